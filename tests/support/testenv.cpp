@@ -1,0 +1,27 @@
+#include "testenv.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace kivtest {
+
+std::string pgConnectionText()
+{
+    const char *text = std::getenv("KIV_TEST_PG");
+    if (!text || !*text) {
+        ADD_FAILURE() << "KIV_TEST_PG is not set: start the private server with "
+                         "'eval $(scripts/pg.sh env)' or run scripts/test.sh";
+        return {};
+    }
+    return text;
+}
+
+std::string uniqueName(const std::string &prefix)
+{
+    static std::atomic<int> counter {0};
+    return prefix + "_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+}
+
+} // namespace kivtest

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+namespace kivtest {
+
+// The private PostgreSQL's libpq connection text from KIV_TEST_PG. A database test calls this
+// first; a missing server is a test failure, never a silent skip.
+std::string pgConnectionText();
+
+// A name no other test process uses at the same time (tests run in parallel against one server).
+std::string uniqueName(const std::string &prefix);
+
+} // namespace kivtest
