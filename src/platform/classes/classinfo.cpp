@@ -1,0 +1,265 @@
+#include "platform/classes/classinfo.h"
+
+#include "platform/classes/classestexts.h"
+#include "platform/classes/tcollectionitem.h"
+#include "platform/classes/tcomponent.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/interface.h"
+#include "platform/core/strutils.h"
+
+#include <deque>
+
+namespace kiv {
+
+struct ClassInfo::Members
+{
+    std::deque<PropInfo> ownProperties;
+    std::vector<const PropInfo *> properties;
+    QHash<QString, const PropInfo *> propertyIndex;
+
+    std::vector<MethodEntry> ownMethods;
+    std::vector<MethodEntry> methods;
+    QHash<QString, const MethodInfo *> methodIndex;
+
+    std::deque<FieldInfo> ownFields;
+    std::vector<const FieldInfo *> fields;
+    QHash<QString, const FieldInfo *> fieldIndex;
+
+    std::vector<InterfaceEntry> ownInterfaces;
+    std::vector<InterfaceEntry> interfaces;
+
+    std::unordered_map<std::uint32_t, MessageHandler> messageHandlers;
+};
+
+namespace {
+
+QString nameKey(const QString &name)
+{
+    return name.toCaseFolded();
+}
+
+[[noreturn]] void cannotCreate(const QString &className)
+{
+    throw EInvalidOperation(texts::text(texts::kAbstractClass).arg(className));
+}
+
+} // namespace
+
+ClassInfo::ClassInfo(
+    const QString &name, const ClassInfo *parent, Factories factories, Describe describe)
+    : m_name(name)
+    , m_parent(parent)
+    , m_factories(factories)
+    , m_describe(describe)
+{ }
+
+ClassInfo::~ClassInfo() = default;
+
+bool ClassInfo::inheritsFrom(const ClassInfo *ancestor) const
+{
+    for (const ClassInfo *cls = this; cls; cls = cls->m_parent) {
+        if (cls == ancestor)
+            return true;
+    }
+    return false;
+}
+
+bool ClassInfo::nameIs(const QString &name) const
+{
+    return AnsiSameText(m_name, name);
+}
+
+const TypeInfo *ClassInfo::typeInfo() const
+{
+    if (!m_typeInfo)
+        m_typeInfo = std::make_unique<TypeInfo>(TypeInfo::forClass(m_name, this));
+    return m_typeInfo.get();
+}
+
+TComponent *ClassInfo::create(TComponent *owner) const
+{
+    if (!m_factories.withOwner)
+        cannotCreate(m_name);
+    TObject *object = m_factories.withOwner(owner);
+    object->finishConstruction();
+    return static_cast<TComponent *>(object);
+}
+
+TCollectionItem *ClassInfo::createItem(TCollection *collection) const
+{
+    if (!m_factories.withCollection)
+        cannotCreate(m_name);
+    TObject *object = m_factories.withCollection(collection);
+    object->finishConstruction();
+    return static_cast<TCollectionItem *>(object);
+}
+
+TObject *ClassInfo::createObject() const
+{
+    if (!m_factories.plain)
+        cannotCreate(m_name);
+    TObject *object = m_factories.plain();
+    object->finishConstruction();
+    return object;
+}
+
+ClassInfo::Members &ClassInfo::members() const
+{
+    if (m_state == State::Undescribed) {
+        m_state = State::Describing;
+        m_members = std::make_unique<Members>();
+        if (m_parent)
+            m_parent->members();
+        // The instance is a non-const static of its class (KIV_CLASS); describing it is the
+        // lazy completion of that object.
+        if (m_describe)
+            m_describe(const_cast<ClassInfo &>(*this));
+        finishDescription();
+        m_state = State::Described;
+    }
+    return *m_members;
+}
+
+void ClassInfo::finishDescription() const
+{
+    Members &own = *m_members;
+    if (m_parent) {
+        const Members &inherited = *m_parent->m_members;
+        own.properties = inherited.properties;
+        own.propertyIndex = inherited.propertyIndex;
+        own.methodIndex = inherited.methodIndex;
+        own.fields = inherited.fields;
+        own.fieldIndex = inherited.fieldIndex;
+    }
+    for (PropInfo &info : own.ownProperties) {
+        info.setDeclaringClass(this);
+        const QString key = nameKey(info.name());
+        if (const PropInfo *hidden = own.propertyIndex.value(key)) {
+            info.setIndex(hidden->index());
+            own.properties[size_t(hidden->index())] = &info;
+        } else {
+            info.setIndex(int(own.properties.size()));
+            own.properties.push_back(&info);
+        }
+        own.propertyIndex.insert(key, &info);
+    }
+
+    own.methods = own.ownMethods;
+    for (const MethodEntry &entry : own.ownMethods)
+        own.methodIndex.insert(nameKey(entry.name), entry.method);
+    if (m_parent) {
+        const auto &inherited = m_parent->m_members->methods;
+        own.methods.insert(own.methods.end(), inherited.begin(), inherited.end());
+    }
+
+    for (FieldInfo &field : own.ownFields) {
+        field.setDeclaringClass(this);
+        own.fields.push_back(&field);
+        own.fieldIndex.insert(nameKey(field.name()), &field);
+    }
+
+    own.interfaces = own.ownInterfaces;
+    if (m_parent) {
+        const auto &inherited = m_parent->m_members->interfaces;
+        own.interfaces.insert(own.interfaces.end(), inherited.begin(), inherited.end());
+    }
+}
+
+const std::vector<const PropInfo *> &ClassInfo::properties() const
+{
+    return members().properties;
+}
+
+const PropInfo *ClassInfo::findProperty(const QString &name) const
+{
+    return members().propertyIndex.value(nameKey(name));
+}
+
+const std::vector<ClassInfo::MethodEntry> &ClassInfo::methods() const
+{
+    return members().methods;
+}
+
+const MethodInfo *ClassInfo::methodAddress(const QString &name) const
+{
+    return members().methodIndex.value(nameKey(name));
+}
+
+QString ClassInfo::methodName(const void *code) const
+{
+    for (const MethodEntry &entry : members().methods) {
+        if (entry.method == code)
+            return entry.name;
+    }
+    return {};
+}
+
+const std::vector<const FieldInfo *> &ClassInfo::fields() const
+{
+    return members().fields;
+}
+
+const FieldInfo *ClassInfo::findField(const QString &name) const
+{
+    return members().fieldIndex.value(nameKey(name));
+}
+
+const std::vector<ClassInfo::InterfaceEntry> &ClassInfo::interfaces() const
+{
+    return members().interfaces;
+}
+
+void *ClassInfo::findInterface(const InterfaceId &id, TObject *instance) const
+{
+    const bool byGuid = id.name == nullptr;
+    for (const InterfaceEntry &entry : members().interfaces) {
+        if (entry.id == &id || (byGuid && qstricmp(entry.id->guid, id.guid) == 0))
+            return entry.cast(instance);
+    }
+    return nullptr;
+}
+
+ClassInfo::MessageHandler ClassInfo::findMessageHandler(std::uint32_t message) const
+{
+    for (const ClassInfo *cls = this; cls; cls = cls->m_parent) {
+        const auto &handlers = cls->members().messageHandlers;
+        if (const auto it = handlers.find(message); it != handlers.end())
+            return it->second;
+    }
+    return nullptr;
+}
+
+PropInfo &ClassInfo::addProperty(PropInfo info)
+{
+    return m_members->ownProperties.emplace_back(std::move(info));
+}
+
+PropInfo &ClassInfo::redeclareProperty(const QString &name)
+{
+    const PropInfo *inherited = m_parent ? m_parent->findProperty(name) : nullptr;
+    if (!inherited)
+        throw EPropertyError(texts::text(texts::kUnknownProperty).arg(name));
+    return addProperty(*inherited);
+}
+
+void ClassInfo::addMethod(const QString &name, const MethodInfo *method)
+{
+    m_members->ownMethods.push_back({name, method, this});
+}
+
+void ClassInfo::addField(FieldInfo field)
+{
+    m_members->ownFields.emplace_back(std::move(field));
+}
+
+void ClassInfo::addInterface(const InterfaceId &id, InterfaceCast cast)
+{
+    m_members->ownInterfaces.push_back({&id, cast});
+}
+
+void ClassInfo::addMessageHandler(std::uint32_t message, MessageHandler handler)
+{
+    m_members->messageHandlers[message] = handler;
+}
+
+} // namespace kiv

@@ -1,0 +1,353 @@
+#include "platform/classes/rtti.h"
+
+#include "platform/classes/classestexts.h"
+#include "platform/classes/tobject.h"
+#include "platform/core/exceptions.h"
+
+namespace kiv {
+
+namespace {
+
+enum class OnMissing { Empty, Raise };
+
+[[noreturn]] void wrongKind(const PropInfo *prop)
+{
+    throw EPropertyError(
+        texts::text(texts::kPropertyKind).arg(prop->name(), prop->typeInfo()->name()));
+}
+
+PropLocation walkPath(TObject *instance, const QString &path, OnMissing onMissing)
+{
+    if (!instance) {
+        if (onMissing == OnMissing::Empty)
+            return {};
+        throw EInvalidCast(
+            texts::text(texts::kInvalidCast).arg(QStringLiteral("nil"), QStringLiteral("TObject")));
+    }
+    const QStringList steps = path.split(u'.');
+    TObject *current = instance;
+    for (qsizetype i = 0;; ++i) {
+        const QString step = steps.at(i).trimmed();
+        const PropInfo *prop = current->ClassType()->findProperty(step);
+        if (!prop) {
+            if (onMissing == OnMissing::Empty)
+                return {};
+            throw EPropertyError(texts::text(texts::kUnknownProperty).arg(path));
+        }
+        if (i == steps.size() - 1)
+            return {current, prop};
+        TObject *next = prop->kind() == tkClass && prop->isReadable()
+            ? prop->get<TObject *>(current)
+            : nullptr;
+        if (!next) {
+            if (onMissing == OnMissing::Empty)
+                return {};
+            throw EPropertyError(texts::text(texts::kPropertyPath).arg(path, step));
+        }
+        current = next;
+    }
+}
+
+PropLocation locate(TObject *instance, const QString &path)
+{
+    return walkPath(instance, path, OnMissing::Raise);
+}
+
+std::int64_t parseInteger(const QString &text)
+{
+    bool ok = false;
+    const std::int64_t value = text.trimmed().toLongLong(&ok, 10);
+    if (!ok)
+        throw EConvertError(texts::text(texts::kInvalidInteger).arg(text));
+    return value;
+}
+
+bool isEnumerated(const PropInfo *prop)
+{
+    return prop->kind() == tkEnumeration || prop->kind() == tkBool;
+}
+
+} // namespace
+
+const PropInfo *GetPropInfo(const ClassInfo *cls, const QString &name)
+{
+    return cls ? cls->findProperty(name) : nullptr;
+}
+
+const PropInfo *GetPropInfo(const TObject *instance, const QString &name)
+{
+    return instance ? GetPropInfo(instance->ClassType(), name) : nullptr;
+}
+
+const std::vector<const PropInfo *> &GetPropInfos(const ClassInfo *cls)
+{
+    return cls->properties();
+}
+
+bool IsPublishedProp(const ClassInfo *cls, const QString &name)
+{
+    return GetPropInfo(cls, name) != nullptr;
+}
+
+bool IsPublishedProp(const TObject *instance, const QString &name)
+{
+    return GetPropInfo(instance, name) != nullptr;
+}
+
+bool PropIsType(const TObject *instance, const QString &name, TTypeKind kind)
+{
+    return PropType(instance, name) == kind;
+}
+
+TTypeKind PropType(const TObject *instance, const QString &name)
+{
+    const PropInfo *prop = GetPropInfo(instance, name);
+    if (!prop)
+        throw EPropertyError(texts::text(texts::kUnknownProperty).arg(name));
+    return prop->kind();
+}
+
+bool IsStoredProp(TObject *instance, const PropInfo *prop)
+{
+    return prop->isStored(instance);
+}
+
+bool IsDefaultPropValue(TObject *instance, const PropInfo *prop)
+{
+    if (!prop->isReadable())
+        return true;
+    if (prop->holds<std::int64_t>())
+        return prop->defaultValue() && prop->get<std::int64_t>(instance) == *prop->defaultValue();
+    if (prop->holds<double>())
+        return prop->get<double>(instance) == 0.0;
+    if (prop->holds<QString>())
+        return prop->get<QString>(instance).isEmpty();
+    if (prop->holds<TObject *>())
+        return prop->get<TObject *>(instance) == nullptr;
+    if (prop->holds<TMethod>())
+        return !prop->get<TMethod>(instance).isAssigned();
+    return prop->get<IInterfacePtr>(instance) == nullptr;
+}
+
+PropLocation FindPropPath(TObject *instance, const QString &path)
+{
+    return walkPath(instance, path, OnMissing::Empty);
+}
+
+std::int64_t GetOrdProp(TObject *instance, const PropInfo *prop)
+{
+    if (prop->holds<std::int64_t>())
+        return prop->get<std::int64_t>(instance);
+    if (prop->holds<TObject *>())
+        return reinterpret_cast<std::intptr_t>(prop->get<TObject *>(instance));
+    if (prop->holds<IInterfacePtr>())
+        return reinterpret_cast<std::intptr_t>(prop->get<IInterfacePtr>(instance).get());
+    wrongKind(prop);
+}
+
+std::int64_t GetOrdProp(TObject *instance, const QString &name)
+{
+    const PropLocation at = locate(instance, name);
+    return GetOrdProp(at.instance, at.prop);
+}
+
+// An address written as a number would be dereferenced unchecked; objects and interfaces are set
+// through their own accessors only.
+void SetOrdProp(TObject *instance, const PropInfo *prop, std::int64_t value)
+{
+    if (!prop->holds<std::int64_t>())
+        wrongKind(prop);
+    prop->set<std::int64_t>(instance, value);
+}
+
+void SetOrdProp(TObject *instance, const QString &name, std::int64_t value)
+{
+    const PropLocation at = locate(instance, name);
+    SetOrdProp(at.instance, at.prop, value);
+}
+
+std::int64_t GetInt64Prop(TObject *instance, const QString &name)
+{
+    const PropLocation at = locate(instance, name);
+    return at.prop->get<std::int64_t>(at.instance);
+}
+
+void SetInt64Prop(TObject *instance, const QString &name, std::int64_t value)
+{
+    const PropLocation at = locate(instance, name);
+    at.prop->set<std::int64_t>(at.instance, value);
+}
+
+double GetFloatProp(TObject *instance, const PropInfo *prop)
+{
+    return prop->get<double>(instance);
+}
+
+double GetFloatProp(TObject *instance, const QString &name)
+{
+    const PropLocation at = locate(instance, name);
+    return GetFloatProp(at.instance, at.prop);
+}
+
+void SetFloatProp(TObject *instance, const PropInfo *prop, double value)
+{
+    prop->set<double>(instance, value);
+}
+
+void SetFloatProp(TObject *instance, const QString &name, double value)
+{
+    const PropLocation at = locate(instance, name);
+    SetFloatProp(at.instance, at.prop, value);
+}
+
+QString GetStrProp(TObject *instance, const PropInfo *prop)
+{
+    return prop->get<QString>(instance);
+}
+
+QString GetStrProp(TObject *instance, const QString &name)
+{
+    const PropLocation at = locate(instance, name);
+    return GetStrProp(at.instance, at.prop);
+}
+
+void SetStrProp(TObject *instance, const PropInfo *prop, const QString &value)
+{
+    prop->set<QString>(instance, value);
+}
+
+void SetStrProp(TObject *instance, const QString &name, const QString &value)
+{
+    const PropLocation at = locate(instance, name);
+    SetStrProp(at.instance, at.prop, value);
+}
+
+TObject *GetObjectProp(TObject *instance, const PropInfo *prop)
+{
+    return prop->get<TObject *>(instance);
+}
+
+TObject *GetObjectProp(TObject *instance, const QString &name)
+{
+    const PropLocation at = locate(instance, name);
+    return GetObjectProp(at.instance, at.prop);
+}
+
+void SetObjectProp(TObject *instance, const PropInfo *prop, TObject *value)
+{
+    prop->set<TObject *>(instance, value);
+}
+
+void SetObjectProp(TObject *instance, const QString &name, TObject *value)
+{
+    const PropLocation at = locate(instance, name);
+    SetObjectProp(at.instance, at.prop, value);
+}
+
+TMethod GetMethodProp(TObject *instance, const PropInfo *prop)
+{
+    return prop->get<TMethod>(instance);
+}
+
+TMethod GetMethodProp(TObject *instance, const QString &name)
+{
+    const PropLocation at = locate(instance, name);
+    return GetMethodProp(at.instance, at.prop);
+}
+
+void SetMethodProp(TObject *instance, const PropInfo *prop, const TMethod &value)
+{
+    prop->set<TMethod>(instance, value);
+}
+
+void SetMethodProp(TObject *instance, const QString &name, const TMethod &value)
+{
+    const PropLocation at = locate(instance, name);
+    SetMethodProp(at.instance, at.prop, value);
+}
+
+IInterfacePtr GetInterfaceProp(TObject *instance, const PropInfo *prop)
+{
+    return prop->get<IInterfacePtr>(instance);
+}
+
+IInterfacePtr GetInterfaceProp(TObject *instance, const QString &name)
+{
+    const PropLocation at = locate(instance, name);
+    return GetInterfaceProp(at.instance, at.prop);
+}
+
+void SetInterfaceProp(TObject *instance, const PropInfo *prop, const IInterfacePtr &value)
+{
+    prop->set<IInterfacePtr>(instance, value);
+}
+
+void SetInterfaceProp(TObject *instance, const QString &name, const IInterfacePtr &value)
+{
+    const PropLocation at = locate(instance, name);
+    SetInterfaceProp(at.instance, at.prop, value);
+}
+
+QString GetEnumProp(TObject *instance, const PropInfo *prop)
+{
+    if (!prop->holds<std::int64_t>() || prop->kind() == tkSet)
+        wrongKind(prop);
+    const std::int64_t value = prop->get<std::int64_t>(instance);
+    return isEnumerated(prop) ? GetEnumName(prop->typeInfo(), value) : QString::number(value);
+}
+
+QString GetEnumProp(TObject *instance, const QString &name)
+{
+    const PropLocation at = locate(instance, name);
+    return GetEnumProp(at.instance, at.prop);
+}
+
+void SetEnumProp(TObject *instance, const PropInfo *prop, const QString &value)
+{
+    if (!prop->holds<std::int64_t>() || prop->kind() == tkSet)
+        wrongKind(prop);
+    if (!isEnumerated(prop)) {
+        prop->set<std::int64_t>(instance, parseInteger(value));
+        return;
+    }
+    const int ordinal = GetEnumValue(prop->typeInfo(), value.trimmed());
+    if (ordinal < 0)
+        throw EPropertyConvertError(
+            texts::text(texts::kInvalidEnumName).arg(prop->typeInfo()->name(), value));
+    prop->set<std::int64_t>(instance, ordinal);
+}
+
+void SetEnumProp(TObject *instance, const QString &name, const QString &value)
+{
+    const PropLocation at = locate(instance, name);
+    SetEnumProp(at.instance, at.prop, value);
+}
+
+QString GetSetProp(TObject *instance, const PropInfo *prop, bool brackets)
+{
+    if (prop->kind() != tkSet)
+        wrongKind(prop);
+    return SetToString(
+        prop->typeInfo(), std::uint64_t(prop->get<std::int64_t>(instance)), brackets);
+}
+
+QString GetSetProp(TObject *instance, const QString &name, bool brackets)
+{
+    const PropLocation at = locate(instance, name);
+    return GetSetProp(at.instance, at.prop, brackets);
+}
+
+void SetSetProp(TObject *instance, const PropInfo *prop, const QString &value)
+{
+    if (prop->kind() != tkSet)
+        wrongKind(prop);
+    prop->set<std::int64_t>(instance, std::int64_t(StringToSet(prop->typeInfo(), value)));
+}
+
+void SetSetProp(TObject *instance, const QString &name, const QString &value)
+{
+    const PropLocation at = locate(instance, name);
+    SetSetProp(at.instance, at.prop, value);
+}
+
+} // namespace kiv
