@@ -114,6 +114,20 @@ void TStringList::Exchange(int index1, int index2)
     Changed();
 }
 
+void TStringList::Move(int currentIndex, int newIndex)
+{
+    if (currentIndex == newIndex)
+        return;
+    checkUnsorted();
+    checkIndex(currentIndex, GetCount());
+    checkIndex(newIndex, GetCount());
+    Changing();
+    Item item = std::move(m_items[size_t(currentIndex)]);
+    m_items.erase(m_items.begin() + currentIndex);
+    m_items.insert(m_items.begin() + newIndex, std::move(item));
+    Changed();
+}
+
 int TStringList::IndexOf(const QString &text) const
 {
     if (!m_sorted)

@@ -39,6 +39,8 @@ public:
     int Add(const QString &text) override;
     int AddObject(const QString &text, TObject *object) override;
     void Exchange(int index1, int index2) override;
+    // Moves the item with its object (never freed on the way); refused on a sorted list.
+    void Move(int currentIndex, int newIndex) override;
     int IndexOf(const QString &text) const override;
     void SetValues(const QString &name, const QString &value) override;
 

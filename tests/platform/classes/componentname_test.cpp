@@ -1,5 +1,6 @@
 #include "platform/classes/tcomponent.h"
 #include "platform/core/exceptions.h"
+#include "printers.h"
 
 #include <gtest/gtest.h>
 
