@@ -276,4 +276,63 @@ void VarArrayPut(Variant &v, const Variant &value, std::initializer_list<int> in
 Variant VarArrayFromBytes(const QByteArray &bytes);
 QByteArray VarArrayToBytes(const Variant &v);
 
+// Operators, one per operation code of the script engine. Null in any operand gives Null;
+// Unassigned counts as 0 (or "" beside a text). "+" concatenates two texts; a text beside a
+// number converts to a number (raising EVariantTypeCastError when it is none). Numbers combine in
+// the wider kind: 32-bit results that overflow become int64, int64 overflow becomes double;
+// date + number gives a date, date - date a double; "/" always gives a double. Division by zero
+// raises EDivByZero (div, mod) or EZeroDivide ("/"); a float overflow raises EOverflow.
+// and/or/xor/not are logical on Booleans and bitwise on integers otherwise. Arrays and references
+// raise EVariantError.
+enum class VarOp {
+    Add,
+    Subtract,
+    Multiply,
+    Divide,
+    IntDivide,
+    Modulus,
+    ShiftLeft,
+    ShiftRight,
+    And,
+    Or,
+    Xor,
+};
+
+Variant VarBinaryOp(const Variant &a, const Variant &b, VarOp op);
+Variant VarBinaryOp(const Variant &a, const Variant &b, VarOp op, const TFormatSettings &settings);
+Variant VarNeg(const Variant &v);
+Variant VarNot(const Variant &v);
+// v := v + step in v's own kind (widened on overflow).
+void VarInc(Variant &v, int step = 1);
+void VarDec(Variant &v, int step = 1);
+
+Variant operator+(const Variant &a, const Variant &b);
+Variant operator-(const Variant &a, const Variant &b);
+Variant operator*(const Variant &a, const Variant &b);
+Variant operator/(const Variant &a, const Variant &b);
+Variant operator%(const Variant &a, const Variant &b); // mod
+Variant operator&(const Variant &a, const Variant &b);
+Variant operator|(const Variant &a, const Variant &b);
+Variant operator^(const Variant &a, const Variant &b);
+Variant operator<<(const Variant &a, const Variant &b);
+Variant operator>>(const Variant &a, const Variant &b);
+Variant operator-(const Variant &v);
+Variant operator~(const Variant &v); // not
+Variant VarIntDiv(const Variant &a, const Variant &b);
+
+// Comparison. Numbers (every integer kind, single, double, currency, Boolean) by value (1 = 1.0);
+// texts case-sensitively by Unicode code point ('10' < '9'); a text beside a number converts to a
+// number ('10' > 9, raising when it is none), beside a date to a date, beside a Boolean to a
+// Boolean. Null equals only Null and orders before every value; Unassigned compares as the other
+// side's empty value (0 or ""). Arrays are equal when bounds and elements are; references when
+// they refer to the same thing; otherwise such values are only not equal.
+enum TVariantRelationship { vrEqual, vrLessThan, vrGreaterThan, vrNotEqual };
+
+TVariantRelationship VarCompareValue(const Variant &a, const Variant &b);
+TVariantRelationship VarCompareValue(
+    const Variant &a, const Variant &b, const TFormatSettings &settings);
+bool VarSameValue(const Variant &a, const Variant &b);
+// VarSameValue: may raise like VarCompareValue ("a" = 1).
+bool operator==(const Variant &a, const Variant &b);
+
 } // namespace kiv
