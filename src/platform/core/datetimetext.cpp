@@ -294,6 +294,13 @@ public:
         }
         return n;
     }
+    bool digit(int &value)
+    {
+        if (atEnd() || m_text[m_pos].unicode() < u'0' || m_text[m_pos].unicode() > u'9')
+            return false;
+        value = m_text[m_pos++].unicode() - u'0';
+        return true;
+    }
     bool acceptWord(const QString &word)
     {
         if (word.isEmpty() || !m_text.mid(m_pos).startsWith(word, Qt::CaseInsensitive))
@@ -452,7 +459,7 @@ bool scanIsoTime(Scanner &in, std::int64_t &msec)
             double scale = 0.1;
             int digit = 0;
             int count = 0;
-            while (in.number(1, digit) == 1) {
+            while (in.digit(digit)) {
                 fraction += digit * scale;
                 scale /= 10;
                 ++count;

@@ -407,9 +407,10 @@ QString FloatToStrF(double value, TFloatFormat format, int precision, int digits
 QString FloatToStrF(
     double value, TFloatFormat format, int precision, int digits, const TFormatSettings &settings)
 {
+    // Digits come from the 15-digit representation and round half away from zero from there.
     precision = std::clamp(precision, 1, 17);
     return detail::formatDigits(
-        detail::decimalDigits(value, precision), format, precision, digits, settings);
+        detail::decimalDigits(value, std::max(precision, 15)), format, precision, digits, settings);
 }
 
 QString FloatToStrPoint(double value)

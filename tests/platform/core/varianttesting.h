@@ -5,6 +5,12 @@
 
 #include <ostream>
 
+// Failed expectations show texts as text.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 namespace kiv {
 
 // How a failed expectation shows a Variant: its type code and its text with "." decimals.
