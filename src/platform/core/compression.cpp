@@ -67,6 +67,9 @@ QByteArray zlibCompress(QByteArrayView data)
 
 QByteArray zlibDecompress(QByteArrayView data)
 {
+    // One call's input counter is 32 bits wide; nothing the system stores comes near that.
+    if (quint64(data.size()) > std::numeric_limits<uInt>::max())
+        raiseDecompress(Z_BUF_ERROR, "input too large");
     Inflater inflater;
     if (inflater.initResult() != Z_OK)
         raiseDecompress(inflater.initResult(), nullptr);

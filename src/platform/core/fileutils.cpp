@@ -191,7 +191,11 @@ bool canOpenFile(const QString &fileName, FileAccess access)
     // No O_CREAT and no O_TRUNC: the test must leave the file as it is. O_NONBLOCK keeps a pipe
     // without a peer from blocking.
     const PosixFile file(fileName, kFlags[int(access)] | O_NONBLOCK | O_NOCTTY);
-    return recorded(file.isOpen(), file.openError());
+    if (!file.isOpen())
+        return recorded(false, file.openError());
+    // A folder opens for reading, but it is no file.
+    struct stat st;
+    return recorded(::fstat(file.descriptor(), &st) == 0 && !S_ISDIR(st.st_mode), EISDIR);
 }
 
 QString temporaryFolder()

@@ -53,28 +53,43 @@ private:
     posix_spawn_file_actions_t m_actions;
 };
 
+// The program and its arguments as the NULL-terminated array execve wants.
+class ArgumentVector
+{
+public:
+    ArgumentVector(const QString &program, const QStringList &arguments)
+    {
+        m_storage.push_back(QFile::encodeName(program));
+        for (const QString &argument : arguments)
+            m_storage.push_back(argument.toUtf8());
+        for (QByteArray &bytes : m_storage)
+            m_pointers.push_back(bytes.data());
+        m_pointers.push_back(nullptr);
+    }
+
+    const char *program() const { return m_pointers.front(); }
+    char *const *get() const { return m_pointers.data(); }
+
+private:
+    std::vector<QByteArray> m_storage;
+    std::vector<char *> m_pointers;
+};
+
 } // namespace
 
 int ExecuteProcess(const QString &program, const QStringList &arguments,
     const QString &workingFolder, ProcessWait wait)
 {
     reapFinished();
-    std::vector<QByteArray> storage;
-    storage.push_back(QFile::encodeName(program));
-    for (const QString &argument : arguments)
-        storage.push_back(argument.toLocal8Bit());
-    std::vector<char *> argv;
-    for (QByteArray &bytes : storage)
-        argv.push_back(bytes.data());
-    argv.push_back(nullptr);
-
+    ArgumentVector argv(program, arguments);
     FileActions actions;
     const QByteArray folder = QFile::encodeName(workingFolder);
     if (!workingFolder.isEmpty())
         ::posix_spawn_file_actions_addchdir_np(actions.get(), folder.constData());
 
     pid_t pid = 0;
-    const int error = ::posix_spawnp(&pid, argv[0], actions.get(), nullptr, argv.data(), environ);
+    const int error
+        = ::posix_spawnp(&pid, argv.program(), actions.get(), nullptr, argv.get(), environ);
     if (error != 0) {
         throw EOSError(servicemsg::text(servicemsg::kExecuteFailed).arg(program).arg(error), error);
     }

@@ -49,6 +49,8 @@ TEST_F(FilesTest, openTestNeverChangesTheFile)
     EXPECT_FALSE(QFile::exists(path(u"absent.txt"_s)));
     EXPECT_EQ(IOResult(), ENOENT);
     EXPECT_EQ(IOResult(), 0); // reading resets it
+    EXPECT_FALSE(canOpenFile(m_dir.path(), FileAccess::Read)); // a folder is no file
+    EXPECT_EQ(IOResult(), EISDIR);
 }
 
 TEST_F(FilesTest, wholeFilesAndTheRoutinesAnsweringBool)
