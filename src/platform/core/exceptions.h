@@ -89,6 +89,32 @@ private:
     int m_errorCode;
 };
 
+// The registry store: a value of the wrong type or a store file that cannot be read.
+class ERegistryException : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// zlib streams: data that does not compress or decompress.
+class EZlibError : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
+class ECompressionError : public EZlibError
+{
+public:
+    using EZlibError::EZlibError;
+};
+
+class EDecompressionError : public EZlibError
+{
+public:
+    using EZlibError::EZlibError;
+};
+
 // Raises the silent abort.
 [[noreturn]] void Abort();
 

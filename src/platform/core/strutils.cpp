@@ -1,5 +1,7 @@
 #include "platform/core/strutils.h"
 
+#include <algorithm>
+
 namespace kiv {
 
 namespace {
@@ -17,6 +19,48 @@ char16_t asciiUpper(char16_t c)
 char16_t asciiLower(char16_t c)
 {
     return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c;
+}
+
+bool isBlankOrControl(QChar c)
+{
+    return c.unicode() <= u' ';
+}
+
+// The clamping rules of Copy, Delete and Insert, shared by the character and the byte views.
+template<typename Text> Text copyClamped(const Text &s, qsizetype index, qsizetype count)
+{
+    index = std::max<qsizetype>(index, 1);
+    if (count <= 0 || index > s.size())
+        return Text();
+    return s.mid(index - 1, std::min(count, s.size() - index + 1));
+}
+
+template<typename Text> void deleteClamped(Text &s, qsizetype index, qsizetype count)
+{
+    if (index < 1 || index > s.size() || count <= 0)
+        return;
+    s.remove(index - 1, std::min(count, s.size() - index + 1));
+}
+
+template<typename Text> void insertClamped(const Text &source, Text &s, qsizetype index)
+{
+    s.insert(std::clamp<qsizetype>(index, 1, s.size() + 1) - 1, source);
+}
+
+bool isIdentStart(QChar c)
+{
+    return c.isLetter() || c == u'_';
+}
+
+bool isIdentPart(QChar c)
+{
+    return isIdentStart(c) || (c >= u'0' && c <= u'9');
+}
+
+bool isIdentWithoutDots(QStringView ident)
+{
+    return !ident.isEmpty() && isIdentStart(ident.front())
+        && std::all_of(ident.begin(), ident.end(), isIdentPart);
 }
 
 } // namespace
@@ -82,6 +126,167 @@ QString LowerCase(const QString &s)
     for (QChar &c : result)
         c = QChar(asciiLower(c.unicode()));
     return result;
+}
+
+QString Trim(const QString &s)
+{
+    return TrimRight(TrimLeft(s));
+}
+
+QString TrimLeft(const QString &s)
+{
+    qsizetype i = 0;
+    while (i < s.size() && isBlankOrControl(s.at(i)))
+        ++i;
+    return s.mid(i);
+}
+
+QString TrimRight(const QString &s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && isBlankOrControl(s.at(n - 1)))
+        --n;
+    return s.left(n);
+}
+
+qsizetype Pos(const QString &substr, const QString &s)
+{
+    return PosEx(substr, s, 1);
+}
+
+qsizetype PosEx(const QString &substr, const QString &s, qsizetype offset)
+{
+    if (substr.isEmpty() || offset < 1 || offset > s.size())
+        return 0;
+    return s.indexOf(substr, offset - 1) + 1;
+}
+
+QString Copy(const QString &s, qsizetype index, qsizetype count)
+{
+    return copyClamped(s, index, count);
+}
+
+void Delete(QString &s, qsizetype index, qsizetype count)
+{
+    deleteClamped(s, index, count);
+}
+
+void Insert(const QString &source, QString &s, qsizetype index)
+{
+    insertClamped(source, s, index);
+}
+
+QString StringReplace(
+    const QString &s, const QString &oldPattern, const QString &newPattern, TReplaceFlags flags)
+{
+    if (oldPattern.isEmpty())
+        return s;
+    const Qt::CaseSensitivity cs
+        = flags.testFlag(rfIgnoreCase) ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    QString result = s;
+    if (flags.testFlag(rfReplaceAll))
+        return result.replace(oldPattern, newPattern, cs);
+    const qsizetype at = s.indexOf(oldPattern, 0, cs);
+    if (at >= 0)
+        result.replace(at, oldPattern.size(), newPattern);
+    return result;
+}
+
+QString StringOfChar(QChar c, qsizetype count)
+{
+    return count > 0 ? QString(count, c) : QString();
+}
+
+QString QuotedStr(const QString &s)
+{
+    return AnsiQuotedStr(s, u'\'');
+}
+
+QString AnsiQuotedStr(const QString &s, QChar quote)
+{
+    QString result = s;
+    result.replace(quote, QString(2, quote));
+    return quote + result + quote;
+}
+
+QString AnsiDequotedStr(const QString &s, QChar quote)
+{
+    if (s.isEmpty() || s.front() != quote)
+        return s;
+    QString result;
+    for (qsizetype i = 1; i < s.size(); ++i) {
+        if (s.at(i) != quote) {
+            result += s.at(i);
+        } else if (i + 1 < s.size() && s.at(i + 1) == quote) {
+            result += quote;
+            ++i;
+        } else {
+            return result;
+        }
+    }
+    return s;
+}
+
+bool IsValidIdent(const QString &ident, IdentDots dots)
+{
+    if (dots == IdentDots::Refuse)
+        return isIdentWithoutDots(ident);
+    const QList<QStringView> parts = QStringView(ident).split(u'.');
+    return std::all_of(parts.begin(), parts.end(), isIdentWithoutDots);
+}
+
+QStringList splitLines(QStringView text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines.append(text.mid(start, i - start).toString());
+        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.append(text.mid(start).toString());
+    return lines;
+}
+
+qsizetype utf8Length(const QString &s)
+{
+    return s.toUtf8().size();
+}
+
+QString utf8Copy(const QString &s, qsizetype index, qsizetype count)
+{
+    return QString::fromUtf8(copyClamped(s.toUtf8(), index, count));
+}
+
+void utf8Delete(QString &s, qsizetype index, qsizetype count)
+{
+    QByteArray bytes = s.toUtf8();
+    deleteClamped(bytes, index, count);
+    s = QString::fromUtf8(bytes);
+}
+
+void utf8Insert(const QString &source, QString &s, qsizetype index)
+{
+    QByteArray bytes = s.toUtf8();
+    insertClamped(source.toUtf8(), bytes, index);
+    s = QString::fromUtf8(bytes);
+}
+
+void utf8SetLength(QString &s, qsizetype length)
+{
+    QByteArray bytes = s.toUtf8();
+    bytes.resize(std::max<qsizetype>(length, 0), '\0');
+    s = QString::fromUtf8(bytes);
+}
+
+QString utf8UpCase(const QString &s)
+{
+    return UpperCase(QString::fromUtf8(s.toUtf8().left(1)));
 }
 
 } // namespace kiv

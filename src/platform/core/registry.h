@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace kiv {
+
+// The current user's registry store: keys form a tree addressed by paths with "\" separators;
+// values are strings or integers (Booleans are kept as integers). Key and value names ignore
+// case and keep the case first written. The tree lives in one XML file, by default in the user's
+// configuration folder; each change rewrites it atomically with owner-only rights, so a crash
+// leaves the previous file whole.
+class TRegistry
+{
+public:
+    // The file that holds the store; tests pass one of their own.
+    explicit TRegistry(const QString &fileName = defaultFileName());
+    ~TRegistry();
+    TRegistry(const TRegistry &) = delete;
+    TRegistry &operator=(const TRegistry &) = delete;
+
+    static QString defaultFileName();
+    const QString &fileName() const { return m_fileName; }
+
+    // A path beginning with "\" starts at the root, any other starts at the open key. Without
+    // canCreate a missing key is not opened and the answer is false.
+    bool OpenKey(const QString &key, bool canCreate);
+    void CloseKey();
+    // The open key's full path, without a leading "\"; empty at the root.
+    QString CurrentPath() const;
+    bool KeyExists(const QString &key) const;
+    // Removes the key with everything below it. When the open key was among them, the root
+    // becomes the open key.
+    bool DeleteKey(const QString &key);
+    QStringList GetKeyNames() const;
+
+    // The values of the open key.
+    bool ValueExists(const QString &name) const;
+    QStringList GetValueNames() const;
+    // "" when the value is missing; an integer value reads as its decimal text.
+    QString ReadString(const QString &name) const;
+    // A missing or non-integer value raises ERegistryException.
+    int ReadInteger(const QString &name) const;
+    bool ReadBool(const QString &name) const;
+    void WriteString(const QString &name, const QString &value);
+    void WriteInteger(const QString &name, int value);
+    void WriteBool(const QString &name, bool value);
+    bool DeleteValue(const QString &name);
+
+    struct Node;
+
+private:
+    Node *resolve(const QString &path, bool create) const;
+    void save() const;
+
+    QString m_fileName;
+    std::unique_ptr<Node> m_root;
+    Node *m_current = nullptr;
+};
+
+} // namespace kiv

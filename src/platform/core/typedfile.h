@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/core/fileutils.h"
+#include "platform/core/posixfile.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+namespace kiv {
+
+// A file of fixed-size records, addressed by record number from 0. The layout of a record (byte
+// order included) is the caller's. Errors raise EInOutError with the operating system's error
+// number; reading past the last record raises with kReadBeyondEnd.
+class TypedFile
+{
+public:
+    // The run-time library's number for a read past the end of a typed file.
+    static constexpr int kReadBeyondEnd = 100;
+
+    TypedFile(const QString &fileName, qsizetype recordSize);
+    ~TypedFile();
+
+    const QString &fileName() const { return m_fileName; }
+    qsizetype recordSize() const { return m_recordSize; }
+
+    // Opens the existing file at record 0.
+    void Reset(FileAccess access = FileAccess::ReadWrite);
+    // Creates the file, or empties an existing one.
+    void Rewrite();
+    void Close();
+    bool isOpen() const { return m_file != nullptr; }
+
+    // Whole records; a partial record at the end does not count.
+    qint64 FileSize() const;
+    qint64 FilePos() const;
+    bool Eof() const;
+    void Seek(qint64 record);
+    QByteArray Read();
+    // The record must have recordSize bytes.
+    void Write(QByteArrayView record);
+
+private:
+    void open(int flags);
+    PosixFile &file() const;
+
+    QString m_fileName;
+    qsizetype m_recordSize;
+    std::unique_ptr<PosixFile> m_file;
+};
+
+} // namespace kiv

@@ -1,0 +1,123 @@
+#pragma once
+
+#include "platform/core/variant.h"
+
+#include <span>
+#include <vector>
+
+namespace kiv::detail {
+
+class TextRep : public VariantRep
+{
+public:
+    explicit TextRep(QString value)
+        : text(std::move(value))
+    { }
+    QString text;
+};
+
+struct ArrayBound
+{
+    int low = 0;
+    int count = 0;
+};
+
+// Elements in row order (the last index varies fastest). Byte arrays keep their bytes packed.
+class ArrayRep : public VariantRep
+{
+public:
+    TVarType elementType = varVariant;
+    std::vector<ArrayBound> bounds;
+    std::vector<Variant> items;
+    QByteArray bytes;
+
+    bool isBytes() const { return elementType == varByte; }
+    qsizetype size() const;
+    // The position of an element; raises EVariantBadIndexError outside the bounds.
+    qsizetype offsetOf(std::span<const int> indices) const;
+    Variant at(qsizetype offset) const;
+    void put(qsizetype offset, const Variant &value);
+    ArrayRep *clone() const;
+};
+
+class ObjectRep : public VariantRep
+{
+public:
+    explicit ObjectRep(const WeakObjectRef &value)
+        : object(value)
+    { }
+    WeakObjectRef object;
+};
+
+class MethodRep : public VariantRep
+{
+public:
+    explicit MethodRep(const TMethod &value)
+        : method(value)
+    { }
+    TMethod method;
+};
+
+class InterfaceRep : public VariantRep
+{
+public:
+    explicit InterfaceRep(IInterfacePtr value)
+        : intf(std::move(value))
+    { }
+    IInterfacePtr intf;
+};
+
+// The inside of a Variant for the routines of the value layer.
+struct VariantAccess
+{
+    using Tag = Variant::Tag;
+    using Data = Variant::Data;
+
+    static Tag tag(const Variant &v) { return v.m_tag; }
+    static const Data &data(const Variant &v) { return v.m_data; }
+    static const QString &text(const Variant &v)
+    {
+        return static_cast<const TextRep *>(v.m_data.rep)->text;
+    }
+    static const ArrayRep &array(const Variant &v)
+    {
+        return *static_cast<const ArrayRep *>(v.m_data.rep);
+    }
+    // The array payload, detached from other holders first.
+    static ArrayRep &mutableArray(Variant &v);
+    static Variant makeArray(ArrayRep *rep);
+    static Variant makeText(QString text, TVarType type);
+};
+
+} // namespace kiv::detail
+
+namespace kiv::detail {
+
+// How a value takes part in conversions and arithmetic.
+enum class ValueClass {
+    Empty,
+    Null,
+    Boolean,
+    Integer, // every integer kind whose value fits in int64
+    BigUnsigned, // a varQWord beyond the int64 range
+    Float, // single and double
+    Money,
+    Date,
+    Text,
+    Other, // arrays, references, error codes
+};
+
+ValueClass valueClass(const Variant &v);
+// The value of the Boolean and Integer classes.
+std::int64_t integerOf(const Variant &v);
+// The value of the Float, Date and BigUnsigned classes.
+double floatOf(const Variant &v);
+
+[[noreturn]] void raiseCastError(const Variant &v, TVarType target);
+[[noreturn]] void raiseOverflow(const Variant &v, TVarType target);
+[[noreturn]] void raiseInvalidOp(const Variant &a, const Variant &b);
+
+// A text read as a number: an integer if it is one, else a float; false when it is neither.
+bool textToNumber(const QString &text, const TFormatSettings &settings, Variant &number);
+
+} // namespace kiv::detail

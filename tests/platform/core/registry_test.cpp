@@ -1,0 +1,173 @@
+#include "platform/core/exceptions.h"
+#include "platform/core/fileutils.h"
+#include "platform/core/registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace kiv {
+using namespace Qt::StringLiterals;
+namespace {
+
+const QString kHistory = u"\\Software\\Tellmar\\KIVVorn\\DefHistory\\"_s;
+
+class RegistryTest : public testing::Test
+{
+protected:
+    QString storeFile() const { return m_dir.filePath(u"config/kivb/registry.xml"_s); }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(RegistryTest, valuesSurviveANewInstance)
+{
+    {
+        TRegistry reg(storeFile());
+        ASSERT_TRUE(reg.OpenKey(kHistory + u"Отчёт"_s, true));
+        reg.WriteString(u"Val1"_s, u"последнее"_s);
+        reg.WriteString(u"Val2"_s, u"a\r\nb\t<&>\x01"_s);
+        reg.WriteInteger(u"Count"_s, -42);
+        reg.WriteBool(u"Flag"_s, true);
+    }
+    TRegistry reg(storeFile());
+    EXPECT_FALSE(reg.ValueExists(u"Val1"_s)); // a new instance starts at the root
+    ASSERT_TRUE(reg.OpenKey(kHistory + u"Отчёт"_s, false));
+    EXPECT_EQ(reg.CurrentPath(), u"Software\\Tellmar\\KIVVorn\\DefHistory\\Отчёт"_s);
+    EXPECT_EQ(reg.ReadString(u"Val1"_s), u"последнее"_s);
+    EXPECT_EQ(reg.ReadString(u"Val2"_s), u"a\r\nb\t<&>\x01"_s);
+    EXPECT_EQ(reg.ReadInteger(u"Count"_s), -42);
+    EXPECT_EQ(reg.ReadString(u"Count"_s), u"-42"_s);
+    EXPECT_TRUE(reg.ReadBool(u"Flag"_s));
+    EXPECT_EQ(reg.GetValueNames(), (QStringList {u"Val1"_s, u"Val2"_s, u"Count"_s, u"Flag"_s}));
+}
+
+TEST_F(RegistryTest, namesIgnoreCaseAndKeepTheFirstCase)
+{
+    TRegistry reg(storeFile());
+    ASSERT_TRUE(reg.OpenKey(u"Software\\DefHistory"_s, true));
+    reg.WriteString(u"Val1"_s, u"one"_s);
+    reg.WriteString(u"VAL1"_s, u"two"_s);
+    EXPECT_EQ(reg.GetValueNames(), QStringList {u"Val1"_s});
+    EXPECT_EQ(reg.ReadString(u"val1"_s), u"two"_s);
+
+    reg.CloseKey();
+    EXPECT_TRUE(reg.KeyExists(u"SOFTWARE\\defhistory"_s));
+    ASSERT_TRUE(reg.OpenKey(u"software\\DEFHISTORY\\Ключ"_s, true));
+    ASSERT_TRUE(reg.OpenKey(u"\\SOFTWARE\\DefHistory\\КЛЮЧ"_s, true));
+    EXPECT_EQ(reg.CurrentPath(), u"Software\\DefHistory\\Ключ"_s);
+    ASSERT_TRUE(reg.OpenKey(u"\\Software"_s, false));
+    EXPECT_EQ(reg.GetKeyNames(), QStringList {u"DefHistory"_s});
+}
+
+TEST_F(RegistryTest, missingThingsAndWrongTypes)
+{
+    TRegistry reg(storeFile());
+    EXPECT_FALSE(reg.OpenKey(u"Software\\Missing"_s, false));
+    EXPECT_FALSE(reg.KeyExists(u"Software"_s));
+    EXPECT_FALSE(QFile::exists(storeFile())); // nothing written yet
+    EXPECT_EQ(reg.ReadString(u"Nothing"_s), QString());
+    EXPECT_THROW(reg.ReadInteger(u"Nothing"_s), ERegistryException);
+    reg.WriteString(u"Text"_s, u"12"_s);
+    EXPECT_THROW(reg.ReadInteger(u"Text"_s), ERegistryException);
+    EXPECT_TRUE(reg.DeleteValue(u"TEXT"_s));
+    EXPECT_FALSE(reg.DeleteValue(u"Text"_s));
+    EXPECT_FALSE(reg.DeleteKey(u"Software"_s));
+}
+
+TEST_F(RegistryTest, deleteKeyRemovesTheSubtree)
+{
+    TRegistry reg(storeFile());
+    ASSERT_TRUE(reg.OpenKey(u"A\\B\\C"_s, true));
+    reg.WriteString(u"x"_s, u"1"_s);
+    ASSERT_TRUE(reg.OpenKey(u"\\A\\Other"_s, true));
+    ASSERT_TRUE(reg.OpenKey(u"\\A\\B\\C"_s, false));
+
+    EXPECT_TRUE(reg.DeleteKey(u"\\a\\b"_s));
+    EXPECT_EQ(reg.CurrentPath(), QString()); // the open key went with it
+    EXPECT_FALSE(reg.KeyExists(u"A\\B\\C"_s));
+    EXPECT_FALSE(reg.KeyExists(u"A\\B"_s));
+    EXPECT_TRUE(reg.KeyExists(u"A\\Other"_s));
+
+    TRegistry again(storeFile());
+    EXPECT_FALSE(again.KeyExists(u"A\\B"_s));
+    EXPECT_TRUE(again.KeyExists(u"A\\Other"_s));
+}
+
+TEST_F(RegistryTest, fileIsOwnerOnly)
+{
+    TRegistry reg(storeFile());
+    reg.OpenKey(u"Software"_s, true);
+    reg.WriteString(u"v"_s, u"secret-ish"_s);
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(storeFile()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(RegistryTest, interruptedWriteLeavesThePreviousFileIntact)
+{
+    {
+        TRegistry reg(storeFile());
+        reg.OpenKey(u"Software"_s, true);
+        reg.WriteString(u"v"_s, u"kept"_s);
+    }
+    const QByteArray before = readFileBytes(storeFile());
+
+    // The disk fills up half way through the next write.
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = rlim_t(before.size() + 16);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    bool raised = false;
+    try {
+        TRegistry reg(storeFile());
+        reg.OpenKey(u"Software"_s, false);
+        reg.WriteString(u"v"_s, QString(4096, u'x'));
+    } catch (const EInOutError &e) {
+        raised = e.errorCode() == EFBIG;
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(readFileBytes(storeFile()), before);
+    TRegistry reg(storeFile());
+    ASSERT_TRUE(reg.OpenKey(u"Software"_s, false));
+    EXPECT_EQ(reg.ReadString(u"v"_s), u"kept"_s);
+    // No temporary file is left behind.
+    EXPECT_EQ(QDir(m_dir.filePath(u"config/kivb"_s)).entryList(QDir::Files),
+        QStringList {u"registry.xml"_s});
+}
+
+TEST_F(RegistryTest, corruptFileRaisesAndIsNotOverwritten)
+{
+    ForceDirectories(m_dir.filePath(u"config/kivb"_s));
+    writeFileBytes(storeFile(), "<registry><key name=\"a\">");
+    EXPECT_THROW(TRegistry {storeFile()}, ERegistryException);
+    EXPECT_EQ(readFileBytes(storeFile()), "<registry><key name=\"a\">");
+}
+
+TEST_F(RegistryTest, defaultFileLivesInTheUserConfigurationFolder)
+{
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(u"xdg"_s)));
+    const QString fileName = TRegistry::defaultFileName();
+    struct stat st;
+    const bool folderExists
+        = ::stat(QFile::encodeName(m_dir.filePath(u"xdg/kivb"_s)).constData(), &st) == 0;
+    qputenv("XDG_CONFIG_HOME", saved);
+
+    EXPECT_EQ(fileName, m_dir.filePath(u"xdg/kivb/registry.xml"_s));
+    ASSERT_TRUE(folderExists);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+} // namespace
+} // namespace kiv

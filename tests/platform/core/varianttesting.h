@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/core/formatsettings.h"
+#include "platform/core/variant.h"
+
+#include <ostream>
+
+// Failed expectations show texts as text.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace kiv {
+
+// How a failed expectation shows a Variant: its type code and its text with "." decimals.
+inline void PrintTo(const Variant &v, std::ostream *os)
+{
+    *os << "Variant(" << VarTypeAsText(v.type()).toStdString();
+    if (!v.isArray() && !v.isMethod() && !v.isInterface() && v.type() != varError) {
+        TFormatSettings point;
+        point.DecimalSeparator = u'.';
+        *os << ": " << v.toString(point).toStdString();
+    }
+    *os << ")";
+}
+
+inline void PrintTo(const Currency &c, std::ostream *os)
+{
+    *os << "Currency(raw " << c.raw() << ")";
+}
+
+// Same type code and the same value, without any conversion between kinds.
+inline bool identical(const Variant &a, const Variant &b)
+{
+    if (a.type() != b.type() || a.isArray() != b.isArray() || a.isObject() != b.isObject())
+        return false;
+    switch (a.type()) {
+    case varEmpty:
+    case varNull:
+        return true;
+    case varSingle:
+    case varDouble:
+    case varDate:
+        return a.toDouble() == b.toDouble();
+    case varCurrency:
+        return a.toCurrency() == b.toCurrency();
+    default:
+        break;
+    }
+    if (a.isArray() || a.isMethod() || a.isInterface() || a.type() == varError)
+        return false;
+    return a.toString() == b.toString();
+}
+
+} // namespace kiv
