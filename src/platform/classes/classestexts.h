@@ -33,7 +33,7 @@ inline constexpr char16_t kPropertyRange[] = u"Значение %1 вне доп
 inline constexpr char16_t kPropertyPath[] = u"Путь к свойству %1 прерывается на %2";
 inline constexpr char16_t kInvalidPropertyElement[] = u"Недопустимый элемент множества: %1";
 inline constexpr char16_t kInvalidEnumName[] = u"Недопустимое значение типа %1: %2";
-inline constexpr char16_t kInvalidInteger[] = u"'%1' не является целым числом";
+inline constexpr char16_t kPropertyValue[] = u"Значение типа %1 не подходит свойству %2";
 
 inline constexpr char16_t kMethodSignature[] = u"Метод вызван с чужой сигнатурой (%1)";
 

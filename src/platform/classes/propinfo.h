@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/classes/typeinfo.h"
+#include "platform/core/currency.h"
 #include "platform/core/interface.h"
 #include "platform/core/objectref.h"
+#include "platform/core/variant.h"
 
 #include <QString>
 
@@ -18,9 +20,10 @@ class TObject;
 // A published property: name, type, declaring class, accessors, default and stored test.
 //
 // Values travel in one storage type per category: every ordinal kind (integer, char, wide char,
-// enumeration, Boolean, set, int64, qword) as std::int64_t, floats as double, strings as
-// QString, objects as TObject*, events as TMethod, interfaces as IInterfacePtr. The accessors
-// convert to and from the C++ type the class declares.
+// enumeration, Boolean, set, int64, qword) as std::int64_t, floats as double (Currency as
+// Currency, exactly), strings as QString, objects as TObject*, events as TMethod, interfaces as
+// IInterfacePtr, variants as Variant. The accessors convert to and from the C++ type the class
+// declares.
 class PropInfo
 {
 public:
@@ -29,8 +32,9 @@ public:
         std::function<Storage(TObject *)> get;
         std::function<void(TObject *, const Storage &)> set;
     };
-    using Accessors = std::variant<Access<std::int64_t>, Access<double>, Access<QString>,
-        Access<TObject *>, Access<TMethod>, Access<IInterfacePtr>>;
+    using Accessors
+        = std::variant<Access<std::int64_t>, Access<double>, Access<Currency>, Access<QString>,
+            Access<TObject *>, Access<TMethod>, Access<IInterfacePtr>, Access<Variant>>;
     using StoredTest = std::function<bool(TObject *)>;
 
     PropInfo(const QString &name, const TypeInfo *type, Accessors access);

@@ -2,7 +2,11 @@
 
 #include "platform/classes/classestexts.h"
 #include "platform/classes/tobject.h"
+#include "platform/classes/typetraits.h"
+#include "platform/core/currency.h"
 #include "platform/core/exceptions.h"
+#include "platform/core/floattext.h"
+#include "platform/core/numbertext.h"
 
 namespace kiv {
 
@@ -51,15 +55,6 @@ PropLocation walkPath(TObject *instance, const QString &path, OnMissing onMissin
 PropLocation locate(TObject *instance, const QString &path)
 {
     return walkPath(instance, path, OnMissing::Raise);
-}
-
-std::int64_t parseInteger(const QString &text)
-{
-    bool ok = false;
-    const std::int64_t value = text.trimmed().toLongLong(&ok, 10);
-    if (!ok)
-        throw EConvertError(texts::text(texts::kInvalidInteger).arg(text));
-    return value;
 }
 
 bool isEnumerated(const PropInfo *prop)
@@ -120,6 +115,10 @@ bool IsDefaultPropValue(TObject *instance, const PropInfo *prop)
         return prop->defaultValue() && prop->get<std::int64_t>(instance) == *prop->defaultValue();
     if (prop->holds<double>())
         return prop->get<double>(instance) == 0.0;
+    if (prop->holds<Currency>())
+        return prop->get<Currency>(instance) == Currency();
+    if (prop->holds<Variant>())
+        return prop->get<Variant>(instance).isEmpty();
     if (prop->holds<QString>())
         return prop->get<QString>(instance).isEmpty();
     if (prop->holds<TObject *>())
@@ -180,6 +179,8 @@ void SetInt64Prop(TObject *instance, const QString &name, std::int64_t value)
 
 double GetFloatProp(TObject *instance, const PropInfo *prop)
 {
+    if (prop->holds<Currency>())
+        return prop->get<Currency>(instance).toDouble();
     return prop->get<double>(instance);
 }
 
@@ -191,7 +192,10 @@ double GetFloatProp(TObject *instance, const QString &name)
 
 void SetFloatProp(TObject *instance, const PropInfo *prop, double value)
 {
-    prop->set<double>(instance, value);
+    if (prop->holds<Currency>())
+        prop->set<Currency>(instance, Currency::fromDouble(value));
+    else
+        prop->set<double>(instance, value);
 }
 
 void SetFloatProp(TObject *instance, const QString &name, double value)
@@ -307,7 +311,7 @@ void SetEnumProp(TObject *instance, const PropInfo *prop, const QString &value)
     if (!prop->holds<std::int64_t>() || prop->kind() == tkSet)
         wrongKind(prop);
     if (!isEnumerated(prop)) {
-        prop->set<std::int64_t>(instance, parseInteger(value));
+        prop->set<std::int64_t>(instance, StrToInt64(value));
         return;
     }
     const int ordinal = GetEnumValue(prop->typeInfo(), value.trimmed());
@@ -348,6 +352,157 @@ void SetSetProp(TObject *instance, const QString &name, const QString &value)
 {
     const PropLocation at = locate(instance, name);
     SetSetProp(at.instance, at.prop, value);
+}
+
+Variant GetVariantProp(TObject *instance, const PropInfo *prop)
+{
+    return prop->get<Variant>(instance);
+}
+
+Variant GetVariantProp(TObject *instance, const QString &name)
+{
+    const PropLocation at = locate(instance, name);
+    return GetVariantProp(at.instance, at.prop);
+}
+
+void SetVariantProp(TObject *instance, const PropInfo *prop, const Variant &value)
+{
+    prop->set<Variant>(instance, value);
+}
+
+void SetVariantProp(TObject *instance, const QString &name, const Variant &value)
+{
+    const PropLocation at = locate(instance, name);
+    SetVariantProp(at.instance, at.prop, value);
+}
+
+namespace {
+
+Variant ordinalValue(const PropInfo *prop, std::int64_t value, bool preferStrings)
+{
+    const TypeInfo *type = prop->typeInfo();
+    switch (type->kind()) {
+    case tkBool:
+        return Variant(value != 0);
+    case tkEnumeration:
+        return preferStrings ? Variant(GetEnumName(type, value)) : Variant(int(value));
+    case tkSet:
+        return preferStrings ? Variant(SetToString(type, std::uint64_t(value)))
+                             : Variant(static_cast<long long>(value));
+    case tkChar:
+    case tkWChar:
+    case tkUChar:
+        return Variant(QChar(char16_t(value)));
+    case tkInt64:
+        return Variant(static_cast<long long>(value));
+    case tkQWord:
+        return Variant(static_cast<unsigned long long>(value));
+    default:
+        return type->ordType() == TOrdType::otULong ? Variant(static_cast<unsigned int>(value))
+                                                    : Variant(static_cast<int>(value));
+    }
+}
+
+std::int64_t ordinalFromValue(const PropInfo *prop, const Variant &value)
+{
+    const TypeInfo *type = prop->typeInfo();
+    if (!value.isText()) {
+        if (type->kind() == tkBool)
+            return value.toBool() ? 1 : 0;
+        if (type->kind() == tkQWord)
+            return static_cast<std::int64_t>(value.toUInt64());
+        return value.toInt64();
+    }
+    const QString &text = value.textRef();
+    switch (type->kind()) {
+    case tkBool:
+    case tkEnumeration: {
+        const int ordinal = GetEnumValue(type, text.trimmed());
+        if (ordinal < 0)
+            throw EPropertyConvertError(
+                texts::text(texts::kInvalidEnumName).arg(type->name(), text));
+        return ordinal;
+    }
+    case tkSet:
+        return std::int64_t(StringToSet(type, text));
+    case tkChar:
+    case tkWChar:
+    case tkUChar:
+        return text.isEmpty() ? 0 : text.front().unicode();
+    default:
+        return StrToInt64(text);
+    }
+}
+
+[[noreturn]] void unsuitableValue(const PropInfo *prop, const Variant &value)
+{
+    throw EPropertyError(
+        texts::text(texts::kPropertyValue).arg(VarTypeAsText(value.type()), prop->name()));
+}
+
+} // namespace
+
+Variant GetPropValue(TObject *instance, const PropInfo *prop, bool preferStrings)
+{
+    if (prop->holds<std::int64_t>())
+        return ordinalValue(prop, prop->get<std::int64_t>(instance), preferStrings);
+    if (prop->holds<double>()) {
+        const double value = prop->get<double>(instance);
+        return IsDateTimeType(prop->typeInfo()) ? Variant::fromDateTime(value) : Variant(value);
+    }
+    if (prop->holds<Currency>())
+        return Variant(prop->get<Currency>(instance));
+    if (prop->holds<QString>())
+        return Variant(prop->get<QString>(instance));
+    if (prop->holds<Variant>())
+        return prop->get<Variant>(instance);
+    if (prop->holds<TObject *>()) {
+        const TObject *object = prop->get<TObject *>(instance);
+        return Variant(object ? object->weakRef() : WeakObjectRef());
+    }
+    if (prop->holds<TMethod>())
+        return Variant(prop->get<TMethod>(instance));
+    return Variant::fromInterface(prop->get<IInterfacePtr>(instance));
+}
+
+Variant GetPropValue(TObject *instance, const QString &name, bool preferStrings)
+{
+    const PropLocation at = locate(instance, name);
+    return GetPropValue(at.instance, at.prop, preferStrings);
+}
+
+void SetPropValue(TObject *instance, const PropInfo *prop, const Variant &value)
+{
+    if (prop->holds<std::int64_t>()) {
+        prop->set<std::int64_t>(instance, ordinalFromValue(prop, value));
+    } else if (prop->holds<double>()) {
+        if (IsDateTimeType(prop->typeInfo()))
+            prop->set<double>(instance, value.toDateTime());
+        else
+            prop->set<double>(
+                instance, value.isText() ? StrToFloat(value.textRef()) : value.toDouble());
+    } else if (prop->holds<Currency>()) {
+        prop->set<Currency>(
+            instance, value.isText() ? StrToCurr(value.textRef()) : value.toCurrency());
+    } else if (prop->holds<QString>()) {
+        prop->set<QString>(instance, value.toString());
+    } else if (prop->holds<Variant>()) {
+        prop->set<Variant>(instance, value);
+    } else if (prop->holds<TObject *>()) {
+        if (!value.isObject() && !value.isEmpty() && !value.isNull())
+            unsuitableValue(prop, value);
+        prop->set<TObject *>(instance, value.toObject());
+    } else if (prop->holds<TMethod>()) {
+        prop->set<TMethod>(instance, value.toMethod());
+    } else {
+        prop->set<IInterfacePtr>(instance, value.toInterface());
+    }
+}
+
+void SetPropValue(TObject *instance, const QString &name, const Variant &value)
+{
+    const PropLocation at = locate(instance, name);
+    SetPropValue(at.instance, at.prop, value);
 }
 
 } // namespace kiv

@@ -4,6 +4,7 @@
 #include "platform/classes/typeinfo.h"
 #include "platform/core/interface.h"
 #include "platform/core/objectref.h"
+#include "platform/core/variant.h"
 
 #include <QString>
 
@@ -49,6 +50,7 @@ void SetOrdProp(TObject *instance, const QString &name, std::int64_t value);
 std::int64_t GetInt64Prop(TObject *instance, const QString &name);
 void SetInt64Prop(TObject *instance, const QString &name, std::int64_t value);
 
+// Floats, Currency included (exact through GetPropValue).
 double GetFloatProp(TObject *instance, const PropInfo *prop);
 double GetFloatProp(TObject *instance, const QString &name);
 void SetFloatProp(TObject *instance, const PropInfo *prop, double value);
@@ -87,5 +89,24 @@ QString GetSetProp(TObject *instance, const PropInfo *prop, bool brackets = true
 QString GetSetProp(TObject *instance, const QString &name, bool brackets = true);
 void SetSetProp(TObject *instance, const PropInfo *prop, const QString &value);
 void SetSetProp(TObject *instance, const QString &name, const QString &value);
+
+// Variant properties.
+Variant GetVariantProp(TObject *instance, const PropInfo *prop);
+Variant GetVariantProp(TObject *instance, const QString &name);
+void SetVariantProp(TObject *instance, const PropInfo *prop, const Variant &value);
+void SetVariantProp(TObject *instance, const QString &name, const Variant &value);
+
+// Any property as a Variant: integers as numbers, Booleans as Booleans, enumerations and sets as
+// their names (or ordinals when preferStrings is false), characters as one-character texts,
+// floats as doubles (Currency as Currency, date-time types as dates), objects as weak object
+// references, events as methods, interfaces as interface values.
+Variant GetPropValue(TObject *instance, const PropInfo *prop, bool preferStrings = true);
+Variant GetPropValue(TObject *instance, const QString &name, bool preferStrings = true);
+// The reverse. Text written to a number is read as a number (decimal or "$" hexadecimal for
+// integers, the format settings for floats) and raises EConvertError when it is none; text
+// written to an enumeration, Boolean or set is read as member names; an object property takes an
+// object reference, Unassigned or Null (nil) and refuses other values with EPropertyError.
+void SetPropValue(TObject *instance, const PropInfo *prop, const Variant &value);
+void SetPropValue(TObject *instance, const QString &name, const Variant &value);
 
 } // namespace kiv

@@ -26,24 +26,7 @@ template<class T> bool containsValue(const std::vector<T *> &list, T *value)
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-bool isIdentStart(QChar c)
-{
-    return c == u'_' || c.isLetter();
-}
-
-bool isIdentPart(QChar c)
-{
-    return c == u'_' || c.isLetterOrNumber();
-}
-
 } // namespace
-
-bool IsValidIdent(const QString &name)
-{
-    if (name.isEmpty() || !isIdentStart(name.front()))
-        return false;
-    return std::all_of(name.begin() + 1, name.end(), isIdentPart);
-}
 
 void TComponent::describe(ClassBuilder<TComponent> &c)
 {

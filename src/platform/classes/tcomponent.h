@@ -123,7 +123,4 @@ private:
     IInterface *m_comObject = nullptr;
 };
 
-// A component name: a letter or "_" first, then letters, digits or "_" (Unicode letters count).
-bool IsValidIdent(const QString &name);
-
 } // namespace kiv

@@ -18,13 +18,6 @@ bool isBlankOrControl(QChar c)
     return c.unicode() <= u' ';
 }
 
-QString quoted(const QString &text, QChar quote)
-{
-    QString result = text;
-    result.replace(quote, QString(2, quote));
-    return quote + result + quote;
-}
-
 QString decodeText(const QByteArray &bytes)
 {
     auto encoding = QStringConverter::encodingForData(bytes);
@@ -209,19 +202,8 @@ void TStrings::SetText(const QString &text)
 {
     BeginUpdate();
     Clear();
-    qsizetype start = 0;
-    const qsizetype size = text.size();
-    while (start < size) {
-        qsizetype end = start;
-        while (end < size && text.at(end) != u'\r' && text.at(end) != u'\n')
-            ++end;
-        Add(text.mid(start, end - start));
-        if (end < size && text.at(end) == u'\r')
-            ++end;
-        if (end < size && text.at(end) == u'\n')
-            ++end;
-        start = end;
-    }
+    for (const QString &line : splitLines(text))
+        Add(line);
     EndUpdate();
 }
 
@@ -257,7 +239,7 @@ QString TStrings::delimitedText(QChar delimiter, QChar quote, bool strict) const
         const bool needsQuotes = std::any_of(item.begin(), item.end(), [&](QChar c) {
             return c == quote || c == delimiter || (!strict && isBlankOrControl(c));
         });
-        items.append(needsQuotes ? quoted(item, quote) : item);
+        items.append(needsQuotes ? AnsiQuotedStr(item, quote) : item);
     }
     return items.join(delimiter);
 }

@@ -64,4 +64,44 @@ const TypeInfo *methodType()
     return &info;
 }
 
+const TypeInfo *currencyType()
+{
+    static const TypeInfo info = TypeInfo::floating(QStringLiteral("Currency"), TFloatType::ftCurr);
+    return &info;
+}
+
+const TypeInfo *variantType()
+{
+    static const TypeInfo info = TypeInfo::variant(QStringLiteral("Variant"));
+    return &info;
+}
+
 } // namespace kiv::detail
+
+namespace kiv {
+
+const TypeInfo *TypeInfoOfDateTime()
+{
+    static const TypeInfo info
+        = TypeInfo::floating(QStringLiteral("TDateTime"), TFloatType::ftDouble);
+    return &info;
+}
+
+const TypeInfo *TypeInfoOfDate()
+{
+    static const TypeInfo info = TypeInfo::floating(QStringLiteral("TDate"), TFloatType::ftDouble);
+    return &info;
+}
+
+const TypeInfo *TypeInfoOfTime()
+{
+    static const TypeInfo info = TypeInfo::floating(QStringLiteral("TTime"), TFloatType::ftDouble);
+    return &info;
+}
+
+bool IsDateTimeType(const TypeInfo *type)
+{
+    return type == TypeInfoOfDateTime() || type == TypeInfoOfDate() || type == TypeInfoOfTime();
+}
+
+} // namespace kiv

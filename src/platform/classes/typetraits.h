@@ -3,9 +3,11 @@
 #include "platform/classes/classestexts.h"
 #include "platform/classes/classinfo.h"
 #include "platform/classes/typeinfo.h"
+#include "platform/core/currency.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/interface.h"
 #include "platform/core/objectref.h"
+#include "platform/core/variant.h"
 
 #include <QChar>
 #include <QString>
@@ -105,8 +107,17 @@ const TypeInfo *singleType();
 const TypeInfo *doubleType();
 const TypeInfo *stringType();
 const TypeInfo *methodType();
+const TypeInfo *currencyType();
+const TypeInfo *variantType();
 
 } // namespace detail
+
+// TDateTime is a double: a date-time property names its type with .type(TypeInfoOfDateTime())
+// (or the date or time one), so that it reads as a date Variant.
+const TypeInfo *TypeInfoOfDateTime();
+const TypeInfo *TypeInfoOfDate();
+const TypeInfo *TypeInfoOfTime();
+bool IsDateTimeType(const TypeInfo *type);
 
 template<> struct ValueTraits<bool>
 {
@@ -180,6 +191,22 @@ template<std::floating_point V> struct ValueTraits<V>
     }
     static Storage store(V value) { return static_cast<Storage>(value); }
     static V load(Storage value, const QString &) { return static_cast<V>(value); }
+};
+
+template<> struct ValueTraits<Currency>
+{
+    using Storage = Currency;
+    static const TypeInfo *type() { return detail::currencyType(); }
+    static Currency store(Currency value) { return value; }
+    static Currency load(Currency value, const QString &) { return value; }
+};
+
+template<> struct ValueTraits<Variant>
+{
+    using Storage = Variant;
+    static const TypeInfo *type() { return detail::variantType(); }
+    static const Variant &store(const Variant &value) { return value; }
+    static const Variant &load(const Variant &value, const QString &) { return value; }
 };
 
 template<> struct ValueTraits<QString>

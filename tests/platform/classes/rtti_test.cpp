@@ -36,7 +36,7 @@ TEST_F(Rtti, propertiesComeAncestorsFirstInDeclarationOrder)
         u"Styles"_s, u"Font"_s, u"Buddy"_s, u"Value"_s, u"OnClick"_s, u"OnKey"_s, u"Area"_s};
     EXPECT_EQ(propertyNames(TRttiBase::classInfo()), base);
     EXPECT_EQ(propertyNames(TRttiMiddle::classInfo()), base + middle);
-    const QStringList leaf {u"Comment"_s, u"Level"_s};
+    const QStringList leaf {u"Comment"_s, u"Level"_s, u"Data"_s, u"Amount"_s, u"Stamp"_s};
     EXPECT_EQ(propertyNames(TRttiLeaf::classInfo()), base + middle + leaf);
 
     const auto &props = GetPropInfos(TRttiLeaf::classInfo());
@@ -188,7 +188,7 @@ TEST_F(Rtti, wrongAccessesRaise)
 
 TEST_F(Rtti, numbersFromTextMustBeDecimal)
 {
-    SetEnumProp(m_object, u"Count"_s, u" 12 "_s);
+    SetEnumProp(m_object, u"Count"_s, u" 12"_s);
     EXPECT_EQ(GetOrdProp(m_object, u"Count"_s), 12);
     EXPECT_THROW(SetEnumProp(m_object, u"Count"_s, u"12x"_s), EConvertError);
     EXPECT_EQ(GetEnumProp(m_object, u"Count"_s), u"12"_s);

@@ -181,6 +181,9 @@ public:
     {
         c.prop(QStringLiteral("Comment"), &TRttiLeaf::m_comment).stored(false);
         c.prop(QStringLiteral("Level"), &TRttiLeaf::m_level).stored(&TRttiLeaf::isLevelStored);
+        c.prop(QStringLiteral("Data"), &TRttiLeaf::m_data);
+        c.prop(QStringLiteral("Amount"), &TRttiLeaf::m_amount);
+        c.prop(QStringLiteral("Stamp"), &TRttiLeaf::m_stamp).type(TypeInfoOfDateTime());
         c.field(QStringLiteral("Edit1"), &TRttiLeaf::Edit1);
         c.method<&TRttiLeaf::LeafClick>(QStringLiteral("LeafClick"));
     }
@@ -200,6 +203,9 @@ protected:
 
     QString m_comment;
     int m_level = 0;
+    Variant m_data;
+    Currency m_amount;
+    TDateTime m_stamp = 0;
 };
 
 } // namespace kiv::rttifixture
