@@ -57,6 +57,13 @@ PropLocation locate(TObject *instance, const QString &path)
     return walkPath(instance, path, OnMissing::Raise);
 }
 
+// Runs a by-property accessor on the property a name or path leads to.
+template<class Access> decltype(auto) atPath(TObject *instance, const QString &path, Access access)
+{
+    const PropLocation at = locate(instance, path);
+    return access(at.instance, at.prop);
+}
+
 bool isEnumerated(const PropInfo *prop)
 {
     return prop->kind() == tkEnumeration || prop->kind() == tkBool;
@@ -146,8 +153,8 @@ std::int64_t GetOrdProp(TObject *instance, const PropInfo *prop)
 
 std::int64_t GetOrdProp(TObject *instance, const QString &name)
 {
-    const PropLocation at = locate(instance, name);
-    return GetOrdProp(at.instance, at.prop);
+    return atPath(
+        instance, name, [&](TObject *at, const PropInfo *prop) { return GetOrdProp(at, prop); });
 }
 
 // An address written as a number would be dereferenced unchecked; objects and interfaces are set
@@ -161,8 +168,8 @@ void SetOrdProp(TObject *instance, const PropInfo *prop, std::int64_t value)
 
 void SetOrdProp(TObject *instance, const QString &name, std::int64_t value)
 {
-    const PropLocation at = locate(instance, name);
-    SetOrdProp(at.instance, at.prop, value);
+    atPath(instance, name,
+        [&](TObject *at, const PropInfo *prop) { return SetOrdProp(at, prop, value); });
 }
 
 std::int64_t GetInt64Prop(TObject *instance, const QString &name)
@@ -186,8 +193,8 @@ double GetFloatProp(TObject *instance, const PropInfo *prop)
 
 double GetFloatProp(TObject *instance, const QString &name)
 {
-    const PropLocation at = locate(instance, name);
-    return GetFloatProp(at.instance, at.prop);
+    return atPath(
+        instance, name, [&](TObject *at, const PropInfo *prop) { return GetFloatProp(at, prop); });
 }
 
 void SetFloatProp(TObject *instance, const PropInfo *prop, double value)
@@ -200,8 +207,8 @@ void SetFloatProp(TObject *instance, const PropInfo *prop, double value)
 
 void SetFloatProp(TObject *instance, const QString &name, double value)
 {
-    const PropLocation at = locate(instance, name);
-    SetFloatProp(at.instance, at.prop, value);
+    atPath(instance, name,
+        [&](TObject *at, const PropInfo *prop) { return SetFloatProp(at, prop, value); });
 }
 
 QString GetStrProp(TObject *instance, const PropInfo *prop)
@@ -211,8 +218,8 @@ QString GetStrProp(TObject *instance, const PropInfo *prop)
 
 QString GetStrProp(TObject *instance, const QString &name)
 {
-    const PropLocation at = locate(instance, name);
-    return GetStrProp(at.instance, at.prop);
+    return atPath(
+        instance, name, [&](TObject *at, const PropInfo *prop) { return GetStrProp(at, prop); });
 }
 
 void SetStrProp(TObject *instance, const PropInfo *prop, const QString &value)
@@ -222,8 +229,8 @@ void SetStrProp(TObject *instance, const PropInfo *prop, const QString &value)
 
 void SetStrProp(TObject *instance, const QString &name, const QString &value)
 {
-    const PropLocation at = locate(instance, name);
-    SetStrProp(at.instance, at.prop, value);
+    atPath(instance, name,
+        [&](TObject *at, const PropInfo *prop) { return SetStrProp(at, prop, value); });
 }
 
 TObject *GetObjectProp(TObject *instance, const PropInfo *prop)
@@ -244,8 +251,8 @@ void SetObjectProp(TObject *instance, const PropInfo *prop, TObject *value)
 
 void SetObjectProp(TObject *instance, const QString &name, TObject *value)
 {
-    const PropLocation at = locate(instance, name);
-    SetObjectProp(at.instance, at.prop, value);
+    atPath(instance, name,
+        [&](TObject *at, const PropInfo *prop) { return SetObjectProp(at, prop, value); });
 }
 
 TMethod GetMethodProp(TObject *instance, const PropInfo *prop)
@@ -255,8 +262,8 @@ TMethod GetMethodProp(TObject *instance, const PropInfo *prop)
 
 TMethod GetMethodProp(TObject *instance, const QString &name)
 {
-    const PropLocation at = locate(instance, name);
-    return GetMethodProp(at.instance, at.prop);
+    return atPath(
+        instance, name, [&](TObject *at, const PropInfo *prop) { return GetMethodProp(at, prop); });
 }
 
 void SetMethodProp(TObject *instance, const PropInfo *prop, const TMethod &value)
@@ -266,8 +273,8 @@ void SetMethodProp(TObject *instance, const PropInfo *prop, const TMethod &value
 
 void SetMethodProp(TObject *instance, const QString &name, const TMethod &value)
 {
-    const PropLocation at = locate(instance, name);
-    SetMethodProp(at.instance, at.prop, value);
+    atPath(instance, name,
+        [&](TObject *at, const PropInfo *prop) { return SetMethodProp(at, prop, value); });
 }
 
 IInterfacePtr GetInterfaceProp(TObject *instance, const PropInfo *prop)
@@ -277,8 +284,8 @@ IInterfacePtr GetInterfaceProp(TObject *instance, const PropInfo *prop)
 
 IInterfacePtr GetInterfaceProp(TObject *instance, const QString &name)
 {
-    const PropLocation at = locate(instance, name);
-    return GetInterfaceProp(at.instance, at.prop);
+    return atPath(instance, name,
+        [&](TObject *at, const PropInfo *prop) { return GetInterfaceProp(at, prop); });
 }
 
 void SetInterfaceProp(TObject *instance, const PropInfo *prop, const IInterfacePtr &value)
@@ -288,8 +295,8 @@ void SetInterfaceProp(TObject *instance, const PropInfo *prop, const IInterfaceP
 
 void SetInterfaceProp(TObject *instance, const QString &name, const IInterfacePtr &value)
 {
-    const PropLocation at = locate(instance, name);
-    SetInterfaceProp(at.instance, at.prop, value);
+    atPath(instance, name,
+        [&](TObject *at, const PropInfo *prop) { return SetInterfaceProp(at, prop, value); });
 }
 
 QString GetEnumProp(TObject *instance, const PropInfo *prop)
@@ -302,8 +309,8 @@ QString GetEnumProp(TObject *instance, const PropInfo *prop)
 
 QString GetEnumProp(TObject *instance, const QString &name)
 {
-    const PropLocation at = locate(instance, name);
-    return GetEnumProp(at.instance, at.prop);
+    return atPath(
+        instance, name, [&](TObject *at, const PropInfo *prop) { return GetEnumProp(at, prop); });
 }
 
 void SetEnumProp(TObject *instance, const PropInfo *prop, const QString &value)
@@ -323,8 +330,8 @@ void SetEnumProp(TObject *instance, const PropInfo *prop, const QString &value)
 
 void SetEnumProp(TObject *instance, const QString &name, const QString &value)
 {
-    const PropLocation at = locate(instance, name);
-    SetEnumProp(at.instance, at.prop, value);
+    atPath(instance, name,
+        [&](TObject *at, const PropInfo *prop) { return SetEnumProp(at, prop, value); });
 }
 
 QString GetSetProp(TObject *instance, const PropInfo *prop, bool brackets)
@@ -337,8 +344,8 @@ QString GetSetProp(TObject *instance, const PropInfo *prop, bool brackets)
 
 QString GetSetProp(TObject *instance, const QString &name, bool brackets)
 {
-    const PropLocation at = locate(instance, name);
-    return GetSetProp(at.instance, at.prop, brackets);
+    return atPath(instance, name,
+        [&](TObject *at, const PropInfo *prop) { return GetSetProp(at, prop, brackets); });
 }
 
 void SetSetProp(TObject *instance, const PropInfo *prop, const QString &value)
@@ -350,8 +357,8 @@ void SetSetProp(TObject *instance, const PropInfo *prop, const QString &value)
 
 void SetSetProp(TObject *instance, const QString &name, const QString &value)
 {
-    const PropLocation at = locate(instance, name);
-    SetSetProp(at.instance, at.prop, value);
+    atPath(instance, name,
+        [&](TObject *at, const PropInfo *prop) { return SetSetProp(at, prop, value); });
 }
 
 Variant GetVariantProp(TObject *instance, const PropInfo *prop)
@@ -361,8 +368,8 @@ Variant GetVariantProp(TObject *instance, const PropInfo *prop)
 
 Variant GetVariantProp(TObject *instance, const QString &name)
 {
-    const PropLocation at = locate(instance, name);
-    return GetVariantProp(at.instance, at.prop);
+    return atPath(instance, name,
+        [&](TObject *at, const PropInfo *prop) { return GetVariantProp(at, prop); });
 }
 
 void SetVariantProp(TObject *instance, const PropInfo *prop, const Variant &value)
@@ -372,8 +379,8 @@ void SetVariantProp(TObject *instance, const PropInfo *prop, const Variant &valu
 
 void SetVariantProp(TObject *instance, const QString &name, const Variant &value)
 {
-    const PropLocation at = locate(instance, name);
-    SetVariantProp(at.instance, at.prop, value);
+    atPath(instance, name,
+        [&](TObject *at, const PropInfo *prop) { return SetVariantProp(at, prop, value); });
 }
 
 namespace {
@@ -467,8 +474,8 @@ Variant GetPropValue(TObject *instance, const PropInfo *prop, bool preferStrings
 
 Variant GetPropValue(TObject *instance, const QString &name, bool preferStrings)
 {
-    const PropLocation at = locate(instance, name);
-    return GetPropValue(at.instance, at.prop, preferStrings);
+    return atPath(instance, name,
+        [&](TObject *at, const PropInfo *prop) { return GetPropValue(at, prop, preferStrings); });
 }
 
 void SetPropValue(TObject *instance, const PropInfo *prop, const Variant &value)
@@ -501,8 +508,8 @@ void SetPropValue(TObject *instance, const PropInfo *prop, const Variant &value)
 
 void SetPropValue(TObject *instance, const QString &name, const Variant &value)
 {
-    const PropLocation at = locate(instance, name);
-    SetPropValue(at.instance, at.prop, value);
+    atPath(instance, name,
+        [&](TObject *at, const PropInfo *prop) { return SetPropValue(at, prop, value); });
 }
 
 } // namespace kiv

@@ -32,6 +32,21 @@ int openFlags(std::uint16_t mode)
     }
 }
 
+// Repeats a read or write until `count` bytes moved, the end of the file, or an error.
+template<class Transfer> std::int64_t transferAll(std::int64_t count, Transfer transfer)
+{
+    std::int64_t done = 0;
+    while (done < count) {
+        const ssize_t n = transfer(done, size_t(count - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
 } // namespace
 
 TFileStream::TFileStream(const QString &fileName, std::uint16_t mode)
@@ -57,32 +72,16 @@ TFileStream::~TFileStream()
 
 std::int64_t TFileStream::Read(void *buffer, std::int64_t count)
 {
-    std::int64_t done = 0;
-    while (done < count) {
-        const ssize_t n
-            = ::read(m_handle, static_cast<char *>(buffer) + done, size_t(count - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    return done;
+    return transferAll(count, [&](std::int64_t done, size_t left) {
+        return ::read(m_handle, static_cast<char *>(buffer) + done, left);
+    });
 }
 
 std::int64_t TFileStream::Write(const void *buffer, std::int64_t count)
 {
-    std::int64_t done = 0;
-    while (done < count) {
-        const ssize_t n
-            = ::write(m_handle, static_cast<const char *>(buffer) + done, size_t(count - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    return done;
+    return transferAll(count, [&](std::int64_t done, size_t left) {
+        return ::write(m_handle, static_cast<const char *>(buffer) + done, left);
+    });
 }
 
 std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin)

@@ -1,6 +1,7 @@
 #include "platform/classes/tobjectlist.h"
 #include "platform/core/exceptions.h"
 #include "printers.h"
+#include "tracked.h"
 
 #include <QStringList>
 
@@ -25,22 +26,6 @@ protected:
         sink->append(u"%1 %2"_s.arg(*static_cast<const char *>(item))
                          .arg(GetEnumName(typeInfoOf(&action), action)));
     }
-};
-
-class TTracked : public TObject
-{
-    KIV_CLASS(TTracked, TObject)
-
-public:
-    explicit TTracked(int *alive)
-        : m_alive(alive)
-    {
-        ++*m_alive;
-    }
-    ~TTracked() override { --*m_alive; }
-
-private:
-    int *m_alive;
 };
 
 char a = 'a', b = 'b', c = 'c';

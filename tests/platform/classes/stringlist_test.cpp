@@ -2,6 +2,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/core/streammemory.h"
 #include "printers.h"
+#include "tracked.h"
 
 #include <QTemporaryDir>
 
@@ -15,22 +16,6 @@ QStringList contents(const TStrings &list)
 {
     return list.toStringList();
 }
-
-class TTracked : public TObject
-{
-    KIV_CLASS(TTracked, TObject)
-
-public:
-    explicit TTracked(int *alive)
-        : m_alive(alive)
-    {
-        ++*m_alive;
-    }
-    ~TTracked() override { --*m_alive; }
-
-private:
-    int *m_alive;
-};
 
 // Receives OnChanging and OnChange.
 class TChangeCounter : public TObject
