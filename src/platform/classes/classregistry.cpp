@@ -1,7 +1,9 @@
 #include "platform/classes/classregistry.h"
 
 #include "platform/classes/classestexts.h"
-#include "platform/classes/tpersistent.h"
+#include "platform/classes/tcomponent.h"
+#include "platform/classes/townedcollection.h"
+#include "platform/classes/tstringlist.h"
 #include "platform/core/exceptions.h"
 
 #include <QHash>
@@ -53,6 +55,11 @@ void RegisterClassAlias(const ClassInfo *cls, const QString &alias)
 void UnRegisterClass(const ClassInfo *cls)
 {
     registry().removeIf([cls](const auto &entry) { return entry.value() == cls; });
+}
+
+void RegisterBaseClasses()
+{
+    RegisterClasses<TComponent, TStringList, TOwnedCollection, TCollectionItem>();
 }
 
 const ClassInfo *GetClass(const QString &name)

@@ -29,4 +29,8 @@ template<class... T> void RegisterClasses()
     RegisterClasses({T::classInfo()...});
 }
 
+// Registers the streamable classes of this layer (components, string lists, collections); part
+// of the ordered start-up.
+void RegisterBaseClasses();
+
 } // namespace kiv

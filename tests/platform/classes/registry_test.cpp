@@ -80,6 +80,17 @@ TEST_F(ClassRegistry, factoriesCreateTheRightClassWithTheRightOwner)
     EXPECT_THROW(TProbeFont::classInfo()->create(owner.get()), EInvalidOperation);
 }
 
+TEST(BaseClasses, theLayerRegistersItsStreamableClasses)
+{
+    RegisterBaseClasses();
+    for (const char *name : {"TComponent", "TStringList", "TStrings", "TCollection",
+             "TOwnedCollection", "TCollectionItem"})
+        EXPECT_NE(GetClass(QString::fromLatin1(name)), nullptr) << name;
+    TObject *list = FindClass(u"tstringlist"_s)->createObject();
+    EXPECT_TRUE(list->InheritsFrom(TStrings::classInfo()));
+    list->Free();
+}
+
 TEST(PublishedMembers, methodsAreFoundByNameAndNamedByEntry)
 {
     OwnedPtr<TRttiLeaf> leaf(TRttiLeaf::Create(nullptr));

@@ -194,6 +194,23 @@ TEST_F(Rtti, numbersFromTextMustBeDecimal)
     EXPECT_EQ(GetEnumProp(m_object, u"Count"_s), u"12"_s);
 }
 
+TEST_F(Rtti, assignBetweenStrangersNamesBothClasses)
+{
+    OwnedPtr<TProbeFont> font(TProbeFont::Create());
+    try {
+        font->Assign(m_leaf.get());
+        ADD_FAILURE() << "assigned";
+    } catch (const EConvertError &e) {
+        EXPECT_EQ(e.message(), u"Нельзя присвоить TRttiLeaf объекту класса TProbeFont"_s);
+    }
+    EXPECT_THROW(font->Assign(nullptr), EConvertError);
+    OwnedPtr<TProbeFont> other(TProbeFont::Create());
+    other->SetSize(20);
+    SetObjectProp(m_object, u"Font"_s, other.get());
+    EXPECT_EQ(m_leaf->Font()->Size(), 20);
+    EXPECT_NE(m_leaf->Font(), other.get());
+}
+
 TEST_F(Rtti, propertyOfOneClassRefusesAnInstanceOfAnother)
 {
     OwnedPtr<TRttiBase> base(TRttiBase::Create(nullptr));
