@@ -103,6 +103,25 @@ double floatOf(const Variant &v)
     }
 }
 
+double numberOf(const Variant &v)
+{
+    switch (valueClass(v)) {
+    case ValueClass::Empty:
+        return 0;
+    case ValueClass::Boolean:
+    case ValueClass::Integer:
+        return double(integerOf(v));
+    case ValueClass::Float:
+    case ValueClass::Date:
+    case ValueClass::BigUnsigned:
+        return floatOf(v);
+    case ValueClass::Money:
+        return Currency::fromRaw(VariantAccess::data(v).i64).toDouble();
+    default:
+        return v.toDouble();
+    }
+}
+
 namespace {
 
 QString typeWithCode(const Variant &v)

@@ -112,6 +112,8 @@ ValueClass valueClass(const Variant &v);
 std::int64_t integerOf(const Variant &v);
 // The value of the Float, Date and BigUnsigned classes.
 double floatOf(const Variant &v);
+// Any number class as a double (Empty is 0); other classes convert as Variant::toDouble.
+double numberOf(const Variant &v);
 
 [[noreturn]] void raiseCastError(const Variant &v, TVarType target);
 [[noreturn]] void raiseOverflow(const Variant &v, TVarType target);
