@@ -129,15 +129,8 @@ TVariantRelationship VarCompareValue(const Variant &a, const Variant &b)
 {
     if (a.type() == varInteger && b.type() == varInteger)
         return relationOf(VariantAccess::data(a).i32, VariantAccess::data(b).i32);
-    const auto isIntegerOrDouble
-        = [](const Variant &v) { return v.type() == varInteger || v.type() == varDouble; };
-    if (isIntegerOrDouble(a) && isIntegerOrDouble(b)) {
-        const auto value = [](const Variant &v) {
-            return v.type() == varInteger ? double(VariantAccess::data(v).i32)
-                                          : VariantAccess::data(v).d;
-        };
-        return relationOf(value(a), value(b));
-    }
+    if (detail::isIntegerOrDouble(a) && detail::isIntegerOrDouble(b))
+        return relationOf(detail::integerOrDoubleOf(a), detail::integerOrDoubleOf(b));
     if (a.isText() && b.isText())
         return compareTexts(a.textRef(), b.textRef());
     return VarCompareValue(a, b, formatSettings());

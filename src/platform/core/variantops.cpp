@@ -225,15 +225,9 @@ bool tryFastPath(const Variant &a, const Variant &b, VarOp op, Variant &result)
             return false;
         }
     }
-    const auto isIntegerOrDouble
-        = [](const Variant &v) { return v.type() == varInteger || v.type() == varDouble; };
-    if (isIntegerOrDouble(a) && isIntegerOrDouble(b)) {
-        const auto value = [](const Variant &v) {
-            return v.type() == varInteger ? double(VariantAccess::data(v).i32)
-                                          : VariantAccess::data(v).d;
-        };
-        const double x = value(a);
-        const double y = value(b);
+    if (detail::isIntegerOrDouble(a) && detail::isIntegerOrDouble(b)) {
+        const double x = detail::integerOrDoubleOf(a);
+        const double y = detail::integerOrDoubleOf(b);
         switch (op) {
         case VarOp::Add:
             result = Variant(checkedFloat(x + y, x, y));
