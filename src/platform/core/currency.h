@@ -9,9 +9,10 @@ namespace kiv {
 
 struct TFormatSettings;
 
-// Money: a signed count of 1/10000. Addition and subtraction are exact; multiplication and
-// division go through 128-bit intermediates and round half to even to 1/10000. Overflow raises
-// EOverflow, division by zero EZeroDivide.
+// Money: a signed count of 1/10000. Decimal (BCD) field values of up to 18 digits and four
+// decimals travel as Currency; wider ones travel as double beside the server's text. Addition and
+// subtraction are exact; multiplication and division go through 128-bit intermediates and round
+// half to even to 1/10000. Overflow raises EOverflow, division by zero EZeroDivide.
 class Currency
 {
 public:

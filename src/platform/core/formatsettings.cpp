@@ -20,27 +20,27 @@ TFormatSettings &globalSettings()
 
 } // namespace
 
-std::array<QString, 12> TFormatSettings::kShortMonthNames()
+std::array<QString, 12> TFormatSettings::defaultShortMonthNames()
 {
     static const char16_t *const texts[] = {u"янв", u"фев", u"мар", u"апр", u"май", u"июн", u"июл",
         u"авг", u"сен", u"окт", u"ноя", u"дек"};
     return namesOf(texts);
 }
 
-std::array<QString, 12> TFormatSettings::kLongMonthNames()
+std::array<QString, 12> TFormatSettings::defaultLongMonthNames()
 {
     static const char16_t *const texts[] = {u"январь", u"февраль", u"март", u"апрель", u"май",
         u"июнь", u"июль", u"август", u"сентябрь", u"октябрь", u"ноябрь", u"декабрь"};
     return namesOf(texts);
 }
 
-std::array<QString, 7> TFormatSettings::kShortDayNames()
+std::array<QString, 7> TFormatSettings::defaultShortDayNames()
 {
     static const char16_t *const texts[] = {u"вс", u"пн", u"вт", u"ср", u"чт", u"пт", u"сб"};
     return namesOf(texts);
 }
 
-std::array<QString, 7> TFormatSettings::kLongDayNames()
+std::array<QString, 7> TFormatSettings::defaultLongDayNames()
 {
     static const char16_t *const texts[] = {
         u"воскресенье", u"понедельник", u"вторник", u"среда", u"четверг", u"пятница", u"суббота"};

@@ -23,10 +23,10 @@ struct TFormatSettings
     QString LongDateFormat = QStringLiteral("dd.mm.yyyy");
     QString ShortTimeFormat = QStringLiteral("hh:nn");
     QString LongTimeFormat = QStringLiteral("hh:nn:ss");
-    std::array<QString, 12> ShortMonthNames = kShortMonthNames();
-    std::array<QString, 12> LongMonthNames = kLongMonthNames();
-    std::array<QString, 7> ShortDayNames = kShortDayNames(); // [0] is Sunday
-    std::array<QString, 7> LongDayNames = kLongDayNames();
+    std::array<QString, 12> ShortMonthNames = defaultShortMonthNames();
+    std::array<QString, 12> LongMonthNames = defaultLongMonthNames();
+    std::array<QString, 7> ShortDayNames = defaultShortDayNames(); // [0] is Sunday
+    std::array<QString, 7> LongDayNames = defaultLongDayNames();
     QString TimeAMString = QStringLiteral("AM");
     QString TimePMString = QStringLiteral("PM");
     QString CurrencyString = QStringLiteral("р.");
@@ -40,10 +40,10 @@ struct TFormatSettings
     int TwoDigitYearCenturyWindow = 50;
 
 private:
-    static std::array<QString, 12> kShortMonthNames();
-    static std::array<QString, 12> kLongMonthNames();
-    static std::array<QString, 7> kShortDayNames();
-    static std::array<QString, 7> kLongDayNames();
+    static std::array<QString, 12> defaultShortMonthNames();
+    static std::array<QString, 12> defaultLongMonthNames();
+    static std::array<QString, 7> defaultShortDayNames();
+    static std::array<QString, 7> defaultLongDayNames();
 };
 
 // The process-wide settings every routine without an explicit settings argument uses.

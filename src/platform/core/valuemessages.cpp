@@ -6,7 +6,7 @@ namespace kiv {
 
 QString valueMessage(ValueMessage id)
 {
-    static const std::array<const char16_t *, 21> texts = {
+    static constexpr std::array<const char16_t *, 21> texts = {
         u"\"%1\" не является целым числом",
         u"\"%1\" не является числом",
         u"\"%1\" не является денежной суммой",
@@ -29,6 +29,8 @@ QString valueMessage(ValueMessage id)
         u"Целочисленное переполнение",
         u"Переполнение денежного значения",
     };
+    static_assert(
+        texts.size() == std::size_t(ValueMessage::CurrencyOverflow) + 1, "one text per message");
     return QString::fromUtf16(texts[static_cast<std::size_t>(id)]);
 }
 

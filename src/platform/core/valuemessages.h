@@ -26,7 +26,7 @@ enum class ValueMessage {
     FloatZeroDivide,
     FloatOverflow,
     IntOverflow,
-    CurrencyOverflow,
+    CurrencyOverflow, // the last: the table's size follows it
 };
 
 QString valueMessage(ValueMessage id);

@@ -103,6 +103,41 @@ double floatOf(const Variant &v)
     }
 }
 
+bool isNumberClass(ValueClass c)
+{
+    switch (c) {
+    case ValueClass::Empty:
+    case ValueClass::Boolean:
+    case ValueClass::Integer:
+    case ValueClass::BigUnsigned:
+    case ValueClass::Float:
+    case ValueClass::Money:
+    case ValueClass::Date:
+        return true;
+    default:
+        return false;
+    }
+}
+
+double numberOf(const Variant &v)
+{
+    switch (valueClass(v)) {
+    case ValueClass::Empty:
+        return 0;
+    case ValueClass::Boolean:
+    case ValueClass::Integer:
+        return double(integerOf(v));
+    case ValueClass::Float:
+    case ValueClass::Date:
+    case ValueClass::BigUnsigned:
+        return floatOf(v);
+    case ValueClass::Money:
+        return Currency::fromRaw(VariantAccess::data(v).i64).toDouble();
+    default:
+        return v.toDouble();
+    }
+}
+
 namespace {
 
 QString typeWithCode(const Variant &v)
@@ -398,31 +433,16 @@ double Variant::toDouble() const
 
 double Variant::toDouble(const TFormatSettings &settings) const
 {
-    switch (detail::valueClass(*this)) {
-    case ValueClass::Empty:
-        return 0;
-    case ValueClass::Boolean:
-    case ValueClass::Integer:
-        return double(detail::integerOf(*this));
-    case ValueClass::Float:
-    case ValueClass::Date:
-    case ValueClass::BigUnsigned:
-        return detail::floatOf(*this);
-    case ValueClass::Money:
-        return Currency::fromRaw(m_data.i64).toDouble();
-    case ValueClass::Text: {
-        double value = 0;
-        if (!detail::scanFloat(VariantAccess::text(*this), settings.DecimalSeparator,
-                detail::Blanks::Around, value)
-                 .ok)
-            detail::raiseCastError(*this, varDouble);
-        return value;
-    }
-    case ValueClass::Null:
-    case ValueClass::Other:
-        break;
-    }
-    detail::raiseCastError(*this, varDouble);
+    const ValueClass c = detail::valueClass(*this);
+    if (detail::isNumberClass(c))
+        return detail::numberOf(*this);
+    double value = 0;
+    if (c != ValueClass::Text
+        || !detail::scanFloat(
+            VariantAccess::text(*this), settings.DecimalSeparator, detail::Blanks::Around, value)
+                .ok)
+        detail::raiseCastError(*this, varDouble);
+    return value;
 }
 
 Currency Variant::toCurrency() const
@@ -501,29 +521,13 @@ TDateTime Variant::toDateTime() const
 
 TDateTime Variant::toDateTime(const TFormatSettings &settings) const
 {
-    switch (detail::valueClass(*this)) {
-    case ValueClass::Empty:
-        return 0;
-    case ValueClass::Integer:
-        return double(detail::integerOf(*this));
-    case ValueClass::Float:
-    case ValueClass::Date:
-    case ValueClass::BigUnsigned:
-        return detail::floatOf(*this);
-    case ValueClass::Money:
-        return Currency::fromRaw(m_data.i64).toDouble();
-    case ValueClass::Text: {
-        TDateTime value = 0;
-        if (!TryStrToDateTime(VariantAccess::text(*this), value, settings))
-            detail::raiseCastError(*this, varDate);
-        return value;
-    }
-    case ValueClass::Boolean:
-    case ValueClass::Null:
-    case ValueClass::Other:
-        break;
-    }
-    detail::raiseCastError(*this, varDate);
+    const ValueClass c = detail::valueClass(*this);
+    if (c != ValueClass::Boolean && detail::isNumberClass(c))
+        return detail::numberOf(*this);
+    TDateTime value = 0;
+    if (c != ValueClass::Text || !TryStrToDateTime(VariantAccess::text(*this), value, settings))
+        detail::raiseCastError(*this, varDate);
+    return value;
 }
 
 QString Variant::toString() const

@@ -186,7 +186,6 @@ int VarArrayHighBound(const Variant &v, int dim)
 
 void VarArrayRedim(Variant &v, int highBound)
 {
-    arrayOf(v);
     ArrayRep &rep = VariantAccess::mutableArray(v);
     detail::ArrayBound &last = rep.bounds.back();
     const std::int64_t count = std::int64_t(highBound) - last.low + 1;
@@ -231,6 +230,7 @@ Variant VarArrayGet(const Variant &v, std::initializer_list<int> indices)
     return rep.at(rep.offsetOf(std::span<const int>(indices.begin(), indices.size())));
 }
 
+// The index is checked before the array is detached, so that a bad put copies nothing.
 void VarArrayPut(Variant &v, const Variant &value, int index)
 {
     arrayOf(v).offsetOf(std::span<const int>(&index, 1));

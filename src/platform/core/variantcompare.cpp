@@ -68,7 +68,7 @@ TVariantRelationship compareNumbers(const Variant &a, const Variant &b)
         };
         return relationOf(units(a), units(b));
     }
-    return relationOf(a.toDouble(), b.toDouble());
+    return relationOf(detail::numberOf(a), detail::numberOf(b));
 }
 
 bool sameReference(const Variant &a, const Variant &b)
@@ -127,6 +127,12 @@ Variant textAs(const Variant &text, const Variant &other, const TFormatSettings 
 
 TVariantRelationship VarCompareValue(const Variant &a, const Variant &b)
 {
+    if (a.type() == varInteger && b.type() == varInteger)
+        return relationOf(VariantAccess::data(a).i32, VariantAccess::data(b).i32);
+    if (detail::isIntegerOrDouble(a) && detail::isIntegerOrDouble(b))
+        return relationOf(detail::integerOrDoubleOf(a), detail::integerOrDoubleOf(b));
+    if (a.isText() && b.isText())
+        return compareTexts(a.textRef(), b.textRef());
     return VarCompareValue(a, b, formatSettings());
 }
 

@@ -63,8 +63,8 @@ double checkedFloat(double result, double a, double b)
 
 Variant floatArithmetic(const Variant &a, const Variant &b, VarOp op)
 {
-    const double x = a.toDouble();
-    const double y = b.toDouble();
+    const double x = detail::numberOf(a);
+    const double y = detail::numberOf(b);
     const bool dateA = a.type() == varDate;
     const bool dateB = b.type() == varDate;
     switch (op) {
@@ -123,8 +123,8 @@ Variant integerArithmetic(const Variant &a, const Variant &b, VarOp op)
 
 Variant divide(const Variant &a, const Variant &b)
 {
-    const double x = a.toDouble();
-    const double y = b.toDouble();
+    const double x = detail::numberOf(a);
+    const double y = detail::numberOf(b);
     if (y == 0)
         throw EZeroDivide(valueMessage(ValueMessage::FloatZeroDivide));
     return Variant(checkedFloat(x / y, x, y));
@@ -202,8 +202,61 @@ Variant VarBinaryOp(const Variant &a, const Variant &b, VarOp op)
     return VarBinaryOp(a, b, op, formatSettings());
 }
 
+namespace {
+
+// The interpreter's common cases without the general dispatch; false when the general rules
+// are needed.
+bool tryFastPath(const Variant &a, const Variant &b, VarOp op, Variant &result)
+{
+    if (a.type() == varInteger && b.type() == varInteger) {
+        const std::int64_t x = VariantAccess::data(a).i32;
+        const std::int64_t y = VariantAccess::data(b).i32;
+        switch (op) {
+        case VarOp::Add:
+            result = integerResult(x + y, true);
+            return true;
+        case VarOp::Subtract:
+            result = integerResult(x - y, true);
+            return true;
+        case VarOp::Multiply:
+            result = integerResult(x * y, true);
+            return true;
+        default:
+            return false;
+        }
+    }
+    if (detail::isIntegerOrDouble(a) && detail::isIntegerOrDouble(b)) {
+        const double x = detail::integerOrDoubleOf(a);
+        const double y = detail::integerOrDoubleOf(b);
+        switch (op) {
+        case VarOp::Add:
+            result = Variant(checkedFloat(x + y, x, y));
+            return true;
+        case VarOp::Subtract:
+            result = Variant(checkedFloat(x - y, x, y));
+            return true;
+        case VarOp::Multiply:
+            result = Variant(checkedFloat(x * y, x, y));
+            return true;
+        default:
+            return false;
+        }
+    }
+    if (op == VarOp::Add && a.type() == varString && b.type() == varString && a.isText()
+        && b.isText()) {
+        result = concatenate(a, b);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 Variant VarBinaryOp(const Variant &a, const Variant &b, VarOp op, const TFormatSettings &settings)
 {
+    Variant fast;
+    if (tryFastPath(a, b, op, fast))
+        return fast;
     const ValueClass ca = detail::valueClass(a);
     const ValueClass cb = detail::valueClass(b);
     if (ca == ValueClass::Other || cb == ValueClass::Other)

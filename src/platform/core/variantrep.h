@@ -112,6 +112,20 @@ ValueClass valueClass(const Variant &v);
 std::int64_t integerOf(const Variant &v);
 // The value of the Float, Date and BigUnsigned classes.
 double floatOf(const Variant &v);
+// Empty, Boolean, integers, floats, dates and money: the classes that read as a number as they are.
+bool isNumberClass(ValueClass c);
+// A value of a number class as a double (Empty is 0); other classes convert as Variant::toDouble.
+double numberOf(const Variant &v);
+
+// The interpreter's commonest operands, read without the general dispatch.
+inline bool isIntegerOrDouble(const Variant &v)
+{
+    return v.type() == varInteger || v.type() == varDouble;
+}
+inline double integerOrDoubleOf(const Variant &v)
+{
+    return v.type() == varInteger ? double(VariantAccess::data(v).i32) : VariantAccess::data(v).d;
+}
 
 [[noreturn]] void raiseCastError(const Variant &v, TVarType target);
 [[noreturn]] void raiseOverflow(const Variant &v, TVarType target);

@@ -362,14 +362,8 @@ TEST_F(StrToDateTest, errorsNameTheText)
         {[] { StrToTime(u"abc"_s); }, u"\"abc\" не является временем"_s},
         {[] { StrToDateTime(u"abc"_s); }, u"\"abc\" не является датой и временем"_s},
     };
-    for (const auto &row : rows) {
-        try {
-            row.call();
-            ADD_FAILURE() << "no error for " << row.message.toStdString();
-        } catch (const EConvertError &e) {
-            EXPECT_EQ(e.message(), row.message);
-        }
-    }
+    for (const auto &row : rows)
+        EXPECT_EQ(messageOf<EConvertError>(row.call), row.message);
 }
 
 TEST(DateTimeText, isoTextsIgnoreTheSettings)

@@ -118,13 +118,8 @@ TEST(Format, badArgumentsRaiseNamingThePattern)
     };
     for (const FormatRow &row : rows) {
         SCOPED_TRACE(row.pattern.toStdString());
-        try {
-            row.format(row.pattern);
-            ADD_FAILURE() << "no error";
-        } catch (const EConvertError &e) {
-            EXPECT_EQ(e.message(),
-                u"Неверный формат \"" + row.pattern + u"\" или несовместимый с ним аргумент");
-        }
+        EXPECT_EQ(messageOf<EConvertError>([&] { row.format(row.pattern); }),
+            u"Неверный формат \"" + row.pattern + u"\" или несовместимый с ним аргумент");
     }
 }
 

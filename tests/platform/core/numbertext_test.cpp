@@ -208,12 +208,8 @@ TEST(FloatText, strToFloatTable)
 
 TEST(FloatText, strToFloatNamesTheText)
 {
-    try {
-        StrToFloat(u"1.5"_s);
-        FAIL() << "no error";
-    } catch (const EConvertError &e) {
-        EXPECT_EQ(e.message(), u"\"1.5\" не является числом"_s);
-    }
+    EXPECT_EQ(
+        messageOf<EConvertError>([] { StrToFloat(u"1.5"_s); }), u"\"1.5\" не является числом"_s);
 }
 
 TEST(IntegerText, strToIntTable)
@@ -265,12 +261,8 @@ TEST(IntegerText, int64AndMessages)
     EXPECT_EQ(StrToInt64(u"2147483648"_s), 2147483648LL);
     EXPECT_THROW(StrToInt64(u"9223372036854775808"_s), EConvertError);
     EXPECT_EQ(StrToInt64Def(u"x"_s, -3), -3);
-    try {
-        StrToInt(u"12a"_s);
-        FAIL() << "no error";
-    } catch (const EConvertError &e) {
-        EXPECT_EQ(e.message(), u"\"12a\" не является целым числом"_s);
-    }
+    EXPECT_EQ(messageOf<EConvertError>([] { StrToInt(u"12a"_s); }),
+        u"\"12a\" не является целым числом"_s);
 }
 
 TEST(IntegerText, valReportsTheFirstBadPosition)
@@ -445,12 +437,8 @@ TEST(CurrencyValue, parsingIsExact)
             EXPECT_EQ(value.raw(), row.raw);
         }
     }
-    try {
-        StrToCurr(u"x"_s);
-        FAIL() << "no error";
-    } catch (const EConvertError &e) {
-        EXPECT_EQ(e.message(), u"\"x\" не является денежной суммой"_s);
-    }
+    EXPECT_EQ(messageOf<EConvertError>([] { StrToCurr(u"x"_s); }),
+        u"\"x\" не является денежной суммой"_s);
 }
 
 } // namespace

@@ -22,16 +22,6 @@ struct ConversionRow
     Outcome outcome = Outcome::Value;
 };
 
-Variant money(std::int64_t raw)
-{
-    return Variant(Currency::fromRaw(raw));
-}
-
-Variant date(double value)
-{
-    return Variant::fromDateTime(value);
-}
-
 // The typed getter that matches a target type code, so that it is checked beside VarAsType.
 Variant throughGetter(const Variant &v, TVarType target, const TFormatSettings &settings)
 {
@@ -204,13 +194,8 @@ TEST(VariantConversion, textsReadTheExplicitSettingsDecimalSeparator)
 
 TEST(VariantConversion, errorMessageNamesBothTypes)
 {
-    try {
-        Variant(u"abc"_s).toDouble();
-        FAIL() << "no error";
-    } catch (const EVariantTypeCastError &e) {
-        EXPECT_EQ(
-            e.message(), u"Невозможно преобразовать значение типа String (256) в тип Double (5)"_s);
-    }
+    EXPECT_EQ(messageOf<EVariantTypeCastError>([] { Variant(u"abc"_s).toDouble(); }),
+        u"Невозможно преобразовать значение типа String (256) в тип Double (5)"_s);
 }
 
 TEST(VariantBasics, typeCodesOfEveryConstructor)

@@ -20,16 +20,6 @@ struct OperatorRow
     Raises raises = Raises::Nothing;
 };
 
-Variant money(std::int64_t raw)
-{
-    return Variant(Currency::fromRaw(raw));
-}
-
-Variant date(double value)
-{
-    return Variant::fromDateTime(value);
-}
-
 void expectRaises(const std::function<Variant()> &compute, Raises raises)
 {
     switch (raises) {

@@ -3,6 +3,7 @@
 #include "platform/core/formatsettings.h"
 #include "platform/core/variant.h"
 
+#include <functional>
 #include <ostream>
 
 // Failed expectations show texts as text.
@@ -28,6 +29,28 @@ inline void PrintTo(const Variant &v, std::ostream *os)
 inline void PrintTo(const Currency &c, std::ostream *os)
 {
     *os << "Currency(raw " << c.raw() << ")";
+}
+
+inline Variant money(std::int64_t raw)
+{
+    return Variant(Currency::fromRaw(raw));
+}
+
+inline Variant date(double value)
+{
+    return Variant::fromDateTime(value);
+}
+
+// The message of the exception of class E that the call raises; a marker text when it raises
+// nothing.
+template<typename E, typename Call> QString messageOf(Call &&call)
+{
+    try {
+        std::invoke(std::forward<Call>(call));
+    } catch (const E &e) {
+        return e.message();
+    }
+    return QStringLiteral("<no exception>");
 }
 
 // Same type code and the same value, without any conversion between kinds.
