@@ -1,7 +1,7 @@
 #include "platform/classes/tcomponent.h"
 #include "platform/classes/townedcollection.h"
 #include "platform/core/exceptions.h"
-#include "printers.h"
+#include "platform/core/varianttesting.h"
 
 #include <QStringList>
 

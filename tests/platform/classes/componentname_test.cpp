@@ -1,6 +1,6 @@
 #include "platform/classes/tcomponent.h"
 #include "platform/core/exceptions.h"
-#include "printers.h"
+#include "platform/core/varianttesting.h"
 
 #include <gtest/gtest.h>
 
@@ -61,12 +61,7 @@ TEST_F(ComponentName, checkedNamesFollowTheIdentifierAndUniquenessRules)
             EXPECT_EQ(m_second->Name(), r.value);
             continue;
         }
-        try {
-            m_second->SetName(r.value);
-            ADD_FAILURE() << "accepted";
-        } catch (const EComponentError &e) {
-            EXPECT_EQ(e.message(), r.error);
-        }
+        EXPECT_EQ(messageOf<EComponentError>([&] { m_second->SetName(r.value); }), r.error);
         EXPECT_EQ(m_second->Name(), u"Grid1"_s);
     }
 }
@@ -105,12 +100,8 @@ TEST_F(ComponentName, insertingANamesakeIsRefused)
 {
     OwnedPtr<TPlain> stranger(TPlain::Create(nullptr));
     stranger->SetName(u"GRID1"_s);
-    try {
-        m_owner->InsertComponent(stranger.get());
-        ADD_FAILURE() << "inserted";
-    } catch (const EComponentError &e) {
-        EXPECT_EQ(e.message(), u"A component named GRID1 already exists"_s);
-    }
+    EXPECT_EQ(messageOf<EComponentError>([&] { m_owner->InsertComponent(stranger.get()); }),
+        u"A component named GRID1 already exists"_s);
     EXPECT_EQ(stranger->Owner(), nullptr);
     EXPECT_EQ(m_owner->ComponentCount(), 2);
 }

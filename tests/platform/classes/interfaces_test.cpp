@@ -1,7 +1,7 @@
 #include "platform/classes/supports.h"
 #include "platform/classes/tcomponent.h"
 #include "platform/classes/tinterfacedobject.h"
-#include "printers.h"
+#include "platform/core/varianttesting.h"
 
 #include <QStringList>
 

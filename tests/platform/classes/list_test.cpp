@@ -1,6 +1,6 @@
 #include "platform/classes/tobjectlist.h"
 #include "platform/core/exceptions.h"
-#include "printers.h"
+#include "platform/core/varianttesting.h"
 #include "tracked.h"
 
 #include <QStringList>

@@ -3,7 +3,7 @@
 #include "platform/classes/tstringlist.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/strutils.h"
-#include "printers.h"
+#include "platform/core/varianttesting.h"
 #include "rttifixture.h"
 
 #include <gtest/gtest.h>
@@ -35,12 +35,8 @@ TEST_F(ClassRegistry, lookupIgnoresCaseAndSeesRegisteredAncestors)
     EXPECT_EQ(GetClass(u"TStrings"_s), TStrings::classInfo());
     EXPECT_EQ(GetClass(u"TPersistent"_s), nullptr);
     EXPECT_EQ(GetClass(u"TNoSuchClass"_s), nullptr);
-    try {
-        FindClass(u"TNoSuchClass"_s);
-        ADD_FAILURE() << "found";
-    } catch (const EClassNotFound &e) {
-        EXPECT_EQ(e.message(), u"Класс TNoSuchClass не найден"_s);
-    }
+    EXPECT_EQ(messageOf<EClassNotFound>([] { FindClass(u"TNoSuchClass"_s); }),
+        u"Класс TNoSuchClass не найден"_s);
 }
 
 TEST_F(ClassRegistry, firstRegistrationOfANameWins)

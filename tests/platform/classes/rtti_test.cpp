@@ -1,7 +1,7 @@
 #include "platform/classes/classregistry.h"
 #include "platform/classes/rtti.h"
 #include "platform/core/exceptions.h"
-#include "printers.h"
+#include "platform/core/varianttesting.h"
 #include "rttifixture.h"
 
 #include <functional>
@@ -174,11 +174,8 @@ TEST_F(Rtti, wrongAccessesRaise)
         SCOPED_TRACE(r.name);
         EXPECT_THROW(r.access(), EPropertyError);
     }
-    try {
-        GetOrdProp(m_object, u"Missing"_s);
-    } catch (const EPropertyError &e) {
-        EXPECT_EQ(e.message(), u"Свойство Missing не существует"_s);
-    }
+    EXPECT_EQ(messageOf<EPropertyError>([&] { GetOrdProp(m_object, u"Missing"_s); }),
+        u"Свойство Missing не существует"_s);
     EXPECT_THROW(SetEnumProp(m_object, u"Align"_s, u"paMiddle"_s), EPropertyConvertError);
     EXPECT_THROW(SetSetProp(m_object, u"Styles"_s, u"[psBold,psStrike]"_s), EPropertyConvertError);
     EXPECT_THROW(SetOrdProp(m_object, u"Align"_s, 4), ERangeError);
@@ -197,12 +194,8 @@ TEST_F(Rtti, numbersFromTextMustBeDecimal)
 TEST_F(Rtti, assignBetweenStrangersNamesBothClasses)
 {
     OwnedPtr<TProbeFont> font(TProbeFont::Create());
-    try {
-        font->Assign(m_leaf.get());
-        ADD_FAILURE() << "assigned";
-    } catch (const EConvertError &e) {
-        EXPECT_EQ(e.message(), u"Нельзя присвоить TRttiLeaf объекту класса TProbeFont"_s);
-    }
+    EXPECT_EQ(messageOf<EConvertError>([&] { font->Assign(m_leaf.get()); }),
+        u"Нельзя присвоить TRttiLeaf объекту класса TProbeFont"_s);
     EXPECT_THROW(font->Assign(nullptr), EConvertError);
     OwnedPtr<TProbeFont> other(TProbeFont::Create());
     other->SetSize(20);

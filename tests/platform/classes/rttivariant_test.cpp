@@ -2,7 +2,7 @@
 #include "platform/classes/weakref.h"
 #include "platform/core/datetime.h"
 #include "platform/core/exceptions.h"
-#include "printers.h"
+#include "platform/core/varianttesting.h"
 #include "rttifixture.h"
 
 #include <functional>

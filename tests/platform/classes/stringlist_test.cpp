@@ -1,7 +1,7 @@
 #include "platform/classes/tstringlist.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/streammemory.h"
-#include "printers.h"
+#include "platform/core/varianttesting.h"
 #include "tracked.h"
 
 #include <QTemporaryDir>
