@@ -1,6 +1,8 @@
 #include "platform/core/stream.h"
 
 #include "platform/core/exceptions.h"
+#include "platform/core/servicemessages.h"
+#include "platform/core/streammessages.h"
 
 #include <algorithm>
 
@@ -35,13 +37,13 @@ std::int64_t TStream::Size()
 void TStream::ReadBuffer(void *buffer, std::int64_t count)
 {
     if (count != 0 && Read(buffer, count) != count)
-        throw EReadError(QStringLiteral("Ошибка чтения из потока"));
+        throw EReadError(servicemsg::text(streammsg::kStreamRead));
 }
 
 void TStream::WriteBuffer(const void *buffer, std::int64_t count)
 {
     if (count != 0 && Write(buffer, count) != count)
-        throw EWriteError(QStringLiteral("Ошибка записи в поток"));
+        throw EWriteError(servicemsg::text(streammsg::kStreamWrite));
 }
 
 void TStream::WriteBuffer(const QByteArray &bytes)

@@ -1,22 +1,16 @@
 #include "platform/core/streamfile.h"
 
 #include "platform/core/exceptions.h"
-
-#include <QFile>
+#include "platform/core/servicemessages.h"
+#include "platform/core/streammessages.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace kiv {
 
 namespace {
-
-QString systemErrorText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 int openFlags(std::uint16_t mode)
 {
@@ -50,55 +44,46 @@ template<class Transfer> std::int64_t transferAll(std::int64_t count, Transfer t
 } // namespace
 
 TFileStream::TFileStream(const QString &fileName, std::uint16_t mode)
-    : m_fileName(fileName)
+    : m_file(fileName, openFlags(mode))
 {
-    const QByteArray path = QFile::encodeName(fileName);
-    m_handle = ::open(path.constData(), openFlags(mode) | O_CLOEXEC, 0666);
-    if (m_handle >= 0)
+    if (m_file.isOpen())
         return;
-    const int error = errno;
     if ((mode & fmCreate) == fmCreate)
-        throw EFCreateError(QStringLiteral("Невозможно создать файл \"%1\". %2")
-                                .arg(fileName, systemErrorText(error)));
-    throw EFOpenError(
-        QStringLiteral("Невозможно открыть файл \"%1\". %2").arg(fileName, systemErrorText(error)));
+        raiseFileError<EFCreateError>(servicemsg::kFileCreate, fileName, m_file.openError());
+    raiseFileError<EFOpenError>(servicemsg::kFileOpen, fileName, m_file.openError());
 }
 
-TFileStream::~TFileStream()
-{
-    if (m_handle >= 0)
-        ::close(m_handle);
-}
+TFileStream::~TFileStream() = default;
 
 std::int64_t TFileStream::Read(void *buffer, std::int64_t count)
 {
     return transferAll(count, [&](std::int64_t done, size_t left) {
-        return ::read(m_handle, static_cast<char *>(buffer) + done, left);
+        return ::read(Handle(), static_cast<char *>(buffer) + done, left);
     });
 }
 
 std::int64_t TFileStream::Write(const void *buffer, std::int64_t count)
 {
     return transferAll(count, [&](std::int64_t done, size_t left) {
-        return ::write(m_handle, static_cast<const char *>(buffer) + done, left);
+        return ::write(Handle(), static_cast<const char *>(buffer) + done, left);
     });
 }
 
 std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin)
 {
     const int whence = origin == soBeginning ? SEEK_SET : origin == soCurrent ? SEEK_CUR : SEEK_END;
-    const off_t result = ::lseek(m_handle, off_t(offset), whence);
+    const off_t result = ::lseek(Handle(), off_t(offset), whence);
     if (result < 0)
-        throw EStreamError(QStringLiteral("Ошибка позиционирования в файле \"%1\". %2")
-                               .arg(m_fileName, systemErrorText(errno)));
+        throw EStreamError(
+            servicemsg::text(streammsg::kFileSeek).arg(FileName(), qt_error_string(errno)));
     return result;
 }
 
 void TFileStream::SetSize(std::int64_t size)
 {
-    if (::ftruncate(m_handle, off_t(size)) != 0)
-        throw EStreamError(QStringLiteral("Невозможно изменить размер файла \"%1\". %2")
-                               .arg(m_fileName, systemErrorText(errno)));
+    if (::ftruncate(Handle(), off_t(size)) != 0)
+        throw EStreamError(
+            servicemsg::text(streammsg::kFileResize).arg(FileName(), qt_error_string(errno)));
     if (Position() > size)
         SetPosition(size);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/posixfile.h"
 #include "platform/core/stream.h"
 
 #include <QString>
@@ -32,12 +33,11 @@ public:
     std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
     void SetSize(std::int64_t size) override;
 
-    const QString &FileName() const { return m_fileName; }
-    int Handle() const { return m_handle; }
+    const QString &FileName() const { return m_file.fileName(); }
+    int Handle() const { return m_file.descriptor(); }
 
 private:
-    QString m_fileName;
-    int m_handle = -1;
+    PosixFile m_file;
 };
 
 } // namespace kiv
