@@ -1,6 +1,7 @@
 #include "platform/classes/tstrings.h"
 
 #include "platform/classes/classestexts.h"
+#include "platform/core/codepage.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/streamfile.h"
 #include "platform/core/strutils.h"
@@ -18,11 +19,17 @@ bool isBlankOrControl(QChar c)
     return c.unicode() <= u' ';
 }
 
+// A byte-order mark decides; otherwise UTF-8, and bytes that are not UTF-8 are read as code page
+// 1251 (files written by the system's earlier releases) rather than turned into replacement
+// characters.
 QString decodeText(const QByteArray &bytes)
 {
-    auto encoding = QStringConverter::encodingForData(bytes);
+    const auto encoding = QStringConverter::encodingForData(bytes);
     QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8));
-    return decoder.decode(bytes);
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError() && !encoding)
+        return fromAnsi(std::string_view(bytes.constData(), size_t(bytes.size())));
+    return text;
 }
 
 } // namespace

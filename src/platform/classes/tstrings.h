@@ -75,7 +75,8 @@ public:
     bool StrictDelimiter() const { return m_strictDelimiter; }
     void SetStrictDelimiter(bool strict) { m_strictDelimiter = strict; }
 
-    // Files and streams hold UTF-8 (a byte-order mark, UTF-8 or UTF-16, is honoured when read).
+    // Files and streams are written in UTF-8. Reading honours a byte-order mark (UTF-8 or
+    // UTF-16) and reads bytes that are not UTF-8 as code page 1251.
     virtual void LoadFromStream(TStream *stream);
     virtual void SaveToStream(TStream *stream) const;
     void LoadFromFile(const QString &fileName);

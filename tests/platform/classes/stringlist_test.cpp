@@ -206,6 +206,14 @@ TEST(StringListText, byteOrderMarksAreHonoured)
     }
 }
 
+TEST(StringListText, bytesThatAreNotUtf8AreReadAsCodePage1251)
+{
+    TMemoryStream stream(QByteArray("\xCF\xF0\xE8\xE2\xE5\xF2=1\r\n\xA8\xEB\xEA\xE0"));
+    TStringList list;
+    list.LoadFromStream(&stream);
+    EXPECT_EQ(contents(list), (QStringList {u"Привет=1"_s, u"Ёлка"_s}));
+}
+
 TEST(StringListText, filesRoundTripInUtf8)
 {
     QTemporaryDir dir;
