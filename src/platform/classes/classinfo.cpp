@@ -29,6 +29,11 @@ struct ClassInfo::Members
     std::vector<InterfaceEntry> interfaces;
 
     std::unordered_map<std::uint32_t, MessageHandler> messageHandlers;
+
+    void addProperties(const Members &inherited, const ClassInfo *declaringClass);
+    void addMethods(const Members &inherited);
+    void addFields(const Members &inherited, const ClassInfo *declaringClass);
+    void addInterfaces(const Members &inherited);
 };
 
 namespace {
@@ -37,6 +42,56 @@ QString nameKey(const QString &name)
 {
     return name.toCaseFolded();
 }
+
+} // namespace
+
+void ClassInfo::Members::addProperties(const Members &inherited, const ClassInfo *declaringClass)
+{
+    properties = inherited.properties;
+    propertyIndex = inherited.propertyIndex;
+    for (PropInfo &info : ownProperties) {
+        info.setDeclaringClass(declaringClass);
+        const QString key = nameKey(info.name());
+        if (const PropInfo *hidden = propertyIndex.value(key)) {
+            info.setIndex(hidden->index());
+            properties[size_t(hidden->index())] = &info;
+        } else {
+            info.setIndex(int(properties.size()));
+            properties.push_back(&info);
+        }
+        propertyIndex.insert(key, &info);
+    }
+}
+
+// Own methods first, so that a lookup by entry finds the most derived name.
+void ClassInfo::Members::addMethods(const Members &inherited)
+{
+    methods = ownMethods;
+    methods.insert(methods.end(), inherited.methods.begin(), inherited.methods.end());
+    methodIndex = inherited.methodIndex;
+    for (const MethodEntry &entry : ownMethods)
+        methodIndex.insert(nameKey(entry.name), entry.method);
+}
+
+void ClassInfo::Members::addFields(const Members &inherited, const ClassInfo *declaringClass)
+{
+    fields = inherited.fields;
+    fieldIndex = inherited.fieldIndex;
+    for (FieldInfo &field : ownFields) {
+        field.setDeclaringClass(declaringClass);
+        fields.push_back(&field);
+        fieldIndex.insert(nameKey(field.name()), &field);
+    }
+}
+
+// Own entries first: a query by GUID text answers the first match in table order.
+void ClassInfo::Members::addInterfaces(const Members &inherited)
+{
+    interfaces = ownInterfaces;
+    interfaces.insert(interfaces.end(), inherited.interfaces.begin(), inherited.interfaces.end());
+}
+
+namespace {
 
 [[noreturn]] void cannotCreate(const QString &className)
 {
@@ -120,49 +175,15 @@ ClassInfo::Members &ClassInfo::members() const
     return *m_members;
 }
 
+// The class's own members placed after (or, when redeclared, over) its parent's.
 void ClassInfo::finishDescription() const
 {
-    Members &own = *m_members;
-    if (m_parent) {
-        const Members &inherited = *m_parent->m_members;
-        own.properties = inherited.properties;
-        own.propertyIndex = inherited.propertyIndex;
-        own.methodIndex = inherited.methodIndex;
-        own.fields = inherited.fields;
-        own.fieldIndex = inherited.fieldIndex;
-    }
-    for (PropInfo &info : own.ownProperties) {
-        info.setDeclaringClass(this);
-        const QString key = nameKey(info.name());
-        if (const PropInfo *hidden = own.propertyIndex.value(key)) {
-            info.setIndex(hidden->index());
-            own.properties[size_t(hidden->index())] = &info;
-        } else {
-            info.setIndex(int(own.properties.size()));
-            own.properties.push_back(&info);
-        }
-        own.propertyIndex.insert(key, &info);
-    }
-
-    own.methods = own.ownMethods;
-    for (const MethodEntry &entry : own.ownMethods)
-        own.methodIndex.insert(nameKey(entry.name), entry.method);
-    if (m_parent) {
-        const auto &inherited = m_parent->m_members->methods;
-        own.methods.insert(own.methods.end(), inherited.begin(), inherited.end());
-    }
-
-    for (FieldInfo &field : own.ownFields) {
-        field.setDeclaringClass(this);
-        own.fields.push_back(&field);
-        own.fieldIndex.insert(nameKey(field.name()), &field);
-    }
-
-    own.interfaces = own.ownInterfaces;
-    if (m_parent) {
-        const auto &inherited = m_parent->m_members->interfaces;
-        own.interfaces.insert(own.interfaces.end(), inherited.begin(), inherited.end());
-    }
+    static const Members none;
+    const Members &inherited = m_parent ? *m_parent->m_members : none;
+    m_members->addProperties(inherited, this);
+    m_members->addMethods(inherited);
+    m_members->addFields(inherited, this);
+    m_members->addInterfaces(inherited);
 }
 
 const std::vector<const PropInfo *> &ClassInfo::properties() const
