@@ -78,6 +78,8 @@ void SqlDriver::disconnect()
 {
     if (!m_connected)
         return;
+    if (m_busy)
+        throw EDatabaseError(QString::fromUtf16(sqlmsg::kBusy));
     doDisconnect();
     markDisconnected();
 }
@@ -157,20 +159,21 @@ void SqlDriver::startTransaction()
 
 void SqlDriver::commit()
 {
-    checkReady();
-    const bool open = doInTransaction();
-    m_transactionLevel = 0;
-    if (open)
-        runTransactionStep(TransactionStep::Commit);
+    endTransaction(TransactionStep::Commit);
 }
 
 void SqlDriver::rollback()
+{
+    endTransaction(TransactionStep::Rollback);
+}
+
+void SqlDriver::endTransaction(TransactionStep step)
 {
     checkReady();
     const bool open = doInTransaction();
     m_transactionLevel = 0;
     if (open)
-        runTransactionStep(TransactionStep::Rollback);
+        runTransactionStep(step);
 }
 
 bool SqlDriver::inTransaction()

@@ -38,6 +38,7 @@ public:
     // user and password first (EAbort when cancelled).
     void connect(const SqlConnectParams &params);
     // Nothing when not connected. An open transaction ends with the connection (rolled back).
+    // Refused while rows are arriving.
     void disconnect();
 
     void startTransaction();
@@ -91,6 +92,7 @@ private:
     void checkReady() const;
     QString transactionStatement(TransactionStep step, const QString &name = {}) const;
     void runTransactionStep(TransactionStep step, const QString &name = {});
+    void endTransaction(TransactionStep step);
     template<typename Run> auto guarded(const SqlStatement &statement, Run &&run);
     void restoreStatementSavepoint() noexcept;
 

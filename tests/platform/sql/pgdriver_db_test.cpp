@@ -88,6 +88,20 @@ TEST_F(DbPgConnect, sessionSpeaksTheLayersForms)
     EXPECT_EQ(sink.rows[0][3].toString(), u"on"_s);
 }
 
+TEST(DbPgIsolation, aRequestedIsolationLevelHoldsForTheSession)
+{
+    const std::string text = kivtest::pgConnectionText();
+    ASSERT_FALSE(text.empty());
+    SqlConnectParams params = paramsOf(text);
+    params.isolationLevel = tiSerializable;
+    const std::unique_ptr<SqlDriver> driver = createPgDriver();
+    driver->connect(params);
+    CollectingSink sink;
+    driver->open({u"select current_setting('transaction_isolation')"_s, {}}, sink);
+    ASSERT_EQ(sink.rows.size(), 1u);
+    EXPECT_EQ(sink.rows[0][0].toString(), u"serializable"_s);
+}
+
 TEST(DbPgLogin, aWrongPasswordFailsWithTheServersMessageAndNoPassword)
 {
     const char *login = std::getenv("KIV_TEST_PG_LOGIN");

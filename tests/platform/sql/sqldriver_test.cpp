@@ -5,6 +5,7 @@
 #include "platform/sql/recordingdriver.h"
 #include "sqltesting.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace kiv {
@@ -293,39 +294,47 @@ TEST_F(SqlDriverTest, openDeliversColumnsAndRows)
     EXPECT_THROW(driver.open({u"select * from unknown"_s, {}}, sink), ESqlError);
 }
 
-// Calls back into the driver from inside a fetch.
-class ReentrantSink : public CollectingSink
+// Runs a step of the test after each row it receives.
+class StepSink : public CollectingSink
 {
 public:
-    explicit ReentrantSink(SqlDriver &driver)
-        : m_driver(driver)
+    explicit StepSink(std::function<void()> step)
+        : m_step(std::move(step))
     { }
     void addRow(std::span<const SqlValue> values) override
     {
         CollectingSink::addRow(values);
-        m_driver.execute({u"update t set a = 1"_s, {}});
+        m_step();
     }
 
 private:
-    SqlDriver &m_driver;
+    std::function<void()> m_step;
 };
 
-TEST_F(SqlDriverTest, aSinkCannotRunStatementsWhileRowsArrive)
+TEST_F(SqlDriverTest, aSinkCannotUseTheConnectionWhileRowsArrive)
 {
     driver.startTransaction();
-    ReentrantSink sink(driver);
-    try {
-        driver.open({u"select * from t"_s, {}}, sink);
-        FAIL() << "a nested statement ran";
-    } catch (const EDatabaseError &e) {
-        EXPECT_EQ(
-            e.message(), u"Соединение занято: предыдущий запрос к базе данных ещё не завершён"_s);
+    const std::function<void()> steps[] = {
+        [&] { exec(u"update t set a = 1"_s); },
+        [&] { driver.disconnect(); },
+    };
+    for (const std::function<void()> &step : steps) {
+        StepSink sink(step);
+        try {
+            driver.open({u"select * from t"_s, {}}, sink);
+            FAIL() << "a nested call ran";
+        } catch (const EDatabaseError &e) {
+            EXPECT_EQ(e.message(),
+                u"Соединение занято: предыдущий запрос к базе данных ещё не завершён"_s);
+        }
     }
-    // The failed open went back to its savepoint; the connection goes on.
+    // Each failed open went back to its savepoint; the connection goes on.
+    EXPECT_TRUE(driver.isConnected());
     exec(u"insert into t values (1)"_s);
     driver.commit();
-    EXPECT_EQ(
-        driver.sqlLog().mid(1, 4), (QStringList {kSave, u"select * from t"_s, kBack, kRelease}));
+    EXPECT_EQ(driver.sqlLog().mid(1, 8),
+        (QStringList {kSave, u"select * from t"_s, kBack, kRelease, kSave, u"select * from t"_s,
+            kBack, kRelease}));
     EXPECT_EQ(driver.sqlLog().last(), u"COMMIT"_s);
 }
 
@@ -341,26 +350,10 @@ public:
     quint64 now = 1000;
 };
 
-class SlowSink : public CollectingSink
-{
-public:
-    explicit SlowSink(ManualTicks &ticks)
-        : m_ticks(ticks)
-    { }
-    void addRow(std::span<const SqlValue> values) override
-    {
-        CollectingSink::addRow(values);
-        m_ticks.now += 40;
-    }
-
-private:
-    ManualTicks &m_ticks;
-};
-
 TEST_F(SqlDriverTest, everyStatementReportsItsDuration)
 {
     ManualTicks ticks;
-    SlowSink sink(ticks);
+    StepSink sink([&] { ticks.now += 40; });
     EXPECT_EQ(driver.open({u"select * from t"_s, {}}, sink).elapsedMs, 80u);
     EXPECT_EQ(exec(u"insert into t values (1)"_s).elapsedMs, 0u);
 }
