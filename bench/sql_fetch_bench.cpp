@@ -244,9 +244,8 @@ struct Measure
     bool ok = false;
 };
 
-long plainLibpqFetch(const std::string &sql)
+long plainLibpqFetch(PGconn *connection, const std::string &sql)
 {
-    PGconn *connection = PQconnectdb(connectionText());
     PGresult *result
         = PQexecParams(connection, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
     const int rows = PQntuples(result);
@@ -260,7 +259,6 @@ long plainLibpqFetch(const std::string &sql)
     }
     benchmark::DoNotOptimize(checksum);
     PQclear(result);
-    PQfinish(connection);
     return rows;
 }
 
@@ -291,18 +289,21 @@ enum class Path { PlainLibpq, SqlLayer };
 // In the child: connect, then time the fetch alone.
 Measure fetchHere(Path path, const std::string &sql)
 {
-    // Resets the peak to the present, so that the peak is the fetch's own.
-    std::ofstream("/proc/self/clear_refs") << "5";
     Measure m;
+    std::unique_ptr<PGconn, decltype(&PQfinish)> connection(nullptr, &PQfinish);
     std::unique_ptr<SqlDriver> driver;
-    if (path == Path::SqlLayer) {
+    if (path == Path::PlainLibpq) {
+        connection.reset(PQconnectdb(connectionText()));
+    } else {
         driver = createPgDriver();
         driver->connect(paramsOf(connectionText()));
     }
+    // Resets the peak to the present, so that the peak is the fetch's own.
+    std::ofstream("/proc/self/clear_refs") << "5";
     m.baseKiB = procStatusKiB("VmRSS:");
     const auto started = std::chrono::steady_clock::now();
     if (path == Path::PlainLibpq) {
-        m.rows = plainLibpqFetch(sql);
+        m.rows = plainLibpqFetch(connection.get(), sql);
     } else {
         ColumnStore store;
         driver->open({QString::fromStdString(sql), {}}, store);
