@@ -129,11 +129,11 @@ TEST_F(DiagnosticLogTest, theProcessLogLivesInTheUsersOwnCacheFolder)
     DiagnosticLog process(logFolder);
     process.writeRecord(u"x"_s, u"y"_s, 0, 0);
     qputenv("XDG_CACHE_HOME", saved);
-    const QString expected = m_dir.filePath(u"cache/kivb/KIVLog03.Log"_s);
+    const QString expected = m_dir.filePath(u"cache/kiv/KIVLog03.Log"_s);
     EXPECT_EQ(process.fileName(), expected);
     EXPECT_TRUE(FileExists(expected));
     EXPECT_EQ(modeOf(expected), 0600u);
-    EXPECT_EQ(modeOf(m_dir.filePath(u"cache/kivb"_s)), 0700u);
+    EXPECT_EQ(modeOf(m_dir.filePath(u"cache/kiv"_s)), 0700u);
 }
 
 TEST_F(DiagnosticLogTest, debugTextsAreLoggedOnlyOnceSwitchedOn)
