@@ -107,6 +107,8 @@ void appendValue(QByteArray &out, const StreamValue &value)
         appendString(out, value);
         return;
     }
+    if (!value.isFiniteNumber())
+        throw EWriteError(streamtexts::text(kInvalidNumber));
     appendByte(out, value.type);
     switch (value.type) {
     case vaQWord:
@@ -176,7 +178,8 @@ void BinaryComponentSink::writeSignature()
 void BinaryComponentSink::beginObject(const StreamObjectHead &head)
 {
     QByteArray out;
-    if (!head.flags.isEmpty()) {
+    // A class name of 240 bytes or more would read as a flags byte: it gets an empty one first.
+    if (!head.flags.isEmpty() || head.className.toUtf8().size() >= kPrefixMark) {
         appendByte(out, std::uint8_t(kPrefixMark | head.flags.bits()));
         if (head.flags.contains(ffChildPos))
             appendInteger(out, head.childPos);

@@ -233,6 +233,8 @@ StreamValue BinaryComponentSource::readValue(int depth)
     default:
         fail(text(kInvalidValueTag).arg(tag));
     }
+    if (!value.isFiniteNumber())
+        fail(text(kInvalidNumber));
     return value;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/classes/streamvalue.h"
 
+#include <cmath>
 #include <limits>
 
 namespace kiv {
@@ -152,6 +153,19 @@ double StreamValue::toDouble() const
         return double(std::uint64_t(integer));
     default:
         return double(integer);
+    }
+}
+
+bool StreamValue::isFiniteNumber() const
+{
+    switch (type) {
+    case vaExtended:
+    case vaDate:
+        return std::isfinite(number);
+    case vaSingle:
+        return std::fabs(number) <= std::numeric_limits<float>::max();
+    default:
+        return true;
     }
 }
 

@@ -79,6 +79,9 @@ struct StreamValue
     bool isNumber() const;
     // The value of a number tag as a double (currency by its amount).
     double toDouble() const;
+    // False for an infinity or NaN in a float tag, and for a single beyond the range of one:
+    // neither form of the stream can carry them.
+    bool isFiniteNumber() const;
 };
 
 // "Name = value"; the name may be a path ("Font.Style"). line is the line of the text form the

@@ -1,10 +1,13 @@
 #include "platform/classes/textcomponentsink.h"
 
+#include "platform/classes/streamingtexts.h"
+#include "platform/core/exceptions.h"
 #include "platform/core/floattext.h"
 #include "platform/core/formatsettings.h"
 #include "platform/core/stream.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kiv {
 
@@ -24,8 +27,15 @@ const TFormatSettings &pointSettings()
     return settings;
 }
 
+// Fixed with 18 decimals, as the class library writes floats; a value too small to keep its
+// significant digits there goes in exponent form. The choice follows the value rounded to
+// `precision` digits, so that a text read back chooses the same.
 QString floatText(double value, int precision)
 {
+    const QString general = FloatToStrF(value, ffGeneral, precision, 0, pointSettings());
+    const double rounded = std::fabs(general.toDouble());
+    if (rounded != 0 && rounded < std::pow(10.0, precision - 19))
+        return general;
     return FloatToStrF(value, ffFixed, precision, 18, pointSettings());
 }
 
@@ -172,8 +182,10 @@ void TextComponentSink::writeValue(const StreamValue &value, int level)
     }
     if (value.isString())
         writeString(value.text, level);
-    else
+    else if (value.isFiniteNumber())
         m_text += numberText(value);
+    else
+        throw EWriteError(streamtexts::text(streamtexts::kInvalidNumber));
 }
 
 // A string of more than 64 characters starts on the next line, one level deeper, and goes on in

@@ -3,6 +3,7 @@
 #include "platform/classes/streamingtexts.h"
 
 #include <cmath>
+#include <limits>
 
 namespace kiv {
 
@@ -165,10 +166,13 @@ StreamValue TextComponentSource::readNumber()
             raw = std::int64_t(rounded);
         }
         value = StreamValue::fromCurrency(Currency::fromRaw(raw));
+    } else if (m_parser.FloatType() == u's') {
+        if (!(std::fabs(m_parser.TokenFloat()) <= std::numeric_limits<float>::max()))
+            m_parser.Error(text(kInvalidNumber));
+        value = StreamValue::fromFloat(vaSingle, m_parser.TokenFloat());
     } else {
-        const QChar type = m_parser.FloatType();
         value = StreamValue::fromFloat(
-            type == u's' ? vaSingle : (type == u'd' ? vaDate : vaExtended), m_parser.TokenFloat());
+            m_parser.FloatType() == u'd' ? vaDate : vaExtended, m_parser.TokenFloat());
     }
     m_parser.NextToken();
     return value;

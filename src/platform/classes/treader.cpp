@@ -347,14 +347,7 @@ TComponent *TReader::ReadComponent(TComponent *component)
         atLine(head.line, [&] { SetName(component, name); });
     }
     atLine(head.line, [&] { bindField(component); });
-
-    TComponent *const root = m_root;
-    TComponent *const lookupRoot = m_lookupRoot;
-    if (component->ComponentState().contains(csInline))
-        SetRoot(component);
     component->ReadState(this);
-    m_root = root;
-    m_lookupRoot = lookupRoot;
     component->m_state.exclude(csReading);
     if (head.flags.contains(ffChildPos) && m_parent)
         m_parent->SetChildOrder(component, int(head.childPos));
@@ -369,6 +362,12 @@ void TReader::ReadData(TComponent *instance)
     source().readPropertiesEnd();
     TComponent *const owner = m_owner;
     TComponent *const parent = m_parent;
+    TComponent *const root = m_root;
+    TComponent *const lookupRoot = m_lookupRoot;
+    // The components of an inline frame name its handlers and refer to one another as the
+    // frame's own; the frame's properties are still the form's.
+    if (instance != m_root && instance->ComponentState().contains(csInline))
+        SetRoot(instance);
     m_parent = instance->GetChildParent();
     m_owner = instance->GetChildOwner();
     if (!m_owner)
@@ -378,6 +377,8 @@ void TReader::ReadData(TComponent *instance)
     source().readChildrenEnd();
     m_owner = owner;
     m_parent = parent;
+    m_root = root;
+    m_lookupRoot = lookupRoot;
 }
 
 TComponent *TReader::createComponent(const QString &className)

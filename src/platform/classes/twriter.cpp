@@ -303,14 +303,25 @@ StreamValue TWriter::collectionValue(TCollection *collection)
     return value;
 }
 
-// Owned by the lookup root: "Name"; elsewhere: "Owner.Name"; a top-level component: "Name".
-// An unnamed component cannot be referred to: "".
+// Below the lookup root: the names down from it ("Button1", "Frame1.Button1"); the lookup root
+// itself by its name; elsewhere "Owner.Name" (a module the global resolvers find, then its
+// component). An unnamed component cannot be referred to: "".
 QString TWriter::referenceName(TComponent *component) const
 {
     if (component->Name().isEmpty())
         return QString();
+    if (component == m_lookupRoot)
+        return component->Name();
+    QStringList path;
+    for (TComponent *step = component; step; step = step->Owner()) {
+        if (step == m_lookupRoot)
+            return path.join(u'.');
+        if (step->Name().isEmpty())
+            break;
+        path.prepend(step->Name());
+    }
     TComponent *owner = component->Owner();
-    if (component == m_lookupRoot || !owner || (m_lookupRoot && owner == m_lookupRoot))
+    if (!owner)
         return component->Name();
     if (owner->Name().isEmpty())
         return QString();

@@ -222,14 +222,18 @@ TEST_F(Streaming, inheritedHeadWithoutNameGivesTheRootTheStreamsEmptyName)
     EXPECT_EQ(form->Name(), QString());
 }
 
-TEST_F(Streaming, inlineFrameIsMarkedAndOwnsItsChildren)
+TEST_F(Streaming, inlineFrameIsMarkedOwnsItsChildrenAndIsReachedByPath)
 {
     const QString text = crlf("object Form1: TStreamForm\n"
                               "  inline Frame1: TStreamFrame\n"
                               "    Caption = 'frame'\n"
+                              "    OnClick = PanelClick\n"
                               "    object Inner: TStreamPanel\n"
                               "      Buddy = Frame1\n"
                               "    end\n"
+                              "  end\n"
+                              "  object Outer: TStreamPanel\n"
+                              "    Buddy = Frame1.Inner\n"
                               "  end\n"
                               "end\n");
     const OwnedPtr<TComponent> form = readText(text);
@@ -241,6 +245,8 @@ TEST_F(Streaming, inlineFrameIsMarkedAndOwnsItsChildren)
     EXPECT_EQ(form->FindComponent(u"Inner"_s), nullptr);
     EXPECT_EQ(inner->GetParentComponent(), frame);
     EXPECT_EQ(inner->Buddy, frame);
+    EXPECT_EQ(child(form.get(), "Outer")->Buddy, inner);
+    EXPECT_EQ(frame->OnClick.method().Data, static_cast<TObject *>(form.get()));
     EXPECT_EQ(writeText(form.get()), text);
 }
 

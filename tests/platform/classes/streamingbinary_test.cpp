@@ -34,6 +34,14 @@ TEST_F(StreamingBinary, objectLayoutMatchesTheClassLibrarys)
         bytes({'T', 'P', 'F', '0', 0xF4, 12}) + "TStreamTimer" + bytes({0, 0, 0}));
 }
 
+TEST_F(StreamingBinary, classNameOf240BytesIsNotTakenForAFlagsByte)
+{
+    const QString text = u"object T"_s + QString(239, u'x') + u"\r\nend\r\n"_s;
+    const QByteArray binary = toBinary(text);
+    EXPECT_EQ(binary.mid(4, 2), bytes({0xF0, 240}));
+    EXPECT_EQ(toText(binary), text);
+}
+
 // The bytes of "Value = <text>" after the property name.
 QByteArray valueBytes(const char *text)
 {

@@ -3,6 +3,7 @@
 #include "streamingtesting.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace kiv {
 using namespace Qt::StringLiterals;
@@ -212,6 +213,11 @@ TEST_F(StreamingErrors, truncatedBinaryNamesTheLineOfItsTextForm)
         {"before the root's end", binary.left(binary.size() - 1),
             u"Неожиданный конец потока компонентов on line 5"},
         {"an unknown value tag", badTag, u"Недопустимый тип значения 99 on line 2"},
+        {"an infinite float",
+            QByteArray("TPF0\x0CTStreamPanel\x01P\x05Ratio", 25)
+                + QByteArray::fromHex("0500000000000000"
+                                      "80FF7F0000"),
+            u"Недопустимое число on line 2"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
@@ -222,6 +228,18 @@ TEST_F(StreamingErrors, truncatedBinaryNamesTheLineOfItsTextForm)
         EXPECT_EQ(
             messageOf<EReadError>([&] { toText(row.bytes); }), QString::fromUtf16(row.message));
     }
+}
+
+TEST_F(StreamingErrors, floatsNeitherFormCanHoldAreNotWritten)
+{
+    OwnedPtr<TStreamPanel> panel(TStreamPanel::Create(nullptr));
+    panel->Ratio = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(messageOf<EWriteError>([&] { writeText(panel.get()); }), u"Недопустимое число"_s);
+    panel->Ratio = 0;
+    panel->Scale = std::numeric_limits<float>::quiet_NaN();
+    TMemoryStream binary;
+    EXPECT_EQ(messageOf<EWriteError>([&] { WriteComponent(&binary, panel.get()); }),
+        u"Недопустимое число"_s);
 }
 
 TEST_F(StreamingErrors, textThatIsNoObjectIsRefusedByTheConverter)

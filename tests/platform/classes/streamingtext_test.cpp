@@ -100,7 +100,7 @@ TEST_F(StreamingText, nullIsRefusedInsideAList)
         u"Недопустимое значение on line 3"_s);
 }
 
-TEST_F(StreamingText, writerSplitsLongStringsAndBinaryDataAsTheClassLibraryDoes)
+TEST_F(StreamingText, writerLaysOutValuesAsTheClassLibraryDoes)
 {
     const QString a64(64, u'a');
     struct Row
@@ -132,6 +132,10 @@ TEST_F(StreamingText, writerSplitsLongStringsAndBinaryDataAsTheClassLibraryDoes)
             u"  Data = {\n    "_s + u"AB"_s.repeated(32) + u"}\n"_s},
         {"a character and a control character", [&](TStreamPanel *p) { p->Letter = u'\t'; },
             u"  Letter = #9\n"_s},
+        {"a float with its digits inside 18 decimals", [&](TStreamPanel *p) { p->Ratio = 0.001; },
+            u"  Ratio = 0.001000000000000000\n"_s},
+        {"a float too small for 18 decimals keeps its digits",
+            [&](TStreamPanel *p) { p->Ratio = -1.5e-300; }, u"  Ratio = -1.5E-300\n"_s},
         {"properties in declaration order",
             [&](TStreamPanel *p) {
                 p->Value = Variant(3);
