@@ -1,6 +1,8 @@
 #include "platform/classes/tcomponent.h"
 
 #include "platform/classes/classestexts.h"
+#include "platform/classes/treader.h"
+#include "platform/classes/twriter.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/strutils.h"
 
@@ -268,6 +270,18 @@ void TComponent::runDestruction()
     DestroyComponents();
     if (m_owner)
         m_owner->RemoveComponent(this);
+}
+
+void TComponent::ReadState(TReader *reader)
+{
+    if (reader->Parent() && HasParent())
+        SetParentComponent(reader->Parent());
+    reader->ReadData(this);
+}
+
+void TComponent::WriteState(TWriter *writer)
+{
+    writer->WriteData(this);
 }
 
 void TComponent::ValidateRename(

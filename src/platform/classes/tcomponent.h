@@ -101,6 +101,10 @@ protected:
 
     void AfterConstruction() override;
     void runDestruction() override;
+    // Streaming: a component with a visual parent takes the reader's parent, then its
+    // properties and children are read (TReader::ReadData) or written (TWriter::WriteData).
+    virtual void ReadState(TReader *reader);
+    virtual void WriteState(TWriter *writer);
     virtual void ValidateRename(
         TComponent *component, const QString &currentName, const QString &newName);
     virtual void ValidateContainer(TComponent *component);

@@ -17,13 +17,23 @@ template<class T> class ClassBuilder;
 
 namespace detail {
 
+// `new` of a class named through this is a dependent expression, checked only when instantiated:
+// clang checks `new` of a plain class name at once and refuses an abstract one even in a
+// template nobody instantiates.
+template<class T, class...> struct DependentType
+{
+    using type = T;
+};
+
 // The factory of a class: a component is built with its owner, a collection item with its
 // collection, anything else with no argument. `make` is a lambda written inside the class (so it
 // may call protected constructors); an abstract class gets no factory.
 template<class T, class Make> ClassInfo::Factories factoriesOf(Make)
 {
     ClassInfo::Factories factories;
-    if constexpr (std::is_base_of_v<TComponent, T>) {
+    if constexpr (std::is_abstract_v<T>) {
+        return factories;
+    } else if constexpr (std::is_base_of_v<TComponent, T>) {
         if constexpr (std::is_invocable_v<Make, TComponent *>)
             factories.withOwner = [](TComponent *owner) -> TObject * { return Make {}(owner); };
     } else if constexpr (std::is_base_of_v<TCollectionItem, T>) {
@@ -141,11 +151,16 @@ template<class T> void FreeAndNil(T *&object)
 #define KIV_CLASS(Name, Parent)                                                                    \
 public:                                                                                            \
     using inherited = Parent;                                                                      \
+    /* The class itself, named so that `new` of it waits for the arguments' types. */              \
+    template<class... Args>                                                                        \
+    using SelfFor = typename ::kiv::detail::DependentType<Name, Args...>::type;                    \
     static const ::kiv::ClassInfo *classInfo()                                                     \
     {                                                                                              \
         static ::kiv::ClassInfo info(QStringLiteral(#Name), Parent::classInfo(),                   \
             ::kiv::detail::factoriesOf<Name>(                                                      \
-                [](auto... args) -> decltype(new Name(args...)) { return new Name(args...); }),    \
+                [](auto... args) -> decltype(new SelfFor<decltype(args)...>(args...)) {            \
+                    return new SelfFor<decltype(args)...>(args...);                                \
+                }),                                                                                \
             &::kiv::detail::describeClass<Name>);                                                  \
         return &info;                                                                              \
     }                                                                                              \
@@ -155,7 +170,7 @@ public:                                                                         
     }                                                                                              \
     template<class... Args> static Name *Create(Args &&...args)                                    \
     {                                                                                              \
-        return constructed(new Name(std::forward<Args>(args)...));                                 \
+        return constructed(new SelfFor<Args...>(std::forward<Args>(args)...));                     \
     }                                                                                              \
                                                                                                    \
 private:

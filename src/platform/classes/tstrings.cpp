@@ -1,12 +1,12 @@
 #include "platform/classes/tstrings.h"
 
 #include "platform/classes/classestexts.h"
-#include "platform/core/codepage.h"
+#include "platform/classes/decodetext.h"
+#include "platform/classes/treader.h"
+#include "platform/classes/twriter.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/streamfile.h"
 #include "platform/core/strutils.h"
-
-#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -17,19 +17,6 @@ namespace {
 bool isBlankOrControl(QChar c)
 {
     return c.unicode() <= u' ';
-}
-
-// A byte-order mark decides; otherwise UTF-8, and bytes that are not UTF-8 are read as code page
-// 1251 (files written by the system's earlier releases) rather than turned into replacement
-// characters.
-QString decodeText(const QByteArray &bytes)
-{
-    const auto encoding = QStringConverter::encodingForData(bytes);
-    QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8));
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError() && !encoding)
-        return fromAnsi(std::string_view(bytes.constData(), size_t(bytes.size())));
-    return text;
 }
 
 } // namespace
@@ -350,6 +337,31 @@ void TStrings::Assign(TPersistent *source)
     m_strictDelimiter = other->m_strictDelimiter;
     AddStrings(other);
     EndUpdate();
+}
+
+void TStrings::DefineProperties(TFiler *filer)
+{
+    const auto read = [this](TReader *reader) {
+        BeginUpdate();
+        try {
+            Clear();
+            reader->ReadListBegin();
+            while (!reader->EndOfList())
+                Add(reader->ReadString());
+            reader->ReadListEnd();
+        } catch (...) {
+            EndUpdate();
+            throw;
+        }
+        EndUpdate();
+    };
+    const auto write = [this](TWriter *writer) {
+        writer->WriteListBegin();
+        for (int i = 0; i < GetCount(); ++i)
+            writer->WriteString(Get(i));
+        writer->WriteListEnd();
+    };
+    filer->DefineProperty(QStringLiteral("Strings"), read, write, GetCount() > 0);
 }
 
 bool TStrings::Equals(TStrings *strings) const

@@ -87,6 +87,8 @@ public:
     int UpdateCount() const { return m_updateCount; }
 
     void Assign(TPersistent *source) override;
+    // Streamed as the list "Strings" of its lines, when there is one.
+    void DefineProperties(TFiler *filer) override;
     // Same count and the same strings, letter case included.
     bool Equals(TStrings *strings) const;
 

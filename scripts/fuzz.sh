@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (AddressSanitizer and UndefinedBehaviorSanitizer) in a
+# build folder of their own and runs one target for a number of seconds on its seed corpus.
+#   scripts/fuzz.sh [target] [seconds] [extra libFuzzer options...]
+#   scripts/fuzz.sh text_reader_fuzz 300
+# New inputs go to a working corpus in the build folder; the seeds in tests/fuzz/corpus stay as
+# they are. Crashing inputs are written to the build folder's fuzz-artifacts/.
+set -euo pipefail
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+cd "$repo"
+build=${KIV_FUZZ_DIR:-$repo/build-fuzz}
+target=${1:-text_reader_fuzz}
+seconds=${2:-60}
+shift $(($# < 2 ? $# : 2))
+
+bash scripts/setup-deps.sh
+
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DKIV_BUILD_FUZZ=ON -DKIV_SANITIZE=ON -DKIV_BUILD_TESTS=OFF -DKIV_HEADER_CHECK=OFF >/dev/null
+cmake --build "$build" --target "$target"
+
+seeds=$repo/tests/fuzz/corpus/${target%_fuzz}
+work=$build/corpus/$target
+artifacts=$build/fuzz-artifacts
+mkdir -p "$work" "$artifacts"
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
+"$build/tests/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -max_len=8192 -artifact_prefix="$artifacts/" "$@" "$work" "$seeds"

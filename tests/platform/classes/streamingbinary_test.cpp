@@ -1,0 +1,139 @@
+#include "platform/classes/extendedfloat.h"
+#include "streamingtesting.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace kiv {
+using namespace Qt::StringLiterals;
+using namespace streamingfixture;
+namespace {
+
+class StreamingBinary : public StreamingTest
+{ };
+
+QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray result;
+    for (int value : values)
+        result.append(char(value));
+    return result;
+}
+
+TEST_F(StreamingBinary, objectLayoutMatchesTheClassLibrarys)
+{
+    EXPECT_EQ(toBinary(crlf("object A: TStreamTimer\n  Interval = 300\nend")),
+        QByteArray("TPF0\x0CTStreamTimer\x01"
+                   "A\x08Interval",
+            28)
+            + bytes({3, 0x2C, 1, 0, 0}));
+    EXPECT_EQ(toBinary(crlf("inherited A: TStreamTimer [2]\nend")),
+        bytes({'T', 'P', 'F', '0', 0xF3, 2, 2, 12}) + "TStreamTimer" + bytes({1, 'A', 0, 0}));
+    EXPECT_EQ(toBinary(crlf("inline TStreamTimer\nend")),
+        bytes({'T', 'P', 'F', '0', 0xF4, 12}) + "TStreamTimer" + bytes({0, 0, 0}));
+}
+
+TEST_F(StreamingBinary, classNameOf240BytesIsNotTakenForAFlagsByte)
+{
+    const QString text = u"object T"_s + QString(239, u'x') + u"\r\nend\r\n"_s;
+    const QByteArray binary = toBinary(text);
+    EXPECT_EQ(binary.mid(4, 2), bytes({0xF0, 240}));
+    EXPECT_EQ(toText(binary), text);
+}
+
+// The bytes of "Value = <text>" after the property name.
+QByteArray valueBytes(const char *text)
+{
+    const QByteArray binary
+        = toBinary(crlf("object A: TStreamPanel\n  Value = ") + crlf(text) + crlf("\nend"));
+    const qsizetype at = binary.indexOf("Value") + 5;
+    return binary.mid(at, binary.size() - at - 2);
+}
+
+TEST_F(StreamingBinary, valuesTakeTheirTags)
+{
+    struct Row
+    {
+        const char *text;
+        QByteArray bytes;
+    };
+    const Row rows[] = {
+        {"1", bytes({vaInt8, 1})},
+        {"-129", bytes({vaInt16, 0x7F, 0xFF})},
+        {"70000", bytes({vaInt32, 0x70, 0x11, 0x01, 0x00})},
+        {"5000000000", bytes({vaInt64, 0x00, 0xF2, 0x05, 0x2A, 0x01, 0, 0, 0})},
+        {"18446744073709551615", bytes({vaQWord, 255, 255, 255, 255, 255, 255, 255, 255})},
+        {"1.5", bytes({vaExtended, 0, 0, 0, 0, 0, 0, 0, 0xC0, 0xFF, 0x3F})},
+        {"1.5s", bytes({vaSingle, 0, 0, 0xC0, 0x3F})},
+        {"2.5d", bytes({vaDate, 0, 0, 0, 0, 0, 0, 0x04, 0x40})},
+        {"12345c", bytes({vaCurrency, 0x39, 0x30, 0, 0, 0, 0, 0, 0})},
+        {"'abc'", bytes({vaString, 3, 'a', 'b', 'c'})},
+        {"#1044", bytes({vaWString, 1, 0, 0, 0, 0x14, 0x04})},
+        {"True", bytes({vaTrue})},
+        {"false", bytes({vaFalse})},
+        {"nil", bytes({vaNil})},
+        {"Null", bytes({vaNull})},
+        {"Form1.Table1", bytes({vaIdent, 12}) + "Form1.Table1"},
+        {"[ssBold]", bytes({vaSet, 6}) + "ssBold" + bytes({0})},
+        {"('a' 2)", bytes({vaList, vaString, 1, 'a', vaInt8, 2, 0})},
+        {"{0A0B}", bytes({vaBinary, 2, 0, 0, 0, 0x0A, 0x0B})},
+        {"<item Title = 'x' end item [7] end>",
+            bytes({vaCollection, vaList, 5}) + "Title" + bytes({vaString, 1, 'x', 0})
+                + bytes({vaInt8, 7, vaList, 0, 0})},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(valueBytes(row.text).toHex(' '), row.bytes.toHex(' '));
+    }
+    const QByteArray longText = valueBytes(("'" + std::string(300, 'x') + "'").c_str());
+    EXPECT_EQ(longText.left(5), bytes({vaLString, 0x2C, 0x01, 0, 0}));
+    EXPECT_EQ(longText.size(), 305);
+}
+
+TEST_F(StreamingBinary, singleByteStringsAreCodePage1251AndOtherTagsAreRead)
+{
+    const QByteArray head = QByteArray("TPF0\x0CTStreamPanel\x01P\x07"
+                                       "Caption",
+        27);
+    struct Row
+    {
+        const char *name;
+        QByteArray value;
+        QString caption;
+    };
+    const Row rows[] = {
+        {"a short string in 1251", bytes({vaString, 2, 0xCF, 0xF0}), u"Пр"_s},
+        {"a long string in 1251", bytes({vaLString, 1, 0, 0, 0, 0xFF}), u"я"_s},
+        {"UTF-8", bytes({vaUTF8String, 2, 0, 0, 0, 0xD0, 0xAF}), u"Я"_s},
+        {"UTF-16", bytes({vaUString, 1, 0, 0, 0, 0x2F, 0x04}), u"Я"_s},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const OwnedPtr<TComponent> panel = readStream(head + row.value + bytes({0, 0}));
+        EXPECT_EQ(static_cast<TStreamPanel *>(panel.get())->Caption(), row.caption);
+    }
+}
+
+TEST_F(StreamingBinary, extendedFloatsKeepEveryDouble)
+{
+    EXPECT_EQ(doubleToExtended(1.0), (ExtendedBytes {0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x3F}));
+    EXPECT_EQ(doubleToExtended(-2.0), (ExtendedBytes {0, 0, 0, 0, 0, 0, 0, 0x80, 0x00, 0xC0}));
+    EXPECT_EQ(doubleToExtended(0.0), ExtendedBytes {});
+    const double values[] = {0.1, -123456.789, 1e300, -1e-300, std::numeric_limits<double>::max(),
+        std::numeric_limits<double>::min(), std::numeric_limits<double>::denorm_min(), 5e-320, -0.0,
+        std::numeric_limits<double>::infinity()};
+    for (double value : values) {
+        SCOPED_TRACE(value);
+        const double back = extendedToDouble(doubleToExtended(value));
+        EXPECT_EQ(back, value);
+        EXPECT_EQ(std::signbit(back), std::signbit(value));
+    }
+    EXPECT_TRUE(std::isnan(extendedToDouble(doubleToExtended(std::nan("")))));
+    // Beyond the range of a double.
+    EXPECT_TRUE(std::isinf(extendedToDouble({0, 0, 0, 0, 0, 0, 0, 0x80, 0xFF, 0x7F - 1})));
+    EXPECT_EQ(extendedToDouble({0, 0, 0, 0, 0, 0, 0, 0x80, 0x01, 0x00}), 0.0);
+}
+
+} // namespace
+} // namespace kiv
