@@ -69,7 +69,7 @@ QString userFolder(QStandardPaths::StandardLocation location)
 {
     const QString base = QStandardPaths::writableLocation(location);
     ForceDirectories(base);
-    return ensurePrivateFolder(closed(base) + QStringLiteral("kivb"));
+    return ensurePrivateFolder(closed(base) + QStringLiteral("kiv"));
 }
 
 } // namespace

@@ -300,8 +300,8 @@ TEST_F(FilesTest, userFoldersAreCreatedOwnerOnly)
     qputenv("XDG_CONFIG_HOME", savedConfig);
     qputenv("XDG_CACHE_HOME", savedCache);
 
-    EXPECT_EQ(config, path(u"config/kivb/"_s));
-    EXPECT_EQ(cache, path(u"cache/kivb/"_s));
+    EXPECT_EQ(config, path(u"config/kiv/"_s));
+    EXPECT_EQ(cache, path(u"cache/kiv/"_s));
     EXPECT_EQ(modeOf(config) & 0777, 0700u);
     EXPECT_EQ(modeOf(cache) & 0777, 0700u);
 }

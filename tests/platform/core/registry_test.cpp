@@ -20,7 +20,7 @@ const QString kHistory = u"\\Software\\Tellmar\\KIVVorn\\DefHistory\\"_s;
 class RegistryTest : public testing::Test
 {
 protected:
-    QString storeFile() const { return m_dir.filePath(u"config/kivb/registry.xml"_s); }
+    QString storeFile() const { return m_dir.filePath(u"config/kiv/registry.xml"_s); }
 
     QTemporaryDir m_dir;
 };
@@ -142,13 +142,13 @@ TEST_F(RegistryTest, interruptedWriteLeavesThePreviousFileIntact)
     ASSERT_TRUE(reg.OpenKey(u"Software"_s, false));
     EXPECT_EQ(reg.ReadString(u"v"_s), u"kept"_s);
     // No temporary file is left behind.
-    EXPECT_EQ(QDir(m_dir.filePath(u"config/kivb"_s)).entryList(QDir::Files),
+    EXPECT_EQ(QDir(m_dir.filePath(u"config/kiv"_s)).entryList(QDir::Files),
         QStringList {u"registry.xml"_s});
 }
 
 TEST_F(RegistryTest, corruptFileRaisesAndIsNotOverwritten)
 {
-    ForceDirectories(m_dir.filePath(u"config/kivb"_s));
+    ForceDirectories(m_dir.filePath(u"config/kiv"_s));
     writeFileBytes(storeFile(), "<registry><key name=\"a\">");
     EXPECT_THROW(TRegistry {storeFile()}, ERegistryException);
     EXPECT_EQ(readFileBytes(storeFile()), "<registry><key name=\"a\">");
@@ -161,10 +161,10 @@ TEST_F(RegistryTest, defaultFileLivesInTheUserConfigurationFolder)
     const QString fileName = TRegistry::defaultFileName();
     struct stat st;
     const bool folderExists
-        = ::stat(QFile::encodeName(m_dir.filePath(u"xdg/kivb"_s)).constData(), &st) == 0;
+        = ::stat(QFile::encodeName(m_dir.filePath(u"xdg/kiv"_s)).constData(), &st) == 0;
     qputenv("XDG_CONFIG_HOME", saved);
 
-    EXPECT_EQ(fileName, m_dir.filePath(u"xdg/kivb/registry.xml"_s));
+    EXPECT_EQ(fileName, m_dir.filePath(u"xdg/kiv/registry.xml"_s));
     ASSERT_TRUE(folderExists);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }

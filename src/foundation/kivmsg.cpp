@@ -1,0 +1,149 @@
+#include "foundation/kivmsg.h"
+
+#include "foundation/kivlog.h"
+#include "platform/forms/exceptionboundary.h"
+
+#include <QCoreApplication>
+
+#include <array>
+
+namespace kiv {
+
+namespace {
+
+const QString kQuestionCaption = QStringLiteral("Вопрос пользователю");
+const QString kAttentionCaption = QStringLiteral("Внимание!");
+const QString kWarningCaption = QStringLiteral("Предупреждение пользователю");
+const QString kAbortCaption = QStringLiteral("Прерывание!");
+const QString kContinueQuestion = QStringLiteral("Продолжить выполнение программы?");
+
+struct Rewrite
+{
+    const char16_t *driverText;
+    const char16_t *replacement;
+};
+
+// Applied in this order, each to its first occurrence only.
+constexpr std::array<Rewrite, 6> kRewrites {{
+    {u"[Microsoft][ODBC SQL Server Driver][SQL Server]", u"Сервер БД: "},
+    {u"[Microsoft][ODBC SQL Server Driver]", u"Сервер БД: "},
+    {u"Timeout expired", u"Время ожидания истекло\r(возможно, задан слишком сложный запрос)"},
+    {u"Lock request time out period exceeded",
+        u"Время ожидания истекло\r(возможно, другой пользователь измененяет те же данные, что "
+        u"и Вы)"},
+    {u"Login failed for user", u"Отказано в доступе пользователю"},
+    {u"[DBNETLIB]ConnectionWrite (send())",
+        u"Ошибка связи, обратитесь к системному администратору"},
+}};
+
+QString joinDriverMessage(const QString &text, const QString &driverMessage)
+{
+    if (text.isEmpty())
+        return driverMessage;
+    const qsizetype colon = text.indexOf(u':');
+    if (colon >= 0)
+        return text.left(colon + 2) + u' ' + driverMessage;
+    return text + QStringLiteral("\r\n") + driverMessage;
+}
+
+int showAttention(const QString &text)
+{
+    setDebugHook(LogDebug);
+    return LoggedMessageBox(text, kAttentionCaption, kAttentionFlags);
+}
+
+} // namespace
+
+int LoggedMessageBox(const QString &text, const QString &caption, int flags)
+{
+    const int answer = MessageBox(text, caption, flags);
+    WriteLogRecord(text, caption, flags, answer);
+    return answer;
+}
+
+int AskYesNoCancel(const QString &text)
+{
+    return LoggedMessageBox(text, kQuestionCaption, kAskYesNoCancelFlags);
+}
+
+int AskYesNo(const QString &text)
+{
+    return LoggedMessageBox(text, kQuestionCaption, kAskYesNoFlags);
+}
+
+int ShowAttention(const QString &text)
+{
+    return LoggedMessageBox(text, kAttentionCaption, kAttentionFlags);
+}
+
+int ShowWarning(const QString &text)
+{
+    return LoggedMessageBox(text, kWarningCaption, kAttentionFlags);
+}
+
+int ShowExceptionAttention(const QString &text, const Exception *e)
+{
+    return e ? showAttention(ExceptionText(text, e)) : 0;
+}
+
+int ShowErrorAttention(const QString &text, const QString &errorText)
+{
+    return errorText.isEmpty() ? 0 : showAttention(TranslateDbError(text, errorText));
+}
+
+QString ExceptionText(const QString &text, const Exception *e)
+{
+    return e ? TranslateDbError(text, e->message()) : text;
+}
+
+QString TranslateDbError(const QString &text, const QString &driverMessage)
+{
+    if (driverMessage.isEmpty())
+        return text;
+    QString result = joinDriverMessage(text, driverMessage);
+    for (const Rewrite &rewrite : kRewrites)
+        ReplaceFirst(result, QString::fromUtf16(rewrite.driverText),
+            QString::fromUtf16(rewrite.replacement));
+    return result;
+}
+
+void ReplaceFirst(QString &s, const QString &oldText, const QString &newText)
+{
+    const qsizetype at = oldText.isEmpty() ? -1 : s.indexOf(oldText);
+    if (at >= 0)
+        s.replace(at, oldText.size(), newText);
+}
+
+int AskDialog(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons)
+{
+    const int answer = MessageDlg(text, type, buttons);
+    WriteLogRecord(text, messageDialogCaption(type), 0, answer);
+    return answer;
+}
+
+int AskYesNoCancelDialog(const QString &text)
+{
+    return AskDialog(text, mtConfirmation, {mbYes, mbNo, mbCancel});
+}
+
+int AskYesNoDialog(const QString &text)
+{
+    return AskDialog(text, mtConfirmation, {mbYes, mbNo});
+}
+
+int AskContinue(const QString &text, const Exception *e)
+{
+    const int answer = LoggedMessageBox(
+        ExceptionText(text, e) + u'\n' + kContinueQuestion, kAbortCaption, kAskYesNoFlags);
+    if (answer == IDNO)
+        QCoreApplication::quit();
+    return answer;
+}
+
+void installApplicationExceptionHandler()
+{
+    setApplicationExceptionHandler(
+        [](const Exception &e) { ShowExceptionAttention(QString(), &e); });
+}
+
+} // namespace kiv

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/core/exceptions.h"
+#include "platform/sql/sqltypes.h"
+
+#include <vector>
+
+namespace kiv {
+
+// A failure reported by a server or its client library. The message is the server's text
+// verbatim (the system recognises known texts by substring); PostgreSQL's detail and hint follow
+// on lines of their own. The statement is the text as sent, with placeholders: values never
+// appear in it.
+class ESqlError : public EDatabaseError
+{
+public:
+    struct Details
+    {
+        QString serverMessage; // the primary message alone
+        QString nativeCode; // SQLSTATE; the db-library message number as text
+        int nativeNumber = 0; // db-library message number
+        int severity = 0; // db-library severity
+        QString statement;
+        std::vector<SqlServerMessage> messages; // db-library: the whole batch
+    };
+
+    ESqlError(const QString &message, Details details);
+    // The server message alone is the message.
+    explicit ESqlError(Details details);
+
+    const QString &serverMessage() const { return m_details.serverMessage; }
+    const QString &nativeCode() const { return m_details.nativeCode; }
+    int nativeNumber() const { return m_details.nativeNumber; }
+    int severity() const { return m_details.severity; }
+    const QString &statement() const { return m_details.statement; }
+    const std::vector<SqlServerMessage> &messages() const { return m_details.messages; }
+
+private:
+    Details m_details;
+};
+
+} // namespace kiv

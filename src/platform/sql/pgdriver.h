@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/sql/sqldriver.h"
+
+#include <memory>
+
+namespace kiv {
+
+// The libpq driver. Sessions speak UTF-8 with DateStyle ISO, standard-conforming strings, hex
+// bytea, money in the C locale's form and floats that read back exactly. Parameters go in text
+// form with type 0 (unknown) so that the server resolves function signatures itself; only bytea
+// goes binary (type bytea). Rows arrive in single-row mode, so memory stays flat however large
+// the result.
+std::unique_ptr<SqlDriver> createPgDriver();
+
+} // namespace kiv

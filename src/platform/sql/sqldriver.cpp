@@ -1,0 +1,262 @@
+#include "platform/sql/sqldriver.h"
+
+#include "platform/core/exceptions.h"
+#include "platform/core/tickcount.h"
+#include "platform/sql/loginprompt.h"
+#include "platform/sql/pgdriver.h"
+#include "platform/sql/sqllog.h"
+#include "platform/sql/sqlmessages.h"
+#include "platform/sql/sqlquote.h"
+#include "platform/sql/sqltext.h"
+#include "platform/sql/tdsdriver.h"
+
+#include <QSet>
+
+namespace kiv {
+
+Q_LOGGING_CATEGORY(lcSql, "kiv.sql", QtInfoMsg)
+
+namespace {
+
+void logLibraryLocation(const QString &location)
+{
+    static QSet<QString> logged;
+    if (location.isEmpty() || logged.contains(location))
+        return;
+    logged.insert(location);
+    qCInfo(lcSql) << "client library location" << location
+                  << "ignored: the client libraries are linked";
+}
+
+} // namespace
+
+// Marks the connection busy while a statement runs, so that a sink calling back into the driver
+// gets a clear error instead of a confused client library.
+class SqlDriver::BusyScope
+{
+public:
+    explicit BusyScope(SqlDriver &driver)
+        : m_driver(driver)
+    {
+        m_driver.checkReady();
+        m_driver.m_busy = true;
+    }
+    ~BusyScope() { m_driver.m_busy = false; }
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+
+private:
+    SqlDriver &m_driver;
+};
+
+SqlDriver::SqlDriver(SqlDialect dialect)
+    : m_dialect(dialect)
+{ }
+
+SqlDriver::~SqlDriver() = default;
+
+void SqlDriver::connect(const SqlConnectParams &params)
+{
+    if (m_connected)
+        return;
+    SqlConnectParams effective = params;
+    if (params.loginPrompt) {
+        const LoginPromptHandler &prompt = loginPromptHandler();
+        if (!prompt)
+            throw EDatabaseError(QString::fromUtf16(sqlmsg::kNoLoginPrompt));
+        if (!prompt(effective.database, effective.user, effective.password))
+            Abort();
+    }
+    logLibraryLocation(params.libraryLocation);
+    qCDebug(lcSql) << "connecting" << effective.describe();
+    doConnect(effective);
+    m_connected = true;
+    m_transactionLevel = 0;
+}
+
+void SqlDriver::disconnect()
+{
+    if (!m_connected)
+        return;
+    if (m_busy)
+        throw EDatabaseError(QString::fromUtf16(sqlmsg::kBusy));
+    doDisconnect();
+    markDisconnected();
+}
+
+void SqlDriver::markDisconnected()
+{
+    m_connected = false;
+    m_transactionLevel = 0;
+}
+
+void SqlDriver::checkReady() const
+{
+    if (!m_connected)
+        throw EDatabaseError(QString::fromUtf16(sqlmsg::kNotConnected));
+    if (m_busy)
+        throw EDatabaseError(QString::fromUtf16(sqlmsg::kBusy));
+}
+
+QString SqlDriver::statementSavepointName()
+{
+    return QStringLiteral("kiv_stmt");
+}
+
+QString SqlDriver::quoteIdentifier(QStringView name) const
+{
+    return m_dialect == SqlDialect::PostgreSQL ? pgQuoteIdentifier(name) : tdsQuoteIdentifier(name);
+}
+
+QString SqlDriver::transactionStatement(TransactionStep step, const QString &name) const
+{
+    const bool pg = m_dialect == SqlDialect::PostgreSQL;
+    switch (step) {
+    case TransactionStep::Begin:
+        return pg ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN TRANSACTION");
+    case TransactionStep::Commit:
+        return pg ? QStringLiteral("COMMIT")
+                  : QStringLiteral("WHILE @@TRANCOUNT > 0 COMMIT TRANSACTION");
+    case TransactionStep::Rollback:
+        return pg ? QStringLiteral("ROLLBACK")
+                  : QStringLiteral("IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION");
+    case TransactionStep::Savepoint:
+        return (pg ? QStringLiteral("SAVEPOINT ") : QStringLiteral("SAVE TRANSACTION "))
+            + quoteIdentifier(name);
+    case TransactionStep::RollbackTo:
+        return (pg ? QStringLiteral("ROLLBACK TO SAVEPOINT ")
+                   : QStringLiteral("ROLLBACK TRANSACTION "))
+            + quoteIdentifier(name);
+    case TransactionStep::Release:
+        return pg ? QStringLiteral("RELEASE SAVEPOINT ") + quoteIdentifier(name) : QString();
+    }
+    return {};
+}
+
+void SqlDriver::runTransactionStep(TransactionStep step, const QString &name)
+{
+    const QString sql = transactionStatement(step, name);
+    if (sql.isEmpty())
+        return;
+    BusyScope busy(*this);
+    const QString tag = doRun(sql);
+    // PostgreSQL answers COMMIT in a failed transaction with a rollback, not an error.
+    if (step == TransactionStep::Commit && tag.compare(u"ROLLBACK", Qt::CaseInsensitive) == 0)
+        throw EDatabaseError(QString::fromUtf16(sqlmsg::kCommitRolledBack));
+}
+
+void SqlDriver::startTransaction()
+{
+    checkReady();
+    if (m_transactionLevel > 0 && doInTransaction()) {
+        ++m_transactionLevel;
+        return;
+    }
+    m_transactionLevel = 0;
+    runTransactionStep(TransactionStep::Begin);
+    m_transactionLevel = 1;
+}
+
+void SqlDriver::commit()
+{
+    endTransaction(TransactionStep::Commit);
+}
+
+void SqlDriver::rollback()
+{
+    endTransaction(TransactionStep::Rollback);
+}
+
+void SqlDriver::endTransaction(TransactionStep step)
+{
+    checkReady();
+    const bool open = doInTransaction();
+    m_transactionLevel = 0;
+    if (open)
+        runTransactionStep(step);
+}
+
+bool SqlDriver::inTransaction()
+{
+    checkReady();
+    return doInTransaction();
+}
+
+void SqlDriver::savepoint(const QString &name)
+{
+    runTransactionStep(TransactionStep::Savepoint, name);
+}
+
+void SqlDriver::rollbackToSavepoint(const QString &name)
+{
+    runTransactionStep(TransactionStep::RollbackTo, name);
+}
+
+void SqlDriver::releaseSavepoint(const QString &name)
+{
+    runTransactionStep(TransactionStep::Release, name);
+}
+
+template<typename Run> auto SqlDriver::guarded(const SqlStatement &statement, Run &&run)
+{
+    checkReady();
+    if (!doStatementNeedsSavepoint() || isTransactionControl(statement.text, m_dialect)) {
+        BusyScope busy(*this);
+        return run();
+    }
+    runTransactionStep(TransactionStep::Savepoint, statementSavepointName());
+    try {
+        auto result = [&] {
+            BusyScope busy(*this);
+            return run();
+        }();
+        if (doStatementNeedsSavepoint())
+            runTransactionStep(TransactionStep::Release, statementSavepointName());
+        return result;
+    } catch (...) {
+        restoreStatementSavepoint();
+        throw;
+    }
+}
+
+void SqlDriver::restoreStatementSavepoint() noexcept
+{
+    try {
+        runTransactionStep(TransactionStep::RollbackTo, statementSavepointName());
+        runTransactionStep(TransactionStep::Release, statementSavepointName());
+    } catch (const std::exception &e) {
+        qCWarning(lcSql) << "could not return to the statement savepoint:" << e.what();
+    }
+}
+
+SqlExecResult SqlDriver::execute(const SqlStatement &statement)
+{
+    const quint64 started = GetTickCount64();
+    SqlExecResult result;
+    result.rowsAffected = guarded(statement, [&] { return doExecute(statement); });
+    result.elapsedMs = GetTickCount64() - started;
+    qCDebug(lcSql).noquote() << statement.text << "(" << result.elapsedMs << "ms)";
+    return result;
+}
+
+SqlOpenResult SqlDriver::open(const SqlStatement &statement, SqlRowSink &sink)
+{
+    const quint64 started = GetTickCount64();
+    SqlOpenResult result = guarded(statement, [&] { return doOpen(statement, sink); });
+    result.elapsedMs = GetTickCount64() - started;
+    qCDebug(lcSql).noquote() << statement.text << "(" << result.elapsedMs << "ms,"
+                             << result.rowCount << "rows)";
+    return result;
+}
+
+std::unique_ptr<SqlDriver> createSqlDriver(const QString &protocol)
+{
+    const QString lower = protocol.toLower();
+    if (lower.contains(u"mssql"))
+        return createTdsDriver();
+    if (lower.isEmpty() || lower.contains(u"postgres"))
+        return createPgDriver();
+    throw EDatabaseError(QString::fromUtf16(sqlmsg::kUnknownProtocol).arg(protocol));
+}
+
+} // namespace kiv

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "platform/sql/sqlrowsink.h"
+#include "platform/sql/sqltypes.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <memory>
+
+namespace kiv {
+
+// One connection to one server. The public operations own the state checks, the transaction
+// level, the automatic statement savepoint, the login prompt and the timing; a backend
+// implements the protected hooks with its client library. Failures raise ESqlError (server and
+// client library texts) or EDatabaseError (the layer's own checks).
+//
+// Transactions: auto-commit until startTransaction. A nested start only counts; commit and
+// rollback end the server's transaction whatever the count and set it to 0. inTransaction asks
+// the server, because a COMMIT may arrive as SQL text behind the layer's back.
+//
+// While a transaction is open on a server where a failed statement dooms it (PostgreSQL),
+// execute and open run each statement under a savepoint: SAVEPOINT before, RELEASE after
+// success, ROLLBACK TO and RELEASE on failure, then the error propagates. The work done before
+// the failure stays committable.
+class SqlDriver
+{
+public:
+    virtual ~SqlDriver();
+    SqlDriver(const SqlDriver &) = delete;
+    SqlDriver &operator=(const SqlDriver &) = delete;
+
+    SqlDialect dialect() const { return m_dialect; }
+    bool isConnected() const { return m_connected; }
+
+    // Nothing when already connected. With loginPrompt set, the login prompt handler supplies
+    // user and password first (EAbort when cancelled).
+    void connect(const SqlConnectParams &params);
+    // Nothing when not connected. An open transaction ends with the connection (rolled back).
+    // Refused while rows are arriving.
+    void disconnect();
+
+    void startTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction();
+    int transactionLevel() const { return m_transactionLevel; }
+
+    // Named savepoints for guarded steps; the name is quoted as an identifier. On SQL Server a
+    // release does nothing (its savepoints end with the transaction).
+    void savepoint(const QString &name);
+    void rollbackToSavepoint(const QString &name);
+    void releaseSavepoint(const QString &name);
+
+    // One statement (see SqlStatement); rows it may return are discarded.
+    SqlExecResult execute(const SqlStatement &statement);
+    // One statement; its first row set goes to the sink row by row. A statement that returns no
+    // rows reports hasRowSet false and leaves the sink untouched.
+    SqlOpenResult open(const SqlStatement &statement, SqlRowSink &sink);
+
+    QString quoteIdentifier(QStringView name) const;
+
+    // The name of the automatic statement savepoint.
+    static QString statementSavepointName();
+
+protected:
+    explicit SqlDriver(SqlDialect dialect);
+
+    virtual void doConnect(const SqlConnectParams &params) = 0;
+    // Must not throw: also called from destructors.
+    virtual void doDisconnect() noexcept = 0;
+    // A statement without parameters or rows (transaction control, session settings). Answers
+    // the server's command tag where it gives one ("COMMIT", or "ROLLBACK" for a commit of a
+    // failed transaction), otherwise "".
+    virtual QString doRun(const QString &sql) = 0;
+    virtual bool doInTransaction() = 0;
+    // True while a transaction is open that a failed statement would doom. Cheap: asked before
+    // every statement.
+    virtual bool doStatementNeedsSavepoint() = 0;
+    virtual std::int64_t doExecute(const SqlStatement &statement) = 0;
+    virtual SqlOpenResult doOpen(const SqlStatement &statement, SqlRowSink &sink) = 0;
+
+    // For a backend whose connection died: the layer forgets it.
+    void markDisconnected();
+
+private:
+    enum class TransactionStep { Begin, Commit, Rollback, Savepoint, RollbackTo, Release };
+
+    class BusyScope;
+
+    void checkReady() const;
+    QString transactionStatement(TransactionStep step, const QString &name = {}) const;
+    void runTransactionStep(TransactionStep step, const QString &name = {});
+    void endTransaction(TransactionStep step);
+    template<typename Run> auto guarded(const SqlStatement &statement, Run &&run);
+    void restoreStatementSavepoint() noexcept;
+
+    SqlDialect m_dialect;
+    bool m_connected = false;
+    bool m_busy = false;
+    int m_transactionLevel = 0;
+};
+
+// A driver for the protocol name of a connection: containing "mssql" (ignoring case) FreeTDS
+// db-library; empty or containing "postgres" libpq. Any other protocol raises EDatabaseError
+// naming it, so that a text meant for another kind of server never reaches PostgreSQL.
+std::unique_ptr<SqlDriver> createSqlDriver(const QString &protocol);
+
+} // namespace kiv

@@ -1,0 +1,28 @@
+#pragma once
+
+// Texts of the SQL layer's own errors (the server's texts pass through unchanged).
+namespace kiv::sqlmsg {
+
+inline constexpr char16_t kNotConnected[] = u"Нет соединения с базой данных";
+inline constexpr char16_t kBusy[]
+    = u"Соединение занято: предыдущий запрос к базе данных ещё не завершён";
+inline constexpr char16_t kUnknownProtocol[] = u"Неизвестный протокол соединения \"%1\"";
+inline constexpr char16_t kNoLoginPrompt[] = u"Пароль нужно запросить, но окно входа не задано";
+inline constexpr char16_t kCommitRolledBack[]
+    = u"Транзакция была прервана ошибкой, сервер отменил её; изменения не сохранены";
+inline constexpr char16_t kZeroCharacter[]
+    = u"Текст параметра содержит символ с кодом 0, сервер его не примет";
+inline constexpr char16_t kNotFinite[]
+    = u"Значение %1 нельзя передать серверу: нужно конечное число";
+inline constexpr char16_t kUnsupportedValue[]
+    = u"Значение типа %1 нельзя передать серверу как параметр";
+inline constexpr char16_t kNotANumber[] = u"Значение \"%1\" нельзя передать серверу как число";
+inline constexpr char16_t kClientLibraryFailed[]
+    = u"Клиентская библиотека db-library не выполнила команду и не сообщила причину";
+inline constexpr char16_t kBadMarker[]
+    = u"Позиция параметра \"%1\" лежит вне текста запроса или пересекается с другой";
+inline constexpr char16_t kBadValueText[]
+    = u"Значение \"%1\", полученное от сервера, не читается как значение типа %2";
+inline constexpr char16_t kNoCannedResult[] = u"Для запроса нет заготовленного результата: %1";
+
+} // namespace kiv::sqlmsg

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/sql/sqltypes.h"
+
+#include <span>
+
+namespace kiv {
+
+// Receives the rows of an opened statement as they arrive from the server, one at a time, so
+// that nothing but the receiver's own store grows with the result. Values come as bytes in the
+// forms described at SqlValue, valid only during the call; a receiver copies what it keeps.
+// An exception thrown here cancels the statement and propagates out of SqlDriver::open.
+class SqlRowSink
+{
+public:
+    virtual ~SqlRowSink() = default;
+
+    // Once per opened row set, before its first row (also when it has none).
+    virtual void beginRows(std::span<const SqlColumn> columns) = 0;
+    // One value per column, in column order.
+    virtual void addRow(std::span<const SqlValue> values) = 0;
+};
+
+} // namespace kiv

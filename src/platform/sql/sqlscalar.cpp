@@ -1,0 +1,201 @@
+#include "platform/sql/sqlscalar.h"
+
+#include "platform/core/datetimetext.h"
+#include "platform/core/exceptions.h"
+#include "platform/sql/sqlmessages.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace kiv {
+namespace {
+
+[[noreturn]] void refuseKind(const Variant &value)
+{
+    throw EDatabaseError(
+        QString::fromUtf16(sqlmsg::kUnsupportedValue).arg(VarTypeAsText(value.type())));
+}
+
+QString checkedText(const QString &text)
+{
+    if (text.contains(QChar(0)))
+        throw EDatabaseError(QString::fromUtf16(sqlmsg::kZeroCharacter));
+    return text;
+}
+
+QByteArray bytesOf(const Variant &value)
+{
+    if (value.type() == (varArray | varByte))
+        return VarArrayToBytes(value);
+    if (value.isText())
+        return value.textRef().toUtf8();
+    refuseKind(value);
+}
+
+} // namespace
+
+SqlScalar SqlScalar::fromParam(const SqlParam &param)
+{
+    const Variant &v = param.value;
+    SqlScalar s;
+    if (v.isEmpty() || v.isNull())
+        return s;
+    auto integer = [&](std::int64_t value) {
+        s.m_kind = Kind::Integer;
+        s.m_int = value;
+        return s;
+    };
+    auto floating = [&](Kind kind, double value) {
+        s.m_kind = kind;
+        s.m_float = value;
+        return s;
+    };
+    switch (param.dataType) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+        return integer(v.toInt64());
+    case ftFloat:
+        return floating(Kind::Float, v.toDouble());
+    case ftCurrency:
+    case ftBCD:
+        s.m_kind = Kind::Money;
+        s.m_int = v.toCurrency().raw();
+        return s;
+    case ftBoolean:
+        s.m_kind = Kind::Boolean;
+        s.m_int = v.toBool() ? 1 : 0;
+        return s;
+    case ftDate:
+        return floating(Kind::Date, v.toDateTime());
+    case ftTime:
+        return floating(Kind::Time, v.toDateTime());
+    case ftDateTime:
+    case ftTimeStamp:
+        return floating(Kind::DateTime, v.toDateTime());
+    default:
+        break;
+    }
+    if (isBytesFieldType(param.dataType)) {
+        s.m_kind = Kind::Bytes;
+        s.m_bytes = bytesOf(v);
+        return s;
+    }
+    switch (v.type()) {
+    case varBoolean:
+        s.m_kind = Kind::Boolean;
+        s.m_int = v.toBool() ? 1 : 0;
+        return s;
+    case varSmallint:
+    case varInteger:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varInt64:
+        return integer(v.toInt64());
+    case varQWord: {
+        const std::uint64_t value = v.toUInt64();
+        if (value <= std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+            return integer(std::int64_t(value));
+        s.m_kind = Kind::Unsigned;
+        s.m_int = std::int64_t(value);
+        return s;
+    }
+    case varSingle:
+    case varDouble:
+        return floating(Kind::Float, v.toDouble());
+    case varCurrency:
+        s.m_kind = Kind::Money;
+        s.m_int = v.toCurrency().raw();
+        return s;
+    case varDate:
+        return floating(Kind::DateTime, v.toDateTime());
+    case varArray | varByte:
+        s.m_kind = Kind::Bytes;
+        s.m_bytes = VarArrayToBytes(v);
+        return s;
+    default:
+        break;
+    }
+    if (!v.isText())
+        refuseKind(v);
+    s.m_kind = Kind::Text;
+    s.m_text = checkedText(v.textRef());
+    return s;
+}
+
+QByteArray SqlScalar::canonicalText() const
+{
+    switch (m_kind) {
+    case Kind::Null:
+        return {};
+    case Kind::Boolean:
+        return boolean() ? QByteArrayLiteral("t") : QByteArrayLiteral("f");
+    case Kind::Integer:
+        return QByteArray::number(qlonglong(m_int));
+    case Kind::Unsigned:
+        return QByteArray::number(qulonglong(unsignedInteger()));
+    case Kind::Float:
+        return sqlFloatText(m_float);
+    case Kind::Money:
+        return sqlCurrencyText(money());
+    case Kind::Date:
+        return DateToISO(m_float).toLatin1();
+    case Kind::Time:
+        return TimeToISO(m_float).toLatin1();
+    case Kind::DateTime:
+        return DateTimeToISO(m_float).toLatin1();
+    case Kind::Text:
+        return m_text.toUtf8();
+    case Kind::Bytes:
+        return m_bytes;
+    }
+    return {};
+}
+
+QByteArray sqlFloatText(double value)
+{
+    if (std::isnan(value))
+        return QByteArrayLiteral("NaN");
+    if (std::isinf(value))
+        return value > 0 ? QByteArrayLiteral("Infinity") : QByteArrayLiteral("-Infinity");
+    char buffer[40];
+    const auto result
+        = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 17);
+    return QByteArray(buffer, result.ptr - buffer);
+}
+
+QByteArray sqlCurrencyText(Currency value)
+{
+    const std::int64_t raw = value.raw();
+    // The magnitude as unsigned, so that the most negative value does not overflow.
+    const std::uint64_t magnitude = raw < 0 ? 0 - std::uint64_t(raw) : std::uint64_t(raw);
+    QByteArray text = raw < 0 ? QByteArrayLiteral("-") : QByteArray();
+    text += QByteArray::number(qulonglong(magnitude / 10000));
+    text += '.';
+    text += QByteArray::number(qulonglong(magnitude % 10000)).rightJustified(4, '0');
+    return text;
+}
+
+bool isBytesFieldType(TFieldType type)
+{
+    switch (type) {
+    case ftBytes:
+    case ftVarBytes:
+    case ftBlob:
+    case ftGraphic:
+    case ftParadoxOle:
+    case ftDBaseOle:
+    case ftTypedBinary:
+    case ftOraBlob:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace kiv

@@ -1,0 +1,348 @@
+#include "platform/sql/sqlvaluetext.h"
+
+#include "platform/core/exceptions.h"
+#include "platform/sql/sqlmessages.h"
+#include "platform/sql/sqlscalar.h"
+
+#include <charconv>
+#include <limits>
+
+namespace kiv {
+namespace {
+
+bool sameWord(std::string_view text, std::string_view word)
+{
+    if (text.size() != word.size())
+        return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+        if (c != word[i])
+            return false;
+    }
+    return true;
+}
+
+// A cursor over the text; every read answers false when the text is not of the form.
+class Reader
+{
+public:
+    explicit Reader(std::string_view text)
+        : m_text(text)
+    { }
+
+    bool atEnd() const { return m_pos == m_text.size(); }
+    char peek() const { return atEnd() ? '\0' : m_text[m_pos]; }
+    bool skip(char c)
+    {
+        if (peek() != c)
+            return false;
+        ++m_pos;
+        return true;
+    }
+    // Exactly `count` digits, or at least `count` when `more` is set.
+    bool digits(int count, int &value, bool more = false)
+    {
+        value = 0;
+        int read = 0;
+        while (!atEnd() && isDigit(peek()) && (more || read < count)) {
+            if (value > 99999)
+                return false;
+            value = value * 10 + (m_text[m_pos++] - '0');
+            ++read;
+        }
+        return read >= count;
+    }
+    // A fraction after the point, rounded to milliseconds (1000 when it rounds up to a second).
+    int milliseconds()
+    {
+        int ms = 0;
+        int read = 0;
+        int roundDigit = 0;
+        while (!atEnd() && isDigit(peek())) {
+            const int d = m_text[m_pos++] - '0';
+            if (read < 3)
+                ms = ms * 10 + d;
+            else if (read == 3)
+                roundDigit = d;
+            ++read;
+        }
+        for (; read < 3; ++read)
+            ms *= 10;
+        return ms + (roundDigit >= 5 ? 1 : 0);
+    }
+    // The next character, which the caller has checked to be there.
+    char take() { return m_text[m_pos++]; }
+
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+private:
+    std::string_view m_text;
+    std::size_t m_pos = 0;
+};
+
+bool readDate(Reader &in, TDateTime &value)
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    return in.digits(4, year, true) && in.skip('-') && in.digits(2, month) && in.skip('-')
+        && in.digits(2, day) && TryEncodeDate(year, month, day, value);
+}
+
+// "hh:mm:ss[.fraction]" as milliseconds of the day; 24:00:00 is the day's end.
+bool readTime(Reader &in, std::int64_t &msec)
+{
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    if (!in.digits(2, hour) || !in.skip(':') || !in.digits(2, minute) || !in.skip(':')
+        || !in.digits(2, second))
+        return false;
+    const int ms = in.skip('.') ? in.milliseconds() : 0;
+    if (hour > 24 || minute > 59 || second > 59 || (hour == 24 && (minute || second || ms)))
+        return false;
+    msec = ((hour * 60 + minute) * 60 + second) * std::int64_t(1000) + ms;
+    return true;
+}
+
+// "+hh", "-hh:mm" or "+hh:mm:ss" (or nothing) closing the text.
+bool readZone(Reader &in)
+{
+    if (in.atEnd())
+        return true;
+    if (!in.skip('+') && !in.skip('-'))
+        return false;
+    int part = 0;
+    if (!in.digits(2, part))
+        return false;
+    while (in.skip(':')) {
+        if (!in.digits(2, part))
+            return false;
+    }
+    return in.atEnd();
+}
+
+SqlDateText infiniteOr(std::string_view text)
+{
+    return sameWord(text, "infinity") || sameWord(text, "-infinity") ? SqlDateText::Infinite
+                                                                     : SqlDateText::Invalid;
+}
+
+TDateTime withTime(TDateTime date, std::int64_t msec)
+{
+    if (msec >= MSecsPerDay) {
+        msec -= MSecsPerDay;
+        date += date < 0 ? -1 : 1;
+    }
+    return ComposeDateTime(date, double(msec) / MSecsPerDay);
+}
+
+const char16_t *kindName(TFieldType type)
+{
+    switch (type) {
+    case ftBoolean:
+        return u"логическое значение";
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+        return u"целое число";
+    case ftCurrency:
+    case ftBCD:
+        return u"денежная сумма";
+    case ftDate:
+        return u"дата";
+    case ftTime:
+        return u"время";
+    case ftDateTime:
+    case ftTimeStamp:
+        return u"дата и время";
+    default:
+        return u"число";
+    }
+}
+
+[[noreturn]] void badText(TFieldType type, std::string_view text)
+{
+    throw EDatabaseError(QString::fromUtf16(sqlmsg::kBadValueText)
+                             .arg(QString::fromUtf8(text.data(), qsizetype(text.size())),
+                                 QString::fromUtf16(kindName(type))));
+}
+
+Variant dateVariant(TFieldType type, std::string_view text)
+{
+    TDateTime value = 0;
+    const SqlDateText read = type == ftDate ? parseSqlDate(text, value)
+        : type == ftTime                    ? parseSqlTime(text, value)
+                                            : parseSqlDateTime(text, value);
+    if (read == SqlDateText::Invalid)
+        badText(type, text);
+    return read == SqlDateText::Infinite ? Null() : Variant::fromDateTime(value);
+}
+
+} // namespace
+
+bool parseSqlBoolean(std::string_view text, bool &value)
+{
+    if (sameWord(text, "t") || sameWord(text, "true") || text == "1")
+        value = true;
+    else if (sameWord(text, "f") || sameWord(text, "false") || text == "0")
+        value = false;
+    else
+        return false;
+    return true;
+}
+
+bool parseSqlInteger(std::string_view text, std::int64_t &value)
+{
+    const char *end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    return result.ec == std::errc() && result.ptr == end && !text.empty();
+}
+
+bool parseSqlFloat(std::string_view text, double &value)
+{
+    if (sameWord(text, "nan")) {
+        value = std::numeric_limits<double>::quiet_NaN();
+        return true;
+    }
+    if (sameWord(text, "infinity") || sameWord(text, "-infinity")) {
+        value = text[0] == '-' ? -std::numeric_limits<double>::infinity()
+                               : std::numeric_limits<double>::infinity();
+        return true;
+    }
+    const char *end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    return result.ec == std::errc() && result.ptr == end && !text.empty();
+}
+
+bool parseSqlCurrency(std::string_view text, Currency &value)
+{
+    constexpr std::uint64_t kLimit = std::uint64_t(std::numeric_limits<std::int64_t>::max()) + 1;
+    Reader in(text);
+    const bool negative = in.skip('-');
+    std::uint64_t units = 0;
+    bool any = false;
+    while (Reader::isDigit(in.peek())) {
+        units = units * 10 + std::uint64_t(in.take() - '0');
+        any = true;
+        if (units > kLimit / Currency::kScale)
+            return false;
+    }
+    units *= Currency::kScale;
+    if (in.skip('.')) {
+        std::uint64_t scale = Currency::kScale;
+        int roundDigit = -1;
+        bool tail = false;
+        while (Reader::isDigit(in.peek())) {
+            const int d = in.take() - '0';
+            any = true;
+            if (scale > 1) {
+                scale /= 10;
+                units += std::uint64_t(d) * scale;
+            } else if (roundDigit < 0) {
+                roundDigit = d;
+            } else if (d != 0) {
+                tail = true;
+            }
+        }
+        // Half to even on the fifth decimal and those after it.
+        if (roundDigit > 5 || (roundDigit == 5 && (tail || units % 2 == 1)))
+            ++units;
+    }
+    if (!any || !in.atEnd() || units > kLimit || (units == kLimit && !negative))
+        return false;
+    value = Currency::fromRaw(negative ? std::int64_t(0 - units) : std::int64_t(units));
+    return true;
+}
+
+SqlDateText parseSqlDate(std::string_view text, TDateTime &value)
+{
+    Reader in(text);
+    if (readDate(in, value) && in.atEnd())
+        return SqlDateText::Value;
+    return infiniteOr(text);
+}
+
+SqlDateText parseSqlTime(std::string_view text, TDateTime &value)
+{
+    Reader in(text);
+    std::int64_t msec = 0;
+    if (!readTime(in, msec) || !readZone(in))
+        return SqlDateText::Invalid;
+    value = double(msec) / MSecsPerDay;
+    return SqlDateText::Value;
+}
+
+SqlDateText parseSqlDateTime(std::string_view text, TDateTime &value)
+{
+    Reader in(text);
+    TDateTime date = 0;
+    if (!readDate(in, date))
+        return infiniteOr(text);
+    if (in.atEnd()) {
+        value = date;
+        return SqlDateText::Value;
+    }
+    std::int64_t msec = 0;
+    if ((!in.skip(' ') && !in.skip('T')) || !readTime(in, msec) || !readZone(in))
+        return SqlDateText::Invalid;
+    value = withTime(date, msec);
+    return SqlDateText::Value;
+}
+
+Variant sqlValueToVariant(TFieldType type, SqlValue value)
+{
+    if (value.isNull())
+        return Null();
+    const std::string_view text = value.view();
+    if (isBytesFieldType(type))
+        return VarArrayFromBytes(QByteArray(value.data, qsizetype(value.size)));
+    switch (type) {
+    case ftBoolean: {
+        bool b = false;
+        if (!parseSqlBoolean(text, b))
+            badText(type, text);
+        return Variant(b);
+    }
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint: {
+        std::int64_t i = 0;
+        if (!parseSqlInteger(text, i))
+            badText(type, text);
+        if (type != ftLargeint && i >= std::numeric_limits<int>::min()
+            && i <= std::numeric_limits<int>::max())
+            return Variant(int(i));
+        return Variant(static_cast<long long>(i));
+    }
+    case ftFloat:
+    case ftFMTBcd: {
+        double d = 0;
+        if (!parseSqlFloat(text, d))
+            badText(type, text);
+        return Variant(d);
+    }
+    case ftCurrency:
+    case ftBCD: {
+        Currency c;
+        if (!parseSqlCurrency(text, c))
+            badText(type, text);
+        return Variant(c);
+    }
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp:
+        return dateVariant(type, text);
+    default:
+        return Variant(QString::fromUtf8(value.data, qsizetype(value.size)));
+    }
+}
+
+} // namespace kiv

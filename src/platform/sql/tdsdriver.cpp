@@ -1,0 +1,331 @@
+#include "platform/sql/tdsdriver.h"
+
+#include "platform/core/exceptions.h"
+#include "platform/sql/esqlerror.h"
+#include "platform/sql/sqlmessages.h"
+#include "platform/sql/sqlvaluetext.h"
+#include "platform/sql/tdsmessagerouter.h"
+#include "platform/sql/tdsrpccall.h"
+#include "platform/sql/tdstypes.h"
+#include "platform/sql/tdsvaluetext.h"
+
+#include <sybdb.h>
+#include <vector>
+
+namespace kiv {
+namespace {
+
+struct LoginDeleter
+{
+    void operator()(LOGINREC *login) const { dbloginfree(login); }
+};
+struct ProcessDeleter
+{
+    void operator()(DBPROCESS *process) const { dbclose(process); }
+};
+
+// The error of a batch: the server's error messages (severity above 10) if there are any, else
+// the client library's, one per line.
+ESqlError batchError(const std::vector<SqlServerMessage> &messages, const QString &statement)
+{
+    std::vector<const SqlServerMessage *> errors;
+    for (auto source : {SqlServerMessage::Source::Server, SqlServerMessage::Source::Client}) {
+        for (const SqlServerMessage &m : messages) {
+            if (m.source == source && m.isError())
+                errors.push_back(&m);
+        }
+        if (!errors.empty())
+            break;
+    }
+    ESqlError::Details details;
+    details.statement = statement;
+    details.messages = messages;
+    if (errors.empty()) {
+        details.serverMessage = QString::fromUtf16(sqlmsg::kClientLibraryFailed);
+        return ESqlError(std::move(details));
+    }
+    QStringList lines;
+    for (const SqlServerMessage *m : errors)
+        lines.append(m->text);
+    details.serverMessage = errors.front()->text;
+    details.nativeNumber = errors.front()->number;
+    details.nativeCode = QString::number(errors.front()->number);
+    details.severity = errors.front()->severity;
+    return ESqlError(lines.join(u'\n'), std::move(details));
+}
+
+// Messages from a process not yet known go to the connecting driver.
+class ConnectScope
+{
+public:
+    explicit ConnectScope(TdsMessageRouter::Inbox *inbox)
+    {
+        TdsMessageRouter::instance().setConnectInbox(inbox);
+    }
+    ~ConnectScope() { TdsMessageRouter::instance().setConnectInbox(nullptr); }
+    ConnectScope(const ConnectScope &) = delete;
+    ConnectScope &operator=(const ConnectScope &) = delete;
+};
+
+// Keeps the first value of the first row.
+class FirstValueSink : public SqlRowSink
+{
+public:
+    void beginRows(std::span<const SqlColumn>) override { }
+    void addRow(std::span<const SqlValue> values) override
+    {
+        if (!m_seen && !values.empty() && !values[0].isNull())
+            m_value = QByteArray(values[0].data, qsizetype(values[0].size));
+        m_seen = true;
+    }
+    const QByteArray &value() const { return m_value; }
+
+private:
+    bool m_seen = false;
+    QByteArray m_value;
+};
+
+class TdsDriver final : public SqlDriver
+{
+public:
+    TdsDriver()
+        : SqlDriver(SqlDialect::SqlServer)
+    { }
+    ~TdsDriver() override { doDisconnect(); }
+
+protected:
+    void doConnect(const SqlConnectParams &params) override
+    {
+        TdsMessageRouter::initLibrary();
+        std::unique_ptr<LOGINREC, LoginDeleter> login(dblogin());
+        if (!login)
+            throw EOutOfMemory(QStringLiteral("db-library"));
+        DBSETLUSER(login.get(), params.user.toUtf8().constData());
+        DBSETLPWD(login.get(), params.password.toUtf8().constData());
+        DBSETLAPP(login.get(), "kivb");
+        // UTF-8 on the client and TDS 7.4, so that nvarchar data survives both ways.
+        DBSETLCHARSET(login.get(), "UTF-8");
+        DBSETLVERSION(login.get(), DBVERSION_74);
+        if (!params.database.isEmpty())
+            DBSETLDBNAME(login.get(), params.database.toUtf8().constData());
+        QString server = params.hostName;
+        if (params.port > 0)
+            server += u':' + QString::number(params.port);
+        m_messages.clear();
+        DBPROCESS *process = nullptr;
+        {
+            const ConnectScope scope(&m_messages);
+            process = dbopen(login.get(), server.toUtf8().constData());
+        }
+        if (!process)
+            throw batchError(m_messages, {});
+        m_process.reset(process);
+        TdsMessageRouter::instance().attach(process, &m_messages);
+        const QString isolation = isolationLevelSql(params.isolationLevel);
+        try {
+            if (!isolation.isEmpty())
+                doRun(QStringLiteral("SET TRANSACTION ISOLATION LEVEL ") + isolation);
+        } catch (...) {
+            doDisconnect();
+            throw;
+        }
+    }
+
+    void doDisconnect() noexcept override
+    {
+        if (!m_process)
+            return;
+        TdsMessageRouter::instance().detach(m_process.get());
+        m_process.reset();
+    }
+
+    QString doRun(const QString &sql) override
+    {
+        send(SqlStatement {sql, {}});
+        consume(nullptr, sql);
+        return {};
+    }
+
+    bool doInTransaction() override
+    {
+        const QString sql = QStringLiteral("SELECT @@TRANCOUNT");
+        FirstValueSink sink;
+        send(SqlStatement {sql, {}});
+        consume(&sink, sql);
+        std::int64_t count = 0;
+        return parseSqlInteger(
+                   std::string_view(sink.value().constData(), std::size_t(sink.value().size())),
+                   count)
+            && count > 0;
+    }
+
+    // A failed statement does not doom a SQL Server transaction.
+    bool doStatementNeedsSavepoint() override { return false; }
+
+    std::int64_t doExecute(const SqlStatement &statement) override
+    {
+        send(statement);
+        return consume(nullptr, statement.text).rowsAffected;
+    }
+
+    SqlOpenResult doOpen(const SqlStatement &statement, SqlRowSink &sink) override
+    {
+        send(statement);
+        return consume(&sink, statement.text).open;
+    }
+
+private:
+    struct Outcome
+    {
+        SqlOpenResult open;
+        std::int64_t rowsAffected = -1;
+    };
+
+    // A text without parameters goes as a plain batch, one with parameters as sp_executesql.
+    void send(const SqlStatement &statement)
+    {
+        DBPROCESS *process = m_process.get();
+        m_messages.clear();
+        RETCODE sent = FAIL;
+        if (statement.params.empty()) {
+            sent = dbcmd(process, statement.text.toUtf8().constData());
+            if (sent == SUCCEED)
+                sent = dbsqlexec(process);
+        } else {
+            const TdsRpcCall call = TdsRpcCall::executeSql(statement);
+            sent = dbrpcinit(process, TdsRpcCall::kProcedure, 0);
+            for (const TdsRpcParam &p : call.params) {
+                if (sent != SUCCEED)
+                    break;
+                sent = dbrpcparam(process, p.name.isEmpty() ? nullptr : p.name.constData(), 0,
+                    p.type, -1, p.length,
+                    p.isNull() ? nullptr
+                               : reinterpret_cast<BYTE *>(const_cast<char *>(p.data.constData())));
+            }
+            if (sent == SUCCEED)
+                sent = dbrpcsend(process);
+            if (sent == SUCCEED)
+                sent = dbsqlok(process);
+        }
+        if (sent != SUCCEED) {
+            dbcancel(process);
+            fail(statement.text);
+        }
+    }
+
+    // Reads every result of the batch; the first one with columns goes to the sink.
+    Outcome consume(SqlRowSink *sink, const QString &statement)
+    {
+        DBPROCESS *process = m_process.get();
+        Outcome outcome;
+        bool failed = false;
+        RETCODE status;
+        while ((status = dbresults(process)) != NO_MORE_RESULTS) {
+            if (status == FAIL) {
+                failed = true;
+                if (DBDEAD(process))
+                    break;
+                continue;
+            }
+            if (dbnumcols(process) > 0) {
+                if (sink && !outcome.open.hasRowSet) {
+                    outcome.open.hasRowSet = true;
+                    outcome.open.rowCount = fetch(*sink);
+                } else {
+                    dbcanquery(process);
+                }
+            }
+            if (DBCOUNT(process) >= 0)
+                outcome.rowsAffected = DBCOUNT(process);
+        }
+        for (const SqlServerMessage &m : m_messages)
+            failed = failed || m.isError();
+        if (failed)
+            fail(statement);
+        return outcome;
+    }
+
+    std::int64_t fetch(SqlRowSink &sink)
+    {
+        DBPROCESS *process = m_process.get();
+        const int count = dbnumcols(process);
+        std::vector<SqlColumn> columns;
+        for (int c = 1; c <= count; ++c)
+            columns.push_back(tdsColumn(describe(c)));
+        std::vector<SqlValue> values(static_cast<std::size_t>(count));
+        std::vector<QByteArray> buffers(static_cast<std::size_t>(count));
+        std::int64_t rows = 0;
+        try {
+            sink.beginRows(columns);
+            STATUS row;
+            while ((row = dbnextrow(process)) != NO_MORE_ROWS) {
+                if (row == FAIL)
+                    break;
+                if (row != REG_ROW)
+                    continue;
+                for (int c = 1; c <= count; ++c)
+                    values[std::size_t(c - 1)] = value(c, buffers[std::size_t(c - 1)]);
+                sink.addRow(values);
+                ++rows;
+            }
+        } catch (...) {
+            dbcancel(process);
+            throw;
+        }
+        return rows;
+    }
+
+    TdsColumnInfo describe(int column)
+    {
+        DBPROCESS *process = m_process.get();
+        TdsColumnInfo info;
+        info.name = QString::fromUtf8(dbcolname(process, column));
+        DBCOL2 col {};
+        col.SizeOfStruct = sizeof col;
+        if (dbcolinfo(process, CI_REGULAR, column, 0, reinterpret_cast<DBCOL *>(&col)) == SUCCEED) {
+            info.serverType = col.ServerType;
+            info.serverMaxLength = col.ServerMaxLength;
+            info.precision = col.Precision;
+            info.scale = col.Scale;
+            info.declaration = QString::fromUtf8(col.ServerTypeDeclaration);
+        } else {
+            info.serverType = dbcoltype(process, column);
+            info.serverMaxLength = dbcollen(process, column);
+        }
+        return info;
+    }
+
+    SqlValue value(int column, QByteArray &buffer)
+    {
+        DBPROCESS *process = m_process.get();
+        const BYTE *data = dbdata(process, column);
+        if (!data)
+            return {};
+        const int length = dbdatlen(process, column);
+        if (tdsValueText(process, dbcoltype(process, column), data, length, buffer))
+            return {buffer.constData(), buffer.size()};
+        return {length > 0 ? reinterpret_cast<const char *>(data) : "", length};
+    }
+
+    [[noreturn]] void fail(const QString &statement)
+    {
+        ESqlError error = batchError(m_messages, statement);
+        if (m_process && DBDEAD(m_process.get())) {
+            doDisconnect();
+            markDisconnected();
+        }
+        throw error;
+    }
+
+    std::unique_ptr<DBPROCESS, ProcessDeleter> m_process;
+    TdsMessageRouter::Inbox m_messages;
+};
+
+} // namespace
+
+std::unique_ptr<SqlDriver> createTdsDriver()
+{
+    return std::make_unique<TdsDriver>();
+}
+
+} // namespace kiv

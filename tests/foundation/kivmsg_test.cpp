@@ -1,0 +1,231 @@
+#include "foundation/kivlog.h"
+#include "foundation/kivmsg.h"
+#include "logfixture.h"
+#include "platform/core/varianttesting.h"
+#include "platform/forms/answeringpresenter.h"
+#include "platform/forms/exceptionboundary.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace kiv {
+using namespace Qt::StringLiterals;
+namespace {
+
+const QString kStamp = u"03.03.2024 10:15:30.123"_s;
+
+QString logged(const QString &caption, const QString &text, int flags, int answer)
+{
+    return u"%1 : %2 : %3 (%4 -> %5)"_s.arg(kStamp, caption, text).arg(flags).arg(answer);
+}
+
+// Message boxes answered by a scripted presenter, logged into a temporary folder.
+class LoggedBoxes : public LogFixture
+{
+protected:
+    void answer(std::deque<int> answers) { m_presenter = AnsweringPresenter(std::move(answers)); }
+    const AnsweringPresenter::Request &onlyRequest()
+    {
+        EXPECT_EQ(m_presenter.requests.size(), 1);
+        static const AnsweringPresenter::Request none;
+        return m_presenter.requests.isEmpty() ? none : m_presenter.requests.first();
+    }
+
+    AnsweringPresenter m_presenter;
+    ScopedMessagePresenter m_scopedPresenter {m_presenter};
+};
+
+struct BoxRow
+{
+    const char *name;
+    std::function<int()> call;
+    int answer;
+    QString text;
+    QString caption;
+    int flags;
+};
+
+TEST_F(LoggedBoxes, eachBoxShowsItsCaptionAndFlagsAndLogsTheAnswer)
+{
+    const QList<BoxRow> rows {
+        {"askYesNoAnsweredNo", [] { return AskYesNo(u"Удалить запись?"_s); }, IDNO,
+            u"Удалить запись?"_s, u"Вопрос пользователю"_s, 36},
+        {"askYesNoCancel", [] { return AskYesNoCancel(u"Сохранить?"_s); }, IDCANCEL,
+            u"Сохранить?"_s, u"Вопрос пользователю"_s, 35},
+        {"attention", [] { return ShowAttention(u"Нет данных"_s); }, IDOK, u"Нет данных"_s,
+            u"Внимание!"_s, 48},
+        {"warning", [] { return ShowWarning(u"Период закрыт"_s); }, IDOK, u"Период закрыт"_s,
+            u"Предупреждение пользователю"_s, 48},
+        {"emptyBox", [] { return LoggedMessageBox({}, {}, MB_OK); }, IDOK, u""_s, u""_s, 0},
+    };
+    for (const BoxRow &row : rows) {
+        SCOPED_TRACE(row.name);
+        ::unlink(QFile::encodeName(logFile()).constData());
+        answer({row.answer});
+        EXPECT_EQ(row.call(), row.answer);
+        const AnsweringPresenter::Request &request = onlyRequest();
+        EXPECT_EQ(request.text, row.text);
+        EXPECT_EQ(request.caption, row.caption);
+        EXPECT_EQ(request.flags, row.flags);
+        EXPECT_EQ(logLines(), QStringList {logged(row.caption, row.text, row.flags, row.answer)});
+    }
+    EXPECT_FALSE(IsDebugLogging());
+}
+
+TEST_F(LoggedBoxes, askYesNoAnsweredNoLogs36To7)
+{
+    answer({IDNO});
+    EXPECT_EQ(AskYesNo(u"Удалить?"_s), 7);
+    ASSERT_EQ(logLines().size(), 1);
+    EXPECT_TRUE(logLines().first().endsWith(u"(36 -> 7)"_s));
+}
+
+TEST_F(LoggedBoxes, exceptionAttentionTranslatesAndSwitchesDebugOn)
+{
+    EXPECT_EQ(ShowExceptionAttention(u"Ошибка"_s, nullptr), 0);
+    EXPECT_TRUE(m_presenter.requests.isEmpty());
+    EXPECT_FALSE(IsDebugLogging());
+
+    answer({IDOK});
+    const EDatabaseError error(u"Login failed for user 'kiv'."_s);
+    EXPECT_EQ(ShowExceptionAttention(u"Ошибка входа: подробности ниже"_s, &error), IDOK);
+    const QString shown = u"Ошибка входа:  Отказано в доступе пользователю 'kiv'."_s;
+    EXPECT_EQ(onlyRequest().text, shown);
+    EXPECT_EQ(onlyRequest().caption, u"Внимание!"_s);
+    EXPECT_EQ(onlyRequest().flags, 48);
+    EXPECT_TRUE(IsDebugLogging());
+    EXPECT_EQ(logLines(), QStringList {logged(u"Внимание!"_s, shown, 48, 1)});
+}
+
+TEST_F(LoggedBoxes, errorAttentionShowsNothingForAnEmptyError)
+{
+    EXPECT_EQ(ShowErrorAttention(u"Ошибка"_s, QString()), 0);
+    EXPECT_TRUE(m_presenter.requests.isEmpty());
+    EXPECT_FALSE(IsDebugLogging());
+
+    answer({IDOK});
+    EXPECT_EQ(ShowErrorAttention(u"Не удалось сохранить"_s, u"Timeout expired"_s), IDOK);
+    EXPECT_EQ(onlyRequest().text,
+        u"Не удалось сохранить\r\nВремя ожидания истекло\r(возможно, задан слишком сложный запрос)"_s);
+    EXPECT_TRUE(IsDebugLogging());
+}
+
+TEST_F(LoggedBoxes, exceptionTextIsTheTextAloneWithoutAnException)
+{
+    const EConvertError error(u"Timeout expired"_s);
+    EXPECT_EQ(ExceptionText(u"Текст"_s, nullptr), u"Текст"_s);
+    EXPECT_EQ(ExceptionText(u"Текст"_s, &error),
+        u"Текст\r\nВремя ожидания истекло\r(возможно, задан слишком сложный запрос)"_s);
+}
+
+TEST_F(LoggedBoxes, dialogsLogTheirCaptionWithFlagsZero)
+{
+    answer({mrNo, mrCancel, mrOk});
+    EXPECT_EQ(AskYesNoDialog(u"Закрыть окно?"_s), mrNo);
+    EXPECT_EQ(AskYesNoCancelDialog(u"Сохранить изменения?"_s), mrCancel);
+    EXPECT_EQ(AskDialog(u"Готово"_s, mtInformation, {mbOK}), mrOk);
+    ASSERT_EQ(m_presenter.requests.size(), 3);
+    EXPECT_EQ(m_presenter.requests[0].type, mtConfirmation);
+    EXPECT_EQ(m_presenter.requests[0].buttons, (TMsgDlgButtons {mbYes, mbNo}));
+    EXPECT_EQ(m_presenter.requests[1].buttons, (TMsgDlgButtons {mbYes, mbNo, mbCancel}));
+    EXPECT_EQ(m_presenter.requests[2].type, mtInformation);
+    EXPECT_EQ(logLines(),
+        (QStringList {logged(u"Подтверждение"_s, u"Закрыть окно?"_s, 0, 7),
+            logged(u"Подтверждение"_s, u"Сохранить изменения?"_s, 0, 2),
+            logged(u"Информация"_s, u"Готово"_s, 0, 1)}));
+}
+
+// Runs the call inside the application's event loop; answers the loop's exit code (5 when the
+// call did not end the loop).
+int runInEventLoop(const std::function<void()> &call)
+{
+    QTimer::singleShot(0, call);
+    QTimer::singleShot(200, [] { QCoreApplication::exit(5); });
+    return QCoreApplication::exec();
+}
+
+TEST_F(LoggedBoxes, askContinueAnsweredNoEndsTheApplication)
+{
+    const EDatabaseError error(u"Timeout expired"_s);
+    answer({IDYES, IDNO});
+    int first = 0;
+    EXPECT_EQ(runInEventLoop([&] { first = AskContinue(u"Отчёт"_s, &error); }), 5);
+    EXPECT_EQ(first, IDYES);
+    const QString text
+        = u"Отчёт\r\nВремя ожидания истекло\r(возможно, задан слишком сложный запрос)\nПродолжить выполнение программы?"_s;
+    EXPECT_EQ(m_presenter.requests.first().text, text);
+    EXPECT_EQ(m_presenter.requests.first().caption, u"Прерывание!"_s);
+    EXPECT_EQ(m_presenter.requests.first().flags, 36);
+
+    int second = 0;
+    EXPECT_EQ(runInEventLoop([&] { second = AskContinue(u"Отчёт"_s, &error); }), 0);
+    EXPECT_EQ(second, IDNO);
+    EXPECT_TRUE(logText().endsWith(logged(u"Прерывание!"_s, text, 36, 7) + u'\n'));
+}
+
+TEST_F(LoggedBoxes, theApplicationHandlerShowsTheLoggedAttentionBox)
+{
+    installApplicationExceptionHandler();
+    answer({IDOK});
+    QTimer::singleShot(0, guarded([] { throw EDatabaseError(u"Timeout expired"_s); }));
+    QTimer::singleShot(0, guarded([] { Abort(); }));
+    QCoreApplication::processEvents();
+    setApplicationExceptionHandler({});
+
+    const QString shown = u"Время ожидания истекло\r(возможно, задан слишком сложный запрос)"_s;
+    EXPECT_EQ(onlyRequest().text, shown);
+    EXPECT_EQ(onlyRequest().caption, u"Внимание!"_s);
+    EXPECT_EQ(logLines(), QStringList {logged(u"Внимание!"_s, shown, 48, 1)});
+    EXPECT_TRUE(IsDebugLogging());
+}
+
+TEST(TranslateDbError, joinsTheTextAndRewritesKnownDriverPhrases)
+{
+    const QString timeout = u"Время ожидания истекло\r(возможно, задан слишком сложный запрос)"_s;
+    const QList<std::tuple<const char *, QString, QString, QString>> rows {
+        {"noDriverMessage", u"Timeout expired"_s, u""_s, u"Timeout expired"_s},
+        {"noText", u""_s, u"Timeout expired"_s, timeout},
+        {"colonKeepsOneMoreCharacter", u"Ошибка: подробности"_s, u"сбой"_s, u"Ошибка:  сбой"_s},
+        {"colonAtTheEnd", u"Ошибка:"_s, u"сбой"_s, u"Ошибка: сбой"_s},
+        {"firstColonOnly", u"a:b:c"_s, u"сбой"_s, u"a:b сбой"_s},
+        {"noColonGoesOnANewLine", u"Ошибка"_s, u"сбой"_s, u"Ошибка\r\nсбой"_s},
+        {"sqlServerPrefix", u""_s,
+            u"[Microsoft][ODBC SQL Server Driver][SQL Server]Invalid object name 'T'."_s,
+            u"Сервер БД: Invalid object name 'T'."_s},
+        {"driverPrefix", u""_s, u"[Microsoft][ODBC SQL Server Driver]Communication link failure"_s,
+            u"Сервер БД: Communication link failure"_s},
+        {"bothPrefixesOnceEach", u""_s,
+            u"[Microsoft][ODBC SQL Server Driver][SQL Server]A [Microsoft][ODBC SQL Server Driver]B [Microsoft][ODBC SQL Server Driver]C"_s,
+            u"Сервер БД: A Сервер БД: B [Microsoft][ODBC SQL Server Driver]C"_s},
+        {"timeoutTwiceFirstOnly", u""_s, u"Timeout expired; Timeout expired"_s,
+            timeout + u"; Timeout expired"_s},
+        {"lockTimeout", u""_s, u"Lock request time out period exceeded."_s,
+            u"Время ожидания истекло\r(возможно, другой пользователь измененяет те же данные, что и Вы)."_s},
+        {"loginAfterAPrefix", u"Соединение: не установлено"_s, u"Login failed for user 'kiv'."_s,
+            u"Соединение:  Отказано в доступе пользователю 'kiv'."_s},
+        {"connectionWrite", u""_s, u"[DBNETLIB]ConnectionWrite (send())."_s,
+            u"Ошибка связи, обратитесь к системному администратору."_s},
+        {"theTextIsRewrittenToo", u"Timeout expired:"_s, u"x"_s, timeout + u": x"_s},
+        {"caseMatters", u""_s, u"timeout expired"_s, u"timeout expired"_s},
+    };
+    for (const auto &[name, text, message, expected] : rows) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(TranslateDbError(text, message), expected);
+    }
+}
+
+TEST(TranslateDbError, replaceFirstChangesOnlyAPresentFirstOccurrence)
+{
+    QString s = u"a-b-c"_s;
+    ReplaceFirst(s, u"-"_s, u"+"_s);
+    EXPECT_EQ(s, u"a+b-c"_s);
+    ReplaceFirst(s, u"x"_s, u"y"_s);
+    ReplaceFirst(s, u""_s, u"y"_s);
+    EXPECT_EQ(s, u"a+b-c"_s);
+}
+
+} // namespace
+} // namespace kiv

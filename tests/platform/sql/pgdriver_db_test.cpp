@@ -1,0 +1,380 @@
+#include "platform/core/datetime.h"
+#include "platform/core/exceptions.h"
+#include "platform/sql/esqlerror.h"
+#include "platform/sql/pgdriver.h"
+#include "platform/sql/sqltext.h"
+#include "sqltesting.h"
+#include "support/testenv.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+namespace kiv {
+using namespace Qt::StringLiterals;
+namespace {
+
+// The connection parameters of a libpq connection text "key=value key=value".
+SqlConnectParams paramsOf(const std::string &text)
+{
+    SqlConnectParams params;
+    for (const QString &pair : QString::fromStdString(text).split(u' ', Qt::SkipEmptyParts)) {
+        const QString key = pair.section(u'=', 0, 0);
+        const QString value = pair.section(u'=', 1);
+        if (key == u"host")
+            params.hostName = value;
+        else if (key == u"port")
+            params.port = value.toInt();
+        else if (key == u"dbname")
+            params.database = value;
+        else if (key == u"user")
+            params.user = value;
+        else if (key == u"password")
+            params.password = value;
+    }
+    return params;
+}
+
+// A connected driver and a schema of its own, dropped at the end.
+class DbPgTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const std::string text = kivtest::pgConnectionText();
+        ASSERT_FALSE(text.empty());
+        driver = createPgDriver();
+        driver->connect(paramsOf(text));
+        schema = QString::fromStdString(kivtest::uniqueName("kiv_sql"));
+        exec(u"create schema "_s + schema);
+    }
+
+    void TearDown() override
+    {
+        if (driver && driver->isConnected()) {
+            driver->rollback();
+            exec(u"drop schema "_s + schema + u" cascade"_s);
+        }
+    }
+
+    SqlExecResult exec(const QString &sql, std::vector<SqlParam> params = {})
+    {
+        return driver->execute({sql, std::move(params)});
+    }
+
+    CollectingSink query(const QString &sql, std::vector<SqlParam> params = {})
+    {
+        CollectingSink sink;
+        driver->open({sql, std::move(params)}, sink);
+        return sink;
+    }
+
+    QString table(const QString &name) const { return schema + u'.' + name; }
+
+    std::unique_ptr<SqlDriver> driver;
+    QString schema;
+};
+
+using DbPgConnect = DbPgTest;
+
+TEST_F(DbPgConnect, sessionSpeaksTheLayersForms)
+{
+    const CollectingSink sink = query(u"select current_user, current_setting('DateStyle'), "
+                                      "current_setting('client_encoding'), "
+                                      "current_setting('standard_conforming_strings')"_s);
+    ASSERT_EQ(sink.rows.size(), 1u);
+    EXPECT_EQ(sink.rows[0][0].toString(), u"postgres"_s);
+    EXPECT_TRUE(sink.rows[0][1].toString().startsWith(u"ISO"_s));
+    EXPECT_EQ(sink.rows[0][2].toString(), u"UTF8"_s);
+    EXPECT_EQ(sink.rows[0][3].toString(), u"on"_s);
+}
+
+TEST(DbPgIsolation, aRequestedIsolationLevelHoldsForTheSession)
+{
+    const std::string text = kivtest::pgConnectionText();
+    ASSERT_FALSE(text.empty());
+    SqlConnectParams params = paramsOf(text);
+    params.isolationLevel = tiSerializable;
+    const std::unique_ptr<SqlDriver> driver = createPgDriver();
+    driver->connect(params);
+    CollectingSink sink;
+    driver->open({u"select current_setting('transaction_isolation')"_s, {}}, sink);
+    ASSERT_EQ(sink.rows.size(), 1u);
+    EXPECT_EQ(sink.rows[0][0].toString(), u"serializable"_s);
+}
+
+TEST(DbPgLogin, aWrongPasswordFailsWithTheServersMessageAndNoPassword)
+{
+    const char *login = std::getenv("KIV_TEST_PG_LOGIN");
+    ASSERT_TRUE(login && *login) << "KIV_TEST_PG_LOGIN is not set (scripts/pg.sh env)";
+    SqlConnectParams params = paramsOf(login);
+    const QString rightPassword = params.password;
+    params.password = u"Wrong-Pw-4711-ключ"_s;
+    const std::unique_ptr<SqlDriver> driver = createPgDriver();
+    const LogCapture log;
+    try {
+        driver->connect(params);
+        FAIL() << "a wrong password was accepted";
+    } catch (const ESqlError &e) {
+        EXPECT_TRUE(e.message().contains(
+            u"password authentication failed for user \"%1\""_s.arg(params.user)))
+            << e.message().toStdString();
+        for (const QString &password : {params.password, rightPassword}) {
+            EXPECT_FALSE(e.message().contains(password));
+            EXPECT_FALSE(QString::fromUtf8(e.what()).contains(password));
+        }
+    }
+    EXPECT_FALSE(driver->isConnected());
+    EXPECT_FALSE(log.lines().isEmpty());
+    for (const QString &line : log.lines())
+        EXPECT_FALSE(line.contains(params.password)) << line.toStdString();
+
+    params.password = rightPassword;
+    driver->connect(params);
+    EXPECT_TRUE(driver->isConnected());
+}
+
+using DbPgFunctions = DbPgTest;
+
+TEST_F(DbPgFunctions, aFunctionWithIntegerArgumentsTakesUntypedParameters)
+{
+    exec(u"create function %1(n integer, prefix text) returns table(id integer, name text) "
+         "language plpgsql as $$ begin "
+         "return query select n + i, prefix || i from generate_series(1, 3) i; "
+         "end $$"_s.arg(table(u"rows_of"_s)));
+    const QString call = u"select * from %1($1, $2)"_s.arg(table(u"rows_of"_s));
+
+    const CollectingSink typed
+        = query(call, {{Variant(10), ftInteger}, {Variant(u"р"_s), ftString}});
+    ASSERT_EQ(typed.rows.size(), 3u);
+    EXPECT_EQ(typed.columns[0].fieldType, ftInteger);
+    EXPECT_EQ(typed.columns[1].fieldType, ftMemo);
+    EXPECT_TRUE(identical(typed.rows[2][0], Variant(13)));
+    EXPECT_TRUE(identical(typed.rows[2][1], Variant(u"р3"_s)));
+
+    // A text holding a number and a Null, neither typed as integer.
+    const CollectingSink loose = query(call, {{Variant(u"10"_s), ftString}, {Null(), ftUnknown}});
+    ASSERT_EQ(loose.rows.size(), 3u);
+    EXPECT_TRUE(identical(loose.rows[0][0], Variant(11)));
+    EXPECT_TRUE(loose.rows[0][1].isNull());
+
+    const CollectingSink nulls = query(call, {{Null(), ftUnknown}, {Null(), ftUnknown}});
+    ASSERT_EQ(nulls.rows.size(), 3u);
+    EXPECT_TRUE(nulls.rows[1][0].isNull());
+}
+
+using DbPgTypes = DbPgTest;
+
+struct RoundTrip
+{
+    const char *column;
+    const char *declaration;
+    TFieldType fieldType;
+    SqlParam value;
+};
+
+TEST_F(DbPgTypes, everyMappedTypeRoundTrips)
+{
+    const RoundTrip kColumns[] = {
+        {"i2", "int2", ftSmallint, {Variant(-32768), ftSmallint}},
+        {"i4", "int4", ftInteger, {Variant(2147483647), ftInteger}},
+        {"i8", "int8", ftLargeint, {Variant(-9000000000LL), ftLargeint}},
+        {"f4", "float4", ftFloat, {Variant(0.5), ftFloat}},
+        {"f8", "float8", ftFloat, {Variant(0.1), ftFloat}},
+        {"n", "numeric(15,2)", ftBCD, {Variant(Currency::fromRaw(-12345678901234500)), ftBCD}},
+        {"wide", "numeric", ftFMTBcd, {Variant(1234567.125), ftFMTBcd}},
+        {"m", "money", ftCurrency, {Variant(Currency::fromRaw(-12345600)), ftCurrency}},
+        {"d", "date", ftDate, {Variant::fromDateTime(EncodeDate(1812, 9, 7)), ftDate}},
+        {"t", "time", ftTime, {Variant::fromDateTime(EncodeTime(23, 59, 58, 0)), ftTime}},
+        {"ts", "timestamp", ftDateTime,
+            {Variant::fromDateTime(EncodeDateTime(2024, 2, 29, 13, 5, 9, 7)), ftDateTime}},
+        {"tz", "timestamptz", ftDateTime,
+            {Variant::fromDateTime(EncodeDateTime(2024, 7, 1, 0, 30, 0, 250)), ftDateTime}},
+        {"b", "bool", ftBoolean, {Variant(true), ftBoolean}},
+        {"by", "bytea", ftBlob, {VarArrayFromBytes(QByteArray("\0\xff'\\x", 5)), ftBlob}},
+        {"c", "char(3)", ftFixedChar, {Variant(u"ёЁ"_s), ftFixedChar}},
+        {"v", "varchar(20)", ftString, {Variant(u"Дерево 'x' \"y\""_s), ftString}},
+        {"tx", "text", ftMemo, {Variant(u"строка\nвторая \\ ; --"_s), ftMemo}},
+    };
+    QStringList declarations {u"id int primary key"_s};
+    QStringList names {u"id"_s};
+    QStringList placeholders {u"$1"_s};
+    std::vector<SqlParam> values {{Variant(1), ftInteger}};
+    std::vector<SqlParam> nulls {{Variant(2), ftInteger}};
+    for (const RoundTrip &c : kColumns) {
+        declarations.append(
+            QString::fromLatin1(c.column) + u' ' + QString::fromLatin1(c.declaration));
+        names.append(QString::fromLatin1(c.column));
+        placeholders.append(u'$' + QString::number(placeholders.size() + 1));
+        values.push_back(c.value);
+        nulls.push_back({Null(), c.value.dataType});
+    }
+    const QString t = table(u"types"_s);
+    exec(u"create table %1 (%2)"_s.arg(t, declarations.join(u", "_s)));
+    const QString insert = u"insert into %1 (%2) values (%3)"_s.arg(
+        t, names.join(u", "_s), placeholders.join(u", "_s));
+    EXPECT_EQ(exec(insert, values).rowsAffected, 1);
+    EXPECT_EQ(exec(insert, nulls).rowsAffected, 1);
+
+    const CollectingSink sink = query(u"select * from %1 order by id"_s.arg(t));
+    ASSERT_EQ(sink.columns.size(), std::size(kColumns) + 1);
+    ASSERT_EQ(sink.rows.size(), 2u);
+    for (std::size_t i = 0; i < std::size(kColumns); ++i) {
+        const RoundTrip &c = kColumns[i];
+        SCOPED_TRACE(c.declaration);
+        const SqlColumn &column = sink.columns[i + 1];
+        EXPECT_EQ(column.name, QString::fromLatin1(c.column));
+        EXPECT_EQ(column.fieldType, c.fieldType);
+        // char(n) comes back blank-padded.
+        const Variant expected = c.fieldType == ftFixedChar ? Variant(u"ёЁ "_s) : c.value.value;
+        const Variant &read = sink.rows[0][i + 1];
+        if (c.fieldType == ftBlob) {
+            EXPECT_EQ(VarArrayToBytes(read).toHex(), VarArrayToBytes(expected).toHex());
+        } else {
+            EXPECT_TRUE(c.fieldType == ftFloat ? read.toDouble() == expected.toDouble()
+                                               : identical(read, expected))
+                << testing::PrintToString(read) << " expected " << testing::PrintToString(expected);
+        }
+        EXPECT_TRUE(sink.rows[1][i + 1].isNull());
+    }
+    EXPECT_EQ(sink.columns[16].size, 20);
+    EXPECT_EQ(sink.columns[15].size, 3);
+}
+
+TEST_F(DbPgTypes, infiniteDatesReadAsNull)
+{
+    const CollectingSink sink
+        = query(u"select 'infinity'::date, '-infinity'::timestamp, 'infinity'::timestamptz"_s);
+    ASSERT_EQ(sink.rows.size(), 1u);
+    for (const Variant &v : sink.rows[0])
+        EXPECT_TRUE(v.isNull());
+}
+
+using DbPgTransactions = DbPgTest;
+
+TEST_F(DbPgTransactions, aFailingStatementLeavesEarlierInsertsCommittable)
+{
+    const QString t = table(u"period"_s);
+    exec(u"create table %1 (id int primary key, note text)"_s.arg(t));
+    const QString insert = u"insert into %1 values ($1, $2)"_s.arg(t);
+    driver->startTransaction();
+    exec(insert, {{Variant(1), ftInteger}, {Variant(u"первая"_s), ftString}});
+    try {
+        exec(insert, {{Variant(1), ftInteger}, {Variant(u"секретное значение"_s), ftString}});
+        FAIL() << "a duplicate key was accepted";
+    } catch (const ESqlError &e) {
+        EXPECT_EQ(
+            e.serverMessage(), u"duplicate key value violates unique constraint \"period_pkey\""_s);
+        EXPECT_EQ(e.message().section(u'\n', 0, 0), e.serverMessage());
+        EXPECT_EQ(e.message().section(u'\n', 1), u"Key (id)=(1) already exists."_s);
+        EXPECT_EQ(e.nativeCode(), u"23505"_s);
+        EXPECT_EQ(e.statement(), insert);
+        EXPECT_FALSE(e.message().contains(u"секретное"_s));
+    }
+    EXPECT_THROW(query(u"select 1 / 0"_s), ESqlError);
+    exec(insert, {{Variant(2), ftInteger}, {Variant(u"вторая"_s), ftString}});
+    EXPECT_TRUE(driver->inTransaction());
+    driver->commit();
+    EXPECT_FALSE(driver->inTransaction());
+
+    const CollectingSink sink = query(u"select id, note from %1 order by id"_s.arg(t));
+    ASSERT_EQ(sink.rows.size(), 2u);
+    EXPECT_TRUE(identical(sink.rows[0][1], Variant(u"первая"_s)));
+    EXPECT_TRUE(identical(sink.rows[1][1], Variant(u"вторая"_s)));
+}
+
+TEST_F(DbPgTransactions, inTransactionTurnsFalseAfterACommitSentAsText)
+{
+    const QString t = table(u"behind"_s);
+    exec(u"create table %1 (id int)"_s.arg(t));
+    driver->startTransaction();
+    exec(u"insert into %1 values (1)"_s.arg(t));
+    EXPECT_TRUE(driver->inTransaction());
+    exec(u"COMMIT"_s);
+    EXPECT_FALSE(driver->inTransaction());
+    driver->rollback();
+    EXPECT_EQ(query(u"select * from %1"_s.arg(t)).rows.size(), 1u);
+}
+
+TEST_F(DbPgTransactions, aCommitOfADoomedTransactionReportsTheLoss)
+{
+    driver->startTransaction();
+    // Sent as text, the savepoint statement itself is not guarded; the failure dooms the work.
+    EXPECT_THROW(exec(u"savepoint"_s), ESqlError);
+    EXPECT_THROW(driver->commit(), EDatabaseError);
+    EXPECT_FALSE(driver->inTransaction());
+}
+
+using DbPgStatements = DbPgTest;
+
+TEST_F(DbPgStatements, severalStatementsRunInOrder)
+{
+    const QString t = table(u"multi"_s);
+    const QString text = u"-- SELECT * FROM nowhere;\n;\n"
+                         "create table %1 (id int, note text);\n"
+                         "insert into %1 values (:ID, 'a;b');  /* ; */\n"
+                         "insert into %1 select id + 1, $x$;$x$ from %1 where id = :id;"_s.arg(t);
+    std::vector<SqlParamMarker> markers;
+    for (qsizetype at = text.indexOf(u":ID"_s, 0, Qt::CaseInsensitive); at >= 0;
+         at = text.indexOf(u":ID"_s, at + 1, Qt::CaseInsensitive))
+        markers.push_back({at, 3, text.mid(at + 1, 2)});
+    const std::vector<SqlCommand> commands
+        = prepareSqlCommands(text, markers, SqlDialect::PostgreSQL, SqlSplit::Statements);
+    ASSERT_EQ(commands.size(), 3u);
+    for (const SqlCommand &command : commands) {
+        std::vector<SqlParam> params;
+        for (qsizetype i = 0; i < command.paramNames.size(); ++i)
+            params.push_back({Variant(7), ftInteger});
+        exec(command.text, params);
+    }
+    const CollectingSink sink = query(u"select id, note from %1 order by id"_s.arg(t));
+    ASSERT_EQ(sink.rows.size(), 2u);
+    EXPECT_TRUE(identical(sink.rows[0][0], Variant(7)));
+    EXPECT_TRUE(identical(sink.rows[0][1], Variant(u"a;b"_s)));
+    EXPECT_TRUE(identical(sink.rows[1][0], Variant(8)));
+    EXPECT_TRUE(identical(sink.rows[1][1], Variant(u";"_s)));
+}
+
+TEST_F(DbPgStatements, aStatementWithoutRowsOpensNoRowSet)
+{
+    const QString t = table(u"norows"_s);
+    exec(u"create table %1 (id int)"_s.arg(t));
+    CollectingSink sink;
+    const SqlOpenResult result = driver->open({u"insert into %1 values (1)"_s.arg(t), {}}, sink);
+    EXPECT_FALSE(result.hasRowSet);
+    EXPECT_EQ(sink.rowSets, 0);
+    const SqlOpenResult empty = driver->open({u"select * from %1 where id < 0"_s.arg(t), {}}, sink);
+    EXPECT_TRUE(empty.hasRowSet);
+    EXPECT_EQ(empty.rowCount, 0);
+    EXPECT_EQ(sink.rowSets, 1);
+    ASSERT_EQ(sink.columns.size(), 1u);
+    EXPECT_EQ(sink.columns[0].name, u"id"_s);
+}
+
+// Gives up after a few rows.
+class FailingSink : public CollectingSink
+{
+public:
+    void addRow(std::span<const SqlValue> values) override
+    {
+        CollectingSink::addRow(values);
+        if (rows.size() == 10)
+            throw EConvertError(u"stop"_s);
+    }
+};
+
+TEST_F(DbPgStatements, aSinkThatGivesUpLeavesTheConnectionReady)
+{
+    const QString t = table(u"after"_s);
+    exec(u"create table %1 (id int)"_s.arg(t));
+    driver->startTransaction();
+    exec(u"insert into %1 values (1)"_s.arg(t));
+    FailingSink failing;
+    EXPECT_THROW(driver->open({u"select i from generate_series(1, 1000000) i"_s, {}}, failing),
+        EConvertError);
+    EXPECT_EQ(failing.rows.size(), 10u);
+    driver->commit();
+    EXPECT_EQ(query(u"select * from %1"_s.arg(t)).rows.size(), 1u);
+}
+
+} // namespace
+} // namespace kiv

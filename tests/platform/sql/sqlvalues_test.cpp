@@ -1,0 +1,170 @@
+#include "platform/core/datetime.h"
+#include "platform/core/exceptions.h"
+#include "platform/sql/sqlscalar.h"
+#include "platform/sql/sqlvaluetext.h"
+#include "sqltesting.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <limits>
+
+namespace kiv {
+using namespace Qt::StringLiterals;
+namespace {
+
+Variant bytes(const QByteArray &data)
+{
+    return VarArrayFromBytes(data);
+}
+
+struct TextCase
+{
+    const char *name;
+    SqlParam param;
+    QByteArray text;
+};
+
+// The forms in which PostgreSQL receives parameters and the layer reads values.
+const TextCase kTextCases[] = {
+    {"integer", {Variant(-42), ftUnknown}, "-42"},
+    {"int64", {Variant(9223372036854775807LL), ftUnknown}, "9223372036854775807"},
+    {"qword beyond int64", {Variant(18446744073709551615ULL), ftUnknown}, "18446744073709551615"},
+    {"Boolean", {Variant(true), ftUnknown}, "t"},
+    {"Boolean false", {Variant(false), ftBoolean}, "f"},
+    {"float with 17 digits", {Variant(0.1), ftUnknown}, "0.10000000000000001"},
+    {"float whole", {Variant(1e20), ftFloat}, "1e+20"},
+    {"NaN", {Variant(std::nan("")), ftFloat}, "NaN"},
+    {"-infinity", {Variant(-std::numeric_limits<double>::infinity()), ftUnknown}, "-Infinity"},
+    {"currency exact", {Variant(Currency::fromRaw(-1234567)), ftUnknown}, "-123.4567"},
+    {"currency smallest",
+        {Variant(Currency::fromRaw(std::numeric_limits<std::int64_t>::min())), ftCurrency},
+        "-922337203685477.5808"},
+    {"date-time", {Variant::fromDateTime(EncodeDateTime(2024, 2, 29, 13, 5, 9, 7)), ftUnknown},
+        "2024-02-29 13:05:09.007"},
+    {"date parameter", {Variant::fromDateTime(EncodeDateTime(2024, 2, 29, 13, 5, 9, 7)), ftDate},
+        "2024-02-29"},
+    {"time parameter", {Variant::fromDateTime(EncodeTime(23, 59, 58, 0)), ftTime}, "23:59:58"},
+    {"date before 1899-12-30", {Variant::fromDateTime(EncodeDate(1812, 9, 7)), ftDateTime},
+        "1812-09-07 00:00:00.000"},
+    {"Cyrillic text", {Variant(u"Дерево 'ё'"_s), ftUnknown}, "Дерево 'ё'"},
+    {"text in an integer parameter", {Variant(u"12"_s), ftInteger}, "12"},
+    {"integer in a text parameter", {Variant(12), ftString}, "12"},
+    {"Russian decimal text in a float parameter", {Variant(u"1,5"_s), ftFloat}, "1.5"},
+    {"bytes", {bytes(QByteArray("a\0b", 3)), ftUnknown}, QByteArray("a\0b", 3)},
+    {"text in a blob parameter", {Variant(u"я"_s), ftBlob}, "я"},
+};
+
+TEST(SqlScalar, valuesTakeTheFormsOfTheirTypes)
+{
+    for (const TextCase &c : kTextCases) {
+        SCOPED_TRACE(c.name);
+        const SqlScalar scalar = SqlScalar::fromParam(c.param);
+        EXPECT_FALSE(scalar.isNull());
+        EXPECT_EQ(scalar.canonicalText(), c.text);
+    }
+}
+
+TEST(SqlScalar, nullAndUnassignedAreNull)
+{
+    for (const SqlParam &p : {SqlParam {Null(), ftInteger}, SqlParam {Variant(), ftUnknown}})
+        EXPECT_TRUE(SqlScalar::fromParam(p).isNull());
+}
+
+TEST(SqlScalar, valuesNoServerCanTakeAreRefused)
+{
+    EXPECT_THROW(SqlScalar::fromParam({Variant(u"a\u0000b"_s), ftString}), EDatabaseError);
+    EXPECT_THROW(SqlScalar::fromParam({VarArrayOf({1, 2}), ftUnknown}), EDatabaseError);
+    EXPECT_THROW(SqlScalar::fromParam({Variant(u"abc"_s), ftInteger}), EVariantError);
+}
+
+struct ReadCase
+{
+    const char *name;
+    TFieldType type;
+    const char *text;
+    Variant expected;
+};
+
+const ReadCase kReadCases[] = {
+    {"Boolean", ftBoolean, "t", Variant(true)},
+    {"smallint", ftSmallint, "-32768", Variant(-32768)},
+    {"int8 stays Int64", ftLargeint, "5", Variant(5LL)},
+    {"float", ftFloat, "-1.5e-3", Variant(-0.0015)},
+    {"float infinity", ftFloat, "Infinity", Variant(std::numeric_limits<double>::infinity())},
+    {"numeric as currency", ftBCD, "12345678901234.56",
+        Variant(Currency::fromRaw(123456789012345600))},
+    {"numeric beyond four decimals rounds half to even", ftBCD, "0.00005",
+        Variant(Currency::fromRaw(0))},
+    {"... and up when above the half", ftBCD, "0.000051", Variant(Currency::fromRaw(1))},
+    {"... and odd halves up", ftBCD, "-0.00015", Variant(Currency::fromRaw(-2))},
+    {"wide numeric as double", ftFMTBcd, "123456789012345678.5", Variant(123456789012345678.5)},
+    {"date", ftDate, "1812-09-07", Variant::fromDateTime(EncodeDate(1812, 9, 7))},
+    {"infinite date", ftDate, "infinity", Null()},
+    {"time with microseconds", ftTime, "10:20:30.123456",
+        Variant::fromDateTime(EncodeTime(10, 20, 30, 123))},
+    {"time with zone", ftTime, "10:20:30+03", Variant::fromDateTime(EncodeTime(10, 20, 30, 0))},
+    {"timestamp with zone", ftDateTime, "2024-01-02 03:04:05.5+05:30",
+        Variant::fromDateTime(EncodeDateTime(2024, 1, 2, 3, 4, 5, 500))},
+    {"timestamp rounding into the next day", ftDateTime, "2024-12-31 23:59:59.9996",
+        Variant::fromDateTime(EncodeDate(2025, 1, 1))},
+    {"negative infinite timestamp", ftDateTime, "-infinity", Null()},
+    {"Cyrillic text", ftMemo, "Дерево", Variant(u"Дерево"_s)},
+};
+
+TEST(SqlValueText, driverTextsReadAsTheFieldTypesValues)
+{
+    for (const ReadCase &c : kReadCases) {
+        SCOPED_TRACE(c.name);
+        const Variant v = sqlValueToVariant(c.type, SqlValue {c.text, qsizetype(strlen(c.text))});
+        EXPECT_TRUE(identical(v, c.expected)) << testing::PrintToString(v);
+    }
+}
+
+TEST(SqlValueText, nullStaysNullAndEmptyStaysEmpty)
+{
+    EXPECT_TRUE(sqlValueToVariant(ftInteger, SqlValue()).isNull());
+    EXPECT_TRUE(identical(sqlValueToVariant(ftString, SqlValue {"", 0}), Variant(QString())));
+}
+
+TEST(SqlValueText, textNotOfTheTypesFormRaises)
+{
+    const struct
+    {
+        TFieldType type;
+        const char *text;
+    } cases[] = {
+        {ftInteger, "12a"},
+        {ftInteger, ""},
+        {ftBoolean, "yes"},
+        {ftBCD, "NaN"},
+        {ftBCD, "922337203685477.5808"},
+        {ftBCD, "1e5"},
+        {ftDate, "2024-02-30"},
+        {ftDate, "0044-03-15 BC"},
+        {ftDateTime, "2024-01-02 25:00:00"},
+        {ftTime, "10:61:00"},
+        {ftDateTime, "2024-01-02T03:04:05x"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_THROW(sqlValueToVariant(c.type, SqlValue {c.text, qsizetype(strlen(c.text))}),
+            EDatabaseError);
+    }
+}
+
+TEST(SqlValueText, everyParameterFormReadsBack)
+{
+    for (const TextCase &c : kTextCases) {
+        SCOPED_TRACE(c.name);
+        const TFieldType type = c.param.dataType != ftUnknown ? c.param.dataType
+            : c.param.value.type() == varDate                 ? ftDateTime
+                                                              : ftUnknown;
+        if (type == ftUnknown || type == ftString || type == ftBlob)
+            continue;
+        const Variant back = sqlValueToVariant(type, SqlValue {c.text.constData(), c.text.size()});
+        EXPECT_EQ(SqlScalar::fromParam({back, type}).canonicalText(), c.text);
+    }
+}
+
+} // namespace
+} // namespace kiv
