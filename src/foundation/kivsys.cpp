@@ -47,13 +47,6 @@ QString describeEntry(const ConstArg &entry)
         return kPieceLead + u'\'' + entry.value().textRef() + u'\'';
     case vtExtended:
         return kPieceLead + FloatToStr(entry.value().toDouble());
-    case vtString:
-    case vtPChar:
-    case vtPWideChar:
-    case vtAnsiString:
-    case vtWideString:
-    case vtUnicodeString:
-        return kPieceLead + u'"' + entry.value().textRef() + u'"';
     case vtPointer:
         return entry.pointer() ? QString() : kPieceLead + u"nil"_s;
     case vtObject:
@@ -63,6 +56,8 @@ QString describeEntry(const ConstArg &entry)
     case vtVariant:
         return variantPiece(entry.value());
     default:
+        if (isStringEntry(entry))
+            return kPieceLead + u'"' + entry.value().textRef() + u'"';
         return {};
     }
 }
@@ -147,6 +142,11 @@ void RaiseArgsError(std::initializer_list<ConstArg> args)
 QString VarRecAnsiString(const ConstArg &entry)
 {
     return entry.isText() ? entry.value().textRef() : QString();
+}
+
+bool isStringEntry(const ConstArg &entry)
+{
+    return entry.isText() && entry.kind() != vtChar && entry.kind() != vtWideChar;
 }
 
 void detail::raiseCheckNil()

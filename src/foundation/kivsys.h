@@ -33,6 +33,8 @@ QString DescribeArgs(std::initializer_list<ConstArg> args);
 [[noreturn]] void RaiseArgsError(std::initializer_list<ConstArg> args);
 // The text of a text entry; "" for other kinds.
 QString VarRecAnsiString(const ConstArg &entry);
+// A string entry: a text kind other than a single character.
+bool isStringEntry(const ConstArg &entry);
 
 namespace detail {
 [[noreturn]] void raiseCheckNil();

@@ -1,5 +1,6 @@
 #include "foundation/tcocollectionitem.h"
 
+#include "foundation/pairinghandover.h"
 #include "foundation/tcocollection.h"
 #include "foundation/tcoitemcomponent.h"
 #include "platform/classes/weakref.h"
@@ -50,14 +51,8 @@ void TCoCollectionItem::EnsureItemComponent(TCollection *collection)
         ? static_cast<TCoCollection *>(collection)
         : nullptr;
     TComponent *owner = coCollection ? coCollection->GetParentComponent() : nullptr;
-    TCoItemComponent::s_creatingItem = this;
-    try {
-        ItemComponentClass()->create(owner);
-    } catch (...) {
-        TCoItemComponent::s_creatingItem = nullptr;
-        throw;
-    }
-    TCoItemComponent::s_creatingItem = nullptr;
+    const PairingHandOver<TCoCollectionItem> handOver(TCoItemComponent::s_creatingItem, this);
+    ItemComponentClass()->create(owner);
 }
 
 void TCoCollectionItem::SetCollection(TCollection *collection)

@@ -1,5 +1,6 @@
 #include "foundation/tcoitemcomponent.h"
 
+#include "foundation/pairinghandover.h"
 #include "foundation/tcocollection.h"
 #include "foundation/tcocollectionitem.h"
 
@@ -49,14 +50,8 @@ void TCoItemComponent::AttachToParent(TComponent *parent)
 
 void TCoItemComponent::createItemIn(TCoCollection *collection)
 {
-    TCoCollectionItem::s_creatingComponent = this;
-    try {
-        collection->ItemClass()->createItem(collection);
-    } catch (...) {
-        TCoCollectionItem::s_creatingComponent = nullptr;
-        throw;
-    }
-    TCoCollectionItem::s_creatingComponent = nullptr;
+    const PairingHandOver<TCoItemComponent> handOver(TCoCollectionItem::s_creatingComponent, this);
+    collection->ItemClass()->createItem(collection);
 }
 
 TComponent *TCoItemComponent::GetParentComponent() const

@@ -76,27 +76,14 @@ void TObjectControl::SetDescObject(TObject *object)
 
 void TObjectControl::SetDescFrom(const ConstArg &entry)
 {
-    switch (entry.kind()) {
-    case vtInteger:
-    case vtInt64:
-    case vtQWord:
+    if (entry.isInteger())
         SetDescByIndex(entry.value().toInt());
-        break;
-    case vtString:
-    case vtPChar:
-    case vtPWideChar:
-    case vtAnsiString:
-    case vtWideString:
-    case vtUnicodeString:
+    else if (isStringEntry(entry))
         SetDescByName(entry.value().textRef());
-        break;
-    case vtObject:
+    else if (entry.kind() == vtObject)
         SetDescObject(entry.object());
-        break;
-    default:
+    else
         SetDesc(nullptr);
-        break;
-    }
 }
 
 bool TObjectControl::BindByIndex(int key)
