@@ -135,11 +135,16 @@ public:
             }));
     }
 
+    // The interface and the bases it lists (KIV_INTERFACE_BASES), the interface first.
     template<class I> void implements()
     {
         static_assert(std::is_base_of_v<I, T>, "the class must derive from the interface");
         m_info.addInterface(I::iid(),
             [](TObject *object) -> void * { return static_cast<I *>(static_cast<T *>(object)); });
+        if constexpr (requires { typename I::InterfaceBasesOwner; }) {
+            if constexpr (std::is_same_v<typename I::InterfaceBasesOwner, I>)
+                implementsAll(typename I::InterfaceBases {});
+        }
     }
 
     template<auto Handler> void message(std::uint32_t number)
@@ -150,6 +155,8 @@ public:
     }
 
 private:
+    template<class... I> void implementsAll(InterfaceList<I...>) { (implements<I>(), ...); }
+
     ClassInfo &m_info;
 };
 

@@ -28,6 +28,22 @@ struct InterfaceId
         return id;                                                                                 \
     }
 
+template<class... I> struct InterfaceList
+{ };
+
+// Inside an interface derived from other interfaces: a class that implements it answers queries
+// for those too (a query for the base finds the derived). Each deriving interface lists its own
+// direct bases; theirs follow from their own lists:
+//   class IrDataItem : public IrDataValue
+//   {
+//   public:
+//       KIV_INTERFACE("{...}", IrDataItem)
+//       KIV_INTERFACE_BASES(IrDataItem, IrDataValue)
+//   };
+#define KIV_INTERFACE_BASES(Self, ...)                                                             \
+    using InterfaceBasesOwner = Self;                                                              \
+    using InterfaceBases = ::kiv::InterfaceList<__VA_ARGS__>;
+
 // Base of every interface. Interfaces are abstract classes; an object answers for the interfaces
 // it implements through its class's interface table. Counted objects are held by
 // std::shared_ptr; non-counted ones (owned by their owner) are handed out as plain pointers.
