@@ -36,6 +36,7 @@ inline constexpr char16_t kMethodNotFound[] = u"Метод%1 не найден";
 inline constexpr char16_t kAncestorNotFound[] = u"Не найден компонент-предок%1";
 inline constexpr char16_t kListEndExpected[] = u"Ожидается конец списка";
 inline constexpr char16_t kValueOutsideProperty[] = u"Значение вне свойства";
+inline constexpr char16_t kListEndWithoutBegin[] = u"Конец списка без начала";
 inline constexpr char16_t kNameTooLong[] = u"Имя длиннее 255 байт";
 
 inline QString text(const char16_t *message)

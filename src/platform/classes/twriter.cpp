@@ -381,6 +381,8 @@ void TWriter::WriteListBegin()
 void TWriter::WriteListEnd()
 {
     if (m_openLists.empty()) {
+        if (m_defining)
+            throw EWriteError(text(kListEndWithoutBegin));
         m_sink->endProperties();
         return;
     }

@@ -242,6 +242,57 @@ TEST_F(StreamingErrors, floatsNeitherFormCanHoldAreNotWritten)
         u"Недопустимое число"_s);
 }
 
+// Defines one property "Custom" whose writer is given by the test.
+class TCustomDataPanel : public TStreamPanel
+{
+    KIV_CLASS(TCustomDataPanel, TStreamPanel)
+
+public:
+    void DefineProperties(TFiler *filer) override
+    {
+        filer->DefineProperty(u"Custom"_s, nullptr, writeCustom, true);
+    }
+    static inline TWriterProc writeCustom;
+
+protected:
+    using TStreamPanel::TStreamPanel;
+};
+
+TEST_F(StreamingErrors, customDataWritersWriteExactlyOneValue)
+{
+    OwnedPtr<TCustomDataPanel> panel(TCustomDataPanel::Create(nullptr));
+    struct Row
+    {
+        const char *name;
+        TWriterProc write;
+        const char16_t *message;
+    };
+    const Row rows[] = {
+        {"two values",
+            [](TWriter *w) {
+                w->WriteInteger(1);
+                w->WriteInteger(2);
+            },
+            u"Значение вне свойства"},
+        {"a list left open", [](TWriter *w) { w->WriteListBegin(); }, u"Ожидается конец списка"},
+        {"a list closed twice",
+            [](TWriter *w) {
+                w->WriteListBegin();
+                w->WriteListEnd();
+                w->WriteListEnd();
+            },
+            u"Конец списка без начала"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        TCustomDataPanel::writeCustom = row.write;
+        EXPECT_EQ(messageOf<EWriteError>([&] { writeText(panel.get()); }),
+            QString::fromUtf16(row.message));
+    }
+    TCustomDataPanel::writeCustom = [](TWriter *w) { w->WriteIdent(u"ok"_s); };
+    EXPECT_EQ(writeText(panel.get()), crlf("object TCustomDataPanel\n  Custom = ok\nend\n"));
+}
+
 TEST_F(StreamingErrors, textThatIsNoObjectIsRefusedByTheConverter)
 {
     EXPECT_EQ(messageOf<EParserError>([] { toBinary(u"\r\n  Caption = 'x'"_s); }),
