@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/db/tfield.h"
+
+namespace kiv {
+
+// The base of number fields: right-aligned; DisplayText uses DisplayFormat and Text uses
+// EditFormat (FormatFloat patterns) when they are set.
+class TNumericField : public TField
+{
+    KIV_CLASS(TNumericField, TField)
+
+public:
+    static void describe(ClassBuilder<TNumericField> &c);
+
+    const QString &DisplayFormat() const { return m_displayFormat; }
+    void SetDisplayFormat(const QString &format);
+    const QString &EditFormat() const { return m_editFormat; }
+    void SetEditFormat(const QString &format);
+
+protected:
+    explicit TNumericField(TComponent *owner);
+
+    // The pattern for the text asked for; empty when the default form applies.
+    const QString &formatFor(bool displayText) const
+    {
+        return displayText ? m_displayFormat : m_editFormat;
+    }
+
+private:
+    QString m_displayFormat;
+    QString m_editFormat;
+};
+
+} // namespace kiv
