@@ -452,12 +452,19 @@ private:
         return node;
     }
 
-    // A text literal beside a date-time or number field becomes a date or a number now, so that a
-    // value that cannot be one is refused with its position.
+    // A text literal beside a date-time, number or Boolean field (and a number beside a Boolean
+    // field) becomes that kind now, so that a value that cannot be one is refused with its
+    // position.
     void bindLiteral(const Node &other, Node &literal)
     {
-        if (other.kind != Node::Kind::Field || literal.kind != Node::Kind::Literal
-            || !literal.literal.isText)
+        if (other.kind != Node::Kind::Field || literal.kind != Node::Kind::Literal)
+            return;
+        if (literal.isNumber && other.field->storeKind() == TStoreKind::Bool) {
+            literal.literal.value = literal.literal.value.toDouble() != 0;
+            literal.isNumber = false;
+            return;
+        }
+        if (!literal.literal.isText)
             return;
         const QString text = literal.literal.value.textRef();
         const TField *field = other.field;

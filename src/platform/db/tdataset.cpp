@@ -164,6 +164,7 @@ void TDataSet::CloseCursor()
     m_bof = m_eof = true;
     unbindFields();
     destroyDefaultFields();
+    m_filter.reset();
     m_storePrepared = false;
 }
 
@@ -324,6 +325,8 @@ void TDataSet::checkFieldName(const QString &name, const TField *except) const
 
 void TDataSet::fieldListChanged()
 {
+    // A parsed filter points at fields; it is parsed again when needed.
+    m_filter.reset();
     if (!ComponentState().contains(csDestroying))
         DataEvent(deFieldListChange, 0);
 }
