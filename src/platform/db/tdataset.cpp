@@ -141,6 +141,19 @@ void TDataSet::SetActive(bool active)
     }
 }
 
+bool TDataSet::IsLinkedTo(const TDataSource *source) const
+{
+    while (source) {
+        const TDataSet *dataSet = source->DataSet();
+        if (!dataSet)
+            return false;
+        if (dataSet == this)
+            return true;
+        source = dataSet->GetDataSource();
+    }
+    return false;
+}
+
 void TDataSet::OpenCursor()
 {
     m_storePrepared = false;

@@ -83,6 +83,9 @@ public:
     // The master data source (nil when the set has none).
     virtual TDataSource *GetDataSource() const { return nullptr; }
     TDataSource *DataSource() const { return GetDataSource(); }
+    // Whether the source's data set, or a master further up its chain, is this data set (so that
+    // taking the source as master would close a circle).
+    bool IsLinkedTo(const TDataSource *source) const;
 
     // Navigation. Bof and Eof are BOF and EOF (EOF is a macro of the C library).
     void First();

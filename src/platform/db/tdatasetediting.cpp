@@ -335,6 +335,13 @@ void TDataSet::setFieldData(TField *field, void (*store)(void *, TRowWriter &, i
     const TFieldKind kind = field->FieldKind();
     const bool calculating = m_state == dsCalcFields || m_state == dsInternalCalc;
     const int column = field->m_column;
+    if (kind == fkLookup && !calculating && isEditMode(m_state) && column >= 0) {
+        TRowBuffer written(&m_calcLayout);
+        TRowWriter writer = written.writer();
+        store(context, writer, column);
+        field->setLookupKeys(written.view().value(column));
+        return;
+    }
     if (kind == fkCalculated || kind == fkLookup) {
         if (!calculating || !m_calcTarget || column < 0)
             DatabaseError(DbMessage::CalcFieldWrite, {field->DisplayName()}, this);

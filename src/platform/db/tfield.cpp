@@ -311,30 +311,32 @@ void TField::writeNull()
 
 void TField::Clear()
 {
-    if (m_fieldKind == fkLookup && m_dataSet && isEditMode(m_dataSet->State())) {
-        std::vector<TField *> keys;
-        m_dataSet->GetFieldList(keys, m_keyFields);
-        for (TField *key : keys)
-            key->Clear();
-        return;
-    }
     writeNull();
 }
 
 void TField::SetAsVariant(const Variant &value)
 {
-    if (value.isNull() || value.isEmpty()) {
+    if (value.isNull() || value.isEmpty())
         Clear();
+    else
+        SetVarValue(value);
+}
+
+void TField::setLookupKeys(const Variant &value)
+{
+    if (!m_lookupDataSet || m_keyFields.isEmpty())
+        DatabaseError(DbMessage::LookupSettings, {DisplayName()}, m_dataSet);
+    std::vector<TField *> keys;
+    m_dataSet->GetFieldList(keys, m_keyFields);
+    const Variant found = value.isNull()
+        ? Null()
+        : m_lookupDataSet->Lookup(m_lookupResultField, value, m_lookupKeyFields);
+    if (found.isNull()) {
+        for (TField *key : keys)
+            key->Clear();
         return;
     }
-    if (m_fieldKind == fkLookup && m_dataSet && isEditMode(m_dataSet->State())) {
-        if (!m_lookupDataSet)
-            DatabaseError(DbMessage::LookupSettings, {DisplayName()}, m_dataSet);
-        m_dataSet->SetFieldValues(
-            m_keyFields, m_lookupDataSet->Lookup(m_lookupResultField, value, m_lookupKeyFields));
-        return;
-    }
-    SetVarValue(value);
+    m_dataSet->SetFieldValues(m_keyFields, found);
 }
 
 void TField::accessError(const QString &typeName) const

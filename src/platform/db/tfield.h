@@ -213,6 +213,8 @@ private:
     }
     void writeData(StoreFunction store, void *context);
     Variant lookupValue() const;
+    // Writing a lookup field: the key fields take the keys of the row whose result is `value`.
+    void setLookupKeys(const Variant &value);
 
     TDataSet *m_dataSet = nullptr;
     QString m_fieldName;

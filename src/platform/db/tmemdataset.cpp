@@ -74,9 +74,7 @@ void TMemDataSet::SetMasterSource(TDataSource *source)
 {
     if (source == m_masterSource)
         return;
-    if (source && source->IsLinkedTo(this))
-        DatabaseError(DbMessage::CircularLink, {}, this);
-    if (source && source->DataSet() == this)
+    if (IsLinkedTo(source))
         DatabaseError(DbMessage::CircularLink, {}, this);
     if (m_masterSource)
         m_masterSource->RemoveFreeNotification(this);

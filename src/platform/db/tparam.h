@@ -14,8 +14,9 @@ namespace kiv {
 class TField;
 class TStream;
 
-// A named value bound to a statement. Each typed setter also sets DataType; setting Value on a
-// parameter of unknown type takes the type from the Variant. Any assignment makes it Bound.
+// A named value bound to a statement, Null until set. Each typed setter also sets DataType; setting
+// Value on a parameter of unknown type takes the type from the Variant. Any assignment makes it
+// Bound.
 class TParam : public TCollectionItem
 {
     KIV_CLASS(TParam, TCollectionItem)
@@ -106,7 +107,7 @@ private:
     int m_precision = 0;
     int m_numericScale = 0;
     bool m_bound = false;
-    Variant m_value;
+    Variant m_value = Null();
 };
 
 // The field type a Variant's value suggests (ftUnknown for Null, arrays of other than bytes, and
