@@ -283,28 +283,21 @@ private:
     void advance() { m_token = m_lexer.next(); }
 
     // expr = term { "or" term }
-    std::unique_ptr<Node> expression()
-    {
-        auto left = term();
-        while (isKeyword(m_token, "or")) {
-            advance();
-            auto node = std::make_unique<Node>(Node::Kind::Or);
-            node->children.push_back(std::move(left));
-            node->children.push_back(term());
-            left = std::move(node);
-        }
-        return left;
-    }
+    std::unique_ptr<Node> expression() { return chain(Node::Kind::Or, "or", &Parser::term); }
 
     // term = factor { "and" factor }
-    std::unique_ptr<Node> term()
+    std::unique_ptr<Node> term() { return chain(Node::Kind::And, "and", &Parser::factor); }
+
+    // next { keyword next }, left to right.
+    std::unique_ptr<Node> chain(
+        Node::Kind kind, const char *keyword, std::unique_ptr<Node> (Parser::*next)())
     {
-        auto left = factor();
-        while (isKeyword(m_token, "and")) {
+        auto left = (this->*next)();
+        while (isKeyword(m_token, keyword)) {
             advance();
-            auto node = std::make_unique<Node>(Node::Kind::And);
+            auto node = std::make_unique<Node>(kind);
             node->children.push_back(std::move(left));
-            node->children.push_back(factor());
+            node->children.push_back((this->*next)());
             left = std::move(node);
         }
         return left;

@@ -73,13 +73,6 @@ bool TRecordArena::overwrite(TArenaRef ref, const void *data, std::uint32_t byte
     return true;
 }
 
-std::uint32_t TRecordArena::length(TArenaRef ref) const
-{
-    std::uint32_t bytes = 0;
-    std::memcpy(&bytes, entry(ref), 4);
-    return bytes;
-}
-
 std::uint32_t TRecordArena::addVariant(const Variant &value)
 {
     m_variants.push_back(value);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -37,7 +38,12 @@ public:
     // Replaces the entry's bytes in place when they fit in its present length.
     bool overwrite(TArenaRef ref, const void *data, std::uint32_t bytes);
 
-    std::uint32_t length(TArenaRef ref) const;
+    std::uint32_t length(TArenaRef ref) const
+    {
+        std::uint32_t bytes = 0;
+        std::memcpy(&bytes, entry(ref), 4);
+        return bytes;
+    }
     const std::byte *data(TArenaRef ref) const { return entry(ref) + 4; }
 
     std::uint32_t addVariant(const Variant &value);

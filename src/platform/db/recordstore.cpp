@@ -39,7 +39,7 @@ TRecordStore::RowId TRecordStore::appendRow()
         growChunk(index, std::min(kChunkRows, m_chunks[index].capacity * 2));
     }
     const RowId id = m_rowCount++;
-    m_layout.initRow(rowData(id));
+    m_layout.initRow(rowBytes(id));
     return id;
 }
 

@@ -42,7 +42,10 @@ public:
     void reserve(RowId rows);
 
     TRowView view(RowId id) const { return TRowView(&m_layout, rowData(id), &m_arena); }
-    TRowWriter writer(RowId id) { return TRowWriter(&m_layout, rowData(id), &m_arena); }
+    // The bytes of a row: valid until the next append.
+    const std::byte *rowData(RowId id) const { return rowBytes(id); }
+    TRowView viewAt(const std::byte *row) const { return TRowView(&m_layout, row, &m_arena); }
+    TRowWriter writer(RowId id) { return TRowWriter(&m_layout, rowBytes(id), &m_arena); }
     bool isDeleted(RowId id) const { return view(id).isDeleted(); }
 
     void clear();
@@ -61,7 +64,7 @@ private:
         RowId capacity = 0;
     };
 
-    std::byte *rowData(RowId id) const
+    std::byte *rowBytes(RowId id) const
     {
         return m_chunks[id >> kChunkShift].data.get()
             + std::size_t(id & (kChunkRows - 1)) * m_layout.rowSize();

@@ -43,41 +43,6 @@ int compareTextNoCase(QStringView a, QStringView b)
     return threeWay(a.size(), b.size());
 }
 
-std::int64_t TRowView::asInt64(int column) const
-{
-    if (isNull(column))
-        return 0;
-    switch (m_layout->kind(column)) {
-    case TStoreKind::Bool:
-        return boolean(column) ? 1 : 0;
-    case TStoreKind::Int16:
-        return int16(column);
-    case TStoreKind::UInt16:
-        return uint16(column);
-    case TStoreKind::Int32:
-        return int32(column);
-    case TStoreKind::Int64:
-        return int64(column);
-    default:
-        return 0;
-    }
-}
-
-double TRowView::asDouble(int column) const
-{
-    if (isNull(column))
-        return 0;
-    switch (m_layout->kind(column)) {
-    case TStoreKind::Double:
-    case TStoreKind::DateTime:
-        return float64(column);
-    case TStoreKind::Currency:
-        return currency(column).toDouble();
-    default:
-        return double(asInt64(column));
-    }
-}
-
 Variant TRowView::value(int column) const
 {
     if (isNull(column))

@@ -49,11 +49,7 @@ public:
     TDateTime dateTime(int column) const { return read<double>(column); }
     QStringView text(int column) const
     {
-        if (isNull(column))
-            return {};
-        const TArenaRef ref = read<TArenaRef>(column);
-        return QStringView(reinterpret_cast<const char16_t *>(m_arena->data(ref)),
-            qsizetype(m_arena->length(ref) / 2));
+        return isNull(column) ? QStringView() : textAt(m_layout->offset(column));
     }
     QByteArrayView bytes(int column) const
     {
@@ -61,6 +57,19 @@ public:
             return {};
         const TArenaRef ref = read<TArenaRef>(column);
         return QByteArrayView(m_arena->data(ref), qsizetype(m_arena->length(ref)));
+    }
+    // A value at a known offset of the record (a field keeps its column's offset).
+    template<class T> T valueAt(std::uint32_t offset) const
+    {
+        T value;
+        std::memcpy(&value, m_row + offset, sizeof(T));
+        return value;
+    }
+    QStringView textAt(std::uint32_t offset) const
+    {
+        const TArenaRef ref = valueAt<TArenaRef>(offset);
+        return QStringView(reinterpret_cast<const char16_t *>(m_arena->data(ref)),
+            qsizetype(m_arena->length(ref) / 2));
     }
     // The column's bytes in the record (its inline value or its arena reference).
     const std::byte *rawValue(int column) const { return m_row + m_layout->offset(column); }
@@ -70,8 +79,39 @@ public:
     }
 
     // Numeric kinds widened; 0 for Null and for kinds that are not numbers.
-    std::int64_t asInt64(int column) const;
-    double asDouble(int column) const;
+    std::int64_t asInt64(int column) const
+    {
+        if (isNull(column))
+            return 0;
+        switch (m_layout->kind(column)) {
+        case TStoreKind::Bool:
+            return boolean(column) ? 1 : 0;
+        case TStoreKind::Int16:
+            return int16(column);
+        case TStoreKind::UInt16:
+            return uint16(column);
+        case TStoreKind::Int32:
+            return int32(column);
+        case TStoreKind::Int64:
+            return int64(column);
+        default:
+            return 0;
+        }
+    }
+    double asDouble(int column) const
+    {
+        if (isNull(column))
+            return 0;
+        switch (m_layout->kind(column)) {
+        case TStoreKind::Double:
+        case TStoreKind::DateTime:
+            return float64(column);
+        case TStoreKind::Currency:
+            return currency(column).toDouble();
+        default:
+            return double(asInt64(column));
+        }
+    }
     // The value as the data-set layer hands it out: Null, or the Variant of the kind (varInteger
     // for every integer up to 32 bits, varInt64, varDouble, varCurrency, varDate, varBoolean, text,
     // a byte array).

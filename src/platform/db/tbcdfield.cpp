@@ -32,7 +32,8 @@ void TBCDField::SetCurrency(bool currency)
 kiv::Currency TBCDField::GetAsCurrency() const
 {
     TRowView view;
-    return nonNullView(view) ? view.currency(column()) : kiv::Currency();
+    return nonNullView(view) ? kiv::Currency::fromRaw(rawValue<std::int64_t>(view))
+                             : kiv::Currency();
 }
 
 void TBCDField::SetAsCurrency(kiv::Currency value)

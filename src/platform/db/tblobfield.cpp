@@ -80,7 +80,7 @@ void TMemoField::setBytesValue(const QByteArray &bytes)
 QString TMemoField::GetAsString() const
 {
     TRowView view;
-    return nonNullView(view) ? view.text(column()).toString() : QString();
+    return nonNullView(view) ? rawText(view).toString() : QString();
 }
 
 void TMemoField::SetAsString(const QString &value)
@@ -91,7 +91,7 @@ void TMemoField::SetAsString(const QString &value)
 Variant TMemoField::GetAsVariant() const
 {
     TRowView view;
-    return nonNullView(view) ? Variant(view.text(column()).toString()) : Null();
+    return nonNullView(view) ? Variant(rawText(view).toString()) : Null();
 }
 
 void TMemoField::SetVarValue(const Variant &value)

@@ -33,7 +33,7 @@ int TBooleanField::defaultDisplayWidth() const
 bool TBooleanField::GetAsBoolean() const
 {
     TRowView view;
-    return nonNullView(view) && view.boolean(column());
+    return nonNullView(view) && (rawValue<std::uint8_t>(view) != 0);
 }
 
 void TBooleanField::SetAsBoolean(bool value)
@@ -46,7 +46,7 @@ QString TBooleanField::GetAsString() const
     TRowView view;
     if (!nonNullView(view))
         return {};
-    return view.boolean(column()) ? m_trueText : m_falseText;
+    return (rawValue<std::uint8_t>(view) != 0) ? m_trueText : m_falseText;
 }
 
 void TBooleanField::SetAsString(const QString &value)
@@ -66,7 +66,7 @@ void TBooleanField::SetAsString(const QString &value)
 Variant TBooleanField::GetAsVariant() const
 {
     TRowView view;
-    return nonNullView(view) ? Variant(view.boolean(column())) : Null();
+    return nonNullView(view) ? Variant((rawValue<std::uint8_t>(view) != 0)) : Null();
 }
 
 void TBooleanField::SetVarValue(const Variant &value)

@@ -70,7 +70,9 @@ TDataSet::TDataSet(TComponent *owner)
     : TComponent(owner)
     , m_fields(std::make_unique<TFields>(this))
     , m_fieldDefs(TFieldDefs::Create(this))
-{ }
+{
+    m_read.store = &m_store;
+}
 
 TDataSet::~TDataSet() = default;
 
@@ -170,7 +172,7 @@ void TDataSet::CloseCursor()
     m_order.clear();
     invalidatePositions();
     m_cursor = -1;
-    m_readRow = TRecordStore::kNoRow;
+    m_read.setRow(TRecordStore::kNoRow);
     m_readPosition = -1;
     m_calcCache.clear();
     m_editCalcValid = false;
@@ -275,6 +277,7 @@ void TDataSet::bindFields()
     for (TField *field : *m_fields) {
         switch (field->FieldKind()) {
         case fkData: {
+            field->m_cursor = &m_read;
             const int defIndex = m_fieldDefs->IndexOf(field->FieldName());
             if (defIndex < 0)
                 DatabaseError(DbMessage::FieldNotFound, {field->FieldName()}, this);
@@ -291,6 +294,7 @@ void TDataSet::bindFields()
             break;
         }
         case fkInternalCalc:
+            field->m_cursor = &m_read;
             field->m_fieldNo = 0;
             field->m_column = int(kinds.size());
             kinds.push_back(field->storeKind());
@@ -304,6 +308,10 @@ void TDataSet::bindFields()
     }
     m_store.setLayout(TRecordLayout(std::move(kinds)));
     m_calcLayout = TRecordLayout(std::move(calcKinds));
+    for (TField *field : *m_fields) {
+        const bool stored = field->FieldKind() == fkData || field->FieldKind() == fkInternalCalc;
+        field->m_offset = (stored ? m_store.layout() : m_calcLayout).offset(field->m_column);
+    }
     m_calcCache.clear();
     m_editCalcValid = false;
 }
@@ -312,6 +320,7 @@ void TDataSet::unbindFields()
 {
     for (TField *field : *m_fields) {
         field->m_column = -1;
+        field->m_cursor = nullptr;
         if (field->FieldKind() == fkData)
             field->m_fieldNo = 0;
     }
@@ -440,7 +449,8 @@ void TDataSet::DataEvent(TDataEvent event, std::intptr_t info)
         m_editCalcValid = false;
         break;
     case deDataSetScroll:
-        pruneCalcCache();
+        if (hasCalcFields())
+            pruneCalcCache();
         break;
     default:
         break;
@@ -450,7 +460,8 @@ void TDataSet::DataEvent(TDataEvent event, std::intptr_t info)
             m_enableEvent = deLayoutChange;
         return;
     }
-    notifySources(event, info);
+    if (!m_dataSources.empty())
+        notifySources(event, info);
 }
 
 void TDataSet::notifySources(TDataEvent event, std::intptr_t info)

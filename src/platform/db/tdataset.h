@@ -5,6 +5,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/core/variant.h"
 #include "platform/db/dbtypes.h"
+#include "platform/db/readcursor.h"
 #include "platform/db/recordstore.h"
 #include "platform/db/rowbuffer.h"
 
@@ -223,27 +224,107 @@ protected:
     void runDestruction() override;
     void Notification(TComponent *component, TOperation operation) override;
 
-    virtual void DoBeforeOpen() { BeforeOpen(this); }
-    virtual void DoAfterOpen() { AfterOpen(this); }
-    virtual void DoBeforeClose() { BeforeClose(this); }
-    virtual void DoAfterClose() { AfterClose(this); }
-    virtual void DoBeforeInsert() { BeforeInsert(this); }
-    virtual void DoAfterInsert() { AfterInsert(this); }
-    virtual void DoBeforeEdit() { BeforeEdit(this); }
-    virtual void DoAfterEdit() { AfterEdit(this); }
-    virtual void DoBeforePost() { BeforePost(this); }
-    virtual void DoAfterPost() { AfterPost(this); }
-    virtual void DoBeforeCancel() { BeforeCancel(this); }
-    virtual void DoAfterCancel() { AfterCancel(this); }
-    virtual void DoBeforeDelete() { BeforeDelete(this); }
-    virtual void DoAfterDelete() { AfterDelete(this); }
-    virtual void DoBeforeScroll() { BeforeScroll(this); }
-    virtual void DoAfterScroll() { AfterScroll(this); }
-    virtual void DoBeforeRefresh() { BeforeRefresh(this); }
-    virtual void DoAfterRefresh() { AfterRefresh(this); }
-    virtual void DoOnNewRecord() { OnNewRecord(this); }
+    virtual void DoBeforeOpen()
+    {
+        if (BeforeOpen)
+            BeforeOpen(this);
+    }
+    virtual void DoAfterOpen()
+    {
+        if (AfterOpen)
+            AfterOpen(this);
+    }
+    virtual void DoBeforeClose()
+    {
+        if (BeforeClose)
+            BeforeClose(this);
+    }
+    virtual void DoAfterClose()
+    {
+        if (AfterClose)
+            AfterClose(this);
+    }
+    virtual void DoBeforeInsert()
+    {
+        if (BeforeInsert)
+            BeforeInsert(this);
+    }
+    virtual void DoAfterInsert()
+    {
+        if (AfterInsert)
+            AfterInsert(this);
+    }
+    virtual void DoBeforeEdit()
+    {
+        if (BeforeEdit)
+            BeforeEdit(this);
+    }
+    virtual void DoAfterEdit()
+    {
+        if (AfterEdit)
+            AfterEdit(this);
+    }
+    virtual void DoBeforePost()
+    {
+        if (BeforePost)
+            BeforePost(this);
+    }
+    virtual void DoAfterPost()
+    {
+        if (AfterPost)
+            AfterPost(this);
+    }
+    virtual void DoBeforeCancel()
+    {
+        if (BeforeCancel)
+            BeforeCancel(this);
+    }
+    virtual void DoAfterCancel()
+    {
+        if (AfterCancel)
+            AfterCancel(this);
+    }
+    virtual void DoBeforeDelete()
+    {
+        if (BeforeDelete)
+            BeforeDelete(this);
+    }
+    virtual void DoAfterDelete()
+    {
+        if (AfterDelete)
+            AfterDelete(this);
+    }
+    virtual void DoBeforeScroll()
+    {
+        if (BeforeScroll)
+            BeforeScroll(this);
+    }
+    virtual void DoAfterScroll()
+    {
+        if (AfterScroll)
+            AfterScroll(this);
+    }
+    virtual void DoBeforeRefresh()
+    {
+        if (BeforeRefresh)
+            BeforeRefresh(this);
+    }
+    virtual void DoAfterRefresh()
+    {
+        if (AfterRefresh)
+            AfterRefresh(this);
+    }
+    virtual void DoOnNewRecord()
+    {
+        if (OnNewRecord)
+            OnNewRecord(this);
+    }
     // Runs in dsCalcFields for every row put into a buffer, after the lookup fields are taken.
-    virtual void DoOnCalcFields() { OnCalcFields(this); }
+    virtual void DoOnCalcFields()
+    {
+        if (OnCalcFields)
+            OnCalcFields(this);
+    }
 
     // Opening: InternalOpen (the subclass establishes its rows; it may fill the field
     // definitions and call prepareStore to append rows itself), then prepareStore when it has
@@ -293,6 +374,8 @@ protected:
     void resetRows();
     // Builds the visible rows from the store and puts the cursor on the first.
     void rowsLoaded();
+    // No current row (before rows are appended to an open set).
+    void resetCursor() { setCursor(-1); }
     enum class RefilterMode { KeepRow, First };
     // Builds the visible rows again (master range, filter, sort). KeepRow keeps the current row
     // where it is still visible and sends deDataSetChange; First then moves to the first row.
@@ -316,18 +399,18 @@ private:
         StateGuard(const TDataSet *dataSet, TDataSetState state, RowId row)
             : m_dataSet(const_cast<TDataSet *>(dataSet))
             , m_state(dataSet->m_state)
-            , m_row(dataSet->m_readRow)
+            , m_row(dataSet->m_read.row)
             , m_position(dataSet->m_readPosition)
             , m_calcTarget(dataSet->m_calcTarget)
         {
             m_dataSet->m_state = state;
-            m_dataSet->m_readRow = row;
+            m_dataSet->m_read.setRow(row);
             m_dataSet->m_readPosition = -1;
         }
         ~StateGuard()
         {
             m_dataSet->m_state = m_state;
-            m_dataSet->m_readRow = m_row;
+            m_dataSet->m_read.setRow(m_row);
             m_dataSet->m_readPosition = m_position;
             m_dataSet->m_calcTarget = m_calcTarget;
         }
@@ -355,9 +438,17 @@ private:
     void checkFieldName(const QString &name, const TField *except) const;
 
     // Rows and cursor.
-    RowId cursorRow() const;
-    bool isEditRow(RowId row) const { return row != TRecordStore::kNoRow && row == m_editRow; }
-    void setCursor(int position);
+    RowId cursorRow() const
+    {
+        return m_cursor >= 0 ? m_order[std::size_t(m_cursor)] : TRecordStore::kNoRow;
+    }
+    bool isEditRow(RowId row) const { return row != TRecordStore::kNoRow && row == m_read.editRow; }
+    void setCursor(int position)
+    {
+        m_cursor = position;
+        m_read.setRow(cursorRow());
+        m_readPosition = position;
+    }
     void buildOrder();
     void sortOrder();
     int positionOf(RowId row) const;
@@ -367,6 +458,8 @@ private:
     int findRecord(const std::vector<TField *> &fields, const std::vector<Variant> &values,
         TLocateOptions options) const;
     int findFiltered(int from, int step) const;
+    // The Find operations: the first accepted row from `from` on in the direction of `step`.
+    bool findAndMove(int from, int step);
     bool rowAccepted(RowId row);
     void discardEdit();
     void removePendingInsert();
@@ -380,7 +473,11 @@ private:
     const TRowBuffer *calcRecord(RowId row) const;
     void calculateRow(RowId row, TRowBuffer &target) const;
     void calculateLookupFields() const;
-    void calcCurrent();
+    void calcCurrent()
+    {
+        if (hasCalcFields())
+            calcRecord(m_read.row);
+    }
     void ensureCalculated(int first, int count);
     void pruneCalcCache();
 
@@ -420,12 +517,10 @@ private:
     mutable std::vector<std::uint32_t> m_positions;
     mutable bool m_positionsValid = false;
     int m_cursor = -1;
-    // The row fields read: the cursor's, or the one a link, a filter or a calculation chose.
-    RowId m_readRow = TRecordStore::kNoRow;
+    TReadCursor m_read;
     // Its position among the visible rows, -1 when not known.
     int m_readPosition = -1;
 
-    RowId m_editRow = TRecordStore::kNoRow;
     bool m_pendingInsert = false;
     int m_cursorBeforeInsert = -1;
     TRowBuffer m_edit;

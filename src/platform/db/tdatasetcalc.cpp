@@ -53,12 +53,6 @@ void TDataSet::calculateLookupFields() const
     }
 }
 
-void TDataSet::calcCurrent()
-{
-    if (hasCalcFields())
-        calcRecord(m_readRow);
-}
-
 void TDataSet::ensureCalculated(int first, int count)
 {
     if (!hasCalcFields())

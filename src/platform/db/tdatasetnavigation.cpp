@@ -144,21 +144,9 @@ private:
 
 // The cursor ------------------------------------------------------------------------------------
 
-TDataSet::RowId TDataSet::cursorRow() const
-{
-    return m_cursor >= 0 ? m_order[std::size_t(m_cursor)] : TRecordStore::kNoRow;
-}
-
-void TDataSet::setCursor(int position)
-{
-    m_cursor = position;
-    m_readRow = cursorRow();
-    m_readPosition = position;
-}
-
 void TDataSet::UpdateCursorPos()
 {
-    m_readRow = cursorRow();
+    m_read.setRow(cursorRow());
     m_readPosition = m_cursor;
 }
 
@@ -171,16 +159,16 @@ void TDataSet::Resync()
 
 int TDataSet::ActiveRecord() const
 {
-    if (m_readRow == cursorRow())
+    if (m_read.row == cursorRow())
         return m_cursor;
-    return m_readPosition >= 0 ? m_readPosition : positionOf(m_readRow);
+    return m_readPosition >= 0 ? m_readPosition : positionOf(m_read.row);
 }
 
 void TDataSet::SetActiveRecord(int position)
 {
     if (position < 0 || std::size_t(position) >= m_order.size())
         return;
-    m_readRow = m_order[std::size_t(position)];
+    m_read.setRow(m_order[std::size_t(position)]);
     m_readPosition = position;
 }
 
@@ -313,19 +301,51 @@ void TDataSet::sortOrder()
         return;
     std::vector<TField *> fields;
     GetFieldList(fields, m_indexFieldNames);
-    std::vector<int> columns;
+    struct Key
+    {
+        int column;
+        std::uint32_t offset;
+        TStoreKind kind;
+    };
+    std::vector<Key> keys;
     for (const TField *field : fields) {
         if (field->FieldKind() != fkData && field->FieldKind() != fkInternalCalc)
             DatabaseError(DbMessage::IndexField, {field->FieldName()}, this);
-        columns.push_back(field->storeColumn());
+        keys.push_back({field->storeColumn(), m_store.layout().offset(field->storeColumn()),
+            field->storeKind()});
     }
+    // Each key compared at its offset by its kind; the generic comparison only for the kinds
+    // that need it.
+    const auto order = [](const TRowView &a, const TRowView &b, const Key &key) {
+        const bool nullA = a.isNull(key.column);
+        const bool nullB = b.isNull(key.column);
+        if (nullA || nullB)
+            return nullA == nullB ? 0 : (nullA ? -1 : 1);
+        const auto threeWay = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
+        switch (key.kind) {
+        case TStoreKind::Int32:
+            return threeWay(
+                a.valueAt<std::int32_t>(key.offset), b.valueAt<std::int32_t>(key.offset));
+        case TStoreKind::Int64:
+        case TStoreKind::Currency:
+            return threeWay(
+                a.valueAt<std::int64_t>(key.offset), b.valueAt<std::int64_t>(key.offset));
+        case TStoreKind::Double:
+        case TStoreKind::DateTime:
+            return threeWay(a.valueAt<double>(key.offset), b.valueAt<double>(key.offset));
+        case TStoreKind::Text:
+            return compareTextNoCase(a.textAt(key.offset), b.textAt(key.offset));
+        default:
+            return TRowView::compare(a, b, key.column);
+        }
+    };
     std::stable_sort(m_order.begin(), m_order.end(), [&](RowId a, RowId b) {
         const TRowView rowA = m_store.view(a);
         const TRowView rowB = m_store.view(b);
-        for (int column : columns) {
-            const int order = TRowView::compare(rowA, rowB, column);
-            if (order != 0)
-                return order < 0;
+        for (const Key &key : keys) {
+            const int result = order(rowA, rowB, key);
+            if (result != 0)
+                return result < 0;
         }
         return false;
     });
@@ -487,7 +507,7 @@ void TDataSet::SetIndexFieldNames(const QString &names)
 TBookmark TDataSet::GetBookmark() const
 {
     const RowId row = cursorRow();
-    if (!Active() || row == TRecordStore::kNoRow || (m_pendingInsert && row == m_editRow))
+    if (!Active() || row == TRecordStore::kNoRow || (m_pendingInsert && row == m_read.editRow))
         return {};
     TBookmark bookmark(8, Qt::Uninitialized);
     const std::uint32_t generation = m_store.generation();
@@ -644,44 +664,34 @@ int TDataSet::findFiltered(int from, int step) const
     return -1;
 }
 
-bool TDataSet::FindFirst()
+bool TDataSet::findAndMove(int from, int step)
 {
     CheckBrowseMode();
-    const int position = findFiltered(0, 1);
+    const int position = from >= 0 ? findFiltered(from, step) : -1;
     m_found = position >= 0;
     if (m_found)
         moveToPosition(position);
     return m_found;
+}
+
+bool TDataSet::FindFirst()
+{
+    return findAndMove(0, 1);
 }
 
 bool TDataSet::FindLast()
 {
-    CheckBrowseMode();
-    const int position = findFiltered(int(m_order.size()) - 1, -1);
-    m_found = position >= 0;
-    if (m_found)
-        moveToPosition(position);
-    return m_found;
+    return findAndMove(int(m_order.size()) - 1, -1);
 }
 
 bool TDataSet::FindNext()
 {
-    CheckBrowseMode();
-    const int position = findFiltered(m_cursor + 1, 1);
-    m_found = position >= 0;
-    if (m_found)
-        moveToPosition(position);
-    return m_found;
+    return findAndMove(m_cursor + 1, 1);
 }
 
 bool TDataSet::FindPrior()
 {
-    CheckBrowseMode();
-    const int position = m_cursor > 0 ? findFiltered(m_cursor - 1, -1) : -1;
-    m_found = position >= 0;
-    if (m_found)
-        moveToPosition(position);
-    return m_found;
+    return findAndMove(m_cursor - 1, -1);
 }
 
 } // namespace kiv

@@ -27,7 +27,7 @@ void TDateTimeField::SetDisplayFormat(const QString &format)
 TDateTime TDateTimeField::GetAsDateTime() const
 {
     TRowView view;
-    return nonNullView(view) ? view.dateTime(column()) : 0.0;
+    return nonNullView(view) ? rawValue<double>(view) : 0.0;
 }
 
 void TDateTimeField::SetAsDateTime(TDateTime value)
@@ -65,7 +65,7 @@ void TDateTimeField::SetAsString(const QString &value)
 Variant TDateTimeField::GetAsVariant() const
 {
     TRowView view;
-    return nonNullView(view) ? Variant::fromDateTime(view.dateTime(column())) : Null();
+    return nonNullView(view) ? Variant::fromDateTime(rawValue<double>(view)) : Null();
 }
 
 void TDateTimeField::SetVarValue(const Variant &value)
@@ -83,7 +83,7 @@ void TDateTimeField::GetText(QString &text, bool displayText) const
         text.clear();
         return;
     }
-    const TDateTime value = view.dateTime(column());
+    const TDateTime value = rawValue<double>(view);
     if (displayText && !m_displayFormat.isEmpty())
         text = FormatDateTime(m_displayFormat, value);
     else if (DataType() == ftDate)

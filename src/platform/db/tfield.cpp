@@ -281,7 +281,7 @@ Variant TField::lookupValue() const
 
 // Values ----------------------------------------------------------------------------------------
 
-TRowView TField::valueView() const
+TRowView TField::otherValueView() const
 {
     return m_dataSet ? m_dataSet->fieldView(this) : TRowView();
 }

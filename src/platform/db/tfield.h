@@ -7,6 +7,7 @@
 #include "platform/core/datetime.h"
 #include "platform/core/variant.h"
 #include "platform/db/dbtypes.h"
+#include "platform/db/readcursor.h"
 #include "platform/db/rowview.h"
 #include "platform/db/rowwriter.h"
 
@@ -181,7 +182,12 @@ protected:
     void SetDataType(TFieldType type);
     virtual int defaultDisplayWidth() const { return 10; }
     // The record holding the value (invalid when the data set has none) and the column in it.
-    TRowView valueView() const;
+    TRowView valueView() const
+    {
+        if (m_cursor && m_cursor->readsStore())
+            return m_cursor->view();
+        return otherValueView();
+    }
     int column() const { return m_column; }
     // Null when the data set has no record or the value is Null.
     bool valueIsNull() const;
@@ -191,6 +197,10 @@ protected:
         view = valueView();
         return view.isValid() && !view.isNull(m_column);
     }
+    // The field's value in a record that holds one (see nonNullView), read at the column's
+    // offset as T.
+    template<class T> T rawValue(const TRowView &view) const { return view.valueAt<T>(m_offset); }
+    QStringView rawText(const TRowView &view) const { return view.textAt(m_offset); }
     // Stores a value through the data set's rules: `store(writer, column)` writes it.
     template<class F> void writeValue(F &&store) { writeData(&invokeStore<F>, &store); }
     void writeNull();
@@ -212,11 +222,14 @@ private:
         (*static_cast<std::remove_reference_t<F> *>(context))(writer, column);
     }
     void writeData(StoreFunction store, void *context);
+    TRowView otherValueView() const;
     Variant lookupValue() const;
     // Writing a lookup field: the key fields take the keys of the row whose result is `value`.
     void setLookupKeys(const Variant &value);
 
     TDataSet *m_dataSet = nullptr;
+    // The data set's read cursor while the field is a bound stored field.
+    const TReadCursor *m_cursor = nullptr;
     QString m_fieldName;
     QString m_displayLabel;
     QString m_editMask;
@@ -228,6 +241,7 @@ private:
     int m_displayWidth = -1;
     int m_fieldNo = 0;
     int m_column = -1;
+    std::uint32_t m_offset = 0;
     bool m_required = false;
     bool m_readOnly = false;
     bool m_visible = true;

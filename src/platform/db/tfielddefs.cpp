@@ -19,6 +19,20 @@ void TFieldDef::describe(ClassBuilder<TFieldDef> &c)
         .defaultValue(false);
 }
 
+void TFieldDef::Assign(TPersistent *source)
+{
+    if (!source || !source->InheritsFrom(TFieldDef::classInfo())) {
+        TCollectionItem::Assign(source);
+        return;
+    }
+    const auto *other = static_cast<const TFieldDef *>(source);
+    m_name = other->m_name;
+    m_dataType = other->m_dataType;
+    m_size = other->m_size;
+    m_precision = other->m_precision;
+    m_required = other->m_required;
+}
+
 TField *TFieldDef::CreateField(TComponent *owner, TDataSet *dataSet) const
 {
     const ClassInfo *cls = dataSet->GetFieldClass(m_dataType);

@@ -33,6 +33,8 @@ public:
     // 1-based.
     int FieldNo() const { return Index() + 1; }
     QString GetDisplayName() const override { return m_name; }
+    // Name, type, size, precision and Required of another definition.
+    void Assign(TPersistent *source) override;
 
     // A field of the data set's field class for the type, named and sized after the definition.
     TField *CreateField(TComponent *owner, TDataSet *dataSet) const;

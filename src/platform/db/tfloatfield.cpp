@@ -51,14 +51,21 @@ void TFloatField::checkRange(double value) const
             DataSet());
 }
 
+double TFloatField::storedValue(const TRowView &view) const
+{
+    if (storeKind() == TStoreKind::Currency)
+        return kiv::Currency::fromRaw(rawValue<std::int64_t>(view)).toDouble();
+    return rawValue<double>(view);
+}
+
 QString TFloatField::GetAsString() const
 {
     TRowView view;
     if (!nonNullView(view))
         return {};
     if (storeKind() == TStoreKind::Currency)
-        return CurrToStr(view.currency(column()));
-    return FloatToStr(view.asDouble(column()));
+        return CurrToStr(kiv::Currency::fromRaw(rawValue<std::int64_t>(view)));
+    return FloatToStr(storedValue(view));
 }
 
 void TFloatField::SetAsString(const QString &value)
@@ -94,7 +101,7 @@ std::int64_t TFloatField::GetAsLargeInt() const
 double TFloatField::GetAsFloat() const
 {
     TRowView view;
-    return nonNullView(view) ? view.asDouble(column()) : 0.0;
+    return nonNullView(view) ? storedValue(view) : 0.0;
 }
 
 void TFloatField::SetAsFloat(double value)
@@ -114,8 +121,8 @@ kiv::Currency TFloatField::GetAsCurrency() const
     if (!nonNullView(view))
         return {};
     if (storeKind() == TStoreKind::Currency)
-        return view.currency(column());
-    return kiv::Currency::fromDouble(view.asDouble(column()));
+        return kiv::Currency::fromRaw(rawValue<std::int64_t>(view));
+    return kiv::Currency::fromDouble(storedValue(view));
 }
 
 void TFloatField::SetAsCurrency(kiv::Currency value)
@@ -131,7 +138,7 @@ void TFloatField::SetAsCurrency(kiv::Currency value)
 Variant TFloatField::GetAsVariant() const
 {
     TRowView view;
-    return nonNullView(view) ? Variant(view.asDouble(column())) : Null();
+    return nonNullView(view) ? Variant(storedValue(view)) : Null();
 }
 
 void TFloatField::SetVarValue(const Variant &value)
@@ -154,17 +161,17 @@ void TFloatField::GetText(QString &text, bool displayText) const
     const QString &format = formatFor(displayText);
     const bool exact = storeKind() == TStoreKind::Currency;
     if (!format.isEmpty()) {
-        text = exact ? FormatCurr(format, view.currency(column()))
-                     : FormatFloat(format, view.asDouble(column()));
+        text = exact ? FormatCurr(format, kiv::Currency::fromRaw(rawValue<std::int64_t>(view)))
+                     : FormatFloat(format, storedValue(view));
         return;
     }
-    const double value = view.asDouble(column());
+    const double value = storedValue(view);
     if (m_currency) {
         text = FloatToStrF(value, displayText ? ffCurrency : ffFixed, m_precision,
             formatSettings().CurrencyDecimals);
         return;
     }
-    text = exact ? CurrToStr(view.currency(column()))
+    text = exact ? CurrToStr(kiv::Currency::fromRaw(rawValue<std::int64_t>(view)))
                  : FloatToStrF(value, ffGeneral, m_precision, 0);
 }
 

@@ -42,6 +42,7 @@ protected:
 
 private:
     void checkRange(double value) const;
+    double storedValue(const TRowView &view) const;
 
     bool m_currency = false;
     int m_precision = 15;

@@ -38,7 +38,7 @@ TFMTBCDField::TFMTBCDField(TComponent *owner)
 QString TFMTBCDField::exactText() const
 {
     TRowView view;
-    return nonNullView(view) ? view.text(column()).toString() : QString();
+    return nonNullView(view) ? rawText(view).toString() : QString();
 }
 
 void TFMTBCDField::storeExact(const QString &text)

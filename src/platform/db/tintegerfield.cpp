@@ -1,6 +1,5 @@
 #include "platform/db/tintegerfield.h"
 
-#include "platform/core/floattext.h"
 #include "platform/core/numbertext.h"
 #include "platform/db/dbmessages.h"
 #include "platform/db/tdataset.h"
@@ -43,28 +42,28 @@ void TIntegerField::checkRange(std::int64_t value) const
             {IntToStr(value), DisplayName(), IntToStr(low), IntToStr(high)}, DataSet());
 }
 
+std::int64_t TIntegerField::storedValue(const TRowView &view) const
+{
+    switch (storeKind()) {
+    case TStoreKind::Int16:
+        return rawValue<std::int16_t>(view);
+    case TStoreKind::UInt16:
+        return rawValue<std::uint16_t>(view);
+    default:
+        return rawValue<std::int32_t>(view);
+    }
+}
+
 QString TIntegerField::GetAsString() const
 {
     TRowView view;
-    return nonNullView(view) ? IntToStr(view.asInt64(column())) : QString();
-}
-
-void TIntegerField::SetAsString(const QString &value)
-{
-    if (value.trimmed().isEmpty()) {
-        Clear();
-        return;
-    }
-    std::int64_t number = 0;
-    if (!TryStrToInt64(value.trimmed(), number))
-        valueError(value);
-    SetAsLargeInt(number);
+    return nonNullView(view) ? IntToStr(storedValue(view)) : QString();
 }
 
 std::int32_t TIntegerField::GetAsInteger() const
 {
     TRowView view;
-    return nonNullView(view) ? std::int32_t(view.asInt64(column())) : 0;
+    return nonNullView(view) ? std::int32_t(storedValue(view)) : 0;
 }
 
 void TIntegerField::SetAsInteger(std::int32_t value)
@@ -75,7 +74,7 @@ void TIntegerField::SetAsInteger(std::int32_t value)
 std::int64_t TIntegerField::GetAsLargeInt() const
 {
     TRowView view;
-    return nonNullView(view) ? view.asInt64(column()) : 0;
+    return nonNullView(view) ? storedValue(view) : 0;
 }
 
 void TIntegerField::SetAsLargeInt(std::int64_t value)
@@ -109,27 +108,23 @@ void TIntegerField::SetAsFloat(double value)
 Variant TIntegerField::GetAsVariant() const
 {
     TRowView view;
-    return nonNullView(view) ? Variant(std::int32_t(view.asInt64(column()))) : Null();
+    return nonNullView(view) ? Variant(std::int32_t(storedValue(view))) : Null();
+}
+
+void TIntegerField::SetAsString(const QString &value)
+{
+    assignIntegerText(value);
 }
 
 void TIntegerField::SetVarValue(const Variant &value)
 {
-    if (value.isText())
-        SetAsString(value.textRef());
-    else
-        SetAsLargeInt(value.toInt64());
+    assignIntegerVariant(value);
 }
 
 void TIntegerField::GetText(QString &text, bool displayText) const
 {
     TRowView view;
-    if (!nonNullView(view)) {
-        text.clear();
-        return;
-    }
-    const std::int64_t value = view.asInt64(column());
-    const QString &format = formatFor(displayText);
-    text = format.isEmpty() ? IntToStr(value) : FormatFloat(format, double(value));
+    text = nonNullView(view) ? integerText(storedValue(view), displayText) : QString();
 }
 
 } // namespace kiv

@@ -37,6 +37,7 @@ protected:
 
 private:
     void checkRange(std::int64_t value) const;
+    std::int64_t storedValue(const TRowView &view) const;
 
     std::int32_t m_minValue = 0;
     std::int32_t m_maxValue = 0;

@@ -1,6 +1,5 @@
 #include "platform/db/tlargeintfield.h"
 
-#include "platform/core/floattext.h"
 #include "platform/core/numbertext.h"
 
 #include <limits>
@@ -16,19 +15,7 @@ TLargeintField::TLargeintField(TComponent *owner)
 QString TLargeintField::GetAsString() const
 {
     TRowView view;
-    return nonNullView(view) ? IntToStr(view.int64(column())) : QString();
-}
-
-void TLargeintField::SetAsString(const QString &value)
-{
-    if (value.trimmed().isEmpty()) {
-        Clear();
-        return;
-    }
-    std::int64_t number = 0;
-    if (!TryStrToInt64(value.trimmed(), number))
-        valueError(value);
-    SetAsLargeInt(number);
+    return nonNullView(view) ? IntToStr(rawValue<std::int64_t>(view)) : QString();
 }
 
 std::int32_t TLargeintField::GetAsInteger() const
@@ -43,7 +30,7 @@ std::int32_t TLargeintField::GetAsInteger() const
 std::int64_t TLargeintField::GetAsLargeInt() const
 {
     TRowView view;
-    return nonNullView(view) ? view.int64(column()) : 0;
+    return nonNullView(view) ? rawValue<std::int64_t>(view) : 0;
 }
 
 void TLargeintField::SetAsLargeInt(std::int64_t value)
@@ -59,27 +46,24 @@ void TLargeintField::SetAsFloat(double value)
 Variant TLargeintField::GetAsVariant() const
 {
     TRowView view;
-    return nonNullView(view) ? Variant(static_cast<long long>(view.int64(column()))) : Null();
+    return nonNullView(view) ? Variant(static_cast<long long>(rawValue<std::int64_t>(view)))
+                             : Null();
+}
+
+void TLargeintField::SetAsString(const QString &value)
+{
+    assignIntegerText(value);
 }
 
 void TLargeintField::SetVarValue(const Variant &value)
 {
-    if (value.isText())
-        SetAsString(value.textRef());
-    else
-        SetAsLargeInt(value.toInt64());
+    assignIntegerVariant(value);
 }
 
 void TLargeintField::GetText(QString &text, bool displayText) const
 {
     TRowView view;
-    if (!nonNullView(view)) {
-        text.clear();
-        return;
-    }
-    const QString &format = formatFor(displayText);
-    text = format.isEmpty() ? IntToStr(view.int64(column()))
-                            : FormatFloat(format, double(view.int64(column())));
+    text = nonNullView(view) ? integerText(rawValue<std::int64_t>(view), displayText) : QString();
 }
 
 } // namespace kiv

@@ -198,6 +198,8 @@ void TMemDataSet::EmptyDataSet()
 void TMemDataSet::AppendRows(const std::function<void(TRecordStore &)> &fill)
 {
     CheckBrowseMode();
+    // Appending may move stored rows: no row is read until the rows are in.
+    resetCursor();
     fill(recordStore());
     rowsLoaded();
     DataEvent(deDataSetChange, 0);

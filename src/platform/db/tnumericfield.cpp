@@ -1,5 +1,8 @@
 #include "platform/db/tnumericfield.h"
 
+#include "platform/core/floattext.h"
+#include "platform/core/numbertext.h"
+
 namespace kiv {
 
 void TNumericField::describe(ClassBuilder<TNumericField> &c)
@@ -30,6 +33,33 @@ void TNumericField::SetEditFormat(const QString &format)
         m_editFormat = format;
         PropertyChanged(false);
     }
+}
+
+QString TNumericField::integerText(std::int64_t value, bool displayText) const
+{
+    const QString &format = formatFor(displayText);
+    return format.isEmpty() ? IntToStr(value) : FormatFloat(format, double(value));
+}
+
+void TNumericField::assignIntegerText(const QString &value)
+{
+    const QString text = value.trimmed();
+    if (text.isEmpty()) {
+        Clear();
+        return;
+    }
+    std::int64_t number = 0;
+    if (!TryStrToInt64(text, number))
+        valueError(value);
+    SetAsLargeInt(number);
+}
+
+void TNumericField::assignIntegerVariant(const Variant &value)
+{
+    if (value.isText())
+        assignIntegerText(value.textRef());
+    else
+        SetAsLargeInt(value.toInt64());
 }
 
 } // namespace kiv

@@ -26,6 +26,12 @@ protected:
     {
         return displayText ? m_displayFormat : m_editFormat;
     }
+    // The integer fields' text: decimal, or the pattern when one is set.
+    QString integerText(std::int64_t value, bool displayText) const;
+    // Assigning a text or a Variant to an integer field: empty text clears, a text that is not a
+    // whole number is refused, everything else goes to SetAsLargeInt.
+    void assignIntegerText(const QString &value);
+    void assignIntegerVariant(const Variant &value);
 
 private:
     QString m_displayFormat;

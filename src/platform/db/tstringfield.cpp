@@ -21,7 +21,7 @@ TStringField::TStringField(TComponent *owner)
 QStringView TStringField::textView() const
 {
     TRowView view;
-    return nonNullView(view) ? view.text(column()) : QStringView();
+    return nonNullView(view) ? rawText(view) : QStringView();
 }
 
 QString TStringField::GetAsString() const
@@ -91,7 +91,7 @@ void TStringField::SetAsDateTime(TDateTime value)
 Variant TStringField::GetAsVariant() const
 {
     TRowView view;
-    return nonNullView(view) ? Variant(view.text(column()).toString()) : Null();
+    return nonNullView(view) ? Variant(rawText(view).toString()) : Null();
 }
 
 void TStringField::SetVarValue(const Variant &value)
