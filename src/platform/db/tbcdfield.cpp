@@ -119,4 +119,9 @@ void TBCDField::GetText(QString &text, bool displayText) const
         text = CurrToStr(value);
 }
 
+bool TBCDField::IsValidChar(QChar c) const
+{
+    return TNumericField::IsValidChar(c) || c == formatSettings().DecimalSeparator;
+}
+
 } // namespace kiv

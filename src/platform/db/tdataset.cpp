@@ -35,7 +35,9 @@ void TDataSet::describe(ClassBuilder<TDataSet> &c)
     c.prop(QStringLiteral("BOF"), &TDataSet::Bof).stored(false);
     c.prop(QStringLiteral("EOF"), &TDataSet::Eof).stored(false);
     c.prop(QStringLiteral("RecNo"), &TDataSet::RecNo, &TDataSet::SetRecNo).stored(false);
-    c.prop(QStringLiteral("RecordCount"), &TDataSet::RecordCount).stored(false);
+    c.prop(QStringLiteral("RecordCount"), [](TDataSet &dataSet) {
+         return dataSet.Active() ? dataSet.RecordCount() : 0;
+     }).stored(false);
     c.prop(QStringLiteral("Modified"), &TDataSet::Modified).stored(false);
     c.prop(QStringLiteral("FieldCount"), &TDataSet::FieldCount).stored(false);
     c.prop(QStringLiteral("BeforeOpen"), &TDataSet::BeforeOpen);
@@ -106,6 +108,14 @@ void TDataSet::Notification(TComponent *component, TOperation operation)
             if (field->m_lookupDataSet == component)
                 field->m_lookupDataSet = nullptr;
         }
+    }
+}
+
+void TDataSet::GetChildren(const TGetChildProc &proc, TComponent *root)
+{
+    for (TField *field : std::vector<TField *>(m_fields->begin(), m_fields->end())) {
+        if (field->Owner() == root)
+            proc(field);
     }
 }
 

@@ -202,6 +202,9 @@ public:
     // every data source and its links. Outside code may send any event.
     virtual void DataEvent(TDataEvent event, std::intptr_t info);
 
+    // The persistent fields the root owns, for writing a stored form.
+    void GetChildren(const TGetChildProc &proc, TComponent *root) override;
+
     // The position (0-based among the visible rows) of the row fields read. Data links switch it
     // to draw other rows of their window, then set it back.
     int ActiveRecord() const;
@@ -223,7 +226,6 @@ protected:
 
     void runDestruction() override;
     void Notification(TComponent *component, TOperation operation) override;
-
     virtual void DoBeforeOpen()
     {
         if (BeforeOpen)
@@ -376,6 +378,9 @@ protected:
     void rowsLoaded();
     // No current row (before rows are appended to an open set).
     void resetCursor() { setCursor(-1); }
+    // Puts the cursor on the first visible row whose fields "A;B" match the values, with no
+    // event (a refresh that keeps its row by key); false, and no move, when none does.
+    bool positionOnKey(const QString &keyFields, const Variant &keyValues);
     enum class RefilterMode { KeepRow, First };
     // Builds the visible rows again (master range, filter, sort). KeepRow keeps the current row
     // where it is still visible and sends deDataSetChange; First then moves to the first row.

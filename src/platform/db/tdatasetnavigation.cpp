@@ -626,6 +626,19 @@ bool TDataSet::Locate(const QString &keyFields, const Variant &keyValues, TLocat
     return true;
 }
 
+bool TDataSet::positionOnKey(const QString &keyFields, const Variant &keyValues)
+{
+    std::vector<TField *> fields;
+    GetFieldList(fields, keyFields);
+    const int position = findRecord(fields, keyValueList(keyValues, fields.size()), {});
+    if (position < 0)
+        return false;
+    setCursor(position);
+    m_bof = m_eof = false;
+    calcCurrent();
+    return true;
+}
+
 Variant TDataSet::Lookup(
     const QString &keyFields, const Variant &keyValues, const QString &resultFields)
 {

@@ -97,6 +97,19 @@ void TField::SetDataSet(TDataSet *dataSet)
     }
 }
 
+TComponent *TField::GetParentComponent() const
+{
+    return m_dataSet;
+}
+
+void TField::SetParentComponent(TComponent *parent)
+{
+    if (!ComponentState().contains(csReading) || !parent)
+        return;
+    if (parent->InheritsFrom(TDataSet::classInfo()))
+        SetDataSet(static_cast<TDataSet *>(parent));
+}
+
 void TField::SetFieldName(const QString &name)
 {
     if (m_dataSet)

@@ -166,6 +166,11 @@ public:
     // How the field keeps its values.
     TStoreKind storeKind() const { return m_storeKind; }
 
+    // A stored form keeps persistent fields inside their data set.
+    bool HasParent() const override { return true; }
+    TComponent *GetParentComponent() const override;
+    void SetParentComponent(TComponent *parent) override;
+
     // Fires OnChange.
     virtual void Change();
     // Fires OnValidate.

@@ -175,4 +175,10 @@ void TFloatField::GetText(QString &text, bool displayText) const
                  : FloatToStrF(value, ffGeneral, m_precision, 0);
 }
 
+bool TFloatField::IsValidChar(QChar c) const
+{
+    return TNumericField::IsValidChar(c) || c == formatSettings().DecimalSeparator || c == u'E'
+        || c == u'e';
+}
+
 } // namespace kiv

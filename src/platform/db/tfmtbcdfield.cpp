@@ -138,4 +138,9 @@ void TFMTBCDField::GetText(QString &text, bool displayText) const
     text = format.isEmpty() ? GetAsString() : FormatFloat(format, GetAsFloat());
 }
 
+bool TFMTBCDField::IsValidChar(QChar c) const
+{
+    return TNumericField::IsValidChar(c) || c == formatSettings().DecimalSeparator;
+}
+
 } // namespace kiv

@@ -29,6 +29,7 @@ public:
     Variant GetAsVariant() const override;
     void SetVarValue(const Variant &value) override;
     void GetText(QString &text, bool displayText) const override;
+    bool IsValidChar(QChar c) const override;
 
 protected:
     explicit TFMTBCDField(TComponent *owner);

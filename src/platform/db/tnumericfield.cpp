@@ -35,6 +35,11 @@ void TNumericField::SetEditFormat(const QString &format)
     }
 }
 
+bool TNumericField::IsValidChar(QChar c) const
+{
+    return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-';
+}
+
 QString TNumericField::integerText(std::int64_t value, bool displayText) const
 {
     const QString &format = formatFor(displayText);

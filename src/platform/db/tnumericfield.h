@@ -17,6 +17,8 @@ public:
     void SetDisplayFormat(const QString &format);
     const QString &EditFormat() const { return m_editFormat; }
     void SetEditFormat(const QString &format);
+    // Digits and signs (the float kinds add their separator and exponent letters).
+    bool IsValidChar(QChar c) const override;
 
 protected:
     explicit TNumericField(TComponent *owner);

@@ -24,8 +24,8 @@
 namespace kiv::dbtest {
 
 // A data set that behaves like a query: every Open loads `sourceRows` (values in field-definition
-// order) through the record store's append path, as a driver does; InternalPost can be made to
-// fail.
+// order) through the record store's append path, as a driver does; with `refetchKey` set, Refresh
+// loads them again and keeps the current row by that key field; InternalPost can be made to fail.
 class TFixtureDataSet : public TMemDataSet
 {
     KIV_CLASS(TFixtureDataSet, TMemDataSet)
@@ -34,6 +34,7 @@ public:
     std::vector<std::vector<Variant>> sourceRows;
     bool failPost = false;
     int openCount = 0;
+    QString refetchKey;
 
 protected:
     using TMemDataSet::TMemDataSet;
@@ -42,6 +43,22 @@ protected:
     {
         TMemDataSet::InternalOpen();
         ++openCount;
+        appendSourceRows();
+    }
+    void InternalRefresh() override
+    {
+        if (refetchKey.isEmpty()) {
+            TMemDataSet::InternalRefresh();
+            return;
+        }
+        const Variant key = FieldValues(refetchKey);
+        resetRows();
+        appendSourceRows();
+        rowsLoaded();
+        positionOnKey(refetchKey, key);
+    }
+    void appendSourceRows()
+    {
         TRecordStore &store = recordStore();
         for (const std::vector<Variant> &row : sourceRows) {
             TRowWriter writer = store.writer(store.appendRow());

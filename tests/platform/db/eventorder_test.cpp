@@ -214,6 +214,23 @@ TEST_F(EventOutcome, InsertedRowStaysWhereItWasInserted)
     EXPECT_EQ(m_dataSet->UpdateStatus(), usInserted);
 }
 
+TEST_F(EventOutcome, RefetchingRefreshKeepsTheRowByKey)
+{
+    m_dataSet->refetchKey = QStringLiteral("ID");
+    m_dataSet->Open();
+    m_dataSet->Next();
+    const TBookmark before = m_dataSet->GetBookmark();
+    m_dataSet->sourceRows.insert(m_dataSet->sourceRows.begin(), {0, QStringLiteral("new")});
+    m_dataSet->Refresh();
+    EXPECT_EQ(m_dataSet->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("b"));
+    EXPECT_EQ(m_dataSet->RecNo(), 3);
+    EXPECT_FALSE(m_dataSet->BookmarkValid(before)) << "refetched rows are new rows";
+    m_dataSet->sourceRows.erase(m_dataSet->sourceRows.begin() + 2);
+    m_dataSet->Refresh();
+    EXPECT_EQ(m_dataSet->RecNo(), 1) << "a row that is gone leaves the cursor on the first";
+    EXPECT_EQ(names(m_dataSet), (QStringList {"new", "a", "c"}));
+}
+
 TEST_F(EventOutcome, ClosingDropsThePendingEdit)
 {
     m_dataSet->Open();

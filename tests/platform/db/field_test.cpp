@@ -1,5 +1,7 @@
 // Fields: Null against empty values, conversions, texts and formats, properties, old values.
 #include "dbtestfixture.h"
+#include "platform/classes/classinfo.h"
+#include "platform/classes/classregistry.h"
 #include "platform/classes/rtti.h"
 #include "platform/core/formatsettings.h"
 #include "platform/core/streammemory.h"
@@ -437,6 +439,67 @@ TEST_F(FieldProperties, WideDecimalsKeepTheirExactText)
     number->SetAsCurrency(Currency::fromRaw(-15));
     EXPECT_EQ(number->AsString(), QStringLiteral("-0,0015"));
     EXPECT_THROW(number->SetAsString(QStringLiteral("1.5")), EDatabaseError);
+}
+
+TEST_F(FieldProperties, ValidCharactersFollowTheType)
+{
+    TMemDataSet *dataSet = makeDataSet(
+        {{"I", ftInteger}, {"F", ftFloat}, {"C", ftBCD}, {"S", ftString, 5}, {"D", ftDate}});
+    dataSet->Open();
+    struct Case
+    {
+        const char *field;
+        const char *valid;
+        const char *invalid;
+    };
+    const Case cases[] = {
+        {"I", "09+-", ",.eEa "},
+        {"F", "09+-,eE", ".a "},
+        {"C", "09+-,", ".eEa "},
+        {"S", "a ,Я", ""},
+        {"D", "1.:", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.field);
+        const TField *field = dataSet->FieldByName(QString::fromUtf8(c.field));
+        for (const QChar ch : QString::fromUtf8(c.valid))
+            EXPECT_TRUE(field->IsValidChar(ch)) << QString(ch).toStdString();
+        for (const QChar ch : QString::fromUtf8(c.invalid))
+            EXPECT_FALSE(field->IsValidChar(ch)) << QString(ch).toStdString();
+    }
+}
+
+TEST(DataSetClasses, RegisteredByNameWithTheirPublishedNamesAndOrdinals)
+{
+    RegisterDbClasses();
+    OwnedPtr<TComponent> owner {TComponent::Create(nullptr)};
+    auto *dataSet
+        = static_cast<TMemDataSet *>(FindClass(QStringLiteral("tmemdataset"))->create(owner.get()));
+    auto *field
+        = static_cast<TField *>(FindClass(QStringLiteral("TFloatField"))->create(owner.get()));
+    SetStrProp(field, QStringLiteral("FieldName"), QStringLiteral("PRICE"));
+    SetStrProp(field, QStringLiteral("DisplayFormat"), QStringLiteral("0.00"));
+    SetOrdProp(field, QStringLiteral("Precision"), 10);
+    field->SetDataSet(dataSet);
+    std::vector<TComponent *> children;
+    dataSet->GetChildren([&](TComponent *child) { children.push_back(child); }, owner.get());
+    EXPECT_EQ(children, std::vector<TComponent *> {field});
+    EXPECT_EQ(field->GetParentComponent(), dataSet);
+    EXPECT_EQ(GetOrdProp(field, QStringLiteral("Alignment")), taRightJustify);
+    EXPECT_EQ(GetOrdProp(dataSet, QStringLiteral("State")), dsInactive);
+    SetOrdProp(dataSet, QStringLiteral("Active"), 1);
+    EXPECT_EQ(GetOrdProp(dataSet, QStringLiteral("State")), dsBrowse);
+    EXPECT_EQ(GetOrdProp(dataSet, QStringLiteral("EOF")), 1);
+    EXPECT_EQ(GetOrdProp(field, QStringLiteral("DataType")), 6);
+    EXPECT_EQ(fieldTypeName(ftDateTime), QStringLiteral("ftDateTime"));
+    EXPECT_EQ(int(ftDateTime), 11);
+    EXPECT_EQ(int(ftLargeint), 25);
+    EXPECT_EQ(int(ftFMTBcd), 37);
+    EXPECT_EQ(int(dsOpening), 12);
+    EXPECT_EQ(int(deDisabledStateChange), 14);
+    EXPECT_EQ(int(fkInternalCalc), 3);
+    EXPECT_EQ(int(ptResult), 4);
+    EXPECT_EQ(int(ixExpression), 4);
 }
 
 } // namespace
