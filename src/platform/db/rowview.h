@@ -37,7 +37,8 @@ public:
 
     bool isNull(int column) const
     {
-        return (std::uint8_t(m_row[1 + column / 8]) >> (column % 8)) & 1u;
+        const unsigned bit = unsigned(column); // unsigned: a shift and a mask, not a division
+        return (std::uint8_t(m_row[1 + bit / 8]) >> (bit % 8)) & 1u;
     }
     bool boolean(int column) const { return read<std::uint8_t>(column) != 0; }
     std::int16_t int16(int column) const { return read<std::int16_t>(column); }

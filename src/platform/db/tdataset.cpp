@@ -127,6 +127,7 @@ void TDataSet::SetActive(bool active)
         return;
     if (active) {
         DoBeforeOpen();
+        m_baseScrollHooks = hasBaseScrollHooks();
         m_state = dsOpening;
         try {
             OpenCursor();
@@ -321,6 +322,8 @@ void TDataSet::bindFields()
     for (TField *field : *m_fields) {
         const bool stored = field->FieldKind() == fkData || field->FieldKind() == fkInternalCalc;
         field->m_offset = (stored ? m_store.layout() : m_calcLayout).offset(field->m_column);
+        const bool plain = stored && field->ClassType() == defaultFieldClass(field->DataType());
+        field->m_plainKind = plain ? int(field->storeKind()) : -1;
     }
     m_calcCache.clear();
     m_editCalcValid = false;
@@ -331,6 +334,7 @@ void TDataSet::unbindFields()
     for (TField *field : *m_fields) {
         field->m_column = -1;
         field->m_cursor = nullptr;
+        field->m_plainKind = -1;
         if (field->FieldKind() == fkData)
             field->m_fieldNo = 0;
     }

@@ -94,7 +94,14 @@ public:
     void Next() { MoveBy(1); }
     void Prior() { MoveBy(-1); }
     // Answers the distance actually moved.
-    int MoveBy(int distance);
+    int MoveBy(int distance)
+    {
+        if (!scrollUnheard())
+            return moveAndNotify(distance);
+        int moved = 0;
+        stepCursor(distance, moved);
+        return moved;
+    }
     bool Bof() const { return m_bof; }
     bool Eof() const { return m_eof; }
     // 1-based position among the visible rows; 0 when there is none.
@@ -328,6 +335,11 @@ protected:
             OnCalcFields(this);
     }
 
+    // True when the object's class keeps the base DataEvent, DoBeforeScroll and DoAfterScroll,
+    // so that a move nobody hears may skip them. A class answers for its exact type only
+    // (ClassType() == its classInfo()), since a subclass may override them.
+    virtual bool hasBaseScrollHooks() const { return ClassType() == TDataSet::classInfo(); }
+
     // Opening: InternalOpen (the subclass establishes its rows; it may fill the field
     // definitions and call prepareStore to append rows itself), then prepareStore when it has
     // not run, then the order of visible rows.
@@ -460,6 +472,39 @@ private:
     void invalidatePositions() { m_positionsValid = false; }
     bool decodeBookmark(const TBookmark &bookmark, RowId &row) const;
     void moveToPosition(int position);
+    // No handler, hook, link or calculated field would notice a scroll now, so that MoveBy may
+    // just move: in browse state (which also means open) CheckBrowseMode only sends
+    // deCheckBrowseMode; with no calculated or lookup fields calcCurrent and the data set's own
+    // handling of both events do nothing; with no data source (or controls disabled) the events
+    // reach no link; the scroll handlers are empty and the hooks the base's.
+    bool scrollUnheard() const
+    {
+        return m_state == dsBrowse && m_baseScrollHooks && !hasCalcFields()
+            && (m_dataSources.empty() || ControlsDisabled()) && !BeforeScroll && !AfterScroll;
+    }
+    // MoveBy with the whole sequence: CheckBrowseMode, BeforeScroll, move, deDataSetScroll,
+    // AfterScroll.
+    int moveAndNotify(int distance);
+    // The move of MoveBy, with BOF and EOF; false, and no move, at the end in that direction or
+    // for a distance of 0. `moved` is the distance actually moved.
+    bool stepCursor(int distance, int &moved)
+    {
+        if ((distance > 0 && m_eof) || (distance < 0 && m_bof) || distance == 0)
+            return false;
+        m_bof = false;
+        m_eof = false;
+        const int last = int(m_order.size()) - 1;
+        moved = distance;
+        if (distance > 0 && m_cursor + distance > last) {
+            moved = last - m_cursor;
+            m_eof = true;
+        } else if (distance < 0 && m_cursor + distance < 0) {
+            moved = -m_cursor;
+            m_bof = true;
+        }
+        setCursor(m_cursor + moved);
+        return true;
+    }
     int findRecord(const std::vector<TField *> &fields, const std::vector<Variant> &values,
         TLocateOptions options) const;
     int findFiltered(int from, int step) const;
@@ -510,6 +555,8 @@ private:
     bool m_autoCalcFields = true;
     bool m_found = false;
     bool m_storePrepared = false;
+    // hasBaseScrollHooks(), taken at open.
+    bool m_baseScrollHooks = false;
     bool m_filtered = false;
     QString m_filterText;
     TFilterOptions m_filterOptions;

@@ -196,24 +196,13 @@ void TDataSet::Last()
     DoAfterScroll();
 }
 
-int TDataSet::MoveBy(int distance)
+int TDataSet::moveAndNotify(int distance)
 {
     CheckBrowseMode();
     DoBeforeScroll();
-    if ((distance > 0 && m_eof) || (distance < 0 && m_bof) || distance == 0)
+    int moved = 0;
+    if (!stepCursor(distance, moved))
         return 0;
-    m_bof = false;
-    m_eof = false;
-    const int last = int(m_order.size()) - 1;
-    int moved = distance;
-    if (distance > 0 && m_cursor + distance > last) {
-        moved = last - m_cursor;
-        m_eof = true;
-    } else if (distance < 0 && m_cursor + distance < 0) {
-        moved = -m_cursor;
-        m_bof = true;
-    }
-    setCursor(m_cursor + moved);
     calcCurrent();
     DataEvent(deDataSetScroll, moved);
     DoAfterScroll();

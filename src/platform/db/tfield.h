@@ -108,13 +108,39 @@ public:
     // Null and Unassigned clear the field.
     void SetAsVariant(const Variant &value);
     QString AsString() const { return GetAsString(); }
-    std::int32_t AsInteger() const { return GetAsInteger(); }
-    std::int64_t AsLargeInt() const { return GetAsLargeInt(); }
-    double AsFloat() const { return GetAsFloat(); }
-    Currency AsCurrency() const { return GetAsCurrency(); }
+    // The typed accessors read a stored value of the field's own kind straight from the record
+    // when the getter would do just that (see plainRead); otherwise they call the getter.
+    std::int32_t AsInteger() const
+    {
+        std::int32_t value;
+        return plainRead(TStoreKind::Int32, value) ? value : GetAsInteger();
+    }
+    std::int64_t AsLargeInt() const
+    {
+        std::int64_t value;
+        return plainRead(TStoreKind::Int64, value) ? value : GetAsLargeInt();
+    }
+    double AsFloat() const
+    {
+        double value;
+        return plainRead(TStoreKind::Double, value) ? value : GetAsFloat();
+    }
+    Currency AsCurrency() const
+    {
+        std::int64_t raw;
+        return plainRead(TStoreKind::Currency, raw) ? Currency::fromRaw(raw) : GetAsCurrency();
+    }
     Currency AsBCD() const { return GetAsBCD(); }
-    bool AsBoolean() const { return GetAsBoolean(); }
-    TDateTime AsDateTime() const { return GetAsDateTime(); }
+    bool AsBoolean() const
+    {
+        std::uint8_t value;
+        return plainRead(TStoreKind::Bool, value) ? value != 0 : GetAsBoolean();
+    }
+    TDateTime AsDateTime() const
+    {
+        TDateTime value;
+        return plainRead(TStoreKind::DateTime, value) ? value : GetAsDateTime();
+    }
 
     virtual QString GetAsString() const;
     virtual void SetAsString(const QString &value);
@@ -228,6 +254,19 @@ private:
     }
     void writeData(StoreFunction store, void *context);
     TRowView otherValueView() const;
+    // The value of a field of store kind `kind` read as T from the stored row fields read, the
+    // way the getters of the layer's own classes read their own kind (Null reads as zero). Only
+    // while the field is bound and of exactly the layer's class for its type (m_plainKind), so
+    // that a subclass overriding a getter is always asked; and only for a stored row that is not
+    // being edited, as valueView. False when the getter has to answer.
+    template<class T> bool plainRead(TStoreKind kind, T &value) const
+    {
+        if (m_plainKind != int(kind) || !m_cursor->readsStore())
+            return false;
+        const TRowView view = m_cursor->view();
+        value = view.isNull(m_column) ? T() : view.valueAt<T>(m_offset);
+        return true;
+    }
     Variant lookupValue() const;
     // Writing a lookup field: the key fields take the keys of the row whose result is `value`.
     void setLookupKeys(const Variant &value);
@@ -251,6 +290,9 @@ private:
     bool m_readOnly = false;
     bool m_visible = true;
     bool m_lookupCache = false;
+    // The store kind of a field bound to a store column and of the layer's own class for its
+    // data type; -1 otherwise (see plainRead).
+    int m_plainKind = -1;
     TDataSet *m_lookupDataSet = nullptr;
     QString m_keyFields;
     QString m_lookupKeyFields;

@@ -50,6 +50,7 @@ protected:
     void InternalInitFieldDefs() override;
     void InternalPost() override;
     bool GetCanModify() const override { return !m_readOnly; }
+    bool hasBaseScrollHooks() const override { return ClassType() == TMemDataSet::classInfo(); }
     bool AcceptRecord() override;
     bool HasRecordCondition() const override;
 

@@ -18,12 +18,6 @@ TStringField::TStringField(TComponent *owner)
     SetSize(20);
 }
 
-QStringView TStringField::textView() const
-{
-    TRowView view;
-    return nonNullView(view) ? rawText(view) : QStringView();
-}
-
 QString TStringField::GetAsString() const
 {
     return textView().toString();

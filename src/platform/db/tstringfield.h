@@ -16,7 +16,11 @@ public:
     static void describe(ClassBuilder<TStringField> &c);
 
     // The text without a copy: valid until the record is written or fields read another row.
-    QStringView textView() const;
+    QStringView textView() const
+    {
+        TRowView view;
+        return nonNullView(view) ? rawText(view) : QStringView();
+    }
 
     QString GetAsString() const override;
     void SetAsString(const QString &value) override;
