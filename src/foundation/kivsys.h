@@ -16,6 +16,7 @@
 
 namespace kiv {
 
+class TFiler;
 class TStream;
 class TStrings;
 
@@ -282,6 +283,23 @@ QString SaveStringsToStream(TStrings *strings, TStream *stream);
 // Creates or truncates the file and writes the text in UTF-8: "" on success, the message of a
 // failed write; failing to create the file raises.
 QString SaveTextToFile(const QString &text, const QString &fileName);
+
+// ---- Component streams ------------------------------------------------------------------------
+// The textual form is the text of a component stream (a form text); the binary form begins with
+// its signature.
+
+// Reads the textual form into the component (its properties and owned components); true.
+// Conversion and reading errors raise.
+bool ComponentFromText(const QString &text, TComponent *component);
+// The textual form of the component; "" for nil or when its binary stream holds no more than the
+// signature.
+QString ComponentToText(TComponent *component);
+// Writes the textual form (as ComponentToText) into the stream; nothing for nil arguments.
+void ComponentToTextStream(TComponent *component, TStream *stream);
+// Moves properties one entry at a time: with a reader, reads the next entry of a property list
+// into the component; with a writer, writes the component's stored properties (the caller closes
+// the list with WriteListEnd). Nothing for nil arguments.
+void StreamComponentProperties(TComponent *component, TFiler *filer);
 
 // ---- Variants ---------------------------------------------------------------------------------
 // Variant arrays are one-dimensional here; positions count from 0 at the low bound, negative
