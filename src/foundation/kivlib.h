@@ -1,11 +1,20 @@
 #pragma once
 
+#include "platform/classes/tobject.h"
 #include "platform/classes/typeinfo.h"
 #include "platform/core/datetime.h"
+#include "platform/core/variant.h"
 
+#include <QChar>
 #include <QString>
 
+#include <cstdint>
+#include <span>
+
 namespace kiv {
+
+class TStringList;
+class TStrings;
 
 // Numbers, amounts and dates in Russian words, and calendar boundaries.
 //
@@ -56,5 +65,103 @@ int DaysInMonthAfter(TDateTime a, TDateTime b);
 // 1.30 (one hour thirty minutes) gives 1.5 hours, and back.
 double HoursMinutesToHours(double value);
 double HoursToHoursMinutes(double value);
+
+// ---- Lists and texts ------------------------------------------------------------------------
+// Sets of names are written as ";"-separated lists and compared without regard to case.
+
+// Positive exactly when the value is a whole item of the list: 1 for the first item, else the
+// position of the ";" before it; 0 when absent. The empty value is an item of the empty list and
+// of any list with an empty item.
+int PosInList(const QString &value, const QString &list);
+bool InList(const QString &value, const QString &list);
+// The taken non-empty texts, joined by ";" (JoinComma: by ", ") when both are.
+QString JoinSemicolon(const QString &a, const QString &b, bool takeA, bool takeB);
+QString JoinComma(const QString &a, const QString &b, bool takeA, bool takeB);
+// The text from the 1-based position up to the next delimiter; the position moves past that
+// delimiter, or to the end plus one.
+QString ReadDelimited(const QString &text, const QString &delimiter, int &position);
+// Adds the delimited pieces of the text to the list (not cleared first): consecutive delimiters
+// give empty pieces, a trailing one no extra piece.
+void SplitToStrings(TStrings *strings, const QString &text, const QString &delimiter);
+OwnedPtr<TStringList> SplitToList(const QString &text, const QString &delimiter);
+// The piece of a ";"-list at the 0-based index; "" beyond the last.
+QString ListItemAt(const QString &list, int index);
+// The piece with the 1-based number: the text before the first separator for 1 or less (the
+// whole text without one); for later pieces the same count on the rest after the separator, ""
+// when there is no separator left.
+QString ExtractPiece(const QString &text, const QString &separator, int number);
+// The text before the first separator, or the whole text.
+QString TextBefore(const QString &text, const QString &separator);
+// The rest after the first separator, again and again until no separator is left.
+QString TextAfterLast(const QString &text, const QString &separator);
+// "Иванов Иван Иванович" gives "Иванов И.И."; "Иванов Иван" gives "Иванов И."; a text without
+// a blank stays as it is.
+QString ShortPersonName(const QString &fullName);
+// Whether the text is a floating-point number under the format settings.
+bool IsNumber(const QString &text);
+// The integer of the text plus one, zero-padded to at least the text's length ("0099" gives
+// "0100"); a text that is not an integer raises EConvertError.
+QString IncNumberText(const QString &text);
+// -1, 0 or 1: a and b count as equal within 0.0001.
+int FloatCompare(double a, double b);
+// exp(exponent × ln(base)); a base that is not positive raises EInvalidOp.
+long double FloatPower(long double base, long double exponent);
+// The running program's folder, up to and including its last separator.
+QString ProgramDir();
+// The name itself when such a file exists, else the name in the program's folder.
+QString ProgramFilePath(const QString &fileName);
+// The decimal text left-padded with "0" to the width, the zeros after a minus sign ("-005").
+QString IntToZeroPadded(std::int64_t value, int width);
+// "" for 0, else the number in 15 characters with 2 decimals.
+QString FloatFigures(double value);
+// "dd.mm.yyyy" with the settings' date separator.
+QString DateText(TDateTime date);
+
+// ---- Keys, the working date, variants -------------------------------------------------------
+
+// Key digits: 0–9 as "0"–"9", 10 and above as the character 55 + value ("A" for 10, "Z" for 35,
+// then "[", "\", "]", "^", "_"). CharDigit is the inverse; -1 for a character below "A" that is
+// not a digit.
+QChar DigitChar(int value);
+int CharDigit(QChar c);
+// A key from the current date and time as a double: mode 0 the number in 20 characters with 10
+// decimals; mode 16 its eight bytes as hexadecimal, most significant first (16 characters); any
+// other mode its four 16-bit words as three base-41 digits each (12 characters). Keys issued in
+// one process are unique and ascending: within one tick of the clock the next key is the last
+// one's value plus the smallest step its text shows.
+QString NewUniqueKey(int mode);
+QString NewKey();
+// The program-wide working date, today's date while none is set; 0 returns to today's date.
+TDateTime WorkDate();
+void SetWorkDate(TDateTime date);
+bool HasWorkDate();
+
+void ClearVariant(Variant &value);
+void ClearVariants(std::span<Variant> values);
+// For an array: every element is blank (VarIsBlank), which an empty array vacuously is; for any
+// other value VarIsBlank of it.
+bool VarArrayIsBlank(const Variant &value);
+// Before a binary operator: a blank operand is tried in the other operand's type, so that a blank
+// that cannot take it raises the conversion error. Neither operand changes.
+void AlignEmptyVarType(const Variant &a, const Variant &b);
+
+// ---- Style suffixes ----------------------------------------------------------------------------
+// A style text is a font name, an optional alignment letter, optional style letters and an
+// optional size, read from its end with 1-based positions: size, then style, then alignment.
+
+// The number whose digits end at the position (the position moves back over them); the default
+// when there are none, 0 when they run back to the start of the text.
+int ParseFontSizeSuffix(const QString &text, int &position, int defaultSize);
+// Style letters ending at the position, as bits: B 1, I 2, S 4, U 8 (either case). The position
+// stops at the first other character, or at 1 when every character is a style letter.
+int ParseFontStyleSuffix(const QString &text, int &position);
+// The character at the position: "C" gives 2 (centre), "R" 1 (right), anything else 0 (left).
+int ParseAlignSuffix(const QString &text, int position);
+
+// Role codes of the history records, for the users of this unit.
+KIV_ENUM(TTtlRoleType, trROOTID, trLISTID, trDSTID, trSRCID, trXDSTID, trXSRCID, trGRPID, trYDSTID,
+    trYSRCID, trDATE, trZDSTID, trZSRCID, trXGRPID, trYGRPID, trZGRPID, trUDSTID, trUSRCID,
+    trVDSTID, trVSRCID, trWDSTID, trWSRCID, trIDSTID, trISRCID, trJDSTID, trJSRCID, trKDSTID,
+    trKSRCID)
 
 } // namespace kiv
