@@ -1,0 +1,392 @@
+// The in-memory data set with a million rows of seven mixed fields, against a std::vector of
+// structs holding the same values (the yardstick, measured in the same run): filling, scanning,
+// sorting, locating, and the memory per row against the raw size of the values.
+#include "platform/db/tfield.h"
+#include "platform/db/tfielddefs.h"
+#include "platform/db/tmemdataset.h"
+#include "platform/db/tstringfield.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdint>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+using namespace kiv;
+
+constexpr int kRows = 1000000;
+
+struct Row
+{
+    std::int32_t id;
+    std::int64_t code;
+    QString name;
+    Currency price;
+    double qty;
+    double stamp;
+    bool active;
+};
+
+// Names are shuffled so that sorting has work to do: "Товар 0123457".
+QString nameOf(int i)
+{
+    return QStringLiteral("Товар %1").arg((std::int64_t(i) * 7919) % kRows, 7, 10, QChar(u'0'));
+}
+
+Row rowOf(int i)
+{
+    return {i, std::int64_t(i) * 7919 + 1000000000000LL, nameOf(i),
+        Currency::fromRaw((i % 100000) * 100), i * 0.5, 45000 + i / 1000.0, i % 3 == 0};
+}
+
+const std::vector<Row> &sourceRows()
+{
+    static const std::vector<Row> rows = [] {
+        std::vector<Row> result;
+        result.reserve(kRows);
+        for (int i = 0; i < kRows; ++i)
+            result.push_back(rowOf(i));
+        return result;
+    }();
+    return rows;
+}
+
+OwnedPtr<TMemDataSet> makeDataSet()
+{
+    OwnedPtr<TMemDataSet> dataSet {TMemDataSet::Create(nullptr)};
+    TFieldDefs *defs = dataSet->FieldDefs();
+    defs->Add(QStringLiteral("ID"), ftInteger);
+    defs->Add(QStringLiteral("CODE"), ftLargeint);
+    defs->Add(QStringLiteral("NAME"), ftString, 30);
+    defs->Add(QStringLiteral("PRICE"), ftCurrency);
+    defs->Add(QStringLiteral("QTY"), ftFloat);
+    defs->Add(QStringLiteral("STAMP"), ftDateTime);
+    defs->Add(QStringLiteral("ACTIVE"), ftBoolean);
+    dataSet->Open();
+    return dataSet;
+}
+
+void fillDataSet(TMemDataSet *dataSet)
+{
+    const std::vector<Row> &rows = sourceRows();
+    int columns[7];
+    for (int i = 0; i < 7; ++i)
+        columns[i] = dataSet->Fields(i)->storeColumn();
+    dataSet->AppendRows([&](TRecordStore &store) {
+        store.reserve(TRecordStore::RowId(rows.size()));
+        for (const Row &row : rows) {
+            TRowWriter writer = store.writer(store.appendRow());
+            writer.setInt32(columns[0], row.id);
+            writer.setInt64(columns[1], row.code);
+            writer.setText(columns[2], row.name);
+            writer.setCurrency(columns[3], row.price);
+            writer.setDouble(columns[4], row.qty);
+            writer.setDateTime(columns[5], row.stamp);
+            writer.setBool(columns[6], row.active);
+        }
+    });
+}
+
+TMemDataSet *filledDataSet()
+{
+    static OwnedPtr<TMemDataSet> dataSet = [] {
+        OwnedPtr<TMemDataSet> result = makeDataSet();
+        fillDataSet(result.get());
+        return result;
+    }();
+    return dataSet.get();
+}
+
+// Filling -----------------------------------------------------------------------------------------
+
+void BM_Yardstick_VectorFill(benchmark::State &state)
+{
+    const std::vector<Row> &rows = sourceRows();
+    for (auto _ : state) {
+        std::vector<Row> copy;
+        copy.reserve(rows.size());
+        for (const Row &row : rows)
+            copy.push_back(row);
+        benchmark::DoNotOptimize(copy.data());
+    }
+}
+BENCHMARK(BM_Yardstick_VectorFill)->Unit(benchmark::kMillisecond);
+
+void BM_MemDataSetFillBulk(benchmark::State &state)
+{
+    for (auto _ : state) {
+        OwnedPtr<TMemDataSet> dataSet = makeDataSet();
+        fillDataSet(dataSet.get());
+        benchmark::DoNotOptimize(dataSet->RecordCount());
+    }
+}
+BENCHMARK(BM_MemDataSetFillBulk)->Unit(benchmark::kMillisecond);
+
+// Append, set the fields, Post: the whole event model per row (100,000 rows).
+void BM_MemDataSetFillAppendPost(benchmark::State &state)
+{
+    const std::vector<Row> &rows = sourceRows();
+    for (auto _ : state) {
+        OwnedPtr<TMemDataSet> dataSet = makeDataSet();
+        TField *fields[7];
+        for (int i = 0; i < 7; ++i)
+            fields[i] = dataSet->Fields(i);
+        for (int i = 0; i < kRows / 10; ++i) {
+            const Row &row = rows[std::size_t(i)];
+            dataSet->Append();
+            fields[0]->SetAsInteger(row.id);
+            fields[1]->SetAsLargeInt(row.code);
+            fields[2]->SetAsString(row.name);
+            fields[3]->SetAsCurrency(row.price);
+            fields[4]->SetAsFloat(row.qty);
+            fields[5]->SetAsDateTime(row.stamp);
+            fields[6]->SetAsBoolean(row.active);
+            dataSet->Post();
+        }
+        benchmark::DoNotOptimize(dataSet->RecordCount());
+    }
+}
+BENCHMARK(BM_MemDataSetFillAppendPost)->Unit(benchmark::kMillisecond);
+
+// Scanning ----------------------------------------------------------------------------------------
+
+void BM_Yardstick_VectorScan(benchmark::State &state)
+{
+    const std::vector<Row> &rows = sourceRows();
+    for (auto _ : state) {
+        std::int64_t sum = 0;
+        double real = 0;
+        for (const Row &row : rows) {
+            sum += row.id + row.code + row.price.raw() + row.name.size()
+                + row.name.front().unicode() + (row.active ? 1 : 0);
+            real += row.qty + row.stamp;
+        }
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(real);
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_Yardstick_VectorScan)->Unit(benchmark::kMillisecond);
+
+// First, Next until EOF, every field through its typed accessor; the text without a copy.
+void BM_MemDataSetScan(benchmark::State &state)
+{
+    TMemDataSet *dataSet = filledDataSet();
+    TField *id = dataSet->FieldByName(QStringLiteral("ID"));
+    TField *code = dataSet->FieldByName(QStringLiteral("CODE"));
+    auto *name = static_cast<TStringField *>(dataSet->FieldByName(QStringLiteral("NAME")));
+    TField *price = dataSet->FieldByName(QStringLiteral("PRICE"));
+    TField *qty = dataSet->FieldByName(QStringLiteral("QTY"));
+    TField *stamp = dataSet->FieldByName(QStringLiteral("STAMP"));
+    TField *active = dataSet->FieldByName(QStringLiteral("ACTIVE"));
+    for (auto _ : state) {
+        std::int64_t sum = 0;
+        double real = 0;
+        for (dataSet->First(); !dataSet->Eof(); dataSet->Next()) {
+            const QStringView text = name->textView();
+            sum += id->AsInteger() + code->AsLargeInt() + price->AsCurrency().raw() + text.size()
+                + text.front().unicode() + (active->AsBoolean() ? 1 : 0);
+            real += qty->AsFloat() + stamp->AsDateTime();
+        }
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(real);
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_MemDataSetScan)->Unit(benchmark::kMillisecond);
+
+// The same with AsString for the text: one string allocation per row.
+void BM_MemDataSetScanAsString(benchmark::State &state)
+{
+    TMemDataSet *dataSet = filledDataSet();
+    TField *id = dataSet->FieldByName(QStringLiteral("ID"));
+    TField *name = dataSet->FieldByName(QStringLiteral("NAME"));
+    TField *qty = dataSet->FieldByName(QStringLiteral("QTY"));
+    for (auto _ : state) {
+        std::int64_t sum = 0;
+        for (dataSet->First(); !dataSet->Eof(); dataSet->Next())
+            sum += id->AsInteger() + name->AsString().size() + std::int64_t(qty->AsFloat());
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_MemDataSetScanAsString)->Unit(benchmark::kMillisecond);
+
+// The visible rows straight from the record store, typed reads at the fields' columns: the path
+// of Locate, Lookup, the sort and the filters.
+class TScanDataSet : public TMemDataSet
+{
+    KIV_CLASS(TScanDataSet, TMemDataSet)
+
+public:
+    template<class F> void forEachRow(F &&visit)
+    {
+        const TRecordStore &store = recordStore();
+        for (TRecordStore::RowId row = 0; row < store.rowCount(); ++row)
+            visit(store.view(row));
+    }
+
+protected:
+    using TMemDataSet::TMemDataSet;
+};
+
+void BM_MemDataSetStoreScan(benchmark::State &state)
+{
+    OwnedPtr<TScanDataSet> dataSet {TScanDataSet::Create(nullptr)};
+    TFieldDefs *defs = dataSet->FieldDefs();
+    defs->Assign(filledDataSet()->FieldDefs());
+    dataSet->Open();
+    fillDataSet(dataSet.get());
+    int columns[7];
+    for (int i = 0; i < 7; ++i)
+        columns[i] = dataSet->Fields(i)->storeColumn();
+    for (auto _ : state) {
+        std::int64_t sum = 0;
+        double real = 0;
+        dataSet->forEachRow([&](const TRowView &row) {
+            const QStringView text = row.text(columns[2]);
+            sum += row.int32(columns[0]) + row.int64(columns[1]) + row.currency(columns[3]).raw()
+                + text.size() + text.front().unicode() + (row.boolean(columns[6]) ? 1 : 0);
+            real += row.float64(columns[4]) + row.dateTime(columns[5]);
+        });
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(real);
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_MemDataSetStoreScan)->Unit(benchmark::kMillisecond);
+
+// Sorting -----------------------------------------------------------------------------------------
+
+void BM_Yardstick_VectorSortByName(benchmark::State &state)
+{
+    const std::vector<Row> &rows = sourceRows();
+    std::vector<std::uint32_t> order(rows.size());
+    for (auto _ : state) {
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return QString::compare(rows[a].name, rows[b].name, Qt::CaseInsensitive) < 0;
+        });
+        benchmark::DoNotOptimize(order.data());
+    }
+}
+BENCHMARK(BM_Yardstick_VectorSortByName)->Unit(benchmark::kMillisecond);
+
+void sortDataSet(benchmark::State &state, const QString &names)
+{
+    TMemDataSet *dataSet = filledDataSet();
+    for (auto _ : state) {
+        dataSet->SetIndexFieldNames(names);
+        state.PauseTiming();
+        dataSet->SetIndexFieldNames(QString());
+        state.ResumeTiming();
+    }
+}
+
+void BM_MemDataSetSortByName(benchmark::State &state)
+{
+    sortDataSet(state, QStringLiteral("NAME"));
+}
+BENCHMARK(BM_MemDataSetSortByName)->Unit(benchmark::kMillisecond);
+
+void BM_Yardstick_VectorSortByPriceThenQty(benchmark::State &state)
+{
+    const std::vector<Row> &rows = sourceRows();
+    std::vector<std::uint32_t> order(rows.size());
+    for (auto _ : state) {
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            if (rows[a].price != rows[b].price)
+                return rows[a].price < rows[b].price;
+            return rows[a].qty < rows[b].qty;
+        });
+        benchmark::DoNotOptimize(order.data());
+    }
+}
+BENCHMARK(BM_Yardstick_VectorSortByPriceThenQty)->Unit(benchmark::kMillisecond);
+
+void BM_MemDataSetSortByPriceThenQty(benchmark::State &state)
+{
+    sortDataSet(state, QStringLiteral("PRICE;QTY"));
+}
+BENCHMARK(BM_MemDataSetSortByPriceThenQty)->Unit(benchmark::kMillisecond);
+
+// Locating ----------------------------------------------------------------------------------------
+
+const QString &lastName()
+{
+    static const QString name = nameOf(kRows - 1);
+    return name;
+}
+
+void BM_Yardstick_VectorFindName(benchmark::State &state)
+{
+    const std::vector<Row> &rows = sourceRows();
+    for (auto _ : state) {
+        const auto found = std::find_if(rows.begin(), rows.end(), [](const Row &row) {
+            return QString::compare(row.name, lastName(), Qt::CaseInsensitive) == 0;
+        });
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(BM_Yardstick_VectorFindName)->Unit(benchmark::kMillisecond);
+
+void BM_MemDataSetLocateName(benchmark::State &state)
+{
+    TMemDataSet *dataSet = filledDataSet();
+    for (auto _ : state) {
+        dataSet->First();
+        benchmark::DoNotOptimize(
+            dataSet->Locate(QStringLiteral("NAME"), lastName(), {loCaseInsensitive}));
+    }
+}
+BENCHMARK(BM_MemDataSetLocateName)->Unit(benchmark::kMillisecond);
+
+void BM_Yardstick_VectorFindId(benchmark::State &state)
+{
+    const std::vector<Row> &rows = sourceRows();
+    for (auto _ : state) {
+        const auto found = std::find_if(
+            rows.begin(), rows.end(), [](const Row &row) { return row.id == kRows - 1; });
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(BM_Yardstick_VectorFindId)->Unit(benchmark::kMillisecond);
+
+void BM_MemDataSetLocateId(benchmark::State &state)
+{
+    TMemDataSet *dataSet = filledDataSet();
+    for (auto _ : state) {
+        dataSet->First();
+        benchmark::DoNotOptimize(dataSet->Locate(QStringLiteral("ID"), kRows - 1, {}));
+    }
+}
+BENCHMARK(BM_MemDataSetLocateId)->Unit(benchmark::kMillisecond);
+
+// Memory ------------------------------------------------------------------------------------------
+
+// Counters: bytes the data set holds per row, the raw bytes of the values per row (4 + 8 + the
+// text's UTF-16 + 8 + 8 + 8 + 1), and their ratio.
+void BM_MemDataSetMemoryPerRow(benchmark::State &state)
+{
+    TMemDataSet *dataSet = filledDataSet();
+    dataSet->First();
+    benchmark::DoNotOptimize(dataSet->BookmarkValid(dataSet->GetBookmark()));
+    double raw = 0;
+    for (const Row &row : sourceRows())
+        raw += 4 + 8 + 2.0 * row.name.size() + 8 + 8 + 8 + 1;
+    raw /= kRows;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(dataSet->MemoryUsage());
+    const double held = double(dataSet->MemoryUsage()) / kRows;
+    state.counters["bytes_per_row"] = held;
+    state.counters["raw_bytes_per_row"] = raw;
+    state.counters["ratio"] = held / raw;
+}
+BENCHMARK(BM_MemDataSetMemoryPerRow)->Iterations(1);
+
+} // namespace

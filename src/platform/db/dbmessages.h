@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+
+#include <initializer_list>
+
+namespace kiv {
+
+class TComponent;
+
+// The user-visible texts of the data-set layer, each kept once.
+enum class DbMessage {
+    FieldNotFound, // %1: field name
+    NotEditing,
+    DataSetClosed,
+    DataSetOpen,
+    DataSetReadOnly,
+    FieldReadOnly, // %1: field display name
+    FieldRequired, // %1: field display name
+    DataSetEmpty,
+    FilterSyntax, // %1: position (from 1), %2: what was wrong
+    ParameterNotFound, // %1: parameter name
+    FieldAccess, // %1: field display name, %2: the type asked for
+    FieldValue, // %1: the text, %2: field display name
+    FieldRange, // %1: the value, %2: field display name, %3 and %4: the range
+    UnsupportedFieldType, // %1: type ordinal, %2: field name
+    DuplicateFieldName, // %1: field name
+    NoFields,
+    CalcFieldWrite, // %1: field display name
+    LookupSettings, // %1: field display name
+    RecordNotFound,
+    CircularLink,
+    IndexField, // %1: field name
+    BlobStreamReadOnly, // %1: field display name
+    NotBlobField, // %1: field display name
+    FilterEndExpected, // the parts of FilterSyntax's %2
+    FilterOperandExpected,
+    FilterOperatorExpected,
+    FilterCloseExpected,
+    FilterTextExpected,
+    FilterUnclosedText,
+    FilterUnknownField, // %1: field name
+    FilterBadValue, // %1: the literal, %2: field name; the last: the table's size follows it
+};
+
+// The text with its arguments in place of %1, %2 …
+QString dbMessage(DbMessage id, std::initializer_list<QString> args = {});
+
+// Raises EDatabaseError; the name of a named component goes in front ("Query1: …").
+[[noreturn]] void DatabaseError(const QString &message, const TComponent *component = nullptr);
+[[noreturn]] void DatabaseError(
+    DbMessage id, std::initializer_list<QString> args, const TComponent *component = nullptr);
+
+} // namespace kiv

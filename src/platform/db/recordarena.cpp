@@ -1,0 +1,98 @@
+#include "platform/db/recordarena.h"
+
+#include "platform/core/exceptions.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace kiv {
+
+namespace {
+
+constexpr std::uint32_t kMaxBlockSize = 1u << 20;
+
+std::uint32_t padded(std::uint32_t bytes)
+{
+    return (bytes + 3u) & ~3u;
+}
+
+} // namespace
+
+std::byte *TRecordArena::allocate(std::uint32_t bytes, TArenaRef &ref)
+{
+    if (bytes > std::numeric_limits<std::uint32_t>::max() - 8)
+        throw EOutOfMemory(QStringLiteral("value too long"));
+    const std::uint32_t need = 4 + padded(bytes);
+    if (m_blocks.empty() || m_blocks.back().size - m_blocks.back().used < need) {
+        Block block;
+        block.size = std::max(need, m_nextBlockSize);
+        block.data = std::make_unique_for_overwrite<std::byte[]>(block.size);
+        m_blocks.push_back(std::move(block));
+        m_nextBlockSize = std::min(kMaxBlockSize, m_nextBlockSize * 2);
+    }
+    Block &block = m_blocks.back();
+    ref.block = std::uint32_t(m_blocks.size() - 1);
+    ref.offset = block.used;
+    std::byte *at = block.data.get() + block.used;
+    std::memcpy(at, &bytes, 4);
+    block.used += need;
+    return at + 4;
+}
+
+void TRecordArena::shrink(TArenaRef ref, std::uint32_t bytes)
+{
+    Block &block = m_blocks[ref.block];
+    std::byte *at = block.data.get() + ref.offset;
+    std::uint32_t old = 0;
+    std::memcpy(&old, at, 4);
+    if (bytes >= old)
+        return;
+    std::memcpy(at, &bytes, 4);
+    if (block.used == ref.offset + 4 + padded(old))
+        block.used = ref.offset + 4 + padded(bytes);
+}
+
+TArenaRef TRecordArena::store(const void *data, std::uint32_t bytes)
+{
+    TArenaRef ref;
+    std::byte *at = allocate(bytes, ref);
+    if (bytes)
+        std::memcpy(at, data, bytes);
+    return ref;
+}
+
+bool TRecordArena::overwrite(TArenaRef ref, const void *data, std::uint32_t bytes)
+{
+    if (bytes > length(ref))
+        return false;
+    std::byte *at = m_blocks[ref.block].data.get() + ref.offset;
+    if (bytes)
+        std::memmove(at + 4, data, bytes);
+    std::memcpy(at, &bytes, 4);
+    return true;
+}
+
+std::uint32_t TRecordArena::addVariant(const Variant &value)
+{
+    m_variants.push_back(value);
+    return std::uint32_t(m_variants.size() - 1);
+}
+
+void TRecordArena::clear()
+{
+    m_blocks.clear();
+    m_variants.clear();
+    m_nextBlockSize = 4096;
+}
+
+std::size_t TRecordArena::memoryUsage() const
+{
+    std::size_t total
+        = m_blocks.capacity() * sizeof(Block) + m_variants.capacity() * sizeof(Variant);
+    for (const Block &block : m_blocks)
+        total += block.size;
+    return total;
+}
+
+} // namespace kiv

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "platform/core/variant.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace kiv {
+
+// Where a variable-length value lives in an arena; kept in the record's 8-byte slot.
+struct TArenaRef
+{
+    std::uint32_t block = 0;
+    std::uint32_t offset = 0;
+};
+
+// The storage of the variable-length values of records: texts and bytes in blocks that never
+// move (each entry a 4-byte length, then the bytes, padded to 4), and a pool of Variants. Blocks
+// start small and double up to a limit, so that a store of three rows stays small and one of a
+// million rows allocates few blocks. Nothing is freed before clear(): a value that is replaced by
+// a longer one leaves its old bytes behind.
+class TRecordArena
+{
+public:
+    TRecordArena() = default;
+    TRecordArena(TRecordArena &&) noexcept = default;
+    TRecordArena &operator=(TRecordArena &&) noexcept = default;
+
+    // Room for `bytes` bytes; the caller fills them, then may give back the tail with shrink.
+    std::byte *allocate(std::uint32_t bytes, TArenaRef &ref);
+    // Shortens the newest entry of its block (space it gives back is reused); any other entry
+    // only records the shorter length.
+    void shrink(TArenaRef ref, std::uint32_t bytes);
+    TArenaRef store(const void *data, std::uint32_t bytes);
+    // Replaces the entry's bytes in place when they fit in its present length.
+    bool overwrite(TArenaRef ref, const void *data, std::uint32_t bytes);
+
+    std::uint32_t length(TArenaRef ref) const
+    {
+        std::uint32_t bytes = 0;
+        std::memcpy(&bytes, entry(ref), 4);
+        return bytes;
+    }
+    const std::byte *data(TArenaRef ref) const { return entry(ref) + 4; }
+
+    std::uint32_t addVariant(const Variant &value);
+    const Variant &variant(std::uint32_t index) const { return m_variants[index]; }
+    Variant &variant(std::uint32_t index) { return m_variants[index]; }
+
+    void clear();
+    std::size_t memoryUsage() const;
+
+private:
+    struct Block
+    {
+        std::unique_ptr<std::byte[]> data;
+        std::uint32_t size = 0;
+        std::uint32_t used = 0;
+    };
+
+    const std::byte *entry(TArenaRef ref) const
+    {
+        return m_blocks[ref.block].data.get() + ref.offset;
+    }
+
+    std::vector<Block> m_blocks;
+    std::vector<Variant> m_variants;
+    std::uint32_t m_nextBlockSize = 4096;
+};
+
+} // namespace kiv

@@ -1,0 +1,82 @@
+#include "platform/db/recordstore.h"
+
+#include "platform/core/exceptions.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kiv {
+
+void TRecordStore::setLayout(TRecordLayout layout)
+{
+    clear();
+    m_layout = std::move(layout);
+}
+
+void TRecordStore::growChunk(std::size_t index, RowId rows)
+{
+    Chunk &chunk = m_chunks[index];
+    const std::size_t rowSize = m_layout.rowSize();
+    auto data = std::make_unique_for_overwrite<std::byte[]>(std::size_t(rows) * rowSize);
+    const RowId first = RowId(index) * kChunkRows;
+    const RowId used = m_rowCount > first ? std::min(chunk.capacity, m_rowCount - first) : 0;
+    if (used)
+        std::memcpy(data.get(), chunk.data.get(), std::size_t(used) * rowSize);
+    chunk.data = std::move(data);
+    chunk.capacity = rows;
+}
+
+TRecordStore::RowId TRecordStore::appendRow()
+{
+    if (m_rowCount == kNoRow)
+        throw EOutOfMemory(QStringLiteral("too many rows"));
+    const RowId inChunk = m_rowCount & (kChunkRows - 1);
+    const std::size_t index = m_rowCount >> kChunkShift;
+    if (index == m_chunks.size()) {
+        m_chunks.emplace_back();
+        growChunk(index, index == 0 ? 16 : kChunkRows);
+    } else if (inChunk == m_chunks[index].capacity) {
+        growChunk(index, std::min(kChunkRows, m_chunks[index].capacity * 2));
+    }
+    const RowId id = m_rowCount++;
+    m_layout.initRow(rowBytes(id));
+    return id;
+}
+
+void TRecordStore::removeLastRow()
+{
+    if (m_rowCount > 0)
+        --m_rowCount;
+}
+
+void TRecordStore::reserve(RowId rows)
+{
+    if (rows <= m_rowCount)
+        return;
+    const std::size_t chunks = (std::size_t(rows) + kChunkRows - 1) >> kChunkShift;
+    for (std::size_t index = 0; index < chunks; ++index) {
+        if (index == m_chunks.size())
+            m_chunks.emplace_back();
+        const RowId wanted = std::min<RowId>(kChunkRows, rows - RowId(index) * kChunkRows);
+        if (m_chunks[index].capacity < wanted)
+            growChunk(index, wanted);
+    }
+}
+
+void TRecordStore::clear()
+{
+    m_chunks.clear();
+    m_arena.clear();
+    m_rowCount = 0;
+    ++m_generation;
+}
+
+std::size_t TRecordStore::memoryUsage() const
+{
+    std::size_t total = m_chunks.capacity() * sizeof(Chunk) + m_arena.memoryUsage();
+    for (const Chunk &chunk : m_chunks)
+        total += std::size_t(chunk.capacity) * m_layout.rowSize();
+    return total;
+}
+
+} // namespace kiv

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "platform/db/recordarena.h"
+#include "platform/db/recordlayout.h"
+#include "platform/db/rowview.h"
+#include "platform/db/rowwriter.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace kiv {
+
+// The rows a buffered data set holds: fixed-width records (see TRecordLayout) in chunks of 4096
+// rows that never move once full, and one arena for texts, bytes and Variants. A row keeps its
+// id for its whole life; deleting only marks it, so that ids stay valid as bookmarks. Appending
+// is the fast path by which drivers fill a data set:
+//
+//   TRecordStore::RowId id = store.appendRow();       // every column Null
+//   TRowWriter row = store.writer(id);
+//   row.setInt32(0, 42);
+//   row.setTextUtf8(1, bytes, size);
+class TRecordStore
+{
+public:
+    using RowId = std::uint32_t;
+    static constexpr RowId kNoRow = 0xFFFFFFFFu;
+
+    TRecordStore() = default;
+    TRecordStore(const TRecordStore &) = delete;
+    TRecordStore &operator=(const TRecordStore &) = delete;
+
+    // Drops every row and takes the new layout.
+    void setLayout(TRecordLayout layout);
+    const TRecordLayout &layout() const { return m_layout; }
+
+    // Rows ever appended since the last clear, deleted ones included.
+    RowId rowCount() const { return m_rowCount; }
+    RowId appendRow();
+    // Takes back the newest row (an insert that was cancelled).
+    void removeLastRow();
+    void reserve(RowId rows);
+
+    TRowView view(RowId id) const { return TRowView(&m_layout, rowData(id), &m_arena); }
+    // The bytes of a row: valid until the next append.
+    const std::byte *rowData(RowId id) const { return rowBytes(id); }
+    TRowView viewAt(const std::byte *row) const { return TRowView(&m_layout, row, &m_arena); }
+    TRowWriter writer(RowId id) { return TRowWriter(&m_layout, rowBytes(id), &m_arena); }
+    bool isDeleted(RowId id) const { return view(id).isDeleted(); }
+
+    void clear();
+    // Changes whenever the rows are dropped, so that old row ids can be told from new ones.
+    std::uint32_t generation() const { return m_generation; }
+    // Bytes allocated for rows and values.
+    std::size_t memoryUsage() const;
+
+private:
+    static constexpr int kChunkShift = 12;
+    static constexpr RowId kChunkRows = RowId(1) << kChunkShift;
+
+    struct Chunk
+    {
+        std::unique_ptr<std::byte[]> data;
+        RowId capacity = 0;
+    };
+
+    std::byte *rowBytes(RowId id) const
+    {
+        return m_chunks[id >> kChunkShift].data.get()
+            + std::size_t(id & (kChunkRows - 1)) * m_layout.rowSize();
+    }
+    void growChunk(std::size_t index, RowId rows);
+
+    TRecordLayout m_layout;
+    std::vector<Chunk> m_chunks;
+    TRecordArena m_arena;
+    RowId m_rowCount = 0;
+    std::uint32_t m_generation = 1;
+};
+
+} // namespace kiv

@@ -1,0 +1,218 @@
+#include "platform/db/tparam.h"
+
+#include "platform/core/stream.h"
+#include "platform/db/tfield.h"
+
+namespace kiv {
+
+void TParam::describe(ClassBuilder<TParam> &c)
+{
+    c.prop(QStringLiteral("Name"), &TParam::Name, &TParam::SetName);
+    c.prop(QStringLiteral("DataType"), &TParam::DataType, &TParam::SetDataType)
+        .defaultValue(ftUnknown);
+    c.prop(QStringLiteral("ParamType"), &TParam::ParamType, &TParam::SetParamType)
+        .defaultValue(ptUnknown);
+    c.prop(QStringLiteral("Size"), &TParam::Size, &TParam::SetSize).defaultValue(0);
+    c.prop(QStringLiteral("Precision"), &TParam::Precision, &TParam::SetPrecision).defaultValue(0);
+    c.prop(QStringLiteral("NumericScale"), &TParam::NumericScale, &TParam::SetNumericScale)
+        .defaultValue(0);
+    c.prop(QStringLiteral("Value"), &TParam::Value, &TParam::SetValue);
+    c.prop(QStringLiteral("Bound"), &TParam::Bound, &TParam::SetBound).stored(false);
+}
+
+TFieldType VarTypeToDataType(const Variant &value)
+{
+    if (value.isArray())
+        return VarType(value) == varByte ? ftBlob : ftUnknown;
+    switch (VarType(value)) {
+    case varSmallint:
+    case varShortInt:
+    case varByte:
+        return ftSmallint;
+    case varWord:
+        return ftWord;
+    case varInteger:
+        return ftInteger;
+    case varLongWord:
+    case varInt64:
+    case varQWord:
+        return ftLargeint;
+    case varSingle:
+    case varDouble:
+        return ftFloat;
+    case varCurrency:
+        return ftCurrency;
+    case varDate:
+        return ftDateTime;
+    case varBoolean:
+        return ftBoolean;
+    case varString:
+    case varOleStr:
+    case varUString:
+        return value.isText() ? ftString : ftUnknown;
+    case varVariant:
+        return ftVariant;
+    default:
+        return ftUnknown;
+    }
+}
+
+void TParam::SetDataType(TFieldType type)
+{
+    m_dataType = type;
+}
+
+void TParam::SetValue(const Variant &value)
+{
+    if (m_dataType == ftUnknown)
+        m_dataType = VarTypeToDataType(value);
+    m_value = value;
+    m_bound = true;
+}
+
+void TParam::setTyped(TFieldType type, const Variant &value)
+{
+    m_dataType = type;
+    m_value = value;
+    m_bound = true;
+}
+
+QString TParam::AsString() const
+{
+    if (IsNull())
+        return {};
+    if (m_value.isArray())
+        return QString::fromLatin1(VarArrayToBytes(m_value));
+    return m_value.toString();
+}
+
+std::int32_t TParam::AsInteger() const
+{
+    return IsNull() ? 0 : m_value.toInt();
+}
+
+std::int64_t TParam::AsLargeInt() const
+{
+    return IsNull() ? 0 : m_value.toInt64();
+}
+
+double TParam::AsFloat() const
+{
+    return IsNull() ? 0.0 : m_value.toDouble();
+}
+
+Currency TParam::AsCurrency() const
+{
+    return IsNull() ? Currency() : m_value.toCurrency();
+}
+
+bool TParam::AsBoolean() const
+{
+    return !IsNull() && m_value.toBool();
+}
+
+TDateTime TParam::AsDateTime() const
+{
+    return IsNull() ? 0.0 : m_value.toDateTime();
+}
+
+QByteArray TParam::AsBlob() const
+{
+    if (IsNull())
+        return {};
+    return m_value.isArray() ? VarArrayToBytes(m_value) : m_value.toString().toUtf8();
+}
+
+void TParam::AssignField(const TField *field)
+{
+    if (!field)
+        return;
+    m_name = field->FieldName();
+    AssignFieldValue(field, field->Value());
+}
+
+void TParam::AssignFieldValue(const TField *field, const Variant &value)
+{
+    if (!field)
+        return;
+    m_dataType = field->DataType() == ftAutoInc ? ftInteger : field->DataType();
+    m_size = field->Size();
+    m_value = value;
+    m_bound = true;
+}
+
+void TParam::LoadFromStream(TStream *stream, TFieldType blobType)
+{
+    stream->SetPosition(0);
+    setTyped(blobType, VarArrayFromBytes(stream->ReadBytes()));
+}
+
+int TParam::GetDataSize() const
+{
+    switch (m_dataType) {
+    case ftBoolean:
+        return 2;
+    case ftSmallint:
+    case ftWord:
+        return 2;
+    case ftInteger:
+    case ftAutoInc:
+        return 4;
+    case ftLargeint:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp:
+        return 8;
+    case ftBytes:
+    case ftVarBytes:
+    case ftBlob:
+    case ftGraphic:
+    case ftTypedBinary:
+    case ftOraBlob:
+        return int(AsBlob().size());
+    default:
+        return int(AsString().size());
+    }
+}
+
+void TParam::Assign(TPersistent *source)
+{
+    if (source && source->InheritsFrom(TParam::classInfo())) {
+        const auto *other = static_cast<const TParam *>(source);
+        m_name = other->m_name;
+        m_dataType = other->m_dataType;
+        m_paramType = other->m_paramType;
+        m_size = other->m_size;
+        m_precision = other->m_precision;
+        m_numericScale = other->m_numericScale;
+        m_value = other->m_value;
+        m_bound = other->m_bound;
+        return;
+    }
+    if (source && source->InheritsFrom(TField::classInfo())) {
+        AssignField(static_cast<const TField *>(source));
+        return;
+    }
+    TCollectionItem::Assign(source);
+}
+
+bool TParam::IsEqual(const TParam *other) const
+{
+    if (!other || m_name != other->m_name || m_dataType != other->m_dataType
+        || m_paramType != other->m_paramType || m_bound != other->m_bound
+        || IsNull() != other->IsNull())
+        return false;
+    if (IsNull())
+        return true;
+    try {
+        return VarCompareValue(m_value, other->m_value) == vrEqual;
+    } catch (const Exception &) {
+        return false;
+    }
+}
+
+} // namespace kiv

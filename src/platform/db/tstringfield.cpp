@@ -1,0 +1,107 @@
+#include "platform/db/tstringfield.h"
+
+#include "platform/core/datetimetext.h"
+#include "platform/core/floattext.h"
+#include "platform/core/numbertext.h"
+
+namespace kiv {
+
+void TStringField::describe(ClassBuilder<TStringField> &c)
+{
+    c.prop(QStringLiteral("Size"), &TStringField::Size, &TStringField::SetSize).defaultValue(20);
+}
+
+TStringField::TStringField(TComponent *owner)
+    : TField(owner)
+{
+    SetDataType(ftString);
+    SetSize(20);
+}
+
+QStringView TStringField::textView() const
+{
+    TRowView view;
+    return nonNullView(view) ? rawText(view) : QStringView();
+}
+
+QString TStringField::GetAsString() const
+{
+    return textView().toString();
+}
+
+void TStringField::SetAsString(const QString &value)
+{
+    writeValue([&](TRowWriter &writer, int column) { writer.setText(column, value); });
+}
+
+std::int32_t TStringField::GetAsInteger() const
+{
+    return IsNull() ? 0 : StrToInt(GetAsString());
+}
+
+void TStringField::SetAsInteger(std::int32_t value)
+{
+    SetAsString(IntToStr(value));
+}
+
+std::int64_t TStringField::GetAsLargeInt() const
+{
+    return IsNull() ? 0 : StrToInt64(GetAsString());
+}
+
+void TStringField::SetAsLargeInt(std::int64_t value)
+{
+    SetAsString(IntToStr(value));
+}
+
+double TStringField::GetAsFloat() const
+{
+    return IsNull() ? 0 : StrToFloat(GetAsString());
+}
+
+void TStringField::SetAsFloat(double value)
+{
+    SetAsString(FloatToStr(value));
+}
+
+bool TStringField::GetAsBoolean() const
+{
+    const QStringView text = textView();
+    if (text.isEmpty())
+        return false;
+    const QChar first = text.front();
+    return first == u'T' || first == u't' || first == u'Y' || first == u'y';
+}
+
+void TStringField::SetAsBoolean(bool value)
+{
+    SetAsString(value ? QStringLiteral("T") : QStringLiteral("F"));
+}
+
+TDateTime TStringField::GetAsDateTime() const
+{
+    return IsNull() ? 0 : StrToDateTime(GetAsString());
+}
+
+void TStringField::SetAsDateTime(TDateTime value)
+{
+    SetAsString(DateTimeToStr(value));
+}
+
+Variant TStringField::GetAsVariant() const
+{
+    TRowView view;
+    return nonNullView(view) ? Variant(rawText(view).toString()) : Null();
+}
+
+void TStringField::SetVarValue(const Variant &value)
+{
+    SetAsString(value.toString());
+}
+
+void TStringField::GetText(QString &text, bool) const
+{
+    text = GetAsString();
+}
+
+} // namespace kiv

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/db/tfield.h"
+
+#include <QStringView>
+
+namespace kiv {
+
+// Text of at most Size characters (not enforced: longer texts are kept whole). An empty text is
+// a value, distinct from Null.
+class TStringField : public TField
+{
+    KIV_CLASS(TStringField, TField)
+
+public:
+    static void describe(ClassBuilder<TStringField> &c);
+
+    // The text without a copy: valid until the record is written or fields read another row.
+    QStringView textView() const;
+
+    QString GetAsString() const override;
+    void SetAsString(const QString &value) override;
+    // A non-number raises EConvertError; Null reads 0.
+    std::int32_t GetAsInteger() const override;
+    void SetAsInteger(std::int32_t value) override;
+    std::int64_t GetAsLargeInt() const override;
+    void SetAsLargeInt(std::int64_t value) override;
+    double GetAsFloat() const override;
+    void SetAsFloat(double value) override;
+    // True when the text starts with "T", "t", "Y" or "y".
+    bool GetAsBoolean() const override;
+    // "T" or "F".
+    void SetAsBoolean(bool value) override;
+    TDateTime GetAsDateTime() const override;
+    void SetAsDateTime(TDateTime value) override;
+    Variant GetAsVariant() const override;
+    void SetVarValue(const Variant &value) override;
+    void GetText(QString &text, bool displayText) const override;
+    int DataSize() const override { return Size(); }
+
+protected:
+    explicit TStringField(TComponent *owner);
+    int defaultDisplayWidth() const override { return Size() > 0 ? Size() : 20; }
+};
+
+class TWideStringField : public TStringField
+{
+    KIV_CLASS(TWideStringField, TStringField)
+
+protected:
+    explicit TWideStringField(TComponent *owner)
+        : TStringField(owner)
+    {
+        SetDataType(ftWideString);
+    }
+};
+
+// A GUID as text in braces.
+class TGuidField : public TStringField
+{
+    KIV_CLASS(TGuidField, TStringField)
+
+protected:
+    explicit TGuidField(TComponent *owner)
+        : TStringField(owner)
+    {
+        SetDataType(ftGuid);
+        SetSize(38);
+    }
+};
+
+} // namespace kiv

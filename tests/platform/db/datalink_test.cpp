@@ -1,0 +1,295 @@
+// Data links: the window of buffered rows, calculated fields per buffered row, data events and
+// their arguments, DisableControls, data sources and field links.
+#include "dbtestfixture.h"
+#include "platform/db/tfielddatalink.h"
+#include "platform/db/tintegerfield.h"
+
+namespace kiv::dbtest {
+namespace {
+
+class LinkWindow : public DataSetTest
+{
+protected:
+    void SetUp() override
+    {
+        m_dataSet = makeDataSet<TFixtureDataSet>({{"ID", ftInteger}});
+        for (int id = 1; id <= 20; ++id)
+            m_dataSet->sourceRows.push_back({id});
+        m_link.SetBufferCount(5);
+        m_link.SetDataSource(sourceFor(m_dataSet));
+        m_dataSet->Open();
+        m_log.clear();
+    }
+    int idAt(int record)
+    {
+        const int active = m_link.ActiveRecord();
+        m_link.SetActiveRecord(record);
+        const int id = m_dataSet->FieldByName(QStringLiteral("ID"))->AsInteger();
+        m_link.SetActiveRecord(active);
+        return id;
+    }
+
+    QStringList m_log;
+    TRecordingLink m_link {&m_log};
+    TFixtureDataSet *m_dataSet = nullptr;
+};
+
+TEST_F(LinkWindow, SlidesOnlyWhenTheActiveRowLeavesIt)
+{
+    struct Step
+    {
+        const char *name;
+        std::function<void(TDataSet *)> move;
+        int active;
+        int first;
+        const char *heard;
+    };
+    const Step steps[] = {
+        {"inside", [](TDataSet *d) { d->MoveBy(3); }, 3, 0, "link:DataSetScrolled(0)"},
+        {"to the last row", [](TDataSet *d) { d->Next(); }, 4, 0, "link:DataSetScrolled(0)"},
+        {"one past", [](TDataSet *d) { d->Next(); }, 4, 1, "link:DataSetScrolled(1)"},
+        {"far forward", [](TDataSet *d) { d->MoveBy(7); }, 4, 8, "link:DataSetScrolled(7)"},
+        {"back inside", [](TDataSet *d) { d->MoveBy(-2); }, 2, 8, "link:DataSetScrolled(0)"},
+        {"back past the top", [](TDataSet *d) { d->MoveBy(-5); }, 0, 5, "link:DataSetScrolled(-3)"},
+        {"last", [](TDataSet *d) { d->Last(); }, 4, 15, "link:DataSetChanged"},
+        {"first", [](TDataSet *d) { d->First(); }, 0, 0, "link:DataSetChanged"},
+        {"record number", [](TDataSet *d) { d->SetRecNo(11); }, 4, 6, "link:DataSetChanged"},
+        {"locate inside", [](TDataSet *d) { d->Locate(QStringLiteral("ID"), 8, {}); }, 1, 6,
+            "link:DataSetChanged"},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        m_log.clear();
+        step.move(m_dataSet);
+        ASSERT_FALSE(m_log.isEmpty());
+        EXPECT_EQ(m_log.first(), QStringLiteral("link:CheckBrowseMode"));
+        EXPECT_EQ(m_log.mid(1), QStringList {QString::fromUtf8(step.heard)});
+        EXPECT_EQ(m_link.ActiveRecord(), step.active);
+        EXPECT_EQ(m_link.FirstRecord(), step.first);
+        EXPECT_EQ(m_link.RecordCount(), 5);
+        EXPECT_EQ(idAt(step.active), m_dataSet->RecNo());
+    }
+}
+
+TEST_F(LinkWindow, StaysFullWhenRowsGoAndShowsEachRowByActiveRecord)
+{
+    m_dataSet->Last();
+    m_dataSet->Delete();
+    EXPECT_EQ(m_link.FirstRecord(), 14);
+    EXPECT_EQ(m_link.ActiveRecord(), 4);
+    for (int record = 0; record < 5; ++record)
+        EXPECT_EQ(idAt(record), 15 + record);
+    EXPECT_EQ(m_dataSet->FieldByName(QStringLiteral("ID"))->AsInteger(), 19)
+        << "setting ActiveRecord back restores the current row";
+    m_link.SetBufferCount(30);
+    EXPECT_EQ(m_link.FirstRecord(), 0);
+    EXPECT_EQ(m_link.RecordCount(), 19);
+    m_dataSet->Append();
+    EXPECT_EQ(m_link.RecordCount(), 20) << "the new row is in the window";
+}
+
+// Fills DOUBLE with twice the ID and notes which rows it calculated.
+class TCalculator : public TComponent
+{
+    KIV_CLASS(TCalculator, TComponent)
+
+public:
+    QStringList calculated;
+    TDataSetState stateSeen = dsInactive;
+    void calc(TDataSet *dataSet)
+    {
+        stateSeen = dataSet->State();
+        const int id = dataSet->FieldByName(QStringLiteral("ID"))->AsInteger();
+        calculated << QString::number(id);
+        dataSet->FieldByName(QStringLiteral("DOUBLE"))->SetAsInteger(id * 2);
+    }
+
+protected:
+    using TComponent::TComponent;
+};
+
+TEST_F(LinkWindow, OnCalcFieldsRunsOnceForEveryBufferedRow)
+{
+    m_dataSet->Close();
+    TField *doubled = TIntegerField::Create(owner());
+    doubled->SetFieldName(QStringLiteral("DOUBLE"));
+    doubled->SetFieldKind(fkCalculated);
+    doubled->SetDataSet(m_dataSet);
+    TCalculator *calculator = TCalculator::Create(owner());
+    m_dataSet->OnCalcFields = MakeMethod<&TCalculator::calc>(calculator);
+
+    m_dataSet->Open();
+    EXPECT_EQ(calculator->calculated, (QStringList {"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(calculator->stateSeen, dsCalcFields);
+    EXPECT_EQ(m_dataSet->State(), dsBrowse);
+    for (int record = 0; record < 5; ++record) {
+        m_link.SetActiveRecord(record);
+        EXPECT_EQ(doubled->AsInteger(), (record + 1) * 2);
+    }
+    m_link.SetActiveRecord(0);
+    calculator->calculated.clear();
+    m_dataSet->MoveBy(4);
+    EXPECT_TRUE(calculator->calculated.isEmpty());
+    m_dataSet->MoveBy(2);
+    calculator->calculated.sort();
+    EXPECT_EQ(calculator->calculated, (QStringList {"6", "7"}));
+
+    m_dataSet->Edit();
+    EXPECT_EQ(messageOf<EDatabaseError>([&] { doubled->SetAsInteger(1); }),
+        dbMessage(DbMessage::CalcFieldWrite, {QStringLiteral("DOUBLE")}));
+    calculator->calculated.clear();
+    m_dataSet->FieldByName(QStringLiteral("ID"))->SetAsInteger(100);
+    EXPECT_EQ(calculator->calculated, (QStringList {"100"}));
+    EXPECT_EQ(doubled->AsInteger(), 200);
+    m_dataSet->SetAutoCalcFields(false);
+    m_dataSet->FieldByName(QStringLiteral("ID"))->SetAsInteger(50);
+    EXPECT_EQ(doubled->AsInteger(), 200) << "without AutoCalcFields a change does not recalculate";
+}
+
+TEST_F(LinkWindow, DisabledControlsHearOneChangeAtTheEnd)
+{
+    m_dataSet->DisableControls();
+    m_dataSet->DisableControls();
+    m_dataSet->Next();
+    m_dataSet->Edit();
+    m_dataSet->FieldByName(QStringLiteral("ID"))->SetAsInteger(99);
+    m_dataSet->Last();
+    m_dataSet->First();
+    m_dataSet->EnableControls();
+    EXPECT_TRUE(m_dataSet->ControlsDisabled());
+    EXPECT_TRUE(m_log.isEmpty());
+    m_dataSet->EnableControls();
+    EXPECT_FALSE(m_dataSet->ControlsDisabled());
+    EXPECT_EQ(m_log, QStringList {"link:DataSetChanged"});
+    m_dataSet->EnableControls();
+    EXPECT_EQ(m_log, QStringList {"link:DataSetChanged"}) << "unpaired EnableControls is ignored";
+}
+
+TEST_F(LinkWindow, EnablingReportsAStateAndLayoutChangeHeldBack)
+{
+    m_dataSet->DisableControls();
+    m_dataSet->Edit();
+    m_dataSet->FieldByName(QStringLiteral("ID"))->SetVisible(false);
+    m_dataSet->EnableControls();
+    EXPECT_EQ(m_log, (QStringList {"link:EditingChanged", "link:LayoutChanged"}));
+}
+
+TEST_F(LinkWindow, EventsReachTheLinkWithTheirArguments)
+{
+    TField *id = m_dataSet->FieldByName(QStringLiteral("ID"));
+    m_link.events.clear();
+    m_dataSet->MoveBy(2);
+    m_dataSet->Edit();
+    id->SetAsInteger(5);
+    id->FocusControl();
+    TComponent *descriptor = TComponent::Create(owner());
+    m_dataSet->DataEvent(dePropertyChange, reinterpret_cast<std::intptr_t>(descriptor));
+    m_dataSet->DataEvent(deConnectChange, 77);
+    const std::vector<std::pair<TDataEvent, std::intptr_t>> expected = {
+        {deCheckBrowseMode, 0},
+        {deDataSetScroll, 2},
+        {deCheckBrowseMode, 0},
+        {deUpdateState, 0},
+        {deRecordChange, 0},
+        {deFieldChange, reinterpret_cast<std::intptr_t>(id)},
+        {deFocusControl, 0},
+        {dePropertyChange, reinterpret_cast<std::intptr_t>(descriptor)},
+        {deConnectChange, 77},
+    };
+    // The focus event carries the address of a field reference: the link read the field from it.
+    EXPECT_TRUE(m_log.contains(QStringLiteral("link:FocusControl(ID)")));
+    for (auto &[event, info] : m_link.events) {
+        if (event == deFocusControl)
+            info = 0;
+    }
+    EXPECT_EQ(m_link.events, expected);
+}
+
+// Notes what a data source reports.
+class TSourceWatcher : public TComponent
+{
+    KIV_CLASS(TSourceWatcher, TComponent)
+
+public:
+    QStringList heard;
+    void dataChange(TObject *, TField *field)
+    {
+        heard << QStringLiteral("data:") + (field ? field->FieldName() : QStringLiteral("nil"));
+    }
+    void stateChange(TObject *sender)
+    {
+        heard << QStringLiteral("state:%1").arg(static_cast<TDataSource *>(sender)->State());
+    }
+
+protected:
+    using TComponent::TComponent;
+};
+
+TEST_F(LinkWindow, DataSourceReportsStateAndDataAndCanBeDisabled)
+{
+    TDataSource *source = m_link.DataSource();
+    TSourceWatcher *watcher = TSourceWatcher::Create(owner());
+    source->OnDataChange = MakeMethod<&TSourceWatcher::dataChange>(watcher);
+    source->OnStateChange = MakeMethod<&TSourceWatcher::stateChange>(watcher);
+    source->Edit();
+    m_dataSet->FieldByName(QStringLiteral("ID"))->SetAsInteger(3);
+    m_dataSet->Post();
+    EXPECT_EQ(
+        watcher->heard, (QStringList {"state:2", "data:nil", "data:ID", "state:1", "data:nil"}));
+    source->SetEnabled(false);
+    EXPECT_FALSE(m_link.Active());
+    m_log.clear();
+    m_dataSet->Next();
+    EXPECT_TRUE(m_log.isEmpty());
+    source->SetAutoEdit(false);
+    source->SetEnabled(true);
+    EXPECT_TRUE(m_link.Active());
+    EXPECT_FALSE(m_link.Edit());
+    EXPECT_EQ(m_dataSet->State(), dsBrowse);
+}
+
+TEST_F(LinkWindow, FreeingTheDataSetDeactivatesTheLink)
+{
+    m_dataSet->Free();
+    EXPECT_FALSE(m_link.Active());
+    EXPECT_EQ(m_link.DataSet(), nullptr);
+}
+
+// Notes the notifications of a field link.
+class TControlProbe : public TComponent
+{
+    KIV_CLASS(TControlProbe, TComponent)
+
+public:
+    QStringList heard;
+    void dataChange(TObject *) { heard << QStringLiteral("data"); }
+    void updateData(TObject *) { heard << QStringLiteral("update"); }
+    void editingChange(TObject *) { heard << QStringLiteral("editing"); }
+
+protected:
+    using TComponent::TComponent;
+};
+
+TEST_F(LinkWindow, FieldLinkFollowsItsField)
+{
+    TControlProbe *probe = TControlProbe::Create(owner());
+    TFieldDataLink fieldLink;
+    fieldLink.OnDataChange = MakeMethod<&TControlProbe::dataChange>(probe);
+    fieldLink.OnUpdateData = MakeMethod<&TControlProbe::updateData>(probe);
+    fieldLink.OnEditingChange = MakeMethod<&TControlProbe::editingChange>(probe);
+    fieldLink.SetDataSource(m_link.DataSource());
+    fieldLink.SetFieldName(QStringLiteral("id"));
+    EXPECT_EQ(fieldLink.Field(), m_dataSet->FieldByName(QStringLiteral("ID")));
+    probe->heard.clear();
+    EXPECT_TRUE(fieldLink.Edit());
+    fieldLink.Modified();
+    m_dataSet->Post();
+    EXPECT_EQ(probe->heard, (QStringList {"editing", "data", "update", "editing", "data"}));
+    fieldLink.Field()->SetReadOnly(true);
+    EXPECT_FALSE(fieldLink.CanModify());
+    EXPECT_FALSE(fieldLink.Edit());
+    EXPECT_THROW(fieldLink.SetFieldName(QStringLiteral("NOPE")), EDatabaseError);
+}
+
+} // namespace
+} // namespace kiv::dbtest

@@ -1,0 +1,177 @@
+// Locate, Lookup, bookmarks and the local sort.
+#include "dbtestfixture.h"
+
+namespace kiv::dbtest {
+namespace {
+
+class Positioning : public DataSetTest
+{
+protected:
+    void SetUp() override
+    {
+        m_dataSet = makeDataSet<TFixtureDataSet>(
+            {{"ID", ftInteger}, {"NAME", ftString, 20}, {"KIND", ftString, 5}, {"PRICE", ftFloat}});
+        m_dataSet->sourceRows = {
+            {1, QStringLiteral("Alpha"), QStringLiteral("a"), 1.5},
+            {2, QStringLiteral("beta"), QStringLiteral("b"), Null()},
+            {3, QStringLiteral("Бета"), QStringLiteral("a"), 2.0},
+            {4, Null(), QStringLiteral("b"), 2.0},
+            {5, QStringLiteral("alphabet"), QStringLiteral("a"), 3.0},
+        };
+        m_dataSet->Open();
+    }
+    int currentId() { return m_dataSet->FieldByName(QStringLiteral("ID"))->AsInteger(); }
+
+    TFixtureDataSet *m_dataSet = nullptr;
+};
+
+TEST_F(Positioning, LocateMatchesByEveryOption)
+{
+    struct Case
+    {
+        const char *name;
+        const char *fields;
+        Variant values;
+        TLocateOptions options;
+        int id; // 0: no match
+    };
+    const Case cases[] = {
+        {"exact text", "NAME", QStringLiteral("beta"), {}, 2},
+        {"case matters by default", "NAME", QStringLiteral("BETA"), {}, 0},
+        {"case ignored", "NAME", QStringLiteral("BETA"), {loCaseInsensitive}, 2},
+        {"cyrillic case ignored", "NAME", QStringLiteral("бЕТА"), {loCaseInsensitive}, 3},
+        {"prefix needs the option", "NAME", QStringLiteral("Alph"), {}, 0},
+        {"prefix", "NAME", QStringLiteral("Alph"), {loPartialKey}, 1},
+        {"prefix ignoring case", "NAME", QStringLiteral("alphab"),
+            {loPartialKey, loCaseInsensitive}, 5},
+        {"number", "ID", 4, {}, 4},
+        {"number as text", "ID", QStringLiteral("5"), {}, 5},
+        {"float", "PRICE", 2, {}, 3},
+        {"null matches only null", "NAME", Null(), {}, 4},
+        {"null float", "PRICE", Null(), {}, 2},
+        {"several fields", "KIND;PRICE", VarArrayOf({QStringLiteral("b"), 2.0}), {}, 4},
+        {"several fields, no row has both", "KIND;PRICE", VarArrayOf({QStringLiteral("b"), 3}), {},
+            0},
+        {"field names ignore case", "kind;name",
+            VarArrayOf({QStringLiteral("A"), QStringLiteral("бета")}), {loCaseInsensitive}, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_dataSet->Last();
+        const bool found = m_dataSet->Locate(QString::fromUtf8(c.fields), c.values, c.options);
+        EXPECT_EQ(found, c.id != 0);
+        EXPECT_EQ(currentId(), c.id != 0 ? c.id : 5);
+        if (!c.options.isEmpty())
+            continue;
+        EXPECT_TRUE(VarSameValue(
+            m_dataSet->Lookup(QString::fromUtf8(c.fields), c.values, QStringLiteral("ID")),
+            c.id != 0 ? Variant(c.id) : Null()));
+    }
+}
+
+TEST_F(Positioning, LookupAnswersWithoutMovingOrScrolling)
+{
+    TEventLog *log = TEventLog::Create(owner());
+    log->attach(m_dataSet);
+    m_dataSet->Next();
+    log->log.clear();
+    const Variant result = m_dataSet->Lookup(QStringLiteral("ID"), 3, QStringLiteral("NAME;PRICE"));
+    EXPECT_TRUE(VarSameValue(result, VarArrayOf({QStringLiteral("Бета"), 2.0})));
+    EXPECT_TRUE(m_dataSet->Lookup(QStringLiteral("ID"), 99, QStringLiteral("NAME")).isNull());
+    EXPECT_EQ(currentId(), 2);
+    EXPECT_TRUE(log->log.isEmpty());
+    EXPECT_TRUE(m_dataSet->Locate(QStringLiteral("ID"), 5, {}));
+    EXPECT_EQ(log->log, (QStringList {"BeforeScroll", "AfterScroll"}));
+    log->log.clear();
+    EXPECT_FALSE(m_dataSet->Locate(QStringLiteral("ID"), 99, {}));
+    EXPECT_TRUE(log->log.isEmpty());
+}
+
+TEST_F(Positioning, CompareBookmarksAnswersExactSigns)
+{
+    const TBookmark first = m_dataSet->GetBookmark();
+    m_dataSet->MoveBy(3);
+    const TBookmark fourth = m_dataSet->GetBookmark();
+    EXPECT_EQ(m_dataSet->CompareBookmarks(first, fourth), -1);
+    EXPECT_EQ(m_dataSet->CompareBookmarks(fourth, first), 1);
+    EXPECT_EQ(m_dataSet->CompareBookmarks(fourth, m_dataSet->GetBookmark()), 0);
+    EXPECT_EQ(m_dataSet->CompareBookmarks(TBookmark(), first), -1);
+    EXPECT_EQ(m_dataSet->CompareBookmarks(first, TBookmark()), 1);
+    EXPECT_EQ(m_dataSet->CompareBookmarks(TBookmark(), TBookmark()), 0);
+}
+
+TEST_F(Positioning, BookmarksSurviveInsertsDeletesSortAndFilter)
+{
+    m_dataSet->MoveBy(2);
+    const TBookmark third = m_dataSet->GetBookmark();
+    m_dataSet->Next();
+    const TBookmark fourth = m_dataSet->GetBookmark();
+    m_dataSet->First();
+    m_dataSet->InsertRecord({6, QStringLiteral("new")});
+    m_dataSet->Last();
+    m_dataSet->Delete();
+    EXPECT_TRUE(m_dataSet->BookmarkValid(third));
+    m_dataSet->GotoBookmark(third);
+    EXPECT_EQ(currentId(), 3);
+
+    m_dataSet->SetIndexFieldNames(QStringLiteral("NAME"));
+    EXPECT_EQ(currentId(), 3) << "sorting keeps the current row";
+    m_dataSet->GotoBookmark(fourth);
+    EXPECT_EQ(currentId(), 4);
+    EXPECT_EQ(m_dataSet->CompareBookmarks(fourth, third), -1) << "Null sorts first";
+
+    m_dataSet->SetFilter(QStringLiteral("ID <> 4"));
+    m_dataSet->SetFiltered(true);
+    EXPECT_FALSE(m_dataSet->BookmarkValid(fourth));
+    EXPECT_THROW(m_dataSet->GotoBookmark(fourth), EDatabaseError);
+    m_dataSet->GotoBookmark(third);
+    EXPECT_EQ(currentId(), 3);
+    m_dataSet->SetFiltered(false);
+    EXPECT_TRUE(m_dataSet->BookmarkValid(fourth));
+
+    m_dataSet->GotoBookmark(third);
+    m_dataSet->Delete();
+    EXPECT_FALSE(m_dataSet->BookmarkValid(third));
+    EXPECT_TRUE(m_dataSet->BookmarkValid(fourth));
+    const int before = currentId();
+    m_dataSet->GotoBookmark(TBookmark());
+    EXPECT_EQ(currentId(), before);
+    m_dataSet->Close();
+    m_dataSet->Open();
+    EXPECT_FALSE(m_dataSet->BookmarkValid(fourth)) << "a reopened set has new rows";
+}
+
+TEST_F(Positioning, SortIsStableNullFirstAndIgnoresCase)
+{
+    m_dataSet->SetIndexFieldNames(QStringLiteral("NAME"));
+    EXPECT_EQ(names(m_dataSet), (QStringList {"", "Alpha", "alphabet", "beta", "Бета"}));
+    m_dataSet->SetIndexFieldNames(QStringLiteral("KIND;PRICE"));
+    EXPECT_EQ(names(m_dataSet, "ID"), (QStringList {"1", "3", "5", "2", "4"}));
+    m_dataSet->SetIndexFieldNames(QStringLiteral("PRICE"));
+    EXPECT_EQ(names(m_dataSet, "ID"), (QStringList {"2", "1", "3", "4", "5"}));
+
+    m_dataSet->Last();
+    m_dataSet->Edit();
+    m_dataSet->FieldByName(QStringLiteral("PRICE"))->SetAsFloat(0);
+    m_dataSet->Post();
+    EXPECT_EQ(names(m_dataSet, "ID"), (QStringList {"2", "1", "3", "4", "5"}))
+        << "a posted row stays until Refresh";
+    m_dataSet->Refresh();
+    EXPECT_EQ(names(m_dataSet, "ID"), (QStringList {"2", "5", "1", "3", "4"}));
+    EXPECT_EQ(currentId(), 5);
+    m_dataSet->SetIndexFieldNames(QString());
+    EXPECT_EQ(names(m_dataSet, "ID"), (QStringList {"1", "2", "3", "4", "5"}));
+}
+
+TEST_F(Positioning, SortByAMissingFieldRaisesAndKeepsTheOrder)
+{
+    m_dataSet->SetName(QStringLiteral("Goods"));
+    EXPECT_EQ(
+        messageOf<EDatabaseError>([&] { m_dataSet->SetIndexFieldNames(QStringLiteral("NOPE")); }),
+        QStringLiteral("Goods: ") + dbMessage(DbMessage::FieldNotFound, {QStringLiteral("NOPE")}));
+    EXPECT_EQ(m_dataSet->IndexFieldNames(), QString());
+    EXPECT_EQ(names(m_dataSet, "ID"), (QStringList {"1", "2", "3", "4", "5"}));
+}
+
+} // namespace
+} // namespace kiv::dbtest

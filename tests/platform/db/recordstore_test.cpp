@@ -1,0 +1,213 @@
+// The record store: typed values in packed records, texts and bytes in the arena, growth.
+#include "platform/core/varianttesting.h"
+#include "platform/db/recordstore.h"
+#include "platform/db/rowbuffer.h"
+
+#include <gtest/gtest.h>
+
+namespace kiv {
+namespace {
+
+const std::vector<TStoreKind> kEveryKind = {TStoreKind::Bool, TStoreKind::Int16, TStoreKind::UInt16,
+    TStoreKind::Int32, TStoreKind::Int64, TStoreKind::Double, TStoreKind::Currency,
+    TStoreKind::DateTime, TStoreKind::Text, TStoreKind::Bytes, TStoreKind::Variant};
+
+void fillEveryKind(TRowWriter row, int seed)
+{
+    row.setBool(0, seed % 2 == 1);
+    row.setInt16(1, std::int16_t(-seed));
+    row.setUInt16(2, std::uint16_t(60000 + seed % 5000));
+    row.setInt32(3, -2000000000 + seed);
+    row.setInt64(4, std::int64_t(1) << 40 | seed);
+    row.setDouble(5, seed + 0.25);
+    row.setCurrency(6, Currency::fromRaw(12345678 + seed));
+    row.setDateTime(7, 45000.5 + seed);
+    row.setText(8, QStringLiteral("строка %1").arg(seed));
+    row.setBytes(9, QByteArray(seed % 7, char(seed)));
+    row.setVariant(10, VarArrayOf({seed, QStringLiteral("v")}));
+}
+
+void expectEveryKind(const TRowView &row, int seed)
+{
+    SCOPED_TRACE(seed);
+    EXPECT_EQ(row.boolean(0), seed % 2 == 1);
+    EXPECT_EQ(row.int16(1), -seed);
+    EXPECT_EQ(row.uint16(2), 60000 + seed % 5000);
+    EXPECT_EQ(row.int32(3), -2000000000 + seed);
+    EXPECT_EQ(row.int64(4), std::int64_t(1) << 40 | seed);
+    EXPECT_EQ(row.float64(5), seed + 0.25);
+    EXPECT_EQ(row.currency(6), Currency::fromRaw(12345678 + seed));
+    EXPECT_EQ(row.dateTime(7), 45000.5 + seed);
+    EXPECT_EQ(row.text(8), QStringLiteral("строка %1").arg(seed));
+    EXPECT_EQ(row.bytes(9), QByteArray(seed % 7, char(seed)));
+    EXPECT_TRUE(VarSameValue(row.variant(10), VarArrayOf({seed, QStringLiteral("v")})));
+    for (int column = 0; column < 11; ++column)
+        EXPECT_FALSE(row.isNull(column));
+}
+
+TEST(RecordStore, KeepsEveryKindAcrossChunksAndGrowth)
+{
+    TRecordStore store;
+    store.setLayout(TRecordLayout(kEveryKind));
+    constexpr int kRows = 10000; // more than two chunks, the first grown from 16 rows
+    for (int i = 0; i < kRows; ++i)
+        fillEveryKind(store.writer(store.appendRow()), i);
+    ASSERT_EQ(store.rowCount(), TRecordStore::RowId(kRows));
+    for (int i : {0, 15, 16, 4095, 4096, 8191, 8192, kRows - 1})
+        expectEveryKind(store.view(TRecordStore::RowId(i)), i);
+}
+
+TEST(RecordStore, ReservedRowsAppendInPlace)
+{
+    TRecordStore store;
+    store.setLayout(TRecordLayout({TStoreKind::Int32, TStoreKind::Text}));
+    store.writer(store.appendRow()).setInt32(0, 7);
+    store.reserve(9000);
+    for (int i = 1; i < 9000; ++i) {
+        TRowWriter row = store.writer(store.appendRow());
+        row.setInt32(0, i * 3);
+        row.setText(1, QString::number(i));
+    }
+    EXPECT_EQ(store.view(0).int32(0), 7);
+    EXPECT_TRUE(store.view(0).isNull(1));
+    for (int i : {1, 4095, 4096, 8191, 8999}) {
+        EXPECT_EQ(store.view(TRecordStore::RowId(i)).int32(0), i * 3);
+        EXPECT_EQ(store.view(TRecordStore::RowId(i)).text(1), QString::number(i));
+    }
+}
+
+TEST(RecordStore, NewRowsAreNullAndEmptyTextIsAValue)
+{
+    TRecordStore store;
+    store.setLayout(TRecordLayout(kEveryKind));
+    const TRecordStore::RowId id = store.appendRow();
+    for (int column = 0; column < 11; ++column) {
+        EXPECT_TRUE(store.view(id).isNull(column)) << column;
+        EXPECT_TRUE(store.view(id).value(column).isNull()) << column;
+    }
+    store.writer(id).setText(8, QString());
+    store.writer(id).setBytes(9, QByteArray());
+    EXPECT_FALSE(store.view(id).isNull(8));
+    EXPECT_EQ(store.view(id).value(8).toString(), QString());
+    EXPECT_FALSE(store.view(id).isNull(9));
+    store.writer(id).setNull(8);
+    EXPECT_TRUE(store.view(id).isNull(8));
+}
+
+TEST(RecordStore, Utf8TextIsDecodedIntoTheArena)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        QString text;
+    };
+    const Case cases[] = {
+        {"ascii", "Hello", QStringLiteral("Hello")},
+        {"empty", "", QString()},
+        {"cyrillic after ascii", "id: Привет", QStringLiteral("id: Привет")},
+        {"four-byte sequence", "a\xF0\x9F\x98\x80z", QString::fromUtf8("a\xF0\x9F\x98\x80z")},
+        {"malformed byte", "ab\xFF", QStringLiteral("ab") + QChar(0xFFFD)},
+    };
+    TRecordStore store;
+    store.setLayout(TRecordLayout({TStoreKind::Text, TStoreKind::Int32}));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TRecordStore::RowId id = store.appendRow();
+        store.writer(id).setTextUtf8(0, c.bytes.constData(), c.bytes.size());
+        store.writer(id).setInt32(1, 1);
+        EXPECT_EQ(store.view(id).text(0), c.text);
+        EXPECT_FALSE(store.view(id).isNull(0));
+    }
+    for (TRecordStore::RowId id = 0; id < store.rowCount(); ++id)
+        EXPECT_EQ(store.view(id).text(0), cases[id].text);
+}
+
+TEST(RecordStore, ReplacedTextsKeepTheirNeighbours)
+{
+    TRecordStore store;
+    store.setLayout(TRecordLayout({TStoreKind::Text}));
+    const auto first = store.appendRow();
+    const auto second = store.appendRow();
+    store.writer(first).setText(0, QStringLiteral("long first value"));
+    store.writer(second).setText(0, QStringLiteral("second"));
+    store.writer(first).setText(0, QStringLiteral("short"));
+    EXPECT_EQ(store.view(first).text(0), QStringLiteral("short"));
+    store.writer(first).setText(0, QStringLiteral("a value longer than any before it"));
+    EXPECT_EQ(store.view(first).text(0), QStringLiteral("a value longer than any before it"));
+    EXPECT_EQ(store.view(second).text(0), QStringLiteral("second"));
+}
+
+TEST(RecordStore, RowBufferIsADeepCopy)
+{
+    TRecordStore store;
+    store.setLayout(TRecordLayout(kEveryKind));
+    const auto id = store.appendRow();
+    fillEveryKind(store.writer(id), 5);
+    TRowBuffer buffer;
+    buffer.load(store.view(id));
+    store.writer(id).setText(8, QStringLiteral("changed"));
+    store.writer(id).setBytes(9, QByteArray("zz"));
+    expectEveryKind(buffer.view(), 5);
+    store.writer(id).copyColumn(8, buffer.view(), 8);
+    EXPECT_EQ(store.view(id).text(8), QStringLiteral("строка 5"));
+}
+
+TEST(RecordStore, RemovingTheNewestRowAndClearingChangeTheGeneration)
+{
+    TRecordStore store;
+    store.setLayout(TRecordLayout({TStoreKind::Int32}));
+    store.appendRow();
+    const auto newest = store.appendRow();
+    store.writer(newest).setInt32(0, 9);
+    store.removeLastRow();
+    EXPECT_EQ(store.rowCount(), 1u);
+    EXPECT_TRUE(store.view(store.appendRow()).isNull(0));
+    const std::uint32_t generation = store.generation();
+    store.clear();
+    EXPECT_EQ(store.rowCount(), 0u);
+    EXPECT_NE(store.generation(), generation);
+}
+
+TEST(RecordStore, ComparisonPutsNullFirstAndIgnoresCase)
+{
+    struct Case
+    {
+        const char *name;
+        Variant a;
+        Variant b;
+        int order;
+    };
+    const Case cases[] = {
+        {"null before text", Null(), QStringLiteral("a"), -1},
+        {"null equals null", Null(), Null(), 0},
+        {"case ignored", QStringLiteral("abc"), QStringLiteral("ABC"), 0},
+        {"cyrillic case ignored", QStringLiteral("ёлка"), QStringLiteral("ЁЛКА"), 0},
+        {"shorter first", QStringLiteral("ab"), QStringLiteral("abc"), -1},
+        {"letters in order", QStringLiteral("b"), QStringLiteral("A"), 1},
+        {"cyrillic after latin", QStringLiteral("я"), QStringLiteral("z"), 1},
+        {"empty before letters", QString(), QStringLiteral("a"), -1},
+    };
+    TRecordStore store;
+    store.setLayout(TRecordLayout({TStoreKind::Text}));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto a = store.appendRow();
+        const auto b = store.appendRow();
+        store.writer(a).setValue(0, c.a);
+        store.writer(b).setValue(0, c.b);
+        EXPECT_EQ(TRowView::compare(store.view(a), store.view(b), 0), c.order);
+        EXPECT_EQ(TRowView::compare(store.view(b), store.view(a), 0), -c.order);
+    }
+}
+
+TEST(RecordStore, LayoutIsPacked)
+{
+    const TRecordLayout layout({TStoreKind::Int32, TStoreKind::Int64, TStoreKind::Text,
+        TStoreKind::Currency, TStoreKind::Double, TStoreKind::DateTime, TStoreKind::Bool});
+    // Status byte, one null byte, then 4 + 8 + 8 + 8 + 8 + 8 + 1 value bytes.
+    EXPECT_EQ(layout.rowSize(), 47u);
+}
+
+} // namespace
+} // namespace kiv
