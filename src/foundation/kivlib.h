@@ -9,10 +9,14 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace kiv {
 
+class TDataSet;
+class TField;
+class TParam;
 class TStringList;
 class TStrings;
 
@@ -65,6 +69,76 @@ int DaysInMonthAfter(TDateTime a, TDateTime b);
 // 1.30 (one hour thirty minutes) gives 1.5 hours, and back.
 double HoursMinutesToHours(double value);
 double HoursToHoursMinutes(double value);
+// A numeric field's value in words without a unit (FieldAmountToWords) or in roubles
+// (FieldRoublesToWords); a line of underscores for any other field, to be filled in by hand.
+QString FieldAmountToWords(TField *field);
+QString FieldRoublesToWords(TField *field);
+
+// ---- Field values -----------------------------------------------------------------------------
+// Every helper takes a nil field or data set and then answers the default or does nothing. A data
+// set is editing in the states edit, insert, set-key and calculated-fields.
+
+void EnsureEditMode(TDataSet *dataSet);
+void PostIfEditing(TDataSet *dataSet);
+void CloseIfActive(TDataSet *dataSet);
+// True when every field is null (and for a data set without fields).
+bool AllFieldsNull(TDataSet *dataSet);
+
+QString FieldAsString(TField *field);
+QString FieldAsStringDef(TField *field, const QString &defaultText);
+// The default for a nil or null field.
+double FieldAsFloat(TField *field, double defaultValue = 0);
+std::int32_t FieldAsInt(TField *field, std::int32_t defaultValue = 0);
+std::int64_t FieldAsLargeInt(TField *field, std::int64_t defaultValue = 0);
+// A float field is true when its integer value is not 0.
+bool FieldAsBool(TField *field, bool defaultValue = false);
+// An integer field holds a day number, read without its sign.
+TDateTime FieldAsDateTime(TField *field, TDateTime defaultValue = 0);
+TField *FieldCoalesce(TField *a, TField *b);
+void *PtrCoalesce(void *a, void *b);
+
+// False for a nil field. Texts compare case-sensitively, floats within 0.0001, dates exactly.
+bool FieldStrEquals(TField *field, const QString &value);
+bool FieldIntEquals(TField *field, std::int32_t value);
+bool FieldLargeIntEquals(TField *field, std::int64_t value);
+bool FieldBoolEquals(TField *field, bool value);
+bool FieldFloatEquals(TField *field, double value);
+bool FieldDateTimeEquals(TField *field, TDateTime value);
+// Variant equality; values that cannot be compared ("a" and 1) are not equal.
+bool FieldVarEquals(TField *field, const Variant &value);
+
+// Assign only when it differs: when the current value differs from the new one by the rule of
+// the type, or the field is required and null, the field's data set goes into edit mode (unless
+// it is editing already), the value is assigned and the answer is true; otherwise nothing changes.
+// So a null field that is not required stays null when asked for 0, false or "".
+bool SetFieldStr(TField *field, const QString &value);
+bool SetFieldInt(TField *field, std::int32_t value);
+bool SetFieldLargeInt(TField *field, std::int64_t value);
+bool SetFieldBool(TField *field, bool value);
+bool SetFieldDateTime(TField *field, TDateTime value);
+bool SetFieldVar(TField *field, const Variant &value);
+// When it writes, 0 (within 0.0001) clears a field that is not required instead of storing 0.
+bool SetFieldFloat(TField *field, double value);
+// Sets a field that is not null and not required to null; true when it did.
+bool ClearFieldValue(TField *field);
+bool FieldRequiredNull(TField *field);
+// By the source's type: dates and times as dates, float, currency and BCD as floats, everything
+// else as text; false for a nil source.
+bool CopyFieldValue(TField *target, TField *source);
+// "+", "1", "T", "Y", "Д" (either case) write true; "-", "0", "F", "N", "Н" (either case) write
+// false; without a character a field that is not required becomes null, a required one false.
+// Writes directly (no edit-mode call, no comparison); any other character writes nothing. True
+// when written.
+bool SetFieldBoolChar(TField *field, std::optional<QChar> c);
+
+// "dd.mm.yyyy" with the settings' separator; an integer field holds a day number (read without
+// its sign); "" for a nil or null field.
+QString FieldDateText(TField *field);
+void SetupField(TField *field, const QString &label, int width, bool visible);
+// Also the display format ",0.00" and the edit format "0.00".
+void SetupFloatField(TField *field, const QString &label, int width, bool visible);
+// Also the display format "dd.mm.yyyy".
+void SetupDateField(TField *field, const QString &label, bool visible);
 
 // ---- Lists and texts ------------------------------------------------------------------------
 // Sets of names are written as ";"-separated lists and compared without regard to case.
@@ -144,6 +218,13 @@ bool VarArrayIsBlank(const Variant &value);
 // Before a binary operator: a blank operand is tried in the other operand's type, so that a blank
 // that cannot take it raises the conversion error. Neither operand changes.
 void AlignEmptyVarType(const Variant &a, const Variant &b);
+
+// A parameter named by an integer names a field by tag: for "N", or "-N" with the prefix "OLD_",
+// the first field tagged N or -N decides: tagged N it gives the prefix and its name, tagged -N its
+// bare name. The prefix alone when no field has either tag; "" for 0. Any other name is the answer.
+QString TagParamToFieldName(TDataSet *dataSet, const QString &name);
+// Raises EDatabaseError "Недопустимое значение для параметра '<name>'".
+[[noreturn]] void ParamValueError(TParam *param);
 
 // ---- Style suffixes ----------------------------------------------------------------------------
 // A style text is a font name, an optional alignment letter, optional style letters and an

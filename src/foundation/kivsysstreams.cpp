@@ -1,12 +1,14 @@
-// Component streams through texts: the textual form of a component, and properties moved one
-// entry at a time.
+// Component streams through texts and blob fields: the textual form of a component, properties
+// moved one entry at a time, and components stored in blobs.
 
 #include "foundation/kivsys.h"
 #include "platform/classes/componentstreaming.h"
 #include "platform/classes/treader.h"
 #include "platform/classes/twriter.h"
+#include "platform/core/exceptions.h"
 #include "platform/core/streammemory.h"
 #include "platform/core/streamstring.h"
+#include "platform/db/tblobfield.h"
 
 namespace kiv {
 
@@ -26,6 +28,16 @@ bool writeTextForm(TComponent *component, TStream *output)
     binary.SetPosition(0);
     ObjectBinaryToText(&binary, output);
     return true;
+}
+
+TBlobField *blobField(TField *field)
+{
+    return AsClassOrNil<TBlobField>(field);
+}
+
+bool isMemo(const TBlobField *blob)
+{
+    return blob->InheritsFrom(TMemoField::classInfo());
 }
 
 } // namespace
@@ -54,6 +66,73 @@ void ComponentToTextStream(TComponent *component, TStream *stream)
 {
     if (component && stream)
         writeTextForm(component, stream);
+}
+
+QString SaveBlobToStream(TField *field, TStream *stream)
+{
+    TBlobField *blob = blobField(field);
+    if (!blob)
+        return {};
+    try {
+        blob->SaveToStream(CheckNil(stream));
+    } catch (const Exception &e) {
+        return e.message();
+    }
+    return {};
+}
+
+QString LoadBlobFromStream(TStream *stream, TField *field)
+{
+    TBlobField *blob = blobField(field);
+    if (!blob)
+        return {};
+    try {
+        blob->LoadFromStream(CheckNil(stream));
+    } catch (const Exception &e) {
+        return e.message();
+    }
+    return {};
+}
+
+void StoreComponentInBlob(TComponent *component, TField *field)
+{
+    TBlobField *blob = blobField(field);
+    if (!component || !blob)
+        return;
+    if (isMemo(blob)) {
+        blob->SetAsString(ComponentToText(component));
+        return;
+    }
+    TMemoryStream binary;
+    WriteComponent(&binary, component);
+    blob->LoadFromStream(&binary);
+}
+
+bool BlobToComponentStream(TField *field, TStream *stream)
+{
+    TBlobField *blob = blobField(field);
+    if (!blob || !stream || blob->IsNull())
+        return false;
+    TMemoryStream content;
+    blob->SaveToStream(&content);
+    if (content.Size() == 0)
+        return false;
+    content.SetPosition(0);
+    if (isMemo(blob))
+        ObjectTextToBinary(&content, stream);
+    else
+        stream->CopyFrom(&content, 0);
+    return true;
+}
+
+bool ComponentFromBlob(TField *field, TComponent *component)
+{
+    TMemoryStream binary;
+    if (!BlobToComponentStream(field, &binary))
+        return false;
+    binary.SetPosition(0);
+    ReadComponent(&binary, CheckNil(component));
+    return true;
 }
 
 void StreamComponentProperties(TComponent *component, TFiler *filer)

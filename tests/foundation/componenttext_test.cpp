@@ -1,3 +1,4 @@
+#include "dbfixture.h"
 #include "foundation/kivsys.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/treader.h"
@@ -5,6 +6,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/core/streammemory.h"
 #include "platform/core/streamstring.h"
+#include "platform/db/dbmessages.h"
 
 #include <QRegularExpression>
 
@@ -206,6 +208,116 @@ TEST_F(ComponentText, propertiesMoveOneEntryAtATime)
     StreamComponentProperties(nullptr, &reader);
     StreamComponentProperties(target.get(), nullptr);
     EXPECT_TRUE(reader.EndOfList());
+}
+
+class ComponentBlob : public dbfixture::DataSetTest
+{
+protected:
+    void SetUp() override
+    {
+        RegisterClasses<TTextItem, TTextHolder>();
+        m_dataSet = makeDataSet({{"ID", ftInteger}, {"FORM", ftMemo}, {"DATA", ftBlob}}, {{1}});
+    }
+
+    TField *field(const QString &name) { return m_dataSet->FieldByName(name); }
+
+    TMemDataSet *m_dataSet = nullptr;
+};
+
+TEST_F(ComponentBlob, memoHoldsTheTextAndOtherBlobsTheBinaryForm)
+{
+    OwnedPtr<TTextHolder> holder(TTextHolder::Create(nullptr));
+    holder->SetName(u"Holder1"_s);
+    holder->Caption = u"Счёт"_s;
+    m_dataSet->Edit();
+    StoreComponentInBlob(holder.get(), field(u"FORM"_s));
+    StoreComponentInBlob(holder.get(), field(u"DATA"_s));
+    StoreComponentInBlob(holder.get(), field(u"ID"_s));
+    StoreComponentInBlob(nullptr, field(u"DATA"_s));
+    m_dataSet->Post();
+    EXPECT_EQ(field(u"FORM"_s)->AsString(), ComponentToText(holder.get()));
+    EXPECT_TRUE(field(u"DATA"_s)->AsString().startsWith(u"TPF0"_s));
+    EXPECT_EQ(field(u"ID"_s)->AsInteger(), 1);
+
+    for (const char *name : {"FORM", "DATA"}) {
+        SCOPED_TRACE(name);
+        TMemoryStream stream;
+        EXPECT_TRUE(BlobToComponentStream(field(QString::fromUtf8(name)), &stream));
+        EXPECT_TRUE(stream.bytes().startsWith("TPF0"));
+        OwnedPtr<TTextHolder> copy(TTextHolder::Create(nullptr));
+        EXPECT_TRUE(ComponentFromBlob(field(QString::fromUtf8(name)), copy.get()));
+        EXPECT_EQ(copy->Caption, u"Счёт"_s);
+        EXPECT_EQ(copy->Name(), u"Holder1"_s);
+    }
+
+    // A write outside edit mode raises.
+    EXPECT_THROW(StoreComponentInBlob(holder.get(), field(u"FORM"_s)), EDatabaseError);
+}
+
+TEST_F(ComponentBlob, emptyBlobsHoldNoComponent)
+{
+    OwnedPtr<TTextHolder> target(TTextHolder::Create(nullptr));
+    TMemoryStream stream;
+    for (const char *name : {"FORM", "DATA", "ID"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(BlobToComponentStream(field(QString::fromUtf8(name)), &stream));
+        EXPECT_FALSE(ComponentFromBlob(field(QString::fromUtf8(name)), target.get()));
+    }
+    EXPECT_FALSE(BlobToComponentStream(nullptr, &stream));
+    EXPECT_EQ(stream.Size(), 0);
+    EXPECT_EQ(target->Caption, QString());
+}
+
+TEST_F(ComponentBlob, blobBytesThroughStreamsReportFailuresAsText)
+{
+    TMemoryStream in(QByteArray("\x01\x02"
+                                "bytes"));
+    EXPECT_EQ(LoadBlobFromStream(&in, field(u"DATA"_s)), dbMessage(DbMessage::NotEditing));
+    m_dataSet->Edit();
+    EXPECT_EQ(LoadBlobFromStream(&in, field(u"DATA"_s)), QString());
+    EXPECT_EQ(LoadBlobFromStream(&in, field(u"ID"_s)), QString());
+    m_dataSet->Post();
+    TMemoryStream out;
+    EXPECT_EQ(SaveBlobToStream(field(u"DATA"_s), &out), QString());
+    EXPECT_EQ(out.bytes(),
+        QByteArray("\x01\x02"
+                   "bytes"));
+    EXPECT_EQ(SaveBlobToStream(field(u"ID"_s), &out), QString());
+    EXPECT_EQ(SaveBlobToStream(nullptr, &out), QString());
+    EXPECT_EQ(out.Size(), 7);
+    EXPECT_FALSE(SaveBlobToStream(field(u"DATA"_s), nullptr).isEmpty());
+}
+
+TEST_F(ComponentBlob, fieldCachesFillAtTheStartOrWhenEmpty)
+{
+    const QString names[] = {u"data"_s, u"MISSING"_s, u"ID"_s};
+    TField *cache[3] = {};
+    EXPECT_TRUE(CacheFindFields(m_dataSet, cache, names));
+    EXPECT_EQ(cache[0], field(u"DATA"_s));
+    EXPECT_EQ(cache[1], nullptr);
+    EXPECT_EQ(cache[2], field(u"ID"_s));
+
+    m_dataSet->Append();
+    m_dataSet->Post();
+    m_dataSet->Last();
+    ASSERT_FALSE(m_dataSet->Bof());
+    TField *kept[2] = {field(u"ID"_s), nullptr};
+    const QString other[] = {u"FORM"_s, u"DATA"_s};
+    EXPECT_FALSE(CacheFindFields(m_dataSet, kept, other));
+    EXPECT_EQ(kept[0], field(u"ID"_s));
+    TField *fresh[2] = {};
+    EXPECT_TRUE(CacheFieldsByName(m_dataSet, fresh, other));
+    EXPECT_EQ(fresh[1], field(u"DATA"_s));
+    EXPECT_FALSE(CacheFieldsByName(m_dataSet, cache, names)) << "filled, and not at the start";
+    TField *again[3] = {};
+    EXPECT_THROW(CacheFieldsByName(m_dataSet, again, names), EDatabaseError);
+
+    int indexes[2] = {-1, -1};
+    FieldIndexesByName(m_dataSet, indexes, other);
+    EXPECT_EQ(indexes[0], 1);
+    EXPECT_EQ(indexes[1], 2);
+    EXPECT_THROW(FieldIndexesByName(m_dataSet, indexes, names), EDatabaseError);
+    EXPECT_FALSE(CacheFindFields(nullptr, fresh, other));
 }
 
 } // namespace
