@@ -20,10 +20,12 @@ class TParam;
 class TStringList;
 class TStrings;
 
-// Numbers, amounts and dates in Russian words, and calendar boundaries.
+// The system's toolbox: numbers, amounts and dates in Russian words and calendar boundaries;
+// nil-safe field reads and the assign-only-if-it-differs writes; ";"-lists, pieces of texts,
+// generated keys, the working date, blank variants and style suffixes. Main thread only.
 //
-// Texts are returned as QString; every character of them exists in code page 1251, so the
-// report engine converts them with toAnsi at its edge.
+// Texts in words are returned as QString; every character of them exists in code page 1251, so
+// the report engine converts them with toAnsi at its edge.
 
 // The grammatical gender of the counted unit; gkUnknown gives the neuter forms.
 KIV_ENUM(TGrammarKind, gkFemale, gkMale, gkUnknown)

@@ -40,6 +40,20 @@ bool isMemo(const TBlobField *blob)
     return blob->InheritsFrom(TMemoField::classInfo());
 }
 
+// "" when the step succeeds or the field is not a blob field, else the exception's message.
+template<class Step> QString blobStep(TField *field, Step step)
+{
+    TBlobField *blob = blobField(field);
+    if (!blob)
+        return {};
+    try {
+        step(blob);
+    } catch (const Exception &e) {
+        return e.message();
+    }
+    return {};
+}
+
 } // namespace
 
 bool ComponentFromText(const QString &text, TComponent *component)
@@ -70,28 +84,12 @@ void ComponentToTextStream(TComponent *component, TStream *stream)
 
 QString SaveBlobToStream(TField *field, TStream *stream)
 {
-    TBlobField *blob = blobField(field);
-    if (!blob)
-        return {};
-    try {
-        blob->SaveToStream(CheckNil(stream));
-    } catch (const Exception &e) {
-        return e.message();
-    }
-    return {};
+    return blobStep(field, [stream](TBlobField *blob) { blob->SaveToStream(CheckNil(stream)); });
 }
 
 QString LoadBlobFromStream(TStream *stream, TField *field)
 {
-    TBlobField *blob = blobField(field);
-    if (!blob)
-        return {};
-    try {
-        blob->LoadFromStream(CheckNil(stream));
-    } catch (const Exception &e) {
-        return e.message();
-    }
-    return {};
+    return blobStep(field, [stream](TBlobField *blob) { blob->LoadFromStream(CheckNil(stream)); });
 }
 
 void StoreComponentInBlob(TComponent *component, TField *field)
