@@ -7,6 +7,7 @@
 #include "platform/core/datetime.h"
 #include "platform/core/fieldtype.h"
 #include "platform/core/variant.h"
+#include "platform/forms/tcolor.h"
 
 #include <QString>
 
@@ -359,6 +360,10 @@ QString FormatDateTimeLocal(const QString &pattern, TDateTime value);
 QString JoinStrings(TStrings *strings, int count, const QString &separator);
 // Every occurrence of the name's extension text removed.
 QString StripFileExt(const QString &fileName);
+// Each channel of the resolved colour moves by min(v div 2, 127 - v div 2), up or down, so the
+// channels never leave 0..255 and black stays black under lightening, white under darkening.
+TColor LightenColor(TColor color);
+TColor DarkenColor(TColor color);
 
 // ---- Value texts ------------------------------------------------------------------------------
 

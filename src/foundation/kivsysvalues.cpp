@@ -14,6 +14,8 @@
 #include "platform/db/tdataset.h"
 #include "platform/db/tfield.h"
 
+#include <algorithm>
+
 namespace kiv {
 
 using namespace Qt::StringLiterals;
@@ -321,6 +323,34 @@ QString VarToSQLLiteral(const Variant &v)
     default:
         return VarToStr(v);
     }
+}
+
+namespace {
+
+int colorStep(int channel)
+{
+    const int half = channel / 2;
+    return std::min(half, 127 - half);
+}
+
+TColor shiftColor(TColor color, int direction)
+{
+    const TColor rgb = ColorToRGB(color);
+    const auto shifted
+        = [direction](int channel) { return channel + direction * colorStep(channel); };
+    return RGBToColor(shifted(GetRValue(rgb)), shifted(GetGValue(rgb)), shifted(GetBValue(rgb)));
+}
+
+} // namespace
+
+TColor LightenColor(TColor color)
+{
+    return shiftColor(color, 1);
+}
+
+TColor DarkenColor(TColor color)
+{
+    return shiftColor(color, -1);
 }
 
 } // namespace kiv
