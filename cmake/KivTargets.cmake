@@ -19,6 +19,8 @@ function(kiv_header_check target dir)
     if(sources)
         add_library(${target}_headercheck OBJECT ${sources})
         target_link_libraries(${target}_headercheck PRIVATE ${target})
+        # Only whether each header compiles matters here: no debug information, no instrumentation.
+        target_compile_options(${target}_headercheck PRIVATE -g0 -fno-sanitize=all)
     endif()
 endfunction()
 

@@ -11,6 +11,10 @@
 #include "platform/core/numbertext.h"
 #include "platform/core/streamfile.h"
 #include "platform/core/valuemessages.h"
+#include "platform/db/tdataset.h"
+#include "platform/db/tfield.h"
+
+#include <algorithm>
 
 namespace kiv {
 
@@ -56,6 +60,18 @@ QString referenceDisplayText(const Variant &v)
     default:
         return {};
     }
+}
+
+using FieldLookup = TField *(TDataSet::*)(const QString &) const;
+
+bool cacheFields(TDataSet *dataSet, std::span<TField *> fields, std::span<const QString> names,
+    FieldLookup lookup)
+{
+    if (!dataSet || (!dataSet->Bof() && !fields.empty() && fields.front()))
+        return false;
+    for (std::size_t index = 0; index < fields.size(); ++index)
+        fields[index] = index < names.size() ? (dataSet->*lookup)(names[index]) : nullptr;
+    return true;
 }
 
 } // namespace
@@ -183,6 +199,24 @@ QString FormatDateTimeLocal(const QString &pattern, TDateTime value)
     return FormatDateTime(LocalizeDateTimeFormat(pattern), value);
 }
 
+bool CacheFindFields(TDataSet *dataSet, std::span<TField *> fields, std::span<const QString> names)
+{
+    return cacheFields(dataSet, fields, names, &TDataSet::FindField);
+}
+
+bool CacheFieldsByName(
+    TDataSet *dataSet, std::span<TField *> fields, std::span<const QString> names)
+{
+    return cacheFields(dataSet, fields, names, &TDataSet::FieldByName);
+}
+
+void FieldIndexesByName(TDataSet *dataSet, std::span<int> indexes, std::span<const QString> names)
+{
+    CheckNil(dataSet);
+    for (std::size_t index = 0; index < indexes.size() && index < names.size(); ++index)
+        indexes[index] = dataSet->FieldByName(names[index])->Index();
+}
+
 QString JoinStrings(TStrings *strings, int count, const QString &separator)
 {
     if (!strings)
@@ -289,6 +323,34 @@ QString VarToSQLLiteral(const Variant &v)
     default:
         return VarToStr(v);
     }
+}
+
+namespace {
+
+int colorStep(int channel)
+{
+    const int half = channel / 2;
+    return std::min(half, 127 - half);
+}
+
+TColor shiftColor(TColor color, int direction)
+{
+    const TColor rgb = ColorToRGB(color);
+    const auto shifted
+        = [direction](int channel) { return channel + direction * colorStep(channel); };
+    return RGBToColor(shifted(GetRValue(rgb)), shifted(GetGValue(rgb)), shifted(GetBValue(rgb)));
+}
+
+} // namespace
+
+TColor LightenColor(TColor color)
+{
+    return shiftColor(color, 1);
+}
+
+TColor DarkenColor(TColor color)
+{
+    return shiftColor(color, -1);
 }
 
 } // namespace kiv

@@ -257,5 +257,37 @@ TEST(KivTexts, SavingStringsAndTexts)
     EXPECT_THROW(SaveTextToFile(u"x"_s, dir.filePath(u"missing/out.txt"_s)), EFCreateError);
 }
 
+TEST(KivColors, LightenAndDarkenMoveEachChannelTowardTheMiddle)
+{
+    struct Case
+    {
+        TColor color;
+        TColor lightened;
+        TColor darkened;
+    };
+    const Case cases[] = {
+        {clBlack, clBlack, clBlack},
+        {clWhite, clWhite, clWhite},
+        {RGBToColor(128, 128, 128), RGBToColor(191, 191, 191), RGBToColor(65, 65, 65)},
+        // Channels move independently: red 200 (step 27), green 1 (step 0), blue 64 (step 32).
+        {RGBToColor(200, 1, 64), RGBToColor(227, 1, 96), RGBToColor(173, 1, 32)},
+        // A system colour is resolved first: without an application object the classic palette's
+        // window colour is white.
+        {clWindow, clWhite, clWhite},
+        {clInfoBk, RGBToColor(255, 255, 240), RGBToColor(255, 255, 210)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.color);
+        EXPECT_EQ(LightenColor(c.color), c.lightened);
+        EXPECT_EQ(DarkenColor(c.color), c.darkened);
+    }
+    for (int v = 0; v <= 255; ++v) {
+        const TColor grey = RGBToColor(v, v, v);
+        EXPECT_GE(GetRValue(LightenColor(grey)), v);
+        EXPECT_LE(GetRValue(DarkenColor(grey)), v);
+        EXPECT_EQ(GetBValue(LightenColor(grey)), GetRValue(LightenColor(grey)));
+    }
+}
+
 } // namespace
 } // namespace kiv
