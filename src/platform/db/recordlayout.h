@@ -43,6 +43,10 @@ public:
     TRecordLayout() = default;
     explicit TRecordLayout(std::vector<TStoreKind> kinds);
 
+    // Where a column's null bit is: the byte of the record and the bit's mask in it.
+    static std::uint32_t nullByte(int column) { return 1 + unsigned(column) / 8; }
+    static std::uint8_t nullMask(int column) { return std::uint8_t(1u << (unsigned(column) % 8)); }
+
     int columnCount() const { return int(m_kinds.size()); }
     TStoreKind kind(int column) const { return m_kinds[std::size_t(column)]; }
     std::uint32_t offset(int column) const { return m_offsets[std::size_t(column)]; }

@@ -37,8 +37,12 @@ public:
 
     bool isNull(int column) const
     {
-        const unsigned bit = unsigned(column); // unsigned: a shift and a mask, not a division
-        return (std::uint8_t(m_row[1 + bit / 8]) >> (bit % 8)) & 1u;
+        return isNullAt(TRecordLayout::nullByte(column), TRecordLayout::nullMask(column));
+    }
+    // The null bit at its place (see TRecordLayout::nullByte), for readers that keep it.
+    bool isNullAt(std::uint32_t byte, std::uint8_t mask) const
+    {
+        return (std::uint8_t(m_row[byte]) & mask) != 0;
     }
     bool boolean(int column) const { return read<std::uint8_t>(column) != 0; }
     std::int16_t int16(int column) const { return read<std::int16_t>(column); }

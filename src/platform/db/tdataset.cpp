@@ -72,9 +72,7 @@ TDataSet::TDataSet(TComponent *owner)
     : TComponent(owner)
     , m_fields(std::make_unique<TFields>(this))
     , m_fieldDefs(TFieldDefs::Create(this))
-{
-    m_read.store = &m_store;
-}
+{ }
 
 TDataSet::~TDataSet() = default;
 
@@ -128,6 +126,7 @@ void TDataSet::SetActive(bool active)
     if (active) {
         DoBeforeOpen();
         m_baseScrollHooks = hasBaseScrollHooks();
+        updateScrollQuiet();
         m_state = dsOpening;
         try {
             OpenCursor();
@@ -322,11 +321,14 @@ void TDataSet::bindFields()
     for (TField *field : *m_fields) {
         const bool stored = field->FieldKind() == fkData || field->FieldKind() == fkInternalCalc;
         field->m_offset = (stored ? m_store.layout() : m_calcLayout).offset(field->m_column);
+        field->m_nullByte = TRecordLayout::nullByte(field->m_column);
+        field->m_nullMask = TRecordLayout::nullMask(field->m_column);
         const bool plain = stored && field->ClassType() == defaultFieldClass(field->DataType());
         field->m_plainKind = plain ? int(field->storeKind()) : -1;
     }
     m_calcCache.clear();
     m_editCalcValid = false;
+    updateScrollQuiet();
 }
 
 void TDataSet::unbindFields()
@@ -493,6 +495,7 @@ void TDataSet::DisableControls()
         m_enableEvent = deDataSetChange;
     }
     ++m_disableCount;
+    updateScrollQuiet();
 }
 
 void TDataSet::EnableControls()
@@ -501,6 +504,7 @@ void TDataSet::EnableControls()
         return;
     if (--m_disableCount > 0)
         return;
+    updateScrollQuiet();
     if (m_disableState != m_state)
         DataEvent(deUpdateState, 0);
     if (m_disableState != dsInactive && m_state != dsInactive)
@@ -510,11 +514,13 @@ void TDataSet::EnableControls()
 void TDataSet::addDataSource(TDataSource *source)
 {
     m_dataSources.push_back(source);
+    updateScrollQuiet();
 }
 
 void TDataSet::removeDataSource(TDataSource *source)
 {
     std::erase(m_dataSources, source);
+    updateScrollQuiet();
 }
 
 std::vector<TDataLink *> TDataSet::allLinks() const

@@ -416,7 +416,7 @@ private:
         StateGuard(const TDataSet *dataSet, TDataSetState state, RowId row)
             : m_dataSet(const_cast<TDataSet *>(dataSet))
             , m_state(dataSet->m_state)
-            , m_row(dataSet->m_read.row)
+            , m_row(dataSet->m_read.row())
             , m_position(dataSet->m_readPosition)
             , m_calcTarget(dataSet->m_calcTarget)
         {
@@ -459,7 +459,10 @@ private:
     {
         return m_cursor >= 0 ? m_order[std::size_t(m_cursor)] : TRecordStore::kNoRow;
     }
-    bool isEditRow(RowId row) const { return row != TRecordStore::kNoRow && row == m_read.editRow; }
+    bool isEditRow(RowId row) const
+    {
+        return row != TRecordStore::kNoRow && row == m_read.editRow();
+    }
     void setCursor(int position)
     {
         m_cursor = position;
@@ -474,13 +477,16 @@ private:
     void moveToPosition(int position);
     // No handler, hook, link or calculated field would notice a scroll now, so that MoveBy may
     // just move: in browse state (which also means open) CheckBrowseMode only sends
-    // deCheckBrowseMode; with no calculated or lookup fields calcCurrent and the data set's own
-    // handling of both events do nothing; with no data source (or controls disabled) the events
-    // reach no link; the scroll handlers are empty and the hooks the base's.
+    // deCheckBrowseMode, and the scroll handlers are empty (see m_scrollQuiet for the rest).
     bool scrollUnheard() const
     {
-        return m_state == dsBrowse && m_baseScrollHooks && !hasCalcFields()
-            && (m_dataSources.empty() || ControlsDisabled()) && !BeforeScroll && !AfterScroll;
+        return m_scrollQuiet && m_state == dsBrowse && !BeforeScroll && !AfterScroll;
+    }
+    // Takes m_scrollQuiet again; called wherever what it depends on changes.
+    void updateScrollQuiet()
+    {
+        m_scrollQuiet = m_baseScrollHooks && !hasCalcFields()
+            && (m_dataSources.empty() || ControlsDisabled());
     }
     // MoveBy with the whole sequence: CheckBrowseMode, BeforeScroll, move, deDataSetScroll,
     // AfterScroll.
@@ -526,7 +532,7 @@ private:
     void calcCurrent()
     {
         if (hasCalcFields())
-            calcRecord(m_read.row);
+            calcRecord(m_read.row());
     }
     void ensureCalculated(int first, int count);
     void pruneCalcCache();
@@ -557,6 +563,10 @@ private:
     bool m_storePrepared = false;
     // hasBaseScrollHooks(), taken at open.
     bool m_baseScrollHooks = false;
+    // The hooks are the base's; with no calculated or lookup fields calcCurrent and the data
+    // set's own handling of the scroll events do nothing; with no data source (or controls
+    // disabled) the events reach no link.
+    bool m_scrollQuiet = false;
     bool m_filtered = false;
     QString m_filterText;
     TFilterOptions m_filterOptions;
@@ -569,7 +579,7 @@ private:
     mutable std::vector<std::uint32_t> m_positions;
     mutable bool m_positionsValid = false;
     int m_cursor = -1;
-    TReadCursor m_read;
+    TReadCursor m_read {&m_store};
     // Its position among the visible rows, -1 when not known.
     int m_readPosition = -1;
 

@@ -81,7 +81,7 @@ void TDataSet::beginInsert(bool append)
     m_store.writer(row).setStatus(usInserted);
     m_order.insert(m_order.begin() + position, row);
     invalidatePositions();
-    m_read.editRow = row;
+    m_read.setEditRow(row);
     m_pendingInsert = true;
     m_edit.reset(&m_store.layout());
     m_edit.writer().setStatus(usInserted);
@@ -125,9 +125,9 @@ void TDataSet::Edit()
 void TDataSet::doEdit()
 {
     InternalEdit();
-    m_read.editRow = cursorRow();
+    m_read.setEditRow(cursorRow());
     m_pendingInsert = false;
-    m_edit.load(m_store.view(m_read.editRow));
+    m_edit.load(m_store.view(m_read.editRow()));
     m_editCalcValid = false;
     UpdateCursorPos();
     calcCurrent();
@@ -153,7 +153,7 @@ void TDataSet::Post()
     DoBeforePost();
     checkRequiredFields();
     checkOperation([this] { InternalPost(); }, OnPostError);
-    m_read.editRow = TRecordStore::kNoRow;
+    m_read.setEditRow(TRecordStore::kNoRow);
     m_pendingInsert = false;
     m_edit.reset(nullptr);
     m_editCalcValid = false;
@@ -167,8 +167,8 @@ void TDataSet::Post()
 void TDataSet::InternalPost()
 {
     const TRowView source = m_edit.view();
-    TRowWriter target = m_store.writer(m_read.editRow);
-    const TUpdateStatus old = m_store.view(m_read.editRow).status();
+    TRowWriter target = m_store.writer(m_read.editRow());
+    const TUpdateStatus old = m_store.view(m_read.editRow()).status();
     for (int column = 0; column < m_store.layout().columnCount(); ++column)
         target.copyColumn(column, source, column);
     target.setStatus(m_pendingInsert || old == usInserted ? usInserted : usModified);
@@ -193,7 +193,7 @@ void TDataSet::discardEdit()
         stream->discard();
     if (m_pendingInsert)
         removePendingInsert();
-    m_read.editRow = TRecordStore::kNoRow;
+    m_read.setEditRow(TRecordStore::kNoRow);
     m_pendingInsert = false;
     m_edit.reset(nullptr);
     m_editCalcValid = false;
@@ -201,14 +201,14 @@ void TDataSet::discardEdit()
 
 void TDataSet::removePendingInsert()
 {
-    const auto at = std::find(m_order.begin(), m_order.end(), m_read.editRow);
+    const auto at = std::find(m_order.begin(), m_order.end(), m_read.editRow());
     if (at != m_order.end())
         m_order.erase(at);
     invalidatePositions();
-    if (m_read.editRow + 1 == m_store.rowCount())
+    if (m_read.editRow() + 1 == m_store.rowCount())
         m_store.removeLastRow();
     else
-        m_store.writer(m_read.editRow).setDeleted();
+        m_store.writer(m_read.editRow()).setDeleted();
     m_pendingInsert = false;
     const int position = std::min(m_cursorBeforeInsert, int(m_order.size()) - 1);
     setCursor(m_order.empty() ? -1 : std::max(position, 0));
@@ -310,18 +310,18 @@ TUpdateStatus TDataSet::UpdateStatus() const
 TRowView TDataSet::fieldView(const TField *field) const
 {
     const int column = field->m_column;
-    if (column < 0 || m_read.row == TRecordStore::kNoRow)
+    if (column < 0 || m_read.row() == TRecordStore::kNoRow)
         return {};
     const TFieldKind kind = field->m_fieldKind;
     if (kind == fkCalculated || kind == fkLookup) {
         if (m_calcTarget && (m_state == dsCalcFields || m_state == dsInternalCalc))
             return m_calcTarget->view();
-        const TRowBuffer *record = calcRecord(m_read.row);
+        const TRowBuffer *record = calcRecord(m_read.row());
         return record ? record->view() : TRowView();
     }
-    if (m_state != dsOldValue && isEditRow(m_read.row))
+    if (m_state != dsOldValue && isEditRow(m_read.row()))
         return m_edit.view();
-    return m_store.view(m_read.row);
+    return m_store.view(m_read.row());
 }
 
 Variant TDataSet::fieldValueInState(const TField *field, TDataSetState state) const
@@ -350,11 +350,11 @@ void TDataSet::setFieldData(TField *field, void (*store)(void *, TRowWriter &, i
         return;
     }
     if (calculating) {
-        if (isEditRow(m_read.row)) {
+        if (isEditRow(m_read.row())) {
             TRowWriter writer = m_edit.writer();
             store(context, writer, column);
-        } else if (kind == fkInternalCalc && m_read.row != TRecordStore::kNoRow) {
-            TRowWriter writer = m_store.writer(m_read.row);
+        } else if (kind == fkInternalCalc && m_read.row() != TRecordStore::kNoRow) {
+            TRowWriter writer = m_store.writer(m_read.row());
             store(context, writer, column);
         } else {
             DatabaseError(DbMessage::NotEditing, {}, this);
@@ -369,8 +369,8 @@ void TDataSet::setFieldData(TField *field, void (*store)(void *, TRowWriter &, i
     m_undo.writer().copyColumn(column, m_edit.view(), column);
     TRowWriter writer = m_edit.writer();
     store(context, writer, column);
-    const RowId read = m_read.row;
-    m_read.setRow(m_read.editRow);
+    const RowId read = m_read.row();
+    m_read.setRow(m_read.editRow());
     try {
         field->Validate();
     } catch (...) {

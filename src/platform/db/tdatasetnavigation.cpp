@@ -159,9 +159,9 @@ void TDataSet::Resync()
 
 int TDataSet::ActiveRecord() const
 {
-    if (m_read.row == cursorRow())
+    if (m_read.row() == cursorRow())
         return m_cursor;
-    return m_readPosition >= 0 ? m_readPosition : positionOf(m_read.row);
+    return m_readPosition >= 0 ? m_readPosition : positionOf(m_read.row());
 }
 
 void TDataSet::SetActiveRecord(int position)
@@ -496,7 +496,7 @@ void TDataSet::SetIndexFieldNames(const QString &names)
 TBookmark TDataSet::GetBookmark() const
 {
     const RowId row = cursorRow();
-    if (!Active() || row == TRecordStore::kNoRow || (m_pendingInsert && row == m_read.editRow))
+    if (!Active() || row == TRecordStore::kNoRow || (m_pendingInsert && row == m_read.editRow()))
         return {};
     TBookmark bookmark(8, Qt::Uninitialized);
     const std::uint32_t generation = m_store.generation();

@@ -302,7 +302,7 @@ TRowView TField::otherValueView() const
 bool TField::valueIsNull() const
 {
     const TRowView view = valueView();
-    return !view.isValid() || view.isNull(m_column);
+    return !view.isValid() || view.isNullAt(m_nullByte, m_nullMask);
 }
 
 bool TField::IsNull() const

@@ -226,7 +226,7 @@ protected:
     bool nonNullView(TRowView &view) const
     {
         view = valueView();
-        return view.isValid() && !view.isNull(m_column);
+        return view.isValid() && !view.isNullAt(m_nullByte, m_nullMask);
     }
     // The field's value in a record that holds one (see nonNullView), read at the column's
     // offset as T.
@@ -264,7 +264,7 @@ private:
         if (m_plainKind != int(kind) || !m_cursor->readsStore())
             return false;
         const TRowView view = m_cursor->view();
-        value = view.isNull(m_column) ? T() : view.valueAt<T>(m_offset);
+        value = view.isNullAt(m_nullByte, m_nullMask) ? T() : view.valueAt<T>(m_offset);
         return true;
     }
     Variant lookupValue() const;
@@ -285,7 +285,10 @@ private:
     int m_displayWidth = -1;
     int m_fieldNo = 0;
     int m_column = -1;
+    // The column's value and null bit in the record, kept with the column.
     std::uint32_t m_offset = 0;
+    std::uint32_t m_nullByte = 0;
+    std::uint8_t m_nullMask = 0;
     bool m_required = false;
     bool m_readOnly = false;
     bool m_visible = true;

@@ -6,6 +6,7 @@
 #include "platform/db/tfloatfield.h"
 #include "platform/db/tintegerfield.h"
 #include "platform/db/tlargeintfield.h"
+#include "platform/db/tstringfield.h"
 
 #include <functional>
 
@@ -35,24 +36,6 @@ protected:
         ++afterScrolls;
         TMemDataSet::DoAfterScroll();
     }
-};
-
-// DOUBLE is twice the ID.
-class TDoubler : public TComponent
-{
-    KIV_CLASS(TDoubler, TComponent)
-
-public:
-    int calls = 0;
-    void calc(TDataSet *dataSet)
-    {
-        ++calls;
-        dataSet->FieldByName(QStringLiteral("DOUBLE"))
-            ->SetAsInteger(dataSet->FieldByName(QStringLiteral("ID"))->AsInteger() * 2);
-    }
-
-protected:
-    using TComponent::TComponent;
 };
 
 // One side of a comparison: a data set of IDs 1..8 with names, and what its listeners heard.
@@ -194,34 +177,268 @@ TEST_F(QuietScroll, MovesListenersAndEditsMatchTheWholeSequence)
     EXPECT_EQ(loud->afterScrolls, 19);
 }
 
-TEST_F(QuietScroll, CalculatedFieldsAreComputedForEveryRowScanned)
+// Scans -----------------------------------------------------------------------------------------
+
+// The listeners a scan may have: the calculated field's handler, the filter handler and a
+// detail's row count note what they see in the side's log.
+class TScanListener : public TComponent
 {
-    TMemDataSet *dataSet = makeDataSet({{"ID", ftInteger}});
-    TField *doubled = TIntegerField::Create(owner());
-    doubled->SetFieldName(QStringLiteral("DOUBLE"));
-    doubled->SetFieldKind(fkCalculated);
-    doubled->SetDataSet(dataSet);
-    TDoubler *doubler = TDoubler::Create(owner());
-    dataSet->OnCalcFields = MakeMethod<&TDoubler::calc>(doubler);
-    dataSet->Open();
-    for (int id = 1; id <= 5; ++id) {
-        dataSet->Append();
-        dataSet->FieldByName(QStringLiteral("ID"))->SetAsInteger(id);
-        dataSet->Post();
+    KIV_CLASS(TScanListener, TComponent)
+
+public:
+    QStringList *log = nullptr;
+    void calc(TDataSet *dataSet)
+    {
+        const std::int32_t id = dataSet->FieldByName(QStringLiteral("ID"))->AsInteger();
+        *log << QStringLiteral("calc %1").arg(id);
+        dataSet->FieldByName(QStringLiteral("DOUBLE"))->SetAsInteger(id * 2);
+    }
+    void skipThirds(TDataSet *dataSet, bool &accept)
+    {
+        accept = dataSet->FieldByName(QStringLiteral("ID"))->AsInteger() % 3 != 0;
     }
 
-    // Each row is calculated as the scan reaches it, read or not.
-    doubler->calls = 0;
-    for (dataSet->First(); !dataSet->Eof(); dataSet->Next()) { }
-    EXPECT_EQ(doubler->calls, 5);
+protected:
+    using TComponent::TComponent;
+};
 
-    QStringList seen;
-    for (dataSet->First(); !dataSet->Eof(); dataSet->Next())
-        seen << QStringLiteral("%1:%2")
-                    .arg(dataSet->FieldByName(QStringLiteral("ID"))->AsInteger())
-                    .arg(doubled->AsInteger());
-    EXPECT_EQ(seen, (QStringList {"1:2", "2:4", "3:6", "4:8", "5:10"}));
+// One data set of the comparison with what its listeners heard.
+struct ScanSide
+{
+    TMemDataSet *dataSet = nullptr;
+    QStringList log;
+    TRecordingLink link {&log};
+    TEventLog *events = nullptr;
+    TScanListener *listener = nullptr;
+    TMemDataSet *detail = nullptr;
+    // Read after the seven fields, with AsString.
+    std::vector<TField *> extras;
+};
+
+struct ScanCase
+{
+    const char *name;
+    // Before Open (fields), after the rows are in (everything else), after the scan.
+    void (*beforeOpen)(ScanSide &side, TComponent *owner);
+    void (*afterFill)(ScanSide &side, TComponent *owner);
+    void (*afterScan)(ScanSide &side);
+    // The IDs the scan meets, and the extra values each row reads ("" for none).
+    std::vector<int> ids;
+    QString (*extra)(int id);
+};
+
+// Row 3 is Null in every field but ID.
+QString rowText(int id)
+{
+    if (id == 3)
+        return QStringLiteral("3 0  0 0 0 0");
+    return QStringLiteral("%1 %2 n%1 %3 %4 %5 %6")
+        .arg(id)
+        .arg(std::int64_t(id) * 10000000000LL)
+        .arg(id * 12345)
+        .arg((7 - id) * 0.25)
+        .arg(45000 + id)
+        .arg(id % 2 == 0 ? 1 : 0);
 }
+
+void addCalcField(ScanSide &side, TComponent *owner)
+{
+    TField *doubled = TIntegerField::Create(owner);
+    doubled->SetFieldName(QStringLiteral("DOUBLE"));
+    doubled->SetFieldKind(fkCalculated);
+    doubled->SetDataSet(side.dataSet);
+    side.dataSet->OnCalcFields = MakeMethod<&TScanListener::calc>(side.listener);
+    side.extras.push_back(doubled);
+}
+
+void addLookupField(ScanSide &side, TComponent *owner)
+{
+    TMemDataSet *titles = TMemDataSet::Create(owner);
+    defineFields(titles, {{"ID", ftInteger}, {"TITLE", ftString, 10}});
+    titles->Open();
+    titles->AppendRecord({4, QStringLiteral("four")});
+    titles->AppendRecord({1, QStringLiteral("one")});
+    TField *title = TStringField::Create(owner);
+    title->SetFieldName(QStringLiteral("TITLE"));
+    title->SetFieldKind(fkLookup);
+    title->SetLookupDataSet(titles);
+    title->SetKeyFields(QStringLiteral("ID"));
+    title->SetLookupKeyFields(QStringLiteral("ID"));
+    title->SetLookupResultField(QStringLiteral("TITLE"));
+    title->SetDataSet(side.dataSet);
+    side.extras.push_back(title);
+}
+
+void attachLink(ScanSide &side, TComponent *owner)
+{
+    TDataSource *source = TDataSource::Create(owner);
+    source->SetDataSet(side.dataSet);
+    side.link.SetBufferCount(3);
+    side.link.SetDataSource(source);
+}
+
+void addDetail(ScanSide &side, TComponent *owner)
+{
+    TDataSource *source = TDataSource::Create(owner);
+    source->SetDataSet(side.dataSet);
+    auto *detail = TFixtureDataSet::Create(owner);
+    defineFields(detail, {{"ORDER_ID", ftInteger}, {"ITEM", ftString, 5}});
+    detail->sourceRows
+        = {{4, QStringLiteral("a")}, {1, QStringLiteral("b")}, {4, QStringLiteral("c")}};
+    detail->SetIndexFieldNames(QStringLiteral("ORDER_ID"));
+    detail->SetMasterFields(QStringLiteral("ID"));
+    detail->SetMasterSource(source);
+    detail->Open();
+    side.detail = detail;
+}
+
+QString noExtra(int)
+{
+    return {};
+}
+
+const ScanCase kScanCases[] = {
+    {"plain", nullptr, nullptr, nullptr, {1, 2, 3, 4, 5, 6}, noExtra},
+    {"filter expression", nullptr,
+        [](ScanSide &side, TComponent *) {
+            side.dataSet->SetFilter(QStringLiteral("ID > 2 AND ID <> 5"));
+            side.dataSet->SetFiltered(true);
+        },
+        nullptr, {3, 4, 6}, noExtra},
+    {"filter handler", nullptr,
+        [](ScanSide &side, TComponent *) {
+            side.dataSet->SetOnFilterRecord(MakeMethod<&TScanListener::skipThirds>(side.listener));
+            side.dataSet->SetFiltered(true);
+        },
+        nullptr, {1, 2, 4, 5}, noExtra},
+    {"local sort, Null first", nullptr,
+        [](ScanSide &side, TComponent *) {
+            side.dataSet->SetIndexFieldNames(QStringLiteral("QTY"));
+        },
+        nullptr, {3, 6, 5, 4, 2, 1}, noExtra},
+    {"calculated field", addCalcField, nullptr, nullptr, {1, 2, 3, 4, 5, 6},
+        [](int id) { return QString::number(id * 2); }},
+    // OnCalcFields runs for every row the cursor reaches, read or not.
+    {"calculated field not read",
+        [](ScanSide &side, TComponent *owner) {
+            addCalcField(side, owner);
+            side.extras.clear();
+        },
+        nullptr, nullptr, {1, 2, 3, 4, 5, 6}, noExtra},
+    {"lookup field", addLookupField, nullptr, nullptr, {1, 2, 3, 4, 5, 6},
+        [](int id) {
+            return id == 1 ? QStringLiteral("one") : id == 4 ? QStringLiteral("four") : QString();
+        }},
+    {"data link", nullptr, attachLink, nullptr, {1, 2, 3, 4, 5, 6}, noExtra},
+    {"data link, controls disabled", nullptr,
+        [](ScanSide &side, TComponent *owner) {
+            attachLink(side, owner);
+            side.dataSet->DisableControls();
+        },
+        [](ScanSide &side) { side.dataSet->EnableControls(); }, {1, 2, 3, 4, 5, 6}, noExtra},
+    {"scroll handlers", nullptr,
+        [](ScanSide &side, TComponent *) { side.events->attach(side.dataSet); }, nullptr,
+        {1, 2, 3, 4, 5, 6}, noExtra},
+    {"detail", nullptr, addDetail, nullptr, {1, 2, 3, 4, 5, 6},
+        [](int id) {
+            return QString::number(id == 4 ? 2 : id == 1 ? 1 : 0);
+        }},
+};
+
+class ScanPaths : public DataSetTest, public ::testing::WithParamInterface<ScanCase>
+{
+protected:
+    template<class T> void prepare(ScanSide &side)
+    {
+        const ScanCase &c = GetParam();
+        side.dataSet = makeDataSet<T>(
+            {{"ID", ftInteger}, {"CODE", ftLargeint}, {"NAME", ftString, 10}, {"PRICE", ftCurrency},
+                {"QTY", ftFloat}, {"STAMP", ftDateTime}, {"ACTIVE", ftBoolean}});
+        side.events = TEventLog::Create(owner());
+        side.listener = TScanListener::Create(owner());
+        side.listener->log = &side.log;
+        if (c.beforeOpen)
+            c.beforeOpen(side, owner());
+        side.dataSet->Open();
+        // By name: calculated and lookup fields come first.
+        const char *names[] = {"ID", "CODE", "NAME", "PRICE", "QTY", "STAMP", "ACTIVE"};
+        for (int id = 1; id <= 6; ++id) {
+            const std::vector<Variant> values = id == 3
+                ? std::vector<Variant> {id, Null(), Null(), Null(), Null(), Null(), Null()}
+                : std::vector<Variant> {id, std::int64_t(id) * 10000000000LL,
+                    QStringLiteral("n%1").arg(id), Currency::fromRaw(id * 12345), (7 - id) * 0.25,
+                    Variant::fromDateTime(45000 + id), id % 2 == 0};
+            side.dataSet->Append();
+            for (std::size_t i = 0; i < values.size(); ++i)
+                side.dataSet->FieldByName(QString::fromUtf8(names[i]))->SetValue(values[i]);
+            side.dataSet->Post();
+        }
+        if (c.afterFill)
+            c.afterFill(side, owner());
+        side.log.clear();
+        side.events->log.clear();
+    }
+
+    // First, then Next up to EOF, every field through its typed accessor; the listeners note
+    // the link's active record and the detail's rows at each row.
+    static QStringList scan(ScanSide &side)
+    {
+        TDataSet *dataSet = side.dataSet;
+        TField *id = dataSet->FieldByName(QStringLiteral("ID"));
+        TField *code = dataSet->FieldByName(QStringLiteral("CODE"));
+        auto *name = static_cast<TStringField *>(dataSet->FieldByName(QStringLiteral("NAME")));
+        TField *price = dataSet->FieldByName(QStringLiteral("PRICE"));
+        TField *qty = dataSet->FieldByName(QStringLiteral("QTY"));
+        TField *stamp = dataSet->FieldByName(QStringLiteral("STAMP"));
+        TField *active = dataSet->FieldByName(QStringLiteral("ACTIVE"));
+        QStringList rows;
+        for (dataSet->First(); !dataSet->Eof(); dataSet->Next()) {
+            EXPECT_EQ(name->textView().toString(), name->AsString());
+            QString row = QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                              .arg(id->AsInteger())
+                              .arg(code->AsLargeInt())
+                              .arg(name->AsString())
+                              .arg(price->AsCurrency().raw())
+                              .arg(qty->AsFloat())
+                              .arg(stamp->AsDateTime())
+                              .arg(active->AsBoolean() ? 1 : 0);
+            for (TField *extra : side.extras)
+                row += u' ' + extra->AsString();
+            if (side.detail)
+                row += u' ' + QString::number(side.detail->RecordCount());
+            rows << row;
+            if (side.link.Active())
+                side.log << QStringLiteral("active record %1").arg(side.link.ActiveRecord());
+        }
+        rows << QStringLiteral("end at %1, bof=%2").arg(dataSet->RecNo()).arg(dataSet->Bof());
+        if (GetParam().afterScan)
+            GetParam().afterScan(side);
+        return rows;
+    }
+};
+
+TEST_P(ScanPaths, ValuesAndEventsMatchTheWholeSequence)
+{
+    const ScanCase &c = GetParam();
+    ScanSide quiet;
+    ScanSide loud;
+    prepare<TMemDataSet>(quiet);
+    prepare<TLoudMemDataSet>(loud);
+
+    QStringList expected;
+    for (int id : c.ids) {
+        const QString extra = c.extra(id);
+        expected << (c.extra == noExtra ? rowText(id) : rowText(id) + u' ' + extra);
+    }
+    expected << QStringLiteral("end at %1, bof=0").arg(c.ids.size());
+    EXPECT_EQ(scan(quiet), expected);
+    EXPECT_EQ(scan(loud), expected);
+    EXPECT_EQ(quiet.log, loud.log);
+    EXPECT_EQ(quiet.events->log, loud.events->log);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScanPaths, ::testing::ValuesIn(kScanCases),
+    [](const ::testing::TestParamInfo<ScanCase> &param) { return caseName(param.param.name); });
 
 // A system-style field that changes how values are read.
 class TShiftedIntegerField : public TIntegerField
@@ -305,6 +522,11 @@ TEST_F(DirectFieldRead, TypedReadsAnswerAsTheGettersInEveryRowAndState)
     b->SetAsBoolean(true);
     c->Clear();
     EXPECT_EQ(reads(), getters());
+    EXPECT_EQ(reads(), QStringLiteral("42 -5 -0.5 0 1 1.5"));
+    // A link drawing another row while the edit is pending, and back to the edit.
+    dataSet->SetActiveRecord(0);
+    EXPECT_EQ(reads(), seen[0]);
+    dataSet->UpdateCursorPos();
     EXPECT_EQ(reads(), QStringLiteral("42 -5 -0.5 0 1 1.5"));
     dataSet->Cancel();
     EXPECT_EQ(reads(), seen[2]);
