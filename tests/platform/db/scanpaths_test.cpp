@@ -9,6 +9,7 @@
 #include "platform/db/tstringfield.h"
 
 #include <functional>
+#include <ostream>
 
 namespace kiv::dbtest {
 namespace {
@@ -226,6 +227,11 @@ struct ScanCase
     std::vector<int> ids;
     QString (*extra)(int id);
 };
+
+void PrintTo(const ScanCase &scanCase, std::ostream *out)
+{
+    *out << scanCase.name;
+}
 
 // Row 3 is Null in every field but ID.
 QString rowText(int id)
