@@ -1,11 +1,16 @@
 // Fetching a million rows: libpq's whole result walked value by value (the yardstick) against the
-// SQL layer's single-row mode into a compact column store. Each fetch runs in a child process of
-// its own, so that its peak memory is its own.
+// SQL layer's single-row mode into a compact column store, and against a TZQuery opened on the
+// same select and walked row by row through its fields. Each fetch runs in a child process of its
+// own, so that its peak memory is its own.
 //
 // Needs the private PostgreSQL: bash scripts/pg.sh start; eval "$(bash scripts/pg.sh env)"
 
+#include "platform/classes/tstrings.h"
+#include "platform/db/tfield.h"
 #include "platform/sql/pgdriver.h"
 #include "platform/sql/sqlvaluetext.h"
+#include "platform/sql/tzconnection.h"
+#include "platform/sql/tzquery.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -284,7 +289,35 @@ SqlConnectParams paramsOf(const char *text)
     return params;
 }
 
-enum class Path { PlainLibpq, SqlLayer };
+// Opens the select in a query and reads every value of every row through the fields, texts as
+// strings.
+long queryFetch(TZConnection *connection, const std::string &sql)
+{
+    OwnedPtr<TZQuery> query {TZQuery::Create(nullptr)};
+    query->SetConnection(connection);
+    query->SQL()->SetText(QString::fromStdString(sql));
+    query->Open();
+    TField *id = query->Fields(0);
+    TField *code = query->Fields(1);
+    TField *name = query->Fields(2);
+    TField *amount = query->Fields(3);
+    TField *day = query->Fields(4);
+    TField *flag = query->Fields(5);
+    TField *note = query->Fields(6);
+    std::int64_t checksum = 0;
+    long rows = 0;
+    for (query->First(); !query->Eof(); query->Next()) {
+        checksum += id->AsInteger() + code->AsString().size() + name->AsString().size()
+            + amount->AsCurrency().raw() + std::int64_t(day->AsDateTime()) + flag->AsBoolean();
+        if (!note->IsNull())
+            checksum += note->AsString().size();
+        ++rows;
+    }
+    benchmark::DoNotOptimize(checksum);
+    return rows;
+}
+
+enum class Path { PlainLibpq, SqlLayer, Query };
 
 // In the child: connect, then time the fetch alone.
 Measure fetchHere(Path path, const std::string &sql)
@@ -292,11 +325,21 @@ Measure fetchHere(Path path, const std::string &sql)
     Measure m;
     std::unique_ptr<PGconn, decltype(&PQfinish)> connection(nullptr, &PQfinish);
     std::unique_ptr<SqlDriver> driver;
+    OwnedPtr<TZConnection> zconnection;
     if (path == Path::PlainLibpq) {
         connection.reset(PQconnectdb(connectionText()));
-    } else {
+    } else if (path == Path::SqlLayer) {
         driver = createPgDriver();
         driver->connect(paramsOf(connectionText()));
+    } else {
+        const SqlConnectParams params = paramsOf(connectionText());
+        zconnection.reset(TZConnection::Create(nullptr));
+        zconnection->SetHostName(params.hostName);
+        zconnection->SetPort(params.port);
+        zconnection->SetDatabase(params.database);
+        zconnection->SetUser(params.user);
+        zconnection->SetPassword(params.password);
+        zconnection->Connect();
     }
     // Resets the peak to the present, so that the peak is the fetch's own.
     std::ofstream("/proc/self/clear_refs") << "5";
@@ -304,10 +347,12 @@ Measure fetchHere(Path path, const std::string &sql)
     const auto started = std::chrono::steady_clock::now();
     if (path == Path::PlainLibpq) {
         m.rows = plainLibpqFetch(connection.get(), sql);
-    } else {
+    } else if (path == Path::SqlLayer) {
         ColumnStore store;
         driver->open({QString::fromStdString(sql), {}}, store);
         m.rows = long(store.rows());
+    } else {
+        m.rows = queryFetch(zconnection.get(), sql);
     }
     m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     m.peakKiB = procStatusKiB("VmHWM:");
@@ -389,14 +434,23 @@ void BM_PlainLibpqWholeResult(benchmark::State &state)
     s_plain = run(state, Path::PlainLibpq);
 }
 
+void compareWithPlain(benchmark::State &state, const Summary &measured)
+{
+    if (s_plain.seconds > 0 && measured.seconds > 0) {
+        state.counters["time_vs_plain"] = measured.seconds / s_plain.seconds;
+        state.counters["peak_vs_plain"] = double(measured.peakKiB) / double(s_plain.peakKiB);
+        state.counters["growth_vs_plain"] = double(measured.growthKiB) / double(s_plain.growthKiB);
+    }
+}
+
 void BM_SqlLayerSingleRowIntoColumns(benchmark::State &state)
 {
-    const Summary layer = run(state, Path::SqlLayer);
-    if (s_plain.seconds > 0 && layer.seconds > 0) {
-        state.counters["time_vs_plain"] = layer.seconds / s_plain.seconds;
-        state.counters["peak_vs_plain"] = double(layer.peakKiB) / double(s_plain.peakKiB);
-        state.counters["growth_vs_plain"] = double(layer.growthKiB) / double(s_plain.growthKiB);
-    }
+    compareWithPlain(state, run(state, Path::SqlLayer));
+}
+
+void BM_ZQueryOpenAndWalk(benchmark::State &state)
+{
+    compareWithPlain(state, run(state, Path::Query));
 }
 
 BENCHMARK(BM_PlainLibpqWholeResult)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -404,6 +458,7 @@ BENCHMARK(BM_SqlLayerSingleRowIntoColumns)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+BENCHMARK(BM_ZQueryOpenAndWalk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 } // namespace kiv
