@@ -16,6 +16,9 @@
 
 namespace kiv {
 
+class TDataSet;
+class TField;
+class TFiler;
 class TStream;
 class TStrings;
 
@@ -282,6 +285,52 @@ QString SaveStringsToStream(TStrings *strings, TStream *stream);
 // Creates or truncates the file and writes the text in UTF-8: "" on success, the message of a
 // failed write; failing to create the file raises.
 QString SaveTextToFile(const QString &text, const QString &fileName);
+
+// ---- Component streams ------------------------------------------------------------------------
+// The textual form is the text of a component stream (a form text); the binary form begins with
+// its signature.
+
+// Reads the textual form into the component (its properties and owned components); true.
+// Conversion and reading errors raise.
+bool ComponentFromText(const QString &text, TComponent *component);
+// The textual form of the component; "" for nil or when its binary stream holds no more than the
+// signature.
+QString ComponentToText(TComponent *component);
+// Writes the textual form (as ComponentToText) into the stream; nothing for nil arguments.
+void ComponentToTextStream(TComponent *component, TStream *stream);
+// Moves properties one entry at a time: with a reader, reads the next entry of a property list
+// into the component; with a writer, writes the component's stored properties (the caller closes
+// the list with WriteListEnd). Nothing for nil arguments.
+void StreamComponentProperties(TComponent *component, TFiler *filer);
+
+// ---- Blob fields -------------------------------------------------------------------------------
+// A memo field holds a component in the textual form, any other blob field in the binary form.
+
+// "" on success (and for a field that is not a blob field), else the message of the exception
+// caught.
+QString SaveBlobToStream(TField *field, TStream *stream);
+// Replaces a blob field's content with the whole stream: "" or the exception's message.
+QString LoadBlobFromStream(TStream *stream, TField *field);
+// Nothing unless both are given and the field is a blob field, whose data set must be editing.
+void StoreComponentInBlob(TComponent *component, TField *field);
+// The blob as a component stream (a memo's text converted to the binary form); true when
+// something was written.
+bool BlobToComponentStream(TField *field, TStream *stream);
+// Reads the component stored in the blob into the component; false, reading nothing, when the
+// blob holds nothing.
+bool ComponentFromBlob(TField *field, TComponent *component);
+
+// ---- Field lookups -----------------------------------------------------------------------------
+// Entry i of the array belongs to name i; entries without a name become nil.
+
+// When the data set is at its beginning or the first entry is nil: every entry becomes the
+// field of its name (nil when missing), and the answer is true; otherwise nothing changes.
+bool CacheFindFields(TDataSet *dataSet, std::span<TField *> fields, std::span<const QString> names);
+// The same, raising EDatabaseError for a missing field.
+bool CacheFieldsByName(
+    TDataSet *dataSet, std::span<TField *> fields, std::span<const QString> names);
+// Every entry becomes the index of the field of its name; a missing field raises.
+void FieldIndexesByName(TDataSet *dataSet, std::span<int> indexes, std::span<const QString> names);
 
 // ---- Variants ---------------------------------------------------------------------------------
 // Variant arrays are one-dimensional here; positions count from 0 at the low bound, negative

@@ -11,6 +11,8 @@
 #include "platform/core/numbertext.h"
 #include "platform/core/streamfile.h"
 #include "platform/core/valuemessages.h"
+#include "platform/db/tdataset.h"
+#include "platform/db/tfield.h"
 
 namespace kiv {
 
@@ -56,6 +58,18 @@ QString referenceDisplayText(const Variant &v)
     default:
         return {};
     }
+}
+
+using FieldLookup = TField *(TDataSet::*)(const QString &) const;
+
+bool cacheFields(TDataSet *dataSet, std::span<TField *> fields, std::span<const QString> names,
+    FieldLookup lookup)
+{
+    if (!dataSet || (!dataSet->Bof() && !fields.empty() && fields.front()))
+        return false;
+    for (std::size_t index = 0; index < fields.size(); ++index)
+        fields[index] = index < names.size() ? (dataSet->*lookup)(names[index]) : nullptr;
+    return true;
 }
 
 } // namespace
@@ -181,6 +195,24 @@ QString LocalizeDateTimeFormat(const QString &pattern)
 QString FormatDateTimeLocal(const QString &pattern, TDateTime value)
 {
     return FormatDateTime(LocalizeDateTimeFormat(pattern), value);
+}
+
+bool CacheFindFields(TDataSet *dataSet, std::span<TField *> fields, std::span<const QString> names)
+{
+    return cacheFields(dataSet, fields, names, &TDataSet::FindField);
+}
+
+bool CacheFieldsByName(
+    TDataSet *dataSet, std::span<TField *> fields, std::span<const QString> names)
+{
+    return cacheFields(dataSet, fields, names, &TDataSet::FieldByName);
+}
+
+void FieldIndexesByName(TDataSet *dataSet, std::span<int> indexes, std::span<const QString> names)
+{
+    CheckNil(dataSet);
+    for (std::size_t index = 0; index < indexes.size() && index < names.size(); ++index)
+        indexes[index] = dataSet->FieldByName(names[index])->Index();
 }
 
 QString JoinStrings(TStrings *strings, int count, const QString &separator)

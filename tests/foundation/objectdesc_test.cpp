@@ -70,9 +70,9 @@ protected:
     using TObjectControl::TObjectControl;
 };
 
-class TDataSet : public TComponent
+class TProbeDataSet : public TComponent
 {
-    KIV_CLASS(TDataSet, TComponent)
+    KIV_CLASS(TProbeDataSet, TComponent)
 
 protected:
     using TComponent::TComponent;
@@ -114,7 +114,7 @@ protected:
     }
 
     OwnedPtr<TProbeDescList> lists {TProbeDescList::Create()};
-    OwnedPtr<TDataSet> dataSet {TDataSet::Create(nullptr)};
+    OwnedPtr<TProbeDataSet> dataSet {TProbeDataSet::Create(nullptr)};
 };
 
 TEST_F(KivObjectControls, ABoundComponentAnswersTheDescriptorsInterfaces)
@@ -154,7 +154,7 @@ TEST_F(KivObjectControls, TwoControlsReleasedInEitherOrder)
     const Case cases[] = {{"reverse of binding", false}, {"binding order", true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        OwnedPtr<TDataSet> component(TDataSet::Create(nullptr));
+        OwnedPtr<TProbeDataSet> component(TProbeDataSet::Create(nullptr));
         TObjectControl *first = TObjectControl::Create(component.get());
         first->SetDesc(desc(u"First"_s));
         TDataSetControl *second = TDataSetControl::Create(component.get());
@@ -194,7 +194,7 @@ TEST_F(KivObjectControls, ThreeControlsWithTheMiddleOneLeavingFirst)
 
 TEST_F(KivObjectControls, ADestroyedComponentIsForgotten)
 {
-    TDataSet *component = TDataSet::Create(nullptr);
+    TProbeDataSet *component = TProbeDataSet::Create(nullptr);
     TObjectControl *control = TObjectControl::Create(component);
     control->SetDesc(desc(u"Orders"_s));
     EXPECT_TRUE(control->HasComponent());
@@ -259,7 +259,7 @@ TEST_F(KivObjectControls, BindingByKeyNameAndObject)
 TEST_F(KivObjectControls, DisplayNameAndOwner)
 {
     OwnedPtr<TFormProbe> form(TFormProbe::Create(nullptr));
-    TDataSet *owned = TDataSet::Create(form.get());
+    TProbeDataSet *owned = TProbeDataSet::Create(form.get());
     owned->SetName(u"Orders"_s);
     dataSet->SetName(u"Loose"_s);
     OwnedPtr<TObjectControl> onOwned(TObjectControl::Create(owned));

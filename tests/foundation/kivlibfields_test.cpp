@@ -1,0 +1,363 @@
+#include "dbfixture.h"
+#include "foundation/kivlib.h"
+#include "platform/classes/event.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/formatsettings.h"
+#include "platform/core/varianttesting.h"
+#include "platform/db/tdatetimefield.h"
+#include "platform/db/tnumericfield.h"
+#include "platform/db/tparams.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace kiv {
+using namespace Qt::StringLiterals;
+using namespace dbfixture;
+namespace {
+
+class TChangeCounter : public TComponent
+{
+    KIV_CLASS(TChangeCounter, TComponent)
+
+public:
+    int changes = 0;
+    void onChange(TField *) { ++changes; }
+
+protected:
+    using TComponent::TComponent;
+};
+
+class KivLibFields : public DataSetTest
+{
+protected:
+    void SetUp() override
+    {
+        m_dataSet = makeDataSet({{"S", ftString, 20}, {"I", ftInteger}, {"L", ftLargeint},
+            {"B", ftBoolean}, {"F", ftFloat}, {"D", ftDateTime}});
+        m_dataSet->Append();
+        m_dataSet->Post();
+        m_counter = TChangeCounter::Create(owner());
+        for (int i = 0; i < m_dataSet->FieldCount(); ++i)
+            m_dataSet->Fields(i)->OnChange = MakeMethod<&TChangeCounter::onChange>(m_counter);
+    }
+
+    TField *field(const QString &name) { return m_dataSet->FieldByName(name); }
+
+    // The field holds `value` (Null included), browsing, with its Required flag as given.
+    TField *prepare(const QString &name, const Variant &value, bool required)
+    {
+        m_dataSet->Edit();
+        field(name)->SetValue(value);
+        m_dataSet->Post();
+        field(name)->SetRequired(required);
+        m_counter->changes = 0;
+        return field(name);
+    }
+
+    TMemDataSet *m_dataSet = nullptr;
+    TChangeCounter *m_counter = nullptr;
+};
+
+TEST_F(KivLibFields, AssignOnlyWhenTheValueDiffers)
+{
+    const Variant null = Variant::null();
+    struct Case
+    {
+        const char *name;
+        QString field;
+        Variant initial;
+        bool required;
+        std::function<bool(TField *)> set;
+        bool writes;
+        Variant result;
+    };
+    const Case cases[] = {
+        {"same text", u"S"_s, u"abc"_s, false, [](TField *f) { return SetFieldStr(f, u"abc"_s); },
+            false, u"abc"_s},
+        {"text in another case", u"S"_s, u"abc"_s, false,
+            [](TField *f) { return SetFieldStr(f, u"ABC"_s); }, true, u"ABC"_s},
+        {"empty text on null", u"S"_s, null, false, [](TField *f) { return SetFieldStr(f, u""_s); },
+            false, null},
+        {"empty text on required null", u"S"_s, null, true,
+            [](TField *f) { return SetFieldStr(f, u""_s); }, true, u""_s},
+        {"same integer", u"I"_s, 7, false, [](TField *f) { return SetFieldInt(f, 7); }, false, 7},
+        {"other integer", u"I"_s, 7, false, [](TField *f) { return SetFieldInt(f, 8); }, true, 8},
+        {"zero on null", u"I"_s, null, false, [](TField *f) { return SetFieldInt(f, 0); }, false,
+            null},
+        {"zero on required null", u"I"_s, null, true, [](TField *f) { return SetFieldInt(f, 0); },
+            true, 0},
+        {"same large integer", u"L"_s, 1LL << 40, false,
+            [](TField *f) { return SetFieldLargeInt(f, 1LL << 40); }, false, 1LL << 40},
+        {"other large integer", u"L"_s, 1LL << 40, false,
+            [](TField *f) { return SetFieldLargeInt(f, 5); }, true, 5LL},
+        {"false on null", u"B"_s, null, false, [](TField *f) { return SetFieldBool(f, false); },
+            false, null},
+        {"true on false", u"B"_s, false, false, [](TField *f) { return SetFieldBool(f, true); },
+            true, true},
+        {"float within tolerance", u"F"_s, 0.0, false,
+            [](TField *f) { return SetFieldFloat(f, 0.00001); }, false, 0.0},
+        {"float beyond tolerance", u"F"_s, 1.0, false,
+            [](TField *f) { return SetFieldFloat(f, 1.0002); }, true, 1.0002},
+        {"zero clears a float", u"F"_s, 5.0, false, [](TField *f) { return SetFieldFloat(f, 0); },
+            true, null},
+        {"zero kept in a required float", u"F"_s, 5.0, true,
+            [](TField *f) { return SetFieldFloat(f, 0.00002); }, true, 0.00002},
+        {"zero on a null float", u"F"_s, null, false, [](TField *f) { return SetFieldFloat(f, 0); },
+            false, null},
+        {"same date", u"D"_s, date(45000.5), false,
+            [](TField *f) { return SetFieldDateTime(f, 45000.5); }, false, date(45000.5)},
+        {"date a second later", u"D"_s, date(45000.5), false,
+            [](TField *f) { return SetFieldDateTime(f, 45000.5 + 1.0 / 86400); }, true,
+            date(45000.5 + 1.0 / 86400)},
+        {"same variant", u"I"_s, 3, false, [](TField *f) { return SetFieldVar(f, 3.0); }, false, 3},
+        {"null variant on null", u"S"_s, null, false,
+            [](TField *f) { return SetFieldVar(f, Variant::null()); }, false, null},
+        {"variant that cannot be compared", u"S"_s, u"abc"_s, false,
+            [](TField *f) { return SetFieldVar(f, 5); }, true, u"5"_s},
+        {"null variant clears", u"S"_s, u"abc"_s, false,
+            [](TField *f) { return SetFieldVar(f, Variant::null()); }, true, null},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TField *f = prepare(c.field, c.initial, c.required);
+        EXPECT_EQ(c.set(f), c.writes);
+        EXPECT_EQ(m_dataSet->State(), c.writes ? dsEdit : dsBrowse);
+        EXPECT_EQ(m_counter->changes, c.writes ? 1 : 0);
+        EXPECT_TRUE(VarSameValue(f->Value(), c.result)) << ::testing::PrintToString(f->Value());
+        if (m_dataSet->State() == dsEdit)
+            m_dataSet->Post();
+        f->SetRequired(false);
+    }
+    EXPECT_FALSE(SetFieldStr(nullptr, u"x"_s));
+    EXPECT_FALSE(SetFieldFloat(nullptr, 1));
+    EXPECT_FALSE(SetFieldVar(nullptr, 1));
+}
+
+TEST_F(KivLibFields, WritesKeepAnEditGoingAndClearOnlyWhatMayBeNull)
+{
+    TField *s = prepare(u"S"_s, u"abc"_s, false);
+    m_dataSet->Edit();
+    EXPECT_TRUE(SetFieldStr(s, u"x"_s));
+    EXPECT_TRUE(SetFieldInt(field(u"I"_s), 4));
+    EXPECT_EQ(m_dataSet->State(), dsEdit);
+    m_dataSet->Post();
+
+    EXPECT_TRUE(ClearFieldValue(s));
+    EXPECT_TRUE(s->IsNull());
+    EXPECT_FALSE(ClearFieldValue(s));
+    m_dataSet->Post();
+    TField *i = prepare(u"I"_s, 4, true);
+    EXPECT_FALSE(ClearFieldValue(i));
+    EXPECT_EQ(m_dataSet->State(), dsBrowse);
+    EXPECT_FALSE(FieldRequiredNull(i));
+    i->SetRequired(false);
+    EXPECT_FALSE(ClearFieldValue(nullptr));
+    EXPECT_FALSE(FieldRequiredNull(nullptr));
+}
+
+TEST_F(KivLibFields, CopyFieldValueGoesByTheSourceType)
+{
+    TMemDataSet *source = makeDataSet(
+        {{"D", ftDateTime}, {"F", ftFloat}, {"N", ftInteger}}, {{date(45000.25), 2.5, 12}});
+    m_dataSet->Edit();
+    EXPECT_TRUE(CopyFieldValue(field(u"D"_s), source->FieldByName(u"D"_s)));
+    EXPECT_TRUE(CopyFieldValue(field(u"F"_s), source->FieldByName(u"F"_s)));
+    EXPECT_TRUE(CopyFieldValue(field(u"S"_s), source->FieldByName(u"N"_s)));
+    EXPECT_TRUE(CopyFieldValue(field(u"I"_s), source->FieldByName(u"N"_s)));
+    EXPECT_FALSE(CopyFieldValue(field(u"I"_s), source->FieldByName(u"N"_s)));
+    EXPECT_FALSE(CopyFieldValue(field(u"I"_s), nullptr));
+    EXPECT_EQ(field(u"D"_s)->AsDateTime(), 45000.25);
+    EXPECT_EQ(field(u"F"_s)->AsFloat(), 2.5);
+    EXPECT_EQ(field(u"S"_s)->AsString(), u"12"_s);
+    EXPECT_EQ(field(u"I"_s)->AsInteger(), 12);
+    m_dataSet->Cancel();
+}
+
+TEST_F(KivLibFields, BooleanFromOneCharacter)
+{
+    struct Case
+    {
+        std::optional<QChar> c;
+        bool required;
+        bool written;
+        Variant result;
+    };
+    const Variant unchanged = true;
+    const Case cases[] = {
+        {u'+', false, true, true},
+        {u'1', false, true, true},
+        {u'T', false, true, true},
+        {u'y', false, true, true},
+        {QChar(0x0414), false, true, true},
+        {QChar(0x0434), false, true, true},
+        {u'-', false, true, false},
+        {u'0', false, true, false},
+        {u'f', false, true, false},
+        {u'N', false, true, false},
+        {QChar(0x041D), false, true, false},
+        {QChar(0x043D), false, true, false},
+        {u'x', false, false, unchanged},
+        {QChar(0x00C4), false, false, unchanged},
+        {std::nullopt, false, true, Variant::null()},
+        {std::nullopt, true, true, false},
+    };
+    TField *b = field(u"B"_s);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.c ? c.c->unicode() : 0);
+        m_dataSet->Edit();
+        b->SetAsBoolean(true);
+        b->SetRequired(c.required);
+        EXPECT_EQ(SetFieldBoolChar(b, c.c), c.written);
+        EXPECT_TRUE(VarSameValue(b->Value(), c.result)) << ::testing::PrintToString(b->Value());
+        m_dataSet->Cancel();
+    }
+    b->SetRequired(false);
+    EXPECT_FALSE(SetFieldBoolChar(nullptr, u'1'));
+}
+
+TEST_F(KivLibFields, NilSafeReads)
+{
+    prepare(u"I"_s, -45000, false);
+    prepare(u"F"_s, 0.4, false);
+    prepare(u"S"_s, u"T"_s, false);
+    EXPECT_EQ(FieldAsString(nullptr), u""_s);
+    EXPECT_EQ(FieldAsStringDef(nullptr, u"def"_s), u"def"_s);
+    EXPECT_EQ(FieldAsStringDef(field(u"I"_s), u"def"_s), u"-45000"_s);
+    EXPECT_EQ(FieldAsFloat(field(u"L"_s), 2.5), 2.5);
+    EXPECT_EQ(FieldAsFloat(field(u"F"_s), 2.5), 0.4);
+    EXPECT_EQ(FieldAsInt(nullptr, 3), 3);
+    EXPECT_EQ(FieldAsInt(field(u"L"_s), 3), 3);
+    EXPECT_EQ(FieldAsLargeInt(field(u"I"_s), 3), -45000);
+    EXPECT_FALSE(FieldAsBool(field(u"F"_s), true)) << "a float field reads its integer value";
+    EXPECT_TRUE(FieldAsBool(field(u"S"_s), false));
+    EXPECT_TRUE(FieldAsBool(nullptr, true));
+    EXPECT_EQ(FieldAsDateTime(field(u"I"_s), 1), 45000.0);
+    EXPECT_EQ(FieldAsDateTime(nullptr, 1), 1.0);
+    EXPECT_EQ(FieldCoalesce(nullptr, field(u"I"_s)), field(u"I"_s));
+    EXPECT_EQ(FieldCoalesce(field(u"S"_s), field(u"I"_s)), field(u"S"_s));
+    int x = 0, y = 0;
+    EXPECT_EQ(PtrCoalesce(nullptr, &y), &y);
+    EXPECT_EQ(PtrCoalesce(&x, &y), &x);
+
+    EXPECT_TRUE(FieldStrEquals(field(u"S"_s), u"T"_s));
+    EXPECT_FALSE(FieldStrEquals(field(u"S"_s), u"t"_s));
+    EXPECT_TRUE(FieldIntEquals(field(u"I"_s), -45000));
+    EXPECT_TRUE(FieldLargeIntEquals(field(u"I"_s), -45000));
+    EXPECT_TRUE(FieldFloatEquals(field(u"F"_s), 0.40005));
+    EXPECT_FALSE(FieldFloatEquals(field(u"F"_s), 0.4002));
+    EXPECT_TRUE(FieldVarEquals(field(u"I"_s), -45000.0));
+    EXPECT_FALSE(FieldVarEquals(field(u"S"_s), 1));
+    EXPECT_FALSE(FieldStrEquals(nullptr, u""_s));
+    EXPECT_FALSE(FieldIntEquals(nullptr, 0));
+    EXPECT_FALSE(FieldBoolEquals(nullptr, false));
+    EXPECT_FALSE(FieldDateTimeEquals(nullptr, 0));
+    EXPECT_FALSE(FieldVarEquals(nullptr, Variant()));
+}
+
+TEST_F(KivLibFields, DataSetStates)
+{
+    EXPECT_EQ(m_dataSet->State(), dsBrowse);
+    PostIfEditing(m_dataSet);
+    EXPECT_EQ(m_dataSet->State(), dsBrowse);
+    EnsureEditMode(m_dataSet);
+    EXPECT_EQ(m_dataSet->State(), dsEdit);
+    field(u"I"_s)->SetAsInteger(9);
+    EnsureEditMode(m_dataSet);
+    EXPECT_EQ(field(u"I"_s)->AsInteger(), 9) << "a second call keeps the edit";
+    PostIfEditing(m_dataSet);
+    EXPECT_EQ(m_dataSet->State(), dsBrowse);
+    EXPECT_EQ(field(u"I"_s)->AsInteger(), 9);
+    m_dataSet->Insert();
+    EnsureEditMode(m_dataSet);
+    EXPECT_EQ(m_dataSet->State(), dsInsert);
+    EXPECT_TRUE(AllFieldsNull(m_dataSet));
+    m_dataSet->Cancel();
+    EXPECT_FALSE(AllFieldsNull(m_dataSet));
+    EXPECT_TRUE(AllFieldsNull(TMemDataSet::Create(owner())));
+    EXPECT_TRUE(AllFieldsNull(nullptr));
+    CloseIfActive(m_dataSet);
+    EXPECT_FALSE(m_dataSet->Active());
+    CloseIfActive(m_dataSet);
+    EnsureEditMode(nullptr);
+    PostIfEditing(nullptr);
+    CloseIfActive(nullptr);
+}
+
+TEST_F(KivLibFields, DateTextsAndFieldSetUp)
+{
+    ScopedFormatSettings settings {TFormatSettings()};
+    prepare(u"I"_s, -45000, false);
+    prepare(u"D"_s, date(45000.75), false);
+    EXPECT_EQ(FieldDateText(field(u"I"_s)), u"15.03.2023"_s);
+    EXPECT_EQ(FieldDateText(field(u"D"_s)), u"15.03.2023"_s);
+    EXPECT_EQ(FieldDateText(field(u"L"_s)), u""_s);
+    EXPECT_EQ(FieldDateText(nullptr), u""_s);
+
+    SetupFloatField(field(u"F"_s), u"Сумма"_s, 12, false);
+    auto *f = static_cast<TNumericField *>(field(u"F"_s));
+    EXPECT_EQ(f->DisplayLabel(), u"Сумма"_s);
+    EXPECT_EQ(f->DisplayWidth(), 12);
+    EXPECT_FALSE(f->Visible());
+    EXPECT_EQ(f->DisplayFormat(), u",0.00"_s);
+    EXPECT_EQ(f->EditFormat(), u"0.00"_s);
+    SetupDateField(field(u"D"_s), u"Дата"_s, true);
+    auto *d = static_cast<TDateTimeField *>(field(u"D"_s));
+    EXPECT_EQ(d->DisplayLabel(), u"Дата"_s);
+    EXPECT_EQ(d->DisplayFormat(), u"dd.mm.yyyy"_s);
+    SetupField(field(u"S"_s), u"Имя"_s, 30, true);
+    EXPECT_EQ(field(u"S"_s)->DisplayWidth(), 30);
+    SetupFloatField(field(u"S"_s), u"Текст"_s, 5, true);
+    EXPECT_EQ(field(u"S"_s)->DisplayLabel(), u"Текст"_s);
+    SetupField(nullptr, u"x"_s, 1, true);
+    SetupFloatField(nullptr, u"x"_s, 1, true);
+    SetupDateField(nullptr, u"x"_s, true);
+}
+
+TEST_F(KivLibFields, TaggedParameterNames)
+{
+    TMemDataSet *dataSet
+        = makeDataSet({{"ID", ftInteger}, {"NAME", ftString, 10}, {"OLDNAME", ftString, 10}});
+    dataSet->FieldByName(u"ID"_s)->SetTag(1);
+    dataSet->FieldByName(u"NAME"_s)->SetTag(2);
+    dataSet->FieldByName(u"OLDNAME"_s)->SetTag(-3);
+    const std::pair<QString, QString> cases[] = {
+        {u"NAME"_s, u"NAME"_s},
+        {u"1"_s, u"ID"_s},
+        {u"2"_s, u"NAME"_s},
+        {u"-2"_s, u"OLD_NAME"_s},
+        {u"-3"_s, u"OLDNAME"_s},
+        {u"3"_s, u"OLDNAME"_s},
+        {u"7"_s, u""_s},
+        {u"-7"_s, u"OLD_"_s},
+        {u"0"_s, u""_s},
+        {u"1x"_s, u"1x"_s},
+    };
+    for (const auto &[name, fieldName] : cases)
+        EXPECT_EQ(TagParamToFieldName(dataSet, name), fieldName) << name.toStdString();
+    EXPECT_EQ(TagParamToFieldName(nullptr, u"-1"_s), u"OLD_"_s);
+
+    OwnedPtr<TParams> params(TParams::Create());
+    TParam *param = params->CreateParam(ftInteger, u"DOCID"_s, ptInput);
+    try {
+        ParamValueError(param);
+        ADD_FAILURE() << "no exception";
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.message(), u"Недопустимое значение для параметра 'DOCID'"_s);
+    }
+}
+
+TEST_F(KivLibFields, AmountsOfFieldsInWords)
+{
+    TMemDataSet *dataSet = makeDataSet(
+        {{"SUM", ftFloat}, {"NAME", ftString, 10}}, {{Variant(21.5), Variant(u"x"_s)}});
+    EXPECT_EQ(FieldRoublesToWords(dataSet->FieldByName(u"SUM"_s)), u"Двадцать один рубль"_s);
+    EXPECT_EQ(FieldAmountToWords(dataSet->FieldByName(u"SUM"_s)), u"Двадцать один"_s);
+    const QString line = QString(40, u'_');
+    EXPECT_EQ(FieldRoublesToWords(dataSet->FieldByName(u"NAME"_s)), line);
+    EXPECT_EQ(FieldAmountToWords(dataSet->FieldByName(u"NAME"_s)), line);
+    EXPECT_EQ(FieldAmountToWords(nullptr), line);
+}
+
+} // namespace
+} // namespace kiv
