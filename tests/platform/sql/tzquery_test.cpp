@@ -361,6 +361,40 @@ TEST_F(ZQuery, rowsReachFieldsOfTheirTypes)
         EXPECT_TRUE(q->Fields(i)->IsNull()) << q->Fields(i)->FieldName().toStdString();
 }
 
+TEST_F(ZQuery, textsArriveAsTheyWouldThroughQtsDecoder)
+{
+    const QByteArray texts[] = {
+        "",
+        "plain ascii",
+        "Дерево ёЁ",
+        "№ 5 — €",
+        "emoji \xf0\x9f\x98\x80 end",
+        "bad \xff byte",
+        "cut \xd0",
+        "cut \xe2\x84",
+        "overlong \xc0\xaf",
+        "surrogate \xed\xa0\x80",
+        "beyond \xf4\x90\x80\x80",
+        "Кириллица \xe2\x84\x96 \xd0",
+    };
+    RecordingDriver::Result result;
+    result.columns
+        = {RecordingDriver::column(u"s"_s, ftString, 40), RecordingDriver::column(u"m"_s, ftMemo)};
+    for (const QByteArray &text : texts)
+        result.rows.push_back({text, text});
+    driver().setResult(u"select s, m from texts"_s, result);
+    TZQuery *q = query(u"Q"_s, u"select s, m from texts"_s);
+    q->Open();
+    ASSERT_EQ(q->RecordCount(), int(std::size(texts)));
+    for (const QByteArray &text : texts) {
+        SCOPED_TRACE(text.toHex(' ').toStdString());
+        EXPECT_EQ(q->Fields(0)->AsString(), QString::fromUtf8(text));
+        EXPECT_EQ(q->Fields(1)->AsString(), QString::fromUtf8(text));
+        EXPECT_FALSE(q->Fields(0)->IsNull()) << "an empty text is not Null";
+        q->Next();
+    }
+}
+
 TEST_F(ZQuery, duplicateColumnNamesGetNumberedFields)
 {
     RecordingDriver::Result result;
