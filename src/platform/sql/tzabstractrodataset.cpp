@@ -62,53 +62,6 @@ private:
     std::vector<std::vector<std::optional<QByteArray>>> m_rows;
 };
 
-// How a column's values go into the store.
-enum class Reader : std::uint8_t {
-    Skip,
-    Bool,
-    Int16,
-    UInt16,
-    Int32,
-    Int64,
-    Double,
-    Currency,
-    Date,
-    Time,
-    DateTime,
-    Text,
-    Bytes,
-    Variant,
-};
-
-Reader readerOf(TStoreKind kind, TFieldType type)
-{
-    switch (kind) {
-    case TStoreKind::Bool:
-        return Reader::Bool;
-    case TStoreKind::Int16:
-        return Reader::Int16;
-    case TStoreKind::UInt16:
-        return Reader::UInt16;
-    case TStoreKind::Int32:
-        return Reader::Int32;
-    case TStoreKind::Int64:
-        return Reader::Int64;
-    case TStoreKind::Double:
-        return Reader::Double;
-    case TStoreKind::Currency:
-        return Reader::Currency;
-    case TStoreKind::DateTime:
-        return type == ftDate ? Reader::Date : type == ftTime ? Reader::Time : Reader::DateTime;
-    case TStoreKind::Text:
-        return Reader::Text;
-    case TStoreKind::Bytes:
-        return Reader::Bytes;
-    case TStoreKind::Variant:
-        return Reader::Variant;
-    }
-    return Reader::Skip;
-}
-
 // Decodes well-formed UTF-8 into `out` (room for text.size() units); false, with `out` in any
 // state, at the first malformed sequence. Qt's decoder is quick on ASCII only, and most of the
 // system's texts are Cyrillic.
@@ -206,8 +159,7 @@ public:
         const TRecordLayout &layout = m_dataSet.recordStore().layout();
         for (std::size_t i = 0; i < columns.size(); ++i) {
             const int column = m_dataSet.storeColumnOfFieldDef(int(i));
-            m_slots.push_back({column,
-                column < 0 ? Reader::Skip : readerOf(layout.kind(column), columns[i].fieldType),
+            m_slots.push_back({column, column < 0 ? TStoreKind::Bool : layout.kind(column),
                 columns[i].fieldType});
         }
     }
@@ -218,7 +170,7 @@ public:
         TRowWriter row = store.writer(store.appendRow());
         for (std::size_t i = 0; i < m_slots.size(); ++i) {
             const SqlValue &value = values[i];
-            if (!value.isNull() && m_slots[i].reader != Reader::Skip)
+            if (!value.isNull() && m_slots[i].column >= 0)
                 write(row, m_slots[i], value);
         }
     }
@@ -226,8 +178,8 @@ public:
 private:
     struct Slot
     {
-        int column;
-        Reader reader;
+        int column; // -1: no field keeps the column
+        TStoreKind kind;
         TFieldType type;
     };
 
@@ -262,64 +214,60 @@ private:
     {
         const std::string_view text = value.view();
         bool ok = true;
-        switch (slot.reader) {
-        case Reader::Skip:
-            break;
-        case Reader::Bool: {
+        switch (slot.kind) {
+        case TStoreKind::Bool: {
             bool b = false;
             if ((ok = parseSqlBoolean(text, b)))
                 row.setBool(slot.column, b);
             break;
         }
-        case Reader::Int16:
-        case Reader::UInt16:
-        case Reader::Int32:
-        case Reader::Int64: {
+        case TStoreKind::Int16:
+        case TStoreKind::UInt16:
+        case TStoreKind::Int32:
+        case TStoreKind::Int64: {
             std::int64_t n = 0;
             ok = parseSqlInteger(text, n);
             if (!ok)
                 break;
-            if (slot.reader == Reader::Int64)
+            if (slot.kind == TStoreKind::Int64)
                 row.setInt64(slot.column, n);
-            else if (slot.reader == Reader::Int32 && (ok = fits<std::int32_t>(n)))
+            else if (slot.kind == TStoreKind::Int32 && (ok = fits<std::int32_t>(n)))
                 row.setInt32(slot.column, std::int32_t(n));
-            else if (slot.reader == Reader::Int16 && (ok = fits<std::int16_t>(n)))
+            else if (slot.kind == TStoreKind::Int16 && (ok = fits<std::int16_t>(n)))
                 row.setInt16(slot.column, std::int16_t(n));
-            else if (slot.reader == Reader::UInt16 && (ok = fits<std::uint16_t>(n)))
+            else if (slot.kind == TStoreKind::UInt16 && (ok = fits<std::uint16_t>(n)))
                 row.setUInt16(slot.column, std::uint16_t(n));
             break;
         }
-        case Reader::Double: {
+        case TStoreKind::Double: {
             double d = 0;
             if ((ok = parseSqlFloat(text, d)))
                 row.setDouble(slot.column, d);
             break;
         }
-        case Reader::Currency: {
+        case TStoreKind::Currency: {
             Currency c;
             if ((ok = parseSqlCurrency(text, c)))
                 row.setCurrency(slot.column, c);
             break;
         }
-        case Reader::Date:
-        case Reader::Time:
-        case Reader::DateTime: {
+        case TStoreKind::DateTime: {
             TDateTime t = 0;
-            const SqlDateText read = slot.reader == Reader::Date ? parseSqlDate(text, t)
-                : slot.reader == Reader::Time                    ? parseSqlTime(text, t)
-                                                                 : parseSqlDateTime(text, t);
+            const SqlDateText read = slot.type == ftDate ? parseSqlDate(text, t)
+                : slot.type == ftTime                    ? parseSqlTime(text, t)
+                                                         : parseSqlDateTime(text, t);
             ok = read != SqlDateText::Invalid;
             if (read == SqlDateText::Value)
                 row.setDateTime(slot.column, t);
             break;
         }
-        case Reader::Text:
+        case TStoreKind::Text:
             writeText(row, slot.column, value);
             break;
-        case Reader::Bytes:
+        case TStoreKind::Bytes:
             row.setBytes(slot.column, QByteArrayView(value.data, qsizetype(value.size)));
             break;
-        case Reader::Variant:
+        case TStoreKind::Variant:
             row.setVariant(slot.column, sqlValueToVariant(slot.type, value));
             break;
         }
