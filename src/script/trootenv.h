@@ -64,7 +64,7 @@ public:
     // Stores the data-set factory when it differs from the present one.
     template<class S> void SetDataSets(S &&factory)
     {
-        if (service<IrDataSets>() != toPointer(factory))
+        if (service<IrDataSets>() != asDataSets(factory))
             setService<IrDataSets>(std::forward<S>(factory));
     }
 
@@ -77,10 +77,10 @@ protected:
     ~TRootEnv() override;
 
 private:
-    template<class T> static const void *toPointer(T *pointer) { return pointer; }
-    template<class T> static const void *toPointer(const std::shared_ptr<T> &pointer)
+    template<class T> static IrDataSets *asDataSets(T *factory) { return factory; }
+    template<class T> static IrDataSets *asDataSets(const std::shared_ptr<T> &factory)
     {
-        return pointer.get();
+        return factory.get();
     }
 
     TRootEnv *m_primaryEnv = nullptr;
