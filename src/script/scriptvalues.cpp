@@ -18,28 +18,11 @@ Variant defaultObjectToVariant(TObject *object)
     return Variant(RegisterAlive(object)->weakRef());
 }
 
-bool isIntegerKind(TVarType type)
-{
-    switch (type) {
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-    case varQWord:
-        return true;
-    default:
-        return false;
-    }
-}
-
 TObject *defaultVariantToObject(const Variant &value)
 {
     if (value.isObject())
         return value.toObject();
-    if (!isIntegerKind(value.type()))
+    if (!VarIsOrdinal(value) || value.type() == varBoolean)
         return nullptr;
     const auto address = value.type() == varQWord ? std::uintptr_t(value.toUInt64())
                                                   : std::uintptr_t(value.toInt64());
