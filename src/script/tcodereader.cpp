@@ -53,8 +53,7 @@ constexpr bool is(char16_t c, std::uint8_t charClass)
     return c < 128 && (kClasses[c] & charClass);
 }
 
-// Words of one character that cannot be a delimiter start with "}" only; everything above ASCII
-// belongs to words (Cyrillic names).
+// Characters above ASCII belong to words, as the bytes of Cyrillic names did.
 constexpr bool isWordCharacter(char16_t c)
 {
     return c >= 128 || is(c, ccLetter | ccDigit);
@@ -72,8 +71,9 @@ int hexValue(char16_t c)
     return (c | 0x20) - u'a' + 10;
 }
 
-// The first byte of a checked name and of a number is below "P": the rule the stored scripts were
-// written against.
+// A word whose first character is below "P" is a number unless it starts with a letter, and a name
+// that starts with "A".."O" is checked character by character; names from "P" on pass unchecked
+// ("Xyz!"), as stored scripts may hold them.
 constexpr char16_t kFirstUncheckedName = u'P';
 
 } // namespace
