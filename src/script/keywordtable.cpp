@@ -94,15 +94,25 @@ constexpr int compareUpper(QStringView a, QStringView b)
 
 constexpr qsizetype kLongestKeyword = 14; // "implementation", "initialization"
 
-const std::array<TKeyword, kKeywords.size()> &sortedKeywords()
+struct Lookup
 {
-    static const auto sorted = [] {
-        auto table = kKeywords;
-        std::sort(table.begin(), table.end(),
+    std::array<TKeyword, kKeywords.size()> sorted = kKeywords;
+    // Per first letter A..Z, bit n set when a keyword of n characters starts with it: most names
+    // are turned away here without a search.
+    std::array<std::uint16_t, 26> lengths {};
+};
+
+const Lookup &lookup()
+{
+    static const Lookup table = [] {
+        Lookup t;
+        std::sort(t.sorted.begin(), t.sorted.end(),
             [](const TKeyword &a, const TKeyword &b) { return compareUpper(a.Name, b.Name) < 0; });
-        return table;
+        for (const TKeyword &k : kKeywords)
+            t.lengths[upperAscii(k.Name[0].unicode()) - u'A'] |= std::uint16_t(1u << k.Name.size());
+        return t;
     }();
-    return sorted;
+    return table;
 }
 
 } // namespace
@@ -116,7 +126,13 @@ std::int32_t KeywordCode(QStringView word)
 {
     if (word.size() < 2 || word.size() > kLongestKeyword)
         return 0;
-    const auto &table = sortedKeywords();
+    const char16_t first = upperAscii(word[0].unicode());
+    if (first < u'A' || first > u'Z')
+        return 0;
+    const Lookup &keywords = lookup();
+    if (!(keywords.lengths[first - u'A'] & (1u << word.size())))
+        return 0;
+    const auto &table = keywords.sorted;
     const auto found = std::lower_bound(table.begin(), table.end(), word,
         [](const TKeyword &entry, QStringView w) { return compareUpper(entry.Name, w) < 0; });
     return found != table.end() && compareUpper(found->Name, word) == 0 ? found->Code : 0;

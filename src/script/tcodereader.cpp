@@ -108,7 +108,13 @@ void TCodeReader::PeekToken(TToken &token)
     const int line = m_line;
     const bool hexNext = m_hexNext;
     scanToken(token);
-    m_lookahead = {start, hexNext, token, m_pos, m_line, m_hexNext};
+    // Field by field: a braced temporary costs a store-forwarding stall on every look-ahead.
+    m_lookahead.start = start;
+    m_lookahead.hexNextBefore = hexNext;
+    m_lookahead.token = token;
+    m_lookahead.end = m_pos;
+    m_lookahead.endLine = m_line;
+    m_lookahead.hexNextAfter = m_hexNext;
     m_pos = start;
     m_line = line;
     m_hexNext = hexNext;
