@@ -90,9 +90,14 @@ TCodeReader::TCodeReader(QString source)
 
 TCodeReader::~TCodeReader() = default;
 
+bool TCodeReader::isPeeked() const
+{
+    return m_lookahead.start == m_pos && m_lookahead.hexNextBefore == m_hexNext;
+}
+
 void TCodeReader::NextToken(TToken &token)
 {
-    if (m_lookahead.start == m_pos && m_lookahead.hexNextBefore == m_hexNext) {
+    if (isPeeked()) {
         token = m_lookahead.token;
         m_pos = m_lookahead.end;
         m_line = m_lookahead.endLine;
@@ -104,6 +109,10 @@ void TCodeReader::NextToken(TToken &token)
 
 void TCodeReader::PeekToken(TToken &token)
 {
+    if (isPeeked()) {
+        token = m_lookahead.token;
+        return;
+    }
     const qsizetype start = m_pos;
     const int line = m_line;
     const bool hexNext = m_hexNext;

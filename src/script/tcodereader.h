@@ -84,6 +84,8 @@ private:
         bool hexNextAfter = false;
     };
 
+    // The look-ahead holds the token that starts at the reading position.
+    bool isPeeked() const;
     void scanToken(TToken &token);
     void skipBlanksAndComments();
     void skipBlockComment(qsizetype bodyStart, QStringView closer);

@@ -280,6 +280,19 @@ TEST(LexerLookAhead, peekedSymbolDoesNotChangeHexDigitRule)
         errorText(1, u"Bad identifier <2A>"_s));
 }
 
+TEST(LexerLookAhead, peekedTokenIsForgottenOnceTheReaderMoves)
+{
+    TCodeReader reader(u"ab cd"_s);
+    TToken peeked;
+    reader.PeekToken(peeked);
+    EXPECT_EQ(peeked.Text, u"ab");
+    EXPECT_EQ(reader.ReadChar(), u'a');
+    EXPECT_EQ(reader.ConsumeToken().Text, u"b");
+    reader.UnreadChar();
+    EXPECT_EQ(reader.ConsumeToken().Text, u"b");
+    EXPECT_EQ(reader.ConsumeToken().Text, u"cd");
+}
+
 TEST(LexerLookAhead, characterRoutinesFollowLines)
 {
     TCodeReader reader(u"a\nb"_s);
