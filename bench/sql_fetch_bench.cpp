@@ -1,12 +1,18 @@
 // Fetching a million rows: libpq's whole result walked value by value (the yardstick) against the
-// SQL layer's single-row mode into a compact column store. Each fetch runs in a child process of
-// its own, so that its peak memory is its own.
+// SQL layer's single-row mode into a compact column store, and against a TZQuery opened on the
+// same select and walked row by row through its fields. Each fetch runs in a child process of its
+// own, so that its peak memory is its own.
 //
 // Needs the private PostgreSQL: bash scripts/pg.sh start; eval "$(bash scripts/pg.sh env)"
 
+#include "platform/classes/tstrings.h"
+#include "platform/db/tfield.h"
 #include "platform/sql/pgdriver.h"
 #include "platform/sql/sqlvaluetext.h"
+#include "platform/sql/tzconnection.h"
+#include "platform/sql/tzquery.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
@@ -238,6 +244,7 @@ long procStatusKiB(const char *key)
 struct Measure
 {
     double seconds = 0;
+    double openSeconds = 0; // of a query: the open alone, before the walk
     long baseKiB = 0; // resident at the start of the fetch
     long peakKiB = 0; // highest resident during it
     long rows = 0;
@@ -284,7 +291,37 @@ SqlConnectParams paramsOf(const char *text)
     return params;
 }
 
-enum class Path { PlainLibpq, SqlLayer };
+// Opens the select in a query and reads every value of every row through the fields, texts as
+// strings.
+long queryFetch(TZConnection *connection, const std::string &sql, double &openSeconds)
+{
+    OwnedPtr<TZQuery> query {TZQuery::Create(nullptr)};
+    query->SetConnection(connection);
+    query->SQL()->SetText(QString::fromStdString(sql));
+    const auto started = std::chrono::steady_clock::now();
+    query->Open();
+    openSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    TField *id = query->Fields(0);
+    TField *code = query->Fields(1);
+    TField *name = query->Fields(2);
+    TField *amount = query->Fields(3);
+    TField *day = query->Fields(4);
+    TField *flag = query->Fields(5);
+    TField *note = query->Fields(6);
+    std::int64_t checksum = 0;
+    long rows = 0;
+    for (query->First(); !query->Eof(); query->Next()) {
+        checksum += id->AsInteger() + code->AsString().size() + name->AsString().size()
+            + amount->AsCurrency().raw() + std::int64_t(day->AsDateTime()) + flag->AsBoolean();
+        if (!note->IsNull())
+            checksum += note->AsString().size();
+        ++rows;
+    }
+    benchmark::DoNotOptimize(checksum);
+    return rows;
+}
+
+enum class Path { PlainLibpq, SqlLayer, Query };
 
 // In the child: connect, then time the fetch alone.
 Measure fetchHere(Path path, const std::string &sql)
@@ -292,11 +329,21 @@ Measure fetchHere(Path path, const std::string &sql)
     Measure m;
     std::unique_ptr<PGconn, decltype(&PQfinish)> connection(nullptr, &PQfinish);
     std::unique_ptr<SqlDriver> driver;
+    OwnedPtr<TZConnection> zconnection;
     if (path == Path::PlainLibpq) {
         connection.reset(PQconnectdb(connectionText()));
-    } else {
+    } else if (path == Path::SqlLayer) {
         driver = createPgDriver();
         driver->connect(paramsOf(connectionText()));
+    } else {
+        const SqlConnectParams params = paramsOf(connectionText());
+        zconnection.reset(TZConnection::Create(nullptr));
+        zconnection->SetHostName(params.hostName);
+        zconnection->SetPort(params.port);
+        zconnection->SetDatabase(params.database);
+        zconnection->SetUser(params.user);
+        zconnection->SetPassword(params.password);
+        zconnection->Connect();
     }
     // Resets the peak to the present, so that the peak is the fetch's own.
     std::ofstream("/proc/self/clear_refs") << "5";
@@ -304,10 +351,12 @@ Measure fetchHere(Path path, const std::string &sql)
     const auto started = std::chrono::steady_clock::now();
     if (path == Path::PlainLibpq) {
         m.rows = plainLibpqFetch(connection.get(), sql);
-    } else {
+    } else if (path == Path::SqlLayer) {
         ColumnStore store;
         driver->open({QString::fromStdString(sql), {}}, store);
         m.rows = long(store.rows());
+    } else {
+        m.rows = queryFetch(zconnection.get(), sql, m.openSeconds);
     }
     m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     m.peakKiB = procStatusKiB("VmHWM:");
@@ -342,68 +391,97 @@ Measure fetchInChild(Path path, const std::string &sql)
     return m;
 }
 
-struct Summary
+const BenchTable *readyTable(benchmark::State &state)
 {
-    double seconds = 0;
-    long peakKiB = 0;
-    long growthKiB = 0;
-};
-
-Summary s_plain;
-
-Summary run(benchmark::State &state, Path path)
-{
-    Summary summary;
     if (!connectionText()) {
         state.SkipWithError(kMissingServer);
-        return summary;
+        return nullptr;
     }
     const BenchTable &table = BenchTable::instance();
     if (!table.ready()) {
         state.SkipWithError("could not create and fill the benchmark table");
-        return summary;
+        return nullptr;
     }
-    int runs = 0;
-    for (auto _ : state) {
-        const Measure m = fetchInChild(path, table.select());
-        if (!m.ok) {
-            state.SkipWithError("the fetch failed or did not return every row");
-            break;
-        }
-        state.SetIterationTime(m.seconds);
-        summary.seconds += m.seconds;
-        summary.peakKiB = std::max(summary.peakKiB, m.peakKiB);
-        summary.growthKiB = std::max(summary.growthKiB, m.peakKiB - m.baseKiB);
-        ++runs;
-    }
-    if (runs > 0)
-        summary.seconds /= runs;
-    state.counters["peak_MiB"] = double(summary.peakKiB) / 1024;
-    state.counters["growth_MiB"] = double(summary.growthKiB) / 1024;
-    state.counters["rows"] = kRows;
-    return summary;
+    return &table;
+}
+
+bool measure(benchmark::State &state, Path path, const BenchTable &table, Measure &m)
+{
+    m = fetchInChild(path, table.select());
+    if (!m.ok)
+        state.SkipWithError("the fetch failed or did not return every row");
+    return m.ok;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 void BM_PlainLibpqWholeResult(benchmark::State &state)
 {
-    s_plain = run(state, Path::PlainLibpq);
+    const BenchTable *table = readyTable(state);
+    long peakKiB = 0;
+    for (auto _ : state) {
+        Measure m;
+        if (!table || !measure(state, Path::PlainLibpq, *table, m))
+            break;
+        state.SetIterationTime(m.seconds);
+        peakKiB = std::max(peakKiB, m.peakKiB);
+    }
+    state.counters["peak_MiB"] = double(peakKiB) / 1024;
+}
+
+// Every iteration fetches with plain libpq first and then along the path measured, so that both
+// meet the same load on a shared machine; the ratios are the medians of the pairs.
+void comparedWithPlain(benchmark::State &state, Path path)
+{
+    const BenchTable *table = readyTable(state);
+    std::vector<double> timeRatios;
+    std::vector<double> openRatios;
+    std::vector<double> peakRatios;
+    std::vector<double> growthRatios;
+    long peakKiB = 0;
+    for (auto _ : state) {
+        Measure plain;
+        Measure m;
+        if (!table || !measure(state, Path::PlainLibpq, *table, plain)
+            || !measure(state, path, *table, m))
+            break;
+        state.SetIterationTime(m.seconds);
+        timeRatios.push_back(m.seconds / plain.seconds);
+        openRatios.push_back(m.openSeconds / plain.seconds);
+        peakRatios.push_back(double(m.peakKiB) / double(plain.peakKiB));
+        growthRatios.push_back(
+            double(m.peakKiB - m.baseKiB) / double(plain.peakKiB - plain.baseKiB));
+        peakKiB = std::max(peakKiB, m.peakKiB);
+    }
+    state.counters["peak_MiB"] = double(peakKiB) / 1024;
+    state.counters["time_vs_plain"] = median(timeRatios);
+    state.counters["peak_vs_plain"] = median(peakRatios);
+    state.counters["growth_vs_plain"] = median(growthRatios);
+    if (path == Path::Query)
+        state.counters["open_vs_plain"] = median(openRatios);
 }
 
 void BM_SqlLayerSingleRowIntoColumns(benchmark::State &state)
 {
-    const Summary layer = run(state, Path::SqlLayer);
-    if (s_plain.seconds > 0 && layer.seconds > 0) {
-        state.counters["time_vs_plain"] = layer.seconds / s_plain.seconds;
-        state.counters["peak_vs_plain"] = double(layer.peakKiB) / double(s_plain.peakKiB);
-        state.counters["growth_vs_plain"] = double(layer.growthKiB) / double(s_plain.growthKiB);
-    }
+    comparedWithPlain(state, Path::SqlLayer);
+}
+
+void BM_ZQueryOpenAndWalk(benchmark::State &state)
+{
+    comparedWithPlain(state, Path::Query);
 }
 
 BENCHMARK(BM_PlainLibpqWholeResult)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SqlLayerSingleRowIntoColumns)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(5);
+BENCHMARK(BM_ZQueryOpenAndWalk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 } // namespace kiv

@@ -56,7 +56,7 @@ void TRowWriter::setTextUtf8(int column, const char *data, qsizetype size)
         out[i] = char16_t(data[i]);
     qsizetype units = i;
     if (i < size) {
-        QStringDecoder decoder(QStringDecoder::Utf8);
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         QChar *end = decoder.appendToBuffer(
             reinterpret_cast<QChar *>(out + i), QByteArrayView(data + i, size - i));
         units = end - reinterpret_cast<QChar *>(out);

@@ -50,6 +50,11 @@ int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons, in
     return messagePresenter().messageDialog(text, messageDialogCaption(type), type, buttons);
 }
 
+void ShowMessage(const QString &text)
+{
+    MessageDlg(text, mtCustom, TMsgDlgButtons {mbOK});
+}
+
 QString messageDialogCaption(TMsgDlgType type)
 {
     switch (type) {

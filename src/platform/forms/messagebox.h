@@ -83,6 +83,8 @@ private:
 int MessageBox(const QString &text, const QString &caption, int flags);
 // The message dialog with the caption of its kind; helpContext is accepted and not used.
 int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext = 0);
+// The plain message window: the application's name as caption, no icon, one OK button.
+void ShowMessage(const QString &text);
 // "Предупреждение", "Ошибка", "Информация", "Подтверждение"; the application's name for
 // mtCustom.
 QString messageDialogCaption(TMsgDlgType type);

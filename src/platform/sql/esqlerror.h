@@ -34,6 +34,7 @@ public:
     int severity() const { return m_details.severity; }
     const QString &statement() const { return m_details.statement; }
     const std::vector<SqlServerMessage> &messages() const { return m_details.messages; }
+    const Details &details() const { return m_details; }
 
 private:
     Details m_details;

@@ -3,6 +3,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/sql/esqlerror.h"
 #include "platform/sql/pgtypes.h"
+#include "platform/sql/sqllog.h"
 #include "platform/sql/sqlscalar.h"
 
 #include <libpq-fe.h>
@@ -34,6 +35,12 @@ QString clientText(const char *text)
     while (message.endsWith(u'\n'))
         message.chop(1);
     return message;
+}
+
+// Server notices ("drop cascades to …") go to the layer's log instead of the standard error.
+void logNotice(void *, const char *message)
+{
+    qCDebug(lcSql).noquote() << clientText(message);
 }
 
 ESqlError resultError(const PGresult *result, const QString &statement)
@@ -249,6 +256,7 @@ protected:
             throw EOutOfMemory(QStringLiteral("libpq"));
         if (PQstatus(connection.get()) != CONNECTION_OK)
             throw connectionError(connection.get(), {});
+        PQsetNoticeProcessor(connection.get(), &logNotice, nullptr);
         m_connection = std::move(connection);
         const QString isolation = isolationLevelSql(params.isolationLevel);
         try {

@@ -12,6 +12,8 @@
 
 #include <QSet>
 
+#include <utility>
+
 namespace kiv {
 
 Q_LOGGING_CATEGORY(lcSql, "kiv.sql", QtInfoMsg)
@@ -200,7 +202,8 @@ void SqlDriver::releaseSavepoint(const QString &name)
 template<typename Run> auto SqlDriver::guarded(const SqlStatement &statement, Run &&run)
 {
     checkReady();
-    if (!doStatementNeedsSavepoint() || isTransactionControl(statement.text, m_dialect)) {
+    if (m_inUnit || !doStatementNeedsSavepoint()
+        || isTransactionControl(statement.text, m_dialect)) {
         BusyScope busy(*this);
         return run();
     }
@@ -217,6 +220,27 @@ template<typename Run> auto SqlDriver::guarded(const SqlStatement &statement, Ru
         restoreStatementSavepoint();
         throw;
     }
+}
+
+void SqlDriver::runUnit(const std::function<void()> &work)
+{
+    checkReady();
+    if (m_inUnit || !doStatementNeedsSavepoint()) {
+        work();
+        return;
+    }
+    runTransactionStep(TransactionStep::Savepoint, statementSavepointName());
+    m_inUnit = true;
+    try {
+        work();
+    } catch (...) {
+        m_inUnit = false;
+        restoreStatementSavepoint();
+        throw;
+    }
+    m_inUnit = false;
+    if (doStatementNeedsSavepoint())
+        runTransactionStep(TransactionStep::Release, statementSavepointName());
 }
 
 void SqlDriver::restoreStatementSavepoint() noexcept
@@ -257,6 +281,27 @@ std::unique_ptr<SqlDriver> createSqlDriver(const QString &protocol)
     if (lower.isEmpty() || lower.contains(u"postgres"))
         return createPgDriver();
     throw EDatabaseError(QString::fromUtf16(sqlmsg::kUnknownProtocol).arg(protocol));
+}
+
+namespace {
+
+SqlDriverFactory &driverFactory()
+{
+    static SqlDriverFactory factory;
+    return factory;
+}
+
+} // namespace
+
+SqlDriverFactory setSqlDriverFactory(SqlDriverFactory factory)
+{
+    return std::exchange(driverFactory(), std::move(factory));
+}
+
+std::unique_ptr<SqlDriver> newSqlDriver(const QString &protocol)
+{
+    const SqlDriverFactory &factory = driverFactory();
+    return factory ? factory(protocol) : createSqlDriver(protocol);
 }
 
 } // namespace kiv

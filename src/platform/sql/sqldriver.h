@@ -7,6 +7,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace kiv {
@@ -59,6 +60,12 @@ public:
     // rows reports hasRowSet false and leaves the sink untouched.
     SqlOpenResult open(const SqlStatement &statement, SqlRowSink &sink);
 
+    // Runs `work` (the statements of one post, delete or ExecSQL) as one unit: where a statement
+    // would take the automatic savepoint, the whole unit takes it once instead, so that a failure
+    // anywhere returns to the state before the unit. Units do not nest: inside one, work runs as
+    // it is. Work that sends transaction control must not run as a unit.
+    void runUnit(const std::function<void()> &work);
+
     QString quoteIdentifier(QStringView name) const;
 
     // The name of the automatic statement savepoint.
@@ -99,6 +106,7 @@ private:
     SqlDialect m_dialect;
     bool m_connected = false;
     bool m_busy = false;
+    bool m_inUnit = false;
     int m_transactionLevel = 0;
 };
 
@@ -106,5 +114,11 @@ private:
 // db-library; empty or containing "postgres" libpq. Any other protocol raises EDatabaseError
 // naming it, so that a text meant for another kind of server never reaches PostgreSQL.
 std::unique_ptr<SqlDriver> createSqlDriver(const QString &protocol);
+
+// Where connections take their drivers from: createSqlDriver unless replaced (tests install a
+// recording driver). An empty factory restores createSqlDriver; the previous one is answered.
+using SqlDriverFactory = std::function<std::unique_ptr<SqlDriver>(const QString &protocol)>;
+SqlDriverFactory setSqlDriverFactory(SqlDriverFactory factory);
+std::unique_ptr<SqlDriver> newSqlDriver(const QString &protocol);
 
 } // namespace kiv

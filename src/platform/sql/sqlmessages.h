@@ -24,5 +24,13 @@ inline constexpr char16_t kBadMarker[]
 inline constexpr char16_t kBadValueText[]
     = u"Значение \"%1\", полученное от сервера, не читается как значение типа %2";
 inline constexpr char16_t kNoCannedResult[] = u"Для запроса нет заготовленного результата: %1";
+inline constexpr char16_t kNoConnection[] = u"Не задано соединение с базой данных (Connection)";
+inline constexpr char16_t kNoRowSet[] = u"Запрос не вернул набора строк";
+inline constexpr char16_t kColumnsChanged[]
+    = u"Столбцы результата запроса изменились; набор данных нужно открыть заново";
+inline constexpr char16_t kNoUpdateObject[]
+    = u"Изменения нельзя сохранить: у набора данных нет объекта обновления (UpdateObject)";
+inline constexpr char16_t kNoUpdateStatement[]
+    = u"Изменения нельзя сохранить: у объекта обновления пуст текст %1";
 
 } // namespace kiv::sqlmsg

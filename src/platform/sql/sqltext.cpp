@@ -283,8 +283,15 @@ std::vector<SqlCommand> prepareSqlCommands(
     std::vector<SqlTextRange> ranges;
     if (split == SqlSplit::Statements)
         ranges = splitSqlStatements(text, dialect);
-    else
-        ranges.push_back({0, text.size()});
+    else {
+        qsizetype start = 0;
+        qsizetype end = text.size();
+        while (start < end && text[start].isSpace())
+            ++start;
+        while (end > start && text[end - 1].isSpace())
+            --end;
+        ranges.push_back({start, end - start});
+    }
     std::vector<SqlCommand> commands;
     for (const SqlTextRange &r : ranges) {
         std::vector<SqlParamMarker> inside;

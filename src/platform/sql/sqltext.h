@@ -56,8 +56,8 @@ SqlCommand rewriteSqlParams(
 
 enum class SqlSplit { Statements, WholeText };
 
-// Splits (or not) and rewrites each statement with the markers that fall inside it; numbering
-// starts again at 1 in every statement.
+// Splits (or not: the whole text, trimmed of blanks) and rewrites each statement with the markers
+// that fall inside it; numbering starts again at 1 in every statement.
 std::vector<SqlCommand> prepareSqlCommands(
     QStringView text, std::span<const SqlParamMarker> markers, SqlDialect dialect, SqlSplit split);
 

@@ -108,6 +108,7 @@ TEST(RecordStore, Utf8TextIsDecodedIntoTheArena)
         {"cyrillic after ascii", "id: Привет", QStringLiteral("id: Привет")},
         {"four-byte sequence", "a\xF0\x9F\x98\x80z", QString::fromUtf8("a\xF0\x9F\x98\x80z")},
         {"malformed byte", "ab\xFF", QStringLiteral("ab") + QChar(0xFFFD)},
+        {"sequence cut at the end", "ab\xD0", QStringLiteral("ab") + QChar(0xFFFD)},
     };
     TRecordStore store;
     store.setLayout(TRecordLayout({TStoreKind::Text, TStoreKind::Int32}));

@@ -13,27 +13,6 @@ namespace kiv {
 using namespace Qt::StringLiterals;
 namespace {
 
-// The connection parameters of a libpq connection text "key=value key=value".
-SqlConnectParams paramsOf(const std::string &text)
-{
-    SqlConnectParams params;
-    for (const QString &pair : QString::fromStdString(text).split(u' ', Qt::SkipEmptyParts)) {
-        const QString key = pair.section(u'=', 0, 0);
-        const QString value = pair.section(u'=', 1);
-        if (key == u"host")
-            params.hostName = value;
-        else if (key == u"port")
-            params.port = value.toInt();
-        else if (key == u"dbname")
-            params.database = value;
-        else if (key == u"user")
-            params.user = value;
-        else if (key == u"password")
-            params.password = value;
-    }
-    return params;
-}
-
 // A connected driver and a schema of its own, dropped at the end.
 class DbPgTest : public testing::Test
 {
@@ -43,7 +22,7 @@ protected:
         const std::string text = kivtest::pgConnectionText();
         ASSERT_FALSE(text.empty());
         driver = createPgDriver();
-        driver->connect(paramsOf(text));
+        driver->connect(pgParamsOf(text));
         schema = QString::fromStdString(kivtest::uniqueName("kiv_sql"));
         exec(u"create schema "_s + schema);
     }
@@ -92,7 +71,7 @@ TEST(DbPgIsolation, aRequestedIsolationLevelHoldsForTheSession)
 {
     const std::string text = kivtest::pgConnectionText();
     ASSERT_FALSE(text.empty());
-    SqlConnectParams params = paramsOf(text);
+    SqlConnectParams params = pgParamsOf(text);
     params.isolationLevel = tiSerializable;
     const std::unique_ptr<SqlDriver> driver = createPgDriver();
     driver->connect(params);
@@ -106,7 +85,7 @@ TEST(DbPgLogin, aWrongPasswordFailsWithTheServersMessageAndNoPassword)
 {
     const char *login = std::getenv("KIV_TEST_PG_LOGIN");
     ASSERT_TRUE(login && *login) << "KIV_TEST_PG_LOGIN is not set (scripts/pg.sh env)";
-    SqlConnectParams params = paramsOf(login);
+    SqlConnectParams params = pgParamsOf(login);
     const QString rightPassword = params.password;
     params.password = u"Wrong-Pw-4711-ключ"_s;
     const std::unique_ptr<SqlDriver> driver = createPgDriver();

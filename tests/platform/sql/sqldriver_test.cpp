@@ -12,10 +12,6 @@ namespace kiv {
 using namespace Qt::StringLiterals;
 namespace {
 
-const QString kSave = u"SAVEPOINT \"kiv_stmt\""_s;
-const QString kRelease = u"RELEASE SAVEPOINT \"kiv_stmt\""_s;
-const QString kBack = u"ROLLBACK TO SAVEPOINT \"kiv_stmt\""_s;
-
 class SqlDriverTest : public testing::Test
 {
 protected:

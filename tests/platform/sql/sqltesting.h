@@ -1,15 +1,45 @@
 #pragma once
 
 #include "platform/core/varianttesting.h"
+#include "platform/sql/recordingdriver.h"
+#include "platform/sql/sqldriver.h"
 #include "platform/sql/sqlrowsink.h"
 #include "platform/sql/sqlvaluetext.h"
 
 #include <QLoggingCategory>
 #include <QStringList>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace kiv {
+
+// The statements of the automatic statement savepoint on PostgreSQL.
+inline const QString kSave = QStringLiteral("SAVEPOINT \"kiv_stmt\"");
+inline const QString kRelease = QStringLiteral("RELEASE SAVEPOINT \"kiv_stmt\"");
+inline const QString kBack = QStringLiteral("ROLLBACK TO SAVEPOINT \"kiv_stmt\"");
+
+// The connection parameters of a libpq connection text "key=value key=value".
+inline SqlConnectParams pgParamsOf(const std::string &text)
+{
+    SqlConnectParams params;
+    for (const QString &pair : QString::fromStdString(text).split(u' ', Qt::SkipEmptyParts)) {
+        const QString key = pair.section(u'=', 0, 0);
+        const QString value = pair.section(u'=', 1);
+        if (key == u"host")
+            params.hostName = value;
+        else if (key == u"port")
+            params.port = value.toInt();
+        else if (key == u"dbname")
+            params.database = value;
+        else if (key == u"user")
+            params.user = value;
+        else if (key == u"password")
+            params.password = value;
+    }
+    return params;
+}
 
 // Keeps a result as column descriptions and Variants, read through the layer's value readers.
 class CollectingSink : public SqlRowSink
@@ -63,6 +93,52 @@ private:
     static inline QStringList *s_lines = nullptr;
     QStringList m_lines;
     QtMessageHandler m_previous = nullptr;
+};
+
+// While it lives, connections get recording drivers (for "mssql" protocols of the SQL Server
+// dialect). The next driver exists before any connection asks for it, so that a test can give it
+// results and errors first; driver() is the latest one.
+class RecordingDriverScope
+{
+public:
+    RecordingDriverScope()
+        : m_previous(
+            setSqlDriverFactory([this](const QString &protocol) { return hand(protocol); }))
+    { }
+    ~RecordingDriverScope() { setSqlDriverFactory(std::move(m_previous)); }
+    RecordingDriverScope(const RecordingDriverScope &) = delete;
+    RecordingDriverScope &operator=(const RecordingDriverScope &) = delete;
+
+    // The driver the next connect takes (a new one when none of the dialect is waiting).
+    RecordingDriver &next(SqlDialect dialect = SqlDialect::PostgreSQL)
+    {
+        if (!m_next || m_next->dialect() != dialect) {
+            m_next = std::make_unique<RecordingDriver>(dialect);
+            m_latest = m_next.get();
+        }
+        return *m_next;
+    }
+    RecordingDriver &driver() { return m_latest ? *m_latest : next(); }
+    // The protocols drivers were asked for, in order.
+    const QStringList &protocols() const { return m_protocols; }
+
+private:
+    std::unique_ptr<SqlDriver> hand(const QString &protocol)
+    {
+        m_protocols.append(protocol);
+        const SqlDialect dialect = protocol.contains(u"mssql", Qt::CaseInsensitive)
+            ? SqlDialect::SqlServer
+            : SqlDialect::PostgreSQL;
+        if (!m_next || m_next->dialect() != dialect)
+            m_next = std::make_unique<RecordingDriver>(dialect);
+        m_latest = m_next.get();
+        return std::move(m_next);
+    }
+
+    SqlDriverFactory m_previous;
+    std::unique_ptr<RecordingDriver> m_next;
+    RecordingDriver *m_latest = nullptr;
+    QStringList m_protocols;
 };
 
 } // namespace kiv

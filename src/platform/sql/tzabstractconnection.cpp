@@ -1,0 +1,256 @@
+#include "platform/sql/tzabstractconnection.h"
+
+#include "platform/classes/tstringlist.h"
+#include "platform/core/exceptions.h"
+#include "platform/db/dbmessages.h"
+#include "platform/sql/esqlerror.h"
+#include "platform/sql/sqlmessages.h"
+#include "platform/sql/sqltext.h"
+#include "platform/sql/tzabstractrodataset.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace kiv {
+namespace {
+
+// The origin's name in front of the text, as DatabaseError writes it; a text that has it already
+// stays.
+QString namedText(const TComponent *origin, const QString &text)
+{
+    if (!origin || origin->Name().isEmpty())
+        return text;
+    const QString prefix = origin->Name() + QStringLiteral(": ");
+    return text.startsWith(prefix) ? text : prefix + text;
+}
+
+} // namespace
+
+TZAbstractConnection::TZAbstractConnection(TComponent *owner)
+    : TComponent(owner)
+    , m_properties(TStringList::Create())
+{ }
+
+TZAbstractConnection::~TZAbstractConnection() = default;
+
+void TZAbstractConnection::runDestruction()
+{
+    Destroying();
+    for (TZAbstractRODataset *dataSet : std::vector<TZAbstractRODataset *>(m_dataSets))
+        dataSet->SetConnection(nullptr);
+    m_dataSets.clear();
+    m_driver.reset();
+    TComponent::runDestruction();
+}
+
+void TZAbstractConnection::Loaded()
+{
+    TComponent::Loaded();
+    if (std::exchange(m_streamedConnected, false))
+        Connect();
+}
+
+TStrings *TZAbstractConnection::Properties() const
+{
+    return m_properties.get();
+}
+
+void TZAbstractConnection::SetProperties(TStrings *lines)
+{
+    m_properties->Assign(lines);
+}
+
+bool TZAbstractConnection::Connected() const
+{
+    return m_driver && m_driver->isConnected();
+}
+
+void TZAbstractConnection::SetConnected(bool connected)
+{
+    if (ComponentState().contains(csLoading)) {
+        m_streamedConnected = connected;
+        return;
+    }
+    if (connected)
+        Connect();
+    else
+        Disconnect();
+}
+
+SqlDialect TZAbstractConnection::dialect() const
+{
+    if (m_driver)
+        return m_driver->dialect();
+    return m_protocol.contains(u"mssql", Qt::CaseInsensitive) ? SqlDialect::SqlServer
+                                                              : SqlDialect::PostgreSQL;
+}
+
+SqlConnectParams TZAbstractConnection::connectParams()
+{
+    SqlConnectParams params;
+    params.hostName = m_hostName;
+    params.port = m_port;
+    params.database = m_database;
+    params.user = m_user;
+    params.password = m_password;
+    params.catalog = m_catalog;
+    params.libraryLocation = m_libraryLocation;
+    for (int i = 0; i < m_properties->Count(); ++i)
+        params.properties.append(m_properties->Strings(i));
+    params.isolationLevel = m_isolationLevel;
+    if (m_loginPrompt) {
+        if (OnLogin)
+            OnLogin(this, params.user, params.password);
+        else
+            params.loginPrompt = true;
+    }
+    return params;
+}
+
+void TZAbstractConnection::Connect()
+{
+    if (Connected())
+        return;
+    if (BeforeConnect)
+        BeforeConnect(this);
+    std::unique_ptr<SqlDriver> driver = newSqlDriver(m_protocol);
+    driver->connect(connectParams());
+    if (!m_autoCommit)
+        driver->startTransaction();
+    m_driver = std::move(driver);
+    if (AfterConnect)
+        AfterConnect(this);
+}
+
+void TZAbstractConnection::Disconnect()
+{
+    if (!m_driver)
+        return;
+    for (TZAbstractRODataset *dataSet : std::vector<TZAbstractRODataset *>(m_dataSets))
+        dataSet->Close();
+    m_driver->disconnect();
+    m_driver.reset();
+}
+
+SqlDriver &TZAbstractConnection::connectedDriver() const
+{
+    if (!Connected())
+        throw EDatabaseError(QString::fromUtf16(sqlmsg::kNotConnected));
+    return *m_driver;
+}
+
+void TZAbstractConnection::beginIfManual()
+{
+    if (!m_autoCommit && !m_driver->inTransaction())
+        m_driver->startTransaction();
+}
+
+void TZAbstractConnection::StartTransaction()
+{
+    connectedDriver().startTransaction();
+}
+
+void TZAbstractConnection::Commit()
+{
+    connectedDriver().commit();
+    beginIfManual();
+}
+
+void TZAbstractConnection::Rollback()
+{
+    connectedDriver().rollback();
+    beginIfManual();
+    refreshDataSets();
+}
+
+// Every browsing data set is refreshed even when one fails; the first failure is raised after.
+void TZAbstractConnection::refreshDataSets()
+{
+    std::exception_ptr failure;
+    for (TZAbstractRODataset *dataSet : std::vector<TZAbstractRODataset *>(m_dataSets)) {
+        if (std::find(m_dataSets.begin(), m_dataSets.end(), dataSet) == m_dataSets.end()
+            || dataSet->State() != dsBrowse)
+            continue;
+        try {
+            dataSet->Refresh();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+bool TZAbstractConnection::InTransaction()
+{
+    return Connected() && m_driver->inTransaction();
+}
+
+void TZAbstractConnection::Savepoint(const QString &name)
+{
+    connectedDriver().savepoint(name);
+}
+
+void TZAbstractConnection::RollbackToSavepoint(const QString &name)
+{
+    connectedDriver().rollbackToSavepoint(name);
+}
+
+void TZAbstractConnection::ReleaseSavepoint(const QString &name)
+{
+    connectedDriver().releaseSavepoint(name);
+}
+
+TDataSet *TZAbstractConnection::DataSets(int index) const
+{
+    return m_dataSets.at(std::size_t(index));
+}
+
+void TZAbstractConnection::attachDataSet(TZAbstractRODataset *dataSet)
+{
+    if (std::find(m_dataSets.begin(), m_dataSets.end(), dataSet) == m_dataSets.end())
+        m_dataSets.push_back(dataSet);
+}
+
+void TZAbstractConnection::detachDataSet(TZAbstractRODataset *dataSet)
+{
+    std::erase(m_dataSets, dataSet);
+}
+
+SqlExecResult TZAbstractConnection::execute(const SqlStatement &statement, const TComponent *origin)
+{
+    const SqlExecResult result = connectedDriver().execute(statement);
+    if (m_statementObserver)
+        m_statementObserver({statement.text, result.elapsedMs, result.rowsAffected, origin});
+    return result;
+}
+
+SqlOpenResult TZAbstractConnection::open(
+    const SqlStatement &statement, SqlRowSink &sink, const TComponent *origin)
+{
+    const SqlOpenResult result = connectedDriver().open(statement, sink);
+    if (m_statementObserver)
+        m_statementObserver({statement.text, result.elapsedMs, result.rowCount, origin});
+    return result;
+}
+
+void TZAbstractConnection::runUnit(const TComponent *origin,
+    std::span<const SqlStatement> statements, const std::function<void()> &work)
+{
+    try {
+        SqlDriver &driver = connectedDriver();
+        const bool control = std::any_of(statements.begin(), statements.end(),
+            [&](const SqlStatement &s) { return isTransactionControl(s.text, driver.dialect()); });
+        if (control)
+            work();
+        else
+            driver.runUnit(work);
+    } catch (const ESqlError &e) {
+        throw ESqlError(namedText(origin, e.message()), e.details());
+    } catch (const EDatabaseError &e) {
+        DatabaseError(namedText(origin, e.message()));
+    }
+}
+
+} // namespace kiv

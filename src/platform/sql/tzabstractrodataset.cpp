@@ -1,0 +1,488 @@
+#include "platform/sql/tzabstractrodataset.h"
+
+#include "platform/classes/tstringlist.h"
+#include "platform/db/dbmessages.h"
+#include "platform/db/fieldclasses.h"
+#include "platform/db/tdatasource.h"
+#include "platform/db/tfield.h"
+#include "platform/db/tfielddefs.h"
+#include "platform/db/tfields.h"
+#include "platform/db/tparams.h"
+#include "platform/sql/sqlbinding.h"
+#include "platform/sql/sqlmessages.h"
+#include "platform/sql/sqlrowsink.h"
+#include "platform/sql/sqlvaluetext.h"
+#include "platform/sql/tzabstractconnection.h"
+
+#include <QByteArray>
+
+#include <limits>
+#include <optional>
+
+namespace kiv {
+namespace {
+
+// Keeps the latest row set of the statements before the last one, in case the last returns none.
+class HeldRows : public SqlRowSink
+{
+public:
+    void beginRows(std::span<const SqlColumn> columns) override
+    {
+        m_columns.assign(columns.begin(), columns.end());
+        m_rows.clear();
+        m_held = true;
+    }
+    void addRow(std::span<const SqlValue> values) override
+    {
+        std::vector<std::optional<QByteArray>> row;
+        row.reserve(values.size());
+        for (const SqlValue &v : values)
+            row.push_back(
+                v.isNull() ? std::nullopt : std::optional(QByteArray(v.data, qsizetype(v.size))));
+        m_rows.push_back(std::move(row));
+    }
+
+    bool held() const { return m_held; }
+    void replay(SqlRowSink &sink) const
+    {
+        sink.beginRows(m_columns);
+        std::vector<SqlValue> values;
+        for (const auto &row : m_rows) {
+            values.clear();
+            for (const std::optional<QByteArray> &v : row)
+                values.push_back(
+                    v ? SqlValue {v->isEmpty() ? "" : v->constData(), v->size()} : SqlValue());
+            sink.addRow(values);
+        }
+    }
+
+private:
+    bool m_held = false;
+    std::vector<SqlColumn> m_columns;
+    std::vector<std::vector<std::optional<QByteArray>>> m_rows;
+};
+
+// Decodes well-formed UTF-8 into `out` (room for text.size() units); false, with `out` in any
+// state, at the first malformed sequence. Qt's decoder is quick on ASCII only, and most of the
+// system's texts are Cyrillic.
+bool decodeUtf8(std::string_view text, char16_t *out, std::size_t &units)
+{
+    const auto *in = reinterpret_cast<const unsigned char *>(text.data());
+    const std::size_t size = text.size();
+    const auto follows = [&](std::size_t i) { return i < size && (in[i] & 0xc0) == 0x80; };
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < size;) {
+        const unsigned b = in[i];
+        if (b < 0x80) {
+            out[n++] = char16_t(b);
+            ++i;
+        } else if (b >= 0xc2 && b <= 0xdf && follows(i + 1)) {
+            out[n++] = char16_t(((b & 0x1f) << 6) | (in[i + 1] & 0x3f));
+            i += 2;
+        } else if (b >= 0xe0 && b <= 0xef && follows(i + 1) && follows(i + 2)) {
+            const unsigned c = ((b & 0x0f) << 12) | ((in[i + 1] & 0x3fu) << 6) | (in[i + 2] & 0x3f);
+            if (c < 0x800 || (c >= 0xd800 && c <= 0xdfff))
+                return false;
+            out[n++] = char16_t(c);
+            i += 3;
+        } else if (b >= 0xf0 && b <= 0xf4 && follows(i + 1) && follows(i + 2) && follows(i + 3)) {
+            const unsigned c = ((b & 0x07) << 18) | ((in[i + 1] & 0x3fu) << 12)
+                | ((in[i + 2] & 0x3fu) << 6) | (in[i + 3] & 0x3f);
+            if (c < 0x10000 || c > 0x10ffff)
+                return false;
+            out[n++] = char16_t(0xd800 + ((c - 0x10000) >> 10));
+            out[n++] = char16_t(0xdc00 + ((c - 0x10000) & 0x3ff));
+            i += 4;
+        } else {
+            return false;
+        }
+    }
+    units = n;
+    return true;
+}
+
+// The field-definition size of a column: characters, bytes, or decimals.
+int definitionSize(const SqlColumn &column)
+{
+    switch (column.fieldType) {
+    case ftString:
+    case ftFixedChar:
+    case ftWideString:
+    case ftFixedWideChar:
+    case ftBytes:
+    case ftVarBytes:
+        return column.size;
+    case ftBCD:
+    case ftFMTBcd:
+        return column.scale;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+// Receives the rows of the opened statement straight into the data set's record store, one typed
+// value at a time. On Open it defines the fields from the columns; on Refresh it checks that the
+// columns are still those of the fields and drops the old rows only when the new ones begin to
+// arrive, so that a statement that fails at once leaves them.
+class TZAbstractRODataset::RowLoader : public SqlRowSink
+{
+public:
+    enum class Mode { Open, Refresh };
+
+    RowLoader(TZAbstractRODataset &dataSet, Mode mode)
+        : m_dataSet(dataSet)
+        , m_mode(mode)
+    { }
+
+    bool started() const { return m_started; }
+
+    void beginRows(std::span<const SqlColumn> columns) override
+    {
+        TFieldDefs *defs = m_dataSet.FieldDefs();
+        if (m_mode == Mode::Open) {
+            for (const SqlColumn &column : columns)
+                defs->Add(uniqueName(defs, column.name), column.fieldType, definitionSize(column))
+                    ->SetPrecision(column.precision);
+            m_dataSet.prepareStore();
+        } else {
+            bool same = defs->Count() == int(columns.size());
+            for (std::size_t i = 0; same && i < columns.size(); ++i)
+                same = defs->Items(int(i))->DataType() == columns[i].fieldType;
+            if (!same)
+                throw EDatabaseError(QString::fromUtf16(sqlmsg::kColumnsChanged));
+            m_dataSet.resetRows();
+        }
+        m_started = true;
+        m_slots.clear();
+        const TRecordLayout &layout = m_dataSet.recordStore().layout();
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const int column = m_dataSet.storeColumnOfFieldDef(int(i));
+            m_slots.push_back({column, column < 0 ? TStoreKind::Bool : layout.kind(column),
+                columns[i].fieldType});
+        }
+    }
+
+    void addRow(std::span<const SqlValue> values) override
+    {
+        TRecordStore &store = m_dataSet.recordStore();
+        TRowWriter row = store.writer(store.appendRow());
+        for (std::size_t i = 0; i < m_slots.size(); ++i) {
+            const SqlValue &value = values[i];
+            if (!value.isNull() && m_slots[i].column >= 0)
+                write(row, m_slots[i], value);
+        }
+    }
+
+private:
+    struct Slot
+    {
+        int column; // -1: no field keeps the column
+        TStoreKind kind;
+        TFieldType type;
+    };
+
+    static QString uniqueName(const TFieldDefs *defs, const QString &name)
+    {
+        if (defs->IndexOf(name) < 0)
+            return name;
+        for (int n = 1;; ++n) {
+            const QString candidate = name + u'_' + QString::number(n);
+            if (defs->IndexOf(candidate) < 0)
+                return candidate;
+        }
+    }
+
+    template<class T> static bool fits(std::int64_t value)
+    {
+        return value >= std::numeric_limits<T>::min() && value <= std::numeric_limits<T>::max();
+    }
+
+    void writeText(TRowWriter &row, int column, const SqlValue &value)
+    {
+        if (m_text.size() < std::size_t(value.size))
+            m_text.resize(std::size_t(value.size));
+        std::size_t units = 0;
+        if (decodeUtf8(value.view(), m_text.data(), units))
+            row.setText(column, QStringView(m_text.data(), qsizetype(units)));
+        else
+            row.setTextUtf8(column, value.data, qsizetype(value.size));
+    }
+
+    void write(TRowWriter &row, const Slot &slot, const SqlValue &value)
+    {
+        const std::string_view text = value.view();
+        bool ok = true;
+        switch (slot.kind) {
+        case TStoreKind::Bool: {
+            bool b = false;
+            if ((ok = parseSqlBoolean(text, b)))
+                row.setBool(slot.column, b);
+            break;
+        }
+        case TStoreKind::Int16:
+        case TStoreKind::UInt16:
+        case TStoreKind::Int32:
+        case TStoreKind::Int64: {
+            std::int64_t n = 0;
+            ok = parseSqlInteger(text, n);
+            if (!ok)
+                break;
+            if (slot.kind == TStoreKind::Int64)
+                row.setInt64(slot.column, n);
+            else if (slot.kind == TStoreKind::Int32 && (ok = fits<std::int32_t>(n)))
+                row.setInt32(slot.column, std::int32_t(n));
+            else if (slot.kind == TStoreKind::Int16 && (ok = fits<std::int16_t>(n)))
+                row.setInt16(slot.column, std::int16_t(n));
+            else if (slot.kind == TStoreKind::UInt16 && (ok = fits<std::uint16_t>(n)))
+                row.setUInt16(slot.column, std::uint16_t(n));
+            break;
+        }
+        case TStoreKind::Double: {
+            double d = 0;
+            if ((ok = parseSqlFloat(text, d)))
+                row.setDouble(slot.column, d);
+            break;
+        }
+        case TStoreKind::Currency: {
+            Currency c;
+            if ((ok = parseSqlCurrency(text, c)))
+                row.setCurrency(slot.column, c);
+            break;
+        }
+        case TStoreKind::DateTime: {
+            TDateTime t = 0;
+            const SqlDateText read = slot.type == ftDate ? parseSqlDate(text, t)
+                : slot.type == ftTime                    ? parseSqlTime(text, t)
+                                                         : parseSqlDateTime(text, t);
+            ok = read != SqlDateText::Invalid;
+            if (read == SqlDateText::Value)
+                row.setDateTime(slot.column, t);
+            break;
+        }
+        case TStoreKind::Text:
+            writeText(row, slot.column, value);
+            break;
+        case TStoreKind::Bytes:
+            row.setBytes(slot.column, QByteArrayView(value.data, qsizetype(value.size)));
+            break;
+        case TStoreKind::Variant:
+            row.setVariant(slot.column, sqlValueToVariant(slot.type, value));
+            break;
+        }
+        if (!ok)
+            throw EDatabaseError(QString::fromUtf16(sqlmsg::kBadValueText)
+                                     .arg(QString::fromUtf8(text.data(), qsizetype(text.size())),
+                                         fieldTypeName(slot.type)));
+    }
+
+    TZAbstractRODataset &m_dataSet;
+    Mode m_mode;
+    bool m_started = false;
+    std::vector<Slot> m_slots;
+    std::vector<char16_t> m_text;
+};
+
+void TZAbstractRODataset::describe(ClassBuilder<TZAbstractRODataset> &c)
+{
+    c.prop(QStringLiteral("Connection"), &TZAbstractRODataset::Connection,
+        &TZAbstractRODataset::SetConnection);
+    c.prop(QStringLiteral("SQL"), &TZAbstractRODataset::SQL, &TZAbstractRODataset::SetSQL);
+    c.prop(QStringLiteral("ParamCheck"), &TZAbstractRODataset::ParamCheck,
+         &TZAbstractRODataset::SetParamCheck)
+        .defaultValue(true);
+    c.prop(QStringLiteral("Params"), &TZAbstractRODataset::Params, &TZAbstractRODataset::SetParams);
+    c.prop(QStringLiteral("DataSource"), &TZAbstractRODataset::GetDataSource,
+        &TZAbstractRODataset::SetDataSource);
+    c.prop(QStringLiteral("IndexFieldNames"), &TZAbstractRODataset::IndexFieldNames,
+        &TZAbstractRODataset::SetIndexFieldNames);
+}
+
+TZAbstractRODataset::TZAbstractRODataset(TComponent *owner)
+    : TDataSet(owner)
+    , m_sql(TStringList::Create())
+    , m_params(TParams::Create(this))
+    , m_detailLink(this, m_params.get())
+{
+    m_sql->OnChange = MakeMethod<&TZAbstractRODataset::sqlChanged>(this);
+}
+
+TZAbstractRODataset::~TZAbstractRODataset() = default;
+
+void TZAbstractRODataset::runDestruction()
+{
+    m_detailLink.SetDataSource(nullptr);
+    if (m_connection)
+        m_connection->detachDataSet(this);
+    m_connection = nullptr;
+    m_sql->OnChange = {};
+    TDataSet::runDestruction();
+}
+
+void TZAbstractRODataset::SetConnection(TZAbstractConnection *connection)
+{
+    if (connection == m_connection)
+        return;
+    Close();
+    if (m_connection)
+        m_connection->detachDataSet(this);
+    m_connection = connection;
+    if (m_connection)
+        m_connection->attachDataSet(this);
+}
+
+TStrings *TZAbstractRODataset::SQL() const
+{
+    return m_sql.get();
+}
+
+void TZAbstractRODataset::SetSQL(TStrings *lines)
+{
+    m_sql->Assign(lines);
+}
+
+void TZAbstractRODataset::sqlChanged(TObject *)
+{
+    Close();
+    m_prepared = false;
+    parseParams();
+}
+
+void TZAbstractRODataset::SetParamCheck(bool check)
+{
+    m_paramCheck = check;
+    parseParams();
+}
+
+void TZAbstractRODataset::parseParams()
+{
+    if (m_paramCheck)
+        m_params->ParseSQL(m_sql->Text(), true);
+}
+
+void TZAbstractRODataset::SetParams(TParams *params)
+{
+    m_params->Assign(params);
+}
+
+TDataSource *TZAbstractRODataset::GetDataSource() const
+{
+    return m_detailLink.DataSource();
+}
+
+void TZAbstractRODataset::SetDataSource(TDataSource *source)
+{
+    if (source && IsLinkedTo(source))
+        DatabaseError(DbMessage::CircularLink, {}, this);
+    m_detailLink.SetDataSource(source);
+}
+
+TZAbstractConnection &TZAbstractRODataset::readyConnection()
+{
+    if (!m_connection)
+        DatabaseError(QString::fromUtf16(sqlmsg::kNoConnection), this);
+    m_connection->Connect();
+    return *m_connection;
+}
+
+std::vector<SqlStatement> TZAbstractRODataset::boundStatements(SqlDialect dialect) const
+{
+    return bindSqlText(m_sql->Text(), m_paramCheck ? TParamCheck::On : TParamCheck::Off, dialect,
+        [this](const QString &name) {
+            const TParam *param = m_params->ParamByName(name);
+            return SqlParam {param->Value(), param->DataType()};
+        });
+}
+
+std::int64_t TZAbstractRODataset::executeStatements(
+    TZAbstractConnection &connection, const std::vector<SqlStatement> &statements)
+{
+    m_executionMs = 0;
+    std::int64_t rows = -1;
+    connection.runUnit(this, statements, [&] {
+        for (const SqlStatement &statement : statements) {
+            const SqlExecResult result = connection.execute(statement, this);
+            m_executionMs += result.elapsedMs;
+            if (result.rowsAffected >= 0)
+                rows = result.rowsAffected;
+        }
+    });
+    return rows;
+}
+
+void TZAbstractRODataset::ExecSQL()
+{
+    TZAbstractConnection &connection = readyConnection();
+    m_detailLink.applyMasterValues();
+    const std::int64_t rows = executeStatements(connection, boundStatements(connection.dialect()));
+    m_rowsAffected
+        = rows > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : int(rows);
+}
+
+void TZAbstractRODataset::fetch(TZAbstractConnection &connection,
+    const std::vector<SqlStatement> &statements, RowLoader &loader)
+{
+    m_executionMs = 0;
+    connection.runUnit(this, statements, [&] {
+        HeldRows earlier;
+        bool opened = false;
+        for (std::size_t i = 0; i < statements.size(); ++i) {
+            const bool last = i + 1 == statements.size();
+            SqlRowSink &sink = last ? static_cast<SqlRowSink &>(loader) : earlier;
+            const SqlOpenResult result = connection.open(statements[i], sink, this);
+            m_executionMs += result.elapsedMs;
+            opened = last && result.hasRowSet;
+        }
+        if (opened)
+            return;
+        if (!earlier.held())
+            throw EDatabaseError(QString::fromUtf16(sqlmsg::kNoRowSet));
+        earlier.replay(loader);
+    });
+}
+
+void TZAbstractRODataset::InternalOpen()
+{
+    TZAbstractConnection &connection = readyConnection();
+    m_detailLink.applyMasterValues();
+    const std::vector<SqlStatement> statements = boundStatements(connection.dialect());
+    FieldDefs()->Clear();
+    RowLoader loader(*this, RowLoader::Mode::Open);
+    fetch(connection, statements, loader);
+}
+
+QString TZAbstractRODataset::refreshKeyFields() const
+{
+    QStringList names;
+    for (const TField *field : *Fields()) {
+        if (field->FieldKind() == fkData && !field->IsBlob())
+            names.append(field->FieldName());
+    }
+    return names.join(u';');
+}
+
+void TZAbstractRODataset::InternalRefresh()
+{
+    TZAbstractConnection &connection = readyConnection();
+    m_detailLink.applyMasterValues();
+    const std::vector<SqlStatement> statements = boundStatements(connection.dialect());
+    const QString keys = refreshKeyFields();
+    const bool keep = !IsEmpty() && !keys.isEmpty();
+    const Variant values = keep ? FieldValues(keys) : Variant();
+    RowLoader loader(*this, RowLoader::Mode::Refresh);
+    try {
+        fetch(connection, statements, loader);
+    } catch (...) {
+        if (loader.started()) {
+            resetRows();
+            rowsLoaded();
+        }
+        throw;
+    }
+    rowsLoaded();
+    if (keep)
+        positionOnKey(keys, values);
+}
+
+} // namespace kiv

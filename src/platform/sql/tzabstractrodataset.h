@@ -1,0 +1,103 @@
+#pragma once
+
+#include "platform/db/tdataset.h"
+#include "platform/db/tdetailparamslink.h"
+#include "platform/sql/sqltypes.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace kiv {
+
+class TParams;
+class TStringList;
+class TStrings;
+class TZAbstractConnection;
+
+// A data set over an SQL text on a connection (the base of the query classes). Open runs the text
+// and keeps every row of the result in the record store, so that bookmarks, Locate, sort, filter
+// and refresh by key work on the rows at hand.
+//
+// The text may hold several statements. On PostgreSQL they run in order and the data set opens
+// the last row set returned; on SQL Server the text goes as one batch and the first row set
+// opens. A text that returns no row set raises. ExecSQL runs every statement of the text.
+//
+// ":name" markers (unless ParamCheck is off) take the values of Params; changing the text parses
+// them again, keeping the values of the names that remain. With DataSource set, parameters that
+// code has not bound take the master's current field of the same name, and the data set opens
+// again when the master's row changes.
+//
+// Statements of one Open, Refresh or ExecSQL run as one unit: inside an open PostgreSQL
+// transaction under one savepoint, so that a failure leaves the earlier work committable.
+// Errors carry the data set's name in front of the server's text.
+class TZAbstractRODataset : public TDataSet
+{
+    KIV_CLASS(TZAbstractRODataset, TDataSet)
+
+public:
+    static void describe(ClassBuilder<TZAbstractRODataset> &c);
+
+    TZAbstractConnection *Connection() const { return m_connection; }
+    // Closes the data set when it changes.
+    void SetConnection(TZAbstractConnection *connection);
+    TStrings *SQL() const;
+    void SetSQL(TStrings *lines);
+    bool ParamCheck() const { return m_paramCheck; }
+    void SetParamCheck(bool check);
+    TParams *Params() const { return m_params.get(); }
+    void SetParams(TParams *params);
+    TDataSource *GetDataSource() const override;
+    // Refuses a source that would close a circle of masters.
+    void SetDataSource(TDataSource *source);
+
+    // Runs the statements of the text; the data set stays as it is.
+    void ExecSQL();
+    // Rows the last ExecSQL changed (its last statement that reports a count); -1 when none did.
+    int RowsAffected() const { return m_rowsAffected; }
+    // Statements are sent with their parameters each time; these only keep the flag.
+    void Prepare() { m_prepared = true; }
+    void Unprepare() { m_prepared = false; }
+    bool Prepared() const { return m_prepared; }
+    // Milliseconds the server took for the statements of the last Open, Refresh, ExecSQL, post
+    // or delete.
+    std::uint64_t ExecutionTime() const { return m_executionMs; }
+
+protected:
+    explicit TZAbstractRODataset(TComponent *owner);
+    ~TZAbstractRODataset() override;
+
+    void runDestruction() override;
+    void InternalOpen() override;
+    // Fetches the rows again and stays on the row with the same values of refreshKeyFields.
+    void InternalRefresh() override;
+    // The fields by which Refresh finds the current row again ("A;B"); by default every data
+    // field that is not a blob.
+    virtual QString refreshKeyFields() const;
+
+    // The connection, connected; raises without one.
+    TZAbstractConnection &readyConnection();
+    // The statements of the text with the values of the parameters.
+    std::vector<SqlStatement> boundStatements(SqlDialect dialect) const;
+    // Runs statements as one unit for this data set; answers the last reported row count.
+    std::int64_t executeStatements(
+        TZAbstractConnection &connection, const std::vector<SqlStatement> &statements);
+
+private:
+    class RowLoader;
+
+    void sqlChanged(TObject *sender);
+    void parseParams();
+    void fetch(TZAbstractConnection &connection, const std::vector<SqlStatement> &statements,
+        RowLoader &loader);
+
+    TZAbstractConnection *m_connection = nullptr;
+    OwnedPtr<TStringList> m_sql;
+    OwnedPtr<TParams> m_params;
+    TDetailParamsLink m_detailLink;
+    bool m_paramCheck = true;
+    bool m_prepared = false;
+    int m_rowsAffected = -1;
+    std::uint64_t m_executionMs = 0;
+};
+
+} // namespace kiv

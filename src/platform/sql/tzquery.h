@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/sql/tzabstractrodataset.h"
+
+namespace kiv {
+
+class TZUpdateSQL;
+
+// The updatable query. Post and Delete write through the update object's statements
+// (TZUpdateSQL) inside the operation itself, as one unit (under one savepoint in an open
+// PostgreSQL transaction); only when they succeed does the row take its new values, which then
+// are also its old ones. A failing statement leaves the edit as it was, the values kept. Without
+// an update object, or with an empty statement for the change, Post and Delete raise.
+class TZQuery : public TZAbstractRODataset
+{
+    KIV_CLASS(TZQuery, TZAbstractRODataset)
+
+public:
+    static void describe(ClassBuilder<TZQuery> &c);
+
+    TZUpdateSQL *UpdateObject() const { return m_updateObject; }
+    // Takes the object from the query it served before.
+    void SetUpdateObject(TZUpdateSQL *updateObject);
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
+
+protected:
+    explicit TZQuery(TComponent *owner);
+    ~TZQuery() override;
+
+    void runDestruction() override;
+    void Notification(TComponent *component, TOperation operation) override;
+    bool GetCanModify() const override { return !m_readOnly; }
+    void InternalPost() override;
+    void InternalDelete() override;
+
+private:
+    void applyUpdate(TUpdateKind kind);
+
+    TZUpdateSQL *m_updateObject = nullptr;
+    bool m_readOnly = false;
+};
+
+} // namespace kiv

@@ -1,0 +1,10 @@
+#include "script/ecompilererror.h"
+
+namespace kiv {
+
+ECompilerError::ECompilerError(const QString &message, int line)
+    : Exception(message)
+    , m_line(line)
+{ }
+
+} // namespace kiv

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "platform/core/interface.h"
+#include "platform/core/variant.h"
+
+#include <QString>
+
+namespace kiv {
+
+class TComponent;
+class TField;
+class TObject;
+
+// The services the subsystems offer each other through the root environment's slots
+// (trootenv.h). Implementers are owned components unless said otherwise.
+
+// Runs the script of an object. A runner that does not serve the call leaves the result
+// unassigned, so that a caller asking several runners stops at the first assigned result.
+class IrRunner : public virtual IInterface
+{
+public:
+    KIV_INTERFACE("{A02B3D4B-9491-4406-B2B5-748B2D511A8E}", IrRunner)
+    virtual void RunObjScript(Variant &result, TObject *sender, const QString &scriptId,
+        const QString &listIds, TField *field)
+        = 0;
+};
+
+// The application object; its own operations join when it is built.
+class IrApp : public virtual IrRunner
+{
+public:
+    KIV_INTERFACE("{BE39E7EE-87AC-457D-89EC-7F0454552521}", IrApp)
+    KIV_INTERFACE_BASES(IrApp, IrRunner)
+};
+
+// A root (a work window or a scenario); its own operations join when roots are built.
+class IrAppRoot : public virtual IrRunner
+{
+public:
+    KIV_INTERFACE("{3EB10346-2AE5-4D71-8A55-BF86E23398C3}", IrAppRoot)
+    KIV_INTERFACE_BASES(IrAppRoot, IrRunner)
+};
+
+// An action the user switches on and off.
+class IrActionCtrl : public virtual IInterface
+{
+public:
+    KIV_INTERFACE("{7EE652CE-72F9-44D9-8197-DC266D66A927}", IrActionCtrl)
+    virtual bool GetState() = 0;
+    // Whether the state changed (false when it already was the asked one).
+    virtual bool Start() = 0;
+    virtual bool Stop() = 0;
+    // Changes the displayed state only.
+    virtual void SetState(bool state) = 0;
+};
+
+// Commit and rollback. The state tells whether changes wait for the user's commit (the data
+// layer commits by itself when it is false); SetState commits pending changes first and shows
+// the commit action exactly when the flag is set.
+class IrTrnCtrl : public virtual IrActionCtrl
+{
+public:
+    KIV_INTERFACE("{665D75A0-9DCB-4B8D-B5DE-29572C5D1272}", IrTrnCtrl)
+    KIV_INTERFACE_BASES(IrTrnCtrl, IrActionCtrl)
+    // True when no changes are pending afterwards; false when none were pending.
+    virtual bool Commit() = 0;
+    virtual bool Rollback() = 0;
+    // Enables commit and rollback and disables version control when true; the reverse when false.
+    virtual void SetPending(bool pending) = 0;
+};
+
+// Version control: the state is whether it is on.
+class IrVerCtrl : public virtual IrActionCtrl
+{
+public:
+    KIV_INTERFACE("{B0902CD1-5DDE-43BE-AF57-6EE85CE6B891}", IrVerCtrl)
+    KIV_INTERFACE_BASES(IrVerCtrl, IrActionCtrl)
+};
+
+// The settings panel the main window keeps; its operations are the shell's.
+class IrSetupFr : public virtual IInterface
+{
+public:
+    KIV_INTERFACE("{B292E6D1-10F5-4FDC-BBAC-A8C462C8A7E2}", IrSetupFr)
+};
+
+// What RequireSetupPanel raises when no settings panel can be found.
+inline constexpr char16_t kSetupPanelNotFound[] = u"Панель настроек не найдена";
+
+// Services of the login and main window.
+class IrMainF : public virtual IInterface
+{
+public:
+    KIV_INTERFACE("{9F5C2520-0BF5-4B2E-ADEB-A48BEF28E5A2}", IrMainF)
+    // Kept when no panel is attached.
+    virtual void AttachSetupPanel(IrSetupFr *panel) = 0;
+    // Forgotten when it is the attached one.
+    virtual void DetachSetupPanel(IrSetupFr *panel) = 0;
+    virtual bool HasSetupPanel() = 0;
+    // Opens a browser window first when no panel is attached.
+    virtual IrSetupFr *GetSetupPanel() = 0;
+    // As GetSetupPanel; raises kSetupPanelNotFound when there is still none.
+    virtual IrSetupFr *RequireSetupPanel() = 0;
+    // Nil when the main window has no child windows.
+    virtual TComponent *ActiveChild() = 0;
+    virtual TComponent *GetCurrentComponent() = 0;
+    // Free-notified: the current component reads nil once it is freed.
+    virtual void SetCurrentComponent(TComponent *component) = 0;
+};
+
+// The status bar of a browser window.
+class IrStatusPanel : public virtual IInterface
+{
+public:
+    KIV_INTERFACE("{93AE2A81-9E40-4EFE-ACDB-235C6461DB96}", IrStatusPanel)
+    // -1 without a status bar.
+    virtual int GetPanelCount() = 0;
+    // A negative index counts from the end; " " without a status bar.
+    virtual QString GetPanelText(int index) = 0;
+    virtual void SetPanelText(int index, const QString &text) = 0;
+    virtual QString GetLastPanelText() = 0;
+    // Also adds the text as a line to the status log window.
+    virtual void SetLastPanelText(const QString &text) = 0;
+};
+
+// Rows chosen in a grid.
+class IrMultiSelect : public virtual IInterface
+{
+public:
+    KIV_INTERFACE("{B61434A7-64F6-452F-BACE-DFE87DF7FB79}", IrMultiSelect)
+    // The identifiers of the selected rows.
+    virtual QString GetSelectionText() = 0;
+    virtual void MultiSelectHook() = 0;
+};
+
+} // namespace kiv

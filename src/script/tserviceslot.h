@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/classes/tobject.h"
+#include "platform/core/objectref.h"
+
+#include <concepts>
+#include <memory>
+
+namespace kiv {
+
+// One service slot of the root environment. A counted service is kept by the slot, and
+// assigning another releases it. A service implemented by an owned object (a component) is held
+// through a weak reference to that object: the slot reads nil once the object is freed, so no
+// caller reaches a freed service.
+template<class I> class TServiceSlot
+{
+public:
+    I *get() const
+    {
+        if (m_counted)
+            return m_counted.get();
+        return m_implementer.get() ? m_owned : nullptr;
+    }
+    bool isEmpty() const { return get() == nullptr; }
+
+    void set(std::shared_ptr<I> service)
+    {
+        clear();
+        m_counted = std::move(service);
+    }
+    template<class T>
+    requires std::derived_from<T, TObject> && std::derived_from<T, I>
+    void set(T *implementer)
+    {
+        clear();
+        if (!implementer)
+            return;
+        m_owned = implementer;
+        m_implementer = implementer->weakRef();
+    }
+    void clear()
+    {
+        m_counted.reset();
+        m_owned = nullptr;
+        m_implementer = {};
+    }
+
+private:
+    std::shared_ptr<I> m_counted;
+    I *m_owned = nullptr;
+    WeakObjectRef m_implementer;
+};
+
+} // namespace kiv
