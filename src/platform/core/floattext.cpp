@@ -75,7 +75,7 @@ QString plain(const DecimalDigits &number, QChar decimalSeparator)
 {
     std::string integer = integerDigits(number);
     if (integer.empty())
-        integer = "0";
+        integer.push_back('0');
     const int decimals = int(number.digits.size()) - number.exponent;
     if (decimals <= 0)
         return latin(integer);
@@ -96,7 +96,7 @@ QString fixed(DecimalDigits number, int decimals, bool grouped, const TFormatSet
     roundToDecimals(number, decimals);
     std::string integer = integerDigits(number);
     if (integer.empty())
-        integer = "0";
+        integer.push_back('0');
     QString text = grouped ? groupDigits(integer, settings.ThousandSeparator) : latin(integer);
     if (decimals > 0)
         text += settings.DecimalSeparator + latin(fractionDigits(number, decimals));
