@@ -7,6 +7,7 @@
 #include "data/tdbaliasdesc.h"
 #include "foundation/kivdbintf.h"
 #include "foundation/tobjectdesclist.h"
+#include "platform/classes/weakref.h"
 #include "platform/core/varianttesting.h"
 #include "platform/db/tdatalink.h"
 #include "platform/db/tdatasource.h"
@@ -116,6 +117,21 @@ inline std::intptr_t infoOf(const TObject *object)
 class DataLayerTest : public ::testing::Test
 {
 protected:
+    // Controls outside a descriptor's collection are freed by whoever made them.
+    ~DataLayerTest() override
+    {
+        for (const WeakRef<TObject> &control : m_tracked) {
+            if (TObject *alive = control.get())
+                alive->Free();
+        }
+    }
+
+    template<class T> T *track(T *control)
+    {
+        m_tracked.emplace_back(control);
+        return control;
+    }
+
     TComponent *owner() { return m_owner.get(); }
 
     // Open, with the fields ID (integer) and NAME (string) and no rows.
@@ -166,6 +182,7 @@ protected:
     }
 
     OwnedPtr<TComponent> m_owner {TComponent::Create(nullptr)};
+    std::vector<WeakRef<TObject>> m_tracked;
     // Freed before the data sources they watch.
     std::vector<std::unique_ptr<RecordingLink>> m_links;
     OwnedPtr<TObjectDescList> connections {TObjectDescList::Create(TConnectionDesc::classInfo())};
