@@ -109,6 +109,17 @@ protected:
     }
 };
 
+// The message of the exception the call raises; "<no exception>" when it raises none.
+template<class Call> QString messageOf(Call &&call)
+{
+    try {
+        call();
+    } catch (const Exception &e) {
+        return e.message();
+    }
+    return QStringLiteral("<no exception>");
+}
+
 inline std::intptr_t infoOf(const TObject *object)
 {
     return reinterpret_cast<std::intptr_t>(object);

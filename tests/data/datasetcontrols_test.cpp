@@ -139,12 +139,8 @@ TEST_F(KivDataSetControls, FieldControlsAreFoundByFieldName)
     EXPECT_EQ(control->FindFieldControl(u"id"_s), id);
     EXPECT_EQ(control->FieldControlByName(u"NAME"_s), name);
     EXPECT_EQ(control->FindFieldControl(u"CODE"_s), nullptr);
-    try {
-        control->FieldControlByName(u"CODE"_s);
-        ADD_FAILURE() << "no exception";
-    } catch (const Exception &e) {
-        EXPECT_EQ(e.message(), u"TFastStringList.ItemByName('CODE') = nil"_s);
-    }
+    EXPECT_EQ(datatest::messageOf([&] { control->FieldControlByName(u"CODE"_s); }),
+        u"TFastStringList.ItemByName('CODE') = nil"_s);
 }
 
 TEST_F(KivDataSetControls, AFieldThatGoesTakesItsControlAlong)
@@ -207,12 +203,9 @@ TEST_F(KivDBControls, WithoutParametersEveryLookupIsNil)
     EXPECT_EQ(params->GetItem(0), nullptr);
     EXPECT_EQ(params->FindItem(u"ID"_s), nullptr);
     EXPECT_EQ(params->GetOwnerObject(), control);
-    try {
-        params->ItemByName(u"ID"_s);
-        ADD_FAILURE() << "no exception";
-    } catch (const EDatabaseError &e) {
-        EXPECT_EQ(e.message(), u"Orders: Parameter \"ID\" not found"_s);
-    }
+    EXPECT_THROW(params->ItemByName(u"ID"_s), EDatabaseError);
+    EXPECT_EQ(datatest::messageOf([&] { params->ItemByName(u"ID"_s); }),
+        u"Orders: Parameter \"ID\" not found"_s);
 }
 
 TEST_F(KivDBControls, ParametersAreFoundIgnoringCase)
@@ -298,13 +291,9 @@ TEST_F(KivDBControls, HandedOutItemsOutliveNothingTheyPointAt)
     std::shared_ptr<TDataParam> kept = control->DataItem(0);
     params->Clear();
     EXPECT_EQ(params->GetCount(), 0);
-    const QString gone = u"Параметр набора данных больше не существует"_s;
-    try {
-        kept->GetValue();
-        ADD_FAILURE() << "no exception";
-    } catch (const EDatabaseError &e) {
-        EXPECT_EQ(e.message(), gone);
-    }
+    EXPECT_THROW(kept->GetValue(), EDatabaseError);
+    EXPECT_EQ(datatest::messageOf([&] { kept->GetValue(); }),
+        u"Параметр набора данных больше не существует"_s);
 
     control->params->CreateParam(ftInteger, u"ID"_s, ptInput);
     std::shared_ptr<TDataParam> again = control->DataItem(0);

@@ -163,12 +163,8 @@ TEST_F(KivLocationControl, WithoutAnAliasRefreshClosesAndReopenRaises)
 
     control->SetCanceled(true);
     const TKIVDataSetFlags before = control->GetStateFlags();
-    try {
-        control->Reopen(u"dbo.LOOSE"_s, true);
-        ADD_FAILURE() << "no exception";
-    } catch (const Exception &e) {
-        EXPECT_EQ(e.message(), u"Orders.AliasDesc = nil"_s);
-    }
+    EXPECT_EQ(datatest::messageOf([&] { control->Reopen(u"dbo.LOOSE"_s, true); }),
+        u"Orders.AliasDesc = nil"_s);
     EXPECT_EQ(control->GetStateFlags(), before);
     EXPECT_FALSE(dataSet->Active());
 }
