@@ -2,6 +2,7 @@
 #include "data/tfielddesc.h"
 #include "data/tparametrizedobjectdesc.h"
 #include "datafixture.h"
+#include "platform/classes/rtti.h"
 
 namespace kiv {
 using namespace Qt::StringLiterals;
@@ -110,7 +111,9 @@ TEST_F(KivDescriptors, AConnectionDescriptorFindsItsConnectionComponents)
     TProbeConnection *first = connect(desc);
     TProbeConnection *second = connect(desc);
     ASSERT_EQ(desc->ObjectControls()->Count(), 2);
-    EXPECT_TRUE(desc->ObjectControls()->GetControl(0)->GetConnected());
+    TConnectionControl *control = desc->ObjectControls()->GetControl(0);
+    EXPECT_EQ(GetOrdProp(control, u"Connected"_s), 1);
+    EXPECT_EQ(GetOrdProp(control, u"DataSetCount"_s), 0);
     EXPECT_EQ(desc->FindControl(TProbeConnection::classInfo()), first);
     EXPECT_EQ(desc->FindControl(TComponent::classInfo()), first) << "an `is` test";
     EXPECT_EQ(desc->FindControl(TDataSet::classInfo()), nullptr);
