@@ -1,0 +1,14 @@
+#pragma once
+
+#include "data/tkivlookuplist.h"
+
+namespace kiv {
+
+// The lookup cache a list data set keeps of its own.
+class TKIVCacheList : public TKIVLookupList
+{
+public:
+    using TKIVLookupList::TKIVLookupList;
+};
+
+} // namespace kiv
