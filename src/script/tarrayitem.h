@@ -34,6 +34,15 @@ private:
     TNativeCallback m_setter;
 };
 
+// An array field of a script class.
+class TArrayFieldItem : public TArrayItem
+{
+    KIV_CLASS(TArrayFieldItem, TArrayItem)
+
+protected:
+    using TArrayItem::TArrayItem;
+};
+
 // An indexed property of a native class.
 class TArrayPropItem : public TArrayItem
 {

@@ -1,5 +1,9 @@
 #include "script/treservedconstitem.h"
 
+#include "foundation/kivsys.h"
+#include "platform/db/tfield.h"
+#include "platform/db/tparam.h"
+
 namespace kiv {
 
 void TReservedConstItem::describe(ClassBuilder<TReservedConstItem> &c)
@@ -10,6 +14,24 @@ void TReservedConstItem::describe(ClassBuilder<TReservedConstItem> &c)
 void TReservedConstItem::GetValue(Variant &result, TObject *)
 {
     result = m_value;
+}
+
+void TReservedConstItem::AssignTo(TPersistent *dest)
+{
+    const bool text = m_value.isText();
+    if (auto *field = AsClassOrNil<TField>(dest)) {
+        if (text)
+            field->SetEditText(m_value.toString());
+        else
+            field->SetValue(m_value);
+    } else if (auto *param = AsClassOrNil<TParam>(dest)) {
+        if (text)
+            param->SetText(m_value.toString());
+        else
+            param->SetValue(m_value);
+    } else {
+        inherited::AssignTo(dest);
+    }
 }
 
 } // namespace kiv
