@@ -37,13 +37,7 @@ TCls *baseSignatureClass(const ClassInfo *kind)
 TEntryCls *createSignatureClass(const ClassInfo *kind, const QString &name)
 {
     auto *cls = static_cast<TEntryCls *>(kind->create(baseSignatureClass(kind)));
-    try {
-        cls->DeclareName(name);
-    } catch (...) {
-        cls->Free();
-        throw;
-    }
-    return cls;
+    return SetUpOrFree(cls, [&name](TEntryCls *created) { created->DeclareName(name); });
 }
 
 const ClassInfo *eventKindClass(TMethodKind kind)
@@ -85,13 +79,8 @@ TCls *RegisterNativeClass(const ClassInfo *nativeClass)
         return cls;
     }
     TCls *parent = RegisterNativeClass(nativeClass->parent());
-    cls = TCls::Create(parent);
-    try {
-        cls->SetName(nativeClass->name());
-    } catch (...) {
-        cls->Free();
-        throw;
-    }
+    cls = SetUpOrFree(TCls::Create(parent),
+        [nativeClass](TCls *created) { created->SetName(nativeClass->name()); });
     describeNative(cls, nativeClass);
     return cls;
 }
@@ -145,6 +134,26 @@ QString SignatureName(TEntryKind kind, TParamModes modes, const QString &resultC
     return name;
 }
 
+namespace {
+
+// The shared signature class of a routine shape, created on first use.
+TCls *signatureClassOf(TEntryKind kind, TParamModes modes, const QString &resultClass)
+{
+    const QString name = SignatureName(kind, modes, resultClass);
+    if (TCls *shared = FindClsByName(name))
+        return shared;
+    const bool function = kind == TEntryKind::Function;
+    TEntryCls *signature = createSignatureClass(
+        function ? TFunctionCls::classInfo() : TProcedureCls::classInfo(), name);
+    if (function)
+        static_cast<TFunctionCls *>(signature)->SetResultClsName(resultClass);
+    for (const TModeParam &param : ParamsOfModes(modes))
+        signature->AddParam(param.Name, param.Flags);
+    return signature;
+}
+
+} // namespace
+
 TEntryItem *AddNativeEntry(
     const QString &name, TEntryKind kind, const TNativeCallback &routine, TParamModes modes)
 {
@@ -154,29 +163,11 @@ TEntryItem *AddNativeEntry(
         return nullptr;
     const QString resultClass
         = member.ValueClass.isEmpty() ? QStringLiteral("Variant") : member.ValueClass;
-    const QString signatureName = SignatureName(kind, modes, resultClass);
-
-    TEntryItem *entry = TEntryItem::Create(owner);
-    try {
+    return SetUpOrFree(TEntryItem::Create(owner), [&](TEntryItem *entry) {
         entry->SetName(member.Name);
         entry->SetRoutine(routine);
-        if (TCls *shared = FindClsByName(signatureName)) {
-            entry->SetCls(shared);
-            return entry;
-        }
-        const bool function = kind == TEntryKind::Function;
-        TEntryCls *signature = createSignatureClass(
-            function ? TFunctionCls::classInfo() : TProcedureCls::classInfo(), signatureName);
-        entry->SetCls(signature);
-        if (function)
-            static_cast<TFunctionCls *>(signature)->SetResultClsName(resultClass);
-        for (const TModeParam &param : ParamsOfModes(modes))
-            signature->AddParam(param.Name, param.Flags);
-    } catch (...) {
-        entry->Free();
-        throw;
-    }
-    return entry;
+        entry->SetCls(signatureClassOf(kind, modes, resultClass));
+    });
 }
 
 void RegisterEventAdapter(const ClassInfo *adapter)

@@ -114,16 +114,10 @@ TPropItem *TCls::AddPropItem(const QString &name)
     const TMemberName member = SplitMemberName(name);
     if (OwnItemExists(member.Name))
         return nullptr;
-    TPropItem *prop = TPropItem::Create(this);
-    try {
+    return SetUpOrFree(TPropItem::Create(this), [&member](TPropItem *prop) {
         prop->SetName(member.Name);
-        if (!member.ValueClass.isEmpty())
-            prop->SetClsName(member.ValueClass);
-    } catch (...) {
-        prop->Free();
-        throw;
-    }
-    return prop;
+        prop->SetClsName(member.ValueClass);
+    });
 }
 
 ICompItem *TCls::AddProp(const QString &name, TClsProc getter, TClsProc setter)
@@ -168,15 +162,8 @@ TCls *FindClsByName(const QString &name, TCls *defaultCls)
 TCls *FindOrDeclareCls(const QString &name, TComponent *owner)
 {
     TCls *cls = FindClsByName(name);
-    if (!cls) {
-        cls = TCls::Create(owner);
-        try {
-            cls->SetName(name);
-        } catch (...) {
-            cls->Free();
-            throw;
-        }
-    }
+    if (!cls)
+        cls = SetUpOrFree(TCls::Create(owner), [&name](TCls *created) { created->SetName(name); });
     cls->MoveUnder(owner);
     return cls;
 }

@@ -51,4 +51,17 @@ private:
     WeakRef<TComp> m_master;
 };
 
+// Runs `setUp` (naming, typing) on a component just created; when it raises, the component is
+// freed before the exception goes on, so that no half-made item stays behind.
+template<class T, class SetUp> T *SetUpOrFree(T *component, SetUp &&setUp)
+{
+    try {
+        setUp(component);
+    } catch (...) {
+        component->Free();
+        throw;
+    }
+    return component;
+}
+
 } // namespace kiv

@@ -231,14 +231,10 @@ ICompItem *TRootCls::addIndexedProp(const QString &name, int indexCount,
     TCls *owner = memberOwner(member.ClassName);
     if (!owner || owner->OwnItemExists(member.Name))
         return nullptr;
-    TArrayPropItem *prop = TArrayPropItem::Create(owner);
-    try {
-        prop->SetName(member.Name);
-        prop->SetClsName(member.ValueClass);
-    } catch (...) {
-        prop->Free();
-        throw;
-    }
+    TArrayPropItem *prop = SetUpOrFree(TArrayPropItem::Create(owner), [&member](TCompItem *item) {
+        item->SetName(member.Name);
+        item->SetClsName(member.ValueClass);
+    });
     prop->SetDimCount(indexCount);
     prop->SetCallbacks(getter, setter);
     return prop;
