@@ -1,11 +1,14 @@
+#include "foundation/kivparam.h"
 #include "foundation/tkiverror.h"
 #include "modelfixture.h"
+#include "platform/core/environment.h"
 #include "script/scriptregistration.h"
 #include "script/tentryitem.h"
 #include "script/tfunctioncls.h"
 #include "script/tparamitem.h"
 #include "script/tprocedurecls.h"
 #include "script/tprogramcls.h"
+#include "script/treservedconstitem.h"
 #include "script/tunitcls.h"
 
 namespace kiv {
@@ -119,6 +122,34 @@ TEST_F(DeclarationStartUp, FormulaFunctionsNeedTheCompiler)
     } catch (const TKIVError &e) {
         EXPECT_EQ(e.message(), uR"( ... "Formula" ... "2*2" ... "no compiler installed")"_s);
     }
+}
+
+TEST(DeclarationStartUpParams, CommandLineEntriesBecomeRootConstantsWithTheirFirstCaption)
+{
+    setProgramArguments({u"/opt/kiv/kivb"_s, u"DEBUG=Y"_s, u"odd-name=1"_s, u"DEBUG=N"_s});
+    InitRootEnv();
+    InitDeclarationModel();
+    struct Case
+    {
+        QString name;
+        Variant value;
+        QString caption;
+    };
+    const Case cases[] = {
+        {u"kivDEBUG"_s, Variant(u"Y"_s), u"ParamStr(1) = 'DEBUG=Y'"_s},
+        {u"kivodd-name"_s, Variant(u"1"_s), u"ParamStr(2) = 'odd-name=1'"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        auto *constant = dynamic_cast<TReservedConstItem *>(RootCls()->FindItem(c.name));
+        ASSERT_NE(constant, nullptr);
+        EXPECT_EQ(constant->Value(), c.value);
+        EXPECT_EQ(constant->GetCaption().left(c.caption.size()), c.caption);
+    }
+    DoneDeclarationModel();
+    DoneRootEnv();
+    setProgramArguments({});
+    setParamConstHook({});
 }
 
 TEST(DeclarationStartUpOnce, SecondStartUpKeepsTheFirstRoot)
