@@ -24,7 +24,9 @@ void InstallProgramParams()
     if (env->service<IrParams>())
         return;
     setParamConstHook([](const QString &name, const Variant &value, const QString &caption) {
-        if (ICompItem *item = RegisterConst(name, value))
+        // A name given twice keeps its first value, and so its first caption.
+        ICompItem *item = RegisterConst(name, value);
+        if (item && item->GetCaption().isEmpty())
             item->SetCaption(caption);
     });
     env->setService<IrParams>(std::shared_ptr<IrParams>(MakeShared<TrParams>()));

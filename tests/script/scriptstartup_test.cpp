@@ -58,7 +58,9 @@ TEST_F(ScriptStartUpParams, ParamsFillTheirSlotOnceAndPublishTheirConstants)
     EXPECT_EQ(params->ParamValue(u"debug"_s), u"Y"_s);
     const QStringList published {u"AddConst kivDEBUG Y"_s, u"AddConst kivREG DEFAULT"_s};
     EXPECT_EQ(m_host->log, published);
-    EXPECT_EQ(m_item.caption, u"ParamStr(4) = 'REG=DEFAULT'"_s);
+    // The fake answers one item for every constant, as the host does for a name given again:
+    // the item keeps the caption of its first registration.
+    EXPECT_EQ(m_item.caption, u"ParamStr(1) = 'DEBUG=Y'"_s);
 
     setProgramArguments({u"/opt/kiv/kivb"_s, u"DEBUG=N"_s});
     InstallProgramParams();

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "foundation/tfaststringlist.h"
+#include "script/tcompitem.h"
+
+#include <memory>
+
+namespace kiv {
+
+// A container of the declaration model: keeps its items in a name index (sorted, ignoring
+// case; the first item filed under a name keeps it) and looks names up along its masters.
+class TComp : public TCompItem, public virtual IComp
+{
+    KIV_CLASS(TComp, TCompItem)
+
+public:
+    static void describe(ClassBuilder<TComp> &c);
+
+    bool OwnItemExists(const QString &name) override;
+
+    // Own items only; ItemCount adds those of the master (GetItemCount).
+    int CompItemCount() const;
+    int ItemCount() const { return GetItemCount(); }
+    virtual int GetItemCount() const;
+    // The own item of the name.
+    virtual bool FindOwnItem(const QString &name, TCompItem *&item) const;
+    // The own item, else the master's (recursively); a container without a master asks the site
+    // class of the nearest owner that has a component of the name.
+    virtual bool FindItem(const QString &name, TCompItem *&item) const;
+    TCompItem *FindItem(const QString &name) const;
+
+    // Files an item that has no master yet under the name and becomes its master; a name already
+    // filed keeps its first item.
+    void AddItem(const QString &name, TCompItem *item);
+    // Only when the entry of the name is that very item.
+    void RemoveItem(const QString &name, TCompItem *item);
+    // As AddItem, but the item takes the name without the component layer's checks; an item
+    // that already has a master is renamed instead.
+    void DeclareItem(const QString &name, TCompItem *item);
+
+protected:
+    explicit TComp(TComponent *owner);
+    ~TComp() override;
+    void runDestruction() override;
+
+private:
+    bool findInOwnersSite(const QString &name, TCompItem *&item) const;
+
+    std::unique_ptr<TFastStringList> m_items;
+};
+
+// The name of the class that describes one live component: its class name, "_" and its address
+// in decimal.
+QString SiteClassName(const TObject *component);
+
+} // namespace kiv

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "script/tcompitem.h"
+
+namespace kiv {
+
+// An item that has a value.
+class TDataItem : public TCompItem
+{
+    KIV_CLASS(TDataItem, TCompItem)
+
+protected:
+    using TCompItem::TCompItem;
+};
+
+} // namespace kiv

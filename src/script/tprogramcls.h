@@ -1,0 +1,16 @@
+#pragma once
+
+#include "script/tentrycls.h"
+
+namespace kiv {
+
+// The signature of a program.
+class TProgramCls : public TEntryCls
+{
+    KIV_CLASS(TProgramCls, TEntryCls)
+
+protected:
+    using TEntryCls::TEntryCls;
+};
+
+} // namespace kiv

@@ -1,0 +1,328 @@
+#include "script/trootcls.h"
+
+#include "foundation/kivsys.h"
+#include "platform/classes/classregistry.h"
+#include "platform/classes/supports.h"
+#include "script/scriptclasses.h"
+#include "script/scriptregistration.h"
+#include "script/scriptstartup.h"
+#include "script/scriptvalues.h"
+#include "script/tarrayitem.h"
+#include "script/tclsdsp.h"
+#include "script/tentryitem.h"
+#include "script/tfunctioncls.h"
+#include "script/tprocedurecls.h"
+#include "script/tprogramcls.h"
+#include "script/tpropitem.h"
+#include "script/treservedconstitem.h"
+#include "script/trootenv.h"
+#include "script/tunitcls.h"
+#include "script/tvalueitem.h"
+
+namespace kiv {
+
+namespace {
+
+// The running model: the root class (held by the environment once installed, else by `unhosted`)
+// and the signature classes of units and programs.
+struct ModelState
+{
+    WeakRef<TRootCls> root;
+    OwnedPtr<TRootCls> unhosted;
+    WeakRef<TCls> unitSignature;
+    WeakRef<TCls> programSignature;
+};
+
+ModelState &modelState()
+{
+    static ModelState state;
+    return state;
+}
+
+TNativeCallback plain(TClsProc proc)
+{
+    return {proc, {}};
+}
+
+TNativeCallback bound(const TClsObjProc &proc)
+{
+    return {nullptr, proc};
+}
+
+void createComponent(Variant &result, TObject *, Variant *args, int)
+{
+    const QString name = args[0].toString();
+    TCls *cls = FindClsByName(name);
+    if (!cls)
+        RaiseArgsError({"CreateComponent", name, "not found"});
+    const ClassInfo *nativeClass = cls->NativeClass();
+    if (!nativeClass)
+        RaiseArgsError({"CreateComponent", name, "is not class"});
+    if (!nativeClass->canCreateComponent())
+        RaiseArgsError({"CreateComponent", name, "is not component class"});
+    result = ObjectToVariant(nativeClass->create(nullptr));
+}
+
+// The formula routines need the compiler, which the engine installs once it has one.
+void noCompiler(Variant &, TObject *, Variant *args, int)
+{
+    RaiseArgsError({"Formula", args[0].toString(), "no compiler installed"});
+}
+
+struct BuiltIn
+{
+    const char *name;
+    const char *caption;
+    TClsProc routine;
+};
+
+const BuiltIn kBuiltIns[] = {
+    {"CompileFormula", "Компилирует формулу, заданную строкой", noCompiler},
+    {"RunFormula", "Выполняет формулу, заданную строкой", noCompiler},
+    {"CalcFormula", "Вычиляет формулу, заданную строкой", noCompiler},
+    {"CreateComponent", "Создает компоненту указанного класса", createComponent},
+};
+
+TCls *createNamedSignature(const ClassInfo *kind, const QString &name)
+{
+    auto *cls = static_cast<TCls *>(kind->create(FindClsByName(QStringLiteral("TEntryCls"))));
+    cls->DeclareName(name);
+    return cls;
+}
+
+void declareBaseTypes(TRootCls *root)
+{
+    for (const char *name : {"String", "Integer", "Pointer"})
+        FindOrDeclareCls(QString::fromLatin1(name), root);
+    TCls *floatCls = FindOrDeclareCls(QStringLiteral("Float"), root);
+    for (const char *name : {"Real", "Single", "Double", "Extended", "Comp", "Currency"})
+        FindOrDeclareCls(QString::fromLatin1(name), floatCls);
+}
+
+void registerModelClasses()
+{
+    for (const ClassInfo *cls : {TCls::classInfo(), TEntryCls::classInfo(),
+             TProcedureCls::classInfo(), TFunctionCls::classInfo(), TSafeProcedureCls::classInfo(),
+             TSafeFunctionCls::classInfo(), TEntryItem::classInfo(), TUnitCls::classInfo(),
+             TProgramCls::classInfo()})
+        RegisterNativeClass(cls);
+}
+
+void registerBuiltIns(TRootCls *root)
+{
+    static constexpr std::uint8_t kOneValue[] = {0};
+    for (const BuiltIn &builtIn : kBuiltIns) {
+        if (IEntryItem *entry
+            = root->AddFunc(QString::fromLatin1(builtIn.name), builtIn.routine, kOneValue))
+            entry->SetCaption(QString::fromUtf8(builtIn.caption));
+    }
+}
+
+} // namespace
+
+void TRootCls::describe(ClassBuilder<TRootCls> &c)
+{
+    c.implements<IClsRoot>();
+}
+
+TRootCls::TRootCls(TComponent *owner)
+    : TCls(owner)
+{
+    registerName();
+}
+
+TRootCls::~TRootCls() = default;
+
+HRESULT TRootCls::QueryInterface(const InterfaceId &id, void **object)
+{
+    if (&id == &IDispatchLike::iid()) {
+        if (!m_dispatch)
+            m_dispatch = std::make_unique<TClsDsp>(this);
+        *object = static_cast<IDispatchLike *>(m_dispatch.get());
+        return S_OK;
+    }
+    return inherited::QueryInterface(id, object);
+}
+
+ICls *TRootCls::ClassDescOf(const ClassInfo *nativeClass)
+{
+    return RegisterNativeClass(nativeClass);
+}
+
+ICompItem *TRootCls::AddConstTo(TComponent *owner, const QString &name, const Variant &value)
+{
+    CheckNil(owner);
+    const qsizetype colon = name.indexOf(u':');
+    const QString itemName = colon < 0 ? name : name.left(colon);
+    const QString className = colon < 0 ? QStringLiteral("Variant") : name.mid(colon + 1);
+    auto *container = AsClassOrNil<TComp>(owner);
+    TCompItem *existing = nullptr;
+    const bool taken = container ? container->FindOwnItem(itemName, existing)
+                                 : owner->FindComponent(itemName) != nullptr;
+    if (taken)
+        return AsClassOrNil<TConstItem>(existing);
+    TReservedConstItem *item = TReservedConstItem::Create(owner);
+    item->SetClsName(className.isEmpty() ? QStringLiteral("Variant") : className);
+    if (container)
+        container->DeclareItem(itemName, item);
+    else
+        item->ChangeName(itemName);
+    item->SetValue(value);
+    return item;
+}
+
+ICompItem *TRootCls::AddConst(const QString &name, const Variant &value)
+{
+    return AddConstTo(this, name, value);
+}
+
+IEntryItem *TRootCls::AddProc(const QString &name, TClsProc proc, TParamModes modes)
+{
+    return AddNativeEntry(name, TEntryKind::Procedure, plain(proc), modes);
+}
+
+IEntryItem *TRootCls::AddFunc(const QString &name, TClsProc proc, TParamModes modes)
+{
+    return AddNativeEntry(name, TEntryKind::Function, plain(proc), modes);
+}
+
+IEntryItem *TRootCls::AddObjProc(const QString &name, const TClsObjProc &proc, TParamModes modes)
+{
+    return AddNativeEntry(name, TEntryKind::Procedure, bound(proc), modes);
+}
+
+IEntryItem *TRootCls::AddObjFunc(const QString &name, const TClsObjProc &proc, TParamModes modes)
+{
+    return AddNativeEntry(name, TEntryKind::Function, bound(proc), modes);
+}
+
+TCls *TRootCls::memberOwner(const QString &className) const
+{
+    return className.isEmpty() ? const_cast<TRootCls *>(this) : FindClsByName(className);
+}
+
+ICompItem *TRootCls::addProp(
+    const QString &name, const TNativeCallback &getter, const TNativeCallback &setter)
+{
+    TCls *owner = memberOwner(SplitMemberName(name).ClassName);
+    TPropItem *prop = owner ? owner->AddPropItem(name) : nullptr;
+    if (prop) {
+        prop->SetGetter(getter);
+        prop->SetSetter(setter);
+    }
+    return prop;
+}
+
+ICompItem *TRootCls::AddProp(const QString &name, TClsProc getter, TClsProc setter)
+{
+    return addProp(name, plain(getter), plain(setter));
+}
+
+ICompItem *TRootCls::AddObjProp(
+    const QString &name, const TClsObjProc &getter, const TClsObjProc &setter)
+{
+    return addProp(name, bound(getter), bound(setter));
+}
+
+ICompItem *TRootCls::addIndexedProp(const QString &name, int indexCount,
+    const TNativeCallback &getter, const TNativeCallback &setter)
+{
+    const TMemberName member = SplitMemberName(name);
+    TCls *owner = memberOwner(member.ClassName);
+    if (!owner || owner->OwnItemExists(member.Name))
+        return nullptr;
+    TArrayPropItem *prop = SetUpOrFree(TArrayPropItem::Create(owner), [&member](TCompItem *item) {
+        item->SetName(member.Name);
+        item->SetClsName(member.ValueClass);
+    });
+    prop->SetDimCount(indexCount);
+    prop->SetCallbacks(getter, setter);
+    return prop;
+}
+
+ICompItem *TRootCls::AddIndexedProp(
+    const QString &name, int indexCount, TClsProc getter, TClsProc setter)
+{
+    return addIndexedProp(name, indexCount, plain(getter), plain(setter));
+}
+
+ICompItem *TRootCls::AddObjIndexedProp(
+    const QString &name, int indexCount, const TClsObjProc &getter, const TClsObjProc &setter)
+{
+    return addIndexedProp(name, indexCount, bound(getter), bound(setter));
+}
+
+ICls *TRootCls::FindClassDesc(const QString &name)
+{
+    return FindClsByName(name);
+}
+
+ICls *TRootCls::DeclareClass(IInterface *context, const QString &name)
+{
+    TCls *owner = this;
+    if (auto *reference = Supports<IInterfaceComponentReference>(context)) {
+        if (auto *cls = AsClassOrNil<TCls>(reference->GetComponent()))
+            owner = cls;
+    }
+    return FindOrDeclareCls(name, owner);
+}
+
+void TRootCls::RegisterEventPackage(const ClassInfo *packageClass)
+{
+    RegisterEventAdapter(packageClass);
+}
+
+const ClassInfo *TRootCls::NativeClassOf(const QString &name)
+{
+    const TCls *cls = FindClsByName(name);
+    return cls ? cls->NativeClass() : nullptr;
+}
+
+TRootCls *RootCls()
+{
+    return modelState().root.get();
+}
+
+TCls *UnitSignatureCls()
+{
+    return modelState().unitSignature.get();
+}
+
+TCls *ProgramSignatureCls()
+{
+    return modelState().programSignature.get();
+}
+
+void InitDeclarationModel()
+{
+    ModelState &state = modelState();
+    if (state.root)
+        return;
+    TRootEnv *env = CheckNil(RootEnv());
+    TRootCls *root = TRootCls::Create(nullptr);
+    state.root = root;
+    if (env->Host()) {
+        state.unhosted.reset(root);
+    } else {
+        env->SetHost(std::shared_ptr<IClsRoot>(root, [root](IClsRoot *) { root->Free(); }));
+    }
+    declareBaseTypes(root);
+    registerModelClasses();
+    state.unitSignature = createNamedSignature(TUnitCls::classInfo(), QStringLiteral("TUnitCls"));
+    state.programSignature
+        = createNamedSignature(TProgramCls::classInfo(), QStringLiteral("TProgramCls"));
+    registerBuiltIns(root);
+    RegisterNativeClass(TValueItem::classInfo());
+    if (env->Host() == root)
+        InstallProgramParams();
+}
+
+void DoneDeclarationModel()
+{
+    ClearEventAdapters();
+    ModelState &state = modelState();
+    state.unhosted.reset();
+    state = {};
+}
+
+} // namespace kiv

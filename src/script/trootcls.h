@@ -1,0 +1,81 @@
+#pragma once
+
+#include "platform/core/dispatchlike.h"
+#include "script/iclsroot.h"
+#include "script/nativecallback.h"
+#include "script/tcls.h"
+
+#include <memory>
+
+namespace kiv {
+
+class TClsDsp;
+
+// The root of the declaration model: global constants, routines and placeholder classes live
+// here, and it is the script host the registration procedures reach through the root
+// environment. Registered under the empty name.
+class TRootCls : public TCls, public IClsRoot
+{
+    KIV_CLASS(TRootCls, TCls)
+
+public:
+    static void describe(ClassBuilder<TRootCls> &c);
+
+    // Answers the late-bound view (created on the first query) besides the class's interfaces.
+    HRESULT QueryInterface(const InterfaceId &id, void **object) override;
+
+    ICls *ClassDescOf(const ClassInfo *nativeClass) override;
+    // An existing constant of the name is answered unchanged; another item of the name makes it
+    // nil. The name ("Name[:Class]") is taken as it is, without the identifier check.
+    ICompItem *AddConstTo(TComponent *owner, const QString &name, const Variant &value) override;
+    ICompItem *AddConst(const QString &name, const Variant &value) override;
+    IEntryItem *AddProc(const QString &name, TClsProc proc, TParamModes modes) override;
+    IEntryItem *AddFunc(const QString &name, TClsProc proc, TParamModes modes) override;
+    ICompItem *AddProp(const QString &name, TClsProc getter, TClsProc setter) override;
+    ICompItem *AddIndexedProp(
+        const QString &name, int indexCount, TClsProc getter, TClsProc setter) override;
+    IEntryItem *AddObjProc(
+        const QString &name, const TClsObjProc &proc, TParamModes modes) override;
+    IEntryItem *AddObjFunc(
+        const QString &name, const TClsObjProc &proc, TParamModes modes) override;
+    ICompItem *AddObjProp(
+        const QString &name, const TClsObjProc &getter, const TClsObjProc &setter) override;
+    ICompItem *AddObjIndexedProp(const QString &name, int indexCount, const TClsObjProc &getter,
+        const TClsObjProc &setter) override;
+    ICls *FindClassDesc(const QString &name) override;
+    ICls *DeclareClass(IInterface *context, const QString &name) override;
+    void RegisterEventPackage(const ClassInfo *packageClass) override;
+    const ClassInfo *NativeClassOf(const QString &name) override;
+
+protected:
+    explicit TRootCls(TComponent *owner);
+    ~TRootCls() override;
+
+private:
+    TCls *memberOwner(const QString &className) const;
+    ICompItem *addProp(
+        const QString &name, const TNativeCallback &getter, const TNativeCallback &setter);
+    ICompItem *addIndexedProp(const QString &name, int indexCount, const TNativeCallback &getter,
+        const TNativeCallback &setter);
+
+    std::unique_ptr<TClsDsp> m_dispatch;
+};
+
+// The root class of the running model; nil outside InitDeclarationModel .. the end of the root
+// environment.
+TRootCls *RootCls();
+
+// Start-up of the declaration model, once the root environment exists: creates the root class
+// and installs it as the script host, declares the base types ("String", "Integer", "Pointer",
+// "Float" with "Real", "Single", "Double", "Extended", "Comp", "Currency"), registers the model's
+// own classes and the base signature classes, the unit and program signatures, the built-in
+// functions, and the program parameters. Does nothing when a root class exists.
+void InitDeclarationModel();
+// Forgets the registered event adapters and frees a root class the environment does not hold.
+void DoneDeclarationModel();
+
+// The unit and program signature classes made at start-up.
+TCls *UnitSignatureCls();
+TCls *ProgramSignatureCls();
+
+} // namespace kiv

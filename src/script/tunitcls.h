@@ -1,0 +1,16 @@
+#pragma once
+
+#include "script/tentrycls.h"
+
+namespace kiv {
+
+// The signature of a unit.
+class TUnitCls : public TEntryCls
+{
+    KIV_CLASS(TUnitCls, TEntryCls)
+
+protected:
+    using TEntryCls::TEntryCls;
+};
+
+} // namespace kiv
