@@ -221,7 +221,7 @@ void WriteProtocolReport(const QString &ProtFileName, const QString &TextFileNam
         text.append('\n');
     };
     addLine(head);
-    addLine(QString(static_cast<qsizetype>(toAnsi(head).size()), u'-'));
+    addLine(QString(head.size(), u'-')); // the head is single-byte text: one byte a character
     for (const TProtRec &rec : recs)
         addLine(FormatProtRecLine(prefix, rec));
 

@@ -6,6 +6,7 @@
 
 #include <cassert>
 #include <limits>
+#include <string_view>
 
 namespace kiv {
 
@@ -16,6 +17,45 @@ std::uint32_t checkedLength(qsizetype bytes)
     if (bytes < 0 || quint64(bytes) > std::numeric_limits<std::uint32_t>::max() - 8)
         throw EOutOfMemory(QStringLiteral("value too long"));
     return std::uint32_t(bytes);
+}
+
+// Decodes well-formed UTF-8 into `out` (room for text.size() units); false, with `out` in any
+// state, at the first malformed sequence. Qt's decoder is quick on ASCII only, and most of the
+// system's texts are Cyrillic, so well-formed text takes this path.
+bool decodeUtf8(std::string_view text, char16_t *out, std::size_t &units)
+{
+    const auto *in = reinterpret_cast<const unsigned char *>(text.data());
+    const std::size_t size = text.size();
+    const auto follows = [&](std::size_t i) { return i < size && (in[i] & 0xc0) == 0x80; };
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < size;) {
+        const unsigned b = in[i];
+        if (b < 0x80) {
+            out[n++] = char16_t(b);
+            ++i;
+        } else if (b >= 0xc2 && b <= 0xdf && follows(i + 1)) {
+            out[n++] = char16_t(((b & 0x1f) << 6) | (in[i + 1] & 0x3f));
+            i += 2;
+        } else if (b >= 0xe0 && b <= 0xef && follows(i + 1) && follows(i + 2)) {
+            const unsigned c = ((b & 0x0f) << 12) | ((in[i + 1] & 0x3fu) << 6) | (in[i + 2] & 0x3f);
+            if (c < 0x800 || (c >= 0xd800 && c <= 0xdfff))
+                return false;
+            out[n++] = char16_t(c);
+            i += 3;
+        } else if (b >= 0xf0 && b <= 0xf4 && follows(i + 1) && follows(i + 2) && follows(i + 3)) {
+            const unsigned c = ((b & 0x07) << 18) | ((in[i + 1] & 0x3fu) << 12)
+                | ((in[i + 2] & 0x3fu) << 6) | (in[i + 3] & 0x3f);
+            if (c < 0x10000 || c > 0x10ffff)
+                return false;
+            out[n++] = char16_t(0xd800 + ((c - 0x10000) >> 10));
+            out[n++] = char16_t(0xdc00 + ((c - 0x10000) & 0x3ff));
+            i += 4;
+        } else {
+            return false;
+        }
+    }
+    units = n;
+    return true;
 }
 
 } // namespace
@@ -48,18 +88,16 @@ void TRowWriter::setText(int column, QStringView text)
 void TRowWriter::setTextUtf8(int column, const char *data, qsizetype size)
 {
     assert(m_layout->kind(column) == TStoreKind::Text);
+    // Neither decoder writes more UTF-16 units than there are bytes.
     const std::uint32_t room = checkedLength(size * 2);
     TArenaRef ref;
     auto *out = reinterpret_cast<char16_t *>(m_arena->allocate(room, ref));
-    qsizetype i = 0;
-    for (; i < size && static_cast<unsigned char>(data[i]) < 0x80; ++i)
-        out[i] = char16_t(data[i]);
-    qsizetype units = i;
-    if (i < size) {
+    std::size_t units = 0;
+    if (!decodeUtf8(std::string_view(data, std::size_t(size)), out, units)) {
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QChar *end = decoder.appendToBuffer(
-            reinterpret_cast<QChar *>(out + i), QByteArrayView(data + i, size - i));
-        units = end - reinterpret_cast<QChar *>(out);
+        QChar *end
+            = decoder.appendToBuffer(reinterpret_cast<QChar *>(out), QByteArrayView(data, size));
+        units = std::size_t(end - reinterpret_cast<QChar *>(out));
     }
     m_arena->shrink(ref, std::uint32_t(units * 2));
     std::memcpy(m_row + m_layout->offset(column), &ref, sizeof ref);

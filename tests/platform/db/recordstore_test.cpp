@@ -109,6 +109,12 @@ TEST(RecordStore, Utf8TextIsDecodedIntoTheArena)
         {"four-byte sequence", "a\xF0\x9F\x98\x80z", QString::fromUtf8("a\xF0\x9F\x98\x80z")},
         {"malformed byte", "ab\xFF", QStringLiteral("ab") + QChar(0xFFFD)},
         {"sequence cut at the end", "ab\xD0", QStringLiteral("ab") + QChar(0xFFFD)},
+        // Sequences a quick decoder could take for well-formed read as Qt reads them.
+        {"overlong two bytes", "\xD0\x9F\xC0\x80", QString::fromUtf8("\xD0\x9F\xC0\x80")},
+        {"overlong three bytes", "x\xE0\x80\xAF", QString::fromUtf8("x\xE0\x80\xAF")},
+        {"encoded surrogate", "\xED\xA0\x80y", QString::fromUtf8("\xED\xA0\x80y")},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", QString::fromUtf8("\xF4\x90\x80\x80")},
+        {"stray continuation between letters", "Я\x80я", QString::fromUtf8("Я\x80я")},
     };
     TRecordStore store;
     store.setLayout(TRecordLayout({TStoreKind::Text, TStoreKind::Int32}));
