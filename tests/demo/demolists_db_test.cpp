@@ -171,7 +171,8 @@ std::string expandedDefaultSearch(kivtest::PgSession &db, const std::string &par
         ++end;
     const PgResult day = db.query(
         "select (current_date - $1::integer)::text as day", {filter.substr(at + 1, end - at - 1)});
-    return filter.replace(at, end - at + 1, "'" + day.text(0, "day") + "'");
+    return filter.replace(
+        at, end - at + 1, std::string("'").append(day.text(0, "day")).append("'"));
 }
 
 TEST_F(DbDemoListRows, theDocumentsDefaultSearchFindsTheRecentDocuments)

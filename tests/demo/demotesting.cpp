@@ -118,10 +118,14 @@ StatementCall prepareStatement(
     const std::string &statement, const std::map<int, std::string> &tagged)
 {
     std::string text = statement + ";";
+    // Built by appending: GCC 12 takes "literal" + string for an overlapping copy in Release.
+    const auto joined = [](std::string head, const std::string &middle, const char *end) {
+        return head.append(middle).append(end);
+    };
     for (const auto &[tag, name] : tagged)
         for (const char *end : {";", ",", " ", ")"}) {
-            replaceAll(text, ":" + std::to_string(tag) + end, ":" + name + end);
-            replaceAll(text, ":-" + std::to_string(tag) + end, ":OLD_" + name + end);
+            replaceAll(text, joined(":", std::to_string(tag), end), joined(":", name, end));
+            replaceAll(text, joined(":-", std::to_string(tag), end), joined(":OLD_", name, end));
         }
     text.pop_back();
     text = fittedToServer(text);
@@ -136,7 +140,7 @@ StatementCall prepareStatement(
         while (end < text.size() && isNameByte(text[end]))
             ++end;
         call.params.push_back(text.substr(at + 1, end - at - 1));
-        call.sql += "$" + std::to_string(call.params.size());
+        call.sql.append("$").append(std::to_string(call.params.size()));
         at = end - 1;
     }
     return call;
