@@ -187,6 +187,50 @@ TEST_F(DbDemoLists, everyPropertyRowNamesAList)
     EXPECT_TRUE(bare.rows.empty()) << bare.text(0, "rootid");
 }
 
+struct MetadataCell
+{
+    const char *what;
+    const char *table;
+    const char *rootId;
+    const char *fieldName; // nullptr: a LISTS row
+    const char *column;
+    const char *value;
+};
+
+// What the data layer does differently because of one metadata value.
+constexpr MetadataCell kMetadataCells[] = {
+    {"lookup caches on", "SETUP_LISTS_V", "единицы", nullptr, "MODIFYSQL",
+        " EXEC единицы_изм :OLD_ID, :ID, :CODE, :NAME"},
+    {"order setting", "SETUP_LISTS_V", "контрагенты", nullptr, "TTLALIASES", "ORD=(NAME)"},
+    {"keys from counter 1", "SETUP_LISTFLD_V", "контрагенты", "ID", "PARAMNAME", "COUNTER1"},
+    {"flag shown by display values", "SETUP_LISTFLD_V", "контрагенты", "ACTIVE", "DISPLAYFORMAT",
+        "Да;Нет"},
+    {"delete by tag", "SETUP_LISTS_V", "документы", nullptr, "DELETESQL", "EXEC документы_уд :-1"},
+    {"the tagged key", "SETUP_LISTFLD_V", "документы", "ID", "TAG", "1"},
+    {"link to counterparties", "SETUP_LISTFLD_V", "документы", "CONTRID", "LINKLISTID",
+        "контрагенты"},
+    {"looked-up counterparty", "SETUP_LISTFLD_V", "документы", "CONTRNAME", "SELFFIELDNAME",
+        "CONTRID.NAME"},
+    {"link to units", "SETUP_LISTFLD_V", "документы", "UNITID", "LINKLISTID", "единицы"},
+    {"component named by the program", "SETUP_LISTS_V", "единицы", nullptr, "COMPONENTNAME", ""},
+};
+
+TEST_F(DbDemoLists, theMetadataCarriesTheValuesTheDataLayerActsOn)
+{
+    for (const MetadataCell &cell : kMetadataCells) {
+        SCOPED_TRACE(cell.what);
+        const std::string where = cell.fieldName ? " and fieldname = $2" : "";
+        std::vector<kivtest::PgValue> params {cell.rootId};
+        if (cell.fieldName)
+            params.emplace_back(cell.fieldName);
+        const PgResult row = db.query(std::string("select ") + cell.column + " from " + cell.table
+                + " where rootid = $1" + where,
+            params);
+        ASSERT_EQ(row.rows.size(), 1u);
+        EXPECT_EQ(row.text(0, cell.column), cell.value);
+    }
+}
+
 using DbDemoObjects = DemoTest;
 
 TEST_F(DbDemoObjects, theDemoRoleOwnsEveryObjectAndIsNoSuperuser)
