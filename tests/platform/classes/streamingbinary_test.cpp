@@ -65,11 +65,15 @@ TEST_F(StreamingBinary, valuesTakeTheirTags)
         {"5000000000", bytes({vaInt64, 0x00, 0xF2, 0x05, 0x2A, 0x01, 0, 0, 0})},
         {"18446744073709551615", bytes({vaQWord, 255, 255, 255, 255, 255, 255, 255, 255})},
         {"1.5", bytes({vaExtended, 0, 0, 0, 0, 0, 0, 0, 0xC0, 0xFF, 0x3F})},
-        {"1.5s", bytes({vaSingle, 0, 0, 0xC0, 0x3F})},
-        {"2.5d", bytes({vaDate, 0, 0, 0, 0, 0, 0, 0x04, 0x40})},
-        {"12345c", bytes({vaCurrency, 0x39, 0x30, 0, 0, 0, 0, 0, 0})},
+        // Every float as an extended, whatever its letter: older readers know no other tag.
+        {"1.5s", bytes({vaExtended, 0, 0, 0, 0, 0, 0, 0, 0xC0, 0xFF, 0x3F})},
+        {"2.5d", bytes({vaExtended, 0, 0, 0, 0, 0, 0, 0, 0xA0, 0x00, 0x40})},
+        {"12345c", bytes({vaExtended, 0x7F, 0x6A, 0xBC, 0x74, 0x93, 0x18, 0x04, 0x9E, 0xFF, 0x3F})},
+        {"1.2345", bytes({vaExtended, 0x7F, 0x6A, 0xBC, 0x74, 0x93, 0x18, 0x04, 0x9E, 0xFF, 0x3F})},
         {"'abc'", bytes({vaString, 3, 'a', 'b', 'c'})},
-        {"#1044", bytes({vaWString, 1, 0, 0, 0, 0x14, 0x04})},
+        // Strings as their UTF-8 bytes, as the class library writes them.
+        {"#1044", bytes({vaString, 2, 0xD0, 0x94})},
+        {"'\u00E9'", bytes({vaString, 2, 0xC3, 0xA9})},
         {"True", bytes({vaTrue})},
         {"false", bytes({vaFalse})},
         {"nil", bytes({vaNil})},
@@ -91,7 +95,14 @@ TEST_F(StreamingBinary, valuesTakeTheirTags)
     EXPECT_EQ(longText.size(), 305);
 }
 
-TEST_F(StreamingBinary, singleByteStringsAreCodePage1251AndOtherTagsAreRead)
+QString captionOf(const OwnedPtr<TComponent> &panel)
+{
+    return static_cast<TStreamPanel *>(panel.get())->Caption();
+}
+
+// The class library writes a string property as the bytes of its UTF-8 text; older writers wrote
+// code page 1251. Bytes that are valid UTF-8 are UTF-8, others 1251.
+TEST_F(StreamingBinary, stringBytesAreUtf8WhenValidElseCodePage1251)
 {
     const QByteArray head = QByteArray("TPF0\x0CTStreamPanel\x01P\x07"
                                        "Caption",
@@ -103,16 +114,36 @@ TEST_F(StreamingBinary, singleByteStringsAreCodePage1251AndOtherTagsAreRead)
         QString caption;
     };
     const Row rows[] = {
-        {"a short string in 1251", bytes({vaString, 2, 0xCF, 0xF0}), u"Пр"_s},
-        {"a long string in 1251", bytes({vaLString, 1, 0, 0, 0, 0xFF}), u"я"_s},
-        {"UTF-8", bytes({vaUTF8String, 2, 0, 0, 0, 0xD0, 0xAF}), u"Я"_s},
+        {"UTF-8 in a short string", bytes({vaString, 12}) + "Привет", u"Привет"_s},
+        {"UTF-8 in a long string", bytes({vaLString, 4, 0, 0, 0}) + "Ёж", u"Ёж"_s},
+        {"UTF-8 beside ASCII", bytes({vaString, 10}) + "a «б» c", u"a «б» c"_s},
+        {"1251 in a short string", bytes({vaString, 2, 0xCF, 0xF0}), u"Пр"_s},
+        {"1251 in a long string", bytes({vaLString, 1, 0, 0, 0, 0xFF}), u"я"_s},
+        {"a lead byte without its continuation", bytes({vaString, 2, 0xD0, 0x41}), u"РA"_s},
+        {"a sequence cut at the end", bytes({vaString, 2, 0x41, 0xD1}), u"AС"_s},
+        {"an overlong form", bytes({vaString, 2, 0xC0, 0x80}), u"АЂ"_s},
+        {"an encoded surrogate", bytes({vaString, 3, 0xED, 0xA0, 0x80}), u"н\u00A0Ђ"_s},
+        {"the UTF-8 tag", bytes({vaUTF8String, 2, 0, 0, 0, 0xD0, 0xAF}), u"Я"_s},
         {"UTF-16", bytes({vaUString, 1, 0, 0, 0, 0x2F, 0x04}), u"Я"_s},
+        {"UTF-16 of the wide tag", bytes({vaWString, 1, 0, 0, 0, 0x2F, 0x04}), u"Я"_s},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        const OwnedPtr<TComponent> panel = readStream(head + row.value + bytes({0, 0}));
-        EXPECT_EQ(static_cast<TStreamPanel *>(panel.get())->Caption(), row.caption);
+        const QByteArray binary = head + row.value + bytes({0, 0});
+        EXPECT_EQ(captionOf(readStream(binary)), row.caption);
+        // The text form carries the same characters.
+        EXPECT_EQ(captionOf(readText(toText(binary))), row.caption);
     }
+}
+
+TEST_F(StreamingBinary, namesAreUtf8WhenValidElseCodePage1251)
+{
+    const QByteArray utf8
+        = bytes({'T', 'P', 'F', '0', 12}) + "TStreamPanel" + bytes({12}) + "Панель" + bytes({0, 0});
+    EXPECT_EQ(readStream(utf8)->Name(), u"Панель"_s);
+    const QByteArray ansi
+        = bytes({'T', 'P', 'F', '0', 12}) + "TStreamPanel" + bytes({2, 0xCF, 0xE0, 0, 0});
+    EXPECT_EQ(readStream(ansi)->Name(), u"Па"_s);
 }
 
 TEST_F(StreamingBinary, extendedFloatsKeepEveryDouble)
