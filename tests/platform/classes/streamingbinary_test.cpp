@@ -1,7 +1,12 @@
+#include "platform/classes/componentstreaming.h"
 #include "platform/classes/extendedfloat.h"
+#include "platform/core/streammemory.h"
 #include "streamingtesting.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -144,6 +149,92 @@ TEST_F(StreamingBinary, namesAreUtf8WhenValidElseCodePage1251)
     const QByteArray ansi
         = bytes({'T', 'P', 'F', '0', 12}) + "TStreamPanel" + bytes({2, 0xCF, 0xE0, 0, 0});
     EXPECT_EQ(readStream(ansi)->Name(), u"Па"_s);
+}
+
+// Older writers' float tags, still read into every float type.
+TEST_F(StreamingBinary, everyFloatTagIsReadIntoTheDeclaredType)
+{
+    struct Row
+    {
+        const char *name;
+        QByteArray property;
+        std::function<void(TStreamPanel *)> check;
+    };
+    const QByteArray amount = bytes({6}) + "Amount";
+    const QByteArray scale = bytes({5}) + "Scale";
+    const QByteArray stamp = bytes({5}) + "Stamp";
+    const auto extended = [](const ExtendedBytes &e) {
+        return bytes({vaExtended}) + QByteArray(reinterpret_cast<const char *>(e.data()), 10);
+    };
+    const Row rows[] = {
+        {"currency tag", amount + bytes({vaCurrency, 0x40, 0xE2, 0x01, 0, 0, 0, 0, 0}),
+            [](TStreamPanel *p) { EXPECT_EQ(p->Amount, Currency::fromRaw(123456)); }},
+        {"extended into currency, every digit kept",
+            amount + extended(currencyToExtended(std::numeric_limits<std::int64_t>::max())),
+            [](TStreamPanel *p) {
+                EXPECT_EQ(p->Amount, Currency::fromRaw(std::numeric_limits<std::int64_t>::max()));
+            }},
+        {"integer into currency", amount + bytes({vaInt16, 0x10, 0x27}),
+            [](TStreamPanel *p) { EXPECT_EQ(p->Amount, Currency::fromRaw(100000000)); }},
+        {"single tag", scale + bytes({vaSingle, 0xCD, 0xCC, 0xCC, 0x3D}),
+            [](TStreamPanel *p) { EXPECT_EQ(p->Scale, 0.1f); }},
+        {"extended into single", scale + extended(doubleToExtended(0.1)),
+            [](TStreamPanel *p) { EXPECT_EQ(p->Scale, 0.1f); }},
+        {"date tag", stamp + bytes({vaDate, 0, 0, 0, 0, 0, 0, 0xF4, 0xBF}),
+            [](TStreamPanel *p) { EXPECT_EQ(p->Stamp, -1.25); }},
+        {"extended into date", stamp + extended(doubleToExtended(45000.5)),
+            [](TStreamPanel *p) { EXPECT_EQ(p->Stamp, 45000.5); }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QByteArray binary = bytes({'T', 'P', 'F', '0', 12}) + "TStreamPanel" + bytes({1, 'P'})
+            + row.property + bytes({0, 0});
+        row.check(static_cast<TStreamPanel *>(readStream(binary).get()));
+        // Through the text form, which writes them without a type letter.
+        const QString text = toText(binary);
+        EXPECT_FALSE(text.contains(QRegularExpression(u"\\d[cdfs]\r"_s))) << text.toStdString();
+        row.check(static_cast<TStreamPanel *>(readText(text).get()));
+    }
+}
+
+// Values larger than the reading buffer, and values across its edges.
+TEST_F(StreamingBinary, formsLargerThanTheReadingBufferConvertBothWays)
+{
+    OwnedPtr<TStreamForm> form(TStreamForm::Create(nullptr));
+    form->SetName(u"Form1"_s);
+    QByteArray data(200 * 1024 + 7, Qt::Uninitialized);
+    for (qsizetype i = 0; i < data.size(); ++i)
+        data[i] = char(i * 7 + i / 251);
+    form->Data = data;
+    for (int i = 0; i < 3000; ++i)
+        form->Lines()->Add(u"Строка %1 «текст»"_s.arg(i));
+    form->SetCaption(QString(70000, u'ж'));
+    TMemoryStream binary;
+    WriteComponent(&binary, form.get());
+    ASSERT_GT(binary.Size(), 3 * 64 * 1024);
+
+    const OwnedPtr<TComponent> back = readStream(binary.bytes());
+    auto *read = static_cast<TStreamForm *>(back.get());
+    EXPECT_EQ(read->Data, data);
+    EXPECT_EQ(read->Lines()->Text(), form->Lines()->Text());
+    EXPECT_EQ(read->Caption(), form->Caption());
+    const QString text = toText(binary.bytes());
+    EXPECT_EQ(text, writeText(form.get()));
+    EXPECT_EQ(toBinary(text), binary.bytes());
+}
+
+// The reader stops right after the form: what follows stays for the next reader.
+TEST_F(StreamingBinary, readingLeavesTheStreamJustAfterTheForm)
+{
+    const QByteArray form = toBinary(crlf("object A: TStreamTimer\n  Interval = 300\nend"));
+    TMemoryStream stream(QByteArray(3, 'x') + form + "tail");
+    stream.SetPosition(3);
+    const OwnedPtr<TComponent> read(ReadComponent(&stream, nullptr));
+    EXPECT_EQ(stream.Position(), 3 + form.size());
+    stream.SetPosition(3);
+    TMemoryStream text;
+    ObjectBinaryToText(&stream, &text);
+    EXPECT_EQ(stream.Position(), 3 + form.size());
 }
 
 TEST_F(StreamingBinary, extendedFloatsKeepEveryDouble)
