@@ -24,6 +24,11 @@ QHash<const TypeInfo *, IdentMap> &maps()
 
 void RegisterIntegerConsts(const TypeInfo *type, std::initializer_list<TIdentMapEntry> entries)
 {
+    RegisterIntegerConsts(type, std::span<const TIdentMapEntry>(entries.begin(), entries.size()));
+}
+
+void RegisterIntegerConsts(const TypeInfo *type, std::span<const TIdentMapEntry> entries)
+{
     if (maps().contains(type))
         return;
     IdentMap map;

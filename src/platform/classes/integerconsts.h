@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <utility>
 
 namespace kiv {
@@ -16,6 +17,7 @@ class TypeInfo;
 
 using TIdentMapEntry = std::pair<const char16_t *, std::int64_t>;
 
+void RegisterIntegerConsts(const TypeInfo *type, std::span<const TIdentMapEntry> entries);
 void RegisterIntegerConsts(const TypeInfo *type, std::initializer_list<TIdentMapEntry> entries);
 void UnregisterIntegerConsts(const TypeInfo *type);
 // False when the type has no names or none of that name (value untouched).
