@@ -1,0 +1,12 @@
+#include "platform/forms/tscrollingwincontrol.h"
+
+namespace kiv {
+
+void TScrollingWinControl::describe(ClassBuilder<TScrollingWinControl> &c)
+{
+    c.prop(QStringLiteral("AutoScroll"), &TScrollingWinControl::AutoScroll,
+         &TScrollingWinControl::SetAutoScroll)
+        .defaultValue(false);
+}
+
+} // namespace kiv
