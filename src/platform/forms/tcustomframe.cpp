@@ -1,0 +1,33 @@
+#include "platform/forms/tcustomframe.h"
+
+#include "platform/forms/formresources.h"
+
+namespace kiv {
+
+TCustomFrame::TCustomFrame(TComponent *owner)
+    : TScrollingWinControl(owner)
+{
+    SetBounds(0, 0, 320, 240);
+}
+
+void TCustomFrame::Init()
+{
+    const bool readsNothing = CreatingNewScope::take();
+    TScrollingWinControl::Init();
+    if (!readsNothing)
+        InitInheritedComponent(this, TCustomFrame::classInfo());
+}
+
+void TCustomFrame::GetChildren(const TGetChildProc &proc, TComponent *root)
+{
+    TScrollingWinControl::GetChildren(proc, root);
+    if (root != this)
+        return;
+    for (int i = 0; i < ComponentCount(); ++i) {
+        TComponent *component = Components(i);
+        if (!component->HasParent())
+            proc(component);
+    }
+}
+
+} // namespace kiv
