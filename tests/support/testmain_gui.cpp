@@ -1,3 +1,5 @@
+#include "platform/forms/formsstartup.h"
+
 #include <QApplication>
 
 #include <cstdlib>
@@ -10,5 +12,9 @@ int main(int argc, char **argv)
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    // The forms step of the program's start-up: the same classes, names and translation.
+    kiv::InitFormsLayer();
+    const int result = RUN_ALL_TESTS();
+    kiv::DoneFormsLayer();
+    return result;
 }

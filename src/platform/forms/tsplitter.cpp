@@ -90,7 +90,9 @@ int TSplitter::maxSize() const
         if (sameAxis)
             taken += sizeOf(control);
     }
-    const int extent = horizontal() ? parent->ClientWidth() : parent->ClientHeight();
+    // The border and bevels take their part of the parent before any aligned control.
+    const TRect area = parent->alignedClientRect();
+    const int extent = horizontal() ? area.Width() : area.Height();
     return std::max(extent - taken - m_minSize, m_minSize);
 }
 

@@ -321,8 +321,7 @@ void TWinControl::Realign()
 void TWinControl::alignChildren(TControl *control)
 {
     m_alignNeeded = false;
-    TRect rect = ClientRect();
-    AdjustClientRect(rect);
+    TRect rect = alignedClientRect();
     m_aligning = true;
     try {
         AlignControls(control, rect);
@@ -333,6 +332,13 @@ void TWinControl::alignChildren(TControl *control)
     m_aligning = false;
     if (AutoSize())
         AdjustSize();
+}
+
+TRect TWinControl::alignedClientRect() const
+{
+    TRect rect = ClientRect();
+    AdjustClientRect(rect);
+    return rect;
 }
 
 void TWinControl::AlignControls(TControl *control, TRect &rect)

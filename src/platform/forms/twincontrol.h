@@ -56,6 +56,8 @@ public:
     int AlignDisabledCount() const { return m_alignDisabled; }
     // Aligns the children now (or once alignment is enabled again).
     void Realign();
+    // The client area less the border and bevels: where aligned children go.
+    TRect alignedClientRect() const;
     // Moves and scales the children by multiplier / divisor, and the control's own size.
     void ScaleBy(int multiplier, int divisor);
     // Moves every child by the distance.
