@@ -35,9 +35,10 @@ void TStartup::start()
         return;
     try {
         for (const TStartupStep &step : m_steps) {
+            // Counted before it runs, so that a step that fails half-way is undone as well.
+            ++m_started;
             if (step.start)
                 step.start();
-            ++m_started;
         }
     } catch (...) {
         stop();

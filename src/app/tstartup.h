@@ -19,11 +19,12 @@ struct TStartupStep
 };
 
 // The ordered start-up and shut-down of the process, as a list of steps. Start runs the steps in
-// the order they were added; a step that raises stops the start-up: the steps started before it
-// are undone in reverse order and the exception goes on to the caller. Shut-down undoes every
-// started step in reverse order. Each runs once: starting a started list or stopping a stopped
-// one does nothing. The program builds one list: the application object first, then the
-// headless steps (AddCoreStartupSteps), then its own widget steps.
+// the order they were added; a step that raises stops the start-up: it is undone itself (an undo
+// must bear a start that failed half-way), then the steps before it in reverse order, and the
+// exception goes on to the caller. Shut-down undoes every started step in reverse order. Each
+// runs once: starting a started list or stopping a stopped one does nothing. The program builds
+// one list: the application object first, then the headless steps (AddCoreStartupSteps), then
+// its own widget steps.
 class TStartup
 {
 public:

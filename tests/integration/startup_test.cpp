@@ -67,10 +67,10 @@ TEST(StartupSteps, StartInOrderShutDownInReverseAndAFailedStepUndoesTheEarlierOn
         {"all start", QString(),
             {u"start a"_s, u"start b"_s, u"start c"_s, u"--"_s, u"stop c"_s, u"stop b"_s,
                 u"stop a"_s, u"--"_s}},
-        {"first fails", u"a"_s, {u"--"_s, u"--"_s}},
-        {"middle fails", u"b"_s, {u"start a"_s, u"stop a"_s, u"--"_s, u"--"_s}},
+        {"first fails", u"a"_s, {u"stop a"_s, u"--"_s, u"--"_s}},
+        {"middle fails", u"b"_s, {u"start a"_s, u"stop b"_s, u"stop a"_s, u"--"_s, u"--"_s}},
         {"last fails", u"c"_s,
-            {u"start a"_s, u"start b"_s, u"stop b"_s, u"stop a"_s, u"--"_s, u"--"_s}},
+            {u"start a"_s, u"start b"_s, u"stop c"_s, u"stop b"_s, u"stop a"_s, u"--"_s, u"--"_s}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,23 +193,44 @@ TEST_F(CoreStartup, StartsAndShutsDownTwiceInOneProcessLeavingNothingBehind)
     }
 }
 
-TEST_F(CoreStartup, AFailingLibraryUndoesTheWholeStartUp)
+void brokenRegistration()
 {
-    m_config.scriptLibraries.RegisterGlobalsScriptLib
-        = [] { throw EInvalidOperation(u"library broken"_s); };
-    TStartup startup;
-    AddCoreStartupSteps(startup, m_config);
-    EXPECT_THROW(startup.start(), EInvalidOperation);
-    EXPECT_FALSE(startup.started());
-    EXPECT_EQ(g_libraries, QStringList {u"Std"_s});
-    EXPECT_EQ(RootEnv(), nullptr);
-    EXPECT_EQ(RootCls(), nullptr);
-    EXPECT_EQ(TrParams::current(), nullptr);
-    EXPECT_FALSE(IsDebugLogging());
-    EXPECT_EQ(AliveObjectCount(), 0u);
+    throw EInvalidOperation(u"registration broken"_s);
+}
+
+TEST_F(CoreStartup, AFailingStepUndoesTheWholeStartUp)
+{
+    struct Case
+    {
+        const char *name;
+        bool classesFail;
+        QStringList libraries; // the libraries registered before the failure
+    };
+    const Case cases[] = {
+        {"class registration", true, {}},
+        {"script library", false, {u"Std"_s}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        g_libraries.clear();
+        TCoreStartupConfig config = m_config;
+        if (c.classesFail)
+            config.classRegistrations.push_back(&brokenRegistration);
+        else
+            config.scriptLibraries.RegisterGlobalsScriptLib = &brokenRegistration;
+        TStartup startup;
+        AddCoreStartupSteps(startup, config);
+        EXPECT_THROW(startup.start(), EInvalidOperation);
+        EXPECT_FALSE(startup.started());
+        EXPECT_EQ(g_libraries, c.libraries);
+        EXPECT_EQ(RootEnv(), nullptr);
+        EXPECT_EQ(RootCls(), nullptr);
+        EXPECT_EQ(TrParams::current(), nullptr);
+        EXPECT_FALSE(IsDebugLogging());
+        EXPECT_EQ(AliveObjectCount(), 0u);
+    }
 
     // Nothing was left half set up: the next start-up runs whole.
-    m_config.scriptLibraries.RegisterGlobalsScriptLib = nullptr;
     TStartup again;
     AddCoreStartupSteps(again, m_config);
     again.start();
