@@ -80,6 +80,12 @@ int AnsiCompareStr(const QString &a, const QString &b)
     return sign(QString::compare(a, b, Qt::CaseSensitive));
 }
 
+int AnsiCompareTextOrder(const QString &a, const QString &b)
+{
+    const int folded = AnsiCompareText(a, b);
+    return folded != 0 ? folded : AnsiCompareStr(a, b);
+}
+
 QString AnsiUpperCase(const QString &s)
 {
     return s.toUpper();

@@ -15,6 +15,10 @@ namespace kiv {
 int AnsiCompareText(const QString &a, const QString &b);
 bool AnsiSameText(const QString &a, const QString &b);
 int AnsiCompareStr(const QString &a, const QString &b);
+// The order of case-insensitive sorted lists: AnsiCompareText, and between texts that differ only
+// in case, AnsiCompareStr (the original code points), so that the order does not depend on the
+// order of insertion. Zero only for identical texts.
+int AnsiCompareTextOrder(const QString &a, const QString &b);
 QString AnsiUpperCase(const QString &s);
 QString AnsiLowerCase(const QString &s);
 
