@@ -110,6 +110,19 @@ QString SqlDriver::quoteIdentifier(QStringView name) const
     return m_dialect == SqlDialect::PostgreSQL ? pgQuoteIdentifier(name) : tdsQuoteIdentifier(name);
 }
 
+// PostgreSQL keeps 63 bytes of a name and SQL Server refuses identifiers over 128 characters;
+// cut or not, two long names could end as one savepoint.
+void SqlDriver::checkSavepointName(const QString &name) const
+{
+    const bool pg = m_dialect == SqlDialect::PostgreSQL;
+    const qsizetype length = pg ? name.toUtf8().size() : name.size();
+    const qsizetype limit = pg ? 63 : 128;
+    if (length > limit)
+        throw EDatabaseError(
+            QString::fromUtf16(sqlmsg::kSavepointNameTooLong)
+                .arg(name, pg ? QStringLiteral("63 байт") : QStringLiteral("128 символов")));
+}
+
 QString SqlDriver::transactionStatement(TransactionStep step, const QString &name) const
 {
     const bool pg = m_dialect == SqlDialect::PostgreSQL;
@@ -186,16 +199,19 @@ bool SqlDriver::inTransaction()
 
 void SqlDriver::savepoint(const QString &name)
 {
+    checkSavepointName(name);
     runTransactionStep(TransactionStep::Savepoint, name);
 }
 
 void SqlDriver::rollbackToSavepoint(const QString &name)
 {
+    checkSavepointName(name);
     runTransactionStep(TransactionStep::RollbackTo, name);
 }
 
 void SqlDriver::releaseSavepoint(const QString &name)
 {
+    checkSavepointName(name);
     runTransactionStep(TransactionStep::Release, name);
 }
 

@@ -49,7 +49,9 @@ public:
     int transactionLevel() const { return m_transactionLevel; }
 
     // Named savepoints for guarded steps; the name is quoted as an identifier. On SQL Server a
-    // release does nothing (its savepoints end with the transaction).
+    // release does nothing (its savepoints end with the transaction). A name longer than the
+    // server tells apart (63 bytes of UTF-8 on PostgreSQL, 128 characters on SQL Server) raises
+    // EDatabaseError.
     void savepoint(const QString &name);
     void rollbackToSavepoint(const QString &name);
     void releaseSavepoint(const QString &name);
@@ -97,6 +99,7 @@ private:
     class BusyScope;
 
     void checkReady() const;
+    void checkSavepointName(const QString &name) const;
     QString transactionStatement(TransactionStep step, const QString &name = {}) const;
     void runTransactionStep(TransactionStep step, const QString &name = {});
     void endTransaction(TransactionStep step);

@@ -59,6 +59,7 @@ struct SqlParam
 {
     Variant value;
     TFieldType dataType = ftUnknown;
+    QString name = {}; // for messages about the value; may be empty
 };
 
 // One statement for a driver: the text with the dialect's positional placeholders ("$1" on
