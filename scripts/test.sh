@@ -17,6 +17,6 @@ bash scripts/pg.sh start
 trap 'bash scripts/pg.sh stop' EXIT
 eval "$(bash scripts/pg.sh env)"
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "$@"
