@@ -7,6 +7,14 @@ inline constexpr char16_t kNotConnected[] = u"Нет соединения с б�
 inline constexpr char16_t kBusy[]
     = u"Соединение занято: предыдущий запрос к базе данных ещё не завершён";
 inline constexpr char16_t kUnknownProtocol[] = u"Неизвестный протокол соединения \"%1\"";
+inline constexpr char16_t kCancelled[] = u"Запрос к базе данных отменён пользователем";
+inline constexpr char16_t kCancelledConnectionClosed[]
+    = u"Запрос к базе данных отменён пользователем; сервер не ответил, соединение с ним закрыто";
+inline constexpr char16_t kStatementTimeout[]
+    = u"Время выполнения запроса истекло: сервер не выполнил его за %1 с";
+inline constexpr char16_t kServerSilent[]
+    = u"Время выполнения запроса (%1 с) истекло, и сервер не ответил на отмену; соединение с ним "
+      u"закрыто";
 inline constexpr char16_t kNoLoginPrompt[] = u"Пароль нужно запросить, но окно входа не задано";
 inline constexpr char16_t kCommitRolledBack[]
     = u"Транзакция была прервана ошибкой, сервер отменил её; изменения не сохранены";
