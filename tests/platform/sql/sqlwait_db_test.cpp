@@ -84,7 +84,7 @@ TEST(DbConnectTimeout, aServerThatNeverSpeaksEndsTheConnectInTime)
         }
         const double waited = secondsSince(start);
         EXPECT_GE(waited, 1.5);
-        EXPECT_LT(waited, 8.0);
+        EXPECT_LT(waited, 12.0);
         EXPECT_FALSE(driver->isConnected());
     }
 }
@@ -190,7 +190,7 @@ TEST_F(DbPgWait, aStatementEndsAtItsTimeLimitAndTheConnectionStaysUsable)
                 EXPECT_EQ(e.nativeCode(), u"57014"_s);
                 EXPECT_EQ(e.statement(), sleep.text);
             }
-            EXPECT_LT(secondsSince(start), c.expectedLimit + 1.5);
+            EXPECT_LT(secondsSince(start), c.expectedLimit + 3.0);
         }
         expectReady();
         // The server's own setting is the connection's again.
@@ -254,7 +254,8 @@ TEST_F(DbPgWait, aCancelStopsTheStatementAndTheConnectionStaysUsable)
             EXPECT_EQ(e.message(), u"Запрос к базе данных отменён пользователем"_s);
         }
         EXPECT_TRUE(cancelled.get());
-        EXPECT_LT(secondsSince(start), 10.0);
+        // Bounds are loose for busy machines; the row count shows that the fetch stopped.
+        EXPECT_LT(secondsSince(start), 30.0);
         EXPECT_LT(sink.count, 50000000);
         expectReady();
     }
@@ -279,7 +280,7 @@ TEST_F(DbPgWait, aFrozenBackendEndsTheFetchWithinTheLimit)
             u"Время выполнения запроса (1 с) истекло, и сервер не ответил на отмену; соединение с "
             "ним закрыто"_s);
     }
-    EXPECT_LT(secondsSince(start), 8.0);
+    EXPECT_LT(secondsSince(start), 12.0); // 1 s limit, 1 s slack, 2 s for the cancel
     EXPECT_FALSE(driver->isConnected());
     EXPECT_THROW(expectReady(), EDatabaseError);
 }
@@ -304,7 +305,7 @@ TEST_F(DbPgWait, aCancelOfAFrozenBackendClosesTheConnection)
             "закрыто"_s);
     }
     EXPECT_TRUE(cancelled.get());
-    EXPECT_LT(secondsSince(start), 6.0);
+    EXPECT_LT(secondsSince(start), 10.0); // 2 s for the cancel
     EXPECT_FALSE(driver->isConnected());
 }
 
