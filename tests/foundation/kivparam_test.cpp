@@ -187,8 +187,14 @@ TEST_F(ParamsTest, unreadableSettingsFileRaisesFromCreate)
 {
     // A write-only attribute of the kernel is a regular file that no one, root included, can
     // open for reading (a socket or a FIFO there would read as no settings file).
-    const QString writeOnly = u"/sys/bus/pci/rescan"_s;
-    ASSERT_TRUE(FileExists(writeOnly));
+    QString writeOnly;
+    for (const QString &candidate : {u"/proc/sys/vm/drop_caches"_s, u"/sys/bus/pci/rescan"_s}) {
+        if (FileExists(candidate)) {
+            writeOnly = candidate;
+            break;
+        }
+    }
+    ASSERT_FALSE(writeOnly.isEmpty());
     ASSERT_TRUE(QFile::link(writeOnly, path(u"work/KIV.INI"_s)));
     EXPECT_THROW(create(), EFOpenError);
     EXPECT_EQ(TrParams::current(), nullptr);
