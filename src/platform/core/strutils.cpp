@@ -241,6 +241,19 @@ bool IsValidIdent(const QString &ident, IdentDots dots)
     return std::all_of(parts.begin(), parts.end(), isIdentWithoutDots);
 }
 
+qsizetype loneSurrogateAt(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!text[i].isSurrogate())
+            continue;
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else
+            return i;
+    }
+    return -1;
+}
+
 QStringList splitLines(QStringView text)
 {
     QStringList lines;

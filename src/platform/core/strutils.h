@@ -73,6 +73,10 @@ bool IsValidIdent(const QString &ident, IdentDots dots = IdentDots::Refuse);
 // Splits on CR LF, CR and LF. A final line break ends the last line and adds no empty line.
 QStringList splitLines(QStringView text);
 
+// The position of the first UTF-16 surrogate that is not half of a pair, or -1. The conversion
+// to UTF-8 turns such a unit into another character, so a text holding one does not come back.
+qsizetype loneSurrogateAt(QStringView text);
+
 // Byte views: the script routines that count UTF-8 bytes work on the UTF-8 encoding of the text
 // and decode the result. A slice that cuts a character decodes the cut bytes to U+FFFD each
 // sequence. Positions and counts are in bytes and clamp as their character counterparts do.
