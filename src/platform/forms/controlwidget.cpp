@@ -1,7 +1,7 @@
 #include "platform/forms/controlwidget.h"
 
-#include "platform/forms/exceptionboundary.h"
 #include "platform/forms/tcustomform.h"
+#include "platform/ui/exceptionboundary.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

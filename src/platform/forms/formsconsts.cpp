@@ -3,9 +3,9 @@
 #include "platform/classes/talignment.h"
 #include "platform/forms/formstypes.h"
 #include "platform/forms/graphicstypes.h"
-#include "platform/forms/messagebox.h"
 #include "platform/forms/tfont.h"
 #include "platform/ui/keyboard.h"
+#include "platform/ui/messagebox.h"
 
 #include <QHash>
 

@@ -2,7 +2,7 @@
 
 #include "platform/classes/integerconsts.h"
 #include "platform/classes/typeinfo.h"
-#include "platform/forms/tcolor.h"
+#include "platform/ui/tcolor.h"
 
 #include <span>
 

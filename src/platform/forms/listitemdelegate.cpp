@@ -1,7 +1,7 @@
 #include "platform/forms/listitemdelegate.h"
 
-#include "platform/forms/exceptionboundary.h"
 #include "platform/forms/tcustomlistbox.h"
+#include "platform/ui/exceptionboundary.h"
 
 #include <QPainter>
 

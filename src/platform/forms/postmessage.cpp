@@ -2,8 +2,8 @@
 
 #include "platform/classes/tmessage.h"
 #include "platform/classes/tobject.h"
-#include "platform/forms/exceptionboundary.h"
 #include "platform/forms/tcontrol.h"
+#include "platform/ui/exceptionboundary.h"
 
 #include <QCoreApplication>
 #include <QEvent>

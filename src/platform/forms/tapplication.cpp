@@ -1,9 +1,9 @@
 #include "platform/forms/tapplication.h"
 
-#include "platform/forms/exceptionboundary.h"
-#include "platform/forms/messagebox.h"
 #include "platform/forms/tcustomform.h"
 #include "platform/forms/tscreen.h"
+#include "platform/ui/exceptionboundary.h"
+#include "platform/ui/messagebox.h"
 
 #include <QApplication>
 #include <QEventLoop>

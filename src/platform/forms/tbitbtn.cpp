@@ -1,7 +1,7 @@
 #include "platform/forms/tbitbtn.h"
 
-#include "platform/forms/messagebox.h"
 #include "platform/forms/trasterimage.h"
+#include "platform/ui/messagebox.h"
 
 #include <QPixmap>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #include "platform/forms/tbuttoncontrol.h"
 
-#include "platform/forms/exceptionboundary.h"
 #include "platform/forms/tcustomform.h"
+#include "platform/ui/exceptionboundary.h"
 
 #include <QPushButton>
 

@@ -1,7 +1,7 @@
 #include "platform/forms/tcalendar.h"
 
 #include "platform/classes/typetraits.h"
-#include "platform/forms/exceptionboundary.h"
+#include "platform/ui/exceptionboundary.h"
 
 #include <QCalendarWidget>
 

@@ -1,7 +1,7 @@
 #include "platform/forms/tchecklistbox.h"
 
 #include "platform/classes/tstringlist.h"
-#include "platform/forms/exceptionboundary.h"
+#include "platform/ui/exceptionboundary.h"
 
 #include <QListWidget>
 

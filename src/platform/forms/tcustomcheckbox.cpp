@@ -1,6 +1,6 @@
 #include "platform/forms/tcustomcheckbox.h"
 
-#include "platform/forms/exceptionboundary.h"
+#include "platform/ui/exceptionboundary.h"
 
 #include <QCheckBox>
 #include <QRadioButton>

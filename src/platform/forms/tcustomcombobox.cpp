@@ -1,7 +1,7 @@
 #include "platform/forms/tcustomcombobox.h"
 
 #include "platform/classes/tstringlist.h"
-#include "platform/forms/exceptionboundary.h"
+#include "platform/ui/exceptionboundary.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "platform/forms/tcustomedit.h"
 
-#include "platform/forms/exceptionboundary.h"
 #include "platform/forms/textmeasurer.h"
 #include "platform/forms/tfont.h"
+#include "platform/ui/exceptionboundary.h"
 
 #include <QEvent>
 #include <QLineEdit>

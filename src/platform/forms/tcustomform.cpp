@@ -2,13 +2,13 @@
 
 #include "platform/forms/controlmessages.h"
 #include "platform/forms/controlwidget.h"
-#include "platform/forms/exceptionboundary.h"
 #include "platform/forms/formresources.h"
-#include "platform/forms/messagebox.h"
 #include "platform/forms/postmessage.h"
 #include "platform/forms/tapplication.h"
 #include "platform/forms/tbuttoncontrol.h"
 #include "platform/forms/tscreen.h"
+#include "platform/ui/exceptionboundary.h"
+#include "platform/ui/messagebox.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>

@@ -1,10 +1,10 @@
 #include "platform/forms/tcustomlistbox.h"
 
 #include "platform/classes/tstringlist.h"
-#include "platform/forms/exceptionboundary.h"
 #include "platform/forms/listitemdelegate.h"
 #include "platform/forms/tcanvas.h"
 #include "platform/forms/tfont.h"
+#include "platform/ui/exceptionboundary.h"
 
 #include <QListWidget>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "platform/forms/tcustommemo.h"
 
 #include "platform/classes/tstringlist.h"
-#include "platform/forms/exceptionboundary.h"
+#include "platform/ui/exceptionboundary.h"
 
 #include <QPlainTextEdit>
 

@@ -1,6 +1,6 @@
 #include "platform/forms/trichedit.h"
 
-#include "platform/forms/exceptionboundary.h"
+#include "platform/ui/exceptionboundary.h"
 
 #include <QTextEdit>
 

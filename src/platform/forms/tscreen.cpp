@@ -5,9 +5,9 @@
 #include "platform/core/exceptions.h"
 #include "platform/core/strutils.h"
 #include "platform/forms/controlwidget.h"
-#include "platform/forms/exceptionboundary.h"
 #include "platform/forms/tcustomform.h"
 #include "platform/forms/tdatamodule.h"
+#include "platform/ui/exceptionboundary.h"
 
 #include <QApplication>
 #include <QFontDatabase>

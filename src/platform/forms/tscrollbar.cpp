@@ -1,6 +1,6 @@
 #include "platform/forms/tscrollbar.h"
 
-#include "platform/forms/exceptionboundary.h"
+#include "platform/ui/exceptionboundary.h"
 
 #include <QScrollBar>
 

@@ -1,9 +1,9 @@
 #include "platform/forms/tspeedbutton.h"
 
-#include "platform/forms/exceptionboundary.h"
 #include "platform/forms/tbitbtn.h"
 #include "platform/forms/trasterimage.h"
 #include "platform/forms/twincontrol.h"
+#include "platform/ui/exceptionboundary.h"
 
 #include <QToolButton>
 

@@ -1,7 +1,7 @@
 #include "platform/forms/ttimer.h"
 
 #include "platform/classes/weakref.h"
-#include "platform/forms/exceptionboundary.h"
+#include "platform/ui/exceptionboundary.h"
 
 #include <QTimer>
 
