@@ -81,7 +81,19 @@ public:
         c.method<&TProbeForm::FormCreate>(QStringLiteral("FormCreate"));
         c.method<&TProbeForm::FormClose>(QStringLiteral("FormClose"));
         c.method<&TProbeForm::FormCloseQuery>(QStringLiteral("FormCloseQuery"));
+        c.method<&TProbeForm::Tick>(QStringLiteral("Tick"));
+        c.method<&TProbeForm::AppException>(QStringLiteral("AppException"));
         c.field(QStringLiteral("Button1"), &TProbeForm::Button1);
+    }
+    void Tick(TObject *sender)
+    {
+        probeLog().append(QStringLiteral("tick ") + static_cast<TComponent *>(sender)->Name());
+        if (onTickAction)
+            onTickAction(sender);
+    }
+    void AppException(TObject *, Exception *e)
+    {
+        probeLog().append(QStringLiteral("exception ") + e->message());
     }
     void ButtonClick(TObject *sender)
     {
@@ -105,6 +117,7 @@ public:
 
     TButton *Button1 = nullptr;
     std::function<void()> onClickAction;
+    std::function<void(TObject *)> onTickAction;
     int closeAction = -1;
     bool allowClose = true;
 
