@@ -13,7 +13,6 @@ void TScrollBox::describe(ClassBuilder<TScrollBox> &c)
 TScrollBox::TScrollBox(TComponent *owner)
     : TScrollingWinControl(owner)
 {
-    SetAutoScroll(true);
     SetBounds(0, 0, 185, 41);
 }
 

@@ -6,7 +6,7 @@ void TScrollingWinControl::describe(ClassBuilder<TScrollingWinControl> &c)
 {
     c.prop(QStringLiteral("AutoScroll"), &TScrollingWinControl::AutoScroll,
          &TScrollingWinControl::SetAutoScroll)
-        .defaultValue(false);
+        .defaultValue(true);
 }
 
 } // namespace kiv

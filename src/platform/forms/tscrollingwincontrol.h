@@ -19,7 +19,7 @@ protected:
     using TCustomControl::TCustomControl;
 
 private:
-    bool m_autoScroll = false;
+    bool m_autoScroll = true;
 };
 
 } // namespace kiv
