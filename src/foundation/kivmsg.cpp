@@ -2,6 +2,7 @@
 
 #include "foundation/kivlog.h"
 #include "platform/ui/exceptionboundary.h"
+#include "platform/ui/terminateapplication.h"
 
 #include <QCoreApplication>
 
@@ -136,7 +137,7 @@ int AskContinue(const QString &text, const Exception *e)
     const int answer = LoggedMessageBox(
         ExceptionText(text, e) + u'\n' + kContinueQuestion, kAbortCaption, kAskYesNoFlags);
     if (answer == IDNO)
-        QCoreApplication::quit();
+        TerminateApplication();
     return answer;
 }
 
