@@ -12,6 +12,8 @@
 #include "platform/forms/tpaintbox.h"
 
 #include <QApplication>
+#include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -83,6 +85,9 @@ public:
         c.method<&TProbeForm::FormCloseQuery>(QStringLiteral("FormCloseQuery"));
         c.method<&TProbeForm::Tick>(QStringLiteral("Tick"));
         c.method<&TProbeForm::AppException>(QStringLiteral("AppException"));
+        c.method<&TProbeForm::KeyDownLog>(QStringLiteral("KeyDownLog"));
+        c.method<&TProbeForm::KeyPressLog>(QStringLiteral("KeyPressLog"));
+        c.method<&TProbeForm::KeyUpLog>(QStringLiteral("KeyUpLog"));
         c.field(QStringLiteral("Button1"), &TProbeForm::Button1);
     }
     void Tick(TObject *sender)
@@ -90,6 +95,27 @@ public:
         probeLog().append(QStringLiteral("tick ") + static_cast<TComponent *>(sender)->Name());
         if (onTickAction)
             onTickAction(sender);
+    }
+    // Keys: "down Edit1 65"; a key in swallowKeys becomes 0, a character in replaceChars is
+    // replaced.
+    void KeyDownLog(TObject *sender, Word &key, TShiftState)
+    {
+        probeLog().append(
+            QStringLiteral("down %1 %2").arg(static_cast<TComponent *>(sender)->Name()).arg(key));
+        if (swallowKeys.contains(key))
+            key = 0;
+    }
+    void KeyPressLog(TObject *sender, QChar &key)
+    {
+        probeLog().append(
+            QStringLiteral("press %1 %2").arg(static_cast<TComponent *>(sender)->Name(), key));
+        if (replaceChars.contains(key))
+            key = replaceChars.value(key);
+    }
+    void KeyUpLog(TObject *sender, Word &key, TShiftState)
+    {
+        probeLog().append(
+            QStringLiteral("up %1 %2").arg(static_cast<TComponent *>(sender)->Name()).arg(key));
     }
     void AppException(TObject *, Exception *e)
     {
@@ -119,6 +145,8 @@ public:
     std::function<void()> onClickAction;
     std::function<void(TObject *)> onTickAction;
     int closeAction = -1;
+    QList<Word> swallowKeys;
+    QHash<QChar, QChar> replaceChars;
     bool allowClose = true;
 
 protected:
