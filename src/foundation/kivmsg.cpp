@@ -4,7 +4,6 @@
 #include "platform/ui/exceptionboundary.h"
 #include "platform/ui/terminateapplication.h"
 
-
 #include <array>
 
 namespace kiv {

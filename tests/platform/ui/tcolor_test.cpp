@@ -2,9 +2,8 @@
 
 #include <QPalette>
 
-#include <vector>
-
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace kiv {
 namespace {
