@@ -21,13 +21,8 @@ void TCustomFrame::Init()
 void TCustomFrame::GetChildren(const TGetChildProc &proc, TComponent *root)
 {
     TScrollingWinControl::GetChildren(proc, root);
-    if (root != this)
-        return;
-    for (int i = 0; i < ComponentCount(); ++i) {
-        TComponent *component = Components(i);
-        if (!component->HasParent())
-            proc(component);
-    }
+    if (root == this)
+        listComponentsWithoutParent(proc);
 }
 
 } // namespace kiv

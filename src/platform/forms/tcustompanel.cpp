@@ -105,15 +105,7 @@ void TCustomPanel::AdjustSize()
 {
     if (isLoading() || ControlCount() == 0)
         return;
-    int right = 0;
-    int bottom = 0;
-    for (int i = 0; i < ControlCount(); ++i) {
-        const TControl *child = Controls(i);
-        if (!child->Visible())
-            continue;
-        right = std::max(right, child->Left() + child->Width());
-        bottom = std::max(bottom, child->Top() + child->Height());
-    }
+    const auto [right, bottom] = childrenExtent();
     TRect frame = ClientRect();
     AdjustClientRect(frame);
     SetBounds(Left(), Top(), right + (Width() - frame.Right), bottom + (Height() - frame.Bottom));

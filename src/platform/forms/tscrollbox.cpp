@@ -58,15 +58,7 @@ void TScrollBox::fitContent()
     auto *area = qobject_cast<QScrollArea *>(widget());
     if (!area)
         return;
-    int right = 0;
-    int bottom = 0;
-    for (int i = 0; i < ControlCount(); ++i) {
-        const TControl *child = Controls(i);
-        if (!child->Visible())
-            continue;
-        right = std::max(right, child->Left() + child->Width());
-        bottom = std::max(bottom, child->Top() + child->Height());
-    }
+    const auto [right, bottom] = childrenExtent();
     const QSize viewport = area->viewport()->size();
     area->widget()->resize(std::max(right, viewport.width()), std::max(bottom, viewport.height()));
 }

@@ -9,4 +9,13 @@ void TScrollingWinControl::describe(ClassBuilder<TScrollingWinControl> &c)
         .defaultValue(true);
 }
 
+void TScrollingWinControl::listComponentsWithoutParent(const TGetChildProc &proc)
+{
+    for (int i = 0; i < ComponentCount(); ++i) {
+        TComponent *component = Components(i);
+        if (!component->HasParent())
+            proc(component);
+    }
+}
+
 } // namespace kiv

@@ -17,6 +17,9 @@ public:
 
 protected:
     using TCustomControl::TCustomControl;
+    // Forms and frames write their owned components that have no parent (timers, image lists)
+    // as children of their own.
+    void listComponentsWithoutParent(const TGetChildProc &proc);
 
 private:
     bool m_autoScroll = true;

@@ -334,6 +334,18 @@ void TWinControl::alignChildren(TControl *control)
         AdjustSize();
 }
 
+TPoint TWinControl::childrenExtent() const
+{
+    TPoint extent {0, 0};
+    for (const TControl *child : m_controls) {
+        if (!child->Visible())
+            continue;
+        extent.X = std::max(extent.X, child->Left() + child->Width());
+        extent.Y = std::max(extent.Y, child->Top() + child->Height());
+    }
+    return extent;
+}
+
 TRect TWinControl::alignedClientRect() const
 {
     TRect rect = ClientRect();

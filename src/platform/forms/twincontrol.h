@@ -102,6 +102,8 @@ protected:
     virtual void DoExit();
     // Makes the widgets of the visible children, and theirs.
     void createChildHandles();
+    // How far the visible children reach: the largest right and bottom edges (0 without any).
+    TPoint childrenExtent() const;
 
     // What the class's TabStop is unless set.
     bool m_defaultTabStop = false;
