@@ -1,5 +1,6 @@
 #include "platform/classes/findglobalcomponent.h"
 #include "platform/forms/formresources.h"
+#include "platform/forms/tapplication.h"
 #include "platform/forms/tscreen.h"
 #include "probeform.h"
 

@@ -84,6 +84,7 @@ public:
         c.method<&TProbeForm::FormClose>(QStringLiteral("FormClose"));
         c.method<&TProbeForm::FormCloseQuery>(QStringLiteral("FormCloseQuery"));
         c.method<&TProbeForm::Tick>(QStringLiteral("Tick"));
+        c.method<&TProbeForm::MouseLeft>(QStringLiteral("MouseLeft"));
         c.method<&TProbeForm::AppException>(QStringLiteral("AppException"));
         c.method<&TProbeForm::KeyDownLog>(QStringLiteral("KeyDownLog"));
         c.method<&TProbeForm::KeyPressLog>(QStringLiteral("KeyPressLog"));
@@ -126,6 +127,10 @@ public:
         probeLog().append(QStringLiteral("click ") + static_cast<TComponent *>(sender)->Name());
         if (onClickAction)
             onClickAction();
+    }
+    void MouseLeft(TObject *sender)
+    {
+        probeLog().append(QStringLiteral("left ") + static_cast<TComponent *>(sender)->Name());
     }
     void BoxPaint(TObject *) { probeLog().append(QStringLiteral("paint")); }
     void FormCreate(TObject *) { probeLog().append(QStringLiteral("create")); }
