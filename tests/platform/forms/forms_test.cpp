@@ -169,8 +169,9 @@ TEST_F(Forms, closingTheMainFormEndsRun)
     EXPECT_EQ(Application(), nullptr);
     InitFormsLayer();
     ASSERT_NE(Application(), nullptr);
-    EXPECT_NE(Application(), application);
+    // A new object (it may sit at the old address): not terminated, no main form.
     EXPECT_FALSE(Application()->Terminated());
+    EXPECT_EQ(Application()->MainForm(), nullptr);
 }
 
 TEST_F(Forms, aButtonWithAModalResultEndsTheModalLoopWithIt)
