@@ -62,6 +62,11 @@ public:
         m_byAddress.clear();
         m_bySerial.clear();
     }
+    std::size_t liveCount()
+    {
+        sweep();
+        return m_byAddress.size();
+    }
 
 private:
     struct Entry
@@ -214,6 +219,11 @@ TObject *aliveObjectBySerial(std::uint64_t serial)
 void FreeAliveRegistry()
 {
     aliveRegistry().clear();
+}
+
+std::size_t AliveObjectCount()
+{
+    return aliveRegistry().liveCount();
 }
 
 } // namespace kiv

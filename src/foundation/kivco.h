@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace kiv {
@@ -54,5 +55,7 @@ std::uint64_t aliveSerial(TObject *object);
 // The object of that registration while it lives; nil once it is freed or unregistered.
 TObject *aliveObjectBySerial(std::uint64_t serial);
 void FreeAliveRegistry();
+// The registered objects still alive (shut-down checks that nothing was left behind).
+std::size_t AliveObjectCount();
 
 } // namespace kiv

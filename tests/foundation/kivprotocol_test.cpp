@@ -5,7 +5,7 @@
 #include "platform/core/environment.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/fileutils.h"
-#include "platform/forms/answeringpresenter.h"
+#include "support/answeringpresenter.h"
 
 #include <QDir>
 #include <QFile>
