@@ -25,7 +25,7 @@ void TParam::describe(ClassBuilder<TParam> &c)
 TFieldType VarTypeToDataType(const Variant &value)
 {
     if (value.isArray())
-        return VarType(value) == varByte ? ftBlob : ftUnknown;
+        return (VarType(value) & varTypeMask) == varByte ? ftBlob : ftUnknown;
     const TFieldType type = varFieldTypes(VarType(value)).param;
     // A method travels as a string Variant but is no text.
     return type == ftString && !value.isText() ? ftUnknown : type;
