@@ -63,8 +63,8 @@ struct TCoreStartupConfig
 // settings file), "log" (the debug texts when the command line asks for them; unanswered boxes
 // recorded), "classes" (native class registrations), "environment" (the root environment, with
 // the parameters in its IrParams slot), "declarations" (the script declaration model: the root
-// class as script host, base types, built-ins, the parameters as script constants), "scripts"
-// (the script libraries).
+// class as script host, base types, built-ins, the parameters as script constants), "data" (the
+// data layer's process-wide objects: the progress stack), "scripts" (the script libraries).
 void AddCoreStartupSteps(TStartup &startup, const TCoreStartupConfig &config = {});
 
 } // namespace kiv

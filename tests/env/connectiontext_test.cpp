@@ -53,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, ConnectionTextValueOf,
         ValueCase {
             "EmptyQuotedValueGivesTheDefault", u"Password=\"\""_s, u"Password"_s, u"<default>"_s},
         ValueCase {"EmptyText", QString(), u"User"_s, u"<default>"_s}),
-    [](const testing::TestParamInfo<ValueCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ValueCase> &row) { return std::string(row.param.name); });
 
 TEST(ConnectionTextPairs, EveryPairInOrderWithEmptyPartsSkipped)
 {

@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, DatabaseKindOfText,
             TDatabaseKind::Other, true, false},
         KindCase {"ProviderWordsElsewhereSetNoFlag", u"Protocol=mssql;User=MSDASQL;DSN=SQLOLEDB"_s,
             TDatabaseKind::Other, false, false}),
-    [](const testing::TestParamInfo<KindCase> &info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<KindCase> &row) { return std::string(row.param.name); });
 
 TEST_F(DatabaseKindTest, EmptyTextChangesNothing)
 {

@@ -1,4 +1,5 @@
 #include "app/tstartup.h"
+#include "data/tprogressitem.h"
 #include "env/trootenv.h"
 #include "foundation/kivco.h"
 #include "foundation/kivlog.h"
@@ -148,7 +149,7 @@ TEST_F(CoreStartup, StartsAndShutsDownTwiceInOneProcessLeavingNothingBehind)
         AddCoreStartupSteps(startup, m_config);
         EXPECT_EQ(startup.stepNames(),
             (QStringList {u"parameters"_s, u"log"_s, u"classes"_s, u"environment"_s,
-                u"declarations"_s, u"scripts"_s}));
+                u"declarations"_s, u"data"_s, u"scripts"_s}));
         startup.start();
 
         // The slots: the script host is the root class; the parameters are the process's own.
@@ -173,6 +174,8 @@ TEST_F(CoreStartup, StartsAndShutsDownTwiceInOneProcessLeavingNothingBehind)
         EXPECT_NE(FindClass(u"TZQuery"_s), nullptr);
         EXPECT_NE(FindClass(u"TMemDataSet"_s), nullptr);
         EXPECT_EQ(g_libraries, (QStringList {u"Std"_s, u"DataSets"_s}));
+        PushProgress(u"Загрузка"_s, 10);
+        EXPECT_TRUE(ProgressEnabled());
 
         // DEBUG=Y sends the debug texts to the log; a box nobody can answer is logged.
         EXPECT_TRUE(IsDebugLogging());
@@ -186,6 +189,7 @@ TEST_F(CoreStartup, StartsAndShutsDownTwiceInOneProcessLeavingNothingBehind)
         EXPECT_EQ(TrParams::current(), nullptr);
         EXPECT_EQ(FindClsByName(u"Float"_s), nullptr);
         EXPECT_FALSE(IsDebugLogging());
+        EXPECT_FALSE(ProgressEnabled());
         EXPECT_EQ(AliveObjectCount(), 0u);
         MessageBox(u"После остановки"_s, u"Вопрос"_s, MB_YESNO);
         EXPECT_FALSE(logText().contains(u"После остановки"_s));
