@@ -293,8 +293,16 @@ bool ReadDelegatedProperty(TReader *reader, TPersistent *target)
     const PropInfo *prop = target ? target->ClassType()->findProperty(reader->PropName()) : nullptr;
     if (!prop)
         return false;
-    reader->ReadPropValue(target, prop);
-    return true;
+    // Declared to the reader, so that it counts the entry as read and looks no further.
+    bool read = false;
+    reader->DefineProperty(
+        reader->PropName(),
+        [&read, target, prop](TReader *r) {
+            r->ReadPropValue(target, prop);
+            read = true;
+        },
+        {}, false);
+    return read;
 }
 
 } // namespace kiv

@@ -72,8 +72,9 @@ TDateTime SetSettingDate(const QString &key, TDateTime value);
 TDateTime SetSettingTime(const QString &key, TDateTime value);
 bool SetSettingBool(const QString &key, bool value);
 
-// For components whose stored form may hold properties of a delegate: when the target publishes
-// the property the reader is about to read, reads it into the target and answers true.
+// For components whose stored form may hold properties of a delegate (called from their
+// DefineProperties while reading): when the target publishes the property the reader is about to
+// read, reads it into the target, counts the entry as read and answers true.
 bool ReadDelegatedProperty(TReader *reader, TPersistent *target);
 
 // What writing a setting raises while no settings data set is registered.

@@ -3,7 +3,10 @@
 #include "data/settingsstore.h"
 #include "env/trootenv.h"
 #include "foundation/kivparam.h"
+#include "platform/classes/componentstreaming.h"
+#include "platform/classes/treader.h"
 #include "platform/core/exceptions.h"
+#include "platform/core/streamstring.h"
 #include "platform/db/tdatasource.h"
 #include "platform/db/tfields.h"
 #include "platform/db/tparam.h"
@@ -144,6 +147,114 @@ TEST_F(Settings, WritingWithoutASettingsTableRaisesInsteadOfLosingTheValue)
     EXPECT_THROW(SetSettingStr(u"Lost"_s, u"v"_s), EDatabaseError);
 }
 
+// The application object and its current root, which answers the root's values data set.
+class FakeApp : public IrApp, public IrAppRoot
+{
+public:
+    HRESULT QueryInterface(const InterfaceId &, void **obj) override
+    {
+        *obj = nullptr;
+        return E_NOINTERFACE;
+    }
+    void RunObjScript(Variant &, TObject *, const QString &, const QString &, TField *) override { }
+    IrAppRoot *GetCurrentRoot() override { return hasRoot ? this : nullptr; }
+    TDataSet *GetValuesDataSet() override { return values; }
+
+    bool hasRoot = true;
+    TDataSet *values = nullptr;
+};
+
+TEST_F(Settings, WithoutRegisteredTablesTheCurrentRootsValuesAreRead)
+{
+    ClearSettingsDataSets();
+    InitRootEnv();
+    auto app = std::make_shared<FakeApp>();
+    RootEnv()->setService<IrApp>(app);
+    TMemDataSet *values = settingsTable(u"Values"_s);
+    row(values, u"RootOnly"_s, {{u"VINTEGER"_s, 9}});
+    row(values, u"Later"_s, {{u"VSTRING"_s, u"l"_s}});
+    struct Case
+    {
+        const char *name;
+        bool hasRoot;
+        TDataSet *values;
+        bool registerFirst;
+        int expected;
+    };
+    const Case cases[] = {
+        {"the root's values", true, values, false, 9},
+        {"no current root", false, values, false, -1},
+        {"a root without values", true, nullptr, false, -1},
+        {"a registered table hides the root's", true, values, true, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        app->hasRoot = c.hasRoot;
+        app->values = c.values;
+        ClearSettingsDataSets();
+        if (c.registerFirst)
+            AddSettingsDataSet(first);
+        values->Last();
+        EXPECT_EQ(GetSettingIntDef(u"rootonly"_s, -1), c.expected);
+    }
+    DoneRootEnv();
+}
+
+// A component whose stored form also holds the properties of its delegate.
+class TDelegate : public TComponent
+{
+    KIV_CLASS(TDelegate, TComponent)
+
+public:
+    static void describe(ClassBuilder<TDelegate> &c)
+    {
+        c.prop(u"Caption"_s, &TDelegate::caption);
+        c.prop(u"Count"_s, &TDelegate::count);
+    }
+
+    QString caption;
+    int count = 0;
+
+protected:
+    using TComponent::TComponent;
+};
+
+class TDelegatingHolder : public TComponent
+{
+    KIV_CLASS(TDelegatingHolder, TComponent)
+
+public:
+    TDelegate *delegate = TDelegate::Create(this);
+    bool answered = false;
+
+    void DefineProperties(TFiler *filer) override
+    {
+        inherited::DefineProperties(filer);
+        if (auto *reader = dynamic_cast<TReader *>(filer))
+            answered = ReadDelegatedProperty(reader, delegate) || answered;
+    }
+
+protected:
+    using TComponent::TComponent;
+};
+
+TEST(DelegatedProperties, ComponentTextSetsTheDelegatesPropertiesAndNothingElse)
+{
+    const OwnedPtr<TDelegatingHolder> holder(TDelegatingHolder::Create(nullptr));
+    TStringStream text(u"object Holder: TDelegatingHolder\r\n  Tag = 4\r\n"
+                       u"  Caption = 'Склад'\r\n  Count = 3\r\nend\r\n"_s);
+    ReadComponent(&text, holder.get());
+    EXPECT_EQ(holder->Tag(), 4);
+    EXPECT_EQ(holder->delegate->caption, u"Склад"_s);
+    EXPECT_EQ(holder->delegate->count, 3);
+    EXPECT_TRUE(holder->answered);
+
+    const OwnedPtr<TDelegatingHolder> other(TDelegatingHolder::Create(nullptr));
+    TStringStream unknown(u"object Holder: TDelegatingHolder\r\n  Width = 3\r\nend\r\n"_s);
+    EXPECT_THROW(ReadComponent(&unknown, other.get()), Exception);
+    EXPECT_FALSE(other->answered);
+}
+
 // ---- Parameter filling ------------------------------------------------------------------------
 
 class ParamFilling : public Settings
@@ -247,13 +358,48 @@ TEST_F(ParamFilling, UnderscoreTakesTheSettingElseTheScriptValue)
 
 TEST_F(ParamFilling, ParameterTakesTypeSizeAndValueOfTheField)
 {
-    TParam *param = params->CreateParam(ftUnknown, u"p"_s, ptInput);
-    SetParamFromField(param, middle->FieldByName(u"CODE"_s));
-    EXPECT_EQ(param->DataType(), ftString);
-    EXPECT_EQ(param->Value(), Variant(u"c2"_s));
-    SetParamFromField(param, middle->FieldByName(u"ID"_s));
-    EXPECT_EQ(param->DataType(), ftInteger);
-    EXPECT_EQ(param->Value(), Variant(2));
+    TMemDataSet *data = TMemDataSet::Create(owner());
+    data->FieldDefs()->Add(u"CODE"_s, ftString, 10);
+    data->FieldDefs()->Add(u"FIXED"_s, ftFixedChar, 4);
+    data->FieldDefs()->Add(u"N"_s, ftInteger, 0);
+    data->FieldDefs()->Add(u"SUM"_s, ftBCD, 2);
+    data->FieldDefs()->Add(u"DATA"_s, ftBlob, 0);
+    data->FieldDefs()->Add(u"EMPTY"_s, ftBlob, 0);
+    data->Open();
+    data->Append();
+    data->FieldByName(u"CODE"_s)->SetAsString(u"c2"_s);
+    data->FieldByName(u"FIXED"_s)->SetAsString(u"ab"_s);
+    data->FieldByName(u"N"_s)->SetAsInteger(2);
+    data->FieldByName(u"SUM"_s)->SetAsFloat(12.5);
+    data->FieldByName(u"DATA"_s)->SetAsString(u"bytes"_s);
+    data->Post();
+    struct Case
+    {
+        const char *field;
+        TFieldType type;
+        Variant value;
+        int size; // the field's data size; blobs leave the parameter's own
+        int scale;
+    };
+    const Case cases[] = {
+        {"CODE", ftString, u"c2"_s, 10, 0},
+        {"FIXED", ftFixedChar, u"ab"_s, 4, 0},
+        {"N", ftInteger, 2, 4, 0},
+        {"SUM", ftBCD, 12.5, 8, 2},
+        {"DATA", ftBlob, VarArrayFromBytes(QByteArray("bytes")), 0, 0},
+        {"EMPTY", ftBlob, Null(), 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.field);
+        TParam *param = params->CreateParam(ftUnknown, u"p"_s, ptInput);
+        param->SetValue(u"old"_s);
+        TField *field = data->FieldByName(QString::fromLatin1(c.field));
+        SetParamFromField(param, field);
+        EXPECT_EQ(param->DataType(), c.type);
+        EXPECT_EQ(param->Value(), c.value);
+        EXPECT_EQ(param->Size(), c.size);
+        EXPECT_EQ(param->NumericScale(), c.scale);
+    }
 }
 
 TEST_F(ParamFilling, FieldIndexIsClampedToTheLastPosition)
