@@ -135,13 +135,21 @@ void TConnDesc::BeginScope()
     reportOpenTransaction();
 }
 
-void TConnDesc::EndScope()
+std::optional<TConnDesc::Scope> TConnDesc::takeScope()
 {
     if (m_scopes.empty())
-        return;
-    const Scope scope = std::move(m_scopes.back());
+        return std::nullopt;
+    Scope scope = std::move(m_scopes.back());
     m_scopes.pop_back();
-    for (const Mark &mark : scope) {
+    return scope;
+}
+
+void TConnDesc::EndScope()
+{
+    const std::optional<Scope> scope = takeScope();
+    if (!scope)
+        return;
+    for (const Mark &mark : *scope) {
         ITrnControl *trn = trnOf(mark);
         if (trn && mark.kind == MarkKind::Savepoint)
             trn->ReleaseSavepoint(mark.savepoint);
@@ -162,11 +170,10 @@ void TConnDesc::EndScope()
 
 void TConnDesc::CancelScope()
 {
-    if (m_scopes.empty())
+    const std::optional<Scope> scope = takeScope();
+    if (!scope)
         return;
-    const Scope scope = std::move(m_scopes.back());
-    m_scopes.pop_back();
-    for (const Mark &mark : scope) {
+    for (const Mark &mark : *scope) {
         ITrnControl *trn = trnOf(mark);
         if (!trn)
             continue;

@@ -4,6 +4,7 @@
 #include "foundation/kivdbintf.h"
 #include "platform/classes/weakref.h"
 
+#include <optional>
 #include <vector>
 
 namespace kiv {
@@ -64,6 +65,8 @@ private:
     };
     using Scope = std::vector<Mark>;
 
+    // The innermost open scope, taken off the stack; none when no scope is open.
+    std::optional<Scope> takeScope();
     std::vector<ITrnControl *> trnControls() const;
     // Tells the transaction-actions service whether a transaction is open.
     void reportOpenTransaction() const;
