@@ -354,6 +354,13 @@ TEST_F(ParamFilling, UnderscoreTakesTheSettingElseTheScriptValue)
     };
     TParam *param = params->CreateParam(ftUnknown, u"_Failing"_s, ptInput);
     EXPECT_THROW(FillParamValue(detail, param), Exception);
+
+    // While its owner is designed, a data set takes the script's value even where a setting is.
+    host->dispatch.answer = [](const QString &, std::span<const Variant>) { return Variant(7); };
+    owner()->SetDesigning(true, false);
+    EXPECT_EQ(fill(u"_Name"_s), Variant(7));
+    owner()->SetDesigning(false, false);
+    EXPECT_EQ(fill(u"_Name"_s), Variant(u"Иван"_s));
 }
 
 TEST_F(ParamFilling, ParameterTakesTypeSizeAndValueOfTheField)
