@@ -2,8 +2,7 @@
 
 #include "foundation/kivlog.h"
 #include "platform/ui/exceptionboundary.h"
-
-#include <QCoreApplication>
+#include "platform/ui/terminateapplication.h"
 
 #include <array>
 
@@ -136,7 +135,7 @@ int AskContinue(const QString &text, const Exception *e)
     const int answer = LoggedMessageBox(
         ExceptionText(text, e) + u'\n' + kContinueQuestion, kAbortCaption, kAskYesNoFlags);
     if (answer == IDNO)
-        QCoreApplication::quit();
+        TerminateApplication();
     return answer;
 }
 

@@ -327,4 +327,24 @@ void TComponent::unlinkQuietly()
     }
 }
 
+void TComponent::DefineProperties(TFiler *filer)
+{
+    TPersistent::DefineProperties(filer);
+    const auto half = [this](int shift) {
+        return std::int16_t((std::uint32_t(m_designInfo) >> shift) & 0xFFFF);
+    };
+    const auto setHalf = [this](int shift, int value) {
+        const std::uint32_t mask = 0xFFFFu << shift;
+        m_designInfo = std::int32_t(
+            (std::uint32_t(m_designInfo) & ~mask) | ((std::uint32_t(value) & 0xFFFF) << shift));
+    };
+    const bool hasData = m_designInfo != 0;
+    filer->DefineProperty(
+        QStringLiteral("Left"), [setHalf](TReader *reader) { setHalf(0, reader->ReadInteger()); },
+        [half](TWriter *writer) { writer->WriteInteger(half(0)); }, hasData);
+    filer->DefineProperty(
+        QStringLiteral("Top"), [setHalf](TReader *reader) { setHalf(16, reader->ReadInteger()); },
+        [half](TWriter *writer) { writer->WriteInteger(half(16)); }, hasData);
+}
+
 } // namespace kiv

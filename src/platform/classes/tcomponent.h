@@ -95,6 +95,11 @@ public:
     TPersistent *GetOwner() const override { return m_owner; }
     QString GetNamePath() const override { return m_name; }
 
+    // Where a component without a place of its own (a timer, a data set) sat in the designer:
+    // Left in the low word, Top in the high word. Stored forms keep it as "Left" and "Top".
+    std::int32_t DesignInfo() const { return m_designInfo; }
+    void SetDesignInfo(std::int32_t info) { m_designInfo = info; }
+
 protected:
     explicit TComponent(TComponent *owner);
     ~TComponent() override;
@@ -110,6 +115,8 @@ protected:
     virtual void ValidateContainer(TComponent *component);
     virtual void ValidateInsert(TComponent *component);
     void setState(TComponentStateFlag flag, bool on) { m_state.set(flag, on); }
+    // "Left" and "Top" of the designer position, written when there is one.
+    void DefineProperties(TFiler *filer) override;
 
 private:
     friend class TReader;
@@ -125,6 +132,7 @@ private:
     std::intptr_t m_tag = 0;
     TComponentState m_state;
     IInterface *m_comObject = nullptr;
+    std::int32_t m_designInfo = 0;
 };
 
 } // namespace kiv

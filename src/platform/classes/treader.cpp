@@ -3,6 +3,7 @@
 #include "platform/classes/binarycomponentsource.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/findglobalcomponent.h"
+#include "platform/classes/integerconsts.h"
 #include "platform/classes/streamformat.h"
 #include "platform/classes/streamingtexts.h"
 #include "platform/classes/tcollection.h"
@@ -568,10 +569,19 @@ void TReader::readOrdinal(TPersistent *instance, const PropInfo *prop)
         value = peekValue().isString() ? ReadChar().unicode() : ReadInt64();
         break;
     default:
-        value = ReadInt64();
+        value = peekValue().type == vaIdent ? readIntegerIdent(type) : ReadInt64();
         break;
     }
     prop->set<std::int64_t>(instance, value);
+}
+
+// An integer written by its name ("clBtnFace"): the names registered for the property's type.
+std::int64_t TReader::readIntegerIdent(const TypeInfo *type)
+{
+    std::int64_t value = 0;
+    if (!IdentToInt(type, ReadIdent(), value))
+        invalidValue();
+    return value;
 }
 
 // A collection is read into the object the property holds; a component property takes a

@@ -20,6 +20,7 @@ class ComponentSource;
 class PropInfo;
 class TCollection;
 class TPersistent;
+class TypeInfo;
 
 // Reads components from a component stream, in the text form or the binary form.
 //
@@ -140,6 +141,7 @@ private:
     void readEntry(TPersistent *instance, const StreamProperty &entry);
     void readPath(TPersistent *instance, const QString &path);
     void readOrdinal(TPersistent *instance, const PropInfo *prop);
+    std::int64_t readIntegerIdent(const TypeInfo *type);
     void readObject(TPersistent *instance, const PropInfo *prop);
     void readMethod(TPersistent *instance, const PropInfo *prop);
     void readInterface(TPersistent *instance, const PropInfo *prop);

@@ -1,6 +1,7 @@
 #include "platform/classes/twriter.h"
 
 #include "platform/classes/binarycomponentsink.h"
+#include "platform/classes/integerconsts.h"
 #include "platform/classes/interfacecomponentreference.h"
 #include "platform/classes/rtti.h"
 #include "platform/classes/streamingtexts.h"
@@ -52,8 +53,11 @@ StreamValue ordinalValue(const TypeInfo *type, std::int64_t value)
         return StreamValue::fromString(QString(QChar(char16_t(value))));
     case tkQWord:
         return StreamValue::fromUnsigned(std::uint64_t(value));
-    default:
-        return StreamValue::fromInteger(value);
+    default: {
+        QString name;
+        return IntToIdent(type, value, name) ? StreamValue::fromIdent(name)
+                                             : StreamValue::fromInteger(value);
+    }
     }
 }
 

@@ -38,6 +38,11 @@ void setApplicationExceptionHandler(ApplicationExceptionHandler handler)
     installed() = std::move(handler);
 }
 
+const ApplicationExceptionHandler &applicationExceptionHandler()
+{
+    return installed();
+}
+
 void HandleException() noexcept
 {
     try {

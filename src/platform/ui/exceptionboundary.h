@@ -17,6 +17,8 @@ using ApplicationExceptionHandler = std::function<void(const Exception &)>;
 
 // An empty handler restores the default: an error box with the message.
 void setApplicationExceptionHandler(ApplicationExceptionHandler handler);
+// The handler installed now (empty: the default).
+const ApplicationExceptionHandler &applicationExceptionHandler();
 
 // Called inside a catch block: hands the exception in flight to the application's handler. A
 // standard exception arrives as an Exception with its text; anything else as "Неизвестная

@@ -58,6 +58,40 @@ void setColorPalette(const QPalette *palette)
     installedPalette() = palette;
 }
 
+const QPalette *colorPalette()
+{
+    return installedPalette();
+}
+
+QPalette classicPalette()
+{
+    QPalette palette;
+    const auto set = [&](QPalette::ColorGroup group, QPalette::ColorRole role, TColor color) {
+        palette.setColor(group, role, QColor(GetRValue(color), GetGValue(color), GetBValue(color)));
+    };
+    for (const SystemColorSource &source : kSystemColors) {
+        if (source.group == QPalette::Active) {
+            for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+                set(group, source.role, source.classic);
+            if (source.role != QPalette::Text && source.role != QPalette::WindowText
+                && source.role != QPalette::ButtonText)
+                set(QPalette::Disabled, source.role, source.classic);
+        }
+    }
+    // Grey text for every disabled text role; the inactive caption's text is no text colour of
+    // a window that lost the focus.
+    for (const SystemColorSource &source : kSystemColors) {
+        if (source.group == QPalette::Disabled) {
+            for (QPalette::ColorRole role :
+                {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+                set(source.group, role, source.classic);
+        } else if (source.group == QPalette::Inactive && source.role != QPalette::WindowText) {
+            set(source.group, source.role, source.classic);
+        }
+    }
+    return palette;
+}
+
 ScopedColorPalette::ScopedColorPalette(const QPalette &palette)
     : m_previous(installedPalette())
 {

@@ -96,6 +96,13 @@ TColor ColorToRGB(TColor color);
 // The palette system colours resolve through: the one set here, else the application's when a
 // QGuiApplication exists, else a fixed classic palette. Not owned; nullptr restores the default.
 void setColorPalette(const QPalette *palette);
+// The palette set now (nullptr: none).
+const QPalette *colorPalette();
+
+// The classic system colours as a palette (roles that several system colours share take the
+// last of them: the 3D shades), so that widgets drawn by the style and colours resolved here
+// agree; the gui tests use it.
+QPalette classicPalette();
 
 // Sets a palette for the lifetime of the object and restores the previous one after.
 class ScopedColorPalette

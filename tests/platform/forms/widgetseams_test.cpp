@@ -31,6 +31,9 @@ TEST(WidgetSeams, exceptionFromAClickedSlotReachesTheHandlerOnce)
 
 TEST(WidgetSeams, systemColoursFollowTheApplicationPaletteUnlessOneIsSet)
 {
+    // The test main's fixed palette steps aside while the application's is tried.
+    const QPalette *installed = colorPalette();
+    setColorPalette(nullptr);
     const QPalette saved = QApplication::palette();
     QPalette application = saved;
     application.setColor(QPalette::Active, QPalette::Base, QColor(1, 2, 3));
@@ -45,6 +48,7 @@ TEST(WidgetSeams, systemColoursFollowTheApplicationPaletteUnlessOneIsSet)
     }
     EXPECT_EQ(ColorToRGB(clWindow), RGBToColor(1, 2, 3));
     QApplication::setPalette(saved);
+    setColorPalette(installed);
 }
 
 } // namespace

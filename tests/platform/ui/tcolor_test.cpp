@@ -3,6 +3,7 @@
 #include <QPalette>
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace kiv {
 namespace {
@@ -51,6 +52,29 @@ TEST(Colors, SystemColorsStaySymbolicUntilResolvedThroughThePalette)
     EXPECT_EQ(ColorToRGB(clWindow), clWhite);
     EXPECT_EQ(ColorToRGB(clHighlight), RGBToColor(10, 36, 106));
     EXPECT_EQ(ColorToRGB(clInfoBk), RGBToColor(255, 255, 225));
+}
+
+// The classic palette resolves every system colour to its classic value (read without any palette
+// and without a GUI application), except where two system colours share one role.
+TEST(Colors, theClassicPaletteGivesTheClassicColours)
+{
+    std::vector<TColor> classic;
+    for (int i = 0; i <= 24; ++i)
+        classic.push_back(ColorToRGB(systemColor(i)));
+    const QPalette palette = classicPalette();
+    const ScopedColorPalette scope(palette);
+    for (int i = 0; i <= 24; ++i) {
+        const TColor color = systemColor(i);
+        SCOPED_TRACE(i);
+        if (color == clBackground || color == clWindowFrame || color == clInactiveCaptionText)
+            continue;
+        EXPECT_EQ(ColorToRGB(color), classic[std::size_t(i)]);
+    }
+    EXPECT_EQ(ColorToRGB(clBtnShadow), RGBToColor(128, 128, 128));
+    EXPECT_EQ(ColorToRGB(cl3DDkShadow), RGBToColor(64, 64, 64));
+    // Disabled text is grey in every text role the style draws.
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        EXPECT_EQ(palette.color(QPalette::Disabled, role), QColor(128, 128, 128));
 }
 
 } // namespace

@@ -1,0 +1,81 @@
+#include "platform/forms/controlwidget.h"
+
+#include "platform/forms/tcustomform.h"
+#include "platform/ui/exceptionboundary.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QHash>
+#include <QPainter>
+#include <QPointer>
+
+namespace kiv {
+
+namespace {
+
+QHash<const QObject *, TControl *> &attached()
+{
+    static QHash<const QObject *, TControl *> controls;
+    return controls;
+}
+
+} // namespace
+
+TControlWidget::TControlWidget(TControl *control, QWidget *parent)
+    : QWidget(parent)
+    , m_control(control)
+{ }
+
+void TControlWidget::paintEvent(QPaintEvent *)
+{
+    if (!m_control)
+        return;
+    QPainter painter(this);
+    guardEntryPoint([&] { m_control->paintWidget(painter); });
+}
+
+void TFormWidget::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    if (auto *form = static_cast<TCustomForm *>(control()))
+        guardEntryPoint([form] { form->Close(); });
+}
+
+void ControlEventFilter::attach(QObject *object, TControl *control)
+{
+    attached().insert(object, control);
+    object->installEventFilter(instance());
+}
+
+void ControlEventFilter::detach(QObject *object)
+{
+    if (attached().remove(object))
+        object->removeEventFilter(instance());
+}
+
+TControl *ControlEventFilter::controlOf(const QObject *object)
+{
+    return attached().value(object);
+}
+
+bool ControlEventFilter::eventFilter(QObject *watched, QEvent *event)
+{
+    TControl *control = controlOf(watched);
+    if (!control)
+        return false;
+    bool taken = false;
+    guardEntryPoint([&] { taken = control->widgetEvent(watched, event); });
+    return taken;
+}
+
+ControlEventFilter *ControlEventFilter::instance()
+{
+    static QPointer<ControlEventFilter> filter;
+    if (!filter) {
+        filter = new ControlEventFilter;
+        filter->setParent(QCoreApplication::instance());
+    }
+    return filter;
+}
+
+} // namespace kiv

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "platform/classes/event.h"
+#include "platform/classes/tcomponent.h"
+#include "platform/core/exceptions.h"
+#include "platform/forms/graphicstypes.h"
+
+#include <functional>
+#include <vector>
+
+class QEventLoop;
+
+namespace kiv {
+
+class TCustomForm;
+
+template<> struct ValueTraits<Exception *>
+{
+    static const TypeInfo *type();
+};
+
+KIV_EVENT(TExceptionEvent, void(TObject *, Exception *), "Sender", "E")
+
+// The application object: one per run, made by the forms layer's start-up (Application()).
+//
+// Its exception handling is the exception boundary's (exceptionboundary.h), not beside it:
+// OnException reads and writes the boundary's one handler slot, so the handler foundation
+// installs at start-up is what OnException holds, and a script or the shell assigning
+// OnException replaces it; with none, ShowException shows the message. HandleException hands the
+// exception in flight to that handler; EAbort reaches nobody.
+//
+// Terminate sets Terminated, which Run, modal loops and loops over ProcessMessages see; Run
+// returns when the main form closes, and at once after a Terminate.
+class TApplication : public TComponent
+{
+    KIV_CLASS(TApplication, TComponent)
+
+public:
+    static void describe(ClassBuilder<TApplication> &c);
+
+    // The program title ("KIV", later user + "@KIV"): captions of message boxes.
+    QString Title() const;
+    void SetTitle(const QString &title);
+    TCustomForm *MainForm() const { return m_mainForm; }
+    // Creates a form (or any component) of the class owned by the application and stores it in
+    // `reference`; the first form becomes the main form.
+    void CreateForm(const ClassInfo *cls, TComponent *&reference);
+    template<class T> void CreateForm(T *&reference)
+    {
+        TComponent *created = nullptr;
+        CreateForm(T::classInfo(), created);
+        reference = static_cast<T *>(created);
+    }
+
+    void Run();
+    void Terminate();
+    bool Terminated() const { return m_terminated; }
+    // Handles every pending event and returns.
+    void ProcessMessages();
+    // Handles one event, waiting for one when none is pending.
+    void HandleMessage();
+
+    TExceptionEvent OnException() const;
+    void SetOnException(const TExceptionEvent &handler);
+    // Inside a catch block: the exception in flight goes to the handler.
+    void HandleException(TObject *sender);
+    void ShowException(const Exception *e);
+
+    QString ExeName() const;
+    const QString &HelpFile() const { return m_helpFile; }
+    void SetHelpFile(const QString &file) { m_helpFile = file; }
+    bool HelpCommand(int command, std::intptr_t data);
+    bool HelpContext(int context);
+    const QString &Hint() const { return m_hint; }
+    void SetHint(const QString &hint) { m_hint = hint; }
+    bool ShowHint() const { return m_showHint; }
+    void SetShowHint(bool show) { m_showHint = show; }
+    TColor HintColor() const { return m_hintColor; }
+    void SetHintColor(TColor color) { m_hintColor = color; }
+    int HintPause() const { return m_hintPause; }
+    void SetHintPause(int ms) { m_hintPause = ms; }
+    int HintShortPause() const { return m_hintShortPause; }
+    void SetHintShortPause(int ms) { m_hintShortPause = ms; }
+    int HintHidePause() const { return m_hintHidePause; }
+    void SetHintHidePause(int ms) { m_hintHidePause = ms; }
+    // Whether one of the program's windows is the active window.
+    bool Active() const;
+    void BringToFront();
+    bool ShowMainForm() const { return m_showMainForm; }
+    void SetShowMainForm(bool show) { m_showMainForm = show; }
+    // Kept for scripts; the format settings are fixed, so it changes nothing.
+    bool UpdateFormatSettings() const { return m_updateFormatSettings; }
+    void SetUpdateFormatSettings(bool update) { m_updateFormatSettings = update; }
+    int MessageBox(const QString &text, const QString &caption, int flags);
+
+    // The event loops running now (Run's and the modal ones): Terminate ends them all.
+    void enterLoop(QEventLoop *loop);
+    void leaveLoop(QEventLoop *loop);
+    // A form that is gone can no longer be the main form.
+    void formDestroyed(TCustomForm *form);
+
+protected:
+    explicit TApplication(TComponent *owner);
+    ~TApplication() override;
+
+    void BeforeDestruction() override;
+
+private:
+    void foreignExceptionHandler(TObject *sender, Exception *e);
+
+    TCustomForm *m_mainForm = nullptr;
+    bool m_terminated = false;
+    QString m_helpFile;
+    QString m_hint;
+    bool m_showHint = true;
+    TColor m_hintColor = clInfoBk;
+    int m_hintPause = 500;
+    int m_hintShortPause = 0;
+    int m_hintHidePause = 2500;
+    bool m_showMainForm = true;
+    bool m_updateFormatSettings = true;
+    std::vector<QEventLoop *> m_loops;
+    mutable std::function<void(const Exception &)> m_foreignHandler;
+};
+
+// The application object and the screen of this run; nil outside the forms layer's start-up.
+TApplication *Application();
+class TScreen;
+TScreen *Screen();
+
+// Ends the program with the code (codes above 255 become 255, below 0 become 0) after the halt
+// procedure the program installed (its orderly shut-down); returns never.
+[[noreturn]] void Halt(int exitCode);
+void setHaltProcedure(std::function<void()> procedure);
+
+} // namespace kiv

@@ -1,0 +1,627 @@
+#include "platform/forms/tcustomform.h"
+
+#include "platform/forms/controlmessages.h"
+#include "platform/forms/controlwidget.h"
+#include "platform/forms/formresources.h"
+#include "platform/forms/postmessage.h"
+#include "platform/forms/tapplication.h"
+#include "platform/forms/tbuttoncontrol.h"
+#include "platform/forms/tscreen.h"
+#include "platform/ui/exceptionboundary.h"
+#include "platform/ui/messagebox.h"
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <map>
+
+namespace kiv {
+
+namespace {
+
+std::map<int, TShortCutHandler> &shortCutHandlers()
+{
+    static std::map<int, TShortCutHandler> handlers;
+    return handlers;
+}
+
+QString nameOf(const TComponent *component)
+{
+    return component->Name().isEmpty() ? component->ClassName() : component->Name();
+}
+
+bool fixedSize(TFormBorderStyle style)
+{
+    return style == TFormBorderStyle::bsSingle || style == TFormBorderStyle::bsDialog
+        || style == TFormBorderStyle::bsToolWindow;
+}
+
+} // namespace
+
+const TypeInfo *ValueTraits<TWMKey>::type()
+{
+    static const TypeInfo info = TypeInfo::string(QStringLiteral("TWMKey"), tkRecord);
+    return &info;
+}
+
+int RegisterShortCutHandler(TShortCutHandler handler)
+{
+    static int lastId = 0;
+    shortCutHandlers().emplace(++lastId, std::move(handler));
+    return lastId;
+}
+
+void UnregisterShortCutHandler(int id)
+{
+    shortCutHandlers().erase(id);
+}
+
+void TCustomForm::describe(ClassBuilder<TCustomForm> &c)
+{
+    // The inner size is stored; the outer one follows from it.
+    c.inheritedProp(QStringLiteral("Width")).stored(false);
+    c.inheritedProp(QStringLiteral("Height")).stored(false);
+    c.inheritedProp(QStringLiteral("Visible")).defaultValue(false);
+    c.prop(QStringLiteral("ActiveControl"), &TCustomForm::ActiveControl,
+        &TCustomForm::SetActiveControl);
+    c.prop(QStringLiteral("BorderIcons"), &TCustomForm::BorderIcons, &TCustomForm::SetBorderIcons)
+        .defaultValue(TBorderIcons {biSystemMenu, biMinimize, biMaximize});
+    c.prop(QStringLiteral("BorderStyle"), &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle)
+        .defaultValue(TFormBorderStyle::bsSizeable);
+    c.prop(QStringLiteral("Caption"), &TCustomForm::Caption, &TCustomForm::SetCaption);
+    c.prop(
+        QStringLiteral("ClientHeight"), &TCustomForm::ClientHeight, &TCustomForm::SetClientHeight);
+    c.prop(QStringLiteral("ClientWidth"), &TCustomForm::ClientWidth, &TCustomForm::SetClientWidth);
+    c.prop(QStringLiteral("FormStyle"), &TCustomForm::FormStyle, &TCustomForm::SetFormStyle)
+        .defaultValue(fsNormal);
+    c.prop(QStringLiteral("KeyPreview"), &TCustomForm::KeyPreview, &TCustomForm::SetKeyPreview)
+        .defaultValue(false);
+    c.prop(QStringLiteral("Position"), &TCustomForm::Position, &TCustomForm::SetPosition)
+        .defaultValue(poDesigned);
+    c.prop(QStringLiteral("ShowInTaskBar"), &TCustomForm::ShowInTaskBar,
+         &TCustomForm::SetShowInTaskBar)
+        .defaultValue(stDefault);
+    c.prop(QStringLiteral("WindowState"), &TCustomForm::WindowState, &TCustomForm::SetWindowState)
+        .defaultValue(wsNormal);
+    c.prop(QStringLiteral("OnActivate"), &TCustomForm::OnActivate);
+    c.prop(QStringLiteral("OnClose"), &TCustomForm::OnClose);
+    c.prop(QStringLiteral("OnCloseQuery"), &TCustomForm::OnCloseQuery);
+    c.prop(QStringLiteral("OnCreate"), &TCustomForm::OnCreate);
+    c.prop(QStringLiteral("OnDeactivate"), &TCustomForm::OnDeactivate);
+    c.prop(QStringLiteral("OnDestroy"), &TCustomForm::OnDestroy);
+    c.prop(QStringLiteral("OnHide"), &TCustomForm::OnHide);
+    c.prop(QStringLiteral("OnPaint"), &TCustomForm::OnPaint);
+    c.prop(QStringLiteral("OnShortCut"), &TCustomForm::OnShortCut);
+    c.prop(QStringLiteral("OnShow"), &TCustomForm::OnShow);
+    c.message<&TCustomForm::CMRelease>(CM_RELEASE);
+}
+
+TCustomForm *TCustomForm::CreateNew(const ClassInfo *cls, TComponent *owner)
+{
+    if (!cls || !cls->inheritsFrom(TCustomForm::classInfo()))
+        throw EInvalidOperation(QStringLiteral("CreateNew needs a form class"));
+    CreatingNewScope scope;
+    return static_cast<TCustomForm *>(cls->create(owner));
+}
+
+TCustomForm::TCustomForm(TComponent *owner)
+    : TScrollingWinControl(owner)
+{
+    initVisible(false);
+    SetBounds(0, 0, 320, 240);
+}
+
+TCustomForm::~TCustomForm() = default;
+
+void TCustomForm::Init()
+{
+    const bool readsNothing = CreatingNewScope::take();
+    TScrollingWinControl::Init();
+    if (TScreen *screen = Screen())
+        screen->addForm(this);
+    if (!readsNothing)
+        InitInheritedComponent(this, TCustomForm::classInfo());
+}
+
+void TCustomForm::AfterConstruction()
+{
+    TScrollingWinControl::AfterConstruction();
+    DoCreate();
+    if (Visible())
+        VisibleChanged();
+}
+
+void TCustomForm::BeforeDestruction()
+{
+    DoDestroy();
+    if (m_modalLoop)
+        m_modalLoop->exit(0);
+    if (TScreen *screen = Screen())
+        screen->removeForm(this);
+    if (TApplication *application = Application())
+        application->formDestroyed(this);
+    TScrollingWinControl::BeforeDestruction();
+}
+
+void TCustomForm::GetChildren(const TGetChildProc &proc, TComponent *root)
+{
+    TScrollingWinControl::GetChildren(proc, root);
+    if (root == this)
+        listComponentsWithoutParent(proc);
+}
+
+// Events
+
+void TCustomForm::DoCreate()
+{
+    OnCreate(this);
+}
+
+void TCustomForm::DoDestroy()
+{
+    OnDestroy(this);
+}
+
+void TCustomForm::DoShow()
+{
+    OnShow(this);
+}
+
+void TCustomForm::DoHide()
+{
+    OnHide(this);
+}
+
+void TCustomForm::DoClose(TCloseAction &action)
+{
+    OnClose(this, action);
+}
+
+void TCustomForm::Activate()
+{
+    if (m_active)
+        return;
+    m_active = true;
+    if (TScreen *screen = Screen())
+        screen->formActivated(this);
+    OnActivate(this);
+}
+
+void TCustomForm::Deactivate()
+{
+    if (!m_active)
+        return;
+    m_active = false;
+    OnDeactivate(this);
+}
+
+void TCustomForm::Paint(TCanvas *)
+{
+    OnPaint(this);
+}
+
+// The window
+
+QWidget *TCustomForm::CreateWidget(QWidget *parentWidget)
+{
+    if (parentWidget)
+        return new TControlWidget(this, parentWidget);
+    return new TFormWidget(this);
+}
+
+void TCustomForm::WidgetCreated()
+{
+    TScrollingWinControl::WidgetCreated();
+    widget()->setWindowTitle(Caption());
+    if (!Parent())
+        applyWindowFlags();
+    if (m_windowState != wsNormal)
+        SetWindowState(m_windowState);
+}
+
+void TCustomForm::CreateHandle()
+{
+    TScrollingWinControl::CreateHandle();
+}
+
+void TCustomForm::applyWindowFlags()
+{
+    QWidget *window = widget();
+    if (!window || Parent())
+        return;
+    Qt::WindowFlags flags;
+    switch (m_borderStyle) {
+    case TFormBorderStyle::bsNone:
+        flags = Qt::Window | Qt::FramelessWindowHint;
+        break;
+    case TFormBorderStyle::bsDialog:
+        flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+            | Qt::MSWindowsFixedSizeDialogHint;
+        break;
+    case TFormBorderStyle::bsToolWindow:
+    case TFormBorderStyle::bsSizeToolWin:
+        flags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        break;
+    default:
+        flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        break;
+    }
+    if (m_borderStyle != TFormBorderStyle::bsNone) {
+        if (m_borderIcons.contains(biSystemMenu))
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        const bool plainWindow = m_borderStyle == TFormBorderStyle::bsSingle
+            || m_borderStyle == TFormBorderStyle::bsSizeable;
+        if (plainWindow && m_borderIcons.contains(biMinimize))
+            flags |= Qt::WindowMinimizeButtonHint;
+        if (plainWindow && m_borderIcons.contains(biMaximize))
+            flags |= Qt::WindowMaximizeButtonHint;
+        if (m_borderIcons.contains(biHelp))
+            flags |= Qt::WindowContextHelpButtonHint;
+    }
+    if (m_formStyle == fsStayOnTop)
+        flags |= Qt::WindowStaysOnTopHint;
+    if (window->windowFlags() != flags) {
+        // Qt hides a window whose flags change; the form's own flag decides.
+        const bool shown = window->isVisible();
+        window->setWindowFlags(flags);
+        if (shown)
+            window->show();
+    }
+    windowGeometryChanging();
+}
+
+// A window of a fixed-size style is as large as the form, no more, no less.
+void TCustomForm::windowGeometryChanging()
+{
+    QWidget *window = widget();
+    if (fixedSize(m_borderStyle)) {
+        window->setMinimumSize(Width(), Height());
+        window->setMaximumSize(Width(), Height());
+    } else {
+        window->setMinimumSize(0, 0);
+        window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+}
+
+void TCustomForm::SetBorderStyle(TFormBorderStyle style)
+{
+    if (m_borderStyle == style)
+        return;
+    m_borderStyle = style;
+    applyWindowFlags();
+}
+
+void TCustomForm::SetBorderIcons(TBorderIcons icons)
+{
+    if (m_borderIcons == icons)
+        return;
+    m_borderIcons = icons;
+    applyWindowFlags();
+}
+
+void TCustomForm::SetFormStyle(TFormStyle style)
+{
+    if (m_formStyle == style)
+        return;
+    m_formStyle = style;
+    applyWindowFlags();
+}
+
+TWindowState TCustomForm::WindowState() const
+{
+    if (!widget())
+        return m_windowState;
+    const Qt::WindowStates states = widget()->windowState();
+    if (states & Qt::WindowMinimized)
+        return wsMinimized;
+    if (states & Qt::WindowMaximized)
+        return wsMaximized;
+    return wsNormal;
+}
+
+void TCustomForm::SetWindowState(TWindowState state)
+{
+    m_windowState = state;
+    if (!widget())
+        return;
+    static constexpr Qt::WindowState kStates[]
+        = {Qt::WindowNoState, Qt::WindowMinimized, Qt::WindowMaximized};
+    widget()->setWindowState(kStates[state]);
+}
+
+void TCustomForm::applyPosition()
+{
+    if (Parent())
+        return;
+    const TCustomForm *centreOn = nullptr;
+    switch (m_position) {
+    case poMainFormCenter:
+        centreOn = Application() ? Application()->MainForm() : nullptr;
+        break;
+    case poOwnerFormCenter:
+        if (Owner() && Owner()->InheritsFrom(TCustomForm::classInfo()))
+            centreOn = static_cast<TCustomForm *>(Owner());
+        else if (Application())
+            centreOn = Application()->MainForm();
+        break;
+    case poScreenCenter:
+    case poDesktopCenter:
+        break;
+    default:
+        return;
+    }
+    TRect area;
+    if (centreOn && centreOn != this)
+        area = centreOn->BoundsRect();
+    else if (const QScreen *screen = QGuiApplication::primaryScreen())
+        area = TRect::fromQRect(screen->availableGeometry());
+    else
+        return;
+    SetBounds(area.Left + (area.Width() - Width()) / 2, area.Top + (area.Height() - Height()) / 2,
+        Width(), Height());
+}
+
+// Showing and closing
+
+void TCustomForm::SetVisible(bool visible)
+{
+    TScrollingWinControl::SetVisible(visible);
+}
+
+void TCustomForm::VisibleChanged()
+{
+    if (isLoading())
+        return;
+    if (Parent()) {
+        TScrollingWinControl::VisibleChanged();
+        return;
+    }
+    if (Visible()) {
+        CreateHandle();
+        widget()->show();
+        widget()->raise();
+        widget()->activateWindow();
+    } else if (widget()) {
+        widget()->hide();
+    }
+    Perform(CM_VISIBLECHANGED, Visible() ? 1 : 0, 0);
+}
+
+void TCustomForm::Show()
+{
+    SetVisible(true);
+    if (widget()) {
+        widget()->raise();
+        widget()->activateWindow();
+    }
+}
+
+void TCustomForm::FirstShow()
+{
+    applyPosition();
+    TWinControl *control = ActiveControl();
+    if (!control || !control->CanFocus())
+        control = FindNextControl(nullptr, true, true, false);
+    if (control && control->HandleAllocated())
+        control->widget()->setFocus(Qt::OtherFocusReason);
+}
+
+void TCustomForm::ShowingChanged(bool showing)
+{
+    if (Parent())
+        return;
+    if (showing)
+        DoShow();
+    else
+        DoHide();
+}
+
+bool TCustomForm::CloseQuery()
+{
+    bool canClose = true;
+    OnCloseQuery(this, canClose);
+    return canClose;
+}
+
+void TCustomForm::Close()
+{
+    if (m_modal) {
+        SetModalResult(mrCancel);
+        return;
+    }
+    if (!CloseQuery())
+        return;
+    TCloseAction action = caHide;
+    DoClose(action);
+    if (action == caNone)
+        return;
+    if (Application() && Application()->MainForm() == this) {
+        Application()->Terminate();
+        return;
+    }
+    switch (action) {
+    case caHide:
+        Hide();
+        break;
+    case caMinimize:
+        SetWindowState(wsMinimized);
+        break;
+    default:
+        Release();
+        break;
+    }
+}
+
+void TCustomForm::Release()
+{
+    PostMessage(this, CM_RELEASE);
+}
+
+void TCustomForm::CMRelease(TMessage &)
+{
+    Free();
+}
+
+void TCustomForm::SetModalResult(int result)
+{
+    m_modalResult = result;
+    if (m_modal && result != 0 && m_modalLoop)
+        m_modalLoop->exit(0);
+}
+
+// What the loop does when a result was set: the form may refuse (OnCloseQuery) or keep itself
+// open (OnClose answering caNone), and the loop goes on. A failure in those handlers keeps it
+// open too.
+void TCustomForm::closeModal()
+{
+    TCloseAction action = caNone;
+    bool failed = false;
+    try {
+        if (CloseQuery()) {
+            action = caHide;
+            DoClose(action);
+        }
+    } catch (...) {
+        failed = true;
+        HandleException();
+    }
+    if (failed || action == caNone)
+        m_modalResult = 0;
+    else if (action == caFree)
+        Release();
+}
+
+int TCustomForm::ShowModal()
+{
+    if (Visible() || !Enabled() || m_modal)
+        throw EInvalidOperation(
+            QStringLiteral("Cannot make a visible window modal: '%1'").arg(nameOf(this)));
+    const WeakRef<TCustomForm> self(this);
+    TApplication *application = Application();
+    m_modal = true;
+    m_modalResult = 0;
+    CreateHandle();
+    widget()->setWindowModality(Qt::ApplicationModal);
+    Show();
+    QEventLoop loop;
+    m_modalLoop = &loop;
+    if (application)
+        application->enterLoop(&loop);
+    while (self && !(application && application->Terminated())) {
+        if (m_modalResult != 0) {
+            closeModal();
+            if (!self || m_modalResult != 0)
+                break;
+        }
+        loop.exec();
+    }
+    if (application)
+        application->leaveLoop(&loop);
+    if (!self)
+        return mrCancel;
+    m_modalLoop = nullptr;
+    m_modal = false;
+    if (m_modalResult == 0)
+        m_modalResult = mrCancel;
+    Hide();
+    if (widget())
+        widget()->setWindowModality(Qt::NonModal);
+    return m_modalResult;
+}
+
+// Focus and keys
+
+void TCustomForm::SetActiveControl(TWinControl *control)
+{
+    if (control == m_activeControl.get())
+        return;
+    if (control
+        && (control == this || kiv::GetParentForm(control) != this
+            || (!isLoading() && !control->CanFocus())))
+        throw EInvalidOperation(QStringLiteral("Cannot focus a disabled or invisible window: '%1'")
+                                    .arg(nameOf(control)));
+    m_activeControl = control;
+    if (control && Showing() && control->HandleAllocated())
+        control->widget()->setFocus(Qt::OtherFocusReason);
+}
+
+void TCustomForm::FocusControl(TWinControl *control)
+{
+    SetActiveControl(control);
+}
+
+bool TCustomForm::IsShortCut(Word key, TShiftState shift)
+{
+    TWMKey message;
+    message.CharCode = key;
+    message.KeyData = std::int32_t(shift.bits() << 16);
+    bool handled = false;
+    OnShortCut(message, handled);
+    if (handled)
+        return true;
+    const TShortCut shortCut = ShortCut(key, shift);
+    for (const auto &[id, handler] : shortCutHandlers()) {
+        if (handler(this, shortCut))
+            return true;
+    }
+    return false;
+}
+
+bool TCustomForm::DialogKey(TWinControl *control, Word key, TShiftState shift)
+{
+    if (shift.contains(ssCtrl) || shift.contains(ssAlt))
+        return false;
+    switch (key) {
+    case VK_TAB:
+        SelectNext(control, !shift.contains(ssShift), true);
+        return true;
+    case VK_RETURN:
+        if (control && control->InheritsFrom(TCustomButton::classInfo())) {
+            control->Click();
+            return true;
+        }
+        if (TCustomButton *button = findButton(true)) {
+            button->Click();
+            return true;
+        }
+        return false;
+    case VK_ESCAPE:
+        if (TCustomButton *button = findButton(false)) {
+            button->Click();
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+// The Default (or Cancel) button that can act: visible and enabled up to the form.
+TCustomButton *TCustomForm::findButton(bool defaultButton) const
+{
+    std::vector<TWinControl *> controls;
+    GetTabOrderList(controls);
+    for (TWinControl *control : controls) {
+        if (!control->InheritsFrom(TCustomButton::classInfo()))
+            continue;
+        auto *button = static_cast<TCustomButton *>(control);
+        if ((defaultButton ? button->Default() : button->Cancel()) && button->CanFocus())
+            return button;
+    }
+    return nullptr;
+}
+
+bool TCustomForm::widgetEvent(QObject *watched, QEvent *event)
+{
+    if (watched == widget()) {
+        if (event->type() == QEvent::WindowActivate)
+            Activate();
+        else if (event->type() == QEvent::WindowDeactivate)
+            Deactivate();
+    }
+    return TScrollingWinControl::widgetEvent(watched, event);
+}
+
+} // namespace kiv

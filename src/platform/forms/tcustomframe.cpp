@@ -1,0 +1,28 @@
+#include "platform/forms/tcustomframe.h"
+
+#include "platform/forms/formresources.h"
+
+namespace kiv {
+
+TCustomFrame::TCustomFrame(TComponent *owner)
+    : TScrollingWinControl(owner)
+{
+    SetBounds(0, 0, 320, 240);
+}
+
+void TCustomFrame::Init()
+{
+    const bool readsNothing = CreatingNewScope::take();
+    TScrollingWinControl::Init();
+    if (!readsNothing)
+        InitInheritedComponent(this, TCustomFrame::classInfo());
+}
+
+void TCustomFrame::GetChildren(const TGetChildProc &proc, TComponent *root)
+{
+    TScrollingWinControl::GetChildren(proc, root);
+    if (root == this)
+        listComponentsWithoutParent(proc);
+}
+
+} // namespace kiv

@@ -1,0 +1,60 @@
+#include "platform/forms/tdatamodule.h"
+
+#include "platform/core/exceptions.h"
+#include "platform/forms/formresources.h"
+#include "platform/forms/tapplication.h"
+#include "platform/forms/tscreen.h"
+
+namespace kiv {
+
+void TDataModule::describe(ClassBuilder<TDataModule> &c)
+{
+    c.prop(QStringLiteral("OnCreate"), &TDataModule::OnCreate);
+    c.prop(QStringLiteral("OnDestroy"), &TDataModule::OnDestroy);
+}
+
+TDataModule *TDataModule::CreateNew(const ClassInfo *cls, TComponent *owner)
+{
+    if (!cls || !cls->inheritsFrom(TDataModule::classInfo()))
+        throw EInvalidOperation(QStringLiteral("CreateNew needs a data module class"));
+    CreatingNewScope scope;
+    return static_cast<TDataModule *>(cls->create(owner));
+}
+
+TDataModule::TDataModule(TComponent *owner)
+    : TComponent(owner)
+{ }
+
+void TDataModule::Init()
+{
+    const bool readsNothing = CreatingNewScope::take();
+    TComponent::Init();
+    if (TScreen *screen = Screen())
+        screen->addDataModule(this);
+    if (!readsNothing)
+        InitInheritedComponent(this, TDataModule::classInfo());
+}
+
+void TDataModule::AfterConstruction()
+{
+    TComponent::AfterConstruction();
+    OnCreate(this);
+}
+
+void TDataModule::BeforeDestruction()
+{
+    OnDestroy(this);
+    if (TScreen *screen = Screen())
+        screen->removeDataModule(this);
+    TComponent::BeforeDestruction();
+}
+
+void TDataModule::GetChildren(const TGetChildProc &proc, TComponent *root)
+{
+    if (root != this)
+        return;
+    for (int i = 0; i < ComponentCount(); ++i)
+        proc(Components(i));
+}
+
+} // namespace kiv

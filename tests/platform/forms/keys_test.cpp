@@ -1,0 +1,156 @@
+#include "platform/forms/tcustommemo.h"
+#include "probeform.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace kiv {
+using namespace Qt::StringLiterals;
+namespace {
+
+class Keys : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        registerProbes();
+        probeLog().clear();
+        m_form.reset(TForm::CreateNew<TProbeForm>(nullptr));
+        m_form->SetName(u"Form"_s);
+        m_form->SetBounds(0, 0, 300, 200);
+        m_edit = TEdit::Create(m_form.get());
+        m_edit->SetName(u"Edit1"_s);
+        m_edit->SetParent(m_form.get());
+        m_edit->SetBounds(8, 8, 120, 21);
+        for (TWinControl *control :
+            {static_cast<TWinControl *>(m_form.get()), static_cast<TWinControl *>(m_edit)}) {
+            control->OnKeyDown = MakeMethod<&TProbeForm::KeyDownLog>(m_form.get());
+            control->OnKeyPress = MakeMethod<&TProbeForm::KeyPressLog>(m_form.get());
+            control->OnKeyUp = MakeMethod<&TProbeForm::KeyUpLog>(m_form.get());
+        }
+    }
+
+    void showAndFocus(TWinControl *control)
+    {
+        m_form->Show();
+        QApplication::setActiveWindow(m_form->Handle());
+        control->SetFocus();
+        QCoreApplication::processEvents();
+    }
+
+    QString editText() const { return static_cast<QLineEdit *>(m_edit->Handle())->text(); }
+
+    TButton *button(const QString &name, bool isDefault, bool isCancel)
+    {
+        TButton *made = TButton::Create(m_form.get());
+        made->SetName(name);
+        made->SetParent(m_form.get());
+        made->SetBounds(8, 100, 75, 25);
+        made->SetDefault(isDefault);
+        made->SetCancel(isCancel);
+        made->OnClick = MakeMethod<&TProbeForm::ButtonClick>(m_form.get());
+        return made;
+    }
+
+    OwnedPtr<TProbeForm> m_form;
+    TEdit *m_edit = nullptr;
+};
+
+TEST_F(Keys, downPressUpInOrderAndASwallowedKeyDownGivesNoPress)
+{
+    showAndFocus(m_edit);
+    QTest::keyClick(m_edit->Handle(), Qt::Key_A);
+    EXPECT_EQ(probeLog(), (QStringList {u"down Edit1 65"_s, u"press Edit1 a"_s, u"up Edit1 65"_s}));
+    EXPECT_EQ(editText(), u"a"_s);
+
+    probeLog().clear();
+    m_form->swallowKeys = {Word('B')};
+    QTest::keyClick(m_edit->Handle(), Qt::Key_B);
+    EXPECT_EQ(probeLog().filter(u"press"_s), QStringList {});
+    EXPECT_EQ(editText(), u"a"_s);
+}
+
+TEST_F(Keys, aReplacedCharacterReachesTheEdit)
+{
+    showAndFocus(m_edit);
+    m_form->replaceChars.insert(u'x', u'ж');
+    QTest::keyClick(m_edit->Handle(), Qt::Key_X);
+    EXPECT_EQ(editText(), u"ж"_s);
+}
+
+TEST_F(Keys, keyPreviewGivesTheFormTheKeysFirst)
+{
+    m_form->SetKeyPreview(true);
+    showAndFocus(m_edit);
+    QTest::keyClick(m_edit->Handle(), Qt::Key_C);
+    EXPECT_EQ(probeLog(),
+        (QStringList {u"down Form 67"_s, u"down Edit1 67"_s, u"press Form c"_s, u"press Edit1 c"_s,
+            u"up Form 67"_s, u"up Edit1 67"_s}));
+
+    // Without it the form hears nothing of the edit's keys.
+    probeLog().clear();
+    m_form->SetKeyPreview(false);
+    QTest::keyClick(m_edit->Handle(), Qt::Key_C);
+    EXPECT_EQ(probeLog().filter(u"Form"_s), QStringList {});
+}
+
+TEST_F(Keys, enterAndEscapeClickTheDefaultAndCancelButtons)
+{
+    button(u"Ok"_s, true, false);
+    button(u"Cancel"_s, false, true);
+    showAndFocus(m_edit);
+    QTest::keyClick(m_edit->Handle(), Qt::Key_Return);
+    EXPECT_EQ(probeLog().filter(u"click"_s), QStringList {u"click Ok"_s});
+    probeLog().clear();
+    QTest::keyClick(m_edit->Handle(), Qt::Key_Escape);
+    EXPECT_EQ(probeLog().filter(u"click"_s), QStringList {u"click Cancel"_s});
+}
+
+TEST_F(Keys, aMemoWantingReturnsKeepsEnterAndTabReachesAControlThatWantsIt)
+{
+    button(u"Ok"_s, true, false);
+    TMemo *memo = TMemo::Create(m_form.get());
+    memo->SetName(u"Memo1"_s);
+    memo->SetParent(m_form.get());
+    memo->SetBounds(8, 40, 200, 50);
+    memo->SetWantTabs(true);
+    showAndFocus(memo);
+    auto *editor = static_cast<QPlainTextEdit *>(memo->Handle());
+    QTest::keyClicks(editor, u"ab"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QTest::keyClick(editor, Qt::Key_C);
+    EXPECT_EQ(memo->Text(), u"ab\n\tc"_s);
+    EXPECT_EQ(probeLog().filter(u"click"_s), QStringList {});
+    EXPECT_TRUE(memo->Focused());
+
+    // Not wanting returns: Enter goes to the Default button.
+    memo->SetWantReturns(false);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(probeLog().filter(u"click"_s), QStringList {u"click Ok"_s});
+}
+
+TEST_F(Keys, tabMovesInTabOrderAndSetFocusWhereItCannotGoRaises)
+{
+    TEdit *second = TEdit::Create(m_form.get());
+    second->SetName(u"Edit2"_s);
+    second->SetParent(m_form.get());
+    second->SetBounds(8, 40, 120, 21);
+    showAndFocus(m_edit);
+    QTest::keyClick(m_edit->Handle(), Qt::Key_Tab);
+    EXPECT_TRUE(second->Focused());
+
+    second->SetEnabled(false);
+    try {
+        second->SetFocus();
+        FAIL() << "focus on a disabled control";
+    } catch (const EInvalidOperation &e) {
+        EXPECT_TRUE(e.message().contains(u"Edit2"_s)) << e.message().toStdString();
+    }
+}
+
+} // namespace
+} // namespace kiv
