@@ -7,6 +7,8 @@
 #include "platform/core/format.h"
 #include "platform/core/posixfile.h"
 
+#include <QDateTime>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
