@@ -146,7 +146,7 @@ function(kiv_add_test name)
         set(plain_label unit)
     endif()
     kiv_use_pch(${name} kiv_pch_exe)
-    set(env "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0")
+    set(env "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1")
     set(entries ${CMAKE_CURRENT_BINARY_DIR}/${name}_entries.cmake)
     file(GENERATE OUTPUT ${entries} CONTENT
 "include(\"${CMAKE_SOURCE_DIR}/cmake/KivTestEntries.cmake\")
