@@ -3,24 +3,20 @@
 # A library is one folder: every .cpp and .h directly in it belongs to it. Headers are included
 # as "platform/core/variant.h", relative to src/.
 
-# Precompiled headers. Nearly every file parses the same hundred thousand lines of Qt and the
-# standard library, so each kind of target reuses one precompiled set instead:
-#   kiv_pch_headers  third-party headers only: the header check, which must still prove that each
-#                    project header includes what it uses from the project;
-#   kiv_pch_lib      those plus the project's hub headers: the libraries (position-independent);
-#   kiv_pch_exe      the same plus GoogleTest, for the test executables (position-independent
-#                    executables cannot use a library's set).
-# Every target of a kind has the same compile flags as its set's owner, except for the Qt module
-# defines, which none of these headers looks at; -Winvalid-pch reports a set that is not used.
-set(KIV_PCH_THIRD_PARTY
+# Precompiled headers: the Qt and standard headers nearly every file includes, compiled once for
+# the libraries and the header check (kiv_pch_lib) and once, with GoogleTest, for the test
+# executables (kiv_pch_exe: position-independent executables cannot use a library's set). Every
+# other target reuses one of them. Project headers stay out, so that each header and source file
+# still has to include what it uses from the project (and keeps its warnings: the set is compiled
+# as a system header). Every target of a kind has the compile flags of its set's owner, except for
+# the Qt module defines, which none of these headers looks at; -Winvalid-pch reports a set that
+# cannot be used.
+set(KIV_PCH_HEADERS
     <QByteArray> <QByteArrayView> <QChar> <QDateTime> <QHash> <QList> <QString> <QStringList>
     <QStringView>
     <algorithm> <array> <cmath> <cstdint> <cstring> <functional> <initializer_list> <limits>
     <map> <memory> <optional> <set> <span> <string> <string_view> <type_traits>
     <unordered_map> <utility> <vector>)
-set(KIV_PCH_PROJECT
-    [["platform/core/exceptions.h"]] [["platform/core/variant.h"]]
-    [["platform/classes/tobject.h"]] [["platform/classes/tcomponent.h"]])
 
 function(kiv_pch_owner name kind)
     set(source ${CMAKE_BINARY_DIR}/pch/${name}.cpp)
@@ -31,7 +27,6 @@ function(kiv_pch_owner name kind)
         file(CONFIGURE OUTPUT ${source} CONTENT "// Owner of a precompiled header set.\n")
         add_library(${name} OBJECT ${source})
     endif()
-    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src)
     target_link_libraries(${name} PRIVATE Qt6::Core ${ARGN})
 endfunction()
 
@@ -40,16 +35,11 @@ function(kiv_add_precompiled_headers)
     if(NOT KIV_PCH)
         return()
     endif()
-    if(KIV_HEADER_CHECK)
-        kiv_pch_owner(kiv_pch_headers LIBRARY)
-        target_precompile_headers(kiv_pch_headers PRIVATE ${KIV_PCH_THIRD_PARTY})
-    endif()
     kiv_pch_owner(kiv_pch_lib LIBRARY)
-    target_precompile_headers(kiv_pch_lib PRIVATE ${KIV_PCH_THIRD_PARTY} ${KIV_PCH_PROJECT})
+    target_precompile_headers(kiv_pch_lib PRIVATE ${KIV_PCH_HEADERS})
     if(KIV_BUILD_TESTS)
         kiv_pch_owner(kiv_pch_exe EXECUTABLE GTest::gtest)
-        target_precompile_headers(kiv_pch_exe
-            PRIVATE ${KIV_PCH_THIRD_PARTY} ${KIV_PCH_PROJECT} <gtest/gtest.h>)
+        target_precompile_headers(kiv_pch_exe PRIVATE ${KIV_PCH_HEADERS} <gtest/gtest.h>)
     endif()
 endfunction()
 
@@ -57,6 +47,46 @@ function(kiv_use_pch target owner)
     if(KIV_PCH AND TARGET ${owner})
         target_precompile_headers(${target} REUSE_FROM ${owner})
     endif()
+endfunction()
+
+# kiv_unity_sources(<target> <sources...>)
+#
+# Adds the sources to the target, compiled together: KIV_UNITY_BATCH_SIZE files at most per
+# translation unit, in units of nearly equal size. Most of what a unit costs is the same for any
+# number of files (loading the precompiled headers, the templates and inline functions every file
+# uses), so a library of small files builds several times faster. The units include the files by a
+# path relative to themselves, so that the cache serves a clone in another folder. Names at file
+# scope (anonymous namespaces, static functions) must be unique within a folder.
+function(kiv_unity_sources name)
+    set(sources ${ARGN})
+    list(LENGTH sources count)
+    if(NOT KIV_UNITY OR count LESS 2)
+        target_sources(${name} PRIVATE ${sources})
+        return()
+    endif()
+    math(EXPR unit_count "(${count} + ${KIV_UNITY_BATCH_SIZE} - 1) / ${KIV_UNITY_BATCH_SIZE}")
+    set(unity_dir ${CMAKE_CURRENT_BINARY_DIR}/unity/${name})
+    set(units)
+    math(EXPR last "${unit_count} - 1")
+    foreach(unit RANGE ${last})
+        # Files [count * unit / unit_count, count * (unit + 1) / unit_count).
+        math(EXPR first "${count} * ${unit} / ${unit_count}")
+        math(EXPR end "${count} * (${unit} + 1) / ${unit_count} - 1")
+        set(content)
+        foreach(index RANGE ${first} ${end})
+            list(GET sources ${index} source)
+            file(RELATIVE_PATH rel ${unity_dir} ${source})
+            string(APPEND content "#include \"${rel}\"\n")
+        endforeach()
+        set(file ${unity_dir}/unit_${unit}.cpp)
+        file(CONFIGURE OUTPUT ${file} CONTENT "${content}")
+        list(APPEND units ${file})
+    endforeach()
+    target_sources(${name} PRIVATE ${units})
+    # A unit includes its files, so GCC would take a class that a file defines with a member of an
+    # anonymous-namespace type for one defined in a header (the header check still warns about
+    # real headers).
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
 endfunction()
 
 function(kiv_header_check target dir)
@@ -77,48 +107,21 @@ function(kiv_header_check target dir)
         target_link_libraries(${target}_headercheck PRIVATE ${target})
         # Only whether each header compiles matters here: no debug information.
         target_compile_options(${target}_headercheck PRIVATE -g0)
-        kiv_use_pch(${target}_headercheck kiv_pch_headers)
+        kiv_use_pch(${target}_headercheck kiv_pch_lib)
     endif()
 endfunction()
 
 # kiv_add_library(<name> DIR <folder under src> [PUBLIC libs...] [PRIVATE libs...])
 function(kiv_add_library name)
     cmake_parse_arguments(ARG "" "DIR" "PUBLIC;PRIVATE" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h)
-    add_library(${name} STATIC ${sources})
+    file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+    file(GLOB headers CONFIGURE_DEPENDS ${ARG_DIR}/*.h)
+    add_library(${name} STATIC ${headers})
+    kiv_unity_sources(${name} ${sources})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
     kiv_use_pch(${name} kiv_pch_lib)
     kiv_header_check(${name} ${ARG_DIR})
-endfunction()
-
-# Sources of a test executable compiled together, a few files per translation unit: with the
-# headers precompiled, what is left per unit is mostly code generated again for every file (test
-# framework templates, inline functions). The units include the files by a path relative to
-# themselves, so that the cache serves a clone in another folder. Names in anonymous namespaces
-# must therefore be unique within a test folder.
-function(kiv_unity_sources out name)
-    set(unity_dir ${CMAKE_CURRENT_BINARY_DIR}/unity/${name})
-    set(units)
-    set(content)
-    set(count 0)
-    set(index 0)
-    list(LENGTH ARGN total)
-    foreach(source IN LISTS ARGN)
-        file(RELATIVE_PATH rel ${unity_dir} ${source})
-        string(APPEND content "#include \"${rel}\"\n")
-        math(EXPR count "${count} + 1")
-        math(EXPR total "${total} - 1")
-        if(count EQUAL KIV_UNITY_BATCH_SIZE OR total EQUAL 0)
-            set(unit ${unity_dir}/unit_${index}.cpp)
-            file(CONFIGURE OUTPUT ${unit} CONTENT "${content}")
-            list(APPEND units ${unit})
-            set(content)
-            set(count 0)
-            math(EXPR index "${index} + 1")
-        endif()
-    endforeach()
-    set(${out} ${units} PARENT_SCOPE)
 endfunction()
 
 # kiv_add_test(<name> DIR <folder> LIBS <libs...> [GUI])
@@ -131,13 +134,8 @@ function(kiv_add_test name)
     cmake_parse_arguments(ARG "GUI" "DIR" "LIBS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
     file(GLOB headers CONFIGURE_DEPENDS ${ARG_DIR}/*.h)
-    list(LENGTH sources count)
-    if(KIV_UNITY_TESTS AND count GREATER 1)
-        kiv_unity_sources(units ${name} ${sources})
-        add_executable(${name} ${units} ${headers})
-    else()
-        add_executable(${name} ${sources} ${headers})
-    endif()
+    add_executable(${name} ${headers})
+    kiv_unity_sources(${name} ${sources})
     if(ARG_GUI)
         target_link_libraries(${name} PRIVATE ${ARG_LIBS} kiv_test_support_gui)
         set(plain_label gui)

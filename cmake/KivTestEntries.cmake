@@ -1,7 +1,10 @@
 # Read by CTest for each test executable (kiv_add_test): one entry per label, each running all its
 # cases in one process. The executable lists its cases once per build of it; suites whose names
-# begin with "Db" make the db entry, the others the unit (or gui) entry. A failing case is named in
-# the entry's output, which ctest --output-on-failure shows.
+# begin with "Db" make the db entry, the others the unit (or gui) entry. Instantiated suites count
+# by their own name ("Lists/DbDemoStatements" needs the database). A failing case is named in the
+# entry's output, which ctest --output-on-failure shows.
+
+set(KIV_DB_SUITES "Db*:*/Db*.*")
 
 function(kiv_test_entries name exe plain_label list_file env)
     if(NOT EXISTS "${exe}")
@@ -24,7 +27,9 @@ function(kiv_test_entries name exe plain_label list_file env)
             endif()
             set(ENV{${key}} "${value}")
         endforeach()
-        execute_process(COMMAND "${exe}" --gtest_list_tests
+        # A generous limit: listing a sanitizer-built executable on a busy machine can take a while,
+        # and a limit hit here only makes the entry below that runs everything.
+        execute_process(COMMAND "${exe}" --gtest_list_tests TIMEOUT 600
                         OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE result)
         while(saved)
             list(POP_FRONT saved key value)
@@ -48,19 +53,19 @@ function(kiv_test_entries name exe plain_label list_file env)
     set(has_plain FALSE)
     foreach(suite IN LISTS suites)
         string(STRIP "${suite}" suite)
-        if(suite MATCHES "^Db")
+        if(suite MATCHES "^([^/]*/)?Db")
             set(has_db TRUE)
         else()
             set(has_plain TRUE)
         endif()
     endforeach()
     if(has_plain)
-        add_test("${name}.${plain_label}" "${exe}" "--gtest_filter=-Db*")
+        add_test("${name}.${plain_label}" "${exe}" "--gtest_filter=-${KIV_DB_SUITES}")
         set_tests_properties("${name}.${plain_label}"
                              PROPERTIES LABELS "${plain_label}" ENVIRONMENT "${env}")
     endif()
     if(has_db)
-        add_test("${name}.db" "${exe}" "--gtest_filter=Db*")
+        add_test("${name}.db" "${exe}" "--gtest_filter=${KIV_DB_SUITES}")
         set_tests_properties("${name}.db" PROPERTIES LABELS db ENVIRONMENT "${env}")
     endif()
 endfunction()

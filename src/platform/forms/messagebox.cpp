@@ -8,7 +8,7 @@ namespace kiv {
 
 namespace {
 
-MessagePresenter *&installed()
+MessagePresenter *&installedPresenter()
 {
     static MessagePresenter *presenter = nullptr;
     return presenter;
@@ -19,24 +19,24 @@ MessagePresenter *&installed()
 MessagePresenter &messagePresenter()
 {
     static WidgetMessagePresenter widgets;
-    MessagePresenter *presenter = installed();
+    MessagePresenter *presenter = installedPresenter();
     return presenter ? *presenter : widgets;
 }
 
 void setMessagePresenter(MessagePresenter *presenter)
 {
-    installed() = presenter;
+    installedPresenter() = presenter;
 }
 
 ScopedMessagePresenter::ScopedMessagePresenter(MessagePresenter &presenter)
-    : m_previous(installed())
+    : m_previous(installedPresenter())
 {
-    installed() = &presenter;
+    installedPresenter() = &presenter;
 }
 
 ScopedMessagePresenter::~ScopedMessagePresenter()
 {
-    installed() = m_previous;
+    installedPresenter() = m_previous;
 }
 
 int MessageBox(const QString &text, const QString &caption, int flags)
