@@ -105,8 +105,10 @@ function(kiv_header_check target dir)
     if(sources)
         add_library(${target}_headercheck OBJECT ${sources})
         target_link_libraries(${target}_headercheck PRIVATE ${target})
-        # Only whether each header compiles matters here: no debug information.
+        # Only whether each header compiles matters here: no debug information, no code.
         target_compile_options(${target}_headercheck PRIVATE -g0)
+        set_property(TARGET ${target}_headercheck PROPERTY CXX_COMPILER_LAUNCHER
+                     sh ${CMAKE_SOURCE_DIR}/cmake/syntax-only.sh ${CMAKE_CXX_COMPILER_LAUNCHER})
         kiv_use_pch(${target}_headercheck kiv_pch_lib)
     endif()
 endfunction()
