@@ -86,7 +86,9 @@ function(kiv_unity_sources name)
     # A unit includes its files, so GCC would take a class that a file defines with a member of an
     # anonymous-namespace type for one defined in a header (the header check still warns about
     # real headers).
-    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
 endfunction()
 
 function(kiv_header_check target dir)
