@@ -3,6 +3,94 @@
 # A library is one folder: every .cpp and .h directly in it belongs to it. Headers are included
 # as "platform/core/variant.h", relative to src/.
 
+# Precompiled headers: the Qt and standard headers nearly every file includes, compiled once for
+# the libraries and the header check (kiv_pch_lib) and once, with GoogleTest, for the test
+# executables (kiv_pch_exe: position-independent executables cannot use a library's set). Every
+# other target reuses one of them. Project headers stay out, so that each header and source file
+# still has to include what it uses from the project (and keeps its warnings: the set is compiled
+# as a system header). Every target of a kind has the compile flags of its set's owner, except for
+# the Qt module defines, which none of these headers looks at; -Winvalid-pch reports a set that
+# cannot be used.
+set(KIV_PCH_HEADERS
+    <QByteArray> <QByteArrayView> <QChar> <QDateTime> <QHash> <QList> <QString> <QStringList>
+    <QStringView>
+    <algorithm> <array> <cmath> <cstdint> <cstring> <functional> <initializer_list> <limits>
+    <map> <memory> <optional> <set> <span> <string> <string_view> <type_traits>
+    <unordered_map> <utility> <vector>)
+
+function(kiv_pch_owner name kind)
+    set(source ${CMAKE_BINARY_DIR}/pch/${name}.cpp)
+    if(kind STREQUAL EXECUTABLE)
+        file(CONFIGURE OUTPUT ${source} CONTENT "int main() { return 0; }\n")
+        add_executable(${name} ${source})
+    else()
+        file(CONFIGURE OUTPUT ${source} CONTENT "// Owner of a precompiled header set.\n")
+        add_library(${name} OBJECT ${source})
+    endif()
+    target_link_libraries(${name} PRIVATE Qt6::Core ${ARGN})
+endfunction()
+
+# Called once from the top-level list, after the global compile options are set.
+function(kiv_add_precompiled_headers)
+    if(NOT KIV_PCH)
+        return()
+    endif()
+    kiv_pch_owner(kiv_pch_lib LIBRARY)
+    target_precompile_headers(kiv_pch_lib PRIVATE ${KIV_PCH_HEADERS})
+    if(KIV_BUILD_TESTS)
+        kiv_pch_owner(kiv_pch_exe EXECUTABLE GTest::gtest)
+        target_precompile_headers(kiv_pch_exe PRIVATE ${KIV_PCH_HEADERS} <gtest/gtest.h>)
+    endif()
+endfunction()
+
+function(kiv_use_pch target owner)
+    if(KIV_PCH AND TARGET ${owner})
+        target_precompile_headers(${target} REUSE_FROM ${owner})
+    endif()
+endfunction()
+
+# kiv_unity_sources(<target> <sources...>)
+#
+# Adds the sources to the target, compiled together: KIV_UNITY_BATCH_SIZE files at most per
+# translation unit, in units of nearly equal size. Most of what a unit costs is the same for any
+# number of files (loading the precompiled headers, the templates and inline functions every file
+# uses), so a library of small files builds several times faster. The units include the files by a
+# path relative to themselves, so that the cache serves a clone in another folder. Names at file
+# scope (anonymous namespaces, static functions) must be unique within a folder.
+function(kiv_unity_sources name)
+    set(sources ${ARGN})
+    list(LENGTH sources count)
+    if(NOT KIV_UNITY OR count LESS 2)
+        target_sources(${name} PRIVATE ${sources})
+        return()
+    endif()
+    math(EXPR unit_count "(${count} + ${KIV_UNITY_BATCH_SIZE} - 1) / ${KIV_UNITY_BATCH_SIZE}")
+    set(unity_dir ${CMAKE_CURRENT_BINARY_DIR}/unity/${name})
+    set(units)
+    math(EXPR last "${unit_count} - 1")
+    foreach(unit RANGE ${last})
+        # Files [count * unit / unit_count, count * (unit + 1) / unit_count).
+        math(EXPR first "${count} * ${unit} / ${unit_count}")
+        math(EXPR end "${count} * (${unit} + 1) / ${unit_count} - 1")
+        set(content)
+        foreach(index RANGE ${first} ${end})
+            list(GET sources ${index} source)
+            file(RELATIVE_PATH rel ${unity_dir} ${source})
+            string(APPEND content "#include \"${rel}\"\n")
+        endforeach()
+        set(file ${unity_dir}/unit_${unit}.cpp)
+        file(CONFIGURE OUTPUT ${file} CONTENT "${content}")
+        list(APPEND units ${file})
+    endforeach()
+    target_sources(${name} PRIVATE ${units})
+    # A unit includes its files, so GCC would take a class that a file defines with a member of an
+    # anonymous-namespace type for one defined in a header (the header check still warns about
+    # real headers).
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
+endfunction()
+
 function(kiv_header_check target dir)
     if(NOT KIV_HEADER_CHECK)
         return()
@@ -19,18 +107,24 @@ function(kiv_header_check target dir)
     if(sources)
         add_library(${target}_headercheck OBJECT ${sources})
         target_link_libraries(${target}_headercheck PRIVATE ${target})
-        # Only whether each header compiles matters here: no debug information, no instrumentation.
-        target_compile_options(${target}_headercheck PRIVATE -g0 -fno-sanitize=all)
+        # Only whether each header compiles matters here: no debug information, no code.
+        target_compile_options(${target}_headercheck PRIVATE -g0)
+        set_property(TARGET ${target}_headercheck PROPERTY CXX_COMPILER_LAUNCHER
+                     sh ${CMAKE_SOURCE_DIR}/cmake/syntax-only.sh ${CMAKE_CXX_COMPILER_LAUNCHER})
+        kiv_use_pch(${target}_headercheck kiv_pch_lib)
     endif()
 endfunction()
 
 # kiv_add_library(<name> DIR <folder under src> [PUBLIC libs...] [PRIVATE libs...])
 function(kiv_add_library name)
     cmake_parse_arguments(ARG "" "DIR" "PUBLIC;PRIVATE" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h)
-    add_library(${name} STATIC ${sources})
+    file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+    file(GLOB headers CONFIGURE_DEPENDS ${ARG_DIR}/*.h)
+    add_library(${name} STATIC ${headers})
+    kiv_unity_sources(${name} ${sources})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+    kiv_use_pch(${name} kiv_pch_lib)
     kiv_header_check(${name} ${ARG_DIR})
 endfunction()
 
@@ -38,11 +132,14 @@ endfunction()
 #
 # One executable per folder. Its test suites are labelled by name: suites whose names begin with
 # "Db" need the private PostgreSQL (label db), the others are unit tests, or gui tests when the
-# executable is built with GUI (Qt's offscreen platform).
+# executable is built with GUI (Qt's offscreen platform). Each label is one CTest entry that runs
+# the executable once for all its cases (cmake/KivTestEntries.cmake).
 function(kiv_add_test name)
     cmake_parse_arguments(ARG "GUI" "DIR" "LIBS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h)
-    add_executable(${name} ${sources})
+    file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+    file(GLOB headers CONFIGURE_DEPENDS ${ARG_DIR}/*.h)
+    add_executable(${name} ${headers})
+    kiv_unity_sources(${name} ${sources})
     if(ARG_GUI)
         target_link_libraries(${name} PRIVATE ${ARG_LIBS} kiv_test_support_gui)
         set(plain_label gui)
@@ -50,11 +147,15 @@ function(kiv_add_test name)
         target_link_libraries(${name} PRIVATE ${ARG_LIBS} kiv_test_support)
         set(plain_label unit)
     endif()
+    kiv_use_pch(${name} kiv_pch_exe)
     set(env "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1")
-    gtest_discover_tests(${name} TEST_FILTER "-Db*" DISCOVERY_MODE PRE_TEST
-                         PROPERTIES LABELS ${plain_label} ENVIRONMENT "${env}")
-    gtest_discover_tests(${name} TEST_FILTER "Db*" DISCOVERY_MODE PRE_TEST
-                         PROPERTIES LABELS db ENVIRONMENT "${env}")
+    set(entries ${CMAKE_CURRENT_BINARY_DIR}/${name}_entries.cmake)
+    file(GENERATE OUTPUT ${entries} CONTENT
+"include(\"${CMAKE_SOURCE_DIR}/cmake/KivTestEntries.cmake\")
+kiv_test_entries(\"${name}\" \"$<TARGET_FILE:${name}>\" \"${plain_label}\"
+                 \"${CMAKE_CURRENT_BINARY_DIR}/${name}_cases.txt\" \"${env}\")
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${entries})
 endfunction()
 
 # kiv_add_bench(<name> SOURCES <files...> LIBS <libs...>): a Google Benchmark executable.

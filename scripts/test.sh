@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything (with AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test
-# against a private PostgreSQL server. Extra arguments go to ctest (for example -L unit).
+# Builds everything (with AddressSanitizer and UndefinedBehaviorSanitizer; the benchmarks are
+# compiled, not run) and runs every test against a private PostgreSQL server. Extra arguments go to
+# ctest (for example -L unit). KIV_WERROR=ON makes compiler warnings errors (CI's configuration).
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -9,8 +10,12 @@ build=${KIV_BUILD_DIR:-$repo/build}
 
 bash scripts/setup-deps.sh
 bash scripts/check-format.sh
+bash scripts/ccache-size.sh
 
-cmake -S . -B "$build" -G Ninja -DKIV_SANITIZE="${KIV_SANITIZE:-ON}" >/dev/null
+cmake -S . -B "$build" -G Ninja -DKIV_SANITIZE="${KIV_SANITIZE:-ON}" -DKIV_BUILD_BENCH=ON \
+    -DCMAKE_COMPILE_WARNING_AS_ERROR="${KIV_WERROR:-OFF}" >/dev/null
+# The launcher set up in CMakeLists.txt logs every compile of this build folder here.
+rm -f "$build/ccache-stats.log"
 cmake --build "$build"
 
 bash scripts/pg.sh start
@@ -20,4 +25,11 @@ bash scripts/demo-db.sh
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "$@"
+status=0
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "$@" || status=$?
+
+if [ -f "$build/ccache-stats.log" ]; then
+    echo "Compiler cache, this build:"
+    CCACHE_STATSLOG="$build/ccache-stats.log" ccache --show-log-stats | grep -E '^ *(Hits|Misses):'
+fi
+exit "$status"

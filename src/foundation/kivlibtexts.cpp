@@ -24,7 +24,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr double kFloatTolerance = 0.0001;
+constexpr double kTextFloatTolerance = 0.0001;
 
 QString joinTaken(
     const QString &a, const QString &b, bool takeA, bool takeB, const QString &separator)
@@ -246,9 +246,9 @@ QString IncNumberText(const QString &text)
 int FloatCompare(double a, double b)
 {
     const double difference = a - b;
-    if (difference < -kFloatTolerance)
+    if (difference < -kTextFloatTolerance)
         return -1;
-    if (difference > kFloatTolerance)
+    if (difference > kTextFloatTolerance)
         return 1;
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "platform/core/posixfile.h"
 #include "platform/core/servicemessages.h"
 
+#include <QDateTime>
 #include <QFile>
 
 #include <cerrno>

@@ -104,14 +104,14 @@ TEST_F(DbDemoSetup, theSetupTablesAndViewsHaveTheColumnsTheLoadersRead)
     }
 }
 
-struct TypedColumn
+struct SetupViewColumn
 {
     const char *view;
     const char *column;
     unsigned type;
 };
 
-constexpr TypedColumn kTypedColumns[] = {
+constexpr SetupViewColumn kSetupViewColumns[] = {
     {"SETUP_LISTFLD_V", "SEARCH", kBoolean},
     {"SETUP_LISTFLD_V", "VISIBLE", kBoolean},
     {"SETUP_LISTFLD_V", "PROPERTYVISIBLE", kBoolean},
@@ -131,7 +131,7 @@ constexpr TypedColumn kTypedColumns[] = {
 
 TEST_F(DbDemoSetup, flagsAreBooleanColumnsAndSettingsHaveTheirTypes)
 {
-    for (const TypedColumn &typed : kTypedColumns) {
+    for (const SetupViewColumn &typed : kSetupViewColumns) {
         SCOPED_TRACE(std::string(typed.view) + "." + typed.column);
         const PgResult rows = db.query(
             std::string("select ") + typed.column + " from " + typed.view + " where false");

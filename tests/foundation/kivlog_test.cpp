@@ -4,6 +4,7 @@
 #include "platform/core/environment.h"
 #include "platform/core/varianttesting.h"
 
+#include <QDateTime>
 #include <QFile>
 
 #include <fcntl.h>

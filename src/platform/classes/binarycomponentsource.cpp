@@ -18,8 +18,8 @@ using namespace streamtexts;
 
 namespace {
 
-constexpr char kSignature[] = "TPF0";
-constexpr std::uint8_t kPrefixMark = 0xF0;
+constexpr char kFormSignature[] = "TPF0";
+constexpr std::uint8_t kFlagsPrefixMark = 0xF0;
 constexpr std::int64_t kBufferSize = 64 * 1024;
 
 bool isIntegerTag(std::uint8_t tag)
@@ -43,7 +43,7 @@ void BinaryComponentSource::readSignature()
             throw EInvalidImage(text(kInvalidStreamFormat));
         c = char(m_buffer.at(m_pos++));
     }
-    if (std::memcmp(signature, kSignature, 4) != 0)
+    if (std::memcmp(signature, kFormSignature, 4) != 0)
         throw EInvalidImage(text(kInvalidStreamFormat));
 }
 
@@ -130,7 +130,7 @@ StreamObjectHead BinaryComponentSource::readHead()
     head.line = m_elementLine = m_layout.nextLine();
     if (++m_objects > kMaxStreamDepth)
         fail(text(kTooDeep));
-    if ((peekByte() & 0xF0) == kPrefixMark) {
+    if ((peekByte() & 0xF0) == kFlagsPrefixMark) {
         head.flags = TFilerFlags::fromBits(readByte() & 0x07);
         if (head.flags.contains(ffChildPos)) {
             const std::uint8_t tag = readByte();

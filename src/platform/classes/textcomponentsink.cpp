@@ -16,7 +16,7 @@ namespace {
 // Characters per line of a split string (UTF-16 units), bytes per line of binary data.
 constexpr qsizetype kStringLineLength = 64;
 constexpr qsizetype kBinaryLineLength = 32;
-constexpr qsizetype kFlushSize = 64 * 1024;
+constexpr qsizetype kTextFlushSize = 64 * 1024;
 
 bool isPlain(char16_t c)
 {
@@ -303,7 +303,7 @@ void TextComponentSink::endLine()
     if (counting())
         return;
     m_out.append("\r\n", 2);
-    if (m_out.size() >= kFlushSize)
+    if (m_out.size() >= kTextFlushSize)
         flush();
 }
 

@@ -1,5 +1,7 @@
 #include "platform/core/clock.h"
 
+#include <QDateTime>
+
 namespace kiv {
 
 namespace {

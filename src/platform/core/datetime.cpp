@@ -4,6 +4,8 @@
 #include "platform/core/exceptions.h"
 #include "platform/core/valuemessages.h"
 
+#include <QDateTime>
+
 #include <cmath>
 
 namespace kiv {

@@ -1,8 +1,16 @@
 #pragma once
 
-#include <QDateTime>
+#include <QtCore/qconfig.h>
+#include <QtCore/qtconfigmacros.h>
 
 #include <cstdint>
+
+// Only the boundary functions below name these; <QDateTime> is heavy and nearly every file
+// includes this header through variant.h.
+QT_BEGIN_NAMESPACE
+class QDate;
+class QDateTime;
+QT_END_NAMESPACE
 
 namespace kiv {
 

@@ -5,6 +5,7 @@
 #include "platform/core/random.h"
 #include "platform/core/servicemessages.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

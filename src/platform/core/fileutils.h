@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QByteArrayView>
-#include <QDateTime>
 #include <QString>
+
+QT_BEGIN_NAMESPACE
+class QDateTime;
+QT_END_NAMESPACE
 
 namespace kiv {
 

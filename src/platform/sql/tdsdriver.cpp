@@ -87,7 +87,7 @@ private:
 };
 
 // How long a cancelled statement may take to end before the client gives the server up.
-constexpr auto kCancelGrace = std::chrono::seconds(2);
+constexpr auto kTdsCancelGrace = std::chrono::seconds(2);
 
 class TdsDriver final : public SqlDriver, private TdsWaitPolicy
 {
@@ -203,7 +203,7 @@ private:
         if (!m_wait.cancelSent)
             return cancelRequested();
         // The server does not answer the cancel either.
-        return std::chrono::steady_clock::now() - m_wait.cancelSentAt > kCancelGrace;
+        return std::chrono::steady_clock::now() - m_wait.cancelSentAt > kTdsCancelGrace;
     }
 
     bool cancelOnTimeout() override

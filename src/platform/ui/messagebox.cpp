@@ -8,7 +8,7 @@ namespace kiv {
 
 namespace {
 
-MessagePresenter *&installed()
+MessagePresenter *&installedPresenter()
 {
     static MessagePresenter *presenter = nullptr;
     return presenter;
@@ -53,24 +53,24 @@ void setUnattendedMessageLog(MessageLogHook hook)
 MessagePresenter &messagePresenter()
 {
     static UnattendedMessagePresenter unattended;
-    MessagePresenter *presenter = installed();
+    MessagePresenter *presenter = installedPresenter();
     return presenter ? *presenter : unattended;
 }
 
 void setMessagePresenter(MessagePresenter *presenter)
 {
-    installed() = presenter;
+    installedPresenter() = presenter;
 }
 
 ScopedMessagePresenter::ScopedMessagePresenter(MessagePresenter &presenter)
-    : m_previous(installed())
+    : m_previous(installedPresenter())
 {
-    installed() = &presenter;
+    installedPresenter() = &presenter;
 }
 
 ScopedMessagePresenter::~ScopedMessagePresenter()
 {
-    installed() = m_previous;
+    installedPresenter() = m_previous;
 }
 
 int MessageBox(const QString &text, const QString &caption, int flags)

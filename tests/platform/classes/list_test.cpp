@@ -28,7 +28,7 @@ protected:
     }
 };
 
-char a = 'a', b = 'b', c = 'c';
+char itemA = 'a', itemB = 'b', itemC = 'c';
 
 TEST(ListNotify, eachOperationReportsItsAction)
 {
@@ -40,14 +40,14 @@ TEST(ListNotify, eachOperationReportsItsAction)
     };
     const Row rows[] = {
         {"delete", [](TList &l) { l.Delete(1); }, {u"b lnDeleted"_s}},
-        {"remove", [](TList &l) { EXPECT_EQ(l.Remove(&c), 2); }, {u"c lnDeleted"_s}},
+        {"remove", [](TList &l) { EXPECT_EQ(l.Remove(&itemC), 2); }, {u"c lnDeleted"_s}},
         {"remove absent", [](TList &l) { EXPECT_EQ(l.Remove(&l), -1); }, {}},
-        {"extract", [](TList &l) { EXPECT_EQ(l.Extract(&a), &a); }, {u"a lnExtracted"_s}},
+        {"extract", [](TList &l) { EXPECT_EQ(l.Extract(&itemA), &itemA); }, {u"a lnExtracted"_s}},
         {"clear (last first)", [](TList &l) { l.Clear(); },
             {u"c lnDeleted"_s, u"b lnDeleted"_s, u"a lnDeleted"_s}},
         {"shrink", [](TList &l) { l.SetCount(1); }, {u"c lnDeleted"_s, u"b lnDeleted"_s}},
-        {"replace", [](TList &l) { l.SetItems(0, &c); }, {u"a lnDeleted"_s, u"c lnAdded"_s}},
-        {"insert", [](TList &l) { l.Insert(0, &b); }, {u"b lnAdded"_s}},
+        {"replace", [](TList &l) { l.SetItems(0, &itemC); }, {u"a lnDeleted"_s, u"c lnAdded"_s}},
+        {"insert", [](TList &l) { l.Insert(0, &itemB); }, {u"b lnAdded"_s}},
         {"nil items are silent",
             [](TList &l) {
                 l.Add(nullptr);
@@ -64,9 +64,9 @@ TEST(ListNotify, eachOperationReportsItsAction)
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
         TRecordingList list;
-        list.Add(&a);
-        list.Add(&b);
-        list.Add(&c);
+        list.Add(&itemA);
+        list.Add(&itemB);
+        list.Add(&itemC);
         EXPECT_EQ(list.log, (QStringList {u"a lnAdded"_s, u"b lnAdded"_s, u"c lnAdded"_s}));
         list.log.clear();
         r.operation(list);
@@ -79,8 +79,8 @@ TEST(ListNotify, freeDeletesTheItemsThroughNotify)
 {
     QStringList outside;
     TRecordingList *list = TRecordingList::Create();
-    list->Add(&a);
-    list->Add(&b);
+    list->Add(&itemA);
+    list->Add(&itemB);
     list->sink = &outside;
     list->Free();
     EXPECT_EQ(outside, (QStringList {u"b lnDeleted"_s, u"a lnDeleted"_s}));
@@ -89,17 +89,17 @@ TEST(ListNotify, freeDeletesTheItemsThroughNotify)
 TEST(ListErrors, indexesOutOfRangeRaise)
 {
     TList list;
-    list.Add(&a);
+    list.Add(&itemA);
     EXPECT_THROW(list.Items(1), EListError);
     EXPECT_THROW(list.Items(-1), EListError);
     EXPECT_THROW(list.Delete(1), EListError);
-    EXPECT_THROW(list.Insert(2, &b), EListError);
+    EXPECT_THROW(list.Insert(2, &itemB), EListError);
     EXPECT_THROW(list.Exchange(0, 1), EListError);
     EXPECT_THROW(list.Move(0, 5), EListError);
     EXPECT_THROW(list.SetCount(-1), EListError);
     EXPECT_THROW(list.SetCapacity(0), EListError);
-    list.Insert(1, &b);
-    EXPECT_EQ(list.Last(), &b);
+    list.Insert(1, &itemB);
+    EXPECT_EQ(list.Last(), &itemB);
     list.Add(nullptr);
     list.Pack();
     EXPECT_EQ(list.Count(), 2);

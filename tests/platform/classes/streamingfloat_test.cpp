@@ -16,11 +16,6 @@ namespace {
 
 using Limits = std::numeric_limits<double>;
 
-std::uint64_t bitsOf(double value)
-{
-    return std::bit_cast<std::uint64_t>(value);
-}
-
 QString panelWith(const QString &line)
 {
     return u"object P: TStreamPanel\r\n  "_s + line + u"\r\nend\r\n"_s;
@@ -175,8 +170,9 @@ TEST(ExtendedFloat, currencyFromAnExtendedRoundsHalfToEvenAndRefusesWhatDoesNotF
         SCOPED_TRACE(row.name);
         std::int64_t raw = -1;
         EXPECT_EQ(extendedToCurrency(doubleToExtended(row.value), raw), row.fits);
-        if (row.fits)
+        if (row.fits) {
             EXPECT_EQ(raw, row.raw);
+        }
     }
 }
 

@@ -24,11 +24,6 @@ QByteArray referenceFile(const char *name)
     return file.readAll();
 }
 
-std::uint64_t bitsOf(double value)
-{
-    return std::bit_cast<std::uint64_t>(value);
-}
-
 // The tree makeforms.pas builds, value for value.
 void expectReferenceTree(TComponent *root)
 {

@@ -8,9 +8,17 @@
 #include "platform/core/strutils.h"
 #include "streamingfixture.h"
 
+#include <bit>
+#include <cstdint>
 #include <gtest/gtest.h>
 
 namespace kiv::streamingfixture {
+
+// A double's bits, so that equal means the same value, sign of zero included.
+inline std::uint64_t bitsOf(double value)
+{
+    return std::bit_cast<std::uint64_t>(value);
+}
 
 // A text written with "\n" as the component text with CR LF line ends.
 inline QString crlf(const char *text)

@@ -105,7 +105,7 @@ TEST(CodePage, utf16LittleEndianBytes)
     EXPECT_EQ(fromUtf16LE(QByteArray()), QString());
 }
 
-struct CaseRow
+struct CodePageCaseRow
 {
     const char *name;
     QString text;
@@ -117,7 +117,7 @@ struct CaseRow
 
 TEST(CodePage, cp1251CaseTables)
 {
-    const CaseRow rows[] = {
+    const CodePageCaseRow rows[] = {
         {"latin", u"Form1"_s, u"FORM1"_s, u"FORM1"_s, u"form1"_s, u"form1"_s},
         {"cyrillic", u"Жук жук"_s, u"Жук жук"_s, u"ЖУК ЖУК"_s, u"Жук жук"_s, u"жук жук"_s},
         {"yo", u"Ёлка ёж"_s, u"Ёлка ёж"_s, u"ЁЛКА ЁЖ"_s, u"Ёлка ёж"_s, u"ёлка ёж"_s},
@@ -126,7 +126,7 @@ TEST(CodePage, cp1251CaseTables)
             u"ўЎіІєЄїЇґҐђЂ"_s, u"ўўіієєїїґґђђ"_s},
         {"micro sign has no partner", u"µ"_s, u"µ"_s, u"µ"_s, u"µ"_s, u"µ"_s},
     };
-    for (const CaseRow &r : rows) {
+    for (const CodePageCaseRow &r : rows) {
         SCOPED_TRACE(r.name);
         const AnsiString ansi = toAnsi(r.text);
         EXPECT_EQ(fromAnsi(cp1251UpperCase(ansi, Cp1251Case::LatinOnly)), r.latinUpper);

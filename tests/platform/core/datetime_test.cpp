@@ -5,6 +5,8 @@
 #include "platform/core/formatsettings.h"
 #include "varianttesting.h"
 
+#include <QDateTime>
+
 #include <cmath>
 #include <gtest/gtest.h>
 

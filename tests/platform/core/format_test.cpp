@@ -11,11 +11,6 @@ namespace kiv {
 using namespace Qt::StringLiterals;
 namespace {
 
-QString nb(QString text)
-{
-    return text.replace(u'~', QChar(0x00A0));
-}
-
 struct FormatRow
 {
     QString pattern;

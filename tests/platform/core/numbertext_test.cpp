@@ -13,12 +13,6 @@ namespace kiv {
 using namespace Qt::StringLiterals;
 namespace {
 
-// Texts with "~" where the no-break space (the default thousand separator) stands.
-QString nb(QString text)
-{
-    return text.replace(u'~', QChar(0x00A0));
-}
-
 TEST(FloatText, floatToStrTable)
 {
     const struct

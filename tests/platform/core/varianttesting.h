@@ -41,6 +41,12 @@ inline Variant date(double value)
     return Variant::fromDateTime(value);
 }
 
+// Texts with "~" where the no-break space (the default thousand separator) stands.
+inline QString nb(QString text)
+{
+    return text.replace(u'~', QChar(0x00A0));
+}
+
 // The message of the exception of class E that the call raises; a marker text when it raises
 // nothing.
 template<typename E, typename Call> QString messageOf(Call &&call)

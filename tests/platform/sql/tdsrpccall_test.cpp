@@ -32,7 +32,7 @@ struct ArgumentCase
     QByteArray value; // what db-library reads; empty for NULL
 };
 
-const QString kHostile = u"x'; DROP TABLE t; --"_s;
+const QString kHostileText = u"x'; DROP TABLE t; --"_s;
 
 const ArgumentCase kArguments[] = {
     {"integer", {Variant(5), ftInteger}, "int", tdstype::kInt4, "5"},
@@ -49,8 +49,8 @@ const ArgumentCase kArguments[] = {
         tdstype::kDateTime, "1812-09-07 00:00:00.000000000"},
     {"Cyrillic text", {Variant(u"Дерево"_s), ftString}, "nvarchar(max)", tdstype::kXNVarChar,
         "Дерево"},
-    {"hostile text", {Variant(kHostile), ftMemo}, "nvarchar(max)", tdstype::kXNVarChar,
-        kHostile.toUtf8()},
+    {"hostile text", {Variant(kHostileText), ftMemo}, "nvarchar(max)", tdstype::kXNVarChar,
+        kHostileText.toUtf8()},
     {"bytes", {VarArrayFromBytes(QByteArray("\0\xff", 2)), ftUnknown}, "varbinary(max)",
         tdstype::kXVarBinary, QByteArray("\0\xff", 2)},
     {"Null of a declared type", {Null(), ftInteger}, "int", tdstype::kInt4, {}},
@@ -91,7 +91,7 @@ TEST(TdsRpcCall, aStatementWithParametersBecomesOneExecuteSqlCall)
 TEST(TdsRpcCall, valuesNeverReachTheTexts)
 {
     const SqlStatement statement {u"UPDATE t SET a = @p1 WHERE b = @p2"_s,
-        {{Variant(kHostile), ftUnknown}, {Variant(u"]; --"_s), ftString}}};
+        {{Variant(kHostileText), ftUnknown}, {Variant(u"]; --"_s), ftString}}};
     const TdsRpcCall call = TdsRpcCall::executeSql(statement);
     for (int i = 0; i < 2; ++i) {
         EXPECT_FALSE(call.params[i].data.contains("DROP"));
