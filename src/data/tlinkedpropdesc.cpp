@@ -153,7 +153,7 @@ Variant TLinkedPropDesc::ReadFieldValue(TObject *instance) const
         return Variant::fromDateTime(field->AsDateTime());
     // Stored scripts take numeric key columns as integers.
     if (field->InheritsFrom(TBCDField::classInfo()))
-        return static_cast<long long>(std::llround(field->AsCurrency().toDouble()));
+        return static_cast<long long>(std::llrint(field->AsCurrency().toDouble()));
     return field->AsVariant();
 }
 

@@ -5,6 +5,8 @@
 #include "env/trootenv.h"
 #include "foundation/kivlog.h"
 #include "foundation/tcoitemcomponent.h"
+#include "platform/db/tfield.h"
+#include "platform/db/tfielddefs.h"
 #include "platform/db/tmemdataset.h"
 #include "support/datafixture.h"
 #include "support/fakeclsroot.h"
@@ -335,6 +337,158 @@ TEST_F(KivLinks, ParentFieldNamesCountLeadingDots)
         EXPECT_EQ(p->ParentFieldLevel(), level);
         EXPECT_EQ(p->ParentFieldName(), rest);
     }
+}
+
+} // namespace
+} // namespace kiv
+
+namespace kiv {
+namespace {
+
+TEST_F(KivLinks, AListDeclaresItsScriptClassUnderItsParent)
+{
+    TLinkedListDesc *goods = list(u"GOODS"_s);
+    goods->ResolveClass(u"TBASE"_s, u""_s);
+    EXPECT_EQ(goods->Cls(), nullptr) << "no name, nothing declared";
+    EXPECT_TRUE(host->log.isEmpty());
+
+    goods->ResolveClass(u"TBASE"_s, u"TGOODS"_s);
+    auto *cls = dynamic_cast<FakeCls *>(goods->Cls());
+    ASSERT_NE(cls, nullptr);
+    EXPECT_EQ(cls->name, u"TGOODS"_s);
+    ASSERT_NE(cls->parent, nullptr);
+    EXPECT_EQ(cls->parent->name, u"TBASE"_s);
+    EXPECT_EQ(host->log,
+        (QStringList {u"FindClassDesc TBASE"_s, u"DeclareClass TBASE nil"_s,
+            u"DeclareClass TGOODS context"_s}));
+
+    host->log.clear();
+    list(u"UNITS"_s)->ResolveClass(u"TBASE"_s, u"TUNITS"_s);
+    EXPECT_EQ(host->log, (QStringList {u"FindClassDesc TBASE"_s, u"DeclareClass TUNITS context"_s}))
+        << "a known parent is found";
+}
+
+struct FieldClassCase
+{
+    const char *name;
+    TFieldType type;
+    Variant stored;
+    TVarType readType;
+    QString readText;
+    Variant written;
+    QString fieldText; // the field's text after the write
+};
+
+// The script property reads the field named like the descriptor, by its field class, and writes
+// numbers as floats.
+TEST_F(KivLinks, TheScriptPropertyReadsAndWritesTheFieldByItsClass)
+{
+    const FieldClassCase cases[] = {
+        {"string", ftString, u"abc"_s, varString, u"abc"_s, u"xyz"_s, u"xyz"_s},
+        {"integer", ftInteger, 42, varInteger, u"42"_s, u"7"_s, u"7"_s},
+        {"small integer", ftSmallint, 3, varInteger, u"3"_s, 2.6, u"3"_s},
+        {"large integer", ftLargeint, 1LL << 40, varInt64, u"1099511627776"_s, 5.0, u"5"_s},
+        {"float", ftFloat, 2.0, varDouble, u"2"_s, 8.0, u"8"_s},
+        {"boolean", ftBoolean, true, varBoolean, u"True"_s, false, u"False"_s},
+        {"date-time", ftDateTime, Variant::fromDateTime(45000.5), varDate, u""_s,
+            Variant::fromDateTime(45001.0), u""_s},
+        {"bcd rounds to an integer", ftBCD, 12.6, varInt64, u"13"_s, 4.0, u"4"_s},
+        {"bcd rounds half to even", ftBCD, 12.5, varInt64, u"12"_s, 0.0, u""_s},
+        {"memo gives its Variant", ftMemo, u"long"_s, varString, u"long"_s, u"text"_s, u"text"_s},
+    };
+    TLinkedListDesc *goods = list(u"GOODS"_s);
+    goods->ResolveClass(u"TBASE"_s, u"TGOODS"_s);
+    auto *cls = dynamic_cast<FakeCls *>(goods->Cls());
+    ASSERT_NE(cls, nullptr);
+
+    TMemDataSet *record = TMemDataSet::Create(owner());
+    for (const FieldClassCase &c : cases)
+        record->FieldDefs()->Add(u"F%1"_s.arg(&c - cases), c.type, c.type == ftString ? 20 : 0);
+    record->Open();
+    record->Append();
+
+    for (const FieldClassCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString fieldName = u"F%1"_s.arg(&c - cases);
+        TField *field = record->FieldByName(fieldName);
+        field->SetAsVariant(c.stored);
+        TLinkedPropDesc *p = prop(goods, fieldName);
+        p->SetPropertyName(u"P_"_s + fieldName);
+        ASSERT_NE(p->DeclaredProperty(), nullptr);
+        FakeCls::Prop *declared = cls->prop(u"P_"_s + fieldName);
+        ASSERT_NE(declared, nullptr);
+        EXPECT_EQ(declared->declaration, u"P_"_s + fieldName + u":Variant"_s);
+
+        for (TObject *instance : {static_cast<TObject *>(record), static_cast<TObject *>(field)}) {
+            Variant result;
+            Variant arg;
+            declared->getter(result, instance, &arg, 0);
+            EXPECT_EQ(result.type(), c.readType);
+            if (!c.readText.isEmpty())
+                EXPECT_EQ(result.toString(), c.readText);
+        }
+        Variant result;
+        Variant value = c.written;
+        declared->setter(result, record, &value, 0);
+        if (c.type == ftDateTime)
+            EXPECT_EQ(field->AsDateTime(), 45001.0);
+        else
+            EXPECT_EQ(field->AsString(), c.fieldText);
+    }
+
+    // Without a data set, or without such a field, the property reads Null.
+    TLinkedPropDesc *missing = prop(goods, u"NOFIELD"_s);
+    missing->SetPropertyName(u"Missing"_s);
+    Variant result;
+    Variant arg;
+    cls->prop(u"Missing"_s)->getter(result, record, &arg, 0);
+    EXPECT_TRUE(result.isNull());
+    cls->prop(u"Missing"_s)->getter(result, nullptr, &arg, 0);
+    EXPECT_TRUE(result.isNull());
+}
+
+TEST_F(KivLinks, APropertyNameEqualToTheNameDeclaresNothing)
+{
+    TLinkedListDesc *goods = list(u"GOODS"_s);
+    goods->ResolveClass(u"TBASE"_s, u"TGOODS"_s);
+    auto *cls = dynamic_cast<FakeCls *>(goods->Cls());
+    TLinkedPropDesc *p = prop(goods, u"CODE"_s);
+    p->SetPropertyName(u"CODE"_s);
+    EXPECT_EQ(p->DeclaredProperty(), nullptr);
+    EXPECT_EQ(cls->prop(u"CODE"_s), nullptr);
+    p->SetPropertyName(u"Code2"_s);
+    EXPECT_NE(p->DeclaredProperty(), nullptr);
+    p->SetPropertyName(u"CODE"_s);
+    EXPECT_EQ(p->DeclaredProperty(), nullptr) << "released";
+
+    TLinkedPropDesc *noClass = prop(list(u"UNITS"_s), u"X"_s);
+    noClass->SetPropertyName(u"Other"_s);
+    EXPECT_EQ(noClass->DeclaredProperty(), nullptr) << "the list has no script class";
+}
+
+TEST_F(KivLinks, RenameTakesThePropertyNameAndLinkIdAlong)
+{
+    TLinkedListDesc *goods = list(u"GOODS"_s);
+    goods->ResolveClass(u"TBASE"_s, u"TGOODS"_s);
+    auto *cls = dynamic_cast<FakeCls *>(goods->Cls());
+    TLinkedPropDesc *follows = prop(goods, u"OLDNAME"_s);
+    follows->SetPropertyName(u"OLDNAME"_s);
+    follows->Link()->SetLinkID(u"OLDNAME"_s);
+    TLinkedPropDesc *keeps = prop(goods, u"OTHER"_s);
+    keeps->SetPropertyName(u"Shown"_s);
+    keeps->Link()->SetLinkID(u"L7"_s);
+
+    follows->Rename(u"NEWNAME"_s);
+    EXPECT_EQ(follows->GetName(), u"NEWNAME"_s);
+    EXPECT_EQ(follows->ItemComponent()->Name(), u"NEWNAME"_s);
+    EXPECT_EQ(follows->PropertyName(), u"NEWNAME"_s);
+    EXPECT_EQ(follows->Link()->LinkID(), u"NEWNAME"_s);
+    EXPECT_NE(cls->prop(u"NEWNAME"_s), nullptr) << "declared under the new name";
+    EXPECT_EQ(goods->Props()->FindDesc(u"NEWNAME"_s), follows);
+
+    keeps->Rename(u"RENAMED"_s);
+    EXPECT_EQ(keeps->PropertyName(), u"Shown"_s);
+    EXPECT_EQ(keeps->Link()->LinkID(), u"L7"_s);
 }
 
 } // namespace
