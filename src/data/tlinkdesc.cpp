@@ -57,13 +57,21 @@ void TLinkDesc::describe(ClassBuilder<TLinkDesc> &c)
     c.implements<IrLinkDesc>();
     c.prop(u"KeyParam"_s, &TLinkDesc::KeyParam);
     c.prop(u"KeyField"_s, &TLinkDesc::KeyField);
-    c.prop(u"LinkID"_s, &TLinkDesc::LinkID, &TLinkDesc::SetLinkID);
+    // Written only where it says more than the property's own names.
+    c.prop(u"LinkID"_s, &TLinkDesc::LinkID, &TLinkDesc::SetLinkID).stored([](TLinkDesc &link) {
+        TLinkedPropDesc *source = link.SourcePropDesc();
+        return !source || link.LinkID() != source->PropertyName();
+    });
     c.prop(u"LinkIDChain"_s, &TLinkDesc::LinkIDChain, &TLinkDesc::SetLinkIDChain);
+    // ListID carries the target; the chain after it restores the rest.
+    c.prop(u"LinkListID"_s, &TLinkDesc::LinkListID, &TLinkDesc::SetLinkListID).stored(false);
+    c.prop(u"ListID"_s, &TLinkDesc::ListID, &TLinkDesc::SetLinkListID);
     c.prop(u"ListIDChain"_s, &TLinkDesc::ListIDChain, &TLinkDesc::SetLinkListID);
     c.prop(u"ListIDFieldName"_s, &TLinkDesc::ListIDFieldName, &TLinkDesc::SetListIDFieldName);
     c.prop(u"LookupKeyParam"_s, &TLinkDesc::LookupKeyParam);
     c.prop(u"LookupKeyField"_s, &TLinkDesc::LookupKeyField);
-    c.prop(u"LookupKeyFields"_s, &TLinkDesc::LookupKeyFields, &TLinkDesc::SetLookupKeyFields);
+    c.prop(u"LookupKeyFields"_s, &TLinkDesc::LookupKeyFields, &TLinkDesc::SetLookupKeyFields)
+        .stored([](TLinkDesc &link) { return link.LookupKeyField() != u"ROOTID"_s; });
     c.prop(u"NextFieldName"_s, &TLinkDesc::NextFieldName, &TLinkDesc::SetNextFieldName);
     c.prop(u"PriorFieldName"_s, &TLinkDesc::PriorFieldName, &TLinkDesc::SetPriorFieldName);
     c.prop(u"DisplayFieldNames"_s, &TLinkDesc::DisplayFieldNames, &TLinkDesc::SetDisplayFieldNames);

@@ -25,7 +25,8 @@ void TLinkedPropDesc::describe(ClassBuilder<TLinkedPropDesc> &c)
     c.prop(u"ParentFieldLevel"_s, &TLinkedPropDesc::ParentFieldLevel);
     c.prop(u"ParentFieldName"_s, &TLinkedPropDesc::ParentFieldName,
         &TLinkedPropDesc::SetParentFieldName);
-    c.prop(u"PropertyName"_s, &TLinkedPropDesc::PropertyName, &TLinkedPropDesc::SetPropertyName);
+    c.prop(u"PropertyName"_s, &TLinkedPropDesc::PropertyName, &TLinkedPropDesc::SetPropertyName)
+        .stored([](TLinkedPropDesc &prop) { return prop.PropertyName() != prop.GetName(); });
     c.prop(u"SelfFieldName"_s, &TLinkedPropDesc::SelfFieldName, &TLinkedPropDesc::SetSelfFieldName);
 }
 

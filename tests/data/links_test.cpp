@@ -5,6 +5,7 @@
 #include "env/trootenv.h"
 #include "foundation/kivlog.h"
 #include "foundation/tcoitemcomponent.h"
+#include "platform/classes/rtti.h"
 #include "platform/db/tfield.h"
 #include "platform/db/tfielddefs.h"
 #include "platform/db/tmemdataset.h"
@@ -489,6 +490,36 @@ TEST_F(KivLinks, RenameTakesThePropertyNameAndLinkIdAlong)
     keeps->Rename(u"RENAMED"_s);
     EXPECT_EQ(keeps->PropertyName(), u"Shown"_s);
     EXPECT_EQ(keeps->Link()->LinkID(), u"L7"_s);
+}
+
+} // namespace
+} // namespace kiv
+
+namespace kiv {
+namespace {
+
+TEST_F(KivLinks, ComponentTextLeavesOutWhatTheNamesAlreadySay)
+{
+    TLinkedListDesc *orders = list(u"ORDERS"_s);
+    TLinkedPropDesc *p = prop(orders, u"GOODSID"_s);
+    TLinkDesc *link = p->Link();
+    link->SetLinkListID(u"GOODS"_s);
+    auto stored = [](TObject *object, const char16_t *name) {
+        return IsStoredProp(object, GetPropInfo(object, QString::fromUtf16(name)));
+    };
+    EXPECT_FALSE(stored(link, u"LinkListID"));
+    EXPECT_TRUE(stored(link, u"ListID"));
+    EXPECT_FALSE(stored(link, u"LookupKeyFields")) << "ROOTID";
+    link->SetLookupKeyFields(u"CODE"_s);
+    EXPECT_TRUE(stored(link, u"LookupKeyFields"));
+
+    p->SetPropertyName(u"GOODSID"_s);
+    EXPECT_FALSE(stored(p, u"PropertyName"));
+    link->SetLinkID(u"GOODSID"_s);
+    EXPECT_FALSE(stored(link, u"LinkID"));
+    p->SetPropertyName(u"Goods"_s);
+    EXPECT_TRUE(stored(p, u"PropertyName"));
+    EXPECT_TRUE(stored(link, u"LinkID"));
 }
 
 } // namespace
