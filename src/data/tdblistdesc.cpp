@@ -21,7 +21,7 @@ const QString mainAliasName = u"KIV"_s;
 const QString procedureKey = u"ORAPROC=("_s;
 // Longest text kept of a procedure's arguments and of the result table names.
 constexpr int maxPartLength = 999;
-// Day counts beyond this many digits would overflow; they already reach far before any date.
+// Day counts beyond this many digits would overflow; they already reach before the first date.
 constexpr int maxDayDigits = 7;
 
 // The first comma-separated element, taken off `list` with its comma.
@@ -312,6 +312,8 @@ QString TDBListDesc::ExpandDateMacros(const QString &text, TDateTime today)
                 ++pos;
             }
         }
+        // No date literal before the first day of the calendar.
+        date = std::max(date, EncodeDate(1, 1, 1));
         // The separator; a macro that ends the text has none to take.
         if (pos < result.size())
             ++pos;

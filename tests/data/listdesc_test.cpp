@@ -213,6 +213,7 @@ TEST_F(KivListDesc, TheDefaultSearchExpandsDateMacrosFromTheClock)
         {"at the very end", 2024, 5, 20, u"D>@5"_s, u"D>'2024-05-15'"_s},
         {"a lone @ at the end", 2024, 5, 20, u"D>@"_s, u"D>'2024-05-20'"_s},
         {"unit at the end", 2024, 5, 20, u"D>@0Y"_s, u"D>'2024-01-01'"_s},
+        {"a count beyond the calendar", 2024, 5, 20, u"@999999999999 "_s, u"'0001-01-01'"_s},
     };
     for (const MacroCase &c : cases) {
         SCOPED_TRACE(c.name);
