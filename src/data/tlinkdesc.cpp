@@ -138,6 +138,16 @@ void TLinkDesc::SetNextPropDesc(TLinkedPropDesc *prop)
     m_nextPropDesc = prop;
 }
 
+void TLinkDesc::SetPriorPropDesc(TLinkedPropDesc *prop)
+{
+    m_priorPropDesc = prop;
+}
+
+void TLinkDesc::SetSourcePropDesc(TLinkedPropDesc *prop)
+{
+    m_sourcePropDesc = prop;
+}
+
 QString TLinkDesc::ListID() const
 {
     TLinkedListDesc *target = ListDesc();

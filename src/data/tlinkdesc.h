@@ -56,9 +56,9 @@ public:
     const QString &PriorFieldName() const { return m_priorFieldName; }
     void SetPriorFieldName(const QString &name) { m_priorFieldName = name; }
     TLinkedPropDesc *PriorPropDesc() const { return m_priorPropDesc.get(); }
-    void SetPriorPropDesc(TLinkedPropDesc *prop) { m_priorPropDesc = prop; }
+    void SetPriorPropDesc(TLinkedPropDesc *prop);
     TLinkedPropDesc *SourcePropDesc() const { return m_sourcePropDesc.get(); }
-    void SetSourcePropDesc(TLinkedPropDesc *prop) { m_sourcePropDesc = prop; }
+    void SetSourcePropDesc(TLinkedPropDesc *prop);
     const QString &DisplayFieldNames() const { return m_displayFieldNames; }
     void SetDisplayFieldNames(const QString &names) { m_displayFieldNames = names; }
 

@@ -61,6 +61,13 @@ protected:
     {
         return static_cast<TLinkedListDesc *>(descs->ForceItem(name));
     }
+    // The list with the script class "T" + its name under "TBASE".
+    TLinkedListDesc *scriptedList(const QString &name)
+    {
+        TLinkedListDesc *desc = list(name);
+        desc->ResolveClass(u"TBASE"_s, u"T"_s + name);
+        return desc;
+    }
     TLinkedPropDesc *prop(TLinkedListDesc *owner, const QString &name)
     {
         return static_cast<TLinkedPropDesc *>(owner->TDataSetDesc::Props()->ForceItem(name));
@@ -397,8 +404,7 @@ TEST_F(KivLinks, TheScriptPropertyReadsAndWritesTheFieldByItsClass)
         {"bcd rounds half to even", ftBCD, 12.5, varInt64, u"12"_s, 0.0, u""_s},
         {"memo gives its Variant", ftMemo, u"long"_s, varString, u"long"_s, u"text"_s, u"text"_s},
     };
-    TLinkedListDesc *goods = list(u"GOODS"_s);
-    goods->ResolveClass(u"TBASE"_s, u"TGOODS"_s);
+    TLinkedListDesc *goods = scriptedList(u"GOODS"_s);
     auto *cls = dynamic_cast<FakeCls *>(goods->Cls());
     ASSERT_NE(cls, nullptr);
 
@@ -450,8 +456,7 @@ TEST_F(KivLinks, TheScriptPropertyReadsAndWritesTheFieldByItsClass)
 
 TEST_F(KivLinks, APropertyNameEqualToTheNameDeclaresNothing)
 {
-    TLinkedListDesc *goods = list(u"GOODS"_s);
-    goods->ResolveClass(u"TBASE"_s, u"TGOODS"_s);
+    TLinkedListDesc *goods = scriptedList(u"GOODS"_s);
     auto *cls = dynamic_cast<FakeCls *>(goods->Cls());
     TLinkedPropDesc *p = prop(goods, u"CODE"_s);
     p->SetPropertyName(u"CODE"_s);
@@ -469,8 +474,7 @@ TEST_F(KivLinks, APropertyNameEqualToTheNameDeclaresNothing)
 
 TEST_F(KivLinks, RenameTakesThePropertyNameAndLinkIdAlong)
 {
-    TLinkedListDesc *goods = list(u"GOODS"_s);
-    goods->ResolveClass(u"TBASE"_s, u"TGOODS"_s);
+    TLinkedListDesc *goods = scriptedList(u"GOODS"_s);
     auto *cls = dynamic_cast<FakeCls *>(goods->Cls());
     TLinkedPropDesc *follows = prop(goods, u"OLDNAME"_s);
     follows->SetPropertyName(u"OLDNAME"_s);
