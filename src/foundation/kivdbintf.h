@@ -658,7 +658,8 @@ TDataSource *GetMasterSource(TDataSet *dataSet);
 // Makes the data set dispatch the event to its data links; nothing for nil.
 void SendDataEvent(TDataSet *dataSet, TDataEvent event, std::intptr_t info);
 void DataSetDataEvent(TDataSet *dataSet, TDataEvent event, std::intptr_t info);
-// The type given, or, when it is ftUnknown, the one the value suggests.
+// The type given, or, when it is ftUnknown, the coarse type the data layer binds the value as
+// (varfieldtypes.h says how it differs from VarTypeToFieldType and why).
 TFieldType ValueFieldType(const Variant &value, TFieldType type);
 // The item's type is ValueFieldType(value, type) and its value equals value (VarValuesEqual).
 bool DataValueEquals(IrDataValue *item, const Variant &value, TFieldType type);
