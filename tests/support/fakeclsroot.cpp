@@ -134,13 +134,59 @@ ICompItem *FakeClsRoot::AddObjIndexedProp(
 ICls *FakeClsRoot::FindClassDesc(const QString &name)
 {
     log.append(u"FindClassDesc "_s + name);
-    return nullptr;
+    const auto found = classes.find(name.toUpper());
+    return found == classes.end() ? nullptr : found->second.get();
 }
 
 ICls *FakeClsRoot::DeclareClass(IInterface *context, const QString &name)
 {
     log.append(u"DeclareClass "_s + name + (context ? u" context"_s : u" nil"_s));
-    return nullptr;
+    if (!keepClasses)
+        return nullptr;
+    std::unique_ptr<FakeCls> &cls = classes[name.toUpper()];
+    if (!cls) {
+        cls = std::make_unique<FakeCls>();
+        cls->name = name;
+        cls->parent = dynamic_cast<FakeCls *>(context);
+    }
+    return cls.get();
+}
+
+HRESULT FakeCls::QueryInterface(const InterfaceId &, void **obj)
+{
+    *obj = nullptr;
+    return E_NOINTERFACE;
+}
+
+bool FakeCls::OwnItemExists(const QString &itemName)
+{
+    return props.count(itemName.toUpper()) > 0;
+}
+
+ICompItem *FakeCls::AddProp(const QString &propName, TClsProc getter, TClsProc setter)
+{
+    return AddObjProp(propName, TClsObjProc(getter), TClsObjProc(setter));
+}
+
+ICompItem *FakeCls::AddObjProp(
+    const QString &propName, const TClsObjProc &getter, const TClsObjProc &setter)
+{
+    const QString key = propName.section(u':', 0, 0).toUpper();
+    if (props.count(key))
+        return nullptr;
+    auto entry = std::make_unique<Prop>();
+    entry->declaration = propName;
+    entry->getter = getter;
+    entry->setter = setter;
+    ICompItem *item = &entry->item;
+    props.emplace(key, std::move(entry));
+    return item;
+}
+
+FakeCls::Prop *FakeCls::prop(const QString &propName)
+{
+    const auto found = props.find(propName.toUpper());
+    return found == props.end() ? nullptr : found->second.get();
 }
 
 std::shared_ptr<IDispatchLike> FakeClsRoot::DispatchOf(TObject *object)

@@ -7,6 +7,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <map>
+#include <memory>
 
 namespace kiv::scripttest {
 
@@ -20,6 +22,36 @@ public:
     void Call(Variant &, TObject *, Variant *, int) override { }
 
     QString caption;
+};
+
+// A script class the fake host keeps when asked to: it remembers the properties declared on it
+// with their routines, so that a test can call them.
+class FakeCls : public ICls
+{
+public:
+    struct Prop
+    {
+        QString declaration; // as given: "Name:Class"
+        TClsObjProc getter;
+        TClsObjProc setter;
+        FakeItem item;
+    };
+
+    HRESULT QueryInterface(const InterfaceId &, void **obj) override;
+    QString GetCaption() override { return name; }
+    void SetCaption(const QString &text) override { name = text; }
+    bool OwnItemExists(const QString &itemName) override;
+    ICompItem *AddProp(const QString &name, TClsProc getter, TClsProc setter) override;
+    ICompItem *AddObjProp(
+        const QString &name, const TClsObjProc &getter, const TClsObjProc &setter) override;
+
+    // Nil when no property of that name (ignoring case) was declared.
+    Prop *prop(const QString &propName);
+
+    QString name;
+    FakeCls *parent = nullptr;
+    // By upper-cased name.
+    std::map<QString, std::unique_ptr<Prop>> props;
 };
 
 // The late-bound view of the fake host: answers every call with the routine's name, or with
@@ -75,6 +107,9 @@ public:
     QStringList log;
     FakeItem *answer = nullptr;
     FakeDispatch dispatch;
+    // When set, DeclareClass makes (and FindClassDesc finds) FakeCls classes by name.
+    bool keepClasses = false;
+    std::map<QString, std::unique_ptr<FakeCls>> classes;
 
 private:
     FakeItem *logged(const QString &line);

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "data/tfielddesc.h"
+#include "data/tfielddesclist.h"
+#include "foundation/kivdbintf.h"
+#include "platform/db/dbtypes.h"
+
+namespace kiv {
+
+class TParam;
+
+// A property of a list at the database level: its type code, default value and parameter keyword.
+class TDBPropDesc : public TFieldDesc, public IrSearchFieldDesc
+{
+    KIV_CLASS(TDBPropDesc, TFieldDesc)
+
+public:
+    static void describe(ClassBuilder<TDBPropDesc> &c);
+
+    // From a type code of ParamName; 0 otherwise.
+    int DataSize() const { return m_dataSize; }
+    const QString &DefaultValue() const { return m_defaultValue; }
+    void SetDefaultValue(const QString &value) { m_defaultValue = value; }
+    // From a type code of ParamName; ftUnknown otherwise.
+    TFieldType FieldType() const { return m_fieldType; }
+    const QString &ModifySQL() const { return m_modifySQL; }
+    void SetModifySQL(const QString &sql) { m_modifySQL = sql; }
+    const QString &ParamName() const { return m_paramName; }
+    // A type code "=" letter size sets FieldType and DataSize and is not stored; a non-numeric
+    // size raises the integer conversion error. Anything else is the keyword.
+    void SetParamName(const QString &value);
+    bool Search() const { return m_search; }
+    void SetSearch(bool search) { m_search = search; }
+
+    // A field gets DefaultValue as its text; a parameter DefaultValue, then the keyword's value.
+    void AssignTo(TPersistent *dest) override;
+
+    QString GetName() override { return TFieldDesc::GetName(); }
+    QString GetCaption() override { return GetDisplayName(); }
+    bool GetSearch() override { return m_search; }
+    using TFieldDesc::GetName;
+
+protected:
+    explicit TDBPropDesc(TCollection *collection)
+        : TFieldDesc(collection)
+    { }
+
+private:
+    void assignKeyword(TParam *param) const;
+
+    int m_dataSize = 0;
+    QString m_defaultValue;
+    TFieldType m_fieldType = ftUnknown;
+    QString m_modifySQL;
+    QString m_paramName;
+    bool m_search = false;
+};
+
+class TDBPropDescList : public TFieldDescList
+{
+    KIV_CLASS(TDBPropDescList, TFieldDescList)
+
+protected:
+    using TFieldDescList::TFieldDescList;
+};
+
+} // namespace kiv

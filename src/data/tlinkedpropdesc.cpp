@@ -1,0 +1,172 @@
+#include "data/tlinkedpropdesc.h"
+
+#include "data/tlinkedlistdesc.h"
+#include "foundation/kivco.h"
+#include "foundation/kivlib.h"
+#include "foundation/tcoitemcomponent.h"
+#include "platform/db/tbcdfield.h"
+#include "platform/db/tbooleanfield.h"
+#include "platform/db/tdataset.h"
+#include "platform/db/tdatetimefield.h"
+#include "platform/db/tfloatfield.h"
+#include "platform/db/tintegerfield.h"
+#include "platform/db/tlargeintfield.h"
+#include "platform/db/tstringfield.h"
+
+#include <cmath>
+
+namespace kiv {
+
+using namespace Qt::StringLiterals;
+
+void TLinkedPropDesc::describe(ClassBuilder<TLinkedPropDesc> &c)
+{
+    c.prop(u"Link"_s, &TLinkedPropDesc::Link);
+    c.prop(u"ParentFieldLevel"_s, &TLinkedPropDesc::ParentFieldLevel);
+    c.prop(u"ParentFieldName"_s, &TLinkedPropDesc::ParentFieldName,
+        &TLinkedPropDesc::SetParentFieldName);
+    c.prop(u"PropertyName"_s, &TLinkedPropDesc::PropertyName, &TLinkedPropDesc::SetPropertyName)
+        .stored([](TLinkedPropDesc &prop) { return prop.PropertyName() != prop.GetName(); });
+    c.prop(u"SelfFieldName"_s, &TLinkedPropDesc::SelfFieldName, &TLinkedPropDesc::SetSelfFieldName);
+}
+
+void TLinkedPropDesc::Init()
+{
+    TDBPropDesc::Init();
+    makeLink();
+}
+
+void TLinkedPropDesc::makeLink()
+{
+    m_link = TLinkDesc::Create(nullptr);
+    m_link->SetSourcePropDesc(this);
+    m_link->SetLookupKeyFields(u"ROOTID"_s);
+}
+
+void TLinkedPropDesc::linkFreed(TLinkDesc *link)
+{
+    if (link != m_link)
+        return;
+    m_link = nullptr;
+    if (!m_freeing)
+        makeLink();
+}
+
+void TLinkedPropDesc::runDestruction()
+{
+    m_freeing = true;
+    if (TLinkDesc *link = m_link) {
+        m_link = nullptr;
+        link->Free();
+    }
+    TDBPropDesc::runDestruction();
+}
+
+TLinkedListDesc *TLinkedPropDesc::GetListDesc() const
+{
+    TCollection *collection = Collection();
+    if (!collection || !collection->InheritsFrom(TFieldDescList::classInfo()))
+        return nullptr;
+    TDataSetDesc *list = static_cast<TFieldDescList *>(collection)->DataSetDesc();
+    return list && list->InheritsFrom(TLinkedListDesc::classInfo())
+        ? static_cast<TLinkedListDesc *>(list)
+        : nullptr;
+}
+
+void TLinkedPropDesc::SetParentFieldName(const QString &name)
+{
+    m_parentFieldLevel = 1;
+    qsizetype dots = 0;
+    while (dots < name.size() && name.at(dots) == u'.')
+        ++dots;
+    m_parentFieldLevel += int(dots);
+    m_parentFieldName = name.mid(dots).toUpper();
+}
+
+void TLinkedPropDesc::SetPropertyName(const QString &name)
+{
+    if (name == m_propertyName)
+        return;
+    m_propertyName = name;
+    if (name != GetName())
+        DeclareProperty(m_propertyName, m_declared);
+    else
+        m_declared = nullptr;
+}
+
+void TLinkedPropDesc::Rename(const QString &name)
+{
+    const QString old = GetName();
+    SetName(name);
+    ForceComponentName(ItemComponent(), name);
+    DeclareProperty(name, m_declared);
+    if (m_propertyName == old)
+        SetPropertyName(name);
+    if (m_link->LinkID() == old)
+        m_link->SetLinkID(name);
+}
+
+void TLinkedPropDesc::DeclareProperty(const QString &name, ICompItem *&item)
+{
+    TLinkedListDesc *list = GetListDesc();
+    ICls *cls = list ? list->Cls() : nullptr;
+    if (name.isEmpty() || !cls || item || cls->OwnItemExists(name))
+        return;
+    // The script may outlive the descriptor: the routines check that it is still there.
+    const WeakRef<TLinkedPropDesc> self(this);
+    item = cls->AddObjProp(
+        name + u":Variant"_s,
+        [self](Variant &result, TObject *instance, Variant *, int) {
+            result = self ? self->ReadFieldValue(instance) : Variant(Null());
+        },
+        [self](Variant &, TObject *instance, Variant *args, int) {
+            if (self)
+                self->WriteFieldValue(instance, args[0]);
+        });
+}
+
+TField *TLinkedPropDesc::fieldOf(TObject *instance) const
+{
+    TDataSet *dataSet = nullptr;
+    if (instance && instance->InheritsFrom(TDataSet::classInfo()))
+        dataSet = static_cast<TDataSet *>(instance);
+    else if (instance && instance->InheritsFrom(TField::classInfo()))
+        dataSet = static_cast<TField *>(instance)->DataSet();
+    return dataSet ? dataSet->FindField(GetName()) : nullptr;
+}
+
+Variant TLinkedPropDesc::ReadFieldValue(TObject *instance) const
+{
+    TField *field = fieldOf(instance);
+    if (!field)
+        return Null();
+    if (field->InheritsFrom(TStringField::classInfo()))
+        return field->AsString();
+    if (field->InheritsFrom(TIntegerField::classInfo()))
+        return field->AsInteger();
+    if (field->InheritsFrom(TLargeintField::classInfo()))
+        return static_cast<long long>(field->AsLargeInt());
+    if (field->InheritsFrom(TFloatField::classInfo()))
+        return field->AsFloat();
+    if (field->InheritsFrom(TBooleanField::classInfo()))
+        return field->AsBoolean();
+    if (field->InheritsFrom(TDateTimeField::classInfo()))
+        return Variant::fromDateTime(field->AsDateTime());
+    // Stored scripts take numeric key columns as integers.
+    if (field->InheritsFrom(TBCDField::classInfo()))
+        return static_cast<long long>(std::llrint(field->AsCurrency().toDouble()));
+    return field->AsVariant();
+}
+
+void TLinkedPropDesc::WriteFieldValue(TObject *instance, const Variant &value) const
+{
+    TField *field = fieldOf(instance);
+    if (!field)
+        return;
+    if (field->InheritsFrom(TNumericField::classInfo()))
+        SetFieldFloat(field, value.toDouble());
+    else
+        field->SetAsVariant(value);
+}
+
+} // namespace kiv

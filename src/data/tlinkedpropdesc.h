@@ -1,0 +1,78 @@
+#pragma once
+
+#include "data/tdbpropdesc.h"
+#include "data/tlinkdesc.h"
+#include "env/kivclsintf.h"
+
+namespace kiv {
+
+class TLinkedListDesc;
+
+// A property that may point at another list, with its script property.
+class TLinkedPropDesc : public TDBPropDesc
+{
+    KIV_CLASS(TLinkedPropDesc, TDBPropDesc)
+
+public:
+    static void describe(ClassBuilder<TLinkedPropDesc> &c);
+
+    // Never nil: a link freed elsewhere is replaced at once.
+    TLinkDesc *Link() const { return m_link; }
+    int ParentFieldLevel() const { return m_parentFieldLevel; }
+    const QString &ParentFieldName() const { return m_parentFieldName; }
+    // Each leading "." is one level more: ".PARENT" is level 2.
+    void SetParentFieldName(const QString &name);
+    const QString &PropertyName() const { return m_propertyName; }
+    void SetPropertyName(const QString &name);
+    const QString &SelfFieldName() const { return m_selfFieldName; }
+    void SetSelfFieldName(const QString &name) { m_selfFieldName = name; }
+    // Not owned: the script class owns it. Nil until declared.
+    ICompItem *DeclaredProperty() const { return m_declared; }
+
+    TLinkedListDesc *GetListDesc() const;
+    IrLinkDesc *GetLinkIntf() const { return m_link; }
+
+    // Renames the property and its component; the property name and a link ID equal to the old
+    // name follow.
+    void Rename(const QString &name);
+    // Declares on the list's script class a Variant property that reads and writes the field of
+    // this name.
+    void DeclareProperty(const QString &name, ICompItem *&item);
+    // The field of the data set (or of the field's data set) named like this property.
+    Variant ReadFieldValue(TObject *instance) const;
+    void WriteFieldValue(TObject *instance, const Variant &value) const;
+
+protected:
+    explicit TLinkedPropDesc(TCollection *collection)
+        : TDBPropDesc(collection)
+    { }
+
+    void Init() override;
+    void runDestruction() override;
+
+private:
+    friend class TLinkDesc;
+
+    void makeLink();
+    void linkFreed(TLinkDesc *link);
+    TField *fieldOf(TObject *instance) const;
+
+    TObject *m_reserved = nullptr;
+    TLinkDesc *m_link = nullptr;
+    int m_parentFieldLevel = 1;
+    QString m_parentFieldName;
+    QString m_propertyName;
+    ICompItem *m_declared = nullptr;
+    QString m_selfFieldName;
+    bool m_freeing = false;
+};
+
+class TLinkedPropDescList : public TFieldDescList
+{
+    KIV_CLASS(TLinkedPropDescList, TFieldDescList)
+
+protected:
+    using TFieldDescList::TFieldDescList;
+};
+
+} // namespace kiv
