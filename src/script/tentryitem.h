@@ -1,5 +1,6 @@
 #pragma once
 
+#include "script/callshape.h"
 #include "script/nativecallback.h"
 #include "script/tcompitem.h"
 
@@ -23,7 +24,11 @@ public:
     {
         GetValue(result, instance, args, high);
     }
-    void SetRoutine(const TNativeCallback &routine) { m_routine = routine; }
+    void SetRoutine(const TNativeCallback &routine)
+    {
+        m_routine = routine;
+        CallShapeChanged();
+    }
     const TNativeCallback &Routine() const { return m_routine; }
 
 protected:
