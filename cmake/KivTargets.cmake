@@ -50,7 +50,7 @@ function(kiv_add_test name)
         target_link_libraries(${name} PRIVATE ${ARG_LIBS} kiv_test_support)
         set(plain_label unit)
     endif()
-    set(env "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0")
+    set(env "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1")
     gtest_discover_tests(${name} TEST_FILTER "-Db*" DISCOVERY_MODE PRE_TEST
                          PROPERTIES LABELS ${plain_label} ENVIRONMENT "${env}")
     gtest_discover_tests(${name} TEST_FILTER "Db*" DISCOVERY_MODE PRE_TEST

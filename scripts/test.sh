@@ -16,7 +16,8 @@ cmake --build "$build"
 bash scripts/pg.sh start
 trap 'bash scripts/pg.sh stop' EXIT
 eval "$(bash scripts/pg.sh env)"
+bash scripts/demo-db.sh
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)" "$@"

@@ -8,10 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <cstring>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace kiv {
@@ -188,18 +185,19 @@ TEST_F(ParamsTest, settingsAreReadOnceWhenCreated)
 
 TEST_F(ParamsTest, unreadableSettingsFileRaisesFromCreate)
 {
-    // A socket exists but no one, root included, can open it as a file.
-    const QByteArray native = QFile::encodeName(path(u"work/KIV.INI"_s));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    ASSERT_LT(size_t(native.size()), sizeof address.sun_path);
-    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    // A write-only attribute of the kernel is a regular file that no one, root included, can
+    // open for reading (a socket or a FIFO there would read as no settings file).
+    QString writeOnly;
+    for (const QString &candidate : {u"/proc/sys/vm/drop_caches"_s, u"/sys/bus/pci/rescan"_s}) {
+        if (FileExists(candidate)) {
+            writeOnly = candidate;
+            break;
+        }
+    }
+    ASSERT_FALSE(writeOnly.isEmpty());
+    ASSERT_TRUE(QFile::link(writeOnly, path(u"work/KIV.INI"_s)));
     EXPECT_THROW(create(), EFOpenError);
     EXPECT_EQ(TrParams::current(), nullptr);
-    ::close(fd);
 }
 
 TEST_F(ParamsTest, theObjectIsGlobalWhileAliveAndAnsweredThroughItsInterface)

@@ -2,11 +2,8 @@
 
 #include "platform/classes/extendedfloat.h"
 #include "platform/classes/streamingtexts.h"
-#include "platform/core/codepage.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/stream.h"
-
-#include <bit>
 
 namespace kiv {
 
@@ -58,73 +55,65 @@ void appendInteger(QByteArray &out, std::int64_t value)
     }
 }
 
-void appendUtf16(QByteArray &out, TValueType type, const QString &text)
+// Every string as its UTF-8 bytes, as the class library writes a string property.
+void appendString(QByteArray &out, const QString &text)
 {
-    appendByte(out, type);
-    appendLittleEndian(out, std::int32_t(text.size()));
-    for (QChar c : text)
-        appendLittleEndian(out, std::uint16_t(c.unicode()));
-}
-
-// Plain text goes single-byte (code page 1251 for what it maps); anything the page lacks as
-// UTF-16.
-void appendString(QByteArray &out, const StreamValue &value)
-{
-    if (value.type == vaUTF8String) {
-        const QByteArray bytes = value.text.toUtf8();
-        appendByte(out, vaUTF8String);
-        appendLittleEndian(out, std::int32_t(bytes.size()));
-        out.append(bytes);
-        return;
-    }
-    qsizetype unmapped = 0;
-    const AnsiString ansi = value.type == vaString || value.type == vaLString
-        ? toAnsi(value.text, &unmapped)
-        : AnsiString();
-    if (value.type == vaWString || value.type == vaUString || unmapped > 0) {
-        appendUtf16(out, value.type == vaUString ? vaUString : vaWString, value.text);
-        return;
-    }
-    if (ansi.size() <= 255) {
+    const QByteArray bytes = text.toUtf8();
+    if (bytes.size() <= 255) {
         appendByte(out, vaString);
-        appendByte(out, std::uint8_t(ansi.size()));
+        appendByte(out, std::uint8_t(bytes.size()));
     } else {
         appendByte(out, vaLString);
-        appendLittleEndian(out, std::int32_t(ansi.size()));
+        appendLittleEndian(out, std::int32_t(bytes.size()));
     }
-    out.append(ansi.data(), qsizetype(ansi.size()));
+    out.append(bytes);
 }
 
-void appendProperty(QByteArray &out, const StreamProperty &property);
+void appendExtended(QByteArray &out, const ExtendedBytes &bytes)
+{
+    appendByte(out, vaExtended);
+    for (std::uint8_t byte : bytes)
+        appendByte(out, byte);
+}
 
-void appendValue(QByteArray &out, const StreamValue &value)
+// Single, currency and date go as extended too: older readers refuse their own tags.
+void appendNumber(QByteArray &out, const StreamValue &value)
+{
+    if (!value.isFiniteNumber())
+        throw EWriteError(streamtexts::text(kInvalidNumber));
+    switch (value.type) {
+    case vaExtended:
+        appendExtended(out, value.extended);
+        break;
+    case vaCurrency:
+        appendExtended(out, currencyToExtended(value.integer));
+        break;
+    case vaQWord:
+        appendByte(out, vaQWord);
+        appendLittleEndian(out, value.integer);
+        break;
+    default:
+        appendExtended(out, doubleToExtended(value.number));
+        break;
+    }
+}
+
+void appendScalar(QByteArray &out, const StreamValue &value)
 {
     if (value.isInteger() && value.type != vaQWord) {
         appendInteger(out, value.integer);
         return;
     }
     if (value.isString()) {
-        appendString(out, value);
+        appendString(out, value.text);
         return;
     }
-    if (!value.isFiniteNumber())
-        throw EWriteError(streamtexts::text(kInvalidNumber));
+    if (value.isNumber()) {
+        appendNumber(out, value);
+        return;
+    }
     appendByte(out, value.type);
     switch (value.type) {
-    case vaQWord:
-    case vaCurrency:
-        appendLittleEndian(out, value.integer);
-        break;
-    case vaExtended:
-        for (std::uint8_t byte : doubleToExtended(value.number))
-            appendByte(out, byte);
-        break;
-    case vaSingle:
-        appendLittleEndian(out, std::bit_cast<std::uint32_t>(float(value.number)));
-        break;
-    case vaDate:
-        appendLittleEndian(out, std::bit_cast<std::uint64_t>(value.number));
-        break;
     case vaIdent:
         appendShortString(out, value.text);
         break;
@@ -137,32 +126,12 @@ void appendValue(QByteArray &out, const StreamValue &value)
             appendShortString(out, name);
         appendByte(out, 0);
         break;
-    case vaList:
-        for (const StreamValue &item : value.items)
-            appendValue(out, item);
-        appendByte(out, vaNull);
-        break;
-    case vaCollection:
-        for (const StreamItem &item : value.collection) {
-            if (item.hasOrder)
-                appendInteger(out, item.order);
-            appendByte(out, vaList);
-            for (const StreamProperty &property : item.properties)
-                appendProperty(out, property);
-            appendByte(out, vaNull);
-        }
-        appendByte(out, vaNull);
-        break;
     default:
         break;
     }
 }
 
-void appendProperty(QByteArray &out, const StreamProperty &property)
-{
-    appendShortString(out, property.name);
-    appendValue(out, property.value);
-}
+constexpr qsizetype kFlushSize = 64 * 1024;
 
 } // namespace
 
@@ -177,40 +146,88 @@ void BinaryComponentSink::writeSignature()
 
 void BinaryComponentSink::beginObject(const StreamObjectHead &head)
 {
-    QByteArray out;
     // A class name of 240 bytes or more would read as a flags byte: it gets an empty one first.
     if (!head.flags.isEmpty() || head.className.toUtf8().size() >= kPrefixMark) {
-        appendByte(out, std::uint8_t(kPrefixMark | head.flags.bits()));
+        appendByte(m_out, std::uint8_t(kPrefixMark | head.flags.bits()));
         if (head.flags.contains(ffChildPos))
-            appendInteger(out, head.childPos);
+            appendInteger(m_out, head.childPos);
     }
-    appendShortString(out, head.className);
-    appendShortString(out, head.name);
-    flush(out);
-}
-
-void BinaryComponentSink::property(const StreamProperty &property)
-{
-    QByteArray out;
-    appendProperty(out, property);
-    flush(out);
+    appendShortString(m_out, head.className);
+    appendShortString(m_out, head.name);
+    flush();
 }
 
 void BinaryComponentSink::endProperties()
 {
-    QByteArray out;
-    appendByte(out, vaNull);
-    flush(out);
+    appendByte(m_out, vaNull);
+    flush();
 }
 
 void BinaryComponentSink::endObject()
 {
-    endProperties();
+    appendByte(m_out, vaNull);
+    flush();
 }
 
-void BinaryComponentSink::flush(const QByteArray &out)
+void BinaryComponentSink::beginProperty(const QString &name)
 {
-    m_stream->WriteBuffer(out);
+    appendShortString(m_out, name);
+}
+
+void BinaryComponentSink::endProperty()
+{
+    flush();
+}
+
+void BinaryComponentSink::scalar(const StreamValue &value)
+{
+    appendScalar(m_out, value);
+    flushIfFull();
+}
+
+void BinaryComponentSink::beginList()
+{
+    appendByte(m_out, vaList);
+}
+
+void BinaryComponentSink::endList()
+{
+    appendByte(m_out, vaNull);
+}
+
+void BinaryComponentSink::beginCollection()
+{
+    appendByte(m_out, vaCollection);
+}
+
+// An item: its order value when it has one, then its properties as a list.
+void BinaryComponentSink::beginItem(std::optional<std::int64_t> order)
+{
+    if (order)
+        appendInteger(m_out, *order);
+    appendByte(m_out, vaList);
+}
+
+void BinaryComponentSink::endItem()
+{
+    appendByte(m_out, vaNull);
+}
+
+void BinaryComponentSink::endCollection()
+{
+    appendByte(m_out, vaNull);
+}
+
+void BinaryComponentSink::flushIfFull()
+{
+    if (m_out.size() >= kFlushSize)
+        flush();
+}
+
+void BinaryComponentSink::flush()
+{
+    m_stream->WriteBuffer(m_out);
+    m_out.clear();
 }
 
 } // namespace kiv

@@ -11,7 +11,8 @@ class TStream;
 // Writes the binary form: "TPF0", then per object an optional flags byte $F0 + flags (and the
 // child position), class name and name as short strings, the properties (name, tagged value)
 // closed by a zero byte, the child objects closed by a zero byte. Numbers are little-endian;
-// names are UTF-8; strings of plain ASCII are single-byte, others UTF-16.
+// names and strings are UTF-8; every float is an extended, as every reader of the form expects.
+// Output is written property by property, a large value in pieces as it grows.
 class BinaryComponentSink : public ComponentSink
 {
 public:
@@ -19,14 +20,25 @@ public:
 
     void writeSignature() override;
     void beginObject(const StreamObjectHead &head) override;
-    void property(const StreamProperty &property) override;
     void endProperties() override;
     void endObject() override;
 
+    void beginProperty(const QString &name) override;
+    void endProperty() override;
+    void scalar(const StreamValue &value) override;
+    void beginList() override;
+    void endList() override;
+    void beginCollection() override;
+    void beginItem(std::optional<std::int64_t> order) override;
+    void endItem() override;
+    void endCollection() override;
+
 private:
-    void flush(const QByteArray &out);
+    void flushIfFull();
+    void flush();
 
     TStream *m_stream;
+    QByteArray m_out;
 };
 
 } // namespace kiv

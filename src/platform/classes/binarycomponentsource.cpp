@@ -7,6 +7,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/core/stream.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <type_traits>
@@ -19,6 +20,7 @@ namespace {
 
 constexpr char kSignature[] = "TPF0";
 constexpr std::uint8_t kPrefixMark = 0xF0;
+constexpr std::int64_t kBufferSize = 64 * 1024;
 
 bool isIntegerTag(std::uint8_t tag)
 {
@@ -29,15 +31,20 @@ bool isIntegerTag(std::uint8_t tag)
 
 BinaryComponentSource::BinaryComponentSource(TStream *stream)
     : m_stream(stream)
-    , m_start(stream->Position())
-    , m_data(stream->ReadBytes())
+    , m_end(stream->Size())
+    , m_bufferStart(stream->Position())
 { }
 
 void BinaryComponentSource::readSignature()
 {
-    if (m_data.size() - m_pos < 4 || std::memcmp(m_data.constData() + m_pos, kSignature, 4) != 0)
+    char signature[4] = {};
+    for (char &c : signature) {
+        if (!fill())
+            throw EInvalidImage(text(kInvalidStreamFormat));
+        c = char(m_buffer.at(m_pos++));
+    }
+    if (std::memcmp(signature, kSignature, 4) != 0)
         throw EInvalidImage(text(kInvalidStreamFormat));
-    m_pos += 4;
 }
 
 void BinaryComponentSource::fail(const QString &message) const
@@ -45,11 +52,23 @@ void BinaryComponentSource::fail(const QString &message) const
     throw EReadError(onLine(message, m_elementLine));
 }
 
+// Makes sure a byte is at hand; false at the end of the stream.
+bool BinaryComponentSource::fill()
+{
+    if (m_pos < m_buffer.size())
+        return true;
+    m_bufferStart += m_buffer.size();
+    m_pos = 0;
+    m_buffer = m_stream->ReadBytes(
+        std::min(kBufferSize, std::max<std::int64_t>(0, m_end - m_bufferStart)));
+    return !m_buffer.isEmpty();
+}
+
 std::uint8_t BinaryComponentSource::peekByte()
 {
-    if (m_pos >= m_data.size())
+    if (!fill())
         fail(text(kStreamTruncated));
-    return std::uint8_t(m_data.at(m_pos));
+    return std::uint8_t(m_buffer.at(m_pos));
 }
 
 std::uint8_t BinaryComponentSource::readByte()
@@ -61,19 +80,26 @@ std::uint8_t BinaryComponentSource::readByte()
 
 QByteArray BinaryComponentSource::readBytes(std::int64_t count)
 {
-    if (count < 0 || count > m_data.size() - m_pos)
+    if (count < 0 || count > m_end - position())
         fail(text(kStreamTruncated));
-    const QByteArray bytes = m_data.mid(m_pos, qsizetype(count));
-    m_pos += qsizetype(count);
+    QByteArray bytes;
+    bytes.reserve(qsizetype(count));
+    while (bytes.size() < count) {
+        if (!fill())
+            fail(text(kStreamTruncated));
+        const qsizetype n
+            = qsizetype(std::min<std::int64_t>(count - bytes.size(), m_buffer.size() - m_pos));
+        bytes.append(m_buffer.constData() + m_pos, n);
+        m_pos += n;
+    }
     return bytes;
 }
 
 template<class T> T BinaryComponentSource::readNumber()
 {
-    const QByteArray bytes = readBytes(sizeof(T));
     std::make_unsigned_t<T> bits = 0;
-    for (int i = int(sizeof(T)) - 1; i >= 0; --i)
-        bits = std::make_unsigned_t<T>((bits << 8) | std::uint8_t(bytes.at(i)));
+    for (size_t i = 0; i < sizeof(T); ++i)
+        bits |= std::make_unsigned_t<T>(std::make_unsigned_t<T>(readByte()) << (8 * i));
     return T(bits);
 }
 
@@ -84,7 +110,12 @@ std::int32_t BinaryComponentSource::readLength()
 
 QString BinaryComponentSource::readShortString()
 {
-    return decodeText(readBytes(readByte()));
+    return utf8OrAnsi(readBytes(readByte()));
+}
+
+QString BinaryComponentSource::readText(std::int64_t count)
+{
+    return utf8OrAnsi(readBytes(count));
 }
 
 void BinaryComponentSource::readEndMarker()
@@ -102,10 +133,10 @@ StreamObjectHead BinaryComponentSource::readHead()
     if ((peekByte() & 0xF0) == kPrefixMark) {
         head.flags = TFilerFlags::fromBits(readByte() & 0x07);
         if (head.flags.contains(ffChildPos)) {
-            const StreamValue position = readValue(0);
-            if (!position.isInteger())
+            const std::uint8_t tag = readByte();
+            if (!isIntegerTag(tag))
                 fail(text(kInvalidValue));
-            head.childPos = position.integer;
+            head.childPos = readScalar(tag).integer;
         }
     }
     head.className = readShortString();
@@ -120,14 +151,32 @@ bool BinaryComponentSource::endOfProperties()
     return peekByte() == vaNull;
 }
 
+QString BinaryComponentSource::propertyStart()
+{
+    m_elementLine = m_layout.nextLine();
+    return readShortString();
+}
+
 StreamProperty BinaryComponentSource::readProperty()
 {
     StreamProperty property;
     property.line = m_elementLine = m_layout.nextLine();
-    property.name = readShortString();
-    property.value = readValue(m_objects);
+    property.name = propertyStart();
+    StreamValueBuilder builder;
+    readValue(builder, m_objects);
+    property.value = builder.take();
     m_layout.property(property);
     return property;
+}
+
+// The value goes on to the sink as it is read; the layout counts its lines alongside.
+void BinaryComponentSource::copyProperty(ComponentSink &sink)
+{
+    const QString name = propertyStart();
+    StreamValueTee out(sink, m_layout);
+    out.beginProperty(name);
+    readValue(out, m_objects);
+    out.endProperty();
 }
 
 void BinaryComponentSource::readPropertiesEnd()
@@ -152,25 +201,35 @@ void BinaryComponentSource::readChildrenEnd()
 
 void BinaryComponentSource::finish()
 {
-    m_stream->SetPosition(m_start + m_pos);
+    m_stream->SetPosition(position());
 }
 
-StreamValue BinaryComponentSource::readValue(int depth)
+void BinaryComponentSource::readValue(StreamValueEvents &out, int depth)
 {
     if (depth >= kMaxStreamDepth)
         fail(text(kTooDeep));
     const std::uint8_t tag = readByte();
+    switch (tag) {
+    case vaList:
+        readList(out, depth);
+        return;
+    case vaCollection:
+        readCollection(out, depth);
+        return;
+    default:
+        out.scalar(readScalar(tag));
+    }
+}
+
+// Every value but lists and collections, after its tag.
+StreamValue BinaryComponentSource::readScalar(std::uint8_t tag)
+{
     StreamValue value = StreamValue::ofType(TValueType(tag));
     switch (tag) {
     case vaNull:
     case vaNil:
     case vaFalse:
     case vaTrue:
-        break;
-    case vaList:
-        while (peekByte() != vaNull)
-            value.items.push_back(readValue(depth + 1));
-        ++m_pos;
         break;
     case vaInt8:
         value.integer = readNumber<std::int8_t>();
@@ -190,7 +249,7 @@ StreamValue BinaryComponentSource::readValue(int depth)
         ExtendedBytes bytes;
         for (std::uint8_t &byte : bytes)
             byte = readByte();
-        value.number = extendedToDouble(bytes);
+        value = StreamValue::fromExtended(bytes);
         break;
     }
     case vaSingle:
@@ -199,16 +258,12 @@ StreamValue BinaryComponentSource::readValue(int depth)
     case vaDate:
         value.number = std::bit_cast<double>(readNumber<std::uint64_t>());
         break;
-    case vaString: {
-        const QByteArray bytes = readBytes(readByte());
-        value.text = fromAnsi(std::string_view(bytes.constData(), size_t(bytes.size())));
+    case vaString:
+        value.text = readText(readByte());
         break;
-    }
-    case vaLString: {
-        const QByteArray bytes = readBytes(readLength());
-        value.text = fromAnsi(std::string_view(bytes.constData(), size_t(bytes.size())));
+    case vaLString:
+        value.text = readText(readLength());
         break;
-    }
     case vaWString:
     case vaUString: {
         const std::int32_t units = readLength();
@@ -228,8 +283,6 @@ StreamValue BinaryComponentSource::readValue(int depth)
         for (QString name = readShortString(); !name.isEmpty(); name = readShortString())
             value.names.append(name);
         break;
-    case vaCollection:
-        return readCollection(depth);
     default:
         fail(text(kInvalidValueTag).arg(tag));
     }
@@ -238,33 +291,40 @@ StreamValue BinaryComponentSource::readValue(int depth)
     return value;
 }
 
-StreamValue BinaryComponentSource::readCollection(int depth)
+void BinaryComponentSource::readList(StreamValueEvents &out, int depth)
 {
-    StreamValue value = StreamValue::ofType(vaCollection);
+    out.beginList();
     while (peekByte() != vaNull)
-        value.collection.push_back(readItem(depth + 1));
+        readValue(out, depth + 1);
     ++m_pos;
-    return value;
+    out.endList();
+}
+
+void BinaryComponentSource::readCollection(StreamValueEvents &out, int depth)
+{
+    out.beginCollection();
+    while (peekByte() != vaNull)
+        readItem(out, depth + 1);
+    ++m_pos;
+    out.endCollection();
 }
 
 // An item: an optional order value, then its properties as a list.
-StreamItem BinaryComponentSource::readItem(int depth)
+void BinaryComponentSource::readItem(StreamValueEvents &out, int depth)
 {
-    StreamItem item;
-    if (isIntegerTag(peekByte())) {
-        item.hasOrder = true;
-        item.order = readValue(depth).integer;
-    }
+    std::optional<std::int64_t> order;
+    if (isIntegerTag(peekByte()))
+        order = readScalar(readByte()).integer;
     if (readByte() != vaList)
         fail(text(kInvalidValue));
+    out.beginItem(order);
     while (peekByte() != vaNull) {
-        StreamProperty property;
-        property.name = readShortString();
-        property.value = readValue(depth + 1);
-        item.properties.push_back(std::move(property));
+        out.beginProperty(readShortString());
+        readValue(out, depth + 1);
+        out.endProperty();
     }
     ++m_pos;
-    return item;
+    out.endItem();
 }
 
 } // namespace kiv

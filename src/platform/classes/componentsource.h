@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/classes/componentsink.h"
 #include "platform/classes/streamvalue.h"
 
 namespace kiv {
@@ -22,6 +23,9 @@ public:
     virtual StreamObjectHead readHead() = 0;
     virtual bool endOfProperties() = 0;
     virtual StreamProperty readProperty() = 0;
+    // Reads the next property into the sink; a source that can passes its value on as it goes
+    // rather than holding it whole.
+    virtual void copyProperty(ComponentSink &sink) { sink.property(readProperty()); }
     virtual void readPropertiesEnd() = 0;
     virtual bool endOfChildren() = 0;
     virtual void readChildrenEnd() = 0;

@@ -9,11 +9,19 @@ namespace kiv {
 QString decodeText(const QByteArray &bytes)
 {
     const auto encoding = QStringConverter::encodingForData(bytes);
-    QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8));
-    const QString text = decoder.decode(bytes);
-    if (decoder.hasError() && !encoding)
-        return fromAnsi(std::string_view(bytes.constData(), size_t(bytes.size())));
-    return text;
+    if (!encoding)
+        return utf8OrAnsi(bytes);
+    QStringDecoder decoder(*encoding);
+    return decoder.decode(bytes);
+}
+
+QString utf8OrAnsi(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (!decoder.hasError())
+        return text;
+    return fromAnsi(std::string_view(bytes.data(), size_t(bytes.size())));
 }
 
 } // namespace kiv

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 namespace kiv {
 
-// Bytes of a text file or stream: a byte-order mark decides; otherwise UTF-8, and bytes that are
-// not UTF-8 are read as code page 1251 (files written by the system's earlier releases) rather
-// than turned into replacement characters.
+// Bytes of a text file or stream: a byte-order mark decides; otherwise as utf8OrAnsi.
 QString decodeText(const QByteArray &bytes);
+
+// UTF-8 when the bytes are valid UTF-8, else code page 1251 (texts written by the system's
+// earlier releases and by Windows-era writers) rather than replacement characters.
+QString utf8OrAnsi(QByteArrayView bytes);
 
 } // namespace kiv

@@ -5,19 +5,6 @@
 
 namespace kiv {
 
-namespace {
-
-bool isAscii(const QString &text)
-{
-    for (QChar c : text) {
-        if (c.unicode() > 0x7F)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
 StreamValue StreamValue::ofType(TValueType type)
 {
     StreamValue value;
@@ -55,6 +42,25 @@ StreamValue StreamValue::fromFloat(TValueType type, double value)
 {
     StreamValue result = ofType(type);
     result.number = value;
+    if (type == vaExtended)
+        result.extended = doubleToExtended(value);
+    return result;
+}
+
+StreamValue StreamValue::fromExtended(const ExtendedBytes &bytes)
+{
+    StreamValue result = ofType(vaExtended);
+    result.number = extendedToDouble(bytes);
+    result.extended = bytes;
+    return result;
+}
+
+StreamValue StreamValue::fromDecimal(const QString &text, double value)
+{
+    StreamValue result = fromFloat(vaExtended, value);
+    ExtendedBytes nearest;
+    if (decimalToExtended(text.toStdString(), nearest) && extendedToDouble(nearest) == value)
+        result.extended = nearest;
     return result;
 }
 
@@ -67,8 +73,8 @@ StreamValue StreamValue::fromCurrency(Currency value)
 
 StreamValue StreamValue::fromString(const QString &text)
 {
-    StreamValue result
-        = ofType(isAscii(text) ? (text.size() <= 255 ? vaString : vaLString) : vaWString);
+    // The binary writer chooses the tag by the length in bytes.
+    StreamValue result = ofType(text.size() <= 255 ? vaString : vaLString);
     result.text = text;
     return result;
 }
@@ -153,6 +159,32 @@ double StreamValue::toDouble() const
         return double(std::uint64_t(integer));
     default:
         return double(integer);
+    }
+}
+
+bool StreamValue::toCurrency(Currency &value) const
+{
+    std::int64_t raw = 0;
+    switch (type) {
+    case vaCurrency:
+        value = Currency::fromRaw(integer);
+        return true;
+    case vaExtended:
+        if (!extendedToCurrency(extended, raw))
+            return false;
+        value = Currency::fromRaw(raw);
+        return true;
+    case vaQWord:
+        return false;
+    default:
+        if (isInteger()) {
+            if (integer > std::numeric_limits<std::int64_t>::max() / Currency::kScale
+                || integer < std::numeric_limits<std::int64_t>::min() / Currency::kScale)
+                return false;
+            value = Currency::fromRaw(integer * Currency::kScale);
+            return true;
+        }
+        return isNumber() && Currency::tryFromDouble(number, value);
     }
 }
 

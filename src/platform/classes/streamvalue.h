@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/classes/extendedfloat.h"
 #include "platform/classes/typeinfo.h"
 #include "platform/core/currency.h"
 
@@ -19,17 +20,17 @@ enum TValueType : std::uint8_t {
     vaInt8,
     vaInt16,
     vaInt32,
-    vaExtended, // 10-byte float
-    vaString, // length byte, single-byte text
+    vaExtended, // 10-byte float: every float property
+    vaString, // length byte, UTF-8 (or, from older writers, code page 1251)
     vaIdent,
     vaFalse,
     vaTrue,
     vaBinary,
     vaSet,
-    vaLString, // 32-bit length, single-byte text
+    vaLString, // 32-bit length, as vaString
     vaNil,
     vaCollection,
-    vaSingle,
+    vaSingle, // vaSingle, vaCurrency, vaDate: read, never written (older readers refuse them)
     vaCurrency,
     vaDate,
     vaWString, // 32-bit length in UTF-16 units
@@ -53,7 +54,8 @@ struct StreamValue
 {
     TValueType type = vaNull;
     std::int64_t integer = 0; // vaInt8 … vaInt64, vaQWord (its bits), vaCurrency (raw)
-    double number = 0; // vaExtended, vaSingle, vaDate
+    double number = 0; // vaExtended (its nearest double), vaSingle, vaDate
+    ExtendedBytes extended {}; // vaExtended
     QString text; // strings and identifiers
     QByteArray bytes; // vaBinary
     QStringList names; // vaSet
@@ -65,8 +67,11 @@ struct StreamValue
     static StreamValue fromInteger(std::int64_t value);
     static StreamValue fromUnsigned(std::uint64_t value);
     static StreamValue fromFloat(TValueType type, double value);
+    static StreamValue fromExtended(const ExtendedBytes &bytes);
+    // A float of the text form: the double nearest to the text, and the extended nearest to it
+    // where that reads back as the same double (so that a currency amount keeps every digit).
+    static StreamValue fromDecimal(const QString &text, double value);
     static StreamValue fromCurrency(Currency value);
-    // A single-byte string when the text is plain ASCII, else a UTF-16 one.
     static StreamValue fromString(const QString &text);
     static StreamValue fromIdent(const QString &name);
     static StreamValue fromBoolean(bool value);
@@ -79,6 +84,9 @@ struct StreamValue
     bool isNumber() const;
     // The value of a number tag as a double (currency by its amount).
     double toDouble() const;
+    // The value of a number tag as a currency amount, exact for an extended; false when it is
+    // out of range.
+    bool toCurrency(Currency &value) const;
     // False for an infinity or NaN in a float tag, and for a single beyond the range of one:
     // neither form of the stream can carry them.
     bool isFiniteNumber() const;

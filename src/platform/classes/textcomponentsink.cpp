@@ -1,88 +1,86 @@
 #include "platform/classes/textcomponentsink.h"
 
 #include "platform/classes/streamingtexts.h"
+#include "platform/classes/streamnumbertext.h"
+#include "platform/core/codepage.h"
 #include "platform/core/exceptions.h"
-#include "platform/core/floattext.h"
-#include "platform/core/formatsettings.h"
 #include "platform/core/stream.h"
 
 #include <algorithm>
-#include <cmath>
+#include <array>
 
 namespace kiv {
 
 namespace {
 
-// Source characters per line of a split string, bytes per line of binary data.
+// Characters per line of a split string (UTF-16 units), bytes per line of binary data.
 constexpr qsizetype kStringLineLength = 64;
 constexpr qsizetype kBinaryLineLength = 32;
+constexpr qsizetype kFlushSize = 64 * 1024;
 
-const TFormatSettings &pointSettings()
-{
-    static const TFormatSettings settings = [] {
-        TFormatSettings s;
-        s.DecimalSeparator = u'.';
-        return s;
-    }();
-    return settings;
-}
-
-// Fixed with 18 decimals, as the class library writes floats; a value too small to keep its
-// significant digits there goes in exponent form. The choice follows the value rounded to
-// `precision` digits, so that a text read back chooses the same.
-QString floatText(double value, int precision)
-{
-    const QString general = FloatToStrF(value, ffGeneral, precision, 0, pointSettings());
-    const double rounded = std::fabs(general.toDouble());
-    if (rounded != 0 && rounded < std::pow(10.0, precision - 19))
-        return general;
-    return FloatToStrF(value, ffFixed, precision, 18, pointSettings());
-}
-
-QString numberText(const StreamValue &value)
-{
-    switch (value.type) {
-    case vaExtended:
-        return floatText(value.number, 16);
-    case vaSingle:
-        return floatText(value.number, 7) + u's';
-    case vaDate:
-        return floatText(value.number, 16) + u'd';
-    case vaCurrency:
-        // The raw amount in ten-thousandths, as the class library writes it.
-        return QString::number(value.integer) + u'c';
-    case vaQWord:
-        return QString::number(std::uint64_t(value.integer));
-    default:
-        return QString::number(value.integer);
-    }
-}
-
-bool isPlain(uint c)
+bool isPlain(char16_t c)
 {
     return c >= u' ' && c < 0x7F;
 }
 
-// One piece of a string: runs of printable ASCII in quotes ('' for a quote), every other
+// U+0080-U+00FF that code page 1251 keeps at the same place: a #nnn code of it reads back as
+// that character, the other codes of the range as letters of the code page.
+bool keepsItsCode(char16_t c)
+{
+    static const std::array<bool, 128> table = [] {
+        std::array<bool, 128> result {};
+        for (int i = 0; i < 128; ++i) {
+            const char byte = char(0x80 + i);
+            result[size_t(i)] = fromAnsi(std::string_view(&byte, 1)) == QChar(char16_t(0x80 + i));
+        }
+        return result;
+    }();
+    return c >= 0x80 && c <= 0xFF && table[c - 0x80];
+}
+
+bool isQuoted(char16_t c)
+{
+    return isPlain(c) || (c >= 0x80 && c <= 0xFF && !keepsItsCode(c));
+}
+
+// One piece of a string: runs of quoted characters in quotes ('' for a quote), every other
 // character as #code.
-QString quotedPiece(const QList<uint> &codes, qsizetype from, qsizetype to)
+QString quotedPiece(QStringView text)
 {
     QString piece;
     bool quoted = false;
-    for (qsizetype i = from; i < to; ++i) {
-        const uint c = codes.at(i);
-        if (isPlain(c) != quoted) {
+    for (QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (isQuoted(c) != quoted) {
             piece += u'\'';
             quoted = !quoted;
         }
         if (!quoted)
             piece += u'#' + QString::number(c);
         else
-            piece += c == u'\'' ? QStringLiteral("''") : QString(QChar(char16_t(c)));
+            piece += c == u'\'' ? QStringLiteral("''") : QString(ch);
     }
     if (quoted)
         piece += u'\'';
     return piece;
+}
+
+QString numberText(const StreamValue &value)
+{
+    switch (value.type) {
+    case vaExtended:
+        return extendedStreamText(value.extended);
+    case vaSingle:
+        return singleStreamText(float(value.number));
+    case vaDate:
+        return doubleStreamText(value.number);
+    case vaCurrency:
+        return currencyStreamText(value.integer);
+    case vaQWord:
+        return QString::number(std::uint64_t(value.integer));
+    default:
+        return QString::number(value.integer);
+    }
 }
 
 QString headText(const StreamObjectHead &head)
@@ -98,6 +96,11 @@ QString headText(const StreamObjectHead &head)
     return text;
 }
 
+qsizetype pieceCount(qsizetype size, qsizetype pieceSize)
+{
+    return (size + pieceSize - 1) / pieceSize;
+}
+
 } // namespace
 
 TextComponentSink::TextComponentSink(TStream *stream)
@@ -107,17 +110,9 @@ TextComponentSink::TextComponentSink(TStream *stream)
 void TextComponentSink::beginObject(const StreamObjectHead &head)
 {
     startLine(m_depth);
-    m_text += headText(head);
+    put(headText(head));
     endLine();
     ++m_depth;
-    flush();
-}
-
-void TextComponentSink::property(const StreamProperty &property)
-{
-    startLine(m_depth);
-    writeProperty(property, m_depth);
-    endLine();
     flush();
 }
 
@@ -125,139 +120,198 @@ void TextComponentSink::endObject()
 {
     --m_depth;
     startLine(m_depth);
-    m_text += QStringLiteral("end");
+    put(QLatin1StringView("end"));
     endLine();
     flush();
 }
 
-void TextComponentSink::startLine(int level)
+void TextComponentSink::beginProperty(const QString &name)
 {
-    m_text += QString(level * 2, u' ');
+    if (!m_open.empty() && m_open.back().kind == Open::Item) {
+        endLine();
+        startLine(m_open.back().level + 1);
+    } else {
+        startLine(m_depth);
+    }
+    put(name);
+    put(QLatin1StringView(" = "));
 }
 
-void TextComponentSink::endLine()
+void TextComponentSink::endProperty()
 {
-    m_text += QStringLiteral("\r\n");
-    ++m_lines;
+    if (m_open.empty()) {
+        endLine();
+        flush();
+    }
 }
 
-void TextComponentSink::writeProperty(const StreamProperty &property, int level)
+// Each value of a list starts a line of its own.
+void TextComponentSink::beforeValue()
 {
-    m_text += property.name + QStringLiteral(" = ");
-    writeValue(property.value, level);
+    if (!m_open.empty() && m_open.back().kind == Open::List) {
+        endLine();
+        startLine(m_open.back().level + 1);
+    }
 }
 
-void TextComponentSink::writeValue(const StreamValue &value, int level)
+void TextComponentSink::scalar(const StreamValue &value)
 {
+    beforeValue();
     switch (value.type) {
-    case vaList:
-        writeList(value, level);
-        return;
-    case vaCollection:
-        writeCollection(value, level);
-        return;
     case vaBinary:
-        writeBinary(value.bytes, level);
+        writeBinary(value.bytes);
         return;
     case vaSet:
-        m_text += u'[' + value.names.join(QStringLiteral(", ")) + u']';
+        put(u'[' + value.names.join(QStringLiteral(", ")) + u']');
         return;
     case vaIdent:
-        m_text += value.text;
+        put(value.text);
         return;
     case vaFalse:
-        m_text += QStringLiteral("False");
+        put(QLatin1StringView("False"));
         return;
     case vaTrue:
-        m_text += QStringLiteral("True");
+        put(QLatin1StringView("True"));
         return;
     case vaNil:
-        m_text += QStringLiteral("nil");
+        put(QLatin1StringView("nil"));
         return;
     case vaNull:
-        m_text += QStringLiteral("Null");
+        put(QLatin1StringView("Null"));
         return;
     default:
         break;
     }
     if (value.isString())
-        writeString(value.text, level);
-    else if (value.isFiniteNumber())
-        m_text += numberText(value);
-    else
+        writeString(value.text);
+    else if (!value.isFiniteNumber())
         throw EWriteError(streamtexts::text(streamtexts::kInvalidNumber));
+    else if (!counting())
+        put(numberText(value));
+}
+
+void TextComponentSink::beginList()
+{
+    beforeValue();
+    put(QLatin1StringView("("));
+    m_open.push_back({Open::List, m_lineLevel});
+}
+
+void TextComponentSink::endList()
+{
+    put(QLatin1StringView(")"));
+    m_open.pop_back();
+}
+
+void TextComponentSink::beginCollection()
+{
+    beforeValue();
+    put(QLatin1StringView("<"));
+    m_open.push_back({Open::Collection, m_lineLevel});
+}
+
+void TextComponentSink::beginItem(std::optional<std::int64_t> order)
+{
+    const int level = m_open.back().level + 1;
+    endLine();
+    startLine(level);
+    put(QLatin1StringView("item"));
+    if (order)
+        put(QStringLiteral(" [%1]").arg(*order));
+    m_open.push_back({Open::Item, level});
+}
+
+void TextComponentSink::endItem()
+{
+    const int level = m_open.back().level;
+    m_open.pop_back();
+    endLine();
+    startLine(level);
+    put(QLatin1StringView("end"));
+}
+
+void TextComponentSink::endCollection()
+{
+    put(QLatin1StringView(">"));
+    m_open.pop_back();
 }
 
 // A string of more than 64 characters starts on the next line, one level deeper, and goes on in
 // pieces of 64 characters joined by " +".
-void TextComponentSink::writeString(const QString &text, int level)
+void TextComponentSink::writeString(const QString &text)
 {
-    const QList<uint> codes = text.toUcs4();
-    if (codes.isEmpty()) {
-        m_text += QStringLiteral("''");
+    if (text.isEmpty()) {
+        put(QLatin1StringView("''"));
         return;
     }
-    const bool multiLine = codes.size() > kStringLineLength;
-    for (qsizetype from = 0; from < codes.size(); from += kStringLineLength) {
+    const bool multiLine = text.size() > kStringLineLength;
+    if (counting()) {
+        m_lines += multiLine ? int(pieceCount(text.size(), kStringLineLength)) : 0;
+        return;
+    }
+    const int level = m_lineLevel + 1;
+    for (qsizetype from = 0; from < text.size(); from += kStringLineLength) {
         if (multiLine) {
             endLine();
-            startLine(level + 1);
+            startLine(level);
         }
-        const qsizetype to = std::min(from + kStringLineLength, codes.size());
-        m_text += quotedPiece(codes, from, to);
-        if (to < codes.size())
-            m_text += QStringLiteral(" +");
+        const qsizetype to = std::min(from + kStringLineLength, text.size());
+        put(quotedPiece(QStringView(text).mid(from, to - from)));
+        if (to < text.size())
+            put(QLatin1StringView(" +"));
     }
 }
 
-void TextComponentSink::writeList(const StreamValue &value, int level)
+void TextComponentSink::writeBinary(const QByteArray &bytes)
 {
-    m_text += u'(';
-    for (const StreamValue &item : value.items) {
-        endLine();
-        startLine(level + 1);
-        writeValue(item, level + 1);
-    }
-    m_text += u')';
-}
-
-void TextComponentSink::writeCollection(const StreamValue &value, int level)
-{
-    m_text += u'<';
-    for (const StreamItem &item : value.collection) {
-        endLine();
-        startLine(level + 1);
-        m_text += QStringLiteral("item");
-        if (item.hasOrder)
-            m_text += QStringLiteral(" [%1]").arg(item.order);
-        for (const StreamProperty &property : item.properties) {
+    put(QLatin1StringView("{"));
+    if (counting()) {
+        m_lines += int(pieceCount(bytes.size(), kBinaryLineLength));
+    } else {
+        const int level = m_lineLevel + 1;
+        for (qsizetype from = 0; from < bytes.size(); from += kBinaryLineLength) {
             endLine();
-            startLine(level + 2);
-            writeProperty(property, level + 2);
+            startLine(level);
+            m_out += bytes.mid(from, kBinaryLineLength).toHex().toUpper();
         }
-        endLine();
-        startLine(level + 1);
-        m_text += QStringLiteral("end");
     }
-    m_text += u'>';
+    put(QLatin1StringView("}"));
 }
 
-void TextComponentSink::writeBinary(const QByteArray &bytes, int level)
+void TextComponentSink::put(QLatin1StringView text)
 {
-    m_text += u'{';
-    for (qsizetype from = 0; from < bytes.size(); from += kBinaryLineLength) {
-        endLine();
-        startLine(level + 1);
-        m_text += QString::fromLatin1(bytes.mid(from, kBinaryLineLength).toHex().toUpper());
-    }
-    m_text += u'}';
+    if (!counting())
+        m_out.append(text.data(), text.size());
+}
+
+void TextComponentSink::put(const QString &text)
+{
+    if (!counting())
+        m_out += text.toUtf8();
+}
+
+void TextComponentSink::startLine(int level)
+{
+    m_lineLevel = level;
+    if (!counting())
+        m_out.append(qsizetype(level) * 2, ' ');
+}
+
+void TextComponentSink::endLine()
+{
+    ++m_lines;
+    if (counting())
+        return;
+    m_out.append("\r\n", 2);
+    if (m_out.size() >= kFlushSize)
+        flush();
 }
 
 void TextComponentSink::flush()
 {
-    if (m_stream)
-        m_stream->WriteBuffer(m_text.toUtf8());
-    m_text.clear();
+    if (!counting() && !m_out.isEmpty())
+        m_stream->WriteBuffer(m_out);
+    m_out.truncate(0);
 }
 
 } // namespace kiv

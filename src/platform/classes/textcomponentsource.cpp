@@ -170,9 +170,10 @@ StreamValue TextComponentSource::readNumber()
         if (!(std::fabs(m_parser.TokenFloat()) <= std::numeric_limits<float>::max()))
             m_parser.Error(text(kInvalidNumber));
         value = StreamValue::fromFloat(vaSingle, m_parser.TokenFloat());
+    } else if (m_parser.FloatType() == u'd') {
+        value = StreamValue::fromFloat(vaDate, m_parser.TokenFloat());
     } else {
-        value = StreamValue::fromFloat(
-            m_parser.FloatType() == u'd' ? vaDate : vaExtended, m_parser.TokenFloat());
+        value = StreamValue::fromDecimal(m_parser.TokenString(), m_parser.TokenFloat());
     }
     m_parser.NextToken();
     return value;
@@ -181,13 +182,13 @@ StreamValue TextComponentSource::readNumber()
 // string { "+" string }
 StreamValue TextComponentSource::readString()
 {
-    QString text = m_parser.TokenString();
+    CodedString text = m_parser.TokenCodedString();
     while (m_parser.NextToken() == u'+') {
         m_parser.NextToken();
         m_parser.CheckToken(TParser::toString);
-        text += m_parser.TokenString();
+        text.append(m_parser.TokenCodedString());
     }
-    return StreamValue::fromString(text);
+    return StreamValue::fromString(text.decoded());
 }
 
 StreamValue TextComponentSource::readIdent()

@@ -78,6 +78,7 @@ char16_t TParser::NextToken()
 {
     skipBlanks();
     m_tokenString.clear();
+    m_tokenCoded = CodedString();
     m_floatType = QChar();
     m_tokenUnsigned = false;
     if (m_pos >= m_text.size()) {
@@ -117,29 +118,30 @@ void TParser::readString()
         else
             readCharCode();
     }
+    m_tokenString = m_tokenCoded.decoded();
     m_token = toString;
 }
 
 void TParser::readQuoted()
 {
     ++m_pos;
+    qsizetype from = m_pos;
     for (;;) {
         const QChar c = peek();
         if (m_pos >= m_text.size() || c == u'\n' || c == u'\r')
             Error(text(kUnterminatedString));
         ++m_pos;
-        if (c != u'\'') {
-            m_tokenString.append(c);
-        } else if (peek() == u'\'') {
-            m_tokenString.append(c);
-            ++m_pos;
-        } else {
+        if (c != u'\'')
+            continue;
+        m_tokenCoded.append(QStringView(m_text).mid(from, m_pos - from - 1));
+        if (peek() != u'\'')
             return;
-        }
+        m_tokenCoded.append(u"'");
+        from = ++m_pos;
     }
 }
 
-// "#" then decimal digits or "$" and hexadecimal ones: a Unicode code point.
+// "#" then decimal digits or "$" and hexadecimal ones: a byte (128-255) or a Unicode code point.
 void TParser::readCharCode()
 {
     ++m_pos;
@@ -158,10 +160,12 @@ void TParser::readCharCode()
     }
     if (digits == 0)
         Error(text(kInvalidString));
-    if (code <= 0xFFFF)
-        m_tokenString.append(QChar(char16_t(code)));
+    if (code >= 0x80 && code <= 0xFF)
+        m_tokenCoded.appendByte(std::uint8_t(code));
+    else if (code <= 0xFFFF)
+        m_tokenCoded.append(QString(QChar(char16_t(code))));
     else
-        m_tokenString.append(QString::fromUcs4(&code, 1));
+        m_tokenCoded.append(QString::fromUcs4(&code, 1));
 }
 
 void TParser::readNumber()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/classes/codedstring.h"
+
 #include <QByteArray>
 #include <QChar>
 #include <QString>
@@ -14,10 +16,11 @@ class TStream;
 //
 // Tokens: symbols (letters, digits 0-9 and "_", not starting with a digit; Unicode letters
 // allowed), strings (quoted parts with '' for a quote and #nnn or #$hh character codes, run
-// together: 'a'#13#10'b'), integers (decimal with an optional "-", or "$" hexadecimal), floats
-// (with "." and an optional exponent, optionally followed by a type letter: s single, c currency,
-// d date, f extended) and single characters. Blanks and control characters separate tokens; LF,
-// CR LF and a lone CR each end a line. Errors raise EParserError ending with " on line N".
+// together: 'a'#13#10'b'; codes 128-255 are bytes, see CodedString), integers (decimal with an
+// optional "-", or "$" hexadecimal), floats (with "." and an optional exponent, optionally followed
+// by a type letter: s single, c currency, d date, f extended) and single characters. Blanks and
+// control characters separate tokens; LF, CR LF and a lone CR each end a line. Errors raise
+// EParserError ending with " on line N".
 class TParser
 {
 public:
@@ -40,6 +43,8 @@ public:
 
     // A symbol's name, a string's value, or the text of a number (without its type letter).
     const QString &TokenString() const { return m_tokenString; }
+    // A string token as its pieces, to be joined with the next ones before it is decoded.
+    const CodedString &TokenCodedString() const { return m_tokenCoded; }
     std::int64_t TokenInt() const { return m_tokenInt; }
     // An integer above the range of int64: TokenInt holds its bits.
     bool TokenIsUnsigned() const { return m_tokenUnsigned; }
@@ -78,6 +83,7 @@ private:
     char16_t m_token = toEOF;
     int m_tokenLine = 1;
     QString m_tokenString;
+    CodedString m_tokenCoded;
     std::int64_t m_tokenInt = 0;
     bool m_tokenUnsigned = false;
     double m_tokenFloat = 0;

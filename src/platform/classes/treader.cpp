@@ -749,12 +749,8 @@ double TReader::ReadFloat()
 Currency TReader::ReadCurrency()
 {
     const StreamValue &value = takeValue();
-    if (value.type == vaCurrency)
-        return Currency::fromRaw(value.integer);
-    if (!value.isNumber())
-        invalidValue();
     Currency result;
-    if (!Currency::tryFromDouble(value.toDouble(), result))
+    if (!value.isNumber() || !value.toCurrency(result))
         invalidValue();
     return result;
 }

@@ -95,11 +95,14 @@ int TStringList::Add(const QString &text)
 int TStringList::AddObject(const QString &text, TObject *object)
 {
     int index = GetCount();
-    if (m_sorted && Find(text, index)) {
-        if (m_duplicates == dupIgnore)
-            return index;
-        if (m_duplicates == dupError)
-            throw EStringListError(texts::text(texts::kDuplicateString));
+    if (m_sorted) {
+        if (Find(text, index)) {
+            if (m_duplicates == dupIgnore)
+                return index;
+            if (m_duplicates == dupError)
+                throw EStringListError(texts::text(texts::kDuplicateString));
+        }
+        index = insertionPoint(text);
     }
     InsertItem(index, text, object);
     return index;
@@ -165,10 +168,24 @@ bool TStringList::Find(const QString &text, int &index) const
     return it != m_items.end() && CompareStrings(it->text, text) == 0;
 }
 
+// Among texts equal to it, a new one goes where the order puts it.
+int TStringList::insertionPoint(const QString &text) const
+{
+    const auto it = std::lower_bound(m_items.begin(), m_items.end(), text,
+        [this](const Item &item, const QString &value) { return order(item.text, value) < 0; });
+    return int(it - m_items.begin());
+}
+
+// CompareStrings, and between texts that differ only in case the original code points.
+int TStringList::order(const QString &a, const QString &b) const
+{
+    return m_caseSensitive ? AnsiCompareStr(a, b) : AnsiCompareTextOrder(a, b);
+}
+
 void TStringList::Sort()
 {
     CustomSort([](TStringList *list, int a, int b) {
-        return list->CompareStrings(list->m_items[size_t(a)].text, list->m_items[size_t(b)].text);
+        return list->order(list->m_items[size_t(a)].text, list->m_items[size_t(b)].text);
     });
 }
 

@@ -15,7 +15,8 @@ class TStringList;
 using TStringListSortCompare = std::function<int(TStringList *list, int index1, int index2)>;
 
 // The string list. Unless CaseSensitive, strings compare by the Unicode case rules (Cyrillic
-// folds) in sorting, Find, IndexOf and Values alike. Duplicates acts only while Sorted; a sorted
+// folds) in sorting, Find, IndexOf and Values alike; a sorted list orders texts that differ only
+// in case by their code points ("Ab" before "aB"). Duplicates acts only while Sorted; a sorted
 // list refuses Insert and Put (EStringListError). OnChanging and OnChange fire around every
 // change, once around a BeginUpdate … EndUpdate block.
 class TStringList : public TStrings
@@ -76,6 +77,8 @@ private:
         TObject *object = nullptr;
     };
 
+    int order(const QString &a, const QString &b) const;
+    int insertionPoint(const QString &text) const;
     void sortBy(const TStringListSortCompare &compare);
     void checkUnsorted() const;
 

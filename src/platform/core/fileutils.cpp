@@ -171,6 +171,26 @@ QByteArray readFileBytes(const QString &fileName)
     return file.readAll();
 }
 
+RegularFileContent readRegularFile(const QString &fileName)
+{
+    PosixFile file(fileName, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    struct stat st;
+    if (!file.isOpen()) {
+        const int error = file.openError();
+        if (error == ENOENT || error == ENOTDIR)
+            return {FileKind::Missing, {}};
+        // A socket exists but does not open.
+        if (::stat(nativeName(fileName).constData(), &st) == 0 && !S_ISREG(st.st_mode))
+            return {FileKind::Other, {}};
+        raiseFileError<EFOpenError>(servicemsg::kFileOpen, fileName, error);
+    }
+    if (::fstat(file.descriptor(), &st) != 0)
+        raiseFileError<EFOpenError>(servicemsg::kFileOpen, fileName, errno);
+    if (!S_ISREG(st.st_mode))
+        return {FileKind::Other, {}};
+    return {FileKind::Regular, file.readAll()};
+}
+
 void writeFileBytes(const QString &fileName, QByteArrayView data)
 {
     PosixFile file(fileName, O_WRONLY | O_CREAT | O_TRUNC);

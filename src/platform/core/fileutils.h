@@ -33,6 +33,18 @@ bool SetCurrentDir(const QString &dir);
 int IOResult();
 
 QByteArray readFileBytes(const QString &fileName);
+
+// What readRegularFile found under a name.
+enum class FileKind { Regular, Missing, Other };
+struct RegularFileContent
+{
+    FileKind kind = FileKind::Missing;
+    QByteArray bytes; // the whole file when kind is Regular
+};
+// Reads a regular file whole without ever waiting on what the name holds: the open does not wait
+// for a FIFO's writer, and a FIFO, device, socket or folder answers Other before a byte is read.
+// A missing name (or folder on its path) answers Missing; any other failure raises EFOpenError.
+RegularFileContent readRegularFile(const QString &fileName);
 // Replaces the whole file.
 void writeFileBytes(const QString &fileName, QByteArrayView data);
 // Writes a temporary file beside the target (owner-only), flushes it and renames it over the

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace kiv {
 
@@ -58,9 +59,9 @@ std::optional<qint64> parseInteger(QStringView text)
 TIniFile::TIniFile(const QString &fileName)
     : m_fileName(fileName)
 {
-    if (!FileExists(fileName))
-        return;
-    parse(decodeSettings(readFileBytes(fileName)));
+    RegularFileContent content = readRegularFile(fileName);
+    if (content.kind == FileKind::Regular)
+        parse(decodeSettings(std::move(content.bytes)));
 }
 
 void TIniFile::parse(const QString &text)

@@ -12,8 +12,9 @@ namespace kiv {
 // (Unicode folding); a value is the raw text after the first "=", ";" and quotes included, with
 // the blanks around it trimmed; lines whose first non-blank character is ";" are comments; the
 // first occurrence of a key wins. The file is UTF-8 (a BOM is skipped), or code page 1251 when it
-// is not valid UTF-8. A missing file reads as an empty one; a file that exists but cannot be read
-// raises EFOpenError.
+// is not valid UTF-8. A missing file reads as an empty one, and so does anything but a regular
+// file (a folder, a FIFO, a device), which is never waited on; a file that exists but cannot be
+// read raises EFOpenError.
 class TIniFile
 {
 public:

@@ -4,6 +4,7 @@
 #include "platform/core/filepath.h"
 #include "platform/core/fileutils.h"
 #include "platform/core/servicemessages.h"
+#include "platform/core/strutils.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -68,6 +69,14 @@ struct TRegistry::Node
         return values.back();
     }
 
+    int depth() const
+    {
+        int levels = 0;
+        for (const Node *node = parent; node; node = node->parent)
+            ++levels;
+        return levels;
+    }
+
     bool contains(const Node *other) const
     {
         for (; other; other = other->parent) {
@@ -81,6 +90,10 @@ struct TRegistry::Node
 namespace {
 
 using Node = TRegistry::Node;
+
+// Keys nest at most this deep below the root, in a file read and in keys created, so that the
+// recursive reader, writer and tree stay within the stack whatever a file holds.
+constexpr int kMaxKeyDepth = 100;
 
 const QString kRootTag = QStringLiteral("registry");
 const QString kKeyTag = QStringLiteral("key");
@@ -158,12 +171,16 @@ Node::Value readValue(QXmlStreamReader &xml)
     return v;
 }
 
-void readChildren(QXmlStreamReader &xml, Node &node)
+void readChildren(QXmlStreamReader &xml, Node &node, int depth)
 {
     while (xml.readNextStartElement()) {
         if (xml.name() == kKeyTag) {
+            if (depth == kMaxKeyDepth) {
+                xml.raiseError(servicemsg::text(servicemsg::kRegistryTooDeep).arg(kMaxKeyDepth));
+                return;
+            }
             Node *child = node.addChild(xml.attributes().value(kName).toString());
-            readChildren(xml, *child);
+            readChildren(xml, *child, depth + 1);
         } else if (xml.name() == kValueTag) {
             node.values.push_back(readValue(xml));
         } else {
@@ -177,7 +194,7 @@ std::unique_ptr<Node> parse(const QByteArray &bytes, const QString &fileName)
     auto root = std::make_unique<Node>();
     QXmlStreamReader xml(bytes);
     if (xml.readNextStartElement() && xml.name() == kRootTag)
-        readChildren(xml, *root);
+        readChildren(xml, *root, 0);
     else if (!xml.hasError())
         xml.raiseError(QStringLiteral("no <%1> element").arg(kRootTag));
     if (xml.hasError()) {
@@ -188,19 +205,46 @@ std::unique_ptr<Node> parse(const QByteArray &bytes, const QString &fileName)
     return root;
 }
 
+std::unique_ptr<Node> load(const QString &fileName)
+{
+    const RegularFileContent content = readRegularFile(fileName);
+    if (content.kind == FileKind::Other)
+        throw ERegistryException(servicemsg::text(servicemsg::kRegistryNotAFile).arg(fileName));
+    if (content.kind == FileKind::Missing)
+        return std::make_unique<Node>();
+    return parse(content.bytes, fileName);
+}
+
 QStringList splitPath(const QString &path)
 {
     return path.split(u'\\', Qt::SkipEmptyParts);
+}
+
+// Whether the file can hold the name as an attribute: the XML writer refuses control characters,
+// lone surrogates and non-characters, and would leave a file that does not read.
+bool xmlCarries(const QString &name)
+{
+    QByteArray scratch;
+    QXmlStreamWriter xml(&scratch);
+    xml.writeStartElement(kKeyTag);
+    xml.writeAttribute(kName, name);
+    return !xml.hasError();
 }
 
 } // namespace
 
 TRegistry::TRegistry(const QString &fileName)
     : m_fileName(fileName)
-    , m_root(FileExists(fileName) ? parse(readFileBytes(fileName), fileName)
-                                  : std::make_unique<Node>())
+    , m_root(load(fileName))
     , m_current(m_root.get())
 { }
+
+void TRegistry::checkName(const QString &name) const
+{
+    if (!xmlCarries(name))
+        throw ERegistryException(
+            servicemsg::text(servicemsg::kRegistryBadName).arg(name, m_fileName));
+}
 
 TRegistry::~TRegistry() = default;
 
@@ -212,7 +256,20 @@ QString TRegistry::defaultFileName()
 Node *TRegistry::resolve(const QString &path, bool create) const
 {
     Node *node = path.startsWith(u'\\') ? m_root.get() : m_current;
-    for (const QString &part : splitPath(path)) {
+    const QStringList parts = splitPath(path);
+    if (node->depth() + parts.size() > kMaxKeyDepth) {
+        if (!create)
+            return nullptr;
+        throw ERegistryException(servicemsg::text(servicemsg::kRegistryKeyTooDeep)
+                                     .arg(path)
+                                     .arg(kMaxKeyDepth)
+                                     .arg(m_fileName));
+    }
+    if (create) {
+        for (const QString &part : parts)
+            checkName(part);
+    }
+    for (const QString &part : parts) {
         Node *next = node->child(part);
         if (!next && !create)
             return nullptr;
@@ -315,6 +372,12 @@ bool TRegistry::ReadBool(const QString &name) const
 
 void TRegistry::WriteString(const QString &name, const QString &value)
 {
+    const qsizetype lone = loneSurrogateAt(value);
+    if (lone >= 0)
+        throw ERegistryException(
+            servicemsg::text(servicemsg::kRegistryLoneSurrogate)
+                .arg(name, QString::number(value[lone].unicode(), 16).toUpper()));
+    checkName(name);
     Node::Value &v = m_current->valueForWrite(name);
     v.type = Node::Type::String;
     v.text = value;
@@ -323,6 +386,7 @@ void TRegistry::WriteString(const QString &name, const QString &value)
 
 void TRegistry::WriteInteger(const QString &name, int value)
 {
+    checkName(name);
     Node::Value &v = m_current->valueForWrite(name);
     v.type = Node::Type::Integer;
     v.text.clear();

@@ -12,6 +12,11 @@ namespace kiv {
 // case and keep the case first written. The tree lives in one XML file, by default in the user's
 // configuration folder; each change rewrites it atomically with owner-only rights, so a crash
 // leaves the previous file whole.
+//
+// What the file could not give back is refused with ERegistryException before anything changes:
+// a name with control characters, lone surrogates or non-characters, a string value with a lone
+// surrogate, a key nested more than 100 levels below the root. A store file that nests deeper,
+// does not read, or is no regular file (a folder, a FIFO, a device) raises when opened.
 class TRegistry
 {
 public:
@@ -53,6 +58,8 @@ public:
 
 private:
     Node *resolve(const QString &path, bool create) const;
+    // Raises ERegistryException for a name the file cannot hold.
+    void checkName(const QString &name) const;
     void save() const;
 
     QString m_fileName;

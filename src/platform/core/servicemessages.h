@@ -26,6 +26,17 @@ inline constexpr char16_t kCompress[] = u"Ошибка сжатия данных
 inline constexpr char16_t kDecompress[] = u"Данные повреждены или не являются потоком zlib (%1)";
 inline constexpr char16_t kRegistryFile[] = u"Файл реестра \"%1\" повреждён: %2";
 inline constexpr char16_t kRegistryType[] = u"Значение \"%1\" в реестре имеет другой тип";
+inline constexpr char16_t kRegistryNotAFile[]
+    = u"Файл реестра \"%1\" не является обычным файлом (папка, канал или устройство)";
+inline constexpr char16_t kRegistryTooDeep[] = u"ключи вложены глубже %1 уровней";
+inline constexpr char16_t kRegistryKeyTooDeep[]
+    = u"Ключ реестра \"%1\" вложен глубже %2 уровней, файл \"%3\" его не сохранит";
+inline constexpr char16_t kRegistryBadName[]
+    = u"Имя \"%1\" нельзя сохранить в файле реестра \"%2\": в нём есть управляющие или "
+      u"недопустимые символы";
+inline constexpr char16_t kRegistryLoneSurrogate[]
+    = u"Значение \"%1\" содержит непарный суррогатный код U+%2 и не сохранится в реестре без "
+      u"искажения";
 
 inline QString text(const char16_t *message)
 {

@@ -80,6 +80,12 @@ int AnsiCompareStr(const QString &a, const QString &b)
     return sign(QString::compare(a, b, Qt::CaseSensitive));
 }
 
+int AnsiCompareTextOrder(const QString &a, const QString &b)
+{
+    const int folded = AnsiCompareText(a, b);
+    return folded != 0 ? folded : AnsiCompareStr(a, b);
+}
+
 QString AnsiUpperCase(const QString &s)
 {
     return s.toUpper();
@@ -233,6 +239,19 @@ bool IsValidIdent(const QString &ident, IdentDots dots)
         return isIdentWithoutDots(ident);
     const QList<QStringView> parts = QStringView(ident).split(u'.');
     return std::all_of(parts.begin(), parts.end(), isIdentWithoutDots);
+}
+
+qsizetype loneSurrogateAt(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!text[i].isSurrogate())
+            continue;
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else
+            return i;
+    }
+    return -1;
 }
 
 QStringList splitLines(QStringView text)

@@ -15,6 +15,10 @@ namespace kiv {
 int AnsiCompareText(const QString &a, const QString &b);
 bool AnsiSameText(const QString &a, const QString &b);
 int AnsiCompareStr(const QString &a, const QString &b);
+// The order of case-insensitive sorted lists: AnsiCompareText, and between texts that differ only
+// in case, AnsiCompareStr (the original code points), so that the order does not depend on the
+// order of insertion. Zero only for identical texts.
+int AnsiCompareTextOrder(const QString &a, const QString &b);
 QString AnsiUpperCase(const QString &s);
 QString AnsiLowerCase(const QString &s);
 
@@ -68,6 +72,10 @@ bool IsValidIdent(const QString &ident, IdentDots dots = IdentDots::Refuse);
 
 // Splits on CR LF, CR and LF. A final line break ends the last line and adds no empty line.
 QStringList splitLines(QStringView text);
+
+// The position of the first UTF-16 surrogate that is not half of a pair, or -1. The conversion
+// to UTF-8 turns such a unit into another character, so a text holding one does not come back.
+qsizetype loneSurrogateAt(QStringView text);
 
 // Byte views: the script routines that count UTF-8 bytes work on the UTF-8 encoding of the text
 // and decode the result. A slice that cuts a character decodes the cut bytes to U+FFFD each

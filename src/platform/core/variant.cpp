@@ -182,11 +182,22 @@ bool textToNumber(const QString &text, const TFormatSettings &settings, Variant 
         return true;
     }
     double real = 0;
-    if (scanFloat(text, settings.DecimalSeparator, Blanks::Around, real).ok) {
+    if (textToFloat(text, settings, real)) {
         number = Variant(real);
         return true;
     }
     return false;
+}
+
+bool pointIsDecimal(const TFormatSettings &settings)
+{
+    return settings.DecimalSeparator != u'.' && settings.ThousandSeparator != u'.';
+}
+
+bool textToFloat(QStringView text, const TFormatSettings &settings, double &value)
+{
+    return scanFloat(text, settings.DecimalSeparator, Blanks::Around, value).ok
+        || (pointIsDecimal(settings) && scanFloat(text, u'.', Blanks::Around, value).ok);
 }
 
 Variant VariantAccess::makeText(QString text, TVarType type)
@@ -437,10 +448,7 @@ double Variant::toDouble(const TFormatSettings &settings) const
     if (detail::isNumberClass(c))
         return detail::numberOf(*this);
     double value = 0;
-    if (c != ValueClass::Text
-        || !detail::scanFloat(
-            VariantAccess::text(*this), settings.DecimalSeparator, detail::Blanks::Around, value)
-                .ok)
+    if (c != ValueClass::Text || !detail::textToFloat(VariantAccess::text(*this), settings, value))
         detail::raiseCastError(*this, varDouble);
     return value;
 }
@@ -475,6 +483,12 @@ Currency Variant::toCurrency(const TFormatSettings &settings) const
     case ValueClass::Text:
         if (TryStrToCurr(VariantAccess::text(*this), value, settings))
             return value;
+        if (detail::pointIsDecimal(settings)) {
+            TFormatSettings point = settings;
+            point.DecimalSeparator = u'.';
+            if (TryStrToCurr(VariantAccess::text(*this), value, point))
+                return value;
+        }
         if (!Currency::tryFromDouble(toDouble(settings), value))
             detail::raiseOverflow(*this, varCurrency);
         return value;

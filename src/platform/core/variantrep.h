@@ -157,5 +157,10 @@ inline double integerOrDoubleOf(const Variant &v)
 
 // A text read as a number: an integer if it is one, else a float; false when it is neither.
 bool textToNumber(const QString &text, const TFormatSettings &settings, Variant &number);
+// A float text with the settings' decimal separator, or with "." where "." cannot be a thousand
+// separator under them: scripts and stored values write numbers with a point ('2.5' + 1 = 3.5
+// under ",").
+bool textToFloat(QStringView text, const TFormatSettings &settings, double &value);
+bool pointIsDecimal(const TFormatSettings &settings);
 
 } // namespace kiv::detail

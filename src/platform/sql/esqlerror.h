@@ -40,4 +40,12 @@ private:
     Details m_details;
 };
 
+// A statement that ran out of its time limit. The message is the layer's own; the server's text,
+// when it sent one, stays in the details.
+class ESqlTimeout : public ESqlError
+{
+public:
+    using ESqlError::ESqlError;
+};
+
 } // namespace kiv

@@ -4,10 +4,16 @@
 #include "platform/sql/esqlerror.h"
 #include "platform/sql/pgtypes.h"
 #include "platform/sql/sqllog.h"
+#include "platform/sql/sqlmessages.h"
 #include "platform/sql/sqlscalar.h"
 
+#include <algorithm>
+#include <chrono>
 #include <libpq-fe.h>
 #include <optional>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <vector>
 
 namespace kiv {
@@ -21,8 +27,18 @@ struct ResultDeleter
 {
     void operator()(PGresult *result) const { PQclear(result); }
 };
+struct CancelDeleter
+{
+    void operator()(PGcancel *cancel) const { PQfreeCancel(cancel); }
+};
 using ConnectionPtr = std::unique_ptr<PGconn, ConnectionDeleter>;
 using ResultPtr = std::unique_ptr<PGresult, ResultDeleter>;
+
+// Past a statement's limit a healthy server has ended it with its own timeout error; this much
+// later the client asks it to cancel.
+constexpr auto kTimeoutSlack = std::chrono::seconds(1);
+// How long a cancelled statement may take to end before the client gives the server up.
+constexpr auto kCancelGrace = std::chrono::seconds(2);
 
 // Session settings the value readers rely on. lc_monetary C makes money read "-$1,234.56".
 const char kSessionOptions[] = "-c DateStyle=ISO -c standard_conforming_strings=on "
@@ -221,8 +237,14 @@ class PgDriver final : public SqlDriver
 public:
     PgDriver()
         : SqlDriver(SqlDialect::PostgreSQL)
+        , m_wake(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
     { }
-    ~PgDriver() override { doDisconnect(); }
+    ~PgDriver() override
+    {
+        doDisconnect();
+        if (m_wake >= 0)
+            ::close(m_wake);
+    }
 
 protected:
     void doConnect(const SqlConnectParams &params) override
@@ -232,6 +254,13 @@ protected:
         const QByteArray database = params.database.toUtf8();
         const QByteArray user = params.user.toUtf8();
         const QByteArray password = params.password.toUtf8();
+        const QByteArray connectTimeout = positive(params.connectTimeout);
+        const QByteArray idle = positive(params.keepAlive.idle);
+        const QByteArray interval = positive(params.keepAlive.interval);
+        const QByteArray count = positive(params.keepAlive.count);
+        const int sessionMs = params.statementTimeout > 0 ? params.statementTimeout * 1000 : 0;
+        const QByteArray options = kSessionOptions + QByteArray(" -c statement_timeout=")
+            + QByteArray::number(sessionMs);
         std::vector<const char *> keys;
         std::vector<const char *> values;
         auto add = [&](const char *key, const char *value) {
@@ -246,8 +275,13 @@ protected:
         add("user", user.constData());
         add("password", password.constData());
         add("client_encoding", "UTF8");
-        add("options", kSessionOptions);
+        add("options", options.constData());
         add("fallback_application_name", "kivb");
+        add("connect_timeout", connectTimeout.constData());
+        add("keepalives", "1");
+        add("keepalives_idle", idle.constData());
+        add("keepalives_interval", interval.constData());
+        add("keepalives_count", count.constData());
         keys.push_back(nullptr);
         values.push_back(nullptr);
         // expand_dbname 0: a database name is a name, never a connection text.
@@ -257,7 +291,13 @@ protected:
         if (PQstatus(connection.get()) != CONNECTION_OK)
             throw connectionError(connection.get(), {});
         PQsetNoticeProcessor(connection.get(), &logNotice, nullptr);
+        // Non-blocking, so that sending a large statement to a server that does not read waits
+        // in poll, where the time limit and cancel reach it.
+        PQsetnonblocking(connection.get(), 1);
+        m_cancel.reset(PQgetCancel(connection.get()));
         m_connection = std::move(connection);
+        m_sessionMs = sessionMs;
+        m_sessionDirty = false;
         const QString isolation = isolationLevelSql(params.isolationLevel);
         try {
             if (!isolation.isEmpty())
@@ -269,12 +309,23 @@ protected:
         }
     }
 
+    // The cancel handle stays: a cancel may still be on its way from another thread.
     void doDisconnect() noexcept override { m_connection.reset(); }
+
+    void doCancel() noexcept override
+    {
+        if (m_cancel) {
+            char reason[256];
+            PQcancel(m_cancel.get(), reason, int(sizeof reason));
+        }
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = ::write(m_wake, &one, sizeof one);
+    }
 
     QString doRun(const QString &sql) override
     {
-        ResultPtr result(PQexec(m_connection.get(), sql.toUtf8().constData()));
-        check(result.get(), sql);
+        watch(statementTimeout(), Cancel::Honoured);
+        const ResultPtr result = runPlain(sql);
         return QString::fromLatin1(PQcmdStatus(result.get()));
     }
 
@@ -292,51 +343,267 @@ protected:
     std::int64_t doExecute(const SqlStatement &statement) override
     {
         const BoundParams params(statement.params);
-        ResultPtr result(
-            PQexecParams(m_connection.get(), statement.text.toUtf8().constData(), params.count(),
-                params.types(), params.values(), params.lengths(), params.formats(), 0));
-        check(result.get(), statement.text);
-        const char *rows = PQcmdTuples(result.get());
+        const LimitScope limit(*this, timeoutOf(statement));
+        sendParams(statement.text, params, Rows::AllAtOnce);
+        ResultPtr last;
+        std::optional<ESqlError> error;
+        while (PGresult *raw = nextResult()) {
+            ResultPtr result(raw);
+            if (!isSuccess(raw) && !error)
+                error = resultError(raw, statement.text);
+            last = std::move(result);
+        }
+        if (error)
+            fail(*error);
+        if (!last)
+            fail(connectionError(m_connection.get(), statement.text));
+        const char *rows = PQcmdTuples(last.get());
         return *rows ? QByteArray(rows).toLongLong() : -1;
     }
 
     SqlOpenResult doOpen(const SqlStatement &statement, SqlRowSink &sink) override
     {
         const BoundParams params(statement.params);
-        PGconn *connection = m_connection.get();
-        if (!PQsendQueryParams(connection, statement.text.toUtf8().constData(), params.count(),
-                params.types(), params.values(), params.lengths(), params.formats(), 0))
-            fail(connectionError(connection, statement.text));
-        // When single-row mode is refused the rows come in one result; the reader takes both.
-        PQsetSingleRowMode(connection);
+        const LimitScope limit(*this, timeoutOf(statement));
+        sendParams(statement.text, params, Rows::OneByOne);
         RowReader reader(sink);
         std::optional<ESqlError> error;
         try {
-            while (PGresult *raw = PQgetResult(connection)) {
+            while (PGresult *raw = nextResult()) {
                 const ResultPtr result(raw);
                 const ExecStatusType status = PQresultStatus(raw);
-                if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK)
-                    reader.read(raw);
-                else if (status != PGRES_COMMAND_OK && !error)
+                if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) {
+                    // Once the user cancels, what is still on its way is read and dropped.
+                    if (m_watch.userCancel)
+                        m_watch.rowsDropped = true;
+                    else
+                        reader.read(raw);
+                } else if (status != PGRES_COMMAND_OK && !error) {
                     error = resultError(raw, statement.text);
+                }
             }
         } catch (...) {
-            cancelAndDrain();
+            // A server given up left no connection to drain.
+            if (m_connection)
+                cancelAndDrain();
             throw;
         }
         if (error)
             fail(*error);
+        if (m_watch.rowsDropped)
+            throw EAbort(QString::fromUtf16(sqlmsg::kCancelled));
         return reader.outcome();
     }
 
 private:
-    void check(const PGresult *result, const QString &statement)
+    using Clock = std::chrono::steady_clock;
+    enum class Cancel { Honoured, Ignored };
+    enum class Rows { AllAtOnce, OneByOne };
+
+    // What the running call waits for and what has happened to it.
+    struct Watch
     {
-        if (!result)
-            fail(connectionError(m_connection.get(), statement));
+        int limitSeconds = 0;
+        Clock::time_point deadline = Clock::time_point::max(); // when the client cancels
+        // when it closes the connection, unless the server sends something before
+        Clock::time_point giveUpAt = Clock::time_point::max();
+        bool cancellable = true;
+        bool cancelSent = false;
+        bool userCancel = false;
+        bool rowsDropped = false;
+        bool timedOut = false;
+    };
+
+    // A statement with a limit other than the session's runs between two SETs of the server's
+    // statement timeout. Both run at the same savepoint level as the statement, so a rollback
+    // undoes both or neither; a restore that fails (in a failed transaction) is repeated before
+    // the next statement.
+    class LimitScope
+    {
+    public:
+        LimitScope(PgDriver &driver, int seconds)
+            : m_driver(driver)
+        {
+            const int ms = seconds * 1000;
+            if (ms != m_driver.m_sessionMs || m_driver.m_sessionDirty) {
+                m_driver.setServerTimeout(ms);
+                m_restore = ms != m_driver.m_sessionMs;
+                m_driver.m_sessionDirty = m_restore;
+            }
+            m_driver.watch(seconds, Cancel::Honoured);
+        }
+        ~LimitScope()
+        {
+            if (!m_restore || !m_driver.m_connection)
+                return;
+            try {
+                m_driver.setServerTimeout(m_driver.m_sessionMs);
+                m_driver.m_sessionDirty = false;
+            } catch (const std::exception &e) {
+                qCDebug(lcSql) << "statement timeout not restored yet:" << e.what();
+            }
+        }
+        LimitScope(const LimitScope &) = delete;
+        LimitScope &operator=(const LimitScope &) = delete;
+
+    private:
+        PgDriver &m_driver;
+        bool m_restore = false;
+    };
+
+    static QByteArray positive(int value) { return value > 0 ? QByteArray::number(value) : ""; }
+
+    static bool isSuccess(const PGresult *result)
+    {
         const ExecStatusType status = PQresultStatus(result);
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
-            fail(resultError(result, statement));
+        return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK
+            || status == PGRES_SINGLE_TUPLE;
+    }
+
+    void setServerTimeout(int ms)
+    {
+        watch(m_sessionMs / 1000, Cancel::Ignored);
+        runPlain(QStringLiteral("SET statement_timeout = ") + QString::number(ms));
+    }
+
+    void watch(int seconds, Cancel cancel)
+    {
+        m_watch = Watch();
+        m_watch.limitSeconds = seconds;
+        m_watch.cancellable = cancel == Cancel::Honoured;
+        if (seconds > 0)
+            m_watch.deadline = Clock::now() + std::chrono::seconds(seconds) + kTimeoutSlack;
+    }
+
+    // One statement of the session's own (transaction control, SET), under the present watch.
+    ResultPtr runPlain(const QString &sql)
+    {
+        PGconn *connection = m_connection.get();
+        if (!PQsendQuery(connection, sql.toUtf8().constData()))
+            fail(connectionError(connection, sql));
+        flush(sql);
+        ResultPtr last;
+        std::optional<ESqlError> error;
+        while (PGresult *raw = nextResult()) {
+            ResultPtr result(raw);
+            if (!isSuccess(raw) && !error)
+                error = resultError(raw, sql);
+            last = std::move(result);
+        }
+        if (error)
+            fail(*error);
+        if (!last)
+            fail(connectionError(m_connection.get(), sql));
+        return last;
+    }
+
+    void sendParams(const QString &sql, const BoundParams &params, Rows rows)
+    {
+        PGconn *connection = m_connection.get();
+        if (!PQsendQueryParams(connection, sql.toUtf8().constData(), params.count(), params.types(),
+                params.values(), params.lengths(), params.formats(), 0))
+            fail(connectionError(connection, sql));
+        // Before anything else reads from the connection. When single-row mode is refused the
+        // rows come in one result; the reader takes both.
+        if (rows == Rows::OneByOne)
+            PQsetSingleRowMode(connection);
+        flush(sql);
+    }
+
+    // Sends what libpq still holds, reading what arrives meanwhile so that the server never
+    // waits on a full pipe.
+    void flush(const QString &sql)
+    {
+        PGconn *connection = m_connection.get();
+        for (;;) {
+            const int pending = PQflush(connection);
+            if (pending == 0)
+                return;
+            if (pending < 0)
+                fail(connectionError(connection, sql));
+            if (await(POLLOUT) && !PQconsumeInput(connection))
+                fail(connectionError(connection, sql));
+        }
+    }
+
+    // The next result of the running call, nil at its end. Waits in poll, where the time limit
+    // and a cancel reach it; raises only when the server had to be given up.
+    PGresult *nextResult()
+    {
+        PGconn *connection = m_connection.get();
+        for (;;) {
+            noticeUserCancel();
+            if (!PQisBusy(connection) || PQstatus(connection) == CONNECTION_BAD)
+                return PQgetResult(connection);
+            if (await(0) && !PQconsumeInput(connection))
+                return PQgetResult(connection);
+        }
+    }
+
+    void noticeUserCancel()
+    {
+        if (!m_watch.cancellable || m_watch.userCancel || !cancelRequested())
+            return;
+        // doCancel has asked the server already.
+        m_watch.userCancel = true;
+        m_watch.cancelSent = true;
+        m_watch.giveUpAt = Clock::now() + kCancelGrace;
+    }
+
+    // Waits until the socket can be read (or take `events`), a cancel arrives or a limit passes;
+    // answers whether the socket is ready.
+    bool await(short events)
+    {
+        const Clock::time_point next = m_watch.cancelSent ? m_watch.giveUpAt : m_watch.deadline;
+        int waitMs = -1;
+        if (next != Clock::time_point::max()) {
+            const auto left
+                = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count();
+            waitMs = int(std::clamp<std::int64_t>(left, 0, 60 * 60 * 1000));
+        }
+        pollfd fds[2]
+            = {{PQsocket(m_connection.get()), short(POLLIN | events), 0}, {m_wake, POLLIN, 0}};
+        const int ready = ::poll(fds, 2, waitMs);
+        if (fds[1].revents & POLLIN) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const auto read = ::read(m_wake, &count, sizeof count);
+        }
+        const bool readable = ready > 0 && fds[0].revents != 0;
+        // A server that still sends is answering: only silence after a cancel gives it up.
+        if (readable && m_watch.cancelSent)
+            m_watch.giveUpAt = Clock::now() + kCancelGrace;
+        checkLimits();
+        return readable;
+    }
+
+    void checkLimits()
+    {
+        const Clock::time_point now = Clock::now();
+        if (!m_watch.cancelSent && now >= m_watch.deadline) {
+            // A healthy server has ended the statement by itself by now.
+            m_watch.timedOut = true;
+            m_watch.cancelSent = true;
+            m_watch.giveUpAt = now + kCancelGrace;
+            char reason[256];
+            PQcancel(m_cancel.get(), reason, int(sizeof reason));
+        } else if (m_watch.cancelSent && now >= m_watch.giveUpAt) {
+            giveUp();
+        }
+    }
+
+    // The server has sent nothing since the cancel (a frozen backend, a network that dropped
+    // without a reset): the connection is closed and the call ends.
+    [[noreturn]] void giveUp()
+    {
+        m_connection.reset();
+        markDisconnected();
+        qCWarning(lcSql) << "the server did not answer; the connection is closed";
+        if (m_watch.userCancel)
+            throw EAbort(QString::fromUtf16(sqlmsg::kCancelledConnectionClosed));
+        const QString message = QString::fromUtf16(sqlmsg::kServerSilent).arg(m_watch.limitSeconds);
+        ESqlError::Details details;
+        details.serverMessage = message;
+        throw ESqlTimeout(message, std::move(details));
     }
 
     [[noreturn]] void fail(const ESqlError &error)
@@ -345,6 +612,15 @@ private:
             m_connection.reset();
             markDisconnected();
         }
+        // The server ended the statement on the cancel or the time limit (SQLSTATE 57014).
+        if (error.nativeCode() == u"57014") {
+            if (m_watch.userCancel)
+                throw EAbort(QString::fromUtf16(sqlmsg::kCancelled));
+            if (m_watch.limitSeconds > 0 || m_watch.timedOut)
+                throw ESqlTimeout(
+                    QString::fromUtf16(sqlmsg::kStatementTimeout).arg(m_watch.limitSeconds),
+                    error.details());
+        }
         throw error;
     }
 
@@ -352,17 +628,25 @@ private:
     // so that the connection is ready for the next statement.
     void cancelAndDrain() noexcept
     {
-        PGconn *connection = m_connection.get();
-        if (PGcancel *cancel = PQgetCancel(connection)) {
-            char reason[256];
-            PQcancel(cancel, reason, int(sizeof reason));
-            PQfreeCancel(cancel);
+        char reason[256];
+        PQcancel(m_cancel.get(), reason, int(sizeof reason));
+        m_watch.cancellable = false;
+        m_watch.cancelSent = true;
+        m_watch.giveUpAt = Clock::now() + kCancelGrace;
+        try {
+            while (PGresult *rest = nextResult())
+                PQclear(rest);
+        } catch (const std::exception &e) {
+            qCWarning(lcSql) << "after a failed fetch:" << e.what();
         }
-        while (PGresult *rest = PQgetResult(connection))
-            PQclear(rest);
     }
 
     ConnectionPtr m_connection;
+    std::unique_ptr<PGcancel, CancelDeleter> m_cancel;
+    int m_wake; // an eventfd that doCancel writes to, so that poll wakes up
+    int m_sessionMs = 0; // the server's statement timeout set at connect
+    bool m_sessionDirty = false; // a statement's own timeout may still be set on the server
+    Watch m_watch;
 };
 
 } // namespace

@@ -18,8 +18,10 @@ std::vector<SqlStatement> bindSqlText(const QString &text, TParamCheck check, Sq
             continue;
         SqlStatement statement {std::move(command.text), {}};
         statement.params.reserve(std::size_t(command.paramNames.size()));
-        for (const QString &name : command.paramNames)
+        for (const QString &name : command.paramNames) {
             statement.params.push_back(valueOf(name));
+            statement.params.back().name = name;
+        }
         statements.push_back(std::move(statement));
     }
     return statements;

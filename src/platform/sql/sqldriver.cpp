@@ -33,7 +33,8 @@ void logLibraryLocation(const QString &location)
 } // namespace
 
 // Marks the connection busy while a statement runs, so that a sink calling back into the driver
-// gets a clear error instead of a confused client library.
+// gets a clear error instead of a confused client library; and running, so that cancel reaches
+// this statement and no later one.
 class SqlDriver::BusyScope
 {
 public:
@@ -42,8 +43,16 @@ public:
     {
         m_driver.checkReady();
         m_driver.m_busy = true;
+        const std::lock_guard lock(m_driver.m_cancelMutex);
+        m_driver.m_running = true;
+        m_driver.m_cancelRequested = false;
     }
-    ~BusyScope() { m_driver.m_busy = false; }
+    ~BusyScope()
+    {
+        const std::lock_guard lock(m_driver.m_cancelMutex);
+        m_driver.m_running = false;
+        m_driver.m_busy = false;
+    }
     BusyScope(const BusyScope &) = delete;
     BusyScope &operator=(const BusyScope &) = delete;
 
@@ -72,6 +81,7 @@ void SqlDriver::connect(const SqlConnectParams &params)
     logLibraryLocation(params.libraryLocation);
     qCDebug(lcSql) << "connecting" << effective.describe();
     doConnect(effective);
+    m_statementTimeout = effective.statementTimeout > 0 ? effective.statementTimeout : 0;
     m_connected = true;
     m_transactionLevel = 0;
 }
@@ -100,6 +110,23 @@ void SqlDriver::checkReady() const
         throw EDatabaseError(QString::fromUtf16(sqlmsg::kBusy));
 }
 
+bool SqlDriver::cancel()
+{
+    const std::lock_guard lock(m_cancelMutex);
+    if (!m_running)
+        return false;
+    m_cancelRequested = true;
+    doCancel();
+    return true;
+}
+
+int SqlDriver::timeoutOf(const SqlStatement &statement) const
+{
+    if (statement.timeout == SqlStatement::kConnectionTimeout)
+        return m_statementTimeout;
+    return statement.timeout > 0 ? statement.timeout : 0;
+}
+
 QString SqlDriver::statementSavepointName()
 {
     return QStringLiteral("kiv_stmt");
@@ -108,6 +135,19 @@ QString SqlDriver::statementSavepointName()
 QString SqlDriver::quoteIdentifier(QStringView name) const
 {
     return m_dialect == SqlDialect::PostgreSQL ? pgQuoteIdentifier(name) : tdsQuoteIdentifier(name);
+}
+
+// PostgreSQL keeps 63 bytes of a name and SQL Server refuses identifiers over 128 characters;
+// cut or not, two long names could end as one savepoint.
+void SqlDriver::checkSavepointName(const QString &name) const
+{
+    const bool pg = m_dialect == SqlDialect::PostgreSQL;
+    const qsizetype length = pg ? name.toUtf8().size() : name.size();
+    const qsizetype limit = pg ? 63 : 128;
+    if (length > limit)
+        throw EDatabaseError(
+            QString::fromUtf16(sqlmsg::kSavepointNameTooLong)
+                .arg(name, pg ? QStringLiteral("63 байт") : QStringLiteral("128 символов")));
 }
 
 QString SqlDriver::transactionStatement(TransactionStep step, const QString &name) const
@@ -186,16 +226,19 @@ bool SqlDriver::inTransaction()
 
 void SqlDriver::savepoint(const QString &name)
 {
+    checkSavepointName(name);
     runTransactionStep(TransactionStep::Savepoint, name);
 }
 
 void SqlDriver::rollbackToSavepoint(const QString &name)
 {
+    checkSavepointName(name);
     runTransactionStep(TransactionStep::RollbackTo, name);
 }
 
 void SqlDriver::releaseSavepoint(const QString &name)
 {
+    checkSavepointName(name);
     runTransactionStep(TransactionStep::Release, name);
 }
 

@@ -6,9 +6,11 @@
 #include <QString>
 #include <QStringView>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace kiv {
 
@@ -25,6 +27,11 @@ namespace kiv {
 // execute and open run each statement under a savepoint: SAVEPOINT before, RELEASE after
 // success, ROLLBACK TO and RELEASE on failure, then the error propagates. The work done before
 // the failure stays committable.
+//
+// No call waits for good: connecting waits at most the connect timeout, a statement at most its
+// time limit (then ESqlTimeout; the connection stays usable), and cancel stops a statement from
+// any thread (then EAbort). A server that does not answer even then is given up: the connection
+// is closed and the call raises.
 class SqlDriver
 {
 public:
@@ -49,7 +56,9 @@ public:
     int transactionLevel() const { return m_transactionLevel; }
 
     // Named savepoints for guarded steps; the name is quoted as an identifier. On SQL Server a
-    // release does nothing (its savepoints end with the transaction).
+    // release does nothing (its savepoints end with the transaction). A name longer than the
+    // server tells apart (63 bytes of UTF-8 on PostgreSQL, 128 characters on SQL Server) raises
+    // EDatabaseError.
     void savepoint(const QString &name);
     void rollbackToSavepoint(const QString &name);
     void releaseSavepoint(const QString &name);
@@ -67,6 +76,17 @@ public:
     void runUnit(const std::function<void()> &work);
 
     QString quoteIdentifier(QStringView name) const;
+
+    // The time limit, in seconds, of statements that bring none of their own
+    // (SqlStatement::timeout); 0 means none. Connect takes SqlConnectParams::statementTimeout.
+    int statementTimeout() const { return m_statementTimeout; }
+    void setStatementTimeout(int seconds) { m_statementTimeout = seconds > 0 ? seconds : 0; }
+
+    // Stops the statement that is running; may be called from any thread, or from a handler that
+    // runs while rows arrive. The running call raises EAbort and the connection is ready for the
+    // next statement. Answers false when no statement was running. The driver must outlive the
+    // call.
+    bool cancel();
 
     // The name of the automatic statement savepoint.
     static QString statementSavepointName();
@@ -91,12 +111,22 @@ protected:
     // For a backend whose connection died: the layer forgets it.
     void markDisconnected();
 
+    // Asks the server to stop the running statement. Called from the thread that called cancel,
+    // only while a statement runs and under a lock that keeps it from ending meanwhile. The base
+    // has already set cancelRequested, which a backend may poll instead.
+    virtual void doCancel() noexcept { }
+    // Whether cancel was called during the statement that is running. Any thread may ask.
+    bool cancelRequested() const { return m_cancelRequested.load(); }
+    // The limit of a statement in seconds, its own or the connection's; 0 means none.
+    int timeoutOf(const SqlStatement &statement) const;
+
 private:
     enum class TransactionStep { Begin, Commit, Rollback, Savepoint, RollbackTo, Release };
 
     class BusyScope;
 
     void checkReady() const;
+    void checkSavepointName(const QString &name) const;
     QString transactionStatement(TransactionStep step, const QString &name = {}) const;
     void runTransactionStep(TransactionStep step, const QString &name = {});
     void endTransaction(TransactionStep step);
@@ -106,6 +136,12 @@ private:
     SqlDialect m_dialect;
     bool m_connected = false;
     bool m_busy = false;
+    int m_statementTimeout = 0;
+    // A statement is running; set and cleared under m_cancelMutex, so that doCancel never
+    // overlaps the end of a statement.
+    std::mutex m_cancelMutex;
+    bool m_running = false;
+    std::atomic<bool> m_cancelRequested {false};
     bool m_inUnit = false;
     int m_transactionLevel = 0;
 };

@@ -7,11 +7,25 @@ inline constexpr char16_t kNotConnected[] = u"Нет соединения с б�
 inline constexpr char16_t kBusy[]
     = u"Соединение занято: предыдущий запрос к базе данных ещё не завершён";
 inline constexpr char16_t kUnknownProtocol[] = u"Неизвестный протокол соединения \"%1\"";
+inline constexpr char16_t kCancelled[] = u"Запрос к базе данных отменён пользователем";
+inline constexpr char16_t kCancelledConnectionClosed[]
+    = u"Запрос к базе данных отменён пользователем; сервер не ответил, соединение с ним закрыто";
+inline constexpr char16_t kStatementTimeout[]
+    = u"Время выполнения запроса истекло: сервер не выполнил его за %1 с";
+inline constexpr char16_t kServerSilent[]
+    = u"Время выполнения запроса (%1 с) истекло, и сервер не ответил на отмену; соединение с ним "
+      u"закрыто";
 inline constexpr char16_t kNoLoginPrompt[] = u"Пароль нужно запросить, но окно входа не задано";
 inline constexpr char16_t kCommitRolledBack[]
     = u"Транзакция была прервана ошибкой, сервер отменил её; изменения не сохранены";
+// %1: " \"name\"" of a named parameter, else empty.
 inline constexpr char16_t kZeroCharacter[]
-    = u"Текст параметра содержит символ с кодом 0, сервер его не примет";
+    = u"Текст параметра%1 содержит символ с кодом 0, сервер его не примет";
+inline constexpr char16_t kLoneSurrogate[]
+    = u"Текст параметра%1 содержит непарный суррогатный код U+%2, сервер сохранил бы вместо "
+      u"него другой символ";
+inline constexpr char16_t kSavepointNameTooLong[]
+    = u"Имя точки сохранения \"%1\" длиннее %2, сервер не отличил бы его от других";
 inline constexpr char16_t kNotFinite[]
     = u"Значение %1 нельзя передать серверу: нужно конечное число";
 inline constexpr char16_t kUnsupportedValue[]

@@ -11,10 +11,9 @@
 namespace kiv {
 namespace {
 
-QString enclosed(QStringView text, QChar open, QChar close)
+QString enclosed(const QString &text, QChar open, QChar close)
 {
-    if (text.contains(QChar(0)))
-        throw EDatabaseError(QString::fromUtf16(sqlmsg::kZeroCharacter));
+    checkSqlText(text);
     QString result;
     result.reserve(text.size() + 2);
     result += open;
@@ -52,12 +51,12 @@ QString quotedDate(const QString &pattern, TDateTime value)
 
 QString pgQuoteIdentifier(QStringView name)
 {
-    return enclosed(name, u'"', u'"');
+    return enclosed(name.toString(), u'"', u'"');
 }
 
 QString tdsQuoteIdentifier(QStringView name)
 {
-    return enclosed(name, u'[', u']');
+    return enclosed(name.toString(), u'[', u']');
 }
 
 QString tdsLiteral(const SqlParam &param)

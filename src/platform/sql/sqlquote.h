@@ -10,7 +10,8 @@ namespace kiv {
 // The quoting functions for the rare statements that must carry a name or a value as text. They
 // are security boundaries: whatever the input, the result is one identifier or one literal.
 // U+0000 is refused (EDatabaseError): neither server can hold it and a client library would cut
-// the text there.
+// the text there; so is a lone UTF-16 surrogate, which would reach the server as another
+// character.
 
 // "name" with every " doubled (PostgreSQL).
 QString pgQuoteIdentifier(QStringView name);

@@ -2,6 +2,7 @@
 
 #include "platform/core/datetimetext.h"
 #include "platform/core/exceptions.h"
+#include "platform/core/strutils.h"
 #include "platform/sql/sqlmessages.h"
 
 #include <charconv>
@@ -17,23 +18,30 @@ namespace {
         QString::fromUtf16(sqlmsg::kUnsupportedValue).arg(VarTypeAsText(value.type())));
 }
 
-QString checkedText(const QString &text)
+QByteArray bytesOf(const SqlParam &param)
 {
-    if (text.contains(QChar(0)))
-        throw EDatabaseError(QString::fromUtf16(sqlmsg::kZeroCharacter));
-    return text;
-}
-
-QByteArray bytesOf(const Variant &value)
-{
+    const Variant &value = param.value;
     if (value.type() == (varArray | varByte))
         return VarArrayToBytes(value);
     if (value.isText())
-        return value.textRef().toUtf8();
+        return checkSqlText(value.textRef(), param.name).toUtf8();
     refuseKind(value);
 }
 
 } // namespace
+
+const QString &checkSqlText(const QString &text, const QString &parameterName)
+{
+    const QString named
+        = parameterName.isEmpty() ? QString() : QStringLiteral(" \"") + parameterName + u'"';
+    if (text.contains(QChar(0)))
+        throw EDatabaseError(QString::fromUtf16(sqlmsg::kZeroCharacter).arg(named));
+    const qsizetype lone = loneSurrogateAt(text);
+    if (lone >= 0)
+        throw EDatabaseError(QString::fromUtf16(sqlmsg::kLoneSurrogate)
+                                 .arg(named, QString::number(text[lone].unicode(), 16).toUpper()));
+    return text;
+}
 
 SqlScalar SqlScalar::fromParam(const SqlParam &param)
 {
@@ -81,7 +89,7 @@ SqlScalar SqlScalar::fromParam(const SqlParam &param)
     }
     if (isBytesFieldType(param.dataType)) {
         s.m_kind = Kind::Bytes;
-        s.m_bytes = bytesOf(v);
+        s.m_bytes = bytesOf(param);
         return s;
     }
     switch (v.type()) {
@@ -124,7 +132,7 @@ SqlScalar SqlScalar::fromParam(const SqlParam &param)
     if (!v.isText())
         refuseKind(v);
     s.m_kind = Kind::Text;
-    s.m_text = checkedText(v.textRef());
+    s.m_text = checkSqlText(v.textRef(), param.name);
     return s;
 }
 

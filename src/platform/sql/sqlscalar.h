@@ -32,7 +32,7 @@ public:
     };
 
     // Raises when the value cannot be sent (arrays other than bytes, references) or does not
-    // convert to the declared type; a text holding U+0000 is refused.
+    // convert to the declared type; a text that checkSqlText refuses is refused.
     static SqlScalar fromParam(const SqlParam &param);
 
     Kind kind() const { return m_kind; }
@@ -59,6 +59,11 @@ private:
     QString m_text;
     QByteArray m_bytes;
 };
+
+// The text itself when a server keeps it exactly; raises EDatabaseError naming the parameter
+// (when a name is given) for U+0000, which neither server holds, and for a lone UTF-16
+// surrogate, which the conversion to UTF-8 would turn silently into another character.
+const QString &checkSqlText(const QString &text, const QString &parameterName = {});
 
 // Number texts shared by the parameter and literal forms.
 QByteArray sqlFloatText(double value); // 17 significant digits; "NaN", "Infinity", "-Infinity"

@@ -31,6 +31,16 @@ QString isolationLevelSql(TZTransactIsolationLevel level);
 // Currency, 0 <= scale <= 4 and at most 14 digits before the point; ftFMTBcd otherwise.
 TFieldType numericFieldType(int precision, int scale);
 
+// TCP keepalives (libpq): the first probe after `idle` seconds without traffic, then one every
+// `interval` seconds; after `count` unanswered probes the connection counts as lost. The
+// defaults notice a dead peer within about a minute; 0 leaves a value to the system.
+struct SqlKeepAlive
+{
+    int idle = 30;
+    int interval = 10;
+    int count = 3;
+};
+
 // What a driver needs to connect. The password is used for the login and nothing else: it never
 // reaches a message or a log line.
 struct SqlConnectParams
@@ -47,6 +57,13 @@ struct SqlConnectParams
     TZTransactIsolationLevel isolationLevel = tiNone;
     // Ask for user and password through the login prompt handler before connecting.
     bool loginPrompt = false;
+    // Seconds to wait for the server to take the connection (libpq's connect timeout,
+    // db-library's login time); 0 waits without end.
+    int connectTimeout = 15;
+    SqlKeepAlive keepAlive;
+    // The connection's statement time limit in seconds (see SqlDriver::setStatementTimeout);
+    // 0 means none.
+    int statementTimeout = 0;
 
     // "user@host:port/database" for logs; never the password.
     QString describe() const;
@@ -59,14 +76,20 @@ struct SqlParam
 {
     Variant value;
     TFieldType dataType = ftUnknown;
+    QString name = {}; // for messages about the value; may be empty
 };
 
 // One statement for a driver: the text with the dialect's positional placeholders ("$1" on
 // PostgreSQL, "@p1" on SQL Server) and the values in placeholder order.
 struct SqlStatement
 {
+    // The time limit that takes the connection's own.
+    static constexpr int kConnectionTimeout = -1;
+
     QString text;
     std::vector<SqlParam> params;
+    // Seconds the statement may run: kConnectionTimeout, 0 for none, or a limit of its own.
+    int timeout = kConnectionTimeout;
 };
 
 // A column of a result as the server describes it.

@@ -9,6 +9,7 @@
 #include "platform/sql/tdstypes.h"
 #include "platform/sql/tdsvaluetext.h"
 
+#include <chrono>
 #include <sybdb.h>
 #include <vector>
 
@@ -85,7 +86,10 @@ private:
     QByteArray m_value;
 };
 
-class TdsDriver final : public SqlDriver
+// How long a cancelled statement may take to end before the client gives the server up.
+constexpr auto kCancelGrace = std::chrono::seconds(2);
+
+class TdsDriver final : public SqlDriver, private TdsWaitPolicy
 {
 public:
     TdsDriver()
@@ -115,12 +119,15 @@ protected:
         DBPROCESS *process = nullptr;
         {
             const ConnectScope scope(&m_messages);
+            // A process-wide setting: every connect sets its own.
+            dbsetlogintime(params.connectTimeout > 0 ? params.connectTimeout : 0);
             process = dbopen(login.get(), server.toUtf8().constData());
         }
         if (!process)
             throw batchError(m_messages, {});
         m_process.reset(process);
         TdsMessageRouter::instance().attach(process, &m_messages);
+        TdsMessageRouter::setWaitPolicy(process, this);
         const QString isolation = isolationLevelSql(params.isolationLevel);
         try {
             if (!isolation.isEmpty())
@@ -141,7 +148,7 @@ protected:
 
     QString doRun(const QString &sql) override
     {
-        send(SqlStatement {sql, {}});
+        send(SqlStatement {sql, {}, statementTimeout()});
         consume(nullptr, sql);
         return {};
     }
@@ -150,7 +157,7 @@ protected:
     {
         const QString sql = QStringLiteral("SELECT @@TRANCOUNT");
         FirstValueSink sink;
-        send(SqlStatement {sql, {}});
+        send(SqlStatement {sql, {}, statementTimeout()});
         consume(&sink, sql);
         std::int64_t count = 0;
         return parseSqlInteger(
@@ -181,11 +188,46 @@ private:
         std::int64_t rowsAffected = -1;
     };
 
+    // What has happened to the running statement's wait.
+    struct Wait
+    {
+        int limitSeconds = 0;
+        bool cancelSent = false;
+        std::chrono::steady_clock::time_point cancelSentAt;
+        bool userCancel = false;
+        bool timedOut = false;
+    };
+
+    bool interruptRequested() override
+    {
+        if (!m_wait.cancelSent)
+            return cancelRequested();
+        // The server does not answer the cancel either.
+        return std::chrono::steady_clock::now() - m_wait.cancelSentAt > kCancelGrace;
+    }
+
+    bool cancelOnTimeout() override
+    {
+        if (m_wait.cancelSent)
+            return false;
+        m_wait.cancelSent = true;
+        m_wait.cancelSentAt = std::chrono::steady_clock::now();
+        if (cancelRequested())
+            m_wait.userCancel = true;
+        else
+            m_wait.timedOut = true;
+        return true;
+    }
+
     // A text without parameters goes as a plain batch, one with parameters as sp_executesql.
     void send(const SqlStatement &statement)
     {
         DBPROCESS *process = m_process.get();
         m_messages.clear();
+        m_wait = Wait();
+        m_wait.limitSeconds = timeoutOf(statement);
+        // The query time is process-wide; statements run one at a time, each with its own.
+        dbsettime(m_wait.limitSeconds);
         RETCODE sent = FAIL;
         if (statement.params.empty()) {
             sent = dbcmd(process, statement.text.toUtf8().constData());
@@ -261,6 +303,10 @@ private:
             while ((row = dbnextrow(process)) != NO_MORE_ROWS) {
                 if (row == FAIL)
                     break;
+                if (cancelRequested()) {
+                    m_wait.userCancel = true;
+                    throw EAbort(QString::fromUtf16(sqlmsg::kCancelled));
+                }
                 if (row != REG_ROW)
                     continue;
                 for (int c = 1; c <= count; ++c)
@@ -310,15 +356,25 @@ private:
     [[noreturn]] void fail(const QString &statement)
     {
         ESqlError error = batchError(m_messages, statement);
-        if (m_process && DBDEAD(m_process.get())) {
+        const bool dead = m_process && DBDEAD(m_process.get());
+        if (dead) {
             doDisconnect();
             markDisconnected();
         }
+        if (m_wait.userCancel)
+            throw EAbort(
+                QString::fromUtf16(dead ? sqlmsg::kCancelledConnectionClosed : sqlmsg::kCancelled));
+        if (m_wait.timedOut)
+            throw ESqlTimeout(
+                QString::fromUtf16(dead ? sqlmsg::kServerSilent : sqlmsg::kStatementTimeout)
+                    .arg(m_wait.limitSeconds),
+                error.details());
         throw error;
     }
 
     std::unique_ptr<DBPROCESS, ProcessDeleter> m_process;
     TdsMessageRouter::Inbox m_messages;
+    Wait m_wait;
 };
 
 } // namespace

@@ -7,11 +7,33 @@
 namespace kiv {
 namespace {
 
+TdsWaitPolicy *policyOf(void *process)
+{
+    return process
+        ? reinterpret_cast<TdsWaitPolicy *>(dbgetuserdata(static_cast<DBPROCESS *>(process)))
+        : nullptr;
+}
+
+int checkInterrupt(void *process)
+{
+    TdsWaitPolicy *policy = policyOf(process);
+    return policy && policy->interruptRequested();
+}
+
+// Ends the wait; db-library then reports it as SYBETIME.
+int handleInterrupt(void *)
+{
+    return INT_CANCEL;
+}
+
 int onError(DBPROCESS *process, int severity, int number, int osError, char *text, char *osText)
 {
     // The server's message, routed by onMessage, carries the text of this one.
     if (number == SYBESMSG)
         return INT_CANCEL;
+    // INT_TIMEOUT cancels the statement and keeps the connection; INT_CANCEL would close it.
+    TdsWaitPolicy *policy = number == SYBETIME ? policyOf(process) : nullptr;
+    const int answer = policy && policy->cancelOnTimeout() ? INT_TIMEOUT : INT_CANCEL;
     SqlServerMessage message;
     message.source = SqlServerMessage::Source::Client;
     message.number = number;
@@ -21,7 +43,7 @@ int onError(DBPROCESS *process, int severity, int number, int osError, char *tex
         message.text += QStringLiteral(" (%1)").arg(QString::fromUtf8(osText));
     TdsMessageRouter::instance().route(process, std::move(message));
     // Never INT_EXIT: that would end the process.
-    return INT_CANCEL;
+    return answer;
 }
 
 int onMessage(DBPROCESS *process, DBINT number, int state, int severity, char *text,
@@ -60,6 +82,14 @@ TdsMessageRouter &TdsMessageRouter::instance()
 void TdsMessageRouter::attach(const void *process, Inbox *inbox)
 {
     m_inboxes[process] = inbox;
+}
+
+void TdsMessageRouter::setWaitPolicy(void *process, TdsWaitPolicy *policy)
+{
+    auto *dbprocess = static_cast<DBPROCESS *>(process);
+    dbsetuserdata(dbprocess, reinterpret_cast<BYTE *>(policy));
+    dbsetinterrupt(
+        dbprocess, policy ? checkInterrupt : nullptr, policy ? handleInterrupt : nullptr);
 }
 
 void TdsMessageRouter::detach(const void *process)

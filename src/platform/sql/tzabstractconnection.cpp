@@ -98,6 +98,9 @@ SqlConnectParams TZAbstractConnection::connectParams()
     for (int i = 0; i < m_properties->Count(); ++i)
         params.properties.append(m_properties->Strings(i));
     params.isolationLevel = m_isolationLevel;
+    params.connectTimeout = m_connectTimeout;
+    params.keepAlive = m_keepAlive;
+    params.statementTimeout = m_statementTimeout;
     if (m_loginPrompt) {
         if (OnLogin)
             OnLogin(this, params.user, params.password);
@@ -105,6 +108,19 @@ SqlConnectParams TZAbstractConnection::connectParams()
             params.loginPrompt = true;
     }
     return params;
+}
+
+void TZAbstractConnection::setStatementTimeout(int seconds)
+{
+    m_statementTimeout = seconds > 0 ? seconds : 0;
+    if (m_driver)
+        m_driver->setStatementTimeout(m_statementTimeout);
+}
+
+bool TZAbstractConnection::cancel()
+{
+    SqlDriver *driver = m_driver.get();
+    return driver && driver->cancel();
 }
 
 void TZAbstractConnection::Connect()
@@ -246,6 +262,8 @@ void TZAbstractConnection::runUnit(const TComponent *origin,
             work();
         else
             driver.runUnit(work);
+    } catch (const ESqlTimeout &e) {
+        throw ESqlTimeout(namedText(origin, e.message()), e.details());
     } catch (const ESqlError &e) {
         throw ESqlError(namedText(origin, e.message()), e.details());
     } catch (const EDatabaseError &e) {

@@ -116,6 +116,21 @@ public:
     TNotifyEvent AfterConnect;
     TZLoginEvent OnLogin;
 
+    // Seconds Connect waits for the server (0: without end); takes effect at the next Connect.
+    int connectTimeout() const { return m_connectTimeout; }
+    void setConnectTimeout(int seconds) { m_connectTimeout = seconds; }
+    // TCP keepalives of the connection (libpq); take effect at the next Connect.
+    const SqlKeepAlive &keepAlive() const { return m_keepAlive; }
+    void setKeepAlive(const SqlKeepAlive &keepAlive) { m_keepAlive = keepAlive; }
+    // The time limit, in seconds, of every statement on this connection whose data set sets
+    // none of its own; 0 means none. Takes effect at once. A statement that runs out of it
+    // raises ESqlTimeout and the connection stays usable.
+    int statementTimeout() const { return m_statementTimeout; }
+    void setStatementTimeout(int seconds);
+    // Stops the statement running on this connection (SqlDriver::cancel): from another thread,
+    // a timer or a row handler. Answers false when none was running.
+    bool cancel();
+
     // The driver of the present connection (nil before the first Connect).
     SqlDriver *driver() const { return m_driver.get(); }
     // The SQL the protocol speaks, known before Connect.
@@ -168,6 +183,9 @@ private:
     TZControlsCodePage m_controlsCodePage = cCP_UTF8;
     bool m_autoEncodeStrings = false;
     bool m_streamedConnected = false;
+    int m_connectTimeout = SqlConnectParams().connectTimeout;
+    SqlKeepAlive m_keepAlive;
+    int m_statementTimeout = 0;
 
     std::unique_ptr<SqlDriver> m_driver;
     std::vector<TZAbstractRODataset *> m_dataSets;

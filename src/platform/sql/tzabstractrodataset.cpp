@@ -341,18 +341,28 @@ TZAbstractConnection &TZAbstractRODataset::readyConnection()
     return *m_connection;
 }
 
+void TZAbstractRODataset::setStatementTimeout(int seconds)
+{
+    m_statementTimeout = seconds < 0 ? SqlStatement::kConnectionTimeout : seconds;
+}
+
 std::vector<SqlStatement> TZAbstractRODataset::boundStatements(SqlDialect dialect) const
 {
-    return bindSqlText(m_sql->Text(), m_paramCheck ? TParamCheck::On : TParamCheck::Off, dialect,
-        [this](const QString &name) {
+    std::vector<SqlStatement> statements = bindSqlText(m_sql->Text(),
+        m_paramCheck ? TParamCheck::On : TParamCheck::Off, dialect, [this](const QString &name) {
             const TParam *param = m_params->ParamByName(name);
             return SqlParam {param->Value(), param->DataType()};
         });
+    for (SqlStatement &statement : statements)
+        statement.timeout = m_statementTimeout;
+    return statements;
 }
 
 std::int64_t TZAbstractRODataset::executeStatements(
-    TZAbstractConnection &connection, const std::vector<SqlStatement> &statements)
+    TZAbstractConnection &connection, std::vector<SqlStatement> statements)
 {
+    for (SqlStatement &statement : statements)
+        statement.timeout = m_statementTimeout;
     m_executionMs = 0;
     std::int64_t rows = -1;
     connection.runUnit(this, statements, [&] {

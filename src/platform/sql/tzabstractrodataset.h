@@ -61,6 +61,11 @@ public:
     // Milliseconds the server took for the statements of the last Open, Refresh, ExecSQL, post
     // or delete.
     std::uint64_t ExecutionTime() const { return m_executionMs; }
+    // The time limit, in seconds, of each statement of this data set (Open, Refresh, ExecSQL,
+    // post, delete): SqlStatement::kConnectionTimeout (the default) takes the connection's, 0
+    // means none. A statement that runs out of it raises ESqlTimeout.
+    int statementTimeout() const { return m_statementTimeout; }
+    void setStatementTimeout(int seconds);
 
 protected:
     explicit TZAbstractRODataset(TComponent *owner);
@@ -78,9 +83,10 @@ protected:
     TZAbstractConnection &readyConnection();
     // The statements of the text with the values of the parameters.
     std::vector<SqlStatement> boundStatements(SqlDialect dialect) const;
-    // Runs statements as one unit for this data set; answers the last reported row count.
+    // Runs statements as one unit for this data set, under its time limit; answers the last
+    // reported row count.
     std::int64_t executeStatements(
-        TZAbstractConnection &connection, const std::vector<SqlStatement> &statements);
+        TZAbstractConnection &connection, std::vector<SqlStatement> statements);
 
 private:
     class RowLoader;
@@ -98,6 +104,7 @@ private:
     bool m_prepared = false;
     int m_rowsAffected = -1;
     std::uint64_t m_executionMs = 0;
+    int m_statementTimeout = SqlStatement::kConnectionTimeout;
 };
 
 } // namespace kiv

@@ -213,6 +213,12 @@ TEST_F(StreamingErrors, truncatedBinaryNamesTheLineOfItsTextForm)
         {"before the root's end", binary.left(binary.size() - 1),
             u"Неожиданный конец потока компонентов on line 5"},
         {"an unknown value tag", badTag, u"Недопустимый тип значения 99 on line 2"},
+        {"a length beyond the end",
+            QByteArray("TPF0\x0CTStreamPanel\x01P\x04"
+                       "Data",
+                24)
+                + QByteArray::fromHex("0AFFFFFF7F0102"),
+            u"Неожиданный конец потока компонентов on line 2"},
         {"an infinite float",
             QByteArray("TPF0\x0CTStreamPanel\x01P\x05Ratio", 25)
                 + QByteArray::fromHex("0500000000000000"

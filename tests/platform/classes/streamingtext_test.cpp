@@ -87,6 +87,43 @@ TEST_F(StreamingText, valuesAreReadInEveryWrittenForm)
     }
 }
 
+// The class library writes a string as the codes of its UTF-8 bytes; Windows-era writers wrote
+// the codes of code page 1251, and others write code points.
+TEST_F(StreamingText, byteCodesAreUtf8WhenTheyFormItElseCodePage1251)
+{
+    struct Row
+    {
+        const char *name;
+        const char *value;
+        QString caption;
+    };
+    const Row rows[] = {
+        {"UTF-8 bytes", "#208#159#209#128#208#184", u"При"_s},
+        {"UTF-8 bytes around quoted pieces", "#208#159'x'#209#128' '#194#171", u"Пxр «"_s},
+        {"UTF-8 bytes split by +", "'a'#208 +\n    #159'b'", u"aПb"_s},
+        {"UTF-8 bytes in hexadecimal", "#$D0#$AF", u"Я"_s},
+        {"code points beside UTF-8 bytes", "#1055#208#159", u"ПП"_s},
+        {"a surrogate pair as two codes", "#55357#56832", QString::fromUcs4(U"\U0001F600")},
+        {"1251 bytes", "#207#240#232", u"При"_s},
+        {"a lead byte cut by a quoted piece", "#208'x'#159", u"Рxџ"_s},
+        {"1251 bytes beside UTF-8 ones", "#208#159#207", u"РџП"_s},
+        {"a Latin-1 sign 1251 shares", "#171'1'#187", u"«1»"_s},
+        {"a lone code of a Latin-1 letter is a 1251 letter", "#233", u"й"_s},
+        {"raw UTF-8 in quotes", "'Привет'", u"Привет"_s},
+        {"raw UTF-8 beside byte codes", "'Ёж'#208#159", u"ЁжП"_s},
+        {"ASCII codes", "#65#13#10", u"A\r\n"_s},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString form
+            = u"object P: TStreamPanel\n  Caption = "_s + QString::fromUtf8(row.value) + u"\nend"_s;
+        const OwnedPtr<TComponent> panel = readText(form);
+        EXPECT_EQ(static_cast<TStreamPanel *>(panel.get())->Caption(), row.caption);
+        const OwnedPtr<TComponent> converted = readStream(toBinary(form));
+        EXPECT_EQ(static_cast<TStreamPanel *>(converted.get())->Caption(), row.caption);
+    }
+}
+
 TEST_F(StreamingText, aWholeObjectMayStandOnOneLine)
 {
     const OwnedPtr<TComponent> form = readText(
@@ -132,10 +169,23 @@ TEST_F(StreamingText, writerLaysOutValuesAsTheClassLibraryDoes)
             u"  Data = {\n    "_s + u"AB"_s.repeated(32) + u"}\n"_s},
         {"a character and a control character", [&](TStreamPanel *p) { p->Letter = u'\t'; },
             u"  Letter = #9\n"_s},
-        {"a float with its digits inside 18 decimals", [&](TStreamPanel *p) { p->Ratio = 0.001; },
-            u"  Ratio = 0.001000000000000000\n"_s},
-        {"a float too small for 18 decimals keeps its digits",
-            [&](TStreamPanel *p) { p->Ratio = -1.5e-300; }, u"  Ratio = -1.5E-300\n"_s},
+        {"a float as the shortest text that reads back",
+            [&](TStreamPanel *p) { p->Ratio = 0.30000000000000004; },
+            u"  Ratio = 0.30000000000000004\n"_s},
+        {"a whole float keeps its point", [&](TStreamPanel *p) { p->Ratio = 7; },
+            u"  Ratio = 7.0\n"_s},
+        {"an exponent without its plus sign", [&](TStreamPanel *p) { p->Ratio = -1.5e-300; },
+            u"  Ratio = -1.5E-300\n"_s},
+        {"a single as the shortest text of a single", [&](TStreamPanel *p) { p->Scale = 0.1f; },
+            u"  Scale = 0.1\n"_s},
+        {"currency as its exact amount, no letter",
+            [&](TStreamPanel *p) { p->Amount = Currency::fromRaw(-9223372036854775807); },
+            u"  Amount = -922337203685477.5807\n"_s},
+        {"a date as its number, no letter", [&](TStreamPanel *p) { p->Stamp = -1.25; },
+            u"  Stamp = -1.25\n"_s},
+        {"Latin-1 letters in the quotes, the signs 1251 shares as codes",
+            [&](TStreamPanel *p) { p->SetCaption(u"caf\u00E9 \u00AB1\u00BB\u00A0\u0439"_s); },
+            u"  Caption = 'caf\u00E9 '#171'1'#187#160#1081\n"_s},
         {"properties in declaration order",
             [&](TStreamPanel *p) {
                 p->Value = Variant(3);

@@ -47,7 +47,7 @@ TEST(StringListOrder, sortedDuplicatesAndCaseTable)
         {"unsorted case-sensitive", false, dupIgnore, true, input, -1},
         {"sorted ignore", true, dupIgnore, false, {u"альфа"_s, u"Бета"_s, u"гамма"_s}, 1},
         {"sorted accept", true, dupAccept, false,
-            {u"АЛЬФА"_s, u"альфа"_s, u"бета"_s, u"Бета"_s, u"гамма"_s}, 2},
+            {u"АЛЬФА"_s, u"альфа"_s, u"Бета"_s, u"бета"_s, u"гамма"_s}, 2},
         {"sorted error", true, dupError, false, {}, 0},
         {"sorted case-sensitive", true, dupError, true,
             {u"АЛЬФА"_s, u"Бета"_s, u"альфа"_s, u"бета"_s, u"гамма"_s}, -1},
@@ -74,6 +74,33 @@ TEST(StringListOrder, sortedDuplicatesAndCaseTable)
             EXPECT_THROW(list.Insert(0, u"x"_s), EStringListError);
             EXPECT_THROW(list.Put(0, u"x"_s), EStringListError);
         }
+    }
+}
+
+// Texts that differ only in case take the order of their code points, however they came in.
+TEST(StringListOrder, caseInsensitiveTiesBreakByCodePoints)
+{
+    const QStringList shuffled[] = {
+        {u"ёж"_s, u"Ёж"_s, u"ЁЖ"_s, u"b"_s, u"B"_s, u"a"_s},
+        {u"B"_s, u"ЁЖ"_s, u"a"_s, u"ёж"_s, u"b"_s, u"Ёж"_s},
+        {u"a"_s, u"b"_s, u"Ёж"_s, u"B"_s, u"ёж"_s, u"ЁЖ"_s},
+    };
+    const QStringList expected {u"a"_s, u"B"_s, u"b"_s, u"ЁЖ"_s, u"Ёж"_s, u"ёж"_s};
+    for (const QStringList &input : shuffled) {
+        SCOPED_TRACE(input.join(u' ').toStdString());
+        TStringList added;
+        added.SetDuplicates(dupAccept);
+        added.SetSorted(true);
+        for (const QString &text : input)
+            added.Add(text);
+        EXPECT_EQ(contents(added), expected);
+        TStringList sorted;
+        sorted.AddStrings(input);
+        sorted.SetSorted(true);
+        EXPECT_EQ(contents(sorted), expected);
+        int index = -1;
+        EXPECT_TRUE(sorted.Find(u"ёЖ"_s, index));
+        EXPECT_EQ(index, 3);
     }
 }
 

@@ -1,3 +1,4 @@
+#include "filekinds.h"
 #include "platform/core/codepage.h"
 #include "platform/core/environment.h"
 #include "platform/core/exceptions.h"
@@ -7,10 +8,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <cstring>
 #include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace kiv {
@@ -154,25 +152,38 @@ TEST_F(IniFileTest, missingFileGivesEveryDefault)
     EXPECT_TRUE(ini.ReadSections().isEmpty());
 }
 
-TEST_F(IniFileTest, unreadableFileRaises)
+// What the name holds is never waited on or read unless it is a regular file.
+TEST_F(IniFileTest, anythingButARegularFileReadsAsMissing)
 {
-    // A folder of that name is no settings file: it reads as missing.
     const QString folder = m_dir.filePath(u"folder.ini"_s);
     ASSERT_TRUE(CreateDir(folder));
-    EXPECT_TRUE(TIniFile(folder).ReadSections().isEmpty());
-
-    // A socket exists but no one, root included, can open it as a file.
+    const QString fifo = makeFifo(m_dir.filePath(u"fifo.ini"_s));
     const QString socketName = m_dir.filePath(u"socket.ini"_s);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    const QByteArray native = QFile::encodeName(socketName);
-    ASSERT_LT(size_t(native.size()), sizeof address.sun_path);
-    std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-    EXPECT_THROW(TIniFile {socketName}, EFOpenError);
+    const int fd = makeSocket(socketName);
+    const QString device = m_dir.filePath(u"device.ini"_s);
+    ASSERT_TRUE(QFile::link(u"/dev/null"_s, device));
+
+    for (const QString &name : {folder, fifo, socketName, device}) {
+        SCOPED_TRACE(name.toStdString());
+        callWithinASecond(
+            [&] {
+                const TIniFile ini(name);
+                EXPECT_TRUE(ini.ReadSections().isEmpty());
+                EXPECT_EQ(ini.ReadInteger(u"DB"_s, u"SelectTimeout"_s, 300), 300);
+            },
+            fifo);
+    }
     ::close(fd);
+}
+
+TEST_F(IniFileTest, unreadableFileRaises)
+{
+    // Two links that point at each other cannot be opened, by root either.
+    const QString first = m_dir.filePath(u"first.ini"_s);
+    const QString second = m_dir.filePath(u"second.ini"_s);
+    ASSERT_TRUE(QFile::link(second, first));
+    ASSERT_TRUE(QFile::link(first, second));
+    EXPECT_THROW(TIniFile {first}, EFOpenError);
 }
 
 class SettingsFileLocation : public IniFileTest

@@ -1,3 +1,4 @@
+#include "filekinds.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/fileutils.h"
 #include "platform/core/registry.h"
@@ -167,6 +168,146 @@ TEST_F(RegistryTest, defaultFileLivesInTheUserConfigurationFolder)
     EXPECT_EQ(fileName, m_dir.filePath(u"xdg/kiv/registry.xml"_s));
     ASSERT_TRUE(folderExists);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+} // namespace
+} // namespace kiv
+
+namespace kiv {
+namespace {
+
+// A store file whose keys nest `depth` levels below the root.
+QByteArray nestedStore(int depth)
+{
+    QByteArray xml = "<?xml version=\"1.0\"?><registry>";
+    for (int i = 0; i < depth; ++i)
+        xml += "<key name=\"k\">";
+    xml += "<value name=\"deepest\" type=\"integer\">1</value>";
+    for (int i = 0; i < depth; ++i)
+        xml += "</key>";
+    return xml + "</registry>";
+}
+
+QString nestedPath(int depth)
+{
+    QStringList parts;
+    for (int i = 0; i < depth; ++i)
+        parts.append(u"k"_s);
+    return u"\\"_s + parts.join(u'\\');
+}
+
+// The reader, writer and tree of the store recursed once per level; a deep file overflowed the
+// stack.
+TEST_F(RegistryTest, keysNestAtMostAHundredLevels)
+{
+    ForceDirectories(m_dir.filePath(u"config/kiv"_s));
+    const struct
+    {
+        const char *name;
+        int depth;
+        bool refused;
+    } cases[] = {
+        {"at the limit", 100, false},
+        {"one past it", 101, true},
+        {"thirty thousand deep", 30000, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFileBytes(storeFile(), nestedStore(c.depth));
+        if (c.refused) {
+            try {
+                TRegistry reg(storeFile());
+                ADD_FAILURE() << "a store nested too deep was read";
+            } catch (const ERegistryException &e) {
+                EXPECT_TRUE(e.message().startsWith(
+                    u"Файл реестра \"%1\" повреждён: ключи вложены глубже 100 уровней"_s.arg(
+                        storeFile())))
+                    << e.message().toStdString();
+            }
+            EXPECT_EQ(readFileBytes(storeFile()), nestedStore(c.depth));
+            continue;
+        }
+        {
+            TRegistry reg(storeFile());
+            ASSERT_TRUE(reg.OpenKey(nestedPath(c.depth), false));
+            EXPECT_EQ(reg.ReadInteger(u"deepest"_s), 1);
+            reg.WriteInteger(u"deepest"_s, 2); // the writer goes down every level
+        }
+        TRegistry reg(storeFile());
+        ASSERT_TRUE(reg.OpenKey(nestedPath(c.depth), false));
+        EXPECT_EQ(reg.ReadInteger(u"deepest"_s), 2);
+    }
+}
+
+TEST_F(RegistryTest, keysAreNotCreatedDeeperThanAFileCouldBeRead)
+{
+    TRegistry reg(storeFile());
+    ASSERT_TRUE(reg.OpenKey(nestedPath(99), true));
+    EXPECT_TRUE(reg.OpenKey(u"last"_s, true));
+    try {
+        reg.OpenKey(u"one more"_s, true);
+        FAIL() << "a key past the limit was created";
+    } catch (const ERegistryException &e) {
+        EXPECT_EQ(e.message(),
+            u"Ключ реестра \"one more\" вложен глубже 100 уровней, файл \"%1\" его не "
+            "сохранит"_s.arg(storeFile()));
+    }
+    EXPECT_FALSE(reg.OpenKey(u"one more"_s, false));
+    EXPECT_EQ(reg.CurrentPath(), nestedPath(99).mid(1) + u"\\last"_s);
+    EXPECT_TRUE(TRegistry(storeFile()).KeyExists(nestedPath(99) + u"\\last"_s));
+}
+
+// The XML writer dropped or mangled such texts, or left a file that no longer read.
+TEST_F(RegistryTest, textsTheFileCouldNotGiveBackAreRefused)
+{
+    const QChar lone(0xD800);
+    {
+        TRegistry reg(storeFile());
+        ASSERT_TRUE(reg.OpenKey(u"Software"_s, true));
+        reg.WriteString(u"kept"_s, u"значение 😀"_s);
+        const std::function<void()> refused[] = {
+            [&] { reg.WriteString(u"v"_s, u"a"_s + lone + u"b"_s); },
+            [&] { reg.WriteString(u"v"_s, QString(QChar(0xDC00))); },
+            [&] { reg.WriteString(u"a\x01b"_s, u"x"_s); },
+            [&] { reg.WriteInteger(u"n"_s + lone, 1); },
+            [&] { reg.WriteInteger(u"n"_s + QChar(0xFFFE), 1); },
+            [&] { reg.OpenKey(u"ok\\bad"_s + lone, true); },
+            [&] { reg.OpenKey(u"bell\x07"_s, true); },
+        };
+        for (const auto &call : refused)
+            EXPECT_THROW(call(), ERegistryException);
+        EXPECT_EQ(reg.CurrentPath(), u"Software"_s);
+        EXPECT_EQ(reg.GetKeyNames(), QStringList());
+    }
+    TRegistry reg(storeFile());
+    ASSERT_TRUE(reg.OpenKey(u"Software"_s, false));
+    EXPECT_EQ(reg.GetValueNames(), QStringList {u"kept"_s});
+    EXPECT_EQ(reg.ReadString(u"kept"_s), u"значение 😀"_s);
+}
+
+TEST_F(RegistryTest, aStoreThatIsNoRegularFileRaisesWithoutWaiting)
+{
+    ForceDirectories(m_dir.filePath(u"config/kiv"_s));
+    const QString folder = m_dir.filePath(u"folder.xml"_s);
+    ASSERT_TRUE(CreateDir(folder));
+    const QString fifo = makeFifo(m_dir.filePath(u"fifo.xml"_s));
+    const QString device = m_dir.filePath(u"device.xml"_s);
+    ASSERT_TRUE(QFile::link(u"/dev/null"_s, device));
+    const QString socketName = m_dir.filePath(u"socket.xml"_s);
+    const int fd = makeSocket(socketName);
+
+    for (const QString &name : {folder, fifo, device, socketName}) {
+        SCOPED_TRACE(name.toStdString());
+        try {
+            callWithinASecond([&] { TRegistry reg(name); }, fifo);
+            ADD_FAILURE() << "the store opened";
+        } catch (const ERegistryException &e) {
+            EXPECT_EQ(e.message(),
+                u"Файл реестра \"%1\" не является обычным файлом (папка, канал или "
+                "устройство)"_s.arg(name));
+        }
+    }
+    ::close(fd);
 }
 
 } // namespace

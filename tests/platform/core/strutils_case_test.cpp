@@ -53,5 +53,25 @@ TEST(StrUtilsCase, comparisonsAnswerMinusOneZeroOrOne)
     EXPECT_EQ(CompareStr(u"10"_s, u"9"_s), -1);
 }
 
+TEST(StrUtilsCase, sortedListOrderBreaksCaseTiesByCodePoints)
+{
+    const struct
+    {
+        const char16_t *a;
+        const char16_t *b;
+        int order;
+    } rows[] = {
+        {u"a", u"B", -1}, // folded first: a < b whatever the case
+        {u"B", u"b", -1}, // then code points: "B" (U+0042) before "b"
+        {u"b", u"B", 1}, {u"Ёж", u"ёж", -1}, {u"ёж", u"ёж", 0},
+        {u"Я", u"ё", -1}, // "ё" folds after "я"
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(QString::fromUtf16(row.a).toStdString());
+        EXPECT_EQ(
+            AnsiCompareTextOrder(QString::fromUtf16(row.a), QString::fromUtf16(row.b)), row.order);
+    }
+}
+
 } // namespace
 } // namespace kiv

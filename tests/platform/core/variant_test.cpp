@@ -148,8 +148,15 @@ TEST(VariantConversion, tableUnderTheDefaultSettings)
         {"text 2,5 to integer", Variant(u"2,5"_s), varInteger, Variant(2)},
         {"text 3,5 to integer", Variant(u"3,5"_s), varInteger, Variant(4)},
         {"text -2,5 to integer", Variant(u"-2,5"_s), varInteger, Variant(-2)},
-        {"point text refused", Variant(u"2.5"_s), varInteger, {}, Outcome::CastError},
-        {"point text to double refused", Variant(u"2.5"_s), varDouble, {}, Outcome::CastError},
+        // "." is a decimal point too where it cannot be a thousand separator.
+        {"point text to integer", Variant(u"2.5"_s), varInteger, Variant(2)},
+        {"point text to double", Variant(u"2.5"_s), varDouble, Variant(2.5)},
+        {"point text to currency exactly", Variant(u" -1234.5678 "_s), varCurrency,
+            money(-12345678)},
+        {"point text to boolean", Variant(u"0.5"_s), varBoolean, Variant(true)},
+        {"point and comma together refused", Variant(u"1.234,5"_s), varDouble, {},
+            Outcome::CastError},
+        {"two points refused", Variant(u"1.2.3"_s), varDouble, {}, Outcome::CastError},
         {"text to double", Variant(u"2,5"_s), varDouble, Variant(2.5)},
         {"exponent text", Variant(u"1e3"_s), varInteger, Variant(1000)},
         {"text beyond integer", Variant(u"2147483648"_s), varInteger, {}, Outcome::Overflow},
@@ -190,6 +197,21 @@ TEST(VariantConversion, textsReadTheExplicitSettingsDecimalSeparator)
     };
     for (const ConversionRow &row : rows)
         checkConversion(row, point);
+}
+
+// Under settings whose thousand separator is "." the point is no decimal point.
+TEST(VariantConversion, pointTextIsRefusedWhereThePointGroupsThousands)
+{
+    TFormatSettings grouped;
+    grouped.DecimalSeparator = u',';
+    grouped.ThousandSeparator = u'.';
+    const ConversionRow rows[] = {
+        {"point text to double", Variant(u"2.5"_s), varDouble, {}, Outcome::CastError},
+        {"point text to currency", Variant(u"2.5"_s), varCurrency, {}, Outcome::CastError},
+        {"comma text to double", Variant(u"2,5"_s), varDouble, Variant(2.5)},
+    };
+    for (const ConversionRow &row : rows)
+        checkConversion(row, grouped);
 }
 
 TEST(VariantConversion, errorMessageNamesBothTypes)

@@ -123,6 +123,8 @@ TEST(VariantOperators, table)
         {"unary minus", [] { return -Variant(5); }, Variant(-5)},
         {"minus minint widens", [&] { return -minInt; }, Variant(2147483648LL)},
         {"minus text", [] { return -Variant(u"2,5"_s); }, Variant(-2.5)},
+        {"point text plus number", [] { return Variant(u"2.5"_s) + Variant(1); }, Variant(3.5)},
+        {"point text times number", [] { return Variant(u"2.5"_s) * Variant(2); }, Variant(5.0)},
         {"minus null", [] { return -Null(); }, Null()},
         {"minus currency", [] { return -money(5); }, money(-5)},
         {"array + 1", [&] { return array + Variant(1); }, {}, Raises::InvalidOp},
@@ -187,6 +189,7 @@ TEST(VariantComparison, table)
     const CompareRow rows[] = {
         {"'10' > 9", Variant(u"10"_s), Variant(9), vrGreaterThan},
         {"9 < '10'", Variant(9), Variant(u"10"_s), vrLessThan},
+        {"'2.5' > 2 under \",\"", Variant(u"2.5"_s), Variant(2), vrGreaterThan},
         {"'10' < '9'", Variant(u"10"_s), Variant(u"9"_s), vrLessThan},
         {"1 = 1.0", Variant(1), Variant(1.0), vrEqual},
         {"1 = '1,0'", Variant(1), Variant(u"1,0"_s), vrEqual},

@@ -270,6 +270,56 @@ TEST_F(SqlServerDriverTest, transactionsSpeakTransactSqlWithoutStatementSavepoin
             u"BEGIN TRANSACTION"_s, u"IF @@TRANCOUNT > 0 ROLLBACK TRANSACTION"_s}));
 }
 
+// A name the server would cut or refuse is refused before anything is sent, so that two long
+// names never end as one savepoint.
+TEST(SqlDriverSavepoints, namesLongerThanTheServerKeepsAreRefused)
+{
+    const struct
+    {
+        const char *name;
+        SqlDialect dialect;
+        QString savepoint;
+        bool refused;
+    } cases[] = {
+        {"PostgreSQL: 63 ASCII bytes", SqlDialect::PostgreSQL, QString(63, u'a'), false},
+        {"PostgreSQL: 64 ASCII bytes", SqlDialect::PostgreSQL, QString(64, u'a'), true},
+        {"PostgreSQL: 31 Cyrillic letters are 62 bytes", SqlDialect::PostgreSQL, QString(31, u'ж'),
+            false},
+        {"PostgreSQL: 32 Cyrillic letters are 64 bytes", SqlDialect::PostgreSQL, QString(32, u'ж'),
+            true},
+        {"SQL Server: 128 characters", SqlDialect::SqlServer, QString(128, u'ж'), false},
+        {"SQL Server: 129 characters", SqlDialect::SqlServer, QString(129, u'a'), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingDriver driver(c.dialect);
+        driver.connect({});
+        driver.startTransaction();
+        const qsizetype before = driver.sqlLog().size();
+        const std::function<void()> calls[] = {[&] { driver.savepoint(c.savepoint); },
+            [&] { driver.rollbackToSavepoint(c.savepoint); },
+            [&] { driver.releaseSavepoint(c.savepoint); }};
+        for (const auto &call : calls) {
+            if (!c.refused) {
+                EXPECT_NO_THROW(call());
+                continue;
+            }
+            try {
+                call();
+                ADD_FAILURE() << "a long savepoint name was accepted";
+            } catch (const EDatabaseError &e) {
+                EXPECT_TRUE(e.message().startsWith(
+                    u"Имя точки сохранения \"%1\" длиннее "_s.arg(c.savepoint)))
+                    << e.message().toStdString();
+            }
+        }
+        if (c.refused)
+            EXPECT_EQ(driver.sqlLog().size(), before);
+        else
+            EXPECT_GT(driver.sqlLog().size(), before);
+    }
+}
+
 TEST_F(SqlDriverTest, openDeliversColumnsAndRows)
 {
     CollectingSink sink;

@@ -1,5 +1,6 @@
 #include "platform/core/datetime.h"
 #include "platform/core/exceptions.h"
+#include "platform/sql/sqlquote.h"
 #include "platform/sql/sqlscalar.h"
 #include "platform/sql/sqlvaluetext.h"
 #include "sqltesting.h"
@@ -75,6 +76,53 @@ TEST(SqlScalar, valuesNoServerCanTakeAreRefused)
     EXPECT_THROW(SqlScalar::fromParam({Variant(u"a\u0000b"_s), ftString}), EDatabaseError);
     EXPECT_THROW(SqlScalar::fromParam({VarArrayOf({1, 2}), ftUnknown}), EDatabaseError);
     EXPECT_THROW(SqlScalar::fromParam({Variant(u"abc"_s), ftInteger}), EVariantError);
+}
+
+// The conversion to UTF-8 would send another character (U+FFFD or "?") in place of a lone
+// surrogate, so the stored text would not be the one given.
+TEST(SqlScalar, textsTheServerWouldChangeAreRefusedNamingTheParameter)
+{
+    const QChar high(0xD83D);
+    const QChar low(0xDE00);
+    const struct
+    {
+        const char *name;
+        QString text;
+        TFieldType type;
+        QString expected; // empty: accepted
+    } cases[] = {
+        {"a pair", u"a"_s + high + low + u"b"_s, ftString, {}},
+        {"U+0000", u"a\u0000b"_s, ftString,
+            u"Текст параметра \"NAME\" содержит символ с кодом 0, сервер его не примет"_s},
+        {"a high surrogate at the end", u"ab"_s + high, ftString,
+            u"Текст параметра \"NAME\" содержит непарный суррогатный код U+D83D, сервер "
+            "сохранил бы вместо него другой символ"_s},
+        {"a low surrogate alone", u"a"_s + low + u"b"_s, ftUnknown,
+            u"Текст параметра \"NAME\" содержит непарный суррогатный код U+DE00, сервер "
+            "сохранил бы вместо него другой символ"_s},
+        {"two high surrogates", QString(high) + high + low, ftMemo,
+            u"Текст параметра \"NAME\" содержит непарный суррогатный код U+D83D, сервер "
+            "сохранил бы вместо него другой символ"_s},
+        {"a text for a binary field", u"x"_s + low, ftBlob,
+            u"Текст параметра \"NAME\" содержит непарный суррогатный код U+DE00, сервер "
+            "сохранил бы вместо него другой символ"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const SqlParam param {Variant(c.text), c.type, u"NAME"_s};
+        if (c.expected.isEmpty()) {
+            EXPECT_EQ(SqlScalar::fromParam(param).canonicalText(), c.text.toUtf8());
+            continue;
+        }
+        try {
+            SqlScalar::fromParam(param);
+            ADD_FAILURE() << "the text was accepted";
+        } catch (const EDatabaseError &e) {
+            EXPECT_EQ(e.message(), c.expected);
+        }
+        EXPECT_THROW(tdsLiteral(param), EDatabaseError);
+        EXPECT_THROW(pgQuoteIdentifier(c.text), EDatabaseError);
+    }
 }
 
 struct ReadCase

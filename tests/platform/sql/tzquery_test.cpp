@@ -294,6 +294,9 @@ TEST_F(ZQuery, statementsCarryPlaceholdersAndNeverTheValues)
         EXPECT_TRUE(identical(call.params[0].value, Variant(hostile)));
         EXPECT_EQ(call.params[0].dataType, ftString);
         EXPECT_TRUE(identical(call.params[1].value, Variant(7)));
+        // Named for messages about the value (a text the server cannot keep).
+        EXPECT_EQ(call.params[0].name, u"NAME"_s);
+        EXPECT_EQ(call.params[1].name, u"ID"_s);
     }
 }
 

@@ -1,0 +1,114 @@
+-- Setup objects: the aliases, the metadata and script tables with their "_V" views, the settings.
+--
+-- The program folds unquoted names as the server does: "SETUP_LISTS_V" reaches setup_lists_v.
+
+-- One row per alias. Every DATABASE holds "_PGS", which alone tells the program that the server is
+-- PostgreSQL and that lists are read with "SELECT * FROM name(...)". No CONNSTR column: every alias
+-- shares the login connection. REMARK becomes the alias parameter REMARK.
+create table aliases (
+    rootid      varchar(60) primary key,
+    name        varchar(100) not null,
+    database    varchar(60) not null check (database like '%\_PGS%'),
+    drivername  varchar(20),
+    tableprefix varchar(20),
+    tablesuffix varchar(20),
+    alias       varchar(60),
+    remark      varchar(200)
+);
+
+insert into aliases (rootid, name, database, tableprefix, alias, remark) values
+    -- The setup alias keeps its two blanks on each side: it updates the program's default one.
+    ('  SETUP  ', 'Основные настройки', 'KIVB_DEMO_PGS', 'SETUP_', 'SETUP',
+     'Описания списков, сценарии и настройки'),
+    ('KIV', 'Основные данные', 'KIVB_DEMO_PGS', null, 'KIV', 'Данные демонстрационной базы'),
+    -- A second setup alias, only so that the settings table is loaded ("V+"); its lists are the
+    -- same rows again, its fields ("F-") and scripts ("S-") are not read.
+    (' ЗНАЧЕНИЯ V+ S- F-', 'Значения настроек', 'KIVB_DEMO_PGS', 'SETUP_', 'VALUES',
+     'Таблица значений настроек');
+
+-- Lists: one row per list. OBJECTNAME names the list's function, MOVESALIAS its alias (always
+-- "KIV": an empty alias would mean the setup alias and its prefix).
+create table setup_lists (
+    rootid        varchar(60) primary key,
+    name          varchar(200) not null default '',
+    objectname    varchar(200) not null default '',
+    movesalias    varchar(60) not null default 'KIV',
+    componentname varchar(100) not null default '',
+    key           varchar(60) not null default '',
+    customfields  varchar(200) not null default '',
+    parentid      integer not null default 0,
+    primaryfields varchar(200) not null default '',
+    ttlaliases    text not null default '',
+    insertsql     text not null default '',
+    modifysql     text not null default '',
+    deletesql     text not null default '',
+    clsname       varchar(60) not null default '',
+    clsparentname varchar(60) not null default ''
+);
+
+-- Properties: one row per column of a list (and per looked-up column).
+create table setup_listfld (
+    rootid          varchar(60) not null references setup_lists,
+    fieldname       varchar(60) not null,
+    name            varchar(200) not null default '',
+    displaylabel    varchar(200) not null default '',
+    hint            varchar(400) not null default '',
+    fieldindex      integer,
+    tag             integer,
+    displaywidth    integer not null default 10,
+    visible         boolean not null default true,
+    propertyvisible boolean,
+    search          boolean not null default false,
+    displayformat   varchar(100) not null default '',
+    editformat      varchar(100) not null default '',
+    linklistid      varchar(60) not null default '',
+    listfieldname   varchar(60) not null default '',
+    keyfields       varchar(100) not null default '',
+    linkid          varchar(60) not null default '',
+    selffieldname   varchar(100) not null default '',
+    parentfieldname varchar(60) not null default '',
+    paramname       varchar(60) not null default '',
+    defaultvalue    varchar(200) not null default '',
+    customfield     boolean not null default false,
+    required        boolean not null default false,
+    propertyname    varchar(60) not null default '',
+    primary key (rootid, fieldname)
+);
+
+-- Stored scripts and forms by name.
+create table setup_scripts (
+    rootid varchar(100) primary key,
+    script text not null default ''
+);
+
+-- Settings: one row per key, the value in one of the typed columns.
+create table setup_vallist (
+    rootid    varchar(60) primary key,
+    vstring   text,
+    vfloat    float8,
+    vinteger  integer,
+    vdate     date,
+    vtime     time,
+    vboolean  boolean
+);
+
+-- The program reads the views on this server.
+create view setup_lists_v as select * from setup_lists;
+create view setup_listfld_v as select * from setup_listfld;
+create view setup_scripts_v as select * from setup_scripts;
+create view setup_vallist_v as select * from setup_vallist;
+
+insert into setup_vallist (rootid, vstring, vfloat, vinteger, vdate, vtime, vboolean) values
+    ('ORGNAME', 'ООО «Демонстрация»', null, null, null, null, null),
+    ('ORGTOWN', 'Самара', null, null, null, null, null),
+    ('VATRATE', null, 20, null, null, null, null),
+    ('ROUNDING', null, 0.01, null, null, null, null),
+    ('PAGESIZE', null, null, 50, null, null, null),
+    ('DOCDAYS', null, null, 30, null, null, null),
+    ('PERIODSTART', null, null, null, date '2024-01-01', null, null),
+    ('PERIODEND', null, null, null, date '2024-12-31', null, null),
+    ('WORKDAYSTART', null, null, null, null, time '09:00', null),
+    ('WORKDAYEND', null, null, null, null, time '18:00', null),
+    ('CONFIRMDELETE', null, null, null, null, null, true),
+    ('SHOWDELETED', null, null, null, null, null, false),
+    ('EMPTY', null, null, null, null, null, null);

@@ -1,0 +1,471 @@
+-- Data objects: the tables, the functions behind the lists and their statements, the counters, the
+-- user check and the navigation tree.
+--
+-- Every list is a function name(p_filter, p_order) returning the rows of its table type, so the
+-- columns keep their declared types (varchar(n), numeric(15,2)). The program sends its parameters
+-- untyped, so no function has overloads: an untyped NULL must pick exactly one.
+
+create table units (
+    id   integer primary key,
+    code varchar(10) not null unique,
+    name varchar(60) not null
+);
+
+create table counterparties (
+    id         integer primary key,
+    name       varchar(100) not null,
+    town       varchar(60) not null default '',
+    inn        varchar(12) not null default '',
+    active     boolean not null default true,
+    credit     numeric(15,2) not null default 0,
+    since      date,
+    примечание text
+);
+
+-- BODY holds a document as a raw zlib stream, or bytes that are not one (read as they are).
+create table documents (
+    id      integer primary key,
+    docdate date not null,
+    docno   varchar(20) not null,
+    contrid integer references counterparties,
+    unitid  integer references units,
+    qty     numeric(12,3),
+    amount  numeric(15,2) not null default 0
+        constraint сумма_не_отрицательна check (amount >= 0),
+    body    bytea
+);
+
+-- The text after " where " and " order by " of a list's select. FILTER is a condition written by
+-- the search grid and is applied as it is: the functions run with the caller's rights. ORDER must be
+-- a comma list of the source's own columns, each with an optional ASC or DESC.
+create function выборка_списка(p_source regclass, p_filter text, p_order text)
+returns text
+language plpgsql stable
+as $$
+declare
+    columns text[];
+    item text;
+    parts text[];
+    ordering text := '';
+begin
+    select array_agg(a.attname::text order by a.attnum) into columns
+      from pg_attribute a
+     where a.attrelid = p_source and a.attnum > 0 and not a.attisdropped;
+    if p_order is null or btrim(p_order) = '' then
+        ordering := quote_ident(columns[1]);
+    else
+        foreach item in array string_to_array(p_order, ',') loop
+            parts := regexp_match(btrim(item), '^([[:alpha:]_][[:alnum:]_]*)(\s+(asc|desc))?$', 'i');
+            if parts is null or not lower(parts[1]) = any (columns) then
+                raise exception using errcode = 'invalid_parameter_value',
+                    message = format('Недопустимый порядок строк: "%s"', p_order),
+                    hint = format('Допустимы столбцы %s с ASC или DESC через запятую',
+                                  array_to_string(columns, ', '));
+            end if;
+            ordering := ordering || case when ordering = '' then '' else ', ' end
+                        || quote_ident(lower(parts[1])) || coalesce(' ' || upper(parts[3]), '');
+        end loop;
+    end if;
+    return format('select * from %s%s order by %s', p_source,
+                  case when btrim(coalesce(p_filter, '')) = '' then ''
+                       else ' where (' || p_filter || ')' end,
+                  ordering);
+end $$;
+
+-- Units of measure.
+
+create function единицы(p_filter text, p_order text)
+returns setof units
+language plpgsql stable
+as $$
+begin
+    return query execute выборка_списка('units', p_filter, p_order);
+end $$;
+
+-- Counterparties.
+
+create function контрагенты(p_filter text, p_order text)
+returns setof counterparties
+language plpgsql stable
+as $$
+begin
+    return query execute выборка_списка('counterparties', p_filter, p_order);
+end $$;
+
+-- Documents.
+
+create function документы(p_filter text, p_order text)
+returns setof documents
+language plpgsql stable
+as $$
+begin
+    return query execute выборка_списка('documents', p_filter, p_order);
+end $$;
+
+-- Counters: counter n is the sequence named in its row, so two sessions with open transactions
+-- never wait for each other and a key once handed out is never handed out again. Counter 0 is the
+-- program's default counter.
+
+create sequence counter_documents as integer start with 100;
+create sequence counter_counterparties as integer start with 100;
+create sequence counter_units as integer start with 100;
+
+create table counters (
+    id       integer primary key,
+    name     varchar(100) not null,
+    sequence regclass not null
+);
+
+insert into counters (id, name, sequence) values
+    (0, 'Документы', 'counter_documents'),
+    (1, 'Контрагенты', 'counter_counterparties'),
+    (2, 'Единицы измерения', 'counter_units');
+
+create function sf_counter(p_id integer)
+returns integer
+language plpgsql
+as $$
+declare
+    counter regclass;
+begin
+    select c.sequence into counter from counters c where c.id = p_id;
+    if counter is null then
+        raise exception using errcode = 'invalid_parameter_value',
+            message = format('Счётчик %s не описан', coalesce(p_id::text, 'NULL'));
+    end if;
+    return nextval(counter)::integer;
+end $$;
+
+-- Statements of the lists: "EXEC name :P1, ..." in the metadata, run as select * from name(...).
+-- A change or deletion that finds no row raises, so that a lost edit is never taken for success.
+
+create function строка_не_найдена(p_what text, p_key integer)
+returns void
+language plpgsql
+as $$
+begin
+    raise exception using errcode = 'no_data_found',
+        message = format('%s с кодом %s не найден(а)', p_what, coalesce(p_key::text, 'NULL'));
+end $$;
+
+-- Deletes the row of a key from one of the list tables.
+create function удалить_строку(p_table regclass, p_what text, p_key integer)
+returns integer
+language plpgsql
+as $$
+declare
+    deleted integer;
+begin
+    execute format('delete from %s where id = $1', p_table) using p_key;
+    get diagnostics deleted = row_count;
+    if deleted = 0 then
+        perform строка_не_найдена(p_what, p_key);
+    end if;
+    return p_key;
+end $$;
+
+create function единицы_вст(p_id integer, p_code varchar, p_name varchar)
+returns integer
+language sql
+as $$
+    insert into units (id, code, name) values (coalesce(p_id, sf_counter(2)), p_code, p_name)
+    returning id
+$$;
+
+create function единицы_изм(p_old_id integer, p_id integer, p_code varchar, p_name varchar)
+returns integer
+language plpgsql
+as $$
+begin
+    update units set id = p_id, code = p_code, name = p_name where id = p_old_id;
+    if not found then
+        perform строка_не_найдена('Единица измерения', p_old_id);
+    end if;
+    return p_id;
+end $$;
+
+create function единицы_уд(p_old_id integer)
+returns integer
+language sql
+as $$
+    select удалить_строку('units', 'Единица измерения', p_old_id)
+$$;
+
+create function контрагенты_вст(p_id integer, p_name varchar, p_town varchar, p_inn varchar,
+                                p_active boolean, p_credit numeric, p_since date,
+                                p_примечание text)
+returns integer
+language sql
+as $$
+    insert into counterparties (id, name, town, inn, active, credit, since, примечание)
+    values (coalesce(p_id, sf_counter(1)), p_name, coalesce(p_town, ''), coalesce(p_inn, ''),
+            coalesce(p_active, true), coalesce(p_credit, 0), p_since, p_примечание)
+    returning id
+$$;
+
+create function контрагенты_изм(p_old_id integer, p_id integer, p_name varchar, p_town varchar,
+                                p_inn varchar, p_active boolean, p_credit numeric, p_since date,
+                                p_примечание text)
+returns integer
+language plpgsql
+as $$
+begin
+    update counterparties
+       set id = p_id, name = p_name, town = coalesce(p_town, ''), inn = coalesce(p_inn, ''),
+           active = coalesce(p_active, true), credit = coalesce(p_credit, 0), since = p_since,
+           примечание = p_примечание
+     where id = p_old_id;
+    if not found then
+        perform строка_не_найдена('Контрагент', p_old_id);
+    end if;
+    return p_id;
+end $$;
+
+create function контрагенты_уд(p_old_id integer)
+returns integer
+language sql
+as $$
+    select удалить_строку('counterparties', 'Контрагент', p_old_id)
+$$;
+
+create function документы_вст(p_id integer, p_docdate date, p_docno varchar, p_contrid integer,
+                              p_unitid integer, p_qty numeric, p_amount numeric, p_body bytea)
+returns integer
+language sql
+as $$
+    insert into documents (id, docdate, docno, contrid, unitid, qty, amount, body)
+    values (coalesce(p_id, sf_counter(0)), p_docdate, p_docno, p_contrid, p_unitid, p_qty,
+            coalesce(p_amount, 0), p_body)
+    returning id
+$$;
+
+create function документы_изм(p_old_id integer, p_id integer, p_docdate date, p_docno varchar,
+                              p_contrid integer, p_unitid integer, p_qty numeric,
+                              p_amount numeric, p_body bytea)
+returns integer
+language plpgsql
+as $$
+begin
+    update documents
+       set id = p_id, docdate = p_docdate, docno = p_docno, contrid = p_contrid,
+           unitid = p_unitid, qty = p_qty, amount = coalesce(p_amount, 0), body = p_body
+     where id = p_old_id;
+    if not found then
+        perform строка_не_найдена('Документ', p_old_id);
+    end if;
+    return p_id;
+end $$;
+
+create function документы_уд(p_old_id integer)
+returns integer
+language sql
+as $$
+    select удалить_строку('documents', 'Документ', p_old_id)
+$$;
+
+-- Descriptions of the statements' parameters, for the record grid: the parameter that the
+-- property tagged TAG fills in procedure PROC.
+create table statement_params (
+    rootid    varchar(60) not null,
+    proc      varchar(100) not null,
+    tag       integer not null,
+    fieldname varchar(60) not null,
+    parmname  varchar(60) not null,
+    primary key (proc, tag)
+);
+
+-- ROOTID narrows the search when given; NUMBER is taken for the caller's sake and not used.
+create function поле_по_тэгу(rootid text, tag integer, proc text, number integer)
+returns setof statement_params
+language sql stable
+as $$
+    select s.* from statement_params s
+     where s.proc = btrim($3) and s.tag = abs($2) and ($1 is null or s.rootid = $1)
+$$;
+
+-- The user check: exactly one row, the user's identifier or 0. Passwords are kept as
+-- sha256(salt || password as UTF-8), never as they are.
+create table app_users (
+    id        integer primary key check (id <> 0),
+    name      varchar(60) not null unique,
+    fullname  varchar(100) not null default '',
+    salt      bytea not null,
+    pass_hash bytea not null
+);
+
+create function xp_user(uname text, upass text, id integer, licname text)
+returns table (userid integer)
+language sql stable
+as $$
+    select coalesce((select u.id from app_users u
+                      where u.name = uname
+                        and u.pass_hash = sha256(u.salt || convert_to(upass, 'UTF8'))), 0)
+$$;
+
+-- The navigation tree: one root (-1), children ordered by SORTORDER.
+create table tree_nodes (
+    id            integer primary key,
+    parentid      integer references tree_nodes,
+    sortorder     integer not null default 0,
+    name          varchar(100) not null,
+    imageindex    integer not null default 0,
+    selectedindex integer not null default 0,
+    stateindex    integer not null default -1,
+    textstyle     integer not null default 0,
+    objlistid     varchar(60) not null default '',
+    scriptid      varchar(100) not null default '',
+    panelscriptid varchar(100) not null default '',
+    da            boolean not null default true,
+    ea            boolean not null default true,
+    ia            boolean not null default true,
+    check ((id = -1) = (parentid is null))
+);
+
+create view tree_items as
+select n.id, n.parentid, n.name, n.imageindex, n.selectedindex, n.stateindex,
+       (select count(*) from tree_nodes c where c.parentid = n.id)::integer as count,
+       n.textstyle, n.objlistid, n.scriptid, n.panelscriptid, n.da, n.ea, n.ia
+  from tree_nodes n;
+
+create function дерево_корни(root integer)
+returns setof tree_items
+language sql stable
+as $$
+    select t.* from tree_items t where t.parentid is null
+$$;
+
+create function дерево_потомки(ident integer)
+returns setof tree_items
+language sql stable
+as $$
+    select t.* from tree_items t join tree_nodes n on n.id = t.id
+     where t.parentid = $1
+     order by n.sortorder, n.id
+$$;
+
+-- From the root down to IDENT; ROOT, when it lies on that path, is where the path starts.
+create function дерево_путь(root integer, ident integer)
+returns setof tree_items
+language sql stable
+as $$
+    with recursive up (id, parentid, depth) as (
+        select n.id, n.parentid, 0 from tree_nodes n where n.id = $2
+        union all
+        select n.id, n.parentid, up.depth + 1 from tree_nodes n join up on n.id = up.parentid
+         where up.depth < 1000
+    )
+    select t.* from up join tree_items t on t.id = up.id
+     where up.depth <= coalesce((select r.depth from up r where r.id = $1), up.depth)
+     order by up.depth desc
+$$;
+
+-- The element IDENT; or, with TOP, the first (0), next (1) or previous (-1) node after IDENT in the
+-- tree's order whose row matches FILTER (a condition over this function's columns).
+create function дерево_элемент(ident integer, filter text, top integer, id integer)
+returns setof tree_items
+language plpgsql stable
+as $$
+begin
+    if top is null then
+        return query select t.* from tree_items t where t.id = ident;
+        return;
+    end if;
+    return query execute format(
+        'with recursive ordered (id, path) as ('
+        '    select n.id, array[n.sortorder, n.id] from tree_nodes n where n.parentid is null'
+        '    union all'
+        '    select c.id, o.path || array[c.sortorder, c.id]'
+        '      from tree_nodes c join ordered o on c.parentid = o.id)'
+        ' select t.* from tree_items t join ordered o using (id)'
+        '  where %s %s order by o.path %s limit 1',
+        case when btrim(coalesce(filter, '')) = '' then 'true' else '(' || filter || ')' end,
+        case when top = 0 then ''
+             when top > 0 then 'and o.path > (select p.path from ordered p where p.id = $1)'
+             else 'and o.path < (select p.path from ordered p where p.id = $1)' end,
+        case when top < 0 then 'desc' else '' end)
+    using ident;
+end $$;
+
+-- Rows. Dates of documents count back from the day of loading, so the default search of the
+-- last 30 days always finds some.
+
+insert into units (id, code, name) values
+    (1, 'шт', 'Штука'),
+    (2, 'кг', 'Килограмм'),
+    (3, 'м', 'Метр'),
+    (4, 'л', 'Литр'),
+    (5, 'уп', 'Упаковка'),
+    (6, 'ч', 'Час');
+
+insert into counterparties (id, name, town, inn, active, credit, since, примечание) values
+    (1, 'ООО «Ромашка»', 'Москва', '7701000001', true, 150000.00, date '2015-03-12', 'Постоянный покупатель'),
+    (2, 'АО «Волжский завод»', 'Самара', '6301000002', true, 500000.00, date '2012-07-01', null),
+    (3, 'ИП Соколов Андрей Петрович', 'Тверь', '690100000003', true, 20000.00, date '2019-11-20', 'Оплата только по предоплате'),
+    (4, 'ООО «Северный ветер»', 'Архангельск', '2901000004', false, 0.00, date '2010-02-15', 'Договор расторгнут'),
+    (5, 'ЗАО «Уральские самоцветы»', 'Екатеринбург', '6601000005', true, 250000.00, date '2016-05-30', null),
+    (6, 'ООО «Берёзка»', 'Вологда', '3501000006', true, 75000.00, date '2018-09-03', null),
+    (7, 'ПАО «Сибирская энергия»', 'Новосибирск', '5401000007', true, 1000000.00, date '2011-01-10', 'Крупный клиент'),
+    (8, 'ООО «Камский берег»', 'Казань', '1601000008', true, 90000.00, date '2017-04-18', null),
+    (9, 'ИП Ёлкина Мария Сергеевна', 'Ярославль', '760100000009', true, 15000.00, date '2021-06-07', null),
+    (10, 'ООО «Дон-Агро»', 'Ростов-на-Дону', '6101000010', true, 300000.00, date '2014-08-22', 'Сезонные поставки'),
+    (11, 'АО «Балтийская верфь»', 'Санкт-Петербург', '7801000011', true, 800000.00, date '2013-12-01', null),
+    (12, 'ООО «Тульский пряник»', 'Тула', '7101000012', true, 40000.00, date '2020-02-14', null),
+    (13, 'ООО «Кубань-Сад»', 'Краснодар', '2301000013', false, 0.00, date '2015-10-05', 'Приостановлен'),
+    (14, 'ООО «Окская мануфактура»', 'Нижний Новгород', '5201000014', true, 120000.00, date '2016-03-28', null),
+    (15, 'АО «Пермские моторы»', 'Пермь', '5901000015', true, 600000.00, date '2012-09-17', null),
+    (16, 'ООО «Алтайский мёд»', 'Барнаул', '2201000016', true, 30000.00, date '2022-01-25', 'Новый поставщик'),
+    (17, 'ИП Ким Сергей Владимирович', 'Владивосток', '250100000017', true, 10000.00, date '2023-04-11', null),
+    (18, 'ООО «Байкал-Тур»', 'Иркутск', '3801000018', true, 55000.00, date '2019-07-19', null),
+    (19, 'ООО «Печора»', 'Сыктывкар', '1101000019', true, 25000.00, date '2020-10-30', null),
+    (20, 'АО «Красноярский алюминий»', 'Красноярск', '2401000020', true, 900000.00, date '2011-05-05', null),
+    (21, 'ООО «Омский хлеб»', 'Омск', '5501000021', true, 65000.00, date '2018-12-12', null),
+    (22, 'ООО «Курская аномалия»', 'Курск', '4601000022', false, 0.00, date '2014-04-04', 'Долг по оплате'),
+    (23, 'ООО «Рязанские просторы»', 'Рязань', '6201000023', true, 45000.00, date '2017-08-08', null),
+    (24, 'АО «Смоленский лён»', 'Смоленск', '6701000024', true, 110000.00, date '2013-06-16', null),
+    (25, 'ООО «Калужская застава»', 'Калуга', '4001000025', true, 35000.00, date '2021-09-09', null),
+    (26, 'ООО «Псковская крепость»', 'Псков', '6001000026', true, 20000.00, date '2022-11-02', null),
+    (27, 'ИП Орлова Елена Игоревна', 'Орёл', '570100000027', true, 12000.00, date '2023-02-20', 'Оплата наличными'),
+    (28, 'ООО «Мурманский порт»', 'Мурманск', '5101000028', true, 400000.00, date '2012-03-03', null),
+    (29, 'ООО «Тамбовский волк»', 'Тамбов', '6801000029', true, 18000.00, date '2019-05-15', null),
+    (30, 'ООО «Чебоксарский трикотаж»', 'Чебоксары', '2101000030', true, 52000.00, date '2016-11-11', null);
+
+insert into documents (id, docdate, docno, contrid, unitid, qty, amount, body) values
+    (1, current_date - 2, 'СЧ-2401', 1, 5, 10.000, 3500.00,
+     decode('789c1dcbcb0980301404c056b60091446cd02490a3e4e2dd0e1e88207e5bd86dc14afcdc67382aab2880070d3c7971a32928e24e039ad6f91a2c8adc699c7ea3c445dd17d457f00e6f3265ce5ceb07c1a6306b', 'hex')),
+    (2, current_date - 5, 'ДП-17', 2, 2, 1250.500, 187575.00,
+     decode('789c458dcb0980400c445b49058227db5b45104f2288575b58d4c0b2f86961d2829538f1e22184e4bd4c30e1c2c65a715910dc6cb535885c642479da59caaa102c3fb01e09d95db500c58e68a33542ea39d173569fd43ae293b6caf784a69fd1204d36e0402a5e913857b7', 'hex')),
+    (3, current_date - 12, 'АС-0103', 7, null, null, 0.00,
+     decode('789c1dcbb10d80301043d1556e02664cd250d0c026d14988105058e17b230e3acb7e66a5ab9832ceae44a759c4834ae366445595356b5361e0f64dc6f363d7c269f1f1402940e59a5e2dc93841', 'hex')),
+    (4, current_date - 25, 'ТН-204', 14, 1, 300.000, 12450.50,
+     decode('789cbb30f7c2860bbb2eec06925b2eecbdb0e162bfc2a396690a460626560a17365fd87461df85ed40991d3a0a173b2e365f6cb8d87c61ffc56e1d850b5b2ef65dd878612b50e70e3d000cb42bc5', 'hex')),
+    (5, current_date - 45, 'ЖО-0005', 11, 6, 8.000, 96000.00,
+     decode('789cbbb0f062d3c5860bfb2eecbab041e1c2b68bcd40cede0b1b2eec0671f75dd87f612b5060c3c5b60b3b2eecd453b830aa7a54f5a8ea51d5a3aa47558f48d5009798e625', 'hex')),
+    (6, current_date - 90, 'П-88', 10, null, null, 0.00,
+     decode('789c158cdb09803010045b4905d6982808826809b610c483f88a2dcc76e405f66b6658368a92661e6a68fb30458c97aa84059791ca456ece997a32bb83123cca1e707b7f68d0a289c219fccc3c5c35763f867d4175', 'hex')),
+    -- Kept without compression: the program reads such a document as it is.
+    (7, current_date - 400, 'СЧ-1999', 5, 4, 200.000, 15800.00,
+     decode('d094d0bed0bad183d0bcd0b5d0bdd18220d0b1d0b5d0b720d181d0b6d0b0d182d0b8d18f3a20d0bed0b1d18bd187d0bdd18bd0b920d182d0b5d0bad181d1822e', 'hex')),
+    (8, current_date - 800, 'СЧ-1500', 20, 2, 5000.000, 725000.00, null);
+
+insert into statement_params (rootid, proc, tag, fieldname, parmname) values
+    ('документы', 'документы_уд', 1, 'ID', 'p_old_id'),
+    ('документы', 'документы_изм', 1, 'ID', 'p_id'),
+    ('документы', 'документы_вст', 1, 'ID', 'p_id');
+
+-- Demo users (passwords in demo/README.md).
+insert into app_users (id, name, fullname, salt, pass_hash) values
+    (1, 'operator', 'Оператор демонстрационной базы',
+     decode('c1e12d49bc0d3b28c0079bb2c841fd77', 'hex'),
+     decode('f5712eec52c1e996ee59795f293ae197ad400324f8963dd7ac984518df7090c6', 'hex')),
+    (2, 'Петрова', 'Петрова Анна Васильевна',
+     decode('e3a1a72d9c84bb452afba7286ee3bc43', 'hex'),
+     decode('184a56647e32740e342fa6783d4d88c72efec2bf1a65d3066927d7438722563d', 'hex'));
+
+insert into tree_nodes (id, parentid, sortorder, name, imageindex, selectedindex, textstyle, objlistid) values
+    (-1, null, 0, 'Демонстрационная база', 0, 0, 1, ''),
+    (1, -1, 10, 'Единицы измерения', 1, 1, 0, 'единицы'),
+    (2, -1, 20, 'Контрагенты', 1, 1, 0, 'контрагенты'),
+    (3, -1, 30, 'Документы', 2, 2, 0, 'документы'),
+    (4, 3, 10, 'Архив документов', 3, 3, 0, 'документы'),
+    (5, 4, 10, 'Прошлые годы', 3, 3, 2, 'документы'),
+    (6, -1, 40, 'Пустая папка', 4, 4, 0, '');

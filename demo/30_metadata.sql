@@ -1,0 +1,98 @@
+-- Metadata rows: the lists and their properties.
+--
+-- Statements are written "EXEC name :P1, ..."; the program runs them as "select * from name(...)".
+-- Field names stand for new values, "OLD_" + name for old ones, ":N" and ":-N" for the new and old
+-- value of the property tagged N.
+
+insert into setup_lists (rootid, name, objectname, componentname, primaryfields, ttlaliases,
+                         insertsql, modifysql, deletesql, clsname) values
+    -- No component name: the program names the component after the MD5 of the list name. The
+    -- modify statement begins with a blank, which switches the lookup caches on.
+    ('единицы', 'Единицы измерения', 'единицы', '', 'ID', 'ORD=(CODE)',
+     'EXEC единицы_вст :ID, :CODE, :NAME',
+     ' EXEC единицы_изм :OLD_ID, :ID, :CODE, :NAME',
+     'EXEC единицы_уд :OLD_ID', ''),
+    ('контрагенты', 'Контрагенты', 'контрагенты', 'CounterpartiesList', 'ID', 'ORD=(NAME)',
+     'EXEC контрагенты_вст :ID, :NAME, :TOWN, :INN, :ACTIVE, :CREDIT, :SINCE, :примечание',
+     'EXEC контрагенты_изм :OLD_ID, :ID, :NAME, :TOWN, :INN, :ACTIVE, :CREDIT, :SINCE, :примечание',
+     'EXEC контрагенты_уд :OLD_ID', ''),
+    ('документы', 'Документы', 'документы', 'DocumentsList', 'ID', '~DOCDATE>=@30 ;Последние 30 дней~',
+     'EXEC документы_вст :ID, :DOCDATE, :DOCNO, :CONTRID, :UNITID, :QTY, :AMOUNT, :BODY',
+     'EXEC документы_изм :OLD_ID, :ID, :DOCDATE, :DOCNO, :CONTRID, :UNITID, :QTY, :AMOUNT, :BODY',
+     'EXEC документы_уд :-1', 'TDemoDocument'),
+    ('поле_по_тэгу', 'Параметры операторов списков', 'поле_по_тэгу', 'StatementParamsList',
+     'PROC;TAG', '', '', '', '', ''),
+    ('дерево_корни', 'Корни дерева', 'дерево_корни', 'TreeRootsList', 'ID', '', '', '', '', ''),
+    ('дерево_потомки', 'Потомки узла дерева', 'дерево_потомки', 'TreeChildrenList', 'ID', '', '',
+     '', '', ''),
+    ('дерево_путь', 'Путь к узлу дерева', 'дерево_путь', 'TreePathList', 'ID', '', '', '', '', ''),
+    ('дерево_элемент', 'Элемент дерева', 'дерево_элемент', 'TreeElementList', 'ID', '', '', '', '',
+     '');
+
+-- Properties. FIELDINDEX is the column's place in the default view; PARAMNAME "COUNTERn" fills a
+-- new key from counter n.
+
+insert into setup_listfld (rootid, fieldname, fieldindex, name, displaylabel, hint, displaywidth,
+                           visible, search, required, displayformat, paramname, tag) values
+    ('единицы', 'ID', 0, 'Код', 'Код', 'Внутренний код единицы', 6, false, false, true, '', 'COUNTER2', 1),
+    ('единицы', 'CODE', 1, 'Обозначение', 'Обозн.', 'Краткое обозначение', 8, true, true, true, '', '', 0),
+    ('единицы', 'NAME', 2, 'Наименование', 'Наименование', 'Полное наименование', 20, true, true, true, '', '', 0),
+
+    ('контрагенты', 'ID', 0, 'Код', 'Код', 'Код контрагента', 6, true, true, true, '', 'COUNTER1', 1),
+    ('контрагенты', 'NAME', 1, 'Наименование', 'Наименование', 'Наименование организации или ФИО', 40, true, true, true, '', '', 0),
+    ('контрагенты', 'TOWN', 2, 'Город', 'Город', '', 20, true, true, false, '', '', 0),
+    ('контрагенты', 'INN', 3, 'ИНН', 'ИНН', 'Идентификационный номер налогоплательщика', 12, true, true, false, '', '', 0),
+    ('контрагенты', 'ACTIVE', 4, 'Действует', 'Дейст-~''вует', 'Работаем ли с контрагентом', 6, true, true, false, 'Да;Нет', '', 0),
+    ('контрагенты', 'CREDIT', 5, 'Кредитный лимит', 'Кредитный~''лимит', '', 14, true, false, false, '# ##0.00', '', 0),
+    ('контрагенты', 'SINCE', 6, 'Работаем с', 'Работаем с', 'Дата первого договора', 10, true, true, false, 'dd.mm.yyyy', '', 0),
+    ('контрагенты', 'примечание', 7, 'Примечание', 'Примечание', '', 30, true, true, false, '', '', 0),
+
+    ('документы', 'ID', 0, 'Код', 'Код', 'Код документа', 6, false, false, true, '', 'COUNTER', 1),
+    ('документы', 'DOCDATE', 1, 'Дата', 'Дата', 'Дата документа', 10, true, true, true, 'dd.mm.yyyy', 'DATE', 0),
+    ('документы', 'DOCNO', 2, 'Номер', 'Номер', 'Номер документа', 10, true, true, true, '', '', 0),
+    ('документы', 'CONTRID', 3, 'Код контрагента', 'Код~''контрагента', '', 6, false, false, false, '', '', 0),
+    ('документы', 'CONTRNAME', 4, 'Контрагент', 'Контрагент', 'Наименование контрагента', 30, true, false, false, '', '', 0),
+    ('документы', 'UNITID', 5, 'Код единицы', 'Код~''единицы', '', 6, false, false, false, '', '', 0),
+    ('документы', 'UNITCODE', 6, 'Единица', 'Ед.', 'Единица измерения', 6, true, false, false, '', '', 0),
+    ('документы', 'QTY', 7, 'Количество', 'Кол-во', '', 10, true, true, false, '# ##0.###', '', 0),
+    ('документы', 'AMOUNT', 8, 'Сумма', 'Сумма', 'Сумма документа, не меньше нуля', 14, true, true, true, '# ##0.00', '', 0),
+    ('документы', 'BODY', 9, 'Документ', 'Документ', 'Текст документа (сжатый)', 10, false, false, false, '', '', 0),
+
+    ('поле_по_тэгу', 'ROOTID', 0, 'Список', 'Список', '', 20, true, false, false, '', '', 0),
+    ('поле_по_тэгу', 'PROC', 1, 'Процедура', 'Процедура', '', 20, true, false, false, '', '', 0),
+    ('поле_по_тэгу', 'TAG', 2, 'Тэг', 'Тэг', '', 4, true, false, false, '', '', 0),
+    ('поле_по_тэгу', 'FIELDNAME', 3, 'Поле', 'Поле', '', 20, true, false, false, '', '', 0),
+    ('поле_по_тэгу', 'PARMNAME', 4, 'Параметр', 'Параметр', '', 20, true, false, false, '', '', 0);
+
+-- Links: a document's counterparty and unit are keys of those lists, shown through looked-up
+-- columns (SELFFIELDNAME key field "." result field of the linked list).
+update setup_listfld set linklistid = 'контрагенты', listfieldname = 'ID', linkid = 'CONTRAGENT'
+ where rootid = 'документы' and fieldname = 'CONTRID';
+update setup_listfld set selffieldname = 'CONTRID.NAME', editformat = ';;'
+ where rootid = 'документы' and fieldname = 'CONTRNAME';
+update setup_listfld set linklistid = 'единицы', listfieldname = 'ID', linkid = 'UNIT'
+ where rootid = 'документы' and fieldname = 'UNITID';
+update setup_listfld set selffieldname = 'UNITID.CODE', editformat = ';;'
+ where rootid = 'документы' and fieldname = 'UNITCODE';
+
+-- The four tree lists share their columns.
+insert into setup_listfld (rootid, fieldname, fieldindex, name, displaylabel, displaywidth,
+                           visible, search)
+select l.rootid, c.fieldname, c.fieldindex, c.name, c.name, c.width, c.visible, c.search
+  from (values ('дерево_корни'), ('дерево_потомки'), ('дерево_путь'), ('дерево_элемент'))
+       as l (rootid)
+ cross join (values
+    ('ID', 0, 'Код узла', 6, false, false),
+    ('PARENTID', 1, 'Код родителя', 6, false, false),
+    ('NAME', 2, 'Наименование', 30, true, true),
+    ('IMAGEINDEX', 3, 'Значок', 4, false, false),
+    ('SELECTEDINDEX', 4, 'Значок выбранного', 4, false, false),
+    ('STATEINDEX', 5, 'Значок состояния', 4, false, false),
+    ('COUNT', 6, 'Потомков', 4, false, false),
+    ('TEXTSTYLE', 7, 'Стиль', 4, false, false),
+    ('OBJLISTID', 8, 'Список', 20, false, true),
+    ('SCRIPTID', 9, 'Форма', 20, false, false),
+    ('PANELSCRIPTID', 10, 'Панель', 20, false, false),
+    ('DA', 11, 'Можно удалять', 4, false, false),
+    ('EA', 12, 'Можно изменять', 4, false, false),
+    ('IA', 13, 'Можно добавлять', 4, false, false)) as c (fieldname, fieldindex, name, width, visible, search);

@@ -1,0 +1,105 @@
+#include "data/tprogressitem.h"
+
+#include "platform/classes/tcollection.h"
+
+namespace kiv {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Freed by the ordered shut-down, never by a static destructor: the class information its items
+// use may be gone by then.
+struct ProgressState
+{
+    TCollection *stack = nullptr;
+    bool enabled = false;
+};
+
+ProgressState &progress()
+{
+    static ProgressState state;
+    return state;
+}
+
+} // namespace
+
+void TProgressItem::describe(ClassBuilder<TProgressItem> &c)
+{
+    c.prop(u"Caption"_s, &TProgressItem::Caption, &TProgressItem::SetCaption);
+    c.prop(u"CurValue"_s, &TProgressItem::CurValue, &TProgressItem::SetCurValue).defaultValue(0);
+    c.prop(u"MaxValue"_s, &TProgressItem::MaxValue, &TProgressItem::SetMaxValue).defaultValue(0);
+    c.prop(u"Step"_s, &TProgressItem::Step, &TProgressItem::SetStep).defaultValue(0);
+    c.prop(u"ProgressEnabled"_s, &TProgressItem::GetProgressEnabled);
+}
+
+bool TProgressItem::GetProgressEnabled() const
+{
+    return ProgressEnabled();
+}
+
+void TProgressItem::Initialize(const QString &caption, int maximum)
+{
+    m_curValue = 0;
+    m_maxValue = maximum;
+    m_caption = caption;
+    if (Index() == 0)
+        progress().enabled = true;
+}
+
+void TProgressItem::Advance()
+{
+    ++m_curValue;
+}
+
+TCollection *ProgressStack()
+{
+    TCollection *&stack = progress().stack;
+    if (!stack)
+        stack = TCollection::Create(TProgressItem::classInfo());
+    return stack;
+}
+
+void DoneProgressStack()
+{
+    FreeAndNil(progress().stack);
+    progress().enabled = false;
+}
+
+TProgressItem *PushProgress(const QString &caption, int maximum)
+{
+    auto *item = ProgressStack()->Add<TProgressItem>();
+    item->Initialize(caption, maximum);
+    item->SetStep(1);
+    return item;
+}
+
+void PopProgress()
+{
+    TCollection *stack = progress().stack;
+    if (stack && stack->Count() > 0)
+        stack->Delete(stack->Count() - 1);
+}
+
+void StepProgressItem(TProgressItem *item)
+{
+    if (item)
+        item->Advance();
+}
+
+void FlashProgress(const QString &caption)
+{
+    PushProgress(caption, 1)->Free();
+}
+
+void ProgressOff()
+{
+    progress().enabled = false;
+}
+
+bool ProgressEnabled()
+{
+    return progress().enabled;
+}
+
+} // namespace kiv

@@ -1,0 +1,351 @@
+#include "platform/classes/tstrings.h"
+#include "platform/core/exceptions.h"
+#include "platform/sql/esqlerror.h"
+#include "platform/sql/pgdriver.h"
+#include "platform/sql/tzconnection.h"
+#include "platform/sql/tzquery.h"
+#include "sqltesting.h"
+#include "support/testenv.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <future>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+// Nothing the SQL layer does may wait on a server for good: connecting, a statement that runs
+// too long, a cancel from elsewhere and a server that stops answering all end in a clear error,
+// and the connection is ready afterwards where the server still answers.
+
+namespace kiv {
+using namespace Qt::StringLiterals;
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// A socket on loopback that takes connections (the system's backlog completes the handshake) and
+// never says a word.
+class SilentServer
+{
+public:
+    SilentServer()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), size) != 0
+            || ::listen(m_fd, 8) != 0
+            || ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &size) != 0)
+            ADD_FAILURE() << "no listening socket";
+        m_port = ntohs(address.sin_port);
+    }
+    ~SilentServer() { ::close(m_fd); }
+    SilentServer(const SilentServer &) = delete;
+    SilentServer &operator=(const SilentServer &) = delete;
+
+    int port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
+TEST(DbConnectTimeout, aServerThatNeverSpeaksEndsTheConnectInTime)
+{
+    const SilentServer server;
+    for (const char *protocol : {"postgresql-8", "mssql"}) {
+        SCOPED_TRACE(protocol);
+        const std::unique_ptr<SqlDriver> driver = createSqlDriver(QString::fromLatin1(protocol));
+        SqlConnectParams params;
+        params.hostName = u"127.0.0.1"_s;
+        params.port = server.port();
+        params.database = u"kiv"_s;
+        params.user = u"kiv"_s;
+        params.password = u"secret-4711"_s;
+        params.connectTimeout = 2;
+        const Clock::time_point start = Clock::now();
+        try {
+            driver->connect(params);
+            ADD_FAILURE() << "a silent server was taken for a connection";
+        } catch (const EDatabaseError &e) {
+            EXPECT_FALSE(e.message().contains(params.password));
+        }
+        const double waited = secondsSince(start);
+        EXPECT_GE(waited, 1.5);
+        EXPECT_LT(waited, 12.0);
+        EXPECT_FALSE(driver->isConnected());
+    }
+}
+
+// A connected driver on the private server; a backend it stopped is continued at the end.
+class DbPgWait : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const std::string text = kivtest::pgConnectionText();
+        ASSERT_FALSE(text.empty());
+        driver = createPgDriver();
+        driver->connect(pgParamsOf(text));
+    }
+
+    void TearDown() override
+    {
+        if (stoppedBackend > 0)
+            ::kill(stoppedBackend, SIGCONT);
+    }
+
+    QString value(const QString &sql)
+    {
+        CollectingSink sink;
+        driver->open({sql, {}}, sink);
+        return sink.rows.size() == 1 ? sink.rows[0][0].toString() : u"<no row>"_s;
+    }
+
+    // The next statement works: the connection came through.
+    void expectReady() { EXPECT_EQ(value(u"select 1"_s), u"1"_s); }
+
+    std::unique_ptr<SqlDriver> driver;
+    pid_t stoppedBackend = 0;
+};
+
+// A sink that runs a step when the first row arrives.
+class FirstRowSink : public CollectingSink
+{
+public:
+    explicit FirstRowSink(std::function<void()> step = {})
+        : m_step(std::move(step))
+    { }
+    void addRow(std::span<const SqlValue> values) override
+    {
+        if (rows.size() < 3)
+            CollectingSink::addRow(values);
+        if (++count == 1) {
+            if (m_step)
+                m_step();
+            first.set_value();
+        }
+    }
+
+    std::int64_t count = 0;
+    std::promise<void> first;
+
+private:
+    std::function<void()> m_step;
+};
+
+// Rows stream from the first moment: a set-returning function in the select list is not
+// gathered whole before the first row, as one in FROM would be.
+const QString kLongFetch = u"select generate_series(1, 50000000) as i, repeat('x', 100)"_s;
+
+struct LimitCase
+{
+    const char *name;
+    int connectionLimit;
+    int statementLimit; // SqlStatement::timeout
+    double sleep; // seconds pg_sleep runs
+    int expectedLimit; // 0: the statement completes
+};
+
+const LimitCase kLimitCases[] = {
+    {"the connection's limit", 1, SqlStatement::kConnectionTimeout, 5, 1},
+    {"a statement's own limit", 0, 1, 5, 1},
+    {"a statement's own limit below the connection's", 30, 1, 5, 1},
+    {"a statement without a limit on a limited connection", 1, 0, 1.5, 0},
+    {"a statement within its limit", 0, 3, 0.2, 0},
+};
+
+TEST_F(DbPgWait, aStatementEndsAtItsTimeLimitAndTheConnectionStaysUsable)
+{
+    for (const LimitCase &c : kLimitCases) {
+        SCOPED_TRACE(c.name);
+        driver->setStatementTimeout(c.connectionLimit);
+        SqlStatement sleep {u"select pg_sleep(%1)"_s.arg(c.sleep), {}};
+        sleep.timeout = c.statementLimit;
+        const Clock::time_point start = Clock::now();
+        CollectingSink sink;
+        if (c.expectedLimit == 0) {
+            EXPECT_NO_THROW(driver->open(sleep, sink));
+            EXPECT_EQ(sink.rows.size(), 1u);
+        } else {
+            try {
+                driver->open(sleep, sink);
+                ADD_FAILURE() << "the statement ran past its limit";
+            } catch (const ESqlTimeout &e) {
+                EXPECT_EQ(e.message(),
+                    u"Время выполнения запроса истекло: сервер не выполнил его за %1 с"_s.arg(
+                        c.expectedLimit));
+                EXPECT_EQ(e.nativeCode(), u"57014"_s);
+                EXPECT_EQ(e.statement(), sleep.text);
+            }
+            EXPECT_LT(secondsSince(start), c.expectedLimit + 3.0);
+        }
+        expectReady();
+        // The server's own setting is the connection's again.
+        EXPECT_EQ(value(u"select current_setting('statement_timeout')"_s),
+            c.connectionLimit ? u"%1s"_s.arg(c.connectionLimit) : u"0"_s);
+    }
+}
+
+TEST_F(DbPgWait, aTimedOutStatementInATransactionLeavesTheEarlierWork)
+{
+    const QString t = QString::fromStdString(kivtest::uniqueName("kiv_wait"));
+    driver->execute({u"create table %1 (id int)"_s.arg(t), {}});
+    driver->startTransaction();
+    driver->execute({u"insert into %1 values (1)"_s.arg(t), {}});
+    SqlStatement sleep {u"select pg_sleep(5)"_s, {}};
+    sleep.timeout = 1;
+    CollectingSink sink;
+    EXPECT_THROW(driver->open(sleep, sink), ESqlTimeout);
+    driver->commit();
+    EXPECT_EQ(value(u"select count(*) from %1"_s.arg(t)), u"1"_s);
+    EXPECT_EQ(value(u"select current_setting('statement_timeout')"_s), u"0"_s);
+    driver->execute({u"drop table %1"_s.arg(t), {}});
+}
+
+struct CancelCase
+{
+    const char *name;
+    QString sql;
+    enum class From { OtherThread, RowHandler } from;
+};
+
+TEST_F(DbPgWait, aCancelStopsTheStatementAndTheConnectionStaysUsable)
+{
+    const CancelCase cases[] = {
+        {"pg_sleep, from another thread", u"select pg_sleep(30)"_s, CancelCase::From::OtherThread},
+        {"a long fetch, from another thread", kLongFetch, CancelCase::From::OtherThread},
+        {"a long fetch, from the row handler", kLongFetch, CancelCase::From::RowHandler},
+    };
+    for (const CancelCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool fromHandler = c.from == CancelCase::From::RowHandler;
+        FirstRowSink sink([&] {
+            if (fromHandler) {
+                EXPECT_TRUE(driver->cancel());
+            }
+        });
+        std::future<bool> cancelled = std::async(std::launch::async, [&] {
+            if (fromHandler)
+                return true;
+            if (c.sql == kLongFetch)
+                sink.first.get_future().wait();
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            return driver->cancel();
+        });
+        const Clock::time_point start = Clock::now();
+        try {
+            driver->open({c.sql, {}}, sink);
+            ADD_FAILURE() << "the statement ran to its end";
+        } catch (const EAbort &e) {
+            EXPECT_EQ(e.message(), u"Запрос к базе данных отменён пользователем"_s);
+        }
+        EXPECT_TRUE(cancelled.get());
+        // Bounds are loose for busy machines; the row count shows that the fetch stopped.
+        EXPECT_LT(secondsSince(start), 30.0);
+        EXPECT_LT(sink.count, 50000000);
+        expectReady();
+    }
+    EXPECT_FALSE(driver->cancel()); // nothing runs
+}
+
+TEST_F(DbPgWait, aFrozenBackendEndsTheFetchWithinTheLimit)
+{
+    const pid_t backend = value(u"select pg_backend_pid()"_s).toInt();
+    ASSERT_GT(backend, 0);
+    driver->setStatementTimeout(1);
+    FirstRowSink sink([&] {
+        ASSERT_EQ(::kill(backend, SIGSTOP), 0);
+        stoppedBackend = backend;
+    });
+    const Clock::time_point start = Clock::now();
+    try {
+        driver->open({kLongFetch, {}}, sink);
+        ADD_FAILURE() << "the fetch from a stopped backend ended well";
+    } catch (const ESqlTimeout &e) {
+        EXPECT_EQ(e.message(),
+            u"Время выполнения запроса (1 с) истекло, и сервер не ответил на отмену; соединение с "
+            "ним закрыто"_s);
+    }
+    EXPECT_LT(secondsSince(start), 12.0); // 1 s limit, 1 s slack, 2 s for the cancel
+    EXPECT_FALSE(driver->isConnected());
+    EXPECT_THROW(expectReady(), EDatabaseError);
+}
+
+TEST_F(DbPgWait, aCancelOfAFrozenBackendClosesTheConnection)
+{
+    const pid_t backend = value(u"select pg_backend_pid()"_s).toInt();
+    ASSERT_GT(backend, 0);
+    ASSERT_EQ(::kill(backend, SIGSTOP), 0);
+    stoppedBackend = backend;
+    std::future<bool> cancelled = std::async(std::launch::async, [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return driver->cancel();
+    });
+    const Clock::time_point start = Clock::now();
+    try {
+        value(u"select 1"_s);
+        ADD_FAILURE() << "a stopped backend answered";
+    } catch (const EAbort &e) {
+        EXPECT_EQ(e.message(),
+            u"Запрос к базе данных отменён пользователем; сервер не ответил, соединение с ним "
+            "закрыто"_s);
+    }
+    EXPECT_TRUE(cancelled.get());
+    EXPECT_LT(secondsSince(start), 10.0); // 2 s for the cancel
+    EXPECT_FALSE(driver->isConnected());
+}
+
+// The limits that data sets set reach their statements, the connection's reach the rest.
+TEST(DbZQueryWait, dataSetsAndConnectionsCarryTheirTimeLimits)
+{
+    const std::string text = kivtest::pgConnectionText();
+    ASSERT_FALSE(text.empty());
+    const SqlConnectParams params = pgParamsOf(text);
+    const OwnedPtr<TComponent> owner(TComponent::Create(nullptr));
+    TZConnection *conn = TZConnection::Create(owner.get());
+    conn->SetHostName(params.hostName);
+    conn->SetPort(params.port);
+    conn->SetDatabase(params.database);
+    conn->SetUser(params.user);
+    conn->SetPassword(params.password);
+    conn->setStatementTimeout(1);
+    conn->Connect();
+    TZQuery *q = TZQuery::Create(owner.get());
+    q->SetName(u"Q"_s);
+    q->SetConnection(conn);
+    q->SQL()->SetText(u"select pg_sleep(1.5) as slept"_s);
+    try {
+        q->Open();
+        ADD_FAILURE() << "the connection's limit did not hold";
+    } catch (const ESqlTimeout &e) {
+        EXPECT_EQ(
+            e.message(), u"Q: Время выполнения запроса истекло: сервер не выполнил его за 1 с"_s);
+    }
+    q->setStatementTimeout(0);
+    q->Open();
+    EXPECT_EQ(q->RecordCount(), 1);
+    q->Close();
+    conn->setStatementTimeout(0);
+    q->setStatementTimeout(1);
+    EXPECT_THROW(q->Open(), ESqlTimeout);
+    q->setStatementTimeout(SqlStatement::kConnectionTimeout);
+    q->Open();
+    EXPECT_EQ(q->RecordCount(), 1);
+}
+
+} // namespace
+} // namespace kiv
