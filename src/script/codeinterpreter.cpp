@@ -525,37 +525,6 @@ void appendTrace(Exception &e, const TActivation &level)
 
 // ---- Calls inside the loop --------------------------------------------------------------------
 
-// Nested calls of compiled routines, counted so that runaway recursion ends in an error the
-// script's caller can handle instead of exhausting the machine stack.
-int g_callDepth = 0;
-
-void enterCall()
-{
-    if (g_callDepth >= TCodeItem::MaxCallDepth) {
-        throw Exception(u"Слишком глубокая вложенность вызовов сценария (больше %1)"_s.arg(
-            TCodeItem::MaxCallDepth));
-    }
-    ++g_callDepth;
-}
-
-class TCallDepth
-{
-public:
-    TCallDepth() { enterCall(); }
-    ~TCallDepth()
-    {
-        if (!m_kept)
-            --g_callDepth;
-    }
-    // The call goes on after this scope; leaving it counts down.
-    void keep() { m_kept = true; }
-    TCallDepth(const TCallDepth &) = delete;
-    TCallDepth &operator=(const TCallDepth &) = delete;
-
-private:
-    bool m_kept = false;
-};
-
 // The values of the calls made inside the loop, one after another in large blocks that stay
 // where they are: a call's window points into its caller's values. Values outside the running
 // calls are Unassigned.
@@ -615,7 +584,9 @@ TValueStack &valueStack()
 }
 
 // The running calls of every loop, innermost last, in records made once for the deepest nesting
-// allowed, so that a call's record stays where it is and entering a call makes nothing.
+// allowed, so that a call's record stays where it is and entering a call makes nothing. The
+// nesting is bounded so that runaway recursion ends in an error the script's caller can handle
+// instead of exhausting the machine stack.
 class TLevels
 {
 public:
@@ -635,12 +606,12 @@ public:
     void pop()
     {
         --m_top;
-        m_top->selfValue.clear();
+        clearValue(m_top->selfValue);
         m_top->selfMade = false;
     }
 
 private:
-    static constexpr int kRecords = TCodeItem::MaxCallDepth + 2;
+    static constexpr int kRecords = TCodeItem::MaxCallDepth;
 
     std::unique_ptr<TActivation[]> m_records {new TActivation[kRecords]};
     TActivation *m_top = m_records.get();
@@ -677,7 +648,6 @@ TLinkedCode *inlineCallee(const TCallSite &site)
 // Enters the routine's call: its values after the caller's, its parameters the window.
 void enterInline(const TCallSite &site, TLinkedCode *callee, Variant *window, Variant *sp)
 {
-    TCallDepth depth;
     TActivation &level = levels().push();
     TCodeItem *body = site.Body;
     const int varCount = callee->Key.VarCount;
@@ -707,7 +677,6 @@ void enterInline(const TCallSite &site, TLinkedCode *callee, Variant *window, Va
     level.resultIndex
         = result && result->Index() >= 0 && result->Index() < varCount ? result->Index() : -1;
     callee->Retain();
-    depth.keep();
 }
 
 // Leaves the innermost call made inside the loop, its stack ending at `sp`: its values go, its
@@ -721,7 +690,6 @@ Variant *leaveInline(const Variant *sp)
     Variant *top = finishCall(level.window, level.callerTop, result);
     valueStack().release(level, sp);
     level.linked->Release();
-    --g_callDepth;
     levels().pop();
     return top;
 }
@@ -733,7 +701,6 @@ void unwindTo(std::size_t own)
         TActivation &level = levels().back();
         valueStack().release(level, level.storage + level.storageCount);
         level.linked->Release();
-        --g_callDepth;
         levels().pop();
     }
 }
@@ -1108,7 +1075,6 @@ void TCodeItem::runInFrames(Variant &result, TObject *self, Variant *args, int h
 // trace, without making the frame objects.
 void TCodeItem::Run(Variant &result, TObject *self, Variant *args, int high)
 {
-    const TCallDepth depth;
     TLinkedCode *linked = Prepared();
     if (linked->NeedsFrames) {
         runInFrames(result, self, args, high);
