@@ -86,7 +86,7 @@ bool isComparison(TOperator op)
 
 // ---- Operators --------------------------------------------------------------------------------
 
-std::int32_t int32Of(const Variant &v)
+[[gnu::always_inline]] inline std::int32_t int32Of(const Variant &v)
 {
     return VariantAccess::data(v).i32;
 }
@@ -94,7 +94,7 @@ std::int32_t int32Of(const Variant &v)
 // ---- Values without the general assignment --------------------------------------------------
 
 // Copies, moves and results skip the counting of payloads when both sides are inline values.
-inline void copyValue(Variant &to, const Variant &from)
+[[gnu::always_inline]] inline void copyValue(Variant &to, const Variant &from)
 {
     if (VariantAccess::isInline(to) && VariantAccess::isInline(from))
         VariantAccess::copyInline(to, from);
@@ -102,7 +102,7 @@ inline void copyValue(Variant &to, const Variant &from)
         to = from;
 }
 
-inline void clearValue(Variant &v)
+[[gnu::always_inline]] inline void clearValue(Variant &v)
 {
     if (VariantAccess::isInline(v))
         VariantAccess::setInline(v, varEmpty, {.i64 = 0});
@@ -111,7 +111,7 @@ inline void clearValue(Variant &v)
 }
 
 // `from` is left Unassigned.
-inline void moveValue(Variant &to, Variant &from)
+[[gnu::always_inline]] inline void moveValue(Variant &to, Variant &from)
 {
     if (VariantAccess::isInline(to) && VariantAccess::isInline(from)) {
         VariantAccess::copyInline(to, from);
@@ -121,41 +121,41 @@ inline void moveValue(Variant &to, Variant &from)
     }
 }
 
-inline void setInline(Variant &v, TVarType type, VariantAccess::Data data, const Variant &made)
+// A result held inline replaces the value, which first lets go of a payload it may hold.
+[[gnu::always_inline]] inline void setInline(Variant &v, TVarType type, VariantAccess::Data data)
 {
-    if (VariantAccess::isInline(v))
-        VariantAccess::setInline(v, type, data);
-    else
-        v = made;
+    if (!VariantAccess::isInline(v))
+        v.clear();
+    VariantAccess::setInline(v, type, data);
 }
 
 // An integer result as the value layer gives it for two 32-bit operands: 32-bit while it fits.
-inline void setInteger(Variant &v, std::int64_t value)
+[[gnu::always_inline]] inline void setInteger(Variant &v, std::int64_t value)
 {
     VariantAccess::Data data {.i64 = 0};
     if (value >= std::numeric_limits<std::int32_t>::min()
         && value <= std::numeric_limits<std::int32_t>::max()) {
         data.i32 = std::int32_t(value);
-        setInline(v, varInteger, data, Variant(std::int32_t(value)));
+        setInline(v, varInteger, data);
     } else {
         data.i64 = value;
-        setInline(v, varInt64, data, Variant(value));
+        setInline(v, varInt64, data);
     }
 }
 
-inline void setInt64(Variant &v, std::int64_t value)
+[[gnu::always_inline]] inline void setInt64(Variant &v, std::int64_t value)
 {
-    setInline(v, varInt64, {.i64 = value}, Variant(value));
+    setInline(v, varInt64, {.i64 = value});
 }
 
-inline void setBoolean(Variant &v, bool value)
+[[gnu::always_inline]] inline void setBoolean(Variant &v, bool value)
 {
     VariantAccess::Data data {.i64 = 0};
     data.b = value;
-    setInline(v, varBoolean, data, Variant(value));
+    setInline(v, varBoolean, data);
 }
 
-bool compareIntegers(TOperator op, std::int64_t x, std::int64_t y)
+[[gnu::always_inline]] inline bool compareIntegers(TOperator op, std::int64_t x, std::int64_t y)
 {
     switch (op) {
     case TOperator::OpEqual:
@@ -176,7 +176,8 @@ bool compareIntegers(TOperator op, std::int64_t x, std::int64_t y)
 // The routines on two 32-bit integers without the general dispatch; false when the routine is
 // not one of these. The results are those of the routines themselves (a comparison of integers
 // within the 0.0001 tolerance is an exact one).
-bool binaryOnIntegers(TOperator op, Variant &a, std::int64_t x, std::int64_t y)
+[[gnu::always_inline]] inline bool binaryOnIntegers(
+    TOperator op, Variant &a, std::int64_t x, std::int64_t y)
 {
     switch (op) {
     case TOperator::OpAdd:
@@ -225,12 +226,12 @@ inline void applyUnary(TOperator op, Variant &a)
     ApplyOperator(op, a, a);
 }
 
-bool isInteger(const Variant &v)
+[[gnu::always_inline]] inline bool isInteger(const Variant &v)
 {
     return v.type() == varInteger || (v.type() == varInt64 && !v.isObject());
 }
 
-std::int64_t integerOf(const Variant &v)
+[[gnu::always_inline]] inline std::int64_t integerOf(const Variant &v)
 {
     return v.type() == varInteger ? int32Of(v) : VariantAccess::data(v).i64;
 }
@@ -238,7 +239,7 @@ std::int64_t integerOf(const Variant &v)
 // a := a + b when it cannot raise: integers (an int64 operand keeps the sum 64-bit, as the value
 // layer does; no overflow), or two texts (appended in place when a's text is its own). False for
 // everything else.
-bool addInPlace(Variant &a, const Variant &b)
+[[gnu::always_inline]] inline bool addInPlace(Variant &a, const Variant &b)
 {
     if (a.type() == varInteger && b.type() == varInteger) {
         setInteger(a, std::int64_t(int32Of(a)) + int32Of(b));
@@ -259,7 +260,7 @@ bool addInPlace(Variant &a, const Variant &b)
 }
 
 // i := i + 1 or i - 1 for a 32-bit integer that stays one.
-bool stepInPlace(Variant &v, TOperator op)
+[[gnu::always_inline]] inline bool stepInPlace(Variant &v, TOperator op)
 {
     if (v.type() != varInteger)
         return false;
@@ -271,7 +272,7 @@ bool stepInPlace(Variant &v, TOperator op)
     return true;
 }
 
-bool conditionOf(const Variant &c)
+[[gnu::always_inline]] inline bool conditionOf(const Variant &c)
 {
     return c.type() == varBoolean ? VariantAccess::data(c).b : c.toBool();
 }
@@ -279,7 +280,7 @@ bool conditionOf(const Variant &c)
 // ---- Calls ------------------------------------------------------------------------------------
 
 // The Self a call pops, as an object: nil for anything that is not a live object.
-TObject *selfObject(const Variant &v)
+[[gnu::always_inline]] inline TObject *selfObject(const Variant &v)
 {
     if (!v.isObject() && v.type() == varInt64 && VariantAccess::data(v).i64 == 0)
         return nullptr;
@@ -296,7 +297,7 @@ bool hasOpenArray(const TEntryCls *cls)
 }
 
 // What the call instruction knows about its routine, found again when the call shape moved.
-const TCallSite &callSiteOf(const XI &x)
+[[gnu::always_inline]] inline const TCallSite &callSiteOf(const XI &x)
 {
     auto *site = static_cast<TCallSite *>(x.Q);
     if (site->Generation != CallShapeGeneration()) {
@@ -340,7 +341,7 @@ void passOpenArrays(const TEntryCls *cls, Variant *args, int count)
 }
 
 // The top `count` values as a window, with the Self below them; answers the window.
-Variant *takeWindow(const TActivation &a, Variant *sp, int count)
+[[gnu::always_inline]] inline Variant *takeWindow(const TActivation &a, Variant *sp, int count)
 {
     if (sp - a.base < count)
         raiseParamWindowError();
@@ -351,7 +352,7 @@ Variant *takeWindow(const TActivation &a, Variant *sp, int count)
 }
 
 // Clears the window and the Self below it and leaves the result in the Self's place.
-Variant *finishCall(Variant *window, Variant *sp, Variant &result)
+[[gnu::always_inline]] inline Variant *finishCall(Variant *window, Variant *sp, Variant &result)
 {
     for (Variant *v = window; v != sp; ++v)
         clearValue(*v);
@@ -471,7 +472,7 @@ Variant *setArray(const XI &x, const TActivation &a, Variant *sp)
 // ---- Runs done as one -------------------------------------------------------------------------
 
 // A run's operand; nil for a parameter the caller did not pass.
-inline const Variant *sourceOf(
+[[gnu::always_inline]] inline const Variant *sourceOf(
     const TActivation &a, XSource kind, std::int32_t slot, const Variant *constant)
 {
     switch (kind) {
@@ -486,7 +487,8 @@ inline const Variant *sourceOf(
 }
 
 // The run's two operands, when both are there and are 32-bit integers.
-inline bool integerOperands(const TActivation &a, const XI &x, std::int32_t &b, std::int32_t &c)
+[[gnu::always_inline]] inline bool integerOperands(
+    const TActivation &a, const XI &x, std::int32_t &b, std::int32_t &c)
 {
     const Variant *first = sourceOf(a, x.SourceB, x.B, x.ConstantB);
     const Variant *second = sourceOf(a, x.SourceC, x.C, x.ConstantC);
@@ -498,7 +500,8 @@ inline bool integerOperands(const TActivation &a, const XI &x, std::int32_t &b, 
 }
 
 // Where a comparison run with its jump goes next; -1 when its case does not hold.
-inline int compareJump(const TActivation &a, const XI &x, const Variant *sp, int pc)
+[[gnu::always_inline]] inline int compareJump(
+    const TActivation &a, const XI &x, const Variant *sp, int pc)
 {
     std::int32_t b = 0;
     std::int32_t c = 0;
@@ -628,7 +631,7 @@ TLevels &levels()
 // The prepared list a call of the site runs inside the loop; nil when the routine is native or
 // its list needs frame objects (it is then called through its entry). Kept in the site while it
 // is still the callee's own prepared form for the same code.
-TLinkedCode *inlineCallee(const TCallSite &site)
+[[gnu::always_inline]] inline TLinkedCode *inlineCallee(const TCallSite &site)
 {
     if (!site.Body)
         return nullptr;
@@ -648,6 +651,7 @@ TLinkedCode *inlineCallee(const TCallSite &site)
 // Enters the routine's call: its values after the caller's, its parameters the window.
 void enterInline(const TCallSite &site, TLinkedCode *callee, Variant *window, Variant *sp)
 {
+    const TActivation &caller = levels().back();
     TActivation &level = levels().push();
     TCodeItem *body = site.Body;
     const int varCount = callee->Key.VarCount;
@@ -671,6 +675,11 @@ void enterInline(const TCallSite &site, TLinkedCode *callee, Variant *window, Va
     level.params = callee->Key.ParamOwner ? window : nullptr;
     level.paramCount = callee->Key.ParamOwner ? site.Count : 0;
     level.self = selfObject(window[-1]);
+    // A method calling a method of its own Self passes the same object: its reference is made once.
+    if (caller.selfMade && level.self == caller.self) {
+        copyValue(level.selfValue, caller.selfValue);
+        level.selfMade = true;
+    }
     level.window = window;
     level.callerTop = sp;
     const TVarItem *result = body->ResultItem();
@@ -706,6 +715,33 @@ void unwindTo(std::size_t own)
 }
 
 // ---- The loop ---------------------------------------------------------------------------------
+
+// The loop dispatches as Lua's lvm.c does under GCC: every case ends in its own jump to the next
+// instruction's case (labels as values), which the processor predicts far better than the one
+// shared jump of a switch. The table of cases is made from the two opcode lists, so a form
+// without its case does not compile.
+#define KIV_CASE(name) case_##name:
+// On to the instruction at pc; past the end of the list, to the list's end.
+#define KIV_JUMP()                                                                                 \
+    do {                                                                                           \
+        if (pc >= count)                                                                           \
+            goto leave;                                                                            \
+        x = &program[pc];                                                                          \
+        op = x->Op;                                                                                \
+        goto *kCases[std::size_t(op)];                                                             \
+    } while (false)
+// On to the next instruction.
+#define KIV_NEXT()                                                                                 \
+    do {                                                                                           \
+        ++pc;                                                                                      \
+        KIV_JUMP();                                                                                \
+    } while (false)
+// A run whose case does not hold: its first instruction on its own.
+#define KIV_PLAIN()                                                                                \
+    do {                                                                                           \
+        op = x->Plain;                                                                             \
+        goto *kCases[std::size_t(op)];                                                             \
+    } while (false)
 
 // Runs the list of the activation (the loop's own call, last in `levels()`) from its first
 // instruction; calls of compiled routines that need no frame objects run inside the loop. Answers
@@ -749,7 +785,13 @@ Variant *runLoop()
     };
     // The tiConstEntry at pc: a compiled routine that needs no frame objects is entered inside the
     // loop (true: go on in the callee); anything else is called through its entry.
-    const auto call = [&](const XI &entry) {
+    // Operands of the runs done as one.
+    std::int32_t operandB = 0;
+    std::int32_t operandC = 0;
+    const Variant *operand = nullptr;
+    int next = 0;
+    const auto call = [&](const XI &entry) __attribute__((always_inline))
+    {
         const TCallSite &site = callSiteOf(entry);
         TLinkedCode *callee = inlineCallee(site);
         if (!callee) {
@@ -765,229 +807,258 @@ Variant *runLoop()
         load();
         return true;
     };
+    static const void *const kCases[] = {
+#define KIV_CASE_ADDRESS(name, ...) &&case_##name,
+        KIV_SCRIPT_INSTRUCTIONS(KIV_CASE_ADDRESS) KIV_LINKED_FORMS(KIV_CASE_ADDRESS)
+#undef KIV_CASE_ADDRESS
+    };
+    XI *x = nullptr;
+    XOp op = XOp::Pop;
     try {
-        for (;;) {
-            if (pc >= count) {
-                if (running.size() == own + 1)
-                    break;
-                Variant *top = leaveInline(sp);
-                load();
-                sp = top;
-                ++pc;
-                continue;
-            }
-            XI *x = &program[pc];
-            XOp op = x->Op;
-        dispatch:
-            if (op > XOp::CallOne)
-                __builtin_unreachable();
-            switch (op) {
-            case XOp::Value:
-                if (sp == limit)
-                    TStackFrame::RaiseOverflow();
-                copyValue(*sp++, *static_cast<const Variant *>(x->P));
-                break;
-            case XOp::Self:
-                if (sp == limit)
-                    TStackFrame::RaiseOverflow();
-                copyValue(*sp++, a->SelfValue());
-                break;
-            case XOp::Pop:
-                pop();
-                break;
-            case XOp::One:
-                if (sp == base)
-                    TStackFrame::RaiseUnderflow();
-                applyUnary(x->Routine, sp[-1]);
-                break;
-            case XOp::Two:
-                if (sp - base < 2)
-                    TStackFrame::RaiseUnderflow();
-                applyBinary(x->Routine, sp[-2], sp[-1]);
-                clearValue(*--sp);
-                break;
-            case XOp::Array:
-                sp = makeArray(*a, sp, x->A);
-                break;
-            case XOp::GetVar: {
-                Variant value;
-                static_cast<TConstItem *>(x->P)->GetValue(value, a->varsFrame);
-                push(std::move(value));
-                break;
-            }
-            case XOp::GetVarSlot:
-                if (sp == limit)
-                    TStackFrame::RaiseOverflow();
-                copyValue(*sp++, vars[x->A]);
-                break;
-            case XOp::GetParam: {
-                Variant value;
-                static_cast<TConstItem *>(x->P)->GetValue(value, a->paramsFrame);
-                push(std::move(value));
-                break;
-            }
-            case XOp::GetParamSlot:
-                if (x->A < paramCount) {
-                    if (sp == limit)
-                        TStackFrame::RaiseOverflow();
-                    copyValue(*sp++, params[x->A]);
-                } else if (a->paramsFrame) {
-                    Variant value;
-                    static_cast<TConstItem *>(x->P)->GetValue(value, a->paramsFrame);
-                    push(std::move(value));
-                } else {
-                    raiseParamRange();
-                }
-                break;
-            case XOp::GetExt: {
-                TObject *object = VariantToObject(pop());
-                Variant value;
-                static_cast<TConstItem *>(x->P)->GetValue(value, object);
-                push(std::move(value));
-                break;
-            }
-            case XOp::SetVar:
-                static_cast<TValueItem *>(x->P)->SetValue(a->varsFrame, pop());
-                break;
-            case XOp::SetVarSlot:
-                if (sp == base)
-                    TStackFrame::RaiseUnderflow();
-                moveValue(vars[x->A], *--sp);
-                break;
-            case XOp::SetParam:
-                static_cast<TValueItem *>(x->P)->SetValue(a->paramsFrame, pop());
-                break;
-            case XOp::SetParamSlot:
-                if (x->A < paramCount) {
-                    if (sp == base)
-                        TStackFrame::RaiseUnderflow();
-                    moveValue(params[x->A], *--sp);
-                } else if (a->paramsFrame) {
-                    static_cast<TValueItem *>(x->P)->SetValue(a->paramsFrame, pop());
-                } else {
-                    pop();
-                    raiseParamRange();
-                }
-                break;
-            case XOp::SetExt: {
-                const Variant value = pop();
-                TObject *object = VariantToObject(pop());
-                static_cast<TValueItem *>(x->P)->SetValue(object, value);
-                break;
-            }
-            case XOp::GetArray:
-                sp = getArray(*x, *a, sp);
-                break;
-            case XOp::SetArray:
-                sp = setArray(*x, *a, sp);
-                break;
-            case XOp::ConstEntry:
-                if (call(*x))
-                    continue;
-                break;
-            case XOp::VarEntry:
-                sp = callVar(*x, *a, sp);
-                break;
-            case XOp::Goto:
-                if (x->A < 0)
-                    raiseLinkError();
-                pc = x->A;
-                continue;
-            case XOp::If: {
-                if (sp == base)
-                    TStackFrame::RaiseUnderflow();
-                const bool condition = conditionOf(sp[-1]);
-                clearValue(*--sp);
-                if (condition)
-                    break;
-                if (x->A < 0)
-                    raiseLinkError();
-                pc = x->A;
-                continue;
-            }
-            case XOp::PushTwo: {
-                std::int32_t b = 0;
-                std::int32_t c = 0;
-                if (limit - sp >= 2 && integerOperands(*a, *x, b, c)) {
-                    binaryOnIntegers(x->Routine, *sp++, b, c);
-                    pc += 3;
-                    continue;
-                }
-                op = x->Plain;
-                goto dispatch;
-            }
-            case XOp::CompareJump:
-                if (const int next = compareJump(*a, *x, sp, pc); next >= 0) {
-                    pc = next;
-                    continue;
-                }
-                op = x->Plain;
-                goto dispatch;
-            case XOp::AddAssign: {
-                const Variant *b = sourceOf(*a, x->SourceC, x->C, x->ConstantC);
-                if (b && limit - sp >= 2 && addInPlace(vars[x->A], *b)) {
-                    pc += 4;
-                    continue;
-                }
-                op = x->Plain;
-                goto dispatch;
-            }
-            case XOp::StepVar:
-            case XOp::StepVarJump:
-                if (limit - sp < 1 || !stepInPlace(vars[x->A], x->Routine)) {
-                    op = x->Plain;
-                    goto dispatch;
-                }
-                if (op == XOp::StepVar) {
-                    pc += 3;
-                    continue;
-                }
-                // A loop's step jumps back to its test, done here without another dispatch.
-                pc = x->Target;
-                if (pc < count && program[pc].Op == XOp::CompareJump) {
-                    if (const int next = compareJump(*a, program[pc], sp, pc); next >= 0)
-                        pc = next;
-                }
-                continue;
-            case XOp::MoveVar:
-            case XOp::MoveVarJump: {
-                const Variant *value = sourceOf(*a, x->SourceB, x->B, x->ConstantB);
-                if (value && limit - sp >= 1) {
-                    copyValue(vars[x->C], *value);
-                    pc = op == XOp::MoveVar ? pc + 2 : x->Target;
-                    continue;
-                }
-                op = x->Plain;
-                goto dispatch;
-            }
-            case XOp::TwoSet:
-                if (sp - base >= 2 && sp[-2].type() == varInteger && sp[-1].type() == varInteger) {
-                    binaryOnIntegers(x->Routine, vars[x->C], int32Of(sp[-2]), int32Of(sp[-1]));
-                    clearValue(*--sp);
-                    clearValue(*--sp);
-                    pc += 2;
-                    continue;
-                }
-                op = x->Plain;
-                goto dispatch;
-            case XOp::CallOne: {
-                std::int32_t b = 0;
-                std::int32_t c = 0;
-                if (limit - sp >= 3 && integerOperands(*a, *x, b, c)) {
-                    copyValue(*sp++, a->SelfValue());
-                    binaryOnIntegers(x->Routine, *sp++, b, c);
-                    pc += 4;
-                    if (call(program[pc]))
-                        continue;
-                    ++pc;
-                    continue;
-                }
-                op = x->Plain;
-                goto dispatch;
-            }
-            }
-            ++pc;
+        KIV_JUMP();
+
+    leave:
+        // The end of a list: the loop's own call ends it, a call made inside goes back.
+        if (running.size() == own + 1)
+            return sp;
+        {
+            Variant *top = leaveInline(sp);
+            load();
+            sp = top;
         }
+        KIV_NEXT();
+
+        KIV_CASE(Value)
+        if (sp == limit)
+            TStackFrame::RaiseOverflow();
+        copyValue(*sp++, *static_cast<const Variant *>(x->P));
+        KIV_NEXT();
+
+        KIV_CASE(Self)
+        if (sp == limit)
+            TStackFrame::RaiseOverflow();
+        copyValue(*sp++, a->SelfValue());
+        KIV_NEXT();
+
+        KIV_CASE(Pop)
+        if (sp == base)
+            TStackFrame::RaiseUnderflow();
+        clearValue(*--sp);
+        KIV_NEXT();
+
+        KIV_CASE(One)
+        if (sp == base)
+            TStackFrame::RaiseUnderflow();
+        applyUnary(x->Routine, sp[-1]);
+        KIV_NEXT();
+
+        KIV_CASE(Two)
+        if (sp - base < 2)
+            TStackFrame::RaiseUnderflow();
+        applyBinary(x->Routine, sp[-2], sp[-1]);
+        clearValue(*--sp);
+        KIV_NEXT();
+
+        KIV_CASE(Array)
+        sp = makeArray(*a, sp, x->A);
+        KIV_NEXT();
+
+        KIV_CASE(GetVar)
+        {
+            Variant value;
+            static_cast<TConstItem *>(x->P)->GetValue(value, a->varsFrame);
+            push(std::move(value));
+        }
+        KIV_NEXT();
+
+        KIV_CASE(GetVarSlot)
+        if (sp == limit)
+            TStackFrame::RaiseOverflow();
+        copyValue(*sp++, vars[x->A]);
+        KIV_NEXT();
+
+        KIV_CASE(GetParam)
+        {
+            Variant value;
+            static_cast<TConstItem *>(x->P)->GetValue(value, a->paramsFrame);
+            push(std::move(value));
+        }
+        KIV_NEXT();
+
+        KIV_CASE(GetParamSlot)
+        if (x->A < paramCount) {
+            if (sp == limit)
+                TStackFrame::RaiseOverflow();
+            copyValue(*sp++, params[x->A]);
+        } else if (a->paramsFrame) {
+            Variant value;
+            static_cast<TConstItem *>(x->P)->GetValue(value, a->paramsFrame);
+            push(std::move(value));
+        } else {
+            raiseParamRange();
+        }
+        KIV_NEXT();
+
+        KIV_CASE(GetExt)
+        {
+            TObject *object = VariantToObject(pop());
+            Variant value;
+            static_cast<TConstItem *>(x->P)->GetValue(value, object);
+            push(std::move(value));
+        }
+        KIV_NEXT();
+
+        KIV_CASE(SetVar)
+        static_cast<TValueItem *>(x->P)->SetValue(a->varsFrame, pop());
+        KIV_NEXT();
+
+        KIV_CASE(SetVarSlot)
+        if (sp == base)
+            TStackFrame::RaiseUnderflow();
+        moveValue(vars[x->A], *--sp);
+        KIV_NEXT();
+
+        KIV_CASE(SetParam)
+        static_cast<TValueItem *>(x->P)->SetValue(a->paramsFrame, pop());
+        KIV_NEXT();
+
+        KIV_CASE(SetParamSlot)
+        if (x->A < paramCount) {
+            if (sp == base)
+                TStackFrame::RaiseUnderflow();
+            moveValue(params[x->A], *--sp);
+        } else if (a->paramsFrame) {
+            static_cast<TValueItem *>(x->P)->SetValue(a->paramsFrame, pop());
+        } else {
+            pop();
+            raiseParamRange();
+        }
+        KIV_NEXT();
+
+        KIV_CASE(SetExt)
+        {
+            const Variant value = pop();
+            TObject *object = VariantToObject(pop());
+            static_cast<TValueItem *>(x->P)->SetValue(object, value);
+        }
+        KIV_NEXT();
+
+        KIV_CASE(GetArray)
+        sp = getArray(*x, *a, sp);
+        KIV_NEXT();
+
+        KIV_CASE(SetArray)
+        sp = setArray(*x, *a, sp);
+        KIV_NEXT();
+
+        KIV_CASE(ConstEntry)
+        if (call(*x))
+            KIV_JUMP();
+        KIV_NEXT();
+
+        KIV_CASE(VarEntry)
+        sp = callVar(*x, *a, sp);
+        KIV_NEXT();
+
+        KIV_CASE(Goto)
+        if (x->A < 0)
+            raiseLinkError();
+        pc = x->A;
+        KIV_JUMP();
+
+        KIV_CASE(If)
+        if (sp == base)
+            TStackFrame::RaiseUnderflow();
+        if (conditionOf(sp[-1])) {
+            clearValue(*--sp);
+            KIV_NEXT();
+        }
+        clearValue(*--sp);
+        if (x->A < 0)
+            raiseLinkError();
+        pc = x->A;
+        KIV_JUMP();
+
+        KIV_CASE(PushTwo)
+        if (limit - sp >= 2 && integerOperands(*a, *x, operandB, operandC)) {
+            binaryOnIntegers(x->Routine, *sp++, operandB, operandC);
+            pc += 3;
+            KIV_JUMP();
+        }
+        KIV_PLAIN();
+
+        KIV_CASE(CompareJump)
+        next = compareJump(*a, *x, sp, pc);
+        if (next >= 0) {
+            pc = next;
+            KIV_JUMP();
+        }
+        KIV_PLAIN();
+
+        KIV_CASE(AddAssign)
+        operand = sourceOf(*a, x->SourceC, x->C, x->ConstantC);
+        if (operand && limit - sp >= 2 && addInPlace(vars[x->A], *operand)) {
+            pc += 4;
+            KIV_JUMP();
+        }
+        KIV_PLAIN();
+
+        KIV_CASE(StepVar)
+        if (limit - sp < 1 || !stepInPlace(vars[x->A], x->Routine))
+            KIV_PLAIN();
+        pc += 3;
+        KIV_JUMP();
+
+        KIV_CASE(StepVarJump)
+        if (limit - sp < 1 || !stepInPlace(vars[x->A], x->Routine))
+            KIV_PLAIN();
+        // A loop's step jumps back to its test, done here without another dispatch.
+        pc = x->Target;
+        if (pc < count && program[pc].Op == XOp::CompareJump) {
+            next = compareJump(*a, program[pc], sp, pc);
+            if (next >= 0)
+                pc = next;
+        }
+        KIV_JUMP();
+
+        KIV_CASE(MoveVar)
+        operand = sourceOf(*a, x->SourceB, x->B, x->ConstantB);
+        if (operand && limit - sp >= 1) {
+            copyValue(vars[x->C], *operand);
+            pc += 2;
+            KIV_JUMP();
+        }
+        KIV_PLAIN();
+
+        KIV_CASE(MoveVarJump)
+        operand = sourceOf(*a, x->SourceB, x->B, x->ConstantB);
+        if (operand && limit - sp >= 1) {
+            copyValue(vars[x->C], *operand);
+            pc = x->Target;
+            KIV_JUMP();
+        }
+        KIV_PLAIN();
+
+        KIV_CASE(TwoSet)
+        if (sp - base >= 2 && sp[-2].type() == varInteger && sp[-1].type() == varInteger) {
+            binaryOnIntegers(x->Routine, vars[x->C], int32Of(sp[-2]), int32Of(sp[-1]));
+            clearValue(*--sp);
+            clearValue(*--sp);
+            pc += 2;
+            KIV_JUMP();
+        }
+        KIV_PLAIN();
+
+        KIV_CASE(CallOne)
+        if (limit - sp >= 3 && integerOperands(*a, *x, operandB, operandC)) {
+            copyValue(*sp++, a->SelfValue());
+            binaryOnIntegers(x->Routine, *sp++, operandB, operandC);
+            pc += 4;
+            if (call(program[pc]))
+                KIV_JUMP();
+            KIV_NEXT();
+        }
+        KIV_PLAIN();
     } catch (Exception &e) {
         a->pc = pc;
         for (std::size_t level = running.size(); level > own; --level)
@@ -1000,6 +1071,11 @@ Variant *runLoop()
     }
     return sp;
 }
+
+#undef KIV_PLAIN
+#undef KIV_NEXT
+#undef KIV_JUMP
+#undef KIV_CASE
 
 // Runs the activation as the loop's own call, taken off again however the loop ends.
 Variant *runActivation(TActivation &&activation)

@@ -12,45 +12,41 @@ namespace kiv {
 class TObject;
 
 // What the interpreter runs: the instruction list prepared for one shape of frames. Each entry
-// stands for the instruction at the same index. Items are resolved to frame slots where the
-// frames allow it, jump targets to instruction indexes, and constants are copied in, so that a
-// running list needs nothing from the code it was made from.
+// stands for the instruction at the same index, as the instruction itself (XOp has the
+// instruction set's names first) or in one of the forms below. Items are resolved to frame slots
+// where the frames allow it, jump targets to instruction indexes, and constants are copied in, so
+// that a running list needs nothing from the code it was made from.
+//
+// The prepared forms beyond the instruction set, one line each.
+//
+// Slots: a local variable of the running routine by its slot in the variables frame; a parameter
+// by its slot among the values its caller passed (the item's own reading when the caller passed
+// fewer).
+//
+// Runs of instructions done as one, each standing at the first of its run; the entries after it
+// keep their own instructions. When its case does not hold (other kinds of values, too little
+// room on the stack, a parameter not passed) the run's first instruction is done on its own and
+// the others follow one by one, so every error, its trace line and every value stay those of the
+// single instructions.
+#define KIV_LINKED_FORMS(X)                                                                        \
+    X(GetVarSlot) /* tiGetVar of a slot */                                                         \
+    X(SetVarSlot) /* tiSetVar of a slot */                                                         \
+    X(GetParamSlot) /* tiGetParam of a slot */                                                     \
+    X(SetParamSlot) /* tiSetParam of a slot */                                                     \
+    X(PushTwo) /* a b tiTwo: a and b slots or constants, 32-bit integers */                        \
+    X(CompareJump) /* a b tiTwo(comparison) tiIf: likewise, ending in the jump */                  \
+    X(AddAssign) /* tiGetVar s, x, tiTwo(OpAdd), tiSetVar s: integers add, a text takes x */       \
+    X(StepVar) /* tiGetVar i, tiOne(OpInc or OpDec), tiSetVar i: a 32-bit integer */               \
+    X(StepVarJump) /* the same followed by tiGoto */                                               \
+    X(MoveVar) /* a tiSetVar s: a slot or a constant into a variable */                            \
+    X(MoveVarJump) /* the same followed by tiGoto */                                               \
+    X(TwoSet) /* tiTwo tiSetVar s: the two values on the stack, 32-bit integers */                 \
+    X(CallOne) /* tiSelf a b tiTwo tiConstEntry: one argument from two 32-bit integers */
+
 enum class XOp : std::uint8_t {
-#define KIV_LINKED_ENUM(name, className, operand, effect, variable) name,
-    KIV_SCRIPT_INSTRUCTIONS(KIV_LINKED_ENUM)
+#define KIV_LINKED_ENUM(name, ...) name,
+    KIV_SCRIPT_INSTRUCTIONS(KIV_LINKED_ENUM) KIV_LINKED_FORMS(KIV_LINKED_ENUM)
 #undef KIV_LINKED_ENUM
-    // A local variable of the running routine, by its slot in the variables frame.
-    GetVarSlot,
-    SetVarSlot,
-    // A parameter of the running routine, by its slot among the values its caller passed (the
-    // item's own reading when the caller passed fewer).
-    GetParamSlot,
-    SetParamSlot,
-    // Runs of instructions done as one, each standing at the first of its run; the entries after
-    // it keep their own instructions. When its case does not hold (other kinds of values, too
-    // little room on the stack, a parameter not passed) the run's first instruction is done on
-    // its own and the others follow one by one, so every error, its trace line and every value
-    // stay those of the single instructions.
-    //
-    // a b tiTwo: a and b are slots or constants, both 32-bit integers.
-    PushTwo,
-    // a b tiTwo(comparison) tiIf: likewise, ending in the jump.
-    CompareJump,
-    // tiGetVar s, x, tiTwo(OpAdd), tiSetVar s: integers add, or a text takes x in place.
-    AddAssign,
-    // tiGetVar i, tiOne(OpInc or OpDec), tiSetVar i: a 32-bit integer that does not overflow.
-    StepVar,
-    // The same followed by tiGoto.
-    StepVarJump,
-    // a tiSetVar s: copies a slot or a constant into a variable.
-    MoveVar,
-    // The same followed by tiGoto.
-    MoveVarJump,
-    // tiTwo tiSetVar s: the two values on the stack, 32-bit integers, into a variable.
-    TwoSet,
-    // tiSelf a b tiTwo tiConstEntry: a call with one argument computed from two 32-bit integers;
-    // the call itself is the tiConstEntry's.
-    CallOne,
 };
 
 // Where an operand of a run done as one comes from.

@@ -88,6 +88,12 @@ TEST_F(Interpreter, recursionGetsFreshFrames)
     c->EmitValue(0);
     c->EmitSet(c->ResultItem());
     c->PlaceLabel(done);
+    EXPECT_EQ(c->Code()->Disassemble(),
+        u"0 [0] tiGetParam N\n1 [0] tiSetVar V\n2 [0] tiGetParam N\n3 [0] tiValue 0\n"
+        u"4 [0] tiTwo OpGreater\n5 [0] tiIf -> 15\n6 [0] tiSelf\n7 [0] tiGetParam N\n"
+        u"8 [0] tiValue 1\n9 [0] tiTwo OpSub\n10 [0] tiConstEntry Acc\n11 [0] tiGetVar V\n"
+        u"12 [0] tiTwo OpAdd\n13 [0] tiSetVar Result\n14 [0] tiGoto -> 17\n15 [0] tiValue 0\n"
+        u"16 [0] tiSetVar Result\n"_s);
     EXPECT_PRED2(identical, call(acc, {4}), Variant(10));
 }
 
@@ -151,6 +157,9 @@ TEST_F(Interpreter, ifTakesTheConditionAsBoolean)
     c->EmitValue(u"else"_s);
     c->EmitSet(c->ResultItem());
     c->PlaceLabel(done);
+    EXPECT_EQ(c->Code()->Disassemble(),
+        u"0 [0] tiGetParam C\n1 [0] tiIf -> 5\n2 [0] tiValue 'then'\n3 [0] tiSetVar Result\n"
+        u"4 [0] tiGoto -> 7\n5 [0] tiValue 'else'\n6 [0] tiSetVar Result\n"_s);
     const struct
     {
         const char *name;
@@ -188,6 +197,11 @@ TEST_F(Interpreter, varParameterIsCopiedBackOnlyOnReturn)
     b->EmitValue(0);
     b->EmitBinary(TOperator::OpMod);
     b->EmitPop();
+    EXPECT_EQ(i->Code()->Disassemble(),
+        u"0 [0] tiGetParam X\n1 [0] tiValue 1\n2 [0] tiTwo OpAdd\n3 [0] tiSetParam X\n"_s);
+    EXPECT_EQ(b->Code()->Disassemble(),
+        u"0 [0] tiValue 99\n1 [0] tiSetParam X\n2 [0] tiValue 1\n3 [0] tiValue 0\n"
+        u"4 [0] tiTwo OpMod\n5 [0] tiPop\n"_s);
 
     for (TEntryItem *callee : {inc, boom}) {
         TEntryItem *caller = function(u"Through"_s + callee->Name());
@@ -198,7 +212,10 @@ TEST_F(Interpreter, varParameterIsCopiedBackOnlyOnReturn)
         c->EmitValue(ObjectToVariant(c->ResultItem()));
         c->EmitCall(callee);
         c->EmitPop();
-        EXPECT_EQ(c->Code()->Items(4).Opcode, TIOpcode::VarEntry);
+        EXPECT_EQ(c->Code()->Disassemble(),
+            u"0 [0] tiValue 5\n1 [0] tiSetVar Result\n2 [0] tiSelf\n3 [0] tiValue <TVarItem>\n"
+            u"4 [0] tiVarEntry "_s
+                + callee->Name() + u"\n5 [0] tiPop\n"_s);
         Variant result;
         if (callee == inc) {
             caller->GetValue(result, nullptr, nullptr, -1);
@@ -236,6 +253,11 @@ TEST_F(Interpreter, varParameterPassedOnThroughRecursion)
     d->EmitCall(down);
     d->EmitPop();
     d->PlaceLabel(done);
+    EXPECT_EQ(d->Code()->Disassemble(),
+        u"0 [0] tiGetParam X\n1 [0] tiValue 1\n2 [0] tiTwo OpAdd\n3 [0] tiSetParam X\n"
+        u"4 [0] tiGetParam N\n5 [0] tiValue 0\n6 [0] tiTwo OpGreater\n7 [0] tiIf -> 15\n"
+        u"8 [0] tiSelf\n9 [0] tiValue <TParamItem>\n10 [0] tiGetParam N\n11 [0] tiValue 1\n"
+        u"12 [0] tiTwo OpSub\n13 [0] tiVarEntry Down\n14 [0] tiPop\n"_s);
 
     TEntryItem *caller = function(u"Start"_s);
     TCodeItem *c = codeOf(caller);
@@ -258,6 +280,9 @@ TEST_F(Interpreter, nestedTraceInnermostFirst)
     TEntryItem *outer = procedure(u"Outer"_s);
     codeOf(outer)->EmitSelf();
     codeOf(outer)->EmitCall(inner);
+    EXPECT_EQ(codeOf(inner)->Code()->Disassemble(),
+        u"0 [0] tiValue 1\n1 [0] tiValue 0\n2 [0] tiTwo OpMod\n"_s);
+    EXPECT_EQ(codeOf(outer)->Code()->Disassemble(), u"0 [0] tiSelf\n1 [0] tiConstEntry Inner\n"_s);
     const QString error = messageOf<EDivByZero>([] { (void)(Variant(1) % Variant(0)); });
     EXPECT_EQ(failureOf(outer), error + u"\nInner.2:tiTwo\nOuter.1:tiConstEntry"_s);
 }
@@ -550,6 +575,11 @@ TEST_F(Interpreter, membersOfObjectsOnTheStack)
     c->EmitValue(u"x"_s);
     c->EmitSetArray(cells);
     EXPECT_EQ(c->StackDepth(), 0);
+    EXPECT_EQ(c->Code()->Disassemble(),
+        u"0 [0] tiSelf\n1 [0] tiGetExt Value\n2 [0] tiSelf\n3 [0] tiValue 4\n4 [0] tiValue 2\n"
+        u"5 [0] tiGetArray Cells\n6 [0] tiTwo OpAdd\n7 [0] tiSetVar Result\n8 [0] tiSelf\n"
+        u"9 [0] tiGetVar Result\n10 [0] tiSetExt Value\n11 [0] tiSelf\n12 [0] tiValue 1\n"
+        u"13 [0] tiValue 2\n14 [0] tiValue 'x'\n15 [0] tiSetArray Cells\n"_s);
     EXPECT_PRED2(identical, call(use, {}, holder.get()), Variant(45));
     EXPECT_EQ(seen, holder.get());
     EXPECT_PRED2(identical, stored, Variant(45));
