@@ -1,5 +1,5 @@
-// The interpreter loop of compiled routines: one switch over the prepared instructions, short
-// cases, the slow paths in functions of their own.
+// The interpreter loop of compiled routines: one short case per form of prepared instruction,
+// each dispatching on its own (see runLoop), the slow paths in functions of their own.
 #include "foundation/kivsys.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/variantrep.h"
@@ -65,11 +65,6 @@ struct TActivation
         return selfValue;
     }
 };
-
-bool isComparison(TOperator op)
-{
-    return op >= TOperator::OpEqual && op <= TOperator::OpGreaterEqual;
-}
 
 // ---- Errors -----------------------------------------------------------------------------------
 
@@ -190,7 +185,7 @@ bool isComparison(TOperator op)
         setInteger(a, x * y);
         return true;
     default:
-        if (!isComparison(op))
+        if (!IsComparison(op))
             return false;
         setBoolean(a, compareIntegers(op, x, y));
         return true;
@@ -751,16 +746,17 @@ Variant *runLoop()
 {
     TLevels &running = levels();
     const std::size_t own = running.size() - 1;
-    TActivation *a = &running.back();
-    XI *program = a->linked->Code.data();
-    int count = int(a->linked->Code.size());
-    Variant *base = a->base;
-    Variant *limit = a->limit;
-    Variant *vars = a->vars;
-    Variant *params = a->params;
-    int paramCount = a->paramCount;
-    Variant *sp = a->sp;
+    TActivation *a = nullptr;
+    XI *program = nullptr;
+    int count = 0;
+    Variant *base = nullptr;
+    Variant *limit = nullptr;
+    Variant *vars = nullptr;
+    Variant *params = nullptr;
+    int paramCount = 0;
+    Variant *sp = nullptr;
     int pc = 0;
+    // The innermost running call's state into the loop's own variables.
     const auto load = [&] {
         a = &running.back();
         program = a->linked->Code.data();
@@ -814,6 +810,7 @@ Variant *runLoop()
     };
     XI *x = nullptr;
     XOp op = XOp::Pop;
+    load();
     try {
         KIV_JUMP();
 

@@ -76,16 +76,11 @@ bool asSource(const XI &x, XSource &source, std::int32_t &slot, const Variant *&
     }
 }
 
-bool isComparison(TOperator op)
-{
-    return op >= TOperator::OpEqual && op <= TOperator::OpGreaterEqual;
-}
-
 // The routines a run does on two 32-bit integers itself.
 bool isIntegerRoutine(TOperator op)
 {
     return op == TOperator::OpAdd || op == TOperator::OpSub || op == TOperator::OpMul
-        || isComparison(op);
+        || IsComparison(op);
 }
 
 bool isAt(const std::vector<XI> &code, std::size_t index, XOp op)
@@ -117,7 +112,7 @@ bool fuseTwoOperands(std::vector<XI> &code, std::size_t k)
     XI run = code[k];
     if (!twoOperandsAt(code, k, run))
         return false;
-    if (isComparison(run.Routine) && isJumpAt(code, k + 3, XOp::If)) {
+    if (IsComparison(run.Routine) && isJumpAt(code, k + 3, XOp::If)) {
         run.Op = XOp::CompareJump;
         run.Target = code[k + 3].A;
     } else {

@@ -61,6 +61,12 @@ enum class TOperator : std::uint8_t {
 #undef KIV_OPERATOR_ENUM
 };
 
+// The six comparisons.
+inline bool IsComparison(TOperator op)
+{
+    return op >= TOperator::OpEqual && op <= TOperator::OpGreaterEqual;
+}
+
 // "OpAdd" for TOperator::OpAdd.
 QString OperatorName(TOperator op);
 // 1 for the unary routines, 2 for the others.
