@@ -150,22 +150,14 @@ struct TActivation
     setInline(v, varBoolean, data);
 }
 
+// Without a branch on the routine: each comparison as the outcomes it accepts (bit 0 less, bit 1
+// equal, bit 2 greater), in the order of the operator list.
 [[gnu::always_inline]] inline bool compareIntegers(TOperator op, std::int64_t x, std::int64_t y)
 {
-    switch (op) {
-    case TOperator::OpEqual:
-        return x == y;
-    case TOperator::OpNotEqual:
-        return x != y;
-    case TOperator::OpLess:
-        return x < y;
-    case TOperator::OpLessEqual:
-        return x <= y;
-    case TOperator::OpGreater:
-        return x > y;
-    default:
-        return x >= y;
-    }
+    static_assert(int(TOperator::OpGreaterEqual) - int(TOperator::OpEqual) == 5);
+    static constexpr std::uint8_t kAccepts[] = {0b010, 0b101, 0b001, 0b011, 0b100, 0b110};
+    const int outcome = int(x > y) - int(x < y) + 1;
+    return (kAccepts[int(op) - int(TOperator::OpEqual)] >> outcome) & 1;
 }
 
 // The routines on two 32-bit integers without the general dispatch; false when the routine is
@@ -254,8 +246,8 @@ inline void applyUnary(TOperator op, Variant &a)
     return false;
 }
 
-// i := i + 1 or i - 1 for a 32-bit integer that stays one.
-[[gnu::always_inline]] inline bool stepInPlace(Variant &v, TOperator op)
+// i := i + 1 or i - 1 for a 32-bit integer that stays one; the new value in `stepped`.
+[[gnu::always_inline]] inline bool stepInPlace(Variant &v, TOperator op, std::int32_t &stepped)
 {
     if (v.type() != varInteger)
         return false;
@@ -263,7 +255,8 @@ inline void applyUnary(TOperator op, Variant &a)
     if (op == TOperator::OpInc ? x == std::numeric_limits<std::int32_t>::max()
                                : x == std::numeric_limits<std::int32_t>::min())
         return false;
-    setInteger(v, op == TOperator::OpInc ? x + 1 : x - 1);
+    stepped = op == TOperator::OpInc ? x + 1 : x - 1;
+    setInteger(v, stepped);
     return true;
 }
 
@@ -505,6 +498,19 @@ Variant *setArray(const XI &x, const TActivation &a, Variant *sp)
     return compareIntegers(x.Routine, b, c) ? pc + 4 : x.Target;
 }
 
+// The same for a loop's test right after its step, which has the stepped variable's new value in
+// hand: the test need not read it back.
+[[gnu::always_inline]] inline int compareJumpAfterStep(const TActivation &a, const XI &x,
+    const Variant *sp, int pc, std::int32_t slot, std::int32_t value)
+{
+    if (x.SourceB != XSource::VarSlot || x.B != slot)
+        return compareJump(a, x, sp, pc);
+    const Variant *second = sourceOf(a, x.SourceC, x.C, x.ConstantC);
+    if (a.limit - sp < 2 || !second || second->type() != varInteger)
+        return -1;
+    return compareIntegers(x.Routine, value, int32Of(*second)) ? pc + 4 : x.Target;
+}
+
 // A parameter slot beyond what the caller passed: the frame's error, read through the item when
 // the frames exist.
 [[noreturn]] void raiseParamRange()
@@ -716,11 +722,9 @@ void unwindTo(std::size_t own)
 // shared jump of a switch. The table of cases is made from the two opcode lists, so a form
 // without its case does not compile.
 #define KIV_CASE(name) case_##name:
-// On to the instruction at pc; past the end of the list, to the list's end.
+// On to the instruction at pc (the list ends in XOp::End).
 #define KIV_JUMP()                                                                                 \
     do {                                                                                           \
-        if (pc >= count)                                                                           \
-            goto leave;                                                                            \
         x = &program[pc];                                                                          \
         op = x->Op;                                                                                \
         goto *kCases[std::size_t(op)];                                                             \
@@ -748,7 +752,6 @@ Variant *runLoop()
     const std::size_t own = running.size() - 1;
     TActivation *a = nullptr;
     XI *program = nullptr;
-    int count = 0;
     Variant *base = nullptr;
     Variant *limit = nullptr;
     Variant *vars = nullptr;
@@ -760,7 +763,6 @@ Variant *runLoop()
     const auto load = [&] {
         a = &running.back();
         program = a->linked->Code.data();
-        count = int(a->linked->Code.size());
         base = a->base;
         limit = a->limit;
         vars = a->vars;
@@ -786,6 +788,7 @@ Variant *runLoop()
     std::int32_t operandC = 0;
     const Variant *operand = nullptr;
     int next = 0;
+    std::int32_t stepped = 0;
     const auto call = [&](const XI &entry) __attribute__((always_inline))
     {
         const TCallSite &site = callSiteOf(entry);
@@ -1001,18 +1004,18 @@ Variant *runLoop()
         KIV_PLAIN();
 
         KIV_CASE(StepVar)
-        if (limit - sp < 1 || !stepInPlace(vars[x->A], x->Routine))
+        if (limit - sp < 1 || !stepInPlace(vars[x->A], x->Routine, stepped))
             KIV_PLAIN();
         pc += 3;
         KIV_JUMP();
 
         KIV_CASE(StepVarJump)
-        if (limit - sp < 1 || !stepInPlace(vars[x->A], x->Routine))
+        if (limit - sp < 1 || !stepInPlace(vars[x->A], x->Routine, stepped))
             KIV_PLAIN();
         // A loop's step jumps back to its test, done here without another dispatch.
         pc = x->Target;
-        if (pc < count && program[pc].Op == XOp::CompareJump) {
-            next = compareJump(*a, program[pc], sp, pc);
+        if (program[pc].Op == XOp::CompareJump) {
+            next = compareJumpAfterStep(*a, program[pc], sp, pc, x->A, stepped);
             if (next >= 0)
                 pc = next;
         }
@@ -1056,6 +1059,9 @@ Variant *runLoop()
             KIV_NEXT();
         }
         KIV_PLAIN();
+
+        KIV_CASE(End)
+        goto leave;
     } catch (Exception &e) {
         a->pc = pc;
         for (std::size_t level = running.size(); level > own; --level)

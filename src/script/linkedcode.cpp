@@ -248,6 +248,11 @@ TLinkedCode *link(const TICode &code, const TLinkKey &key)
         linked->NeedsFrames = linked->NeedsFrames || needsFrames(x.Op);
     }
     fuseRuns(linked->Code);
+    // Every jump target and the end of every run lies within the list or on this entry, so the
+    // loop needs no test of its own against the list's end.
+    XI &end = linked->Code.emplace_back();
+    end.Op = XOp::End;
+    end.Plain = XOp::End;
     return linked;
 }
 

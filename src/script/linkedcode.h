@@ -41,7 +41,8 @@ class TObject;
     X(MoveVar) /* a tiSetVar s: a slot or a constant into a variable */                            \
     X(MoveVarJump) /* the same followed by tiGoto */                                               \
     X(TwoSet) /* tiTwo tiSetVar s: the two values on the stack, 32-bit integers */                 \
-    X(CallOne) /* tiSelf a b tiTwo tiConstEntry: one argument from two 32-bit integers */
+    X(CallOne) /* tiSelf a b tiTwo tiConstEntry: one argument from two 32-bit integers */          \
+    X(End) /* after the last instruction: the list is done */
 
 enum class XOp : std::uint8_t {
 #define KIV_LINKED_ENUM(name, ...) name,

@@ -6,6 +6,7 @@
 #include "script/tstackframe.h"
 #include "script/tvalueframe.h"
 
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -723,6 +724,116 @@ TEST_F(Interpreter, runsDoneAsOneKeepTheStackChecks)
     c->EmitGoto(again);
     EXPECT_EQ(c->StackSize(), 3);
     EXPECT_EQ(failureOf(grow), u"TStackFrame! Stack overflow\nGrow.2:tiValue"_s);
+}
+
+// The interpreter does some routines on two 32-bit integers itself (a run of two operands and the
+// routine, the same ending in a jump, the plain tiTwo); each must answer as the routine does.
+// Apply(A, B) := A op B, and Test(A, B): if A op B then Result := True else Result := False.
+TEST_F(Interpreter, integerRoutinesDoneInPlaceAnswerAsTheOperatorRoutines)
+{
+    const TOperator routines[] = {TOperator::OpAdd, TOperator::OpSub, TOperator::OpMul,
+        TOperator::OpEqual, TOperator::OpNotEqual, TOperator::OpLess, TOperator::OpLessEqual,
+        TOperator::OpGreater, TOperator::OpGreaterEqual};
+    const std::pair<int, int> operands[] = {{1, 2}, {2, 2}, {3, 2}, {-5, 7},
+        {std::numeric_limits<int>::max(), 1}, {std::numeric_limits<int>::min(), 1}, {65536, 65536}};
+    for (const TOperator routine : routines) {
+        const QString name = OperatorName(routine);
+        TEntryItem *apply = function(u"Apply"_s + name, {{u"A"_s}, {u"B"_s}});
+        TCodeItem *c = codeOf(apply);
+        c->EmitGet(param(apply, 0));
+        c->EmitGet(param(apply, 1));
+        c->EmitBinary(routine);
+        c->EmitSet(c->ResultItem());
+        EXPECT_EQ(c->Code()->Disassemble(),
+            u"0 [0] tiGetParam A\n1 [0] tiGetParam B\n2 [0] tiTwo "_s + name
+                + u"\n3 [0] tiSetVar Result\n"_s);
+        TEntryItem *test = nullptr;
+        if (IsComparison(routine)) {
+            test = function(u"Test"_s + name, {{u"A"_s}, {u"B"_s}});
+            TCodeItem *t = codeOf(test);
+            TLabelItem *otherwise = t->NewLabel();
+            TLabelItem *done = t->NewLabel();
+            t->MarkReferenced(otherwise);
+            t->MarkReferenced(done);
+            t->EmitGet(param(test, 0));
+            t->EmitGet(param(test, 1));
+            t->EmitBinary(routine);
+            t->EmitIfFalse(otherwise);
+            t->EmitValue(true);
+            t->EmitSet(t->ResultItem());
+            t->EmitGoto(done);
+            t->PlaceLabel(otherwise);
+            t->EmitValue(false);
+            t->EmitSet(t->ResultItem());
+            t->PlaceLabel(done);
+            EXPECT_EQ(t->Code()->Disassemble(),
+                u"0 [0] tiGetParam A\n1 [0] tiGetParam B\n2 [0] tiTwo "_s + name
+                    + u"\n3 [0] tiIf -> 7\n4 [0] tiValue True\n5 [0] tiSetVar Result\n"
+                      u"6 [0] tiGoto -> 9\n7 [0] tiValue False\n8 [0] tiSetVar Result\n"_s);
+        }
+        for (const auto &[x, y] : operands) {
+            SCOPED_TRACE(
+                (name + u' ' + QString::number(x) + u' ' + QString::number(y)).toStdString());
+            Variant expected(x);
+            ApplyOperator(routine, expected, Variant(y));
+            EXPECT_PRED2(identical, call(apply, {x, y}), expected);
+            if (test) {
+                EXPECT_PRED2(identical, call(test, {x, y}), expected);
+            }
+        }
+    }
+}
+
+// Down(N): Result := 0; for I := N downto 1 do Result := Result + I. The loop's step and its test
+// done as one, counting down; and the same test with the bound first (1 <= I).
+TEST_F(Interpreter, loopCountingDownAndTestWithTheBoundFirst)
+{
+    for (const bool boundFirst : {false, true}) {
+        SCOPED_TRACE(boundFirst ? "boundFirst" : "variableFirst");
+        TEntryItem *down = function(boundFirst ? u"DownB"_s : u"DownV"_s, {{u"N"_s}});
+        TCodeItem *c = codeOf(down);
+        TVarItem *i = c->DeclareVar(u"I"_s);
+        c->EmitValue(0);
+        c->EmitSet(c->ResultItem());
+        c->EmitGet(param(down, 0));
+        c->EmitSet(i);
+        TLabelItem *again = c->NewLabel();
+        TLabelItem *done = c->NewLabel();
+        c->MarkReferenced(again);
+        c->MarkReferenced(done);
+        c->PlaceLabel(again);
+        if (boundFirst) {
+            c->EmitValue(1);
+            c->EmitGet(i);
+            c->EmitBinary(TOperator::OpLessEqual);
+        } else {
+            c->EmitGet(i);
+            c->EmitValue(1);
+            c->EmitBinary(TOperator::OpGreaterEqual);
+        }
+        c->EmitIfFalse(done);
+        c->EmitGet(c->ResultItem());
+        c->EmitGet(i);
+        c->EmitBinary(TOperator::OpAdd);
+        c->EmitSet(c->ResultItem());
+        c->EmitGet(i);
+        c->EmitUnary(TOperator::OpDec);
+        c->EmitSet(i);
+        c->EmitGoto(again);
+        c->PlaceLabel(done);
+        const QString test = boundFirst
+            ? u"4 [0] tiValue 1\n5 [0] tiGetVar I\n6 [0] tiTwo OpLessEqual\n"_s
+            : u"4 [0] tiGetVar I\n5 [0] tiValue 1\n6 [0] tiTwo OpGreaterEqual\n"_s;
+        EXPECT_EQ(c->Code()->Disassemble(),
+            u"0 [0] tiValue 0\n1 [0] tiSetVar Result\n2 [0] tiGetParam N\n3 [0] tiSetVar I\n"_s
+                + test
+                + u"7 [0] tiIf -> 16\n8 [0] tiGetVar Result\n9 [0] tiGetVar I\n10 [0] tiTwo OpAdd\n"
+                  u"11 [0] tiSetVar Result\n12 [0] tiGetVar I\n13 [0] tiOne OpDec\n"
+                  u"14 [0] tiSetVar I\n15 [0] tiGoto -> 4\n"_s);
+        EXPECT_PRED2(identical, call(down, {100}), Variant(5050));
+        EXPECT_PRED2(identical, call(down, {0}), Variant(0));
+        EXPECT_PRED2(identical, call(down, {2.5}), Variant(4.0));
+    }
 }
 
 } // namespace
