@@ -1,5 +1,5 @@
-// The interpreter loop of compiled routines: one short case per form of prepared instruction,
-// each dispatching on its own (see runLoop), the slow paths in functions of their own.
+// The interpreter loop of compiled routines: one switch over the prepared instructions, short
+// cases, the slow paths in functions of their own.
 #include "foundation/kivsys.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/variantrep.h"
@@ -717,30 +717,62 @@ void unwindTo(std::size_t own)
 
 // ---- The loop ---------------------------------------------------------------------------------
 
-// The loop dispatches as Lua's lvm.c does under GCC: every case ends in its own jump to the next
-// instruction's case (labels as values), which the processor predicts far better than the one
-// shared jump of a switch. The table of cases is made from the two opcode lists, so a form
-// without its case does not compile.
+// One switch over the prepared forms, without a default: a form left without its case is a
+// compile error, and so is a case that runs into the next. Each case ends by going on at pc
+// (KIV_JUMP, KIV_NEXT) or by doing a run's first instruction on its own (KIV_PLAIN); the list
+// ends in XOp::End. Optimised GCC and Clang builds dispatch as Lua's lvm.c does there: each case
+// ends in its own jump to the next instruction's case (labels as values, the table made from the
+// two opcode lists), about a tenth faster on loops than the one shared jump of the switch.
+// Unoptimised builds (the checked test build among them) run the switch as written, so the test
+// suite runs both.
+#if defined(__GNUC__) && defined(NDEBUG)
+#define KIV_JUMP_TABLE 1
+#else
+#define KIV_JUMP_TABLE 0
+#endif
+#if KIV_JUMP_TABLE
+#define KIV_DISPATCH_BEGIN KIV_JUMP();
+#define KIV_DISPATCH_END
 #define KIV_CASE(name) case_##name:
-// On to the instruction at pc (the list ends in XOp::End).
 #define KIV_JUMP()                                                                                 \
     do {                                                                                           \
         x = &program[pc];                                                                          \
         op = x->Op;                                                                                \
         goto *kCases[std::size_t(op)];                                                             \
     } while (false)
+#define KIV_PLAIN()                                                                                \
+    do {                                                                                           \
+        op = x->Plain;                                                                             \
+        goto *kCases[std::size_t(op)];                                                             \
+    } while (false)
+#else
+#define KIV_DISPATCH_BEGIN                                                                         \
+    fetch:                                                                                         \
+    x = &program[pc];                                                                              \
+    op = x->Op;                                                                                    \
+    dispatch:                                                                                      \
+    switch (op) {
+#define KIV_DISPATCH_END }
+#define KIV_CASE(name) case XOp::name:
+#define KIV_JUMP()                                                                                 \
+    do {                                                                                           \
+        goto fetch;                                                                                \
+    } while (false)
+#define KIV_PLAIN()                                                                                \
+    do {                                                                                           \
+        op = x->Plain;                                                                             \
+        goto dispatch;                                                                             \
+    } while (false)
+#endif
 // On to the next instruction.
 #define KIV_NEXT()                                                                                 \
     do {                                                                                           \
         ++pc;                                                                                      \
         KIV_JUMP();                                                                                \
     } while (false)
-// A run whose case does not hold: its first instruction on its own.
-#define KIV_PLAIN()                                                                                \
-    do {                                                                                           \
-        op = x->Plain;                                                                             \
-        goto *kCases[std::size_t(op)];                                                             \
-    } while (false)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic error "-Wswitch"
+#pragma GCC diagnostic error "-Wimplicit-fallthrough"
 
 // Runs the list of the activation (the loop's own call, last in `levels()`) from its first
 // instruction; calls of compiled routines that need no frame objects run inside the loop. Answers
@@ -806,28 +838,18 @@ Variant *runLoop()
         load();
         return true;
     };
+#if KIV_JUMP_TABLE
     static const void *const kCases[] = {
 #define KIV_CASE_ADDRESS(name, ...) &&case_##name,
         KIV_SCRIPT_INSTRUCTIONS(KIV_CASE_ADDRESS) KIV_LINKED_FORMS(KIV_CASE_ADDRESS)
 #undef KIV_CASE_ADDRESS
     };
+#endif
     XI *x = nullptr;
     XOp op = XOp::Pop;
     load();
     try {
-        KIV_JUMP();
-
-    leave:
-        // The end of a list: the loop's own call ends it, a call made inside goes back.
-        if (running.size() == own + 1)
-            return sp;
-        {
-            Variant *top = leaveInline(sp);
-            load();
-            sp = top;
-        }
-        KIV_NEXT();
-
+        KIV_DISPATCH_BEGIN
         KIV_CASE(Value)
         if (sp == limit)
             TStackFrame::RaiseOverflow();
@@ -868,8 +890,8 @@ Variant *runLoop()
             Variant value;
             static_cast<TConstItem *>(x->P)->GetValue(value, a->varsFrame);
             push(std::move(value));
+            KIV_NEXT();
         }
-        KIV_NEXT();
 
         KIV_CASE(GetVarSlot)
         if (sp == limit)
@@ -882,8 +904,8 @@ Variant *runLoop()
             Variant value;
             static_cast<TConstItem *>(x->P)->GetValue(value, a->paramsFrame);
             push(std::move(value));
+            KIV_NEXT();
         }
-        KIV_NEXT();
 
         KIV_CASE(GetParamSlot)
         if (x->A < paramCount) {
@@ -905,8 +927,8 @@ Variant *runLoop()
             Variant value;
             static_cast<TConstItem *>(x->P)->GetValue(value, object);
             push(std::move(value));
+            KIV_NEXT();
         }
-        KIV_NEXT();
 
         KIV_CASE(SetVar)
         static_cast<TValueItem *>(x->P)->SetValue(a->varsFrame, pop());
@@ -940,8 +962,8 @@ Variant *runLoop()
             const Variant value = pop();
             TObject *object = VariantToObject(pop());
             static_cast<TValueItem *>(x->P)->SetValue(object, value);
+            KIV_NEXT();
         }
-        KIV_NEXT();
 
         KIV_CASE(GetArray)
         sp = getArray(*x, *a, sp);
@@ -1004,14 +1026,16 @@ Variant *runLoop()
         KIV_PLAIN();
 
         KIV_CASE(StepVar)
-        if (limit - sp < 1 || !stepInPlace(vars[x->A], x->Routine, stepped))
+        if (limit - sp < 1 || !stepInPlace(vars[x->A], x->Routine, stepped)) {
             KIV_PLAIN();
+        }
         pc += 3;
         KIV_JUMP();
 
         KIV_CASE(StepVarJump)
-        if (limit - sp < 1 || !stepInPlace(vars[x->A], x->Routine, stepped))
+        if (limit - sp < 1 || !stepInPlace(vars[x->A], x->Routine, stepped)) {
             KIV_PLAIN();
+        }
         // A loop's step jumps back to its test, done here without another dispatch.
         pc = x->Target;
         if (program[pc].Op == XOp::CompareJump) {
@@ -1061,7 +1085,16 @@ Variant *runLoop()
         KIV_PLAIN();
 
         KIV_CASE(End)
-        goto leave;
+        // The end of a list: the loop's own call ends it, a call made inside goes back.
+        if (running.size() == own + 1)
+            return sp;
+        {
+            Variant *top = leaveInline(sp);
+            load();
+            sp = top;
+        }
+        KIV_NEXT();
+        KIV_DISPATCH_END
     } catch (Exception &e) {
         a->pc = pc;
         for (std::size_t level = running.size(); level > own; --level)
@@ -1075,10 +1108,14 @@ Variant *runLoop()
     return sp;
 }
 
-#undef KIV_PLAIN
+#pragma GCC diagnostic pop
 #undef KIV_NEXT
+#undef KIV_PLAIN
 #undef KIV_JUMP
 #undef KIV_CASE
+#undef KIV_DISPATCH_END
+#undef KIV_DISPATCH_BEGIN
+#undef KIV_JUMP_TABLE
 
 // Runs the activation as the loop's own call, taken off again however the loop ends.
 Variant *runActivation(TActivation &&activation)
