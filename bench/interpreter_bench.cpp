@@ -8,9 +8,9 @@
 // os.clock), so that both sides are measured alike on a loaded machine. Every iteration runs the
 // yardstick once beside the interpreter; the counters give the best run of each and their ratio,
 // the best runs being the least disturbed by other work.
+#include "env/trootenv.h"
 #include "sampleroutines.h"
 #include "script/trootcls.h"
-#include "script/trootenv.h"
 
 #include <QProcess>
 #include <QString>

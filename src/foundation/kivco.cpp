@@ -37,6 +37,11 @@ public:
         return object;
     }
     void clear() { m_entries.clear(); }
+    std::size_t liveCount()
+    {
+        sweep();
+        return m_entries.size();
+    }
 
 private:
     // Drops the entries of freed objects, so that the registry grows with the live objects only.
@@ -164,6 +169,11 @@ TObject *aliveObjectAt(const void *address)
 void FreeAliveRegistry()
 {
     aliveRegistry().clear();
+}
+
+std::size_t AliveObjectCount()
+{
+    return aliveRegistry().liveCount();
 }
 
 } // namespace kiv

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <cstddef>
+
 namespace kiv {
 
 class TCollectionItem;
@@ -43,5 +45,7 @@ TComponent *AliveComponent(const TComponent *component);
 // address.
 TObject *aliveObjectAt(const void *address);
 void FreeAliveRegistry();
+// The registered objects still alive (shut-down checks that nothing was left behind).
+std::size_t AliveObjectCount();
 
 } // namespace kiv

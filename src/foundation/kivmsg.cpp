@@ -1,7 +1,7 @@
 #include "foundation/kivmsg.h"
 
 #include "foundation/kivlog.h"
-#include "platform/forms/exceptionboundary.h"
+#include "platform/ui/exceptionboundary.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/exceptions.h"
-#include "platform/forms/messagebox.h"
+#include "platform/ui/messagebox.h"
 
 #include <QString>
 

@@ -80,8 +80,10 @@ void TrParams::LoadCommandLine()
 void TrParams::PublishParams()
 {
     const TParamConstHook &hook = constHook();
-    if (!hook)
+    if (!hook || m_published)
         return;
+    m_published = true;
+    GetParams();
     for (qsizetype i = 0; i < m_params->size(); ++i) {
         const QString &entry = m_params->at(i);
         const std::optional<QString> name = entryName(entry);

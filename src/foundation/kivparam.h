@@ -52,6 +52,10 @@ public:
     // The program's arguments from index 0 (its path) as given, then "REG=DEFAULT"; built and
     // published on first use.
     const QStringList &GetParams();
+    // Publishes the name=value entries through the hook, once: while no hook is installed
+    // nothing is published, and a later call publishes them (parameters created before the
+    // script host exists).
+    void PublishParams();
 
     QString ReadString(
         const QString &section, const QString &key, const QString &defaultValue) override;
@@ -69,9 +73,9 @@ protected:
 
 private:
     void LoadCommandLine();
-    void PublishParams();
 
     std::optional<QStringList> m_params;
+    bool m_published = false;
     std::unique_ptr<TIniFile> m_settings;
 };
 

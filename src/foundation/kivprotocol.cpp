@@ -9,7 +9,7 @@
 #include "platform/core/posixfile.h"
 #include "platform/core/servicemessages.h"
 #include "platform/core/typedfile.h"
-#include "platform/forms/messagebox.h"
+#include "platform/ui/messagebox.h"
 
 #include <QFileInfo>
 #include <QtEndian>

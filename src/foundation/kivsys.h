@@ -7,7 +7,7 @@
 #include "platform/core/datetime.h"
 #include "platform/core/fieldtype.h"
 #include "platform/core/variant.h"
-#include "platform/forms/tcolor.h"
+#include "platform/ui/tcolor.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "foundation/tautoenablecontrols.h"
 
 #include "platform/db/tdataset.h"
-#include "platform/forms/exceptionboundary.h"
+#include "platform/ui/exceptionboundary.h"
 
 namespace kiv {
 

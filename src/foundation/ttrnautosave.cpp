@@ -1,7 +1,7 @@
 #include "foundation/ttrnautosave.h"
 
 #include "foundation/kivdbintf.h"
-#include "platform/forms/exceptionboundary.h"
+#include "platform/ui/exceptionboundary.h"
 
 #include <exception>
 

@@ -1,10 +1,10 @@
 // The interpreter loop of compiled routines: one switch over the prepared instructions, short
 // cases, the slow paths in functions of their own.
+#include "env/scriptvalues.h"
 #include "foundation/kivsys.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/variantrep.h"
 #include "script/linkedcode.h"
-#include "script/scriptvalues.h"
 #include "script/tarrayitem.h"
 #include "script/tcodeitem.h"
 #include "script/tentrycls.h"

@@ -1,9 +1,9 @@
 #include "script/scriptclasses.h"
 
+#include "env/scriptregistration.h"
 #include "foundation/kivsys.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/tpersistent.h"
-#include "script/scriptregistration.h"
 #include "script/teventpackage.h"
 #include "script/tfunctioncls.h"
 #include "script/tparamitem.h"

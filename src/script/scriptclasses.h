@@ -1,7 +1,7 @@
 #pragma once
 
-#include "script/iclsroot.h"
-#include "script/nativecallback.h"
+#include "env/iclsroot.h"
+#include "env/nativecallback.h"
 
 #include <QString>
 

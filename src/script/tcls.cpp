@@ -1,8 +1,8 @@
 #include "script/tcls.h"
 
+#include "env/scriptregistration.h"
 #include "foundation/kivsys.h"
 #include "platform/core/strutils.h"
-#include "script/scriptregistration.h"
 #include "script/tpropitem.h"
 #include "script/trootcls.h"
 

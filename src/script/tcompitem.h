@@ -1,8 +1,8 @@
 #pragma once
 
+#include "env/kivclsintf.h"
 #include "platform/classes/tcomponent.h"
 #include "platform/classes/weakref.h"
-#include "script/kivclsintf.h"
 
 #include <QString>
 

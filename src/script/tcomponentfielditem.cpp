@@ -1,7 +1,7 @@
 #include "script/tcomponentfielditem.h"
 
+#include "env/scriptvalues.h"
 #include "foundation/kivsys.h"
-#include "script/scriptvalues.h"
 
 namespace kiv {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/nativecallback.h"
+#include "env/nativecallback.h"
 #include "script/tdataitem.h"
 
 namespace kiv {

@@ -1,6 +1,6 @@
 #include "script/tconstitem.h"
 
-#include "script/scriptvalues.h"
+#include "env/scriptvalues.h"
 
 namespace kiv {
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "env/nativecallback.h"
 #include "platform/classes/event.h"
-#include "script/nativecallback.h"
 #include "script/tdataitem.h"
 
 namespace kiv {

@@ -1,7 +1,7 @@
 #include "script/tentryitem.h"
 
+#include "env/scriptvalues.h"
 #include "foundation/kivsys.h"
-#include "script/scriptvalues.h"
 #include "script/tentrycls.h"
 
 namespace kiv {

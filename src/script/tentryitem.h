@@ -1,7 +1,7 @@
 #pragma once
 
+#include "env/nativecallback.h"
 #include "script/callshape.h"
-#include "script/nativecallback.h"
 #include "script/tcompitem.h"
 
 namespace kiv {

@@ -1,6 +1,6 @@
 #include "script/teventpackage.h"
 
-#include "script/scriptvalues.h"
+#include "env/scriptvalues.h"
 
 namespace kiv {
 

@@ -1,8 +1,8 @@
 #include "script/tparamitem.h"
 
+#include "env/scriptvalues.h"
 #include "foundation/kivsys.h"
 #include "platform/core/exceptions.h"
-#include "script/scriptvalues.h"
 #include "script/tvalueframe.h"
 #include "script/tvalueitem.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "env/iclsroot.h"
+#include "env/nativecallback.h"
 #include "platform/core/dispatchlike.h"
-#include "script/iclsroot.h"
-#include "script/nativecallback.h"
 #include "script/tcls.h"
 
 #include <memory>

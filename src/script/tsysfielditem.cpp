@@ -1,8 +1,8 @@
 #include "script/tsysfielditem.h"
 
+#include "env/scriptvalues.h"
 #include "foundation/kivsys.h"
 #include "platform/classes/fieldinfo.h"
-#include "script/scriptvalues.h"
 
 namespace kiv {
 

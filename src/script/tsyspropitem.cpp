@@ -1,8 +1,8 @@
 #include "script/tsyspropitem.h"
 
+#include "env/scriptvalues.h"
 #include "foundation/kivsys.h"
 #include "script/scriptclasses.h"
-#include "script/scriptvalues.h"
 #include "script/tcls.h"
 
 #include <limits>

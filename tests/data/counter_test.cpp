@@ -1,6 +1,6 @@
 #include "data/tkivcounter.h"
-#include "datafixture.h"
 #include "platform/db/tparams.h"
+#include "support/datafixture.h"
 
 #include <deque>
 

@@ -2,11 +2,11 @@
 #include "data/tdatasetcontrol.h"
 #include "data/tdbcontrol.h"
 #include "data/tfieldcontrol.h"
-#include "datafixture.h"
 #include "foundation/kivsys.h"
 #include "platform/classes/rtti.h"
 #include "platform/classes/weakref.h"
 #include "platform/db/tparams.h"
+#include "support/datafixture.h"
 
 namespace kiv {
 using namespace Qt::StringLiterals;

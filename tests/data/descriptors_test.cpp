@@ -1,8 +1,8 @@
 #include "data/tfieldcontrol.h"
 #include "data/tfielddesc.h"
 #include "data/tparametrizedobjectdesc.h"
-#include "datafixture.h"
 #include "platform/classes/rtti.h"
+#include "support/datafixture.h"
 
 namespace kiv {
 using namespace Qt::StringLiterals;

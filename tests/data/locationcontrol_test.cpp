@@ -1,7 +1,7 @@
 #include "data/tlocationcontrol.h"
-#include "datafixture.h"
 #include "foundation/kivsys.h"
 #include "platform/classes/rtti.h"
+#include "support/datafixture.h"
 
 namespace kiv {
 using namespace Qt::StringLiterals;

@@ -7,7 +7,7 @@
 #include "platform/classes/supports.h"
 #include "platform/core/varianttesting.h"
 #include "platform/db/tstringfield.h"
-#include "platform/forms/exceptionboundary.h"
+#include "platform/ui/exceptionboundary.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

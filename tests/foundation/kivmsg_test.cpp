@@ -2,8 +2,8 @@
 #include "foundation/kivmsg.h"
 #include "logfixture.h"
 #include "platform/core/varianttesting.h"
-#include "platform/forms/answeringpresenter.h"
-#include "platform/forms/exceptionboundary.h"
+#include "platform/ui/exceptionboundary.h"
+#include "support/answeringpresenter.h"
 
 #include <QCoreApplication>
 #include <QTimer>

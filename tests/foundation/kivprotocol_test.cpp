@@ -3,7 +3,7 @@
 #include "platform/classes/tstringlist.h"
 #include "platform/core/codepage.h"
 #include "platform/core/exceptions.h"
-#include "platform/forms/answeringpresenter.h"
+#include "support/answeringpresenter.h"
 
 #include <QDir>
 #include <QFile>

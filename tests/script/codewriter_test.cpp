@@ -1,6 +1,6 @@
+#include "env/scriptvalues.h"
 #include "foundation/tkiverror.h"
 #include "routinefixture.h"
-#include "script/scriptvalues.h"
 #include "script/tarrayitem.h"
 #include "script/tpropitem.h"
 #include "script/treservedconstitem.h"

@@ -1,7 +1,7 @@
+#include "env/scriptvalues.h"
 #include "foundation/tkiverror.h"
 #include "modelfixture.h"
 #include "platform/core/exceptions.h"
-#include "script/scriptvalues.h"
 #include "script/tframeitem.h"
 #include "script/tparamitem.h"
 #include "script/tpropitem.h"

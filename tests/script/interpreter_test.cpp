@@ -1,6 +1,6 @@
+#include "env/scriptvalues.h"
 #include "platform/core/varianttesting.h"
 #include "routinefixture.h"
-#include "script/scriptvalues.h"
 #include "script/tarrayitem.h"
 #include "script/treservedconstitem.h"
 #include "script/tstackframe.h"

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "env/trootenv.h"
 #include "platform/classes/event.h"
 #include "platform/classes/tcomponent.h"
 #include "script/teventpackage.h"
 #include "script/trootcls.h"
-#include "script/trootenv.h"
 
 #include <gtest/gtest.h>
 

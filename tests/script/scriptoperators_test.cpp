@@ -1,8 +1,8 @@
+#include "env/scriptvalues.h"
 #include "platform/classes/tcomponent.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/varianttesting.h"
 #include "script/scriptoperators.h"
-#include "script/scriptvalues.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/forms/messagebox.h"
+#include "platform/ui/messagebox.h"
 
 #include <QMessageBox>
 

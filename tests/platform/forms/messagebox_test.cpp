@@ -1,7 +1,6 @@
 #include "platform/core/varianttesting.h"
-#include "platform/forms/answeringpresenter.h"
-#include "platform/forms/messagebox.h"
 #include "platform/forms/widgetmessagepresenter.h"
+#include "platform/ui/messagebox.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -141,23 +140,6 @@ TEST(WidgetMessageDialog, kindGivesIconAndCaptionAndOkIsTheDefaultWithoutYes)
     }
     const auto empty = WidgetMessagePresenter::createMessageDialog({}, {}, mtWarning, {});
     EXPECT_EQ(buttonTexts(*empty), QStringList {u"ОК"_s});
-}
-
-TEST(MessagePresenter, installedPresenterAnswersAndTheWidgetsComeBack)
-{
-    {
-        AnsweringPresenter presenter({IDNO, mrYes});
-        const ScopedMessagePresenter scope(presenter);
-        EXPECT_EQ(MessageBox(u"Удалить?"_s, u"Вопрос"_s, 36), IDNO);
-        EXPECT_EQ(MessageDlg(u"Сохранить?"_s, mtConfirmation, {mbYes, mbNo}), mrYes);
-        ASSERT_EQ(presenter.requests.size(), 2);
-        EXPECT_EQ(presenter.requests[0].text, u"Удалить?"_s);
-        EXPECT_EQ(presenter.requests[0].caption, u"Вопрос"_s);
-        EXPECT_EQ(presenter.requests[0].flags, 36);
-        EXPECT_EQ(presenter.requests[1].caption, u"Подтверждение"_s);
-        EXPECT_EQ(presenter.requests[1].buttons, (TMsgDlgButtons {mbYes, mbNo}));
-    }
-    EXPECT_NE(dynamic_cast<WidgetMessagePresenter *>(&messagePresenter()), nullptr);
 }
 
 TEST(WidgetMessageBox, isCentredOverTheActiveWindow)

@@ -2,8 +2,8 @@
 #include "platform/core/tickcount.h"
 #include "platform/sql/esqlerror.h"
 #include "platform/sql/loginprompt.h"
-#include "platform/sql/recordingdriver.h"
 #include "sqltesting.h"
+#include "support/recordingdriver.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/core/varianttesting.h"
-#include "platform/sql/recordingdriver.h"
 #include "platform/sql/sqldriver.h"
 #include "platform/sql/sqlrowsink.h"
 #include "platform/sql/sqlvaluetext.h"
+#include "support/recordingdriver.h"
 
 #include <QLoggingCategory>
 #include <QStringList>

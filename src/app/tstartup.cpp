@@ -1,0 +1,113 @@
+#include "app/tstartup.h"
+
+#include "data/tprogressitem.h"
+#include "env/trootenv.h"
+#include "foundation/kivlog.h"
+#include "foundation/kivparam.h"
+#include "platform/classes/tinterfacedobject.h"
+#include "platform/core/exceptions.h"
+#include "platform/db/fieldclasses.h"
+#include "platform/sql/sqlclasses.h"
+#include "platform/ui/messagebox.h"
+#include "script/trootcls.h"
+
+#include <QtDebug>
+
+#include <memory>
+
+namespace kiv {
+
+TStartup::~TStartup()
+{
+    stop();
+}
+
+void TStartup::add(TStartupStep step)
+{
+    if (started())
+        throw EInvalidOperation(
+            QStringLiteral("Start-up step \"%1\" added after start-up").arg(step.name));
+    m_steps.push_back(std::move(step));
+}
+
+void TStartup::start()
+{
+    if (started())
+        return;
+    try {
+        for (const TStartupStep &step : m_steps) {
+            // Counted before it runs, so that a step that fails half-way is undone as well.
+            ++m_started;
+            if (step.start)
+                step.start();
+        }
+    } catch (...) {
+        stop();
+        throw;
+    }
+}
+
+void TStartup::stop() noexcept
+{
+    while (m_started > 0) {
+        const TStartupStep &step = m_steps[--m_started];
+        if (!step.stop)
+            continue;
+        try {
+            step.stop();
+        } catch (const std::exception &e) {
+            qWarning("Shut-down step %s failed: %s", qPrintable(step.name), e.what());
+        } catch (...) {
+            qWarning("Shut-down step %s failed", qPrintable(step.name));
+        }
+    }
+}
+
+QStringList TStartup::stepNames() const
+{
+    QStringList names;
+    for (const TStartupStep &step : m_steps)
+        names.append(step.name);
+    return names;
+}
+
+void AddCoreStartupSteps(TStartup &startup, const TCoreStartupConfig &config)
+{
+    // Made first and kept by the list until the environment holds them too.
+    auto params = std::make_shared<std::shared_ptr<TrParams>>();
+    startup.add({QStringLiteral("parameters"), [params] { *params = MakeShared<TrParams>(); },
+        [params] {
+            params->reset();
+            setParamConstHook({});
+        }});
+    startup.add({QStringLiteral("log"),
+        [params] {
+            setUnattendedMessageLog(&WriteLogRecord);
+            applyDebugParameter(**params);
+        },
+        [] {
+            setDebugHook(&NoDebug);
+            setUnattendedMessageLog({});
+        }});
+    startup.add({QStringLiteral("classes"),
+        [registrations = config.classRegistrations] {
+            RegisterDbClasses();
+            RegisterSqlClasses();
+            for (void (*registration)() : registrations)
+                registration();
+        },
+        {}});
+    startup.add({QStringLiteral("environment"),
+        [params] {
+            InitRootEnv();
+            RootEnv()->setService<IrParams>(std::shared_ptr<IrParams>(*params));
+        },
+        &DoneRootEnv});
+    startup.add({QStringLiteral("declarations"), &InitDeclarationModel, &DoneDeclarationModel});
+    // The data layer's process-wide objects.
+    startup.add({QStringLiteral("data"), [] { ProgressStack(); }, &DoneProgressStack});
+    startup.add({QStringLiteral("scripts"),
+        [libraries = config.scriptLibraries] { RegisterScriptLibraries(libraries); }, {}});
+}
+
+} // namespace kiv

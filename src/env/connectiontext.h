@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+#include <utility>
+#include <vector>
+
+namespace kiv {
+
+// The connection text: "key=value" pairs separated by ";", keys compared ignoring case. A value
+// that starts with a double or single quote runs to the matching closing quote, which may enclose
+// ";"; inside, the quote doubled stands for one. The enclosing pair is removed, and whatever
+// follows it up to the next ";" is kept. A value without a closing quote is read as if unquoted
+// (up to the next ";", without its opening quote). Quotes inside an unquoted value stay.
+
+using ConnectionTextPair = std::pair<QString, QString>;
+
+// Every pair in the order written; a part without "=" is a key with an empty value. Keys are
+// trimmed of blanks, values are not.
+std::vector<ConnectionTextPair> ConnectionTextPairs(const QString &text);
+
+// The value of the first pair whose key equals `key` ignoring case; `defaultValue` when there is
+// none or its value is empty.
+QString ConnectionTextValue(
+    const QString &text, const QString &key, const QString &defaultValue = QString());
+
+// The driver protocol of a text without one.
+inline constexpr char16_t kDefaultProtocol[] = u"postgresql-8";
+
+} // namespace kiv

@@ -1,0 +1,152 @@
+#include "support/fakeclsroot.h"
+
+#include "platform/classes/classinfo.h"
+
+namespace kiv::scripttest {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString describe(TClsProc proc)
+{
+    return proc ? QStringLiteral(" proc") : QStringLiteral(" nil");
+}
+
+QString describe(const TClsObjProc &proc)
+{
+    return proc ? QStringLiteral(" proc") : QStringLiteral(" nil");
+}
+
+QString describe(TParamModes modes)
+{
+    QStringList bytes;
+    for (std::uint8_t mode : modes)
+        bytes.append(QString::number(mode));
+    return u" ["_s + bytes.join(u" "_s) + u"]"_s;
+}
+
+QString describe(const ClassInfo *nativeClass)
+{
+    return nativeClass ? nativeClass->name() : u"nil"_s;
+}
+
+} // namespace
+
+HRESULT FakeItem::QueryInterface(const InterfaceId &, void **obj)
+{
+    *obj = nullptr;
+    return E_NOINTERFACE;
+}
+
+HRESULT FakeDispatch::QueryInterface(const InterfaceId &, void **obj)
+{
+    *obj = nullptr;
+    return E_NOINTERFACE;
+}
+
+FakeClsRoot::FakeClsRoot(bool withDispatch)
+    : m_withDispatch(withDispatch)
+{ }
+
+HRESULT FakeClsRoot::QueryInterface(const InterfaceId &id, void **obj)
+{
+    *obj = nullptr;
+    if (&id == &IClsRoot::iid())
+        *obj = static_cast<IClsRoot *>(this);
+    else if (&id == &IDispatchLike::iid() && m_withDispatch)
+        *obj = static_cast<IDispatchLike *>(&dispatch);
+    return *obj ? S_OK : E_NOINTERFACE;
+}
+
+ICls *FakeClsRoot::ClassDescOf(const ClassInfo *nativeClass)
+{
+    log.append(u"ClassDescOf "_s + describe(nativeClass));
+    return nullptr;
+}
+
+ICompItem *FakeClsRoot::AddConstTo(TComponent *, const QString &name, const Variant &value)
+{
+    return logged(u"AddConstTo "_s + name + u" "_s + value.toString());
+}
+
+ICompItem *FakeClsRoot::AddConst(const QString &name, const Variant &value)
+{
+    return logged(u"AddConst "_s + name + u" "_s + value.toString());
+}
+
+IEntryItem *FakeClsRoot::AddProc(const QString &name, TClsProc proc, TParamModes modes)
+{
+    return logged(u"AddProc "_s + name + describe(proc) + describe(modes));
+}
+
+IEntryItem *FakeClsRoot::AddFunc(const QString &name, TClsProc proc, TParamModes modes)
+{
+    return logged(u"AddFunc "_s + name + describe(proc) + describe(modes));
+}
+
+ICompItem *FakeClsRoot::AddProp(const QString &name, TClsProc getter, TClsProc setter)
+{
+    return logged(u"AddProp "_s + name + describe(getter) + describe(setter));
+}
+
+ICompItem *FakeClsRoot::AddIndexedProp(
+    const QString &name, int indexCount, TClsProc getter, TClsProc setter)
+{
+    return logged(u"AddIndexedProp "_s + name + u" "_s + QString::number(indexCount)
+        + describe(getter) + describe(setter));
+}
+
+IEntryItem *FakeClsRoot::AddObjProc(const QString &name, const TClsObjProc &proc, TParamModes modes)
+{
+    return logged(u"AddObjProc "_s + name + describe(proc) + describe(modes));
+}
+
+IEntryItem *FakeClsRoot::AddObjFunc(const QString &name, const TClsObjProc &proc, TParamModes modes)
+{
+    return logged(u"AddObjFunc "_s + name + describe(proc) + describe(modes));
+}
+
+ICompItem *FakeClsRoot::AddObjProp(
+    const QString &name, const TClsObjProc &getter, const TClsObjProc &setter)
+{
+    return logged(u"AddObjProp "_s + name + describe(getter) + describe(setter));
+}
+
+ICompItem *FakeClsRoot::AddObjIndexedProp(
+    const QString &name, int indexCount, const TClsObjProc &getter, const TClsObjProc &setter)
+{
+    return logged(u"AddObjIndexedProp "_s + name + u" "_s + QString::number(indexCount)
+        + describe(getter) + describe(setter));
+}
+
+ICls *FakeClsRoot::FindClassDesc(const QString &name)
+{
+    log.append(u"FindClassDesc "_s + name);
+    return nullptr;
+}
+
+ICls *FakeClsRoot::DeclareClass(IInterface *context, const QString &name)
+{
+    log.append(u"DeclareClass "_s + name + (context ? u" context"_s : u" nil"_s));
+    return nullptr;
+}
+
+void FakeClsRoot::RegisterEventPackage(const ClassInfo *packageClass)
+{
+    log.append(u"RegisterEventPackage "_s + describe(packageClass));
+}
+
+const ClassInfo *FakeClsRoot::NativeClassOf(const QString &name)
+{
+    log.append(u"NativeClassOf "_s + name);
+    return nullptr;
+}
+
+FakeItem *FakeClsRoot::logged(const QString &line)
+{
+    log.append(line);
+    return answer;
+}
+
+} // namespace kiv::scripttest
