@@ -2,7 +2,7 @@
 // running the same programs as a child process in the same run:
 //   the integer loop: Result := 0; for I := 1 to 10,000,000 do Result := Result + I
 //   recursive Fib(27)
-// and, for the text loop S := S + X, against appending to a plain QString.
+// and, for the text loop S := S + X, against appending to a plain QString and against Lua.
 //
 // Times are processor time of the running thread (the interpreter) and of the Lua process (its
 // os.clock), so that both sides are measured alike on a loaded machine. Every iteration runs the
@@ -43,6 +43,7 @@ const char *const kLuaPrelude = R"(
 local function sum(n) local s = 0 for i = 1, n do s = s + i end return s end
 local function sumWhile(n) local s, i = 0, 1 while i <= n do s = s + i; i = i + 1 end return s end
 local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end
+local function build(n) local s = '' for i = 1, n do s = s .. 'ab' end return #s end
 local function run(f, n)
   local t = os.clock()
   local r = f(n)
@@ -105,15 +106,16 @@ double bestOf(double best, double run)
 }
 
 // Each iteration runs the Lua program once and the entry once, so that both meet the same load
-// on the machine; the best run of each gives the ratio.
-void compareWithLua(benchmark::State &state, TEntryItem *entry, int argument, qint64 expected,
-    const QString &luaCall)
+// on the machine; the best run of each gives the ratio. Lua answers `luaExpected`, the entry
+// `expected`.
+void compareWithLua(benchmark::State &state, TEntryItem *entry, int argument,
+    const Variant &expected, qint64 luaExpected, const QString &luaCall)
 {
     double best = 0;
     double luaBest = 0;
     for (auto _ : state) {
         const std::optional<LuaRun> lua = runLua(luaCall);
-        if (!lua || lua->result != expected) {
+        if (!lua || lua->result != luaExpected) {
             state.SkipWithError("lua5.4 did not run the program (apt install lua5.4)");
             return;
         }
@@ -122,7 +124,7 @@ void compareWithLua(benchmark::State &state, TEntryItem *entry, int argument, qi
         const double elapsed = timedCall(entry, argument, result);
         state.SetIterationTime(elapsed);
         best = bestOf(best, elapsed);
-        if (!(result == Variant(expected))) {
+        if (!(result == expected)) {
             state.SkipWithError("wrong result");
             return;
         }
@@ -135,7 +137,7 @@ void compareWithLua(benchmark::State &state, TEntryItem *entry, int argument, qi
 void BM_IntegerLoop(benchmark::State &state)
 {
     compareWithLua(state, routine(QStringLiteral("Sum"), scriptsamples::WriteSum), kLoopCount,
-        kLoopSum, QStringLiteral("sum, %1").arg(kLoopCount));
+        Variant(kLoopSum), kLoopSum, QStringLiteral("sum, %1").arg(kLoopCount));
 }
 BENCHMARK(BM_IntegerLoop)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -143,7 +145,7 @@ BENCHMARK(BM_IntegerLoop)->UseManualTime()->Unit(benchmark::kMillisecond)->Itera
 void BM_IntegerLoopAgainstLuaWhile(benchmark::State &state)
 {
     compareWithLua(state, routine(QStringLiteral("Sum"), scriptsamples::WriteSum), kLoopCount,
-        kLoopSum, QStringLiteral("sumWhile, %1").arg(kLoopCount));
+        Variant(kLoopSum), kLoopSum, QStringLiteral("sumWhile, %1").arg(kLoopCount));
 }
 BENCHMARK(BM_IntegerLoopAgainstLuaWhile)
     ->UseManualTime()
@@ -153,7 +155,7 @@ BENCHMARK(BM_IntegerLoopAgainstLuaWhile)
 void BM_Fib27(benchmark::State &state)
 {
     compareWithLua(state, routine(QStringLiteral("Fib"), scriptsamples::WriteFib), kFibArgument,
-        kFibValue, QStringLiteral("fib, %1").arg(kFibArgument));
+        Variant(kFibValue), kFibValue, QStringLiteral("fib, %1").arg(kFibArgument));
 }
 BENCHMARK(BM_Fib27)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
@@ -196,5 +198,15 @@ void BM_TextLoop(benchmark::State &state)
     state.counters["x_qstring"] = best / plainBest;
 }
 BENCHMARK(BM_TextLoop)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The same loop against Lua's s = s .. 'ab', which copies the whole text at every step.
+void BM_TextLoopAgainstLua(benchmark::State &state)
+{
+    QString expected;
+    plainAppends(expected);
+    compareWithLua(state, routine(QStringLiteral("Build"), writeBuild), kTextPieces,
+        Variant(expected), expected.size(), QStringLiteral("build, %1").arg(kTextPieces));
+}
+BENCHMARK(BM_TextLoopAgainstLua)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

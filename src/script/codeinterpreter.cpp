@@ -890,8 +890,8 @@ Variant *runLoop()
             Variant value;
             static_cast<TConstItem *>(x->P)->GetValue(value, a->varsFrame);
             push(std::move(value));
-            KIV_NEXT();
         }
+        KIV_NEXT();
 
         KIV_CASE(GetVarSlot)
         if (sp == limit)
@@ -904,8 +904,8 @@ Variant *runLoop()
             Variant value;
             static_cast<TConstItem *>(x->P)->GetValue(value, a->paramsFrame);
             push(std::move(value));
-            KIV_NEXT();
         }
+        KIV_NEXT();
 
         KIV_CASE(GetParamSlot)
         if (x->A < paramCount) {
@@ -927,8 +927,8 @@ Variant *runLoop()
             Variant value;
             static_cast<TConstItem *>(x->P)->GetValue(value, object);
             push(std::move(value));
-            KIV_NEXT();
         }
+        KIV_NEXT();
 
         KIV_CASE(SetVar)
         static_cast<TValueItem *>(x->P)->SetValue(a->varsFrame, pop());
@@ -962,8 +962,8 @@ Variant *runLoop()
             const Variant value = pop();
             TObject *object = VariantToObject(pop());
             static_cast<TValueItem *>(x->P)->SetValue(object, value);
-            KIV_NEXT();
         }
+        KIV_NEXT();
 
         KIV_CASE(GetArray)
         sp = getArray(*x, *a, sp);
