@@ -6,7 +6,9 @@
 #include "script/tstackframe.h"
 #include "script/tvalueframe.h"
 
+#include <iterator>
 #include <limits>
+#include <random>
 #include <stdexcept>
 #include <vector>
 
@@ -834,6 +836,111 @@ TEST_F(Interpreter, loopCountingDownAndTestWithTheBoundFirst)
         EXPECT_PRED2(identical, call(down, {0}), Variant(0));
         EXPECT_PRED2(identical, call(down, {2.5}), Variant(4.0));
     }
+}
+
+// Lists of random instructions (a fixed seed), as malformed source may give: unbalanced stacks,
+// jumps to labels never placed, calls without their arguments or Self, values of every kind
+// where numbers or objects are expected. Every run ends in a result or in one of the platform's
+// exceptions carrying the routine's trace line, never outside the stack; and the interpreter is
+// whole afterwards. Jumps go forward only (to labels not placed yet), so that every list ends.
+TEST_F(Interpreter, randomListsEndInAResultOrAnErrorWithItsTrace)
+{
+    std::mt19937 random(20261215);
+    const auto pick = [&](int count) { return int(random() % unsigned(count)); };
+    TEntryItem *callee = function(u"Callee"_s, {{u"A"_s}});
+    codeOf(callee)->EmitGet(param(callee, 0));
+    codeOf(callee)->EmitSet(codeOf(callee)->ResultItem());
+    TEntryItem *byReference = procedure(u"ByReference"_s, {{u"X"_s, {pfVar}}});
+    const Variant constants[] = {1, 0, u"a"_s, 2.5, Variant(), true, Null()};
+    const TOperator unary[]
+        = {TOperator::OpInc, TOperator::OpDec, TOperator::OpNot, TOperator::OpNegate};
+    int finished = 0;
+    int raised = 0;
+    for (int n = 0; n < 400; ++n) {
+        const QString name = u"Random"_s + QString::number(n);
+        TEntryItem *entry = function(name, {{u"P"_s}});
+        TCodeItem *c = codeOf(entry);
+        TVarItem *v = c->DeclareVar(u"V"_s);
+        std::vector<TLabelItem *> open;
+        for (int i = 0; i < 3; ++i) {
+            open.push_back(c->NewLabel());
+            if (pick(4) != 0)
+                c->MarkReferenced(open.back());
+        }
+        const int length = 1 + pick(14);
+        for (int i = 0; i < length; ++i) {
+            switch (pick(14)) {
+            case 0:
+                c->EmitValue(constants[pick(std::size(constants))]);
+                break;
+            case 1:
+                c->EmitSelf();
+                break;
+            case 2:
+                c->EmitPop();
+                break;
+            case 3:
+                c->EmitUnary(unary[pick(std::size(unary))]);
+                break;
+            case 4:
+                c->EmitBinary(TOperator(int(TOperator::OpAdd) + pick(17)));
+                break;
+            case 5:
+                c->EmitArray(pick(4));
+                break;
+            case 6:
+                c->EmitGet(pick(2) ? static_cast<TConstItem *>(v) : param(entry, 0));
+                break;
+            case 7:
+                c->EmitSet(pick(2) ? static_cast<TValueItem *>(v) : c->ResultItem());
+                break;
+            case 8:
+                c->EmitSet(param(entry, 0));
+                break;
+            case 9:
+                c->EmitCall(pick(2) ? callee : byReference);
+                break;
+            case 10:
+            case 11:
+                if (!open.empty()) {
+                    TLabelItem *label = open[std::size_t(pick(int(open.size())))];
+                    if (pick(2))
+                        c->EmitGoto(label);
+                    else
+                        c->EmitIfFalse(label);
+                }
+                break;
+            default:
+                if (!open.empty()) {
+                    const auto at = open.begin() + pick(int(open.size()));
+                    c->PlaceLabel(*at);
+                    open.erase(at);
+                }
+                break;
+            }
+        }
+        // A jump to a label neither placed nor referenced goes to its place, 0, which could loop
+        // for good: such labels are placed at the end (a jump to them then raises "Link Error").
+        for (TLabelItem *label : open) {
+            if (!label->Referenced())
+                c->PlaceLabel(label);
+        }
+        SCOPED_TRACE(c->Code()->Disassemble().toStdString());
+        std::vector<Variant> args;
+        if (pick(3) != 0)
+            args.push_back(constants[pick(std::size(constants))]);
+        try {
+            call(entry, args);
+            ++finished;
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.message().contains(u'\n' + name + u'.')) << e.message().toStdString();
+            ++raised;
+        }
+    }
+    // Both ends were reached often enough for the table to mean something.
+    EXPECT_GT(finished, 20);
+    EXPECT_GT(raised, 40);
+    EXPECT_PRED2(identical, call(writeFib(), {10}), Variant(55));
 }
 
 } // namespace
