@@ -1,5 +1,6 @@
 #include "app/tstartup.h"
 
+#include "data/datalayer.h"
 #include "data/tprogressitem.h"
 #include "env/trootenv.h"
 #include "foundation/kivlog.h"
@@ -105,7 +106,7 @@ void AddCoreStartupSteps(TStartup &startup, const TCoreStartupConfig &config)
         &DoneRootEnv});
     startup.add({QStringLiteral("declarations"), &InitDeclarationModel, &DoneDeclarationModel});
     // The data layer's process-wide objects.
-    startup.add({QStringLiteral("data"), [] { ProgressStack(); }, &DoneProgressStack});
+    startup.add({QStringLiteral("data"), [] { ProgressStack(); }, &DoneDataLayer});
     startup.add({QStringLiteral("scripts"),
         [libraries = config.scriptLibraries] { RegisterScriptLibraries(libraries); }, {}});
 }

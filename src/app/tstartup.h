@@ -64,7 +64,9 @@ struct TCoreStartupConfig
 // recorded), "classes" (native class registrations), "environment" (the root environment, with
 // the parameters in its IrParams slot), "declarations" (the script declaration model: the root
 // class as script host, base types, built-ins, the parameters as script constants), "data" (the
-// data layer's process-wide objects: the progress stack), "scripts" (the script libraries).
+// data layer's process-wide objects: the progress stack; at shut-down also the connection
+// descriptors, alias list references, settings data sets and completed connection texts), "scripts"
+// (the script libraries).
 void AddCoreStartupSteps(TStartup &startup, const TCoreStartupConfig &config = {});
 
 } // namespace kiv

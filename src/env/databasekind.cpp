@@ -33,6 +33,11 @@ bool SetDatabaseKind(const QString &connectionText)
     return IsOracle();
 }
 
+void SetServerKind(TDatabaseKind kind)
+{
+    databaseKind().Kind = kind;
+}
+
 bool IsOracle()
 {
     return databaseKind().Kind == TDatabaseKind::Oracle;

@@ -27,6 +27,8 @@ struct TDatabaseKindRecord
 // value names "MSDASQL" and "SQLOLEDB". Other keys and values (a user or database named after a
 // server) play no part. Answers whether the kind (for an empty text the present one) is Oracle.
 bool SetDatabaseKind(const QString &connectionText);
+// Sets the kind itself (the suffix of a database name tells it); the provider flags stay.
+void SetServerKind(TDatabaseKind kind);
 bool IsOracle();
 const TDatabaseKindRecord &DatabaseKind();
 // Back to Unknown, without provider flags (start-up).

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "env/kivclsintf.h"
+#include "platform/core/dispatchlike.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <vector>
 
 namespace kiv {
 
@@ -14,6 +17,22 @@ class TComponent;
 // by-reference one, 3 an open array, 2 (or any other byte) none for that index. A first byte of
 // 2 means no parameters at all.
 using TParamModes = std::span<const std::uint8_t>;
+
+// A native routine as one record: what the entry-record forms of AddProc take. The host has no
+// use for them (they always raise); the shape is kept so that a caller written against them
+// fails loudly rather than silently.
+struct TClsProcEntry
+{
+    QString Name;
+    TClsProc Proc = nullptr;
+    std::vector<std::uint8_t> Modes;
+};
+struct TClsObjProcEntry
+{
+    QString Name;
+    TClsObjProc Proc;
+    std::vector<std::uint8_t> Modes;
+};
 
 // The script host: the root of the declaration model, installed into the root environment by
 // the root script class. The registration procedures (scriptregistration.h) forward to it.
@@ -53,6 +72,17 @@ public:
     // The script class of the name, created when missing under the class the context stands
     // for (the root class for nil or any other context).
     virtual ICls *DeclareClass(IInterface *context, const QString &name) = 0;
+    // The late-bound view of an object, its class registered as ClassDescOf does: a call by
+    // name runs the routine of that name registered with the object's script class or an
+    // ancestor, with the object as the instance. The view holds the object weakly and answers
+    // IClsIntf with it. Nil for nil.
+    virtual std::shared_ptr<IDispatchLike> DispatchOf(TObject *object) = 0;
+    // No effect and no caller.
+    virtual void ReservedOperation1(TObject *argument) = 0;
+    virtual void ReservedOperation2(TObject *argument) = 0;
+    // Always raise the platform's exception: routines are registered by name (AddProc).
+    virtual IEntryItem *AddProcEntry(const TClsProcEntry &entry) = 0;
+    virtual IEntryItem *AddObjProcEntry(const TClsObjProcEntry &entry) = 0;
     // An event adapter class (a descendant of the event package base).
     virtual void RegisterEventPackage(const ClassInfo *packageClass) = 0;
     // The native class the script class of the name describes; nil when none.

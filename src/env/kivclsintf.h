@@ -77,6 +77,15 @@ public:
         = 0;
 };
 
+// The object behind a counted wrapper (the script host's dispatch views). Nil once the object
+// is freed: the wrapper holds it weakly.
+class IClsIntf : public virtual IInterface
+{
+public:
+    KIV_INTERFACE("{C16A7EE4-37DA-4CB4-BBC4-8804DC3A4758}", IClsIntf)
+    virtual TObject *GetObject() = 0;
+};
+
 // A callable routine.
 class IEntryItem : public virtual ICompItem
 {

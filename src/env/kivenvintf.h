@@ -8,6 +8,7 @@
 namespace kiv {
 
 class TComponent;
+class TDataSet;
 class TField;
 class TObject;
 
@@ -25,20 +26,28 @@ public:
         = 0;
 };
 
-// The application object; its own operations join when it is built.
+class IrAppRoot;
+
+// The application object. Its operations join in their order as the application object is
+// built; so far the one the data layer calls.
 class IrApp : public virtual IrRunner
 {
 public:
     KIV_INTERFACE("{BE39E7EE-87AC-457D-89EC-7F0454552521}", IrApp)
     KIV_INTERFACE_BASES(IrApp, IrRunner)
+    // The current root; nil when no root is open.
+    virtual IrAppRoot *GetCurrentRoot() = 0;
 };
 
-// A root (a work window or a scenario); its own operations join when roots are built.
+// A root (a work window or a scenario). Its operations join in their order as roots are built;
+// so far the one the data layer calls.
 class IrAppRoot : public virtual IrRunner
 {
 public:
     KIV_INTERFACE("{3EB10346-2AE5-4D71-8A55-BF86E23398C3}", IrAppRoot)
     KIV_INTERFACE_BASES(IrAppRoot, IrRunner)
+    // The settings data set of the root; nil when it has none.
+    virtual TDataSet *GetValuesDataSet() = 0;
 };
 
 // An action the user switches on and off.

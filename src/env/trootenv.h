@@ -61,6 +61,17 @@ public:
         slot<I>().set(std::forward<S>(service));
     }
 
+    // For a service that stands in until the owner of the slot installs its own: fills the slot
+    // only while it reads nil, and clears it only while it holds that service.
+    template<class I, class S> bool setServiceIfEmpty(S &&service)
+    {
+        return slot<I>().setIfEmpty(std::forward<S>(service));
+    }
+    template<class I, class S> bool clearServiceIfHeld(const S &service)
+    {
+        return slot<I>().clearIfHeld(service);
+    }
+
     // Stores the data-set factory when it differs from the present one.
     template<class S> void SetDataSets(S &&factory)
     {

@@ -5,6 +5,7 @@
 
 #include <concepts>
 #include <memory>
+#include <utility>
 
 namespace kiv {
 
@@ -38,6 +39,27 @@ public:
         m_owned = implementer;
         m_implementer = implementer->weakRef();
     }
+    // Fills the slot only while it reads nil (empty, or its component was freed).
+    template<class S> bool setIfEmpty(S &&service)
+    {
+        if (!isEmpty())
+            return false;
+        set(std::forward<S>(service));
+        return true;
+    }
+    // Clears the slot only while it holds this very service.
+    bool clearIfHeld(const std::shared_ptr<I> &service) { return clearIfHeld(service.get()); }
+    template<class T>
+    requires std::derived_from<T, I>
+    bool clearIfHeld(T *service)
+    {
+        I *held = m_counted ? m_counted.get() : m_owned;
+        if (!service || held != static_cast<I *>(service))
+            return false;
+        clear();
+        return true;
+    }
+
     void clear()
     {
         m_counted.reset();

@@ -8,51 +8,91 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <unordered_map>
 
 namespace kiv {
 
 namespace {
 
+// Each registration gets a serial number that is never given again; texts carry the serial, so
+// a text of a freed object stays dead even when a new object takes the freed address.
 class AliveRegistry
 {
 public:
-    void add(TObject *object)
+    std::uint64_t add(TObject *object)
     {
-        if (m_entries.size() >= m_sweepAt)
+        if (m_byAddress.size() >= m_sweepAt)
             sweep();
-        const auto [entry, added] = m_entries.try_emplace(object, object->weakRef());
-        if (!added && !entry->second.get())
-            entry->second = object->weakRef();
+        Entry &entry = m_byAddress[object];
+        if (entry.object.get() != object) {
+            m_bySerial.erase(entry.serial);
+            entry = {object->weakRef(), ++m_lastSerial};
+            m_bySerial.emplace(entry.serial, object);
+        }
+        return entry.serial;
     }
-    void remove(const void *address) { m_entries.erase(address); }
+    void remove(const void *address)
+    {
+        const auto it = m_byAddress.find(address);
+        if (it == m_byAddress.end())
+            return;
+        m_bySerial.erase(it->second.serial);
+        m_byAddress.erase(it);
+    }
     TObject *find(const void *address)
     {
-        const auto it = m_entries.find(address);
-        if (it == m_entries.end())
+        const auto it = m_byAddress.find(address);
+        if (it == m_byAddress.end())
             return nullptr;
-        TObject *object = it->second.get();
-        if (!object)
-            m_entries.erase(it);
+        TObject *object = it->second.object.get();
+        if (!object) {
+            m_bySerial.erase(it->second.serial);
+            m_byAddress.erase(it);
+        }
         return object;
     }
-    void clear() { m_entries.clear(); }
+    TObject *findSerial(std::uint64_t serial)
+    {
+        const auto it = m_bySerial.find(serial);
+        return it == m_bySerial.end() ? nullptr : find(it->second);
+    }
+    void clear()
+    {
+        m_byAddress.clear();
+        m_bySerial.clear();
+    }
     std::size_t liveCount()
     {
         sweep();
-        return m_entries.size();
+        return m_byAddress.size();
     }
 
 private:
+    struct Entry
+    {
+        WeakObjectRef object;
+        std::uint64_t serial = 0;
+    };
+
     // Drops the entries of freed objects, so that the registry grows with the live objects only.
     void sweep()
     {
-        std::erase_if(m_entries, [](const auto &entry) { return !entry.second.get(); });
-        m_sweepAt = std::max<std::size_t>(kFirstSweep, m_entries.size() * 2);
+        std::erase_if(m_byAddress, [this](const auto &entry) {
+            if (entry.second.object.get())
+                return false;
+            m_bySerial.erase(entry.second.serial);
+            return true;
+        });
+        m_sweepAt = std::max<std::size_t>(kFirstSweep, m_byAddress.size() * 2);
     }
 
     static constexpr std::size_t kFirstSweep = 64;
-    std::unordered_map<const void *, WeakObjectRef> m_entries;
+    std::unordered_map<const void *, Entry> m_byAddress;
+    // The serial's registration, found by its address: the entry there holds the serial only
+    // while that registration lasts.
+    std::unordered_map<std::uint64_t, const void *> m_bySerial;
+    std::uint64_t m_lastSerial = 0;
     std::size_t m_sweepAt = kFirstSweep;
 };
 
@@ -164,6 +204,16 @@ TComponent *AliveComponent(const TComponent *component)
 TObject *aliveObjectAt(const void *address)
 {
     return address ? aliveRegistry().find(address) : nullptr;
+}
+
+std::uint64_t aliveSerial(TObject *object)
+{
+    return object ? aliveRegistry().add(object) : 0;
+}
+
+TObject *aliveObjectBySerial(std::uint64_t serial)
+{
+    return serial ? aliveRegistry().findSerial(serial) : nullptr;
 }
 
 void FreeAliveRegistry()

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <cstdint>
 
 namespace kiv {
 
@@ -34,9 +35,13 @@ bool SameComponent(TComponent *notified, const TComponent *component);
 void ForceComponentName(TComponent *component, const QString &name);
 
 // The live-object registry: dialogs and frames check, after a modal loop, whether an object they
-// remember still exists, and texts that carry object addresses resolve through it. A registered
-// object drops out by itself when it is freed, whatever its class: entries hold weak references,
-// so a freed object is never answered, even when a new object takes its address.
+// remember still exists, and object texts (ObjectToStr, kivsys.h) resolve through it. A
+// registered object drops out by itself when it is freed, whatever its class: entries hold weak
+// references, so a freed object is never answered.
+//
+// IsAlive and aliveObjectAt answer for an address: once a new registered object takes a freed
+// object's address, the address is alive again. Whoever must tell the new object from the old
+// keeps the serial of the registration (aliveSerial) or a weak reference, never the pointer.
 TObject *RegisterAlive(TObject *object);
 void UnregisterAlive(const TObject *object);
 bool IsAlive(const TObject *object);
@@ -44,6 +49,11 @@ TComponent *AliveComponent(const TComponent *component);
 // The registered live object at the address; nil for anything else. Never dereferences the
 // address.
 TObject *aliveObjectAt(const void *address);
+// Registers the object when it is not, and answers the serial of its registration: the same
+// while it stays registered, never given to another registration; 0 for nil.
+std::uint64_t aliveSerial(TObject *object);
+// The object of that registration while it lives; nil once it is freed or unregistered.
+TObject *aliveObjectBySerial(std::uint64_t serial);
 void FreeAliveRegistry();
 // The registered objects still alive (shut-down checks that nothing was left behind).
 std::size_t AliveObjectCount();

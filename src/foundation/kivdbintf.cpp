@@ -5,6 +5,7 @@
 #include "foundation/ttrnautosave.h"
 #include "platform/classes/tstrings.h"
 #include "platform/core/strutils.h"
+#include "platform/core/varfieldtypes.h"
 #include "platform/db/tdatasource.h"
 #include "platform/db/tfield.h"
 #include "platform/db/tnumericfield.h"
@@ -182,31 +183,7 @@ TFieldType ValueFieldType(const Variant &value, TFieldType type)
 {
     if (type != ftUnknown || value.isArray())
         return type;
-    switch (VarType(value)) {
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-        return ftInteger;
-    case varSingle:
-    case varDouble:
-    case varCurrency:
-        return ftFloat;
-    case varDate:
-        return ftDateTime;
-    case varOleStr:
-    case varString:
-    case varUString:
-        return ftString;
-    case varBoolean:
-        return ftBoolean;
-    case varInt64:
-        return ftLargeint;
-    default:
-        return ftUnknown;
-    }
+    return varFieldTypes(VarType(value)).dataItem;
 }
 
 bool DataValueEquals(IrDataValue *item, const Variant &value, TFieldType type)

@@ -80,6 +80,11 @@ public:
     virtual void Commit() = 0;
     virtual bool InTransaction() = 0;
     virtual void Rollback() = 0;
+    // Marks of a transaction scope inside an open transaction: set, keep (release) and undo
+    // (roll back to, leaving the mark set). Names are the caller's.
+    virtual void SetSavepoint(const QString &name) = 0;
+    virtual void ReleaseSavepoint(const QString &name) = 0;
+    virtual void RollbackToSavepoint(const QString &name) = 0;
 };
 
 // Declared for data sets that take the name of their connection; nothing implements it.
@@ -572,6 +577,49 @@ public:
     virtual void CancelScope() = 0;
 };
 
+class TKIVAccessObject;
+
+// The access-rights registry: may a control (or a text in a context) perform an action of a
+// kind? Controls are asked about as components; their form and context come from the control
+// layer. Every answer is "allowed" where no record says otherwise.
+class IAccessObjects : public virtual IInterface
+{
+public:
+    KIV_INTERFACE("{C3A3C8E1-4F0B-4B69-9D54-2B8E3F1A7C10}", IAccessObjects)
+    // Nil when the control has no form or no record matches.
+    virtual TKIVAccessObject *FindRecord(TComponent *control, const QString &text, int kind) = 0;
+    virtual bool IsAllowed(TComponent *control, const QString &text, int kind) = 0;
+    virtual TKIVAccessObject *FindChild(TKIVAccessObject *parent, const QString &text, int kind)
+        = 0;
+    virtual bool IsAllowedInContext(TComponent *control, const QString &text, int kind) = 0;
+    virtual bool IsAllowedByText(
+        const QString &context, const QString &text, int controlCode, int kind)
+        = 0;
+};
+
+// A control that shows, hides or disables itself by the access rights.
+class IAccessControl : public virtual IInterface
+{
+public:
+    KIV_INTERFACE("{969F7753-73FD-4DD4-AEBA-1C89AAE18881}", IAccessControl)
+    virtual void ApplyAccessRights() = 0;
+    // The access code of the control (its kind of control).
+    virtual int GetAccessKind() = 0;
+};
+
+// A client form: its identifier for the access rights and what its browser frame shows. The
+// unnamed operations of the base form are left out.
+class IXKIVClientForm : public virtual IInterface
+{
+public:
+    KIV_INTERFACE("{BCB72143-DAEE-4841-9492-5F129475F8B7}", IXKIVClientForm)
+    virtual int GetFormID() = 0;
+    // The "ID" of the current record of the navigation tree.
+    virtual int GetCurrentObjectID() = 0;
+    // The list name of the current object.
+    virtual void GetCurrentListName(QString &listName) = 0;
+};
+
 // ---- Helpers ----------------------------------------------------------------------------------
 // Every query goes through QueryObjectInterface, so a component bound to a descriptor answers the
 // descriptor's interfaces. Nothing here raises for a missing interface.
@@ -610,7 +658,8 @@ TDataSource *GetMasterSource(TDataSet *dataSet);
 // Makes the data set dispatch the event to its data links; nothing for nil.
 void SendDataEvent(TDataSet *dataSet, TDataEvent event, std::intptr_t info);
 void DataSetDataEvent(TDataSet *dataSet, TDataEvent event, std::intptr_t info);
-// The type given, or, when it is ftUnknown, the one the value suggests.
+// The type given, or, when it is ftUnknown, the coarse type the data layer binds the value as
+// (varfieldtypes.h says how it differs from VarTypeToFieldType and why).
 TFieldType ValueFieldType(const Variant &value, TFieldType type);
 // The item's type is ValueFieldType(value, type) and its value equals value (VarValuesEqual).
 bool DataValueEquals(IrDataValue *item, const Variant &value, TFieldType type);

@@ -4,6 +4,7 @@
 #include "foundation/kivlib.h"
 #include "foundation/kivsys.h"
 #include "platform/core/exceptions.h"
+#include "platform/core/fieldtypetraits.h"
 #include "platform/core/numbertext.h"
 #include "platform/db/tdataset.h"
 #include "platform/db/tdatetimefield.h"
@@ -35,16 +36,7 @@ bool isNumeric(const TField *field)
 
 bool holdsDayNumber(const TField *field)
 {
-    switch (field->DataType()) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftLargeint:
-        return true;
-    default:
-        return false;
-    }
+    return isIntegerFieldType(field->DataType());
 }
 
 TDateTime dayNumberOf(const TField *field)

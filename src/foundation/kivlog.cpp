@@ -6,7 +6,11 @@
 #include "platform/core/fileutils.h"
 #include "platform/core/format.h"
 #include "platform/core/posixfile.h"
+#include "platform/core/servicemessages.h"
 
+#include <QFile>
+
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +21,9 @@ namespace {
 
 // A day file older than this at the first write is started afresh.
 constexpr double kStaleDays = 5;
+
+// Closes the line saying why the day file was refused.
+constexpr char16_t kLogToStderr[] = u"; журнал пишется в стандартный поток ошибок";
 
 DiagnosticLog *&installedLog()
 {
@@ -34,6 +41,24 @@ TDateTime modificationTime(const struct stat &st)
 {
     return fromQDateTime(QDateTime::fromMSecsSinceEpoch(
         qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000));
+}
+
+// Why an open day file is refused; nil when it is a regular file of ours.
+const char16_t *refusalOf(const struct stat &st)
+{
+    if (!S_ISREG(st.st_mode))
+        return servicemsg::kNotAFile;
+    return st.st_uid != ::geteuid() ? servicemsg::kFileForeign : nullptr;
+}
+
+// Why a day file that did not open is refused; nil for an ordinary failure (a full disk, a folder
+// we may not write), which is swallowed.
+const char16_t *refusalOfUnopened(const QString &fileName, int openError)
+{
+    if (openError == ELOOP)
+        return servicemsg::kFileIsLink;
+    struct stat st;
+    return ::lstat(QFile::encodeName(fileName).constData(), &st) == 0 ? refusalOf(st) : nullptr;
 }
 
 bool isWordChar(QChar c)
@@ -172,18 +197,51 @@ void DiagnosticLog::fixFileName()
 
 void DiagnosticLog::append(const QString &line)
 {
+    if (m_toStandardError) {
+        writeStandardError(line);
+        return;
+    }
     // O_NONBLOCK: a FIFO at the name fails at once instead of blocking; it is refused below.
-    PosixFile file(
-        m_fileName, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    if (!file.isOpen())
+    PosixFile file(m_fileName, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (!file.isOpen()) {
+        refuse(refusalOfUnopened(m_fileName, file.openError()), line);
         return;
+    }
     struct stat st;
-    if (::fstat(file.descriptor(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::fstat(file.descriptor(), &st) != 0)
         return;
+    if (const char16_t *reason = refusalOf(st)) {
+        refuse(reason, line);
+        return;
+    }
     if (m_firstWrite - modificationTime(st) >= kStaleDays && ::ftruncate(file.descriptor(), 0) != 0)
         return;
     file.writeAll((line + u'\n').toUtf8());
     file.close();
+}
+
+void DiagnosticLog::refuse(const char16_t *reason, const QString &line)
+{
+    if (!reason)
+        return; // an ordinary failure: logging never disturbs the caller
+    m_toStandardError = true;
+    writeStandardError(servicemsg::text(reason).arg(m_fileName) + QString::fromUtf16(kLogToStderr));
+    writeStandardError(line);
+}
+
+void DiagnosticLog::writeStandardError(const QString &line)
+{
+    const QByteArray bytes = (line + u'\n').toUtf8();
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n
+            = ::write(STDERR_FILENO, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += n;
+    }
 }
 
 QString DiagnosticLog::recordLine(

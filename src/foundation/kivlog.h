@@ -14,7 +14,9 @@ class IrParams;
 // in the user's own cache folder. The name is fixed at the first write of the process; a file
 // last modified 5 days or more before that write is started afresh, otherwise appended to, so
 // the processes of one day share it. The file is opened and closed for every record, created
-// owner-only and never through a symbolic link. Passwords are masked before a record is written.
+// owner-only and never through a symbolic link. A day file that is a link, not a regular file or
+// another user's is refused: from then on the records go to standard error, after one line that
+// says why. Passwords are masked before a record is written.
 class DiagnosticLog
 {
 public:
@@ -38,10 +40,14 @@ public:
 private:
     void fixFileName();
     void append(const QString &line);
+    // With a reason, switches the log to standard error; without one, drops the line.
+    void refuse(const char16_t *reason, const QString &line);
+    static void writeStandardError(const QString &line);
 
     std::function<QString()> m_folder;
     QString m_fileName = QStringLiteral(" ");
     TDateTime m_firstWrite = 0;
+    bool m_toStandardError = false;
 };
 
 // Installs a log for the lifetime of the object and restores the previous one after.

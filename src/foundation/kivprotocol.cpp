@@ -24,7 +24,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr char16_t kNoProtocolFile[] = u"Не задано имя файла протокола объектов";
+constexpr char16_t kPartialRecord[]
+    = u"Файл протокола объектов \"%1\" повреждён: его размер (%2 байт) не кратен записи (%3 байт)";
 constexpr char16_t kDestroyWithoutCreate[] = u"Уничтожение объекта без его Create. Тип: ";
 constexpr char16_t kReportHead[] = u"Всего классов: %1. Из них не совпададает Create/Destroy: %2";
 
@@ -98,11 +99,29 @@ void insertProtRec(TypedFile &file, const TProtRec &rec)
         file.Write(moved.toBytes());
 }
 
+// The file holds whole records only: a torn tail would otherwise vanish at the next insertion.
+void checkWholeRecords(const TypedFile &file)
+{
+    const qint64 bytes = file.byteSize();
+    if (bytes % TProtRec::kSize != 0) {
+        throw EInOutError(
+            QString::fromUtf16(kPartialRecord).arg(file.fileName()).arg(bytes).arg(TProtRec::kSize),
+            EINVAL);
+    }
+}
+
+// The protocol file is never opened through a symbolic link and must be the user's own.
+void openProtocol(TypedFile &file, FileAccess access)
+{
+    file.Reset(access);
+    checkWholeRecords(file);
+}
+
 // Counts one event of the object's class; answers whether the class had a record before.
 bool countEvent(const TObject *object, std::int32_t TProtRec::*counter)
 {
-    TypedFile file(protocolFileName(), TProtRec::kSize);
-    file.Reset(FileAccess::ReadWrite);
+    TypedFile file(protocolFileName(), TProtRec::kSize, TypedFile::Safety::Private);
+    openProtocol(file, FileAccess::ReadWrite);
     const QByteArray name = recordName(object);
     if (std::optional<TProtRec> rec = findProtRec(file, name)) {
         ++((*rec).*counter);
@@ -155,7 +174,7 @@ void OpenProtocolFile(bool Recreate, int Mode, const QString &FileName)
     if (!FileName.isEmpty())
         name = FileName;
     if (name.isEmpty())
-        throw EInOutError(QString::fromUtf16(kNoProtocolFile), ENOENT);
+        return; // nothing named: recording stays off
     switch (Mode) {
     case 1:
         name = IncludeTrailingPathDelimiter(logFolder()) + ExtractFileName(name);
@@ -169,21 +188,30 @@ void OpenProtocolFile(bool Recreate, int Mode, const QString &FileName)
     default:
         break;
     }
-    if (Recreate || !QFileInfo::exists(name)) {
-        TypedFile file(name, TProtRec::kSize);
+    TypedFile file(name, TProtRec::kSize, TypedFile::Safety::Private);
+    // A link counts as existing, dangling or not, so that the checked open refuses it.
+    const QFileInfo entry(name);
+    if (!Recreate && (entry.exists() || entry.isSymLink()))
+        openProtocol(file, FileAccess::Read);
+    else
         file.Rewrite();
-        file.Close();
-    }
+    file.Close();
+}
+
+void CloseProtocolFile()
+{
+    protocolFileName().clear();
 }
 
 void ProtocolCreate(const TObject *Obj)
 {
-    countEvent(Obj, &TProtRec::Created);
+    if (!protocolFileName().isEmpty())
+        countEvent(Obj, &TProtRec::Created);
 }
 
 void ProtocolDestroy(const TObject *Obj)
 {
-    if (!countEvent(Obj, &TProtRec::Destroyed))
+    if (!protocolFileName().isEmpty() && !countEvent(Obj, &TProtRec::Destroyed))
         ShowMessage(
             QString::fromUtf16(kDestroyWithoutCreate) + (Obj ? Obj->ClassName() : QString()));
 }
@@ -204,8 +232,8 @@ QString FormatProtRecLine(const QString &Prefix, const TProtRec &Rec)
 
 void WriteProtocolReport(const QString &ProtFileName, const QString &TextFileName)
 {
-    TypedFile protocol(ProtFileName, TProtRec::kSize);
-    protocol.Reset(FileAccess::Read);
+    TypedFile protocol(ProtFileName, TProtRec::kSize, TypedFile::Safety::Private);
+    openProtocol(protocol, FileAccess::Read);
     const std::vector<TProtRec> recs = readProtRecsFrom(protocol, 0);
     protocol.Close();
 
@@ -225,7 +253,8 @@ void WriteProtocolReport(const QString &ProtFileName, const QString &TextFileNam
     for (const TProtRec &rec : recs)
         addLine(FormatProtRecLine(prefix, rec));
 
-    PosixFile out(TextFileName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC);
+    // Never written through a link planted at the name.
+    PosixFile out(TextFileName, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW);
     if (!out.isOpen())
         raiseFileError<EInOutError>(servicemsg::kFileCreate, TextFileName, out.openError());
     out.writeAll(text);

@@ -35,16 +35,24 @@ QString ProtocolFileName();
 
 // Mode 1 puts the file's name in the user's private temporary folder, 2 in the program's folder,
 // 3 in the current folder; any other mode uses the name as it stands. An empty name keeps the
-// earlier one; with none at all the call raises EInOutError. Recreate (or a missing file) leaves
-// an empty file.
+// earlier one; with none at all nothing happens and recording stays off. Recreate (or a missing
+// file) leaves an empty file.
+//
+// A protocol file is never opened through a symbolic link, is created owner-only and must be a
+// regular file of this user; one whose size is not a whole number of records raises EInOutError
+// naming it. These checks hold for every opening, the report's included.
 void OpenProtocolFile(bool Recreate, int Mode, const QString &FileName);
+// Forgets the name: recording is off until the next OpenProtocolFile with a name.
+void CloseProtocolFile();
 
-// One creation or destruction of the object's class (the empty name for nil). A destruction of a
-// class never seen created is counted and reported with a plain message.
+// One creation or destruction of the object's class (the empty name for nil); nothing while no
+// protocol file is named. A destruction of a class never seen created is counted and reported
+// with a plain message.
 void ProtocolCreate(const TObject *Obj);
 void ProtocolDestroy(const TObject *Obj);
 
-// The account of a protocol file as single-byte text, replacing the text file.
+// The account of a protocol file as single-byte text, replacing the text file (never through a
+// symbolic link).
 void WriteProtocolReport(const QString &ProtFileName, const QString &TextFileName);
 
 // Text cut or padded with blanks to exactly width characters.

@@ -352,20 +352,20 @@ void FreeInterfacedComponent(IInterface *&intf)
 
 QString ObjectToStr(TObject *object)
 {
-    RegisterAlive(object);
-    return PointerToStr(object);
+    return QString::number(aliveSerial(object));
 }
 
 QString PointerToStr(const void *pointer)
 {
+    if (TObject *object = aliveObjectAt(pointer))
+        return ObjectToStr(object);
     return QString::number(reinterpret_cast<std::uintptr_t>(pointer));
 }
 
 TObject *StrToObject(const QString &text)
 {
-    const std::int64_t address = StrToInt64(text);
-    return address > 0 ? aliveObjectAt(reinterpret_cast<const void *>(std::uintptr_t(address)))
-                       : nullptr;
+    const std::int64_t serial = StrToInt64(text);
+    return serial > 0 ? aliveObjectBySerial(std::uint64_t(serial)) : nullptr;
 }
 
 void *StrToPointer(const QString &text)

@@ -258,10 +258,13 @@ template<class I> void FreeInterfacedComponent(I *&intf)
     FreeInterfacedComponent(plain);
 }
 
-// Objects travel in texts as their decimal address. ObjectToStr registers the object with the
-// live-object registry (kivco.h); StrToObject and StrToPointer resolve a text only through that
-// registry and answer nil for an address that holds no registered live object, so that a text
-// never leads to a freed or forged address. A text that is not a number raises EConvertError.
+// Objects travel in texts as a decimal number: the serial of their registration with the
+// live-object registry (kivco.h), which ObjectToStr makes when needed ("0" for nil). The text
+// belongs to the object, not to its address: once the object is freed, StrToObject and
+// StrToPointer answer nil for it, even when a new object lives at the same address. The texts
+// stay valid within the process only. PointerToStr gives a registered live object's text, and
+// the decimal address of any other pointer, which resolves to nil. A text that is not a number
+// raises EConvertError.
 QString ObjectToStr(TObject *object);
 QString PointerToStr(const void *pointer);
 TObject *StrToObject(const QString &text);
@@ -345,6 +348,8 @@ Variant VarElement(const Variant &v, int position);
 // equals "").
 bool VarArraysEqual(const Variant &a, const Variant &b);
 bool VarValuesEqual(const Variant &a, const Variant &b);
+// The field type that holds every value of the type code (varfieldtypes.h says how it differs
+// from ValueFieldType and why).
 TFieldType VarTypeToFieldType(TVarType type);
 
 // ---- Dates, lists, files ----------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "platform/core/numbertext.h"
 #include "platform/core/streamfile.h"
 #include "platform/core/valuemessages.h"
+#include "platform/core/varfieldtypes.h"
 #include "platform/db/tdataset.h"
 #include "platform/db/tfield.h"
 
@@ -139,34 +140,7 @@ bool VarValuesEqual(const Variant &a, const Variant &b)
 
 TFieldType VarTypeToFieldType(TVarType type)
 {
-    switch (type & varTypeMask) {
-    case varSmallint:
-    case varShortInt:
-    case varByte:
-        return ftSmallint;
-    case varInteger:
-    case varWord:
-        return ftInteger;
-    case varSingle:
-    case varDouble:
-    case varLongWord:
-    case varQWord:
-        return ftFloat;
-    case varCurrency:
-        return ftBCD;
-    case varDate:
-        return ftDateTime;
-    case varOleStr:
-    case varString:
-    case varUString:
-        return ftString;
-    case varBoolean:
-        return ftBoolean;
-    case varInt64:
-        return ftLargeint;
-    default:
-        return ftUnknown;
-    }
+    return varFieldTypes(type & varTypeMask).holding;
 }
 
 // ---- Dates, lists, files ----------------------------------------------------------------------

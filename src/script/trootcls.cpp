@@ -137,7 +137,7 @@ HRESULT TRootCls::QueryInterface(const InterfaceId &id, void **object)
 {
     if (&id == &IDispatchLike::iid()) {
         if (!m_dispatch)
-            m_dispatch = std::make_unique<TClsDsp>(this);
+            m_dispatch = TClsDsp::OfRoot(this);
         *object = static_cast<IDispatchLike *>(m_dispatch.get());
         return S_OK;
     }
@@ -265,6 +265,23 @@ ICls *TRootCls::DeclareClass(IInterface *context, const QString &name)
             owner = cls;
     }
     return FindOrDeclareCls(name, owner);
+}
+
+std::shared_ptr<IDispatchLike> TRootCls::DispatchOf(TObject *object)
+{
+    if (!object)
+        return nullptr;
+    return TClsDsp::OfObject(object, RegisterNativeClass(object->ClassType()));
+}
+
+IEntryItem *TRootCls::AddProcEntry(const TClsProcEntry &)
+{
+    throw Exception(QStringLiteral("AddProc(...,TClsProcEntry"));
+}
+
+IEntryItem *TRootCls::AddObjProcEntry(const TClsObjProcEntry &)
+{
+    throw Exception(QStringLiteral("AddProc(...,TClsObjProcEntry"));
 }
 
 void TRootCls::RegisterEventPackage(const ClassInfo *packageClass)

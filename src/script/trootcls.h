@@ -44,6 +44,11 @@ public:
         const TClsObjProc &setter) override;
     ICls *FindClassDesc(const QString &name) override;
     ICls *DeclareClass(IInterface *context, const QString &name) override;
+    std::shared_ptr<IDispatchLike> DispatchOf(TObject *object) override;
+    void ReservedOperation1(TObject *) override { }
+    void ReservedOperation2(TObject *) override { }
+    IEntryItem *AddProcEntry(const TClsProcEntry &entry) override;
+    IEntryItem *AddObjProcEntry(const TClsObjProcEntry &entry) override;
     void RegisterEventPackage(const ClassInfo *packageClass) override;
     const ClassInfo *NativeClassOf(const QString &name) override;
 
@@ -58,7 +63,7 @@ private:
     ICompItem *addIndexedProp(const QString &name, int indexCount, const TNativeCallback &getter,
         const TNativeCallback &setter);
 
-    std::unique_ptr<TClsDsp> m_dispatch;
+    std::shared_ptr<TClsDsp> m_dispatch;
 };
 
 // The root class of the running model; nil outside InitDeclarationModel .. the end of the root

@@ -42,6 +42,7 @@ TEST(RootEnvContract, InterfacesKeepTheirGuids)
         {IrSetupFr::iid(), "{B292E6D1-10F5-4FDC-BBAC-A8C462C8A7E2}"},
         {IrMultiSelect::iid(), "{B61434A7-64F6-452F-BACE-DFE87DF7FB79}"},
         {IDispatchLike::iid(), "{00020400-0000-0000-C000-000000000046}"},
+        {IClsIntf::iid(), "{C16A7EE4-37DA-4CB4-BBC4-8804DC3A4758}"},
     };
     for (const Case &c : cases)
         EXPECT_STREQ(c.id.guid, c.guid) << c.id.name;

@@ -10,6 +10,8 @@
 #include "foundation/tcostringlist.h"
 #include "foundation/titemlist.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
 #include <vector>
@@ -263,22 +265,71 @@ TEST_F(KivCoAlive, ComponentsAndUnregistering)
     EXPECT_EQ(AliveComponent(component), nullptr);
 }
 
+// Freed objects' addresses go to the next objects (in builds without the sanitizer's quarantine),
+// so only what belongs to an object tells it from a newer one at its address: its text and the
+// serial of its registration.
 TEST_F(KivCoAlive, ManyFreedObjectsLeaveNoStaleAnswers)
 {
-    std::vector<TObject *> freed;
+    struct Kept
+    {
+        TObject *object;
+        QString text;
+        std::uint64_t serial;
+        bool live;
+    };
+    std::vector<Kept> kept;
     for (int i = 0; i < 300; ++i) {
         TObject *object = TCoObject::Create();
         RegisterAlive(object);
-        freed.push_back(object);
-        if (i % 3 != 0)
+        kept.push_back({object, ObjectToStr(object), aliveSerial(object), i % 3 == 0});
+        if (!kept.back().live)
             object->Free();
     }
-    for (int i = 0; i < 300; ++i) {
+    const auto liveAt = [&kept](const TObject *address) {
+        return std::any_of(kept.begin(), kept.end(),
+            [address](const Kept &k) { return k.live && k.object == address; });
+    };
+    for (std::size_t i = 0; i < kept.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(IsAlive(freed[i]), i % 3 == 0);
-        if (i % 3 == 0)
-            freed[i]->Free();
+        const Kept &k = kept[i];
+        EXPECT_EQ(StrToObject(k.text), k.live ? k.object : nullptr);
+        EXPECT_EQ(aliveObjectBySerial(k.serial), k.live ? k.object : nullptr);
+        // An address answers for whichever registered object lives there now.
+        EXPECT_EQ(IsAlive(k.object), liveAt(k.object));
     }
+    for (Kept &k : kept) {
+        if (!k.live)
+            continue;
+        k.object->Free();
+        k.live = false;
+        EXPECT_EQ(StrToObject(k.text), nullptr);
+    }
+}
+
+TEST_F(KivCoAlive, ARegistrationKeepsItsSerialUntilItEnds)
+{
+    TPlain *component = TPlain::Create(nullptr);
+    const std::uint64_t serial = aliveSerial(component);
+    EXPECT_NE(serial, 0u);
+    EXPECT_EQ(aliveSerial(component), serial);
+    RegisterAlive(component);
+    EXPECT_EQ(aliveSerial(component), serial);
+    EXPECT_EQ(aliveObjectBySerial(serial), component);
+
+    UnregisterAlive(component);
+    EXPECT_EQ(aliveObjectBySerial(serial), nullptr);
+    const std::uint64_t again = aliveSerial(component); // a new registration
+    EXPECT_GT(again, serial);
+    EXPECT_EQ(aliveObjectBySerial(again), component);
+    EXPECT_EQ(aliveObjectBySerial(serial), nullptr);
+
+    FreeAliveRegistry();
+    EXPECT_EQ(aliveObjectBySerial(again), nullptr);
+    EXPECT_GT(aliveSerial(component), again); // serials are never given twice
+    component->Free();
+
+    EXPECT_EQ(aliveSerial(nullptr), 0u);
+    EXPECT_EQ(aliveObjectBySerial(0), nullptr);
 }
 
 } // namespace

@@ -7,9 +7,11 @@
 #include <QFile>
 
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace kiv {
 using namespace Qt::StringLiterals;
@@ -38,7 +40,96 @@ bool isSymbolicLink(const QString &name)
     return ::lstat(QFile::encodeName(name).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
+// Standard error goes to a file for the object's lifetime; text() gives what was written.
+class CapturedStandardError
+{
+public:
+    explicit CapturedStandardError(const QString &file)
+        : m_file(file)
+        , m_saved(::dup(STDERR_FILENO))
+    {
+        const int fd
+            = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, STDERR_FILENO);
+        ::close(fd);
+    }
+    ~CapturedStandardError() { restore(); }
+    QString text()
+    {
+        restore();
+        return QString::fromUtf8(readFileBytes(m_file));
+    }
+
+private:
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(std::exchange(m_saved, -1));
+    }
+
+    QString m_file;
+    int m_saved;
+};
+
+bool isRegularFile(const QString &name)
+{
+    struct stat st
+    { };
+    return ::lstat(QFile::encodeName(name).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 using DiagnosticLogTest = LogFixture;
+
+TEST_F(DiagnosticLogTest, aRefusedDayFileSendsTheLogToStandardErrorWithOneLineWhy)
+{
+    const QString victim = m_dir.filePath(u"victim"_s);
+    const struct
+    {
+        const char *name;
+        std::function<void()> plant; // puts something at the day file's name
+        const char16_t *reason;
+        bool needsRoot;
+    } rows[] = {
+        {"another user's file",
+            [&] {
+                writeFileBytes(logFile(), "foreign\n");
+                ASSERT_EQ(::chown(QFile::encodeName(logFile()).constData(), 65534, 65534), 0);
+            },
+            u"Файл \"%1\" принадлежит другому пользователю", true},
+        {"a symbolic link",
+            [&] {
+                ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(),
+                              QFile::encodeName(logFile()).constData()),
+                    0);
+            },
+            u"Файл \"%1\" является символической ссылкой", false},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(logFile()).constData(), 0600), 0); },
+            u"\"%1\" не является обычным файлом", false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.needsRoot && ::geteuid() != 0)
+            continue;
+        writeFileBytes(victim, "keep me\n");
+        row.plant();
+        DiagnosticLog log([this] { return m_dir.filePath(u"logs"_s); });
+        CapturedStandardError captured(m_dir.filePath(u"stderr.txt"_s));
+        log.writeRecord(u"первая"_s, u"A"_s, 0, 0);
+        log.writeRecord(u"вторая"_s, u"B"_s, 36, 7);
+        EXPECT_EQ(captured.text(),
+            QString::fromUtf16(row.reason).arg(logFile())
+                + u"; журнал пишется в стандартный поток ошибок\n"
+                  u"#%1. 03.03.2024 10:15:30.123 : A : первая (0 -> 0)\n"
+                  u"#%1. 03.03.2024 10:15:30.123 : B : вторая (36 -> 7)\n"_s.arg(processId()));
+        EXPECT_EQ(readFileBytes(victim), "keep me\n");
+        if (isRegularFile(logFile())) {
+            EXPECT_EQ(readFileBytes(logFile()), "foreign\n");
+        }
+        ASSERT_EQ(::unlink(QFile::encodeName(logFile()).constData()), 0);
+    }
+}
 
 TEST_F(DiagnosticLogTest, recordGoesToTheDayFileInItsFormat)
 {
@@ -134,6 +225,20 @@ TEST_F(DiagnosticLogTest, theProcessLogLivesInTheUsersOwnCacheFolder)
     EXPECT_TRUE(FileExists(expected));
     EXPECT_EQ(modeOf(expected), 0600u);
     EXPECT_EQ(modeOf(m_dir.filePath(u"cache/kiv"_s)), 0700u);
+}
+
+TEST_F(DiagnosticLogTest, anExistingCacheFolderOpenToOthersIsClosed)
+{
+    const QString folder = m_dir.filePath(u"cache/kiv"_s);
+    ASSERT_TRUE(ForceDirectories(folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+    const QByteArray saved = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.filePath(u"cache"_s)));
+    DiagnosticLog process(logFolder);
+    process.writeRecord(u"x"_s, u"y"_s, 0, 0);
+    qputenv("XDG_CACHE_HOME", saved);
+    EXPECT_EQ(modeOf(folder), 0700u);
+    EXPECT_TRUE(FileExists(m_dir.filePath(u"cache/kiv/KIVLog03.Log"_s)));
 }
 
 TEST_F(DiagnosticLogTest, debugTextsAreLoggedOnlyOnceSwitchedOn)

@@ -118,11 +118,15 @@ TEST_F(KivSysObjectTexts, ATextResolvesWhileItsObjectLives)
 {
     TComponent *component = TCaptioned::Create(nullptr);
     const QString text = ObjectToStr(component);
-    EXPECT_EQ(text, QString::number(reinterpret_cast<quintptr>(static_cast<TObject *>(component))));
+    EXPECT_EQ(text, QString::number(aliveSerial(component)));
+    EXPECT_EQ(ObjectToStr(component), text); // a key: the same text every time
+    EXPECT_EQ(PointerToStr(component), text);
     EXPECT_EQ(StrToObject(text), component);
     EXPECT_EQ(StrToPointer(text), static_cast<void *>(static_cast<TObject *>(component)));
+    EXPECT_TRUE(IsValidIdent(u"LU_"_s + text)); // texts name components
     component->Free();
     EXPECT_EQ(StrToObject(text), nullptr);
+    EXPECT_EQ(ObjectToStr(nullptr), u"0"_s);
 }
 
 TEST_F(KivSysObjectTexts, AddressesThatNoRegisteredObjectHoldsAreNil)

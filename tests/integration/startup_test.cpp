@@ -1,4 +1,6 @@
 #include "app/tstartup.h"
+#include "data/completeconnectiontext.h"
+#include "data/tconndesclist.h"
 #include "data/tprogressitem.h"
 #include "env/trootenv.h"
 #include "foundation/kivco.h"
@@ -176,6 +178,11 @@ TEST_F(CoreStartup, StartsAndShutsDownTwiceInOneProcessLeavingNothingBehind)
         EXPECT_EQ(g_libraries, (QStringList {u"Std"_s, u"DataSets"_s}));
         PushProgress(u"Загрузка"_s, 10);
         EXPECT_TRUE(ProgressEnabled());
+        // The data layer's process-wide lists, which the shut-down frees or forgets.
+        const QString completed = u"Database=kiv;Persist Security Info=True;User ID=ivanov"_s;
+        ConnDescList()->ForceConn(u"MAIN"_s);
+        AddCompletedConnectionText(completed);
+        ASSERT_EQ(CompleteConnectionText(u"Database=kiv"_s), completed);
 
         // DEBUG=Y sends the debug texts to the log; a box nobody can answer is logged.
         EXPECT_TRUE(IsDebugLogging());
@@ -190,6 +197,7 @@ TEST_F(CoreStartup, StartsAndShutsDownTwiceInOneProcessLeavingNothingBehind)
         EXPECT_EQ(FindClsByName(u"Float"_s), nullptr);
         EXPECT_FALSE(IsDebugLogging());
         EXPECT_FALSE(ProgressEnabled());
+        EXPECT_EQ(CompleteConnectionText(u"Database=kiv"_s), u"Database=kiv"_s);
         EXPECT_EQ(AliveObjectCount(), 0u);
         MessageBox(u"После остановки"_s, u"Вопрос"_s, MB_YESNO);
         EXPECT_FALSE(logText().contains(u"После остановки"_s));

@@ -1,6 +1,8 @@
 #include "support/fakeclsroot.h"
 
 #include "platform/classes/classinfo.h"
+#include "platform/classes/tobject.h"
+#include "platform/core/exceptions.h"
 
 namespace kiv::scripttest {
 
@@ -43,6 +45,15 @@ HRESULT FakeDispatch::QueryInterface(const InterfaceId &, void **obj)
 {
     *obj = nullptr;
     return E_NOINTERFACE;
+}
+
+Variant FakeDispatch::invoke(const QString &name, std::span<const Variant> args)
+{
+    QStringList line {name};
+    for (const Variant &arg : args)
+        line.append(arg.toString());
+    calls.append(line.join(u" "_s));
+    return answer ? answer(name, args) : Variant(name);
 }
 
 FakeClsRoot::FakeClsRoot(bool withDispatch)
@@ -130,6 +141,36 @@ ICls *FakeClsRoot::DeclareClass(IInterface *context, const QString &name)
 {
     log.append(u"DeclareClass "_s + name + (context ? u" context"_s : u" nil"_s));
     return nullptr;
+}
+
+std::shared_ptr<IDispatchLike> FakeClsRoot::DispatchOf(TObject *object)
+{
+    log.append(u"DispatchOf "_s + (object ? describe(object->ClassType()) : u"nil"_s));
+    if (!object)
+        return nullptr;
+    return std::shared_ptr<IDispatchLike>(std::shared_ptr<void>(), &dispatch);
+}
+
+void FakeClsRoot::ReservedOperation1(TObject *)
+{
+    log.append(u"ReservedOperation1"_s);
+}
+
+void FakeClsRoot::ReservedOperation2(TObject *)
+{
+    log.append(u"ReservedOperation2"_s);
+}
+
+IEntryItem *FakeClsRoot::AddProcEntry(const TClsProcEntry &entry)
+{
+    log.append(u"AddProcEntry "_s + entry.Name);
+    throw Exception(u"AddProc(...,TClsProcEntry"_s);
+}
+
+IEntryItem *FakeClsRoot::AddObjProcEntry(const TClsObjProcEntry &entry)
+{
+    log.append(u"AddObjProcEntry "_s + entry.Name);
+    throw Exception(u"AddProc(...,TClsObjProcEntry"_s);
 }
 
 void FakeClsRoot::RegisterEventPackage(const ClassInfo *packageClass)

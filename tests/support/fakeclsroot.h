@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace kiv::scripttest {
 
 // An item handed back by the fake host, so that tests see what a registration answers.
@@ -20,12 +22,17 @@ public:
     QString caption;
 };
 
-// The late-bound view of the fake host: answers every call with the routine's name.
+// The late-bound view of the fake host: answers every call with the routine's name, or with
+// what `answer` says when a test sets it (which may raise). Each call is logged as the name
+// followed by its arguments' texts.
 class FakeDispatch : public IDispatchLike
 {
 public:
     HRESULT QueryInterface(const InterfaceId &, void **obj) override;
-    Variant invoke(const QString &name, std::span<const Variant>) override { return name; }
+    Variant invoke(const QString &name, std::span<const Variant> args) override;
+
+    std::function<Variant(const QString &name, std::span<const Variant> args)> answer;
+    QStringList calls;
 };
 
 // A script host that logs each call as one line ("AddProc X [0 1]") and answers `answer` (nil
@@ -55,6 +62,13 @@ public:
         const TClsObjProc &setter) override;
     ICls *FindClassDesc(const QString &name) override;
     ICls *DeclareClass(IInterface *context, const QString &name) override;
+    // Logs the object's class; answers the host's own view for any object, nil for nil.
+    std::shared_ptr<IDispatchLike> DispatchOf(TObject *object) override;
+    void ReservedOperation1(TObject *) override;
+    void ReservedOperation2(TObject *) override;
+    // Raise as the real host does.
+    IEntryItem *AddProcEntry(const TClsProcEntry &entry) override;
+    IEntryItem *AddObjProcEntry(const TClsObjProcEntry &entry) override;
     void RegisterEventPackage(const ClassInfo *packageClass) override;
     const ClassInfo *NativeClassOf(const QString &name) override;
 

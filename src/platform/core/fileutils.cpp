@@ -260,6 +260,9 @@ QString ensurePrivateFolder(const QString &dir)
         throw EInOutError(servicemsg::text(servicemsg::kNotAFolder).arg(dir), ENOTDIR);
     if (st.st_uid != ::geteuid())
         throw EInOutError(servicemsg::text(servicemsg::kFolderForeign).arg(dir), EPERM);
+    // A folder of ours left open to others (an older version, a copied home) is closed again.
+    if ((st.st_mode & 077) != 0 && ::chmod(native.constData(), st.st_mode & 0700) != 0)
+        raiseFileError<EInOutError>(servicemsg::kFolderTighten, dir, errno);
     return closed(dir);
 }
 

@@ -63,7 +63,8 @@ QString temporaryFolder();
 // skipped, never opened.
 QString createUniqueFile(const QString &folder, const QString &prefix, const QString &extension);
 // Creates the folder owner-only when missing; refuses a symbolic link, a non-folder and a folder
-// owned by another user. Returns the folder closed with "/".
+// owned by another user; takes group and other rights off an existing one. Returns the folder
+// closed with "/".
 QString ensurePrivateFolder(const QString &dir);
 // The program's per-user folders (XDG configuration and cache), created owner-only, closed
 // with "/".

@@ -15,10 +15,15 @@ inline constexpr char16_t kReadBeyondEnd[] = u"Чтение за концом ф
 inline constexpr char16_t kFileNotOpen[] = u"Файл \"%1\" не открыт";
 inline constexpr char16_t kRecordSize[]
     = u"Запись из %1 байт не подходит к файлу \"%2\" с записями по %3 байт";
+inline constexpr char16_t kFileIsLink[] = u"Файл \"%1\" является символической ссылкой";
+inline constexpr char16_t kFileForeign[] = u"Файл \"%1\" принадлежит другому пользователю";
+inline constexpr char16_t kNotAFile[] = u"\"%1\" не является обычным файлом";
 inline constexpr char16_t kFolderCreate[] = u"Не удалось создать папку \"%1\": %2";
 inline constexpr char16_t kFolderIsLink[] = u"Папка \"%1\" является символической ссылкой";
 inline constexpr char16_t kFolderForeign[] = u"Папка \"%1\" принадлежит другому пользователю";
 inline constexpr char16_t kNotAFolder[] = u"\"%1\" не является папкой";
+inline constexpr char16_t kFolderTighten[]
+    = u"Не удалось закрыть папку \"%1\" для других пользователей: %2";
 inline constexpr char16_t kUniqueFile[] = u"Не удалось создать уникальный файл в папке \"%1\": %2";
 // Read verbatim by callers that recognise a failed start.
 inline constexpr char16_t kExecuteFailed[] = u"Failed to execute \"%1\", error code: %2";

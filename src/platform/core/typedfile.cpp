@@ -10,19 +10,38 @@
 
 namespace kiv {
 
-TypedFile::TypedFile(const QString &fileName, qsizetype recordSize)
+TypedFile::TypedFile(const QString &fileName, qsizetype recordSize, Safety safety)
     : m_fileName(fileName)
     , m_recordSize(recordSize)
+    , m_safety(safety)
 { }
 
 TypedFile::~TypedFile() = default;
 
 void TypedFile::open(int flags)
 {
-    auto file = std::make_unique<PosixFile>(m_fileName, flags);
+    const bool isPrivate = m_safety == Safety::Private;
+    // O_NONBLOCK: a FIFO planted at the name fails the checks instead of blocking the open.
+    auto file = std::make_unique<PosixFile>(
+        m_fileName, isPrivate ? flags | O_NOFOLLOW | O_NONBLOCK : flags, isPrivate ? 0600 : 0666);
+    if (!file->isOpen() && isPrivate && file->openError() == ELOOP)
+        throw EInOutError(servicemsg::text(servicemsg::kFileIsLink).arg(m_fileName), ELOOP);
     if (!file->isOpen())
         raiseFileError<EInOutError>(servicemsg::kFileOpen, m_fileName, file->openError());
+    if (isPrivate)
+        checkPrivate(*file);
     m_file = std::move(file);
+}
+
+void TypedFile::checkPrivate(const PosixFile &file) const
+{
+    struct stat st;
+    if (::fstat(file.descriptor(), &st) != 0)
+        raiseFileError<EInOutError>(servicemsg::kFileOpen, m_fileName, errno);
+    if (!S_ISREG(st.st_mode))
+        throw EInOutError(servicemsg::text(servicemsg::kNotAFile).arg(m_fileName), EINVAL);
+    if (st.st_uid != ::geteuid())
+        throw EInOutError(servicemsg::text(servicemsg::kFileForeign).arg(m_fileName), EPERM);
 }
 
 void TypedFile::Reset(FileAccess access)
@@ -33,7 +52,14 @@ void TypedFile::Reset(FileAccess access)
 
 void TypedFile::Rewrite()
 {
-    open(O_RDWR | O_CREAT | O_TRUNC);
+    if (m_safety == Safety::Plain) {
+        open(O_RDWR | O_CREAT | O_TRUNC);
+        return;
+    }
+    // Truncated only once the file has passed the checks.
+    open(O_RDWR | O_CREAT);
+    if (::ftruncate(m_file->descriptor(), 0) != 0)
+        raiseFileError<EInOutError>(servicemsg::kFileWrite, m_fileName, errno);
 }
 
 void TypedFile::Close()
@@ -51,10 +77,15 @@ PosixFile &TypedFile::file() const
 
 qint64 TypedFile::FileSize() const
 {
+    return byteSize() / m_recordSize;
+}
+
+qint64 TypedFile::byteSize() const
+{
     struct stat st;
     if (::fstat(file().descriptor(), &st) != 0)
         raiseFileError<EInOutError>(servicemsg::kFileRead, m_fileName, errno);
-    return st.st_size / m_recordSize;
+    return st.st_size;
 }
 
 qint64 TypedFile::FilePos() const

@@ -19,7 +19,11 @@ public:
     // The run-time library's number for a read past the end of a typed file.
     static constexpr int kReadBeyondEnd = 100;
 
-    TypedFile(const QString &fileName, qsizetype recordSize);
+    // Private: the file is never opened through a symbolic link, is created owner-only (0600)
+    // and must be a regular file of this user; Rewrite checks before it empties the file.
+    enum class Safety { Plain, Private };
+
+    TypedFile(const QString &fileName, qsizetype recordSize, Safety safety = Safety::Plain);
     ~TypedFile();
 
     const QString &fileName() const { return m_fileName; }
@@ -27,13 +31,15 @@ public:
 
     // Opens the existing file at record 0.
     void Reset(FileAccess access = FileAccess::ReadWrite);
-    // Creates the file, or empties an existing one.
+    // Creates the file, or empties an existing one (never a refused one).
     void Rewrite();
     void Close();
     bool isOpen() const { return m_file != nullptr; }
 
     // Whole records; a partial record at the end does not count.
     qint64 FileSize() const;
+    // Bytes, a partial record included.
+    qint64 byteSize() const;
     qint64 FilePos() const;
     bool Eof() const;
     void Seek(qint64 record);
@@ -43,10 +49,12 @@ public:
 
 private:
     void open(int flags);
+    void checkPrivate(const PosixFile &file) const;
     PosixFile &file() const;
 
     QString m_fileName;
     qsizetype m_recordSize;
+    Safety m_safety;
     std::unique_ptr<PosixFile> m_file;
 };
 

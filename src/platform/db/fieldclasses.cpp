@@ -1,6 +1,7 @@
 #include "platform/db/fieldclasses.h"
 
 #include "platform/classes/classregistry.h"
+#include "platform/core/fieldtypetraits.h"
 #include "platform/db/tbcdfield.h"
 #include "platform/db/tblobfield.h"
 #include "platform/db/tbooleanfield.h"
@@ -58,16 +59,6 @@ const ClassInfo *defaultFieldClass(TFieldType type)
         return TBytesField::classInfo();
     case ftVarBytes:
         return TVarBytesField::classInfo();
-    case ftBlob:
-    case ftTypedBinary:
-    case ftOraBlob:
-    case ftParadoxOle:
-    case ftDBaseOle:
-        return TBlobField::classInfo();
-    case ftMemo:
-    case ftFmtMemo:
-    case ftOraClob:
-        return TMemoField::classInfo();
     case ftWideMemo:
         return TWideMemoField::classInfo();
     case ftGraphic:
@@ -75,8 +66,14 @@ const ClassInfo *defaultFieldClass(TFieldType type)
     case ftVariant:
         return TVariantField::classInfo();
     default:
-        return nullptr;
+        break;
     }
+    // Every other large object is a plain blob or memo.
+    const TFieldTypeTraits &traits = fieldTypeTraits(type);
+    if (!traits.blob)
+        return nullptr;
+    return traits.category == TFieldCategory::Bytes ? TBlobField::classInfo()
+                                                    : TMemoField::classInfo();
 }
 
 QString fieldTypeName(TFieldType type)

@@ -30,64 +30,11 @@ std::uint32_t storeKindWidth(TStoreKind kind)
 
 bool storeKindOf(TFieldType type, TStoreKind &kind)
 {
-    switch (type) {
-    case ftBoolean:
-        kind = TStoreKind::Bool;
-        return true;
-    case ftSmallint:
-        kind = TStoreKind::Int16;
-        return true;
-    case ftWord:
-        kind = TStoreKind::UInt16;
-        return true;
-    case ftInteger:
-    case ftAutoInc:
-        kind = TStoreKind::Int32;
-        return true;
-    case ftLargeint:
-        kind = TStoreKind::Int64;
-        return true;
-    case ftFloat:
-        kind = TStoreKind::Double;
-        return true;
-    case ftCurrency:
-    case ftBCD:
-        kind = TStoreKind::Currency;
-        return true;
-    case ftDate:
-    case ftTime:
-    case ftDateTime:
-    case ftTimeStamp:
-        kind = TStoreKind::DateTime;
-        return true;
-    case ftString:
-    case ftFixedChar:
-    case ftWideString:
-    case ftFixedWideChar:
-    case ftMemo:
-    case ftFmtMemo:
-    case ftWideMemo:
-    case ftOraClob:
-    case ftGuid:
-    case ftFMTBcd: // the server's exact text
-        kind = TStoreKind::Text;
-        return true;
-    case ftBytes:
-    case ftVarBytes:
-    case ftBlob:
-    case ftGraphic:
-    case ftParadoxOle:
-    case ftDBaseOle:
-    case ftTypedBinary:
-    case ftOraBlob:
-        kind = TStoreKind::Bytes;
-        return true;
-    case ftVariant:
-        kind = TStoreKind::Variant;
-        return true;
-    default:
+    const TFieldTypeTraits &traits = fieldTypeTraits(type);
+    if (traits.category == TFieldCategory::None)
         return false;
-    }
+    kind = traits.store;
+    return true;
 }
 
 bool isVariableKind(TStoreKind kind)

@@ -1,28 +1,12 @@
 #pragma once
 
-#include "platform/core/fieldtype.h"
+#include "platform/core/fieldtypetraits.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace kiv {
-
-// How one column keeps its values in a record: fixed-width kinds inline, texts, bytes and
-// Variants as a reference into the record arena.
-enum class TStoreKind : std::uint8_t {
-    Bool,
-    Int16,
-    UInt16,
-    Int32,
-    Int64,
-    Double,
-    Currency, // Currency::raw()
-    DateTime, // TDateTime
-    Text, // UTF-16 in the arena
-    Bytes, // bytes in the arena
-    Variant, // an index into the arena's Variant pool
-};
 
 // The kind that keeps values of a field type; false for types no field can hold (cursors, ADT,
 // arrays, references, nested data sets, interfaces).

@@ -1,6 +1,8 @@
 #include "platform/db/tparam.h"
 
+#include "platform/core/fieldtypetraits.h"
 #include "platform/core/stream.h"
+#include "platform/core/varfieldtypes.h"
 #include "platform/db/tfield.h"
 
 namespace kiv {
@@ -23,38 +25,10 @@ void TParam::describe(ClassBuilder<TParam> &c)
 TFieldType VarTypeToDataType(const Variant &value)
 {
     if (value.isArray())
-        return VarType(value) == varByte ? ftBlob : ftUnknown;
-    switch (VarType(value)) {
-    case varSmallint:
-    case varShortInt:
-    case varByte:
-        return ftSmallint;
-    case varWord:
-        return ftWord;
-    case varInteger:
-        return ftInteger;
-    case varLongWord:
-    case varInt64:
-    case varQWord:
-        return ftLargeint;
-    case varSingle:
-    case varDouble:
-        return ftFloat;
-    case varCurrency:
-        return ftCurrency;
-    case varDate:
-        return ftDateTime;
-    case varBoolean:
-        return ftBoolean;
-    case varString:
-    case varOleStr:
-    case varUString:
-        return value.isText() ? ftString : ftUnknown;
-    case varVariant:
-        return ftVariant;
-    default:
-        return ftUnknown;
-    }
+        return (VarType(value) & varTypeMask) == varByte ? ftBlob : ftUnknown;
+    const TFieldType type = varFieldTypes(VarType(value)).param;
+    // A method travels as a string Variant but is no text.
+    return type == ftString && !value.isText() ? ftUnknown : type;
 }
 
 void TParam::SetDataType(TFieldType type)
@@ -149,34 +123,28 @@ void TParam::LoadFromStream(TStream *stream, TFieldType blobType)
 
 int TParam::GetDataSize() const
 {
-    switch (m_dataType) {
-    case ftBoolean:
-        return 2;
-    case ftSmallint:
-    case ftWord:
-        return 2;
-    case ftInteger:
-    case ftAutoInc:
-        return 4;
-    case ftLargeint:
-    case ftFloat:
-    case ftCurrency:
-    case ftBCD:
-    case ftDate:
-    case ftTime:
-    case ftDateTime:
-    case ftTimeStamp:
-        return 8;
-    case ftBytes:
-    case ftVarBytes:
-    case ftBlob:
-    case ftGraphic:
-    case ftTypedBinary:
-    case ftOraBlob:
-        return int(AsBlob().size());
-    default:
+    const TFieldTypeTraits &traits = fieldTypeTraits(m_dataType);
+    if (traits.category == TFieldCategory::None)
         return int(AsString().size());
+    switch (traits.store) {
+    case TStoreKind::Bool: // a 16-bit Boolean, as the parameter buffer keeps it
+    case TStoreKind::Int16:
+    case TStoreKind::UInt16:
+        return 2;
+    case TStoreKind::Int32:
+        return 4;
+    case TStoreKind::Int64:
+    case TStoreKind::Double:
+    case TStoreKind::Currency:
+    case TStoreKind::DateTime:
+        return 8;
+    case TStoreKind::Bytes:
+        return int(AsBlob().size());
+    case TStoreKind::Text:
+    case TStoreKind::Variant:
+        break;
     }
+    return int(AsString().size());
 }
 
 void TParam::Assign(TPersistent *source)

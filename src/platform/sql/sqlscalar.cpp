@@ -2,6 +2,7 @@
 
 #include "platform/core/datetimetext.h"
 #include "platform/core/exceptions.h"
+#include "platform/core/fieldtypetraits.h"
 #include "platform/core/strutils.h"
 #include "platform/sql/sqlmessages.h"
 
@@ -26,6 +27,13 @@ QByteArray bytesOf(const SqlParam &param)
     if (value.isText())
         return checkSqlText(value.textRef(), param.name).toUtf8();
     refuseKind(value);
+}
+
+SqlScalar::Kind dateKindOf(TFieldType type)
+{
+    if (type == ftDate)
+        return SqlScalar::Kind::Date;
+    return type == ftTime ? SqlScalar::Kind::Time : SqlScalar::Kind::DateTime;
 }
 
 } // namespace
@@ -59,38 +67,30 @@ SqlScalar SqlScalar::fromParam(const SqlParam &param)
         s.m_float = value;
         return s;
     };
-    switch (param.dataType) {
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftLargeint:
+    switch (fieldTypeTraits(param.dataType).category) {
+    case TFieldCategory::Integer:
         return integer(v.toInt64());
-    case ftFloat:
+    case TFieldCategory::Float:
         return floating(Kind::Float, v.toDouble());
-    case ftCurrency:
-    case ftBCD:
+    case TFieldCategory::Money:
         s.m_kind = Kind::Money;
         s.m_int = v.toCurrency().raw();
         return s;
-    case ftBoolean:
+    case TFieldCategory::Boolean:
         s.m_kind = Kind::Boolean;
         s.m_int = v.toBool() ? 1 : 0;
         return s;
-    case ftDate:
-        return floating(Kind::Date, v.toDateTime());
-    case ftTime:
-        return floating(Kind::Time, v.toDateTime());
-    case ftDateTime:
-    case ftTimeStamp:
-        return floating(Kind::DateTime, v.toDateTime());
-    default:
-        break;
-    }
-    if (isBytesFieldType(param.dataType)) {
+    case TFieldCategory::DateTime:
+        return floating(dateKindOf(param.dataType), v.toDateTime());
+    case TFieldCategory::Bytes:
         s.m_kind = Kind::Bytes;
         s.m_bytes = bytesOf(param);
         return s;
+    case TFieldCategory::None:
+    case TFieldCategory::Decimal:
+    case TFieldCategory::Text:
+    case TFieldCategory::Variant:
+        break; // by the value's own type
     }
     switch (v.type()) {
     case varBoolean:
@@ -187,23 +187,6 @@ QByteArray sqlCurrencyText(Currency value)
     text += '.';
     text += QByteArray::number(qulonglong(magnitude % 10000)).rightJustified(4, '0');
     return text;
-}
-
-bool isBytesFieldType(TFieldType type)
-{
-    switch (type) {
-    case ftBytes:
-    case ftVarBytes:
-    case ftBlob:
-    case ftGraphic:
-    case ftParadoxOle:
-    case ftDBaseOle:
-    case ftTypedBinary:
-    case ftOraBlob:
-        return true;
-    default:
-        return false;
-    }
 }
 
 } // namespace kiv

@@ -69,7 +69,4 @@ const QString &checkSqlText(const QString &text, const QString &parameterName = 
 QByteArray sqlFloatText(double value); // 17 significant digits; "NaN", "Infinity", "-Infinity"
 QByteArray sqlCurrencyText(Currency value); // "-12.3400"
 
-// The field types whose values are bytes.
-bool isBytesFieldType(TFieldType type);
-
 } // namespace kiv

@@ -1,6 +1,7 @@
 #include "platform/sql/sqlvaluetext.h"
 
 #include "platform/core/exceptions.h"
+#include "platform/core/fieldtypetraits.h"
 #include "platform/sql/sqlmessages.h"
 #include "platform/sql/sqlscalar.h"
 
@@ -141,25 +142,17 @@ TDateTime withTime(TDateTime date, std::int64_t msec)
 
 const char16_t *kindName(TFieldType type)
 {
-    switch (type) {
-    case ftBoolean:
+    switch (fieldTypeTraits(type).category) {
+    case TFieldCategory::Boolean:
         return u"логическое значение";
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftLargeint:
+    case TFieldCategory::Integer:
         return u"целое число";
-    case ftCurrency:
-    case ftBCD:
+    case TFieldCategory::Money:
         return u"денежная сумма";
-    case ftDate:
-        return u"дата";
-    case ftTime:
-        return u"время";
-    case ftDateTime:
-    case ftTimeStamp:
-        return u"дата и время";
+    case TFieldCategory::DateTime:
+        if (type == ftDate)
+            return u"дата";
+        return type == ftTime ? u"время" : u"дата и время";
     default:
         return u"число";
     }
@@ -299,20 +292,16 @@ Variant sqlValueToVariant(TFieldType type, SqlValue value)
     if (value.isNull())
         return Null();
     const std::string_view text = value.view();
-    if (isBytesFieldType(type))
+    switch (fieldTypeTraits(type).category) {
+    case TFieldCategory::Bytes:
         return VarArrayFromBytes(QByteArray(value.data, qsizetype(value.size)));
-    switch (type) {
-    case ftBoolean: {
+    case TFieldCategory::Boolean: {
         bool b = false;
         if (!parseSqlBoolean(text, b))
             badText(type, text);
         return Variant(b);
     }
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftLargeint: {
+    case TFieldCategory::Integer: {
         std::int64_t i = 0;
         if (!parseSqlInteger(text, i))
             badText(type, text);
@@ -321,24 +310,20 @@ Variant sqlValueToVariant(TFieldType type, SqlValue value)
             return Variant(int(i));
         return Variant(static_cast<long long>(i));
     }
-    case ftFloat:
-    case ftFMTBcd: {
+    case TFieldCategory::Float:
+    case TFieldCategory::Decimal: {
         double d = 0;
         if (!parseSqlFloat(text, d))
             badText(type, text);
         return Variant(d);
     }
-    case ftCurrency:
-    case ftBCD: {
+    case TFieldCategory::Money: {
         Currency c;
         if (!parseSqlCurrency(text, c))
             badText(type, text);
         return Variant(c);
     }
-    case ftDate:
-    case ftTime:
-    case ftDateTime:
-    case ftTimeStamp:
+    case TFieldCategory::DateTime:
         return dateVariant(type, text);
     default:
         return Variant(QString::fromUtf8(value.data, qsizetype(value.size)));

@@ -1,6 +1,7 @@
 #include "platform/sql/tdsrpccall.h"
 
 #include "platform/core/exceptions.h"
+#include "platform/core/fieldtypetraits.h"
 #include "platform/sql/sqlmessages.h"
 #include "platform/sql/sqlscalar.h"
 #include "platform/sql/sqlvaluetext.h"
@@ -69,31 +70,24 @@ Declared declaredByKind(const Variant &value)
 
 Declared declaredOf(const SqlParam &param)
 {
-    switch (param.dataType) {
-    case ftUnknown:
+    if (param.dataType == ftUnknown)
         return declaredByKind(param.value);
-    case ftSmallint:
-    case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-        return Declared::Int;
-    case ftLargeint:
-        return Declared::BigInt;
-    case ftFloat:
-    case ftFMTBcd:
+    switch (fieldTypeTraits(param.dataType).category) {
+    case TFieldCategory::Integer:
+        return param.dataType == ftLargeint ? Declared::BigInt : Declared::Int;
+    case TFieldCategory::Float:
+    case TFieldCategory::Decimal:
         return Declared::Float;
-    case ftCurrency:
-    case ftBCD:
+    case TFieldCategory::Money:
         return Declared::Money;
-    case ftBoolean:
+    case TFieldCategory::Boolean:
         return Declared::Bit;
-    case ftDate:
-    case ftTime:
-    case ftDateTime:
-    case ftTimeStamp:
+    case TFieldCategory::DateTime:
         return Declared::DateTime;
+    case TFieldCategory::Bytes:
+        return Declared::VarBinary;
     default:
-        return isBytesFieldType(param.dataType) ? Declared::VarBinary : Declared::NVarChar;
+        return Declared::NVarChar;
     }
 }
 

@@ -289,6 +289,23 @@ TEST_F(FilesTest, privateFolderRefusesLinksAndForeignFolders)
     }
 }
 
+TEST_F(FilesTest, privateFolderTakesTheRightsOfOthersOff)
+{
+    const struct
+    {
+        mode_t before;
+        mode_t after;
+    } rows[] = {{0777, 0700}, {0755, 0700}, {0750, 0700}, {0705, 0700}, {0700, 0700}, {0500, 0500}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.before);
+        const QString dir = path(u"open%1"_s.arg(r.before, 0, 8));
+        ASSERT_TRUE(CreateDir(dir));
+        ASSERT_EQ(::chmod(QFile::encodeName(dir).constData(), r.before), 0);
+        EXPECT_EQ(ensurePrivateFolder(dir), dir + u'/');
+        EXPECT_EQ(modeOf(dir) & 0777, r.after);
+    }
+}
+
 TEST_F(FilesTest, userFoldersAreCreatedOwnerOnly)
 {
     const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");

@@ -148,6 +148,51 @@ TEST_F(Parameters, ValuesSetTheirTypesAndNullReadsAsZero)
     EXPECT_EQ(VarTypeToDataType(Null()), ftUnknown);
 }
 
+// An untyped parameter keeps what the value is: its integer width and sign as far as a signed
+// field holds them, and currency as currency (the data layer's coarser typing differs on purpose).
+TEST(ParameterTyping, aValueGivesTheTypeThatKeepsItsWidthAndSign)
+{
+    const struct
+    {
+        const char *name;
+        Variant value;
+        TFieldType type;
+    } rows[] = {
+        {"shortint", Variant(static_cast<signed char>(-1)), ftSmallint},
+        {"byte", Variant(static_cast<unsigned char>(255)), ftSmallint},
+        {"smallint", Variant(short(-2)), ftSmallint},
+        {"word", Variant(static_cast<unsigned short>(65535)), ftWord},
+        {"integer", Variant(-3), ftInteger},
+        {"longword", Variant(4294967295u), ftLargeint},
+        {"int64", Variant(-4LL), ftLargeint},
+        {"qword", Variant(5ULL), ftLargeint},
+        {"single", Variant(1.5f), ftFloat},
+        {"double", Variant(2.5), ftFloat},
+        {"currency", Variant(Currency::fromRaw(15)), ftCurrency},
+        {"boolean", Variant(true), ftBoolean},
+        {"text", Variant(QStringLiteral("x")), ftString},
+        {"array of integers", VarArrayOf({1, 2}), ftUnknown},
+        {"empty", Variant(), ftUnknown},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(VarTypeToDataType(row.value), row.type);
+    }
+}
+
+// The array flag once hid the element type, so bytes left an untyped parameter untyped.
+TEST(ParameterTyping, aByteArrayMakesAnUntypedParameterABlob)
+{
+    EXPECT_EQ(VarTypeToDataType(VarArrayFromBytes(QByteArray("\x01z"))), ftBlob);
+    OwnedPtr<TParams> params(TParams::Create(nullptr));
+    TParam *param = params->CreateParam(ftUnknown, QStringLiteral("P"), ptInput);
+    const QByteArray bytes = QByteArray::fromHex("00ff6162");
+    param->SetValue(VarArrayFromBytes(bytes));
+    EXPECT_EQ(param->DataType(), ftBlob);
+    EXPECT_EQ(param->GetDataSize(), 4);
+    EXPECT_EQ(param->AsBlob(), bytes);
+}
+
 TEST_F(Parameters, ListsCopyAndCompareByName)
 {
     m_params->ParseSQL(QStringLiteral(":a :b"), true);

@@ -1,4 +1,12 @@
+#include "platform/core/fieldtypetraits.h"
+#include "platform/db/fieldclasses.h"
+#include "platform/db/recordlayout.h"
+#include "platform/db/tbinaryfield.h"
+#include "platform/db/tblobfield.h"
+#include "platform/db/tparams.h"
 #include "platform/sql/pgtypes.h"
+#include "platform/sql/sqlscalar.h"
+#include "platform/sql/sqlvaluetext.h"
 #include "platform/sql/tdstypes.h"
 #include "sqltesting.h"
 
@@ -127,6 +135,46 @@ TEST(TdsTypes, serverTypesMapToFieldTypes)
         EXPECT_EQ(column.fieldType, c.fieldType);
         EXPECT_EQ(column.size, c.size);
         EXPECT_EQ(column.serverTypeName, QString::fromLatin1(c.name));
+    }
+}
+
+// Each layer asks the one table which field types hold bytes; the parameter size once left out
+// ftParadoxOle and ftDBaseOle, which the record store and the SQL layer kept as bytes.
+TEST(FieldTypeGroups, everyLayerAgreesWhichTypesAreBytes)
+{
+    const QByteArray bytes = QByteArray::fromHex("00ff6162");
+    for (int ordinal = ftUnknown; ordinal <= ftWideMemo; ++ordinal) {
+        const auto type = TFieldType(ordinal);
+        SCOPED_TRACE(fieldTypeName(type).toStdString());
+        TStoreKind kind {};
+        const bool stored = storeKindOf(type, kind);
+        const ClassInfo *fieldClass = defaultFieldClass(type);
+        EXPECT_EQ(stored, fieldClass != nullptr);
+        const bool isBytes = stored && kind == TStoreKind::Bytes;
+        const bool binaryClass = fieldClass && fieldClass->inheritsFrom(TBinaryField::classInfo())
+            && !fieldClass->inheritsFrom(TMemoField::classInfo());
+        EXPECT_EQ(binaryClass, isBytes);
+        EXPECT_EQ(fieldClass && fieldClass->inheritsFrom(TBlobField::classInfo()),
+            fieldTypeTraits(type).blob);
+
+        OwnedPtr<TParams> params(TParams::Create(nullptr));
+        TParam *param = params->CreateParam(type, u"P"_s, ptInput);
+        param->SetValue(VarArrayFromBytes(bytes));
+        if (isBytes) {
+            EXPECT_EQ(param->GetDataSize(), bytes.size());
+            const SqlScalar scalar = SqlScalar::fromParam({VarArrayFromBytes(bytes), type});
+            EXPECT_EQ(scalar.kind(), SqlScalar::Kind::Bytes);
+            EXPECT_EQ(scalar.bytes(), bytes);
+            EXPECT_EQ(
+                VarArrayToBytes(sqlValueToVariant(type, {bytes.constData(), bytes.size()})), bytes);
+        } else {
+            EXPECT_NE(SqlScalar::fromParam({Variant(1), type}).kind(), SqlScalar::Kind::Bytes);
+            try {
+                EXPECT_FALSE(sqlValueToVariant(type, {"1", 1}).isArray());
+            } catch (const EDatabaseError &) {
+                // "1" is no date: refused, and certainly not read as bytes
+            }
+        }
     }
 }
 

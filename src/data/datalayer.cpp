@@ -1,0 +1,20 @@
+#include "data/datalayer.h"
+
+#include "data/completeconnectiontext.h"
+#include "data/settingsstore.h"
+#include "data/tconndesclist.h"
+#include "data/tkivaliaslist.h"
+#include "data/tprogressitem.h"
+
+namespace kiv {
+
+void DoneDataLayer()
+{
+    ClearAliasLists();
+    ClearSettingsDataSets();
+    ClearCompletedConnectionTexts();
+    DoneConnDescList();
+    DoneProgressStack();
+}
+
+} // namespace kiv

@@ -1,0 +1,161 @@
+#include "data/tkivaccessobjects.h"
+
+#include "foundation/kivsys.h"
+#include "platform/classes/tcomponent.h"
+
+namespace kiv {
+
+namespace {
+
+TAccessControlHook &hook()
+{
+    static TAccessControlHook installed;
+    return installed;
+}
+
+TComponent *formOf(TComponent *control)
+{
+    return control && hook().formOf ? hook().formOf(control) : nullptr;
+}
+
+} // namespace
+
+void SetAccessControlHook(TAccessControlHook installed)
+{
+    hook() = std::move(installed);
+}
+
+const TAccessControlHook &AccessControlHook()
+{
+    return hook();
+}
+
+void TKIVAccessObjects::describe(ClassBuilder<TKIVAccessObjects> &c)
+{
+    c.implements<IAccessObjects>();
+}
+
+TKIVAccessObjects::~TKIVAccessObjects() = default;
+
+TKIVAccessObject *TKIVAccessObjects::AddRecord(std::unique_ptr<TKIVAccessObject> record)
+{
+    m_records.push_back(std::move(record));
+    return m_records.back().get();
+}
+
+TKIVAccessObject *TKIVAccessObjects::first(
+    const std::function<bool(const TKIVAccessObject &)> &test) const
+{
+    for (const auto &record : m_records) {
+        if (test(*record))
+            return record.get();
+    }
+    return nullptr;
+}
+
+TKIVAccessObject *TKIVAccessObjects::FindRecord(TComponent *control, const QString &text, int kind)
+{
+    TComponent *form = formOf(control);
+    if (!form)
+        return nullptr;
+    const int formId = FormIDOf(form);
+    const int code = ControlCodeOf(control);
+    return first([&](const TKIVAccessObject &r) {
+        return r.Matches(text) && r.FormID == formId && r.ControlCode == code && r.Kind == kind;
+    });
+}
+
+bool TKIVAccessObjects::IsAllowed(TComponent *control, const QString &text, int kind)
+{
+    const TKIVAccessObject *record = FindRecord(control, text, kind);
+    return !record || record->Allowed;
+}
+
+TKIVAccessObject *TKIVAccessObjects::FindChild(
+    TKIVAccessObject *parent, const QString &text, int kind)
+{
+    if (!parent)
+        return nullptr;
+    return first([&](const TKIVAccessObject &r) {
+        return r.ParentID == parent->ID && r.Kind == kind && r.Matches(text);
+    });
+}
+
+bool TKIVAccessObjects::IsAllowedInContext(TComponent *control, const QString &text, int kind)
+{
+    TComponent *form = formOf(control);
+    if (!form || !hook().parentCaptionOf)
+        return true;
+    const QString context = hook().parentCaptionOf(control);
+    if (context.isEmpty())
+        return true;
+    const int formId = FormIDOf(form);
+    const int code = ControlCodeOf(control);
+    const TKIVAccessObject *contextRecord = first([&](const TKIVAccessObject &r) {
+        return r.Matches(context) && r.FormID == formId && r.ControlCode == code;
+    });
+    if (!contextRecord)
+        return true;
+    const TKIVAccessObject *record = first([&](const TKIVAccessObject &r) {
+        return r.Matches(text) && r.FormID == formId && r.Kind == kind
+            && IsBelow(contextRecord, &r);
+    });
+    return !record || record->Allowed;
+}
+
+bool TKIVAccessObjects::IsAllowedByText(
+    const QString &context, const QString &text, int controlCode, int kind)
+{
+    if (context.isEmpty())
+        return true;
+    const TKIVAccessObject *contextRecord = first([&](const TKIVAccessObject &r) {
+        return r.Matches(context) && r.ControlCode == controlCode;
+    });
+    if (!contextRecord)
+        return true;
+    const TKIVAccessObject *record = first([&](const TKIVAccessObject &r) {
+        return r.Matches(text) && r.Kind == kind && IsBelow(contextRecord, &r);
+    });
+    return !record || record->Allowed;
+}
+
+bool TKIVAccessObjects::IsBelow(const TKIVAccessObject *upper, const TKIVAccessObject *lower) const
+{
+    return isBelow(upper, lower, RecordCount());
+}
+
+// `depth` bounds the walk: records whose parents form a cycle end it instead of recursing forever.
+bool TKIVAccessObjects::isBelow(
+    const TKIVAccessObject *upper, const TKIVAccessObject *lower, int depth) const
+{
+    if (!upper || !lower || depth < 0)
+        return false;
+    if (lower->ParentID == upper->ID)
+        return true;
+    for (const auto &record : m_records) {
+        if (record->ParentID == upper->ID && record.get() != upper
+            && isBelow(record.get(), lower, depth - 1))
+            return true;
+    }
+    return false;
+}
+
+int FormIDOf(TComponent *form)
+{
+    auto *client = form ? QueryObjectInterface<IXKIVClientForm>(form) : nullptr;
+    return client ? client->GetFormID() : 0;
+}
+
+int ControlCodeOf(TComponent *control)
+{
+    auto *access = control ? QueryObjectInterface<IAccessControl>(control) : nullptr;
+    return access ? access->GetAccessKind() : 0;
+}
+
+std::vector<const ClassInfo *> &AccessContainerClasses()
+{
+    static std::vector<const ClassInfo *> classes;
+    return classes;
+}
+
+} // namespace kiv

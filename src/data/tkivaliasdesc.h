@@ -1,0 +1,16 @@
+#pragma once
+
+#include "data/taliasdesc.h"
+
+namespace kiv {
+
+// The item class of the program's alias list.
+class TKIVAliasDesc : public TAliasDesc
+{
+    KIV_CLASS(TKIVAliasDesc, TAliasDesc)
+
+protected:
+    using TAliasDesc::TAliasDesc;
+};
+
+} // namespace kiv
