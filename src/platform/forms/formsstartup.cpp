@@ -20,6 +20,7 @@
 #include "platform/forms/tcustompanel.h"
 #include "platform/forms/tcustomradiogroup.h"
 #include "platform/forms/tdatamodule.h"
+#include "platform/forms/tdialogs.h"
 #include "platform/forms/timage.h"
 #include "platform/forms/timagelist.h"
 #include "platform/forms/tmaskedit.h"
@@ -63,7 +64,10 @@ std::initializer_list<const ClassInfo *> formsClasses()
         TSpeedButton::classInfo(), TShape::classInfo(), TBevel::classInfo(), TImage::classInfo(),
         TPaintBox::classInfo(), TSplitter::classInfo(), TScrollBar::classInfo(),
         TProgressBar::classInfo(), TScrollBox::classInfo(), TCalendar::classInfo(),
-        TImageList::classInfo(), TTimer::classInfo()};
+        TImageList::classInfo(), TTimer::classInfo(),
+        // Common dialogs.
+        TOpenDialog::classInfo(), TSaveDialog::classInfo(), TColorDialog::classInfo(),
+        TFontDialog::classInfo(), TFindDialog::classInfo(), TReplaceDialog::classInfo()};
     return classes;
 }
 

@@ -1,0 +1,89 @@
+#include "platform/forms/messagedialogform.h"
+
+#include "platform/forms/formstypes.h"
+#include "platform/forms/tapplication.h"
+#include "platform/forms/tbuttoncontrol.h"
+#include "platform/forms/tcustomform.h"
+#include "platform/forms/tcustomlabel.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace kiv {
+
+namespace {
+
+constexpr int kMargin = 8;
+constexpr int kButtonWidth = 75;
+constexpr int kButtonHeight = 25;
+constexpr int kButtonGap = 6;
+
+// Indexed by TMsgDlgBtn: the names scripts find the buttons by.
+constexpr const char *kMessageButtonNames[] = {"Yes", "No", "OK", "Cancel", "Abort", "Retry",
+    "Ignore", "All", "NoToAll", "YesToAll", "Help", "Close"};
+
+TMsgDlgBtn messagedialogform_pick(
+    TMsgDlgButtons buttons, std::initializer_list<TMsgDlgBtn> order, TMsgDlgBtn fallback)
+{
+    for (TMsgDlgBtn member : order) {
+        if (buttons.contains(member))
+            return member;
+    }
+    return fallback;
+}
+
+} // namespace
+
+TForm *CreateMessageDialog(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons)
+{
+    // A dialog without buttons could not be closed but through the title bar.
+    if (buttons.isEmpty())
+        buttons.include(mbOK);
+    TForm *form = TCustomForm::CreateNew<TForm>(Application());
+    try {
+        form->SetBorderStyle(TFormBorderStyle::bsDialog);
+        form->SetPosition(poScreenCenter);
+        form->SetCaption(messageDialogCaption(type));
+
+        TLabel *message = TLabel::Create(form);
+        message->SetName(QStringLiteral("Message"));
+        message->SetParent(form);
+        message->SetCaption(text);
+        message->SetLeft(kMargin);
+        message->SetTop(kMargin);
+
+        std::vector<TMsgDlgBtn> members;
+        for (int i = 0; i <= int(mbClose); ++i) {
+            if (buttons.contains(TMsgDlgBtn(i)))
+                members.push_back(TMsgDlgBtn(i));
+        }
+        const TMsgDlgBtn preferred
+            = messagedialogform_pick(buttons, {mbYes, mbOK}, members.front());
+        const TMsgDlgBtn escape = messagedialogform_pick(buttons, {mbCancel, mbNo, mbOK}, mbClose);
+        const int buttonsWidth
+            = int(members.size()) * kButtonWidth + int(members.size() - 1) * kButtonGap;
+        const int clientWidth = std::max(message->Width(), buttonsWidth) + 2 * kMargin;
+        const int buttonsTop = message->Top() + message->Height() + 2 * kMargin;
+        form->SetClientWidth(clientWidth);
+        form->SetClientHeight(buttonsTop + kButtonHeight + kMargin);
+
+        int left = (clientWidth - buttonsWidth) / 2;
+        for (TMsgDlgBtn member : members) {
+            TButton *button = TButton::Create(form);
+            button->SetName(QString::fromLatin1(kMessageButtonNames[int(member)]));
+            button->SetParent(form);
+            button->SetCaption(messageButtonCaption(member));
+            button->SetModalResult(messageButtonResult(member));
+            button->SetBounds(left, buttonsTop, kButtonWidth, kButtonHeight);
+            button->SetDefault(member == preferred);
+            button->SetCancel(member == escape);
+            left += kButtonWidth + kButtonGap;
+        }
+    } catch (...) {
+        form->Free();
+        throw;
+    }
+    return form;
+}
+
+} // namespace kiv
