@@ -1,6 +1,7 @@
 #include "support/answeringpresenter.h"
 
-#include <QObject>
+#include "platform/ui/exceptionboundary.h"
+
 #include <QTimer>
 
 namespace kiv {
@@ -42,13 +43,16 @@ public:
             close();
         // The sink may free this session: nothing of it is touched after the call.
         const FindDialogSink sink = m_sink;
-        sink(event);
+        guardEntryPoint([&] { sink(event); });
     }
 
     // A scripted request: delivered from the event loop, after Execute has returned.
     void post(const FindDialogEvent &event)
     {
-        QTimer::singleShot(0, m_guard.get(), [this, event] { send(event); });
+        QTimer::singleShot(0, [alive = std::weak_ptr<bool>(m_alive), this, event] {
+            if (alive.lock())
+                send(event);
+        });
     }
 
     const FindDialogRequest &request() const { return m_request; }
@@ -62,7 +66,7 @@ private:
     FindDialogSink m_sink;
     bool m_shown = true;
     // Posted requests die with the session.
-    std::unique_ptr<QObject> m_guard = std::make_unique<QObject>();
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 AnsweringPresenter::AnsweringPresenter(std::deque<Answer> answers)
