@@ -1,4 +1,5 @@
 #include "platform/classes/tstrings.h"
+#include "platform/classes/twriter.h"
 #include "platform/forms/finddialogwindow.h"
 #include "platform/forms/messagedialogform.h"
 #include "platform/forms/tapplication.h"
@@ -12,6 +13,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
@@ -384,6 +386,63 @@ TEST_F(Dialogs, createMessageDialogGivesAFormNotShownWhoseButtonsEndShowModal)
     OwnedPtr<TForm> empty(CreateMessageDialog(u"Без кнопок"_s, mtCustom, {}));
     EXPECT_EQ(empty->Caption(), savedName);
     EXPECT_NE(empty->FindComponent(u"OK"_s), nullptr);
+}
+
+// The common dialogs as a stored form has them read, bind their handlers and write back as
+// they were.
+TEST(DialogNames, aFormWithTheCommonDialogsReadsAndWritesBackByteForByte)
+{
+    QFile file(QStringLiteral(KIV_FORMS_TEST_DATA "/dialogs.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    RegisterClasses<TDialogsProbeForm>();
+    OwnedPtr<TDialogsProbeForm> form = readForm<TDialogsProbeForm>(text);
+    auto *open = dynamic_cast<TOpenDialog *>(form->FindComponent(u"OpenDialog1"_s));
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->Filter(), u"Текст|*.txt|Все файлы|*.*"_s);
+    EXPECT_EQ(open->FilterIndex(), 2);
+    EXPECT_EQ(open->Options(),
+        (TOpenOptions {ofHideReadOnly, ofAllowMultiSelect, ofFileMustExist, ofEnableSizing}));
+    auto *save = dynamic_cast<TSaveDialog *>(form->FindComponent(u"SaveDialog1"_s));
+    ASSERT_NE(save, nullptr);
+    EXPECT_TRUE(save->Options().contains(ofViewDetail));
+    auto *colour = dynamic_cast<TColorDialog *>(form->FindComponent(u"ColorDialog1"_s));
+    ASSERT_NE(colour, nullptr);
+    EXPECT_EQ(colour->Color(), clNavy);
+    EXPECT_EQ(colour->CustomColors()->Count(), 2);
+    auto *font = dynamic_cast<TFontDialog *>(form->FindComponent(u"FontDialog1"_s));
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->Font()->Name(), u"Arial"_s);
+    EXPECT_EQ(font->MaxFontSize(), 48);
+    auto *replace = dynamic_cast<TReplaceDialog *>(form->FindComponent(u"ReplaceDialog1"_s));
+    ASSERT_NE(replace, nullptr);
+    EXPECT_EQ(replace->ReplaceText(), u"new"_s);
+
+    TStringStream output;
+    TWriter writer(&output, sofText);
+    writer.WriteRootComponent(form.get());
+    const QString written = output.DataString();
+    const QStringList want = text.split(u"\r\n"_s);
+    const QStringList got = written.split(u"\r\n"_s);
+    for (qsizetype i = 0; i < std::min(want.size(), got.size()); ++i) {
+        if (want[i] != got[i]) {
+            ADD_FAILURE() << "line " << i + 1 << ": want '" << want[i].toStdString() << "' got '"
+                          << got[i].toStdString() << "'";
+            break;
+        }
+    }
+    EXPECT_EQ(written, text);
+
+    // The bound handlers run.
+    AnsweringPresenter presenter({u"/tmp/x.txt"_s, QStringList {u"a"_s, u"b"_s}});
+    const ScopedMessagePresenter scope(presenter);
+    EXPECT_TRUE(open->Execute());
+    EXPECT_TRUE(replace->Execute());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->log, (QStringList {u"show OpenDialog1"_s, u"close OpenDialog1"_s,
+                             u"replace a -> b"_s}));
+    replace->CloseDialog();
+
 }
 
 // The widget presenter's dialogs, built and never shown.
