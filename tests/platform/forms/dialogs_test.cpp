@@ -422,27 +422,21 @@ TEST(DialogNames, aFormWithTheCommonDialogsReadsAndWritesBackByteForByte)
     TWriter writer(&output, sofText);
     writer.WriteRootComponent(form.get());
     const QString written = output.DataString();
-    const QStringList want = text.split(u"\r\n"_s);
-    const QStringList got = written.split(u"\r\n"_s);
-    for (qsizetype i = 0; i < std::min(want.size(), got.size()); ++i) {
-        if (want[i] != got[i]) {
-            ADD_FAILURE() << "line " << i + 1 << ": want '" << want[i].toStdString() << "' got '"
-                          << got[i].toStdString() << "'";
-            break;
-        }
-    }
+    // Line by line first, so that a failure names the line.
+    EXPECT_EQ(written.split(u"\r\n"_s), text.split(u"\r\n"_s));
     EXPECT_EQ(written, text);
 
     // The bound handlers run.
     AnsweringPresenter presenter({u"/tmp/x.txt"_s, QStringList {u"a"_s, u"b"_s}});
     const ScopedMessagePresenter scope(presenter);
+    const QString folder = QDir::currentPath();
     EXPECT_TRUE(open->Execute());
+    QDir::setCurrent(folder);
     EXPECT_TRUE(replace->Execute());
     QCoreApplication::processEvents();
-    EXPECT_EQ(form->log, (QStringList {u"show OpenDialog1"_s, u"close OpenDialog1"_s,
-                             u"replace a -> b"_s}));
+    EXPECT_EQ(form->log,
+        (QStringList {u"show OpenDialog1"_s, u"close OpenDialog1"_s, u"replace a -> b"_s}));
     replace->CloseDialog();
-
 }
 
 // The widget presenter's dialogs, built and never shown.
