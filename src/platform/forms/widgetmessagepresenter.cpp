@@ -298,8 +298,15 @@ std::unique_ptr<QFileDialog> WidgetMessagePresenter::createFileDialog(
     if (suffix.startsWith(u'.'))
         suffix.remove(0, 1);
     dialog->setDefaultSuffix(suffix);
-    if (!request.history.isEmpty())
-        dialog->setHistory(request.history);
+    // Qt's history lists folders; the dialog's history lists names chosen before.
+    QStringList folders;
+    for (const QString &name : request.history) {
+        const QString folder = QFileInfo(name).absolutePath();
+        if (!folders.contains(folder))
+            folders.append(folder);
+    }
+    if (!folders.isEmpty())
+        dialog->setHistory(folders);
     if (!request.save && !options.contains(ofHideReadOnly)) {
         auto *check = new QCheckBox(QStringLiteral("Только для чтения"), dialog.get());
         check->setObjectName(QString::fromLatin1(kReadOnlyCheck));

@@ -525,7 +525,10 @@ TEST(WidgetDialogs, theFileDialogListsTheFiltersAndAnswersTheChosenOne)
     request.title = u"Выбор"_s;
     request.defaultExt = u".csv"_s;
     request.options = TOpenOptions {ofHideReadOnly};
+    request.history = {u"/tmp/а.txt"_s, u"/var/б.txt"_s, u"/tmp/в.txt"_s};
     const auto dialog = WidgetMessagePresenter::createFileDialog(request);
+    // Qt adds the folder it opens in after them.
+    EXPECT_EQ(dialog->history().mid(0, 2), (QStringList {u"/tmp"_s, u"/var"_s}));
     EXPECT_EQ(dialog->nameFilters(),
         (QStringList {u"Текст (*.txt)"_s, u"Файлы Excel (*.xls)"_s, u"Все файлы (*.* *)"_s}));
     EXPECT_EQ(dialog->selectedNameFilter(), u"Файлы Excel (*.xls)"_s);
