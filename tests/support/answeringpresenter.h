@@ -13,9 +13,10 @@
 namespace kiv {
 
 // Records every question and dialog and answers from one queue of scripted answers; nothing is
-// ever shown. A box takes a number (0 once the queue runs dry). An input, file, colour or font
-// dialog takes a text or names and is confirmed with them (a colour dialog a number: the
-// colour); cancel() or a dry queue cancels it. A find or replace dialog is shown at once; a text
+// ever shown. A box takes a number (0 once the queue runs dry). An input or file dialog takes a
+// text or names and is confirmed with them; a font dialog takes the family and, optionally, the
+// size in points; a colour dialog takes a number, the colour. cancel(), an answer of another
+// kind or a dry queue cancels a dialog. A find or replace dialog is shown at once; a text
 // answer (and a second one for the replacement) becomes its request, handed to the dialog's
 // events from the event loop after Execute returned.
 class AnsweringPresenter : public MessagePresenter

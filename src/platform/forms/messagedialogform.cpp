@@ -13,14 +13,14 @@ namespace kiv {
 
 namespace {
 
-constexpr int kMargin = 8;
-constexpr int kButtonWidth = 75;
-constexpr int kButtonHeight = 25;
-constexpr int kButtonGap = 6;
+constexpr int messagedialogform_kMargin = 8;
+constexpr int messagedialogform_kButtonWidth = 75;
+constexpr int messagedialogform_kButtonHeight = 25;
+constexpr int messagedialogform_kButtonGap = 6;
 
 // Indexed by TMsgDlgBtn: the names scripts find the buttons by.
-constexpr const char *kMessageButtonNames[] = {"Yes", "No", "OK", "Cancel", "Abort", "Retry",
-    "Ignore", "All", "NoToAll", "YesToAll", "Help", "Close"};
+constexpr const char *messagedialogform_kButtonNames[] = {"Yes", "No", "OK", "Cancel", "Abort",
+    "Retry", "Ignore", "All", "NoToAll", "YesToAll", "Help", "Close"};
 
 TMsgDlgBtn messagedialogform_pick(
     TMsgDlgButtons buttons, std::initializer_list<TMsgDlgBtn> order, TMsgDlgBtn fallback)
@@ -49,8 +49,8 @@ TForm *CreateMessageDialog(const QString &text, TMsgDlgType type, TMsgDlgButtons
         message->SetName(QStringLiteral("Message"));
         message->SetParent(form);
         message->SetCaption(text);
-        message->SetLeft(kMargin);
-        message->SetTop(kMargin);
+        message->SetLeft(messagedialogform_kMargin);
+        message->SetTop(messagedialogform_kMargin);
 
         std::vector<TMsgDlgBtn> members;
         for (int i = 0; i <= int(mbClose); ++i) {
@@ -60,24 +60,27 @@ TForm *CreateMessageDialog(const QString &text, TMsgDlgType type, TMsgDlgButtons
         const TMsgDlgBtn preferred
             = messagedialogform_pick(buttons, {mbYes, mbOK}, members.front());
         const TMsgDlgBtn escape = messagedialogform_pick(buttons, {mbCancel, mbNo, mbOK}, mbClose);
-        const int buttonsWidth
-            = int(members.size()) * kButtonWidth + int(members.size() - 1) * kButtonGap;
-        const int clientWidth = std::max(message->Width(), buttonsWidth) + 2 * kMargin;
-        const int buttonsTop = message->Top() + message->Height() + 2 * kMargin;
+        const int buttonsWidth = int(members.size()) * messagedialogform_kButtonWidth
+            + int(members.size() - 1) * messagedialogform_kButtonGap;
+        const int clientWidth
+            = std::max(message->Width(), buttonsWidth) + 2 * messagedialogform_kMargin;
+        const int buttonsTop = message->Top() + message->Height() + 2 * messagedialogform_kMargin;
         form->SetClientWidth(clientWidth);
-        form->SetClientHeight(buttonsTop + kButtonHeight + kMargin);
+        form->SetClientHeight(
+            buttonsTop + messagedialogform_kButtonHeight + messagedialogform_kMargin);
 
         int left = (clientWidth - buttonsWidth) / 2;
         for (TMsgDlgBtn member : members) {
             TButton *button = TButton::Create(form);
-            button->SetName(QString::fromLatin1(kMessageButtonNames[int(member)]));
+            button->SetName(QString::fromLatin1(messagedialogform_kButtonNames[int(member)]));
             button->SetParent(form);
             button->SetCaption(messageButtonCaption(member));
             button->SetModalResult(messageButtonResult(member));
-            button->SetBounds(left, buttonsTop, kButtonWidth, kButtonHeight);
+            button->SetBounds(
+                left, buttonsTop, messagedialogform_kButtonWidth, messagedialogform_kButtonHeight);
             button->SetDefault(member == preferred);
             button->SetCancel(member == escape);
-            left += kButtonWidth + kButtonGap;
+            left += messagedialogform_kButtonWidth + messagedialogform_kButtonGap;
         }
     } catch (...) {
         form->Free();

@@ -115,13 +115,13 @@ void setEscape(QMessageBox &box)
 }
 
 // A shown find or replace window. The window goes later, never inside its own signal.
-class WidgetFindSession : public ModelessDialog
+class widgetmessagepresenter_FindSession : public ModelessDialog
 {
 public:
-    explicit WidgetFindSession(std::unique_ptr<FindDialogWindow> window)
+    explicit widgetmessagepresenter_FindSession(std::unique_ptr<FindDialogWindow> window)
         : m_window(window.release())
     { }
-    ~WidgetFindSession() override
+    ~widgetmessagepresenter_FindSession() override
     {
         if (m_window) {
             m_window->setSink({});
@@ -160,7 +160,7 @@ private:
     QPointer<FindDialogWindow> m_window;
 };
 
-const char kReadOnlyCheck[] = "kivReadOnly";
+const char widgetmessagepresenter_kReadOnlyCheck[] = "kivReadOnly";
 
 } // namespace
 
@@ -216,7 +216,7 @@ std::unique_ptr<ModelessDialog> WidgetMessagePresenter::showFindDialog(
     auto window = createFindDialog(request, parentWindow());
     window->setSink(std::move(sink));
     window->show();
-    return std::make_unique<WidgetFindSession>(std::move(window));
+    return std::make_unique<widgetmessagepresenter_FindSession>(std::move(window));
 }
 
 void WidgetMessagePresenter::placeDialog(QWidget &dialog, const DialogPosition &position)
@@ -309,7 +309,7 @@ std::unique_ptr<QFileDialog> WidgetMessagePresenter::createFileDialog(
         dialog->setHistory(folders);
     if (!request.save && !options.contains(ofHideReadOnly)) {
         auto *check = new QCheckBox(QStringLiteral("Только для чтения"), dialog.get());
-        check->setObjectName(QString::fromLatin1(kReadOnlyCheck));
+        check->setObjectName(QString::fromLatin1(widgetmessagepresenter_kReadOnlyCheck));
         check->setChecked(options.contains(ofReadOnly));
         if (auto *grid = qobject_cast<QGridLayout *>(dialog->layout()))
             grid->addWidget(check, grid->rowCount(), 0, 1, grid->columnCount());
@@ -328,7 +328,8 @@ FileDialogAnswer WidgetMessagePresenter::fileAnswerOf(
     answer.names = dialog.selectedFiles();
     const qsizetype chosen = nameFilters(request.filters).indexOf(dialog.selectedNameFilter());
     answer.filterIndex = chosen >= 0 ? int(chosen) + 1 : 1;
-    const auto *check = dialog.findChild<QCheckBox *>(QString::fromLatin1(kReadOnlyCheck));
+    const auto *check
+        = dialog.findChild<QCheckBox *>(QString::fromLatin1(widgetmessagepresenter_kReadOnlyCheck));
     answer.readOnly = check ? check->isChecked() : request.options.contains(ofReadOnly);
     return answer;
 }

@@ -182,7 +182,7 @@ struct messagebox_ButtonRow
 };
 
 // Indexed by TMsgDlgBtn.
-constexpr messagebox_ButtonRow kMessageButtons[] = {
+constexpr messagebox_ButtonRow messagebox_kButtons[] = {
     {u"Да", mrYes},
     {u"Нет", mrNo},
     {u"ОК", mrOk},
@@ -201,12 +201,12 @@ constexpr messagebox_ButtonRow kMessageButtons[] = {
 
 QString messageButtonCaption(TMsgDlgBtn button)
 {
-    return QString::fromUtf16(kMessageButtons[std::size_t(button)].caption);
+    return QString::fromUtf16(messagebox_kButtons[std::size_t(button)].caption);
 }
 
 int messageButtonResult(TMsgDlgBtn button)
 {
-    return kMessageButtons[std::size_t(button)].result;
+    return messagebox_kButtons[std::size_t(button)].result;
 }
 
 QString messageDialogCaption(TMsgDlgType type)
