@@ -17,6 +17,8 @@ constexpr int messagedialogform_kMargin = 8;
 constexpr int messagedialogform_kButtonWidth = 75;
 constexpr int messagedialogform_kButtonHeight = 25;
 constexpr int messagedialogform_kButtonGap = 6;
+// Longer lines wrap, so that the dialog stays narrower than the screen.
+constexpr int messagedialogform_kMaxTextWidth = 480;
 
 // Indexed by TMsgDlgBtn: the names scripts find the buttons by.
 constexpr const char *messagedialogform_kButtonNames[] = {"Yes", "No", "OK", "Cancel", "Abort",
@@ -51,6 +53,10 @@ TForm *CreateMessageDialog(const QString &text, TMsgDlgType type, TMsgDlgButtons
         message->SetCaption(text);
         message->SetLeft(messagedialogform_kMargin);
         message->SetTop(messagedialogform_kMargin);
+        if (message->Width() > messagedialogform_kMaxTextWidth) {
+            message->SetWidth(messagedialogform_kMaxTextWidth);
+            message->SetWordWrap(true);
+        }
 
         std::vector<TMsgDlgBtn> members;
         for (int i = 0; i <= int(mbClose); ++i) {

@@ -383,6 +383,13 @@ TEST_F(Dialogs, createMessageDialogGivesAFormNotShownWhoseButtonsEndShowModal)
         EXPECT_FALSE(form->Visible());
     }
     EXPECT_EQ(form->FindComponent(u"OK"_s), nullptr);
+    // A long text wraps instead of widening the dialog past the screen.
+    OwnedPtr<TForm> wide(
+        CreateMessageDialog(u"Очень длинное сообщение "_s.repeated(20), mtError, {mbOK}));
+    auto *wrapped = static_cast<TLabel *>(wide->FindComponent(u"Message"_s));
+    EXPECT_TRUE(wrapped->WordWrap());
+    EXPECT_LE(wide->ClientWidth(), 500);
+    EXPECT_GT(wrapped->Height(), 2 * message->Height());
     OwnedPtr<TForm> empty(CreateMessageDialog(u"Без кнопок"_s, mtCustom, {}));
     EXPECT_EQ(empty->Caption(), savedName);
     EXPECT_NE(empty->FindComponent(u"OK"_s), nullptr);
