@@ -4,6 +4,7 @@
 #include "foundation/kivdbintf.h"
 #include "foundation/kivsys.h"
 #include "platform/forms/tcustomform.h"
+#include "platform/forms/tpagecontrol.h"
 #include "platform/forms/twincontrol.h"
 
 #include <algorithm>
@@ -12,10 +13,10 @@ namespace kiv {
 
 namespace accesscontrols {
 
-// The caption containers this unit adds; other units may add their own.
+// The caption containers this unit adds; other units may add their own (the filter group box).
 std::vector<const ClassInfo *> containerClasses()
 {
-    return {TForm::classInfo()};
+    return {TTabSheet::classInfo(), TForm::classInfo()};
 }
 
 bool isContainer(const TControl *control)

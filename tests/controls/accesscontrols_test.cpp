@@ -8,6 +8,7 @@
 #include "platform/forms/tcustomframe.h"
 #include "platform/forms/tcustomgroupbox.h"
 #include "platform/forms/tcustompanel.h"
+#include "platform/forms/tpagecontrol.h"
 #include "platform/forms/tscrollbox.h"
 
 #include <QStringList>
@@ -20,6 +21,7 @@ using namespace Qt::StringLiterals;
 constexpr int kView = -9997521;
 constexpr int kPanelKind = -300480;
 constexpr int kButtonKind = -300490;
+constexpr int kSheetKind = -300350;
 
 // The registry the probe controls ask, and what they did, in order.
 TKIVAccessObjects *g_registry = nullptr;
@@ -84,6 +86,25 @@ public:
 
 protected:
     using TButton::TButton;
+};
+
+// A tab sheet whose tab shows only where its caption is allowed, as the access-aware sheet does.
+class TAccessProbeSheet : public TTabSheet, public IAccessControl
+{
+    KIV_CLASS(TAccessProbeSheet, TTabSheet)
+
+public:
+    static void describe(ClassBuilder<TAccessProbeSheet> &c) { c.implements<IAccessControl>(); }
+    void ApplyAccessRights() override
+    {
+        g_applied.append(Name());
+        if (g_registry)
+            SetTabVisible(g_registry->IsAllowed(this, Caption(), kView));
+    }
+    int GetAccessKind() override { return kSheetKind; }
+
+protected:
+    using TTabSheet::TTabSheet;
 };
 
 // The walk skips exactly this class name, not the classes derived from it.
@@ -319,6 +340,41 @@ TEST_F(AccessControls, theNearestParentOfTheClassGetsTheVisibleFlag)
     SetParentOfClassVisible(edit, TPanel::classInfo(), true);
     EXPECT_TRUE(inner->Visible());
     SetParentOfClassVisible(nullptr, TPanel::classInfo(), false);
+}
+
+// Tab sheets are caption containers once the hook is installed: a sheet captioned "&Счета" is
+// the context "Счета" of the buttons on it.
+TEST_F(AccessControls, aTabSheetCaptionWithAnAmpersandIsTheContextOfItsControls)
+{
+    form->SetCaption(u"Клиенты"_s);
+    // "Счета" (1) is the buttons' context, "Удалить" (2) below it is forbidden; the sheet
+    // "Документы" (3) may not be seen.
+    add({10, 0, true, 1, 0, kButtonKind, u"Счета"_s});
+    add({10, kView, false, 2, 1, 0, u"Удалить"_s});
+    add({10, kView, false, 3, 0, kSheetKind, u"Документы"_s});
+    TPageControl *pages = place<TPageControl>(form.get(), u"Pages"_s);
+    TAccessProbeSheet *accounts = place<TAccessProbeSheet>(pages, u"Accounts"_s, u"&Счета"_s);
+    accounts->SetPageControl(pages);
+    TAccessProbeSheet *documents = place<TAccessProbeSheet>(pages, u"Documents"_s, u"Документы"_s);
+    documents->SetPageControl(pages);
+    TTabSheet *blank = place<TTabSheet>(pages, u"Blank"_s, u"&"_s);
+    blank->SetPageControl(pages);
+    TAccessProbeButton *remove = place<TAccessProbeButton>(accounts, u"Remove"_s, u"Удалить"_s);
+    TAccessProbeButton *print = place<TAccessProbeButton>(accounts, u"Print"_s, u"Печать"_s);
+    TAccessProbeButton *elsewhere = place<TAccessProbeButton>(blank, u"Elsewhere"_s, u"Удалить"_s);
+
+    EXPECT_EQ(ParentCaptionOf(remove), u"Счета"_s);
+    EXPECT_EQ(ParentCaptionOf(elsewhere), u"Клиенты"_s) << "a blank sheet passes to the form";
+    EXPECT_EQ(NearestParentForm(remove), form.get());
+
+    ApplyAccessRights(form.get());
+    EXPECT_EQ(g_applied,
+        (QStringList {u"Accounts"_s, u"Documents"_s, u"Remove"_s, u"Print"_s, u"Elsewhere"_s}));
+    EXPECT_FALSE(remove->Enabled());
+    EXPECT_TRUE(print->Enabled());
+    EXPECT_TRUE(elsewhere->Enabled()) << "the form's caption is no context with records";
+    EXPECT_TRUE(accounts->TabVisible());
+    EXPECT_FALSE(documents->TabVisible());
 }
 
 } // namespace kiv::accesscontrols_test

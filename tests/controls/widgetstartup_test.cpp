@@ -5,6 +5,7 @@
 #include "platform/forms/tapplication.h"
 #include "platform/forms/tcustomform.h"
 #include "platform/forms/tcustompanel.h"
+#include "platform/forms/tpagecontrol.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -12,10 +13,10 @@
 namespace kiv::widgetstartup_test {
 using namespace Qt::StringLiterals;
 
-bool formIsContainer()
+bool isContainer(const ClassInfo *cls)
 {
     const auto &classes = AccessContainerClasses();
-    return std::find(classes.begin(), classes.end(), TForm::classInfo()) != classes.end();
+    return std::find(classes.begin(), classes.end(), cls) != classes.end();
 }
 
 // The widget steps run after the forms layer of the test main was shut down, and bring it back.
@@ -28,7 +29,8 @@ TEST(WidgetStartup, accessRightsReachFormsOnlyWhileTheStepIsStarted)
         EXPECT_EQ(startup.stepNames(), (QStringList {u"forms"_s, u"access"_s}));
         startup.start();
         ASSERT_NE(Application(), nullptr);
-        EXPECT_TRUE(formIsContainer());
+        EXPECT_TRUE(isContainer(TForm::classInfo()));
+        EXPECT_TRUE(isContainer(TTabSheet::classInfo()));
 
         const OwnedPtr<TKIVAccessObjects> registry(TKIVAccessObjects::Create());
         registry->AddRecord(std::make_unique<TKIVAccessObject>(
@@ -42,7 +44,8 @@ TEST(WidgetStartup, accessRightsReachFormsOnlyWhileTheStepIsStarted)
 
         startup.stop();
         EXPECT_EQ(Application(), nullptr);
-        EXPECT_FALSE(formIsContainer());
+        EXPECT_FALSE(isContainer(TForm::classInfo()));
+        EXPECT_FALSE(isContainer(TTabSheet::classInfo()));
         EXPECT_TRUE(registry->IsAllowed(panel, u"Печать"_s, 1)) << "no hook: no form";
         form.reset();
     }
