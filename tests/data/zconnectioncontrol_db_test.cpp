@@ -157,6 +157,20 @@ TEST_F(DbConnectionScopes, anInnerScopeCancelledInsideAnOuterOneUndoesOnlyItsOwn
     EXPECT_FALSE(control->InTransaction());
 }
 
+// A failed transaction (here a mark released that was never set, which no statement savepoint
+// guards) is rolled back by the server at COMMIT: that must be a failure, never a success.
+TEST_F(DbConnectionScopes, aCommitTheServerTurnsIntoARollbackRaises)
+{
+    control->StartTransaction();
+    insert(1);
+    EXPECT_THROW(control->ReleaseSavepoint(u"never_set"_s), EDatabaseError);
+    EXPECT_THROW(control->Commit(), EDatabaseError);
+    EXPECT_FALSE(control->InTransaction());
+    EXPECT_EQ(committed(), QList<int> {});
+    step([&] { insert(2); });
+    EXPECT_EQ(committed(), QList<int> {2}) << "the connection works on";
+}
+
 // A control whose connection is gone does nothing and answers as a control without one.
 TEST(ZConnectionControl, withoutAConnectionEveryOperationDoesNothing)
 {
