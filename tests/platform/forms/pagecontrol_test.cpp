@@ -3,6 +3,7 @@
 #include "platform/forms/tgraphic.h"
 #include "platform/forms/timagelist.h"
 #include "platform/forms/tpagecontrol.h"
+#include "platform/forms/trasterimage.h"
 #include "probeform.h"
 
 #include <QAbstractButton>
