@@ -40,7 +40,8 @@ OwnedPtr<TForm> formWithRuntimeFrame()
     return form;
 }
 
-TEST(RuntimeFrame, aFrameCreatedAtRunTimeIsInlineAndKeepsItsControlsThroughAStream)
+// Such a frame used to be written as a plain object without its own controls: they were lost.
+TEST(RuntimeFrame, ControlsOfAFrameMadeAtRunTimeWereLostWhenItsFormWasWritten)
 {
     const OwnedPtr<TForm> form = formWithRuntimeFrame();
     auto *frame = static_cast<TFrame *>(form->FindComponent(u"Frame1"_s));
