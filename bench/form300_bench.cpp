@@ -8,7 +8,8 @@
 // yardstick is the same tree under nested Qt box layouts. Target: at most 1.2x.
 //
 // Each iteration runs the yardstick beside our code, so both meet the same load on the machine;
-// times are the thread's CPU time, and the counters give the best run of each and their ratio.
+// times are the thread's CPU time, and the counters give the best run of each, their ratio and
+// the ratio of the means.
 #include "platform/classes/treader.h"
 #include "platform/core/streamstring.h"
 #include "platform/forms/formsstartup.h"
@@ -211,15 +212,51 @@ double timed(const std::function<void()> &work)
     return threadSeconds() - start;
 }
 
-double bestOf(double best, double run)
+// Our runs and the yardstick's, side by side: the best of each, their ratio, and the means.
+struct Comparison
 {
-    return best == 0 ? run : std::min(best, run);
-}
+    double best = 0;
+    double qtBest = 0;
+    double sum = 0;
+    double qtSum = 0;
+    int runs = 0;
 
+    void add(benchmark::State &state, double ours, double qt)
+    {
+        state.SetIterationTime(ours);
+        best = runs == 0 ? ours : std::min(best, ours);
+        qtBest = runs == 0 ? qt : std::min(qtBest, qt);
+        sum += ours;
+        qtSum += qt;
+        ++runs;
+    }
+    void report(benchmark::State &state) const
+    {
+        if (runs == 0)
+            return;
+        state.counters["best_ms"] = best * 1e3;
+        state.counters["qt_ms"] = qtBest * 1e3;
+        state.counters["x_qt"] = best / qtBest;
+        state.counters["x_qt_mean"] = sum / qtSum;
+    }
+};
+
+// Everything pending, deferred deletes included: nothing one side left is counted for the other.
 void settle()
 {
-    QCoreApplication::processEvents();
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// What showing or resizing a window causes: the window system's events, then every posted event
+// (layout requests, repaints).
+void finishShowing()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
 }
 
 // ---- our side
@@ -235,7 +272,7 @@ TCustomForm *buildForm(const QString &text)
 {
     TCustomForm *form = readForm(text);
     form->Show();
-    QCoreApplication::processEvents();
+    finishShowing();
     return form;
 }
 
@@ -297,7 +334,7 @@ std::unique_ptr<QWidget> buildQtFixed(const Node &tree)
     top->resize(kLarge);
     buildFixed(tree, top.get());
     top->show();
-    QCoreApplication::processEvents();
+    finishShowing();
     return top;
 }
 
@@ -343,7 +380,7 @@ std::unique_ptr<QWidget> buildQtLaidOut(const Node &tree)
     buildLaidOut(tree, top.get());
     top->resize(kLarge);
     top->show();
-    QCoreApplication::processEvents();
+    finishShowing();
     return top;
 }
 
@@ -401,30 +438,25 @@ Fixture &fixture()
 void BM_BuildForm300(benchmark::State &state)
 {
     Fixture &f = fixture();
-    double best = 0;
-    double qtBest = 0;
+    Comparison runs;
     for (auto _ : state) {
         std::unique_ptr<QWidget> plain;
-        qtBest = bestOf(qtBest, timed([&] { plain = buildQtFixed(f.tree); }));
+        const double qt = timed([&] { plain = buildQtFixed(f.tree); });
         plain.reset();
         settle();
         TCustomForm *form = nullptr;
-        const double elapsed = timed([&] { form = buildForm(f.text); });
-        state.SetIterationTime(elapsed);
-        best = bestOf(best, elapsed);
+        runs.add(state, timed([&] { form = buildForm(f.text); }), qt);
         form->Free();
         settle();
     }
-    state.counters["best_ms"] = best * 1e3;
-    state.counters["qt_ms"] = qtBest * 1e3;
-    state.counters["x_qt"] = best / qtBest;
+    runs.report(state);
 }
 BENCHMARK(BM_BuildForm300)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
 void resizeTo(QWidget *window, const QSize &size)
 {
     window->resize(size);
-    QCoreApplication::processEvents();
+    finishShowing();
 }
 
 void BM_ResizeForm300(benchmark::State &state)
@@ -437,24 +469,26 @@ void BM_ResizeForm300(benchmark::State &state)
         state.SkipWithError("the windows do not show one widget per control");
         return;
     }
-    double best = 0;
-    double qtBest = 0;
+    // Both sizes once before timing: the first paint at a size fills caches on either side.
+    for (const QSize &size : {kSmall, kLarge}) {
+        resizeTo(plain.get(), size);
+        resizeTo(window, size);
+    }
+    Comparison runs;
     bool small = false;
     for (auto _ : state) {
         small = !small;
         const QSize size = small ? kSmall : kLarge;
-        qtBest = bestOf(qtBest, timed([&] { resizeTo(plain.get(), size); }));
-        const double elapsed = timed([&] { resizeTo(window, size); });
-        state.SetIterationTime(elapsed);
-        best = bestOf(best, elapsed);
+        settle();
+        const double qt = timed([&] { resizeTo(plain.get(), size); });
+        settle();
+        runs.add(state, timed([&] { resizeTo(window, size); }), qt);
         if (form->ClientWidth() != size.width() || plain->width() != size.width()) {
             state.SkipWithError("a window did not take its new size");
             break;
         }
     }
-    state.counters["best_ms"] = best * 1e3;
-    state.counters["qt_ms"] = qtBest * 1e3;
-    state.counters["x_qt"] = best / qtBest;
+    runs.report(state);
     state.counters["layout_mismatches"] = layoutMismatches(f.tree, form, plain.get());
     form->Free();
     plain.reset();
