@@ -81,12 +81,14 @@ TEST_F(AskContinueInAFormsRun, answeredNoInsideAModalFormEndsItsLoop)
         const Exception error(u"Сбой"_s);
         answer = AskContinue(u"Расчёт"_s, &error);
     });
-    QTimer::singleShot(5000, [&modal] {
-        if (modal->Visible()) {
-            ADD_FAILURE() << "the modal loop went on";
-            modal->SetModalResult(mrAbort);
-        }
+    // The guard dies with the test, so it cannot fire into a later one.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&modal] {
+        ADD_FAILURE() << "the modal loop went on";
+        modal->SetModalResult(mrAbort);
     });
+    guard.start(5000);
     modal->ShowModal();
     EXPECT_EQ(answer, IDNO);
     EXPECT_TRUE(Application()->Terminated());

@@ -678,10 +678,14 @@ TEST(WidgetDialogs, aShownBoxAnswersYesWhenItsYesIsPressed)
     });
     poll.start();
     // Should the box never be found, it is closed instead of hanging the run (the test fails).
-    QTimer::singleShot(10000, [] {
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        ADD_FAILURE() << "the box was not found";
         if (QWidget *modal = QApplication::activeModalWidget())
             modal->close();
     });
+    guard.start(10000);
     EXPECT_EQ(MessageBox(u"Продолжить?"_s, u"Вопрос"_s, MB_YESNO | MB_ICONQUESTION), IDYES);
     EXPECT_EQ(pressed, u"Вопрос"_s);
 }
