@@ -20,6 +20,7 @@
 #include "platform/forms/tcustompanel.h"
 #include "platform/forms/tcustomradiogroup.h"
 #include "platform/forms/tdatamodule.h"
+#include "platform/forms/tdialogs.h"
 #include "platform/forms/timage.h"
 #include "platform/forms/timagelist.h"
 #include "platform/forms/tmaskedit.h"
@@ -65,7 +66,10 @@ std::initializer_list<const ClassInfo *> formsClasses()
         TPaintBox::classInfo(), TSplitter::classInfo(), TScrollBar::classInfo(),
         TProgressBar::classInfo(), TScrollBox::classInfo(), TCalendar::classInfo(),
         TImageList::classInfo(), TTimer::classInfo(), TPageControl::classInfo(),
-        TTabSheet::classInfo(), TTabControl::classInfo()};
+        TTabSheet::classInfo(), TTabControl::classInfo(),
+        // Common dialogs.
+        TOpenDialog::classInfo(), TSaveDialog::classInfo(), TColorDialog::classInfo(),
+        TFontDialog::classInfo(), TFindDialog::classInfo(), TReplaceDialog::classInfo()};
     return classes;
 }
 

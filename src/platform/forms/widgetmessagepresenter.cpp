@@ -1,7 +1,18 @@
 #include "platform/forms/widgetmessagepresenter.h"
 
+#include "platform/forms/finddialogwindow.h"
+#include "platform/forms/tfont.h"
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QGridLayout>
+#include <QInputDialog>
+#include <QPointer>
 #include <QPushButton>
 
 #include <array>
@@ -35,22 +46,6 @@ const std::array<std::vector<ButtonSpec>, 6> kBoxButtons {{
     {kYes, kNo, kCancel},
     {kYes, kNo},
     {kRetry, kCancel},
-}};
-
-// Indexed by TMsgDlgBtn.
-constexpr std::array<ButtonSpec, 12> kDialogButtons {{
-    kYes,
-    kNo,
-    kOk,
-    kCancel,
-    kAbort,
-    kRetry,
-    kIgnore,
-    {u"Все", mrAll},
-    {u"Нет для всех", mrNoToAll},
-    {u"Да для всех", mrYesToAll},
-    {u"Справка", mrNone},
-    {u"Закрыть", mrClose},
 }};
 
 QMessageBox::Icon boxIcon(int flags)
@@ -119,7 +114,293 @@ void setEscape(QMessageBox &box)
         box.setEscapeButton(buttons.first());
 }
 
+// A shown find or replace window. The window goes later, never inside its own signal.
+class widgetmessagepresenter_FindSession : public ModelessDialog
+{
+public:
+    explicit widgetmessagepresenter_FindSession(std::unique_ptr<FindDialogWindow> window)
+        : m_window(window.release())
+    { }
+    ~widgetmessagepresenter_FindSession() override
+    {
+        if (m_window) {
+            m_window->setSink({});
+            m_window->closeQuietly();
+            m_window->deleteLater();
+        }
+    }
+
+    void close() override
+    {
+        if (m_window)
+            m_window->closeQuietly();
+    }
+    void activate() override
+    {
+        if (!m_window)
+            return;
+        m_window->show();
+        m_window->raise();
+        m_window->activateWindow();
+    }
+    bool shown() const override { return m_window && m_window->isVisible(); }
+    DialogPosition position() const override
+    {
+        if (!m_window)
+            return {};
+        return {m_window->x(), m_window->y()};
+    }
+    void move(const DialogPosition &position) override
+    {
+        if (m_window)
+            WidgetMessagePresenter::placeDialog(*m_window, position);
+    }
+
+private:
+    QPointer<FindDialogWindow> m_window;
+};
+
+const char widgetmessagepresenter_kReadOnlyCheck[] = "kivReadOnly";
+
 } // namespace
+
+int WidgetMessagePresenter::messageDialogAt(const QString &text, const QString &caption,
+    TMsgDlgType type, TMsgDlgButtons buttons, const DialogPosition &position)
+{
+    const auto box = createMessageDialog(text, caption, type, buttons, parentWindow());
+    placeDialog(*box, position);
+    box->exec();
+    return answerOf(*box);
+}
+
+bool WidgetMessagePresenter::inputQuery(
+    const QString &caption, const QString &prompt, QString &value)
+{
+    const auto dialog = createInputDialog(caption, prompt, value, parentWindow());
+    if (dialog->exec() != QDialog::Accepted)
+        return false;
+    value = dialog->textValue();
+    return true;
+}
+
+bool WidgetMessagePresenter::fileDialog(const FileDialogRequest &request, FileDialogAnswer &answer)
+{
+    const auto dialog = createFileDialog(request, parentWindow());
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return false;
+    answer = fileAnswerOf(*dialog, request);
+    return true;
+}
+
+bool WidgetMessagePresenter::colorDialog(const ColorDialogRequest &request, TColor &color)
+{
+    const auto dialog = createColorDialog(request, parentWindow());
+    if (dialog->exec() != QDialog::Accepted)
+        return false;
+    color = QColorToColor(dialog->selectedColor());
+    return true;
+}
+
+bool WidgetMessagePresenter::fontDialog(const FontDialogRequest &request, FontChoice &font)
+{
+    const auto dialog = createFontDialog(request, parentWindow());
+    if (dialog->exec() != QDialog::Accepted)
+        return false;
+    font = fontChoiceOf(dialog->selectedFont(), request.font);
+    return true;
+}
+
+std::unique_ptr<ModelessDialog> WidgetMessagePresenter::showFindDialog(
+    const FindDialogRequest &request, FindDialogSink sink)
+{
+    auto window = createFindDialog(request, parentWindow());
+    window->setSink(std::move(sink));
+    window->show();
+    return std::make_unique<widgetmessagepresenter_FindSession>(std::move(window));
+}
+
+void WidgetMessagePresenter::placeDialog(QWidget &dialog, const DialogPosition &position)
+{
+    if (!position.centred())
+        dialog.move(position.x, position.y);
+}
+
+std::unique_ptr<QInputDialog> WidgetMessagePresenter::createInputDialog(
+    const QString &caption, const QString &prompt, const QString &value, QWidget *parent)
+{
+    auto dialog = std::make_unique<QInputDialog>(parent);
+    dialog->setObjectName(QStringLiteral("kivInputDialog"));
+    dialog->setInputMode(QInputDialog::TextInput);
+    dialog->setWindowTitle(caption);
+    dialog->setLabelText(prompt);
+    dialog->setTextValue(value);
+    dialog->setOkButtonText(QStringLiteral("ОК"));
+    dialog->setCancelButtonText(QStringLiteral("Отмена"));
+    return dialog;
+}
+
+QStringList WidgetMessagePresenter::nameFilters(const QList<FileFilter> &filters)
+{
+    QStringList texts;
+    for (const FileFilter &filter : filters) {
+        // Qt separates masks by blanks; a description that shows its masks keeps them shown.
+        const QString masks = filter.mask.split(u';', Qt::SkipEmptyParts).join(u' ');
+        const QString shown = u'(' + filter.mask + u')';
+        QString description = filter.description.trimmed();
+        if (description.endsWith(shown))
+            description.chop(shown.size());
+        texts.append(description.trimmed() + QStringLiteral(" (") + masks + u')');
+    }
+    return texts;
+}
+
+std::unique_ptr<QFileDialog> WidgetMessagePresenter::createFileDialog(
+    const FileDialogRequest &request, QWidget *parent)
+{
+    auto dialog = std::make_unique<QFileDialog>(parent);
+    dialog->setObjectName(QStringLiteral("kivFileDialog"));
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    const TOpenOptions options = request.options;
+    QString title = request.title;
+    if (title.isEmpty())
+        title = request.save ? QStringLiteral("Сохранить как") : QStringLiteral("Открыть");
+    dialog->setWindowTitle(title);
+    if (request.save) {
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setFileMode(QFileDialog::AnyFile);
+    } else {
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        if (options.contains(ofAllowMultiSelect))
+            dialog->setFileMode(QFileDialog::ExistingFiles);
+        else if (options.contains(ofFileMustExist))
+            dialog->setFileMode(QFileDialog::ExistingFile);
+        else
+            dialog->setFileMode(QFileDialog::AnyFile);
+    }
+    dialog->setOption(
+        QFileDialog::DontConfirmOverwrite, !(request.save && options.contains(ofOverwritePrompt)));
+    QDir::Filters listed = dialog->filter();
+    listed.setFlag(QDir::Hidden, options.contains(ofForceShowHidden));
+    dialog->setFilter(listed);
+    const QStringList filters = nameFilters(request.filters);
+    if (!filters.isEmpty()) {
+        dialog->setNameFilters(filters);
+        const int index = request.filterIndex >= 1 && request.filterIndex <= filters.size()
+            ? request.filterIndex
+            : 1;
+        dialog->selectNameFilter(filters.at(index - 1));
+    }
+    if (!request.initialDir.isEmpty())
+        dialog->setDirectory(request.initialDir);
+    if (!request.fileName.isEmpty())
+        dialog->selectFile(request.fileName);
+    QString suffix = request.defaultExt;
+    if (suffix.startsWith(u'.'))
+        suffix.remove(0, 1);
+    dialog->setDefaultSuffix(suffix);
+    // Qt's history lists folders; the dialog's history lists names chosen before.
+    QStringList folders;
+    for (const QString &name : request.history) {
+        const QString folder = QFileInfo(name).absolutePath();
+        if (!folders.contains(folder))
+            folders.append(folder);
+    }
+    if (!folders.isEmpty())
+        dialog->setHistory(folders);
+    if (!request.save && !options.contains(ofHideReadOnly)) {
+        auto *check = new QCheckBox(QStringLiteral("Только для чтения"), dialog.get());
+        check->setObjectName(QString::fromLatin1(widgetmessagepresenter_kReadOnlyCheck));
+        check->setChecked(options.contains(ofReadOnly));
+        if (auto *grid = qobject_cast<QGridLayout *>(dialog->layout()))
+            grid->addWidget(check, grid->rowCount(), 0, 1, grid->columnCount());
+    }
+    const bool sizing = options.contains(ofEnableSizing);
+    dialog->setSizeGripEnabled(sizing);
+    if (!sizing)
+        dialog->setFixedSize(dialog->sizeHint());
+    return dialog;
+}
+
+FileDialogAnswer WidgetMessagePresenter::fileAnswerOf(
+    const QFileDialog &dialog, const FileDialogRequest &request)
+{
+    FileDialogAnswer answer;
+    answer.names = dialog.selectedFiles();
+    const qsizetype chosen = nameFilters(request.filters).indexOf(dialog.selectedNameFilter());
+    answer.filterIndex = chosen >= 0 ? int(chosen) + 1 : 1;
+    const auto *check
+        = dialog.findChild<QCheckBox *>(QString::fromLatin1(widgetmessagepresenter_kReadOnlyCheck));
+    answer.readOnly = check ? check->isChecked() : request.options.contains(ofReadOnly);
+    return answer;
+}
+
+std::unique_ptr<QColorDialog> WidgetMessagePresenter::createColorDialog(
+    const ColorDialogRequest &request, QWidget *parent)
+{
+    // Custom colours are kept as "ColorA=RRGGBB" ... "ColorP=RRGGBB" in the colour's own
+    // byte order; Qt keeps one set for the whole program.
+    for (const QString &entry : request.customColors) {
+        const qsizetype equals = entry.indexOf(u'=');
+        if (equals != 6 || !entry.startsWith(QStringLiteral("Color")))
+            continue;
+        const int slot = entry.at(5).toUpper().unicode() - u'A';
+        bool ok = false;
+        const uint value = entry.mid(equals + 1).toUInt(&ok, 16);
+        if (ok && slot >= 0 && slot < QColorDialog::customCount())
+            QColorDialog::setCustomColor(slot, ColorToQColor(TColor(value & 0xFFFFFF)));
+    }
+    auto dialog = std::make_unique<QColorDialog>(parent);
+    dialog->setObjectName(QStringLiteral("kivColorDialog"));
+    dialog->setOption(QColorDialog::DontUseNativeDialog, true);
+    dialog->setWindowTitle(QStringLiteral("Цвет"));
+    dialog->setCurrentColor(ColorToQColor(request.color));
+    return dialog;
+}
+
+std::unique_ptr<QFontDialog> WidgetMessagePresenter::createFontDialog(
+    const FontDialogRequest &request, QWidget *parent)
+{
+    TFont font;
+    font.SetName(request.font.name);
+    font.SetHeight(request.font.height);
+    TFontStyles styles;
+    styles.set(fsBold, request.font.bold);
+    styles.set(fsItalic, request.font.italic);
+    styles.set(fsUnderline, request.font.underline);
+    styles.set(fsStrikeOut, request.font.strikeOut);
+    font.SetStyle(styles);
+    auto dialog = std::make_unique<QFontDialog>(parent);
+    dialog->setObjectName(QStringLiteral("kivFontDialog"));
+    dialog->setOption(QFontDialog::DontUseNativeDialog, true);
+    dialog->setOption(QFontDialog::MonospacedFonts, request.options.contains(fdFixedPitchOnly));
+    dialog->setOption(QFontDialog::ScalableFonts, request.options.contains(fdScalableOnly));
+    dialog->setWindowTitle(QStringLiteral("Шрифт"));
+    dialog->setCurrentFont(font.toQFont());
+    return dialog;
+}
+
+FontChoice WidgetMessagePresenter::fontChoiceOf(const QFont &font, const FontChoice &from)
+{
+    FontChoice choice = from;
+    // A family the stored name stands for keeps the stored name.
+    if (font.family() != TFont::mapFamily(from.name))
+        choice.name = font.family();
+    if (font.pixelSize() > 0)
+        choice.height = -font.pixelSize();
+    else if (font.pointSizeF() > 0)
+        choice.height = -int(std::lround(font.pointSizeF() * 96.0 / 72.0));
+    choice.bold = font.bold();
+    choice.italic = font.italic();
+    choice.underline = font.underline();
+    choice.strikeOut = font.strikeOut();
+    return choice;
+}
+
+std::unique_ptr<FindDialogWindow> WidgetMessagePresenter::createFindDialog(
+    const FindDialogRequest &request, QWidget *parent)
+{
+    return std::make_unique<FindDialogWindow>(request, parent);
+}
 
 int WidgetMessagePresenter::messageBox(const QString &text, const QString &caption, int flags)
 {
@@ -157,11 +438,12 @@ std::unique_ptr<QMessageBox> WidgetMessagePresenter::createMessageDialog(const Q
     auto box = newBox(text, caption, dialogIcon(type), parent);
     QPushButton *preferred = nullptr;
     QPushButton *first = nullptr;
-    for (std::size_t i = 0; i < kDialogButtons.size(); ++i) {
+    for (int i = 0; i <= int(mbClose); ++i) {
         const auto member = static_cast<TMsgDlgBtn>(i);
         if (!buttons.contains(member))
             continue;
-        QPushButton *button = addButton(*box, kDialogButtons.at(i));
+        QPushButton *button = box->addButton(messageButtonCaption(member), QMessageBox::ActionRole);
+        button->setProperty(kAnswerProperty, messageButtonResult(member));
         if (!first)
             first = button;
         if (member == mbYes || (member == mbOK && !buttons.contains(mbYes)))

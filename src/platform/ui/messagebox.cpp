@@ -45,6 +45,61 @@ int UnattendedMessagePresenter::messageDialog(
     return answerUnattended(text, caption, 0, mrCancel);
 }
 
+int UnattendedMessagePresenter::messageDialogAt(const QString &text, const QString &caption,
+    TMsgDlgType type, TMsgDlgButtons buttons, const DialogPosition &)
+{
+    return messageDialog(text, caption, type, buttons);
+}
+
+bool UnattendedMessagePresenter::inputQuery(
+    const QString &caption, const QString &prompt, QString &)
+{
+    answerUnattended(prompt, caption, 0, IDCANCEL);
+    return false;
+}
+
+bool UnattendedMessagePresenter::fileDialog(const FileDialogRequest &request, FileDialogAnswer &)
+{
+    const QString title = request.title.isEmpty()
+        ? (request.save ? QStringLiteral("Сохранить как") : QStringLiteral("Открыть"))
+        : request.title;
+    answerUnattended(request.fileName, title, 0, IDCANCEL);
+    return false;
+}
+
+bool UnattendedMessagePresenter::colorDialog(const ColorDialogRequest &, TColor &)
+{
+    answerUnattended(QString(), QStringLiteral("Цвет"), 0, IDCANCEL);
+    return false;
+}
+
+bool UnattendedMessagePresenter::fontDialog(const FontDialogRequest &request, FontChoice &)
+{
+    answerUnattended(request.font.name, QStringLiteral("Шрифт"), 0, IDCANCEL);
+    return false;
+}
+
+std::unique_ptr<ModelessDialog> UnattendedMessagePresenter::showFindDialog(
+    const FindDialogRequest &request, FindDialogSink)
+{
+    answerUnattended(request.findText,
+        request.replace ? QStringLiteral("Заменить") : QStringLiteral("Найти"), 0, IDCANCEL);
+    return nullptr;
+}
+
+QList<FileFilter> parseFileFilter(const QString &filter)
+{
+    const QStringList parts = filter.split(u'|');
+    QList<FileFilter> filters;
+    for (qsizetype i = 0; i < parts.size(); i += 2) {
+        const QString mask = i + 1 < parts.size() ? parts.at(i + 1).trimmed() : QString();
+        if (mask.isEmpty())
+            continue;
+        filters.append({parts.at(i), mask});
+    }
+    return filters;
+}
+
 void setUnattendedMessageLog(MessageLogHook hook)
 {
     unattendedLog() = std::move(hook);
@@ -84,9 +139,74 @@ int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons, in
     return messagePresenter().messageDialog(text, messageDialogCaption(type), type, buttons);
 }
 
+int MessageDlgPos(
+    const QString &text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext, int x, int y)
+{
+    Q_UNUSED(helpContext);
+    return messagePresenter().messageDialogAt(
+        text, messageDialogCaption(type), type, buttons, DialogPosition {x, y});
+}
+
 void ShowMessage(const QString &text)
 {
     MessageDlg(text, mtCustom, TMsgDlgButtons {mbOK});
+}
+
+void ShowMessagePos(const QString &text, int x, int y)
+{
+    MessageDlgPos(text, mtCustom, TMsgDlgButtons {mbOK}, 0, x, y);
+}
+
+QString InputBox(const QString &caption, const QString &prompt, const QString &defaultText)
+{
+    QString value = defaultText;
+    return InputQuery(caption, prompt, value) ? value : defaultText;
+}
+
+bool InputQuery(const QString &caption, const QString &prompt, QString &value)
+{
+    // The presenter works on a copy, so a cancelled box cannot change the caller's text.
+    QString entered = value;
+    if (!messagePresenter().inputQuery(caption, prompt, entered))
+        return false;
+    value = entered;
+    return true;
+}
+
+namespace {
+
+struct messagebox_ButtonRow
+{
+    const char16_t *caption;
+    int result;
+};
+
+// Indexed by TMsgDlgBtn.
+constexpr messagebox_ButtonRow messagebox_kButtons[] = {
+    {u"Да", mrYes},
+    {u"Нет", mrNo},
+    {u"ОК", mrOk},
+    {u"Отмена", mrCancel},
+    {u"Прервать", mrAbort},
+    {u"Повтор", mrRetry},
+    {u"Пропустить", mrIgnore},
+    {u"Все", mrAll},
+    {u"Нет для всех", mrNoToAll},
+    {u"Да для всех", mrYesToAll},
+    {u"Справка", mrNone},
+    {u"Закрыть", mrClose},
+};
+
+} // namespace
+
+QString messageButtonCaption(TMsgDlgBtn button)
+{
+    return QString::fromUtf16(messagebox_kButtons[std::size_t(button)].caption);
+}
+
+int messageButtonResult(TMsgDlgBtn button)
+{
+    return messagebox_kButtons[std::size_t(button)].result;
 }
 
 QString messageDialogCaption(TMsgDlgType type)

@@ -1,10 +1,15 @@
 #pragma once
 
 #include "platform/classes/typeinfo.h"
+#include "platform/ui/tcolor.h"
 
+#include <QList>
+#include <QPoint>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace kiv {
 
@@ -49,6 +54,132 @@ inline constexpr int mrNoToAll = 9;
 inline constexpr int mrYesToAll = 10;
 inline constexpr int mrClose = 11;
 
+// The file dialogs' options, all kept in their order; the presenter applies seven of them
+// (ofAllowMultiSelect, ofFileMustExist, ofOverwritePrompt, ofForceShowHidden, ofHideReadOnly,
+// ofEnableSizing) and the dialog component the seventh (ofNoChangeDir).
+KIV_ENUM(TOpenOption, ofReadOnly, ofOverwritePrompt, ofHideReadOnly, ofNoChangeDir, ofShowHelp,
+    ofNoValidate, ofAllowMultiSelect, ofExtensionDifferent, ofPathMustExist, ofFileMustExist,
+    ofCreatePrompt, ofShareAware, ofNoReadOnlyReturn, ofNoTestFileCreate, ofNoNetworkButton,
+    ofNoLongNames, ofOldStyleDialog, ofNoDereferenceLinks, ofEnableIncludeNotify, ofEnableSizing,
+    ofDontAddToRecent, ofForceShowHidden, ofViewDetail, ofAutoPreview)
+KIV_SET(TOpenOptions, TOpenOption)
+KIV_ENUM(TColorDialogOption, cdFullOpen, cdPreventFullOpen, cdShowHelp, cdSolidColor, cdAnyColor)
+KIV_SET(TColorDialogOptions, TColorDialogOption)
+KIV_ENUM(TFontDialogOption, fdAnsiOnly, fdTrueTypeOnly, fdEffects, fdFixedPitchOnly,
+    fdForceFontExist, fdNoFaceSel, fdNoOEMFonts, fdNoSimulations, fdNoSizeSel, fdNoStyleSel,
+    fdNoVectorFonts, fdShowHelp, fdWysiwyg, fdLimitSize, fdScalableOnly, fdApplyButton)
+KIV_SET(TFontDialogOptions, TFontDialogOption)
+KIV_ENUM(TFindOption, frDown, frFindNext, frHideMatchCase, frHideWholeWord, frHideUpDown,
+    frMatchCase, frDisableMatchCase, frDisableUpDown, frDisableWholeWord, frReplace, frReplaceAll,
+    frWholeWord, frShowHelp)
+KIV_SET(TFindOptions, TFindOption)
+
+// Where a dialog appears on the screen: its top-left corner; -1 in both centres it.
+struct DialogPosition
+{
+    int x = -1;
+    int y = -1;
+    bool centred() const { return x == -1 && y == -1; }
+    friend bool operator==(const DialogPosition &, const DialogPosition &) = default;
+};
+
+// One "description|mask" pair of a file dialog's filter; masks are separated by ";".
+struct FileFilter
+{
+    QString description;
+    QString mask;
+    friend bool operator==(const FileFilter &, const FileFilter &) = default;
+};
+
+// The filter text "text|mask|text|mask" as pairs; a pair without a mask is dropped.
+QList<FileFilter> parseFileFilter(const QString &filter);
+
+struct FileDialogRequest
+{
+    bool save = false;
+    QString title; // empty: "Открыть" or "Сохранить как"
+    QString fileName; // the name to start with
+    QString initialDir;
+    QString defaultExt; // without the dot
+    QList<FileFilter> filters;
+    int filterIndex = 1; // 1-based, within filters
+    TOpenOptions options;
+    QStringList history;
+};
+
+// The confirmed answer of a file dialog.
+struct FileDialogAnswer
+{
+    QStringList names;
+    int filterIndex = 1;
+    bool readOnly = false; // the "read-only" check the open dialog shows without ofHideReadOnly
+};
+
+struct ColorDialogRequest
+{
+    TColor color = clBlack;
+    TColorDialogOptions options;
+    QStringList customColors; // "ColorA=RRGGBB" ... "ColorP=..." as the dialog keeps them
+};
+
+// A font as the font dialog edits it; Height as a stored font has it (negative: pixels).
+struct FontChoice
+{
+    QString name;
+    int height = 0;
+    TColor color = clWindowText;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    friend bool operator==(const FontChoice &, const FontChoice &) = default;
+};
+
+struct FontDialogRequest
+{
+    FontChoice font;
+    TFontDialogOptions options;
+    int minFontSize = 0;
+    int maxFontSize = 0;
+};
+
+struct FindDialogRequest
+{
+    bool replace = false;
+    QString findText;
+    QString replaceText;
+    TFindOptions options;
+    DialogPosition position;
+};
+
+// What a shown find or replace dialog hands back: a request (its Options carry frFindNext,
+// frReplace or frReplaceAll) or its closing.
+struct FindDialogEvent
+{
+    enum Kind {
+        Find,
+        Replace,
+        Closed,
+    };
+    Kind kind = Find;
+    QString findText;
+    QString replaceText;
+    TFindOptions options;
+};
+using FindDialogSink = std::function<void(const FindDialogEvent &)>;
+
+// A modeless dialog the presenter shows and the caller keeps: freeing it closes the dialog.
+class ModelessDialog
+{
+public:
+    virtual ~ModelessDialog() = default;
+    virtual void close() = 0;
+    virtual void activate() = 0;
+    virtual bool shown() const = 0;
+    virtual DialogPosition position() const = 0;
+    virtual void move(const DialogPosition &position) = 0;
+};
+
 // The one way the system asks the user anything: the program installs the presenter that shows
 // Qt dialogs, tests install one that answers. Calls block until answered.
 class MessagePresenter
@@ -61,6 +192,21 @@ public:
     virtual int messageDialog(
         const QString &text, const QString &caption, TMsgDlgType type, TMsgDlgButtons buttons)
         = 0;
+    // The same at a position (-1, -1: centred).
+    virtual int messageDialogAt(const QString &text, const QString &caption, TMsgDlgType type,
+        TMsgDlgButtons buttons, const DialogPosition &position)
+        = 0;
+    // Confirmed: value holds the entered text; cancelled: value is left as it was.
+    virtual bool inputQuery(const QString &caption, const QString &prompt, QString &value) = 0;
+    // Confirmed: the chosen names (at least one) and the filter chosen.
+    virtual bool fileDialog(const FileDialogRequest &request, FileDialogAnswer &answer) = 0;
+    virtual bool colorDialog(const ColorDialogRequest &request, TColor &color) = 0;
+    virtual bool fontDialog(const FontDialogRequest &request, FontChoice &font) = 0;
+    // Shows the dialog and returns at once; its requests and its closing reach the sink later.
+    // Nothing shown: nullptr.
+    virtual std::unique_ptr<ModelessDialog> showFindDialog(
+        const FindDialogRequest &request, FindDialogSink sink)
+        = 0;
 };
 
 // What answers when no presenter is installed (a run without a display): each question is
@@ -72,6 +218,15 @@ public:
     int messageBox(const QString &text, const QString &caption, int flags) override;
     int messageDialog(const QString &text, const QString &caption, TMsgDlgType type,
         TMsgDlgButtons buttons) override;
+    int messageDialogAt(const QString &text, const QString &caption, TMsgDlgType type,
+        TMsgDlgButtons buttons, const DialogPosition &position) override;
+    // Nothing is entered, chosen or shown: every dialog answers as cancelled.
+    bool inputQuery(const QString &caption, const QString &prompt, QString &value) override;
+    bool fileDialog(const FileDialogRequest &request, FileDialogAnswer &answer) override;
+    bool colorDialog(const ColorDialogRequest &request, TColor &color) override;
+    bool fontDialog(const FontDialogRequest &request, FontChoice &font) override;
+    std::unique_ptr<ModelessDialog> showFindDialog(
+        const FindDialogRequest &request, FindDialogSink sink) override;
 };
 
 // The installed presenter, or the unattended one.
@@ -102,8 +257,20 @@ private:
 int MessageBox(const QString &text, const QString &caption, int flags);
 // The message dialog with the caption of its kind; helpContext is accepted and not used.
 int MessageDlg(const QString &text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext = 0);
+// The message dialog with its top-left corner at x, y (-1, -1: centred).
+int MessageDlgPos(
+    const QString &text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext, int x, int y);
 // The plain message window: the application's name as caption, no icon, one OK button.
 void ShowMessage(const QString &text);
+void ShowMessagePos(const QString &text, int x, int y);
+// The entered text, or defaultText when cancelled.
+QString InputBox(const QString &caption, const QString &prompt, const QString &defaultText);
+// The box preset with value; confirmed: true and value holds the entered text; cancelled: false
+// and value unchanged.
+bool InputQuery(const QString &caption, const QString &prompt, QString &value);
+// A message dialog button's Russian caption and the modal result it gives ("Справка" none).
+QString messageButtonCaption(TMsgDlgBtn button);
+int messageButtonResult(TMsgDlgBtn button);
 // "Предупреждение", "Ошибка", "Информация", "Подтверждение"; the application's name for
 // mtCustom.
 QString messageDialogCaption(TMsgDlgType type);

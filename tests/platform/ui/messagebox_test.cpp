@@ -153,7 +153,7 @@ TEST(MessagePresenter, dialogCaptionsFollowTheKind)
     ASSERT_EQ(presenter.requests.size(), 1);
     EXPECT_EQ(presenter.requests[0].caption, u"KIV"_s);
     EXPECT_EQ(presenter.requests[0].buttons, TMsgDlgButtons {mbOK});
-    EXPECT_TRUE(presenter.requests[0].dialog);
+    EXPECT_TRUE(presenter.requests[0].dialog());
     QCoreApplication::setApplicationName(savedName);
 }
 
