@@ -645,7 +645,7 @@ int TCustomGrid::lastShownLine(const TGridAxis &axis) const
     return atEnd >= 0 ? atEnd : axis.Count() - 1;
 }
 
-void TCustomGrid::paintViewport(QPainter &painter, const QRect &)
+void TCustomGrid::paintViewport(QPainter &painter, const QRect &dirty)
 {
     if (m_painting || isLoading() || !widget() || !widget()->isVisible())
         return;
@@ -660,6 +660,7 @@ void TCustomGrid::paintViewport(QPainter &painter, const QRect &)
         }
     } scope {*this};
     m_painting = true;
+    m_dirty = dirty;
     TCanvas *canvas = Canvas();
     canvas->setPainter(&painter);
     canvas->SetFont(Font());
@@ -737,7 +738,9 @@ void TCustomGrid::drawBlock(int firstCol, int lastCol, int firstRow, int lastRow
         if (m_geo.Rows().CellSize(row) <= 0)
             continue;
         for (int col = firstCol; col <= lastCol; ++col) {
-            if (m_geo.Cols().CellSize(col) > 0)
+            // Cells outside what is repainted are left out; one that paints beyond itself draws
+            // the cells it covers through DrawCellNow.
+            if (m_geo.Cols().CellSize(col) > 0 && viewRectOf(col, row).intersects(m_dirty))
                 drawOneCell(col, row);
         }
     }

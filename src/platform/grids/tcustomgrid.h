@@ -4,6 +4,7 @@
 #include "platform/grids/gridtypes.h"
 #include "platform/grids/tgridgeometry.h"
 
+#include <QRect>
 #include <QString>
 
 #include <vector>
@@ -296,6 +297,7 @@ private:
     TGridCoord m_anchor {1, 1};
 
     bool m_painting = false;
+    QRect m_dirty;
     bool m_lastPassFailed = false;
     std::vector<TGridCoord> m_drawingNow;
 
