@@ -4,6 +4,7 @@
 #include "platform/ui/exceptionboundary.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -40,6 +41,11 @@ void GridScrollArea::resizeEvent(QResizeEvent *event)
 }
 
 void GridScrollArea::scrollContentsBy(int, int) { }
+
+void GridScrollArea::keyPressEvent(QKeyEvent *event)
+{
+    event->ignore();
+}
 
 bool GridScrollArea::viewportEvent(QEvent *event)
 {

@@ -915,9 +915,10 @@ void TCustomGrid::loadEditor()
         bool &flag;
         ~Loading() { flag = false; }
     } loading {m_loadingEditor};
+    // The mask first: setting one resets the maximum length.
+    m_editor->setInputMask(ConvertEditMask(GetEditMask(Col(), Row())).inputMask);
     const int limit = GetEditLimit();
     m_editor->setMaxLength(limit > 0 ? limit : 32767);
-    m_editor->setInputMask(ConvertEditMask(GetEditMask(Col(), Row())).inputMask);
     m_editor->setText(GetEditText(Col(), Row()));
     m_editor->setReadOnly(EditorIsReadOnly());
     m_editor->selectAll();
@@ -1227,6 +1228,20 @@ bool TCustomGrid::widgetEvent(QObject *watched, QEvent *event)
     }
     if (watched == widget()) {
         switch (event->type()) {
+        case QEvent::KeyRelease:
+            // A key the editor left unused comes up to its parents: it was the editor's.
+            if (m_editor && m_editor->hasFocus())
+                return true;
+            return TCustomControl::widgetEvent(watched, event);
+        case QEvent::KeyPress: {
+            if (m_editor && m_editor->hasFocus())
+                return true;
+            // Tab moves between cells with goTabs: Qt's focus chain must not see it afterwards.
+            const int qtKey = static_cast<QKeyEvent *>(event)->key();
+            const bool tab = qtKey == Qt::Key_Tab || qtKey == Qt::Key_Backtab;
+            const bool taken = TCustomControl::widgetEvent(watched, event);
+            return taken || (tab && m_options.contains(goTabs));
+        }
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:

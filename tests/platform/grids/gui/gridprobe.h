@@ -9,9 +9,11 @@
 #include <QLineEdit>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -44,6 +46,8 @@ public:
     bool readOnly = false;
     QString refused;
     bool dropDown = false;
+    // Keys KeyDown swallows before the grid's own handling.
+    std::vector<Word> swallow;
 
     using TCustomGrid::DrawCellBackground;
     using TCustomGrid::FocusCell;
@@ -116,6 +120,8 @@ protected:
     void KeyDown(Word &key, TShiftState shift) override
     {
         log.append(QStringLiteral("keydown %1").arg(key));
+        if (std::find(swallow.begin(), swallow.end(), key) != swallow.end())
+            key = 0;
         TCustomGrid::KeyDown(key, shift);
     }
     void KeyPress(QChar &key) override
@@ -194,10 +200,23 @@ protected:
     {
         return grid->CellRect(col, row).toQRect().center();
     }
+    // Keys and texts go where the keyboard is: the grid or its editor.
+    static QWidget *focused() { return QApplication::focusWidget(); }
     void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : grid->Handle();
-        QTest::keyClick(target, k, modifiers);
+        ASSERT_NE(focused(), nullptr);
+        QTest::keyClick(focused(), k, modifiers);
+    }
+    void type(const QString &text)
+    {
+        for (const QChar c : text) {
+            ASSERT_NE(focused(), nullptr);
+            QTest::sendKeyEvent(QTest::Click, focused(), Qt::Key(0), QString(c), Qt::NoModifier);
+        }
+    }
+    QStringList logged(const QString &prefix) const
+    {
+        return grid->log.filter(QRegularExpression(QStringLiteral("^") + prefix));
     }
 
     OwnedPtr<TForm> m_form;
