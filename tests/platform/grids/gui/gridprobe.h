@@ -15,7 +15,14 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <gtest/gtest.h>
+
+// Readable texts in failure messages.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace kiv {
 
@@ -151,7 +158,7 @@ protected:
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override
     {
         TCustomGrid::MouseUp(button, shift, x, y);
-        log.append(QStringLiteral("mouseup sizing=%1").arg(WasSizing()));
+        log.append(QStringLiteral("mouseup sizing=%1").arg(WasSizing() ? "yes" : "no"));
     }
     void Click() override
     {
