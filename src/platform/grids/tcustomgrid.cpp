@@ -178,6 +178,15 @@ void TCustomGrid::WidgetCreated()
         loadEditor();
 }
 
+void TCustomGrid::DestroyWnd()
+{
+    if (GridScrollArea *scrollArea = area())
+        scrollArea->detach();
+    TCustomControl::DestroyWnd();
+    // The editor went with the viewport; a new widget makes a new one when the mode asks.
+    m_editor = nullptr;
+}
+
 GridScrollArea *TCustomGrid::area() const
 {
     return static_cast<GridScrollArea *>(widget());
@@ -631,9 +640,10 @@ TGridDrawState TCustomGrid::stateOf(int col, int row) const
         state.include(gdFixed);
         return state;
     }
-    if (Selection().contains(col, row))
+    const bool focused = m_painting ? m_pass.focused : GridFocused();
+    if ((m_painting ? m_pass.selection : Selection()).contains(col, row))
         state.include(gdSelected);
-    if (col == Col() && row == Row() && GridFocused())
+    if (col == Col() && row == Row() && focused)
         state.include(gdFocused);
     return state;
 }
@@ -661,6 +671,8 @@ void TCustomGrid::paintViewport(QPainter &painter, const QRect &dirty)
     } scope {*this};
     m_painting = true;
     m_dirty = dirty;
+    m_pass = {GridFocused(), Selection(), qcolor(m_fixedColor), qcolor(clHighlight),
+        qcolor(Color()), qcolor(clBtnHighlight)};
     TCanvas *canvas = Canvas();
     canvas->setPainter(&painter);
     canvas->SetFont(Font());
@@ -683,7 +695,7 @@ void TCustomGrid::paintViewport(QPainter &painter, const QRect &dirty)
         drawBlock(0, FixedCols() - 1, TopRow(), lastRow, true);
         drawBlock(LeftCol(), lastCol, 0, FixedRows() - 1, true);
         drawBlock(0, FixedCols() - 1, 0, FixedRows() - 1, true);
-        if (m_defaultDrawing && GridFocused() && !m_options.contains(goRowSelect)
+        if (m_defaultDrawing && m_pass.focused && !m_options.contains(goRowSelect)
             && !InplaceEditorVisible()) {
             const TRect focus = CellRect(Col(), Row());
             if (!focus.isEmpty() && Col() >= LeftCol() && Row() >= TopRow())
@@ -734,21 +746,35 @@ void TCustomGrid::drawBlock(int firstCol, int lastCol, int firstRow, int lastRow
     if (firstCol > lastCol || firstRow > lastRow)
         return;
     drawLines(firstCol, lastCol, firstRow, lastRow, fixed);
+    const TGridAxis &cols = m_geo.Cols();
+    const TGridAxis &rows = m_geo.Rows();
+    const int lineWidth = GridLineWidth();
+    // Positions step from line to line: one lookup per block, not per cell.
+    int y = rows.Position(firstRow);
+    const int firstX = cols.Position(firstCol);
     for (int row = firstRow; row <= lastRow; ++row) {
-        if (m_geo.Rows().CellSize(row) <= 0)
+        const int height = rows.CellSize(row);
+        if (height <= 0)
             continue;
+        int x = firstX;
         for (int col = firstCol; col <= lastCol; ++col) {
+            const int width = cols.CellSize(col);
+            if (width <= 0)
+                continue;
+            const QRect cell(x, y, width, height);
             // Cells outside what is repainted are left out; one that paints beyond itself draws
             // the cells it covers through DrawCellNow.
-            if (m_geo.Cols().CellSize(col) > 0 && viewRectOf(col, row).intersects(m_dirty))
-                drawOneCell(col, row);
+            if (cell.adjusted(0, 0, lineWidth, lineWidth).intersects(m_dirty))
+                drawOneCell(col, row, cell);
+            x += width + lineWidth;
         }
+        y += height + lineWidth;
     }
 }
 
-void TCustomGrid::drawOneCell(int col, int row)
+void TCustomGrid::drawOneCell(int col, int row, const QRect &cell)
 {
-    const TRect rect = CellRect(col, row);
+    const TRect rect = TRect::fromQRect(cell);
     const TGridDrawState state = stateOf(col, row);
     m_drawingNow.push_back({col, row});
     struct Pop
@@ -764,9 +790,8 @@ void TCustomGrid::drawOneCell(int col, int row)
     if (m_defaultDrawing && state.contains(gdFixed)) {
         // The raised edge of a fixed cell.
         QPainter *painter = canvas->painter();
-        const QRect cell = rect.toQRect();
-        painter->fillRect(QRect(cell.left(), cell.top(), cell.width(), 1), qcolor(clBtnHighlight));
-        painter->fillRect(QRect(cell.left(), cell.top(), 1, cell.height()), qcolor(clBtnHighlight));
+        painter->fillRect(QRect(cell.left(), cell.top(), cell.width(), 1), m_pass.edge);
+        painter->fillRect(QRect(cell.left(), cell.top(), 1, cell.height()), m_pass.edge);
     }
 }
 
@@ -776,18 +801,27 @@ void TCustomGrid::DrawCellBackground(const TRect &rect, TGridDrawState state)
     const bool highlighted = state.contains(gdSelected)
         && (!state.contains(gdFocused) || m_options.contains(goDrawFocusSelected)
             || m_options.contains(goRowSelect));
+    TColor brush = Color();
+    TColor text = Font()->Color();
     if (state.contains(gdFixed)) {
-        canvas->Brush()->SetColor(m_fixedColor);
-        canvas->Font()->SetColor(clBtnText);
+        brush = m_fixedColor;
+        text = clBtnText;
     } else if (highlighted) {
-        canvas->Brush()->SetColor(clHighlight);
-        canvas->Font()->SetColor(clHighlightText);
-    } else {
-        canvas->Brush()->SetColor(Color());
-        canvas->Font()->SetColor(Font()->Color());
+        brush = clHighlight;
+        text = clHighlightText;
     }
+    canvas->Brush()->SetColor(brush);
     canvas->Brush()->SetStyle(bsSolid);
-    canvas->FillRect(rect);
+    canvas->Font()->SetColor(text);
+    QPainter *painter = canvas->painter();
+    if (!painter)
+        return;
+    // The colours of the pass, converted once.
+    if (m_painting)
+        painter->fillRect(rect.toQRect(),
+            state.contains(gdFixed) ? m_pass.fixed : highlighted ? m_pass.highlight : m_pass.window);
+    else
+        canvas->FillRect(rect);
 }
 
 void TCustomGrid::DrawCell(int, int, const TRect &, TGridDrawState) { }
@@ -804,7 +838,7 @@ void TCustomGrid::DrawCellNow(int col, int row)
     const bool drawing = std::find(m_drawingNow.begin(), m_drawingNow.end(), TGridCoord {col, row})
         != m_drawingNow.end();
     if (!drawing && m_geo.Cols().CellSize(col) > 0 && m_geo.Rows().CellSize(row) > 0)
-        drawOneCell(col, row);
+        drawOneCell(col, row, m_geo.CellRect(col, row));
 }
 
 void TCustomGrid::DrawButtonFrame(const TRect &rect, bool pressed)
@@ -1113,16 +1147,14 @@ bool TCustomGrid::isEditorKey(Word key, TShiftState shift) const
     case VK_PRIOR:
     case VK_NEXT:
         return true;
-    case VK_LEFT:
     case VK_HOME:
-        return ctrl
-            || (m_editor->cursorPosition() == 0 && !m_editor->hasSelectedText()
-                && key == VK_LEFT);
-    case VK_RIGHT:
     case VK_END:
-        return ctrl
-            || (m_editor->cursorPosition() == m_editor->text().size()
-                && !m_editor->hasSelectedText() && key == VK_RIGHT);
+        return ctrl;
+    case VK_LEFT:
+        return !ctrl && !m_editor->hasSelectedText() && m_editor->cursorPosition() == 0;
+    case VK_RIGHT:
+        return !ctrl && !m_editor->hasSelectedText()
+            && m_editor->cursorPosition() == m_editor->text().size();
     case 'C':
     case 'V':
     case 'X':

@@ -4,6 +4,7 @@
 #include "platform/grids/gridtypes.h"
 #include "platform/grids/tgridgeometry.h"
 
+#include <QColor>
 #include <QRect>
 #include <QString>
 
@@ -243,6 +244,7 @@ protected:
     void DefineProperties(TFiler *filer) override;
     QWidget *CreateWidget(QWidget *parentWidget) override;
     void WidgetCreated() override;
+    void DestroyWnd() override;
     void Loaded() override;
     void FontChanged() override;
     void ColorChanged() override;
@@ -264,7 +266,7 @@ private:
     TGridDrawState stateOf(int col, int row) const;
     void drawBlock(int firstCol, int lastCol, int firstRow, int lastRow, bool fixed);
     void drawLines(int firstCol, int lastCol, int firstRow, int lastRow, bool fixed);
-    void drawOneCell(int col, int row);
+    void drawOneCell(int col, int row, const QRect &cell);
     int lastShownLine(const TGridAxis &axis) const;
     QRect viewRectOf(int col, int row) const;
     void invalidateSelection(const TGridRect &rect);
@@ -298,6 +300,16 @@ private:
 
     bool m_painting = false;
     QRect m_dirty;
+    // What every cell of a pass asks: taken once per pass.
+    struct PassState
+    {
+        bool focused = false;
+        TGridRect selection;
+        QColor fixed;
+        QColor highlight;
+        QColor window;
+        QColor edge;
+    } m_pass;
     bool m_lastPassFailed = false;
     std::vector<TGridCoord> m_drawingNow;
 

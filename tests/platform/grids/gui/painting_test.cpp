@@ -204,6 +204,36 @@ TEST_F(Painting, anExceptionInDrawCellEndsThePassAndIsReportedOnce)
     setApplicationExceptionHandler({});
 }
 
+TEST_F(Painting, scrollingTheDataAreaByPixelsRepaintsOnlyWhatItUncovers)
+{
+    grid->SetColCount(20);
+    grid->SetRowCount(40);
+    QCoreApplication::processEvents();
+    grid->drawn.clear();
+    // The view moved one row down: the pixels move up by a row and its grid line.
+    grid->ScrollDataArea(0, -25);
+    QCoreApplication::processEvents();
+    // The uncovered bottom row (row 7 of the view) and the fixed column are drawn again, the
+    // title row is not (the platform may repaint the rest rather than move its pixels).
+    EXPECT_GT(grid->countOf(3, 7), 0);
+    EXPECT_GT(grid->countOf(0, 4), 0);
+    EXPECT_EQ(grid->countOf(3, 0), 0);
+}
+
+TEST_F(Painting, aHiddenGridPaintsNothing)
+{
+    grid->Hide();
+    QCoreApplication::processEvents();
+    grid->drawn.clear();
+    grid->InvalidateGrid();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(grid->drawn.empty());
+    grid->Show();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(grid->drawn.empty());
+}
+
 class Pixels : public Painting
 {
 protected:
