@@ -36,7 +36,6 @@ QString cellText(int col, int row)
     return QStringLiteral("%1/%2").arg(row, 7, 10, QChar(u'0')).arg(col, 2, 10, QChar(u'0'));
 }
 
-
 class TBenchGrid : public kiv::TCustomGrid
 {
     KIV_CLASS(TBenchGrid, kiv::TCustomGrid)
@@ -127,7 +126,8 @@ void BM_PlainPainterPage(benchmark::State &state)
                 const QRect cell(c * pitchX, r * pitchY, kColWidth, kRowHeight);
                 painter.save();
                 painter.setClipRect(cell);
-                painter.drawText(QPoint(cell.x() + 2, cell.y() + 2 + metrics.ascent()), cellText(c, row));
+                painter.drawText(
+                    QPoint(cell.x() + 2, cell.y() + 2 + metrics.ascent()), cellText(c, row));
                 painter.restore();
             }
         }
@@ -140,8 +140,14 @@ BENCHMARK(BM_PlainPainterPage)->Arg(0)->Arg(1)->Arg(2)->ArgName("top_middle_end"
 class PageModel : public QAbstractTableModel
 {
 public:
-    int rowCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : kRows - 1; }
-    int columnCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : kCols - 1; }
+    int rowCount(const QModelIndex &parent) const override
+    {
+        return parent.isValid() ? 0 : kRows - 1;
+    }
+    int columnCount(const QModelIndex &parent) const override
+    {
+        return parent.isValid() ? 0 : kCols - 1;
+    }
     QVariant data(const QModelIndex &index, int role) const override
     {
         if (role != Qt::DisplayRole)
@@ -174,8 +180,9 @@ void BM_TableViewPage(benchmark::State &state)
     view.show();
     QCoreApplication::processEvents();
     const int where = int(state.range(0));
-    view.verticalScrollBar()->setValue(
-        where == 0 ? 0 : where == 1 ? kRows / 2 : view.verticalScrollBar()->maximum());
+    view.verticalScrollBar()->setValue(where == 0 ? 0
+            : where == 1                          ? kRows / 2
+                                                  : view.verticalScrollBar()->maximum());
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     for (auto _ : state) {
         view.render(&image);

@@ -64,8 +64,7 @@ bool GridScrollArea::viewportEvent(QEvent *event)
 bool GridScrollArea::eventFilter(QObject *watched, QEvent *event)
 {
     if (m_grid && event->type() == QEvent::MouseButtonRelease) {
-        const TScrollBarKind kind
-            = watched == verticalScrollBar() ? sbVertical : sbHorizontal;
+        const TScrollBarKind kind = watched == verticalScrollBar() ? sbVertical : sbHorizontal;
         auto *bar = static_cast<QScrollBar *>(watched);
         if (!bar->isSliderDown())
             guardEntryPoint([this, kind] { m_grid->barMouseReleased(kind); });

@@ -203,7 +203,8 @@ TRect TCustomGrid::ClientRect() const
     if (QWidget *view = viewport())
         return TRect::ofBounds(0, 0, view->width(), view->height());
     const int frame = m_borderStyle == bsSingle ? 2 : 0;
-    return TRect::ofBounds(0, 0, std::max(0, Width() - 2 * frame), std::max(0, Height() - 2 * frame));
+    return TRect::ofBounds(
+        0, 0, std::max(0, Width() - 2 * frame), std::max(0, Height() - 2 * frame));
 }
 
 void TCustomGrid::syncClientSize()
@@ -335,8 +336,6 @@ void TCustomGrid::SetDefaultRowHeight(int height)
 
 void TCustomGrid::SetGridLineWidth(int width)
 {
-    if (width < 0)
-        m_geo.Cols().SetLineWidth(width); // refused there, with the property's name
     m_geo.SetGridLineWidth(width);
     afterGeometryChange();
 }
@@ -687,10 +686,10 @@ void TCustomGrid::paintViewport(QPainter &painter, const QRect &dirty)
         const QRect last = viewRectOf(ColCount() - 1, RowCount() - 1);
         const int gridRight = std::max(last.right() + 1, m_geo.Cols().FixedExtent());
         const int gridBottom = std::max(last.bottom() + 1, m_geo.Rows().FixedExtent());
-        painter.fillRect(QRect(gridRight, 0, clientWidth - gridRight, clientHeight),
-            qcolor(Color()));
-        painter.fillRect(QRect(0, gridBottom, gridRight, clientHeight - gridBottom),
-            qcolor(Color()));
+        painter.fillRect(
+            QRect(gridRight, 0, clientWidth - gridRight, clientHeight), qcolor(Color()));
+        painter.fillRect(
+            QRect(0, gridBottom, gridRight, clientHeight - gridBottom), qcolor(Color()));
         drawBlock(LeftCol(), lastCol, TopRow(), lastRow, false);
         drawBlock(0, FixedCols() - 1, TopRow(), lastRow, true);
         drawBlock(LeftCol(), lastCol, 0, FixedRows() - 1, true);
@@ -730,13 +729,15 @@ void TCustomGrid::drawLines(int firstCol, int lastCol, int firstRow, int lastRow
     for (int col = firstCol; col <= lastCol; ++col) {
         const int size = m_geo.Cols().CellSize(col);
         if (size > 0)
-            painter->fillRect(QRect(m_geo.Cols().Position(col) + size, top, lineWidth, bottom - top),
+            painter->fillRect(
+                QRect(m_geo.Cols().Position(col) + size, top, lineWidth, bottom - top),
                 vertical ? lineColor : background);
     }
     for (int row = firstRow; row <= lastRow; ++row) {
         const int size = m_geo.Rows().CellSize(row);
         if (size > 0)
-            painter->fillRect(QRect(left, m_geo.Rows().Position(row) + size, right - left, lineWidth),
+            painter->fillRect(
+                QRect(left, m_geo.Rows().Position(row) + size, right - left, lineWidth),
                 horizontal ? lineColor : background);
     }
 }
@@ -819,7 +820,9 @@ void TCustomGrid::DrawCellBackground(const TRect &rect, TGridDrawState state)
     // The colours of the pass, converted once.
     if (m_painting)
         painter->fillRect(rect.toQRect(),
-            state.contains(gdFixed) ? m_pass.fixed : highlighted ? m_pass.highlight : m_pass.window);
+            state.contains(gdFixed) ? m_pass.fixed
+                : highlighted       ? m_pass.highlight
+                                    : m_pass.window);
     else
         canvas->FillRect(rect);
 }
@@ -1237,7 +1240,8 @@ bool TCustomGrid::widgetEvent(QObject *watched, QEvent *event)
     if (watched == widget() && event->type() == QEvent::FocusOut
         && focusWithin(QApplication::focusWidget()))
         return false;
-    if (watched == widget() && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+    if (watched == widget()
+        && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         InvalidateCell(Col(), Row());
     QWidget *view = viewport();
     if (view && watched == view) {
@@ -1343,7 +1347,8 @@ int TCustomGrid::sizingLineAt(const TGridAxis &axis, int pixel) const
     }
     // Past the last line: its end may still be near.
     const int last = axis.Count() - 1;
-    if (pixel >= 0 && pixel < axis.ClientSize() && pixel <= endOf(last) + axis.LineWidth() + kSizingMargin)
+    if (pixel >= 0 && pixel < axis.ClientSize()
+        && pixel <= endOf(last) + axis.LineWidth() + kSizingMargin)
         return last;
     return -1;
 }
@@ -1414,14 +1419,14 @@ void TCustomGrid::MouseMove(TShiftState shift, int x, int y)
         break;
     case gsNormal:
         if (QWidget *view = viewport()) {
-            const bool overSizing = (y < m_geo.Rows().FixedExtent()
-                                        && m_options.contains(goColSizing)
-                                        && sizingLineAt(m_geo.Cols(), x) >= 0)
+            const bool overSizing
+                = (y < m_geo.Rows().FixedExtent() && m_options.contains(goColSizing)
+                      && sizingLineAt(m_geo.Cols(), x) >= 0)
                 || (x < m_geo.Cols().FixedExtent() && m_options.contains(goRowSizing)
                     && sizingLineAt(m_geo.Rows(), y) >= 0);
             if (overSizing)
-                view->setCursor(y < m_geo.Rows().FixedExtent() ? Qt::SplitHCursor
-                                                               : Qt::SplitVCursor);
+                view->setCursor(
+                    y < m_geo.Rows().FixedExtent() ? Qt::SplitHCursor : Qt::SplitVCursor);
             else
                 view->unsetCursor();
         }
@@ -1508,8 +1513,7 @@ QScrollBar *TCustomGrid::ScrollBarOf(TScrollBarKind kind) const
     GridScrollArea *scrollArea = area();
     if (!scrollArea)
         return nullptr;
-    return kind == sbVertical ? scrollArea->verticalScrollBar()
-                              : scrollArea->horizontalScrollBar();
+    return kind == sbVertical ? scrollArea->verticalScrollBar() : scrollArea->horizontalScrollBar();
 }
 
 void TCustomGrid::applyScrollBarPolicy()
@@ -1521,7 +1525,8 @@ void TCustomGrid::applyScrollBarPolicy()
     const bool vertical = m_scrollBars == ssVertical || m_scrollBars == ssBoth;
     scrollArea->setHorizontalScrollBarPolicy(
         horizontal ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    scrollArea->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    scrollArea->setVerticalScrollBarPolicy(
+        vertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 
 void TCustomGrid::UpdateScrollRange()
@@ -1540,8 +1545,7 @@ void TCustomGrid::UpdateScrollRange()
     }
 }
 
-void TCustomGrid::SetScrollBarValues(
-    TScrollBarKind kind, int min, int max, int page, int position)
+void TCustomGrid::SetScrollBarValues(TScrollBarKind kind, int min, int max, int page, int position)
 {
     m_bars[kind] = {true, min, std::max(min, max), std::max(1, page),
         std::clamp(position, min, std::max(min, max)), m_bars[kind].actionSincePress};

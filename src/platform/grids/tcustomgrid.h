@@ -67,8 +67,8 @@ struct TRecordBar
 };
 TRecordBar RecordBarFor(bool sequenced, int recNo, int recordCount, bool bof, bool eof);
 
-KIV_EVENT(TSelectCellEvent, void(TObject *, int, int, bool &), "Sender", "ACol", "ARow",
-    "CanSelect")
+KIV_EVENT(
+    TSelectCellEvent, void(TObject *, int, int, bool &), "Sender", "ACol", "ARow", "CanSelect")
 KIV_EVENT(TMovedEvent, void(TObject *, int, int), "Sender", "FromIndex", "ToIndex")
 
 // The grid of the class library, our own: one scroll area whose viewport the grid paints cell by

@@ -10,8 +10,8 @@ namespace kiv {
 KIV_EVENT(TDrawCellEvent, void(TObject *, int, int, TRect, TGridDrawState), "Sender", "ACol",
     "ARow", "Rect", "State")
 KIV_EVENT(TGetEditEvent, void(TObject *, int, int, QString &), "Sender", "ACol", "ARow", "Value")
-KIV_EVENT(TSetEditEvent, void(TObject *, int, int, const QString &), "Sender", "ACol", "ARow",
-    "Value")
+KIV_EVENT(
+    TSetEditEvent, void(TObject *, int, int, const QString &), "Sender", "ACol", "ARow", "Value")
 
 // The class library's grid whose cells its OnDrawCell handler draws; the editor's texts come and
 // go through OnGetEditText and OnSetEditText.

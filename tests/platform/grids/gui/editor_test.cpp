@@ -1,5 +1,4 @@
 #include "gridprobe.h"
-
 #include "platform/forms/editmask.h"
 
 namespace kiv {
@@ -98,7 +97,8 @@ TEST_F(Editor, navigationAndCommandKeysTypedInTheEditorReachKeyDown)
         ASSERT_EQ(focused(), editor());
         grid->log.clear();
         key(c.key, c.modifiers);
-        EXPECT_EQ(logged(QStringLiteral("keydown")), QStringList {QStringLiteral("keydown %1").arg(c.vk)});
+        EXPECT_EQ(logged(QStringLiteral("keydown")),
+            QStringList {QStringLiteral("keydown %1").arg(c.vk)});
         grid->HideEditor();
         grid->SetFocus();
     }

@@ -6,8 +6,8 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QLineEdit>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QStringList>
@@ -15,8 +15,8 @@
 
 #include <algorithm>
 #include <functional>
-#include <ostream>
 #include <gtest/gtest.h>
+#include <ostream>
 
 // Readable texts in failure messages.
 inline void PrintTo(const QString &text, std::ostream *os)
@@ -98,7 +98,8 @@ protected:
     }
     void ColRowMoved(bool isColumn, int from, int to) override
     {
-        log.append(QStringLiteral("moved %1 %2->%3").arg(isColumn ? "col" : "row").arg(from).arg(to));
+        log.append(
+            QStringLiteral("moved %1 %2->%3").arg(isColumn ? "col" : "row").arg(from).arg(to));
     }
     void HeaderClick(bool isColumn, int index) override
     {
@@ -153,7 +154,8 @@ protected:
     QString GetHintAt(int x, int y) override
     {
         const TGridCoord cell = MouseCoord(x, y);
-        return cell.X < 0 || cell.Y < 0 ? QString() : QStringLiteral("ячейка %1,%2").arg(cell.X).arg(cell.Y);
+        return cell.X < 0 || cell.Y < 0 ? QString()
+                                        : QStringLiteral("ячейка %1,%2").arg(cell.X).arg(cell.Y);
     }
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override
     {

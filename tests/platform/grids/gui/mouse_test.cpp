@@ -13,7 +13,8 @@ protected:
         GridFixture<TProbeGrid>::SetUp();
         grid->SetColCount(10);
         grid->SetRowCount(10);
-        grid->SetOptions(grid->Options() + TGridOptions {goColSizing, goRowSizing, goColMoving, goRowMoving});
+        grid->SetOptions(
+            grid->Options() + TGridOptions {goColSizing, goRowSizing, goColMoving, goRowMoving});
         grid->log.clear();
     }
     // The last pixel of a column's cell, where sizing takes it.
@@ -38,7 +39,8 @@ TEST_F(Mouse, sizingAColumnInTheTitleRowGivesOneNoticeAndNoClick)
     EXPECT_EQ(logged(QStringLiteral("widths")).size(), 1);
     EXPECT_EQ(logged(QStringLiteral("click")), QStringList {});
     EXPECT_EQ(logged(QStringLiteral("header")), QStringList {});
-    EXPECT_EQ(logged(QStringLiteral("mouseup")), QStringList {QStringLiteral("mouseup sizing=yes")});
+    EXPECT_EQ(
+        logged(QStringLiteral("mouseup")), QStringList {QStringLiteral("mouseup sizing=yes")});
     // The current cell stayed.
     EXPECT_EQ(grid->Col(), 1);
 }

@@ -28,7 +28,8 @@ TEST_F(Navigation, keysMoveTheCurrentCellAndScrollAsTheTableSays)
     const Case cases[] {
         {"Down", none, 1, 1, 1, Qt::Key_Down, Qt::NoModifier, 1, 2, 1, 1},
         {"Up at the first row", none, 1, 1, 1, Qt::Key_Up, Qt::NoModifier, 1, 1, 1, 1},
-        {"Down below the view scrolls one line", none, 2, 7, 1, Qt::Key_Down, Qt::NoModifier, 2, 8, 2, 1},
+        {"Down below the view scrolls one line", none, 2, 7, 1, Qt::Key_Down, Qt::NoModifier, 2, 8,
+            2, 1},
         {"Down at the last row", none, 1, 49, 43, Qt::Key_Down, Qt::NoModifier, 1, 49, 43, 1},
         {"Right", none, 3, 2, 1, Qt::Key_Right, Qt::NoModifier, 4, 2, 1, 1},
         {"Left at the first column", none, 1, 2, 1, Qt::Key_Left, Qt::NoModifier, 1, 2, 1, 1},
@@ -43,7 +44,8 @@ TEST_F(Navigation, keysMoveTheCurrentCellAndScrollAsTheTableSays)
         {"Tab", tabs, 2, 2, 1, Qt::Key_Tab, Qt::NoModifier, 3, 2, 1, 1},
         {"Tab at the last column", tabs, 19, 3, 1, Qt::Key_Tab, Qt::NoModifier, 1, 4, 1, 1},
         {"Shift+Tab", tabs, 2, 2, 1, Qt::Key_Backtab, Qt::ShiftModifier, 1, 2, 1, 1},
-        {"Shift+Tab at the first column", tabs, 1, 4, 1, Qt::Key_Backtab, Qt::ShiftModifier, 19, 3, 1, 15},
+        {"Shift+Tab at the first column", tabs, 1, 4, 1, Qt::Key_Backtab, Qt::ShiftModifier, 19, 3,
+            1, 15},
         {"Shift+Tab without goTabs", none, 2, 2, 1, Qt::Key_Backtab, Qt::ShiftModifier, 2, 2, 1, 1},
     };
     grid->SetColCount(20);
@@ -146,7 +148,8 @@ TEST_F(Navigation, badValuesAreRefusedWithTheirNameAndChangeNothing)
             c.change();
             ADD_FAILURE() << "not refused";
         } catch (const EInvalidGridOperation &e) {
-            EXPECT_TRUE(e.message().startsWith(QString::fromLatin1(c.property))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith(QString::fromLatin1(c.property)))
+                << e.message().toStdString();
         }
         EXPECT_EQ(grid->ColCount(), 5);
         EXPECT_EQ(grid->RowCount(), 5);

@@ -1,5 +1,4 @@
 #include "gridprobe.h"
-
 #include "platform/core/exceptions.h"
 #include "platform/ui/exceptionboundary.h"
 #include "platform/ui/tcolor.h"
@@ -83,7 +82,8 @@ TEST_F(Painting, stateFlagsMarkFixedCellsTheCurrentCellAndWithRowSelectItsRow)
         TGridOptions options;
     };
     const TGridOptions plain = grid->Options() - TGridOptions {goRangeSelect};
-    for (const Case &c : {Case {"cell", plain}, Case {"row select", plain + TGridOptions {goRowSelect}}}) {
+    for (const Case &c :
+        {Case {"cell", plain}, Case {"row select", plain + TGridOptions {goRowSelect}}}) {
         SCOPED_TRACE(c.name);
         grid->SetOptions(c.options);
         grid->drawn.clear();
@@ -152,10 +152,11 @@ TEST_F(Painting, exactlyOnePaintEventFollowsAnInvalidationAndPaintingAsksForNoMo
         if (col == 1 && row == 1)
             g.InvalidateGrid();
     };
-    for (const auto &[name, invalidate] :
-        {std::pair<const char *, std::function<void()>> {"cell", [this] { grid->InvalidateCell(2, 2); }},
-            {"row", [this] { grid->InvalidateRow(3); }}, {"column", [this] { grid->InvalidateCol(2); }},
-            {"grid", [this] { grid->InvalidateGrid(); }}}) {
+    for (const auto &[name, invalidate] : {std::pair<const char *, std::function<void()>> {
+                                               "cell", [this] { grid->InvalidateCell(2, 2); }},
+             {"row", [this] { grid->InvalidateRow(3); }},
+             {"column", [this] { grid->InvalidateCol(2); }},
+             {"grid", [this] { grid->InvalidateGrid(); }}}) {
         SCOPED_TRACE(name);
         QCoreApplication::processEvents();
         counter.count = 0;
@@ -170,7 +171,8 @@ TEST_F(Painting, exactlyOnePaintEventFollowsAnInvalidationAndPaintingAsksForNoMo
 TEST_F(Painting, anExceptionInDrawCellEndsThePassAndIsReportedOnce)
 {
     QStringList reported;
-    setApplicationExceptionHandler([&reported](const Exception &e) { reported.append(e.message()); });
+    setApplicationExceptionHandler(
+        [&reported](const Exception &e) { reported.append(e.message()); });
     grid->onDraw = [](TProbeGrid &, int col, int row, const TRect &) {
         if (col == 2 && row == 2)
             throw Exception(QStringLiteral("сбой рисования"));
@@ -196,7 +198,8 @@ TEST_F(Painting, anExceptionInDrawCellEndsThePassAndIsReportedOnce)
     grid->onDraw = nullptr;
     grid->InvalidateGrid();
     QCoreApplication::processEvents();
-    grid->onDraw = [](TProbeGrid &, int, int, const TRect &) { throw Exception(QStringLiteral("снова")); };
+    grid->onDraw
+        = [](TProbeGrid &, int, int, const TRect &) { throw Exception(QStringLiteral("снова")); };
     grid->InvalidateGrid();
     QCoreApplication::processEvents();
     EXPECT_EQ(reported.size(), 2);
@@ -244,8 +247,14 @@ protected:
         grid->SetRowCount(6);
     }
     // The first pixel column of the grid line after the column, and of the one after the row.
-    int lineX(int col) const { return grid->Geometry().Cols().Position(col) + grid->Geometry().Cols().CellSize(col); }
-    int lineY(int row) const { return grid->Geometry().Rows().Position(row) + grid->Geometry().Rows().CellSize(row); }
+    int lineX(int col) const
+    {
+        return grid->Geometry().Cols().Position(col) + grid->Geometry().Cols().CellSize(col);
+    }
+    int lineY(int row) const
+    {
+        return grid->Geometry().Rows().Position(row) + grid->Geometry().Rows().CellSize(row);
+    }
 };
 
 TEST_F(Pixels, gridLinesLieWhereTheGeometrySaysAndVanishWithTheirOption)
@@ -264,7 +273,8 @@ TEST_F(Pixels, gridLinesLieWhereTheGeometrySaysAndVanishWithTheirOption)
         bool fixed;
     };
     const Case cases[] {{"data vertical", goVertLine, true, false},
-        {"data horizontal", goHorzLine, false, false}, {"fixed vertical", goFixedVertLine, true, true},
+        {"data horizontal", goHorzLine, false, false},
+        {"fixed vertical", goFixedVertLine, true, true},
         {"fixed horizontal", goFixedHorzLine, false, true}};
     const TGridOptions all = grid->Options();
     for (const Case &c : cases) {
@@ -272,8 +282,9 @@ TEST_F(Pixels, gridLinesLieWhereTheGeometrySaysAndVanishWithTheirOption)
         // A data line crosses data cells; a fixed one the fixed column or row.
         const auto probe = [&](const QImage &image) {
             if (c.vertical)
-                return c.fixed ? pixel(image, lineX(0), grid->CellRect(0, 3).toQRect().center().y())
-                               : pixel(image, lineX(2), grid->CellRect(2, 3).toQRect().center().y());
+                return c.fixed
+                    ? pixel(image, lineX(0), grid->CellRect(0, 3).toQRect().center().y())
+                    : pixel(image, lineX(2), grid->CellRect(2, 3).toQRect().center().y());
             return c.fixed ? pixel(image, grid->CellRect(2, 0).toQRect().center().x(), lineY(0))
                            : pixel(image, grid->CellRect(2, 3).toQRect().center().x(), lineY(3));
         };
@@ -316,7 +327,8 @@ TEST_F(Pixels, aCellDrawnBeyondItsRectangleIsCutAtTheViewportNotAtTheCell)
     grid->onDraw = [](TProbeGrid &g, int col, int row, const TRect &rect) {
         if (col == 0 && row == 0) {
             g.Canvas()->Brush()->SetColor(clRed);
-            g.Canvas()->FillRect(TRect {rect.Left - 20, rect.Top - 20, rect.Right + 30, rect.Bottom + 10});
+            g.Canvas()->FillRect(
+                TRect {rect.Left - 20, rect.Top - 20, rect.Right + 30, rect.Bottom + 10});
         }
     };
     QWidget *frame = grid->Handle();

@@ -47,10 +47,12 @@ TEST_F(ScrollBars, everyActionOfBothBarsReachesTheHandlerAsItsCode)
     for (const TScrollBarKind kind : {sbVertical, sbHorizontal}) {
         const QString side = kind == sbVertical ? QStringLiteral("v") : QStringLiteral("h");
         for (const BarCase &c : kBarCases) {
-            SCOPED_TRACE(QStringLiteral("%1 %2").arg(side, QString::fromUtf8(c.name)).toStdString());
+            SCOPED_TRACE(
+                QStringLiteral("%1 %2").arg(side, QString::fromUtf8(c.name)).toStdString());
             grid->log.clear();
             bar(kind)->triggerAction(c.action);
-            EXPECT_EQ(logged(QStringLiteral("sb")), QStringList {QStringLiteral("sb %1 %2").arg(side).arg(c.code)});
+            EXPECT_EQ(logged(QStringLiteral("sb")),
+                QStringList {QStringLiteral("sb %1 %2").arg(side).arg(c.code)});
         }
         SCOPED_TRACE("thumb");
         grid->log.clear();
@@ -87,7 +89,8 @@ TEST_F(ScrollBars, theBaseMovesTheViewByLinesAndTellsEachScrollOnce)
         bar(sbVertical)->triggerAction(c.action);
         EXPECT_EQ(grid->TopRow(), c.top);
         EXPECT_EQ(bar(sbVertical)->value(), c.top - grid->FixedRows());
-        EXPECT_EQ(logged(QStringLiteral("topleft")), QStringList {QStringLiteral("topleft 1,%1").arg(c.top)});
+        EXPECT_EQ(logged(QStringLiteral("topleft")),
+            QStringList {QStringLiteral("topleft 1,%1").arg(c.top)});
         // The current cell stays where it was.
         EXPECT_EQ(grid->Row(), 1);
     }

@@ -1,5 +1,4 @@
 #include "gridprobe.h"
-
 #include "platform/classes/classregistry.h"
 #include "platform/classes/treader.h"
 #include "platform/classes/twriter.h"
@@ -78,7 +77,8 @@ TEST_F(StringGrid, aCellOutsideTheGridIsRefusedWithItsName)
         grid->SetObjects(0, -1, nullptr);
         ADD_FAILURE() << "not refused";
     } catch (const EInvalidGridOperation &e) {
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Objects[0, -1]"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Objects[0, -1]")))
+            << e.message().toStdString();
     }
     EXPECT_EQ(grid->CellStore().StoredCount(), 0);
     EXPECT_EQ(grid->Cells(99, 99), QString());
@@ -98,7 +98,8 @@ TEST_F(StringGrid, shrinkingTheGridDropsTheCellsOutsideAndMovingALineMovesItsCel
     QTest::mouseMove(viewportOf(), cellCenter(3, 0));
     QTest::mouseMove(viewportOf(), cellCenter(4, 0));
     QTest::mouseRelease(viewportOf(), Qt::LeftButton, Qt::NoModifier, cellCenter(4, 0));
-    EXPECT_EQ(grid->Rows(1), (QStringList {{}, {}, QStringLiteral("три"), {}, QStringLiteral("два"), {}}));
+    EXPECT_EQ(grid->Rows(1),
+        (QStringList {{}, {}, QStringLiteral("три"), {}, QStringLiteral("два"), {}}));
 }
 
 TEST_F(StringGrid, shiftWithArrowsAndAMouseDragSetTheSelection)
@@ -137,8 +138,9 @@ TEST_F(StringGrid, anOnSelectCellVetoKeepsTheCurrentCell)
     QTest::mouseClick(viewportOf(), Qt::LeftButton, Qt::NoModifier, cellCenter(2, 4));
     EXPECT_EQ(grid->Row(), 3);
     EXPECT_EQ(grid->Col(), 1);
-    EXPECT_EQ(handlers->calls, (QStringList {QStringLiteral("select 1,3"), QStringLiteral("select 1,4"),
-                                   QStringLiteral("select 2,4")}));
+    EXPECT_EQ(handlers->calls,
+        (QStringList {QStringLiteral("select 1,3"), QStringLiteral("select 1,4"),
+            QStringLiteral("select 2,4")}));
     key(Qt::Key_Up);
     EXPECT_EQ(grid->Row(), 2);
 }
@@ -168,7 +170,8 @@ TEST_F(StringGrid, onDrawCellWithoutDefaultDrawingReplacesTheDefaultDrawing)
     // No text and no background of the default drawing: only what the handler drew.
     EXPECT_EQ(darkPixels(own, 2, 2), 0);
     EXPECT_EQ(darkPixels(own, 1, 1), 0);
-    EXPECT_EQ(own.pixelColor(grid->CellRect(2, 2).Left + 2, grid->CellRect(2, 2).Top + 1), ColorToQColor(clRed));
+    EXPECT_EQ(own.pixelColor(grid->CellRect(2, 2).Left + 2, grid->CellRect(2, 2).Top + 1),
+        ColorToQColor(clRed));
 }
 
 TEST_F(StringGrid, typedTextIsStoredInTheCellAndKeyPressAndDblClickReachTheirHandlers)
@@ -182,15 +185,16 @@ TEST_F(StringGrid, typedTextIsStoredInTheCellAndKeyPressAndDblClickReachTheirHan
     key(Qt::Key_Escape);
     QTest::mouseDClick(viewportOf(), Qt::LeftButton, Qt::NoModifier, cellCenter(3, 3));
     EXPECT_EQ(handlers->calls,
-        (QStringList {QStringLiteral("keypress н"), QStringLiteral("keypress о"), QStringLiteral("keypress \x1b"),
-            QStringLiteral("dblclick")}));
+        (QStringList {QStringLiteral("keypress н"), QStringLiteral("keypress о"),
+            QStringLiteral("keypress \x1b"), QStringLiteral("dblclick")}));
 }
 
 TEST_F(StringGrid, theOptionsWordOfTheSystemDecodesToItsSevenMembers)
 {
     const TGridOptions options = TGridOptions::fromBits(0x68F);
-    EXPECT_EQ(options, (TGridOptions {goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine,
-                           goColSizing, goColMoving, goEditing}));
+    EXPECT_EQ(options,
+        (TGridOptions {goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goColSizing,
+            goColMoving, goEditing}));
 }
 
 QString stringgrid_writeText(TComponent *root)
@@ -216,11 +220,12 @@ TEST_F(StringGrid, aFormTextWithAStringGridReadsAndWritesBackUnchanged)
     search->SetDefaultRowHeight(16);
     search->SetColWidths(0, 11);
     search->SetColWidths(1, 284);
-    search->SetOptions({goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect,
-        goColSizing});
+    search->SetOptions(
+        {goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect, goColSizing});
     const QString text = stringgrid_writeText(form.get());
-    EXPECT_TRUE(text.contains(QStringLiteral("Options = [goFixedVertLine, goFixedHorzLine, goVertLine, "
-                                             "goHorzLine, goRangeSelect, goColSizing]")))
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("Options = [goFixedVertLine, goFixedHorzLine, goVertLine, "
+                                     "goHorzLine, goRangeSelect, goColSizing]")))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("ColWidths = (")));
     const TGridOptions options = search->Options();
