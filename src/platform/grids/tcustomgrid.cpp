@@ -1190,7 +1190,11 @@ bool TCustomGrid::editorKeyEvent(QEvent *event)
     }
     if (key == VK_DOWN && shift.contains(ssAlt) && EditorDropDown())
         return true;
-    if (TCustomForm *form = GetParentForm(); form && key != 0 && form->IsShortCut(key, shift))
+    TCustomForm *form = GetParentForm();
+    if (form && key != 0 && form->IsShortCut(key, shift))
+        return true;
+    // Tab without goTabs leaves the grid, as on the grid itself.
+    if (form && forwarded && !WantsKey(key, shift) && form->DialogKey(this, key, shift))
         return true;
     if (forwarded) {
         KeyDown(key, shift);

@@ -1,5 +1,6 @@
 #include "gridprobe.h"
 #include "platform/forms/editmask.h"
+#include "platform/forms/tcustomedit.h"
 
 namespace kiv {
 namespace {
@@ -90,6 +91,8 @@ TEST_F(Editor, navigationAndCommandKeysTypedInTheEditorReachKeyDown)
         {"Ctrl+S", Qt::Key_S, Qt::ControlModifier, Word('S')},
         {"Ctrl+Home", Qt::Key_Home, Qt::ControlModifier, VK_HOME},
         {"Left at the start", Qt::Key_Left, Qt::NoModifier, VK_LEFT}};
+    // Tab reaches the grid with goTabs (without it, it leaves the grid).
+    grid->SetOptions(grid->Options() + TGridOptions {goTabs});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         grid->ShowEditor();
@@ -102,6 +105,21 @@ TEST_F(Editor, navigationAndCommandKeysTypedInTheEditorReachKeyDown)
         grid->HideEditor();
         grid->SetFocus();
     }
+}
+
+TEST_F(Editor, tabWithoutGoTabsLeavesTheGridFromTheEditor)
+{
+    TEdit *next = TEdit::Create(m_form.get());
+    next->SetName(QStringLiteral("Next"));
+    next->SetParent(m_form.get());
+    next->SetBounds(0, 220, 100, 21);
+    QCoreApplication::processEvents();
+    grid->SetFocus();
+    grid->ShowEditor();
+    ASSERT_EQ(focused(), editor());
+    key(Qt::Key_Tab);
+    EXPECT_EQ(focused(), next->Handle());
+    EXPECT_EQ(grid->Col(), 1);
 }
 
 TEST_F(Editor, editingKeysStayInTheEditor)

@@ -47,6 +47,7 @@ public:
     std::function<bool(TProbeGrid &, int, int)> onSelect;
     std::function<bool(int, int)> onScrollBar;
     std::function<void(TProbeGrid &)> onUpdateScrollRange;
+    std::function<void(TProbeGrid &)> onTopLeft;
     QString editText = QStringLiteral("текст");
     QString editMask;
     int editLimit = 0;
@@ -94,6 +95,8 @@ protected:
     void TopLeftChanged() override
     {
         log.append(QStringLiteral("topleft %1,%2").arg(LeftCol()).arg(TopRow()));
+        if (onTopLeft)
+            onTopLeft(*this);
         TCustomGrid::TopLeftChanged();
     }
     void ColRowMoved(bool isColumn, int from, int to) override

@@ -1,5 +1,7 @@
 #include "gridprobe.h"
 
+#include <QScrollBar>
+
 namespace kiv {
 namespace {
 
@@ -108,23 +110,35 @@ TEST_F(Navigation, selectCellCanVetoAMoveOrChangeTheGridInside)
     EXPECT_LE(grid->LeftCol(), 3);
 }
 
-TEST_F(Navigation, changingTheGridInTopLeftChangedLeavesItConsistent)
+TEST_F(Navigation, changingTheGridInTopLeftChangedOrAScrollHandlerLeavesItConsistent)
 {
     grid->SetColCount(30);
     grid->SetRowCount(30);
-    // Frozen columns: the fixed count rises once the view scrolls sideways.
-    grid->OnTopLeftChanged.clear();
-    int calls = 0;
-    grid->onSelect = nullptr;
-    grid->SetLeftCol(4);
-    calls = int(grid->log.filter(QStringLiteral("topleft")).size());
-    EXPECT_EQ(calls, 1);
-    grid->SetFixedCols(3);
+    // Frozen columns: once the view scrolls sideways, the first two data columns become fixed.
+    grid->onTopLeft = [](TProbeGrid &g) {
+        if (g.LeftCol() > 1 && g.FixedCols() == 1)
+            g.SetFixedCols(3);
+    };
+    for (int i = 0; i < 6; ++i)
+        key(Qt::Key_Right);
+    EXPECT_EQ(grid->FixedCols(), 3);
+    EXPECT_EQ(grid->Col(), 7);
     EXPECT_GE(grid->LeftCol(), 3);
-    EXPECT_GE(grid->Col(), 3);
-    grid->SetRowCount(2);
-    EXPECT_EQ(grid->Row(), 1);
-    EXPECT_EQ(grid->TopRow(), 1);
+    EXPECT_LE(grid->LeftCol(), grid->Col());
+    EXPECT_GE(grid->CellRect(grid->Col(), 1).Left, grid->Geometry().Cols().FixedExtent());
+    EXPECT_LE(grid->CellRect(grid->Col(), 1).Right, grid->Geometry().ClientWidth());
+
+    // A scroll handler that shrinks the grid before the base scrolls.
+    grid->SetTopRow(20);
+    grid->onScrollBar = [this](int, int) {
+        grid->SetRowCount(6);
+        return false;
+    };
+    grid->SetScrollBars(ssBoth);
+    grid->ScrollBarOf(sbVertical)->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(grid->RowCount(), 6);
+    EXPECT_LE(grid->Row(), 5);
+    EXPECT_EQ(grid->TopRow(), grid->Geometry().MaxTopRow());
 }
 
 TEST_F(Navigation, badValuesAreRefusedWithTheirNameAndChangeNothing)
