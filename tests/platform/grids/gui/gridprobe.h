@@ -57,7 +57,9 @@ public:
     // Keys KeyDown swallows before the grid's own handling.
     std::vector<Word> swallow;
 
+    using TCustomGrid::DrawButtonFrame;
     using TCustomGrid::DrawCellBackground;
+    using TCustomGrid::DrawComboButton;
     using TCustomGrid::FocusCell;
 
     int countOf(int col, int row) const

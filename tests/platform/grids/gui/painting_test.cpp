@@ -4,6 +4,8 @@
 #include "platform/ui/tcolor.h"
 
 #include <QEvent>
+#include <QStyle>
+#include <QStyleOption>
 
 namespace kiv {
 namespace {
@@ -344,6 +346,54 @@ TEST_F(Pixels, aCellDrawnBeyondItsRectangleIsCutAtTheViewportNotAtTheCell)
     // Beyond the viewport, on the frame: not.
     EXPECT_NE(pixel(image, origin.x() - 1, origin.y() + 5), red);
     EXPECT_NE(pixel(image, origin.x() + 5, origin.y() - 1), red);
+}
+
+TEST_F(Pixels, buttonFramesComeFromTheStyle)
+{
+    // The style's own drawing of the same frames, beside the grid's.
+    const auto styled = [](const QRect &rect, bool combo) {
+        QImage image(rect.size(), QImage::Format_RGB32);
+        image.fill(ColorToQColor(clWindow));
+        QPainter painter(&image);
+        if (combo) {
+            QStyleOptionComboBox option;
+            option.rect = QRect(QPoint(0, 0), rect.size());
+            option.palette = QApplication::palette();
+            option.state = QStyle::State_Enabled | QStyle::State_Raised;
+            option.subControls = QStyle::SC_ComboBoxArrow;
+            QApplication::style()->drawComplexControl(QStyle::CC_ComboBox, &option, &painter);
+        } else {
+            QStyleOptionButton option;
+            option.rect = QRect(QPoint(0, 0), rect.size());
+            option.palette = QApplication::palette();
+            option.state = QStyle::State_Enabled | QStyle::State_Raised;
+            QApplication::style()->drawPrimitive(QStyle::PE_PanelButtonCommand, &option, &painter);
+        }
+        return image;
+    };
+    grid->onDraw = [](TProbeGrid &g, int col, int row, const TRect &rect) {
+        if (row == 2 && col == 2)
+            g.DrawButtonFrame(rect, false);
+        if (row == 2 && col == 3)
+            g.DrawComboButton(rect, false);
+    };
+    const QImage image = render();
+    for (const auto &[col, combo] : {std::pair {2, false}, std::pair {3, true}}) {
+        SCOPED_TRACE(combo ? "combo" : "button");
+        const QRect cell = grid->CellRect(col, 2).toQRect();
+        const QImage expected = styled(cell, combo);
+        int differing = 0;
+        int drawn = 0;
+        for (int y = 0; y < cell.height(); ++y) {
+            for (int x = 0; x < cell.width(); ++x) {
+                const QRgb got = image.pixel(cell.x() + x, cell.y() + y);
+                differing += got != expected.pixel(x, y);
+                drawn += QColor(got) != ColorToQColor(clWindow);
+            }
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(drawn, cell.width());
+    }
 }
 
 TEST_F(Pixels, afterASidewaysScrollTheFixedColumnStaysWhereItWas)
