@@ -3,6 +3,7 @@
 #include "platform/forms/textmeasurer.h"
 #include "platform/forms/tgraphic.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -100,6 +101,18 @@ TCanvas::TCanvas()
 { }
 
 TCanvas::~TCanvas() = default;
+
+const QFont &TCanvas::qtFont() const
+{
+    QtFontCache &cache = m_qtFont;
+    const QFont base = QGuiApplication::font();
+    if (!cache.valid || cache.name != m_font->Name() || cache.height != m_font->Height()
+        || cache.style != m_font->Style() || cache.pitch != m_font->Pitch() || cache.base != base) {
+        cache = {m_font->toQFont(), base, m_font->Name(), m_font->Height(), m_font->Style(),
+            m_font->Pitch(), true};
+    }
+    return cache.font;
+}
 
 void TCanvas::FillRect(const TRect &rect)
 {
@@ -202,12 +215,15 @@ void TCanvas::TextRect(const TRect &rect, int x, int y, const QString &text)
     d->setClipRect(rect.toQRect(), Qt::IntersectClip);
     if (m_brush->Style() != bsClear)
         d->fillRect(rect.toQRect(), m_brush->toQBrush());
-    const QFont font = m_font->toQFont();
+    const QFont &font = qtFont();
     d->setFont(font);
     const TColor color = m_font->Color() == clDefault ? clWindowText : m_font->Color();
     d->setPen(ColorToQColor(color));
-    const QFontMetrics metrics(font, d->device());
-    d->drawText(QPoint(x, y + metrics.ascent()), text);
+    if (const int dpi = d->device()->logicalDpiY(); m_qtFont.ascentDpi != dpi) {
+        m_qtFont.ascent = QFontMetrics(font, d->device()).ascent();
+        m_qtFont.ascentDpi = dpi;
+    }
+    d->drawText(QPoint(x, y + m_qtFont.ascent), text);
 }
 
 int TCanvas::TextWidth(const QString &text) const
@@ -222,7 +238,7 @@ int TCanvas::TextHeight(const QString &text) const
 
 QSize TCanvas::TextExtent(const QString &text) const
 {
-    return textMeasurer().textExtent(m_font->toQFont(), text);
+    return textMeasurer().textExtent(qtFont(), text);
 }
 
 void TCanvas::DrawFocusRect(const TRect &rect)

@@ -7,6 +7,7 @@
 #include "platform/forms/tpen.h"
 #include "platform/ui/trect.h"
 
+#include <QFont>
 #include <QSize>
 
 #include <memory>
@@ -82,6 +83,10 @@ public:
 private:
     class Drawing;
 
+    // The Qt font of Font, made again only when what it is made of changes: a new QFont finds
+    // its font engine again on every use, which cost more than the text drawn in a grid's cell.
+    const QFont &qtFont() const;
+
     std::unique_ptr<TFont> m_font;
     std::unique_ptr<TPen> m_pen;
     std::unique_ptr<TBrush> m_brush;
@@ -89,6 +94,20 @@ private:
     QImage *m_image = nullptr;
     TPoint m_penPos;
     int m_lockCount = 0;
+    struct QtFontCache
+    {
+        QFont font;
+        QFont base;
+        QString name;
+        int height = 0;
+        TFontStyles style;
+        TFontPitch pitch = fpDefault;
+        bool valid = false;
+        // The font's ascent on devices of this resolution (measuring builds the engine again).
+        int ascentDpi = -1;
+        int ascent = 0;
+    };
+    mutable QtFontCache m_qtFont;
 };
 
 } // namespace kiv
