@@ -29,8 +29,9 @@ void TFieldView::Init()
 void TFieldView::runDestruction()
 {
     leaveView();
-    if (m_prop)
-        m_prop->FieldViews()->Remove(this);
+    // Nil while the property frees its field views.
+    if (TFieldViews *own = m_prop ? m_prop->FieldViews() : nullptr)
+        own->Remove(this);
     TCoPersistent::runDestruction();
 }
 

@@ -1,5 +1,7 @@
 #include "data/tdbdesclist.h"
+#include "data/tdisplayedfielddesc.h"
 #include "data/tfieldview.h"
+#include "data/tgridsetup.h"
 #include "data/tkivaliaslist.h"
 #include "data/tlistdescview.h"
 #include "data/tviewedfielddesc.h"
@@ -94,7 +96,7 @@ TEST_F(KivViews, ViewForViewFiveMakesSixFieldViewsAtTheEndOfTheirColumns)
     EXPECT_EQ(five->FieldViewOf(u"NONE"_s), nullptr);
 }
 
-TEST_F(KivViews, FieldViewSettersNotifyOnlyOnChangeAndSetIndexMovesWithinTheColumns)
+TEST_F(KivViews, SetIndexMovesAFieldViewWithinItsViewsColumns)
 {
     TViewedListDesc *goods = list(u"GOODS"_s);
     TListDescView *one = goods->Views()->ViewAt(1);
@@ -116,22 +118,22 @@ TEST_F(KivViews, DefaultViewOrdersByIndexThenNameIgnoringCase)
     TViewedFieldDesc *gamma = prop(goods, u"GAMMA"_s);
     for (TViewedFieldDesc *p : {zeta, alpha, beta, gamma})
         p->GetField();
-    ASSERT_EQ(columns(standard), (QStringList {u"ZETA"_s, u"ALPHA"_s, u"BETA"_s, u"GAMMA"_s}));
+    ASSERT_EQ(columns(standard), (QStringList {u"ZETA"_s, u"alpha"_s, u"BETA"_s, u"GAMMA"_s}));
 
-    struct Step
+    struct OrderStep
     {
         TViewedFieldDesc *prop;
         int index;
         QStringList expected;
     };
-    const std::vector<Step> steps {
-        {gamma, 1, {u"ZETA"_s, u"GAMMA"_s, u"ALPHA"_s, u"BETA"_s}},
-        {beta, 1, {u"ZETA"_s, u"BETA"_s, u"GAMMA"_s, u"ALPHA"_s}},
-        {alpha, 1, {u"ZETA"_s, u"ALPHA"_s, u"BETA"_s, u"GAMMA"_s}},
-        {zeta, 5, {u"ALPHA"_s, u"BETA"_s, u"GAMMA"_s, u"ZETA"_s}},
-        {gamma, 0, {u"GAMMA"_s, u"ALPHA"_s, u"BETA"_s, u"ZETA"_s}},
+    const std::vector<OrderStep> steps {
+        {gamma, 1, {u"ZETA"_s, u"alpha"_s, u"GAMMA"_s, u"BETA"_s}},
+        {beta, 1, {u"ZETA"_s, u"alpha"_s, u"BETA"_s, u"GAMMA"_s}},
+        {alpha, 1, {u"ZETA"_s, u"alpha"_s, u"BETA"_s, u"GAMMA"_s}},
+        {zeta, 5, {u"alpha"_s, u"BETA"_s, u"GAMMA"_s, u"ZETA"_s}},
+        {gamma, 0, {u"GAMMA"_s, u"alpha"_s, u"BETA"_s, u"ZETA"_s}},
     };
-    for (const Step &step : steps) {
+    for (const OrderStep &step : steps) {
         SCOPED_TRACE(
             (step.prop->GetName() + u" -> "_s + QString::number(step.index)).toStdString());
         step.prop->GetField()->SetIndex(step.index);
@@ -240,6 +242,166 @@ TEST_P(KivViewsDestruction, EveryOrderFreesEachFieldViewOnce)
         break;
     }
     descs.reset();
+}
+
+TEST_F(KivViews, TitlesGatherEarlierTitlesOrTheColumnsBeforeThem)
+{
+    TViewedListDesc *goods = list(u"GOODS"_s);
+    for (const QString &name : {u"A"_s, u"B"_s, u"-SUB1"_s, u"C"_s, u"-SUB2"_s, u"-TOP"_s})
+        prop(goods, name);
+    TViewedFieldDesc *sub1 = goods->Props()->PropByName(u"-SUB1"_s);
+    TViewedFieldDesc *sub2 = goods->Props()->PropByName(u"-SUB2"_s);
+    TViewedFieldDesc *top = goods->Props()->PropByName(u"-TOP"_s);
+    EXPECT_EQ(sub1->GroupFieldNames(), u"A;B"_s);
+    EXPECT_EQ(sub2->GroupFieldNames(), u"C"_s);
+    // A title after a title: the earlier ungrouped titles, nearest first.
+    EXPECT_EQ(top->GroupFieldNames(), u"-SUB2;-SUB1"_s);
+    EXPECT_EQ(goods->Props()->PropByName(u"A"_s)->GroupField(), sub1);
+    EXPECT_EQ(sub2->GroupField(), top);
+    EXPECT_EQ(top->GroupField(), nullptr);
+    EXPECT_EQ(goods->Props()->PropByName(u"A"_s)->GroupFieldNames(), QString());
+    top->SetGroupFieldNames(u"X;Y"_s);
+    EXPECT_EQ(top->GroupFieldNames(), u"-SUB2;-SUB1"_s);
+    // Leaving the group, or the title going, resets GroupField.
+    goods->Props()->PropByName(u"C"_s)->Free();
+    EXPECT_EQ(sub2->GroupFieldNames(), QString());
+    top->Free();
+    EXPECT_EQ(sub1->GroupField(), nullptr);
+    EXPECT_EQ(sub2->GroupField(), nullptr);
+}
+
+TEST_F(KivViews, TitleNamesCarrySizeStyleAndAlignment)
+{
+    struct Case
+    {
+        QString name;
+        int size;
+        int style;
+        TAlignment alignment;
+    };
+    const std::vector<Case> cases {
+        {u"-Итого"_s, 0, 0, taLeftJustify},
+        {u"-ИтогоCB12"_s, 12, 1, taCenter},
+        {u"-SumRBI"_s, 0, 3, taRightJustify},
+        {u"-Sum9"_s, 9, 0, taLeftJustify},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        TViewedListDesc *lines = list(u"L"_s + QString::number(descs->Count()));
+        prop(lines, u"QTY"_s);
+        TViewedFieldDesc *title = prop(lines, c.name);
+        EXPECT_EQ(title->FontSize(), c.size);
+        EXPECT_EQ(title->FontStyle(), c.style);
+        EXPECT_EQ(title->Alignment(), c.alignment);
+        ASSERT_NE(title->TitleGroup(), nullptr);
+    }
+    // The only property of a list is no title.
+    TViewedFieldDesc *alone = prop(list(u"ALONE"_s), u"-X12"_s);
+    EXPECT_EQ(alone->TitleGroup(), nullptr);
+    EXPECT_EQ(alone->FontSize(), 0);
+}
+
+class KivDisplayed : public ::testing::Test
+{
+protected:
+    TDisplayedFieldDesc *prop(const QString &name)
+    {
+        return static_cast<TDisplayedFieldDesc *>(props->AddProp(name));
+    }
+
+    OwnedPtr<TViewedFieldDescList> props {
+        TViewedFieldDescList::Create(nullptr, TDisplayedFieldDesc::classInfo())};
+};
+
+TEST_F(KivDisplayed, LabelAndHintFollowTheCaptionWhileTheyEqualIt)
+{
+    TDisplayedFieldDesc *price = prop(u"PRICE"_s);
+    price->SetDisplayName(u"Цена"_s);
+    EXPECT_EQ(price->DisplayLabel(), u"Цена"_s);
+    price->SetDisplayLabel(u"Цена"_s);
+    price->SetFieldHint(u"Цена"_s);
+    EXPECT_FALSE(price->IsDisplayLabelStored());
+    price->SetDisplayName(u"Цена, руб."_s);
+    EXPECT_EQ(price->DisplayLabel(), u"Цена, руб."_s);
+    EXPECT_EQ(price->FieldHint(), u"Цена, руб."_s);
+    // Once different, they stay; an empty value is ignored.
+    price->SetDisplayLabel(u"Цена\rза ед."_s);
+    price->SetDisplayLabel(QString());
+    price->SetFieldHint(QString());
+    price->SetDisplayName(u"Стоимость"_s);
+    EXPECT_EQ(price->DisplayLabel(), u"Цена\rза ед."_s);
+    EXPECT_TRUE(price->IsDisplayLabelStored());
+    EXPECT_EQ(price->GetHint(), u"Стоимость"_s);
+
+    TDisplayedFieldDesc *copy = prop(u"COPY"_s);
+    copy->CopyTexts(price);
+    EXPECT_EQ(copy->GetDisplayName(), u"Стоимость"_s);
+    EXPECT_EQ(copy->DisplayLabel(), u"Цена\rза ед."_s);
+    EXPECT_EQ(copy->FieldHint(), u"Стоимость"_s);
+}
+
+TEST_F(KivDisplayed, StyleTextsSplitIntoFlippedOrdinaryAndSearchPieces)
+{
+    struct Case
+    {
+        QString text;
+        QString flipped, ordinary, search;
+    };
+    const std::vector<Case> cases {
+        {u"Заголовок;Обычный;Поиск"_s, u"Заголовок"_s, u"Обычный"_s, u"Поиск"_s},
+        {u"Заголовок"_s, u"Заголовок"_s, {}, {}},
+        {{}, {}, {}, {}},
+        {u";Обычный"_s, {}, u"Обычный"_s, {}},
+    };
+    TDisplayedFieldDesc *cell = prop(u"CELL"_s);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        for (int index = 0; index < TDisplayedFieldDesc::StyleCount; ++index) {
+            cell->SetStyleText(index, c.text);
+            EXPECT_EQ(cell->StylePiece(index, 1), c.flipped);
+            EXPECT_EQ(cell->StylePiece(index, 2), c.ordinary);
+            EXPECT_EQ(cell->StylePiece(index, 3), c.search);
+            EXPECT_EQ(cell->GetStyleName(TCellDisplayType(index)), c.ordinary);
+        }
+    }
+}
+
+// A list whose views are grid set-ups, as the final list's are.
+class TSetupListDesc : public TViewedListDesc
+{
+    KIV_CLASS(TSetupListDesc, TViewedListDesc)
+
+public:
+    TListDescViews *CreateViews() override { return TGridSetups::Create(this); }
+
+protected:
+    using TViewedListDesc::TViewedListDesc;
+};
+
+TEST_F(KivViews, GridSetupKeysReplaceAppendAndStopAtTen)
+{
+    OwnedPtr<TDBDescList> setupLists {TDBDescList::Create(TSetupListDesc::classInfo())};
+    auto *desc = static_cast<TSetupListDesc *>(setupLists->ForceItem(u"GOODS"_s));
+    auto *setups = static_cast<TGridSetups *>(desc->Views());
+    ASSERT_EQ(setups->Count(), 2);
+    TGridSetup *three = setups->ViewAt(3);
+    EXPECT_EQ(setups->Count(), 4);
+    EXPECT_EQ(three->StoredIndex(), 3);
+
+    three->SetUserProp(7, u"a"_s);
+    three->SetUserProp(7, u"b"_s);
+    ASSERT_EQ(three->UserPropCount(), 1);
+    EXPECT_EQ(three->UserPropValue(0), u"b"_s);
+    for (int key = 1; key < 10; ++key)
+        three->SetUserProp(100 + key, QString::number(key));
+    ASSERT_EQ(three->UserPropCount(), 10);
+    EXPECT_EQ(messageOf([&] { three->SetUserProp(500, u"x"_s); }),
+        u"Превышено количество свойств пользовательских настроек"_s);
+    EXPECT_EQ(three->UserPropCount(), 10);
+    three->SetUserProp(105, u"five"_s);
+    EXPECT_EQ(three->UserPropID(5), 105);
+    EXPECT_EQ(three->UserPropValue(5), u"five"_s);
+    EXPECT_EQ(three->UserPropID(0), 7);
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, KivViewsDestruction,

@@ -1,0 +1,113 @@
+#include "data/tdisplayedfielddesc.h"
+
+#include "platform/classes/classbuilder.h"
+#include "platform/classes/tstringlist.h"
+
+namespace kiv {
+
+using namespace Qt::StringLiterals;
+
+void TDisplayedFieldDesc::describe(ClassBuilder<TDisplayedFieldDesc> &c)
+{
+    c.implements<IrFieldDesc>();
+    c.implements<IrDisplayedFieldDesc>();
+    c.implements<IrCellDesc>();
+    c.prop(u"DisplayLabel"_s, &TDisplayedFieldDesc::DisplayLabel,
+        &TDisplayedFieldDesc::SetDisplayLabel);
+    c.prop(u"FieldHint"_s, &TDisplayedFieldDesc::FieldHint, &TDisplayedFieldDesc::SetFieldHint);
+    c.prop(u"DisplayFormat"_s, &TDisplayedFieldDesc::DisplayFormat,
+        &TDisplayedFieldDesc::SetDisplayFormat);
+    c.prop(u"Color"_s, &TDisplayedFieldDesc::Color, &TDisplayedFieldDesc::SetColor);
+    c.prop(u"TitleColor"_s, &TDisplayedFieldDesc::TitleColor, &TDisplayedFieldDesc::SetTitleColor);
+    c.prop(u"ImageDisplay"_s, &TDisplayedFieldDesc::ImageDisplay,
+        &TDisplayedFieldDesc::SetImageDisplay);
+}
+
+QString TDisplayedFieldDesc::DisplayLabel() const
+{
+    return m_displayLabel.isEmpty() ? GetDisplayName() : m_displayLabel;
+}
+
+void TDisplayedFieldDesc::SetDisplayLabel(const QString &label)
+{
+    if (label.isEmpty() || label == m_displayLabel)
+        return;
+    m_displayLabel = label;
+    Changed(false);
+}
+
+bool TDisplayedFieldDesc::IsDisplayLabelStored() const
+{
+    return !m_displayLabel.isEmpty() && m_displayLabel != GetDisplayName();
+}
+
+QString TDisplayedFieldDesc::FieldHint() const
+{
+    return m_fieldHint.isEmpty() ? GetDisplayName() : m_fieldHint;
+}
+
+void TDisplayedFieldDesc::SetFieldHint(const QString &hint)
+{
+    if (hint.isEmpty() || hint == m_fieldHint)
+        return;
+    m_fieldHint = hint;
+    Changed(false);
+}
+
+bool TDisplayedFieldDesc::IsFieldHintStored() const
+{
+    return !m_fieldHint.isEmpty() && m_fieldHint != GetDisplayName();
+}
+
+QString TDisplayedFieldDesc::StyleText(int index) const
+{
+    return index >= 0 && index < StyleCount ? m_styles[index] : QString();
+}
+
+void TDisplayedFieldDesc::SetStyleText(int index, const QString &text)
+{
+    if (index >= 0 && index < StyleCount)
+        m_styles[index] = text;
+}
+
+QString TDisplayedFieldDesc::StylePiece(int index, int piece) const
+{
+    const QStringList pieces = StyleText(index).split(u';');
+    return piece >= 1 && piece <= pieces.size() ? pieces[piece - 1] : QString();
+}
+
+void TDisplayedFieldDesc::SetDisplayName(const QString &caption)
+{
+    const QString before = GetDisplayName();
+    if (m_displayLabel == before)
+        m_displayLabel = caption;
+    if (m_fieldHint == before)
+        m_fieldHint = caption;
+    TViewedFieldDesc::SetDisplayName(caption);
+}
+
+void TDisplayedFieldDesc::SetTexts(
+    const QString &caption, const QString &label, const QString &hint)
+{
+    SetDisplayName(caption);
+    SetDisplayLabel(label);
+    SetFieldHint(hint);
+}
+
+void TDisplayedFieldDesc::CopyTexts(TDisplayedFieldDesc *other)
+{
+    if (other)
+        SetTexts(other->GetDisplayName(), other->DisplayLabel(), other->FieldHint());
+}
+
+IrCellDesc *TDisplayedFieldDesc::GetCellDesc(bool)
+{
+    return this;
+}
+
+TStrings *TDisplayedFieldDesc::GetParamValues()
+{
+    return ParamValues();
+}
+
+} // namespace kiv
