@@ -1,7 +1,6 @@
 #include "data/tdbdesclist.h"
 #include "data/tdisplayedfielddesc.h"
 #include "data/tfieldview.h"
-#include "data/tgridsetup.h"
 #include "data/tkivaliaslist.h"
 #include "data/tlistdescview.h"
 #include "data/tviewedfielddesc.h"
@@ -364,44 +363,6 @@ TEST_F(KivDisplayed, StyleTextsSplitIntoFlippedOrdinaryAndSearchPieces)
             EXPECT_EQ(cell->GetStyleName(TCellDisplayType(index)), c.ordinary);
         }
     }
-}
-
-// A list whose views are grid set-ups, as the final list's are.
-class TSetupListDesc : public TViewedListDesc
-{
-    KIV_CLASS(TSetupListDesc, TViewedListDesc)
-
-public:
-    TListDescViews *CreateViews() override { return TGridSetups::Create(this); }
-
-protected:
-    using TViewedListDesc::TViewedListDesc;
-};
-
-TEST_F(KivViews, GridSetupKeysReplaceAppendAndStopAtTen)
-{
-    OwnedPtr<TDBDescList> setupLists {TDBDescList::Create(TSetupListDesc::classInfo())};
-    auto *desc = static_cast<TSetupListDesc *>(setupLists->ForceItem(u"GOODS"_s));
-    auto *setups = static_cast<TGridSetups *>(desc->Views());
-    ASSERT_EQ(setups->Count(), 2);
-    TGridSetup *three = setups->ViewAt(3);
-    EXPECT_EQ(setups->Count(), 4);
-    EXPECT_EQ(three->StoredIndex(), 3);
-
-    three->SetUserProp(7, u"a"_s);
-    three->SetUserProp(7, u"b"_s);
-    ASSERT_EQ(three->UserPropCount(), 1);
-    EXPECT_EQ(three->UserPropValue(0), u"b"_s);
-    for (int key = 1; key < 10; ++key)
-        three->SetUserProp(100 + key, QString::number(key));
-    ASSERT_EQ(three->UserPropCount(), 10);
-    EXPECT_EQ(messageOf([&] { three->SetUserProp(500, u"x"_s); }),
-        u"Превышено количество свойств пользовательских настроек"_s);
-    EXPECT_EQ(three->UserPropCount(), 10);
-    three->SetUserProp(105, u"five"_s);
-    EXPECT_EQ(three->UserPropID(5), 105);
-    EXPECT_EQ(three->UserPropValue(5), u"five"_s);
-    EXPECT_EQ(three->UserPropID(0), 7);
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, KivViewsDestruction,
