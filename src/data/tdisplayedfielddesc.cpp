@@ -21,6 +21,14 @@ void TDisplayedFieldDesc::describe(ClassBuilder<TDisplayedFieldDesc> &c)
     c.prop(u"TitleColor"_s, &TDisplayedFieldDesc::TitleColor, &TDisplayedFieldDesc::SetTitleColor);
     c.prop(u"ImageDisplay"_s, &TDisplayedFieldDesc::ImageDisplay,
         &TDisplayedFieldDesc::SetImageDisplay);
+    c.prop(u"TitleStyleName"_s, &TDisplayedFieldDesc::TitleStyleName,
+        &TDisplayedFieldDesc::SetTitleStyleName);
+    c.prop(u"StandardStyleName"_s, &TDisplayedFieldDesc::StandardStyleName,
+        &TDisplayedFieldDesc::SetStandardStyleName);
+    c.prop(u"SelectedRowStyleName"_s, &TDisplayedFieldDesc::SelectedRowStyleName,
+        &TDisplayedFieldDesc::SetSelectedRowStyleName);
+    c.prop(u"SelectedCellStyleName"_s, &TDisplayedFieldDesc::SelectedCellStyleName,
+        &TDisplayedFieldDesc::SetSelectedCellStyleName);
 }
 
 QString TDisplayedFieldDesc::DisplayLabel() const

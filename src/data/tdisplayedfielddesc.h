@@ -38,6 +38,14 @@ public:
     // Index 0 title, 1 standard, 2 selected row, 3 selected cell; empty beyond.
     QString StyleText(int index) const;
     void SetStyleText(int index, const QString &text);
+    QString TitleStyleName() const { return m_styles[0]; }
+    void SetTitleStyleName(const QString &text) { m_styles[0] = text; }
+    QString StandardStyleName() const { return m_styles[1]; }
+    void SetStandardStyleName(const QString &text) { m_styles[1] = text; }
+    QString SelectedRowStyleName() const { return m_styles[2]; }
+    void SetSelectedRowStyleName(const QString &text) { m_styles[2] = text; }
+    QString SelectedCellStyleName() const { return m_styles[3]; }
+    void SetSelectedCellStyleName(const QString &text) { m_styles[3] = text; }
     // Piece 1 (flipped grid), 2 (ordinary grid) or 3 (search grid) of a style text; empty when
     // missing.
     QString StylePiece(int index, int piece) const;

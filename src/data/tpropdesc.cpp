@@ -17,6 +17,7 @@ void TPropDesc::describe(ClassBuilder<TPropDesc> &c)
     c.prop(u"EditFormat"_s, &TPropDesc::EditFormat, &TPropDesc::SetEditFormat);
     c.prop(u"Required"_s, &TPropDesc::Required, &TPropDesc::SetRequired);
     c.prop(u"ReadOnly"_s, &TPropDesc::ReadOnly, &TPropDesc::SetReadOnly);
+    c.prop(u"Role"_s, &TPropDesc::Role, &TPropDesc::SetRole);
 }
 
 void TPropDesc::SetEditFormat(const QString &format)

@@ -363,6 +363,14 @@ TEST_F(KivDisplayed, StyleTextsSplitIntoFlippedOrdinaryAndSearchPieces)
             EXPECT_EQ(cell->GetStyleName(TCellDisplayType(index)), c.ordinary);
         }
     }
+    // The published names are the four entries, in order.
+    cell->SetTitleStyleName(u"T"_s);
+    cell->SetStandardStyleName(u"S"_s);
+    cell->SetSelectedRowStyleName(u"R"_s);
+    cell->SetSelectedCellStyleName(u"x;y;C"_s);
+    EXPECT_EQ((QStringList {cell->StyleText(0), cell->StyleText(1), cell->StyleText(2),
+                  cell->StylePiece(3, 3)}),
+        (QStringList {u"T"_s, u"S"_s, u"R"_s, u"C"_s}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, KivViewsDestruction,
