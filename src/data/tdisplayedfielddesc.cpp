@@ -108,10 +108,52 @@ void TDisplayedFieldDesc::CopyTexts(TDisplayedFieldDesc *other)
         SetTexts(other->GetDisplayName(), other->DisplayLabel(), other->FieldHint());
 }
 
-IrCellDesc *TDisplayedFieldDesc::GetCellDesc(bool)
+IrCellDesc *TDisplayedFieldDesc::GetCellDesc(bool flipped)
 {
+    if (flipped)
+        return m_flippedCell.get();
     return this;
 }
+
+template<class Cell, int Piece>
+HRESULT TDisplayedCellDesc<Cell, Piece>::QueryInterface(const InterfaceId &id, void **obj)
+{
+    if (&id == &Cell::iid())
+        *obj = static_cast<Cell *>(this);
+    else if (&id == &IrCellDesc::iid())
+        *obj = static_cast<IrCellDesc *>(this);
+    else if (&id == &IrFieldDesc::iid())
+        *obj = static_cast<IrFieldDesc *>(this);
+    else if (&id == &IInterface::iid())
+        *obj = static_cast<IInterface *>(this);
+    else
+        return m_desc->QueryInterface(id, obj);
+    return S_OK;
+}
+
+template<class Cell, int Piece> QString TDisplayedCellDesc<Cell, Piece>::GetName()
+{
+    return m_desc->GetName();
+}
+
+template<class Cell, int Piece> QString TDisplayedCellDesc<Cell, Piece>::GetCaption()
+{
+    return m_desc->GetDisplayName();
+}
+
+template<class Cell, int Piece> QString TDisplayedCellDesc<Cell, Piece>::GetDisplayLabel()
+{
+    return m_desc->DisplayLabel();
+}
+
+template<class Cell, int Piece>
+QString TDisplayedCellDesc<Cell, Piece>::GetStyleName(TCellDisplayType kind)
+{
+    return m_desc->StylePiece(int(kind), Piece);
+}
+
+template class TDisplayedCellDesc<IrFlippedCellDesc, 1>;
+template class TDisplayedCellDesc<IrSearchCellDesc, 3>;
 
 TStrings *TDisplayedFieldDesc::GetParamValues()
 {

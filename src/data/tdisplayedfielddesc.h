@@ -4,8 +4,33 @@
 #include "foundation/kivdbintf.h"
 
 #include <array>
+#include <memory>
 
 namespace kiv {
+
+class TDisplayedFieldDesc;
+
+// The descriptor seen by one kind of grid: its style names are piece `Piece` of the style texts.
+// Other queries go to the descriptor.
+template<class Cell, int Piece> class TDisplayedCellDesc final : public Cell
+{
+public:
+    explicit TDisplayedCellDesc(TDisplayedFieldDesc *desc)
+        : m_desc(desc)
+    { }
+
+    HRESULT QueryInterface(const InterfaceId &id, void **obj) override;
+    QString GetName() override;
+    QString GetCaption() override;
+    QString GetDisplayLabel() override;
+    QString GetStyleName(TCellDisplayType kind) override;
+
+private:
+    TDisplayedFieldDesc *m_desc;
+};
+
+using TFlippedCellDesc = TDisplayedCellDesc<IrFlippedCellDesc, 1>;
+using TSearchCellDesc = TDisplayedCellDesc<IrSearchCellDesc, 3>;
 
 // A property with its column title, hint, format, colours and text styles.
 class TDisplayedFieldDesc : public TViewedFieldDesc, public IrDisplayedFieldDesc, public IrCellDesc
@@ -57,7 +82,9 @@ public:
 
     QString GetName() override { return TViewedFieldDesc::GetName(); }
     QString GetCaption() override { return GetDisplayName(); }
+    // The flipped grid's variant when flipped, else the descriptor itself (the ordinary grid's).
     IrCellDesc *GetCellDesc(bool flipped) override;
+    IrSearchCellDesc *SearchCellDesc() const { return m_searchCell.get(); }
     QString GetHint() override { return FieldHint(); }
     bool GetImageDisplay() override { return m_imageDisplay; }
     TStrings *GetParamValues() override;
@@ -78,6 +105,8 @@ private:
     int m_titleColor = 0;
     bool m_imageDisplay = false;
     std::array<QString, StyleCount> m_styles;
+    std::unique_ptr<TFlippedCellDesc> m_flippedCell {std::make_unique<TFlippedCellDesc>(this)};
+    std::unique_ptr<TSearchCellDesc> m_searchCell {std::make_unique<TSearchCellDesc>(this)};
 };
 
 } // namespace kiv

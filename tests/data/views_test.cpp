@@ -5,6 +5,7 @@
 #include "data/tlistdescview.h"
 #include "data/tviewedfielddesc.h"
 #include "data/tviewedlistdesc.h"
+#include "foundation/kivsys.h"
 #include "platform/core/exceptions.h"
 #include "support/datafixture.h"
 
@@ -339,6 +340,27 @@ TEST_F(KivDisplayed, LabelAndHintFollowTheCaptionWhileTheyEqualIt)
     EXPECT_EQ(copy->FieldHint(), u"Стоимость"_s);
 }
 
+TEST_F(KivDisplayed, EachCellInterfaceAnswersItsOwnVariant)
+{
+    TDisplayedFieldDesc *cell = prop(u"CELL"_s);
+    cell->SetDisplayLabel(u"Метка"_s);
+    auto *displayed = QueryObjectInterface<IrDisplayedFieldDesc>(cell);
+    ASSERT_NE(displayed, nullptr);
+    EXPECT_EQ(displayed->GetName(), u"CELL"_s);
+    IrCellDesc *flipped = displayed->GetCellDesc(true);
+    void *found = nullptr;
+    EXPECT_EQ(flipped->QueryInterface(IrFlippedCellDesc::iid(), &found), S_OK);
+    EXPECT_EQ(found, dynamic_cast<IrFlippedCellDesc *>(flipped));
+    EXPECT_EQ(flipped->GetDisplayLabel(), u"Метка"_s);
+    EXPECT_EQ(flipped->QueryInterface(IrSearchCellDesc::iid(), &found), E_NOINTERFACE);
+    EXPECT_EQ(displayed->GetCellDesc(false)->QueryInterface(IrFlippedCellDesc::iid(), &found),
+        E_NOINTERFACE);
+    // Anything else is the descriptor's.
+    EXPECT_EQ(flipped->QueryInterface(IrDisplayedFieldDesc::iid(), &found), S_OK);
+    EXPECT_EQ(found, displayed);
+    EXPECT_EQ(cell->SearchCellDesc()->GetName(), u"CELL"_s);
+}
+
 TEST_F(KivDisplayed, StyleTextsSplitIntoFlippedOrdinaryAndSearchPieces)
 {
     struct Case
@@ -360,7 +382,10 @@ TEST_F(KivDisplayed, StyleTextsSplitIntoFlippedOrdinaryAndSearchPieces)
             EXPECT_EQ(cell->StylePiece(index, 1), c.flipped);
             EXPECT_EQ(cell->StylePiece(index, 2), c.ordinary);
             EXPECT_EQ(cell->StylePiece(index, 3), c.search);
-            EXPECT_EQ(cell->GetStyleName(TCellDisplayType(index)), c.ordinary);
+            const auto kind = TCellDisplayType(index);
+            EXPECT_EQ(cell->GetCellDesc(true)->GetStyleName(kind), c.flipped);
+            EXPECT_EQ(cell->GetCellDesc(false)->GetStyleName(kind), c.ordinary);
+            EXPECT_EQ(cell->SearchCellDesc()->GetStyleName(kind), c.search);
         }
     }
     // The published names are the four entries, in order.
