@@ -58,7 +58,17 @@ endfunction()
 # path relative to themselves, so that the cache serves a clone in another folder. Names at file
 # scope (anonymous namespaces, static functions) must be unique within a folder.
 function(kiv_unity_sources name)
-    set(sources ${ARGN})
+    set(sources)
+    foreach(source IN LISTS ARGN)
+        # A file that includes its own moc output stays a unit of its own: the moc step scans only
+        # the target's own sources.
+        file(STRINGS ${source} moc_includes REGEX "^#include \"[^\"]*\\.moc\"")
+        if(moc_includes)
+            target_sources(${name} PRIVATE ${source})
+        else()
+            list(APPEND sources ${source})
+        endif()
+    endforeach()
     list(LENGTH sources count)
     if(NOT KIV_UNITY OR count LESS 2)
         target_sources(${name} PRIVATE ${sources})

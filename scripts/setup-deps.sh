@@ -10,6 +10,7 @@ packages=(
     libpq-dev postgresql freetds-dev zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev clang-format
+    lua5.4
 )
 
 missing=()

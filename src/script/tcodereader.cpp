@@ -90,9 +90,12 @@ TCodeReader::TCodeReader(QString source)
 
 TCodeReader::~TCodeReader() = default;
 
+// A peek leaves HexNext as the peeked token set it. Only a number depends on HexNext, and a
+// number does not change it, so the kept token still stands for either state.
 bool TCodeReader::isPeeked() const
 {
-    return m_lookahead.start == m_pos && m_lookahead.hexNextBefore == m_hexNext;
+    return m_lookahead.start == m_pos
+        && (m_lookahead.hexNextBefore == m_hexNext || m_lookahead.hexNextAfter == m_hexNext);
 }
 
 void TCodeReader::NextToken(TToken &token)
@@ -126,7 +129,6 @@ void TCodeReader::PeekToken(TToken &token)
     m_lookahead.hexNextAfter = m_hexNext;
     m_pos = start;
     m_line = line;
-    m_hexNext = hexNext;
 }
 
 const TToken &TCodeReader::ConsumeToken()
@@ -254,34 +256,34 @@ void TCodeReader::skipBlanksAndComments()
     }
 }
 
+// An unclosed comment is reported at the end of the text, where the reader stands then.
 void TCodeReader::skipBlockComment(qsizetype bodyStart, QStringView closer)
 {
-    const int openLine = m_line;
     const qsizetype close = Source().indexOf(closer, bodyStart);
     if (close < 0) {
         advanceTo(m_size);
-        RaiseCompilerError(kEofInComment, openLine);
+        RaiseCompilerError(kEofInComment);
     }
     advanceTo(close + closer.size());
 }
 
-// A line comment ends at the line break, not at a tab or another control character inside it.
+// A line comment ends before the first control character (a tab included) or at the end of the
+// text; that character is then read as usual (a NUL is "Bad character #0").
 void TCodeReader::skipLineComment()
 {
     m_pos += 2;
-    while (m_pos < m_size && m_text[m_pos] != u'\n' && m_text[m_pos] != u'\r')
+    while (m_pos < m_size && m_text[m_pos] >= u' ')
         ++m_pos;
 }
 
 void TCodeReader::scanQuoted(TToken &token)
 {
-    const int openLine = m_line;
     const char16_t quote = m_text[m_pos];
     const qsizetype bodyStart = m_pos + 1;
     const qsizetype close = Source().indexOf(QChar(quote), bodyStart);
     if (close < 0) {
         advanceTo(m_size);
-        RaiseCompilerError(kEofInString, openLine);
+        RaiseCompilerError(kEofInString);
     }
     token.Text = Source().sliced(bodyStart, close - bodyStart);
     advanceTo(close + 1);
@@ -309,11 +311,13 @@ void TCodeReader::scanWord(TToken &token)
         scanName(token, word);
 }
 
+// "0x" alone is a hexadecimal literal with no digits (HexToInt makes it 0); digits that follow
+// the prefix are checked.
 void TCodeReader::scanNumber(TToken &token, QStringView word)
 {
     if (word.size() >= 2 && word[0] == u'0' && (word[1] == u'x' || word[1] == u'X')) {
         std::int32_t value = 0;
-        if (!TryHexToInt(word.sliced(2), value))
+        if (word.size() > 2 && !TryHexToInt(word.sliced(2), value))
             RaiseCompilerError(kBadIdentifier.arg(word));
         token.Code = tkHex;
         token.Text = word.sliced(2);

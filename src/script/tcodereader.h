@@ -20,7 +20,7 @@ class TStream;
 // number is three ("3" "." "14"): the compiler joins them.
 //
 // Skipped: blanks (characters 1..32) and comments: { ... }, (* ... *), /* ... */, and // or --
-// up to the end of the line.
+// up to the first control character (below 32) or the end of the text.
 //
 // Every error is an ECompilerError whose message carries the line: "Syntax error in  (N): ",
 // a line break, the error text and a full stop.
@@ -39,7 +39,7 @@ public:
     // Reads the next token into the record.
     void NextToken(TToken &token);
     // Reads the next token into the record and leaves it unread: the next NextToken answers the
-    // same token (without scanning it again).
+    // same token (without scanning it again). HexNext is left as the peeked token set it.
     void PeekToken(TToken &token);
     // The current token: the last one the compiler consumed.
     const TToken &Token() const { return m_token; }
@@ -50,7 +50,8 @@ public:
     // of a number may be upper-case hexadecimal digits.
     bool HexNext() const { return m_hexNext; }
 
-    // Raises the compile error at the current line, or at the given one.
+    // Raises the compile error at the current line, or at the given one. An unterminated comment
+    // or quoted text is reported at the line where the text ends.
     [[noreturn]] void RaiseCompilerError(const QString &text) const;
     [[noreturn]] static void RaiseCompilerError(const QString &text, int line);
     // "Syntax error in  (N): " + CR LF + text + ".".

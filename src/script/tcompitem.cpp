@@ -1,6 +1,7 @@
 #include "script/tcompitem.h"
 
 #include "foundation/kivsys.h"
+#include "script/callshape.h"
 #include "script/tcls.h"
 #include "script/tcomp.h"
 
@@ -20,6 +21,7 @@ TCompItem::TCompItem(TComponent *owner)
 void TCompItem::SetCls(TCls *cls)
 {
     m_cls = cls;
+    CallShapeChanged();
 }
 
 QString TCompItem::ClsName() const

@@ -2,25 +2,37 @@
 
 #include "foundation/kivsys.h"
 #include "platform/classes/classinfo.h"
+#include "script/callshape.h"
 #include "script/tparamitem.h"
 
 namespace kiv {
 
-int TEntryCls::ParamCount() const
+const std::vector<TParamItem *> &TEntryCls::params() const
 {
-    int count = 0;
-    for (int i = 0; i < ComponentCount(); ++i)
-        count += AsClassOrNil<TParamItem>(Components(i)) != nullptr;
-    return count;
+    if (!m_paramsKnown) {
+        m_params.clear();
+        for (int i = 0; i < ComponentCount(); ++i) {
+            if (TParamItem *param = AsClassOrNil<TParamItem>(Components(i)))
+                m_params.push_back(param);
+        }
+        m_paramsKnown = true;
+    }
+    return m_params;
 }
 
 TParamItem *TEntryCls::Params(int index) const
 {
-    for (int i = 0; i < ComponentCount() && index >= 0; ++i) {
-        if (TParamItem *param = AsClassOrNil<TParamItem>(Components(i)); param && index-- == 0)
-            return param;
+    const std::vector<TParamItem *> &all = params();
+    return index >= 0 && index < int(all.size()) ? all[std::size_t(index)] : nullptr;
+}
+
+void TEntryCls::Notification(TComponent *component, TOperation operation)
+{
+    if (component && component->Owner() == this) {
+        m_paramsKnown = false;
+        CallShapeChanged();
     }
-    return nullptr;
+    inherited::Notification(component, operation);
 }
 
 TParamItem *TEntryCls::AddParam(const QString &name, TParamFlags flags)

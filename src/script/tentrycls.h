@@ -2,6 +2,8 @@
 
 #include "script/tinstancecls.h"
 
+#include <vector>
+
 namespace kiv {
 
 class MethodInfo;
@@ -15,9 +17,12 @@ class TEntryCls : public TInstanceCls
     KIV_CLASS(TEntryCls, TInstanceCls)
 
 public:
-    int ParamCount() const;
+    int ParamCount() const { return int(params().size()); }
     // The parameter at an index among the owned parameters; nil out of range.
     TParamItem *Params(int index) const;
+    // The owned parameters in declaration order (kept until a component comes or goes, so that
+    // every call need not walk the components).
+    const std::vector<TParamItem *> &params() const;
     // Adds a parameter owned and filed by this class.
     TParamItem *AddParam(const QString &name, TParamFlags flags);
 
@@ -29,8 +34,11 @@ public:
 
 protected:
     using TInstanceCls::TInstanceCls;
+    void Notification(TComponent *component, TOperation operation) override;
 
 private:
+    mutable std::vector<TParamItem *> m_params;
+    mutable bool m_paramsKnown = false;
     const ClassInfo *m_eventClass = nullptr;
     const MethodInfo *m_eventMethod = nullptr;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "env/nativecallback.h"
+#include "script/callshape.h"
 #include "script/tcompitem.h"
 
 namespace kiv {
@@ -23,7 +24,11 @@ public:
     {
         GetValue(result, instance, args, high);
     }
-    void SetRoutine(const TNativeCallback &routine) { m_routine = routine; }
+    void SetRoutine(const TNativeCallback &routine)
+    {
+        m_routine = routine;
+        CallShapeChanged();
+    }
     const TNativeCallback &Routine() const { return m_routine; }
 
 protected:

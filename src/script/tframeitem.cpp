@@ -1,26 +1,32 @@
 #include "script/tframeitem.h"
 
+#include "foundation/kivsys.h"
 #include "platform/core/exceptions.h"
+#include "script/tcomp.h"
+#include "script/tvalueframe.h"
+
+using namespace Qt::StringLiterals;
 
 namespace kiv {
 
-// No value frames exist until the interpreter supplies them, so every object handed in is
-// refused as not being one.
-TObject *TFrameItem::FindValueFrame(TObject *frame) const
+TValueFrame *TFrameItem::FindValueFrame(TObject *frame) const
 {
     if (!frame)
-        throw Exception(Name() + QStringLiteral("! TFrameItem.FindValueFrame(Slf = nil)"));
-    throw Exception(Name() + QStringLiteral("! TFrameItem.FindValueFrame(Slf is not TValueFrame)"));
+        throw Exception(Name() + u"! TFrameItem.FindValueFrame(Slf = nil)"_s);
+    auto *valueFrame = AsClassOrNil<TValueFrame>(frame);
+    if (!valueFrame)
+        throw Exception(Name() + u"! TFrameItem.FindValueFrame(Slf is not TValueFrame)"_s);
+    return valueFrame->FindValueFrame(Master());
 }
 
-void TFrameItem::GetValue(Variant &, TObject *frame)
+void TFrameItem::GetValue(Variant &result, TObject *frame)
 {
-    FindValueFrame(frame);
+    result = FindValueFrame(frame)->GetValue(m_index);
 }
 
-void TFrameItem::SetValue(TObject *frame, const Variant &)
+void TFrameItem::SetValue(TObject *frame, const Variant &value)
 {
-    FindValueFrame(frame);
+    FindValueFrame(frame)->SetValue(m_index, value);
 }
 
 } // namespace kiv

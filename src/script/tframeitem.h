@@ -4,9 +4,12 @@
 
 namespace kiv {
 
-// A value kept in a run-time frame at the item's index. The value is reached through the frame
-// the interpreter hands in; without one (or with an object that is not a value frame) reading
-// and writing raise an Exception naming the item.
+class TValueFrame;
+
+// A value kept in a run-time frame at the item's index: the frame, from the one handed in along
+// the enclosing ones, that belongs to the item's master (the variables container, the routine
+// class). Without a frame, or with an object that is not a value frame, reading and writing raise
+// an Exception naming the item.
 class TFrameItem : public TValueItem
 {
     KIV_CLASS(TFrameItem, TValueItem)
@@ -21,7 +24,7 @@ public:
 protected:
     using TValueItem::TValueItem;
     // The value frame of this item's master in the chain starting at `frame`.
-    TObject *FindValueFrame(TObject *frame) const;
+    TValueFrame *FindValueFrame(TObject *frame) const;
 
 private:
     int m_index = 0;

@@ -431,16 +431,18 @@ TEST_F(KivLinks, TheScriptPropertyReadsAndWritesTheFieldByItsClass)
             Variant arg;
             declared->getter(result, instance, &arg, 0);
             EXPECT_EQ(result.type(), c.readType);
-            if (!c.readText.isEmpty())
+            if (!c.readText.isEmpty()) {
                 EXPECT_EQ(result.toString(), c.readText);
+            }
         }
         Variant result;
         Variant value = c.written;
         declared->setter(result, record, &value, 0);
-        if (c.type == ftDateTime)
+        if (c.type == ftDateTime) {
             EXPECT_EQ(field->AsDateTime(), 45001.0);
-        else
+        } else {
             EXPECT_EQ(field->AsString(), c.fieldText);
+        }
     }
 
     // Without a data set, or without such a field, the property reads Null.

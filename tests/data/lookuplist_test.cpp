@@ -63,10 +63,11 @@ TEST(KivLookupList, KeysMatchByShapeAndValue)
         bool found = !c.found;
         c.list->Lookup(c.key, value, found);
         EXPECT_EQ(found, c.found);
-        if (c.found)
+        if (c.found) {
             EXPECT_EQ(value, Variant(u"seven"_s));
-        else
+        } else {
             EXPECT_TRUE(VarIsNull(value));
+        }
     }
 }
 

@@ -3,7 +3,8 @@
 // Besides crashes and sanitizer reports, a run fails (abort) when
 // - anything but a compile error escapes;
 // - a token does not lie inside the source, does not start after the previous one, or carries
-//   a line other than the count of line feeds before it plus one;
+//   a line other than the count of line feeds before it plus one; only strings and a bare "0x"
+//   may have no text;
 // - a compile error names a line outside the text or a message without its line prefix;
 // - reading with a look-ahead before every token gives other tokens or another error than
 //   reading straight through.
@@ -49,6 +50,8 @@ void checkToken(const TCodeReader &reader, const TToken &token, qsizetype previo
     require(token.Code == tkEnd || reader.Position() > token.Offset);
     if (token.Code < tkIdent)
         require(token.Text.isEmpty());
+    else if (token.Code == tkHex && token.Text.isEmpty())
+        require(source.sliced(token.Offset).first(2).compare(u"0x", Qt::CaseInsensitive) == 0);
     else
         require(!token.Text.isEmpty() || token.Code == tkString);
 }

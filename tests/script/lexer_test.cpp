@@ -104,6 +104,7 @@ const std::vector<TokenCase> kTokenCases = {
     {"hexLiteral", u"0xFF 0x1f 0XaB"_s,
         {{tkHex, u"FF"_s, 1}, {tkHex, u"1f"_s, 1}, {tkHex, u"aB"_s, 1}}},
     {"hexLiteralFullWidth", u"0x00000000FFFFFFFF"_s, {{tkHex, u"00000000FFFFFFFF"_s, 1}}},
+    {"hexPrefixAlone", u"0x 0X;"_s, {{tkHex, {}, 1}, {tkHex, {}, 1}, {';', {}, 1}}},
     {"uncheckedNamesFromP", u"abc! Xyz! _a? \\x"_s,
         {{tkIdent, u"abc!"_s, 1}, {tkIdent, u"Xyz!"_s, 1}, {tkIdent, u"_a?"_s, 1},
             {tkIdent, u"\\x"_s, 1}}},
@@ -124,14 +125,21 @@ const std::vector<TokenCase> kTokenCases = {
         {{tkIdent, u"a"_s, 1}, {'-', {}, 1}, {'-', {}, 1}, {tkIdent, u"b"_s, 1}}},
     {"divisionIsNoComment", u"a/b"_s, {{tkIdent, u"a"_s, 1}, {'/', {}, 1}, {tkIdent, u"b"_s, 1}}},
     {"commentsInARow", u"{a}(*b*)/*c*/// d\nx"_s, {{tkIdent, u"x"_s, 2}}},
-    {"tabInLineCommentDoesNotEndIt", u"x // note\tmore words\ny"_s,
-        {{tkIdent, u"x"_s, 1}, {tkIdent, u"y"_s, 2}}},
+    {"tabEndsALineComment", u"x // note\tmore words\ny"_s,
+        {{tkIdent, u"x"_s, 1}, {tkIdent, u"more"_s, 1}, {tkIdent, u"words"_s, 1},
+            {tkIdent, u"y"_s, 2}}},
+    {"controlCharacterEndsALineComment",
+        u"a // b\x01"
+        u"c -- d\ve // f\x1f"
+        u"g"_s,
+        {{tkIdent, u"a"_s, 1}, {tkIdent, u"c"_s, 1}, {tkIdent, u"e"_s, 1}, {tkIdent, u"g"_s, 1}}},
+    {"blankAfterLineCommentEndsNothing", u"a // b c d"_s, {{tkIdent, u"a"_s, 1}}},
     {"controlCharactersAreBlanks",
         u"a\tb\v\f\x1f"
         u"c"_s,
         {{tkIdent, u"a"_s, 1}, {tkIdent, u"b"_s, 1}, {tkIdent, u"c"_s, 1}}},
     {"nulInsideAStringIsKept", u"'a\0b'"_s, {{tkString, u"a\0b"_s, 1}}},
-    {"nulInsideACommentIsSkipped", u"{\0} // \0 x\ny"_s, {{tkIdent, u"y"_s, 2}}},
+    {"nulInsideABlockCommentIsSkipped", u"{\0}(*\0*)/*\0*/\ny"_s, {{tkIdent, u"y"_s, 2}}},
     {"lineFeedsCountLinesCarriageReturnsDoNot", u"a\r\nb\rc\n\nd"_s,
         {{tkIdent, u"a"_s, 1}, {tkIdent, u"b"_s, 2}, {tkIdent, u"c"_s, 2}, {tkIdent, u"d"_s, 4}}},
     {"onlyBlanks", u" \n\t "_s, {}},
@@ -182,11 +190,12 @@ const std::vector<ErrorCase> kErrorCases = {
     {"checkedNameWithBang", u"Abc!"_s, u"Bad identifier name <Abc!>"_s, 1},
     {"checkedNameWithBackquote", u"Ab`c"_s, u"Bad identifier name <Ab`c>"_s, 1},
     {"emptyBackquotedName", u"x := ``"_s, u"Bad identifier name <``>"_s, 1},
-    {"hexPrefixAlone", u"0x"_s, u"Bad identifier <0x>"_s, 1},
     {"hexPrefixWithBadDigits", u"0xFG"_s, u"Bad identifier <0xFG>"_s, 1},
     {"hexLiteralBeyond32Bits", u"0x100000000"_s, u"Bad identifier <0x100000000>"_s, 1},
     {"hexPrefixNeedsZero", u"1x5"_s, u"Bad identifier <1x5>"_s, 1},
     {"nulDoesNotEndText", u"a\0b"_s, u"Bad character #0"_s, 1},
+    {"nulEndsALineCommentAndIsThenRefused", u"a // b\0c\nd"_s, u"Bad character #0"_s, 1},
+    {"hexPrefixWithDigitsAfterABlank", u"0x 1G"_s, u"Bad identifier <1G>"_s, 1},
     {"unterminatedBrace", u"a { b"_s, u"Unexpected EOF in comment block"_s, 1},
     {"unterminatedParenStar", u"(* b *"_s, u"Unexpected EOF in comment block"_s, 1},
     {"parenStarNotClosedByItsOwnStar", u"(*)"_s, u"Unexpected EOF in comment block"_s, 1},
@@ -196,10 +205,14 @@ const std::vector<ErrorCase> kErrorCases = {
     {"unterminatedBackquote", u"`abc"_s, u"Unexpected EOF in string constant declaration"_s, 1},
     {"errorAfterTwoLineFeeds", u"a\n\n12AB"_s, u"Bad identifier <12AB>"_s, 3},
     {"errorAfterMultiLineString", u"'a\nb' 9Z"_s, u"Bad identifier <9Z>"_s, 2},
-    {"unterminatedCommentNamesItsOpeningLine", u"a\n{ b\nc\n"_s,
-        u"Unexpected EOF in comment block"_s, 2},
-    {"unterminatedStringNamesItsOpeningLine", u"a := 'b\n\nc"_s,
-        u"Unexpected EOF in string constant declaration"_s, 1},
+    {"unterminatedCommentNamesTheLineWhereTheTextEnds", u"a\n{ b\nc\n"_s,
+        u"Unexpected EOF in comment block"_s, 4},
+    {"unterminatedParenStarNamesTheLineWhereTheTextEnds", u"(* a\n\n"_s,
+        u"Unexpected EOF in comment block"_s, 3},
+    {"unterminatedStringNamesTheLineWhereTheTextEnds", u"a := 'b\n\nc"_s,
+        u"Unexpected EOF in string constant declaration"_s, 3},
+    {"unterminatedBackquoteNamesTheLineWhereTheTextEnds", u"`b\nc"_s,
+        u"Unexpected EOF in string constant declaration"_s, 2},
 };
 
 void PrintTo(const ErrorCase &c, std::ostream *os)
@@ -262,7 +275,8 @@ TEST(LexerLookAhead, peekLeavesTheTokenUnread)
     EXPECT_EQ(reader.ConsumeToken().Text, u"b");
 }
 
-TEST(LexerLookAhead, peekedSymbolDoesNotChangeHexDigitRule)
+// A peek sets HexNext as reading the token would; a number leaves it as it was.
+TEST(LexerLookAhead, peekedSymbolSetsHexDigitRule)
 {
     TCodeReader reader(u"$ 1F ; 2A"_s);
     EXPECT_EQ(reader.ConsumeToken().Code, '$');
@@ -273,11 +287,36 @@ TEST(LexerLookAhead, peekedSymbolDoesNotChangeHexDigitRule)
     EXPECT_EQ(reader.ConsumeToken().Text, u"1F");
     reader.PeekToken(peeked);
     EXPECT_EQ(peeked.Code, ';');
-    EXPECT_TRUE(reader.HexNext());
+    EXPECT_FALSE(reader.HexNext());
     EXPECT_EQ(reader.ConsumeToken().Code, ';');
     EXPECT_FALSE(reader.HexNext());
     EXPECT_EQ(messageOf<ECompilerError>([&] { reader.ConsumeToken(); }),
         errorText(1, u"Bad identifier <2A>"_s));
+}
+
+// The kept look-ahead still answers the peeked "$" once HexNext has changed with it, and the
+// digits after it are read as hexadecimal.
+TEST(LexerLookAhead, lookAheadAfterAPeekedDollar)
+{
+    TCodeReader reader(u"x\n $1F"_s);
+    EXPECT_EQ(reader.ConsumeToken().Code, tkIdent);
+    EXPECT_FALSE(reader.HexNext());
+    TToken peeked;
+    reader.PeekToken(peeked);
+    EXPECT_EQ(peeked.Code, '$');
+    EXPECT_TRUE(reader.HexNext());
+    reader.PeekToken(peeked);
+    EXPECT_EQ(peeked.Code, '$');
+    EXPECT_EQ(peeked.Offset, 3);
+    EXPECT_EQ(reader.GetLineNumber(), 1);
+    const TToken dollar = reader.ConsumeToken();
+    EXPECT_EQ(dollar.Code, '$');
+    EXPECT_EQ(dollar.Line, 2);
+    EXPECT_EQ(reader.Position(), 4);
+    EXPECT_TRUE(reader.HexNext());
+    const TToken digits = reader.ConsumeToken();
+    EXPECT_EQ(digits.Code, tkNumber);
+    EXPECT_EQ(digits.Text, u"1F");
 }
 
 TEST(LexerLookAhead, peekedTokenIsForgottenOnceTheReaderMoves)

@@ -302,6 +302,9 @@ Variant VarBinaryOp(const Variant &a, const Variant &b, VarOp op);
 Variant VarBinaryOp(const Variant &a, const Variant &b, VarOp op, const TFormatSettings &settings);
 Variant VarNeg(const Variant &v);
 Variant VarNot(const Variant &v);
+// a := a + b. A text that no other value shares takes a text b in place, growing its block by
+// more than it needs, so that building a text piece by piece costs linear time.
+void VarAddTo(Variant &a, const Variant &b);
 // v := v + step in v's own kind (widened on overflow).
 void VarInc(Variant &v, int step = 1);
 void VarDec(Variant &v, int step = 1);

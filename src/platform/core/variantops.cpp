@@ -346,6 +346,19 @@ Variant VarNot(const Variant &v)
     return integerResult(~x.toInt64(), isNarrowInteger(x));
 }
 
+void VarAddTo(Variant &a, const Variant &b)
+{
+    if (b.isText()) {
+        if (QString *text = VariantAccess::unsharedText(a)) {
+            text->append(b.textRef());
+            if (a.type() != b.type())
+                VariantAccess::setTextType(a, varString);
+            return;
+        }
+    }
+    a = VarBinaryOp(a, b, VarOp::Add);
+}
+
 void VarInc(Variant &v, int step)
 {
     v = VarBinaryOp(v, Variant(step), VarOp::Add);

@@ -85,6 +85,30 @@ struct VariantAccess
     }
     // The array payload, detached from other holders first.
     static ArrayRep &mutableArray(Variant &v);
+    // The text of a text value whose block no other value shares; nil for anything else.
+    static QString *unsharedText(Variant &v)
+    {
+        if (v.m_tag != Tag::Text || v.m_data.rep->refs != 1)
+            return nullptr;
+        return &static_cast<TextRep *>(v.m_data.rep)->text;
+    }
+    static void setTextType(Variant &v, TVarType type) { v.m_type = type; }
+
+    // Values held inline (no payload): they copy and change without counting, the interpreter's
+    // commonest case.
+    static bool isInline(const Variant &v) { return v.m_tag == Tag::Inline; }
+    // Both inline.
+    static void copyInline(Variant &to, const Variant &from)
+    {
+        to.m_data = from.m_data;
+        to.m_type = from.m_type;
+    }
+    // An inline value becomes another inline one.
+    static void setInline(Variant &v, TVarType type, Data data)
+    {
+        v.m_data = data;
+        v.m_type = type;
+    }
     static Variant makeArray(ArrayRep *rep);
     static Variant makeText(QString text, TVarType type);
 };

@@ -7,7 +7,7 @@ namespace kiv {
 
 namespace {
 
-DocumentOpener &installed()
+DocumentOpener &installedOpener()
 {
     static DocumentOpener opener;
     return opener;
@@ -20,24 +20,24 @@ bool OpenDocument(const QString &fileName)
     if (fileName.isEmpty())
         return false;
     const QUrl url = QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath());
-    const DocumentOpener &opener = installed();
+    const DocumentOpener &opener = installedOpener();
     return opener ? opener(url) : QDesktopServices::openUrl(url);
 }
 
 void setDocumentOpener(DocumentOpener opener)
 {
-    installed() = std::move(opener);
+    installedOpener() = std::move(opener);
 }
 
 ScopedDocumentOpener::ScopedDocumentOpener(DocumentOpener opener)
-    : m_previous(std::move(installed()))
+    : m_previous(std::move(installedOpener()))
 {
-    installed() = std::move(opener);
+    installedOpener() = std::move(opener);
 }
 
 ScopedDocumentOpener::~ScopedDocumentOpener()
 {
-    installed() = std::move(m_previous);
+    installedOpener() = std::move(m_previous);
 }
 
 } // namespace kiv

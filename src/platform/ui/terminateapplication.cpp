@@ -6,7 +6,7 @@ namespace kiv {
 
 namespace {
 
-std::function<void()> &installed()
+std::function<void()> &installedTerminateHook()
 {
     static std::function<void()> hook;
     return hook;
@@ -16,7 +16,7 @@ std::function<void()> &installed()
 
 void TerminateApplication()
 {
-    if (const std::function<void()> &hook = installed())
+    if (const std::function<void()> &hook = installedTerminateHook())
         hook();
     else
         QCoreApplication::quit();
@@ -24,7 +24,7 @@ void TerminateApplication()
 
 void setTerminateHook(std::function<void()> hook)
 {
-    installed() = std::move(hook);
+    installedTerminateHook() = std::move(hook);
 }
 
 } // namespace kiv

@@ -193,9 +193,9 @@ TEST(FloatText, strToFloatTable)
         const bool ok = row.withPoint ? TryStrToFloat(row.text, value, point)
                                       : TryStrToFloat(row.text, value);
         EXPECT_EQ(ok, row.ok);
-        if (row.ok)
+        if (row.ok) {
             EXPECT_DOUBLE_EQ(value, row.value);
-        else
+        } else
             EXPECT_EQ(value, -99) << "a failed parse leaves the value alone";
     }
 }

@@ -135,8 +135,9 @@ TEST_F(Forms, theCloseProtocol)
         WeakRef<TProbeForm> weak(m_form.get());
         m_form->Close();
         EXPECT_EQ(probeLog(), row.log);
-        if (row.action == caMinimize)
+        if (row.action == caMinimize) {
             EXPECT_EQ(m_form->WindowState(), wsMinimized);
+        }
         // A freed form goes only once the events pending at Close are handled.
         ASSERT_TRUE(weak);
         EXPECT_EQ(m_form->Visible(), row.visible);

@@ -132,7 +132,7 @@ const AlignCase kAlignCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Layout, AlignTable, ::testing::ValuesIn(kAlignCases),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(Layout, aControlMovedInFrontOfAnotherKeepsItsPlaceAfterARealign)
 {

@@ -313,10 +313,11 @@ TEST(SqlDriverSavepoints, namesLongerThanTheServerKeepsAreRefused)
                     << e.message().toStdString();
             }
         }
-        if (c.refused)
+        if (c.refused) {
             EXPECT_EQ(driver.sqlLog().size(), before);
-        else
+        } else {
             EXPECT_GT(driver.sqlLog().size(), before);
+        }
     }
 }
 

@@ -219,12 +219,13 @@ TEST_F(DbZQuery, everyMappedTypeRoundTripsThroughAQuery)
         SCOPED_TRACE(c.declaration);
         const TField *field = q->FieldByName(QString::fromLatin1(c.column));
         EXPECT_EQ(field->DataType(), c.fieldType);
-        if (c.fieldType == ftBlob)
+        if (c.fieldType == ftBlob) {
             EXPECT_EQ(field->AsString(), QString::fromLatin1(bytes));
-        else if (c.fieldType == ftFixedChar)
+        } else if (c.fieldType == ftFixedChar)
             EXPECT_EQ(field->AsString(), u"ёЁ "_s) << "char(n) comes back blank-padded";
-        else
+        else {
             EXPECT_TRUE(field->Value() == c.value) << testing::PrintToString(field->Value());
+        }
     }
     EXPECT_EQ(q->FieldByName(u"v"_s)->Size(), 20);
     EXPECT_EQ(q->FieldByName(u"n"_s)->Size(), 2);

@@ -1,0 +1,40 @@
+#include "script/tstackframe.h"
+
+#include "platform/core/exceptions.h"
+
+using namespace Qt::StringLiterals;
+
+namespace kiv {
+
+void TStackFrame::RaiseOverflow()
+{
+    RaiseFrameError(classInfo(), u"Stack overflow"_s);
+}
+
+void TStackFrame::RaiseUnderflow()
+{
+    RaiseFrameError(classInfo(), u"Stack underflow"_s);
+}
+
+void TStackFrame::StackPush(const Variant &value)
+{
+    if (m_top >= Size())
+        RaiseOverflow();
+    Data()[m_top++] = value;
+}
+
+Variant TStackFrame::StackPop()
+{
+    if (m_top < 1)
+        RaiseUnderflow();
+    return std::move(Data()[--m_top]);
+}
+
+TValueFrame *TStackFrame::FindValueFrame(TObject *owner) const
+{
+    if (!Outer())
+        throw Exception(u"TStackFrame.FindValueFrame: Parent = nil"_s);
+    return FindValueFrameFrom(Outer(), owner);
+}
+
+} // namespace kiv

@@ -1,0 +1,30 @@
+#include "script/tvalueframe.h"
+
+using namespace Qt::StringLiterals;
+
+namespace kiv {
+
+void TValueFrame::CheckIndex(int index) const
+{
+    if (!IndexOK(index))
+        RaiseFrameError(u"Range Error"_s);
+}
+
+Variant TValueFrame::GetValue(int index) const
+{
+    CheckIndex(index);
+    return Data()[index];
+}
+
+void TValueFrame::SetValue(int index, const Variant &value)
+{
+    CheckIndex(index);
+    Data()[index] = value;
+}
+
+TValueFrame *TValueFrame::FindValueFrame(TObject *owner)
+{
+    return FindValueFrameFrom(this, owner);
+}
+
+} // namespace kiv
