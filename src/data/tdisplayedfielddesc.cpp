@@ -13,14 +13,18 @@ void TDisplayedFieldDesc::describe(ClassBuilder<TDisplayedFieldDesc> &c)
     c.implements<IrDisplayedFieldDesc>();
     c.implements<IrCellDesc>();
     c.prop(u"DisplayLabel"_s, &TDisplayedFieldDesc::DisplayLabel,
-        &TDisplayedFieldDesc::SetDisplayLabel);
-    c.prop(u"FieldHint"_s, &TDisplayedFieldDesc::FieldHint, &TDisplayedFieldDesc::SetFieldHint);
+         &TDisplayedFieldDesc::SetDisplayLabel)
+        .stored(&TDisplayedFieldDesc::IsDisplayLabelStored);
+    c.prop(u"FieldHint"_s, &TDisplayedFieldDesc::FieldHint, &TDisplayedFieldDesc::SetFieldHint)
+        .stored(&TDisplayedFieldDesc::IsFieldHintStored);
     c.prop(u"DisplayFormat"_s, &TDisplayedFieldDesc::DisplayFormat,
         &TDisplayedFieldDesc::SetDisplayFormat);
-    c.prop(u"Color"_s, &TDisplayedFieldDesc::Color, &TDisplayedFieldDesc::SetColor);
-    c.prop(u"TitleColor"_s, &TDisplayedFieldDesc::TitleColor, &TDisplayedFieldDesc::SetTitleColor);
+    c.prop(u"Color"_s, &TDisplayedFieldDesc::Color, &TDisplayedFieldDesc::SetColor).defaultValue(0);
+    c.prop(u"TitleColor"_s, &TDisplayedFieldDesc::TitleColor, &TDisplayedFieldDesc::SetTitleColor)
+        .defaultValue(0);
     c.prop(u"ImageDisplay"_s, &TDisplayedFieldDesc::ImageDisplay,
-        &TDisplayedFieldDesc::SetImageDisplay);
+         &TDisplayedFieldDesc::SetImageDisplay)
+        .defaultValue(false);
     c.prop(u"TitleStyleName"_s, &TDisplayedFieldDesc::TitleStyleName,
         &TDisplayedFieldDesc::SetTitleStyleName);
     c.prop(u"StandardStyleName"_s, &TDisplayedFieldDesc::StandardStyleName,

@@ -89,12 +89,15 @@ void TFieldView::SetDisplayWidth(int width)
 
 void TDefaultFieldView::describe(ClassBuilder<TDefaultFieldView> &c)
 {
-    c.prop(u"Index"_s, &TDefaultFieldView::GetIndex, &TDefaultFieldView::SetIndex);
-    c.prop(u"Visible"_s, &TDefaultFieldView::Visible, &TDefaultFieldView::SetVisible);
+    // The order of the columns is written by the order of the properties, not per field view.
+    c.prop(u"Index"_s, &TDefaultFieldView::GetIndex, &TDefaultFieldView::SetIndex).stored(false);
+    c.prop(u"Visible"_s, &TDefaultFieldView::Visible, &TDefaultFieldView::SetVisible)
+        .defaultValue(true);
     c.prop(u"PropertyVisible"_s, &TDefaultFieldView::PropertyVisible,
-        &TDefaultFieldView::SetPropertyVisible);
-    c.prop(
-        u"DisplayWidth"_s, &TDefaultFieldView::DisplayWidth, &TDefaultFieldView::SetDisplayWidth);
+         &TDefaultFieldView::SetPropertyVisible)
+        .defaultValue(true);
+    c.prop(u"DisplayWidth"_s, &TDefaultFieldView::DisplayWidth, &TDefaultFieldView::SetDisplayWidth)
+        .defaultValue(0);
 }
 
 int TDefaultFieldView::GetIndex() const

@@ -11,6 +11,12 @@ void TListDesc::describe(ClassBuilder<TListDesc> &c)
     c.prop(u"CustomFields"_s, &TListDesc::CustomFields, &TListDesc::SetCustomFields);
     c.prop(u"ParentID"_s, &TListDesc::ParentID, &TListDesc::SetParentID);
     c.prop(u"HasSumTitle"_s, &TListDesc::HasSumTitle);
+    c.prop(u"RootPropDesc"_s, &TListDesc::RootPropDesc);
+}
+
+TPropDesc *TListDesc::RootPropDesc() const
+{
+    return Props()->PropByName(u"ROOTID"_s);
 }
 
 TFieldDescList *TListDesc::CreateProps()

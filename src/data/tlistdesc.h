@@ -24,6 +24,8 @@ public:
     bool HasSumTitle() const { return m_parentID == SumTitleParentID; }
     TPropDescList *Props() const { return static_cast<TPropDescList *>(TDataSetDesc::Props()); }
     TGridSetups *Views() const { return static_cast<TGridSetups *>(TMovesListDesc::Views()); }
+    // The property holding the row's list name ("ROOTID"); nil when the list has none.
+    TPropDesc *RootPropDesc() const;
     // The property named "-LISTID-"; nil when none, or once it is freed.
     TPropDesc *ListIDProp() const { return m_listIDProp.get(); }
     void SetListIDProp(TPropDesc *prop) { m_listIDProp = prop; }

@@ -13,11 +13,13 @@ using namespace Qt::StringLiterals;
 void TPropDesc::describe(ClassBuilder<TPropDesc> &c)
 {
     c.implements<IrPropDesc>();
-    c.prop(u"CustomField"_s, &TPropDesc::CustomField, &TPropDesc::SetCustomField);
+    c.prop(u"Owner"_s, &TPropDesc::Owner);
+    c.prop(u"CustomField"_s, &TPropDesc::CustomField, &TPropDesc::SetCustomField)
+        .defaultValue(true);
     c.prop(u"EditFormat"_s, &TPropDesc::EditFormat, &TPropDesc::SetEditFormat);
-    c.prop(u"Required"_s, &TPropDesc::Required, &TPropDesc::SetRequired);
-    c.prop(u"ReadOnly"_s, &TPropDesc::ReadOnly, &TPropDesc::SetReadOnly);
-    c.prop(u"Role"_s, &TPropDesc::Role, &TPropDesc::SetRole);
+    c.prop(u"Required"_s, &TPropDesc::Required, &TPropDesc::SetRequired).defaultValue(false);
+    c.prop(u"ReadOnly"_s, &TPropDesc::ReadOnly, &TPropDesc::SetReadOnly).defaultValue(false);
+    c.prop(u"Role"_s, &TPropDesc::Role, &TPropDesc::SetRole).defaultValue(0);
 }
 
 void TPropDesc::SetEditFormat(const QString &format)

@@ -6,6 +6,7 @@
 
 namespace kiv {
 
+class TCoItemComponent;
 class TComponent;
 class TListDesc;
 class TPropControl;
@@ -17,6 +18,9 @@ class TPropDesc : public TDisplayedFieldDesc, public IrPropDesc
 
 public:
     static void describe(ClassBuilder<TPropDesc> &c);
+
+    // The component standing for this property.
+    TCoItemComponent *Owner() const { return itemComponentIfAny(); }
 
     bool CustomField() const { return m_customField; }
     void SetCustomField(bool custom) { m_customField = custom; }
@@ -45,8 +49,9 @@ public:
     bool GetSecondFlag() override { return m_secondFlag; }
     void SetSecondFlag(bool value) override { m_secondFlag = value; }
     IrLinkDesc *GetLinkDesc() override { return GetLinkIntf(); }
-    QString GetFirstText() override { return ParamName(); }
-    QString GetSecondText() override { return DefaultValue(); }
+    // The two texts of the link layer; callers only pass them on.
+    QString GetFirstText() override { return ParentFieldName(); }
+    QString GetSecondText() override { return PropertyName(); }
     using TDisplayedFieldDesc::GetName;
 
 protected:

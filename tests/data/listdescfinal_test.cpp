@@ -1,9 +1,13 @@
 #include "data/ipropcontrol.h"
 #include "data/tconncontrol.h"
 #include "data/tdbdesclist.h"
+#include "data/tfieldview.h"
 #include "data/tkivaliaslist.h"
 #include "data/tlistdesc.h"
+#include "foundation/tcoitemcomponent.h"
 #include "foundation/tcopersistent.h"
+#include "platform/classes/twriter.h"
+#include "platform/core/streamstring.h"
 #include "support/datafixture.h"
 
 namespace kiv {
@@ -22,10 +26,12 @@ class TProbePropControl : public TCoPersistent, public IPropControl
 public:
     static void describe(ClassBuilder<TProbePropControl> &c) { c.implements<IPropControl>(); }
 
-    TPropControl *GetPropControl() override { return nullptr; }
+    TPropControl *GetPropControl() override { return control; }
     TPropDesc *GetPropDesc() override { return prop; }
 
     TPropDesc *prop = nullptr;
+    // The property controls come with the list controls; the lookup only hands the pointer on.
+    TPropControl *control = nullptr;
 
 protected:
     TProbePropControl() = default;
@@ -111,6 +117,8 @@ TEST_F(KivListDescFinal, PropDescOfAnswersOnlyThroughIPropControl)
     control->prop = price;
     EXPECT_EQ(PropDescOf(control.get()), price);
     EXPECT_EQ(PropControlOf(control.get()), nullptr);
+    control->control = reinterpret_cast<TPropControl *>(control.get());
+    EXPECT_EQ(PropControlOf(control.get()), control->control);
     // The list made the property's component with it.
     ASSERT_NE(price->itemComponentIfAny(), nullptr);
     EXPECT_EQ(PropOwnerOf(control.get()), price->itemComponentIfAny());
@@ -188,6 +196,81 @@ TEST_F(KivListDescFinal, GridSetupKeysReplaceAppendAndStopAtTen)
     EXPECT_EQ(setup->UserPropValue(5), u"five"_s);
     EXPECT_EQ(setup->UserPropID(0), 7);
     EXPECT_EQ(setup->UserPropValue(0), u"b"_s);
+}
+
+// The published properties a writer puts into a property list.
+QString writtenProperties(TPersistent *object)
+{
+    TStringStream stream;
+    {
+        TWriter writer(&stream, sofText);
+        writer.WriteProperties(object);
+        writer.WriteListEnd();
+    }
+    return stream.DataString();
+}
+
+TEST_F(KivListDescFinal, OnlyValuesAwayFromTheirDefaultsAreWritten)
+{
+    TListDesc *goods = list(u"GOODS"_s);
+    TPropDesc *price = goods->Props()->AddProp(u"PRICE"_s);
+    price->SetDisplayName(u"Цена"_s);
+    price->SetDisplayLabel(u"Цена"_s);
+    price->SetFieldHint(u"Цена"_s);
+    price->GetField()->SetIndex(4);
+    const QStringList untouched {u"DisplayLabel"_s, u"FieldHint"_s, u"CustomField"_s, u"Required"_s,
+        u"ReadOnly"_s, u"Role"_s, u"Color"_s, u"TitleColor"_s, u"ImageDisplay"_s, u"Owner"_s};
+    const QString plain = writtenProperties(price);
+    for (const QString &name : untouched) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_FALSE(plain.contains(name)) << plain.toStdString();
+    }
+    const QString field = writtenProperties(price->GetField());
+    for (const QString &name :
+        {u"Index"_s, u"Visible"_s, u"PropertyVisible"_s, u"DisplayWidth"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_FALSE(field.contains(name)) << field.toStdString();
+    }
+
+    price->SetDisplayLabel(u"Цена,\rруб."_s);
+    price->SetFieldHint(u"Цена продажи"_s);
+    price->SetCustomField(false);
+    price->SetRequired(true);
+    price->SetRole(3);
+    price->SetImageDisplay(true);
+    const QString changed = writtenProperties(price);
+    for (const QString &name : {u"DisplayLabel"_s, u"FieldHint"_s, u"CustomField"_s, u"Required"_s,
+             u"Role"_s, u"ImageDisplay"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(changed.contains(name)) << changed.toStdString();
+    }
+    price->GetField()->SetVisible(false);
+    price->GetField()->SetDisplayWidth(12);
+    const QString hidden = writtenProperties(price->GetField());
+    EXPECT_TRUE(hidden.contains(u"Visible = False"_s)) << hidden.toStdString();
+    EXPECT_TRUE(hidden.contains(u"DisplayWidth = 12"_s)) << hidden.toStdString();
+    EXPECT_FALSE(hidden.contains(u"Index"_s)) << hidden.toStdString();
+}
+
+TEST_F(KivListDescFinal, OwnerRootPropertyAndPassedTexts)
+{
+    TListDesc *goods = list(u"GOODS"_s);
+    EXPECT_EQ(goods->RootPropDesc(), nullptr);
+    TPropDesc *name = goods->Props()->AddProp(u"NAME"_s);
+    TPropDesc *root = goods->Props()->AddProp(u"RootId"_s);
+    EXPECT_EQ(goods->RootPropDesc(), root);
+    ASSERT_NE(name->Owner(), nullptr);
+    EXPECT_EQ(name->Owner()->Item(), name);
+    EXPECT_NE(name->Owner(), root->Owner());
+
+    name->SetParentFieldName(u"..owner"_s);
+    name->SetPropertyName(u"Title"_s);
+    name->SetParamName(u"INC"_s);
+    IrPropDesc *intf = name;
+    EXPECT_EQ(intf->GetFirstText(), name->ParentFieldName());
+    EXPECT_EQ(intf->GetSecondText(), u"Title"_s);
+    root->Free();
+    EXPECT_EQ(goods->RootPropDesc(), nullptr);
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "platform/core/exceptions.h"
 #include "support/datafixture.h"
 
+#include <functional>
+
 namespace kiv {
 using namespace Qt::StringLiterals;
 namespace {
@@ -106,6 +108,52 @@ TEST_F(KivViews, SetIndexMovesAFieldViewWithinItsViewsColumns)
     a->SetIndex(2);
     EXPECT_EQ(columns(one), (QStringList {u"B"_s, u"C"_s, u"A"_s}));
     EXPECT_EQ(a->GetIndex(), 2);
+}
+
+// A field view that counts its change notifications.
+class TCountingFieldView : public TFieldView
+{
+    KIV_CLASS(TCountingFieldView, TFieldView)
+
+public:
+    int changes = 0;
+
+protected:
+    using TFieldView::TFieldView;
+    void FieldViewChanged() override { ++changes; }
+};
+
+TEST_F(KivViews, SettersStoreOnlyADifferentValueAndThenNotify)
+{
+    TViewedListDesc *goods = list(u"GOODS"_s);
+    TViewedFieldDesc *price = prop(goods, u"PRICE"_s);
+    price->GetField();
+    auto *view = TCountingFieldView::Create(price);
+    ASSERT_EQ(price->FieldViews()->ViewAt(1), view);
+    struct NotifyStep
+    {
+        const char *name;
+        std::function<void()> set;
+        int changes;
+    };
+    const std::vector<NotifyStep> steps {
+        {"same visible", [&] { view->SetVisible(true); }, 0},
+        {"hidden", [&] { view->SetVisible(false); }, 1},
+        {"hidden again", [&] { view->SetVisible(false); }, 1},
+        {"same property visible", [&] { view->SetPropertyVisible(true); }, 1},
+        {"property hidden", [&] { view->SetPropertyVisible(false); }, 2},
+        {"same width", [&] { view->SetDisplayWidth(0); }, 2},
+        {"width", [&] { view->SetDisplayWidth(15); }, 3},
+        {"width again", [&] { view->SetDisplayWidth(15); }, 3},
+    };
+    for (const NotifyStep &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.set();
+        EXPECT_EQ(view->changes, step.changes);
+    }
+    EXPECT_FALSE(view->Visible());
+    EXPECT_FALSE(view->PropertyVisible());
+    EXPECT_EQ(view->DisplayWidth(), 15);
 }
 
 TEST_F(KivViews, DefaultViewOrdersByIndexThenNameIgnoringCase)
