@@ -269,6 +269,9 @@ TEST_F(KivListDescFinal, OwnerRootPropertyAndPassedTexts)
     IrPropDesc *intf = name;
     EXPECT_EQ(intf->GetFirstText(), name->ParentFieldName());
     EXPECT_EQ(intf->GetSecondText(), u"Title"_s);
+    // The auxiliary object goes with its property (the leak checker sees it otherwise).
+    root->SetAuxiliary(TProbePropControl::Create());
+    ASSERT_NE(root->Auxiliary(), nullptr);
     root->Free();
     EXPECT_EQ(goods->RootPropDesc(), nullptr);
 }

@@ -388,6 +388,51 @@ TEST_F(KivDisplayed, LabelAndHintFollowTheCaptionWhileTheyEqualIt)
     EXPECT_EQ(copy->FieldHint(), u"Стоимость"_s);
 }
 
+// A property list that counts the change notifications of single items.
+class TCountingPropList : public TViewedFieldDescList
+{
+    KIV_CLASS(TCountingPropList, TViewedFieldDescList)
+
+public:
+    void Update(TCollectionItem *item) override
+    {
+        if (item)
+            ++itemChanges;
+        TViewedFieldDescList::Update(item);
+    }
+    int itemChanges = 0;
+
+protected:
+    using TViewedFieldDescList::TViewedFieldDescList;
+};
+
+TEST(KivDisplayedChanges, ANewLabelOrHintIsReportedToTheCollection)
+{
+    OwnedPtr<TCountingPropList> props {
+        TCountingPropList::Create(nullptr, TDisplayedFieldDesc::classInfo())};
+    auto *price = static_cast<TDisplayedFieldDesc *>(props->AddProp(u"PRICE"_s));
+    props->itemChanges = 0; // naming the new item reported it
+    struct ChangeStep
+    {
+        const char *name;
+        std::function<void()> set;
+        int changes;
+    };
+    const std::vector<ChangeStep> steps {
+        {"label", [&] { price->SetDisplayLabel(u"Цена"_s); }, 1},
+        {"same label", [&] { price->SetDisplayLabel(u"Цена"_s); }, 1},
+        {"empty label", [&] { price->SetDisplayLabel(QString()); }, 1},
+        {"hint", [&] { price->SetFieldHint(u"Цена продажи"_s); }, 2},
+        {"same hint", [&] { price->SetFieldHint(u"Цена продажи"_s); }, 2},
+        {"empty hint", [&] { price->SetFieldHint(QString()); }, 2},
+    };
+    for (const ChangeStep &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.set();
+        EXPECT_EQ(props->itemChanges, step.changes);
+    }
+}
+
 TEST_F(KivDisplayed, EachCellInterfaceAnswersItsOwnVariant)
 {
     TDisplayedFieldDesc *cell = prop(u"CELL"_s);
