@@ -6,8 +6,6 @@
 #include "data/tlistdesc.h"
 #include "foundation/tcoitemcomponent.h"
 #include "foundation/tcopersistent.h"
-#include "platform/classes/twriter.h"
-#include "platform/core/streamstring.h"
 #include "support/datafixture.h"
 
 namespace kiv {
@@ -17,6 +15,7 @@ namespace {
 using datatest::DataLayerTest;
 using datatest::messageOf;
 using datatest::TProbeConnection;
+using datatest::writtenProperties;
 
 // A field's property control as the list controls make them.
 class TProbePropControl : public TCoPersistent, public IPropControl
@@ -196,18 +195,6 @@ TEST_F(KivListDescFinal, GridSetupKeysReplaceAppendAndStopAtTen)
     EXPECT_EQ(setup->UserPropValue(5), u"five"_s);
     EXPECT_EQ(setup->UserPropID(0), 7);
     EXPECT_EQ(setup->UserPropValue(0), u"b"_s);
-}
-
-// The published properties a writer puts into a property list.
-QString writtenProperties(TPersistent *object)
-{
-    TStringStream stream;
-    {
-        TWriter writer(&stream, sofText);
-        writer.WriteProperties(object);
-        writer.WriteListEnd();
-    }
-    return stream.DataString();
 }
 
 TEST_F(KivListDescFinal, OnlyValuesAwayFromTheirDefaultsAreWritten)
