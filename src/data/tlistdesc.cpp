@@ -1,5 +1,6 @@
 #include "data/tlistdesc.h"
 
+#include "data/tkivdatalistdesc.h"
 #include "foundation/kivsys.h"
 #include "platform/classes/classbuilder.h"
 
@@ -20,6 +21,11 @@ void TListDesc::describe(ClassBuilder<TListDesc> &c)
     c.prop(u"HasSumTitle"_s, &TListDesc::HasSumTitle);
     c.prop(u"IsTemplate"_s, &TListDesc::IsTemplate);
     c.prop(u"RootPropDesc"_s, &TListDesc::RootPropDesc);
+}
+
+const ClassInfo *TListDesc::ItemComponentClass() const
+{
+    return TKIVListDesc::classInfo();
 }
 
 void TListDesc::Init()

@@ -60,6 +60,8 @@ public:
 
     TFieldDescList *CreateProps() override;
     TListDescViews *CreateViews() override;
+    // TKIVListDesc.
+    const ClassInfo *ItemComponentClass() const override;
 
     QString GetKey() override { return m_entryDesc->Key(); }
     int GetListAttribute() override { return m_attribute; }

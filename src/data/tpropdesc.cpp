@@ -1,6 +1,7 @@
 #include "data/tpropdesc.h"
 
 #include "data/ipropcontrol.h"
+#include "data/tkivpropdesc.h"
 #include "data/tlistdesc.h"
 #include "foundation/kivsys.h"
 #include "foundation/tcoitemcomponent.h"
@@ -20,6 +21,17 @@ void TPropDesc::describe(ClassBuilder<TPropDesc> &c)
     c.prop(u"Required"_s, &TPropDesc::Required, &TPropDesc::SetRequired).defaultValue(false);
     c.prop(u"ReadOnly"_s, &TPropDesc::ReadOnly, &TPropDesc::SetReadOnly).defaultValue(false);
     c.prop(u"Role"_s, &TPropDesc::Role, &TPropDesc::SetRole).defaultValue(0);
+}
+
+const ClassInfo *TPropDesc::ItemComponentClass() const
+{
+    return TKIVPropDesc::classInfo();
+}
+
+TComponent *TPropDescList::GetParentComponent() const
+{
+    TDataSetDesc *list = DataSetDesc();
+    return list ? list->itemComponentIfAny() : nullptr;
 }
 
 void TPropDesc::SetEditFormat(const QString &format)

@@ -41,6 +41,9 @@ public:
     // A property named "-LISTID-" (any case) becomes its list's list-ID property.
     void SetName(const QString &name) override;
 
+    // TKIVPropDesc.
+    const ClassInfo *ItemComponentClass() const override;
+
     QString GetName() override { return TDisplayedFieldDesc::GetName(); }
     QString GetCaption() override { return GetDisplayName(); }
     bool GetSearch() override { return Search(); }
@@ -86,6 +89,8 @@ public:
     {
         return static_cast<TPropDesc *>(TViewedFieldDescList::AddProp(name));
     }
+    // The list's component, whose children the property components are.
+    TComponent *GetParentComponent() const override;
 
 protected:
     using TViewedFieldDescList::TViewedFieldDescList;
