@@ -2,6 +2,7 @@
 #include "data/tkivaliaslist.h"
 #include "data/tkiventrydesc.h"
 #include "data/tlistdesc.h"
+#include "foundation/kivsys.h"
 #include "platform/classes/tlist.h"
 #include "support/datafixture.h"
 
