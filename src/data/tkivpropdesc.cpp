@@ -332,6 +332,17 @@ void TKIVPropDesc::SetName(const QString &name)
         prop->GetField()->SetIndex(prop->Collection()->Count() - 1);
 }
 
+void TKIVPropDesc::Notification(TComponent *component, TOperation operation)
+{
+    TPropDesc *prop = ObjectDesc();
+    if (operation != opInsert || !prop || !prop->Collection()) {
+        TCoItemComponent::Notification(component, operation);
+        return;
+    }
+    TComponent::Notification(component, operation);
+    prop->Notification(component, operation);
+}
+
 void TKIVPropDesc::AssignTo(TPersistent *dest)
 {
     if (TPropDesc *prop = ObjectDesc()) {

@@ -43,6 +43,9 @@ public:
     // field when the list names it, and the last index when it has none.
     void SetParentComponent(TComponent *parent) override;
     void SetName(const QString &name) override;
+    // A list component inserted anywhere in the registry is not the parent of a property that
+    // already belongs to a list.
+    void Notification(TComponent *component, TOperation operation) override;
     void Loaded() override;
     // Entries the component does not publish go to the property, its link, its default view.
     void DefineProperties(TFiler *filer) override;

@@ -15,6 +15,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <vector>
 
 namespace kiv {
@@ -218,6 +219,234 @@ TEST_F(KivListRegistry, ADataSetWithoutItsKeyFieldRaisesAndKeepsWhatWasRead)
     EXPECT_NE(messageOf([&] { registry->LoadPropsFrom(noKey); }).indexOf(u"ROOTID"_s), -1);
     ASSERT_NE(registry->FindList(u"GOODS"_s), nullptr);
     EXPECT_EQ(registry->FindList(u"GOODS"_s)->GetDisplayName(), u"Товары"_s);
+}
+
+// The LISTFLD columns every row set has, with the values of a plain visible column.
+const std::vector<std::pair<Column, Variant>> propBase {{{u"ROOTID"_s, ftString}, Variant()},
+    {{u"FIELDNAME"_s, ftString}, u"NAME"_s}, {{u"LINKLISTID"_s, ftString}, Variant()},
+    {{u"LINKID"_s, ftString}, Variant()}, {{u"SEARCH"_s, ftBoolean}, true},
+    {{u"DISPLAYFORMAT"_s, ftString}, Variant()}, {{u"EDITFORMAT"_s, ftString}, Variant()},
+    {{u"VISIBLE"_s, ftBoolean}, true}, {{u"PROPERTYVISIBLE"_s, ftBoolean}, Variant()},
+    {{u"DISPLAYWIDTH"_s, ftInteger}, 10}, {{u"NAME"_s, ftString}, u"Наименование"_s},
+    {{u"DISPLAYLABEL"_s, ftString}, Variant()}, {{u"HINT"_s, ftString}, Variant()},
+    {{u"SELFFIELDNAME"_s, ftString}, Variant()}, {{u"PARENTFIELDNAME"_s, ftString}, Variant()},
+    {{u"PARAMNAME"_s, ftString}, Variant()}, {{u"DEFAULTVALUE"_s, ftString}, Variant()}};
+
+struct PropRowCase
+{
+    const char *name;
+    // Further columns of the row set, with this row's values (an invalid Variant is a Null).
+    std::vector<std::pair<Column, Variant>> extra;
+    // Values of base columns that differ.
+    std::vector<std::pair<QString, Variant>> values;
+    std::function<void(TPropDesc *)> check;
+};
+
+class KivListFields : public KivListRegistry
+{
+protected:
+    // Loads one LISTFLD row into the list; answers the property it made.
+    TPropDesc *loadRow(TListDesc *list, const PropRowCase &c)
+    {
+        std::vector<Column> columns;
+        std::vector<Variant> row;
+        for (const auto &[column, value] : propBase) {
+            columns.push_back(column);
+            Variant v = value;
+            for (const auto &[name, changed] : c.values)
+                if (name == column.name)
+                    v = changed;
+            row.push_back(column.name == u"ROOTID"_s ? Variant(list->GetName()) : v);
+        }
+        for (const auto &[column, value] : c.extra) {
+            columns.push_back(column);
+            row.push_back(value);
+        }
+        const int before = list->Props()->Count();
+        DescLists()->LoadPropsFrom(table(u"Fields%1"_s.arg(++m_sets), columns, {row}));
+        EXPECT_GT(list->Props()->Count(), before);
+        return list->Props()->PropAt(before);
+    }
+
+    int m_sets = 0;
+};
+
+TEST_F(KivListFields, EachRowGivesItsProperty)
+{
+    const Column index {u"INDEX"_s, ftInteger};
+    const Column aindex {u"AINDEX"_s, ftInteger};
+    const Column custom {u"CUSTOMFIELD"_s, ftBoolean};
+    const std::vector<PropRowCase> cases {
+        {"field name in lower case", {}, {{u"FIELDNAME"_s, u"price_1"_s}},
+            [](TPropDesc *p) { EXPECT_EQ(p->GetName(), u"PRICE_1"_s); }},
+        {"Cyrillic letters stay", {}, {{u"FIELDNAME"_s, u"цена_x"_s}},
+            [](TPropDesc *p) { EXPECT_EQ(p->GetName(), u"цена_X"_s); }},
+        {"edit format ;;", {}, {{u"EDITFORMAT"_s, u";;"_s}},
+            [](TPropDesc *p) {
+                EXPECT_EQ(p->EditFormat(), QString());
+                EXPECT_TRUE(p->ReadOnly());
+            }},
+        {"another edit format", {}, {{u"EDITFORMAT"_s, u"0.00"_s}},
+            [](TPropDesc *p) {
+                EXPECT_EQ(p->EditFormat(), u"0.00"_s);
+                EXPECT_FALSE(p->ReadOnly());
+            }},
+        {"property visible null follows visible", {}, {},
+            [](TPropDesc *p) {
+                EXPECT_TRUE(p->GetField()->Visible());
+                EXPECT_TRUE(p->GetField()->PropertyVisible());
+                EXPECT_EQ(p->GetField()->DisplayWidth(), 10);
+            }},
+        {"property visible false", {}, {{u"PROPERTYVISIBLE"_s, false}},
+            [](TPropDesc *p) {
+                EXPECT_TRUE(p->GetField()->Visible());
+                EXPECT_FALSE(p->GetField()->PropertyVisible());
+            }},
+        {"INDEX null, AINDEX 3", {{index, Variant()}, {aindex, 3}}, {},
+            [](TPropDesc *p) { EXPECT_EQ(p->GetField()->GetIndex(), 3); }},
+        {"INDEX before AINDEX", {{index, 2}, {aindex, 3}}, {},
+            [](TPropDesc *p) { EXPECT_EQ(p->GetField()->GetIndex(), 2); }},
+        {"no index column", {}, {}, [](TPropDesc *p) { EXPECT_EQ(p->GetField()->GetIndex(), 0); }},
+        {"TAG null, ATAG 7", {{{u"TAG"_s, ftInteger}, Variant()}, {{u"ATAG"_s, ftInteger}, 7}}, {},
+            [](TPropDesc *p) { EXPECT_EQ(p->Owner()->Tag(), 7); }},
+        {"line breaks in caption and label", {},
+            {{u"NAME"_s, u"Цена~'за ед."_s}, {u"DISPLAYLABEL"_s, u"Цена,~'руб."_s},
+                {u"HINT"_s, u"Цена~'продажи"_s}},
+            [](TPropDesc *p) {
+                EXPECT_EQ(p->GetDisplayName(), u"Цена\rза ед."_s);
+                EXPECT_EQ(p->DisplayLabel(), u"Цена,\rруб."_s);
+                EXPECT_EQ(p->FieldHint(), u"Цена~'продажи"_s);
+            }},
+        {"ID without CUSTOMFIELD column", {}, {{u"FIELDNAME"_s, u"id"_s}},
+            [](TPropDesc *p) { EXPECT_TRUE(p->CustomField()); }},
+        {"ROOTID with CUSTOMFIELD null", {{custom, Variant()}}, {{u"FIELDNAME"_s, u"ROOTID"_s}},
+            [](TPropDesc *p) { EXPECT_TRUE(p->CustomField()); }},
+        {"ID with CUSTOMFIELD false", {{custom, false}}, {{u"FIELDNAME"_s, u"ID"_s}},
+            [](TPropDesc *p) { EXPECT_FALSE(p->CustomField()); }},
+        {"other name without CUSTOMFIELD", {}, {},
+            [](TPropDesc *p) { EXPECT_FALSE(p->CustomField()); }},
+        {"other name with CUSTOMFIELD true", {{custom, true}}, {},
+            [](TPropDesc *p) { EXPECT_TRUE(p->CustomField()); }},
+        {"property name and link ID default to the name", {}, {},
+            [](TPropDesc *p) {
+                EXPECT_EQ(p->PropertyName(), u"NAME"_s);
+                EXPECT_EQ(p->Link()->LinkID(), u"NAME"_s);
+            }},
+        {"own property name becomes the link ID", {{{u"PROPERTYNAME"_s, ftString}, u"Title"_s}}, {},
+            [](TPropDesc *p) {
+                EXPECT_EQ(p->PropertyName(), u"Title"_s);
+                EXPECT_EQ(p->Link()->LinkID(), u"Title"_s);
+            }},
+        {"link columns",
+            {{{u"LISTFIELDNAME"_s, ftString}, Variant()},
+                {{u"NEXTFIELDNAME"_s, ftString}, u"STORE"_s}},
+            {{u"LINKLISTID"_s, u"WAREHOUSES"_s}, {u"LINKID"_s, u"WH"_s}},
+            [](TPropDesc *p) {
+                EXPECT_EQ(p->Link()->LinkListID(), u"WAREHOUSES"_s);
+                EXPECT_EQ(p->Link()->LookupKeyField(), u"ROOTID"_s);
+                EXPECT_EQ(p->Link()->NextFieldName(), u"STORE"_s);
+                EXPECT_EQ(p->Link()->LinkID(), u"WH"_s);
+            }},
+        {"texts of the row",
+            {{{u"ROLE"_s, ftInteger}, 4}, {{u"REQUIRED"_s, ftBoolean}, true},
+                {{u"STANDARDSTYLE"_s, ftString}, u"Flip;Std;Search"_s},
+                {{u"IMAGEDISPLAY"_s, ftBoolean}, true}},
+            {{u"SELFFIELDNAME"_s, u"own_id"_s}, {u"PARAMNAME"_s, u"INC"_s},
+                {u"DEFAULTVALUE"_s, u"1"_s}, {u"PARENTFIELDNAME"_s, u".parent"_s}},
+            [](TPropDesc *p) {
+                EXPECT_EQ(p->Role(), 4);
+                EXPECT_TRUE(p->Required());
+                EXPECT_EQ(p->StylePiece(1, 2), u"Std"_s);
+                EXPECT_TRUE(p->ImageDisplay());
+                EXPECT_EQ(p->SelfFieldName(), u"OWN_ID"_s);
+                EXPECT_EQ(p->ParamName(), u"INC"_s);
+                EXPECT_EQ(p->DefaultValue(), u"1"_s);
+                EXPECT_EQ(p->ParentFieldName(), u"PARENT"_s);
+                EXPECT_EQ(p->ParentFieldLevel(), 2);
+                EXPECT_TRUE(p->Search());
+            }},
+        {"ISIMAGEINDEX before IMAGEDISPLAY",
+            {{{u"ISIMAGEINDEX"_s, ftBoolean}, Variant()}, {{u"IMAGEDISPLAY"_s, ftBoolean}, true}},
+            {}, [](TPropDesc *p) { EXPECT_FALSE(p->ImageDisplay()); }},
+    };
+    TKIVDescList *registry = DescLists();
+    int n = 0;
+    for (const PropRowCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        TListDesc *list = registry->AddListDesc(u"L%1"_s.arg(++n));
+        TPropDesc *prop = loadRow(list, c);
+        ASSERT_NE(prop, nullptr);
+        c.check(prop);
+    }
+}
+
+TEST_F(KivListFields, ASumTitleListFollowsEachColumnWithATitleOfItsTexts)
+{
+    TListDesc *sums = DescLists()->AddListDesc(u"SUMS"_s);
+    sums->SetParentID(TListDesc::SumTitleParentID);
+    const Column index {u"INDEX"_s, ftInteger};
+    loadRow(sums,
+        {"first", {{index, 0}}, {{u"FIELDNAME"_s, u"QTY"_s}, {u"NAME"_s, u"Кол-во"_s}}, nullptr});
+    loadRow(sums,
+        {"second", {{index, 1}}, {{u"FIELDNAME"_s, u"SUM"_s}, {u"NAME"_s, u"Сумма"_s}}, nullptr});
+    TPropDescList *props = sums->Props();
+    ASSERT_EQ(props->Count(), 4);
+    struct Expected
+    {
+        QString name;
+        int index;
+        QString caption;
+    };
+    const std::vector<Expected> expected {{u"QTY"_s, 0, u"Кол-во"_s}, {u"0C"_s, 1, u"Кол-во"_s},
+        {u"SUM"_s, 2, u"Сумма"_s}, {u"-2C"_s, 3, u"Сумма"_s}};
+    for (const Expected &e : expected) {
+        SCOPED_TRACE(e.name.toStdString());
+        TPropDesc *prop = props->PropByName(e.name);
+        ASSERT_NE(prop, nullptr);
+        EXPECT_EQ(prop->GetField()->GetIndex(), e.index);
+        EXPECT_EQ(prop->GetDisplayName(), e.caption);
+    }
+    // The companion of index 0 is not a title; the one of index 1 is, by its name.
+    EXPECT_FALSE(props->PropByName(u"0C"_s)->GetName().startsWith(u'-'));
+}
+
+TEST_F(KivListFields, ARowSetWithoutARequiredColumnIsRefusedBeforeAnyRow)
+{
+    TListDesc *goods = DescLists()->AddListDesc(u"GOODS"_s);
+    TProbeDataSet *partial = table(u"Partial"_s,
+        {{u"ROOTID"_s, ftString}, {u"FIELDNAME"_s, ftString}, {u"NAME"_s, ftString}},
+        {{u"GOODS"_s, u"PRICE"_s, u"Цена"_s}});
+    const QString message = messageOf([&] { DescLists()->LoadPropsFrom(partial); });
+    EXPECT_NE(message.indexOf(u"LINKLISTID"_s), -1) << message.toStdString();
+    EXPECT_NE(message.indexOf(u"Partial"_s), -1) << message.toStdString();
+    EXPECT_EQ(goods->Props()->Count(), 0);
+}
+
+TEST_F(KivListFields, RowsOfUnknownListsAreSkippedAndTheDebugTextsComeInOrder)
+{
+    DescLists()->AddListDesc(u"GOODS"_s);
+    debugTexts().clear();
+    std::vector<Column> columns;
+    std::vector<Variant> base;
+    for (const auto &[column, value] : propBase) {
+        columns.push_back(column);
+        base.push_back(value);
+    }
+    auto row = [&](const QString &list, const QString &field) {
+        std::vector<Variant> r = base;
+        r[0] = list;
+        r[1] = field;
+        return r;
+    };
+    DescLists()->LoadPropsFrom(table(u"Fields"_s, columns,
+        {row(u"GOODS"_s, u"NAME"_s), row(u"NOWHERE"_s, u"X"_s), row(u"GOODS"_s, u"PRICE"_s)}));
+    EXPECT_EQ(DescLists()->FindList(u"GOODS"_s)->Props()->Count(), 2);
+    EXPECT_EQ(DescLists()->FindList(u"NOWHERE"_s), nullptr);
+    EXPECT_EQ(debugTexts(),
+        (QStringList {u"TKIVDescList.LoadPropsFrom.1"_s,
+            u"TKIVDescList.LoadPropsFrom.2 ... 'GOODS', 'NAME'"_s,
+            u"TKIVDescList.LoadPropsFrom.2 ... 'GOODS', 'PRICE'"_s,
+            u"TKIVDescList.LoadPropsFrom.3 ... complete"_s}));
 }
 
 } // namespace
