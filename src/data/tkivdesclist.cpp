@@ -193,21 +193,25 @@ void TKIVDescList::ResolveLinks()
 
 namespace {
 
-// The link IDs along the NextFieldName chain from the property; a property met twice ends it.
-QString tkivdesclist_linkIDChain(TListDesc *list, TPropDesc *prop, std::set<TPropDesc *> &visited)
+// The link IDs along the NextFieldName chain from the property. A property met twice ends the
+// chain; the first such end in a list is logged.
+QString tkivdesclist_linkIDChain(
+    TListDesc *list, TPropDesc *prop, std::set<TPropDesc *> &visited, bool &reported)
 {
     if (!prop)
         return {};
     if (!visited.insert(prop).second) {
-        WriteLogText(u"Цикл в цепочке связей: список '%1', свойство '%2'"_s.arg(
-                         list->GetName(), prop->GetName()),
-            u"TKIVDescList.ResolveLinks"_s);
+        if (!reported)
+            WriteLogText(u"Цикл в цепочке связей NextFieldName: список '%1', свойство '%2'"_s.arg(
+                             list->GetName(), prop->GetName()),
+                u"TKIVDescList.ResolveLinks"_s);
+        reported = true;
         return {};
     }
     const QString own = prop->Link()->LinkID();
     const QString nextName = prop->Link()->NextFieldName();
     TPropDesc *next = nextName.isEmpty() ? nullptr : list->Props()->PropByName(nextName);
-    const QString rest = tkivdesclist_linkIDChain(list, next, visited);
+    const QString rest = tkivdesclist_linkIDChain(list, next, visited, reported);
     return JoinSemicolon(own, rest, true, true);
 }
 
@@ -225,13 +229,14 @@ void TKIVDescList::resolveList(TListDesc *list)
                 next->SetIndex(p);
         }
     }
+    bool reported = false;
     for (int i = 0; i < n; ++i) {
         TPropDesc *prop = props->PropAt(i);
         TLinkDesc *link = prop->Link();
         if (link->LinkListID().isEmpty() || link->NextPropDesc())
             continue;
         std::set<TPropDesc *> visited;
-        link->SetLinkIDChain(tkivdesclist_linkIDChain(list, prop, visited));
+        link->SetLinkIDChain(tkivdesclist_linkIDChain(list, prop, visited, reported));
         const QString nextName = link->NextFieldName();
         link->SetNextPropDesc(nextName.isEmpty() ? nullptr : props->PropByName(nextName));
     }

@@ -314,10 +314,16 @@ void TKIVPropDesc::SetParentComponent(TComponent *parent)
     TListDesc *list = listComponent ? listComponent->GetListDesc() : nullptr;
     if (!prop || !list)
         return;
-    if (InList(prop->GetName().toUpper(), list->CustomFields().toUpper()))
-        prop->SetCustomField(true);
+    takeCustomFieldFrom(list);
     if (prop->GetField()->GetIndex() == 0 && list->Props()->Count() > 0)
         prop->GetField()->SetIndex(list->Props()->Count() - 1);
+}
+
+void TKIVPropDesc::takeCustomFieldFrom(TListDesc *list)
+{
+    TPropDesc *prop = ObjectDesc();
+    if (prop && list && InList(prop->GetName().toUpper(), list->CustomFields().toUpper()))
+        prop->SetCustomField(true);
 }
 
 void TKIVPropDesc::SetName(const QString &name)
@@ -355,6 +361,8 @@ void TKIVPropDesc::AssignTo(TPersistent *dest)
 void TKIVPropDesc::Loaded()
 {
     TCoItemComponent::Loaded();
+    // The list's CustomFields win over the component's own text, which is read after joining.
+    takeCustomFieldFrom(ListDescOfProp(ObjectDesc()));
     if (TKIVDescList *registry = DescListsIfAny())
         registry->ClearLinksUpdated();
 }

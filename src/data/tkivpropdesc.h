@@ -57,6 +57,10 @@ protected:
     explicit TKIVPropDesc(TComponent *owner)
         : TCoItemComponent(owner)
     { }
+
+private:
+    // A custom field when the list's CustomFields name it; never cleared here.
+    void takeCustomFieldFrom(TListDesc *list);
 };
 
 // The required LISTFLD columns the data set lacks, ";"-separated; empty when it has them all.

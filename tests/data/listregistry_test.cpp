@@ -7,7 +7,10 @@
 #include "env/trootenv.h"
 #include "foundation/kivlog.h"
 #include "foundation/kivsys.h"
+#include "platform/classes/classregistry.h"
+#include "platform/classes/componentstreaming.h"
 #include "platform/core/exceptions.h"
+#include "platform/core/streamstring.h"
 #include "support/datafixture.h"
 
 #include <QDir>
@@ -447,6 +450,165 @@ TEST_F(KivListFields, RowsOfUnknownListsAreSkippedAndTheDebugTextsComeInOrder)
             u"TKIVDescList.LoadPropsFrom.2 ... 'GOODS', 'NAME'"_s,
             u"TKIVDescList.LoadPropsFrom.2 ... 'GOODS', 'PRICE'"_s,
             u"TKIVDescList.LoadPropsFrom.3 ... complete"_s}));
+}
+
+// A list whose properties carry link settings, for the resolving tests.
+struct LinkedProp
+{
+    QString name;
+    QString linkList;
+    QString linkID;
+    QString next;
+};
+
+TListDesc *linkedList(const QString &name, const std::vector<LinkedProp> &props)
+{
+    TListDesc *list = DescLists()->AddListDesc(name);
+    for (const LinkedProp &p : props) {
+        TPropDesc *prop = list->Props()->AddProp(p.name);
+        prop->Link()->SetLinkListID(p.linkList);
+        prop->Link()->SetLinkID(p.linkID);
+        prop->Link()->SetNextFieldName(p.next);
+    }
+    return list;
+}
+
+// The records the diagnostic log received while the fixture lived.
+class KivListLinks : public KivListRegistry
+{
+protected:
+    QStringList logLines() const
+    {
+        QStringList lines;
+        for (const QFileInfo &file : QDir(m_dir.path()).entryInfoList(QDir::Files)) {
+            QFile f(file.filePath());
+            if (f.open(QIODevice::ReadOnly))
+                lines << QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        }
+        return lines;
+    }
+
+    QTemporaryDir m_dir;
+    DiagnosticLog m_log {[this] { return m_dir.path(); }};
+    ScopedDiagnosticLog m_scope {m_log};
+};
+
+TEST_F(KivListLinks, ResolveLinksOrdersViewZeroAndBindsTheLinkChains)
+{
+    TListDesc *docs = linkedList(u"DOCS"_s,
+        {{u"STORE"_s, u"STORES"_s, u"S"_s, u"CELL"_s}, {u"CELL"_s, u"CELLS"_s, u"C"_s, u"BIN"_s},
+            {u"BIN"_s, u"BINS"_s, {}, {}}, {u"NOTE"_s, {}, u"N"_s, u"STORE"_s}});
+    const std::vector<int> indexes {5, 1, 3, 0};
+    for (size_t i = 0; i < indexes.size(); ++i)
+        docs->Props()->PropAt(int(i))->GetField()->SetIndex(indexes[i]);
+    DescLists()->ResolveLinks();
+
+    // Each later neighbour with a smaller index takes its neighbour's position.
+    std::vector<int> after;
+    for (int i = 0; i < docs->Props()->Count(); ++i)
+        after.push_back(docs->Props()->PropAt(i)->GetField()->GetIndex());
+    EXPECT_EQ(after, (std::vector<int> {5, 0, 3, 2}));
+
+    TPropDesc *store = docs->Props()->PropByName(u"STORE"_s);
+    TPropDesc *cell = docs->Props()->PropByName(u"CELL"_s);
+    TPropDesc *bin = docs->Props()->PropByName(u"BIN"_s);
+    EXPECT_EQ(store->Link()->LinkIDChain(), u"S;C"_s);
+    EXPECT_EQ(cell->Link()->LinkIDChain(), u"C"_s);
+    EXPECT_EQ(store->Link()->NextPropDesc(), cell);
+    EXPECT_EQ(cell->Link()->NextPropDesc(), bin);
+    EXPECT_EQ(cell->Link()->PriorPropDesc(), store);
+    EXPECT_EQ(bin->Link()->NextPropDesc(), nullptr);
+    // Without a linked list nothing is bound.
+    EXPECT_EQ(docs->Props()->PropByName(u"NOTE"_s)->Link()->NextPropDesc(), nullptr);
+    EXPECT_TRUE(logLines().isEmpty());
+}
+
+TEST_F(KivListLinks, ANextFieldNameCycleEndsWithOneLogRecord)
+{
+    TListDesc *loop = linkedList(u"LOOP"_s,
+        {{u"P"_s, u"X"_s, u"P"_s, u"Q"_s}, {u"Q"_s, u"X"_s, u"Q"_s, u"P"_s},
+            {u"SELF"_s, u"X"_s, u"S"_s, u"SELF"_s}});
+    DescLists()->ResolveLinks();
+    EXPECT_EQ(loop->Props()->PropByName(u"P"_s)->Link()->LinkIDChain(), u"P;Q"_s);
+    EXPECT_EQ(loop->Props()->PropByName(u"SELF"_s)->Link()->LinkIDChain(), u"S"_s);
+    const QStringList lines = logLines();
+    ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines[0].contains(u"'LOOP'"_s)) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(u"'P'"_s)) << lines[0].toStdString();
+}
+
+TEST_F(KivListLinks, UpdateLinksResolvesOnceUntilAComponentLoads)
+{
+    RegisterClasses({TKIVListDesc::classInfo(), TKIVPropDesc::classInfo()});
+    TKIVDescList *registry = DescLists();
+    TListDesc *docs = linkedList(u"DOCS"_s, {{u"STORE"_s, u"STORES"_s, u"S"_s, {}}});
+    registry->UpdateLinks();
+    EXPECT_TRUE(registry->LinksUpdated());
+    EXPECT_EQ(docs->Props()->PropAt(0)->Link()->LinkIDChain(), u"S"_s);
+
+    TPropDesc *late = docs->Props()->AddProp(u"CELL"_s);
+    late->Link()->SetLinkListID(u"CELLS"_s);
+    late->Link()->SetLinkID(u"C"_s);
+    registry->UpdateLinks();
+    EXPECT_EQ(late->Link()->LinkIDChain(), QString());
+
+    // A list component read from a form text: its own settings, its descriptor's by delegation,
+    // and property components with their property's, link's and default view's settings.
+    TStringStream text(u"object GoodsList: TKIVListDesc\r\n"
+                       u"  CustomFields = 'PRICE;ID'\r\n"
+                       u"  ParentID = 5\r\n"
+                       u"  Key = 'GOODS.OPEN'\r\n"
+                       u"  object Name: TKIVPropDesc\r\n"
+                       u"    Tag = 1\r\n"
+                       u"  end\r\n"
+                       u"  object Price: TKIVPropDesc\r\n"
+                       u"    CustomField = False\r\n"
+                       u"    DisplayFormat = '0.00'\r\n"
+                       u"    Required = True\r\n"
+                       u"    ListIDFieldName = 'STORES.NAME'\r\n"
+                       u"    DisplayWidth = 12\r\n"
+                       u"    PropertyVisible = False\r\n"
+                       u"  end\r\n"
+                       u"end\r\n"_s);
+    auto *component = static_cast<TKIVListDesc *>(ReadComponent(&text, nullptr));
+    ASSERT_NE(component, nullptr);
+    EXPECT_EQ(component->Owner(), registry);
+    TListDesc *goods = component->GetListDesc();
+    ASSERT_NE(goods, nullptr);
+    EXPECT_EQ(goods->ParentID(), 5);
+    EXPECT_EQ(goods->EntryDesc()->Key(), u"GOODS.OPEN"_s);
+    EXPECT_FALSE(registry->LinksUpdated());
+    ASSERT_EQ(goods->Props()->Count(), 2);
+    TPropDesc *name = goods->Props()->PropAt(0);
+    TPropDesc *price = goods->Props()->PropAt(1);
+    EXPECT_EQ(name->GetName(), u"Name"_s);
+    EXPECT_EQ(name->Owner()->Owner(), component);
+    EXPECT_EQ(price->GetName(), u"Price"_s);
+    // Listed in CustomFields: a custom field whatever the text says.
+    EXPECT_TRUE(price->CustomField());
+    EXPECT_EQ(price->DisplayFormat(), u"0.00"_s);
+    EXPECT_TRUE(price->Required());
+    EXPECT_EQ(price->Link()->ListIDFieldName(), u"STORES.NAME"_s);
+    EXPECT_EQ(price->Link()->DisplayFieldNames(), u"NAME"_s);
+    EXPECT_EQ(price->GetField()->DisplayWidth(), 12);
+    EXPECT_FALSE(price->GetField()->PropertyVisible());
+    // A property joining without an index takes the last place.
+    EXPECT_EQ(price->GetField()->GetIndex(), 1);
+
+    registry->UpdateLinks();
+    EXPECT_TRUE(registry->LinksUpdated());
+    EXPECT_EQ(late->Link()->LinkIDChain(), u"C"_s);
+    UnRegisterClass(TKIVPropDesc::classInfo());
+    UnRegisterClass(TKIVListDesc::classInfo());
+}
+
+TEST_F(KivListRegistry, APropertyStaysInItsListWhenAnotherListComponentIsAdded)
+{
+    TKIVDescList *registry = DescLists();
+    TPropDesc *price = registry->AddListDesc(u"GOODS"_s)->Props()->AddProp(u"PRICE"_s);
+    TListDesc *other = registry->AddListDesc(u"OTHER"_s);
+    EXPECT_EQ(ListDescOfProp(price), registry->FindList(u"GOODS"_s));
+    EXPECT_EQ(other->Props()->Count(), 0);
 }
 
 } // namespace
