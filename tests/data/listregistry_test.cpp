@@ -1,3 +1,4 @@
+#include "data/listregistryfixture.h"
 #include "data/tfieldview.h"
 #include "data/tkivaliaslist.h"
 #include "data/tkivdatalistdesc.h"
@@ -25,69 +26,11 @@ namespace kiv {
 using namespace Qt::StringLiterals;
 namespace {
 
-using datatest::DataLayerTest;
 using datatest::messageOf;
 using datatest::TProbeDataSet;
-
-struct Column
-{
-    QString name;
-    TFieldType type;
-};
-
-QStringList &debugTexts()
-{
-    static QStringList texts;
-    return texts;
-}
-
-void recordDebugText(const QString &text)
-{
-    debugTexts() << text;
-}
-
-class KivListRegistry : public DataLayerTest
-{
-protected:
-    KivListRegistry()
-    {
-        InitRootEnv();
-        aliasList->ForceAlias(u"MAIN"_s)->SetDisplayName(u"Основная база"_s);
-        aliasList->ForceAlias(u"STORE"_s)->SetDisplayName(u"Склад"_s);
-        debugTexts().clear();
-        setDebugHook(&recordDebugText);
-    }
-    ~KivListRegistry() override
-    {
-        setDebugHook(nullptr);
-        if (TKIVDescList *registry = DescListsIfAny())
-            registry->Free();
-        aliasList.reset();
-        ClearAliasLists();
-        DoneRootEnv();
-    }
-
-    // An open in-memory table with those columns and rows (an invalid Variant leaves a Null).
-    TProbeDataSet *table(const QString &name, const std::vector<Column> &columns,
-        const std::vector<std::vector<Variant>> &rows)
-    {
-        TProbeDataSet *dataSet = TProbeDataSet::Create(owner());
-        dataSet->SetName(name);
-        for (const Column &column : columns)
-            dataSet->FieldDefs()->Add(column.name, column.type, column.type == ftString ? 80 : 0);
-        dataSet->Open();
-        for (const std::vector<Variant> &row : rows) {
-            dataSet->Append();
-            for (size_t i = 0; i < row.size(); ++i)
-                if (!row[i].isEmpty() && !row[i].isNull())
-                    dataSet->Fields(int(i))->SetValue(row[i]);
-            dataSet->Post();
-        }
-        return dataSet;
-    }
-
-    OwnedPtr<TKIVAliasList> aliasList {AliasListOf(nullptr)};
-};
+using listtest::Column;
+using listtest::debugTexts;
+using listtest::KivListRegistry;
 
 const std::vector<Column> listColumns {{u"ROOTID"_s, ftString}, {u"NAME"_s, ftString},
     {u"COMPONENTNAME"_s, ftString}, {u"TABLENAME"_s, ftString}, {u"PARENTID"_s, ftInteger},
