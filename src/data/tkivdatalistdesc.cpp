@@ -115,9 +115,13 @@ void TKIVDataListDesc::DoFieldChange(TField *field)
 {
     TPropDesc *prop = PropDescOf(field);
     if (prop && prop->ParamName() == u"INC"_s && tkivdatalistdesc_copying(field->DataSet())) {
-        if (field->DataType() == ftString || field->DataType() == ftWideString)
-            field->SetAsString(IncNumberText(field->AsString()));
-        else if (tkivdatalistdesc_isIntegerField(field))
+        if (field->DataType() == ftString || field->DataType() == ftWideString) {
+            // Only a text that is a whole number counts up; any other stays as it is.
+            bool whole = false;
+            field->AsString().trimmed().toLongLong(&whole);
+            if (whole)
+                field->SetAsString(IncNumberText(field->AsString()));
+        } else if (tkivdatalistdesc_isIntegerField(field))
             field->SetAsLargeInt(field->AsLargeInt() + 1);
     }
     // The file path and dependent field steps come with the property controls.

@@ -1,3 +1,4 @@
+#include "data/ipropcontrol.h"
 #include "data/listregistryfixture.h"
 #include "data/tfieldview.h"
 #include "data/tkivaliaslist.h"
@@ -8,8 +9,10 @@
 #include "env/trootenv.h"
 #include "foundation/kivlog.h"
 #include "foundation/kivsys.h"
+#include "foundation/tcopersistent.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/componentstreaming.h"
+#include "platform/classes/tlist.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/streamstring.h"
 #include "support/datafixture.h"
@@ -552,6 +555,103 @@ TEST_F(KivListRegistry, APropertyStaysInItsListWhenAnotherListComponentIsAdded)
     TListDesc *other = registry->AddListDesc(u"OTHER"_s);
     EXPECT_EQ(ListDescOfProp(price), registry->FindList(u"GOODS"_s));
     EXPECT_EQ(other->Props()->Count(), 0);
+}
+
+// Receives the list component's events.
+class TListEventLog : public TObject
+{
+    KIV_CLASS(TListEventLog, TObject)
+
+public:
+    TListEventLog() = default;
+    void CalcFields(TDataSet *dataSet) { entries << u"calc "_s + dataSet->Name(); }
+    void FieldChange(TField *field) { entries << u"change "_s + field->AsString(); }
+    void MasterKeys(TDataSet *dataSet, TList *keys)
+    {
+        entries << u"keys "_s + dataSet->Name() + u" "_s + QString::number(keys->Count());
+    }
+    QStringList entries;
+};
+
+// A data set that reports copying a row, as the location controls' data sets do.
+class TCopyingDataSet : public TProbeDataSet
+{
+    KIV_CLASS(TCopyingDataSet, TProbeDataSet)
+
+public:
+    static void describe(ClassBuilder<TCopyingDataSet> &c)
+    {
+        c.prop(u"CopyDataInProgress"_s, &TCopyingDataSet::copying);
+    }
+    bool copying = false;
+
+protected:
+    using TProbeDataSet::TProbeDataSet;
+};
+
+// Stands for a field's property control.
+class TFieldPropControl : public TCoPersistent, public IPropControl
+{
+    KIV_CLASS(TFieldPropControl, TCoPersistent)
+
+public:
+    static void describe(ClassBuilder<TFieldPropControl> &c) { c.implements<IPropControl>(); }
+    TPropControl *GetPropControl() override { return nullptr; }
+    TPropDesc *GetPropDesc() override { return prop; }
+    TPropDesc *prop = nullptr;
+
+protected:
+    TFieldPropControl() = default;
+};
+
+TEST_F(KivListRegistry, TheListComponentPassesDataSetEventsOnAndCountsUpWhileCopying)
+{
+    TListDesc *goods = DescLists()->AddListDesc(u"GOODS"_s);
+    auto *component = static_cast<TKIVDataListDesc *>(goods->ItemComponent());
+    OwnedPtr<TListEventLog> log {TListEventLog::Create()};
+    TCopyingDataSet *rows = TCopyingDataSet::Create(owner());
+    rows->SetName(u"Rows"_s);
+    rows->FieldDefs()->Add(u"CODE"_s, ftString, 10);
+    rows->FieldDefs()->Add(u"NUM"_s, ftInteger, 0);
+    rows->Open();
+    rows->Append();
+    rows->FieldByName(u"CODE"_s)->SetAsString(u"009"_s);
+    rows->FieldByName(u"NUM"_s)->SetAsInteger(41);
+
+    // Unassigned events do nothing.
+    component->DoCalcFields(rows);
+    component->DoFieldChange(rows->FieldByName(u"CODE"_s));
+    TList keys;
+    component->DoLoadMasterKeys(rows, &keys);
+
+    component->OnCalcFields = MakeMethod<&TListEventLog::CalcFields>(log.get());
+    component->OnFieldChange = MakeMethod<&TListEventLog::FieldChange>(log.get());
+    component->OnLoadMasterKeys = MakeMethod<&TListEventLog::MasterKeys>(log.get());
+    TPropDesc *code = goods->Props()->AddProp(u"CODE"_s);
+    TPropDesc *num = goods->Props()->AddProp(u"NUM"_s);
+    std::vector<OwnedPtr<TFieldPropControl>> controls;
+    for (TPropDesc *prop : {code, num}) {
+        prop->SetParamName(u"INC"_s);
+        controls.emplace_back(TFieldPropControl::Create());
+        controls.back()->prop = prop;
+        rows->FieldByName(prop->GetName())->SetVCLComObject(controls.back().get());
+    }
+
+    component->DoFieldChange(rows->FieldByName(u"CODE"_s));
+    rows->copying = true;
+    component->DoFieldChange(rows->FieldByName(u"CODE"_s));
+    component->DoFieldChange(rows->FieldByName(u"NUM"_s));
+    num->SetParamName(u"inc"_s); // exactly "INC" only
+    component->DoFieldChange(rows->FieldByName(u"NUM"_s));
+    rows->FieldByName(u"CODE"_s)->SetAsString(u"A-1"_s); // not a number: it stays
+    component->DoFieldChange(rows->FieldByName(u"CODE"_s));
+    keys.Add(nullptr);
+    component->DoLoadMasterKeys(rows, &keys);
+    component->DoCalcFields(rows);
+    EXPECT_EQ(log->entries,
+        (QStringList {u"change 009"_s, u"change 010"_s, u"change 42"_s, u"change 42"_s,
+            u"change A-1"_s, u"keys Rows 1"_s, u"calc Rows"_s}));
+    rows->Cancel();
 }
 
 } // namespace
