@@ -1,3 +1,4 @@
+#include "data/listregistryfixture.h"
 #include "data/tdbdesclist.h"
 #include "data/tkivaliaslist.h"
 #include "data/tkiventrydesc.h"
@@ -12,26 +13,9 @@ namespace kiv {
 using namespace Qt::StringLiterals;
 namespace {
 
-using datatest::DataLayerTest;
 using datatest::writtenProperties;
 
-class KivListEntries : public DataLayerTest
-{
-protected:
-    ~KivListEntries() override
-    {
-        descs.reset();
-        ClearAliasLists();
-    }
-
-    TListDesc *list(const QString &name)
-    {
-        return static_cast<TListDesc *>(descs->ForceItem(name));
-    }
-
-    OwnedPtr<TKIVAliasList> aliasList {AliasListOf(nullptr)};
-    OwnedPtr<TDBDescList> descs {TDBDescList::Create(TListDesc::classInfo())};
-};
+using KivListEntries = listtest::FinalListsTest;
 
 TEST_F(KivListEntries, TheKeyMakesOneDefaultEntryAndTheSameKeyChangesNothing)
 {

@@ -1,4 +1,5 @@
 #include "data/ipropcontrol.h"
+#include "data/listregistryfixture.h"
 #include "data/tconncontrol.h"
 #include "data/tdbdesclist.h"
 #include "data/tfieldview.h"
@@ -12,29 +13,10 @@ namespace kiv {
 using namespace Qt::StringLiterals;
 namespace {
 
-using datatest::DataLayerTest;
 using datatest::messageOf;
 using datatest::TProbeConnection;
 using datatest::writtenProperties;
-
-// A field's property control as the list controls make them.
-class TProbePropControl : public TCoPersistent, public IPropControl
-{
-    KIV_CLASS(TProbePropControl, TCoPersistent)
-
-public:
-    static void describe(ClassBuilder<TProbePropControl> &c) { c.implements<IPropControl>(); }
-
-    TPropControl *GetPropControl() override { return control; }
-    TPropDesc *GetPropDesc() override { return prop; }
-
-    TPropDesc *prop = nullptr;
-    // The property controls come with the list controls; the lookup only hands the pointer on.
-    TPropControl *control = nullptr;
-
-protected:
-    TProbePropControl() = default;
-};
+using listtest::TProbePropControl;
 
 // A connection control: it answers the interface with the same GUID text, never IPropControl.
 class TProbeBindingControl : public TConnControl
@@ -50,23 +32,7 @@ protected:
     using TConnControl::TConnControl;
 };
 
-class KivListDescFinal : public DataLayerTest
-{
-protected:
-    ~KivListDescFinal() override
-    {
-        descs.reset();
-        ClearAliasLists();
-    }
-
-    TListDesc *list(const QString &name)
-    {
-        return static_cast<TListDesc *>(descs->ForceItem(name));
-    }
-
-    OwnedPtr<TKIVAliasList> aliasList {AliasListOf(nullptr)};
-    OwnedPtr<TDBDescList> descs {TDBDescList::Create(TListDesc::classInfo())};
-};
+using KivListDescFinal = listtest::FinalListsTest;
 
 TEST_F(KivListDescFinal, EditFormatOfTwoSemicolonsMeansEmptyAndReadOnly)
 {

@@ -34,6 +34,7 @@ using datatest::TProbeDataSet;
 using listtest::Column;
 using listtest::debugTexts;
 using listtest::KivListRegistry;
+using listtest::TProbePropControl;
 
 const std::vector<Column> listColumns {{u"ROOTID"_s, ftString}, {u"NAME"_s, ftString},
     {u"COMPONENTNAME"_s, ftString}, {u"TABLENAME"_s, ftString}, {u"PARENTID"_s, ftInteger},
@@ -589,21 +590,6 @@ protected:
     using TProbeDataSet::TProbeDataSet;
 };
 
-// Stands for a field's property control.
-class TFieldPropControl : public TCoPersistent, public IPropControl
-{
-    KIV_CLASS(TFieldPropControl, TCoPersistent)
-
-public:
-    static void describe(ClassBuilder<TFieldPropControl> &c) { c.implements<IPropControl>(); }
-    TPropControl *GetPropControl() override { return nullptr; }
-    TPropDesc *GetPropDesc() override { return prop; }
-    TPropDesc *prop = nullptr;
-
-protected:
-    TFieldPropControl() = default;
-};
-
 TEST_F(KivListRegistry, TheListComponentPassesDataSetEventsOnAndCountsUpWhileCopying)
 {
     TListDesc *goods = DescLists()->AddListDesc(u"GOODS"_s);
@@ -629,10 +615,10 @@ TEST_F(KivListRegistry, TheListComponentPassesDataSetEventsOnAndCountsUpWhileCop
     component->OnLoadMasterKeys = MakeMethod<&TListEventLog::MasterKeys>(log.get());
     TPropDesc *code = goods->Props()->AddProp(u"CODE"_s);
     TPropDesc *num = goods->Props()->AddProp(u"NUM"_s);
-    std::vector<OwnedPtr<TFieldPropControl>> controls;
+    std::vector<OwnedPtr<TProbePropControl>> controls;
     for (TPropDesc *prop : {code, num}) {
         prop->SetParamName(u"INC"_s);
-        controls.emplace_back(TFieldPropControl::Create());
+        controls.emplace_back(TProbePropControl::Create());
         controls.back()->prop = prop;
         rows->FieldByName(prop->GetName())->SetVCLComObject(controls.back().get());
     }

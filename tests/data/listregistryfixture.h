@@ -1,9 +1,11 @@
 #pragma once
 
+#include "data/ipropcontrol.h"
 #include "data/tkivaliaslist.h"
 #include "data/tkivdesclist.h"
 #include "env/trootenv.h"
 #include "foundation/kivlog.h"
+#include "foundation/tcopersistent.h"
 #include "support/datafixture.h"
 
 #include <vector>
@@ -72,6 +74,44 @@ protected:
     }
 
     OwnedPtr<TKIVAliasList> aliasList {AliasListOf(nullptr)};
+};
+
+// Final lists in a collection of their own, outside any registry.
+class FinalListsTest : public DataLayerTest
+{
+protected:
+    ~FinalListsTest() override
+    {
+        descs.reset();
+        ClearAliasLists();
+    }
+
+    TListDesc *list(const QString &name)
+    {
+        return static_cast<TListDesc *>(descs->ForceItem(name));
+    }
+
+    OwnedPtr<TKIVAliasList> aliasList {AliasListOf(nullptr)};
+    OwnedPtr<TDBDescList> descs {TDBDescList::Create(TListDesc::classInfo())};
+};
+
+// A field's property control as the list controls make them.
+class TProbePropControl : public TCoPersistent, public IPropControl
+{
+    KIV_CLASS(TProbePropControl, TCoPersistent)
+
+public:
+    static void describe(ClassBuilder<TProbePropControl> &c) { c.implements<IPropControl>(); }
+
+    TPropControl *GetPropControl() override { return control; }
+    TPropDesc *GetPropDesc() override { return prop; }
+
+    TPropDesc *prop = nullptr;
+    // The property controls come with the list controls; the lookup only hands the pointer on.
+    TPropControl *control = nullptr;
+
+protected:
+    TProbePropControl() = default;
 };
 
 } // namespace kiv::listtest
