@@ -34,8 +34,13 @@ TComponent *tkivdesclist_appComponent()
 {
     TRootEnv *env = RootEnv();
     IrApp *app = env ? env->service<IrApp>() : nullptr;
-    auto *reference = app ? dynamic_cast<IInterfaceComponentReference *>(app) : nullptr;
-    return reference ? reference->GetComponent() : nullptr;
+    IInterfaceComponentReference *reference = nullptr;
+    if (!app
+        || !QueryIntf(
+            app, IInterfaceComponentReference::iid(), reinterpret_cast<void **>(&reference))
+        || !reference)
+        return nullptr;
+    return reference->GetComponent();
 }
 
 struct TKIVDescListBuiltIn

@@ -640,5 +640,36 @@ TEST_F(KivListRegistry, TheListComponentPassesDataSetEventsOnAndCountsUpWhileCop
     rows->Cancel();
 }
 
+// An application object: a component that answers IrApp.
+class TProbeApp : public TComponent, public IrApp
+{
+    KIV_CLASS(TProbeApp, TComponent)
+
+public:
+    static void describe(ClassBuilder<TProbeApp> &c) { c.implements<IrApp>(); }
+    void RunObjScript(Variant &, TObject *, const QString &, const QString &, TField *) override { }
+    IrAppRoot *GetCurrentRoot() override { return nullptr; }
+
+protected:
+    using TComponent::TComponent;
+};
+
+TEST_F(KivListRegistry, TheApplicationObjectOwnsTheRegistryOnceBothExist)
+{
+    TKIVDescList *registry = DescLists();
+    EXPECT_EQ(registry->Owner(), nullptr);
+    TProbeApp *app = TProbeApp::Create(owner());
+    RootEnv()->setService<IrApp>(app);
+    EXPECT_EQ(DescLists(), registry);
+    EXPECT_EQ(registry->Owner(), app);
+    // Made after the application object, it is owned from the start.
+    registry->Free();
+    EXPECT_EQ(DescLists()->Owner(), app);
+    // The owner frees it; the slot and the global forget it.
+    app->Free();
+    EXPECT_EQ(DescListsIfAny(), nullptr);
+    EXPECT_EQ(RootEnv()->service<IrLists>(), nullptr);
+}
+
 } // namespace
 } // namespace kiv
