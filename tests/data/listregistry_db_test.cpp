@@ -1,4 +1,5 @@
 #include "data/listregistryfixture.h"
+#include "data/pgconnection.h"
 #include "data/tfieldview.h"
 #include "foundation/tcoitemcomponent.h"
 #include "platform/sql/tzconnection.h"
@@ -172,7 +173,7 @@ protected:
 
     TZConnection *m_conn = [this] {
         TZConnection *conn = TZConnection::Create(owner());
-        datatest::connectToTestServer(conn);
+        EXPECT_TRUE(datatest::connectToTestServer(conn));
         return conn;
     }();
     QStringList m_created;

@@ -1,11 +1,11 @@
 #include "data/settingsstore.h"
+#include "pgconnection.h"
 #include "platform/classes/tstrings.h"
 #include "platform/core/datetime.h"
 #include "platform/db/tfield.h"
 #include "platform/sql/tzconnection.h"
 #include "platform/sql/tzquery.h"
 #include "platform/sql/tzupdatesql.h"
-#include "support/datafixture.h"
 #include "support/testenv.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ class DbSettings : public testing::Test
 protected:
     void SetUp() override
     {
-        datatest::connectToTestServer(conn);
+        ASSERT_TRUE(datatest::connectToTestServer(conn));
         table = QString::fromStdString(kivtest::uniqueName("vallist"));
         exec(u"create table %1 (rootid varchar(40) primary key, vstring varchar(100), "
              "vfloat double precision, vinteger integer, vdate date, vtime time, "

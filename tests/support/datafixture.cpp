@@ -2,8 +2,6 @@
 
 #include "platform/classes/twriter.h"
 #include "platform/core/streamstring.h"
-#include "platform/sql/tzconnection.h"
-#include "support/testenv.h"
 
 namespace kiv::datatest {
 
@@ -92,27 +90,6 @@ TProbeConnection *DataLayerTest::connect(TConnectionDesc *desc)
     TProbeConnection *connection = TProbeConnection::Create(owner());
     TProbeConnControl::Create(connection)->SetDesc(desc);
     return connection;
-}
-
-void connectToTestServer(TZConnection *connection)
-{
-    connection->SetProtocol(QStringLiteral("postgresql-8"));
-    const QString text = QString::fromStdString(kivtest::pgConnectionText());
-    for (const QString &pair : text.split(u' ', Qt::SkipEmptyParts)) {
-        const QString key = pair.section(u'=', 0, 0);
-        const QString value = pair.section(u'=', 1);
-        if (key == u"host")
-            connection->SetHostName(value);
-        else if (key == u"port")
-            connection->SetPort(value.toInt());
-        else if (key == u"dbname")
-            connection->SetDatabase(value);
-        else if (key == u"user")
-            connection->SetUser(value);
-        else if (key == u"password")
-            connection->SetPassword(value);
-    }
-    connection->Connect();
 }
 
 QString writtenProperties(TPersistent *object)

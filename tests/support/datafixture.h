@@ -22,10 +22,6 @@
 
 // Descriptors, data sets and connections for the data layer's tests: an in-memory data set that
 // reads a named database object over a connection component, as the database bindings do.
-namespace kiv {
-class TZConnection;
-}
-
 namespace kiv::datatest {
 
 class TProbeDataSet : public TMemDataSet, public IDataSetControl, public IConnectionRef
@@ -100,9 +96,6 @@ template<class Call> QString messageOf(Call &&call)
     }
     return QStringLiteral("<no exception>");
 }
-
-// Connects the SQL layer's connection to the private PostgreSQL of kivtest::pgConnectionText.
-void connectToTestServer(TZConnection *connection);
 
 // The stored published properties of an object as the text form's property list.
 QString writtenProperties(TPersistent *object);
