@@ -4,12 +4,14 @@
 #include "data/settingsstore.h"
 #include "data/tconndesclist.h"
 #include "data/tkivaliaslist.h"
+#include "data/tkivdesclist.h"
 #include "data/tprogressitem.h"
 
 namespace kiv {
 
 void DoneDataLayer()
 {
+    DoneDescLists();
     ClearAliasLists();
     ClearSettingsDataSets();
     ClearCompletedConnectionTexts();

@@ -2,9 +2,10 @@
 
 namespace kiv {
 
-// Shut-down of the data layer's process-wide objects: the progress stack, the connection
-// descriptors, the current and the program's alias list references, the registered settings data
-// sets and the completed connection texts. Each is made anew on its next use.
+// Shut-down of the data layer's process-wide objects: the list registry (unless owned), the
+// progress stack, the connection descriptors, the current and the program's alias list
+// references, the registered settings data sets and the completed connection texts. Each is made
+// anew on its next use.
 void DoneDataLayer();
 
 } // namespace kiv

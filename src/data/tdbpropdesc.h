@@ -10,7 +10,7 @@ namespace kiv {
 class TParam;
 
 // A property of a list at the database level: its type code, default value and parameter keyword.
-class TDBPropDesc : public TFieldDesc, public IrSearchFieldDesc
+class TDBPropDesc : public TFieldDesc, public virtual IrSearchFieldDesc
 {
     KIV_CLASS(TDBPropDesc, TFieldDesc)
 

@@ -1,5 +1,8 @@
 #include "support/datafixture.h"
 
+#include "platform/classes/twriter.h"
+#include "platform/core/streamstring.h"
+
 namespace kiv::datatest {
 
 void TProbeDataSet::InternalOpen()
@@ -87,6 +90,17 @@ TProbeConnection *DataLayerTest::connect(TConnectionDesc *desc)
     TProbeConnection *connection = TProbeConnection::Create(owner());
     TProbeConnControl::Create(connection)->SetDesc(desc);
     return connection;
+}
+
+QString writtenProperties(TPersistent *object)
+{
+    TStringStream stream;
+    {
+        TWriter writer(&stream, sofText);
+        writer.WriteProperties(object);
+        writer.WriteListEnd();
+    }
+    return stream.DataString();
 }
 
 } // namespace kiv::datatest

@@ -97,6 +97,9 @@ template<class Call> QString messageOf(Call &&call)
     return QStringLiteral("<no exception>");
 }
 
+// The stored published properties of an object as the text form's property list.
+QString writtenProperties(TPersistent *object);
+
 inline std::intptr_t infoOf(const TObject *object)
 {
     return reinterpret_cast<std::intptr_t>(object);

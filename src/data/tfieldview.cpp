@@ -1,0 +1,172 @@
+#include "data/tfieldview.h"
+
+#include "data/tfieldviewlist.h"
+#include "data/tlistdescview.h"
+#include "data/tviewedfielddesc.h"
+#include "data/tviewedlistdesc.h"
+#include "platform/classes/classbuilder.h"
+#include "platform/core/exceptions.h"
+
+namespace kiv {
+
+using namespace Qt::StringLiterals;
+
+void TFieldView::Init()
+{
+    TCoPersistent::Init();
+    if (!m_prop)
+        return;
+    TFieldViews *own = m_prop->FieldViews();
+    const int k = own->Add(this);
+    TViewedListDesc *list = m_prop->ViewedListDesc();
+    if (!list || !list->Views())
+        return;
+    m_viewFields = list->Views()->ViewAt(k)->ViewFields();
+    m_index = m_viewFields->Add(this);
+    m_indexed = true;
+}
+
+void TFieldView::runDestruction()
+{
+    leaveView();
+    // Nil while the property frees its field views.
+    if (TFieldViews *own = m_prop ? m_prop->FieldViews() : nullptr)
+        own->Remove(this);
+    TCoPersistent::runDestruction();
+}
+
+void TFieldView::leaveView()
+{
+    if (m_viewFields) {
+        const int position = m_viewFields->Remove(this);
+        if (position >= 0 && position < m_viewFields->IndexedCount())
+            m_viewFields->SetIndexedCount(m_viewFields->IndexedCount() - 1);
+    }
+    m_viewFields = nullptr;
+    m_indexed = false;
+}
+
+int TFieldView::positionInView() const
+{
+    return m_viewFields ? m_viewFields->IndexOf(const_cast<TFieldView *>(this)) : -1;
+}
+
+int TFieldView::GetIndex() const
+{
+    return positionInView();
+}
+
+void TFieldView::SetIndex(int index)
+{
+    const int position = positionInView();
+    if (position >= 0)
+        m_viewFields->Move(position, index);
+}
+
+void TFieldView::SetVisible(bool visible)
+{
+    if (visible == m_visible)
+        return;
+    m_visible = visible;
+    FieldViewChanged();
+}
+
+void TFieldView::SetPropertyVisible(bool visible)
+{
+    if (visible == m_propertyVisible)
+        return;
+    m_propertyVisible = visible;
+    FieldViewChanged();
+}
+
+void TFieldView::SetDisplayWidth(int width)
+{
+    if (width == m_displayWidth)
+        return;
+    m_displayWidth = width;
+    FieldViewChanged();
+}
+
+void TDefaultFieldView::describe(ClassBuilder<TDefaultFieldView> &c)
+{
+    // The order of the columns is written by the order of the properties, not per field view.
+    c.prop(u"Index"_s, &TDefaultFieldView::GetIndex, &TDefaultFieldView::SetIndex).stored(false);
+    c.prop(u"Visible"_s, &TDefaultFieldView::Visible, &TDefaultFieldView::SetVisible)
+        .defaultValue(true);
+    c.prop(u"PropertyVisible"_s, &TDefaultFieldView::PropertyVisible,
+         &TDefaultFieldView::SetPropertyVisible)
+        .defaultValue(true);
+    c.prop(u"DisplayWidth"_s, &TDefaultFieldView::DisplayWidth, &TDefaultFieldView::SetDisplayWidth)
+        .defaultValue(0);
+}
+
+int TDefaultFieldView::GetIndex() const
+{
+    return m_indexed ? m_index : positionInView();
+}
+
+void TDefaultFieldView::SetIndex(int index)
+{
+    if (m_prop && m_prop->FieldViews()->Count() > 0) {
+        if (m_prop->GetName().isEmpty() || !m_prop->ViewedListDesc())
+            return;
+        if (!m_viewFields) {
+            TViewedListDesc *list = m_prop->ViewedListDesc();
+            const int k = m_prop->FieldViews()->IndexOf(this);
+            if (list->Views() && k >= 0)
+                m_viewFields = list->Views()->ViewAt(k)->ViewFields();
+        }
+    }
+    if (m_viewFields)
+        placeByIndex(index);
+    if (index != m_index) {
+        m_index = index;
+        FieldViewChanged();
+    }
+}
+
+// Entries compare by stored index, then by property name ignoring case.
+void TDefaultFieldView::placeByIndex(int index)
+{
+    TViewFields *columns = m_viewFields;
+    if (!m_indexed) {
+        columns->Remove(this);
+        const int place = std::min(columns->IndexedCount(), columns->Count());
+        columns->Insert(place, this);
+        columns->SetIndexedCount(columns->IndexedCount() + 1);
+        m_indexed = true;
+        return;
+    }
+    // Out of the list while its place is sought: on an error it stays out and belongs to none.
+    const int position = columns->Remove(this);
+    auto drop = [&](const QString &message) {
+        if (position >= 0 && position < columns->IndexedCount())
+            columns->SetIndexedCount(columns->IndexedCount() - 1);
+        m_viewFields = nullptr;
+        m_indexed = false;
+        throw Exception(message);
+    };
+    const QString name = m_prop ? m_prop->GetName() : QString();
+    int low = 0;
+    int high = columns->Count();
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        TFieldView *probe = columns->ViewAt(middle);
+        if (!probe->Indexed())
+            drop(u"Представление должно быть проиндексировано"_s);
+        int order = probe->StoredIndex() < index ? -1 : (probe->StoredIndex() > index ? 1 : 0);
+        if (order == 0) {
+            const QString probeName = probe->Prop() ? probe->Prop()->GetName() : QString();
+            order = probeName.compare(name, Qt::CaseInsensitive);
+        }
+        if (order == 0)
+            drop(u"Дублирование представления поля"_s);
+        if (order < 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    columns->Insert(low, this);
+}
+
+} // namespace kiv

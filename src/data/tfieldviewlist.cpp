@@ -1,0 +1,28 @@
+#include "data/tfieldviewlist.h"
+
+#include "data/tfieldview.h"
+
+namespace kiv {
+
+TFieldView *TFieldViewList::ViewAt(int index) const
+{
+    return static_cast<TFieldView *>(GetItem(index));
+}
+
+void TFieldViewList::Clear()
+{
+    while (Count() > 0) {
+        auto *view = static_cast<TFieldView *>(Last());
+        Delete(Count() - 1);
+        view->Free();
+    }
+    TItemList::Clear();
+}
+
+void TFieldViewList::runDestruction()
+{
+    Clear();
+    TItemList::runDestruction();
+}
+
+} // namespace kiv

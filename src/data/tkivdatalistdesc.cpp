@@ -1,0 +1,215 @@
+#include "data/tkivdatalistdesc.h"
+
+#include "data/settingsstore.h"
+#include "data/tkivdesclist.h"
+#include "data/tkivpropdesc.h"
+#include "foundation/kivco.h"
+#include "foundation/kivlib.h"
+#include "foundation/kivsys.h"
+#include "platform/classes/classbuilder.h"
+#include "platform/classes/propinfo.h"
+#include "platform/classes/treader.h"
+#include "platform/core/md5.h"
+
+namespace kiv {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The text of the first of the columns the data set has; empty when it has none of them.
+QString tkivdatalistdesc_firstColumn(
+    TDataSet *dataSet, std::initializer_list<const char16_t *> names)
+{
+    for (const char16_t *name : names)
+        if (TField *field = dataSet->FindField(QString::fromUtf16(name)))
+            return field->AsString();
+    return {};
+}
+
+QString tkivdatalistdesc_column(TDataSet *dataSet, const char16_t *name)
+{
+    return tkivdatalistdesc_firstColumn(dataSet, {name});
+}
+
+bool tkivdatalistdesc_isIntegerField(TField *field)
+{
+    switch (field->DataType()) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftBCD:
+    case ftLargeint:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool tkivdatalistdesc_copying(TDataSet *dataSet)
+{
+    const PropInfo *copying
+        = dataSet ? dataSet->ClassType()->findProperty(u"CopyDataInProgress"_s) : nullptr;
+    return copying && copying->isReadable() && copying->holds<std::int64_t>()
+        && copying->get<std::int64_t>(dataSet) != 0;
+}
+
+} // namespace
+
+void TKIVDataListDesc::describe(ClassBuilder<TKIVDataListDesc> &c)
+{
+    c.prop(u"OnCalcFields"_s, &TKIVDataListDesc::OnCalcFields);
+    c.prop(u"OnFieldChange"_s, &TKIVDataListDesc::OnFieldChange);
+    c.prop(u"OnLoadMasterKeys"_s, &TKIVDataListDesc::OnLoadMasterKeys);
+}
+
+// Made on its own (a stored form, AddListDesc), the component goes to the registry, which then
+// makes its descriptor; made for a descriptor, it has the owner its collection gave.
+void TKIVDataListDesc::Init()
+{
+    if (!Item()) {
+        TKIVDescList *registry = DescLists();
+        if (Owner() != registry) {
+            if (Owner())
+                Owner()->RemoveComponent(this);
+            registry->InsertComponent(this);
+        }
+    }
+    TCoItemComponent::Init();
+}
+
+TListDesc *TKIVDataListDesc::GetListDesc() const
+{
+    return static_cast<TListDesc *>(Item());
+}
+
+TCoCollection *TKIVDataListDesc::GetParentCollection(TComponent *parent)
+{
+    auto *registry = AsClassOrNil<TKIVDescList>(parent);
+    return registry ? registry->Lists() : nullptr;
+}
+
+void TKIVDataListDesc::AssignTo(TPersistent *dest)
+{
+    if (TListDesc *list = GetListDesc()) {
+        dest->Assign(list);
+        return;
+    }
+    TCoItemComponent::AssignTo(dest);
+}
+
+void TKIVDataListDesc::Loaded()
+{
+    TCoItemComponent::Loaded();
+    if (TKIVDescList *registry = DescListsIfAny())
+        registry->ClearLinksUpdated();
+}
+
+void TKIVDataListDesc::DoCalcFields(TDataSet *dataSet)
+{
+    if (OnCalcFields)
+        OnCalcFields(dataSet);
+}
+
+void TKIVDataListDesc::DoFieldChange(TField *field)
+{
+    TPropDesc *prop = PropDescOf(field);
+    if (prop && prop->ParamName() == u"INC"_s && tkivdatalistdesc_copying(field->DataSet())) {
+        if (field->DataType() == ftString || field->DataType() == ftWideString) {
+            // Only a text that is a whole number counts up; any other stays as it is.
+            bool whole = false;
+            field->AsString().trimmed().toLongLong(&whole);
+            if (whole)
+                field->SetAsString(IncNumberText(field->AsString()));
+        } else if (tkivdatalistdesc_isIntegerField(field))
+            field->SetAsLargeInt(field->AsLargeInt() + 1);
+    }
+    // The file path and dependent field steps come with the property controls.
+    if (OnFieldChange)
+        OnFieldChange(field);
+}
+
+void TKIVDataListDesc::DoLoadMasterKeys(TDataSet *dataSet, TList *keys)
+{
+    if (OnLoadMasterKeys)
+        OnLoadMasterKeys(dataSet, keys);
+}
+
+void TKIVDataListDesc::ReadListRow(TDataSet *dataSet)
+{
+    const QString spec = tkivdatalistdesc_firstColumn(
+        dataSet, {u"OBJECTNAME", u"TABLE", u"TABLENAME", u"MOVESTABLE"});
+    const QString alias = tkivdatalistdesc_firstColumn(dataSet, {u"MOVESALIAS", u"ALIASID"});
+    const QString key = tkivdatalistdesc_firstColumn(dataSet, {u"KEY", u"SCRIPTID"});
+    TField *parentID = dataSet->FindField(u"PARENTID"_s);
+    applyRow(tkivdatalistdesc_column(dataSet, u"NAME"),
+        tkivdatalistdesc_column(dataSet, u"COMPONENTNAME"),
+        tkivdatalistdesc_column(dataSet, u"CLSNAME"),
+        tkivdatalistdesc_column(dataSet, u"CLSPARENTNAME"), key,
+        tkivdatalistdesc_column(dataSet, u"CUSTOMFIELDS"),
+        parentID && !parentID->IsNull() ? parentID->AsInteger() : 0, alias, spec,
+        tkivdatalistdesc_column(dataSet, u"TTLALIASES"),
+        tkivdatalistdesc_column(dataSet, u"PRIMARYFIELDS"),
+        tkivdatalistdesc_column(dataSet, u"INSERTSQL"),
+        tkivdatalistdesc_column(dataSet, u"MODIFYSQL"),
+        tkivdatalistdesc_column(dataSet, u"DELETESQL"));
+}
+
+void TKIVDataListDesc::SetupList(const QString &caption, const QString &componentName,
+    const QString &clsName, const QString &clsParentName, const QString &entryKey,
+    const QString &customFields, int parentID, const QString &alias, const QString &tableSpec,
+    const QString &params, const QString &primaryFields, const QString &insertSQL,
+    const QString &modifySQL, const QString &deleteSQL)
+{
+    applyRow(caption, componentName, clsName, clsParentName, entryKey, customFields, parentID,
+        alias, tableSpec, params, primaryFields, insertSQL, modifySQL, deleteSQL);
+}
+
+void TKIVDataListDesc::applyRow(const QString &caption, const QString &componentName,
+    const QString &clsName, const QString &clsParentName, const QString &entryKey,
+    const QString &customFields, int parentID, const QString &alias, const QString &tableSpec,
+    const QString &params, const QString &primaryFields, const QString &insertSQL,
+    const QString &modifySQL, const QString &deleteSQL)
+{
+    TListDesc *list = GetListDesc();
+    if (!list)
+        return;
+    const QString trimmed = componentName.trimmed();
+    // Set without the name check: stored names may hold blanks and Cyrillic letters.
+    ForceComponentName(this, trimmed.isEmpty() ? u"MD5_"_s + md5Hex(list->GetName()) : trimmed);
+    list->SetIsTemplate(componentName.startsWith(u' '));
+    const QString parentName = clsParentName.isEmpty() ? u"TDataSet"_s : clsParentName;
+    list->SetClsParentName(parentName);
+    list->SetClsName(clsName);
+    list->ResolveClass(parentName, clsName);
+    list->SetDisplayName(caption);
+    list->EntryDesc()->SetKey(entryKey);
+    list->SetCustomFields(customFields);
+    list->SetParentID(parentID);
+    list->SetAliasID(alias);
+    list->SetupFromSpec(tableSpec, insertSQL, modifySQL, deleteSQL, params);
+    list->SetPrimaryFields(primaryFields);
+}
+
+TPropDesc *TKIVDataListDesc::PropByName(const QString &name)
+{
+    TListDesc *list = GetListDesc();
+    if (!list)
+        return nullptr;
+    if (TPropDesc *found = list->Props()->PropByName(name))
+        return found;
+    return list->Props()->AddProp(name);
+}
+
+void TKIVListDesc::DefineProperties(TFiler *filer)
+{
+    TKIVDBListDesc::DefineProperties(filer);
+    auto *reader = dynamic_cast<TReader *>(filer);
+    TListDesc *list = GetListDesc();
+    if (!reader || !list)
+        return;
+    if (!ReadDelegatedProperty(reader, list))
+        ReadDelegatedProperty(reader, list->EntryDesc());
+}
+
+} // namespace kiv

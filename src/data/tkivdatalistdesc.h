@@ -1,0 +1,90 @@
+#pragma once
+
+#include "data/tlistdesc.h"
+#include "foundation/tcoitemcomponent.h"
+#include "platform/classes/event.h"
+#include "platform/db/tdataset.h"
+#include "platform/db/tfield.h"
+
+namespace kiv {
+
+class TKIVPropDesc;
+class TList;
+
+KIV_EVENT(TLoadMasterKeysEvent, void(TDataSet *, TList *), "Sender", "Keys")
+
+// The component of one list descriptor; the registry owns it whatever owner it was made with.
+class TKIVDataListDesc : public TCoItemComponent
+{
+    KIV_CLASS(TKIVDataListDesc, TCoItemComponent)
+
+public:
+    static void describe(ClassBuilder<TKIVDataListDesc> &c);
+
+    TListDesc *GetListDesc() const;
+
+    TDataSetNotifyEvent OnCalcFields;
+    TFieldNotifyEvent OnFieldChange;
+    TLoadMasterKeysEvent OnLoadMasterKeys;
+
+    virtual void DoCalcFields(TDataSet *dataSet);
+    // An "INC" property's number goes up by one while its data set copies a row; then
+    // OnFieldChange.
+    virtual void DoFieldChange(TField *field);
+    virtual void DoLoadMasterKeys(TDataSet *dataSet, TList *keys);
+
+    // Applies the LISTS row the data set stands on.
+    void ReadListRow(TDataSet *dataSet);
+    void SetupList(const QString &caption, const QString &componentName, const QString &clsName,
+        const QString &clsParentName, const QString &entryKey, const QString &customFields,
+        int parentID, const QString &alias, const QString &tableSpec, const QString &params,
+        const QString &primaryFields, const QString &insertSQL, const QString &modifySQL,
+        const QString &deleteSQL);
+    // The property of that name, made with its component when absent.
+    TPropDesc *PropByName(const QString &name);
+
+    // Only the registry's list collection takes list components.
+    TCoCollection *GetParentCollection(TComponent *parent) override;
+    void Loaded() override;
+
+protected:
+    // The descriptor is assigned to the destination.
+    void AssignTo(TPersistent *dest) override;
+
+    explicit TKIVDataListDesc(TComponent *owner)
+        : TCoItemComponent(owner)
+    { }
+
+    void Init() override;
+
+private:
+    // ReadListRow's steps from the column values (an empty component name gives the MD5 one).
+    void applyRow(const QString &caption, const QString &componentName, const QString &clsName,
+        const QString &clsParentName, const QString &entryKey, const QString &customFields,
+        int parentID, const QString &alias, const QString &tableSpec, const QString &params,
+        const QString &primaryFields, const QString &insertSQL, const QString &modifySQL,
+        const QString &deleteSQL);
+};
+
+class TKIVDBListDesc : public TKIVDataListDesc
+{
+    KIV_CLASS(TKIVDBListDesc, TKIVDataListDesc)
+
+protected:
+    using TKIVDataListDesc::TKIVDataListDesc;
+};
+
+// The component made for every list: its stored form may set any published property of its
+// descriptor or of the descriptor's entries.
+class TKIVListDesc : public TKIVDBListDesc
+{
+    KIV_CLASS(TKIVListDesc, TKIVDBListDesc)
+
+public:
+    void DefineProperties(TFiler *filer) override;
+
+protected:
+    using TKIVDBListDesc::TKIVDBListDesc;
+};
+
+} // namespace kiv

@@ -1,0 +1,309 @@
+#include "data/tkivdesclist.h"
+
+#include "data/tfieldview.h"
+#include "data/tkivaliaslist.h"
+#include "data/tkivdatalistdesc.h"
+#include "data/tkivpropdesc.h"
+#include "data/tprogressitem.h"
+#include "env/kivenvintf.h"
+#include "env/trootenv.h"
+#include "foundation/kivlib.h"
+#include "foundation/kivlog.h"
+#include "foundation/kivsys.h"
+#include "platform/classes/classbuilder.h"
+#include "platform/classes/interfacecomponentreference.h"
+#include "platform/db/dbmessages.h"
+#include "platform/db/tdataset.h"
+
+#include <set>
+
+namespace kiv {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+WeakRef<TKIVDescList> &tkivdesclist_registry()
+{
+    static WeakRef<TKIVDescList> registry;
+    return registry;
+}
+
+// The application object's component, when the environment has one.
+TComponent *tkivdesclist_appComponent()
+{
+    TRootEnv *env = RootEnv();
+    IrApp *app = env ? env->service<IrApp>() : nullptr;
+    IInterfaceComponentReference *reference = nullptr;
+    if (!app
+        || !QueryIntf(
+            app, IInterfaceComponentReference::iid(), reinterpret_cast<void **>(&reference))
+        || !reference)
+        return nullptr;
+    return reference->GetComponent();
+}
+
+struct TKIVDescListBuiltIn
+{
+    const char16_t *name;
+    const char16_t *caption;
+    const char16_t *params;
+};
+
+constexpr TKIVDescListBuiltIn tkivdesclist_builtIns[] = {
+    {u"SP_USER", u"Аутентификация пользователя", u"ORAPROC=(UACCESS.XP_USER/LOGIN)"},
+    {u"XP_USER", u"Аутентификация пользователя", u"ORAPROC=(UACCESS.XP_USER/LOGIN)"},
+    {u"DP_USERMENU", u"Пользовательское меню", u"ORAPROC=(USERS.MENU)"},
+    {u"SP_CHANGEPASSWORD", u"Смена пароля", u"ORAPROC=(UACCESS.SP_CHANGEPASSWORD)"},
+};
+
+// The progress of a loader: one caption per new initial, with one " ." per initial so far.
+class TKIVDescListProgress
+{
+public:
+    explicit TKIVDescListProgress(const QString &caption)
+        : m_caption(caption)
+    { }
+
+    void show(const QString &rootID)
+    {
+        const QChar initial = rootID.isEmpty() ? QChar(u' ') : rootID.at(0);
+        if (m_started && initial == m_previous)
+            return;
+        m_started = true;
+        m_previous = initial;
+        const QString upper = QString(initial).toUpper();
+        if (m_initials.contains(upper))
+            return;
+        m_initials.append(upper);
+        QString caption = m_caption;
+        for (qsizetype i = 0; i < m_initials.size(); ++i)
+            caption += u" ."_s;
+        FlashProgress(caption);
+    }
+
+private:
+    QString m_caption;
+    QStringList m_initials;
+    QChar m_previous;
+    bool m_started = false;
+};
+
+} // namespace
+
+TComponent *TDescList::GetParentComponent() const
+{
+    return m_registry;
+}
+
+void TKIVDescList::describe(ClassBuilder<TKIVDescList> &c)
+{
+    c.implements<IrLists>();
+    c.implements<IDescListRef>();
+    c.prop(u"Lists"_s, &TKIVDescList::Lists);
+    c.prop(u"LinksUpdated"_s, &TKIVDescList::LinksUpdated);
+}
+
+TKIVDescList::TKIVDescList(TComponent *owner)
+    : TComponent(owner)
+{ }
+
+void TKIVDescList::Init()
+{
+    TComponent::Init();
+    m_lists.reset(TDescList::Create(this));
+}
+
+void TKIVDescList::runDestruction()
+{
+    if (TRootEnv *env = RootEnv())
+        env->clearServiceIfHeld<IrLists>(this);
+    // The list components go first, so that no component outlives its descriptor's collection.
+    DestroyComponents();
+    m_lists.reset();
+    TComponent::runDestruction();
+}
+
+TListDesc *TKIVDescList::AddListDesc(const QString &name)
+{
+    DebugHook(u"TKIVDescList.AddListDesc('"_s + name + u"').1"_s);
+    if (TListDesc *found = FindList(name))
+        return found;
+    auto *component = TKIVListDesc::Create(this);
+    TListDesc *list = component->GetListDesc();
+    list->SetName(name);
+    if (name.compare(u"фп_гриднастройки"_s, Qt::CaseInsensitive) == 0)
+        m_gridSetups = true;
+    DebugHook(u"TKIVDescList.AddListDesc('"_s + name + u"').2"_s);
+    return list;
+}
+
+void TKIVDescList::LoadListsFrom(TDataSet *dataSet)
+{
+    TField *rootID = dataSet->FieldByName(u"ROOTID"_s);
+    dataSet->First();
+    TKIVDescListProgress progress(u"Загружаются списки"_s);
+    while (!dataSet->Eof()) {
+        const QString name = rootID->AsString();
+        progress.show(name);
+        TListDesc *list = AddListDesc(name);
+        static_cast<TKIVDataListDesc *>(list->ItemComponent())->ReadListRow(dataSet);
+        dataSet->Next();
+    }
+    FlashProgress(u"Списки загружены"_s);
+}
+
+void TKIVDescList::LoadPropsFrom(TDataSet *dataSet)
+{
+    DebugHook(u"TKIVDescList.LoadPropsFrom.1"_s);
+    TField *rootID = dataSet->FieldByName(u"ROOTID"_s);
+    TField *fieldName = dataSet->FieldByName(u"FieldName"_s);
+    // Refused before any row is applied, so that no list is left half read.
+    const QString missing = MissingPropColumns(dataSet);
+    if (!missing.isEmpty())
+        DatabaseError(
+            u"В наборе данных нет обязательных полей списка свойств: %1"_s.arg(missing), dataSet);
+    dataSet->First();
+    TKIVDescListProgress progress(u"Загружаются поля"_s);
+    bool first = true;
+    QString previous;
+    TListDesc *list = nullptr;
+    while (!dataSet->Eof()) {
+        const QString name = rootID->AsString();
+        progress.show(name);
+        if (first || name != previous) {
+            list = FindList(name);
+            previous = name;
+            first = false;
+        }
+        if (list) {
+            const QString propName = fieldName->AsString();
+            DebugHook(
+                u"TKIVDescList.LoadPropsFrom.2 ... '"_s + name + u"', '"_s + propName + u"'"_s);
+            TPropDesc *prop
+                = static_cast<TKIVDataListDesc *>(list->ItemComponent())->PropByName(propName);
+            static_cast<TKIVPropDesc *>(prop->ItemComponent())->ReadPropRow(dataSet);
+        }
+        dataSet->Next();
+    }
+    DebugHook(u"TKIVDescList.LoadPropsFrom.3 ... complete"_s);
+    FlashProgress(u"Поля загружены"_s);
+}
+
+void TKIVDescList::ResolveLinks()
+{
+    for (int i = 0; i < m_lists->Count(); ++i)
+        resolveList(m_lists->ListAt(i));
+}
+
+namespace {
+
+// The link IDs along the NextFieldName chain from the property. A property met twice ends the
+// chain; the first such end in a list is logged.
+QString tkivdesclist_linkIDChain(
+    TListDesc *list, TPropDesc *prop, std::set<TPropDesc *> &visited, bool &reported)
+{
+    if (!prop)
+        return {};
+    if (!visited.insert(prop).second) {
+        if (!reported)
+            WriteLogText(u"Цикл в цепочке связей NextFieldName: список '%1', свойство '%2'"_s.arg(
+                             list->GetName(), prop->GetName()),
+                u"TKIVDescList.ResolveLinks"_s);
+        reported = true;
+        return {};
+    }
+    const QString own = prop->Link()->LinkID();
+    const QString nextName = prop->Link()->NextFieldName();
+    TPropDesc *next = nextName.isEmpty() ? nullptr : list->Props()->PropByName(nextName);
+    const QString rest = tkivdesclist_linkIDChain(list, next, visited, reported);
+    return JoinSemicolon(own, rest, true, true);
+}
+
+} // namespace
+
+void TKIVDescList::resolveList(TListDesc *list)
+{
+    TPropDescList *props = list->Props();
+    const int n = props->Count();
+    for (int k = 0; k + 1 < n; ++k) {
+        for (int p = 0; p + 1 < n - k; ++p) {
+            TDefaultFieldView *here = props->PropAt(p)->GetField();
+            TDefaultFieldView *next = props->PropAt(p + 1)->GetField();
+            if (next->GetIndex() < here->GetIndex())
+                next->SetIndex(p);
+        }
+    }
+    bool reported = false;
+    for (int i = 0; i < n; ++i) {
+        TPropDesc *prop = props->PropAt(i);
+        TLinkDesc *link = prop->Link();
+        if (link->LinkListID().isEmpty() || link->NextPropDesc())
+            continue;
+        std::set<TPropDesc *> visited;
+        link->SetLinkIDChain(tkivdesclist_linkIDChain(list, prop, visited, reported));
+        const QString nextName = link->NextFieldName();
+        link->SetNextPropDesc(nextName.isEmpty() ? nullptr : props->PropByName(nextName));
+    }
+}
+
+void TKIVDescList::UpdateLinks()
+{
+    if (m_linksUpdated)
+        return;
+    ResolveLinks();
+    m_linksUpdated = true;
+}
+
+IrListDesc *TKIVDescList::GetListDesc(const QString &name)
+{
+    return FindList(name);
+}
+
+TKIVDescList *DescListsIfAny()
+{
+    return tkivdesclist_registry().get();
+}
+
+TKIVDescList *DescLists()
+{
+    WeakRef<TKIVDescList> &registry = tkivdesclist_registry();
+    if (TKIVDescList *existing = registry.get()) {
+        if (!existing->Owner())
+            if (TComponent *app = tkivdesclist_appComponent())
+                app->InsertComponent(existing);
+        return existing;
+    }
+    TKIVDescList *created = TKIVDescList::Create(tkivdesclist_appComponent());
+    registry = created;
+    created->SetName(u"Lists"_s);
+    if (TRootEnv *env = RootEnv())
+        env->setService<IrLists>(created);
+    IAliasListRef *aliasRef = AliasListRefOf(nullptr);
+    if (TKIVAliasList *aliases = aliasRef ? aliasRef->GetAliasList() : nullptr) {
+        for (int i = 0; i < aliases->Count(); ++i) {
+            TAliasDesc *alias = aliases->AliasAt(i);
+            TListDesc *list = created->AddListDesc(alias->GetName());
+            static_cast<TKIVDataListDesc *>(list->ItemComponent())
+                ->SetupList(alias->GetDisplayName(), {}, {}, {}, {}, {}, 0, alias->GetName(), {},
+                    {}, {}, {}, {}, {});
+        }
+    }
+    for (const TKIVDescListBuiltIn &builtIn : tkivdesclist_builtIns) {
+        const QString name = QString::fromUtf16(builtIn.name);
+        TListDesc *list = created->AddListDesc(name);
+        static_cast<TKIVDataListDesc *>(list->ItemComponent())
+            ->SetupList(QString::fromUtf16(builtIn.caption), {}, {}, {}, {}, {}, 0, u"KIV"_s, name,
+                QString::fromUtf16(builtIn.params), {}, {}, {}, {});
+    }
+    return created;
+}
+
+void DoneDescLists()
+{
+    TKIVDescList *registry = DescListsIfAny();
+    if (registry && !registry->Owner())
+        registry->Free();
+}
+
+} // namespace kiv

@@ -1,0 +1,381 @@
+#include "data/tkivpropdesc.h"
+
+#include "data/settingsstore.h"
+#include "data/tfieldview.h"
+#include "data/tkivdatalistdesc.h"
+#include "data/tkivdesclist.h"
+#include "data/tlistdesc.h"
+#include "foundation/kivlib.h"
+#include "foundation/kivsys.h"
+#include "platform/classes/classbuilder.h"
+#include "platform/classes/treader.h"
+#include "platform/core/strutils.h"
+#include "platform/db/tdataset.h"
+
+namespace kiv {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr const char16_t *tkivpropdesc_required[]
+    = {u"FIELDNAME", u"LINKLISTID", u"LINKID", u"SEARCH", u"DISPLAYFORMAT", u"EDITFORMAT",
+        u"VISIBLE", u"PROPERTYVISIBLE", u"DISPLAYWIDTH", u"NAME", u"DISPLAYLABEL", u"HINT",
+        u"SELFFIELDNAME", u"PARENTFIELDNAME", u"PARAMNAME", u"DEFAULTVALUE"};
+
+// The columns of one LISTFLD row, by name ignoring case.
+class TKIVPropDescRow
+{
+public:
+    explicit TKIVPropDescRow(TDataSet *dataSet)
+        : m_dataSet(dataSet)
+    { }
+
+    TField *field(const char16_t *name) const
+    {
+        return m_dataSet->FindField(QString::fromUtf16(name));
+    }
+    bool has(const char16_t *name) const { return field(name) != nullptr; }
+    // The first of the columns that exists and is not null; nil when none.
+    TField *firstSet(std::initializer_list<const char16_t *> names) const
+    {
+        for (const char16_t *name : names)
+            if (TField *f = field(name); f && !f->IsNull())
+                return f;
+        return nullptr;
+    }
+    QString text(const char16_t *name) const
+    {
+        TField *f = field(name);
+        return f ? f->AsString() : QString();
+    }
+    bool flag(const char16_t *name) const
+    {
+        TField *f = field(name);
+        return f && !f->IsNull() && f->AsBoolean();
+    }
+    int integer(const char16_t *name) const
+    {
+        TField *f = field(name);
+        return f && !f->IsNull() ? f->AsInteger() : 0;
+    }
+
+private:
+    TDataSet *m_dataSet;
+};
+
+// "~'" in metadata texts stands for a line break.
+QString tkivpropdesc_lineBreaks(const QString &text)
+{
+    QString result = text;
+    return result.replace(u"~'"_s, QString(QChar(13)));
+}
+
+bool tkivpropdesc_ownedByListComponent(TComponent *component)
+{
+    for (TComponent *owner = component->Owner(); owner; owner = owner->Owner()) {
+        if (owner->InheritsFrom(TKIVDataListDesc::classInfo()))
+            return true;
+        if (!owner->InheritsFrom(TKIVPropDesc::classInfo()))
+            return false;
+    }
+    return false;
+}
+
+} // namespace
+
+QString MissingPropColumns(TDataSet *dataSet)
+{
+    QStringList missing;
+    for (const char16_t *name : tkivpropdesc_required)
+        if (!dataSet->FindField(QString::fromUtf16(name)))
+            missing << QString::fromUtf16(name);
+    return missing.join(u';');
+}
+
+void TKIVPropDesc::describe(ClassBuilder<TKIVPropDesc> &c)
+{
+    c.prop(u"ObjectDesc"_s, &TKIVPropDesc::ObjectDesc);
+    c.prop(u"Link"_s, &TKIVPropDesc::GetLink, &TKIVPropDesc::SetLink);
+    // Settings for stored forms only: the property's own streaming writes them, so they read
+    // back its values and are never written here.
+    const auto forward = [&c](const QString &name, auto read, auto write) {
+        using Value = decltype(read(std::declval<TPropDesc &>()));
+        c.prop(
+             name,
+             [read](TKIVPropDesc &self) {
+                 TPropDesc *prop = self.ObjectDesc();
+                 return prop ? read(*prop) : Value {};
+             },
+             write)
+            .stored(false);
+    };
+    forward(
+        u"DisplayWidth"_s, [](TPropDesc &p) { return p.GetField()->DisplayWidth(); },
+        &TKIVPropDesc::SetDisplayWidth);
+    forward(
+        u"Visible"_s, [](TPropDesc &p) { return p.GetField()->Visible(); },
+        &TKIVPropDesc::SetVisible);
+    forward(
+        u"PropertyVisible"_s, [](TPropDesc &p) { return p.GetField()->PropertyVisible(); },
+        &TKIVPropDesc::SetPropertyVisible);
+    forward(
+        u"FieldCaption"_s, [](TPropDesc &p) { return p.GetDisplayName(); },
+        &TKIVPropDesc::SetFieldCaption);
+    forward(
+        u"DisplayLabel"_s, [](TPropDesc &p) { return p.DisplayLabel(); },
+        &TKIVPropDesc::SetDisplayLabel);
+    forward(
+        u"DisplayFormat"_s, [](TPropDesc &p) { return p.DisplayFormat(); },
+        &TKIVPropDesc::SetDisplayFormat);
+    forward(
+        u"EditFormat"_s, [](TPropDesc &p) { return p.EditFormat(); }, &TKIVPropDesc::SetEditFormat);
+    forward(
+        u"CustomField"_s, [](TPropDesc &p) { return p.CustomField(); },
+        &TKIVPropDesc::SetCustomField);
+    forward(
+        u"SelfFieldName"_s, [](TPropDesc &p) { return p.SelfFieldName(); },
+        &TKIVPropDesc::SetSelfFieldName);
+}
+
+TPropDesc *TKIVPropDesc::ObjectDesc() const
+{
+    return static_cast<TPropDesc *>(Item());
+}
+
+TLinkDesc *TKIVPropDesc::GetLink() const
+{
+    TPropDesc *prop = ObjectDesc();
+    return prop ? prop->Link() : nullptr;
+}
+
+void TKIVPropDesc::SetLink(TLinkDesc *link)
+{
+    if (TLinkDesc *own = GetLink(); own && link && link != own)
+        own->Assign(link);
+}
+
+void TKIVPropDesc::SetDisplayWidth(int width)
+{
+    if (TPropDesc *prop = ObjectDesc())
+        prop->GetField()->SetDisplayWidth(width);
+}
+
+void TKIVPropDesc::SetVisible(bool visible)
+{
+    if (TPropDesc *prop = ObjectDesc())
+        prop->GetField()->SetVisible(visible);
+}
+
+void TKIVPropDesc::SetPropertyVisible(bool visible)
+{
+    if (TPropDesc *prop = ObjectDesc())
+        prop->GetField()->SetPropertyVisible(visible);
+}
+
+void TKIVPropDesc::SetFieldCaption(const QString &caption)
+{
+    if (TPropDesc *prop = ObjectDesc())
+        prop->SetDisplayName(caption);
+}
+
+void TKIVPropDesc::SetDisplayLabel(const QString &label)
+{
+    if (TPropDesc *prop = ObjectDesc())
+        prop->SetDisplayLabel(label);
+}
+
+void TKIVPropDesc::SetDisplayFormat(const QString &format)
+{
+    if (TPropDesc *prop = ObjectDesc())
+        prop->SetDisplayFormat(format);
+}
+
+void TKIVPropDesc::SetEditFormat(const QString &format)
+{
+    if (TPropDesc *prop = ObjectDesc())
+        prop->SetEditFormat(format);
+}
+
+void TKIVPropDesc::SetCustomField(bool custom)
+{
+    if (TPropDesc *prop = ObjectDesc())
+        prop->SetCustomField(custom);
+}
+
+void TKIVPropDesc::SetSelfFieldName(const QString &name)
+{
+    if (TPropDesc *prop = ObjectDesc())
+        prop->SetSelfFieldName(name);
+}
+
+void TKIVPropDesc::ReadPropRow(TDataSet *dataSet)
+{
+    TPropDesc *prop = ObjectDesc();
+    if (!prop)
+        return;
+    const TKIVPropDescRow row(dataSet);
+    // 1. The name, upper-cased in ASCII only.
+    prop->Rename(UpperCase(row.text(u"FIELDNAME")));
+    // 2. The link.
+    TLinkDesc *link = prop->Link();
+    link->SetLinkListID(row.text(u"LINKLISTID"));
+    if (link->Collection()) {
+        link->SetLookupKeyFields(
+            row.has(u"LISTFIELDNAME") ? row.text(u"LISTFIELDNAME") : row.text(u"LOOKUPKEYFIELDS"));
+        link->SetKeyFields(row.text(u"KEYFIELDS"));
+        if (link->LookupKeyField().isEmpty())
+            link->SetLookupKeyFields(u"ROOTID"_s);
+        link->SetListIDFieldName(row.text(u"LISTIDFIELDNAME"));
+        link->SetNextFieldName(row.text(u"NEXTFIELDNAME"));
+    }
+    link->SetLinkID(row.text(u"LINKID"));
+    // 3.
+    prop->SetSearch(row.flag(u"SEARCH"));
+    prop->SetDisplayFormat(row.text(u"DISPLAYFORMAT"));
+    prop->SetEditFormat(row.text(u"EDITFORMAT"));
+    // 4. The default view.
+    TDefaultFieldView *view = prop->GetField();
+    const bool visible = row.flag(u"VISIBLE");
+    view->SetVisible(visible);
+    prop->SetHidden(false);
+    TField *propertyVisible = row.field(u"PROPERTYVISIBLE");
+    view->SetPropertyVisible(
+        propertyVisible && !propertyVisible->IsNull() ? propertyVisible->AsBoolean() : visible);
+    // 5.
+    TField *index = row.firstSet({u"INDEX", u"AINDEX", u"FIELDINDEX"});
+    view->SetIndex(index ? index->AsInteger() : 0);
+    TField *tag = row.firstSet({u"TAG", u"ATAG"});
+    SetTag(tag ? tag->AsInteger() : 0);
+    // 6., 7.
+    view->SetDisplayWidth(row.integer(u"DISPLAYWIDTH"));
+    prop->SetTexts(tkivpropdesc_lineBreaks(row.text(u"NAME")),
+        tkivpropdesc_lineBreaks(row.text(u"DISPLAYLABEL")), row.text(u"HINT"));
+    // 8.
+    prop->SetSelfFieldName(row.text(u"SELFFIELDNAME"));
+    prop->SetParentFieldName(row.text(u"PARENTFIELDNAME"));
+    prop->SetParamName(row.text(u"PARAMNAME"));
+    prop->SetDefaultValue(row.text(u"DEFAULTVALUE"));
+    // 9. ROOTID and ID are custom fields unless the row says otherwise.
+    TField *custom = row.field(u"CUSTOMFIELD");
+    if (custom && !custom->IsNull())
+        prop->SetCustomField(custom->AsBoolean());
+    else
+        prop->SetCustomField(InList(prop->GetName().toUpper(), u"ROOTID;ID"_s));
+    // 10.
+    const QString propertyName = row.text(u"PROPERTYNAME");
+    prop->SetPropertyName(propertyName.isEmpty() ? prop->GetName() : propertyName);
+    if (link->LinkID().isEmpty())
+        link->SetLinkID(prop->PropertyName());
+    // 11.
+    prop->SetRequired(row.flag(u"REQUIRED"));
+    prop->SetImageDisplay(
+        row.has(u"ISIMAGEINDEX") ? row.flag(u"ISIMAGEINDEX") : row.flag(u"IMAGEDISPLAY"));
+    prop->SetTitleStyleName(row.text(u"TITLESTYLE"));
+    prop->SetStandardStyleName(row.text(u"STANDARDSTYLE"));
+    prop->SetSelectedRowStyleName(row.text(u"SELECTEDROWSTYLE"));
+    prop->SetSelectedCellStyleName(row.text(u"SELECTEDCELLSTYLE"));
+    prop->SetRole(std::uint16_t(row.integer(u"ROLE")));
+    // 12.
+    prop->SetSelfFieldName(UpperCase(prop->SelfFieldName()));
+    // 13. In a sum-title list every ordinary column is followed by a title with its texts.
+    TListDesc *list = ListDescOfProp(prop);
+    if (!list || !list->HasSumTitle())
+        return;
+    const int doubled = 2 * view->GetIndex();
+    if (!prop->GetName().startsWith(u'-')) {
+        const QString name = QString::number(-doubled) + u"C"_s;
+        TPropDesc *title = list->Props()->PropByName(name);
+        if (!title)
+            title = list->Props()->AddProp(name);
+        title->CopyTexts(prop);
+        title->GetField()->SetIndex(doubled + 1);
+    }
+    view->SetIndex(doubled);
+}
+
+TCoCollection *TKIVPropDesc::GetParentCollection(TComponent *parent)
+{
+    auto *listComponent = AsClassOrNil<TKIVDataListDesc>(parent);
+    TListDesc *list = listComponent ? listComponent->GetListDesc() : nullptr;
+    return list ? list->Props() : nullptr;
+}
+
+void TKIVPropDesc::SetParentComponent(TComponent *parent)
+{
+    auto *listComponent = AsClassOrNil<TKIVDataListDesc>(parent);
+    if (listComponent && !tkivpropdesc_ownedByListComponent(this)) {
+        if (Owner())
+            Owner()->RemoveComponent(this);
+        listComponent->InsertComponent(this);
+    }
+    TCoItemComponent::SetParentComponent(parent);
+    TPropDesc *prop = ObjectDesc();
+    TListDesc *list = listComponent ? listComponent->GetListDesc() : nullptr;
+    if (!prop || !list)
+        return;
+    takeCustomFieldFrom(list);
+    if (prop->GetField()->GetIndex() == 0 && list->Props()->Count() > 0)
+        prop->GetField()->SetIndex(list->Props()->Count() - 1);
+}
+
+void TKIVPropDesc::takeCustomFieldFrom(TListDesc *list)
+{
+    TPropDesc *prop = ObjectDesc();
+    if (prop && list && InList(prop->GetName().toUpper(), list->CustomFields().toUpper()))
+        prop->SetCustomField(true);
+}
+
+void TKIVPropDesc::SetName(const QString &name)
+{
+    TCoItemComponent::SetName(name);
+    TPropDesc *prop = ObjectDesc();
+    if (!prop)
+        return;
+    if (name != prop->GetName())
+        prop->SetName(name);
+    if (prop->GetField()->GetIndex() == 0 && Owner())
+        prop->GetField()->SetIndex(prop->Collection()->Count() - 1);
+}
+
+void TKIVPropDesc::Notification(TComponent *component, TOperation operation)
+{
+    TPropDesc *prop = ObjectDesc();
+    if (operation != opInsert || !prop || !prop->Collection()) {
+        TCoItemComponent::Notification(component, operation);
+        return;
+    }
+    TComponent::Notification(component, operation);
+    prop->Notification(component, operation);
+}
+
+void TKIVPropDesc::AssignTo(TPersistent *dest)
+{
+    if (TPropDesc *prop = ObjectDesc()) {
+        dest->Assign(prop);
+        return;
+    }
+    TCoItemComponent::AssignTo(dest);
+}
+
+void TKIVPropDesc::Loaded()
+{
+    TCoItemComponent::Loaded();
+    // The list's CustomFields win over the component's own text, which is read after joining.
+    takeCustomFieldFrom(ListDescOfProp(ObjectDesc()));
+    if (TKIVDescList *registry = DescListsIfAny())
+        registry->ClearLinksUpdated();
+}
+
+void TKIVPropDesc::DefineProperties(TFiler *filer)
+{
+    TCoItemComponent::DefineProperties(filer);
+    auto *reader = dynamic_cast<TReader *>(filer);
+    TPropDesc *prop = ObjectDesc();
+    if (!reader || !prop)
+        return;
+    if (!ReadDelegatedProperty(reader, prop) && !ReadDelegatedProperty(reader, prop->Link()))
+        ReadDelegatedProperty(reader, prop->GetField());
+}
+
+} // namespace kiv

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "data/tlinkdesc.h"
+#include "data/tpropdesc.h"
+#include "foundation/tcoitemcomponent.h"
+
+namespace kiv {
+
+class TDataSet;
+
+// The component of one property, a child of its list's component in stored forms.
+class TKIVPropDesc : public TCoItemComponent
+{
+    KIV_CLASS(TKIVPropDesc, TCoItemComponent)
+
+public:
+    static void describe(ClassBuilder<TKIVPropDesc> &c);
+
+    TPropDesc *ObjectDesc() const;
+    TLinkDesc *GetLink() const;
+    // Takes over the given link's settings.
+    void SetLink(TLinkDesc *link);
+
+    // Write-only settings for stored forms; nothing without a property.
+    void SetDisplayWidth(int width);
+    void SetVisible(bool visible);
+    void SetPropertyVisible(bool visible);
+    void SetFieldCaption(const QString &caption);
+    void SetDisplayLabel(const QString &label);
+    void SetDisplayFormat(const QString &format);
+    void SetEditFormat(const QString &format);
+    void SetCustomField(bool custom);
+    void SetSelfFieldName(const QString &name);
+
+    // Applies the LISTFLD row the data set stands on to the property.
+    void ReadPropRow(TDataSet *dataSet);
+
+    // A child of its list component in stored forms.
+    bool HasParent() const override { return true; }
+    // A list component's Props.
+    TCoCollection *GetParentCollection(TComponent *parent) override;
+    // Joins the list component: owned by it unless a list component owns it already, a custom
+    // field when the list names it, and the last index when it has none.
+    void SetParentComponent(TComponent *parent) override;
+    void SetName(const QString &name) override;
+    // A list component inserted anywhere in the registry is not the parent of a property that
+    // already belongs to a list.
+    void Notification(TComponent *component, TOperation operation) override;
+    void Loaded() override;
+    // Entries the component does not publish go to the property, its link, its default view.
+    void DefineProperties(TFiler *filer) override;
+
+protected:
+    // The descriptor is assigned to the destination.
+    void AssignTo(TPersistent *dest) override;
+
+    explicit TKIVPropDesc(TComponent *owner)
+        : TCoItemComponent(owner)
+    { }
+
+private:
+    // A custom field when the list's CustomFields name it; never cleared here.
+    void takeCustomFieldFrom(TListDesc *list);
+};
+
+// The required LISTFLD columns the data set lacks, ";"-separated; empty when it has them all.
+QString MissingPropColumns(TDataSet *dataSet);
+
+} // namespace kiv

@@ -1,0 +1,127 @@
+#include "data/tviewedfielddesc.h"
+
+#include "data/tfieldview.h"
+#include "data/tlistdescview.h"
+#include "data/tviewedlistdesc.h"
+#include "foundation/kivlib.h"
+#include "foundation/kivsys.h"
+#include "platform/classes/classbuilder.h"
+
+namespace kiv {
+
+using namespace Qt::StringLiterals;
+
+void TViewedFieldDesc::describe(ClassBuilder<TViewedFieldDesc> &c)
+{
+    c.prop(u"Field"_s, &TViewedFieldDesc::GetField);
+    c.prop(u"Alignment"_s, &TViewedFieldDesc::Alignment, &TViewedFieldDesc::SetAlignment);
+    c.prop(u"FontStyle"_s, &TViewedFieldDesc::FontStyle, &TViewedFieldDesc::SetFontStyle);
+    c.prop(u"FontSize"_s, &TViewedFieldDesc::FontSize, &TViewedFieldDesc::SetFontSize);
+    c.prop(u"GroupField"_s, &TViewedFieldDesc::GroupField);
+    c.prop(u"GroupFieldNames"_s, &TViewedFieldDesc::GroupFieldNames,
+        &TViewedFieldDesc::SetGroupFieldNames);
+}
+
+void TViewedFieldDesc::Init()
+{
+    m_fieldViews.reset(TFieldViews::Create());
+    TLinkedPropDesc::Init();
+}
+
+void TViewedFieldDesc::runDestruction()
+{
+    // The field views leave their views' columns as they go.
+    m_fieldViews.reset();
+    m_titleGroup.reset();
+    if (m_groupField && m_groupField->m_titleGroup)
+        m_groupField->m_titleGroup->Remove(this);
+    TLinkedPropDesc::runDestruction();
+}
+
+TViewedListDesc *TViewedFieldDesc::ViewedListDesc() const
+{
+    return AsClassOrNil<TViewedListDesc>(GetListDesc());
+}
+
+TDefaultFieldView *TViewedFieldDesc::GetField()
+{
+    if (m_fieldViews->Count() > 0) {
+        if (auto *standard = AsClassOrNil<TDefaultFieldView>(m_fieldViews->ViewAt(0)))
+            return standard;
+    }
+    // Entry 0 can be gone with view 0; a new default takes its place at the front.
+    TDefaultFieldView *standard = TDefaultFieldView::Create(this);
+    m_fieldViews->Move(m_fieldViews->IndexOf(standard), 0);
+    return standard;
+}
+
+TFieldView *TViewedFieldDesc::ViewFor(TListDescView *view)
+{
+    TDefaultFieldView *standard = GetField();
+    const int index = view ? view->StoredIndex() : -1;
+    while (m_fieldViews->Count() <= index) {
+        TFieldView *added = TFieldView::Create(this);
+        added->SetVisible(standard->Visible());
+        added->SetPropertyVisible(standard->PropertyVisible());
+        added->SetDisplayWidth(standard->DisplayWidth());
+    }
+    return m_fieldViews->ViewAt(index < 0 ? 0 : index);
+}
+
+namespace {
+
+bool isTitleName(const QString &name)
+{
+    return name.startsWith(u'-');
+}
+
+} // namespace
+
+QString TViewedFieldDesc::GroupFieldNames() const
+{
+    QStringList names;
+    for (int i = 0; m_titleGroup && i < m_titleGroup->Count(); ++i)
+        names << m_titleGroup->PropAt(i)->GetName();
+    return names.join(u';');
+}
+
+void TViewedFieldDesc::SetName(const QString &name)
+{
+    TLinkedPropDesc::SetName(name);
+    TCollection *props = Collection();
+    if (!isTitleName(name) || !props || props->Count() < 2 || Index() != props->Count() - 1)
+        return;
+    if (!m_titleGroup)
+        m_titleGroup.reset(TTitleGroup::Create(this));
+    int position = int(name.size());
+    m_fontSize = ParseFontSizeSuffix(name, position, 0);
+    m_fontStyle = ParseFontStyleSuffix(name, position);
+    m_alignment = TAlignment(ParseAlignSuffix(name, position));
+    gatherGroup();
+}
+
+// After a title: the earlier ungrouped titles, nearest first. After a column: the ungrouped
+// columns back to the previous title, in list order.
+void TViewedFieldDesc::gatherGroup()
+{
+    TCollection *props = Collection();
+    const int self = Index();
+    auto at = [props](int i) { return static_cast<TViewedFieldDesc *>(props->Items(i)); };
+    if (isTitleName(at(self - 1)->GetName())) {
+        for (int i = self - 1; i >= 0; --i) {
+            TViewedFieldDesc *prop = at(i);
+            if (isTitleName(prop->GetName()) && !prop->m_groupField)
+                m_titleGroup->Add(prop);
+        }
+        return;
+    }
+    int first = self - 1;
+    while (first > 0 && !isTitleName(at(first - 1)->GetName()))
+        --first;
+    for (int i = first; i < self; ++i) {
+        if (!at(i)->m_groupField)
+            m_titleGroup->Add(at(i));
+    }
+}
+
+} // namespace kiv

@@ -1,0 +1,675 @@
+#include "data/ipropcontrol.h"
+#include "data/listregistryfixture.h"
+#include "data/tfieldview.h"
+#include "data/tkivaliaslist.h"
+#include "data/tkivdatalistdesc.h"
+#include "data/tkivdesclist.h"
+#include "data/tkivpropdesc.h"
+#include "env/kivenvintf.h"
+#include "env/trootenv.h"
+#include "foundation/kivlog.h"
+#include "foundation/kivsys.h"
+#include "foundation/tcopersistent.h"
+#include "platform/classes/classregistry.h"
+#include "platform/classes/componentstreaming.h"
+#include "platform/classes/tlist.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/streamstring.h"
+#include "support/datafixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <vector>
+
+namespace kiv {
+using namespace Qt::StringLiterals;
+namespace {
+
+using datatest::messageOf;
+using datatest::TProbeDataSet;
+using listtest::Column;
+using listtest::debugTexts;
+using listtest::KivListRegistry;
+using listtest::TProbePropControl;
+
+const std::vector<Column> listColumns {{u"ROOTID"_s, ftString}, {u"NAME"_s, ftString},
+    {u"COMPONENTNAME"_s, ftString}, {u"TABLENAME"_s, ftString}, {u"PARENTID"_s, ftInteger},
+    {u"SCRIPTID"_s, ftString}, {u"CUSTOMFIELDS"_s, ftString}, {u"ALIASID"_s, ftString}};
+
+TEST_F(KivListRegistry, TheRegistryHoldsTheAliasListsAndTheFourBuiltIns)
+{
+    TKIVDescList *registry = DescLists();
+    EXPECT_EQ(DescLists(), registry);
+    EXPECT_EQ(registry->Name(), u"Lists"_s);
+    EXPECT_EQ(RootEnv()->service<IrLists>(), static_cast<IrLists *>(registry));
+    EXPECT_FALSE(registry->LinksUpdated());
+    struct Expected
+    {
+        QString name;
+        QString caption;
+        QString alias;
+        QString table;
+        QString params;
+    };
+    // One list per alias, in the alias list's order (it starts with its own two aliases).
+    std::vector<Expected> expected;
+    for (int i = 0; i < aliasList->Count(); ++i) {
+        TAliasDesc *alias = aliasList->AliasAt(i);
+        expected.push_back({alias->GetName(), alias->GetDisplayName(), alias->GetName(), {}, {}});
+    }
+    ASSERT_EQ(expected.at(aliasList->Count() - 1).caption, u"Склад"_s);
+    expected.insert(expected.end(),
+        {
+            {u"SP_USER"_s, u"Аутентификация пользователя"_s, u"KIV"_s, u"SP_USER"_s,
+                u"ORAPROC=(UACCESS.XP_USER/LOGIN)"_s},
+            {u"XP_USER"_s, u"Аутентификация пользователя"_s, u"KIV"_s, u"XP_USER"_s,
+                u"ORAPROC=(UACCESS.XP_USER/LOGIN)"_s},
+            {u"DP_USERMENU"_s, u"Пользовательское меню"_s, u"KIV"_s, u"DP_USERMENU"_s,
+                u"ORAPROC=(USERS.MENU)"_s},
+            {u"SP_CHANGEPASSWORD"_s, u"Смена пароля"_s, u"KIV"_s, u"SP_CHANGEPASSWORD"_s,
+                u"ORAPROC=(UACCESS.SP_CHANGEPASSWORD)"_s},
+        });
+    ASSERT_EQ(registry->Lists()->Count(), int(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const Expected &e = expected[i];
+        SCOPED_TRACE(e.name.toStdString());
+        TListDesc *list = registry->Lists()->ListAt(int(i));
+        EXPECT_EQ(list->GetName(), e.name);
+        EXPECT_EQ(list->GetDisplayName(), e.caption);
+        EXPECT_EQ(list->AliasID(), e.alias);
+        EXPECT_EQ(list->TableName(), e.table);
+        EXPECT_EQ(list->ExtraParams(), e.params);
+        ASSERT_NE(list->ItemComponent(), nullptr);
+        EXPECT_EQ(list->ItemComponent()->Owner(), registry);
+        EXPECT_EQ(list->ItemComponent()->ClassType(), TKIVListDesc::classInfo());
+    }
+    // Lookups ignore case; the registry answers as IrLists and IDescListRef.
+    EXPECT_EQ(registry->FindList(u"sp_user"_s)->GetName(), u"SP_USER"_s);
+    EXPECT_EQ(registry->GetListDesc(u"Dp_UserMenu"_s),
+        static_cast<IrListDesc *>(registry->FindList(u"DP_USERMENU"_s)));
+    EXPECT_EQ(registry->FindList(u"main"_s)->GetDisplayName(), u"Основная база"_s);
+    EXPECT_EQ(registry->GetListDesc(u"NONE"_s), nullptr);
+    EXPECT_EQ(QueryObjectInterface<IDescListRef>(registry)->GetDescList(), registry);
+
+    registry->Free();
+    EXPECT_EQ(DescListsIfAny(), nullptr);
+    EXPECT_EQ(RootEnv()->service<IrLists>(), nullptr);
+}
+
+TEST_F(KivListRegistry, AddListDescWritesItsDebugTextsAndMarksTheGridSetupList)
+{
+    TKIVDescList *registry = DescLists();
+    debugTexts().clear();
+    TListDesc *goods = registry->AddListDesc(u"GOODS"_s);
+    EXPECT_EQ(registry->AddListDesc(u"goods"_s), goods);
+    EXPECT_FALSE(registry->HasGridSetups());
+    registry->AddListDesc(u"ФП_ГРИДНАСТРОЙКИ"_s);
+    EXPECT_TRUE(registry->HasGridSetups());
+    EXPECT_EQ(debugTexts(),
+        (QStringList {u"TKIVDescList.AddListDesc('GOODS').1"_s,
+            u"TKIVDescList.AddListDesc('GOODS').2"_s, u"TKIVDescList.AddListDesc('goods').1"_s,
+            u"TKIVDescList.AddListDesc('ФП_ГРИДНАСТРОЙКИ').1"_s,
+            u"TKIVDescList.AddListDesc('ФП_ГРИДНАСТРОЙКИ').2"_s}));
+}
+
+TEST_F(KivListRegistry, ListRowsFillOneDescriptorPerRootIdWithTheirNamesAndSettings)
+{
+    TKIVDescList *registry = DescLists();
+    TProbeDataSet *main = table(u"MainLists"_s, listColumns,
+        {{u"GOODS"_s, u"Товары"_s, u"Goods"_s, u"GOODS"_s, 0, u"GOODS.OPEN"_s, {}, u"MAIN"_s},
+            {u"дерево_корни"_s, u"Корни"_s, {}, u"TREE"_s, {}, {}, {}, u"MAIN"_s},
+            {u"SHAPES"_s, u"Шаблон"_s, u" ShapeList"_s, u"SHAPES"_s, 777, {}, u"ID;NAME"_s,
+                u"MAIN"_s}});
+    TProbeDataSet *store = table(u"StoreLists"_s, listColumns,
+        {{u"goods"_s, u"Товары склада"_s, u"Товары склада"_s, u"GOODS"_s, 5, {}, {}, u"STORE"_s}});
+    registry->LoadListsFrom(main);
+    EXPECT_TRUE(main->Eof());
+    registry->LoadListsFrom(store);
+
+    TListDesc *goods = registry->FindList(u"GOODS"_s);
+    ASSERT_NE(goods, nullptr);
+    // The later row fills the same descriptor; the component name is set as written.
+    EXPECT_EQ(registry->FindList(u"Goods"_s), goods);
+    EXPECT_EQ(goods->GetDisplayName(), u"Товары склада"_s);
+    EXPECT_EQ(goods->ItemComponent()->Name(), u"Товары склада"_s);
+    EXPECT_EQ(goods->ParentID(), 5);
+    EXPECT_EQ(goods->AliasID(), u"STORE"_s);
+    // A row set without KEY reads SCRIPTID; the later row has none.
+    EXPECT_EQ(goods->EntryDesc()->Key(), QString());
+    EXPECT_EQ(goods->EntryDesc()->Entries()->Count(), 1);
+
+    TListDesc *roots = registry->FindList(u"ДЕРЕВО_КОРНИ"_s);
+    ASSERT_NE(roots, nullptr);
+    const QString md5Name = roots->ItemComponent()->Name();
+    EXPECT_TRUE(QRegularExpression(u"^MD5_[0-9a-f]{32}$"_s).match(md5Name).hasMatch())
+        << md5Name.toStdString();
+    EXPECT_FALSE(roots->IsTemplate());
+    EXPECT_EQ(roots->ParentID(), 0);
+    EXPECT_EQ(roots->ClsParentName(), u"TDataSet"_s);
+
+    TListDesc *shapes = registry->FindList(u"SHAPES"_s);
+    ASSERT_NE(shapes, nullptr);
+    EXPECT_TRUE(shapes->IsTemplate());
+    EXPECT_EQ(shapes->ItemComponent()->Name(), u"ShapeList"_s);
+    EXPECT_TRUE(shapes->HasSumTitle());
+    EXPECT_EQ(shapes->CustomFields(), u"ID;NAME"_s);
+}
+
+TEST_F(KivListRegistry, ADataSetWithoutItsKeyFieldRaisesAndKeepsWhatWasRead)
+{
+    TKIVDescList *registry = DescLists();
+    registry->LoadListsFrom(table(u"Lists"_s, listColumns,
+        {{u"GOODS"_s, u"Товары"_s, {}, u"GOODS"_s, 0, {}, {}, u"MAIN"_s}}));
+    TProbeDataSet *noKey = table(u"NoKey"_s, {{u"NAME"_s, ftString}}, {{u"x"_s}});
+    EXPECT_NE(messageOf([&] { registry->LoadListsFrom(noKey); }).indexOf(u"ROOTID"_s), -1);
+    EXPECT_NE(messageOf([&] { registry->LoadPropsFrom(noKey); }).indexOf(u"ROOTID"_s), -1);
+    ASSERT_NE(registry->FindList(u"GOODS"_s), nullptr);
+    EXPECT_EQ(registry->FindList(u"GOODS"_s)->GetDisplayName(), u"Товары"_s);
+}
+
+// The LISTFLD columns every row set has, with the values of a plain visible column.
+const std::vector<std::pair<Column, Variant>> propBase {{{u"ROOTID"_s, ftString}, Variant()},
+    {{u"FIELDNAME"_s, ftString}, u"NAME"_s}, {{u"LINKLISTID"_s, ftString}, Variant()},
+    {{u"LINKID"_s, ftString}, Variant()}, {{u"SEARCH"_s, ftBoolean}, true},
+    {{u"DISPLAYFORMAT"_s, ftString}, Variant()}, {{u"EDITFORMAT"_s, ftString}, Variant()},
+    {{u"VISIBLE"_s, ftBoolean}, true}, {{u"PROPERTYVISIBLE"_s, ftBoolean}, Variant()},
+    {{u"DISPLAYWIDTH"_s, ftInteger}, 10}, {{u"NAME"_s, ftString}, u"Наименование"_s},
+    {{u"DISPLAYLABEL"_s, ftString}, Variant()}, {{u"HINT"_s, ftString}, Variant()},
+    {{u"SELFFIELDNAME"_s, ftString}, Variant()}, {{u"PARENTFIELDNAME"_s, ftString}, Variant()},
+    {{u"PARAMNAME"_s, ftString}, Variant()}, {{u"DEFAULTVALUE"_s, ftString}, Variant()}};
+
+struct PropRowCase
+{
+    const char *name;
+    // Further columns of the row set, with this row's values (an invalid Variant is a Null).
+    std::vector<std::pair<Column, Variant>> extra;
+    // Values of base columns that differ.
+    std::vector<std::pair<QString, Variant>> values;
+    std::function<void(TPropDesc *)> check;
+};
+
+class KivListFields : public KivListRegistry
+{
+protected:
+    // Loads one LISTFLD row into the list; answers the property it made.
+    TPropDesc *loadRow(TListDesc *list, const PropRowCase &c)
+    {
+        std::vector<Column> columns;
+        std::vector<Variant> row;
+        for (const auto &[column, value] : propBase) {
+            columns.push_back(column);
+            Variant v = value;
+            for (const auto &[name, changed] : c.values)
+                if (name == column.name)
+                    v = changed;
+            row.push_back(column.name == u"ROOTID"_s ? Variant(list->GetName()) : v);
+        }
+        for (const auto &[column, value] : c.extra) {
+            columns.push_back(column);
+            row.push_back(value);
+        }
+        const int before = list->Props()->Count();
+        DescLists()->LoadPropsFrom(table(u"Fields%1"_s.arg(++m_sets), columns, {row}));
+        EXPECT_GT(list->Props()->Count(), before);
+        return list->Props()->PropAt(before);
+    }
+
+    int m_sets = 0;
+};
+
+TEST_F(KivListFields, EachRowGivesItsProperty)
+{
+    const Column index {u"INDEX"_s, ftInteger};
+    const Column aindex {u"AINDEX"_s, ftInteger};
+    const Column custom {u"CUSTOMFIELD"_s, ftBoolean};
+    const std::vector<PropRowCase> cases {
+        {"field name in lower case", {}, {{u"FIELDNAME"_s, u"price_1"_s}},
+            [](TPropDesc *p) { EXPECT_EQ(p->GetName(), u"PRICE_1"_s); }},
+        {"Cyrillic letters stay", {}, {{u"FIELDNAME"_s, u"цена_x"_s}},
+            [](TPropDesc *p) { EXPECT_EQ(p->GetName(), u"цена_X"_s); }},
+        {"edit format ;;", {}, {{u"EDITFORMAT"_s, u";;"_s}},
+            [](TPropDesc *p) {
+                EXPECT_EQ(p->EditFormat(), QString());
+                EXPECT_TRUE(p->ReadOnly());
+            }},
+        {"another edit format", {}, {{u"EDITFORMAT"_s, u"0.00"_s}},
+            [](TPropDesc *p) {
+                EXPECT_EQ(p->EditFormat(), u"0.00"_s);
+                EXPECT_FALSE(p->ReadOnly());
+            }},
+        {"property visible null follows visible", {}, {},
+            [](TPropDesc *p) {
+                EXPECT_TRUE(p->GetField()->Visible());
+                EXPECT_TRUE(p->GetField()->PropertyVisible());
+                EXPECT_EQ(p->GetField()->DisplayWidth(), 10);
+            }},
+        {"property visible false", {}, {{u"PROPERTYVISIBLE"_s, false}},
+            [](TPropDesc *p) {
+                EXPECT_TRUE(p->GetField()->Visible());
+                EXPECT_FALSE(p->GetField()->PropertyVisible());
+            }},
+        {"INDEX null, AINDEX 3", {{index, Variant()}, {aindex, 3}}, {},
+            [](TPropDesc *p) { EXPECT_EQ(p->GetField()->GetIndex(), 3); }},
+        {"INDEX before AINDEX", {{index, 2}, {aindex, 3}}, {},
+            [](TPropDesc *p) { EXPECT_EQ(p->GetField()->GetIndex(), 2); }},
+        {"no index column", {}, {}, [](TPropDesc *p) { EXPECT_EQ(p->GetField()->GetIndex(), 0); }},
+        {"TAG null, ATAG 7", {{{u"TAG"_s, ftInteger}, Variant()}, {{u"ATAG"_s, ftInteger}, 7}}, {},
+            [](TPropDesc *p) { EXPECT_EQ(p->Owner()->Tag(), 7); }},
+        {"line breaks in caption and label", {},
+            {{u"NAME"_s, u"Цена~'за ед."_s}, {u"DISPLAYLABEL"_s, u"Цена,~'руб."_s},
+                {u"HINT"_s, u"Цена~'продажи"_s}},
+            [](TPropDesc *p) {
+                EXPECT_EQ(p->GetDisplayName(), u"Цена\rза ед."_s);
+                EXPECT_EQ(p->DisplayLabel(), u"Цена,\rруб."_s);
+                EXPECT_EQ(p->FieldHint(), u"Цена~'продажи"_s);
+            }},
+        {"ID without CUSTOMFIELD column", {}, {{u"FIELDNAME"_s, u"id"_s}},
+            [](TPropDesc *p) { EXPECT_TRUE(p->CustomField()); }},
+        {"ROOTID with CUSTOMFIELD null", {{custom, Variant()}}, {{u"FIELDNAME"_s, u"ROOTID"_s}},
+            [](TPropDesc *p) { EXPECT_TRUE(p->CustomField()); }},
+        {"ID with CUSTOMFIELD false", {{custom, false}}, {{u"FIELDNAME"_s, u"ID"_s}},
+            [](TPropDesc *p) { EXPECT_FALSE(p->CustomField()); }},
+        {"other name without CUSTOMFIELD", {}, {},
+            [](TPropDesc *p) { EXPECT_FALSE(p->CustomField()); }},
+        {"other name with CUSTOMFIELD true", {{custom, true}}, {},
+            [](TPropDesc *p) { EXPECT_TRUE(p->CustomField()); }},
+        {"property name and link ID default to the name", {}, {},
+            [](TPropDesc *p) {
+                EXPECT_EQ(p->PropertyName(), u"NAME"_s);
+                EXPECT_EQ(p->Link()->LinkID(), u"NAME"_s);
+            }},
+        {"own property name becomes the link ID", {{{u"PROPERTYNAME"_s, ftString}, u"Title"_s}}, {},
+            [](TPropDesc *p) {
+                EXPECT_EQ(p->PropertyName(), u"Title"_s);
+                EXPECT_EQ(p->Link()->LinkID(), u"Title"_s);
+            }},
+        {"link columns",
+            {{{u"LISTFIELDNAME"_s, ftString}, Variant()},
+                {{u"NEXTFIELDNAME"_s, ftString}, u"STORE"_s}},
+            {{u"LINKLISTID"_s, u"WAREHOUSES"_s}, {u"LINKID"_s, u"WH"_s}},
+            [](TPropDesc *p) {
+                EXPECT_EQ(p->Link()->LinkListID(), u"WAREHOUSES"_s);
+                EXPECT_EQ(p->Link()->LookupKeyField(), u"ROOTID"_s);
+                EXPECT_EQ(p->Link()->NextFieldName(), u"STORE"_s);
+                EXPECT_EQ(p->Link()->LinkID(), u"WH"_s);
+            }},
+        {"texts of the row",
+            {{{u"ROLE"_s, ftInteger}, 4}, {{u"REQUIRED"_s, ftBoolean}, true},
+                {{u"STANDARDSTYLE"_s, ftString}, u"Flip;Std;Search"_s},
+                {{u"IMAGEDISPLAY"_s, ftBoolean}, true}},
+            {{u"SELFFIELDNAME"_s, u"own_id"_s}, {u"PARAMNAME"_s, u"INC"_s},
+                {u"DEFAULTVALUE"_s, u"1"_s}, {u"PARENTFIELDNAME"_s, u".parent"_s}},
+            [](TPropDesc *p) {
+                EXPECT_EQ(p->Role(), 4);
+                EXPECT_TRUE(p->Required());
+                EXPECT_EQ(p->StylePiece(1, 2), u"Std"_s);
+                EXPECT_TRUE(p->ImageDisplay());
+                EXPECT_EQ(p->SelfFieldName(), u"OWN_ID"_s);
+                EXPECT_EQ(p->ParamName(), u"INC"_s);
+                EXPECT_EQ(p->DefaultValue(), u"1"_s);
+                EXPECT_EQ(p->ParentFieldName(), u"PARENT"_s);
+                EXPECT_EQ(p->ParentFieldLevel(), 2);
+                EXPECT_TRUE(p->Search());
+            }},
+        {"ISIMAGEINDEX before IMAGEDISPLAY",
+            {{{u"ISIMAGEINDEX"_s, ftBoolean}, Variant()}, {{u"IMAGEDISPLAY"_s, ftBoolean}, true}},
+            {}, [](TPropDesc *p) { EXPECT_FALSE(p->ImageDisplay()); }},
+    };
+    TKIVDescList *registry = DescLists();
+    int n = 0;
+    for (const PropRowCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        TListDesc *list = registry->AddListDesc(u"L%1"_s.arg(++n));
+        TPropDesc *prop = loadRow(list, c);
+        ASSERT_NE(prop, nullptr);
+        c.check(prop);
+    }
+}
+
+TEST_F(KivListFields, ASumTitleListFollowsEachColumnWithATitleOfItsTexts)
+{
+    TListDesc *sums = DescLists()->AddListDesc(u"SUMS"_s);
+    sums->SetParentID(TListDesc::SumTitleParentID);
+    const Column index {u"INDEX"_s, ftInteger};
+    loadRow(sums,
+        {"first", {{index, 0}}, {{u"FIELDNAME"_s, u"QTY"_s}, {u"NAME"_s, u"Кол-во"_s}}, nullptr});
+    loadRow(sums,
+        {"second", {{index, 1}}, {{u"FIELDNAME"_s, u"SUM"_s}, {u"NAME"_s, u"Сумма"_s}}, nullptr});
+    TPropDescList *props = sums->Props();
+    ASSERT_EQ(props->Count(), 4);
+    struct Expected
+    {
+        QString name;
+        int index;
+        QString caption;
+    };
+    const std::vector<Expected> expected {{u"QTY"_s, 0, u"Кол-во"_s}, {u"0C"_s, 1, u"Кол-во"_s},
+        {u"SUM"_s, 2, u"Сумма"_s}, {u"-2C"_s, 3, u"Сумма"_s}};
+    for (const Expected &e : expected) {
+        SCOPED_TRACE(e.name.toStdString());
+        TPropDesc *prop = props->PropByName(e.name);
+        ASSERT_NE(prop, nullptr);
+        EXPECT_EQ(prop->GetField()->GetIndex(), e.index);
+        EXPECT_EQ(prop->GetDisplayName(), e.caption);
+    }
+    // The companion of index 0 is not a title; the one of index 1 is, by its name.
+    EXPECT_FALSE(props->PropByName(u"0C"_s)->GetName().startsWith(u'-'));
+}
+
+TEST_F(KivListFields, ARowSetWithoutARequiredColumnIsRefusedBeforeAnyRow)
+{
+    TListDesc *goods = DescLists()->AddListDesc(u"GOODS"_s);
+    TProbeDataSet *partial = table(u"Partial"_s,
+        {{u"ROOTID"_s, ftString}, {u"FIELDNAME"_s, ftString}, {u"NAME"_s, ftString}},
+        {{u"GOODS"_s, u"PRICE"_s, u"Цена"_s}});
+    const QString message = messageOf([&] { DescLists()->LoadPropsFrom(partial); });
+    EXPECT_NE(message.indexOf(u"LINKLISTID"_s), -1) << message.toStdString();
+    EXPECT_NE(message.indexOf(u"Partial"_s), -1) << message.toStdString();
+    EXPECT_EQ(goods->Props()->Count(), 0);
+}
+
+TEST_F(KivListFields, RowsOfUnknownListsAreSkippedAndTheDebugTextsComeInOrder)
+{
+    DescLists()->AddListDesc(u"GOODS"_s);
+    debugTexts().clear();
+    std::vector<Column> columns;
+    std::vector<Variant> base;
+    for (const auto &[column, value] : propBase) {
+        columns.push_back(column);
+        base.push_back(value);
+    }
+    auto row = [&](const QString &list, const QString &field) {
+        std::vector<Variant> r = base;
+        r[0] = list;
+        r[1] = field;
+        return r;
+    };
+    DescLists()->LoadPropsFrom(table(u"Fields"_s, columns,
+        {row(u"GOODS"_s, u"NAME"_s), row(u"NOWHERE"_s, u"X"_s), row(u"GOODS"_s, u"PRICE"_s)}));
+    EXPECT_EQ(DescLists()->FindList(u"GOODS"_s)->Props()->Count(), 2);
+    EXPECT_EQ(DescLists()->FindList(u"NOWHERE"_s), nullptr);
+    EXPECT_EQ(debugTexts(),
+        (QStringList {u"TKIVDescList.LoadPropsFrom.1"_s,
+            u"TKIVDescList.LoadPropsFrom.2 ... 'GOODS', 'NAME'"_s,
+            u"TKIVDescList.LoadPropsFrom.2 ... 'GOODS', 'PRICE'"_s,
+            u"TKIVDescList.LoadPropsFrom.3 ... complete"_s}));
+}
+
+// A list whose properties carry link settings, for the resolving tests.
+struct LinkedProp
+{
+    QString name;
+    QString linkList;
+    QString linkID;
+    QString next;
+};
+
+TListDesc *linkedList(const QString &name, const std::vector<LinkedProp> &props)
+{
+    TListDesc *list = DescLists()->AddListDesc(name);
+    for (const LinkedProp &p : props) {
+        TPropDesc *prop = list->Props()->AddProp(p.name);
+        prop->Link()->SetLinkListID(p.linkList);
+        prop->Link()->SetLinkID(p.linkID);
+        prop->Link()->SetNextFieldName(p.next);
+    }
+    return list;
+}
+
+// The records the diagnostic log received while the fixture lived.
+class KivListLinks : public KivListRegistry
+{
+protected:
+    QStringList logLines() const
+    {
+        QStringList lines;
+        for (const QFileInfo &file : QDir(m_dir.path()).entryInfoList(QDir::Files)) {
+            QFile f(file.filePath());
+            if (f.open(QIODevice::ReadOnly))
+                lines << QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        }
+        return lines;
+    }
+
+    QTemporaryDir m_dir;
+    DiagnosticLog m_log {[this] { return m_dir.path(); }};
+    ScopedDiagnosticLog m_scope {m_log};
+};
+
+TEST_F(KivListLinks, ResolveLinksOrdersViewZeroAndBindsTheLinkChains)
+{
+    TListDesc *docs = linkedList(u"DOCS"_s,
+        {{u"STORE"_s, u"STORES"_s, u"S"_s, u"CELL"_s}, {u"CELL"_s, u"CELLS"_s, u"C"_s, u"BIN"_s},
+            {u"BIN"_s, u"BINS"_s, {}, {}}, {u"NOTE"_s, {}, u"N"_s, u"STORE"_s}});
+    const std::vector<int> indexes {5, 1, 3, 0};
+    for (size_t i = 0; i < indexes.size(); ++i)
+        docs->Props()->PropAt(int(i))->GetField()->SetIndex(indexes[i]);
+    DescLists()->ResolveLinks();
+
+    // Each later neighbour with a smaller index takes its neighbour's position.
+    std::vector<int> after;
+    for (int i = 0; i < docs->Props()->Count(); ++i)
+        after.push_back(docs->Props()->PropAt(i)->GetField()->GetIndex());
+    EXPECT_EQ(after, (std::vector<int> {5, 0, 3, 2}));
+
+    TPropDesc *store = docs->Props()->PropByName(u"STORE"_s);
+    TPropDesc *cell = docs->Props()->PropByName(u"CELL"_s);
+    TPropDesc *bin = docs->Props()->PropByName(u"BIN"_s);
+    EXPECT_EQ(store->Link()->LinkIDChain(), u"S;C"_s);
+    EXPECT_EQ(cell->Link()->LinkIDChain(), u"C"_s);
+    EXPECT_EQ(store->Link()->NextPropDesc(), cell);
+    EXPECT_EQ(cell->Link()->NextPropDesc(), bin);
+    EXPECT_EQ(cell->Link()->PriorPropDesc(), store);
+    EXPECT_EQ(bin->Link()->NextPropDesc(), nullptr);
+    // Without a linked list nothing is bound.
+    EXPECT_EQ(docs->Props()->PropByName(u"NOTE"_s)->Link()->NextPropDesc(), nullptr);
+    EXPECT_TRUE(logLines().isEmpty());
+}
+
+TEST_F(KivListLinks, ANextFieldNameCycleEndsWithOneLogRecord)
+{
+    TListDesc *loop = linkedList(u"LOOP"_s,
+        {{u"P"_s, u"X"_s, u"P"_s, u"Q"_s}, {u"Q"_s, u"X"_s, u"Q"_s, u"P"_s},
+            {u"SELF"_s, u"X"_s, u"S"_s, u"SELF"_s}});
+    DescLists()->ResolveLinks();
+    EXPECT_EQ(loop->Props()->PropByName(u"P"_s)->Link()->LinkIDChain(), u"P;Q"_s);
+    EXPECT_EQ(loop->Props()->PropByName(u"SELF"_s)->Link()->LinkIDChain(), u"S"_s);
+    const QStringList lines = logLines();
+    ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines[0].contains(u"'LOOP'"_s)) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains(u"'P'"_s)) << lines[0].toStdString();
+}
+
+TEST_F(KivListLinks, UpdateLinksResolvesOnceUntilAComponentLoads)
+{
+    RegisterClasses({TKIVListDesc::classInfo(), TKIVPropDesc::classInfo()});
+    TKIVDescList *registry = DescLists();
+    TListDesc *docs = linkedList(u"DOCS"_s, {{u"STORE"_s, u"STORES"_s, u"S"_s, {}}});
+    registry->UpdateLinks();
+    EXPECT_TRUE(registry->LinksUpdated());
+    EXPECT_EQ(docs->Props()->PropAt(0)->Link()->LinkIDChain(), u"S"_s);
+
+    TPropDesc *late = docs->Props()->AddProp(u"CELL"_s);
+    late->Link()->SetLinkListID(u"CELLS"_s);
+    late->Link()->SetLinkID(u"C"_s);
+    registry->UpdateLinks();
+    EXPECT_EQ(late->Link()->LinkIDChain(), QString());
+
+    // A list component read from a form text: its own settings, its descriptor's by delegation,
+    // and property components with their property's, link's and default view's settings.
+    TStringStream text(u"object GoodsList: TKIVListDesc\r\n"
+                       u"  CustomFields = 'PRICE;ID'\r\n"
+                       u"  ParentID = 5\r\n"
+                       u"  Key = 'GOODS.OPEN'\r\n"
+                       u"  object Name: TKIVPropDesc\r\n"
+                       u"    Tag = 1\r\n"
+                       u"  end\r\n"
+                       u"  object Price: TKIVPropDesc\r\n"
+                       u"    CustomField = False\r\n"
+                       u"    DisplayFormat = '0.00'\r\n"
+                       u"    Required = True\r\n"
+                       u"    ListIDFieldName = 'STORES.NAME'\r\n"
+                       u"    DisplayWidth = 12\r\n"
+                       u"    PropertyVisible = False\r\n"
+                       u"  end\r\n"
+                       u"end\r\n"_s);
+    auto *component = static_cast<TKIVListDesc *>(ReadComponent(&text, nullptr));
+    ASSERT_NE(component, nullptr);
+    EXPECT_EQ(component->Owner(), registry);
+    TListDesc *goods = component->GetListDesc();
+    ASSERT_NE(goods, nullptr);
+    EXPECT_EQ(goods->ParentID(), 5);
+    EXPECT_EQ(goods->EntryDesc()->Key(), u"GOODS.OPEN"_s);
+    EXPECT_FALSE(registry->LinksUpdated());
+    ASSERT_EQ(goods->Props()->Count(), 2);
+    TPropDesc *name = goods->Props()->PropAt(0);
+    TPropDesc *price = goods->Props()->PropAt(1);
+    EXPECT_EQ(name->GetName(), u"Name"_s);
+    EXPECT_EQ(name->Owner()->Owner(), component);
+    EXPECT_EQ(price->GetName(), u"Price"_s);
+    // Listed in CustomFields: a custom field whatever the text says.
+    EXPECT_TRUE(price->CustomField());
+    EXPECT_EQ(price->DisplayFormat(), u"0.00"_s);
+    EXPECT_TRUE(price->Required());
+    EXPECT_EQ(price->Link()->ListIDFieldName(), u"STORES.NAME"_s);
+    EXPECT_EQ(price->Link()->DisplayFieldNames(), u"NAME"_s);
+    EXPECT_EQ(price->GetField()->DisplayWidth(), 12);
+    EXPECT_FALSE(price->GetField()->PropertyVisible());
+    // A property joining without an index takes the last place.
+    EXPECT_EQ(price->GetField()->GetIndex(), 1);
+
+    registry->UpdateLinks();
+    EXPECT_TRUE(registry->LinksUpdated());
+    EXPECT_EQ(late->Link()->LinkIDChain(), u"C"_s);
+    UnRegisterClass(TKIVPropDesc::classInfo());
+    UnRegisterClass(TKIVListDesc::classInfo());
+}
+
+TEST_F(KivListRegistry, APropertyStaysInItsListWhenAnotherListComponentIsAdded)
+{
+    TKIVDescList *registry = DescLists();
+    TPropDesc *price = registry->AddListDesc(u"GOODS"_s)->Props()->AddProp(u"PRICE"_s);
+    TListDesc *other = registry->AddListDesc(u"OTHER"_s);
+    EXPECT_EQ(ListDescOfProp(price), registry->FindList(u"GOODS"_s));
+    EXPECT_EQ(other->Props()->Count(), 0);
+}
+
+// Receives the list component's events.
+class TListEventLog : public TObject
+{
+    KIV_CLASS(TListEventLog, TObject)
+
+public:
+    TListEventLog() = default;
+    void CalcFields(TDataSet *dataSet) { entries << u"calc "_s + dataSet->Name(); }
+    void FieldChange(TField *field) { entries << u"change "_s + field->AsString(); }
+    void MasterKeys(TDataSet *dataSet, TList *keys)
+    {
+        entries << u"keys "_s + dataSet->Name() + u" "_s + QString::number(keys->Count());
+    }
+    QStringList entries;
+};
+
+// A data set that reports copying a row, as the location controls' data sets do.
+class TCopyingDataSet : public TProbeDataSet
+{
+    KIV_CLASS(TCopyingDataSet, TProbeDataSet)
+
+public:
+    static void describe(ClassBuilder<TCopyingDataSet> &c)
+    {
+        c.prop(u"CopyDataInProgress"_s, &TCopyingDataSet::copying);
+    }
+    bool copying = false;
+
+protected:
+    using TProbeDataSet::TProbeDataSet;
+};
+
+TEST_F(KivListRegistry, TheListComponentPassesDataSetEventsOnAndCountsUpWhileCopying)
+{
+    TListDesc *goods = DescLists()->AddListDesc(u"GOODS"_s);
+    auto *component = static_cast<TKIVDataListDesc *>(goods->ItemComponent());
+    OwnedPtr<TListEventLog> log {TListEventLog::Create()};
+    TCopyingDataSet *rows = TCopyingDataSet::Create(owner());
+    rows->SetName(u"Rows"_s);
+    rows->FieldDefs()->Add(u"CODE"_s, ftString, 10);
+    rows->FieldDefs()->Add(u"NUM"_s, ftInteger, 0);
+    rows->Open();
+    rows->Append();
+    rows->FieldByName(u"CODE"_s)->SetAsString(u"009"_s);
+    rows->FieldByName(u"NUM"_s)->SetAsInteger(41);
+
+    // Unassigned events do nothing.
+    component->DoCalcFields(rows);
+    component->DoFieldChange(rows->FieldByName(u"CODE"_s));
+    TList keys;
+    component->DoLoadMasterKeys(rows, &keys);
+
+    component->OnCalcFields = MakeMethod<&TListEventLog::CalcFields>(log.get());
+    component->OnFieldChange = MakeMethod<&TListEventLog::FieldChange>(log.get());
+    component->OnLoadMasterKeys = MakeMethod<&TListEventLog::MasterKeys>(log.get());
+    TPropDesc *code = goods->Props()->AddProp(u"CODE"_s);
+    TPropDesc *num = goods->Props()->AddProp(u"NUM"_s);
+    std::vector<OwnedPtr<TProbePropControl>> controls;
+    for (TPropDesc *prop : {code, num}) {
+        prop->SetParamName(u"INC"_s);
+        controls.emplace_back(TProbePropControl::Create());
+        controls.back()->prop = prop;
+        rows->FieldByName(prop->GetName())->SetVCLComObject(controls.back().get());
+    }
+
+    component->DoFieldChange(rows->FieldByName(u"CODE"_s));
+    rows->copying = true;
+    component->DoFieldChange(rows->FieldByName(u"CODE"_s));
+    component->DoFieldChange(rows->FieldByName(u"NUM"_s));
+    num->SetParamName(u"inc"_s); // exactly "INC" only
+    component->DoFieldChange(rows->FieldByName(u"NUM"_s));
+    rows->FieldByName(u"CODE"_s)->SetAsString(u"A-1"_s); // not a number: it stays
+    component->DoFieldChange(rows->FieldByName(u"CODE"_s));
+    keys.Add(nullptr);
+    component->DoLoadMasterKeys(rows, &keys);
+    component->DoCalcFields(rows);
+    EXPECT_EQ(log->entries,
+        (QStringList {u"change 009"_s, u"change 010"_s, u"change 42"_s, u"change 42"_s,
+            u"change A-1"_s, u"keys Rows 1"_s, u"calc Rows"_s}));
+    rows->Cancel();
+}
+
+// An application object: a component that answers IrApp.
+class TProbeApp : public TComponent, public IrApp
+{
+    KIV_CLASS(TProbeApp, TComponent)
+
+public:
+    static void describe(ClassBuilder<TProbeApp> &c) { c.implements<IrApp>(); }
+    void RunObjScript(Variant &, TObject *, const QString &, const QString &, TField *) override { }
+    IrAppRoot *GetCurrentRoot() override { return nullptr; }
+
+protected:
+    using TComponent::TComponent;
+};
+
+TEST_F(KivListRegistry, TheApplicationObjectOwnsTheRegistryOnceBothExist)
+{
+    TKIVDescList *registry = DescLists();
+    EXPECT_EQ(registry->Owner(), nullptr);
+    TProbeApp *app = TProbeApp::Create(owner());
+    RootEnv()->setService<IrApp>(app);
+    EXPECT_EQ(DescLists(), registry);
+    EXPECT_EQ(registry->Owner(), app);
+    // Made after the application object, it is owned from the start.
+    registry->Free();
+    EXPECT_EQ(DescLists()->Owner(), app);
+    // The owner frees it; the slot and the global forget it.
+    app->Free();
+    EXPECT_EQ(DescListsIfAny(), nullptr);
+    EXPECT_EQ(RootEnv()->service<IrLists>(), nullptr);
+}
+
+} // namespace
+} // namespace kiv

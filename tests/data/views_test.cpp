@@ -1,0 +1,499 @@
+#include "data/tdbdesclist.h"
+#include "data/tdisplayedfielddesc.h"
+#include "data/tfieldview.h"
+#include "data/tkivaliaslist.h"
+#include "data/tlistdescview.h"
+#include "data/tviewedfielddesc.h"
+#include "data/tviewedlistdesc.h"
+#include "foundation/kivsys.h"
+#include "platform/core/exceptions.h"
+#include "support/datafixture.h"
+
+#include <functional>
+
+namespace kiv {
+using namespace Qt::StringLiterals;
+namespace {
+
+using datatest::DataLayerTest;
+using datatest::messageOf;
+
+class KivViews : public DataLayerTest
+{
+protected:
+    ~KivViews() override
+    {
+        descs.reset();
+        ClearAliasLists();
+    }
+
+    TViewedListDesc *list(const QString &name)
+    {
+        return static_cast<TViewedListDesc *>(descs->ForceItem(name));
+    }
+    static TViewedFieldDesc *prop(TViewedListDesc *owner, const QString &name)
+    {
+        return owner->Props()->AddProp(name);
+    }
+    // The property names of a view's columns, in display order.
+    static QStringList columns(TListDescView *view)
+    {
+        QStringList names;
+        for (int i = 0; i < view->ViewFields()->Count(); ++i)
+            names << view->ViewFields()->ViewAt(i)->Prop()->GetName();
+        return names;
+    }
+    OwnedPtr<TKIVAliasList> aliasList {AliasListOf(nullptr)};
+    OwnedPtr<TDBDescList> descs {TDBDescList::Create(TViewedListDesc::classInfo())};
+};
+
+TEST_F(KivViews, ANewListHasTheDefaultViewAndViewOne)
+{
+    TViewedListDesc *goods = list(u"GOODS"_s);
+    ASSERT_EQ(goods->Views()->Count(), 2);
+    EXPECT_EQ(goods->Views()->ViewAt(0)->GetListDesc(), goods);
+    EXPECT_EQ(goods->Views()->ViewAt(1)->StoredIndex(), 1);
+    // Beyond the existing views empty ones are appended; below 0 gives view 0.
+    TListDescView *third = goods->Views()->ViewAt(3);
+    EXPECT_EQ(goods->Views()->Count(), 4);
+    EXPECT_EQ(third->StoredIndex(), 3);
+    EXPECT_EQ(third->ViewFields()->Count(), 0);
+    EXPECT_EQ(goods->Views()->ViewAt(-4), goods->Views()->Items(0));
+    EXPECT_EQ(goods->Views()->Count(), 4);
+}
+
+TEST_F(KivViews, ViewForViewFiveMakesSixFieldViewsAtTheEndOfTheirColumns)
+{
+    TViewedListDesc *goods = list(u"GOODS"_s);
+    TListDescView *five = goods->Views()->ViewAt(5);
+    TViewedFieldDesc *name = prop(goods, u"NAME"_s);
+    TViewedFieldDesc *price = prop(goods, u"PRICE"_s);
+    price->ViewFor(five); // each view already holds a PRICE column when NAME joins
+    TDefaultFieldView *standard = name->GetField();
+    standard->SetVisible(false);
+    standard->SetPropertyVisible(false);
+    standard->SetDisplayWidth(17);
+    ASSERT_EQ(name->FieldViews()->Count(), 1);
+
+    TFieldView *inFive = name->ViewFor(five);
+    ASSERT_EQ(name->FieldViews()->Count(), 6);
+    EXPECT_EQ(inFive, name->FieldViews()->ViewAt(5));
+    EXPECT_EQ(goods->Views()->Count(), 6);
+    for (int k = 1; k <= 5; ++k) {
+        SCOPED_TRACE(k);
+        TFieldView *entry = name->FieldViews()->ViewAt(k);
+        EXPECT_FALSE(entry->Visible());
+        EXPECT_FALSE(entry->PropertyVisible());
+        EXPECT_EQ(entry->DisplayWidth(), 17);
+        TListDescView *view = goods->Views()->ViewAt(k);
+        EXPECT_EQ(entry->ViewFields(), view->ViewFields());
+        EXPECT_EQ(columns(view), (QStringList {u"PRICE"_s, u"NAME"_s}));
+        EXPECT_EQ(entry->GetIndex(), 1);
+    }
+    // Asking again, or without a view, makes nothing new.
+    EXPECT_EQ(name->ViewFor(five), inFive);
+    EXPECT_EQ(name->ViewFor(nullptr), standard);
+    EXPECT_EQ(name->FieldViews()->Count(), 6);
+    EXPECT_EQ(five->FieldViewOf(u"name"_s), inFive);
+    EXPECT_EQ(five->FieldViewOf(u"NONE"_s), nullptr);
+}
+
+TEST_F(KivViews, SetIndexMovesAFieldViewWithinItsViewsColumns)
+{
+    TViewedListDesc *goods = list(u"GOODS"_s);
+    TListDescView *one = goods->Views()->ViewAt(1);
+    TFieldView *a = prop(goods, u"A"_s)->ViewFor(one);
+    prop(goods, u"B"_s)->ViewFor(one);
+    prop(goods, u"C"_s)->ViewFor(one);
+    a->SetIndex(2);
+    EXPECT_EQ(columns(one), (QStringList {u"B"_s, u"C"_s, u"A"_s}));
+    EXPECT_EQ(a->GetIndex(), 2);
+}
+
+// A field view that counts its change notifications.
+class TCountingFieldView : public TFieldView
+{
+    KIV_CLASS(TCountingFieldView, TFieldView)
+
+public:
+    int changes = 0;
+
+protected:
+    using TFieldView::TFieldView;
+    void FieldViewChanged() override { ++changes; }
+};
+
+TEST_F(KivViews, SettersStoreOnlyADifferentValueAndThenNotify)
+{
+    TViewedListDesc *goods = list(u"GOODS"_s);
+    TViewedFieldDesc *price = prop(goods, u"PRICE"_s);
+    price->GetField();
+    auto *view = TCountingFieldView::Create(price);
+    ASSERT_EQ(price->FieldViews()->ViewAt(1), view);
+    struct NotifyStep
+    {
+        const char *name;
+        std::function<void()> set;
+        int changes;
+    };
+    const std::vector<NotifyStep> steps {
+        {"same visible", [&] { view->SetVisible(true); }, 0},
+        {"hidden", [&] { view->SetVisible(false); }, 1},
+        {"hidden again", [&] { view->SetVisible(false); }, 1},
+        {"same property visible", [&] { view->SetPropertyVisible(true); }, 1},
+        {"property hidden", [&] { view->SetPropertyVisible(false); }, 2},
+        {"same width", [&] { view->SetDisplayWidth(0); }, 2},
+        {"width", [&] { view->SetDisplayWidth(15); }, 3},
+        {"width again", [&] { view->SetDisplayWidth(15); }, 3},
+    };
+    for (const NotifyStep &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.set();
+        EXPECT_EQ(view->changes, step.changes);
+    }
+    EXPECT_FALSE(view->Visible());
+    EXPECT_FALSE(view->PropertyVisible());
+    EXPECT_EQ(view->DisplayWidth(), 15);
+}
+
+TEST_F(KivViews, DefaultViewOrdersByIndexThenNameIgnoringCase)
+{
+    TViewedListDesc *goods = list(u"GOODS"_s);
+    TListDescView *standard = goods->Views()->ViewAt(0);
+    TViewedFieldDesc *zeta = prop(goods, u"ZETA"_s);
+    TViewedFieldDesc *alpha = prop(goods, u"alpha"_s);
+    TViewedFieldDesc *beta = prop(goods, u"BETA"_s);
+    TViewedFieldDesc *gamma = prop(goods, u"GAMMA"_s);
+    for (TViewedFieldDesc *p : {zeta, alpha, beta, gamma})
+        p->GetField();
+    ASSERT_EQ(columns(standard), (QStringList {u"ZETA"_s, u"alpha"_s, u"BETA"_s, u"GAMMA"_s}));
+
+    struct OrderStep
+    {
+        TViewedFieldDesc *prop;
+        int index;
+        QStringList expected;
+    };
+    const std::vector<OrderStep> steps {
+        {gamma, 1, {u"ZETA"_s, u"alpha"_s, u"GAMMA"_s, u"BETA"_s}},
+        {beta, 1, {u"ZETA"_s, u"alpha"_s, u"BETA"_s, u"GAMMA"_s}},
+        {alpha, 1, {u"ZETA"_s, u"alpha"_s, u"BETA"_s, u"GAMMA"_s}},
+        {zeta, 5, {u"alpha"_s, u"BETA"_s, u"GAMMA"_s, u"ZETA"_s}},
+        {gamma, 0, {u"GAMMA"_s, u"alpha"_s, u"BETA"_s, u"ZETA"_s}},
+    };
+    for (const OrderStep &step : steps) {
+        SCOPED_TRACE(
+            (step.prop->GetName() + u" -> "_s + QString::number(step.index)).toStdString());
+        step.prop->GetField()->SetIndex(step.index);
+        EXPECT_EQ(step.prop->GetField()->GetIndex(), step.index);
+        EXPECT_EQ(columns(standard), step.expected);
+    }
+}
+
+TEST_F(KivViews, DuplicateDefaultIndexRaisesAndLeavesTheEntryOutOfTheView)
+{
+    TViewedListDesc *goods = list(u"GOODS"_s);
+    TListDescView *standard = goods->Views()->ViewAt(0);
+    TViewedFieldDesc *a = prop(goods, u"A"_s);
+    TViewedFieldDesc *b = prop(goods, u"B"_s);
+    a->GetField()->SetIndex(3);
+    TDefaultFieldView *second = b->GetField();
+    // B poses as A at the same index: a second entry with the same index and name.
+    b->SetName(u"a"_s);
+    EXPECT_EQ(messageOf([&] { second->SetIndex(3); }), u"Дублирование представления поля"_s);
+    EXPECT_EQ(columns(standard), (QStringList {u"A"_s}));
+    EXPECT_EQ(second->ViewFields(), nullptr);
+    EXPECT_FALSE(second->Indexed());
+    // Freeing the view and then the property touches nothing freed (ASan).
+    goods->Views()->Delete(0);
+    EXPECT_EQ(b->FieldViews()->Count(), 1);
+    b->Free();
+}
+
+TEST_F(KivViews, AnUnindexedColumnRaisesWhenProbed)
+{
+    TViewedListDesc *goods = list(u"GOODS"_s);
+    TListDescView *standard = goods->Views()->ViewAt(0);
+    TViewedFieldDesc *a = prop(goods, u"A"_s);
+    // A field view of a property outside any list joins no view and is not indexed.
+    OwnedPtr<TViewedFieldDesc> loose {TViewedFieldDesc::Create(nullptr)};
+    a->GetField();
+    TFieldView *unindexed = TFieldView::Create(loose.get());
+    standard->ViewFields()->Add(unindexed);
+    EXPECT_EQ(messageOf([&] { a->GetField()->SetIndex(1); }),
+        u"Представление должно быть проиндексировано"_s);
+    EXPECT_EQ(standard->ViewFields()->Count(), 1);
+    EXPECT_EQ(a->GetField()->ViewFields(), nullptr);
+}
+
+TEST_F(KivViews, APropertyWithoutNameOrListKeepsItsDefaultIndex)
+{
+    TViewedListDesc *goods = list(u"GOODS"_s);
+    TViewedFieldDesc *nameless = prop(goods, u"X"_s);
+    nameless->SetName(QString());
+    OwnedPtr<TViewedFieldDesc> loose {TViewedFieldDesc::Create(nullptr)};
+    loose->SetName(u"LOOSE"_s);
+    for (TViewedFieldDesc *p : {nameless, loose.get()}) {
+        SCOPED_TRACE(p->GetName().toStdString());
+        TDefaultFieldView *field = p->GetField();
+        const int before = field->GetIndex();
+        field->SetIndex(7);
+        EXPECT_EQ(field->GetIndex(), before);
+    }
+}
+
+// Which part of the web goes first: each order must free every field view exactly once.
+enum class FreeOrder { ViewFirst, PropFirst, WholeList, ViewsCleared, PropsCleared };
+
+class KivViewsDestruction : public KivViews, public ::testing::WithParamInterface<FreeOrder>
+{ };
+
+TEST_P(KivViewsDestruction, EveryOrderFreesEachFieldViewOnce)
+{
+    TViewedListDesc *goods = list(u"GOODS"_s);
+    TListDescView *three = goods->Views()->ViewAt(3);
+    TViewedFieldDesc *a = prop(goods, u"A"_s);
+    TViewedFieldDesc *b = prop(goods, u"B"_s);
+    a->ViewFor(three);
+    b->ViewFor(three);
+    a->GetField()->SetIndex(2);
+    goods->Views()->ViewAt(2)->AssignFieldViews(three);
+    ASSERT_EQ(a->FieldViews()->Count(), 5);
+
+    switch (GetParam()) {
+    case FreeOrder::ViewFirst:
+        three->Free();
+        EXPECT_EQ(a->FieldViews()->Count(), 4);
+        EXPECT_EQ(b->FieldViews()->Count(), 4);
+        a->Free();
+        EXPECT_EQ(columns(goods->Views()->ViewAt(1)), (QStringList {u"B"_s}));
+        break;
+    case FreeOrder::PropFirst:
+        a->Free();
+        for (int k = 0; k < goods->Views()->Count(); ++k)
+            EXPECT_FALSE(columns(goods->Views()->ViewAt(k)).contains(u"A"_s)) << k;
+        three->Free();
+        break;
+    case FreeOrder::WholeList:
+        goods->Free();
+        EXPECT_EQ(descs->Count(), 0);
+        return;
+    case FreeOrder::ViewsCleared:
+        goods->Views()->Clear();
+        EXPECT_EQ(a->FieldViews()->Count(), 0);
+        EXPECT_EQ(b->FieldViews()->Count(), 0);
+        break;
+    case FreeOrder::PropsCleared:
+        goods->Props()->Clear();
+        for (int k = 0; k < goods->Views()->Count(); ++k)
+            EXPECT_EQ(goods->Views()->ViewAt(k)->ViewFields()->Count(), 0) << k;
+        break;
+    }
+    descs.reset();
+}
+
+TEST_F(KivViews, TitlesGatherEarlierTitlesOrTheColumnsBeforeThem)
+{
+    TViewedListDesc *goods = list(u"GOODS"_s);
+    for (const QString &name : {u"A"_s, u"B"_s, u"-SUB1"_s, u"C"_s, u"-SUB2"_s, u"-TOP"_s})
+        prop(goods, name);
+    TViewedFieldDesc *sub1 = goods->Props()->PropByName(u"-SUB1"_s);
+    TViewedFieldDesc *sub2 = goods->Props()->PropByName(u"-SUB2"_s);
+    TViewedFieldDesc *top = goods->Props()->PropByName(u"-TOP"_s);
+    EXPECT_EQ(sub1->GroupFieldNames(), u"A;B"_s);
+    EXPECT_EQ(sub2->GroupFieldNames(), u"C"_s);
+    // A title after a title: the earlier ungrouped titles, nearest first.
+    EXPECT_EQ(top->GroupFieldNames(), u"-SUB2;-SUB1"_s);
+    EXPECT_EQ(goods->Props()->PropByName(u"A"_s)->GroupField(), sub1);
+    EXPECT_EQ(sub2->GroupField(), top);
+    EXPECT_EQ(top->GroupField(), nullptr);
+    EXPECT_EQ(goods->Props()->PropByName(u"A"_s)->GroupFieldNames(), QString());
+    top->SetGroupFieldNames(u"X;Y"_s);
+    EXPECT_EQ(top->GroupFieldNames(), u"-SUB2;-SUB1"_s);
+    // Leaving the group, or the title going, resets GroupField.
+    goods->Props()->PropByName(u"C"_s)->Free();
+    EXPECT_EQ(sub2->GroupFieldNames(), QString());
+    top->Free();
+    EXPECT_EQ(sub1->GroupField(), nullptr);
+    EXPECT_EQ(sub2->GroupField(), nullptr);
+}
+
+TEST_F(KivViews, TitleNamesCarrySizeStyleAndAlignment)
+{
+    struct Case
+    {
+        QString name;
+        int size;
+        int style;
+        TAlignment alignment;
+    };
+    const std::vector<Case> cases {
+        {u"-Итого"_s, 0, 0, taLeftJustify},
+        {u"-ИтогоCB12"_s, 12, 1, taCenter},
+        {u"-SumRBI"_s, 0, 3, taRightJustify},
+        {u"-Sum9"_s, 9, 0, taLeftJustify},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        TViewedListDesc *lines = list(u"L"_s + QString::number(descs->Count()));
+        prop(lines, u"QTY"_s);
+        TViewedFieldDesc *title = prop(lines, c.name);
+        EXPECT_EQ(title->FontSize(), c.size);
+        EXPECT_EQ(title->FontStyle(), c.style);
+        EXPECT_EQ(title->Alignment(), c.alignment);
+        ASSERT_NE(title->TitleGroup(), nullptr);
+    }
+    // The only property of a list is no title.
+    TViewedFieldDesc *alone = prop(list(u"ALONE"_s), u"-X12"_s);
+    EXPECT_EQ(alone->TitleGroup(), nullptr);
+    EXPECT_EQ(alone->FontSize(), 0);
+}
+
+class KivDisplayed : public ::testing::Test
+{
+protected:
+    TDisplayedFieldDesc *prop(const QString &name)
+    {
+        return static_cast<TDisplayedFieldDesc *>(props->AddProp(name));
+    }
+
+    OwnedPtr<TViewedFieldDescList> props {
+        TViewedFieldDescList::Create(nullptr, TDisplayedFieldDesc::classInfo())};
+};
+
+TEST_F(KivDisplayed, LabelAndHintFollowTheCaptionWhileTheyEqualIt)
+{
+    TDisplayedFieldDesc *price = prop(u"PRICE"_s);
+    price->SetDisplayName(u"Цена"_s);
+    EXPECT_EQ(price->DisplayLabel(), u"Цена"_s);
+    price->SetDisplayLabel(u"Цена"_s);
+    price->SetFieldHint(u"Цена"_s);
+    EXPECT_FALSE(price->IsDisplayLabelStored());
+    price->SetDisplayName(u"Цена, руб."_s);
+    EXPECT_EQ(price->DisplayLabel(), u"Цена, руб."_s);
+    EXPECT_EQ(price->FieldHint(), u"Цена, руб."_s);
+    // Once different, they stay; an empty value is ignored.
+    price->SetDisplayLabel(u"Цена\rза ед."_s);
+    price->SetDisplayLabel(QString());
+    price->SetFieldHint(QString());
+    price->SetDisplayName(u"Стоимость"_s);
+    EXPECT_EQ(price->DisplayLabel(), u"Цена\rза ед."_s);
+    EXPECT_TRUE(price->IsDisplayLabelStored());
+    EXPECT_EQ(price->GetHint(), u"Стоимость"_s);
+
+    TDisplayedFieldDesc *copy = prop(u"COPY"_s);
+    copy->CopyTexts(price);
+    EXPECT_EQ(copy->GetDisplayName(), u"Стоимость"_s);
+    EXPECT_EQ(copy->DisplayLabel(), u"Цена\rза ед."_s);
+    EXPECT_EQ(copy->FieldHint(), u"Стоимость"_s);
+}
+
+// A property list that counts the change notifications of single items.
+class TCountingPropList : public TViewedFieldDescList
+{
+    KIV_CLASS(TCountingPropList, TViewedFieldDescList)
+
+public:
+    void Update(TCollectionItem *item) override
+    {
+        if (item)
+            ++itemChanges;
+        TViewedFieldDescList::Update(item);
+    }
+    int itemChanges = 0;
+
+protected:
+    using TViewedFieldDescList::TViewedFieldDescList;
+};
+
+TEST(KivDisplayedChanges, ANewLabelOrHintIsReportedToTheCollection)
+{
+    OwnedPtr<TCountingPropList> props {
+        TCountingPropList::Create(nullptr, TDisplayedFieldDesc::classInfo())};
+    auto *price = static_cast<TDisplayedFieldDesc *>(props->AddProp(u"PRICE"_s));
+    props->itemChanges = 0; // naming the new item reported it
+    struct ChangeStep
+    {
+        const char *name;
+        std::function<void()> set;
+        int changes;
+    };
+    const std::vector<ChangeStep> steps {
+        {"label", [&] { price->SetDisplayLabel(u"Цена"_s); }, 1},
+        {"same label", [&] { price->SetDisplayLabel(u"Цена"_s); }, 1},
+        {"empty label", [&] { price->SetDisplayLabel(QString()); }, 1},
+        {"hint", [&] { price->SetFieldHint(u"Цена продажи"_s); }, 2},
+        {"same hint", [&] { price->SetFieldHint(u"Цена продажи"_s); }, 2},
+        {"empty hint", [&] { price->SetFieldHint(QString()); }, 2},
+    };
+    for (const ChangeStep &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.set();
+        EXPECT_EQ(props->itemChanges, step.changes);
+    }
+}
+
+TEST_F(KivDisplayed, EachCellInterfaceAnswersItsOwnVariant)
+{
+    TDisplayedFieldDesc *cell = prop(u"CELL"_s);
+    cell->SetDisplayLabel(u"Метка"_s);
+    auto *displayed = QueryObjectInterface<IrDisplayedFieldDesc>(cell);
+    ASSERT_NE(displayed, nullptr);
+    EXPECT_EQ(displayed->GetName(), u"CELL"_s);
+    IrCellDesc *flipped = displayed->GetCellDesc(true);
+    void *found = nullptr;
+    EXPECT_EQ(flipped->QueryInterface(IrFlippedCellDesc::iid(), &found), S_OK);
+    EXPECT_EQ(found, dynamic_cast<IrFlippedCellDesc *>(flipped));
+    EXPECT_EQ(flipped->GetDisplayLabel(), u"Метка"_s);
+    EXPECT_EQ(flipped->QueryInterface(IrSearchCellDesc::iid(), &found), E_NOINTERFACE);
+    EXPECT_EQ(displayed->GetCellDesc(false)->QueryInterface(IrFlippedCellDesc::iid(), &found),
+        E_NOINTERFACE);
+    // Anything else is the descriptor's.
+    EXPECT_EQ(flipped->QueryInterface(IrDisplayedFieldDesc::iid(), &found), S_OK);
+    EXPECT_EQ(found, displayed);
+    EXPECT_EQ(cell->SearchCellDesc()->GetName(), u"CELL"_s);
+}
+
+TEST_F(KivDisplayed, StyleTextsSplitIntoFlippedOrdinaryAndSearchPieces)
+{
+    struct Case
+    {
+        QString text;
+        QString flipped, ordinary, search;
+    };
+    const std::vector<Case> cases {
+        {u"Заголовок;Обычный;Поиск"_s, u"Заголовок"_s, u"Обычный"_s, u"Поиск"_s},
+        {u"Заголовок"_s, u"Заголовок"_s, {}, {}},
+        {{}, {}, {}, {}},
+        {u";Обычный"_s, {}, u"Обычный"_s, {}},
+    };
+    TDisplayedFieldDesc *cell = prop(u"CELL"_s);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        for (int index = 0; index < TDisplayedFieldDesc::StyleCount; ++index) {
+            cell->SetStyleText(index, c.text);
+            EXPECT_EQ(cell->StylePiece(index, 1), c.flipped);
+            EXPECT_EQ(cell->StylePiece(index, 2), c.ordinary);
+            EXPECT_EQ(cell->StylePiece(index, 3), c.search);
+            const auto kind = TCellDisplayType(index);
+            EXPECT_EQ(cell->GetCellDesc(true)->GetStyleName(kind), c.flipped);
+            EXPECT_EQ(cell->GetCellDesc(false)->GetStyleName(kind), c.ordinary);
+            EXPECT_EQ(cell->SearchCellDesc()->GetStyleName(kind), c.search);
+        }
+    }
+    // The published names are the four entries, in order.
+    cell->SetTitleStyleName(u"T"_s);
+    cell->SetStandardStyleName(u"S"_s);
+    cell->SetSelectedRowStyleName(u"R"_s);
+    cell->SetSelectedCellStyleName(u"x;y;C"_s);
+    EXPECT_EQ((QStringList {cell->StyleText(0), cell->StyleText(1), cell->StyleText(2),
+                  cell->StylePiece(3, 3)}),
+        (QStringList {u"T"_s, u"S"_s, u"R"_s, u"C"_s}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, KivViewsDestruction,
+    ::testing::Values(FreeOrder::ViewFirst, FreeOrder::PropFirst, FreeOrder::WholeList,
+        FreeOrder::ViewsCleared, FreeOrder::PropsCleared));
+
+} // namespace
+} // namespace kiv
