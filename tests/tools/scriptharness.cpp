@@ -29,6 +29,11 @@ void printRoutine(Variant &, TObject *, Variant *args, int)
         g_output->append(ValueText(args[0]).toUtf8()).append('\n');
 }
 
+void nullRoutine(Variant &result, TObject *, Variant *, int)
+{
+    result = Variant::null();
+}
+
 QString two(int value)
 {
     return u"%1"_s.arg(value, 2, 10, QChar(u'0'));
@@ -178,6 +183,7 @@ System::System()
         [] {
             static constexpr std::uint8_t kOneValue[] = {0};
             RootCls()->AddProc(u"Print"_s, &printRoutine, kOneValue);
+            RootCls()->AddFunc(u"NullValue"_s, &nullRoutine, {});
         },
         {}});
     m_startup.start();
