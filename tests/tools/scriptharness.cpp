@@ -8,8 +8,7 @@
 #include "script/ecompilererror.h"
 #include "script/trootcls.h"
 
-#include <QLocale>
-
+#include <charconv>
 #include <cstdint>
 
 using namespace Qt::StringLiterals;
@@ -63,6 +62,14 @@ QString currencyText(Currency value)
     return raw < 0 ? u'-' + text : text;
 }
 
+// The shortest decimal that reads back to the same value, with ".".
+template<class Float> QString shortest(Float value)
+{
+    char buffer[64];
+    const std::to_chars_result end = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return QString::fromLatin1(buffer, end.ptr - buffer);
+}
+
 QString arrayText(const Variant &value)
 {
     QStringList elements;
@@ -108,9 +115,9 @@ QString ValueText(const Variant &value)
     case varBoolean:
         return value.toBool() ? u"True"_s : u"False"_s;
     case varSingle:
-        return QString::number(float(value.toDouble()), 'g', QLocale::FloatingPointShortest);
+        return shortest(float(value.toDouble()));
     case varDouble:
-        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+        return shortest(value.toDouble());
     case varCurrency:
         return currencyText(value.toCurrency());
     case varDate:
