@@ -105,7 +105,7 @@ void TExprCompiler::compileLevel(TCodeItem *code, TLevel level)
     };
     operand();
     for (TBinaryOperator op = BinaryOperatorOf(NextCode()); op.Level == level;
-        op = BinaryOperatorOf(NextCode())) {
+         op = BinaryOperatorOf(NextCode())) {
         ConsumeToken();
         operand();
         code->EmitBinary(op.Routine);

@@ -163,7 +163,8 @@ void TOperCompiler::compileFor(TCodeItem *code)
         RaiseCompilerError(u"Variable <%1> not defined"_s.arg(name));
     auto *var = AsClassOrNil<TVarItem>(item);
     if (!var)
-        RaiseCompilerError(u"For loop control variable <%1> must be simple local variable"_s.arg(name));
+        RaiseCompilerError(
+            u"For loop control variable <%1> must be simple local variable"_s.arg(name));
     ExpectColon();
     Expect('=', u"= expected"_s);
     CompileExpression(code);

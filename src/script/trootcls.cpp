@@ -7,9 +7,9 @@
 #include "foundation/kivsys.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/supports.h"
+#include "platform/core/streamstring.h"
 #include "script/scriptclasses.h"
 #include "script/tarrayitem.h"
-#include "platform/core/streamstring.h"
 #include "script/tclsdsp.h"
 #include "script/tclsintf.h"
 #include "script/tcodecompiler.h"
@@ -371,8 +371,7 @@ void TRootCls::CalcFormula(Variant &result, const QString &text)
     try {
         RunFormula(result, nullptr, u"Result := "_s + text + u';');
         return;
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) { }
     QString retry = text;
     retry.replace(u',', u'.').replace(u';', u',');
     RunFormula(result, nullptr, u"Result := "_s + retry + u';');

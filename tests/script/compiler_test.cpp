@@ -53,9 +53,9 @@ TEST_F(CompilerExpressions, RelationsOfOneAndTwoTokens)
     {
         QString op;
         QString routine;
-    } relations[] = {{u"="_s, u"OpEqual"_s}, {u"<>"_s, u"OpNotEqual"_s}, {u"< >"_s, u"OpNotEqual"_s},
-        {u"<"_s, u"OpLess"_s}, {u"<="_s, u"OpLessEqual"_s}, {u"<\n="_s, u"OpLessEqual"_s},
-        {u">"_s, u"OpGreater"_s}, {u">="_s, u"OpGreaterEqual"_s},
+    } relations[] = {{u"="_s, u"OpEqual"_s}, {u"<>"_s, u"OpNotEqual"_s},
+        {u"< >"_s, u"OpNotEqual"_s}, {u"<"_s, u"OpLess"_s}, {u"<="_s, u"OpLessEqual"_s},
+        {u"<\n="_s, u"OpLessEqual"_s}, {u">"_s, u"OpGreater"_s}, {u">="_s, u"OpGreaterEqual"_s},
         {u"> {between} ="_s, u"OpGreaterEqual"_s}};
     for (const auto &r : relations) {
         SCOPED_TRACE(r.op.toStdString());
@@ -63,8 +63,8 @@ TEST_F(CompilerExpressions, RelationsOfOneAndTwoTokens)
             u"tiGetVar B; tiGetVar C; tiTwo "_s + r.routine + u"; tiSetVar A"_s);
     }
     // At most one relation: the second is left to the statement, which wants its delimiter.
-    EXPECT_EQ(errorOf(u"A := A < B < C"_s),
-        u"Syntax error in  (1): \r\nOperator delimeter expected."_s);
+    EXPECT_EQ(
+        errorOf(u"A := A < B < C"_s), u"Syntax error in  (1): \r\nOperator delimeter expected."_s);
 }
 
 TEST_F(CompilerExpressions, Constants)
@@ -89,12 +89,13 @@ TEST_F(CompilerExpressions, Constants)
                 u"tiValue 'xИ'; tiSetVar A"_s},
             {"the low byte of a code", u"A := ''#321"_s, u"tiValue 'A'; tiSetVar A"_s},
         });
-    const Variant joined = compile(u"A := 'a'#13#10'b';"_s)->Code()->ValueOf(
-        codeOf(f)->Code()->Items(0));
+    const Variant joined
+        = compile(u"A := 'a'#13#10'b';"_s)->Code()->ValueOf(codeOf(f)->Code()->Items(0));
     EXPECT_EQ(joined.toString(), u"a\r\nb"_s);
     const Variant real = compile(u"A := 3.25;"_s)->Code()->ValueOf(codeOf(f)->Code()->Items(0));
     EXPECT_PRED2(identical, real, Variant(3.25));
-    EXPECT_EQ(errorOf(u"A := #65'B'"_s), u"Syntax error in  (1): \r\nOperator delimeter expected."_s);
+    EXPECT_EQ(
+        errorOf(u"A := #65'B'"_s), u"Syntax error in  (1): \r\nOperator delimeter expected."_s);
 }
 
 TEST_F(CompilerExpressions, ArrayConstructors)
@@ -223,12 +224,12 @@ TEST_F(CompilerStatements, LoopsRun)
         {"downto", u"for I := 3 downto 1 do B := B + 1"_s, 3, 0},
         {"empty range", u"for I := 1 to 0 do B := B + 1"_s, 0, 1},
         {"end bound read on every pass",
-            u"begin C := 3; for I := 1 to C do begin B := B + 1; if I = 1 then C := 5 end end"_s,
-            5, 6},
+            u"begin C := 3; for I := 1 to C do begin B := B + 1; if I = 1 then C := 5 end end"_s, 5,
+            6},
         {"real bounds, step 1", u"for I := 0.5 to 2 do B := B + 1"_s, 2, 2.5},
         {"while", u"begin I := 4; while I > 0 do begin B := B + I; I := I - 1 end end"_s, 10, 0},
-        {"repeat runs while false", u"begin I := 0; repeat I := I + 1; B := B + 2 until I >= 3 end"_s,
-            6, 3},
+        {"repeat runs while false",
+            u"begin I := 0; repeat I := I + 1; B := B + 2 until I >= 3 end"_s, 6, 3},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -304,12 +305,14 @@ TEST_F(CompilerStatements, EveryCompileMessageWithItsLine)
         {"real without fraction digits", u"A := 3.X"_s, 1, u"Real constant declaration error"_s},
         {"dollar without digits", u"A := $ 'x'"_s, 1, u"Hex constant declaration error"_s},
         {"dollar with lower-case digits", u"A := $ff"_s, 1, u"Hex constant declaration error"_s},
-        {"dollar with a letter first is a name", u"A := $FF"_s, 1, u"Hex constant declaration error"_s},
+        {"dollar with a letter first is a name", u"A := $FF"_s, 1,
+            u"Hex constant declaration error"_s},
         {"dollar beyond 32 bits", u"A := $123456789"_s, 1, u"Hex constant declaration error"_s},
         {"integer beyond 64 bits", u"A := 99999999999999999999"_s, 1,
             u"Integer constant declaration error"_s},
         {"block without end", u"begin\n  A := 1;"_s, 2, u"END expected"_s},
-        {"last statement without delimiter", u"begin\n  A := 1"_s, 2, u"Operator delimeter expected"_s},
+        {"last statement without delimiter", u"begin\n  A := 1"_s, 2,
+            u"Operator delimeter expected"_s},
         {"missing delimiter", u"begin A := 1\n B := 2 end"_s, 2, u"Operator delimeter expected"_s},
         {"keyword as a statement", u"Exit"_s, 1, u"Unknown identifier: Exit"_s},
         {"var keyword as a statement", u"begin\n  Var\nend"_s, 2, u"Unknown identifier: Var"_s},
@@ -328,8 +331,7 @@ TEST_F(CompilerStatements, EveryCompileMessageWithItsLine)
         {"for without colon", u"for I = 1 to 2 do A := 1"_s, 1, u"Colon expected"_s},
         {"for without equals", u"for I : 1 to 2 do A := 1"_s, 1, u"= expected"_s},
         {"for without do", u"for I := 1 to 2 A := 1"_s, 1, u"DO expected"_s},
-        {"for without direction", u"for I := 1 upto 2 do A := 1"_s, 1,
-            u"TO or DOWNTO expected"_s},
+        {"for without direction", u"for I := 1 upto 2 do A := 1"_s, 1, u"TO or DOWNTO expected"_s},
         {"inherited without a name", u"inherited 5"_s, 1, u"Identifier expected (5)"_s},
     };
     for (const ErrorCase &c : cases) {

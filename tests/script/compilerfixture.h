@@ -64,8 +64,8 @@ public:
     // The instructions without their index and statement number, joined by "; ".
     static QString listing(const TCodeItem *code)
     {
-        static const QRegularExpression prefix(u"^\\d+ \\[\\d+\\] "_s,
-            QRegularExpression::MultilineOption);
+        static const QRegularExpression prefix(
+            u"^\\d+ \\[\\d+\\] "_s, QRegularExpression::MultilineOption);
         QString text = code->Code()->Disassemble();
         text.remove(prefix);
         text.chop(1);
@@ -85,10 +85,7 @@ public:
         return error;
     }
 
-    static void swap(Variant &, TObject *, Variant *args, int)
-    {
-        std::swap(args[0], args[1]);
-    }
+    static void swap(Variant &, TObject *, Variant *args, int) { std::swap(args[0], args[1]); }
     static void cell(Variant &result, TObject *, Variant *args, int high)
     {
         result = high == 2 ? args[2] : Variant(args[0].toInt() * 10 + args[1].toInt());

@@ -71,8 +71,7 @@ TEST_F(Formulas, ValuesContextsAndErrors)
         {"beyond the tolerance", FormulaCase::Root, u"Result := 1 = 1.001;"_s, Variant(false)},
         {"at least", FormulaCase::Root, u"Result := (5 >= 5) and (5 <= 5);"_s, Variant(true)},
         {"divide by zero gives the dividend", FormulaCase::Root, u"Result := 7 / 0;"_s, Variant(7)},
-        {"div by zero gives the dividend", FormulaCase::Root, u"Result := 7 div 0;"_s,
-            Variant(7)},
+        {"div by zero gives the dividend", FormulaCase::Root, u"Result := 7 div 0;"_s, Variant(7)},
         {"Result untouched", FormulaCase::Root, u"begin end;"_s, Variant()},
         {"Instance is nil", FormulaCase::Root, u"Result := Instance = Nil;"_s, Variant(true)},
         {"control flow on Result", FormulaCase::Root,
@@ -82,8 +81,7 @@ TEST_F(Formulas, ValuesContextsAndErrors)
             Variant(4)},
         {"a class's names unseen from the root", FormulaCase::Root, u"Result := Rate;"_s, {},
             u"Syntax error in  (1): \r\nRate\n not found."_s},
-        {"an object's site class", FormulaCase::Site, u"Result := SiteOnly;"_s,
-            Variant(u"here"_s)},
+        {"an object's site class", FormulaCase::Site, u"Result := SiteOnly;"_s, Variant(u"here"_s)},
         {"an object's native class without Self", FormulaCase::Object, u"Result := Count;"_s, {},
             u"Объект класса nil не является TProbeBase\n.1:tiGetExt"_s},
         {"built-in CalcFormula", FormulaCase::Root, u"Result := CalcFormula('6 * 7');"_s,
@@ -196,8 +194,8 @@ TEST_F(Formulas, CalledByNameThroughTheEnvironmentsDispatch)
     const std::shared_ptr<IDispatchLike> view = RootEnv()->HostDispatch();
     ASSERT_NE(view, nullptr);
     const Variant text(u"Result := Larger(3, 8) * 2;"_s);
-    EXPECT_PRED2(identical, view->invoke(u"RunFormula"_s, std::span<const Variant>(&text, 1)),
-        Variant(16));
+    EXPECT_PRED2(
+        identical, view->invoke(u"RunFormula"_s, std::span<const Variant>(&text, 1)), Variant(16));
     const Variant calc(u"1,5 + 1"_s);
     EXPECT_PRED2(identical, view->invoke(u"CalcFormula"_s, std::span<const Variant>(&calc, 1)),
         Variant(2.5));

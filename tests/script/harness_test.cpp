@@ -1,8 +1,8 @@
 #include "platform/core/currency.h"
 #include "platform/core/datetime.h"
 #include "platform/core/variant.h"
-#include "scriptharness.h"
 #include "script/tcls.h"
+#include "scriptharness.h"
 
 #include <QProcess>
 
@@ -81,8 +81,8 @@ TEST(HarnessProgram, ArgumentsInputAndExitCodes)
         {"code page 1251 input", {u"-e"_s, u"-"_s}, "'\xC0\xE1'", 0, "\xD0\x90\xD0\xB1\n"},
         {"compile error", {u"-e"_s, u"Nope"_s}, {}, 1,
             "Syntax error in  (1): \r\nNope\n not found.\n"},
-        {"compile error of a statement", {u"-r"_s, u"begin\nResult := 1\nResult := 2 end;"_s},
-            {}, 1, "Syntax error in  (3): \r\nOperator delimeter expected.\n"},
+        {"compile error of a statement", {u"-r"_s, u"begin\nResult := 1\nResult := 2 end;"_s}, {},
+            1, "Syntax error in  (3): \r\nOperator delimeter expected.\n"},
         {"run-time error with its trace", {u"-e"_s, u"1 mod 0"_s}, {}, 2,
             "\xD0\xA6\xD0\xB5\xD0\xBB\xD0\xBE\xD1\x87\xD0\xB8\xD1\x81\xD0\xBB\xD0\xB5\xD0\xBD"
             "\xD0\xBD\xD0\xBE\xD0\xB5 \xD0\xB4\xD0\xB5\xD0\xBB\xD0\xB5\xD0\xBD\xD0\xB8\xD0\xB5 "

@@ -40,7 +40,8 @@ int main(int argc, char **argv)
     kiv::scriptharness::Outcome outcome;
     {
         kiv::scriptharness::System system;
-        outcome = kiv::scriptharness::Run(arguments, wantsInput ? readStandardInput() : QByteArray());
+        outcome
+            = kiv::scriptharness::Run(arguments, wantsInput ? readStandardInput() : QByteArray());
     }
     std::fwrite(outcome.output.constData(), 1, std::size_t(outcome.output.size()), stdout);
     std::fflush(stdout);

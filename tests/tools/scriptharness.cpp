@@ -17,7 +17,8 @@ namespace kiv::scriptharness {
 
 namespace {
 
-const QByteArray kUsage = "usage: kivscript [-t] (-e TEXT | -r TEXT)   (TEXT \"-\": standard input)"_ba;
+const QByteArray kUsage
+    = "usage: kivscript [-t] (-e TEXT | -r TEXT)   (TEXT \"-\": standard input)"_ba;
 
 // Where Print writes while a run is going on.
 QByteArray *g_output = nullptr;
