@@ -262,6 +262,23 @@ TEST_F(CompilerStatements, ArgumentsAndPathsRun)
     }
 }
 
+// A number where an object is expected reads as nil: a clean error, never a wild pointer.
+TEST_F(CompilerStatements, ANumberInAnObjectSlotIsNil)
+{
+    for (const QString &text : {u"begin Probe := 12345; V := Probe.Count end;"_s,
+             u"begin Probe := 12345; Probe.Count := 1 end;"_s}) {
+        SCOPED_TRACE(text.toStdString());
+        ASSERT_NE(compile(text), nullptr);
+        try {
+            run();
+            ADD_FAILURE() << "ran";
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.message().startsWith(u"Объект класса nil не является TProbeBase\nF."_s))
+                << e.message().toStdString();
+        }
+    }
+}
+
 struct ErrorCase
 {
     const char *name;

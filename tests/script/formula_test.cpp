@@ -189,6 +189,16 @@ TEST_F(Formulas, CompiledFormulaStaysWithItsOwnerAndRunsAgain)
     second->Free();
 }
 
+TEST_F(Formulas, CreateComponentFromAFormulaGivesANewComponentWithoutOwner)
+{
+    Variant result;
+    root->RunFormula(result, nullptr, u"Result := CreateComponent('TProbeChild');"_s);
+    OwnedPtr<TObject> created(VariantToObject(result));
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(created->ClassType(), TProbeChild::classInfo());
+    EXPECT_EQ(static_cast<TComponent *>(created.get())->Owner(), nullptr);
+}
+
 TEST_F(Formulas, CalledByNameThroughTheEnvironmentsDispatch)
 {
     const std::shared_ptr<IDispatchLike> view = RootEnv()->HostDispatch();
