@@ -12,7 +12,7 @@ namespace kiv {
 
 namespace {
 
-const QString kStringConstantError = u"String constant declaration error"_s;
+const QString texprcompiler_stringConstantError = u"String constant declaration error"_s;
 
 } // namespace
 
@@ -210,7 +210,7 @@ void TExprCompiler::compileString(TCodeItem *code)
 QChar TExprCompiler::characterCode()
 {
     if (ConsumeToken().Code != tkNumber)
-        RaiseCompilerError(kStringConstantError);
+        RaiseCompilerError(texprcompiler_stringConstantError);
     // Strict: digits beyond the integer range are the platform's conversion error.
     const int value = StrToInt(Token().Text.toString());
     const char byte = char(value & 0xFF);

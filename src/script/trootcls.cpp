@@ -4,6 +4,7 @@
 #include "env/scriptstartup.h"
 #include "env/scriptvalues.h"
 #include "env/trootenv.h"
+#include "foundation/kivparam.h"
 #include "foundation/kivsys.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/supports.h"
@@ -419,6 +420,9 @@ void InitDeclarationModel()
 
 void DoneDeclarationModel()
 {
+    // The parameters publish their constants into this model only: a later start-up must not
+    // find the hook pointing at a host that is gone.
+    setParamConstHook({});
     ClearEventAdapters();
     ModelState &state = modelState();
     state.unhosted.reset();

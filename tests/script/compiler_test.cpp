@@ -279,7 +279,7 @@ TEST_F(CompilerStatements, ANumberInAnObjectSlotIsNil)
     }
 }
 
-struct ErrorCase
+struct CompileErrorCase
 {
     const char *name;
     QString text;
@@ -289,7 +289,7 @@ struct ErrorCase
 
 TEST_F(CompilerStatements, EveryCompileMessageWithItsLine)
 {
-    const ErrorCase cases[] = {
+    const CompileErrorCase cases[] = {
         {"name not found", u"begin\n  A := Nope\nend"_s, 2, u"Nope\n not found"_s},
         {"path after a routine without value class", u"A := Zero.Count"_s, 1,
             u"Zero before . must be const, function or array"_s},
@@ -351,7 +351,7 @@ TEST_F(CompilerStatements, EveryCompileMessageWithItsLine)
         {"for without direction", u"for I := 1 upto 2 do A := 1"_s, 1, u"TO or DOWNTO expected"_s},
         {"inherited without a name", u"inherited 5"_s, 1, u"Identifier expected (5)"_s},
     };
-    for (const ErrorCase &c : cases) {
+    for (const CompileErrorCase &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(errorOf(c.text), TCodeReader::CompilerErrorText(c.message, c.line));
     }

@@ -77,8 +77,8 @@ TEST_P(Corpus, ScriptGivesItsExpectedOutput)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, Corpus, testing::ValuesIn(corpusFiles()),
-    [](const testing::TestParamInfo<std::string> &info) {
-        return info.param.substr(0, info.param.find('.'));
+    [](const testing::TestParamInfo<std::string> &script) {
+        return script.param.substr(0, script.param.find('.'));
     });
 
 TEST(CorpusFiles, TheCorpusIsThere)

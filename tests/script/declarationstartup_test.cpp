@@ -132,6 +132,19 @@ TEST_F(DeclarationStartUp, FormulaFunctionsNeedTheCompiler)
     SetCompilerClass(installed);
 }
 
+// Regression: the model's end left the parameters' constant hook behind, so the parameters of
+// the next start-up published into a host that was gone and that start-up failed.
+TEST(DeclarationStartUpParams, TheModelsEndForgetsTheConstantHook)
+{
+    setProgramArguments({u"kivb"_s});
+    InitRootEnv();
+    InitDeclarationModel();
+    DoneDeclarationModel();
+    DoneRootEnv();
+    EXPECT_NO_THROW(MakeShared<TrParams>());
+    setProgramArguments({});
+}
+
 TEST(DeclarationStartUpParams, CommandLineEntriesBecomeRootConstantsWithTheirFirstCaption)
 {
     setProgramArguments({u"/opt/kiv/kivb"_s, u"DEBUG=Y"_s, u"odd-name=1"_s, u"DEBUG=N"_s});
