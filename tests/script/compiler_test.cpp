@@ -357,6 +357,24 @@ TEST_F(CompilerStatements, EveryCompileMessageWithItsLine)
     }
 }
 
+TEST_F(CompilerStatements, LabelMessages)
+{
+    labels = {u"Done"_s};
+    const CompileErrorCase cases[] = {
+        {"goto without a name", u"goto 5"_s, 1, u"Label name expected"_s},
+        {"goto an undeclared label", u"begin\n  goto Nowhere\nend"_s, 2,
+            u"Label <Nowhere> not defined"_s},
+        {"label definition without colon", u"begin Done = 1 end"_s, 1, u"Colon expected"_s},
+    };
+    for (const CompileErrorCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(errorOf(c.text), TCodeReader::CompilerErrorText(c.message, c.line));
+    }
+    // No delimiter is needed after a label definition.
+    EXPECT_EQ(listing(u"begin goto Done; A := 1; Done: B := 2 end"_s),
+        u"tiGoto -> 3; tiValue 1; tiSetVar A; tiValue 2; tiSetVar B"_s);
+}
+
 TEST_F(CompilerStatements, BlockMessagesOfTheBlockItself)
 {
     TCodeItem *code = codeOf(f);
