@@ -23,6 +23,7 @@
 #include "platform/forms/timage.h"
 #include "platform/forms/timagelist.h"
 #include "platform/forms/tmaskedit.h"
+#include "platform/forms/tpagecontrol.h"
 #include "platform/forms/tpaintbox.h"
 #include "platform/forms/tprogressbar.h"
 #include "platform/forms/trichedit.h"
@@ -63,7 +64,8 @@ std::initializer_list<const ClassInfo *> formsClasses()
         TSpeedButton::classInfo(), TShape::classInfo(), TBevel::classInfo(), TImage::classInfo(),
         TPaintBox::classInfo(), TSplitter::classInfo(), TScrollBar::classInfo(),
         TProgressBar::classInfo(), TScrollBox::classInfo(), TCalendar::classInfo(),
-        TImageList::classInfo(), TTimer::classInfo()};
+        TImageList::classInfo(), TTimer::classInfo(), TPageControl::classInfo(),
+        TTabSheet::classInfo(), TTabControl::classInfo()};
     return classes;
 }
 
