@@ -62,12 +62,15 @@ void TCodeItem::runDestruction()
 
 TComp *TCodeItem::GetVars()
 {
-    if (m_vars->Master() || !m_entry)
+    if (m_varsMade || !m_entry)
         return m_vars;
     TEntryCls *routineCls = m_entry->EntryCls();
     if (!routineCls)
         return m_vars;
-    routineCls->DeclareItem(u"Vars"_s, m_vars);
+    m_varsMade = true;
+    // A signature class shared by several entries (formulas) keeps the first one's "Vars".
+    if (!routineCls->OwnItemExists(u"Vars"_s))
+        routineCls->DeclareItem(u"Vars"_s, m_vars);
     if (auto *ownerCls = AsClassOrNil<TCls>(m_entry->Master())) {
         m_self = SetUpOrFree(TConstItem::Create(m_vars), [&](TConstItem *self) {
             self->SetCls(ownerCls);

@@ -78,6 +78,7 @@ private:
 
     TEntryItem *m_entry = nullptr;
     TComp *m_vars = nullptr;
+    bool m_varsMade = false;
     TVarItem *m_result = nullptr;
     TConstItem *m_self = nullptr;
     std::map<QString, TLabelItem *> m_labelNames;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "script/tclscompiler.h"
 #include "script/ttoken.h"
 
 #include <QString>
@@ -24,14 +25,14 @@ class TStream;
 //
 // Every error is an ECompilerError whose message carries the line: "Syntax error in  (N): ",
 // a line break, the error text and a full stop.
-class TCodeReader
+class TCodeReader : public TClsCompiler
 {
 public:
     // Reads the stream from its position to its end (UTF-8, or code page 1251 when the bytes are
     // not UTF-8; a byte-order mark decides when there is one). The stream stays the caller's.
     explicit TCodeReader(TStream *stream);
     explicit TCodeReader(QString source);
-    virtual ~TCodeReader();
+    ~TCodeReader() override;
 
     TCodeReader(const TCodeReader &) = delete;
     TCodeReader &operator=(const TCodeReader &) = delete;

@@ -113,6 +113,12 @@ void TComp::DeclareItem(const QString &name, TCompItem *item)
     item->ChangeName(name);
 }
 
+void TComp::AttachItem(TCompItem *item)
+{
+    if (item && !item->Master())
+        item->m_master = this;
+}
+
 QString SiteClassName(const TObject *component)
 {
     return component->ClassName() + u'_' + QString::number(reinterpret_cast<quintptr>(component));

@@ -37,6 +37,9 @@ public:
     // As AddItem, but the item takes the name without the component layer's checks; an item
     // that already has a master is renamed instead.
     void DeclareItem(const QString &name, TCompItem *item);
+    // Becomes the master of an unnamed item without filing it (a formula's entry looks names up
+    // from here but is found by no name).
+    void AttachItem(TCompItem *item);
 
 protected:
     explicit TComp(TComponent *owner);

@@ -4,12 +4,16 @@
 #include "env/scriptstartup.h"
 #include "env/scriptvalues.h"
 #include "env/trootenv.h"
+#include "foundation/kivparam.h"
 #include "foundation/kivsys.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/supports.h"
+#include "platform/core/streamstring.h"
 #include "script/scriptclasses.h"
 #include "script/tarrayitem.h"
 #include "script/tclsdsp.h"
+#include "script/tclsintf.h"
+#include "script/tcodecompiler.h"
 #include "script/tentryitem.h"
 #include "script/tfunctioncls.h"
 #include "script/tprocedurecls.h"
@@ -18,6 +22,8 @@
 #include "script/treservedconstitem.h"
 #include "script/tunitcls.h"
 #include "script/tvalueitem.h"
+
+using namespace Qt::StringLiterals;
 
 namespace kiv {
 
@@ -63,10 +69,29 @@ void createComponent(Variant &result, TObject *, Variant *args, int)
     result = ObjectToVariant(nativeClass->create(nullptr));
 }
 
-// The formula routines need the compiler, which the engine installs once it has one.
-void noCompiler(Variant &, TObject *, Variant *args, int)
+// The formula routines need the compiler, which the model's start-up installs.
+TRootCls *formulaHost(const Variant &text)
 {
-    RaiseArgsError({"Formula", args[0].toString(), "no compiler installed"});
+    TRootCls *root = RootCls();
+    if (!CompilerClass() || !root)
+        RaiseArgsError({"Formula", text.toString(), "no compiler installed"});
+    return root;
+}
+
+void compileFormulaBuiltIn(Variant &result, TObject *instance, Variant *args, int)
+{
+    TEntryItem *entry = formulaHost(args[0])->CompileFormula(instance, args[0].toString());
+    result = Variant::fromInterface(std::make_shared<TClsIntf>(entry));
+}
+
+void runFormulaBuiltIn(Variant &result, TObject *instance, Variant *args, int)
+{
+    formulaHost(args[0])->RunFormula(result, instance, args[0].toString());
+}
+
+void calcFormulaBuiltIn(Variant &result, TObject *, Variant *args, int)
+{
+    formulaHost(args[0])->CalcFormula(result, args[0].toString());
 }
 
 struct BuiltIn
@@ -77,9 +102,9 @@ struct BuiltIn
 };
 
 const BuiltIn kBuiltIns[] = {
-    {"CompileFormula", "Компилирует формулу, заданную строкой", noCompiler},
-    {"RunFormula", "Выполняет формулу, заданную строкой", noCompiler},
-    {"CalcFormula", "Вычиляет формулу, заданную строкой", noCompiler},
+    {"CompileFormula", "Компилирует формулу, заданную строкой", compileFormulaBuiltIn},
+    {"RunFormula", "Выполняет формулу, заданную строкой", runFormulaBuiltIn},
+    {"CalcFormula", "Вычиляет формулу, заданную строкой", calcFormulaBuiltIn},
     {"CreateComponent", "Создает компоненту указанного класса", createComponent},
 };
 
@@ -295,6 +320,64 @@ const ClassInfo *TRootCls::NativeClassOf(const QString &name)
     return cls ? cls->NativeClass() : nullptr;
 }
 
+TCls *TRootCls::FormulaOwner(TObject *context)
+{
+    if (!context)
+        return RootCls();
+    if (auto *cls = AsClassOrNil<TCls>(context))
+        return cls;
+    if (TCls *site = FindClsByName(SiteClassName(context)))
+        return site;
+    return RegisterNativeClass(context->ClassType());
+}
+
+TEntryItem *TRootCls::CompileFormula(TObject *context, const QString &text)
+{
+    const TClsCompilerClass compilerClass = CompilerClass();
+    if (!compilerClass)
+        RaiseArgsError({"Formula", text, "no compiler installed"});
+    TCls *owner = CheckNil(FormulaOwner(context));
+    TEntryItem *entry = TEntryItem::Create(owner);
+    try {
+        owner->AttachItem(entry);
+        entry->SetCls(FindClsByName(QStringLiteral("TGetValueNotify")));
+        TStringStream stream(text);
+        stream.SetPosition(0);
+        compilerClass(&stream)->CompileSingleStatement(entry);
+    } catch (...) {
+        entry->Free();
+        throw;
+    }
+    return entry;
+}
+
+void TRootCls::RunFormula(Variant &result, TObject *context, const QString &text)
+{
+    TEntryItem *entry = CompileFormula(context, text);
+    // Instance (nil) and Result.
+    Variant args[2] = {ObjectToVariant(nullptr), Variant()};
+    try {
+        Variant ignored;
+        entry->Call(ignored, nullptr, args, 1);
+    } catch (...) {
+        entry->Free();
+        throw;
+    }
+    entry->Free();
+    result = std::move(args[1]);
+}
+
+void TRootCls::CalcFormula(Variant &result, const QString &text)
+{
+    try {
+        RunFormula(result, nullptr, u"Result := "_s + text + u';');
+        return;
+    } catch (const std::exception &) { }
+    QString retry = text;
+    retry.replace(u',', u'.').replace(u';', u',');
+    RunFormula(result, nullptr, u"Result := "_s + retry + u';');
+}
+
 TRootCls *RootCls()
 {
     return modelState().root.get();
@@ -315,6 +398,7 @@ void InitDeclarationModel()
     ModelState &state = modelState();
     if (state.root)
         return;
+    SetCompilerClass(&TCodeCompiler::Create);
     TRootEnv *env = CheckNil(RootEnv());
     TRootCls *root = TRootCls::Create(nullptr);
     state.root = root;
@@ -336,6 +420,9 @@ void InitDeclarationModel()
 
 void DoneDeclarationModel()
 {
+    // The parameters publish their constants into this model only: a later start-up must not
+    // find the hook pointing at a host that is gone.
+    setParamConstHook({});
     ClearEventAdapters();
     ModelState &state = modelState();
     state.unhosted.reset();

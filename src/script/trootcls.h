@@ -10,6 +10,7 @@
 namespace kiv {
 
 class TClsDsp;
+class TEntryItem;
 
 // The root of the declaration model: global constants, routines and placeholder classes live
 // here, and it is the script host the registration procedures reach through the root
@@ -51,6 +52,20 @@ public:
     IEntryItem *AddObjProcEntry(const TClsObjProcEntry &entry) override;
     void RegisterEventPackage(const ClassInfo *packageClass) override;
     const ClassInfo *NativeClassOf(const QString &name) override;
+
+    // Formulas: one statement compiled into an entry of the signature "TGetValueNotify"
+    // ("Instance", var "Result"), filed with the owner class as its master: the root class for
+    // no context, the class itself, else the object's site class, else the script class of its
+    // native class. Compile errors are raised (ECompilerError) and leave no entry behind.
+    static TCls *FormulaOwner(TObject *context);
+    TEntryItem *CompileFormula(TObject *context, const QString &text);
+    // Runs the formula with no instance; the answer is what it left in "Result". The context
+    // only chooses where names are looked up. The compiled entry is freed afterwards.
+    void RunFormula(Variant &result, TObject *context, const QString &text);
+    // "Result := " + text + ";" in the root context; when that raises, once more with every ","
+    // turned into "." and then every ";" into "," (so a decimal comma and ";" between arguments
+    // are accepted). The second failure goes to the caller.
+    void CalcFormula(Variant &result, const QString &text);
 
 protected:
     explicit TRootCls(TComponent *owner);

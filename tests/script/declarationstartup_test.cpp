@@ -3,6 +3,7 @@
 #include "foundation/tkiverror.h"
 #include "modelfixture.h"
 #include "platform/core/environment.h"
+#include "script/tclscompiler.h"
 #include "script/tentryitem.h"
 #include "script/tfunctioncls.h"
 #include "script/tparamitem.h"
@@ -116,12 +117,32 @@ TEST_F(DeclarationStartUp, FormulaFunctionsNeedTheCompiler)
     ASSERT_NE(entry, nullptr);
     Variant result;
     Variant argument(u"2*2"_s);
+    // The start-up installs the compiler; without one the formula functions refuse.
+    ASSERT_NE(CompilerClass(), nullptr);
+    entry->Call(result, nullptr, &argument, 0);
+    EXPECT_EQ(result, Variant(4));
+    const TClsCompilerClass installed = CompilerClass();
+    SetCompilerClass(nullptr);
     try {
         entry->Call(result, nullptr, &argument, 0);
         ADD_FAILURE() << "no exception";
     } catch (const TKIVError &e) {
         EXPECT_EQ(e.message(), uR"( ... "Formula" ... "2*2" ... "no compiler installed")"_s);
     }
+    SetCompilerClass(installed);
+}
+
+// Regression: the model's end left the parameters' constant hook behind, so the parameters of
+// the next start-up published into a host that was gone and that start-up failed.
+TEST(DeclarationStartUpParams, TheModelsEndForgetsTheConstantHook)
+{
+    setProgramArguments({u"kivb"_s});
+    InitRootEnv();
+    InitDeclarationModel();
+    DoneDeclarationModel();
+    DoneRootEnv();
+    EXPECT_NO_THROW(MakeShared<TrParams>());
+    setProgramArguments({});
 }
 
 TEST(DeclarationStartUpParams, CommandLineEntriesBecomeRootConstantsWithTheirFirstCaption)

@@ -1,0 +1,89 @@
+#include "script/tprimcompiler.h"
+
+#include "script/tcodeitem.h"
+#include "script/tentryitem.h"
+
+using namespace Qt::StringLiterals;
+
+namespace kiv {
+
+void TPrimCompiler::CompileSingleStatement(TEntryItem *entry)
+{
+    TCodeItem *code = TCodeItem::Create(entry);
+    code->GetVars();
+    CompileStatementDelimited(code);
+}
+
+void TPrimCompiler::CompileStatement(TCodeItem *)
+{
+    RaiseAbstractError();
+}
+
+void TPrimCompiler::CompileStatementDelimited(TCodeItem *code)
+{
+    CompileStatement(code);
+    const bool labelDefinition = Token().Code == ':';
+    const std::int32_t next = NextCode();
+    if (next == ';') {
+        ConsumeToken();
+        return;
+    }
+    if (!labelDefinition && next != kwEnd && next != kwUntil)
+        ExpectDelimiter();
+}
+
+std::int32_t TPrimCompiler::NextCode()
+{
+    TToken next;
+    PeekToken(next);
+    return next.Code;
+}
+
+void TPrimCompiler::Expect(std::int32_t code, const QString &message)
+{
+    if (ConsumeToken().Code != code)
+        RaiseCompilerError(message);
+}
+
+void TPrimCompiler::ExpectDelimiter()
+{
+    Expect(';', u"Operator delimeter expected"_s);
+}
+
+void TPrimCompiler::ExpectColon()
+{
+    Expect(':', u"Colon expected"_s);
+}
+
+void TPrimCompiler::ExpectComma()
+{
+    Expect(',', u"Comma expected"_s);
+}
+
+void TPrimCompiler::ExpectOpenBracket()
+{
+    Expect('(', u"( expected"_s);
+}
+
+void TPrimCompiler::ExpectCloseBracket()
+{
+    Expect(')', u") expected"_s);
+}
+
+void TPrimCompiler::ExpectOpenSquare()
+{
+    Expect('[', u"[ expected"_s);
+}
+
+void TPrimCompiler::ExpectCloseSquare()
+{
+    Expect(']', u"] expected"_s);
+}
+
+void TPrimCompiler::ExpectIdent()
+{
+    if (ConsumeToken().Code != tkIdent)
+        RaiseCompilerError(u"Identifier expected ("_s + Token().Value().toString() + u')');
+}
+
+} // namespace kiv

@@ -1,0 +1,205 @@
+#include "scriptharness.h"
+
+#include "env/scriptvalues.h"
+#include "platform/classes/decodetext.h"
+#include "platform/classes/tobject.h"
+#include "platform/core/datetime.h"
+#include "platform/core/exceptions.h"
+#include "script/ecompilererror.h"
+#include "script/trootcls.h"
+
+#include <charconv>
+#include <cstdint>
+
+using namespace Qt::StringLiterals;
+
+namespace kiv::scriptharness {
+
+namespace {
+
+const QByteArray kUsage
+    = "usage: kivscript [-t] (-e TEXT | -r TEXT)   (TEXT \"-\": standard input)"_ba;
+
+// Where Print writes while a run is going on.
+QByteArray *g_output = nullptr;
+
+void printRoutine(Variant &, TObject *, Variant *args, int)
+{
+    if (g_output)
+        g_output->append(ValueText(args[0]).toUtf8()).append('\n');
+}
+
+void nullRoutine(Variant &result, TObject *, Variant *, int)
+{
+    result = Variant::null();
+}
+
+QString two(int value)
+{
+    return u"%1"_s.arg(value, 2, 10, QChar(u'0'));
+}
+
+QString dateText(TDateTime value)
+{
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, msec = 0;
+    DecodeDate(value, year, month, day);
+    DecodeTime(value, hour, minute, second, msec);
+    QString text = u"%1-%2-%3"_s.arg(year, 4, 10, QChar(u'0')).arg(two(month), two(day));
+    if (hour || minute || second)
+        text += u' ' + two(hour) + u':' + two(minute) + u':' + two(second);
+    return text;
+}
+
+QString currencyText(Currency value)
+{
+    const std::int64_t raw = value.raw();
+    const std::uint64_t magnitude = raw < 0 ? 0 - std::uint64_t(raw) : std::uint64_t(raw);
+    QString text = QString::number(magnitude / 10000);
+    QString fraction = u"%1"_s.arg(magnitude % 10000, 4, 10, QChar(u'0'));
+    while (fraction.endsWith(u'0'))
+        fraction.chop(1);
+    if (!fraction.isEmpty())
+        text += u'.' + fraction;
+    return raw < 0 ? u'-' + text : text;
+}
+
+// The shortest decimal that reads back to the same value, with ".".
+template<class Float> QString shortest(Float value)
+{
+    char buffer[64];
+    const std::to_chars_result end = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return QString::fromLatin1(buffer, end.ptr - buffer);
+}
+
+QString arrayText(const Variant &value)
+{
+    QStringList elements;
+    if (VarArrayDimCount(value) == 1) {
+        for (int i = VarArrayLowBound(value, 1); i <= VarArrayHighBound(value, 1); ++i) {
+            const Variant element = VarArrayGet(value, i);
+            elements.append(
+                VarIsStr(element) ? u'\'' + element.toString() + u'\'' : ValueText(element));
+        }
+    }
+    return u'[' + elements.join(u", "_s) + u']';
+}
+
+QString textOf(const QString &argument, const QByteArray &input)
+{
+    return argument == u"-"_s ? utf8OrAnsi(input) : argument;
+}
+
+} // namespace
+
+QString KindName(const Variant &value)
+{
+    return value.isArray() ? u"Array"_s : VarTypeAsText(VarType(value) & varTypeMask);
+}
+
+QString ValueText(const Variant &value)
+{
+    if (value.isArray())
+        return arrayText(value);
+    if (value.isObject()) {
+        TObject *object = VariantToObject(value);
+        return u"object:"_s + (object ? object->ClassName() : u"nil"_s);
+    }
+    if (value.isMethod())
+        return u"method"_s;
+    if (value.isInterface())
+        return u"interface"_s;
+    switch (VarType(value) & varTypeMask) {
+    case varEmpty:
+        return u"Unassigned"_s;
+    case varNull:
+        return u"Null"_s;
+    case varBoolean:
+        return value.toBool() ? u"True"_s : u"False"_s;
+    case varSingle:
+        return shortest(float(value.toDouble()));
+    case varDouble:
+        return shortest(value.toDouble());
+    case varCurrency:
+        return currencyText(value.toCurrency());
+    case varDate:
+        return dateText(value.toDateTime());
+    case varSmallint:
+    case varInteger:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varInt64:
+        return QString::number(value.toInt64());
+    case varQWord:
+        return QString::number(value.toUInt64());
+    default:
+        return value.toString();
+    }
+}
+
+Outcome Run(const QStringList &arguments, const QByteArray &input)
+{
+    Outcome outcome;
+    bool typed = false;
+    QString mode;
+    QString text;
+    bool usable = true;
+    for (qsizetype i = 0; i < arguments.size() && usable; ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == u"-t"_s && !typed) {
+            typed = true;
+        } else if ((argument == u"-e"_s || argument == u"-r"_s) && mode.isEmpty()
+            && i + 1 < arguments.size()) {
+            mode = argument;
+            text = textOf(arguments.at(++i), input);
+        } else {
+            usable = false;
+        }
+    }
+    if (!usable || mode.isEmpty() || !RootCls()) {
+        outcome.exitCode = ExitUsage;
+        outcome.output = kUsage + '\n';
+        return outcome;
+    }
+    g_output = &outcome.output;
+    QString printed;
+    try {
+        Variant result;
+        if (mode == u"-e"_s)
+            RootCls()->CalcFormula(result, text);
+        else
+            RootCls()->RunFormula(result, nullptr, text);
+        printed = typed ? KindName(result) + u'\t' + ValueText(result) : ValueText(result);
+    } catch (const ECompilerError &e) {
+        outcome.exitCode = ExitCompileError;
+        printed = e.message();
+    } catch (const std::exception &e) {
+        outcome.exitCode = ExitRunError;
+        const auto *own = dynamic_cast<const Exception *>(&e);
+        printed = own ? own->message() : QString::fromUtf8(e.what());
+    }
+    g_output = nullptr;
+    outcome.output.append(printed.toUtf8()).append('\n');
+    return outcome;
+}
+
+System::System()
+{
+    AddCoreStartupSteps(m_startup);
+    m_startup.add({u"harness routines"_s,
+        [] {
+            static constexpr std::uint8_t kOneValue[] = {0};
+            RootCls()->AddProc(u"Print"_s, &printRoutine, kOneValue);
+            RootCls()->AddFunc(u"NullValue"_s, &nullRoutine, {});
+        },
+        {}});
+    m_startup.start();
+}
+
+System::~System()
+{
+    m_startup.stop();
+}
+
+} // namespace kiv::scriptharness

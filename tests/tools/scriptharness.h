@@ -1,0 +1,54 @@
+#pragma once
+
+#include "app/tstartup.h"
+#include "platform/core/variant.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+// The script harness: runs script texts headless through the system's own start-up and prints
+// what they give. The kivscript program and the tests share it; it is test infrastructure, not
+// part of the system.
+namespace kiv::scriptharness {
+
+enum ExitCode : int {
+    ExitValue = 0, // the value printed
+    ExitCompileError = 1, // the compile message printed
+    ExitRunError = 2, // the exception message (with its trace) printed
+    ExitUsage = 64, // the usage line printed
+};
+
+struct Outcome
+{
+    int exitCode = ExitValue;
+    // Standard output, byte for byte: lines printed by the script, then the value or message,
+    // then "\n".
+    QByteArray output;
+};
+
+// A value as the harness prints it ("." for decimals whatever the format settings say).
+QString ValueText(const Variant &value);
+// The kind printed before the value with -t: the type code's name ("Integer", "String", ...),
+// "Array" for arrays.
+QString KindName(const Variant &value);
+
+// Runs one command line (without the program name) in a started system; `input` stands for
+// standard input ("-e -", "-r -").
+Outcome Run(const QStringList &arguments, const QByteArray &input = {});
+
+// The system as the harness runs it: the ordered headless start-up, then the harness's own
+// routines: "Print(V)" (V's value text as a line of output) and "NullValue" (Null). Shut down when
+// it goes.
+class System
+{
+public:
+    System();
+    ~System();
+    System(const System &) = delete;
+    System &operator=(const System &) = delete;
+
+private:
+    TStartup m_startup;
+};
+
+} // namespace kiv::scriptharness
