@@ -2,11 +2,15 @@
 
 #include "platform/classes/classregistry.h"
 #include "platform/classes/findglobalcomponent.h"
+#include "platform/forms/actionupdates.h"
 #include "platform/forms/formsconsts.h"
 #include "platform/forms/tapplication.h"
 #include "platform/forms/tbevel.h"
 #include "platform/forms/tbitbtn.h"
 #include "platform/forms/tcalendar.h"
+#include "platform/forms/tclipboard.h"
+#include "platform/forms/tcustomaction.h"
+#include "platform/forms/tcustomactionlist.h"
 #include "platform/forms/tchecklistbox.h"
 #include "platform/forms/tcustomcheckbox.h"
 #include "platform/forms/tcustomcombobox.h"
@@ -23,6 +27,8 @@
 #include "platform/forms/timage.h"
 #include "platform/forms/timagelist.h"
 #include "platform/forms/tmaskedit.h"
+#include "platform/forms/tmenu.h"
+#include "platform/forms/tmenuitem.h"
 #include "platform/forms/tpaintbox.h"
 #include "platform/forms/tprogressbar.h"
 #include "platform/forms/trichedit.h"
@@ -32,7 +38,10 @@
 #include "platform/forms/tshape.h"
 #include "platform/forms/tspeedbutton.h"
 #include "platform/forms/tsplitter.h"
+#include "platform/forms/tstatusbar.h"
 #include "platform/forms/ttimer.h"
+#include "platform/forms/ttoolbar.h"
+#include "platform/forms/ttoolbutton.h"
 #include "platform/ui/terminateapplication.h"
 
 #include <QCoreApplication>
@@ -63,7 +72,11 @@ std::initializer_list<const ClassInfo *> formsClasses()
         TSpeedButton::classInfo(), TShape::classInfo(), TBevel::classInfo(), TImage::classInfo(),
         TPaintBox::classInfo(), TSplitter::classInfo(), TScrollBar::classInfo(),
         TProgressBar::classInfo(), TScrollBox::classInfo(), TCalendar::classInfo(),
-        TImageList::classInfo(), TTimer::classInfo()};
+        TImageList::classInfo(), TTimer::classInfo(),
+        // Actions, menus and bars.
+        TActionList::classInfo(), TAction::classInfo(), TMainMenu::classInfo(),
+        TPopupMenu::classInfo(), TMenuItem::classInfo(), TToolBar::classInfo(),
+        TToolButton::classInfo(), TStatusBar::classInfo()};
     return classes;
 }
 
@@ -124,12 +137,15 @@ void InitFormsLayer()
     RegisterFormsConsts();
     RegisterFindGlobalComponentProc(&findFormOrDataModule);
     loadTranslation();
+    InitActionUpdates();
 }
 
 void DoneFormsLayer()
 {
     if (!g_application)
         return;
+    DoneActionUpdates();
+    DoneClipboard();
     unloadTranslation();
     UnregisterFindGlobalComponentProc(&findFormOrDataModule);
     UnregisterFormsConsts();

@@ -3,13 +3,16 @@
 #include "platform/core/exceptions.h"
 #include "platform/forms/controlmessages.h"
 #include "platform/forms/controlwidget.h"
+#include "platform/forms/tcustomaction.h"
 #include "platform/forms/dragtracker.h"
 #include "platform/forms/tcanvas.h"
 #include "platform/forms/tcustomform.h"
 #include "platform/forms/tfont.h"
+#include "platform/forms/tmenu.h"
 #include "platform/forms/tsizeconstraints.h"
 #include "platform/forms/twincontrol.h"
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -86,6 +89,8 @@ void TControl::describe(ClassBuilder<TControl> &c)
         .defaultValue(dmManual);
     c.prop(QStringLiteral("HelpContext"), &TControl::HelpContext, &TControl::SetHelpContext)
         .defaultValue(0);
+    c.prop(QStringLiteral("Action"), &TControl::Action, &TControl::SetAction);
+    c.prop(QStringLiteral("PopupMenu"), &TControl::PopupMenu, &TControl::SetPopupMenu);
     c.prop(QStringLiteral("OnClick"), &TControl::OnClick);
     c.prop(QStringLiteral("OnDblClick"), &TControl::OnDblClick);
     c.prop(QStringLiteral("OnDragDrop"), &TControl::OnDragDrop);
@@ -731,7 +736,47 @@ void TControl::CMMouseLeave(TMessage &)
 
 void TControl::Click()
 {
+    TBasicAction *action = Action();
+    if (action && (!OnClick.isAssigned() || OnClick == action->OnExecute)) {
+        m_actionLink->Execute();
+        return;
+    }
     OnClick(this);
+}
+
+void TControl::SetAction(TBasicAction *action)
+{
+    if (!action) {
+        m_actionLink.reset();
+        return;
+    }
+    if (!m_actionLink) {
+        m_actionLink = std::make_unique<TActionLink>(
+            this, [this](TBasicAction *linked, ActionProperties changed) {
+                ActionChange(linked, changed);
+            });
+    }
+    m_actionLink->SetAction(action);
+}
+
+void TControl::SetPopupMenu(TPopupMenu *menu)
+{
+    m_popupMenu = menu;
+}
+
+void TControl::ActionChange(TBasicAction *action, ActionProperties changed)
+{
+    if (!action->InheritsFrom(TCustomAction::classInfo()))
+        return;
+    const auto *custom = static_cast<const TCustomAction *>(action);
+    if (hasProperty(changed, ActionProperty::Caption))
+        SetCaption(custom->Caption());
+    if (hasProperty(changed, ActionProperty::Hint))
+        SetHint(custom->Hint());
+    if (hasProperty(changed, ActionProperty::Enabled))
+        SetEnabled(custom->Enabled());
+    if (hasProperty(changed, ActionProperty::Visible))
+        SetVisible(custom->Visible());
 }
 
 void TControl::DblClick()
@@ -956,10 +1001,24 @@ bool TControl::widgetEvent(QObject *watched, QEvent *event)
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
         return mouseEvent(watched, event);
+    case QEvent::ContextMenu:
+        return contextMenuEvent(event);
     default:
         break;
     }
     return false;
+}
+
+// The control's pop-up menu answers the request; without one Qt hands it on to the parent.
+bool TControl::contextMenuEvent(QEvent *event)
+{
+    TPopupMenu *menu = PopupMenu();
+    if (!menu || !menu->AutoPopup())
+        return false;
+    const QPoint global = static_cast<QContextMenuEvent *>(event)->globalPos();
+    menu->SetPopupComponent(this);
+    menu->Popup(global.x(), global.y());
+    return true;
 }
 
 bool TControl::mouseEvent(QObject *watched, QEvent *event)
