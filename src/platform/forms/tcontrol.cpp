@@ -35,6 +35,15 @@ QString shortHint(const QString &hint)
     return bar < 0 ? hint : hint.left(bar);
 }
 
+// What the linked action supplies is stored only where the control differs from it.
+const TCustomAction *tcontrol_linkedAction(const TControl &control)
+{
+    const TBasicAction *action = control.Action();
+    return action && action->InheritsFrom(TCustomAction::classInfo())
+        ? static_cast<const TCustomAction *>(action)
+        : nullptr;
+}
+
 TMouseButton buttonOf(Qt::MouseButton button)
 {
     if (button == Qt::RightButton)
@@ -73,9 +82,23 @@ void TControl::describe(ClassBuilder<TControl> &c)
         .stored([](TControl &control) { return !control.m_parentFont; });
     c.prop(QStringLiteral("ParentFont"), &TControl::ParentFont, &TControl::SetParentFont)
         .defaultValue(true);
-    c.prop(QStringLiteral("Visible"), &TControl::Visible, &TControl::SetVisible).defaultValue(true);
-    c.prop(QStringLiteral("Enabled"), &TControl::Enabled, &TControl::SetEnabled).defaultValue(true);
-    c.prop(QStringLiteral("Hint"), &TControl::Hint, &TControl::SetHint);
+    c.prop(QStringLiteral("Visible"), &TControl::Visible, &TControl::SetVisible)
+        .defaultValue(true)
+        .stored([](TControl &control) {
+            const TCustomAction *action = tcontrol_linkedAction(control);
+            return !action || action->Visible() != control.Visible();
+        });
+    c.prop(QStringLiteral("Enabled"), &TControl::Enabled, &TControl::SetEnabled)
+        .defaultValue(true)
+        .stored([](TControl &control) {
+            const TCustomAction *action = tcontrol_linkedAction(control);
+            return !action || action->Enabled() != control.Enabled();
+        });
+    c.prop(QStringLiteral("Hint"), &TControl::Hint, &TControl::SetHint)
+        .stored([](TControl &control) {
+            const TCustomAction *action = tcontrol_linkedAction(control);
+            return !action || action->Hint() != control.Hint();
+        });
     c.prop(QStringLiteral("ShowHint"), &TControl::ShowHint, &TControl::SetShowHint)
         .defaultValue(false)
         .stored([](TControl &control) { return !control.m_parentShowHint; });

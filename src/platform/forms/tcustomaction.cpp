@@ -1,5 +1,6 @@
 #include "platform/forms/tcustomaction.h"
 
+#include "platform/classes/treader.h"
 #include "platform/classes/tstringlist.h"
 #include "platform/forms/tcustomactionlist.h"
 
@@ -32,6 +33,14 @@ void TContainedAction::SetActionList(TCustomActionList *list)
     m_actionList = list;
     if (list)
         list->addAction(this);
+}
+
+void TContainedAction::ReadState(TReader *reader)
+{
+    TComponent *parent = reader->Parent();
+    if (parent && parent->InheritsFrom(TCustomActionList::classInfo()))
+        SetActionList(static_cast<TCustomActionList *>(parent));
+    TBasicAction::ReadState(reader);
 }
 
 int TContainedAction::Index() const

@@ -43,6 +43,8 @@ protected:
     explicit TContainedAction(TComponent *owner);
 
     void runDestruction() override;
+    // A stored action joins its list before its properties are read.
+    void ReadState(TReader *reader) override;
 
 private:
     TCustomActionList *m_actionList = nullptr;
