@@ -1,12 +1,12 @@
 #include "platform/forms/actionupdates.h"
 
 #include "platform/classes/weakref.h"
+#include "platform/forms/tapplication.h"
 #include "platform/forms/tcustomactionlist.h"
 #include "platform/forms/tcustomform.h"
 #include "platform/forms/tdatamodule.h"
 #include "platform/forms/tmenu.h"
 #include "platform/forms/tscreen.h"
-#include "platform/forms/tapplication.h"
 #include "platform/ui/exceptionboundary.h"
 
 #include <QCoreApplication>
@@ -109,6 +109,18 @@ bool actionupdates_shortCut(TComponent *root, TShortCut shortCut)
     return false;
 }
 
+// A list is updated when the component at the top of its owners is a visible form or a data
+// module (frames and their lists belong to their form).
+bool actionupdates_due(const TCustomActionList *list)
+{
+    const TComponent *top = list;
+    while (top->Owner())
+        top = top->Owner();
+    if (top->InheritsFrom(TCustomForm::classInfo()))
+        return static_cast<const TCustomForm *>(top)->Visible();
+    return top->InheritsFrom(TDataModule::classInfo());
+}
+
 } // namespace
 
 void InitActionUpdates()
@@ -153,17 +165,11 @@ void UpdateActionsOf(TComponent *root)
 
 void UpdateActionsNow()
 {
-    TScreen *screen = Screen();
-    if (!screen)
-        return;
     std::vector<WeakRef<TCustomActionList>> lists;
-    for (int i = 0; i < screen->FormCount(); ++i) {
-        TCustomForm *form = screen->Forms(i);
-        if (form->Visible())
-            actionupdates_collect(form, lists);
+    for (TCustomActionList *list : TCustomActionList::allLists()) {
+        if (actionupdates_due(list))
+            lists.emplace_back(list);
     }
-    for (int i = 0; i < screen->DataModuleCount(); ++i)
-        actionupdates_collect(screen->DataModules(i), lists);
     actionupdates_update(lists);
 }
 

@@ -3,6 +3,8 @@
 #include "platform/forms/actionupdates.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 
 namespace kiv {
 
@@ -43,8 +45,19 @@ bool TBasicAction::Update()
 
 void TBasicAction::Change(ActionProperties changed)
 {
-    // A handler may unlink a client meanwhile: walk a copy, skipping links that left.
-    const std::vector<TActionLink *> links = m_links;
+    // A client's change may unlink clients: each link is looked up again before it hears. The
+    // copy stays on the stack for the usual few clients (the update cycle comes here often).
+    constexpr std::size_t kFew = 8;
+    std::array<TActionLink *, kFew> few {};
+    std::vector<TActionLink *> many;
+    std::span<TActionLink *> links;
+    if (m_links.size() <= kFew) {
+        std::copy(m_links.begin(), m_links.end(), few.begin());
+        links = std::span(few.data(), m_links.size());
+    } else {
+        many = m_links;
+        links = many;
+    }
     for (TActionLink *link : links) {
         if (std::find(m_links.begin(), m_links.end(), link) != m_links.end())
             link->m_onChange(this, changed);
@@ -72,6 +85,18 @@ void TActionLink::SetAction(TBasicAction *action)
         return;
     action->m_links.push_back(this);
     m_onChange(action, kAllActionProperties);
+}
+
+void TActionLink::assign(std::unique_ptr<TActionLink> &link, TComponent *client,
+    TBasicAction *action, const ChangeHandler &onChange)
+{
+    if (!action) {
+        link.reset();
+        return;
+    }
+    if (!link)
+        link = std::make_unique<TActionLink>(client, onChange);
+    link->SetAction(action);
 }
 
 bool TActionLink::Execute()

@@ -5,6 +5,7 @@
 #include "platform/classes/weakref.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace kiv {
@@ -79,6 +80,9 @@ public:
 
     TBasicAction *Action() const { return m_action; }
     void SetAction(TBasicAction *action);
+    // A client's Action setter: nil drops the link, anything else makes it when missing.
+    static void assign(std::unique_ptr<TActionLink> &link, TComponent *client, TBasicAction *action,
+        const ChangeHandler &onChange);
     // The action's Execute with the client as its ActionComponent; false without an action.
     bool Execute();
 

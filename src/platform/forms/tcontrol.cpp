@@ -3,9 +3,9 @@
 #include "platform/core/exceptions.h"
 #include "platform/forms/controlmessages.h"
 #include "platform/forms/controlwidget.h"
-#include "platform/forms/tcustomaction.h"
 #include "platform/forms/dragtracker.h"
 #include "platform/forms/tcanvas.h"
+#include "platform/forms/tcustomaction.h"
 #include "platform/forms/tcustomform.h"
 #include "platform/forms/tfont.h"
 #include "platform/forms/tmenu.h"
@@ -769,17 +769,8 @@ void TControl::Click()
 
 void TControl::SetAction(TBasicAction *action)
 {
-    if (!action) {
-        m_actionLink.reset();
-        return;
-    }
-    if (!m_actionLink) {
-        m_actionLink = std::make_unique<TActionLink>(
-            this, [this](TBasicAction *linked, ActionProperties changed) {
-                ActionChange(linked, changed);
-            });
-    }
-    m_actionLink->SetAction(action);
+    TActionLink::assign(m_actionLink, this, action,
+        [this](TBasicAction *linked, ActionProperties changed) { ActionChange(linked, changed); });
 }
 
 void TControl::SetPopupMenu(TPopupMenu *menu)

@@ -10,8 +10,7 @@ namespace kiv {
 
 void TContainedAction::describe(ClassBuilder<TContainedAction> &c)
 {
-    c.prop(QStringLiteral("Category"), &TContainedAction::Category,
-        &TContainedAction::SetCategory);
+    c.prop(QStringLiteral("Category"), &TContainedAction::Category, &TContainedAction::SetCategory);
 }
 
 TContainedAction::TContainedAction(TComponent *owner)
@@ -111,8 +110,8 @@ void TCustomAction::describe(ClassBuilder<TCustomAction> &c)
         .defaultValue(true);
     c.prop(QStringLiteral("GroupIndex"), &TCustomAction::GroupIndex, &TCustomAction::SetGroupIndex)
         .defaultValue(0);
-    c.prop(QStringLiteral("HelpContext"), &TCustomAction::HelpContext,
-         &TCustomAction::SetHelpContext)
+    c.prop(
+         QStringLiteral("HelpContext"), &TCustomAction::HelpContext, &TCustomAction::SetHelpContext)
         .defaultValue(0);
     c.prop(QStringLiteral("Hint"), &TCustomAction::Hint, &TCustomAction::SetHint);
     c.prop(QStringLiteral("ImageIndex"), &TCustomAction::ImageIndex, &TCustomAction::SetImageIndex)

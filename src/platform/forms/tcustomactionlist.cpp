@@ -2,12 +2,28 @@
 
 #include "platform/classes/classestexts.h"
 #include "platform/core/exceptions.h"
+#include "platform/forms/componentreference.h"
 #include "platform/forms/tcustomaction.h"
 #include "platform/forms/timagelist.h"
 
 #include <algorithm>
 
 namespace kiv {
+
+namespace {
+
+std::vector<TCustomActionList *> &tcustomactionlist_all()
+{
+    static std::vector<TCustomActionList *> lists;
+    return lists;
+}
+
+} // namespace
+
+const std::vector<TCustomActionList *> &TCustomActionList::allLists()
+{
+    return tcustomactionlist_all();
+}
 
 void TCustomActionList::describe(ClassBuilder<TCustomActionList> &c)
 {
@@ -19,10 +35,13 @@ void TCustomActionList::describe(ClassBuilder<TCustomActionList> &c)
 
 TCustomActionList::TCustomActionList(TComponent *owner)
     : TComponent(owner)
-{ }
+{
+    tcustomactionlist_all().push_back(this);
+}
 
 void TCustomActionList::runDestruction()
 {
+    std::erase(tcustomactionlist_all(), this);
     // The actions stay with their owner; they only leave the list.
     while (!m_actions.empty())
         m_actions.back()->SetActionList(nullptr);
@@ -51,13 +70,7 @@ int TCustomActionList::IndexOf(const TContainedAction *action) const
 
 void TCustomActionList::SetImages(TCustomImageList *images)
 {
-    if (m_images == images)
-        return;
-    if (m_images)
-        m_images->RemoveFreeNotification(this);
-    m_images = images;
-    if (images)
-        images->FreeNotification(this);
+    ReplaceComponentReference(this, m_images, images);
 }
 
 void TCustomActionList::addAction(TContainedAction *action)

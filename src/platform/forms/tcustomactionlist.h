@@ -43,6 +43,9 @@ public:
     void GetChildren(const TGetChildProc &proc, TComponent *root) override;
     void SetChildOrder(TComponent *child, int order) override;
 
+    // Every action list alive, in creation order (the idle update walks them).
+    static const std::vector<TCustomActionList *> &allLists();
+
     // What actions report of themselves.
     void addAction(TContainedAction *action);
     void removeAction(TContainedAction *action);

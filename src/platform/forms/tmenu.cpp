@@ -1,6 +1,7 @@
 #include "platform/forms/tmenu.h"
 
 #include "platform/forms/actionupdates.h"
+#include "platform/forms/componentreference.h"
 #include "platform/forms/timagelist.h"
 #include "platform/forms/tmenuitem.h"
 #include "platform/ui/exceptionboundary.h"
@@ -34,14 +35,8 @@ void TMenu::Notification(TComponent *component, TOperation operation)
 
 void TMenu::SetImages(TCustomImageList *images)
 {
-    if (m_images == images)
-        return;
-    if (m_images)
-        m_images->RemoveFreeNotification(this);
-    m_images = images;
-    if (images)
-        images->FreeNotification(this);
-    itemsChanged();
+    if (ReplaceComponentReference(this, m_images, images))
+        itemsChanged();
 }
 
 bool TMenu::IsShortCut(TShortCut shortCut)

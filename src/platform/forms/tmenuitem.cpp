@@ -95,7 +95,7 @@ void TMenuItem::SetCaption(const QString &caption)
     if (m_caption == caption)
         return;
     m_caption = caption;
-    applyToAction();
+    applyToAction(QtPart::Text);
 }
 
 void TMenuItem::SetHint(const QString &hint)
@@ -103,7 +103,7 @@ void TMenuItem::SetHint(const QString &hint)
     if (m_hint == hint)
         return;
     m_hint = hint;
-    applyToAction();
+    applyToAction(QtPart::Hint);
 }
 
 void TMenuItem::SetShortCut(TShortCut shortCut)
@@ -111,7 +111,7 @@ void TMenuItem::SetShortCut(TShortCut shortCut)
     if (m_shortCut == shortCut)
         return;
     m_shortCut = shortCut;
-    applyToAction();
+    applyToAction(QtPart::Text);
 }
 
 void TMenuItem::SetImageIndex(int index)
@@ -119,7 +119,7 @@ void TMenuItem::SetImageIndex(int index)
     if (m_imageIndex == index)
         return;
     m_imageIndex = index;
-    applyToAction();
+    applyToAction(QtPart::Icon);
 }
 
 void TMenuItem::SetChecked(bool checked)
@@ -129,7 +129,7 @@ void TMenuItem::SetChecked(bool checked)
     m_checked = checked;
     if (checked && m_radioItem)
         uncheckRadioSiblings();
-    applyToAction();
+    applyToAction(QtPart::Check);
 }
 
 void TMenuItem::SetRadioItem(bool radioItem)
@@ -139,7 +139,7 @@ void TMenuItem::SetRadioItem(bool radioItem)
     m_radioItem = radioItem;
     if (radioItem && m_checked)
         uncheckRadioSiblings();
-    applyToAction();
+    applyToAction(QtPart::Check);
 }
 
 void TMenuItem::uncheckRadioSiblings()
@@ -157,7 +157,7 @@ void TMenuItem::SetDefault(bool isDefault)
     if (m_default == isDefault)
         return;
     m_default = isDefault;
-    applyToAction();
+    applyToAction(QtPart::Font);
 }
 
 void TMenuItem::SetEnabled(bool enabled)
@@ -165,7 +165,7 @@ void TMenuItem::SetEnabled(bool enabled)
     if (m_enabled == enabled)
         return;
     m_enabled = enabled;
-    applyToAction();
+    applyToAction(QtPart::Enabled);
 }
 
 void TMenuItem::SetVisible(bool visible)
@@ -173,22 +173,13 @@ void TMenuItem::SetVisible(bool visible)
     if (m_visible == visible)
         return;
     m_visible = visible;
-    applyToAction();
+    applyToAction(QtPart::Visible);
 }
 
 void TMenuItem::SetAction(TBasicAction *action)
 {
-    if (!action) {
-        m_actionLink.reset();
-        return;
-    }
-    if (!m_actionLink) {
-        m_actionLink = std::make_unique<TActionLink>(
-            this, [this](TBasicAction *linked, ActionProperties changed) {
-                ActionChange(linked, changed);
-            });
-    }
-    m_actionLink->SetAction(action);
+    TActionLink::assign(m_actionLink, this, action,
+        [this](TBasicAction *linked, ActionProperties changed) { ActionChange(linked, changed); });
 }
 
 void TMenuItem::ActionChange(TBasicAction *action, ActionProperties changed)
@@ -399,7 +390,7 @@ QAction *TMenuItem::buildAction(QWidget *parent)
     }
     if (!Name().isEmpty())
         m_qaction->setObjectName(Name());
-    applyToAction();
+    applyToAction(QtPart::All);
     return m_qaction;
 }
 
@@ -413,22 +404,40 @@ void TMenuItem::buildItems(QMenu *menu)
     }
 }
 
-void TMenuItem::applyToAction()
+// Only the part that changed reaches Qt: the update cycle flips states of many items at once.
+void TMenuItem::applyToAction(unsigned parts)
 {
     if (!m_qaction)
         return;
     QAction *action = m_qaction;
-    action->setSeparator(IsLine());
-    // Our dispatch runs shortcuts; Qt only shows the text.
-    action->setText(m_shortCut ? m_caption + u'\t' + ShortCutToText(m_shortCut) : m_caption);
-    action->setStatusTip(m_hint);
-    action->setEnabled(m_enabled);
-    action->setVisible(m_visible);
-    action->setCheckable(m_checked || m_radioItem || m_autoCheck);
-    action->setChecked(m_checked);
-    QFont font = action->font();
-    font.setBold(m_default);
-    action->setFont(font);
+    const auto has = [parts](QtPart part) { return (parts & unsigned(part)) != 0; };
+    if (has(QtPart::Text)) {
+        action->setSeparator(IsLine());
+        // Our dispatch runs shortcuts; Qt only shows the text.
+        action->setText(m_shortCut ? m_caption + u'\t' + ShortCutToText(m_shortCut) : m_caption);
+    }
+    if (has(QtPart::Hint))
+        action->setStatusTip(m_hint);
+    if (has(QtPart::Enabled))
+        action->setEnabled(m_enabled);
+    if (has(QtPart::Visible))
+        action->setVisible(m_visible);
+    if (has(QtPart::Check)) {
+        action->setCheckable(m_checked || m_radioItem || m_autoCheck);
+        action->setChecked(m_checked);
+    }
+    if (has(QtPart::Font)) {
+        QFont font = action->font();
+        font.setBold(m_default);
+        action->setFont(font);
+    }
+    if (has(QtPart::Icon))
+        applyIcon();
+}
+
+void TMenuItem::applyIcon()
+{
+    QAction *action = m_qaction;
     const TMenu *menu = GetParentMenu();
     const TCustomImageList *images = menu ? menu->Images() : nullptr;
     if (images && m_imageIndex >= 0 && m_imageIndex < images->Count())

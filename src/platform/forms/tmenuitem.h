@@ -114,7 +114,19 @@ private:
     friend class TMenu;
     friend class TMainMenu;
 
-    void applyToAction();
+    enum class QtPart : unsigned {
+        Text = 1u << 0,
+        Hint = 1u << 1,
+        Enabled = 1u << 2,
+        Visible = 1u << 3,
+        Check = 1u << 4,
+        Font = 1u << 5,
+        Icon = 1u << 6,
+        All = 0x7F,
+    };
+    void applyToAction(QtPart part) { applyToAction(unsigned(part)); }
+    void applyToAction(unsigned parts);
+    void applyIcon();
     void uncheckRadioSiblings();
     void structureChanged();
     bool linkedToAction() const { return Action() != nullptr; }

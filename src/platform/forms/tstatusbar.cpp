@@ -139,8 +139,8 @@ TRect TStatusBar::panelRect(int index) const
     for (int i = 0; i < index; ++i)
         left += m_panels->Items(i)->Width();
     // The last panel reaches the right edge.
-    const int right = index == m_panels->Count() - 1 ? std::max(left, Width())
-                                                     : left + target->Width();
+    const int right
+        = index == m_panels->Count() - 1 ? std::max(left, Width()) : left + target->Width();
     return TRect {left, 0, right, Height()};
 }
 

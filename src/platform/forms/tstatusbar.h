@@ -67,8 +67,7 @@ private:
     TStatusBar *m_bar;
 };
 
-KIV_EVENT(TDrawPanelEvent, void(TStatusBar *, TStatusPanel *, TRect), "StatusBar", "Panel",
-    "Rect")
+KIV_EVENT(TDrawPanelEvent, void(TStatusBar *, TStatusPanel *, TRect), "StatusBar", "Panel", "Rect")
 
 // The status line at the bottom of its parent (alBottom by default): panels side by side from the
 // left, or one simple text across the bar while SimplePanel is set.

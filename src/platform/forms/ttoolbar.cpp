@@ -2,6 +2,7 @@
 
 #include "platform/classes/classestexts.h"
 #include "platform/core/exceptions.h"
+#include "platform/forms/componentreference.h"
 #include "platform/forms/timagelist.h"
 #include "platform/forms/ttoolbutton.h"
 
@@ -140,14 +141,8 @@ void TToolBar::SetShowCaptions(bool show)
 
 void TToolBar::SetImages(TCustomImageList *images)
 {
-    if (m_images == images)
-        return;
-    if (m_images)
-        m_images->RemoveFreeNotification(this);
-    m_images = images;
-    if (images)
-        images->FreeNotification(this);
-    restyleButtons();
+    if (ReplaceComponentReference(this, m_images, images))
+        restyleButtons();
 }
 
 } // namespace kiv

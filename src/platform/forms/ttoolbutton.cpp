@@ -33,8 +33,8 @@ void TToolButton::describe(ClassBuilder<TToolButton> &c)
     c.prop(QStringLiteral("Down"), &TToolButton::Down, &TToolButton::SetDown)
         .defaultValue(false)
         .stored(&ttoolbutton_ownValue);
-    c.prop(QStringLiteral("DropdownMenu"), &TToolButton::DropdownMenu,
-        &TToolButton::SetDropdownMenu);
+    c.prop(
+        QStringLiteral("DropdownMenu"), &TToolButton::DropdownMenu, &TToolButton::SetDropdownMenu);
     c.prop(QStringLiteral("Grouped"), &TToolButton::Grouped, &TToolButton::SetGrouped)
         .defaultValue(false);
     c.prop(QStringLiteral("ImageIndex"), &TToolButton::ImageIndex, &TToolButton::SetImageIndex)
@@ -55,7 +55,7 @@ TToolBar *TToolButton::toolBar() const
 {
     TWinControl *parent = Parent();
     return parent && parent->InheritsFrom(TToolBar::classInfo()) ? static_cast<TToolBar *>(parent)
-                                                                   : nullptr;
+                                                                 : nullptr;
 }
 
 void TToolButton::buttonsChanged()
@@ -119,9 +119,8 @@ void TToolButton::releaseGroup()
     int index = 0;
     while (index < count && bar->Buttons(index) != this)
         ++index;
-    const auto inGroup = [](TToolButton *button) {
-        return button->m_grouped && button->m_style == tbsCheck;
-    };
+    const auto inGroup
+        = [](TToolButton *button) { return button->m_grouped && button->m_style == tbsCheck; };
     for (int i = index - 1; i >= 0 && inGroup(bar->Buttons(i)); --i)
         bar->Buttons(i)->SetDown(false);
     for (int i = index + 1; i < count && inGroup(bar->Buttons(i)); ++i)
@@ -211,8 +210,8 @@ void TToolButton::applyToWidget()
     button->setChecked(m_down);
     const TCustomImageList *images = bar ? bar->Images() : nullptr;
     const bool hasImage = images && m_imageIndex >= 0 && m_imageIndex < images->Count();
-    button->setIcon(hasImage && !separator ? QIcon(QPixmap::fromImage(images->image(m_imageIndex)))
-                                           : QIcon());
+    button->setIcon(
+        hasImage && !separator ? QIcon(QPixmap::fromImage(images->image(m_imageIndex))) : QIcon());
     if (!captions)
         button->setToolButtonStyle(hasImage ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextOnly);
     else

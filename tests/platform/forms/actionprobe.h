@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <gtest/gtest.h>
 
 namespace kiv {
 
@@ -28,13 +29,13 @@ inline QString nameOfSender(TObject *sender)
 #define KIV_ACTION_HANDLERS(Cls)                                                                   \
     static void describeHandlers(ClassBuilder<Cls> &c)                                             \
     {                                                                                              \
-        c.method<&Cls::ActionExecute>(QStringLiteral("ActionExecute"));                           \
-        c.method<&Cls::ActionUpdate>(QStringLiteral("ActionUpdate"));                             \
-        c.method<&Cls::ItemClick>(QStringLiteral("ItemClick"));                                   \
-        c.method<&Cls::MenuPopup>(QStringLiteral("MenuPopup"));                                   \
-        c.method<&Cls::ListExecute>(QStringLiteral("ListExecute"));                               \
-        c.method<&Cls::DrawPanel>(QStringLiteral("DrawPanel"));                                   \
-        c.method<&Cls::FormShortCut>(QStringLiteral("FormShortCut"));                             \
+        c.method<&Cls::ActionExecute>(QStringLiteral("ActionExecute"));                            \
+        c.method<&Cls::ActionUpdate>(QStringLiteral("ActionUpdate"));                              \
+        c.method<&Cls::ItemClick>(QStringLiteral("ItemClick"));                                    \
+        c.method<&Cls::MenuPopup>(QStringLiteral("MenuPopup"));                                    \
+        c.method<&Cls::ListExecute>(QStringLiteral("ListExecute"));                                \
+        c.method<&Cls::DrawPanel>(QStringLiteral("DrawPanel"));                                    \
+        c.method<&Cls::FormShortCut>(QStringLiteral("FormShortCut"));                              \
     }                                                                                              \
     void ActionExecute(TObject *sender)                                                            \
     {                                                                                              \
@@ -56,7 +57,7 @@ inline QString nameOfSender(TObject *sender)
     }                                                                                              \
     void MenuPopup(TObject *sender)                                                                \
     {                                                                                              \
-        auto *menu = static_cast<TPopupMenu *>(sender);                                           \
+        auto *menu = static_cast<TPopupMenu *>(sender);                                            \
         log.append(QStringLiteral("popup %1 for %2")                                               \
                        .arg(nameOfSender(sender), nameOfSender(menu->PopupComponent())));          \
     }                                                                                              \
@@ -119,6 +120,26 @@ template<class R> TAction *makeAction(TActionList *list, R *receiver, const QStr
     action->OnUpdate = MakeMethod<&R::ActionUpdate>(receiver);
     return action;
 }
+
+// A test with a fresh probe form named "Form", 300 by 200.
+class ActionProbeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegisterClasses<TActionProbeForm, TActionProbeModule>();
+        m_form.reset(TForm::CreateNew<TActionProbeForm>(nullptr));
+        m_form->SetName(QStringLiteral("Form"));
+        m_form->SetBounds(0, 0, 300, 200);
+    }
+    void TearDown() override
+    {
+        m_form.reset();
+        flushDeletes();
+    }
+
+    OwnedPtr<TActionProbeForm> m_form;
+};
 
 // Runs the event loop's pending work once per pass, as often as asked.
 inline void eventLoopPasses(int passes)

@@ -19,15 +19,12 @@ namespace {
 
 // A form with an action list, an edit, a button, a main menu item and a tool button, all bound
 // to one action.
-class Actions : public ::testing::Test
+class Actions : public ActionProbeTest
 {
 protected:
     void SetUp() override
     {
-        RegisterClasses<TActionProbeForm, TActionProbeModule>();
-        m_form.reset(TForm::CreateNew<TActionProbeForm>(nullptr));
-        m_form->SetName(u"Form"_s);
-        m_form->SetBounds(0, 0, 300, 200);
+        ActionProbeTest::SetUp();
         m_list = TActionList::Create(m_form.get());
         m_list->SetName(u"List"_s);
         m_action = makeAction(m_list, m_form.get(), u"Save"_s);
@@ -55,9 +52,8 @@ protected:
     }
     void TearDown() override
     {
-        m_form.reset();
+        ActionProbeTest::TearDown();
         m_module.reset();
-        flushDeletes();
     }
 
     void showAndFocus(TWinControl *control)
@@ -77,7 +73,6 @@ protected:
         return m_module.get();
     }
 
-    OwnedPtr<TActionProbeForm> m_form;
     OwnedPtr<TActionProbeModule> m_module;
     TActionList *m_list = nullptr;
     TAction *m_action = nullptr;
@@ -96,15 +91,13 @@ TEST_F(Actions, executePassesTheActionAsSenderAndAnswersWhetherHandled)
 
     // Run through its clients, the sender is still the action; the client is ActionComponent.
     TComponent *runBy = nullptr;
-    m_form->onExecute = [&](TObject *sender) {
-        runBy = static_cast<TBasicAction *>(sender)->ActionComponent();
-    };
+    m_form->onExecute
+        = [&](TObject *sender) { runBy = static_cast<TBasicAction *>(sender)->ActionComponent(); };
     m_form->log.clear();
     m_button->Click();
     m_item->Click();
     m_tool->Click();
-    EXPECT_EQ(m_form->log,
-        (QStringList {u"execute Save"_s, u"execute Save"_s, u"execute Save"_s}));
+    EXPECT_EQ(m_form->log, (QStringList {u"execute Save"_s, u"execute Save"_s, u"execute Save"_s}));
     EXPECT_EQ(runBy, m_tool);
     EXPECT_EQ(m_action->ActionComponent(), nullptr);
 

@@ -12,22 +12,9 @@ namespace kiv {
 using namespace Qt::StringLiterals;
 namespace {
 
-class Bars : public ::testing::Test
+class Bars : public ActionProbeTest
 {
 protected:
-    void SetUp() override
-    {
-        RegisterClasses<TActionProbeForm>();
-        m_form.reset(TForm::CreateNew<TActionProbeForm>(nullptr));
-        m_form->SetName(u"Form"_s);
-        m_form->SetBounds(0, 0, 300, 200);
-    }
-    void TearDown() override
-    {
-        m_form.reset();
-        flushDeletes();
-    }
-
     TToolButton *button(TToolBar *bar, const QString &name, TToolButtonStyle style, int left)
     {
         TToolButton *made = TToolButton::Create(m_form.get());
@@ -37,8 +24,6 @@ protected:
         made->SetParent(bar);
         return made;
     }
-
-    OwnedPtr<TActionProbeForm> m_form;
 };
 
 TEST_F(Bars, aToolBarSitsAtTheTopAndPlacesItsButtonsInARow)

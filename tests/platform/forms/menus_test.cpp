@@ -12,20 +12,12 @@ namespace kiv {
 using namespace Qt::StringLiterals;
 namespace {
 
-class Menus : public ::testing::Test
+class Menus : public ActionProbeTest
 {
 protected:
-    void SetUp() override
-    {
-        RegisterClasses<TActionProbeForm>();
-        m_form.reset(TForm::CreateNew<TActionProbeForm>(nullptr));
-        m_form->SetName(u"Form"_s);
-        m_form->SetBounds(0, 0, 300, 200);
-    }
     void TearDown() override
     {
-        m_form.reset();
-        flushDeletes();
+        ActionProbeTest::TearDown();
         setApplicationExceptionHandler({});
     }
 
@@ -38,8 +30,6 @@ protected:
         parent->Add(made);
         return made;
     }
-
-    OwnedPtr<TActionProbeForm> m_form;
 };
 
 TEST_F(Menus, captionsKeepMnemonicsAmpersandsAndSeparators)
