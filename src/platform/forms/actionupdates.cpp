@@ -121,6 +121,20 @@ bool actionupdates_due(const TCustomActionList *list)
     return top->InheritsFrom(TDataModule::classInfo());
 }
 
+// The pop-up menus of the focused control and its parents up to the form (a form's designer
+// menu has shortcuts of its own).
+bool actionupdates_popupShortCut(TCustomForm *form, TShortCut shortCut)
+{
+    TControl *control = form->ActiveControl();
+    if (!control)
+        control = form;
+    for (; control; control = control->Parent()) {
+        if (TPopupMenu *popup = control->PopupMenu(); popup && popup->IsShortCut(shortCut))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 void InitActionUpdates()
@@ -177,12 +191,11 @@ bool DispatchShortCut(TCustomForm *form, TShortCut shortCut)
 {
     if (shortCut == 0)
         return false;
-    const WeakRef<TCustomForm> guard(form);
     if (form) {
         if (TMainMenu *menu = form->Menu(); menu && menu->IsShortCut(shortCut))
             return true;
-        if (!guard)
-            return false;
+        if (actionupdates_popupShortCut(form, shortCut))
+            return true;
         if (actionupdates_shortCut(form, shortCut))
             return true;
     }

@@ -26,8 +26,9 @@ void UpdateActionsNow();
 // The update of the action lists owned by the component and by what it owns.
 void UpdateActionsOf(TComponent *root);
 
-// Shortcuts after the form's OnShortCut: the form's main menu, its action lists (frames
-// included), then the action lists of every data module. True when one ran.
+// Shortcuts after the form's OnShortCut: the form's menus (the main menu, then the pop-up menus
+// of the focused control and its parents), its action lists (frames included), then the action
+// lists of every data module. True when one ran.
 bool DispatchShortCut(TCustomForm *form, TShortCut shortCut);
 
 } // namespace kiv

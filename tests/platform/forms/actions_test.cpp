@@ -297,6 +297,20 @@ TEST_F(Actions, theFormsOnShortCutSwallowingAKeyKeepsEveryActionFromIt)
     EXPECT_EQ(module()->log, QStringList {});
 }
 
+TEST_F(Actions, thePopupMenusOfTheFocusedControlsParentsTakeTheirShortCuts)
+{
+    TPopupMenu *designer = TPopupMenu::Create(m_form.get());
+    TMenuItem *item = TMenuItem::Create(m_form.get());
+    item->SetName(u"DesignerItem"_s);
+    item->SetShortCut(TextToShortCut(u"Shift+F11"_s));
+    item->OnClick = MakeMethod<&TActionProbeForm::ItemClick>(m_form.get());
+    designer->Items()->Add(item);
+    m_form->SetPopupMenu(designer);
+    showAndFocus(m_edit);
+    QTest::keyClick(m_edit->Handle(), Qt::Key_F11, Qt::ShiftModifier);
+    EXPECT_EQ(m_form->log, QStringList {u"click DesignerItem"_s});
+}
+
 TEST_F(Actions, ctrlTabReachesTheActionBeforeQtMovesTheFocus)
 {
     m_action->SecondaryShortCuts()->Add(u"Ctrl+Tab"_s);
