@@ -148,6 +148,7 @@ TControl::~TControl() = default;
 void TControl::runDestruction()
 {
     TComponent::runDestruction();
+    m_actionLink.reset();
     // Child controls go through Free (owned here or not) before this control's widget.
     if (InheritsFrom(TWinControl::classInfo()))
         static_cast<TWinControl *>(this)->freeChildControls();

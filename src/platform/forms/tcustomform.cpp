@@ -654,7 +654,11 @@ void TCustomForm::SetMenu(TMainMenu *menu)
 void TCustomForm::Notification(TComponent *component, TOperation operation)
 {
     TScrollingWinControl::Notification(component, operation);
-    if (operation == opRemove && component == m_menu)
+    if (operation != opRemove || component != m_menu)
+        return;
+    if (isDestroying())
+        m_menu = nullptr;
+    else
         SetMenu(nullptr);
 }
 
@@ -675,6 +679,9 @@ void TCustomForm::attachMenuBar()
 {
     if (!m_menu || !widget() || Parent())
         return;
+    // A window made again gets a client area of its own.
+    if (m_clientArea && m_clientArea->parentWidget() != widget())
+        m_clientArea = nullptr;
     if (!m_clientArea) {
         m_clientArea = new QWidget(widget());
         m_clientArea->setObjectName(QStringLiteral("clientArea"));
