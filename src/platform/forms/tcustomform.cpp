@@ -24,7 +24,7 @@ namespace kiv {
 namespace {
 
 // The menu bar's height at 96 dpi, fixed so that the client area does not depend on the style.
-constexpr int kMenuBarHeight = 20;
+constexpr int tcustomform_menuBarHeight = 20;
 
 std::map<int, TShortCutHandler> &shortCutHandlers()
 {
@@ -666,7 +666,7 @@ TRect TCustomForm::ClientRect() const
 {
     TRect rect = TScrollingWinControl::ClientRect();
     if (m_menu && !Parent())
-        rect.Bottom = std::max(rect.Top, rect.Bottom - kMenuBarHeight);
+        rect.Bottom = std::max(rect.Top, rect.Bottom - tcustomform_menuBarHeight);
     return rect;
 }
 
@@ -689,7 +689,7 @@ void TCustomForm::attachMenuBar()
         moveChildWidgets(m_clientArea);
     }
     QMenuBar *bar = m_menu->createMenuBar(widget());
-    bar->setFixedHeight(kMenuBarHeight);
+    bar->setFixedHeight(tcustomform_menuBarHeight);
     layoutMenuBar();
     bar->show();
     m_clientArea->show();
@@ -723,8 +723,9 @@ void TCustomForm::layoutMenuBar()
 {
     if (!m_clientArea || !m_menu || !m_menu->menuBar())
         return;
-    m_menu->menuBar()->setGeometry(0, 0, Width(), kMenuBarHeight);
-    m_clientArea->setGeometry(0, kMenuBarHeight, Width(), std::max(0, Height() - kMenuBarHeight));
+    m_menu->menuBar()->setGeometry(0, 0, Width(), tcustomform_menuBarHeight);
+    m_clientArea->setGeometry(
+        0, tcustomform_menuBarHeight, Width(), std::max(0, Height() - tcustomform_menuBarHeight));
 }
 
 void TCustomForm::SizeChanged()

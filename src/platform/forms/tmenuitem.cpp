@@ -221,12 +221,14 @@ void TMenuItem::Insert(int index, TMenuItem *item)
 {
     if (!item)
         return;
-    if (item->m_parent == this && IndexOf(item) < index)
-        --index;
-    if (item->m_parent)
-        item->m_parent->Remove(item);
-    if (index < 0 || index > Count())
+    // An item of this one moves to the index; the range is checked before anything moves.
+    const bool moving = item->m_parent == this;
+    if (index < 0 || index > (moving ? Count() - 1 : Count()))
         throw EListError(texts::text(texts::kListIndexError).arg(index));
+    if (moving)
+        m_items.erase(m_items.begin() + IndexOf(item));
+    else if (item->m_parent)
+        item->m_parent->Remove(item);
     m_items.insert(m_items.begin() + index, item);
     item->m_parent = this;
     structureChanged();

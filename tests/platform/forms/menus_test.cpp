@@ -48,6 +48,7 @@ TEST_F(Menus, captionsKeepMnemonicsAmpersandsAndSeparators)
     };
     for (const auto &row : rows)
         item(popup->Items(), {}, QString::fromUtf16(row.caption));
+    popup->Items()->Items(0)->SetDefault(true);
     popup->Popup(0, 0);
     ASSERT_NE(popup->menu(), nullptr);
     const QList<QAction *> actions = popup->menu()->actions();
@@ -58,6 +59,8 @@ TEST_F(Menus, captionsKeepMnemonicsAmpersandsAndSeparators)
         if (!rows[i].separator)
             EXPECT_EQ(actions[i]->text(), QString::fromUtf16(rows[i].text));
         EXPECT_EQ(popup->Items()->Items(int(i))->IsLine(), rows[i].separator);
+        // The default item shows in bold.
+        EXPECT_EQ(actions[i]->font().bold(), i == 0);
     }
     popup->menu()->hide();
 }
@@ -225,6 +228,27 @@ TEST_F(Menus, itemTreeMembersAndIndexErrors)
     }
     root->Clear();
     EXPECT_EQ(root->Count(), 0);
+}
+
+TEST_F(Menus, movingItemsAndAnInsertOutOfRangeLeavesTheItemWhereItWas)
+{
+    TPopupMenu *popup = TPopupMenu::Create(m_form.get());
+    TMenuItem *root = popup->Items();
+    TMenuItem *a = item(root, u"A"_s, u"А"_s);
+    TMenuItem *b = item(root, u"B"_s, u"Б"_s);
+    b->SetMenuIndex(0);
+    EXPECT_EQ(root->IndexOf(b), 0);
+    EXPECT_EQ(root->IndexOf(a), 1);
+    EXPECT_THROW(root->Insert(2, a), EListError);
+    EXPECT_EQ(root->IndexOf(a), 1);
+
+    TPopupMenu *other = TPopupMenu::Create(m_form.get());
+    TMenuItem *stranger = item(other->Items(), u"Stranger"_s, u"Чужой"_s);
+    EXPECT_THROW(root->Insert(3, stranger), EListError);
+    EXPECT_EQ(stranger->Parent(), other->Items());
+    root->Insert(2, stranger);
+    EXPECT_EQ(stranger->GetParentMenu(), popup);
+    EXPECT_EQ(other->Items()->Count(), 0);
 }
 
 TEST_F(Menus, aSubmenuUpdatesTheActionsAsItOpens)
