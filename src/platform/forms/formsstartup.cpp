@@ -29,6 +29,7 @@
 #include "platform/forms/tmaskedit.h"
 #include "platform/forms/tmenu.h"
 #include "platform/forms/tmenuitem.h"
+#include "platform/forms/tpagecontrol.h"
 #include "platform/forms/tpaintbox.h"
 #include "platform/forms/tprogressbar.h"
 #include "platform/forms/trichedit.h"
@@ -72,7 +73,8 @@ std::initializer_list<const ClassInfo *> formsClasses()
         TSpeedButton::classInfo(), TShape::classInfo(), TBevel::classInfo(), TImage::classInfo(),
         TPaintBox::classInfo(), TSplitter::classInfo(), TScrollBar::classInfo(),
         TProgressBar::classInfo(), TScrollBox::classInfo(), TCalendar::classInfo(),
-        TImageList::classInfo(), TTimer::classInfo(),
+        TImageList::classInfo(), TTimer::classInfo(), TPageControl::classInfo(),
+        TTabSheet::classInfo(), TTabControl::classInfo(),
         // Actions, menus and bars.
         TActionList::classInfo(), TAction::classInfo(), TMainMenu::classInfo(),
         TPopupMenu::classInfo(), TMenuItem::classInfo(), TToolBar::classInfo(),
