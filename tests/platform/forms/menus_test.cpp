@@ -56,8 +56,9 @@ TEST_F(Menus, captionsKeepMnemonicsAmpersandsAndSeparators)
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         SCOPED_TRACE(QString::fromUtf16(rows[i].caption).toStdString());
         EXPECT_EQ(actions[i]->isSeparator(), rows[i].separator);
-        if (!rows[i].separator)
+        if (!rows[i].separator) {
             EXPECT_EQ(actions[i]->text(), QString::fromUtf16(rows[i].text));
+        }
         EXPECT_EQ(popup->Items()->Items(int(i))->IsLine(), rows[i].separator);
         // The default item shows in bold.
         EXPECT_EQ(actions[i]->font().bold(), i == 0);
