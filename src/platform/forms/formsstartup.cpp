@@ -2,12 +2,16 @@
 
 #include "platform/classes/classregistry.h"
 #include "platform/classes/findglobalcomponent.h"
+#include "platform/forms/actionupdates.h"
 #include "platform/forms/formsconsts.h"
 #include "platform/forms/tapplication.h"
 #include "platform/forms/tbevel.h"
 #include "platform/forms/tbitbtn.h"
 #include "platform/forms/tcalendar.h"
 #include "platform/forms/tchecklistbox.h"
+#include "platform/forms/tclipboard.h"
+#include "platform/forms/tcustomaction.h"
+#include "platform/forms/tcustomactionlist.h"
 #include "platform/forms/tcustomcheckbox.h"
 #include "platform/forms/tcustomcombobox.h"
 #include "platform/forms/tcustomedit.h"
@@ -24,6 +28,8 @@
 #include "platform/forms/timage.h"
 #include "platform/forms/timagelist.h"
 #include "platform/forms/tmaskedit.h"
+#include "platform/forms/tmenu.h"
+#include "platform/forms/tmenuitem.h"
 #include "platform/forms/tpagecontrol.h"
 #include "platform/forms/tpaintbox.h"
 #include "platform/forms/tprogressbar.h"
@@ -34,7 +40,10 @@
 #include "platform/forms/tshape.h"
 #include "platform/forms/tspeedbutton.h"
 #include "platform/forms/tsplitter.h"
+#include "platform/forms/tstatusbar.h"
 #include "platform/forms/ttimer.h"
+#include "platform/forms/ttoolbar.h"
+#include "platform/forms/ttoolbutton.h"
 #include "platform/ui/terminateapplication.h"
 
 #include <QCoreApplication>
@@ -69,7 +78,11 @@ std::initializer_list<const ClassInfo *> formsClasses()
         TTabSheet::classInfo(), TTabControl::classInfo(),
         // Common dialogs.
         TOpenDialog::classInfo(), TSaveDialog::classInfo(), TColorDialog::classInfo(),
-        TFontDialog::classInfo(), TFindDialog::classInfo(), TReplaceDialog::classInfo()};
+        TFontDialog::classInfo(), TFindDialog::classInfo(), TReplaceDialog::classInfo(),
+        // Actions, menus and bars.
+        TActionList::classInfo(), TAction::classInfo(), TMainMenu::classInfo(),
+        TPopupMenu::classInfo(), TMenuItem::classInfo(), TToolBar::classInfo(),
+        TToolButton::classInfo(), TStatusBar::classInfo()};
     return classes;
 }
 
@@ -130,12 +143,15 @@ void InitFormsLayer()
     RegisterFormsConsts();
     RegisterFindGlobalComponentProc(&findFormOrDataModule);
     loadTranslation();
+    InitActionUpdates();
 }
 
 void DoneFormsLayer()
 {
     if (!g_application)
         return;
+    DoneActionUpdates();
+    DoneClipboard();
     unloadTranslation();
     UnregisterFindGlobalComponentProc(&findFormOrDataModule);
     UnregisterFormsConsts();

@@ -5,11 +5,14 @@
 #include "platform/forms/controlwidget.h"
 #include "platform/forms/dragtracker.h"
 #include "platform/forms/tcanvas.h"
+#include "platform/forms/tcustomaction.h"
 #include "platform/forms/tcustomform.h"
 #include "platform/forms/tfont.h"
+#include "platform/forms/tmenu.h"
 #include "platform/forms/tsizeconstraints.h"
 #include "platform/forms/twincontrol.h"
 
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -30,6 +33,15 @@ QString shortHint(const QString &hint)
 {
     const qsizetype bar = hint.indexOf(u'|');
     return bar < 0 ? hint : hint.left(bar);
+}
+
+// What the linked action supplies is stored only where the control differs from it.
+const TCustomAction *tcontrol_linkedAction(const TControl &control)
+{
+    const TBasicAction *action = control.Action();
+    return action && action->InheritsFrom(TCustomAction::classInfo())
+        ? static_cast<const TCustomAction *>(action)
+        : nullptr;
 }
 
 TMouseButton buttonOf(Qt::MouseButton button)
@@ -70,9 +82,23 @@ void TControl::describe(ClassBuilder<TControl> &c)
         .stored([](TControl &control) { return !control.m_parentFont; });
     c.prop(QStringLiteral("ParentFont"), &TControl::ParentFont, &TControl::SetParentFont)
         .defaultValue(true);
-    c.prop(QStringLiteral("Visible"), &TControl::Visible, &TControl::SetVisible).defaultValue(true);
-    c.prop(QStringLiteral("Enabled"), &TControl::Enabled, &TControl::SetEnabled).defaultValue(true);
-    c.prop(QStringLiteral("Hint"), &TControl::Hint, &TControl::SetHint);
+    c.prop(QStringLiteral("Visible"), &TControl::Visible, &TControl::SetVisible)
+        .defaultValue(true)
+        .stored([](TControl &control) {
+            const TCustomAction *action = tcontrol_linkedAction(control);
+            return !action || action->Visible() != control.Visible();
+        });
+    c.prop(QStringLiteral("Enabled"), &TControl::Enabled, &TControl::SetEnabled)
+        .defaultValue(true)
+        .stored([](TControl &control) {
+            const TCustomAction *action = tcontrol_linkedAction(control);
+            return !action || action->Enabled() != control.Enabled();
+        });
+    c.prop(QStringLiteral("Hint"), &TControl::Hint, &TControl::SetHint)
+        .stored([](TControl &control) {
+            const TCustomAction *action = tcontrol_linkedAction(control);
+            return !action || action->Hint() != control.Hint();
+        });
     c.prop(QStringLiteral("ShowHint"), &TControl::ShowHint, &TControl::SetShowHint)
         .defaultValue(false)
         .stored([](TControl &control) { return !control.m_parentShowHint; });
@@ -86,6 +112,8 @@ void TControl::describe(ClassBuilder<TControl> &c)
         .defaultValue(dmManual);
     c.prop(QStringLiteral("HelpContext"), &TControl::HelpContext, &TControl::SetHelpContext)
         .defaultValue(0);
+    c.prop(QStringLiteral("Action"), &TControl::Action, &TControl::SetAction);
+    c.prop(QStringLiteral("PopupMenu"), &TControl::PopupMenu, &TControl::SetPopupMenu);
     c.prop(QStringLiteral("OnClick"), &TControl::OnClick);
     c.prop(QStringLiteral("OnDblClick"), &TControl::OnDblClick);
     c.prop(QStringLiteral("OnDragDrop"), &TControl::OnDragDrop);
@@ -120,6 +148,7 @@ TControl::~TControl() = default;
 void TControl::runDestruction()
 {
     TComponent::runDestruction();
+    m_actionLink.reset();
     // Child controls go through Free (owned here or not) before this control's widget.
     if (InheritsFrom(TWinControl::classInfo()))
         static_cast<TWinControl *>(this)->freeChildControls();
@@ -731,7 +760,38 @@ void TControl::CMMouseLeave(TMessage &)
 
 void TControl::Click()
 {
+    TBasicAction *action = Action();
+    if (action && (!OnClick.isAssigned() || OnClick == action->OnExecute)) {
+        m_actionLink->Execute();
+        return;
+    }
     OnClick(this);
+}
+
+void TControl::SetAction(TBasicAction *action)
+{
+    TActionLink::assign(m_actionLink, this, action,
+        [this](TBasicAction *linked, ActionProperties changed) { ActionChange(linked, changed); });
+}
+
+void TControl::SetPopupMenu(TPopupMenu *menu)
+{
+    m_popupMenu = menu;
+}
+
+void TControl::ActionChange(TBasicAction *action, ActionProperties changed)
+{
+    if (!action->InheritsFrom(TCustomAction::classInfo()))
+        return;
+    const auto *custom = static_cast<const TCustomAction *>(action);
+    if (hasProperty(changed, ActionProperty::Caption))
+        SetCaption(custom->Caption());
+    if (hasProperty(changed, ActionProperty::Hint))
+        SetHint(custom->Hint());
+    if (hasProperty(changed, ActionProperty::Enabled))
+        SetEnabled(custom->Enabled());
+    if (hasProperty(changed, ActionProperty::Visible))
+        SetVisible(custom->Visible());
 }
 
 void TControl::DblClick()
@@ -956,10 +1016,24 @@ bool TControl::widgetEvent(QObject *watched, QEvent *event)
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
         return mouseEvent(watched, event);
+    case QEvent::ContextMenu:
+        return contextMenuEvent(event);
     default:
         break;
     }
     return false;
+}
+
+// The control's pop-up menu answers the request; without one Qt hands it on to the parent.
+bool TControl::contextMenuEvent(QEvent *event)
+{
+    TPopupMenu *menu = PopupMenu();
+    if (!menu || !menu->AutoPopup())
+        return false;
+    const QPoint global = static_cast<QContextMenuEvent *>(event)->globalPos();
+    menu->SetPopupComponent(this);
+    menu->Popup(global.x(), global.y());
+    return true;
 }
 
 bool TControl::mouseEvent(QObject *watched, QEvent *event)

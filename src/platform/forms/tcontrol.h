@@ -2,8 +2,10 @@
 
 #include "platform/classes/event.h"
 #include "platform/classes/tcomponent.h"
+#include "platform/classes/weakref.h"
 #include "platform/forms/formstypes.h"
 #include "platform/forms/graphicstypes.h"
+#include "platform/forms/tbasicaction.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/trect.h"
 
@@ -25,6 +27,7 @@ class TCanvas;
 class TControl;
 class TCustomForm;
 class TFont;
+class TPopupMenu;
 class TSizeConstraints;
 class TWinControl;
 
@@ -162,7 +165,16 @@ public:
     std::intptr_t Perform(std::uint32_t message, std::intptr_t wParam, std::intptr_t lParam);
     virtual void WndProc(TMessage &message);
 
-    // As if the user clicked: fires OnClick.
+    // The action the control shows and runs: its caption, hint, enabled and visible states
+    // follow the action's (descendants mirror more).
+    TBasicAction *Action() const { return m_actionLink ? m_actionLink->Action() : nullptr; }
+    void SetAction(TBasicAction *action);
+    // The pop-up menu a context-menu request on the control shows (when AutoPopup).
+    TPopupMenu *PopupMenu() const { return m_popupMenu.get(); }
+    void SetPopupMenu(TPopupMenu *menu);
+
+    // As if the user clicked: fires OnClick, or runs the action when OnClick is unassigned or
+    // the action's own handler.
     virtual void Click();
     virtual void DblClick();
 
@@ -265,6 +277,9 @@ protected:
     // box) come to the control as well, until the widget goes.
     void attachWidgetPart(QObject *part);
 
+    // The linked action changed what the control mirrors.
+    virtual void ActionChange(TBasicAction *action, ActionProperties changed);
+
     virtual void TextChanged();
     virtual void FontChanged();
     virtual void ColorChanged();
@@ -311,6 +326,7 @@ private:
     void applyColor();
     void applyCursor();
     bool mouseEvent(QObject *watched, QEvent *event);
+    bool contextMenuEvent(QEvent *event);
     TPoint widgetPoint(QObject *watched, const QPointF &position) const;
 
     TWinControl *m_parent = nullptr;
@@ -350,6 +366,8 @@ private:
     bool m_applyingPalette = false;
     bool m_leftPressed = false;
     std::uint64_t m_creationOrder = 0;
+    std::unique_ptr<TActionLink> m_actionLink;
+    WeakRef<TPopupMenu> m_popupMenu;
 };
 
 // The form the control sits on, or nil (for nil as well).

@@ -6,12 +6,14 @@
 #include "platform/forms/postmessage.h"
 #include "platform/forms/tapplication.h"
 #include "platform/forms/tbuttoncontrol.h"
+#include "platform/forms/tmenu.h"
 #include "platform/forms/tscreen.h"
 #include "platform/ui/exceptionboundary.h"
 #include "platform/ui/messagebox.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QScreen>
 #include <QWidget>
 
@@ -20,6 +22,9 @@
 namespace kiv {
 
 namespace {
+
+// The menu bar's height at 96 dpi, fixed so that the client area does not depend on the style.
+constexpr int tcustomform_menuBarHeight = 20;
 
 std::map<int, TShortCutHandler> &shortCutHandlers()
 {
@@ -78,6 +83,7 @@ void TCustomForm::describe(ClassBuilder<TCustomForm> &c)
         .defaultValue(fsNormal);
     c.prop(QStringLiteral("KeyPreview"), &TCustomForm::KeyPreview, &TCustomForm::SetKeyPreview)
         .defaultValue(false);
+    c.prop(QStringLiteral("Menu"), &TCustomForm::Menu, &TCustomForm::SetMenu);
     c.prop(QStringLiteral("Position"), &TCustomForm::Position, &TCustomForm::SetPosition)
         .defaultValue(poDesigned);
     c.prop(QStringLiteral("ShowInTaskBar"), &TCustomForm::ShowInTaskBar,
@@ -214,6 +220,7 @@ QWidget *TCustomForm::CreateWidget(QWidget *parentWidget)
 void TCustomForm::WidgetCreated()
 {
     TScrollingWinControl::WidgetCreated();
+    attachMenuBar();
     widget()->setWindowTitle(Caption());
     if (!Parent())
         applyWindowFlags();
@@ -622,6 +629,109 @@ bool TCustomForm::widgetEvent(QObject *watched, QEvent *event)
             Deactivate();
     }
     return TScrollingWinControl::widgetEvent(watched, event);
+}
+
+// The main menu
+
+void TCustomForm::SetMenu(TMainMenu *menu)
+{
+    if (m_menu == menu)
+        return;
+    const int clientHeight = ClientHeight();
+    if (m_menu) {
+        detachMenuBar();
+        m_menu->RemoveFreeNotification(this);
+    }
+    m_menu = menu;
+    if (menu)
+        menu->FreeNotification(this);
+    if (isDestroying())
+        return;
+    attachMenuBar();
+    SetClientHeight(clientHeight);
+}
+
+void TCustomForm::Notification(TComponent *component, TOperation operation)
+{
+    TScrollingWinControl::Notification(component, operation);
+    if (operation != opRemove || component != m_menu)
+        return;
+    if (isDestroying())
+        m_menu = nullptr;
+    else
+        SetMenu(nullptr);
+}
+
+TRect TCustomForm::ClientRect() const
+{
+    TRect rect = TScrollingWinControl::ClientRect();
+    if (m_menu && !Parent())
+        rect.Bottom = std::max(rect.Top, rect.Bottom - tcustomform_menuBarHeight);
+    return rect;
+}
+
+QWidget *TCustomForm::clientWidget() const
+{
+    return m_clientArea ? m_clientArea.get() : widget();
+}
+
+void TCustomForm::attachMenuBar()
+{
+    if (!m_menu || !widget() || Parent())
+        return;
+    // A window made again gets a client area of its own.
+    if (m_clientArea && m_clientArea->parentWidget() != widget())
+        m_clientArea = nullptr;
+    if (!m_clientArea) {
+        m_clientArea = new QWidget(widget());
+        m_clientArea->setObjectName(QStringLiteral("clientArea"));
+        attachWidgetPart(m_clientArea);
+        moveChildWidgets(m_clientArea);
+    }
+    QMenuBar *bar = m_menu->createMenuBar(widget());
+    bar->setFixedHeight(tcustomform_menuBarHeight);
+    layoutMenuBar();
+    bar->show();
+    m_clientArea->show();
+}
+
+void TCustomForm::detachMenuBar()
+{
+    if (m_menu)
+        m_menu->destroyMenuBar();
+    if (!m_clientArea)
+        return;
+    QWidget *area = m_clientArea;
+    m_clientArea = nullptr;
+    moveChildWidgets(widget());
+    area->hide();
+    area->deleteLater();
+}
+
+void TCustomForm::moveChildWidgets(QWidget *to)
+{
+    for (int i = 0; i < ControlCount(); ++i) {
+        TControl *child = Controls(i);
+        if (QWidget *childWidget = child->widget()) {
+            childWidget->setParent(to, childWidget->windowFlags() & ~Qt::WindowType_Mask);
+            childWidget->setVisible(child->Visible());
+        }
+    }
+}
+
+void TCustomForm::layoutMenuBar()
+{
+    if (!m_clientArea || !m_menu || !m_menu->menuBar())
+        return;
+    m_menu->menuBar()->setGeometry(0, 0, Width(), tcustomform_menuBarHeight);
+    m_clientArea->setGeometry(
+        0, tcustomform_menuBarHeight, Width(), std::max(0, Height() - tcustomform_menuBarHeight));
+}
+
+void TCustomForm::SizeChanged()
+{
+    TScrollingWinControl::SizeChanged();
+    layoutMenuBar();
 }
 
 } // namespace kiv

@@ -3,6 +3,8 @@
 #include "platform/classes/weakref.h"
 #include "platform/forms/tscrollingwincontrol.h"
 
+#include <QPointer>
+
 #include <functional>
 
 class QEventLoop;
@@ -10,6 +12,7 @@ class QEventLoop;
 namespace kiv {
 
 class TCustomButton;
+class TMainMenu;
 
 // The key of a shortcut handler: the virtual-key code and the key data (the shift state's
 // bits in the high word, as ShortCut packs them).
@@ -76,6 +79,13 @@ public:
     void SetActiveControl(TWinControl *control);
     void FocusControl(TWinControl *control);
 
+    // The menu bar sits above the client area: ClientHeight and alignment start below it, and
+    // assigning or removing the menu keeps ClientHeight.
+    TMainMenu *Menu() const { return m_menu; }
+    void SetMenu(TMainMenu *menu);
+    TRect ClientRect() const override;
+    QWidget *clientWidget() const override;
+
     bool KeyPreview() const { return m_keyPreview; }
     void SetKeyPreview(bool preview) { m_keyPreview = preview; }
     TFormBorderStyle BorderStyle() const { return m_borderStyle; }
@@ -132,6 +142,8 @@ protected:
     void ShowingChanged(bool showing) override;
     void Paint(TCanvas *canvas) override;
     void windowGeometryChanging() override;
+    void SizeChanged() override;
+    void Notification(TComponent *component, TOperation operation) override;
 
     virtual void DoCreate();
     virtual void DoDestroy();
@@ -147,6 +159,10 @@ private:
     void applyPosition();
     void closeModal();
     TCustomButton *findButton(bool defaultButton) const;
+    void attachMenuBar();
+    void detachMenuBar();
+    void layoutMenuBar();
+    void moveChildWidgets(QWidget *to);
 
     WeakRef<TWinControl> m_activeControl;
     int m_modalResult = 0;
@@ -160,6 +176,9 @@ private:
     TWindowState m_windowState = wsNormal;
     TShowInTaskbar m_showInTaskBar = stDefault;
     QEventLoop *m_modalLoop = nullptr;
+    TMainMenu *m_menu = nullptr;
+    // Below the menu bar: the parent of the child controls' widgets while there is a menu.
+    QPointer<QWidget> m_clientArea;
 };
 
 // The form class stored forms and the shell derive from; it publishes what TCustomForm has.

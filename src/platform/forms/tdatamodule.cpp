@@ -53,8 +53,11 @@ void TDataModule::GetChildren(const TGetChildProc &proc, TComponent *root)
 {
     if (root != this)
         return;
-    for (int i = 0; i < ComponentCount(); ++i)
-        proc(Components(i));
+    // Components with a parent of their own (actions, menu items) come with that parent.
+    for (int i = 0; i < ComponentCount(); ++i) {
+        if (!Components(i)->HasParent())
+            proc(Components(i));
+    }
 }
 
 } // namespace kiv

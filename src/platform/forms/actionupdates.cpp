@@ -1,0 +1,217 @@
+#include "platform/forms/actionupdates.h"
+
+#include "platform/classes/weakref.h"
+#include "platform/forms/tapplication.h"
+#include "platform/forms/tcustomactionlist.h"
+#include "platform/forms/tcustomform.h"
+#include "platform/forms/tdatamodule.h"
+#include "platform/forms/tmenu.h"
+#include "platform/forms/tscreen.h"
+#include "platform/ui/exceptionboundary.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+namespace kiv {
+
+namespace {
+
+// Input events re-arm the update.
+class ActionUpdateWatch : public QObject
+{
+    Q_OBJECT
+
+public:
+    ActionUpdateWatch()
+    {
+        m_timer.setSingleShot(true);
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, guarded([] { UpdateActionsNow(); }));
+    }
+    void arm()
+    {
+        if (!m_timer.isActive())
+            m_timer.start();
+    }
+    bool armed() const { return m_timer.isActive(); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchEnd:
+            arm();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QTimer m_timer;
+};
+
+struct actionupdates_State
+{
+    std::unique_ptr<ActionUpdateWatch> watch;
+    int shortCutHandler = 0;
+};
+
+actionupdates_State &actionupdates_state()
+{
+    static actionupdates_State state;
+    return state;
+}
+
+void actionupdates_collect(TComponent *root, std::vector<WeakRef<TCustomActionList>> &lists)
+{
+    for (int i = 0; i < root->ComponentCount(); ++i) {
+        TComponent *component = root->Components(i);
+        if (component->InheritsFrom(TCustomActionList::classInfo()))
+            lists.emplace_back(static_cast<TCustomActionList *>(component));
+        else if (component->ComponentCount() > 0)
+            actionupdates_collect(component, lists);
+    }
+}
+
+// Handlers may free lists, forms and modules: the lists are taken first and held weakly.
+void actionupdates_update(const std::vector<WeakRef<TCustomActionList>> &lists)
+{
+    for (const auto &list : lists) {
+        if (list)
+            list->UpdateActions();
+    }
+}
+
+bool actionupdates_shortCut(TComponent *root, TShortCut shortCut)
+{
+    std::vector<WeakRef<TCustomActionList>> lists;
+    actionupdates_collect(root, lists);
+    for (const auto &list : lists) {
+        if (list && list->IsShortCut(shortCut))
+            return true;
+    }
+    return false;
+}
+
+// A list is updated when the component at the top of its owners is a visible form or a data
+// module (frames and their lists belong to their form).
+bool actionupdates_due(const TCustomActionList *list)
+{
+    const TComponent *top = list;
+    while (top->Owner())
+        top = top->Owner();
+    if (top->InheritsFrom(TCustomForm::classInfo()))
+        return static_cast<const TCustomForm *>(top)->Visible();
+    return top->InheritsFrom(TDataModule::classInfo());
+}
+
+// The pop-up menus of the focused control and its parents up to the form (a form's designer
+// menu has shortcuts of its own).
+bool actionupdates_popupShortCut(TCustomForm *form, TShortCut shortCut)
+{
+    TControl *control = form->ActiveControl();
+    if (!control)
+        control = form;
+    for (; control; control = control->Parent()) {
+        if (TPopupMenu *popup = control->PopupMenu(); popup && popup->IsShortCut(shortCut))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void InitActionUpdates()
+{
+    auto &state = actionupdates_state();
+    if (state.watch)
+        return;
+    state.watch = std::make_unique<ActionUpdateWatch>();
+    QCoreApplication::instance()->installEventFilter(state.watch.get());
+    state.shortCutHandler = RegisterShortCutHandler(&DispatchShortCut);
+}
+
+void DoneActionUpdates()
+{
+    auto &state = actionupdates_state();
+    if (!state.watch)
+        return;
+    UnregisterShortCutHandler(state.shortCutHandler);
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->removeEventFilter(state.watch.get());
+    state.watch.reset();
+}
+
+void ScheduleActionUpdate()
+{
+    if (auto &watch = actionupdates_state().watch)
+        watch->arm();
+}
+
+bool ActionUpdatePending()
+{
+    const auto &watch = actionupdates_state().watch;
+    return watch && watch->armed();
+}
+
+void UpdateActionsOf(TComponent *root)
+{
+    std::vector<WeakRef<TCustomActionList>> lists;
+    actionupdates_collect(root, lists);
+    actionupdates_update(lists);
+}
+
+void UpdateActionsNow()
+{
+    std::vector<WeakRef<TCustomActionList>> lists;
+    for (TCustomActionList *list : TCustomActionList::allLists()) {
+        if (actionupdates_due(list))
+            lists.emplace_back(list);
+    }
+    actionupdates_update(lists);
+}
+
+bool DispatchShortCut(TCustomForm *form, TShortCut shortCut)
+{
+    if (shortCut == 0)
+        return false;
+    if (form) {
+        if (TMainMenu *menu = form->Menu(); menu && menu->IsShortCut(shortCut))
+            return true;
+        if (actionupdates_popupShortCut(form, shortCut))
+            return true;
+        if (actionupdates_shortCut(form, shortCut))
+            return true;
+    }
+    TScreen *screen = Screen();
+    if (!screen)
+        return false;
+    std::vector<WeakRef<TDataModule>> modules;
+    for (int i = 0; i < screen->DataModuleCount(); ++i)
+        modules.emplace_back(screen->DataModules(i));
+    for (const auto &module : modules) {
+        if (module && actionupdates_shortCut(module.get(), shortCut))
+            return true;
+    }
+    return false;
+}
+
+} // namespace kiv
+
+#include "actionupdates.moc"

@@ -1,0 +1,274 @@
+#include "actionprobe.h"
+#include "platform/forms/tcustompanel.h"
+#include "platform/ui/exceptionboundary.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <gtest/gtest.h>
+
+namespace kiv {
+using namespace Qt::StringLiterals;
+namespace {
+
+class Menus : public ActionProbeTest
+{
+protected:
+    void TearDown() override
+    {
+        ActionProbeTest::TearDown();
+        setApplicationExceptionHandler({});
+    }
+
+    TMenuItem *item(TMenuItem *parent, const QString &name, const QString &caption)
+    {
+        TMenuItem *made = TMenuItem::Create(m_form.get());
+        made->SetName(name);
+        made->SetCaption(caption);
+        made->OnClick = MakeMethod<&TActionProbeForm::ItemClick>(m_form.get());
+        parent->Add(made);
+        return made;
+    }
+};
+
+TEST_F(Menus, captionsKeepMnemonicsAmpersandsAndSeparators)
+{
+    TPopupMenu *popup = TPopupMenu::Create(m_form.get());
+    const struct
+    {
+        const char16_t *caption;
+        const char16_t *text;
+        bool separator;
+    } rows[] = {
+        {u"&Файл", u"&Файл", false},
+        {u"Поиск && замена", u"Поиск && замена", false},
+        {u"-", u"-", true},
+        {u"Без мнемоники", u"Без мнемоники", false},
+    };
+    for (const auto &row : rows)
+        item(popup->Items(), {}, QString::fromUtf16(row.caption));
+    popup->Items()->Items(0)->SetDefault(true);
+    popup->Popup(0, 0);
+    ASSERT_NE(popup->menu(), nullptr);
+    const QList<QAction *> actions = popup->menu()->actions();
+    ASSERT_EQ(actions.size(), std::size(rows));
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(QString::fromUtf16(rows[i].caption).toStdString());
+        EXPECT_EQ(actions[i]->isSeparator(), rows[i].separator);
+        if (!rows[i].separator) {
+            EXPECT_EQ(actions[i]->text(), QString::fromUtf16(rows[i].text));
+        }
+        EXPECT_EQ(popup->Items()->Items(int(i))->IsLine(), rows[i].separator);
+        // The default item shows in bold.
+        EXPECT_EQ(actions[i]->font().bold(), i == 0);
+    }
+    popup->menu()->hide();
+}
+
+TEST_F(Menus, radioItemsOfAGroupCheckOneAtATime)
+{
+    TPopupMenu *popup = TPopupMenu::Create(m_form.get());
+    TMenuItem *a = item(popup->Items(), u"A"_s, u"А"_s);
+    TMenuItem *b = item(popup->Items(), u"B"_s, u"Б"_s);
+    TMenuItem *other = item(popup->Items(), u"Other"_s, u"В"_s);
+    for (TMenuItem *radio : {a, b, other})
+        radio->SetRadioItem(true);
+    other->SetGroupIndex(2);
+    other->SetChecked(true);
+    a->SetChecked(true);
+    b->SetChecked(true);
+    EXPECT_FALSE(a->Checked());
+    EXPECT_TRUE(b->Checked());
+    // Another group is not touched.
+    EXPECT_TRUE(other->Checked());
+}
+
+TEST_F(Menus, aClonedItemRunsTheOriginalsHandler)
+{
+    TPopupMenu *popup = TPopupMenu::Create(m_form.get());
+    TMenuItem *original = item(popup->Items(), u"Original"_s, u"Открыть"_s);
+    original->SetHint(u"Открыть запись"_s);
+    TMainMenu *main = TMainMenu::Create(m_form.get());
+    TMenuItem *clone = TMenuItem::Create(m_form.get());
+    clone->SetName(u"Clone"_s);
+    clone->SetCaption(original->Caption());
+    clone->SetHint(original->Hint());
+    clone->OnClick = original->OnClick;
+    main->Items()->Add(clone);
+    clone->Click();
+    EXPECT_EQ(m_form->log, QStringList {u"click Clone"_s});
+    EXPECT_EQ(clone->Hint(), u"Открыть запись"_s);
+}
+
+TEST_F(Menus, aContextMenuRequestOpensTheControlsPopupMenu)
+{
+    TPopupMenu *popup = TPopupMenu::Create(m_form.get());
+    popup->SetName(u"Popup"_s);
+    popup->OnPopup = MakeMethod<&TActionProbeForm::MenuPopup>(m_form.get());
+    item(popup->Items(), u"Copy"_s, u"Копировать"_s);
+    TPanel *panel = TPanel::Create(m_form.get());
+    panel->SetName(u"Panel1"_s);
+    panel->SetParent(m_form.get());
+    panel->SetBounds(10, 10, 100, 50);
+    panel->SetPopupMenu(popup);
+    m_form->Show();
+    QWidget *widget = panel->Handle();
+    QContextMenuEvent request(
+        QContextMenuEvent::Mouse, QPoint(5, 5), widget->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(widget, &request);
+    EXPECT_EQ(m_form->log, QStringList {u"popup Popup for Panel1"_s});
+    EXPECT_EQ(popup->PopupComponent(), panel);
+    ASSERT_NE(popup->menu(), nullptr);
+    EXPECT_TRUE(popup->menu()->isVisible());
+    popup->menu()->actions().value(0)->trigger();
+    EXPECT_EQ(m_form->log.last(), u"click Copy"_s);
+    popup->menu()->hide();
+
+    // Without AutoPopup the request is not taken.
+    m_form->log.clear();
+    popup->SetAutoPopup(false);
+    QContextMenuEvent again(
+        QContextMenuEvent::Mouse, QPoint(5, 5), widget->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(widget, &again);
+    EXPECT_EQ(m_form->log, QStringList {});
+}
+
+TEST_F(Menus, aThrowingOnClickReachesOnExceptionOnce)
+{
+    QStringList handled;
+    setApplicationExceptionHandler([&](const Exception &e) { handled.append(e.message()); });
+    TMainMenu *main = TMainMenu::Create(m_form.get());
+    item(main->Items(), u"Fail"_s, u"Сбой"_s);
+    m_form->onClick = [](TObject *) { throw EConvertError(u"сбой пункта"_s); };
+    m_form->SetMenu(main);
+    m_form->Show();
+    QAction *action = main->menuBar()->actions().value(0);
+    ASSERT_NE(action, nullptr);
+    action->trigger();
+    EXPECT_EQ(handled, QStringList {u"сбой пункта"_s});
+}
+
+TEST_F(Menus, aMainMenuLeavesClientHeightToTheAreaBelowIt)
+{
+    m_form->SetClientHeight(200);
+    TPanel *panel = TPanel::Create(m_form.get());
+    panel->SetParent(m_form.get());
+    panel->SetAlign(alClient);
+    TMainMenu *main = TMainMenu::Create(m_form.get());
+    item(main->Items(), u"File"_s, u"&Файл"_s);
+    m_form->Show();
+    const int height = m_form->Height();
+    m_form->SetMenu(main);
+    EXPECT_EQ(m_form->ClientHeight(), 200);
+    EXPECT_EQ(m_form->Height(), height + 20);
+    EXPECT_EQ(panel->Top(), 0);
+    EXPECT_EQ(panel->Height(), 200);
+    // The panel's widget starts below the bar.
+    QWidget *panelWidget = panel->Handle();
+    EXPECT_EQ(panelWidget->mapTo(m_form->Handle(), QPoint(0, 0)), QPoint(0, 20));
+    ASSERT_NE(main->menuBar(), nullptr);
+    EXPECT_EQ(main->menuBar()->geometry(), QRect(0, 0, m_form->Width(), 20));
+
+    // Taking the menu away keeps the client height as well.
+    m_form->SetMenu(nullptr);
+    EXPECT_EQ(m_form->ClientHeight(), 200);
+    EXPECT_EQ(panelWidget->mapTo(m_form->Handle(), QPoint(0, 0)), QPoint(0, 0));
+}
+
+TEST_F(Menus, aFreedMainMenuLeavesTheForm)
+{
+    TMainMenu *main = TMainMenu::Create(m_form.get());
+    item(main->Items(), u"File"_s, u"&Файл"_s);
+    m_form->SetMenu(main);
+    m_form->Show();
+    const int clientHeight = m_form->ClientHeight();
+    main->Free();
+    EXPECT_EQ(m_form->Menu(), nullptr);
+    EXPECT_EQ(m_form->ClientHeight(), clientHeight);
+}
+
+TEST_F(Menus, theMainMenusShortCutRunsAnEnabledItemOnly)
+{
+    TMainMenu *main = TMainMenu::Create(m_form.get());
+    TMenuItem *file = item(main->Items(), u"File"_s, u"&Файл"_s);
+    TMenuItem *open = item(file, u"Open"_s, u"&Открыть"_s);
+    open->SetShortCut(TextToShortCut(u"Ctrl+O"_s));
+    m_form->SetMenu(main);
+    EXPECT_TRUE(m_form->IsShortCut(Word('O'), TShiftState {ssCtrl}));
+    EXPECT_EQ(m_form->log, QStringList {u"click Open"_s});
+    open->SetEnabled(false);
+    EXPECT_FALSE(m_form->IsShortCut(Word('O'), TShiftState {ssCtrl}));
+    EXPECT_EQ(m_form->log.size(), 1);
+}
+
+TEST_F(Menus, itemTreeMembersAndIndexErrors)
+{
+    TPopupMenu *popup = TPopupMenu::Create(m_form.get());
+    TMenuItem *root = popup->Items();
+    TMenuItem *a = item(root, u"A"_s, u"А"_s);
+    TMenuItem *c = item(root, u"C"_s, u"В"_s);
+    TMenuItem *b = TMenuItem::Create(m_form.get());
+    root->Insert(1, b);
+    EXPECT_EQ(root->Count(), 3);
+    EXPECT_EQ(root->IndexOf(b), 1);
+    EXPECT_EQ(b->Parent(), root);
+    EXPECT_EQ(b->GetParentMenu(), popup);
+    EXPECT_EQ(c->MenuIndex(), 2);
+    root->Delete(0);
+    EXPECT_EQ(root->IndexOf(a), -1);
+    EXPECT_EQ(m_form->FindComponent(u"A"_s), nullptr);
+    for (int bad : {-1, 2, 7}) {
+        SCOPED_TRACE(bad);
+        try {
+            root->Items(bad);
+            ADD_FAILURE() << "no error";
+        } catch (const EListError &e) {
+            EXPECT_TRUE(e.message().contains(QString::number(bad))) << e.message().toStdString();
+        }
+    }
+    root->Clear();
+    EXPECT_EQ(root->Count(), 0);
+}
+
+TEST_F(Menus, movingItemsAndAnInsertOutOfRangeLeavesTheItemWhereItWas)
+{
+    TPopupMenu *popup = TPopupMenu::Create(m_form.get());
+    TMenuItem *root = popup->Items();
+    TMenuItem *a = item(root, u"A"_s, u"А"_s);
+    TMenuItem *b = item(root, u"B"_s, u"Б"_s);
+    b->SetMenuIndex(0);
+    EXPECT_EQ(root->IndexOf(b), 0);
+    EXPECT_EQ(root->IndexOf(a), 1);
+    EXPECT_THROW(root->Insert(2, a), EListError);
+    EXPECT_EQ(root->IndexOf(a), 1);
+
+    TPopupMenu *other = TPopupMenu::Create(m_form.get());
+    TMenuItem *stranger = item(other->Items(), u"Stranger"_s, u"Чужой"_s);
+    EXPECT_THROW(root->Insert(3, stranger), EListError);
+    EXPECT_EQ(stranger->Parent(), other->Items());
+    root->Insert(2, stranger);
+    EXPECT_EQ(stranger->GetParentMenu(), popup);
+    EXPECT_EQ(other->Items()->Count(), 0);
+}
+
+TEST_F(Menus, aSubmenuUpdatesTheActionsAsItOpens)
+{
+    TActionList *list = TActionList::Create(m_form.get());
+    TAction *action = makeAction(list, m_form.get(), u"Act"_s);
+    TMainMenu *main = TMainMenu::Create(m_form.get());
+    TMenuItem *file = item(main->Items(), u"File"_s, u"&Файл"_s);
+    TMenuItem *run = TMenuItem::Create(m_form.get());
+    file->Add(run);
+    run->SetAction(action);
+    m_form->SetMenu(main);
+    m_form->Show();
+    QMenu *submenu = main->menuBar()->actions().value(0)->menu();
+    ASSERT_NE(submenu, nullptr);
+    const int before = m_form->updates;
+    emit submenu->aboutToShow();
+    EXPECT_EQ(m_form->updates, before + 1);
+}
+
+} // namespace
+} // namespace kiv
