@@ -34,6 +34,7 @@
 #include "platform/forms/tspeedbutton.h"
 #include "platform/forms/tsplitter.h"
 #include "platform/forms/ttimer.h"
+#include "platform/forms/ttreeview.h"
 #include "platform/ui/terminateapplication.h"
 
 #include <QCoreApplication>
@@ -65,7 +66,7 @@ std::initializer_list<const ClassInfo *> formsClasses()
         TPaintBox::classInfo(), TSplitter::classInfo(), TScrollBar::classInfo(),
         TProgressBar::classInfo(), TScrollBox::classInfo(), TCalendar::classInfo(),
         TImageList::classInfo(), TTimer::classInfo(), TPageControl::classInfo(),
-        TTabSheet::classInfo(), TTabControl::classInfo()};
+        TTabSheet::classInfo(), TTabControl::classInfo(), TTreeView::classInfo()};
     return classes;
 }
 
