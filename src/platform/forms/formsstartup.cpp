@@ -22,6 +22,7 @@
 #include "platform/forms/tdatamodule.h"
 #include "platform/forms/timage.h"
 #include "platform/forms/timagelist.h"
+#include "platform/forms/tlistview.h"
 #include "platform/forms/tmaskedit.h"
 #include "platform/forms/tpagecontrol.h"
 #include "platform/forms/tpaintbox.h"
@@ -66,7 +67,8 @@ std::initializer_list<const ClassInfo *> formsClasses()
         TPaintBox::classInfo(), TSplitter::classInfo(), TScrollBar::classInfo(),
         TProgressBar::classInfo(), TScrollBox::classInfo(), TCalendar::classInfo(),
         TImageList::classInfo(), TTimer::classInfo(), TPageControl::classInfo(),
-        TTabSheet::classInfo(), TTabControl::classInfo(), TTreeView::classInfo()};
+        TTabSheet::classInfo(), TTabControl::classInfo(), TTreeView::classInfo(),
+        TListView::classInfo()};
     return classes;
 }
 

@@ -1,16 +1,13 @@
 #include "platform/forms/ttreeview.h"
 
 #include "platform/forms/imagelistref.h"
-#include "platform/forms/tbrush.h"
 #include "platform/forms/tcanvas.h"
-#include "platform/forms/tfont.h"
 #include "platform/forms/timagelist.h"
 #include "platform/ui/exceptionboundary.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPainter>
-#include <QStyledItemDelegate>
 #include <QTreeWidget>
 
 namespace kiv {
@@ -120,27 +117,6 @@ TreeWidget::~TreeWidget()
     if (selection)
         selection->control = nullptr;
 }
-
-class TreeDelegate : public QStyledItemDelegate
-{
-public:
-    TreeDelegate(TreeWidget *tree)
-        : QStyledItemDelegate(tree)
-        , m_tree(tree)
-    { }
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-        const QModelIndex &index) const override
-    {
-        QStyleOptionViewItem item(option);
-        initStyleOption(&item, index);
-        if (m_tree->control)
-            guardEntryPoint([&] { m_tree->control->drawNode(*painter, item, index); });
-    }
-
-private:
-    TreeWidget *m_tree;
-};
 
 } // namespace ttreeview
 
@@ -534,45 +510,14 @@ void TCustomTreeView::applyDecoration()
 void TCustomTreeView::drawNode(
     QPainter &painter, const QStyleOptionViewItem &option, const QModelIndex &index)
 {
-    QStyleOptionViewItem item(option);
-    QStyle *style = item.widget ? item.widget->style() : nullptr;
     TTreeNode *node = nodeOfIndex(index);
+    std::function<void(TCustomDrawState, bool &)> handler;
     if (node && OnCustomDrawItem.isAssigned()) {
-        const bool selected = item.state.testFlag(QStyle::State_Selected);
-        TCustomDrawState state;
-        if (selected)
-            state.include(cdsSelected);
-        if (item.state.testFlag(QStyle::State_HasFocus))
-            state.include(cdsFocused);
-        if (!item.state.testFlag(QStyle::State_Enabled))
-            state.include(cdsDisabled);
-        m_canvas->setPainter(&painter);
-        m_canvas->SetFont(Font());
-        if (selected)
-            m_canvas->Font()->SetColor(clHighlightText);
-        m_canvas->Brush()->SetColor(selected ? clHighlight : Color());
-        struct Reset
-        {
-            TCanvas *canvas;
-            ~Reset() { canvas->setPainter(nullptr); }
-        } reset {m_canvas.get()};
-        bool defaultDraw = true;
-        OnCustomDrawItem(this, node, state, defaultDraw);
-        if (!defaultDraw)
-            return;
-        item.font = m_canvas->Font()->toQFont();
-        item.fontMetrics = QFontMetrics(item.font);
-        const QColor text = ColorToQColor(m_canvas->Font()->Color());
-        const QColor back = ColorToQColor(m_canvas->Brush()->Color());
-        item.palette.setColor(QPalette::Text, text);
-        item.palette.setColor(QPalette::HighlightedText, text);
-        if (selected)
-            item.palette.setColor(QPalette::Highlight, back);
-        else
-            item.backgroundBrush = back;
+        handler = [this, node](TCustomDrawState state, bool &defaultDraw) {
+            OnCustomDrawItem(this, node, state, defaultDraw);
+        };
     }
-    if (style)
-        style->drawControl(QStyle::CE_ItemViewItem, &item, &painter, item.widget);
+    DrawCustomItem(this, m_canvas.get(), painter, option, handler);
 }
 
 // The widget
@@ -593,7 +538,12 @@ void TCustomTreeView::WidgetCreated()
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tree->selection = new ttreeview::TreeSelection(tree);
     tree->setSelectionModel(tree->selection);
-    tree->setItemDelegate(new ttreeview::TreeDelegate(tree));
+    m_delegate = new CustomDrawDelegate(
+        [this](QPainter &painter, const QStyleOptionViewItem &option, const QModelIndex &index) {
+            drawNode(painter, option, index);
+        },
+        tree);
+    tree->setItemDelegate(m_delegate);
     attachWidgetPart(tree->viewport());
     applyDecoration();
     ++m_internal;
@@ -616,7 +566,6 @@ void TCustomTreeView::WidgetCreated()
         guarded([this](QTreeWidgetItem *item) { nodeExpandedByUser(item); }));
     QObject::connect(tree, &QTreeWidget::itemCollapsed,
         guarded([this](QTreeWidgetItem *item) { nodeCollapsedByUser(item); }));
-    QObject::connect(tree, &QTreeWidget::itemDoubleClicked, guarded([this] { DblClick(); }));
 }
 
 void TCustomTreeView::SaveWidgetState()
@@ -626,6 +575,7 @@ void TCustomTreeView::SaveWidgetState()
         return;
     tree->control = nullptr;
     tree->selection->control = nullptr;
+    m_delegate->detach();
     ++m_internal;
     // The nodes keep their items; the widget goes without them.
     tree->invisibleRootItem()->takeChildren();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/forms/customdrawitem.h"
 #include "platform/forms/ttreenodes.h"
 #include "platform/forms/twincontrol.h"
 
@@ -14,10 +15,6 @@ namespace kiv {
 
 class TCanvas;
 class TCustomImageList;
-
-KIV_ENUM(TCustomDrawStateFlag, cdsSelected, cdsGrayed, cdsDisabled, cdsChecked, cdsFocused,
-    cdsDefault, cdsHot, cdsMarked, cdsIndeterminate)
-KIV_SET(TCustomDrawState, TCustomDrawStateFlag)
 
 KIV_EVENT(TTVChangingEvent, void(TObject *, TTreeNode *, bool &), "Sender", "Node", "AllowChange")
 KIV_EVENT(TTVChangedEvent, void(TObject *, TTreeNode *), "Sender", "Node")
@@ -149,6 +146,7 @@ private:
     void applyDecoration();
 
     OwnedPtr<TTreeNodes> m_items;
+    CustomDrawDelegate *m_delegate = nullptr;
     std::unique_ptr<TCanvas> m_canvas;
     TTreeNode *m_selected = nullptr;
     TTreeNode *m_dropTarget = nullptr;

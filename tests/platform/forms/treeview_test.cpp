@@ -1,3 +1,4 @@
+#include "itemviewtesting.h"
 #include "platform/core/exceptions.h"
 #include "platform/forms/tbrush.h"
 #include "platform/forms/tcanvas.h"
@@ -5,7 +6,6 @@
 #include "platform/forms/ttreeview.h"
 #include "probeform.h"
 
-#include <QAbstractItemModelTester>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QTest>
@@ -93,19 +93,6 @@ protected:
     using TTreeView::TTreeView;
     TTreeNode *CreateNode() override { return TTaggedNode::Create(Items()); }
 };
-
-// Collects what QAbstractItemModelTester reports.
-QStringList &testerFailures()
-{
-    static QStringList failures;
-    return failures;
-}
-
-void treeview_testMessages(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    if (message.contains(u"FAIL"_s))
-        testerFailures() << message;
-}
 
 // A, with A1 (with A1a) and A2; B with B1; C. A is expanded, A1 and B are not.
 class TreeView : public ::testing::Test
@@ -470,18 +457,7 @@ TEST_F(TreeView, aCustomDrawnNodeUsesTheCanvasFontAndBrush)
     show();
     const QImage image = widget()->viewport()->grab().toImage();
     const auto countColour = [&](TTreeNode *n, QRgb wanted, int tolerance) {
-        const QRect rect = viewportRect(n);
-        int count = 0;
-        for (int y = rect.top(); y <= rect.bottom(); ++y) {
-            for (int x = rect.left(); x <= rect.right(); ++x) {
-                const QColor c = image.pixelColor(x, y);
-                if (std::abs(c.red() - qRed(wanted)) <= tolerance
-                    && std::abs(c.green() - qGreen(wanted)) <= tolerance
-                    && std::abs(c.blue() - qBlue(wanted)) <= tolerance)
-                    ++count;
-            }
-        }
-        return count;
+        return kiv::countColour(image, viewportRect(n), wanted, tolerance);
     };
     TTreeNode *b = node(u"B"_s);
     TTreeNode *c = node(u"C"_s);
@@ -494,11 +470,7 @@ TEST_F(TreeView, aCustomDrawnNodeUsesTheCanvasFontAndBrush)
 TEST_F(TreeView, theStockModelStaysConsistentThroughAddsDeletesMovesAndClear)
 {
     show();
-    testerFailures().clear();
-    const QtMessageHandler previous = qInstallMessageHandler(&treeview_testMessages);
-    {
-        QAbstractItemModelTester tester(
-            widget()->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    const QStringList failures = modelTesterFailures(widget()->model(), [&] {
         TTreeNodes *items = m_tree->Items();
         node(u"B"_s)->Expand(false);
         items->AddChildFirst(node(u"B1"_s), u"B1a"_s);
@@ -525,9 +497,8 @@ TEST_F(TreeView, theStockModelStaysConsistentThroughAddsDeletesMovesAndClear)
         EXPECT_EQ(items->Count(), 5);
         items->Clear();
         items->Add(nullptr, u"again"_s);
-    }
-    qInstallMessageHandler(previous);
-    EXPECT_TRUE(testerFailures().isEmpty()) << testerFailures().join(u'\n').toStdString();
+    });
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
     EXPECT_EQ(widgetOutline(), QStringList {u"again"_s});
 }
 
