@@ -24,6 +24,7 @@
 #include "platform/forms/timagelist.h"
 #include "platform/forms/tlistview.h"
 #include "platform/forms/tmaskedit.h"
+#include "platform/forms/tnotebook.h"
 #include "platform/forms/tpagecontrol.h"
 #include "platform/forms/tpaintbox.h"
 #include "platform/forms/tprogressbar.h"
@@ -68,7 +69,7 @@ std::initializer_list<const ClassInfo *> formsClasses()
         TProgressBar::classInfo(), TScrollBox::classInfo(), TCalendar::classInfo(),
         TImageList::classInfo(), TTimer::classInfo(), TPageControl::classInfo(),
         TTabSheet::classInfo(), TTabControl::classInfo(), TTreeView::classInfo(),
-        TListView::classInfo()};
+        TListView::classInfo(), TPage::classInfo(), TNotebook::classInfo()};
     return classes;
 }
 

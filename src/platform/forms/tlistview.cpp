@@ -369,7 +369,9 @@ void TListItems::readData(TStream *stream)
         return count;
     };
     const auto readText = [&] {
-        const qint32 size = readCount();
+        const qint32 size = readInt32(stream);
+        if (size < 0 || size > stream->Size() - stream->Position())
+            bad();
         QByteArray bytes(size, Qt::Uninitialized);
         stream->ReadBuffer(bytes.data(), size);
         return QString::fromUtf8(bytes);

@@ -17,6 +17,7 @@ class TCustomImageList;
 class TCustomListView;
 class TListItem;
 class TListItems;
+class TStream;
 class TStringList;
 class TStrings;
 

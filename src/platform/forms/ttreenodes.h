@@ -12,6 +12,7 @@
 namespace kiv {
 
 class TCustomTreeView;
+class TStream;
 class TTreeNode;
 class TTreeNodes;
 
