@@ -4,6 +4,9 @@
 #include "platform/forms/formstypes.h"
 #include "platform/forms/graphicstypes.h"
 #include "platform/forms/tfont.h"
+#include "platform/forms/tlistview.h"
+#include "platform/forms/ttabcontrol.h"
+#include "platform/forms/ttreeview.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/messagebox.h"
 
@@ -61,6 +64,13 @@ const TypeInfo *const *enumerations(std::size_t &count)
         enumType<TResizeStyle>(),
         enumType<TPrintRange>(),
         enumType<TNavigateBtn>(),
+        enumType<TTabStyle>(),
+        enumType<TTabPosition>(),
+        enumType<TCTabControlOption>(),
+        enumType<TNodeAttachMode>(),
+        enumType<TCustomDrawStateFlag>(),
+        enumType<TViewStyle>(),
+        enumType<TIconArrangement>(),
     };
     count = std::size(kEnumerations);
     return kEnumerations;

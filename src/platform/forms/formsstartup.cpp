@@ -27,9 +27,11 @@
 #include "platform/forms/tdialogs.h"
 #include "platform/forms/timage.h"
 #include "platform/forms/timagelist.h"
+#include "platform/forms/tlistview.h"
 #include "platform/forms/tmaskedit.h"
 #include "platform/forms/tmenu.h"
 #include "platform/forms/tmenuitem.h"
+#include "platform/forms/tnotebook.h"
 #include "platform/forms/tpagecontrol.h"
 #include "platform/forms/tpaintbox.h"
 #include "platform/forms/tprogressbar.h"
@@ -44,6 +46,7 @@
 #include "platform/forms/ttimer.h"
 #include "platform/forms/ttoolbar.h"
 #include "platform/forms/ttoolbutton.h"
+#include "platform/forms/ttreeview.h"
 #include "platform/ui/terminateapplication.h"
 
 #include <QCoreApplication>
@@ -75,7 +78,8 @@ std::initializer_list<const ClassInfo *> formsClasses()
         TPaintBox::classInfo(), TSplitter::classInfo(), TScrollBar::classInfo(),
         TProgressBar::classInfo(), TScrollBox::classInfo(), TCalendar::classInfo(),
         TImageList::classInfo(), TTimer::classInfo(), TPageControl::classInfo(),
-        TTabSheet::classInfo(), TTabControl::classInfo(),
+        TTabSheet::classInfo(), TTabControl::classInfo(), TTreeView::classInfo(),
+        TListView::classInfo(), TPage::classInfo(), TNotebook::classInfo(),
         // Common dialogs.
         TOpenDialog::classInfo(), TSaveDialog::classInfo(), TColorDialog::classInfo(),
         TFontDialog::classInfo(), TFindDialog::classInfo(), TReplaceDialog::classInfo(),

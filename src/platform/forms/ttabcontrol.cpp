@@ -4,6 +4,7 @@
 #include "platform/classes/tstringlist.h"
 #include "platform/core/exceptions.h"
 #include "platform/forms/controlwidget.h"
+#include "platform/forms/imagelistref.h"
 #include "platform/forms/tcanvas.h"
 #include "platform/forms/textmeasurer.h"
 #include "platform/forms/tfont.h"
@@ -140,23 +141,8 @@ void TCustomTabControl::SetMultiLine(bool multiLine)
 
 void TCustomTabControl::SetImages(TCustomImageList *images)
 {
-    if (m_images == images)
-        return;
-    if (m_images) {
-        m_images->RemoveFreeNotification(this);
-        m_images->OnChange.clear();
-    }
-    m_images = images;
-    if (m_images) {
-        m_images->FreeNotification(this);
-        m_images->OnChange = MakeMethod<&TCustomTabControl::imagesChanged>(this);
-    }
-    syncTabs();
-}
-
-void TCustomTabControl::imagesChanged(TObject *)
-{
-    syncTabs();
+    if (SetImageListRef(this, m_images, images))
+        syncTabs();
 }
 
 void TCustomTabControl::Notification(TComponent *component, TOperation operation)

@@ -104,7 +104,6 @@ protected:
 
 private:
     void placeStrip();
-    void imagesChanged(TObject *sender);
 
     QTabBar *m_bar = nullptr;
     QToolButton *m_addButton = nullptr;

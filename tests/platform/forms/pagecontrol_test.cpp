@@ -1,7 +1,8 @@
+#include "formtextchecks.h"
 #include "platform/classes/tstringlist.h"
 #include "platform/core/exceptions.h"
-#include "platform/forms/tgraphic.h"
 #include "platform/forms/timagelist.h"
+#include "platform/forms/tnotebook.h"
 #include "platform/forms/tpagecontrol.h"
 #include "platform/forms/trasterimage.h"
 #include "probeform.h"
@@ -438,3 +439,96 @@ TEST_F(TabControl, tabsFollowTheListAndTheUsersChoiceCanBeRefused)
 
 } // namespace pagecontrol_test
 } // namespace kiv
+
+namespace kiv::pagecontrol_test {
+
+class Notebook : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegisterClasses<TTabsForm>();
+        m_form.reset(TForm::CreateNew<TTabsForm>(nullptr));
+        m_form->SetName(u"NotebookForm"_s);
+        m_form->SetBounds(0, 0, 300, 200);
+        m_book = TNotebook::Create(m_form.get());
+        m_book->SetName(u"Book"_s);
+        m_book->SetParent(m_form.get());
+        m_book->SetBounds(0, 0, 200, 150);
+        m_book->OnPageChanged = MakeMethod<&TTabsForm::Changed>(m_form.get());
+    }
+    void TearDown() override
+    {
+        m_form.reset();
+        flushDeletes();
+    }
+    QStringList visiblePages() const
+    {
+        QStringList captions;
+        for (int i = 0; i < m_book->PageCount(); ++i) {
+            if (m_book->Page(i)->Visible())
+                captions << m_book->Page(i)->Caption();
+        }
+        return captions;
+    }
+    OwnedPtr<TTabsForm> m_form;
+    TNotebook *m_book = nullptr;
+};
+
+TEST_F(Notebook, pagesFollowTheirCaptionListAndOneIsShownAtATime)
+{
+    EXPECT_EQ(m_book->Pages()->Text(), u"Default\n"_s);
+    TStringList names;
+    names.SetText(u"Поиск\nРезультат\nЖурнал"_s);
+    m_book->SetPages(&names);
+    EXPECT_EQ(m_book->PageCount(), 3);
+    EXPECT_EQ(m_book->ActivePage(), u"Поиск"_s);
+    EXPECT_EQ(visiblePages(), QStringList {u"Поиск"_s});
+    m_book->SetPageIndex(2);
+    m_book->SetActivePage(u"результат"_s);
+    m_book->SetActivePage(u"нет такой"_s);
+    EXPECT_EQ(m_book->PageIndex(), 1);
+    EXPECT_EQ(visiblePages(), QStringList {u"Результат"_s});
+    EXPECT_EQ(m_form->log, (QStringList {u"change Book"_s, u"change Book"_s}));
+    EXPECT_EQ(m_book->Page(1)->BoundsRect(), m_book->ClientRect());
+    try {
+        m_book->SetPageIndex(3);
+        ADD_FAILURE() << "no error";
+    } catch (const EListError &e) {
+        EXPECT_TRUE(e.message().contains(u"(3)"_s)) << e.message().toStdString();
+    }
+    EXPECT_THROW(m_book->Page(-1), EListError);
+    // Freeing the shown last page shows the one before it.
+    m_book->SetPageIndex(2);
+    m_book->Page(2)->Free();
+    EXPECT_EQ(visiblePages(), QStringList {u"Результат"_s});
+}
+
+// The pages are the notebook's own and nameless; their controls are the form's.
+TEST_F(Notebook, aFormTextWithPagesReadsBackTheSame)
+{
+    TStringList names;
+    names.SetText(u"Первая\nВторая"_s);
+    m_book->SetPages(&names);
+    TButton *button = TButton::Create(m_form.get());
+    button->SetName(u"OnSecond"_s);
+    button->SetParent(m_book->Page(1));
+    m_book->SetPageIndex(1);
+    const QString text = writeFormText(m_form.get());
+    EXPECT_TRUE(text.contains(u"    object TPage\r\n"_s)) << text.toStdString();
+    // The form read back takes the name only once the first is gone.
+    m_form.reset();
+    flushDeletes();
+    OwnedPtr<TTabsForm> read = readForm<TTabsForm>(text);
+    auto *book = static_cast<TNotebook *>(read->FindComponent(u"Book"_s));
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(book->PageCount(), 2);
+    EXPECT_EQ(book->PageIndex(), 1);
+    EXPECT_TRUE(book->Page(1)->Visible());
+    auto *second = static_cast<TControl *>(read->FindComponent(u"OnSecond"_s));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->Parent(), book->Page(1));
+    expectSameFormText(writeFormText(read.get()), text);
+}
+
+} // namespace kiv::pagecontrol_test
