@@ -1,0 +1,78 @@
+#include "platform/forms/tdbcontrol.h"
+
+#include "platform/core/fieldtypetraits.h"
+#include "platform/db/tfield.h"
+#include "platform/forms/twincontrol.h"
+
+namespace kiv {
+
+TDBFieldControl::TDBFieldControl()
+    : m_dataLink(std::make_unique<TFieldDataLink>())
+{ }
+
+TDBFieldControl::~TDBFieldControl()
+{
+    // The link fires nothing more at a control on its way out.
+    m_dataLink->OnDataChange.clear();
+    m_dataLink->OnEditingChange.clear();
+    m_dataLink->OnUpdateData.clear();
+    m_dataLink->OnActiveChange.clear();
+}
+
+Variant TDBFieldControl::fieldValue() const
+{
+    const TField *field = Field();
+    if (!field || field->IsNull())
+        return Variant::null();
+    return Variant(field->Text());
+}
+
+void TDBFieldControl::updateOnExit(TWinControl *control)
+{
+    try {
+        m_dataLink->UpdateRecord();
+    } catch (...) {
+        if (control->CanFocus())
+            control->SetFocus();
+        throw;
+    }
+}
+
+bool TDBFieldControl::textKeyDown(Word &key, TShiftState shift)
+{
+    if (key == VK_DELETE || (key == VK_INSERT && shift.contains(ssShift))) {
+        if (!startEdit())
+            key = 0;
+        return false;
+    }
+    if (key == VK_ESCAPE && valueModified()) {
+        resetValue();
+        key = 0;
+        return true;
+    }
+    return false;
+}
+
+void TDBFieldControl::textKeyPress(QChar &key)
+{
+    const TField *field = Field();
+    const bool printable = key.unicode() >= 32;
+    if (printable && field && !field->IsValidChar(key)) {
+        key = QChar();
+        return;
+    }
+    // Backspace, Ctrl+V and Ctrl+X change the text too.
+    if ((printable || key == QChar(8) || key == QChar(22) || key == QChar(24)) && !startEdit())
+        key = QChar();
+}
+
+bool TDBFieldControl::textIsNull(const QString &text) const
+{
+    if (!text.isEmpty())
+        return false;
+    const TField *field = Field();
+    return !field || field->IsNull()
+        || fieldTypeTraits(field->DataType()).category != TFieldCategory::Text;
+}
+
+} // namespace kiv
