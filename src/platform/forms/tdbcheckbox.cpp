@@ -110,12 +110,13 @@ void TDBCheckBox::updateData(TObject *)
 void TDBCheckBox::Click()
 {
     if (!m_showing) {
-        if (!startEdit()) {
-            // Refused: the box shows the field again.
-            dataChange(nullptr);
+        // Starting the edit shows the record again; the user's state then comes back.
+        const TCheckBoxState chosen = State();
+        if (!userChanged())
             return;
-        }
-        m_dataLink->Modified();
+        m_showing = true;
+        SetState(chosen);
+        m_showing = false;
     }
     TCustomCheckBox::Click();
 }
@@ -217,12 +218,13 @@ void TDBRadioGroup::updateData(TObject *)
 void TDBRadioGroup::Click()
 {
     if (!m_showing) {
-        if (!startEdit()) {
-            dataChange(nullptr);
+        const int chosen = ItemIndex();
+        if (!userChanged())
             return;
-        }
-        m_value = itemValue(ItemIndex());
-        m_dataLink->Modified();
+        m_value = itemValue(chosen);
+        m_showing = true;
+        SetItemIndex(chosen);
+        m_showing = false;
     }
     TCustomRadioGroup::Click();
 }

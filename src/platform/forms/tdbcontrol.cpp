@@ -27,6 +27,16 @@ Variant TDBFieldControl::fieldValue() const
     return Variant(field->Text());
 }
 
+bool TDBFieldControl::userChanged()
+{
+    if (!startEdit()) {
+        m_dataLink->Reset();
+        return false;
+    }
+    m_dataLink->Modified();
+    return true;
+}
+
 void TDBFieldControl::updateOnExit(TWinControl *control)
 {
     try {

@@ -59,6 +59,24 @@ protected:
     // Puts the data set into edit mode for a change the user starts; false when it cannot be
     // edited (the change is then refused).
     bool startEdit() { return m_dataLink->Edit(); }
+    // startEdit for a text changed already (by code): the text survives the record being shown
+    // again as editing starts.
+    template<class T> bool startEditKeeping(T *control)
+    {
+        if (m_dataLink->Editing())
+            return true;
+        const QString text = control->GetText();
+        if (!startEdit())
+            return false;
+        m_showing = true;
+        control->SetText(text);
+        m_showing = false;
+        return true;
+    }
+    // A change the user made by choosing (a click, an item): true when the data set took it
+    // (the change is then marked), false when it was refused and the control shows the field's
+    // value again.
+    bool userChanged();
     // Writes the control's change now (leaving the control). A value the field refuses reaches
     // the application's OnException, the control keeps the focus and the record is unchanged.
     void updateOnExit(TWinControl *control);

@@ -94,7 +94,7 @@ void TDBEdit::updateData(TObject *)
 
 void TDBEdit::Change()
 {
-    if (!m_showing && startEdit())
+    if (!m_showing && startEditKeeping<TDBEdit>(this))
         m_dataLink->Modified();
     TMaskEdit::Change();
 }
@@ -225,7 +225,7 @@ void TDBMemo::updateData(TObject *)
 
 void TDBMemo::Change()
 {
-    if (!m_showing && startEdit())
+    if (!m_showing && startEditKeeping<TDBMemo>(this))
         m_dataLink->Modified();
     TCustomMemo::Change();
 }
