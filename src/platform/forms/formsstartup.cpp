@@ -20,6 +20,12 @@
 #include "platform/forms/tcustompanel.h"
 #include "platform/forms/tcustomradiogroup.h"
 #include "platform/forms/tdatamodule.h"
+#include "platform/forms/tdbcheckbox.h"
+#include "platform/forms/tdbcombobox.h"
+#include "platform/forms/tdbedit.h"
+#include "platform/forms/tdbimage.h"
+#include "platform/forms/tdblookup.h"
+#include "platform/forms/tdbnavigator.h"
 #include "platform/forms/timage.h"
 #include "platform/forms/timagelist.h"
 #include "platform/forms/tmaskedit.h"
@@ -63,7 +69,11 @@ std::initializer_list<const ClassInfo *> formsClasses()
         TSpeedButton::classInfo(), TShape::classInfo(), TBevel::classInfo(), TImage::classInfo(),
         TPaintBox::classInfo(), TSplitter::classInfo(), TScrollBar::classInfo(),
         TProgressBar::classInfo(), TScrollBox::classInfo(), TCalendar::classInfo(),
-        TImageList::classInfo(), TTimer::classInfo()};
+        TImageList::classInfo(), TTimer::classInfo(), TDBEdit::classInfo(),
+        TDBText::classInfo(), TDBCheckBox::classInfo(), TDBComboBox::classInfo(),
+        TDBListBox::classInfo(), TDBRadioGroup::classInfo(), TDBMemo::classInfo(),
+        TDBImage::classInfo(), TDBNavigator::classInfo(), TDBLookupListBox::classInfo(),
+        TDBLookupComboBox::classInfo()};
     return classes;
 }
 

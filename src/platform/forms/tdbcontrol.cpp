@@ -2,7 +2,12 @@
 
 #include "platform/core/fieldtypetraits.h"
 #include "platform/db/tfield.h"
+#include "platform/classes/weakref.h"
 #include "platform/forms/twincontrol.h"
+#include "platform/ui/exceptionboundary.h"
+
+#include <QCoreApplication>
+#include <QTimer>
 
 namespace kiv {
 
@@ -42,8 +47,12 @@ void TDBFieldControl::updateOnExit(TWinControl *control)
     try {
         m_dataLink->UpdateRecord();
     } catch (...) {
-        if (control->CanFocus())
-            control->SetFocus();
+        // The focus comes back once Qt has finished moving it away.
+        QTimer::singleShot(0, QCoreApplication::instance(),
+            guarded([weak = WeakRef<TWinControl>(control)] {
+                if (TWinControl *back = weak.get(); back && back->CanFocus())
+                    back->SetFocus();
+            }));
         throw;
     }
 }

@@ -120,8 +120,11 @@ void TDBEdit::KeyPress(QChar &key)
 
 void TDBEdit::DoEnter()
 {
-    m_focused = true;
-    m_dataLink->Reset();
+    // Still focused after a text the field refused: the text stays for mending.
+    if (!m_focused) {
+        m_focused = true;
+        m_dataLink->Reset();
+    }
     TMaskEdit::DoEnter();
 }
 
