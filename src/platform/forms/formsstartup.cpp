@@ -69,11 +69,10 @@ std::initializer_list<const ClassInfo *> formsClasses()
         TSpeedButton::classInfo(), TShape::classInfo(), TBevel::classInfo(), TImage::classInfo(),
         TPaintBox::classInfo(), TSplitter::classInfo(), TScrollBar::classInfo(),
         TProgressBar::classInfo(), TScrollBox::classInfo(), TCalendar::classInfo(),
-        TImageList::classInfo(), TTimer::classInfo(), TDBEdit::classInfo(),
-        TDBText::classInfo(), TDBCheckBox::classInfo(), TDBComboBox::classInfo(),
-        TDBListBox::classInfo(), TDBRadioGroup::classInfo(), TDBMemo::classInfo(),
-        TDBImage::classInfo(), TDBNavigator::classInfo(), TDBLookupListBox::classInfo(),
-        TDBLookupComboBox::classInfo()};
+        TImageList::classInfo(), TTimer::classInfo(), TDBEdit::classInfo(), TDBText::classInfo(),
+        TDBCheckBox::classInfo(), TDBComboBox::classInfo(), TDBListBox::classInfo(),
+        TDBRadioGroup::classInfo(), TDBMemo::classInfo(), TDBImage::classInfo(),
+        TDBNavigator::classInfo(), TDBLookupListBox::classInfo(), TDBLookupComboBox::classInfo()};
     return classes;
 }
 

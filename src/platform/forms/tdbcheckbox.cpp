@@ -27,8 +27,8 @@ bool tdbcheckbox_among(const QString &text, const QString &values)
 void TDBCheckBox::describe(ClassBuilder<TDBCheckBox> &c)
 {
     describeDataLink(c);
-    c.prop(QStringLiteral("ValueChecked"), &TDBCheckBox::ValueChecked,
-         &TDBCheckBox::SetValueChecked)
+    c.prop(
+         QStringLiteral("ValueChecked"), &TDBCheckBox::ValueChecked, &TDBCheckBox::SetValueChecked)
         .stored([](TDBCheckBox &box) { return box.m_valueChecked != tdbcheckbox_true; });
     c.prop(QStringLiteral("ValueUnchecked"), &TDBCheckBox::ValueUnchecked,
          &TDBCheckBox::SetValueUnchecked)
@@ -43,8 +43,8 @@ TDBCheckBox::TDBCheckBox(TComponent *owner)
     , m_valueChecked(tdbcheckbox_true)
     , m_valueUnchecked(tdbcheckbox_false)
 {
-    bindDataLink<&TDBCheckBox::dataChange, &TDBCheckBox::editingChange,
-        &TDBCheckBox::updateData>(this);
+    bindDataLink<&TDBCheckBox::dataChange, &TDBCheckBox::editingChange, &TDBCheckBox::updateData>(
+        this);
     m_showing = true;
     SetState(cbGrayed);
     m_showing = false;

@@ -14,8 +14,8 @@ void TDBComboBox::describe(ClassBuilder<TDBComboBox> &c)
 TDBComboBox::TDBComboBox(TComponent *owner)
     : TCustomComboBox(owner)
 {
-    bindDataLink<&TDBComboBox::dataChange, &TDBComboBox::editingChange,
-        &TDBComboBox::updateData>(this);
+    bindDataLink<&TDBComboBox::dataChange, &TDBComboBox::editingChange, &TDBComboBox::updateData>(
+        this);
 }
 
 void TDBComboBox::dataChange(TObject *)

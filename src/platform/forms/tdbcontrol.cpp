@@ -1,8 +1,8 @@
 #include "platform/forms/tdbcontrol.h"
 
+#include "platform/classes/weakref.h"
 #include "platform/core/fieldtypetraits.h"
 #include "platform/db/tfield.h"
-#include "platform/classes/weakref.h"
 #include "platform/forms/twincontrol.h"
 #include "platform/ui/exceptionboundary.h"
 
@@ -48,8 +48,8 @@ void TDBFieldControl::updateOnExit(TWinControl *control)
         m_dataLink->UpdateRecord();
     } catch (...) {
         // The focus comes back once Qt has finished moving it away.
-        QTimer::singleShot(0, QCoreApplication::instance(),
-            guarded([weak = WeakRef<TWinControl>(control)] {
+        QTimer::singleShot(
+            0, QCoreApplication::instance(), guarded([weak = WeakRef<TWinControl>(control)] {
                 if (TWinControl *back = weak.get(); back && back->CanFocus())
                     back->SetFocus();
             }));

@@ -115,8 +115,8 @@ void TDBLookupControl::loadList()
 
 bool TDBLookupControl::choose(int index)
 {
-    const Variant key = index >= 0 && index < int(m_keys.size()) ? m_keys[std::size_t(index)]
-                                                                 : Variant::null();
+    const Variant key
+        = index >= 0 && index < int(m_keys.size()) ? m_keys[std::size_t(index)] : Variant::null();
     if (Field()) {
         if (!userChanged())
             return false;

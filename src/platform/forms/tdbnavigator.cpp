@@ -31,8 +31,8 @@ const TDBNavigatorFace tdbnavigator_faces[TDBNavigator::ButtonKinds] = {
     {"Refresh", "↻", "Обновить данные"},
 };
 
-constexpr TNavButtonSet tdbnavigator_allButtons {nbFirst, nbPrior, nbNext, nbLast, nbInsert,
-    nbDelete, nbEdit, nbPost, nbCancel, nbRefresh};
+constexpr TNavButtonSet tdbnavigator_allButtons {
+    nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel, nbRefresh};
 
 } // namespace
 
@@ -156,9 +156,9 @@ void TDBNavigator::updateButtons()
     const bool down = active && !dataSet->Eof();
     const bool canModify = active && dataSet->CanModify();
     const bool editing = m_dataLink->Editing();
-    const bool enabled[ButtonKinds] = {up, up, down, down, canModify,
-        canModify && !(dataSet->Bof() && dataSet->Eof()), canModify && !editing,
-        canModify && editing, canModify && editing, active};
+    const bool enabled[ButtonKinds]
+        = {up, up, down, down, canModify, canModify && !(dataSet->Bof() && dataSet->Eof()),
+            canModify && !editing, canModify && editing, canModify && editing, active};
     for (int i = 0; i < ButtonKinds; ++i)
         m_buttons[std::size_t(i)]->SetEnabled(enabled[i]);
 }

@@ -165,7 +165,8 @@ TEST_F(DBControls, textTheFieldRefusesReachesOnExceptionKeepsTheFocusAndTheRecor
         other()->SetFocus();
         QCoreApplication::processEvents();
         ASSERT_EQ(probeLog().size(), 1);
-        EXPECT_TRUE(probeLog().first().startsWith(u"exception "_s)) << probeLog().first().toStdString();
+        EXPECT_TRUE(probeLog().first().startsWith(u"exception "_s))
+            << probeLog().first().toStdString();
         EXPECT_TRUE(edit->Focused());
         EXPECT_EQ(edit->GetText(), QString::fromUtf8(row.text));
         EXPECT_EQ(field(row.field)->Value(), before);

@@ -11,7 +11,6 @@
 #include <QApplication>
 
 #include <gtest/gtest.h>
-
 #include <initializer_list>
 #include <utility>
 
@@ -35,19 +34,19 @@ protected:
         m_form->SetBounds(0, 0, 400, 300);
         people = TMemDataSet::Create(m_form.get());
         people->SetName(QStringLiteral("People"));
-        for (const auto &[name, type, size] : std::initializer_list<std::tuple<const char *,
-                 TFieldType, int>> {{"ID", ftInteger, 0}, {"NAME", ftString, 20},
-                 {"BORN", ftDate, 0}, {"ACTIVE", ftBoolean, 0}, {"FLAG", ftString, 1},
-                 {"CITY_ID", ftInteger, 0}, {"PHOTO", ftBlob, 0}})
+        for (const auto &[name, type, size] :
+            std::initializer_list<std::tuple<const char *, TFieldType, int>> {{"ID", ftInteger, 0},
+                {"NAME", ftString, 20}, {"BORN", ftDate, 0}, {"ACTIVE", ftBoolean, 0},
+                {"FLAG", ftString, 1}, {"CITY_ID", ftInteger, 0}, {"PHOTO", ftBlob, 0}})
             people->FieldDefs()->Add(QString::fromUtf8(name), type, size);
         people->Open();
-        addPerson({{"ID", 1}, {"NAME", QStringLiteral("Иванов")},
-            {"BORN", QStringLiteral("01.02.2000")}, {"ACTIVE", true},
-            {"FLAG", QStringLiteral("Д")}, {"CITY_ID", 20}});
+        addPerson(
+            {{"ID", 1}, {"NAME", QStringLiteral("Иванов")}, {"BORN", QStringLiteral("01.02.2000")},
+                {"ACTIVE", true}, {"FLAG", QStringLiteral("Д")}, {"CITY_ID", 20}});
         addPerson({});
-        addPerson({{"ID", 3}, {"NAME", QStringLiteral("Сидоров")},
-            {"BORN", QStringLiteral("15.06.1990")}, {"ACTIVE", false},
-            {"FLAG", QStringLiteral("Н")}, {"CITY_ID", 99}});
+        addPerson(
+            {{"ID", 3}, {"NAME", QStringLiteral("Сидоров")}, {"BORN", QStringLiteral("15.06.1990")},
+                {"ACTIVE", false}, {"FLAG", QStringLiteral("Н")}, {"CITY_ID", 99}});
         people->First();
         source = TDataSource::Create(m_form.get());
         source->SetName(QStringLiteral("PeopleSource"));
