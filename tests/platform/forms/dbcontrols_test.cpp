@@ -6,6 +6,7 @@
 #include "platform/forms/tdbedit.h"
 #include "platform/forms/tdbimage.h"
 #include "platform/forms/tdblookup.h"
+#include "platform/forms/tdbnavigator.h"
 #include "platform/forms/tpicture.h"
 #include "platform/forms/trasterimage.h"
 
@@ -419,7 +420,11 @@ TEST_F(DBControls, aDataSourceOrDataSetFreedWhileLinkedLeavesTheControlsEmpty)
         lookup->SetListSource(citySource);
         lookup->SetKeyField(u"ID"_s);
         lookup->SetListField(u"NAME"_s);
+        auto *nav = TDBNavigator::Create(m_form.get());
+        nav->SetParent(m_form.get());
+        nav->SetDataSource(source);
         ASSERT_EQ(edit->GetText(), u"Иванов"_s);
+        ASSERT_TRUE(nav->ButtonEnabled(nbNext));
         if (freeTheDataSet) {
             people->Free();
             cities->Free();
@@ -435,6 +440,9 @@ TEST_F(DBControls, aDataSourceOrDataSetFreedWhileLinkedLeavesTheControlsEmpty)
         EXPECT_EQ(check->State(), cbGrayed);
         EXPECT_EQ(lookup->Items()->Count(), 0);
         EXPECT_EQ(lookup->GetText(), QString());
+        for (int i = 0; i < TDBNavigator::ButtonKinds; ++i)
+            EXPECT_FALSE(nav->ButtonEnabled(TNavigateBtn(i))) << i;
+        nav->BtnClick(nbNext);
         edit->SetText(u"x"_s); // nothing to edit: no crash, nothing written
         check->SetChecked(true);
         EXPECT_EQ(check->State(), cbGrayed);
