@@ -203,16 +203,12 @@ void TDBRadioGroup::dataChange(TObject *)
 
 Variant TDBRadioGroup::editorValue() const
 {
-    return valueIsNull() ? Variant::null() : Variant(m_value);
+    return textValue(m_value);
 }
 
 void TDBRadioGroup::updateData(TObject *)
 {
-    TField *field = Field();
-    if (valueIsNull())
-        field->Clear();
-    else
-        field->SetEditText(m_value);
+    writeText(m_value);
 }
 
 void TDBRadioGroup::Click()

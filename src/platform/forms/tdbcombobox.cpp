@@ -28,16 +28,12 @@ void TDBComboBox::dataChange(TObject *)
 
 Variant TDBComboBox::editorValue() const
 {
-    return valueIsNull() ? Variant::null() : Variant(GetText());
+    return textValue(GetText());
 }
 
 void TDBComboBox::updateData(TObject *)
 {
-    TField *field = Field();
-    if (valueIsNull())
-        field->Clear();
-    else
-        field->SetEditText(GetText());
+    writeText(GetText());
 }
 
 void TDBComboBox::Change()
@@ -54,7 +50,7 @@ void TDBComboBox::Change()
 
 bool TDBComboBox::WantsKey(Word key, TShiftState shift) const
 {
-    return (key == VK_ESCAPE && valueModified()) || TCustomComboBox::WantsKey(key, shift);
+    return wantsEscape(key) || TCustomComboBox::WantsKey(key, shift);
 }
 
 void TDBComboBox::KeyDown(Word &key, TShiftState shift)
@@ -110,16 +106,12 @@ void TDBListBox::dataChange(TObject *)
 
 Variant TDBListBox::editorValue() const
 {
-    return valueIsNull() ? Variant::null() : Variant(chosenText());
+    return textValue(chosenText());
 }
 
 void TDBListBox::updateData(TObject *)
 {
-    TField *field = Field();
-    if (valueIsNull())
-        field->Clear();
-    else
-        field->SetEditText(chosenText());
+    writeText(chosenText());
 }
 
 void TDBListBox::Click()

@@ -94,4 +94,15 @@ bool TDBFieldControl::textIsNull(const QString &text) const
         || fieldTypeTraits(field->DataType()).category != TFieldCategory::Text;
 }
 
+void TDBFieldControl::writeText(const QString &text, bool asEditText)
+{
+    TField *field = Field();
+    if (textIsNull(text))
+        field->Clear();
+    else if (asEditText)
+        field->SetEditText(text);
+    else
+        field->SetAsString(text);
+}
+
 } // namespace kiv

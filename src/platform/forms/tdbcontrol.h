@@ -88,6 +88,15 @@ protected:
     // An empty text is Null unless the field keeps texts and holds one (an empty text is a
     // value there).
     bool textIsNull(const QString &text) const;
+    Variant textValue(const QString &text) const
+    {
+        return textIsNull(text) ? Variant::null() : Variant(text);
+    }
+    // Writes a text to the field: Null (textIsNull) clears it; otherwise the field's edit text,
+    // or its AsString (a memo's whole text).
+    void writeText(const QString &text, bool asEditText = true);
+    // Escape is the control's own while it holds a change.
+    bool wantsEscape(Word key) const { return key == VK_ESCAPE && valueModified(); }
 
     std::unique_ptr<TFieldDataLink> m_dataLink;
     // Set while the control shows the field's value, so that the change is not the user's.

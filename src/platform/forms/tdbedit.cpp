@@ -47,7 +47,7 @@ void TDBEdit::SetReadOnly(bool readOnly)
 
 Variant TDBEdit::editorValue() const
 {
-    return valueIsNull() ? Variant::null() : Variant(GetText());
+    return textValue(GetText());
 }
 
 bool TDBEdit::valueIsNull() const
@@ -85,11 +85,7 @@ void TDBEdit::editingChange(TObject *)
 
 void TDBEdit::updateData(TObject *)
 {
-    TField *field = Field();
-    if (valueIsNull())
-        field->Clear();
-    else
-        field->SetEditText(GetText());
+    writeText(GetText());
 }
 
 void TDBEdit::Change()
@@ -101,7 +97,7 @@ void TDBEdit::Change()
 
 bool TDBEdit::WantsKey(Word key, TShiftState shift) const
 {
-    return (key == VK_ESCAPE && valueModified()) || TMaskEdit::WantsKey(key, shift);
+    return wantsEscape(key) || TMaskEdit::WantsKey(key, shift);
 }
 
 void TDBEdit::KeyDown(Word &key, TShiftState shift)
@@ -193,7 +189,7 @@ void TDBMemo::SetReadOnly(bool readOnly)
 
 Variant TDBMemo::editorValue() const
 {
-    return valueIsNull() ? Variant::null() : Variant(GetText());
+    return textValue(GetText());
 }
 
 bool TDBMemo::valueIsNull() const
@@ -219,11 +215,7 @@ void TDBMemo::editingChange(TObject *)
 
 void TDBMemo::updateData(TObject *)
 {
-    TField *field = Field();
-    if (valueIsNull())
-        field->Clear();
-    else
-        field->SetAsString(GetText());
+    writeText(GetText(), false);
 }
 
 void TDBMemo::Change()
@@ -235,7 +227,7 @@ void TDBMemo::Change()
 
 bool TDBMemo::WantsKey(Word key, TShiftState shift) const
 {
-    return (key == VK_ESCAPE && valueModified()) || TCustomMemo::WantsKey(key, shift);
+    return wantsEscape(key) || TCustomMemo::WantsKey(key, shift);
 }
 
 void TDBMemo::KeyDown(Word &key, TShiftState shift)
