@@ -111,7 +111,8 @@ void TDBCheckBox::Click()
 {
     if (!m_showing) {
         // Starting the edit shows the record again; the user's state then comes back.
-        const TCheckBoxState chosen = State();
+        // A box grayed by a Null cycles through grayed; without AllowGrayed the user means on.
+        const TCheckBoxState chosen = State() == cbGrayed && !AllowGrayed() ? cbChecked : State();
         if (!userChanged())
             return;
         m_showing = true;

@@ -10,6 +10,7 @@
 #include "platform/forms/tpicture.h"
 #include "platform/forms/trasterimage.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -226,6 +227,22 @@ TEST_F(DBControls, checkBoxOnABooleanAndOnAStringOfYesNoValuesWithNullGrayed)
     field("FLAG")->SetAsString(u"?"_s);
     EXPECT_EQ(flag->State(), cbGrayed);
     people->Cancel();
+}
+
+TEST_F(DBControls, clicksOnACheckBoxGrayedByNullNeverChooseGrayedUnlessAllowed)
+{
+    people->MoveBy(1); // Null
+    TDBCheckBox *active = linked<TDBCheckBox>(u"ActiveBox"_s, "ACTIVE");
+    auto *box = static_cast<QCheckBox *>(active->Handle());
+    ASSERT_EQ(box->checkState(), Qt::PartiallyChecked);
+    QStringList seen;
+    for (int i = 0; i < 3; ++i) {
+        box->click();
+        seen << QString::number(int(active->State()));
+    }
+    EXPECT_EQ(seen, (QStringList {u"1"_s, u"0"_s, u"1"_s})); // checked, unchecked, checked
+    people->Post();
+    EXPECT_TRUE(field("ACTIVE")->AsBoolean());
 }
 
 TEST_F(DBControls, aCheckBoxOverAReadOnlyDataSetUndoesTheClick)
