@@ -25,8 +25,6 @@ Qt::Alignment tdbedit_qtAlignment(TAlignment alignment)
 void TDBEdit::describe(ClassBuilder<TDBEdit> &c)
 {
     describeDataLink(c);
-    c.prop(QStringLiteral("ReadOnly"), &TDBEdit::ReadOnly, &TDBEdit::SetReadOnly)
-        .defaultValue(false);
     // The field gives the text and the mask.
     c.inheritedProp(QStringLiteral("Text")).stored(false);
     c.inheritedProp(QStringLiteral("EditMask")).stored(false);
@@ -169,8 +167,6 @@ void TDBText::dataChange(TObject *)
 void TDBMemo::describe(ClassBuilder<TDBMemo> &c)
 {
     describeDataLink(c);
-    c.prop(QStringLiteral("ReadOnly"), &TDBMemo::ReadOnly, &TDBMemo::SetReadOnly)
-        .defaultValue(false);
     c.inheritedProp(QStringLiteral("Lines")).stored(false);
 }
 
