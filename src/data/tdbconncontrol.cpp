@@ -5,27 +5,37 @@
 
 namespace kiv {
 
-TZAbstractConnection *TDBConnControl::connection() const
+bool SqlConnectionConnected(TComponent *connection)
 {
-    return AsClassOrNil<TZAbstractConnection>(Component());
+    auto *conn = AsClassOrNil<TZAbstractConnection>(connection);
+    return conn && conn->Connected();
+}
+
+TDataSet *SqlConnectionDataSet(TComponent *connection, int index)
+{
+    auto *conn = AsClassOrNil<TZAbstractConnection>(connection);
+    return conn ? conn->DataSets(index) : nullptr;
+}
+
+int SqlConnectionDataSetCount(TComponent *connection)
+{
+    auto *conn = AsClassOrNil<TZAbstractConnection>(connection);
+    return conn ? conn->DataSetCount() : -1;
 }
 
 bool TDBConnControl::GetConnected() const
 {
-    TZAbstractConnection *conn = connection();
-    return conn && conn->Connected();
+    return SqlConnectionConnected(Component());
 }
 
 TDataSet *TDBConnControl::GetDataSet(int index) const
 {
-    TZAbstractConnection *conn = connection();
-    return conn ? conn->DataSets(index) : nullptr;
+    return SqlConnectionDataSet(Component(), index);
 }
 
 int TDBConnControl::GetDataSetCount() const
 {
-    TZAbstractConnection *conn = connection();
-    return conn ? conn->DataSetCount() : -1;
+    return SqlConnectionDataSetCount(Component());
 }
 
 } // namespace kiv

@@ -4,7 +4,7 @@
 
 namespace kiv {
 
-class TZAbstractConnection;
+class TDataSet;
 
 // The connection control of the SQL layer's connection component: connected, data sets and their
 // count are the component's. Without a component: not connected, no data set, count -1.
@@ -21,9 +21,13 @@ protected:
     explicit TDBConnControl(TComponent *component)
         : TConnectionControl(component)
     { }
-
-private:
-    TZAbstractConnection *connection() const;
 };
+
+// What a connection control answers for a connection component of the SQL layer: connected,
+// its data set number `index`, its data set count. Nil (or another component) is a connection
+// that is not connected, with no data set and the count -1.
+bool SqlConnectionConnected(TComponent *connection);
+TDataSet *SqlConnectionDataSet(TComponent *connection, int index);
+int SqlConnectionDataSetCount(TComponent *connection);
 
 } // namespace kiv

@@ -1,4 +1,5 @@
 #include "data/settingsstore.h"
+#include "pgconnection.h"
 #include "platform/classes/tstrings.h"
 #include "platform/core/datetime.h"
 #include "platform/db/tfield.h"
@@ -20,24 +21,7 @@ class DbSettings : public testing::Test
 protected:
     void SetUp() override
     {
-        const std::string text = kivtest::pgConnectionText();
-        ASSERT_FALSE(text.empty());
-        conn->SetProtocol(u"postgresql-8"_s);
-        for (const QString &pair : QString::fromStdString(text).split(u' ', Qt::SkipEmptyParts)) {
-            const QString key = pair.section(u'=', 0, 0);
-            const QString value = pair.section(u'=', 1);
-            if (key == u"host")
-                conn->SetHostName(value);
-            else if (key == u"port")
-                conn->SetPort(value.toInt());
-            else if (key == u"dbname")
-                conn->SetDatabase(value);
-            else if (key == u"user")
-                conn->SetUser(value);
-            else if (key == u"password")
-                conn->SetPassword(value);
-        }
-        conn->Connect();
+        ASSERT_TRUE(datatest::connectToTestServer(conn));
         table = QString::fromStdString(kivtest::uniqueName("vallist"));
         exec(u"create table %1 (rootid varchar(40) primary key, vstring varchar(100), "
              "vfloat double precision, vinteger integer, vdate date, vtime time, "

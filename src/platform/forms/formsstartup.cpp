@@ -29,6 +29,7 @@
 #include "platform/forms/timage.h"
 #include "platform/forms/timagelist.h"
 #include "platform/forms/tmaskedit.h"
+#include "platform/forms/tpagecontrol.h"
 #include "platform/forms/tpaintbox.h"
 #include "platform/forms/tprogressbar.h"
 #include "platform/forms/trichedit.h"
@@ -69,10 +70,12 @@ std::initializer_list<const ClassInfo *> formsClasses()
         TSpeedButton::classInfo(), TShape::classInfo(), TBevel::classInfo(), TImage::classInfo(),
         TPaintBox::classInfo(), TSplitter::classInfo(), TScrollBar::classInfo(),
         TProgressBar::classInfo(), TScrollBox::classInfo(), TCalendar::classInfo(),
-        TImageList::classInfo(), TTimer::classInfo(), TDBEdit::classInfo(), TDBText::classInfo(),
-        TDBCheckBox::classInfo(), TDBComboBox::classInfo(), TDBListBox::classInfo(),
-        TDBRadioGroup::classInfo(), TDBMemo::classInfo(), TDBImage::classInfo(),
-        TDBNavigator::classInfo(), TDBLookupListBox::classInfo(), TDBLookupComboBox::classInfo()};
+        TImageList::classInfo(), TTimer::classInfo(), TPageControl::classInfo(),
+        TTabSheet::classInfo(), TTabControl::classInfo(), TDBEdit::classInfo(),
+        TDBText::classInfo(), TDBCheckBox::classInfo(), TDBComboBox::classInfo(),
+        TDBListBox::classInfo(), TDBRadioGroup::classInfo(), TDBMemo::classInfo(),
+        TDBImage::classInfo(), TDBNavigator::classInfo(), TDBLookupListBox::classInfo(),
+        TDBLookupComboBox::classInfo()};
     return classes;
 }
 

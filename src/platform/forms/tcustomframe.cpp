@@ -14,6 +14,10 @@ void TCustomFrame::Init()
 {
     const bool readsNothing = CreatingNewScope::take();
     TScrollingWinControl::Init();
+    // Made at run time (its owner is not being read): kept inline in its owner's stream, so that
+    // the controls it owns are written and read back as its own. A stream says for itself.
+    if (Owner() && !Owner()->ComponentState().contains(csReading))
+        SetInline(true);
     if (!readsNothing)
         InitInheritedComponent(this, TCustomFrame::classInfo());
 }

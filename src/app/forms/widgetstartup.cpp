@@ -1,0 +1,15 @@
+#include "app/forms/widgetstartup.h"
+
+#include "app/tstartup.h"
+#include "controls/accesscontrols.h"
+#include "platform/forms/formsstartup.h"
+
+namespace kiv {
+
+void AddWidgetStartupSteps(TStartup &startup)
+{
+    startup.add({QStringLiteral("forms"), &InitFormsLayer, &DoneFormsLayer});
+    startup.add({QStringLiteral("access"), &InstallAccessControlHook, &RemoveAccessControlHook});
+}
+
+} // namespace kiv

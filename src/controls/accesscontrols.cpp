@@ -1,0 +1,113 @@
+#include "controls/accesscontrols.h"
+
+#include "data/tkivaccessobjects.h"
+#include "foundation/kivdbintf.h"
+#include "foundation/kivsys.h"
+#include "platform/forms/tcustomform.h"
+#include "platform/forms/tpagecontrol.h"
+#include "platform/forms/twincontrol.h"
+
+#include <algorithm>
+
+namespace kiv {
+
+namespace accesscontrols {
+
+// The caption containers this unit adds; other units may add their own (the filter group box).
+std::vector<const ClassInfo *> containerClasses()
+{
+    return {TTabSheet::classInfo(), TForm::classInfo()};
+}
+
+bool isContainer(const TControl *control)
+{
+    const std::vector<const ClassInfo *> &classes = AccessContainerClasses();
+    return std::any_of(classes.begin(), classes.end(),
+        [control](const ClassInfo *cls) { return control->InheritsFrom(cls); });
+}
+
+QString withoutFirstAmpersand(QString caption)
+{
+    const qsizetype at = caption.indexOf(u'&');
+    if (at >= 0)
+        caption.remove(at, 1);
+    return caption;
+}
+
+} // namespace accesscontrols
+
+TCustomForm *NearestParentForm(const TControl *control)
+{
+    for (TWinControl *parent = control ? control->Parent() : nullptr; parent;
+         parent = parent->Parent()) {
+        if (parent->InheritsFrom(TCustomForm::classInfo()))
+            return static_cast<TCustomForm *>(parent);
+    }
+    return nullptr;
+}
+
+QString ParentCaptionOf(const TControl *control)
+{
+    for (TWinControl *parent = control ? control->Parent() : nullptr; parent;
+         parent = parent->Parent()) {
+        if (!accesscontrols::isContainer(parent))
+            continue;
+        QString caption = accesscontrols::withoutFirstAmpersand(parent->Caption());
+        if (!caption.isEmpty())
+            return caption;
+    }
+    return {};
+}
+
+void ApplyAccessRights(TControl *control)
+{
+    auto *container = AsClassOrNil<TWinControl>(control);
+    if (!container)
+        return;
+    // The list is read afresh at every step: applying rights may hide or move children.
+    for (int i = 0; i < container->ControlCount(); ++i) {
+        if (auto *access = QueryObjectInterface<IAccessControl>(container->Controls(i)))
+            access->ApplyAccessRights();
+    }
+    for (int i = 0; i < container->ControlCount(); ++i) {
+        auto *child = AsClassOrNil<TWinControl>(container->Controls(i));
+        if (child && child->ClassName() != QLatin1String("TCustomButtonControl"))
+            ApplyAccessRights(child);
+    }
+}
+
+void SetParentOfClassVisible(TControl *control, const ClassInfo *cls, bool visible)
+{
+    if (!cls)
+        return;
+    for (TWinControl *parent = control ? control->Parent() : nullptr; parent;
+         parent = parent->Parent()) {
+        if (parent->InheritsFrom(cls)) {
+            parent->SetVisible(visible);
+            return;
+        }
+    }
+}
+
+void InstallAccessControlHook()
+{
+    SetAccessControlHook({[](TComponent *component) -> TComponent * {
+                              return NearestParentForm(AsClassOrNil<TControl>(component));
+                          },
+        [](TComponent *component) { return ParentCaptionOf(AsClassOrNil<TControl>(component)); }});
+    std::vector<const ClassInfo *> &classes = AccessContainerClasses();
+    for (const ClassInfo *cls : accesscontrols::containerClasses()) {
+        if (std::find(classes.begin(), classes.end(), cls) == classes.end())
+            classes.push_back(cls);
+    }
+}
+
+void RemoveAccessControlHook()
+{
+    SetAccessControlHook({});
+    std::vector<const ClassInfo *> &classes = AccessContainerClasses();
+    for (const ClassInfo *cls : accesscontrols::containerClasses())
+        classes.erase(std::remove(classes.begin(), classes.end(), cls), classes.end());
+}
+
+} // namespace kiv

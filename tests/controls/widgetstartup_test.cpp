@@ -1,0 +1,55 @@
+#include "app/forms/widgetstartup.h"
+#include "app/tstartup.h"
+#include "data/tkivaccessobjects.h"
+#include "platform/forms/formsstartup.h"
+#include "platform/forms/tapplication.h"
+#include "platform/forms/tcustomform.h"
+#include "platform/forms/tcustompanel.h"
+#include "platform/forms/tpagecontrol.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace kiv::widgetstartup_test {
+using namespace Qt::StringLiterals;
+
+bool isContainer(const ClassInfo *cls)
+{
+    const auto &classes = AccessContainerClasses();
+    return std::find(classes.begin(), classes.end(), cls) != classes.end();
+}
+
+// The widget steps run after the forms layer of the test main was shut down, and bring it back.
+TEST(WidgetStartup, accessRightsReachFormsOnlyWhileTheStepIsStarted)
+{
+    DoneFormsLayer();
+    {
+        TStartup startup;
+        AddWidgetStartupSteps(startup);
+        EXPECT_EQ(startup.stepNames(), (QStringList {u"forms"_s, u"access"_s}));
+        startup.start();
+        ASSERT_NE(Application(), nullptr);
+        EXPECT_TRUE(isContainer(TForm::classInfo()));
+        EXPECT_TRUE(isContainer(TTabSheet::classInfo()));
+
+        const OwnedPtr<TKIVAccessObjects> registry(TKIVAccessObjects::Create());
+        registry->AddRecord(std::make_unique<TKIVAccessObject>(
+            TKIVAccessObject {0, 1, false, 1, 0, 0, u"Печать"_s}));
+        OwnedPtr<TForm> form(TForm::CreateNew<TForm>(nullptr));
+        form->SetCaption(u"&Документы"_s);
+        TPanel *panel = TPanel::Create(form.get());
+        panel->SetParent(form.get());
+        EXPECT_FALSE(registry->IsAllowed(panel, u"Печать"_s, 1));
+        EXPECT_EQ(AccessControlHook().parentCaptionOf(panel), u"Документы"_s);
+
+        startup.stop();
+        EXPECT_EQ(Application(), nullptr);
+        EXPECT_FALSE(isContainer(TForm::classInfo()));
+        EXPECT_FALSE(isContainer(TTabSheet::classInfo()));
+        EXPECT_TRUE(registry->IsAllowed(panel, u"Печать"_s, 1)) << "no hook: no form";
+        form.reset();
+    }
+    InitFormsLayer();
+}
+
+} // namespace kiv::widgetstartup_test
