@@ -24,6 +24,12 @@
 #include "platform/forms/tcustompanel.h"
 #include "platform/forms/tcustomradiogroup.h"
 #include "platform/forms/tdatamodule.h"
+#include "platform/forms/tdbcheckbox.h"
+#include "platform/forms/tdbcombobox.h"
+#include "platform/forms/tdbedit.h"
+#include "platform/forms/tdbimage.h"
+#include "platform/forms/tdblookup.h"
+#include "platform/forms/tdbnavigator.h"
 #include "platform/forms/tdialogs.h"
 #include "platform/forms/timage.h"
 #include "platform/forms/timagelist.h"
@@ -86,7 +92,12 @@ std::initializer_list<const ClassInfo *> formsClasses()
         // Actions, menus and bars.
         TActionList::classInfo(), TAction::classInfo(), TMainMenu::classInfo(),
         TPopupMenu::classInfo(), TMenuItem::classInfo(), TToolBar::classInfo(),
-        TToolButton::classInfo(), TStatusBar::classInfo()};
+        TToolButton::classInfo(), TStatusBar::classInfo(),
+        // Data-aware controls.
+        TDBEdit::classInfo(), TDBText::classInfo(), TDBCheckBox::classInfo(),
+        TDBComboBox::classInfo(), TDBListBox::classInfo(), TDBRadioGroup::classInfo(),
+        TDBMemo::classInfo(), TDBImage::classInfo(), TDBNavigator::classInfo(),
+        TDBLookupListBox::classInfo(), TDBLookupComboBox::classInfo()};
     return classes;
 }
 

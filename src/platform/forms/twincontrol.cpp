@@ -623,7 +623,12 @@ bool TWinControl::keyEvent(QObject *watched, QEvent *event)
 bool TWinControl::focusEvent(QEvent *event)
 {
     const auto *focus = static_cast<QFocusEvent *>(event);
-    if (focus->reason() == Qt::ActiveWindowFocusReason || focus->reason() == Qt::PopupFocusReason)
+    // Switching windows is no entering or leaving; but the control that takes the focus as its
+    // window first becomes active does enter.
+    const bool firstActivation = focus->reason() == Qt::ActiveWindowFocusReason
+        && event->type() == QEvent::FocusIn && !m_hasFocus;
+    if ((focus->reason() == Qt::ActiveWindowFocusReason && !firstActivation)
+        || focus->reason() == Qt::PopupFocusReason)
         return false;
     if (event->type() == QEvent::FocusIn) {
         if (m_hasFocus)
