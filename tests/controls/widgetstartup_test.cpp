@@ -1,6 +1,7 @@
 #include "app/forms/widgetstartup.h"
 #include "app/tstartup.h"
 #include "data/tkivaccessobjects.h"
+#include "platform/classes/classregistry.h"
 #include "platform/forms/formsstartup.h"
 #include "platform/forms/tapplication.h"
 #include "platform/forms/tcustomform.h"
@@ -26,11 +27,12 @@ TEST(WidgetStartup, accessRightsReachFormsOnlyWhileTheStepIsStarted)
     {
         TStartup startup;
         AddWidgetStartupSteps(startup);
-        EXPECT_EQ(startup.stepNames(), (QStringList {u"forms"_s, u"access"_s}));
+        EXPECT_EQ(startup.stepNames(), (QStringList {u"forms"_s, u"grids"_s, u"access"_s}));
         startup.start();
         ASSERT_NE(Application(), nullptr);
         EXPECT_TRUE(isContainer(TForm::classInfo()));
         EXPECT_TRUE(isContainer(TTabSheet::classInfo()));
+        EXPECT_NE(GetClass(u"TStringGrid"_s), nullptr) << "stored forms with grids read";
 
         const OwnedPtr<TKIVAccessObjects> registry(TKIVAccessObjects::Create());
         registry->AddRecord(std::make_unique<TKIVAccessObject>(
@@ -46,6 +48,7 @@ TEST(WidgetStartup, accessRightsReachFormsOnlyWhileTheStepIsStarted)
         EXPECT_EQ(Application(), nullptr);
         EXPECT_FALSE(isContainer(TForm::classInfo()));
         EXPECT_FALSE(isContainer(TTabSheet::classInfo()));
+        EXPECT_EQ(GetClass(u"TStringGrid"_s), nullptr);
         EXPECT_TRUE(registry->IsAllowed(panel, u"Печать"_s, 1)) << "no hook: no form";
         form.reset();
     }

@@ -3,12 +3,14 @@
 #include "app/tstartup.h"
 #include "controls/accesscontrols.h"
 #include "platform/forms/formsstartup.h"
+#include "platform/grids/gridsstartup.h"
 
 namespace kiv {
 
 void AddWidgetStartupSteps(TStartup &startup)
 {
     startup.add({QStringLiteral("forms"), &InitFormsLayer, &DoneFormsLayer});
+    startup.add({QStringLiteral("grids"), &InitGridsLayer, &DoneGridsLayer});
     startup.add({QStringLiteral("access"), &InstallAccessControlHook, &RemoveAccessControlHook});
 }
 
