@@ -475,6 +475,8 @@ void BM_ResizeForm300(benchmark::State &state)
         resizeTo(window, size);
     }
     Comparison runs;
+    Comparison grows;
+    Comparison shrinks;
     bool small = false;
     for (auto _ : state) {
         small = !small;
@@ -482,13 +484,18 @@ void BM_ResizeForm300(benchmark::State &state)
         settle();
         const double qt = timed([&] { resizeTo(plain.get(), size); });
         settle();
-        runs.add(state, timed([&] { resizeTo(window, size); }), qt);
+        const double ours = timed([&] { resizeTo(window, size); });
+        runs.add(state, ours, qt);
+        (small ? shrinks : grows).add(state, ours, qt);
         if (form->ClientWidth() != size.width() || plain->width() != size.width()) {
             state.SkipWithError("a window did not take its new size");
             break;
         }
     }
     runs.report(state);
+    // Growing exposes area that every nested panel repaints; shrinking does not.
+    state.counters["x_qt_grow"] = grows.sum / grows.qtSum;
+    state.counters["x_qt_shrink"] = shrinks.sum / shrinks.qtSum;
     state.counters["layout_mismatches"] = layoutMismatches(f.tree, form, plain.get());
     form->Free();
     plain.reset();
