@@ -3,6 +3,7 @@
 #include "platform/classes/twriter.h"
 #include "platform/forms/ttoolbar.h"
 #include "platform/forms/ttoolbutton.h"
+#include "support/textcompare.h"
 
 #include <QFile>
 
@@ -85,16 +86,7 @@ TEST(ActionNames, aFormWithMenusActionsAndBarsReadsBindsAndWritesBackByteForByte
     EXPECT_TRUE(status->OnDrawPanel.isAssigned());
 
     const QString written = actionnames_write(root);
-    const QStringList want = text.split(u"\r\n"_s);
-    const QStringList got = written.split(u"\r\n"_s);
-    for (qsizetype i = 0; i < std::min(want.size(), got.size()); ++i) {
-        if (want[i] != got[i]) {
-            ADD_FAILURE() << "line " << i + 1 << ": want '" << want[i].toStdString() << "' got '"
-                          << got[i].toStdString() << "'";
-            break;
-        }
-    }
-    EXPECT_EQ(written, text);
+    kivtest::expectSameLines(written, text);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/forms/tdblookup.h"
 #include "platform/forms/tdbnavigator.h"
 #include "probeform.h"
+#include "support/textcompare.h"
 
 #include <QFile>
 
@@ -59,16 +60,7 @@ TEST(DBNames, aFormWithEachDataAwareControlReadsBindsAndWritesBackByteForByte)
     EXPECT_TRUE(static_cast<TDBEdit *>(form->FindComponent(u"DBEdit1"_s))->ReadOnly());
 
     const QString written = dbnames_write(form.get());
-    const QStringList want = text.split(u"\r\n"_s);
-    const QStringList got = written.split(u"\r\n"_s);
-    for (qsizetype i = 0; i < std::min(want.size(), got.size()); ++i) {
-        if (want[i] != got[i]) {
-            ADD_FAILURE() << "line " << i + 1 << ": want '" << want[i].toStdString() << "' got '"
-                          << got[i].toStdString() << "'";
-            break;
-        }
-    }
-    EXPECT_EQ(written, text);
+    kivtest::expectSameLines(written, text);
 }
 
 } // namespace

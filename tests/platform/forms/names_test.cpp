@@ -9,6 +9,7 @@
 #include "platform/forms/tscreen.h"
 #include "platform/ui/messagebox.h"
 #include "probeform.h"
+#include "support/textcompare.h"
 
 #include <QFile>
 
@@ -43,16 +44,7 @@ TEST(Names, aFormWithEveryClassReadsAndWritesBackByteForByte)
     OwnedPtr<TProbeForm> form = readForm(text);
     EXPECT_EQ(form->Button1, form->FindComponent(u"Button1"_s));
     const QString written = writeText(form.get());
-    const QStringList want = text.split(u"\r\n"_s);
-    const QStringList got = written.split(u"\r\n"_s);
-    for (qsizetype i = 0; i < std::min(want.size(), got.size()); ++i) {
-        if (want[i] != got[i]) {
-            ADD_FAILURE() << "line " << i + 1 << ": want '" << want[i].toStdString() << "' got '"
-                          << got[i].toStdString() << "'";
-            break;
-        }
-    }
-    EXPECT_EQ(written, text);
+    kivtest::expectSameLines(written, text);
 }
 
 // The reader's error names the line; what was built is freed (the sanitizer build checks that).
