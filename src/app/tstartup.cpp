@@ -94,6 +94,7 @@ void AddCoreStartupSteps(TStartup &startup, const TCoreStartupConfig &config)
         [registrations = config.classRegistrations] {
             RegisterDbClasses();
             RegisterSqlClasses();
+            RegisterDataClasses();
             for (void (*registration)() : registrations)
                 registration();
         },

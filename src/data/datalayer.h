@@ -2,6 +2,9 @@
 
 namespace kiv {
 
+// The data layer's components that stored list texts name: lists and their properties.
+void RegisterDataClasses();
+
 // Shut-down of the data layer's process-wide objects: the list registry (unless owned), the
 // progress stack, the connection descriptors, the current and the program's alias list
 // references, the registered settings data sets and the completed connection texts. Each is made

@@ -175,6 +175,8 @@ TEST_F(CoreStartup, StartsAndShutsDownTwiceInOneProcessLeavingNothingBehind)
         EXPECT_EQ(user->Value(), Variant(u"ivanov"_s));
         EXPECT_NE(FindClass(u"TZQuery"_s), nullptr);
         EXPECT_NE(FindClass(u"TMemDataSet"_s), nullptr);
+        EXPECT_NE(GetClass(u"TKIVListDesc"_s), nullptr) << "stored list texts read";
+        EXPECT_NE(GetClass(u"TKIVPropDesc"_s), nullptr);
         EXPECT_EQ(g_libraries, (QStringList {u"Std"_s, u"DataSets"_s}));
         PushProgress(u"Загрузка"_s, 10);
         EXPECT_TRUE(ProgressEnabled());
