@@ -5,6 +5,7 @@
 #include "foundation/kivco.h"
 #include "foundation/kivsys.h"
 #include "platform/classes/tstrings.h"
+#include "platform/classes/weakref.h"
 #include "platform/forms/tapplication.h"
 #include "platform/forms/tcustomform.h"
 #include "platform/forms/tdialogs.h"
@@ -61,22 +62,35 @@ int plainShow(TCustomForm *form)
     return form->ShowModal();
 }
 
-// The form in the variable (created by the application when there is none), shown; a temporary
-// form created here goes again afterwards, whatever the showing did.
+// The form in the variable (created by the application when there is none), shown. A temporary
+// form created here stays in the variable while it shows, and goes afterwards whatever the
+// showing did; the loop may have freed it already, or put another form into the variable.
 int execute(const ClassInfo *cls, TCustomForm *&form, ShowProc show, bool temporary)
 {
-    if (!form) {
-        TComponent *created = nullptr;
-        Application()->CreateForm(cls, created);
-        form = static_cast<TCustomForm *>(created);
-    } else {
-        temporary = false;
-    }
+    if (form)
+        return show(form);
+    TComponent *created = nullptr;
+    CheckNil(Application())->CreateForm(cls, created);
+    form = static_cast<TCustomForm *>(created);
     if (!temporary)
         return show(form);
-    OwnedPtr<TCustomForm> owned(form);
-    form = nullptr;
-    return show(owned.get());
+    TCustomForm *const made = form;
+    const WeakRef<TCustomForm> alive(made);
+    const auto drop = [&] {
+        if (form == made)
+            form = nullptr;
+        if (alive)
+            alive->Free();
+    };
+    int result = mrNone;
+    try {
+        result = show(made);
+    } catch (...) {
+        drop();
+        throw;
+    }
+    drop();
+    return result;
 }
 
 QString selectFiles(const QString &filter, TOpenOptions options)

@@ -19,10 +19,15 @@ class TExecuteProbeForm : public TForm
     KIV_CLASS(TExecuteProbeForm, TForm)
 public:
     static inline bool showOnCreate = false;
+    // Frees itself from its modal loop instead of ending it.
+    static inline bool freeInLoop = false;
     static inline QList<TCustomForm *> shownModally;
     static inline QList<bool> callerEnabled;
     static inline TCustomForm *caller = nullptr;
     static inline WeakRef<TCustomForm> lastMade;
+    // The variable under test and what it held while a form was shown modally.
+    static inline TCustomForm **variable = nullptr;
+    static inline QList<TCustomForm *> variableInLoop;
 
 protected:
     using TForm::TForm;
@@ -39,8 +44,12 @@ protected:
         if (!Modal())
             return;
         shownModally << this;
+        variableInLoop << *variable;
         callerEnabled << caller->Enabled();
-        SetModalResult(mrOk);
+        if (freeInLoop)
+            runLater([this] { Free(); });
+        else
+            SetModalResult(mrOk);
     }
 };
 
@@ -76,10 +85,13 @@ protected:
     void TearDown() override
     {
         TExecuteProbeForm::showOnCreate = false;
+        TExecuteProbeForm::freeInLoop = false;
         TExecuteProbeForm::shownModally.clear();
         TExecuteProbeForm::callerEnabled.clear();
         TExecuteProbeForm::caller = nullptr;
         TExecuteProbeForm::lastMade.reset();
+        TExecuteProbeForm::variable = nullptr;
+        TExecuteProbeForm::variableInLoop.clear();
     }
 
     OwnedPtr<TModalProbeForm> m_caller;
@@ -100,6 +112,7 @@ TEST_F(ExecuteFormTest, theVariableAndTheFormAfterEachVariant)
                 TearDown();
                 SetUp();
                 TCustomForm *variable = nullptr;
+                TExecuteProbeForm::variable = &variable;
                 if (holding) {
                     TComponent *held = nullptr;
                     Application()->CreateForm(TExecuteProbeForm::classInfo(), held);
@@ -132,6 +145,7 @@ TEST_F(ExecuteFormTest, theVariableAndTheFormAfterEachVariant)
                 if (!raising) {
                     EXPECT_EQ(result, mrOk);
                     EXPECT_EQ(TExecuteProbeForm::callerEnabled, QList<bool> {row.plain});
+                    EXPECT_EQ(TExecuteProbeForm::variableInLoop, TExecuteProbeForm::shownModally);
                     if (!freed) {
                         EXPECT_EQ(TExecuteProbeForm::shownModally.first(), variable);
                     }
@@ -142,6 +156,19 @@ TEST_F(ExecuteFormTest, theVariableAndTheFormAfterEachVariant)
             }
         }
     }
+}
+
+// The loop freed the form a temporary execution made: it is not freed again.
+TEST_F(ExecuteFormTest, aTemporaryFormFreedWhileItShowsIsNotFreedTwice)
+{
+    TExecuteProbeForm::freeInLoop = true;
+    TCustomForm *variable = nullptr;
+    TExecuteProbeForm::variable = &variable;
+    EXPECT_EQ(ExecuteTempForm(TExecuteProbeForm::classInfo(), variable), mrCancel);
+    EXPECT_EQ(TExecuteProbeForm::shownModally.size(), 1);
+    EXPECT_FALSE(TExecuteProbeForm::lastMade);
+    EXPECT_EQ(variable, nullptr);
+    EXPECT_TRUE(m_caller->Enabled());
 }
 
 } // namespace
