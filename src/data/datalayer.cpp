@@ -1,9 +1,12 @@
 #include "data/datalayer.h"
 
+#include "data/appservermode.h"
 #include "data/completeconnectiontext.h"
+#include "data/getconnection.h"
 #include "data/settingsstore.h"
 #include "data/tconndesclist.h"
 #include "data/tkivaliaslist.h"
+#include "data/tkivappdata.h"
 #include "data/tkivdatalistdesc.h"
 #include "data/tkivdesclist.h"
 #include "data/tkivpropdesc.h"
@@ -23,6 +26,9 @@ void DoneDataLayer()
     ClearAliasLists();
     ClearSettingsDataSets();
     ClearCompletedConnectionTexts();
+    ClearConnectionCache();
+    DoneAppData();
+    ResetAppServerMode();
     DoneConnDescList();
     DoneProgressStack();
 }
