@@ -10,6 +10,8 @@
 #include "data/tkivdatalistdesc.h"
 #include "data/tkivdesclist.h"
 #include "data/tkivpropdesc.h"
+#include "data/tkivzeosqlocation.h"
+#include "data/tkivzeostlocation.h"
 #include "data/tprogressitem.h"
 #include "platform/classes/classregistry.h"
 
@@ -17,7 +19,8 @@ namespace kiv {
 
 void RegisterDataClasses()
 {
-    RegisterClasses({TKIVListDesc::classInfo(), TKIVPropDesc::classInfo()});
+    RegisterClasses({TKIVListDesc::classInfo(), TKIVPropDesc::classInfo(),
+        TKIVZeosQLocation::classInfo(), TKIVZeosTLocation::classInfo()});
 }
 
 void DoneDataLayer()

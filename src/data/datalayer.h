@@ -2,7 +2,7 @@
 
 namespace kiv {
 
-// The data layer's components that stored list texts name: lists and their properties.
+// The data layer's components that stored texts name: lists and their properties, locations.
 void RegisterDataClasses();
 
 // Shut-down of the data layer's process-wide objects: the list registry (unless owned), the
