@@ -44,6 +44,10 @@ private:
 
 // The stack, made on first use; its last item is the top.
 TCollection *ProgressStack();
+// Levels pushed from now on are of that class, a descendant of TProgressItem (nil: the plain
+// one), so that a display sees every level through Initialize. Only while no level is pushed
+// (EInvalidOperation); another class raises EInvalidCast. Shut-down returns to the plain one.
+void SetProgressItemClass(const ClassInfo *itemClass);
 // Shut-down: frees the stack and its levels, and the flag reads false again.
 void DoneProgressStack();
 

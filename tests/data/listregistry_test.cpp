@@ -12,6 +12,7 @@
 #include "foundation/tcopersistent.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/componentstreaming.h"
+#include "platform/classes/tcollection.h"
 #include "platform/classes/tlist.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/streamstring.h"
@@ -159,6 +160,64 @@ TEST_F(KivListRegistry, ListRowsFillOneDescriptorPerRootIdWithTheirNamesAndSetti
     EXPECT_EQ(shapes->CustomFields(), u"ID;NAME"_s);
 }
 
+// Of the alternative LISTS columns the first one the row set has counts, even when its value is
+// empty; the others are read as they are.
+TEST_F(KivListRegistry, ListRowsTakeTheFirstExistingOfTheAlternativeColumns)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<std::pair<QString, Variant>> columns;
+        QString table;
+        QString alias;
+        QString key;
+    };
+    const Case cases[] = {
+        {"OBJECTNAME first",
+            {{u"MOVESTABLE"_s, u"MT"_s}, {u"TABLENAME"_s, u"TN"_s}, {u"TABLE"_s, u"TB"_s},
+                {u"OBJECTNAME"_s, u"OBJ"_s}},
+            u"OBJ"_s, u"MAIN"_s, {}},
+        {"TABLE before TABLENAME and MOVESTABLE",
+            {{u"MOVESTABLE"_s, u"MT"_s}, {u"TABLENAME"_s, u"TN"_s}, {u"TABLE"_s, u"TB"_s}}, u"TB"_s,
+            u"MAIN"_s, {}},
+        {"MOVESTABLE alone", {{u"MOVESTABLE"_s, u"MT"_s}}, u"MT"_s, u"MAIN"_s, {}},
+        {"MOVESALIAS before ALIASID", {{u"TABLENAME"_s, u"TN"_s}, {u"MOVESALIAS"_s, u"STORE"_s}},
+            u"TN"_s, u"STORE"_s, {}},
+        {"KEY before SCRIPTID",
+            {{u"TABLENAME"_s, u"TN"_s}, {u"SCRIPTID"_s, u"BY.SCRIPT"_s}, {u"KEY"_s, u"BY.KEY"_s}},
+            u"TN"_s, u"MAIN"_s, u"BY.KEY"_s},
+        {"an empty KEY column hides SCRIPTID",
+            {{u"TABLENAME"_s, u"TN"_s}, {u"SCRIPTID"_s, u"BY.SCRIPT"_s}, {u"KEY"_s, Variant()}},
+            u"TN"_s, u"MAIN"_s, {}},
+        {"SCRIPTID without KEY", {{u"TABLENAME"_s, u"TN"_s}, {u"SCRIPTID"_s, u"BY.SCRIPT"_s}},
+            u"TN"_s, u"MAIN"_s, u"BY.SCRIPT"_s},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = u"LIST%1"_s.arg(++n);
+        std::vector<Column> columns {{u"ROOTID"_s, ftString}, {u"PRIMARYFIELDS"_s, ftString},
+            {u"INSERTSQL"_s, ftString}, {u"MODIFYSQL"_s, ftString}, {u"DELETESQL"_s, ftString},
+            {u"ALIASID"_s, ftString}};
+        std::vector<Variant> row {
+            name, u"ID"_s, u"INSERT 1"_s, u"UPDATE 1"_s, u"DELETE 1"_s, u"MAIN"_s};
+        for (const auto &[column, value] : c.columns) {
+            columns.push_back({column, ftString});
+            row.push_back(value);
+        }
+        DescLists()->LoadListsFrom(table(name, columns, {row}));
+        TListDesc *list = DescLists()->FindList(name);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->TableName(), c.table);
+        EXPECT_EQ(list->AliasID(), c.alias);
+        EXPECT_EQ(list->EntryDesc()->Key(), c.key);
+        EXPECT_EQ(list->PrimaryFields(), u"ID"_s);
+        EXPECT_EQ(list->InsertSQL(), u"INSERT 1"_s);
+        EXPECT_EQ(list->ModifySQL(), u"UPDATE 1"_s);
+        EXPECT_EQ(list->DeleteSQL(), u"DELETE 1"_s);
+    }
+}
+
 TEST_F(KivListRegistry, ADataSetWithoutItsKeyFieldRaisesAndKeepsWhatWasRead)
 {
     TKIVDescList *registry = DescLists();
@@ -216,6 +275,24 @@ protected:
         DescLists()->LoadPropsFrom(table(u"Fields%1"_s.arg(++m_sets), columns, {row}));
         EXPECT_GT(list->Props()->Count(), before);
         return list->Props()->PropAt(before);
+    }
+
+    // A LISTFLD row set of plain visible columns, one row per list and field name.
+    TProbeDataSet *fieldRows(const std::vector<std::pair<QString, QString>> &listsAndFields)
+    {
+        std::vector<Column> columns;
+        std::vector<Variant> base;
+        for (const auto &[column, value] : propBase) {
+            columns.push_back(column);
+            base.push_back(value);
+        }
+        std::vector<std::vector<Variant>> rows;
+        for (const auto &[list, field] : listsAndFields) {
+            rows.push_back(base);
+            rows.back()[0] = list;
+            rows.back()[1] = field;
+        }
+        return table(u"Fields%1"_s.arg(++m_sets), columns, rows);
     }
 
     int m_sets = 0;
@@ -376,20 +453,8 @@ TEST_F(KivListFields, RowsOfUnknownListsAreSkippedAndTheDebugTextsComeInOrder)
 {
     DescLists()->AddListDesc(u"GOODS"_s);
     debugTexts().clear();
-    std::vector<Column> columns;
-    std::vector<Variant> base;
-    for (const auto &[column, value] : propBase) {
-        columns.push_back(column);
-        base.push_back(value);
-    }
-    auto row = [&](const QString &list, const QString &field) {
-        std::vector<Variant> r = base;
-        r[0] = list;
-        r[1] = field;
-        return r;
-    };
-    DescLists()->LoadPropsFrom(table(u"Fields"_s, columns,
-        {row(u"GOODS"_s, u"NAME"_s), row(u"NOWHERE"_s, u"X"_s), row(u"GOODS"_s, u"PRICE"_s)}));
+    DescLists()->LoadPropsFrom(
+        fieldRows({{u"GOODS"_s, u"NAME"_s}, {u"NOWHERE"_s, u"X"_s}, {u"GOODS"_s, u"PRICE"_s}}));
     EXPECT_EQ(DescLists()->FindList(u"GOODS"_s)->Props()->Count(), 2);
     EXPECT_EQ(DescLists()->FindList(u"NOWHERE"_s), nullptr);
     EXPECT_EQ(debugTexts(),
@@ -397,6 +462,43 @@ TEST_F(KivListFields, RowsOfUnknownListsAreSkippedAndTheDebugTextsComeInOrder)
             u"TKIVDescList.LoadPropsFrom.2 ... 'GOODS', 'NAME'"_s,
             u"TKIVDescList.LoadPropsFrom.2 ... 'GOODS', 'PRICE'"_s,
             u"TKIVDescList.LoadPropsFrom.3 ... complete"_s}));
+}
+
+// Each loader announces a new initial (compared in upper case, Unicode included) with one more
+// " ." and its end with its own caption; a blank stands for an empty list name.
+TEST_F(KivListFields, ProgressCaptionsCountTheInitialsInOrderWithTheDebugTexts)
+{
+    const listtest::RecordingProgressScope recording;
+    TKIVDescList *registry = DescLists();
+    debugTexts().clear();
+    registry->LoadListsFrom(table(u"Lists"_s, listColumns,
+        {{u"GOODS"_s}, {u"grid"_s}, {u"дерево"_s}, {u"Дом"_s}, {u"GOODS"_s}, {u"SHAPES"_s}}));
+    auto added = [](const QString &name, bool made) {
+        QStringList texts {u"TKIVDescList.AddListDesc('"_s + name + u"').1"_s};
+        if (made)
+            texts << u"TKIVDescList.AddListDesc('"_s + name + u"').2"_s;
+        return texts;
+    };
+    const QString loading = u"progress: Загружаются списки"_s;
+    EXPECT_EQ(debugTexts(),
+        QStringList {loading + u" ."_s} + added(u"GOODS"_s, true) + added(u"grid"_s, true)
+            + QStringList {loading + u" . ."_s} + added(u"дерево"_s, true) + added(u"Дом"_s, true)
+            + added(u"GOODS"_s, false) + QStringList {loading + u" . . ."_s}
+            + added(u"SHAPES"_s, true) + QStringList {u"progress: Списки загружены"_s});
+
+    debugTexts().clear();
+    registry->LoadPropsFrom(fieldRows({{u"GOODS"_s, u"NAME"_s}, {u"NOWHERE"_s, u"X"_s},
+        {QString(), u"Y"_s}, {u"дерево"_s, u"CODE"_s}, {u"Grid"_s, u"Z"_s}}));
+    const QString fields = u"progress: Загружаются поля"_s;
+    EXPECT_EQ(debugTexts(),
+        (QStringList {u"TKIVDescList.LoadPropsFrom.1"_s, fields + u" ."_s,
+            u"TKIVDescList.LoadPropsFrom.2 ... 'GOODS', 'NAME'"_s, fields + u" . ."_s,
+            fields + u" . . ."_s, fields + u" . . . ."_s,
+            u"TKIVDescList.LoadPropsFrom.2 ... 'дерево', 'CODE'"_s,
+            u"TKIVDescList.LoadPropsFrom.2 ... 'Grid', 'Z'"_s,
+            u"TKIVDescList.LoadPropsFrom.3 ... complete"_s, u"progress: Поля загружены"_s}));
+    EXPECT_EQ(registry->FindList(u"grid"_s)->Props()->Count(), 1);
+    EXPECT_EQ(ProgressStack()->Count(), 0) << "every caption is flashed, no level stays";
 }
 
 // A list whose properties carry link settings, for the resolving tests.
