@@ -12,12 +12,15 @@
 #include "foundation/tcopersistent.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/componentstreaming.h"
+#include "platform/classes/rtti.h"
 #include "platform/classes/tcollection.h"
 #include "platform/classes/tlist.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/streamstring.h"
+#include "platform/db/tparams.h"
 #include "support/datafixture.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -148,6 +151,12 @@ TEST_F(KivListRegistry, ListRowsFillOneDescriptorPerRootIdWithTheirNamesAndSetti
     const QString md5Name = roots->ItemComponent()->Name();
     EXPECT_TRUE(QRegularExpression(u"^MD5_[0-9a-f]{32}$"_s).match(md5Name).hasMatch())
         << md5Name.toStdString();
+    // The digest of the name's UTF-8 bytes, as Qt computes it.
+    EXPECT_EQ(md5Name,
+        u"MD5_"_s
+            + QString::fromLatin1(
+                QCryptographicHash::hash(u"дерево_корни"_s.toUtf8(), QCryptographicHash::Md5)
+                    .toHex()));
     EXPECT_FALSE(roots->IsTemplate());
     EXPECT_EQ(roots->ParentID(), 0);
     EXPECT_EQ(roots->ClsParentName(), u"TDataSet"_s);
@@ -308,6 +317,8 @@ TEST_F(KivListFields, EachRowGivesItsProperty)
             [](TPropDesc *p) { EXPECT_EQ(p->GetName(), u"PRICE_1"_s); }},
         {"Cyrillic letters stay", {}, {{u"FIELDNAME"_s, u"цена_x"_s}},
             [](TPropDesc *p) { EXPECT_EQ(p->GetName(), u"цена_X"_s); }},
+        {"a trailing underscore stays on this server", {}, {{u"FIELDNAME"_s, u"price_"_s}},
+            [](TPropDesc *p) { EXPECT_EQ(p->GetName(), u"PRICE_"_s); }},
         {"edit format ;;", {}, {{u"EDITFORMAT"_s, u";;"_s}},
             [](TPropDesc *p) {
                 EXPECT_EQ(p->EditFormat(), QString());
@@ -373,6 +384,20 @@ TEST_F(KivListFields, EachRowGivesItsProperty)
                 EXPECT_EQ(p->Link()->LookupKeyField(), u"ROOTID"_s);
                 EXPECT_EQ(p->Link()->NextFieldName(), u"STORE"_s);
                 EXPECT_EQ(p->Link()->LinkID(), u"WH"_s);
+            }},
+        {"ISIMAGEINDEX before IMAGEDISPLAY",
+            {{{u"ISIMAGEINDEX"_s, ftBoolean}, false}, {{u"IMAGEDISPLAY"_s, ftBoolean}, true}}, {},
+            [](TPropDesc *p) { EXPECT_FALSE(p->ImageDisplay()); }},
+        {"the four style texts",
+            {{{u"TITLESTYLE"_s, ftString}, u"T"_s}, {{u"STANDARDSTYLE"_s, ftString}, u"S"_s},
+                {{u"SELECTEDROWSTYLE"_s, ftString}, u"R"_s},
+                {{u"SELECTEDCELLSTYLE"_s, ftString}, u"C"_s}},
+            {},
+            [](TPropDesc *p) {
+                EXPECT_EQ(p->TitleStyleName(), u"T"_s);
+                EXPECT_EQ(p->StandardStyleName(), u"S"_s);
+                EXPECT_EQ(p->SelectedRowStyleName(), u"R"_s);
+                EXPECT_EQ(p->SelectedCellStyleName(), u"C"_s);
             }},
         {"texts of the row",
             {{{u"ROLE"_s, ftInteger}, 4}, {{u"REQUIRED"_s, ftBoolean}, true},
@@ -649,6 +674,54 @@ TEST_F(KivListLinks, UpdateLinksResolvesOnceUntilAComponentLoads)
     EXPECT_EQ(late->Link()->LinkIDChain(), u"C"_s);
     UnRegisterClass(TKIVPropDesc::classInfo());
     UnRegisterClass(TKIVListDesc::classInfo());
+}
+
+// List and property components made by code stand for their descriptors: the registry owns
+// every list component, a renamed property component renames its property, assigning either
+// assigns its descriptor, and one without a property ignores its settings.
+TEST_F(KivListRegistry, ListAndPropertyComponentsStandForTheirDescriptors)
+{
+    TKIVDescList *registry = DescLists();
+    const int before = registry->Lists()->Count();
+    auto *made = TKIVListDesc::Create(owner());
+    EXPECT_EQ(made->Owner(), registry);
+    ASSERT_NE(made->GetListDesc(), nullptr);
+    EXPECT_EQ(registry->Lists()->Count(), before + 1);
+    EXPECT_EQ(registry->Lists()->ListAt(before), made->GetListDesc());
+
+    TListDesc *goods = registry->AddListDesc(u"GOODS"_s);
+    auto *listComponent = static_cast<TKIVDataListDesc *>(goods->ItemComponent());
+    TPropDesc *price = listComponent->PropByName(u"PRICE"_s);
+    ASSERT_NE(price, nullptr);
+    EXPECT_EQ(listComponent->PropByName(u"price"_s), price);
+    EXPECT_EQ(goods->Props()->Count(), 1);
+    auto *priceComponent = dynamic_cast<TKIVPropDesc *>(price->ItemComponent());
+    ASSERT_NE(priceComponent, nullptr);
+    EXPECT_EQ(priceComponent->ObjectDesc(), price);
+    EXPECT_EQ(priceComponent->GetLink(), price->Link());
+    priceComponent->SetName(u"COST"_s);
+    EXPECT_EQ(price->GetName(), u"COST"_s);
+    EXPECT_EQ(goods->Props()->PropByName(u"COST"_s), price);
+
+    price->SetDefaultValue(u"12.5"_s);
+    OwnedPtr<TParams> params(TParams::Create());
+    TParam *listName = params->CreateParam(ftString, u"LIST"_s, ptInput);
+    TParam *cost = params->CreateParam(ftString, u"COST"_s, ptInput);
+    listName->Assign(listComponent);
+    cost->Assign(priceComponent);
+    EXPECT_EQ(listName->AsString(), u"GOODS"_s);
+    EXPECT_EQ(cost->AsString(), u"12.5"_s);
+
+    OwnedPtr<TKIVPropDesc> alone(TKIVPropDesc::Create(nullptr));
+    EXPECT_EQ(alone->ObjectDesc(), nullptr);
+    for (const char16_t *name : {u"DisplayWidth", u"Visible", u"CustomField"}) {
+        SCOPED_TRACE(QString::fromUtf16(name).toStdString());
+        SetOrdProp(alone.get(), QString::fromUtf16(name), 1);
+        EXPECT_EQ(GetOrdProp(alone.get(), QString::fromUtf16(name)), 0);
+    }
+    SetStrProp(alone.get(), u"DisplayFormat"_s, u"0.00"_s);
+    EXPECT_EQ(GetStrProp(alone.get(), u"DisplayFormat"_s), QString());
+    EXPECT_EQ(alone->GetLink(), nullptr);
 }
 
 TEST_F(KivListRegistry, APropertyStaysInItsListWhenAnotherListComponentIsAdded)
