@@ -4,6 +4,7 @@
 #include "data/tkivaliaslist.h"
 #include "data/tkivdatalistdesc.h"
 #include "data/tkivdesclist.h"
+#include "data/tkiventrydesc.h"
 #include "data/tkivpropdesc.h"
 #include "env/kivenvintf.h"
 #include "env/trootenv.h"
@@ -18,6 +19,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/core/streamstring.h"
 #include "platform/db/tparams.h"
+#include "platform/ui/keyboard.h"
 #include "support/datafixture.h"
 
 #include <QCryptographicHash>
@@ -729,6 +731,39 @@ TEST_F(KivListRegistry, ListAndPropertyComponentsStandForTheirDescriptors)
     SetStrProp(alone.get(), u"DisplayFormat"_s, u"0.00"_s);
     EXPECT_EQ(GetStrProp(alone.get(), u"DisplayFormat"_s), QString());
     EXPECT_EQ(alone->GetLink(), nullptr);
+}
+
+// A list component's text sets its commands through the entry descriptor; a shortcut text that
+// names no key clears the shortcut read before it.
+TEST_F(KivListRegistry, AListTextReadsItsEntriesWithTheirShortcutTexts)
+{
+    RegisterClasses({TKIVListDesc::classInfo()});
+    TStringStream text(u"object GoodsList: TKIVListDesc\r\n"
+                       u"  Entries = <\r\n"
+                       u"    item\r\n"
+                       u"      Caption = 'Open'\r\n"
+                       u"      ScriptID = 'GOODS.OPEN'\r\n"
+                       u"      ShortCutText = 'Ctrl+F5'\r\n"
+                       u"    end\r\n"
+                       u"    item\r\n"
+                       u"      Caption = 'Print'\r\n"
+                       u"      ScriptID = 'GOODS.PRINT'\r\n"
+                       u"      ShortCut = 116\r\n"
+                       u"      ShortCutText = 'Ctrl+Nothing'\r\n"
+                       u"    end>\r\n"
+                       u"end\r\n"_s);
+    auto *component = static_cast<TKIVListDesc *>(ReadComponent(&text, nullptr));
+    UnRegisterClass(TKIVListDesc::classInfo());
+    ASSERT_NE(component, nullptr);
+    TKIVEntryDesc *entries = component->GetListDesc()->EntryDesc();
+    ASSERT_EQ(entries->Entries()->Count(), 2);
+    EXPECT_EQ(entries->Key(), u"GOODS.OPEN"_s);
+    EXPECT_EQ(entries->Entries()->EntryAt(0)->GetDisplayName(), u"Open"_s);
+    EXPECT_EQ(entries->Entries()->EntryAt(0)->ShortCut(), TextToShortCut(u"Ctrl+F5"_s));
+    EXPECT_NE(entries->Entries()->EntryAt(0)->ShortCut(), 0);
+    EXPECT_EQ(entries->Entries()->EntryAt(1)->ScriptID(), u"GOODS.PRINT"_s);
+    EXPECT_EQ(entries->Entries()->EntryAt(1)->ShortCut(), 0);
+    EXPECT_TRUE(entries->IsEntriesStored());
 }
 
 TEST_F(KivListRegistry, APropertyStaysInItsListWhenAnotherListComponentIsAdded)
