@@ -1,6 +1,7 @@
 #include "data/tprogressitem.h"
 
 #include "platform/classes/tcollection.h"
+#include "platform/core/exceptions.h"
 
 namespace kiv {
 
@@ -13,6 +14,7 @@ namespace {
 struct ProgressState
 {
     TCollection *stack = nullptr;
+    const ClassInfo *itemClass = nullptr;
     bool enabled = false;
 };
 
@@ -56,13 +58,27 @@ TCollection *ProgressStack()
 {
     TCollection *&stack = progress().stack;
     if (!stack)
-        stack = TCollection::Create(TProgressItem::classInfo());
+        stack = TCollection::Create(
+            progress().itemClass ? progress().itemClass : TProgressItem::classInfo());
     return stack;
+}
+
+void SetProgressItemClass(const ClassInfo *itemClass)
+{
+    if (itemClass && !itemClass->inheritsFrom(TProgressItem::classInfo()))
+        throw EInvalidCast(u"%1 is not a progress level class"_s.arg(itemClass->name()));
+    ProgressState &state = progress();
+    if (state.stack && state.stack->Count() > 0)
+        throw EInvalidOperation(u"The progress level class changed while levels are pushed"_s);
+    // The stack is made again, with the new class, on next use.
+    FreeAndNil(state.stack);
+    state.itemClass = itemClass;
 }
 
 void DoneProgressStack()
 {
     FreeAndNil(progress().stack);
+    progress().itemClass = nullptr;
     progress().enabled = false;
 }
 

@@ -44,6 +44,11 @@ private:
 
 // The stack, made on first use; its last item is the top.
 TCollection *ProgressStack();
+// Levels pushed from now on are of that class, a descendant of TProgressItem (nil: the plain
+// one), so that a display sees every level through Initialize. Only while no level is pushed
+// (EInvalidOperation); another class raises EInvalidCast. The empty stack is made again, so a
+// pointer kept from ProgressStack() goes with it. Shut-down returns to the plain class.
+void SetProgressItemClass(const ClassInfo *itemClass);
 // Shut-down: frees the stack and its levels, and the flag reads false again.
 void DoneProgressStack();
 

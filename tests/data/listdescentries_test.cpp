@@ -112,6 +112,9 @@ TEST_F(KivListEntries, AListAnswersItsInterfacesMethodByMethod)
     EXPECT_EQ(goods->Marker(), -1);
 
     EXPECT_EQ(ListDescOf(goods), goods);
+    // The identities other modules ask for.
+    EXPECT_STREQ(IListDesc::iid().guid, "{86032302-41A2-42B4-98D7-5BB84B52C939}");
+    EXPECT_STREQ(IDescListRef::iid().guid, "{C79DEC6F-F780-421D-A602-31ADC7D934D6}");
     IListDesc *own = QueryObjectInterface<IListDesc>(goods);
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(own->GetProps(), goods->Props());

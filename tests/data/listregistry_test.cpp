@@ -4,6 +4,7 @@
 #include "data/tkivaliaslist.h"
 #include "data/tkivdatalistdesc.h"
 #include "data/tkivdesclist.h"
+#include "data/tkiventrydesc.h"
 #include "data/tkivpropdesc.h"
 #include "env/kivenvintf.h"
 #include "env/trootenv.h"
@@ -12,11 +13,16 @@
 #include "foundation/tcopersistent.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/componentstreaming.h"
+#include "platform/classes/rtti.h"
+#include "platform/classes/tcollection.h"
 #include "platform/classes/tlist.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/streamstring.h"
+#include "platform/db/tparams.h"
+#include "platform/ui/keyboard.h"
 #include "support/datafixture.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -147,6 +153,12 @@ TEST_F(KivListRegistry, ListRowsFillOneDescriptorPerRootIdWithTheirNamesAndSetti
     const QString md5Name = roots->ItemComponent()->Name();
     EXPECT_TRUE(QRegularExpression(u"^MD5_[0-9a-f]{32}$"_s).match(md5Name).hasMatch())
         << md5Name.toStdString();
+    // The digest of the name's UTF-8 bytes, as Qt computes it.
+    EXPECT_EQ(md5Name,
+        u"MD5_"_s
+            + QString::fromLatin1(
+                QCryptographicHash::hash(u"дерево_корни"_s.toUtf8(), QCryptographicHash::Md5)
+                    .toHex()));
     EXPECT_FALSE(roots->IsTemplate());
     EXPECT_EQ(roots->ParentID(), 0);
     EXPECT_EQ(roots->ClsParentName(), u"TDataSet"_s);
@@ -157,6 +169,64 @@ TEST_F(KivListRegistry, ListRowsFillOneDescriptorPerRootIdWithTheirNamesAndSetti
     EXPECT_EQ(shapes->ItemComponent()->Name(), u"ShapeList"_s);
     EXPECT_TRUE(shapes->HasSumTitle());
     EXPECT_EQ(shapes->CustomFields(), u"ID;NAME"_s);
+}
+
+// Of the alternative LISTS columns the first one the row set has counts, even when its value is
+// empty; the others are read as they are.
+TEST_F(KivListRegistry, ListRowsTakeTheFirstExistingOfTheAlternativeColumns)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<std::pair<QString, Variant>> columns;
+        QString table;
+        QString alias;
+        QString key;
+    };
+    const Case cases[] = {
+        {"OBJECTNAME first",
+            {{u"MOVESTABLE"_s, u"MT"_s}, {u"TABLENAME"_s, u"TN"_s}, {u"TABLE"_s, u"TB"_s},
+                {u"OBJECTNAME"_s, u"OBJ"_s}},
+            u"OBJ"_s, u"MAIN"_s, {}},
+        {"TABLE before TABLENAME and MOVESTABLE",
+            {{u"MOVESTABLE"_s, u"MT"_s}, {u"TABLENAME"_s, u"TN"_s}, {u"TABLE"_s, u"TB"_s}}, u"TB"_s,
+            u"MAIN"_s, {}},
+        {"MOVESTABLE alone", {{u"MOVESTABLE"_s, u"MT"_s}}, u"MT"_s, u"MAIN"_s, {}},
+        {"MOVESALIAS before ALIASID", {{u"TABLENAME"_s, u"TN"_s}, {u"MOVESALIAS"_s, u"STORE"_s}},
+            u"TN"_s, u"STORE"_s, {}},
+        {"KEY before SCRIPTID",
+            {{u"TABLENAME"_s, u"TN"_s}, {u"SCRIPTID"_s, u"BY.SCRIPT"_s}, {u"KEY"_s, u"BY.KEY"_s}},
+            u"TN"_s, u"MAIN"_s, u"BY.KEY"_s},
+        {"an empty KEY column hides SCRIPTID",
+            {{u"TABLENAME"_s, u"TN"_s}, {u"SCRIPTID"_s, u"BY.SCRIPT"_s}, {u"KEY"_s, Variant()}},
+            u"TN"_s, u"MAIN"_s, {}},
+        {"SCRIPTID without KEY", {{u"TABLENAME"_s, u"TN"_s}, {u"SCRIPTID"_s, u"BY.SCRIPT"_s}},
+            u"TN"_s, u"MAIN"_s, u"BY.SCRIPT"_s},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = u"LIST%1"_s.arg(++n);
+        std::vector<Column> columns {{u"ROOTID"_s, ftString}, {u"PRIMARYFIELDS"_s, ftString},
+            {u"INSERTSQL"_s, ftString}, {u"MODIFYSQL"_s, ftString}, {u"DELETESQL"_s, ftString},
+            {u"ALIASID"_s, ftString}};
+        std::vector<Variant> row {
+            name, u"ID"_s, u"INSERT 1"_s, u"UPDATE 1"_s, u"DELETE 1"_s, u"MAIN"_s};
+        for (const auto &[column, value] : c.columns) {
+            columns.push_back({column, ftString});
+            row.push_back(value);
+        }
+        DescLists()->LoadListsFrom(table(name, columns, {row}));
+        TListDesc *list = DescLists()->FindList(name);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->TableName(), c.table);
+        EXPECT_EQ(list->AliasID(), c.alias);
+        EXPECT_EQ(list->EntryDesc()->Key(), c.key);
+        EXPECT_EQ(list->PrimaryFields(), u"ID"_s);
+        EXPECT_EQ(list->InsertSQL(), u"INSERT 1"_s);
+        EXPECT_EQ(list->ModifySQL(), u"UPDATE 1"_s);
+        EXPECT_EQ(list->DeleteSQL(), u"DELETE 1"_s);
+    }
 }
 
 TEST_F(KivListRegistry, ADataSetWithoutItsKeyFieldRaisesAndKeepsWhatWasRead)
@@ -218,6 +288,24 @@ protected:
         return list->Props()->PropAt(before);
     }
 
+    // A LISTFLD row set of plain visible columns, one row per list and field name.
+    TProbeDataSet *fieldRows(const std::vector<std::pair<QString, QString>> &listsAndFields)
+    {
+        std::vector<Column> columns;
+        std::vector<Variant> base;
+        for (const auto &[column, value] : propBase) {
+            columns.push_back(column);
+            base.push_back(value);
+        }
+        std::vector<std::vector<Variant>> rows;
+        for (const auto &[list, field] : listsAndFields) {
+            rows.push_back(base);
+            rows.back()[0] = list;
+            rows.back()[1] = field;
+        }
+        return table(u"Fields%1"_s.arg(++m_sets), columns, rows);
+    }
+
     int m_sets = 0;
 };
 
@@ -231,6 +319,8 @@ TEST_F(KivListFields, EachRowGivesItsProperty)
             [](TPropDesc *p) { EXPECT_EQ(p->GetName(), u"PRICE_1"_s); }},
         {"Cyrillic letters stay", {}, {{u"FIELDNAME"_s, u"цена_x"_s}},
             [](TPropDesc *p) { EXPECT_EQ(p->GetName(), u"цена_X"_s); }},
+        {"a trailing underscore stays on this server", {}, {{u"FIELDNAME"_s, u"price_"_s}},
+            [](TPropDesc *p) { EXPECT_EQ(p->GetName(), u"PRICE_"_s); }},
         {"edit format ;;", {}, {{u"EDITFORMAT"_s, u";;"_s}},
             [](TPropDesc *p) {
                 EXPECT_EQ(p->EditFormat(), QString());
@@ -296,6 +386,20 @@ TEST_F(KivListFields, EachRowGivesItsProperty)
                 EXPECT_EQ(p->Link()->LookupKeyField(), u"ROOTID"_s);
                 EXPECT_EQ(p->Link()->NextFieldName(), u"STORE"_s);
                 EXPECT_EQ(p->Link()->LinkID(), u"WH"_s);
+            }},
+        {"ISIMAGEINDEX before IMAGEDISPLAY",
+            {{{u"ISIMAGEINDEX"_s, ftBoolean}, false}, {{u"IMAGEDISPLAY"_s, ftBoolean}, true}}, {},
+            [](TPropDesc *p) { EXPECT_FALSE(p->ImageDisplay()); }},
+        {"the four style texts",
+            {{{u"TITLESTYLE"_s, ftString}, u"T"_s}, {{u"STANDARDSTYLE"_s, ftString}, u"S"_s},
+                {{u"SELECTEDROWSTYLE"_s, ftString}, u"R"_s},
+                {{u"SELECTEDCELLSTYLE"_s, ftString}, u"C"_s}},
+            {},
+            [](TPropDesc *p) {
+                EXPECT_EQ(p->TitleStyleName(), u"T"_s);
+                EXPECT_EQ(p->StandardStyleName(), u"S"_s);
+                EXPECT_EQ(p->SelectedRowStyleName(), u"R"_s);
+                EXPECT_EQ(p->SelectedCellStyleName(), u"C"_s);
             }},
         {"texts of the row",
             {{{u"ROLE"_s, ftInteger}, 4}, {{u"REQUIRED"_s, ftBoolean}, true},
@@ -376,20 +480,8 @@ TEST_F(KivListFields, RowsOfUnknownListsAreSkippedAndTheDebugTextsComeInOrder)
 {
     DescLists()->AddListDesc(u"GOODS"_s);
     debugTexts().clear();
-    std::vector<Column> columns;
-    std::vector<Variant> base;
-    for (const auto &[column, value] : propBase) {
-        columns.push_back(column);
-        base.push_back(value);
-    }
-    auto row = [&](const QString &list, const QString &field) {
-        std::vector<Variant> r = base;
-        r[0] = list;
-        r[1] = field;
-        return r;
-    };
-    DescLists()->LoadPropsFrom(table(u"Fields"_s, columns,
-        {row(u"GOODS"_s, u"NAME"_s), row(u"NOWHERE"_s, u"X"_s), row(u"GOODS"_s, u"PRICE"_s)}));
+    DescLists()->LoadPropsFrom(
+        fieldRows({{u"GOODS"_s, u"NAME"_s}, {u"NOWHERE"_s, u"X"_s}, {u"GOODS"_s, u"PRICE"_s}}));
     EXPECT_EQ(DescLists()->FindList(u"GOODS"_s)->Props()->Count(), 2);
     EXPECT_EQ(DescLists()->FindList(u"NOWHERE"_s), nullptr);
     EXPECT_EQ(debugTexts(),
@@ -397,6 +489,43 @@ TEST_F(KivListFields, RowsOfUnknownListsAreSkippedAndTheDebugTextsComeInOrder)
             u"TKIVDescList.LoadPropsFrom.2 ... 'GOODS', 'NAME'"_s,
             u"TKIVDescList.LoadPropsFrom.2 ... 'GOODS', 'PRICE'"_s,
             u"TKIVDescList.LoadPropsFrom.3 ... complete"_s}));
+}
+
+// Each loader announces a new initial (compared in upper case, Unicode included) with one more
+// " ." and its end with its own caption; a blank stands for an empty list name.
+TEST_F(KivListFields, ProgressCaptionsCountTheInitialsInOrderWithTheDebugTexts)
+{
+    const listtest::RecordingProgressScope recording;
+    TKIVDescList *registry = DescLists();
+    debugTexts().clear();
+    registry->LoadListsFrom(table(u"Lists"_s, listColumns,
+        {{u"GOODS"_s}, {u"grid"_s}, {u"дерево"_s}, {u"Дом"_s}, {u"GOODS"_s}, {u"SHAPES"_s}}));
+    auto added = [](const QString &name, bool made) {
+        QStringList texts {u"TKIVDescList.AddListDesc('"_s + name + u"').1"_s};
+        if (made)
+            texts << u"TKIVDescList.AddListDesc('"_s + name + u"').2"_s;
+        return texts;
+    };
+    const QString loading = u"progress: Загружаются списки"_s;
+    EXPECT_EQ(debugTexts(),
+        QStringList {loading + u" ."_s} + added(u"GOODS"_s, true) + added(u"grid"_s, true)
+            + QStringList {loading + u" . ."_s} + added(u"дерево"_s, true) + added(u"Дом"_s, true)
+            + added(u"GOODS"_s, false) + QStringList {loading + u" . . ."_s}
+            + added(u"SHAPES"_s, true) + QStringList {u"progress: Списки загружены"_s});
+
+    debugTexts().clear();
+    registry->LoadPropsFrom(fieldRows({{u"GOODS"_s, u"NAME"_s}, {u"NOWHERE"_s, u"X"_s},
+        {QString(), u"Y"_s}, {u"дерево"_s, u"CODE"_s}, {u"Grid"_s, u"Z"_s}}));
+    const QString fields = u"progress: Загружаются поля"_s;
+    EXPECT_EQ(debugTexts(),
+        (QStringList {u"TKIVDescList.LoadPropsFrom.1"_s, fields + u" ."_s,
+            u"TKIVDescList.LoadPropsFrom.2 ... 'GOODS', 'NAME'"_s, fields + u" . ."_s,
+            fields + u" . . ."_s, fields + u" . . . ."_s,
+            u"TKIVDescList.LoadPropsFrom.2 ... 'дерево', 'CODE'"_s,
+            u"TKIVDescList.LoadPropsFrom.2 ... 'Grid', 'Z'"_s,
+            u"TKIVDescList.LoadPropsFrom.3 ... complete"_s, u"progress: Поля загружены"_s}));
+    EXPECT_EQ(registry->FindList(u"grid"_s)->Props()->Count(), 1);
+    EXPECT_EQ(ProgressStack()->Count(), 0) << "every caption is flashed, no level stays";
 }
 
 // A list whose properties carry link settings, for the resolving tests.
@@ -547,6 +676,94 @@ TEST_F(KivListLinks, UpdateLinksResolvesOnceUntilAComponentLoads)
     EXPECT_EQ(late->Link()->LinkIDChain(), u"C"_s);
     UnRegisterClass(TKIVPropDesc::classInfo());
     UnRegisterClass(TKIVListDesc::classInfo());
+}
+
+// List and property components made by code stand for their descriptors: the registry owns
+// every list component, a renamed property component renames its property, assigning either
+// assigns its descriptor, and one without a property ignores its settings.
+TEST_F(KivListRegistry, ListAndPropertyComponentsStandForTheirDescriptors)
+{
+    TKIVDescList *registry = DescLists();
+    const int before = registry->Lists()->Count();
+    auto *made = TKIVListDesc::Create(owner());
+    EXPECT_EQ(made->Owner(), registry);
+    ASSERT_NE(made->GetListDesc(), nullptr);
+    EXPECT_EQ(registry->Lists()->Count(), before + 1);
+    EXPECT_EQ(registry->Lists()->ListAt(before), made->GetListDesc());
+
+    TListDesc *goods = registry->AddListDesc(u"GOODS"_s);
+    auto *listComponent = static_cast<TKIVDataListDesc *>(goods->ItemComponent());
+    TPropDesc *price = listComponent->PropByName(u"PRICE"_s);
+    ASSERT_NE(price, nullptr);
+    EXPECT_EQ(listComponent->PropByName(u"price"_s), price);
+    ASSERT_EQ(goods->Props()->Count(), 1);
+    auto *priceComponent = dynamic_cast<TKIVPropDesc *>(price->ItemComponent());
+    ASSERT_NE(priceComponent, nullptr);
+    EXPECT_EQ(priceComponent->ObjectDesc(), price);
+    EXPECT_EQ(priceComponent->GetLink(), price->Link());
+    TPropDesc *store = goods->Props()->AddProp(u"STORE"_s);
+    store->Link()->SetLinkListID(u"STORES"_s);
+    store->Link()->SetLinkID(u"S"_s);
+    priceComponent->SetLink(store->Link());
+    EXPECT_EQ(price->Link()->LinkListID(), u"STORES"_s) << "the link takes over the settings";
+    EXPECT_EQ(price->Link()->LinkID(), u"S"_s);
+    EXPECT_NE(price->Link(), store->Link());
+    priceComponent->SetName(u"COST"_s);
+    EXPECT_EQ(price->GetName(), u"COST"_s);
+    EXPECT_EQ(goods->Props()->PropByName(u"COST"_s), price);
+
+    price->SetDefaultValue(u"12.5"_s);
+    OwnedPtr<TParams> params(TParams::Create());
+    TParam *listName = params->CreateParam(ftString, u"LIST"_s, ptInput);
+    TParam *cost = params->CreateParam(ftString, u"COST"_s, ptInput);
+    listName->Assign(listComponent);
+    cost->Assign(priceComponent);
+    EXPECT_EQ(listName->AsString(), u"GOODS"_s);
+    EXPECT_EQ(cost->AsString(), u"12.5"_s);
+
+    OwnedPtr<TKIVPropDesc> alone(TKIVPropDesc::Create(nullptr));
+    EXPECT_EQ(alone->ObjectDesc(), nullptr);
+    for (const char16_t *name : {u"DisplayWidth", u"Visible", u"CustomField"}) {
+        SCOPED_TRACE(QString::fromUtf16(name).toStdString());
+        SetOrdProp(alone.get(), QString::fromUtf16(name), 1);
+        EXPECT_EQ(GetOrdProp(alone.get(), QString::fromUtf16(name)), 0);
+    }
+    SetStrProp(alone.get(), u"DisplayFormat"_s, u"0.00"_s);
+    EXPECT_EQ(GetStrProp(alone.get(), u"DisplayFormat"_s), QString());
+    EXPECT_EQ(alone->GetLink(), nullptr);
+}
+
+// A list component's text sets its commands through the entry descriptor; a shortcut text that
+// names no key clears the shortcut read before it.
+TEST_F(KivListRegistry, AListTextReadsItsEntriesWithTheirShortcutTexts)
+{
+    RegisterClasses({TKIVListDesc::classInfo()});
+    TStringStream text(u"object GoodsList: TKIVListDesc\r\n"
+                       u"  Entries = <\r\n"
+                       u"    item\r\n"
+                       u"      Caption = 'Open'\r\n"
+                       u"      ScriptID = 'GOODS.OPEN'\r\n"
+                       u"      ShortCutText = 'Ctrl+F5'\r\n"
+                       u"    end\r\n"
+                       u"    item\r\n"
+                       u"      Caption = 'Print'\r\n"
+                       u"      ScriptID = 'GOODS.PRINT'\r\n"
+                       u"      ShortCut = 116\r\n"
+                       u"      ShortCutText = 'Ctrl+Nothing'\r\n"
+                       u"    end>\r\n"
+                       u"end\r\n"_s);
+    auto *component = static_cast<TKIVListDesc *>(ReadComponent(&text, nullptr));
+    UnRegisterClass(TKIVListDesc::classInfo());
+    ASSERT_NE(component, nullptr);
+    TKIVEntryDesc *entries = component->GetListDesc()->EntryDesc();
+    ASSERT_EQ(entries->Entries()->Count(), 2);
+    EXPECT_EQ(entries->Key(), u"GOODS.OPEN"_s);
+    EXPECT_EQ(entries->Entries()->EntryAt(0)->GetDisplayName(), u"Open"_s);
+    EXPECT_EQ(entries->Entries()->EntryAt(0)->ShortCut(), TextToShortCut(u"Ctrl+F5"_s));
+    EXPECT_NE(entries->Entries()->EntryAt(0)->ShortCut(), 0);
+    EXPECT_EQ(entries->Entries()->EntryAt(1)->ScriptID(), u"GOODS.PRINT"_s);
+    EXPECT_EQ(entries->Entries()->EntryAt(1)->ShortCut(), 0);
+    EXPECT_TRUE(entries->IsEntriesStored());
 }
 
 TEST_F(KivListRegistry, APropertyStaysInItsListWhenAnotherListComponentIsAdded)

@@ -3,6 +3,7 @@
 #include "data/ipropcontrol.h"
 #include "data/tkivaliaslist.h"
 #include "data/tkivdesclist.h"
+#include "data/tprogressitem.h"
 #include "env/trootenv.h"
 #include "foundation/kivlog.h"
 #include "foundation/tcopersistent.h"
@@ -32,6 +33,32 @@ inline void recordDebugText(const QString &text)
 {
     debugTexts() << text;
 }
+
+// A progress level that records its caption among the debug texts, so that a test sees both in
+// the order they came.
+class TRecordingProgress : public TProgressItem
+{
+    KIV_CLASS(TRecordingProgress, TProgressItem)
+
+public:
+    void Initialize(const QString &caption, int maximum) override
+    {
+        TProgressItem::Initialize(caption, maximum);
+        debugTexts() << u"progress: "_s + caption;
+    }
+
+protected:
+    using TProgressItem::TProgressItem;
+};
+
+// Levels are recorded while it lives.
+struct RecordingProgressScope
+{
+    RecordingProgressScope() { SetProgressItemClass(TRecordingProgress::classInfo()); }
+    ~RecordingProgressScope() { DoneProgressStack(); }
+    RecordingProgressScope(const RecordingProgressScope &) = delete;
+    RecordingProgressScope &operator=(const RecordingProgressScope &) = delete;
+};
 
 class KivListRegistry : public DataLayerTest
 {

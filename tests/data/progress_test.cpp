@@ -1,7 +1,9 @@
+#include "data/listregistryfixture.h"
 #include "data/tprogressitem.h"
 #include "platform/classes/rtti.h"
 #include "platform/classes/tcollection.h"
 #include "platform/classes/weakref.h"
+#include "platform/core/exceptions.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +133,36 @@ TEST_F(KivProgress, ShutDownFreesTheStackAndItsLevels)
     EXPECT_EQ(stack.get(), nullptr);
     EXPECT_FALSE(ProgressEnabled());
     EXPECT_EQ(depth(), 0) << "made again on first use";
+}
+
+TEST_F(KivProgress, AnotherLevelClassSeesEveryLevelUntilShutDown)
+{
+    using listtest::debugTexts;
+    using listtest::TRecordingProgress;
+    debugTexts().clear();
+    SetProgressItemClass(TRecordingProgress::classInfo());
+    TProgressItem *outer = PushProgress(u"outer"_s, 3);
+    EXPECT_EQ(outer->ClassType(), TRecordingProgress::classInfo());
+    FlashProgress(u"flash"_s);
+    EXPECT_EQ(debugTexts(), (QStringList {u"progress: outer"_s, u"progress: flash"_s}));
+
+    // Refused while a level is pushed, and for a class that is no level; nothing changes.
+    EXPECT_THROW(SetProgressItemClass(nullptr), EInvalidOperation);
+    EXPECT_THROW(SetProgressItemClass(TCollectionItem::classInfo()), EInvalidCast);
+    ASSERT_EQ(depth(), 1);
+    EXPECT_EQ(level(0), outer);
+    EXPECT_EQ(outer->MaxValue(), 3);
+    PopProgress();
+    EXPECT_EQ(PushProgress(u"again"_s, 1)->ClassType(), TRecordingProgress::classInfo());
+    PopProgress();
+
+    SetProgressItemClass(nullptr);
+    EXPECT_EQ(PushProgress(u"plain"_s, 1)->ClassType(), TProgressItem::classInfo());
+    PopProgress();
+    SetProgressItemClass(TRecordingProgress::classInfo());
+    DoneProgressStack();
+    EXPECT_EQ(PushProgress(u"after shut-down"_s, 1)->ClassType(), TProgressItem::classInfo());
+    EXPECT_EQ(debugTexts().size(), 3) << "only the levels of the recording class were recorded";
 }
 
 } // namespace

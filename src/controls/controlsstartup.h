@@ -1,0 +1,11 @@
+#pragma once
+
+namespace kiv {
+
+// The system's own controls: registered for stored forms (creation by class name) and, when the
+// script host is installed, with the script language, so that scripts create them by name.
+void RegisterControlsClasses();
+// Takes them out of the class registry again; the script host goes with its own shut-down.
+void UnregisterControlsClasses();
+
+} // namespace kiv
