@@ -14,6 +14,7 @@
 
 namespace kiv {
 
+class TComponent;
 class TDataSet;
 class TField;
 class TParam;
@@ -240,6 +241,18 @@ int ParseFontSizeSuffix(const QString &text, int &position, int defaultSize);
 int ParseFontStyleSuffix(const QString &text, int &position);
 // The character at the position: "C" gives 2 (centre), "R" 1 (right), anything else 0 (left).
 int ParseAlignSuffix(const QString &text, int position);
+
+// ---- Questions, lookups and the application's hooks -------------------------------------------
+
+// The confirmation dialog with Yes and No, not logged: true when the answer is Yes.
+bool ConfirmYesNo(const QString &text);
+// Takes again, on the current record, the value of every lookup field of the field's data set
+// whose key fields name this field (InList); the other lookup fields keep theirs. Nothing for a
+// nil field or one without a data set.
+void RecalcDependentLookups(TField *field);
+// Called when an application root takes or releases its current component; they do nothing.
+void NotifyComponentAttached(TComponent *component);
+void NotifyComponentDetached(TComponent *component);
 
 // Role codes of the history records, for the users of this unit.
 KIV_ENUM(TTtlRoleType, trROOTID, trLISTID, trDSTID, trSRCID, trXDSTID, trXSRCID, trGRPID, trYDSTID,

@@ -204,6 +204,10 @@ public:
     bool ControlsDisabled() const { return m_disableCount > 0; }
     bool AutoCalcFields() const { return m_autoCalcFields; }
     void SetAutoCalcFields(bool on) { m_autoCalcFields = on; }
+    // Takes the value of one lookup field of the current record again, leaving the record's
+    // other calculated values as they are, and tells the links; nothing for another field, an
+    // inactive set or no current record.
+    void RecalcLookupField(TField *field);
 
     // The data set's own handling of the event (Modified, calculated fields, OnChange), then
     // every data source and its links. Outside code may send any event.

@@ -53,6 +53,27 @@ void TDataSet::calculateLookupFields() const
     }
 }
 
+void TDataSet::RecalcLookupField(TField *field)
+{
+    if (!field || field->DataSet() != this || field->FieldKind() != fkLookup
+        || m_state == dsInactive || !hasCalcFields())
+        return;
+    const RowId row = cursorRow();
+    if (row == TRecordStore::kNoRow)
+        return;
+    // A record not calculated yet is calculated whole, this field with the rest.
+    const bool calculated = isEditRow(row) ? m_editCalcValid : m_calcCache.contains(row);
+    auto *record = const_cast<TRowBuffer *>(calcRecord(row));
+    if (calculated) {
+        StateGuard guard(this, dsCalcFields, row);
+        m_calcTarget = record;
+        const Variant value = field->lookupValue();
+        record->writer().setValue(field->storeColumn(), value);
+    }
+    if (!ControlsDisabled() && !m_dataSources.empty())
+        notifySources(deFieldChange, reinterpret_cast<std::intptr_t>(field));
+}
+
 void TDataSet::ensureCalculated(int first, int count)
 {
     if (!hasCalcFields())

@@ -64,6 +64,23 @@ TEST_F(LookupFields, CachedLookupsNeedARefresh)
     EXPECT_EQ(m_kind->AsString(), QStringLiteral("Instruments"));
 }
 
+TEST_F(LookupFields, RecalcLookupFieldTakesOnlyThatFieldAgainOnTheCurrentRecord)
+{
+    ASSERT_EQ(m_kind->AsString(), QStringLiteral("Tools"));
+    m_kinds->Edit();
+    m_kinds->FieldByName(QStringLiteral("TITLE"))->SetAsString(QStringLiteral("Instruments"));
+    m_kinds->Post();
+    // Neither a field that is no lookup nor another set's field makes this set recompute.
+    m_goods->RecalcLookupField(m_goods->FieldByName(QStringLiteral("KIND_ID")));
+    m_kinds->RecalcLookupField(m_kind);
+    m_goods->RecalcLookupField(nullptr);
+    EXPECT_EQ(m_kind->AsString(), QStringLiteral("Tools"));
+    m_goods->RecalcLookupField(m_kind);
+    EXPECT_EQ(m_kind->AsString(), QStringLiteral("Instruments"));
+    m_goods->Close();
+    EXPECT_NO_THROW(m_goods->RecalcLookupField(m_kind));
+}
+
 TEST_F(LookupFields, FreeingTheLookupDataSetUnlinksIt)
 {
     m_kinds->Free();
