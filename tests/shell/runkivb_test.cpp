@@ -32,40 +32,55 @@ struct Seen
     bool mainModule = false;
 };
 
-// The program as the binary runs it, over the test's own QApplication: it starts at the login
-// panel with both boxes filled, and Cancel on the panel ends it.
-TEST(RunKivb, startsAtTheLoginPanelAndCancelEndsIt)
+// The program as the binary runs it, over the test's own QApplication (the forms layer of the
+// test main is shut down around it): once its loop runs, what it shows is noted and Cancel on
+// the login panel ends it.
+class RunKivb : public ::testing::Test
 {
-    DoneFormsLayer();
+protected:
+    RunKivb() { DoneFormsLayer(); }
+    ~RunKivb() override { InitFormsLayer(); }
+
+    int run(QList<QByteArray> arguments, Seen &seen)
+    {
+        arguments.prepend("kivb");
+        std::vector<char *> argv;
+        for (QByteArray &argument : arguments)
+            argv.push_back(argument.data());
+        QTimer::singleShot(0, [&seen] {
+            TBrowForm *form = BrowForm();
+            seen.window = form != nullptr;
+            if (!form)
+                return Application()->Terminate();
+            seen.title = Application()->Title();
+            seen.caption = form->Caption();
+            seen.user = form->UserNameComboBox->Text();
+            seen.password = form->PasswordEdit->Text();
+            seen.debugLogging = IsDebugLogging();
+            seen.mainForm = Application()->MainForm() == form;
+            seen.imageModule = FindGlobalComponent(u"KIVMainDM"_s) != nullptr;
+            seen.mainModule = MainDM() != nullptr;
+            form->CancelBtn->Click();
+        });
+        return kiv::RunKivb(int(argv.size()), argv.data());
+    }
+
     AnsweringPresenter presenter;
-    ScopedMessagePresenter scoped(presenter);
-    QByteArray arguments[] {"kivb", "DEBUG=Y",
-        "Protocol=postgresql-8;HostName=127.0.0.1;Database=kivb_demo", "operator/demo123"};
-    char *argv[] {
-        arguments[0].data(), arguments[1].data(), arguments[2].data(), arguments[3].data()};
+    ScopedMessagePresenter scoped {presenter};
+};
+
+TEST_F(RunKivb, startsAtTheLoginPanelWithBothBoxesFilledAndCancelEndsIt)
+{
     Seen seen;
-    QTimer::singleShot(0, [&] {
-        TBrowForm *form = BrowForm();
-        seen.window = form != nullptr;
-        if (!form)
-            return Application()->Terminate();
-        seen.title = Application()->Title();
-        seen.caption = form->Caption();
-        seen.user = form->UserNameComboBox->Text();
-        seen.password = form->PasswordEdit->Text();
-        seen.debugLogging = IsDebugLogging();
-        seen.mainForm = Application()->MainForm() == form;
-        seen.imageModule = FindGlobalComponent(u"KIVMainDM"_s) != nullptr;
-        seen.mainModule = MainDM() != nullptr;
-        form->CancelBtn->Click();
-    });
-    EXPECT_EQ(RunKivb(4, argv), 0);
+    EXPECT_EQ(
+        run({"Protocol=postgresql-8;HostName=127.0.0.1;Database=kivb_demo", "operator/demo123"},
+            seen),
+        0);
     EXPECT_TRUE(seen.window);
     EXPECT_EQ(seen.title, u"KIV"_s);
     EXPECT_EQ(seen.caption, u"Идентификация пользователя"_s);
     EXPECT_EQ(seen.user, u"operator"_s);
     EXPECT_EQ(seen.password, u"demo123"_s);
-    EXPECT_TRUE(seen.debugLogging);
     EXPECT_TRUE(seen.mainForm);
     EXPECT_TRUE(seen.imageModule);
     EXPECT_TRUE(seen.mainModule);
@@ -74,8 +89,32 @@ TEST(RunKivb, startsAtTheLoginPanelAndCancelEndsIt)
     EXPECT_EQ(Application(), nullptr);
     EXPECT_EQ(BrowForm(), nullptr);
     EXPECT_EQ(MainDM(), nullptr);
-    EXPECT_FALSE(IsDebugLogging());
-    InitFormsLayer();
+}
+
+TEST_F(RunKivb, debugTextsGoToTheLogOnlyForDebugExactlyY)
+{
+    struct Case
+    {
+        const char *name;
+        QList<QByteArray> arguments;
+        bool logging;
+    };
+    const Case cases[] {
+        {"DEBUG=Y", {"DEBUG=Y", "u/p"}, true},
+        {"after the connection text", {"Protocol=postgresql-8", "DEBUG=Y"}, true},
+        {"lower case", {"DEBUG=y"}, false},
+        {"N", {"DEBUG=N"}, false},
+        {"empty", {"DEBUG="}, false},
+        {"none", {}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Seen seen;
+        EXPECT_EQ(run(c.arguments, seen), 0);
+        EXPECT_TRUE(seen.window);
+        EXPECT_EQ(seen.debugLogging, c.logging);
+        EXPECT_FALSE(IsDebugLogging()) << "undone at shut-down";
+    }
 }
 
 } // namespace kiv::runkivb_test
