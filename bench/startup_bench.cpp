@@ -21,14 +21,14 @@
 
 namespace {
 
-// Reports the first paint of a window and ends the process at once: nothing after it is timed.
+// Reports the first paint of any widget (the window's first paint, whichever of its widgets Qt
+// paints first) and ends the process at once: nothing after it is timed.
 class FirstPaint : public QObject
 {
 public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && watched->isWidgetType()
-            && static_cast<QWidget *>(watched)->isWindow()) {
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
             std::puts("painted");
             std::fflush(stdout);
             std::_Exit(0);

@@ -1,4 +1,6 @@
 #include "app/forms/runkivb.h"
+#include "env/trootenv.h"
+#include "foundation/kivdbintf.h"
 #include "foundation/kivlog.h"
 #include "platform/classes/findglobalcomponent.h"
 #include "platform/forms/formsstartup.h"
@@ -115,6 +117,40 @@ TEST_F(RunKivb, debugTextsGoToTheLogOnlyForDebugExactlyY)
         EXPECT_EQ(seen.debugLogging, c.logging);
         EXPECT_FALSE(IsDebugLogging()) << "undone at shut-down";
     }
+}
+
+// A factory that fails: the main window cannot prepare its commit query.
+class TFailingDataSets : public TComponent, public IrDataSets
+{
+    KIV_CLASS(TFailingDataSets, TComponent)
+
+public:
+    static void describe(ClassBuilder<TFailingDataSets> &c) { c.implements<IrDataSets>(); }
+    TDataSet *CreateDataSet(TDataSetKind, TObject *, TComponent *) override
+    {
+        throw EDatabaseError(u"фабрика отказала"_s);
+    }
+
+protected:
+    using TComponent::TComponent;
+};
+
+TEST_F(RunKivb, aFailureWhileTheWindowIsMadeIsShownAndTheRunEndsWithZero)
+{
+    // The run takes the environment published before it, with this factory in it.
+    InitRootEnv();
+    OwnedPtr<TFailingDataSets> factory(TFailingDataSets::Create(nullptr));
+    RootEnv()->setService<IrDataSets>(factory.get());
+    QByteArray name("kivb");
+    char *argv[] {name.data()};
+    EXPECT_EQ(kiv::RunKivb(1, argv), 0);
+    ASSERT_EQ(presenter.requests.size(), 1);
+    EXPECT_EQ(presenter.requests[0].text, u"фабрика отказала"_s);
+    EXPECT_EQ(presenter.requests[0].caption, u"Внимание!"_s);
+    EXPECT_EQ(BrowForm(), nullptr);
+    EXPECT_EQ(MainDM(), nullptr);
+    factory.reset();
+    DoneRootEnv();
 }
 
 } // namespace kiv::runkivb_test
