@@ -31,7 +31,7 @@ public:
     IXKIVSelection *Selection() const { return m_selection.get(); }
     IKIVPanelList *PanelList() const { return m_panelList.get(); }
 
-    void FormShow(TObject *sender);
+    virtual void FormShow(TObject *sender);
     void WizSelectedFieldMIClick(TObject *sender);
     void WizBackMIClick(TObject *sender);
     void WizNextMIClick(TObject *sender);

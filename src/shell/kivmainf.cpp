@@ -1,5 +1,9 @@
 #include "shell/kivmainf.h"
 
+#include "data/appservermode.h"
+#include "data/completeconnectiontext.h"
+#include "data/getconnection.h"
+#include "data/tkivappdata.h"
 #include "env/databasekind.h"
 #include "env/iapproots.h"
 #include "env/trootenv.h"
@@ -81,6 +85,18 @@ void setLoginConnector(TLoginConnector connector)
     kivmainf::connector() = std::move(connector);
 }
 
+namespace kivmainf {
+
+void connect(const QString &connectionText)
+{
+    if (connector())
+        connector()(connectionText);
+    else
+        GetConnection(connectionText);
+}
+
+} // namespace kivmainf
+
 QString LoginConnectionText()
 {
     return kivmainf::connectionText();
@@ -141,6 +157,18 @@ void TMainForm::Init()
     if (UserNameComboBox)
         UserNameComboBox->SetText(kivmainf::setting(settings::kDefaultUser));
     ReadCommandLine(kivmainf::programArguments());
+    // Once, before the panel shows.
+    SetAppServerMode(CompleteConnectionText(kivmainf::connectionText()));
+    m_noLoginShow = AppServerActive() && !AppServerAsInterface();
+    if (m_noLoginShow && Application()
+        && Application()->OnException().method().Data == static_cast<TObject *>(this))
+        Application()->SetOnException({});
+}
+
+void TMainForm::FormShow(TObject *sender)
+{
+    if (!m_noLoginShow)
+        inherited::FormShow(sender);
 }
 
 void TMainForm::BeforeDestruction()
@@ -186,8 +214,7 @@ void TMainForm::OKBtnClick(TObject *sender)
     // A fresh copy each time: a failed attempt leaves the template empty for the next one.
     const QString connectionText = FillCredentials(kivmainf::connectionText(), userName, password);
     SetDatabaseKind(connectionText);
-    if (kivmainf::connector())
-        kivmainf::connector()(connectionText);
+    kivmainf::connect(connectionText);
     const TUserCheckResult result = CheckUser(userName, password);
     if (result.Id == 0) {
         m_refusals.Refuse();
@@ -201,8 +228,12 @@ void TMainForm::OKBtnClick(TObject *sender)
 
 void TMainForm::acceptUser(const QString &userName, const TUserCheckResult &result)
 {
-    SetLoginFlags(
-        LoginFlagsFor(userName, result.Privileged, kivmainf::setting(settings::kBuiltInUser)));
+    const TLoginFlags flags
+        = LoginFlagsFor(userName, result.Privileged, kivmainf::setting(settings::kBuiltInUser));
+    SetLoginFlags(flags);
+    // The data layer reads them through the application data.
+    AppData()->SetPrivilegedUser(flags.PrivilegedUser);
+    AppData()->SetBuiltInPrivilegedUser(flags.BuiltInUser);
     if (Application())
         Application()->SetTitle(userName + QStringLiteral("@KIV"));
     SetCaption(Application() ? Application()->Title() : userName + QStringLiteral("@KIV"));

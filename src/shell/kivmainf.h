@@ -31,8 +31,9 @@ public:
     virtual void UpdateClient(TDataSet *dataSet, bool rebuild) = 0;
 };
 
-// Makes the database connection of a login, from the filled connection text; the data layer's
-// connection cache installs it. Without one the login goes straight to the user check.
+// Makes the database connection of a login from the filled connection text: the data layer's
+// connection cache (GetConnection) unless another is installed (a run without a server); an
+// empty one restores it.
 using TLoginConnector = std::function<void(const QString &connectionText)>;
 void setLoginConnector(TLoginConnector connector);
 
@@ -62,6 +63,8 @@ public:
     // Made through the data-set factory on first use; raises when the factory makes none.
     TDataSet *GetActiveQuery();
     int FailureCount() const { return m_refusals.Count(); }
+    // An application-server mode is set but no server object: no login is shown.
+    bool NoLoginShow() const { return m_noLoginShow; }
     // Performs AMGotoObject with the value on the newest browser frame.
     void SendToLastFrame(std::intptr_t objectId);
     void AppException(TObject *sender, Exception *e);
@@ -69,6 +72,7 @@ public:
     void CancelBtnClick(TObject *sender) override;
     void OKBtnClick(TObject *sender) override;
     void FormClose(TObject *sender, TCloseAction &action) override;
+    void FormShow(TObject *sender) override;
     void NewWinActionExecute(TObject *sender);
     void SelectActionExecute(TObject *sender);
 
@@ -105,6 +109,7 @@ private:
     TComponent *m_currentComponent = nullptr;
     TDataSet *m_activeQuery = nullptr;
     bool m_destroying = false;
+    bool m_noLoginShow = false;
 };
 
 // The main window of the run; nil outside its life.

@@ -1,5 +1,7 @@
 #include "shell/logincredentials.h"
 
+#include "env/connectiontext.h"
+
 namespace kiv {
 
 namespace logincredentials {
@@ -16,13 +18,6 @@ qsizetype valuePosition(const QString &text, QStringView emptyPair)
 
 } // namespace logincredentials
 
-QString QuoteConnectionValue(const QString &value)
-{
-    QString doubled = value;
-    doubled.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + doubled + u'"';
-}
-
 QString FillCredentials(
     const QString &connectionTemplate, const QString &userName, const QString &password)
 {
@@ -35,11 +30,11 @@ QString FillCredentials(
     QString filled = connectionTemplate;
     // The later place first, so that the earlier one has not moved.
     if (userAt > passwordAt) {
-        filled.insert(userAt, QuoteConnectionValue(userName));
-        filled.insert(passwordAt, QuoteConnectionValue(password));
+        filled.insert(userAt, QuoteConnectionTextValue(userName));
+        filled.insert(passwordAt, QuoteConnectionTextValue(password));
     } else {
-        filled.insert(passwordAt, QuoteConnectionValue(password));
-        filled.insert(userAt, QuoteConnectionValue(userName));
+        filled.insert(passwordAt, QuoteConnectionTextValue(password));
+        filled.insert(userAt, QuoteConnectionTextValue(userName));
     }
     return filled;
 }

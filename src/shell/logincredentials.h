@@ -4,12 +4,9 @@
 
 namespace kiv {
 
-// A value written into a connection text: always between double quotes, a double quote inside
-// doubled, so that ";", "=" or a quote the user typed never starts a key of its own.
-QString QuoteConnectionValue(const QString &value);
-
 // The connection text an attempt connects with. A template that holds both ";User ID=;" and
-// ";Password=;" gets the typed user name and password, quoted, into the first of each (in a
+// ";Password=;" gets the typed user name and password, quoted (QuoteConnectionTextValue: ";",
+// "=" or a quote typed never starts a key), into the first of each (in a
 // copy: the template stays empty for the next attempt); any other template is used unchanged and
 // the typed credentials are checked by the user check alone.
 QString FillCredentials(

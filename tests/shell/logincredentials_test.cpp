@@ -79,10 +79,4 @@ TEST(FillCredentials, onlyTheFirstEmptyPairsAreFilled)
     EXPECT_EQ(filled, u"A=1;User ID=\"u\";Password=\"p\";B=2;User ID=;Password=;"_s);
 }
 
-TEST(QuoteConnectionValue, doublesQuotesInside)
-{
-    EXPECT_EQ(QuoteConnectionValue(u"a\"b"_s), u"\"a\"\"b\""_s);
-    EXPECT_EQ(QuoteConnectionValue(u""_s), u"\"\""_s);
-}
-
 } // namespace kiv::logincredentials_test

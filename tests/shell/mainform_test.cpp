@@ -50,6 +50,8 @@ protected:
         RootEnv()->setService<IrApp>(app.get());
         RootEnv()->setService<IrDataSets>(dataSets.get());
         setTickSource(&ticks);
+        // No server here: the texts a login would connect with are noted.
+        setLoginConnector([this](const QString &text) { connected.append(text); });
     }
     ~MainWindow() override
     {
@@ -89,6 +91,7 @@ protected:
     OwnedPtr<TFakeDataSets> dataSets {TFakeDataSets::Create(nullptr)};
     OwnedPtr<TMainDM> mainModule {TMainDM::Create(nullptr)};
     NoSleep ticks;
+    QStringList connected;
     AnsweringPresenter presenter;
     ScopedMessagePresenter scopedPresenter {presenter};
     WeakRef<TBrowForm> window;
@@ -271,8 +274,6 @@ TEST_F(MainWindow, closingAsksToSaveWhileChangesWait)
 
 TEST_F(MainWindow, refusalsThenAnAcceptedLogin)
 {
-    QStringList connected;
-    setLoginConnector([&](const QString &text) { connected.append(text); });
     TBrowForm *form = open();
     answerId(0);
     for (int attempt = 1; attempt <= 3; ++attempt)
