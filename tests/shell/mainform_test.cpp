@@ -1,3 +1,4 @@
+#include "data/tkivappdata.h"
 #include "foundation/kivco.h"
 #include "foundation/kivlog.h"
 #include "platform/core/environment.h"
@@ -324,6 +325,8 @@ TEST_F(MainWindow, theBuiltInNameIsPrivilegedInAnyCase)
     login(u"adm"_s, u"x"_s);
     EXPECT_TRUE(PrivilegedUser());
     EXPECT_TRUE(BuiltInUser());
+    EXPECT_TRUE(GetAppData()->GetPrivilegedUser()) << "published for the data layer";
+    EXPECT_TRUE(GetAppData()->GetBuiltInPrivilegedUser());
     EXPECT_TRUE(form->PopUpShowAllFields->Enabled());
     EXPECT_FALSE(form->PopUpDesignerMI->Enabled()) << "no inspector to open yet";
 }

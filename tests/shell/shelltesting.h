@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/tkivappdata.h"
 #include "env/iapproots.h"
 #include "env/kivenvintf.h"
 #include "env/trootenv.h"
@@ -118,6 +119,7 @@ protected:
         UnregisterShellClasses();
         DoneRootEnv();
         SetLoginFlags({});
+        DoneAppData();
     }
 
     TKIVMainDM *images() const { return m_images.get(); }
