@@ -135,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, ConnectionTextKeys,
                     a.user = u"x;Database=other;HostName=evil"_s;
                     a.database = u"mine"_s;
                 })}),
-    [](const testing::TestParamInfo<ConnectionTextCase> &info) { return info.param.name; });
+    [](const testing::TestParamInfo<ConnectionTextCase> &caseInfo) { return caseInfo.param.name; });
 
 TEST(ConnectionTextWriting, QuotedValuesReadBackUnchanged)
 {
@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, AppServerModes,
         AppServerCase {"EmptyAtEnd", u"APPSERVER="_s, 0},
         AppServerCase {"Missing", u"HostName=s"_s, 0},
         AppServerCase {"KeyWithoutEquals", u"APPSERVERX=S;APPSERVER=d"_s, 2}),
-    [](const testing::TestParamInfo<AppServerCase> &info) { return info.param.name; });
+    [](const testing::TestParamInfo<AppServerCase> &caseInfo) { return caseInfo.param.name; });
 
 TEST(AppServerModeHolder, ModeSetOnceAnswersTheAppData)
 {
@@ -376,7 +376,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, ConnectionServerKind,
             TDatabaseKind::PostgreSQL},
         KindCase {"PostgresProtocol", u"Protocol=postgresql-8"_s, TDatabaseKind::PostgreSQL},
         KindCase {"Mssql", u"Protocol=mssql;Database=POSTGRES"_s, TDatabaseKind::Other}),
-    [](const testing::TestParamInfo<KindCase> &info) { return info.param.name; });
+    [](const testing::TestParamInfo<KindCase> &caseInfo) { return caseInfo.param.name; });
 
 TEST_F(ConnectionCache, PasswordNamingOracleKeepsTheDefaultProtocolsKind)
 {
@@ -428,7 +428,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ZeosCounterTexts,
             u"SELECT * FROM TABLE(COUNTER.SP($1))"_s, true},
         CounterCase {"PostgreSQL", TDatabaseKind::PostgreSQL, u"SELECT * FROM sf_counter(0)"_s,
             u"SELECT * FROM sf_counter(5)"_s, false}),
-    [](const testing::TestParamInfo<CounterCase> &info) { return info.param.name; });
+    [](const testing::TestParamInfo<CounterCase> &caseInfo) { return caseInfo.param.name; });
 
 TEST_F(ConnectionCache, CounterWithoutAKindHasNoText)
 {

@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ZeosTableNames,
         TableNameCase {"PostgreSQL", TDatabaseKind::PostgreSQL, u"NAME;CODE ASC"_s,
             u"SELECT * FROM dbo.GOODS ORDER BY NAME,CODE"_s},
         TableNameCase {"NoIndex", TDatabaseKind::PostgreSQL, u""_s, u"SELECT * FROM dbo.GOODS"_s}),
-    [](const testing::TestParamInfo<TableNameCase> &info) { return info.param.name; });
+    [](const testing::TestParamInfo<TableNameCase> &caseInfo) { return caseInfo.param.name; });
 
 TEST_F(ZeosLocation, TheSameTableNameTwiceLeavesTheTextAlone)
 {
@@ -245,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(Filters, ZeosOracleRequery,
             Variant(u"id = 3"_s), u"select id from t where id = 3"_s},
         FilterCase {"ConditionAdded", u"select id from t"_s, Variant(u"id = 4"_s),
             u"select id from t where id = 4"_s}),
-    [](const testing::TestParamInfo<FilterCase> &info) { return info.param.name; });
+    [](const testing::TestParamInfo<FilterCase> &caseInfo) { return caseInfo.param.name; });
 
 TEST_F(ZeosLocation, RequeryReopensAnOpenDataSetOnOtherKindsUnchanged)
 {
