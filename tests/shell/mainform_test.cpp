@@ -1,6 +1,7 @@
 #include "data/tkivappdata.h"
 #include "foundation/kivco.h"
 #include "foundation/kivlog.h"
+#include "platform/classes/tmessage.h"
 #include "platform/core/environment.h"
 #include "platform/core/tickcount.h"
 #include "platform/forms/tapplication.h"
@@ -372,6 +373,47 @@ TEST_F(MainWindow, mainWindowServices)
 
     window->Free();
     EXPECT_EQ(RootEnv()->service<IrMainF>(), nullptr);
+}
+
+// A browser frame as the main window sees it: it notes the messages it gets.
+class TProbeFrame : public TPanel
+{
+    KIV_CLASS(TProbeFrame, TPanel)
+
+public:
+    static void describe(ClassBuilder<TProbeFrame> &c)
+    {
+        c.message<&TProbeFrame::RefreshTree>(AMRefreshTree);
+        c.message<&TProbeFrame::GotoObject>(AMGotoObject);
+    }
+    QStringList log;
+    void RefreshTree(TMessage &) { log.append(u"refresh"_s); }
+    void GotoObject(TMessage &message)
+    {
+        log.append(u"goto %1 %2"_s.arg(message.WParam).arg(message.LParam));
+    }
+
+protected:
+    using TPanel::TPanel;
+};
+
+TEST_F(MainWindow, framesHearTheTreeRefreshAndTheNewestTheGoTo)
+{
+    TBrowForm *form = open();
+    OwnedPtr<TProbeFrame> older(TProbeFrame::Create(nullptr));
+    OwnedPtr<TProbeFrame> newer(TProbeFrame::Create(nullptr));
+    form->SendToLastFrame(5);
+    RegisterBrowserFrame(older.get());
+    RegisterBrowserFrame(newer.get());
+    form->Perform(AMRefreshTree, 0, 0);
+    form->SendToLastFrame(42);
+    EXPECT_EQ(older->log, QStringList {u"refresh"_s});
+    EXPECT_EQ(newer->log, (QStringList {u"refresh"_s, u"goto 42 0"_s}));
+    UnregisterBrowserFrame(newer.get());
+    form->SendToLastFrame(7);
+    EXPECT_EQ(older->log, (QStringList {u"refresh"_s, u"goto 7 0"_s}));
+    UnregisterBrowserFrame(older.get());
+    EXPECT_TRUE(BrowserFrames().empty());
 }
 
 // An object data module: registered as alive, it rebuilds its window when asked.
