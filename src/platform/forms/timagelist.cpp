@@ -37,6 +37,8 @@ void TCustomImageList::describe(ClassBuilder<TCustomImageList> &c)
         .defaultValue(16);
     c.prop(QStringLiteral("Width"), &TCustomImageList::Width, &TCustomImageList::SetWidth)
         .defaultValue(16);
+    c.prop(QStringLiteral("AllocBy"), &TCustomImageList::AllocBy, &TCustomImageList::SetAllocBy)
+        .defaultValue(4);
     c.prop(QStringLiteral("OnChange"), &TCustomImageList::OnChange);
 }
 

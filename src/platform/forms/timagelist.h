@@ -6,6 +6,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <vector>
 
 namespace kiv {
@@ -27,6 +28,9 @@ public:
     void SetWidth(int width);
     int Height() const { return m_height; }
     void SetHeight(int height);
+    // How many pictures the list grows by; kept for stored forms, storage grows as it needs.
+    int AllocBy() const { return m_allocBy; }
+    void SetAllocBy(int allocBy) { m_allocBy = std::max(allocBy, 1); }
     int Count() const { return int(m_images.size()); }
     // The index of the first picture added; mask: its white pixels are left out (may be nil).
     int Add(TBitmap *image, TBitmap *mask);
@@ -51,6 +55,7 @@ private:
 
     int m_width = 16;
     int m_height = 16;
+    int m_allocBy = 4;
     std::vector<QImage> m_images;
 };
 

@@ -1,0 +1,128 @@
+#include "app/forms/runkivb.h"
+
+#include "app/forms/widgetstartup.h"
+#include "app/tstartup.h"
+#include "foundation/kivmsg.h"
+#include "platform/core/environment.h"
+#include "platform/core/exceptions.h"
+#include "platform/forms/tapplication.h"
+#include "platform/forms/widgetmessagepresenter.h"
+#include "platform/ui/messagebox.h"
+#include "platform/ui/tcolor.h"
+#include "shell/kiv0dm.h"
+#include "shell/kivbrowf.h"
+#include "shell/kivmdm.h"
+#include "shell/kivusers.h"
+#include "shell/shellstartup.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QPalette>
+
+#include <memory>
+#include <optional>
+
+namespace kiv {
+
+namespace runkivb {
+
+// What the program sets up around a QApplication of its own.
+class ProgramApplication
+{
+public:
+    ProgramApplication(int &argc, char **argv)
+        : m_application(argc, argv)
+        , m_palette(classicPalette())
+        , m_presenter(m_widgetPresenter)
+    {
+        setColorPalette(&m_palette);
+        QApplication::setPalette(m_palette);
+        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    }
+    ~ProgramApplication() { setColorPalette(nullptr); }
+    ProgramApplication(const ProgramApplication &) = delete;
+    ProgramApplication &operator=(const ProgramApplication &) = delete;
+
+private:
+    QApplication m_application;
+    QPalette m_palette;
+    WidgetMessagePresenter m_widgetPresenter;
+    ScopedMessagePresenter m_presenter;
+};
+
+// The arguments the run reads, restored to the process's own afterwards.
+class ProgramArguments
+{
+public:
+    ProgramArguments(int argc, char **argv)
+    {
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments.append(QString::fromLocal8Bit(argv[i]));
+        setProgramArguments(arguments);
+    }
+    ~ProgramArguments() { setProgramArguments({}); }
+    ProgramArguments(const ProgramArguments &) = delete;
+    ProgramArguments &operator=(const ProgramArguments &) = delete;
+};
+
+void addShellStep(TStartup &startup)
+{
+    startup.add({QStringLiteral("shell"),
+        [] {
+            RegisterShellClasses();
+            RegisterShellScriptClasses();
+        },
+        [] {
+            UnregisterShellClasses();
+            SetLoginFlags({});
+            SetLoginConnectionText(QString());
+        }});
+}
+
+// Step 2 on of the main program: the title, the image lists, the main data module, the main
+// window; answers whether the window stands.
+bool createApplicationObjects()
+{
+    TApplication *application = Application();
+    application->SetTitle(QStringLiteral("KIV"));
+    TKIVMainDM *images = nullptr;
+    TMainDM *mainModule = nullptr;
+    TBrowForm *window = nullptr;
+    try {
+        application->CreateForm(images);
+        application->CreateForm(mainModule);
+        application->CreateForm(window);
+    } catch (const Exception &e) {
+        ShowExceptionAttention(QString(), &e);
+        return false;
+    }
+    return true;
+}
+
+} // namespace runkivb
+
+int RunKivb(int argc, char **argv)
+{
+    std::optional<runkivb::ProgramApplication> program;
+    if (!QCoreApplication::instance())
+        program.emplace(argc, argv);
+    const runkivb::ProgramArguments arguments(argc, argv);
+    TStartup startup;
+    AddCoreStartupSteps(startup);
+    AddWidgetStartupSteps(startup);
+    runkivb::addShellStep(startup);
+    try {
+        startup.start();
+    } catch (const Exception &e) {
+        // The start-up undid itself; the settings file or the like is at fault.
+        ShowExceptionAttention(QString(), &e);
+        return 1;
+    }
+    if (runkivb::createApplicationObjects())
+        Application()->Run();
+    startup.stop();
+    return 0;
+}
+
+} // namespace kiv

@@ -1,0 +1,6 @@
+#include "app/forms/runkivb.h"
+
+int main(int argc, char **argv)
+{
+    return kiv::RunKivb(argc, argv);
+}

@@ -1,0 +1,39 @@
+#include "shell/kivcbf.h"
+
+#include "platform/forms/tcustomaction.h"
+#include "platform/forms/tcustompanel.h"
+#include "platform/forms/tpagecontrol.h"
+#include "platform/forms/tstatusbar.h"
+#include "shell/kivmdm.h"
+#include "shell/kivusers.h"
+
+namespace kiv {
+
+void TCustomBrowForm::describe(ClassBuilder<TCustomBrowForm> &c)
+{
+    c.method<&TCustomBrowForm::ExitActionExecute>(QStringLiteral("ExitActionExecute"));
+    c.field(QStringLiteral("BrowFormPanel"), &TCustomBrowForm::BrowFormPanel);
+    c.field(QStringLiteral("PageControl"), &TCustomBrowForm::PageControl);
+    c.field(QStringLiteral("StatusBar"), &TCustomBrowForm::StatusBar);
+    c.field(QStringLiteral("NewWinAction"), &TCustomBrowForm::NewWinAction);
+    c.field(QStringLiteral("ExitAction"), &TCustomBrowForm::ExitAction);
+}
+
+void TCustomBrowForm::Init()
+{
+    inherited::Init();
+    if (BrowFormPanel)
+        BrowFormPanel->SetVisible(true);
+    // Before the first work window only the login panel is seen.
+    if (FormPanel)
+        SetClientWidth(FormPanel->Width());
+    if (MainDM() && MainDM()->DesignAction)
+        MainDM()->DesignAction->SetEnabled(PrivilegedUser());
+}
+
+void TCustomBrowForm::ExitActionExecute(TObject *)
+{
+    Close();
+}
+
+} // namespace kiv

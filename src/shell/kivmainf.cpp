@@ -1,0 +1,425 @@
+#include "shell/kivmainf.h"
+
+#include "data/appservermode.h"
+#include "data/completeconnectiontext.h"
+#include "data/getconnection.h"
+#include "data/tkivappdata.h"
+#include "env/databasekind.h"
+#include "env/iapproots.h"
+#include "env/trootenv.h"
+#include "foundation/kivco.h"
+#include "foundation/kivdbintf.h"
+#include "foundation/kivlog.h"
+#include "foundation/kivmsg.h"
+#include "platform/classes/supports.h"
+#include "platform/classes/tmessage.h"
+#include "platform/core/environment.h"
+#include "platform/core/exceptions.h"
+#include "platform/db/tdataset.h"
+#include "platform/forms/tapplication.h"
+#include "platform/forms/tcustomaction.h"
+#include "platform/forms/tcustomcombobox.h"
+#include "platform/forms/tcustomedit.h"
+#include "platform/forms/tcustompanel.h"
+#include "platform/ui/messagebox.h"
+#include "shell/kivmdm.h"
+#include "shell/kivusers.h"
+#include "shell/logincommandline.h"
+#include "shell/logincredentials.h"
+#include "shell/shellsettings.h"
+
+#include <algorithm>
+
+namespace kiv {
+
+namespace kivmainf {
+
+TMainForm *g_mainForm = nullptr;
+
+TLoginConnector &connector()
+{
+    static TLoginConnector value;
+    return value;
+}
+
+QString &connectionText()
+{
+    static QString text;
+    return text;
+}
+
+std::vector<TControl *> &frames()
+{
+    static std::vector<TControl *> list;
+    return list;
+}
+
+// The node the settings panel lives under, and its "hide the tree" flag.
+constexpr std::intptr_t kSetupNode = -1609;
+
+QString setting(const TParamSetting &which)
+{
+    IrParams *params = RootEnv() ? RootEnv()->service<IrParams>() : nullptr;
+    return params ? ReadSetting(*params, which) : QString::fromUtf16(which.defaultValue);
+}
+
+IrAppRoots *appRoots()
+{
+    IrApp *app = RootEnv() ? RootEnv()->service<IrApp>() : nullptr;
+    return app ? Supports<IrAppRoots>(static_cast<IInterface *>(app)) : nullptr;
+}
+
+// The program's own arguments, without its path.
+QStringList programArguments()
+{
+    QStringList arguments;
+    for (int i = 1; i <= ParamCount(); ++i)
+        arguments.append(ParamStr(i));
+    return arguments;
+}
+
+} // namespace kivmainf
+
+void setLoginConnector(TLoginConnector connector)
+{
+    kivmainf::connector() = std::move(connector);
+}
+
+namespace kivmainf {
+
+void connect(const QString &connectionText)
+{
+    if (connector())
+        connector()(connectionText);
+    else
+        GetConnection(connectionText);
+}
+
+} // namespace kivmainf
+
+QString LoginConnectionText()
+{
+    return kivmainf::connectionText();
+}
+
+void SetLoginConnectionText(const QString &text)
+{
+    kivmainf::connectionText() = text;
+}
+
+const std::vector<TControl *> &BrowserFrames()
+{
+    return kivmainf::frames();
+}
+
+void RegisterBrowserFrame(TControl *frame)
+{
+    kivmainf::frames().push_back(frame);
+}
+
+void UnregisterBrowserFrame(TControl *frame)
+{
+    std::erase(kivmainf::frames(), frame);
+}
+
+TMainForm *MainForm()
+{
+    return kivmainf::g_mainForm;
+}
+
+void TMainForm::describe(ClassBuilder<TMainForm> &c)
+{
+    c.method<&TMainForm::NewWinActionExecute>(QStringLiteral("NewWinActionExecute"));
+    c.method<&TMainForm::SelectActionExecute>(QStringLiteral("SelectActionExecute"));
+    c.method<&TMainForm::AppException>(QStringLiteral("AppException"));
+    c.message<&TMainForm::AMRefreshTreeMessage>(AMRefreshTree);
+    c.message<&TMainForm::AMOpenWorkWindowMessage>(AMOpenWorkWindow);
+    c.message<&TMainForm::AMUpdateClientsMessage>(AMUpdateClients);
+    c.implements<IrMainF>();
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::Init()
+{
+    if (!kivmainf::g_mainForm)
+        kivmainf::g_mainForm = this;
+    if (kivmainf::connectionText().isEmpty())
+        kivmainf::connectionText()
+            = BuiltInConnectionText(kivmainf::setting(settings::kDefaultServer));
+    inherited::Init();
+    if (Application())
+        Application()->SetOnException(TExceptionEvent(MakeMethod<&TMainForm::AppException>(this)));
+    if (RootEnv())
+        RootEnv()->setServiceIfEmpty<IrMainF>(this);
+    if (MainDM())
+        MainDM()->InitCommitQuery(this);
+    if (UserNameComboBox)
+        UserNameComboBox->SetText(kivmainf::setting(settings::kDefaultUser));
+    ReadCommandLine(kivmainf::programArguments());
+    // Once, before the panel shows.
+    SetAppServerMode(CompleteConnectionText(kivmainf::connectionText()));
+    m_noLoginShow = AppServerActive() && !AppServerAsInterface();
+    if (m_noLoginShow && Application()
+        && Application()->OnException().method().Data == static_cast<TObject *>(this))
+        Application()->SetOnException({});
+}
+
+void TMainForm::FormShow(TObject *sender)
+{
+    if (!m_noLoginShow)
+        inherited::FormShow(sender);
+}
+
+void TMainForm::BeforeDestruction()
+{
+    m_destroying = true;
+    if (Application() && Application()->OnException().method().Data == this)
+        Application()->SetOnException({});
+    if (RootEnv())
+        RootEnv()->clearServiceIfHeld<IrMainF>(this);
+    if (kivmainf::g_mainForm == this)
+        kivmainf::g_mainForm = nullptr;
+    inherited::BeforeDestruction();
+}
+
+void TMainForm::Notification(TComponent *component, TOperation operation)
+{
+    inherited::Notification(component, operation);
+    if (operation != opRemove)
+        return;
+    if (component == m_currentComponent)
+        m_currentComponent = nullptr;
+    if (component == m_activeQuery)
+        m_activeQuery = nullptr;
+}
+
+void TMainForm::ReadCommandLine(const QStringList &arguments)
+{
+    TLoginCommandLine current {kivmainf::connectionText(),
+        UserNameComboBox ? UserNameComboBox->Text() : QString(),
+        PasswordEdit ? PasswordEdit->Text() : QString()};
+    const TLoginCommandLine read = ReadLoginCommandLine(arguments, current);
+    kivmainf::connectionText() = read.ConnectionText;
+    if (UserNameComboBox)
+        UserNameComboBox->SetText(read.UserName);
+    if (PasswordEdit)
+        PasswordEdit->SetText(read.Password);
+}
+
+void TMainForm::OKBtnClick(TObject *sender)
+{
+    const QString userName = UserNameComboBox ? UserNameComboBox->Text() : QString();
+    const QString password = PasswordEdit ? PasswordEdit->Text() : QString();
+    // A fresh copy each time: a failed attempt leaves the template empty for the next one.
+    const QString connectionText = FillCredentials(kivmainf::connectionText(), userName, password);
+    SetDatabaseKind(connectionText);
+    kivmainf::connect(connectionText);
+    const TUserCheckResult result = CheckUser(userName, password);
+    if (result.Id == 0) {
+        m_refusals.Refuse();
+        SetModalResult(mrNone);
+        return;
+    }
+    acceptUser(userName, result);
+    inherited::OKBtnClick(sender);
+    Perform(AMOpenWorkWindow, 0, 0);
+}
+
+void TMainForm::acceptUser(const QString &userName, const TUserCheckResult &result)
+{
+    const TLoginFlags flags
+        = LoginFlagsFor(userName, result.Privileged, kivmainf::setting(settings::kBuiltInUser));
+    SetLoginFlags(flags);
+    // The data layer reads them through the application data.
+    AppData()->SetPrivilegedUser(flags.PrivilegedUser);
+    AppData()->SetBuiltInPrivilegedUser(flags.BuiltInUser);
+    if (Application())
+        Application()->SetTitle(userName + QStringLiteral("@KIV"));
+    SetCaption(Application() ? Application()->Title() : userName + QStringLiteral("@KIV"));
+    UpdateDesignerItems();
+}
+
+TUserCheckResult TMainForm::CheckUser(const QString &userName, const QString &password)
+{
+    const TUserCheckCall call = UserCheckCallFor(DatabaseKind(), userName, password);
+    TDataSet *query = GetActiveQuery();
+    PrepareUserCheck(query, call);
+    return RunUserCheck(query, call);
+}
+
+TDataSet *TMainForm::GetActiveQuery()
+{
+    if (m_activeQuery)
+        return m_activeQuery;
+    IrDataSets *factory = RootEnv() ? RootEnv()->service<IrDataSets>() : nullptr;
+    TDataSet *query = factory ? factory->CreateDataSet(dskList, nullptr, this) : nullptr;
+    if (!query)
+        throw EDatabaseError(QStringLiteral("Нет набора данных для проверки пользователя"));
+    query->SetName(QStringLiteral("ActiveQuery"));
+    query->SetTag(-1);
+    if (ILocationControl *location = Supports<ILocationControl>(query))
+        location->SetListID(QString::fromUtf16(kActiveQueryListId));
+    query->FreeNotification(this);
+    m_activeQuery = query;
+    return query;
+}
+
+void TMainForm::CancelBtnClick(TObject *)
+{
+    if (FormPanel && FormPanel->Visible())
+        Close();
+}
+
+bool TMainForm::CloseQuery()
+{
+    TMainDM *module = MainDM();
+    if (module && module->CommitAction && module->CommitAction->Enabled()) {
+        switch (AskYesNoCancel(QString::fromUtf16(kSaveChangesQuestion))) {
+        case IDYES:
+            module->CommitBySelf();
+            break;
+        case IDNO:
+            module->RollbackBySelf();
+            break;
+        default:
+            return false;
+        }
+    }
+    return inherited::CloseQuery();
+}
+
+void TMainForm::FormClose(TObject *, TCloseAction &action)
+{
+    freeRoots();
+    action = caFree;
+}
+
+void TMainForm::freeRoots()
+{
+    IrAppRoots *roots = kivmainf::appRoots();
+    if (!roots)
+        return;
+    TObject *previous = nullptr;
+    while (TObject *root = roots->GetLastRoot()) {
+        // A root that outlives its freeing would be asked for again and again.
+        if (root == previous)
+            break;
+        previous = root;
+        root->Free();
+    }
+}
+
+void TMainForm::NewWinActionExecute(TObject *)
+{
+    Perform(AMOpenWorkWindow, 0, 0);
+}
+
+void TMainForm::SelectActionExecute(TObject *) { }
+
+void TMainForm::AppException(TObject *, Exception *e)
+{
+    ShowExceptionAttention(QString(), e);
+}
+
+void TMainForm::AMRefreshTreeMessage(TMessage &)
+{
+    // A copy: a frame may leave the list while it rebuilds.
+    const std::vector<TControl *> frames = kivmainf::frames();
+    for (TControl *frame : frames)
+        frame->Perform(AMRefreshTree, 0, 0);
+}
+
+void TMainForm::AMOpenWorkWindowMessage(TMessage &)
+{
+    if (IrAppRoots *roots = kivmainf::appRoots())
+        roots->OpenRoot(this, QString::fromUtf16(kWorkWindowScript),
+            QString::fromUtf16(kWorkWindowList), nullptr);
+    if (Application())
+        SetCaption(Application()->Title());
+}
+
+void TMainForm::AMUpdateClientsMessage(TMessage &message)
+{
+    if (m_destroying)
+        return;
+    auto *module = reinterpret_cast<TObject *>(message.WParam);
+    auto *dataSet = reinterpret_cast<TObject *>(message.LParam);
+    const QString caption = QStringLiteral("AMUpdateClients");
+    if (!IsAlive(module)) {
+        WriteLogText(QStringLiteral("ObjDM is not exists"), caption);
+        return;
+    }
+    if (!IsAlive(dataSet)) {
+        WriteLogText(QStringLiteral("DataSet is not exists"), caption);
+        return;
+    }
+    if (IUpdateClient *client = Supports<IUpdateClient>(module))
+        client->UpdateClient(static_cast<TDataSet *>(dataSet), true);
+}
+
+void TMainForm::SendToLastFrame(std::intptr_t objectId)
+{
+    if (!kivmainf::frames().empty())
+        kivmainf::frames().back()->Perform(AMGotoObject, objectId, 0);
+}
+
+void TMainForm::AttachSetupPanel(IrSetupFr *panel)
+{
+    if (!m_setupPanel)
+        m_setupPanel = panel;
+}
+
+void TMainForm::DetachSetupPanel(IrSetupFr *panel)
+{
+    if (m_setupPanel == panel)
+        m_setupPanel = nullptr;
+}
+
+bool TMainForm::HasSetupPanel()
+{
+    return m_setupPanel != nullptr;
+}
+
+IrSetupFr *TMainForm::GetSetupPanel()
+{
+    if (m_setupPanel)
+        return m_setupPanel;
+    NewWinActionExecute(this);
+    if (!kivmainf::frames().empty())
+        kivmainf::frames().back()->Perform(AMGotoObject, kivmainf::kSetupNode, 1);
+    if (Application())
+        Application()->ProcessMessages();
+    return m_setupPanel;
+}
+
+IrSetupFr *TMainForm::RequireSetupPanel()
+{
+    IrSetupFr *panel = GetSetupPanel();
+    if (!panel)
+        throw Exception(QString::fromUtf16(kSetupPanelNotFound));
+    return panel;
+}
+
+TComponent *TMainForm::ActiveChild()
+{
+    return ActiveMDIChild();
+}
+
+TComponent *TMainForm::GetCurrentComponent()
+{
+    return m_currentComponent;
+}
+
+void TMainForm::SetCurrentComponent(TComponent *component)
+{
+    if (component == m_currentComponent)
+        return;
+    if (m_currentComponent)
+        m_currentComponent->RemoveFreeNotification(this);
+    m_currentComponent = component;
+    if (component)
+        component->FreeNotification(this);
+}
+
+} // namespace kiv

@@ -1,0 +1,69 @@
+#include "shell/shellstartup.h"
+
+#include "env/scriptregistration.h"
+#include "platform/classes/classregistry.h"
+#include "platform/forms/formresources.h"
+#include "platform/forms/ttoolbutton.h"
+#include "shell/kiv0dm.h"
+#include "shell/kivadm.h"
+#include "shell/kivbrowf.h"
+#include "shell/kivmdm.h"
+
+#include <QtGlobal>
+
+#include <utility>
+
+// Outside any namespace, as Qt's resource initialisation must be.
+static void shellstartup_initResources()
+{
+    Q_INIT_RESOURCE(shellforms);
+}
+
+namespace kiv {
+
+namespace shellstartup {
+
+const std::pair<const ClassInfo *, const char16_t *> kFormResources[] {
+    {TKIVMainDM::classInfo(), u":/forms/shell/kiv0dm.txt"},
+    {TMainDM::classInfo(), u":/forms/shell/kivmdm.txt"},
+    {TRootForm::classInfo(), u":/forms/shell/kivrootf.txt"},
+    {TBaseForm::classInfo(), u":/forms/shell/kivbasef.txt"},
+    {TPassForm::classInfo(), u":/forms/shell/kivpassf.txt"},
+    {TCustomBrowForm::classInfo(), u":/forms/shell/kivcbf.txt"},
+    {TBrowForm::classInfo(), u":/forms/shell/kivbrowf.txt"},
+};
+
+const std::initializer_list<const ClassInfo *> &shellClasses()
+{
+    static const std::initializer_list<const ClassInfo *> classes {TKIVMainDM::classInfo(),
+        TMainDM::classInfo(), TRootForm::classInfo(), TBaseForm::classInfo(),
+        TPassForm::classInfo(), TMainForm::classInfo(), TCustomBrowForm::classInfo(),
+        TBrowForm::classInfo(), TKIVDataModule::classInfo(), TActionDM::classInfo()};
+    return classes;
+}
+
+} // namespace shellstartup
+
+void RegisterShellClasses()
+{
+    shellstartup_initResources();
+    RegisterClasses(shellstartup::shellClasses());
+    for (const auto &[cls, path] : shellstartup::kFormResources)
+        RegisterFormResource(cls, QString::fromUtf16(path));
+}
+
+void UnregisterShellClasses()
+{
+    for (const auto &[cls, path] : shellstartup::kFormResources)
+        UnregisterFormResource(cls);
+    for (const ClassInfo *cls : shellstartup::shellClasses())
+        UnRegisterClass(cls);
+}
+
+void RegisterShellScriptClasses()
+{
+    RegisterScriptClasses({TBaseForm::classInfo(), TBrowForm::classInfo(), TToolButton::classInfo(),
+        TKIVDataModule::classInfo(), TActionDM::classInfo()});
+}
+
+} // namespace kiv

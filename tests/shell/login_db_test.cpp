@@ -1,0 +1,111 @@
+#include "data/getconnection.h"
+#include "env/connectiontext.h"
+#include "platform/core/environment.h"
+#include "platform/forms/tapplication.h"
+#include "platform/forms/tbuttoncontrol.h"
+#include "platform/forms/tcustomedit.h"
+#include "platform/sql/tzconnection.h"
+#include "platform/ui/messagebox.h"
+#include "shell/kivbrowf.h"
+#include "shell/kivmainf.h"
+#include "shell/logincredentials.h"
+#include "shelltesting.h"
+#include "support/answeringpresenter.h"
+
+#include <cstdlib>
+
+namespace kiv::login_db_test {
+using namespace Qt::StringLiterals;
+using namespace shelltest;
+
+// The login connects through the connection cache to the private server as the password role
+// kiv_login, behind a connection text with an empty user and password.
+class DbLoginCredentials : public ShellTest
+{
+protected:
+    DbLoginCredentials()
+    {
+        Application()->SetTitle(u"KIV"_s);
+        RootEnv()->setService<IrApp>(app.get());
+        RootEnv()->setService<IrDataSets>(dataSets.get());
+        dataSets->prepare = [](TRecordingProcDataSet *dataSet) {
+            dataSet->columns = {{u"xp_user"_s, ftInteger}};
+            dataSet->rows = {{Variant(1)}};
+        };
+        SetLoginConnectionText(QString());
+    }
+    ~DbLoginCredentials() override
+    {
+        if (window.get())
+            window->Free();
+        setProgramArguments({});
+        SetLoginConnectionText(QString());
+        ClearConnectionCache();
+    }
+
+    // The server's address from KIV_TEST_PG_LOGIN, with empty credentials; and the password.
+    static std::pair<QString, QString> loginTemplate()
+    {
+        const char *login = std::getenv("KIV_TEST_PG_LOGIN");
+        if (!login || !*login)
+            return {};
+        QString host, port, database, password;
+        for (const QString &pair : QString::fromUtf8(login).split(u' ', Qt::SkipEmptyParts)) {
+            const QString key = pair.section(u'=', 0, 0);
+            const QString value = pair.section(u'=', 1);
+            if (key == u"host")
+                host = value;
+            else if (key == u"port")
+                port = value;
+            else if (key == u"dbname")
+                database = value;
+            else if (key == u"password")
+                password = value;
+        }
+        return {u"Protocol=postgresql-8;HostName=%1;Port=%2;Database=%3;User ID=;Password=;"_s.arg(
+                    host, port, database),
+            password};
+    }
+
+    OwnedPtr<TFakeApp> app {TFakeApp::Create(nullptr)};
+    OwnedPtr<TFakeDataSets> dataSets {TFakeDataSets::Create(nullptr)};
+    AnsweringPresenter presenter;
+    ScopedMessagePresenter scopedPresenter {presenter};
+    WeakRef<TBrowForm> window;
+};
+
+// Regression: the first attempt wrote its credentials into the connection text itself, so every
+// later attempt connected with them again.
+TEST_F(DbLoginCredentials, regressionAWrongPasswordThenTheRightOneConnects)
+{
+    const auto [templateText, password] = loginTemplate();
+    ASSERT_FALSE(templateText.isEmpty()) << "KIV_TEST_PG_LOGIN is not set (scripts/pg.sh env)";
+    setProgramArguments({u"kivb"_s, templateText, u"kiv_login/wrong"_s});
+    window = TBrowForm::Create(nullptr);
+    TBrowForm *form = window.get();
+
+    // Typed, a ";" and a key stay part of the password: the server refuses the login, and the
+    // port of the text stays the one connected to.
+    form->PasswordEdit->SetText(u"wrong;Port=1"_s);
+    QString refusal;
+    try {
+        form->OKBtn->Click();
+    } catch (const Exception &e) {
+        refusal = e.message();
+    }
+    EXPECT_TRUE(refusal.contains(u"kiv_login"_s)) << qPrintable(refusal);
+    EXPECT_FALSE(refusal.contains(u"port 1 "_s)) << qPrintable(refusal);
+    EXPECT_EQ(Application()->Title(), u"KIV"_s);
+    EXPECT_EQ(LoginConnectionText(), templateText) << "the template stays empty";
+
+    form->PasswordEdit->SetText(password);
+    form->OKBtn->Click();
+    EXPECT_EQ(Application()->Title(), u"kiv_login@KIV"_s);
+    EXPECT_EQ(app->opened.size(), 1);
+    TZConnection *connection
+        = CachedConnection(FillCredentials(templateText, u"kiv_login"_s, password));
+    ASSERT_NE(connection, nullptr);
+    EXPECT_TRUE(connection->Connected());
+}
+
+} // namespace kiv::login_db_test

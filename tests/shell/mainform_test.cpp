@@ -1,0 +1,470 @@
+#include "data/tkivappdata.h"
+#include "foundation/kivco.h"
+#include "foundation/kivlog.h"
+#include "platform/classes/tmessage.h"
+#include "platform/core/environment.h"
+#include "platform/core/tickcount.h"
+#include "platform/forms/tapplication.h"
+#include "platform/forms/tbuttoncontrol.h"
+#include "platform/forms/tcustomaction.h"
+#include "platform/forms/tcustomcheckbox.h"
+#include "platform/forms/tcustomcombobox.h"
+#include "platform/forms/tcustomedit.h"
+#include "platform/forms/tcustomlabel.h"
+#include "platform/forms/tcustompanel.h"
+#include "platform/forms/tfont.h"
+#include "platform/forms/tpagecontrol.h"
+#include "platform/forms/tstatusbar.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/messagebox.h"
+#include "shell/kivbrowf.h"
+#include "shell/kivmdm.h"
+#include "shelltesting.h"
+#include "support/answeringpresenter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+namespace kiv::mainform_test {
+using namespace Qt::StringLiterals;
+using namespace shelltest;
+
+class NoSleep : public TickSource
+{
+public:
+    std::vector<quint32> sleeps;
+    quint64 ticks() override { return 0; }
+    void sleep(quint32 milliseconds) override { sleeps.push_back(milliseconds); }
+};
+
+// The main window with a fake application object and data-set factory; message boxes are
+// answered, pauses recorded.
+class MainWindow : public ShellTest
+{
+protected:
+    MainWindow()
+    {
+        setProgramArguments({u"kivb"_s});
+        SetLoginConnectionText(QString());
+        Application()->SetTitle(u"KIV"_s);
+        RootEnv()->setService<IrApp>(app.get());
+        RootEnv()->setService<IrDataSets>(dataSets.get());
+        setTickSource(&ticks);
+        // No server here: the texts a login would connect with are noted.
+        setLoginConnector([this](const QString &text) { connected.append(text); });
+    }
+    ~MainWindow() override
+    {
+        if (window.get())
+            window->Free();
+        mainModule.reset();
+        setLoginConnector({});
+        setTickSource(nullptr);
+        setProgramArguments({});
+        SetLoginConnectionText(QString());
+    }
+
+    TBrowForm *open(const QStringList &arguments = {})
+    {
+        setProgramArguments(QStringList {u"kivb"_s} + arguments);
+        window = TBrowForm::Create(nullptr);
+        return window.get();
+    }
+    // The user check answers this identifier from now on.
+    void answerId(int id)
+    {
+        dataSets->prepare = [id](TRecordingProcDataSet *dataSet) {
+            dataSet->columns = {{u"xp_user"_s, ftInteger}};
+            dataSet->rows = {{Variant(id)}};
+        };
+        if (TRecordingProcDataSet *made = dataSets->last.get())
+            made->rows = {{Variant(id)}};
+    }
+    void login(const QString &user, const QString &password)
+    {
+        window->UserNameComboBox->SetText(user);
+        window->PasswordEdit->SetText(password);
+        window->OKBtn->Click();
+    }
+
+    OwnedPtr<TFakeApp> app {TFakeApp::Create(nullptr)};
+    OwnedPtr<TFakeDataSets> dataSets {TFakeDataSets::Create(nullptr)};
+    OwnedPtr<TMainDM> mainModule {TMainDM::Create(nullptr)};
+    NoSleep ticks;
+    QStringList connected;
+    AnsweringPresenter presenter;
+    ScopedMessagePresenter scopedPresenter {presenter};
+    WeakRef<TBrowForm> window;
+};
+
+TEST_F(MainWindow, theLoginPanelAsDrawn)
+{
+    TBrowForm *form = open();
+    EXPECT_EQ(form->Name(), u"BrowForm"_s);
+    EXPECT_EQ(BrowForm(), form);
+    EXPECT_EQ(MainForm(), form);
+    EXPECT_EQ(form->Caption(), u"Идентификация пользователя"_s);
+    EXPECT_EQ(form->FormPanel->Align(), alLeft);
+    EXPECT_EQ(form->FormPanel->Width(), 400);
+    EXPECT_EQ(form->ClientWidth(), 400) << "as wide as the login panel";
+    EXPECT_EQ(form->FormPanel->Color(), TColor(16250312));
+    EXPECT_EQ(form->TopPanel->Height(), 50);
+    EXPECT_EQ(form->TopPanel->Color(), TColor(11045945));
+    EXPECT_EQ(form->BottomPanel->Color(), TColor(11045945));
+    EXPECT_EQ(form->Label3->Caption(), u"Tellmar"_s);
+    EXPECT_TRUE(form->Label3->Font()->Style().contains(fsBold));
+    EXPECT_EQ(form->Label3->Color(), clNavy);
+    EXPECT_EQ(form->Label4->Caption(),
+        u"Для начала работы с компонентами введите имя, фамилию и пароль"_s);
+    EXPECT_EQ(form->Label2->Caption(), u"Пользователь:"_s);
+    EXPECT_EQ(form->Label1->Caption(), u"Пароль:"_s);
+    EXPECT_EQ(form->UserNameComboBox->TabOrder(), 0);
+    EXPECT_EQ(form->PasswordEdit->TabOrder(), 1);
+    EXPECT_EQ(form->PasswordEdit->PasswordChar(), u'*');
+    EXPECT_EQ(form->ActiveControl(), form->PasswordEdit);
+    EXPECT_EQ(form->ChangePassword->Caption(), u"- сменить пароль"_s);
+    EXPECT_FALSE(form->ChangePassword->Visible());
+    EXPECT_EQ(form->OKBtn->Caption(), u"OK"_s);
+    EXPECT_TRUE(form->OKBtn->Default());
+    EXPECT_EQ(form->OKBtn->ModalResult(), mrOk);
+    EXPECT_EQ(form->CancelBtn->Caption(), u"Отмена"_s);
+    EXPECT_TRUE(form->CancelBtn->Cancel());
+    EXPECT_EQ(form->CancelBtn->ModalResult(), mrCancel);
+    EXPECT_EQ(form->UserNameComboBox->Text(), u""_s) << "the default user setting is empty";
+}
+
+TEST_F(MainWindow, thePasswordHasTheFocusAndEchoesStars)
+{
+    TBrowForm *form = open();
+    form->Show();
+    QCoreApplication::processEvents();
+    auto *edit = qobject_cast<QLineEdit *>(form->PasswordEdit->Handle());
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(form->PasswordEdit->Focused());
+}
+
+TEST_F(MainWindow, theLoginPanelAloneIsABorderlessCentredBox)
+{
+    OwnedPtr<TPassForm> form(TPassForm::Create(nullptr));
+    EXPECT_EQ(form->ClientWidth(), 400);
+    EXPECT_EQ(form->ClientHeight(), 320);
+    EXPECT_EQ(form->BorderStyle(), TFormBorderStyle::bsNone);
+    EXPECT_TRUE(form->BorderIcons().isEmpty());
+    EXPECT_EQ(form->Position(), poScreenCenter);
+    EXPECT_EQ(form->FormPanel->Align(), alClient);
+}
+
+TEST_F(MainWindow, theBrowserPartBesideThePanel)
+{
+    TBrowForm *form = open();
+    EXPECT_TRUE(form->BrowFormPanel->Visible());
+    EXPECT_EQ(form->BrowFormPanel->BevelOuter(), bvRaised);
+    EXPECT_EQ(form->PageControl->PageCount(), 0);
+    EXPECT_FALSE(form->StatusBar->Visible());
+    ASSERT_EQ(form->StatusBar->Panels()->Count(), 3);
+    EXPECT_EQ(form->StatusBar->Panels()->Items(0)->Width(), 72);
+    EXPECT_EQ(form->StatusBar->Panels()->Items(1)->Width(), 56);
+    EXPECT_EQ(form->StatusBar->Panels()->Items(2)->Width(), 50);
+    struct Row
+    {
+        TAction *action;
+        QString caption;
+        TShortCut shortCut;
+    };
+    const Row rows[] {
+        {form->NewWinAction, u"Новое"_s, ShortCut(u'N', {ssCtrl})},
+        {form->CloseAction, u"Закрыть"_s, ShortCut(VK_F1 + 3, {ssCtrl})},
+        {form->ExitAction, u"Выйти"_s, ShortCut(VK_F1 + 3, {ssAlt})},
+    };
+    for (const Row &row : rows) {
+        ASSERT_NE(row.action, nullptr);
+        SCOPED_TRACE(qPrintable(row.caption));
+        EXPECT_EQ(row.action->Caption(), row.caption);
+        EXPECT_EQ(row.action->ShortCut(), row.shortCut);
+        EXPECT_EQ(row.action->Category(), u"Окно"_s);
+    }
+    EXPECT_FALSE(mainModule->DesignAction->Enabled()) << "nobody privileged before login";
+    EXPECT_FALSE(form->PopUpShowAllFields->Enabled());
+    EXPECT_FALSE(form->PopUpDesignerMI->Enabled());
+}
+
+TEST_F(MainWindow, cancelClosesTheProgramOnlyWhileThePanelShows)
+{
+    TBrowForm *form = open();
+    form->FormPanel->SetVisible(false);
+    form->CancelBtn->Click();
+    flushDeletes();
+    ASSERT_NE(window.get(), nullptr) << "a work window shows: Cancel does nothing";
+    form->FormPanel->SetVisible(true);
+    form->CancelBtn->Click();
+    flushDeletes();
+    EXPECT_EQ(window.get(), nullptr);
+}
+
+// Handlers of the main data module's commit and rollback, recording who asked.
+class TTransactionRecorder : public TComponent
+{
+    KIV_CLASS(TTransactionRecorder, TComponent)
+
+public:
+    static void describe(ClassBuilder<TTransactionRecorder> &c)
+    {
+        c.method<&TTransactionRecorder::CommitExecute>(u"CommitExecute"_s);
+        c.method<&TTransactionRecorder::RollbackExecute>(u"RollbackExecute"_s);
+    }
+    QStringList log;
+    void CommitExecute(TObject *sender) { record(u"commit"_s, sender); }
+    void RollbackExecute(TObject *sender) { record(u"rollback"_s, sender); }
+
+protected:
+    using TComponent::TComponent;
+
+private:
+    void record(const QString &what, TObject *sender)
+    {
+        log.append(what + u' ' + static_cast<TComponent *>(sender)->Name());
+    }
+};
+
+TEST_F(MainWindow, closingAsksToSaveWhileChangesWait)
+{
+    struct Case
+    {
+        const char *name;
+        int answer;
+        QStringList log;
+        bool closed;
+    };
+    const Case cases[] {
+        {"yes commits", IDYES, {u"commit MainDM"_s}, true},
+        {"no rolls back", IDNO, {u"rollback MainDM"_s}, true},
+        {"cancel keeps the window", IDCANCEL, {}, false},
+    };
+    OwnedPtr<TTransactionRecorder> recorder(TTransactionRecorder::Create(nullptr));
+    QStringList &log = recorder->log;
+    mainModule->CommitAction->OnExecute
+        = TNotifyEvent(MakeMethod<&TTransactionRecorder::CommitExecute>(recorder.get()));
+    mainModule->RollbackAction->OnExecute
+        = TNotifyEvent(MakeMethod<&TTransactionRecorder::RollbackExecute>(recorder.get()));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        presenter.requests.clear();
+        presenter.addAnswer(c.answer);
+        mainModule->CommitAction->SetEnabled(true);
+        mainModule->RollbackAction->SetEnabled(true);
+        app->OpenRoot(nullptr, u"a"_s, u"b"_s, nullptr);
+        TBrowForm *form = open();
+        form->Close();
+        flushDeletes();
+        ASSERT_EQ(presenter.requests.size(), 1);
+        EXPECT_EQ(presenter.requests[0].text, u"Сохранить изменения?"_s);
+        EXPECT_EQ(presenter.requests[0].flags, MB_YESNOCANCEL | MB_ICONQUESTION);
+        EXPECT_EQ(log, c.log);
+        EXPECT_EQ(window.get() == nullptr, c.closed);
+        EXPECT_EQ(app->GetLastRoot() == nullptr, c.closed) << "closing frees every root";
+        if (window.get())
+            window->Free();
+    }
+    mainModule->CommitAction->SetEnabled(false);
+    open()->Close();
+    EXPECT_EQ(presenter.requests.size(), 1) << "nothing waits: no question";
+}
+
+TEST_F(MainWindow, refusalsThenAnAcceptedLogin)
+{
+    TBrowForm *form = open();
+    answerId(0);
+    for (int attempt = 1; attempt <= 3; ++attempt)
+        login(u"operator"_s, u"wrong"_s + QString::number(attempt));
+    ASSERT_EQ(presenter.requests.size(), 3);
+    EXPECT_EQ(presenter.requests[0].text, u"Пользователь или пароль не определен!"_s);
+    EXPECT_EQ(presenter.requests[2].text,
+        u"Попытка взлома системы! Послано сообщение Главному системному администратору!"_s);
+    EXPECT_EQ(ticks.sleeps, std::vector<quint32> {7000});
+    EXPECT_EQ(Application()->Title(), u"KIV"_s);
+    EXPECT_EQ(form->Caption(), u"Идентификация пользователя"_s);
+    EXPECT_TRUE(app->opened.isEmpty());
+    EXPECT_EQ(form->ModalResult(), mrNone);
+
+    answerId(1);
+    login(u"operator"_s, u"demo123"_s);
+    EXPECT_EQ(Application()->Title(), u"operator@KIV"_s);
+    EXPECT_EQ(form->Caption(), u"operator@KIV"_s);
+    EXPECT_EQ(app->opened, QStringList {u"BrowForm .Дерево дерево_элемент nil"_s});
+    EXPECT_EQ(form->FailureCount(), 3) << "never reset";
+    EXPECT_FALSE(PrivilegedUser()) << "on PostgreSQL only the built-in name is privileged";
+    EXPECT_EQ(dataSets->kinds, (std::vector<TDataSetKind> {dskQLocation, dskList}))
+        << "the commit query at creation, the check's data set once";
+    ASSERT_NE(mainModule->CommitQ(), nullptr);
+    EXPECT_EQ(mainModule->CommitQ()->Name(), u"CommitQ"_s);
+    EXPECT_EQ(mainModule->CommitQ()->Owner(), form);
+
+    TRecordingProcDataSet *query = dataSets->last.get();
+    ASSERT_NE(query, nullptr);
+    EXPECT_EQ(query->Name(), u"ActiveQuery"_s);
+    EXPECT_EQ(query->Tag(), -1);
+    EXPECT_EQ(query->Owner(), form);
+    EXPECT_EQ(query->log.mid(0, 2), (QStringList {u"list KIV"_s, u"params "_s}))
+        << "the list id comes before the procedure";
+
+    // The built-in connection text, filled afresh for every attempt.
+    ASSERT_EQ(connected.size(), 4);
+    EXPECT_TRUE(connected[0].contains(u";Password=\"wrong1\";"_s));
+    EXPECT_TRUE(connected[3].contains(u";Password=\"demo123\";"_s));
+    EXPECT_TRUE(connected[3].contains(u";User ID=\"operator\";"_s));
+    EXPECT_TRUE(LoginConnectionText().contains(u";User ID=;"_s)) << "the template stays empty";
+}
+
+TEST_F(MainWindow, theBuiltInNameIsPrivilegedInAnyCase)
+{
+    TBrowForm *form = open();
+    answerId(9);
+    login(u"adm"_s, u"x"_s);
+    EXPECT_TRUE(PrivilegedUser());
+    EXPECT_TRUE(BuiltInUser());
+    EXPECT_TRUE(GetAppData()->GetPrivilegedUser()) << "published for the data layer";
+    EXPECT_TRUE(GetAppData()->GetBuiltInPrivilegedUser());
+    EXPECT_TRUE(form->PopUpShowAllFields->Enabled());
+    EXPECT_FALSE(form->PopUpDesignerMI->Enabled()) << "no inspector to open yet";
+}
+
+TEST_F(MainWindow, argumentsFillTheConnectionTextAndBothBoxes)
+{
+    TBrowForm *form
+        = open({u"DEBUG=Y"_s, u"Protocol=postgresql-8;HostName=h"_s, u"Петрова/весна2024"_s});
+    EXPECT_EQ(LoginConnectionText(), u"Protocol=postgresql-8;HostName=h"_s);
+    EXPECT_EQ(form->UserNameComboBox->Text(), u"Петрова"_s);
+    EXPECT_EQ(form->PasswordEdit->Text(), u"весна2024"_s);
+}
+
+TEST_F(MainWindow, aLoginWithoutADataSetForTheCheckFailsClearly)
+{
+    RootEnv()->setService<IrDataSets>(std::shared_ptr<IrDataSets>());
+    TBrowForm *form = open();
+    EXPECT_THROW(login(u"operator"_s, u"demo123"_s), EDatabaseError);
+    EXPECT_EQ(Application()->Title(), u"KIV"_s);
+    EXPECT_EQ(form->FailureCount(), 0);
+}
+
+TEST_F(MainWindow, mainWindowServices)
+{
+    TBrowForm *form = open();
+    IrMainF *service = RootEnv()->service<IrMainF>();
+    ASSERT_EQ(service, static_cast<IrMainF *>(form));
+    EXPECT_FALSE(service->HasSetupPanel());
+    try {
+        service->RequireSetupPanel();
+        ADD_FAILURE() << "no panel registers itself";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.message(), u"Панель настроек не найдена"_s);
+    }
+    EXPECT_EQ(app->opened.size(), 1) << "a work window was opened for the panel";
+    EXPECT_EQ(service->ActiveChild(), nullptr);
+
+    OwnedPtr<TComponent> current(TComponent::Create(nullptr));
+    service->SetCurrentComponent(current.get());
+    EXPECT_EQ(service->GetCurrentComponent(), current.get());
+    current.reset();
+    EXPECT_EQ(service->GetCurrentComponent(), nullptr) << "forgotten when freed";
+
+    window->Free();
+    EXPECT_EQ(RootEnv()->service<IrMainF>(), nullptr);
+}
+
+// A browser frame as the main window sees it: it notes the messages it gets.
+class TProbeFrame : public TPanel
+{
+    KIV_CLASS(TProbeFrame, TPanel)
+
+public:
+    static void describe(ClassBuilder<TProbeFrame> &c)
+    {
+        c.message<&TProbeFrame::RefreshTree>(AMRefreshTree);
+        c.message<&TProbeFrame::GotoObject>(AMGotoObject);
+    }
+    QStringList log;
+    void RefreshTree(TMessage &) { log.append(u"refresh"_s); }
+    void GotoObject(TMessage &message)
+    {
+        log.append(u"goto %1 %2"_s.arg(message.WParam).arg(message.LParam));
+    }
+
+protected:
+    using TPanel::TPanel;
+};
+
+TEST_F(MainWindow, framesHearTheTreeRefreshAndTheNewestTheGoTo)
+{
+    TBrowForm *form = open();
+    OwnedPtr<TProbeFrame> older(TProbeFrame::Create(nullptr));
+    OwnedPtr<TProbeFrame> newer(TProbeFrame::Create(nullptr));
+    form->SendToLastFrame(5);
+    RegisterBrowserFrame(older.get());
+    RegisterBrowserFrame(newer.get());
+    form->Perform(AMRefreshTree, 0, 0);
+    form->SendToLastFrame(42);
+    EXPECT_EQ(older->log, QStringList {u"refresh"_s});
+    EXPECT_EQ(newer->log, (QStringList {u"refresh"_s, u"goto 42 0"_s}));
+    UnregisterBrowserFrame(newer.get());
+    form->SendToLastFrame(7);
+    EXPECT_EQ(older->log, (QStringList {u"refresh"_s, u"goto 7 0"_s}));
+    UnregisterBrowserFrame(older.get());
+    EXPECT_TRUE(BrowserFrames().empty());
+}
+
+// An object data module: registered as alive, it rebuilds its window when asked.
+class TProbeObjDM : public TComponent, public IUpdateClient
+{
+    KIV_CLASS(TProbeObjDM, TComponent)
+
+public:
+    static void describe(ClassBuilder<TProbeObjDM> &c) { c.implements<IUpdateClient>(); }
+    QStringList log;
+    void UpdateClient(TDataSet *dataSet, bool rebuild) override
+    {
+        log.append(dataSet->Name() + (rebuild ? u" rebuild"_s : u" keep"_s));
+    }
+
+protected:
+    using TComponent::TComponent;
+};
+
+TEST_F(MainWindow, updateClientsLogsADeadModuleOrDataSet)
+{
+    QTemporaryDir folder;
+    DiagnosticLog log([&] { return folder.path(); });
+    ScopedDiagnosticLog scoped(log);
+    TBrowForm *form = open();
+    OwnedPtr<TProbeObjDM> module(TProbeObjDM::Create(nullptr));
+    OwnedPtr<TRecordingProcDataSet> dataSet(TRecordingProcDataSet::Create(nullptr));
+    dataSet->SetName(u"Objects"_s);
+    RegisterAlive(module.get());
+    RegisterAlive(dataSet.get());
+    const auto perform = [form](TObject *objDM, TObject *data) {
+        form->Perform(AMUpdateClients, reinterpret_cast<std::intptr_t>(objDM),
+            reinterpret_cast<std::intptr_t>(data));
+    };
+    perform(nullptr, dataSet.get());
+    perform(module.get(), nullptr);
+    perform(module.get(), dataSet.get());
+    UnregisterAlive(module.get());
+    perform(module.get(), dataSet.get());
+    UnregisterAlive(dataSet.get());
+
+    EXPECT_EQ(module->log, QStringList {u"Objects rebuild"_s});
+    QFile file(log.fileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList expected {u" : AMUpdateClients : ObjDM is not exists (0 -> 0)"_s,
+        u" : AMUpdateClients : DataSet is not exists (0 -> 0)"_s,
+        u" : AMUpdateClients : ObjDM is not exists (0 -> 0)"_s};
+    ASSERT_EQ(lines.size(), expected.size());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        EXPECT_TRUE(lines[i].endsWith(expected[i])) << qPrintable(lines[i]);
+}
+
+} // namespace kiv::mainform_test

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "data/tkivappdata.h"
+#include "env/iapproots.h"
+#include "env/kivenvintf.h"
+#include "env/trootenv.h"
+#include "foundation/kivdbintf.h"
+#include "platform/classes/tcomponent.h"
+#include "platform/classes/weakref.h"
+#include "recordingprocdataset.h"
+#include "shell/kiv0dm.h"
+#include "shell/kivusers.h"
+#include "shell/shellstartup.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace kiv::shelltest {
+
+// A root of the fake application object: a component that leaves the list when freed.
+class TFakeRoot : public TComponent
+{
+    KIV_CLASS(TFakeRoot, TComponent)
+
+protected:
+    using TComponent::TComponent;
+};
+
+// The application object: records the roots it is asked to open and keeps them, newest last.
+class TFakeApp : public TComponent, public IrApp, public IrAppRoots
+{
+    KIV_CLASS(TFakeApp, TComponent)
+
+public:
+    static void describe(ClassBuilder<TFakeApp> &c)
+    {
+        c.implements<IrApp>();
+        c.implements<IrAppRoots>();
+    }
+
+    QStringList opened;
+    std::vector<WeakRef<TComponent>> roots;
+
+    void RunObjScript(Variant &, TObject *, const QString &, const QString &, TField *) override { }
+    IrAppRoot *GetCurrentRoot() override { return nullptr; }
+    Variant OpenRoot(TComponent *owner, const QString &formScript, const QString &listId,
+        TObject *master) override
+    {
+        opened.append(QStringLiteral("%1 %2 %3 %4")
+                          .arg(owner ? owner->Name() : QStringLiteral("nil"), formScript, listId,
+                              master ? QStringLiteral("master") : QStringLiteral("nil")));
+        roots.emplace_back(TFakeRoot::Create(this));
+        return {};
+    }
+    TObject *GetLastRoot() override
+    {
+        while (!roots.empty() && !roots.back().get())
+            roots.pop_back();
+        return roots.empty() ? nullptr : roots.back().get();
+    }
+
+protected:
+    using TComponent::TComponent;
+};
+
+// The data-set factory: every kind gives a recording procedure data set owned as asked.
+class TFakeDataSets : public TComponent, public IrDataSets
+{
+    KIV_CLASS(TFakeDataSets, TComponent)
+
+public:
+    static void describe(ClassBuilder<TFakeDataSets> &c) { c.implements<IrDataSets>(); }
+
+    std::vector<TDataSetKind> kinds;
+    // Prepares every data set made.
+    std::function<void(TRecordingProcDataSet *)> prepare;
+    WeakRef<TRecordingProcDataSet> last;
+
+    TDataSet *CreateDataSet(TDataSetKind kind, TObject *, TComponent *owner) override
+    {
+        kinds.push_back(kind);
+        TRecordingProcDataSet *dataSet = TRecordingProcDataSet::Create(owner);
+        if (prepare)
+            prepare(dataSet);
+        last = dataSet;
+        return dataSet;
+    }
+
+protected:
+    using TComponent::TComponent;
+};
+
+// Handles what is pending (a released form's message) and the deletes it leaves.
+inline void flushDeletes()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The root environment and the shell's classes, with the image lists every form names.
+class ShellTest : public ::testing::Test
+{
+protected:
+    ShellTest()
+    {
+        InitRootEnv();
+        RegisterShellClasses();
+        m_images.reset(TKIVMainDM::Create(nullptr));
+    }
+    ~ShellTest() override
+    {
+        m_images.reset();
+        flushDeletes();
+        UnregisterShellClasses();
+        DoneRootEnv();
+        SetLoginFlags({});
+        DoneAppData();
+    }
+
+    TKIVMainDM *images() const { return m_images.get(); }
+
+private:
+    OwnedPtr<TKIVMainDM> m_images;
+};
+
+} // namespace kiv::shelltest
