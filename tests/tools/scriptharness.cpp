@@ -15,6 +15,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <ctime>
 
 using namespace Qt::StringLiterals;
 
@@ -37,6 +38,17 @@ void printRoutine(Variant &, TObject *, Variant *args, int)
 void nullRoutine(Variant &result, TObject *, Variant *, int)
 {
     result = Variant::null();
+}
+
+void textLengthRoutine(Variant &result, TObject *, Variant *args, int)
+{
+    result = int(args[0].toString().size());
+}
+
+// Processor time of the process in seconds, as Lua's os.clock answers it (benchmarks).
+void clockRoutine(Variant &result, TObject *, Variant *, int)
+{
+    result = double(std::clock()) / CLOCKS_PER_SEC;
 }
 
 QString two(int value)
@@ -263,6 +275,8 @@ System::System()
             static constexpr std::uint8_t kOneValue[] = {0};
             RootCls()->AddProc(u"Print"_s, &printRoutine, kOneValue);
             RootCls()->AddFunc(u"NullValue"_s, &nullRoutine, {});
+            RootCls()->AddFunc(u"TextLength"_s, &textLengthRoutine, kOneValue);
+            RootCls()->AddFunc(u"Clock"_s, &clockRoutine, {});
         },
         {}});
     m_startup.start();

@@ -40,8 +40,9 @@ QString KindName(const Variant &value);
 Outcome Run(const QStringList &arguments, const QByteArray &input = {});
 
 // The system as the harness runs it: the ordered headless start-up, then the harness's own
-// routines: "Print(V)" (V's value text as a line of output) and "NullValue" (Null). Shut down when
-// it goes.
+// routines: "Print(V)" (V's value text as a line of output), "NullValue" (Null), "TextLength(V)"
+// (the number of characters of V's text) and "Clock" (the process's processor time in seconds).
+// Shut down when it goes.
 class System
 {
 public:
