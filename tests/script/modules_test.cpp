@@ -384,6 +384,28 @@ TEST_F(Modules, LabelsJumpForwardsAndBackwards)
     EXPECT_EQ(formula(u"Result := CountDown(0);"_s), Variant(0));
 }
 
+TEST_F(Modules, CyrillicNamesOfClassesAndLabelsIgnoreCase)
+{
+    load(u"type ТСчёт = class Сумма: Integer; function Итог: Integer; end;\n"
+         u"function тсчёт.ИТОГ: Integer; begin Result := 3 end;\n"
+         u"function Шаги(Н: Integer): Integer;\n"
+         u"label Снова;\n"
+         u"begin\n"
+         u"  Result := 0;\n"
+         u"СНОВА: Result := Result + 1;\n"
+         u"  if Result < н then goto снова\n"
+         u"end;\n"
+         u"begin end."_s);
+    TCls *account = FindClsByName(u"тСЧЁТ"_s);
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(account->Name(), u"ТСчёт"_s);
+    EXPECT_NE(member<TFieldItem>(account, u"сумма"_s), nullptr);
+    auto *total = member<TEntryItem>(account, u"итог"_s);
+    ASSERT_NE(total, nullptr);
+    EXPECT_NE(TCodeItem::BodyOf(total), nullptr);
+    EXPECT_EQ(formula(u"Result := шаги(4);"_s), Variant(4));
+}
+
 TEST_F(Modules, AFailedCompileKeepsWhatCameBeforeAndNothingHalfMade)
 {
     EXPECT_EQ(compile(u"procedure Ok; begin Note('ok') end;\n"
