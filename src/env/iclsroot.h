@@ -12,6 +12,7 @@ namespace kiv {
 
 class ClassInfo;
 class TComponent;
+class TStream;
 
 // One byte per parameter of a native routine, in order: 0 and 4 a value parameter, 1 a
 // by-reference one, 3 an open array, 2 (or any other byte) none for that index. A first byte of
@@ -87,6 +88,11 @@ public:
     virtual void RegisterEventPackage(const ClassInfo *packageClass) = 0;
     // The native class the script class of the name describes; nil when none.
     virtual const ClassInfo *NativeClassOf(const QString &name) = 0;
+    // Compiles a program text (the stream is rewound first) into a temporary entry freed
+    // afterwards: the main block never runs, while the routines and classes it declares stay in
+    // the model for later scripts and formulas. Answers the error's text, empty on success; never
+    // raises.
+    virtual QString CompileProgram(TStream *source) = 0;
 };
 
 } // namespace kiv

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/tprimcompiler.h"
+#include "script/tdeclcompiler.h"
 
 namespace kiv {
 
@@ -9,16 +9,16 @@ class TComp;
 // The compiler level of statements: blocks, assignments and calls, If, While, Repeat, For, Goto
 // with labels, and "inherited" calls. Control flow is written with the code writer's labels and
 // its two jumps.
-class TOperCompiler : public TPrimCompiler
+class TOperCompiler : public TDeclCompiler
 {
 public:
-    using TPrimCompiler::TPrimCompiler;
+    using TDeclCompiler::TDeclCompiler;
 
     // By the next token; any other start than those of the statements raises "Unknown
     // identifier: %s" with the token's value.
     void CompileStatement(TCodeItem *code) override;
     // "Begin" statements "End", or "End" alone.
-    void CompileBlock(TCodeItem *code);
+    void CompileBlock(TCodeItem *code) override;
 
     // An assignment or a call; the current token is its first name.
     virtual void CompileDesignatorStatement(TCodeItem *code, TComp *scope);

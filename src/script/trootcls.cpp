@@ -320,6 +320,29 @@ const ClassInfo *TRootCls::NativeClassOf(const QString &name)
     return cls ? cls->NativeClass() : nullptr;
 }
 
+QString TRootCls::CompileProgram(TStream *source)
+{
+    QString error;
+    TEntryItem *entry = nullptr;
+    try {
+        const TClsCompilerClass compilerClass = CompilerClass();
+        if (!compilerClass)
+            RaiseArgsError({"CompileProgram", "no compiler installed"});
+        entry = TEntryItem::Create(this);
+        entry->SetCls(ProgramSignatureCls());
+        DeclareItem(u"Program"_s, entry);
+        CheckNil(source)->SetPosition(0);
+        compilerClass(source)->CompileModule(entry);
+    } catch (const Exception &e) {
+        error = e.message();
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (entry)
+        entry->Free();
+    return error;
+}
+
 TCls *TRootCls::FormulaOwner(TObject *context)
 {
     if (!context)

@@ -52,6 +52,9 @@ public:
     IEntryItem *AddObjProcEntry(const TClsObjProcEntry &entry) override;
     void RegisterEventPackage(const ClassInfo *packageClass) override;
     const ClassInfo *NativeClassOf(const QString &name) override;
+    // Into a temporary entry "Program" of the program signature class, owned here and freed
+    // afterwards; any exception becomes the answer's text.
+    QString CompileProgram(TStream *source) override;
 
     // Formulas: one statement compiled into an entry of the signature "TGetValueNotify"
     // ("Instance", var "Result"), filed with the owner class as its master: the root class for

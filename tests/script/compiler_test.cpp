@@ -411,7 +411,9 @@ TEST_F(CompilerStatements, LevelsNotImplementedRaiseTheAbstractError)
     EXPECT_THROW(oper.CompileSingleStatement(g), EAbstractError);
     TExprCompiler expr(u"A := 1"_s);
     EXPECT_THROW(expr.CompileSingleStatement(g), EAbstractError);
-    TCodeCompiler module(u"begin end."_s);
+    EXPECT_THROW(prim.CompileModule(g), EAbstractError);
+    // The declaration level reads the heading and the declarations; the block is a statement.
+    TDeclCompiler module(u"var X: Integer; begin end."_s);
     EXPECT_THROW(module.CompileModule(g), EAbstractError);
 }
 

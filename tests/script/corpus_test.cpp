@@ -14,12 +14,15 @@ using namespace Qt::StringLiterals;
 
 // A script of the corpus with the expectations written in its leading comments:
 //   //! calc      run as "-e" (CalcFormula); otherwise as "-r" (RunFormula)
+//   //! program   run as "-m" (a whole program, its main block run)
+//   //! package F compile the corpus file F first ("-p"; repeatable, in order)
 //   //! exit N    the exit code (default 0)
 //   //> text      one line of the expected output ("\r" stands for a carriage return)
 struct CorpusScript
 {
     QByteArray source;
     QString mode = u"-r"_s;
+    QStringList packages;
     int exitCode = scriptharness::ExitValue;
     QByteArray expected;
 };
@@ -38,6 +41,11 @@ CorpusScript readCorpusScript(const QString &fileName)
             script.expected += line.mid(4).replace("\\r", "\r") + '\n';
         else if (line == "//! calc")
             script.mode = u"-e"_s;
+        else if (line == "//! program")
+            script.mode = u"-m"_s;
+        else if (line.startsWith("//! package "))
+            script.packages.append(
+                QStringLiteral(KIV_SCRIPT_CORPUS) + u'/' + QString::fromUtf8(line.mid(12)));
         else if (line.startsWith("//! exit "))
             script.exitCode = line.mid(9).toInt();
     }
@@ -71,7 +79,11 @@ TEST_P(Corpus, ScriptGivesItsExpectedOutput)
     const CorpusScript script = readCorpusScript(QString::fromStdString(GetParam()));
     ASSERT_FALSE(script.source.isEmpty());
     ASSERT_FALSE(script.expected.isEmpty()) << "a script without expectations";
-    const scriptharness::Outcome outcome = scriptharness::Run({script.mode, u"-"_s}, script.source);
+    QStringList arguments;
+    for (const QString &package : script.packages)
+        arguments << u"-p"_s << package;
+    arguments << script.mode << u"-"_s;
+    const scriptharness::Outcome outcome = scriptharness::Run(arguments, script.source);
     EXPECT_EQ(outcome.output.toStdString(), script.expected.toStdString());
     EXPECT_EQ(outcome.exitCode, script.exitCode);
 }

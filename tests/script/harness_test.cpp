@@ -4,7 +4,9 @@
 #include "script/tcls.h"
 #include "scriptharness.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,29 @@ namespace kiv::scripttest {
 namespace {
 
 using namespace Qt::StringLiterals;
+
+const QByteArray kUsage = "usage: kivscript [-t] [-p FILE]... (-e TEXT | -r TEXT | -m FILE)   "
+                          "(TEXT or FILE \"-\": standard input)\n";
+
+struct HarnessRun
+{
+    int exitCode = -1;
+    QByteArray output;
+};
+
+HarnessRun runHarness(const QStringList &arguments, const QByteArray &input = {})
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.start(QStringLiteral(KIV_SCRIPT_HARNESS), arguments);
+    if (!process.waitForStarted())
+        return {};
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {process.exitCode(), process.readAllStandardOutput()};
+}
 
 TEST(HarnessValueText, EveryKind)
 {
@@ -87,27 +112,70 @@ TEST(HarnessProgram, ArgumentsInputAndExitCodes)
             "\xD0\xA6\xD0\xB5\xD0\xBB\xD0\xBE\xD1\x87\xD0\xB8\xD1\x81\xD0\xBB\xD0\xB5\xD0\xBD"
             "\xD0\xBD\xD0\xBE\xD0\xB5 \xD0\xB4\xD0\xB5\xD0\xBB\xD0\xB5\xD0\xBD\xD0\xB8\xD0\xB5 "
             "\xD0\xBD\xD0\xB0 \xD0\xBD\xD0\xBE\xD0\xBB\xD1\x8C\n.2:tiTwo\n"},
-        {"no arguments", {}, {}, 64,
-            "usage: kivscript [-t] (-e TEXT | -r TEXT)   (TEXT \"-\": standard input)\n"},
-        {"unknown option", {u"-x"_s, u"1"_s}, {}, 64,
-            "usage: kivscript [-t] (-e TEXT | -r TEXT)   (TEXT \"-\": standard input)\n"},
-        {"option without text", {u"-e"_s}, {}, 64,
-            "usage: kivscript [-t] (-e TEXT | -r TEXT)   (TEXT \"-\": standard input)\n"},
-        {"two texts", {u"-e"_s, u"1"_s, u"-r"_s, u"2"_s}, {}, 64,
-            "usage: kivscript [-t] (-e TEXT | -r TEXT)   (TEXT \"-\": standard input)\n"},
+        {"no arguments", {}, {}, 64, kUsage},
+        {"unknown option", {u"-x"_s, u"1"_s}, {}, 64, kUsage},
+        {"option without text", {u"-e"_s}, {}, 64, kUsage},
+        {"two texts", {u"-e"_s, u"1"_s, u"-r"_s, u"2"_s}, {}, 64, kUsage},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        QProcess process;
-        process.setProcessChannelMode(QProcess::SeparateChannels);
-        process.start(QStringLiteral(KIV_SCRIPT_HARNESS), c.arguments);
-        ASSERT_TRUE(process.waitForStarted());
-        process.write(c.input);
-        process.closeWriteChannel();
-        ASSERT_TRUE(process.waitForFinished(60000));
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(process.exitCode(), c.exitCode) << process.readAllStandardError().toStdString();
-        EXPECT_EQ(process.readAllStandardOutput().toStdString(), c.output.toStdString());
+        const HarnessRun run = runHarness(c.arguments, c.input);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.output.toStdString(), c.output.toStdString());
+    }
+}
+
+// Package scripts given with -p are compiled in order before the formula or program; the first
+// that fails prints its compile text, ends the run with exit 1 and the rest are skipped.
+TEST(HarnessProgram, PackageScriptsComeFirstInOrder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&dir](const char *name, const QByteArray &text) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return file.fileName();
+    };
+    const QString first = write("first.kvp",
+        "function Twice(X: Integer): Integer; begin Result := X * 2 end;\n"
+        "begin Print('main of first') end.");
+    const QString second = write("second.kvp",
+        "function Quad(X: Integer): Integer; begin Result := Twice(Twice(X)) end;\nbegin end.");
+    const QString broken = write("broken.kvp", "procedure P;\nbegin Nope end;\nbegin end.");
+    const QString later = write("later.kvp", "begin end.");
+    const QString program
+        = write("main.kvs", "var I: Integer;\nbegin I := Quad(2); Print(I + 1) end.");
+    const struct
+    {
+        const char *name;
+        QStringList arguments;
+        int exitCode;
+        QByteArray output;
+    } cases[] = {
+        {"formula over two packages", {u"-p"_s, first, u"-p"_s, second, u"-e"_s, u"Quad(5)"_s}, 0,
+            "20\n"},
+        {"program over two packages", {u"-p"_s, first, u"-p"_s, second, u"-m"_s, program}, 0,
+            "9\n"},
+        {"packages out of order", {u"-p"_s, second, u"-p"_s, first, u"-e"_s, u"1"_s}, 1,
+            "Syntax error in  (1): \r\nTwice\n not found.\n"},
+        {"a failing package stops the run",
+            {u"-p"_s, first, u"-p"_s, broken, u"-p"_s, later, u"-e"_s, u"Twice(1)"_s}, 1,
+            "Syntax error in  (2): \r\nNope\n not found.\n"},
+        {"a package from standard input", {u"-p"_s, u"-"_s, u"-e"_s, u"Twice(4)"_s}, 0, "8\n"},
+        {"an unreadable package", {u"-p"_s, dir.filePath(u"none.kvp"_s), u"-e"_s, u"1"_s}, 64,
+            "kivscript: cannot read " + dir.filePath(u"none.kvp"_s).toUtf8() + '\n'},
+        {"a package without formula", {u"-p"_s, first}, 64, kUsage},
+        {"a package after the formula", {u"-e"_s, u"1"_s, u"-p"_s, first}, 64, kUsage},
+        {"a program's compile error", {u"-m"_s, broken}, 1,
+            "Syntax error in  (2): \r\nNope\n not found.\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const HarnessRun run = runHarness(c.arguments,
+            "function Twice(X: Integer): Integer; begin Result := X + X end; begin end.");
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.output.toStdString(), c.output.toStdString());
     }
 }
 

@@ -230,6 +230,12 @@ const ClassInfo *FakeClsRoot::NativeClassOf(const QString &name)
     return nullptr;
 }
 
+QString FakeClsRoot::CompileProgram(TStream *)
+{
+    log.append(u"CompileProgram"_s);
+    return {};
+}
+
 FakeItem *FakeClsRoot::logged(const QString &line)
 {
     log.append(line);

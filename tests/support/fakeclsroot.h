@@ -103,6 +103,8 @@ public:
     IEntryItem *AddObjProcEntry(const TClsObjProcEntry &entry) override;
     void RegisterEventPackage(const ClassInfo *packageClass) override;
     const ClassInfo *NativeClassOf(const QString &name) override;
+    // Logs the call; compiles nothing.
+    QString CompileProgram(TStream *source) override;
 
     QStringList log;
     FakeItem *answer = nullptr;

@@ -5,11 +5,17 @@
 #include "platform/classes/tobject.h"
 #include "platform/core/datetime.h"
 #include "platform/core/exceptions.h"
+#include "platform/core/streammemory.h"
 #include "script/ecompilererror.h"
+#include "script/tclscompiler.h"
+#include "script/tentryitem.h"
 #include "script/trootcls.h"
+
+#include <QFile>
 
 #include <charconv>
 #include <cstdint>
+#include <ctime>
 
 using namespace Qt::StringLiterals;
 
@@ -17,8 +23,8 @@ namespace kiv::scriptharness {
 
 namespace {
 
-const QByteArray kUsage
-    = "usage: kivscript [-t] (-e TEXT | -r TEXT)   (TEXT \"-\": standard input)"_ba;
+const QByteArray kUsage = "usage: kivscript [-t] [-p FILE]... (-e TEXT | -r TEXT | -m FILE)   "
+                          "(TEXT or FILE \"-\": standard input)"_ba;
 
 // Where Print writes while a run is going on.
 QByteArray *g_output = nullptr;
@@ -32,6 +38,17 @@ void printRoutine(Variant &, TObject *, Variant *args, int)
 void nullRoutine(Variant &result, TObject *, Variant *, int)
 {
     result = Variant::null();
+}
+
+void textLengthRoutine(Variant &result, TObject *, Variant *args, int)
+{
+    result = int(args[0].toString().size());
+}
+
+// Processor time of the process in seconds, as Lua's os.clock answers it (benchmarks).
+void clockRoutine(Variant &result, TObject *, Variant *, int)
+{
+    result = double(std::clock()) / CLOCKS_PER_SEC;
 }
 
 QString two(int value)
@@ -89,6 +106,38 @@ QString textOf(const QString &argument, const QByteArray &input)
     return argument == u"-"_s ? utf8OrAnsi(input) : argument;
 }
 
+// The bytes of a file ("-": standard input); false when it cannot be read.
+bool fileBytes(const QString &name, const QByteArray &input, QByteArray &bytes)
+{
+    if (name == u"-"_s) {
+        bytes = input;
+        return true;
+    }
+    QFile file(name);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    bytes = file.readAll();
+    return true;
+}
+
+// A program's main block, run from an entry the harness keeps for the run (the system itself
+// never runs one: its package scripts only declare).
+void runProgram(const QByteArray &source)
+{
+    TEntryItem *entry = TEntryItem::Create(RootCls());
+    try {
+        entry->SetCls(ProgramSignatureCls());
+        TMemoryStream stream(source);
+        CompilerClass()(&stream)->CompileModule(entry);
+        Variant ignored;
+        entry->Call(ignored, nullptr, nullptr, -1);
+    } catch (...) {
+        entry->Free();
+        throw;
+    }
+    entry->Free();
+}
+
 } // namespace
 
 QString KindName(const Variant &value)
@@ -144,15 +193,19 @@ Outcome Run(const QStringList &arguments, const QByteArray &input)
     bool typed = false;
     QString mode;
     QString text;
+    QStringList packages;
     bool usable = true;
     for (qsizetype i = 0; i < arguments.size() && usable; ++i) {
         const QString &argument = arguments.at(i);
+        const bool valued = i + 1 < arguments.size();
         if (argument == u"-t"_s && !typed) {
             typed = true;
-        } else if ((argument == u"-e"_s || argument == u"-r"_s) && mode.isEmpty()
-            && i + 1 < arguments.size()) {
+        } else if (argument == u"-p"_s && valued && mode.isEmpty()) {
+            packages.append(arguments.at(++i));
+        } else if ((argument == u"-e"_s || argument == u"-r"_s || argument == u"-m"_s)
+            && mode.isEmpty() && valued) {
             mode = argument;
-            text = textOf(arguments.at(++i), input);
+            text = arguments.at(++i);
         } else {
             usable = false;
         }
@@ -162,25 +215,55 @@ Outcome Run(const QStringList &arguments, const QByteArray &input)
         outcome.output = kUsage + '\n';
         return outcome;
     }
+    // Package scripts first, in order, as the system compiles them after login.
+    for (const QString &package : packages) {
+        QByteArray bytes;
+        if (!fileBytes(package, input, bytes)) {
+            outcome.exitCode = ExitUsage;
+            outcome.output = "kivscript: cannot read " + package.toUtf8() + '\n';
+            return outcome;
+        }
+        TMemoryStream stream(bytes);
+        const QString error = RootCls()->CompileProgram(&stream);
+        if (!error.isEmpty()) {
+            outcome.exitCode = ExitCompileError;
+            outcome.output = error.toUtf8() + '\n';
+            return outcome;
+        }
+    }
+    QByteArray program;
+    if (mode == u"-m"_s && !fileBytes(text, input, program)) {
+        outcome.exitCode = ExitUsage;
+        outcome.output = "kivscript: cannot read " + text.toUtf8() + '\n';
+        return outcome;
+    }
     g_output = &outcome.output;
     QString printed;
+    bool valueLine = true;
     try {
         Variant result;
-        if (mode == u"-e"_s)
-            RootCls()->CalcFormula(result, text);
-        else
-            RootCls()->RunFormula(result, nullptr, text);
+        if (mode == u"-e"_s) {
+            RootCls()->CalcFormula(result, textOf(text, input));
+        } else if (mode == u"-r"_s) {
+            RootCls()->RunFormula(result, nullptr, textOf(text, input));
+        } else {
+            runProgram(program);
+            valueLine = false;
+        }
         printed = typed ? KindName(result) + u'\t' + ValueText(result) : ValueText(result);
     } catch (const ECompilerError &e) {
         outcome.exitCode = ExitCompileError;
         printed = e.message();
+        valueLine = true;
     } catch (const std::exception &e) {
         outcome.exitCode = ExitRunError;
         const auto *own = dynamic_cast<const Exception *>(&e);
         printed = own ? own->message() : QString::fromUtf8(e.what());
+        valueLine = true;
     }
     g_output = nullptr;
-    outcome.output.append(printed.toUtf8()).append('\n');
+    if (valueLine)
+        outcome.output.append(printed.toUtf8()).append('\n');
     return outcome;
 }
 
@@ -192,6 +275,8 @@ System::System()
             static constexpr std::uint8_t kOneValue[] = {0};
             RootCls()->AddProc(u"Print"_s, &printRoutine, kOneValue);
             RootCls()->AddFunc(u"NullValue"_s, &nullRoutine, {});
+            RootCls()->AddFunc(u"TextLength"_s, &textLengthRoutine, kOneValue);
+            RootCls()->AddFunc(u"Clock"_s, &clockRoutine, {});
         },
         {}});
     m_startup.start();

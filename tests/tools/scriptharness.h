@@ -33,12 +33,16 @@ QString ValueText(const Variant &value);
 QString KindName(const Variant &value);
 
 // Runs one command line (without the program name) in a started system; `input` stands for
-// standard input ("-e -", "-r -").
+// standard input ("-e -", "-r -", "-p -", "-m -"). "-p FILE" (repeatable) compiles a package
+// script as the system does (CompileProgram) before the rest; a failing one prints its compile
+// text and ends the run (exit 1). "-m FILE" compiles a whole program and runs its main block,
+// printing only what the program prints.
 Outcome Run(const QStringList &arguments, const QByteArray &input = {});
 
 // The system as the harness runs it: the ordered headless start-up, then the harness's own
-// routines: "Print(V)" (V's value text as a line of output) and "NullValue" (Null). Shut down when
-// it goes.
+// routines: "Print(V)" (V's value text as a line of output), "NullValue" (Null), "TextLength(V)"
+// (the number of characters of V's text) and "Clock" (the process's processor time in seconds).
+// Shut down when it goes.
 class System
 {
 public:

@@ -1,0 +1,147 @@
+// Feeds arbitrary bytes to the script compiler: as a program (CompileProgram) and as a formula
+// (CompileFormula), in the script engine started once (root environment, declaration model).
+//
+// Besides crashes and sanitizer reports, a run fails (abort) when
+// - CompileProgram raises, or answers an error text without the compile error's line prefix
+//   for a compile error;
+// - CompileFormula lets anything but a compile error escape;
+// - a program entry or its variables stay behind;
+// - a registered class is no longer a live class of the model (walked after every input).
+// What an input declares is freed again afterwards, so inputs do not depend on one another and
+// the model does not grow over a long run.
+
+#include "env/trootenv.h"
+#include "platform/classes/decodetext.h"
+#include "platform/core/environment.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/streammemory.h"
+#include "script/ecompilererror.h"
+#include "script/tcls.h"
+#include "script/tentrycls.h"
+#include "script/tentryitem.h"
+#include "script/trootcls.h"
+
+#include <QCoreApplication>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+using namespace kiv;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void requireAt(bool condition, int line)
+{
+    if (!condition) {
+        std::fprintf(stderr, "compiler_fuzz: check of line %d failed\n", line);
+        std::abort();
+    }
+}
+#define require(condition) requireAt((condition), __LINE__)
+
+void collect(TComponent *component, std::unordered_set<TComponent *> &all)
+{
+    all.insert(component);
+    for (int i = 0; i < component->ComponentCount(); ++i)
+        collect(component->Components(i), all);
+}
+
+// The components below `component` that were not there at start, topmost only.
+void collectNew(TComponent *component, const std::unordered_set<TComponent *> &known,
+    std::vector<WeakRef<TComponent>> &found)
+{
+    for (int i = 0; i < component->ComponentCount(); ++i) {
+        TComponent *child = component->Components(i);
+        if (known.count(child))
+            collectNew(child, known, found);
+        else
+            found.emplace_back(child);
+    }
+}
+
+struct Engine
+{
+    Engine()
+    {
+        static int argc = 1;
+        static char name[] = "compiler_fuzz";
+        static char *argv[] = {name, nullptr};
+        app = std::make_unique<QCoreApplication>(argc, argv);
+        setProgramArguments({u"compiler_fuzz"_s});
+        InitRootEnv();
+        InitDeclarationModel();
+        collect(RootCls(), known);
+    }
+
+    // Frees what the input declared: new components anywhere below the root class.
+    void forgetInput()
+    {
+        std::vector<WeakRef<TComponent>> found;
+        collectNew(RootCls(), known, found);
+        for (const WeakRef<TComponent> &component : found) {
+            if (TComponent *alive = component.get())
+                alive->Free();
+        }
+    }
+
+    std::unique_ptr<QCoreApplication> app;
+    std::unordered_set<TComponent *> known;
+};
+
+Engine &engine()
+{
+    static Engine instance;
+    return instance;
+}
+
+void checkModel()
+{
+    TRootCls *root = RootCls();
+    TCompItem *item = nullptr;
+    // No program entry stays behind (a type may still be named "Program").
+    for (int i = 0; i < root->ComponentCount(); ++i) {
+        const auto *entry = dynamic_cast<const TEntryItem *>(root->Components(i));
+        require(!entry || entry->EntryCls() != ProgramSignatureCls());
+    }
+    require(!ProgramSignatureCls()->FindOwnItem(u"Vars"_s, item));
+    for (TCls *cls : RegisteredClasses())
+        require(cls->InheritsFrom(TCls::classInfo()) && cls->CompItemCount() >= 0);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    Engine &state = engine();
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    TRootCls *root = RootCls();
+
+    TMemoryStream program(bytes);
+    QString error;
+    try {
+        error = root->CompileProgram(&program);
+    } catch (...) {
+        std::abort();
+    }
+    require(error.isEmpty() || !error.startsWith(u"Syntax error"_s)
+        || error.startsWith(u"Syntax error in  ("_s));
+    checkModel();
+
+    const QString formula = utf8OrAnsi(bytes);
+    try {
+        TEntryItem *entry = root->CompileFormula(nullptr, formula);
+        entry->Free();
+    } catch (const ECompilerError &) {
+    } catch (...) {
+        std::abort();
+    }
+    checkModel();
+    state.forgetInput();
+    checkModel();
+    return 0;
+}
