@@ -513,7 +513,7 @@ void BM_ResizeForm300(benchmark::State &state)
     plain.reset();
     settle();
 }
-BENCHMARK(BM_ResizeForm300)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_ResizeForm300)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
 
 } // namespace
 
