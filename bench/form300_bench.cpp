@@ -9,7 +9,9 @@
 //
 // Each iteration runs the yardstick beside our code, so both meet the same load on the machine;
 // times are the thread's CPU time, and the counters give the best run of each, their ratio and
-// the ratio of the means.
+// the ratio of the means. Which side resizes first alternates, and the heap keeps what it frees
+// (see main): otherwise the second window's new backing store lands on fresh pages and that side
+// alone pays the page faults.
 #include "platform/classes/treader.h"
 #include "platform/core/streamstring.h"
 #include "platform/forms/formsstartup.h"
@@ -32,6 +34,9 @@
 #include <functional>
 #include <memory>
 #include <vector>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -478,13 +483,21 @@ void BM_ResizeForm300(benchmark::State &state)
     Comparison grows;
     Comparison shrinks;
     bool small = false;
+    int run = 0;
     for (auto _ : state) {
         small = !small;
         const QSize size = small ? kSmall : kLarge;
-        settle();
-        const double qt = timed([&] { resizeTo(plain.get(), size); });
-        settle();
-        const double ours = timed([&] { resizeTo(window, size); });
+        // A shrink and a grow with the yardstick first, then both with ours first.
+        const bool qtFirst = (run++ / 2) % 2 == 0;
+        double qt = 0;
+        double ours = 0;
+        for (int side = 0; side < 2; ++side) {
+            settle();
+            if ((side == 0) == qtFirst)
+                qt = timed([&] { resizeTo(plain.get(), size); });
+            else
+                ours = timed([&] { resizeTo(window, size); });
+        }
         runs.add(state, ours, qt);
         (small ? shrinks : grows).add(state, ours, qt);
         if (form->ClientWidth() != size.width() || plain->width() != size.width()) {
@@ -493,7 +506,6 @@ void BM_ResizeForm300(benchmark::State &state)
         }
     }
     runs.report(state);
-    // Growing exposes area that every nested panel repaints; shrinking does not.
     state.counters["x_qt_grow"] = grows.sum / grows.qtSum;
     state.counters["x_qt_shrink"] = shrinks.sum / shrinks.qtSum;
     state.counters["layout_mismatches"] = layoutMismatches(f.tree, form, plain.get());
@@ -501,7 +513,7 @@ void BM_ResizeForm300(benchmark::State &state)
     plain.reset();
     settle();
 }
-BENCHMARK(BM_ResizeForm300)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_ResizeForm300)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(400);
 
 } // namespace
 
@@ -509,6 +521,14 @@ int main(int argc, char **argv)
 {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+#ifdef __GLIBC__
+    // A resize makes each window a new backing store of several megabytes. By default glibc
+    // hands such blocks back to the system when freed, so one side's next image is fresh pages
+    // to fault in while the other reuses memory: growing measured 3-5x for whichever window
+    // resized second. Keeping freed memory lets both sides reuse it alike.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+#endif
     QApplication app(argc, argv);
     const QPalette palette = kiv::classicPalette();
     kiv::setColorPalette(&palette);

@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHash>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
 
@@ -26,12 +27,14 @@ TControlWidget::TControlWidget(TControl *control, QWidget *parent)
     , m_control(control)
 { }
 
-void TControlWidget::paintEvent(QPaintEvent *)
+void TControlWidget::paintEvent(QPaintEvent *event)
 {
     if (!m_control)
         return;
+    m_paintRegion = event->region();
     QPainter painter(this);
     guardEntryPoint([&] { m_control->paintWidget(painter); });
+    m_paintRegion = QRegion();
 }
 
 void TFormWidget::closeEvent(QCloseEvent *event)

@@ -17,12 +17,15 @@ public:
     // The control is gone (the widget waits for its deletion): nothing is painted any more.
     void detach() { m_control = nullptr; }
     TControl *control() const { return m_control; }
+    // What the paint event in progress asks for, in the widget's coordinates; empty outside one.
+    const QRegion &paintRegion() const { return m_paintRegion; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     TControl *m_control;
+    QRegion m_paintRegion;
 };
 
 // The window of a form: closing it from the window system asks the form's close protocol,

@@ -1,5 +1,6 @@
 #include "platform/forms/tcustompanel.h"
 
+#include "platform/forms/controlwidget.h"
 #include "platform/forms/tcanvas.h"
 #include "platform/forms/tfont.h"
 
@@ -111,13 +112,60 @@ void TCustomPanel::AdjustSize()
     SetBounds(Left(), Top(), right + (Width() - frame.Right), bottom + (Height() - frame.Bottom));
 }
 
+// A panel whose Paint filled all of it is marked opaque, so Qt paints nothing of its parents
+// beneath it: nested panels would otherwise fill the same pixels once per level. Learnt from the
+// Paint that ran, so that a descendant's Paint that does not fill keeps its parents beneath.
+void TCustomPanel::paintWidget(QPainter &painter)
+{
+    m_paintFilled = false;
+    TCustomControl::paintWidget(painter);
+    QWidget *own = widget();
+    if (!own || own->testAttribute(Qt::WA_OpaquePaintEvent) == m_paintFilled)
+        return;
+    own->setAttribute(Qt::WA_OpaquePaintEvent, m_paintFilled);
+    // Nothing was painted beneath this time: once more, with the parents beneath.
+    if (!m_paintFilled)
+        own->update();
+}
+
+// Before the repaint a new colour causes: a colour that is not opaque needs the parents beneath.
+void TCustomPanel::dropOpaque()
+{
+    if (QWidget *own = widget())
+        own->setAttribute(Qt::WA_OpaquePaintEvent, false);
+}
+
+void TCustomPanel::ColorChanged()
+{
+    dropOpaque();
+    TCustomControl::ColorChanged();
+}
+
+void TCustomPanel::ParentColorChanged()
+{
+    dropOpaque();
+    TCustomControl::ParentColorChanged();
+}
+
 void TCustomPanel::Paint(TCanvas *canvas)
 {
     QPainter *painter = canvas->painter();
     if (!painter)
         return;
     TRect rect = ClientRect();
-    painter->fillRect(rect.toQRect(), ColorToQColor(Color()));
+    const QColor fill = ColorToQColor(Color());
+    const auto *own = qobject_cast<const TControlWidget *>(widget());
+    // A descendant may have moved or clipped the painter before calling this.
+    const bool untouched = painter->worldTransform().isIdentity() && !painter->hasClipping();
+    // Only what the paint event asks for, a rectangle at a time: a region that leaves out
+    // opaque children clips a single fill line by line, several times slower.
+    if (own && untouched && !own->paintRegion().isEmpty()) {
+        for (const QRect &part : own->paintRegion() & rect.toQRect())
+            painter->fillRect(part, fill);
+    } else {
+        painter->fillRect(rect.toQRect(), fill);
+    }
+    m_paintFilled = own && untouched && fill.alpha() == 255 && rect.toQRect().contains(own->rect());
     if (m_borderStyle == bsSingle) {
         painter->setPen(ColorToQColor(clWindowFrame));
         painter->drawRect(rect.toQRect().adjusted(0, 0, -1, -1));

@@ -25,21 +25,28 @@ public:
     TBorderStyle BorderStyle() const { return m_borderStyle; }
     void SetBorderStyle(TBorderStyle style);
 
+    void paintWidget(QPainter &painter) override;
+
 protected:
     explicit TCustomPanel(TComponent *owner);
 
     void AdjustClientRect(TRect &rect) const override;
     void AdjustSize() override;
     void Paint(TCanvas *canvas) override;
+    void ColorChanged() override;
+    void ParentColorChanged() override;
 
 private:
     void relayout();
+    void dropOpaque();
 
     TAlignment m_alignment = taCenter;
     TPanelBevel m_bevelInner = bvNone;
     TPanelBevel m_bevelOuter = bvRaised;
     int m_bevelWidth = 1;
     TBorderStyle m_borderStyle = bsNone;
+    // Whether the last Paint filled the whole widget with an opaque colour.
+    bool m_paintFilled = false;
 };
 
 class TPanel : public TCustomPanel
