@@ -2,6 +2,7 @@
 
 #include "data/datalayer.h"
 #include "data/kivfields.h"
+#include "data/tkivaliasestable.h"
 #include "data/tprogressitem.h"
 #include "env/trootenv.h"
 #include "foundation/kivlog.h"
@@ -112,6 +113,7 @@ void AddCoreStartupSteps(TStartup &startup, const TCoreStartupConfig &config)
         [] {
             ProgressStack();
             RegisterFieldClasses();
+            RegisterAliasesTable();
         },
         &DoneDataLayer});
     startup.add({QStringLiteral("scripts"),
