@@ -1,6 +1,8 @@
 #include "app/tstartup.h"
 
 #include "data/datalayer.h"
+#include "data/kivfields.h"
+#include "data/tkivaliasestable.h"
 #include "data/tprogressitem.h"
 #include "env/trootenv.h"
 #include "foundation/kivlog.h"
@@ -107,7 +109,13 @@ void AddCoreStartupSteps(TStartup &startup, const TCoreStartupConfig &config)
         &DoneRootEnv});
     startup.add({QStringLiteral("declarations"), &InitDeclarationModel, &DoneDeclarationModel});
     // The data layer's process-wide objects.
-    startup.add({QStringLiteral("data"), [] { ProgressStack(); }, &DoneDataLayer});
+    startup.add({QStringLiteral("data"),
+        [] {
+            ProgressStack();
+            RegisterFieldClasses();
+            RegisterAliasesTable();
+        },
+        &DoneDataLayer});
     startup.add({QStringLiteral("scripts"),
         [libraries = config.scriptLibraries] { RegisterScriptLibraries(libraries); }, {}});
 }

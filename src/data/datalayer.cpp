@@ -5,6 +5,7 @@
 #include "data/getconnection.h"
 #include "data/settingsstore.h"
 #include "data/tconndesclist.h"
+#include "data/tkivaliasestable.h"
 #include "data/tkivaliaslist.h"
 #include "data/tkivappdata.h"
 #include "data/tkivdatalistdesc.h"
@@ -32,6 +33,7 @@ void DoneDataLayer()
     ClearConnectionCache();
     DoneAppData();
     ResetAppServerMode();
+    ResetAliasesTableLoaded();
     DoneConnDescList();
     DoneProgressStack();
 }

@@ -1,5 +1,6 @@
 #include "data/tkivzeosqlocation.h"
 
+#include "data/kivfields.h"
 #include "data/settingsstore.h"
 #include "data/tkivdatalistdesc.h"
 #include "data/tkivdesclist.h"
@@ -219,7 +220,8 @@ void TKIVZeosQLocation::DoAfterClose()
 
 const ClassInfo *TKIVZeosQLocation::GetFieldClass(TFieldType type) const
 {
-    return inherited::GetFieldClass(type);
+    const ClassInfo *own = KIVFieldClass(type);
+    return own ? own : inherited::GetFieldClass(type);
 }
 
 void TKIVZeosQLocation::DefineProperties(TFiler *filer)

@@ -85,6 +85,7 @@ protected:
     void DoBeforeOpen() override;
     void DoAfterOpen() override;
     void DoAfterClose() override;
+    // The system's own field classes (KIVFieldClass), else the standard ones.
     const ClassInfo *GetFieldClass(TFieldType type) const override;
     // Properties of the stored form that the list control publishes are read into it.
     void DefineProperties(TFiler *filer) override;

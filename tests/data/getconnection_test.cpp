@@ -19,10 +19,15 @@ namespace kiv {
 using namespace Qt::StringLiterals;
 namespace {
 
+template<class T> std::string getconnection_test_caseName(const testing::TestParamInfo<T> &param)
+{
+    return param.param.name;
+}
+
 using datatest::messageOf;
 
 // What a connection holds after a text was applied to it.
-struct AppliedConnection
+struct GetConnectionTestApplied
 {
     QString host;
     int port;
@@ -33,11 +38,11 @@ struct AppliedConnection
     QString catalog;
 };
 
-struct ConnectionTextCase
+struct GetConnectionTestTextCase
 {
     const char *name;
     QString text;
-    AppliedConnection expected;
+    GetConnectionTestApplied expected;
 };
 
 // A connection that already holds values, so that "keeps the current value" shows.
@@ -50,12 +55,12 @@ OwnedPtr<TZConnection> getconnection_test_preset()
     return conn;
 }
 
-class ConnectionTextKeys : public testing::TestWithParam<ConnectionTextCase>
+class ConnectionTextKeys : public testing::TestWithParam<GetConnectionTestTextCase>
 { };
 
 TEST_P(ConnectionTextKeys, AppliesEveryKeyWithItsDefaultAndPrecedence)
 {
-    const ConnectionTextCase &c = GetParam();
+    const GetConnectionTestTextCase &c = GetParam();
     OwnedPtr<TZConnection> conn = getconnection_test_preset();
     ApplyConnectionText(conn.get(), c.text);
     EXPECT_EQ(conn->HostName(), c.expected.host);
@@ -68,74 +73,77 @@ TEST_P(ConnectionTextKeys, AppliesEveryKeyWithItsDefaultAndPrecedence)
     EXPECT_TRUE(conn->AutoEncodeStrings());
 }
 
-const AppliedConnection getconnection_test_defaults
+const GetConnectionTestApplied getconnection_test_defaults
     = {u"127.0.0.1"_s, 5433, u"kiv"_s, u"postgres"_s, u"old"_s, u"postgresql-8"_s, u"cat0"_s};
 
-AppliedConnection getconnection_test_with(
-    AppliedConnection base, const std::function<void(AppliedConnection &)> &change)
+GetConnectionTestApplied getconnection_test_with(
+    GetConnectionTestApplied base, const std::function<void(GetConnectionTestApplied &)> &change)
 {
     change(base);
     return base;
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, ConnectionTextKeys,
-    testing::Values(ConnectionTextCase {"Empty", u""_s, getconnection_test_defaults},
-        ConnectionTextCase {"ComponentKeys",
+    testing::Values(GetConnectionTestTextCase {"Empty", u""_s, getconnection_test_defaults},
+        GetConnectionTestTextCase {"ComponentKeys",
             u"HostName=db1;Port=6000;Database=acc;User=ivan;Password=pw;Protocol=postgresql-8;"
             "Catalog=c1"_s,
             {u"db1"_s, 6000, u"acc"_s, u"ivan"_s, u"pw"_s, u"postgresql-8"_s, u"c1"_s}},
-        ConnectionTextCase {"AdoKeysWinOverComponentKeys",
+        GetConnectionTestTextCase {"AdoKeysWinOverComponentKeys",
             u"HostName=h1;Data Source=h2;Database=d1;Initial Catalog=d2;User=u1;User ID=u2"_s,
             getconnection_test_with(getconnection_test_defaults,
-                [](AppliedConnection &a) {
+                [](GetConnectionTestApplied &a) {
                     a.host = u"h2"_s;
                     a.database = u"d2"_s;
                     a.user = u"u2"_s;
                 })},
-        ConnectionTextCase {"AdoKeysAlone", u"Data Source=h2;Initial Catalog=d2;User ID=u2"_s,
+        GetConnectionTestTextCase {"AdoKeysAlone",
+            u"Data Source=h2;Initial Catalog=d2;User ID=u2"_s,
             getconnection_test_with(getconnection_test_defaults,
-                [](AppliedConnection &a) {
+                [](GetConnectionTestApplied &a) {
                     a.host = u"h2"_s;
                     a.database = u"d2"_s;
                     a.user = u"u2"_s;
                 })},
-        ConnectionTextCase {"KeysIgnoreCase", u"hostname=h3;DATABASE=d3;user id=u3;PASSWORD=p3"_s,
+        GetConnectionTestTextCase {"KeysIgnoreCase",
+            u"hostname=h3;DATABASE=d3;user id=u3;PASSWORD=p3"_s,
             getconnection_test_with(getconnection_test_defaults,
-                [](AppliedConnection &a) {
+                [](GetConnectionTestApplied &a) {
                     a.host = u"h3"_s;
                     a.database = u"d3"_s;
                     a.user = u"u3"_s;
                     a.password = u"p3"_s;
                 })},
-        ConnectionTextCase {"EmptyValuesTakeDefaults",
+        GetConnectionTestTextCase {"EmptyValuesTakeDefaults",
             u"HostName=;Data Source=;Port=;Database=;User=;Password=;Protocol=;Catalog="_s,
             getconnection_test_defaults},
-        ConnectionTextCase {"EmptyAdoValueKeepsComponentValue", u"HostName=h4;Data Source="_s,
-            getconnection_test_with(
-                getconnection_test_defaults, [](AppliedConnection &a) { a.host = u"h4"_s; })},
+        GetConnectionTestTextCase {"EmptyAdoValueKeepsComponentValue",
+            u"HostName=h4;Data Source="_s,
+            getconnection_test_with(getconnection_test_defaults,
+                [](GetConnectionTestApplied &a) { a.host = u"h4"_s; })},
         // Quotes: one enclosing pair goes, ";" inside stays, a doubled quote is one.
-        ConnectionTextCase {"QuotedPasswordWithSemicolonAndQuotes",
+        GetConnectionTestTextCase {"QuotedPasswordWithSemicolonAndQuotes",
             u"User ID=u;Password=\"a;b\"\"c'd\";Database=x"_s,
             getconnection_test_with(getconnection_test_defaults,
-                [](AppliedConnection &a) {
+                [](GetConnectionTestApplied &a) {
                     a.user = u"u"_s;
                     a.password = u"a;b\"c'd"_s;
                     a.database = u"x"_s;
                 })},
-        ConnectionTextCase {"SingleQuotedValue", u"Password='it''s'"_s,
-            getconnection_test_with(
-                getconnection_test_defaults, [](AppliedConnection &a) { a.password = u"it's"_s; })},
-        ConnectionTextCase {"QuoteInsideUnquotedValueStays", u"Password=o'brien\"x"_s,
+        GetConnectionTestTextCase {"SingleQuotedValue", u"Password='it''s'"_s,
             getconnection_test_with(getconnection_test_defaults,
-                [](AppliedConnection &a) { a.password = u"o'brien\"x"_s; })},
-        ConnectionTextCase {"HostileUserCannotAddKeys",
+                [](GetConnectionTestApplied &a) { a.password = u"it's"_s; })},
+        GetConnectionTestTextCase {"QuoteInsideUnquotedValueStays", u"Password=o'brien\"x"_s,
+            getconnection_test_with(getconnection_test_defaults,
+                [](GetConnectionTestApplied &a) { a.password = u"o'brien\"x"_s; })},
+        GetConnectionTestTextCase {"HostileUserCannotAddKeys",
             u"User ID=\"x;Database=other;HostName=evil\";Database=mine"_s,
             getconnection_test_with(getconnection_test_defaults,
-                [](AppliedConnection &a) {
+                [](GetConnectionTestApplied &a) {
                     a.user = u"x;Database=other;HostName=evil"_s;
                     a.database = u"mine"_s;
                 })}),
-    [](const testing::TestParamInfo<ConnectionTextCase> &caseInfo) { return caseInfo.param.name; });
+    getconnection_test_caseName<GetConnectionTestTextCase>);
 
 TEST(ConnectionTextWriting, QuotedValuesReadBackUnchanged)
 {
@@ -194,14 +202,14 @@ TEST(ConnectionTextIdle, AppliesOnlyToAnIdleConnectionAndAText)
     EXPECT_EQ(conn->HostName(), u"a"_s);
 }
 
-struct AppServerCase
+struct GetConnectionTestModeCase
 {
     const char *name;
     QString text;
     int mode;
 };
 
-class AppServerModes : public testing::TestWithParam<AppServerCase>
+class AppServerModes : public testing::TestWithParam<GetConnectionTestModeCase>
 { };
 
 TEST_P(AppServerModes, FirstLetterOfTheValue)
@@ -210,15 +218,15 @@ TEST_P(AppServerModes, FirstLetterOfTheValue)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, AppServerModes,
-    testing::Values(AppServerCase {"Server", u"HostName=h;APPSERVER=Server"_s, 1},
-        AppServerCase {"LowerD", u"appserver=dcom;User=u"_s, 2},
-        AppServerCase {"Local", u"AppServer=L"_s, 3},
-        AppServerCase {"OtherLetter", u"APPSERVER=X"_s, 0},
-        AppServerCase {"EmptyValue", u"APPSERVER=;User=u"_s, 0},
-        AppServerCase {"EmptyAtEnd", u"APPSERVER="_s, 0},
-        AppServerCase {"Missing", u"HostName=s"_s, 0},
-        AppServerCase {"KeyWithoutEquals", u"APPSERVERX=S;APPSERVER=d"_s, 2}),
-    [](const testing::TestParamInfo<AppServerCase> &caseInfo) { return caseInfo.param.name; });
+    testing::Values(GetConnectionTestModeCase {"Server", u"HostName=h;APPSERVER=Server"_s, 1},
+        GetConnectionTestModeCase {"LowerD", u"appserver=dcom;User=u"_s, 2},
+        GetConnectionTestModeCase {"Local", u"AppServer=L"_s, 3},
+        GetConnectionTestModeCase {"OtherLetter", u"APPSERVER=X"_s, 0},
+        GetConnectionTestModeCase {"EmptyValue", u"APPSERVER=;User=u"_s, 0},
+        GetConnectionTestModeCase {"EmptyAtEnd", u"APPSERVER="_s, 0},
+        GetConnectionTestModeCase {"Missing", u"HostName=s"_s, 0},
+        GetConnectionTestModeCase {"KeyWithoutEquals", u"APPSERVERX=S;APPSERVER=d"_s, 2}),
+    getconnection_test_caseName<GetConnectionTestModeCase>);
 
 TEST(AppServerModeHolder, ModeSetOnceAnswersTheAppData)
 {
@@ -346,14 +354,15 @@ TEST_F(ConnectionCache, MssqlReadsUncommitted)
     EXPECT_TRUE(DatabaseKind().SqlOledb);
 }
 
-struct KindCase
+struct GetConnectionTestKindCase
 {
     const char *name;
     QString text;
     TDatabaseKind kind;
 };
 
-class ConnectionServerKind : public ConnectionCache, public testing::WithParamInterface<KindCase>
+class ConnectionServerKind : public ConnectionCache,
+                             public testing::WithParamInterface<GetConnectionTestKindCase>
 { };
 
 // Regression: words in a password or host once switched the dialect, and the default protocol
@@ -371,12 +380,15 @@ TEST_P(ConnectionServerKind, KindComesFromTheProtocolUsedBeforeTheConnect)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, ConnectionServerKind,
-    testing::Values(KindCase {"DefaultProtocol", u"HostName=h"_s, TDatabaseKind::PostgreSQL},
-        KindCase {"OracleWordInUserAndHost", u"User ID=oracle;HostName=ORACLE1"_s,
+    testing::Values(
+        GetConnectionTestKindCase {"DefaultProtocol", u"HostName=h"_s, TDatabaseKind::PostgreSQL},
+        GetConnectionTestKindCase {"OracleWordInUserAndHost", u"User ID=oracle;HostName=ORACLE1"_s,
             TDatabaseKind::PostgreSQL},
-        KindCase {"PostgresProtocol", u"Protocol=postgresql-8"_s, TDatabaseKind::PostgreSQL},
-        KindCase {"Mssql", u"Protocol=mssql;Database=POSTGRES"_s, TDatabaseKind::Other}),
-    [](const testing::TestParamInfo<KindCase> &caseInfo) { return caseInfo.param.name; });
+        GetConnectionTestKindCase {
+            "PostgresProtocol", u"Protocol=postgresql-8"_s, TDatabaseKind::PostgreSQL},
+        GetConnectionTestKindCase {
+            "Mssql", u"Protocol=mssql;Database=POSTGRES"_s, TDatabaseKind::Other}),
+    getconnection_test_caseName<GetConnectionTestKindCase>);
 
 TEST_F(ConnectionCache, PasswordNamingOracleKeepsTheDefaultProtocolsKind)
 {
@@ -384,7 +396,7 @@ TEST_F(ConnectionCache, PasswordNamingOracleKeepsTheDefaultProtocolsKind)
     EXPECT_EQ(DatabaseKind().Kind, TDatabaseKind::PostgreSQL);
 }
 
-struct CounterCase
+struct GetConnectionTestCounterCase
 {
     const char *name;
     TDatabaseKind kind;
@@ -393,12 +405,13 @@ struct CounterCase
     bool bindsId;
 };
 
-class ZeosCounterTexts : public ConnectionCache, public testing::WithParamInterface<CounterCase>
+class ZeosCounterTexts : public ConnectionCache,
+                         public testing::WithParamInterface<GetConnectionTestCounterCase>
 { };
 
 TEST_P(ZeosCounterTexts, QueryTextByServerKind)
 {
-    const CounterCase &c = GetParam();
+    const GetConnectionTestCounterCase &c = GetParam();
     TZConnection *conn = GetConnection(u"Database=counters"_s);
     SetServerKind(c.kind);
     TKIVZeosCounter *counter = CreateZeosCounter(conn);
@@ -422,13 +435,14 @@ TEST_P(ZeosCounterTexts, QueryTextByServerKind)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ZeosCounterTexts,
-    testing::Values(CounterCase {"SqlServer", TDatabaseKind::Other, u"EXEC dbo.SP_COUNTER :ID"_s,
-                        u"EXEC dbo.SP_COUNTER $1"_s, true},
-        CounterCase {"Oracle", TDatabaseKind::Oracle, u"SELECT * FROM TABLE(COUNTER.SP(:ID))"_s,
-            u"SELECT * FROM TABLE(COUNTER.SP($1))"_s, true},
-        CounterCase {"PostgreSQL", TDatabaseKind::PostgreSQL, u"SELECT * FROM sf_counter(0)"_s,
-            u"SELECT * FROM sf_counter(5)"_s, false}),
-    [](const testing::TestParamInfo<CounterCase> &caseInfo) { return caseInfo.param.name; });
+    testing::Values(GetConnectionTestCounterCase {"SqlServer", TDatabaseKind::Other,
+                        u"EXEC dbo.SP_COUNTER :ID"_s, u"EXEC dbo.SP_COUNTER $1"_s, true},
+        GetConnectionTestCounterCase {"Oracle", TDatabaseKind::Oracle,
+            u"SELECT * FROM TABLE(COUNTER.SP(:ID))"_s, u"SELECT * FROM TABLE(COUNTER.SP($1))"_s,
+            true},
+        GetConnectionTestCounterCase {"PostgreSQL", TDatabaseKind::PostgreSQL,
+            u"SELECT * FROM sf_counter(0)"_s, u"SELECT * FROM sf_counter(5)"_s, false}),
+    getconnection_test_caseName<GetConnectionTestCounterCase>);
 
 TEST_F(ConnectionCache, CounterWithoutAKindHasNoText)
 {

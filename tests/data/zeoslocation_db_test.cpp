@@ -1,4 +1,5 @@
 #include "data/getconnection.h"
+#include "data/kivfields.h"
 #include "data/tconndesc.h"
 #include "data/tkivaliaslist.h"
 #include "data/tkivzeostlocation.h"
@@ -80,6 +81,9 @@ TEST_F(DbZeosLocation, TableLocationOpensTheSetupViewAndBindsItsConnectionToTheA
     ASSERT_NE(lists->FindField(u"ROOTID"_s), nullptr);
     EXPECT_FALSE(lists->FieldByName(u"OBJECTNAME"_s)->AsString().isEmpty());
     EXPECT_FALSE(lists->CanModify());
+    // Fields of the system's own classes.
+    EXPECT_EQ(lists->FieldByName(u"ROOTID"_s)->ClassType(), TKIVStringField::classInfo());
+    EXPECT_EQ(lists->FieldByName(u"INSERTSQL"_s)->ClassType(), TKIVMemoField::classInfo());
 
     // The connection now carries its transaction control, bound to the alias's descriptor...
     TConnControl *control = ConnControlOf(conn);

@@ -21,6 +21,11 @@ namespace kiv {
 using namespace Qt::StringLiterals;
 namespace {
 
+template<class T> std::string zeoslocation_test_caseName(const testing::TestParamInfo<T> &param)
+{
+    return param.param.name;
+}
+
 QStringList &zeoslocation_test_debugLines()
 {
     static QStringList lines;
@@ -33,9 +38,9 @@ void zeoslocation_test_recordDebug(const QString &text)
 }
 
 // A location that changes its text while opening, as descendants that add a filter do.
-class TFilteringLocation : public TKIVZeosQLocation
+class TZeosLocationTestFiltering : public TKIVZeosQLocation
 {
-    KIV_CLASS(TFilteringLocation, TKIVZeosQLocation)
+    KIV_CLASS(TZeosLocationTestFiltering, TKIVZeosQLocation)
 
 protected:
     using TKIVZeosQLocation::TKIVZeosQLocation;
@@ -117,7 +122,7 @@ TEST_F(ZeosLocation, FailingExecuteRaisesAndLeavesTheFirstLineOnly)
 
 TEST_F(ZeosLocation, CloseRestoresTheTextADescendantChangedWhileOpening)
 {
-    auto *query = make<TFilteringLocation>(u"Filtered"_s);
+    auto *query = make<TZeosLocationTestFiltering>(u"Filtered"_s);
     query->SQL()->SetText(u"select id from t"_s);
     query->Open();
     EXPECT_EQ(query->SQL()->Text().trimmed(), u"select id from t where id > 0"_s);
@@ -163,7 +168,7 @@ TEST_F(ZeosLocation, AnswersTheDataAccessInterfaces)
     EXPECT_EQ(CounterOfDataSet(query)->Owner(), conn);
 }
 
-struct TableNameCase
+struct ZeosLocationTestTableCase
 {
     const char *name;
     TDatabaseKind kind;
@@ -171,7 +176,8 @@ struct TableNameCase
     QString expected;
 };
 
-class ZeosTableNames : public ZeosLocation, public testing::WithParamInterface<TableNameCase>
+class ZeosTableNames : public ZeosLocation,
+                       public testing::WithParamInterface<ZeosLocationTestTableCase>
 { };
 
 TEST_P(ZeosTableNames, SelectsTheQualifiedTableInIndexOrder)
@@ -190,12 +196,13 @@ TEST_P(ZeosTableNames, SelectsTheQualifiedTableInIndexOrder)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ZeosTableNames,
     testing::Values(
-        TableNameCase {"SqlServerTwoFieldsWithAsc", TDatabaseKind::Other, u" NAME; CODE asc "_s,
-            u"SELECT * FROM dbo.GOODS WITH (NOLOCK) ORDER BY NAME, CODE"_s},
-        TableNameCase {"PostgreSQL", TDatabaseKind::PostgreSQL, u"NAME;CODE ASC"_s,
+        ZeosLocationTestTableCase {"SqlServerTwoFieldsWithAsc", TDatabaseKind::Other,
+            u" NAME; CODE asc "_s, u"SELECT * FROM dbo.GOODS WITH (NOLOCK) ORDER BY NAME, CODE"_s},
+        ZeosLocationTestTableCase {"PostgreSQL", TDatabaseKind::PostgreSQL, u"NAME;CODE ASC"_s,
             u"SELECT * FROM dbo.GOODS ORDER BY NAME,CODE"_s},
-        TableNameCase {"NoIndex", TDatabaseKind::PostgreSQL, u""_s, u"SELECT * FROM dbo.GOODS"_s}),
-    [](const testing::TestParamInfo<TableNameCase> &caseInfo) { return caseInfo.param.name; });
+        ZeosLocationTestTableCase {
+            "NoIndex", TDatabaseKind::PostgreSQL, u""_s, u"SELECT * FROM dbo.GOODS"_s}),
+    zeoslocation_test_caseName<ZeosLocationTestTableCase>);
 
 TEST_F(ZeosLocation, TheSameTableNameTwiceLeavesTheTextAlone)
 {
@@ -209,7 +216,7 @@ TEST_F(ZeosLocation, TheSameTableNameTwiceLeavesTheTextAlone)
     EXPECT_EQ(table->SQL()->Text().trimmed(), u"SELECT * FROM OTHER"_s);
 }
 
-struct FilterCase
+struct ZeosLocationTestFilterCase
 {
     const char *name;
     QString text;
@@ -217,7 +224,8 @@ struct FilterCase
     QString expected;
 };
 
-class ZeosOracleRequery : public ZeosLocation, public testing::WithParamInterface<FilterCase>
+class ZeosOracleRequery : public ZeosLocation,
+                          public testing::WithParamInterface<ZeosLocationTestFilterCase>
 { };
 
 TEST_P(ZeosOracleRequery, FilterBecomesTheWhereTail)
@@ -237,15 +245,15 @@ TEST_P(ZeosOracleRequery, FilterBecomesTheWhereTail)
 }
 
 INSTANTIATE_TEST_SUITE_P(Filters, ZeosOracleRequery,
-    testing::Values(FilterCase {"NullRemovesTheTail", u"select id from t where id > 5"_s, Null(),
-                        u"select id from t"_s},
-        FilterCase {"EmptyRemovesTheTail", u"select id from t where x"_s, Variant(u""_s),
-            u"select id from t"_s},
-        FilterCase {"ConditionReplacesTheTail", u"select id from t where old"_s,
+    testing::Values(ZeosLocationTestFilterCase {"NullRemovesTheTail",
+                        u"select id from t where id > 5"_s, Null(), u"select id from t"_s},
+        ZeosLocationTestFilterCase {"EmptyRemovesTheTail", u"select id from t where x"_s,
+            Variant(u""_s), u"select id from t"_s},
+        ZeosLocationTestFilterCase {"ConditionReplacesTheTail", u"select id from t where old"_s,
             Variant(u"id = 3"_s), u"select id from t where id = 3"_s},
-        FilterCase {"ConditionAdded", u"select id from t"_s, Variant(u"id = 4"_s),
+        ZeosLocationTestFilterCase {"ConditionAdded", u"select id from t"_s, Variant(u"id = 4"_s),
             u"select id from t where id = 4"_s}),
-    [](const testing::TestParamInfo<FilterCase> &caseInfo) { return caseInfo.param.name; });
+    zeoslocation_test_caseName<ZeosLocationTestFilterCase>);
 
 TEST_F(ZeosLocation, RequeryReopensAnOpenDataSetOnOtherKindsUnchanged)
 {

@@ -1,0 +1,159 @@
+#include "data/tkivaliasestable.h"
+
+#include "data/getconnection.h"
+#include "data/tkivaliaslist.h"
+#include "env/databasekind.h"
+#include "env/scriptregistration.h"
+#include "env/trootenv.h"
+#include "foundation/kivmsg.h"
+#include "foundation/kivparam.h"
+#include "foundation/kivsys.h"
+#include "platform/classes/classbuilder.h"
+#include "platform/classes/classregistry.h"
+#include "platform/classes/tstrings.h"
+#include "platform/classes/twriter.h"
+#include "platform/core/exceptions.h"
+#include "platform/sql/tzabstractconnection.h"
+#include "platform/ui/terminateapplication.h"
+
+namespace kiv {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool &tkivaliasestable_loaded()
+{
+    static bool loaded = false;
+    return loaded;
+}
+
+const QString tkivaliasestable_select = u"select * from ALIASES"_s;
+
+int tkivaliasestable_noCount()
+{
+    IrParams *params = RootEnv() ? RootEnv()->service<IrParams>() : nullptr;
+    return params ? params->ReadInteger(u"CONNECTION"_s, u"NOCOUNT"_s, 0) : 0;
+}
+
+} // namespace
+
+void TKIVAliasesTable::describe(ClassBuilder<TKIVAliasesTable> &c)
+{
+    c.prop(u"ConnectionString"_s, &TKIVAliasesTable::ConnectionString,
+        &TKIVAliasesTable::SetConnectionString);
+}
+
+TKIVAliasesTable::TKIVAliasesTable(TComponent *owner)
+    : TZQuery(owner)
+{
+    SetReadOnly(true);
+}
+
+void TKIVAliasesTable::Init()
+{
+    inherited::Init();
+    SetName(u"_"_s + ObjectToStr(this));
+    prepareSQL();
+}
+
+bool TKIVAliasesTable::HasAutomaticName() const
+{
+    return Name() == u"_"_s + ObjectToStr(const_cast<TKIVAliasesTable *>(this));
+}
+
+void TKIVAliasesTable::WriteState(TWriter *writer)
+{
+    if (!HasAutomaticName())
+        inherited::WriteState(writer);
+}
+
+void TKIVAliasesTable::SetConnectionString(const QString &text)
+{
+    m_connectionString = text;
+    ApplyConnectionTextToIdle(Connection(), text);
+}
+
+void TKIVAliasesTable::SetConnection(TZAbstractConnection *connection)
+{
+    TZQuery::SetConnection(connection);
+    prepareSQL();
+}
+
+void TKIVAliasesTable::prepareSQL()
+{
+    if (m_sqlPrepared)
+        return;
+    if (!Connection() || m_connectionString.isEmpty()) {
+        SQL()->SetText(tkivaliasestable_select);
+        return;
+    }
+    SetDatabaseKind(m_connectionString);
+    const TDatabaseKindRecord &kind = DatabaseKind();
+    if (kind.Kind != TDatabaseKind::Other)
+        SQL()->SetText(tkivaliasestable_select);
+    else if (kind.SqlOledb || tkivaliasestable_noCount() == 1)
+        SQL()->SetText(u"set nocount on; set dateformat ymd; set ansi_warnings off; "_s
+            + tkivaliasestable_select);
+    else
+        SQL()->SetText(u"set dateformat ymd; set ansi_warnings off; "_s + tkivaliasestable_select);
+    m_sqlPrepared = true;
+}
+
+void TKIVAliasesTable::Loaded()
+{
+    try {
+        inherited::Loaded();
+        prepareSQL();
+    } catch (const Exception &e) {
+        ShowExceptionAttention(u"Ошибка загрузки"_s, &e);
+    }
+}
+
+void TKIVAliasesTable::DoBeforeOpen()
+{
+    prepareSQL();
+    inherited::DoBeforeOpen();
+}
+
+void TKIVAliasesTable::OpenCursor()
+{
+    try {
+        inherited::OpenCursor();
+    } catch (const EAbort &) {
+        throw;
+    } catch (const Exception &e) {
+        ShowExceptionAttention(u"Ошибка создания курсора:"_s, &e);
+        TerminateApplication();
+        throw EAbort(e.message());
+    }
+}
+
+void TKIVAliasesTable::DoAfterOpen()
+{
+    inherited::DoAfterOpen();
+    TKIVAliasList *list = AliasListOf(Owner());
+    list->LoadFromDataSet(this, true);
+    if (!ComponentState().contains(csDesigning))
+        Close();
+    tkivaliasestable_loaded() = true;
+}
+
+bool AliasesTableLoaded()
+{
+    return tkivaliasestable_loaded();
+}
+
+void ResetAliasesTableLoaded()
+{
+    tkivaliasestable_loaded() = false;
+}
+
+void RegisterAliasesTable()
+{
+    RegisterClasses({TKIVAliasesTable::classInfo()});
+    if (RootEnv() && RootEnv()->Host())
+        RegisterScriptClasses({TKIVAliasesTable::classInfo()});
+}
+
+} // namespace kiv

@@ -1,0 +1,10 @@
+#include "data/tkivmemofield.h"
+
+namespace kiv {
+
+void TKIVMemoField::GetText(QString &text, bool) const
+{
+    text = IsNull() ? QString() : GetAsString();
+}
+
+} // namespace kiv

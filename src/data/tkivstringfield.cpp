@@ -1,0 +1,189 @@
+#include "data/tkivstringfield.h"
+
+#include "env/kivenvintf.h"
+#include "foundation/kivlib.h"
+#include "foundation/kivsys.h"
+#include "platform/classes/classbuilder.h"
+#include "platform/db/tdataset.h"
+#include "platform/db/tdatasource.h"
+
+namespace kiv {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qsizetype kTrueTextLimit = 255;
+
+// The selection of the grid that owns the master source of the field's data set.
+QString tkivstringfield_selection(const TStringField &field)
+{
+    TDataSet *dataSet = field.DataSet();
+    TDataSource *master = dataSet ? dataSet->GetDataSource() : nullptr;
+    auto *selection = master ? QueryObjectInterface<IrMultiSelect>(master->Owner()) : nullptr;
+    return selection ? selection->GetSelectionText() : QString();
+}
+
+bool tkivstringfield_isSelectionField(const TStringField &field)
+{
+    return field.FieldKind() == fkCalculated
+        && field.FieldName().compare(u"SP_IDS"_s, Qt::CaseInsensitive) == 0;
+}
+
+bool tkivstringfield_begins(const QString &whole, const QString &text)
+{
+    return text.size() <= whole.size()
+        && whole.left(text.size()).compare(text, Qt::CaseInsensitive) == 0;
+}
+
+// The operations both string field classes share; the plain string field's own behaviour is
+// reached by qualified calls.
+struct tkivstringfield_Ops
+{
+    static QString asString(const TStringField &field)
+    {
+        if (tkivstringfield_isSelectionField(field))
+            return tkivstringfield_selection(field);
+        return field.TStringField::GetAsString();
+    }
+    static bool asBoolean(const TStringField &field)
+    {
+        const QString text = field.IsNull() ? QString() : field.TStringField::GetAsString();
+        return !text.isEmpty() && KIVStringFieldTrueChar(text[0]);
+    }
+    static std::int32_t asInteger(const TStringField &field)
+    {
+        return field.IsNull() ? 0 : field.TStringField::GetAsInteger();
+    }
+    static double asFloat(const TStringField &field)
+    {
+        return field.IsNull() ? 0 : field.TStringField::GetAsFloat();
+    }
+    static void getText(
+        const TStringField &field, const TKIVDisplayValues &values, QString &text, bool displayText)
+    {
+        if (tkivstringfield_isSelectionField(field))
+            text = tkivstringfield_selection(field);
+        else if (values.active())
+            text = values.text(field);
+        else
+            field.TStringField::GetText(text, displayText);
+    }
+    static void setText(TStringField &field, const TKIVDisplayValues &values, const QString &text)
+    {
+        if (values.active())
+            values.write(field, text);
+        else
+            field.TStringField::SetText(text);
+    }
+    static void setVarValue(
+        TStringField &field, const TKIVDisplayValues &values, const Variant &value)
+    {
+        if (values.active())
+            values.writeVariant(field, value);
+        else
+            field.TStringField::SetVarValue(value);
+    }
+};
+
+} // namespace
+
+bool KIVStringFieldTrueChar(QChar c)
+{
+    return c == u'+' || c == u'1' || c == u'T' || c == u'Y' || c == u't' || c == u'y' || c == u'Д'
+        || c == u'д';
+}
+
+bool TKIVDisplayValues::set(const QString &value)
+{
+    if (value == m_value)
+        return false;
+    m_value = value;
+    if (!value.isEmpty()) {
+        const qsizetype semicolon = value.indexOf(u';');
+        m_trueText = semicolon < 0 ? value.left(kTrueTextLimit) : value.left(semicolon);
+        m_falseText = semicolon < 0 ? QString() : value.mid(semicolon + 1);
+    }
+    return true;
+}
+
+QString TKIVDisplayValues::text(const TStringField &field) const
+{
+    if (field.IsNull())
+        return {};
+    return field.GetAsBoolean() ? m_trueText : m_falseText;
+}
+
+void TKIVDisplayValues::write(TStringField &field, const QString &text) const
+{
+    if (text.isEmpty()) {
+        if (m_falseText.isEmpty())
+            field.TStringField::SetAsBoolean(false);
+        else if (m_trueText.isEmpty())
+            field.TStringField::SetAsBoolean(true);
+        else
+            field.Clear();
+    } else if (tkivstringfield_begins(m_falseText, text)) {
+        field.TStringField::SetAsBoolean(false);
+    } else if (tkivstringfield_begins(m_trueText, text)) {
+        field.TStringField::SetAsBoolean(true);
+    } else {
+        field.TStringField::SetAsString(text);
+    }
+}
+
+void TKIVDisplayValues::writeVariant(TStringField &field, const Variant &value) const
+{
+    if (VarIsStr(value)) {
+        const QString text = value.toString();
+        SetFieldBoolChar(&field, text.isEmpty() ? std::nullopt : std::optional<QChar>(text[0]));
+    } else {
+        field.TStringField::SetAsBoolean(value.toBool());
+    }
+}
+
+#define KIV_STRING_FIELD_METHODS(Name)                                                             \
+    void Name::describe(ClassBuilder<Name> &c)                                                     \
+    {                                                                                              \
+        c.prop(u"DisplayValues"_s, &Name::DisplayValues, &Name::SetDisplayValues);                 \
+    }                                                                                              \
+    void Name::SetDisplayValues(const QString &value)                                              \
+    {                                                                                              \
+        if (m_displayValues.set(value))                                                            \
+            PropertyChanged(true);                                                                 \
+    }                                                                                              \
+    QString Name::GetAsString() const                                                              \
+    {                                                                                              \
+        return tkivstringfield_Ops::asString(*this);                                               \
+    }                                                                                              \
+    bool Name::GetAsBoolean() const                                                                \
+    {                                                                                              \
+        return tkivstringfield_Ops::asBoolean(*this);                                              \
+    }                                                                                              \
+    std::int32_t Name::GetAsInteger() const                                                        \
+    {                                                                                              \
+        return tkivstringfield_Ops::asInteger(*this);                                              \
+    }                                                                                              \
+    double Name::GetAsFloat() const                                                                \
+    {                                                                                              \
+        return tkivstringfield_Ops::asFloat(*this);                                                \
+    }                                                                                              \
+    void Name::GetText(QString &text, bool displayText) const                                      \
+    {                                                                                              \
+        tkivstringfield_Ops::getText(*this, m_displayValues, text, displayText);                   \
+    }                                                                                              \
+    void Name::SetText(const QString &text)                                                        \
+    {                                                                                              \
+        tkivstringfield_Ops::setText(*this, m_displayValues, text);                                \
+    }                                                                                              \
+    void Name::SetVarValue(const Variant &value)                                                   \
+    {                                                                                              \
+        tkivstringfield_Ops::setVarValue(*this, m_displayValues, value);                           \
+    }
+
+KIV_STRING_FIELD_METHODS(TKIVStringField)
+KIV_STRING_FIELD_METHODS(TKIVWideStringField)
+
+#undef KIV_STRING_FIELD_METHODS
+
+} // namespace kiv

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/db/tstringfield.h"
+
+namespace kiv {
+
+// The display texts of a string field read as a Boolean: "yes;no" gives the true and the false
+// text; without ";" the whole value (up to 255 characters) is the true text and the false text
+// is empty.
+class TKIVDisplayValues
+{
+public:
+    const QString &value() const { return m_value; }
+    // Answers whether the value changed.
+    bool set(const QString &value);
+    bool active() const { return !m_value.isEmpty(); }
+
+    // Null: ""; else the true text when the field reads as true, else the false text.
+    QString text(const TStringField &field) const;
+    // An empty text: false when the false text is empty, else true when the true text is, else
+    // Null. A text that begins the false text (ignoring case) is false, else one that begins the
+    // true text is true; any other text is stored as typed.
+    void write(TStringField &field, const QString &text) const;
+    // A text: its first character as a Boolean letter (other letters leave the value; an empty
+    // one is false for a required field and Null otherwise); anything else as a Boolean.
+    void writeVariant(TStringField &field, const Variant &value) const;
+
+private:
+    QString m_value;
+    QString m_trueText;
+    QString m_falseText;
+};
+
+// String fields of the system: the first character reads as a Boolean ("+", "1", "T", "Y", "Д"
+// in either case), Null reads as the number 0, `DisplayValues` shows and takes a pair of texts
+// for true and false, and a calculated field named "SP_IDS" reads the selection of the grid
+// that owns the master source (IrMultiSelect). TKIVStringField and TKIVWideStringField (over
+// the wide string field) behave alike.
+#define KIV_STRING_FIELD_CLASS(Name, Base)                                                         \
+    class Name : public Base                                                                       \
+    {                                                                                              \
+        KIV_CLASS(Name, Base)                                                                      \
+                                                                                                   \
+    public:                                                                                        \
+        static void describe(ClassBuilder<Name> &c);                                               \
+                                                                                                   \
+        const QString &DisplayValues() const { return m_displayValues.value(); }                   \
+        void SetDisplayValues(const QString &value);                                               \
+                                                                                                   \
+        QString GetAsString() const override;                                                      \
+        bool GetAsBoolean() const override;                                                        \
+        std::int32_t GetAsInteger() const override;                                                \
+        double GetAsFloat() const override;                                                        \
+        void GetText(QString &text, bool displayText) const override;                              \
+        void SetText(const QString &text) override;                                                \
+        void SetVarValue(const Variant &value) override;                                           \
+                                                                                                   \
+    protected:                                                                                     \
+        using Base::Base;                                                                          \
+                                                                                                   \
+    private:                                                                                       \
+        TKIVDisplayValues m_displayValues;                                                         \
+    };
+
+KIV_STRING_FIELD_CLASS(TKIVStringField, TStringField)
+KIV_STRING_FIELD_CLASS(TKIVWideStringField, TWideStringField)
+
+#undef KIV_STRING_FIELD_CLASS
+
+// The Boolean letters of string fields: "+", "1", "T", "Y", "Д" in either case.
+bool KIVStringFieldTrueChar(QChar c);
+
+} // namespace kiv
