@@ -1,6 +1,7 @@
 #include "app/tstartup.h"
 
 #include "data/datalayer.h"
+#include "data/kivdbparams.h"
 #include "data/tprogressitem.h"
 #include "env/trootenv.h"
 #include "foundation/kivlog.h"
@@ -107,7 +108,12 @@ void AddCoreStartupSteps(TStartup &startup, const TCoreStartupConfig &config)
         &DoneRootEnv});
     startup.add({QStringLiteral("declarations"), &InitDeclarationModel, &DoneDeclarationModel});
     // The data layer's process-wide objects.
-    startup.add({QStringLiteral("data"), [] { ProgressStack(); }, &DoneDataLayer});
+    startup.add({QStringLiteral("data"),
+        [] {
+            ProgressStack();
+            SetParamDescriptionHook(&GetParamDescription);
+        },
+        &DoneDataLayer});
     startup.add({QStringLiteral("scripts"),
         [libraries = config.scriptLibraries] { RegisterScriptLibraries(libraries); }, {}});
 }

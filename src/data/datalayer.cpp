@@ -1,6 +1,7 @@
 #include "data/datalayer.h"
 
 #include "data/completeconnectiontext.h"
+#include "data/kivdbparams.h"
 #include "data/settingsstore.h"
 #include "data/tconndesclist.h"
 #include "data/tkivaliaslist.h"
@@ -25,6 +26,7 @@ void DoneDataLayer()
     ClearCompletedConnectionTexts();
     DoneConnDescList();
     DoneProgressStack();
+    SetParamDescriptionHook(nullptr);
 }
 
 } // namespace kiv
