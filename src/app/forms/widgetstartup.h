@@ -6,7 +6,8 @@ class TStartup;
 
 // Adds the widget steps of the program's start-up, after the headless ones (AddCoreStartupSteps)
 // and once the QApplication exists: "forms" (the forms layer: application object, screen,
-// classes, translation) and "access" (the access registry's control hook and caption container
+// classes, translation), "grids", "data forms" (the data layer's widget-bound classes, for
+// stored forms and scripts) and "access" (the access registry's control hook and caption container
 // classes). Installing the widget message presenter stays with main, so tests never wait on a box.
 void AddWidgetStartupSteps(TStartup &startup);
 
