@@ -57,6 +57,7 @@ public:
         c.implements<IrParamDataSet>();
         c.implements<ILocationControl>();
         c.implements<IrDataSet>();
+        c.implementsBy<ISelectProc, &TProcProbe::Exec>();
     }
 
     QString sqlText;
@@ -104,8 +105,6 @@ protected:
     void Init() override
     {
         TMemDataSet::Init();
-        // The executor answers ISelectProc for the data set, behind the location control.
-        SetVCLComObject(static_cast<ISelectProc *>(m_exec.get()));
         m_control = TParamsLocation::Create(this);
         m_control->params = m_params.get();
     }
@@ -114,7 +113,6 @@ protected:
         if (m_control)
             m_control->Free();
         m_control = nullptr;
-        SetVCLComObject(nullptr);
         m_exec.reset();
         TMemDataSet::runDestruction();
     }
