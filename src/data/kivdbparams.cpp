@@ -111,7 +111,8 @@ QString GetPrimaryKeyFields(TDataSet *dataSet)
     return DataSetKeyFields(dataSet);
 }
 
-void GetParamDescription(QString &description, TField *callField, int rootID, int tag, int number)
+void GetParamDescription(
+    QString &description, TField *callField, const Variant &rootID, int tag, int number)
 {
     description.clear();
     OwnedPtr<TDataSet> list {NewProcListDataSet(nullptr)};

@@ -32,11 +32,12 @@ QString GetPrimaryKeyFields(TDataSet *dataSet);
 // The description of parameter `tag` of the procedure whose call the field holds, read through a
 // procedure list on "поле_по_тэгу": ":" + tag + "   " + FIELDNAME + ", параметр № " + tag + " - "
 // + PARMNAME ("?" for an empty PARMNAME); "" when no row comes back or no list can be made.
-void GetParamDescription(QString &description, TField *callField, int rootID, int tag, int number);
+void GetParamDescription(
+    QString &description, TField *callField, const Variant &rootID, int tag, int number);
 
 // The process-wide parameter-description hook the record grid calls; nil until the start-up
 // installs GetParamDescription.
-using TParamDescriptionHook = void (*)(QString &, TField *, int, int, int);
+using TParamDescriptionHook = void (*)(QString &, TField *, const Variant &, int, int);
 void SetParamDescriptionHook(TParamDescriptionHook hook);
 TParamDescriptionHook ParamDescriptionHook();
 
