@@ -1,6 +1,7 @@
 #include "app/tstartup.h"
 
 #include "data/datalayer.h"
+#include "data/kivdbparams.h"
 #include "data/kivfields.h"
 #include "data/tkivaliasestable.h"
 #include "data/tprogressitem.h"
@@ -114,6 +115,7 @@ void AddCoreStartupSteps(TStartup &startup, const TCoreStartupConfig &config)
             ProgressStack();
             RegisterFieldClasses();
             RegisterAliasesTable();
+            SetParamDescriptionHook(&GetParamDescription);
         },
         &DoneDataLayer});
     startup.add({QStringLiteral("scripts"),

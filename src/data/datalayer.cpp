@@ -3,6 +3,7 @@
 #include "data/appservermode.h"
 #include "data/completeconnectiontext.h"
 #include "data/getconnection.h"
+#include "data/kivdbparams.h"
 #include "data/settingsstore.h"
 #include "data/tconndesclist.h"
 #include "data/tkivaliasestable.h"
@@ -36,6 +37,7 @@ void DoneDataLayer()
     ResetAliasesTableLoaded();
     DoneConnDescList();
     DoneProgressStack();
+    SetParamDescriptionHook(nullptr);
 }
 
 } // namespace kiv

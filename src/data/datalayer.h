@@ -8,7 +8,8 @@ void RegisterDataClasses();
 // Shut-down of the data layer's process-wide objects: the list registry (unless owned), the
 // progress stack, the connection descriptors, the current and the program's alias list
 // references, the registered settings data sets, the completed connection texts, the cached
-// connections, the application data and its mode. Each is made anew on its next use.
+// connections, the application data and its mode, and the parameter-description hook. Each is
+// made anew on its next use.
 void DoneDataLayer();
 
 } // namespace kiv

@@ -5,7 +5,7 @@ namespace kiv {
 namespace {
 
 // Not freed by a static destructor: the shut-down frees it in its order.
-TConnDescList *&globalList()
+TConnDescList *&tconndesclist_globalList()
 {
     static TConnDescList *list = nullptr;
     return list;
@@ -20,7 +20,7 @@ TConnDesc *TConnDescList::ForceConn(const QString &name)
 
 TConnDescList *ConnDescList()
 {
-    TConnDescList *&list = globalList();
+    TConnDescList *&list = tconndesclist_globalList();
     if (!list)
         list = TConnDescList::Create();
     return list;
@@ -28,7 +28,7 @@ TConnDescList *ConnDescList()
 
 void DoneConnDescList()
 {
-    FreeAndNil(globalList());
+    FreeAndNil(tconndesclist_globalList());
 }
 
 } // namespace kiv

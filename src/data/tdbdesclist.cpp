@@ -4,7 +4,7 @@ namespace kiv {
 
 namespace {
 
-TDBDescList *&globalList()
+TDBDescList *&tdbdesclist_globalList()
 {
     static TDBDescList *list = nullptr;
     return list;
@@ -15,20 +15,20 @@ TDBDescList *&globalList()
 TDBDescList::TDBDescList(const ClassInfo *itemClass)
     : TDataSetDescList(itemClass)
 {
-    if (!globalList())
-        globalList() = this;
+    if (!tdbdesclist_globalList())
+        tdbdesclist_globalList() = this;
 }
 
 void TDBDescList::runDestruction()
 {
-    if (globalList() == this)
-        globalList() = nullptr;
+    if (tdbdesclist_globalList() == this)
+        tdbdesclist_globalList() = nullptr;
     TDataSetDescList::runDestruction();
 }
 
 TDBDescList *DBDescList()
 {
-    return globalList();
+    return tdbdesclist_globalList();
 }
 
 } // namespace kiv

@@ -28,13 +28,14 @@ TEST(WidgetStartup, accessRightsReachFormsOnlyWhileTheStepIsStarted)
         TStartup startup;
         AddWidgetStartupSteps(startup);
         EXPECT_EQ(startup.stepNames(),
-            (QStringList {u"forms"_s, u"grids"_s, u"access"_s, u"controls"_s}));
+            (QStringList {u"forms"_s, u"grids"_s, u"data forms"_s, u"access"_s, u"controls"_s}));
         startup.start();
         ASSERT_NE(Application(), nullptr);
         EXPECT_TRUE(isContainer(TForm::classInfo()));
         EXPECT_TRUE(isContainer(TTabSheet::classInfo()));
         EXPECT_NE(GetClass(u"TStringGrid"_s), nullptr) << "stored forms with grids read";
         EXPECT_NE(GetClass(u"TKIVMenuItem"_s), nullptr) << "stored menus with script items read";
+        EXPECT_NE(GetClass(u"TKIVDataSource"_s), nullptr) << "stored forms with data sources read";
 
         const OwnedPtr<TKIVAccessObjects> registry(TKIVAccessObjects::Create());
         registry->AddRecord(std::make_unique<TKIVAccessObject>(
@@ -52,6 +53,7 @@ TEST(WidgetStartup, accessRightsReachFormsOnlyWhileTheStepIsStarted)
         EXPECT_FALSE(isContainer(TTabSheet::classInfo()));
         EXPECT_EQ(GetClass(u"TStringGrid"_s), nullptr);
         EXPECT_EQ(GetClass(u"TKIVMenuItem"_s), nullptr);
+        EXPECT_EQ(GetClass(u"TKIVDataSource"_s), nullptr);
         EXPECT_TRUE(registry->IsAllowed(panel, u"Печать"_s, 1)) << "no hook: no form";
         form.reset();
     }

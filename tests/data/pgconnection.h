@@ -7,11 +7,10 @@
 
 namespace kiv::datatest {
 
-// Sets the connection up for the private server from its libpq text ("key=value key=value") and
-// connects; false when the tests have no server.
-inline bool connectToTestServer(TZConnection *conn)
+// Sets the connection up from a libpq text ("key=value key=value") and connects; false for an
+// empty text.
+inline bool connectToServer(TZConnection *conn, const std::string &text)
 {
-    const std::string text = kivtest::pgConnectionText();
     if (text.empty())
         return false;
     conn->SetProtocol(QStringLiteral("postgresql-8"));
@@ -31,6 +30,12 @@ inline bool connectToTestServer(TZConnection *conn)
     }
     conn->Connect();
     return true;
+}
+
+// The same for the private server; false when the tests have no server.
+inline bool connectToTestServer(TZConnection *conn)
+{
+    return connectToServer(conn, kivtest::pgConnectionText());
 }
 
 } // namespace kiv::datatest

@@ -1,5 +1,6 @@
 #include "data/getconnection.h"
 #include "data/tkivaliaslist.h"
+#include "data/tkivcounter.h"
 #include "data/tkivdesclist.h"
 #include "data/tkivzeosqlocation.h"
 #include "data/tkivzeostlocation.h"

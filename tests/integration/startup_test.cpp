@@ -1,5 +1,6 @@
 #include "app/tstartup.h"
 #include "data/completeconnectiontext.h"
+#include "data/kivdbparams.h"
 #include "data/tconndesclist.h"
 #include "data/tprogressitem.h"
 #include "env/trootenv.h"
@@ -180,6 +181,7 @@ TEST_F(CoreStartup, StartsAndShutsDownTwiceInOneProcessLeavingNothingBehind)
         EXPECT_EQ(g_libraries, (QStringList {u"Std"_s, u"DataSets"_s}));
         PushProgress(u"Загрузка"_s, 10);
         EXPECT_TRUE(ProgressEnabled());
+        EXPECT_EQ(ParamDescriptionHook(), &GetParamDescription);
         // The data layer's process-wide lists, which the shut-down frees or forgets.
         const QString completed = u"Database=kiv;Persist Security Info=True;User ID=ivanov"_s;
         ConnDescList()->ForceConn(u"MAIN"_s);
@@ -198,6 +200,7 @@ TEST_F(CoreStartup, StartsAndShutsDownTwiceInOneProcessLeavingNothingBehind)
         EXPECT_EQ(TrParams::current(), nullptr);
         EXPECT_EQ(FindClsByName(u"Float"_s), nullptr);
         EXPECT_FALSE(IsDebugLogging());
+        EXPECT_EQ(ParamDescriptionHook(), nullptr);
         EXPECT_FALSE(ProgressEnabled());
         EXPECT_EQ(CompleteConnectionText(u"Database=kiv"_s), u"Database=kiv"_s);
         EXPECT_EQ(AliveObjectCount(), 0u);

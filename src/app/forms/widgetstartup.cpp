@@ -3,6 +3,7 @@
 #include "app/tstartup.h"
 #include "controls/accesscontrols.h"
 #include "controls/controlsstartup.h"
+#include "data/forms/tkivdatasource.h"
 #include "platform/forms/formsstartup.h"
 #include "platform/grids/gridsstartup.h"
 
@@ -12,6 +13,8 @@ void AddWidgetStartupSteps(TStartup &startup)
 {
     startup.add({QStringLiteral("forms"), &InitFormsLayer, &DoneFormsLayer});
     startup.add({QStringLiteral("grids"), &InitGridsLayer, &DoneGridsLayer});
+    startup.add(
+        {QStringLiteral("data forms"), &RegisterDataFormsClasses, &UnregisterDataFormsClasses});
     startup.add({QStringLiteral("access"), &InstallAccessControlHook, &RemoveAccessControlHook});
     startup.add({QStringLiteral("controls"), &RegisterControlsClasses, &UnregisterControlsClasses});
 }

@@ -69,6 +69,7 @@ private:
 //       c.method<&TProbe::ButtonClick>(u"ButtonClick"_s);
 //       c.field(u"Button1"_s, &TProbe::Button1);
 //       c.implements<IProbe>();
+//       c.implementsBy<IHelper, &TProbe::Helper>();           // through a held object
 //   }
 // The property's type comes from the getter's C++ type (see ValueTraits).
 template<class T> class ClassBuilder
@@ -145,6 +146,16 @@ public:
             if constexpr (std::is_same_v<typename I::InterfaceBasesOwner, I>)
                 implementsAll(typename I::InterfaceBases {});
         }
+    }
+
+    // The interface answered by an object the instance holds, as `Holder` (a member function
+    // without arguments) returns it; a nil holder answers no interface. The held object is an
+    // identity of its own: only this interface of it is the instance's.
+    template<class I, auto Holder> void implementsBy()
+    {
+        m_info.addInterface(I::iid(), [](TObject *object) -> void * {
+            return static_cast<I *>((static_cast<T *>(object)->*Holder)());
+        });
     }
 
     template<auto Handler> void message(std::uint32_t number)

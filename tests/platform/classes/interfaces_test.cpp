@@ -91,6 +91,26 @@ protected:
     using TComponent::TComponent;
 };
 
+// Answers IProbe through the component it holds.
+class TProbeHolder : public TComponent
+{
+    KIV_CLASS(TProbeHolder, TComponent)
+
+public:
+    static void describe(ClassBuilder<TProbeHolder> &c)
+    {
+        c.implementsBy<IProbe, &TProbeHolder::Held>();
+    }
+    TProbeComponent *Held() const { return m_held.get(); }
+    void dropHeld() { m_held.reset(); }
+
+protected:
+    using TComponent::TComponent;
+
+private:
+    OwnedPtr<TProbeComponent> m_held {TProbeComponent::Create(nullptr)};
+};
+
 // Counted; logs its end and whether an exception was unwinding then.
 class TScopeGuard : public TInterfacedObject, public IProbe
 {
@@ -142,6 +162,21 @@ TEST(Interfaces, sharedGuidsStayDistinctWhenTypedAndAnswerInTableOrderByText)
     ASSERT_TRUE(both->GetInterface(byText, &found));
     EXPECT_EQ(found, static_cast<IFirstOfPair *>(both.get()));
     EXPECT_FALSE(both->GetInterface(GuidQuery("{00000000-1111-2222-3333-444444444444}"), &found));
+}
+
+TEST(Interfaces, aHeldObjectAnswersOnlyTheInterfaceItIsNamedFor)
+{
+    OwnedPtr<TProbeHolder> holder(TProbeHolder::Create(nullptr));
+    IProbe *probe = Supports<IProbe>(holder.get());
+    EXPECT_EQ(probe, static_cast<IProbe *>(holder->Held()));
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->probe(), u"TProbeComponent"_s);
+    void *raw = nullptr;
+    EXPECT_EQ(holder->QueryInterface(IInterfaceComponentReference::iid(), &raw), S_OK);
+    EXPECT_EQ(static_cast<IInterfaceComponentReference *>(raw)->GetComponent(), holder.get())
+        << "the holder's own identity";
+    holder->dropHeld();
+    EXPECT_EQ(Supports<IProbe>(holder.get()), nullptr);
 }
 
 TEST(Interfaces, componentFallsBackToItsBoundObject)

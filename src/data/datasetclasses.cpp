@@ -1,0 +1,31 @@
+#include "data/datasetclasses.h"
+
+#include "data/appservermode.h"
+#include "data/tkivzeosselectproc.h"
+#include "data/tkivzeostlocation.h"
+
+namespace kiv {
+
+const ClassInfo *DirectDataSetClass(TDataSetKind kind)
+{
+    switch (kind) {
+    case dskTable:
+    case dskLocation:
+        return TKIVZeosTLocation::classInfo();
+    case dskQLocation:
+        return TKIVZeosQLocation::classInfo();
+    case dskSelectProc:
+        return TKIVZeosSelectProc::classInfo();
+    case dskList:
+    case dskSPList:
+        break;
+    }
+    return nullptr;
+}
+
+const ClassInfo *DataSetClassOf(TDataSetKind kind)
+{
+    return AppServerActive() ? nullptr : DirectDataSetClass(kind);
+}
+
+} // namespace kiv

@@ -1,0 +1,203 @@
+#include "data/datasetclasses.h"
+#include "data/getconnection.h"
+#include "data/kivdbparams.h"
+#include "data/kivdshelpers.h"
+#include "data/pgconnection.h"
+#include "data/taliasdesc.h"
+#include "data/tconndesc.h"
+#include "data/tconndesclist.h"
+#include "data/tkivaliaslist.h"
+#include "data/tkivzeosselectproc.h"
+#include "env/databasekind.h"
+#include "env/trootenv.h"
+#include "foundation/kivlog.h"
+#include "platform/classes/tstrings.h"
+#include "platform/db/tfield.h"
+#include "platform/db/tparams.h"
+#include "platform/sql/tzconnection.h"
+#include "support/demodatabase.h"
+
+#include <gtest/gtest.h>
+
+namespace kiv {
+using namespace Qt::StringLiterals;
+namespace zeosselectproc_db_test {
+
+QStringList &debugLines()
+{
+    static QStringList lines;
+    return lines;
+}
+
+void recordDebugLine(const QString &line)
+{
+    debugLines() << line;
+}
+
+// Until the procedure list exists, kind 5 is a select procedure that calls the procedure its list
+// names, on the alias "KIV" and the test's connection.
+class TListSelectProc : public TKIVZeosSelectProc
+{
+    KIV_CLASS(TListSelectProc, TKIVZeosSelectProc)
+
+public:
+    void SetListID(const QString &listID) override
+    {
+        TKIVZeosSelectProc::SetListID(u"KIV"_s);
+        SetObjectName(listID);
+    }
+
+protected:
+    using TKIVZeosSelectProc::TKIVZeosSelectProc;
+};
+
+class DirectDataSets : public IrDataSets
+{
+public:
+    HRESULT QueryInterface(const InterfaceId &, void **obj) override
+    {
+        *obj = nullptr;
+        return E_NOINTERFACE;
+    }
+    TDataSet *CreateDataSet(TDataSetKind kind, TObject *, TComponent *owner) override
+    {
+        TZAbstractRODataset *made = kind == dskSPList
+            ? TListSelectProc::Create(owner)
+            : static_cast<TZAbstractRODataset *>(DataSetClassOf(kind)->create(owner));
+        made->SetConnection(conn);
+        return made;
+    }
+
+    TZConnection *conn = nullptr;
+};
+
+// A private copy of the demo database through the program's alias "KIV", whose select
+// procedures are called with SELECT, as the aliases table sets it for PostgreSQL.
+class DbSelectProc : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InitRootEnv();
+        ASSERT_TRUE(demo.isReady());
+        conn = GetConnection(QString::fromStdString(demo.connectionText()));
+        ASSERT_EQ(DatabaseKind().Kind, TDatabaseKind::PostgreSQL);
+        program.reset(AliasListOf(nullptr));
+        program->FindAlias(u"KIV"_s)->GetConnDesc()->SetSelectProcKind(spkSelect);
+        factory->conn = conn;
+        RootEnv()->SetDataSets(factory);
+        debugLines().clear();
+        setDebugHook(&recordDebugLine);
+    }
+    ~DbSelectProc() override
+    {
+        owner.reset();
+        setDebugHook(nullptr);
+        program.reset();
+        ClearAliasLists();
+        ClearConnectionCache();
+        DoneConnDescList();
+        ResetDatabaseKind();
+        DoneRootEnv();
+    }
+
+    template<class T> T *location(const QString &name, TDataSetKind kind)
+    {
+        auto *made = static_cast<T *>(factory->CreateDataSet(kind, nullptr, owner.get()));
+        made->SetName(name);
+        made->SetListID(u"KIV"_s);
+        return made;
+    }
+    // What a second session sees of the unit.
+    QString unitNameSeenByOthers(int id)
+    {
+        OwnedPtr<TComponent> other {TComponent::Create(nullptr)};
+        TZConnection *session = TZConnection::Create(other.get());
+        datatest::connectToServer(session, demo.pgConnectionText());
+        TZQuery *read = TZQuery::Create(other.get());
+        read->SetConnection(session);
+        read->SQL()->SetText(u"select name from units where id = %1"_s.arg(id));
+        read->Open();
+        return read->FieldByName(u"name"_s)->AsString();
+    }
+
+    kivtest::DemoDatabase demo;
+    TZConnection *conn = nullptr;
+    OwnedPtr<TKIVAliasList> program;
+    std::shared_ptr<DirectDataSets> factory = std::make_shared<DirectDataSets>();
+    OwnedPtr<TComponent> owner {TComponent::Create(nullptr)};
+};
+
+TEST_F(DbSelectProc, AListFunctionOpensWithItsParametersSentAsUntypedNulls)
+{
+    auto *documents = location<TKIVZeosSelectProc>(u"Documents"_s, dskSelectProc);
+    documents->SetProcExec(u"документы :FILTER, :ORDER"_s);
+    EXPECT_EQ(documents->SQL()->Text().trimmed(), u"SELECT * FROM документы(:FILTER, :ORDER)"_s);
+    documents->Open();
+    EXPECT_EQ(documents->RecordCount(), 8);
+    EXPECT_TRUE(documents->Params()->ParamByName(u"FILTER"_s)->Value().isNull());
+    EXPECT_NE(documents->FindField(u"DOCNO"_s), nullptr);
+}
+
+TEST_F(DbSelectProc, AnExecStatementRunsAsAFunctionCallAndIsLogged)
+{
+    auto *statement = location<TKIVZeosQLocation>(u"Touch"_s, dskQLocation);
+    statement->SQL()->SetText(u"EXEC единицы_изм 1, 1, 'шт', 'Штука (изм.)'"_s);
+    conn->StartTransaction();
+    ExecQuerySQL(statement);
+    const QString call = u"select * from единицы_изм(1, 1, 'шт', 'Штука (изм.)')"_s;
+    ASSERT_GE(debugLines().size(), 2);
+    // The text is logged as the query holds it, with its line end.
+    EXPECT_EQ(debugLines().at(0).trimmed(), u"before Touch.ExecSQL: "_s + call);
+    EXPECT_TRUE(debugLines().at(1).startsWith(u"before Touch.ExecSQL: "_s + call));
+    EXPECT_TRUE(debugLines().at(1).contains(u"( duration = "_s))
+        << debugLines().at(1).toStdString();
+    EXPECT_EQ(unitNameSeenByOthers(1), u"Штука"_s) << "still pending";
+    conn->Rollback();
+}
+
+// Regression: every text lost its first five characters, so "COMMIT" became "select * from T()"
+// and the pending work was never committed.
+TEST_F(DbSelectProc, CommitThroughExecQuerySQLWasRewrittenIntoACall)
+{
+    auto *statement = location<TKIVZeosQLocation>(u"Touch"_s, dskQLocation);
+    conn->StartTransaction();
+    statement->SQL()->SetText(u"EXEC единицы_изм 2, 2, 'кг', 'Килограмм (изм.)'"_s);
+    ExecQuerySQL(statement);
+    EXPECT_EQ(unitNameSeenByOthers(2), u"Килограмм"_s);
+    statement->SQL()->SetText(u"COMMIT"_s);
+    ExecQuerySQL(statement);
+    EXPECT_EQ(statement->SQL()->Text().trimmed(), u"COMMIT"_s);
+    EXPECT_EQ(unitNameSeenByOthers(2), u"Килограмм (изм.)"_s);
+    EXPECT_FALSE(conn->InTransaction());
+}
+
+TEST_F(DbSelectProc, ParameterDescriptionsComeFromTheStatementParameters)
+{
+    auto *calls = location<TKIVZeosQLocation>(u"Calls"_s, dskQLocation);
+    calls->SQL()->SetText(
+        u"select 'EXEC документы_уд :-1' as delete_sql, 'EXEC нет_такой' as other"_s);
+    calls->Open();
+    struct Case
+    {
+        const char *name;
+        const char *field;
+        int tag;
+        QString description;
+    };
+    const std::vector<Case> cases = {
+        {"positive tag", "delete_sql", 1, u":1   ID, параметр № 1 - p_old_id"_s},
+        {"negative tag", "delete_sql", -1, u":-1   ID, параметр № -1 - p_old_id"_s},
+        {"no row", "other", 1, u""_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString description = u"stale"_s;
+        GetParamDescription(description, calls->FieldByName(QString::fromLatin1(c.field)),
+            u"документы"_s, c.tag, 1);
+        EXPECT_EQ(description, c.description);
+    }
+}
+
+} // namespace zeosselectproc_db_test
+} // namespace kiv

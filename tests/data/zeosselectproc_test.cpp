@@ -1,0 +1,123 @@
+#include "data/appservermode.h"
+#include "data/datasetclasses.h"
+#include "data/taliasdesc.h"
+#include "data/tconndesc.h"
+#include "data/tconndesclist.h"
+#include "data/tkivaliaslist.h"
+#include "data/tkivzeosselectproc.h"
+#include "data/tkivzeostlocation.h"
+#include "env/databasekind.h"
+#include "env/trootenv.h"
+#include "foundation/kivsys.h"
+#include "platform/classes/supports.h"
+#include "platform/classes/tstrings.h"
+#include "platform/db/tparams.h"
+
+#include <gtest/gtest.h>
+
+namespace kiv {
+using namespace Qt::StringLiterals;
+namespace zeosselectproc_test {
+
+// Select procedures on the program's alias "KIV" (prefix "s.") of a PostgreSQL server.
+class KivSelectProc : public testing::Test
+{
+protected:
+    KivSelectProc()
+    {
+        InitRootEnv();
+        SetServerKind(TDatabaseKind::PostgreSQL);
+        program.reset(AliasListOf(nullptr));
+        TAliasDesc *main = program->FindAlias(u"KIV"_s);
+        main->SetObjectPrefix(u"s."_s);
+        main->GetConnDesc()->SetSelectProcKind(spkSelect);
+    }
+    ~KivSelectProc() override
+    {
+        owner.reset();
+        program.reset();
+        ClearAliasLists();
+        DoneConnDescList();
+        ResetDatabaseKind();
+        ResetAppServerMode();
+        DoneRootEnv();
+    }
+
+    TKIVZeosSelectProc *selectProc()
+    {
+        TKIVZeosSelectProc *made = TKIVZeosSelectProc::Create(owner.get());
+        made->SetListID(u"KIV"_s);
+        return made;
+    }
+
+    OwnedPtr<TKIVAliasList> program;
+    OwnedPtr<TComponent> owner {TComponent::Create(nullptr)};
+};
+
+TEST_F(KivSelectProc, TheExecutorBuildsTheTextAndTheParameters)
+{
+    TKIVZeosSelectProc *proc = selectProc();
+    proc->SetProcExec(u"f :A, :B"_s);
+    EXPECT_EQ(proc->SQL()->Text().trimmed(), u"SELECT * FROM s.f(:A, :B)"_s);
+    EXPECT_EQ(proc->ObjectName(), u"f"_s);
+    ASSERT_EQ(proc->Params()->Count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(proc->Params()->Items(i)->DataType(), ftInteger);
+        EXPECT_TRUE(proc->Params()->Items(i)->Value().isNull());
+    }
+    proc->SetObjectName(u"g"_s);
+    EXPECT_EQ(proc->SQL()->Text().trimmed(), u"SELECT * FROM s.g(:A, :B)"_s);
+    EXPECT_EQ(proc->ProcExec(), u"g :A, :B"_s);
+}
+
+TEST_F(KivSelectProc, AssigningAnExecutorCopiesItsCall)
+{
+    TKIVZeosSelectProc *first = selectProc();
+    TKIVZeosSelectProc *second = selectProc();
+    first->SetProcExec(u"f :A"_s);
+    second->SetSPExec(first->SPExec());
+    EXPECT_NE(second->SPExec(), first->SPExec());
+    EXPECT_EQ(second->ProcExec(), u"f :A"_s);
+    EXPECT_EQ(second->SQL()->Text().trimmed(), u"SELECT * FROM s.f(:A)"_s);
+}
+
+TEST_F(KivSelectProc, TheExecutorAnswersISelectProcAndTheDataSetItsOwnIdentities)
+{
+    TKIVZeosSelectProc *proc = selectProc();
+    EXPECT_EQ(QueryObjectInterface<ISelectProc>(proc), static_cast<ISelectProc *>(proc->SPExec()));
+    auto *control = QueryObjectInterface<IDataSetControl>(proc);
+    ASSERT_NE(control, nullptr);
+    control->SetObjectName(u"h"_s);
+    EXPECT_EQ(control->GetObjectName(), u"h"_s);
+    EXPECT_EQ(proc->SPExec()->Name(), u"h"_s);
+
+    void *byText = nullptr;
+    ASSERT_TRUE(ObjectSupports(proc, GuidQuery(ISelectProc::iid().guid), &byText));
+    static_cast<IMasterControl *>(byText)->SetComponentName(u"Rows"_s);
+    EXPECT_EQ(proc->Name(), u"Rows"_s) << "the shared GUID text answers the component name";
+    EXPECT_EQ(proc->SPExec()->Name(), u"h"_s);
+}
+
+TEST_F(KivSelectProc, TheDirectConnectionTableNamesAClassPerKind)
+{
+    const std::vector<std::pair<TDataSetKind, const ClassInfo *>> table = {
+        {dskTable, TKIVZeosTLocation::classInfo()},
+        {dskLocation, TKIVZeosTLocation::classInfo()},
+        {dskList, nullptr},
+        {dskQLocation, TKIVZeosQLocation::classInfo()},
+        {dskSelectProc, TKIVZeosSelectProc::classInfo()},
+        {dskSPList, nullptr},
+    };
+    for (const auto &[kind, cls] : table) {
+        SCOPED_TRACE(int(kind));
+        EXPECT_EQ(DirectDataSetClass(kind), cls);
+        EXPECT_EQ(DataSetClassOf(kind), cls);
+    }
+    SetAppServerMode(u"APPSERVER=S"_s);
+    for (const auto &row : table)
+        EXPECT_EQ(DataSetClassOf(row.first), nullptr) << "the application-server row is empty";
+}
+
+} // namespace zeosselectproc_test
+} // namespace kiv
