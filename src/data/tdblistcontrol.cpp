@@ -20,6 +20,8 @@
 #include "platform/db/tdatasource.h"
 #include "platform/db/tfield.h"
 
+#include <QScopeGuard>
+
 #include <set>
 
 namespace kiv {
@@ -327,10 +329,20 @@ void TDBListControl::AssignDefaultValue(TField *field, TPropDesc *prop)
         }
         return;
     }
-    const QString name = prop->GetName();
-    if (!prop->DefaultValue().isEmpty() && !field->ReadOnly())
+    if (!prop->DefaultValue().isEmpty() && !field->ReadOnly()) {
         SetFieldStr(field, prop->DefaultValue());
-    else if (tdblistcontrol_sameText(name, u"DATE"_s) || tdblistcontrol_sameText(name, u"ADATE"_s))
+        return;
+    }
+    // The fixed defaults by name reach read-only fields too (a read-only factor is still 1).
+    const bool readOnly = field->ReadOnly();
+    if (readOnly)
+        field->SetReadOnly(false);
+    const auto restore = qScopeGuard([field, readOnly] {
+        if (readOnly)
+            field->SetReadOnly(true);
+    });
+    const QString name = prop->GetName();
+    if (tdblistcontrol_sameText(name, u"DATE"_s) || tdblistcontrol_sameText(name, u"ADATE"_s))
         SetFieldDateTime(field, WorkDate());
     else if (tdblistcontrol_sameText(name, u"PRICEMUL"_s)
         || tdblistcontrol_sameText(name, u"PRICEDIV"_s))

@@ -4,7 +4,9 @@
 #include "data/tkivdesclist.h"
 #include "data/tlistcontrol.h"
 #include "env/trootenv.h"
+#include "foundation/kivsys.h"
 #include "platform/classes/classbuilder.h"
+#include "platform/classes/tstringlist.h"
 #include "platform/classes/weakref.h"
 #include "platform/db/tmemdataset.h"
 
@@ -19,8 +21,59 @@ namespace kiv::listctltest {
 using namespace Qt::StringLiterals;
 using listtest::Column;
 
+// Named parameters with values, as a database binding keeps them.
+class ParamValues : public IrDataParams
+{
+public:
+    class Item : public IrDataItem
+    {
+    public:
+        HRESULT QueryInterface(const InterfaceId &, void **obj) override
+        {
+            *obj = nullptr;
+            return E_NOINTERFACE;
+        }
+        TFieldType GetDataType() override { return ftUnknown; }
+        Variant GetValue() override { return value; }
+        void SetDataType(TFieldType) override { }
+        void SetValue(const Variant &v) override { value = v; }
+        int GetIndex() override { return 0; }
+        QString GetName() override { return name; }
+        TParamType GetParamType() override { return ptInput; }
+        void LoadFromStream(TStream *) override { }
+        void SetIndex(int) override { }
+        void SetName(const QString &n) override { name = n; }
+        void SetParamType(TParamType) override { }
+
+        QString name;
+        Variant value;
+    };
+
+    HRESULT QueryInterface(const InterfaceId &, void **obj) override
+    {
+        *obj = nullptr;
+        return E_NOINTERFACE;
+    }
+    int GetCount() override { return int(items.size()); }
+    IrDataItem *GetItem(int index) override { return &items.at(size_t(index)); }
+    IrDataItem *FindItem(const QString &name) override
+    {
+        for (Item &item : items) {
+            if (item.name.compare(name, Qt::CaseInsensitive) == 0)
+                return &item;
+        }
+        return nullptr;
+    }
+    IrDataItem *ItemByName(const QString &name) override { return FindItem(name); }
+    void Clear() override { items.clear(); }
+    void ParseSQL(const QString &) override { }
+    TObject *GetOwnerObject() override { return nullptr; }
+
+    std::vector<Item> items;
+};
+
 // Hands its events to its list control and lets it make its custom fields and fill new records.
-class TListDataSet : public datatest::TProbeDataSet
+class TListDataSet : public datatest::TProbeDataSet, public IrParamDataSet
 {
     KIV_CLASS(TListDataSet, datatest::TProbeDataSet)
 
@@ -28,7 +81,13 @@ public:
     static void describe(ClassBuilder<TListDataSet> &c)
     {
         c.prop(u"CopyDataInProgress"_s, &TListDataSet::CopyDataInProgress);
+        c.implements<IrParamDataSet>();
     }
+
+    IrDataParams *GetParams() override { return &params; }
+    void RefreshParams() override { }
+    void ParamsHook() override { }
+    ParamValues params;
 
     bool CopyDataInProgress() const
     {
@@ -74,6 +133,56 @@ class TTestListControl : public TListControl
 
 protected:
     using TListControl::TListControl;
+};
+
+// A work window: the data sets it owns belong to it, and it answers the master arguments.
+class TStubRoot : public TComponent, public IrAppRoot
+{
+    KIV_CLASS(TStubRoot, TComponent)
+
+public:
+    static void describe(ClassBuilder<TStubRoot> &c) { c.implements<IrAppRoot>(); }
+
+    void RunObjScript(Variant &, TObject *, const QString &, const QString &, TField *) override { }
+    TDataSet *GetValuesDataSet() override { return values; }
+    QString GetMasterText(int index) override
+    {
+        return index == kMasterListID  ? masterListID
+            : index == kMasterListName ? masterListName
+                                       : QString();
+    }
+    TStrings *GetMasterLists() override { return masterLists.get(); }
+    bool GetMasterListActive() override { return masterListActive; }
+
+    TDataSet *values = nullptr;
+    QString masterListID;
+    QString masterListName;
+    OwnedPtr<TStringList> masterLists {TStringList::Create()};
+    bool masterListActive = true;
+
+protected:
+    using TComponent::TComponent;
+};
+
+// The application object: a component's root is the first stub root among its owners.
+class StubApp : public IrApp
+{
+public:
+    HRESULT QueryInterface(const InterfaceId &, void **obj) override
+    {
+        *obj = nullptr;
+        return E_NOINTERFACE;
+    }
+    void RunObjScript(Variant &, TObject *, const QString &, const QString &, TField *) override { }
+    IrAppRoot *GetCurrentRoot() override { return nullptr; }
+    IrAppRoot *GetComponentRoot(TComponent *component) override
+    {
+        for (TComponent *owner = component; owner; owner = owner->Owner()) {
+            if (auto *root = AsClassOrNil<TStubRoot>(owner))
+                return root;
+        }
+        return nullptr;
+    }
 };
 
 // Makes the lookup data sets of links as in-memory tables that `fill` prepares.

@@ -5,6 +5,7 @@
 #include "data/tdatasetdesc.h"
 #include "data/tdatasetdesclist.h"
 #include "data/tdbaliasdesc.h"
+#include "data/tkivcounter.h"
 #include "foundation/kivdbintf.h"
 #include "foundation/tobjectdesclist.h"
 #include "platform/classes/weakref.h"
@@ -70,6 +71,25 @@ class TProbeConnection : public TComponent
 
 protected:
     using TComponent::TComponent;
+};
+
+// Counts up from `next` and records the counter numbers it was asked for.
+class TSequenceCounter : public TKIVCounter
+{
+    KIV_CLASS(TSequenceCounter, TKIVCounter)
+
+public:
+    int next = 0;
+    std::vector<int> asked;
+
+    int NextValue(int counterId) override
+    {
+        asked.push_back(counterId);
+        return next++;
+    }
+
+protected:
+    using TKIVCounter::TKIVCounter;
 };
 
 // The data events a data set sends to its links, with their arguments.
