@@ -171,7 +171,7 @@ TEST_F(ListBinding, TheOwnersRegistryIsUsedBeforeTheProgramsOne)
 
 // ---- Custom fields ------------------------------------------------------------------------------
 
-class CustomFields : public KivListControls
+class ListCustomFields : public KivListControls
 {
 protected:
     void SetUp() override
@@ -204,7 +204,7 @@ protected:
     }
 };
 
-TEST_F(CustomFields, TypedPropertiesBecomeCalculatedFieldsShowingTheirDefault)
+TEST_F(ListCustomFields, TypedPropertiesBecomeCalculatedFieldsShowingTheirDefault)
 {
     TListDataSet *dataSet = goods();
     dataSet->Open();
@@ -233,7 +233,7 @@ TEST_F(CustomFields, TypedPropertiesBecomeCalculatedFieldsShowingTheirDefault)
     EXPECT_EQ(dataSet->FieldByName(u"KIND"_s)->FieldKind(), fkCalculated) << "again at reopening";
 }
 
-TEST_F(CustomFields, KeyDotResultGivesALookupFieldThroughTheLinksLookupDataSet)
+TEST_F(ListCustomFields, KeyDotResultGivesALookupFieldThroughTheLinksLookupDataSet)
 {
     TListDataSet *dataSet = goods();
     dataSet->Open();
@@ -249,7 +249,7 @@ TEST_F(CustomFields, KeyDotResultGivesALookupFieldThroughTheLinksLookupDataSet)
     EXPECT_EQ(dataSet->FindField(u"UNITCODE"_s), nullptr) << "the lookup data set has no NOSUCH";
 }
 
-TEST_F(CustomFields, NoCalculatedFieldsInApplicationServerMode)
+TEST_F(ListCustomFields, NoCalculatedFieldsInApplicationServerMode)
 {
     SetAppServerMode(true);
     const auto modeOff = qScopeGuard([] { SetAppServerMode(false); });
@@ -278,7 +278,7 @@ protected:
     using TListDataSet::TListDataSet;
 };
 
-TEST_F(CustomFields, NoneOnAHiddenLookupDataSetButRequiredStillApplies)
+TEST_F(ListCustomFields, NoneOnAHiddenLookupDataSetButRequiredStillApplies)
 {
     THiddenListDataSet *hidden = THiddenListDataSet::Create(owner());
     hidden->FieldDefs()->Add(u"ID"_s, ftInteger, 0);
@@ -292,7 +292,7 @@ TEST_F(CustomFields, NoneOnAHiddenLookupDataSetButRequiredStillApplies)
     EXPECT_TRUE(hidden->FieldByName(u"NAME"_s)->Required());
 }
 
-TEST_F(CustomFields, WithoutAListNothingIsMade)
+TEST_F(ListCustomFields, WithoutAListNothingIsMade)
 {
     TListDataSet *dataSet = listDataSet(u"Free"_s, {{u"ID"_s, ftInteger}});
     dataSet->Open();
@@ -302,7 +302,7 @@ TEST_F(CustomFields, WithoutAListNothingIsMade)
 
 // ---- Applying the properties to the fields ------------------------------------------------------
 
-class ApplyProps : public KivListControls
+class ListApplyProps : public KivListControls
 {
 protected:
     void SetUp() override
@@ -351,7 +351,7 @@ protected:
     TListControl *control = nullptr;
 };
 
-TEST_F(ApplyProps, FormatsGoToThePublishedPropertiesTheFieldHas)
+TEST_F(ListApplyProps, FormatsGoToThePublishedPropertiesTheFieldHas)
 {
     control->SetAssignTitles(false);
     control->ApplyPropsToFields();
@@ -381,7 +381,7 @@ TEST_F(ApplyProps, FormatsGoToThePublishedPropertiesTheFieldHas)
     EXPECT_EQ(dataSet->FieldByName(u"NAME"_s)->Tag(), 4);
 }
 
-TEST_F(ApplyProps, TitlesWidthsVisibilityAndOrderOnlyWithAssignTitles)
+TEST_F(ListApplyProps, TitlesWidthsVisibilityAndOrderOnlyWithAssignTitles)
 {
     struct Case
     {
@@ -415,7 +415,7 @@ TEST_F(ApplyProps, TitlesWidthsVisibilityAndOrderOnlyWithAssignTitles)
     EXPECT_EQ(dataSet->FieldByName(u"PRICE"_s)->DisplayLabel(), u"Цена"_s);
 }
 
-TEST_F(ApplyProps, EndsWithALayoutChangeAndBindsEveryFieldsControl)
+TEST_F(ListApplyProps, EndsWithALayoutChangeAndBindsEveryFieldsControl)
 {
     datatest::RecordingLink &link = listen(dataSet);
     control->ApplyPropsToFields();
@@ -433,7 +433,7 @@ TEST_F(ApplyProps, EndsWithALayoutChangeAndBindsEveryFieldsControl)
     EXPECT_EQ(PropControlOf(dataSet->FieldByName(u"ID"_s))->PropDesc(), nullptr);
 }
 
-TEST_F(ApplyProps, APropertyChangeOfTheDataSetOrItsListReappliesUnderTheFormatFlag)
+TEST_F(ListApplyProps, APropertyChangeOfTheDataSetOrItsListReappliesUnderTheFormatFlag)
 {
     struct Case
     {
@@ -464,7 +464,7 @@ TEST_F(ApplyProps, APropertyChangeOfTheDataSetOrItsListReappliesUnderTheFormatFl
 
 // ---- Property controls --------------------------------------------------------------------------
 
-class PropControls : public KivListControls
+class ListPropControls : public KivListControls
 {
 protected:
     void SetUp() override
@@ -495,7 +495,7 @@ protected:
     TListControl *control = nullptr;
 };
 
-TEST_F(PropControls, BindingWiresTheListFieldParentsAndSources)
+TEST_F(ListPropControls, BindingWiresTheListFieldParentsAndSources)
 {
     EXPECT_EQ(control->SubListField(), dataSet->FieldByName(u"-LISTID-"_s));
     EXPECT_EQ(of(u"FULLNAME")->ParentControl(), of(u"NAME"));
@@ -507,7 +507,7 @@ TEST_F(PropControls, BindingWiresTheListFieldParentsAndSources)
     EXPECT_EQ(of(u"ID")->SourceControl(), nullptr);
 }
 
-TEST_F(PropControls, ASourceChangeIsCopiedIntoItsDependants)
+TEST_F(ListPropControls, ASourceChangeIsCopiedIntoItsDependants)
 {
     dataSet->Append();
     dataSet->FieldByName(u"FULLNAME"_s)->SetAsString(u"Болт М8"_s);
@@ -519,7 +519,7 @@ TEST_F(PropControls, ASourceChangeIsCopiedIntoItsDependants)
     dataSet->Cancel();
 }
 
-TEST_F(PropControls, TextsAndViewsOfAControl)
+TEST_F(ListPropControls, TextsAndViewsOfAControl)
 {
     TPropControl *name = of(u"NAME");
     EXPECT_EQ(name->Caption(), u"Наименование"_s);
@@ -544,7 +544,7 @@ TEST_F(PropControls, TextsAndViewsOfAControl)
     EXPECT_FALSE(id->GetPropertyVisible(nullptr));
 }
 
-TEST_F(PropControls, OnlyPropertyDescriptorsBindAndTheInterfacesStayApart)
+TEST_F(ListPropControls, OnlyPropertyDescriptorsBindAndTheInterfacesStayApart)
 {
     TPropControl *name = of(u"NAME");
     name->SetDesc(control->ListDesc());
@@ -558,7 +558,7 @@ TEST_F(PropControls, OnlyPropertyDescriptorsBindAndTheInterfacesStayApart)
         << "same GUID text, another interface";
 }
 
-TEST_F(PropControls, FreedControlsLeaveNoDanglingReference)
+TEST_F(ListPropControls, FreedControlsLeaveNoDanglingReference)
 {
     TPropControl *name = of(u"NAME");
     of(u"FULLNAME")->Free();
@@ -572,7 +572,7 @@ TEST_F(PropControls, FreedControlsLeaveNoDanglingReference)
     EXPECT_EQ(full->ParentControl(), nullptr) << "the parent went first";
 }
 
-TEST_F(PropControls, EveryOrderOfFreeingEndsClean)
+TEST_F(ListPropControls, EveryOrderOfFreeingEndsClean)
 {
     struct Case
     {
@@ -621,7 +621,7 @@ TEST_F(PropControls, EveryOrderOfFreeingEndsClean)
     }
 }
 
-TEST_F(PropControls, AListFreedWhileBoundTakesItsControlsAlong)
+TEST_F(ListPropControls, AListFreedWhileBoundTakesItsControlsAlong)
 {
     WeakRef<TListControl> bound = control;
     WeakRef<TPropControl> name = of(u"NAME");

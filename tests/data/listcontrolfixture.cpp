@@ -88,10 +88,11 @@ TListDataSet *KivListControls::listDataSet(
 
 void KivListControls::addRow(TDataSet *dataSet, const std::vector<Variant> &values)
 {
+    // By the definitions' order: the list's properties may have moved the fields.
     dataSet->Append();
     for (size_t i = 0; i < values.size(); ++i) {
         if (!values[i].isEmpty() && !values[i].isNull())
-            dataSet->Fields(int(i))->SetValue(values[i]);
+            dataSet->FieldByName(dataSet->FieldDefs()->Items(int(i))->Name())->SetValue(values[i]);
     }
     dataSet->Post();
 }

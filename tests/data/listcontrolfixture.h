@@ -229,7 +229,8 @@ protected:
     // test unless a list took it.
     TListDataSet *listDataSet(
         const QString &name, const std::vector<Column> &columns, const QString &suffix = {});
-    // Appends and posts one row (an invalid Variant leaves a Null).
+    // Appends and posts one row in the order of the field definitions (an invalid Variant leaves
+    // a Null).
     void addRow(TDataSet *dataSet, const std::vector<Variant> &values);
     static TListControl *controlOf(TListDataSet *dataSet) { return dataSet->listControl.get(); }
 
