@@ -5,8 +5,6 @@
 #include "platform/db/tdatasource.h"
 #include "platform/db/tfield.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 namespace kiv {
@@ -274,13 +272,7 @@ TEST_F(ListLinks, ANextPropertyCycleEndsWithOneLogRecord)
     ASSERT_EQ(kind->Link()->NextPropDesc(), sub);
     control->LinkPropByChain();
     EXPECT_EQ(control->LinkIDTail(), u"SUB"_s) << "each property's value once";
-    QDir logs(dir.path());
-    QStringList lines;
-    for (const QString &file : logs.entryList(QDir::Files)) {
-        QFile f(logs.filePath(file));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        lines += QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    }
+    const QStringList lines = datatest::logLinesIn(dir.path());
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].contains(u"WAYBILLS"_s)) << lines[0].toStdString();
     EXPECT_TRUE(lines[0].contains(u"KIND"_s));

@@ -16,6 +16,8 @@
 #include "platform/db/tfielddefs.h"
 #include "platform/db/tmemdataset.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 #include <memory>
 #include <utility>
@@ -116,6 +118,9 @@ template<class Call> QString messageOf(Call &&call)
     }
     return QStringLiteral("<no exception>");
 }
+
+// The lines of every diagnostic-log file in the folder.
+QStringList logLinesIn(const QString &folder);
 
 // The stored published properties of an object as the text form's property list.
 QString writtenProperties(TPersistent *object);
