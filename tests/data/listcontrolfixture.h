@@ -95,6 +95,9 @@ public:
         return control && control->GetCopyDataInProgress();
     }
 
+    // As a stored form's reading does.
+    void setLoading(bool loading) { setState(csLoading, loading); }
+
     WeakRef<TListControl> listControl;
     // The answer of the last CreateCustomFields.
     int customFields = -1;
@@ -116,6 +119,12 @@ protected:
         datatest::TProbeDataSet::DataEvent(event, info);
         if (TListControl *control = listControl.get())
             control->DataEvent(event, info);
+    }
+    void DoOnCalcFields() override
+    {
+        if (TListControl *control = listControl.get())
+            control->CalcFields();
+        datatest::TProbeDataSet::DoOnCalcFields();
     }
     void DoOnNewRecord() override
     {
@@ -233,6 +242,12 @@ protected:
     // a Null).
     void addRow(TDataSet *dataSet, const std::vector<Variant> &values);
     static TListControl *controlOf(TListDataSet *dataSet) { return dataSet->listControl.get(); }
+    // The name of the list the data set's control is bound to; "<none>" when unbound.
+    static QString boundName(TListDataSet *dataSet)
+    {
+        TListDesc *list = controlOf(dataSet)->ListDesc();
+        return list ? list->GetName() : u"<none>"_s;
+    }
 
     std::shared_ptr<LookupFactory> lookups = std::make_shared<LookupFactory>();
 

@@ -62,11 +62,6 @@ protected:
         dataSet->First();
         return dataSet;
     }
-    QString boundName(TListDataSet *dataSet)
-    {
-        TListDesc *list = controlOf(dataSet)->ListDesc();
-        return list ? list->GetName() : u"<none>"_s;
-    }
 };
 
 TEST_F(ListLinks, TheRowsListIDFieldSwitchesTheBoundListAsTheCursorMoves)
