@@ -1,21 +1,70 @@
 #include "data/appservermode.h"
 
-#include <atomic>
-
 namespace kiv {
 
+using namespace Qt::StringLiterals;
+
 namespace {
-std::atomic<bool> appservermode_active {false};
+
+int &appservermode_mode()
+{
+    static int mode = 0;
+    return mode;
+}
+
 } // namespace
 
-void SetAppServerMode(bool active)
+int ParseAppServerMode(const QString &connectionText)
 {
-    appservermode_active.store(active);
+    const QString text = connectionText.toUpper();
+    static const QString key = u"APPSERVER"_s;
+    for (qsizetype at = text.indexOf(key); at >= 0; at = text.indexOf(key, at + 1)) {
+        qsizetype equals = at + key.size();
+        while (equals < text.size() && text[equals] == u' ')
+            ++equals;
+        if (equals >= text.size() || text[equals] != u'=')
+            continue;
+        const qsizetype valueAt = equals + 1;
+        const QChar first = valueAt < text.size() ? text[valueAt] : QChar(u' ');
+        if (first == u'S')
+            return 1;
+        if (first == u'D')
+            return 2;
+        if (first == u'L')
+            return 3;
+        return 0;
+    }
+    return 0;
+}
+
+void SetAppServerMode(const QString &connectionText)
+{
+    appservermode_mode() = ParseAppServerMode(connectionText);
+}
+
+int AppServerMode()
+{
+    return appservermode_mode();
 }
 
 bool AppServerActive()
 {
-    return appservermode_active.load();
+    return appservermode_mode() != 0;
+}
+
+bool AppServerModeSD()
+{
+    return appservermode_mode() == 1 || appservermode_mode() == 2;
+}
+
+IInterface *AppServerAsInterface()
+{
+    return nullptr;
+}
+
+void ResetAppServerMode()
+{
+    appservermode_mode() = 0;
 }
 
 } // namespace kiv

@@ -1,5 +1,6 @@
 #include "data/completeconnectiontext.h"
 
+#include "env/connectiontext.h"
 #include "env/trootenv.h"
 #include "foundation/kivparam.h"
 
@@ -79,6 +80,12 @@ QString CompleteConnectionText(const QString &text, const TConnectionTextSources
 QString CompleteConnectionText(const QString &text)
 {
     return CompleteConnectionText(text, ProcessConnectionTextSources());
+}
+
+QString CompletedConnectionText(const QString &base, const QString &user, const QString &password)
+{
+    return base + u";Persist Security Info=True;User ID="_s + QuoteConnectionTextValue(user)
+        + u";Password="_s + QuoteConnectionTextValue(password);
 }
 
 } // namespace kiv

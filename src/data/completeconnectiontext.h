@@ -32,4 +32,9 @@ void ClearCompletedConnectionTexts();
 QString CompleteConnectionText(const QString &text, const TConnectionTextSources &sources);
 QString CompleteConnectionText(const QString &text);
 
+// The text the login makes of a base text and the credentials typed: the base followed by
+// ";Persist Security Info=True;User ID=" and ";Password=", both values quoted so that quotes
+// and ";" in them arrive unchanged.
+QString CompletedConnectionText(const QString &base, const QString &user, const QString &password);
+
 } // namespace kiv

@@ -83,4 +83,11 @@ QString ConnectionTextValue(const QString &text, const QString &key, const QStri
     return defaultValue;
 }
 
+QString QuoteConnectionTextValue(const QString &value)
+{
+    QString quoted = value;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
 } // namespace kiv

@@ -24,6 +24,10 @@ std::vector<ConnectionTextPair> ConnectionTextPairs(const QString &text);
 QString ConnectionTextValue(
     const QString &text, const QString &key, const QString &defaultValue = QString());
 
+// The value as a writer puts it into a text: in double quotes, a double quote inside doubled, so
+// that any value (";", quotes, blanks) reads back unchanged.
+QString QuoteConnectionTextValue(const QString &value);
+
 // The driver protocol of a text without one.
 inline constexpr char16_t kDefaultProtocol[] = u"postgresql-8";
 

@@ -251,15 +251,14 @@ TEST_F(ListCustomFields, KeyDotResultGivesALookupFieldThroughTheLinksLookupDataS
 
 TEST_F(ListCustomFields, NoCalculatedFieldsInApplicationServerMode)
 {
-    SetAppServerMode(true);
-    const auto modeOff = qScopeGuard([] { SetAppServerMode(false); });
+    SetAppServerMode(u"Database=kiv;APPSERVER=S"_s);
+    const auto modeOff = qScopeGuard([] { ResetAppServerMode(); });
+    ASSERT_TRUE(AppServerActive());
     TListDataSet *served = goods(u"Served"_s);
     served->Open();
     EXPECT_EQ(served->FindField(u"KIND"_s), nullptr);
     EXPECT_NE(served->FindField(u"UNITNAME"_s), nullptr) << "lookup fields are still made";
     EXPECT_EQ(served->customFields, 1);
-    SetAppServerMode(false);
-    EXPECT_FALSE(AppServerActive());
 }
 
 // A lookup data set that hides itself from the client's custom fields.

@@ -1,6 +1,7 @@
 #include "data/listcontrolfixture.h"
 #include "data/tlinkedpropdesc.h"
 #include "foundation/kivlog.h"
+#include "platform/classes/rtti.h"
 #include "platform/core/exceptions.h"
 #include "platform/db/tdatasource.h"
 #include "platform/db/tfield.h"

@@ -1,0 +1,139 @@
+#include "data/getconnection.h"
+
+#include "data/completeconnectiontext.h"
+#include "data/tkivzeoscounter.h"
+#include "env/connectiontext.h"
+#include "env/databasekind.h"
+#include "foundation/kivsys.h"
+#include "platform/classes/tstrings.h"
+#include "platform/classes/weakref.h"
+#include "platform/core/numbertext.h"
+#include "platform/sql/tzconnection.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace kiv {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct getconnection_Entry
+{
+    QString text;
+    WeakRef<TZConnection> connection;
+};
+
+std::vector<getconnection_Entry> &getconnection_cache()
+{
+    static std::vector<getconnection_Entry> cache;
+    return cache;
+}
+
+getconnection_Entry *getconnection_find(const QString &text)
+{
+    for (getconnection_Entry &entry : getconnection_cache()) {
+        if (entry.text.compare(text, Qt::CaseInsensitive) == 0)
+            return &entry;
+    }
+    return nullptr;
+}
+
+bool getconnection_isMssql(const QString &protocol)
+{
+    return protocol.toLower().contains(u"mssql"_s);
+}
+
+} // namespace
+
+void ApplyConnectionText(TZAbstractConnection *connection, const QString &text)
+{
+    if (!connection)
+        return;
+    // The port is converted first of all, so that a bad text changes nothing on the connection.
+    const int port
+        = StrToInt(ConnectionTextValue(text, u"Port"_s, QString::number(connection->Port())));
+    connection->SetAutoEncodeStrings(true);
+    const QString host = ConnectionTextValue(text, u"HostName"_s, u"127.0.0.1"_s);
+    connection->SetHostName(ConnectionTextValue(text, u"Data Source"_s, host));
+    connection->SetPort(port);
+    const QString database = ConnectionTextValue(text, u"Database"_s, u"kiv"_s);
+    connection->SetDatabase(ConnectionTextValue(text, u"Initial Catalog"_s, database));
+    const QString user = ConnectionTextValue(text, u"User"_s, u"postgres"_s);
+    connection->SetUser(ConnectionTextValue(text, u"User ID"_s, user));
+    connection->SetPassword(ConnectionTextValue(text, u"Password"_s, connection->Password()));
+    const QString protocol
+        = ConnectionTextValue(text, u"Protocol"_s, QString::fromUtf16(kDefaultProtocol));
+    connection->SetProtocol(protocol);
+    if (getconnection_isMssql(protocol)) {
+        connection->SetControlsCodePage(cCP_UTF16);
+        TStrings *properties = connection->Properties();
+        properties->Clear();
+        properties->Add(u"controls_cp=CP_UTF16"_s);
+        properties->Add(u"AutoEncodeStrings=ON"_s);
+    }
+    connection->SetCatalog(ConnectionTextValue(text, u"Catalog"_s, connection->Catalog()));
+    connection->SetLibraryLocation(
+        ConnectionTextValue(text, u"LibraryLocation"_s, connection->LibraryLocation()));
+}
+
+void ApplyConnectionTextToIdle(TComponent *connection, const QString &text)
+{
+    if (!(text > u" "_s))
+        return;
+    auto *conn = AsClassOrNil<TZConnection>(connection);
+    if (conn && !conn->Connected())
+        ApplyConnectionText(conn, text);
+}
+
+TZConnection *GetConnection(const QString &text)
+{
+    const QString completed = CompleteConnectionText(text);
+    getconnection_Entry *entry = getconnection_find(completed);
+    if (!entry) {
+        getconnection_cache().push_back({completed, {}});
+        entry = &getconnection_cache().back();
+    }
+    if (TZConnection *cached = entry->connection.get())
+        return cached;
+
+    OwnedPtr<TZConnection> connection(TZConnection::Create(nullptr));
+    connection->SetTag(reinterpret_cast<std::intptr_t>(connection.get()));
+    ApplyConnectionText(connection.get(), completed);
+    const bool prompt = connection->Password() == u"?"_s;
+    connection->SetLoginPrompt(prompt);
+    if (prompt)
+        connection->SetPassword(QString());
+    if (getconnection_isMssql(connection->Protocol())
+        && connection->TransactIsolationLevel() != tiReadUncommitted)
+        connection->SetTransactIsolationLevel(tiReadUncommitted);
+    // The dialect of every statement that follows is known before the first one.
+    SetDatabaseKind(completed);
+    connection->Connect();
+
+    TZConnection *connected = connection.release();
+    // The entry may have moved while connecting (a prompt that asked for another connection).
+    getconnection_find(completed)->connection = connected;
+    AddCompletedConnectionText(completed);
+    SetDefaultCounter(CreateZeosCounter(connected));
+    return connected;
+}
+
+TZConnection *CachedConnection(const QString &completedText)
+{
+    const getconnection_Entry *entry = getconnection_find(completedText);
+    return entry ? entry->connection.get() : nullptr;
+}
+
+void ClearConnectionCache()
+{
+    std::vector<getconnection_Entry> entries;
+    entries.swap(getconnection_cache());
+    for (getconnection_Entry &entry : entries) {
+        if (TZConnection *connection = entry.connection.get())
+            connection->Free();
+    }
+}
+
+} // namespace kiv

@@ -1,0 +1,84 @@
+#include "data/tdbparamscontrol.h"
+
+#include "foundation/kivsys.h"
+#include "platform/db/tparam.h"
+
+namespace kiv {
+
+namespace {
+
+TParam *tdbparamscontrol_param(TCollectionItem *item)
+{
+    return AsClassOrNil<TParam>(item);
+}
+
+} // namespace
+
+TFieldType TDBParamsControl::GetParamDataType(TCollectionItem *item)
+{
+    const TParam *param = tdbparamscontrol_param(item);
+    return param ? param->DataType() : ftUnknown;
+}
+
+QString TDBParamsControl::GetParamName(TCollectionItem *item)
+{
+    const TParam *param = tdbparamscontrol_param(item);
+    return param ? param->Name() : QString();
+}
+
+int TDBParamsControl::GetParamType(TCollectionItem *item)
+{
+    const TParam *param = tdbparamscontrol_param(item);
+    return param ? static_cast<int>(param->ParamType()) : -1;
+}
+
+Variant TDBParamsControl::GetParamValue(TCollectionItem *item)
+{
+    const TParam *param = tdbparamscontrol_param(item);
+    return param ? param->Value() : Null();
+}
+
+void TDBParamsControl::LoadParamFromStream(TCollectionItem *item, TStream *stream)
+{
+    if (TParam *param = tdbparamscontrol_param(item))
+        param->LoadFromStream(stream, ftBlob);
+}
+
+void TDBParamsControl::SetParamDataType(TCollectionItem *item, TFieldType dataType)
+{
+    if (TParam *param = tdbparamscontrol_param(item))
+        param->SetDataType(dataType);
+}
+
+void TDBParamsControl::SetParamType(TCollectionItem *item, TParamType paramType)
+{
+    TParam *param = tdbparamscontrol_param(item);
+    if (param && static_cast<int>(paramType) >= 0)
+        param->SetParamType(paramType);
+}
+
+void TDBParamsControl::SetParamName(TCollectionItem *item, const QString &name)
+{
+    if (TParam *param = tdbparamscontrol_param(item))
+        param->SetName(name);
+}
+
+void TDBParamsControl::SetParamValue(TCollectionItem *item, const Variant &value)
+{
+    if (TParam *param = tdbparamscontrol_param(item))
+        param->SetValue(value);
+}
+
+int TDBParamsControl::GetParamSize(TCollectionItem *item)
+{
+    const TParam *param = tdbparamscontrol_param(item);
+    return param ? param->Size() : 0;
+}
+
+void TDBParamsControl::SetParamSize(TCollectionItem *item, int size)
+{
+    if (TParam *param = tdbparamscontrol_param(item))
+        param->SetSize(size);
+}
+
+} // namespace kiv

@@ -1,0 +1,57 @@
+#include "data/tkivappdata.h"
+
+#include "data/appservermode.h"
+#include "env/databasekind.h"
+#include "platform/classes/classbuilder.h"
+
+namespace kiv {
+
+namespace {
+
+TKIVAppData *&tkivappdata_instance()
+{
+    static TKIVAppData *instance = nullptr;
+    return instance;
+}
+
+} // namespace
+
+void TKIVAppData::describe(ClassBuilder<TKIVAppData> &c)
+{
+    c.implements<IXKIVGetAppData>();
+}
+
+bool TKIVAppData::GetAppServerActive()
+{
+    return AppServerActive();
+}
+
+IInterface *TKIVAppData::GetAppServerUnknown()
+{
+    return AppServerAsInterface();
+}
+
+int TKIVAppData::GetServerKind()
+{
+    return static_cast<int>(DatabaseKind().Kind);
+}
+
+TKIVAppData *AppData()
+{
+    TKIVAppData *&instance = tkivappdata_instance();
+    if (!instance)
+        instance = TKIVAppData::Create();
+    return instance;
+}
+
+IXKIVGetAppData *GetAppData()
+{
+    return AppData();
+}
+
+void DoneAppData()
+{
+    FreeAndNil(tkivappdata_instance());
+}
+
+} // namespace kiv

@@ -1,0 +1,79 @@
+#include "data/tkivzeoscontrol.h"
+
+#include "data/getconnection.h"
+#include "data/taliasdesc.h"
+#include "data/tconndesc.h"
+#include "data/tdbaliasdesc.h"
+#include "data/tzconnectioncontrol.h"
+#include "foundation/kivsys.h"
+#include "platform/classes/classbuilder.h"
+#include "platform/db/tparams.h"
+#include "platform/sql/tzabstractrodataset.h"
+#include "platform/sql/tzconnection.h"
+
+namespace kiv {
+
+using namespace Qt::StringLiterals;
+
+void TKIVZeosControl::describe(ClassBuilder<TKIVZeosControl> &c)
+{
+    c.prop(u"Conn"_s, &TKIVZeosControl::Conn, nullptr).stored(false);
+}
+
+TZAbstractRODataset *TKIVZeosControl::zeosDataSet() const
+{
+    return AsClassOrNil<TZAbstractRODataset>(GetDataSet());
+}
+
+TZAbstractConnection *TKIVZeosControl::Conn() const
+{
+    const TZAbstractRODataset *dataSet = zeosDataSet();
+    return dataSet ? dataSet->Connection() : nullptr;
+}
+
+TCollection *TKIVZeosControl::GetParams()
+{
+    const TZAbstractRODataset *dataSet = zeosDataSet();
+    return dataSet ? dataSet->Params() : nullptr;
+}
+
+QString TKIVZeosControl::ParseSQL(const QString &sql, bool doCreate)
+{
+    const TZAbstractRODataset *dataSet = zeosDataSet();
+    return dataSet ? dataSet->Params()->ParseSQL(sql, doCreate) : QString();
+}
+
+void TKIVZeosControl::AttachConnection()
+{
+    inherited::AttachConnection();
+    TZAbstractRODataset *dataSet = zeosDataSet();
+    if (!dataSet)
+        return;
+    TZAbstractConnection *connection = dataSet->Connection();
+    // An alias of the program's list without a connection of its own uses the default one.
+    TConnectionDesc *connDesc = GetConnDesc();
+    if (!connDesc) {
+        if (TAliasDesc *alias = GetKIVAliasDesc())
+            connDesc = alias->GetConnDesc();
+    }
+    if (!Options().contains(dcoFixedDatabaseName) && !connection) {
+        if (connDesc)
+            connection = AsClassOrNil<TZAbstractConnection>(
+                connDesc->FindControl(TZAbstractConnection::classInfo()));
+        if (!connection) {
+            TDBAliasDesc *alias = GetAliasDesc();
+            connection = kiv::GetConnection(alias ? alias->GetParamValue(u"CONNSTR"_s) : QString());
+        }
+        dataSet->SetConnection(connection);
+    }
+    if (!connection || !connDesc)
+        return;
+    // Made only for a descriptor: its collection is what owns (and frees) the control.
+    TConnControl *control = ConnControlOf(connection);
+    if (!control)
+        control = TZConnectionControl::Create(connection);
+    if (control->ClassType() == TZConnectionControl::classInfo() && control->Desc() != connDesc)
+        control->SetDesc(connDesc);
+}
+
+} // namespace kiv

@@ -1,0 +1,272 @@
+#include "data/tkivzeosqlocation.h"
+
+#include "data/settingsstore.h"
+#include "data/tkivdatalistdesc.h"
+#include "data/tkivdesclist.h"
+#include "data/tlistdesc.h"
+#include "env/databasekind.h"
+#include "env/trootenv.h"
+#include "foundation/kivparam.h"
+#include "foundation/kivsys.h"
+#include "platform/classes/classbuilder.h"
+#include "platform/classes/treader.h"
+#include "platform/classes/tstrings.h"
+#include "platform/classes/weakref.h"
+#include "platform/db/tdatasource.h"
+#include "platform/db/tparam.h"
+#include "platform/db/tparams.h"
+
+namespace kiv {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString tkivzeosqlocation_withoutLineEnd(QString text)
+{
+    while (text.endsWith(u'\n') || text.endsWith(u'\r'))
+        text.chop(1);
+    return text;
+}
+
+// An "EXEC name params" text split into the procedure name and the parameter text.
+void tkivzeosqlocation_splitExec(const QString &text, QString &name, QString &params)
+{
+    QString rest = text.mid(5);
+    rest.replace(u"\r\n"_s, u" "_s);
+    rest = rest.trimmed();
+    if (rest.startsWith(u"EXEC "_s, Qt::CaseInsensitive))
+        rest = rest.mid(5);
+    const qsizetype blank = rest.indexOf(u' ');
+    name = blank < 0 ? rest : rest.left(blank);
+    params = blank < 0 ? QString() : rest.mid(blank + 1);
+}
+
+struct tkivzeosqlocation_FlagScope
+{
+    explicit tkivzeosqlocation_FlagScope(bool &flag)
+        : m_flag(flag)
+    {
+        m_flag = true;
+    }
+    ~tkivzeosqlocation_FlagScope() { m_flag = false; }
+    bool &m_flag;
+};
+
+} // namespace
+
+void TKIVZeosQLocation::describe(ClassBuilder<TKIVZeosQLocation> &c)
+{
+    c.implements<ILocationControl>();
+    c.implements<IrDataParams>();
+    c.implements<IrParamDataSet>();
+    c.prop(u"ListControl"_s, &TKIVZeosQLocation::ListControl, &TKIVZeosQLocation::SetListControl);
+    c.prop(u"ListID"_s, &TKIVZeosQLocation::ListID, &TKIVZeosQLocation::SetListID);
+    c.prop(u"LoadParams"_s, &TKIVZeosQLocation::LoadParams, &TKIVZeosQLocation::SetLoadParams)
+        .defaultValue(false);
+    c.prop(u"OnFieldChange"_s, &TKIVZeosQLocation::OnFieldChange);
+    c.prop(u"OnListEvent"_s, &TKIVZeosQLocation::OnListEvent);
+}
+
+TKIVZeosQLocation::TKIVZeosQLocation(TComponent *owner)
+    : TInterfacedZQuery(owner)
+{ }
+
+int LocationSelectTimeout()
+{
+    static const int seconds = [] {
+        IrParams *params = RootEnv() ? RootEnv()->service<IrParams>() : nullptr;
+        return params ? params->ReadInteger(u"DB"_s, u"SelectTimeout"_s, 300) : 300;
+    }();
+    return seconds;
+}
+
+void TKIVZeosQLocation::Init()
+{
+    inherited::Init();
+    LocationSelectTimeout();
+    ListControl();
+}
+
+void TKIVZeosQLocation::runDestruction()
+{
+    inherited::runDestruction();
+    if (TKIVZeosControl *control = m_listControl.get())
+        control->Free();
+    m_listControl.reset();
+}
+
+TKIVZeosControl *TKIVZeosQLocation::ListControl() const
+{
+    if (!m_listControl)
+        m_listControl = TKIVZeosControl::Create(const_cast<TKIVZeosQLocation *>(this));
+    return m_listControl.get();
+}
+
+void TKIVZeosQLocation::SetListControl(TKIVZeosControl *control)
+{
+    if (control && control != m_listControl.get())
+        ListControl()->Assign(control);
+}
+
+QString TKIVZeosQLocation::ListID() const
+{
+    return ListControl()->GetListName();
+}
+
+void TKIVZeosQLocation::SetListID(const QString &listID)
+{
+    // An open data set moves to the list at once; a closed one binds it at its next open.
+    if (Active())
+        ListControl()->SelectList(listID);
+    else
+        ListControl()->SetDescByName(listID);
+}
+
+TListDesc *TKIVZeosQLocation::GetListDesc() const
+{
+    return AsClassOrNil<TListDesc>(ListControl()->Desc());
+}
+
+bool TKIVZeosQLocation::SetSQLIfChanged(TZAbstractRODataset *dataSet, const QString &text)
+{
+    if (!dataSet
+        || tkivzeosqlocation_withoutLineEnd(dataSet->SQL()->Text())
+            == tkivzeosqlocation_withoutLineEnd(text))
+        return false;
+    dataSet->SQL()->SetText(text);
+    return true;
+}
+
+void TKIVZeosQLocation::DispatchListEvent(int event, TObject *object)
+{
+    if (OnListEvent)
+        OnListEvent(this, event, object);
+}
+
+bool TKIVZeosQLocation::HasAliasDesc() const
+{
+    return ListControl()->GetAliasDesc() != nullptr;
+}
+
+void TKIVZeosQLocation::RefreshParams()
+{
+    TDataSource *source = GetDataSource();
+    TDataSet *master = source ? source->DataSet() : nullptr;
+    if (!master || !master->Active() || master->State() == dsEdit || master->State() == dsInsert)
+        return;
+    for (int i = 0; i < Params()->Count(); ++i) {
+        TParam *param = Params()->Items(i);
+        if (TField *field = master->FindField(param->Name()))
+            param->AssignField(field);
+    }
+}
+
+void TKIVZeosQLocation::DataEvent(TDataEvent event, std::intptr_t info)
+{
+    if (event == deFieldChange) {
+        fieldChanged(reinterpret_cast<TField *>(info));
+        return;
+    }
+    inherited::DataEvent(event, info);
+    if (TKIVZeosControl *control = m_listControl.get())
+        control->DataEvent(event, info);
+    if (event == dePropertyChange && info)
+        DispatchListEvent(int(event), reinterpret_cast<TObject *>(info));
+}
+
+void TKIVZeosQLocation::fieldChanged(TField *field)
+{
+    const WeakRef<TField> alive(field);
+    if (alive || !field)
+        inherited::DataEvent(deFieldChange, reinterpret_cast<std::intptr_t>(field));
+    if (Active() && (State() == dsEdit || State() == dsInsert) && !m_inFieldChange) {
+        const tkivzeosqlocation_FlagScope inside(m_inFieldChange);
+        if (OnFieldChange && alive && alive->FieldKind() == fkData)
+            OnFieldChange(alive.get());
+        if (TListDesc *list = GetListDesc()) {
+            if (auto *component = AsClassOrNil<TKIVDataListDesc>(list->itemComponentIfAny()))
+                component->DoFieldChange(alive.get());
+        }
+    }
+    if (TKIVZeosControl *control = m_listControl.get())
+        control->DataEvent(
+            deFieldChange, reinterpret_cast<std::intptr_t>(alive ? alive.get() : nullptr));
+}
+
+void TKIVZeosQLocation::DoBeforeOpen()
+{
+    inherited::DoBeforeOpen();
+    ListControl()->RefreshIfIdle();
+    m_openedSQL = SQL()->Text();
+    m_hasOpenedSQL = true;
+}
+
+void TKIVZeosQLocation::DoAfterOpen()
+{
+    inherited::DoAfterOpen();
+    ListControl()->NotifyIfIdle();
+}
+
+void TKIVZeosQLocation::DoAfterClose()
+{
+    inherited::DoAfterClose();
+    if (m_hasOpenedSQL) {
+        m_hasOpenedSQL = false;
+        SetSQLIfChanged(this, m_openedSQL);
+    }
+}
+
+const ClassInfo *TKIVZeosQLocation::GetFieldClass(TFieldType type) const
+{
+    return inherited::GetFieldClass(type);
+}
+
+void TKIVZeosQLocation::DefineProperties(TFiler *filer)
+{
+    inherited::DefineProperties(filer);
+    if (auto *reader = dynamic_cast<TReader *>(filer))
+        ReadDelegatedProperty(reader, ListControl());
+}
+
+void TKIVZeosQLocation::PrepareForExecute()
+{
+    if (!IsOracle() || ListID().compare(u"KIV"_s, Qt::CaseInsensitive) != 0)
+        return;
+    const QString text = SQL()->Text().trimmed();
+    if (text.startsWith(u"CALL "_s))
+        return;
+    QString name;
+    QString params;
+    tkivzeosqlocation_splitExec(text, name, params);
+    const TKIVDescList *lists = DescListsIfAny();
+    if (const TListDesc *list = lists ? lists->FindList(name) : nullptr)
+        SQL()->SetText(u"CALL "_s + list->TableName() + u"("_s + params + u")"_s);
+    moveLargeParams();
+}
+
+void TKIVZeosQLocation::moveLargeParams()
+{
+    for (int i = 0; i < Params()->Count(); ++i) {
+        TParam *param = Params()->Items(i);
+        const bool blob = param->DataType() == ftBlob;
+        if (!blob && param->DataType() != ftMemo)
+            continue;
+        // Freed also when the insert fails.
+        OwnedPtr<TKIVZeosQLocation> helper(TKIVZeosQLocation::Create(nullptr));
+        helper->SetConnection(Connection());
+        helper->SQL()->SetText(blob ? u"Insert Into ImagesTemp Values(:TYPEID,:DATA)"_s
+                                    : u"Insert Into TextsTemp Values(:TYPEID,:DATA)"_s);
+        bool numeric = false;
+        const int typeId = param->Name().toInt(&numeric);
+        helper->Params()->ParamByName(u"TYPEID"_s)->SetAsInteger(numeric ? typeId : 0);
+        TParam *data = helper->Params()->ParamByName(u"DATA"_s);
+        data->SetDataType(param->DataType());
+        data->SetSize(param->Size());
+        data->SetValue(param->Value());
+        helper->Execute();
+        param->Clear();
+    }
+}
+
+} // namespace kiv
