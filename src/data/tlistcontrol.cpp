@@ -1,7 +1,6 @@
 #include "data/tlistcontrol.h"
 
 #include "data/stateflagguard.h"
-#include "data/tkivdatalistdesc.h"
 #include "data/tkivlookuplist.h"
 #include "data/tkivsearchobject.h"
 #include "data/tkivsearchobjects.h"
@@ -211,18 +210,11 @@ TListDesc *TListControl::GetListDesc()
 void TListControl::DataEvent(TDataEvent event, std::intptr_t info)
 {
     TDBListControl::DataEvent(event, info);
-    if (event == dePropertyChange && info == reinterpret_cast<std::intptr_t>(this)) {
-        const StateFlagGuard following(*this, dfTableEvent);
-        if (following.acquired())
-            followLink();
-    } else if (event == deFieldChange && info) {
-        auto *component = ListDesc()
-            ? AsClassOrNil<TKIVDataListDesc>(ListDesc()->itemComponentIfAny())
-            : nullptr;
-        const StateFlagGuard changing(*this, dfFieldChanging);
-        if (component && changing.acquired())
-            component->DoFieldChange(reinterpret_cast<TField *>(info));
-    }
+    if (event != dePropertyChange || info != reinterpret_cast<std::intptr_t>(this))
+        return;
+    const StateFlagGuard following(*this, dfTableEvent);
+    if (following.acquired())
+        followLink();
 }
 
 void TListControl::followLink()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/listregistryfixture.h"
+#include "data/tkivdatalistdesc.h"
 #include "data/tkivdesclist.h"
 #include "data/tlistcontrol.h"
 #include "env/trootenv.h"
@@ -9,6 +10,8 @@
 #include "platform/classes/tstringlist.h"
 #include "platform/classes/weakref.h"
 #include "platform/db/tmemdataset.h"
+
+#include <QScopedValueRollback>
 
 #include <functional>
 #include <map>
@@ -105,6 +108,9 @@ public:
 
     bool IsUniDirectional() const override { return unidirectional; }
 
+private:
+    bool m_inFieldChange = false;
+
 protected:
     using datatest::TProbeDataSet::TProbeDataSet;
 
@@ -114,10 +120,21 @@ protected:
         if (TListControl *control = listControl.get())
             customFields = control->CreateCustomFields();
     }
+    // A field change of an edited record goes to the list's component first, once: the copies it
+    // makes into other fields do not come back to it.
     void DataEvent(TDataEvent event, std::intptr_t info) override
     {
         datatest::TProbeDataSet::DataEvent(event, info);
-        if (TListControl *control = listControl.get())
+        TListControl *control = listControl.get();
+        if (event == deFieldChange && info && control && !m_inFieldChange
+            && (State() == dsEdit || State() == dsInsert)) {
+            const QScopedValueRollback inside(m_inFieldChange, true);
+            TListDesc *list = control->ListDesc();
+            if (auto *component
+                = list ? AsClassOrNil<TKIVDataListDesc>(list->itemComponentIfAny()) : nullptr)
+                component->DoFieldChange(reinterpret_cast<TField *>(info));
+        }
+        if ((control = listControl.get()))
             control->DataEvent(event, info);
     }
     void DoOnCalcFields() override
