@@ -3,6 +3,7 @@
 #include "data/settingsstore.h"
 #include "data/tkivdesclist.h"
 #include "data/tkivpropdesc.h"
+#include "data/tpropcontrol.h"
 #include "foundation/kivco.h"
 #include "foundation/kivlib.h"
 #include "foundation/kivsys.h"
@@ -52,6 +53,13 @@ bool tkivdatalistdesc_copying(TDataSet *dataSet)
         = dataSet ? dataSet->ClassType()->findProperty(u"CopyDataInProgress"_s) : nullptr;
     return copying && copying->isReadable() && copying->holds<std::int64_t>()
         && copying->get<std::int64_t>(dataSet) != 0;
+}
+
+// The steps after the "INC" count run for a data field or a field with a value: the file a
+// "FILEPATH" field names, then the copies into dependent fields.
+bool tkivdatalistdesc_holdsData(TField *field)
+{
+    return field->FieldKind() == fkData || !field->IsNull();
 }
 
 } // namespace
@@ -124,9 +132,21 @@ void TKIVDataListDesc::DoFieldChange(TField *field)
         } else if (tkivdatalistdesc_isIntegerField(field))
             field->SetAsLargeInt(field->AsLargeInt() + 1);
     }
-    // The file path and dependent field steps come with the property controls.
+    if (tkivdatalistdesc_holdsData(field))
+        copyToDependants(field);
     if (OnFieldChange)
         OnFieldChange(field);
+}
+
+void TKIVDataListDesc::copyToDependants(TField *field)
+{
+    TPropControl *control = PropControlOf(field);
+    if (!control)
+        return;
+    for (TPropControl *dependant : control->DependentControls()) {
+        if (TField *target = dependant->GetField(); target && target != field)
+            CopyFieldValue(target, field);
+    }
 }
 
 void TKIVDataListDesc::DoLoadMasterKeys(TDataSet *dataSet, TList *keys)

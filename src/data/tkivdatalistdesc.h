@@ -28,8 +28,9 @@ public:
     TLoadMasterKeysEvent OnLoadMasterKeys;
 
     virtual void DoCalcFields(TDataSet *dataSet);
-    // An "INC" property's number goes up by one while its data set copies a row; then
-    // OnFieldChange.
+    // An "INC" property's number goes up by one while its data set copies a row; a data field
+    // or a field with a value is then copied into the fields whose property controls depend on
+    // its control; then OnFieldChange.
     virtual void DoFieldChange(TField *field);
     virtual void DoLoadMasterKeys(TDataSet *dataSet, TList *keys);
 
@@ -58,6 +59,7 @@ protected:
     void Init() override;
 
 private:
+    void copyToDependants(TField *field);
     // ReadListRow's steps from the column values (an empty component name gives the MD5 one).
     void applyRow(const QString &caption, const QString &componentName, const QString &clsName,
         const QString &clsParentName, const QString &entryKey, const QString &customFields,

@@ -87,10 +87,12 @@ public:
 protected:
     explicit TKIVLocationControl(TComponent *dataSet);
 
-private:
+    // One entry per field: the copy filter's allowed fields' values, blobs as their content.
     std::vector<TKIVSavedField> saveFields();
+    // Writes nothing unless there is one entry per field.
     void restoreFields(const std::vector<TKIVSavedField> &saved);
 
+private:
     TKIVTableOptions m_tableOptions;
     TKIVDCOptions m_dcOptions;
     std::optional<std::vector<TKIVSavedField>> m_copyData;

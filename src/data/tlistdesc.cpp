@@ -1,6 +1,8 @@
 #include "data/tlistdesc.h"
 
 #include "data/tkivdatalistdesc.h"
+#include "data/tlistcontrol.h"
+#include "data/tlistcontrols.h"
 #include "foundation/kivsys.h"
 #include "platform/classes/classbuilder.h"
 
@@ -21,6 +23,11 @@ void TListDesc::describe(ClassBuilder<TListDesc> &c)
     c.prop(u"HasSumTitle"_s, &TListDesc::HasSumTitle);
     c.prop(u"IsTemplate"_s, &TListDesc::IsTemplate);
     c.prop(u"RootPropDesc"_s, &TListDesc::RootPropDesc);
+}
+
+TObjectControls *TListDesc::CreateObjectControls()
+{
+    return TListControls::Create(this, TListControl::classInfo());
 }
 
 const ClassInfo *TListDesc::ItemComponentClass() const

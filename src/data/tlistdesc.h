@@ -60,6 +60,8 @@ public:
 
     TFieldDescList *CreateProps() override;
     TListDescViews *CreateViews() override;
+    // The list controls that bind this list to data sets.
+    TObjectControls *CreateObjectControls() override;
     // TKIVListDesc.
     const ClassInfo *ItemComponentClass() const override;
 

@@ -1,5 +1,6 @@
 #include "data/tlocationcontrol.h"
 
+#include "data/stateflagguard.h"
 #include "data/tconnectiondesc.h"
 #include "data/tdatasetdesc.h"
 #include "foundation/kivsys.h"
@@ -9,33 +10,6 @@
 namespace kiv {
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// Takes the flag back out on every exit, unless it was set before the guard.
-class FlagGuard
-{
-public:
-    FlagGuard(TLocationControl &control, TKIVDataSetFlag flag)
-        : m_control(control)
-        , m_flag(flag)
-        , m_set(control.IncludeFlag(flag))
-    { }
-    ~FlagGuard()
-    {
-        if (m_set)
-            m_control.ClearStateFlag(m_flag);
-    }
-    FlagGuard(const FlagGuard &) = delete;
-    FlagGuard &operator=(const FlagGuard &) = delete;
-
-private:
-    TLocationControl &m_control;
-    TKIVDataSetFlag m_flag;
-    bool m_set;
-};
-
-} // namespace
 
 void TLocationControl::describe(ClassBuilder<TLocationControl> &c)
 {
@@ -119,7 +93,7 @@ bool TLocationControl::Reopen(const QString &objectName, bool reactivate)
         throw Exception((dataSet ? dataSet->Name() : QString()) + u".AliasDesc = nil"_s);
     if (!dataSet)
         return false;
-    const FlagGuard changing(*this, dfLocationChanging);
+    const StateFlagGuard changing(*this, dfLocationChanging);
     const bool repoint = NeedsReopen(objectName);
     if (repoint) {
         if (dataSet->Active())

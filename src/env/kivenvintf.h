@@ -9,6 +9,7 @@ namespace kiv {
 
 class TComponent;
 class TDataSet;
+class TStrings;
 class TField;
 class TObject;
 
@@ -29,7 +30,7 @@ public:
 class IrAppRoot;
 
 // The application object. Its operations join in their order as the application object is
-// built; so far the one the data layer calls.
+// built; so far the ones the data layer calls.
 class IrApp : public virtual IrRunner
 {
 public:
@@ -37,10 +38,19 @@ public:
     KIV_INTERFACE_BASES(IrApp, IrRunner)
     // The current root; nil when no root is open.
     virtual IrAppRoot *GetCurrentRoot() = 0;
+    // The root the component belongs to (its work window); nil outside every root.
+    virtual IrAppRoot *GetComponentRoot(TComponent *component) = 0;
 };
 
+// Indexes of a root's master texts (IrAppRoot::GetMasterText).
+inline constexpr int kMasterListID = 2;
+inline constexpr int kMasterListName = 3;
+inline constexpr int kMasterScriptID = 4;
+inline constexpr int kMasterListChain = 5;
+inline constexpr int kMasterScriptChain = 6;
+
 // A root (a work window or a scenario). Its operations join in their order as roots are built;
-// so far the one the data layer calls.
+// so far the ones the data layer calls.
 class IrAppRoot : public virtual IrRunner
 {
 public:
@@ -48,6 +58,12 @@ public:
     KIV_INTERFACE_BASES(IrAppRoot, IrRunner)
     // The settings data set of the root; nil when it has none.
     virtual TDataSet *GetValuesDataSet() = 0;
+    // The master argument at that index (kMasterListID …); "" when there is none.
+    virtual QString GetMasterText(int index) = 0;
+    // Name=value lines: the list each data set of the window shows.
+    virtual TStrings *GetMasterLists() = 0;
+    // False: the window's data sets stay closed instead of choosing their lists.
+    virtual bool GetMasterListActive() = 0;
 };
 
 // An action the user switches on and off.

@@ -178,13 +178,7 @@ TEST_F(KivLinks, ACycleInAChainEndsWithOneLogRecord)
     ASSERT_EQ(b->Link()->PriorPropDesc(), a);
 
     EXPECT_EQ(a->Link()->GetKeyFields(), u"B;A"_s);
-    QDir logs(dir.path());
-    QStringList lines;
-    for (const QString &file : logs.entryList(QDir::Files)) {
-        QFile f(logs.filePath(file));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        lines += QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    }
+    const QStringList lines = datatest::logLinesIn(dir.path());
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].contains(u"ORDERS"_s)) << lines[0].toStdString();
     EXPECT_TRUE(lines[0].contains(u"A"_s));

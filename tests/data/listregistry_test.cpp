@@ -866,6 +866,7 @@ public:
     static void describe(ClassBuilder<TProbeApp> &c) { c.implements<IrApp>(); }
     void RunObjScript(Variant &, TObject *, const QString &, const QString &, TField *) override { }
     IrAppRoot *GetCurrentRoot() override { return nullptr; }
+    IrAppRoot *GetComponentRoot(TComponent *) override { return nullptr; }
 
 protected:
     using TComponent::TComponent;

@@ -18,25 +18,7 @@ namespace {
 using datatest::DataLayerTest;
 using datatest::TProbeConnection;
 using datatest::TProbeDataSet;
-
-// Hands out ascending values from its start and records the counters asked for.
-class TSequenceCounter : public TKIVCounter
-{
-    KIV_CLASS(TSequenceCounter, TKIVCounter)
-
-public:
-    int next = 0;
-    std::vector<int> asked;
-
-    int NextValue(int counterId) override
-    {
-        asked.push_back(counterId);
-        return next++;
-    }
-
-protected:
-    using TKIVCounter::TKIVCounter;
-};
+using datatest::TSequenceCounter;
 
 // Wraps the text it is given in angle brackets.
 class TTextHandler : public TComponent

@@ -158,7 +158,11 @@ public:
     }
     void RunObjScript(Variant &, TObject *, const QString &, const QString &, TField *) override { }
     IrAppRoot *GetCurrentRoot() override { return hasRoot ? this : nullptr; }
+    IrAppRoot *GetComponentRoot(TComponent *) override { return nullptr; }
     TDataSet *GetValuesDataSet() override { return values; }
+    QString GetMasterText(int) override { return {}; }
+    TStrings *GetMasterLists() override { return nullptr; }
+    bool GetMasterListActive() override { return true; }
 
     bool hasRoot = true;
     TDataSet *values = nullptr;

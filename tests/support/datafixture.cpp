@@ -3,6 +3,9 @@
 #include "platform/classes/twriter.h"
 #include "platform/core/streamstring.h"
 
+#include <QDir>
+#include <QFile>
+
 namespace kiv::datatest {
 
 void TProbeDataSet::InternalOpen()
@@ -90,6 +93,18 @@ TProbeConnection *DataLayerTest::connect(TConnectionDesc *desc)
     TProbeConnection *connection = TProbeConnection::Create(owner());
     TProbeConnControl::Create(connection)->SetDesc(desc);
     return connection;
+}
+
+QStringList logLinesIn(const QString &folder)
+{
+    QDir logs(folder);
+    QStringList lines;
+    for (const QString &file : logs.entryList(QDir::Files)) {
+        QFile f(logs.filePath(file));
+        if (f.open(QIODevice::ReadOnly))
+            lines += QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+    return lines;
 }
 
 QString writtenProperties(TPersistent *object)

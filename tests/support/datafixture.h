@@ -5,6 +5,7 @@
 #include "data/tdatasetdesc.h"
 #include "data/tdatasetdesclist.h"
 #include "data/tdbaliasdesc.h"
+#include "data/tkivcounter.h"
 #include "foundation/kivdbintf.h"
 #include "foundation/tobjectdesclist.h"
 #include "platform/classes/weakref.h"
@@ -14,6 +15,8 @@
 #include "platform/db/tfield.h"
 #include "platform/db/tfielddefs.h"
 #include "platform/db/tmemdataset.h"
+
+#include <QStringList>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -72,6 +75,25 @@ protected:
     using TComponent::TComponent;
 };
 
+// Counts up from `next` and records the counter numbers it was asked for.
+class TSequenceCounter : public TKIVCounter
+{
+    KIV_CLASS(TSequenceCounter, TKIVCounter)
+
+public:
+    int next = 0;
+    std::vector<int> asked;
+
+    int NextValue(int counterId) override
+    {
+        asked.push_back(counterId);
+        return next++;
+    }
+
+protected:
+    using TKIVCounter::TKIVCounter;
+};
+
 // The data events a data set sends to its links, with their arguments.
 class RecordingLink : public TDataLink
 {
@@ -96,6 +118,9 @@ template<class Call> QString messageOf(Call &&call)
     }
     return QStringLiteral("<no exception>");
 }
+
+// The lines of every diagnostic-log file in the folder.
+QStringList logLinesIn(const QString &folder);
 
 // The stored published properties of an object as the text form's property list.
 QString writtenProperties(TPersistent *object);

@@ -1,0 +1,407 @@
+#include "data/tdblistcontrol.h"
+
+#include "data/ilistcontrol.h"
+#include "data/paramfilling.h"
+#include "data/settingsstore.h"
+#include "data/stateflagguard.h"
+#include "data/tkivcounter.h"
+#include "data/tkivdesclist.h"
+#include "data/tlinkedlistdesc.h"
+#include "data/tlistdesc.h"
+#include "env/kivenvintf.h"
+#include "foundation/kivdbintf.h"
+#include "foundation/kivlib.h"
+#include "foundation/kivlog.h"
+#include "foundation/kivsys.h"
+#include "platform/classes/classbuilder.h"
+#include "platform/core/datetime.h"
+#include "platform/core/numbertext.h"
+#include "platform/db/tdataset.h"
+#include "platform/db/tdatasource.h"
+#include "platform/db/tfield.h"
+
+#include <QScopeGuard>
+
+#include <set>
+
+namespace kiv {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool tdblistcontrol_sameText(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// The list's first property whose link has that link ID.
+TLinkedPropDesc *tdblistcontrol_propWithLinkID(TLinkedListDesc *list, const QString &linkID)
+{
+    TFieldDescList *props = list ? list->TDataSetDesc::Props() : nullptr;
+    for (int i = 0; props && i < props->Count(); ++i) {
+        auto *prop = static_cast<TLinkedPropDesc *>(props->Items(i));
+        if (tdblistcontrol_sameText(prop->Link()->LinkID(), linkID))
+            return prop;
+    }
+    return nullptr;
+}
+
+// The source property of the first link pointing at the list whose `part` text matches.
+template<class Part>
+TLinkedPropDesc *tdblistcontrol_linkPointingAt(
+    TLinkedListDesc *list, const QString &text, Part part)
+{
+    TLinkList *links = list ? list->Links() : nullptr;
+    for (int i = 0; links && i < links->Count(); ++i) {
+        TLinkDesc *link = links->Link(i);
+        if (link->SourcePropDesc() && tdblistcontrol_sameText((link->*part)(), text))
+            return link->SourcePropDesc();
+    }
+    return nullptr;
+}
+
+bool tdblistcontrol_isDateField(TField *field)
+{
+    return field->DataType() == ftDate || field->DataType() == ftDateTime;
+}
+
+bool tdblistcontrol_isTimeField(TField *field)
+{
+    return field->DataType() == ftTime || field->DataType() == ftDateTime;
+}
+
+} // namespace
+
+void TDBListControl::describe(ClassBuilder<TDBListControl> &c)
+{
+    c.prop(u"LinkBase"_s, &TDBListControl::LinkBase, &TDBListControl::SetLinkBase)
+        .defaultValue(lbNone);
+    c.prop(u"LinkID"_s, &TDBListControl::LinkID, &TDBListControl::SetLinkID);
+    c.prop(u"LinkIDTail"_s, &TDBListControl::LinkIDTail, &TDBListControl::SetLinkIDTail);
+    c.prop(u"OnGetLinkBase"_s, &TDBListControl::OnGetLinkBase);
+}
+
+TKIVLinkBase TDBListControl::LinkBase()
+{
+    if (OnGetLinkBase)
+        OnGetLinkBase(this);
+    return m_linkBase;
+}
+
+void TDBListControl::SetLinkID(const QString &id)
+{
+    const QString trimmed = id.trimmed();
+    if (trimmed == m_linkID)
+        return;
+    m_linkID = trimmed;
+    SendDataEvent(GetDataSet(), dePropertyChange, reinterpret_cast<std::intptr_t>(this));
+}
+
+void TDBListControl::SetLinkIDTail(const QString &tail)
+{
+    const QString trimmed = tail.trimmed();
+    if (trimmed == m_linkIDTail)
+        return;
+    m_linkIDTail = trimmed;
+    SendDataEvent(GetDataSet(), dePropertyChange, reinterpret_cast<std::intptr_t>(this));
+}
+
+void TDBListControl::Assign(TPersistent *source)
+{
+    if (auto *other = AsClassOrNil<TDBListControl>(source)) {
+        SetAssignTitles(other->AssignTitles());
+        return;
+    }
+    TClsListControl::Assign(source);
+}
+
+TListDesc *TDBListControl::MasterList() const
+{
+    TDataSource *source = GetMasterSource(GetDataSet());
+    TDataSet *master = source ? source->DataSet() : nullptr;
+    if (!master || !QueryObjectInterface<IListControl>(master))
+        return nullptr;
+    IrListControl *control = ListControlIntfOf(master);
+    auto *listControl = control ? AsClassOrNil<TClsListControl>(control->GetControl()) : nullptr;
+    return listControl ? listControl->ListDesc() : nullptr;
+}
+
+TLinkedListDesc *TDBListControl::LinkedList()
+{
+    TLinkedListDesc *found = nullptr;
+    switch (LinkBase()) {
+    case lbLinkID: {
+        TDataSet *dataSet = GetDataSet();
+        TListDesc *list = ListDesc();
+        if (!list || !dataSet || !dataSet->Active() || dataSet->IsEmpty())
+            break;
+        TLinkedPropDesc *prop = tdblistcontrol_propWithLinkID(list, m_linkID);
+        TField *field = prop ? dataSet->FindField(prop->Link()->ListIDFieldName()) : nullptr;
+        if (!field)
+            break;
+        const QString name = field->AsString().trimmed();
+        TLinkedListDesc *cached = m_linkedList.get();
+        if (cached && tdblistcontrol_sameText(cached->GetName(), name))
+            found = cached;
+        else if (TKIVDescList *registry = Registry())
+            found = registry->FindList(name);
+        break;
+    }
+    case lbLink:
+        found = MasterList();
+        break;
+    default:
+        break;
+    }
+    m_linkedList = found;
+    return found;
+}
+
+TLinkedPropDesc *TDBListControl::sourceLinkProp()
+{
+    TDataSet *dataSet = GetDataSet();
+    if (m_linkID != u"Источник"_s || !dataSet || GetMasterSource(dataSet) || !dataSet->Active()
+        || dataSet->IsEmpty() || !ListForSourceLink())
+        return nullptr;
+    const QString rootListID = DataSetFieldByName(dataSet, u"ROOTLISTID"_s)->AsString();
+    TKIVDescList *registry = Registry();
+    TDescList *lists = registry ? registry->Lists() : nullptr;
+    for (int i = 0; lists && i < lists->Count(); ++i) {
+        TPropDesc *root = lists->ListAt(i)->Props()->PropByName(u"ROOTID"_s);
+        if (root && tdblistcontrol_sameText(root->Link()->ListID(), rootListID))
+            return root;
+    }
+    return nullptr;
+}
+
+TLinkedPropDesc *TDBListControl::LinkPropByTail(const QString &tail)
+{
+    if (TLinkedPropDesc *source = sourceLinkProp())
+        return source;
+    TLinkedListDesc *linked = LinkedList();
+    if (!linked)
+        return nullptr;
+    return tdblistcontrol_linkPointingAt(
+        linked, JoinSemicolon(m_linkID, tail, true, true), &TLinkDesc::LinkIDChain);
+}
+
+TLinkedPropDesc *TDBListControl::LinkPropByChain()
+{
+    m_linkIDTail.clear();
+    TLinkedListDesc *linked = LinkedList();
+    if (!linked)
+        return nullptr;
+    TDataSet *dataSet = GetDataSet();
+    TLinkedPropDesc *prop = tdblistcontrol_linkPointingAt(linked, m_linkID, &TLinkDesc::LinkID);
+    // A chain that comes back to a property already in it ends there.
+    std::set<TLinkedPropDesc *> visited;
+    while (prop && visited.insert(prop).second) {
+        TLinkedPropDesc *next = prop->Link()->NextPropDesc();
+        if (!next)
+            break;
+        if (visited.count(next)) {
+            TLinkedListDesc *owner = next->GetListDesc();
+            WriteLogText(u"Цикл в цепочке связей списка '%1': свойство '%2'"_s.arg(
+                             owner ? owner->GetName() : QString(), next->GetName()),
+                u"TDBListControl.LinkPropByChain"_s);
+            break;
+        }
+        TField *field = dataSet ? dataSet->FindField(next->GetName()) : nullptr;
+        m_linkIDTail
+            = JoinSemicolon(m_linkIDTail, field ? field->AsString() : QString(), true, true);
+        prop = next;
+    }
+    return tdblistcontrol_linkPointingAt(
+        linked, JoinSemicolon(m_linkID, m_linkIDTail, true, true), &TLinkDesc::LinkIDChain);
+}
+
+bool TDBListControl::acceptable(TLinkedPropDesc *prop) const
+{
+    if (!prop)
+        return false;
+    const TKIVLinkBase base = const_cast<TDBListControl *>(this)->LinkBase();
+    return base != lbLink || prop->Link()->ListDesc() == MasterList();
+}
+
+bool TDBListControl::UpdateLinkedList()
+{
+    TListDesc *bound = ListDesc();
+    TListDesc *candidate = bound;
+    QString tail = m_linkIDTail;
+    TField *subListField = SubListField();
+    const QString text = subListField ? subListField->AsString().trimmed() : QString();
+    if (!text.isEmpty()) {
+        if (!bound || !tdblistcontrol_sameText(text, bound->GetName())) {
+            TKIVDescList *registry = Registry();
+            TListDesc *found = registry ? registry->FindList(text) : nullptr;
+            candidate = found;
+            if (found && !m_linkID.isEmpty()) {
+                TLinkedPropDesc *prop = tdblistcontrol_propWithLinkID(found, m_linkID);
+                if (!prop)
+                    prop = tdblistcontrol_propWithLinkID(found, QString());
+                if (!acceptable(prop)) {
+                    candidate = bound;
+                } else {
+                    TLinkedPropDesc *next = prop->Link()->NextPropDesc();
+                    tail = next ? next->Link()->LinkID() : QString();
+                }
+            } else if (found) {
+                tail.clear();
+            }
+        }
+    } else {
+        TLinkedPropDesc *prop = LinkPropByChain();
+        tail = m_linkIDTail;
+        if (acceptable(prop))
+            candidate = AsClassOrNil<TListDesc>(prop->GetListDesc());
+    }
+    if (candidate == bound)
+        return false;
+    SetDesc(candidate);
+    m_linkIDTail = tail;
+    return true;
+}
+
+void TDBListControl::DataEvent(TDataEvent event, std::intptr_t info)
+{
+    TClsListControl::DataEvent(event, info);
+    if (event == deDataSetScroll)
+        m_scrollDistance = int(info);
+    if (event != deRecordChange && event != deDataSetChange && event != deDataSetScroll)
+        return;
+    TDataSet *dataSet = GetDataSet();
+    if (!dataSet || !dataSet->Active() || TestStateFlag(dfFormatEvent)
+        || TestStateFlag(dfFieldChanging) || dataSet->IsEmpty())
+        return;
+    const StateFlagGuard following(*this, dfTableEvent);
+    if (following.acquired() && UpdateLinkedList())
+        SendDataEvent(dataSet, dePropertyChange, reinterpret_cast<std::intptr_t>(ListDesc()));
+}
+
+void TDBListControl::AssignDefaults(const QString &names)
+{
+    TDataSet *dataSet = GetDataSet();
+    TListDesc *list = ListDesc();
+    if (!dataSet)
+        return;
+    const bool all = names == u"*"_s;
+    if (all && list) {
+        if (TField *subListField = SubListField())
+            SetFieldStr(subListField, list->GetName());
+    }
+    if (!list)
+        return;
+    TPropDescList *props = list->Props();
+    for (int i = 0; i < props->Count(); ++i) {
+        TPropDesc *prop = props->PropAt(i);
+        TField *field = dataSet->FindField(prop->GetName());
+        // Calculated and lookup fields take no values outside their own calculation.
+        if (!field || field->FieldKind() != fkData
+            || (all ? !field->IsNull() : !InList(prop->GetName(), names)))
+            continue;
+        AssignDefaultValue(field, prop);
+    }
+}
+
+void TDBListControl::AssignDefaultValue(TField *field, TPropDesc *prop)
+{
+    TDataSet *dataSet = GetDataSet();
+    if (!prop->ParentFieldName().isEmpty()) {
+        if (TField *master
+            = FindMasterFieldAtLevel(dataSet, prop->ParentFieldName(), prop->ParentFieldLevel())) {
+            CopyFieldValue(field, master);
+            return;
+        }
+    }
+    const QString &paramName = prop->ParamName();
+    if (!paramName.isEmpty()) {
+        if (paramName.startsWith(u'@')) {
+            IrAppRoot *root = nullptr;
+            FindOwnerInterface(dataSet, root);
+            TDataSet *values = root ? root->GetValuesDataSet() : nullptr;
+            SetFieldStr(field, GetSettingText(values, paramName.mid(1, 99), prop->DefaultValue()));
+        } else {
+            AssignDefaultKeyword(field, paramName);
+            // The descriptor's own assignment, only when it would change the text.
+            if (!prop->DefaultValue().isEmpty() && field->AsString() != prop->DefaultValue())
+                prop->AssignTo(field);
+        }
+        return;
+    }
+    if (!prop->DefaultValue().isEmpty() && !field->ReadOnly()) {
+        SetFieldStr(field, prop->DefaultValue());
+        return;
+    }
+    // The fixed defaults by name reach read-only fields too (a read-only factor is still 1).
+    const bool readOnly = field->ReadOnly();
+    if (readOnly)
+        field->SetReadOnly(false);
+    const auto restore = qScopeGuard([field, readOnly] {
+        if (readOnly)
+            field->SetReadOnly(true);
+    });
+    const QString name = prop->GetName();
+    if (tdblistcontrol_sameText(name, u"DATE"_s) || tdblistcontrol_sameText(name, u"ADATE"_s))
+        SetFieldDateTime(field, WorkDate());
+    else if (tdblistcontrol_sameText(name, u"PRICEMUL"_s)
+        || tdblistcontrol_sameText(name, u"PRICEDIV"_s))
+        SetFieldFloat(field, 1.0);
+}
+
+void TDBListControl::fillKeyFromCounter(TField *field, int counterId)
+{
+    // The data set's own connection serves the key, never whichever counter came last.
+    if (TKIVCounter *counter = CounterOfDataSet(GetDataSet()))
+        counter->FillField(counterId, field);
+}
+
+void TDBListControl::AssignDefaultKeyword(TField *field, const QString &keyword)
+{
+    const QString key = keyword.toUpper();
+    if (key == u"COUNTER"_s) {
+        if (field->IsNull())
+            fillKeyFromCounter(field, 0);
+    } else if (key.startsWith(u"COUNTER"_s)) {
+        if (field->IsNull() && CounterOfDataSet(GetDataSet()))
+            fillKeyFromCounter(field, StrToInt(key.mid(7, 10)));
+    } else if (key == u"CLEAR"_s) {
+        ClearFieldValue(field);
+    } else if (key == u"SPACE"_s) {
+        SetFieldStr(field, QString());
+    } else if (key == u"NOW"_s && field->DataType() == ftDateTime) {
+        SetFieldDateTime(field, Now());
+    } else if (key == u"NOW"_s || key == u"NOW0"_s) {
+        SetFieldStr(field, NewUniqueKey(0));
+    } else if (key == u"NOW16"_s) {
+        SetFieldStr(field, NewUniqueKey(16));
+    } else if (key == u"NOW41"_s) {
+        SetFieldStr(field, NewUniqueKey(41));
+    } else if (key.startsWith(u':')) {
+        FieldFromParam(field, GetDataSet(), keyword.mid(1, 99));
+    } else {
+        assignDateKeyword(field, key);
+    }
+}
+
+void TDBListControl::assignDateKeyword(TField *field, const QString &key)
+{
+    if (key == u"DATE"_s && tdblistcontrol_isDateField(field)) {
+        SetFieldDateTime(field, WorkDate());
+    } else if (key == u"TIME"_s && tdblistcontrol_isTimeField(field)) {
+        SetFieldDateTime(field, Now());
+    } else if (key == u"PARENTDATE"_s && tdblistcontrol_isDateField(field)) {
+        TDataSource *source = GetMasterSource(GetDataSet());
+        TDataSet *master = source ? source->DataSet() : nullptr;
+        TDateTime date = WorkDate();
+        for (const char16_t *name : {u"DATE", u"ADATE", u"DOCDATE"}) {
+            if (TField *found = master ? master->FindField(QString::fromUtf16(name)) : nullptr) {
+                date = FieldAsDateTime(found);
+                break;
+            }
+        }
+        SetFieldDateTime(field, date);
+    }
+}
+
+} // namespace kiv

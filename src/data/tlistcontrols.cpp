@@ -1,0 +1,13 @@
+#include "data/tlistcontrols.h"
+
+#include "data/tlistcontrol.h"
+#include "foundation/kivsys.h"
+
+namespace kiv {
+
+TListControl *TListControls::GetListControl(int index) const
+{
+    return AsClassOrNil<TListControl>(GetControl(index));
+}
+
+} // namespace kiv
