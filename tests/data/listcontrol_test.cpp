@@ -1,5 +1,6 @@
 #include "data/appservermode.h"
 #include "data/listcontrolfixture.h"
+#include "data/tconncontrol.h"
 #include "data/tfieldview.h"
 #include "data/tkivdatalistdesc.h"
 #include "data/tkivpropdesc.h"

@@ -48,6 +48,7 @@ public:
 
     void RunObjScript(Variant &, TObject *, const QString &, const QString &, TField *) override { }
     IrAppRoot *GetCurrentRoot() override { return nullptr; }
+    IrAppRoot *GetComponentRoot(TComponent *) override { return nullptr; }
     Variant OpenRoot(TComponent *owner, const QString &formScript, const QString &listId,
         TObject *master) override
     {
