@@ -1,5 +1,6 @@
 #include "data/tkivdatalistdesc.h"
 
+#include "data/kivdshelpers.h"
 #include "data/settingsstore.h"
 #include "data/tkivdesclist.h"
 #include "data/tkivpropdesc.h"
@@ -11,6 +12,9 @@
 #include "platform/classes/propinfo.h"
 #include "platform/classes/treader.h"
 #include "platform/core/md5.h"
+#include "platform/db/tblobfield.h"
+
+#include <QFileInfo>
 
 namespace kiv {
 
@@ -132,10 +136,33 @@ void TKIVDataListDesc::DoFieldChange(TField *field)
         } else if (tkivdatalistdesc_isIntegerField(field))
             field->SetAsLargeInt(field->AsLargeInt() + 1);
     }
-    if (tkivdatalistdesc_holdsData(field))
+    if (tkivdatalistdesc_holdsData(field)) {
+        loadFilePath(field);
         copyToDependants(field);
+    }
     if (OnFieldChange)
         OnFieldChange(field);
+}
+
+void TKIVDataListDesc::loadFilePath(TField *field)
+{
+    if ((field->DataType() != ftString && field->DataType() != ftWideString)
+        || !field->FieldName().startsWith(u"FILEPATH"_s, Qt::CaseInsensitive))
+        return;
+    TPropControl *control = PropControlOf(field);
+    if (!control || control->ParentFieldName().isEmpty())
+        return;
+    TDataSet *dataSet = field->DataSet();
+    auto *blob = dataSet
+        ? dynamic_cast<TBlobField *>(dataSet->FindField(control->ParentFieldName()))
+        : nullptr;
+    if (!blob)
+        return;
+    const QString path = field->AsString();
+    if (path.isEmpty())
+        blob->Clear();
+    else if (QFileInfo(path).isFile())
+        LoadBlobFromFile(path, blob);
 }
 
 void TKIVDataListDesc::copyToDependants(TField *field)

@@ -59,6 +59,8 @@ protected:
     void Init() override;
 
 private:
+    // A "FILEPATH..." text loads its file, compressed, into the blob its property names.
+    void loadFilePath(TField *field);
     void copyToDependants(TField *field);
     // ReadListRow's steps from the column values (an empty component name gives the MD5 one).
     void applyRow(const QString &caption, const QString &componentName, const QString &clsName,

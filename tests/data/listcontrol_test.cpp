@@ -1,4 +1,5 @@
 #include "data/appservermode.h"
+#include "data/kivdshelpers.h"
 #include "data/listcontrolfixture.h"
 #include "data/tconncontrol.h"
 #include "data/tfieldview.h"
@@ -7,10 +8,13 @@
 #include "data/tlistcontrols.h"
 #include "data/tpropcontrol.h"
 #include "platform/classes/rtti.h"
+#include "platform/db/tblobfield.h"
 #include "platform/db/tfield.h"
 #include "platform/db/tfields.h"
 
+#include <QFile>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 
 namespace kiv {
 using namespace Qt::StringLiterals;
@@ -517,6 +521,52 @@ TEST_F(ListPropControls, ASourceChangeIsCopiedIntoItsDependants)
     EXPECT_EQ(dataSet->FieldByName(u"FULLNAME"_s)->AsString(), u"Болт М8"_s)
         << "a dependant is not copied back into its source";
     dataSet->Cancel();
+}
+
+// A "FILEPATH..." text loads its file, compressed, into the blob its property names as parent;
+// an empty text clears that blob; a path that names no file leaves it as it was.
+TEST_F(KivListControls, AFilePathLoadsItsFileIntoTheParentBlob)
+{
+    loadLists({{u"DOCS"_s, u"Документы"_s}});
+    loadProps({
+        {u"DOCS"_s, u"FILEPATH"_s, {{u"PARENTFIELDNAME"_s, u"BODY"_s}}},
+        {u"DOCS"_s, u"FILEPATHNOTE"_s, {}},
+        {u"DOCS"_s, u"NOTE"_s, {{u"PARENTFIELDNAME"_s, u"SPARE"_s}}},
+    });
+    TListDataSet *docs = listDataSet(u"Docs"_s,
+        {{u"FILEPATH"_s, ftString}, {u"FILEPATHNOTE"_s, ftString}, {u"NOTE"_s, ftString},
+            {u"BODY"_s, ftBlob}, {u"SPARE"_s, ftBlob}});
+    controlOf(docs)->SetDescByName(u"DOCS"_s);
+    docs->Open();
+    controlOf(docs)->BindPropControls();
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(u"счёт.txt"_s);
+    const QByteArray content = QByteArray("Счёт № 17\n").repeated(50);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    auto *body = static_cast<TBlobField *>(docs->FieldByName(u"BODY"_s));
+    auto *spare = static_cast<TBlobField *>(docs->FieldByName(u"SPARE"_s));
+
+    docs->Append();
+    docs->FieldByName(u"FILEPATH"_s)->SetAsString(path);
+    EXPECT_EQ(CompressedBlobToString(body), content);
+    EXPECT_LT(body->DataSize(), content.size()) << "stored compressed";
+
+    docs->FieldByName(u"FILEPATH"_s)->SetAsString(dir.filePath(u"нет.txt"_s));
+    EXPECT_EQ(CompressedBlobToString(body), content) << "a missing file changes nothing";
+
+    docs->FieldByName(u"FILEPATHNOTE"_s)->SetAsString(path);
+    docs->FieldByName(u"NOTE"_s)->SetAsString(path);
+    EXPECT_TRUE(spare->IsNull()) << "only a FILEPATH field loads, and only into its parent";
+
+    docs->FieldByName(u"FILEPATH"_s)->SetAsString(QString());
+    EXPECT_TRUE(body->IsNull()) << "an empty path clears the blob";
+    docs->Cancel();
 }
 
 TEST_F(ListPropControls, TextsAndViewsOfAControl)
