@@ -1,5 +1,6 @@
 #include "data/tkivzeosqlocation.h"
 
+#include "data/kivdshelpers.h"
 #include "data/kivfields.h"
 #include "data/settingsstore.h"
 #include "data/tkivdatalistdesc.h"
@@ -28,19 +29,6 @@ QString tkivzeosqlocation_withoutLineEnd(QString text)
     while (text.endsWith(u'\n') || text.endsWith(u'\r'))
         text.chop(1);
     return text;
-}
-
-// An "EXEC name params" text split into the procedure name and the parameter text.
-void tkivzeosqlocation_splitExec(const QString &text, QString &name, QString &params)
-{
-    QString rest = text.mid(5);
-    rest.replace(u"\r\n"_s, u" "_s);
-    rest = rest.trimmed();
-    if (rest.startsWith(u"EXEC "_s, Qt::CaseInsensitive))
-        rest = rest.mid(5);
-    const qsizetype blank = rest.indexOf(u' ');
-    name = blank < 0 ? rest : rest.left(blank);
-    params = blank < 0 ? QString() : rest.mid(blank + 1);
 }
 
 struct tkivzeosqlocation_FlagScope
@@ -240,7 +228,7 @@ void TKIVZeosQLocation::PrepareForExecute()
         return;
     QString name;
     QString params;
-    tkivzeosqlocation_splitExec(text, name, params);
+    SplitExecText(text, name, params);
     const TKIVDescList *lists = DescListsIfAny();
     if (const TListDesc *list = lists ? lists->FindList(name) : nullptr)
         SQL()->SetText(u"CALL "_s + list->TableName() + u"("_s + params + u")"_s);
