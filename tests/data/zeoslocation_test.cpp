@@ -1,15 +1,21 @@
 #include "data/getconnection.h"
+#include "data/tdbparamscontrol.h"
 #include "data/tkivaliaslist.h"
 #include "data/tkivcounter.h"
+#include "data/tkivdatalistdesc.h"
 #include "data/tkivdesclist.h"
 #include "data/tkivzeosqlocation.h"
 #include "data/tkivzeostlocation.h"
+#include "data/tlistcontrol.h"
 #include "data/tlistdesc.h"
 #include "env/databasekind.h"
 #include "env/trootenv.h"
 #include "foundation/kivlog.h"
+#include "platform/classes/event.h"
 #include "platform/classes/tstrings.h"
+#include "platform/classes/weakref.h"
 #include "platform/core/exceptions.h"
+#include "platform/db/tfield.h"
 #include "platform/db/tparam.h"
 #include "platform/db/tparams.h"
 #include "platform/sql/sqltesting.h"
@@ -337,6 +343,188 @@ TEST_F(ZeosLocation, OtherKindsAndListsDoNotRewrite)
     query->PrepareExecution();
     EXPECT_TRUE(drivers.driver().calls().empty());
     EXPECT_FALSE(query->Params()->ParamByName(u"1"_s)->IsNull());
+}
+
+// What a location's events reach: its own handlers and the handler of its list's component.
+class TZeosLocationTestLog : public TObject
+{
+    KIV_CLASS(TZeosLocationTestLog, TObject)
+
+public:
+    TZeosLocationTestLog() = default;
+    void LocationFieldChange(TField *field)
+    {
+        entries << u"location "_s + field->FieldName() + u"="_s + field->AsString();
+        // A change made by the handler does not come back to the handlers.
+        if (!alsoSet.isEmpty())
+            field->DataSet()->FieldByName(alsoSet)->SetAsString(u"7"_s);
+    }
+    void ListFieldChange(TField *field)
+    {
+        entries << u"list "_s + field->FieldName() + u"="_s + field->AsString();
+    }
+    void ListEvent(TObject *sender, int event, TObject *object)
+    {
+        if (event == dePropertyChange)
+            entries << u"event "_s + static_cast<TComponent *>(sender)->Name()
+                    + (object == sender ? u" self"_s : u" other"_s);
+    }
+    QStringList entries;
+    QString alsoSet;
+};
+
+class ZeosLocationList : public ZeosLocation
+{
+protected:
+    ZeosLocationList()
+    {
+        RecordingDriver::Result rows;
+        rows.columns = {RecordingDriver::column(u"id"_s, ftInteger),
+            RecordingDriver::column(u"name"_s, ftString, 40)};
+        rows.addRow({Variant(1), Variant(u"one"_s)});
+        drivers.driver().setResult(u"select id, name from t"_s, rows);
+        list = DescLists()->AddListDesc(u"GOODS"_s);
+        component = static_cast<TKIVDataListDesc *>(list->ItemComponent());
+    }
+
+    TKIVZeosQLocation *goods(const QString &name = u"Goods"_s)
+    {
+        auto *query = make<TKIVZeosQLocation>(name);
+        query->SQL()->SetText(u"select id, name from t"_s);
+        query->SetListID(u"GOODS"_s);
+        return query;
+    }
+
+    TListDesc *list = nullptr;
+    TKIVDataListDesc *component = nullptr;
+};
+
+TEST_F(ZeosLocationList, TheListControlIsAListControlOfTheBoundList)
+{
+    TKIVZeosQLocation *query = goods();
+    TKIVZeosControl *control = query->ListControl();
+    EXPECT_TRUE(control->InheritsFrom(TListControl::classInfo()));
+    EXPECT_TRUE(control->InheritsFrom(TDBParamsControl::classInfo()));
+    EXPECT_EQ(control->ListDesc(), list);
+    EXPECT_EQ(query->ListID(), u"GOODS"_s);
+    EXPECT_EQ(list->ObjectControls()->Count(), 1);
+    EXPECT_EQ(list->ObjectControls()->Items(0), control);
+    // The data set answers the list control's interface, with its field lookup and message.
+    auto *listControl = QueryObjectInterface<IrListControl>(query);
+    ASSERT_NE(listControl, nullptr);
+    EXPECT_EQ(listControl->GetControl(), control);
+    query->Open();
+    EXPECT_EQ(listControl->FieldByName(u"NAME"_s), query->FieldByName(u"name"_s));
+    try {
+        listControl->FieldByName(u"NOPE"_s);
+        ADD_FAILURE() << "no error for a missing field";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.message().contains(u"Поле/свойство 'NOPE' не найдено"_s))
+            << e.message().toStdString();
+    }
+    query->SetListID(u"NOT A LIST"_s);
+    EXPECT_EQ(control->ListDesc(), nullptr);
+    EXPECT_EQ(query->ListID(), u""_s);
+    EXPECT_EQ(list->ObjectControls()->Count(), 0);
+}
+
+// The location owns its control: a list that goes lets it go (settings kept, nothing freed
+// twice), and a location that goes takes it out of its list.
+TEST_F(ZeosLocationList, TheLocationOwnsItsControlWhateverGoesFirst)
+{
+    TKIVZeosQLocation *query = goods();
+    const WeakRef<TKIVZeosControl> control(query->ListControl());
+    control->SetAssignTitles(false);
+    control->SetCopyRecord(true);
+    component->Free();
+    ASSERT_EQ(control.get(), query->ListControl()) << "freed with its list";
+    EXPECT_EQ(control->ListDesc(), nullptr);
+    EXPECT_EQ(query->ListID(), u""_s);
+    EXPECT_FALSE(control->AssignTitles());
+    EXPECT_TRUE(control->CopyRecord());
+    query->Open();
+    EXPECT_EQ(query->RecordCount(), 1);
+    query->Free();
+    EXPECT_EQ(control.get(), nullptr);
+
+    TListDesc *again = DescLists()->AddListDesc(u"GOODS"_s);
+    TKIVZeosQLocation *second = goods();
+    const WeakRef<TKIVZeosControl> secondControl(second->ListControl());
+    EXPECT_EQ(again->ObjectControls()->Count(), 1);
+    second->Free();
+    EXPECT_EQ(secondControl.get(), nullptr);
+    EXPECT_EQ(again->ObjectControls()->Count(), 0);
+    DescLists()->Free();
+}
+
+TEST_F(ZeosLocationList, SettingTheListControlCopiesIntoTheOwnOne)
+{
+    TKIVZeosQLocation *query = goods();
+    TKIVZeosQLocation *model = goods(u"Model"_s);
+    model->ListControl()->SetAssignTitles(false);
+    TKIVZeosControl *own = query->ListControl();
+    query->SetListControl(model->ListControl());
+    EXPECT_EQ(query->ListControl(), own);
+    EXPECT_FALSE(own->AssignTitles());
+    query->SetListControl(nullptr);
+    EXPECT_EQ(query->ListControl(), own);
+}
+
+struct ZeosLocationTestFieldCase
+{
+    const char *name;
+    bool edit;
+    bool suppress;
+    QString alsoSet;
+    QStringList expected;
+};
+
+class ZeosLocationFieldEvents : public ZeosLocationList,
+                                public testing::WithParamInterface<ZeosLocationTestFieldCase>
+{ };
+
+// A field change of an edited row reaches the location's handler (data fields), then the list's
+// component; not in browse state, not while the control's users suppress field events with
+// dfFieldChanging, and not again for a change the handlers make.
+TEST_P(ZeosLocationFieldEvents, ReachTheLocationThenTheList)
+{
+    OwnedPtr<TZeosLocationTestLog> log {TZeosLocationTestLog::Create()};
+    log->alsoSet = GetParam().alsoSet;
+    TKIVZeosQLocation *query = goods();
+    query->OnFieldChange = MakeMethod<&TZeosLocationTestLog::LocationFieldChange>(log.get());
+    component->OnFieldChange = MakeMethod<&TZeosLocationTestLog::ListFieldChange>(log.get());
+    query->Open();
+    auto *flags = QueryObjectInterface<ITableDesc>(query);
+    ASSERT_NE(flags, nullptr);
+    flags->SetFlag(dfFieldChanging, GetParam().suppress);
+    if (GetParam().edit)
+        query->Edit();
+    query->FieldByName(u"NAME"_s)->SetAsString(u"two"_s);
+    EXPECT_EQ(log->entries, GetParam().expected);
+    query->Cancel();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ZeosLocationFieldEvents,
+    testing::Values(ZeosLocationTestFieldCase {"Edited", true, false, {},
+                        {u"location name=two"_s, u"list name=two"_s}},
+        ZeosLocationTestFieldCase {"Suppressed", true, true, {}, {}},
+        ZeosLocationTestFieldCase {"HandlerChangesAnother", true, false, u"ID"_s,
+            {u"location name=two"_s, u"list name=two"_s}}),
+    zeoslocation_test_caseName<ZeosLocationTestFieldCase>);
+
+TEST_F(ZeosLocationList, ABrowsedRowChangesNothingAndOpeningTellsTheListEvent)
+{
+    OwnedPtr<TZeosLocationTestLog> log {TZeosLocationTestLog::Create()};
+    TKIVZeosQLocation *query = goods();
+    query->OnFieldChange = MakeMethod<&TZeosLocationTestLog::LocationFieldChange>(log.get());
+    query->OnListEvent = MakeMethod<&TZeosLocationTestLog::ListEvent>(log.get());
+    component->OnFieldChange = MakeMethod<&TZeosLocationTestLog::ListFieldChange>(log.get());
+    query->Open();
+    EXPECT_TRUE(log->entries.contains(u"event Goods self"_s))
+        << log->entries.join(u'|').toStdString();
+    log->entries.clear();
+    query->DataEvent(deFieldChange, reinterpret_cast<std::intptr_t>(query->FieldByName(u"NAME"_s)));
+    EXPECT_TRUE(log->entries.isEmpty()) << log->entries.join(u'|').toStdString();
 }
 
 } // namespace

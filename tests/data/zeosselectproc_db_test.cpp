@@ -7,6 +7,7 @@
 #include "data/tconndesc.h"
 #include "data/tconndesclist.h"
 #include "data/tkivaliaslist.h"
+#include "data/tkivdesclist.h"
 #include "data/tkivzeosselectproc.h"
 #include "env/databasekind.h"
 #include "env/trootenv.h"
@@ -16,6 +17,8 @@
 #include "platform/db/tparams.h"
 #include "platform/sql/tzconnection.h"
 #include "support/demodatabase.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +97,7 @@ protected:
         owner.reset();
         setDebugHook(nullptr);
         program.reset();
+        DoneDescLists();
         ClearAliasLists();
         ClearConnectionCache();
         DoneConnDescList();
@@ -146,12 +150,13 @@ TEST_F(DbSelectProc, AnExecStatementRunsAsAFunctionCallAndIsLogged)
     conn->StartTransaction();
     ExecQuerySQL(statement);
     const QString call = u"select * from единицы_изм(1, 1, 'шт', 'Штука (изм.)')"_s;
-    ASSERT_GE(debugLines().size(), 2);
+    // The registry made on the way logs its lists too.
+    const QStringList lines = debugLines().filter(QRegularExpression(u"^before "_s));
+    ASSERT_EQ(lines.size(), 2) << debugLines().join(u'|').toStdString();
     // The text is logged as the query holds it, with its line end.
-    EXPECT_EQ(debugLines().at(0).trimmed(), u"before Touch.ExecSQL: "_s + call);
-    EXPECT_TRUE(debugLines().at(1).startsWith(u"before Touch.ExecSQL: "_s + call));
-    EXPECT_TRUE(debugLines().at(1).contains(u"( duration = "_s))
-        << debugLines().at(1).toStdString();
+    EXPECT_EQ(lines.at(0).trimmed(), u"before Touch.ExecSQL: "_s + call);
+    EXPECT_TRUE(lines.at(1).startsWith(u"before Touch.ExecSQL: "_s + call));
+    EXPECT_TRUE(lines.at(1).contains(u"( duration = "_s)) << lines.at(1).toStdString();
     EXPECT_EQ(unitNameSeenByOthers(1), u"Штука"_s) << "still pending";
     conn->Rollback();
 }
