@@ -11,10 +11,13 @@
 #include "env/databasekind.h"
 #include "env/trootenv.h"
 #include "foundation/kivlog.h"
+#include "platform/classes/componentstreaming.h"
 #include "platform/classes/event.h"
 #include "platform/classes/tstrings.h"
 #include "platform/classes/weakref.h"
 #include "platform/core/exceptions.h"
+#include "platform/core/streammemory.h"
+#include "platform/core/streamstring.h"
 #include "platform/db/tfield.h"
 #include "platform/db/tparam.h"
 #include "platform/db/tparams.h"
@@ -173,6 +176,41 @@ TEST_F(ZeosLocation, AnswersTheDataAccessInterfaces)
     EXPECT_EQ(control->GetSQLText().trimmed(), u"select id from t where id = :ID"_s);
     EXPECT_EQ(query->ListControl()->Conn(), conn);
     EXPECT_EQ(CounterOfDataSet(query)->Owner(), conn);
+}
+
+// The location's list control adapts the query's own parameters.
+TEST_F(ZeosLocation, TheListControlWorksOnTheQuerysParameters)
+{
+    auto *query = make<TKIVZeosQLocation>(u"Q"_s);
+    TKIVZeosControl *control = query->ListControl();
+    EXPECT_EQ(control->ParseSQL(u"select :A, :B, :A"_s, true), u"select ?, ?, ?"_s);
+    EXPECT_EQ(control->GetParams(), query->Params());
+    ASSERT_EQ(query->Params()->Count(), 2);
+    TParam *a = query->Params()->Items(0);
+    control->SetParamName(a, u"ID"_s);
+    control->SetParamDataType(a, ftInteger);
+    control->SetParamValue(a, 12);
+    control->SetParamType(a, ptInputOutput);
+    control->SetParamSize(a, 4);
+    EXPECT_EQ(a->Name(), u"ID"_s);
+    EXPECT_EQ(control->GetParamName(a), u"ID"_s);
+    EXPECT_EQ(control->GetParamDataType(a), ftInteger);
+    EXPECT_EQ(control->GetParamValue(a), Variant(12));
+    EXPECT_EQ(control->GetParamType(a), int(ptInputOutput));
+    EXPECT_EQ(control->GetParamSize(a), 4);
+    TParam *b = query->Params()->Items(1);
+    TMemoryStream stream(QByteArray("\x00\x01\x02", 3));
+    control->LoadParamFromStream(b, &stream);
+    EXPECT_EQ(b->DataType(), ftBlob);
+    EXPECT_EQ(b->AsBlob(), QByteArray("\x00\x01\x02", 3));
+    // Anything that is not a parameter reads as nothing and takes nothing.
+    control->SetParamValue(nullptr, 1);
+    control->SetParamName(nullptr, u"X"_s);
+    EXPECT_EQ(control->GetParamDataType(nullptr), ftUnknown);
+    EXPECT_EQ(control->GetParamName(nullptr), QString());
+    EXPECT_EQ(control->GetParamType(nullptr), -1);
+    EXPECT_TRUE(control->GetParamValue(nullptr).isNull());
+    EXPECT_EQ(control->GetParamSize(nullptr), 0);
 }
 
 struct ZeosLocationTestTableCase
@@ -455,6 +493,28 @@ TEST_F(ZeosLocationList, TheLocationOwnsItsControlWhateverGoesFirst)
     EXPECT_EQ(secondControl.get(), nullptr);
     EXPECT_EQ(again->ObjectControls()->Count(), 0);
     DescLists()->Free();
+}
+
+// A stored form sets the list control's properties on the location, which does not publish them.
+TEST_F(ZeosLocationList, AStoredFormSetsTheListControlsPropertiesThroughTheLocation)
+{
+    TKIVZeosQLocation *query = goods(u"Stored"_s);
+    TStringStream text(u"object Stored: TKIVZeosQLocation\r\n"
+                       u"  ListID = 'GOODS'\r\n"
+                       u"  AssignTitles = False\r\n"
+                       u"  LinkBase = lbLinkID\r\n"
+                       u"  LinkID = 'Источник'\r\n"
+                       u"  CopyRecord = True\r\n"
+                       u"  LoadParams = True\r\n"
+                       u"end\r\n"_s);
+    ReadComponent(&text, query);
+    TKIVZeosControl *control = query->ListControl();
+    EXPECT_EQ(control->ListDesc(), list);
+    EXPECT_FALSE(control->AssignTitles());
+    EXPECT_EQ(control->LinkBase(), lbLinkID);
+    EXPECT_EQ(control->LinkID(), u"Источник"_s);
+    EXPECT_TRUE(control->CopyRecord());
+    EXPECT_TRUE(query->LoadParams());
 }
 
 TEST_F(ZeosLocationList, SettingTheListControlCopiesIntoTheOwnOne)
