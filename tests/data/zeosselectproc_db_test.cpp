@@ -2,6 +2,7 @@
 #include "data/getconnection.h"
 #include "data/kivdbparams.h"
 #include "data/kivdshelpers.h"
+#include "data/kivfields.h"
 #include "data/pgconnection.h"
 #include "data/taliasdesc.h"
 #include "data/tconndesc.h"
@@ -141,6 +142,25 @@ TEST_F(DbSelectProc, AListFunctionOpensWithItsParametersSentAsUntypedNulls)
     EXPECT_EQ(documents->RecordCount(), 8);
     EXPECT_TRUE(documents->Params()->ParamByName(u"FILTER"_s)->Value().isNull());
     EXPECT_NE(documents->FindField(u"DOCNO"_s), nullptr);
+    // The fields are of the system's own classes wherever a field type has one.
+    const std::vector<std::pair<QString, const ClassInfo *>> expected = {
+        {u"ID"_s, TKIVIntegerField::classInfo()},
+        {u"DOCNO"_s, TKIVStringField::classInfo()},
+        {u"DOCDATE"_s, TKIVDateField::classInfo()},
+        {u"BODY"_s, TKIVBlobField::classInfo()},
+    };
+    for (const auto &[name, cls] : expected) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_NE(documents->FindField(name), nullptr);
+        EXPECT_EQ(documents->FieldByName(name)->ClassType(), cls);
+    }
+    for (int i = 0; i < documents->FieldCount(); ++i) {
+        TField *field = documents->Fields(i);
+        SCOPED_TRACE(field->FieldName().toStdString());
+        if (const ClassInfo *own = KIVFieldClass(field->DataType())) {
+            EXPECT_EQ(field->ClassType(), own);
+        }
+    }
 }
 
 TEST_F(DbSelectProc, AnExecStatementRunsAsAFunctionCallAndIsLogged)
