@@ -8,6 +8,7 @@
 #include "data/tconndesc.h"
 #include "data/tconndesclist.h"
 #include "data/tkivaliaslist.h"
+#include "data/tkivdesclist.h"
 #include "env/databasekind.h"
 #include "env/trootenv.h"
 #include "foundation/kivlog.h"
@@ -70,6 +71,7 @@ protected:
         owner.reset();
         setDebugHook(nullptr);
         program.reset();
+        DoneDescLists();
         ClearAliasLists();
         ClearConnectionCache();
         DoneConnDescList();
