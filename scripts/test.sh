@@ -12,8 +12,15 @@ bash scripts/setup-deps.sh
 bash scripts/check-format.sh
 bash scripts/ccache-size.sh
 
-cmake -S . -B "$build" -G Ninja -DKIV_SANITIZE="${KIV_SANITIZE:-ON}" -DKIV_BUILD_BENCH=ON \
-    -DCMAKE_COMPILE_WARNING_AS_ERROR="${KIV_WERROR:-OFF}" >/dev/null
+# Without the sanitizers the build is a plain Release one (KIV_BUILD_TYPE names another).
+sanitize=${KIV_SANITIZE:-ON}
+if [ "$sanitize" = OFF ]; then
+    build_type=${KIV_BUILD_TYPE:-Release}
+else
+    build_type=${KIV_BUILD_TYPE:-Debug}
+fi
+cmake -S . -B "$build" -G Ninja -DKIV_SANITIZE="$sanitize" -DKIV_BUILD_BENCH=ON \
+    -DCMAKE_BUILD_TYPE="$build_type" -DCMAKE_COMPILE_WARNING_AS_ERROR="${KIV_WERROR:-OFF}" >/dev/null
 # The launcher set up in CMakeLists.txt logs every compile of this build folder here.
 rm -f "$build/ccache-stats.log"
 cmake --build "$build"
