@@ -1,15 +1,15 @@
 #pragma once
 
-#include "data/tkivlocationcontrol.h"
+#include "data/tlistcontrol.h"
 
 namespace kiv {
 
 // The parameter operations of a data-set control over the data layer's standard parameters
 // (TParam): data type, name, kind and value read and written, a value loaded from a stream as a
 // blob. It keeps no state of its own.
-class TDBParamsControl : public TKIVLocationControl
+class TDBParamsControl : public TListControl
 {
-    KIV_CLASS(TDBParamsControl, TKIVLocationControl)
+    KIV_CLASS(TDBParamsControl, TListControl)
 
 public:
     TFieldType GetParamDataType(TCollectionItem *item) override;
@@ -27,7 +27,7 @@ public:
 
 protected:
     explicit TDBParamsControl(TComponent *dataSet)
-        : TKIVLocationControl(dataSet)
+        : TListControl(dataSet)
     { }
 };
 

@@ -279,15 +279,15 @@ TKIVDescList *DescLists()
     created->SetName(u"Lists"_s);
     if (TRootEnv *env = RootEnv())
         env->setService<IrLists>(created);
-    IAliasListRef *aliasRef = AliasListRefOf(nullptr);
-    if (TKIVAliasList *aliases = aliasRef ? aliasRef->GetAliasList() : nullptr) {
-        for (int i = 0; i < aliases->Count(); ++i) {
-            TAliasDesc *alias = aliases->AliasAt(i);
-            TListDesc *list = created->AddListDesc(alias->GetName());
-            static_cast<TKIVDataListDesc *>(list->ItemComponent())
-                ->SetupList(alias->GetDisplayName(), {}, {}, {}, {}, {}, 0, alias->GetName(), {},
-                    {}, {}, {}, {}, {});
-        }
+    // The program's alias list, made now when it is not yet: every list needs it for its alias,
+    // and a registry made first must still hold the lists of its aliases.
+    TKIVAliasList *aliases = AliasListOf(nullptr);
+    for (int i = 0; i < aliases->Count(); ++i) {
+        TAliasDesc *alias = aliases->AliasAt(i);
+        TListDesc *list = created->AddListDesc(alias->GetName());
+        static_cast<TKIVDataListDesc *>(list->ItemComponent())
+            ->SetupList(alias->GetDisplayName(), {}, {}, {}, {}, {}, 0, alias->GetName(), {}, {},
+                {}, {}, {}, {});
     }
     for (const TKIVDescListBuiltIn &builtIn : tkivdesclist_builtIns) {
         const QString name = QString::fromUtf16(builtIn.name);

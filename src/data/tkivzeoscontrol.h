@@ -29,6 +29,8 @@ public:
     // descriptor already binds, else the one of the alias's "CONNSTR"; the connection's control
     // (a TZConnectionControl, made when it has none) is then bound to the descriptor.
     void AttachConnection() override;
+    // The location data set owns its control; a list that goes only lets it go.
+    bool OwnedByComponent() const override { return true; }
 
 protected:
     explicit TKIVZeosControl(TComponent *dataSet)

@@ -74,22 +74,13 @@ void TKIVZeosQLocation::Init()
 {
     inherited::Init();
     LocationSelectTimeout();
-    ListControl();
+    m_listControl.reset(TKIVZeosControl::Create(this));
 }
 
 void TKIVZeosQLocation::runDestruction()
 {
     inherited::runDestruction();
-    if (TKIVZeosControl *control = m_listControl.get())
-        control->Free();
     m_listControl.reset();
-}
-
-TKIVZeosControl *TKIVZeosQLocation::ListControl() const
-{
-    if (!m_listControl)
-        m_listControl = TKIVZeosControl::Create(const_cast<TKIVZeosQLocation *>(this));
-    return m_listControl.get();
 }
 
 void TKIVZeosQLocation::SetListControl(TKIVZeosControl *control)
@@ -100,7 +91,8 @@ void TKIVZeosQLocation::SetListControl(TKIVZeosControl *control)
 
 QString TKIVZeosQLocation::ListID() const
 {
-    return ListControl()->GetListName();
+    const TListDesc *list = GetListDesc();
+    return list ? list->GetName() : QString();
 }
 
 void TKIVZeosQLocation::SetListID(const QString &listID)
@@ -114,7 +106,7 @@ void TKIVZeosQLocation::SetListID(const QString &listID)
 
 TListDesc *TKIVZeosQLocation::GetListDesc() const
 {
-    return AsClassOrNil<TListDesc>(ListControl()->Desc());
+    return ListControl() ? ListControl()->ListDesc() : nullptr;
 }
 
 bool TKIVZeosQLocation::SetSQLIfChanged(TZAbstractRODataset *dataSet, const QString &text)
@@ -169,7 +161,9 @@ void TKIVZeosQLocation::fieldChanged(TField *field)
     const WeakRef<TField> alive(field);
     if (alive || !field)
         inherited::DataEvent(deFieldChange, reinterpret_cast<std::intptr_t>(field));
-    if (Active() && (State() == dsEdit || State() == dsInsert) && !m_inFieldChange) {
+    // dfFieldChanging is how the users of ITableDesc keep a change to themselves.
+    const bool suppressed = m_listControl && m_listControl->TestStateFlag(dfFieldChanging);
+    if (Active() && (State() == dsEdit || State() == dsInsert) && !suppressed && !m_inFieldChange) {
         const tkivzeosqlocation_FlagScope inside(m_inFieldChange);
         if (OnFieldChange && alive && alive->FieldKind() == fkData)
             OnFieldChange(alive.get());

@@ -3,7 +3,6 @@
 #include "data/tinterfacedzquery.h"
 #include "data/tkivzeoscontrol.h"
 #include "platform/classes/event.h"
-#include "platform/classes/weakref.h"
 #include "platform/db/tfield.h"
 
 namespace kiv {
@@ -27,8 +26,8 @@ class TKIVZeosQLocation : public TInterfacedZQuery,
 public:
     static void describe(ClassBuilder<TKIVZeosQLocation> &c);
 
-    // Made again should a descriptor that held it have freed it.
-    TKIVZeosControl *ListControl() const;
+    // Made with the data set and freed with it; nil only while the data set is being freed.
+    TKIVZeosControl *ListControl() const { return m_listControl.get(); }
     // Copies the given control's settings into the own one.
     void SetListControl(TKIVZeosControl *control);
     QString ListID() const;
@@ -98,9 +97,8 @@ private:
     void fieldChanged(TField *field);
     void moveLargeParams();
 
-    // Bound to a descriptor the control sits in its collection, which frees it with the
-    // descriptor; hence the weak reference.
-    mutable WeakRef<TKIVZeosControl> m_listControl;
+    // Bound to a list, the control also sits in the list's controls; a list that goes lets it go.
+    OwnedPtr<TKIVZeosControl> m_listControl;
     bool m_loadParams = false;
     QString m_openedSQL;
     bool m_inFieldChange = false;

@@ -74,6 +74,9 @@ public:
     HRESULT QueryInterface(const InterfaceId &id, void **object) override;
     void FreeOnRelease() override { }
     TObjectControl *objectControl() override { return this; }
+    // A control that its component owns and frees: the descriptor it is bound to only lets it go
+    // when the descriptor goes. Others are freed with the descriptor's ObjectControls.
+    virtual bool OwnedByComponent() const { return false; }
 
 protected:
     explicit TObjectControl(TComponent *component);

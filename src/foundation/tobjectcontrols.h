@@ -7,7 +7,8 @@ namespace kiv {
 class TObjectControl;
 class TObjectDesc;
 
-// The object controls bound to one descriptor, owned by it.
+// The object controls bound to one descriptor, owned by it (but for those that their components
+// own).
 class TObjectControls : public TCollection
 {
     KIV_CLASS(TObjectControls, TCollection)
@@ -22,6 +23,9 @@ protected:
         : TCollection(itemClass)
         , m_desc(desc)
     { }
+
+    // Controls owned by their components leave the collection; the rest go with it.
+    void runDestruction() override;
 
 private:
     TObjectDesc *m_desc;

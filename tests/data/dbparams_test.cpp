@@ -3,6 +3,7 @@
 #include "data/tconndesc.h"
 #include "data/tconndesclist.h"
 #include "data/tkivaliaslist.h"
+#include "data/tkivdesclist.h"
 #include "env/databasekind.h"
 #include "env/trootenv.h"
 #include "platform/classes/rtti.h"
@@ -266,6 +267,7 @@ protected:
     ~KivParamDescription() override
     {
         program.reset();
+        DoneDescLists();
         ClearAliasLists();
         DoneConnDescList();
         ResetDatabaseKind();

@@ -8,12 +8,14 @@
 #include "data/tconndesc.h"
 #include "data/tconndesclist.h"
 #include "data/tkivaliaslist.h"
+#include "data/tkivdesclist.h"
 #include "env/databasekind.h"
 #include "env/trootenv.h"
 #include "foundation/kivlog.h"
 #include "platform/db/tfield.h"
 #include "platform/sql/tzconnection.h"
 #include "platform/sql/tzquery.h"
+#include "platform/sql/tzreadonlyquery.h"
 #include "support/demodatabase.h"
 
 #include <functional>
@@ -70,11 +72,22 @@ protected:
         owner.reset();
         setDebugHook(nullptr);
         program.reset();
+        DoneDescLists();
         ClearAliasLists();
         ClearConnectionCache();
         DoneConnDescList();
         ResetDatabaseKind();
         DoneRootEnv();
+    }
+
+    // The demo's lists and their properties in the registry, as the shell loads them after login.
+    void loadDemoLists()
+    {
+        TKIVDescList *registry = DescLists();
+        registry->LoadListsFrom(metadata(QStringLiteral("select * from setup_lists_v")));
+        registry->ResolveLinks();
+        registry->LoadPropsFrom(metadata(QStringLiteral("select * from setup_listfld_v")));
+        registry->ResolveLinks();
     }
 
     // The first value of the first row a second session reads with the text; "(none)" for no row.
@@ -99,6 +112,14 @@ protected:
     OwnedPtr<TComponent> owner {TComponent::Create(nullptr)};
 
 private:
+    TDataSet *metadata(const QString &sql)
+    {
+        TZReadOnlyQuery *rows = TZReadOnlyQuery::Create(owner.get());
+        rows->SetConnection(conn);
+        rows->SQL()->SetText(sql);
+        rows->Open();
+        return rows;
+    }
     // A query with the text on a connection of its own, both held by the holder.
     TZQuery *secondSession(TComponent *holder, const QString &sql)
     {

@@ -1,5 +1,6 @@
 #include "data/tdbdesclist.h"
 #include "data/tkivaliaslist.h"
+#include "data/tkivdesclist.h"
 #include "data/tlinkedlistdesc.h"
 #include "data/tlinkedpropdesc.h"
 #include "env/trootenv.h"
@@ -53,6 +54,7 @@ protected:
     ~KivLinks() override
     {
         descs.reset();
+        DoneDescLists();
         ClearAliasLists();
         DoneRootEnv();
     }

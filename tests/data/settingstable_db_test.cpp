@@ -4,6 +4,7 @@
 #include "data/taliasdesc.h"
 #include "data/tconndesc.h"
 #include "data/tkivaliaslist.h"
+#include "data/tkivdesclist.h"
 #include "data/tkivzeosqlocation.h"
 #include "data/tzconnectioncontrol.h"
 #include "env/trootenv.h"
@@ -35,6 +36,7 @@ protected:
         ClearSettingsDataSets();
         owner.reset();
         AliasListOf(nullptr)->Free();
+        DoneDescLists();
         ClearAliasLists();
         ClearConnectionCache();
         DoneRootEnv();

@@ -2,6 +2,7 @@
 #include "data/kivfields.h"
 #include "data/tconndesc.h"
 #include "data/tkivaliaslist.h"
+#include "data/tkivdesclist.h"
 #include "data/tkivzeostlocation.h"
 #include "data/tzconnectioncontrol.h"
 #include "env/trootenv.h"
@@ -57,6 +58,7 @@ protected:
         owner.reset();
         setDebugHook(nullptr);
         AliasListOf(nullptr)->Free();
+        DoneDescLists();
         ClearAliasLists();
         ClearConnectionCache();
         DoneRootEnv();

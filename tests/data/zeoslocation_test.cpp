@@ -1,15 +1,24 @@
 #include "data/getconnection.h"
+#include "data/tdbparamscontrol.h"
 #include "data/tkivaliaslist.h"
 #include "data/tkivcounter.h"
+#include "data/tkivdatalistdesc.h"
 #include "data/tkivdesclist.h"
 #include "data/tkivzeosqlocation.h"
 #include "data/tkivzeostlocation.h"
+#include "data/tlistcontrol.h"
 #include "data/tlistdesc.h"
 #include "env/databasekind.h"
 #include "env/trootenv.h"
 #include "foundation/kivlog.h"
+#include "platform/classes/componentstreaming.h"
+#include "platform/classes/event.h"
 #include "platform/classes/tstrings.h"
+#include "platform/classes/weakref.h"
 #include "platform/core/exceptions.h"
+#include "platform/core/streammemory.h"
+#include "platform/core/streamstring.h"
+#include "platform/db/tfield.h"
 #include "platform/db/tparam.h"
 #include "platform/db/tparams.h"
 #include "platform/sql/sqltesting.h"
@@ -167,6 +176,41 @@ TEST_F(ZeosLocation, AnswersTheDataAccessInterfaces)
     EXPECT_EQ(control->GetSQLText().trimmed(), u"select id from t where id = :ID"_s);
     EXPECT_EQ(query->ListControl()->Conn(), conn);
     EXPECT_EQ(CounterOfDataSet(query)->Owner(), conn);
+}
+
+// The location's list control adapts the query's own parameters.
+TEST_F(ZeosLocation, TheListControlWorksOnTheQuerysParameters)
+{
+    auto *query = make<TKIVZeosQLocation>(u"Q"_s);
+    TKIVZeosControl *control = query->ListControl();
+    EXPECT_EQ(control->ParseSQL(u"select :A, :B, :A"_s, true), u"select ?, ?, ?"_s);
+    EXPECT_EQ(control->GetParams(), query->Params());
+    ASSERT_EQ(query->Params()->Count(), 2);
+    TParam *a = query->Params()->Items(0);
+    control->SetParamName(a, u"ID"_s);
+    control->SetParamDataType(a, ftInteger);
+    control->SetParamValue(a, 12);
+    control->SetParamType(a, ptInputOutput);
+    control->SetParamSize(a, 4);
+    EXPECT_EQ(a->Name(), u"ID"_s);
+    EXPECT_EQ(control->GetParamName(a), u"ID"_s);
+    EXPECT_EQ(control->GetParamDataType(a), ftInteger);
+    EXPECT_EQ(control->GetParamValue(a), Variant(12));
+    EXPECT_EQ(control->GetParamType(a), int(ptInputOutput));
+    EXPECT_EQ(control->GetParamSize(a), 4);
+    TParam *b = query->Params()->Items(1);
+    TMemoryStream stream(QByteArray("\x00\x01\x02", 3));
+    control->LoadParamFromStream(b, &stream);
+    EXPECT_EQ(b->DataType(), ftBlob);
+    EXPECT_EQ(b->AsBlob(), QByteArray("\x00\x01\x02", 3));
+    // Anything that is not a parameter reads as nothing and takes nothing.
+    control->SetParamValue(nullptr, 1);
+    control->SetParamName(nullptr, u"X"_s);
+    EXPECT_EQ(control->GetParamDataType(nullptr), ftUnknown);
+    EXPECT_EQ(control->GetParamName(nullptr), QString());
+    EXPECT_EQ(control->GetParamType(nullptr), -1);
+    EXPECT_TRUE(control->GetParamValue(nullptr).isNull());
+    EXPECT_EQ(control->GetParamSize(nullptr), 0);
 }
 
 struct ZeosLocationTestTableCase
@@ -337,6 +381,210 @@ TEST_F(ZeosLocation, OtherKindsAndListsDoNotRewrite)
     query->PrepareExecution();
     EXPECT_TRUE(drivers.driver().calls().empty());
     EXPECT_FALSE(query->Params()->ParamByName(u"1"_s)->IsNull());
+}
+
+// What a location's events reach: its own handlers and the handler of its list's component.
+class TZeosLocationTestLog : public TObject
+{
+    KIV_CLASS(TZeosLocationTestLog, TObject)
+
+public:
+    TZeosLocationTestLog() = default;
+    void LocationFieldChange(TField *field)
+    {
+        entries << u"location "_s + field->FieldName() + u"="_s + field->AsString();
+        // A change made by the handler does not come back to the handlers.
+        if (!alsoSet.isEmpty())
+            field->DataSet()->FieldByName(alsoSet)->SetAsString(u"7"_s);
+    }
+    void ListFieldChange(TField *field)
+    {
+        entries << u"list "_s + field->FieldName() + u"="_s + field->AsString();
+    }
+    void ListEvent(TObject *sender, int event, TObject *object)
+    {
+        if (event == dePropertyChange)
+            entries << u"event "_s + static_cast<TComponent *>(sender)->Name()
+                    + (object == sender ? u" self"_s : u" other"_s);
+    }
+    QStringList entries;
+    QString alsoSet;
+};
+
+class ZeosLocationList : public ZeosLocation
+{
+protected:
+    ZeosLocationList()
+    {
+        RecordingDriver::Result rows;
+        rows.columns = {RecordingDriver::column(u"id"_s, ftInteger),
+            RecordingDriver::column(u"name"_s, ftString, 40)};
+        rows.addRow({Variant(1), Variant(u"one"_s)});
+        drivers.driver().setResult(u"select id, name from t"_s, rows);
+        list = DescLists()->AddListDesc(u"GOODS"_s);
+        component = static_cast<TKIVDataListDesc *>(list->ItemComponent());
+    }
+
+    TKIVZeosQLocation *goods(const QString &name = u"Goods"_s)
+    {
+        auto *query = make<TKIVZeosQLocation>(name);
+        query->SQL()->SetText(u"select id, name from t"_s);
+        query->SetListID(u"GOODS"_s);
+        return query;
+    }
+
+    TListDesc *list = nullptr;
+    TKIVDataListDesc *component = nullptr;
+};
+
+TEST_F(ZeosLocationList, TheListControlIsAListControlOfTheBoundList)
+{
+    TKIVZeosQLocation *query = goods();
+    TKIVZeosControl *control = query->ListControl();
+    EXPECT_TRUE(control->InheritsFrom(TListControl::classInfo()));
+    EXPECT_TRUE(control->InheritsFrom(TDBParamsControl::classInfo()));
+    EXPECT_EQ(control->ListDesc(), list);
+    EXPECT_EQ(query->ListID(), u"GOODS"_s);
+    EXPECT_EQ(list->ObjectControls()->Count(), 1);
+    EXPECT_EQ(list->ObjectControls()->Items(0), control);
+    // The data set answers the list control's interface, with its field lookup and message.
+    auto *listControl = QueryObjectInterface<IrListControl>(query);
+    ASSERT_NE(listControl, nullptr);
+    EXPECT_EQ(listControl->GetControl(), control);
+    query->Open();
+    EXPECT_EQ(listControl->FieldByName(u"NAME"_s), query->FieldByName(u"name"_s));
+    try {
+        listControl->FieldByName(u"NOPE"_s);
+        ADD_FAILURE() << "no error for a missing field";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.message().contains(u"Поле/свойство 'NOPE' не найдено"_s))
+            << e.message().toStdString();
+    }
+    query->SetListID(u"NOT A LIST"_s);
+    EXPECT_EQ(control->ListDesc(), nullptr);
+    EXPECT_EQ(query->ListID(), u""_s);
+    EXPECT_EQ(list->ObjectControls()->Count(), 0);
+}
+
+// The location owns its control: a list that goes lets it go (settings kept, nothing freed
+// twice), and a location that goes takes it out of its list.
+TEST_F(ZeosLocationList, TheLocationOwnsItsControlWhateverGoesFirst)
+{
+    TKIVZeosQLocation *query = goods();
+    const WeakRef<TKIVZeosControl> control(query->ListControl());
+    control->SetAssignTitles(false);
+    control->SetCopyRecord(true);
+    component->Free();
+    ASSERT_EQ(control.get(), query->ListControl()) << "freed with its list";
+    EXPECT_EQ(control->ListDesc(), nullptr);
+    EXPECT_EQ(query->ListID(), u""_s);
+    EXPECT_FALSE(control->AssignTitles());
+    EXPECT_TRUE(control->CopyRecord());
+    query->Open();
+    EXPECT_EQ(query->RecordCount(), 1);
+    query->Free();
+    EXPECT_EQ(control.get(), nullptr);
+
+    TListDesc *again = DescLists()->AddListDesc(u"GOODS"_s);
+    TKIVZeosQLocation *second = goods();
+    const WeakRef<TKIVZeosControl> secondControl(second->ListControl());
+    EXPECT_EQ(again->ObjectControls()->Count(), 1);
+    second->Free();
+    EXPECT_EQ(secondControl.get(), nullptr);
+    EXPECT_EQ(again->ObjectControls()->Count(), 0);
+    DescLists()->Free();
+}
+
+// A stored form sets the list control's properties on the location, which does not publish them.
+TEST_F(ZeosLocationList, AStoredFormSetsTheListControlsPropertiesThroughTheLocation)
+{
+    TKIVZeosQLocation *query = goods(u"Stored"_s);
+    TStringStream text(u"object Stored: TKIVZeosQLocation\r\n"
+                       u"  ListID = 'GOODS'\r\n"
+                       u"  AssignTitles = False\r\n"
+                       u"  LinkBase = lbLinkID\r\n"
+                       u"  LinkID = 'Источник'\r\n"
+                       u"  CopyRecord = True\r\n"
+                       u"  LoadParams = True\r\n"
+                       u"end\r\n"_s);
+    ReadComponent(&text, query);
+    TKIVZeosControl *control = query->ListControl();
+    EXPECT_EQ(control->ListDesc(), list);
+    EXPECT_FALSE(control->AssignTitles());
+    EXPECT_EQ(control->LinkBase(), lbLinkID);
+    EXPECT_EQ(control->LinkID(), u"Источник"_s);
+    EXPECT_TRUE(control->CopyRecord());
+    EXPECT_TRUE(query->LoadParams());
+}
+
+TEST_F(ZeosLocationList, SettingTheListControlCopiesIntoTheOwnOne)
+{
+    TKIVZeosQLocation *query = goods();
+    TKIVZeosQLocation *model = goods(u"Model"_s);
+    model->ListControl()->SetAssignTitles(false);
+    TKIVZeosControl *own = query->ListControl();
+    query->SetListControl(model->ListControl());
+    EXPECT_EQ(query->ListControl(), own);
+    EXPECT_FALSE(own->AssignTitles());
+    query->SetListControl(nullptr);
+    EXPECT_EQ(query->ListControl(), own);
+}
+
+struct ZeosLocationTestFieldCase
+{
+    const char *name;
+    bool edit;
+    bool suppress;
+    QString alsoSet;
+    QStringList expected;
+};
+
+class ZeosLocationFieldEvents : public ZeosLocationList,
+                                public testing::WithParamInterface<ZeosLocationTestFieldCase>
+{ };
+
+// A field change of an edited row reaches the location's handler (data fields), then the list's
+// component; not in browse state, not while the control's users suppress field events with
+// dfFieldChanging, and not again for a change the handlers make.
+TEST_P(ZeosLocationFieldEvents, ReachTheLocationThenTheList)
+{
+    OwnedPtr<TZeosLocationTestLog> log {TZeosLocationTestLog::Create()};
+    log->alsoSet = GetParam().alsoSet;
+    TKIVZeosQLocation *query = goods();
+    query->OnFieldChange = MakeMethod<&TZeosLocationTestLog::LocationFieldChange>(log.get());
+    component->OnFieldChange = MakeMethod<&TZeosLocationTestLog::ListFieldChange>(log.get());
+    query->Open();
+    auto *flags = QueryObjectInterface<ITableDesc>(query);
+    ASSERT_NE(flags, nullptr);
+    flags->SetFlag(dfFieldChanging, GetParam().suppress);
+    if (GetParam().edit)
+        query->Edit();
+    query->FieldByName(u"NAME"_s)->SetAsString(u"two"_s);
+    EXPECT_EQ(log->entries, GetParam().expected);
+    query->Cancel();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ZeosLocationFieldEvents,
+    testing::Values(ZeosLocationTestFieldCase {"Edited", true, false, {},
+                        {u"location name=two"_s, u"list name=two"_s}},
+        ZeosLocationTestFieldCase {"Suppressed", true, true, {}, {}},
+        ZeosLocationTestFieldCase {"HandlerChangesAnother", true, false, u"ID"_s,
+            {u"location name=two"_s, u"list name=two"_s}}),
+    zeoslocation_test_caseName<ZeosLocationTestFieldCase>);
+
+TEST_F(ZeosLocationList, ABrowsedRowChangesNothingAndOpeningTellsTheListEvent)
+{
+    OwnedPtr<TZeosLocationTestLog> log {TZeosLocationTestLog::Create()};
+    TKIVZeosQLocation *query = goods();
+    query->OnFieldChange = MakeMethod<&TZeosLocationTestLog::LocationFieldChange>(log.get());
+    query->OnListEvent = MakeMethod<&TZeosLocationTestLog::ListEvent>(log.get());
+    component->OnFieldChange = MakeMethod<&TZeosLocationTestLog::ListFieldChange>(log.get());
+    query->Open();
+    EXPECT_TRUE(log->entries.contains(u"event Goods self"_s))
+        << log->entries.join(u'|').toStdString();
+    log->entries.clear();
+    query->DataEvent(deFieldChange, reinterpret_cast<std::intptr_t>(query->FieldByName(u"NAME"_s)));
+    EXPECT_TRUE(log->entries.isEmpty()) << log->entries.join(u'|').toStdString();
 }
 
 } // namespace

@@ -3,11 +3,13 @@
 #include "data/getconnection.h"
 #include "data/kivdbparams.h"
 #include "data/kivdshelpers.h"
+#include "data/kivfields.h"
 #include "data/pgconnection.h"
 #include "data/taliasdesc.h"
 #include "data/tconndesc.h"
 #include "data/tconndesclist.h"
 #include "data/tkivaliaslist.h"
+#include "data/tkivdesclist.h"
 #include "data/tkivzeosselectproc.h"
 #include "env/databasekind.h"
 #include "env/trootenv.h"
@@ -17,6 +19,8 @@
 #include "platform/db/tparams.h"
 #include "platform/sql/tzconnection.h"
 #include "support/demodatabase.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +79,25 @@ TEST_F(DbSelectProc, AListFunctionOpensWithItsParametersSentAsUntypedNulls)
     EXPECT_EQ(documents->RecordCount(), 8);
     EXPECT_TRUE(documents->Params()->ParamByName(u"FILTER"_s)->Value().isNull());
     EXPECT_NE(documents->FindField(u"DOCNO"_s), nullptr);
+    // The fields are of the system's own classes wherever a field type has one.
+    const std::vector<std::pair<QString, const ClassInfo *>> expected = {
+        {u"ID"_s, TKIVIntegerField::classInfo()},
+        {u"DOCNO"_s, TKIVStringField::classInfo()},
+        {u"DOCDATE"_s, TKIVDateField::classInfo()},
+        {u"BODY"_s, TKIVBlobField::classInfo()},
+    };
+    for (const auto &[name, cls] : expected) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_NE(documents->FindField(name), nullptr);
+        EXPECT_EQ(documents->FieldByName(name)->ClassType(), cls);
+    }
+    for (int i = 0; i < documents->FieldCount(); ++i) {
+        TField *field = documents->Fields(i);
+        SCOPED_TRACE(field->FieldName().toStdString());
+        if (const ClassInfo *own = KIVFieldClass(field->DataType())) {
+            EXPECT_EQ(field->ClassType(), own);
+        }
+    }
 }
 
 TEST_F(DbSelectProc, AnExecStatementRunsAsAFunctionCallAndIsLogged)
@@ -84,12 +107,13 @@ TEST_F(DbSelectProc, AnExecStatementRunsAsAFunctionCallAndIsLogged)
     conn->StartTransaction();
     ExecQuerySQL(statement);
     const QString call = u"select * from единицы_изм(1, 1, 'шт', 'Штука (изм.)')"_s;
-    ASSERT_GE(datatest::debugLines().size(), 2);
+    // The registry made on the way logs its lists too.
+    const QStringList lines = datatest::debugLines().filter(QRegularExpression(u"^before "_s));
+    ASSERT_EQ(lines.size(), 2) << datatest::debugLines().join(u'|').toStdString();
     // The text is logged as the query holds it, with its line end.
-    EXPECT_EQ(datatest::debugLines().at(0).trimmed(), u"before Touch.ExecSQL: "_s + call);
-    EXPECT_TRUE(datatest::debugLines().at(1).startsWith(u"before Touch.ExecSQL: "_s + call));
-    EXPECT_TRUE(datatest::debugLines().at(1).contains(u"( duration = "_s))
-        << datatest::debugLines().at(1).toStdString();
+    EXPECT_EQ(lines.at(0).trimmed(), u"before Touch.ExecSQL: "_s + call);
+    EXPECT_TRUE(lines.at(1).startsWith(u"before Touch.ExecSQL: "_s + call));
+    EXPECT_TRUE(lines.at(1).contains(u"( duration = "_s)) << lines.at(1).toStdString();
     EXPECT_EQ(unitNameSeenByOthers(1), u"Штука"_s) << "still pending";
     conn->Rollback();
 }

@@ -4,6 +4,7 @@
 #include "data/tconndesc.h"
 #include "data/tconndesclist.h"
 #include "data/tkivaliaslist.h"
+#include "data/tkivdesclist.h"
 #include "data/tkivzeosselectproc.h"
 #include "data/tkivzeossplist.h"
 #include "data/tkivzeostlocation.h"
@@ -37,6 +38,7 @@ protected:
     {
         owner.reset();
         program.reset();
+        DoneDescLists();
         ClearAliasLists();
         DoneConnDescList();
         ResetDatabaseKind();

@@ -9,6 +9,7 @@
 #include "platform/sql/tzupdatesql.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -54,10 +55,12 @@ TEST_F(DbSPList, TheUserCheckOpensOnTheMainAlias)
         check->Open();
         ASSERT_EQ(check->RecordCount(), 1);
         EXPECT_EQ(check->Fields(0)->AsInteger(), c.userId);
-        ASSERT_EQ(debugLines().size(), 2);
-        EXPECT_EQ(debugLines().at(0).trimmed(),
+        // The registry made on the way logs its lists too.
+        const QStringList lines = debugLines().filter(QRegularExpression(u"^before "_s));
+        ASSERT_EQ(lines.size(), 2) << debugLines().join(u'|').toStdString();
+        EXPECT_EQ(lines.at(0).trimmed(),
             u"before ActiveQuery.DoBeforeOpen: SELECT * FROM XP_USER(:UNAME, :UPASS, :ID, :LICNAME)"_s);
-        EXPECT_TRUE(debugLines().at(1).contains(u"( duration = "_s));
+        EXPECT_TRUE(lines.at(1).contains(u"( duration = "_s));
         for (const QString &line : debugLines())
             EXPECT_FALSE(line.contains(c.password)) << "values are never logged";
         check->Free();

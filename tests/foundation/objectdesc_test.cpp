@@ -70,6 +70,18 @@ protected:
     using TObjectControl::TObjectControl;
 };
 
+// A control that its component owns, as a data set owns its list control.
+class TOwnedControl : public TObjectControl
+{
+    KIV_CLASS(TOwnedControl, TObjectControl)
+
+public:
+    bool OwnedByComponent() const override { return true; }
+
+protected:
+    using TObjectControl::TObjectControl;
+};
+
 class TProbeDataSet : public TComponent
 {
     KIV_CLASS(TProbeDataSet, TComponent)
@@ -213,6 +225,26 @@ TEST_F(KivObjectControls, ControlsDieWithTheirDescriptor)
     lists->ItemByName(u"Orders"_s)->Free();
     EXPECT_FALSE(alive);
     EXPECT_EQ(dataSet->VCLComObject(), nullptr);
+}
+
+// Of the controls of one descriptor, the one its component owns is only let go.
+TEST_F(KivObjectControls, AControlItsComponentOwnsOutlivesItsDescriptor)
+{
+    OwnedPtr<TProbeDataSet> other(TProbeDataSet::Create(nullptr));
+    const WeakRef<TObjectControl> plain(TObjectControl::Create(other.get()));
+    plain->SetDesc(desc(u"Orders"_s));
+    OwnedPtr<TOwnedControl> owned(TOwnedControl::Create(dataSet.get()));
+    owned->SetDesc(desc(u"Orders"_s));
+    ASSERT_EQ(desc(u"Orders"_s)->ObjectControls()->Count(), 2);
+    lists->ItemByName(u"Orders"_s)->Free();
+    EXPECT_FALSE(plain);
+    EXPECT_FALSE(owned->HasDesc());
+    EXPECT_EQ(owned->Collection(), nullptr);
+    EXPECT_EQ(listNameOf(dataSet.get()), u"<none>"_s);
+    owned->SetDesc(desc(u"Orders"_s));
+    EXPECT_EQ(listNameOf(dataSet.get()), u"Orders"_s);
+    owned.reset();
+    EXPECT_EQ(desc(u"Orders"_s)->ObjectControls()->Count(), 0);
 }
 
 TEST_F(KivObjectControls, AControlOutsideTheCollectionForgetsAFreedDescriptor)
