@@ -15,6 +15,7 @@
 #include "platform/db/tfield.h"
 #include "platform/sql/tzconnection.h"
 #include "platform/sql/tzquery.h"
+#include "platform/sql/tzreadonlyquery.h"
 #include "support/demodatabase.h"
 
 #include <functional>
@@ -79,6 +80,16 @@ protected:
         DoneRootEnv();
     }
 
+    // The demo's lists and their properties in the registry, as the shell loads them after login.
+    void loadDemoLists()
+    {
+        TKIVDescList *registry = DescLists();
+        registry->LoadListsFrom(metadata(QStringLiteral("select * from setup_lists_v")));
+        registry->ResolveLinks();
+        registry->LoadPropsFrom(metadata(QStringLiteral("select * from setup_listfld_v")));
+        registry->ResolveLinks();
+    }
+
     // The first value of the first row a second session reads with the text; "(none)" for no row.
     QString seenByOthers(const QString &sql)
     {
@@ -101,6 +112,14 @@ protected:
     OwnedPtr<TComponent> owner {TComponent::Create(nullptr)};
 
 private:
+    TDataSet *metadata(const QString &sql)
+    {
+        TZReadOnlyQuery *rows = TZReadOnlyQuery::Create(owner.get());
+        rows->SetConnection(conn);
+        rows->SQL()->SetText(sql);
+        rows->Open();
+        return rows;
+    }
     // A query with the text on a connection of its own, both held by the holder.
     TZQuery *secondSession(TComponent *holder, const QString &sql)
     {

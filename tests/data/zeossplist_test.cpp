@@ -98,7 +98,7 @@ protected:
     TKIVZeosSPList *boundTo(TListDesc *desc, const QString &sql)
     {
         TKIVZeosSPList *made = spList();
-        made->ListControl()->SetDesc(desc);
+        made->SetListID(desc->GetName());
         made->SQL()->SetText(sql);
         return made;
     }
@@ -180,6 +180,82 @@ TEST_F(KivSPList, OpeningIsLoggedBeforeAndWithItsDuration)
 }
 
 // ---- The update object ------------------------------------------------------------------------
+
+// ---- Lists: parameters, statements -----------------------------------------------------------
+
+TEST_F(KivSPList, OnOracleWithoutOrderTheListsDefaultOrderIsUsed)
+{
+    SetServerKind(TDatabaseKind::Oracle);
+    TListDesc *desc = list(u"docs"_s, u"ORD=(DOCNO)"_s);
+    desc->SetTempTableNames(u"DOCS_RES"_s);
+    const QString read = u"SELECT * FROM DOCS_RES RES order by DOCNO"_s;
+    rows(read, {{2, u"b"_s}});
+    driver().setResult(u"CALL P($1)"_s, {});
+    TKIVZeosSPList *data = boundTo(desc, u"CALL P(:ORDER)"_s);
+    data->Open();
+    EXPECT_EQ(driver().sqlLog().last(), read);
+}
+
+TEST_F(KivSPList, StatementsArePreparedOncePerListAndAgainAfterItsChange)
+{
+    struct Case
+    {
+        const char *name;
+        TDatabaseKind kind;
+        QString insert;
+        QString modify;
+        QString remove;
+    };
+    const std::vector<Case> cases = {
+        {"PostgreSQL", TDatabaseKind::PostgreSQL, u"select * from u_ins(:ID, :NAME)"_s,
+            u"select * from u_upd(:OLD_ID, :ID, :NAME)"_s, u"select * from u_del(:OLD_ID)"_s},
+        {"SQL Server", TDatabaseKind::Other, u"EXEC u_ins :ID, :NAME"_s,
+            u"EXEC u_upd :OLD_ID, :ID, :NAME"_s, u"EXEC u_del :OLD_ID"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetServerKind(c.kind);
+        TListDesc *desc = list(QString::fromLatin1(c.name), {}, u"EXEC u_ins :1, :2"_s,
+            u"EXEC u_upd :-1, :1, :2"_s, u"EXEC u_del :-1"_s);
+        TKIVZeosSPList *data = boundTo(desc, u"SELECT * FROM u(:FILTER, :ORDER)"_s);
+        EXPECT_FALSE(data->CanModify() && data->UpdateObject());
+        data->PrepareUpdateObject();
+        ASSERT_NE(data->UpdateObject(), nullptr);
+        EXPECT_TRUE(data->CanModify());
+        EXPECT_EQ(data->UpdateObject()->InsertSQL()->Text().trimmed(), c.insert);
+        EXPECT_EQ(data->UpdateObject()->ModifySQL()->Text().trimmed(), c.modify);
+        EXPECT_EQ(data->UpdateObject()->DeleteSQL()->Text().trimmed(), c.remove);
+
+        desc->SetDeleteSQL(u"EXEC u_gone :OLD_ID"_s);
+        data->PrepareUpdateObject();
+        EXPECT_EQ(data->UpdateObject()->DeleteSQL()->Text().trimmed(), c.remove) << "once";
+        data->DataEvent(dePropertyChange, reinterpret_cast<std::intptr_t>(desc));
+        data->PrepareUpdateObject();
+        EXPECT_TRUE(data->UpdateObject()->DeleteSQL()->Text().contains(u"u_gone"_s))
+            << "the list announced a change";
+        data->Free();
+    }
+}
+
+TEST_F(KivSPList, AnInsertStatementAloneGivesTheTableParametersToTheExecutor)
+{
+    TListDesc *desc = DescLists()->AddListDesc(u"adds"_s);
+    desc->SetupFromSpec(u"adds :A, :B"_s, u"EXEC add_row :A"_s, {}, {}, {});
+    desc->SetAliasID(u"KIV"_s);
+    TKIVZeosSPList *data = boundTo(desc, u"SELECT 1"_s);
+    data->PrepareUpdateObject();
+    EXPECT_EQ(data->UpdateObject(), nullptr);
+    EXPECT_EQ(data->SPExec()->Params(), u":A, :B"_s);
+}
+
+TEST_F(KivSPList, TheKeyOfAListIsItsKeyFields)
+{
+    TListDesc *desc = list(u"units"_s);
+    desc->SetPrimaryFields(u"CODE;ID"_s);
+    TKIVZeosSPList *data = boundTo(desc, u"SELECT * FROM u()"_s);
+    data->SetUniqueKeyFields({});
+    EXPECT_EQ(data->UniqueKeyFields(), u"CODE;ID"_s);
+}
 
 // ---- Key fields and locating ------------------------------------------------------------------
 
