@@ -1,4 +1,7 @@
+#include "data/getconnection.h"
+#include "data/tconndesclist.h"
 #include "data/tkivappdata.h"
+#include "env/setupmode.h"
 #include "foundation/kivco.h"
 #include "foundation/kivlog.h"
 #include "platform/classes/tmessage.h"
@@ -15,17 +18,24 @@
 #include "platform/forms/tfont.h"
 #include "platform/forms/tpagecontrol.h"
 #include "platform/forms/tstatusbar.h"
+#include "platform/sql/sqltesting.h"
+#include "platform/sql/tzconnection.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/messagebox.h"
 #include "shell/kivbrowf.h"
 #include "shell/kivmdm.h"
+#include "shell/tkivsetupaliasestable.h"
 #include "shelltesting.h"
 #include "support/answeringpresenter.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
 
 namespace kiv::mainform_test {
 using namespace Qt::StringLiterals;
@@ -52,8 +62,16 @@ protected:
         RootEnv()->setService<IrApp>(app.get());
         RootEnv()->setService<IrDataSets>(dataSets.get());
         setTickSource(&ticks);
-        // No server here: the texts a login would connect with are noted.
-        setLoginConnector([this](const QString &text) { connected.append(text); });
+        // No server here: the texts a login connects with are noted, and the connections run
+        // on recording drivers; the first one answers the aliases select with no aliases.
+        setLoginConnector([this](const QString &text) {
+            connected.append(text);
+            connections.push_back(GetConnection(text));
+            return connections.back();
+        });
+        RecordingDriver::Result aliases;
+        aliases.columns.push_back(RecordingDriver::column(u"ROOTID"_s, ftString, 60));
+        drivers.next().setResult(u"select * from ALIASES"_s, aliases);
     }
     ~MainWindow() override
     {
@@ -93,7 +111,9 @@ protected:
     OwnedPtr<TFakeDataSets> dataSets {TFakeDataSets::Create(nullptr)};
     OwnedPtr<TMainDM> mainModule {TMainDM::Create(nullptr)};
     NoSleep ticks;
+    RecordingDriverScope drivers;
     QStringList connected;
+    std::vector<TZAbstractConnection *> connections;
     AnsweringPresenter presenter;
     ScopedMessagePresenter scopedPresenter {presenter};
     WeakRef<TBrowForm> window;
@@ -143,6 +163,9 @@ TEST_F(MainWindow, thePasswordHasTheFocusAndEchoesStars)
     auto *edit = qobject_cast<QLineEdit *>(form->PasswordEdit->Handle());
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+    QTest::keyClicks(edit, u"demo1"_s);
+    EXPECT_EQ(edit->displayText(), u"*****"_s);
+    EXPECT_EQ(form->PasswordEdit->Text(), u"demo1"_s);
     EXPECT_TRUE(form->PasswordEdit->Focused());
 }
 
@@ -317,6 +340,66 @@ TEST_F(MainWindow, refusalsThenAnAcceptedLogin)
     EXPECT_TRUE(connected[3].contains(u";Password=\"demo123\";"_s));
     EXPECT_TRUE(connected[3].contains(u";User ID=\"operator\";"_s));
     EXPECT_TRUE(LoginConnectionText().contains(u";User ID=;"_s)) << "the template stays empty";
+}
+
+// The setup's aliases are read on the first connection only; every attempt clears the setup
+// mode and puts its connection first in the descriptor the aliases share.
+TEST_F(MainWindow, theFirstLoginReadsTheAliasesOnceAndEachTakesItsConnection)
+{
+    open();
+    RecordingDriver &firstDriver = drivers.driver();
+    const auto aliasSelects = [](const RecordingDriver &driver) {
+        return driver.sqlLog().count(u"select * from ALIASES"_s);
+    };
+    TConnDesc *shared = ConnDescList()->ForceConn(QString());
+    const auto found = [shared] { return shared->FindControl(TZAbstractConnection::classInfo()); };
+    struct Attempt
+    {
+        const char *name;
+        int id;
+        QString user;
+        QString password;
+    };
+    const Attempt attempts[] {
+        {"refused", 0, u"operator"_s, u"wrong"_s},
+        {"another user", 0, u"viewer"_s, u"x"_s},
+        {"accepted", 1, u"operator"_s, u"demo123"_s},
+    };
+    for (const Attempt &attempt : attempts) {
+        SCOPED_TRACE(attempt.name);
+        answerId(attempt.id);
+        SetSetupModeActive(true);
+        login(attempt.user, attempt.password);
+        EXPECT_FALSE(SetupModeActive());
+        EXPECT_TRUE(SetupLoaded());
+        EXPECT_EQ(found(), connections.back());
+    }
+    EXPECT_EQ(aliasSelects(firstDriver), 1);
+    EXPECT_EQ(aliasSelects(drivers.driver()), 0) << "the last attempt's own driver";
+    EXPECT_NE(&drivers.driver(), &firstDriver);
+    EXPECT_EQ(connections.size(), 3u);
+}
+
+TEST_F(MainWindow, aPagesCloseButtonFreesItAndTheAddButtonOpensAWorkWindow)
+{
+    TBrowForm *form = open();
+    TPageControl *pages = form->PageControl;
+    EXPECT_EQ(pages->Options(), (TCTabControlOptions {nboShowCloseButtons, nboShowAddTabButton}));
+    form->Show();
+    TTabSheet *sheet = TTabSheet::Create(form);
+    const WeakRef<TTabSheet> page(sheet);
+    sheet->SetCaption(u"Окно"_s);
+    sheet->SetPageControl(pages);
+    auto *close
+        = qobject_cast<QAbstractButton *>(pages->tabBar()->tabButton(0, QTabBar::RightSide));
+    ASSERT_NE(close, nullptr);
+    close->click();
+    flushDeletes();
+    EXPECT_EQ(page.get(), nullptr);
+    EXPECT_EQ(pages->PageCount(), 0);
+    EXPECT_TRUE(app->opened.isEmpty());
+    QTest::mouseClick(pages->addTabButton(), Qt::LeftButton);
+    EXPECT_EQ(app->opened, QStringList {u"BrowForm .Дерево дерево_элемент nil"_s});
 }
 
 TEST_F(MainWindow, theBuiltInNameIsPrivilegedInAnyCase)
