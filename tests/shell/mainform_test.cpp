@@ -18,6 +18,7 @@
 #include "platform/forms/tfont.h"
 #include "platform/forms/tpagecontrol.h"
 #include "platform/forms/tstatusbar.h"
+#include "platform/sql/loginprompt.h"
 #include "platform/sql/sqltesting.h"
 #include "platform/sql/tzconnection.h"
 #include "platform/ui/keyboard.h"
@@ -400,6 +401,47 @@ TEST_F(MainWindow, aPagesCloseButtonFreesItAndTheAddButtonOpensAWorkWindow)
     EXPECT_TRUE(app->opened.isEmpty());
     QTest::mouseClick(pages->addTabButton(), Qt::LeftButton);
     EXPECT_EQ(app->opened, QStringList {u"BrowForm .Дерево дерево_элемент nil"_s});
+}
+
+// A connection that cannot be made stops the attempt where it fails: an error in the attention
+// box, a cancelled password prompt silently; the panel stays, nothing counts as refused.
+TEST_F(MainWindow, aConnectionThatFailsLeavesThePanelForTheNextTry)
+{
+    struct Case
+    {
+        const char *name;
+        QString connection;
+        bool shown;
+    };
+    const Case cases[] {
+        {"a port that is no number", u"Protocol=postgresql-8;HostName=h;Port=5x;User=u"_s, true},
+        {"a cancelled password prompt", u"Protocol=postgresql-8;HostName=h;User=u;Password=?"_s,
+            false},
+    };
+    int prompts = 0;
+    setLoginPromptHandler([&prompts](const QString &, QString &, QString &) {
+        ++prompts;
+        return false;
+    });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        presenter.requests.clear();
+        TBrowForm *form = open({c.connection, u"operator/demo123"_s});
+        answerId(1);
+        // Through the button's widget, as a click reaches the program's exception handler.
+        qobject_cast<QAbstractButton *>(form->OKBtn->Handle())->click();
+        ASSERT_EQ(presenter.requests.size(), c.shown ? 1 : 0);
+        if (c.shown) {
+            EXPECT_EQ(presenter.requests[0].caption, u"Внимание!"_s);
+        }
+        EXPECT_EQ(Application()->Title(), u"KIV"_s);
+        EXPECT_TRUE(form->FormPanel->Visible());
+        EXPECT_EQ(form->FailureCount(), 0);
+        EXPECT_TRUE(app->opened.isEmpty());
+        window->Free();
+    }
+    setLoginPromptHandler({});
+    EXPECT_EQ(prompts, 1);
 }
 
 TEST_F(MainWindow, theBuiltInNameIsPrivilegedInAnyCase)
