@@ -313,11 +313,13 @@ TEST_F(MainWindow, refusalsThenAnAcceptedLogin)
     EXPECT_EQ(form->Caption(), u"Идентификация пользователя"_s);
     EXPECT_TRUE(app->opened.isEmpty());
     EXPECT_EQ(form->ModalResult(), mrNone);
+    EXPECT_EQ(form->Handle()->windowTitle(), u"Идентификация пользователя"_s);
 
     answerId(1);
     login(u"operator"_s, u"demo123"_s);
     EXPECT_EQ(Application()->Title(), u"operator@KIV"_s);
     EXPECT_EQ(form->Caption(), u"operator@KIV"_s);
+    EXPECT_EQ(form->Handle()->windowTitle(), u"operator@KIV"_s) << "what the person sees";
     EXPECT_EQ(app->opened, QStringList {u"BrowForm .Дерево дерево_элемент nil"_s});
     EXPECT_EQ(form->FailureCount(), 3) << "never reset";
     EXPECT_FALSE(PrivilegedUser()) << "on PostgreSQL only the built-in name is privileged";
