@@ -1,5 +1,6 @@
 #include "data/tzconnectioncontrol.h"
 
+#include "data/tconnectiondesc.h"
 #include "data/tdbconncontrol.h"
 #include "foundation/kivsys.h"
 #include "platform/classes/classbuilder.h"
@@ -77,6 +78,19 @@ TDataSet *TZConnectionControl::GetDataSet(int index) const
 int TZConnectionControl::GetDataSetCount() const
 {
     return SqlConnectionDataSetCount(Component());
+}
+
+void BindConnectionFirst(TZAbstractConnection *connection, TConnectionDesc *desc)
+{
+    if (!connection || !desc)
+        return;
+    TConnControl *control = ConnControlOf(connection);
+    if (!control)
+        control = TZConnectionControl::Create(connection);
+    if (control->ClassType() != TZConnectionControl::classInfo())
+        return;
+    control->SetDesc(desc);
+    control->SetIndex(0);
 }
 
 } // namespace kiv

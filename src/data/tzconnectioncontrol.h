@@ -5,6 +5,7 @@
 
 namespace kiv {
 
+class TConnectionDesc;
 class TZAbstractConnection;
 
 // The connection control of the SQL layer's connection component with its transaction control:
@@ -41,5 +42,10 @@ protected:
 private:
     TZAbstractConnection *connection() const;
 };
+
+// Binds a connection to a connection descriptor through its connection control (made for it
+// when it has none), first among the descriptor's connections, so that the data sets of the
+// descriptor's aliases find this one. A control of another class is left as it is.
+void BindConnectionFirst(TZAbstractConnection *connection, TConnectionDesc *desc);
 
 } // namespace kiv

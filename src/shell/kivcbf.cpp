@@ -12,6 +12,10 @@ namespace kiv {
 void TCustomBrowForm::describe(ClassBuilder<TCustomBrowForm> &c)
 {
     c.method<&TCustomBrowForm::ExitActionExecute>(QStringLiteral("ExitActionExecute"));
+    c.method<&TCustomBrowForm::PageControlCloseTabClicked>(
+        QStringLiteral("PageControlCloseTabClicked"));
+    c.method<&TCustomBrowForm::PageControlAddTabClicked>(
+        QStringLiteral("PageControlAddTabClicked"));
     c.field(QStringLiteral("BrowFormPanel"), &TCustomBrowForm::BrowFormPanel);
     c.field(QStringLiteral("PageControl"), &TCustomBrowForm::PageControl);
     c.field(QStringLiteral("StatusBar"), &TCustomBrowForm::StatusBar);
@@ -34,6 +38,17 @@ void TCustomBrowForm::Init()
 void TCustomBrowForm::ExitActionExecute(TObject *)
 {
     Close();
+}
+
+void TCustomBrowForm::PageControlCloseTabClicked(TObject *sender)
+{
+    if (sender && sender->InheritsFrom(TTabSheet::classInfo()))
+        sender->Free();
+}
+
+void TCustomBrowForm::PageControlAddTabClicked(TObject *sender)
+{
+    NewWinActionExecute(sender);
 }
 
 } // namespace kiv

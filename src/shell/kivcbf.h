@@ -18,6 +18,10 @@ public:
     static void describe(ClassBuilder<TCustomBrowForm> &c);
 
     void ExitActionExecute(TObject *sender);
+    // A page's close button frees the page, and its work window with it.
+    void PageControlCloseTabClicked(TObject *sender);
+    // The add-tab button opens a work window, as "Новое" does.
+    void PageControlAddTabClicked(TObject *sender);
 
     TPanel *BrowFormPanel = nullptr;
     TPageControl *PageControl = nullptr;

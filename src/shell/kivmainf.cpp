@@ -3,14 +3,18 @@
 #include "data/appservermode.h"
 #include "data/completeconnectiontext.h"
 #include "data/getconnection.h"
+#include "data/tconndesclist.h"
 #include "data/tkivappdata.h"
+#include "data/tzconnectioncontrol.h"
 #include "env/databasekind.h"
 #include "env/iapproots.h"
+#include "env/setupmode.h"
 #include "env/trootenv.h"
 #include "foundation/kivco.h"
 #include "foundation/kivdbintf.h"
 #include "foundation/kivlog.h"
 #include "foundation/kivmsg.h"
+#include "foundation/kivsys.h"
 #include "platform/classes/supports.h"
 #include "platform/classes/tmessage.h"
 #include "platform/core/environment.h"
@@ -21,12 +25,15 @@
 #include "platform/forms/tcustomcombobox.h"
 #include "platform/forms/tcustomedit.h"
 #include "platform/forms/tcustompanel.h"
+#include "platform/sql/tzabstractrodataset.h"
+#include "platform/sql/tzconnection.h"
 #include "platform/ui/messagebox.h"
 #include "shell/kivmdm.h"
 #include "shell/kivusers.h"
 #include "shell/logincommandline.h"
 #include "shell/logincredentials.h"
 #include "shell/shellsettings.h"
+#include "shell/tkivsetupaliasestable.h"
 
 #include <algorithm>
 
@@ -87,12 +94,21 @@ void setLoginConnector(TLoginConnector connector)
 
 namespace kivmainf {
 
-void connect(const QString &connectionText)
+TZAbstractConnection *connect(const QString &connectionText)
 {
     if (connector())
-        connector()(connectionText);
-    else
-        GetConnection(connectionText);
+        return connector()(connectionText);
+    return GetConnection(connectionText);
+}
+
+// The check runs on the connection of the attempt, whichever an earlier attempt gave the query.
+void useConnection(TDataSet *query, TZAbstractConnection *connection)
+{
+    auto *dataSet = AsClassOrNil<TZAbstractRODataset>(query);
+    if (!dataSet || !connection || dataSet->Connection() == connection)
+        return;
+    dataSet->Close();
+    dataSet->SetConnection(connection);
 }
 
 } // namespace kivmainf
@@ -213,8 +229,14 @@ void TMainForm::OKBtnClick(TObject *sender)
     const QString password = PasswordEdit ? PasswordEdit->Text() : QString();
     // A fresh copy each time: a failed attempt leaves the template empty for the next one.
     const QString connectionText = FillCredentials(kivmainf::connectionText(), userName, password);
+    SetSetupModeActive(false);
     SetDatabaseKind(connectionText);
-    kivmainf::connect(connectionText);
+    TZAbstractConnection *connection = kivmainf::connect(connectionText);
+    OpenSetupAliasesOnce(this, connection, connectionText);
+    // The aliases share the descriptor with the empty name: their data sets, the check's
+    // included, find this connection there.
+    BindConnectionFirst(connection, ConnDescList()->ForceConn(QString()));
+    kivmainf::useConnection(GetActiveQuery(), connection);
     const TUserCheckResult result = CheckUser(userName, password);
     if (result.Id == 0) {
         m_refusals.Refuse();

@@ -14,6 +14,7 @@ namespace kiv {
 class Exception;
 class TControl;
 class TDataSet;
+class TZAbstractConnection;
 
 inline constexpr char16_t kWorkWindowScript[] = u".Дерево";
 inline constexpr char16_t kWorkWindowList[] = u"дерево_элемент";
@@ -32,9 +33,9 @@ public:
 };
 
 // Makes the database connection of a login from the filled connection text: the data layer's
-// connection cache (GetConnection) unless another is installed (a run without a server); an
-// empty one restores it.
-using TLoginConnector = std::function<void(const QString &connectionText)>;
+// connection cache (GetConnection) unless another is installed (to see the texts a login
+// connects with); an empty one restores it.
+using TLoginConnector = std::function<TZAbstractConnection *(const QString &connectionText)>;
 void setLoginConnector(TLoginConnector connector);
 
 // The connection text the login fills in: the built-in default until the start-up or an

@@ -8,6 +8,7 @@
 #include "shell/kivadm.h"
 #include "shell/kivbrowf.h"
 #include "shell/kivmdm.h"
+#include "shell/tkivsetupaliasestable.h"
 
 #include <QtGlobal>
 
@@ -38,7 +39,8 @@ const std::initializer_list<const ClassInfo *> &shellClasses()
     static const std::initializer_list<const ClassInfo *> classes {TKIVMainDM::classInfo(),
         TMainDM::classInfo(), TRootForm::classInfo(), TBaseForm::classInfo(),
         TPassForm::classInfo(), TMainForm::classInfo(), TCustomBrowForm::classInfo(),
-        TBrowForm::classInfo(), TKIVDataModule::classInfo(), TActionDM::classInfo()};
+        TBrowForm::classInfo(), TKIVDataModule::classInfo(), TActionDM::classInfo(),
+        TKIVSetupAliasesTable::classInfo()};
     return classes;
 }
 

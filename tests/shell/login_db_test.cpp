@@ -1,4 +1,7 @@
 #include "data/getconnection.h"
+#include "data/taliasdesc.h"
+#include "data/tconndesc.h"
+#include "data/tkivaliaslist.h"
 #include "env/connectiontext.h"
 #include "platform/core/environment.h"
 #include "platform/forms/tapplication.h"
@@ -11,6 +14,8 @@
 #include "shell/logincredentials.h"
 #include "shelltesting.h"
 #include "support/answeringpresenter.h"
+#include "support/demodatabase.h"
+#include "support/pgsession.h"
 
 #include <cstdlib>
 
@@ -19,7 +24,8 @@ using namespace Qt::StringLiterals;
 using namespace shelltest;
 
 // The login connects through the connection cache to the private server as the password role
-// kiv_login, behind a connection text with an empty user and password.
+// kiv_login, behind a connection text with an empty user and password, on a private copy of the
+// demo database whose aliases the role may read.
 class DbLoginCredentials : public ShellTest
 {
 protected:
@@ -43,13 +49,14 @@ protected:
         ClearConnectionCache();
     }
 
-    // The server's address from KIV_TEST_PG_LOGIN, with empty credentials; and the password.
-    static std::pair<QString, QString> loginTemplate()
+    // The server's address from KIV_TEST_PG_LOGIN and the demo copy, with empty credentials;
+    // and the password.
+    std::pair<QString, QString> loginTemplate()
     {
         const char *login = std::getenv("KIV_TEST_PG_LOGIN");
         if (!login || !*login)
             return {};
-        QString host, port, database, password;
+        QString host, port, password;
         for (const QString &pair : QString::fromUtf8(login).split(u' ', Qt::SkipEmptyParts)) {
             const QString key = pair.section(u'=', 0, 0);
             const QString value = pair.section(u'=', 1);
@@ -57,16 +64,20 @@ protected:
                 host = value;
             else if (key == u"port")
                 port = value;
-            else if (key == u"dbname")
-                database = value;
             else if (key == u"password")
                 password = value;
         }
+        if (!demo.isReady())
+            return {};
+        kivtest::PgSession owner(demo.pgConnectionText());
+        owner.query("grant select on aliases to kiv_login");
+        const QString database = QString::fromStdString(demo.name());
         return {u"Protocol=postgresql-8;HostName=%1;Port=%2;Database=%3;User ID=;Password=;"_s.arg(
                     host, port, database),
             password};
     }
 
+    kivtest::DemoDatabase demo;
     OwnedPtr<TFakeApp> app {TFakeApp::Create(nullptr)};
     OwnedPtr<TFakeDataSets> dataSets {TFakeDataSets::Create(nullptr)};
     AnsweringPresenter presenter;
@@ -79,7 +90,8 @@ protected:
 TEST_F(DbLoginCredentials, regressionAWrongPasswordThenTheRightOneConnects)
 {
     const auto [templateText, password] = loginTemplate();
-    ASSERT_FALSE(templateText.isEmpty()) << "KIV_TEST_PG_LOGIN is not set (scripts/pg.sh env)";
+    ASSERT_FALSE(templateText.isEmpty())
+        << "KIV_TEST_PG_LOGIN is not set (scripts/pg.sh env) or the demo copy failed";
     setProgramArguments({u"kivb"_s, templateText, u"kiv_login/wrong"_s});
     window = TBrowForm::Create(nullptr);
     TBrowForm *form = window.get();
@@ -97,6 +109,7 @@ TEST_F(DbLoginCredentials, regressionAWrongPasswordThenTheRightOneConnects)
     EXPECT_FALSE(refusal.contains(u"port 1 "_s)) << qPrintable(refusal);
     EXPECT_EQ(Application()->Title(), u"KIV"_s);
     EXPECT_EQ(LoginConnectionText(), templateText) << "the template stays empty";
+    EXPECT_FALSE(SetupLoaded()) << "no connection, no setup";
 
     form->PasswordEdit->SetText(password);
     form->OKBtn->Click();
@@ -106,6 +119,12 @@ TEST_F(DbLoginCredentials, regressionAWrongPasswordThenTheRightOneConnects)
         = CachedConnection(FillCredentials(templateText, u"kiv_login"_s, password));
     ASSERT_NE(connection, nullptr);
     EXPECT_TRUE(connection->Connected());
+    // The first connection read the setup's aliases; they share that connection.
+    EXPECT_TRUE(SetupLoaded());
+    TAliasDesc *data = AliasListOf(form)->FindAlias(u"KIV"_s);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->DisplayName(), u"Основные данные"_s);
+    EXPECT_EQ(data->GetConnDesc()->FindControl(TZAbstractConnection::classInfo()), connection);
 }
 
 } // namespace kiv::login_db_test

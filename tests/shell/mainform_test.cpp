@@ -1,4 +1,7 @@
+#include "data/getconnection.h"
+#include "data/tconndesclist.h"
 #include "data/tkivappdata.h"
+#include "env/setupmode.h"
 #include "foundation/kivco.h"
 #include "foundation/kivlog.h"
 #include "platform/classes/tmessage.h"
@@ -15,17 +18,25 @@
 #include "platform/forms/tfont.h"
 #include "platform/forms/tpagecontrol.h"
 #include "platform/forms/tstatusbar.h"
+#include "platform/sql/loginprompt.h"
+#include "platform/sql/sqltesting.h"
+#include "platform/sql/tzconnection.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/messagebox.h"
 #include "shell/kivbrowf.h"
 #include "shell/kivmdm.h"
+#include "shell/tkivsetupaliasestable.h"
 #include "shelltesting.h"
 #include "support/answeringpresenter.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
 
 namespace kiv::mainform_test {
 using namespace Qt::StringLiterals;
@@ -52,8 +63,16 @@ protected:
         RootEnv()->setService<IrApp>(app.get());
         RootEnv()->setService<IrDataSets>(dataSets.get());
         setTickSource(&ticks);
-        // No server here: the texts a login would connect with are noted.
-        setLoginConnector([this](const QString &text) { connected.append(text); });
+        // No server here: the texts a login connects with are noted, and the connections run
+        // on recording drivers; the first one answers the aliases select with no aliases.
+        setLoginConnector([this](const QString &text) {
+            connected.append(text);
+            connections.push_back(GetConnection(text));
+            return connections.back();
+        });
+        RecordingDriver::Result aliases;
+        aliases.columns.push_back(RecordingDriver::column(u"ROOTID"_s, ftString, 60));
+        drivers.next().setResult(u"select * from ALIASES"_s, aliases);
     }
     ~MainWindow() override
     {
@@ -93,7 +112,9 @@ protected:
     OwnedPtr<TFakeDataSets> dataSets {TFakeDataSets::Create(nullptr)};
     OwnedPtr<TMainDM> mainModule {TMainDM::Create(nullptr)};
     NoSleep ticks;
+    RecordingDriverScope drivers;
     QStringList connected;
+    std::vector<TZAbstractConnection *> connections;
     AnsweringPresenter presenter;
     ScopedMessagePresenter scopedPresenter {presenter};
     WeakRef<TBrowForm> window;
@@ -143,6 +164,9 @@ TEST_F(MainWindow, thePasswordHasTheFocusAndEchoesStars)
     auto *edit = qobject_cast<QLineEdit *>(form->PasswordEdit->Handle());
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+    QTest::keyClicks(edit, u"demo1"_s);
+    EXPECT_EQ(edit->displayText(), u"*****"_s);
+    EXPECT_EQ(form->PasswordEdit->Text(), u"demo1"_s);
     EXPECT_TRUE(form->PasswordEdit->Focused());
 }
 
@@ -289,11 +313,13 @@ TEST_F(MainWindow, refusalsThenAnAcceptedLogin)
     EXPECT_EQ(form->Caption(), u"Идентификация пользователя"_s);
     EXPECT_TRUE(app->opened.isEmpty());
     EXPECT_EQ(form->ModalResult(), mrNone);
+    EXPECT_EQ(form->Handle()->windowTitle(), u"Идентификация пользователя"_s);
 
     answerId(1);
     login(u"operator"_s, u"demo123"_s);
     EXPECT_EQ(Application()->Title(), u"operator@KIV"_s);
     EXPECT_EQ(form->Caption(), u"operator@KIV"_s);
+    EXPECT_EQ(form->Handle()->windowTitle(), u"operator@KIV"_s) << "what the person sees";
     EXPECT_EQ(app->opened, QStringList {u"BrowForm .Дерево дерево_элемент nil"_s});
     EXPECT_EQ(form->FailureCount(), 3) << "never reset";
     EXPECT_FALSE(PrivilegedUser()) << "on PostgreSQL only the built-in name is privileged";
@@ -317,6 +343,107 @@ TEST_F(MainWindow, refusalsThenAnAcceptedLogin)
     EXPECT_TRUE(connected[3].contains(u";Password=\"demo123\";"_s));
     EXPECT_TRUE(connected[3].contains(u";User ID=\"operator\";"_s));
     EXPECT_TRUE(LoginConnectionText().contains(u";User ID=;"_s)) << "the template stays empty";
+}
+
+// The setup's aliases are read on the first connection only; every attempt clears the setup
+// mode and puts its connection first in the descriptor the aliases share.
+TEST_F(MainWindow, theFirstLoginReadsTheAliasesOnceAndEachTakesItsConnection)
+{
+    open();
+    RecordingDriver &firstDriver = drivers.driver();
+    const auto aliasSelects = [](const RecordingDriver &driver) {
+        return driver.sqlLog().count(u"select * from ALIASES"_s);
+    };
+    TConnDesc *shared = ConnDescList()->ForceConn(QString());
+    const auto found = [shared] { return shared->FindControl(TZAbstractConnection::classInfo()); };
+    struct Attempt
+    {
+        const char *name;
+        int id;
+        QString user;
+        QString password;
+    };
+    const Attempt attempts[] {
+        {"refused", 0, u"operator"_s, u"wrong"_s},
+        {"another user", 0, u"viewer"_s, u"x"_s},
+        {"accepted", 1, u"operator"_s, u"demo123"_s},
+    };
+    for (const Attempt &attempt : attempts) {
+        SCOPED_TRACE(attempt.name);
+        answerId(attempt.id);
+        SetSetupModeActive(true);
+        login(attempt.user, attempt.password);
+        EXPECT_FALSE(SetupModeActive());
+        EXPECT_TRUE(SetupLoaded());
+        EXPECT_EQ(found(), connections.back());
+    }
+    EXPECT_EQ(aliasSelects(firstDriver), 1);
+    EXPECT_EQ(aliasSelects(drivers.driver()), 0) << "the last attempt's own driver";
+    EXPECT_NE(&drivers.driver(), &firstDriver);
+    EXPECT_EQ(connections.size(), 3u);
+}
+
+TEST_F(MainWindow, aPagesCloseButtonFreesItAndTheAddButtonOpensAWorkWindow)
+{
+    TBrowForm *form = open();
+    TPageControl *pages = form->PageControl;
+    EXPECT_EQ(pages->Options(), (TCTabControlOptions {nboShowCloseButtons, nboShowAddTabButton}));
+    form->Show();
+    TTabSheet *sheet = TTabSheet::Create(form);
+    const WeakRef<TTabSheet> page(sheet);
+    sheet->SetCaption(u"Окно"_s);
+    sheet->SetPageControl(pages);
+    auto *close
+        = qobject_cast<QAbstractButton *>(pages->tabBar()->tabButton(0, QTabBar::RightSide));
+    ASSERT_NE(close, nullptr);
+    close->click();
+    flushDeletes();
+    EXPECT_EQ(page.get(), nullptr);
+    EXPECT_EQ(pages->PageCount(), 0);
+    EXPECT_TRUE(app->opened.isEmpty());
+    QTest::mouseClick(pages->addTabButton(), Qt::LeftButton);
+    EXPECT_EQ(app->opened, QStringList {u"BrowForm .Дерево дерево_элемент nil"_s});
+}
+
+// A connection that cannot be made stops the attempt where it fails: an error in the attention
+// box, a cancelled password prompt silently; the panel stays, nothing counts as refused.
+TEST_F(MainWindow, aConnectionThatFailsLeavesThePanelForTheNextTry)
+{
+    struct Case
+    {
+        const char *name;
+        QString connection;
+        bool shown;
+    };
+    const Case cases[] {
+        {"a port that is no number", u"Protocol=postgresql-8;HostName=h;Port=5x;User=u"_s, true},
+        {"a cancelled password prompt", u"Protocol=postgresql-8;HostName=h;User=u;Password=?"_s,
+            false},
+    };
+    int prompts = 0;
+    setLoginPromptHandler([&prompts](const QString &, QString &, QString &) {
+        ++prompts;
+        return false;
+    });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        presenter.requests.clear();
+        TBrowForm *form = open({c.connection, u"operator/demo123"_s});
+        answerId(1);
+        // Through the button's widget, as a click reaches the program's exception handler.
+        qobject_cast<QAbstractButton *>(form->OKBtn->Handle())->click();
+        ASSERT_EQ(presenter.requests.size(), c.shown ? 1 : 0);
+        if (c.shown) {
+            EXPECT_EQ(presenter.requests[0].caption, u"Внимание!"_s);
+        }
+        EXPECT_EQ(Application()->Title(), u"KIV"_s);
+        EXPECT_TRUE(form->FormPanel->Visible());
+        EXPECT_EQ(form->FailureCount(), 0);
+        EXPECT_TRUE(app->opened.isEmpty());
+        window->Free();
+    }
+    setLoginPromptHandler({});
+    EXPECT_EQ(prompts, 1);
 }
 
 TEST_F(MainWindow, theBuiltInNameIsPrivilegedInAnyCase)

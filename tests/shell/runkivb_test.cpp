@@ -11,8 +11,14 @@
 #include "platform/ui/messagebox.h"
 #include "shell/kivbrowf.h"
 #include "shell/kivmdm.h"
+#include "shelltesting.h"
 #include "support/answeringpresenter.h"
+#include "support/demodatabase.h"
 
+#include <QAbstractButton>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -43,17 +49,27 @@ protected:
     RunKivb() { DoneFormsLayer(); }
     ~RunKivb() override { InitFormsLayer(); }
 
-    int run(QList<QByteArray> arguments, Seen &seen)
+    // Runs the program with the arguments; once its loop runs, act is called with the main
+    // window (the run is ended when there is none).
+    int runWith(QList<QByteArray> arguments, const std::function<void(TBrowForm *)> &act)
     {
         arguments.prepend("kivb");
         std::vector<char *> argv;
         for (QByteArray &argument : arguments)
             argv.push_back(argument.data());
-        QTimer::singleShot(0, [&seen] {
-            TBrowForm *form = BrowForm();
-            seen.window = form != nullptr;
-            if (!form)
-                return Application()->Terminate();
+        QTimer::singleShot(0, [&act] {
+            if (TBrowForm *form = BrowForm())
+                act(form);
+            else
+                Application()->Terminate();
+        });
+        return kiv::RunKivb(int(argv.size()), argv.data());
+    }
+
+    int run(const QList<QByteArray> &arguments, Seen &seen)
+    {
+        return runWith(arguments, [&seen](TBrowForm *form) {
+            seen.window = true;
             seen.title = Application()->Title();
             seen.caption = form->Caption();
             seen.user = form->UserNameComboBox->Text();
@@ -64,7 +80,6 @@ protected:
             seen.mainModule = MainDM() != nullptr;
             form->CancelBtn->Click();
         });
-        return kiv::RunKivb(int(argv.size()), argv.data());
     }
 
     AnsweringPresenter presenter;
@@ -151,6 +166,89 @@ TEST_F(RunKivb, aFailureWhileTheWindowIsMadeIsShownAndTheRunEndsWithZero)
     EXPECT_EQ(MainDM(), nullptr);
     factory.reset();
     DoneRootEnv();
+}
+
+// The program on the demo database, as a person starts it: the connection text, the debug switch
+// and a demo user on the command line. A wrong password is refused with the attention text; the
+// right one logs in and asks the application object (a fake one: the work window is another
+// part's) for the work window; the user check's select goes to the diagnostic log with its
+// duration.
+class DbRunKivb : public RunKivb
+{
+protected:
+    DbRunKivb()
+    {
+        // The run takes the environment published before it, with this application in it.
+        InitRootEnv();
+        RootEnv()->setService<IrApp>(app.get());
+    }
+    ~DbRunKivb() override
+    {
+        app.reset();
+        DoneRootEnv();
+    }
+
+    // Clicks the widget, so that a failure reaches the program's exception handler.
+    static void press(TButton *button)
+    {
+        qobject_cast<QAbstractButton *>(button->Handle())->click();
+    }
+
+    OwnedPtr<shelltest::TFakeApp> app {shelltest::TFakeApp::Create(nullptr)};
+    QTemporaryDir folder;
+    DiagnosticLog log {[this] { return folder.path(); }};
+    ScopedDiagnosticLog scopedLog {log};
+};
+
+TEST_F(DbRunKivb, aDemoUserLogsInThroughThePanelsButton)
+{
+    const QByteArray connection = kivtest::demoConnectionText().c_str();
+    ASSERT_FALSE(connection.isEmpty());
+    struct Step
+    {
+        QString title;
+        QString caption;
+        int requests = 0;
+        int failures = 0;
+    };
+    Step refused;
+    Step accepted;
+    QStringList opened;
+    const int code = runWith({connection, "DEBUG=Y", "operator/demo124"}, [&](TBrowForm *form) {
+        press(form->OKBtn);
+        refused = {Application()->Title(), form->Caption(), int(presenter.requests.size()),
+            form->FailureCount()};
+        form->PasswordEdit->SetText(u"demo123"_s);
+        press(form->OKBtn);
+        accepted = {Application()->Title(), form->Caption(), int(presenter.requests.size()),
+            form->FailureCount()};
+        opened = app->opened;
+        press(form->CancelBtn);
+    });
+    EXPECT_EQ(code, 0);
+    QStringList shown;
+    for (const AnsweringPresenter::Request &request : presenter.requests)
+        shown.append(request.text);
+    ASSERT_EQ(refused.requests, 1) << qPrintable(shown.join(u'\n'));
+    EXPECT_EQ(presenter.requests[0].text, u"Пользователь или пароль не определен!"_s);
+    EXPECT_EQ(refused.title, u"KIV"_s);
+    EXPECT_EQ(refused.caption, u"Идентификация пользователя"_s);
+    EXPECT_EQ(refused.failures, 1);
+    EXPECT_EQ(accepted.title, u"operator@KIV"_s);
+    EXPECT_EQ(accepted.caption, u"operator@KIV"_s);
+    EXPECT_EQ(accepted.requests, 1) << qPrintable(shown.join(u'\n'));
+    EXPECT_EQ(opened, QStringList {u"BrowForm .Дерево дерево_элемент nil"_s});
+
+    QFile file(log.fileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(log.fileName());
+    const QString text = QString::fromUtf8(file.readAll());
+    const QString before
+        = u"before ActiveQuery.DoBeforeOpen: SELECT * FROM XP_USER(:UNAME, :UPASS, :ID, :LICNAME)"_s;
+    EXPECT_EQ(text.count(before), 4) << "two checks, each opened and timed\n" << qPrintable(text);
+    const QRegularExpression timed(
+        QRegularExpression::escape(before) + uR"(\s*\( duration = \d+,\d{3}s\))"_s);
+    EXPECT_EQ(text.count(timed), 2) << qPrintable(text);
+    EXPECT_FALSE(text.contains(u"demo123"_s)) << "no password in the log";
 }
 
 } // namespace kiv::runkivb_test

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "data/datalayer.h"
 #include "data/tkivappdata.h"
 #include "env/iapproots.h"
 #include "env/kivenvintf.h"
+#include "env/setupmode.h"
 #include "env/trootenv.h"
 #include "foundation/kivdbintf.h"
 #include "platform/classes/tcomponent.h"
@@ -11,6 +13,7 @@
 #include "shell/kiv0dm.h"
 #include "shell/kivusers.h"
 #include "shell/shellstartup.h"
+#include "shell/tkivsetupaliasestable.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -118,9 +121,11 @@ protected:
         m_images.reset();
         flushDeletes();
         UnregisterShellClasses();
+        DoneSetup();
         DoneRootEnv();
         SetLoginFlags({});
-        DoneAppData();
+        SetSetupModeActive(false);
+        DoneDataLayer();
     }
 
     TKIVMainDM *images() const { return m_images.get(); }

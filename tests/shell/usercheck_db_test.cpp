@@ -169,7 +169,10 @@ protected:
         Application()->SetTitle(u"KIV"_s);
         RootEnv()->setService<IrApp>(app.get());
         RootEnv()->setService<IrDataSets>(dataSets.get());
-        setLoginConnector([this](const QString &text) { connected.append(text); });
+        setLoginConnector([this](const QString &text) {
+            connected.append(text);
+            return connection.get();
+        });
     }
     ~DbLogin() override
     {

@@ -2,6 +2,7 @@
 
 #include "app/forms/widgetstartup.h"
 #include "app/tstartup.h"
+#include "env/setupmode.h"
 #include "foundation/kivmsg.h"
 #include "platform/core/environment.h"
 #include "platform/core/exceptions.h"
@@ -14,6 +15,8 @@
 #include "shell/kivmdm.h"
 #include "shell/kivusers.h"
 #include "shell/shellstartup.h"
+#include "shell/tdatasetfactory.h"
+#include "shell/tkivsetupaliasestable.h"
 
 #include <QApplication>
 #include <QFont>
@@ -72,11 +75,14 @@ void addShellStep(TStartup &startup)
         [] {
             RegisterShellClasses();
             RegisterShellScriptClasses();
+            InstallDataSetFactory();
         },
         [] {
             UnregisterShellClasses();
             SetLoginFlags({});
             SetLoginConnectionText(QString());
+            SetSetupModeActive(false);
+            DoneSetup();
         }});
 }
 

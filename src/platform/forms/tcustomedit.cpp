@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QLineEdit>
+#include <QProxyStyle>
 
 namespace kiv {
 
@@ -14,6 +15,39 @@ namespace {
 QLineEdit *lineEditOf(QWidget *widget)
 {
     return qobject_cast<QLineEdit *>(widget);
+}
+
+// Masks a password with the control's own character: the styles draw one of their choosing.
+class PasswordEchoStyle : public QProxyStyle
+{
+public:
+    explicit PasswordEchoStyle(QChar echo)
+        : m_echo(echo)
+    { }
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+        QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return m_echo.unicode();
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+private:
+    QChar m_echo;
+};
+
+void applyPasswordChar(QLineEdit *edit, QChar passwordChar)
+{
+    edit->setEchoMode(passwordChar.isNull() ? QLineEdit::Normal : QLineEdit::Password);
+    if (passwordChar.isNull())
+        return;
+    // The edit owns its style; a new one makes the edit read the character again.
+    auto *old = edit->findChild<PasswordEchoStyle *>(QString(), Qt::FindDirectChildrenOnly);
+    auto *style = new PasswordEchoStyle(passwordChar);
+    style->setParent(edit);
+    edit->setStyle(style);
+    delete old;
 }
 
 } // namespace
@@ -100,7 +134,7 @@ void TCustomEdit::SetPasswordChar(QChar c)
 {
     m_passwordChar = c;
     if (QLineEdit *edit = lineEditOf(widget()))
-        edit->setEchoMode(c.isNull() ? QLineEdit::Normal : QLineEdit::Password);
+        applyPasswordChar(edit, c);
 }
 
 void TCustomEdit::SetCharCase(TEditCharCase charCase)
@@ -220,7 +254,7 @@ void TCustomEdit::WidgetCreated()
     if (m_maxLength > 0)
         edit->setMaxLength(m_maxLength);
     if (!m_passwordChar.isNull())
-        edit->setEchoMode(QLineEdit::Password);
+        applyPasswordChar(edit, m_passwordChar);
     edit->setReadOnly(m_readOnly);
     edit->setFrame(m_borderStyle == bsSingle);
     if (m_selLength > 0)

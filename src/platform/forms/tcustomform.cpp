@@ -217,6 +217,13 @@ QWidget *TCustomForm::CreateWidget(QWidget *parentWidget)
     return new TFormWidget(this);
 }
 
+void TCustomForm::TextChanged()
+{
+    TScrollingWinControl::TextChanged();
+    if (widget())
+        widget()->setWindowTitle(Caption());
+}
+
 void TCustomForm::WidgetCreated()
 {
     TScrollingWinControl::WidgetCreated();

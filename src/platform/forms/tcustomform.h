@@ -137,6 +137,8 @@ protected:
     void GetChildren(const TGetChildProc &proc, TComponent *root) override;
     QWidget *CreateWidget(QWidget *parentWidget) override;
     void WidgetCreated() override;
+    // A changed caption is the window's title at once.
+    void TextChanged() override;
     void VisibleChanged() override;
     void FirstShow() override;
     void ShowingChanged(bool showing) override;

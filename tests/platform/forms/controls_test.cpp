@@ -4,6 +4,7 @@
 
 #include <QEnterEvent>
 #include <QEvent>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,39 @@ TEST_F(Controls, qtEventsBecomeTheNotificationMessages)
     EXPECT_EQ(panel->Handle()->palette().color(QPalette::Window), QColor(Qt::red));
     // Name is mirrored into the widget's objectName.
     EXPECT_EQ(panel->Handle()->objectName(), u"Panel1"_s);
+}
+
+// The masked text shows the control's own character, not the style's, whether the character
+// is set before or after the widget exists.
+TEST_F(Controls, aPasswordEchoesItsOwnCharacter)
+{
+    struct Case
+    {
+        const char *name;
+        QChar before;
+        QChar after;
+        QString shown;
+    };
+    const Case cases[] {
+        {"star before the widget", u'*', u'*', u"***"_s},
+        {"hash before the widget", u'#', u'#', u"###"_s},
+        {"star set on the widget", QChar(), u'*', u"***"_s},
+        {"changed on the widget", u'*', u'x', u"xxx"_s},
+        {"cleared on the widget", u'*', QChar(), u"abc"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TEdit *edit = TEdit::Create(m_form.get());
+        edit->SetParent(m_form.get());
+        edit->SetText(u"abc"_s);
+        edit->SetPasswordChar(c.before);
+        auto *widget = qobject_cast<QLineEdit *>(edit->Handle());
+        ASSERT_NE(widget, nullptr);
+        edit->SetPasswordChar(c.after);
+        EXPECT_EQ(widget->displayText(), c.shown);
+        EXPECT_EQ(edit->Text(), u"abc"_s) << "only the echo changes";
+        edit->Free();
+    }
 }
 
 } // namespace

@@ -1,0 +1,84 @@
+#include "data/appservermode.h"
+#include "data/datasetclasses.h"
+#include "data/tkivdatalistdesc.h"
+#include "env/trootenv.h"
+#include "shell/tdatasetfactory.h"
+
+#include <gtest/gtest.h>
+
+namespace kiv::datasetfactory_test {
+using namespace Qt::StringLiterals;
+
+class DataSetFactory : public ::testing::Test
+{
+protected:
+    DataSetFactory() { InitRootEnv(); }
+    ~DataSetFactory() override
+    {
+        ResetAppServerMode();
+        DoneRootEnv();
+    }
+
+    OwnedPtr<TComponent> owner {TComponent::Create(nullptr)};
+};
+
+TEST_F(DataSetFactory, makesTheDataLayersClassOfEachKindWithTheOwner)
+{
+    InstallDataSetFactory();
+    IrDataSets *factory = RootEnv()->service<IrDataSets>();
+    ASSERT_NE(factory, nullptr);
+    int made = 0;
+    for (TDataSetKind kind :
+        {dskTable, dskLocation, dskList, dskQLocation, dskSelectProc, dskSPList}) {
+        SCOPED_TRACE(int(kind));
+        const ClassInfo *cls = DataSetClassOf(kind);
+        TDataSet *dataSet = factory->CreateDataSet(kind, nullptr, owner.get());
+        if (!cls) {
+            EXPECT_EQ(dataSet, nullptr);
+            continue;
+        }
+        ++made;
+        ASSERT_NE(dataSet, nullptr);
+        EXPECT_EQ(dataSet->ClassType(), cls);
+        EXPECT_EQ(dataSet->Owner(), owner.get());
+    }
+    EXPECT_GE(made, 4) << "tables, locations, queries and select procedures at least";
+    EXPECT_EQ(owner->ComponentCount(), made);
+}
+
+TEST_F(DataSetFactory, nothingInAnApplicationServerModeNorForAListsLookup)
+{
+    InstallDataSetFactory();
+    IrDataSets *factory = RootEnv()->service<IrDataSets>();
+    OwnedPtr<TKIVListDesc> list(TKIVListDesc::Create(nullptr));
+    EXPECT_EQ(factory->CreateDataSet(dskSPList, list.get(), owner.get()), nullptr)
+        << "a list's lookup data set is the lookup keeper's";
+    EXPECT_NE(factory->CreateDataSet(dskQLocation, owner.get(), owner.get()), nullptr)
+        << "another object as the second argument is no list";
+    SetAppServerMode(u"APPSERVER=Server"_s);
+    for (TDataSetKind kind : {dskTable, dskQLocation, dskSelectProc})
+        EXPECT_EQ(factory->CreateDataSet(kind, nullptr, owner.get()), nullptr) << int(kind);
+}
+
+// A factory that stands in the slot before the start-up.
+class TOtherFactory : public TInterfacedObject, public IrDataSets
+{
+    KIV_CLASS(TOtherFactory, TInterfacedObject)
+
+public:
+    static void describe(ClassBuilder<TOtherFactory> &c) { c.implements<IrDataSets>(); }
+    TDataSet *CreateDataSet(TDataSetKind, TObject *, TComponent *) override { return nullptr; }
+
+protected:
+    TOtherFactory() = default;
+};
+
+TEST_F(DataSetFactory, theStartUpKeepsAFactoryAlreadyInstalled)
+{
+    const std::shared_ptr<IrDataSets> other = MakeShared<TOtherFactory>();
+    RootEnv()->setService<IrDataSets>(other);
+    InstallDataSetFactory();
+    EXPECT_EQ(RootEnv()->service<IrDataSets>(), other.get());
+}
+
+} // namespace kiv::datasetfactory_test
