@@ -34,26 +34,23 @@ using detail::VariantAccess;
 struct TActivation
 {
     TLinkedCode *linked = nullptr;
-    const TICode *code = nullptr;
     int pc = 0;
+    int paramCount = 0;
     Variant *sp = nullptr; // kept while a callee runs
     Variant *base = nullptr;
     Variant *limit = nullptr;
     Variant *vars = nullptr;
     Variant *params = nullptr;
-    int paramCount = 0;
     TObject *self = nullptr;
     TDataFrame *varsFrame = nullptr;
     TDataFrame *paramsFrame = nullptr;
     Variant selfValue;
     bool selfMade = false;
-    int resultIndex = -1;
     Variant *window = nullptr; // the arguments in the caller's stack, its Self below them
     Variant *callerTop = nullptr;
-    Variant *storage = nullptr; // variables, then stack, in the value stack
-    int storageCount = 0;
-    int storageChunk = -1; // where the value stack stood before
-    int storageUsed = 0;
+    // Where the value stack stood before the call took its values (vars up to limit) from it.
+    int storageChunk = -1;
+    Variant *storageTop = nullptr;
 
     // Self as the object reference tiSelf pushes, made once per call.
     const Variant &SelfValue()
@@ -520,7 +517,7 @@ Variant *setArray(const XI &x, const TActivation &a, Variant *sp)
 
 void appendTrace(Exception &e, const TActivation &level)
 {
-    const TComponent *writer = level.code->Owner();
+    const TComponent *writer = level.linked->Source->Owner();
     const TComponent *routine = writer ? writer->Owner() : nullptr;
     const QString name = routine ? routine->Name() : QString();
     e.setMessage(e.message() + u'\n' + name + u'.' + QString::number(level.pc) + u':'
@@ -535,49 +532,60 @@ void appendTrace(Exception &e, const TActivation &level)
 class TValueStack
 {
 public:
-    Variant *allocate(TActivation &level, int count)
+    TValueStack() { nextChunk(0); }
+
+    [[gnu::always_inline]] Variant *allocate(TActivation &level, int count)
     {
         level.storageChunk = m_current;
-        level.storageUsed = m_used;
-        if (m_current < 0 || sizeOf(m_current) - m_used < count)
+        level.storageTop = m_top;
+        if (m_end - m_top < count)
             nextChunk(count);
-        Variant *start = m_chunks[std::size_t(m_current)].get() + m_used;
-        m_used += count;
+        Variant *start = m_top;
+        m_top += count;
         return start;
     }
     // Gives the call's values back; `used` ends the ones that may hold something (the slots
     // above a call's stack top are Unassigned already).
-    void release(const TActivation &level, const Variant *used)
+    [[gnu::always_inline]] void release(const TActivation &level, const Variant *used)
     {
-        for (Variant *v = level.storage; v != used; ++v)
+        for (Variant *v = level.vars; v != used; ++v)
             clearValue(*v);
-        m_current = level.storageChunk;
-        m_used = level.storageUsed;
+        if (level.storageChunk != m_current) {
+            m_current = level.storageChunk;
+            m_end = m_chunks[std::size_t(m_current)].get() + sizeOf(m_current);
+        }
+        m_top = level.storageTop;
     }
 
 private:
     static constexpr int kChunk = 4096;
 
     int sizeOf(int chunk) const { return m_sizes[std::size_t(chunk)]; }
-    // The chunks after the current one are free; one too small for the call is made anew.
+    // The chunks after the current one are free; one too small for the call is made anew. A
+    // failed allocation leaves the stack as it was.
     void nextChunk(int count)
     {
-        ++m_current;
-        m_used = 0;
+        const std::size_t next = std::size_t(m_current + 1);
         const int size = std::max(kChunk, count);
-        if (m_current == int(m_chunks.size())) {
-            m_chunks.emplace_back(new Variant[std::size_t(size)]);
+        if (next == m_chunks.size()) {
+            std::unique_ptr<Variant[]> chunk(new Variant[std::size_t(size)]);
+            m_sizes.reserve(next + 1);
+            m_chunks.push_back(std::move(chunk));
             m_sizes.push_back(size);
-        } else if (sizeOf(m_current) < count) {
-            m_chunks[std::size_t(m_current)].reset(new Variant[std::size_t(size)]);
-            m_sizes[std::size_t(m_current)] = size;
+        } else if (sizeOf(int(next)) < count) {
+            m_chunks[next].reset(new Variant[std::size_t(size)]);
+            m_sizes[next] = size;
         }
+        m_current = int(next);
+        m_top = m_chunks[next].get();
+        m_end = m_top + m_sizes[next];
     }
 
     std::vector<std::unique_ptr<Variant[]>> m_chunks;
     std::vector<int> m_sizes;
     int m_current = -1;
-    int m_used = 0;
+    Variant *m_top = nullptr;
+    Variant *m_end = nullptr;
 };
 
 TValueStack g_valueStack;
@@ -649,32 +657,31 @@ TLevels &levels()
     return site.Linked;
 }
 
-// Enters the routine's call: its values after the caller's, its parameters the window.
-void enterInline(const TCallSite &site, TLinkedCode *callee, Variant *window, Variant *sp)
+// Enters the routine's call: its values after the caller's, its parameters the window (`count`
+// values below the caller's top `sp`). Answers the call's record, ready to run from its first
+// instruction.
+[[gnu::always_inline]] inline TActivation &enterInline(
+    const TActivation &caller, TLinkedCode *callee, Variant *window, Variant *sp, int count)
 {
-    const TActivation &caller = levels().back();
     TActivation &level = levels().push();
-    TCodeItem *body = site.Body;
-    const int varCount = callee->Key.VarCount;
-    const int stackSize = body->StackSize();
-    level.linked = callee;
-    level.code = body->Code();
-    level.pc = 0;
-    level.varsFrame = nullptr;
-    level.paramsFrame = nullptr;
-    level.storageCount = varCount + stackSize;
+    Variant *storage = nullptr;
     try {
-        level.storage = valueStack().allocate(level, level.storageCount);
+        storage = valueStack().allocate(level, callee->FrameSize);
     } catch (...) {
         levels().pop();
         throw;
     }
-    level.vars = level.storage;
-    level.base = level.storage + varCount;
-    level.limit = level.base + stackSize;
+    level.linked = callee;
+    level.pc = 0;
+    level.varsFrame = nullptr;
+    level.paramsFrame = nullptr;
+    level.vars = storage;
+    level.base = storage + callee->Key.VarCount;
+    level.limit = level.base + callee->StackSize;
     level.sp = level.base;
-    level.params = callee->Key.ParamOwner ? window : nullptr;
-    level.paramCount = callee->Key.ParamOwner ? site.Count : 0;
+    const bool takesParams = callee->Key.ParamOwner != nullptr;
+    level.params = takesParams ? window : nullptr;
+    level.paramCount = takesParams ? count : 0;
     level.self = selfObject(window[-1]);
     // A method calling a method of its own Self passes the same object: its reference is made once.
     if (caller.selfMade && level.self == caller.self) {
@@ -683,25 +690,26 @@ void enterInline(const TCallSite &site, TLinkedCode *callee, Variant *window, Va
     }
     level.window = window;
     level.callerTop = sp;
-    const TVarItem *result = body->ResultItem();
-    level.resultIndex
-        = result && result->Index() >= 0 && result->Index() < varCount ? result->Index() : -1;
     callee->Retain();
+    return level;
 }
 
 // Leaves the innermost call made inside the loop, its stack ending at `sp`: its values go, its
 // result takes its Self's place in the caller's stack; answers the caller's top.
-Variant *leaveInline(const Variant *sp)
+[[gnu::always_inline]] inline Variant *leaveInline(TActivation &level, const Variant *sp)
 {
-    TActivation &level = levels().back();
-    Variant result;
-    if (level.resultIndex >= 0)
-        moveValue(result, level.vars[level.resultIndex]);
-    Variant *top = finishCall(level.window, level.callerTop, result);
+    Variant *window = level.window;
+    for (Variant *v = window; v != level.callerTop; ++v)
+        clearValue(*v);
+    TLinkedCode *linked = level.linked;
+    if (linked->ResultIndex >= 0)
+        moveValue(window[-1], level.vars[linked->ResultIndex]);
+    else
+        clearValue(window[-1]);
     valueStack().release(level, sp);
-    level.linked->Release();
+    linked->Release();
     levels().pop();
-    return top;
+    return window;
 }
 
 // Takes the calls made inside the loop off, innermost first, down to the loop's own.
@@ -709,7 +717,7 @@ void unwindTo(std::size_t own)
 {
     while (levels().size() > own + 1) {
         TActivation &level = levels().back();
-        valueStack().release(level, level.storage + level.storageCount);
+        valueStack().release(level, level.limit);
         level.linked->Release();
         levels().pop();
     }
@@ -792,7 +800,9 @@ Variant *runLoop()
     Variant *sp = nullptr;
     int pc = 0;
     // The innermost running call's state into the loop's own variables.
-    const auto load = [&] {
+    TActivation *const ownLevel = &running.back();
+    const auto load = [&]() __attribute__((always_inline))
+    {
         a = &running.back();
         program = a->linked->Code.data();
         base = a->base;
@@ -834,8 +844,15 @@ Variant *runLoop()
             passOpenArrays(site.Cls, window, site.Count);
         a->pc = pc;
         a->sp = sp;
-        enterInline(site, callee, window, sp);
-        load();
+        a = &enterInline(*a, callee, window, sp, site.Count);
+        program = callee->Code.data();
+        base = a->base;
+        limit = a->limit;
+        vars = a->vars;
+        params = a->params;
+        paramCount = a->paramCount;
+        sp = base;
+        pc = 0;
         return true;
     };
 #if KIV_JUMP_TABLE
@@ -1086,10 +1103,10 @@ Variant *runLoop()
 
         KIV_CASE(End)
         // The end of a list: the loop's own call ends it, a call made inside goes back.
-        if (running.size() == own + 1)
+        if (a == ownLevel)
             return sp;
         {
-            Variant *top = leaveInline(sp);
+            Variant *top = leaveInline(*a, sp);
             load();
             sp = top;
         }
@@ -1135,7 +1152,6 @@ int TCodeItem::RunCode(TICode &code, TStackFrame &frame)
 {
     TActivation a;
     a.linked = LinkedCodeFor(code, code.Linked(), LinkKeyOf(code, frame));
-    a.code = &code;
     a.base = frame.Data();
     a.limit = a.base + frame.Size();
     a.sp = a.base + frame.Top();
@@ -1162,9 +1178,12 @@ int TCodeItem::Execute(TStackFrame &frame)
 TLinkedCode *TCodeItem::Prepared()
 {
     TICode &code = *Code();
-    return LinkedCodeFor(code, code.Linked(),
+    TLinkedCode *linked = LinkedCodeFor(code, code.Linked(),
         TLinkKey {
             code.Version(), m_vars, std::max(VarCount(), 0), m_entry ? m_entry->Cls() : nullptr});
+    const int result = m_result ? m_result->Index() : -1;
+    linked->ResultIndex = result >= 0 && result < linked->Key.VarCount ? result : -1;
+    return linked;
 }
 
 // The frames as objects: the parameters frame over the caller's values, the variables frame, the
@@ -1201,7 +1220,6 @@ void TCodeItem::Run(Variant &result, TObject *self, Variant *args, int high)
     TVariantSlots<24> storage(varCount + stackSize);
     TActivation a;
     a.linked = linked;
-    a.code = Code();
     a.vars = storage.data();
     a.base = a.vars + varCount;
     a.limit = a.base + stackSize;

@@ -1,5 +1,6 @@
 #include "script/linkedcode.h"
 
+#include "script/tcodewriter.h"
 #include "script/tcomp.h"
 #include "script/tframeitem.h"
 #include "script/ticode.h"
@@ -206,6 +207,9 @@ TLinkedCode *link(const TICode &code, const TLinkKey &key)
 {
     auto *linked = new TLinkedCode;
     linked->Key = key;
+    linked->Source = &code;
+    linked->StackSize = code.Owner() ? code.Owner()->StackSize() : 0;
+    linked->FrameSize = key.VarCount + linked->StackSize;
     linked->Code.resize(std::size_t(code.Count()));
     linked->Values.reserve(std::size_t(code.Count()));
     linked->Sites.reserve(std::size_t(code.Count()));

@@ -75,6 +75,7 @@ struct XI
 
 class TCodeItem;
 class TEntryCls;
+class TICode;
 class TLinkedCode;
 
 // What a call instruction found about its routine, kept while the call shape stays
@@ -113,6 +114,13 @@ public:
     std::vector<XI> Code;
     std::vector<Variant> Values;
     std::vector<TCallSite> Sites;
+    // The code it was made from, for the trace.
+    const TICode *Source = nullptr;
+    // A call's values: the variables (Key.VarCount), then the stack (StackSize).
+    int StackSize = 0;
+    int FrameSize = 0;
+    // The variable "Result" among them, -1 without one (set for a call of the routine).
+    int ResultIndex = -1;
     // Some instruction reads or writes through items in frames (an item not resolved to a slot,
     // a call with var parameters): the frame objects must exist while the list runs.
     bool NeedsFrames = false;
@@ -128,7 +136,6 @@ private:
     int m_refs = 0;
 };
 
-class TICode;
 class TStackFrame;
 
 // The key of the frame chain that starts at the stack frame.
