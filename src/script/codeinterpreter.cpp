@@ -35,7 +35,6 @@ struct TActivation
 {
     TLinkedCode *linked = nullptr;
     int pc = 0;
-    int paramCount = 0;
     Variant *sp = nullptr; // kept while a callee runs
     Variant *base = nullptr;
     Variant *limit = nullptr;
@@ -291,7 +290,7 @@ bool hasOpenArray(const TEntryCls *cls)
         site->Count = site->Cls ? site->Cls->ParamCount() : 0;
         site->OpenArrays = site->Cls && hasOpenArray(site->Cls);
         site->Body = TCodeItem::BodyOf(entry);
-        site->Linked = nullptr;
+        site->Serial = 0;
         site->Generation = CallShapeGeneration();
     }
     return *site;
@@ -456,7 +455,7 @@ Variant *setArray(const XI &x, const TActivation &a, Variant *sp)
 
 // ---- Runs done as one -------------------------------------------------------------------------
 
-// A run's operand; nil for a parameter the caller did not pass.
+// A run's operand.
 [[gnu::always_inline]] inline const Variant *sourceOf(
     const TActivation &a, XSource kind, std::int32_t slot, const Variant *constant)
 {
@@ -464,20 +463,20 @@ Variant *setArray(const XI &x, const TActivation &a, Variant *sp)
     case XSource::VarSlot:
         return a.vars + slot;
     case XSource::ParamSlot:
-        return slot < a.paramCount ? a.params + slot : nullptr;
+        return a.params + slot;
     case XSource::Constant:
         break;
     }
     return constant;
 }
 
-// The run's two operands, when both are there and are 32-bit integers.
+// The run's two operands, when both are 32-bit integers.
 [[gnu::always_inline]] inline bool integerOperands(
     const TActivation &a, const XI &x, std::int32_t &b, std::int32_t &c)
 {
     const Variant *first = sourceOf(a, x.SourceB, x.B, x.ConstantB);
     const Variant *second = sourceOf(a, x.SourceC, x.C, x.ConstantC);
-    if (!first || !second || first->type() != varInteger || second->type() != varInteger)
+    if (first->type() != varInteger || second->type() != varInteger)
         return false;
     b = int32Of(*first);
     c = int32Of(*second);
@@ -503,16 +502,9 @@ Variant *setArray(const XI &x, const TActivation &a, Variant *sp)
     if (x.SourceB != XSource::VarSlot || x.B != slot)
         return compareJump(a, x, sp, pc);
     const Variant *second = sourceOf(a, x.SourceC, x.C, x.ConstantC);
-    if (a.limit - sp < 2 || !second || second->type() != varInteger)
+    if (a.limit - sp < 2 || second->type() != varInteger)
         return -1;
     return compareIntegers(x.Routine, value, int32Of(*second)) ? pc + 4 : x.Target;
-}
-
-// A parameter slot beyond what the caller passed: the frame's error, read through the item when
-// the frames exist.
-[[noreturn]] void raiseParamRange()
-{
-    TDataFrame::RaiseFrameError(TExternalParamFrame::classInfo(), u"Range Error"_s);
 }
 
 void appendTrace(Exception &e, const TActivation &level)
@@ -638,30 +630,26 @@ TLevels &levels()
 }
 
 // The prepared list a call of the site runs inside the loop; nil when the routine is native or
-// its list needs frame objects (it is then called through its entry). Kept in the site while it
-// is still the callee's own prepared form for the same code.
+// its list needs frame objects (it is then called through its entry). The site keeps the serial
+// of the list it prepared: while the code keeps that list (the code lets it go when it changes),
+// it is the list for the site's frames.
 [[gnu::always_inline]] inline TLinkedCode *inlineCallee(const TCallSite &site)
 {
     if (!site.Body)
         return nullptr;
-    const TICode *code = site.Body->Code();
-    if (site.Linked && code->Linked() == site.Linked) {
-        const TLinkKey &key = site.Linked->Key;
-        if (key.Version == code->Version() && key.Vars == site.Body->Vars()
-            && key.ParamOwner == site.ParamOwner)
-            return site.Linked;
-    }
-    TLinkedCode *linked = site.Body->Prepared();
-    site.Linked = linked->NeedsFrames ? nullptr : linked;
-    site.ParamOwner = linked->Key.ParamOwner;
-    return site.Linked;
+    TLinkedCode *kept = site.Body->Code()->Linked();
+    if (kept && kept->Serial == site.Serial)
+        return kept;
+    TLinkedCode *linked = site.Body->Prepared(site.Count);
+    site.Serial = linked->NeedsFrames ? 0 : linked->Serial;
+    return linked->NeedsFrames ? nullptr : linked;
 }
 
-// Enters the routine's call: its values after the caller's, its parameters the window (`count`
-// values below the caller's top `sp`). Answers the call's record, ready to run from its first
+// Enters the routine's call: its values after the caller's, its parameters the window (the values
+// below the caller's top `sp`). Answers the call's record, ready to run from its first
 // instruction.
 [[gnu::always_inline]] inline TActivation &enterInline(
-    const TActivation &caller, TLinkedCode *callee, Variant *window, Variant *sp, int count)
+    const TActivation &caller, TLinkedCode *callee, Variant *window, Variant *sp)
 {
     TActivation &level = levels().push();
     Variant *storage = nullptr;
@@ -679,9 +667,7 @@ TLevels &levels()
     level.base = storage + callee->Key.VarCount;
     level.limit = level.base + callee->StackSize;
     level.sp = level.base;
-    const bool takesParams = callee->Key.ParamOwner != nullptr;
-    level.params = takesParams ? window : nullptr;
-    level.paramCount = takesParams ? count : 0;
+    level.params = callee->Key.ParamOwner ? window : nullptr;
     level.self = selfObject(window[-1]);
     // A method calling a method of its own Self passes the same object: its reference is made once.
     if (caller.selfMade && level.self == caller.self) {
@@ -796,7 +782,6 @@ Variant *runLoop()
     Variant *limit = nullptr;
     Variant *vars = nullptr;
     Variant *params = nullptr;
-    int paramCount = 0;
     Variant *sp = nullptr;
     int pc = 0;
     // The innermost running call's state into the loop's own variables.
@@ -809,7 +794,6 @@ Variant *runLoop()
         limit = a->limit;
         vars = a->vars;
         params = a->params;
-        paramCount = a->paramCount;
         sp = a->sp;
         pc = a->pc;
     };
@@ -844,13 +828,12 @@ Variant *runLoop()
             passOpenArrays(site.Cls, window, site.Count);
         a->pc = pc;
         a->sp = sp;
-        a = &enterInline(*a, callee, window, sp, site.Count);
+        a = &enterInline(*a, callee, window, sp);
         program = callee->Code.data();
         base = a->base;
         limit = a->limit;
         vars = a->vars;
         params = a->params;
-        paramCount = a->paramCount;
         sp = base;
         pc = 0;
         return true;
@@ -925,17 +908,9 @@ Variant *runLoop()
         KIV_NEXT();
 
         KIV_CASE(GetParamSlot)
-        if (x->A < paramCount) {
-            if (sp == limit)
-                TStackFrame::RaiseOverflow();
-            copyValue(*sp++, params[x->A]);
-        } else if (a->paramsFrame) {
-            Variant value;
-            static_cast<TConstItem *>(x->P)->GetValue(value, a->paramsFrame);
-            push(std::move(value));
-        } else {
-            raiseParamRange();
-        }
+        if (sp == limit)
+            TStackFrame::RaiseOverflow();
+        copyValue(*sp++, params[x->A]);
         KIV_NEXT();
 
         KIV_CASE(GetExt)
@@ -962,16 +937,9 @@ Variant *runLoop()
         KIV_NEXT();
 
         KIV_CASE(SetParamSlot)
-        if (x->A < paramCount) {
-            if (sp == base)
-                TStackFrame::RaiseUnderflow();
-            moveValue(params[x->A], *--sp);
-        } else if (a->paramsFrame) {
-            static_cast<TValueItem *>(x->P)->SetValue(a->paramsFrame, pop());
-        } else {
-            pop();
-            raiseParamRange();
-        }
+        if (sp == base)
+            TStackFrame::RaiseUnderflow();
+        moveValue(params[x->A], *--sp);
         KIV_NEXT();
 
         KIV_CASE(SetExt)
@@ -1036,7 +1004,7 @@ Variant *runLoop()
 
         KIV_CASE(AddAssign)
         operand = sourceOf(*a, x->SourceC, x->C, x->ConstantC);
-        if (operand && limit - sp >= 2 && addInPlace(vars[x->A], *operand)) {
+        if (limit - sp >= 2 && addInPlace(vars[x->A], *operand)) {
             pc += 4;
             KIV_JUMP();
         }
@@ -1064,7 +1032,7 @@ Variant *runLoop()
 
         KIV_CASE(MoveVar)
         operand = sourceOf(*a, x->SourceB, x->B, x->ConstantB);
-        if (operand && limit - sp >= 1) {
+        if (limit - sp >= 1) {
             copyValue(vars[x->C], *operand);
             pc += 2;
             KIV_JUMP();
@@ -1073,7 +1041,7 @@ Variant *runLoop()
 
         KIV_CASE(MoveVarJump)
         operand = sourceOf(*a, x->SourceB, x->B, x->ConstantB);
-        if (operand && limit - sp >= 1) {
+        if (limit - sp >= 1) {
             copyValue(vars[x->C], *operand);
             pc = x->Target;
             KIV_JUMP();
@@ -1160,10 +1128,8 @@ int TCodeItem::RunCode(TICode &code, TStackFrame &frame)
     a.paramsFrame = a.varsFrame ? a.varsFrame->Outer() : nullptr;
     if (a.linked->Key.Vars)
         a.vars = a.varsFrame->Data();
-    if (a.linked->Key.ParamOwner) {
+    if (a.linked->Key.ParamOwner)
         a.params = a.paramsFrame->Data();
-        a.paramCount = static_cast<TExternalParamFrame *>(a.paramsFrame)->Count();
-    }
     Variant *const base = a.base;
     Variant *sp = runActivation(std::move(a));
     frame.SetTop(int(sp - base));
@@ -1175,12 +1141,12 @@ int TCodeItem::Execute(TStackFrame &frame)
     return RunCode(*Code(), frame);
 }
 
-TLinkedCode *TCodeItem::Prepared()
+TLinkedCode *TCodeItem::Prepared(int passed)
 {
     TICode &code = *Code();
     TLinkedCode *linked = LinkedCodeFor(code, code.Linked(),
-        TLinkKey {
-            code.Version(), m_vars, std::max(VarCount(), 0), m_entry ? m_entry->Cls() : nullptr});
+        TLinkKey {code.Version(), m_vars, std::max(VarCount(), 0),
+            m_entry ? m_entry->Cls() : nullptr, std::max(passed, 0)});
     const int result = m_result ? m_result->Index() : -1;
     linked->ResultIndex = result >= 0 && result < linked->Key.VarCount ? result : -1;
     return linked;
@@ -1210,7 +1176,7 @@ void TCodeItem::runInFrames(Variant &result, TObject *self, Variant *args, int h
 // trace, without making the frame objects.
 void TCodeItem::Run(Variant &result, TObject *self, Variant *args, int high)
 {
-    TLinkedCode *linked = Prepared();
+    TLinkedCode *linked = Prepared(high + 1);
     if (linked->NeedsFrames) {
         runInFrames(result, self, args, high);
         return;
@@ -1225,10 +1191,8 @@ void TCodeItem::Run(Variant &result, TObject *self, Variant *args, int high)
     a.limit = a.base + stackSize;
     a.sp = a.base;
     a.self = self;
-    if (linked->Key.ParamOwner) {
+    if (linked->Key.ParamOwner)
         a.params = args;
-        a.paramCount = std::max(high + 1, 0);
-    }
     const auto copyResult = [&] {
         if (m_result && m_result->Index() >= 0 && m_result->Index() < varCount)
             result = storage.data()[m_result->Index()];

@@ -37,12 +37,12 @@ void linkVariable(XI &x, const TI &instruction, const TLinkKey &key, XOp slotOp)
     }
 }
 
-// A parameter read in the routine's own parameters frame: its slot, or the frame's "Range Error"
-// when the caller passed fewer values.
+// A parameter read in the routine's own parameters frame: its slot among the values the caller
+// passes; one beyond them stays an item read through the frame, which raises its "Range Error".
 void linkParameter(XI &x, const TI &instruction, const TLinkKey &key, XOp slotOp)
 {
     const TParamItem *param = exactly<TParamItem>(instruction.Item);
-    if (isFrameItemOf(param, key.ParamOwner)) {
+    if (isFrameItemOf(param, key.ParamOwner) && param->Index() < key.ParamCount) {
         x.Op = slotOp;
         x.A = param->Index();
     }
@@ -205,8 +205,10 @@ void fuseRuns(std::vector<XI> &code)
 
 TLinkedCode *link(const TICode &code, const TLinkKey &key)
 {
+    static std::uint64_t serials = 0;
     auto *linked = new TLinkedCode;
     linked->Key = key;
+    linked->Serial = ++serials;
     linked->Source = &code;
     linked->StackSize = code.Owner() ? code.Owner()->StackSize() : 0;
     linked->FrameSize = key.VarCount + linked->StackSize;
@@ -269,8 +271,10 @@ TLinkKey LinkKeyOf(const TICode &code, const TStackFrame &frame)
     if (const auto *vars = exactly<TVarFrame>(frame.Outer())) {
         key.Vars = vars->Item();
         key.VarCount = vars->Count();
-        if (const auto *params = exactly<TExternalParamFrame>(vars->Outer()))
+        if (const auto *params = exactly<TExternalParamFrame>(vars->Outer())) {
             key.ParamOwner = params->Item();
+            key.ParamCount = params->Count();
+        }
     }
     return key;
 }

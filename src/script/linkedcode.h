@@ -87,10 +87,9 @@ struct TCallSite
     TCodeItem *Body = nullptr; // the compiled routine the entry runs, when that is all it does
     int Count = 0; // its parameters
     bool OpenArrays = false; // some parameter is an open array
-    // The Body's prepared list, when it runs in the loop, and the routine class it was made for:
-    // kept while the code keeps that list for the same key.
-    mutable TLinkedCode *Linked = nullptr;
-    mutable const TObject *ParamOwner = nullptr;
+    // The Serial of the Body's prepared list when it runs in the loop (0: it does not): kept
+    // while the code keeps that list.
+    mutable std::uint64_t Serial = 0;
 };
 
 // The frames a prepared list was made for. A list is made again when the code or the frames
@@ -101,6 +100,9 @@ struct TLinkKey
     const TObject *Vars = nullptr; // the variables frame's Item, when it is a TVarFrame
     int VarCount = 0;
     const TObject *ParamOwner = nullptr; // the parameters frame's Item, when it is external
+    // The values the caller passes: a parameter beyond them is read through its frame, which
+    // raises.
+    int ParamCount = 0;
 
     bool operator==(const TLinkKey &) const = default;
 };
@@ -111,6 +113,9 @@ class TLinkedCode
 {
 public:
     TLinkKey Key;
+    // Unique to the list among all lists ever made (from 1), so that a call site keeping a
+    // list's serial never takes a later list for it.
+    std::uint64_t Serial = 0;
     std::vector<XI> Code;
     std::vector<Variant> Values;
     std::vector<TCallSite> Sites;

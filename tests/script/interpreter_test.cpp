@@ -645,6 +645,66 @@ TEST_F(Interpreter, codeGrownAfterARunRunsAnew)
     EXPECT_PRED2(identical, call(grow), Variant(42));
 }
 
+// A call made inside the loop keeps what it found about its callee only while the callee's code
+// stays as it was: code written after the first call runs in its new form there too.
+TEST_F(Interpreter, callInsideTheLoopRunsTheCalleeGrownSince)
+{
+    TEntryItem *inner = function(u"Inner"_s);
+    TCodeItem *c = codeOf(inner);
+    c->EmitValue(1);
+    c->EmitSet(c->ResultItem());
+    TEntryItem *outer = function(u"Outer"_s);
+    TCodeItem *o = codeOf(outer);
+    o->EmitSelf();
+    o->EmitCall(inner);
+    o->EmitSet(o->ResultItem());
+    EXPECT_PRED2(identical, call(outer), Variant(1));
+    c->EmitGet(c->ResultItem());
+    c->EmitValue(41);
+    c->EmitBinary(TOperator::OpAdd);
+    c->EmitSet(c->ResultItem());
+    EXPECT_PRED2(identical, call(outer), Variant(42));
+}
+
+// A routine's code is prepared for the number of values its caller passes: called by native code
+// without its argument it reads the parameter through its frame, which raises; called in between
+// with the argument, inside the loop or from native code, it reads the value passed.
+TEST_F(Interpreter, parameterReadAsTheCallersPassItAlternately)
+{
+    TEntryItem *echo = function(u"Echo"_s, {{u"N"_s}});
+    codeOf(echo)->EmitGet(param(echo, 0));
+    codeOf(echo)->EmitSet(codeOf(echo)->ResultItem());
+    TEntryItem *caller = function(u"EchoSeven"_s);
+    TCodeItem *c = codeOf(caller);
+    c->EmitSelf();
+    c->EmitValue(7);
+    c->EmitCall(echo);
+    c->EmitSet(c->ResultItem());
+    const QString notPassed = u"TExternalParamFrame! Range Error\nEcho.0:tiGetParam"_s;
+    const struct
+    {
+        const char *name;
+        TEntryItem *entry;
+        std::vector<Variant> args;
+        Variant expected; // Unassigned: the call raises notPassed
+    } steps[] = {
+        {"insideTheLoop", caller, {}, 7},
+        {"nativeWithout", echo, {}, {}},
+        {"insideTheLoopAgain", caller, {}, 7},
+        {"nativeWith", echo, {5}, 5},
+        {"nativeWithoutAgain", echo, {}, {}},
+        {"nativeWithMore", echo, {u"a"_s, 2}, u"a"_s},
+        {"insideTheLoopLast", caller, {}, 7},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.expected.isEmpty())
+            EXPECT_EQ(failureOf(step.entry, step.args), notPassed);
+        else
+            EXPECT_PRED2(identical, call(step.entry, step.args), step.expected);
+    }
+}
+
 // S := S + 'ab' grows the variable's own text; a copy taken before keeps its value.
 TEST_F(Interpreter, textBuiltPieceByPiece)
 {
