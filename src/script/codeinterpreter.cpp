@@ -146,14 +146,18 @@ struct TActivation
     setInline(v, varBoolean, data);
 }
 
-// Without a branch on the routine: each comparison as the outcomes it accepts (bit 0 less, bit 1
-// equal, bit 2 greater), in the order of the operator list.
+// Without a branch on the routine: the outcome (0 less, 1 equal, 2 greater) picks its bit of the
+// comparison's ComparisonAccepts.
+[[gnu::always_inline]] inline bool outcomeAccepted(
+    std::uint8_t accepts, std::int64_t x, std::int64_t y)
+{
+    const int outcome = int(x > y) - int(x < y) + 1;
+    return (accepts >> outcome) & 1;
+}
+
 [[gnu::always_inline]] inline bool compareIntegers(TOperator op, std::int64_t x, std::int64_t y)
 {
-    static_assert(int(TOperator::OpGreaterEqual) - int(TOperator::OpEqual) == 5);
-    static constexpr std::uint8_t kAccepts[] = {0b010, 0b101, 0b001, 0b011, 0b100, 0b110};
-    const int outcome = int(x > y) - int(x < y) + 1;
-    return (kAccepts[int(op) - int(TOperator::OpEqual)] >> outcome) & 1;
+    return outcomeAccepted(ComparisonAccepts(op), x, y);
 }
 
 // The routines on two 32-bit integers without the general dispatch; false when the routine is
@@ -491,20 +495,18 @@ Variant *setArray(const XI &x, const TActivation &a, Variant *sp)
     std::int32_t c = 0;
     if (a.limit - sp < 2 || !integerOperands(a, x, b, c))
         return -1;
-    return compareIntegers(x.Routine, b, c) ? pc + 4 : x.Target;
+    return outcomeAccepted(x.Accepts, b, c) ? pc + 4 : x.Target;
 }
 
-// The same for a loop's test right after its step, which has the stepped variable's new value in
-// hand: the test need not read it back.
-[[gnu::always_inline]] inline int compareJumpAfterStep(const TActivation &a, const XI &x,
-    const Variant *sp, int pc, std::int32_t slot, std::int32_t value)
+// The same for a loop's test right after its step (StepVarTest), which has the stepped variable's
+// new value, the test's first operand, in hand: the test need not read it back.
+[[gnu::always_inline]] inline int compareJumpAfterStep(
+    const TActivation &a, const XI &x, const Variant *sp, int pc, std::int32_t value)
 {
-    if (x.SourceB != XSource::VarSlot || x.B != slot)
-        return compareJump(a, x, sp, pc);
     const Variant *second = sourceOf(a, x.SourceC, x.C, x.ConstantC);
     if (a.limit - sp < 2 || second->type() != varInteger)
         return -1;
-    return compareIntegers(x.Routine, value, int32Of(*second)) ? pc + 4 : x.Target;
+    return outcomeAccepted(x.Accepts, value, int32Of(*second)) ? pc + 4 : x.Target;
 }
 
 void appendTrace(Exception &e, const TActivation &level)
@@ -1021,13 +1023,18 @@ Variant *runLoop()
         if (limit - sp < 1 || !stepInPlace(vars[x->A], x->Routine, stepped)) {
             KIV_PLAIN();
         }
+        pc = x->Target;
+        KIV_JUMP();
+
+        KIV_CASE(StepVarTest)
+        if (limit - sp < 1 || !stepInPlace(vars[x->A], x->Routine, stepped)) {
+            KIV_PLAIN();
+        }
         // A loop's step jumps back to its test, done here without another dispatch.
         pc = x->Target;
-        if (program[pc].Op == XOp::CompareJump) {
-            next = compareJumpAfterStep(*a, program[pc], sp, pc, x->A, stepped);
-            if (next >= 0)
-                pc = next;
-        }
+        next = compareJumpAfterStep(*a, program[pc], sp, pc, stepped);
+        if (next >= 0)
+            pc = next;
         KIV_JUMP();
 
         KIV_CASE(MoveVar)
@@ -1063,6 +1070,17 @@ Variant *runLoop()
             copyValue(*sp++, a->SelfValue());
             binaryOnIntegers(x->Routine, *sp++, operandB, operandC);
             pc += 4;
+            if (call(program[pc]))
+                KIV_JUMP();
+            KIV_NEXT();
+        }
+        KIV_PLAIN();
+
+        KIV_CASE(CallArg)
+        if (limit - sp >= 2) {
+            copyValue(*sp++, a->SelfValue());
+            copyValue(*sp++, *sourceOf(*a, x->SourceB, x->B, x->ConstantB));
+            pc += 2;
             if (call(program[pc]))
                 KIV_JUMP();
             KIV_NEXT();

@@ -104,6 +104,7 @@ bool twoOperandsAt(const std::vector<XI> &code, std::size_t k, XI &run)
         || !asSource(code[k + 1], run.SourceC, run.C, run.ConstantC))
         return false;
     run.Routine = code[k + 2].Routine;
+    run.Accepts = ComparisonAccepts(run.Routine);
     return true;
 }
 
@@ -131,6 +132,18 @@ bool fuseCallOne(std::vector<XI> &code, std::size_t k)
         || !twoOperandsAt(code, k + 1, run))
         return false;
     run.Op = XOp::CallOne;
+    code[k] = run;
+    return true;
+}
+
+// tiSelf a tiConstEntry
+bool fuseCallArg(std::vector<XI> &code, std::size_t k)
+{
+    XI run = code[k];
+    if (run.Op != XOp::Self || !isAt(code, k + 2, XOp::ConstEntry)
+        || !asSource(code[k + 1], run.SourceB, run.B, run.ConstantB))
+        return false;
+    run.Op = XOp::CallArg;
     code[k] = run;
     return true;
 }
@@ -197,9 +210,18 @@ void fuseRuns(std::vector<XI> &code)
 {
     for (std::size_t k = 0; k < code.size(); ++k) {
         const XOp plain = code[k].Op;
-        if (fuseAddAssign(code, k) || fuseCallOne(code, k) || fuseTwoOperands(code, k)
-            || fuseStep(code, k) || fuseMove(code, k) || fuseTwoSet(code, k))
+        if (fuseAddAssign(code, k) || fuseCallOne(code, k) || fuseCallArg(code, k)
+            || fuseTwoOperands(code, k) || fuseStep(code, k) || fuseMove(code, k)
+            || fuseTwoSet(code, k))
             code[k].Plain = plain;
+    }
+    // A loop's step whose jump goes to the loop's test on the stepped variable.
+    for (XI &step : code) {
+        if (step.Op != XOp::StepVarJump || std::size_t(step.Target) >= code.size())
+            continue;
+        const XI &test = code[std::size_t(step.Target)];
+        if (test.Op == XOp::CompareJump && test.SourceB == XSource::VarSlot && test.B == step.A)
+            step.Op = XOp::StepVarTest;
     }
 }
 

@@ -38,10 +38,12 @@ class TObject;
     X(AddAssign) /* tiGetVar s, x, tiTwo(OpAdd), tiSetVar s: integers add, a text takes x */       \
     X(StepVar) /* tiGetVar i, tiOne(OpInc or OpDec), tiSetVar i: a 32-bit integer */               \
     X(StepVarJump) /* the same followed by tiGoto */                                               \
+    X(StepVarTest) /* the same, the tiGoto going to a CompareJump whose first operand is i */      \
     X(MoveVar) /* a tiSetVar s: a slot or a constant into a variable */                            \
     X(MoveVarJump) /* the same followed by tiGoto */                                               \
     X(TwoSet) /* tiTwo tiSetVar s: the two values on the stack, 32-bit integers */                 \
     X(CallOne) /* tiSelf a b tiTwo tiConstEntry: one argument from two 32-bit integers */          \
+    X(CallArg) /* tiSelf a tiConstEntry: one argument, a slot or a constant */                     \
     X(End) /* after the last instruction: the list is done */
 
 enum class XOp : std::uint8_t {
@@ -49,6 +51,27 @@ enum class XOp : std::uint8_t {
     KIV_SCRIPT_INSTRUCTIONS(KIV_LINKED_ENUM) KIV_LINKED_FORMS(KIV_LINKED_ENUM)
 #undef KIV_LINKED_ENUM
 };
+
+// The outcomes a comparison accepts, as bits: 1 less, 2 equal, 4 greater.
+constexpr std::uint8_t ComparisonAccepts(TOperator op)
+{
+    switch (op) {
+    case TOperator::OpEqual:
+        return 0b010;
+    case TOperator::OpNotEqual:
+        return 0b101;
+    case TOperator::OpLess:
+        return 0b001;
+    case TOperator::OpLessEqual:
+        return 0b011;
+    case TOperator::OpGreater:
+        return 0b100;
+    case TOperator::OpGreaterEqual:
+        return 0b110;
+    default:
+        return 0;
+    }
+}
 
 // Where an operand of a run done as one comes from.
 enum class XSource : std::uint8_t { VarSlot, ParamSlot, Constant };
@@ -58,6 +81,7 @@ struct XI
     XOp Op = XOp::Pop;
     TIOpcode Original = TIOpcode::Pop; // the instruction this entry stands for, for the trace
     TOperator Routine = TOperator::OpAdd;
+    std::uint8_t Accepts = 0; // a comparison run's outcomes that hold (ComparisonAccepts)
     XOp Plain = XOp::Pop; // a run's first instruction done on its own
     XSource SourceB = XSource::Constant;
     XSource SourceC = XSource::Constant;
