@@ -34,26 +34,22 @@ using detail::VariantAccess;
 struct TActivation
 {
     TLinkedCode *linked = nullptr;
-    const TICode *code = nullptr;
     int pc = 0;
     Variant *sp = nullptr; // kept while a callee runs
     Variant *base = nullptr;
     Variant *limit = nullptr;
     Variant *vars = nullptr;
     Variant *params = nullptr;
-    int paramCount = 0;
     TObject *self = nullptr;
     TDataFrame *varsFrame = nullptr;
     TDataFrame *paramsFrame = nullptr;
     Variant selfValue;
     bool selfMade = false;
-    int resultIndex = -1;
     Variant *window = nullptr; // the arguments in the caller's stack, its Self below them
     Variant *callerTop = nullptr;
-    Variant *storage = nullptr; // variables, then stack, in the value stack
-    int storageCount = 0;
-    int storageChunk = -1; // where the value stack stood before
-    int storageUsed = 0;
+    // Where the value stack stood before the call took its values (vars up to limit) from it.
+    int storageChunk = -1;
+    Variant *storageTop = nullptr;
 
     // Self as the object reference tiSelf pushes, made once per call.
     const Variant &SelfValue()
@@ -150,14 +146,18 @@ struct TActivation
     setInline(v, varBoolean, data);
 }
 
-// Without a branch on the routine: each comparison as the outcomes it accepts (bit 0 less, bit 1
-// equal, bit 2 greater), in the order of the operator list.
+// Without a branch on the routine: the outcome (0 less, 1 equal, 2 greater) picks its bit of the
+// comparison's ComparisonAccepts.
+[[gnu::always_inline]] inline bool outcomeAccepted(
+    std::uint8_t accepts, std::int64_t x, std::int64_t y)
+{
+    const int outcome = int(x > y) - int(x < y) + 1;
+    return (accepts >> outcome) & 1;
+}
+
 [[gnu::always_inline]] inline bool compareIntegers(TOperator op, std::int64_t x, std::int64_t y)
 {
-    static_assert(int(TOperator::OpGreaterEqual) - int(TOperator::OpEqual) == 5);
-    static constexpr std::uint8_t kAccepts[] = {0b010, 0b101, 0b001, 0b011, 0b100, 0b110};
-    const int outcome = int(x > y) - int(x < y) + 1;
-    return (kAccepts[int(op) - int(TOperator::OpEqual)] >> outcome) & 1;
+    return outcomeAccepted(ComparisonAccepts(op), x, y);
 }
 
 // The routines on two 32-bit integers without the general dispatch; false when the routine is
@@ -294,7 +294,7 @@ bool hasOpenArray(const TEntryCls *cls)
         site->Count = site->Cls ? site->Cls->ParamCount() : 0;
         site->OpenArrays = site->Cls && hasOpenArray(site->Cls);
         site->Body = TCodeItem::BodyOf(entry);
-        site->Linked = nullptr;
+        site->Serial = 0;
         site->Generation = CallShapeGeneration();
     }
     return *site;
@@ -459,7 +459,7 @@ Variant *setArray(const XI &x, const TActivation &a, Variant *sp)
 
 // ---- Runs done as one -------------------------------------------------------------------------
 
-// A run's operand; nil for a parameter the caller did not pass.
+// A run's operand.
 [[gnu::always_inline]] inline const Variant *sourceOf(
     const TActivation &a, XSource kind, std::int32_t slot, const Variant *constant)
 {
@@ -467,20 +467,20 @@ Variant *setArray(const XI &x, const TActivation &a, Variant *sp)
     case XSource::VarSlot:
         return a.vars + slot;
     case XSource::ParamSlot:
-        return slot < a.paramCount ? a.params + slot : nullptr;
+        return a.params + slot;
     case XSource::Constant:
         break;
     }
     return constant;
 }
 
-// The run's two operands, when both are there and are 32-bit integers.
+// The run's two operands, when both are 32-bit integers.
 [[gnu::always_inline]] inline bool integerOperands(
     const TActivation &a, const XI &x, std::int32_t &b, std::int32_t &c)
 {
     const Variant *first = sourceOf(a, x.SourceB, x.B, x.ConstantB);
     const Variant *second = sourceOf(a, x.SourceC, x.C, x.ConstantC);
-    if (!first || !second || first->type() != varInteger || second->type() != varInteger)
+    if (first->type() != varInteger || second->type() != varInteger)
         return false;
     b = int32Of(*first);
     c = int32Of(*second);
@@ -495,32 +495,23 @@ Variant *setArray(const XI &x, const TActivation &a, Variant *sp)
     std::int32_t c = 0;
     if (a.limit - sp < 2 || !integerOperands(a, x, b, c))
         return -1;
-    return compareIntegers(x.Routine, b, c) ? pc + 4 : x.Target;
+    return outcomeAccepted(x.Accepts, b, c) ? pc + 4 : x.Target;
 }
 
-// The same for a loop's test right after its step, which has the stepped variable's new value in
-// hand: the test need not read it back.
-[[gnu::always_inline]] inline int compareJumpAfterStep(const TActivation &a, const XI &x,
-    const Variant *sp, int pc, std::int32_t slot, std::int32_t value)
+// The same for a loop's test right after its step (StepVarTest), which has the stepped variable's
+// new value, the test's first operand, in hand: the test need not read it back.
+[[gnu::always_inline]] inline int compareJumpAfterStep(
+    const TActivation &a, const XI &x, const Variant *sp, int pc, std::int32_t value)
 {
-    if (x.SourceB != XSource::VarSlot || x.B != slot)
-        return compareJump(a, x, sp, pc);
     const Variant *second = sourceOf(a, x.SourceC, x.C, x.ConstantC);
-    if (a.limit - sp < 2 || !second || second->type() != varInteger)
+    if (a.limit - sp < 2 || second->type() != varInteger)
         return -1;
-    return compareIntegers(x.Routine, value, int32Of(*second)) ? pc + 4 : x.Target;
-}
-
-// A parameter slot beyond what the caller passed: the frame's error, read through the item when
-// the frames exist.
-[[noreturn]] void raiseParamRange()
-{
-    TDataFrame::RaiseFrameError(TExternalParamFrame::classInfo(), u"Range Error"_s);
+    return outcomeAccepted(x.Accepts, value, int32Of(*second)) ? pc + 4 : x.Target;
 }
 
 void appendTrace(Exception &e, const TActivation &level)
 {
-    const TComponent *writer = level.code->Owner();
+    const TComponent *writer = level.linked->Source->Owner();
     const TComponent *routine = writer ? writer->Owner() : nullptr;
     const QString name = routine ? routine->Name() : QString();
     e.setMessage(e.message() + u'\n' + name + u'.' + QString::number(level.pc) + u':'
@@ -535,49 +526,60 @@ void appendTrace(Exception &e, const TActivation &level)
 class TValueStack
 {
 public:
-    Variant *allocate(TActivation &level, int count)
+    TValueStack() { nextChunk(0); }
+
+    [[gnu::always_inline]] Variant *allocate(TActivation &level, int count)
     {
         level.storageChunk = m_current;
-        level.storageUsed = m_used;
-        if (m_current < 0 || sizeOf(m_current) - m_used < count)
+        level.storageTop = m_top;
+        if (m_end - m_top < count)
             nextChunk(count);
-        Variant *start = m_chunks[std::size_t(m_current)].get() + m_used;
-        m_used += count;
+        Variant *start = m_top;
+        m_top += count;
         return start;
     }
     // Gives the call's values back; `used` ends the ones that may hold something (the slots
     // above a call's stack top are Unassigned already).
-    void release(const TActivation &level, const Variant *used)
+    [[gnu::always_inline]] void release(const TActivation &level, const Variant *used)
     {
-        for (Variant *v = level.storage; v != used; ++v)
+        for (Variant *v = level.vars; v != used; ++v)
             clearValue(*v);
-        m_current = level.storageChunk;
-        m_used = level.storageUsed;
+        if (level.storageChunk != m_current) {
+            m_current = level.storageChunk;
+            m_end = m_chunks[std::size_t(m_current)].get() + sizeOf(m_current);
+        }
+        m_top = level.storageTop;
     }
 
 private:
     static constexpr int kChunk = 4096;
 
     int sizeOf(int chunk) const { return m_sizes[std::size_t(chunk)]; }
-    // The chunks after the current one are free; one too small for the call is made anew.
+    // The chunks after the current one are free; one too small for the call is made anew. A
+    // failed allocation leaves the stack as it was.
     void nextChunk(int count)
     {
-        ++m_current;
-        m_used = 0;
+        const std::size_t next = std::size_t(m_current + 1);
         const int size = std::max(kChunk, count);
-        if (m_current == int(m_chunks.size())) {
-            m_chunks.emplace_back(new Variant[std::size_t(size)]);
+        if (next == m_chunks.size()) {
+            std::unique_ptr<Variant[]> chunk(new Variant[std::size_t(size)]);
+            m_sizes.reserve(next + 1);
+            m_chunks.push_back(std::move(chunk));
             m_sizes.push_back(size);
-        } else if (sizeOf(m_current) < count) {
-            m_chunks[std::size_t(m_current)].reset(new Variant[std::size_t(size)]);
-            m_sizes[std::size_t(m_current)] = size;
+        } else if (sizeOf(int(next)) < count) {
+            m_chunks[next].reset(new Variant[std::size_t(size)]);
+            m_sizes[next] = size;
         }
+        m_current = int(next);
+        m_top = m_chunks[next].get();
+        m_end = m_top + m_sizes[next];
     }
 
     std::vector<std::unique_ptr<Variant[]>> m_chunks;
     std::vector<int> m_sizes;
     int m_current = -1;
-    int m_used = 0;
+    Variant *m_top = nullptr;
+    Variant *m_end = nullptr;
 };
 
 TValueStack g_valueStack;
@@ -630,51 +632,44 @@ TLevels &levels()
 }
 
 // The prepared list a call of the site runs inside the loop; nil when the routine is native or
-// its list needs frame objects (it is then called through its entry). Kept in the site while it
-// is still the callee's own prepared form for the same code.
+// its list needs frame objects (it is then called through its entry). The site keeps the serial
+// of the list it prepared: while the code keeps that list (the code lets it go when it changes),
+// it is the list for the site's frames.
 [[gnu::always_inline]] inline TLinkedCode *inlineCallee(const TCallSite &site)
 {
     if (!site.Body)
         return nullptr;
-    const TICode *code = site.Body->Code();
-    if (site.Linked && code->Linked() == site.Linked) {
-        const TLinkKey &key = site.Linked->Key;
-        if (key.Version == code->Version() && key.Vars == site.Body->Vars()
-            && key.ParamOwner == site.ParamOwner)
-            return site.Linked;
-    }
-    TLinkedCode *linked = site.Body->Prepared();
-    site.Linked = linked->NeedsFrames ? nullptr : linked;
-    site.ParamOwner = linked->Key.ParamOwner;
-    return site.Linked;
+    TLinkedCode *kept = site.Body->Code()->Linked();
+    if (kept && kept->Serial == site.Serial)
+        return kept;
+    TLinkedCode *linked = site.Body->Prepared(site.Count);
+    site.Serial = linked->NeedsFrames ? 0 : linked->Serial;
+    return linked->NeedsFrames ? nullptr : linked;
 }
 
-// Enters the routine's call: its values after the caller's, its parameters the window.
-void enterInline(const TCallSite &site, TLinkedCode *callee, Variant *window, Variant *sp)
+// Enters the routine's call: its values after the caller's, its parameters the window (the values
+// below the caller's top `sp`). Answers the call's record, ready to run from its first
+// instruction.
+[[gnu::always_inline]] inline TActivation &enterInline(
+    const TActivation &caller, TLinkedCode *callee, Variant *window, Variant *sp)
 {
-    const TActivation &caller = levels().back();
     TActivation &level = levels().push();
-    TCodeItem *body = site.Body;
-    const int varCount = callee->Key.VarCount;
-    const int stackSize = body->StackSize();
-    level.linked = callee;
-    level.code = body->Code();
-    level.pc = 0;
-    level.varsFrame = nullptr;
-    level.paramsFrame = nullptr;
-    level.storageCount = varCount + stackSize;
+    Variant *storage = nullptr;
     try {
-        level.storage = valueStack().allocate(level, level.storageCount);
+        storage = valueStack().allocate(level, callee->FrameSize);
     } catch (...) {
         levels().pop();
         throw;
     }
-    level.vars = level.storage;
-    level.base = level.storage + varCount;
-    level.limit = level.base + stackSize;
+    level.linked = callee;
+    level.pc = 0;
+    level.varsFrame = nullptr;
+    level.paramsFrame = nullptr;
+    level.vars = storage;
+    level.base = storage + callee->Key.VarCount;
+    level.limit = level.base + callee->StackSize;
     level.sp = level.base;
     level.params = callee->Key.ParamOwner ? window : nullptr;
-    level.paramCount = callee->Key.ParamOwner ? site.Count : 0;
     level.self = selfObject(window[-1]);
     // A method calling a method of its own Self passes the same object: its reference is made once.
     if (caller.selfMade && level.self == caller.self) {
@@ -683,25 +678,26 @@ void enterInline(const TCallSite &site, TLinkedCode *callee, Variant *window, Va
     }
     level.window = window;
     level.callerTop = sp;
-    const TVarItem *result = body->ResultItem();
-    level.resultIndex
-        = result && result->Index() >= 0 && result->Index() < varCount ? result->Index() : -1;
     callee->Retain();
+    return level;
 }
 
 // Leaves the innermost call made inside the loop, its stack ending at `sp`: its values go, its
 // result takes its Self's place in the caller's stack; answers the caller's top.
-Variant *leaveInline(const Variant *sp)
+[[gnu::always_inline]] inline Variant *leaveInline(TActivation &level, const Variant *sp)
 {
-    TActivation &level = levels().back();
-    Variant result;
-    if (level.resultIndex >= 0)
-        moveValue(result, level.vars[level.resultIndex]);
-    Variant *top = finishCall(level.window, level.callerTop, result);
+    Variant *window = level.window;
+    for (Variant *v = window; v != level.callerTop; ++v)
+        clearValue(*v);
+    TLinkedCode *linked = level.linked;
+    if (linked->ResultIndex >= 0)
+        moveValue(window[-1], level.vars[linked->ResultIndex]);
+    else
+        clearValue(window[-1]);
     valueStack().release(level, sp);
-    level.linked->Release();
+    linked->Release();
     levels().pop();
-    return top;
+    return window;
 }
 
 // Takes the calls made inside the loop off, innermost first, down to the loop's own.
@@ -709,7 +705,7 @@ void unwindTo(std::size_t own)
 {
     while (levels().size() > own + 1) {
         TActivation &level = levels().back();
-        valueStack().release(level, level.storage + level.storageCount);
+        valueStack().release(level, level.limit);
         level.linked->Release();
         levels().pop();
     }
@@ -788,18 +784,18 @@ Variant *runLoop()
     Variant *limit = nullptr;
     Variant *vars = nullptr;
     Variant *params = nullptr;
-    int paramCount = 0;
     Variant *sp = nullptr;
     int pc = 0;
     // The innermost running call's state into the loop's own variables.
-    const auto load = [&] {
+    TActivation *const ownLevel = &running.back();
+    const auto load = [&]() __attribute__((always_inline))
+    {
         a = &running.back();
         program = a->linked->Code.data();
         base = a->base;
         limit = a->limit;
         vars = a->vars;
         params = a->params;
-        paramCount = a->paramCount;
         sp = a->sp;
         pc = a->pc;
     };
@@ -834,8 +830,14 @@ Variant *runLoop()
             passOpenArrays(site.Cls, window, site.Count);
         a->pc = pc;
         a->sp = sp;
-        enterInline(site, callee, window, sp);
-        load();
+        a = &enterInline(*a, callee, window, sp);
+        program = callee->Code.data();
+        base = a->base;
+        limit = a->limit;
+        vars = a->vars;
+        params = a->params;
+        sp = base;
+        pc = 0;
         return true;
     };
 #if KIV_JUMP_TABLE
@@ -908,17 +910,9 @@ Variant *runLoop()
         KIV_NEXT();
 
         KIV_CASE(GetParamSlot)
-        if (x->A < paramCount) {
-            if (sp == limit)
-                TStackFrame::RaiseOverflow();
-            copyValue(*sp++, params[x->A]);
-        } else if (a->paramsFrame) {
-            Variant value;
-            static_cast<TConstItem *>(x->P)->GetValue(value, a->paramsFrame);
-            push(std::move(value));
-        } else {
-            raiseParamRange();
-        }
+        if (sp == limit)
+            TStackFrame::RaiseOverflow();
+        copyValue(*sp++, params[x->A]);
         KIV_NEXT();
 
         KIV_CASE(GetExt)
@@ -945,16 +939,9 @@ Variant *runLoop()
         KIV_NEXT();
 
         KIV_CASE(SetParamSlot)
-        if (x->A < paramCount) {
-            if (sp == base)
-                TStackFrame::RaiseUnderflow();
-            moveValue(params[x->A], *--sp);
-        } else if (a->paramsFrame) {
-            static_cast<TValueItem *>(x->P)->SetValue(a->paramsFrame, pop());
-        } else {
-            pop();
-            raiseParamRange();
-        }
+        if (sp == base)
+            TStackFrame::RaiseUnderflow();
+        moveValue(params[x->A], *--sp);
         KIV_NEXT();
 
         KIV_CASE(SetExt)
@@ -1019,7 +1006,7 @@ Variant *runLoop()
 
         KIV_CASE(AddAssign)
         operand = sourceOf(*a, x->SourceC, x->C, x->ConstantC);
-        if (operand && limit - sp >= 2 && addInPlace(vars[x->A], *operand)) {
+        if (limit - sp >= 2 && addInPlace(vars[x->A], *operand)) {
             pc += 4;
             KIV_JUMP();
         }
@@ -1036,18 +1023,23 @@ Variant *runLoop()
         if (limit - sp < 1 || !stepInPlace(vars[x->A], x->Routine, stepped)) {
             KIV_PLAIN();
         }
+        pc = x->Target;
+        KIV_JUMP();
+
+        KIV_CASE(StepVarTest)
+        if (limit - sp < 1 || !stepInPlace(vars[x->A], x->Routine, stepped)) {
+            KIV_PLAIN();
+        }
         // A loop's step jumps back to its test, done here without another dispatch.
         pc = x->Target;
-        if (program[pc].Op == XOp::CompareJump) {
-            next = compareJumpAfterStep(*a, program[pc], sp, pc, x->A, stepped);
-            if (next >= 0)
-                pc = next;
-        }
+        next = compareJumpAfterStep(*a, program[pc], sp, pc, stepped);
+        if (next >= 0)
+            pc = next;
         KIV_JUMP();
 
         KIV_CASE(MoveVar)
         operand = sourceOf(*a, x->SourceB, x->B, x->ConstantB);
-        if (operand && limit - sp >= 1) {
+        if (limit - sp >= 1) {
             copyValue(vars[x->C], *operand);
             pc += 2;
             KIV_JUMP();
@@ -1056,7 +1048,7 @@ Variant *runLoop()
 
         KIV_CASE(MoveVarJump)
         operand = sourceOf(*a, x->SourceB, x->B, x->ConstantB);
-        if (operand && limit - sp >= 1) {
+        if (limit - sp >= 1) {
             copyValue(vars[x->C], *operand);
             pc = x->Target;
             KIV_JUMP();
@@ -1084,12 +1076,23 @@ Variant *runLoop()
         }
         KIV_PLAIN();
 
+        KIV_CASE(CallArg)
+        if (limit - sp >= 2) {
+            copyValue(*sp++, a->SelfValue());
+            copyValue(*sp++, *sourceOf(*a, x->SourceB, x->B, x->ConstantB));
+            pc += 2;
+            if (call(program[pc]))
+                KIV_JUMP();
+            KIV_NEXT();
+        }
+        KIV_PLAIN();
+
         KIV_CASE(End)
         // The end of a list: the loop's own call ends it, a call made inside goes back.
-        if (running.size() == own + 1)
+        if (a == ownLevel)
             return sp;
         {
-            Variant *top = leaveInline(sp);
+            Variant *top = leaveInline(*a, sp);
             load();
             sp = top;
         }
@@ -1135,7 +1138,6 @@ int TCodeItem::RunCode(TICode &code, TStackFrame &frame)
 {
     TActivation a;
     a.linked = LinkedCodeFor(code, code.Linked(), LinkKeyOf(code, frame));
-    a.code = &code;
     a.base = frame.Data();
     a.limit = a.base + frame.Size();
     a.sp = a.base + frame.Top();
@@ -1144,10 +1146,8 @@ int TCodeItem::RunCode(TICode &code, TStackFrame &frame)
     a.paramsFrame = a.varsFrame ? a.varsFrame->Outer() : nullptr;
     if (a.linked->Key.Vars)
         a.vars = a.varsFrame->Data();
-    if (a.linked->Key.ParamOwner) {
+    if (a.linked->Key.ParamOwner)
         a.params = a.paramsFrame->Data();
-        a.paramCount = static_cast<TExternalParamFrame *>(a.paramsFrame)->Count();
-    }
     Variant *const base = a.base;
     Variant *sp = runActivation(std::move(a));
     frame.SetTop(int(sp - base));
@@ -1159,12 +1159,15 @@ int TCodeItem::Execute(TStackFrame &frame)
     return RunCode(*Code(), frame);
 }
 
-TLinkedCode *TCodeItem::Prepared()
+TLinkedCode *TCodeItem::Prepared(int passed)
 {
     TICode &code = *Code();
-    return LinkedCodeFor(code, code.Linked(),
-        TLinkKey {
-            code.Version(), m_vars, std::max(VarCount(), 0), m_entry ? m_entry->Cls() : nullptr});
+    TLinkedCode *linked = LinkedCodeFor(code, code.Linked(),
+        TLinkKey {code.Version(), m_vars, std::max(VarCount(), 0),
+            m_entry ? m_entry->Cls() : nullptr, std::max(passed, 0)});
+    const int result = m_result ? m_result->Index() : -1;
+    linked->ResultIndex = result >= 0 && result < linked->Key.VarCount ? result : -1;
+    return linked;
 }
 
 // The frames as objects: the parameters frame over the caller's values, the variables frame, the
@@ -1191,7 +1194,7 @@ void TCodeItem::runInFrames(Variant &result, TObject *self, Variant *args, int h
 // trace, without making the frame objects.
 void TCodeItem::Run(Variant &result, TObject *self, Variant *args, int high)
 {
-    TLinkedCode *linked = Prepared();
+    TLinkedCode *linked = Prepared(high + 1);
     if (linked->NeedsFrames) {
         runInFrames(result, self, args, high);
         return;
@@ -1201,16 +1204,13 @@ void TCodeItem::Run(Variant &result, TObject *self, Variant *args, int high)
     TVariantSlots<24> storage(varCount + stackSize);
     TActivation a;
     a.linked = linked;
-    a.code = Code();
     a.vars = storage.data();
     a.base = a.vars + varCount;
     a.limit = a.base + stackSize;
     a.sp = a.base;
     a.self = self;
-    if (linked->Key.ParamOwner) {
+    if (linked->Key.ParamOwner)
         a.params = args;
-        a.paramCount = std::max(high + 1, 0);
-    }
     const auto copyResult = [&] {
         if (m_result && m_result->Index() >= 0 && m_result->Index() < varCount)
             result = storage.data()[m_result->Index()];

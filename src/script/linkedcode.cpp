@@ -1,5 +1,6 @@
 #include "script/linkedcode.h"
 
+#include "script/tcodewriter.h"
 #include "script/tcomp.h"
 #include "script/tframeitem.h"
 #include "script/ticode.h"
@@ -36,12 +37,12 @@ void linkVariable(XI &x, const TI &instruction, const TLinkKey &key, XOp slotOp)
     }
 }
 
-// A parameter read in the routine's own parameters frame: its slot, or the frame's "Range Error"
-// when the caller passed fewer values.
+// A parameter read in the routine's own parameters frame: its slot among the values the caller
+// passes; one beyond them stays an item read through the frame, which raises its "Range Error".
 void linkParameter(XI &x, const TI &instruction, const TLinkKey &key, XOp slotOp)
 {
     const TParamItem *param = exactly<TParamItem>(instruction.Item);
-    if (isFrameItemOf(param, key.ParamOwner)) {
+    if (isFrameItemOf(param, key.ParamOwner) && param->Index() < key.ParamCount) {
         x.Op = slotOp;
         x.A = param->Index();
     }
@@ -103,6 +104,7 @@ bool twoOperandsAt(const std::vector<XI> &code, std::size_t k, XI &run)
         || !asSource(code[k + 1], run.SourceC, run.C, run.ConstantC))
         return false;
     run.Routine = code[k + 2].Routine;
+    run.Accepts = ComparisonAccepts(run.Routine);
     return true;
 }
 
@@ -130,6 +132,18 @@ bool fuseCallOne(std::vector<XI> &code, std::size_t k)
         || !twoOperandsAt(code, k + 1, run))
         return false;
     run.Op = XOp::CallOne;
+    code[k] = run;
+    return true;
+}
+
+// tiSelf a tiConstEntry
+bool fuseCallArg(std::vector<XI> &code, std::size_t k)
+{
+    XI run = code[k];
+    if (run.Op != XOp::Self || !isAt(code, k + 2, XOp::ConstEntry)
+        || !asSource(code[k + 1], run.SourceB, run.B, run.ConstantB))
+        return false;
+    run.Op = XOp::CallArg;
     code[k] = run;
     return true;
 }
@@ -196,16 +210,30 @@ void fuseRuns(std::vector<XI> &code)
 {
     for (std::size_t k = 0; k < code.size(); ++k) {
         const XOp plain = code[k].Op;
-        if (fuseAddAssign(code, k) || fuseCallOne(code, k) || fuseTwoOperands(code, k)
-            || fuseStep(code, k) || fuseMove(code, k) || fuseTwoSet(code, k))
+        if (fuseAddAssign(code, k) || fuseCallOne(code, k) || fuseCallArg(code, k)
+            || fuseTwoOperands(code, k) || fuseStep(code, k) || fuseMove(code, k)
+            || fuseTwoSet(code, k))
             code[k].Plain = plain;
+    }
+    // A loop's step whose jump goes to the loop's test on the stepped variable.
+    for (XI &step : code) {
+        if (step.Op != XOp::StepVarJump || std::size_t(step.Target) >= code.size())
+            continue;
+        const XI &test = code[std::size_t(step.Target)];
+        if (test.Op == XOp::CompareJump && test.SourceB == XSource::VarSlot && test.B == step.A)
+            step.Op = XOp::StepVarTest;
     }
 }
 
 TLinkedCode *link(const TICode &code, const TLinkKey &key)
 {
+    static std::uint64_t serials = 0;
     auto *linked = new TLinkedCode;
     linked->Key = key;
+    linked->Serial = ++serials;
+    linked->Source = &code;
+    linked->StackSize = code.Owner() ? code.Owner()->StackSize() : 0;
+    linked->FrameSize = key.VarCount + linked->StackSize;
     linked->Code.resize(std::size_t(code.Count()));
     linked->Values.reserve(std::size_t(code.Count()));
     linked->Sites.reserve(std::size_t(code.Count()));
@@ -265,8 +293,10 @@ TLinkKey LinkKeyOf(const TICode &code, const TStackFrame &frame)
     if (const auto *vars = exactly<TVarFrame>(frame.Outer())) {
         key.Vars = vars->Item();
         key.VarCount = vars->Count();
-        if (const auto *params = exactly<TExternalParamFrame>(vars->Outer()))
+        if (const auto *params = exactly<TExternalParamFrame>(vars->Outer())) {
             key.ParamOwner = params->Item();
+            key.ParamCount = params->Count();
+        }
     }
     return key;
 }

@@ -38,10 +38,12 @@ class TObject;
     X(AddAssign) /* tiGetVar s, x, tiTwo(OpAdd), tiSetVar s: integers add, a text takes x */       \
     X(StepVar) /* tiGetVar i, tiOne(OpInc or OpDec), tiSetVar i: a 32-bit integer */               \
     X(StepVarJump) /* the same followed by tiGoto */                                               \
+    X(StepVarTest) /* the same, the tiGoto going to a CompareJump whose first operand is i */      \
     X(MoveVar) /* a tiSetVar s: a slot or a constant into a variable */                            \
     X(MoveVarJump) /* the same followed by tiGoto */                                               \
     X(TwoSet) /* tiTwo tiSetVar s: the two values on the stack, 32-bit integers */                 \
     X(CallOne) /* tiSelf a b tiTwo tiConstEntry: one argument from two 32-bit integers */          \
+    X(CallArg) /* tiSelf a tiConstEntry: one argument, a slot or a constant */                     \
     X(End) /* after the last instruction: the list is done */
 
 enum class XOp : std::uint8_t {
@@ -49,6 +51,27 @@ enum class XOp : std::uint8_t {
     KIV_SCRIPT_INSTRUCTIONS(KIV_LINKED_ENUM) KIV_LINKED_FORMS(KIV_LINKED_ENUM)
 #undef KIV_LINKED_ENUM
 };
+
+// The outcomes a comparison accepts, as bits: 1 less, 2 equal, 4 greater.
+constexpr std::uint8_t ComparisonAccepts(TOperator op)
+{
+    switch (op) {
+    case TOperator::OpEqual:
+        return 0b010;
+    case TOperator::OpNotEqual:
+        return 0b101;
+    case TOperator::OpLess:
+        return 0b001;
+    case TOperator::OpLessEqual:
+        return 0b011;
+    case TOperator::OpGreater:
+        return 0b100;
+    case TOperator::OpGreaterEqual:
+        return 0b110;
+    default:
+        return 0;
+    }
+}
 
 // Where an operand of a run done as one comes from.
 enum class XSource : std::uint8_t { VarSlot, ParamSlot, Constant };
@@ -58,6 +81,7 @@ struct XI
     XOp Op = XOp::Pop;
     TIOpcode Original = TIOpcode::Pop; // the instruction this entry stands for, for the trace
     TOperator Routine = TOperator::OpAdd;
+    std::uint8_t Accepts = 0; // a comparison run's outcomes that hold (ComparisonAccepts)
     XOp Plain = XOp::Pop; // a run's first instruction done on its own
     XSource SourceB = XSource::Constant;
     XSource SourceC = XSource::Constant;
@@ -75,6 +99,7 @@ struct XI
 
 class TCodeItem;
 class TEntryCls;
+class TICode;
 class TLinkedCode;
 
 // What a call instruction found about its routine, kept while the call shape stays
@@ -86,10 +111,9 @@ struct TCallSite
     TCodeItem *Body = nullptr; // the compiled routine the entry runs, when that is all it does
     int Count = 0; // its parameters
     bool OpenArrays = false; // some parameter is an open array
-    // The Body's prepared list, when it runs in the loop, and the routine class it was made for:
-    // kept while the code keeps that list for the same key.
-    mutable TLinkedCode *Linked = nullptr;
-    mutable const TObject *ParamOwner = nullptr;
+    // The Serial of the Body's prepared list when it runs in the loop (0: it does not): kept
+    // while the code keeps that list.
+    mutable std::uint64_t Serial = 0;
 };
 
 // The frames a prepared list was made for. A list is made again when the code or the frames
@@ -100,6 +124,9 @@ struct TLinkKey
     const TObject *Vars = nullptr; // the variables frame's Item, when it is a TVarFrame
     int VarCount = 0;
     const TObject *ParamOwner = nullptr; // the parameters frame's Item, when it is external
+    // The values the caller passes: a parameter beyond them is read through its frame, which
+    // raises.
+    int ParamCount = 0;
 
     bool operator==(const TLinkKey &) const = default;
 };
@@ -110,9 +137,19 @@ class TLinkedCode
 {
 public:
     TLinkKey Key;
+    // Unique to the list among all lists ever made (from 1), so that a call site keeping a
+    // list's serial never takes a later list for it.
+    std::uint64_t Serial = 0;
     std::vector<XI> Code;
     std::vector<Variant> Values;
     std::vector<TCallSite> Sites;
+    // The code it was made from, for the trace.
+    const TICode *Source = nullptr;
+    // A call's values: the variables (Key.VarCount), then the stack (StackSize).
+    int StackSize = 0;
+    int FrameSize = 0;
+    // The variable "Result" among them, -1 without one (set for a call of the routine).
+    int ResultIndex = -1;
     // Some instruction reads or writes through items in frames (an item not resolved to a slot,
     // a call with var parameters): the frame objects must exist while the list runs.
     bool NeedsFrames = false;
@@ -128,7 +165,6 @@ private:
     int m_refs = 0;
 };
 
-class TICode;
 class TStackFrame;
 
 // The key of the frame chain that starts at the stack frame.

@@ -65,8 +65,9 @@ public:
 
     // The code item whose Run the entry calls, when that is all a call of the entry does.
     static TCodeItem *BodyOf(const TEntryItem *entry);
-    // The code prepared for a call of the entry (the interpreter's own form).
-    TLinkedCode *Prepared();
+    // The code prepared for a call of the entry passing `passed` values (the interpreter's own
+    // form).
+    TLinkedCode *Prepared(int passed);
 
 protected:
     explicit TCodeItem(TComponent *owner);

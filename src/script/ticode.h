@@ -49,10 +49,15 @@ public:
     // (a constant as a literal, a routine or item by name, a jump as "-> " and its target).
     QString Disassemble() const;
 
-    // Grows with every change to the instructions and labels: the interpreter's prepared form of
-    // the list is made again when it has moved.
+    // Grows with every change to the instructions and labels, which lets the interpreter's
+    // prepared form go: it is made again for the next run.
     std::uint64_t Version() const { return m_version; }
-    void Changed() { ++m_version; }
+    void Changed()
+    {
+        ++m_version;
+        if (m_linked)
+            SetLinked(nullptr);
+    }
     // The interpreter's prepared form (kept here so that it lives no longer than the list).
     TLinkedCode *Linked() const { return m_linked; }
     void SetLinked(TLinkedCode *linked);

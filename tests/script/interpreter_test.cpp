@@ -6,6 +6,7 @@
 #include "script/tstackframe.h"
 #include "script/tvalueframe.h"
 
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <random>
@@ -645,6 +646,66 @@ TEST_F(Interpreter, codeGrownAfterARunRunsAnew)
     EXPECT_PRED2(identical, call(grow), Variant(42));
 }
 
+// A call made inside the loop keeps what it found about its callee only while the callee's code
+// stays as it was: code written after the first call runs in its new form there too.
+TEST_F(Interpreter, callInsideTheLoopRunsTheCalleeGrownSince)
+{
+    TEntryItem *inner = function(u"Inner"_s);
+    TCodeItem *c = codeOf(inner);
+    c->EmitValue(1);
+    c->EmitSet(c->ResultItem());
+    TEntryItem *outer = function(u"Outer"_s);
+    TCodeItem *o = codeOf(outer);
+    o->EmitSelf();
+    o->EmitCall(inner);
+    o->EmitSet(o->ResultItem());
+    EXPECT_PRED2(identical, call(outer), Variant(1));
+    c->EmitGet(c->ResultItem());
+    c->EmitValue(41);
+    c->EmitBinary(TOperator::OpAdd);
+    c->EmitSet(c->ResultItem());
+    EXPECT_PRED2(identical, call(outer), Variant(42));
+}
+
+// A routine's code is prepared for the number of values its caller passes: called by native code
+// without its argument it reads the parameter through its frame, which raises; called in between
+// with the argument, inside the loop or from native code, it reads the value passed.
+TEST_F(Interpreter, parameterReadAsTheCallersPassItAlternately)
+{
+    TEntryItem *echo = function(u"Echo"_s, {{u"N"_s}});
+    codeOf(echo)->EmitGet(param(echo, 0));
+    codeOf(echo)->EmitSet(codeOf(echo)->ResultItem());
+    TEntryItem *caller = function(u"EchoSeven"_s);
+    TCodeItem *c = codeOf(caller);
+    c->EmitSelf();
+    c->EmitValue(7);
+    c->EmitCall(echo);
+    c->EmitSet(c->ResultItem());
+    const QString notPassed = u"TExternalParamFrame! Range Error\nEcho.0:tiGetParam"_s;
+    const struct
+    {
+        const char *name;
+        TEntryItem *entry;
+        std::vector<Variant> args;
+        Variant expected; // Unassigned: the call raises notPassed
+    } steps[] = {
+        {"insideTheLoop", caller, {}, 7},
+        {"nativeWithout", echo, {}, {}},
+        {"insideTheLoopAgain", caller, {}, 7},
+        {"nativeWith", echo, {5}, 5},
+        {"nativeWithoutAgain", echo, {}, {}},
+        {"nativeWithMore", echo, {u"a"_s, 2}, u"a"_s},
+        {"insideTheLoopLast", caller, {}, 7},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.expected.isEmpty())
+            EXPECT_EQ(failureOf(step.entry, step.args), notPassed);
+        else
+            EXPECT_PRED2(identical, call(step.entry, step.args), step.expected);
+    }
+}
+
 // S := S + 'ab' grows the variable's own text; a copy taken before keeps its value.
 TEST_F(Interpreter, textBuiltPieceByPiece)
 {
@@ -709,23 +770,65 @@ TEST_F(Interpreter, runsDoneAsOneKeepTheSingleInstructionsResults)
 }
 
 // A run that would push past the stack's end leaves it to the single instructions, so the
-// overflow comes where they raise it. Loop: 'x'; V := V + 2; goto Loop.
+// overflow comes where they raise it. Each list leaves a value on the stack on every pass:
+// Loop: 'x'; <statement>; goto Loop, the statement taking room of its own on the stack.
 TEST_F(Interpreter, runsDoneAsOneKeepTheStackChecks)
 {
-    TEntryItem *grow = procedure(u"Grow"_s);
-    TCodeItem *c = codeOf(grow);
-    TVarItem *v = c->DeclareVar(u"V"_s);
-    TLabelItem *again = c->NewLabel();
-    c->MarkReferenced(again);
-    c->PlaceLabel(again);
-    c->EmitValue(u"x"_s);
-    c->EmitGet(v);
-    c->EmitValue(2);
-    c->EmitBinary(TOperator::OpAdd);
-    c->EmitSet(v);
-    c->EmitGoto(again);
-    EXPECT_EQ(c->StackSize(), 3);
-    EXPECT_EQ(failureOf(grow), u"TStackFrame! Stack overflow\nGrow.2:tiValue"_s);
+    TEntryItem *echo = function(u"Echo"_s, {{u"N"_s}});
+    codeOf(echo)->EmitGet(param(echo, 0));
+    codeOf(echo)->EmitSet(codeOf(echo)->ResultItem());
+    const struct
+    {
+        const char *name;
+        std::function<void(TCodeItem *, TVarItem *)> statement;
+        int stackSize;
+        QString message;
+    } cases[] = {
+        {"addToVariable", // V := V + 2
+            [](TCodeItem *c, TVarItem *v) {
+                c->EmitGet(v);
+                c->EmitValue(2);
+                c->EmitBinary(TOperator::OpAdd);
+                c->EmitSet(v);
+            },
+            3, u"TStackFrame! Stack overflow\nGrow.4:tiValue"_s},
+        {"callOnOneValue", // V := Echo(V)
+            [&](TCodeItem *c, TVarItem *v) {
+                c->EmitSelf();
+                c->EmitGet(v);
+                c->EmitCall(echo);
+                c->EmitSet(v);
+            },
+            3, u"TStackFrame! Stack overflow\nGrow.4:tiGetVar"_s},
+        {"callOnASum", // V := Echo(V + 1)
+            [&](TCodeItem *c, TVarItem *v) {
+                c->EmitSelf();
+                c->EmitGet(v);
+                c->EmitValue(1);
+                c->EmitBinary(TOperator::OpAdd);
+                c->EmitCall(echo);
+                c->EmitSet(v);
+            },
+            4, u"TStackFrame! Stack overflow\nGrow.5:tiValue"_s},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        TEntryItem *grow = procedure(u"Grow"_s);
+        TCodeItem *c = codeOf(grow);
+        TVarItem *v = c->DeclareVar(u"V"_s);
+        // V := 0, so that the runs on integers hold on the first pass.
+        c->EmitValue(0);
+        c->EmitSet(v);
+        TLabelItem *again = c->NewLabel();
+        c->MarkReferenced(again);
+        c->PlaceLabel(again);
+        c->EmitValue(u"x"_s);
+        row.statement(c, v);
+        c->EmitGoto(again);
+        EXPECT_EQ(c->StackSize(), row.stackSize);
+        EXPECT_EQ(failureOf(grow), row.message);
+        grow->Free();
+    }
 }
 
 // The interpreter does some routines on two 32-bit integers itself (a run of two operands and the
