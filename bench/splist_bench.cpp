@@ -1,13 +1,26 @@
 // A list opened on a set-returning function over a million business-shaped rows and walked row by
 // row reading every field, against libpq alone on the same call: the whole result walked value by
 // value (the memory yardstick) and single-row mode (the streaming floor: the server and the
-// protocol alone). Every case runs in a child process of its own, so that its peak memory is its
-// own; each iteration of a candidate measures both yardsticks beside it.
+// protocol alone). The list is the program's procedure-list data set on a list registered here
+// on the alias "KIV"; a query opened on the same call shows the layer below it. Every case runs
+// in a child process of its own, so that its peak memory is its own; each iteration of a
+// candidate measures both yardsticks beside it.
 //
 // Needs the private PostgreSQL: bash scripts/pg.sh start; eval "$(bash scripts/pg.sh env)"
 
+#include "data/datasetclasses.h"
+#include "data/getconnection.h"
+#include "data/kivdshelpers.h"
+#include "data/tconndesc.h"
+#include "data/tkivaliaslist.h"
+#include "data/tkivdesclist.h"
+#include "data/tlistdesc.h"
+#include "env/trootenv.h"
+#include "foundation/tcoitemcomponent.h"
 #include "pgbenchsupport.h"
 #include "platform/classes/tstrings.h"
+#include "platform/db/tfield.h"
+#include "platform/db/tstringfield.h"
 #include "platform/sql/tzquery.h"
 
 #include <benchmark/benchmark.h>
@@ -57,7 +70,7 @@ private:
     bool m_ready = false;
 };
 
-enum class Path { WholeResult, SingleRow, Query };
+enum class Path { WholeResult, SingleRow, Query, List, ListWithCalculated };
 
 // Every value of the result touched where libpq keeps it.
 std::int64_t touchRow(const PGresult *result, int row, int columns)
@@ -116,14 +129,156 @@ long queryOpenAndWalk(TZConnection *connection, const std::string &sql, double &
     return walkBusinessRows(query.get());
 }
 
+// The program's data-set factory with every data set on the one connection.
+class DirectDataSets : public IrDataSets
+{
+public:
+    explicit DirectDataSets(TZConnection *connection)
+        : m_connection(connection)
+    { }
+    HRESULT QueryInterface(const InterfaceId &, void **obj) override
+    {
+        *obj = nullptr;
+        return E_NOINTERFACE;
+    }
+    TDataSet *CreateDataSet(TDataSetKind kind, TObject *, TComponent *owner) override
+    {
+        const ClassInfo *dataSetClass = DataSetClassOf(kind);
+        if (!dataSetClass)
+            return nullptr;
+        auto *made = static_cast<TZAbstractRODataset *>(dataSetClass->create(owner));
+        made->SetConnection(m_connection);
+        return made;
+    }
+
+private:
+    TZConnection *m_connection;
+};
+
+// One calculated field: the code and the name in one text.
+class TLabelCalculator : public TComponent
+{
+    KIV_CLASS(TLabelCalculator, TComponent)
+
+public:
+    TField *code = nullptr;
+    TField *name = nullptr;
+    TField *label = nullptr;
+    void calc(TDataSet *dataSet)
+    {
+        if (!code) {
+            code = dataSet->FieldByName(QStringLiteral("CODE"));
+            name = dataSet->FieldByName(QStringLiteral("NAME"));
+        }
+        label->SetAsString(code->AsString() + u' ' + name->AsString());
+    }
+
+protected:
+    using TComponent::TComponent;
+};
+
+// The program as a list sees it: its environment, the alias "KIV" on the benchmark's server,
+// and the list of the function in the registry, with its statements, key and properties.
+class ListProgram
+{
+public:
+    ListProgram()
+    {
+        InitRootEnv();
+        const SqlConnectParams params = paramsOf(connectionText());
+        m_connection = GetConnection(QStringLiteral("HostName=%1;Port=%2;Database=%3;User=%4")
+                                         .arg(params.hostName)
+                                         .arg(params.port)
+                                         .arg(params.database, params.user));
+        m_aliases.reset(AliasListOf(nullptr));
+        m_aliases->FindAlias(QStringLiteral("KIV"))->GetConnDesc()->SetSelectProcKind(spkSelect);
+        RootEnv()->SetDataSets(std::make_shared<DirectDataSets>(m_connection));
+        const QString function = QString::fromStdString(BenchFunction::instance().name());
+        TListDesc *list = DescLists()->AddListDesc(function);
+        list->SetupFromSpec(function, QStringLiteral("EXEC %1_вст :ID, :CODE, :NAME").arg(function),
+            QStringLiteral("EXEC %1_изм :OLD_ID, :ID, :CODE, :NAME").arg(function),
+            QStringLiteral("EXEC %1_уд :OLD_ID").arg(function), QString());
+        list->SetAliasID(QStringLiteral("KIV"));
+        list->SetPrimaryFields(QStringLiteral("ID"));
+        const char *const captions[][2]
+            = {{"ID", "Код"}, {"CODE", "Шифр"}, {"NAME", "Наименование"}, {"AMOUNT", "Сумма"},
+                {"DAY", "Дата"}, {"FLAG", "Отметка"}, {"NOTE", "Примечание"}};
+        int tag = 0;
+        for (const auto &[field, caption] : captions) {
+            auto *prop
+                = static_cast<TPropDesc *>(list->Props()->ForceItem(QString::fromUtf8(field)));
+            prop->SetTexts(QString::fromUtf8(caption), QString::fromUtf8(caption), QString());
+            prop->ItemComponent()->SetTag(++tag);
+        }
+        m_listID = function;
+    }
+    ~ListProgram()
+    {
+        m_owner.reset();
+        if (TKIVDescList *registry = DescListsIfAny())
+            registry->Free();
+        m_aliases.reset();
+        ClearAliasLists();
+        ClearConnectionCache();
+        DoneRootEnv();
+    }
+    ListProgram(const ListProgram &) = delete;
+    ListProgram &operator=(const ListProgram &) = delete;
+
+    // The list's data set as the program makes it: the factory's class for procedure lists, on
+    // the list, with the call's parameters; nil when the factory makes none.
+    TDataSet *newList(bool withCalculated)
+    {
+        TDataSet *list = CreateProcList(m_owner.get(), QStringLiteral("Bench"), m_listID,
+            QStringLiteral(":FILTER, :ORDER"), QStringLiteral("ID"), nullptr);
+        if (!list)
+            return nullptr;
+        SetQuerySQL(list, QStringLiteral("SELECT * FROM %1(:FILTER, :ORDER)").arg(m_listID));
+        if (withCalculated) {
+            auto *calculator = TLabelCalculator::Create(m_owner.get());
+            // The data fields come at the open, as the list makes them.
+            calculator->label = TStringField::Create(list);
+            calculator->label->SetFieldName(QStringLiteral("LABEL"));
+            calculator->label->SetSize(140);
+            calculator->label->SetFieldKind(fkCalculated);
+            calculator->label->SetDataSet(list);
+            list->OnCalcFields = MakeMethod<&TLabelCalculator::calc>(calculator);
+        }
+        return list;
+    }
+
+private:
+    TZConnection *m_connection = nullptr;
+    OwnedPtr<TKIVAliasList> m_aliases;
+    QString m_listID;
+    OwnedPtr<TComponent> m_owner {TComponent::Create(nullptr)};
+};
+
+// The rows of a fetch whose data set the factory could not make.
+constexpr long kNoListClass = -2;
+
+long listOpenAndWalk(ListProgram &program, bool withCalculated, double &openSeconds)
+{
+    TDataSet *list = program.newList(withCalculated);
+    if (!list)
+        return kNoListClass;
+    const Clock::time_point started = Clock::now();
+    list->Open();
+    openSeconds = secondsSince(started);
+    return walkBusinessRows(list);
+}
+
 // In the child: connect, then measure the fetch alone.
 Measure fetchHere(Path path)
 {
     const std::string sql = BenchFunction::instance().call();
     std::unique_ptr<PGconn, decltype(&PQfinish)> connection(nullptr, &PQfinish);
     OwnedPtr<TZConnection> zconnection;
+    std::unique_ptr<ListProgram> program;
     if (path == Path::Query)
         zconnection = connectLayer();
+    else if (path == Path::List || path == Path::ListWithCalculated)
+        program = std::make_unique<ListProgram>();
     else
         connection.reset(PQconnectdb(connectionText()));
     Measure m;
@@ -138,6 +293,10 @@ Measure fetchHere(Path path)
         break;
     case Path::Query:
         m.rows = queryOpenAndWalk(zconnection.get(), sql, m.openSeconds);
+        break;
+    case Path::List:
+    case Path::ListWithCalculated:
+        m.rows = listOpenAndWalk(*program, path == Path::ListWithCalculated, m.openSeconds);
         break;
     }
     m.seconds = secondsSince(started);
@@ -162,7 +321,9 @@ bool ready(benchmark::State &state)
 bool measure(benchmark::State &state, Path path, Measure &m)
 {
     m = inChild([path] { return fetchHere(path); });
-    if (!m.ok)
+    if (m.rows == kNoListClass)
+        state.SkipWithError("the data-set factory makes no procedure list");
+    else if (!m.ok)
         state.SkipWithError("the fetch failed or did not return every row");
     return m.ok;
 }
@@ -239,9 +400,25 @@ void BM_QueryOpenAndWalk(benchmark::State &state)
     candidate(state, Path::Query);
 }
 
+void BM_ListOpenAndWalk(benchmark::State &state)
+{
+    candidate(state, Path::List);
+}
+
+// Information: the same with one calculated field per row.
+void BM_ListWithCalculatedField(benchmark::State &state)
+{
+    candidate(state, Path::ListWithCalculated);
+}
+
 BENCHMARK(BM_LibpqWholeResult)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LibpqSingleRowFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_QueryOpenAndWalk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ListOpenAndWalk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ListWithCalculatedField)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace
 } // namespace kiv
