@@ -2,6 +2,7 @@
 
 #include "data/appservermode.h"
 #include "data/tkivzeosselectproc.h"
+#include "data/tkivzeossplist.h"
 #include "data/tkivzeostlocation.h"
 
 namespace kiv {
@@ -18,7 +19,7 @@ const ClassInfo *DirectDataSetClass(TDataSetKind kind)
         return TKIVZeosSelectProc::classInfo();
     case dskList:
     case dskSPList:
-        break;
+        return TKIVZeosSPList::classInfo();
     }
     return nullptr;
 }

@@ -9,7 +9,7 @@ namespace kiv {
 // statement it executes to the debug text hook, before and after with its duration.
 class TInterfacedZQuery : public TZQuery,
                           public IConnectionRef,
-                          public IrDataSet,
+                          public virtual IrDataSet,
                           public IQueryControl
 {
     KIV_CLASS(TInterfacedZQuery, TZQuery)

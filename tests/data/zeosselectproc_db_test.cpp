@@ -1,4 +1,5 @@
 #include "data/datasetclasses.h"
+#include "data/demodbfixture.h"
 #include "data/getconnection.h"
 #include "data/kivdbparams.h"
 #include "data/kivdshelpers.h"
@@ -23,17 +24,6 @@ namespace kiv {
 using namespace Qt::StringLiterals;
 namespace zeosselectproc_db_test {
 
-QStringList &debugLines()
-{
-    static QStringList lines;
-    return lines;
-}
-
-void recordDebugLine(const QString &line)
-{
-    debugLines() << line;
-}
-
 // Until the procedure list exists, kind 5 is a select procedure that calls the procedure its list
 // names, on the alias "KIV" and the test's connection.
 class TListSelectProc : public TKIVZeosSelectProc
@@ -51,54 +41,15 @@ protected:
     using TKIVZeosSelectProc::TKIVZeosSelectProc;
 };
 
-class DirectDataSets : public IrDataSets
-{
-public:
-    HRESULT QueryInterface(const InterfaceId &, void **obj) override
-    {
-        *obj = nullptr;
-        return E_NOINTERFACE;
-    }
-    TDataSet *CreateDataSet(TDataSetKind kind, TObject *, TComponent *owner) override
-    {
-        TZAbstractRODataset *made = kind == dskSPList
-            ? TListSelectProc::Create(owner)
-            : static_cast<TZAbstractRODataset *>(DataSetClassOf(kind)->create(owner));
-        made->SetConnection(conn);
-        return made;
-    }
-
-    TZConnection *conn = nullptr;
-};
-
-// A private copy of the demo database through the program's alias "KIV", whose select
-// procedures are called with SELECT, as the aliases table sets it for PostgreSQL.
-class DbSelectProc : public testing::Test
+class DbSelectProc : public datatest::DemoAliasTest
 {
 protected:
     void SetUp() override
     {
-        InitRootEnv();
-        ASSERT_TRUE(demo.isReady());
-        conn = GetConnection(QString::fromStdString(demo.connectionText()));
-        ASSERT_EQ(DatabaseKind().Kind, TDatabaseKind::PostgreSQL);
-        program.reset(AliasListOf(nullptr));
-        program->FindAlias(u"KIV"_s)->GetConnDesc()->SetSelectProcKind(spkSelect);
-        factory->conn = conn;
-        RootEnv()->SetDataSets(factory);
-        debugLines().clear();
-        setDebugHook(&recordDebugLine);
-    }
-    ~DbSelectProc() override
-    {
-        owner.reset();
-        setDebugHook(nullptr);
-        program.reset();
-        ClearAliasLists();
-        ClearConnectionCache();
-        DoneConnDescList();
-        ResetDatabaseKind();
-        DoneRootEnv();
+        DemoAliasTest::SetUp();
+        factory->make = [](TDataSetKind kind, TComponent *madeFor) -> TZAbstractRODataset * {
+            return kind == dskSPList ? TListSelectProc::Create(madeFor) : nullptr;
+        };
     }
 
     template<class T> T *location(const QString &name, TDataSetKind kind)
@@ -111,21 +62,8 @@ protected:
     // What a second session sees of the unit.
     QString unitNameSeenByOthers(int id)
     {
-        OwnedPtr<TComponent> other {TComponent::Create(nullptr)};
-        TZConnection *session = TZConnection::Create(other.get());
-        datatest::connectToServer(session, demo.pgConnectionText());
-        TZQuery *read = TZQuery::Create(other.get());
-        read->SetConnection(session);
-        read->SQL()->SetText(u"select name from units where id = %1"_s.arg(id));
-        read->Open();
-        return read->FieldByName(u"name"_s)->AsString();
+        return seenByOthers(u"select name from units where id = %1"_s.arg(id));
     }
-
-    kivtest::DemoDatabase demo;
-    TZConnection *conn = nullptr;
-    OwnedPtr<TKIVAliasList> program;
-    std::shared_ptr<DirectDataSets> factory = std::make_shared<DirectDataSets>();
-    OwnedPtr<TComponent> owner {TComponent::Create(nullptr)};
 };
 
 TEST_F(DbSelectProc, AListFunctionOpensWithItsParametersSentAsUntypedNulls)
@@ -146,12 +84,12 @@ TEST_F(DbSelectProc, AnExecStatementRunsAsAFunctionCallAndIsLogged)
     conn->StartTransaction();
     ExecQuerySQL(statement);
     const QString call = u"select * from единицы_изм(1, 1, 'шт', 'Штука (изм.)')"_s;
-    ASSERT_GE(debugLines().size(), 2);
+    ASSERT_GE(datatest::debugLines().size(), 2);
     // The text is logged as the query holds it, with its line end.
-    EXPECT_EQ(debugLines().at(0).trimmed(), u"before Touch.ExecSQL: "_s + call);
-    EXPECT_TRUE(debugLines().at(1).startsWith(u"before Touch.ExecSQL: "_s + call));
-    EXPECT_TRUE(debugLines().at(1).contains(u"( duration = "_s))
-        << debugLines().at(1).toStdString();
+    EXPECT_EQ(datatest::debugLines().at(0).trimmed(), u"before Touch.ExecSQL: "_s + call);
+    EXPECT_TRUE(datatest::debugLines().at(1).startsWith(u"before Touch.ExecSQL: "_s + call));
+    EXPECT_TRUE(datatest::debugLines().at(1).contains(u"( duration = "_s))
+        << datatest::debugLines().at(1).toStdString();
     EXPECT_EQ(unitNameSeenByOthers(1), u"Штука"_s) << "still pending";
     conn->Rollback();
 }

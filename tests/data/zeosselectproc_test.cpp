@@ -5,6 +5,7 @@
 #include "data/tconndesclist.h"
 #include "data/tkivaliaslist.h"
 #include "data/tkivzeosselectproc.h"
+#include "data/tkivzeossplist.h"
 #include "data/tkivzeostlocation.h"
 #include "env/databasekind.h"
 #include "env/trootenv.h"
@@ -104,10 +105,10 @@ TEST_F(KivSelectProc, TheDirectConnectionTableNamesAClassPerKind)
     const std::vector<std::pair<TDataSetKind, const ClassInfo *>> table = {
         {dskTable, TKIVZeosTLocation::classInfo()},
         {dskLocation, TKIVZeosTLocation::classInfo()},
-        {dskList, nullptr},
+        {dskList, TKIVZeosSPList::classInfo()},
         {dskQLocation, TKIVZeosQLocation::classInfo()},
         {dskSelectProc, TKIVZeosSelectProc::classInfo()},
-        {dskSPList, nullptr},
+        {dskSPList, TKIVZeosSPList::classInfo()},
     };
     for (const auto &[kind, cls] : table) {
         SCOPED_TRACE(int(kind));

@@ -51,7 +51,7 @@ void TZQuery::SetUpdateObject(TZUpdateSQL *updateObject)
     m_updateObject = updateObject;
 }
 
-void TZQuery::applyUpdate(TUpdateKind kind)
+void TZQuery::writeUpdate(TUpdateKind kind)
 {
     if (!m_updateObject)
         DatabaseError(QString::fromUtf16(sqlmsg::kNoUpdateObject), this);
@@ -61,13 +61,13 @@ void TZQuery::applyUpdate(TUpdateKind kind)
 
 void TZQuery::InternalPost()
 {
-    applyUpdate(State() == dsInsert ? ukInsert : ukModify);
+    writeUpdate(State() == dsInsert ? ukInsert : ukModify);
     TZAbstractRODataset::InternalPost();
 }
 
 void TZQuery::InternalDelete()
 {
-    applyUpdate(ukDelete);
+    writeUpdate(ukDelete);
     TZAbstractRODataset::InternalDelete();
 }
 

@@ -33,10 +33,11 @@ protected:
     bool GetCanModify() const override { return !m_readOnly; }
     void InternalPost() override;
     void InternalDelete() override;
+    // Sends the update object's statements of the change as one unit; the row takes its new
+    // values only after this succeeded. Descendants wrap it (a transaction scope around it).
+    virtual void writeUpdate(TUpdateKind kind);
 
 private:
-    void applyUpdate(TUpdateKind kind);
-
     TZUpdateSQL *m_updateObject = nullptr;
     bool m_readOnly = false;
 };

@@ -1,0 +1,611 @@
+#include "data/tkivzeossplist.h"
+
+#include "data/kivdshelpers.h"
+#include "data/tkivdatalistdesc.h"
+#include "data/tkivsearchobject.h"
+#include "data/tlistcontrol.h"
+#include "data/tlistdesc.h"
+#include "data/tpropdesc.h"
+#include "env/databasekind.h"
+#include "foundation/kivlib.h"
+#include "foundation/kivlog.h"
+#include "foundation/kivsys.h"
+#include "platform/classes/classbuilder.h"
+#include "platform/classes/tstrings.h"
+#include "platform/core/floattext.h"
+#include "platform/db/tfield.h"
+#include "platform/db/tfields.h"
+#include "platform/db/tparam.h"
+#include "platform/db/tparams.h"
+#include "platform/sql/tzupdatesql.h"
+
+#include <QElapsedTimer>
+#include <QStringList>
+
+namespace kiv {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Texts of the list's own refusals.
+constexpr char16_t kNoStatement[]
+    = u"Список \"%1\": изменения нельзя сохранить, у списка нет оператора %2";
+constexpr const char16_t *kStatementNames[] = {u"изменения", u"добавления", u"удаления"};
+
+TParam *tkivzeossplist_findParam(TParams *params, const QString &name)
+{
+    for (int i = 0; i < params->Count(); ++i) {
+        if (params->Items(i)->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return params->Items(i);
+    }
+    return nullptr;
+}
+
+bool tkivzeossplist_isServerKind1()
+{
+    return DatabaseKind().Kind == TDatabaseKind::Other;
+}
+
+// The values of a key as a list: one value, or the elements of an array.
+std::vector<Variant> tkivzeossplist_elements(const Variant &values)
+{
+    if (!values.isArray())
+        return {values};
+    std::vector<Variant> elements;
+    for (int i = VarArrayLowBound(values, 1); i <= VarArrayHighBound(values, 1); ++i)
+        elements.push_back(VarArrayGet(values, i));
+    return elements;
+}
+
+Variant tkivzeossplist_valueOf(const std::vector<Variant> &elements)
+{
+    if (elements.size() == 1)
+        return elements.front();
+    return VarArrayOf(std::span<const Variant>(elements));
+}
+
+bool tkivzeossplist_sameValues(const Variant &a, const Variant &b)
+{
+    const std::vector<Variant> left = tkivzeossplist_elements(a);
+    const std::vector<Variant> right = tkivzeossplist_elements(b);
+    if (left.size() != right.size())
+        return false;
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        if (left[i].isNull() != right[i].isNull() || !VarValuesEqual(left[i], right[i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void TKIVZeosSPList::describe(ClassBuilder<TKIVZeosSPList> &c)
+{
+    c.implements<IBatchUpdateControl>();
+    c.implements<IPrimaryKeyControl>();
+    c.implements<ISortedDataSet>();
+    c.implements<ILookupDataSet>();
+    c.prop(u"Parameters"_s, &TKIVZeosSPList::Parameters, &TKIVZeosSPList::SetParameters);
+    c.prop(u"UniqueKeyFields"_s, &TKIVZeosSPList::UniqueKeyFields,
+        &TKIVZeosSPList::SetUniqueKeyFields);
+    c.prop(
+        u"GroupByColumns"_s, &TKIVZeosSPList::GroupByColumns, &TKIVZeosSPList::SetGroupByColumns);
+    c.prop(u"MasterDataSetUpdate"_s, &TKIVZeosSPList::MasterDataSetUpdate,
+        &TKIVZeosSPList::SetMasterDataSetUpdate);
+    c.prop(u"AfterBatchUpdate"_s, &TKIVZeosSPList::AfterBatchUpdate);
+}
+
+void TKIVZeosSPList::runDestruction()
+{
+    m_lookupCache.reset();
+    m_lookupKeyCache.reset();
+    inherited::runDestruction();
+}
+
+TListControl *TKIVZeosSPList::listControl() const
+{
+    return AsClassOrNil<TListControl>(ListControl());
+}
+
+// The list control answers for the data set with the scopes of its connection descriptor.
+ITransactionControl *TKIVZeosSPList::transactionScope() const
+{
+    return QueryObjectInterface<ITransactionControl>(const_cast<TKIVZeosSPList *>(this));
+}
+
+// ---- Key fields -------------------------------------------------------------------------------
+
+void TKIVZeosSPList::SetUniqueKeyFields(const QString &fields)
+{
+    m_uniqueKeyFields = fields.isEmpty() ? DefaultKeyFields() : fields;
+}
+
+QString TKIVZeosSPList::DefaultKeyFields() const
+{
+    const QString id = u"ID"_s;
+    if (TListControl *control = listControl())
+        return control->DefaultKeyFields(id);
+    if (!Active() || FindField(id) || FieldCount() == 0)
+        return id;
+    return Fields(0)->FieldName();
+}
+
+QString TKIVZeosSPList::refreshKeyFields() const
+{
+    return m_uniqueKeyFields.isEmpty() ? inherited::refreshKeyFields() : m_uniqueKeyFields;
+}
+
+Variant TKIVZeosSPList::GetKeyValue()
+{
+    if (m_uniqueKeyFields.isEmpty() || !Active())
+        return Null();
+    return FieldValues(m_uniqueKeyFields);
+}
+
+// ---- Opening ----------------------------------------------------------------------------------
+
+void TKIVZeosSPList::DoBeforeOpen()
+{
+    switchOnCommentedSelect();
+    QElapsedTimer timer;
+    timer.start();
+    DebugHook(u"before "_s + Name() + u".DoBeforeOpen: "_s + SQL()->Text());
+    ClearDataCaches();
+    inherited::DoBeforeOpen();
+    QString filter;
+    QString order;
+    scanFilterAndOrder(filter, order);
+    uncommentSecondLine();
+    if (IsOracle())
+        openResultTable(filter, order);
+    if (GetListDesc()) {
+        if (IsOracle() && m_uniqueKeyFields == u"UID"_s)
+            m_uniqueKeyFields = u"UIDT"_s;
+        if (ComponentState().contains(csDesigning))
+            return;
+        applyCurrentSearch(filter);
+    }
+    if (IsOracle())
+        appendOracleFilterAndOrder(filter, order);
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    DebugHook(u"before "_s + Name() + u".DoBeforeOpen: "_s + SQL()->Text() + u"( duration = "_s
+        + FormatFloat(u"0.000"_s, seconds) + u"s)"_s);
+}
+
+// A text of several lines whose first line is "-- SELECT ..." runs that select, terminated.
+void TKIVZeosSPList::switchOnCommentedSelect()
+{
+    TStrings *lines = SQL();
+    if (lines->Count() > 1 && lines->Strings(0).startsWith(u"-- SELECT "_s))
+        lines->SetStrings(0, lines->Strings(0).mid(3) + u";"_s);
+}
+
+void TKIVZeosSPList::scanFilterAndOrder(QString &filter, QString &order)
+{
+    TListDesc *list = GetListDesc();
+    if (TParam *param = tkivzeossplist_findParam(Params(), u"FILTER"_s)) {
+        filter = param->AsString();
+        if (param->ParamType() == ptUnknown && list)
+            param->SetParamType(list->FilterParamType());
+    }
+    if (TParam *param = tkivzeossplist_findParam(Params(), u"ORDER"_s)) {
+        order = param->AsString();
+        if (param->ParamType() == ptUnknown && list)
+            param->SetParamType(list->OrderParamType());
+    }
+}
+
+void TKIVZeosSPList::uncommentSecondLine()
+{
+    TStrings *lines = SQL();
+    if (lines->Count() > 1 && lines->Strings(1).startsWith(u"-- ; "_s))
+        lines->SetStrings(1, QString(lines->Strings(1)).remove(u"-- "_s));
+}
+
+// Oracle-type server, a list with a result table: the procedure fills the table, the data set
+// reads it.
+void TKIVZeosSPList::openResultTable(QString &filter, QString &order)
+{
+    TListDesc *list = GetListDesc();
+    const QString table = list ? list->GetTempTableName(0) : QString();
+    if (table.isEmpty())
+        return;
+    TParam *orderParam = tkivzeossplist_findParam(Params(), u"ORDER"_s);
+    const bool orderReturned = orderParam && orderParam->ParamType() == ptInputOutput;
+    if (orderReturned && orderParam->Size() == 0)
+        orderParam->SetSize(999);
+    Execute();
+    if (orderReturned)
+        order = orderParam->AsString();
+    QString text = u"SELECT * FROM "_s + table + u" RES"_s;
+    if (!filter.isEmpty())
+        text += u" where "_s + filter;
+    SQL()->SetText(text);
+    if (order.isEmpty())
+        order = list->OrderBy();
+}
+
+void TKIVZeosSPList::applyCurrentSearch(QString &filter)
+{
+    TListControl *control = listControl();
+    TKIVSearchObject *search = control ? control->CurrentSearch() : nullptr;
+    if (!search)
+        return;
+    filter = search->FilterText();
+    if (TParam *param = tkivzeossplist_findParam(Params(), u"FILTER"_s)) {
+        if (param->IsNull() || param->AsString() != filter)
+            param->SetAsString(filter);
+        SetFiltered(false);
+    } else {
+        SetFilter(filter);
+        SetFiltered(true);
+    }
+}
+
+void TKIVZeosSPList::appendOracleFilterAndOrder(const QString &filter, const QString &order)
+{
+    QString text = SQL()->Text().trimmed();
+    if (!filter.isEmpty()) {
+        const qsizetype where = text.indexOf(u" where "_s);
+        if (where >= 0)
+            text.truncate(where);
+        text += u" where "_s + filter;
+        SetSQLIfChanged(this, text);
+    }
+    if (!order.isEmpty())
+        SQL()->SetText(SQL()->Text().trimmed() + u" order by "_s + order);
+}
+
+void TKIVZeosSPList::CreateFields()
+{
+    inherited::CreateFields();
+    if (!tkivzeossplist_isServerKind1()) {
+        for (TField *field : *Fields())
+            field->SetReadOnly(false);
+    }
+    if (TListControl *control = listControl())
+        control->CreateCustomFields();
+}
+
+void TKIVZeosSPList::CloseCursor()
+{
+    ClearDataCaches();
+    inherited::CloseCursor();
+}
+
+bool TKIVZeosSPList::GetCanModify() const
+{
+    return inherited::GetCanModify() || UpdateObject();
+}
+
+// ---- The update object ------------------------------------------------------------------------
+
+void TKIVZeosSPList::DataEvent(TDataEvent event, std::intptr_t info)
+{
+    // The bound list announces a change with itself as the argument.
+    if (event == dePropertyChange && info && m_preparedFor
+        && reinterpret_cast<TObject *>(info) == m_preparedFor.get())
+        m_preparedFor.reset();
+    inherited::DataEvent(event, info);
+}
+
+void TKIVZeosSPList::PrepareUpdateObject()
+{
+    TListDesc *list = GetListDesc();
+    if (!list || m_preparedFor.get() == list)
+        return;
+    m_preparedFor = list;
+    const bool all = !list->InsertSQL().isEmpty() && !list->ModifySQL().isEmpty()
+        && !list->DeleteSQL().isEmpty();
+    if (all) {
+        if (!UpdateObject())
+            SetUpdateObject(TZUpdateSQL::Create(this));
+        list->PrepareStatements();
+        const std::pair<TStrings *, QString> texts[] = {
+            {UpdateObject()->InsertSQL(), list->InsertSQL()},
+            {UpdateObject()->ModifySQL(), list->ModifySQL()},
+            {UpdateObject()->DeleteSQL(), list->DeleteSQL()},
+        };
+        for (const auto &[lines, statement] : texts) {
+            const QString fitted = FitExecTextToServer(statement);
+            if (lines->Text().trimmed() != fitted.trimmed())
+                lines->SetText(fitted);
+        }
+        switchLookupCaches(list->ModifySQL());
+    } else if (!list->InsertSQL().isEmpty() && !list->Params().isEmpty() && SPExec()) {
+        SPExec()->SetParams(list->Params());
+    }
+}
+
+// A modify statement beginning with a blank keeps lookups in caches (not on Oracle-type servers).
+void TKIVZeosSPList::switchLookupCaches(const QString &modifySQL)
+{
+    if (modifySQL.startsWith(u' ') && !IsOracle()) {
+        const QString keys = m_uniqueKeyFields.isEmpty() ? DefaultKeyFields() : m_uniqueKeyFields;
+        for (auto *cache : {&m_lookupCache, &m_lookupKeyCache}) {
+            if (*cache)
+                (*cache)->Clear();
+            else
+                *cache = std::make_unique<TKIVCacheList>(keys);
+        }
+    } else {
+        m_lookupCache.reset();
+        m_lookupKeyCache.reset();
+    }
+}
+
+// ---- Editing ----------------------------------------------------------------------------------
+
+void TKIVZeosSPList::DoBeforeEdit()
+{
+    inherited::DoBeforeEdit();
+    PrepareUpdateObject();
+}
+
+void TKIVZeosSPList::DoBeforeInsert()
+{
+    inherited::DoBeforeInsert();
+    PrepareUpdateObject();
+    ListControl()->BeginCopyRecord();
+}
+
+void TKIVZeosSPList::DoBeforePost()
+{
+    inherited::DoBeforePost();
+    PrepareUpdateObject();
+}
+
+void TKIVZeosSPList::DoBeforeDelete()
+{
+    inherited::DoBeforeDelete();
+    PrepareUpdateObject();
+}
+
+void TKIVZeosSPList::checkStatementOf(TUpdateKind kind) const
+{
+    TZUpdateSQL *update = UpdateObject();
+    if (update && !update->SQL(kind)->Text().trimmed().isEmpty())
+        return;
+    const QString list = GetListDesc() ? GetListDesc()->GetName() : Name();
+    throw EDatabaseError(
+        QString::fromUtf16(kNoStatement).arg(list, QString::fromUtf16(kStatementNames[int(kind)])));
+}
+
+void TKIVZeosSPList::writeUpdate(TUpdateKind kind)
+{
+    checkStatementOf(kind);
+    ITransactionControl *scope = transactionScope();
+    if (!scope) {
+        inherited::writeUpdate(kind);
+        return;
+    }
+    scope->BeginScope();
+    try {
+        inherited::writeUpdate(kind);
+    } catch (...) {
+        // The statement's own failure is the one to report; the scope is gone either way.
+        try {
+            scope->CancelScope();
+        } catch (...) { }
+        throw;
+    }
+    scope->EndScope();
+    if (m_batchUpdate)
+        ++m_batchWrites;
+}
+
+void TKIVZeosSPList::DoOnNewRecord()
+{
+    ListControl()->NewRecordFill();
+}
+
+void TKIVZeosSPList::DoOnCalcFields()
+{
+    if (TListControl *control = listControl())
+        control->CalcFields();
+    inherited::DoOnCalcFields();
+    TListDesc *list = GetListDesc();
+    if (auto *component
+        = list ? AsClassOrNil<TKIVDataListDesc>(list->itemComponentIfAny()) : nullptr)
+        component->DoCalcFields(this);
+}
+
+// ---- Keeping the row --------------------------------------------------------------------------
+
+void TKIVZeosSPList::RememberCurrentKey()
+{
+    for (TField *field : *Fields()) {
+        TPropDesc *prop = PropDescOf(field);
+        if (prop && prop->GetHidden()) {
+            prop->SetHidden(false);
+            field->SetVisible(true);
+        }
+    }
+    m_rememberedKey = GetKeyValue();
+}
+
+void TKIVZeosSPList::ClearDataCaches()
+{
+    if (m_lookupCache)
+        m_lookupCache->Clear();
+    if (m_lookupKeyCache)
+        m_lookupKeyCache->Clear();
+    if (TListControl *control = listControl())
+        control->ClearLookupCache();
+}
+
+// The key is taken before the rows are read again: afterwards the current row may be another.
+void TKIVZeosSPList::DoBeforeRefresh()
+{
+    inherited::DoBeforeRefresh();
+    m_refreshKey = GetKeyValue();
+}
+
+void TKIVZeosSPList::DoAfterRefresh()
+{
+    if (!m_uniqueKeyFields.isEmpty() && !m_inAfterRefresh) {
+        const IInterfacePtr controlsOff = DisableControlsGuard(this, true);
+        m_inAfterRefresh = true;
+        try {
+            reopenKeepingKey();
+        } catch (...) {
+            m_inAfterRefresh = false;
+            throw;
+        }
+        m_inAfterRefresh = false;
+    }
+    inherited::DoAfterRefresh();
+}
+
+void TKIVZeosSPList::reopenKeepingKey()
+{
+    const Variant key = m_refreshKey;
+    Apply();
+    ClearDataCaches();
+    Close();
+    Open();
+    RememberCurrentKey();
+    m_rememberedKey = key;
+    locateRemembered();
+}
+
+// On the remembered key; failing that, without the last key field: by the first value alone
+// when one field remains, else by all values.
+bool TKIVZeosSPList::locateRemembered()
+{
+    if (inherited::Locate(m_uniqueKeyFields, m_rememberedKey, {}))
+        return true;
+    const qsizetype last = m_uniqueKeyFields.lastIndexOf(u';');
+    if (last < 0)
+        return false;
+    const QString fewer = m_uniqueKeyFields.left(last);
+    const std::vector<Variant> values = tkivzeossplist_elements(m_rememberedKey);
+    const Variant wanted = fewer.contains(u';') ? m_rememberedKey : values.front();
+    return inherited::Locate(fewer, wanted, {});
+}
+
+void TKIVZeosSPList::RefreshPosition()
+{
+    ClearDataCaches();
+    const IInterfacePtr controlsOff = DisableControlsGuard(this, true);
+    Requery();
+    RememberCurrentKey();
+}
+
+void TKIVZeosSPList::RelinkMaster()
+{
+    TDataSource *master = GetDataSource();
+    Close();
+    SetDataSource(nullptr);
+    Open();
+    SetDataSource(master);
+}
+
+// ---- Locating ---------------------------------------------------------------------------------
+
+bool TKIVZeosSPList::Locate(
+    const QString &keyFields, const Variant &keyValues, TLocateOptions options)
+{
+    if (VarArrayIsBlank(keyValues))
+        return false;
+    const bool onKey = !m_uniqueKeyFields.isEmpty()
+        && keyFields.compare(m_uniqueKeyFields, Qt::CaseInsensitive) == 0;
+    if (onKey && Active() && !IsEmpty() && currentKeyMatches(keyValues, {}))
+        return true;
+    bool found = false;
+    try {
+        found = inherited::Locate(keyFields, keyValues, options);
+    } catch (const Exception &) {
+        found = false;
+    }
+    if (!onKey)
+        return found;
+    if (found && currentKeyMatches(keyValues, options))
+        return true;
+    return scanForKey(keyValues);
+}
+
+// The current row's key equals the values; with the partial option a single text key may
+// begin with the wanted text, ignoring case.
+bool TKIVZeosSPList::currentKeyMatches(const Variant &keyValues, TLocateOptions options) const
+{
+    const Variant current = FieldValues(m_uniqueKeyFields);
+    if (tkivzeossplist_sameValues(current, keyValues))
+        return true;
+    if (!options.contains(loPartialKey) || m_uniqueKeyFields.contains(u';') || !keyValues.isText()
+        || current.isNull())
+        return false;
+    return current.toString().startsWith(keyValues.toString(), Qt::CaseInsensitive);
+}
+
+// From the first row on, for an exact match; none leaves the data set on its first row.
+bool TKIVZeosSPList::scanForKey(const Variant &keyValues)
+{
+    const IInterfacePtr controlsOff = DisableControlsGuard(this, true);
+    First();
+    for (; !Eof(); Next()) {
+        if (tkivzeossplist_sameValues(FieldValues(m_uniqueKeyFields), keyValues))
+            return true;
+    }
+    First();
+    return false;
+}
+
+bool TKIVZeosSPList::LookupLocate(QString &keyFields, Variant &keyValues, TLocateOptions)
+{
+    return setLookupParams(keyFields, keyValues) > 0;
+}
+
+int TKIVZeosSPList::setLookupParams(QString &keyFields, Variant &keyValues)
+{
+    const QStringList names = keyFields.split(u';');
+    const std::vector<Variant> values = tkivzeossplist_elements(keyValues);
+    const qsizetype available = std::min(names.size(), qsizetype(values.size()));
+    qsizetype used = 0;
+    while (Params()->Count() > 0 && used < available) {
+        TParam *param = tkivzeossplist_findParam(Params(), names[used].trimmed());
+        if (!param)
+            break;
+        const Variant &value = values[std::size_t(used)];
+        const TFieldType type = ValueFieldType(value, ftUnknown);
+        if (type != ftUnknown && param->DataType() != ftUnknown && param->DataType() != type)
+            param->SetDataType(type);
+        param->SetValue(value);
+        ++used;
+    }
+    keyFields = names.mid(used).join(u';');
+    if (!keyValues.isArray() || used == 0)
+        return int(used);
+    const std::vector<Variant> usedValues(values.begin(), values.begin() + used);
+    const std::vector<Variant> rest(values.begin() + used, values.end());
+    keyValues = rest.empty() ? Variant() : tkivzeossplist_valueOf(rest);
+    const Variant current = VarArrayOf(std::span<const Variant>(usedValues));
+    if (!m_lookupParamValues.isEmpty() && tkivzeossplist_sameValues(current, m_lookupParamValues))
+        return int(used);
+    m_lookupParamValues = current;
+    if (TListDesc *list = GetListDesc(); list && list->LookupCache())
+        list->LookupCache()->Clear();
+    ClearDataCaches();
+    if (Active()) {
+        Close();
+        Open();
+    }
+    return int(used);
+}
+
+// ---- Batch updates ----------------------------------------------------------------------------
+
+void TKIVZeosSPList::SetBatchUpdate(bool batchUpdate)
+{
+    const bool was = m_batchUpdate;
+    m_batchUpdate = batchUpdate;
+    if (batchUpdate)
+        return;
+    m_batchWrites = 0;
+    if (was && AfterBatchUpdate)
+        AfterBatchUpdate(this);
+    Requery();
+}
+
+} // namespace kiv

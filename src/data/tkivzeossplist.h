@@ -1,0 +1,159 @@
+#pragma once
+
+#include "data/tkivcachelist.h"
+#include "data/tkivzeosselectproc.h"
+#include "foundation/kivdbintf.h"
+#include "platform/classes/weakref.h"
+
+#include <memory>
+
+namespace kiv {
+
+class ITransactionControl;
+class TListControl;
+class TListDesc;
+class TParam;
+
+// The procedure list: the data set behind every editable list. It opens the list's procedure
+// with the filter and order of the moment (logging the open with its duration), posts inserts,
+// changes and deletes through the list's own statements, each inside a transaction scope of the
+// list's connection, keeps the current row across refreshes by its unique key and serves
+// lookups.
+//
+// A write runs as one scope: the scope opens just before the statement goes to the server, ends
+// when it succeeded and is cancelled (back to its mark, nothing committed) when it failed, so a
+// refused step leaves the data set in its edit state with the typed values and the rest of the
+// period's work intact.
+class TKIVZeosSPList : public TKIVZeosSelectProc,
+                       public IBatchUpdateControl,
+                       public IPrimaryKeyControl,
+                       public ISortedDataSet,
+                       public ILookupDataSet
+{
+    KIV_CLASS(TKIVZeosSPList, TKIVZeosSelectProc)
+
+public:
+    static void describe(ClassBuilder<TKIVZeosSPList> &c);
+
+    TParams *Parameters() const { return Params(); }
+    void SetParameters(TParams *params) { SetParams(params); }
+    // The ";"-list of key fields; set empty, the list's own key field (see DefaultKeyFields).
+    const QString &UniqueKeyFields() const { return m_uniqueKeyFields; }
+    void SetUniqueKeyFields(const QString &fields);
+    // The key fields an empty UniqueKeyFields stands for: the list's key fields, else the
+    // longest key text of its links, else "ID" when the open data set has it, else its first
+    // field.
+    QString DefaultKeyFields() const;
+    const QString &GroupByColumns() const { return m_groupByColumns; }
+    void SetGroupByColumns(const QString &columns) { m_groupByColumns = columns; }
+    TKIVZeosSPList *MasterDataSetUpdate() const { return m_masterUpdate.get(); }
+    void SetMasterDataSetUpdate(TKIVZeosSPList *master) { m_masterUpdate = master; }
+    TDataSetNotifyEvent AfterBatchUpdate;
+
+    // The values of UniqueKeyFields remembered by the last remember-key step.
+    const Variant &RememberedKey() const { return m_rememberedKey; }
+    // The two caches of lookups; present only for lists whose modify statement begins with a
+    // blank.
+    TKIVCacheList *LookupCache() const { return m_lookupCache.get(); }
+    TKIVCacheList *LookupKeyCache() const { return m_lookupKeyCache.get(); }
+    // Once per list (again after the list announced a change): the update object's statements
+    // from the list's, the lookup caches switched by the modify statement.
+    void PrepareUpdateObject();
+
+    // Blank values answer false; the current row already on the unique key answers true without
+    // moving; otherwise true only when the row moved to is the match.
+    bool Locate(
+        const QString &keyFields, const Variant &keyValues, TLocateOptions options) override;
+
+    // ILookupDataSet: leading names that are parameters set those parameters (reopening only
+    // when the values used differ from the last ones); the rest is handed back for the caller
+    // to locate on. Answers whether a parameter was set.
+    bool LookupLocate(QString &keyFields, Variant &keyValues, TLocateOptions options) override;
+
+    // IBatchUpdateControl
+    bool GetBatchUpdate() override { return m_batchUpdate; }
+    // Switching it off runs AfterBatchUpdate when it was on; false always re-queries.
+    void SetBatchUpdate(bool batchUpdate) override;
+    void SetAfterBatchUpdate(const TDataSetNotifyEvent &handler) override
+    {
+        AfterBatchUpdate = handler;
+    }
+    // Writes made while the batch flag is on.
+    bool HasPendingChanges() override { return m_batchWrites > 0; }
+
+    // IPrimaryKeyControl
+    QString GetKeyFieldNames() override { return m_uniqueKeyFields; }
+    Variant GetKeyValue() override;
+    void RefreshPosition() override;
+    void RelinkMaster() override;
+    void KeyControlHook() override { }
+
+    // ISortedDataSet
+    QString GetSortFieldNames() override { return IndexFieldNames(); }
+    void SetSortFieldNames(const QString &names) override { SetIndexFieldNames(names); }
+
+    void DataEvent(TDataEvent event, std::intptr_t info) override;
+
+protected:
+    explicit TKIVZeosSPList(TComponent *owner)
+        : TKIVZeosSelectProc(owner)
+    { }
+
+    void runDestruction() override;
+
+    void DoBeforeOpen() override;
+    void DoBeforeEdit() override;
+    void DoBeforeInsert() override;
+    void DoBeforePost() override;
+    void DoBeforeDelete() override;
+    void DoOnNewRecord() override;
+    void DoOnCalcFields() override;
+    void DoBeforeRefresh() override;
+    void DoAfterRefresh() override;
+    void CreateFields() override;
+    void CloseCursor() override;
+    bool GetCanModify() const override;
+    QString refreshKeyFields() const override;
+    // The write goes to the server inside a scope of the list's connection.
+    void writeUpdate(TUpdateKind kind) override;
+
+    void RememberCurrentKey() override;
+    void ClearDataCaches() override;
+
+private:
+    // Steps of opening.
+    void switchOnCommentedSelect();
+    void scanFilterAndOrder(QString &filter, QString &order);
+    void uncommentSecondLine();
+    void openResultTable(QString &filter, QString &order);
+    void applyCurrentSearch(QString &filter);
+    void appendOracleFilterAndOrder(const QString &filter, const QString &order);
+
+    TListControl *listControl() const;
+    ITransactionControl *transactionScope() const;
+    void checkStatementOf(TUpdateKind kind) const;
+    void switchLookupCaches(const QString &modifySQL);
+    void reopenKeepingKey();
+    bool locateRemembered();
+    bool currentKeyMatches(const Variant &keyValues, TLocateOptions options) const;
+    bool scanForKey(const Variant &keyValues);
+    // Answers the number of parameters set.
+    int setLookupParams(QString &keyFields, Variant &keyValues);
+
+    QString m_uniqueKeyFields;
+    QString m_groupByColumns;
+    WeakRef<TKIVZeosSPList> m_masterUpdate;
+    Variant m_rememberedKey;
+    // The key of the row current when a refresh began.
+    Variant m_refreshKey;
+    Variant m_lookupParamValues;
+    bool m_batchUpdate = false;
+    int m_batchWrites = 0;
+    // The list the update object was prepared for; nil until then and after a change.
+    WeakRef<TObject> m_preparedFor;
+    std::unique_ptr<TKIVCacheList> m_lookupCache;
+    std::unique_ptr<TKIVCacheList> m_lookupKeyCache;
+    bool m_inAfterRefresh = false;
+};
+
+} // namespace kiv
