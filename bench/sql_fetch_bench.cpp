@@ -5,8 +5,8 @@
 //
 // Needs the private PostgreSQL: bash scripts/pg.sh start; eval "$(bash scripts/pg.sh env)"
 
+#include "pgbenchsupport.h"
 #include "platform/classes/tstrings.h"
-#include "platform/db/tfield.h"
 #include "platform/sql/pgdriver.h"
 #include "platform/sql/sqlvaluetext.h"
 #include "platform/sql/tzconnection.h"
@@ -14,45 +14,17 @@
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <chrono>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <libpq-fe.h>
 #include <memory>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace kiv {
 namespace {
 
+using namespace pgbench;
+
 constexpr int kRows = 1000000;
-
-const char *connectionText()
-{
-    const char *text = std::getenv("KIV_TEST_PG");
-    return text && *text ? text : nullptr;
-}
-
-const char kMissingServer[]
-    = "KIV_TEST_PG is not set: run "
-      "'bash scripts/pg.sh start; eval \"$(bash scripts/pg.sh env)\"' first";
-
-// Runs SQL on a connection of its own; the table fill and its removal.
-bool runSql(const std::string &sql)
-{
-    PGconn *connection = PQconnectdb(connectionText());
-    bool ok = PQstatus(connection) == CONNECTION_OK;
-    if (ok) {
-        PGresult *result = PQexec(connection, sql.c_str());
-        ok = PQresultStatus(result) == PGRES_COMMAND_OK;
-        PQclear(result);
-    }
-    PQfinish(connection);
-    return ok;
-}
 
 // The million rows, created on first use and dropped when the benchmark process ends.
 class BenchTable
@@ -63,39 +35,17 @@ public:
         static const BenchTable table;
         return table;
     }
-    ~BenchTable()
-    {
-        if (m_ready && getpid() == m_owner)
-            runSql("drop table " + m_name);
-    }
 
-    bool ready() const { return m_ready; }
+    bool ready() const { return m_table.ready(); }
     std::string select() const
     {
-        return "select id, code, name, amount, day, flag, note from " + m_name;
+        return "select id, code, name, amount, day, flag, note from " + m_table.name();
     }
 
 private:
-    BenchTable()
-        : m_name("kiv_fetch_bench_" + std::to_string(getpid()))
-        , m_owner(getpid())
-    {
-        m_ready = runSql("create table " + m_name
-                      + " (id int, code varchar(20), name varchar(100), amount numeric(15,2), day "
-                        "date, "
-                        "flag boolean, note text)")
-            && runSql("insert into " + m_name
-                + " select i, 'К-' || i, 'Наименование товара № ' || i, (i % 100000) * 1.25, "
-                  "date '2000-01-01' + i % 9000, i % 2 = 0, "
-                  "case when i % 3 = 0 then null else 'Примечание к строке ' || i end "
-                  "from generate_series(1, "
-                + std::to_string(kRows) + ") i")
-            && runSql("analyze " + m_name);
-    }
+    BenchTable() = default;
 
-    std::string m_name;
-    pid_t m_owner;
-    bool m_ready = false;
+    BusinessTable m_table {"kiv_fetch_bench", kRows};
 };
 
 // Fixed-size blocks, so that growing never copies what is stored.
@@ -230,27 +180,6 @@ private:
     std::size_t m_rows = 0;
 };
 
-long procStatusKiB(const char *key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(key, 0) == 0)
-            return std::strtol(line.c_str() + std::strlen(key), nullptr, 10);
-    }
-    return 0;
-}
-
-struct Measure
-{
-    double seconds = 0;
-    double openSeconds = 0; // of a query: the open alone, before the walk
-    long baseKiB = 0; // resident at the start of the fetch
-    long peakKiB = 0; // highest resident during it
-    long rows = 0;
-    bool ok = false;
-};
-
 long plainLibpqFetch(PGconn *connection, const std::string &sql)
 {
     PGresult *result
@@ -269,28 +198,6 @@ long plainLibpqFetch(PGconn *connection, const std::string &sql)
     return rows;
 }
 
-// The driver's parameters from the libpq connection text, read by libpq itself.
-SqlConnectParams paramsOf(const char *text)
-{
-    SqlConnectParams params;
-    PQconninfoOption *options = PQconninfoParse(text, nullptr);
-    for (PQconninfoOption *o = options; o && o->keyword; ++o) {
-        const std::string_view key = o->keyword;
-        const QString value = QString::fromUtf8(o->val ? o->val : "");
-        QString *target = key == "host" ? &params.hostName
-            : key == "dbname"           ? &params.database
-            : key == "user"             ? &params.user
-            : key == "password"         ? &params.password
-                                        : nullptr;
-        if (target)
-            *target = value;
-        else if (key == "port")
-            params.port = value.toInt();
-    }
-    PQconninfoFree(options);
-    return params;
-}
-
 // Opens the select in a query and reads every value of every row through the fields, texts as
 // strings.
 long queryFetch(TZConnection *connection, const std::string &sql, double &openSeconds)
@@ -298,27 +205,10 @@ long queryFetch(TZConnection *connection, const std::string &sql, double &openSe
     OwnedPtr<TZQuery> query {TZQuery::Create(nullptr)};
     query->SetConnection(connection);
     query->SQL()->SetText(QString::fromStdString(sql));
-    const auto started = std::chrono::steady_clock::now();
+    const Clock::time_point started = Clock::now();
     query->Open();
-    openSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    TField *id = query->Fields(0);
-    TField *code = query->Fields(1);
-    TField *name = query->Fields(2);
-    TField *amount = query->Fields(3);
-    TField *day = query->Fields(4);
-    TField *flag = query->Fields(5);
-    TField *note = query->Fields(6);
-    std::int64_t checksum = 0;
-    long rows = 0;
-    for (query->First(); !query->Eof(); query->Next()) {
-        checksum += id->AsInteger() + code->AsString().size() + name->AsString().size()
-            + amount->AsCurrency().raw() + std::int64_t(day->AsDateTime()) + flag->AsBoolean();
-        if (!note->IsNull())
-            checksum += note->AsString().size();
-        ++rows;
-    }
-    benchmark::DoNotOptimize(checksum);
-    return rows;
+    openSeconds = secondsSince(started);
+    return walkBusinessRows(query.get());
 }
 
 enum class Path { PlainLibpq, SqlLayer, Query };
@@ -336,19 +226,10 @@ Measure fetchHere(Path path, const std::string &sql)
         driver = createPgDriver();
         driver->connect(paramsOf(connectionText()));
     } else {
-        const SqlConnectParams params = paramsOf(connectionText());
-        zconnection.reset(TZConnection::Create(nullptr));
-        zconnection->SetHostName(params.hostName);
-        zconnection->SetPort(params.port);
-        zconnection->SetDatabase(params.database);
-        zconnection->SetUser(params.user);
-        zconnection->SetPassword(params.password);
-        zconnection->Connect();
+        zconnection = connectLayer();
     }
-    // Resets the peak to the present, so that the peak is the fetch's own.
-    std::ofstream("/proc/self/clear_refs") << "5";
-    m.baseKiB = procStatusKiB("VmRSS:");
-    const auto started = std::chrono::steady_clock::now();
+    m.baseKiB = startPeak();
+    const Clock::time_point started = Clock::now();
     if (path == Path::PlainLibpq) {
         m.rows = plainLibpqFetch(connection.get(), sql);
     } else if (path == Path::SqlLayer) {
@@ -358,7 +239,7 @@ Measure fetchHere(Path path, const std::string &sql)
     } else {
         m.rows = queryFetch(zconnection.get(), sql, m.openSeconds);
     }
-    m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    m.seconds = secondsSince(started);
     m.peakKiB = procStatusKiB("VmHWM:");
     m.ok = m.rows == kRows;
     return m;
@@ -366,29 +247,7 @@ Measure fetchHere(Path path, const std::string &sql)
 
 Measure fetchInChild(Path path, const std::string &sql)
 {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
-        return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeEnds[0]);
-        Measure m;
-        try {
-            m = fetchHere(path, sql);
-        } catch (...) {
-            m.ok = false;
-        }
-        const ssize_t written = write(pipeEnds[1], &m, sizeof m);
-        _exit(written == sizeof m ? 0 : 1);
-    }
-    close(pipeEnds[1]);
-    Measure m;
-    if (read(pipeEnds[0], &m, sizeof m) != sizeof m)
-        m.ok = false;
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return m;
+    return inChild([&] { return fetchHere(path, sql); });
 }
 
 const BenchTable *readyTable(benchmark::State &state)
@@ -411,13 +270,6 @@ bool measure(benchmark::State &state, Path path, const BenchTable &table, Measur
     if (!m.ok)
         state.SkipWithError("the fetch failed or did not return every row");
     return m.ok;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 void BM_PlainLibpqWholeResult(benchmark::State &state)

@@ -10,7 +10,7 @@ namespace kiv {
 
 namespace {
 
-constexpr std::uint32_t kMaxBlockSize = 1u << 20;
+constexpr std::uint32_t kMaxBlockSize = std::uint32_t(2 * kHugeBlock);
 
 std::uint32_t padded(std::uint32_t bytes)
 {
@@ -27,7 +27,7 @@ std::byte *TRecordArena::allocate(std::uint32_t bytes, TArenaRef &ref)
     if (m_blocks.empty() || m_blocks.back().size - m_blocks.back().used < need) {
         Block block;
         block.size = std::max(need, m_nextBlockSize);
-        block.data = std::make_unique_for_overwrite<std::byte[]>(block.size);
+        block.data = allocateLargeBlock(block.size);
         m_blocks.push_back(std::move(block));
         m_nextBlockSize = std::min(kMaxBlockSize, m_nextBlockSize * 2);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/variant.h"
+#include "platform/db/largeblock.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,8 +21,8 @@ struct TArenaRef
 // The storage of the variable-length values of records: texts and bytes in blocks that never
 // move (each entry a 4-byte length, then the bytes, padded to 4), and a pool of Variants. Blocks
 // start small and double up to a limit, so that a store of three rows stays small and one of a
-// million rows allocates few blocks. Nothing is freed before clear(): a value that is replaced by
-// a longer one leaves its old bytes behind.
+// million rows allocates few blocks, of huge pages (see allocateLargeBlock). Nothing is freed
+// before clear(): a value that is replaced by a longer one leaves its old bytes behind.
 class TRecordArena
 {
 public:
@@ -56,7 +57,7 @@ public:
 private:
     struct Block
     {
-        std::unique_ptr<std::byte[]> data;
+        TLargeBlock data;
         std::uint32_t size = 0;
         std::uint32_t used = 0;
     };

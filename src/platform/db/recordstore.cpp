@@ -11,14 +11,19 @@ void TRecordStore::setLayout(TRecordLayout layout)
 {
     clear();
     m_layout = std::move(layout);
+    // Chunks of about 4 MiB: whole huge pages, without a chunk of wide rows growing past that.
+    m_chunkShift = 12;
+    while (m_chunkShift < 16
+        && (std::size_t(2) << m_chunkShift) * m_layout.rowSize() <= 2 * kHugeBlock)
+        ++m_chunkShift;
 }
 
 void TRecordStore::growChunk(std::size_t index, RowId rows)
 {
     Chunk &chunk = m_chunks[index];
     const std::size_t rowSize = m_layout.rowSize();
-    auto data = std::make_unique_for_overwrite<std::byte[]>(std::size_t(rows) * rowSize);
-    const RowId first = RowId(index) * kChunkRows;
+    TLargeBlock data = allocateLargeBlock(std::size_t(rows) * rowSize);
+    const RowId first = RowId(index) * chunkRows();
     const RowId used = m_rowCount > first ? std::min(chunk.capacity, m_rowCount - first) : 0;
     if (used)
         std::memcpy(data.get(), chunk.data.get(), std::size_t(used) * rowSize);
@@ -30,13 +35,13 @@ TRecordStore::RowId TRecordStore::appendRow()
 {
     if (m_rowCount == kNoRow)
         throw EOutOfMemory(QStringLiteral("too many rows"));
-    const RowId inChunk = m_rowCount & (kChunkRows - 1);
-    const std::size_t index = m_rowCount >> kChunkShift;
+    const RowId inChunk = m_rowCount & (chunkRows() - 1);
+    const std::size_t index = m_rowCount >> m_chunkShift;
     if (index == m_chunks.size()) {
         m_chunks.emplace_back();
-        growChunk(index, index == 0 ? 16 : kChunkRows);
+        growChunk(index, index == 0 ? 16 : chunkRows());
     } else if (inChunk == m_chunks[index].capacity) {
-        growChunk(index, std::min(kChunkRows, m_chunks[index].capacity * 2));
+        growChunk(index, std::min(chunkRows(), m_chunks[index].capacity * 2));
     }
     const RowId id = m_rowCount++;
     m_layout.initRow(rowBytes(id));
@@ -49,15 +54,21 @@ void TRecordStore::removeLastRow()
         --m_rowCount;
 }
 
+void TRecordStore::markDeleted(RowId id)
+{
+    rowBytes(id)[0] |= std::byte(TRecordLayout::kDeletedFlag);
+    m_hasDeletedRows = true;
+}
+
 void TRecordStore::reserve(RowId rows)
 {
     if (rows <= m_rowCount)
         return;
-    const std::size_t chunks = (std::size_t(rows) + kChunkRows - 1) >> kChunkShift;
+    const std::size_t chunks = (std::size_t(rows) + chunkRows() - 1) >> m_chunkShift;
     for (std::size_t index = 0; index < chunks; ++index) {
         if (index == m_chunks.size())
             m_chunks.emplace_back();
-        const RowId wanted = std::min<RowId>(kChunkRows, rows - RowId(index) * kChunkRows);
+        const RowId wanted = std::min<RowId>(chunkRows(), rows - RowId(index) * chunkRows());
         if (m_chunks[index].capacity < wanted)
             growChunk(index, wanted);
     }
@@ -68,6 +79,7 @@ void TRecordStore::clear()
     m_chunks.clear();
     m_arena.clear();
     m_rowCount = 0;
+    m_hasDeletedRows = false;
     ++m_generation;
 }
 

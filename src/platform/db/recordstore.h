@@ -11,10 +11,11 @@
 
 namespace kiv {
 
-// The rows a buffered data set holds: fixed-width records (see TRecordLayout) in chunks of 4096
-// rows that never move once full, and one arena for texts, bytes and Variants. A row keeps its
-// id for its whole life; deleting only marks it, so that ids stay valid as bookmarks. Appending
-// is the fast path by which drivers fill a data set:
+// The rows a buffered data set holds: fixed-width records (see TRecordLayout) in chunks of about
+// 4 MiB (4096 to 65536 rows, see chunkRows) that never move once full; the first grows from 16
+// rows, and full chunks are of huge pages (see allocateLargeBlock), and one arena for texts, bytes
+// and Variants. A row keeps its id for its whole life; deleting only marks it, so that ids stay
+// valid as bookmarks. Appending is the fast path by which drivers fill a data set:
 //
 //   TRecordStore::RowId id = store.appendRow();       // every column Null
 //   TRowWriter row = store.writer(id);
@@ -32,6 +33,8 @@ public:
 
     // Drops every row and takes the new layout.
     void setLayout(TRecordLayout layout);
+    // Rows per chunk under the present layout.
+    RowId chunkRows() const { return RowId(1) << m_chunkShift; }
     const TRecordLayout &layout() const { return m_layout; }
 
     // Rows ever appended since the last clear, deleted ones included.
@@ -47,6 +50,10 @@ public:
     TRowView viewAt(const std::byte *row) const { return TRowView(&m_layout, row, &m_arena); }
     TRowWriter writer(RowId id) { return TRowWriter(&m_layout, rowBytes(id), &m_arena); }
     bool isDeleted(RowId id) const { return view(id).isDeleted(); }
+    // Marks the row deleted; its id stays valid.
+    void markDeleted(RowId id);
+    // Whether a row was marked deleted since the last clear: without any, every row counts.
+    bool hasDeletedRows() const { return m_hasDeletedRows; }
 
     void clear();
     // Changes whenever the rows are dropped, so that old row ids can be told from new ones.
@@ -55,19 +62,16 @@ public:
     std::size_t memoryUsage() const;
 
 private:
-    static constexpr int kChunkShift = 12;
-    static constexpr RowId kChunkRows = RowId(1) << kChunkShift;
-
     struct Chunk
     {
-        std::unique_ptr<std::byte[]> data;
+        TLargeBlock data;
         RowId capacity = 0;
     };
 
     std::byte *rowBytes(RowId id) const
     {
-        return m_chunks[id >> kChunkShift].data.get()
-            + std::size_t(id & (kChunkRows - 1)) * m_layout.rowSize();
+        return m_chunks[id >> m_chunkShift].data.get()
+            + std::size_t(id & (chunkRows() - 1)) * m_layout.rowSize();
     }
     void growChunk(std::size_t index, RowId rows);
 
@@ -75,6 +79,8 @@ private:
     std::vector<Chunk> m_chunks;
     TRecordArena m_arena;
     RowId m_rowCount = 0;
+    int m_chunkShift = 12;
+    bool m_hasDeletedRows = false;
     std::uint32_t m_generation = 1;
 };
 

@@ -199,9 +199,4 @@ void TRowWriter::setStatus(TUpdateStatus status)
     m_row[0] = (m_row[0] & std::byte(~TRecordLayout::kStatusMask)) | std::byte(status);
 }
 
-void TRowWriter::setDeleted()
-{
-    m_row[0] |= std::byte(TRecordLayout::kDeletedFlag);
-}
-
 } // namespace kiv

@@ -46,7 +46,6 @@ public:
     void copyColumn(int column, const TRowView &source, int sourceColumn);
 
     void setStatus(TUpdateStatus status);
-    void setDeleted();
 
 private:
     template<class T> void write(int column, T value)

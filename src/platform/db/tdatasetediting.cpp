@@ -208,7 +208,7 @@ void TDataSet::removePendingInsert()
     if (m_read.editRow() + 1 == m_store.rowCount())
         m_store.removeLastRow();
     else
-        m_store.writer(m_read.editRow()).setDeleted();
+        m_store.markDeleted(m_read.editRow());
     m_pendingInsert = false;
     const int position = std::min(m_cursorBeforeInsert, int(m_order.size()) - 1);
     setCursor(m_order.empty() ? -1 : std::max(position, 0));
@@ -242,9 +242,8 @@ void TDataSet::Delete()
 void TDataSet::InternalDelete()
 {
     const RowId row = cursorRow();
-    TRowWriter writer = m_store.writer(row);
-    writer.setStatus(usDeleted);
-    writer.setDeleted();
+    m_store.writer(row).setStatus(usDeleted);
+    m_store.markDeleted(row);
     m_order.erase(m_order.begin() + m_cursor);
     invalidatePositions();
     setCursor(std::min(m_cursor, int(m_order.size()) - 1));

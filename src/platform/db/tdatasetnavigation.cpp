@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numeric>
 
 namespace kiv {
 
@@ -273,12 +274,17 @@ bool TDataSet::rowAccepted(RowId row)
 void TDataSet::buildOrder()
 {
     m_order.clear();
-    m_order.reserve(m_store.rowCount());
     const bool condition = HasRecordCondition();
-    for (RowId row = 0; row < m_store.rowCount(); ++row) {
-        if (m_store.isDeleted(row) || (condition && !rowAccepted(row)))
-            continue;
-        m_order.push_back(row);
+    if (!condition && !m_store.hasDeletedRows()) {
+        // Every row, without reading a million of them.
+        m_order.resize(m_store.rowCount());
+        std::iota(m_order.begin(), m_order.end(), RowId(0));
+    } else {
+        m_order.reserve(m_store.rowCount());
+        for (RowId row = 0; row < m_store.rowCount(); ++row) {
+            if (!m_store.isDeleted(row) && (!condition || rowAccepted(row)))
+                m_order.push_back(row);
+        }
     }
     sortOrder();
     invalidatePositions();

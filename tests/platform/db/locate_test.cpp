@@ -141,6 +141,40 @@ TEST_F(Positioning, BookmarksSurviveInsertsDeletesSortAndFilter)
     EXPECT_FALSE(m_dataSet->BookmarkValid(fourth)) << "a reopened set has new rows";
 }
 
+// Every way of building the row order again leaves out a deleted row and a cancelled insert, and
+// shows the rest in their order.
+TEST_F(Positioning, RebuiltOrdersLeaveOutDeletedRows)
+{
+    struct Case
+    {
+        const char *name;
+        void (*rebuild)(TDataSet *);
+    };
+    const Case cases[] = {
+        {"sort", [](TDataSet *d) { d->SetIndexFieldNames(QStringLiteral("ID")); }},
+        {"filter",
+            [](TDataSet *d) {
+                d->SetFilter(QStringLiteral("ID > 0"));
+                d->SetFiltered(true);
+            }},
+        {"refresh", [](TDataSet *d) { d->Refresh(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_dataSet->Close();
+        m_dataSet->SetIndexFieldNames(QString());
+        m_dataSet->SetFiltered(false);
+        m_dataSet->Open();
+        m_dataSet->MoveBy(1);
+        m_dataSet->Delete();
+        m_dataSet->First();
+        m_dataSet->Insert();
+        m_dataSet->Cancel();
+        c.rebuild(m_dataSet);
+        EXPECT_EQ(names(m_dataSet, "ID"), (QStringList {"1", "3", "4", "5"}));
+    }
+}
+
 TEST_F(Positioning, SortIsStableNullFirstAndIgnoresCase)
 {
     m_dataSet->SetIndexFieldNames(QStringLiteral("NAME"));

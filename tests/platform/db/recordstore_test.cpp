@@ -15,7 +15,7 @@ const std::vector<TStoreKind> kEveryKind = {TStoreKind::Bool, TStoreKind::Int16,
 void fillEveryKind(TRowWriter row, int seed)
 {
     row.setBool(0, seed % 2 == 1);
-    row.setInt16(1, std::int16_t(-seed));
+    row.setInt16(1, std::int16_t(-(seed % 30000)));
     row.setUInt16(2, std::uint16_t(60000 + seed % 5000));
     row.setInt32(3, -2000000000 + seed);
     row.setInt64(4, std::int64_t(1) << 40 | seed);
@@ -31,7 +31,7 @@ void expectEveryKind(const TRowView &row, int seed)
 {
     SCOPED_TRACE(seed);
     EXPECT_EQ(row.boolean(0), seed % 2 == 1);
-    EXPECT_EQ(row.int16(1), -seed);
+    EXPECT_EQ(row.int16(1), -(seed % 30000));
     EXPECT_EQ(row.uint16(2), 60000 + seed % 5000);
     EXPECT_EQ(row.int32(3), -2000000000 + seed);
     EXPECT_EQ(row.int64(4), std::int64_t(1) << 40 | seed);
@@ -49,11 +49,13 @@ TEST(RecordStore, KeepsEveryKindAcrossChunksAndGrowth)
 {
     TRecordStore store;
     store.setLayout(TRecordLayout(kEveryKind));
-    constexpr int kRows = 10000; // more than two chunks, the first grown from 16 rows
-    for (int i = 0; i < kRows; ++i)
+    // More than two chunks, the first grown from 16 rows.
+    const int chunk = int(store.chunkRows());
+    const int rows = 2 * chunk + 1000;
+    for (int i = 0; i < rows; ++i)
         fillEveryKind(store.writer(store.appendRow()), i);
-    ASSERT_EQ(store.rowCount(), TRecordStore::RowId(kRows));
-    for (int i : {0, 15, 16, 4095, 4096, 8191, 8192, kRows - 1})
+    ASSERT_EQ(store.rowCount(), TRecordStore::RowId(rows));
+    for (int i : {0, 15, 16, chunk - 1, chunk, 2 * chunk - 1, 2 * chunk, rows - 1})
         expectEveryKind(store.view(TRecordStore::RowId(i)), i);
 }
 
@@ -62,18 +64,38 @@ TEST(RecordStore, ReservedRowsAppendInPlace)
     TRecordStore store;
     store.setLayout(TRecordLayout({TStoreKind::Int32, TStoreKind::Text}));
     store.writer(store.appendRow()).setInt32(0, 7);
-    store.reserve(9000);
-    for (int i = 1; i < 9000; ++i) {
+    const int chunk = int(store.chunkRows());
+    const int rows = 2 * chunk + 808;
+    store.reserve(TRecordStore::RowId(rows));
+    for (int i = 1; i < rows; ++i) {
         TRowWriter row = store.writer(store.appendRow());
         row.setInt32(0, i * 3);
         row.setText(1, QString::number(i));
     }
     EXPECT_EQ(store.view(0).int32(0), 7);
     EXPECT_TRUE(store.view(0).isNull(1));
-    for (int i : {1, 4095, 4096, 8191, 8999}) {
+    for (int i : {1, chunk - 1, chunk, 2 * chunk - 1, rows - 1}) {
         EXPECT_EQ(store.view(TRecordStore::RowId(i)).int32(0), i * 3);
         EXPECT_EQ(store.view(TRecordStore::RowId(i)).text(1), QString::number(i));
     }
+}
+
+TEST(RecordStore, DeletedRowsAreMarkedUntilCleared)
+{
+    TRecordStore store;
+    store.setLayout(TRecordLayout({TStoreKind::Int32}));
+    for (int i = 0; i < 3; ++i)
+        store.writer(store.appendRow()).setInt32(0, i);
+    EXPECT_FALSE(store.hasDeletedRows());
+    store.markDeleted(1);
+    EXPECT_TRUE(store.hasDeletedRows());
+    EXPECT_EQ(std::vector<bool>({store.isDeleted(0), store.isDeleted(1), store.isDeleted(2)}),
+        std::vector<bool>({false, true, false}));
+    EXPECT_EQ(store.view(1).int32(0), 1) << "the values stay";
+    store.clear();
+    store.writer(store.appendRow()).setInt32(0, 9);
+    EXPECT_FALSE(store.hasDeletedRows());
+    EXPECT_FALSE(store.isDeleted(0));
 }
 
 TEST(RecordStore, NewRowsAreNullAndEmptyTextIsAValue)
