@@ -17,6 +17,7 @@
 #include "platform/sql/tzquery.h"
 #include "platform/sql/tzreadonlyquery.h"
 #include "support/demodatabase.h"
+#include "support/fakeclsroot.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -83,6 +84,12 @@ protected:
     // The demo's lists and their properties in the registry, as the shell loads them after login.
     void loadDemoLists()
     {
+        // Each list declares its script class on loading: the shell's script host is installed
+        // by then.
+        if (!RootEnv()->Host()) {
+            scriptHost->keepClasses = true;
+            RootEnv()->SetHost(scriptHost);
+        }
         TKIVDescList *registry = DescLists();
         registry->LoadListsFrom(metadata(QStringLiteral("select * from setup_lists_v")));
         registry->ResolveLinks();
@@ -110,6 +117,8 @@ protected:
     OwnedPtr<TKIVAliasList> program;
     std::shared_ptr<DirectDataSets> factory = std::make_shared<DirectDataSets>();
     OwnedPtr<TComponent> owner {TComponent::Create(nullptr)};
+    std::shared_ptr<scripttest::FakeClsRoot> scriptHost
+        = std::make_shared<scripttest::FakeClsRoot>();
 
 private:
     TDataSet *metadata(const QString &sql)

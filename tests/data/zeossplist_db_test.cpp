@@ -308,5 +308,65 @@ TEST_F(DbSPList, DebugOnTheCommandLineLogsTheOpeningWithItsDuration)
     EXPECT_EQ(text.count(opening + u"( duration = 0,"_s), 1);
 }
 
+// Lists of the demo metadata, bound by their ids as the forms bind them.
+class DbSPListOfLists : public DbSPListEditing
+{
+protected:
+    void SetUp() override
+    {
+        DbSPListEditing::SetUp();
+        loadDemoLists();
+    }
+    TKIVZeosSPList *procList(const QString &name, const QString &listID)
+    {
+        auto *made = static_cast<TKIVZeosSPList *>(
+            CreateProcList(owner.get(), name, listID, u":FILTER, :ORDER"_s, {}, nullptr));
+        made->Open();
+        return made;
+    }
+};
+
+TEST_F(DbSPListOfLists, AListOpensItsFunctionWithTheFieldsItsPropertiesDescribe)
+{
+    TKIVZeosSPList *parties = procList(u"Parties"_s, u"контрагенты"_s);
+    EXPECT_EQ(parties->OpenedSQL().trimmed(), u"SELECT * FROM контрагенты(:FILTER, :ORDER)"_s);
+    EXPECT_EQ(parties->RecordCount(), 30);
+    const QStringList order = {u"ID"_s, u"NAME"_s, u"TOWN"_s, u"INN"_s, u"ACTIVE"_s, u"CREDIT"_s,
+        u"SINCE"_s, u"примечание"_s};
+    for (int i = 0; i < order.size(); ++i) {
+        TField *field = parties->Fields(i);
+        SCOPED_TRACE(field->FieldName().toStdString());
+        EXPECT_EQ(field->FieldName().compare(order[i], Qt::CaseInsensitive), 0);
+        if (const ClassInfo *own = KIVFieldClass(field->DataType())) {
+            EXPECT_EQ(field->ClassType(), own);
+        }
+    }
+    EXPECT_EQ(parties->FieldByName(u"NAME"_s)->DisplayLabel(), u"Наименование"_s);
+    EXPECT_EQ(parties->DefaultKeyFields(), u"ID"_s);
+}
+
+TEST_F(DbSPListOfLists, ARowIsAddedWithACounterKeyChangedAndDeletedThroughTheListsStatements)
+{
+    actions->manualSave = false;
+    TKIVZeosSPList *parties = procList(u"Parties"_s, u"контрагенты"_s);
+    parties->Append();
+    const int id = parties->FieldByName(u"ID"_s)->AsInteger();
+    EXPECT_EQ(QString::number(id), seenByOthers(u"select last_value from counter_counterparties"_s))
+        << "the key comes from counter 1 of this database";
+    parties->FieldByName(u"NAME"_s)->SetAsString(u"ООО «Новый»"_s);
+    parties->Post();
+    const QString name = u"select name from counterparties where id = %1"_s.arg(id);
+    EXPECT_EQ(seenByOthers(name), u"ООО «Новый»"_s);
+    ASSERT_TRUE(parties->Locate(u"ID"_s, id, {}));
+    parties->Edit();
+    parties->FieldByName(u"NAME"_s)->SetAsString(u"ООО «Другой»"_s);
+    parties->Post();
+    EXPECT_EQ(seenByOthers(name), u"ООО «Другой»"_s);
+    EXPECT_EQ(parties->UpdateObject()->DeleteSQL()->Text().trimmed(),
+        u"select * from контрагенты_уд(:OLD_ID)"_s);
+    parties->Delete();
+    EXPECT_EQ(seenByOthers(name), u"(none)"_s);
+}
+
 } // namespace zeossplist_db_test
 } // namespace kiv

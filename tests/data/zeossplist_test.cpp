@@ -1,14 +1,17 @@
 #include "data/debuglines.h"
 #include "data/getconnection.h"
+#include "data/kivdshelpers.h"
 #include "data/taliasdesc.h"
 #include "data/tconndesc.h"
 #include "data/tconndesclist.h"
 #include "data/tkivaliaslist.h"
 #include "data/tkivdesclist.h"
 #include "data/tkivzeossplist.h"
+#include "data/tlistcontrol.h"
 #include "data/tlistdesc.h"
 #include "env/databasekind.h"
 #include "env/trootenv.h"
+#include "foundation/kivdbintf.h"
 #include "foundation/kivlog.h"
 #include "foundation/tcoitemcomponent.h"
 #include "platform/classes/tstrings.h"
@@ -19,6 +22,8 @@
 #include "platform/sql/sqltesting.h"
 #include "platform/sql/tzconnection.h"
 #include "platform/sql/tzupdatesql.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +98,19 @@ protected:
             auto *desc = static_cast<TDBPropDesc *>(made->Props()->ForceItem(prop));
             desc->ItemComponent()->SetTag(++tag);
         }
+        return made;
+    }
+    // Calls keep the text they are given (no select-procedure rewriting).
+    void keepCallTexts()
+    {
+        program->FindAlias(u"KIV"_s)->GetConnDesc()->SetSelectProcKind(spkCall);
+    }
+    // Bound to the list, calling its procedure with the parameters, as CreateProcList binds it.
+    TKIVZeosSPList *calling(TListDesc *desc, const QString &callParams)
+    {
+        TKIVZeosSPList *made = spList();
+        made->SetListID(desc->GetName());
+        SetSelectProcParams(made, callParams);
         return made;
     }
     TKIVZeosSPList *boundTo(TListDesc *desc, const QString &sql)
@@ -443,6 +461,147 @@ TEST_F(KivSPList, AnswersTheListInterfaces)
     sorted->SetSortFieldNames(u"CODE"_s);
     EXPECT_EQ(data->IndexFieldNames(), u"CODE"_s);
     EXPECT_EQ(QueryObjectInterface<IrDataSet>(data)->GetDataSet(), data);
+}
+
+// ---- Bound to a list ----
+
+TEST_F(KivSPList, FilterAndOrderWithoutAKindTakeTheListsParameterKinds)
+{
+    TListDesc *desc = list(u"units"_s, u"ORD=(*NAME)"_s);
+    EXPECT_EQ(desc->OrderParamType(), ptInputOutput);
+    const QString sent = u"SELECT * FROM units($1, $2)"_s;
+    rows(sent, {{1, u"a"_s}});
+    TKIVZeosSPList *data = calling(desc, u":filter, :Order"_s);
+    data->Open();
+    EXPECT_EQ(driver().sqlLog().last(), sent);
+    EXPECT_EQ(data->Params()->ParamByName(u"filter"_s)->ParamType(), ptInput);
+    EXPECT_EQ(data->Params()->ParamByName(u"Order"_s)->ParamType(), ptInputOutput);
+    // A kind given stays; the value typed goes out.
+    data->Close();
+    data->Params()->ParamByName(u"filter"_s)->SetAsString(u"ID > 0"_s);
+    data->Params()->ParamByName(u"Order"_s)->SetParamType(ptOutput);
+    data->Open();
+    EXPECT_EQ(data->Params()->ParamByName(u"Order"_s)->ParamType(), ptOutput);
+    ASSERT_FALSE(driver().calls().empty());
+    EXPECT_EQ(driver().calls().back().params[0].value, Variant(u"ID > 0"_s));
+}
+
+// Oracle-type server: the procedure fills its result table, which the data set then reads with
+// the filter and the order; the order comes back from an input-output ORDER.
+TEST_F(KivSPList, OnOracleTheResultTableIsReadWithFilterAndOrder)
+{
+    SetServerKind(TDatabaseKind::Oracle);
+    keepCallTexts();
+    TListDesc *desc = list(u"docs"_s, u"ORD=(*DOCNO)"_s);
+    desc->SetTempTableNames(u"DOCS_RES/OTHER"_s);
+    const QString read = u"SELECT * FROM DOCS_RES RES where ID > 1 order by CODE DESC"_s;
+    rows(read, {{2, u"b"_s}});
+    driver().setResult(u"CALL P($1, $2)"_s, {});
+    TKIVZeosSPList *data = boundTo(desc, u"CALL P(:FILTER, :ORDER)"_s);
+    data->SetUniqueKeyFields(u"UID"_s);
+    data->Params()->ParamByName(u"FILTER"_s)->SetAsString(u"ID > 1"_s);
+    data->Params()->ParamByName(u"ORDER"_s)->SetAsString(u"CODE DESC"_s);
+    data->Open();
+    EXPECT_EQ(driver().sqlLog(), (QStringList {u"CALL P($1, $2)"_s, read}));
+    EXPECT_EQ(data->SQL()->Text().trimmed(), read);
+    EXPECT_EQ(data->UniqueKeyFields(), u"UIDT"_s);
+    // The data set's own lines; the registry logs its additions too.
+    const QStringList lines = debugLines().filter(QRegularExpression(u"^before "_s));
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[0].startsWith(u"before L.DoBeforeOpen: CALL P"_s));
+    EXPECT_TRUE(lines[1].startsWith(u"before L.ExecSQL: CALL P"_s));
+    EXPECT_TRUE(lines[2].contains(u"( duration = "_s));
+    EXPECT_TRUE(lines[3].startsWith(u"before L.DoBeforeOpen: "_s + read)) << lines[3].toStdString();
+    // Close brings the call back for the next open.
+    data->Close();
+    EXPECT_EQ(data->SQL()->Text().trimmed(), u"CALL P(:FILTER, :ORDER)"_s);
+}
+
+TEST_F(KivSPList, AModifyStatementWithALeadingBlankSwitchesTheLookupCachesOn)
+{
+    struct Case
+    {
+        const char *name;
+        TDatabaseKind kind;
+        QString modify;
+        bool caches;
+    };
+    const std::vector<Case> cases = {
+        {"leading blank", TDatabaseKind::PostgreSQL, u" EXEC u_upd :-1, :1"_s, true},
+        {"no blank", TDatabaseKind::PostgreSQL, u"EXEC u_upd :-1, :1"_s, false},
+        {"leading blank on Oracle", TDatabaseKind::Oracle, u" EXEC u_upd :-1, :1"_s, false},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetServerKind(c.kind);
+        TListDesc *desc = list(
+            u"l"_s + QString::number(++n), {}, u"EXEC u_ins :1"_s, c.modify, u"EXEC u_del :-1"_s);
+        TKIVZeosSPList *data = boundTo(desc, u"SELECT * FROM u()"_s);
+        data->PrepareUpdateObject();
+        EXPECT_EQ(data->LookupCache() != nullptr, c.caches);
+        EXPECT_EQ(data->LookupKeyCache() != nullptr, c.caches);
+        if (c.caches) {
+            EXPECT_EQ(data->LookupCache()->KeyFields(), u"ID"_s);
+        }
+        data->Free();
+    }
+}
+
+TEST_F(KivSPList, PostingWithoutAStatementRaisesNamingTheListAndKeepsTheEdit)
+{
+    const QString select = u"SELECT * FROM единицы()"_s;
+    rows(select, {{1, u"a"_s}});
+    TListDesc *desc = list(u"единицы"_s);
+    TKIVZeosSPList *data = boundTo(desc, select);
+    data->Open();
+    data->Edit();
+    data->FieldByName(u"CODE"_s)->SetAsString(u"typed"_s);
+    try {
+        data->Post();
+        ADD_FAILURE() << "posted without a statement";
+    } catch (const EDatabaseError &e) {
+        EXPECT_TRUE(e.message().contains(u"\"единицы\""_s)) << e.message().toStdString();
+    }
+    EXPECT_EQ(data->State(), dsEdit);
+    EXPECT_EQ(data->FieldByName(u"CODE"_s)->AsString(), u"typed"_s);
+    data->Cancel();
+    EXPECT_THROW(data->Delete(), EDatabaseError);
+    EXPECT_EQ(data->RecordCount(), 1);
+}
+
+TEST_F(KivSPList, TheCurrentStoredSearchGoesIntoFilterOrIntoTheDataSetsFilter)
+{
+    struct Case
+    {
+        const char *name;
+        QString list;
+        QString callParams;
+        QString sent;
+        QString filterParam; // the FILTER parameter's value; empty when there is none
+        bool filtered;
+    };
+    const std::vector<Case> cases = {
+        {"with FILTER", u"docs"_s, u":FILTER"_s, u"SELECT * FROM docs($1)"_s, u"CODE = 'a'"_s,
+            false},
+        {"without FILTER", u"plain"_s, {}, u"SELECT * FROM plain()"_s, {}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TListDesc *desc = list(c.list, u"~CODE = 'a';Только а~"_s);
+        rows(c.sent, {{1, u"a"_s}, {2, u"b"_s}});
+        TKIVZeosSPList *data = calling(desc, c.callParams);
+        data->Open();
+        EXPECT_EQ(driver().sqlLog().last(), c.sent);
+        if (!c.filterParam.isEmpty()) {
+            EXPECT_EQ(data->Params()->ParamByName(u"FILTER"_s)->AsString(), c.filterParam);
+        }
+        EXPECT_EQ(data->Filtered(), c.filtered);
+        EXPECT_EQ(data->RecordCount(), c.filtered ? 1 : 2);
+        EXPECT_EQ(QueryObjectInterface<ISearchDataSet>(data->ListControl())->GetSearchText(),
+            u"Только а"_s);
+        data->Free();
+    }
 }
 
 } // namespace zeossplist_test
