@@ -30,6 +30,7 @@
 #include "support/answeringpresenter.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -592,6 +593,65 @@ TEST_F(MainWindow, updateClientsLogsADeadModuleOrDataSet)
     ASSERT_EQ(lines.size(), expected.size());
     for (qsizetype i = 0; i < lines.size(); ++i)
         EXPECT_TRUE(lines[i].endsWith(expected[i])) << qPrintable(lines[i]);
+}
+
+namespace {
+
+// The widget that takes the typed keys of a box: an editable combo box's line edit.
+QWidget *keyTarget(TWinControl *control)
+{
+    if (auto *combo = qobject_cast<QComboBox *>(control->Handle()); combo && combo->lineEdit())
+        return combo->lineEdit();
+    return control->Handle();
+}
+
+} // namespace
+
+// As a person logs in from the keyboard: Enter in either box presses OK, Escape presses
+// "Отмена" (which closes the program while the panel shows).
+TEST_F(MainWindow, enterInTheBoxesLogsInAndEscapeCancels)
+{
+    struct Case
+    {
+        const char *name;
+        bool fromUserBox;
+    };
+    const Case cases[] {{"Enter in the password box", false}, {"Enter in the user box", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        app->opened.clear();
+        Application()->SetTitle(u"KIV"_s);
+        TBrowForm *form = open();
+        answerId(1);
+        form->Show();
+        QApplication::setActiveWindow(form->Handle());
+        form->UserNameComboBox->SetText(u"operator"_s);
+        form->PasswordEdit->SetFocus();
+        QCoreApplication::processEvents();
+        QTest::keyClicks(keyTarget(form->PasswordEdit), u"demo123"_s);
+        TWinControl *box = c.fromUserBox ? static_cast<TWinControl *>(form->UserNameComboBox)
+                                         : static_cast<TWinControl *>(form->PasswordEdit);
+        box->SetFocus();
+        QCoreApplication::processEvents();
+        QTest::keyClick(keyTarget(box), Qt::Key_Return);
+        EXPECT_EQ(Application()->Title(), u"operator@KIV"_s);
+        EXPECT_EQ(app->opened, QStringList {u"BrowForm .Дерево дерево_элемент nil"_s});
+        ASSERT_FALSE(connected.isEmpty());
+        EXPECT_TRUE(connected.back().contains(u";Password=\"demo123\";"_s));
+        window->Free();
+        flushDeletes();
+    }
+
+    TBrowForm *form = open();
+    form->Show();
+    QApplication::setActiveWindow(form->Handle());
+    form->PasswordEdit->SetFocus();
+    QCoreApplication::processEvents();
+    const qsizetype attempts = connected.size();
+    QTest::keyClick(keyTarget(form->PasswordEdit), Qt::Key_Escape);
+    flushDeletes();
+    EXPECT_EQ(window.get(), nullptr) << "Escape pressed Отмена: the program closes";
+    EXPECT_EQ(connected.size(), attempts) << "no login was tried";
 }
 
 } // namespace kiv::mainform_test
