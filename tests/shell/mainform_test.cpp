@@ -25,6 +25,7 @@
 #include "platform/ui/messagebox.h"
 #include "shell/kivbrowf.h"
 #include "shell/kivmdm.h"
+#include "shell/shellstartup.h"
 #include "shell/tkivsetupaliasestable.h"
 #include "shelltesting.h"
 #include "support/answeringpresenter.h"
@@ -33,10 +34,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace kiv::mainform_test {
@@ -652,6 +655,62 @@ TEST_F(MainWindow, enterInTheBoxesLogsInAndEscapeCancels)
     flushDeletes();
     EXPECT_EQ(window.get(), nullptr) << "Escape pressed Отмена: the program closes";
     EXPECT_EQ(connected.size(), attempts) << "no login was tried";
+}
+
+// A "?" password in the connection text: the shell's prompt asks in a masked dialog; the typed
+// password is the one the connection logs in with, and a cancelled dialog shows nothing and
+// leaves the panel.
+TEST_F(MainWindow, aQuestionMarkPasswordIsAskedInTheShellsDialog)
+{
+    struct Case
+    {
+        const char *name;
+        bool accept;
+        QString host;
+    };
+    // Hosts of their own: a connection made once is reused from the cache without asking.
+    const Case cases[] {{"typed and confirmed", true, u"h1"_s}, {"cancelled", false, u"h2"_s}};
+    InstallLoginPrompt();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        presenter.requests.clear();
+        app->opened.clear();
+        TBrowForm *form
+            = open({u"Protocol=postgresql-8;HostName=%1;User=u;Password=?"_s.arg(c.host)});
+        answerId(1);
+        QString echoModeSeen;
+        QString promptSeen;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            echoModeSeen = dialog->textEchoMode() == QLineEdit::Password ? u"masked"_s : u"plain"_s;
+            promptSeen = dialog->labelText();
+            dialog->setTextValue(u"s3cret"_s);
+            if (c.accept)
+                dialog->accept();
+            else
+                dialog->reject();
+        });
+        form->UserNameComboBox->SetText(u"operator"_s);
+        qobject_cast<QAbstractButton *>(form->OKBtn->Handle())->click();
+        EXPECT_EQ(echoModeSeen, u"masked"_s) << "the dialog showed";
+        EXPECT_EQ(promptSeen, u"Пароль пользователя u:"_s);
+        EXPECT_TRUE(presenter.requests.empty()) << "no error either way";
+        EXPECT_EQ(Application()->Title(), c.accept ? u"operator@KIV"_s : u"KIV"_s);
+        if (c.accept) {
+            EXPECT_EQ(drivers.driver().connectParams().password, u"s3cret"_s);
+            EXPECT_EQ(app->opened.size(), 1);
+        } else {
+            EXPECT_TRUE(app->opened.isEmpty());
+            EXPECT_TRUE(form->FormPanel->Visible());
+        }
+        window->Free();
+        flushDeletes();
+        Application()->SetTitle(u"KIV"_s);
+    }
+    RemoveLoginPrompt();
+    EXPECT_FALSE(loginPromptHandler());
 }
 
 } // namespace kiv::mainform_test
