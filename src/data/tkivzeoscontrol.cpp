@@ -66,14 +66,8 @@ void TKIVZeosControl::AttachConnection()
         }
         dataSet->SetConnection(connection);
     }
-    if (!connection || !connDesc)
-        return;
     // Made only for a descriptor: its collection is what owns (and frees) the control.
-    TConnControl *control = ConnControlOf(connection);
-    if (!control)
-        control = TZConnectionControl::Create(connection);
-    if (control->ClassType() == TZConnectionControl::classInfo() && control->Desc() != connDesc)
-        control->SetDesc(connDesc);
+    BindConnection(connection, connDesc);
 }
 
 } // namespace kiv

@@ -80,17 +80,23 @@ int TZConnectionControl::GetDataSetCount() const
     return SqlConnectionDataSetCount(Component());
 }
 
-void BindConnectionFirst(TZAbstractConnection *connection, TConnectionDesc *desc)
+TConnControl *BindConnection(TZAbstractConnection *connection, TConnectionDesc *desc)
 {
     if (!connection || !desc)
-        return;
+        return nullptr;
     TConnControl *control = ConnControlOf(connection);
     if (!control)
         control = TZConnectionControl::Create(connection);
     if (control->ClassType() != TZConnectionControl::classInfo())
-        return;
+        return nullptr;
     control->SetDesc(desc);
-    control->SetIndex(0);
+    return control;
+}
+
+void BindConnectionFirst(TZAbstractConnection *connection, TConnectionDesc *desc)
+{
+    if (TConnControl *control = BindConnection(connection, desc))
+        control->SetIndex(0);
 }
 
 } // namespace kiv

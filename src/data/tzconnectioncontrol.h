@@ -44,8 +44,11 @@ private:
 };
 
 // Binds a connection to a connection descriptor through its connection control (made for it
-// when it has none), first among the descriptor's connections, so that the data sets of the
-// descriptor's aliases find this one. A control of another class is left as it is.
+// when it has none) and answers that control. A control of another class is left as it is
+// (nullptr), as is a missing connection or descriptor.
+TConnControl *BindConnection(TZAbstractConnection *connection, TConnectionDesc *desc);
+// BindConnection, then first among the descriptor's connections, so that the data sets of the
+// descriptor's aliases find this one.
 void BindConnectionFirst(TZAbstractConnection *connection, TConnectionDesc *desc);
 
 } // namespace kiv

@@ -4,6 +4,8 @@
 #include "platform/classes/classregistry.h"
 #include "platform/forms/formresources.h"
 #include "platform/forms/ttoolbutton.h"
+#include "platform/forms/widgetmessagepresenter.h"
+#include "platform/sql/loginprompt.h"
 #include "shell/kiv0dm.h"
 #include "shell/kivadm.h"
 #include "shell/kivbrowf.h"
@@ -23,6 +25,10 @@ static void shellstartup_initResources()
 namespace kiv {
 
 namespace shellstartup {
+
+constexpr char16_t kPasswordCaption[] = u"Вход";
+constexpr char16_t kPasswordPrompt[] = u"Пароль:";
+constexpr char16_t kUserPasswordPrompt[] = u"Пароль пользователя %1:";
 
 const std::pair<const ClassInfo *, const char16_t *> kFormResources[] {
     {TKIVMainDM::classInfo(), u":/forms/shell/kiv0dm.txt"},
@@ -66,6 +72,24 @@ void RegisterShellScriptClasses()
 {
     RegisterScriptClasses({TBaseForm::classInfo(), TBrowForm::classInfo(), TToolButton::classInfo(),
         TKIVDataModule::classInfo(), TActionDM::classInfo()});
+}
+
+bool AskLoginPassword(const QString &, QString &user, QString &password)
+{
+    const QString prompt = user.isEmpty()
+        ? QString::fromUtf16(shellstartup::kPasswordPrompt)
+        : QString::fromUtf16(shellstartup::kUserPasswordPrompt).arg(user);
+    return PasswordQuery(QString::fromUtf16(shellstartup::kPasswordCaption), prompt, password);
+}
+
+void InstallLoginPrompt()
+{
+    setLoginPromptHandler(AskLoginPassword);
+}
+
+void RemoveLoginPrompt()
+{
+    setLoginPromptHandler({});
 }
 
 } // namespace kiv

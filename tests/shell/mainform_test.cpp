@@ -25,17 +25,21 @@
 #include "platform/ui/messagebox.h"
 #include "shell/kivbrowf.h"
 #include "shell/kivmdm.h"
+#include "shell/shellstartup.h"
 #include "shell/tkivsetupaliasestable.h"
 #include "shelltesting.h"
 #include "support/answeringpresenter.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace kiv::mainform_test {
@@ -592,6 +596,121 @@ TEST_F(MainWindow, updateClientsLogsADeadModuleOrDataSet)
     ASSERT_EQ(lines.size(), expected.size());
     for (qsizetype i = 0; i < lines.size(); ++i)
         EXPECT_TRUE(lines[i].endsWith(expected[i])) << qPrintable(lines[i]);
+}
+
+namespace {
+
+// The widget that takes the typed keys of a box: an editable combo box's line edit.
+QWidget *keyTarget(TWinControl *control)
+{
+    if (auto *combo = qobject_cast<QComboBox *>(control->Handle()); combo && combo->lineEdit())
+        return combo->lineEdit();
+    return control->Handle();
+}
+
+} // namespace
+
+// As a person logs in from the keyboard: Enter in either box presses OK, Escape presses
+// "Отмена" (which closes the program while the panel shows).
+TEST_F(MainWindow, enterInTheBoxesLogsInAndEscapeCancels)
+{
+    struct Case
+    {
+        const char *name;
+        bool fromUserBox;
+    };
+    const Case cases[] {{"Enter in the password box", false}, {"Enter in the user box", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        app->opened.clear();
+        Application()->SetTitle(u"KIV"_s);
+        TBrowForm *form = open();
+        answerId(1);
+        form->Show();
+        QApplication::setActiveWindow(form->Handle());
+        form->UserNameComboBox->SetText(u"operator"_s);
+        form->PasswordEdit->SetFocus();
+        QCoreApplication::processEvents();
+        QTest::keyClicks(keyTarget(form->PasswordEdit), u"demo123"_s);
+        TWinControl *box = c.fromUserBox ? static_cast<TWinControl *>(form->UserNameComboBox)
+                                         : static_cast<TWinControl *>(form->PasswordEdit);
+        box->SetFocus();
+        QCoreApplication::processEvents();
+        QTest::keyClick(keyTarget(box), Qt::Key_Return);
+        EXPECT_EQ(Application()->Title(), u"operator@KIV"_s);
+        EXPECT_EQ(app->opened, QStringList {u"BrowForm .Дерево дерево_элемент nil"_s});
+        ASSERT_FALSE(connected.isEmpty());
+        EXPECT_TRUE(connected.back().contains(u";Password=\"demo123\";"_s));
+        window->Free();
+        flushDeletes();
+    }
+
+    TBrowForm *form = open();
+    form->Show();
+    QApplication::setActiveWindow(form->Handle());
+    form->PasswordEdit->SetFocus();
+    QCoreApplication::processEvents();
+    const qsizetype attempts = connected.size();
+    QTest::keyClick(keyTarget(form->PasswordEdit), Qt::Key_Escape);
+    flushDeletes();
+    EXPECT_EQ(window.get(), nullptr) << "Escape pressed Отмена: the program closes";
+    EXPECT_EQ(connected.size(), attempts) << "no login was tried";
+}
+
+// A "?" password in the connection text: the shell's prompt asks in a masked dialog; the typed
+// password is the one the connection logs in with, and a cancelled dialog shows nothing and
+// leaves the panel.
+TEST_F(MainWindow, aQuestionMarkPasswordIsAskedInTheShellsDialog)
+{
+    struct Case
+    {
+        const char *name;
+        bool accept;
+        QString host;
+    };
+    // Hosts of their own: a connection made once is reused from the cache without asking.
+    const Case cases[] {{"typed and confirmed", true, u"h1"_s}, {"cancelled", false, u"h2"_s}};
+    InstallLoginPrompt();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        presenter.requests.clear();
+        app->opened.clear();
+        TBrowForm *form
+            = open({u"Protocol=postgresql-8;HostName=%1;User=u;Password=?"_s.arg(c.host)});
+        answerId(1);
+        QString echoModeSeen;
+        QString promptSeen;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            echoModeSeen = dialog->textEchoMode() == QLineEdit::Password ? u"masked"_s : u"plain"_s;
+            promptSeen = dialog->labelText();
+            dialog->setTextValue(u"s3cret"_s);
+            if (c.accept)
+                dialog->accept();
+            else
+                dialog->reject();
+        });
+        form->UserNameComboBox->SetText(u"operator"_s);
+        qobject_cast<QAbstractButton *>(form->OKBtn->Handle())->click();
+        EXPECT_EQ(echoModeSeen, u"masked"_s) << "the dialog showed";
+        EXPECT_EQ(promptSeen, u"Пароль пользователя u:"_s);
+        EXPECT_TRUE(presenter.requests.empty()) << "no error either way";
+        EXPECT_EQ(Application()->Title(), c.accept ? u"operator@KIV"_s : u"KIV"_s);
+        if (c.accept) {
+            EXPECT_EQ(drivers.driver().connectParams().password, u"s3cret"_s);
+            EXPECT_EQ(app->opened.size(), 1);
+        } else {
+            EXPECT_TRUE(app->opened.isEmpty());
+            EXPECT_TRUE(form->FormPanel->Visible());
+        }
+        window->Free();
+        flushDeletes();
+        Application()->SetTitle(u"KIV"_s);
+    }
+    RemoveLoginPrompt();
+    EXPECT_FALSE(loginPromptHandler());
 }
 
 } // namespace kiv::mainform_test

@@ -8,6 +8,7 @@
 #include "platform/forms/tbuttoncontrol.h"
 #include "platform/forms/tcustomcombobox.h"
 #include "platform/forms/tcustomedit.h"
+#include "platform/sql/loginprompt.h"
 #include "platform/ui/messagebox.h"
 #include "shell/kivbrowf.h"
 #include "shell/kivmdm.h"
@@ -38,6 +39,7 @@ struct Seen
     bool mainForm = false;
     bool imageModule = false;
     bool mainModule = false;
+    bool loginPrompt = false;
 };
 
 // The program as the binary runs it, over the test's own QApplication (the forms layer of the
@@ -78,6 +80,7 @@ protected:
             seen.mainForm = Application()->MainForm() == form;
             seen.imageModule = FindGlobalComponent(u"KIVMainDM"_s) != nullptr;
             seen.mainModule = MainDM() != nullptr;
+            seen.loginPrompt = bool(loginPromptHandler());
             form->CancelBtn->Click();
         });
     }
@@ -101,8 +104,10 @@ TEST_F(RunKivb, startsAtTheLoginPanelWithBothBoxesFilledAndCancelEndsIt)
     EXPECT_TRUE(seen.mainForm);
     EXPECT_TRUE(seen.imageModule);
     EXPECT_TRUE(seen.mainModule);
+    EXPECT_TRUE(seen.loginPrompt) << "a \"?\" password is asked in the shell's dialog";
     EXPECT_TRUE(presenter.requests.isEmpty());
     // Everything the run set up is gone.
+    EXPECT_FALSE(loginPromptHandler());
     EXPECT_EQ(Application(), nullptr);
     EXPECT_EQ(BrowForm(), nullptr);
     EXPECT_EQ(MainDM(), nullptr);

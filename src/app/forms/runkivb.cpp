@@ -76,8 +76,10 @@ void addShellStep(TStartup &startup)
             RegisterShellClasses();
             RegisterShellScriptClasses();
             InstallDataSetFactory();
+            InstallLoginPrompt();
         },
         [] {
+            RemoveLoginPrompt();
             UnregisterShellClasses();
             SetLoginFlags({});
             SetLoginConnectionText(QString());

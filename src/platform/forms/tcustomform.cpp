@@ -596,13 +596,13 @@ bool TCustomForm::DialogKey(TWinControl *control, Word key, TShiftState shift)
             control->Click();
             return true;
         }
-        if (TCustomButton *button = findButton(true)) {
+        if (TCustomButton *button = dialogButton(control, true)) {
             button->Click();
             return true;
         }
         return false;
     case VK_ESCAPE:
-        if (TCustomButton *button = findButton(false)) {
+        if (TCustomButton *button = dialogButton(control, false)) {
             button->Click();
             return true;
         }
@@ -612,7 +612,37 @@ bool TCustomForm::DialogKey(TWinControl *control, Word key, TShiftState shift)
     }
 }
 
-// The Default (or Cancel) button that can act: visible and enabled up to the form.
+namespace {
+
+// The innermost form holding the control: a form shown as a panel inside a window holds its
+// own buttons.
+const TCustomForm *tcustomform_formOf(const TControl *control)
+{
+    for (const TControl *at = control; at; at = at->Parent()) {
+        if (at->InheritsFrom(TCustomForm::classInfo()))
+            return static_cast<const TCustomForm *>(at);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// For a key typed in the control: the button of the innermost form holding it, else of the
+// forms around that one, up to this form.
+TCustomButton *TCustomForm::dialogButton(const TWinControl *control, bool defaultButton) const
+{
+    for (const TCustomForm *form = tcustomform_formOf(control); form;
+         form = tcustomform_formOf(form->Parent())) {
+        if (TCustomButton *button = form->findButton(defaultButton))
+            return button;
+        if (form == this)
+            return nullptr;
+    }
+    return findButton(defaultButton);
+}
+
+// This form's own Default (or Cancel) button that can act: visible and enabled up to the form;
+// those of forms shown inside it are theirs.
 TCustomButton *TCustomForm::findButton(bool defaultButton) const
 {
     std::vector<TWinControl *> controls;
@@ -621,7 +651,8 @@ TCustomButton *TCustomForm::findButton(bool defaultButton) const
         if (!control->InheritsFrom(TCustomButton::classInfo()))
             continue;
         auto *button = static_cast<TCustomButton *>(control);
-        if ((defaultButton ? button->Default() : button->Cancel()) && button->CanFocus())
+        if ((defaultButton ? button->Default() : button->Cancel()) && button->CanFocus()
+            && tcustomform_formOf(button) == this)
             return button;
     }
     return nullptr;

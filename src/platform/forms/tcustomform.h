@@ -161,6 +161,7 @@ private:
     void applyPosition();
     void closeModal();
     TCustomButton *findButton(bool defaultButton) const;
+    TCustomButton *dialogButton(const TWinControl *control, bool defaultButton) const;
     void attachMenuBar();
     void detachMenuBar();
     void layoutMenuBar();

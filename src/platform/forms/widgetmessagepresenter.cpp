@@ -12,6 +12,7 @@
 #include <QFontDialog>
 #include <QGridLayout>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 
@@ -237,6 +238,25 @@ std::unique_ptr<QInputDialog> WidgetMessagePresenter::createInputDialog(
     dialog->setOkButtonText(QStringLiteral("ОК"));
     dialog->setCancelButtonText(QStringLiteral("Отмена"));
     return dialog;
+}
+
+std::unique_ptr<QInputDialog> WidgetMessagePresenter::createPasswordDialog(
+    const QString &caption, const QString &prompt, QWidget *parent)
+{
+    auto dialog = createInputDialog(caption, prompt, QString(), parent);
+    dialog->setObjectName(QStringLiteral("kivPasswordDialog"));
+    dialog->setTextEchoMode(QLineEdit::Password);
+    return dialog;
+}
+
+bool PasswordQuery(const QString &caption, const QString &prompt, QString &password)
+{
+    const auto dialog = WidgetMessagePresenter::createPasswordDialog(
+        caption, prompt, WidgetMessagePresenter::parentWindow());
+    if (dialog->exec() != QDialog::Accepted)
+        return false;
+    password = dialog->textValue();
+    return true;
 }
 
 QStringList WidgetMessagePresenter::nameFilters(const QList<FileFilter> &filters)

@@ -46,6 +46,9 @@ public:
     // "ОК" and "Отмена" under the prompt, the value in the edit.
     static std::unique_ptr<QInputDialog> createInputDialog(const QString &caption,
         const QString &prompt, const QString &value, QWidget *parent = nullptr);
+    // The input dialog with the typed text masked and nothing preset.
+    static std::unique_ptr<QInputDialog> createPasswordDialog(
+        const QString &caption, const QString &prompt, QWidget *parent = nullptr);
     // Qt's own dialog (never the desktop's), with the request's options turned into its
     // settings: ofAllowMultiSelect and ofFileMustExist the file mode, ofOverwritePrompt the
     // overwrite question, ofForceShowHidden hidden files listed, ofEnableSizing the size grip
@@ -71,5 +74,9 @@ public:
     // The active modal window, else the active window: the box is centred over it.
     static QWidget *parentWindow();
 };
+
+// Asks for a password in a modal masked dialog over the active window: confirmed, true with the
+// typed text in password; cancelled, false and password unchanged.
+bool PasswordQuery(const QString &caption, const QString &prompt, QString &password);
 
 } // namespace kiv

@@ -472,6 +472,44 @@ TEST(WidgetDialogs, theInputDialogShowsCaptionPromptAndValue)
     EXPECT_EQ(dialog->cancelButtonText(), u"Отмена"_s);
 }
 
+// Answered as a person would: typing into the masked box, then OK or Отмена.
+TEST(WidgetDialogs, thePasswordQueryMasksTheTextAndKeepsThePasswordWhenCancelled)
+{
+    struct Case
+    {
+        const char *name;
+        bool accept;
+        bool answered;
+        QString password;
+    };
+    const Case cases[] {
+        {"confirmed", true, true, u"s3cret"_s},
+        {"cancelled", false, false, u"before"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString password = u"before"_s;
+        QString seen;
+        QTimer::singleShot(0, [&] {
+            auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            auto *edit = dialog->findChild<QLineEdit *>();
+            if (!edit)
+                return;
+            QTest::keyClicks(edit, u"s3cret"_s);
+            const bool masked
+                = edit->displayText().size() == 6 && !edit->displayText().contains(u"s3"_s);
+            seen = dialog->windowTitle() + u'|' + dialog->labelText() + u'|' + edit->text()
+                + (masked ? u"|masked"_s : u"|shown"_s);
+            QTest::keyClick(edit, c.accept ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        EXPECT_EQ(PasswordQuery(u"Вход"_s, u"Пароль:"_s, password), c.answered);
+        EXPECT_EQ(password, c.password);
+        EXPECT_EQ(seen, u"Вход|Пароль:|s3cret|masked"_s);
+    }
+}
+
 TEST(WidgetDialogs, theSevenAppliedOptionsBecomeFileDialogSettings)
 {
     const struct

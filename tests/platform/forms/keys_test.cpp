@@ -133,6 +133,61 @@ TEST_F(Keys, aMemoWantingReturnsKeepsEnterAndTabReachesAControlThatWantsIt)
     EXPECT_EQ(probeLog().filter(u"click"_s), QStringList {u"click Ok"_s});
 }
 
+// A form shown as a panel inside the window: its own Default and Cancel buttons answer Enter and
+// Escape typed in it, before the window's; a memo that wants returns keeps Enter.
+TEST_F(Keys, anEmbeddedFormsDefaultAndCancelButtonsAnswerItsKeys)
+{
+    button(u"OuterOk"_s, true, false);
+    button(u"OuterCancel"_s, false, true);
+    TProbeForm *inner = TForm::CreateNew<TProbeForm>(m_form.get());
+    inner->SetName(u"Inner"_s);
+    inner->SetBorderStyle(TFormBorderStyle::bsNone);
+    inner->SetParent(m_form.get());
+    inner->SetBounds(140, 0, 150, 190);
+    const auto innerControl = [inner](auto *control, const QString &name, int top) {
+        control->SetName(name);
+        control->SetParent(inner);
+        control->SetBounds(4, top, 120, 25);
+        return control;
+    };
+    TEdit *edit = innerControl(TEdit::Create(inner), u"InnerEdit"_s, 4);
+    TMemo *memo = innerControl(TMemo::Create(inner), u"InnerMemo"_s, 34);
+    for (const auto &[name, isDefault] :
+        {std::pair {u"InnerOk"_s, true}, {u"InnerCancel"_s, false}}) {
+        TButton *made = innerControl(TButton::Create(inner), name, isDefault ? 100 : 130);
+        made->SetDefault(isDefault);
+        made->SetCancel(!isDefault);
+        made->OnClick = MakeMethod<&TProbeForm::ButtonClick>(m_form.get());
+    }
+    inner->Show();
+
+    struct Case
+    {
+        const char *name;
+        TWinControl *control;
+        Qt::Key key;
+        QStringList clicks;
+    };
+    const Case cases[] {
+        {"Enter in the panel's edit", edit, Qt::Key_Return, {u"click InnerOk"_s}},
+        {"Enter on the keypad", edit, Qt::Key_Enter, {u"click InnerOk"_s}},
+        {"Escape in the panel's edit", edit, Qt::Key_Escape, {u"click InnerCancel"_s}},
+        {"Enter in the panel's memo", memo, Qt::Key_Return, {}},
+        {"Escape in the panel's memo", memo, Qt::Key_Escape, {u"click InnerCancel"_s}},
+        {"Enter in the window's own edit", m_edit, Qt::Key_Return, {u"click OuterOk"_s}},
+        {"Escape in the window's own edit", m_edit, Qt::Key_Escape, {u"click OuterCancel"_s}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        showAndFocus(c.control);
+        probeLog().clear();
+        QTest::keyClick(c.control->Handle(), c.key);
+        EXPECT_EQ(probeLog().filter(u"click"_s), c.clicks);
+    }
+    EXPECT_EQ(static_cast<QPlainTextEdit *>(memo->Handle())->blockCount(), 2)
+        << "the memo kept its Enter as a line break";
+}
+
 TEST_F(Keys, tabMovesInTabOrderAndSetFocusWhereItCannotGoRaises)
 {
     TEdit *second = TEdit::Create(m_form.get());
