@@ -2,17 +2,19 @@
 --
 -- Statements are written "EXEC name :P1, ..."; the program runs them as "select * from name(...)".
 -- Field names stand for new values, "OLD_" + name for old ones, ":N" and ":-N" for the new and old
--- value of the property tagged N.
+-- value of the property tagged N. A list read through a link (a lookup) is called with the
+-- parameter text after its procedure's name.
 
 insert into setup_lists (rootid, name, objectname, componentname, primaryfields, ttlaliases,
                          insertsql, modifysql, deletesql, clsname) values
     -- No component name: the program names the component after the MD5 of the list name. The
     -- modify statement begins with a blank, which switches the lookup caches on.
-    ('единицы', 'Единицы измерения', 'единицы', '', 'ID', 'ORD=(CODE)',
+    ('единицы', 'Единицы измерения', 'единицы :FILTER, :ORDER', '', 'ID', 'ORD=(CODE)',
      'EXEC единицы_вст :ID, :CODE, :NAME',
      ' EXEC единицы_изм :OLD_ID, :ID, :CODE, :NAME',
      'EXEC единицы_уд :OLD_ID', ''),
-    ('контрагенты', 'Контрагенты', 'контрагенты', 'CounterpartiesList', 'ID', 'ORD=(NAME)',
+    ('контрагенты', 'Контрагенты', 'контрагенты :FILTER, :ORDER', 'CounterpartiesList', 'ID',
+     'ORD=(NAME)',
      'EXEC контрагенты_вст :ID, :NAME, :TOWN, :INN, :ACTIVE, :CREDIT, :SINCE, :примечание',
      'EXEC контрагенты_изм :OLD_ID, :ID, :NAME, :TOWN, :INN, :ACTIVE, :CREDIT, :SINCE, :примечание',
      'EXEC контрагенты_уд :OLD_ID', ''),

@@ -6,6 +6,7 @@
 #include "data/tfieldview.h"
 #include "data/tkivdatalistdesc.h"
 #include "data/tkivdesclist.h"
+#include "data/tlinklist.h"
 #include "data/tlistdesc.h"
 #include "data/tpropcontrol.h"
 #include "foundation/kivdbintf.h"
@@ -18,6 +19,8 @@
 #include "platform/db/tfields.h"
 
 #include <QScopeGuard>
+
+#include <algorithm>
 
 namespace kiv {
 
@@ -210,12 +213,62 @@ int TClsListControl::CreateCustomFields()
                 field->SetRequired(true);
             continue;
         }
-        if (IsHiddenLookupDataSet(dataSet))
+        if (isLookupDataSet())
             continue;
         if (prop->FieldType() != ftUnknown ? createCalculatedField(prop) : createLookupField(prop))
             ++created;
     }
     return created;
+}
+
+bool TClsListControl::isLookupDataSet() const
+{
+    TDataSet *dataSet = GetDataSet();
+    if (IsHiddenLookupDataSet(dataSet))
+        return true;
+    // A list's own lookup data set shows no lookups of its own: two lists that look each other
+    // up would otherwise open each other's lookup data sets without end.
+    TListDesc *list = ListDesc();
+    TLinkList *links = list ? list->Links() : nullptr;
+    return links && links->HasLookupDataSet() && links->GetLookupDataSet() == dataSet;
+}
+
+TLinkDesc *TClsListControl::lookupLinkOf(
+    TPropDesc *prop, QString &keyName, QString &resultName) const
+{
+    if (prop->FieldType() != ftUnknown)
+        return nullptr;
+    const QString self = prop->SelfFieldName();
+    const qsizetype dot = self.indexOf(u'.');
+    if (dot < 0)
+        return nullptr;
+    keyName = self.left(dot);
+    resultName = self.mid(dot + 1);
+    TPropDesc *keyProp = ListDesc()->Props()->PropByName(keyName);
+    TLinkDesc *link = keyProp ? keyProp->Link() : nullptr;
+    return link && link->ListDesc() ? link : nullptr;
+}
+
+void TClsListControl::OpenLookupDataSets()
+{
+    TListDesc *list = ListDesc();
+    TDataSet *dataSet = GetDataSet();
+    if (!list || !dataSet || isLookupDataSet())
+        return;
+    // Fields of the form's own come without the list's custom fields.
+    const TFields *fields = dataSet->Fields();
+    if (std::any_of(fields->begin(), fields->end(),
+            [](const TField *field) { return field->FieldKind() == fkData; }))
+        return;
+    TPropDescList *props = list->Props();
+    for (int i = 0; i < props->Count(); ++i) {
+        QString keyName;
+        QString resultName;
+        TLinkDesc *link = lookupLinkOf(props->PropAt(i), keyName, resultName);
+        TDataSet *lookup = link ? link->LookupDataSet() : nullptr;
+        if (lookup && lookup != dataSet && !lookup->Active())
+            lookup->Open();
+    }
 }
 
 bool TClsListControl::createCalculatedField(TPropDesc *prop)
@@ -235,18 +288,11 @@ bool TClsListControl::createCalculatedField(TPropDesc *prop)
 
 bool TClsListControl::createLookupField(TPropDesc *prop)
 {
-    const QString self = prop->SelfFieldName();
-    const int dot = self.indexOf(u'.');
-    if (dot < 0)
-        return false;
-    const QString keyName = self.left(dot);
-    const QString resultName = self.mid(dot + 1);
+    QString keyName;
+    QString resultName;
+    TLinkDesc *link = lookupLinkOf(prop, keyName, resultName);
     TDataSet *dataSet = GetDataSet();
-    TPropDesc *keyProp = ListDesc()->Props()->PropByName(keyName);
-    if (!dataSet->FindField(keyName) || !keyProp)
-        return false;
-    TLinkDesc *link = keyProp->Link();
-    TDataSet *lookup = link->ListDesc() ? link->LookupDataSet() : nullptr;
+    TDataSet *lookup = link && dataSet->FindField(keyName) ? link->LookupDataSet() : nullptr;
     if (!lookup)
         return false;
     if (!lookup->Active())

@@ -8,6 +8,7 @@
 namespace kiv {
 
 class IDescListRef;
+class TLinkDesc;
 class TKIVDescList;
 class TListDesc;
 class TPropControl;
@@ -53,6 +54,10 @@ public:
 
     // Called while the data set prepares its fields; answers how many it made.
     int CreateCustomFields();
+    // Opens the lookup data sets the lookup fields of CreateCustomFields will read. Called before
+    // the data set's own statement runs: its rows arrive while the fields are made, and a lookup
+    // data set on the same connection cannot be read in the middle of them.
+    void OpenLookupDataSets();
     void ApplyPropsToFields();
     void BindPropControls();
     // The field's property control, made for this control when the field has none; nil for nil.
@@ -68,6 +73,11 @@ protected:
 private:
     bool createCalculatedField(TPropDesc *prop);
     bool createLookupField(TPropDesc *prop);
+    // A hidden lookup data set, or the lookup data set of the bound list itself.
+    bool isLookupDataSet() const;
+    // For a property without a field type whose SelfFieldName is key "." result: the link of the
+    // key's property when it has a target list; nil otherwise.
+    TLinkDesc *lookupLinkOf(TPropDesc *prop, QString &keyName, QString &resultName) const;
     void applyPropToField(TField *field, TPropDesc *prop);
     void bindPropControl(TField *field);
 

@@ -152,6 +152,9 @@ void TKIVZeosSPList::DoBeforeOpen()
     timer.start();
     DebugHook(u"before "_s + Name() + u".DoBeforeOpen: "_s + SQL()->Text());
     ClearDataCaches();
+    // A list that is only read (a lookup list) serves its lookups from the caches as well.
+    if (TListDesc *list = GetListDesc())
+        switchLookupCaches(list->ModifySQL());
     inherited::DoBeforeOpen();
     QString filter;
     QString order;
@@ -171,6 +174,9 @@ void TKIVZeosSPList::DoBeforeOpen()
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     DebugHook(u"before "_s + Name() + u".DoBeforeOpen: "_s + SQL()->Text() + u"( duration = "_s
         + FormatFloat(u"0.000"_s, seconds) + u"s)"_s);
+    // Read whole before this list's rows begin to arrive on the connection.
+    if (TListControl *control = listControl())
+        control->OpenLookupDataSets();
 }
 
 // A text of several lines whose first line is "-- SELECT ..." runs that select, terminated.
@@ -375,6 +381,8 @@ void TKIVZeosSPList::checkStatementOf(TUpdateKind kind) const
 void TKIVZeosSPList::writeUpdate(TUpdateKind kind)
 {
     checkStatementOf(kind);
+    // The rows change: earlier answers of lookups go.
+    clearLookupCaches();
     ITransactionControl *scope = transactionScope();
     if (!scope) {
         inherited::writeUpdate(kind);
@@ -425,12 +433,17 @@ void TKIVZeosSPList::RememberCurrentKey()
     m_rememberedKey = GetKeyValue();
 }
 
-void TKIVZeosSPList::ClearDataCaches()
+void TKIVZeosSPList::clearLookupCaches()
 {
     if (m_lookupCache)
         m_lookupCache->Clear();
     if (m_lookupKeyCache)
         m_lookupKeyCache->Clear();
+}
+
+void TKIVZeosSPList::ClearDataCaches()
+{
+    clearLookupCaches();
     if (TListControl *control = listControl())
         control->ClearLookupCache();
 }
@@ -444,6 +457,8 @@ void TKIVZeosSPList::DoBeforeRefresh()
 
 void TKIVZeosSPList::DoAfterRefresh()
 {
+    // The rows were read again; what was looked up in the old ones may have changed.
+    clearLookupCaches();
     if (!m_uniqueKeyFields.isEmpty() && !m_inAfterRefresh) {
         const IInterfacePtr controlsOff = DisableControlsGuard(this, true);
         m_inAfterRefresh = true;
@@ -550,6 +565,47 @@ bool TKIVZeosSPList::scanForKey(const Variant &keyValues)
     }
     First();
     return false;
+}
+
+// On the caches' key: a key answered before is answered again without reading the rows, a key
+// no row held is Null at once. The answers are those of the saved rows and stay until the rows
+// change (open, refresh, close, a write of this data set) or the caches are cleared.
+Variant TKIVZeosSPList::Lookup(
+    const QString &keyFields, const Variant &keyValues, const QString &resultFields)
+{
+    if (!m_lookupCache || !m_lookupKeyCache || VarArrayIsBlank(keyValues)
+        || keyFields.compare(m_lookupCache->KeyFields(), Qt::CaseInsensitive) != 0)
+        return inherited::Lookup(keyFields, keyValues, resultFields);
+    if (m_lookupKeyCache->FindRecord(keyValues))
+        return Null();
+    const int slot = m_lookupCache->AddField(resultFields);
+    LookupRecord *record = m_lookupCache->FindRecord(keyValues);
+    if (record) {
+        const Variant cached = VarArrayGet(record->Value, slot);
+        if (!cached.isEmpty())
+            return cached;
+    }
+    // The key comes with the result, so that a row whose result is Null is told from no row.
+    const Variant row = inherited::Lookup(keyFields, keyValues, keyFields + u';' + resultFields);
+    // A row being edited answers with values that are not saved and may be cancelled.
+    const bool keep = State() != dsEdit && State() != dsInsert;
+    if (row.isNull()) {
+        if (keep)
+            m_lookupKeyCache->AddValue(keyValues);
+        return Null();
+    }
+    const std::vector<Variant> elements = tkivzeossplist_elements(row);
+    const Variant value = tkivzeossplist_valueOf(
+        std::vector<Variant>(elements.begin() + m_lookupCache->KeyCount(), elements.end()));
+    if (!keep)
+        return value;
+    if (!record) {
+        record = m_lookupCache->AddValue(keyValues);
+        record->Value
+            = VarArrayOf(std::vector<Variant>(std::size_t(m_lookupCache->FieldNames()->Count())));
+    }
+    VarArrayPut(record->Value, value, slot);
+    return value;
 }
 
 bool TKIVZeosSPList::LookupLocate(QString &keyFields, Variant &keyValues, TLocateOptions)

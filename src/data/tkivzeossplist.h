@@ -52,8 +52,9 @@ public:
 
     // The values of UniqueKeyFields remembered by the last remember-key step.
     const Variant &RememberedKey() const { return m_rememberedKey; }
-    // The two caches of lookups; present only for lists whose modify statement begins with a
-    // blank.
+    // The two caches of lookups: answers by key, and keys no row holds. Present only for lists
+    // whose modify statement begins with a blank (switched at open and when the update object is
+    // prepared).
     TKIVCacheList *LookupCache() const { return m_lookupCache.get(); }
     TKIVCacheList *LookupKeyCache() const { return m_lookupKeyCache.get(); }
     // Once per list (again after the list announced a change): the update object's statements
@@ -64,6 +65,10 @@ public:
     // moving; otherwise true only when the row moved to is the match.
     bool Locate(
         const QString &keyFields, const Variant &keyValues, TLocateOptions options) override;
+
+    // With the lookup caches on and the caches' key fields, answered from the caches when it can.
+    Variant Lookup(
+        const QString &keyFields, const Variant &keyValues, const QString &resultFields) override;
 
     // ILookupDataSet: leading names that are parameters set those parameters (reopening only
     // when the values used differ from the last ones); the rest is handed back for the caller
@@ -133,6 +138,7 @@ private:
     ITransactionControl *transactionScope() const;
     void checkStatementOf(TUpdateKind kind) const;
     void switchLookupCaches(const QString &modifySQL);
+    void clearLookupCaches();
     void reopenKeepingKey();
     bool locateRemembered();
     bool currentKeyMatches(const Variant &keyValues, TLocateOptions options) const;

@@ -1,12 +1,16 @@
 #include "data/tlinklist.h"
 
+#include "data/kivdshelpers.h"
 #include "data/tlinkedlistdesc.h"
 #include "data/tlinkedpropdesc.h"
 #include "env/trootenv.h"
+#include "foundation/kivsys.h"
 #include "foundation/tcoitemcomponent.h"
 #include "platform/db/tdataset.h"
 
 namespace kiv {
+
+using namespace Qt::StringLiterals;
 
 bool ChainMatches(const QString &chain, const QString &prefix)
 {
@@ -19,10 +23,27 @@ TDataSet *TLinkList::GetLookupDataSet()
         return m_lookupDataSet.get();
     TRootEnv *env = RootEnv();
     IrDataSets *factory = env ? env->service<IrDataSets>() : nullptr;
-    if (factory && m_listDesc)
-        m_lookupDataSet
-            = factory->CreateDataSet(dskSPList, m_listDesc, m_listDesc->ItemComponent());
-    return m_lookupDataSet.get();
+    if (!factory || !m_listDesc)
+        return nullptr;
+    TDataSet *made = factory->CreateDataSet(dskSPList, m_listDesc, m_listDesc->ItemComponent());
+    m_lookupDataSet = made;
+    if (made)
+        bindToList(made);
+    return made;
+}
+
+// A data set the factory made bare reads this list: its procedure with the list's own
+// parameter text. One the factory bound already is left as it is.
+void TLinkList::bindToList(TDataSet *dataSet) const
+{
+    if (!GetDataSetListID(dataSet).trimmed().isEmpty())
+        return;
+    // Named as the lookup keeper names its data sets, so that logs tell which list it reads.
+    if (dataSet->Name().isEmpty())
+        dataSet->SetName(u"LU_"_s + ObjectToStr(m_listDesc));
+    SetDataSetListID(dataSet, m_listDesc->GetName());
+    if (!m_listDesc->Params().isEmpty())
+        SetSelectProcParams(dataSet, m_listDesc->Params());
 }
 
 int TLinkList::LinkedPropCount(const QString &prefix) const

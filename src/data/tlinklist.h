@@ -18,7 +18,8 @@ public:
     void SetDisplayFieldNames(const QString &names) { m_displayFieldNames = names; }
 
     // Made on first use by the root environment's data-set factory, owned by the list's item
-    // component; nil without a factory. Forgotten when freed elsewhere.
+    // component and bound to the list (its procedure and parameter text); nil without a factory.
+    // Forgotten when freed elsewhere.
     TDataSet *GetLookupDataSet();
     bool HasLookupDataSet() const { return m_lookupDataSet.get() != nullptr; }
 
@@ -36,6 +37,8 @@ protected:
     void runDestruction() override;
 
 private:
+    void bindToList(TDataSet *dataSet) const;
+
     WeakRef<TDataSet> m_lookupDataSet;
     TLinkedListDesc *m_listDesc;
     QString m_displayFieldNames;

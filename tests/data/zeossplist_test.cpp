@@ -1,6 +1,7 @@
 #include "data/debuglines.h"
 #include "data/getconnection.h"
 #include "data/kivdshelpers.h"
+#include "data/splistfixture.h"
 #include "data/taliasdesc.h"
 #include "data/tconndesc.h"
 #include "data/tconndesclist.h"
@@ -49,42 +50,9 @@ protected:
 
 // Procedure lists over a recording driver on a PostgreSQL connection, bound to lists of a fresh
 // registry on the program's alias "KIV".
-class KivSPList : public testing::Test
+class KivSPList : public splisttest::RecordedSPListTest
 {
 protected:
-    KivSPList()
-    {
-        InitRootEnv();
-        SetServerKind(TDatabaseKind::PostgreSQL);
-        program.reset(AliasListOf(nullptr));
-        program->FindAlias(u"KIV"_s)->GetConnDesc()->SetSelectProcKind(spkSelect);
-        conn = GetConnection(u"HostName=h;Database=d"_s);
-        debugLines().clear();
-        setDebugHook(&recordDebugLine);
-    }
-    ~KivSPList() override
-    {
-        owner.reset();
-        setDebugHook(nullptr);
-        if (TKIVDescList *registry = DescListsIfAny())
-            registry->Free();
-        program.reset();
-        ClearAliasLists();
-        ClearConnectionCache();
-        DoneConnDescList();
-        ResetDatabaseKind();
-        DoneRootEnv();
-    }
-
-    RecordingDriver &driver() { return drivers.driver(); }
-
-    TKIVZeosSPList *spList(const QString &name = u"L"_s)
-    {
-        TKIVZeosSPList *made = TKIVZeosSPList::Create(owner.get());
-        made->SetName(name);
-        made->SetConnection(conn);
-        return made;
-    }
     // A list of the registry on the alias "KIV" with its statements and tagged properties.
     TListDesc *list(const QString &name, const QString &paramText = {},
         const QString &insertSQL = {}, const QString &modifySQL = {}, const QString &deleteSQL = {})
@@ -120,21 +88,6 @@ protected:
         made->SQL()->SetText(sql);
         return made;
     }
-    // Rows of (ID, CODE) answered for the text.
-    void rows(const QString &sql, const std::vector<std::pair<int, QString>> &values)
-    {
-        RecordingDriver::Result result;
-        result.columns = {RecordingDriver::column(u"ID"_s, ftInteger),
-            RecordingDriver::column(u"CODE"_s, ftString, 20)};
-        for (const auto &[id, code] : values)
-            result.addRow({Variant(id), Variant(code)});
-        driver().setResult(sql, result);
-    }
-
-    RecordingDriverScope drivers;
-    OwnedPtr<TKIVAliasList> program;
-    TZConnection *conn = nullptr;
-    OwnedPtr<TComponent> owner {TComponent::Create(nullptr)};
 };
 
 // ---- Opening ----------------------------------------------------------------------------------

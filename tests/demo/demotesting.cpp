@@ -35,7 +35,9 @@ void replaceAll(std::string &text, const std::string &what, const std::string &w
 
 ListRow listOf(const PgResult &rows, std::size_t row)
 {
-    return {rows.at(row, "ROOTID").value_or(""), rows.at(row, "OBJECTNAME").value_or(""),
+    // "name params": the program calls the function before the first blank.
+    const std::string spec = rows.at(row, "OBJECTNAME").value_or("");
+    return {rows.at(row, "ROOTID").value_or(""), spec.substr(0, spec.find(' ')),
         rows.at(row, "MOVESALIAS").value_or(""), rows.at(row, "COMPONENTNAME").value_or(""),
         rows.at(row, "TTLALIASES").value_or(""), rows.at(row, "INSERTSQL").value_or(""),
         rows.at(row, "MODIFYSQL").value_or(""), rows.at(row, "DELETESQL").value_or("")};

@@ -35,6 +35,7 @@ protected:
 struct ListRow
 {
     std::string rootId;
+    // The function the list reads (OBJECTNAME without the parameter text that may follow).
     std::string objectName;
     std::string alias;
     std::string componentName;

@@ -1,6 +1,10 @@
 #include "data/appservermode.h"
 #include "data/datasetclasses.h"
+#include "data/kivdshelpers.h"
 #include "data/tkivdatalistdesc.h"
+#include "data/tkivdesclist.h"
+#include "data/tlinklist.h"
+#include "data/tlistdesc.h"
 #include "env/trootenv.h"
 #include "shell/tdatasetfactory.h"
 
@@ -15,6 +19,8 @@ protected:
     DataSetFactory() { InitRootEnv(); }
     ~DataSetFactory() override
     {
+        owner.reset();
+        DoneDescLists();
         ResetAppServerMode();
         DoneRootEnv();
     }
@@ -58,6 +64,21 @@ TEST_F(DataSetFactory, nothingInAnApplicationServerModeNorForAListsLookup)
     SetAppServerMode(u"APPSERVER=Server"_s);
     for (TDataSetKind kind : {dskTable, dskQLocation, dskSelectProc})
         EXPECT_EQ(factory->CreateDataSet(kind, nullptr, owner.get()), nullptr) << int(kind);
+}
+
+// The program's factory makes a link list's lookup data set as a procedure list owned by the
+// list's component, which the link list binds to the list and its call's parameter text.
+TEST_F(DataSetFactory, aLinkListsLookupDataSetIsAProcedureListOfThatList)
+{
+    InstallDataSetFactory();
+    TListDesc *units = DescLists()->AddListDesc(u"units"_s);
+    units->SetupFromSpec(u"units :FILTER, :ORDER"_s, {}, {}, {}, {});
+    TDataSet *lookup = units->Links()->GetLookupDataSet();
+    ASSERT_NE(lookup, nullptr);
+    EXPECT_EQ(lookup->ClassType(), DataSetClassOf(dskSPList));
+    EXPECT_EQ(lookup->Owner(), units->ItemComponent());
+    EXPECT_EQ(GetDataSetListID(lookup), u"units"_s);
+    EXPECT_EQ(GetSelectProcParams(lookup), u":FILTER, :ORDER"_s);
 }
 
 // A factory that stands in the slot before the start-up.
