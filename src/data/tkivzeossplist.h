@@ -107,6 +107,9 @@ protected:
     void DoBeforePost() override;
     void DoBeforeDelete() override;
     void DoOnNewRecord() override;
+    // A key the counter could not give leaves the record with its other defaults, to be
+    // completed or cancelled by the user.
+    bool keepsNewRecordOnFillError() const override { return true; }
     void DoOnCalcFields() override;
     void DoBeforeRefresh() override;
     void DoAfterRefresh() override;
