@@ -85,5 +85,20 @@ TEST_F(DbSPListOfDemo, ACounterThatCannotAnswerRaisesAndTheNewRecordStays)
     }
 }
 
+// Made without key fields, the list keeps its row by the list's key "ID": a row whose name
+// another session changed is found again after a refresh.
+TEST_F(DbSPListOfDemo, AListMadeWithoutKeysKeepsItsRowByTheListsKey)
+{
+    TKIVZeosSPList *parties = openProcList(u"Parties"_s, u"контрагенты"_s);
+    EXPECT_EQ(parties->UniqueKeyFields(), u"ID"_s);
+    EXPECT_EQ(DataSetKeyFields(parties), u"ID"_s);
+    ASSERT_TRUE(parties->Locate(u"ID"_s, 30, {}));
+    EXPECT_EQ(DataSetKeyValue(parties), Variant(30));
+    changeByOthers(u"update counterparties set name = 'ЯЯЯ Последний' where id = 30"_s);
+    parties->Refresh();
+    EXPECT_EQ(parties->FieldByName(u"ID"_s)->AsInteger(), 30);
+    EXPECT_EQ(parties->FieldByName(u"NAME"_s)->AsString(), u"ЯЯЯ Последний"_s);
+}
+
 } // namespace zeossplist_fix_db_test
 } // namespace kiv
