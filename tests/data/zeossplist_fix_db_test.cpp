@@ -51,6 +51,7 @@ TEST_F(DbSPListOfDemo, ACounterThatCannotAnswerRaisesAndTheNewRecordStays)
         parties->Post();
         const int saved = parties->FieldByName(u"ID"_s)->AsInteger();
         const int rows = parties->RecordCount();
+        EXPECT_EQ(partiesSeenByOthers().toInt(), before.toInt() + (manualSave ? 0 : 1));
 
         prop(u"контрагенты"_s, u"ID"_s)->SetParamName(u"COUNTER9"_s);
         try {
