@@ -22,6 +22,7 @@
 
 #include <QScopeGuard>
 
+#include <exception>
 #include <set>
 
 namespace kiv {
@@ -293,6 +294,9 @@ void TDBListControl::AssignDefaults(const QString &names)
     if (!list)
         return;
     TPropDescList *props = list->Props();
+    // A default that fails (a counter that cannot answer) costs the others nothing; the first
+    // failure is raised once every field had its turn.
+    std::exception_ptr firstFailure;
     for (int i = 0; i < props->Count(); ++i) {
         TPropDesc *prop = props->PropAt(i);
         TField *field = dataSet->FindField(prop->GetName());
@@ -300,8 +304,17 @@ void TDBListControl::AssignDefaults(const QString &names)
         if (!field || field->FieldKind() != fkData
             || (all ? !field->IsNull() : !InList(prop->GetName(), names)))
             continue;
-        AssignDefaultValue(field, prop);
+        try {
+            AssignDefaultValue(field, prop);
+        } catch (const EAbort &) {
+            throw;
+        } catch (...) {
+            if (!firstFailure)
+                firstFailure = std::current_exception();
+        }
     }
+    if (firstFailure)
+        std::rethrow_exception(firstFailure);
 }
 
 void TDBListControl::AssignDefaultValue(TField *field, TPropDesc *prop)

@@ -97,11 +97,21 @@ QString TKIVZeosQLocation::ListID() const
 
 void TKIVZeosQLocation::SetListID(const QString &listID)
 {
-    // An open data set moves to the list at once; a closed one binds it at its next open.
-    if (Active())
+    // An open data set moves to the list at once; a closed one binds it at its next open, when
+    // its connection is attached.
+    if (Active()) {
         ListControl()->SelectList(listID);
-    else
-        ListControl()->SetDescByName(listID);
+        return;
+    }
+    ListControl()->SetDescByName(listID);
+    // The list's object is taken now all the same (not while read from a form text), so that a
+    // procedure's call and parameters are there to be filled before the data set opens.
+    TDataSetDesc *list = ListControl()->GetDataSetDesc();
+    IDataSetControl *target = nullptr;
+    if (list && list->TableDesc() && !ComponentState().contains(csLoading)
+        && !ListControl()->Options().contains(dcoFixedObjectName)
+        && QueryObjectInterface(this, target))
+        target->SetObjectName(list->TableDesc()->GetName());
 }
 
 TListDesc *TKIVZeosQLocation::GetListDesc() const

@@ -116,31 +116,49 @@ ITransactionControl *TKIVZeosSPList::transactionScope() const
 
 // ---- Key fields -------------------------------------------------------------------------------
 
-void TKIVZeosSPList::SetUniqueKeyFields(const QString &fields)
+QString TKIVZeosSPList::UniqueKeyFields() const
 {
-    m_uniqueKeyFields = fields.isEmpty() ? DefaultKeyFields() : fields;
+    return m_uniqueKeyFields.isEmpty() ? DefaultKeyFields() : m_uniqueKeyFields;
 }
 
 QString TKIVZeosSPList::DefaultKeyFields() const
 {
     const QString id = u"ID"_s;
-    if (TListControl *control = listControl())
+    // Only a list already bound: reading the key never makes the control choose one (and
+    // refresh the data set on the way).
+    if (TListControl *control = listControl(); control && GetListDesc())
         return control->DefaultKeyFields(id);
     if (!Active() || FindField(id) || FieldCount() == 0)
         return id;
     return Fields(0)->FieldName();
 }
 
+QString TKIVZeosSPList::effectiveKeyFields() const
+{
+    if (!m_uniqueKeyFields.isEmpty())
+        return m_uniqueKeyFields;
+    const QString keys = DefaultKeyFields();
+    if (Active()) {
+        for (const QString &name : keys.split(u';')) {
+            if (!FindField(name.trimmed()))
+                return {};
+        }
+    }
+    return keys;
+}
+
 QString TKIVZeosSPList::refreshKeyFields() const
 {
-    return m_uniqueKeyFields.isEmpty() ? inherited::refreshKeyFields() : m_uniqueKeyFields;
+    const QString keys = effectiveKeyFields();
+    return keys.isEmpty() ? inherited::refreshKeyFields() : keys;
 }
 
 Variant TKIVZeosSPList::GetKeyValue()
 {
-    if (m_uniqueKeyFields.isEmpty() || !Active())
+    const QString keys = effectiveKeyFields();
+    if (keys.isEmpty() || !Active())
         return Null();
-    return FieldValues(m_uniqueKeyFields);
+    return FieldValues(keys);
 }
 
 // ---- Opening ----------------------------------------------------------------------------------
@@ -163,7 +181,7 @@ void TKIVZeosSPList::DoBeforeOpen()
     if (IsOracle())
         openResultTable(filter, order);
     if (GetListDesc()) {
-        if (IsOracle() && m_uniqueKeyFields == u"UID"_s)
+        if (IsOracle() && UniqueKeyFields() == u"UID"_s)
             m_uniqueKeyFields = u"UIDT"_s;
         if (ComponentState().contains(csDesigning))
             return;
@@ -328,7 +346,7 @@ void TKIVZeosSPList::PrepareUpdateObject()
 void TKIVZeosSPList::switchLookupCaches(const QString &modifySQL)
 {
     if (modifySQL.startsWith(u' ') && !IsOracle()) {
-        const QString keys = m_uniqueKeyFields.isEmpty() ? DefaultKeyFields() : m_uniqueKeyFields;
+        const QString keys = UniqueKeyFields();
         for (auto *cache : {&m_lookupCache, &m_lookupKeyCache}) {
             if (*cache)
                 (*cache)->Clear();
@@ -459,7 +477,7 @@ void TKIVZeosSPList::DoAfterRefresh()
 {
     // The rows were read again; what was looked up in the old ones may have changed.
     clearLookupCaches();
-    if (!m_uniqueKeyFields.isEmpty() && !m_inAfterRefresh) {
+    if (!m_inAfterRefresh && !effectiveKeyFields().isEmpty()) {
         const IInterfacePtr controlsOff = DisableControlsGuard(this, true);
         m_inAfterRefresh = true;
         try {
@@ -489,12 +507,13 @@ void TKIVZeosSPList::reopenKeepingKey()
 // when one field remains, else by all values.
 bool TKIVZeosSPList::locateRemembered()
 {
-    if (inherited::Locate(m_uniqueKeyFields, m_rememberedKey, {}))
+    const QString keys = effectiveKeyFields();
+    if (inherited::Locate(keys, m_rememberedKey, {}))
         return true;
-    const qsizetype last = m_uniqueKeyFields.lastIndexOf(u';');
+    const qsizetype last = keys.lastIndexOf(u';');
     if (last < 0)
         return false;
-    const QString fewer = m_uniqueKeyFields.left(last);
+    const QString fewer = keys.left(last);
     const std::vector<Variant> values = tkivzeossplist_elements(m_rememberedKey);
     const Variant wanted = fewer.contains(u';') ? m_rememberedKey : values.front();
     return inherited::Locate(fewer, wanted, {});
@@ -524,9 +543,9 @@ bool TKIVZeosSPList::Locate(
 {
     if (VarArrayIsBlank(keyValues))
         return false;
-    const bool onKey = !m_uniqueKeyFields.isEmpty()
-        && keyFields.compare(m_uniqueKeyFields, Qt::CaseInsensitive) == 0;
-    if (onKey && Active() && !IsEmpty() && currentKeyMatches(keyValues, {}))
+    const QString keys = effectiveKeyFields();
+    const bool onKey = !keys.isEmpty() && keyFields.compare(keys, Qt::CaseInsensitive) == 0;
+    if (onKey && Active() && !IsEmpty() && currentKeyMatches(keys, keyValues, {}))
         return true;
     bool found = false;
     try {
@@ -536,31 +555,32 @@ bool TKIVZeosSPList::Locate(
     }
     if (!onKey)
         return found;
-    if (found && currentKeyMatches(keyValues, options))
+    if (found && currentKeyMatches(keys, keyValues, options))
         return true;
-    return scanForKey(keyValues);
+    return scanForKey(keys, keyValues);
 }
 
 // The current row's key equals the values; with the partial option a single text key may
 // begin with the wanted text, ignoring case.
-bool TKIVZeosSPList::currentKeyMatches(const Variant &keyValues, TLocateOptions options) const
+bool TKIVZeosSPList::currentKeyMatches(
+    const QString &keys, const Variant &keyValues, TLocateOptions options) const
 {
-    const Variant current = FieldValues(m_uniqueKeyFields);
+    const Variant current = FieldValues(keys);
     if (tkivzeossplist_sameValues(current, keyValues))
         return true;
-    if (!options.contains(loPartialKey) || m_uniqueKeyFields.contains(u';') || !keyValues.isText()
+    if (!options.contains(loPartialKey) || keys.contains(u';') || !keyValues.isText()
         || current.isNull())
         return false;
     return current.toString().startsWith(keyValues.toString(), Qt::CaseInsensitive);
 }
 
 // From the first row on, for an exact match; none leaves the data set on its first row.
-bool TKIVZeosSPList::scanForKey(const Variant &keyValues)
+bool TKIVZeosSPList::scanForKey(const QString &keys, const Variant &keyValues)
 {
     const IInterfacePtr controlsOff = DisableControlsGuard(this, true);
     First();
     for (; !Eof(); Next()) {
-        if (tkivzeossplist_sameValues(FieldValues(m_uniqueKeyFields), keyValues))
+        if (tkivzeossplist_sameValues(FieldValues(keys), keyValues))
             return true;
     }
     First();

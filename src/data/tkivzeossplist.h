@@ -37,9 +37,10 @@ public:
 
     TParams *Parameters() const { return Params(); }
     void SetParameters(TParams *params) { SetParams(params); }
-    // The ";"-list of key fields; set empty, the list's own key field (see DefaultKeyFields).
-    const QString &UniqueKeyFields() const { return m_uniqueKeyFields; }
-    void SetUniqueKeyFields(const QString &fields);
+    // The ";"-list of key fields; while none is set, the list's own key fields
+    // (DefaultKeyFields), which follow the list bound and the fields open at the time.
+    QString UniqueKeyFields() const;
+    void SetUniqueKeyFields(const QString &fields) { m_uniqueKeyFields = fields; }
     // The key fields an empty UniqueKeyFields stands for: the list's key fields, else the
     // longest key text of its links, else "ID" when the open data set has it, else its first
     // field.
@@ -87,7 +88,7 @@ public:
     bool HasPendingChanges() override { return m_batchWrites > 0; }
 
     // IPrimaryKeyControl
-    QString GetKeyFieldNames() override { return m_uniqueKeyFields; }
+    QString GetKeyFieldNames() override { return effectiveKeyFields(); }
     Variant GetKeyValue() override;
     void RefreshPosition() override;
     void RelinkMaster() override;
@@ -112,6 +113,9 @@ protected:
     void DoBeforePost() override;
     void DoBeforeDelete() override;
     void DoOnNewRecord() override;
+    // A key the counter could not give leaves the record with its other defaults, to be
+    // completed or cancelled by the user.
+    bool keepsNewRecordOnFillError() const override { return true; }
     void DoOnCalcFields() override;
     void DoBeforeRefresh() override;
     void DoAfterRefresh() override;
@@ -135,14 +139,18 @@ private:
     void appendOracleFilterAndOrder(const QString &filter, const QString &order);
 
     TListControl *listControl() const;
+    // UniqueKeyFields as the data set works with it: a default key the open data set does not
+    // carry keeps nothing (empty) rather than failing every refresh and locate.
+    QString effectiveKeyFields() const;
     ITransactionControl *transactionScope() const;
     void checkStatementOf(TUpdateKind kind) const;
     void switchLookupCaches(const QString &modifySQL);
     void clearLookupCaches();
     void reopenKeepingKey();
     bool locateRemembered();
-    bool currentKeyMatches(const Variant &keyValues, TLocateOptions options) const;
-    bool scanForKey(const Variant &keyValues);
+    bool currentKeyMatches(
+        const QString &keys, const Variant &keyValues, TLocateOptions options) const;
+    bool scanForKey(const QString &keys, const Variant &keyValues);
     // Answers the number of parameters set.
     int setLookupParams(QString &keyFields, Variant &keyValues);
 

@@ -3,12 +3,14 @@
 #include "data/datasetclasses.h"
 #include "data/debuglines.h"
 #include "data/getconnection.h"
+#include "data/kivdshelpers.h"
 #include "data/pgconnection.h"
 #include "data/taliasdesc.h"
 #include "data/tconndesc.h"
 #include "data/tconndesclist.h"
 #include "data/tkivaliaslist.h"
 #include "data/tkivdesclist.h"
+#include "data/tkivzeossplist.h"
 #include "env/databasekind.h"
 #include "env/trootenv.h"
 #include "foundation/kivlog.h"
@@ -95,6 +97,16 @@ protected:
         registry->ResolveLinks();
         registry->LoadPropsFrom(metadata(QStringLiteral("select * from setup_listfld_v")));
         registry->ResolveLinks();
+    }
+
+    // A procedure list of the demo list with the filter and order parameters, made as the forms
+    // make it, and opened.
+    TKIVZeosSPList *openProcList(const QString &name, const QString &listID)
+    {
+        auto *made = static_cast<TKIVZeosSPList *>(CreateProcList(
+            owner.get(), name, listID, QStringLiteral(":FILTER, :ORDER"), {}, nullptr));
+        made->Open();
+        return made;
     }
 
     // The first value of the first row a second session reads with the text; "(none)" for no row.

@@ -325,6 +325,22 @@ TEST_F(ListDefaults, EachConnectionsCounterServesItsOwnDataSets)
     dataSet->Cancel();
 }
 
+// The counter's failure reaches the caller only after every other field got its default.
+TEST_F(ListDefaults, ACounterThatCannotAnswerCostsTheOtherDefaultsNothing)
+{
+    dataSet->Append();
+    for (const QString &name : {u"NUM"_s, u"CODE"_s, u"DEF"_s, u"DATE"_s})
+        dataSet->FieldByName(name)->Clear();
+    counter->Free();
+    TKIVCounter::Create(connection);
+    EXPECT_EQ(messageOf([&] { control->AssignDefaults(u"*"_s); }), u"Счетчик не определен"_s);
+    EXPECT_TRUE(value(u"NUM"_s).isNull());
+    EXPECT_TRUE(value(u"CODE"_s).isNull());
+    EXPECT_EQ(value(u"DEF"_s).toString(), u"abc"_s) << "a default after the failing keys";
+    EXPECT_TRUE(VarValuesEqual(value(u"DATE"_s), Variant::fromDateTime(kWorkDay)));
+    dataSet->Cancel();
+}
+
 TEST_F(ListDefaults, CounterFollowedByNoNumberRaisesTheConversionError)
 {
     dataSet->Append();

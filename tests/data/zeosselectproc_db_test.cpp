@@ -11,6 +11,7 @@
 #include "data/tkivaliaslist.h"
 #include "data/tkivdesclist.h"
 #include "data/tkivzeosselectproc.h"
+#include "data/tkivzeossplist.h"
 #include "env/databasekind.h"
 #include "env/trootenv.h"
 #include "foundation/kivlog.h"
@@ -28,34 +29,9 @@ namespace kiv {
 using namespace Qt::StringLiterals;
 namespace zeosselectproc_db_test {
 
-// Until the procedure list exists, kind 5 is a select procedure that calls the procedure its list
-// names, on the alias "KIV" and the test's connection.
-class TListSelectProc : public TKIVZeosSelectProc
-{
-    KIV_CLASS(TListSelectProc, TKIVZeosSelectProc)
-
-public:
-    void SetListID(const QString &listID) override
-    {
-        TKIVZeosSelectProc::SetListID(u"KIV"_s);
-        SetObjectName(listID);
-    }
-
-protected:
-    using TKIVZeosSelectProc::TKIVZeosSelectProc;
-};
-
 class DbSelectProc : public datatest::DemoAliasTest
 {
 protected:
-    void SetUp() override
-    {
-        DemoAliasTest::SetUp();
-        factory->make = [](TDataSetKind kind, TComponent *madeFor) -> TZAbstractRODataset * {
-            return kind == dskSPList ? TListSelectProc::Create(madeFor) : nullptr;
-        };
-    }
-
     template<class T> T *location(const QString &name, TDataSetKind kind)
     {
         auto *made = static_cast<T *>(factory->CreateDataSet(kind, nullptr, owner.get()));
@@ -134,8 +110,12 @@ TEST_F(DbSelectProc, CommitThroughExecQuerySQLWasRewrittenIntoACall)
     EXPECT_FALSE(conn->InTransaction());
 }
 
+// The descriptions are read through the procedure list of the demo's list "поле_по_тэгу".
 TEST_F(DbSelectProc, ParameterDescriptionsComeFromTheStatementParameters)
 {
+    loadDemoLists();
+    OwnedPtr<TDataSet> made {NewProcListDataSet(nullptr)};
+    ASSERT_NE(dynamic_cast<TKIVZeosSPList *>(made.get()), nullptr);
     auto *calls = location<TKIVZeosQLocation>(u"Calls"_s, dskQLocation);
     calls->SQL()->SetText(
         u"select 'EXEC документы_уд :-1' as delete_sql, 'EXEC нет_такой' as other"_s);

@@ -319,10 +319,7 @@ protected:
     }
     TKIVZeosSPList *procList(const QString &name, const QString &listID)
     {
-        auto *made = static_cast<TKIVZeosSPList *>(
-            CreateProcList(owner.get(), name, listID, u":FILTER, :ORDER"_s, {}, nullptr));
-        made->Open();
-        return made;
+        return openProcList(name, listID);
     }
 };
 

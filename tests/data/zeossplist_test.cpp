@@ -253,6 +253,30 @@ TEST_F(KivSPList, WithoutAListTheKeyIsIdOrTheFirstField)
     EXPECT_EQ(data->UniqueKeyFields(), u"CODE"_s);
 }
 
+// Never set, the key is the rule's at the time it is read: the bound list's key fields, which
+// keep the row across a refresh that changed its other values. A key of the list that the open
+// data set does not carry keeps nothing rather than failing the refresh.
+TEST_F(KivSPList, AKeyNeverSetIsTheListsKeyAndKeepsTheRow)
+{
+    TListDesc *desc = list(u"units"_s);
+    rows(u"select units"_s, {{1, u"шт"_s}, {2, u"кг"_s}, {3, u"м"_s}});
+    TKIVZeosSPList *data = boundTo(desc, u"select units"_s);
+    EXPECT_EQ(data->UniqueKeyFields(), u"ID"_s);
+    data->Open();
+    EXPECT_EQ(DataSetKeyFields(data), u"ID"_s);
+    data->SetRecNo(2);
+    rows(u"select units"_s, {{3, u"м"_s}, {1, u"шт"_s}, {2, u"кило"_s}});
+    data->Refresh();
+    EXPECT_EQ(data->FieldByName(u"ID"_s)->AsInteger(), 2);
+    EXPECT_EQ(data->RecNo(), 3);
+
+    desc->SetPrimaryFields(u"NOPE;ID"_s);
+    EXPECT_EQ(data->UniqueKeyFields(), u"NOPE;ID"_s);
+    EXPECT_EQ(DataSetKeyFields(data), QString());
+    EXPECT_NO_THROW(data->Refresh());
+    EXPECT_TRUE(DataSetKeyValue(data).isNull());
+}
+
 class KivSPListLocate : public KivSPList
 {
 protected:

@@ -1,4 +1,9 @@
+#include "data/datasetclasses.h"
+#include "data/tconndesclist.h"
+#include "data/tkivzeossplist.h"
+#include "data/tzconnectioncontrol.h"
 #include "env/databasekind.h"
+#include "platform/classes/supports.h"
 #include "platform/classes/tstrings.h"
 #include "platform/core/environment.h"
 #include "platform/forms/tapplication.h"
@@ -6,9 +11,10 @@
 #include "platform/forms/tcustomcombobox.h"
 #include "platform/forms/tcustomedit.h"
 #include "platform/sql/tzconnection.h"
-#include "platform/sql/tzquery.h"
 #include "platform/ui/messagebox.h"
 #include "shell/kivbrowf.h"
+#include "shell/kivmainf.h"
+#include "shell/tkivsetupaliasestable.h"
 #include "shell/usercheck.h"
 #include "shelltesting.h"
 #include "support/answeringpresenter.h"
@@ -18,65 +24,6 @@
 
 namespace kiv::usercheck_db_test {
 using namespace Qt::StringLiterals;
-
-// A select procedure over a query: its statement is "SELECT * FROM " + procedure + "(" +
-// parameter text + ")", as the select procedures of the data layer build it on PostgreSQL.
-class TDemoSelectProc : public TZQuery
-{
-    KIV_CLASS(TDemoSelectProc, TZQuery)
-
-public:
-    HRESULT QueryInterface(const InterfaceId &id, void **object) override
-    {
-        if (&id == &ISelectProc::iid()) {
-            *object = static_cast<ISelectProc *>(&m_executor);
-            return S_OK;
-        }
-        return TZQuery::QueryInterface(id, object);
-    }
-
-protected:
-    using TZQuery::TZQuery;
-
-private:
-    class Executor : public ISelectProc
-    {
-    public:
-        explicit Executor(TDemoSelectProc &owner)
-            : m_owner(owner)
-        { }
-        HRESULT QueryInterface(const InterfaceId &, void **object) override
-        {
-            *object = nullptr;
-            return E_NOINTERFACE;
-        }
-        QString GetData() override { return {}; }
-        void SetData(const QString &) override { }
-        QString GetName() override { return m_name; }
-        void SetName(const QString &name) override
-        {
-            m_name = name;
-            rebuild();
-        }
-        QString GetParams() override { return m_params; }
-        void SetParams(const QString &params) override
-        {
-            m_params = params;
-            rebuild();
-        }
-
-    private:
-        void rebuild()
-        {
-            m_owner.SQL()->SetText(
-                m_name.isEmpty() ? QString() : u"SELECT * FROM %1(%2)"_s.arg(m_name, m_params));
-        }
-        TDemoSelectProc &m_owner;
-        QString m_name;
-        QString m_params;
-    };
-    Executor m_executor {*this};
-};
 
 // Sets the connection up from libpq's text of the demo database ("key=value ..."); the password
 // comes from the private server's password file (PGPASSFILE).
@@ -99,13 +46,34 @@ void connectToDemo(TZConnection *connection)
     connection->Connect();
 }
 
+// The data set of the login's user check as the main window prepares it: the program's procedure
+// list on the alias "KIV", after the setup aliases were read over the connection.
+TDataSet *userCheckDataSet(TComponent *owner, TZConnection *connection)
+{
+    const QString text = QString::fromStdString(kivtest::demoConnectionText());
+    SetDatabaseKind(text);
+    OpenSetupAliasesOnce(owner, connection, text);
+    BindConnectionFirst(connection, ConnDescList()->ForceConn(QString()));
+    auto *made = static_cast<TZAbstractRODataset *>(DataSetClassOf(dskList)->create(owner));
+    made->SetConnection(connection);
+    Supports<ILocationControl>(made)->SetListID(QString::fromUtf16(kActiveQueryListId));
+    return made;
+}
+
+class DbUserCheck : public shelltest::ShellTest
+{
+protected:
+    ~DbUserCheck() override { ResetDatabaseKind(); }
+};
+
 // The user check of the login against the demo database's own procedure.
-TEST(DbUserCheck, theDemoUsersAgainstTheServersProcedure)
+TEST_F(DbUserCheck, theDemoUsersAgainstTheServersProcedure)
 {
     OwnedPtr<TZConnection> connection(TZConnection::Create(nullptr));
     ASSERT_NO_THROW(connectToDemo(connection.get()));
-    OwnedPtr<TDemoSelectProc> query(TDemoSelectProc::Create(nullptr));
-    query->SetConnection(connection.get());
+    OwnedPtr<TComponent> owner(TComponent::Create(nullptr));
+    TDataSet *query = userCheckDataSet(owner.get(), connection.get());
+    ASSERT_NE(dynamic_cast<TKIVZeosSPList *>(query), nullptr);
     struct Case
     {
         const char *name;
@@ -125,30 +93,27 @@ TEST(DbUserCheck, theDemoUsersAgainstTheServersProcedure)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const TUserCheckCall call = UserCheckCallFor(postgres, c.user, c.password);
-        PrepareUserCheck(query.get(), call);
-        const TUserCheckResult result = RunUserCheck(query.get(), call);
+        PrepareUserCheck(query, call);
+        const TUserCheckResult result = RunUserCheck(query, call);
         EXPECT_EQ(result.Id, c.id);
         EXPECT_FALSE(result.Privileged);
     }
-    EXPECT_EQ(
-        query->SQL()->Text().trimmed(), u"SELECT * FROM XP_USER(:UNAME, :UPASS, :ID, :LICNAME)"_s);
+    EXPECT_EQ(static_cast<TKIVZeosSPList *>(query)->SQL()->Text().trimmed(),
+        u"SELECT * FROM XP_USER(:UNAME, :UPASS, :ID, :LICNAME)"_s);
 }
 
-// The data-set factory of this test: select procedures on the demo connection.
+// The data-set factory of this test: the program's procedure list for the user check.
 class TDemoDataSets : public TComponent, public IrDataSets
 {
     KIV_CLASS(TDemoDataSets, TComponent)
 
 public:
     static void describe(ClassBuilder<TDemoDataSets> &c) { c.implements<IrDataSets>(); }
-    TZConnection *connection = nullptr;
     TDataSet *CreateDataSet(TDataSetKind kind, TObject *, TComponent *owner) override
     {
         if (kind != dskList)
             return nullptr;
-        TDemoSelectProc *query = TDemoSelectProc::Create(owner);
-        query->SetConnection(connection);
-        return query;
+        return static_cast<TDataSet *>(DataSetClassOf(kind)->create(owner));
     }
 
 protected:
@@ -196,7 +161,6 @@ protected:
 TEST_F(DbLogin, aWrongPasswordThenTheRightOne)
 {
     ASSERT_NO_THROW(connectToDemo(connection.get()));
-    dataSets->connection = connection.get();
     window = TBrowForm::Create(nullptr);
     TBrowForm *form = window.get();
     EXPECT_EQ(form->UserNameComboBox->Text(), u"operator"_s);

@@ -54,7 +54,8 @@ KIV_EVENT(TFilterRecordEvent, void(TDataSet *, bool &), "DataSet", "Accept")
 //            the end only BeforeScroll
 //   First    CheckBrowseMode, BeforeScroll, move, deDataSetChange, AfterScroll
 //   Insert   CheckBrowseMode, BeforeInsert, BeforeScroll, new row, OnNewRecord,
-//            deDataSetChange, AfterInsert, AfterScroll
+//            deDataSetChange, AfterInsert, AfterScroll (a failing OnNewRecord drops the row
+//            unless keepsNewRecordOnFillError)
 //   Edit     CheckBrowseMode, BeforeEdit, edit state, deRecordChange, AfterEdit (Insert on an
 //            empty set)
 //   Post     UpdateRecord, deCheckBrowseMode, BeforePost, required check, write,
@@ -332,6 +333,10 @@ protected:
         if (OnNewRecord)
             OnNewRecord(this);
     }
+    // Whether a new record whose filling (OnNewRecord) raised stays in insert state with the
+    // values filled so far; the exception goes on either way. By default the row is dropped and
+    // the data set returns to browse; an abort always drops it.
+    virtual bool keepsNewRecordOnFillError() const { return false; }
     // Runs in dsCalcFields for every row put into a buffer, after the lookup fields are taken.
     virtual void DoOnCalcFields()
     {

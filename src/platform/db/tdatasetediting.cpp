@@ -7,6 +7,7 @@
 #include "platform/db/tfields.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace kiv {
 
@@ -90,9 +91,18 @@ void TDataSet::beginInsert(bool append)
     m_bof = false;
     m_eof = append;
     SetState(dsInsert);
+    std::exception_ptr fillFailure;
     try {
         calcCurrent();
-        DoOnNewRecord();
+        try {
+            DoOnNewRecord();
+        } catch (const EAbort &) {
+            throw;
+        } catch (...) {
+            if (!keepsNewRecordOnFillError())
+                throw;
+            fillFailure = std::current_exception();
+        }
     } catch (...) {
         discardEdit();
         SetState(dsBrowse);
@@ -103,6 +113,9 @@ void TDataSet::beginInsert(bool append)
     DataEvent(deDataSetChange, 0);
     DoAfterInsert();
     DoAfterScroll();
+    // The record stands, with what was filled; the caller still learns why the rest is missing.
+    if (fillFailure)
+        std::rethrow_exception(fillFailure);
 }
 
 void TDataSet::Edit()

@@ -25,7 +25,8 @@ namespace kiv::dbtest {
 
 // A data set that behaves like a query: every Open loads `sourceRows` (values in field-definition
 // order) through the record store's append path, as a driver does; with `refetchKey` set, Refresh
-// loads them again and keeps the current row by that key field; InternalPost can be made to fail.
+// loads them again and keeps the current row by that key field; InternalPost can be made to fail;
+// with `keepFailedNewRecord` a new record whose filling raised stays.
 class TFixtureDataSet : public TMemDataSet
 {
     KIV_CLASS(TFixtureDataSet, TMemDataSet)
@@ -33,6 +34,7 @@ class TFixtureDataSet : public TMemDataSet
 public:
     std::vector<std::vector<Variant>> sourceRows;
     bool failPost = false;
+    bool keepFailedNewRecord = false;
     int openCount = 0;
     QString refetchKey;
 
@@ -69,6 +71,7 @@ protected:
             }
         }
     }
+    bool keepsNewRecordOnFillError() const override { return keepFailedNewRecord; }
     void InternalPost() override
     {
         if (failPost)

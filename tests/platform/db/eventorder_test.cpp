@@ -284,6 +284,36 @@ TEST_F(EventOutcome, FailingNewRecordDropsTheRowAndReturnsToBrowse)
     EXPECT_EQ(names(m_dataSet), (QStringList {"a", "b", "c"}));
 }
 
+// A data set that keeps such a record: it stands in insert state with what was filled, the
+// events of a finished insert are heard, the failure still reaches the caller; Cancel leaves the
+// rows as they were. An abort drops the record all the same.
+TEST_F(EventOutcome, AFailingNewRecordStaysWhenTheDataSetKeepsIt)
+{
+    TAborter *aborter = TAborter::Create(owner());
+    TEventLog *events = TEventLog::Create(owner());
+    m_dataSet->keepFailedNewRecord = true;
+    m_dataSet->Open();
+    m_dataSet->Next();
+    events->attach(m_dataSet);
+    m_dataSet->OnNewRecord = MakeMethod<&TAborter::failNewRecord>(aborter);
+    EXPECT_EQ(
+        messageOf<EDatabaseError>([&] { m_dataSet->Insert(); }), QStringLiteral("no new record"));
+    EXPECT_EQ(m_dataSet->State(), dsInsert);
+    EXPECT_EQ(m_dataSet->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("half"));
+    EXPECT_FALSE(m_dataSet->Modified());
+    EXPECT_EQ(
+        events->log, (QStringList {"BeforeInsert", "BeforeScroll", "AfterInsert", "AfterScroll"}));
+    m_dataSet->Cancel();
+    EXPECT_EQ(m_dataSet->State(), dsBrowse);
+    EXPECT_EQ(m_dataSet->FieldByName(QStringLiteral("NAME"))->AsString(), QStringLiteral("b"));
+    EXPECT_EQ(names(m_dataSet), (QStringList {"a", "b", "c"}));
+
+    m_dataSet->OnNewRecord = MakeMethod<&TAborter::abort>(aborter);
+    EXPECT_THROW(m_dataSet->Append(), EAbort);
+    EXPECT_EQ(m_dataSet->State(), dsBrowse);
+    EXPECT_EQ(names(m_dataSet), (QStringList {"a", "b", "c"}));
+}
+
 TEST_F(EventOutcome, OperationsNeedTheRightState)
 {
     EXPECT_EQ(
