@@ -353,6 +353,13 @@ void yardstick(benchmark::State &state, Path path)
     report(state, runs);
 }
 
+// KIV_BENCH_ALONE=1 runs the candidates without their yardsticks, for profiling one alone.
+bool alone()
+{
+    const char *value = std::getenv("KIV_BENCH_ALONE");
+    return value && *value == '1';
+}
+
 // Each iteration measures the floor, the whole result and the candidate one after another, so
 // that all three meet the same load on a shared machine; the ratios are the medians of the
 // iterations' own ratios.
@@ -363,10 +370,19 @@ void candidate(benchmark::State &state, Path path)
     std::vector<double> peakRatios;
     std::vector<double> growthRatios;
     std::vector<double> openShares;
+    std::vector<double> floorSeconds;
+    std::vector<double> wholeSeconds;
     for (auto _ : state) {
         Measure floor;
         Measure whole;
         Measure m;
+        if (alone()) {
+            if (!ready(state) || !measure(state, path, m))
+                break;
+            state.SetIterationTime(m.seconds);
+            runs.push_back(m);
+            continue;
+        }
         if (!ready(state) || !measure(state, Path::SingleRow, floor)
             || !measure(state, Path::WholeResult, whole) || !measure(state, path, m))
             break;
@@ -377,12 +393,18 @@ void candidate(benchmark::State &state, Path path)
         growthRatios.push_back(
             double(m.peakKiB - m.baseKiB) / double(whole.peakKiB - whole.baseKiB));
         openShares.push_back(m.openSeconds / m.seconds);
+        floorSeconds.push_back(floor.seconds);
+        wholeSeconds.push_back(whole.seconds);
     }
     report(state, runs);
+    if (timeRatios.empty())
+        return;
     state.counters["time_vs_floor"] = median(timeRatios);
     state.counters["peak_vs_whole"] = median(peakRatios);
     state.counters["growth_vs_whole"] = median(growthRatios);
     state.counters["open_share"] = median(openShares);
+    state.counters["floor_s"] = median(floorSeconds);
+    state.counters["whole_s"] = median(wholeSeconds);
 }
 
 void BM_LibpqWholeResult(benchmark::State &state)

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -22,6 +23,15 @@ std::string uniqueName(const std::string &prefix)
 {
     static std::atomic<int> counter {0};
     return prefix + "_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
+}
+
+int threadCount()
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto &entry :
+        std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
 }
 
 } // namespace kivtest

@@ -11,4 +11,8 @@ std::string pgConnectionText();
 // A name no other test process uses at the same time (tests run in parallel against one server).
 std::string uniqueName(const std::string &prefix);
 
+// Threads of this process now (those of /proc/self/task): a step that must leave no thread of
+// its own running compares the count before and after it.
+int threadCount();
+
 } // namespace kivtest

@@ -27,7 +27,7 @@ std::byte *TRecordArena::allocate(std::uint32_t bytes, TArenaRef &ref)
     if (m_blocks.empty() || m_blocks.back().size - m_blocks.back().used < need) {
         Block block;
         block.size = std::max(need, m_nextBlockSize);
-        block.data = allocateLargeBlock(block.size);
+        block.data = allocateLargeBlock(block.size, m_reserve);
         m_blocks.push_back(std::move(block));
         m_nextBlockSize = std::min(kMaxBlockSize, m_nextBlockSize * 2);
     }

@@ -53,6 +53,9 @@ public:
 
     void clear();
     std::size_t memoryUsage() const;
+    // Where the largest blocks come from while set (see TRecordStore::BulkLoad); nil: allocated
+    // at once.
+    void setReserve(TLargeBlockReserve *reserve) { m_reserve = reserve; }
 
 private:
     struct Block
@@ -70,6 +73,7 @@ private:
     std::vector<Block> m_blocks;
     std::vector<Variant> m_variants;
     std::uint32_t m_nextBlockSize = 4096;
+    TLargeBlockReserve *m_reserve = nullptr;
 };
 
 } // namespace kiv

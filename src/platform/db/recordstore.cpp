@@ -7,6 +7,24 @@
 
 namespace kiv {
 
+TRecordStore::BulkLoad::BulkLoad(TRecordStore &store)
+    : m_store(store)
+    , m_outermost(!store.m_reserve)
+{
+    if (!m_outermost)
+        return;
+    m_store.m_reserve = std::make_unique<TLargeBlockReserve>();
+    m_store.m_arena.setReserve(m_store.m_reserve.get());
+}
+
+TRecordStore::BulkLoad::~BulkLoad()
+{
+    if (!m_outermost)
+        return;
+    m_store.m_arena.setReserve(nullptr);
+    m_store.m_reserve.reset();
+}
+
 void TRecordStore::setLayout(TRecordLayout layout)
 {
     clear();
@@ -22,7 +40,7 @@ void TRecordStore::growChunk(std::size_t index, RowId rows)
 {
     Chunk &chunk = m_chunks[index];
     const std::size_t rowSize = m_layout.rowSize();
-    TLargeBlock data = allocateLargeBlock(std::size_t(rows) * rowSize);
+    TLargeBlock data = allocateLargeBlock(std::size_t(rows) * rowSize, m_reserve.get());
     const RowId first = RowId(index) * chunkRows();
     const RowId used = m_rowCount > first ? std::min(chunk.capacity, m_rowCount - first) : 0;
     if (used)

@@ -27,6 +27,22 @@ public:
     using RowId = std::uint32_t;
     static constexpr RowId kNoRow = 0xFFFFFFFFu;
 
+    // While it lives, a long run of appends takes its full chunks and its arena's largest blocks
+    // from a TLargeBlockReserve, made resident by a thread of the reserve's own; the thread ends
+    // with it.
+    class BulkLoad
+    {
+    public:
+        explicit BulkLoad(TRecordStore &store);
+        ~BulkLoad();
+        BulkLoad(const BulkLoad &) = delete;
+        BulkLoad &operator=(const BulkLoad &) = delete;
+
+    private:
+        TRecordStore &m_store;
+        bool m_outermost;
+    };
+
     TRecordStore() = default;
     TRecordStore(const TRecordStore &) = delete;
     TRecordStore &operator=(const TRecordStore &) = delete;
@@ -78,6 +94,7 @@ private:
     TRecordLayout m_layout;
     std::vector<Chunk> m_chunks;
     TRecordArena m_arena;
+    std::unique_ptr<TLargeBlockReserve> m_reserve;
     RowId m_rowCount = 0;
     int m_chunkShift = 12;
     bool m_hasDeletedRows = false;

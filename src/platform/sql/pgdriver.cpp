@@ -5,11 +5,14 @@
 #include "platform/sql/pgtypes.h"
 #include "platform/sql/sqllog.h"
 #include "platform/sql/sqlmessages.h"
+#include "platform/sql/sqlrowpipe.h"
 #include "platform/sql/sqlscalar.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <libpq-fe.h>
+#include <limits>
 #include <optional>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -39,6 +42,9 @@ using ResultPtr = std::unique_ptr<PGresult, ResultDeleter>;
 constexpr auto kTimeoutSlack = std::chrono::seconds(1);
 // How long a cancelled statement may take to end before the client gives the server up.
 constexpr auto kCancelGrace = std::chrono::seconds(2);
+// Rows read on the caller's thread before the rest of a result is read by a thread of its own:
+// past them the result is long enough that reading beside storing pays for the thread.
+constexpr std::int64_t kRowsReadHere = 4096;
 
 // Session settings the value readers rely on. lc_monetary C makes money read "-$1,234.56".
 const char kSessionOptions[] = "-c DateStyle=ISO -c standard_conforming_strings=on "
@@ -140,8 +146,13 @@ class RowReader
 {
 public:
     explicit RowReader(SqlRowSink &sink)
-        : m_sink(sink)
+        : m_sink(&sink)
     { }
+
+    // Where the rows go from now on; the columns have been described.
+    void redirect(SqlRowSink &sink) { m_sink = &sink; }
+    std::size_t columnCount() const { return m_values.size(); }
+    std::int64_t rowCount() const { return m_rowCount; }
 
     // A result with rows: the final empty one of single-row mode, or all rows at once.
     void read(const PGresult *result)
@@ -182,7 +193,7 @@ private:
                 m_forms[std::size_t(c)] = Form::Money;
         }
         m_described = true;
-        m_sink.beginRows(columns);
+        m_sink->beginRows(columns);
     }
 
     void deliver(const PGresult *result, int row)
@@ -200,7 +211,7 @@ private:
             else
                 m_values[c] = converted(c, text, length);
         }
-        m_sink.addRow(m_values);
+        m_sink->addRow(m_values);
         ++m_rowCount;
     }
 
@@ -224,7 +235,7 @@ private:
         return SqlValue {out.isEmpty() ? "" : out.constData(), out.size()};
     }
 
-    SqlRowSink &m_sink;
+    SqlRowSink *m_sink;
     bool m_described = false;
     std::int64_t m_rowCount = 0;
     std::vector<Form> m_forms;
@@ -318,6 +329,12 @@ protected:
             char reason[256];
             PQcancel(m_cancel.get(), reason, int(sizeof reason));
         }
+        wake();
+    }
+
+    // Ends a wait in poll (see await).
+    void wake() noexcept
+    {
         const std::uint64_t one = 1;
         [[maybe_unused]] const auto written = ::write(m_wake, &one, sizeof one);
     }
@@ -369,19 +386,8 @@ protected:
         RowReader reader(sink);
         std::optional<ESqlError> error;
         try {
-            while (PGresult *raw = nextResult()) {
-                const ResultPtr result(raw);
-                const ExecStatusType status = PQresultStatus(raw);
-                if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) {
-                    // Once the user cancels, what is still on its way is read and dropped.
-                    if (m_watch.userCancel)
-                        m_watch.rowsDropped = true;
-                    else
-                        reader.read(raw);
-                } else if (status != PGRES_COMMAND_OK && !error) {
-                    error = resultError(raw, statement.text);
-                }
-            }
+            if (!readResults(reader, statement.text, error, kRowsReadHere))
+                relayResults(reader, statement.text, error, sink);
         } catch (...) {
             // A server given up left no connection to drain.
             if (m_connection)
@@ -452,6 +458,53 @@ private:
     };
 
     static QByteArray positive(int value) { return value > 0 ? QByteArray::number(value) : ""; }
+
+    // Reads the results of the running call into `reader`, keeping the first error, until their
+    // end (true) or until the reader has taken `rowLimit` rows (false, the rest still to come).
+    bool readResults(RowReader &reader, const QString &sql, std::optional<ESqlError> &error,
+        std::int64_t rowLimit)
+    {
+        while (reader.rowCount() < rowLimit) {
+            PGresult *raw = nextResult();
+            if (!raw)
+                return true;
+            const ResultPtr result(raw);
+            const ExecStatusType status = PQresultStatus(raw);
+            if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) {
+                // Once the user cancels, what is still on its way is read and dropped.
+                if (m_watch.userCancel)
+                    m_watch.rowsDropped = true;
+                else
+                    reader.read(raw);
+            } else if (status != PGRES_COMMAND_OK && !error) {
+                error = resultError(raw, sql);
+            }
+        }
+        return false;
+    }
+
+    // The rest of a long result: the connection is read on a thread of its own, and nothing
+    // else touches it until that thread has ended, while the rows go into `sink` here.
+    void relayResults(
+        RowReader &reader, const QString &sql, std::optional<ESqlError> &error, SqlRowSink &sink)
+    {
+        struct Relaying
+        {
+            std::atomic<bool> &stop;
+            ~Relaying() { stop = false; }
+        } relaying {m_stopReading};
+        SqlRowPipe::relay(
+            reader.columnCount(),
+            [&](SqlRowSink &pipe) {
+                reader.redirect(pipe);
+                readResults(reader, sql, error, std::numeric_limits<std::int64_t>::max());
+            },
+            sink,
+            [this] {
+                m_stopReading = true;
+                wake();
+            });
+    }
 
     static bool isSuccess(const PGresult *result)
     {
@@ -542,6 +595,9 @@ private:
 
     void noticeUserCancel()
     {
+        // The rows' sink gave up while a thread of the relay reads (see relayResults).
+        if (m_stopReading)
+            throw SqlRowPipe::Abandoned();
         if (!m_watch.cancellable || m_watch.userCancel || !cancelRequested())
             return;
         // doCancel has asked the server already.
@@ -644,6 +700,7 @@ private:
     ConnectionPtr m_connection;
     std::unique_ptr<PGcancel, CancelDeleter> m_cancel;
     int m_wake; // an eventfd that doCancel writes to, so that poll wakes up
+    std::atomic<bool> m_stopReading {false}; // set from the relay's keeping side
     int m_sessionMs = 0; // the server's statement timeout set at connect
     bool m_sessionDirty = false; // a statement's own timeout may still be set on the server
     Watch m_watch;

@@ -10,7 +10,8 @@ namespace kiv {
 // bytea, money in the C locale's form and floats that read back exactly. Parameters go in text
 // form with type 0 (unknown) so that the server resolves function signatures itself; only bytea
 // goes binary (type bytea). Rows arrive in single-row mode, so memory stays flat however large
-// the result.
+// the result; past its first few thousand rows a thread of the driver's own reads the connection
+// while the caller's thread keeps the rows (see SqlRowPipe), and it has ended when open returns.
 std::unique_ptr<SqlDriver> createPgDriver();
 
 } // namespace kiv

@@ -389,6 +389,7 @@ void TZAbstractRODataset::fetch(TZAbstractConnection &connection,
     const std::vector<SqlStatement> &statements, RowLoader &loader)
 {
     m_executionMs = 0;
+    const TRecordStore::BulkLoad bulk(recordStore());
     connection.runUnit(this, statements, [&] {
         HeldRows earlier;
         bool opened = false;

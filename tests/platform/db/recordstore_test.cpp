@@ -2,8 +2,13 @@
 #include "platform/core/varianttesting.h"
 #include "platform/db/recordstore.h"
 #include "platform/db/rowbuffer.h"
+#include "support/testenv.h"
 
+#include <chrono>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <optional>
+#include <thread>
 
 namespace kiv {
 namespace {
@@ -47,16 +52,57 @@ void expectEveryKind(const TRowView &row, int seed)
 
 TEST(RecordStore, KeepsEveryKindAcrossChunksAndGrowth)
 {
-    TRecordStore store;
-    store.setLayout(TRecordLayout(kEveryKind));
-    // More than two chunks, the first grown from 16 rows.
-    const int chunk = int(store.chunkRows());
-    const int rows = 2 * chunk + 1000;
-    for (int i = 0; i < rows; ++i)
-        fillEveryKind(store.writer(store.appendRow()), i);
-    ASSERT_EQ(store.rowCount(), TRecordStore::RowId(rows));
-    for (int i : {0, 15, 16, chunk - 1, chunk, 2 * chunk - 1, 2 * chunk, rows - 1})
-        expectEveryKind(store.view(TRecordStore::RowId(i)), i);
+    enum class Load { Plain, Bulk };
+    const struct
+    {
+        const char *name;
+        Load load;
+    } cases[] = {{"appended one by one", Load::Plain}, {"under a bulk load", Load::Bulk}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int threadsBefore = kivtest::threadCount();
+        TRecordStore store;
+        store.setLayout(TRecordLayout(kEveryKind));
+        // Rows of full chunks of huge pages: from the third chunk on a bulk load takes them
+        // ready, as it does the arena's largest blocks.
+        ASSERT_GE(store.chunkRows() * store.layout().rowSize(), kHugeBlock);
+        // Several chunks, the first grown from 16 rows.
+        const int chunk = int(store.chunkRows());
+        const int rows = 4 * chunk + 1000;
+        {
+            std::optional<TRecordStore::BulkLoad> bulk;
+            if (c.load == Load::Bulk)
+                bulk.emplace(store);
+            for (int i = 0; i < rows; ++i)
+                fillEveryKind(store.writer(store.appendRow()), i);
+        }
+        EXPECT_EQ(kivtest::threadCount(), threadsBefore) << "no thread outlives the load";
+        fillEveryKind(store.writer(store.appendRow()), rows);
+        ASSERT_EQ(store.rowCount(), TRecordStore::RowId(rows + 1));
+        for (int i : {0, 15, 16, chunk - 1, chunk, 2 * chunk, 3 * chunk - 1, 4 * chunk, rows})
+            expectEveryKind(store.view(TRecordStore::RowId(i)), i);
+    }
+}
+
+TEST(LargeBlockReserve, aSizeAskedForAgainIsKeptReadyByAThreadThatEndsWithIt)
+{
+    const int threadsBefore = kivtest::threadCount();
+    {
+        TLargeBlockReserve reserve;
+        const std::size_t size = 2 * kHugeBlock;
+        // Sizes asked for once (a store that stays small) start nothing.
+        reserve.take(size);
+        reserve.take(kHugeBlock);
+        EXPECT_EQ(kivtest::threadCount(), threadsBefore);
+        for (int i = 0; i < 500 && reserve.readyTaken() == 0; ++i) {
+            TLargeBlock block = reserve.take(size);
+            std::memset(block.get(), 1, size);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_GT(reserve.readyTaken(), 0u);
+        EXPECT_EQ(kivtest::threadCount(), threadsBefore + 1);
+    }
+    EXPECT_EQ(kivtest::threadCount(), threadsBefore);
 }
 
 TEST(RecordStore, ReservedRowsAppendInPlace)

@@ -329,30 +329,135 @@ TEST_F(DbPgStatements, aStatementWithoutRowsOpensNoRowSet)
     EXPECT_EQ(sink.columns[0].name, u"id"_s);
 }
 
-// Gives up after a few rows.
+// Gives up at a row.
 class FailingSink : public CollectingSink
 {
 public:
+    explicit FailingSink(std::size_t lastRow)
+        : m_lastRow(lastRow)
+    { }
     void addRow(std::span<const SqlValue> values) override
     {
         CollectingSink::addRow(values);
-        if (rows.size() == 10)
+        if (rows.size() == m_lastRow)
             throw EConvertError(u"stop"_s);
     }
+
+private:
+    std::size_t m_lastRow;
 };
 
+// Rows past the first few thousand of a result are read on a thread of the driver's own while
+// they are kept on the caller's: the cases stop before and after that point.
 TEST_F(DbPgStatements, aSinkThatGivesUpLeavesTheConnectionReady)
 {
     const QString t = table(u"after"_s);
     exec(u"create table %1 (id int)"_s.arg(t));
-    driver->startTransaction();
-    exec(u"insert into %1 values (1)"_s.arg(t));
-    FailingSink failing;
-    EXPECT_THROW(driver->open({u"select i from generate_series(1, 1000000) i"_s, {}}, failing),
-        EConvertError);
-    EXPECT_EQ(failing.rows.size(), 10u);
-    driver->commit();
-    EXPECT_EQ(query(u"select * from %1"_s.arg(t)).rows.size(), 1u);
+    for (const std::size_t lastRow : {10, 10000}) {
+        SCOPED_TRACE(lastRow);
+        const int threadsBefore = kivtest::threadCount();
+        driver->startTransaction();
+        exec(u"insert into %1 values (1)"_s.arg(t));
+        FailingSink failing(lastRow);
+        EXPECT_THROW(driver->open({u"select i from generate_series(1, 1000000) i"_s, {}}, failing),
+            EConvertError);
+        EXPECT_EQ(failing.rows.size(), lastRow);
+        EXPECT_EQ(kivtest::threadCount(), threadsBefore);
+        driver->commit();
+        exec(u"delete from %1"_s.arg(t));
+        EXPECT_EQ(query(u"select * from %1"_s.arg(t)).rows.size(), 0u);
+    }
+}
+
+// Values of every kind, with Nulls and empty texts, in a result long enough to be read on the
+// driver's thread past its first rows; slices short enough to be read on the caller's alone.
+const QString kEveryKindRows
+    = u"select i, i::int8 * 3000000000 as i8, "
+      "case when i % 7 = 0 then null else (i * 1.25)::numeric(15,2) end as n, "
+      "i * 0.5::float8 as f, "
+      "case when i % 5 = 0 then null else ('Строка № ' || i)::varchar(40) end as v, "
+      "case when i % 4 = 0 then '' else repeat('ы', i % 50) end as tx, "
+      "date '2000-01-01' + i % 9000 as d, "
+      "timestamp '2020-01-01' + i * interval '1.5 second' as ts, "
+      "i % 2 = 0 as b, "
+      "case when i % 3 = 0 then null else decode(lpad(to_hex(i), 8, '0'), 'hex') end as by, "
+      "(i % 1000 - 500)::money as m "
+      "from generate_series(%1, %2) i"_s;
+
+bool sameValue(const Variant &a, const Variant &b)
+{
+    if (a.isArray() && b.isArray())
+        return VarArrayToBytes(a) == VarArrayToBytes(b);
+    return identical(a, b);
+}
+
+TEST_F(DbPgStatements, aLongResultReadsBackAsItsShortSlicesDo)
+{
+    constexpr int kRows = 30000;
+    constexpr int kSlice = 2500;
+    const int threadsBefore = kivtest::threadCount();
+    const CollectingSink whole = query(kEveryKindRows.arg(1).arg(kRows));
+    EXPECT_EQ(kivtest::threadCount(), threadsBefore);
+    ASSERT_EQ(whole.rows.size(), std::size_t(kRows));
+    for (int first = 1; first <= kRows; first += kSlice) {
+        const CollectingSink slice = query(kEveryKindRows.arg(first).arg(first + kSlice - 1));
+        ASSERT_EQ(slice.rows.size(), std::size_t(kSlice));
+        for (int r = 0; r < kSlice; ++r) {
+            const auto &expected = slice.rows[std::size_t(r)];
+            const auto &read = whole.rows[std::size_t(first - 1 + r)];
+            for (std::size_t c = 0; c < expected.size(); ++c)
+                ASSERT_TRUE(sameValue(read[c], expected[c]))
+                    << "row " << first + r << ", " << whole.columns[c].name.toStdString() << ": "
+                    << testing::PrintToString(read[c]) << " expected "
+                    << testing::PrintToString(expected[c]);
+        }
+    }
+    // Row 29400 (divisible by 3, 4, 5 and 7): Null where Nulls were put, the empty text empty.
+    const auto &row = whole.rows[29399];
+    EXPECT_EQ(row[0].toInt(), 29400);
+    for (std::size_t c : {2, 4, 9})
+        EXPECT_TRUE(row[c].isNull()) << c;
+    EXPECT_TRUE(identical(row[5], Variant(QString())));
+    EXPECT_EQ(whole.rows.back()[1].toInt64(), std::int64_t(kRows) * 3000000000);
+}
+
+TEST_F(DbPgStatements, aFailureInTheMiddleOfALongResultRaisesAfterItsRows)
+{
+    const int threadsBefore = kivtest::threadCount();
+    CollectingSink sink;
+    try {
+        driver->open(
+            {u"select case when i = 20000 then 1 / (i - i) else i end from generate_series(1, 30000) i"_s,
+                {}},
+            sink);
+        ADD_FAILURE() << "the division by zero was lost";
+    } catch (const ESqlError &e) {
+        EXPECT_EQ(e.nativeCode(), u"22012"_s);
+    }
+    EXPECT_EQ(sink.rows.size(), 19999u);
+    EXPECT_EQ(kivtest::threadCount(), threadsBefore);
+    EXPECT_EQ(query(u"select 1"_s).rows.size(), 1u);
+}
+
+// The backend ends while the driver's thread reads: the caller learns it, and the driver knows
+// itself disconnected.
+TEST_F(DbPgStatements, aBackendEndedInTheMiddleOfALongResultEndsTheFetch)
+{
+    const int threadsBefore = kivtest::threadCount();
+    const int backend = query(u"select pg_backend_pid()"_s).rows.at(0).at(0).toInt();
+    std::unique_ptr<SqlDriver> other = createPgDriver();
+    other->connect(pgParamsOf(kivtest::pgConnectionText()));
+    RowStepSink sink(20000, [&] {
+        CollectingSink ended;
+        other->open({u"select pg_terminate_backend($1)"_s, {{Variant(backend), ftInteger}}}, ended);
+    });
+    // A set-returning function in the select list streams from the first row.
+    EXPECT_THROW(
+        driver->open({u"select generate_series(1, 50000000), repeat('x', 100)"_s, {}}, sink),
+        ESqlError);
+    EXPECT_GE(sink.count, 20000);
+    EXPECT_FALSE(driver->isConnected());
+    EXPECT_EQ(kivtest::threadCount(), threadsBefore);
 }
 
 } // namespace

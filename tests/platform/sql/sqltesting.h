@@ -9,6 +9,8 @@
 #include <QLoggingCategory>
 #include <QStringList>
 
+#include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +63,34 @@ public:
     std::vector<SqlColumn> columns;
     std::vector<std::vector<Variant>> rows;
     int rowSets = 0;
+};
+
+// Keeps the first rows and counts them all; runs a step when row `stepRow` (from 1) arrives and
+// then sets `reached`.
+class RowStepSink : public CollectingSink
+{
+public:
+    explicit RowStepSink(std::int64_t stepRow, std::function<void()> step = {})
+        : m_stepRow(stepRow)
+        , m_step(std::move(step))
+    { }
+    void addRow(std::span<const SqlValue> values) override
+    {
+        if (rows.size() < 3)
+            CollectingSink::addRow(values);
+        if (++count == m_stepRow) {
+            if (m_step)
+                m_step();
+            reached.set_value();
+        }
+    }
+
+    std::int64_t count = 0;
+    std::promise<void> reached;
+
+private:
+    std::int64_t m_stepRow;
+    std::function<void()> m_step;
 };
 
 // Collects every line logged while it lives, the SQL layer's debug lines included.

@@ -121,31 +121,6 @@ protected:
     pid_t stoppedBackend = 0;
 };
 
-// A sink that runs a step when the first row arrives.
-class FirstRowSink : public CollectingSink
-{
-public:
-    explicit FirstRowSink(std::function<void()> step = {})
-        : m_step(std::move(step))
-    { }
-    void addRow(std::span<const SqlValue> values) override
-    {
-        if (rows.size() < 3)
-            CollectingSink::addRow(values);
-        if (++count == 1) {
-            if (m_step)
-                m_step();
-            first.set_value();
-        }
-    }
-
-    std::int64_t count = 0;
-    std::promise<void> first;
-
-private:
-    std::function<void()> m_step;
-};
-
 // Rows stream from the first moment: a set-returning function in the select list is not
 // gathered whole before the first row, as one in FROM would be.
 const QString kLongFetch = u"select generate_series(1, 50000000) as i, repeat('x', 100)"_s;
@@ -220,6 +195,7 @@ struct CancelCase
     const char *name;
     QString sql;
     enum class From { OtherThread, RowHandler } from;
+    std::int64_t atRow = 1; // past the first few thousand, the driver's own thread reads
 };
 
 TEST_F(DbPgWait, aCancelStopsTheStatementAndTheConnectionStaysUsable)
@@ -228,11 +204,16 @@ TEST_F(DbPgWait, aCancelStopsTheStatementAndTheConnectionStaysUsable)
         {"pg_sleep, from another thread", u"select pg_sleep(30)"_s, CancelCase::From::OtherThread},
         {"a long fetch, from another thread", kLongFetch, CancelCase::From::OtherThread},
         {"a long fetch, from the row handler", kLongFetch, CancelCase::From::RowHandler},
+        {"a long fetch past its first rows, from another thread", kLongFetch,
+            CancelCase::From::OtherThread, 10000},
+        {"a long fetch past its first rows, from the row handler", kLongFetch,
+            CancelCase::From::RowHandler, 10000},
     };
     for (const CancelCase &c : cases) {
         SCOPED_TRACE(c.name);
+        const int threadsBefore = kivtest::threadCount();
         const bool fromHandler = c.from == CancelCase::From::RowHandler;
-        FirstRowSink sink([&] {
+        RowStepSink sink(c.atRow, [&] {
             if (fromHandler) {
                 EXPECT_TRUE(driver->cancel());
             }
@@ -241,7 +222,7 @@ TEST_F(DbPgWait, aCancelStopsTheStatementAndTheConnectionStaysUsable)
             if (fromHandler)
                 return true;
             if (c.sql == kLongFetch)
-                sink.first.get_future().wait();
+                sink.reached.get_future().wait();
             else
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
             return driver->cancel();
@@ -257,32 +238,45 @@ TEST_F(DbPgWait, aCancelStopsTheStatementAndTheConnectionStaysUsable)
         // Bounds are loose for busy machines; the row count shows that the fetch stopped.
         EXPECT_LT(secondsSince(start), 30.0);
         EXPECT_LT(sink.count, 50000000);
+        if (c.sql == kLongFetch) {
+            EXPECT_GE(sink.count, c.atRow);
+        }
+        EXPECT_EQ(kivtest::threadCount(), threadsBefore);
         expectReady();
     }
     EXPECT_FALSE(driver->cancel()); // nothing runs
 }
 
+// The backend stops at the first row, or past the first rows where the driver's own thread reads.
 TEST_F(DbPgWait, aFrozenBackendEndsTheFetchWithinTheLimit)
 {
-    const pid_t backend = value(u"select pg_backend_pid()"_s).toInt();
-    ASSERT_GT(backend, 0);
-    driver->setStatementTimeout(1);
-    FirstRowSink sink([&] {
-        ASSERT_EQ(::kill(backend, SIGSTOP), 0);
-        stoppedBackend = backend;
-    });
-    const Clock::time_point start = Clock::now();
-    try {
-        driver->open({kLongFetch, {}}, sink);
-        ADD_FAILURE() << "the fetch from a stopped backend ended well";
-    } catch (const ESqlTimeout &e) {
-        EXPECT_EQ(e.message(),
-            u"Время выполнения запроса (1 с) истекло, и сервер не ответил на отмену; соединение с "
-            "ним закрыто"_s);
+    for (const std::int64_t atRow : {1, 10000}) {
+        SCOPED_TRACE(atRow);
+        const int threadsBefore = kivtest::threadCount();
+        driver->connect(pgParamsOf(kivtest::pgConnectionText()));
+        const pid_t backend = value(u"select pg_backend_pid()"_s).toInt();
+        ASSERT_GT(backend, 0);
+        driver->setStatementTimeout(1);
+        RowStepSink sink(atRow, [&] {
+            ASSERT_EQ(::kill(backend, SIGSTOP), 0);
+            stoppedBackend = backend;
+        });
+        const Clock::time_point start = Clock::now();
+        try {
+            driver->open({kLongFetch, {}}, sink);
+            ADD_FAILURE() << "the fetch from a stopped backend ended well";
+        } catch (const ESqlTimeout &e) {
+            EXPECT_EQ(e.message(),
+                u"Время выполнения запроса (1 с) истекло, и сервер не ответил на отмену; "
+                "соединение с ним закрыто"_s);
+        }
+        EXPECT_LT(secondsSince(start), 12.0); // 1 s limit, 1 s slack, 2 s for the cancel
+        EXPECT_FALSE(driver->isConnected());
+        EXPECT_THROW(expectReady(), EDatabaseError);
+        EXPECT_EQ(kivtest::threadCount(), threadsBefore);
+        ::kill(backend, SIGCONT);
+        stoppedBackend = 0;
     }
-    EXPECT_LT(secondsSince(start), 12.0); // 1 s limit, 1 s slack, 2 s for the cancel
-    EXPECT_FALSE(driver->isConnected());
-    EXPECT_THROW(expectReady(), EDatabaseError);
 }
 
 TEST_F(DbPgWait, aCancelOfAFrozenBackendClosesTheConnection)

@@ -1,0 +1,206 @@
+#include "platform/sql/sqlrowpipe.h"
+
+#include <array>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace kiv {
+namespace {
+
+// Enough rows per batch that handing one over costs little beside copying it, few enough batches
+// that the rows in flight stay a small fraction of any store they fill.
+constexpr std::size_t kBatchRows = 256;
+constexpr std::size_t kBatchBytes = 64 * 1024;
+constexpr std::size_t kBatches = 8;
+
+class Pipe final : public SqlRowSink
+{
+public:
+    explicit Pipe(std::size_t columns)
+        : m_columns(columns)
+    {
+        for (Batch &batch : m_batches) {
+            batch.bytes.reserve(kBatchBytes);
+            batch.cells.reserve(kBatchRows * columns);
+            m_free.push_back(&batch);
+        }
+    }
+
+    // The reading side.
+
+    void beginRows(std::span<const SqlColumn>) override
+    {
+        throw std::logic_error("rows described on the reading side of a pipe");
+    }
+
+    void addRow(std::span<const SqlValue> values) override
+    {
+        if (!m_filling)
+            m_filling = acquire();
+        Batch &batch = *m_filling;
+        for (const SqlValue &value : values) {
+            if (value.isNull()) {
+                batch.cells.push_back({0, -1});
+                continue;
+            }
+            batch.cells.push_back({batch.bytes.size(), value.size});
+            batch.bytes.insert(batch.bytes.end(), value.data, value.data + value.size);
+        }
+        if (++batch.rows == kBatchRows || batch.bytes.size() >= kBatchBytes)
+            publish();
+    }
+
+    // The end of the reading side: what was read goes over, then the failure if any.
+    void finish(std::exception_ptr failure) noexcept
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_filling && m_filling->rows)
+            m_full.push_back(m_filling);
+        m_filling = nullptr;
+        m_failure = failure;
+        m_finished = true;
+        m_rowsReady.notify_one();
+    }
+
+    // The keeping side.
+
+    void deliverTo(SqlRowSink &sink)
+    {
+        std::vector<SqlValue> values(m_columns);
+        while (Batch *batch = take()) {
+            const char *bytes = batch->bytes.data();
+            for (std::size_t row = 0; row < batch->rows; ++row) {
+                for (std::size_t c = 0; c < m_columns; ++c) {
+                    const Cell &cell = batch->cells[row * m_columns + c];
+                    // An empty value has a data pointer of its own, as the sink expects.
+                    values[c] = cell.size < 0
+                        ? SqlValue()
+                        : SqlValue {cell.size ? bytes + cell.offset : "", cell.size};
+                }
+                sink.addRow(values);
+            }
+            release(batch);
+        }
+    }
+
+    // After the reading side has finished.
+    std::exception_ptr failure() const { return m_failure; }
+
+    void abandon()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_abandoned = true;
+        m_space.notify_one();
+    }
+
+private:
+    struct Cell
+    {
+        std::size_t offset;
+        std::int64_t size; // -1: Null
+    };
+    struct Batch
+    {
+        std::vector<char> bytes;
+        std::vector<Cell> cells;
+        std::size_t rows = 0;
+    };
+
+    Batch *acquire()
+    {
+        std::unique_lock lock(m_mutex);
+        m_space.wait(lock, [this] { return m_abandoned || !m_free.empty(); });
+        if (m_abandoned)
+            throw SqlRowPipe::Abandoned();
+        Batch *batch = m_free.back();
+        m_free.pop_back();
+        return batch;
+    }
+
+    void publish()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_full.push_back(m_filling);
+        m_filling = nullptr;
+        m_rowsReady.notify_one();
+    }
+
+    // The next batch in order, nil once the reading side has finished and all are taken.
+    Batch *take()
+    {
+        std::unique_lock lock(m_mutex);
+        m_rowsReady.wait(lock, [this] { return m_finished || !m_full.empty(); });
+        if (m_full.empty())
+            return nullptr;
+        Batch *batch = m_full.front();
+        m_full.pop_front();
+        return batch;
+    }
+
+    void release(Batch *batch)
+    {
+        batch->bytes.clear();
+        batch->cells.clear();
+        batch->rows = 0;
+        const std::lock_guard lock(m_mutex);
+        m_free.push_back(batch);
+        m_space.notify_one();
+    }
+
+    const std::size_t m_columns;
+    std::array<Batch, kBatches> m_batches;
+    Batch *m_filling = nullptr; // the reading side's own
+    std::mutex m_mutex;
+    std::condition_variable m_space;
+    std::condition_variable m_rowsReady;
+    std::vector<Batch *> m_free;
+    std::deque<Batch *> m_full;
+    std::exception_ptr m_failure;
+    bool m_finished = false;
+    bool m_abandoned = false;
+};
+
+} // namespace
+
+void SqlRowPipe::relay(std::size_t columns, const std::function<void(SqlRowSink &)> &read,
+    SqlRowSink &sink, const std::function<void()> &interrupt)
+{
+    Pipe pipe(columns);
+    std::thread reader;
+    try {
+        reader = std::thread([&] {
+            std::exception_ptr failure;
+            try {
+                read(pipe);
+            } catch (const Abandoned &) {
+                // The keeping side gave up and propagates its own failure.
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            pipe.finish(failure);
+        });
+    } catch (const std::system_error &) {
+        read(sink);
+        return;
+    }
+    try {
+        pipe.deliverTo(sink);
+    } catch (...) {
+        pipe.abandon();
+        interrupt();
+        reader.join();
+        throw;
+    }
+    reader.join();
+    if (pipe.failure())
+        std::rethrow_exception(pipe.failure());
+}
+
+} // namespace kiv
