@@ -436,7 +436,7 @@ void BM_ListWithCalculatedField(benchmark::State &state)
 BENCHMARK(BM_LibpqWholeResult)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LibpqSingleRowFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_QueryOpenAndWalk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ListOpenAndWalk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ListOpenAndWalk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 BENCHMARK(BM_ListWithCalculatedField)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
