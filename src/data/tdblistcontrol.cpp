@@ -225,8 +225,20 @@ bool TDBListControl::acceptable(TLinkedPropDesc *prop) const
     return base != lbLink || prop->Link()->ListDesc() == MasterList();
 }
 
+bool TDBListControl::nothingToFollow() const
+{
+    return !OnGetLinkBase.isAssigned() && m_linkBase == lbNone && !SubListField();
+}
+
 bool TDBListControl::UpdateLinkedList()
 {
+    // Most lists have neither a sub-list field nor a link to follow, and this runs at every
+    // scroll: the answer is known without the chain.
+    if (nothingToFollow()) {
+        m_linkIDTail.clear();
+        m_linkedList = nullptr;
+        return false;
+    }
     TListDesc *bound = ListDesc();
     TListDesc *candidate = bound;
     QString tail = m_linkIDTail;
@@ -270,6 +282,9 @@ void TDBListControl::DataEvent(TDataEvent event, std::intptr_t info)
     if (event == deDataSetScroll)
         m_scrollDistance = int(info);
     if (event != deRecordChange && event != deDataSetChange && event != deDataSetScroll)
+        return;
+    // What UpdateLinkedList would do here has been done already.
+    if (nothingToFollow() && m_linkIDTail.isEmpty() && !m_linkedList)
         return;
     TDataSet *dataSet = GetDataSet();
     if (!dataSet || !dataSet->Active() || TestStateFlag(dfFormatEvent)

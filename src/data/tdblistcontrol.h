@@ -62,6 +62,8 @@ protected:
 
 private:
     bool acceptable(TLinkedPropDesc *prop) const;
+    // No link base, no handler to choose one, no sub-list field: no linked list to follow.
+    bool nothingToFollow() const;
     TLinkedPropDesc *sourceLinkProp();
     void fillKeyFromCounter(TField *field, int counterId);
     void assignDateKeyword(TField *field, const QString &keyword);

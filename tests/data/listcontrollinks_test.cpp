@@ -151,6 +151,38 @@ TEST_F(ListLinks, TheLinkBaseHandlerRunsAtEveryRead)
     EXPECT_EQ(chooser->asked, 2);
 }
 
+// A list with nothing to follow skips the chain at a scroll; dropping a link, or choosing the base
+// in a handler, still takes the whole way.
+TEST_F(ListLinks, AScrollFollowsWhatTheControlHasNow)
+{
+    TListDataSet *docs = documents(u"Docs"_s, u"INVOICES"_s,
+        {{u"INVOICE"_s, Variant(), Variant(), u"счёт"_s},
+            {u"WAYBILL"_s, u"SUB"_s, Variant(), u"накладная"_s},
+            {u"INVOICE"_s, Variant(), Variant(), u"ещё счёт"_s},
+            {u"WAYBILL"_s, u"SUB"_s, Variant(), u"ещё накладная"_s}},
+        lbLinkID, u"KIND"_s);
+    TListControl *control = controlOf(docs);
+    docs->Next();
+    ASSERT_EQ(boundName(docs), u"WAYBILLS"_s);
+    ASSERT_EQ(control->LinkIDTail(), u"SUB"_s);
+
+    control->SetLinkBase(lbNone);
+    docs->Next();
+    EXPECT_EQ(control->LinkIDTail(), QString()) << "the dropped link's tail is forgotten";
+    EXPECT_EQ(boundName(docs), u"WAYBILLS"_s) << "nothing to follow keeps the list";
+    EXPECT_EQ(control->ScrollDistance(), 1);
+
+    TLinkBaseChooser *chooser = TLinkBaseChooser::Create(owner());
+    chooser->answer = lbLinkID;
+    control->OnGetLinkBase = MakeMethod<&TLinkBaseChooser::choose>(chooser);
+    docs->Next();
+    EXPECT_GE(chooser->asked, 1) << "the handler is asked at a scroll";
+    EXPECT_EQ(boundName(docs), u"WAYBILLS"_s);
+    EXPECT_EQ(control->LinkIDTail(), u"SUB"_s) << "the handler's base is followed";
+    docs->Prior();
+    EXPECT_EQ(boundName(docs), u"INVOICES"_s);
+}
+
 TEST_F(ListLinks, AssigningFromAnotherListControlCopiesOnlyAssignTitles)
 {
     TListControl *from = controlOf(listDataSet(u"From"_s, {{u"NAME"_s, ftString}}));
