@@ -1,10 +1,13 @@
 #include "platform/sql/sqlrowpipe.h"
 
 #include <array>
+#include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <exception>
+#include <limits>
 #include <mutex>
 #include <stdexcept>
 #include <system_error>
@@ -18,7 +21,15 @@ namespace {
 // that the rows in flight stay a small fraction of any store they fill.
 constexpr std::size_t kBatchRows = 256;
 constexpr std::size_t kBatchBytes = 64 * 1024;
-constexpr std::size_t kBatches = 8;
+constexpr std::size_t kBatches = 16;
+// The keeping side, once it has run dry, sleeps until this many batches are waiting: it keeps up
+// easily, and waking it for every batch cost the reading side a system call per batch. From a
+// source that sends slowly it takes what there is after kPatience, so that the sink still sees
+// rows soon after they came (and can give up on them).
+constexpr std::size_t kWakeBatches = kBatches / 2;
+constexpr std::chrono::milliseconds kPatience {5};
+// What a batch's cells can address.
+constexpr std::size_t kMaxBatchBytes = std::numeric_limits<std::int32_t>::max();
 
 class Pipe final : public SqlRowSink
 {
@@ -45,13 +56,21 @@ public:
         if (!m_filling)
             m_filling = acquire();
         Batch &batch = *m_filling;
+        std::size_t rowBytes = 0;
+        for (const SqlValue &value : values)
+            rowBytes += value.isNull() ? 0 : std::size_t(value.size);
+        std::size_t at = batch.bytes.size();
+        if (at + rowBytes > kMaxBatchBytes)
+            throw std::length_error("a row too long to relay");
+        batch.bytes.resize(at + rowBytes);
         for (const SqlValue &value : values) {
             if (value.isNull()) {
                 batch.cells.push_back({0, -1});
                 continue;
             }
-            batch.cells.push_back({batch.bytes.size(), value.size});
-            batch.bytes.insert(batch.bytes.end(), value.data, value.data + value.size);
+            batch.cells.push_back({std::uint32_t(at), std::int32_t(value.size)});
+            std::memcpy(batch.bytes.data() + at, value.data, std::size_t(value.size));
+            at += std::size_t(value.size);
         }
         if (++batch.rows == kBatchRows || batch.bytes.size() >= kBatchBytes)
             publish();
@@ -101,10 +120,11 @@ public:
     }
 
 private:
+    // Small, for every cell crosses from one thread's cache to the other's (see kMaxBatchBytes).
     struct Cell
     {
-        std::size_t offset;
-        std::int64_t size; // -1: Null
+        std::uint32_t offset;
+        std::int32_t size; // -1: Null
     };
     struct Batch
     {
@@ -129,14 +149,24 @@ private:
         const std::lock_guard lock(m_mutex);
         m_full.push_back(m_filling);
         m_filling = nullptr;
-        m_rowsReady.notify_one();
+        if (m_keeperSleeps && m_full.size() >= m_wakeAt)
+            m_rowsReady.notify_one();
     }
 
     // The next batch in order, nil once the reading side has finished and all are taken.
     Batch *take()
     {
         std::unique_lock lock(m_mutex);
-        m_rowsReady.wait(lock, [this] { return m_finished || !m_full.empty(); });
+        if (!m_finished && m_full.empty()) {
+            const auto ready = [this] { return m_finished || m_full.size() >= m_wakeAt; };
+            m_keeperSleeps = true;
+            m_wakeAt = kWakeBatches;
+            if (!m_rowsReady.wait_for(lock, kPatience, ready)) {
+                m_wakeAt = 1;
+                m_rowsReady.wait(lock, ready);
+            }
+            m_keeperSleeps = false;
+        }
         if (m_full.empty())
             return nullptr;
         Batch *batch = m_full.front();
@@ -165,6 +195,8 @@ private:
     std::exception_ptr m_failure;
     bool m_finished = false;
     bool m_abandoned = false;
+    bool m_keeperSleeps = false;
+    std::size_t m_wakeAt = kWakeBatches; // full batches that wake the sleeping keeping side
 };
 
 } // namespace
