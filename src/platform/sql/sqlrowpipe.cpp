@@ -42,6 +42,8 @@ public:
             batch.cells.reserve(kBatchRows * columns);
             m_free.push_back(&batch);
         }
+        m_stage.bytes.reserve(kBatchBytes);
+        m_stage.cells.reserve(kBatchRows * columns);
     }
 
     // The reading side.
@@ -53,9 +55,10 @@ public:
 
     void addRow(std::span<const SqlValue> values) override
     {
-        if (!m_filling)
-            m_filling = acquire();
-        Batch &batch = *m_filling;
+        // Rows gather where only this thread writes, and cross to the keeping side a batch at a
+        // time: stores into lines the other side has read wait for those lines, and the
+        // allocator's locks in the reading loop would wait for those stores.
+        Batch &batch = m_stage;
         std::size_t rowBytes = 0;
         for (const SqlValue &value : values)
             rowBytes += value.isNull() ? 0 : std::size_t(value.size);
@@ -73,16 +76,28 @@ public:
             at += std::size_t(value.size);
         }
         if (++batch.rows == kBatchRows || batch.bytes.size() >= kBatchBytes)
-            publish();
+            publishStage();
     }
 
-    // The end of the reading side: what was read goes over, then the failure if any.
+    // The rows gathered so far go over (after the last row, before finish).
+    void publishStage()
+    {
+        if (!m_stage.rows)
+            return;
+        Batch *batch = acquire();
+        batch->bytes.assign(m_stage.bytes.begin(), m_stage.bytes.end());
+        batch->cells.assign(m_stage.cells.begin(), m_stage.cells.end());
+        batch->rows = m_stage.rows;
+        m_stage.bytes.clear();
+        m_stage.cells.clear();
+        m_stage.rows = 0;
+        publish(batch);
+    }
+
+    // The end of the reading side, after publishStage: the failure if any.
     void finish(std::exception_ptr failure) noexcept
     {
         const std::lock_guard lock(m_mutex);
-        if (m_filling && m_filling->rows)
-            m_full.push_back(m_filling);
-        m_filling = nullptr;
         m_failure = failure;
         m_finished = true;
         m_rowsReady.notify_one();
@@ -144,11 +159,10 @@ private:
         return batch;
     }
 
-    void publish()
+    void publish(Batch *batch)
     {
         const std::lock_guard lock(m_mutex);
-        m_full.push_back(m_filling);
-        m_filling = nullptr;
+        m_full.push_back(batch);
         if (m_keeperSleeps && m_full.size() >= m_wakeAt)
             m_rowsReady.notify_one();
     }
@@ -186,7 +200,7 @@ private:
 
     const std::size_t m_columns;
     std::array<Batch, kBatches> m_batches;
-    Batch *m_filling = nullptr; // the reading side's own
+    Batch m_stage; // the reading side's own
     std::mutex m_mutex;
     std::condition_variable m_space;
     std::condition_variable m_rowsReady;
@@ -210,7 +224,15 @@ void SqlRowPipe::relay(std::size_t columns, const std::function<void(SqlRowSink 
         reader = std::thread([&] {
             std::exception_ptr failure;
             try {
-                read(pipe);
+                try {
+                    read(pipe);
+                } catch (const Abandoned &) {
+                    throw;
+                } catch (...) {
+                    // The rows read before the failure still go over.
+                    failure = std::current_exception();
+                }
+                pipe.publishStage();
             } catch (const Abandoned &) {
                 // The keeping side gave up and propagates its own failure.
             } catch (...) {
