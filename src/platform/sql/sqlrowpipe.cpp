@@ -1,5 +1,6 @@
 #include "platform/sql/sqlrowpipe.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <condition_variable>
@@ -8,6 +9,7 @@
 #include <deque>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <system_error>
@@ -42,7 +44,7 @@ public:
             batch.cells.reserve(kBatchRows * columns);
             m_free.push_back(&batch);
         }
-        m_stage.bytes.reserve(kBatchBytes);
+        growStage(kBatchBytes);
         m_stage.cells.reserve(kBatchRows * columns);
     }
 
@@ -58,24 +60,26 @@ public:
         // Rows gather where only this thread writes, and cross to the keeping side a batch at a
         // time: stores into lines the other side has read wait for those lines, and the
         // allocator's locks in the reading loop would wait for those stores.
-        Batch &batch = m_stage;
         std::size_t rowBytes = 0;
         for (const SqlValue &value : values)
             rowBytes += value.isNull() ? 0 : std::size_t(value.size);
-        std::size_t at = batch.bytes.size();
+        std::size_t at = m_stage.used;
         if (at + rowBytes > kMaxBatchBytes)
             throw std::length_error("a row too long to relay");
-        batch.bytes.resize(at + rowBytes);
+        if (at + rowBytes > m_stage.capacity)
+            growStage(at + rowBytes);
+        char *bytes = m_stage.bytes.get();
         for (const SqlValue &value : values) {
             if (value.isNull()) {
-                batch.cells.push_back({0, -1});
+                m_stage.cells.push_back({0, -1});
                 continue;
             }
-            batch.cells.push_back({std::uint32_t(at), std::int32_t(value.size)});
-            std::memcpy(batch.bytes.data() + at, value.data, std::size_t(value.size));
+            m_stage.cells.push_back({std::uint32_t(at), std::int32_t(value.size)});
+            std::memcpy(bytes + at, value.data, std::size_t(value.size));
             at += std::size_t(value.size);
         }
-        if (++batch.rows == kBatchRows || batch.bytes.size() >= kBatchBytes)
+        m_stage.used = at;
+        if (++m_stage.rows == kBatchRows || at >= kBatchBytes)
             publishStage();
     }
 
@@ -85,10 +89,10 @@ public:
         if (!m_stage.rows)
             return;
         Batch *batch = acquire();
-        batch->bytes.assign(m_stage.bytes.begin(), m_stage.bytes.end());
+        batch->bytes.assign(m_stage.bytes.get(), m_stage.bytes.get() + m_stage.used);
         batch->cells.assign(m_stage.cells.begin(), m_stage.cells.end());
         batch->rows = m_stage.rows;
-        m_stage.bytes.clear();
+        m_stage.used = 0;
         m_stage.cells.clear();
         m_stage.rows = 0;
         publish(batch);
@@ -147,6 +151,25 @@ private:
         std::vector<Cell> cells;
         std::size_t rows = 0;
     };
+    // The reading side's own batch: its bytes written once each, with no zero fill first.
+    struct Stage
+    {
+        std::unique_ptr<char[]> bytes;
+        std::size_t capacity = 0;
+        std::size_t used = 0;
+        std::vector<Cell> cells;
+        std::size_t rows = 0;
+    };
+
+    void growStage(std::size_t needed)
+    {
+        const std::size_t capacity = std::max(needed, m_stage.capacity * 2);
+        std::unique_ptr<char[]> bytes(new char[capacity]);
+        if (m_stage.used)
+            std::memcpy(bytes.get(), m_stage.bytes.get(), m_stage.used);
+        m_stage.bytes = std::move(bytes);
+        m_stage.capacity = capacity;
+    }
 
     Batch *acquire()
     {
@@ -200,7 +223,7 @@ private:
 
     const std::size_t m_columns;
     std::array<Batch, kBatches> m_batches;
-    Batch m_stage; // the reading side's own
+    Stage m_stage;
     std::mutex m_mutex;
     std::condition_variable m_space;
     std::condition_variable m_rowsReady;
