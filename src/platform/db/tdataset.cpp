@@ -180,6 +180,7 @@ void TDataSet::CloseCursor()
     InternalClose();
     m_store.clear();
     m_order.clear();
+    m_orderLoaded = false;
     invalidatePositions();
     m_cursor = -1;
     m_read.setRow(TRecordStore::kNoRow);
@@ -224,6 +225,20 @@ void TDataSet::resetRows()
     invalidatePositions();
     setCursor(-1);
     m_calcCache.clear();
+}
+
+void TDataSet::beginLoadedRows()
+{
+    m_order.clear();
+    m_orderLoaded = true;
+}
+
+TDataSet::RowId TDataSet::appendLoadedRow()
+{
+    const RowId row = m_store.appendRow();
+    if (m_orderLoaded)
+        m_order.push_back(row);
+    return row;
 }
 
 void TDataSet::rowsLoaded()

@@ -395,6 +395,11 @@ protected:
     int storeColumnOfFieldDef(int index) const;
     // Drops every row (the layout stays); the next rows go in through recordStore().
     void resetRows();
+    // A loader's rows: appended to the store and numbered into the visible rows as they come, so
+    // that a long fetch's order is ready with its last row (rowsLoaded and the open keep it when
+    // it is every row). beginLoadedRows comes after prepareStore or resetRows.
+    void beginLoadedRows();
+    RowId appendLoadedRow();
     // Builds the visible rows from the store and puts the cursor on the first.
     void rowsLoaded();
     // No current row (before rows are appended to an open set).
@@ -585,6 +590,8 @@ private:
     TRecordStore m_store;
     std::vector<int> m_defColumns;
     std::vector<RowId> m_order;
+    // m_order holds the rows appended by appendLoadedRow since beginLoadedRows, in store order.
+    bool m_orderLoaded = false;
     mutable std::vector<std::uint32_t> m_positions;
     mutable bool m_positionsValid = false;
     int m_cursor = -1;

@@ -273,13 +273,18 @@ bool TDataSet::rowAccepted(RowId row)
 
 void TDataSet::buildOrder()
 {
-    m_order.clear();
+    const bool loaded = m_orderLoaded && m_order.size() == m_store.rowCount();
+    m_orderLoaded = false;
     const bool condition = HasRecordCondition();
     if (!condition && !m_store.hasDeletedRows()) {
-        // Every row, without reading a million of them.
-        m_order.resize(m_store.rowCount());
-        std::iota(m_order.begin(), m_order.end(), RowId(0));
+        // Every row, without reading a million of them (numbered while they came, when a loader
+        // appended them all).
+        if (!loaded) {
+            m_order.resize(m_store.rowCount());
+            std::iota(m_order.begin(), m_order.end(), RowId(0));
+        }
     } else {
+        m_order.clear();
         m_order.reserve(m_store.rowCount());
         for (RowId row = 0; row < m_store.rowCount(); ++row) {
             if (!m_store.isDeleted(row) && (!condition || rowAccepted(row)))

@@ -115,6 +115,7 @@ public:
                 throw EDatabaseError(QString::fromUtf16(sqlmsg::kColumnsChanged));
             m_dataSet.resetRows();
         }
+        m_dataSet.beginLoadedRows();
         m_started = true;
         m_slots.clear();
         const TRecordLayout &layout = m_dataSet.recordStore().layout();
@@ -127,8 +128,7 @@ public:
 
     void addRow(std::span<const SqlValue> values) override
     {
-        TRecordStore &store = m_dataSet.recordStore();
-        TRowWriter row = store.writer(store.appendRow());
+        TRowWriter row = m_dataSet.recordStore().writer(m_dataSet.appendLoadedRow());
         for (std::size_t i = 0; i < m_slots.size(); ++i) {
             const SqlValue &value = values[i];
             if (!value.isNull() && m_slots[i].column >= 0)

@@ -26,7 +26,8 @@ namespace kiv::dbtest {
 // A data set that behaves like a query: every Open loads `sourceRows` (values in field-definition
 // order) through the record store's append path, as a driver does; with `refetchKey` set, Refresh
 // loads them again and keeps the current row by that key field; InternalPost can be made to fail;
-// with `keepFailedNewRecord` a new record whose filling raised stays.
+// with `keepFailedNewRecord` a new record whose filling raised stays. With `asLoader` the rows go
+// in through the loader's path (numbered as they come), except the row at `plainRowAt`.
 class TFixtureDataSet : public TMemDataSet
 {
     KIV_CLASS(TFixtureDataSet, TMemDataSet)
@@ -37,6 +38,8 @@ public:
     bool keepFailedNewRecord = false;
     int openCount = 0;
     QString refetchKey;
+    bool asLoader = false;
+    int plainRowAt = -1;
 
 protected:
     using TMemDataSet::TMemDataSet;
@@ -62,8 +65,11 @@ protected:
     void appendSourceRows()
     {
         TRecordStore &store = recordStore();
+        if (asLoader)
+            beginLoadedRows();
         for (const std::vector<Variant> &row : sourceRows) {
-            TRowWriter writer = store.writer(store.appendRow());
+            const bool loaded = asLoader && &row - sourceRows.data() != plainRowAt;
+            TRowWriter writer = store.writer(loaded ? appendLoadedRow() : store.appendRow());
             for (std::size_t i = 0; i < row.size(); ++i) {
                 const int column = storeColumnOfFieldDef(int(i));
                 if (column >= 0)

@@ -201,5 +201,43 @@ TEST_F(Filtering, SwitchingTheFilterMovesToTheFirstAcceptedRow)
     EXPECT_EQ(ids(), (QStringList {"3", "4", "5"})) << "a filter on when opening applies";
 }
 
+// A loader numbers its rows as they come; the visible rows are every row unless a filter is on or
+// a row went in another way.
+TEST_F(Filtering, RowsNumberedWhileLoadingAreTheVisibleRows)
+{
+    const struct
+    {
+        const char *name;
+        int plainRowAt;
+        const char *filter;
+        QStringList ids;
+    } cases[] = {
+        {"every row", -1, nullptr, {"1", "2", "3", "4", "5"}},
+        {"a filter on", -1, "ID >= 3", {"3", "4", "5"}},
+        {"a row appended beside the loader", 2, nullptr, {"1", "2", "3", "4", "5"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_dataSet->Close();
+        m_dataSet->SetFiltered(false);
+        m_dataSet->asLoader = true;
+        m_dataSet->plainRowAt = c.plainRowAt;
+        if (c.filter) {
+            m_dataSet->SetFilter(QString::fromUtf8(c.filter));
+            m_dataSet->SetFiltered(true);
+        }
+        m_dataSet->Open();
+        EXPECT_EQ(ids(), c.ids);
+        EXPECT_EQ(m_dataSet->RecordCount(), int(c.ids.size()));
+        m_dataSet->refetchKey = QStringLiteral("ID");
+        m_dataSet->Last();
+        m_dataSet->Refresh();
+        EXPECT_EQ(ids(), c.ids) << "after a refresh";
+        EXPECT_EQ(m_dataSet->FieldByName(QStringLiteral("ID"))->AsString(), c.ids.back())
+            << "the row kept";
+        m_dataSet->refetchKey.clear();
+    }
+}
+
 } // namespace
 } // namespace kiv::dbtest
