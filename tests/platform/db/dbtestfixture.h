@@ -67,8 +67,9 @@ protected:
         TRecordStore &store = recordStore();
         if (asLoader)
             beginLoadedRows();
-        for (const std::vector<Variant> &row : sourceRows) {
-            const bool loaded = asLoader && &row - sourceRows.data() != plainRowAt;
+        for (int n = 0; n < int(sourceRows.size()); ++n) {
+            const std::vector<Variant> &row = sourceRows[std::size_t(n)];
+            const bool loaded = asLoader && n != plainRowAt;
             TRowWriter writer = store.writer(loaded ? appendLoadedRow() : store.appendRow());
             for (std::size_t i = 0; i < row.size(); ++i) {
                 const int column = storeColumnOfFieldDef(int(i));
