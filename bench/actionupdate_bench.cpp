@@ -5,14 +5,14 @@
 //     the actions' event values (target: within 2x);
 //   - every action flips Enabled: a loop setting the same widget states directly (target: within
 //     1.5x).
-#include "platform/forms/actionupdates.h"
-#include "platform/forms/formsstartup.h"
-#include "platform/forms/tbuttoncontrol.h"
-#include "platform/forms/tcustomaction.h"
-#include "platform/forms/tcustomactionlist.h"
-#include "platform/forms/tcustomform.h"
-#include "platform/forms/tmenu.h"
-#include "platform/forms/tmenuitem.h"
+#include "platform/forms/actions/actionupdates.h"
+#include "platform/forms/actions/tcustomaction.h"
+#include "platform/forms/actions/tcustomactionlist.h"
+#include "platform/forms/actions/tmenu.h"
+#include "platform/forms/actions/tmenuitem.h"
+#include "platform/forms/controls/tbuttoncontrol.h"
+#include "platform/forms/kernel/formsstartup.h"
+#include "platform/forms/kernel/tcustomform.h"
 
 #include <QAction>
 #include <QApplication>

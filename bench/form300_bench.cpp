@@ -14,8 +14,8 @@
 // alone pays the page faults.
 #include "platform/classes/treader.h"
 #include "platform/core/streamstring.h"
-#include "platform/forms/formsstartup.h"
-#include "platform/forms/tcustomform.h"
+#include "platform/forms/kernel/formsstartup.h"
+#include "platform/forms/kernel/tcustomform.h"
 #include "platform/ui/tcolor.h"
 
 #include <QApplication>

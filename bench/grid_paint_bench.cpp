@@ -4,8 +4,8 @@
 // same image, and a QTableView over a 1,000,000-row model rendering the same page. Targets: a
 // grid page at most 1.5x the plain loop and no slower than the table view; the middle and the
 // end within 1.1x of the top.
-#include "platform/forms/tcanvas.h"
-#include "platform/forms/tcustomform.h"
+#include "platform/forms/graphics/tcanvas.h"
+#include "platform/forms/kernel/tcustomform.h"
 #include "platform/grids/tcustomgrid.h"
 #include "platform/ui/tcolor.h"
 

@@ -3,9 +3,9 @@
 // straight into a QTreeWidget set up the same way, with its updates off while it fills. The
 // tree view's widget exists (as on a form being built), so both fill a live model. Target: the
 // tree view within 1.5x of the yardstick.
-#include "platform/forms/formsstartup.h"
-#include "platform/forms/tcustomform.h"
-#include "platform/forms/ttreeview.h"
+#include "platform/forms/controls/ttreeview.h"
+#include "platform/forms/kernel/formsstartup.h"
+#include "platform/forms/kernel/tcustomform.h"
 
 #include <QApplication>
 #include <QTreeWidget>

@@ -1,7 +1,9 @@
 # Helpers that keep every library and test executable built the same way.
 #
-# A library is one folder: every .cpp and .h directly in it belongs to it. Headers are included
-# as "platform/core/variant.h", relative to src/.
+# A library is one folder with the sub-folders it names (its groups): every .cpp and .h directly in
+# them belongs to it, so that a folder nested deeper (data/forms) can be a library of its own.
+# Headers are included as "platform/core/variant.h" or "data/datasets/tkivzeossplist.h", relative
+# to src/.
 
 # Precompiled headers: the Qt and standard headers nearly every file includes, compiled once for
 # the libraries and the header check (kiv_pch_lib) and once, with GoogleTest, for the test
@@ -101,11 +103,22 @@ function(kiv_unity_sources name)
     endif()
 endfunction()
 
-function(kiv_header_check target dir)
+# kiv_library_files(<out> <extension> <folders...>): the files with the extension directly in the
+# folders (relative to the current source folder).
+function(kiv_library_files out extension)
+    set(patterns)
+    foreach(folder IN LISTS ARGN)
+        list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.${extension})
+    endforeach()
+    file(GLOB files CONFIGURE_DEPENDS ${patterns})
+    set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+function(kiv_header_check target)
     if(NOT KIV_HEADER_CHECK)
         return()
     endif()
-    file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.h)
+    kiv_library_files(headers h ${ARGN})
     set(sources)
     foreach(header IN LISTS headers)
         file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/src ${header})
@@ -125,17 +138,25 @@ function(kiv_header_check target dir)
     endif()
 endfunction()
 
-# kiv_add_library(<name> DIR <folder under src> [PUBLIC libs...] [PRIVATE libs...])
+# kiv_add_library(<name> DIR <folder under src> [GROUPS <sub-folders...>] [PUBLIC libs...]
+#                 [PRIVATE libs...])
 function(kiv_add_library name)
-    cmake_parse_arguments(ARG "" "DIR" "PUBLIC;PRIVATE" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
-    file(GLOB headers CONFIGURE_DEPENDS ${ARG_DIR}/*.h)
+    cmake_parse_arguments(ARG "" "DIR" "GROUPS;PUBLIC;PRIVATE" ${ARGN})
+    set(folders ${ARG_DIR})
+    foreach(group IN LISTS ARG_GROUPS)
+        if(NOT IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/${group})
+            message(FATAL_ERROR "${name}: no folder ${ARG_DIR}/${group}")
+        endif()
+        list(APPEND folders ${ARG_DIR}/${group})
+    endforeach()
+    kiv_library_files(sources cpp ${folders})
+    kiv_library_files(headers h ${folders})
     add_library(${name} STATIC ${headers})
     kiv_unity_sources(${name} ${sources})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
     kiv_use_pch(${name} kiv_pch_lib)
-    kiv_header_check(${name} ${ARG_DIR})
+    kiv_header_check(${name} ${folders})
 endfunction()
 
 # kiv_add_test(<name> DIR <folder> LIBS <libs...> [GUI])

@@ -1,11 +1,11 @@
 #include "controls/accesscontrols.h"
 
-#include "data/tkivaccessobjects.h"
+#include "data/services/tkivaccessobjects.h"
 #include "foundation/kivdbintf.h"
 #include "foundation/kivsys.h"
-#include "platform/forms/tcustomform.h"
-#include "platform/forms/tpagecontrol.h"
-#include "platform/forms/twincontrol.h"
+#include "platform/forms/containers/tpagecontrol.h"
+#include "platform/forms/kernel/tcustomform.h"
+#include "platform/forms/kernel/twincontrol.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/forms/tmenuitem.h"
+#include "platform/forms/actions/tmenuitem.h"
 
 #include <QString>
 

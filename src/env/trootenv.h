@@ -123,4 +123,11 @@ void DoneRootEnv();
 // The environment in use; nil outside InitRootEnv .. DoneRootEnv.
 TRootEnv *RootEnv();
 
+// The service in the slot of I, nil when the slot is empty or there is no root environment.
+template<class I> I *RootService()
+{
+    const TRootEnv *env = RootEnv();
+    return env ? env->service<I>() : nullptr;
+}
+
 } // namespace kiv

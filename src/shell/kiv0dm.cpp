@@ -1,6 +1,6 @@
 #include "shell/kiv0dm.h"
 
-#include "platform/forms/timagelist.h"
+#include "platform/forms/graphics/timagelist.h"
 
 namespace kiv {
 

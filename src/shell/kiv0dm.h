@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/forms/tdatamodule.h"
+#include "platform/forms/kernel/tdatamodule.h"
 
 namespace kiv {
 

@@ -3,7 +3,7 @@
 #include "controls/xkivformrefs.h"
 #include "foundation/kivlog.h"
 #include "platform/classes/supports.h"
-#include "platform/forms/tcustomactionlist.h"
+#include "platform/forms/actions/tcustomactionlist.h"
 
 namespace kiv {
 

@@ -2,7 +2,7 @@
 
 #include "controls/xkivformrefs.h"
 #include "platform/classes/tmessage.h"
-#include "platform/forms/tcustomaction.h"
+#include "platform/forms/actions/tcustomaction.h"
 
 namespace kiv {
 

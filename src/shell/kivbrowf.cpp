@@ -1,6 +1,6 @@
 #include "shell/kivbrowf.h"
 
-#include "platform/forms/tcustomaction.h"
+#include "platform/forms/actions/tcustomaction.h"
 #include "platform/ui/messagebox.h"
 
 namespace kiv {

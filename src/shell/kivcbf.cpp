@@ -1,9 +1,9 @@
 #include "shell/kivcbf.h"
 
-#include "platform/forms/tcustomaction.h"
-#include "platform/forms/tcustompanel.h"
-#include "platform/forms/tpagecontrol.h"
-#include "platform/forms/tstatusbar.h"
+#include "platform/forms/actions/tcustomaction.h"
+#include "platform/forms/containers/tcustompanel.h"
+#include "platform/forms/containers/tpagecontrol.h"
+#include "platform/forms/containers/tstatusbar.h"
 #include "shell/kivmdm.h"
 #include "shell/kivusers.h"
 

@@ -4,8 +4,8 @@
 #include "foundation/kivdbintf.h"
 #include "foundation/kivsys.h"
 #include "platform/db/tdataset.h"
-#include "platform/forms/tcustomaction.h"
-#include "platform/forms/tcustomactionlist.h"
+#include "platform/forms/actions/tcustomaction.h"
+#include "platform/forms/actions/tcustomactionlist.h"
 
 namespace kiv {
 

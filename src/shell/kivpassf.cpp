@@ -1,13 +1,13 @@
 #include "shell/kivpassf.h"
 
-#include "platform/forms/tbuttoncontrol.h"
-#include "platform/forms/tcustomcheckbox.h"
-#include "platform/forms/tcustomcombobox.h"
-#include "platform/forms/tcustomedit.h"
-#include "platform/forms/tcustomlabel.h"
-#include "platform/forms/tcustompanel.h"
-#include "platform/forms/timage.h"
-#include "platform/forms/tshape.h"
+#include "platform/forms/containers/tcustompanel.h"
+#include "platform/forms/controls/tbuttoncontrol.h"
+#include "platform/forms/controls/tcustomcheckbox.h"
+#include "platform/forms/controls/tcustomcombobox.h"
+#include "platform/forms/controls/tcustomedit.h"
+#include "platform/forms/controls/tcustomlabel.h"
+#include "platform/forms/graphics/timage.h"
+#include "platform/forms/graphics/tshape.h"
 
 namespace kiv {
 

@@ -1,9 +1,9 @@
 #include "shell/kivrootf.h"
 
-#include "platform/forms/tcontrol.h"
-#include "platform/forms/tcustomactionlist.h"
-#include "platform/forms/tmenu.h"
-#include "platform/forms/tmenuitem.h"
+#include "platform/forms/actions/tcustomactionlist.h"
+#include "platform/forms/actions/tmenu.h"
+#include "platform/forms/actions/tmenuitem.h"
+#include "platform/forms/kernel/tcontrol.h"
 #include "shell/kivusers.h"
 
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/classes/weakref.h"
-#include "platform/forms/tcustomform.h"
+#include "platform/forms/kernel/tcustomform.h"
 
 #include <cstdint>
 #include <functional>

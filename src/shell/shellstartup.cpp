@@ -2,9 +2,9 @@
 
 #include "env/scriptregistration.h"
 #include "platform/classes/classregistry.h"
-#include "platform/forms/formresources.h"
-#include "platform/forms/ttoolbutton.h"
-#include "platform/forms/widgetmessagepresenter.h"
+#include "platform/forms/containers/ttoolbutton.h"
+#include "platform/forms/dialogs/widgetmessagepresenter.h"
+#include "platform/forms/kernel/formresources.h"
 #include "platform/sql/loginprompt.h"
 #include "shell/kiv0dm.h"
 #include "shell/kivadm.h"

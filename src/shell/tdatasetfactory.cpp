@@ -1,7 +1,7 @@
 #include "shell/tdatasetfactory.h"
 
-#include "data/datasetclasses.h"
-#include "data/tkivdatalistdesc.h"
+#include "data/datasets/datasetclasses.h"
+#include "data/registry/tkivdatalistdesc.h"
 #include "env/trootenv.h"
 #include "platform/classes/classbuilder.h"
 #include "platform/db/tdataset.h"

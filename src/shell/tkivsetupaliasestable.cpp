@@ -1,7 +1,7 @@
 #include "shell/tkivsetupaliasestable.h"
 
-#include "data/getconnection.h"
-#include "data/tkivaliaslist.h"
+#include "data/connections/getconnection.h"
+#include "data/connections/tkivaliaslist.h"
 #include "platform/core/exceptions.h"
 #include "platform/sql/tzconnection.h"
 #include "platform/ui/messagebox.h"

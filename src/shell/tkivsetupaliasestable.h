@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/tkivaliasestable.h"
+#include "data/connections/tkivaliasestable.h"
 
 namespace kiv {
 

@@ -1,12 +1,12 @@
 #include "app/forms/widgetstartup.h"
 #include "app/tstartup.h"
-#include "data/tkivaccessobjects.h"
+#include "data/services/tkivaccessobjects.h"
 #include "platform/classes/classregistry.h"
-#include "platform/forms/formsstartup.h"
-#include "platform/forms/tapplication.h"
-#include "platform/forms/tcustomform.h"
-#include "platform/forms/tcustompanel.h"
-#include "platform/forms/tpagecontrol.h"
+#include "platform/forms/containers/tcustompanel.h"
+#include "platform/forms/containers/tpagecontrol.h"
+#include "platform/forms/kernel/formsstartup.h"
+#include "platform/forms/kernel/tapplication.h"
+#include "platform/forms/kernel/tcustomform.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -28,7 +28,8 @@ TEST(WidgetStartup, accessRightsReachFormsOnlyWhileTheStepIsStarted)
         TStartup startup;
         AddWidgetStartupSteps(startup);
         EXPECT_EQ(startup.stepNames(),
-            (QStringList {u"forms"_s, u"grids"_s, u"data forms"_s, u"access"_s, u"controls"_s}));
+            (QStringList {u"forms"_s, u"data-aware controls"_s, u"grids"_s, u"data forms"_s,
+                u"access"_s, u"controls"_s}));
         startup.start();
         ASSERT_NE(Application(), nullptr);
         EXPECT_TRUE(isContainer(TForm::classInfo()));
@@ -36,6 +37,7 @@ TEST(WidgetStartup, accessRightsReachFormsOnlyWhileTheStepIsStarted)
         EXPECT_NE(GetClass(u"TStringGrid"_s), nullptr) << "stored forms with grids read";
         EXPECT_NE(GetClass(u"TKIVMenuItem"_s), nullptr) << "stored menus with script items read";
         EXPECT_NE(GetClass(u"TKIVDataSource"_s), nullptr) << "stored forms with data sources read";
+        EXPECT_NE(GetClass(u"TDBLookupComboBox"_s), nullptr) << "data-aware controls read";
 
         const OwnedPtr<TKIVAccessObjects> registry(TKIVAccessObjects::Create());
         registry->AddRecord(std::make_unique<TKIVAccessObject>(
@@ -54,6 +56,7 @@ TEST(WidgetStartup, accessRightsReachFormsOnlyWhileTheStepIsStarted)
         EXPECT_EQ(GetClass(u"TStringGrid"_s), nullptr);
         EXPECT_EQ(GetClass(u"TKIVMenuItem"_s), nullptr);
         EXPECT_EQ(GetClass(u"TKIVDataSource"_s), nullptr);
+        EXPECT_EQ(GetClass(u"TDBLookupComboBox"_s), nullptr);
         EXPECT_TRUE(registry->IsAllowed(panel, u"Печать"_s, 1)) << "no hook: no form";
         form.reset();
     }

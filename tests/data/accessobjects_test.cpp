@@ -1,4 +1,4 @@
-#include "data/tkivaccessobjects.h"
+#include "data/services/tkivaccessobjects.h"
 #include "platform/classes/classbuilder.h"
 #include "platform/classes/tcomponent.h"
 

@@ -1,5 +1,5 @@
-#include "data/tconndesclist.h"
-#include "data/tkivaliaslist.h"
+#include "data/connections/tconndesclist.h"
+#include "data/connections/tkivaliaslist.h"
 #include "env/databasekind.h"
 #include "env/trootenv.h"
 #include "foundation/kivdbintf.h"

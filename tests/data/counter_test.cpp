@@ -1,4 +1,4 @@
-#include "data/tkivcounter.h"
+#include "data/datasets/tkivcounter.h"
 #include "platform/db/tparams.h"
 #include "support/datafixture.h"
 

@@ -1,6 +1,6 @@
-#include "data/tfieldcontrol.h"
-#include "data/tfielddesc.h"
-#include "data/tparametrizedobjectdesc.h"
+#include "data/bindings/tfieldcontrol.h"
+#include "data/descriptors/tfielddesc.h"
+#include "data/descriptors/tparametrizedobjectdesc.h"
 #include "platform/classes/rtti.h"
 #include "support/datafixture.h"
 

@@ -1,4 +1,4 @@
-#include "data/kivdshelpers.h"
+#include "data/datasets/kivdshelpers.h"
 #include "data/pgconnection.h"
 #include "foundation/kivsys.h"
 #include "platform/core/compression.h"

@@ -1,4 +1,4 @@
-#include "data/kivdshelpers.h"
+#include "data/datasets/kivdshelpers.h"
 #include "env/trootenv.h"
 #include "platform/classes/rtti.h"
 #include "platform/db/tdatasource.h"

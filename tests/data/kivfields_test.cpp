@@ -1,4 +1,4 @@
-#include "data/kivfields.h"
+#include "data/datasets/kivfields.h"
 #include "env/kivenvintf.h"
 #include "env/trootenv.h"
 #include "platform/classes/classregistry.h"

@@ -1,5 +1,5 @@
+#include "data/datasets/tkivcounter.h"
 #include "data/listcontrolfixture.h"
-#include "data/tkivcounter.h"
 #include "foundation/kivlib.h"
 #include "platform/core/clock.h"
 #include "platform/core/exceptions.h"

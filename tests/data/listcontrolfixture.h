@@ -1,9 +1,9 @@
 #pragma once
 
+#include "data/bindings/tlistcontrol.h"
 #include "data/listregistryfixture.h"
-#include "data/tkivdatalistdesc.h"
-#include "data/tkivdesclist.h"
-#include "data/tlistcontrol.h"
+#include "data/registry/tkivdatalistdesc.h"
+#include "data/registry/tkivdesclist.h"
 #include "env/trootenv.h"
 #include "foundation/kivsys.h"
 #include "platform/classes/classbuilder.h"

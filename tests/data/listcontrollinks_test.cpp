@@ -1,5 +1,5 @@
+#include "data/descriptors/tlinkedpropdesc.h"
 #include "data/listcontrolfixture.h"
-#include "data/tlinkedpropdesc.h"
 #include "foundation/kivlog.h"
 #include "platform/classes/rtti.h"
 #include "platform/core/exceptions.h"

@@ -1,6 +1,6 @@
+#include "data/descriptors/tfieldview.h"
 #include "data/listregistryfixture.h"
 #include "data/pgconnection.h"
-#include "data/tfieldview.h"
 #include "foundation/tcoitemcomponent.h"
 #include "platform/sql/tzconnection.h"
 #include "platform/sql/tzquery.h"

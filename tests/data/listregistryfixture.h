@@ -1,9 +1,9 @@
 #pragma once
 
-#include "data/ipropcontrol.h"
-#include "data/tkivaliaslist.h"
-#include "data/tkivdesclist.h"
-#include "data/tprogressitem.h"
+#include "data/bindings/ipropcontrol.h"
+#include "data/connections/tkivaliaslist.h"
+#include "data/registry/tkivdesclist.h"
+#include "data/services/tprogressitem.h"
 #include "env/trootenv.h"
 #include "foundation/kivlog.h"
 #include "foundation/tcopersistent.h"

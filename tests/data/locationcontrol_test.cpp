@@ -1,4 +1,4 @@
-#include "data/tlocationcontrol.h"
+#include "data/bindings/tlocationcontrol.h"
 #include "foundation/kivsys.h"
 #include "platform/classes/rtti.h"
 #include "support/datafixture.h"

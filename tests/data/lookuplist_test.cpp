@@ -1,5 +1,5 @@
-#include "data/tkivcachelist.h"
-#include "data/tkivlookuplist.h"
+#include "data/datasets/tkivcachelist.h"
+#include "data/datasets/tkivlookuplist.h"
 #include "platform/core/varianttesting.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/tkivlocationcontrol.h"
-#include "data/tzspexec.h"
+#include "data/bindings/tkivlocationcontrol.h"
+#include "data/datasets/tzspexec.h"
 #include "foundation/kivdbintf.h"
 #include "platform/db/tmemdataset.h"
 #include "platform/db/tparams.h"

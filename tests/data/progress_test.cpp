@@ -1,5 +1,5 @@
 #include "data/listregistryfixture.h"
-#include "data/tprogressitem.h"
+#include "data/services/tprogressitem.h"
 #include "platform/classes/rtti.h"
 #include "platform/classes/tcollection.h"
 #include "platform/classes/weakref.h"

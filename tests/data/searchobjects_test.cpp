@@ -1,4 +1,4 @@
-#include "data/tkivsearchobjects.h"
+#include "data/registry/tkivsearchobjects.h"
 
 #include <gtest/gtest.h>
 

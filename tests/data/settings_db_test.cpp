@@ -1,4 +1,4 @@
-#include "data/settingsstore.h"
+#include "data/services/settingsstore.h"
 #include "pgconnection.h"
 #include "platform/classes/tstrings.h"
 #include "platform/core/datetime.h"

@@ -1,5 +1,5 @@
-#include "data/tcustomspexec.h"
-#include "data/tcustomsqlexec.h"
+#include "data/datasets/tcustomspexec.h"
+#include "data/datasets/tcustomsqlexec.h"
 #include "foundation/kivsys.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/supports.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/tconnectioncontrol.h"
+#include "data/connections/tconnectioncontrol.h"
 #include "env/kivenvintf.h"
 #include "foundation/kivdbintf.h"
 #include "platform/classes/classbuilder.h"

@@ -1,4 +1,4 @@
-#include "data/tkivusersetupobjects.h"
+#include "data/registry/tkivusersetupobjects.h"
 #include "platform/classes/weakref.h"
 
 #include <gtest/gtest.h>

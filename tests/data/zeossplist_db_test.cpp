@@ -1,6 +1,6 @@
+#include "data/datasets/kivdshelpers.h"
+#include "data/datasets/tkivzeossplist.h"
 #include "data/demodbfixture.h"
-#include "data/kivdshelpers.h"
-#include "data/tkivzeossplist.h"
 #include "data/trnfakes.h"
 #include "foundation/kivparam.h"
 #include "platform/core/environment.h"

@@ -1,8 +1,8 @@
+#include "data/datasets/kivdshelpers.h"
+#include "data/datasets/tkivzeossplist.h"
 #include "data/demodbfixture.h"
-#include "data/kivdshelpers.h"
-#include "data/tdbpropdesc.h"
-#include "data/tkivzeossplist.h"
-#include "data/tlistdesc.h"
+#include "data/descriptors/tdbpropdesc.h"
+#include "data/descriptors/tlistdesc.h"
 #include "data/trnfakes.h"
 #include "platform/db/tfield.h"
 

@@ -1,9 +1,9 @@
+#include "data/datasets/kivdshelpers.h"
 #include "data/demodbfixture.h"
-#include "data/kivdshelpers.h"
+#include "data/descriptors/tlinklist.h"
+#include "data/descriptors/tlistdesc.h"
+#include "data/descriptors/tpropdesc.h"
 #include "data/splistfixture.h"
-#include "data/tlinklist.h"
-#include "data/tlistdesc.h"
-#include "data/tpropdesc.h"
 #include "platform/db/tfield.h"
 
 #include <functional>

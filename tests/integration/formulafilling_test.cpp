@@ -1,6 +1,6 @@
 #include "app/tstartup.h"
-#include "data/paramfilling.h"
-#include "data/settingsstore.h"
+#include "data/datasets/paramfilling.h"
+#include "data/services/settingsstore.h"
 #include "platform/classes/tcomponent.h"
 #include "platform/core/environment.h"
 #include "platform/core/exceptions.h"

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "data/connections/tkivappdata.h"
 #include "data/datalayer.h"
-#include "data/tkivappdata.h"
 #include "env/iapproots.h"
 #include "env/kivenvintf.h"
 #include "env/setupmode.h"

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "data/tconnectioncontrol.h"
-#include "data/tconnectiondesc.h"
-#include "data/tdatasetdesc.h"
-#include "data/tdatasetdesclist.h"
-#include "data/tdbaliasdesc.h"
-#include "data/tkivcounter.h"
+#include "data/connections/tconnectioncontrol.h"
+#include "data/connections/tconnectiondesc.h"
+#include "data/connections/tdbaliasdesc.h"
+#include "data/datasets/tkivcounter.h"
+#include "data/descriptors/tdatasetdesc.h"
+#include "data/descriptors/tdatasetdesclist.h"
 #include "foundation/kivdbintf.h"
 #include "foundation/tobjectdesclist.h"
 #include "platform/classes/weakref.h"

@@ -4,12 +4,12 @@
 #include "platform/classes/treader.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/streamstring.h"
-#include "platform/forms/tbuttoncontrol.h"
-#include "platform/forms/tcustomedit.h"
-#include "platform/forms/tcustomform.h"
-#include "platform/forms/tcustomlabel.h"
-#include "platform/forms/tcustompanel.h"
-#include "platform/forms/tpaintbox.h"
+#include "platform/forms/containers/tcustompanel.h"
+#include "platform/forms/controls/tbuttoncontrol.h"
+#include "platform/forms/controls/tcustomedit.h"
+#include "platform/forms/controls/tcustomlabel.h"
+#include "platform/forms/graphics/tpaintbox.h"
+#include "platform/forms/kernel/tcustomform.h"
 
 #include <QApplication>
 #include <QHash>

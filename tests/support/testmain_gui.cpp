@@ -1,4 +1,4 @@
-#include "platform/forms/formsstartup.h"
+#include "platform/forms/kernel/formsstartup.h"
 #include "platform/ui/tcolor.h"
 
 #include <QApplication>

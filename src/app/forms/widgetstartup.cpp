@@ -4,7 +4,8 @@
 #include "controls/accesscontrols.h"
 #include "controls/controlsstartup.h"
 #include "data/forms/tkivdatasource.h"
-#include "platform/forms/formsstartup.h"
+#include "platform/dbcontrols/dbcontrolsstartup.h"
+#include "platform/forms/kernel/formsstartup.h"
 #include "platform/grids/gridsstartup.h"
 
 namespace kiv {
@@ -12,6 +13,8 @@ namespace kiv {
 void AddWidgetStartupSteps(TStartup &startup)
 {
     startup.add({QStringLiteral("forms"), &InitFormsLayer, &DoneFormsLayer});
+    startup.add({QStringLiteral("data-aware controls"), &RegisterDBControlsClasses,
+        &UnregisterDBControlsClasses});
     startup.add({QStringLiteral("grids"), &InitGridsLayer, &DoneGridsLayer});
     startup.add(
         {QStringLiteral("data forms"), &RegisterDataFormsClasses, &UnregisterDataFormsClasses});

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/tlocationcontrol.h"
+#include "data/bindings/tlocationcontrol.h"
 
 namespace kiv {
 

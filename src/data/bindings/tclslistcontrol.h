@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/tkivlocationcontrol.h"
+#include "data/bindings/tkivlocationcontrol.h"
 #include "platform/classes/weakref.h"
 
 #include <vector>

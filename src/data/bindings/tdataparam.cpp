@@ -1,6 +1,6 @@
-#include "data/tdataparam.h"
+#include "data/bindings/tdataparam.h"
 
-#include "data/tdbcontrol.h"
+#include "data/bindings/tdbcontrol.h"
 #include "platform/classes/tcollection.h"
 #include "platform/db/dbmessages.h"
 

@@ -1,6 +1,6 @@
-#include "data/tdatasetcontrol.h"
+#include "data/bindings/tdatasetcontrol.h"
 
-#include "data/tfieldcontrol.h"
+#include "data/bindings/tfieldcontrol.h"
 #include "foundation/kivco.h"
 #include "foundation/kivsys.h"
 #include "platform/db/tdataset.h"

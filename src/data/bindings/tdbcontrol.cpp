@@ -1,6 +1,6 @@
-#include "data/tdbcontrol.h"
+#include "data/bindings/tdbcontrol.h"
 
-#include "data/tdataparam.h"
+#include "data/bindings/tdataparam.h"
 #include "foundation/kivsys.h"
 #include "platform/classes/tcollection.h"
 #include "platform/core/strutils.h"

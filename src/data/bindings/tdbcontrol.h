@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/tdatasetcontrol.h"
+#include "data/bindings/tdatasetcontrol.h"
 #include "foundation/kivdbintf.h"
 
 #include <memory>

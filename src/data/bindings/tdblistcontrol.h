@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/tclslistcontrol.h"
-#include "data/tkivlinkbase.h"
+#include "data/bindings/tclslistcontrol.h"
+#include "data/descriptors/tkivlinkbase.h"
 #include "platform/classes/event.h"
 
 namespace kiv {

@@ -1,4 +1,4 @@
-#include "data/tdbparamscontrol.h"
+#include "data/bindings/tdbparamscontrol.h"
 
 #include "foundation/kivsys.h"
 #include "platform/db/tparam.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/tlistcontrol.h"
+#include "data/bindings/tlistcontrol.h"
 
 namespace kiv {
 

@@ -1,4 +1,4 @@
-#include "data/tfieldcontrol.h"
+#include "data/bindings/tfieldcontrol.h"
 
 #include "foundation/kivsys.h"
 #include "platform/db/tfield.h"

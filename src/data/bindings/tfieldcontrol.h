@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/ifieldcontrol.h"
+#include "data/bindings/ifieldcontrol.h"
 #include "foundation/tobjectcontrol.h"
 
 namespace kiv {

@@ -1,8 +1,8 @@
-#include "data/tkivlocationcontrol.h"
+#include "data/bindings/tkivlocationcontrol.h"
 
-#include "data/taliasdesc.h"
-#include "data/tconndesc.h"
-#include "data/tkivcounter.h"
+#include "data/connections/taliasdesc.h"
+#include "data/connections/tconndesc.h"
+#include "data/datasets/tkivcounter.h"
 #include "foundation/kivlib.h"
 #include "foundation/kivsys.h"
 #include "platform/classes/rtti.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/tkivaliaslist.h"
-#include "data/tlocationcontrol.h"
+#include "data/bindings/tlocationcontrol.h"
+#include "data/connections/tkivaliaslist.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/tdbparamscontrol.h"
+#include "data/bindings/tdbparamscontrol.h"
 
 namespace kiv {
 

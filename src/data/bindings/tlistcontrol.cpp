@@ -1,11 +1,11 @@
-#include "data/tlistcontrol.h"
+#include "data/bindings/tlistcontrol.h"
 
-#include "data/stateflagguard.h"
-#include "data/tkivlookuplist.h"
-#include "data/tkivsearchobject.h"
-#include "data/tkivsearchobjects.h"
-#include "data/tlistdesc.h"
-#include "data/tpropcontrol.h"
+#include "data/bindings/stateflagguard.h"
+#include "data/bindings/tpropcontrol.h"
+#include "data/datasets/tkivlookuplist.h"
+#include "data/descriptors/tlistdesc.h"
+#include "data/registry/tkivsearchobject.h"
+#include "data/registry/tkivsearchobjects.h"
 #include "env/trootenv.h"
 #include "foundation/kivlib.h"
 #include "foundation/kivsys.h"
@@ -137,8 +137,7 @@ void TListControl::AttachComponent(TComponent *component)
 
 IrAppRoot *TListControl::workWindowRoot() const
 {
-    TRootEnv *env = RootEnv();
-    IrApp *app = env ? env->service<IrApp>() : nullptr;
+    IrApp *app = RootService<IrApp>();
     return app ? app->GetComponentRoot(GetDataSet()) : nullptr;
 }
 

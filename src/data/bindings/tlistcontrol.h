@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/ilistcontrol.h"
-#include "data/tdblistcontrol.h"
+#include "data/bindings/ilistcontrol.h"
+#include "data/bindings/tdblistcontrol.h"
 #include "env/kivenvintf.h"
 #include "foundation/kivdbintf.h"
 

@@ -1,6 +1,6 @@
-#include "data/tlistcontrols.h"
+#include "data/bindings/tlistcontrols.h"
 
-#include "data/tlistcontrol.h"
+#include "data/bindings/tlistcontrol.h"
 #include "foundation/kivsys.h"
 
 namespace kiv {

@@ -1,8 +1,8 @@
-#include "data/tlocationcontrol.h"
+#include "data/bindings/tlocationcontrol.h"
 
-#include "data/stateflagguard.h"
-#include "data/tconnectiondesc.h"
-#include "data/tdatasetdesc.h"
+#include "data/bindings/stateflagguard.h"
+#include "data/connections/tconnectiondesc.h"
+#include "data/descriptors/tdatasetdesc.h"
 #include "foundation/kivsys.h"
 #include "platform/core/strutils.h"
 #include "platform/db/tdataset.h"

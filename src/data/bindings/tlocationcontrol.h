@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/tdbcontrol.h"
+#include "data/bindings/tdbcontrol.h"
 #include "foundation/kivdbintf.h"
 
 namespace kiv {

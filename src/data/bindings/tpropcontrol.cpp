@@ -1,8 +1,8 @@
-#include "data/tpropcontrol.h"
+#include "data/bindings/tpropcontrol.h"
 
-#include "data/tfieldview.h"
-#include "data/tlistdescview.h"
-#include "data/tpropdesc.h"
+#include "data/descriptors/tfieldview.h"
+#include "data/descriptors/tlistdescview.h"
+#include "data/descriptors/tpropdesc.h"
 #include "foundation/kivsys.h"
 #include "platform/classes/classbuilder.h"
 #include "platform/db/tfield.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/ipropcontrol.h"
-#include "data/tfieldcontrol.h"
+#include "data/bindings/ipropcontrol.h"
+#include "data/bindings/tfieldcontrol.h"
 #include "platform/classes/weakref.h"
 
 #include <vector>

@@ -1,4 +1,4 @@
-#include "data/appservermode.h"
+#include "data/connections/appservermode.h"
 
 namespace kiv {
 

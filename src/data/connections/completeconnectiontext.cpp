@@ -1,4 +1,4 @@
-#include "data/completeconnectiontext.h"
+#include "data/connections/completeconnectiontext.h"
 
 #include "env/connectiontext.h"
 #include "env/trootenv.h"

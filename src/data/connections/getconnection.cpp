@@ -1,7 +1,7 @@
-#include "data/getconnection.h"
+#include "data/connections/getconnection.h"
 
-#include "data/completeconnectiontext.h"
-#include "data/tkivzeoscounter.h"
+#include "data/connections/completeconnectiontext.h"
+#include "data/datasets/tkivzeoscounter.h"
 #include "env/connectiontext.h"
 #include "env/databasekind.h"
 #include "foundation/kivsys.h"

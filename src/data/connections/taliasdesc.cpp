@@ -1,8 +1,8 @@
-#include "data/taliasdesc.h"
+#include "data/connections/taliasdesc.h"
 
-#include "data/tconndesc.h"
-#include "data/tconndesclist.h"
-#include "data/ttabledesclist.h"
+#include "data/connections/tconndesc.h"
+#include "data/connections/tconndesclist.h"
+#include "data/descriptors/ttabledesclist.h"
 #include "env/databasekind.h"
 #include "foundation/kivsys.h"
 #include "platform/db/tdataset.h"

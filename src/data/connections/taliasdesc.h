@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/tdbaliasdesc.h"
-#include "data/ttabledesclist.h"
+#include "data/connections/tdbaliasdesc.h"
+#include "data/descriptors/ttabledesclist.h"
 #include "platform/classes/weakref.h"
 
 namespace kiv {

@@ -1,4 +1,4 @@
-#include "data/taliasdesclist.h"
+#include "data/connections/taliasdesclist.h"
 
 #include "platform/db/tdataset.h"
 #include "platform/db/tfield.h"

@@ -1,6 +1,6 @@
-#include "data/tconncontrol.h"
+#include "data/connections/tconncontrol.h"
 
-#include "data/tconnectiondesc.h"
+#include "data/connections/tconnectiondesc.h"
 #include "foundation/kivsys.h"
 
 namespace kiv {

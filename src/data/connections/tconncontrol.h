@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/tconnectioncontrol.h"
+#include "data/connections/tconnectioncontrol.h"
 
 namespace kiv {
 

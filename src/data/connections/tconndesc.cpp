@@ -1,6 +1,6 @@
-#include "data/tconndesc.h"
+#include "data/connections/tconndesc.h"
 
-#include "data/tconnectioncontrol.h"
+#include "data/connections/tconnectioncontrol.h"
 #include "env/databasekind.h"
 #include "env/trootenv.h"
 #include "foundation/kivsys.h"
@@ -37,12 +37,6 @@ QString nextSavepointName()
 {
     static int counter = 0;
     return u"kiv_scope_"_s + QString::number(++counter);
-}
-
-IrTrnCtrl *transactionActions()
-{
-    TRootEnv *env = RootEnv();
-    return env ? env->service<IrTrnCtrl>() : nullptr;
 }
 
 } // namespace
@@ -102,7 +96,7 @@ ITrnControl *TConnDesc::trnOf(const Mark &mark)
 
 void TConnDesc::reportOpenTransaction() const
 {
-    IrTrnCtrl *actions = transactionActions();
+    IrTrnCtrl *actions = RootService<IrTrnCtrl>();
     if (!actions)
         return;
     bool open = false;
@@ -156,7 +150,7 @@ void TConnDesc::EndScope()
     }
     if (!m_scopes.empty())
         return;
-    IrTrnCtrl *actions = transactionActions();
+    IrTrnCtrl *actions = RootService<IrTrnCtrl>();
     if (!m_autoCommit && actions && actions->GetState())
         return;
     if (actions)

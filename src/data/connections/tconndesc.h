@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/tconnectiondesc.h"
+#include "data/connections/tconnectiondesc.h"
 #include "foundation/kivdbintf.h"
 #include "platform/classes/weakref.h"
 

@@ -1,4 +1,4 @@
-#include "data/tconndesclist.h"
+#include "data/connections/tconndesclist.h"
 
 namespace kiv {
 

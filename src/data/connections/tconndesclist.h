@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/tconndesc.h"
+#include "data/connections/tconndesc.h"
 #include "foundation/tobjectdesclist.h"
 
 namespace kiv {

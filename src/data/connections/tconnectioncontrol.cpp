@@ -1,6 +1,6 @@
-#include "data/tconnectioncontrol.h"
+#include "data/connections/tconnectioncontrol.h"
 
-#include "data/tconnectioncontrols.h"
+#include "data/connections/tconnectioncontrols.h"
 
 namespace kiv {
 

@@ -1,6 +1,6 @@
-#include "data/tconnectiondesc.h"
+#include "data/connections/tconnectiondesc.h"
 
-#include "data/tconnectioncontrol.h"
+#include "data/connections/tconnectioncontrol.h"
 
 namespace kiv {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/tconnectioncontrols.h"
+#include "data/connections/tconnectioncontrols.h"
 #include "foundation/tdisplayedobjectdesc.h"
 
 namespace kiv {

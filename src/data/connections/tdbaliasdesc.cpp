@@ -1,6 +1,6 @@
-#include "data/tdbaliasdesc.h"
+#include "data/connections/tdbaliasdesc.h"
 
-#include "data/tconnectiondesc.h"
+#include "data/connections/tconnectiondesc.h"
 
 namespace kiv {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/tparametrizedobjectdesc.h"
+#include "data/descriptors/tparametrizedobjectdesc.h"
 #include "platform/classes/weakref.h"
 
 namespace kiv {

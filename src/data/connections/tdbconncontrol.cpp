@@ -1,4 +1,4 @@
-#include "data/tdbconncontrol.h"
+#include "data/connections/tdbconncontrol.h"
 
 #include "foundation/kivsys.h"
 #include "platform/sql/tzabstractconnection.h"

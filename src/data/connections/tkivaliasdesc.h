@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/taliasdesc.h"
+#include "data/connections/taliasdesc.h"
 
 namespace kiv {
 

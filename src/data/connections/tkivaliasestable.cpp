@@ -1,7 +1,7 @@
-#include "data/tkivaliasestable.h"
+#include "data/connections/tkivaliasestable.h"
 
-#include "data/getconnection.h"
-#include "data/tkivaliaslist.h"
+#include "data/connections/getconnection.h"
+#include "data/connections/tkivaliaslist.h"
 #include "env/databasekind.h"
 #include "env/scriptregistration.h"
 #include "env/trootenv.h"

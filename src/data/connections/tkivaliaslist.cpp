@@ -1,7 +1,7 @@
-#include "data/tkivaliaslist.h"
+#include "data/connections/tkivaliaslist.h"
 
-#include "data/tconndesc.h"
-#include "data/tconnectioncontrol.h"
+#include "data/connections/tconndesc.h"
+#include "data/connections/tconnectioncontrol.h"
 #include "env/databasekind.h"
 #include "env/trootenv.h"
 #include "foundation/kivsys.h"
@@ -42,12 +42,6 @@ AliasLists &aliasLists()
 {
     static AliasLists lists;
     return lists;
-}
-
-IrTrnCtrl *transactionActions()
-{
-    TRootEnv *env = RootEnv();
-    return env ? env->service<IrTrnCtrl>() : nullptr;
 }
 
 ITableDesc *tableDescOf(TDataSet *dataSet)
@@ -120,7 +114,7 @@ void TKIVAliasList::RollbackAll()
 {
     for (int i = 0; i < Count(); ++i)
         RollbackAlias(AliasAt(i));
-    if (IrTrnCtrl *actions = transactionActions())
+    if (IrTrnCtrl *actions = RootService<IrTrnCtrl>())
         actions->SetPending(false);
 }
 
@@ -163,7 +157,7 @@ void TKIVAliasList::CommitAll()
         if (trn->InTransaction())
             trn->Commit();
     }
-    if (IrTrnCtrl *actions = transactionActions())
+    if (IrTrnCtrl *actions = RootService<IrTrnCtrl>())
         actions->SetPending(false);
 }
 

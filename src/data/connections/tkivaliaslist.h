@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/taliasdesclist.h"
-#include "data/tkivaliasdesc.h"
+#include "data/connections/taliasdesclist.h"
+#include "data/connections/tkivaliasdesc.h"
 #include "env/kivenvintf.h"
 #include "foundation/kivdbintf.h"
 

@@ -1,6 +1,6 @@
-#include "data/tkivappdata.h"
+#include "data/connections/tkivappdata.h"
 
-#include "data/appservermode.h"
+#include "data/connections/appservermode.h"
 #include "env/databasekind.h"
 #include "platform/classes/classbuilder.h"
 

@@ -1,7 +1,7 @@
-#include "data/tzconnectioncontrol.h"
+#include "data/connections/tzconnectioncontrol.h"
 
-#include "data/tconnectiondesc.h"
-#include "data/tdbconncontrol.h"
+#include "data/connections/tconnectiondesc.h"
+#include "data/connections/tdbconncontrol.h"
 #include "foundation/kivsys.h"
 #include "platform/classes/classbuilder.h"
 #include "platform/sql/tzabstractconnection.h"

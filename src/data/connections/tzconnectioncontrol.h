@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/tconncontrol.h"
+#include "data/connections/tconncontrol.h"
 #include "foundation/kivdbintf.h"
 
 namespace kiv {

@@ -1,9 +1,9 @@
-#include "data/datasetclasses.h"
+#include "data/datasets/datasetclasses.h"
 
-#include "data/appservermode.h"
-#include "data/tkivzeosselectproc.h"
-#include "data/tkivzeossplist.h"
-#include "data/tkivzeostlocation.h"
+#include "data/connections/appservermode.h"
+#include "data/datasets/tkivzeosselectproc.h"
+#include "data/datasets/tkivzeossplist.h"
+#include "data/datasets/tkivzeostlocation.h"
 
 namespace kiv {
 

@@ -1,6 +1,6 @@
-#include "data/kivdbparams.h"
+#include "data/datasets/kivdbparams.h"
 
-#include "data/kivdshelpers.h"
+#include "data/datasets/kivdshelpers.h"
 #include "env/databasekind.h"
 #include "foundation/kivdbintf.h"
 #include "foundation/kivsys.h"

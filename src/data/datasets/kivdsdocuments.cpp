@@ -1,4 +1,4 @@
-#include "data/kivdshelpers.h"
+#include "data/datasets/kivdshelpers.h"
 #include "platform/core/compression.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/md5.h"

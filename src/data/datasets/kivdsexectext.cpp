@@ -1,4 +1,4 @@
-#include "data/kivdshelpers.h"
+#include "data/datasets/kivdshelpers.h"
 #include "env/databasekind.h"
 #include "foundation/kivdbintf.h"
 #include "foundation/kivsys.h"

@@ -1,6 +1,6 @@
-#include "data/kivdshelpers.h"
+#include "data/datasets/kivdshelpers.h"
 
-#include "data/kivdbparams.h"
+#include "data/datasets/kivdbparams.h"
 #include "env/trootenv.h"
 #include "foundation/kivdbintf.h"
 #include "foundation/kivsys.h"
@@ -39,8 +39,7 @@ void assignItem(IrDataItem *item, const Variant &value, TFieldType type)
 
 TDataSet *newDataSet(TDataSetKind kind, TComponent *owner)
 {
-    TRootEnv *env = RootEnv();
-    IrDataSets *factory = env ? env->service<IrDataSets>() : nullptr;
+    IrDataSets *factory = RootService<IrDataSets>();
     return factory ? factory->CreateDataSet(kind, nullptr, owner) : nullptr;
 }
 

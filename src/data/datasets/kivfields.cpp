@@ -1,4 +1,4 @@
-#include "data/kivfields.h"
+#include "data/datasets/kivfields.h"
 
 #include "env/iclsroot.h"
 #include "env/scriptregistration.h"

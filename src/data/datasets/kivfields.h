@@ -1,9 +1,9 @@
 #pragma once
 
-#include "data/tkivdatetimefield.h"
-#include "data/tkivmemofield.h"
-#include "data/tkivnumberfields.h"
-#include "data/tkivstringfield.h"
+#include "data/datasets/tkivdatetimefield.h"
+#include "data/datasets/tkivmemofield.h"
+#include "data/datasets/tkivnumberfields.h"
+#include "data/datasets/tkivstringfield.h"
 #include "platform/db/tbcdfield.h"
 #include "platform/db/tbinaryfield.h"
 #include "platform/db/tbooleanfield.h"

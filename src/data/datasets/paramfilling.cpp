@@ -1,6 +1,6 @@
-#include "data/paramfilling.h"
+#include "data/datasets/paramfilling.h"
 
-#include "data/settingsstore.h"
+#include "data/services/settingsstore.h"
 #include "env/trootenv.h"
 #include "foundation/kivdbintf.h"
 #include "foundation/kivlib.h"

@@ -1,4 +1,4 @@
-#include "data/tcustomspexec.h"
+#include "data/datasets/tcustomspexec.h"
 
 namespace kiv {
 

@@ -1,4 +1,4 @@
-#include "data/tinterfacedzquery.h"
+#include "data/datasets/tinterfacedzquery.h"
 
 #include "env/databasekind.h"
 #include "foundation/kivlog.h"

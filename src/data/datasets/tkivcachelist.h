@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/tkivlookuplist.h"
+#include "data/datasets/tkivlookuplist.h"
 
 namespace kiv {
 

@@ -1,4 +1,4 @@
-#include "data/tkivcounter.h"
+#include "data/datasets/tkivcounter.h"
 
 #include "foundation/kivdbintf.h"
 #include "foundation/kivsys.h"

@@ -1,4 +1,4 @@
-#include "data/tkivdatetimefield.h"
+#include "data/datasets/tkivdatetimefield.h"
 
 #include "platform/core/datetimetext.h"
 #include "platform/core/formatsettings.h"

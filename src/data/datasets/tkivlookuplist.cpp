@@ -1,4 +1,4 @@
-#include "data/tkivlookuplist.h"
+#include "data/datasets/tkivlookuplist.h"
 
 #include "foundation/kivsys.h"
 

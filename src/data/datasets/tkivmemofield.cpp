@@ -1,4 +1,4 @@
-#include "data/tkivmemofield.h"
+#include "data/datasets/tkivmemofield.h"
 
 namespace kiv {
 

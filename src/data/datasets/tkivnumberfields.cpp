@@ -1,4 +1,4 @@
-#include "data/tkivnumberfields.h"
+#include "data/datasets/tkivnumberfields.h"
 
 #include "platform/core/floattext.h"
 #include "platform/core/formatsettings.h"

@@ -1,4 +1,4 @@
-#include "data/tkivstringfield.h"
+#include "data/datasets/tkivstringfield.h"
 
 #include "env/kivenvintf.h"
 #include "foundation/kivlib.h"

@@ -1,4 +1,4 @@
-#include "data/tkivzeoscounter.h"
+#include "data/datasets/tkivzeoscounter.h"
 
 #include "env/databasekind.h"
 #include "foundation/kivsys.h"

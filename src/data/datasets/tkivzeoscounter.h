@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/tkivcounter.h"
+#include "data/datasets/tkivcounter.h"
 
 namespace kiv {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/tinterfacedzquery.h"
-#include "data/tkivzeoscontrol.h"
+#include "data/bindings/tkivzeoscontrol.h"
+#include "data/datasets/tinterfacedzquery.h"
 #include "platform/classes/event.h"
 #include "platform/db/tfield.h"
 

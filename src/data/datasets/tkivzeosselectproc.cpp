@@ -1,4 +1,4 @@
-#include "data/tkivzeosselectproc.h"
+#include "data/datasets/tkivzeosselectproc.h"
 
 namespace kiv {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/tkivzeosqlocation.h"
-#include "data/tzspexec.h"
+#include "data/datasets/tkivzeosqlocation.h"
+#include "data/datasets/tzspexec.h"
 
 namespace kiv {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/tkivcachelist.h"
-#include "data/tkivzeosselectproc.h"
+#include "data/datasets/tkivcachelist.h"
+#include "data/datasets/tkivzeosselectproc.h"
 #include "foundation/kivdbintf.h"
 #include "platform/classes/weakref.h"
 

@@ -1,4 +1,4 @@
-#include "data/tkivzeostlocation.h"
+#include "data/datasets/tkivzeostlocation.h"
 
 #include "env/databasekind.h"
 #include "platform/classes/classbuilder.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/tkivzeosqlocation.h"
+#include "data/datasets/tkivzeosqlocation.h"
 
 namespace kiv {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/tcustomspexec.h"
+#include "data/datasets/tcustomspexec.h"
 
 namespace kiv {
 

@@ -1,6 +1,6 @@
-#include "data/tdatasetdesc.h"
+#include "data/descriptors/tdatasetdesc.h"
 
-#include "data/tfielddesc.h"
+#include "data/descriptors/tfielddesc.h"
 
 namespace kiv {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "data/tdbaliasdesc.h"
-#include "data/tdbobjectdesc.h"
-#include "data/tfielddesclist.h"
+#include "data/connections/tdbaliasdesc.h"
+#include "data/descriptors/tdbobjectdesc.h"
+#include "data/descriptors/tfielddesclist.h"
 #include "foundation/tdisplayedobjectdesc.h"
 #include "platform/classes/weakref.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/tdatasetdesc.h"
+#include "data/descriptors/tdatasetdesc.h"
 #include "foundation/tobjectdesclist.h"
 
 namespace kiv {

@@ -1,6 +1,6 @@
-#include "data/tdblistdesc.h"
+#include "data/descriptors/tdblistdesc.h"
 
-#include "data/tkivaliaslist.h"
+#include "data/connections/tkivaliaslist.h"
 #include "env/databasekind.h"
 #include "foundation/tcoitemcomponent.h"
 #include "platform/core/clock.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "data/taliasdesc.h"
-#include "data/tdatasetdesc.h"
-#include "data/tdbpropdesc.h"
-#include "data/tkivsearchobjects.h"
-#include "data/ttabledesc.h"
+#include "data/connections/taliasdesc.h"
+#include "data/descriptors/tdatasetdesc.h"
+#include "data/descriptors/tdbpropdesc.h"
+#include "data/descriptors/ttabledesc.h"
+#include "data/registry/tkivsearchobjects.h"
 #include "platform/db/dbtypes.h"
 
 #include <QStringList>

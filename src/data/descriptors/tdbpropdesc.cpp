@@ -1,6 +1,6 @@
-#include "data/tdbpropdesc.h"
+#include "data/descriptors/tdbpropdesc.h"
 
-#include "data/tkivcounter.h"
+#include "data/datasets/tkivcounter.h"
 #include "foundation/kivlib.h"
 #include "platform/core/datetime.h"
 #include "platform/core/numbertext.h"

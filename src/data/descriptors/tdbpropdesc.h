@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/tfielddesc.h"
-#include "data/tfielddesclist.h"
+#include "data/descriptors/tfielddesc.h"
+#include "data/descriptors/tfielddesclist.h"
 #include "foundation/kivdbintf.h"
 #include "platform/db/dbtypes.h"
 

@@ -1,4 +1,4 @@
-#include "data/tdisplayedfielddesc.h"
+#include "data/descriptors/tdisplayedfielddesc.h"
 
 #include "platform/classes/classbuilder.h"
 #include "platform/classes/tstringlist.h"

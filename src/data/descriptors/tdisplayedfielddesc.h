@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/tviewedfielddesc.h"
+#include "data/descriptors/tviewedfielddesc.h"
 #include "foundation/kivdbintf.h"
 
 #include <array>

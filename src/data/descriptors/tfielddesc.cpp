@@ -1,6 +1,6 @@
-#include "data/tfielddesc.h"
+#include "data/descriptors/tfielddesc.h"
 
-#include "data/tfieldcontrol.h"
+#include "data/bindings/tfieldcontrol.h"
 #include "foundation/kivdbintf.h"
 #include "foundation/kivsys.h"
 #include "platform/classes/weakref.h"

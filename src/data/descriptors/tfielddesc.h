@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/tparametrizedobjectdesc.h"
+#include "data/descriptors/tparametrizedobjectdesc.h"
 
 #include <cstdint>
 

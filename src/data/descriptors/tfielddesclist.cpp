@@ -1,6 +1,6 @@
-#include "data/tfielddesclist.h"
+#include "data/descriptors/tfielddesclist.h"
 
-#include "data/tdatasetdesc.h"
+#include "data/descriptors/tdatasetdesc.h"
 
 namespace kiv {
 

@@ -1,9 +1,9 @@
-#include "data/tfieldview.h"
+#include "data/descriptors/tfieldview.h"
 
-#include "data/tfieldviewlist.h"
-#include "data/tlistdescview.h"
-#include "data/tviewedfielddesc.h"
-#include "data/tviewedlistdesc.h"
+#include "data/descriptors/tfieldviewlist.h"
+#include "data/descriptors/tlistdescview.h"
+#include "data/descriptors/tviewedfielddesc.h"
+#include "data/descriptors/tviewedlistdesc.h"
 #include "platform/classes/classbuilder.h"
 #include "platform/core/exceptions.h"
 

@@ -1,6 +1,6 @@
-#include "data/tfieldviewlist.h"
+#include "data/descriptors/tfieldviewlist.h"
 
-#include "data/tfieldview.h"
+#include "data/descriptors/tfieldview.h"
 
 namespace kiv {
 

@@ -1,4 +1,4 @@
-#include "data/tgridsetup.h"
+#include "data/descriptors/tgridsetup.h"
 
 #include "platform/classes/classbuilder.h"
 #include "platform/core/exceptions.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/tlistdescview.h"
+#include "data/descriptors/tlistdescview.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "data/tlinkdesc.h"
+#include "data/descriptors/tlinkdesc.h"
 
-#include "data/tdbdesclist.h"
-#include "data/tlinkedlistdesc.h"
-#include "data/tlinkedpropdesc.h"
+#include "data/descriptors/tlinkedlistdesc.h"
+#include "data/descriptors/tlinkedpropdesc.h"
+#include "data/registry/tdbdesclist.h"
 #include "foundation/kivlog.h"
 
 #include <set>

@@ -1,6 +1,6 @@
-#include "data/tlinkedlistdesc.h"
+#include "data/descriptors/tlinkedlistdesc.h"
 
-#include "data/tlinkedpropdesc.h"
+#include "data/descriptors/tlinkedpropdesc.h"
 #include "env/scriptregistration.h"
 
 namespace kiv {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "data/tdblistdesc.h"
-#include "data/tkivlookuplist.h"
-#include "data/tlinklist.h"
+#include "data/datasets/tkivlookuplist.h"
+#include "data/descriptors/tdblistdesc.h"
+#include "data/descriptors/tlinklist.h"
 #include "env/kivclsintf.h"
 
 #include <memory>

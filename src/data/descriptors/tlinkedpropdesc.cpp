@@ -1,6 +1,6 @@
-#include "data/tlinkedpropdesc.h"
+#include "data/descriptors/tlinkedpropdesc.h"
 
-#include "data/tlinkedlistdesc.h"
+#include "data/descriptors/tlinkedlistdesc.h"
 #include "foundation/kivco.h"
 #include "foundation/kivlib.h"
 #include "foundation/tcoitemcomponent.h"

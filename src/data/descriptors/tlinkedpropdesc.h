@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/tdbpropdesc.h"
-#include "data/tlinkdesc.h"
+#include "data/descriptors/tdbpropdesc.h"
+#include "data/descriptors/tlinkdesc.h"
 #include "env/kivclsintf.h"
 
 namespace kiv {

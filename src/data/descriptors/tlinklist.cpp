@@ -1,8 +1,8 @@
-#include "data/tlinklist.h"
+#include "data/descriptors/tlinklist.h"
 
-#include "data/kivdshelpers.h"
-#include "data/tlinkedlistdesc.h"
-#include "data/tlinkedpropdesc.h"
+#include "data/datasets/kivdshelpers.h"
+#include "data/descriptors/tlinkedlistdesc.h"
+#include "data/descriptors/tlinkedpropdesc.h"
 #include "env/trootenv.h"
 #include "foundation/kivsys.h"
 #include "foundation/tcoitemcomponent.h"
@@ -21,8 +21,7 @@ TDataSet *TLinkList::GetLookupDataSet()
 {
     if (m_lookupDataSet)
         return m_lookupDataSet.get();
-    TRootEnv *env = RootEnv();
-    IrDataSets *factory = env ? env->service<IrDataSets>() : nullptr;
+    IrDataSets *factory = RootService<IrDataSets>();
     if (!factory || !m_listDesc)
         return nullptr;
     TDataSet *made = factory->CreateDataSet(dskSPList, m_listDesc, m_listDesc->ItemComponent());

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/tlinkdesc.h"
+#include "data/descriptors/tlinkdesc.h"
 #include "foundation/tcocollection.h"
 
 namespace kiv {

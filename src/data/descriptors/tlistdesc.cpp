@@ -1,8 +1,8 @@
-#include "data/tlistdesc.h"
+#include "data/descriptors/tlistdesc.h"
 
-#include "data/tkivdatalistdesc.h"
-#include "data/tlistcontrol.h"
-#include "data/tlistcontrols.h"
+#include "data/bindings/tlistcontrol.h"
+#include "data/bindings/tlistcontrols.h"
+#include "data/registry/tkivdatalistdesc.h"
 #include "foundation/kivsys.h"
 #include "platform/classes/classbuilder.h"
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "data/ilistdesc.h"
-#include "data/tgridsetup.h"
-#include "data/tkiventrydesc.h"
-#include "data/tkivusersetupobjects.h"
-#include "data/tmoveslistdesc.h"
-#include "data/tpropdesc.h"
+#include "data/descriptors/ilistdesc.h"
+#include "data/descriptors/tgridsetup.h"
+#include "data/descriptors/tmoveslistdesc.h"
+#include "data/descriptors/tpropdesc.h"
+#include "data/registry/tkiventrydesc.h"
+#include "data/registry/tkivusersetupobjects.h"
 
 #include <array>
 

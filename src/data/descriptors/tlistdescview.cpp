@@ -1,8 +1,8 @@
-#include "data/tlistdescview.h"
+#include "data/descriptors/tlistdescview.h"
 
-#include "data/tfieldview.h"
-#include "data/tviewedfielddesc.h"
-#include "data/tviewedlistdesc.h"
+#include "data/descriptors/tfieldview.h"
+#include "data/descriptors/tviewedfielddesc.h"
+#include "data/descriptors/tviewedlistdesc.h"
 
 #include <vector>
 

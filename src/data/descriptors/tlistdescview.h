@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/tfieldviewlist.h"
+#include "data/descriptors/tfieldviewlist.h"
 #include "foundation/tcocollection.h"
 #include "foundation/tindexedcollectionitem.h"
 

@@ -1,6 +1,6 @@
-#include "data/tmoveslistdesc.h"
+#include "data/descriptors/tmoveslistdesc.h"
 
-#include "data/tdisplayedfielddesc.h"
+#include "data/descriptors/tdisplayedfielddesc.h"
 #include "platform/classes/classbuilder.h"
 
 namespace kiv {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/tpropdescgroup.h"
-#include "data/tviewedlistdesc.h"
+#include "data/descriptors/tpropdescgroup.h"
+#include "data/descriptors/tviewedlistdesc.h"
 #include "platform/classes/tstringlist.h"
 #include "platform/classes/weakref.h"
 

@@ -1,4 +1,4 @@
-#include "data/tparametrizedobjectdesc.h"
+#include "data/descriptors/tparametrizedobjectdesc.h"
 
 namespace kiv {
 

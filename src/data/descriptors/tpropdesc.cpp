@@ -1,8 +1,8 @@
-#include "data/tpropdesc.h"
+#include "data/descriptors/tpropdesc.h"
 
-#include "data/ipropcontrol.h"
-#include "data/tkivpropdesc.h"
-#include "data/tlistdesc.h"
+#include "data/bindings/ipropcontrol.h"
+#include "data/descriptors/tlistdesc.h"
+#include "data/registry/tkivpropdesc.h"
 #include "foundation/kivsys.h"
 #include "foundation/tcoitemcomponent.h"
 #include "platform/classes/classbuilder.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/tdisplayedfielddesc.h"
+#include "data/descriptors/tdisplayedfielddesc.h"
 
 #include <cstdint>
 

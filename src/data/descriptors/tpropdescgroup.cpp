@@ -1,6 +1,6 @@
-#include "data/tpropdescgroup.h"
+#include "data/descriptors/tpropdescgroup.h"
 
-#include "data/tviewedfielddesc.h"
+#include "data/descriptors/tviewedfielddesc.h"
 
 namespace kiv {
 

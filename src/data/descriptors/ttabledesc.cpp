@@ -1,8 +1,8 @@
-#include "data/ttabledesc.h"
+#include "data/descriptors/ttabledesc.h"
 
-#include "data/taliasdesc.h"
-#include "data/tconndesc.h"
-#include "data/ttabledesclist.h"
+#include "data/connections/taliasdesc.h"
+#include "data/connections/tconndesc.h"
+#include "data/descriptors/ttabledesclist.h"
 #include "foundation/tnamedcollectionitem.h"
 
 namespace kiv {

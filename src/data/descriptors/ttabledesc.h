@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/tdbobjectdesc.h"
+#include "data/descriptors/tdbobjectdesc.h"
 #include "foundation/kivdbintf.h"
 #include "foundation/tnamedcollection.h"
 

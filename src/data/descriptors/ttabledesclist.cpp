@@ -1,6 +1,6 @@
-#include "data/ttabledesclist.h"
+#include "data/descriptors/ttabledesclist.h"
 
-#include "data/taliasdesc.h"
+#include "data/connections/taliasdesc.h"
 
 namespace kiv {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/ttabledesc.h"
+#include "data/descriptors/ttabledesc.h"
 #include "foundation/tobjectdesclist.h"
 #include "platform/classes/weakref.h"
 

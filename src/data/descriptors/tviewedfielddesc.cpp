@@ -1,8 +1,8 @@
-#include "data/tviewedfielddesc.h"
+#include "data/descriptors/tviewedfielddesc.h"
 
-#include "data/tfieldview.h"
-#include "data/tlistdescview.h"
-#include "data/tviewedlistdesc.h"
+#include "data/descriptors/tfieldview.h"
+#include "data/descriptors/tlistdescview.h"
+#include "data/descriptors/tviewedlistdesc.h"
 #include "foundation/kivlib.h"
 #include "foundation/kivsys.h"
 #include "platform/classes/classbuilder.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "data/tfieldviewlist.h"
-#include "data/tlinkedpropdesc.h"
-#include "data/tpropdescgroup.h"
+#include "data/descriptors/tfieldviewlist.h"
+#include "data/descriptors/tlinkedpropdesc.h"
+#include "data/descriptors/tpropdescgroup.h"
 #include "platform/classes/talignment.h"
 
 namespace kiv {

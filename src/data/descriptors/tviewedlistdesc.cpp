@@ -1,4 +1,4 @@
-#include "data/tviewedlistdesc.h"
+#include "data/descriptors/tviewedlistdesc.h"
 
 #include "platform/classes/classbuilder.h"
 

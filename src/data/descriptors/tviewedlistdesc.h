@@ -1,8 +1,8 @@
 #pragma once
 
-#include "data/tlinkedlistdesc.h"
-#include "data/tlistdescview.h"
-#include "data/tviewedfielddesc.h"
+#include "data/descriptors/tlinkedlistdesc.h"
+#include "data/descriptors/tlistdescview.h"
+#include "data/descriptors/tviewedfielddesc.h"
 
 namespace kiv {
 

@@ -4,7 +4,7 @@
 #include "foundation/kivsys.h"
 #include "platform/classes/classregistry.h"
 #include "platform/db/tdataset.h"
-#include "platform/forms/tcustomaction.h"
+#include "platform/forms/actions/tcustomaction.h"
 
 #include <algorithm>
 

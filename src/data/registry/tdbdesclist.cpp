@@ -1,4 +1,4 @@
-#include "data/tdbdesclist.h"
+#include "data/registry/tdbdesclist.h"
 
 namespace kiv {
 

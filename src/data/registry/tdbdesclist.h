@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/tdatasetdesclist.h"
-#include "data/tdblistdesc.h"
+#include "data/descriptors/tdatasetdesclist.h"
+#include "data/descriptors/tdblistdesc.h"
 
 namespace kiv {
 

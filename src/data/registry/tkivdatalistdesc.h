@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/tlistdesc.h"
+#include "data/descriptors/tlistdesc.h"
 #include "foundation/tcoitemcomponent.h"
 #include "platform/classes/event.h"
 #include "platform/db/tdataset.h"

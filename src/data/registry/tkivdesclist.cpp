@@ -1,10 +1,10 @@
-#include "data/tkivdesclist.h"
+#include "data/registry/tkivdesclist.h"
 
-#include "data/tfieldview.h"
-#include "data/tkivaliaslist.h"
-#include "data/tkivdatalistdesc.h"
-#include "data/tkivpropdesc.h"
-#include "data/tprogressitem.h"
+#include "data/connections/tkivaliaslist.h"
+#include "data/descriptors/tfieldview.h"
+#include "data/registry/tkivdatalistdesc.h"
+#include "data/registry/tkivpropdesc.h"
+#include "data/services/tprogressitem.h"
 #include "env/kivenvintf.h"
 #include "env/trootenv.h"
 #include "foundation/kivlib.h"
@@ -32,8 +32,7 @@ WeakRef<TKIVDescList> &tkivdesclist_registry()
 // The application object's component, when the environment has one.
 TComponent *tkivdesclist_appComponent()
 {
-    TRootEnv *env = RootEnv();
-    IrApp *app = env ? env->service<IrApp>() : nullptr;
+    IrApp *app = RootService<IrApp>();
     IInterfaceComponentReference *reference = nullptr;
     if (!app
         || !QueryIntf(

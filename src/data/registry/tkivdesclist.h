@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/tdbdesclist.h"
-#include "data/tlistdesc.h"
+#include "data/descriptors/tlistdesc.h"
+#include "data/registry/tdbdesclist.h"
 #include "foundation/kivdbintf.h"
 #include "platform/classes/tcomponent.h"
 #include "platform/core/variant.h"

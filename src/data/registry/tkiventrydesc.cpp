@@ -1,4 +1,4 @@
-#include "data/tkiventrydesc.h"
+#include "data/registry/tkiventrydesc.h"
 
 #include "foundation/kivsys.h"
 #include "platform/classes/classbuilder.h"

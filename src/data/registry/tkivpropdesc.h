@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/tlinkdesc.h"
-#include "data/tpropdesc.h"
+#include "data/descriptors/tlinkdesc.h"
+#include "data/descriptors/tpropdesc.h"
 #include "foundation/tcoitemcomponent.h"
 
 namespace kiv {

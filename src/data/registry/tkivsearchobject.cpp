@@ -1,4 +1,4 @@
-#include "data/tkivsearchobject.h"
+#include "data/registry/tkivsearchobject.h"
 
 namespace kiv {
 

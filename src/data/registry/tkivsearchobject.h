@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/tkivsearchobjectcell.h"
+#include "data/registry/tkivsearchobjectcell.h"
 #include "platform/classes/tobject.h"
 
 namespace kiv {

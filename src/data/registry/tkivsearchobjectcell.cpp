@@ -1,4 +1,4 @@
-#include "data/tkivsearchobjectcell.h"
+#include "data/registry/tkivsearchobjectcell.h"
 
 namespace kiv {
 

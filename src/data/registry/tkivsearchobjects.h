@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/tkivsearchobject.h"
+#include "data/registry/tkivsearchobject.h"
 #include "platform/core/interface.h"
 
 namespace kiv {

@@ -1,4 +1,4 @@
-#include "data/tkivusersetupobjects.h"
+#include "data/registry/tkivusersetupobjects.h"
 
 namespace kiv {
 

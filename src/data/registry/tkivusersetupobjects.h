@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/tkivusersetupobject.h"
+#include "data/registry/tkivusersetupobject.h"
 #include "platform/classes/tlist.h"
 #include "platform/classes/weakref.h"
 

@@ -1,4 +1,4 @@
-#include "data/settingsstore.h"
+#include "data/services/settingsstore.h"
 
 #include "env/kivenvintf.h"
 #include "env/trootenv.h"
@@ -28,8 +28,7 @@ std::vector<WeakRef<TDataSet>> &registered()
 // The root's values data set when no settings data set is registered.
 TDataSet *rootValuesDataSet()
 {
-    TRootEnv *env = RootEnv();
-    IrApp *app = env ? env->service<IrApp>() : nullptr;
+    IrApp *app = RootService<IrApp>();
     IrAppRoot *root = app ? app->GetCurrentRoot() : nullptr;
     return root ? root->GetValuesDataSet() : nullptr;
 }

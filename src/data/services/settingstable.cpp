@@ -1,7 +1,7 @@
-#include "data/settingstable.h"
+#include "data/services/settingstable.h"
 
-#include "data/settingsstore.h"
-#include "data/tkivzeosqlocation.h"
+#include "data/datasets/tkivzeosqlocation.h"
+#include "data/services/settingsstore.h"
 #include "foundation/kivlog.h"
 #include "platform/classes/tstrings.h"
 #include "platform/core/exceptions.h"

@@ -1,4 +1,4 @@
-#include "data/tkivaccessobjects.h"
+#include "data/services/tkivaccessobjects.h"
 
 #include "foundation/kivsys.h"
 #include "platform/classes/tcomponent.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/tkivaccessobject.h"
+#include "data/services/tkivaccessobject.h"
 #include "foundation/kivdbintf.h"
 #include "foundation/tcolist.h"
 

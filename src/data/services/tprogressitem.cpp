@@ -1,4 +1,4 @@
-#include "data/tprogressitem.h"
+#include "data/services/tprogressitem.h"
 
 #include "platform/classes/tcollection.h"
 #include "platform/core/exceptions.h"

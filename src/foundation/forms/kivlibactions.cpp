@@ -2,8 +2,8 @@
 #include "foundation/forms/kivlibforms.h"
 #include "foundation/kivco.h"
 #include "foundation/kivsys.h"
-#include "platform/forms/tcontrol.h"
-#include "platform/forms/tcustomaction.h"
+#include "platform/forms/actions/tcustomaction.h"
+#include "platform/forms/kernel/tcontrol.h"
 
 namespace kiv {
 

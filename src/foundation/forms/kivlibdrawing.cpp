@@ -1,7 +1,7 @@
 // The toolbox's drawing: text placed in a grid cell, and the shared scratch bitmap.
 #include "foundation/forms/kivlibforms.h"
-#include "platform/forms/tcanvas.h"
-#include "platform/forms/trasterimage.h"
+#include "platform/forms/graphics/tcanvas.h"
+#include "platform/forms/graphics/trasterimage.h"
 
 #include <algorithm>
 #include <memory>

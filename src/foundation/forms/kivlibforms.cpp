@@ -6,11 +6,11 @@
 #include "foundation/kivsys.h"
 #include "platform/classes/tstrings.h"
 #include "platform/classes/weakref.h"
-#include "platform/forms/tapplication.h"
-#include "platform/forms/tcustomform.h"
-#include "platform/forms/tdialogs.h"
-#include "platform/forms/tscreen.h"
-#include "platform/forms/twincontrol.h"
+#include "platform/forms/dialogs/tdialogs.h"
+#include "platform/forms/kernel/tapplication.h"
+#include "platform/forms/kernel/tcustomform.h"
+#include "platform/forms/kernel/tscreen.h"
+#include "platform/forms/kernel/twincontrol.h"
 
 namespace kiv {
 

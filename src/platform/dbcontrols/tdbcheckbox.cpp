@@ -1,4 +1,4 @@
-#include "platform/forms/tdbcheckbox.h"
+#include "platform/dbcontrols/tdbcheckbox.h"
 
 #include "platform/classes/tstringlist.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/forms/tcustomcheckbox.h"
-#include "platform/forms/tcustomradiogroup.h"
-#include "platform/forms/tdbcontrol.h"
+#include "platform/dbcontrols/tdbcontrol.h"
+#include "platform/forms/controls/tcustomcheckbox.h"
+#include "platform/forms/controls/tcustomradiogroup.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "platform/forms/tdbcombobox.h"
+#include "platform/dbcontrols/tdbcombobox.h"
 
 #include "platform/classes/tstrings.h"
 

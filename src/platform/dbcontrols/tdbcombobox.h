@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/forms/tcustomcombobox.h"
-#include "platform/forms/tcustomlistbox.h"
-#include "platform/forms/tdbcontrol.h"
+#include "platform/dbcontrols/tdbcontrol.h"
+#include "platform/forms/controls/tcustomcombobox.h"
+#include "platform/forms/controls/tcustomlistbox.h"
 
 namespace kiv {
 

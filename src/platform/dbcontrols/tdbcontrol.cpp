@@ -1,9 +1,9 @@
-#include "platform/forms/tdbcontrol.h"
+#include "platform/dbcontrols/tdbcontrol.h"
 
 #include "platform/classes/weakref.h"
 #include "platform/core/fieldtypetraits.h"
 #include "platform/db/tfield.h"
-#include "platform/forms/twincontrol.h"
+#include "platform/forms/kernel/twincontrol.h"
 #include "platform/ui/exceptionboundary.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "platform/forms/tdbedit.h"
+#include "platform/dbcontrols/tdbedit.h"
 
 #include "platform/db/tfield.h"
 

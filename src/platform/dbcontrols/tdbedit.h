@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/classes/talignment.h"
-#include "platform/forms/tcustomlabel.h"
-#include "platform/forms/tcustommemo.h"
-#include "platform/forms/tdbcontrol.h"
-#include "platform/forms/tmaskedit.h"
+#include "platform/dbcontrols/tdbcontrol.h"
+#include "platform/forms/controls/tcustomlabel.h"
+#include "platform/forms/controls/tcustommemo.h"
+#include "platform/forms/controls/tmaskedit.h"
 
 namespace kiv {
 

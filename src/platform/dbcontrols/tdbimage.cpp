@@ -1,9 +1,9 @@
-#include "platform/forms/tdbimage.h"
+#include "platform/dbcontrols/tdbimage.h"
 
 #include "platform/db/tbinaryfield.h"
-#include "platform/forms/tgraphic.h"
-#include "platform/forms/tpicture.h"
-#include "platform/forms/trasterimage.h"
+#include "platform/forms/graphics/tgraphic.h"
+#include "platform/forms/graphics/tpicture.h"
+#include "platform/forms/graphics/trasterimage.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/forms/tdbcontrol.h"
-#include "platform/forms/timage.h"
+#include "platform/dbcontrols/tdbcontrol.h"
+#include "platform/forms/graphics/timage.h"
 
 namespace kiv {
 

@@ -1,4 +1,4 @@
-#include "platform/forms/tdblookup.h"
+#include "platform/dbcontrols/tdblookup.h"
 
 #include "platform/classes/tstrings.h"
 #include "platform/db/tdatalink.h"

@@ -1,10 +1,10 @@
-#include "platform/forms/tdbnavigator.h"
+#include "platform/dbcontrols/tdbnavigator.h"
 
 #include "platform/classes/tstringlist.h"
 #include "platform/db/tdatalink.h"
 #include "platform/db/tdataset.h"
 #include "platform/db/tdatasource.h"
-#include "platform/forms/tspeedbutton.h"
+#include "platform/forms/controls/tspeedbutton.h"
 #include "platform/ui/messagebox.h"
 
 namespace kiv {

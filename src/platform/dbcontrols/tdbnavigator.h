@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/classes/event.h"
-#include "platform/forms/formstypes.h"
-#include "platform/forms/tcustomcontrol.h"
+#include "platform/forms/kernel/formstypes.h"
+#include "platform/forms/kernel/tcustomcontrol.h"
 
 #include <array>
 #include <memory>

@@ -2,9 +2,9 @@
 
 #include "platform/classes/treader.h"
 #include "platform/classes/twriter.h"
-#include "platform/forms/editmask.h"
-#include "platform/forms/tcustomform.h"
-#include "platform/forms/tfont.h"
+#include "platform/forms/controls/editmask.h"
+#include "platform/forms/graphics/tfont.h"
+#include "platform/forms/kernel/tcustomform.h"
 #include "platform/grids/gridscrollarea.h"
 #include "platform/ui/exceptionboundary.h"
 #include "platform/ui/tcolor.h"

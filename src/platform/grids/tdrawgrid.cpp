@@ -1,6 +1,6 @@
 #include "platform/grids/tdrawgrid.h"
 
-#include "platform/forms/tcanvas.h"
+#include "platform/forms/graphics/tcanvas.h"
 #include "platform/grids/gridtexts.h"
 
 namespace kiv {

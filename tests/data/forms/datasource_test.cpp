@@ -3,7 +3,7 @@
 #include "foundation/kivsys.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/event.h"
-#include "platform/forms/tcustomaction.h"
+#include "platform/forms/actions/tcustomaction.h"
 #include "support/datafixture.h"
 #include "support/fakeclsroot.h"
 

@@ -1,5 +1,5 @@
 #include "foundation/forms/kivlibforms.h"
-#include "platform/forms/tcustomaction.h"
+#include "platform/forms/actions/tcustomaction.h"
 
 #include <gtest/gtest.h>
 

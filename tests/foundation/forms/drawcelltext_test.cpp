@@ -1,6 +1,6 @@
 #include "foundation/forms/kivlibforms.h"
-#include "platform/forms/tcanvas.h"
-#include "platform/forms/textmeasurer.h"
+#include "platform/forms/graphics/tcanvas.h"
+#include "platform/forms/graphics/textmeasurer.h"
 
 #include <QImage>
 #include <QPaintDevice>

@@ -2,7 +2,7 @@
 #include "modalprobe.h"
 #include "platform/classes/weakref.h"
 #include "platform/core/exceptions.h"
-#include "platform/forms/tapplication.h"
+#include "platform/forms/kernel/tapplication.h"
 
 #include <QApplication>
 

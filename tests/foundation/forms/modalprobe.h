@@ -3,9 +3,9 @@
 #include "platform/classes/classregistry.h"
 #include "platform/classes/treader.h"
 #include "platform/core/streamstring.h"
-#include "platform/forms/tbuttoncontrol.h"
-#include "platform/forms/tcustomedit.h"
-#include "platform/forms/tcustomform.h"
+#include "platform/forms/controls/tbuttoncontrol.h"
+#include "platform/forms/controls/tcustomedit.h"
+#include "platform/forms/kernel/tcustomform.h"
 #include "platform/ui/messagebox.h"
 
 #include <QTimer>

@@ -2,7 +2,7 @@
 #include "foundation/kivco.h"
 #include "foundation/tkiverror.h"
 #include "platform/classes/tmessage.h"
-#include "platform/forms/tcustompanel.h"
+#include "platform/forms/containers/tcustompanel.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "foundation/forms/kivlibforms.h"
 #include "platform/classes/weakref.h"
-#include "platform/forms/trasterimage.h"
+#include "platform/forms/graphics/trasterimage.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "foundation/tkiverror.h"
 #include "modalprobe.h"
 #include "platform/core/exceptions.h"
-#include "platform/forms/tapplication.h"
-#include "platform/forms/tscreen.h"
+#include "platform/forms/kernel/tapplication.h"
+#include "platform/forms/kernel/tscreen.h"
 
 #include <QApplication>
 

@@ -1,14 +1,14 @@
 #include "dbformfixture.h"
 #include "platform/classes/tstrings.h"
-#include "platform/forms/tapplication.h"
-#include "platform/forms/tdbcheckbox.h"
-#include "platform/forms/tdbcombobox.h"
-#include "platform/forms/tdbedit.h"
-#include "platform/forms/tdbimage.h"
-#include "platform/forms/tdblookup.h"
-#include "platform/forms/tdbnavigator.h"
-#include "platform/forms/tpicture.h"
-#include "platform/forms/trasterimage.h"
+#include "platform/dbcontrols/tdbcheckbox.h"
+#include "platform/dbcontrols/tdbcombobox.h"
+#include "platform/dbcontrols/tdbedit.h"
+#include "platform/dbcontrols/tdbimage.h"
+#include "platform/dbcontrols/tdblookup.h"
+#include "platform/dbcontrols/tdbnavigator.h"
+#include "platform/forms/graphics/tpicture.h"
+#include "platform/forms/graphics/trasterimage.h"
+#include "platform/forms/kernel/tapplication.h"
 
 #include <QCheckBox>
 #include <QComboBox>

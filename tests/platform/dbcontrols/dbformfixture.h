@@ -5,8 +5,9 @@
 #include "platform/db/tdatasource.h"
 #include "platform/db/tfielddefs.h"
 #include "platform/db/tmemdataset.h"
-#include "platform/forms/tdbcontrol.h"
-#include "probeform.h"
+#include "platform/dbcontrols/dbcontrolsstartup.h"
+#include "platform/dbcontrols/tdbcontrol.h"
+#include "support/probeform.h"
 
 #include <QApplication>
 
@@ -28,6 +29,7 @@ protected:
     {
         registerProbes();
         RegisterDbClasses();
+        RegisterDBControlsClasses();
         probeLog().clear();
         m_form.reset(TForm::CreateNew<TProbeForm>(nullptr));
         m_form->SetName(QStringLiteral("Form"));

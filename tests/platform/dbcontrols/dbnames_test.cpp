@@ -1,13 +1,14 @@
 #include "platform/classes/twriter.h"
 #include "platform/db/fieldclasses.h"
 #include "platform/db/tdatasource.h"
-#include "platform/forms/tdbcheckbox.h"
-#include "platform/forms/tdbcombobox.h"
-#include "platform/forms/tdbedit.h"
-#include "platform/forms/tdbimage.h"
-#include "platform/forms/tdblookup.h"
-#include "platform/forms/tdbnavigator.h"
-#include "probeform.h"
+#include "platform/dbcontrols/dbcontrolsstartup.h"
+#include "platform/dbcontrols/tdbcheckbox.h"
+#include "platform/dbcontrols/tdbcombobox.h"
+#include "platform/dbcontrols/tdbedit.h"
+#include "platform/dbcontrols/tdbimage.h"
+#include "platform/dbcontrols/tdblookup.h"
+#include "platform/dbcontrols/tdbnavigator.h"
+#include "support/probeform.h"
 #include "support/textcompare.h"
 
 #include <QFile>
@@ -30,7 +31,8 @@ QString dbnames_write(TComponent *root)
 TEST(DBNames, aFormWithEachDataAwareControlReadsBindsAndWritesBackByteForByte)
 {
     RegisterDbClasses();
-    QFile file(QStringLiteral(KIV_FORMS_TEST_DATA "/dbcontrols.txt"));
+    RegisterDBControlsClasses();
+    QFile file(QStringLiteral(KIV_DBCONTROLS_TEST_DATA "/dbcontrols.txt"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
     OwnedPtr<TProbeForm> form = readForm(text);

@@ -1,7 +1,7 @@
 #include "dbformfixture.h"
 #include "platform/classes/tstrings.h"
-#include "platform/forms/tdbnavigator.h"
-#include "platform/forms/tspeedbutton.h"
+#include "platform/dbcontrols/tdbnavigator.h"
+#include "platform/forms/controls/tspeedbutton.h"
 #include "support/answeringpresenter.h"
 
 #include <functional>

@@ -1,8 +1,8 @@
 #include "actionprobe.h"
 #include "platform/classes/tstrings.h"
 #include "platform/classes/twriter.h"
-#include "platform/forms/ttoolbar.h"
-#include "platform/forms/ttoolbutton.h"
+#include "platform/forms/containers/ttoolbar.h"
+#include "platform/forms/containers/ttoolbutton.h"
 #include "support/textcompare.h"
 
 #include <QFile>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "platform/forms/tcustomaction.h"
-#include "platform/forms/tcustomactionlist.h"
-#include "platform/forms/tcustomform.h"
-#include "platform/forms/tdatamodule.h"
-#include "platform/forms/tmenu.h"
-#include "platform/forms/tmenuitem.h"
-#include "platform/forms/tstatusbar.h"
-#include "probeform.h"
+#include "platform/forms/actions/tcustomaction.h"
+#include "platform/forms/actions/tcustomactionlist.h"
+#include "platform/forms/actions/tmenu.h"
+#include "platform/forms/actions/tmenuitem.h"
+#include "platform/forms/containers/tstatusbar.h"
+#include "platform/forms/kernel/tcustomform.h"
+#include "platform/forms/kernel/tdatamodule.h"
+#include "support/probeform.h"
 
 #include <QStringList>
 

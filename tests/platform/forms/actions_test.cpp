@@ -1,9 +1,9 @@
 #include "actionprobe.h"
 #include "platform/classes/tstrings.h"
-#include "platform/forms/actionupdates.h"
-#include "platform/forms/tapplication.h"
-#include "platform/forms/ttoolbar.h"
-#include "platform/forms/ttoolbutton.h"
+#include "platform/forms/actions/actionupdates.h"
+#include "platform/forms/containers/ttoolbar.h"
+#include "platform/forms/containers/ttoolbutton.h"
+#include "platform/forms/kernel/tapplication.h"
 
 #include <QLineEdit>
 #include <QPushButton>

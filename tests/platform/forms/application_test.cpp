@@ -1,8 +1,8 @@
-#include "platform/forms/formsstartup.h"
-#include "platform/forms/tapplication.h"
-#include "platform/forms/tscreen.h"
+#include "platform/forms/kernel/formsstartup.h"
+#include "platform/forms/kernel/tapplication.h"
+#include "platform/forms/kernel/tscreen.h"
 #include "platform/ui/terminateapplication.h"
-#include "probeform.h"
+#include "support/probeform.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>

@@ -1,9 +1,9 @@
 #include "foundation/kivlog.h"
 #include "foundation/kivmsg.h"
-#include "platform/forms/formsstartup.h"
-#include "platform/forms/tapplication.h"
-#include "probeform.h"
+#include "platform/forms/kernel/formsstartup.h"
+#include "platform/forms/kernel/tapplication.h"
 #include "support/answeringpresenter.h"
+#include "support/probeform.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #include "actionprobe.h"
-#include "platform/forms/tclipboard.h"
-#include "platform/forms/ttoolbar.h"
-#include "platform/forms/ttoolbutton.h"
+#include "platform/forms/containers/ttoolbar.h"
+#include "platform/forms/containers/ttoolbutton.h"
+#include "platform/forms/kernel/tclipboard.h"
 
 #include <QMenu>
 #include <QToolButton>

@@ -1,10 +1,10 @@
-#include "platform/forms/tbrush.h"
-#include "platform/forms/tcanvas.h"
-#include "platform/forms/tcustomform.h"
-#include "platform/forms/tcustompanel.h"
-#include "platform/forms/timagelist.h"
-#include "platform/forms/tpen.h"
-#include "platform/forms/trasterimage.h"
+#include "platform/forms/containers/tcustompanel.h"
+#include "platform/forms/graphics/tbrush.h"
+#include "platform/forms/graphics/tcanvas.h"
+#include "platform/forms/graphics/timagelist.h"
+#include "platform/forms/graphics/tpen.h"
+#include "platform/forms/graphics/trasterimage.h"
+#include "platform/forms/kernel/tcustomform.h"
 #include "platform/ui/tcolor.h"
 
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "platform/classes/methodinfo.h"
-#include "platform/forms/controlmessages.h"
-#include "probeform.h"
+#include "platform/forms/kernel/controlmessages.h"
+#include "support/probeform.h"
 
 #include <QEnterEvent>
 #include <QEvent>

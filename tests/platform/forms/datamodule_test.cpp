@@ -1,11 +1,11 @@
 #include "platform/classes/findglobalcomponent.h"
 #include "platform/classes/weakref.h"
-#include "platform/forms/formresources.h"
-#include "platform/forms/tapplication.h"
-#include "platform/forms/tdatamodule.h"
-#include "platform/forms/tscreen.h"
-#include "platform/forms/ttimer.h"
-#include "probeform.h"
+#include "platform/forms/kernel/formresources.h"
+#include "platform/forms/kernel/tapplication.h"
+#include "platform/forms/kernel/tdatamodule.h"
+#include "platform/forms/kernel/tscreen.h"
+#include "platform/forms/kernel/ttimer.h"
+#include "support/probeform.h"
 
 #include <gtest/gtest.h>
 

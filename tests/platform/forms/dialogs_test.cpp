@@ -1,14 +1,14 @@
 #include "platform/classes/tstrings.h"
 #include "platform/classes/twriter.h"
-#include "platform/forms/finddialogwindow.h"
-#include "platform/forms/messagedialogform.h"
-#include "platform/forms/tapplication.h"
-#include "platform/forms/tdialogs.h"
-#include "platform/forms/tfont.h"
-#include "platform/forms/widgetmessagepresenter.h"
+#include "platform/forms/dialogs/finddialogwindow.h"
+#include "platform/forms/dialogs/messagedialogform.h"
+#include "platform/forms/dialogs/tdialogs.h"
+#include "platform/forms/dialogs/widgetmessagepresenter.h"
+#include "platform/forms/graphics/tfont.h"
+#include "platform/forms/kernel/tapplication.h"
 #include "platform/ui/exceptionboundary.h"
-#include "probeform.h"
 #include "support/answeringpresenter.h"
+#include "support/probeform.h"
 
 #include <QCheckBox>
 #include <QColorDialog>

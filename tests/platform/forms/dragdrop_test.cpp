@@ -1,7 +1,7 @@
 #include "platform/classes/classbuilder.h"
 #include "platform/classes/event.h"
-#include "platform/forms/tcustomform.h"
-#include "platform/forms/tcustompanel.h"
+#include "platform/forms/containers/tcustompanel.h"
+#include "platform/forms/kernel/tcustomform.h"
 
 #include <QApplication>
 #include <QMouseEvent>

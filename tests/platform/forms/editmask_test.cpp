@@ -1,5 +1,5 @@
 #include "platform/core/varianttesting.h"
-#include "platform/forms/editmask.h"
+#include "platform/forms/controls/editmask.h"
 
 #include <QLineEdit>
 

@@ -1,8 +1,8 @@
 #include "platform/classes/findglobalcomponent.h"
-#include "platform/forms/formresources.h"
-#include "platform/forms/tapplication.h"
-#include "platform/forms/tscreen.h"
-#include "probeform.h"
+#include "platform/forms/kernel/formresources.h"
+#include "platform/forms/kernel/tapplication.h"
+#include "platform/forms/kernel/tscreen.h"
+#include "support/probeform.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 #include "platform/classes/weakref.h"
-#include "platform/forms/controlmessages.h"
-#include "platform/forms/formsstartup.h"
-#include "platform/forms/postmessage.h"
-#include "platform/forms/tapplication.h"
-#include "platform/forms/ttimer.h"
+#include "platform/forms/kernel/controlmessages.h"
+#include "platform/forms/kernel/formsstartup.h"
+#include "platform/forms/kernel/postmessage.h"
+#include "platform/forms/kernel/tapplication.h"
+#include "platform/forms/kernel/ttimer.h"
 #include "platform/ui/exceptionboundary.h"
 #include "platform/ui/messagebox.h"
-#include "probeform.h"
 #include "support/answeringpresenter.h"
+#include "support/probeform.h"
 
 #include <QElapsedTimer>
 #include <QTest>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/forms/textmeasurer.h"
+#include "platform/forms/graphics/textmeasurer.h"
 #include "platform/ui/trect.h"
 
 #include <ostream>

@@ -1,6 +1,6 @@
-#include "platform/forms/tcustomform.h"
-#include "platform/forms/tcustompanel.h"
-#include "platform/forms/tfont.h"
+#include "platform/forms/containers/tcustompanel.h"
+#include "platform/forms/graphics/tfont.h"
+#include "platform/forms/kernel/tcustomform.h"
 
 #include <QApplication>
 #include <QFontInfo>

@@ -1,5 +1,5 @@
-#include "platform/forms/tcustommemo.h"
-#include "probeform.h"
+#include "platform/forms/controls/tcustommemo.h"
+#include "support/probeform.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

@@ -1,10 +1,10 @@
 #include "platform/classes/tobject.h"
+#include "platform/forms/containers/tcustompanel.h"
+#include "platform/forms/containers/tsplitter.h"
+#include "platform/forms/controls/tcustomlabel.h"
 #include "platform/forms/formstesting.h"
-#include "platform/forms/tcustomform.h"
-#include "platform/forms/tcustomlabel.h"
-#include "platform/forms/tcustompanel.h"
-#include "platform/forms/tsizeconstraints.h"
-#include "platform/forms/tsplitter.h"
+#include "platform/forms/kernel/tcustomform.h"
+#include "platform/forms/kernel/tsizeconstraints.h"
 
 #include <QTest>
 #include <QWidget>

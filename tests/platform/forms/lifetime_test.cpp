@@ -1,6 +1,6 @@
 #include "platform/classes/weakref.h"
-#include "platform/forms/tcustomframe.h"
-#include "probeform.h"
+#include "platform/forms/kernel/tcustomframe.h"
+#include "support/probeform.h"
 
 #include <QApplication>
 

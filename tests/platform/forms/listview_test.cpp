@@ -1,10 +1,10 @@
 #include "itemviewtesting.h"
 #include "platform/core/exceptions.h"
-#include "platform/forms/tbrush.h"
-#include "platform/forms/tcanvas.h"
-#include "platform/forms/tfont.h"
-#include "platform/forms/tlistview.h"
-#include "probeform.h"
+#include "platform/forms/controls/tlistview.h"
+#include "platform/forms/graphics/tbrush.h"
+#include "platform/forms/graphics/tcanvas.h"
+#include "platform/forms/graphics/tfont.h"
+#include "support/probeform.h"
 
 #include <QListWidget>
 #include <QTest>

@@ -1,5 +1,5 @@
 #include "actionprobe.h"
-#include "platform/forms/tcustompanel.h"
+#include "platform/forms/containers/tcustompanel.h"
 #include "platform/ui/exceptionboundary.h"
 
 #include <QContextMenuEvent>

@@ -1,5 +1,5 @@
 #include "platform/core/varianttesting.h"
-#include "platform/forms/widgetmessagepresenter.h"
+#include "platform/forms/dialogs/widgetmessagepresenter.h"
 #include "platform/ui/messagebox.h"
 
 #include <QAbstractButton>

@@ -1,11 +1,11 @@
 #include "formtextchecks.h"
 #include "platform/classes/tstringlist.h"
 #include "platform/core/exceptions.h"
-#include "platform/forms/timagelist.h"
-#include "platform/forms/tnotebook.h"
-#include "platform/forms/tpagecontrol.h"
-#include "platform/forms/trasterimage.h"
-#include "probeform.h"
+#include "platform/forms/containers/tnotebook.h"
+#include "platform/forms/containers/tpagecontrol.h"
+#include "platform/forms/graphics/timagelist.h"
+#include "platform/forms/graphics/trasterimage.h"
+#include "support/probeform.h"
 
 #include <QAbstractButton>
 #include <QTabBar>

@@ -1,12 +1,12 @@
 // Panels that fill themselves are painted without their parents beneath; what the window shows
 // must be exactly what painting every level in full gives.
-#include "platform/forms/tbevel.h"
-#include "platform/forms/tcanvas.h"
-#include "platform/forms/tcustomform.h"
-#include "platform/forms/tcustomlabel.h"
-#include "platform/forms/tcustompanel.h"
-#include "platform/forms/tpen.h"
-#include "platform/forms/tshape.h"
+#include "platform/forms/containers/tbevel.h"
+#include "platform/forms/containers/tcustompanel.h"
+#include "platform/forms/controls/tcustomlabel.h"
+#include "platform/forms/graphics/tcanvas.h"
+#include "platform/forms/graphics/tpen.h"
+#include "platform/forms/graphics/tshape.h"
+#include "platform/forms/kernel/tcustomform.h"
 #include "platform/ui/tcolor.h"
 
 #include <QApplication>

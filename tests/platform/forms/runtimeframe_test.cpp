@@ -1,9 +1,9 @@
 #include "platform/classes/treader.h"
 #include "platform/classes/twriter.h"
 #include "platform/core/streamstring.h"
-#include "platform/forms/tcustomform.h"
-#include "platform/forms/tcustomframe.h"
-#include "platform/forms/tcustompanel.h"
+#include "platform/forms/containers/tcustompanel.h"
+#include "platform/forms/kernel/tcustomform.h"
+#include "platform/forms/kernel/tcustomframe.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "platform/core/datetime.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/varianttesting.h"
-#include "platform/forms/variantbridge.h"
+#include "platform/forms/kernel/variantbridge.h"
 
 #include <QDateTime>
 

@@ -1,10 +1,10 @@
 #include "formtextchecks.h"
 #include "platform/classes/classregistry.h"
 #include "platform/core/exceptions.h"
-#include "platform/forms/tlistview.h"
-#include "platform/forms/tpagecontrol.h"
-#include "platform/forms/ttreeview.h"
-#include "probeform.h"
+#include "platform/forms/containers/tpagecontrol.h"
+#include "platform/forms/controls/tlistview.h"
+#include "platform/forms/controls/ttreeview.h"
+#include "support/probeform.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "probeform.h"
+#include "support/probeform.h"
 
 #include <QApplication>
 

@@ -1,12 +1,12 @@
-#include "platform/forms/actionupdates.h"
+#include "platform/forms/actions/actionupdates.h"
 
 #include "platform/classes/weakref.h"
-#include "platform/forms/tapplication.h"
-#include "platform/forms/tcustomactionlist.h"
-#include "platform/forms/tcustomform.h"
-#include "platform/forms/tdatamodule.h"
-#include "platform/forms/tmenu.h"
-#include "platform/forms/tscreen.h"
+#include "platform/forms/actions/tcustomactionlist.h"
+#include "platform/forms/actions/tmenu.h"
+#include "platform/forms/kernel/tapplication.h"
+#include "platform/forms/kernel/tcustomform.h"
+#include "platform/forms/kernel/tdatamodule.h"
+#include "platform/forms/kernel/tscreen.h"
 #include "platform/ui/exceptionboundary.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
-#include "platform/forms/tbasicaction.h"
+#include "platform/forms/actions/tbasicaction.h"
 
-#include "platform/forms/actionupdates.h"
+#include "platform/forms/actions/actionupdates.h"
 
 #include <algorithm>
 #include <array>

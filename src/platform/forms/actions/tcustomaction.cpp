@@ -1,8 +1,8 @@
-#include "platform/forms/tcustomaction.h"
+#include "platform/forms/actions/tcustomaction.h"
 
 #include "platform/classes/treader.h"
 #include "platform/classes/tstringlist.h"
-#include "platform/forms/tcustomactionlist.h"
+#include "platform/forms/actions/tcustomactionlist.h"
 
 namespace kiv {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/forms/tbasicaction.h"
+#include "platform/forms/actions/tbasicaction.h"
 #include "platform/ui/keyboard.h"
 
 #include <QString>

@@ -1,10 +1,10 @@
-#include "platform/forms/tcustomactionlist.h"
+#include "platform/forms/actions/tcustomactionlist.h"
 
 #include "platform/classes/classestexts.h"
 #include "platform/core/exceptions.h"
-#include "platform/forms/componentreference.h"
-#include "platform/forms/tcustomaction.h"
-#include "platform/forms/timagelist.h"
+#include "platform/forms/actions/tcustomaction.h"
+#include "platform/forms/graphics/timagelist.h"
+#include "platform/forms/kernel/componentreference.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "platform/classes/event.h"
 #include "platform/classes/tcomponent.h"
-#include "platform/forms/tbasicaction.h"
+#include "platform/forms/actions/tbasicaction.h"
 #include "platform/ui/keyboard.h"
 
 #include <vector>

@@ -1,9 +1,9 @@
-#include "platform/forms/tmenu.h"
+#include "platform/forms/actions/tmenu.h"
 
-#include "platform/forms/actionupdates.h"
-#include "platform/forms/componentreference.h"
-#include "platform/forms/timagelist.h"
-#include "platform/forms/tmenuitem.h"
+#include "platform/forms/actions/actionupdates.h"
+#include "platform/forms/actions/tmenuitem.h"
+#include "platform/forms/graphics/timagelist.h"
+#include "platform/forms/kernel/componentreference.h"
 #include "platform/ui/exceptionboundary.h"
 
 #include <QMenu>

@@ -1,11 +1,11 @@
-#include "platform/forms/tmenuitem.h"
+#include "platform/forms/actions/tmenuitem.h"
 
 #include "platform/classes/classestexts.h"
 #include "platform/core/exceptions.h"
-#include "platform/forms/actionupdates.h"
-#include "platform/forms/tcustomaction.h"
-#include "platform/forms/timagelist.h"
-#include "platform/forms/tmenu.h"
+#include "platform/forms/actions/actionupdates.h"
+#include "platform/forms/actions/tcustomaction.h"
+#include "platform/forms/actions/tmenu.h"
+#include "platform/forms/graphics/timagelist.h"
 #include "platform/ui/exceptionboundary.h"
 
 #include <QAction>

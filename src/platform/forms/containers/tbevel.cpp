@@ -1,4 +1,4 @@
-#include "platform/forms/tbevel.h"
+#include "platform/forms/containers/tbevel.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
-#include "platform/forms/tcustomgroupbox.h"
+#include "platform/forms/containers/tcustomgroupbox.h"
 
-#include "platform/forms/textmeasurer.h"
-#include "platform/forms/tfont.h"
+#include "platform/forms/graphics/textmeasurer.h"
+#include "platform/forms/graphics/tfont.h"
 
 #include <QGroupBox>
 

@@ -1,8 +1,8 @@
-#include "platform/forms/tcustompanel.h"
+#include "platform/forms/containers/tcustompanel.h"
 
-#include "platform/forms/controlwidget.h"
-#include "platform/forms/tcanvas.h"
-#include "platform/forms/tfont.h"
+#include "platform/forms/graphics/tcanvas.h"
+#include "platform/forms/graphics/tfont.h"
+#include "platform/forms/kernel/controlwidget.h"
 
 #include <QPainter>
 

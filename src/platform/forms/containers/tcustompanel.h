@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/classes/talignment.h"
-#include "platform/forms/tcustomcontrol.h"
+#include "platform/forms/kernel/tcustomcontrol.h"
 
 namespace kiv {
 

@@ -1,9 +1,9 @@
-#include "platform/forms/tnotebook.h"
+#include "platform/forms/containers/tnotebook.h"
 
 #include "platform/classes/classestexts.h"
 #include "platform/classes/tstringlist.h"
 #include "platform/core/exceptions.h"
-#include "platform/forms/tcanvas.h"
+#include "platform/forms/graphics/tcanvas.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/forms/tcustomcontrol.h"
+#include "platform/forms/kernel/tcustomcontrol.h"
 
 #include <memory>
 #include <vector>

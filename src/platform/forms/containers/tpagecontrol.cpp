@@ -1,8 +1,8 @@
-#include "platform/forms/tpagecontrol.h"
+#include "platform/forms/containers/tpagecontrol.h"
 
 #include "platform/classes/classestexts.h"
 #include "platform/core/exceptions.h"
-#include "platform/forms/tcanvas.h"
+#include "platform/forms/graphics/tcanvas.h"
 
 #include <QPainter>
 

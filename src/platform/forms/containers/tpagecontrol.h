@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/forms/ttabcontrol.h"
+#include "platform/forms/containers/ttabcontrol.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "platform/forms/tscrollbox.h"
+#include "platform/forms/containers/tscrollbox.h"
 
 #include <QScrollArea>
 

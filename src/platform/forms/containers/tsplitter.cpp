@@ -1,6 +1,6 @@
-#include "platform/forms/tsplitter.h"
+#include "platform/forms/containers/tsplitter.h"
 
-#include "platform/forms/twincontrol.h"
+#include "platform/forms/kernel/twincontrol.h"
 
 #include <QPainter>
 

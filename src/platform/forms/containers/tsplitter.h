@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/classes/weakref.h"
-#include "platform/forms/tgraphiccontrol.h"
+#include "platform/forms/kernel/tgraphiccontrol.h"
 
 namespace kiv {
 

@@ -1,7 +1,7 @@
-#include "platform/forms/tstatusbar.h"
+#include "platform/forms/containers/tstatusbar.h"
 
-#include "platform/forms/tbrush.h"
-#include "platform/forms/tcanvas.h"
+#include "platform/forms/graphics/tbrush.h"
+#include "platform/forms/graphics/tcanvas.h"
 
 namespace kiv {
 

@@ -2,7 +2,7 @@
 
 #include "platform/classes/talignment.h"
 #include "platform/classes/townedcollection.h"
-#include "platform/forms/tcustomcontrol.h"
+#include "platform/forms/kernel/tcustomcontrol.h"
 
 namespace kiv {
 

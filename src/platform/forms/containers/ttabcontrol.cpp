@@ -1,14 +1,14 @@
-#include "platform/forms/ttabcontrol.h"
+#include "platform/forms/containers/ttabcontrol.h"
 
 #include "platform/classes/classestexts.h"
 #include "platform/classes/tstringlist.h"
 #include "platform/core/exceptions.h"
-#include "platform/forms/controlwidget.h"
-#include "platform/forms/imagelistref.h"
-#include "platform/forms/tcanvas.h"
-#include "platform/forms/textmeasurer.h"
-#include "platform/forms/tfont.h"
-#include "platform/forms/timagelist.h"
+#include "platform/forms/graphics/imagelistref.h"
+#include "platform/forms/graphics/tcanvas.h"
+#include "platform/forms/graphics/textmeasurer.h"
+#include "platform/forms/graphics/tfont.h"
+#include "platform/forms/graphics/timagelist.h"
+#include "platform/forms/kernel/controlwidget.h"
 #include "platform/ui/exceptionboundary.h"
 
 #include <QKeyEvent>

@@ -1,10 +1,10 @@
-#include "platform/forms/ttoolbar.h"
+#include "platform/forms/containers/ttoolbar.h"
 
 #include "platform/classes/classestexts.h"
 #include "platform/core/exceptions.h"
-#include "platform/forms/componentreference.h"
-#include "platform/forms/timagelist.h"
-#include "platform/forms/ttoolbutton.h"
+#include "platform/forms/containers/ttoolbutton.h"
+#include "platform/forms/graphics/timagelist.h"
+#include "platform/forms/kernel/componentreference.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "platform/forms/ttoolbutton.h"
+#include "platform/forms/containers/ttoolbutton.h"
 
-#include "platform/forms/tcustomaction.h"
-#include "platform/forms/timagelist.h"
-#include "platform/forms/tmenu.h"
-#include "platform/forms/ttoolbar.h"
+#include "platform/forms/actions/tcustomaction.h"
+#include "platform/forms/actions/tmenu.h"
+#include "platform/forms/containers/ttoolbar.h"
+#include "platform/forms/graphics/timagelist.h"
 #include "platform/ui/exceptionboundary.h"
 
 #include <QMenu>

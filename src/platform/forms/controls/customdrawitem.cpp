@@ -1,9 +1,9 @@
-#include "platform/forms/customdrawitem.h"
+#include "platform/forms/controls/customdrawitem.h"
 
-#include "platform/forms/tbrush.h"
-#include "platform/forms/tcanvas.h"
-#include "platform/forms/tcontrol.h"
-#include "platform/forms/tfont.h"
+#include "platform/forms/graphics/tbrush.h"
+#include "platform/forms/graphics/tcanvas.h"
+#include "platform/forms/graphics/tfont.h"
+#include "platform/forms/kernel/tcontrol.h"
 #include "platform/ui/exceptionboundary.h"
 
 #include <QPainter>

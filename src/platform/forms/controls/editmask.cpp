@@ -1,4 +1,4 @@
-#include "platform/forms/editmask.h"
+#include "platform/forms/controls/editmask.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
-#include "platform/forms/listitemdelegate.h"
+#include "platform/forms/controls/listitemdelegate.h"
 
-#include "platform/forms/tcustomlistbox.h"
+#include "platform/forms/controls/tcustomlistbox.h"
 #include "platform/ui/exceptionboundary.h"
 
 #include <QPainter>

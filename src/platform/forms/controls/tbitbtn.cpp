@@ -1,6 +1,6 @@
-#include "platform/forms/tbitbtn.h"
+#include "platform/forms/controls/tbitbtn.h"
 
-#include "platform/forms/trasterimage.h"
+#include "platform/forms/graphics/trasterimage.h"
 #include "platform/ui/messagebox.h"
 
 #include <QPixmap>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/forms/tbuttoncontrol.h"
+#include "platform/forms/controls/tbuttoncontrol.h"
 
 #include <QPixmap>
 

@@ -1,6 +1,6 @@
-#include "platform/forms/tbuttoncontrol.h"
+#include "platform/forms/controls/tbuttoncontrol.h"
 
-#include "platform/forms/tcustomform.h"
+#include "platform/forms/kernel/tcustomform.h"
 #include "platform/ui/exceptionboundary.h"
 
 #include <QPushButton>

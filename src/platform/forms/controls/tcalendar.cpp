@@ -1,4 +1,4 @@
-#include "platform/forms/tcalendar.h"
+#include "platform/forms/controls/tcalendar.h"
 
 #include "platform/classes/typetraits.h"
 #include "platform/ui/exceptionboundary.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/datetime.h"
-#include "platform/forms/twincontrol.h"
+#include "platform/forms/kernel/twincontrol.h"
 
 namespace kiv {
 

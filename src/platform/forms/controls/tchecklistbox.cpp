@@ -1,4 +1,4 @@
-#include "platform/forms/tchecklistbox.h"
+#include "platform/forms/controls/tchecklistbox.h"
 
 #include "platform/classes/tstringlist.h"
 #include "platform/ui/exceptionboundary.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/forms/tcustomlistbox.h"
+#include "platform/forms/controls/tcustomlistbox.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "platform/forms/tcustomcheckbox.h"
+#include "platform/forms/controls/tcustomcheckbox.h"
 
 #include "platform/ui/exceptionboundary.h"
 

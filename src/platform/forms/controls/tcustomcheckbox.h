@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/classes/talignment.h"
-#include "platform/forms/tbuttoncontrol.h"
+#include "platform/forms/controls/tbuttoncontrol.h"
 
 namespace kiv {
 

@@ -1,4 +1,4 @@
-#include "platform/forms/tcustomcombobox.h"
+#include "platform/forms/controls/tcustomcombobox.h"
 
 #include "platform/classes/tstringlist.h"
 #include "platform/ui/exceptionboundary.h"

@@ -1,7 +1,7 @@
-#include "platform/forms/tcustomedit.h"
+#include "platform/forms/controls/tcustomedit.h"
 
-#include "platform/forms/textmeasurer.h"
-#include "platform/forms/tfont.h"
+#include "platform/forms/graphics/textmeasurer.h"
+#include "platform/forms/graphics/tfont.h"
 #include "platform/ui/exceptionboundary.h"
 
 #include <QEvent>

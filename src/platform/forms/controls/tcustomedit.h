@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/forms/twincontrol.h"
+#include "platform/forms/kernel/twincontrol.h"
 
 namespace kiv {
 

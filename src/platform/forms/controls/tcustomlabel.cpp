@@ -1,8 +1,8 @@
-#include "platform/forms/tcustomlabel.h"
+#include "platform/forms/controls/tcustomlabel.h"
 
-#include "platform/forms/textmeasurer.h"
-#include "platform/forms/tfont.h"
-#include "platform/forms/twincontrol.h"
+#include "platform/forms/graphics/textmeasurer.h"
+#include "platform/forms/graphics/tfont.h"
+#include "platform/forms/kernel/twincontrol.h"
 
 #include <QPainter>
 

@@ -2,8 +2,8 @@
 
 #include "platform/classes/talignment.h"
 #include "platform/classes/weakref.h"
-#include "platform/forms/tgraphiccontrol.h"
-#include "platform/forms/twincontrol.h"
+#include "platform/forms/kernel/tgraphiccontrol.h"
+#include "platform/forms/kernel/twincontrol.h"
 
 namespace kiv {
 

@@ -1,9 +1,9 @@
-#include "platform/forms/tcustomlistbox.h"
+#include "platform/forms/controls/tcustomlistbox.h"
 
 #include "platform/classes/tstringlist.h"
-#include "platform/forms/listitemdelegate.h"
-#include "platform/forms/tcanvas.h"
-#include "platform/forms/tfont.h"
+#include "platform/forms/controls/listitemdelegate.h"
+#include "platform/forms/graphics/tcanvas.h"
+#include "platform/forms/graphics/tfont.h"
 #include "platform/ui/exceptionboundary.h"
 
 #include <QListWidget>

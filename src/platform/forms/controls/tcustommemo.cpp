@@ -1,4 +1,4 @@
-#include "platform/forms/tcustommemo.h"
+#include "platform/forms/controls/tcustommemo.h"
 
 #include "platform/classes/tstringlist.h"
 #include "platform/ui/exceptionboundary.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/classes/talignment.h"
-#include "platform/forms/tcustomedit.h"
+#include "platform/forms/controls/tcustomedit.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
-#include "platform/forms/tcustomradiogroup.h"
+#include "platform/forms/controls/tcustomradiogroup.h"
 
 #include "platform/classes/classestexts.h"
 #include "platform/classes/tstringlist.h"
 #include "platform/core/exceptions.h"
-#include "platform/forms/tcustomcheckbox.h"
+#include "platform/forms/controls/tcustomcheckbox.h"
 
 namespace kiv {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/forms/tcustomgroupbox.h"
+#include "platform/forms/containers/tcustomgroupbox.h"
 
 #include <memory>
 #include <vector>

@@ -1,12 +1,12 @@
-#include "platform/forms/tlistview.h"
+#include "platform/forms/controls/tlistview.h"
 
 #include "platform/classes/classestexts.h"
 #include "platform/classes/tfiler.h"
 #include "platform/classes/tstringlist.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/stream.h"
-#include "platform/forms/imagelistref.h"
-#include "platform/forms/tcanvas.h"
+#include "platform/forms/graphics/imagelistref.h"
+#include "platform/forms/graphics/tcanvas.h"
 #include "platform/ui/exceptionboundary.h"
 
 #include <QItemSelectionModel>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/forms/customdrawitem.h"
-#include "platform/forms/twincontrol.h"
+#include "platform/forms/controls/customdrawitem.h"
+#include "platform/forms/kernel/twincontrol.h"
 
 #include <QListWidgetItem>
 

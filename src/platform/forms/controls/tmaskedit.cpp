@@ -1,4 +1,4 @@
-#include "platform/forms/tmaskedit.h"
+#include "platform/forms/controls/tmaskedit.h"
 
 #include <QLineEdit>
 

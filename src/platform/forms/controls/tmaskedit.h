@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/forms/editmask.h"
-#include "platform/forms/tcustomedit.h"
+#include "platform/forms/controls/editmask.h"
+#include "platform/forms/controls/tcustomedit.h"
 
 namespace kiv {
 

@@ -1,4 +1,4 @@
-#include "platform/forms/tprogressbar.h"
+#include "platform/forms/controls/tprogressbar.h"
 
 #include <QProgressBar>
 

@@ -1,4 +1,4 @@
-#include "platform/forms/trichedit.h"
+#include "platform/forms/controls/trichedit.h"
 
 #include "platform/ui/exceptionboundary.h"
 

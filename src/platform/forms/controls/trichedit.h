@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/forms/tcustommemo.h"
+#include "platform/forms/controls/tcustommemo.h"
 
 namespace kiv {
 

@@ -1,4 +1,4 @@
-#include "platform/forms/tscrollbar.h"
+#include "platform/forms/controls/tscrollbar.h"
 
 #include "platform/ui/exceptionboundary.h"
 

@@ -1,8 +1,8 @@
-#include "platform/forms/tspeedbutton.h"
+#include "platform/forms/controls/tspeedbutton.h"
 
-#include "platform/forms/tbitbtn.h"
-#include "platform/forms/trasterimage.h"
-#include "platform/forms/twincontrol.h"
+#include "platform/forms/controls/tbitbtn.h"
+#include "platform/forms/graphics/trasterimage.h"
+#include "platform/forms/kernel/twincontrol.h"
 #include "platform/ui/exceptionboundary.h"
 
 #include <QToolButton>

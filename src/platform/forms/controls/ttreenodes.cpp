@@ -1,11 +1,11 @@
-#include "platform/forms/ttreenodes.h"
+#include "platform/forms/controls/ttreenodes.h"
 
 #include "platform/classes/classestexts.h"
 #include "platform/classes/tfiler.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/stream.h"
-#include "platform/forms/timagelist.h"
-#include "platform/forms/ttreeview.h"
+#include "platform/forms/controls/ttreeview.h"
+#include "platform/forms/graphics/timagelist.h"
 
 #include <QTreeWidget>
 #include <QtEndian>

@@ -1,8 +1,8 @@
-#include "platform/forms/ttreeview.h"
+#include "platform/forms/controls/ttreeview.h"
 
-#include "platform/forms/imagelistref.h"
-#include "platform/forms/tcanvas.h"
-#include "platform/forms/timagelist.h"
+#include "platform/forms/graphics/imagelistref.h"
+#include "platform/forms/graphics/tcanvas.h"
+#include "platform/forms/graphics/timagelist.h"
 #include "platform/ui/exceptionboundary.h"
 
 #include <QHeaderView>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/forms/customdrawitem.h"
-#include "platform/forms/ttreenodes.h"
-#include "platform/forms/twincontrol.h"
+#include "platform/forms/controls/customdrawitem.h"
+#include "platform/forms/controls/ttreenodes.h"
+#include "platform/forms/kernel/twincontrol.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "platform/forms/finddialogwindow.h"
+#include "platform/forms/dialogs/finddialogwindow.h"
 
-#include "platform/forms/widgetmessagepresenter.h"
+#include "platform/forms/dialogs/widgetmessagepresenter.h"
 #include "platform/ui/exceptionboundary.h"
 
 #include <QCheckBox>

@@ -1,10 +1,10 @@
-#include "platform/forms/messagedialogform.h"
+#include "platform/forms/dialogs/messagedialogform.h"
 
-#include "platform/forms/formstypes.h"
-#include "platform/forms/tapplication.h"
-#include "platform/forms/tbuttoncontrol.h"
-#include "platform/forms/tcustomform.h"
-#include "platform/forms/tcustomlabel.h"
+#include "platform/forms/controls/tbuttoncontrol.h"
+#include "platform/forms/controls/tcustomlabel.h"
+#include "platform/forms/kernel/formstypes.h"
+#include "platform/forms/kernel/tapplication.h"
+#include "platform/forms/kernel/tcustomform.h"
 
 #include <algorithm>
 #include <vector>

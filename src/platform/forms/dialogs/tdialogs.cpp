@@ -1,9 +1,9 @@
-#include "platform/forms/tdialogs.h"
+#include "platform/forms/dialogs/tdialogs.h"
 
 #include "platform/classes/tstringlist.h"
 #include "platform/classes/weakref.h"
-#include "platform/forms/graphicstypes.h"
-#include "platform/forms/tfont.h"
+#include "platform/forms/graphics/graphicstypes.h"
+#include "platform/forms/graphics/tfont.h"
 
 #include <QDir>
 #include <QFileInfo>

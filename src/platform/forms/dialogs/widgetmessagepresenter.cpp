@@ -1,7 +1,7 @@
-#include "platform/forms/widgetmessagepresenter.h"
+#include "platform/forms/dialogs/widgetmessagepresenter.h"
 
-#include "platform/forms/finddialogwindow.h"
-#include "platform/forms/tfont.h"
+#include "platform/forms/dialogs/finddialogwindow.h"
+#include "platform/forms/graphics/tfont.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "platform/forms/graphicstypes.h"
+#include "platform/forms/graphics/graphicstypes.h"
 
 #include <limits>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/forms/timagelist.h"
+#include "platform/forms/graphics/timagelist.h"
 
 namespace kiv {
 

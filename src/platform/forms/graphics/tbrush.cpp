@@ -1,4 +1,4 @@
-#include "platform/forms/tbrush.h"
+#include "platform/forms/graphics/tbrush.h"
 
 namespace kiv {
 

@@ -1,7 +1,7 @@
-#include "platform/forms/tcanvas.h"
+#include "platform/forms/graphics/tcanvas.h"
 
-#include "platform/forms/textmeasurer.h"
-#include "platform/forms/tgraphic.h"
+#include "platform/forms/graphics/textmeasurer.h"
+#include "platform/forms/graphics/tgraphic.h"
 
 #include <QGuiApplication>
 #include <QImage>

@@ -2,9 +2,9 @@
 
 #include "platform/classes/event.h"
 #include "platform/classes/tpersistent.h"
-#include "platform/forms/tbrush.h"
-#include "platform/forms/tfont.h"
-#include "platform/forms/tpen.h"
+#include "platform/forms/graphics/tbrush.h"
+#include "platform/forms/graphics/tfont.h"
+#include "platform/forms/graphics/tpen.h"
 #include "platform/ui/trect.h"
 
 #include <QFont>

@@ -1,4 +1,4 @@
-#include "platform/forms/textmeasurer.h"
+#include "platform/forms/graphics/textmeasurer.h"
 
 #include <QFontMetrics>
 #include <QImage>

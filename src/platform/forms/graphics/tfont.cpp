@@ -1,4 +1,4 @@
-#include "platform/forms/tfont.h"
+#include "platform/forms/graphics/tfont.h"
 
 #include <QGuiApplication>
 

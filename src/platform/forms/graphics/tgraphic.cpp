@@ -1,4 +1,4 @@
-#include "platform/forms/tgraphic.h"
+#include "platform/forms/graphics/tgraphic.h"
 
 namespace kiv {
 

@@ -1,4 +1,4 @@
-#include "platform/forms/tgraphicsobject.h"
+#include "platform/forms/graphics/tgraphicsobject.h"
 
 namespace kiv {
 

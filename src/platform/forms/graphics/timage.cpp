@@ -1,6 +1,6 @@
-#include "platform/forms/timage.h"
+#include "platform/forms/graphics/timage.h"
 
-#include "platform/forms/tpicture.h"
+#include "platform/forms/graphics/tpicture.h"
 
 #include <QPainter>
 

@@ -1,11 +1,11 @@
-#include "platform/forms/timagelist.h"
+#include "platform/forms/graphics/timagelist.h"
 
 #include "platform/classes/classestexts.h"
 #include "platform/classes/tfiler.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/stream.h"
-#include "platform/forms/tcanvas.h"
-#include "platform/forms/trasterimage.h"
+#include "platform/forms/graphics/tcanvas.h"
+#include "platform/forms/graphics/trasterimage.h"
 
 #include <QBuffer>
 #include <QPainter>

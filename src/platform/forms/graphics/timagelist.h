@@ -2,7 +2,7 @@
 
 #include "platform/classes/event.h"
 #include "platform/classes/tcomponent.h"
-#include "platform/forms/graphicstypes.h"
+#include "platform/forms/graphics/graphicstypes.h"
 
 #include <QImage>
 

@@ -1,4 +1,4 @@
-#include "platform/forms/tpaintbox.h"
+#include "platform/forms/graphics/tpaintbox.h"
 
 namespace kiv {
 

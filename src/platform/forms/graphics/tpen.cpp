@@ -1,4 +1,4 @@
-#include "platform/forms/tpen.h"
+#include "platform/forms/graphics/tpen.h"
 
 namespace kiv {
 

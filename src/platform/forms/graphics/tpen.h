@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/forms/graphicstypes.h"
-#include "platform/forms/tgraphicsobject.h"
+#include "platform/forms/graphics/graphicstypes.h"
+#include "platform/forms/graphics/tgraphicsobject.h"
 
 #include <QPen>
 

@@ -1,4 +1,4 @@
-#include "platform/forms/tpicture.h"
+#include "platform/forms/graphics/tpicture.h"
 
 #include "platform/classes/tfiler.h"
 #include "platform/core/stream.h"

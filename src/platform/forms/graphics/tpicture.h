@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/classes/event.h"
-#include "platform/forms/trasterimage.h"
+#include "platform/forms/graphics/trasterimage.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "platform/forms/trasterimage.h"
+#include "platform/forms/graphics/trasterimage.h"
 
 #include "platform/classes/tfiler.h"
 #include "platform/core/stream.h"

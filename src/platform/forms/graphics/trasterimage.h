@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/forms/tcanvas.h"
-#include "platform/forms/tgraphic.h"
+#include "platform/forms/graphics/tcanvas.h"
+#include "platform/forms/graphics/tgraphic.h"
 
 #include <QImage>
 

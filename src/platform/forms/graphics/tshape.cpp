@@ -1,4 +1,4 @@
-#include "platform/forms/tshape.h"
+#include "platform/forms/graphics/tshape.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/forms/tgraphiccontrol.h"
+#include "platform/forms/kernel/tgraphiccontrol.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "platform/forms/controlwidget.h"
+#include "platform/forms/kernel/controlwidget.h"
 
-#include "platform/forms/tcustomform.h"
+#include "platform/forms/kernel/tcustomform.h"
 #include "platform/ui/exceptionboundary.h"
 
 #include <QCloseEvent>

@@ -1,9 +1,9 @@
-#include "platform/forms/dragtracker.h"
+#include "platform/forms/kernel/dragtracker.h"
 
 #include "platform/classes/weakref.h"
-#include "platform/forms/tapplication.h"
-#include "platform/forms/tcustomform.h"
-#include "platform/forms/tscreen.h"
+#include "platform/forms/kernel/tapplication.h"
+#include "platform/forms/kernel/tcustomform.h"
+#include "platform/forms/kernel/tscreen.h"
 
 #include <QWidget>
 

@@ -1,10 +1,10 @@
-#include "platform/forms/formresources.h"
+#include "platform/forms/kernel/formresources.h"
 
 #include "platform/classes/classinfo.h"
 #include "platform/classes/tcomponent.h"
 #include "platform/classes/treader.h"
 #include "platform/core/streammemory.h"
-#include "platform/forms/tgraphic.h"
+#include "platform/forms/graphics/tgraphic.h"
 
 #include <QFile>
 #include <QHash>

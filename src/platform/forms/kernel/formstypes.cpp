@@ -1,4 +1,4 @@
-#include "platform/forms/formstypes.h"
+#include "platform/forms/kernel/formstypes.h"
 
 namespace kiv {
 

@@ -1,8 +1,8 @@
-#include "platform/forms/postmessage.h"
+#include "platform/forms/kernel/postmessage.h"
 
 #include "platform/classes/tmessage.h"
 #include "platform/classes/tobject.h"
-#include "platform/forms/tcontrol.h"
+#include "platform/forms/kernel/tcontrol.h"
 #include "platform/ui/exceptionboundary.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
-#include "platform/forms/tapplication.h"
+#include "platform/forms/kernel/tapplication.h"
 
-#include "platform/forms/tcustomform.h"
-#include "platform/forms/tscreen.h"
+#include "platform/forms/kernel/tcustomform.h"
+#include "platform/forms/kernel/tscreen.h"
 #include "platform/ui/exceptionboundary.h"
 #include "platform/ui/messagebox.h"
 

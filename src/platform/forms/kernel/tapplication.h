@@ -3,7 +3,7 @@
 #include "platform/classes/event.h"
 #include "platform/classes/tcomponent.h"
 #include "platform/core/exceptions.h"
-#include "platform/forms/graphicstypes.h"
+#include "platform/forms/graphics/graphicstypes.h"
 
 #include <functional>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "platform/forms/tclipboard.h"
+#include "platform/forms/kernel/tclipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,16 +1,16 @@
-#include "platform/forms/tcontrol.h"
+#include "platform/forms/kernel/tcontrol.h"
 
 #include "platform/core/exceptions.h"
-#include "platform/forms/controlmessages.h"
-#include "platform/forms/controlwidget.h"
-#include "platform/forms/dragtracker.h"
-#include "platform/forms/tcanvas.h"
-#include "platform/forms/tcustomaction.h"
-#include "platform/forms/tcustomform.h"
-#include "platform/forms/tfont.h"
-#include "platform/forms/tmenu.h"
-#include "platform/forms/tsizeconstraints.h"
-#include "platform/forms/twincontrol.h"
+#include "platform/forms/actions/tcustomaction.h"
+#include "platform/forms/actions/tmenu.h"
+#include "platform/forms/graphics/tcanvas.h"
+#include "platform/forms/graphics/tfont.h"
+#include "platform/forms/kernel/controlmessages.h"
+#include "platform/forms/kernel/controlwidget.h"
+#include "platform/forms/kernel/dragtracker.h"
+#include "platform/forms/kernel/tcustomform.h"
+#include "platform/forms/kernel/tsizeconstraints.h"
+#include "platform/forms/kernel/twincontrol.h"
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>

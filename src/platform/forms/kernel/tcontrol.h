@@ -3,9 +3,9 @@
 #include "platform/classes/event.h"
 #include "platform/classes/tcomponent.h"
 #include "platform/classes/weakref.h"
-#include "platform/forms/formstypes.h"
-#include "platform/forms/graphicstypes.h"
-#include "platform/forms/tbasicaction.h"
+#include "platform/forms/actions/tbasicaction.h"
+#include "platform/forms/graphics/graphicstypes.h"
+#include "platform/forms/kernel/formstypes.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/trect.h"
 

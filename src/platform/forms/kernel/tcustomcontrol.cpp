@@ -1,4 +1,4 @@
-#include "platform/forms/tcustomcontrol.h"
+#include "platform/forms/kernel/tcustomcontrol.h"
 
 namespace kiv {
 

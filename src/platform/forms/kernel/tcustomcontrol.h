@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/forms/tcanvas.h"
-#include "platform/forms/twincontrol.h"
+#include "platform/forms/graphics/tcanvas.h"
+#include "platform/forms/kernel/twincontrol.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/classes/weakref.h"
-#include "platform/forms/tscrollingwincontrol.h"
+#include "platform/forms/kernel/tscrollingwincontrol.h"
 
 #include <QPointer>
 

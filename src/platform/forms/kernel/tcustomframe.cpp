@@ -1,6 +1,6 @@
-#include "platform/forms/tcustomframe.h"
+#include "platform/forms/kernel/tcustomframe.h"
 
-#include "platform/forms/formresources.h"
+#include "platform/forms/kernel/formresources.h"
 
 namespace kiv {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/forms/tscrollingwincontrol.h"
+#include "platform/forms/kernel/tscrollingwincontrol.h"
 
 namespace kiv {
 

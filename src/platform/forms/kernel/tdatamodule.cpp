@@ -1,9 +1,9 @@
-#include "platform/forms/tdatamodule.h"
+#include "platform/forms/kernel/tdatamodule.h"
 
 #include "platform/core/exceptions.h"
-#include "platform/forms/formresources.h"
-#include "platform/forms/tapplication.h"
-#include "platform/forms/tscreen.h"
+#include "platform/forms/kernel/formresources.h"
+#include "platform/forms/kernel/tapplication.h"
+#include "platform/forms/kernel/tscreen.h"
 
 namespace kiv {
 

@@ -1,6 +1,6 @@
-#include "platform/forms/tgraphiccontrol.h"
+#include "platform/forms/kernel/tgraphiccontrol.h"
 
-#include "platform/forms/controlwidget.h"
+#include "platform/forms/kernel/controlwidget.h"
 
 namespace kiv {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/forms/tcanvas.h"
-#include "platform/forms/tcontrol.h"
+#include "platform/forms/graphics/tcanvas.h"
+#include "platform/forms/kernel/tcontrol.h"
 
 #include <memory>
 

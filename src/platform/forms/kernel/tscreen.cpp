@@ -1,12 +1,12 @@
-#include "platform/forms/tscreen.h"
+#include "platform/forms/kernel/tscreen.h"
 
 #include "platform/classes/classestexts.h"
 #include "platform/classes/tstringlist.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/strutils.h"
-#include "platform/forms/controlwidget.h"
-#include "platform/forms/tcustomform.h"
-#include "platform/forms/tdatamodule.h"
+#include "platform/forms/kernel/controlwidget.h"
+#include "platform/forms/kernel/tcustomform.h"
+#include "platform/forms/kernel/tdatamodule.h"
 #include "platform/ui/exceptionboundary.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "platform/classes/event.h"
 #include "platform/classes/tcomponent.h"
 #include "platform/classes/weakref.h"
-#include "platform/forms/formstypes.h"
+#include "platform/forms/kernel/formstypes.h"
 
 #include <QMetaObject>
 

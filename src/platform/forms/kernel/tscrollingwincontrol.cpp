@@ -1,4 +1,4 @@
-#include "platform/forms/tscrollingwincontrol.h"
+#include "platform/forms/kernel/tscrollingwincontrol.h"
 
 namespace kiv {
 

@@ -1,6 +1,6 @@
-#include "platform/forms/tsizeconstraints.h"
+#include "platform/forms/kernel/tsizeconstraints.h"
 
-#include "platform/forms/tcontrol.h"
+#include "platform/forms/kernel/tcontrol.h"
 
 #include <algorithm>
 

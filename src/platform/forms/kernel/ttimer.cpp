@@ -1,4 +1,4 @@
-#include "platform/forms/ttimer.h"
+#include "platform/forms/kernel/ttimer.h"
 
 #include "platform/classes/weakref.h"
 #include "platform/ui/exceptionboundary.h"

@@ -1,11 +1,11 @@
-#include "platform/forms/twincontrol.h"
+#include "platform/forms/kernel/twincontrol.h"
 
 #include "platform/classes/classestexts.h"
 #include "platform/core/exceptions.h"
-#include "platform/forms/controlwidget.h"
-#include "platform/forms/tcustomform.h"
-#include "platform/forms/tfont.h"
-#include "platform/forms/tsizeconstraints.h"
+#include "platform/forms/graphics/tfont.h"
+#include "platform/forms/kernel/controlwidget.h"
+#include "platform/forms/kernel/tcustomform.h"
+#include "platform/forms/kernel/tsizeconstraints.h"
 
 #include <QApplication>
 #include <QFocusEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/forms/tcontrol.h"
+#include "platform/forms/kernel/tcontrol.h"
 
 #include <vector>
 

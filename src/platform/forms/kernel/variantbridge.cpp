@@ -1,4 +1,4 @@
-#include "platform/forms/variantbridge.h"
+#include "platform/forms/kernel/variantbridge.h"
 
 #include "platform/core/currency.h"
 #include "platform/core/datetime.h"

@@ -1,6 +1,6 @@
 #include "gridprobe.h"
-#include "platform/forms/editmask.h"
-#include "platform/forms/tcustomedit.h"
+#include "platform/forms/controls/editmask.h"
+#include "platform/forms/controls/tcustomedit.h"
 
 namespace kiv {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/forms/tcanvas.h"
-#include "platform/forms/tcustomform.h"
+#include "platform/forms/graphics/tcanvas.h"
+#include "platform/forms/kernel/tcustomform.h"
 #include "platform/grids/tcustomgrid.h"
 
 #include <QAbstractScrollArea>
