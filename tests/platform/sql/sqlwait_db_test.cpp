@@ -7,20 +7,28 @@
 #include "sqltesting.h"
 #include "support/testenv.h"
 
+#include <QFile>
+
 #include <arpa/inet.h>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 // Nothing the SQL layer does may wait on a server for good: connecting, a statement that runs
 // too long, a cancel from elsewhere and a server that stops answering all end in a clear error,
-// and the connection is ready afterwards where the server still answers.
+// and the connection is ready afterwards where the server still answers. A case that would hang
+// is ended by a watchdog instead.
 
 namespace kiv {
 using namespace Qt::StringLiterals;
@@ -32,6 +40,38 @@ double secondsSince(Clock::time_point start)
 {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
+
+// Processes of the server stopped with SIGSTOP. Every one is continued when the guard ends, also
+// when a case fails, so that no failure leaves the server stopped for the tests that follow.
+class StoppedServer
+{
+public:
+    ~StoppedServer() { resume(); }
+
+    void stop(pid_t pid)
+    {
+        ASSERT_GT(pid, 0);
+        adopt(pid);
+        ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    }
+    // A process that another one (a child process of the test) may stop.
+    void adopt(pid_t pid)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_pids.push_back(pid);
+    }
+    void resume()
+    {
+        const std::lock_guard lock(m_mutex);
+        for (const pid_t pid : m_pids)
+            ::kill(pid, SIGCONT);
+        m_pids.clear();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<pid_t> m_pids;
+};
 
 // A socket on loopback that takes connections (the system's backlog completes the handshake) and
 // never says a word.
@@ -89,36 +129,106 @@ TEST(DbConnectTimeout, aServerThatNeverSpeaksEndsTheConnectInTime)
     }
 }
 
-// A connected driver on the private server; a backend it stopped is continued at the end.
+// A connected driver on the private server. Server processes a case stops are continued at its
+// end, and a case that hangs is ended by the watchdog, which continues them first.
 class DbPgWait : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        const std::string text = kivtest::pgConnectionText();
-        ASSERT_FALSE(text.empty());
-        driver = createPgDriver();
-        driver->connect(pgParamsOf(text));
+        driver = connected();
+        ASSERT_TRUE(driver);
     }
 
-    void TearDown() override
+    static std::unique_ptr<SqlDriver> connected(int statementTimeout = 0)
     {
-        if (stoppedBackend > 0)
-            ::kill(stoppedBackend, SIGCONT);
+        const std::string text = kivtest::pgConnectionText();
+        if (text.empty())
+            return nullptr;
+        SqlConnectParams params = pgParamsOf(text);
+        params.statementTimeout = statementTimeout;
+        std::unique_ptr<SqlDriver> connection = createPgDriver();
+        connection->connect(params);
+        return connection;
     }
 
-    QString value(const QString &sql)
+    static QString value(SqlDriver &on, const QString &sql)
     {
         CollectingSink sink;
-        driver->open({sql, {}}, sink);
+        on.open({sql, {}}, sink);
         return sink.rows.size() == 1 ? sink.rows[0][0].toString() : u"<no row>"_s;
     }
+    QString value(const QString &sql) { return value(*driver, sql); }
 
     // The next statement works: the connection came through.
     void expectReady() { EXPECT_EQ(value(u"select 1"_s), u"1"_s); }
 
+    static pid_t backendOf(SqlDriver &on)
+    {
+        return value(on, u"select pg_backend_pid()"_s).toInt();
+    }
+
+    // The first line of postmaster.pid in the cluster's data folder.
+    pid_t postmasterPid()
+    {
+        QFile file(value(u"show data_directory"_s) + u"/postmaster.pid"_s);
+        return file.open(QIODevice::ReadOnly) ? file.readLine().trimmed().toInt() : 0;
+    }
+
+    // A second connection, to watch the first one's backend; made before any server process is
+    // stopped.
+    SqlDriver &observer()
+    {
+        if (!m_observer)
+            m_observer = connected();
+        return *m_observer;
+    }
+
+    // Returns once the server's activity view shows `backend` running a statement.
+    void awaitActive(pid_t backend)
+    {
+        const QString sql = u"select state from pg_stat_activity where pid = %1"_s.arg(backend);
+        while (value(observer(), sql) != u"active"_s) { }
+    }
+
+    // A user's cancel from another thread while pg_sleep runs and the postmaster is stopped: its
+    // port still takes connections, so the cancel request waits for an answer that does not
+    // come. The cancel returns, the statement ends with the clear error, its connection closed.
+    void cancelWhileThePostmasterIsStopped()
+    {
+        const pid_t backend = backendOf(*driver);
+        observer();
+        stopped.stop(postmasterPid());
+        std::future<bool> cancelled = std::async(std::launch::async, [&] {
+            awaitActive(backend);
+            return driver->cancel();
+        });
+        try {
+            value(u"select pg_sleep(8)"_s);
+            ADD_FAILURE() << "the statement ran to its end";
+        } catch (const EAbort &e) {
+            EXPECT_EQ(e.message(), kCancelledConnectionClosed);
+        }
+        EXPECT_TRUE(cancelled.get());
+        EXPECT_FALSE(driver->isConnected());
+    }
+
+    static void awaitThreadCount(int count)
+    {
+        while (kivtest::threadCount() > count)
+            std::this_thread::yield();
+    }
+
+    static inline const QString kCancelledConnectionClosed
+        = u"Запрос к базе данных отменён пользователем; сервер не ответил, соединение с ним "
+          "закрыто"_s;
+
+    StoppedServer stopped;
     std::unique_ptr<SqlDriver> driver;
-    pid_t stoppedBackend = 0;
+
+private:
+    std::unique_ptr<SqlDriver> m_observer;
+    const Watchdog m_watchdog {[this] { stopped.resume(); }};
 };
 
 // Rows stream from the first moment: a set-returning function in the select list is not
@@ -254,13 +364,9 @@ TEST_F(DbPgWait, aFrozenBackendEndsTheFetchWithinTheLimit)
         SCOPED_TRACE(atRow);
         const int threadsBefore = kivtest::threadCount();
         driver->connect(pgParamsOf(kivtest::pgConnectionText()));
-        const pid_t backend = value(u"select pg_backend_pid()"_s).toInt();
-        ASSERT_GT(backend, 0);
+        const pid_t backend = backendOf(*driver);
         driver->setStatementTimeout(1);
-        RowStepSink sink(atRow, [&] {
-            ASSERT_EQ(::kill(backend, SIGSTOP), 0);
-            stoppedBackend = backend;
-        });
+        RowStepSink sink(atRow, [&] { stopped.stop(backend); });
         const Clock::time_point start = Clock::now();
         try {
             driver->open({kLongFetch, {}}, sink);
@@ -274,17 +380,13 @@ TEST_F(DbPgWait, aFrozenBackendEndsTheFetchWithinTheLimit)
         EXPECT_FALSE(driver->isConnected());
         EXPECT_THROW(expectReady(), EDatabaseError);
         EXPECT_EQ(kivtest::threadCount(), threadsBefore);
-        ::kill(backend, SIGCONT);
-        stoppedBackend = 0;
+        stopped.resume();
     }
 }
 
 TEST_F(DbPgWait, aCancelOfAFrozenBackendClosesTheConnection)
 {
-    const pid_t backend = value(u"select pg_backend_pid()"_s).toInt();
-    ASSERT_GT(backend, 0);
-    ASSERT_EQ(::kill(backend, SIGSTOP), 0);
-    stoppedBackend = backend;
+    stopped.stop(backendOf(*driver));
     std::future<bool> cancelled = std::async(std::launch::async, [&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         return driver->cancel();
@@ -294,13 +396,60 @@ TEST_F(DbPgWait, aCancelOfAFrozenBackendClosesTheConnection)
         value(u"select 1"_s);
         ADD_FAILURE() << "a stopped backend answered";
     } catch (const EAbort &e) {
-        EXPECT_EQ(e.message(),
-            u"Запрос к базе данных отменён пользователем; сервер не ответил, соединение с ним "
-            "закрыто"_s);
+        EXPECT_EQ(e.message(), kCancelledConnectionClosed);
     }
     EXPECT_TRUE(cancelled.get());
     EXPECT_LT(secondsSince(start), 10.0); // 2 s for the cancel
     EXPECT_FALSE(driver->isConnected());
+}
+
+TEST_F(DbPgWait, aCancelReturnsWhileThePostmasterDoesNotAnswer)
+{
+    const int threadsBefore = kivtest::threadCount();
+    cancelWhileThePostmasterIsStopped();
+    stopped.resume();
+    // The request's thread ends by itself once the server takes the request.
+    awaitThreadCount(threadsBefore);
+    EXPECT_EQ(value(*connected(), u"select 1"_s), u"1"_s);
+}
+
+TEST_F(DbPgWait, aTimeLimitEndsTheStatementWhileBackendAndPostmasterDoNotAnswer)
+{
+    const int threadsBefore = kivtest::threadCount();
+    std::unique_ptr<SqlDriver> limited = connected(2);
+    stopped.stop(backendOf(*limited));
+    stopped.stop(postmasterPid());
+    try {
+        value(*limited, u"select pg_sleep(30)"_s);
+        ADD_FAILURE() << "a stopped backend answered";
+    } catch (const ESqlTimeout &e) {
+        EXPECT_EQ(e.message(),
+            u"Время выполнения запроса (2 с) истекло, и сервер не ответил на отмену; "
+            "соединение с ним закрыто"_s);
+    }
+    EXPECT_FALSE(limited->isConnected());
+    // The driver and its cancel handle go while the request still waits on the postmaster;
+    // the request's thread, once answered, touches only what it owns.
+    limited.reset();
+    stopped.resume();
+    awaitThreadCount(threadsBefore);
+    EXPECT_EQ(value(*connected(), u"select 1"_s), u"1"_s);
+}
+
+// The program may end while a cancel request still waits on a server that does not answer: the
+// request's thread holds only what it owns, so the end reports no leak and no fault.
+TEST_F(DbPgWait, theProgramEndsCleanlyWhileACancelRequestStillWaits)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child process stops the postmaster; the guard here continues it.
+    stopped.adopt(postmasterPid());
+    EXPECT_EXIT(
+        {
+            cancelWhileThePostmasterIsStopped();
+            driver.reset();
+            std::exit(testing::Test::HasFailure() ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 // The limits that data sets set reach their statements, the connection's reach the rest.
