@@ -11,14 +11,14 @@ namespace {
 
 TEST(SqlCancelRequest, aSentRequestIsAnsweredAndItsThreadEndsWithIt)
 {
-    const Watchdog watchdog;
+    const kivtest::Watchdog watchdog;
     const int threadsBefore = kivtest::threadCount();
     bool called = false;
     {
         const std::shared_ptr<SqlCancelRequest> request
             = SqlCancelRequest::start([&called] { called = true; });
         ASSERT_TRUE(request);
-        EXPECT_TRUE(request->awaitSent(kHangLimit));
+        EXPECT_TRUE(request->awaitSent(kivtest::kHangLimit));
         EXPECT_TRUE(called);
         EXPECT_TRUE(request->isSent());
     }
@@ -29,7 +29,7 @@ TEST(SqlCancelRequest, aSentRequestIsAnsweredAndItsThreadEndsWithIt)
 // until it returns, however long after the request was dropped.
 TEST(SqlCancelRequest, aSendThatDoesNotReturnHoldsUpNobodyAndOwnsWhatItUses)
 {
-    const Watchdog watchdog;
+    const kivtest::Watchdog watchdog;
     std::promise<void> answer;
     std::promise<void> freed;
     struct Handle

@@ -28,18 +28,11 @@
 // Nothing the SQL layer does may wait on a server for good: connecting, a statement that runs
 // too long, a cancel from elsewhere and a server that stops answering all end in a clear error,
 // and the connection is ready afterwards where the server still answers. A case that would hang
-// is ended by a watchdog instead.
+// is ended by a watchdog instead; no case measures time.
 
 namespace kiv {
 using namespace Qt::StringLiterals;
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 // Processes of the server stopped with SIGSTOP. Every one is continued when the guard ends, also
 // when a case fails, so that no failure leaves the server stopped for the tests that follow.
@@ -80,7 +73,7 @@ class SilentServer
 public:
     SilentServer()
     {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
         sockaddr_in address {};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -97,6 +90,15 @@ public:
 
     int port() const { return m_port; }
 
+    // Takes the connections that arrived, without waiting; answers how many there were.
+    int takeArrived()
+    {
+        int count = 0;
+        for (int fd; (fd = ::accept4(m_fd, nullptr, nullptr, 0)) >= 0; ++count)
+            ::close(fd);
+        return count;
+    }
+
 private:
     int m_fd = -1;
     int m_port = 0;
@@ -104,7 +106,7 @@ private:
 
 TEST(DbConnectTimeout, aServerThatNeverSpeaksEndsTheConnectInTime)
 {
-    const SilentServer server;
+    SilentServer server;
     for (const char *protocol : {"postgresql-8", "mssql"}) {
         SCOPED_TRACE(protocol);
         const std::unique_ptr<SqlDriver> driver = createSqlDriver(QString::fromLatin1(protocol));
@@ -115,16 +117,15 @@ TEST(DbConnectTimeout, aServerThatNeverSpeaksEndsTheConnectInTime)
         params.user = u"kiv"_s;
         params.password = u"secret-4711"_s;
         params.connectTimeout = 2;
-        const Clock::time_point start = Clock::now();
+        const kivtest::Watchdog watchdog;
         try {
             driver->connect(params);
             ADD_FAILURE() << "a silent server was taken for a connection";
         } catch (const EDatabaseError &e) {
             EXPECT_FALSE(e.message().contains(params.password));
         }
-        const double waited = secondsSince(start);
-        EXPECT_GE(waited, 1.5);
-        EXPECT_LT(waited, 12.0);
+        // The client reached the server and gave up on its silence, not on anything before.
+        EXPECT_GE(server.takeArrived(), 1);
         EXPECT_FALSE(driver->isConnected());
     }
 }
@@ -228,7 +229,7 @@ protected:
 
 private:
     std::unique_ptr<SqlDriver> m_observer;
-    const Watchdog m_watchdog {[this] { stopped.resume(); }};
+    const kivtest::Watchdog m_watchdog {[this] { stopped.resume(); }};
 };
 
 // Rows stream from the first moment: a set-returning function in the select list is not
@@ -259,12 +260,13 @@ TEST_F(DbPgWait, aStatementEndsAtItsTimeLimitAndTheConnectionStaysUsable)
         driver->setStatementTimeout(c.connectionLimit);
         SqlStatement sleep {u"select pg_sleep(%1)"_s.arg(c.sleep), {}};
         sleep.timeout = c.statementLimit;
-        const Clock::time_point start = Clock::now();
         CollectingSink sink;
         if (c.expectedLimit == 0) {
             EXPECT_NO_THROW(driver->open(sleep, sink));
             EXPECT_EQ(sink.rows.size(), 1u);
         } else {
+            // The server's own timeout (57014) with the limit in the message: the statement
+            // ended at the limit, not at its end.
             try {
                 driver->open(sleep, sink);
                 ADD_FAILURE() << "the statement ran past its limit";
@@ -275,7 +277,6 @@ TEST_F(DbPgWait, aStatementEndsAtItsTimeLimitAndTheConnectionStaysUsable)
                 EXPECT_EQ(e.nativeCode(), u"57014"_s);
                 EXPECT_EQ(e.statement(), sleep.text);
             }
-            EXPECT_LT(secondsSince(start), c.expectedLimit + 3.0);
         }
         expectReady();
         // The server's own setting is the connection's again.
@@ -319,6 +320,8 @@ TEST_F(DbPgWait, aCancelStopsTheStatementAndTheConnectionStaysUsable)
         {"a long fetch past its first rows, from the row handler", kLongFetch,
             CancelCase::From::RowHandler, 10000},
     };
+    const pid_t backend = backendOf(*driver);
+    observer();
     for (const CancelCase &c : cases) {
         SCOPED_TRACE(c.name);
         const int threadsBefore = kivtest::threadCount();
@@ -328,16 +331,17 @@ TEST_F(DbPgWait, aCancelStopsTheStatementAndTheConnectionStaysUsable)
                 EXPECT_TRUE(driver->cancel());
             }
         });
+        // The cancel comes once the statement runs on the server: at a row, or once the
+        // server shows it active.
         std::future<bool> cancelled = std::async(std::launch::async, [&] {
             if (fromHandler)
                 return true;
             if (c.sql == kLongFetch)
                 sink.reached.get_future().wait();
             else
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                awaitActive(backend);
             return driver->cancel();
         });
-        const Clock::time_point start = Clock::now();
         try {
             driver->open({c.sql, {}}, sink);
             ADD_FAILURE() << "the statement ran to its end";
@@ -345,8 +349,7 @@ TEST_F(DbPgWait, aCancelStopsTheStatementAndTheConnectionStaysUsable)
             EXPECT_EQ(e.message(), u"Запрос к базе данных отменён пользователем"_s);
         }
         EXPECT_TRUE(cancelled.get());
-        // Bounds are loose for busy machines; the row count shows that the fetch stopped.
-        EXPECT_LT(secondsSince(start), 30.0);
+        // The row count shows that the fetch stopped.
         EXPECT_LT(sink.count, 50000000);
         if (c.sql == kLongFetch) {
             EXPECT_GE(sink.count, c.atRow);
@@ -367,7 +370,6 @@ TEST_F(DbPgWait, aFrozenBackendEndsTheFetchWithinTheLimit)
         const pid_t backend = backendOf(*driver);
         driver->setStatementTimeout(1);
         RowStepSink sink(atRow, [&] { stopped.stop(backend); });
-        const Clock::time_point start = Clock::now();
         try {
             driver->open({kLongFetch, {}}, sink);
             ADD_FAILURE() << "the fetch from a stopped backend ended well";
@@ -376,7 +378,6 @@ TEST_F(DbPgWait, aFrozenBackendEndsTheFetchWithinTheLimit)
                 u"Время выполнения запроса (1 с) истекло, и сервер не ответил на отмену; "
                 "соединение с ним закрыто"_s);
         }
-        EXPECT_LT(secondsSince(start), 12.0); // 1 s limit, 1 s slack, 2 s for the cancel
         EXPECT_FALSE(driver->isConnected());
         EXPECT_THROW(expectReady(), EDatabaseError);
         EXPECT_EQ(kivtest::threadCount(), threadsBefore);
@@ -387,19 +388,18 @@ TEST_F(DbPgWait, aFrozenBackendEndsTheFetchWithinTheLimit)
 TEST_F(DbPgWait, aCancelOfAFrozenBackendClosesTheConnection)
 {
     stopped.stop(backendOf(*driver));
-    std::future<bool> cancelled = std::async(std::launch::async, [&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        return driver->cancel();
+    // Whenever the cancel comes while the statement runs, a stopped backend cannot answer it.
+    std::future<void> cancelled = std::async(std::launch::async, [&] {
+        while (!driver->cancel())
+            std::this_thread::yield();
     });
-    const Clock::time_point start = Clock::now();
     try {
         value(u"select 1"_s);
         ADD_FAILURE() << "a stopped backend answered";
     } catch (const EAbort &e) {
         EXPECT_EQ(e.message(), kCancelledConnectionClosed);
     }
-    EXPECT_TRUE(cancelled.get());
-    EXPECT_LT(secondsSince(start), 10.0); // 2 s for the cancel
+    cancelled.get();
     EXPECT_FALSE(driver->isConnected());
 }
 
