@@ -3,6 +3,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/sql/esqlerror.h"
 #include "platform/sql/pgtypes.h"
+#include "platform/sql/sqlcancelrequest.h"
 #include "platform/sql/sqllog.h"
 #include "platform/sql/sqlmessages.h"
 #include "platform/sql/sqlrowpipe.h"

@@ -4,6 +4,7 @@
 #include "platform/core/tickcount.h"
 #include "platform/sql/loginprompt.h"
 #include "platform/sql/pgdriver.h"
+#include "platform/sql/sqlcancelrequest.h"
 #include "platform/sql/sqllog.h"
 #include "platform/sql/sqlmessages.h"
 #include "platform/sql/sqlquote.h"

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "platform/sql/sqlcancelrequest.h"
 #include "platform/sql/sqlrowsink.h"
 #include "platform/sql/sqltypes.h"
 
@@ -14,6 +13,8 @@
 #include <mutex>
 
 namespace kiv {
+
+class SqlCancelRequest;
 
 // One connection to one server. The public operations own the state checks, the transaction
 // level, the automatic statement savepoint, the login prompt and the timing; a backend

@@ -220,6 +220,13 @@ protected:
             std::this_thread::yield();
     }
 
+    // The time limit's message where the server did not answer the cancel either.
+    static QString serverSilent(int seconds)
+    {
+        return u"Время выполнения запроса (%1 с) истекло, и сервер не ответил на отмену; "
+               "соединение с ним закрыто"_s.arg(seconds);
+    }
+
     static inline const QString kCancelledConnectionClosed
         = u"Запрос к базе данных отменён пользователем; сервер не ответил, соединение с ним "
           "закрыто"_s;
@@ -374,9 +381,7 @@ TEST_F(DbPgWait, aFrozenBackendEndsTheFetchWithinTheLimit)
             driver->open({kLongFetch, {}}, sink);
             ADD_FAILURE() << "the fetch from a stopped backend ended well";
         } catch (const ESqlTimeout &e) {
-            EXPECT_EQ(e.message(),
-                u"Время выполнения запроса (1 с) истекло, и сервер не ответил на отмену; "
-                "соединение с ним закрыто"_s);
+            EXPECT_EQ(e.message(), serverSilent(1));
         }
         EXPECT_FALSE(driver->isConnected());
         EXPECT_THROW(expectReady(), EDatabaseError);
@@ -423,9 +428,7 @@ TEST_F(DbPgWait, aTimeLimitEndsTheStatementWhileBackendAndPostmasterDoNotAnswer)
         value(*limited, u"select pg_sleep(30)"_s);
         ADD_FAILURE() << "a stopped backend answered";
     } catch (const ESqlTimeout &e) {
-        EXPECT_EQ(e.message(),
-            u"Время выполнения запроса (2 с) истекло, и сервер не ответил на отмену; "
-            "соединение с ним закрыто"_s);
+        EXPECT_EQ(e.message(), serverSilent(2));
     }
     EXPECT_FALSE(limited->isConnected());
     // The driver and its cancel handle go while the request still waits on the postmaster;
