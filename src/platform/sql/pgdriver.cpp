@@ -3,6 +3,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/sql/esqlerror.h"
 #include "platform/sql/pgtypes.h"
+#include "platform/sql/sqlcancelrequest.h"
 #include "platform/sql/sqllog.h"
 #include "platform/sql/sqlmessages.h"
 #include "platform/sql/sqlrowpipe.h"
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <libpq-fe.h>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -36,6 +38,8 @@ struct CancelDeleter
 };
 using ConnectionPtr = std::unique_ptr<PGconn, ConnectionDeleter>;
 using ResultPtr = std::unique_ptr<PGresult, ResultDeleter>;
+// Shared with the threads that send cancel requests, which may outlive the driver.
+using CancelPtr = std::shared_ptr<PGcancel>;
 
 // Past a statement's limit a healthy server has ended it with its own timeout error; this much
 // later the client asks it to cancel.
@@ -305,7 +309,7 @@ protected:
         // Non-blocking, so that sending a large statement to a server that does not read waits
         // in poll, where the time limit and cancel reach it.
         PQsetnonblocking(connection.get(), 1);
-        m_cancel.reset(PQgetCancel(connection.get()));
+        m_cancel = CancelPtr(PQgetCancel(connection.get()), CancelDeleter());
         m_connection = std::move(connection);
         m_sessionMs = sessionMs;
         m_sessionDirty = false;
@@ -323,13 +327,27 @@ protected:
     // The cancel handle stays: a cancel may still be on its way from another thread.
     void doDisconnect() noexcept override { m_connection.reset(); }
 
-    void doCancel() noexcept override
+    std::shared_ptr<SqlCancelRequest> doCancel() noexcept override
     {
-        if (m_cancel) {
-            char reason[256];
-            PQcancel(m_cancel.get(), reason, int(sizeof reason));
-        }
+        std::shared_ptr<SqlCancelRequest> request = startCancel();
         wake();
+        return request;
+    }
+
+    // A request still on its way would stop whatever runs when it finally arrives: rather than
+    // let it reach a later statement, the connection is closed.
+    void doStatementEnded() noexcept override
+    {
+        std::shared_ptr<SqlCancelRequest> request;
+        {
+            const std::lock_guard lock(m_requestMutex);
+            request = std::move(m_request);
+        }
+        if (!request || !m_connection || request->awaitSent())
+            return;
+        m_connection.reset();
+        markDisconnected();
+        qCWarning(lcSql) << "the server did not take the cancel request; the connection is closed";
     }
 
     // Ends a wait in poll (see await).
@@ -638,13 +656,37 @@ private:
         if (!m_watch.cancelSent && now >= m_watch.deadline) {
             // A healthy server has ended the statement by itself by now.
             m_watch.timedOut = true;
-            m_watch.cancelSent = true;
-            m_watch.giveUpAt = now + kCancelGrace;
-            char reason[256];
-            PQcancel(m_cancel.get(), reason, int(sizeof reason));
+            sendCancel();
         } else if (m_watch.cancelSent && now >= m_watch.giveUpAt) {
             giveUp();
         }
+    }
+
+    // Starts a cancel request, or answers the one still on its way (a user's cancel and the time
+    // limit's may meet): against a server that does not answer, requests do not pile up.
+    std::shared_ptr<SqlCancelRequest> startCancel() noexcept
+    {
+        std::shared_ptr<SqlCancelRequest> previous; // joined, when dropped, outside the lock
+        const std::lock_guard lock(m_requestMutex);
+        if (m_request && !m_request->isSent())
+            return m_request;
+        previous = std::move(m_request);
+        if (m_cancel)
+            m_request = SqlCancelRequest::start([cancel = m_cancel] {
+                char reason[256];
+                PQcancel(cancel.get(), reason, int(sizeof reason));
+            });
+        return m_request;
+    }
+
+    // Asks the server to stop the running call from its own thread: waits at most
+    // kCancelSendBound for the request to go out, then gives the server its grace period.
+    void sendCancel() noexcept
+    {
+        m_watch.cancelSent = true;
+        if (const std::shared_ptr<SqlCancelRequest> request = startCancel())
+            request->awaitSent();
+        m_watch.giveUpAt = Clock::now() + kCancelGrace;
     }
 
     // The server has sent nothing since the cancel (a frozen backend, a network that dropped
@@ -684,11 +726,8 @@ private:
     // so that the connection is ready for the next statement.
     void cancelAndDrain() noexcept
     {
-        char reason[256];
-        PQcancel(m_cancel.get(), reason, int(sizeof reason));
         m_watch.cancellable = false;
-        m_watch.cancelSent = true;
-        m_watch.giveUpAt = Clock::now() + kCancelGrace;
+        sendCancel();
         try {
             while (PGresult *rest = nextResult())
                 PQclear(rest);
@@ -698,7 +737,9 @@ private:
     }
 
     ConnectionPtr m_connection;
-    std::unique_ptr<PGcancel, CancelDeleter> m_cancel;
+    CancelPtr m_cancel;
+    std::mutex m_requestMutex; // guards m_request: a cancel comes from any thread
+    std::shared_ptr<SqlCancelRequest> m_request; // the latest, until its statement has ended
     int m_wake; // an eventfd that doCancel writes to, so that poll wakes up
     std::atomic<bool> m_stopReading {false}; // set from the relay's keeping side
     int m_sessionMs = 0; // the server's statement timeout set at connect

@@ -4,6 +4,7 @@
 #include "platform/core/tickcount.h"
 #include "platform/sql/loginprompt.h"
 #include "platform/sql/pgdriver.h"
+#include "platform/sql/sqlcancelrequest.h"
 #include "platform/sql/sqllog.h"
 #include "platform/sql/sqlmessages.h"
 #include "platform/sql/sqlquote.h"
@@ -49,9 +50,12 @@ public:
     }
     ~BusyScope()
     {
-        const std::lock_guard lock(m_driver.m_cancelMutex);
-        m_driver.m_running = false;
-        m_driver.m_busy = false;
+        {
+            const std::lock_guard lock(m_driver.m_cancelMutex);
+            m_driver.m_running = false;
+            m_driver.m_busy = false;
+        }
+        m_driver.doStatementEnded();
     }
     BusyScope(const BusyScope &) = delete;
     BusyScope &operator=(const BusyScope &) = delete;
@@ -112,11 +116,17 @@ void SqlDriver::checkReady() const
 
 bool SqlDriver::cancel()
 {
-    const std::lock_guard lock(m_cancelMutex);
-    if (!m_running)
-        return false;
-    m_cancelRequested = true;
-    doCancel();
+    std::shared_ptr<SqlCancelRequest> request;
+    {
+        const std::lock_guard lock(m_cancelMutex);
+        if (!m_running)
+            return false;
+        m_cancelRequested = true;
+        request = doCancel();
+    }
+    // Outside the lock: the statement's thread takes it to end its statement.
+    if (request)
+        request->awaitSent();
     return true;
 }
 

@@ -14,6 +14,8 @@
 
 namespace kiv {
 
+class SqlCancelRequest;
+
 // One connection to one server. The public operations own the state checks, the transaction
 // level, the automatic statement savepoint, the login prompt and the timing; a backend
 // implements the protected hooks with its client library. Failures raise ESqlError (server and
@@ -84,7 +86,9 @@ public:
 
     // Stops the statement that is running; may be called from any thread, or from a handler that
     // runs while rows arrive. The running call raises EAbort and the connection is ready for the
-    // next statement. Answers false when no statement was running. The driver must outlive the
+    // next statement. Answers false when no statement was running. Returns once the request has
+    // reached the server, or after kCancelSendBound when the server does not take it (the running
+    // call then gives the server up as it does for a silent one). The driver must outlive the
     // call.
     bool cancel();
 
@@ -112,9 +116,14 @@ protected:
     void markDisconnected();
 
     // Asks the server to stop the running statement. Called from the thread that called cancel,
-    // only while a statement runs and under a lock that keeps it from ending meanwhile. The base
-    // has already set cancelRequested, which a backend may poll instead.
-    virtual void doCancel() noexcept { }
+    // only while a statement runs and under a lock that keeps it from ending meanwhile, so it must
+    // not wait on the server: it starts the request and answers it (or nothing), and cancel waits
+    // for it outside the lock. The base has already set cancelRequested, which a backend may poll
+    // instead.
+    virtual std::shared_ptr<SqlCancelRequest> doCancel() noexcept { return nullptr; }
+    // Called on the statement's thread once a statement has ended and no cancel can reach it any
+    // more: a backend settles here what a cancel left on its way.
+    virtual void doStatementEnded() noexcept { }
     // Whether cancel was called during the statement that is running. Any thread may ask.
     bool cancelRequested() const { return m_cancelRequested.load(); }
     // The limit of a statement in seconds, its own or the connection's; 0 means none.
@@ -138,7 +147,7 @@ private:
     bool m_busy = false;
     int m_statementTimeout = 0;
     // A statement is running; set and cleared under m_cancelMutex, so that doCancel never
-    // overlaps the end of a statement.
+    // overlaps the end of a statement. Nothing waits on a server under it.
     std::mutex m_cancelMutex;
     bool m_running = false;
     std::atomic<bool> m_cancelRequested {false};

@@ -250,7 +250,7 @@ private:
                 sent = dbsqlok(process);
         }
         if (sent != SUCCEED) {
-            dbcancel(process);
+            cancelBatch();
             fail(statement.text);
         }
     }
@@ -315,10 +315,28 @@ private:
                 ++rows;
             }
         } catch (...) {
-            dbcancel(process);
+            cancelBatch();
+            if (DBDEAD(process)) {
+                doDisconnect();
+                markDisconnected();
+                if (m_wait.userCancel)
+                    throw EAbort(QString::fromUtf16(sqlmsg::kCancelledConnectionClosed));
+            }
             throw;
         }
         return rows;
+    }
+
+    // dbcancel waits for the server to confirm the cancel. From now on the interrupt handler
+    // gives a silent server up after the grace period, also where no time limit and no user's
+    // cancel would ever end that wait (a sink that failed, a send that failed).
+    void cancelBatch() noexcept
+    {
+        if (!m_wait.cancelSent) {
+            m_wait.cancelSent = true;
+            m_wait.cancelSentAt = std::chrono::steady_clock::now();
+        }
+        dbcancel(m_process.get());
     }
 
     TdsColumnInfo describe(int column)

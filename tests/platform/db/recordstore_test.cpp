@@ -3,8 +3,8 @@
 #include "platform/db/recordstore.h"
 #include "platform/db/rowbuffer.h"
 #include "support/testenv.h"
+#include "support/watchdog.h"
 
-#include <chrono>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <optional>
@@ -86,6 +86,8 @@ TEST(RecordStore, KeepsEveryKindAcrossChunksAndGrowth)
 
 TEST(LargeBlockReserve, aSizeAskedForAgainIsKeptReadyByAThreadThatEndsWithIt)
 {
+    // A reserve that never makes a block ready would keep the loop below asking for good.
+    const kivtest::Watchdog watchdog;
     const int threadsBefore = kivtest::threadCount();
     {
         TLargeBlockReserve reserve;
@@ -94,12 +96,13 @@ TEST(LargeBlockReserve, aSizeAskedForAgainIsKeptReadyByAThreadThatEndsWithIt)
         reserve.take(size);
         reserve.take(kHugeBlock);
         EXPECT_EQ(kivtest::threadCount(), threadsBefore);
-        for (int i = 0; i < 500 && reserve.readyTaken() == 0; ++i) {
+        // Asked for again, as a filling store asks, until a block comes ready: the reserve's
+        // thread made it while the caller filled the others.
+        while (reserve.readyTaken() == 0) {
             TLargeBlock block = reserve.take(size);
             std::memset(block.get(), 1, size);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::yield();
         }
-        EXPECT_GT(reserve.readyTaken(), 0u);
         EXPECT_EQ(kivtest::threadCount(), threadsBefore + 1);
     }
     EXPECT_EQ(kivtest::threadCount(), threadsBefore);

@@ -5,6 +5,7 @@
 #include "platform/sql/sqlrowsink.h"
 #include "platform/sql/sqlvaluetext.h"
 #include "support/recordingdriver.h"
+#include "support/watchdog.h"
 
 #include <QLoggingCategory>
 #include <QStringList>

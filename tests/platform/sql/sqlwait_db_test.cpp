@@ -7,31 +7,64 @@
 #include "sqltesting.h"
 #include "support/testenv.h"
 
+#include <QFile>
+
 #include <arpa/inet.h>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 // Nothing the SQL layer does may wait on a server for good: connecting, a statement that runs
 // too long, a cancel from elsewhere and a server that stops answering all end in a clear error,
-// and the connection is ready afterwards where the server still answers.
+// and the connection is ready afterwards where the server still answers. A case that would hang
+// is ended by a watchdog instead; no case measures time.
 
 namespace kiv {
 using namespace Qt::StringLiterals;
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start)
+// Processes of the server stopped with SIGSTOP. Every one is continued when the guard ends, also
+// when a case fails, so that no failure leaves the server stopped for the tests that follow.
+class StoppedServer
 {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+public:
+    ~StoppedServer() { resume(); }
+
+    void stop(pid_t pid)
+    {
+        ASSERT_GT(pid, 0);
+        adopt(pid);
+        ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    }
+    // A process that another one (a child process of the test) may stop.
+    void adopt(pid_t pid)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_pids.push_back(pid);
+    }
+    void resume()
+    {
+        const std::lock_guard lock(m_mutex);
+        for (const pid_t pid : m_pids)
+            ::kill(pid, SIGCONT);
+        m_pids.clear();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<pid_t> m_pids;
+};
 
 // A socket on loopback that takes connections (the system's backlog completes the handshake) and
 // never says a word.
@@ -40,7 +73,7 @@ class SilentServer
 public:
     SilentServer()
     {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
         sockaddr_in address {};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -57,6 +90,15 @@ public:
 
     int port() const { return m_port; }
 
+    // Takes the connections that arrived, without waiting; answers how many there were.
+    int takeArrived()
+    {
+        int count = 0;
+        for (int fd; (fd = ::accept4(m_fd, nullptr, nullptr, 0)) >= 0; ++count)
+            ::close(fd);
+        return count;
+    }
+
 private:
     int m_fd = -1;
     int m_port = 0;
@@ -64,7 +106,7 @@ private:
 
 TEST(DbConnectTimeout, aServerThatNeverSpeaksEndsTheConnectInTime)
 {
-    const SilentServer server;
+    SilentServer server;
     for (const char *protocol : {"postgresql-8", "mssql"}) {
         SCOPED_TRACE(protocol);
         const std::unique_ptr<SqlDriver> driver = createSqlDriver(QString::fromLatin1(protocol));
@@ -75,50 +117,126 @@ TEST(DbConnectTimeout, aServerThatNeverSpeaksEndsTheConnectInTime)
         params.user = u"kiv"_s;
         params.password = u"secret-4711"_s;
         params.connectTimeout = 2;
-        const Clock::time_point start = Clock::now();
+        const kivtest::Watchdog watchdog;
         try {
             driver->connect(params);
             ADD_FAILURE() << "a silent server was taken for a connection";
         } catch (const EDatabaseError &e) {
             EXPECT_FALSE(e.message().contains(params.password));
         }
-        const double waited = secondsSince(start);
-        EXPECT_GE(waited, 1.5);
-        EXPECT_LT(waited, 12.0);
+        // The client reached the server and gave up on its silence, not on anything before.
+        EXPECT_GE(server.takeArrived(), 1);
         EXPECT_FALSE(driver->isConnected());
     }
 }
 
-// A connected driver on the private server; a backend it stopped is continued at the end.
+// A connected driver on the private server. Server processes a case stops are continued at its
+// end, and a case that hangs is ended by the watchdog, which continues them first.
 class DbPgWait : public testing::Test
 {
 protected:
     void SetUp() override
     {
-        const std::string text = kivtest::pgConnectionText();
-        ASSERT_FALSE(text.empty());
-        driver = createPgDriver();
-        driver->connect(pgParamsOf(text));
+        driver = connected();
+        ASSERT_TRUE(driver);
     }
 
-    void TearDown() override
+    static std::unique_ptr<SqlDriver> connected(int statementTimeout = 0)
     {
-        if (stoppedBackend > 0)
-            ::kill(stoppedBackend, SIGCONT);
+        const std::string text = kivtest::pgConnectionText();
+        if (text.empty())
+            return nullptr;
+        SqlConnectParams params = pgParamsOf(text);
+        params.statementTimeout = statementTimeout;
+        std::unique_ptr<SqlDriver> connection = createPgDriver();
+        connection->connect(params);
+        return connection;
     }
 
-    QString value(const QString &sql)
+    static QString value(SqlDriver &on, const QString &sql)
     {
         CollectingSink sink;
-        driver->open({sql, {}}, sink);
+        on.open({sql, {}}, sink);
         return sink.rows.size() == 1 ? sink.rows[0][0].toString() : u"<no row>"_s;
     }
+    QString value(const QString &sql) { return value(*driver, sql); }
 
     // The next statement works: the connection came through.
     void expectReady() { EXPECT_EQ(value(u"select 1"_s), u"1"_s); }
 
+    static pid_t backendOf(SqlDriver &on)
+    {
+        return value(on, u"select pg_backend_pid()"_s).toInt();
+    }
+
+    // The first line of postmaster.pid in the cluster's data folder.
+    pid_t postmasterPid()
+    {
+        QFile file(value(u"show data_directory"_s) + u"/postmaster.pid"_s);
+        return file.open(QIODevice::ReadOnly) ? file.readLine().trimmed().toInt() : 0;
+    }
+
+    // A second connection, to watch the first one's backend; made before any server process is
+    // stopped.
+    SqlDriver &observer()
+    {
+        if (!m_observer)
+            m_observer = connected();
+        return *m_observer;
+    }
+
+    // Returns once the server's activity view shows `backend` running a statement.
+    void awaitActive(pid_t backend)
+    {
+        const QString sql = u"select state from pg_stat_activity where pid = %1"_s.arg(backend);
+        while (value(observer(), sql) != u"active"_s) { }
+    }
+
+    // A user's cancel from another thread while pg_sleep runs and the postmaster is stopped: its
+    // port still takes connections, so the cancel request waits for an answer that does not
+    // come. The cancel returns, the statement ends with the clear error, its connection closed.
+    void cancelWhileThePostmasterIsStopped()
+    {
+        const pid_t backend = backendOf(*driver);
+        observer();
+        stopped.stop(postmasterPid());
+        std::future<bool> cancelled = std::async(std::launch::async, [&] {
+            awaitActive(backend);
+            return driver->cancel();
+        });
+        try {
+            value(u"select pg_sleep(8)"_s);
+            ADD_FAILURE() << "the statement ran to its end";
+        } catch (const EAbort &e) {
+            EXPECT_EQ(e.message(), kCancelledConnectionClosed);
+        }
+        EXPECT_TRUE(cancelled.get());
+        EXPECT_FALSE(driver->isConnected());
+    }
+
+    static void awaitThreadCount(int count)
+    {
+        while (kivtest::threadCount() > count)
+            std::this_thread::yield();
+    }
+
+    // The time limit's message where the server did not answer the cancel either.
+    static QString serverSilent(int seconds)
+    {
+        return u"Время выполнения запроса (%1 с) истекло, и сервер не ответил на отмену; "
+               "соединение с ним закрыто"_s.arg(seconds);
+    }
+
+    static inline const QString kCancelledConnectionClosed
+        = u"Запрос к базе данных отменён пользователем; сервер не ответил, соединение с ним "
+          "закрыто"_s;
+
+    StoppedServer stopped;
     std::unique_ptr<SqlDriver> driver;
-    pid_t stoppedBackend = 0;
+
+private:
+    std::unique_ptr<SqlDriver> m_observer;
+    const kivtest::Watchdog m_watchdog {[this] { stopped.resume(); }};
 };
 
 // Rows stream from the first moment: a set-returning function in the select list is not
@@ -149,12 +267,13 @@ TEST_F(DbPgWait, aStatementEndsAtItsTimeLimitAndTheConnectionStaysUsable)
         driver->setStatementTimeout(c.connectionLimit);
         SqlStatement sleep {u"select pg_sleep(%1)"_s.arg(c.sleep), {}};
         sleep.timeout = c.statementLimit;
-        const Clock::time_point start = Clock::now();
         CollectingSink sink;
         if (c.expectedLimit == 0) {
             EXPECT_NO_THROW(driver->open(sleep, sink));
             EXPECT_EQ(sink.rows.size(), 1u);
         } else {
+            // The server's own timeout (57014) with the limit in the message: the statement
+            // ended at the limit, not at its end.
             try {
                 driver->open(sleep, sink);
                 ADD_FAILURE() << "the statement ran past its limit";
@@ -165,7 +284,6 @@ TEST_F(DbPgWait, aStatementEndsAtItsTimeLimitAndTheConnectionStaysUsable)
                 EXPECT_EQ(e.nativeCode(), u"57014"_s);
                 EXPECT_EQ(e.statement(), sleep.text);
             }
-            EXPECT_LT(secondsSince(start), c.expectedLimit + 3.0);
         }
         expectReady();
         // The server's own setting is the connection's again.
@@ -209,6 +327,8 @@ TEST_F(DbPgWait, aCancelStopsTheStatementAndTheConnectionStaysUsable)
         {"a long fetch past its first rows, from the row handler", kLongFetch,
             CancelCase::From::RowHandler, 10000},
     };
+    const pid_t backend = backendOf(*driver);
+    observer();
     for (const CancelCase &c : cases) {
         SCOPED_TRACE(c.name);
         const int threadsBefore = kivtest::threadCount();
@@ -218,16 +338,17 @@ TEST_F(DbPgWait, aCancelStopsTheStatementAndTheConnectionStaysUsable)
                 EXPECT_TRUE(driver->cancel());
             }
         });
+        // The cancel comes once the statement runs on the server: at a row, or once the
+        // server shows it active.
         std::future<bool> cancelled = std::async(std::launch::async, [&] {
             if (fromHandler)
                 return true;
             if (c.sql == kLongFetch)
                 sink.reached.get_future().wait();
             else
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                awaitActive(backend);
             return driver->cancel();
         });
-        const Clock::time_point start = Clock::now();
         try {
             driver->open({c.sql, {}}, sink);
             ADD_FAILURE() << "the statement ran to its end";
@@ -235,8 +356,7 @@ TEST_F(DbPgWait, aCancelStopsTheStatementAndTheConnectionStaysUsable)
             EXPECT_EQ(e.message(), u"Запрос к базе данных отменён пользователем"_s);
         }
         EXPECT_TRUE(cancelled.get());
-        // Bounds are loose for busy machines; the row count shows that the fetch stopped.
-        EXPECT_LT(secondsSince(start), 30.0);
+        // The row count shows that the fetch stopped.
         EXPECT_LT(sink.count, 50000000);
         if (c.sql == kLongFetch) {
             EXPECT_GE(sink.count, c.atRow);
@@ -254,53 +374,85 @@ TEST_F(DbPgWait, aFrozenBackendEndsTheFetchWithinTheLimit)
         SCOPED_TRACE(atRow);
         const int threadsBefore = kivtest::threadCount();
         driver->connect(pgParamsOf(kivtest::pgConnectionText()));
-        const pid_t backend = value(u"select pg_backend_pid()"_s).toInt();
-        ASSERT_GT(backend, 0);
+        const pid_t backend = backendOf(*driver);
         driver->setStatementTimeout(1);
-        RowStepSink sink(atRow, [&] {
-            ASSERT_EQ(::kill(backend, SIGSTOP), 0);
-            stoppedBackend = backend;
-        });
-        const Clock::time_point start = Clock::now();
+        RowStepSink sink(atRow, [&] { stopped.stop(backend); });
         try {
             driver->open({kLongFetch, {}}, sink);
             ADD_FAILURE() << "the fetch from a stopped backend ended well";
         } catch (const ESqlTimeout &e) {
-            EXPECT_EQ(e.message(),
-                u"Время выполнения запроса (1 с) истекло, и сервер не ответил на отмену; "
-                "соединение с ним закрыто"_s);
+            EXPECT_EQ(e.message(), serverSilent(1));
         }
-        EXPECT_LT(secondsSince(start), 12.0); // 1 s limit, 1 s slack, 2 s for the cancel
         EXPECT_FALSE(driver->isConnected());
         EXPECT_THROW(expectReady(), EDatabaseError);
         EXPECT_EQ(kivtest::threadCount(), threadsBefore);
-        ::kill(backend, SIGCONT);
-        stoppedBackend = 0;
+        stopped.resume();
     }
 }
 
 TEST_F(DbPgWait, aCancelOfAFrozenBackendClosesTheConnection)
 {
-    const pid_t backend = value(u"select pg_backend_pid()"_s).toInt();
-    ASSERT_GT(backend, 0);
-    ASSERT_EQ(::kill(backend, SIGSTOP), 0);
-    stoppedBackend = backend;
-    std::future<bool> cancelled = std::async(std::launch::async, [&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        return driver->cancel();
+    stopped.stop(backendOf(*driver));
+    // Whenever the cancel comes while the statement runs, a stopped backend cannot answer it.
+    std::future<void> cancelled = std::async(std::launch::async, [&] {
+        while (!driver->cancel())
+            std::this_thread::yield();
     });
-    const Clock::time_point start = Clock::now();
     try {
         value(u"select 1"_s);
         ADD_FAILURE() << "a stopped backend answered";
     } catch (const EAbort &e) {
-        EXPECT_EQ(e.message(),
-            u"Запрос к базе данных отменён пользователем; сервер не ответил, соединение с ним "
-            "закрыто"_s);
+        EXPECT_EQ(e.message(), kCancelledConnectionClosed);
     }
-    EXPECT_TRUE(cancelled.get());
-    EXPECT_LT(secondsSince(start), 10.0); // 2 s for the cancel
+    cancelled.get();
     EXPECT_FALSE(driver->isConnected());
+}
+
+TEST_F(DbPgWait, aCancelReturnsWhileThePostmasterDoesNotAnswer)
+{
+    const int threadsBefore = kivtest::threadCount();
+    cancelWhileThePostmasterIsStopped();
+    stopped.resume();
+    // The request's thread ends by itself once the server takes the request.
+    awaitThreadCount(threadsBefore);
+    EXPECT_EQ(value(*connected(), u"select 1"_s), u"1"_s);
+}
+
+TEST_F(DbPgWait, aTimeLimitEndsTheStatementWhileBackendAndPostmasterDoNotAnswer)
+{
+    const int threadsBefore = kivtest::threadCount();
+    std::unique_ptr<SqlDriver> limited = connected(2);
+    stopped.stop(backendOf(*limited));
+    stopped.stop(postmasterPid());
+    try {
+        value(*limited, u"select pg_sleep(30)"_s);
+        ADD_FAILURE() << "a stopped backend answered";
+    } catch (const ESqlTimeout &e) {
+        EXPECT_EQ(e.message(), serverSilent(2));
+    }
+    EXPECT_FALSE(limited->isConnected());
+    // The driver and its cancel handle go while the request still waits on the postmaster;
+    // the request's thread, once answered, touches only what it owns.
+    limited.reset();
+    stopped.resume();
+    awaitThreadCount(threadsBefore);
+    EXPECT_EQ(value(*connected(), u"select 1"_s), u"1"_s);
+}
+
+// The program may end while a cancel request still waits on a server that does not answer: the
+// request's thread holds only what it owns, so the end reports no leak and no fault.
+TEST_F(DbPgWait, theProgramEndsCleanlyWhileACancelRequestStillWaits)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child process stops the postmaster; the guard here continues it.
+    stopped.adopt(postmasterPid());
+    EXPECT_EXIT(
+        {
+            cancelWhileThePostmasterIsStopped();
+            driver.reset();
+            std::exit(testing::Test::HasFailure() ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 // The limits that data sets set reach their statements, the connection's reach the rest.

@@ -1,6 +1,5 @@
 #include "platform/ui/opendocument.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QList>
 
@@ -10,7 +9,9 @@ namespace kiv {
 using namespace Qt::StringLiterals;
 namespace {
 
-TEST(OpenDocument, aPathWithBlanksAndCyrillicArrivesAsOneFileUrlAndTheCallReturnsAtOnce)
+// The recording opener stands for the desktop's: the call hands the URL over and returns the
+// opener's answer, with nothing of its own to wait for.
+TEST(OpenDocument, aPathWithBlanksAndCyrillicArrivesAsOneFileUrlAndTheOpenersAnswerReturns)
 {
     QList<QUrl> handed;
     ScopedDocumentOpener recording([&](const QUrl &url) {
@@ -18,10 +19,7 @@ TEST(OpenDocument, aPathWithBlanksAndCyrillicArrivesAsOneFileUrlAndTheCallReturn
         return true;
     });
     const QString path = u"/tmp/Отчёт за март/итоги 2024.html"_s;
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_TRUE(OpenDocument(path));
-    EXPECT_LT(clock.elapsed(), 1000);
     ASSERT_EQ(handed.size(), 1);
     EXPECT_TRUE(handed.first().isLocalFile());
     EXPECT_EQ(handed.first().toLocalFile(), path);
