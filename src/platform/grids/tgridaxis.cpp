@@ -143,6 +143,31 @@ void TGridAxis::ScrollInView(int line)
         SetFirst(firstShowingWhole(line));
 }
 
+int TGridAxis::sizingLineAt(int pixel) const
+{
+    // The last of several lines when hidden lines meet there.
+    const int line = LineAt(pixel);
+    const auto endOf = [this](int l) { return Position(l) + CellSize(l); };
+    if (line >= 0) {
+        if (pixel >= endOf(line) - kSizingMargin)
+            return line;
+        for (int before = line - 1; before >= 0; --before) {
+            if (CellSize(before) > 0 || before < m_fixedCount) {
+                if (pixel <= endOf(before) + LineWidth() + kSizingMargin
+                    && (before < m_fixedCount || before >= m_first))
+                    return before;
+                break;
+            }
+        }
+        return -1;
+    }
+    // Past the last line: its end may still be near.
+    const int last = Count() - 1;
+    if (pixel >= 0 && pixel < m_clientSize && pixel <= endOf(last) + LineWidth() + kSizingMargin)
+        return last;
+    return -1;
+}
+
 qint64 TGridAxis::SizeSum(int first, int last) const
 {
     first = std::max(first, 0);

@@ -77,6 +77,12 @@ public:
     // Scrolls as little as possible so that the line is wholly shown (as far as it fits).
     void ScrollInView(int line);
 
+    // How near a line's end the pointer must be to size the line with the mouse.
+    static constexpr int kSizingMargin = 3;
+    // The line whose end (with its grid line) lies within kSizingMargin of the pixel, the one a
+    // press there sizes; -1 for none.
+    int sizingLineAt(int pixel) const;
+
     // Sizes of the lines first..last, clamped to the axis; 0 when last < first. Extents count
     // the grid line after each shown line.
     qint64 SizeSum(int first, int last) const;
