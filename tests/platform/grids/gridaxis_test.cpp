@@ -73,6 +73,25 @@ const SizingCase kSizingCases[] = {
         {{17, 0}, {20, 0}, {37, -1}, {38, 3}, {41, 3}, {45, 3}, {46, -1}}},
     {"HiddenLineIsPassedOver", [](TGridAxis &a) { a.SetSize(2, -1); },
         {{38, 1}, {41, 1}, {42, 1}, {45, 1}, {46, -1}, {58, -1}, {59, 3}}},
+    // The last fixed line's end is where the scrolled lines start, whatever lies scrolled out.
+    {"LastFixedLineWhileScrolled",
+        [](TGridAxis &a) {
+            a.SetClientSize(100);
+            a.SetFirst(3);
+        },
+        {{21, 0}, {24, 0}, {25, -1}}},
+    // A line sized down to nothing is taken right of the border it shares with the line before,
+    // so that it can be opened again; a hidden line is the program's and never taken.
+    {"EmptyLineIsTakenAfterItsEnd", [](TGridAxis &a) { a.SetSize(2, 0); },
+        {{37, -1}, {38, 1}, {41, 1}, {42, 2}, {45, 2}, {46, -1}}},
+    {"EmptyLastLine", [](TGridAxis &a) { a.SetSize(7, 0); },
+        {{146, 6}, {147, 7}, {150, 7}, {151, -1}}},
+    {"HiddenLastLineIsPassedOver", [](TGridAxis &a) { a.SetSize(7, -1); },
+        {{146, 6}, {147, 6}, {150, 6}, {151, -1}}},
+    {"EmptyFixedLine", [](TGridAxis &a) { a.SetSize(0, 0); },
+        {{0, 0}, {3, 0}, {4, -1}, {16, -1}, {17, 1}}},
+    {"HiddenFixedLineIsPassedOver", [](TGridAxis &a) { a.SetSize(0, -1); },
+        {{0, -1}, {3, -1}, {16, -1}, {17, 1}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, GridAxisSizing, ::testing::ValuesIn(kSizingCases),

@@ -118,5 +118,27 @@ TEST_F(Mouse, theHintFollowsThePointAtOnce)
     EXPECT_EQ(grid->Hint(), QString());
 }
 
+TEST_F(Mouse, aColumnDraggedToNothingCanBeDraggedOpenAgain)
+{
+    drag(columnEnd(3), columnEnd(3) - QPoint(80, 0));
+    ASSERT_EQ(grid->ColWidths(3), 0);
+    // Right of the border where it lies now, the empty column is taken, not the one before it.
+    const QPoint border(grid->CellRect(4, 0).toQRect().left(), columnEnd(2).y());
+    drag(border + QPoint(1, 0), border + QPoint(31, 0));
+    EXPECT_EQ(grid->ColWidths(3), 30);
+    EXPECT_EQ(grid->ColWidths(2), 64);
+}
+
+TEST_F(Mouse, aHiddenColumnAtTheEndStaysHidden)
+{
+    grid->SetColCount(5);
+    grid->SetColWidths(4, -1);
+    // Just past the end of the last shown column, beyond which the grid ends.
+    const QPoint end = columnEnd(3) + QPoint(2, 0);
+    drag(end, end + QPoint(20, 0));
+    EXPECT_EQ(grid->ColWidths(4), -1);
+    EXPECT_EQ(grid->ColWidths(3), 64 + 20);
+}
+
 } // namespace
 } // namespace kiv
