@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 class QKeyEvent;
@@ -293,6 +294,8 @@ private:
     bool wheelEvent(QEvent *event);
     void moveCurrentBy(int dCol, int dRow, bool moveAnchor);
     void tabToCell(bool back);
+    // What a press at the point would size, and its line.
+    std::pair<TGridState, int> sizingAt(int x, int y) const;
     bool endLineMove(bool columns, TMouseButton button, TGridCoord cell);
     void updateHint(int x, int y);
 

@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <utility>
 
 namespace kiv {
 
@@ -278,19 +279,13 @@ void TCustomGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y
     if (button == mbLeft && !shift.contains(ssDouble)) {
         const bool inTitles = y < m_geo.Rows().FixedExtent();
         const bool inFixedCols = x < m_geo.Cols().FixedExtent();
-        int line = -1;
-        if (inTitles && m_options.contains(goColSizing)
-            && (line = m_geo.Cols().sizingLineAt(x)) >= 0) {
-            m_gridState = gsColSizing;
+        const auto [sizing, line] = sizingAt(x, y);
+        if (sizing != gsNormal) {
+            const bool columns = sizing == gsColSizing;
+            m_gridState = sizing;
             m_sizingIndex = line;
-            m_sizingStart = x;
-            m_sizingOrigin = std::max(0, m_geo.Cols().CellSize(line));
-        } else if (inFixedCols && m_options.contains(goRowSizing)
-            && (line = m_geo.Rows().sizingLineAt(y)) >= 0) {
-            m_gridState = gsRowSizing;
-            m_sizingIndex = line;
-            m_sizingStart = y;
-            m_sizingOrigin = std::max(0, m_geo.Rows().CellSize(line));
+            m_sizingStart = columns ? x : y;
+            m_sizingOrigin = std::max(0, (columns ? m_geo.Cols() : m_geo.Rows()).CellSize(line));
         } else if (inTitles && m_pressCell.X >= FixedCols()) {
             m_gridState = gsColMoving;
             m_moveFrom = m_pressCell.X;
@@ -334,16 +329,12 @@ void TCustomGrid::MouseMove(TShiftState shift, int x, int y)
         break;
     case gsNormal:
         if (QWidget *view = viewport()) {
-            const bool overSizing
-                = (y < m_geo.Rows().FixedExtent() && m_options.contains(goColSizing)
-                      && m_geo.Cols().sizingLineAt(x) >= 0)
-                || (x < m_geo.Cols().FixedExtent() && m_options.contains(goRowSizing)
-                    && m_geo.Rows().sizingLineAt(y) >= 0);
-            if (overSizing)
-                view->setCursor(
-                    y < m_geo.Rows().FixedExtent() ? Qt::SplitHCursor : Qt::SplitVCursor);
-            else
+            // The cursor tells what a press here would size.
+            const TGridState sizing = sizingAt(x, y).first;
+            if (sizing == gsNormal)
                 view->unsetCursor();
+            else
+                view->setCursor(sizing == gsColSizing ? Qt::SplitHCursor : Qt::SplitVCursor);
         }
         break;
     }
@@ -379,6 +370,21 @@ void TCustomGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
     TCustomControl::MouseUp(button, shift, x, y);
     if (plainClick && widget() && ClientRect().Contains({x, y}))
         Click();
+}
+
+// A column by its end in the title rows, else a row by its end in the fixed columns, each with
+// its option; gsNormal and -1 for neither.
+std::pair<TGridState, int> TCustomGrid::sizingAt(int x, int y) const
+{
+    if (y < m_geo.Rows().FixedExtent() && m_options.contains(goColSizing)) {
+        if (const int line = m_geo.Cols().sizingLineAt(x); line >= 0)
+            return {gsColSizing, line};
+    }
+    if (x < m_geo.Cols().FixedExtent() && m_options.contains(goRowSizing)) {
+        if (const int line = m_geo.Rows().sizingLineAt(y); line >= 0)
+            return {gsRowSizing, line};
+    }
+    return {gsNormal, -1};
 }
 
 // A press on a title or a fixed cell ends as a move of its line when dragged far enough (with

@@ -1,5 +1,6 @@
 #include "gridprobe.h"
 
+#include <QCursor>
 #include <QToolTip>
 
 namespace kiv {
@@ -138,6 +139,34 @@ TEST_F(Mouse, aHiddenColumnAtTheEndStaysHidden)
     drag(end, end + QPoint(20, 0));
     EXPECT_EQ(grid->ColWidths(4), -1);
     EXPECT_EQ(grid->ColWidths(3), 64 + 20);
+}
+
+TEST_F(Mouse, theCursorShowsWhatAPressThereWouldSize)
+{
+    const int fixedX = grid->CellRect(0, 0).toQRect().center().x();
+    const struct
+    {
+        const char *name;
+        QPoint point;
+        Qt::CursorShape cursor;
+    } cases[] {
+        {"column end in the title row", columnEnd(2), Qt::SplitHCursor},
+        {"row end in the fixed column", QPoint(fixedX, grid->CellRect(0, 3).toQRect().bottom()),
+            Qt::SplitVCursor},
+        {"row end in the corner", QPoint(fixedX, grid->CellRect(0, 0).toQRect().bottom()),
+            Qt::SplitVCursor},
+        {"data cell", cellCenter(3, 3), Qt::ArrowCursor},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTest::mouseMove(viewportOf(), c.point);
+        EXPECT_EQ(viewportOf()->cursor().shape(), c.cursor);
+    }
+    // A press in the corner at the title row's end sizes that row, as the cursor said.
+    const QPoint corner(fixedX, grid->CellRect(0, 0).toQRect().bottom());
+    drag(corner, corner + QPoint(0, 10));
+    EXPECT_EQ(grid->RowHeights(0), 24 + 10);
+    EXPECT_EQ(grid->ColWidths(0), 64);
 }
 
 } // namespace
