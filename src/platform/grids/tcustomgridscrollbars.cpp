@@ -135,8 +135,8 @@ void TCustomGrid::barReleased(TScrollBarKind kind)
     m_bars[kind].actionSincePress = false;
     ScrollBarAction(kind, SB_THUMBPOSITION, position);
     ScrollBarAction(kind, SB_ENDSCROLL, position);
-    // Released, the bar takes the grid's position again (on the next turn: the bar is still
-    // finishing its own release).
+    // Released, the bar takes the grid's position again: the bar lets go of its thumb before it
+    // signals the release, so it is no longer held here.
     applyBarValues(kind);
 }
 
