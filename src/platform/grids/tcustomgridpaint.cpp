@@ -18,6 +18,15 @@ namespace {
 constexpr TColor kDataLineColor = clSilver;
 constexpr TColor kFixedLineColor = clBlack;
 
+// A button the style draws into the rectangle, in the grid's palette (the application's before
+// the grid has a widget).
+void fillButtonOption(QStyleOption &option, const QWidget *widget, const TRect &rect, bool pressed)
+{
+    option.rect = rect.toQRect();
+    option.palette = widget ? widget->palette() : QApplication::palette();
+    option.state = QStyle::State_Enabled | (pressed ? QStyle::State_Sunken : QStyle::State_Raised);
+}
+
 } // namespace
 
 QRect TCustomGrid::viewRectOf(int col, int row) const
@@ -319,9 +328,7 @@ void TCustomGrid::DrawButtonFrame(const TRect &rect, bool pressed)
     if (!painter)
         return;
     QStyleOptionButton option;
-    option.rect = rect.toQRect();
-    option.palette = widget() ? widget()->palette() : QApplication::palette();
-    option.state = QStyle::State_Enabled | (pressed ? QStyle::State_Sunken : QStyle::State_Raised);
+    fillButtonOption(option, widget(), rect, pressed);
     QApplication::style()->drawPrimitive(QStyle::PE_PanelButtonCommand, &option, painter, widget());
 }
 
@@ -331,9 +338,7 @@ void TCustomGrid::DrawComboButton(const TRect &rect, bool pressed)
     if (!painter)
         return;
     QStyleOptionComboBox option;
-    option.rect = rect.toQRect();
-    option.palette = widget() ? widget()->palette() : QApplication::palette();
-    option.state = QStyle::State_Enabled | (pressed ? QStyle::State_Sunken : QStyle::State_Raised);
+    fillButtonOption(option, widget(), rect, pressed);
     option.subControls = QStyle::SC_ComboBoxArrow;
     option.activeSubControls = pressed ? QStyle::SC_ComboBoxArrow : QStyle::SC_None;
     option.editable = false;
