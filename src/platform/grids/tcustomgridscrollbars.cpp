@@ -5,8 +5,29 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <iterator>
 
 namespace kiv {
+
+namespace {
+
+// The SB code a handler hears for each slider action; other actions are not passed on.
+struct BarCode
+{
+    int action;
+    int code;
+};
+constexpr BarCode kBarCodes[] {
+    {QAbstractSlider::SliderSingleStepSub, SB_LINEUP},
+    {QAbstractSlider::SliderSingleStepAdd, SB_LINEDOWN},
+    {QAbstractSlider::SliderPageStepSub, SB_PAGEUP},
+    {QAbstractSlider::SliderPageStepAdd, SB_PAGEDOWN},
+    {QAbstractSlider::SliderToMinimum, SB_TOP},
+    {QAbstractSlider::SliderToMaximum, SB_BOTTOM},
+    {QAbstractSlider::SliderMove, SB_THUMBTRACK},
+};
+
+} // namespace
 
 TRecordBar RecordBarFor(bool sequenced, int recNo, int recordCount, bool bof, bool eof)
 {
@@ -90,32 +111,11 @@ void TCustomGrid::barAction(TScrollBarKind kind, int action)
     QScrollBar *bar = ScrollBarOf(kind);
     if (!bar || m_syncingBars)
         return;
-    int code = -1;
-    switch (action) {
-    case QAbstractSlider::SliderSingleStepSub:
-        code = SB_LINEUP;
-        break;
-    case QAbstractSlider::SliderSingleStepAdd:
-        code = SB_LINEDOWN;
-        break;
-    case QAbstractSlider::SliderPageStepSub:
-        code = SB_PAGEUP;
-        break;
-    case QAbstractSlider::SliderPageStepAdd:
-        code = SB_PAGEDOWN;
-        break;
-    case QAbstractSlider::SliderToMinimum:
-        code = SB_TOP;
-        break;
-    case QAbstractSlider::SliderToMaximum:
-        code = SB_BOTTOM;
-        break;
-    case QAbstractSlider::SliderMove:
-        code = SB_THUMBTRACK;
-        break;
-    default:
+    const auto *found = std::find_if(std::begin(kBarCodes), std::end(kBarCodes),
+        [action](const BarCode &entry) { return entry.action == action; });
+    if (found == std::end(kBarCodes))
         return;
-    }
+    const int code = found->code;
     const int position = bar->sliderPosition();
     // The bar stays where the grid put it; the handler decides what moves.
     if (code != SB_THUMBTRACK)
