@@ -5,11 +5,14 @@
 #include "platform/grids/tgridgeometry.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 
+#include <utility>
 #include <vector>
 
+class QKeyEvent;
 class QLineEdit;
 class QPainter;
 class QScrollBar;
@@ -157,7 +160,7 @@ public:
     void ShowEditor();
     void HideEditor();
     // The line editor (nil before it was first shown); the grid places, fills and shows it.
-    QLineEdit *InplaceEditor() const { return m_editor; }
+    QLineEdit *InplaceEditor() const;
     bool InplaceEditorVisible() const;
 
     // The bar of that kind (nil without a widget).
@@ -259,10 +262,14 @@ protected:
 private:
     friend class GridScrollArea;
 
+    // The widget and the geometry.
     GridScrollArea *area() const;
     QWidget *viewport() const;
+    bool focusWithin(const QWidget *widget) const;
     void syncClientSize();
     void afterGeometryChange();
+
+    // Invalidation and painting.
     TGridDrawState stateOf(int col, int row) const;
     void drawBlock(int firstCol, int lastCol, int firstRow, int lastRow, bool fixed);
     void drawLines(int firstCol, int lastCol, int firstRow, int lastRow, bool fixed);
@@ -271,24 +278,33 @@ private:
     QRect viewRectOf(int col, int row) const;
     void invalidateSelection(const TGridRect &rect);
 
+    // The in-place editor.
     void placeEditor();
     void loadEditor();
     void editorTextChanged(const QString &text);
+    bool editorWidgetEvent(QEvent *event);
     bool editorKeyEvent(QEvent *event);
     bool isEditorKey(Word key, TShiftState shift) const;
-    bool focusWithin(const QWidget *widget) const;
     void typeIntoEditor(QChar key);
 
+    // Keys, mouse and wheel: widgetEvent routes each watched widget's events to its own router.
+    bool viewportWidgetEvent(QEvent *event);
+    bool areaWidgetEvent(QEvent *event);
+    bool areaKeyPress(QKeyEvent *event);
+    bool wheelEvent(QEvent *event);
+    void moveCurrentBy(int dCol, int dRow, bool moveAnchor);
+    void tabToCell(bool back);
+    // What a press at the point would size, and its line.
+    std::pair<TGridState, int> sizingAt(int x, int y) const;
+    bool endLineMove(bool columns, TMouseButton button, TGridCoord cell);
+    void updateHint(int x, int y);
+
+    // The scroll bars.
     void barAction(TScrollBarKind kind, int action);
     void barReleased(TScrollBarKind kind);
     void barMouseReleased(TScrollBarKind kind);
     void applyScrollBarPolicy();
     void applyBarValues(TScrollBarKind kind);
-    bool wheelEvent(QEvent *event);
-    void moveCurrentBy(int dCol, int dRow, bool moveAnchor);
-
-    int sizingLineAt(const TGridAxis &axis, int pixel) const;
-    void updateHint(int x, int y);
 
     TGridGeometry m_geo;
     TGridOptions m_options;
@@ -313,7 +329,8 @@ private:
     bool m_lastPassFailed = false;
     std::vector<TGridCoord> m_drawingNow;
 
-    QLineEdit *m_editor = nullptr;
+    // The viewport owns the editor; the pointer turns nil when the editor goes.
+    QPointer<QLineEdit> m_editor;
     bool m_editorMode = false;
     bool m_loadingEditor = false;
     bool m_redeliveringKey = false;

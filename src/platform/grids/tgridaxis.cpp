@@ -143,6 +143,22 @@ void TGridAxis::ScrollInView(int line)
         SetFirst(firstShowingWhole(line));
 }
 
+int TGridAxis::sizingLineAt(int pixel) const
+{
+    if (pixel < 0 || pixel >= m_clientSize)
+        return -1;
+    const int line = LineAt(pixel);
+    if (line >= 0 && pixel >= Position(line) + CellSize(line) - kSizingMargin)
+        return line;
+    // Else the border behind the pixel (past the last line too), up to the margin after the start
+    // of what follows it. Of several lines meeting there the last is taken, so that a line sized
+    // down to nothing can be pulled open again.
+    const int before = shownBefore(line >= 0 ? line : Count());
+    if (before >= 0 && pixel <= Position(before) + ExtentSum(before, before) + kSizingMargin)
+        return before;
+    return -1;
+}
+
 qint64 TGridAxis::SizeSum(int first, int last) const
 {
     first = std::max(first, 0);
@@ -179,6 +195,18 @@ int TGridAxis::firstShowingWhole(int line) const
     const qint64 need = m_sizes.ExtentBefore(line) + m_sizes.CellSize(line) - room;
     const int first = need <= 0 ? 0 : m_sizes.LineAt(need - 1) + 1;
     return std::clamp(first, m_fixedCount, std::max(m_fixedCount, line));
+}
+
+int TGridAxis::shownBefore(int line) const
+{
+    for (int before = line - 1; before >= 0; --before) {
+        // The lines scrolled out lie under the fixed ones.
+        if (before >= m_fixedCount && before < m_first)
+            before = m_fixedCount - 1;
+        if (before >= 0 && m_sizes.Size(before) != TLineSizes::kHidden)
+            return before;
+    }
+    return -1;
 }
 
 void TGridAxis::clampState()

@@ -77,6 +77,13 @@ public:
     // Scrolls as little as possible so that the line is wholly shown (as far as it fits).
     void ScrollInView(int line);
 
+    // How near a line's end the pointer must be to size the line with the mouse.
+    static constexpr int kSizingMargin = 3;
+    // The line a press at the pixel sizes: the one under it near the end of its cell or on its
+    // grid line, else the one shown before it when the pixel lies near its end; -1 for none.
+    // Hidden lines are never taken, lines of size 0 are.
+    int sizingLineAt(int pixel) const;
+
     // Sizes of the lines first..last, clamped to the axis; 0 when last < first. Extents count
     // the grid line after each shown line.
     qint64 SizeSum(int first, int last) const;
@@ -88,6 +95,9 @@ public:
 
 private:
     int firstShowingWhole(int line) const;
+    // The line shown before the line in the view (the fixed lines come before the first scrolled
+    // one), hidden lines passed over; -1 for none.
+    int shownBefore(int line) const;
     void clampState();
     void checkLine(const char16_t *property, int line) const;
     void checkIndex(int line) const;

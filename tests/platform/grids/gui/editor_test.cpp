@@ -2,8 +2,24 @@
 #include "platform/forms/controls/editmask.h"
 #include "platform/forms/controls/tcustomedit.h"
 
+#include <QPointer>
+
 namespace kiv {
 namespace {
+
+// An OnKeyPress handler that takes the grid's widget down, as moving the grid to a form not yet
+// shown does.
+class TWidgetDropper : public TComponent
+{
+    KIV_CLASS(TWidgetDropper, TComponent)
+
+public:
+    TControl *control = nullptr;
+    void KeyPress(TObject *, QChar &) { control->DestroyHandle(); }
+
+protected:
+    using TComponent::TComponent;
+};
 
 class Editor : public GridFixture<TProbeGrid>
 {
@@ -254,6 +270,24 @@ TEST_F(Editor, altDownAsksForTheDropDownAndKeepsTheRowWhenTaken)
     EXPECT_EQ(logged(QStringLiteral("dropdown")), QStringList {QStringLiteral("dropdown")});
     EXPECT_EQ(grid->Row(), 1);
     EXPECT_TRUE(editorShown());
+}
+
+TEST_F(Editor, aKeyPressHandlerThatDropsTheWidgetLeavesNoEditorBehind)
+{
+    OwnedPtr<TWidgetDropper> dropper(TWidgetDropper::Create(nullptr));
+    dropper->control = grid;
+    grid->ShowEditor();
+    ASSERT_EQ(focused(), editor());
+    const QPointer<QLineEdit> old = editor();
+    grid->OnKeyPress = MakeMethod<&TWidgetDropper::KeyPress>(dropper.get());
+    type(QStringLiteral("я"));
+    EXPECT_FALSE(grid->HandleAllocated());
+    EXPECT_EQ(editor(), nullptr);
+    EXPECT_FALSE(editorShown());
+    EXPECT_EQ(logged(QStringLiteral("set")), QStringList {});
+    // The old editor goes with its viewport.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(old.isNull());
 }
 
 } // namespace

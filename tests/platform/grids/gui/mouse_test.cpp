@@ -1,5 +1,6 @@
 #include "gridprobe.h"
 
+#include <QCursor>
 #include <QToolTip>
 
 namespace kiv {
@@ -116,6 +117,56 @@ TEST_F(Mouse, theHintFollowsThePointAtOnce)
     grid->SetRowCount(3);
     QTest::mouseMove(viewportOf(), QPoint(viewportOf()->width() - 2, viewportOf()->height() - 2));
     EXPECT_EQ(grid->Hint(), QString());
+}
+
+TEST_F(Mouse, aColumnDraggedToNothingCanBeDraggedOpenAgain)
+{
+    drag(columnEnd(3), columnEnd(3) - QPoint(80, 0));
+    ASSERT_EQ(grid->ColWidths(3), 0);
+    // Right of the border where it lies now, the empty column is taken, not the one before it.
+    const QPoint border(grid->CellRect(4, 0).toQRect().left(), columnEnd(2).y());
+    drag(border + QPoint(1, 0), border + QPoint(31, 0));
+    EXPECT_EQ(grid->ColWidths(3), 30);
+    EXPECT_EQ(grid->ColWidths(2), 64);
+}
+
+TEST_F(Mouse, aHiddenColumnAtTheEndStaysHidden)
+{
+    grid->SetColCount(5);
+    grid->SetColWidths(4, -1);
+    // Just past the end of the last shown column, beyond which the grid ends.
+    const QPoint end = columnEnd(3) + QPoint(2, 0);
+    drag(end, end + QPoint(20, 0));
+    EXPECT_EQ(grid->ColWidths(4), -1);
+    EXPECT_EQ(grid->ColWidths(3), 64 + 20);
+}
+
+TEST_F(Mouse, theCursorShowsWhatAPressThereWouldSize)
+{
+    const int fixedX = grid->CellRect(0, 0).toQRect().center().x();
+    const struct
+    {
+        const char *name;
+        QPoint point;
+        Qt::CursorShape cursor;
+    } cases[] {
+        {"column end in the title row", columnEnd(2), Qt::SplitHCursor},
+        {"row end in the fixed column", QPoint(fixedX, grid->CellRect(0, 3).toQRect().bottom()),
+            Qt::SplitVCursor},
+        {"row end in the corner", QPoint(fixedX, grid->CellRect(0, 0).toQRect().bottom()),
+            Qt::SplitVCursor},
+        {"data cell", cellCenter(3, 3), Qt::ArrowCursor},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTest::mouseMove(viewportOf(), c.point);
+        EXPECT_EQ(viewportOf()->cursor().shape(), c.cursor);
+    }
+    // A press in the corner at the title row's end sizes that row, as the cursor said.
+    const QPoint corner(fixedX, grid->CellRect(0, 0).toQRect().bottom());
+    drag(corner, corner + QPoint(0, 10));
+    EXPECT_EQ(grid->RowHeights(0), 24 + 10);
+    EXPECT_EQ(grid->ColWidths(0), 64);
 }
 
 } // namespace
