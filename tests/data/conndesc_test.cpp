@@ -232,8 +232,8 @@ const ScopeCase kScopeCases[] = {
             lose(conn, u"a"_s);
             conn->CancelScope();
         },
-        {u"a: savepoint sp1"_s, u"b: savepoint sp1"_s, u"pending true"_s,
-            u"b: rollback to sp1"_s, u"b: release sp1"_s, u"a: forget"_s, u"pending true"_s}},
+        {u"a: savepoint sp1"_s, u"b: savepoint sp1"_s, u"pending true"_s, u"b: rollback to sp1"_s,
+            u"b: release sp1"_s, u"a: forget"_s, u"pending true"_s}},
     // Both reconnected before the next step, which is cancelled: the lost work still waits.
     {"ManualSavingKeepsLostWorkPendingForTheUsersRollback", false, true, false,
         [](TConnDesc *conn) {

@@ -257,12 +257,10 @@ protected:
                 u"Соединение с базой данных было потеряно, транзакция прервана; изменения, "
                 u"сделанные через это соединение, не сохранены"_s);
         }
-        EXPECT_FALSE(actionLog.contains(u"pending false"_s)) << actionLog.join(u", "_s).toStdString();
+        EXPECT_FALSE(actionLog.contains(u"pending false"_s))
+            << actionLog.join(u", "_s).toStdString();
     }
-    ITransactionControl *mainScopes()
-    {
-        return program->FindAlias(u"KIV"_s)->GetConnDesc();
-    }
+    ITransactionControl *mainScopes() { return program->FindAlias(u"KIV"_s)->GetConnDesc(); }
 };
 
 // Manual saving: an insert and an edit wait for the user's commit when the connection goes.
