@@ -60,7 +60,8 @@ private:
     void endPeriod() { m_periodDriver = 0; }
 
     // The identity of the connection the period's transaction is open on; 0 between periods.
-    // Compared only, never used to reach the driver.
+    // Compared only, never used to reach the driver. A connect makes its driver before the old
+    // one goes, so the address comes back at the earliest after two reconnects unseen here.
     std::uintptr_t m_periodDriver = 0;
     bool m_lost = false;
 };
