@@ -6,8 +6,6 @@
 #include "platform/core/environment.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/filepath.h"
-#include "platform/core/posixfile.h"
-#include "platform/core/servicemessages.h"
 #include "platform/core/typedfile.h"
 #include "platform/ui/messagebox.h"
 
@@ -15,7 +13,6 @@
 #include <QtEndian>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <optional>
 #include <vector>
 
@@ -253,12 +250,12 @@ void WriteProtocolReport(const QString &ProtFileName, const QString &TextFileNam
     for (const TProtRec &rec : recs)
         addLine(FormatProtRecLine(prefix, rec));
 
-    // Never written through a link planted at the name.
-    PosixFile out(TextFileName, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW);
-    if (!out.isOpen())
-        raiseFileError<EInOutError>(servicemsg::kFileCreate, TextFileName, out.openError());
-    out.writeAll(text);
-    out.close();
+    // The class names are the user's own business: the report is opened like the protocol file
+    // (owner-only, never through a link, never another user's file), as one record of its length.
+    TypedFile out(TextFileName, text.size(), TypedFile::Safety::Private);
+    out.Rewrite();
+    out.Write(text);
+    out.Close();
 }
 
 } // namespace kiv

@@ -164,6 +164,27 @@ void oneScope(TConnDesc *conn)
     conn->EndScope();
 }
 
+// The server of the descriptor's connection of that name goes away.
+void lose(TConnDesc *conn, const QString &name)
+{
+    TConnectionControls *controls = conn->ObjectControls();
+    for (int i = 0; i < controls->Count(); ++i) {
+        auto *control = AsClassOrNil<TRecordingTrnControl>(controls->GetControl(i));
+        if (control && control->name == name)
+            control->loseConnection();
+    }
+}
+
+void endRaisesLostWork(TConnDesc *conn)
+{
+    try {
+        conn->EndScope();
+        ADD_FAILURE() << "the lost work was reported as saved";
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.message(), QString::fromUtf16(kLostWork));
+    }
+}
+
 const ScopeCase kScopeCases[] = {
     {"AutomaticSavingCommits", false, false, false, oneScope,
         {u"a: start"_s, u"b: start"_s, u"pending true"_s, u"actions commit"_s, u"a: commit"_s,
@@ -197,6 +218,33 @@ const ScopeCase kScopeCases[] = {
         },
         {u"a: start"_s, u"b: start"_s, u"pending true"_s, u"a: rollback"_s, u"b: rollback"_s,
             u"pending false"_s}},
+    {"ALostStepCommitsTheLiveConnectionThenRaisesAndEndsItsPeriod", false, false, false,
+        [](TConnDesc *conn) {
+            conn->BeginScope();
+            lose(conn, u"a"_s);
+            endRaisesLostWork(conn);
+        },
+        {u"a: start"_s, u"b: start"_s, u"pending true"_s, u"actions commit"_s, u"b: commit"_s,
+            u"a: forget"_s}},
+    {"ACancelledLostStepSkipsTheSavepointTheServerTookAndEndsItsPeriod", false, false, true,
+        [](TConnDesc *conn) {
+            conn->BeginScope();
+            lose(conn, u"a"_s);
+            conn->CancelScope();
+        },
+        {u"a: savepoint sp1"_s, u"b: savepoint sp1"_s, u"pending true"_s, u"b: rollback to sp1"_s,
+            u"b: release sp1"_s, u"a: forget"_s, u"pending true"_s}},
+    // Both reconnected before the next step, which is cancelled: the lost work still waits.
+    {"ManualSavingKeepsLostWorkPendingForTheUsersRollback", false, true, false,
+        [](TConnDesc *conn) {
+            oneScope(conn);
+            lose(conn, u"a"_s);
+            lose(conn, u"b"_s);
+            conn->BeginScope();
+            conn->CancelScope();
+        },
+        {u"a: start"_s, u"b: start"_s, u"pending true"_s, u"a: start"_s, u"b: start"_s,
+            u"pending true"_s, u"a: rollback"_s, u"b: rollback"_s, u"pending true"_s}},
     {"EndOrCancelWithoutAScopeDoesNothing", true, false, false,
         [](TConnDesc *conn) {
             conn->EndScope();
@@ -519,6 +567,29 @@ TEST_F(AliasTransactions, CommitAllDidNoWorkButClearedPending)
     EXPECT_THROW(list->CommitAll(), Exception);
     EXPECT_FALSE(log.contains(u"pending false"_s));
     EXPECT_TRUE(controls[0]->open);
+}
+
+// A connection that lost its work made the commit of all aliases report everything as saved.
+TEST_F(AliasTransactions, CommitAllRaisesForLostWorkUntilRollbackAllAfterSavingTheRest)
+{
+    controls[0]->loseConnection();
+    for (int attempt : {1, 2}) {
+        SCOPED_TRACE(attempt);
+        log.clear();
+        try {
+            list->CommitAll();
+            ADD_FAILURE() << "the lost work was reported as saved";
+        } catch (const EDatabaseError &e) {
+            EXPECT_EQ(e.message(), QString::fromUtf16(kLostWork));
+        }
+        EXPECT_EQ(log, attempt == 1 ? QStringList {u"b: commit"_s} : QStringList {});
+    }
+    log.clear();
+    list->RollbackAll();
+    EXPECT_EQ(log, (QStringList {u"a: forget"_s, u"pending false"_s}));
+    log.clear();
+    list->CommitAll();
+    EXPECT_EQ(log, (QStringList {u"pending false"_s}));
 }
 
 TEST_F(AliasTransactions, RollbackAllRefreshesOnlyLiveChangedDataSetsKeepingTheirKeys)

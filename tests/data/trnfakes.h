@@ -21,6 +21,8 @@ namespace kiv::datatest {
 
 // A connection control with transaction control over a pretend server: start opens a
 // transaction, commit and rollback close it. Every call is logged with the control's name.
+// loseConnection stands for a server that went away: the transaction is gone and the work lost
+// until forgotten ("forget" is logged only when work was lost).
 class TRecordingTrnControl : public TConnectionControl, public ITrnControl
 {
     KIV_CLASS(TRecordingTrnControl, TConnectionControl)
@@ -32,6 +34,7 @@ public:
     QStringList *log = nullptr;
     bool open = false;
     bool failCommit = false;
+    bool lost = false;
     std::vector<WeakRef<TDataSet>> dataSets;
     // Runs at the next rollback.
     std::function<void()> onRollback;
@@ -68,6 +71,18 @@ public:
     void RollbackToSavepoint(const QString &savepoint) override
     {
         record(QStringLiteral("rollback to ") + savepoint);
+    }
+
+    void loseConnection()
+    {
+        open = false;
+        lost = true;
+    }
+    bool LostWork() override { return lost; }
+    void ForgetLostWork() override
+    {
+        if (std::exchange(lost, false))
+            record(QStringLiteral("forget"));
     }
 
     bool GetConnected() const override { return HasComponent(); }

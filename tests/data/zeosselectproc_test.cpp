@@ -122,5 +122,54 @@ TEST_F(KivSelectProc, TheDirectConnectionTableNamesAClassPerKind)
         EXPECT_EQ(DataSetClassOf(row.first), nullptr) << "the application-server row is empty";
 }
 
+// The text an application server is handed for a select procedure, by server kind; the
+// registry knows a list "FP_GRIDSETUPS" with its table and a list "FP_NOTABLE" without one.
+TEST_F(KivSelectProc, AnApplicationServerIsHandedTheCallForItsServerKind)
+{
+    TListDesc *setups = DescLists()->AddListDesc(u"FP_GRIDSETUPS"_s);
+    setups->SetAliasID(u"KIV"_s);
+    setups->SetTableName(u"GRIDSETUP.SETUPS"_s);
+    DescLists()->AddListDesc(u"FP_NOTABLE"_s);
+    const QString call = u"FP_GRIDSETUPS -45500,NULL,'Документы'"_s;
+    const struct
+    {
+        const char *name;
+        QString connectionText;
+        TDatabaseKind kind;
+        QString call;
+        // Empty: the executor's own text stays.
+        QString expected;
+    } rows[] = {
+        {"no application server", u"APPSERVER="_s, TDatabaseKind::Oracle, call, {}},
+        {"Oracle-type server: the list's table", u"APPSERVER=Server"_s, TDatabaseKind::Oracle, call,
+            u"SELECT * FROM TABLE(GRIDSETUP.SETUPS(-45500,NULL,'Документы'))"_s},
+        {"Oracle-type server: no list of the name", u"APPSERVER=d"_s, TDatabaseKind::Oracle,
+            u"FP_GRIDSETUPBID 7"_s, u"SELECT * FROM TABLE(FP_GRIDSETUPBID(7))"_s},
+        {"Oracle-type server: a list without a table", u"APPSERVER=L"_s, TDatabaseKind::Oracle,
+            u"FP_NOTABLE 1"_s, u"SELECT * FROM TABLE(FP_NOTABLE(1))"_s},
+        {"SQL Server", u"APPSERVER=L"_s, TDatabaseKind::Other, call,
+            u"EXEC FP_GRIDSETUPS -45500,NULL,'Документы'"_s},
+        {"PostgreSQL", u"APPSERVER=S"_s, TDatabaseKind::PostgreSQL, u"FP_GRIDSETUPBID 7"_s,
+            u"EXEC FP_GRIDSETUPBID 7"_s},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        SetServerKind(row.kind);
+        SetAppServerMode(row.connectionText);
+        TKIVZeosSelectProc *proc = selectProc();
+        proc->SetProcExec(row.call);
+        const QString before = proc->SQL()->Text();
+        SetAppServerProcSQL(proc);
+        EXPECT_EQ(proc->SQL()->Text().trimmed(),
+            row.expected.isEmpty() ? before.trimmed() : row.expected);
+    }
+
+    // A query without a procedure is no call.
+    TKIVZeosQLocation *query = TKIVZeosQLocation::Create(owner.get());
+    query->SQL()->SetText(u"select 1"_s);
+    SetAppServerProcSQL(query);
+    EXPECT_EQ(query->SQL()->Text().trimmed(), u"select 1"_s);
+}
+
 } // namespace zeosselectproc_test
 } // namespace kiv

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace kiv {
@@ -219,6 +220,103 @@ TEST_F(DbSPListEditing, ACommitTheServerRefusesRaisesAndShowsNothingAsSaved)
     EXPECT_FALSE(actionLog.contains(u"pending false"_s)) << actionLog.join(u", "_s).toStdString();
     EXPECT_EQ(numberSeenByOthers(902), u"(none)"_s);
     EXPECT_EQ(numberSeenByOthers(903), u"(none)"_s);
+}
+
+// Saving periods whose connection the server ends: the backend is terminated from a second
+// session, which waits until it is gone, so the next statement finds the connection dead.
+class DbSPListLostConnection : public DbSPListEditing
+{
+protected:
+    void terminateBackend()
+    {
+        TZQuery *pid = TZQuery::Create(owner.get());
+        pid->SetConnection(conn);
+        pid->SQL()->SetText(u"select pg_backend_pid()"_s);
+        pid->Open();
+        const int backend = pid->Fields(0)->AsInteger();
+        pid->Free();
+        ASSERT_EQ(seenByOthers(u"select pg_terminate_backend(%1, 60000)::text"_s.arg(backend)),
+            u"true"_s);
+    }
+    // A step the dead connection refuses; the caller carries on, as a script that catches the
+    // error does.
+    void failingEdit(TKIVZeosSPList *data)
+    {
+        typeAmount(data, 1, 5);
+        EXPECT_THROW(data->Post(), Exception);
+        data->Cancel();
+        EXPECT_FALSE(conn->Connected());
+    }
+    void expectLostWork(const std::function<void()> &commit)
+    {
+        try {
+            commit();
+            ADD_FAILURE() << "the lost work was reported as saved";
+        } catch (const EDatabaseError &e) {
+            EXPECT_EQ(e.message(),
+                u"Соединение с базой данных было потеряно, транзакция прервана; изменения, "
+                u"сделанные через это соединение, не сохранены"_s);
+        }
+        EXPECT_FALSE(actionLog.contains(u"pending false"_s))
+            << actionLog.join(u", "_s).toStdString();
+    }
+    ITransactionControl *mainScopes() { return program->FindAlias(u"KIV"_s)->GetConnDesc(); }
+};
+
+// Manual saving: an insert and an edit wait for the user's commit when the connection goes.
+TEST_F(DbSPListLostConnection, ALostManualPeriodIsNeverSavedUntilRolledBack)
+{
+    actions->manualSave = true;
+    TKIVZeosSPList *data = documents();
+    const QString amountBefore = amountSeenByOthers(2);
+    insertDocument(data, 904, u"Н-904"_s);
+    typeAmount(data, 2, 20);
+    data->Post();
+    terminateBackend();
+    failingEdit(data);
+
+    actionLog.clear();
+    expectLostWork([&] { program->CommitAll(); });
+    // Connected anew, with no transaction open: still not saved.
+    conn->Connect();
+    expectLostWork([&] { program->CommitAll(); });
+    EXPECT_EQ(numberSeenByOthers(904), u"(none)"_s);
+    EXPECT_EQ(amountSeenByOthers(2), amountBefore);
+
+    program->RollbackAll();
+    EXPECT_EQ(actionLog.last(), u"pending false"_s);
+    data->Refresh();
+    EXPECT_FALSE(data->Locate(u"ID"_s, 904, {}));
+    typeAmount(data, 3, 33);
+    data->Post();
+    EXPECT_EQ(amountSeenByOthers(3), u"0.00"_s) << "the new period waits for the commit again";
+    program->CommitAll();
+    EXPECT_EQ(amountSeenByOthers(3), u"33.00"_s);
+    EXPECT_FALSE(conn->InTransaction());
+}
+
+// Automatic saving: an outer step whose connection went ends with the error instead of a commit
+// that never happened; the steps after the reconnect save as before.
+TEST_F(DbSPListLostConnection, AStepWhoseConnectionWentRaisesAtItsEndAndTheNextStepsSave)
+{
+    actions->manualSave = false;
+    TKIVZeosSPList *data = documents();
+    mainScopes()->BeginScope();
+    insertDocument(data, 905, u"Н-905"_s);
+    EXPECT_EQ(numberSeenByOthers(905), u"(none)"_s) << "inside the outer step";
+    terminateBackend();
+    failingEdit(data);
+
+    actionLog.clear();
+    expectLostWork([&] { mainScopes()->EndScope(); });
+    EXPECT_EQ(numberSeenByOthers(905), u"(none)"_s);
+
+    conn->Connect();
+    data->Refresh();
+    insertDocument(data, 906, u"Н-906"_s);
+    EXPECT_EQ(numberSeenByOthers(906), u"Н-906"_s);
+    program->CommitAll();
+    EXPECT_EQ(actionLog.last(), u"pending false"_s);
 }
 
 // Counterparties in the order of their names, kept on their row by the key across refreshes.

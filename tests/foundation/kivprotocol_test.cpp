@@ -290,6 +290,9 @@ TEST_F(ProtocolFile, theReportIsExactWindows1251Text)
               " |123456 123456 TComponent\n"
               "*|2      1      \xD2\xEE\xE2\xE0\xF0\n");
 
+    // Class names are nobody else's business, whatever the umask lets through.
+    EXPECT_EQ(modeOf(report) & 07777, 0600u);
+
     writeFileBytes(m_file, recordBytes("TComponent", 2, 2));
     WriteProtocolReport(m_file, report); // replaced, not appended to
     const QByteArray balanced = "\xC2\xF1\xE5\xE3\xEE \xEA\xEB\xE0\xF1\xF1\xEE\xE2: 1. "
@@ -354,7 +357,8 @@ TEST_F(ProtocolFile, aSymbolicLinkIsNeverFollowed)
     writeFileBytes(m_file, recordBytes("TComponent", 1, 1));
     const QString report = m_dir.filePath(u"report.txt"_s);
     plantLink(victim, report);
-    EXPECT_THROW(WriteProtocolReport(m_file, report), EInOutError);
+    EXPECT_EQ(inOutError([&] { WriteProtocolReport(m_file, report); }),
+        std::make_pair(linkMessage.arg(report), ELOOP));
     EXPECT_EQ(readFileBytes(victim), kept);
 }
 
@@ -371,6 +375,16 @@ TEST_F(ProtocolFile, aFileOfAnotherUserIsRefused)
     EXPECT_EQ(
         inOutError([&] { OpenProtocolFile(true, 0, m_file); }), std::make_pair(message, EPERM));
     EXPECT_EQ(readFileBytes(m_file), kept);
+
+    // Nor is another user's file replaced by a report.
+    const QString own = m_dir.filePath(u"own.prt"_s);
+    writeFileBytes(own, recordBytes("TComponent", 1, 1));
+    const QString report = m_dir.filePath(u"report.txt"_s);
+    writeFileBytes(report, "theirs");
+    ASSERT_EQ(::chown(QFile::encodeName(report).constData(), 65534, 65534), 0);
+    EXPECT_EQ(inOutError([&] { WriteProtocolReport(own, report); }),
+        std::make_pair(u"Файл \"%1\" принадлежит другому пользователю"_s.arg(report), EPERM));
+    EXPECT_EQ(readFileBytes(report), QByteArray("theirs"));
 }
 
 TEST_F(ProtocolFile, modesOneAndTwoPlaceTheFileInTheUsersAndTheProgramsFolder)

@@ -78,13 +78,14 @@ void TConnDesc::SetDatabase(const QString &databaseName, const QString &driverNa
     m_driverName = driverName;
 }
 
-std::vector<ITrnControl *> TConnDesc::trnControls() const
+std::vector<TConnectionControl *> TConnDesc::trnControls() const
 {
-    std::vector<ITrnControl *> found;
+    std::vector<TConnectionControl *> found;
     TConnectionControls *controls = ObjectControls();
     for (int i = 0; controls && i < controls->Count(); ++i) {
-        if (auto *trn = QueryObjectInterface<ITrnControl>(controls->GetControl(i)))
-            found.push_back(trn);
+        TConnectionControl *control = controls->GetControl(i);
+        if (QueryObjectInterface<ITrnControl>(control))
+            found.push_back(control);
     }
     return found;
 }
@@ -94,14 +95,22 @@ ITrnControl *TConnDesc::trnOf(const Mark &mark)
     return QueryObjectInterface<ITrnControl>(mark.control.get());
 }
 
+bool TConnDesc::commitsAtScopeEnd() const
+{
+    IrTrnCtrl *actions = RootService<IrTrnCtrl>();
+    return m_autoCommit || !actions || !actions->GetState();
+}
+
+// Lost work counts as pending: it waits for the user's rollback.
 void TConnDesc::reportOpenTransaction() const
 {
     IrTrnCtrl *actions = RootService<IrTrnCtrl>();
     if (!actions)
         return;
     bool open = false;
-    for (ITrnControl *trn : trnControls())
-        open = open || trn->InTransaction();
+    for (TConnectionControl *control : trnControls())
+        open = open || QueryObjectInterface<ITrnControl>(control)->InTransaction()
+            || control->LostWork();
     actions->SetPending(open);
 }
 
@@ -109,12 +118,8 @@ void TConnDesc::BeginScope()
 {
     Scope scope;
     QString savepoint;
-    TConnectionControls *controls = ObjectControls();
-    for (int i = 0; controls && i < controls->Count(); ++i) {
-        TConnectionControl *control = controls->GetControl(i);
+    for (TConnectionControl *control : trnControls()) {
         auto *trn = QueryObjectInterface<ITrnControl>(control);
-        if (!trn)
-            continue;
         if (trn->InTransaction()) {
             if (savepoint.isEmpty())
                 savepoint = nextSavepointName();
@@ -148,17 +153,12 @@ void TConnDesc::EndScope()
         if (trn && mark.kind == MarkKind::Savepoint)
             trn->ReleaseSavepoint(mark.savepoint);
     }
-    if (!m_scopes.empty())
+    if (!m_scopes.empty() || !commitsAtScopeEnd())
         return;
-    IrTrnCtrl *actions = RootService<IrTrnCtrl>();
-    if (!m_autoCommit && actions && actions->GetState())
-        return;
-    if (actions)
+    if (IrTrnCtrl *actions = RootService<IrTrnCtrl>())
         actions->Commit();
-    for (ITrnControl *trn : trnControls()) {
-        if (trn->InTransaction())
-            trn->Commit();
-    }
+    // Nobody commits this period by hand: the error is its report.
+    CommitControls(trnControls(), LostWorkMark::Forgotten);
     reportOpenTransaction();
 }
 
@@ -169,14 +169,21 @@ void TConnDesc::CancelScope()
         return;
     for (const Mark &mark : *scope) {
         ITrnControl *trn = trnOf(mark);
-        if (!trn)
+        // A savepoint lives only inside its transaction: one that ended, or went with a lost
+        // connection, left nothing to return to.
+        if (!trn || !trn->InTransaction())
             continue;
         if (mark.kind == MarkKind::Savepoint) {
             trn->RollbackToSavepoint(mark.savepoint);
             trn->ReleaseSavepoint(mark.savepoint);
-        } else if (trn->InTransaction()) {
+        } else {
             trn->Rollback();
         }
+    }
+    // The period ends with its step: the step's own error has told of the loss.
+    if (m_scopes.empty() && commitsAtScopeEnd()) {
+        for (TConnectionControl *control : trnControls())
+            control->ForgetLostWork();
     }
     reportOpenTransaction();
 }

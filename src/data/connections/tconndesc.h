@@ -21,6 +21,12 @@ class TConnectionControl;
 // (releasing its savepoints) and, for the outermost scope, commits when AutoCommit is set or
 // nothing waits for the user's commit; CancelScope undoes exactly the scope's work and never
 // commits. Nested scopes each keep their own marks.
+//
+// Work a connection lost (TConnectionControl::LostWork) is never reported as saved: the
+// committing EndScope raises kLostWork after committing the live connections, and the pending
+// state stays set. Where steps commit by themselves, that error (or the failed step's own, when
+// the outermost scope is cancelled) ends the lost period; while the user commits by hand it waits
+// for the user's rollback.
 class TConnDesc : public TConnectionDesc, public ITransactionControl
 {
     KIV_CLASS(TConnDesc, TConnectionDesc)
@@ -67,8 +73,11 @@ private:
 
     // The innermost open scope, taken off the stack; none when no scope is open.
     std::optional<Scope> takeScope();
-    std::vector<ITrnControl *> trnControls() const;
-    // Tells the transaction-actions service whether a transaction is open.
+    // The bound controls with transaction control.
+    std::vector<TConnectionControl *> trnControls() const;
+    // The outermost scope's end commits: AutoCommit, or no one waits for the user's commit.
+    bool commitsAtScopeEnd() const;
+    // Tells the transaction-actions service whether a transaction is open or work was lost.
     void reportOpenTransaction() const;
     static ITrnControl *trnOf(const Mark &mark);
 

@@ -1,6 +1,9 @@
 #include "data/connections/tconnectioncontrol.h"
 
 #include "data/connections/tconnectioncontrols.h"
+#include "foundation/kivdbintf.h"
+#include "foundation/kivsys.h"
+#include "platform/core/exceptions.h"
 
 namespace kiv {
 
@@ -15,6 +18,27 @@ void TConnectionControl::describe(ClassBuilder<TConnectionControl> &c)
 TConnectionControl *TConnectionControls::GetControl(int index) const
 {
     return static_cast<TConnectionControl *>(TObjectControls::GetControl(index));
+}
+
+void CommitControls(const std::vector<TConnectionControl *> &controls, LostWorkMark mark)
+{
+    std::vector<TConnectionControl *> lost;
+    for (TConnectionControl *control : controls) {
+        auto *trn = QueryObjectInterface<ITrnControl>(control);
+        if (!trn)
+            continue;
+        if (trn->InTransaction())
+            trn->Commit();
+        if (control->LostWork())
+            lost.push_back(control);
+    }
+    if (lost.empty())
+        return;
+    if (mark == LostWorkMark::Forgotten) {
+        for (TConnectionControl *control : lost)
+            control->ForgetLostWork();
+    }
+    throw EDatabaseError(QString::fromUtf16(kLostWork));
 }
 
 } // namespace kiv

@@ -55,10 +55,11 @@ TDataSet *masterDataSetUpdate(TDataSet *dataSet)
     return prop ? AsClassOrNil<TDataSet>(GetObjectProp(dataSet, prop)) : nullptr;
 }
 
-// The transaction controls of the connections the aliases use, each connection once.
-std::vector<ITrnControl *> connectionTransactions(const TKIVAliasList *list)
+// The controls with transaction control of the connections the aliases use, each connection
+// once.
+std::vector<TConnectionControl *> connectionTransactions(const TKIVAliasList *list)
 {
-    std::vector<ITrnControl *> found;
+    std::vector<TConnectionControl *> found;
     std::vector<TConnDesc *> seen;
     for (int i = 0; i < list->Count(); ++i) {
         TConnDesc *conn = list->AliasAt(i)->GetConnDesc();
@@ -67,8 +68,8 @@ std::vector<ITrnControl *> connectionTransactions(const TKIVAliasList *list)
         seen.push_back(conn);
         TConnectionControls *controls = conn->ObjectControls();
         for (int c = 0; controls && c < controls->Count(); ++c) {
-            if (auto *trn = QueryObjectInterface<ITrnControl>(controls->GetControl(c)))
-                found.push_back(trn);
+            if (QueryObjectInterface<ITrnControl>(controls->GetControl(c)))
+                found.push_back(controls->GetControl(c));
         }
     }
     return found;
@@ -136,6 +137,7 @@ void TKIVAliasList::RollbackAlias(TAliasDesc *alias)
         }
         if (trn->InTransaction())
             trn->Rollback();
+        control->ForgetLostWork();
         for (const WeakRef<TDataSet> &dataSet : changed) {
             if (!dataSet)
                 continue;
@@ -153,10 +155,8 @@ void TKIVAliasList::RollbackAlias(TAliasDesc *alias)
 
 void TKIVAliasList::CommitAll()
 {
-    for (ITrnControl *trn : connectionTransactions(this)) {
-        if (trn->InTransaction())
-            trn->Commit();
-    }
+    // The user's commit: lost work raises again until the user rolls the period back.
+    CommitControls(connectionTransactions(this), LostWorkMark::Kept);
     if (IrTrnCtrl *actions = RootService<IrTrnCtrl>())
         actions->SetPending(false);
 }

@@ -34,12 +34,15 @@ public:
     // Rolls every alias back, then tells the transaction actions nothing is pending.
     void RollbackAll() override;
     // For each transaction control of the alias's connection: collects the live changed data
-    // sets, rolls back an open transaction, refreshes those data sets keeping their keys (with
-    // their "MasterDataSetUpdate" data set) and clears their changed mark.
+    // sets, rolls back an open transaction, forgets work the connection lost, refreshes those
+    // data sets keeping their keys (with their "MasterDataSetUpdate" data set) and clears their
+    // changed mark.
     void RollbackAlias(TAliasDesc *alias);
     // Commits every connection of every alias that has an open transaction; only when all
-    // commits succeeded are the transaction actions told that nothing is pending. A failed
-    // commit raises and leaves the pending state as it was.
+    // commits succeeded and no connection lost its work are the transaction actions told that
+    // nothing is pending. A failed commit raises, and so does lost work (kLostWork, after the
+    // live connections are committed, and again at every commit until RollbackAll); both leave
+    // the pending state as it was.
     void CommitAll();
 
     TKIVAliasList *GetAliasList() override { return this; }

@@ -23,34 +23,77 @@ TComponent *TZConnectionControl::GetConnection()
     return connection();
 }
 
+std::uintptr_t TZConnectionControl::liveDriver() const
+{
+    TZAbstractConnection *conn = connection();
+    return conn && conn->Connected() ? reinterpret_cast<std::uintptr_t>(conn->driver()) : 0;
+}
+
+void TZConnectionControl::checkPeriod()
+{
+    if (m_periodDriver != 0 && m_periodDriver != liveDriver()) {
+        m_lost = true;
+        endPeriod();
+    }
+}
+
+void TZConnectionControl::beginPeriod()
+{
+    checkPeriod();
+    if (m_periodDriver == 0)
+        m_periodDriver = liveDriver();
+}
+
 void TZConnectionControl::StartTransaction()
 {
-    if (TZAbstractConnection *conn = connection())
+    if (TZAbstractConnection *conn = connection()) {
         conn->StartTransaction();
+        beginPeriod();
+    }
 }
 
 void TZConnectionControl::Commit()
 {
-    if (TZAbstractConnection *conn = connection())
-        conn->Commit();
+    TZAbstractConnection *conn = connection();
+    if (!conn)
+        return;
+    checkPeriod();
+    conn->Commit();
+    endPeriod();
 }
 
+// Asked before every step and every commit: what it sees keeps the period in step with the
+// server, also when a COMMIT sent as text ended the transaction.
 bool TZConnectionControl::InTransaction()
 {
     TZAbstractConnection *conn = connection();
-    return conn && conn->InTransaction();
+    checkPeriod();
+    if (!conn || !conn->Connected())
+        return false;
+    const bool open = conn->InTransaction();
+    if (open)
+        beginPeriod();
+    else
+        endPeriod();
+    return open;
 }
 
 void TZConnectionControl::Rollback()
 {
-    if (TZAbstractConnection *conn = connection())
-        conn->Rollback();
+    TZAbstractConnection *conn = connection();
+    if (!conn)
+        return;
+    checkPeriod();
+    conn->Rollback();
+    endPeriod();
 }
 
 void TZConnectionControl::SetSavepoint(const QString &name)
 {
-    if (TZAbstractConnection *conn = connection())
+    if (TZAbstractConnection *conn = connection()) {
         conn->Savepoint(name);
+        beginPeriod();
+    }
 }
 
 void TZConnectionControl::ReleaseSavepoint(const QString &name)
@@ -63,6 +106,18 @@ void TZConnectionControl::RollbackToSavepoint(const QString &name)
 {
     if (TZAbstractConnection *conn = connection())
         conn->RollbackToSavepoint(name);
+}
+
+bool TZConnectionControl::LostWork()
+{
+    checkPeriod();
+    return m_lost;
+}
+
+void TZConnectionControl::ForgetLostWork()
+{
+    checkPeriod();
+    m_lost = false;
 }
 
 bool TZConnectionControl::GetConnected() const

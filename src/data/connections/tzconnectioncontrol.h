@@ -3,6 +3,8 @@
 #include "data/connections/tconncontrol.h"
 #include "foundation/kivdbintf.h"
 
+#include <cstdint>
+
 namespace kiv {
 
 class TConnectionDesc;
@@ -13,6 +15,11 @@ class TZAbstractConnection;
 // savepoints). Without a connection component every operation does nothing and answers false,
 // nil or -1. A commit the server turns into a rollback (a failed transaction on PostgreSQL)
 // raises; it is never taken for a success.
+//
+// The control follows the period of work on its connection: from a transaction seen open until
+// it commits or rolls back, or is seen ended on the same live connection. When the connection
+// that period was on goes (lost with the server, or replaced by a new connect), its work is lost:
+// LostWork answers true until ForgetLostWork.
 class TZConnectionControl : public TConnControl, public ITrnControl
 {
     KIV_CLASS(TZConnectionControl, TConnControl)
@@ -34,6 +41,9 @@ public:
     TDataSet *GetDataSet(int index) const override;
     int GetDataSetCount() const override;
 
+    bool LostWork() override;
+    void ForgetLostWork() override;
+
 protected:
     explicit TZConnectionControl(TComponent *component)
         : TConnControl(component)
@@ -41,6 +51,19 @@ protected:
 
 private:
     TZAbstractConnection *connection() const;
+    // The present connection's identity: its driver's address, 0 when not connected. A new
+    // connect makes a new driver, so a changed value means the period's connection went.
+    std::uintptr_t liveDriver() const;
+    // Marks the work lost when the period's connection went.
+    void checkPeriod();
+    void beginPeriod();
+    void endPeriod() { m_periodDriver = 0; }
+
+    // The identity of the connection the period's transaction is open on; 0 between periods.
+    // Compared only, never used to reach the driver. A connect makes its driver before the old
+    // one goes, so the address comes back at the earliest after two reconnects unseen here.
+    std::uintptr_t m_periodDriver = 0;
+    bool m_lost = false;
 };
 
 // Binds a connection to a connection descriptor through its connection control (made for it

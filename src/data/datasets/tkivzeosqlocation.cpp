@@ -187,10 +187,22 @@ void TKIVZeosQLocation::fieldChanged(TField *field)
             deFieldChange, reinterpret_cast<std::intptr_t>(alive ? alive.get() : nullptr));
 }
 
+void TKIVZeosQLocation::bindList()
+{
+    ListControl()->RefreshIfIdle();
+}
+
+void TKIVZeosQLocation::Execute()
+{
+    if (!Active())
+        bindList();
+    inherited::Execute();
+}
+
 void TKIVZeosQLocation::DoBeforeOpen()
 {
     inherited::DoBeforeOpen();
-    ListControl()->RefreshIfIdle();
+    bindList();
     m_openedSQL = SQL()->Text();
     m_hasOpenedSQL = true;
 }
@@ -246,6 +258,9 @@ void TKIVZeosQLocation::moveLargeParams()
         const bool blob = param->DataType() == ftBlob;
         if (!blob && param->DataType() != ftMemo)
             continue;
+        // The helpers run on this location's connection, bound here when it never opened.
+        if (!Connection())
+            bindList();
         // Freed also when the insert fails.
         OwnedPtr<TKIVZeosQLocation> helper(TKIVZeosQLocation::Create(nullptr));
         helper->SetConnection(Connection());

@@ -76,6 +76,10 @@ public:
 
     void DataEvent(TDataEvent event, std::intptr_t info) override;
 
+    // IQueryControl: a closed location first binds its list and connection as opening does, so
+    // that a statement runs also on a location that was never opened.
+    void Execute() override;
+
 protected:
     explicit TKIVZeosQLocation(TComponent *owner);
 
@@ -94,6 +98,9 @@ protected:
     void PrepareForExecute() override;
 
 private:
+    // The list's alias and connection as the list control has them now; the step before every
+    // open and before a statement of a closed location.
+    void bindList();
     void fieldChanged(TField *field);
     void moveLargeParams();
 

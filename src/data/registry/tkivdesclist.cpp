@@ -1,10 +1,13 @@
 #include "data/registry/tkivdesclist.h"
 
+#include "data/connections/appservermode.h"
 #include "data/connections/tkivaliaslist.h"
+#include "data/datasets/kivdshelpers.h"
 #include "data/descriptors/tfieldview.h"
 #include "data/registry/tkivdatalistdesc.h"
 #include "data/registry/tkivpropdesc.h"
 #include "data/services/tprogressitem.h"
+#include "env/databasekind.h"
 #include "env/kivenvintf.h"
 #include "env/trootenv.h"
 #include "foundation/kivlib.h"
@@ -303,6 +306,24 @@ void DoneDescLists()
     TKIVDescList *registry = DescListsIfAny();
     if (registry && !registry->Owner())
         registry->Free();
+}
+
+void SetAppServerProcSQL(TDataSet *dataSet)
+{
+    if (!AppServerActive() || !QueryObjectInterface<ISelectProc>(dataSet))
+        return;
+    if (!IsOracle()) {
+        SetQuerySQL(dataSet, u"EXEC "_s + GetSelectProcData(dataSet));
+        return;
+    }
+    QString name = GetSelectProcName(dataSet);
+    const TKIVDescList *lists = DescListsIfAny();
+    // A list without a table would leave the call without a name.
+    if (const TListDesc *list = lists ? lists->FindList(name) : nullptr;
+        list && !list->TableName().isEmpty())
+        name = list->TableName();
+    SetQuerySQL(
+        dataSet, u"SELECT * FROM TABLE("_s + name + u'(' + GetSelectProcParams(dataSet) + u"))"_s);
 }
 
 } // namespace kiv

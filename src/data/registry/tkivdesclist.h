@@ -98,6 +98,13 @@ TKIVDescList *DescListsIfAny();
 // Shut-down: frees the registry unless an owner frees it.
 void DoneDescLists();
 
+// In an application-server mode, the select procedure's text that the server is handed: on an
+// Oracle-type server "SELECT * FROM TABLE(<name>(<parameter text>))", the name being the table of
+// the registry's list of that name when it has one; elsewhere "EXEC " + the call text. Set through
+// the data set's query text; nothing outside that mode or for a data set without a procedure.
+// Name and parameters go in as they stand: they are the call as metadata and callers write it.
+void SetAppServerProcSQL(TDataSet *dataSet);
+
 // Two keys handed to a work window: the shell puts the selected row's "ID" into the second.
 class TTwoKeys : public TPersistent
 {
