@@ -96,9 +96,12 @@ prepare_dir() {
 
 port_in_use() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
+# Scans from a random place in the range, so that clusters starting at the same moment (several
+# checkouts, or the tests' own clusters) rarely try the same port.
 pick_port() {
-    local p
-    for p in $(seq 55432 55631); do
+    local i p offset=$((RANDOM % 200))
+    for i in $(seq 0 199); do
+        p=$((55432 + (offset + i) % 200))
         port_in_use "$p" || { echo "$p"; return; }
     done
     fail "no free port"
@@ -146,13 +149,24 @@ start() {
     local port
     port=$(cat "$dir/port")
     if ! as_owner "$bindir/pg_ctl" -D "$data" status >/dev/null 2>&1; then
-        if port_in_use "$port"; then
-            pick_port | write_private "$dir/port"
-            port=$(cat "$dir/port")
-        fi
-        as_owner "$bindir/pg_ctl" -D "$data" -l "$dir/server.log" -w -t 60 \
-            -o "-c listen_addresses=127.0.0.1 -c port=$port -c unix_socket_directories='' -c fsync=off -c max_connections=200" \
-            start >/dev/null || { tail -n 20 "$dir/server.log" >&2; exit 1; }
+        # A free port can be taken between the check and the server's bind: then another one.
+        local attempt
+        for attempt in 1 2 3 4 5; do
+            if port_in_use "$port"; then
+                pick_port | write_private "$dir/port"
+                port=$(cat "$dir/port")
+            fi
+            as_owner "$bindir/pg_ctl" -D "$data" -l "$dir/server.log" -w -t 60 \
+                -o "-c listen_addresses=127.0.0.1 -c port=$port -c unix_socket_directories='' -c fsync=off -c max_connections=200" \
+                start >/dev/null && break
+            if [ "$attempt" -lt 5 ] && tail -n 5 "$dir/server.log" | grep -q "could not bind"; then
+                pick_port | write_private "$dir/port"
+                port=$(cat "$dir/port")
+                continue
+            fi
+            tail -n 20 "$dir/server.log" >&2
+            exit 1
+        done
     fi
     if ! psql_run -d postgres -tAc "select 1 from pg_database where datname='$database'" | grep -q 1; then
         psql_run -d postgres -c "create database $database"

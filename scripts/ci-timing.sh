@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Times CI's own run on two cores, the way its limits are stated: a clean clone of a revision with
+# an empty compiler cache, then a second clean clone with the cache the first one filled.
+#
+#   scripts/ci-timing.sh [REV] [CPUS]     (defaults: HEAD, 0,1)
+#
+# Run it on an otherwise quiet machine; two revisions can be compared side by side by running two
+# copies at once on disjoint CPUs (e.g. 0,1 and 2,3). Prints, for each run, the whole `.ci/run`
+# and its build part (the span of the build's own log), and keeps the logs in the scratch folder.
+set -euo pipefail
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+rev=$(git -C "$repo" rev-parse --verify "${1:-HEAD}^{commit}")
+cpus=${2:-0,1}
+work=$(mktemp -d "${TMPDIR:-/tmp}/kivb-ci-timing.XXXXXX")
+export CCACHE_DIR=$work/ccache
+mkdir -p "$CCACHE_DIR"
+
+build_seconds() {
+    # The build log's last end time, in milliseconds from the build's start.
+    awk -F'\t' '!/^#/ && $2 > m { m = $2 } END { printf "%.0f", m / 1000 }' "$1/build/.ninja_log"
+}
+
+run() {
+    local name=$1 clone=$work/$1 start end
+    git clone -q --no-local "$repo" "$clone"
+    git -C "$clone" checkout -q "$rev"
+    start=$(date +%s)
+    if taskset -c "$cpus" bash "$clone/.ci/run" >"$work/$name.log" 2>&1; then
+        status=passed
+    else
+        status=FAILED
+    fi
+    end=$(date +%s)
+    echo "$name: .ci/run $((end - start)) s ($status), build $(build_seconds "$clone") s"
+    rm -rf "$clone/build"
+}
+
+echo "revision $rev on CPUs $cpus; logs in $work"
+run cold
+run warm
