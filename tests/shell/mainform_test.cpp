@@ -7,6 +7,7 @@
 #include "platform/classes/tmessage.h"
 #include "platform/core/environment.h"
 #include "platform/core/tickcount.h"
+#include "platform/forms/controlwidget.h"
 #include "platform/forms/tapplication.h"
 #include "platform/forms/tbuttoncontrol.h"
 #include "platform/forms/tcustomaction.h"
@@ -36,6 +37,7 @@
 #include <QFile>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QStyleOption>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -711,6 +713,123 @@ TEST_F(MainWindow, aQuestionMarkPasswordIsAskedInTheShellsDialog)
     }
     RemoveLoginPrompt();
     EXPECT_FALSE(loginPromptHandler());
+}
+
+// Regression: Ctrl+F4 did nothing in the browser window; the base form's disabled, hidden
+// "Выход" with the same key came first in the action list and kept it.
+TEST_F(MainWindow, ctrlF4ClosesTheBrowserWindow)
+{
+    TBrowForm *form = open();
+    ASSERT_FALSE(form->WizCancelAction->Enabled());
+    ASSERT_EQ(form->WizCancelAction->ShortCut(), form->CloseAction->ShortCut());
+    form->Show();
+    QApplication::setActiveWindow(form->Handle());
+    form->PasswordEdit->SetFocus();
+    QCoreApplication::processEvents();
+    QTest::keyClick(keyTarget(form->PasswordEdit), Qt::Key_F4, Qt::ControlModifier);
+    flushDeletes();
+    EXPECT_EQ(window.get(), nullptr);
+}
+
+// Regression: a login that failed ran again from every widget around the box the key was typed
+// in (the password box, the login panel, the window): one Enter gave three error boxes, one
+// cancelled password prompt came back twice more. One key is one attempt, whatever it raises.
+TEST_F(MainWindow, oneEnterIsOneAttemptWhenTheLoginFails)
+{
+    struct Case
+    {
+        const char *name;
+        QString connection;
+        int boxes;
+        int prompts;
+    };
+    const Case cases[] {
+        {"the connection fails", u"Protocol=postgresql-8;HostName=h;Port=5x;User=u"_s, 1, 0},
+        {"the password prompt is cancelled",
+            u"Protocol=postgresql-8;HostName=h;User=u;Password=?"_s, 0, 1},
+    };
+    int prompts = 0;
+    setLoginPromptHandler([&prompts](const QString &, QString &, QString &) {
+        ++prompts;
+        return false;
+    });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        presenter.requests.clear();
+        prompts = 0;
+        TBrowForm *form = open({c.connection, u"operator/demo123"_s});
+        form->Show();
+        QApplication::setActiveWindow(form->Handle());
+        for (TWinControl *box : {static_cast<TWinControl *>(form->PasswordEdit),
+                 static_cast<TWinControl *>(form->UserNameComboBox)}) {
+            box->SetFocus();
+            QCoreApplication::processEvents();
+            QTest::keyClick(keyTarget(box), Qt::Key_Return);
+        }
+        EXPECT_EQ(presenter.requests.size(), c.boxes * 2) << "one box for each of the two keys";
+        EXPECT_EQ(prompts, c.prompts * 2);
+        EXPECT_TRUE(form->FormPanel->Visible());
+        window->Free();
+        flushDeletes();
+    }
+    setLoginPromptHandler({});
+}
+
+namespace {
+
+// The control that has the focus, as "name" with what a person sees of it: "hidden" when its
+// widget shows nothing, "no focus drawn" when the style would draw no focus on it.
+QString focusStop()
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus)
+        return u"none"_s;
+    TControl *control = ControlEventFilter::controlOf(focus);
+    QString stop
+        = control ? control->Name() : QString::fromLatin1(focus->metaObject()->className());
+    if (!focus->isVisible() || focus->visibleRegion().isEmpty())
+        stop += u" hidden"_s;
+    QStyleOption option;
+    option.initFrom(focus);
+    if (!option.state.testFlag(QStyle::State_HasFocus)
+        || !option.state.testFlag(QStyle::State_KeyboardFocusChange))
+        stop += u" no focus drawn"_s;
+    return stop;
+}
+
+} // namespace
+
+// Tab and Shift+Tab on the login panel stop at the controls a person sees and can use, in the
+// panel's tab order, each with its focus drawn.
+TEST_F(MainWindow, tabStopsAtTheLoginPanelsControlsInTheirOrder)
+{
+    struct Case
+    {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QStringList stops;
+    };
+    const Case cases[] {
+        {"Tab", Qt::Key_Tab, Qt::NoModifier,
+            {u"OKBtn"_s, u"CancelBtn"_s, u"UserNameComboBox"_s, u"PasswordEdit"_s}},
+        {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier,
+            {u"UserNameComboBox"_s, u"CancelBtn"_s, u"OKBtn"_s, u"PasswordEdit"_s}},
+    };
+    TBrowForm *form = open();
+    form->Show();
+    QApplication::setActiveWindow(form->Handle());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        form->PasswordEdit->SetFocus();
+        QCoreApplication::processEvents();
+        QStringList stops;
+        for (qsizetype i = 0; i < c.stops.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), c.key, c.modifiers);
+            stops.append(focusStop());
+        }
+        EXPECT_EQ(stops, c.stops);
+    }
 }
 
 } // namespace kiv::mainform_test
