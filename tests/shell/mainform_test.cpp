@@ -35,9 +35,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QImage>
 #include <QInputDialog>
 #include <QLineEdit>
-#include <QStyleOption>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -775,32 +776,8 @@ TEST_F(MainWindow, oneEnterIsOneAttemptWhenTheLoginFails)
     setLoginPromptHandler({});
 }
 
-namespace {
-
-// The control that has the focus, as "name" with what a person sees of it: "hidden" when its
-// widget shows nothing, "no focus drawn" when the style would draw no focus on it.
-QString focusStop()
-{
-    QWidget *focus = QApplication::focusWidget();
-    if (!focus)
-        return u"none"_s;
-    TControl *control = ControlEventFilter::controlOf(focus);
-    QString stop
-        = control ? control->Name() : QString::fromLatin1(focus->metaObject()->className());
-    if (!focus->isVisible() || focus->visibleRegion().isEmpty())
-        stop += u" hidden"_s;
-    QStyleOption option;
-    option.initFrom(focus);
-    if (!option.state.testFlag(QStyle::State_HasFocus)
-        || !option.state.testFlag(QStyle::State_KeyboardFocusChange))
-        stop += u" no focus drawn"_s;
-    return stop;
-}
-
-} // namespace
-
 // Tab and Shift+Tab on the login panel stop at the controls a person sees and can use, in the
-// panel's tab order, each with its focus drawn.
+// panel's tab order, each looking other with the focus than without it.
 TEST_F(MainWindow, tabStopsAtTheLoginPanelsControlsInTheirOrder)
 {
     struct Case
@@ -817,8 +794,32 @@ TEST_F(MainWindow, tabStopsAtTheLoginPanelsControlsInTheirOrder)
             {u"UserNameComboBox"_s, u"CancelBtn"_s, u"OKBtn"_s, u"PasswordEdit"_s}},
     };
     TBrowForm *form = open();
+    form->UserNameComboBox->SetText(u"operator"_s);
+    form->PasswordEdit->SetText(u"demo123"_s);
     form->Show();
     QApplication::setActiveWindow(form->Handle());
+    QCoreApplication::processEvents();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QApplication::focusWidget()->clearFocus();
+    QHash<QString, QImage> unfocused;
+    for (TWinControl *control : {static_cast<TWinControl *>(form->UserNameComboBox),
+             static_cast<TWinControl *>(form->PasswordEdit),
+             static_cast<TWinControl *>(form->OKBtn), static_cast<TWinControl *>(form->CancelBtn)})
+        unfocused.insert(control->Name(), control->Handle()->grab().toImage());
+    // The stop as a person meets it: its name, "hidden" when it shows nothing, "no focus seen"
+    // when it looks as without the focus.
+    const auto stop = [&unfocused] {
+        TControl *control = ControlEventFilter::controlOf(QApplication::focusWidget());
+        if (!control)
+            return u"none"_s;
+        QString seen = control->Name();
+        QWidget *widget = control->Handle();
+        if (!widget->isVisible() || widget->visibleRegion().isEmpty())
+            seen += u" hidden"_s;
+        if (widget->grab().toImage() == unfocused.value(control->Name()))
+            seen += u" no focus seen"_s;
+        return seen;
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         form->PasswordEdit->SetFocus();
@@ -826,7 +827,7 @@ TEST_F(MainWindow, tabStopsAtTheLoginPanelsControlsInTheirOrder)
         QStringList stops;
         for (qsizetype i = 0; i < c.stops.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), c.key, c.modifiers);
-            stops.append(focusStop());
+            stops.append(stop());
         }
         EXPECT_EQ(stops, c.stops);
     }

@@ -4,7 +4,6 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QStyleOption>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -258,9 +257,10 @@ TEST_F(Keys, tabMovesInTabOrderAndSetFocusWhereItCannotGoRaises)
 }
 
 // Tab passes over a control that shows nothing, the box itself or a parent squeezed to no width
-// or height; where it stops the style draws the focus (styles draw it only for focus that came
-// by keyboard).
-TEST_F(Keys, tabSkipsWhatShowsNothingAndDrawsTheFocusWhereItStops)
+// or height. Where it stops a person sees the focus: the Default button it stops at looks other
+// than without the focus (the style draws both alike unless told the focus came by keyboard,
+// and draws a focused button like the Default one).
+TEST_F(Keys, tabSkipsWhatShowsNothingAndTheFocusShowsWhereItStops)
 {
     struct Case
     {
@@ -278,22 +278,18 @@ TEST_F(Keys, tabSkipsWhatShowsNothingAndDrawsTheFocusWhereItStops)
     TEdit *squeezed = TEdit::Create(m_form.get());
     squeezed->SetName(u"Squeezed"_s);
     squeezed->SetParent(panel);
-    TEdit *last = TEdit::Create(m_form.get());
-    last->SetName(u"Last"_s);
-    last->SetParent(m_form.get());
-    last->SetBounds(8, 100, 120, 21);
+    TButton *ok = button(u"Ok"_s, true, false);
+    showAndFocus(m_edit);
+    const QImage unfocused = ok->Handle()->grab().toImage();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         panel->SetBoundsRect(c.panel);
         squeezed->SetBoundsRect(c.box);
         showAndFocus(m_edit);
         QTest::keyClick(m_edit->Handle(), Qt::Key_Tab);
-        EXPECT_TRUE(last->Focused());
-        QStyleOption option;
-        option.initFrom(last->Handle());
-        EXPECT_TRUE(option.state.testFlag(QStyle::State_HasFocus));
-        EXPECT_TRUE(option.state.testFlag(QStyle::State_KeyboardFocusChange));
-        QTest::keyClick(last->Handle(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_TRUE(ok->Focused());
+        EXPECT_NE(ok->Handle()->grab().toImage(), unfocused) << "the focus shows";
+        QTest::keyClick(ok->Handle(), Qt::Key_Backtab, Qt::ShiftModifier);
         EXPECT_TRUE(m_edit->Focused()) << "back over it too";
     }
     squeezed->SetBounds(0, 0, 120, 21);
