@@ -41,7 +41,7 @@ public:
         painter->save();
         painter->setPen(QPen(option->palette.buttonText().color(), 1, Qt::DotLine));
         painter->setBrush(Qt::NoBrush);
-        painter->drawRect(frame.adjusted(1, 1, -2, -2));
+        painter->drawRect(frame.adjusted(3, 3, -4, -4));
         painter->restore();
     }
 
