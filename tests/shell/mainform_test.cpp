@@ -57,6 +57,14 @@ public:
     void sleep(quint32 milliseconds) override { sleeps.push_back(milliseconds); }
 };
 
+// The widget that takes the typed keys of a box: an editable combo box's line edit.
+QWidget *keyTarget(TWinControl *control)
+{
+    if (auto *combo = qobject_cast<QComboBox *>(control->Handle()); combo && combo->lineEdit())
+        return combo->lineEdit();
+    return control->Handle();
+}
+
 // The main window with a fake application object and data-set factory; message boxes are
 // answered, pauses recorded.
 class MainWindow : public ShellTest
@@ -107,6 +115,14 @@ protected:
         };
         if (TRecordingProcDataSet *made = dataSets->last.get())
             made->rows = {{Variant(id)}};
+    }
+    // Shown and active, the focus in the control, as a person finds the window.
+    void showWithFocus(TWinControl *control)
+    {
+        window->Show();
+        QApplication::setActiveWindow(window->Handle());
+        control->SetFocus();
+        QCoreApplication::processEvents();
     }
     void login(const QString &user, const QString &password)
     {
@@ -413,7 +429,9 @@ TEST_F(MainWindow, aPagesCloseButtonFreesItAndTheAddButtonOpensAWorkWindow)
 }
 
 // A connection that cannot be made stops the attempt where it fails: an error in the attention
-// box, a cancelled password prompt silently; the panel stays, nothing counts as refused.
+// box, a cancelled password prompt silently; the panel stays, nothing counts as refused. One
+// press of OK is one attempt, a click or Enter in either box (regression: Enter ran a failing
+// attempt again from every widget around the box, three boxes or prompts for one key).
 TEST_F(MainWindow, aConnectionThatFailsLeavesThePanelForTheNextTry)
 {
     struct Case
@@ -427,6 +445,10 @@ TEST_F(MainWindow, aConnectionThatFailsLeavesThePanelForTheNextTry)
         {"a cancelled password prompt", u"Protocol=postgresql-8;HostName=h;User=u;Password=?"_s,
             false},
     };
+    enum class Press { click, enterInPassword, enterInUser };
+    const std::pair<Press, const char *> presses[] {{Press::click, "a click on OK"},
+        {Press::enterInPassword, "Enter in the password box"},
+        {Press::enterInUser, "Enter in the user box"}};
     int prompts = 0;
     setLoginPromptHandler([&prompts](const QString &, QString &, QString &) {
         ++prompts;
@@ -434,23 +456,37 @@ TEST_F(MainWindow, aConnectionThatFailsLeavesThePanelForTheNextTry)
     });
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        presenter.requests.clear();
-        TBrowForm *form = open({c.connection, u"operator/demo123"_s});
-        answerId(1);
-        // Through the button's widget, as a click reaches the program's exception handler.
-        qobject_cast<QAbstractButton *>(form->OKBtn->Handle())->click();
-        ASSERT_EQ(presenter.requests.size(), c.shown ? 1 : 0);
-        if (c.shown) {
-            EXPECT_EQ(presenter.requests[0].caption, u"Внимание!"_s);
+        for (const auto &[press, pressName] : presses) {
+            SCOPED_TRACE(pressName);
+            presenter.requests.clear();
+            prompts = 0;
+            TBrowForm *form = open({c.connection, u"operator/demo123"_s});
+            answerId(1);
+            if (press == Press::click) {
+                // Through the button's widget, as a click reaches the program's exception
+                // handler.
+                qobject_cast<QAbstractButton *>(form->OKBtn->Handle())->click();
+            } else {
+                TWinControl *box = press == Press::enterInUser
+                    ? static_cast<TWinControl *>(form->UserNameComboBox)
+                    : static_cast<TWinControl *>(form->PasswordEdit);
+                showWithFocus(box);
+                QTest::keyClick(keyTarget(box), Qt::Key_Return);
+            }
+            ASSERT_EQ(presenter.requests.size(), c.shown ? 1 : 0);
+            if (c.shown) {
+                EXPECT_EQ(presenter.requests[0].caption, u"Внимание!"_s);
+            }
+            EXPECT_EQ(prompts, c.shown ? 0 : 1);
+            EXPECT_EQ(Application()->Title(), u"KIV"_s);
+            EXPECT_TRUE(form->FormPanel->Visible());
+            EXPECT_EQ(form->FailureCount(), 0);
+            EXPECT_TRUE(app->opened.isEmpty());
+            window->Free();
+            flushDeletes();
         }
-        EXPECT_EQ(Application()->Title(), u"KIV"_s);
-        EXPECT_TRUE(form->FormPanel->Visible());
-        EXPECT_EQ(form->FailureCount(), 0);
-        EXPECT_TRUE(app->opened.isEmpty());
-        window->Free();
     }
     setLoginPromptHandler({});
-    EXPECT_EQ(prompts, 1);
 }
 
 TEST_F(MainWindow, theBuiltInNameIsPrivilegedInAnyCase)
@@ -601,18 +637,6 @@ TEST_F(MainWindow, updateClientsLogsADeadModuleOrDataSet)
         EXPECT_TRUE(lines[i].endsWith(expected[i])) << qPrintable(lines[i]);
 }
 
-namespace {
-
-// The widget that takes the typed keys of a box: an editable combo box's line edit.
-QWidget *keyTarget(TWinControl *control)
-{
-    if (auto *combo = qobject_cast<QComboBox *>(control->Handle()); combo && combo->lineEdit())
-        return combo->lineEdit();
-    return control->Handle();
-}
-
-} // namespace
-
 // As a person logs in from the keyboard: Enter in either box presses OK, Escape presses
 // "Отмена" (which closes the program while the panel shows).
 TEST_F(MainWindow, enterInTheBoxesLogsInAndEscapeCancels)
@@ -723,57 +747,10 @@ TEST_F(MainWindow, ctrlF4ClosesTheBrowserWindow)
     TBrowForm *form = open();
     ASSERT_FALSE(form->WizCancelAction->Enabled());
     ASSERT_EQ(form->WizCancelAction->ShortCut(), form->CloseAction->ShortCut());
-    form->Show();
-    QApplication::setActiveWindow(form->Handle());
-    form->PasswordEdit->SetFocus();
-    QCoreApplication::processEvents();
+    showWithFocus(form->PasswordEdit);
     QTest::keyClick(keyTarget(form->PasswordEdit), Qt::Key_F4, Qt::ControlModifier);
     flushDeletes();
     EXPECT_EQ(window.get(), nullptr);
-}
-
-// Regression: a login that failed ran again from every widget around the box the key was typed
-// in (the password box, the login panel, the window): one Enter gave three error boxes, one
-// cancelled password prompt came back twice more. One key is one attempt, whatever it raises.
-TEST_F(MainWindow, oneEnterIsOneAttemptWhenTheLoginFails)
-{
-    struct Case
-    {
-        const char *name;
-        QString connection;
-        int boxes;
-        int prompts;
-    };
-    const Case cases[] {
-        {"the connection fails", u"Protocol=postgresql-8;HostName=h;Port=5x;User=u"_s, 1, 0},
-        {"the password prompt is cancelled",
-            u"Protocol=postgresql-8;HostName=h;User=u;Password=?"_s, 0, 1},
-    };
-    int prompts = 0;
-    setLoginPromptHandler([&prompts](const QString &, QString &, QString &) {
-        ++prompts;
-        return false;
-    });
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        presenter.requests.clear();
-        prompts = 0;
-        TBrowForm *form = open({c.connection, u"operator/demo123"_s});
-        form->Show();
-        QApplication::setActiveWindow(form->Handle());
-        for (TWinControl *box : {static_cast<TWinControl *>(form->PasswordEdit),
-                 static_cast<TWinControl *>(form->UserNameComboBox)}) {
-            box->SetFocus();
-            QCoreApplication::processEvents();
-            QTest::keyClick(keyTarget(box), Qt::Key_Return);
-        }
-        EXPECT_EQ(presenter.requests.size(), c.boxes * 2) << "one box for each of the two keys";
-        EXPECT_EQ(prompts, c.prompts * 2);
-        EXPECT_TRUE(form->FormPanel->Visible());
-        window->Free();
-        flushDeletes();
-    }
-    setLoginPromptHandler({});
 }
 
 // Tab and Shift+Tab on the login panel stop at the controls a person sees and can use, in the
@@ -796,10 +773,7 @@ TEST_F(MainWindow, tabStopsAtTheLoginPanelsControlsInTheirOrder)
     TBrowForm *form = open();
     form->UserNameComboBox->SetText(u"operator"_s);
     form->PasswordEdit->SetText(u"demo123"_s);
-    form->Show();
-    QApplication::setActiveWindow(form->Handle());
-    QCoreApplication::processEvents();
-    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    showWithFocus(form->PasswordEdit);
     QApplication::focusWidget()->clearFocus();
     QHash<QString, QImage> unfocused;
     for (TWinControl *control : {static_cast<TWinControl *>(form->UserNameComboBox),
@@ -822,8 +796,7 @@ TEST_F(MainWindow, tabStopsAtTheLoginPanelsControlsInTheirOrder)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        form->PasswordEdit->SetFocus();
-        QCoreApplication::processEvents();
+        showWithFocus(form->PasswordEdit);
         QStringList stops;
         for (qsizetype i = 0; i < c.stops.size(); ++i) {
             QTest::keyClick(QApplication::focusWidget(), c.key, c.modifiers);
