@@ -17,6 +17,7 @@
 #include "platform/forms/controls/tcustomedit.h"
 #include "platform/forms/controls/tcustomlabel.h"
 #include "platform/forms/graphics/tfont.h"
+#include "platform/forms/kernel/controlwidget.h"
 #include "platform/forms/kernel/tapplication.h"
 #include "platform/sql/loginprompt.h"
 #include "platform/sql/sqltesting.h"
@@ -34,6 +35,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QImage>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QTabBar>
@@ -53,6 +56,14 @@ public:
     quint64 ticks() override { return 0; }
     void sleep(quint32 milliseconds) override { sleeps.push_back(milliseconds); }
 };
+
+// The widget that takes the typed keys of a box: an editable combo box's line edit.
+QWidget *keyTarget(TWinControl *control)
+{
+    if (auto *combo = qobject_cast<QComboBox *>(control->Handle()); combo && combo->lineEdit())
+        return combo->lineEdit();
+    return control->Handle();
+}
 
 // The main window with a fake application object and data-set factory; message boxes are
 // answered, pauses recorded.
@@ -104,6 +115,14 @@ protected:
         };
         if (TRecordingProcDataSet *made = dataSets->last.get())
             made->rows = {{Variant(id)}};
+    }
+    // Shown and active, the focus in the control, as a person finds the window.
+    void showWithFocus(TWinControl *control)
+    {
+        window->Show();
+        QApplication::setActiveWindow(window->Handle());
+        control->SetFocus();
+        QCoreApplication::processEvents();
     }
     void login(const QString &user, const QString &password)
     {
@@ -410,7 +429,9 @@ TEST_F(MainWindow, aPagesCloseButtonFreesItAndTheAddButtonOpensAWorkWindow)
 }
 
 // A connection that cannot be made stops the attempt where it fails: an error in the attention
-// box, a cancelled password prompt silently; the panel stays, nothing counts as refused.
+// box, a cancelled password prompt silently; the panel stays, nothing counts as refused. One
+// press of OK is one attempt, a click or Enter in either box (regression: Enter ran a failing
+// attempt again from every widget around the box, three boxes or prompts for one key).
 TEST_F(MainWindow, aConnectionThatFailsLeavesThePanelForTheNextTry)
 {
     struct Case
@@ -424,6 +445,10 @@ TEST_F(MainWindow, aConnectionThatFailsLeavesThePanelForTheNextTry)
         {"a cancelled password prompt", u"Protocol=postgresql-8;HostName=h;User=u;Password=?"_s,
             false},
     };
+    enum class Press { click, enterInPassword, enterInUser };
+    const std::pair<Press, const char *> presses[] {{Press::click, "a click on OK"},
+        {Press::enterInPassword, "Enter in the password box"},
+        {Press::enterInUser, "Enter in the user box"}};
     int prompts = 0;
     setLoginPromptHandler([&prompts](const QString &, QString &, QString &) {
         ++prompts;
@@ -431,23 +456,37 @@ TEST_F(MainWindow, aConnectionThatFailsLeavesThePanelForTheNextTry)
     });
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        presenter.requests.clear();
-        TBrowForm *form = open({c.connection, u"operator/demo123"_s});
-        answerId(1);
-        // Through the button's widget, as a click reaches the program's exception handler.
-        qobject_cast<QAbstractButton *>(form->OKBtn->Handle())->click();
-        ASSERT_EQ(presenter.requests.size(), c.shown ? 1 : 0);
-        if (c.shown) {
-            EXPECT_EQ(presenter.requests[0].caption, u"Внимание!"_s);
+        for (const auto &[press, pressName] : presses) {
+            SCOPED_TRACE(pressName);
+            presenter.requests.clear();
+            prompts = 0;
+            TBrowForm *form = open({c.connection, u"operator/demo123"_s});
+            answerId(1);
+            if (press == Press::click) {
+                // Through the button's widget, as a click reaches the program's exception
+                // handler.
+                qobject_cast<QAbstractButton *>(form->OKBtn->Handle())->click();
+            } else {
+                TWinControl *box = press == Press::enterInUser
+                    ? static_cast<TWinControl *>(form->UserNameComboBox)
+                    : static_cast<TWinControl *>(form->PasswordEdit);
+                showWithFocus(box);
+                QTest::keyClick(keyTarget(box), Qt::Key_Return);
+            }
+            ASSERT_EQ(presenter.requests.size(), c.shown ? 1 : 0);
+            if (c.shown) {
+                EXPECT_EQ(presenter.requests[0].caption, u"Внимание!"_s);
+            }
+            EXPECT_EQ(prompts, c.shown ? 0 : 1);
+            EXPECT_EQ(Application()->Title(), u"KIV"_s);
+            EXPECT_TRUE(form->FormPanel->Visible());
+            EXPECT_EQ(form->FailureCount(), 0);
+            EXPECT_TRUE(app->opened.isEmpty());
+            window->Free();
+            flushDeletes();
         }
-        EXPECT_EQ(Application()->Title(), u"KIV"_s);
-        EXPECT_TRUE(form->FormPanel->Visible());
-        EXPECT_EQ(form->FailureCount(), 0);
-        EXPECT_TRUE(app->opened.isEmpty());
-        window->Free();
     }
     setLoginPromptHandler({});
-    EXPECT_EQ(prompts, 1);
 }
 
 TEST_F(MainWindow, theBuiltInNameIsPrivilegedInAnyCase)
@@ -598,18 +637,6 @@ TEST_F(MainWindow, updateClientsLogsADeadModuleOrDataSet)
         EXPECT_TRUE(lines[i].endsWith(expected[i])) << qPrintable(lines[i]);
 }
 
-namespace {
-
-// The widget that takes the typed keys of a box: an editable combo box's line edit.
-QWidget *keyTarget(TWinControl *control)
-{
-    if (auto *combo = qobject_cast<QComboBox *>(control->Handle()); combo && combo->lineEdit())
-        return combo->lineEdit();
-    return control->Handle();
-}
-
-} // namespace
-
 // As a person logs in from the keyboard: Enter in either box presses OK, Escape presses
 // "Отмена" (which closes the program while the panel shows).
 TEST_F(MainWindow, enterInTheBoxesLogsInAndEscapeCancels)
@@ -711,6 +738,72 @@ TEST_F(MainWindow, aQuestionMarkPasswordIsAskedInTheShellsDialog)
     }
     RemoveLoginPrompt();
     EXPECT_FALSE(loginPromptHandler());
+}
+
+// Regression: Ctrl+F4 did nothing in the browser window; the base form's disabled, hidden
+// "Выход" with the same key came first in the action list and kept it.
+TEST_F(MainWindow, ctrlF4ClosesTheBrowserWindow)
+{
+    TBrowForm *form = open();
+    ASSERT_FALSE(form->WizCancelAction->Enabled());
+    ASSERT_EQ(form->WizCancelAction->ShortCut(), form->CloseAction->ShortCut());
+    showWithFocus(form->PasswordEdit);
+    QTest::keyClick(keyTarget(form->PasswordEdit), Qt::Key_F4, Qt::ControlModifier);
+    flushDeletes();
+    EXPECT_EQ(window.get(), nullptr);
+}
+
+// Tab and Shift+Tab on the login panel stop at the controls a person sees and can use, in the
+// panel's tab order, each looking other with the focus than without it.
+TEST_F(MainWindow, tabStopsAtTheLoginPanelsControlsInTheirOrder)
+{
+    struct Case
+    {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QStringList stops;
+    };
+    const Case cases[] {
+        {"Tab", Qt::Key_Tab, Qt::NoModifier,
+            {u"OKBtn"_s, u"CancelBtn"_s, u"UserNameComboBox"_s, u"PasswordEdit"_s}},
+        {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier,
+            {u"UserNameComboBox"_s, u"CancelBtn"_s, u"OKBtn"_s, u"PasswordEdit"_s}},
+    };
+    TBrowForm *form = open();
+    form->UserNameComboBox->SetText(u"operator"_s);
+    form->PasswordEdit->SetText(u"demo123"_s);
+    showWithFocus(form->PasswordEdit);
+    QApplication::focusWidget()->clearFocus();
+    QHash<QString, QImage> unfocused;
+    for (TWinControl *control : {static_cast<TWinControl *>(form->UserNameComboBox),
+             static_cast<TWinControl *>(form->PasswordEdit),
+             static_cast<TWinControl *>(form->OKBtn), static_cast<TWinControl *>(form->CancelBtn)})
+        unfocused.insert(control->Name(), control->Handle()->grab().toImage());
+    // The stop as a person meets it: its name, "hidden" when it shows nothing, "no focus seen"
+    // when it looks as without the focus.
+    const auto stop = [&unfocused] {
+        TControl *control = ControlEventFilter::controlOf(QApplication::focusWidget());
+        if (!control)
+            return u"none"_s;
+        QString seen = control->Name();
+        QWidget *widget = control->Handle();
+        if (!widget->isVisible() || widget->visibleRegion().isEmpty())
+            seen += u" hidden"_s;
+        if (widget->grab().toImage() == unfocused.value(control->Name()))
+            seen += u" no focus seen"_s;
+        return seen;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        showWithFocus(form->PasswordEdit);
+        QStringList stops;
+        for (qsizetype i = 0; i < c.stops.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), c.key, c.modifiers);
+            stops.append(stop());
+        }
+        EXPECT_EQ(stops, c.stops);
+    }
 }
 
 } // namespace kiv::mainform_test

@@ -25,12 +25,15 @@ const ApplicationExceptionHandler &applicationExceptionHandler();
 // ошибка". An exception of the handler itself is dropped.
 void HandleException() noexcept;
 
-template<class Body> void guardEntryPoint(Body &&body) noexcept
+// Answers whether the body ran to its end (false: it raised, and the handler had the exception).
+template<class Body> bool guardEntryPoint(Body &&body) noexcept
 {
     try {
         std::forward<Body>(body)();
+        return true;
     } catch (...) {
         HandleException();
+        return false;
     }
 }
 

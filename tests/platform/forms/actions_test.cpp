@@ -274,6 +274,66 @@ TEST_F(Actions, aDisabledActionsShortCutDoesNothing)
     EXPECT_GT(m_form->updates, before);
 }
 
+// One shortcut held by a main-menu item, two actions of the form's list and an action of a data
+// module, searched in that order: the first that runs takes the key. A disabled one does not run
+// and leaves the key to the next (the browser window's "Закрыть" comes after a disabled base-form
+// action with the same Ctrl+F4); an invisible one still runs.
+TEST_F(Actions, theFirstHolderOfAShortCutThatRunsTakesTheKey)
+{
+    enum class Holder { none, enabled, disabled, invisible };
+    struct Case
+    {
+        const char *name;
+        Holder menuItem;
+        Holder first;
+        Holder second;
+        Holder moduleAction;
+        QStringList ran;
+    };
+    using enum Holder;
+    const Case cases[] {
+        {"the first action of the form", none, enabled, enabled, enabled, {u"execute First"_s}},
+        {"past a disabled action of the same list", none, disabled, enabled, enabled,
+            {u"execute Second"_s}},
+        {"an invisible action still runs", none, invisible, enabled, enabled, {u"execute First"_s}},
+        {"past the disabled form to the data module", none, disabled, disabled, enabled,
+            {u"execute ModuleAction"_s}},
+        {"the main menu before the actions", enabled, enabled, enabled, enabled,
+            {u"click MenuItem"_s}},
+        {"past a disabled main-menu item", disabled, disabled, enabled, enabled,
+            {u"execute Second"_s}},
+        {"all disabled: nothing", disabled, disabled, disabled, disabled, {}},
+    };
+    const TShortCut key = TextToShortCut(u"Ctrl+F4"_s);
+    TMenuItem *item = TMenuItem::Create(m_form.get());
+    item->SetName(u"MenuItem"_s);
+    item->OnClick = MakeMethod<&TActionProbeForm::ItemClick>(m_form.get());
+    m_menu->Items()->Add(item);
+    TAction *first = makeAction(m_list, m_form.get(), u"First"_s);
+    TAction *second = makeAction(m_list, m_form.get(), u"Second"_s);
+    TActionList *moduleList = TActionList::Create(module());
+    TAction *moduleAction = makeAction(moduleList, module(), u"ModuleAction"_s);
+    for (TAction *action : {first, second, moduleAction})
+        action->SetShortCut(key);
+    const auto hold = [](auto *holder, Holder state) {
+        holder->SetEnabled(state != disabled);
+        holder->SetVisible(state != invisible);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        item->SetShortCut(c.menuItem == none ? 0 : key);
+        hold(item, c.menuItem);
+        hold(first, c.first);
+        hold(second, c.second);
+        hold(moduleAction, c.moduleAction);
+        showAndFocus(m_edit);
+        m_form->log.clear();
+        module()->log.clear();
+        QTest::keyClick(m_edit->Handle(), Qt::Key_F4, Qt::ControlModifier);
+        EXPECT_EQ(m_form->log + module()->log, c.ran);
+    }
+}
+
 TEST_F(Actions, theFormsOnShortCutSwallowingAKeyKeepsEveryActionFromIt)
 {
     m_action->SetShortCut(TextToShortCut(u"Ctrl+S"_s));

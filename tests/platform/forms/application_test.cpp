@@ -5,6 +5,7 @@
 #include "support/probeform.h"
 
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -29,6 +30,22 @@ TEST(Application, qtsOwnButtonsSpeakRussianAfterStartUp)
     QDialogButtonBox box(QDialogButtonBox::Yes | QDialogButtonBox::No);
     EXPECT_EQ(box.button(QDialogButtonBox::Yes)->text().remove(u'&'), u"Да"_s);
     EXPECT_EQ(box.button(QDialogButtonBox::No)->text().remove(u'&'), u"Нет"_s);
+}
+
+// Regression: every window title, message boxes included, carried " — KIV": the title was kept
+// as Qt's display name, which the window system appends to the title of every window. The
+// display name stays unset (Qt then answers the application's name for it).
+TEST(Application, theTitleReachesNoWindowTitle)
+{
+    TApplication *application = Application();
+    for (const QString &title : {u"KIV"_s, u"operator@KIV"_s}) {
+        SCOPED_TRACE(qPrintable(title));
+        application->SetTitle(title);
+        EXPECT_EQ(application->Title(), title);
+        EXPECT_EQ(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+    }
+    application->SetTitle(QString());
+    EXPECT_EQ(application->Title(), QCoreApplication::applicationName()) << "unset: the name";
 }
 
 TEST(Application, haltClampsTheExitCode)

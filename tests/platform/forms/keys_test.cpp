@@ -1,4 +1,5 @@
 #include "platform/forms/controls/tcustommemo.h"
+#include "platform/ui/exceptionboundary.h"
 #include "support/probeform.h"
 
 #include <QLineEdit>
@@ -188,6 +189,54 @@ TEST_F(Keys, anEmbeddedFormsDefaultAndCancelButtonsAnswerItsKeys)
         << "the memo kept its Enter as a line break";
 }
 
+// Regression: a Default or Cancel button whose click raised left its key unused, so the key went
+// on to every parent widget of the edit, and each ran the button again.
+TEST_F(Keys, aButtonThatRaisesRunsOncePerKey)
+{
+    struct Case
+    {
+        const char *name;
+        Qt::Key key;
+        bool abort;
+        QStringList clicks;
+        QStringList handled;
+    };
+    const Case cases[] {
+        {"Enter, an error", Qt::Key_Return, false, {u"click Ok"_s}, {u"refused"_s}},
+        {"Enter, a cancel", Qt::Key_Return, true, {u"click Ok"_s}, {}},
+        {"Escape, an error", Qt::Key_Escape, false, {u"click Cancel"_s}, {u"refused"_s}},
+        {"Escape, a cancel", Qt::Key_Escape, true, {u"click Cancel"_s}, {}},
+    };
+    TPanel *outer = TPanel::Create(m_form.get());
+    outer->SetParent(m_form.get());
+    outer->SetBounds(0, 0, 300, 90);
+    TPanel *inner = TPanel::Create(m_form.get());
+    inner->SetParent(outer);
+    inner->SetBounds(0, 0, 280, 60);
+    m_edit->SetParent(inner);
+    button(u"Ok"_s, true, false);
+    button(u"Cancel"_s, false, true)->SetLeft(100);
+    QStringList handled;
+    setApplicationExceptionHandler([&](const Exception &e) { handled.append(e.message()); });
+    bool abort = false;
+    m_form->onClickAction = [&] {
+        if (abort)
+            Abort();
+        throw Exception(u"refused"_s);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        abort = c.abort;
+        showAndFocus(m_edit);
+        probeLog().clear();
+        handled.clear();
+        QTest::keyClick(m_edit->Handle(), c.key);
+        EXPECT_EQ(probeLog().filter(u"click"_s), c.clicks);
+        EXPECT_EQ(handled, c.handled);
+    }
+    setApplicationExceptionHandler({});
+}
+
 TEST_F(Keys, tabMovesInTabOrderAndSetFocusWhereItCannotGoRaises)
 {
     TEdit *second = TEdit::Create(m_form.get());
@@ -205,6 +254,49 @@ TEST_F(Keys, tabMovesInTabOrderAndSetFocusWhereItCannotGoRaises)
     } catch (const EInvalidOperation &e) {
         EXPECT_TRUE(e.message().contains(u"Edit2"_s)) << e.message().toStdString();
     }
+}
+
+// Tab passes over a control that shows nothing, the box itself or a parent squeezed to no width
+// or height. Where it stops a person sees the focus: the Default button it stops at looks other
+// than without the focus (the style draws both alike unless told the focus came by keyboard,
+// and draws a focused button like the Default one).
+TEST_F(Keys, tabSkipsWhatShowsNothingAndTheFocusShowsWhereItStops)
+{
+    struct Case
+    {
+        const char *name;
+        TRect box;
+        TRect panel;
+    };
+    const Case cases[] {
+        {"a box of no width", {0, 0, 0, 21}, {0, 40, 200, 70}},
+        {"a panel of no width", {0, 0, 120, 21}, {0, 40, 0, 70}},
+        {"a panel of no height", {0, 0, 120, 21}, {0, 40, 200, 40}},
+    };
+    TPanel *panel = TPanel::Create(m_form.get());
+    panel->SetParent(m_form.get());
+    TEdit *squeezed = TEdit::Create(m_form.get());
+    squeezed->SetName(u"Squeezed"_s);
+    squeezed->SetParent(panel);
+    TButton *ok = button(u"Ok"_s, true, false);
+    showAndFocus(m_edit);
+    const QImage unfocused = ok->Handle()->grab().toImage();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->SetBoundsRect(c.panel);
+        squeezed->SetBoundsRect(c.box);
+        showAndFocus(m_edit);
+        QTest::keyClick(m_edit->Handle(), Qt::Key_Tab);
+        EXPECT_TRUE(ok->Focused());
+        EXPECT_NE(ok->Handle()->grab().toImage(), unfocused) << "the focus shows";
+        QTest::keyClick(ok->Handle(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_TRUE(m_edit->Focused()) << "back over it too";
+    }
+    squeezed->SetBounds(0, 0, 120, 21);
+    panel->SetBounds(0, 40, 200, 30);
+    showAndFocus(m_edit);
+    QTest::keyClick(m_edit->Handle(), Qt::Key_Tab);
+    EXPECT_TRUE(squeezed->Focused()) << "once it shows, it is a stop";
 }
 
 } // namespace

@@ -111,8 +111,9 @@ bool TCustomActionList::IsShortCut(TShortCut shortCut)
         if (!action->InheritsFrom(TCustomAction::classInfo()))
             continue;
         auto *custom = static_cast<TCustomAction *>(action);
-        if (custom->HandlesShortCut(shortCut))
-            return custom->Execute();
+        // A disabled action leaves the key to the next one that has it, here or further on.
+        if (custom->HandlesShortCut(shortCut) && custom->Execute())
+            return true;
     }
     return false;
 }

@@ -32,8 +32,8 @@ public:
 
     // Updates every action of the list (the idle update).
     void UpdateActions();
-    // Runs the action with that shortcut after updating it; false when none has it or the one
-    // that has it is disabled.
+    // Runs the first action with that shortcut whose Execute (after its update) answers true;
+    // false when none does, so that the search goes on to the next list, menu or module.
     bool IsShortCut(TShortCut shortCut);
 
     TActionEvent OnExecute;

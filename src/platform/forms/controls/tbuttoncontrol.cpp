@@ -3,9 +3,53 @@
 #include "platform/forms/kernel/tcustomform.h"
 #include "platform/ui/exceptionboundary.h"
 
+#include <QApplication>
+#include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleOption>
 
 namespace kiv {
+
+namespace {
+
+// Draws a dotted frame inside a button that has the focus from the keyboard: the styles draw a
+// focused button like the Default one, so the focus on the Default button did not show.
+class ButtonFocusStyle : public QProxyStyle
+{
+public:
+    // One for all buttons, over the application's style; it goes with the application.
+    static ButtonFocusStyle *instance()
+    {
+        static QPointer<ButtonFocusStyle> style;
+        if (!style) {
+            style = new ButtonFocusStyle(QApplication::style()->name());
+            style->setParent(QCoreApplication::instance());
+        }
+        return style;
+    }
+
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+        const QWidget *widget) const override
+    {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        if (element != CE_PushButton || !option->state.testFlag(State_HasFocus)
+            || !option->state.testFlag(State_KeyboardFocusChange))
+            return;
+        const QRect frame = subElementRect(SE_PushButtonFocusRect, option, widget);
+        painter->save();
+        painter->setPen(QPen(option->palette.buttonText().color(), 1, Qt::DotLine));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(frame.adjusted(3, 3, -4, -4));
+        painter->restore();
+    }
+
+private:
+    using QProxyStyle::QProxyStyle;
+};
+
+} // namespace
 
 TButtonControl::TButtonControl(TComponent *owner)
     : TWinControl(owner)
@@ -60,6 +104,7 @@ void TCustomButton::WidgetCreated()
     button->setText(Caption());
     button->setAutoDefault(false);
     button->setDefault(m_default);
+    button->setStyle(ButtonFocusStyle::instance());
     QObject::connect(button, &QPushButton::clicked, guarded([this] { Click(); }));
 }
 

@@ -20,6 +20,11 @@ QHash<const QObject *, TControl *> &attached()
     return controls;
 }
 
+bool controlwidget_isKey(const QEvent *event)
+{
+    return event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
+}
+
 } // namespace
 
 TControlWidget::TControlWidget(TControl *control, QWidget *parent)
@@ -67,8 +72,10 @@ bool ControlEventFilter::eventFilter(QObject *watched, QEvent *event)
     if (!control)
         return false;
     bool taken = false;
-    guardEntryPoint([&] { taken = control->widgetEvent(watched, event); });
-    return taken;
+    const bool finished = guardEntryPoint([&] { taken = control->widgetEvent(watched, event); });
+    // A key whose handler raised was used: passed on, it would reach the parent widgets and run
+    // the same Default button or shortcut again from each of them.
+    return taken || (!finished && controlwidget_isKey(event));
 }
 
 ControlEventFilter *ControlEventFilter::instance()

@@ -103,12 +103,12 @@ void TApplication::BeforeDestruction()
 
 QString TApplication::Title() const
 {
-    return QGuiApplication::applicationDisplayName();
+    return m_title.isNull() ? QCoreApplication::applicationName() : m_title;
 }
 
 void TApplication::SetTitle(const QString &title)
 {
-    QGuiApplication::setApplicationDisplayName(title);
+    m_title = title;
 }
 
 void TApplication::CreateForm(const ClassInfo *cls, TComponent *&reference)

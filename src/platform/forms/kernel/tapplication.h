@@ -109,6 +109,9 @@ private:
     void foreignExceptionHandler(TObject *sender, Exception *e);
 
     TCustomForm *m_mainForm = nullptr;
+    // Kept here, not as Qt's display name: the window system would append that to the title of
+    // every window, message boxes included.
+    QString m_title;
     bool m_terminated = false;
     QString m_helpFile;
     QString m_hint;

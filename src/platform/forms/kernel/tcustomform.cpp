@@ -589,7 +589,7 @@ bool TCustomForm::DialogKey(TWinControl *control, Word key, TShiftState shift)
         return false;
     switch (key) {
     case VK_TAB:
-        SelectNext(control, !shift.contains(ssShift), true);
+        SelectNextByKey(control, !shift.contains(ssShift));
         return true;
     case VK_RETURN:
         if (control && control->InheritsFrom(TCustomButton::classInfo())) {

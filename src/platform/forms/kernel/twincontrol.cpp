@@ -207,6 +207,22 @@ void TWinControl::GetTabOrderList(std::vector<TWinControl *> &list) const
     }
 }
 
+namespace {
+
+// A control squeezed to nothing by its parents' alignment shows no pixel: no tab stop.
+bool twincontrol_hasArea(const TControl *control)
+{
+    for (; control; control = control->Parent()) {
+        if (control->Width() <= 0 || control->Height() <= 0)
+            return false;
+        if (control->InheritsFrom(TCustomForm::classInfo()))
+            break;
+    }
+    return true;
+}
+
+} // namespace
+
 TWinControl *TWinControl::FindNextControl(
     TWinControl *current, bool goForward, bool checkTabStop, bool checkParent) const
 {
@@ -222,8 +238,8 @@ TWinControl *TWinControl::FindNextControl(
         TWinControl *candidate = list[size_t(index)];
         if (candidate == current)
             continue;
-        if ((!checkTabStop || candidate->TabStop()) && (!checkParent || candidate->Parent() == this)
-            && candidate->CanFocus())
+        if ((!checkTabStop || (candidate->TabStop() && twincontrol_hasArea(candidate)))
+            && (!checkParent || candidate->Parent() == this) && candidate->CanFocus())
             return candidate;
     }
     return nullptr;
@@ -233,6 +249,18 @@ void TWinControl::SelectNext(TWinControl *current, bool goForward, bool checkTab
 {
     if (TWinControl *next = FindNextControl(current, goForward, checkTabStop, false))
         next->SetFocus();
+}
+
+void TWinControl::SelectNextByKey(TWinControl *current, bool goForward)
+{
+    TWinControl *next = FindNextControl(current, goForward, true, false);
+    if (!next)
+        return;
+    next->SetFocus();
+    // Styles draw the focus only where it came by keyboard; our own Tab is not Qt's, which
+    // would have said so.
+    if (next->HandleAllocated())
+        next->widget()->window()->setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 bool TWinControl::CanFocus() const

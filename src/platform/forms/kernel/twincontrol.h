@@ -43,6 +43,8 @@ public:
         TWinControl *current, bool goForward, bool checkTabStop, bool checkParent) const;
     // Moves the focus to the next control in tab order after (or before) the current one.
     void SelectNext(TWinControl *current, bool goForward, bool checkTabStop);
+    // The Tab key's move: as SelectNext over the tab stops, the focus drawn as moved by keyboard.
+    void SelectNextByKey(TWinControl *current, bool goForward);
 
     virtual bool CanFocus() const;
     bool Focused() const;
