@@ -40,13 +40,13 @@ inline int makeSocket(const QString &fileName)
     return fd;
 }
 
-// Runs `call` on a thread of its own and fails the test when it has not returned within a
-// second; a call stuck on the FIFO then gets a writer, so that it can end. Whatever the call
-// raises comes out here.
-inline void callWithinASecond(const std::function<void()> &call, const QString &fifo)
+// Runs `call` on a thread of its own and fails the test when it has not returned long after any
+// call that does not wait would have (a passing call is never waited for); a call stuck on the
+// FIFO then gets a writer, so that it can end. Whatever the call raises comes out here.
+inline void callWithoutWaitingOn(const std::function<void()> &call, const QString &fifo)
 {
     std::future<void> done = std::async(std::launch::async, call);
-    if (done.wait_for(std::chrono::seconds(1)) != std::future_status::ready) {
+    if (done.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
         ADD_FAILURE() << "the call waited on " << fifo.toStdString();
         const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
         if (writer >= 0)

@@ -165,7 +165,7 @@ TEST_F(IniFileTest, anythingButARegularFileReadsAsMissing)
 
     for (const QString &name : {folder, fifo, socketName, device}) {
         SCOPED_TRACE(name.toStdString());
-        callWithinASecond(
+        callWithoutWaitingOn(
             [&] {
                 const TIniFile ini(name);
                 EXPECT_TRUE(ini.ReadSections().isEmpty());

@@ -2,6 +2,7 @@
 #include "platform/core/fileutils.h"
 #include "platform/core/process.h"
 #include "platform/core/tickcount.h"
+#include "support/watchdog.h"
 
 #include <QTemporaryDir>
 
@@ -95,10 +96,9 @@ TEST_F(ProcessTest, noWaitReturnsOnceStarted)
         0);
     EXPECT_FALSE(FileExists(done));
     writeFileBytes(flag, "go");
-    const quint64 deadline = GetTickCount64() + 20000;
-    while (!FileExists(done) && GetTickCount64() < deadline)
+    const kivtest::Watchdog watchdog;
+    while (!FileExists(done))
         Sleep(10);
-    EXPECT_TRUE(FileExists(done));
 }
 
 } // namespace

@@ -299,7 +299,7 @@ TEST_F(RegistryTest, aStoreThatIsNoRegularFileRaisesWithoutWaiting)
     for (const QString &name : {folder, fifo, device, socketName}) {
         SCOPED_TRACE(name.toStdString());
         try {
-            callWithinASecond([&] { TRegistry reg(name); }, fifo);
+            callWithoutWaitingOn([&] { TRegistry reg(name); }, fifo);
             ADD_FAILURE() << "the store opened";
         } catch (const ERegistryException &e) {
             EXPECT_EQ(e.message(),

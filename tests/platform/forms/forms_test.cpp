@@ -8,8 +8,8 @@
 #include "platform/ui/messagebox.h"
 #include "support/answeringpresenter.h"
 #include "support/probeform.h"
+#include "support/watchdog.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 
@@ -291,10 +291,11 @@ TEST_F(Forms, exceptionsFromEveryEntryReachTheHandlerOnce)
         throw EConvertError(u"таймер"_s);
     };
     timer->SetOnTimer(MakeMethod<&TProbeForm::Tick>(m_form.get()));
-    QElapsedTimer clock;
-    clock.start();
-    while (!probeLog().contains(u"handled таймер"_s) && clock.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    {
+        const kivtest::Watchdog watchdog;
+        while (!probeLog().contains(u"handled таймер"_s))
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     EXPECT_EQ(probeLog().count(u"handled таймер"_s), 1);
 
     TPaintBox *box = TPaintBox::Create(m_form.get());
@@ -378,10 +379,11 @@ TEST_F(Forms, aTimerRunningAModalLoopIsNotReenteredWhileOthersFire)
         timer->SetInterval(5);
         timer->SetOnTimer(MakeMethod<&TProbeForm::Tick>(m_form.get()));
     }
-    QElapsedTimer clock;
-    clock.start();
-    while (fastTicks < 5 && clock.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    {
+        const kivtest::Watchdog watchdog;
+        while (fastTicks < 5)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     slow->SetEnabled(false);
     fast->SetEnabled(false);
     EXPECT_EQ(fastTicks, 5);
@@ -389,6 +391,8 @@ TEST_F(Forms, aTimerRunningAModalLoopIsNotReenteredWhileOthersFire)
     EXPECT_FALSE(dialog->Modal());
 }
 
+// Timers fire in the order they fall due: once a 1 ms timer started after it has fired, a timer
+// with interval 0 would have fired too, were it running.
 TEST_F(Forms, aTimerWithIntervalZeroNeverFires)
 {
     TTimer *timer = TTimer::Create(m_form.get());
@@ -396,11 +400,18 @@ TEST_F(Forms, aTimerWithIntervalZeroNeverFires)
     timer->SetInterval(0);
     timer->SetOnTimer(MakeMethod<&TProbeForm::Tick>(m_form.get()));
     EXPECT_FALSE(timer->isActive());
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 50)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_TRUE(probeLog().isEmpty());
+    TTimer *reference = TTimer::Create(m_form.get());
+    reference->SetName(u"Reference"_s);
+    reference->SetInterval(1);
+    m_form->onTickAction
+        = [](TObject *sender) { static_cast<TTimer *>(sender)->SetEnabled(false); };
+    reference->SetOnTimer(MakeMethod<&TProbeForm::Tick>(m_form.get()));
+    {
+        const kivtest::Watchdog watchdog;
+        while (!probeLog().contains(u"tick Reference"_s))
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    EXPECT_EQ(probeLog(), QStringList {u"tick Reference"_s});
 }
 
 } // namespace
