@@ -447,10 +447,11 @@ private:
     public:
         LimitScope(PgDriver &driver, int seconds)
             : m_driver(driver)
+            , m_seconds(seconds)
         {
             const int ms = seconds * 1000;
             if (ms != m_driver.m_sessionMs || m_driver.m_sessionDirty) {
-                m_driver.setServerTimeout(ms);
+                m_driver.setServerTimeout(ms, m_seconds);
                 m_restore = ms != m_driver.m_sessionMs;
                 m_driver.m_sessionDirty = m_restore;
             }
@@ -461,7 +462,7 @@ private:
             if (!m_restore || !m_driver.m_connection)
                 return;
             try {
-                m_driver.setServerTimeout(m_driver.m_sessionMs);
+                m_driver.setServerTimeout(m_driver.m_sessionMs, m_seconds);
                 m_driver.m_sessionDirty = false;
             } catch (const std::exception &e) {
                 qCDebug(lcSql) << "statement timeout not restored yet:" << e.what();
@@ -472,6 +473,7 @@ private:
 
     private:
         PgDriver &m_driver;
+        int m_seconds;
         bool m_restore = false;
     };
 
@@ -531,9 +533,11 @@ private:
             || status == PGRES_SINGLE_TUPLE;
     }
 
-    void setServerTimeout(int ms)
+    // The SET is part of the limited statement: a server that stops answering it is given up at
+    // the statement's limit (or the session's, when that is longer), not waited on for good.
+    void setServerTimeout(int ms, int statementSeconds)
     {
-        watch(m_sessionMs / 1000, Cancel::Ignored);
+        watch(std::max(m_sessionMs / 1000, statementSeconds), Cancel::Ignored);
         runPlain(QStringLiteral("SET statement_timeout = ") + QString::number(ms));
     }
 

@@ -439,6 +439,30 @@ TEST_F(DbPgWait, aTimeLimitEndsTheStatementWhileBackendAndPostmasterDoNotAnswer)
     EXPECT_EQ(value(*connected(), u"select 1"_s), u"1"_s);
 }
 
+// A statement with a limit of its own on a connection without one first sets the server's
+// timeout: that step is bounded by the statement's limit too.
+TEST_F(DbPgWait, aStatementsOwnLimitBoundsTheStepThatSetsIt)
+{
+    const int threadsBefore = kivtest::threadCount();
+    std::unique_ptr<SqlDriver> unlimited = connected();
+    stopped.stop(backendOf(*unlimited));
+    stopped.stop(postmasterPid());
+    SqlStatement sleep {u"select pg_sleep(30)"_s, {}};
+    sleep.timeout = 2;
+    CollectingSink sink;
+    try {
+        unlimited->open(sleep, sink);
+        ADD_FAILURE() << "a stopped backend answered";
+    } catch (const ESqlTimeout &e) {
+        EXPECT_EQ(e.message(), serverSilent(2));
+    }
+    EXPECT_FALSE(unlimited->isConnected());
+    unlimited.reset();
+    stopped.resume();
+    awaitThreadCount(threadsBefore);
+    EXPECT_EQ(value(*connected(), u"select 1"_s), u"1"_s);
+}
+
 // The program may end while a cancel request still waits on a server that does not answer: the
 // request's thread holds only what it owns, so the end reports no leak and no fault.
 TEST_F(DbPgWait, theProgramEndsCleanlyWhileACancelRequestStillWaits)
