@@ -31,6 +31,7 @@ TComp *TOperCompiler::OwnerClassScope(TCodeItem *code)
 
 void TOperCompiler::CompileStatement(TCodeItem *code)
 {
+    const TNestingLevel level(*this);
     switch (NextCode()) {
     case tkIdent:
         compileNamed(code);
@@ -59,7 +60,8 @@ void TOperCompiler::CompileStatement(TCodeItem *code)
         CompileDesignatorStatement(code, OwnerClassScope(code));
         return;
     default:
-        RaiseCompilerError(u"Unknown identifier: "_s + ConsumeToken().Value().toString());
+        RaiseCompilerError(
+            u"Unknown identifier: "_s + QuotedName(ConsumeToken().Value().toString()));
     }
 }
 
@@ -93,7 +95,7 @@ void TOperCompiler::compileGoto(TCodeItem *code)
         RaiseCompilerError(u"Label name expected"_s);
     TLabelItem *label = code->FindLabel(TokenName());
     if (!label)
-        RaiseCompilerError(u"Label <%1> not defined"_s.arg(TokenName()));
+        RaiseCompilerError(u"Label <%1> not defined"_s.arg(QuotedTokenName()));
     code->MarkReferenced(label);
     code->EmitGoto(label);
 }
@@ -160,11 +162,11 @@ void TOperCompiler::compileFor(TCodeItem *code)
     const QString name = TokenName();
     TCompItem *item = nullptr;
     if (!code->GetVars()->FindOwnItem(name, item))
-        RaiseCompilerError(u"Variable <%1> not defined"_s.arg(name));
+        RaiseCompilerError(u"Variable <%1> not defined"_s.arg(QuotedTokenName()));
     auto *var = AsClassOrNil<TVarItem>(item);
     if (!var)
-        RaiseCompilerError(
-            u"For loop control variable <%1> must be simple local variable"_s.arg(name));
+        RaiseCompilerError(u"For loop control variable <%1> must be simple local variable"_s.arg(
+            QuotedTokenName()));
     ExpectColon();
     Expect('=', u"= expected"_s);
     CompileExpression(code);
