@@ -13,7 +13,6 @@
 #include "script/tarrayitem.h"
 #include "script/tclsdsp.h"
 #include "script/tclsintf.h"
-#include "script/tcodecompiler.h"
 #include "script/tentryitem.h"
 #include "script/tfunctioncls.h"
 #include "script/tprocedurecls.h"
@@ -421,7 +420,6 @@ void InitDeclarationModel()
     ModelState &state = modelState();
     if (state.root)
         return;
-    SetCompilerClass(&TCodeCompiler::Create);
     TRootEnv *env = CheckNil(RootEnv());
     TRootCls *root = TRootCls::Create(nullptr);
     state.root = root;
