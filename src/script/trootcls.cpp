@@ -362,7 +362,7 @@ TEntryItem *TRootCls::CompileFormula(TObject *context, const QString &text)
     TEntryItem *entry = TEntryItem::Create(owner);
     try {
         owner->AttachItem(entry);
-        entry->SetCls(FindClsByName(QStringLiteral("TGetValueNotify")));
+        entry->SetCls(FormulaSignatureCls());
         TStringStream stream(text);
         stream.SetPosition(0);
         compilerClass(&stream)->CompileSingleStatement(entry);
@@ -413,6 +413,11 @@ TCls *UnitSignatureCls()
 TCls *ProgramSignatureCls()
 {
     return modelState().programSignature.get();
+}
+
+TCls *FormulaSignatureCls()
+{
+    return FindClsByName(QStringLiteral("TGetValueNotify"));
 }
 
 void InitDeclarationModel()

@@ -101,5 +101,8 @@ void DoneDeclarationModel();
 // The unit and program signature classes made at start-up.
 TCls *UnitSignatureCls();
 TCls *ProgramSignatureCls();
+// The signature every formula's entry has: "TGetValueNotify" ("Instance", var "Result"), made
+// from TValueItem's event at start-up.
+TCls *FormulaSignatureCls();
 
 } // namespace kiv
