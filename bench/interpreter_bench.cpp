@@ -2,14 +2,17 @@
 // running the same programs as a child process in the same run:
 //   the integer loop: Result := 0; for I := 1 to 10,000,000 do Result := Result + I
 //   recursive Fib(27)
-// and, for the text loop S := S + X, against appending to a plain QString and against Lua.
+// and, for the text loop S := S + X, against appending to a plain QString and against Lua; and
+// the compiler declaring 100,000 variables in one section against declaring 10,000.
 //
 // Times are processor time of the running thread (the interpreter) and of the Lua process (its
 // os.clock), so that both sides are measured alike on a loaded machine. Every iteration runs the
 // yardstick once beside the interpreter; the counters give the best run of each and their ratio,
 // the best runs being the least disturbed by other work.
 #include "env/trootenv.h"
+#include "platform/core/streamstring.h"
 #include "sampleroutines.h"
+#include "script/tcodecompiler.h"
 #include "script/trootcls.h"
 
 #include <QProcess>
@@ -30,6 +33,8 @@ constexpr std::int64_t kLoopSum = std::int64_t(kLoopCount) * (kLoopCount + 1) / 
 constexpr int kFibArgument = 27;
 constexpr int kFibValue = 196418;
 constexpr int kTextPieces = 100'000;
+constexpr int kFewNames = 10'000;
+constexpr int kManyNames = 100'000;
 
 double threadSeconds()
 {
@@ -72,12 +77,14 @@ std::optional<LuaRun> runLua(const QString &call)
     return LuaRun {parts[0].toLongLong(), parts[1].trimmed().toDouble()};
 }
 
-// The declaration model with one program class, for the life of the benchmark program.
+// The declaration model with one program class and the compiler, for the life of the benchmark
+// program.
 TCls *programClass()
 {
     static TCls *program = [] {
         InitRootEnv();
         InitDeclarationModel();
+        SetCompilerClass(&TCodeCompiler::Create);
         return FindOrDeclareCls(QStringLiteral("TBenchProgram"), RootCls());
     }();
     return program;
@@ -208,5 +215,51 @@ void BM_TextLoopAgainstLua(benchmark::State &state)
         Variant(expected), expected.size(), QStringLiteral("build, %1").arg(kTextPieces));
 }
 BENCHMARK(BM_TextLoopAgainstLua)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A program whose one "var" section declares `count` variables.
+QString varSectionProgram(int count)
+{
+    QString text = QStringLiteral("var ");
+    for (int i = 0; i < count; ++i)
+        text += QStringLiteral("V%1: Integer; ").arg(i);
+    return text + QStringLiteral("begin end.");
+}
+
+// Compiled as stored packages are (CompileProgram, which frees the program's variables again),
+// timed as processor time; the compile message in `error`.
+double timedCompile(const QString &text, QString &error)
+{
+    TStringStream stream(text);
+    const double start = threadSeconds();
+    error = RootCls()->CompileProgram(&stream);
+    return threadSeconds() - start;
+}
+
+// Declaring must stay linear: each iteration compiles a section of 10,000 names and one of
+// 100,000, and the ratio of their best runs is about 10 (it was over 100 while each declaration
+// cost a step per name declared before it).
+void BM_VarSectionDeclarations(benchmark::State &state)
+{
+    programClass();
+    const QString few = varSectionProgram(kFewNames);
+    const QString many = varSectionProgram(kManyNames);
+    double fewBest = 0;
+    double manyBest = 0;
+    for (auto _ : state) {
+        QString error;
+        fewBest = bestOf(fewBest, timedCompile(few, error));
+        const double elapsed = timedCompile(many, error);
+        if (!error.isEmpty()) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        state.SetIterationTime(elapsed);
+        manyBest = bestOf(manyBest, elapsed);
+    }
+    state.counters["best_ms"] = manyBest * 1e3;
+    state.counters["few_ms"] = fewBest * 1e3;
+    state.counters["x_few"] = manyBest / fewBest;
+}
+BENCHMARK(BM_VarSectionDeclarations)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

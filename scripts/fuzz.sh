@@ -3,8 +3,9 @@
 # build folder of their own and runs one target for a number of seconds on its seed corpus.
 #   scripts/fuzz.sh [target] [seconds] [extra libFuzzer options...]
 #   scripts/fuzz.sh text_reader_fuzz 300
-# New inputs go to a working corpus in the build folder; the seeds in tests/fuzz/corpus stay as
-# they are. Crashing inputs are written to the build folder's fuzz-artifacts/.
+# Inputs are at most 8 KB (32 KB for the compiler). New inputs go to a working corpus in the build
+# folder; the seeds in tests/fuzz/corpus stay as they are. Crashing inputs are written to the build
+# folder's fuzz-artifacts/.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,6 +21,13 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithD
     -DKIV_BUILD_FUZZ=ON -DKIV_SANITIZE=ON -DKIV_BUILD_TESTS=OFF -DKIV_HEADER_CHECK=OFF >/dev/null
 cmake --build "$build" --target "$target"
 
+# The compiler's inputs must be able to nest up to its cap and past it (500 levels: about 13 KB
+# of nested routine declarations); the readers need no more than 8 KB.
+case $target in
+    compiler_fuzz) max_len=32768 ;;
+    *) max_len=8192 ;;
+esac
+
 seeds=$repo/tests/fuzz/corpus/${target%_fuzz}
 work=$build/corpus/$target
 artifacts=$build/fuzz-artifacts
@@ -28,4 +36,4 @@ mkdir -p "$work" "$artifacts"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 "$build/tests/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -max_len=8192 -artifact_prefix="$artifacts/" "$@" "$work" "$seeds"
+    -max_len="$max_len" -artifact_prefix="$artifacts/" "$@" "$work" "$seeds"

@@ -13,6 +13,7 @@
 #include "platform/db/fieldclasses.h"
 #include "platform/sql/sqlclasses.h"
 #include "platform/ui/messagebox.h"
+#include "script/tcodecompiler.h"
 #include "script/trootcls.h"
 
 #include <QtDebug>
@@ -108,7 +109,17 @@ void AddCoreStartupSteps(TStartup &startup, const TCoreStartupConfig &config)
             RootEnv()->setService<IrParams>(std::shared_ptr<IrParams>(*params));
         },
         &DoneRootEnv});
-    startup.add({QStringLiteral("declarations"), &InitDeclarationModel, &DoneDeclarationModel});
+    // The compiler goes into the model's class reference from here: the model's units never
+    // include the compiler's, which include the model's.
+    startup.add({QStringLiteral("declarations"),
+        [] {
+            InitDeclarationModel();
+            SetCompilerClass(&TCodeCompiler::Create);
+        },
+        [] {
+            SetCompilerClass(nullptr);
+            DoneDeclarationModel();
+        }});
     // The data layer's process-wide objects.
     startup.add({QStringLiteral("data"),
         [] {

@@ -63,7 +63,8 @@ struct TCoreStartupConfig
 // settings file), "log" (the debug texts when the command line asks for them; unanswered boxes
 // recorded), "classes" (native class registrations), "environment" (the root environment, with
 // the parameters in its IrParams slot), "declarations" (the script declaration model: the root
-// class as script host, base types, built-ins, the parameters as script constants), "data" (the
+// class as script host, base types, built-ins, the parameters as script constants; then the
+// compiler that the model's compile operations make), "data" (the
 // data layer's process-wide objects: the progress stack; at shut-down also the connection
 // descriptors, alias list references, settings data sets and completed connection texts), "scripts"
 // (the script libraries).

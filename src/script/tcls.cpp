@@ -2,6 +2,7 @@
 
 #include "env/scriptregistration.h"
 #include "foundation/kivsys.h"
+#include "foundation/tfaststringlist.h"
 #include "platform/core/strutils.h"
 #include "script/tpropitem.h"
 #include "script/trootcls.h"

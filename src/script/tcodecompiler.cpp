@@ -75,7 +75,7 @@ TCompItem *TCodeCompiler::ResolveDesignator(TCodeItem *code, TComp *scope, int *
         const QString name = TokenName();
         TCompItem *item = FindInScope(code, scope, name);
         if (!item)
-            RaiseCompilerError(name + u"\n not found"_s);
+            RaiseCompilerError(QuotedName(name) + u"\n not found"_s);
         if (passed == 0 && tcodecompiler_takesObject(item))
             code->EmitSelf();
         else if (passed > 0 && !tcodecompiler_takesObject(item))
@@ -91,7 +91,8 @@ TCompItem *TCodeCompiler::ResolveDesignator(TCodeItem *code, TComp *scope, int *
         }
         TCls *cls = nullptr;
         if (!EmitDesignatorValue(code, item, cls) || !cls || tcodecompiler_isPlaceholder(cls))
-            RaiseCompilerError(item->Name() + u" before . must be const, function or array"_s);
+            RaiseCompilerError(
+                QuotedName(item->Name()) + u" before . must be const, function or array"_s);
         ConsumeToken();
         ExpectIdent();
         scope = cls;
@@ -128,7 +129,7 @@ void TCodeCompiler::CompileDesignatorValue(TCodeItem *code, TComp *scope)
     TCompItem *item = ResolveDesignator(code, scope);
     TCls *cls = nullptr;
     if (!EmitDesignatorValue(code, item, cls))
-        RaiseCompilerError(item->Name() + u" must be const, function or array"_s);
+        RaiseCompilerError(QuotedName(item->Name()) + u" must be const, function or array"_s);
 }
 
 void TCodeCompiler::CompileDesignatorStatement(TCodeItem *code, TComp *scope)
@@ -144,12 +145,12 @@ void TCodeCompiler::CompileDesignatorStatement(TCodeItem *code, TComp *scope)
         else if (auto *array = AsClassOrNil<TArrayItem>(item))
             code->EmitSetArray(array);
         else
-            RaiseCompilerError(item->Name() + u" must be value or array"_s);
+            RaiseCompilerError(QuotedName(item->Name()) + u" must be value or array"_s);
         return;
     }
     auto *entry = AsClassOrNil<TEntryItem>(item);
     if (!entry)
-        RaiseCompilerError(item->Name() + u" must be procedure or function"_s);
+        RaiseCompilerError(QuotedName(item->Name()) + u" must be procedure or function"_s);
     code->EmitCall(entry);
     code->EmitPop();
 }
@@ -189,7 +190,7 @@ void TCodeCompiler::CompileVarArgument(TCodeItem *code)
     const bool own = (AsClassOrNil<TVarItem>(item) && item->Master() == code->Vars())
         || (AsClassOrNil<TParamItem>(item) && params && item->Master() == params);
     if (!own || steps > 0 || code->StackDepth() != depth)
-        RaiseCompilerError(u"Variable <%1> not defined"_s.arg(item->Name()));
+        RaiseCompilerError(u"Variable <%1> not defined"_s.arg(QuotedName(item->Name())));
     code->EmitValue(ObjectToVariant(item));
 }
 

@@ -7,6 +7,8 @@
 #include "script/tentryitem.h"
 #include "script/tframeitem.h"
 #include "script/tfunctioncls.h"
+#include "script/tparamitem.h"
+#include "script/trootcls.h"
 
 using namespace Qt::StringLiterals;
 
@@ -80,6 +82,16 @@ TComp *TCodeItem::GetVars()
     if (auto *function = AsClassOrNil<TFunctionCls>(routineCls))
         m_result = DeclareVar(u"Result"_s, function->ResultCls());
     return m_vars;
+}
+
+TParamItem *TCodeItem::FormulaResult() const
+{
+    const TEntryCls *routine = m_entry ? m_entry->EntryCls() : nullptr;
+    if (!routine || routine != FormulaSignatureCls())
+        return nullptr;
+    TCompItem *item = nullptr;
+    routine->FindOwnItem(u"Result"_s, item);
+    return AsClassOrNil<TParamItem>(item);
 }
 
 TVarItem *TCodeItem::DeclareVar(const QString &name, TCls *cls)

@@ -13,6 +13,7 @@ class TCls;
 class TConstItem;
 class TEntryItem;
 class TLinkedCode;
+class TParamItem;
 class TStackFrame;
 class TVarItem;
 
@@ -40,6 +41,10 @@ public:
     // The number of items in Vars; -1 without a container.
     int VarCount() const { return m_vars ? m_vars->ComponentCount() : -1; }
     TVarItem *ResultItem() const { return m_result; }
+    // A formula's "Result": the var parameter of the formula signature its entry shares with
+    // every formula (Result stands for what the formula answers, as a function's Result
+    // variable does). Nil for any other code.
+    TParamItem *FormulaResult() const;
     TConstItem *SelfItem() const { return m_self; }
 
     // On first use with an entry: files Vars in the entry's routine class under "Vars" (so that

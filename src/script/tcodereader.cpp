@@ -152,6 +152,17 @@ QString TCodeReader::CompilerErrorText(const QString &text, int line)
     return u"Syntax error in  ("_s + QString::number(line) + u"): \r\n"_s + text + u'.';
 }
 
+QString TCodeReader::QuotedName(QStringView name)
+{
+    if (name.size() <= MaxQuotedLength)
+        return name.toString();
+    qsizetype cut = MaxQuotedLength;
+    // A character outside the basic plane is kept whole or left out.
+    if (name[cut - 1].isHighSurrogate())
+        --cut;
+    return name.first(cut).toString() + u'…';
+}
+
 std::int32_t TCodeReader::HexToInt(QStringView text)
 {
     std::int32_t value = 0;
@@ -318,7 +329,7 @@ void TCodeReader::scanNumber(TToken &token, QStringView word)
     if (word.size() >= 2 && word[0] == u'0' && (word[1] == u'x' || word[1] == u'X')) {
         std::int32_t value = 0;
         if (word.size() > 2 && !TryHexToInt(word.sliced(2), value))
-            RaiseCompilerError(kBadIdentifier.arg(word));
+            RaiseCompilerError(kBadIdentifier.arg(QuotedName(word)));
         token.Code = tkHex;
         token.Text = word.sliced(2);
         return;
@@ -326,7 +337,7 @@ void TCodeReader::scanNumber(TToken &token, QStringView word)
     const std::uint8_t digits = m_hexNext ? ccUpperHex : ccDigit;
     for (QChar c : word) {
         if (!is(c.unicode(), digits))
-            RaiseCompilerError(kBadIdentifier.arg(word));
+            RaiseCompilerError(kBadIdentifier.arg(QuotedName(word)));
     }
     token.Code = tkNumber;
 }
@@ -336,7 +347,7 @@ void TCodeReader::scanName(TToken &token, QStringView word)
     if (word.size() > 1 && word[0] < kFirstUncheckedName) {
         for (QChar c : word.sliced(1)) {
             if (!isWordCharacter(c.unicode()))
-                RaiseCompilerError(kBadIdentifierName.arg(word));
+                RaiseCompilerError(kBadIdentifierName.arg(QuotedName(word)));
         }
     }
     const std::int32_t keyword = word[0].unicode() < 128 ? KeywordCode(word) : 0;

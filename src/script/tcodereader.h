@@ -57,6 +57,11 @@ public:
     [[noreturn]] static void RaiseCompilerError(const QString &text, int line);
     // "Syntax error in  (N): " + CR LF + text + ".".
     static QString CompilerErrorText(const QString &text, int line);
+    // A name or a token's text as every compile message quotes it: whole up to MaxQuotedLength
+    // characters, else its first MaxQuotedLength characters and "…", so that a damaged or
+    // hostile text cannot make a message of megabytes.
+    static QString QuotedName(QStringView name);
+    static constexpr qsizetype MaxQuotedLength = 64;
 
     // The value of hexadecimal digits, with or without a leading "$" (either case); 0 when the
     // text is no hexadecimal number or does not fit in 32 bits. Eight digits wrap into the

@@ -4,6 +4,20 @@
 
 namespace kiv {
 
+// Characters outside the basic plane are folded whole, as the comparison folds them.
+size_t qHash(const TItemName &name, size_t seed) noexcept
+{
+    const QStringView text = name.text;
+    size_t hash = seed ^ 0xcbf29ce484222325u;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), text[++i].unicode());
+        hash = (hash ^ QChar::toCaseFolded(c)) * 0x100000001b3u;
+    }
+    return hash;
+}
+
 void TComp::describe(ClassBuilder<TComp> &c)
 {
     c.prop(QStringLiteral("CompItemCount"), &TComp::CompItemCount);
@@ -21,11 +35,21 @@ TComp::~TComp() = default;
 void TComp::runDestruction()
 {
     if (m_items) {
-        for (int i = 0; i < m_items->Count(); ++i)
-            static_cast<TCompItem *>(m_items->Objects(i))->m_master.reset();
+        for (TCompItem *item : std::as_const(*m_items))
+            item->m_master.reset();
         m_items.reset();
     }
     inherited::runDestruction();
+}
+
+void TComp::Notification(TComponent *component, TOperation operation)
+{
+    if (!component || component->Owner() != this) {
+        inherited::Notification(component, operation);
+        return;
+    }
+    if (operation == opRemove)
+        RemoveFreeNotification(component);
 }
 
 bool TComp::OwnItemExists(const QString &name)
@@ -36,7 +60,7 @@ bool TComp::OwnItemExists(const QString &name)
 
 int TComp::CompItemCount() const
 {
-    return m_items ? m_items->Count() : 0;
+    return m_items ? int(m_items->size()) : 0;
 }
 
 int TComp::GetItemCount() const
@@ -47,7 +71,7 @@ int TComp::GetItemCount() const
 
 bool TComp::FindOwnItem(const QString &name, TCompItem *&item) const
 {
-    item = m_items ? static_cast<TCompItem *>(m_items->FindObject(name)) : nullptr;
+    item = m_items ? m_items->value(TItemName {name}) : nullptr;
     return item != nullptr;
 }
 
@@ -86,18 +110,22 @@ void TComp::AddItem(const QString &name, TCompItem *item)
     if (!item || item->Master())
         return;
     if (!m_items)
-        m_items = std::make_unique<TFastStringList>();
-    if (m_items->FindObject(name))
+        m_items = std::make_unique<QHash<TItemName, TCompItem *>>();
+    TCompItem *&filed = (*m_items)[TItemName {name}];
+    if (filed)
         return;
-    m_items->AddObject(name, item);
+    filed = item;
     item->m_master = this;
 }
 
 void TComp::RemoveItem(const QString &name, TCompItem *item)
 {
-    if (!m_items || !item || m_items->FindObject(name) != item)
+    if (!m_items || !item)
         return;
-    m_items->Remove(name);
+    const auto place = m_items->constFind(TItemName {name});
+    if (place == m_items->cend() || place.value() != item)
+        return;
+    m_items->erase(place);
     item->m_master.reset();
 }
 

@@ -1,14 +1,29 @@
 #pragma once
 
-#include "foundation/tfaststringlist.h"
 #include "script/tcompitem.h"
+
+#include <QHash>
+#include <QString>
 
 #include <memory>
 
 namespace kiv {
 
-// A container of the declaration model: keeps its items in a name index (sorted, ignoring
-// case; the first item filed under a name keeps it) and looks names up along its masters.
+// A name as a container's index compares it: ignoring case as the system's text comparison does
+// (AnsiSameText), hashed over the case-folded characters without making a folded copy.
+struct TItemName
+{
+    QString text;
+
+    friend bool operator==(const TItemName &a, const TItemName &b)
+    {
+        return QString::compare(a.text, b.text, Qt::CaseInsensitive) == 0;
+    }
+};
+size_t qHash(const TItemName &name, size_t seed = 0) noexcept;
+
+// A container of the declaration model: keeps its items in a name index (ignoring case; the
+// first item filed under a name keeps it) and looks names up along its masters.
 class TComp : public TCompItem, public virtual IComp
 {
     KIV_CLASS(TComp, TCompItem)
@@ -41,6 +56,11 @@ public:
     // from here but is found by no name).
     void AttachItem(TCompItem *item);
 
+    // An item filed or freed here is not announced to every other item: items hold what they
+    // refer to weakly and never listen to one another, and the announcement made a container of
+    // n items cost n² to fill and to free. Everything else is passed on as usual.
+    void Notification(TComponent *component, TOperation operation) override;
+
 protected:
     explicit TComp(TComponent *owner);
     ~TComp() override;
@@ -49,7 +69,10 @@ protected:
 private:
     bool findInOwnersSite(const QString &name, TCompItem *&item) const;
 
-    std::unique_ptr<TFastStringList> m_items;
+    // Hashed, so that filing an item costs the same in a container of ten items and of a hundred
+    // thousand (a sorted list moved half its entries on every insertion). Made on first use:
+    // most containers stay empty.
+    std::unique_ptr<QHash<TItemName, TCompItem *>> m_items;
 };
 
 // The name of the class that describes one live component: its class name, "_" and its address

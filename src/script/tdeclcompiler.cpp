@@ -186,7 +186,7 @@ void TDeclCompiler::compileLabels(TCodeItem *code)
             RaiseCompilerError(u"Label name expected"_s);
         const QString name = TokenName();
         if (code->FindLabel(name))
-            RaiseCompilerError(u"Label <%1> already defined"_s.arg(name));
+            RaiseCompilerError(u"Label <%1> already defined"_s.arg(QuotedName(name)));
         code->AddLabel(name);
         const std::int32_t after = ConsumeToken().Code;
         if (after == ';')
@@ -222,7 +222,7 @@ void TDeclCompiler::CompileItemGroup(
         const QString name = TokenName();
         TCompItem *existing = nullptr;
         if (container->FindOwnItem(name, existing) && existing->InheritsFrom(itemClass))
-            RaiseCompilerError(u"Item <%1> already defined"_s.arg(name));
+            RaiseCompilerError(u"Item <%1> already defined"_s.arg(QuotedName(name)));
         group.push_back(make(name));
         const std::int32_t after = ConsumeToken().Code;
         if (after == ':')
@@ -240,7 +240,7 @@ void TDeclCompiler::CompileTypeDecl()
 {
     const QString name = ConsumeToken().Text.toString();
     if (ConsumeToken().Code != '=')
-        RaiseCompilerError(u"%1 declaration  error"_s.arg(name));
+        RaiseCompilerError(u"%1 declaration  error"_s.arg(QuotedName(name)));
     if (ConsumeToken().Code != kwClass)
         RaiseCompilerError(u"Only class declarations allowed"_s);
     CompileClassBody(name);
@@ -287,7 +287,7 @@ TInstanceCls *TDeclCompiler::CompileClassBody(const QString &name)
             break;
         default:
             ConsumeToken();
-            RaiseCompilerError(u"Class <%1> declaration not closed"_s.arg(name));
+            RaiseCompilerError(u"Class <%1> declaration not closed"_s.arg(QuotedName(name)));
         }
     }
 }
@@ -332,7 +332,7 @@ void TDeclCompiler::CompileProperty(TCls *cls)
             ExpectDelimiter(); // an inherited property taken over as it is
             return;
         }
-        RaiseCompilerError(u"Такое свойство уже определено ("_s + name + u')');
+        RaiseCompilerError(u"Такое свойство уже определено ("_s + QuotedName(name) + u')');
     }
     TPropItem *prop = TPropItem::Create(cls);
     cls->DeclareItem(name, prop);
@@ -345,7 +345,8 @@ void TDeclCompiler::CompileProperty(TCls *cls)
         TCompItem *member = cls->FindItem(TokenName());
         const TNativeCallback reader = tdeclcompiler_reader(member, name);
         if (!reader.isAssigned())
-            RaiseCompilerError(u"Field or Function not found for property ("_s + name + u')');
+            RaiseCompilerError(
+                u"Field or Function not found for property ("_s + QuotedName(name) + u')');
         prop->SetGetter(reader);
     }
     if (NextCode() == kwWrite) {
@@ -353,10 +354,11 @@ void TDeclCompiler::CompileProperty(TCls *cls)
         ExpectIdent();
         TCompItem *member = cls->FindItem(TokenName());
         if (!member)
-            RaiseCompilerError(u"Field or Procedure not found for property ("_s + name + u')');
+            RaiseCompilerError(
+                u"Field or Procedure not found for property ("_s + QuotedName(name) + u')');
         const TNativeCallback writer = tdeclcompiler_writer(member, name);
         if (!writer.isAssigned())
-            RaiseCompilerError(u"Procedure not found for property ("_s + name + u')');
+            RaiseCompilerError(u"Procedure not found for property ("_s + QuotedName(name) + u')');
         prop->SetSetter(writer);
     }
     ExpectDelimiter();
@@ -364,6 +366,7 @@ void TDeclCompiler::CompileProperty(TCls *cls)
 
 void TDeclCompiler::CompileRoutine(TRoutineKind kind)
 {
+    const TNestingLevel level(*this);
     TCls *cls = nullptr;
     if (NextCode() == '.') {
         cls = FindClsByName(TokenName());
@@ -393,7 +396,7 @@ TEntryItem *TDeclCompiler::FindOrCreateEntry(TCls *cls)
     auto *entry = AsClassOrNil<TEntryItem>(existing);
     if (entry && !entry->Routine().isAssigned())
         return entry;
-    RaiseCompilerError(u"Такой метод уже определен ("_s + name + u')');
+    RaiseCompilerError(u"Такой метод уже определен ("_s + QuotedName(name) + u')');
 }
 
 void TDeclCompiler::CompileRoutineHeading(TEntryItem *entry, TRoutineKind kind)
@@ -403,7 +406,7 @@ void TDeclCompiler::CompileRoutineHeading(TEntryItem *entry, TRoutineKind kind)
     if (!parent)
         parent = FindClsByName(kindClass->name());
     else if (!parent->InheritsFrom(kindClass))
-        RaiseCompilerError(u"Bad entry <%1> definition"_s.arg(entry->Name()));
+        RaiseCompilerError(u"Bad entry <%1> definition"_s.arg(QuotedName(entry->Name())));
     auto *routine = static_cast<TEntryCls *>(kindClass->create(entry));
     routine->SetClsParent(parent);
     entry->SetCls(routine);

@@ -114,6 +114,7 @@ void TExprCompiler::compileLevel(TCodeItem *code, TLevel level)
 
 void TExprCompiler::CompileFactor(TCodeItem *code)
 {
+    const TNestingLevel level(*this);
     switch (ConsumeToken().Code) {
     case '(':
         CompileExpression(code);

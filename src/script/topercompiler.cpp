@@ -1,10 +1,12 @@
 #include "script/topercompiler.h"
 
 #include "foundation/kivsys.h"
+#include "platform/core/strutils.h"
 #include "script/tcls.h"
 #include "script/tcodeitem.h"
 #include "script/tentryitem.h"
 #include "script/tframeitem.h"
+#include "script/tparamitem.h"
 #include "script/trootcls.h"
 
 using namespace Qt::StringLiterals;
@@ -31,6 +33,7 @@ TComp *TOperCompiler::OwnerClassScope(TCodeItem *code)
 
 void TOperCompiler::CompileStatement(TCodeItem *code)
 {
+    const TNestingLevel level(*this);
     switch (NextCode()) {
     case tkIdent:
         compileNamed(code);
@@ -59,7 +62,8 @@ void TOperCompiler::CompileStatement(TCodeItem *code)
         CompileDesignatorStatement(code, OwnerClassScope(code));
         return;
     default:
-        RaiseCompilerError(u"Unknown identifier: "_s + ConsumeToken().Value().toString());
+        RaiseCompilerError(
+            u"Unknown identifier: "_s + QuotedName(ConsumeToken().Value().toString()));
     }
 }
 
@@ -93,7 +97,7 @@ void TOperCompiler::compileGoto(TCodeItem *code)
         RaiseCompilerError(u"Label name expected"_s);
     TLabelItem *label = code->FindLabel(TokenName());
     if (!label)
-        RaiseCompilerError(u"Label <%1> not defined"_s.arg(TokenName()));
+        RaiseCompilerError(u"Label <%1> not defined"_s.arg(QuotedTokenName()));
     code->MarkReferenced(label);
     code->EmitGoto(label);
 }
@@ -150,6 +154,27 @@ void TOperCompiler::compileRepeat(TCodeItem *code)
     code->EmitIfFalse(again);
 }
 
+// The current token names the loop's variable: an item of the code's own variables that is a
+// local variable (a function's "Result" is one, "Self" is not), or a formula's "Result", which
+// formulas hold as the var parameter of their shared signature. Parameters are refused.
+TValueItem *TOperCompiler::loopVariable(TCodeItem *code)
+{
+    const QString name = TokenName();
+    TCompItem *item = nullptr;
+    if (code->GetVars()->FindOwnItem(name, item)) {
+        auto *var = AsClassOrNil<TVarItem>(item);
+        if (!var)
+            RaiseCompilerError(
+                u"For loop control variable <%1> must be simple local variable"_s.arg(
+                    QuotedTokenName()));
+        return var;
+    }
+    TParamItem *result = code->FormulaResult();
+    if (!result || !AnsiSameText(name, result->Name()))
+        RaiseCompilerError(u"Variable <%1> not defined"_s.arg(QuotedTokenName()));
+    return result;
+}
+
 // The end bound is compiled inside the loop, so it is evaluated again on every pass; the step is
 // exactly 1, and the variable is left at the first value that failed the test.
 void TOperCompiler::compileFor(TCodeItem *code)
@@ -157,14 +182,7 @@ void TOperCompiler::compileFor(TCodeItem *code)
     ConsumeToken();
     if (ConsumeToken().Code != tkIdent)
         RaiseCompilerError(u"Variable name expected"_s);
-    const QString name = TokenName();
-    TCompItem *item = nullptr;
-    if (!code->GetVars()->FindOwnItem(name, item))
-        RaiseCompilerError(u"Variable <%1> not defined"_s.arg(name));
-    auto *var = AsClassOrNil<TVarItem>(item);
-    if (!var)
-        RaiseCompilerError(
-            u"For loop control variable <%1> must be simple local variable"_s.arg(name));
+    TValueItem *var = loopVariable(code);
     ExpectColon();
     Expect('=', u"= expected"_s);
     CompileExpression(code);

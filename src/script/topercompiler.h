@@ -5,6 +5,7 @@
 namespace kiv {
 
 class TComp;
+class TValueItem;
 
 // The compiler level of statements: blocks, assignments and calls, If, While, Repeat, For, Goto
 // with labels, and "inherited" calls. Control flow is written with the code writer's labels and
@@ -34,6 +35,7 @@ private:
     void compileWhile(TCodeItem *code);
     void compileRepeat(TCodeItem *code);
     void compileFor(TCodeItem *code);
+    TValueItem *loopVariable(TCodeItem *code);
     void compileGoto(TCodeItem *code);
     void compileNamed(TCodeItem *code);
 };

@@ -7,6 +7,25 @@ using namespace Qt::StringLiterals;
 
 namespace kiv {
 
+namespace {
+
+const QString kNestingTooDeep
+    = u"Слишком глубокая вложенность: операторы, выражения и подпрограммы "
+      u"вложены глубже %1 уровней"_s;
+
+} // namespace
+
+TPrimCompiler::TNestingLevel::TNestingLevel(TPrimCompiler &compiler)
+    : m_compiler(compiler)
+{
+    if (compiler.m_nesting == MaxNesting) {
+        TToken next;
+        compiler.PeekToken(next);
+        RaiseCompilerError(kNestingTooDeep.arg(MaxNesting), next.Line);
+    }
+    ++compiler.m_nesting;
+}
+
 void TPrimCompiler::CompileSingleStatement(TEntryItem *entry)
 {
     TCodeItem *code = TCodeItem::Create(entry);
@@ -83,7 +102,8 @@ void TPrimCompiler::ExpectCloseSquare()
 void TPrimCompiler::ExpectIdent()
 {
     if (ConsumeToken().Code != tkIdent)
-        RaiseCompilerError(u"Identifier expected ("_s + Token().Value().toString() + u')');
+        RaiseCompilerError(
+            u"Identifier expected ("_s + QuotedName(Token().Value().toString()) + u')');
 }
 
 } // namespace kiv

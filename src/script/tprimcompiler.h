@@ -35,13 +35,39 @@ public:
     // An identifier, else "Identifier expected (<the token's value>)".
     void ExpectIdent();
 
+    // Statements, operands and routines are compiled by recursion, each level a few frames of
+    // the machine stack: a level deeper than this is a compile error, long before the stack
+    // would run out (under AddressSanitizer too, and on a thread with a small stack). Stored
+    // scripts nest a few dozen levels at most.
+    static constexpr int MaxNesting = 500;
+
 protected:
+    // One level of nesting while it lives: every statement, every operand of an expression and
+    // every routine declaration holds one. The level past MaxNesting raises at the line of the
+    // next token.
+    class TNestingLevel
+    {
+    public:
+        explicit TNestingLevel(TPrimCompiler &compiler);
+        ~TNestingLevel() { --m_compiler.m_nesting; }
+        TNestingLevel(const TNestingLevel &) = delete;
+        TNestingLevel &operator=(const TNestingLevel &) = delete;
+
+    private:
+        TPrimCompiler &m_compiler;
+    };
+
     // The code of the next token, left unread.
     std::int32_t NextCode();
     // Reads the next token; raises the message unless its code is the one given.
     void Expect(std::int32_t code, const QString &message);
     // The current token's text as a name.
     QString TokenName() const { return Token().Text.toString(); }
+    // The current token's text as a message quotes it (QuotedName).
+    QString QuotedTokenName() const { return QuotedName(Token().Text); }
+
+private:
+    int m_nesting = 0;
 };
 
 } // namespace kiv

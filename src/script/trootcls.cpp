@@ -13,7 +13,6 @@
 #include "script/tarrayitem.h"
 #include "script/tclsdsp.h"
 #include "script/tclsintf.h"
-#include "script/tcodecompiler.h"
 #include "script/tentryitem.h"
 #include "script/tfunctioncls.h"
 #include "script/tprocedurecls.h"
@@ -363,7 +362,7 @@ TEntryItem *TRootCls::CompileFormula(TObject *context, const QString &text)
     TEntryItem *entry = TEntryItem::Create(owner);
     try {
         owner->AttachItem(entry);
-        entry->SetCls(FindClsByName(QStringLiteral("TGetValueNotify")));
+        entry->SetCls(FormulaSignatureCls());
         TStringStream stream(text);
         stream.SetPosition(0);
         compilerClass(&stream)->CompileSingleStatement(entry);
@@ -416,12 +415,16 @@ TCls *ProgramSignatureCls()
     return modelState().programSignature.get();
 }
 
+TCls *FormulaSignatureCls()
+{
+    return FindClsByName(QStringLiteral("TGetValueNotify"));
+}
+
 void InitDeclarationModel()
 {
     ModelState &state = modelState();
     if (state.root)
         return;
-    SetCompilerClass(&TCodeCompiler::Create);
     TRootEnv *env = CheckNil(RootEnv());
     TRootCls *root = TRootCls::Create(nullptr);
     state.root = root;

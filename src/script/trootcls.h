@@ -92,7 +92,8 @@ TRootCls *RootCls();
 // and installs it as the script host, declares the base types ("String", "Integer", "Pointer",
 // "Float" with "Real", "Single", "Double", "Extended", "Comp", "Currency"), registers the model's
 // own classes and the base signature classes, the unit and program signatures, the built-in
-// functions, and the program parameters. Does nothing when a root class exists.
+// functions, and the program parameters. Does nothing when a root class exists. The compiler is
+// not part of it: the start-up installs it (SetCompilerClass) above the model.
 void InitDeclarationModel();
 // Forgets the registered event adapters and frees a root class the environment does not hold.
 void DoneDeclarationModel();
@@ -100,5 +101,8 @@ void DoneDeclarationModel();
 // The unit and program signature classes made at start-up.
 TCls *UnitSignatureCls();
 TCls *ProgramSignatureCls();
+// The signature every formula's entry has: "TGetValueNotify" ("Instance", var "Result"), made
+// from TValueItem's event at start-up.
+TCls *FormulaSignatureCls();
 
 } // namespace kiv

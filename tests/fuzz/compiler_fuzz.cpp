@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the script compiler: as a program (CompileProgram) and as a formula
-// (CompileFormula), in the script engine started once (root environment, declaration model).
+// (CompileFormula), in the script engine started once (root environment, declaration model, the
+// compiler installed as the program's start-up installs it).
 //
 // Besides crashes and sanitizer reports, a run fails (abort) when
 // - CompileProgram raises, or answers an error text without the compile error's line prefix
@@ -17,6 +18,7 @@
 #include "platform/core/streammemory.h"
 #include "script/ecompilererror.h"
 #include "script/tcls.h"
+#include "script/tcodecompiler.h"
 #include "script/tentrycls.h"
 #include "script/tentryitem.h"
 #include "script/trootcls.h"
@@ -75,6 +77,7 @@ struct Engine
         setProgramArguments({u"compiler_fuzz"_s});
         InitRootEnv();
         InitDeclarationModel();
+        SetCompilerClass(&TCodeCompiler::Create);
         collect(RootCls(), known);
     }
 

@@ -14,6 +14,7 @@
 #include "platform/core/varianttesting.h"
 #include "platform/ui/messagebox.h"
 #include "script/tcls.h"
+#include "script/tcodecompiler.h"
 #include "script/treservedconstitem.h"
 #include "script/trootcls.h"
 
@@ -171,6 +172,11 @@ TEST_F(CoreStartup, StartsAndShutsDownTwiceInOneProcessLeavingNothingBehind)
             EXPECT_NE(RootCls()->FindItem(name), nullptr);
         }
         EXPECT_NE(FindClsByName(u"Float"_s), nullptr);
+        // The compiler, installed above the model: formulas compile and run.
+        EXPECT_EQ(CompilerClass(), &TCodeCompiler::Create);
+        Variant sum;
+        RootCls()->CalcFormula(sum, u"2 + 3"_s);
+        EXPECT_EQ(sum, Variant(5));
         auto *user = dynamic_cast<TReservedConstItem *>(RootCls()->FindItem(u"kivUSER"_s));
         ASSERT_NE(user, nullptr);
         EXPECT_EQ(user->Value(), Variant(u"ivanov"_s));
@@ -197,6 +203,7 @@ TEST_F(CoreStartup, StartsAndShutsDownTwiceInOneProcessLeavingNothingBehind)
         startup.stop();
         EXPECT_EQ(RootEnv(), nullptr);
         EXPECT_EQ(RootCls(), nullptr);
+        EXPECT_EQ(CompilerClass(), nullptr);
         EXPECT_EQ(TrParams::current(), nullptr);
         EXPECT_EQ(FindClsByName(u"Float"_s), nullptr);
         EXPECT_FALSE(IsDebugLogging());
@@ -242,6 +249,7 @@ TEST_F(CoreStartup, AFailingStepUndoesTheWholeStartUp)
         EXPECT_EQ(g_libraries, c.libraries);
         EXPECT_EQ(RootEnv(), nullptr);
         EXPECT_EQ(RootCls(), nullptr);
+        EXPECT_EQ(CompilerClass(), nullptr);
         EXPECT_EQ(TrParams::current(), nullptr);
         EXPECT_FALSE(IsDebugLogging());
         EXPECT_EQ(AliveObjectCount(), 0u);

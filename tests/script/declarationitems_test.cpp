@@ -2,6 +2,7 @@
 #include "foundation/tkiverror.h"
 #include "modelfixture.h"
 #include "platform/core/exceptions.h"
+#include "platform/core/strutils.h"
 #include "script/tframeitem.h"
 #include "script/tparamitem.h"
 #include "script/tpropitem.h"
@@ -29,6 +30,24 @@ public:
 
 protected:
     using TComponent::TComponent;
+};
+
+// An item that writes down what it is told.
+class TListeningItem : public TCompItem
+{
+    KIV_CLASS(TListeningItem, TCompItem)
+
+public:
+    void Notification(TComponent *component, TOperation operation) override
+    {
+        heard.append((operation == opInsert ? u"insert "_s : u"remove "_s) + component->Name());
+        inherited::Notification(component, operation);
+    }
+
+    QStringList heard;
+
+protected:
+    using TCompItem::TCompItem;
 };
 
 class DeclarationItems : public DeclarationModel
@@ -110,6 +129,51 @@ TEST_F(DeclarationItems, DeclaredNamesSkipTheIdentifierCheck)
     EXPECT_EQ(cls->FindItem(u"result"_s), item);
     EXPECT_EQ(cls->FindItem(u"ИМЯ ЗНАЧЕНИЯ"_s), odd);
     EXPECT_EQ(cls->CompItemCount(), 2);
+}
+
+// The name index agrees with the system's case-insensitive text comparison, letters outside the
+// basic plane included.
+TEST_F(DeclarationItems, LookupIgnoresCaseAsTextComparisonDoes)
+{
+    const struct
+    {
+        const char *name;
+        QString declared;
+        QString asked;
+        bool same;
+    } cases[] = {
+        {"latin", u"Total"_s, u"tOTAL"_s, true},
+        {"cyrillic with yo", u"Ёлка"_s, u"ёЛКА"_s, true},
+        {"final sigma", u"ΛΟΓΟΣ"_s, u"λογος"_s, true},
+        {"deseret (two code units)", u"\U00010400x"_s, u"\U00010428X"_s, true},
+        {"sharp s is not ss", u"Straße"_s, u"STRASSE"_s, false},
+        {"different letters", u"Alpha"_s, u"Alpha2"_s, false},
+    };
+    TCls *cls = declareClass(u"TCases"_s);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *item = TReservedConstItem::Create(cls);
+        cls->DeclareItem(c.declared, item);
+        ASSERT_EQ(AnsiSameText(c.declared, c.asked), c.same);
+        EXPECT_EQ(cls->FindItem(c.asked) == item, c.same);
+        EXPECT_EQ(cls->FindItem(c.declared), item);
+    }
+}
+
+// Items never hear of one another being filed or freed (that made a container of n items cost
+// n² to fill), but a free-notification partner is still told.
+TEST_F(DeclarationItems, ItemsHearOnlyTheirFreeNotificationPartners)
+{
+    TCls *cls = declareClass(u"TListeners"_s);
+    auto *listener = declareItem<TListeningItem>(cls, u"Listener"_s);
+    auto *partner = declareItem<TReservedConstItem>(cls, u"Partner"_s);
+    listener->FreeNotification(partner);
+    listener->heard.clear();
+    declareItem<TReservedConstItem>(cls, u"Sibling"_s)->Free();
+    EXPECT_EQ(listener->heard, QStringList());
+    partner->Free();
+    EXPECT_EQ(listener->heard, QStringList {u"remove Partner"_s});
+    EXPECT_EQ(cls->CompItemCount(), 1);
 }
 
 TEST_F(DeclarationItems, LookupWalksMastersAndParents)

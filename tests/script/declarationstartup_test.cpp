@@ -117,7 +117,8 @@ TEST_F(DeclarationStartUp, FormulaFunctionsNeedTheCompiler)
     ASSERT_NE(entry, nullptr);
     Variant result;
     Variant argument(u"2*2"_s);
-    // The start-up installs the compiler; without one the formula functions refuse.
+    // The start-up installs the compiler (here the fixture); without one the formula functions
+    // refuse.
     ASSERT_NE(CompilerClass(), nullptr);
     entry->Call(result, nullptr, &argument, 0);
     EXPECT_EQ(result, Variant(4));

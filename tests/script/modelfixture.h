@@ -3,6 +3,7 @@
 #include "env/trootenv.h"
 #include "platform/classes/event.h"
 #include "platform/classes/tcomponent.h"
+#include "script/tcodecompiler.h"
 #include "script/teventpackage.h"
 #include "script/trootcls.h"
 
@@ -94,7 +95,8 @@ protected:
     using TEventPackage::TEventPackage;
 };
 
-// The declaration model started inside its own root environment.
+// The declaration model started inside its own root environment, with the compiler installed as
+// the program's start-up installs it.
 class DeclarationModel : public testing::Test
 {
 protected:
@@ -102,11 +104,13 @@ protected:
     {
         InitRootEnv();
         InitDeclarationModel();
+        SetCompilerClass(&TCodeCompiler::Create);
         root = RootCls();
         ASSERT_NE(root, nullptr);
     }
     void TearDown() override
     {
+        SetCompilerClass(nullptr);
         DoneDeclarationModel();
         DoneRootEnv();
     }

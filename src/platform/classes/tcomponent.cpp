@@ -7,6 +7,7 @@
 #include "platform/core/strutils.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace kiv {
 
@@ -89,6 +90,7 @@ void TComponent::InsertComponent(TComponent *component)
         throw EComponentError(texts::text(texts::kDuplicateName).arg(component->m_name));
     m_components.push_back(component);
     component->m_owner = this;
+    component->m_filed = true;
     if (m_state.contains(csDesigning))
         component->SetDesigning(true);
     Notification(component, opInsert);
@@ -96,15 +98,20 @@ void TComponent::InsertComponent(TComponent *component)
 
 void TComponent::RemoveComponent(TComponent *component)
 {
-    if (!containsValue(m_components, component)) {
+    if (component->m_owner != this || !component->m_filed) {
         if (component->m_owner == this)
             component->m_owner = nullptr;
         return;
     }
     ValidateRename(component, component->m_name, QString());
     Notification(component, opRemove);
-    eraseValue(m_components, component);
+    // From the end: components mostly leave last first (DestroyComponents, a component freed
+    // right after it was made), so an owner of n components is emptied in n steps, not n².
+    const auto place = std::find(m_components.rbegin(), m_components.rend(), component);
+    if (place != m_components.rend())
+        m_components.erase(std::next(place).base());
     component->m_owner = nullptr;
+    component->m_filed = false;
 }
 
 void TComponent::DestroyComponents()
@@ -116,6 +123,7 @@ void TComponent::DestroyComponents()
         if (!m_components.empty() && m_components.back() == last) {
             m_components.pop_back();
             last->m_owner = nullptr;
+            last->m_filed = false;
         }
     }
 }
@@ -253,10 +261,12 @@ HRESULT TComponent::QueryInterface(const InterfaceId &id, void **object)
     return E_NOINTERFACE;
 }
 
+// A component that Init filed already (one that moves itself to another owner as it is made)
+// stays filed once.
 void TComponent::AfterConstruction()
 {
     TPersistent::AfterConstruction();
-    if (TComponent *owner = m_owner) {
+    if (TComponent *owner = m_owner; owner && !m_filed) {
         m_owner = nullptr;
         owner->InsertComponent(this);
     }
@@ -318,12 +328,15 @@ void TComponent::unlinkQuietly()
     for (TComponent *partner : m_freeNotifies)
         eraseValue(partner->m_freeNotifies, this);
     m_freeNotifies.clear();
-    for (TComponent *component : m_components)
+    for (TComponent *component : m_components) {
         component->m_owner = nullptr;
+        component->m_filed = false;
+    }
     m_components.clear();
     if (m_owner) {
         eraseValue(m_owner->m_components, this);
         m_owner = nullptr;
+        m_filed = false;
     }
 }
 

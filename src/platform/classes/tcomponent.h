@@ -125,7 +125,11 @@ private:
     void notifyFreeNotificationPartners();
     void unlinkQuietly();
 
+    // The owner given to the constructor is only pending until AfterConstruction files the
+    // component in its list; `m_filed` says whether it stands there (Init may file it, in
+    // another owner, itself).
     TComponent *m_owner = nullptr;
+    bool m_filed = false;
     std::vector<TComponent *> m_components;
     std::vector<TComponent *> m_freeNotifies;
     QString m_name;

@@ -97,6 +97,28 @@ protected:
     }
 };
 
+// Files itself in another owner while it is made, as the list registry's components do.
+class TMover : public TProbe
+{
+    KIV_CLASS(TMover, TProbe)
+
+protected:
+    TMover(TComponent *owner, QStringList *log, const QString &name, TComponent *home)
+        : TProbe(owner, log, name)
+        , m_home(home)
+    { }
+    void Init() override
+    {
+        if (Owner())
+            Owner()->RemoveComponent(this);
+        m_home->InsertComponent(this);
+        TProbe::Init();
+    }
+
+private:
+    TComponent *m_home;
+};
+
 class ComponentLifetime : public ::testing::Test
 {
 protected:
@@ -242,11 +264,34 @@ TEST_F(ComponentLifetime, freeingAnOwnedComponentLeavesTheOwner)
     TProbe *owner = probe(nullptr, u"Owner"_s);
     TProbe *a = probe(owner, u"A"_s);
     TProbe *b = probe(owner, u"B"_s);
+    TProbe *c = probe(owner, u"C"_s);
+    b->Free();
+    ASSERT_EQ(owner->ComponentCount(), 2);
+    EXPECT_EQ(owner->Components(0), a);
+    EXPECT_EQ(owner->Components(1), c);
     a->Free();
     ASSERT_EQ(owner->ComponentCount(), 1);
-    EXPECT_EQ(owner->Components(0), b);
+    EXPECT_EQ(owner->Components(0), c);
     EXPECT_EQ(owner->FindComponent(u"A"_s), nullptr);
     owner->Free();
+}
+
+// Regression: a component that files itself in another owner while it is made stood twice in
+// that owner's list and was announced there twice.
+TEST_F(ComponentLifetime, componentMovedByItsInitIsFiledOnce)
+{
+    TProbe *home = probe(nullptr, u"Home"_s);
+    TProbe *asked = probe(nullptr, u"Asked"_s);
+    m_log.clear();
+    TMover *mover = TMover::Create(asked, &m_log, u"Mover"_s, home);
+    EXPECT_EQ(mover->Owner(), home);
+    EXPECT_EQ(home->ComponentCount(), 1);
+    EXPECT_EQ(asked->ComponentCount(), 0);
+    EXPECT_EQ(m_log.filter(u"Home hears insert"_s).size(), 1);
+    mover->Free();
+    EXPECT_EQ(home->ComponentCount(), 0);
+    home->Free();
+    asked->Free();
 }
 
 TEST_F(ComponentLifetime, failedInitFreesTheComponentAndLeavesTheOwnerClean)
