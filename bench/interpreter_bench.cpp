@@ -236,8 +236,10 @@ double timedCompile(const QString &text, QString &error)
 }
 
 // Declaring must stay linear: each iteration compiles a section of 10,000 names and one of
-// 100,000, and the ratio of their best runs is about 10 (it was over 100 while each declaration
-// cost a step per name declared before it).
+// 100,000 (it took over a minute while each declaration cost a step per name declared before it).
+// Counted in instructions (callgrind) the larger costs 10.0 times the smaller; in time the ratio
+// is higher (about 17), because its 100,000 variables (35 MB) leave the caches and fault in fresh
+// pages while the smaller section's stay warm.
 void BM_VarSectionDeclarations(benchmark::State &state)
 {
     programClass();
