@@ -12,8 +12,8 @@
 #include "env/trootenv.h"
 #include "platform/core/streamstring.h"
 #include "sampleroutines.h"
-#include "script/tcodecompiler.h"
-#include "script/trootcls.h"
+#include "script/compiler/tcodecompiler.h"
+#include "script/declarations/trootcls.h"
 
 #include <QProcess>
 #include <QString>

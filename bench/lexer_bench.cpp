@@ -1,6 +1,6 @@
 // The script lexer over a large script against yardsticks measured in the same run: one pass
 // that only counts lines, and splitting the text at blanks into strings.
-#include "script/tcodereader.h"
+#include "script/compiler/tcodereader.h"
 
 #include <QString>
 #include <QStringList>

@@ -13,8 +13,8 @@
 #include "platform/db/fieldclasses.h"
 #include "platform/sql/sqlclasses.h"
 #include "platform/ui/messagebox.h"
-#include "script/tcodecompiler.h"
-#include "script/trootcls.h"
+#include "script/compiler/tcodecompiler.h"
+#include "script/declarations/trootcls.h"
 
 #include <QtDebug>
 

@@ -10,10 +10,10 @@
 #include "platform/forms/actions/tmenu.h"
 #include "platform/forms/kernel/tcustomform.h"
 #include "platform/ui/keyboard.h"
-#include "script/tcls.h"
-#include "script/tentryitem.h"
-#include "script/trootcls.h"
-#include "script/tsyspropitem.h"
+#include "script/declarations/tcls.h"
+#include "script/declarations/tentryitem.h"
+#include "script/declarations/trootcls.h"
+#include "script/declarations/tsyspropitem.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -10,8 +10,8 @@
 //   reading straight through.
 
 #include "platform/core/streammemory.h"
-#include "script/ecompilererror.h"
-#include "script/tcodereader.h"
+#include "script/compiler/ecompilererror.h"
+#include "script/compiler/tcodereader.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -16,12 +16,12 @@
 #include "platform/core/environment.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/streammemory.h"
-#include "script/ecompilererror.h"
-#include "script/tcls.h"
-#include "script/tcodecompiler.h"
-#include "script/tentrycls.h"
-#include "script/tentryitem.h"
-#include "script/trootcls.h"
+#include "script/compiler/ecompilererror.h"
+#include "script/compiler/tcodecompiler.h"
+#include "script/declarations/tcls.h"
+#include "script/declarations/tentrycls.h"
+#include "script/declarations/tentryitem.h"
+#include "script/declarations/trootcls.h"
 
 #include <QCoreApplication>
 

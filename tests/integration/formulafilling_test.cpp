@@ -8,8 +8,8 @@
 #include "platform/db/tmemdataset.h"
 #include "platform/db/tparam.h"
 #include "platform/db/tparams.h"
-#include "script/ecompilererror.h"
-#include "script/trootcls.h"
+#include "script/compiler/ecompilererror.h"
+#include "script/declarations/trootcls.h"
 
 #include <gtest/gtest.h>
 

@@ -13,10 +13,10 @@
 #include "platform/core/fileutils.h"
 #include "platform/core/varianttesting.h"
 #include "platform/ui/messagebox.h"
-#include "script/tcls.h"
-#include "script/tcodecompiler.h"
-#include "script/treservedconstitem.h"
-#include "script/trootcls.h"
+#include "script/compiler/tcodecompiler.h"
+#include "script/declarations/tcls.h"
+#include "script/declarations/treservedconstitem.h"
+#include "script/declarations/trootcls.h"
 
 #include <QDir>
 #include <QFile>

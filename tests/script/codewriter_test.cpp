@@ -1,9 +1,9 @@
 #include "env/scriptvalues.h"
 #include "foundation/tkiverror.h"
 #include "routinefixture.h"
-#include "script/tarrayitem.h"
-#include "script/tpropitem.h"
-#include "script/treservedconstitem.h"
+#include "script/declarations/tarrayitem.h"
+#include "script/declarations/tpropitem.h"
+#include "script/declarations/treservedconstitem.h"
 
 #include <functional>
 #include <vector>

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "routinefixture.h"
-#include "script/ecompilererror.h"
-#include "script/scriptclasses.h"
-#include "script/tarrayitem.h"
-#include "script/tcodecompiler.h"
-#include "script/treservedconstitem.h"
+#include "script/compiler/ecompilererror.h"
+#include "script/compiler/tcodecompiler.h"
+#include "script/declarations/scriptclasses.h"
+#include "script/declarations/tarrayitem.h"
+#include "script/declarations/treservedconstitem.h"
 
 #include <QRegularExpression>
 

@@ -1,5 +1,5 @@
 #include "compilerfixture.h"
-#include "script/trootcls.h"
+#include "script/declarations/trootcls.h"
 
 #include <QThread>
 

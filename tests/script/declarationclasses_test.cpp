@@ -5,11 +5,11 @@
 #include "platform/classes/classregistry.h"
 #include "platform/classes/tstringlist.h"
 #include "platform/core/exceptions.h"
-#include "script/tentryitem.h"
-#include "script/tfunctioncls.h"
-#include "script/tparamitem.h"
-#include "script/tprocedurecls.h"
-#include "script/tsyspropitem.h"
+#include "script/declarations/tentryitem.h"
+#include "script/declarations/tfunctioncls.h"
+#include "script/declarations/tparamitem.h"
+#include "script/declarations/tprocedurecls.h"
+#include "script/declarations/tsyspropitem.h"
 
 namespace kiv {
 using namespace Qt::StringLiterals;

@@ -7,9 +7,9 @@
 #include "platform/db/tmemdataset.h"
 #include "platform/db/tparam.h"
 #include "platform/db/tparams.h"
-#include "script/tcomponentfielditem.h"
-#include "script/treservedconstitem.h"
-#include "script/tsysfielditem.h"
+#include "script/declarations/tcomponentfielditem.h"
+#include "script/declarations/treservedconstitem.h"
+#include "script/declarations/tsysfielditem.h"
 
 namespace kiv {
 using namespace Qt::StringLiterals;

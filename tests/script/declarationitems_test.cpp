@@ -3,10 +3,10 @@
 #include "modelfixture.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/strutils.h"
-#include "script/tframeitem.h"
-#include "script/tparamitem.h"
-#include "script/tpropitem.h"
-#include "script/treservedconstitem.h"
+#include "script/declarations/tframeitem.h"
+#include "script/declarations/tparamitem.h"
+#include "script/declarations/tpropitem.h"
+#include "script/declarations/treservedconstitem.h"
 
 namespace kiv {
 using namespace Qt::StringLiterals;

@@ -4,12 +4,12 @@
 #include "modelfixture.h"
 #include "platform/classes/tstringlist.h"
 #include "platform/core/exceptions.h"
-#include "script/tarrayitem.h"
-#include "script/tentryitem.h"
-#include "script/tfunctioncls.h"
-#include "script/tparamitem.h"
-#include "script/tpropitem.h"
-#include "script/treservedconstitem.h"
+#include "script/declarations/tarrayitem.h"
+#include "script/declarations/tentryitem.h"
+#include "script/declarations/tfunctioncls.h"
+#include "script/declarations/tparamitem.h"
+#include "script/declarations/tpropitem.h"
+#include "script/declarations/treservedconstitem.h"
 
 #include <vector>
 

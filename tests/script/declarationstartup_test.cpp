@@ -3,14 +3,14 @@
 #include "foundation/tkiverror.h"
 #include "modelfixture.h"
 #include "platform/core/environment.h"
-#include "script/tclscompiler.h"
-#include "script/tentryitem.h"
-#include "script/tfunctioncls.h"
-#include "script/tparamitem.h"
-#include "script/tprocedurecls.h"
-#include "script/tprogramcls.h"
-#include "script/treservedconstitem.h"
-#include "script/tunitcls.h"
+#include "script/compiler/tclscompiler.h"
+#include "script/declarations/tentryitem.h"
+#include "script/declarations/tfunctioncls.h"
+#include "script/declarations/tparamitem.h"
+#include "script/declarations/tprocedurecls.h"
+#include "script/declarations/tprogramcls.h"
+#include "script/declarations/treservedconstitem.h"
+#include "script/declarations/tunitcls.h"
 
 namespace kiv {
 using namespace Qt::StringLiterals;

@@ -2,10 +2,10 @@
 #include "modelfixture.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/varianttesting.h"
-#include "script/ecompilererror.h"
-#include "script/scriptclasses.h"
-#include "script/tentryitem.h"
-#include "script/treservedconstitem.h"
+#include "script/compiler/ecompilererror.h"
+#include "script/declarations/scriptclasses.h"
+#include "script/declarations/tentryitem.h"
+#include "script/declarations/treservedconstitem.h"
 
 #include <memory>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "platform/core/currency.h"
 #include "platform/core/datetime.h"
 #include "platform/core/variant.h"
-#include "script/tcls.h"
+#include "script/declarations/tcls.h"
 #include "scriptharness.h"
 
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "env/scriptvalues.h"
 #include "platform/core/varianttesting.h"
 #include "routinefixture.h"
-#include "script/tarrayitem.h"
-#include "script/treservedconstitem.h"
-#include "script/tstackframe.h"
-#include "script/tvalueframe.h"
+#include "script/code/tstackframe.h"
+#include "script/code/tvalueframe.h"
+#include "script/declarations/tarrayitem.h"
+#include "script/declarations/treservedconstitem.h"
 
 #include <functional>
 #include <iterator>

@@ -1,8 +1,8 @@
 #include "platform/core/streamstring.h"
 #include "platform/core/varianttesting.h"
-#include "script/ecompilererror.h"
-#include "script/keywordtable.h"
-#include "script/tcodereader.h"
+#include "script/compiler/ecompilererror.h"
+#include "script/compiler/keywordtable.h"
+#include "script/compiler/tcodereader.h"
 
 #include <gtest/gtest.h>
 #include <ostream>

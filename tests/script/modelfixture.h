@@ -3,9 +3,9 @@
 #include "env/trootenv.h"
 #include "platform/classes/event.h"
 #include "platform/classes/tcomponent.h"
-#include "script/tcodecompiler.h"
-#include "script/teventpackage.h"
-#include "script/trootcls.h"
+#include "script/compiler/tcodecompiler.h"
+#include "script/declarations/teventpackage.h"
+#include "script/declarations/trootcls.h"
 
 #include <gtest/gtest.h>
 

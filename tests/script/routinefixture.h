@@ -3,12 +3,12 @@
 #include "modelfixture.h"
 #include "platform/core/exceptions.h"
 #include "sampleroutines.h"
-#include "script/tcodeitem.h"
-#include "script/tentryitem.h"
-#include "script/tframeitem.h"
-#include "script/tfunctioncls.h"
-#include "script/tparamitem.h"
-#include "script/tprocedurecls.h"
+#include "script/code/tcodeitem.h"
+#include "script/declarations/tentryitem.h"
+#include "script/declarations/tframeitem.h"
+#include "script/declarations/tfunctioncls.h"
+#include "script/declarations/tparamitem.h"
+#include "script/declarations/tprocedurecls.h"
 
 #include <initializer_list>
 #include <vector>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "script/tcls.h"
-#include "script/tcodeitem.h"
-#include "script/tentryitem.h"
-#include "script/tframeitem.h"
-#include "script/tfunctioncls.h"
-#include "script/tparamitem.h"
-#include "script/tprocedurecls.h"
+#include "script/code/tcodeitem.h"
+#include "script/declarations/tcls.h"
+#include "script/declarations/tentryitem.h"
+#include "script/declarations/tframeitem.h"
+#include "script/declarations/tfunctioncls.h"
+#include "script/declarations/tparamitem.h"
+#include "script/declarations/tprocedurecls.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 #include "platform/classes/tcomponent.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/varianttesting.h"
-#include "script/scriptoperators.h"
+#include "script/code/scriptoperators.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

@@ -6,10 +6,10 @@
 #include "platform/core/datetime.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/streammemory.h"
-#include "script/ecompilererror.h"
-#include "script/tclscompiler.h"
-#include "script/tentryitem.h"
-#include "script/trootcls.h"
+#include "script/compiler/ecompilererror.h"
+#include "script/compiler/tclscompiler.h"
+#include "script/declarations/tentryitem.h"
+#include "script/declarations/trootcls.h"
 
 #include <QFile>
 

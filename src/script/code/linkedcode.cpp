@@ -1,12 +1,12 @@
-#include "script/linkedcode.h"
+#include "script/code/linkedcode.h"
 
-#include "script/tcodewriter.h"
-#include "script/tcomp.h"
-#include "script/tframeitem.h"
-#include "script/ticode.h"
-#include "script/tparamitem.h"
-#include "script/tstackframe.h"
-#include "script/tvalueframe.h"
+#include "script/code/tcodewriter.h"
+#include "script/code/ticode.h"
+#include "script/code/tstackframe.h"
+#include "script/code/tvalueframe.h"
+#include "script/declarations/tcomp.h"
+#include "script/declarations/tframeitem.h"
+#include "script/declarations/tparamitem.h"
 
 namespace kiv {
 

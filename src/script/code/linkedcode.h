@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/core/variant.h"
-#include "script/scriptoperators.h"
-#include "script/tiopcode.h"
+#include "script/code/scriptoperators.h"
+#include "script/code/tiopcode.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "script/scriptoperators.h"
+#include "script/code/scriptoperators.h"
 
 #include "foundation/kivlib.h"
 #include "platform/classes/tobject.h"

@@ -1,14 +1,14 @@
-#include "script/tcodeitem.h"
+#include "script/code/tcodeitem.h"
 
 #include "foundation/kivsys.h"
-#include "script/tcls.h"
-#include "script/tconstitem.h"
-#include "script/tentrycls.h"
-#include "script/tentryitem.h"
-#include "script/tframeitem.h"
-#include "script/tfunctioncls.h"
-#include "script/tparamitem.h"
-#include "script/trootcls.h"
+#include "script/declarations/tcls.h"
+#include "script/declarations/tconstitem.h"
+#include "script/declarations/tentrycls.h"
+#include "script/declarations/tentryitem.h"
+#include "script/declarations/tframeitem.h"
+#include "script/declarations/tfunctioncls.h"
+#include "script/declarations/tparamitem.h"
+#include "script/declarations/trootcls.h"
 
 using namespace Qt::StringLiterals;
 

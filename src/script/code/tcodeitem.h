@@ -1,7 +1,7 @@
 #pragma once
 
-#include "script/tcodewriter.h"
-#include "script/tcomp.h"
+#include "script/code/tcodewriter.h"
+#include "script/declarations/tcomp.h"
 
 #include <QString>
 

@@ -1,12 +1,12 @@
-#include "script/tcodewriter.h"
+#include "script/code/tcodewriter.h"
 
 #include "foundation/kivsys.h"
-#include "script/tarrayitem.h"
-#include "script/tentrycls.h"
-#include "script/tentryitem.h"
-#include "script/tframeitem.h"
-#include "script/tparamitem.h"
-#include "script/treservedconstitem.h"
+#include "script/declarations/tarrayitem.h"
+#include "script/declarations/tentrycls.h"
+#include "script/declarations/tentryitem.h"
+#include "script/declarations/tframeitem.h"
+#include "script/declarations/tparamitem.h"
+#include "script/declarations/treservedconstitem.h"
 
 namespace kiv {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/classes/tcomponent.h"
-#include "script/ticode.h"
+#include "script/code/ticode.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
-#include "script/tdataframe.h"
+#include "script/code/tdataframe.h"
 
 #include "platform/core/exceptions.h"
-#include "script/tvalueframe.h"
+#include "script/code/tvalueframe.h"
 
 using namespace Qt::StringLiterals;
 

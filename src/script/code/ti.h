@@ -1,7 +1,7 @@
 #pragma once
 
-#include "script/scriptoperators.h"
-#include "script/tiopcode.h"
+#include "script/code/scriptoperators.h"
+#include "script/code/tiopcode.h"
 
 #include <cstdint>
 

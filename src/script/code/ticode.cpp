@@ -1,8 +1,8 @@
-#include "script/ticode.h"
+#include "script/code/ticode.h"
 
 #include "platform/classes/tobject.h"
-#include "script/linkedcode.h"
-#include "script/tcompitem.h"
+#include "script/code/linkedcode.h"
+#include "script/declarations/tcompitem.h"
 
 #include <QStringList>
 

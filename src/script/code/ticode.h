@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/core/variant.h"
-#include "script/ti.h"
-#include "script/tlabellist.h"
+#include "script/code/ti.h"
+#include "script/code/tlabellist.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "script/tiopcode.h"
+#include "script/code/tiopcode.h"
 
 #include <array>
 

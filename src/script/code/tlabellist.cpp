@@ -1,6 +1,6 @@
-#include "script/tlabellist.h"
+#include "script/code/tlabellist.h"
 
-#include "script/ticode.h"
+#include "script/code/ticode.h"
 
 namespace kiv {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/tlabelitem.h"
+#include "script/code/tlabelitem.h"
 
 #include <memory>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "script/tstackframe.h"
+#include "script/code/tstackframe.h"
 
 #include "platform/core/exceptions.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "script/tdataframe.h"
-#include "script/variantslots.h"
+#include "script/code/tdataframe.h"
+#include "script/code/variantslots.h"
 
 namespace kiv {
 

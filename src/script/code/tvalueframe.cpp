@@ -1,4 +1,4 @@
-#include "script/tvalueframe.h"
+#include "script/code/tvalueframe.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "script/ecompilererror.h"
+#include "script/compiler/ecompilererror.h"
 
 namespace kiv {
 

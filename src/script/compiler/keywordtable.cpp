@@ -1,6 +1,6 @@
-#include "script/keywordtable.h"
+#include "script/compiler/keywordtable.h"
 
-#include "script/ttoken.h"
+#include "script/compiler/ttoken.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "script/tclscompiler.h"
+#include "script/compiler/tclscompiler.h"
 
 namespace kiv {
 

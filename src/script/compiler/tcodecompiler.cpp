@@ -1,16 +1,16 @@
-#include "script/tcodecompiler.h"
+#include "script/compiler/tcodecompiler.h"
 
 #include "env/scriptvalues.h"
 #include "foundation/kivsys.h"
-#include "script/tarrayitem.h"
-#include "script/tcls.h"
-#include "script/tcodeitem.h"
-#include "script/tentryitem.h"
-#include "script/tframeitem.h"
-#include "script/tfunctioncls.h"
-#include "script/tparamitem.h"
-#include "script/treservedconstitem.h"
-#include "script/trootcls.h"
+#include "script/code/tcodeitem.h"
+#include "script/declarations/tarrayitem.h"
+#include "script/declarations/tcls.h"
+#include "script/declarations/tentryitem.h"
+#include "script/declarations/tframeitem.h"
+#include "script/declarations/tfunctioncls.h"
+#include "script/declarations/tparamitem.h"
+#include "script/declarations/treservedconstitem.h"
+#include "script/declarations/trootcls.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/texprcompiler.h"
+#include "script/compiler/texprcompiler.h"
 
 namespace kiv {
 

@@ -1,9 +1,9 @@
-#include "script/tcodereader.h"
+#include "script/compiler/tcodereader.h"
 
 #include "platform/classes/decodetext.h"
 #include "platform/core/stream.h"
-#include "script/ecompilererror.h"
-#include "script/keywordtable.h"
+#include "script/compiler/ecompilererror.h"
+#include "script/compiler/keywordtable.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "script/tclscompiler.h"
-#include "script/ttoken.h"
+#include "script/compiler/tclscompiler.h"
+#include "script/compiler/ttoken.h"
 
 #include <QString>
 

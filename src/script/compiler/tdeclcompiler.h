@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/tprimcompiler.h"
+#include "script/compiler/tprimcompiler.h"
 
 #include <functional>
 

@@ -1,8 +1,8 @@
-#include "script/texprcompiler.h"
+#include "script/compiler/texprcompiler.h"
 
 #include "platform/classes/decodetext.h"
 #include "platform/core/numbertext.h"
-#include "script/tcodeitem.h"
+#include "script/code/tcodeitem.h"
 
 #include <limits>
 

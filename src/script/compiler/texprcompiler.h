@@ -1,7 +1,7 @@
 #pragma once
 
-#include "script/scriptoperators.h"
-#include "script/topercompiler.h"
+#include "script/code/scriptoperators.h"
+#include "script/compiler/topercompiler.h"
 
 namespace kiv {
 

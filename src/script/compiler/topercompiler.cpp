@@ -1,13 +1,13 @@
-#include "script/topercompiler.h"
+#include "script/compiler/topercompiler.h"
 
 #include "foundation/kivsys.h"
 #include "platform/core/strutils.h"
-#include "script/tcls.h"
-#include "script/tcodeitem.h"
-#include "script/tentryitem.h"
-#include "script/tframeitem.h"
-#include "script/tparamitem.h"
-#include "script/trootcls.h"
+#include "script/code/tcodeitem.h"
+#include "script/declarations/tcls.h"
+#include "script/declarations/tentryitem.h"
+#include "script/declarations/tframeitem.h"
+#include "script/declarations/tparamitem.h"
+#include "script/declarations/trootcls.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/tdeclcompiler.h"
+#include "script/compiler/tdeclcompiler.h"
 
 namespace kiv {
 

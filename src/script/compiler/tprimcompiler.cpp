@@ -1,7 +1,7 @@
-#include "script/tprimcompiler.h"
+#include "script/compiler/tprimcompiler.h"
 
-#include "script/tcodeitem.h"
-#include "script/tentryitem.h"
+#include "script/code/tcodeitem.h"
+#include "script/declarations/tentryitem.h"
 
 using namespace Qt::StringLiterals;
 

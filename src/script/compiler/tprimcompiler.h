@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/tcodereader.h"
+#include "script/compiler/tcodereader.h"
 
 namespace kiv {
 

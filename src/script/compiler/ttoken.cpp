@@ -1,4 +1,4 @@
-#include "script/ttoken.h"
+#include "script/compiler/ttoken.h"
 
 namespace kiv {
 

@@ -1,15 +1,15 @@
-#include "script/scriptclasses.h"
+#include "script/declarations/scriptclasses.h"
 
 #include "env/scriptregistration.h"
 #include "foundation/kivsys.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/tpersistent.h"
-#include "script/teventpackage.h"
-#include "script/tfunctioncls.h"
-#include "script/tparamitem.h"
-#include "script/tprocedurecls.h"
-#include "script/trootcls.h"
-#include "script/tsyspropitem.h"
+#include "script/declarations/teventpackage.h"
+#include "script/declarations/tfunctioncls.h"
+#include "script/declarations/tparamitem.h"
+#include "script/declarations/tprocedurecls.h"
+#include "script/declarations/trootcls.h"
+#include "script/declarations/tsyspropitem.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "script/tarrayitem.h"
+#include "script/declarations/tarrayitem.h"
 
 #include "foundation/kivsys.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/tconstarrayitem.h"
+#include "script/declarations/tconstarrayitem.h"
 
 namespace kiv {
 

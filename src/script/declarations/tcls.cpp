@@ -1,11 +1,11 @@
-#include "script/tcls.h"
+#include "script/declarations/tcls.h"
 
 #include "env/scriptregistration.h"
 #include "foundation/kivsys.h"
 #include "foundation/tfaststringlist.h"
 #include "platform/core/strutils.h"
-#include "script/tpropitem.h"
-#include "script/trootcls.h"
+#include "script/declarations/tpropitem.h"
+#include "script/declarations/trootcls.h"
 
 namespace kiv {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/tcomp.h"
+#include "script/declarations/tcomp.h"
 
 #include <vector>
 

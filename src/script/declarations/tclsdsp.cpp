@@ -1,9 +1,9 @@
-#include "script/tclsdsp.h"
+#include "script/declarations/tclsdsp.h"
 
 #include "foundation/kivsys.h"
-#include "script/tcls.h"
-#include "script/tentryitem.h"
-#include "script/trootcls.h"
+#include "script/declarations/tcls.h"
+#include "script/declarations/tentryitem.h"
+#include "script/declarations/trootcls.h"
 
 #include <vector>
 

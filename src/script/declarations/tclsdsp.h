@@ -2,7 +2,7 @@
 
 #include "platform/classes/weakref.h"
 #include "platform/core/dispatchlike.h"
-#include "script/tclsintf.h"
+#include "script/declarations/tclsintf.h"
 
 namespace kiv {
 

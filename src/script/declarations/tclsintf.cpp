@@ -1,4 +1,4 @@
-#include "script/tclsintf.h"
+#include "script/declarations/tclsintf.h"
 
 namespace kiv {
 

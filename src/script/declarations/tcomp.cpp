@@ -1,6 +1,6 @@
-#include "script/tcomp.h"
+#include "script/declarations/tcomp.h"
 
-#include "script/tcls.h"
+#include "script/declarations/tcls.h"
 
 namespace kiv {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/tcompitem.h"
+#include "script/declarations/tcompitem.h"
 
 #include <QHash>
 #include <QString>

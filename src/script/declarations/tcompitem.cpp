@@ -1,9 +1,9 @@
-#include "script/tcompitem.h"
+#include "script/declarations/tcompitem.h"
 
 #include "foundation/kivsys.h"
-#include "script/callshape.h"
-#include "script/tcls.h"
-#include "script/tcomp.h"
+#include "script/code/callshape.h"
+#include "script/declarations/tcls.h"
+#include "script/declarations/tcomp.h"
 
 namespace kiv {
 

@@ -1,4 +1,4 @@
-#include "script/tcomponentfielditem.h"
+#include "script/declarations/tcomponentfielditem.h"
 
 #include "env/scriptvalues.h"
 #include "foundation/kivsys.h"

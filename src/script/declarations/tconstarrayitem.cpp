@@ -1,4 +1,4 @@
-#include "script/tconstarrayitem.h"
+#include "script/declarations/tconstarrayitem.h"
 
 #include "foundation/kivsys.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "env/nativecallback.h"
-#include "script/tdataitem.h"
+#include "script/declarations/tdataitem.h"
 
 namespace kiv {
 

@@ -1,4 +1,4 @@
-#include "script/tconstitem.h"
+#include "script/declarations/tconstitem.h"
 
 #include "env/scriptvalues.h"
 

@@ -2,7 +2,7 @@
 
 #include "env/nativecallback.h"
 #include "platform/classes/event.h"
-#include "script/tdataitem.h"
+#include "script/declarations/tdataitem.h"
 
 namespace kiv {
 

@@ -1,9 +1,9 @@
-#include "script/tentrycls.h"
+#include "script/declarations/tentrycls.h"
 
 #include "foundation/kivsys.h"
 #include "platform/classes/classinfo.h"
-#include "script/callshape.h"
-#include "script/tparamitem.h"
+#include "script/code/callshape.h"
+#include "script/declarations/tparamitem.h"
 
 namespace kiv {
 

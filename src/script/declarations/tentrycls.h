@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/tinstancecls.h"
+#include "script/declarations/tinstancecls.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
-#include "script/tentryitem.h"
+#include "script/declarations/tentryitem.h"
 
 #include "env/scriptvalues.h"
 #include "foundation/kivsys.h"
-#include "script/tentrycls.h"
+#include "script/declarations/tentrycls.h"
 
 namespace kiv {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "env/nativecallback.h"
-#include "script/callshape.h"
-#include "script/tcompitem.h"
+#include "script/code/callshape.h"
+#include "script/declarations/tcompitem.h"
 
 namespace kiv {
 

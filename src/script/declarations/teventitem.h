@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/tentryitem.h"
+#include "script/declarations/tentryitem.h"
 
 namespace kiv {
 

@@ -1,4 +1,4 @@
-#include "script/teventpackage.h"
+#include "script/declarations/teventpackage.h"
 
 #include "env/scriptvalues.h"
 

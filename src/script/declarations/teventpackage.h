@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/teventitem.h"
+#include "script/declarations/teventitem.h"
 
 namespace kiv {
 

@@ -1,9 +1,9 @@
-#include "script/tframeitem.h"
+#include "script/declarations/tframeitem.h"
 
 #include "foundation/kivsys.h"
 #include "platform/core/exceptions.h"
-#include "script/tcomp.h"
-#include "script/tvalueframe.h"
+#include "script/code/tvalueframe.h"
+#include "script/declarations/tcomp.h"
 
 using namespace Qt::StringLiterals;
 

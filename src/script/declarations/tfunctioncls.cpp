@@ -1,4 +1,4 @@
-#include "script/tfunctioncls.h"
+#include "script/declarations/tfunctioncls.h"
 
 namespace kiv {
 

@@ -1,4 +1,4 @@
-#include "script/tinstancecls.h"
+#include "script/declarations/tinstancecls.h"
 
 namespace kiv {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/tcls.h"
+#include "script/declarations/tcls.h"
 
 namespace kiv {
 

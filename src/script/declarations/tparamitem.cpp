@@ -1,10 +1,10 @@
-#include "script/tparamitem.h"
+#include "script/declarations/tparamitem.h"
 
 #include "env/scriptvalues.h"
 #include "foundation/kivsys.h"
 #include "platform/core/exceptions.h"
-#include "script/tvalueframe.h"
-#include "script/tvalueitem.h"
+#include "script/code/tvalueframe.h"
+#include "script/declarations/tvalueitem.h"
 
 using namespace Qt::StringLiterals;
 

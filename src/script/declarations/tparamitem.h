@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/classes/typeinfo.h"
-#include "script/callshape.h"
-#include "script/tframeitem.h"
+#include "script/code/callshape.h"
+#include "script/declarations/tframeitem.h"
 
 namespace kiv {
 

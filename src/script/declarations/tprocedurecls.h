@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/tentrycls.h"
+#include "script/declarations/tentrycls.h"
 
 namespace kiv {
 

@@ -1,4 +1,4 @@
-#include "script/tpropitem.h"
+#include "script/declarations/tpropitem.h"
 
 namespace kiv {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/tvalueitem.h"
+#include "script/declarations/tvalueitem.h"
 
 namespace kiv {
 

@@ -1,4 +1,4 @@
-#include "script/treservedconstitem.h"
+#include "script/declarations/treservedconstitem.h"
 
 #include "foundation/kivsys.h"
 #include "platform/db/tfield.h"

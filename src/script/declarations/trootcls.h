@@ -3,7 +3,7 @@
 #include "env/iclsroot.h"
 #include "env/nativecallback.h"
 #include "platform/core/dispatchlike.h"
-#include "script/tcls.h"
+#include "script/declarations/tcls.h"
 
 #include <memory>
 

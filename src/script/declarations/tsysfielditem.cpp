@@ -1,4 +1,4 @@
-#include "script/tsysfielditem.h"
+#include "script/declarations/tsysfielditem.h"
 
 #include "env/scriptvalues.h"
 #include "foundation/kivsys.h"

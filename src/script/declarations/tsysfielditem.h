@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/tframeitem.h"
+#include "script/declarations/tframeitem.h"
 
 namespace kiv {
 

@@ -1,9 +1,9 @@
-#include "script/tsyspropitem.h"
+#include "script/declarations/tsyspropitem.h"
 
 #include "env/scriptvalues.h"
 #include "foundation/kivsys.h"
-#include "script/scriptclasses.h"
-#include "script/tcls.h"
+#include "script/declarations/scriptclasses.h"
+#include "script/declarations/tcls.h"
 
 #include <limits>
 

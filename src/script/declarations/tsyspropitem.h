@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/classes/propinfo.h"
-#include "script/tpropitem.h"
+#include "script/declarations/tpropitem.h"
 
 namespace kiv {
 

@@ -1,4 +1,4 @@
-#include "script/tvalueitem.h"
+#include "script/declarations/tvalueitem.h"
 
 #include "foundation/kivsys.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/tconstitem.h"
+#include "script/declarations/tconstitem.h"
 
 namespace kiv {
 
