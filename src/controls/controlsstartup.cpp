@@ -1,6 +1,8 @@
 #include "controls/controlsstartup.h"
 
 #include "controls/panelgrad.h"
+#include "controls/radiogroupex.h"
+#include "controls/selectbox.h"
 #include "controls/tkivmenuitem.h"
 #include "env/scriptregistration.h"
 #include "platform/classes/classregistry.h"
@@ -20,7 +22,8 @@ std::initializer_list<const ClassInfo *> classes()
 // The drawing components of the report design dialogs.
 std::initializer_list<const ClassInfo *> drawingClasses()
 {
-    static const std::initializer_list<const ClassInfo *> list {TPanelGrad::classInfo()};
+    static const std::initializer_list<const ClassInfo *> list {
+        TPanelGrad::classInfo(), TSelectBox::classInfo(), TRadioGroupEx::classInfo()};
     return list;
 }
 
