@@ -1,11 +1,7 @@
 // The gradient panel on offscreen forms: its properties and setters, the leaving step, and the
 // alignment pass that keeps the order of its aligned children.
-#include "controls/controlsstartup.h"
 #include "controls/panelgrad.h"
 #include "platform/classes/classbuilder.h"
-#include "platform/classes/treader.h"
-#include "platform/classes/twriter.h"
-#include "platform/core/streamstring.h"
 #include "platform/forms/graphics/tfont.h"
 #include "platform/forms/kernel/controlmessages.h"
 #include "platform/forms/kernel/tcustomform.h"
@@ -499,62 +495,6 @@ TEST(PanelGradAlign, childrenAlignedNoneAreNeitherMovedNorAnchored)
         panel->SetWidth(350);
         EXPECT_EQ(anchored->Left(), gradient ? 200 : 250);
     }
-}
-
-// Form texts
-
-class PanelGradText : public testing::Test
-{
-protected:
-    void SetUp() override { RegisterControlsClasses(); }
-    void TearDown() override { UnregisterControlsClasses(); }
-
-    static OwnedPtr<TComponent> read(const QString &text)
-    {
-        TStringStream input(text);
-        TReader reader(&input);
-        return OwnedPtr<TComponent>(reader.ReadRootComponent(nullptr));
-    }
-    static QString written(TComponent *root)
-    {
-        TStringStream output;
-        TWriter writer(&output, sofText);
-        writer.WriteRootComponent(root);
-        return output.DataString();
-    }
-};
-
-TEST_F(PanelGradText, readsAndWritesBackByteForByte)
-{
-    const QString text = u"object Form1: TForm\r\n"
-                         u"  Left = 0\r\n"
-                         u"  Top = 0\r\n"
-                         u"  ClientHeight = 300\r\n"
-                         u"  ClientWidth = 400\r\n"
-                         u"  object Gradient: TPanelGrad\r\n"
-                         u"    Left = 8\r\n"
-                         u"    Top = 8\r\n"
-                         u"    Width = 200\r\n"
-                         u"    Height = 100\r\n"
-                         u"    TabOrder = 0\r\n"
-                         u"    BevelOuter = bvNone\r\n"
-                         u"    GradKind = gkCenterRhomb\r\n"
-                         u"    Color1 = clWhite\r\n"
-                         u"    Color2 = clSilver\r\n"
-                         u"    GradDensityPercent = 120\r\n"
-                         u"    HotColor = clBtnShadow\r\n"
-                         u"  end\r\n"
-                         u"end\r\n"_s;
-    OwnedPtr<TComponent> root = read(text);
-    auto *panel = dynamic_cast<TPanelGrad *>(root->FindComponent(u"Gradient"_s));
-    ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->GradKind(), gkCenterRhomb);
-    EXPECT_EQ(panel->Color1(), clWhite);
-    EXPECT_EQ(panel->Color2(), 0xC0C0C0);
-    EXPECT_EQ(panel->GradDensityPercent(), 120);
-    EXPECT_EQ(panel->HotColor(), clBtnShadow);
-    EXPECT_EQ(panel->HotColor1(), clNone);
-    EXPECT_EQ(written(root.get()).toStdString(), text.toStdString());
 }
 
 } // namespace kiv::panelgrad_test

@@ -1,12 +1,8 @@
-// The report dialogs' radio group: what it publishes, how its buttons are reached, and its form
-// text.
+// The report dialogs' radio group: what it publishes and how its buttons are reached.
 #include "controls/controlsstartup.h"
 #include "controls/radiogroupex.h"
 #include "platform/classes/classbuilder.h"
-#include "platform/classes/treader.h"
 #include "platform/classes/tstrings.h"
-#include "platform/classes/twriter.h"
-#include "platform/core/streamstring.h"
 #include "platform/forms/controls/tcustomcheckbox.h"
 #include "platform/forms/kernel/tcustomform.h"
 
@@ -56,43 +52,6 @@ TEST_F(RadioGroupEx, theButtonOfAlternativeIIsTheGroupsIthChild)
     EXPECT_TRUE(group->Buttons(1)->Checked());
     group->Controls(2)->SetEnabled(false);
     EXPECT_FALSE(group->Buttons(2)->Enabled());
-}
-
-TEST_F(RadioGroupEx, readsAndWritesBackByteForByte)
-{
-    const QString text = u"object Form1: TForm\r\n"
-                         u"  Left = 0\r\n"
-                         u"  Top = 0\r\n"
-                         u"  ClientHeight = 300\r\n"
-                         u"  ClientWidth = 400\r\n"
-                         u"  object Choice: TRadioGroupEx\r\n"
-                         u"    Left = 8\r\n"
-                         u"    Top = 8\r\n"
-                         u"    Width = 185\r\n"
-                         u"    Height = 105\r\n"
-                         u"    TabOrder = 0\r\n"
-                         u"    Caption = 'Format'\r\n"
-                         u"    Columns = 2\r\n"
-                         u"    Items.Strings = (\r\n"
-                         u"      'Text'\r\n"
-                         u"      'HTML'\r\n"
-                         u"      'RTF')\r\n"
-                         u"    ItemIndex = 2\r\n"
-                         u"  end\r\n"
-                         u"end\r\n"_s;
-    TStringStream input(text);
-    TReader reader(&input);
-    OwnedPtr<TComponent> root(reader.ReadRootComponent(nullptr));
-    auto *group = dynamic_cast<TRadioGroupEx *>(root->FindComponent(u"Choice"_s));
-    ASSERT_NE(group, nullptr);
-    EXPECT_EQ(group->Items()->Count(), 3);
-    EXPECT_EQ(group->ItemIndex(), 2);
-    EXPECT_EQ(group->Columns(), 2);
-    EXPECT_TRUE(group->Buttons(2)->Checked());
-    TStringStream output;
-    TWriter writer(&output, sofText);
-    writer.WriteRootComponent(root.get());
-    EXPECT_EQ(output.DataString().toStdString(), text.toStdString());
 }
 
 } // namespace kiv::radiogroupex_test

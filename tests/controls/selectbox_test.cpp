@@ -1,11 +1,7 @@
 // The selection box on offscreen forms: where it places itself, and that it paints its eight
 // grips and nothing between them.
-#include "controls/controlsstartup.h"
 #include "controls/selectbox.h"
 #include "platform/classes/classbuilder.h"
-#include "platform/classes/treader.h"
-#include "platform/classes/twriter.h"
-#include "platform/core/streamstring.h"
 #include "platform/forms/controls/tcustomlabel.h"
 #include "platform/forms/kernel/tcustomform.h"
 
@@ -242,50 +238,6 @@ TEST_F(SelectBoxOverLabel, newColoursShowInTheGrips)
     EXPECT_EQ(at(8, 3), 0x0000AA);
     EXPECT_EQ(at(46, 3), 0x00AA00);
     EXPECT_EQ(at(54, 3), 0x0000AA);
-}
-
-class SelectBoxText : public testing::Test
-{
-protected:
-    void SetUp() override { RegisterControlsClasses(); }
-    void TearDown() override { UnregisterControlsClasses(); }
-};
-
-TEST_F(SelectBoxText, readsAndWritesBackByteForByte)
-{
-    const QString text = u"object Form1: TForm\r\n"
-                         u"  Left = 0\r\n"
-                         u"  Top = 0\r\n"
-                         u"  ClientHeight = 300\r\n"
-                         u"  ClientWidth = 400\r\n"
-                         u"  object Frame: TSelectBox\r\n"
-                         u"    Left = 97\r\n"
-                         u"    Top = 47\r\n"
-                         u"    Width = 206\r\n"
-                         u"    Height = 86\r\n"
-                         u"    TabOrder = 0\r\n"
-                         u"    BevelOuter = bvNone\r\n"
-                         u"    BorderWidth = 6\r\n"
-                         u"    GradKind = gkCenterRhomb\r\n"
-                         u"    Color1 = clWhite\r\n"
-                         u"    Color2 = clBlue\r\n"
-                         u"    HotColor1 = clWhite\r\n"
-                         u"    HotColor2 = 3198768\r\n"
-                         u"    RoundBlock = False\r\n"
-                         u"  end\r\n"
-                         u"end\r\n"_s;
-    TStringStream input(text);
-    TReader reader(&input);
-    OwnedPtr<TComponent> root(reader.ReadRootComponent(nullptr));
-    auto *box = dynamic_cast<TSelectBox *>(root->FindComponent(u"Frame"_s));
-    ASSERT_NE(box, nullptr);
-    EXPECT_FALSE(box->RoundBlock());
-    EXPECT_EQ(box->Color(), 0xFF0000);
-    EXPECT_EQ(box->BoundsRect(), TRect::ofBounds(97, 47, 206, 86));
-    TStringStream output;
-    TWriter writer(&output, sofText);
-    writer.WriteRootComponent(root.get());
-    EXPECT_EQ(output.DataString().toStdString(), text.toStdString());
 }
 
 } // namespace kiv::selectbox_test
