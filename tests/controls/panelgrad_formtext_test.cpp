@@ -1,13 +1,19 @@
-// The gradient panel, the selection box and the radio group in form texts: read, then written
-// back byte for byte.
+// The gradient panel, the selection box and the radio group in form texts (read, then written
+// back byte for byte) and in scripts.
 #include "controls/controlsstartup.h"
 #include "controls/radiogroupex.h"
 #include "controls/selectbox.h"
+#include "env/scriptvalues.h"
+#include "env/trootenv.h"
 #include "platform/classes/treader.h"
 #include "platform/classes/tstrings.h"
 #include "platform/core/streamstring.h"
 #include "platform/forms/controls/tcustomcheckbox.h"
 #include "platform/forms/formtextchecks.h"
+#include "script/declarations/tcls.h"
+#include "script/declarations/tentryitem.h"
+#include "script/declarations/trootcls.h"
+#include "script/declarations/tsyspropitem.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -120,6 +126,49 @@ TEST_F(DrawingFormTexts, readAndWriteBackByteForByte)
         c.check(root->Components(0));
         expectSameFormText(writeFormText(root.get()), text);
     }
+}
+
+// With the script host installed, registration makes them script classes: scripts create them by
+// name and set their properties.
+TEST_F(DrawingFormTexts, scriptsCreateThemByNameAndSetTheirProperties)
+{
+    UnregisterControlsClasses();
+    InitRootEnv();
+    InitDeclarationModel();
+    RegisterControlsClasses();
+    auto *create = dynamic_cast<TEntryItem *>(RootCls()->FindItem(u"CreateComponent"_s));
+    ASSERT_NE(create, nullptr);
+    const auto made = [&](const QString &name) {
+        Variant result;
+        Variant className(name);
+        create->Call(result, nullptr, &className, 0);
+        return OwnedPtr<TObject>(VariantToObject(result));
+    };
+    const auto set = [](TCls *cls, TObject *object, const QString &name, const Variant &value) {
+        auto *prop = dynamic_cast<TSysPropItem *>(cls->FindItem(name));
+        ASSERT_NE(prop, nullptr) << name.toStdString();
+        prop->SetValue(object, value);
+    };
+
+    TCls *panelCls = FindClsByName(u"tpanelgrad"_s);
+    ASSERT_NE(panelCls, nullptr);
+    EXPECT_EQ(panelCls->NativeClass(), TPanelGrad::classInfo());
+    EXPECT_EQ(FindClsByName(u"TSelectBox"_s)->ClsParent(), panelCls);
+    ASSERT_NE(FindClsByName(u"TRadioGroupEx"_s), nullptr);
+    OwnedPtr<TObject> object = made(u"TPanelGrad"_s);
+    auto *panel = dynamic_cast<TPanelGrad *>(object.get());
+    ASSERT_NE(panel, nullptr);
+    set(panelCls, panel, u"GRADKIND"_s, Variant(int(gkCornerLeftTop)));
+    set(panelCls, panel, u"Color1"_s, Variant(0x123456));
+    EXPECT_EQ(panel->GradKind(), gkCornerLeftTop);
+    EXPECT_EQ(panel->Color1(), 0x123456);
+    object.reset();
+    OwnedPtr<TObject> box = made(u"TSelectBox"_s);
+    ASSERT_NE(dynamic_cast<TSelectBox *>(box.get()), nullptr);
+    box.reset();
+
+    DoneDeclarationModel();
+    DoneRootEnv();
 }
 
 } // namespace kiv::panelgrad_formtext_test
