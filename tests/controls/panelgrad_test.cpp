@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QImage>
 #include <QWidget>
 
 #include <array>
@@ -182,6 +183,30 @@ TEST(PanelGrad, gradientSettersRepaintOnlyWhenTheValueChanges)
     // A density outside 0..100 is kept as given.
     p->SetGradDensityPercent(120);
     EXPECT_EQ(p->GradDensityPercent(), 120);
+}
+
+// Its gradient settings are for descendants to draw.
+TEST(PanelGrad, paintsAsAPlainPanelOfItsColour)
+{
+    OwnedPtr<TForm> form(TForm::CreateNew<TForm>(nullptr));
+    form->SetBounds(0, 0, 200, 150);
+    TPanelGrad *panel = TPanelGrad::Create(form.get());
+    panel->SetParent(form.get());
+    panel->SetBounds(10, 10, 60, 40);
+    panel->SetBevelOuter(bvNone);
+    panel->SetColor(0x00AA00);
+    panel->SetColor1(clWhite);
+    panel->SetColor2(clBlue);
+    panel->SetGradKind(gkHorizontal);
+    form->Show();
+    settle();
+    QImage image(panel->Handle()->size(), QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    panel->Handle()->render(&image);
+    for (int x = 0; x < 60; ++x) {
+        for (int y = 0; y < 40; ++y)
+            ASSERT_EQ(QColorToColor(image.pixelColor(x, y)), 0x00AA00) << x << ", " << y;
+    }
 }
 
 TEST(PanelGrad, resizeParentRecordsTheSizes)

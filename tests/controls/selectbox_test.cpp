@@ -222,6 +222,25 @@ TEST_F(SelectBoxOverLabel, paintsEightGripsInTheBoxsColoursAndNothingBetween)
     }
 }
 
+TEST_F(SelectBoxOverLabel, aBoxSmallerThanTwoGripsIsCoveredByThemAndNothingOutside)
+{
+    for (const auto &[width, height] : {std::pair {10, 10}, std::pair {3, 12}, std::pair {1, 1}}) {
+        SCOPED_TRACE(width * 100 + height);
+        box->SetBorderWidth(8);
+        box->PlaceAtRect(20, 30, width, height);
+        QPoint origin;
+        const QImage image = render(origin);
+        for (int x = -3; x < width + 3; ++x) {
+            for (int y = -3; y < height + 3; ++y) {
+                const bool inside = x >= 0 && y >= 0 && x < width && y < height;
+                ASSERT_EQ(QColorToColor(image.pixelColor(origin.x() + x, origin.y() + y)) != kLabel,
+                    inside)
+                    << "(" << x << ", " << y << ")";
+            }
+        }
+    }
+}
+
 TEST_F(SelectBoxOverLabel, newColoursShowInTheGrips)
 {
     box->SetBorderWidth(8);
