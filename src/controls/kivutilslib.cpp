@@ -213,6 +213,8 @@ void makeGradientLines(
 
 TColor AddColorBrightness(TColor color, int delta)
 {
+    // Beyond a whole channel every delta gives the same colour (and no overflow).
+    delta = std::clamp(delta, -255, 255);
     return RGBToColor(kivutilslib_clampChannel(GetRValue(color) + delta),
         kivutilslib_clampChannel(GetGValue(color) + delta),
         kivutilslib_clampChannel(GetBValue(color) + delta));
@@ -222,9 +224,10 @@ TColor GradientColor(TColor color1, TColor color2, int count, int index, int den
 {
     const TColor rgb1 = ColorToRGB(color1);
     const TColor rgb2 = ColorToRGB(color2);
-    if (count == 0)
+    if (count <= 0)
         return color1;
-    const std::int64_t step = reshapedIndex(count, index, density);
+    // Steps outside 0..count would take powers of negative numbers.
+    const std::int64_t step = reshapedIndex(count, std::clamp(index, 0, count), density);
     const auto channel
         = [&](int c1, int c2) { return int(c1 + (std::int64_t(c2) - c1) * step / count); };
     return RGBToColor(channel(GetRValue(rgb1), GetRValue(rgb2)),

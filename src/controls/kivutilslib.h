@@ -21,7 +21,8 @@ TColor AddColorBrightness(TColor color, int delta);
 
 // The colour of step index (0..count) of a gradient from color1 to color2. The density (0..100,
 // taken clamped) says where the change concentrates: 50 is linear, less moves towards color2
-// early, more stays near color1 longer. Count 0 answers color1 as given, a system colour too.
+// early, more stays near color1 longer. Count 0 answers color1 as given, a system colour too
+// (a negative count too); an index outside 0..count is taken clamped.
 TColor GradientColor(TColor color1, TColor color2, int count, int index, int density);
 
 // One line of a gradient fill: drawn from From towards To, To itself left out, as LineTo does.

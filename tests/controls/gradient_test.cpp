@@ -39,6 +39,8 @@ TEST(GradientColors, addColorBrightnessClampsEachChannelAndDropsTheUpperByte)
         {"red kept, green and blue clamped at 0", 0x102030, -32, 0x000010},
         {"upper byte dropped", 0x02102030, 0, 0x102030},
         {"the dialogs' darkening of a hot colour", 0xC0C0C0, -15, 0xB1B1B1},
+        {"the largest delta", 0x102030, 2147483647, 0xFFFFFF},
+        {"the smallest delta", 0x102030, -2147483647 - 1, 0x000000},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -73,6 +75,9 @@ TEST(GradientColors, gradientColorReshapesTheStepByTheDensity)
         {"a density above 100 is taken as 100", clBlack, clWhite, 4, 1, 120, clBlack},
         {"a negative density is taken as 0", clBlack, clWhite, 4, 1, -20, clWhite},
         {"the largest stored density is taken as 100", clBlack, clWhite, 4, 3, 127, clBlack},
+        {"a step beyond the count is the last", clBlack, clWhite, 4, 9, 30, clWhite},
+        {"a negative step is the first", clBlack, clWhite, 4, -3, 30, clBlack},
+        {"a negative count answers Color1 as given", clBtnFace, clWhite, -2, 1, 50, clBtnFace},
     };
     EXPECT_EQ(quint32(clBtnFace), 0x8000000Fu);
     for (const Case &c : cases) {
