@@ -20,7 +20,7 @@ int kivutilslib_clampChannel(int value)
 
 // The step index reshaped by the density: the power k grows as the density moves away from 50,
 // and 100 stands in for the limits, where 50 / 0 is undefined.
-std::int64_t reshapedIndex(int count, int index, int density)
+std::int64_t kivutilslib_reshapedIndex(int count, int index, int density)
 {
     const int d = std::clamp(density, 0, 100);
     const int f = 100 - d;
@@ -39,16 +39,16 @@ std::int64_t reshapedIndex(int count, int index, int density)
     return index;
 }
 
-int sign(int value)
+int kivutilslib_sign(int value)
 {
     return (value > 0) - (value < 0);
 }
 
 // Emits the lines of a gradient fill in drawing order, each cut to the inclusive rectangle.
-template<class Emit> class LineMaker
+template<class Emit> class GradientLineMaker
 {
 public:
-    LineMaker(const TRect &rect, TColor color1, TColor color2, int density, Emit &sink)
+    GradientLineMaker(const TRect &rect, TColor color1, TColor color2, int density, Emit &sink)
         : L(rect.Left)
         , T(rect.Top)
         , R(rect.Right)
@@ -170,8 +170,8 @@ private:
         const int n = std::max(std::abs(dx), std::abs(dy));
         if (n == 0)
             return;
-        const int sx = sign(dx);
-        const int sy = sign(dy);
+        const int sx = kivutilslib_sign(dx);
+        const int sy = kivutilslib_sign(dy);
         int first = 0;
         int last = n - 1;
         const auto keep = [&](int start, int s, int low, int high) {
@@ -205,7 +205,7 @@ template<class Emit>
 void makeGradientLines(
     const TRect &rect, TColor color1, TColor color2, TGradientKind kind, int density, Emit sink)
 {
-    LineMaker<Emit> maker(rect, color1, color2, density, sink);
+    GradientLineMaker<Emit> maker(rect, color1, color2, density, sink);
     maker.make(kind);
 }
 
@@ -227,7 +227,8 @@ TColor GradientColor(TColor color1, TColor color2, int count, int index, int den
     if (count <= 0)
         return color1;
     // Steps outside 0..count would take powers of negative numbers.
-    const std::int64_t step = reshapedIndex(count, std::clamp(index, 0, count), density);
+    const std::int64_t step
+        = kivutilslib_reshapedIndex(count, std::clamp(index, 0, count), density);
     const auto channel
         = [&](int c1, int c2) { return int(c1 + (std::int64_t(c2) - c1) * step / count); };
     return RGBToColor(channel(GetRValue(rgb1), GetRValue(rgb2)),
