@@ -1,5 +1,8 @@
 #include "controls/controlsstartup.h"
 
+#include "controls/panelgrad.h"
+#include "controls/radiogroupex.h"
+#include "controls/selectbox.h"
 #include "controls/tkivmenuitem.h"
 #include "env/scriptregistration.h"
 #include "platform/classes/classregistry.h"
@@ -16,17 +19,29 @@ std::initializer_list<const ClassInfo *> classes()
     return list;
 }
 
+// The drawing components of the report design dialogs.
+std::initializer_list<const ClassInfo *> drawingClasses()
+{
+    static const std::initializer_list<const ClassInfo *> list {
+        TPanelGrad::classInfo(), TSelectBox::classInfo(), TRadioGroupEx::classInfo()};
+    return list;
+}
+
 } // namespace controlsstartup
 
 void RegisterControlsClasses()
 {
     RegisterClasses(controlsstartup::classes());
     RegisterScriptClasses(controlsstartup::classes());
+    RegisterClasses(controlsstartup::drawingClasses());
+    RegisterScriptClasses(controlsstartup::drawingClasses());
 }
 
 void UnregisterControlsClasses()
 {
     for (const ClassInfo *cls : controlsstartup::classes())
+        UnRegisterClass(cls);
+    for (const ClassInfo *cls : controlsstartup::drawingClasses())
         UnRegisterClass(cls);
 }
 
