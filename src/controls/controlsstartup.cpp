@@ -1,10 +1,27 @@
 #include "controls/controlsstartup.h"
 
 #include "controls/tkivmenuitem.h"
+#include "controls/tkivvectorswrapper.h"
+#include "controls/ttextformat.h"
+#include "controls/ttextformats.h"
+#include "controls/ttextstyle.h"
+#include "controls/ttextstyles.h"
+#include "controls/ttexttitle.h"
+#include "controls/ttextvector.h"
+#include "controls/ttextvectors.h"
 #include "env/scriptregistration.h"
+#include "env/trootenv.h"
 #include "platform/classes/classregistry.h"
 
+#include <QtCore/qglobal.h>
+
 #include <initializer_list>
+
+// Outside any namespace, as Qt's resource initialisation must be.
+static void controlsstartup_initResources()
+{
+    Q_INIT_RESOURCE(controlsglyphs);
+}
 
 namespace kiv {
 
@@ -12,7 +29,11 @@ namespace controlsstartup {
 
 std::initializer_list<const ClassInfo *> classes()
 {
-    static const std::initializer_list<const ClassInfo *> list {TKIVMenuItem::classInfo()};
+    static const std::initializer_list<const ClassInfo *> list {TKIVMenuItem::classInfo(),
+        TTextFormat::classInfo(), TTextFormats::classInfo(), TTextStyle::classInfo(),
+        TTextStyles::classInfo(), TTextVector::classInfo(), TTextTitle::classInfo(),
+        TPassthroughVectorTitle::classInfo(), TTextVectors::classInfo(),
+        TKIVVectorsWrapper::classInfo()};
     return list;
 }
 
@@ -20,14 +41,23 @@ std::initializer_list<const ClassInfo *> classes()
 
 void RegisterControlsClasses()
 {
+    controlsstartup_initResources();
     RegisterClasses(controlsstartup::classes());
     RegisterScriptClasses(controlsstartup::classes());
+    InitTextStyles();
+    if (TRootEnv *env = RootEnv())
+        env->TextStylesService().set(TextStyles());
 }
 
 void UnregisterControlsClasses()
 {
     for (const ClassInfo *cls : controlsstartup::classes())
         UnRegisterClass(cls);
+    TTextStyles *styles = TextStyles();
+    DoneTextStyles();
+    // The last user gone, the set is freed and leaves the root environment's slot.
+    if (TRootEnv *env = RootEnv(); env && !TextStyles())
+        env->TextStylesService().clearIfHeld(static_cast<TObject *>(styles));
 }
 
 } // namespace kiv
