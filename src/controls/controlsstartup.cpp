@@ -12,6 +12,7 @@
 #include "env/scriptregistration.h"
 #include "env/trootenv.h"
 #include "platform/classes/classregistry.h"
+#include "platform/classes/typeinfo.h"
 
 #include <QtCore/qglobal.h>
 
@@ -37,6 +38,17 @@ std::initializer_list<const ClassInfo *> classes()
     return list;
 }
 
+// The members of the enumerations of the text formats and vectors, as script constants.
+void registerEnumConstants()
+{
+    for (const TypeInfo *type : {typeInfoOf(static_cast<const TFormatValue *>(nullptr)),
+             typeInfoOf(static_cast<const TGraphicsBevelCut *>(nullptr)),
+             typeInfoOf(static_cast<const TVectorValue *>(nullptr))}) {
+        for (std::int64_t value = type->minValue(); value <= type->maxValue(); ++value)
+            RegisterConst(GetEnumName(type, value), Variant(int(value)));
+    }
+}
+
 } // namespace controlsstartup
 
 void RegisterControlsClasses()
@@ -44,6 +56,8 @@ void RegisterControlsClasses()
     controlsstartup_initResources();
     RegisterClasses(controlsstartup::classes());
     RegisterScriptClasses(controlsstartup::classes());
+    if (RootEnv() && RootEnv()->Host())
+        controlsstartup::registerEnumConstants();
     InitTextStyles();
     if (TRootEnv *env = RootEnv())
         env->TextStylesService().set(TextStyles());

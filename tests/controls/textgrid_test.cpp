@@ -12,6 +12,8 @@
 #include "platform/forms/graphics/tfont.h"
 #include "platform/forms/graphics/timagelist.h"
 
+#include <QTemporaryDir>
+
 namespace kiv::textgrid_test {
 using namespace Qt::StringLiterals;
 
@@ -354,6 +356,62 @@ TEST_F(TextGrid, vectorsGoThroughAStreamIntoAnotherGrid)
     notVectors.SetPosition(0);
     EXPECT_THROW(other->Vectors()->LoadFromStream(&notVectors), Exception);
     EXPECT_EQ(other->Vectors()->Count(), 2);
+}
+
+} // namespace kiv::textgrid_test
+
+namespace kiv::textgrid_test {
+
+TEST_F(TextGrid, vectorsGoThroughAFileToo)
+{
+    addVector(grid, u"Код"_s)->SetWidth(70);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(u"vectors.bin"_s);
+    grid->Vectors()->SaveToFile(file);
+    TProbeTextGrid *other = makeGrid(u"Other"_s);
+    other->Vectors()->LoadFromFile(file);
+    ASSERT_EQ(other->Vectors()->Count(), 1);
+    EXPECT_EQ(other->Vectors()->Items(0)->Width(), 70);
+    EXPECT_EQ(other->Vectors()->Items(0)->Title()->Caption(), u"Код"_s);
+    EXPECT_THROW(other->Vectors()->LoadFromFile(folder.filePath(u"missing.bin"_s)), Exception);
+    EXPECT_EQ(other->Vectors()->Count(), 1);
+}
+
+TEST_F(TextGrid, aMissingGlyphResourceRaisesAndAddsNothing)
+{
+    EXPECT_THROW(grid->AddGlyph(u"KIVGNOSUCH"_s), Exception);
+    EXPECT_EQ(grid->Glyphs()->Count(), 10);
+}
+
+TEST_F(TextGrid, aFreedImageListLeavesTheGrid)
+{
+    TImageList *images = TImageList::Create(static_cast<TComponent *>(nullptr));
+    grid->SetImages(images);
+    EXPECT_EQ(grid->Images(), images);
+    images->Free();
+    EXPECT_EQ(grid->Images(), nullptr);
+}
+
+TEST_F(TextGrid, vectorAssignmentCopiesTheLayoutOnly)
+{
+    TTextVector *source = addVector(grid, u"Итог"_s);
+    source->SetWidth(50);
+    source->SetVisible(false);
+    source->SetColor(clRed);
+    TTextVector *target = addVector(grid, u"x"_s);
+    target->SetReadOnly(true);
+    grid->log.clear();
+    grid->Vectors()->AssignVector(1, source);
+    EXPECT_EQ(target->StoredWidth(), 50);
+    EXPECT_FALSE(target->Visible());
+    EXPECT_FALSE(target->VectorValues().contains(vvReadOnly)) << "reset first";
+    EXPECT_EQ(target->Title()->Caption(), u"Итог"_s);
+    EXPECT_FALSE(target->IsAssigned(fvColor)) << "format values are not part of the layout";
+    EXPECT_EQ(grid->log, QStringList {u"layout"_s}) << "one notification for the bracket";
+    grid->Vectors()->AssignVector(5, source);
+    grid->Vectors()->ResetAll();
+    EXPECT_EQ(target->Title()->Caption(), u""_s);
 }
 
 } // namespace kiv::textgrid_test

@@ -3,6 +3,9 @@
 #include "foundation/kivsys.h"
 #include "platform/forms/graphics/tfont.h"
 #include "platform/forms/graphics/tpen.h"
+#include "script/declarations/tcls.h"
+#include "script/declarations/tconstitem.h"
+#include "script/declarations/trootcls.h"
 
 #include <optional>
 
@@ -196,6 +199,36 @@ TEST_F(TextStyles_, theStartUpStepCountsItsUsersAndFillsTheRootSlot)
     UnregisterControlsClasses();
     if (ownEnv)
         DoneRootEnv();
+}
+
+} // namespace kiv::textstyles_test
+
+namespace kiv::textstyles_test {
+
+// With the script host installed, the step registers the style classes and the enumerations'
+// members as constants.
+TEST(TextStylesScripts, theStepRegistersClassesAndConstantsForScripts)
+{
+    InitRootEnv();
+    InitDeclarationModel();
+    RegisterControlsClasses();
+    EXPECT_NE(FindClsByName(u"TTextStyles"_s), nullptr);
+    EXPECT_NE(FindClsByName(u"TTextVector"_s), nullptr);
+    for (const auto &[name, value] : {std::pair {u"fvLayout"_s, 7}, std::pair {u"bvSpace"_s, 3},
+             std::pair {u"vvImageDisplay"_s, 5}}) {
+        SCOPED_TRACE(name.toStdString());
+        auto *item = dynamic_cast<TConstItem *>(RootCls()->FindItem(name));
+        ASSERT_NE(item, nullptr);
+        Variant result;
+        item->GetValue(result, nullptr);
+        EXPECT_EQ(result, Variant(value));
+    }
+    EXPECT_EQ(RootEnv()->TextStylesService().get(), static_cast<TObject *>(TextStyles()));
+    UnregisterControlsClasses();
+    EXPECT_EQ(TextStyles(), nullptr);
+    EXPECT_EQ(RootEnv()->TextStylesService().get(), nullptr) << "the slot is cleared";
+    DoneDeclarationModel();
+    DoneRootEnv();
 }
 
 } // namespace kiv::textstyles_test
