@@ -1,5 +1,6 @@
 #include "controls/fittext.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace kiv {
@@ -8,35 +9,75 @@ namespace {
 
 const QString kEllipsis = QStringLiteral("...");
 
-// Where each whole character (code point) ends, in UTF-16 units.
-std::vector<qsizetype> characterEnds(const QString &text)
+// The whole characters (code points) of a text, found as far as they are asked for: a long
+// text is never walked beyond what fits in a cell.
+class Characters
 {
-    std::vector<qsizetype> ends;
-    ends.reserve(std::size_t(text.size()));
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            ++i;
-        ends.push_back(i + 1);
+public:
+    explicit Characters(const QString &text)
+        : m_text(text)
+    { }
+
+    // Where the first n characters end, in UTF-16 units; -1 when the text has fewer.
+    qsizetype endOf(qsizetype n)
+    {
+        if (n <= 0)
+            return 0;
+        while (qsizetype(m_ends.size()) < n && m_position < m_text.size()) {
+            const bool pair = m_text.at(m_position).isHighSurrogate()
+                && m_position + 1 < m_text.size() && m_text.at(m_position + 1).isLowSurrogate();
+            m_position += pair ? 2 : 1;
+            m_ends.push_back(m_position);
+        }
+        return qsizetype(m_ends.size()) >= n ? m_ends[std::size_t(n - 1)] : -1;
     }
-    return ends;
+    bool hasMoreThan(qsizetype n) { return endOf(n + 1) >= 0; }
+    qsizetype count()
+    {
+        endOf(m_text.size());
+        return qsizetype(m_ends.size());
+    }
+    QString prefix(qsizetype n) { return n <= 0 ? QString() : m_text.left(endOf(n)); }
+
+private:
+    const QString &m_text;
+    std::vector<qsizetype> m_ends;
+    qsizetype m_position = 0;
+};
+
+// Whether the text is at most `limit` wide. A long text is decided on growing prefixes first:
+// one already too wide decides without measuring the rest.
+bool fitsWithin(
+    const QString &text, Characters &characters, int limit, const TextWidthFunction &textWidth)
+{
+    for (qsizetype n = 64;; n *= 4) {
+        if (!characters.hasMoreThan(n))
+            return textWidth(text) <= limit;
+        if (textWidth(characters.prefix(n)) > limit)
+            return false;
+    }
 }
 
-// The longest prefix of n >= 1 whole characters that fits with the ellipsis, or 1.
-qsizetype fittingCharacters(const QString &text, const std::vector<qsizetype> &ends, int width,
-    const TextWidthFunction &textWidth)
+// The longest prefix of n >= 1 characters that fits with the ellipsis (the whole text does not:
+// the caller knows it is too wide even without one), or 1. Doubling from short prefixes keeps
+// each measurement near the cell's width.
+qsizetype fittingCharacters(Characters &characters, int width, const TextWidthFunction &textWidth)
 {
-    const auto count = qsizetype(ends.size());
-    const auto fits = [&](qsizetype n) {
-        return textWidth(text.left(ends[std::size_t(n - 1)]) + kEllipsis) + 3 <= width;
-    };
-    if (count <= 1 || fits(count))
-        return count;
-    // Doubling from short prefixes keeps each measurement near the cell's width.
+    const auto fits
+        = [&](qsizetype n) { return textWidth(characters.prefix(n) + kEllipsis) + 3 <= width; };
+    if (!characters.hasMoreThan(1))
+        return characters.count();
     qsizetype good = 1;
     qsizetype bad = 2;
-    while (bad < count && fits(bad)) {
+    while (true) {
+        if (!characters.hasMoreThan(bad)) {
+            bad = std::min(bad, characters.count());
+            break;
+        }
+        if (!fits(bad))
+            break;
         good = bad;
-        bad = std::min(bad * 2, count);
+        bad *= 2;
     }
     while (bad - good > 1) {
         const qsizetype middle = good + (bad - good) / 2;
@@ -51,17 +92,14 @@ QString FitText(const QString &text, int width, int reserved, int &margin, bool 
     const TextWidthFunction &textWidth)
 {
     truncated = false;
-    const int full = textWidth(text);
-    if (width >= full + reserved + margin + 3)
+    Characters characters(text);
+    if (fitsWithin(text, characters, width - reserved - margin - 3, textWidth))
         return text;
     width -= reserved + 2;
     margin = 0;
-    if (width >= full + 3)
+    if (fitsWithin(text, characters, width - 3, textWidth))
         return text;
-    const std::vector<qsizetype> ends = characterEnds(text);
-    QString result = ends.empty()
-        ? QString()
-        : text.left(ends[std::size_t(fittingCharacters(text, ends, width, textWidth) - 1)]);
+    QString result = characters.prefix(fittingCharacters(characters, width, textWidth));
     result += kEllipsis;
     truncated = true;
     if (result.toUcs4().size() <= 4) {

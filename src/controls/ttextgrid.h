@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/celltextmetrics.h"
 #include "controls/tflippedgrid.h"
 #include "controls/ttextformat.h"
 
@@ -147,6 +148,7 @@ private:
     int m_titleLines = 1;
     TNamedCollection *m_titles = nullptr;
     bool m_bitmapAcquired = false;
+    mutable CellTextMetrics m_textMetrics;
 };
 
 } // namespace kiv

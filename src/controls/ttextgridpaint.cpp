@@ -107,7 +107,7 @@ QString TTextGrid::FitText(
 {
     const TCanvas *canvas = Canvas();
     return kiv::FitText(text, width, reserved, margin, truncated,
-        [canvas](const QString &part) { return canvas->TextWidth(part); });
+        [this, canvas](const QString &part) { return m_textMetrics.textWidth(canvas, part); });
 }
 
 void TTextGrid::DrawTextCell(TRect rect, TTextFormat *stateFormat, TTextFormat *vectorFormat,
@@ -148,7 +148,8 @@ void TTextGrid::DrawCellTextV(
         return;
     TCanvas *canvas = Canvas();
     TRect place = rect;
-    place.Top = std::max(rect.Top, (rect.Top + rect.Bottom - canvas->TextHeight(text)) / 2);
+    place.Top
+        = std::max(rect.Top, (rect.Top + rect.Bottom - m_textMetrics.textHeight(canvas, text)) / 2);
     DrawCellText(
         canvas, place, text, Flipped() ? taLeftJustify : int(alignment), int(format->Layout()));
 }
