@@ -33,6 +33,26 @@ bool isSortGlyph(int glyph)
     return glyph == TTextGrid::kGlyphSortedAZ || glyph == TTextGrid::kGlyphSortedZA;
 }
 
+// The text over a background already filled in the brush's colour: the canvas need not fill it
+// again behind the text.
+class ClearBrush
+{
+public:
+    explicit ClearBrush(TCanvas *canvas)
+        : m_brush(canvas->Brush())
+        , m_style(m_brush->Style())
+    {
+        m_brush->SetStyle(bsClear);
+    }
+    ~ClearBrush() { m_brush->SetStyle(m_style); }
+    ClearBrush(const ClearBrush &) = delete;
+    ClearBrush &operator=(const ClearBrush &) = delete;
+
+private:
+    TBrush *m_brush;
+    TBrushStyle m_style;
+};
+
 } // namespace
 
 void TTextGrid::DrawCellFrame(TRect &rect, TTextFormat *format)
@@ -129,6 +149,7 @@ void TTextGrid::DrawTextCell(TRect rect, TTextFormat *stateFormat, TTextFormat *
     const QString fitted = FitText(text, rect.Width() + 1, 0, margin, truncated);
     DrawCellImage(rect, stateFormat, glyph, indent, m_glyphs, measured, margin, 0);
     SetCellColors(stateFormat, textColor);
+    const ClearBrush filled(Canvas());
     DrawCellTextV(rect, vectorFormat, fitted, alignment);
 }
 
@@ -163,6 +184,7 @@ void TTextGrid::DrawFixedCell(
     DrawCellImage(rect, format, glyph, indent, m_glyphs, measured, 0, 0);
     TCanvas *canvas = Canvas();
     canvas->SetFont(format->Font());
+    const ClearBrush filled(canvas);
     DrawCellText(canvas, rect, text, int(format->Alignment()), int(format->Layout()));
 }
 
@@ -184,6 +206,7 @@ void TTextGrid::DrawTitleText(TRect rect, TTextFormat *cellFormat, TTextFormat *
         alignment = taLeftJustify;
     }
     SetCellColors(cellFormat, textColor);
+    const ClearBrush filled(canvas);
     DrawCellTextV(rect, textFormat, text, alignment);
 }
 

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/core/exceptions.h"
+
+namespace kiv {
+
+// A refused operation of the system's grids (a bookmark asked of a closed data set and the like);
+// it carries only its message.
+KIV_EXCEPTION(EFirstInvalidGridOperation, Exception)
+
+} // namespace kiv
