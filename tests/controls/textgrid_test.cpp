@@ -415,3 +415,32 @@ TEST_F(TextGrid, vectorAssignmentCopiesTheLayoutOnly)
 }
 
 } // namespace kiv::textgrid_test
+
+namespace kiv::textgrid_test {
+
+// The grid forwards its accessors to the axes over its own counts.
+TEST_F(TextGrid, theGridsAccessorsFollowFlipped)
+{
+    grid->SetColCount(6);
+    grid->SetRowCount(9);
+    grid->SetFrozenVectors(1);
+    int position = 0;
+    int index = 0;
+    grid->CellToVecRec(3, 5, position, index);
+    EXPECT_EQ(position, 3);
+    EXPECT_EQ(index, 4);
+    EXPECT_EQ(grid->RecordCount(), 8);
+    EXPECT_EQ(grid->VectorCount(), 6);
+    grid->SetFlippedForTest(true);
+    EXPECT_EQ(grid->RecLineCount(), 6);
+    EXPECT_EQ(grid->VecLineCount(), 9);
+    grid->SetRecLineCount(0);
+    EXPECT_EQ(grid->ColCount(), 2) << "never below the fixed lines + 1";
+    grid->SetFixedRecCount(3);
+    EXPECT_EQ(grid->FixedCols(), 3);
+    EXPECT_EQ(grid->ColCount(), 4);
+    grid->SetCurrentRecIndex(0);
+    EXPECT_EQ(grid->Col(), 3);
+}
+
+} // namespace kiv::textgrid_test
