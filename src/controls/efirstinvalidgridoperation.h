@@ -6,6 +6,10 @@ namespace kiv {
 
 // A refused operation of the system's grids (a bookmark asked of a closed data set and the like);
 // it carries only its message.
-KIV_EXCEPTION(EFirstInvalidGridOperation, Exception)
+class EFirstInvalidGridOperation : public Exception
+{
+public:
+    using Exception::Exception;
+};
 
 } // namespace kiv
