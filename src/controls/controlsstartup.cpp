@@ -4,10 +4,28 @@
 #include "controls/radiogroupex.h"
 #include "controls/selectbox.h"
 #include "controls/tkivmenuitem.h"
+#include "controls/tkivvectorswrapper.h"
+#include "controls/ttextformat.h"
+#include "controls/ttextformats.h"
+#include "controls/ttextstyle.h"
+#include "controls/ttextstyles.h"
+#include "controls/ttexttitle.h"
+#include "controls/ttextvector.h"
+#include "controls/ttextvectors.h"
 #include "env/scriptregistration.h"
+#include "env/trootenv.h"
 #include "platform/classes/classregistry.h"
+#include "platform/classes/typeinfo.h"
+
+#include <QtCore/qglobal.h>
 
 #include <initializer_list>
+
+// Outside any namespace, as Qt's resource initialisation must be.
+static void controlsstartup_initResources()
+{
+    Q_INIT_RESOURCE(controlsglyphs);
+}
 
 namespace kiv {
 
@@ -15,34 +33,49 @@ namespace controlsstartup {
 
 std::initializer_list<const ClassInfo *> classes()
 {
-    static const std::initializer_list<const ClassInfo *> list {TKIVMenuItem::classInfo()};
+    static const std::initializer_list<const ClassInfo *> list {TKIVMenuItem::classInfo(),
+        TTextFormat::classInfo(), TTextFormats::classInfo(), TTextStyle::classInfo(),
+        TTextStyles::classInfo(), TTextVector::classInfo(), TTextTitle::classInfo(),
+        TPassthroughVectorTitle::classInfo(), TTextVectors::classInfo(),
+        TKIVVectorsWrapper::classInfo(), TPanelGrad::classInfo(), TSelectBox::classInfo(),
+        TRadioGroupEx::classInfo()};
     return list;
 }
 
-// The drawing components of the report design dialogs.
-std::initializer_list<const ClassInfo *> drawingClasses()
+// The members of the enumerations of the text formats and vectors, as script constants.
+void registerEnumConstants()
 {
-    static const std::initializer_list<const ClassInfo *> list {
-        TPanelGrad::classInfo(), TSelectBox::classInfo(), TRadioGroupEx::classInfo()};
-    return list;
+    for (const TypeInfo *type : {typeInfoOf(static_cast<const TFormatValue *>(nullptr)),
+             typeInfoOf(static_cast<const TGraphicsBevelCut *>(nullptr)),
+             typeInfoOf(static_cast<const TVectorValue *>(nullptr))}) {
+        for (std::int64_t value = type->minValue(); value <= type->maxValue(); ++value)
+            RegisterConst(GetEnumName(type, value), Variant(int(value)));
+    }
 }
 
 } // namespace controlsstartup
 
 void RegisterControlsClasses()
 {
+    controlsstartup_initResources();
     RegisterClasses(controlsstartup::classes());
     RegisterScriptClasses(controlsstartup::classes());
-    RegisterClasses(controlsstartup::drawingClasses());
-    RegisterScriptClasses(controlsstartup::drawingClasses());
+    if (RootEnv() && RootEnv()->Host())
+        controlsstartup::registerEnumConstants();
+    InitTextStyles();
+    if (TRootEnv *env = RootEnv())
+        env->TextStylesService().set(TextStyles());
 }
 
 void UnregisterControlsClasses()
 {
     for (const ClassInfo *cls : controlsstartup::classes())
         UnRegisterClass(cls);
-    for (const ClassInfo *cls : controlsstartup::drawingClasses())
-        UnRegisterClass(cls);
+    TTextStyles *styles = TextStyles();
+    DoneTextStyles();
+    // The last user gone, the set is freed and leaves the root environment's slot.
+    if (TRootEnv *env = RootEnv(); env && !TextStyles())
+        env->TextStylesService().clearIfHeld(static_cast<TObject *>(styles));
 }
 
 } // namespace kiv

@@ -72,6 +72,11 @@ public:
         return slot<I>().clearIfHeld(service);
     }
 
+    // The text style set of the controls layer, held as an object so that layers below the
+    // controls (the script's name resolution) reach it without linking them.
+    TServiceSlot<TObject> &TextStylesService() { return m_textStyles; }
+    const TServiceSlot<TObject> &TextStylesService() const { return m_textStyles; }
+
     // Stores the data-set factory when it differs from the present one.
     template<class S> void SetDataSets(S &&factory)
     {
@@ -103,6 +108,7 @@ private:
         TServiceSlot<IrLists>, TServiceSlot<IrTrnCtrl>, TServiceSlot<IrVerCtrl>,
         TServiceSlot<IrAliases>, TServiceSlot<IrDataSets>>
         m_slots;
+    TServiceSlot<TObject> m_textStyles;
 };
 
 // Where the shared environment is published, so that a second module loaded into the process

@@ -1,0 +1,10 @@
+#include "controls/tflippedgrid.h"
+
+namespace kiv {
+
+TFlippedGrid::TFlippedGrid(TComponent *owner)
+    : TKIVFirstGrid(owner)
+    , m_axes(*this)
+{ }
+
+} // namespace kiv

@@ -1,0 +1,14 @@
+#include "controls/tkivfirstgrid.h"
+
+namespace kiv {
+
+TKIVFirstGrid::TKIVFirstGrid(TComponent *owner)
+    : TCustomGrid(owner)
+{ }
+
+bool TKIVFirstGrid::CanPaint() const
+{
+    return Visible() || ComponentState().contains(csDesigning);
+}
+
+} // namespace kiv

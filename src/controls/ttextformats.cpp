@@ -1,0 +1,16 @@
+#include "controls/ttextformats.h"
+
+#include "controls/ttextformat.h"
+
+namespace kiv {
+
+TTextFormats::TTextFormats(const ClassInfo *itemClass)
+    : TNamedCollection(itemClass)
+{ }
+
+TTextFormat *TTextFormats::Items(int index) const
+{
+    return static_cast<TTextFormat *>(ItemAt(index));
+}
+
+} // namespace kiv
