@@ -193,9 +193,11 @@ void TMainForm::FormShow(TObject *sender)
 void TMainForm::BeforeDestruction()
 {
     m_destroying = true;
-    // The options dialog made for this window goes with it.
+    // The options dialog made for this window goes with it, and so does the access-rights form.
     if (TOpForm *options = m_opForm.get())
         options->Free();
+    if (TCustomForm *access = MainDM() ? MainDM()->AccessForm() : nullptr)
+        access->Free();
     if (Application() && Application()->OnException().method().Data == this)
         Application()->SetOnException({});
     if (RootEnv())
