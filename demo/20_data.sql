@@ -469,3 +469,17 @@ insert into tree_nodes (id, parentid, sortorder, name, imageindex, selectedindex
     (4, 3, 10, 'Архив документов', 3, 3, 0, 'документы'),
     (5, 4, 10, 'Прошлые годы', 3, 3, 2, 'документы'),
     (6, -1, 40, 'Пустая папка', 4, 4, 0, '');
+
+-- What a save may run through the main data module's commit query ("EXEC после_сохранения"):
+-- one row per save, written in the transaction of the saved work, so the row and the work
+-- become visible together or not at all.
+create table журнал_сохранений (
+    id integer generated always as identity primary key,
+    сохранено timestamptz not null default clock_timestamp(),
+    транзакция bigint not null default txid_current()
+);
+
+create function после_сохранения() returns integer
+language sql as $$
+    insert into журнал_сохранений default values returning id
+$$;

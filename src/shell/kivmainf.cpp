@@ -29,6 +29,7 @@
 #include "platform/sql/tzconnection.h"
 #include "platform/ui/messagebox.h"
 #include "shell/kivmdm.h"
+#include "shell/kivopf.h"
 #include "shell/kivusers.h"
 #include "shell/logincommandline.h"
 #include "shell/logincredentials.h"
@@ -179,6 +180,8 @@ void TMainForm::Init()
     if (m_noLoginShow && Application()
         && Application()->OnException().method().Data == static_cast<TObject *>(this))
         Application()->SetOnException({});
+    if (!m_noLoginShow && !OpForm())
+        m_opForm = CreateOpForm();
 }
 
 void TMainForm::FormShow(TObject *sender)
@@ -190,6 +193,11 @@ void TMainForm::FormShow(TObject *sender)
 void TMainForm::BeforeDestruction()
 {
     m_destroying = true;
+    // The options dialog made for this window goes with it, and so does the access-rights form.
+    if (TOpForm *options = m_opForm.get())
+        options->Free();
+    if (TCustomForm *access = MainDM() ? MainDM()->AccessForm() : nullptr)
+        access->Free();
     if (Application() && Application()->OnException().method().Data == this)
         Application()->SetOnException({});
     if (RootEnv())
@@ -259,6 +267,9 @@ void TMainForm::acceptUser(const QString &userName, const TUserCheckResult &resu
     if (Application())
         Application()->SetTitle(userName + QStringLiteral("@KIV"));
     SetCaption(Application() ? Application()->Title() : userName + QStringLiteral("@KIV"));
+    // The designer follows the user who logged in, not the state before any login.
+    if (MainDM() && MainDM()->DesignAction)
+        MainDM()->DesignAction->SetEnabled(flags.PrivilegedUser);
     UpdateDesignerItems();
 }
 
@@ -298,11 +309,12 @@ bool TMainForm::CloseQuery()
     TMainDM *module = MainDM();
     if (module && module->CommitAction && module->CommitAction->Enabled()) {
         switch (AskYesNoCancel(QString::fromUtf16(kSaveChangesQuestion))) {
+        // No sender: the module as sender would leave the connections uncommitted.
         case IDYES:
-            module->CommitBySelf();
+            module->CommitActionExecute(nullptr);
             break;
         case IDNO:
-            module->RollbackBySelf();
+            module->RollbackActionExecute(nullptr);
             break;
         default:
             return false;
@@ -313,11 +325,11 @@ bool TMainForm::CloseQuery()
 
 void TMainForm::FormClose(TObject *, TCloseAction &action)
 {
-    freeRoots();
+    FreeAppRoots();
     action = caFree;
 }
 
-void TMainForm::freeRoots()
+void FreeAppRoots()
 {
     IrAppRoots *roots = kivmainf::appRoots();
     if (!roots)

@@ -2,6 +2,7 @@
 
 #include "env/kivenvintf.h"
 #include "platform/classes/weakref.h"
+#include "shell/kivopf.h"
 #include "shell/kivpassf.h"
 #include "shell/loginrefusals.h"
 #include "shell/usercheck.h"
@@ -103,17 +104,19 @@ protected:
 
 private:
     void acceptUser(const QString &userName, const TUserCheckResult &result);
-    void freeRoots();
 
     TLoginRefusals m_refusals;
     IrSetupFr *m_setupPanel = nullptr;
     TComponent *m_currentComponent = nullptr;
     TDataSet *m_activeQuery = nullptr;
+    WeakRef<TOpForm> m_opForm;
     bool m_destroying = false;
     bool m_noLoginShow = false;
 };
 
 // The main window of the run; nil outside its life.
 TMainForm *MainForm();
+// Frees every root of the application object, the last first, until none is left.
+void FreeAppRoots();
 
 } // namespace kiv

@@ -10,6 +10,7 @@
 #include "shell/kivadm.h"
 #include "shell/kivbrowf.h"
 #include "shell/kivmdm.h"
+#include "shell/kivopf.h"
 #include "shell/tkivsetupaliasestable.h"
 
 #include <QtGlobal>
@@ -38,6 +39,7 @@ const std::pair<const ClassInfo *, const char16_t *> kFormResources[] {
     {TPassForm::classInfo(), u":/forms/shell/kivpassf.txt"},
     {TCustomBrowForm::classInfo(), u":/forms/shell/kivcbf.txt"},
     {TBrowForm::classInfo(), u":/forms/shell/kivbrowf.txt"},
+    {TOpForm::classInfo(), u":/forms/shell/kivopf.txt"},
 };
 
 const std::initializer_list<const ClassInfo *> &shellClasses()
@@ -45,8 +47,8 @@ const std::initializer_list<const ClassInfo *> &shellClasses()
     static const std::initializer_list<const ClassInfo *> classes {TKIVMainDM::classInfo(),
         TMainDM::classInfo(), TRootForm::classInfo(), TBaseForm::classInfo(),
         TPassForm::classInfo(), TMainForm::classInfo(), TCustomBrowForm::classInfo(),
-        TBrowForm::classInfo(), TKIVDataModule::classInfo(), TActionDM::classInfo(),
-        TKIVSetupAliasesTable::classInfo()};
+        TBrowForm::classInfo(), TOpForm::classInfo(), TKIVDataModule::classInfo(),
+        TActionDM::classInfo(), TKIVSetupAliasesTable::classInfo()};
     return classes;
 }
 

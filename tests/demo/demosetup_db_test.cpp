@@ -266,4 +266,23 @@ TEST_F(DbDemoObjects, noNameNeedsQuotesToBeReached)
     }
 }
 
+// The save log the commit query may write: one row per call, in the caller's transaction, gone
+// with its rollback.
+TEST_F(DbDemoObjects, theSaveProcedureWritesOneRowInTheCallersTransaction)
+{
+    db.query("begin");
+    const PgResult before = db.query("select count(*) as n from журнал_сохранений");
+    const PgResult called = db.query("select * from после_сохранения()");
+    ASSERT_EQ(called.rows.size(), 1u);
+    const PgResult rows = db.query("select count(*) as n, "
+                                   "count(*) filter (where транзакция = txid_current()) as mine, "
+                                   "max(id) as last from журнал_сохранений");
+    EXPECT_EQ(std::stoi(rows.text(0, "n")), std::stoi(before.text(0, "n")) + 1);
+    EXPECT_EQ(rows.text(0, "mine"), "1") << "written in the transaction of the save";
+    EXPECT_EQ(rows.text(0, "last"), called.text(0, called.columns.at(0)));
+    db.query("rollback");
+    const PgResult after = db.query("select count(*) as n from журнал_сохранений");
+    EXPECT_EQ(after.text(0, "n"), before.text(0, "n"));
+}
+
 } // namespace

@@ -251,31 +251,8 @@ TEST_F(MainWindow, cancelClosesTheProgramOnlyWhileThePanelShows)
     EXPECT_EQ(window.get(), nullptr);
 }
 
-// Handlers of the main data module's commit and rollback, recording who asked.
-class TTransactionRecorder : public TComponent
-{
-    KIV_CLASS(TTransactionRecorder, TComponent)
-
-public:
-    static void describe(ClassBuilder<TTransactionRecorder> &c)
-    {
-        c.method<&TTransactionRecorder::CommitExecute>(u"CommitExecute"_s);
-        c.method<&TTransactionRecorder::RollbackExecute>(u"RollbackExecute"_s);
-    }
-    QStringList log;
-    void CommitExecute(TObject *sender) { record(u"commit"_s, sender); }
-    void RollbackExecute(TObject *sender) { record(u"rollback"_s, sender); }
-
-protected:
-    using TComponent::TComponent;
-
-private:
-    void record(const QString &what, TObject *sender)
-    {
-        log.append(what + u' ' + static_cast<TComponent *>(sender)->Name());
-    }
-};
-
+// Regression: closing answered Yes went through the module as the sender, which skips the
+// connections' commit, so nothing was saved. The alias list's commit and rollback are recorded.
 TEST_F(MainWindow, closingAsksToSaveWhileChangesWait)
 {
     struct Case
@@ -286,25 +263,28 @@ TEST_F(MainWindow, closingAsksToSaveWhileChangesWait)
         bool closed;
     };
     const Case cases[] {
-        {"yes commits", IDYES, {u"commit MainDM"_s}, true},
-        {"no rolls back", IDNO, {u"rollback MainDM"_s}, true},
+        {"yes commits every connection", IDYES, {u"commitAll"_s}, true},
+        {"no rolls every connection back", IDNO, {u"rollbackAll"_s}, true},
         {"cancel keeps the window", IDCANCEL, {}, false},
     };
-    OwnedPtr<TTransactionRecorder> recorder(TTransactionRecorder::Create(nullptr));
-    QStringList &log = recorder->log;
-    mainModule->CommitAction->OnExecute
-        = TNotifyEvent(MakeMethod<&TTransactionRecorder::CommitExecute>(recorder.get()));
-    mainModule->RollbackAction->OnExecute
-        = TNotifyEvent(MakeMethod<&TTransactionRecorder::RollbackExecute>(recorder.get()));
+    QStringList log;
+    // As the alias list's own, they end the pending state.
+    setAliasTransactions({[this, &log] {
+                              log.append(u"commitAll"_s);
+                              mainModule->SetPending(false);
+                          },
+        [this, &log] {
+            log.append(u"rollbackAll"_s);
+            mainModule->SetPending(false);
+        }});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         log.clear();
         presenter.requests.clear();
         presenter.addAnswer(c.answer);
-        mainModule->CommitAction->SetEnabled(true);
-        mainModule->RollbackAction->SetEnabled(true);
         app->OpenRoot(nullptr, u"a"_s, u"b"_s, nullptr);
         TBrowForm *form = open();
+        mainModule->SetPending(true);
         form->Close();
         flushDeletes();
         ASSERT_EQ(presenter.requests.size(), 1);
@@ -316,7 +296,8 @@ TEST_F(MainWindow, closingAsksToSaveWhileChangesWait)
         if (window.get())
             window->Free();
     }
-    mainModule->CommitAction->SetEnabled(false);
+    setAliasTransactions({});
+    mainModule->SetPending(false);
     open()->Close();
     EXPECT_EQ(presenter.requests.size(), 1) << "nothing waits: no question";
 }

@@ -1,0 +1,333 @@
+#include "platform/classes/tmessage.h"
+#include "platform/classes/tstrings.h"
+#include "platform/core/environment.h"
+#include "platform/forms/actions/tcustomaction.h"
+#include "platform/forms/containers/tcustomgroupbox.h"
+#include "platform/forms/controls/tbuttoncontrol.h"
+#include "platform/forms/controls/tcustomcheckbox.h"
+#include "platform/forms/controls/tcustomradiogroup.h"
+#include "platform/forms/kernel/tapplication.h"
+#include "platform/forms/kernel/ttimer.h"
+#include "platform/ui/messagebox.h"
+#include "shell/kivbasef.h"
+#include "shell/kivbrowf.h"
+#include "shell/kivmdm.h"
+#include "shell/kivopf.h"
+#include "shelltesting.h"
+#include "support/answeringpresenter.h"
+
+#include <QTimer>
+
+namespace kiv::optionsform_test {
+using namespace Qt::StringLiterals;
+using namespace shelltest;
+
+QStringList &trail()
+{
+    static QStringList log;
+    return log;
+}
+
+// The main form: records the messages the timers perform on it.
+class TTickedMainForm : public TForm
+{
+    KIV_CLASS(TTickedMainForm, TForm)
+
+public:
+    static void describe(ClassBuilder<TTickedMainForm> &c)
+    {
+        c.message<&TTickedMainForm::RefreshTree>(AMRefreshTree);
+        c.message<&TTickedMainForm::RefreshLookups>(AMRefreshLookups);
+        c.message<&TTickedMainForm::Autosave>(AMAutosave);
+    }
+    void RefreshTree(TMessage &) { trail().append(u"refresh tree"_s); }
+    void RefreshLookups(TMessage &) { trail().append(u"refresh lookups"_s); }
+    void Autosave(TMessage &) { trail().append(u"autosave"_s); }
+
+protected:
+    using TForm::TForm;
+};
+
+// The dialog over the real main data module, as the main window makes it at start-up.
+class OptionsForm : public ShellTest
+{
+protected:
+    OptionsForm()
+    {
+        trail().clear();
+        module.reset(TMainDM::Create(nullptr));
+        form = CreateOpForm();
+    }
+    ~OptionsForm() override
+    {
+        if (OpForm())
+            OpForm()->Free();
+        module.reset();
+    }
+
+    // The dialog shown modally by its action; `act` runs inside its loop, as a user would.
+    void showAndDo(const std::function<void()> &act)
+    {
+        QTimer::singleShot(0, [&act] { act(); });
+        module->OpAction->Execute();
+    }
+
+    AnsweringPresenter presenter;
+    ScopedMessagePresenter scopedPresenter {presenter};
+    OwnedPtr<TMainDM> module;
+    TOpForm *form = nullptr;
+};
+
+TEST_F(OptionsForm, itsComponentsCaptionsAndStates)
+{
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(OpForm(), form);
+    EXPECT_EQ(form->Owner(), Application());
+    EXPECT_NE(Application()->MainForm(), form) << "never the main form";
+    EXPECT_EQ(form->Caption(), u"Параметры"_s);
+    EXPECT_EQ(form->BorderStyle(), TFormBorderStyle::bsDialog);
+    EXPECT_EQ(form->Position(), poScreenCenter);
+    EXPECT_EQ(form->Color(), TColor(16250312));
+    EXPECT_EQ(form->ShowInTaskBar(), stNever);
+    EXPECT_FALSE(form->Visible());
+
+    struct Box
+    {
+        TCheckBox *box;
+        QString caption;
+        bool grey;
+        TCheckBoxState state;
+        TGroupBox *group;
+    };
+    const Box boxes[] {
+        {form->AutosaveCB, u"Всегда сохранять транзакцию"_s, false, cbChecked,
+            form->BottomGroupBox},
+        {form->AutosaveConfirmCB, u"Сохранять с подтверждением"_s, true, cbUnchecked,
+            form->BottomGroupBox},
+        {form->RefreshTreeCB, u"Обновлять дерево при сохранении"_s, true, cbUnchecked,
+            form->TopGroupBox},
+        {form->RefreshLookupsCB, u"Обновлять справочники при сохранении"_s, true, cbUnchecked,
+            form->ClientGroupBox},
+    };
+    for (const Box &b : boxes) {
+        SCOPED_TRACE(qPrintable(b.caption));
+        ASSERT_NE(b.box, nullptr);
+        EXPECT_EQ(b.box->Caption(), b.caption);
+        EXPECT_EQ(b.box->AllowGrayed(), b.grey);
+        EXPECT_EQ(b.box->State(), b.state);
+        EXPECT_EQ(b.box->Parent(), b.group);
+    }
+    EXPECT_EQ(form->BottomGroupBox->Align(), alBottom);
+    EXPECT_EQ(form->TopGroupBox->Align(), alTop);
+    EXPECT_EQ(form->ClientGroupBox->Align(), alClient);
+
+    const QStringList items {
+        u"Вручную"_s, u"1 мин"_s, u"5 мин"_s, u"10 мин"_s, u"30 мин"_s, u"1 час"_s};
+    const std::pair<TRadioGroup *, QString> groups[] {
+        {form->AutosaveRG, u"Сохранять:"_s},
+        {form->RefreshTreeRG, u"Обновлять дерево:"_s},
+        {form->RefreshLookupsRG, u"Обновлять справочники:"_s},
+    };
+    for (const auto &[group, caption] : groups) {
+        SCOPED_TRACE(qPrintable(caption));
+        ASSERT_NE(group, nullptr);
+        EXPECT_EQ(group->Caption(), caption);
+        EXPECT_EQ(group->Columns(), 2);
+        EXPECT_EQ(group->ItemIndex(), 0);
+        QStringList seen;
+        for (int i = 0; i < group->Items()->Count(); ++i)
+            seen.append(group->Items()->Strings(i));
+        EXPECT_EQ(seen, items);
+    }
+
+    EXPECT_EQ(form->OkBtn->Caption(), u"OK"_s);
+    EXPECT_TRUE(form->OkBtn->Default());
+    EXPECT_EQ(form->OkBtn->ModalResult(), mrOk);
+    EXPECT_EQ(form->CancelBtn->Caption(), u"Отмена"_s);
+    EXPECT_TRUE(form->CancelBtn->Cancel());
+    EXPECT_EQ(form->CancelBtn->ModalResult(), mrCancel);
+
+    // Applied on creation: saving always, the save action hidden, every timer off.
+    EXPECT_EQ(RunningOptions(), TOpValues {});
+    EXPECT_FALSE(module->CommitAction->Visible());
+    EXPECT_FALSE(form->AutosaveTimer->Enabled());
+    EXPECT_EQ(form->AutosaveTimer->Interval(), 10000);
+    EXPECT_FALSE(form->RefreshTreeTimer->Enabled());
+    EXPECT_FALSE(form->RefreshLookupsTimer->Enabled());
+}
+
+TEST_F(OptionsForm, eachPeriodSetsItsTimerAndManualStopsIt)
+{
+    const std::pair<TRadioGroup *, TTimer *> pairs[] {
+        {form->RefreshTreeRG, form->RefreshTreeTimer},
+        {form->RefreshLookupsRG, form->RefreshLookupsTimer},
+        {form->AutosaveRG, form->AutosaveTimer},
+    };
+    const int minutes[] {0, 1, 5, 10, 30, 60};
+    for (const auto &[group, timer] : pairs) {
+        SCOPED_TRACE(qPrintable(group->Name()));
+        for (int index = 5; index >= 0; --index) {
+            SCOPED_TRACE(index);
+            group->SetItemIndex(index);
+            form->OkBtn->Click();
+            EXPECT_EQ(timer->Enabled(), index > 0);
+            if (index > 0) {
+                EXPECT_EQ(timer->Interval(), minutes[index] * 60000);
+            }
+        }
+    }
+    EXPECT_EQ(OptPeriodInterval(2), 300000) << "\"5 мин\": every 300000 ms";
+    EXPECT_EQ(OptPeriodInterval(6), 0);
+    EXPECT_EQ(OptPeriodInterval(-1), 0);
+}
+
+// The transaction service as the apply step reaches it: notes the visibility it is given and
+// what the timers were at that moment.
+class TrnProbe : public IrTrnCtrl
+{
+public:
+    explicit TrnProbe(TOpForm *form)
+        : m_form(form)
+    { }
+    HRESULT QueryInterface(const InterfaceId &, void **obj) override
+    {
+        *obj = nullptr;
+        return E_NOINTERFACE;
+    }
+    bool GetState() override { return false; }
+    bool Start() override { return false; }
+    bool Stop() override { return false; }
+    void SetState(bool visible) override
+    {
+        trail().append(u"visible %1, tree timer %2"_s.arg(visible ? u"yes"_s : u"no"_s,
+            m_form->RefreshTreeTimer->Enabled() ? u"on"_s : u"off"_s));
+    }
+    bool Commit() override { return false; }
+    bool Rollback() override { return false; }
+    void SetPending(bool) override { }
+
+private:
+    TOpForm *m_form;
+};
+
+TEST_F(OptionsForm, applyingShowsTheSaveActionBeforeTheTimersChange)
+{
+    RootEnv()->setService<IrTrnCtrl>(std::make_shared<TrnProbe>(form));
+    form->AutosaveCB->SetChecked(false);
+    form->RefreshTreeRG->SetItemIndex(2);
+    form->OkBtn->Click();
+    EXPECT_EQ(trail(), QStringList {u"visible yes, tree timer off"_s});
+    EXPECT_TRUE(form->RefreshTreeTimer->Enabled());
+}
+
+// Regression: Cancel put the defaults back into the controls without applying them, so after an
+// OK that chose manual saving the dialog showed "always save" while the program saved by hand.
+TEST_F(OptionsForm, cancelShowsTheValuesLastAppliedAndAppliesNothing)
+{
+    showAndDo([this] {
+        form->AutosaveCB->SetChecked(false);
+        form->RefreshTreeRG->SetItemIndex(3);
+        form->OkBtn->Click();
+    });
+    const TOpValues applied = RunningOptions();
+    EXPECT_FALSE(applied.AlwaysSave());
+    EXPECT_TRUE(module->CommitAction->Visible()) << "manual saving shows the save action";
+    EXPECT_TRUE(form->RefreshTreeTimer->Enabled());
+
+    showAndDo([this] {
+        form->AutosaveCB->SetChecked(true);
+        form->AutosaveConfirmCB->SetState(cbGrayed);
+        form->RefreshTreeRG->SetItemIndex(0);
+        form->RefreshLookupsRG->SetItemIndex(4);
+        form->CancelBtn->Click();
+    });
+    EXPECT_EQ(form->ControlValues(), applied) << "still manual";
+    EXPECT_FALSE(form->AutosaveCB->Checked());
+    EXPECT_EQ(RunningOptions(), applied);
+    EXPECT_TRUE(module->CommitAction->Visible());
+    EXPECT_TRUE(form->RefreshTreeTimer->Enabled());
+    EXPECT_EQ(form->RefreshTreeTimer->Interval(), 600000);
+    EXPECT_FALSE(form->RefreshLookupsTimer->Enabled());
+    EXPECT_TRUE(presenter.requests.isEmpty());
+}
+
+TEST_F(OptionsForm, cancelBeforeAnyChangeOfOptionsGivesTheDefaults)
+{
+    form->AutosaveCB->SetChecked(false);
+    form->RefreshLookupsCB->SetChecked(true);
+    form->CancelBtn->Click();
+    EXPECT_EQ(form->ControlValues(), TOpValues {});
+}
+
+TEST_F(OptionsForm, switchingToManualSavingWithPendingWorkAsksToSaveFirst)
+{
+    QStringList saved;
+    setAliasTransactions({[this, &saved] {
+                              saved.append(u"commitAll"_s);
+                              module->SetPending(false);
+                          },
+        {}});
+    module->SetPending(true);
+    presenter.addAnswer(IDYES);
+    form->AutosaveCB->SetChecked(false);
+    form->OkBtn->Click();
+    setAliasTransactions({});
+    ASSERT_EQ(presenter.requests.size(), 1);
+    EXPECT_EQ(presenter.requests[0].text, u"Сохранить изменения?"_s);
+    EXPECT_EQ(saved, QStringList {u"commitAll"_s});
+    EXPECT_TRUE(module->CommitAction->Visible());
+    EXPECT_FALSE(module->CommitAction->Enabled());
+}
+
+TEST_F(OptionsForm, eachTickPerformsItsMessageOnceTheMainFormHasAWindow)
+{
+    TTickedMainForm *main = nullptr;
+    Application()->CreateForm(main);
+    OwnedPtr<TCustomForm> holder(main);
+    ASSERT_EQ(Application()->MainForm(), main);
+    const std::pair<TTimer *, QString> ticks[] {
+        {form->RefreshTreeTimer, u"refresh tree"_s},
+        {form->RefreshLookupsTimer, u"refresh lookups"_s},
+        {form->AutosaveTimer, u"autosave"_s},
+    };
+    for (const auto &[timer, message] : ticks) {
+        ASSERT_TRUE(timer->OnTimer().isAssigned());
+        timer->OnTimer()(timer);
+    }
+    EXPECT_TRUE(trail().isEmpty()) << "no window yet: nothing";
+    main->HandleNeeded();
+    for (const auto &[timer, message] : ticks) {
+        SCOPED_TRACE(qPrintable(message));
+        trail().clear();
+        timer->OnTimer()(timer);
+        EXPECT_EQ(trail(), QStringList {message});
+    }
+}
+
+// The main window makes the dialog once, owned by the application, and it goes with the window.
+class OptionsOfTheMainWindow : public ShellTest
+{
+protected:
+    OptionsOfTheMainWindow() { setProgramArguments({u"kivb"_s}); }
+    ~OptionsOfTheMainWindow() override { setProgramArguments({}); }
+
+    OwnedPtr<TMainDM> module {TMainDM::Create(nullptr)};
+    AnsweringPresenter presenter;
+    ScopedMessagePresenter scoped {presenter};
+};
+
+TEST_F(OptionsOfTheMainWindow, madeAtStartUpAndFreedWithTheWindow)
+{
+    ASSERT_EQ(OpForm(), nullptr);
+    WeakRef<TBrowForm> window(TBrowForm::Create(nullptr));
+    TOpForm *made = OpForm();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->Owner(), Application());
+    EXPECT_NE(Application()->MainForm(), made);
+    WeakRef<TOpForm> watched(made);
+    window->Free();
+    EXPECT_EQ(watched.get(), nullptr);
+    EXPECT_EQ(OpForm(), nullptr);
+}
+
+} // namespace kiv::optionsform_test

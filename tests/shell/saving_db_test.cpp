@@ -1,0 +1,368 @@
+#include "app/forms/runkivb.h"
+#include "data/datasets/kivdshelpers.h"
+#include "data/datasets/tkivzeossplist.h"
+#include "env/trootenv.h"
+#include "foundation/kivlib.h"
+#include "platform/core/datetime.h"
+#include "platform/db/tfield.h"
+#include "platform/forms/actions/tcustomaction.h"
+#include "platform/forms/controls/tbuttoncontrol.h"
+#include "platform/forms/controls/tcustomcheckbox.h"
+#include "platform/forms/kernel/formsstartup.h"
+#include "platform/forms/kernel/tapplication.h"
+#include "platform/sql/tzupdatesql.h"
+#include "platform/ui/messagebox.h"
+#include "shell/kivbrowf.h"
+#include "shell/kivmdm.h"
+#include "shell/kivopf.h"
+#include "shelltesting.h"
+#include "support/answeringpresenter.h"
+#include "support/demodatabase.h"
+#include "support/pgsession.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace kiv::saving_db_test {
+using namespace Qt::StringLiterals;
+
+// The program on a private copy of the demo database, logged in as "operator" through its panel;
+// the counterparties list edited through the data layer; a second session watches what is
+// committed. The options dialog is opened by its short cut and saving is done by the keys, as a
+// person does it.
+class DbSaving : public ::testing::Test
+{
+protected:
+    DbSaving()
+    {
+        DoneFormsLayer();
+        InitRootEnv();
+        RootEnv()->setService<IrApp>(app.get());
+    }
+    ~DbSaving() override
+    {
+        app.reset();
+        DoneRootEnv();
+        InitFormsLayer();
+    }
+
+    // Runs the program logged in; `act` gets the main window inside its event loop.
+    void runLoggedIn(const std::function<void(TBrowForm *)> &act)
+    {
+        ASSERT_TRUE(demo.isReady());
+        QList<QByteArray> arguments {
+            "kivb", QByteArray::fromStdString(demo.connectionText()), "operator/demo123"};
+        std::vector<char *> argv;
+        for (QByteArray &argument : arguments)
+            argv.push_back(argument.data());
+        QTimer::singleShot(0, [this, &act] {
+            TBrowForm *form = BrowForm();
+            if (!form) {
+                Application()->Terminate();
+                return;
+            }
+            press(form->OKBtn);
+            loggedIn = Application()->Title() == u"operator@KIV"_s;
+            if (loggedIn)
+                act(form);
+            if (BrowForm())
+                Application()->Terminate();
+        });
+        EXPECT_EQ(RunKivb(int(argv.size()), argv.data()), 0);
+        EXPECT_TRUE(loggedIn) << qPrintable(shown().join(u'\n'));
+    }
+
+    static void press(TWinControl *control)
+    {
+        qobject_cast<QAbstractButton *>(control->Handle())->click();
+    }
+    // The keys where the focus is in the main window.
+    static void keys(TBrowForm *form, Qt::Key key, Qt::KeyboardModifiers modifiers)
+    {
+        QApplication::setActiveWindow(form->Handle());
+        QWidget *target
+            = QApplication::focusWidget() ? QApplication::focusWidget() : form->Handle();
+        QTest::keyClick(target, key, modifiers);
+    }
+    // Ctrl+Shift+Alt+Space, then in the dialog: "Всегда сохранять транзакцию" off, OK.
+    bool switchToManualSaving(TBrowForm *form)
+    {
+        bool dialogShown = false;
+        QTimer::singleShot(0, [&dialogShown] {
+            TOpForm *options = OpForm();
+            dialogShown = options && options->Visible();
+            if (!dialogShown)
+                return;
+            press(options->AutosaveCB);
+            press(options->OkBtn);
+        });
+        keys(form, Qt::Key_Space, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+        return dialogShown;
+    }
+
+    // The counterparties list through the main alias, with its modify statement.
+    static TKIVZeosSPList *openParties(TComponent *owner)
+    {
+        auto *data = static_cast<TKIVZeosSPList *>(NewProcListDataSet(owner));
+        data->SetName(u"Parties"_s);
+        SetDataSetListID(data, u"KIV"_s);
+        data->SQL()->SetText(u"SELECT * FROM контрагенты(:FILTER, :ORDER)"_s);
+        data->SetUniqueKeyFields(u"ID"_s);
+        TZUpdateSQL *update = TZUpdateSQL::Create(data);
+        update->ModifySQL()->SetText(
+            u"select * from контрагенты_изм(:OLD_ID, :ID, :NAME, :TOWN, :INN, :ACTIVE, :CREDIT, "
+            ":SINCE, :примечание)"_s);
+        data->SetUpdateObject(update);
+        data->Open();
+        return data;
+    }
+    static void rename(TKIVZeosSPList *data, int id, const QString &town)
+    {
+        ASSERT_TRUE(data->Locate(u"ID"_s, id, {}));
+        data->Edit();
+        data->FieldByName(u"TOWN"_s)->SetAsString(town);
+        data->Post();
+    }
+    // What the second session reads as committed.
+    std::string townSeen(int id)
+    {
+        const kivtest::PgResult rows
+            = watcher.query("select town from counterparties where id = " + std::to_string(id));
+        return rows.rows.empty() ? "(none)" : rows.text(0, "town");
+    }
+    int savesSeen()
+    {
+        return std::stoi(watcher.query("select count(*) as n from журнал_сохранений").text(0, "n"));
+    }
+    QStringList shown() const
+    {
+        QStringList texts;
+        for (const AnsweringPresenter::Request &request : presenter.requests)
+            texts.append(request.text);
+        return texts;
+    }
+
+    kivtest::DemoDatabase demo;
+    kivtest::PgSession watcher {demo.pgConnectionText()};
+    OwnedPtr<shelltest::TFakeApp> app {shelltest::TFakeApp::Create(nullptr)};
+    AnsweringPresenter presenter;
+    ScopedMessagePresenter scoped {presenter};
+    bool loggedIn = false;
+};
+
+TEST_F(DbSaving, automaticThenManualSavingByTheKeys)
+{
+    struct Seen
+    {
+        std::string automatic;
+        bool commitVisibleBefore = true;
+        bool dialogShown = false;
+        bool commitVisible = false;
+        bool commitEnabledClean = true;
+        bool pendingAfterTwo = false;
+        std::string beforeSave;
+        bool pendingAfterNo = false;
+        std::string afterYes1;
+        std::string afterYes2;
+        bool cleanAfterYes = false;
+        QString afterRollback;
+        QString rowAfterRollback;
+        bool workDateAfterRollback = true;
+        std::string seenAfterRollback;
+    } seen;
+    runLoggedIn([&](TBrowForm *form) {
+        TMainDM *module = MainDM();
+        OwnedPtr<TComponent> owner {TComponent::Create(nullptr)};
+        TKIVZeosSPList *parties = openParties(owner.get());
+
+        // Automatic saving: each post is committed at once.
+        seen.commitVisibleBefore = module->CommitAction->Visible();
+        rename(parties, 1, u"Тверь"_s);
+        seen.automatic = townSeen(1);
+
+        seen.dialogShown = switchToManualSaving(form);
+        seen.commitVisible = module->CommitAction->Visible();
+        seen.commitEnabledClean = module->CommitAction->Enabled();
+
+        rename(parties, 2, u"Псков"_s);
+        rename(parties, 3, u"Вологда"_s);
+        seen.pendingAfterTwo = module->CommitAction->Enabled() && module->RollbackAction->Enabled()
+            && !module->VerCtrlAction->Enabled();
+        seen.beforeSave = townSeen(2) + "/" + townSeen(3);
+
+        presenter.addAnswer(IDNO);
+        keys(form, Qt::Key_Return, Qt::AltModifier);
+        seen.pendingAfterNo = module->CommitAction->Enabled() && townSeen(2) != "Псков";
+
+        presenter.addAnswer(IDYES);
+        keys(form, Qt::Key_Return, Qt::AltModifier);
+        seen.afterYes1 = townSeen(2);
+        seen.afterYes2 = townSeen(3);
+        seen.cleanAfterYes = !module->CommitAction->Enabled() && !module->RollbackAction->Enabled()
+            && module->VerCtrlAction->Enabled();
+
+        // A change dropped by Alt+Backspace: the list is read again on the same row.
+        const QString before
+            = (parties->Locate(u"ID"_s, 4, {}), parties->FieldByName(u"TOWN"_s)->AsString());
+        rename(parties, 4, u"Кострома"_s);
+        SetWorkDate(EncodeDate(2020, 1, 31));
+        presenter.addAnswer(IDYES);
+        keys(form, Qt::Key_Backspace, Qt::AltModifier);
+        seen.afterRollback = parties->FieldByName(u"TOWN"_s)->AsString()
+            + (parties->FieldByName(u"TOWN"_s)->AsString() == before ? u" (as before)"_s : u""_s);
+        seen.rowAfterRollback = parties->FieldByName(u"ID"_s)->AsString();
+        seen.workDateAfterRollback = HasWorkDate();
+        seen.seenAfterRollback = townSeen(4);
+        owner.reset();
+    });
+    EXPECT_EQ(seen.automatic, "Тверь") << "automatic saving commits each change";
+    EXPECT_FALSE(seen.commitVisibleBefore);
+    ASSERT_TRUE(seen.dialogShown) << "Ctrl+Shift+Alt+Space shows the options";
+    EXPECT_TRUE(seen.commitVisible);
+    EXPECT_FALSE(seen.commitEnabledClean);
+    EXPECT_TRUE(seen.pendingAfterTwo);
+    EXPECT_NE(seen.beforeSave, "Псков/Вологда") << "not visible before the save";
+    EXPECT_TRUE(seen.pendingAfterNo);
+    EXPECT_EQ(seen.afterYes1, "Псков");
+    EXPECT_EQ(seen.afterYes2, "Вологда");
+    EXPECT_TRUE(seen.cleanAfterYes);
+    EXPECT_TRUE(seen.afterRollback.endsWith(u" (as before)"_s)) << qPrintable(seen.afterRollback);
+    EXPECT_EQ(seen.rowAfterRollback, u"4"_s);
+    EXPECT_FALSE(seen.workDateAfterRollback) << "the working date is today again";
+    EXPECT_NE(seen.seenAfterRollback, "Кострома");
+    const QStringList expected {
+        u"Сохранить изменения?"_s, u"Сохранить изменения?"_s, u"Отменить изменения?"_s};
+    EXPECT_EQ(shown(), expected);
+}
+
+// A COMMIT the server refuses (a deferred check of this copy): the error is shown with the
+// server's text, nothing reads as saved, and once the cause is gone a save commits.
+TEST_F(DbSaving, aRefusedCommitIsShownAndALaterSaveSucceeds)
+{
+    ASSERT_TRUE(demo.isReady());
+    kivtest::PgSession owner(demo.pgConnectionText());
+    owner.query("create function отказ_города() returns trigger language plpgsql as $$ "
+                "begin if new.town = 'Нигде' then raise exception 'город Нигде не принимается'; "
+                "end if; return new; end $$");
+    owner.query("create constraint trigger проверка_города after update on counterparties "
+                "deferrable initially deferred for each row execute function отказ_города()");
+    struct Seen
+    {
+        bool dialogShown = false;
+        bool raisedOrShown = false;
+        bool stillPending = false;
+        std::string afterRefusal;
+        std::string afterSecondSave;
+        bool cleanAfterSecondSave = false;
+    } seen;
+    runLoggedIn([&](TBrowForm *form) {
+        TMainDM *module = MainDM();
+        OwnedPtr<TComponent> holder {TComponent::Create(nullptr)};
+        TKIVZeosSPList *parties = openParties(holder.get());
+        seen.dialogShown = switchToManualSaving(form);
+        rename(parties, 5, u"Нигде"_s);
+        presenter.addAnswer(IDYES);
+        keys(form, Qt::Key_Return, Qt::AltModifier);
+        seen.stillPending = module->CommitAction->Enabled();
+        seen.afterRefusal = townSeen(5);
+
+        owner.query("drop trigger проверка_города on counterparties");
+        rename(parties, 5, u"Где-то"_s);
+        presenter.addAnswer(IDYES);
+        keys(form, Qt::Key_Return, Qt::AltModifier);
+        seen.afterSecondSave = townSeen(5);
+        seen.cleanAfterSecondSave = !module->CommitAction->Enabled();
+        holder.reset();
+    });
+    ASSERT_TRUE(seen.dialogShown);
+    const QStringList texts = shown();
+    ASSERT_GE(texts.size(), 2) << qPrintable(texts.join(u'\n'));
+    EXPECT_EQ(texts[0], u"Сохранить изменения?"_s);
+    EXPECT_TRUE(texts[1].startsWith(u"Ошибка сохранения"_s)) << qPrintable(texts[1]);
+    EXPECT_TRUE(texts[1].contains(u"город Нигде не принимается"_s)) << qPrintable(texts[1]);
+    EXPECT_TRUE(seen.stillPending) << "nothing is shown as saved";
+    EXPECT_NE(seen.afterRefusal, "Нигде");
+    EXPECT_EQ(seen.afterSecondSave, "Где-то");
+    EXPECT_TRUE(seen.cleanAfterSecondSave);
+    EXPECT_EQ(texts.last(), u"Сохранить изменения?"_s) << "the second save raised nothing";
+}
+
+// The commit query's statement runs inside the saved work's transaction: its log row and the
+// saved row become visible together.
+TEST_F(DbSaving, theCommitQueryStatementRunsInsideTheSavedTransaction)
+{
+    struct Seen
+    {
+        int logBefore = -1;
+        std::string townBefore;
+        int logAfter = -1;
+        std::string townAfter;
+    } seen;
+    runLoggedIn([&](TBrowForm *form) {
+        OwnedPtr<TComponent> holder {TComponent::Create(nullptr)};
+        TKIVZeosSPList *parties = openParties(holder.get());
+        ASSERT_TRUE(switchToManualSaving(form));
+        ASSERT_NE(MainDM()->CommitQ(), nullptr);
+        SetQuerySQL(MainDM()->CommitQ(), u"EXEC после_сохранения"_s);
+        rename(parties, 6, u"Суздаль"_s);
+        seen.logBefore = savesSeen();
+        seen.townBefore = townSeen(6);
+        presenter.addAnswer(IDYES);
+        keys(form, Qt::Key_Return, Qt::AltModifier);
+        seen.logAfter = savesSeen();
+        seen.townAfter = townSeen(6);
+        holder.reset();
+    });
+    EXPECT_EQ(seen.logBefore, 0);
+    EXPECT_NE(seen.townBefore, "Суздаль");
+    EXPECT_EQ(seen.logAfter, 1);
+    EXPECT_EQ(seen.townAfter, "Суздаль");
+    EXPECT_EQ(shown(), QStringList {u"Сохранить изменения?"_s});
+}
+
+// Closing the window with a change pending: Cancel keeps it, Yes commits.
+TEST_F(DbSaving, closingTheWindowAsksCancelKeepsItYesSaves)
+{
+    bool keptOnCancel = false;
+    std::string afterYes;
+    runLoggedIn([&](TBrowForm *form) {
+        OwnedPtr<TComponent> holder {TComponent::Create(nullptr)};
+        TKIVZeosSPList *parties = openParties(holder.get());
+        ASSERT_TRUE(switchToManualSaving(form));
+        rename(parties, 7, u"Ростов"_s);
+        presenter.addAnswer(IDCANCEL);
+        form->Close();
+        keptOnCancel = BrowForm() == form && MainDM()->CommitAction->Enabled();
+        presenter.addAnswer(IDYES);
+        form->Close();
+        afterYes = townSeen(7);
+        holder.reset();
+    });
+    EXPECT_TRUE(keptOnCancel);
+    EXPECT_EQ(afterYes, "Ростов") << "Yes saved the connections' work";
+    EXPECT_EQ(shown(), QStringList(2, u"Сохранить изменения?"_s));
+}
+
+TEST_F(DbSaving, closingTheWindowAnsweredNoDropsTheChange)
+{
+    std::string afterNo;
+    runLoggedIn([&](TBrowForm *form) {
+        OwnedPtr<TComponent> holder {TComponent::Create(nullptr)};
+        TKIVZeosSPList *parties = openParties(holder.get());
+        ASSERT_TRUE(switchToManualSaving(form));
+        rename(parties, 8, u"Углич"_s);
+        presenter.addAnswer(IDNO);
+        form->Close();
+        afterNo = townSeen(8);
+        holder.reset();
+    });
+    EXPECT_FALSE(afterNo.empty());
+    EXPECT_NE(afterNo, "Углич");
+    EXPECT_EQ(shown(), QStringList {u"Сохранить изменения?"_s});
+}
+
+} // namespace kiv::saving_db_test
