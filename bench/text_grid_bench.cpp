@@ -8,9 +8,7 @@
 #include "controls/fittext.h"
 #include "controls/ttextgrid.h"
 #include "controls/ttextstyles.h"
-#include "platform/forms/graphics/tcanvas.h"
-#include "platform/forms/kernel/tcustomform.h"
-#include "platform/grids/tcustomgrid.h"
+#include "gridpage.h"
 #include "platform/ui/tcolor.h"
 
 #include <QAbstractScrollArea>
@@ -25,17 +23,9 @@
 
 namespace {
 
-constexpr int kRows = 1000;
-constexpr int kCols = 12;
-constexpr int kWidth = 1280;
-constexpr int kHeight = 800;
-constexpr int kColWidth = 105;
-constexpr int kRowHeight = 19;
+using namespace gridpage;
 
-QString cellText(int col, int row)
-{
-    return QStringLiteral("%1/%2").arg(row, 7, 10, QChar(u'0')).arg(col, 2, 10, QChar(u'0'));
-}
+constexpr int kRows = 1000;
 
 QString longText(int length)
 {
@@ -103,94 +93,21 @@ protected:
     }
 };
 
-class TBenchGrid : public kiv::TCustomGrid
-{
-    KIV_CLASS(TBenchGrid, kiv::TCustomGrid)
-
-protected:
-    using kiv::TCustomGrid::TCustomGrid;
-
-    void DrawCell(int col, int row, const kiv::TRect &rect, kiv::TGridDrawState) override
-    {
-        kiv::TCanvas *canvas = Canvas();
-        canvas->Brush()->SetStyle(kiv::bsClear);
-        canvas->TextRect(rect, rect.Left + 2, rect.Top + 2, cellText(col, row));
-    }
-};
-
-template<class Grid> void paintPage(benchmark::State &state)
-{
-    kiv::OwnedPtr<kiv::TForm> form(kiv::TCustomForm::CreateNew<kiv::TForm>(nullptr));
-    form->SetBounds(0, 0, kWidth, kHeight);
-    Grid *grid = Grid::Create(static_cast<kiv::TComponent *>(form.get()));
-    grid->SetBorderStyle(kiv::bsNone);
-    grid->SetScrollBars(kiv::ssNone);
-    grid->SetBounds(0, 0, kWidth, kHeight);
-    grid->SetColCount(kCols);
-    grid->SetRowCount(kRows);
-    grid->SetDefaultColWidth(kColWidth);
-    grid->SetDefaultRowHeight(kRowHeight);
-    grid->SetParent(form.get());
-    form->Show();
-    QCoreApplication::processEvents();
-    QWidget *viewport = static_cast<QAbstractScrollArea *>(grid->Handle())->viewport();
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    for (auto _ : state) {
-        viewport->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
-        benchmark::DoNotOptimize(image.bits());
-    }
-}
-
 void BM_TextGridPage(benchmark::State &state)
 {
-    paintPage<TBenchTextGrid>(state);
+    GridPage<TBenchTextGrid>(kRows).paint(state);
 }
 BENCHMARK(BM_TextGridPage);
 
 void BM_BaseGridPage(benchmark::State &state)
 {
-    paintPage<TBenchGrid>(state);
+    GridPage<TBenchGrid>(kRows).paint(state);
 }
 BENCHMARK(BM_BaseGridPage);
 
-// grid_paint_bench.cpp's yardstick: background, fixed cells, lines, clipped texts.
 void BM_PlainPainterPage(benchmark::State &state)
 {
-    const QFont font(QStringLiteral("DejaVu Sans"), 8);
-    const QColor window = kiv::ColorToQColor(kiv::clWindow);
-    const QColor face = kiv::ColorToQColor(kiv::clBtnFace);
-    const QColor silver = kiv::ColorToQColor(kiv::clSilver);
-    const QColor text = kiv::ColorToQColor(kiv::clWindowText);
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    const int pitchX = kColWidth + 1;
-    const int pitchY = kRowHeight + 1;
-    const int shownCols = (kWidth + pitchX - 1) / pitchX;
-    const int shownRows = (kHeight + pitchY - 1) / pitchY;
-    for (auto _ : state) {
-        QPainter painter(&image);
-        painter.setFont(font);
-        const QFontMetrics metrics(font, &image);
-        painter.fillRect(image.rect(), window);
-        painter.fillRect(QRect(0, 0, kWidth, kRowHeight), face);
-        painter.fillRect(QRect(0, 0, kColWidth, kHeight), face);
-        for (int c = 0; c < shownCols; ++c)
-            painter.fillRect(QRect(c * pitchX + kColWidth, 0, 1, kHeight), silver);
-        for (int r = 0; r < shownRows; ++r)
-            painter.fillRect(QRect(0, r * pitchY + kRowHeight, kWidth, 1), silver);
-        painter.setPen(text);
-        for (int r = 0; r < shownRows; ++r) {
-            for (int c = 0; c < std::min(shownCols, kCols); ++c) {
-                const QRect cell(c * pitchX, r * pitchY, kColWidth, kRowHeight);
-                painter.save();
-                painter.setClipRect(cell);
-                painter.drawText(
-                    QPoint(cell.x() + 2, cell.y() + 2 + metrics.ascent()), cellText(c, r));
-                painter.restore();
-            }
-        }
-        painter.end();
-        benchmark::DoNotOptimize(image.bits());
-    }
+    paintPlainPage(state, 1);
 }
 BENCHMARK(BM_PlainPainterPage);
 
