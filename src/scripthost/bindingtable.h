@@ -204,6 +204,13 @@ inline void checkArgCount(int high, int needed)
         RaiseMissingArgument(high + 1);
 }
 
+// A var argument's new value goes back into its slot.
+template<class A, class V> void writeBack(Variant &slot, const V &value)
+{
+    if constexpr (ModeOf<A>() == 1)
+        slot = ToVariant(value);
+}
+
 // Calls F on the checked instance with args[first + I] converted; var arguments written back.
 template<auto F, class Owner, class Shape, std::size_t... I>
 void invoke(Variant &result, Owner *self, Variant *args, std::index_sequence<I...>)
@@ -217,9 +224,7 @@ void invoke(Variant &result, Owner *self, Variant *args, std::index_sequence<I..
     } else {
         result = ToVariant<Shape>(std::invoke(F, self, std::get<I>(values)...));
     }
-    ((ModeOf<std::tuple_element_t<I, Args>>() == 1 ? void(args[I] = ToVariant(std::get<I>(values)))
-                                                   : void()),
-        ...);
+    (writeBack<std::tuple_element_t<I, Args>>(args[I], std::get<I>(values)), ...);
 }
 
 template<auto F, class Owner, class Shape>

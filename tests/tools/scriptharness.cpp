@@ -7,6 +7,7 @@
 #include "platform/classes/decodetext.h"
 #include "platform/classes/tcomponent.h"
 #include "platform/classes/tobject.h"
+#include "platform/classes/tobjectlist.h"
 #include "platform/core/datetime.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/streammemory.h"
@@ -69,6 +70,17 @@ public:
 void echoRoutine(Variant &, TObject *, Variant *args, int)
 {
     outputLine(ValueText(args[0]));
+}
+
+// A new object of a script class whose native class is created without owner ("TObjectList");
+// the script frees it with FreeObject.
+void newObjectRoutine(Variant &result, TObject *, Variant *args, int)
+{
+    const QString name = args[0].toString();
+    const ClassInfo *nativeClass = NativeScriptClassOf(name);
+    if (!nativeClass || !nativeClass->canCreateObject())
+        throw Exception(u"NewObject: no class "_s + name);
+    result = ObjectToVariant(nativeClass->createObject());
 }
 
 // Objects a script made (lists, parameter lists, components) go when it says so.
@@ -393,6 +405,8 @@ System::System()
             // The old name, while no library has taken it (the System library's Print wins).
             RootCls()->AddProc(u"Print"_s, &echoRoutine, kOneValue);
             RootCls()->AddProc(u"FreeObject"_s, &freeObjectRoutine, kOneValue);
+            RootCls()->AddFunc(u"NewObject"_s, &newObjectRoutine, kOneValue);
+            RegisterScriptClasses<TObjectList>();
             RootCls()->AddFunc(u"NullValue"_s, &nullRoutine, {});
             RootCls()->AddFunc(u"TextLength"_s, &textLengthRoutine, kOneValue);
             RootCls()->AddFunc(u"Clock"_s, &clockRoutine, {});

@@ -46,8 +46,9 @@ Outcome Run(const QStringList &arguments, const QByteArray &input = {});
 // The system as the harness runs it: the ordered headless start-up, then the harness's own
 // routines: "Echo(V)" (V's value text as a line of output; also under its old name "Print" while
 // no library registers one), "NullValue" (Null), "TextLength(V)" (the number of characters of V's
-// text), "Clock" (the process's processor time in seconds) and "FreeObject(O)" (frees an object
-// the script made).
+// text), "Clock" (the process's processor time in seconds), "NewObject(ClassName)" (a new object
+// of a script class created without owner, "TObjectList" among them) and "FreeObject(O)" (frees
+// an object the script made).
 // Shut down when it goes.
 class System
 {

@@ -1,0 +1,193 @@
+// The libraries as scripts reach them through the harness: failures with their script location,
+// the algorithms that catch or refuse, and the published properties the library's rows replace.
+#include "platform/core/environment.h"
+#include "scriptharness.h"
+
+#include <QByteArray>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace kiv::scripttest {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+const QString kFixture = QStringLiteral(KIV_SCRIPT_CORPUS "/fixtures/goods.txt");
+
+class ScriptRuns : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setProgramArguments({u"kivscript"_s});
+        system = std::make_unique<scriptharness::System>();
+    }
+    void TearDown() override { system.reset(); }
+
+    std::unique_ptr<scriptharness::System> system;
+};
+
+// A hundred and two values for APPENDRECORD.
+QString manyValues()
+{
+    QStringList values;
+    for (int i = 1; i <= 102; ++i)
+        values.append(QString::number(i));
+    return u'[' + values.join(u',') + u']';
+}
+
+TEST_F(ScriptRuns, FailuresReachTheScriptWithTheirLocation)
+{
+    struct Case
+    {
+        const char *name;
+        QString script;
+        QByteArray output;
+    };
+    const Case cases[] = {
+        {"FINDCOMPONENT on nil names the instance before the class check",
+            u"begin Result := Fixture.FINDCOMPONENT('x').FINDCOMPONENT('y') end;"_s,
+            "Slf = nil\n.4:tiConstEntry\n"},
+        {"a foreign instance", u"begin Result := GoodsSource.ISLINKEDTO(GoodsSource) end;"_s,
+            " ... \"CheckClass\" ... TDataSource.GoodsSource ... \"is not\" ... TDataSet\n"
+            ".2:tiConstEntry\n"},
+        {"a missing field", u"begin Result := Goods.FIELDBYNAME('Nope') end;"_s,
+            "Goods: Поле 'Nope' не найдено\n.2:tiConstEntry\n"},
+        {"a missing field through FieldValues", u"begin Result := Goods.FieldValues['Nope'] end;"_s,
+            "Goods: Поле 'Nope' не найдено\n.2:tiGetArray\n"},
+        {"editing a closed data set", u"begin Goods.EDIT end;"_s,
+            "Goods: Операция недопустима для закрытого набора данных\n.1:tiConstEntry\n"},
+        {"a bookmark that is no byte array, the position kept",
+            u"begin Goods.OPEN; Goods.APPENDRECORD([1]); Goods.APPENDRECORD([2]); Goods.FIRST; "
+            "Echo(Goods.FieldValues['ID']); Goods.BOOKMARK := 'abc' end;"_s,
+            "1\nНевозможно преобразовать значение типа String (256) в тип Array Byte (8209)\n"
+            ".24:tiSetExt\n"},
+        {"FINDFIELD of a missing field",
+            u"begin Result := Goods.FIELDBYNAME('ID').DATASET.FINDFIELD('X') end;"_s, "0\n"},
+        {"a list index out of range", u"begin Result := Fixture.COMPONENTS[99] end;"_s, ""},
+        {"more than 101 record values: nothing appended",
+            u"begin Goods.OPEN; Goods.APPENDRECORD([7]); Echo(Goods.RECORDCOUNT); "
+            "Goods.APPENDRECORD("_s
+                + manyValues() + u") end;"_s,
+            "1\nСлишком много значений записи: 102 (не больше 101)\n.117:tiConstEntry\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const scriptharness::Outcome outcome
+            = scriptharness::Run({u"-f"_s, kFixture, u"-r"_s, c.script});
+        if (c.output.isEmpty()) {
+            EXPECT_EQ(outcome.exitCode, scriptharness::ExitRunError) << outcome.output.data();
+            continue;
+        }
+        EXPECT_EQ(outcome.output.toStdString(), c.output.toStdString());
+    }
+}
+
+TEST_F(ScriptRuns, MissingParameterReachesTheScript)
+{
+    const scriptharness::Outcome outcome = scriptharness::Run(
+        {u"-f"_s, QStringLiteral(KIV_SCRIPT_CORPUS "/fixtures/query.txt"), u"-r"_s,
+            u"begin Echo(Query.Params.COUNT); Query.Params.PARAMBYNAME('Missing') end;"_s});
+    EXPECT_EQ(outcome.output.toStdString(),
+        "2\nQuery: Parameter \"Missing\" not found\n.9:tiConstEntry\n");
+    EXPECT_EQ(outcome.exitCode, scriptharness::ExitRunError);
+}
+
+TEST_F(ScriptRuns, TryPostShowsTheRefusalOnceAndGoesOn)
+{
+    const scriptharness::Outcome outcome = scriptharness::Run({u"-f"_s, kFixture, u"-r"_s,
+        u"begin GoodsID.REQUIRED := True; Goods.OPEN; Goods.APPEND; Echo(Goods.tryPOST); "
+        "Echo(Goods.STATE); GoodsID.ASINTEGER := 1; Echo(Goods.tryPOST); "
+        "Result := Goods.RECORDCOUNT end;"_s});
+    EXPECT_EQ(outcome.output.toStdString(),
+        "box: Goods: Поле 'ID' должно иметь значение\nFalse\n3\nTrue\n1\n");
+    EXPECT_EQ(outcome.exitCode, scriptharness::ExitValue);
+}
+
+// The platform publishes EOF, AsInteger and others as properties; the library's rows replace
+// them in their classes and in every class registered later, so that a loop on "not EOF" ends and
+// a 64-bit field keeps its value.
+TEST_F(ScriptRuns, LibraryRowsReplaceThePublishedProperties)
+{
+    struct Case
+    {
+        const char *name;
+        QString script;
+        QByteArray output;
+    };
+    const Case cases[] = {
+        {"EOF is a Boolean", u"begin Result := Goods.EOF end;"_s, "Boolean\tTrue\n"},
+        {"the loop on not EOF ends",
+            u"begin Goods.OPEN; Goods.APPENDRECORD([1]); Goods.APPENDRECORD([2]); Goods.FIRST; "
+            "while not Goods.EOF do Goods.NEXT; Result := Goods.RECNO end;"_s,
+            "Integer\t2\n"},
+        {"ACTIVE of a closed data set", u"begin Result := Goods.ACTIVE end;"_s, "Boolean\tFalse\n"},
+        {"STATE as a 64-bit ordinal", u"begin Result := Goods.STATE end;"_s, "Int64\t0\n"},
+        {"ASINTEGER of a 64-bit field",
+            u"begin Goods.OPEN; Goods.APPEND; GoodsStock.ASINTEGER := 5000000000; "
+            "Result := GoodsStock.ASINTEGER end;"_s,
+            "Int64\t5000000000\n"},
+        {"ASINTEGER of a 32-bit field",
+            u"begin Goods.OPEN; Goods.APPEND; GoodsID.ASINTEGER := 5; Result := GoodsID.ASINTEGER "
+            "end;"_s,
+            "Integer\t5\n"},
+        {"a field's ISNULL", u"begin Goods.OPEN; Goods.APPEND; Result := GoodsName.ISNULL end;"_s,
+            "Boolean\tTrue\n"},
+        {"published properties without a row stay", u"begin Result := GoodsName.FieldName end;"_s,
+            "String\tNAME\n"},
+        {"ftLargeint of the data layer", u"begin Result := ftLargeint end;"_s, "Int64\t25\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const scriptharness::Outcome outcome
+            = scriptharness::Run({u"-t"_s, u"-f"_s, kFixture, u"-r"_s, c.script});
+        EXPECT_EQ(outcome.output.toStdString(), c.output.toStdString());
+    }
+}
+
+TEST_F(ScriptRuns, ParameterListsAndParameters)
+{
+    const scriptharness::Outcome outcome = scriptharness::Run({u"-m"_s, u"-"_s},
+        "var P, Q: TParams; A: TParam;\n"
+        "begin\n"
+        "  P := P.CREATE;\n"
+        "  A := P.CREATEPARAM(ftLargeint, 'Big', ptInput);\n"
+        "  A.ASINTEGER := 5000000000;\n"
+        "  Echo(A.ASINTEGER);\n"
+        "  Echo(A.DATATYPE);\n"
+        "  A := A.CREATE(P, ptOutput);\n"
+        "  A.NAME := 'Small';\n"
+        "  A.ASINTEGER := 7;\n"
+        "  Echo(A.ASINTEGER + A.GETDATASIZE);\n"
+        "  Echo(A.PARAMTYPE);\n"
+        "  Echo(P.COUNT);\n"
+        "  Echo(P.PARAMBYNAME('small').VALUE);\n"
+        "  A.ASDATE := 45352;\n"
+        "  Echo(A.ASDATETIME);\n"
+        "  A.ASCURRENCY := 1.5;\n"
+        "  Echo(A.ASBCD);\n"
+        "  A.ASBOOLEAN := True;\n"
+        "  Echo(A.TEXT);\n"
+        "  A.CLEAR;\n"
+        "  Echo(A.ISNULL);\n"
+        "  A.ASSTRING := 'x';\n"
+        "  Q := Q.CREATE;\n"
+        "  Q.ASSIGN(P);\n"
+        "  Echo(Q.ISEQUAL(P));\n"
+        "  Q.PARAMBYNAME('Small').ASSTRING := 'y';\n"
+        "  Echo(Q.ISEQUAL(P));\n"
+        "  P.ASSIGNVALUES(Q);\n"
+        "  Echo(P.PARAMBYNAME('Small').ASSTRING);\n"
+        "  Echo(P.ISEQUAL(Q));\n"
+        "  Q.CLEAR;\n"
+        "  Echo(Q.COUNT);\n"
+        "  FreeObject(Q);\n"
+        "  FreeObject(P)\n"
+        "end.\n");
+    EXPECT_EQ(outcome.output.toStdString(),
+        "5000000000\n25\n11\n2\n2\n7\n2024-03-01\n1.5\nTrue\nTrue\nTrue\nFalse\ny\nTrue\n0\n");
+}
+
+} // namespace
+} // namespace kiv::scripttest
