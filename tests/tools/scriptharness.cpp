@@ -32,9 +32,9 @@ namespace kiv::scriptharness {
 
 namespace {
 
-const QByteArray kUsage
-    = "usage: kivscript [-t] [-f FILE] [-c TEXT] [-p FILE]... (-e TEXT | -r TEXT | -m FILE)   "
-      "(TEXT or FILE \"-\": standard input)"_ba;
+// The fixture and connection options (-f, -c) are test infrastructure and stay out of the line.
+const QByteArray kUsage = "usage: kivscript [-t] [-p FILE]... (-e TEXT | -r TEXT | -m FILE)   "
+                          "(TEXT or FILE \"-\": standard input)"_ba;
 
 // Where Echo writes while a run is going on.
 QByteArray *g_output = nullptr;
