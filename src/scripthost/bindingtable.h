@@ -204,6 +204,27 @@ inline void checkArgCount(int high, int needed)
         RaiseMissingArgument(high + 1);
 }
 
+// An argument converted for the call. A text argument taken by const reference reads the
+// Variant's own text without a copy (the argument slot outlives the call).
+template<class A> struct ArgSlot
+{
+    explicit ArgSlot(const Variant &source)
+        : value(FromVariant<A>(source))
+    { }
+    Bare<A> &get() { return value; }
+    Bare<A> value;
+};
+template<> struct ArgSlot<const QString &>
+{
+    explicit ArgSlot(const Variant &source)
+        : text(source.isText() ? &source.textRef() : nullptr)
+        , converted(text ? QString() : source.toString())
+    { }
+    const QString &get() const { return text ? *text : converted; }
+    const QString *text;
+    QString converted;
+};
+
 // A var argument's new value goes back into its slot.
 template<class A, class V> void writeBack(Variant &slot, const V &value)
 {
@@ -217,14 +238,14 @@ void invoke(Variant &result, Owner *self, Variant *args, std::index_sequence<I..
 {
     using C = Callable<decltype(F)>;
     using Args = typename C::Args;
-    std::tuple<Bare<std::tuple_element_t<I, Args>>...> values {
-        FromVariant<std::tuple_element_t<I, Args>>(args[I])...};
+    std::tuple<ArgSlot<std::tuple_element_t<I, Args>>...> values {
+        ArgSlot<std::tuple_element_t<I, Args>>(args[I])...};
     if constexpr (std::is_void_v<typename C::Result>) {
-        std::invoke(F, self, std::get<I>(values)...);
+        std::invoke(F, self, std::get<I>(values).get()...);
     } else {
-        result = ToVariant<Shape>(std::invoke(F, self, std::get<I>(values)...));
+        result = ToVariant<Shape>(std::invoke(F, self, std::get<I>(values).get()...));
     }
-    (writeBack<std::tuple_element_t<I, Args>>(args[I], std::get<I>(values)), ...);
+    (writeBack<std::tuple_element_t<I, Args>>(args[I], std::get<I>(values).get()), ...);
 }
 
 template<auto F, class Owner, class Shape>

@@ -1,7 +1,11 @@
 // The Classes and data-set libraries over the recording script host: what each registers, in
 // which order, under which names; and the order of the standard libraries.
 #include "env/scriptregistration.h"
+#include "env/scriptvalues.h"
 #include "env/trootenv.h"
+#include "foundation/tkiverror.h"
+#include "platform/classes/tstringlist.h"
+#include "platform/core/exceptions.h"
 #include "scripthost/classesscriptlib.h"
 #include "scripthost/dbscriptlib.h"
 #include "scripthost/scriptlibs.h"
@@ -9,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <map>
+#include <stdexcept>
 
 namespace kiv {
 using namespace Qt::StringLiterals;
@@ -208,6 +213,40 @@ TEST_F(ScriptLibrary, HelpTextsGoOnlyOnEntriesThatWereMade)
     host->answer = &made;
     RegisterBindingTable({table[1]});
     EXPECT_EQ(made.caption, u"Ничего"_s);
+}
+
+const TBindingRow &rowNamed(const TBindingTable &table, const QString &name)
+{
+    for (const TBindingRow &row : table) {
+        if (row.name == name)
+            return row;
+    }
+    throw std::runtime_error("no row " + name.toStdString());
+}
+
+// The class library's own exceptions pass through the callbacks unchanged, the list as the
+// failing operation leaves it.
+TEST(ScriptLibraryTable, PlatformExceptionsPassUnchanged)
+{
+    OwnedPtr<TStringList> list(TStringList::Create());
+    list->Add(u"a"_s);
+    list->SetSorted(true);
+    list->SetDuplicates(dupError);
+    Variant result;
+    Variant text[] = {Variant(u"a"_s)};
+    EXPECT_THROW(
+        rowNamed(ClassesScriptTable(), u"TSTRINGS.ADD"_s).proc(result, list.get(), text, 0),
+        EStringListError);
+    EXPECT_EQ(list->Count(), 1);
+    Variant index[] = {Variant(3)};
+    EXPECT_THROW(
+        rowNamed(ClassesScriptTable(), u"TSTRINGS.DELETE"_s).proc(result, list.get(), index, 0),
+        EStringListError);
+    Variant nil[] = {ObjectToVariant(nullptr)};
+    EXPECT_THROW(
+        rowNamed(ClassesScriptTable(), u"TSTRINGS.ADDSTRINGS"_s).proc(result, list.get(), nil, 0),
+        TKIVError);
+    EXPECT_EQ(list->Count(), 1);
 }
 
 QStringList g_called;

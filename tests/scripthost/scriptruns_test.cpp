@@ -84,14 +84,37 @@ TEST_F(ScriptRuns, FailuresReachTheScriptWithTheirLocation)
     }
 }
 
-TEST_F(ScriptRuns, MissingParameterReachesTheScript)
+// Over a query's own lists, which the fixture frees whatever the script does.
+TEST_F(ScriptRuns, ListFileAndParameterErrorsReachTheScript)
 {
-    const scriptharness::Outcome outcome = scriptharness::Run(
-        {u"-f"_s, QStringLiteral(KIV_SCRIPT_CORPUS "/fixtures/query.txt"), u"-r"_s,
-            u"begin Echo(Query.Params.COUNT); Query.Params.PARAMBYNAME('Missing') end;"_s});
-    EXPECT_EQ(outcome.output.toStdString(),
-        "2\nQuery: Parameter \"Missing\" not found\n.9:tiConstEntry\n");
-    EXPECT_EQ(outcome.exitCode, scriptharness::ExitRunError);
+    struct Case
+    {
+        const char *name;
+        QString script;
+        QByteArray output;
+    };
+    const Case cases[] = {
+        {"a missing parameter",
+            u"begin Echo(Query.Params.COUNT); Query.Params.PARAMBYNAME('Missing') end;"_s,
+            "2\nQuery: Parameter \"Missing\" not found\n.9:tiConstEntry\n"},
+        {"a list index out of range, the list kept",
+            u"begin Echo(Query.SQL.COUNT); Query.SQL.DELETE(-1) end;"_s,
+            "1\nИндекс списка вне границ (-1)\n.10:tiConstEntry\n"},
+        {"a file that cannot be read", u"begin Query.SQL.LOADFROMFILE('/nonexistent/x.txt') end;"_s,
+            "Не удалось открыть файл \"/nonexistent/x.txt\": No such file or directory\n"
+            ".3:tiConstEntry\n"},
+        {"a file that cannot be written",
+            u"begin Query.SQL.SAVETOFILE('/nonexistent/x.txt') end;"_s,
+            "Не удалось создать файл \"/nonexistent/x.txt\": No such file or directory\n"
+            ".3:tiConstEntry\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const scriptharness::Outcome outcome = scriptharness::Run(
+            {u"-f"_s, QStringLiteral(KIV_SCRIPT_CORPUS "/fixtures/query.txt"), u"-r"_s, c.script});
+        EXPECT_EQ(outcome.output.toStdString(), c.output.toStdString());
+        EXPECT_EQ(outcome.exitCode, scriptharness::ExitRunError);
+    }
 }
 
 TEST_F(ScriptRuns, TryPostShowsTheRefusalOnceAndGoesOn)
