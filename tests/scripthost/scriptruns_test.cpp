@@ -1,7 +1,10 @@
 // The libraries as scripts reach them through the harness: failures with their script location,
 // the algorithms that catch or refuse, and the published properties the library's rows replace.
+#include "env/scriptregistration.h"
 #include "platform/core/environment.h"
 #include "scriptharness.h"
+#include "scripthost/classesscriptlib.h"
+#include "scripthost/dbscriptlib.h"
 
 #include <QByteArray>
 
@@ -167,6 +170,24 @@ TEST_F(ScriptRuns, LibraryRowsReplaceThePublishedProperties)
             = scriptharness::Run({u"-t"_s, u"-f"_s, kFixture, u"-r"_s, c.script});
         EXPECT_EQ(outcome.output.toStdString(), c.output.toStdString());
     }
+}
+
+// Over the real host: a member of an unknown class makes nothing, a constant keeps its first
+// value, and registering a library again changes nothing scripts see.
+TEST_F(ScriptRuns, RefusedRowsLeaveWhatIsThere)
+{
+    RegisterBindingTable({
+        HandPropRow(
+            u"TNOSUCHCLASS.X"_s, nullptr, [](Variant &, TObject *, Variant *, int) {}, nullptr)
+            .withHelp(u"Нет такого класса"_s),
+        OrdinalConstRow(u"ssShift"_s, 99),
+    });
+    EXPECT_EQ(FindScriptClass(u"TNOSUCHCLASS"_s), nullptr);
+    RegisterClassesScriptLib();
+    RegisterDBScriptLib();
+    const scriptharness::Outcome outcome = scriptharness::Run({u"-t"_s, u"-f"_s, kFixture, u"-r"_s,
+        u"begin Echo(ssShift); Echo(Goods.EOF); Result := Goods.STATE end;"_s});
+    EXPECT_EQ(outcome.output.toStdString(), "0\nTrue\nInt64\t0\n");
 }
 
 TEST_F(ScriptRuns, ParameterListsAndParameters)
