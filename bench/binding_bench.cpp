@@ -36,16 +36,11 @@ const QByteArray kYardstick = "function FindN(S: Variant): Integer;\n"
                               "  Echo(N)\n"
                               "end.\n";
 
-const QByteArray kEmptyBody = "function FindN(S: Variant): Integer;\n"
-                              "begin\n"
-                              "  Result := 0\n"
-                              "end;\n"
-                              "var I, N: Integer;\n"
-                              "begin\n"
-                              "  N := 0;\n"
-                              "  for I := 1 to 1000000 do N := N + FindN('a');\n"
-                              "  Echo(N)\n"
-                              "end.\n";
+// The yardstick's shape with an empty body.
+QByteArray emptyBodyOf(QByteArray program)
+{
+    return program.replace("if S = 'a' then Result := 0 else Result := -1", "Result := 0");
+}
 
 const QByteArray kIndexOf = "var L: TStringList; I, N: Integer;\n"
                             "begin\n"
@@ -90,8 +85,8 @@ void BM_BoundMembersAgainstScriptFunction(benchmark::State &state)
         ++run;
         QByteArray yardstick = kYardstick;
         yardstick.replace("FindN", "Find" + QByteArray::number(run));
-        QByteArray emptyBody = kEmptyBody;
-        emptyBody.replace("FindN", "Empty" + QByteArray::number(run));
+        const QByteArray emptyBody
+            = emptyBodyOf(kYardstick).replace("FindN", "Empty" + QByteArray::number(run));
         const QByteArray *programs[4] = {&yardstick, &kIndexOf, &kCount, &emptyBody};
         for (int i = 0; i < 4; ++i) {
             const double seconds = runSeconds(*programs[i]);

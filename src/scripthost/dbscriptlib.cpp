@@ -84,22 +84,14 @@ std::vector<Variant> recordValues(const Variant &argument)
     return values;
 }
 
-void appendRecord(Variant &, TObject *instance, Variant *args, int high)
+// Append or Insert, then the values into the fields in order, then Post.
+template<void (TDataSet::*Start)()>
+void putRecord(Variant &, TObject *instance, Variant *args, int high)
 {
     auto *dataSet = CheckClass<TDataSet>(instance);
     binding::checkArgCount(high, 1);
     const std::vector<Variant> values = recordValues(args[0]);
-    dataSet->Append();
-    dataSet->SetFields(values);
-    dataSet->Post();
-}
-
-void insertRecord(Variant &, TObject *instance, Variant *args, int high)
-{
-    auto *dataSet = CheckClass<TDataSet>(instance);
-    binding::checkArgCount(high, 1);
-    const std::vector<Variant> values = recordValues(args[0]);
-    dataSet->Insert();
+    (dataSet->*Start)();
     dataSet->SetFields(values);
     dataSet->Post();
 }
@@ -241,8 +233,10 @@ TBindingTable dbTable()
         FuncRow<&TDataSet::FindLast>(u"TDATASET.FINDLAST"_s),
         FuncRow<&TDataSet::FindNext>(u"TDATASET.FINDNEXT"_s),
         FuncRow<&TDataSet::FindPrior>(u"TDATASET.FINDPRIOR"_s),
-        HandProcRow(u"TDATASET.APPENDRECORD"_s, TDataSet::classInfo(), &appendRecord, {3}),
-        HandProcRow(u"TDATASET.INSERTRECORD"_s, TDataSet::classInfo(), &insertRecord, {3}),
+        HandProcRow(
+            u"TDATASET.APPENDRECORD"_s, TDataSet::classInfo(), &putRecord<&TDataSet::Append>, {3}),
+        HandProcRow(
+            u"TDATASET.INSERTRECORD"_s, TDataSet::classInfo(), &putRecord<&TDataSet::Insert>, {3}),
         FuncRow<&TDataSet::FieldByName>(u"TDATASET.FIELDBYNAME:TField"_s),
         FuncRow<&TDataSet::FindField>(u"TDATASET.FINDFIELD:TField"_s),
         ProcRow<&getFieldNames>(u"TDATASET.GETFIELDNAMES"_s),
