@@ -30,6 +30,11 @@ function(kiv_pch_owner name kind)
         add_library(${name} OBJECT ${source})
     endif()
     target_link_libraries(${name} PRIVATE Qt6::Core ${ARGN})
+    # The set's checksum is written beside it, for the compiler cache (see the top-level list).
+    if(CMAKE_CXX_COMPILER_LAUNCHER)
+        set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER
+            "${CMAKE_SOURCE_DIR}/cmake/pch-launcher.sh;${CMAKE_CXX_COMPILER_LAUNCHER}")
+    endif()
 endfunction()
 
 # Called once from the top-level list, after the global compile options are set.

@@ -1,5 +1,6 @@
 #include "platform/core/environment.h"
 #include "scriptharness.h"
+#include "support/testenv.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,7 +30,7 @@ struct CorpusScript
 
 CorpusScript readCorpusScript(const QString &fileName)
 {
-    QFile file(QStringLiteral(KIV_SCRIPT_CORPUS) + u'/' + fileName);
+    QFile file(kivtest::besideExecutable(KIV_SCRIPT_CORPUS) + u'/' + fileName);
     CorpusScript script;
     if (!file.open(QIODevice::ReadOnly))
         return script;
@@ -44,8 +45,8 @@ CorpusScript readCorpusScript(const QString &fileName)
         else if (line == "//! program")
             script.mode = u"-m"_s;
         else if (line.startsWith("//! package "))
-            script.packages.append(
-                QStringLiteral(KIV_SCRIPT_CORPUS) + u'/' + QString::fromUtf8(line.mid(12)));
+            script.packages.append(kivtest::besideExecutable(KIV_SCRIPT_CORPUS) + u'/'
+                + QString::fromUtf8(line.mid(12)));
         else if (line.startsWith("//! exit "))
             script.exitCode = line.mid(9).toInt();
     }
@@ -55,7 +56,7 @@ CorpusScript readCorpusScript(const QString &fileName)
 std::vector<std::string> corpusFiles()
 {
     std::vector<std::string> names;
-    const QDir dir(QStringLiteral(KIV_SCRIPT_CORPUS));
+    const QDir dir(kivtest::besideExecutable(KIV_SCRIPT_CORPUS));
     for (const QString &name : dir.entryList({u"*.kvs"_s}, QDir::Files, QDir::Name))
         names.push_back(name.toStdString());
     return names;

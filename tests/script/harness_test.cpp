@@ -3,6 +3,7 @@
 #include "platform/core/variant.h"
 #include "script/declarations/tcls.h"
 #include "scriptharness.h"
+#include "support/testenv.h"
 
 #include <QFile>
 #include <QProcess>
@@ -28,7 +29,7 @@ HarnessRun runHarness(const QStringList &arguments, const QByteArray &input = {}
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.start(QStringLiteral(KIV_SCRIPT_HARNESS), arguments);
+    process.start(kivtest::besideExecutable(KIV_SCRIPT_HARNESS), arguments);
     if (!process.waitForStarted())
         return {};
     process.write(input);

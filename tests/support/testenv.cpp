@@ -34,4 +34,11 @@ int threadCount()
     return count;
 }
 
+QString besideExecutable(const char *relative)
+{
+    const std::filesystem::path folder
+        = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    return QString::fromStdString((folder / relative).lexically_normal().string());
+}
+
 } // namespace kivtest

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <string>
 
 namespace kivtest {
@@ -14,5 +16,9 @@ std::string uniqueName(const std::string &prefix);
 // Threads of this process now (those of /proc/self/task): a step that must leave no thread of
 // its own running compares the count before and after it.
 int threadCount();
+
+// A path the build gives relative to the test executable's folder (data folders, programs: so
+// that no compile depends on where the checkout lies), made absolute.
+QString besideExecutable(const char *relative);
 
 } // namespace kivtest

@@ -1,6 +1,7 @@
 #include "platform/classes/componentstreaming.h"
 #include "platform/core/streammemory.h"
 #include "streamingtesting.h"
+#include "support/testenv.h"
 
 #include <QFile>
 
@@ -18,7 +19,7 @@ namespace {
 
 QByteArray referenceFile(const char *name)
 {
-    QFile file(QStringLiteral(KIV_CLASSES_TEST_DATA "/rtl/") + QLatin1StringView(name));
+    QFile file(kivtest::besideExecutable(KIV_CLASSES_TEST_DATA "/rtl/") + QLatin1StringView(name));
     if (!file.open(QIODevice::ReadOnly))
         ADD_FAILURE() << "missing " << name;
     return file.readAll();

@@ -9,6 +9,7 @@
 #include "platform/dbcontrols/tdblookup.h"
 #include "platform/dbcontrols/tdbnavigator.h"
 #include "support/probeform.h"
+#include "support/testenv.h"
 #include "support/textcompare.h"
 
 #include <QFile>
@@ -32,7 +33,7 @@ TEST(DBNames, aFormWithEachDataAwareControlReadsBindsAndWritesBackByteForByte)
 {
     RegisterDbClasses();
     RegisterDBControlsClasses();
-    QFile file(QStringLiteral(KIV_DBCONTROLS_TEST_DATA "/dbcontrols.txt"));
+    QFile file(kivtest::besideExecutable(KIV_DBCONTROLS_TEST_DATA "/dbcontrols.txt"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
     OwnedPtr<TProbeForm> form = readForm(text);

@@ -3,6 +3,7 @@
 #include "platform/classes/twriter.h"
 #include "platform/forms/containers/ttoolbar.h"
 #include "platform/forms/containers/ttoolbutton.h"
+#include "support/testenv.h"
 #include "support/textcompare.h"
 
 #include <QFile>
@@ -15,7 +16,7 @@ namespace {
 
 QString actionnames_read(const QString &name)
 {
-    QFile file(QStringLiteral(KIV_FORMS_TEST_DATA "/") + name);
+    QFile file(kivtest::besideExecutable(KIV_FORMS_TEST_DATA "/") + name);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll());

@@ -9,6 +9,7 @@
 #include "platform/ui/exceptionboundary.h"
 #include "support/answeringpresenter.h"
 #include "support/probeform.h"
+#include "support/testenv.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -399,7 +400,7 @@ TEST_F(Dialogs, createMessageDialogGivesAFormNotShownWhoseButtonsEndShowModal)
 // they were.
 TEST(DialogNames, aFormWithTheCommonDialogsReadsAndWritesBackByteForByte)
 {
-    QFile file(QStringLiteral(KIV_FORMS_TEST_DATA "/dialogs.txt"));
+    QFile file(kivtest::besideExecutable(KIV_FORMS_TEST_DATA "/dialogs.txt"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
     RegisterClasses<TDialogsProbeForm>();

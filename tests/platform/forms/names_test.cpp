@@ -9,6 +9,7 @@
 #include "platform/forms/kernel/tscreen.h"
 #include "platform/ui/messagebox.h"
 #include "support/probeform.h"
+#include "support/testenv.h"
 #include "support/textcompare.h"
 
 #include <QFile>
@@ -31,7 +32,7 @@ QString writeText(TComponent *root)
 // as our writer writes it.
 QString everyClassText()
 {
-    QFile file(QStringLiteral(KIV_FORMS_TEST_DATA "/everyclass.txt"));
+    QFile file(kivtest::besideExecutable(KIV_FORMS_TEST_DATA "/everyclass.txt"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll());

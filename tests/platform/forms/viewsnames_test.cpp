@@ -5,6 +5,7 @@
 #include "platform/forms/controls/tlistview.h"
 #include "platform/forms/controls/ttreeview.h"
 #include "support/probeform.h"
+#include "support/testenv.h"
 
 #include <QFile>
 
@@ -51,7 +52,7 @@ protected:
 
 QString viewsText()
 {
-    QFile file(QStringLiteral(KIV_FORMS_TEST_DATA "/viewsclasses.txt"));
+    QFile file(kivtest::besideExecutable(KIV_FORMS_TEST_DATA "/viewsclasses.txt"));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(file.readAll());
