@@ -8,6 +8,7 @@
 #include "platform/core/environment.h"
 #include "scriptharness.h"
 #include "support/demodatabase.h"
+#include "support/testenv.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +21,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-const QString kCorpus = QStringLiteral(KIV_SCRIPT_CORPUS);
+const QString kCorpus = kivtest::besideExecutable(KIV_SCRIPT_CORPUS);
 // Marks an expected line that the output line only has to begin with.
 const QByteArray kPrefixMark = "\x01";
 

@@ -5,6 +5,7 @@
 #include "scriptharness.h"
 #include "scripthost/classesscriptlib.h"
 #include "scripthost/dbscriptlib.h"
+#include "support/testenv.h"
 
 #include <QByteArray>
 
@@ -16,7 +17,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-const QString kFixture = QStringLiteral(KIV_SCRIPT_CORPUS "/fixtures/goods.txt");
+const QString kFixture = kivtest::besideExecutable(KIV_SCRIPT_CORPUS "/fixtures/goods.txt");
 
 class ScriptRuns : public testing::Test
 {
@@ -113,8 +114,8 @@ TEST_F(ScriptRuns, ListFileAndParameterErrorsReachTheScript)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const scriptharness::Outcome outcome = scriptharness::Run(
-            {u"-f"_s, QStringLiteral(KIV_SCRIPT_CORPUS "/fixtures/query.txt"), u"-r"_s, c.script});
+        const scriptharness::Outcome outcome = scriptharness::Run({u"-f"_s,
+            kivtest::besideExecutable(KIV_SCRIPT_CORPUS "/fixtures/query.txt"), u"-r"_s, c.script});
         EXPECT_EQ(outcome.output.toStdString(), c.output.toStdString());
         EXPECT_EQ(outcome.exitCode, scriptharness::ExitRunError);
     }
