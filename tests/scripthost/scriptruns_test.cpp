@@ -173,6 +173,17 @@ TEST_F(ScriptRuns, LibraryRowsReplaceThePublishedProperties)
     }
 }
 
+// The core start-up's "scripts" step registers the standard libraries without being told to.
+TEST_F(ScriptRuns, TheStartUpRegistersTheStandardLibraries)
+{
+    for (const char *name :
+        {"TList", "TStringList", "TPersistent", "TDataSet", "TParams", "TGraphicField"})
+        EXPECT_NE(FindScriptClass(QString::fromLatin1(name)), nullptr) << name;
+    const scriptharness::Outcome outcome
+        = scriptharness::Run({u"-t"_s, u"-e"_s, u"ssDouble + dupError + ixExpression"_s});
+    EXPECT_EQ(outcome.output.toStdString(), "Int64\t12\n");
+}
+
 // Over the real host: a member of an unknown class makes nothing, a constant keeps its first
 // value, and registering a library again changes nothing scripts see.
 TEST_F(ScriptRuns, RefusedRowsLeaveWhatIsThere)
