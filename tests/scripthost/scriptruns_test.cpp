@@ -8,6 +8,8 @@
 #include "support/testenv.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -171,6 +173,23 @@ TEST_F(ScriptRuns, LibraryRowsReplaceThePublishedProperties)
             = scriptharness::Run({u"-t"_s, u"-f"_s, kFixture, u"-r"_s, c.script});
         EXPECT_EQ(outcome.output.toStdString(), c.output.toStdString());
     }
+}
+
+// SAVETOFILE and LOADFROMFILE round trip over a query's own list.
+TEST_F(ScriptRuns, ListsSaveAndLoadFiles)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString file = folder.filePath(u"lines.txt"_s);
+    const scriptharness::Outcome outcome = scriptharness::Run(
+        {u"-f"_s, kivtest::besideExecutable(KIV_SCRIPT_CORPUS "/fixtures/query.txt"), u"-r"_s,
+            u"begin Query.SQL.ADD('where 1 = 1'); Query.SQL.SAVETOFILE('"_s + file
+                + u"'); Query.SQL.CLEAR; Echo(Query.SQL.COUNT); Query.SQL.LOADFROMFILE('"_s + file
+                + u"'); Result := Query.SQL.COMMATEXT end;"_s});
+    EXPECT_EQ(outcome.output.toStdString(), "0\n\"select :a, :b\",\"where 1 = 1\"\n");
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll().trimmed(), "select :a, :b\nwhere 1 = 1");
 }
 
 // The core start-up's "scripts" step registers the standard libraries without being told to.
