@@ -15,6 +15,7 @@
 #include "platform/ui/messagebox.h"
 #include "script/compiler/tcodecompiler.h"
 #include "script/declarations/trootcls.h"
+#include "scripthost/scriptlibs.h"
 
 #include <QtDebug>
 
@@ -129,8 +130,12 @@ void AddCoreStartupSteps(TStartup &startup, const TCoreStartupConfig &config)
             SetParamDescriptionHook(&GetParamDescription);
         },
         &DoneDataLayer});
-    startup.add({QStringLiteral("scripts"),
-        [libraries = config.scriptLibraries] { RegisterScriptLibraries(libraries); }, {}});
+    // The standard libraries come from the script host library unless the caller names others.
+    TScriptLibraryRegistrations libraries = config.scriptLibraries;
+    if (!libraries.RegisterStdScriptLibraries)
+        libraries.RegisterStdScriptLibraries = &RegisterStdScriptLibraries;
+    startup.add(
+        {QStringLiteral("scripts"), [libraries] { RegisterScriptLibraries(libraries); }, {}});
 }
 
 } // namespace kiv

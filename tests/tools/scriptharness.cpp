@@ -1,11 +1,20 @@
 #include "scriptharness.h"
 
+#include "data/connections/getconnection.h"
+#include "env/scriptregistration.h"
 #include "env/scriptvalues.h"
+#include "platform/classes/componentstreaming.h"
 #include "platform/classes/decodetext.h"
+#include "platform/classes/tcomponent.h"
 #include "platform/classes/tobject.h"
+#include "platform/classes/tobjectlist.h"
 #include "platform/core/datetime.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/streammemory.h"
+#include "platform/sql/tzconnection.h"
+#include "platform/sql/tzquery.h"
+#include "platform/sql/tzupdatesql.h"
+#include "platform/ui/messagebox.h"
 #include "script/compiler/ecompilererror.h"
 #include "script/compiler/tclscompiler.h"
 #include "script/declarations/tentryitem.h"
@@ -23,16 +32,62 @@ namespace kiv::scriptharness {
 
 namespace {
 
+// The fixture and connection options (-f, -c) are test infrastructure and stay out of the line.
 const QByteArray kUsage = "usage: kivscript [-t] [-p FILE]... (-e TEXT | -r TEXT | -m FILE)   "
                           "(TEXT or FILE \"-\": standard input)"_ba;
 
-// Where Print writes while a run is going on.
+// Where Echo writes while a run is going on.
 QByteArray *g_output = nullptr;
 
-void printRoutine(Variant &, TObject *, Variant *args, int)
+void outputLine(const QString &text)
 {
     if (g_output)
-        g_output->append(ValueText(args[0]).toUtf8()).append('\n');
+        g_output->append(text.toUtf8()).append('\n');
+}
+
+// Boxes shown during a run become lines of output ("box: text"); each is answered as confirmed
+// by its first button, every other dialog as cancelled.
+class PrintingPresenter : public UnattendedMessagePresenter
+{
+public:
+    int messageBox(const QString &text, const QString &, int) override
+    {
+        outputLine(u"box: "_s + text);
+        return IDOK;
+    }
+    int messageDialog(const QString &text, const QString &, TMsgDlgType, TMsgDlgButtons) override
+    {
+        outputLine(u"box: "_s + text);
+        return mrOk;
+    }
+    int messageDialogAt(const QString &text, const QString &caption, TMsgDlgType type,
+        TMsgDlgButtons buttons, const DialogPosition &) override
+    {
+        return messageDialog(text, caption, type, buttons);
+    }
+};
+
+void echoRoutine(Variant &, TObject *, Variant *args, int)
+{
+    outputLine(ValueText(args[0]));
+}
+
+// A new object of a script class whose native class is created without owner ("TObjectList");
+// the script frees it with FreeObject.
+void newObjectRoutine(Variant &result, TObject *, Variant *args, int)
+{
+    const QString name = args[0].toString();
+    const ClassInfo *nativeClass = NativeScriptClassOf(name);
+    if (!nativeClass || !nativeClass->canCreateObject())
+        throw Exception(u"NewObject: no class "_s + name);
+    result = ObjectToVariant(nativeClass->createObject());
+}
+
+// Objects a script made (lists, parameter lists, components) go when it says so.
+void freeObjectRoutine(Variant &, TObject *, Variant *args, int)
+{
+    if (TObject *object = VariantToObject(args[0]))
+        object->Free();
 }
 
 void nullRoutine(Variant &result, TObject *, Variant *, int)
@@ -138,6 +193,60 @@ void runProgram(const QByteArray &source)
     entry->Free();
 }
 
+// What -f and -c publish for one run: global object constants, removed afterwards, and the
+// fixture component, freed afterwards.
+class RunObjects
+{
+public:
+    RunObjects() = default;
+    RunObjects(const RunObjects &) = delete;
+    RunObjects &operator=(const RunObjects &) = delete;
+    ~RunObjects()
+    {
+        for (const QString &name : m_constants) {
+            TCompItem *item = nullptr;
+            if (RootCls()->FindOwnItem(name, item)) {
+                RootCls()->RemoveItem(name, item);
+                item->Free();
+            }
+        }
+        if (m_fixture)
+            m_fixture->Free();
+    }
+
+    // The component text read into a component named "Fixture"; it and each component it owns
+    // become constants of their names and classes.
+    void readFixture(const QByteArray &text)
+    {
+        m_fixture = TComponent::Create(nullptr);
+        TMemoryStream stream(text);
+        ReadComponent(&stream, m_fixture);
+        m_fixture->SetName(u"Fixture"_s);
+        publish(m_fixture);
+        for (int i = 0; i < m_fixture->ComponentCount(); ++i)
+            publish(m_fixture->Components(i));
+    }
+
+    // The program's connection of the text, as "Connection"; its query classes become creatable.
+    void connect(const QString &text)
+    {
+        RegisterScriptClasses<TZConnection, TZQuery, TZUpdateSQL>();
+        publish(GetConnection(text), u"Connection"_s);
+    }
+
+private:
+    void publish(TComponent *component, const QString &name = {})
+    {
+        const QString constant = name.isEmpty() ? component->Name() : name;
+        ScriptClassOf(component->ClassType());
+        RegisterConst(constant + u':' + component->ClassName(), ObjectToVariant(component));
+        m_constants.append(constant);
+    }
+
+    TComponent *m_fixture = nullptr;
+    QStringList m_constants;
+};
+
 } // namespace
 
 QString KindName(const Variant &value)
@@ -194,12 +303,18 @@ Outcome Run(const QStringList &arguments, const QByteArray &input)
     QString mode;
     QString text;
     QStringList packages;
+    QString fixture;
+    QString connection;
     bool usable = true;
     for (qsizetype i = 0; i < arguments.size() && usable; ++i) {
         const QString &argument = arguments.at(i);
         const bool valued = i + 1 < arguments.size();
         if (argument == u"-t"_s && !typed) {
             typed = true;
+        } else if (argument == u"-f"_s && valued && fixture.isEmpty() && mode.isEmpty()) {
+            fixture = arguments.at(++i);
+        } else if (argument == u"-c"_s && valued && connection.isEmpty() && mode.isEmpty()) {
+            connection = arguments.at(++i);
         } else if (argument == u"-p"_s && valued && mode.isEmpty()) {
             packages.append(arguments.at(++i));
         } else if ((argument == u"-e"_s || argument == u"-r"_s || argument == u"-m"_s)
@@ -237,10 +352,23 @@ Outcome Run(const QStringList &arguments, const QByteArray &input)
         outcome.output = "kivscript: cannot read " + text.toUtf8() + '\n';
         return outcome;
     }
+    QByteArray fixtureText;
+    if (!fixture.isEmpty() && !fileBytes(fixture, input, fixtureText)) {
+        outcome.exitCode = ExitUsage;
+        outcome.output = "kivscript: cannot read " + fixture.toUtf8() + '\n';
+        return outcome;
+    }
     g_output = &outcome.output;
+    PrintingPresenter presenter;
+    ScopedMessagePresenter shown(presenter);
+    RunObjects objects;
     QString printed;
     bool valueLine = true;
     try {
+        if (!fixture.isEmpty())
+            objects.readFixture(fixtureText);
+        if (!connection.isEmpty())
+            objects.connect(connection);
         Variant result;
         if (mode == u"-e"_s) {
             RootCls()->CalcFormula(result, textOf(text, input));
@@ -273,7 +401,12 @@ System::System()
     m_startup.add({u"harness routines"_s,
         [] {
             static constexpr std::uint8_t kOneValue[] = {0};
-            RootCls()->AddProc(u"Print"_s, &printRoutine, kOneValue);
+            RootCls()->AddProc(u"Echo"_s, &echoRoutine, kOneValue);
+            // The old name, while no library has taken it (the System library's Print wins).
+            RootCls()->AddProc(u"Print"_s, &echoRoutine, kOneValue);
+            RootCls()->AddProc(u"FreeObject"_s, &freeObjectRoutine, kOneValue);
+            RootCls()->AddFunc(u"NewObject"_s, &newObjectRoutine, kOneValue);
+            RegisterScriptClasses<TObjectList>();
             RootCls()->AddFunc(u"NullValue"_s, &nullRoutine, {});
             RootCls()->AddFunc(u"TextLength"_s, &textLengthRoutine, kOneValue);
             RootCls()->AddFunc(u"Clock"_s, &clockRoutine, {});

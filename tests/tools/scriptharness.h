@@ -36,12 +36,19 @@ QString KindName(const Variant &value);
 // standard input ("-e -", "-r -", "-p -", "-m -"). "-p FILE" (repeatable) compiles a package
 // script as the system does (CompileProgram) before the rest; a failing one prints its compile
 // text and ends the run (exit 1). "-m FILE" compiles a whole program and runs its main block,
-// printing only what the program prints.
+// printing only what the program prints. "-f FILE" reads a component text (a data module with its
+// data sets and fields) into a component named "Fixture"; it and each component it owns become
+// global object constants of their names and classes ("Goods:TMemDataSet") for the run. "-c TEXT"
+// publishes the program's connection of the connection text as "Connection" (its query classes
+// creatable by CreateComponent). Message boxes shown during the run print as "box: text" lines.
 Outcome Run(const QStringList &arguments, const QByteArray &input = {});
 
 // The system as the harness runs it: the ordered headless start-up, then the harness's own
-// routines: "Print(V)" (V's value text as a line of output), "NullValue" (Null), "TextLength(V)"
-// (the number of characters of V's text) and "Clock" (the process's processor time in seconds).
+// routines: "Echo(V)" (V's value text as a line of output; also under its old name "Print" while
+// no library registers one), "NullValue" (Null), "TextLength(V)" (the number of characters of V's
+// text), "Clock" (the process's processor time in seconds), "NewObject(ClassName)" (a new object
+// of a script class created without owner, "TObjectList" among them) and "FreeObject(O)" (frees
+// an object the script made).
 // Shut down when it goes.
 class System
 {

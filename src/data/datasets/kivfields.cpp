@@ -85,10 +85,10 @@ void RegisterFieldClasses()
     if (!RootEnv() || !RootEnv()->Host())
         return;
     RegisterScriptClasses(kivfields_classes());
-    RegisterConst(u"ftCursor"_s, Variant(22));
-    RegisterConst(u"ftFixedChar"_s, Variant(23));
-    RegisterConst(u"ftWideString"_s, Variant(24));
-    RegisterConst(u"ftLargeint"_s, Variant(25));
+    RegisterConst(u"ftCursor"_s, Variant(22LL));
+    RegisterConst(u"ftFixedChar"_s, Variant(23LL));
+    RegisterConst(u"ftWideString"_s, Variant(24LL));
+    RegisterConst(u"ftLargeint"_s, Variant(25LL));
 }
 
 } // namespace kiv

@@ -40,9 +40,9 @@ KIV_PLAIN_FIELD_CLASS(TKIVGraphicField, TGraphicField)
 // ftCursor and every type after ftLargeint).
 const ClassInfo *KIVFieldClass(TFieldType type);
 
-// Makes the 19 classes creatable by name and known to scripts, with the script constants
-// "ftCursor" (22), "ftFixedChar" (23), "ftWideString" (24) and "ftLargeint" (25). Without a
-// script host only the class registry takes them.
+// Makes the 19 classes creatable by name and known to scripts, with the script constants (64-bit
+// ordinals) "ftCursor" (22), "ftFixedChar" (23), "ftWideString" (24) and "ftLargeint" (25).
+// Without a script host only the class registry takes them.
 void RegisterFieldClasses();
 
 } // namespace kiv

@@ -1,0 +1,38 @@
+#include "scripthost/scriptlibs.h"
+
+#include "scripthost/classesscriptlib.h"
+#include "scripthost/dbscriptlib.h"
+
+namespace kiv {
+
+TStdScriptLibraries &StdScriptLibraries()
+{
+    static TStdScriptLibraries libraries = [] {
+        TStdScriptLibraries headless;
+        headless.RegisterClassesScriptLib = &RegisterClassesScriptLib;
+        headless.RegisterDBScriptLib = &RegisterDBScriptLib;
+        return headless;
+    }();
+    return libraries;
+}
+
+void RegisterStdScriptLibraries(const TStdScriptLibraries &libraries)
+{
+    for (void (*step)() : {libraries.RegisterClassesScriptLib, libraries.RegisterControlsScriptLib,
+             libraries.RegisterDBScriptLib, libraries.RegisterDBCtrlsScriptLib,
+             libraries.RegisterDialogsScriptLib, libraries.RegisterExtCtrlsScriptLib,
+             libraries.RegisterFormsScriptLib, libraries.RegisterMathScriptLib,
+             libraries.RegisterStdCtrlsScriptLib, libraries.RegisterSystemScriptLib,
+             libraries.RegisterSysUtilsScriptLib, libraries.RegisterRoundSumScriptLib,
+             libraries.RegisterDialogUtilsScriptLib}) {
+        if (step)
+            step();
+    }
+}
+
+void RegisterStdScriptLibraries()
+{
+    RegisterStdScriptLibraries(StdScriptLibraries());
+}
+
+} // namespace kiv
