@@ -131,7 +131,9 @@ void TYA::release(TYR *holder)
 {
     if (!holder)
         return;
-    if (!m_spare && holder->ClassType() == tyrFloat::classInfo()) {
+    // Kept only while nobody holds a weak handle to it: no one can tell it from a new one.
+    if (!m_spare && holder->ClassType() == tyrFloat::classInfo()
+        && holder->lifeToken().use_count() == 2) {
         m_spare = holder;
         return;
     }

@@ -37,6 +37,17 @@ constexpr std::initializer_list<TFieldType> kFractionTypes = {ftFloat, ftCurrenc
 constexpr std::initializer_list<TFieldType> kVariantTypes = {ftString, ftSmallint, ftInteger,
     ftWord, ftBoolean, ftFloat, ftCurrency, ftBCD, ftDate, ftTime, ftDateTime};
 
+constexpr std::initializer_list<TFieldType> kDayTypes = {ftDate, ftDateTime};
+
+// Date fields take no integer access: a whole number goes in as a day number.
+bool writeDayNumber(TField *field, double day)
+{
+    if (!typeIn(field, kDayTypes))
+        return false;
+    SetFieldDateTime(field, day);
+    return true;
+}
+
 } // namespace
 
 // ---- tyrBoolean
@@ -158,12 +169,14 @@ void tyrInteger::AssignToField(TField *field)
     // A large-integer field takes no 32-bit write: the value goes in widened.
     if (field->DataType() == ftLargeint)
         SetFieldLargeInt(field, m_value);
-    else
+    else if (!writeDayNumber(field, m_value))
         SetFieldInt(field, m_value);
 }
 
 bool tyrInteger::IsEqualField(TField *field)
 {
+    if (typeIn(field, kDayTypes))
+        return FieldDateTimeEquals(field, m_value);
     if (typeIn(field, kWholeTypes))
         return FieldIntEquals(field, m_value);
     if (typeIn(field, {ftLargeint}))
@@ -189,11 +202,14 @@ void tyrInt64::AssignToField(TField *field)
 {
     if (!typeIn(field, kIntegerTargets))
         TYR::AssignToField(field);
-    SetFieldLargeInt(field, m_value);
+    if (!writeDayNumber(field, double(m_value)))
+        SetFieldLargeInt(field, m_value);
 }
 
 bool tyrInt64::IsEqualField(TField *field)
 {
+    if (typeIn(field, kDayTypes))
+        return FieldDateTimeEquals(field, double(m_value));
     if (typeIn(field, kWholeTypes) || typeIn(field, {ftLargeint}))
         return FieldLargeIntEquals(field, m_value);
     if (typeIn(field, kFractionTypes))

@@ -91,6 +91,7 @@ public:
     TDateTime Value() const { return m_value; }
     void SetValue(TDateTime value) { m_value = value; }
     double AsFloat() override { return m_value; }
+    using TYR::AsVariant;
     void AsVariant(Variant &value) override;
     void AssignToField(TField *field) override;
     bool IsEqualField(TField *field) override;
@@ -113,6 +114,7 @@ public:
     double Value() const { return m_value; }
     void SetValue(double value) { m_value = value; }
     double AsFloat() override { return m_value; }
+    using TYR::AsVariant;
     void AsVariant(Variant &value) override;
     void AssignToField(TField *field) override;
     bool IsEqualField(TField *field) override;
@@ -134,6 +136,7 @@ public:
     static void describe(ClassBuilder<tyrInteger> &c);
     std::int32_t Value() const { return m_value; }
     double AsFloat() override { return m_value; }
+    using TYR::AsVariant;
     void AsVariant(Variant &value) override;
     void AssignToField(TField *field) override;
     bool IsEqualField(TField *field) override;
@@ -155,6 +158,7 @@ public:
     static void describe(ClassBuilder<tyrInt64> &c);
     std::int64_t Value() const { return m_value; }
     double AsFloat() override { return double(m_value); }
+    using TYR::AsVariant;
     void AsVariant(Variant &value) override;
     void AssignToField(TField *field) override;
     bool IsEqualField(TField *field) override;
@@ -177,6 +181,7 @@ public:
     const QString &Value() const { return m_value; }
     void SetValue(const QString &value) { m_value = value; }
     double AsFloat() override;
+    using TYR::AsVariant;
     void AsVariant(Variant &value) override;
     void AssignToField(TField *field) override;
     bool IsEqualField(TField *field) override;
@@ -198,6 +203,7 @@ public:
     static void describe(ClassBuilder<tyrVariant> &c);
     const Variant &Value() const { return m_value; }
     double AsFloat() override;
+    using TYR::AsVariant;
     void AsVariant(Variant &value) override;
     void AssignToField(TField *field) override;
     bool IsEqualField(TField *field) override;
@@ -221,6 +227,7 @@ public:
     TObject *Value() const { return m_value.get(); }
     // A holder: its value; a field: the field's value; anything else raises.
     double AsFloat() override;
+    using TYR::AsVariant;
     void AsVariant(Variant &value) override;
     // Nil clears a field that is not required; a persistent object is assigned by the field.
     void AssignToField(TField *field) override;
