@@ -102,7 +102,7 @@ void tyrPointer::SetAddress(const void *address)
 
 void tyrDateTime::describe(ClassBuilder<tyrDateTime> &c)
 {
-    c.prop(u"Value"_s, &tyrDateTime::Value, &tyrDateTime::SetValue);
+    c.prop(u"Value"_s, &tyrDateTime::Value, &tyrDateTime::SetValue).type(TypeInfoOfDateTime());
 }
 
 void tyrDateTime::AsVariant(Variant &value)

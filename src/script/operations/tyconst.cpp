@@ -34,7 +34,7 @@ std::int32_t tyFloat::DoAfterIt(TYA *args)
 
 void tyDateTime::describe(ClassBuilder<tyDateTime> &c)
 {
-    c.prop(u"Value"_s, &tyDateTime::Value, &tyDateTime::SetValue);
+    c.prop(u"Value"_s, &tyDateTime::Value, &tyDateTime::SetValue).type(TypeInfoOfDateTime());
 }
 
 std::int32_t tyDateTime::DoAfterIt(TYA *args)

@@ -52,13 +52,13 @@ std::int32_t tyDSForward::scan(TYA *args, std::int32_t code, bool forward)
     return code;
 }
 
-TComponent *DataSetListControl(TDataSet *dataSet)
+TObject *DataSetListControl(TDataSet *dataSet)
 {
     IListControl *marker = nullptr;
     if (!QueryObjectInterface(dataSet, marker))
         return nullptr;
     IrListControl *control = ListControlIntfOf(dataSet);
-    return control ? AsClassOrNil<TComponent>(control->GetControl()) : nullptr;
+    return control ? control->GetControl() : nullptr;
 }
 
 void tyDSDefVal::describe(ClassBuilder<tyDSDefVal> &c)

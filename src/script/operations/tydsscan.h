@@ -75,6 +75,6 @@ private:
 };
 
 // The location control behind the data set's list control; nil when it has none.
-TComponent *DataSetListControl(TDataSet *dataSet);
+TObject *DataSetListControl(TDataSet *dataSet);
 
 } // namespace kiv
