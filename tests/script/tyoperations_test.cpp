@@ -665,6 +665,36 @@ TEST_F(TyScans, FreeingTheScanOrItsDataSetFromAChildEndsTheScan)
     EXPECT_EQ(log, QStringList({u"1@0"_s}));
 }
 
+TEST_F(TyScans, ChildrenFreedAddedOrMovedDuringAScanAreSeenFromThenOn)
+{
+    TMemDataSet *data = records(3);
+    tyDSForward *scan = tyDSForward::Create(owner());
+    scan->SetDataSet(data);
+    TY *first = recorded(scan, u"A"_s);
+    TY *second = recorded(scan, u"B"_s);
+    // On the second record A frees B and adds C after itself.
+    int runs = 0;
+    recorders[u"A"_s]->inAfter = [&] {
+        if (++runs == 2) {
+            FreeAndNil(second);
+            recorded(scan, u"C"_s);
+        }
+    };
+    const OwnedPtr<TYA> array(args());
+    EXPECT_EQ(scan->ScanIt(array.get(), 0), 0);
+    EXPECT_EQ(log.filter(u":before"_s),
+        QStringList({u"A:before"_s, u"B:before"_s, u"A:before"_s, u"C:before"_s, u"A:before"_s,
+            u"C:before"_s}));
+
+    // Moved between runs: the next run takes the new order.
+    log.clear();
+    first->SetComponentIndex(1);
+    EXPECT_EQ(scan->ScanIt(array.get(), 0), 0);
+    EXPECT_EQ(log.filter(u":before"_s),
+        QStringList({u"C:before"_s, u"A:before"_s, u"C:before"_s, u"A:before"_s, u"C:before"_s,
+            u"A:before"_s}));
+}
+
 // ---- defaults and link tails
 
 // A list control that records the defaults it is asked for.

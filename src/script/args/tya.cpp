@@ -60,14 +60,6 @@ void TYA::Add(TYR *holder)
     TObjList::Add(holder);
 }
 
-TYR *TYA::EntryAt(int index) const
-{
-    const int at = absoluteIndex(index);
-    if (at < 0 || at >= Count())
-        return nullptr;
-    return static_cast<TYR *>(Items(at));
-}
-
 TYR *TYA::ValueAt(int index) const
 {
     TYR *entry = EntryAt(index);
@@ -78,7 +70,7 @@ TYR *TYA::PopTop()
 {
     if (Count() == 0)
         return nullptr;
-    auto *top = static_cast<TYR *>(Last());
+    auto *top = static_cast<TYR *>(List().back());
     Delete(Count() - 1);
     return top;
 }
@@ -98,10 +90,10 @@ void TYA::ReplaceTop(TYR *holder, int n)
 
 void TYA::PushFloat(double value)
 {
-    if (TYR *spare = m_spare) {
-        m_spare = nullptr;
-        static_cast<tyrFloat *>(spare)->SetValue(value);
-        Add(spare);
+    if (m_recycledSpare) {
+        m_recycledSpare = false;
+        static_cast<tyrFloat *>(m_recycled)->SetValue(value);
+        Add(m_recycled);
         return;
     }
     Add(tyrFloat::Create(value));
@@ -122,8 +114,18 @@ void TYA::Notify(void *item, TListNotification action)
     }
 }
 
+void TYA::untrack(TYR *holder)
+{
+    if (holder == m_recycled) {
+        m_recycled = nullptr;
+        m_recycledToken.reset();
+        m_recycledSpare = false;
+    }
+}
+
 void TYA::forget(TYR *holder)
 {
+    untrack(holder);
     Remove(holder);
 }
 
@@ -131,19 +133,34 @@ void TYA::release(TYR *holder)
 {
     if (!holder)
         return;
-    // Kept only while nobody holds a weak handle to it: no one can tell it from a new one.
-    if (!m_spare && holder->ClassType() == tyrFloat::classInfo()
-        && holder->lifeToken().use_count() == 2) {
-        m_spare = holder;
-        return;
+    if (!m_recycledSpare && holder->IsFloatHolder()) {
+        // The one kept before comes back without asking its token again.
+        if (holder == m_recycled && m_recycledToken->alive) {
+            if (m_recycledToken.use_count() == 2) {
+                m_recycledSpare = true;
+                return;
+            }
+        } else if (holder->ClassType() == tyrFloat::classInfo()) {
+            std::shared_ptr<const LifeToken> token = holder->lifeToken();
+            if (token.use_count() == 2) {
+                m_recycled = holder;
+                m_recycledToken = std::move(token);
+                m_recycledSpare = true;
+                return;
+            }
+        }
     }
+    untrack(holder);
     holder->Free();
 }
 
 void TYA::runDestruction()
 {
     TObjList::runDestruction();
-    FreeAndNil(m_spare);
+    TYR *spare = m_recycledSpare ? m_recycled : nullptr;
+    untrack(m_recycled);
+    if (spare)
+        spare->Free();
 }
 
 } // namespace kiv

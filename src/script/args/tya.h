@@ -4,7 +4,9 @@
 #include "platform/core/constarg.h"
 
 #include <initializer_list>
+#include <memory>
 #include <span>
+#include <vector>
 
 namespace kiv {
 
@@ -34,7 +36,12 @@ public:
     // The holder at the index through its GetValue; nil out of range.
     TYR *ValueAt(int index) const;
     // The holder as it stands in the array; nil out of range.
-    TYR *EntryAt(int index) const;
+    TYR *EntryAt(int index) const
+    {
+        const std::vector<void *> &items = List();
+        const int at = index < 0 ? int(items.size()) + index : index;
+        return at < 0 || at >= int(items.size()) ? nullptr : static_cast<TYR *>(items[size_t(at)]);
+    }
     // The top through its GetValue; nil when empty.
     TYR *Top() const { return ValueAt(-1); }
     // Takes the top entry out without freeing it; nil when empty. The entry itself leaves (a
@@ -61,10 +68,15 @@ private:
     // A holder freed by someone else leaves the array.
     void forget(TYR *holder);
     void release(TYR *holder);
+    void untrack(TYR *holder);
 
     TObject *m_context;
-    // One freed float kept for the next push: a scan over records pushes and pops one per row.
-    TYR *m_spare = nullptr;
+    // One float made by PushFloat is kept for the next push once it leaves the array: a scan
+    // over records pushes and pops one per row. It is kept only while nobody else holds a weak
+    // handle to it (its life token has no other holder), so nobody can tell it from a new one.
+    TYR *m_recycled = nullptr;
+    std::shared_ptr<const LifeToken> m_recycledToken;
+    bool m_recycledSpare = false;
 };
 
 } // namespace kiv

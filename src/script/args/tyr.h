@@ -38,6 +38,9 @@ public:
         return value;
     }
 
+    // A float holder (or a descendant): a flag, not a class test, on the arithmetic's path.
+    bool IsFloatHolder() const { return m_floatHolder; }
+
 protected:
     TYR() = default;
 
@@ -45,6 +48,8 @@ protected:
     void AssignTo(TPersistent *dest) override;
     // Leaves its array when freed by someone else than the array.
     void runDestruction() override;
+
+    bool m_floatHolder = false;
 
 private:
     friend class TYA;

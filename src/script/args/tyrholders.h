@@ -122,7 +122,9 @@ public:
 protected:
     explicit tyrFloat(double value = 0)
         : m_value(value)
-    { }
+    {
+        m_floatHolder = true;
+    }
 
 private:
     double m_value;
@@ -259,5 +261,11 @@ protected:
 private:
     WeakRef<TYR> m_value;
 };
+
+// The holder as a float holder; nil for anything else.
+inline tyrFloat *FloatHolderOf(TYR *holder)
+{
+    return holder && holder->IsFloatHolder() ? static_cast<tyrFloat *>(holder) : nullptr;
+}
 
 } // namespace kiv

@@ -3,7 +3,6 @@
 #include "foundation/kivmsg.h"
 #include "foundation/kivsys.h"
 #include "platform/classes/streamingtexts.h"
-#include "platform/classes/weakref.h"
 #include "script/args/tya.h"
 #include "script/scriptformshooks.h"
 
@@ -37,8 +36,16 @@ void TY::SetAcceptAction(TComponent *action)
 void TY::Notification(TComponent *component, TOperation operation)
 {
     TComponent::Notification(component, operation);
+    if (operation == opRemove || component->Owner() == this)
+        ++m_generation;
     if (operation == opRemove && component == m_acceptAction)
         m_acceptAction = nullptr;
+}
+
+TY::~TY()
+{
+    for (TYRunGuard *guard = m_guards; guard; guard = guard->m_prev)
+        guard->m_ty = nullptr;
 }
 
 std::int32_t TY::Execute(TYA *args)
@@ -55,7 +62,7 @@ std::int32_t TY::Execute(TYA *args)
 
 std::int32_t TY::run(TYA *args)
 {
-    const WeakRef<TY> self(this);
+    const TYRunGuard self(this);
     std::int32_t code = DoBeforeIt(args);
     if (!self)
         return code;
@@ -77,7 +84,9 @@ std::int32_t TY::RunArgs(TYA *args)
 
 std::int32_t TY::DoBeforeIt(TYA *args)
 {
-    const WeakRef<TY> self(this);
+    if (!BeforeIt && !m_acceptAction && !OnAccept)
+        return 0;
+    const TYRunGuard self(this);
     std::int32_t code = BeforeIt ? BeforeIt(this, args, 0) : 0;
     if (!self)
         return code;
@@ -103,29 +112,96 @@ std::int32_t TY::DoBeforeIt(TYA *args)
 std::int32_t TY::ScanIt(TYA *args, std::int32_t code)
 {
     if (ComponentCount() > 0) {
-        const WeakRef<TY> self(this);
-        // A child may free itself, a sibling or this TY: the place is found again after each.
-        for (int i = 0; i < ComponentCount();) {
-            auto *child = AsClassOrNil<TY>(Components(i));
-            if (!child) {
-                ++i;
-                continue;
-            }
-            const WeakRef<TY> current(child);
-            code = ScanChild(args, code, child);
-            if (!self)
-                return code;
-            if (!current) {
-                continue;
-            }
-            if (i < ComponentCount() && Components(i) == child)
-                ++i;
-            else
-                i = child->Owner() == this ? child->ComponentIndex() + 1 : i;
-        }
+        const TYRunGuard self(this);
+        code = scanOwned(args, code, true, self);
+        if (!self)
+            return code;
     }
     if (OnScanIt)
         code = OnScanIt(this, args, code);
+    return code;
+}
+
+std::int32_t TY::scanAgain(TYA *args, std::int32_t code)
+{
+    if (ComponentCount() > 0) {
+        const TYRunGuard self(this);
+        code = scanOwned(args, code, false, self);
+        if (!self)
+            return code;
+    }
+    if (OnScanIt)
+        code = OnScanIt(this, args, code);
+    return code;
+}
+
+void TY::refreshChildren(bool recheck)
+{
+    if (m_childrenGeneration == m_generation) {
+        if (!recheck)
+            return;
+        bool current = true;
+        for (const ChildSlot &slot : m_children) {
+            if (slot.index >= ComponentCount() || Components(slot.index) != slot.child) {
+                current = false;
+                break;
+            }
+        }
+        if (current)
+            return;
+    }
+    m_children.clear();
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (auto *child = AsClassOrNil<TY>(Components(i)))
+            m_children.push_back({child, i});
+    m_childrenGeneration = m_generation;
+}
+
+std::int32_t TY::scanOwned(TYA *args, std::int32_t code, bool recheck, const TYRunGuard &self)
+{
+    refreshChildren(recheck);
+    const std::uint32_t generation = m_generation;
+    for (size_t k = 0; k < m_children.size(); ++k) {
+        const ChildSlot slot = m_children[k];
+        code = ScanChild(args, code, slot.child);
+        if (!self)
+            return code;
+        // Components came or went during the child's run: go on after the child where it
+        // stands now, or at its former place when it left (compared, never touched).
+        if (m_generation != generation) {
+            int resume = slot.index;
+            for (int i = 0; i < ComponentCount(); ++i) {
+                if (Components(i) == slot.child) {
+                    resume = i + 1;
+                    break;
+                }
+            }
+            return scanFrom(args, code, resume, self);
+        }
+    }
+    return code;
+}
+
+// A child may free itself, a sibling or this TY: the place is found again after each.
+std::int32_t TY::scanFrom(TYA *args, std::int32_t code, int index, const TYRunGuard &self)
+{
+    for (int i = index; i < ComponentCount();) {
+        auto *child = AsClassOrNil<TY>(Components(i));
+        if (!child) {
+            ++i;
+            continue;
+        }
+        const TYRunGuard current(child);
+        code = ScanChild(args, code, child);
+        if (!self)
+            return code;
+        if (!current)
+            continue;
+        if (i < ComponentCount() && Components(i) == child)
+            ++i;
+        else
+            i = child->Owner() == this ? child->ComponentIndex() + 1 : i;
+    }
     return code;
 }
 

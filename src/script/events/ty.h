@@ -4,11 +4,13 @@
 #include "platform/classes/tcomponent.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace kiv {
 
 class TY;
 class TYA;
+class TYRunGuard;
 
 KIV_EVENT(TYNotifyEvent, std::int32_t(TY *, TYA *, std::int32_t), "Sender", "Args", "Res")
 KIV_EVENT(TAcceptEvent, void(TObject *, bool &), "Sender", "Accept")
@@ -57,15 +59,64 @@ protected:
     explicit TY(TComponent *owner)
         : TComponent(owner)
     { }
+    ~TY() override;
 
     void Notification(TComponent *component, TOperation operation) override;
 
     // The steps of Execute without the error boundary.
     std::int32_t run(TYA *args);
+    // The owned TYs through ScanChild, in ownership order. A scan over records checks their
+    // order once (`recheck`) and then only whether components came or went.
+    std::int32_t scanOwned(TYA *args, std::int32_t code, bool recheck, const TYRunGuard &self);
+    // ScanIt's steps for one more record of a scan that began with ScanIt's own checks.
+    std::int32_t scanAgain(TYA *args, std::int32_t code);
 
 private:
+    friend class TYRunGuard;
+    struct ChildSlot
+    {
+        TY *child;
+        int index;
+    };
+    void refreshChildren(bool recheck);
+    std::int32_t scanFrom(TYA *args, std::int32_t code, int index, const TYRunGuard &self);
+
     TComponent *m_acceptAction = nullptr;
     std::int32_t m_onResult = 0;
+    TYRunGuard *m_guards = nullptr;
+    // The owned TYs with their places, found again when a component came or went (the
+    // generation changed) or moved; a scan runs them once per record.
+    std::vector<ChildSlot> m_children;
+    std::uint32_t m_generation = 0;
+    std::uint32_t m_childrenGeneration = ~0u;
+};
+
+// Watches a TY for one step of a run: alive() turns false once a handler frees it. A weak handle
+// would do the same with a shared count per step; a scan takes several steps per record.
+class TYRunGuard
+{
+public:
+    explicit TYRunGuard(TY *ty)
+        : m_ty(ty)
+        , m_prev(ty->m_guards)
+    {
+        ty->m_guards = this;
+    }
+    ~TYRunGuard()
+    {
+        if (m_ty)
+            m_ty->m_guards = m_prev;
+    }
+    TYRunGuard(const TYRunGuard &) = delete;
+    TYRunGuard &operator=(const TYRunGuard &) = delete;
+
+    bool alive() const { return m_ty != nullptr; }
+    explicit operator bool() const { return alive(); }
+
+private:
+    friend class TY;
+    TY *m_ty;
+    TYRunGuard *m_prev;
 };
 
 // The first component owned by the owner that is a TY named exactly so (case-sensitive).

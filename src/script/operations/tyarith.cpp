@@ -17,17 +17,15 @@ namespace {
 
 tyrFloat *floatOf(TYR *holder)
 {
-    return holder && holder->ClassType() == tyrFloat::classInfo() ? static_cast<tyrFloat *>(holder)
-                                                                  : AsClassOrNil<tyrFloat>(holder);
+    return FloatHolderOf(holder);
 }
 
 // The result goes into the holder that stands at the index itself when that is a float (no
 // holder made per step of a scan); else `count` holders are replaced by a new one.
 void putResult(TYA *args, int count, double value)
 {
-    TYR *entry = args->EntryAt(-count);
-    if (entry && entry->ClassType() == tyrFloat::classInfo()) {
-        static_cast<tyrFloat *>(entry)->SetValue(value);
+    if (tyrFloat *entry = FloatHolderOf(args->EntryAt(-count))) {
+        entry->SetValue(value);
         args->RemoveTop(count - 1);
         return;
     }

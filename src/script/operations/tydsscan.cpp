@@ -34,14 +34,16 @@ std::int32_t tyDSForward::scan(TYA *args, std::int32_t code, bool forward)
     if (!dataSet)
         return code;
     const IInterfacePtr guard = DisableControlsGuard(dataSet, m_controlsDisabled);
-    const WeakRef<tyDSForward> self(this);
+    const TYRunGuard self(this);
     if (forward)
         dataSet->First();
     else
         dataSet->Last();
     // A child may free this scan or the data set: the scan stops with the code reached.
+    bool first = true;
     while (forward ? !dataSet->Eof() : !dataSet->Bof()) {
-        code = TY::ScanIt(args, code);
+        code = first ? TY::ScanIt(args, code) : scanAgain(args, code);
+        first = false;
         if (!self || DataSet() != dataSet)
             break;
         if (forward)
