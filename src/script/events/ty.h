@@ -2,6 +2,7 @@
 
 #include "platform/classes/event.h"
 #include "platform/classes/tcomponent.h"
+#include "script/args/tya.h"
 
 #include <cstdint>
 #include <vector>
@@ -9,7 +10,6 @@
 namespace kiv {
 
 class TY;
-class TYA;
 class TYRunGuard;
 
 KIV_EVENT(TYNotifyEvent, std::int32_t(TY *, TYA *, std::int32_t), "Sender", "Args", "Res")
