@@ -13,6 +13,7 @@
 
 namespace kiv {
 using namespace Qt::StringLiterals;
+using namespace dsactions;
 namespace tyscan_db_test {
 
 // The operation classes over the demo's counterparties, a procedure list made as the forms make

@@ -16,6 +16,7 @@
 namespace kiv {
 
 using namespace Qt::StringLiterals;
+using namespace dsactions;
 
 namespace {
 

@@ -7,10 +7,14 @@ namespace kiv {
 
 class TKIVDataSource;
 
+// In a namespace of their own: the data-aware navigator's buttons use the same names.
+namespace dsactions {
 KIV_ENUM(TDSActionType, nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost,
     nbCancel, nbRefresh, nbCheckBrowseMode, nbDisableControls, nbEnableControls, nbOpen, nbClose,
     nbApplyChanges, nbExecSQL, nbStartTransaction, nbCommit, nbRollback, nbAppend, nbInsertCopy,
     nbAppendCopy, nbInsertCont, nbAppendCont, nbStartVerCtrl, nbStopVerCtrl)
+} // namespace dsactions
+using dsactions::TDSActionType;
 
 // One data-set action, done before the children run. Inserting, editing, deleting and copying
 // are refused with an attention box (and 1) while the form's matching action is hidden. Without
@@ -35,7 +39,7 @@ protected:
 private:
     std::int32_t act(TDataSet *dataSet);
 
-    TDSActionType m_action = nbFirst;
+    TDSActionType m_action = dsactions::nbFirst;
 };
 
 } // namespace kiv

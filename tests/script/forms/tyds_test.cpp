@@ -9,6 +9,8 @@
 namespace kiv::tytest {
 namespace {
 
+using namespace dsactions;
+
 // A data set with an auto-save scope whose openings are counted.
 class TScopedDataSet : public TMemDataSet, public ITransactionControl
 {
