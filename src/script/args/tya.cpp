@@ -4,6 +4,8 @@
 #include "platform/core/format.h"
 #include "script/args/tyrholders.h"
 
+#include <algorithm>
+
 namespace kiv {
 
 using namespace Qt::StringLiterals;
@@ -60,12 +62,6 @@ void TYA::Add(TYR *holder)
     TObjList::Add(holder);
 }
 
-TYR *TYA::ValueAt(int index) const
-{
-    TYR *entry = EntryAt(index);
-    return entry ? entry->GetValue() : nullptr;
-}
-
 TYR *TYA::PopTop()
 {
     if (Count() == 0)
@@ -109,7 +105,8 @@ void TYA::Notify(void *item, TListNotification action)
             holder->m_array = this;
         else if (holder->m_array != this)
             LinkFreeNotification(this, holder);
-    } else if (holder->m_array == this && IndexOf(holder) < 0) {
+    } else if (holder->m_array == this
+        && std::find(List().begin(), List().end(), item) == List().end()) {
         holder->m_array = nullptr;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/tobjlist.h"
 #include "platform/core/constarg.h"
+#include "script/args/tyr.h"
 
 #include <initializer_list>
 #include <memory>
@@ -9,8 +10,6 @@
 #include <vector>
 
 namespace kiv {
-
-class TYR;
 
 // An argument array: an ordered list of value holders that it owns, also used as a small value
 // stack whose top is the last holder. A negative index counts from the end, -1 being the top.
@@ -34,7 +33,11 @@ public:
 
     void Add(TYR *holder);
     // The holder at the index through its GetValue; nil out of range.
-    TYR *ValueAt(int index) const;
+    TYR *ValueAt(int index) const
+    {
+        TYR *entry = EntryAt(index);
+        return entry ? entry->GetValue() : nullptr;
+    }
     // The holder as it stands in the array; nil out of range.
     TYR *EntryAt(int index) const
     {
