@@ -1,10 +1,10 @@
 #include "env/scriptregistration.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/methodinfo.h"
+#include "platform/classes/rtti.h"
 #include "script/declarations/tcls.h"
 #include "script/declarations/trootcls.h"
 #include "script/operations/scriptoperations.h"
-#include "platform/classes/rtti.h"
 #include "script/operations/tydsscan.h"
 #include "tyfixture.h"
 
@@ -29,8 +29,9 @@ const std::vector<std::pair<QString, QStringList>> kClasses {
     {u"tyrVariant"_s, {u"Value"_s}},
     {u"tyrObject"_s, {u"Value"_s}},
     {u"tyrRef"_s, {u"Value"_s}},
-    {u"TY"_s, {u"BeforeIt"_s, u"OnAccept"_s, u"AcceptAction"_s, u"OnScanIt"_s, u"AfterIt"_s,
-                  u"OnResult"_s}},
+    {u"TY"_s,
+        {u"BeforeIt"_s, u"OnAccept"_s, u"AcceptAction"_s, u"OnScanIt"_s, u"AfterIt"_s,
+            u"OnResult"_s}},
     {u"tyAdd"_s, {u"OnResult"_s}},
     {u"tySub"_s, {}},
     {u"tyMul"_s, {}},
