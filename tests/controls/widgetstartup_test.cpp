@@ -29,7 +29,7 @@ TEST(WidgetStartup, accessRightsReachFormsOnlyWhileTheStepIsStarted)
         AddWidgetStartupSteps(startup);
         EXPECT_EQ(startup.stepNames(),
             (QStringList {u"forms"_s, u"data-aware controls"_s, u"grids"_s, u"data forms"_s,
-                u"access"_s, u"controls"_s}));
+                u"script forms"_s, u"access"_s, u"controls"_s}));
         startup.start();
         ASSERT_NE(Application(), nullptr);
         EXPECT_TRUE(isContainer(TForm::classInfo()));
@@ -38,6 +38,7 @@ TEST(WidgetStartup, accessRightsReachFormsOnlyWhileTheStepIsStarted)
         EXPECT_NE(GetClass(u"TKIVMenuItem"_s), nullptr) << "stored menus with script items read";
         EXPECT_NE(GetClass(u"TKIVDataSource"_s), nullptr) << "stored forms with data sources read";
         EXPECT_NE(GetClass(u"TDBLookupComboBox"_s), nullptr) << "data-aware controls read";
+        EXPECT_NE(GetClass(u"tyDS"_s), nullptr) << "stored forms with data-set steps read";
 
         const OwnedPtr<TKIVAccessObjects> registry(TKIVAccessObjects::Create());
         registry->AddRecord(std::make_unique<TKIVAccessObject>(
@@ -57,6 +58,7 @@ TEST(WidgetStartup, accessRightsReachFormsOnlyWhileTheStepIsStarted)
         EXPECT_EQ(GetClass(u"TKIVMenuItem"_s), nullptr);
         EXPECT_EQ(GetClass(u"TKIVDataSource"_s), nullptr);
         EXPECT_EQ(GetClass(u"TDBLookupComboBox"_s), nullptr);
+        EXPECT_EQ(GetClass(u"tyDS"_s), nullptr);
         EXPECT_TRUE(registry->IsAllowed(panel, u"Печать"_s, 1)) << "no hook: no form";
         form.reset();
     }

@@ -7,6 +7,7 @@
 #include "platform/dbcontrols/dbcontrolsstartup.h"
 #include "platform/forms/kernel/formsstartup.h"
 #include "platform/grids/gridsstartup.h"
+#include "script/forms/scriptforms.h"
 
 namespace kiv {
 
@@ -18,6 +19,7 @@ void AddWidgetStartupSteps(TStartup &startup)
     startup.add({QStringLiteral("grids"), &InitGridsLayer, &DoneGridsLayer});
     startup.add(
         {QStringLiteral("data forms"), &RegisterDataFormsClasses, &UnregisterDataFormsClasses});
+    startup.add({QStringLiteral("script forms"), &InstallScriptForms, &RemoveScriptForms});
     startup.add({QStringLiteral("access"), &InstallAccessControlHook, &RemoveAccessControlHook});
     startup.add({QStringLiteral("controls"), &RegisterControlsClasses, &UnregisterControlsClasses});
 }

@@ -7,7 +7,8 @@ class TStartup;
 // Adds the widget steps of the program's start-up, after the headless ones (AddCoreStartupSteps)
 // and once the QApplication exists: "forms" (the forms layer: application object, screen,
 // classes, translation), "data-aware controls", "grids", "data forms" (the data layer's
-// widget-bound classes, for stored forms and scripts), "access" (the access registry's control hook
+// widget-bound classes, for stored forms and scripts), "script forms" (the script engine's
+// actions, messages and tyDS), "access" (the access registry's control hook
 // and caption container classes) and "controls" (the system's own controls, for stored forms and,
 // with the script host installed, for scripts). Installing the widget message presenter stays with
 // main, so tests never wait on a box.

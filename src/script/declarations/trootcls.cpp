@@ -22,6 +22,7 @@
 #include "script/declarations/treservedconstitem.h"
 #include "script/declarations/tunitcls.h"
 #include "script/declarations/tvalueitem.h"
+#include "script/operations/scriptoperations.h"
 
 using namespace Qt::StringLiterals;
 
@@ -441,6 +442,7 @@ void InitDeclarationModel()
         = createNamedSignature(TProgramCls::classInfo(), QStringLiteral("TProgramCls"));
     registerBuiltIns(root);
     RegisterNativeClass(TValueItem::classInfo());
+    RegisterScriptOperations();
     if (env->Host() == root)
         InstallProgramParams();
 }

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "platform/classes/event.h"
+#include "platform/classes/tcomponent.h"
+#include "script/args/tya.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace kiv {
+
+class TY;
+class TYRunGuard;
+
+KIV_EVENT(TYNotifyEvent, std::int32_t(TY *, TYA *, std::int32_t), "Sender", "Args", "Res")
+KIV_EVENT(TAcceptEvent, void(TObject *, bool &), "Sender", "Accept")
+
+// The script event component: run with an argument array it calls BeforeIt, offers the result
+// code to the TYs it owns (each runs when its OnResult equals the code) and calls AfterIt.
+// Codes: 0 success or go on, -1 refused, 1 failure, others free for the scenario.
+class TY : public TComponent
+{
+    KIV_CLASS(TY, TComponent)
+
+public:
+    static void describe(ClassBuilder<TY> &c);
+
+    TYNotifyEvent BeforeIt;
+    TAcceptEvent OnAccept;
+    TYNotifyEvent OnScanIt;
+    TYNotifyEvent AfterIt;
+
+    TComponent *AcceptAction() const { return m_acceptAction; }
+    // Only what the forms hooks call an action; anything else raises the invalid-value error.
+    void SetAcceptAction(TComponent *action);
+    std::int32_t OnResult() const { return m_onResult; }
+    void SetOnResult(std::int32_t code) { m_onResult = code; }
+
+    // The run. Errors of the system's exception family are shown once here and give 1 (an
+    // abort silently); other exceptions pass on. A handler may free this TY: the run then
+    // stops with the code reached.
+    std::int32_t Execute(TYA *args);
+    // Execute, then frees the array whatever happens.
+    std::int32_t RunArgs(TYA *args);
+
+    virtual std::int32_t ScanChild(TYA *args, std::int32_t code, TY *child);
+    virtual std::int32_t DoAfterIt(TYA *args);
+    virtual std::int32_t DoBeforeIt(TYA *args);
+    virtual std::int32_t ScanIt(TYA *args, std::int32_t code);
+
+    void SetName(const QString &name) override;
+    bool HasParent() const override;
+    TComponent *GetParentComponent() const override;
+    // A TY read inside another becomes owned by it.
+    void SetParentComponent(TComponent *parent) override;
+    void GetChildren(const TGetChildProc &proc, TComponent *root) override;
+
+protected:
+    explicit TY(TComponent *owner)
+        : TComponent(owner)
+    { }
+    ~TY() override;
+
+    void Notification(TComponent *component, TOperation operation) override;
+
+    // The steps of Execute without the error boundary.
+    std::int32_t run(TYA *args);
+    // The owned TYs through ScanChild, in ownership order. A scan over records checks their
+    // order once (`recheck`) and then only whether components came or went.
+    std::int32_t scanOwned(TYA *args, std::int32_t code, bool recheck, const TYRunGuard &self);
+    // ScanIt's steps for one more record of a scan that began with ScanIt's own checks.
+    std::int32_t scanAgain(TYA *args, std::int32_t code);
+
+private:
+    friend class TYRunGuard;
+    struct ChildSlot
+    {
+        TY *child;
+        int index;
+    };
+    void refreshChildren(bool recheck);
+    std::int32_t scanFrom(TYA *args, std::int32_t code, int index, const TYRunGuard &self);
+
+    TComponent *m_acceptAction = nullptr;
+    std::int32_t m_onResult = 0;
+    TYRunGuard *m_guards = nullptr;
+    // The owned TYs with their places, found again when a component came or went (the
+    // generation changed) or moved; a scan runs them once per record.
+    std::vector<ChildSlot> m_children;
+    std::uint32_t m_generation = 0;
+    std::uint32_t m_childrenGeneration = ~0u;
+};
+
+// Watches a TY for one step of a run: alive() turns false once a handler frees it. A weak handle
+// would do the same with a shared count per step; a scan takes several steps per record.
+class TYRunGuard
+{
+public:
+    explicit TYRunGuard(TY *ty)
+        : m_ty(ty)
+        , m_prev(ty->m_guards)
+    {
+        ty->m_guards = this;
+    }
+    ~TYRunGuard()
+    {
+        if (m_ty)
+            m_ty->m_guards = m_prev;
+    }
+    TYRunGuard(const TYRunGuard &) = delete;
+    TYRunGuard &operator=(const TYRunGuard &) = delete;
+
+    bool alive() const { return m_ty != nullptr; }
+    explicit operator bool() const { return alive(); }
+
+private:
+    friend class TY;
+    TY *m_ty;
+    TYRunGuard *m_prev;
+};
+
+// The first component owned by the owner that is a TY named exactly so (case-sensitive).
+TY *FindTY(TComponent *owner, const QString &name);
+
+} // namespace kiv

@@ -1,0 +1,204 @@
+#include "script/forms/tyds.h"
+
+#include "data/bindings/ilistcontrol.h"
+#include "data/forms/tkivdatasource.h"
+#include "env/kivenvintf.h"
+#include "env/trootenv.h"
+#include "foundation/forms/kivlibforms.h"
+#include "foundation/kivdbintf.h"
+#include "foundation/kivlib.h"
+#include "foundation/kivmsg.h"
+#include "foundation/kivsys.h"
+#include "platform/db/tdataset.h"
+#include "platform/db/tfield.h"
+#include "platform/forms/actions/tcustomaction.h"
+
+namespace kiv {
+
+using namespace Qt::StringLiterals;
+using namespace dsactions;
+
+namespace {
+
+// Whether the action allows the step: nil allows, a hidden one refuses with the text.
+bool allowed(TAction *action, const QString &refusal)
+{
+    if (!action || ActionVisible(action))
+        return true;
+    ShowAttention(refusal);
+    return false;
+}
+
+IrListControl *listControlOf(TDataSet *dataSet)
+{
+    IListControl *marker = nullptr;
+    return QueryObjectInterface(dataSet, marker) ? ListControlIntfOf(dataSet) : nullptr;
+}
+
+void copyRecord(IrListControl *control, bool insert)
+{
+    if (insert)
+        control->InsertCopy();
+    else
+        control->AppendCopy();
+}
+
+// A copy that remembers where it came from: "BASEID" the copied record's "ID", "TYPEID" 0.
+void copyContinued(TDataSet *dataSet, bool insert)
+{
+    IrListControl *control = listControlOf(dataSet);
+    TField *id = dataSet->FindField(u"ID"_s);
+    TField *baseId = dataSet->FindField(u"BASEID"_s);
+    TField *typeId = dataSet->FindField(u"TYPEID"_s);
+    if (!control || !id || !baseId || !typeId || FieldAsLargeInt(id) == 0)
+        return;
+    const Variant copied = id->Value();
+    copyRecord(control, insert);
+    // The copy may have replaced the fields.
+    baseId = dataSet->FindField(u"BASEID"_s);
+    typeId = dataSet->FindField(u"TYPEID"_s);
+    if (baseId)
+        baseId->SetAsVariant(copied);
+    if (typeId)
+        typeId->SetAsVariant(Variant(0));
+}
+
+} // namespace
+
+void tyDS::describe(ClassBuilder<tyDS> &c)
+{
+    c.prop(u"Action"_s, &tyDS::Action, &tyDS::SetAction).defaultValue(nbFirst);
+}
+
+TKIVDataSource *tyDS::DataSourceOf(TDataSet *dataSet)
+{
+    TComponent *owner = dataSet ? dataSet->Owner() : nullptr;
+    if (!owner)
+        return nullptr;
+    for (int i = 0; i < owner->ComponentCount(); ++i) {
+        auto *source = AsClassOrNil<TKIVDataSource>(owner->Components(i));
+        if (source && source->DataSet() == dataSet)
+            return source;
+    }
+    return nullptr;
+}
+
+std::int32_t tyDS::DoBeforeIt(TYA *)
+{
+    if (TDataSet *dataSet = DataSet())
+        return act(dataSet);
+    if (m_action == nbCommit) {
+        if (auto *transactions = RootService<IrTrnCtrl>())
+            transactions->Commit();
+    } else if (m_action == nbRollback) {
+        if (auto *transactions = RootService<IrTrnCtrl>())
+            transactions->Rollback();
+    }
+    return 0;
+}
+
+std::int32_t tyDS::act(TDataSet *dataSet)
+{
+    TKIVDataSource *source = DataSourceOf(dataSet);
+    TAction *insertAction = source ? source->InsertAction() : nullptr;
+    switch (m_action) {
+    case nbFirst:
+        dataSet->First();
+        break;
+    case nbPrior:
+        dataSet->Prior();
+        break;
+    case nbNext:
+        dataSet->Next();
+        break;
+    case nbLast:
+        dataSet->Last();
+        break;
+    case nbInsert:
+        if (!allowed(insertAction, u"Вставка запрещена!"_s))
+            return 1;
+        dataSet->Insert();
+        break;
+    case nbAppend:
+        if (!allowed(insertAction, u"Добавление запрещено!"_s))
+            return 1;
+        dataSet->Append();
+        break;
+    case nbDelete:
+        if (!allowed(source ? source->DeleteAction() : nullptr, u"Удаление запрещено!"_s))
+            return 1;
+        dataSet->Delete();
+        break;
+    case nbEdit:
+        if (!allowed(source ? source->EditAction() : nullptr, u"Редактирование запрещено!"_s))
+            return 1;
+        EnsureEditMode(dataSet);
+        break;
+    case nbPost:
+        PostIfEditing(dataSet);
+        break;
+    case nbCancel:
+        dataSet->Cancel();
+        break;
+    case nbRefresh:
+        dataSet->Refresh();
+        break;
+    case nbCheckBrowseMode:
+        dataSet->CheckBrowseMode();
+        break;
+    case nbDisableControls:
+        dataSet->DisableControls();
+        break;
+    case nbEnableControls:
+        dataSet->EnableControls();
+        break;
+    case nbOpen:
+        dataSet->Open();
+        break;
+    case nbClose:
+        dataSet->Close();
+        break;
+    case nbApplyChanges:
+    case nbCommit:
+    case nbRollback:
+        break;
+    case nbExecSQL:
+    case nbStartTransaction: {
+        ITransactionControl *transaction = nullptr;
+        if (QueryObjectInterface(dataSet, transaction))
+            transaction->BeginScope();
+        break;
+    }
+    case nbInsertCopy:
+    case nbAppendCopy: {
+        const bool insert = m_action == nbInsertCopy;
+        if (!allowed(insertAction,
+                insert ? u"Вставка копии запрещена!"_s : u"Добавление копии запрещено!"_s))
+            return 1;
+        if (IrListControl *control = listControlOf(dataSet))
+            copyRecord(control, insert);
+        break;
+    }
+    case nbInsertCont:
+    case nbAppendCont: {
+        const bool insert = m_action == nbInsertCont;
+        if (!allowed(insertAction,
+                insert ? u"Вставка полной копии запрещена!"_s
+                       : u"Добавление полной копии запрещено!"_s))
+            return 1;
+        copyContinued(dataSet, insert);
+        break;
+    }
+    case nbStartVerCtrl:
+        if (auto *versions = RootService<IrVerCtrl>())
+            versions->Start();
+        break;
+    case nbStopVerCtrl:
+        if (auto *versions = RootService<IrVerCtrl>())
+            versions->Stop();
+        break;
+    }
+    return 0;
+}
+
+} // namespace kiv

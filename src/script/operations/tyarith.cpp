@@ -1,0 +1,124 @@
+#include "script/operations/tyarith.h"
+
+#include "env/trootenv.h"
+#include "foundation/kivsys.h"
+#include "foundation/tkiverror.h"
+#include "platform/core/dispatchlike.h"
+#include "script/args/tya.h"
+#include "script/args/tyrholders.h"
+
+#include <array>
+
+namespace kiv {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+tyrFloat *floatOf(TYR *holder)
+{
+    return FloatHolderOf(holder);
+}
+
+// The result goes into the holder that stands at the index itself when that is a float (no
+// holder made per step of a scan); else `count` holders are replaced by a new one.
+void putResult(TYA *args, int count, double value)
+{
+    if (tyrFloat *entry = FloatHolderOf(args->EntryAt(-count))) {
+        entry->SetValue(value);
+        args->RemoveTop(count - 1);
+        return;
+    }
+    args->RemoveTop(count);
+    args->PushFloat(value);
+}
+
+} // namespace
+
+std::int32_t tyArith::DoAfterIt(TYA *args)
+{
+    if (!args || args->Count() < 2)
+        return 1;
+    tyrFloat *a = floatOf(args->ValueAt(-2));
+    tyrFloat *b = floatOf(args->ValueAt(-1));
+    double result = 0;
+    if (!a || !b || !Compute(a->Value(), b->Value(), result))
+        return 1;
+    putResult(args, 2, result);
+    return 0;
+}
+
+bool tyAdd::Compute(double a, double b, double &result)
+{
+    result = a + b;
+    return true;
+}
+
+bool tySub::Compute(double a, double b, double &result)
+{
+    result = a - b;
+    return true;
+}
+
+bool tyMul::Compute(double a, double b, double &result)
+{
+    result = a * b;
+    return true;
+}
+
+bool tyDiv::Compute(double a, double b, double &result)
+{
+    if (b == 0)
+        return false;
+    result = a / b;
+    return true;
+}
+
+bool tyMin::Compute(double a, double b, double &result)
+{
+    result = a < b ? a : b;
+    return true;
+}
+
+bool tyMax::Compute(double a, double b, double &result)
+{
+    result = a > b ? a : b;
+    return true;
+}
+
+std::int32_t tyUnary::DoAfterIt(TYA *args)
+{
+    tyrFloat *top = args ? floatOf(args->Top()) : nullptr;
+    if (!top)
+        return 1;
+    putResult(args, 1, Compute(top->Value()));
+    return 0;
+}
+
+double tySign::Compute(double value)
+{
+    if (value > 0)
+        return 1;
+    if (value < 0)
+        return -1;
+    return value;
+}
+
+void tyRound::describe(ClassBuilder<tyRound> &c)
+{
+    c.prop(u"Limit"_s, &tyRound::Limit, &tyRound::SetLimit);
+    c.prop(u"Mode"_s, &tyRound::Mode, &tyRound::SetMode);
+}
+
+double tyRound::Compute(double value)
+{
+    const TRootEnv *env = RootEnv();
+    const std::shared_ptr<IDispatchLike> &view
+        = env ? env->HostDispatch() : std::shared_ptr<IDispatchLike>();
+    if (!view)
+        throw TKIVError(u"RoundSum: no script host"_s);
+    const std::array<Variant, 3> arguments {Variant(value), Variant(m_limit), Variant(m_mode)};
+    return view->invoke(u"RoundSum"_s, arguments).toDouble();
+}
+
+} // namespace kiv

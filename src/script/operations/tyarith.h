@@ -1,0 +1,125 @@
+#pragma once
+
+#include "script/events/ty.h"
+
+namespace kiv {
+
+class tyrFloat;
+
+// Arithmetic on the argument array used as a value stack: A is the holder below the top, B the
+// top, both floats (through GetValue); otherwise the answer is 1 and the array stays as it was.
+class tyArith : public TY
+{
+    KIV_CLASS(tyArith, TY)
+
+public:
+    std::int32_t DoAfterIt(TYA *args) override;
+
+protected:
+    using TY::TY;
+    // The result replacing A and B; false refuses (the array stays).
+    virtual bool Compute(double, double, double &) { return false; }
+};
+
+class tyAdd : public tyArith
+{
+    KIV_CLASS(tyAdd, tyArith)
+
+protected:
+    using tyArith::tyArith;
+    bool Compute(double a, double b, double &result) override;
+};
+
+class tySub : public tyArith
+{
+    KIV_CLASS(tySub, tyArith)
+
+protected:
+    using tyArith::tyArith;
+    bool Compute(double a, double b, double &result) override;
+};
+
+class tyMul : public tyArith
+{
+    KIV_CLASS(tyMul, tyArith)
+
+protected:
+    using tyArith::tyArith;
+    bool Compute(double a, double b, double &result) override;
+};
+
+// B = 0 refuses.
+class tyDiv : public tyArith
+{
+    KIV_CLASS(tyDiv, tyArith)
+
+protected:
+    using tyArith::tyArith;
+    bool Compute(double a, double b, double &result) override;
+};
+
+// B when equal.
+class tyMin : public tyArith
+{
+    KIV_CLASS(tyMin, tyArith)
+
+protected:
+    using tyArith::tyArith;
+    bool Compute(double a, double b, double &result) override;
+};
+
+class tyMax : public tyArith
+{
+    KIV_CLASS(tyMax, tyArith)
+
+protected:
+    using tyArith::tyArith;
+    bool Compute(double a, double b, double &result) override;
+};
+
+// Operations on the top holder alone.
+class tyUnary : public TY
+{
+    KIV_CLASS(tyUnary, TY)
+
+public:
+    std::int32_t DoAfterIt(TYA *args) override;
+
+protected:
+    using TY::TY;
+    virtual double Compute(double value) { return value; }
+};
+
+// 1 above 0, -1 below; 0 stays.
+class tySign : public tyUnary
+{
+    KIV_CLASS(tySign, tyUnary)
+
+protected:
+    using tyUnary::tyUnary;
+    double Compute(double value) override;
+};
+
+// The top rounded by the script host's "RoundSum" (value, Limit, Mode), called through the root
+// environment's late-bound view.
+class tyRound : public tyUnary
+{
+    KIV_CLASS(tyRound, tyUnary)
+
+public:
+    static void describe(ClassBuilder<tyRound> &c);
+    double Limit() const { return m_limit; }
+    void SetLimit(double limit) { m_limit = limit; }
+    std::int32_t Mode() const { return m_mode; }
+    void SetMode(std::int32_t mode) { m_mode = mode; }
+
+protected:
+    using tyUnary::tyUnary;
+    double Compute(double value) override;
+
+private:
+    double m_limit = 0;
+    std::int32_t m_mode = 0;
+};
+
+} // namespace kiv
