@@ -60,6 +60,8 @@ public:
     TReport *Last();
     void SetLastFolder(const AnsiString &folder);
     void AddToLast(const AnsiString &fileName);
+    // The number the next report gets; NextNumber(nullptr) answers for an absent list.
+    int NextNumber() const { return Count() + 1; }
 
     int CurrentIndex = 0;
 

@@ -33,6 +33,7 @@ TEST(ReportsList, AddLastAndNumbers)
     AddReport(list, "b.xls", "", "Second", false, rtExcel);
     list->Add("c.txt", "c.files", "Third", true, rtText);
     EXPECT_EQ(NextNumber(list.get()), 4);
+    EXPECT_EQ(list->NextNumber(), 4);
     ASSERT_EQ(Last(list.get()), &list->Item(2));
     EXPECT_EQ(list->Last()->Caption, "Third");
     EXPECT_FALSE(list->Item(1).Visible);
