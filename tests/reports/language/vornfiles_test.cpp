@@ -346,7 +346,8 @@ TEST_F(VornFilesRegistry, RememberedValues)
     remember(registry, 4, "zzz", RememberAction::Remove);
     EXPECT_EQ(storedValues(registry, kKey, 5), (Values {"b=3", "B=2", "a", "<none>", "<none>"}));
 
-    // The store on disk holds the same.
+    // The store on disk holds the same, readable by its owner alone.
+    EXPECT_EQ(modeOf(path("store.xml")), 0600u);
     TRegistry reread(path("store.xml"));
     EXPECT_EQ(ReadValueList(reread, kKey, "Val", 9), (Values {"b=3", "B=2", "a"}));
 }

@@ -76,6 +76,11 @@ TEST(VornItemsEscape, NextAndCutAgree)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(readAllEsc(c.text, ','), c.expected);
         EXPECT_EQ(cutAllEsc(c.text, ','), c.expected);
+        // The same after an item of its own: the rule must not look before an item's start.
+        std::vector<ItemStep> prefixed = {{"p\\", true}};
+        prefixed.insert(prefixed.end(), c.expected.begin(), c.expected.end());
+        EXPECT_EQ(readAllEsc("p\\\\," + c.text, ','), prefixed);
+        EXPECT_EQ(cutAllEsc("p\\\\," + c.text, ','), prefixed);
     }
 }
 
