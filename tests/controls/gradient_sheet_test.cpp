@@ -1,5 +1,5 @@
 // A sheet of every gradient kind at three densities and a selection box over a label, saved as
-// gradients.png (in KIV_PICTURES_DIR, else the temporary folder) for a person to look at.
+// gradients.png (beside the test executable, in controls-output) for a person to look at.
 #include "controls/kivutilslib.h"
 #include "controls/selectbox.h"
 #include "platform/forms/controls/tcustomlabel.h"
@@ -7,6 +7,7 @@
 #include "platform/forms/graphics/tcanvas.h"
 #include "platform/forms/kernel/tcustomform.h"
 #include "platform/ui/tcolor.h"
+#include "support/testenv.h"
 
 #include <QApplication>
 #include <QDir>
@@ -16,7 +17,6 @@
 #include <QWidget>
 
 #include <cstdio>
-#include <cstdlib>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -32,8 +32,9 @@ constexpr int kDensities[] = {25, 50, 75};
 
 QString picturesDir()
 {
-    const char *dir = std::getenv("KIV_PICTURES_DIR");
-    return dir && *dir ? QString::fromLocal8Bit(dir) : QDir::tempPath();
+    const QString folder = kivtest::besideExecutable(KIV_CONTROLS_TEST_OUTPUT);
+    QDir().mkpath(folder);
+    return folder;
 }
 
 // The selection box around a label, as a window shows it.

@@ -6,6 +6,7 @@
 #include "platform/forms/graphics/tfont.h"
 #include "platform/forms/graphics/timagelist.h"
 #include "platform/forms/graphics/trasterimage.h"
+#include "support/testenv.h"
 
 #include <QAbstractScrollArea>
 #include <QDir>
@@ -293,7 +294,7 @@ TEST_F(TextGridPaint, writesThePictureOfATextGrid)
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             ASSERT_NE(image.pixelColor(x, y), kOlive) << x << "," << y;
-    const QString folder = QStringLiteral(KIV_CONTROLS_TEST_OUTPUT);
+    const QString folder = kivtest::besideExecutable(KIV_CONTROLS_TEST_OUTPUT);
     QDir().mkpath(folder);
     EXPECT_TRUE(image.save(folder + u"/text-grid.png"_s));
     grid->SetImages(nullptr);
