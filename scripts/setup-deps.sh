@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    g++ cmake ninja-build ccache pkgconf
+    g++ cmake ninja-build ccache pkgconf lld
     qt6-base-dev qt6-qpa-plugins libgl-dev
     qt6-translations-l10n fonts-liberation2 fonts-dejavu-core
     libpq-dev postgresql freetds-dev zlib1g-dev
