@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-std::initializer_list<const ClassInfo *> kivfields_classes()
+std::initializer_list<const ClassInfo *> kivFieldClasses()
 {
     static const std::initializer_list<const ClassInfo *> classes = {TKIVStringField::classInfo(),
         TKIVSmallintField::classInfo(), TKIVIntegerField::classInfo(), TKIVWordField::classInfo(),
@@ -81,10 +81,10 @@ const ClassInfo *KIVFieldClass(TFieldType type)
 
 void RegisterFieldClasses()
 {
-    RegisterClasses(kivfields_classes());
+    RegisterClasses(kivFieldClasses());
     if (!RootEnv() || !RootEnv()->Host())
         return;
-    RegisterScriptClasses(kivfields_classes());
+    RegisterScriptClasses(kivFieldClasses());
     RegisterConst(u"ftCursor"_s, Variant(22));
     RegisterConst(u"ftFixedChar"_s, Variant(23));
     RegisterConst(u"ftWideString"_s, Variant(24));
