@@ -12,7 +12,7 @@ namespace kiv {
 
 namespace {
 
-std::vector<TCustomActionList *> &tcustomactionlist_all()
+std::vector<TCustomActionList *> &allActionLists()
 {
     static std::vector<TCustomActionList *> lists;
     return lists;
@@ -22,7 +22,7 @@ std::vector<TCustomActionList *> &tcustomactionlist_all()
 
 const std::vector<TCustomActionList *> &TCustomActionList::allLists()
 {
-    return tcustomactionlist_all();
+    return allActionLists();
 }
 
 void TCustomActionList::describe(ClassBuilder<TCustomActionList> &c)
@@ -36,12 +36,12 @@ void TCustomActionList::describe(ClassBuilder<TCustomActionList> &c)
 TCustomActionList::TCustomActionList(TComponent *owner)
     : TComponent(owner)
 {
-    tcustomactionlist_all().push_back(this);
+    allActionLists().push_back(this);
 }
 
 void TCustomActionList::runDestruction()
 {
-    std::erase(tcustomactionlist_all(), this);
+    std::erase(allActionLists(), this);
     // The actions stay with their owner; they only leave the list.
     while (!m_actions.empty())
         m_actions.back()->SetActionList(nullptr);

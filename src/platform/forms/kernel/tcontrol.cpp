@@ -36,7 +36,7 @@ QString shortHint(const QString &hint)
 }
 
 // What the linked action supplies is stored only where the control differs from it.
-const TCustomAction *tcontrol_linkedAction(const TControl &control)
+const TCustomAction *linkedCustomAction(const TControl &control)
 {
     const TBasicAction *action = control.Action();
     return action && action->InheritsFrom(TCustomAction::classInfo())
@@ -85,18 +85,18 @@ void TControl::describe(ClassBuilder<TControl> &c)
     c.prop(QStringLiteral("Visible"), &TControl::Visible, &TControl::SetVisible)
         .defaultValue(true)
         .stored([](TControl &control) {
-            const TCustomAction *action = tcontrol_linkedAction(control);
+            const TCustomAction *action = linkedCustomAction(control);
             return !action || action->Visible() != control.Visible();
         });
     c.prop(QStringLiteral("Enabled"), &TControl::Enabled, &TControl::SetEnabled)
         .defaultValue(true)
         .stored([](TControl &control) {
-            const TCustomAction *action = tcontrol_linkedAction(control);
+            const TCustomAction *action = linkedCustomAction(control);
             return !action || action->Enabled() != control.Enabled();
         });
     c.prop(QStringLiteral("Hint"), &TControl::Hint, &TControl::SetHint)
         .stored([](TControl &control) {
-            const TCustomAction *action = tcontrol_linkedAction(control);
+            const TCustomAction *action = linkedCustomAction(control);
             return !action || action->Hint() != control.Hint();
         });
     c.prop(QStringLiteral("ShowHint"), &TControl::ShowHint, &TControl::SetShowHint)

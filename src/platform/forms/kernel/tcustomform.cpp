@@ -24,7 +24,7 @@ namespace kiv {
 namespace {
 
 // The menu bar's height at 96 dpi, fixed so that the client area does not depend on the style.
-constexpr int tcustomform_menuBarHeight = 20;
+constexpr int kMenuBarHeight = 20;
 
 std::map<int, TShortCutHandler> &shortCutHandlers()
 {
@@ -616,7 +616,7 @@ namespace {
 
 // The innermost form holding the control: a form shown as a panel inside a window holds its
 // own buttons.
-const TCustomForm *tcustomform_formOf(const TControl *control)
+const TCustomForm *innermostFormOf(const TControl *control)
 {
     for (const TControl *at = control; at; at = at->Parent()) {
         if (at->InheritsFrom(TCustomForm::classInfo()))
@@ -631,8 +631,8 @@ const TCustomForm *tcustomform_formOf(const TControl *control)
 // forms around that one, up to this form.
 TCustomButton *TCustomForm::dialogButton(const TWinControl *control, bool defaultButton) const
 {
-    for (const TCustomForm *form = tcustomform_formOf(control); form;
-         form = tcustomform_formOf(form->Parent())) {
+    for (const TCustomForm *form = innermostFormOf(control); form;
+         form = innermostFormOf(form->Parent())) {
         if (TCustomButton *button = form->findButton(defaultButton))
             return button;
         if (form == this)
@@ -652,7 +652,7 @@ TCustomButton *TCustomForm::findButton(bool defaultButton) const
             continue;
         auto *button = static_cast<TCustomButton *>(control);
         if ((defaultButton ? button->Default() : button->Cancel()) && button->CanFocus()
-            && tcustomform_formOf(button) == this)
+            && innermostFormOf(button) == this)
             return button;
     }
     return nullptr;
@@ -704,7 +704,7 @@ TRect TCustomForm::ClientRect() const
 {
     TRect rect = TScrollingWinControl::ClientRect();
     if (m_menu && !Parent())
-        rect.Bottom = std::max(rect.Top, rect.Bottom - tcustomform_menuBarHeight);
+        rect.Bottom = std::max(rect.Top, rect.Bottom - kMenuBarHeight);
     return rect;
 }
 
@@ -727,7 +727,7 @@ void TCustomForm::attachMenuBar()
         moveChildWidgets(m_clientArea);
     }
     QMenuBar *bar = m_menu->createMenuBar(widget());
-    bar->setFixedHeight(tcustomform_menuBarHeight);
+    bar->setFixedHeight(kMenuBarHeight);
     layoutMenuBar();
     bar->show();
     m_clientArea->show();
@@ -761,9 +761,8 @@ void TCustomForm::layoutMenuBar()
 {
     if (!m_clientArea || !m_menu || !m_menu->menuBar())
         return;
-    m_menu->menuBar()->setGeometry(0, 0, Width(), tcustomform_menuBarHeight);
-    m_clientArea->setGeometry(
-        0, tcustomform_menuBarHeight, Width(), std::max(0, Height() - tcustomform_menuBarHeight));
+    m_menu->menuBar()->setGeometry(0, 0, Width(), kMenuBarHeight);
+    m_clientArea->setGeometry(0, kMenuBarHeight, Width(), std::max(0, Height() - kMenuBarHeight));
 }
 
 void TCustomForm::SizeChanged()

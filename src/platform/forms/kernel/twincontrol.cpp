@@ -210,7 +210,7 @@ void TWinControl::GetTabOrderList(std::vector<TWinControl *> &list) const
 namespace {
 
 // A control squeezed to nothing by its parents' alignment shows no pixel: no tab stop.
-bool twincontrol_hasArea(const TControl *control)
+bool hasVisibleArea(const TControl *control)
 {
     for (; control; control = control->Parent()) {
         if (control->Width() <= 0 || control->Height() <= 0)
@@ -238,7 +238,7 @@ TWinControl *TWinControl::FindNextControl(
         TWinControl *candidate = list[size_t(index)];
         if (candidate == current)
             continue;
-        if ((!checkTabStop || (candidate->TabStop() && twincontrol_hasArea(candidate)))
+        if ((!checkTabStop || (candidate->TabStop() && hasVisibleArea(candidate)))
             && (!checkParent || candidate->Parent() == this) && candidate->CanFocus())
             return candidate;
     }
