@@ -103,11 +103,6 @@ int styleBit(QChar c)
     }
 }
 
-bool isAsciiDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
 } // namespace
 
 // ---- Lists and texts ------------------------------------------------------------------------
