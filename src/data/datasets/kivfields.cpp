@@ -4,12 +4,11 @@
 #include "env/scriptregistration.h"
 #include "env/trootenv.h"
 #include "platform/classes/classregistry.h"
+#include "platform/db/fieldclasses.h"
 
 #include <initializer_list>
 
 namespace kiv {
-
-using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -85,10 +84,8 @@ void RegisterFieldClasses()
     if (!RootEnv() || !RootEnv()->Host())
         return;
     RegisterScriptClasses(kivFieldClasses());
-    RegisterConst(u"ftCursor"_s, Variant(22));
-    RegisterConst(u"ftFixedChar"_s, Variant(23));
-    RegisterConst(u"ftWideString"_s, Variant(24));
-    RegisterConst(u"ftLargeint"_s, Variant(25));
+    for (TFieldType type : {ftCursor, ftFixedChar, ftWideString, ftLargeint})
+        RegisterConst(fieldTypeName(type), Variant(int(type)));
 }
 
 } // namespace kiv
