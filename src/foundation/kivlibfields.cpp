@@ -20,7 +20,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr double kFloatTolerance = 0.0001;
 const QString kBlankAmountLine = QString(40, u'_');
 
 bool isEditing(const TDataSet *dataSet)

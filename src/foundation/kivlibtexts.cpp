@@ -24,8 +24,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr double kTextFloatTolerance = 0.0001;
-
 QString joinTaken(
     const QString &a, const QString &b, bool takeA, bool takeB, const QString &separator)
 {
@@ -241,9 +239,9 @@ QString IncNumberText(const QString &text)
 int FloatCompare(double a, double b)
 {
     const double difference = a - b;
-    if (difference < -kTextFloatTolerance)
+    if (difference < -kFloatTolerance)
         return -1;
-    if (difference > kTextFloatTolerance)
+    if (difference > kFloatTolerance)
         return 1;
     return 0;
 }
