@@ -1,7 +1,7 @@
 #include "platform/classes/tparser.h"
 
 #include "platform/classes/decodetext.h"
-#include "platform/classes/streamingtexts.h"
+#include "platform/classes/streamingmessages.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/stream.h"
 #include "platform/core/strutils.h"
@@ -11,7 +11,7 @@
 
 namespace kiv {
 
-using namespace streamtexts;
+using namespace streamingmsg;
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "platform/classes/integerconsts.h"
 #include "platform/classes/interfacecomponentreference.h"
 #include "platform/classes/rtti.h"
-#include "platform/classes/streamingtexts.h"
+#include "platform/classes/streamingmessages.h"
 #include "platform/classes/tcollection.h"
 #include "platform/classes/tcomponent.h"
 #include "platform/classes/textcomponentsink.h"
@@ -15,7 +15,7 @@
 
 namespace kiv {
 
-using namespace streamtexts;
+using namespace streamingmsg;
 
 namespace {
 

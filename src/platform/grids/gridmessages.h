@@ -3,7 +3,7 @@
 #include <QString>
 
 // The messages of the grid layer, each once.
-namespace kiv::gridtexts {
+namespace kiv::gridmsg {
 
 inline constexpr char16_t kCountTooSmall[] = u"%1 = %2: линий должно быть не меньше одной";
 inline constexpr char16_t kNegative[] = u"%1 = %2: значение не может быть отрицательным";
@@ -18,4 +18,4 @@ inline QString text(const char16_t *message)
     return QString::fromUtf16(message);
 }
 
-} // namespace kiv::gridtexts
+} // namespace kiv::gridmsg

@@ -1,7 +1,7 @@
 #include "platform/grids/tdrawgrid.h"
 
 #include "platform/forms/graphics/tcanvas.h"
-#include "platform/grids/gridtexts.h"
+#include "platform/grids/gridmessages.h"
 
 namespace kiv {
 

@@ -1,6 +1,6 @@
 #include "platform/forms/actions/tmenuitem.h"
 
-#include "platform/classes/classestexts.h"
+#include "platform/classes/classesmessages.h"
 #include "platform/core/exceptions.h"
 #include "platform/forms/actions/actionupdates.h"
 #include "platform/forms/actions/tcustomaction.h"
@@ -208,7 +208,7 @@ void TMenuItem::ActionChange(TBasicAction *action, ActionProperties changed)
 TMenuItem *TMenuItem::Items(int index) const
 {
     if (index < 0 || index >= Count())
-        throw EListError(texts::text(texts::kListIndexError).arg(index));
+        throw EListError(classesmsg::text(classesmsg::kListIndexError).arg(index));
     return m_items[std::size_t(index)];
 }
 
@@ -224,7 +224,7 @@ void TMenuItem::Insert(int index, TMenuItem *item)
     // An item of this one moves to the index; the range is checked before anything moves.
     const bool moving = item->m_parent == this;
     if (index < 0 || index > (moving ? Count() - 1 : Count()))
-        throw EListError(texts::text(texts::kListIndexError).arg(index));
+        throw EListError(classesmsg::text(classesmsg::kListIndexError).arg(index));
     if (moving)
         m_items.erase(m_items.begin() + IndexOf(item));
     else if (item->m_parent)

@@ -1,6 +1,6 @@
 #include "platform/forms/controls/tlistview.h"
 
-#include "platform/classes/classestexts.h"
+#include "platform/classes/classesmessages.h"
 #include "platform/classes/tfiler.h"
 #include "platform/classes/tstringlist.h"
 #include "platform/core/exceptions.h"
@@ -19,7 +19,7 @@ namespace tlistview {
 
 [[noreturn]] void raiseIndexError(int index)
 {
-    throw EListError(texts::text(texts::kListIndexError).arg(index));
+    throw EListError(classesmsg::text(classesmsg::kListIndexError).arg(index));
 }
 
 void writeInt32(TStream *stream, qint32 value)

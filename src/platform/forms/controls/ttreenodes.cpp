@@ -1,6 +1,6 @@
 #include "platform/forms/controls/ttreenodes.h"
 
-#include "platform/classes/classestexts.h"
+#include "platform/classes/classesmessages.h"
 #include "platform/classes/tfiler.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/stream.h"
@@ -18,7 +18,7 @@ namespace ttreenodes {
 
 [[noreturn]] void raiseIndexError(int index)
 {
-    throw EListError(texts::text(texts::kListIndexError).arg(index));
+    throw EListError(classesmsg::text(classesmsg::kListIndexError).arg(index));
 }
 
 void writeInt32(TStream *stream, qint32 value)

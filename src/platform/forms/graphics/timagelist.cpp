@@ -1,6 +1,6 @@
 #include "platform/forms/graphics/timagelist.h"
 
-#include "platform/classes/classestexts.h"
+#include "platform/classes/classesmessages.h"
 #include "platform/classes/tfiler.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/stream.h"
@@ -67,7 +67,7 @@ void TCustomImageList::SetHeight(int height)
 const QImage &TCustomImageList::image(int index) const
 {
     if (index < 0 || index >= Count())
-        throw EListError(texts::text(texts::kListIndexError).arg(index));
+        throw EListError(classesmsg::text(classesmsg::kListIndexError).arg(index));
     return m_images[size_t(index)];
 }
 

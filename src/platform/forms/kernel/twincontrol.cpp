@@ -1,6 +1,6 @@
 #include "platform/forms/kernel/twincontrol.h"
 
-#include "platform/classes/classestexts.h"
+#include "platform/classes/classesmessages.h"
 #include "platform/core/exceptions.h"
 #include "platform/forms/graphics/tfont.h"
 #include "platform/forms/kernel/controlwidget.h"
@@ -74,7 +74,7 @@ TWinControl::~TWinControl() = default;
 TControl *TWinControl::Controls(int index) const
 {
     if (index < 0 || index >= ControlCount())
-        throw EListError(texts::text(texts::kListIndexError).arg(index));
+        throw EListError(classesmsg::text(classesmsg::kListIndexError).arg(index));
     return m_controls[size_t(index)];
 }
 
