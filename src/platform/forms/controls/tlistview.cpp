@@ -7,6 +7,7 @@
 #include "platform/core/stream.h"
 #include "platform/forms/graphics/imagelistref.h"
 #include "platform/forms/graphics/tcanvas.h"
+#include "platform/forms/kernel/formsmessages.h"
 #include "platform/ui/exceptionboundary.h"
 
 #include <QItemSelectionModel>
@@ -361,7 +362,7 @@ void TListItems::writeData(TStream *stream) const
 void TListItems::readData(TStream *stream)
 {
     using namespace tlistview;
-    const auto bad = [] { throw EReadError(QStringLiteral("Invalid list view data")); };
+    const auto bad = [] { throw EReadError(formsmsg::text(formsmsg::kInvalidListViewData)); };
     const auto readCount = [&] {
         const qint32 count = readInt32(stream);
         if (count < 0 || count > (stream->Size() - stream->Position()) / 4)

@@ -6,6 +6,7 @@
 #include "platform/core/stream.h"
 #include "platform/forms/graphics/tcanvas.h"
 #include "platform/forms/graphics/trasterimage.h"
+#include "platform/forms/kernel/formsmessages.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -170,12 +171,12 @@ void TCustomImageList::DefineProperties(TFiler *filer)
         for (qint32 i = 0; i < count; ++i) {
             const qint32 size = readInt(stream);
             if (size < 0 || size > stream->Size() - stream->Position())
-                throw EReadError(QStringLiteral("Invalid image list data"));
+                throw EReadError(formsmsg::text(formsmsg::kInvalidImageListData));
             QByteArray bytes(size, Qt::Uninitialized);
             stream->ReadBuffer(bytes.data(), size);
             QImage picture;
             if (!picture.loadFromData(bytes, "PNG"))
-                throw EReadError(QStringLiteral("Invalid image list data"));
+                throw EReadError(formsmsg::text(formsmsg::kInvalidImageListData));
             m_images.push_back(picture.convertToFormat(QImage::Format_ARGB32));
         }
         changed();

@@ -8,6 +8,7 @@
 #include "platform/forms/kernel/controlmessages.h"
 #include "platform/forms/kernel/controlwidget.h"
 #include "platform/forms/kernel/dragtracker.h"
+#include "platform/forms/kernel/formsmessages.h"
 #include "platform/forms/kernel/tcustomform.h"
 #include "platform/forms/kernel/tsizeconstraints.h"
 #include "platform/forms/kernel/twincontrol.h"
@@ -188,9 +189,8 @@ void TControl::SetParent(TWinControl *parent)
         const bool ownChild = this->InheritsFrom(TWinControl::classInfo())
             && static_cast<TWinControl *>(this)->ContainsControl(parent);
         if (ownChild)
-            throw EInvalidOperation(
-                QStringLiteral("Control '%1' cannot have itself or one of its children as parent")
-                    .arg(Name().isEmpty() ? ClassName() : Name()));
+            throw EInvalidOperation(formsmsg::text(formsmsg::kParentIsChild)
+                                        .arg(Name().isEmpty() ? ClassName() : Name()));
     }
     if (m_parent)
         m_parent->RemoveControl(this);
@@ -883,8 +883,8 @@ void TControl::CreateHandle()
     if (m_parent)
         m_parent->HandleNeeded();
     else if (!InheritsFrom(TCustomForm::classInfo()))
-        throw EInvalidOperation(QStringLiteral("Control '%1' has no parent window")
-                                    .arg(Name().isEmpty() ? ClassName() : Name()));
+        throw EInvalidOperation(
+            formsmsg::text(formsmsg::kNoParentWindow).arg(Name().isEmpty() ? ClassName() : Name()));
     if (!m_widget)
         CreateWnd();
 }

@@ -5,6 +5,7 @@
 #include "platform/forms/kernel/controlmessages.h"
 #include "platform/forms/kernel/controlwidget.h"
 #include "platform/forms/kernel/formresources.h"
+#include "platform/forms/kernel/formsmessages.h"
 #include "platform/forms/kernel/postmessage.h"
 #include "platform/forms/kernel/tapplication.h"
 #include "platform/forms/kernel/tscreen.h"
@@ -107,7 +108,7 @@ void TCustomForm::describe(ClassBuilder<TCustomForm> &c)
 TCustomForm *TCustomForm::CreateNew(const ClassInfo *cls, TComponent *owner)
 {
     if (!cls || !cls->inheritsFrom(TCustomForm::classInfo()))
-        throw EInvalidOperation(QStringLiteral("CreateNew needs a form class"));
+        throw EInvalidOperation(formsmsg::text(formsmsg::kNotAFormClass));
     CreatingNewScope scope;
     return static_cast<TCustomForm *>(cls->create(owner));
 }
@@ -510,8 +511,7 @@ void TCustomForm::closeModal()
 int TCustomForm::ShowModal()
 {
     if (Visible() || !Enabled() || m_modal)
-        throw EInvalidOperation(
-            QStringLiteral("Cannot make a visible window modal: '%1'").arg(nameOf(this)));
+        throw EInvalidOperation(formsmsg::text(formsmsg::kVisibleModal).arg(nameOf(this)));
     const WeakRef<TCustomForm> self(this);
     TApplication *application = Application();
     m_modal = true;
@@ -554,8 +554,7 @@ void TCustomForm::SetActiveControl(TWinControl *control)
     if (control
         && (control == this || kiv::GetParentForm(control) != this
             || (!isLoading() && !control->CanFocus())))
-        throw EInvalidOperation(QStringLiteral("Cannot focus a disabled or invisible window: '%1'")
-                                    .arg(nameOf(control)));
+        throw EInvalidOperation(formsmsg::text(formsmsg::kCannotFocus).arg(nameOf(control)));
     m_activeControl = control;
     if (control && Showing() && control->HandleAllocated())
         control->widget()->setFocus(Qt::OtherFocusReason);

@@ -4,6 +4,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/forms/graphics/tfont.h"
 #include "platform/forms/kernel/controlwidget.h"
+#include "platform/forms/kernel/formsmessages.h"
 #include "platform/forms/kernel/tcustomform.h"
 #include "platform/forms/kernel/tsizeconstraints.h"
 
@@ -284,8 +285,7 @@ bool TWinControl::Focused() const
 void TWinControl::SetFocus()
 {
     if (!CanFocus())
-        throw EInvalidOperation(
-            QStringLiteral("Cannot focus a disabled or invisible window: '%1'").arg(nameOf(this)));
+        throw EInvalidOperation(formsmsg::text(formsmsg::kCannotFocus).arg(nameOf(this)));
     TCustomForm *form = GetParentForm();
     if (form != this)
         form->SetActiveControl(this);
