@@ -12,6 +12,7 @@ inline constexpr char16_t kFixedTooBig[]
 inline constexpr char16_t kFixedLine[] = u"%1 = %2: линия фиксирована (%3 = %4)";
 inline constexpr char16_t kNoSuchLine[] = u"%1 = %2: нет такой линии (%3 = %4)";
 inline constexpr char16_t kNoSuchIndex[] = u"%1[%2]: нет такой линии (%3 = %4)";
+inline constexpr char16_t kNoSuchCell[] = u"%1[%2, %3]: нет такой ячейки (%4 x %5)";
 
 inline QString text(const char16_t *message)
 {
