@@ -1,6 +1,7 @@
 // The text half of kivlib: ";"-lists, pieces of separated texts, number texts, generated keys,
 // the working date, blank variants and the suffixes of style texts.
 
+#include "foundation/foundationmessages.h"
 #include "foundation/kivlib.h"
 #include "foundation/kivsys.h"
 #include "platform/classes/tstringlist.h"
@@ -249,7 +250,7 @@ int FloatCompare(double a, double b)
 long double FloatPower(long double base, long double exponent)
 {
     if (!(base > 0))
-        throw EInvalidOp(u"Основание степени должно быть положительным числом"_s);
+        throw EInvalidOp(foundationmsg::text(foundationmsg::kPowerBase));
     return std::exp(exponent * std::log(base));
 }
 
