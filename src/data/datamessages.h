@@ -15,9 +15,4 @@ inline constexpr char16_t kNotAProgressClass[] = u"%1 is not a progress level cl
 inline constexpr char16_t kProgressClassInUse[]
     = u"The progress level class changed while levels are pushed";
 
-inline QString text(const char16_t *message)
-{
-    return QString::fromUtf16(message);
-}
-
 } // namespace kiv::datamsg

@@ -12,9 +12,4 @@ inline constexpr char16_t kStackEmpty[] = u"Стек пуст!!!";
 // %1: the list's class, %2: the name asked for.
 inline constexpr char16_t kItemByNameNil[] = u"%1.ItemByName('%2') = nil";
 
-inline QString text(const char16_t *message)
-{
-    return QString::fromUtf16(message);
-}
-
 } // namespace kiv::foundationmsg

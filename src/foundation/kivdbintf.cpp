@@ -211,7 +211,7 @@ void CheckRequiredFields(TDataSet *dataSet)
             continue;
         if (FieldIsBlank(field))
             throw EDatabaseError(
-                foundationmsg::text(foundationmsg::kFieldValueMissing).arg(field->DisplayLabel()));
+                QString::fromUtf16(foundationmsg::kFieldValueMissing).arg(field->DisplayLabel()));
     }
 }
 

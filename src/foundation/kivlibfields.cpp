@@ -389,7 +389,7 @@ QString TagParamToFieldName(TDataSet *dataSet, const QString &name)
 
 void ParamValueError(TParam *param)
 {
-    throw EDatabaseError(foundationmsg::text(foundationmsg::kInvalidParamValue)
+    throw EDatabaseError(QString::fromUtf16(foundationmsg::kInvalidParamValue)
                              .arg(param ? param->Name() : QString()));
 }
 

@@ -250,7 +250,7 @@ int FloatCompare(double a, double b)
 long double FloatPower(long double base, long double exponent)
 {
     if (!(base > 0))
-        throw EInvalidOp(foundationmsg::text(foundationmsg::kPowerBase));
+        throw EInvalidOp(QString::fromUtf16(foundationmsg::kPowerBase));
     return std::exp(exponent * std::log(base));
 }
 

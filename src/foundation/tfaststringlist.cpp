@@ -22,7 +22,7 @@ TObject *TFastStringList::ItemByName(const QString &name) const
 {
     int index = -1;
     if (!Find(name, index))
-        throw Exception(foundationmsg::text(foundationmsg::kItemByNameNil).arg(ClassName(), name));
+        throw Exception(QString::fromUtf16(foundationmsg::kItemByNameNil).arg(ClassName(), name));
     return GetObject(index);
 }
 

@@ -15,7 +15,7 @@ void TIntStack::Push(int value)
 int TIntStack::Pop()
 {
     if (Count() == 0)
-        throw Exception(foundationmsg::text(foundationmsg::kStackEmpty));
+        throw Exception(QString::fromUtf16(foundationmsg::kStackEmpty));
     const int value = valueOf(Last());
     Delete(Count() - 1);
     return value;

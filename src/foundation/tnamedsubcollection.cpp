@@ -42,7 +42,7 @@ TNamedCollectionItem *TNamedSubCollection::ItemByName(const QString &name) const
 {
     TNamedCollectionItem *item = FindItem(name);
     if (!item)
-        throw Exception(foundationmsg::text(foundationmsg::kItemByNameNil).arg(ClassName(), name));
+        throw Exception(QString::fromUtf16(foundationmsg::kItemByNameNil).arg(ClassName(), name));
     return item;
 }
 

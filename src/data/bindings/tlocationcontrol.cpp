@@ -92,7 +92,7 @@ bool TLocationControl::Reopen(const QString &objectName, bool reactivate)
     TDataSet *dataSet = GetDataSet();
     if (!GetAliasDesc())
         throw Exception(
-            datamsg::text(datamsg::kAliasDescNil).arg(dataSet ? dataSet->Name() : QString()));
+            QString::fromUtf16(datamsg::kAliasDescNil).arg(dataSet ? dataSet->Name() : QString()));
     if (!dataSet)
         return false;
     const StateFlagGuard changing(*this, dfLocationChanging);

@@ -39,7 +39,7 @@ Variant scriptValue(const QString &key)
     TRootEnv *env = RootEnv();
     const std::shared_ptr<IDispatchLike> view = env ? env->HostDispatch() : nullptr;
     if (!view)
-        throw Exception(datamsg::text(datamsg::kNoScriptHost).arg(key));
+        throw Exception(QString::fromUtf16(datamsg::kNoScriptHost).arg(key));
     const Variant text(u"Result := "_s + key + u";"_s);
     return view->invoke(u"RunFormula"_s, std::span<const Variant>(&text, 1));
 }

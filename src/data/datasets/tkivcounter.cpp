@@ -76,7 +76,7 @@ int TKIVCounter::ReservedOperation2(int)
 
 int TKIVCounter::NextValue(int)
 {
-    throw Exception(datamsg::text(datamsg::kNoCounter));
+    throw Exception(QString::fromUtf16(datamsg::kNoCounter));
 }
 
 void TKIVCounter::AfterFill(int) { }

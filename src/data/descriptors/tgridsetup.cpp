@@ -23,7 +23,7 @@ void TGridSetup::SetUserProp(int key, const QString &value)
         }
     }
     if (m_userPropCount >= MaxUserProps)
-        throw Exception(datamsg::text(datamsg::kTooManySetupProps));
+        throw Exception(QString::fromUtf16(datamsg::kTooManySetupProps));
     m_keys[m_userPropCount] = key;
     m_values[m_userPropCount] = value;
     ++m_userPropCount;

@@ -67,10 +67,10 @@ TCollection *ProgressStack()
 void SetProgressItemClass(const ClassInfo *itemClass)
 {
     if (itemClass && !itemClass->inheritsFrom(TProgressItem::classInfo()))
-        throw EInvalidCast(datamsg::text(datamsg::kNotAProgressClass).arg(itemClass->name()));
+        throw EInvalidCast(QString::fromUtf16(datamsg::kNotAProgressClass).arg(itemClass->name()));
     ProgressState &state = progress();
     if (state.stack && state.stack->Count() > 0)
-        throw EInvalidOperation(datamsg::text(datamsg::kProgressClassInUse));
+        throw EInvalidOperation(QString::fromUtf16(datamsg::kProgressClassInUse));
     // The stack is made again, with the new class, on next use.
     FreeAndNil(state.stack);
     state.itemClass = itemClass;

@@ -362,7 +362,7 @@ void TListItems::writeData(TStream *stream) const
 void TListItems::readData(TStream *stream)
 {
     using namespace tlistview;
-    const auto bad = [] { throw EReadError(formsmsg::text(formsmsg::kInvalidListViewData)); };
+    const auto bad = [] { throw EReadError(QString::fromUtf16(formsmsg::kInvalidListViewData)); };
     const auto readCount = [&] {
         const qint32 count = readInt32(stream);
         if (count < 0 || count > (stream->Size() - stream->Position()) / 4)

@@ -46,7 +46,7 @@ int subtreeSize(const TTreeNode *node)
 
 [[noreturn]] void raiseBadData()
 {
-    throw EReadError(formsmsg::text(formsmsg::kInvalidTreeViewData));
+    throw EReadError(QString::fromUtf16(formsmsg::kInvalidTreeViewData));
 }
 
 // The stored form of one node: its level, flags (1 has children, 2 expanded), images, text.
@@ -331,7 +331,7 @@ void TTreeNode::MoveTo(TTreeNode *destination, TNodeAttachMode mode)
     if (destination == this)
         return;
     if (destination && (destination->HasAsParent(this) || destination->m_owner != m_owner))
-        throw EInvalidOperation(formsmsg::text(formsmsg::kTreeNodeIntoItself));
+        throw EInvalidOperation(QString::fromUtf16(formsmsg::kTreeNodeIntoItself));
     TTreeNode *parent = nullptr;
     int index = 0;
     const bool asChild = mode == naAddChild || mode == naAddChildFirst;

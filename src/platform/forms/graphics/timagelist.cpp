@@ -171,12 +171,12 @@ void TCustomImageList::DefineProperties(TFiler *filer)
         for (qint32 i = 0; i < count; ++i) {
             const qint32 size = readInt(stream);
             if (size < 0 || size > stream->Size() - stream->Position())
-                throw EReadError(formsmsg::text(formsmsg::kInvalidImageListData));
+                throw EReadError(QString::fromUtf16(formsmsg::kInvalidImageListData));
             QByteArray bytes(size, Qt::Uninitialized);
             stream->ReadBuffer(bytes.data(), size);
             QImage picture;
             if (!picture.loadFromData(bytes, "PNG"))
-                throw EReadError(formsmsg::text(formsmsg::kInvalidImageListData));
+                throw EReadError(QString::fromUtf16(formsmsg::kInvalidImageListData));
             m_images.push_back(picture.convertToFormat(QImage::Format_ARGB32));
         }
         changed();

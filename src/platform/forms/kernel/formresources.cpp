@@ -32,7 +32,7 @@ void readResource(TComponent *instance, const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw EResNotFound(formsmsg::text(formsmsg::kResourceNotFound).arg(path));
+        throw EResNotFound(QString::fromUtf16(formsmsg::kResourceNotFound).arg(path));
     TMemoryStream stream(file.readAll());
     TReader reader(&stream);
     reader.ReadRootComponent(instance);

@@ -23,9 +23,4 @@ inline constexpr char16_t kNotADataModuleClass[] = u"CreateNew needs a data modu
 inline constexpr char16_t kVisibleModal[] = u"Cannot make a visible window modal: '%1'";
 inline constexpr char16_t kCannotFocus[] = u"Cannot focus a disabled or invisible window: '%1'";
 
-inline QString text(const char16_t *message)
-{
-    return QString::fromUtf16(message);
-}
-
 } // namespace kiv::formsmsg

@@ -189,7 +189,7 @@ void TControl::SetParent(TWinControl *parent)
         const bool ownChild = this->InheritsFrom(TWinControl::classInfo())
             && static_cast<TWinControl *>(this)->ContainsControl(parent);
         if (ownChild)
-            throw EInvalidOperation(formsmsg::text(formsmsg::kParentIsChild)
+            throw EInvalidOperation(QString::fromUtf16(formsmsg::kParentIsChild)
                                         .arg(Name().isEmpty() ? ClassName() : Name()));
     }
     if (m_parent)
@@ -883,8 +883,8 @@ void TControl::CreateHandle()
     if (m_parent)
         m_parent->HandleNeeded();
     else if (!InheritsFrom(TCustomForm::classInfo()))
-        throw EInvalidOperation(
-            formsmsg::text(formsmsg::kNoParentWindow).arg(Name().isEmpty() ? ClassName() : Name()));
+        throw EInvalidOperation(QString::fromUtf16(formsmsg::kNoParentWindow)
+                                    .arg(Name().isEmpty() ? ClassName() : Name()));
     if (!m_widget)
         CreateWnd();
 }

@@ -108,7 +108,7 @@ void TCustomForm::describe(ClassBuilder<TCustomForm> &c)
 TCustomForm *TCustomForm::CreateNew(const ClassInfo *cls, TComponent *owner)
 {
     if (!cls || !cls->inheritsFrom(TCustomForm::classInfo()))
-        throw EInvalidOperation(formsmsg::text(formsmsg::kNotAFormClass));
+        throw EInvalidOperation(QString::fromUtf16(formsmsg::kNotAFormClass));
     CreatingNewScope scope;
     return static_cast<TCustomForm *>(cls->create(owner));
 }
@@ -511,7 +511,7 @@ void TCustomForm::closeModal()
 int TCustomForm::ShowModal()
 {
     if (Visible() || !Enabled() || m_modal)
-        throw EInvalidOperation(formsmsg::text(formsmsg::kVisibleModal).arg(nameOf(this)));
+        throw EInvalidOperation(QString::fromUtf16(formsmsg::kVisibleModal).arg(nameOf(this)));
     const WeakRef<TCustomForm> self(this);
     TApplication *application = Application();
     m_modal = true;
@@ -554,7 +554,7 @@ void TCustomForm::SetActiveControl(TWinControl *control)
     if (control
         && (control == this || kiv::GetParentForm(control) != this
             || (!isLoading() && !control->CanFocus())))
-        throw EInvalidOperation(formsmsg::text(formsmsg::kCannotFocus).arg(nameOf(control)));
+        throw EInvalidOperation(QString::fromUtf16(formsmsg::kCannotFocus).arg(nameOf(control)));
     m_activeControl = control;
     if (control && Showing() && control->HandleAllocated())
         control->widget()->setFocus(Qt::OtherFocusReason);

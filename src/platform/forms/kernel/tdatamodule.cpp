@@ -17,7 +17,7 @@ void TDataModule::describe(ClassBuilder<TDataModule> &c)
 TDataModule *TDataModule::CreateNew(const ClassInfo *cls, TComponent *owner)
 {
     if (!cls || !cls->inheritsFrom(TDataModule::classInfo()))
-        throw EInvalidOperation(formsmsg::text(formsmsg::kNotADataModuleClass));
+        throw EInvalidOperation(QString::fromUtf16(formsmsg::kNotADataModuleClass));
     CreatingNewScope scope;
     return static_cast<TDataModule *>(cls->create(owner));
 }

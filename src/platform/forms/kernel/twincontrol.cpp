@@ -285,7 +285,7 @@ bool TWinControl::Focused() const
 void TWinControl::SetFocus()
 {
     if (!CanFocus())
-        throw EInvalidOperation(formsmsg::text(formsmsg::kCannotFocus).arg(nameOf(this)));
+        throw EInvalidOperation(QString::fromUtf16(formsmsg::kCannotFocus).arg(nameOf(this)));
     TCustomForm *form = GetParentForm();
     if (form != this)
         form->SetActiveControl(this);
