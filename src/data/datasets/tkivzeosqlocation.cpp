@@ -18,6 +18,8 @@
 #include "platform/db/tparam.h"
 #include "platform/db/tparams.h"
 
+#include <QScopedValueRollback>
+
 namespace kiv {
 
 using namespace Qt::StringLiterals;
@@ -30,17 +32,6 @@ QString withoutLineEnd(QString text)
         text.chop(1);
     return text;
 }
-
-struct OpeningFlagScope
-{
-    explicit OpeningFlagScope(bool &flag)
-        : m_flag(flag)
-    {
-        m_flag = true;
-    }
-    ~OpeningFlagScope() { m_flag = false; }
-    bool &m_flag;
-};
 
 } // namespace
 
@@ -172,7 +163,7 @@ void TKIVZeosQLocation::fieldChanged(TField *field)
     // dfFieldChanging is how the users of ITableDesc keep a change to themselves.
     const bool suppressed = m_listControl && m_listControl->TestStateFlag(dfFieldChanging);
     if (Active() && (State() == dsEdit || State() == dsInsert) && !suppressed && !m_inFieldChange) {
-        const OpeningFlagScope inside(m_inFieldChange);
+        const QScopedValueRollback inside(m_inFieldChange, true);
         if (OnFieldChange && alive && alive->FieldKind() == fkData)
             OnFieldChange(alive.get());
         if (TListDesc *list = GetListDesc()) {

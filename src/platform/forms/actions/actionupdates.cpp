@@ -66,15 +66,15 @@ private:
     QTimer m_timer;
 };
 
-struct UpdatePass
+struct ActionUpdateState
 {
     std::unique_ptr<ActionUpdateWatch> watch;
     int shortCutHandler = 0;
 };
 
-UpdatePass &updatePass()
+ActionUpdateState &actionUpdateState()
 {
-    static UpdatePass state;
+    static ActionUpdateState state;
     return state;
 }
 
@@ -139,7 +139,7 @@ bool isPopupShortCut(TCustomForm *form, TShortCut shortCut)
 
 void InitActionUpdates()
 {
-    auto &state = updatePass();
+    auto &state = actionUpdateState();
     if (state.watch)
         return;
     state.watch = std::make_unique<ActionUpdateWatch>();
@@ -149,7 +149,7 @@ void InitActionUpdates()
 
 void DoneActionUpdates()
 {
-    auto &state = updatePass();
+    auto &state = actionUpdateState();
     if (!state.watch)
         return;
     UnregisterShortCutHandler(state.shortCutHandler);
@@ -160,13 +160,13 @@ void DoneActionUpdates()
 
 void ScheduleActionUpdate()
 {
-    if (auto &watch = updatePass().watch)
+    if (auto &watch = actionUpdateState().watch)
         watch->arm();
 }
 
 bool ActionUpdatePending()
 {
-    const auto &watch = updatePass().watch;
+    const auto &watch = actionUpdateState().watch;
     return watch && watch->armed();
 }
 
