@@ -30,12 +30,6 @@ bool isSelectionField(const TStringField &field)
         && field.FieldName().compare(u"SP_IDS"_s, Qt::CaseInsensitive) == 0;
 }
 
-bool beginsWithText(const QString &whole, const QString &text)
-{
-    return text.size() <= whole.size()
-        && whole.left(text.size()).compare(text, Qt::CaseInsensitive) == 0;
-}
-
 // The operations both string field classes share; the plain string field's own behaviour is
 // reached by qualified calls.
 struct StringFieldOps
@@ -123,9 +117,9 @@ void TKIVDisplayValues::write(TStringField &field, const QString &text) const
             field.TStringField::SetAsBoolean(true);
         else
             field.Clear();
-    } else if (beginsWithText(m_falseText, text)) {
+    } else if (m_falseText.startsWith(text, Qt::CaseInsensitive)) {
         field.TStringField::SetAsBoolean(false);
-    } else if (beginsWithText(m_trueText, text)) {
+    } else if (m_trueText.startsWith(text, Qt::CaseInsensitive)) {
         field.TStringField::SetAsBoolean(true);
     } else {
         field.TStringField::SetAsString(text);
