@@ -1,5 +1,6 @@
 #include "foundation/kivdbintf.h"
 
+#include "foundation/foundationmessages.h"
 #include "foundation/kivsys.h"
 #include "foundation/tautoenablecontrols.h"
 #include "foundation/ttrnautosave.h"
@@ -209,7 +210,8 @@ void CheckRequiredFields(TDataSet *dataSet)
         if (!field->Required() || field->ReadOnly() || field->FieldKind() != fkData)
             continue;
         if (FieldIsBlank(field))
-            throw EDatabaseError(u"Не задано значение поля \"%1\""_s.arg(field->DisplayLabel()));
+            throw EDatabaseError(
+                QString::fromUtf16(foundationmsg::kFieldValueMissing).arg(field->DisplayLabel()));
     }
 }
 

@@ -179,7 +179,9 @@ bool IsNumber(const QString &text);
 // The integer of the text plus one, zero-padded to at least the text's length ("0099" gives
 // "0100"); a text that is not an integer raises EConvertError.
 QString IncNumberText(const QString &text);
-// -1, 0 or 1: a and b count as equal within 0.0001.
+// Floats closer than this count as equal: FloatCompare, field comparisons and writes.
+inline constexpr double kFloatTolerance = 0.0001;
+// -1, 0 or 1: a and b count as equal within kFloatTolerance.
 int FloatCompare(double a, double b);
 // exp(exponent × ln(base)); a base that is not positive raises EInvalidOp.
 long double FloatPower(long double base, long double exponent);

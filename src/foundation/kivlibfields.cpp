@@ -1,6 +1,7 @@
 // The field half of kivlib: nil-safe reads, comparisons and the assign-only-if-it-differs writes,
 // field set-up, tagged parameter names and the field forms of numbers in words.
 
+#include "foundation/foundationmessages.h"
 #include "foundation/kivlib.h"
 #include "foundation/kivsys.h"
 #include "platform/core/exceptions.h"
@@ -20,7 +21,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr double kFloatTolerance = 0.0001;
 const QString kBlankAmountLine = QString(40, u'_');
 
 bool isEditing(const TDataSet *dataSet)
@@ -389,8 +389,8 @@ QString TagParamToFieldName(TDataSet *dataSet, const QString &name)
 
 void ParamValueError(TParam *param)
 {
-    throw EDatabaseError(
-        u"Недопустимое значение для параметра '%1'"_s.arg(param ? param->Name() : QString()));
+    throw EDatabaseError(QString::fromUtf16(foundationmsg::kInvalidParamValue)
+                             .arg(param ? param->Name() : QString()));
 }
 
 } // namespace kiv

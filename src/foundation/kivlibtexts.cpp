@@ -1,6 +1,7 @@
 // The text half of kivlib: ";"-lists, pieces of separated texts, number texts, generated keys,
 // the working date, blank variants and the suffixes of style texts.
 
+#include "foundation/foundationmessages.h"
 #include "foundation/kivlib.h"
 #include "foundation/kivsys.h"
 #include "platform/classes/tstringlist.h"
@@ -23,8 +24,6 @@ namespace kiv {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-constexpr double kTextFloatTolerance = 0.0001;
 
 QString joinTaken(
     const QString &a, const QString &b, bool takeA, bool takeB, const QString &separator)
@@ -101,11 +100,6 @@ int styleBit(QChar c)
     default:
         return 0;
     }
-}
-
-bool isAsciiDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
 }
 
 } // namespace
@@ -246,9 +240,9 @@ QString IncNumberText(const QString &text)
 int FloatCompare(double a, double b)
 {
     const double difference = a - b;
-    if (difference < -kTextFloatTolerance)
+    if (difference < -kFloatTolerance)
         return -1;
-    if (difference > kTextFloatTolerance)
+    if (difference > kFloatTolerance)
         return 1;
     return 0;
 }
@@ -256,7 +250,7 @@ int FloatCompare(double a, double b)
 long double FloatPower(long double base, long double exponent)
 {
     if (!(base > 0))
-        throw EInvalidOp(u"Основание степени должно быть положительным числом"_s);
+        throw EInvalidOp(QString::fromUtf16(foundationmsg::kPowerBase));
     return std::exp(exponent * std::log(base));
 }
 

@@ -7,6 +7,7 @@
 #include "platform/core/format.h"
 #include "platform/core/posixfile.h"
 #include "platform/core/servicemessages.h"
+#include "platform/core/strutils.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -62,16 +63,6 @@ const char16_t *refusalOfUnopened(const QString &fileName, int openError)
     return ::lstat(QFile::encodeName(fileName).constData(), &st) == 0 ? refusalOf(st) : nullptr;
 }
 
-bool isWordChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'_';
-}
-
-bool isBlank(QChar c)
-{
-    return c == u' ' || c == u'\t';
-}
-
 // The index of the quote that closes the one at `open` (doubled quotes stay inside), or the
 // text's length when none does.
 qsizetype closingQuote(const QString &s, qsizetype open)
@@ -117,7 +108,7 @@ public:
     qsizetype maskValue(qsizetype at)
     {
         const qsizetype n = m_text.size();
-        while (at < n && isBlank(m_text.at(at)))
+        while (at < n && isSpaceOrTab(m_text.at(at)))
             ++at;
         if (at < n && (m_text.at(at) == u'"' || m_text.at(at) == u'\'')) {
             const qsizetype close = closingQuote(m_text, at);
@@ -289,7 +280,7 @@ QString MaskPasswords(const QString &text)
         qsizetype end = at;
         while (end < text.size() && isWordChar(text.at(end)))
             ++end;
-        while (end < text.size() && isBlank(text.at(end)))
+        while (end < text.size() && isSpaceOrTab(text.at(end)))
             ++end;
         if (end < text.size() && text.at(end) == u'=')
             at = masker.maskValue(end + 1);

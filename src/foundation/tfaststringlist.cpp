@@ -1,5 +1,6 @@
 #include "foundation/tfaststringlist.h"
 
+#include "foundation/foundationmessages.h"
 #include "platform/core/exceptions.h"
 
 namespace kiv {
@@ -21,8 +22,7 @@ TObject *TFastStringList::ItemByName(const QString &name) const
 {
     int index = -1;
     if (!Find(name, index))
-        throw Exception(
-            ClassName() + QStringLiteral(".ItemByName('") + name + QStringLiteral("') = nil"));
+        throw Exception(QString::fromUtf16(foundationmsg::kItemByNameNil).arg(ClassName(), name));
     return GetObject(index);
 }
 

@@ -1,5 +1,6 @@
 #include "foundation/tintstack.h"
 
+#include "foundation/foundationmessages.h"
 #include "platform/core/exceptions.h"
 
 #include <cstdint>
@@ -14,7 +15,7 @@ void TIntStack::Push(int value)
 int TIntStack::Pop()
 {
     if (Count() == 0)
-        throw Exception(QStringLiteral("Стек пуст!!!"));
+        throw Exception(QString::fromUtf16(foundationmsg::kStackEmpty));
     const int value = valueOf(Last());
     Delete(Count() - 1);
     return value;

@@ -1,5 +1,6 @@
 #include "foundation/tnamedsubcollection.h"
 
+#include "foundation/foundationmessages.h"
 #include "foundation/kivsys.h"
 #include "foundation/tnamedcollectionitem.h"
 #include "platform/core/exceptions.h"
@@ -41,7 +42,7 @@ TNamedCollectionItem *TNamedSubCollection::ItemByName(const QString &name) const
 {
     TNamedCollectionItem *item = FindItem(name);
     if (!item)
-        throw Exception(ClassName() + u".ItemByName('"_s + name + u"') = nil"_s);
+        throw Exception(QString::fromUtf16(foundationmsg::kItemByNameNil).arg(ClassName(), name));
     return item;
 }
 

@@ -18,7 +18,7 @@ namespace kiv {
 using namespace Qt::StringLiterals;
 namespace {
 
-QString getconnection_db_demoText()
+QString demoText()
 {
     return QString::fromStdString(kivtest::demoConnectionText());
 }
@@ -46,7 +46,7 @@ protected:
 
 TEST_F(DbGetConnection, TextsDifferingInCaseShareOneConnectedConnectionOfKindThree)
 {
-    const QString text = getconnection_db_demoText();
+    const QString text = demoText();
     ASSERT_FALSE(text.isEmpty());
     TZConnection *conn = GetConnection(text);
     // Set by the connect itself, before any statement ran.
@@ -61,7 +61,7 @@ TEST_F(DbGetConnection, TextsDifferingInCaseShareOneConnectedConnectionOfKindThr
 
 TEST_F(DbGetConnection, DataSourceWinsOverAnUnreachableHostName)
 {
-    const QString text = getconnection_db_demoText();
+    const QString text = demoText();
     const QString host = ConnectionTextValue(text, u"HostName"_s);
     TZConnection *conn = GetConnection(text + u";HostName=host.invalid;Data Source="_s + host);
     EXPECT_TRUE(conn->Connected());
@@ -70,7 +70,7 @@ TEST_F(DbGetConnection, DataSourceWinsOverAnUnreachableHostName)
 
 TEST_F(DbGetConnection, CounterOfTheConnectionHandsOutServerKeys)
 {
-    TZConnection *conn = GetConnection(getconnection_db_demoText());
+    TZConnection *conn = GetConnection(demoText());
     TKIVCounter *counter = DefaultCounter();
     ASSERT_NE(counter, nullptr);
     EXPECT_EQ(counter->Owner(), conn);

@@ -1,3 +1,4 @@
+#include "data/casename.h"
 #include "data/connections/appservermode.h"
 #include "data/connections/completeconnectiontext.h"
 #include "data/connections/getconnection.h"
@@ -18,11 +19,6 @@
 namespace kiv {
 using namespace Qt::StringLiterals;
 namespace {
-
-template<class T> std::string getconnection_test_caseName(const testing::TestParamInfo<T> &param)
-{
-    return param.param.name;
-}
 
 using datatest::messageOf;
 
@@ -46,7 +42,7 @@ struct GetConnectionTestTextCase
 };
 
 // A connection that already holds values, so that "keeps the current value" shows.
-OwnedPtr<TZConnection> getconnection_test_preset()
+OwnedPtr<TZConnection> presetConnection()
 {
     OwnedPtr<TZConnection> conn(TZConnection::Create(nullptr));
     conn->SetPort(5433);
@@ -61,7 +57,7 @@ class ConnectionTextKeys : public testing::TestWithParam<GetConnectionTestTextCa
 TEST_P(ConnectionTextKeys, AppliesEveryKeyWithItsDefaultAndPrecedence)
 {
     const GetConnectionTestTextCase &c = GetParam();
-    OwnedPtr<TZConnection> conn = getconnection_test_preset();
+    OwnedPtr<TZConnection> conn = presetConnection();
     ApplyConnectionText(conn.get(), c.text);
     EXPECT_EQ(conn->HostName(), c.expected.host);
     EXPECT_EQ(conn->Port(), c.expected.port);
@@ -73,10 +69,10 @@ TEST_P(ConnectionTextKeys, AppliesEveryKeyWithItsDefaultAndPrecedence)
     EXPECT_TRUE(conn->AutoEncodeStrings());
 }
 
-const GetConnectionTestApplied getconnection_test_defaults
+const GetConnectionTestApplied kDefaultApplied
     = {u"127.0.0.1"_s, 5433, u"kiv"_s, u"postgres"_s, u"old"_s, u"postgresql-8"_s, u"cat0"_s};
 
-GetConnectionTestApplied getconnection_test_with(
+GetConnectionTestApplied appliedWith(
     GetConnectionTestApplied base, const std::function<void(GetConnectionTestApplied &)> &change)
 {
     change(base);
@@ -84,14 +80,14 @@ GetConnectionTestApplied getconnection_test_with(
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, ConnectionTextKeys,
-    testing::Values(GetConnectionTestTextCase {"Empty", u""_s, getconnection_test_defaults},
+    testing::Values(GetConnectionTestTextCase {"Empty", u""_s, kDefaultApplied},
         GetConnectionTestTextCase {"ComponentKeys",
             u"HostName=db1;Port=6000;Database=acc;User=ivan;Password=pw;Protocol=postgresql-8;"
             "Catalog=c1"_s,
             {u"db1"_s, 6000, u"acc"_s, u"ivan"_s, u"pw"_s, u"postgresql-8"_s, u"c1"_s}},
         GetConnectionTestTextCase {"AdoKeysWinOverComponentKeys",
             u"HostName=h1;Data Source=h2;Database=d1;Initial Catalog=d2;User=u1;User ID=u2"_s,
-            getconnection_test_with(getconnection_test_defaults,
+            appliedWith(kDefaultApplied,
                 [](GetConnectionTestApplied &a) {
                     a.host = u"h2"_s;
                     a.database = u"d2"_s;
@@ -99,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, ConnectionTextKeys,
                 })},
         GetConnectionTestTextCase {"AdoKeysAlone",
             u"Data Source=h2;Initial Catalog=d2;User ID=u2"_s,
-            getconnection_test_with(getconnection_test_defaults,
+            appliedWith(kDefaultApplied,
                 [](GetConnectionTestApplied &a) {
                     a.host = u"h2"_s;
                     a.database = u"d2"_s;
@@ -107,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, ConnectionTextKeys,
                 })},
         GetConnectionTestTextCase {"KeysIgnoreCase",
             u"hostname=h3;DATABASE=d3;user id=u3;PASSWORD=p3"_s,
-            getconnection_test_with(getconnection_test_defaults,
+            appliedWith(kDefaultApplied,
                 [](GetConnectionTestApplied &a) {
                     a.host = u"h3"_s;
                     a.database = u"d3"_s;
@@ -116,34 +112,33 @@ INSTANTIATE_TEST_SUITE_P(Texts, ConnectionTextKeys,
                 })},
         GetConnectionTestTextCase {"EmptyValuesTakeDefaults",
             u"HostName=;Data Source=;Port=;Database=;User=;Password=;Protocol=;Catalog="_s,
-            getconnection_test_defaults},
+            kDefaultApplied},
         GetConnectionTestTextCase {"EmptyAdoValueKeepsComponentValue",
             u"HostName=h4;Data Source="_s,
-            getconnection_test_with(getconnection_test_defaults,
-                [](GetConnectionTestApplied &a) { a.host = u"h4"_s; })},
+            appliedWith(kDefaultApplied, [](GetConnectionTestApplied &a) { a.host = u"h4"_s; })},
         // Quotes: one enclosing pair goes, ";" inside stays, a doubled quote is one.
         GetConnectionTestTextCase {"QuotedPasswordWithSemicolonAndQuotes",
             u"User ID=u;Password=\"a;b\"\"c'd\";Database=x"_s,
-            getconnection_test_with(getconnection_test_defaults,
+            appliedWith(kDefaultApplied,
                 [](GetConnectionTestApplied &a) {
                     a.user = u"u"_s;
                     a.password = u"a;b\"c'd"_s;
                     a.database = u"x"_s;
                 })},
         GetConnectionTestTextCase {"SingleQuotedValue", u"Password='it''s'"_s,
-            getconnection_test_with(getconnection_test_defaults,
-                [](GetConnectionTestApplied &a) { a.password = u"it's"_s; })},
+            appliedWith(
+                kDefaultApplied, [](GetConnectionTestApplied &a) { a.password = u"it's"_s; })},
         GetConnectionTestTextCase {"QuoteInsideUnquotedValueStays", u"Password=o'brien\"x"_s,
-            getconnection_test_with(getconnection_test_defaults,
+            appliedWith(kDefaultApplied,
                 [](GetConnectionTestApplied &a) { a.password = u"o'brien\"x"_s; })},
         GetConnectionTestTextCase {"HostileUserCannotAddKeys",
             u"User ID=\"x;Database=other;HostName=evil\";Database=mine"_s,
-            getconnection_test_with(getconnection_test_defaults,
+            appliedWith(kDefaultApplied,
                 [](GetConnectionTestApplied &a) {
                     a.user = u"x;Database=other;HostName=evil"_s;
                     a.database = u"mine"_s;
                 })}),
-    getconnection_test_caseName<GetConnectionTestTextCase>);
+    datatest::caseName<GetConnectionTestTextCase>);
 
 TEST(ConnectionTextWriting, QuotedValuesReadBackUnchanged)
 {
@@ -152,7 +147,7 @@ TEST(ConnectionTextWriting, QuotedValuesReadBackUnchanged)
     for (const QString &value : hostile) {
         SCOPED_TRACE(value.toStdString());
         const QString text = CompletedConnectionText(u"HostName=h"_s, value, value);
-        OwnedPtr<TZConnection> conn = getconnection_test_preset();
+        OwnedPtr<TZConnection> conn = presetConnection();
         ApplyConnectionText(conn.get(), text);
         EXPECT_EQ(conn->HostName(), u"h"_s);
         EXPECT_EQ(conn->User(), value.isEmpty() ? u"postgres"_s : value);
@@ -163,7 +158,7 @@ TEST(ConnectionTextWriting, QuotedValuesReadBackUnchanged)
 
 TEST(ConnectionTextProtocol, MssqlSetsCodePageAndExactlyTwoProperties)
 {
-    OwnedPtr<TZConnection> conn = getconnection_test_preset();
+    OwnedPtr<TZConnection> conn = presetConnection();
     conn->Properties()->Add(u"stale=1"_s);
     ApplyConnectionText(conn.get(), u"Protocol=MSSQL"_s);
     EXPECT_EQ(conn->Protocol(), u"MSSQL"_s);
@@ -173,7 +168,7 @@ TEST(ConnectionTextProtocol, MssqlSetsCodePageAndExactlyTwoProperties)
 
 TEST(ConnectionTextProtocol, PostgresLeavesPropertiesAlone)
 {
-    OwnedPtr<TZConnection> conn = getconnection_test_preset();
+    OwnedPtr<TZConnection> conn = presetConnection();
     conn->Properties()->Add(u"kept=1"_s);
     ApplyConnectionText(conn.get(), u"Protocol=postgresql-8"_s);
     EXPECT_EQ(conn->ControlsCodePage(), cCP_UTF8);
@@ -182,7 +177,7 @@ TEST(ConnectionTextProtocol, PostgresLeavesPropertiesAlone)
 
 TEST(ConnectionTextPort, NotANumberRaisesAndChangesNothing)
 {
-    OwnedPtr<TZConnection> conn = getconnection_test_preset();
+    OwnedPtr<TZConnection> conn = presetConnection();
     EXPECT_THROW(ApplyConnectionText(conn.get(), u"HostName=h9;Port=12a"_s), EConvertError);
     EXPECT_EQ(conn->HostName(), QString());
     EXPECT_EQ(conn->Port(), 5433);
@@ -226,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, AppServerModes,
         GetConnectionTestModeCase {"EmptyAtEnd", u"APPSERVER="_s, 0},
         GetConnectionTestModeCase {"Missing", u"HostName=s"_s, 0},
         GetConnectionTestModeCase {"KeyWithoutEquals", u"APPSERVERX=S;APPSERVER=d"_s, 2}),
-    getconnection_test_caseName<GetConnectionTestModeCase>);
+    datatest::caseName<GetConnectionTestModeCase>);
 
 TEST(AppServerModeHolder, ModeSetOnceAnswersTheAppData)
 {
@@ -388,7 +383,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, ConnectionServerKind,
             "PostgresProtocol", u"Protocol=postgresql-8"_s, TDatabaseKind::PostgreSQL},
         GetConnectionTestKindCase {
             "Mssql", u"Protocol=mssql;Database=POSTGRES"_s, TDatabaseKind::Other}),
-    getconnection_test_caseName<GetConnectionTestKindCase>);
+    datatest::caseName<GetConnectionTestKindCase>);
 
 TEST_F(ConnectionCache, PasswordNamingOracleKeepsTheDefaultProtocolsKind)
 {
@@ -442,7 +437,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ZeosCounterTexts,
             true},
         GetConnectionTestCounterCase {"PostgreSQL", TDatabaseKind::PostgreSQL,
             u"SELECT * FROM sf_counter(0)"_s, u"SELECT * FROM sf_counter(5)"_s, false}),
-    getconnection_test_caseName<GetConnectionTestCounterCase>);
+    datatest::caseName<GetConnectionTestCounterCase>);
 
 TEST_F(ConnectionCache, CounterWithoutAKindHasNoText)
 {

@@ -1,3 +1,4 @@
+#include "data/casename.h"
 #include "data/connections/getconnection.h"
 #include "data/connections/taliasdesc.h"
 #include "data/connections/tconndesc.h"
@@ -122,12 +123,6 @@ TEST_P(KivAliasesTableSelect, ChosenByServerKindAndProvider)
     EXPECT_EQ(aliases->SQL()->Text().trimmed(), GetParam().expected);
 }
 
-std::string kivaliasestable_test_caseName(
-    const testing::TestParamInfo<KivAliasesTestSelectCase> &param)
-{
-    return param.param.name;
-}
-
 INSTANTIATE_TEST_SUITE_P(Texts, KivAliasesTableSelect,
     testing::Values(KivAliasesTestSelectCase {"PostgreSQL", u"Protocol=postgresql-8"_s, 1,
                         u"select * from ALIASES"_s},
@@ -139,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, KivAliasesTableSelect,
             u"set nocount on; set dateformat ymd; set ansi_warnings off; select * from ALIASES"_s},
         KivAliasesTestSelectCase {"SqlServerPlain", u"Protocol=mssql;Provider=MSDASQL"_s, 0,
             u"set dateformat ymd; set ansi_warnings off; select * from ALIASES"_s}),
-    kivaliasestable_test_caseName);
+    datatest::caseName<KivAliasesTestSelectCase>);
 
 TEST_F(KivAliasesTable, WithoutConnectionStringTheSelectIsPlainAndNotPrepared)
 {

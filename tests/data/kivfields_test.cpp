@@ -310,13 +310,13 @@ TEST_P(KivStringFields, VariantsWithDisplayValuesGoThroughTheBooleanLetters)
     EXPECT_EQ(text()->AsString(), u"42"_s);
 }
 
-std::string kivfields_test_className(const testing::TestParamInfo<const char16_t *> &param)
+std::string stringFieldClassName(const testing::TestParamInfo<const char16_t *> &param)
 {
     return param.param[0] == u'S' ? "String" : "WideString";
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Classes, KivStringFields, testing::Values(u"S", u"W"), kivfields_test_className);
+    Classes, KivStringFields, testing::Values(u"S", u"W"), stringFieldClassName);
 
 TEST(KivStringFieldSelection, CalculatedSpIdsReadsTheMasterOwnersSelection)
 {

@@ -1,10 +1,12 @@
 #include "data/bindings/tdbparamscontrol.h"
 #include "data/bindings/tlistcontrol.h"
+#include "data/casename.h"
 #include "data/connections/getconnection.h"
 #include "data/connections/tkivaliaslist.h"
 #include "data/datasets/tkivcounter.h"
 #include "data/datasets/tkivzeosqlocation.h"
 #include "data/datasets/tkivzeostlocation.h"
+#include "data/debuglines.h"
 #include "data/descriptors/tlistdesc.h"
 #include "data/registry/tkivdatalistdesc.h"
 #include "data/registry/tkivdesclist.h"
@@ -31,22 +33,6 @@ namespace kiv {
 using namespace Qt::StringLiterals;
 namespace {
 
-template<class T> std::string zeoslocation_test_caseName(const testing::TestParamInfo<T> &param)
-{
-    return param.param.name;
-}
-
-QStringList &zeoslocation_test_debugLines()
-{
-    static QStringList lines;
-    return lines;
-}
-
-void zeoslocation_test_recordDebug(const QString &text)
-{
-    zeoslocation_test_debugLines() << text;
-}
-
 // A location that changes its text while opening, as descendants that add a filter do.
 class TZeosLocationTestFiltering : public TKIVZeosQLocation
 {
@@ -69,8 +55,8 @@ protected:
     ZeosLocation()
     {
         InitRootEnv();
-        zeoslocation_test_debugLines().clear();
-        setDebugHook(&zeoslocation_test_recordDebug);
+        datatest::debugLines().clear();
+        setDebugHook(&datatest::recordDebugLine);
         conn = GetConnection(u"HostName=h;Database=d"_s);
         RecordingDriver::Result rows;
         rows.columns.push_back(RecordingDriver::column(u"id"_s, ftInteger));
@@ -111,7 +97,7 @@ TEST_F(ZeosLocation, ExecuteLogsTheStatementBeforeAndWithItsDuration)
     auto *query = make<TKIVZeosQLocation>(u"Upd"_s);
     query->SQL()->SetText(u"update t set id = 2"_s);
     static_cast<IQueryControl *>(query)->Execute();
-    const QStringList &lines = zeoslocation_test_debugLines();
+    const QStringList &lines = datatest::debugLines();
     ASSERT_EQ(lines.size(), 2);
     const QString first = u"before Upd.ExecSQL: update t set id = 2\n"_s;
     EXPECT_EQ(lines[0], first);
@@ -126,8 +112,7 @@ TEST_F(ZeosLocation, FailingExecuteRaisesAndLeavesTheFirstLineOnly)
     auto *query = make<TKIVZeosQLocation>(u"Bad"_s);
     query->SQL()->SetText(u"update nothing"_s);
     EXPECT_THROW(query->Execute(), Exception);
-    EXPECT_EQ(
-        zeoslocation_test_debugLines(), QStringList {u"before Bad.ExecSQL: update nothing\n"_s});
+    EXPECT_EQ(datatest::debugLines(), QStringList {u"before Bad.ExecSQL: update nothing\n"_s});
 }
 
 TEST_F(ZeosLocation, CloseRestoresTheTextADescendantChangedWhileOpening)
@@ -247,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(Kinds, ZeosTableNames,
             u"SELECT * FROM dbo.GOODS ORDER BY NAME,CODE"_s},
         ZeosLocationTestTableCase {
             "NoIndex", TDatabaseKind::PostgreSQL, u""_s, u"SELECT * FROM dbo.GOODS"_s}),
-    zeoslocation_test_caseName<ZeosLocationTestTableCase>);
+    datatest::caseName<ZeosLocationTestTableCase>);
 
 TEST_F(ZeosLocation, TheSameTableNameTwiceLeavesTheTextAlone)
 {
@@ -298,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(Filters, ZeosOracleRequery,
             Variant(u"id = 3"_s), u"select id from t where id = 3"_s},
         ZeosLocationTestFilterCase {"ConditionAdded", u"select id from t"_s, Variant(u"id = 4"_s),
             u"select id from t where id = 4"_s}),
-    zeoslocation_test_caseName<ZeosLocationTestFilterCase>);
+    datatest::caseName<ZeosLocationTestFilterCase>);
 
 TEST_F(ZeosLocation, RequeryReopensAnOpenDataSetOnOtherKindsUnchanged)
 {
@@ -570,7 +555,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ZeosLocationFieldEvents,
         ZeosLocationTestFieldCase {"Suppressed", true, true, {}, {}},
         ZeosLocationTestFieldCase {"HandlerChangesAnother", true, false, u"ID"_s,
             {u"location name=two"_s, u"list name=two"_s}}),
-    zeoslocation_test_caseName<ZeosLocationTestFieldCase>);
+    datatest::caseName<ZeosLocationTestFieldCase>);
 
 TEST_F(ZeosLocationList, ABrowsedRowChangesNothingAndOpeningTellsTheListEvent)
 {

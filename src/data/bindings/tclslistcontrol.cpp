@@ -29,13 +29,13 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Text order against one blank: neither empty nor " " (nor anything sorting before a blank).
-bool tclslistcontrol_isSet(const QString &format)
+bool isFormatSet(const QString &format)
 {
     return format.compare(u" "_s) > 0;
 }
 
 // The first of the published string properties the field has.
-void tclslistcontrol_writeFormat(
+void writeFormatProp(
     TField *field, const QString &first, const QString &fallback, const QString &value)
 {
     if (IsPublishedProp(field, first))
@@ -46,7 +46,7 @@ void tclslistcontrol_writeFormat(
 
 // A field of the data set made from a passing definition: a calculated or lookup field needs no
 // definition, and one left behind would come back as a data column at the next open.
-TField *tclslistcontrol_newField(TDataSet *dataSet, const QString &name, TFieldType type, int size)
+TField *createDefinedField(TDataSet *dataSet, const QString &name, TFieldType type, int size)
 {
     TFieldDef *def = dataSet->FieldDefs()->Add(name, type, size);
     const auto dropDef = qScopeGuard([def] { def->Free(); });
@@ -275,8 +275,8 @@ bool TClsListControl::createCalculatedField(TPropDesc *prop)
 {
     if (AppServerActive())
         return false;
-    TField *field = tclslistcontrol_newField(
-        GetDataSet(), prop->GetName(), prop->FieldType(), prop->DataSize());
+    TField *field
+        = createDefinedField(GetDataSet(), prop->GetName(), prop->FieldType(), prop->DataSize());
     field->SetFieldKind(fkCalculated);
     if (!prop->DefaultValue().isEmpty()) {
         TCustomFieldText *text = TCustomFieldText::Create(field);
@@ -301,7 +301,7 @@ bool TClsListControl::createLookupField(TPropDesc *prop)
     if (!result)
         return false;
     TField *field
-        = tclslistcontrol_newField(dataSet, prop->GetName(), result->DataType(), result->Size());
+        = createDefinedField(dataSet, prop->GetName(), result->DataType(), result->Size());
     field->SetFieldKind(fkLookup);
     field->SetLookupDataSet(lookup);
     field->SetLookupResultField(resultName);
@@ -343,11 +343,10 @@ void TClsListControl::applyPropToField(TField *field, TPropDesc *prop)
     if (control)
         control->SetDesc(prop);
     if (prop) {
-        if (tclslistcontrol_isSet(prop->DisplayFormat()))
-            tclslistcontrol_writeFormat(
-                field, u"DisplayFormat"_s, u"DisplayValues"_s, prop->DisplayFormat());
-        if (tclslistcontrol_isSet(prop->EditFormat()) && prop->DisplayFormat() != u"dd.mm.yyyy"_s)
-            tclslistcontrol_writeFormat(field, u"EditFormat"_s, u"EditMask"_s, prop->EditFormat());
+        if (isFormatSet(prop->DisplayFormat()))
+            writeFormatProp(field, u"DisplayFormat"_s, u"DisplayValues"_s, prop->DisplayFormat());
+        if (isFormatSet(prop->EditFormat()) && prop->DisplayFormat() != u"dd.mm.yyyy"_s)
+            writeFormatProp(field, u"EditFormat"_s, u"EditMask"_s, prop->EditFormat());
         if (prop->Required())
             field->SetRequired(true);
     }

@@ -16,6 +16,7 @@
 #include "platform/classes/classbuilder.h"
 #include "platform/core/datetime.h"
 #include "platform/core/numbertext.h"
+#include "platform/core/strutils.h"
 #include "platform/db/tdataset.h"
 #include "platform/db/tdatasource.h"
 #include "platform/db/tfield.h"
@@ -31,18 +32,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool tdblistcontrol_sameText(const QString &a, const QString &b)
-{
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
 // The list's first property whose link has that link ID.
-TLinkedPropDesc *tdblistcontrol_propWithLinkID(TLinkedListDesc *list, const QString &linkID)
+TLinkedPropDesc *propWithLinkID(TLinkedListDesc *list, const QString &linkID)
 {
     TFieldDescList *props = list ? list->TDataSetDesc::Props() : nullptr;
     for (int i = 0; props && i < props->Count(); ++i) {
         auto *prop = static_cast<TLinkedPropDesc *>(props->Items(i));
-        if (tdblistcontrol_sameText(prop->Link()->LinkID(), linkID))
+        if (AnsiSameText(prop->Link()->LinkID(), linkID))
             return prop;
     }
     return nullptr;
@@ -50,24 +46,23 @@ TLinkedPropDesc *tdblistcontrol_propWithLinkID(TLinkedListDesc *list, const QStr
 
 // The source property of the first link pointing at the list whose `part` text matches.
 template<class Part>
-TLinkedPropDesc *tdblistcontrol_linkPointingAt(
-    TLinkedListDesc *list, const QString &text, Part part)
+TLinkedPropDesc *linkPointingAt(TLinkedListDesc *list, const QString &text, Part part)
 {
     TLinkList *links = list ? list->Links() : nullptr;
     for (int i = 0; links && i < links->Count(); ++i) {
         TLinkDesc *link = links->Link(i);
-        if (link->SourcePropDesc() && tdblistcontrol_sameText((link->*part)(), text))
+        if (link->SourcePropDesc() && AnsiSameText((link->*part)(), text))
             return link->SourcePropDesc();
     }
     return nullptr;
 }
 
-bool tdblistcontrol_isDateField(TField *field)
+bool hasDatePart(TField *field)
 {
     return field->DataType() == ftDate || field->DataType() == ftDateTime;
 }
 
-bool tdblistcontrol_isTimeField(TField *field)
+bool hasTimePart(TField *field)
 {
     return field->DataType() == ftTime || field->DataType() == ftDateTime;
 }
@@ -137,13 +132,13 @@ TLinkedListDesc *TDBListControl::LinkedList()
         TListDesc *list = ListDesc();
         if (!list || !dataSet || !dataSet->Active() || dataSet->IsEmpty())
             break;
-        TLinkedPropDesc *prop = tdblistcontrol_propWithLinkID(list, m_linkID);
+        TLinkedPropDesc *prop = propWithLinkID(list, m_linkID);
         TField *field = prop ? dataSet->FindField(prop->Link()->ListIDFieldName()) : nullptr;
         if (!field)
             break;
         const QString name = field->AsString().trimmed();
         TLinkedListDesc *cached = m_linkedList.get();
-        if (cached && tdblistcontrol_sameText(cached->GetName(), name))
+        if (cached && AnsiSameText(cached->GetName(), name))
             found = cached;
         else if (TKIVDescList *registry = Registry())
             found = registry->FindList(name);
@@ -170,7 +165,7 @@ TLinkedPropDesc *TDBListControl::sourceLinkProp()
     TDescList *lists = registry ? registry->Lists() : nullptr;
     for (int i = 0; lists && i < lists->Count(); ++i) {
         TPropDesc *root = lists->ListAt(i)->Props()->PropByName(u"ROOTID"_s);
-        if (root && tdblistcontrol_sameText(root->Link()->ListID(), rootListID))
+        if (root && AnsiSameText(root->Link()->ListID(), rootListID))
             return root;
     }
     return nullptr;
@@ -183,7 +178,7 @@ TLinkedPropDesc *TDBListControl::LinkPropByTail(const QString &tail)
     TLinkedListDesc *linked = LinkedList();
     if (!linked)
         return nullptr;
-    return tdblistcontrol_linkPointingAt(
+    return linkPointingAt(
         linked, JoinSemicolon(m_linkID, tail, true, true), &TLinkDesc::LinkIDChain);
 }
 
@@ -194,7 +189,7 @@ TLinkedPropDesc *TDBListControl::LinkPropByChain()
     if (!linked)
         return nullptr;
     TDataSet *dataSet = GetDataSet();
-    TLinkedPropDesc *prop = tdblistcontrol_linkPointingAt(linked, m_linkID, &TLinkDesc::LinkID);
+    TLinkedPropDesc *prop = linkPointingAt(linked, m_linkID, &TLinkDesc::LinkID);
     // A chain that comes back to a property already in it ends there.
     std::set<TLinkedPropDesc *> visited;
     while (prop && visited.insert(prop).second) {
@@ -213,7 +208,7 @@ TLinkedPropDesc *TDBListControl::LinkPropByChain()
             = JoinSemicolon(m_linkIDTail, field ? field->AsString() : QString(), true, true);
         prop = next;
     }
-    return tdblistcontrol_linkPointingAt(
+    return linkPointingAt(
         linked, JoinSemicolon(m_linkID, m_linkIDTail, true, true), &TLinkDesc::LinkIDChain);
 }
 
@@ -245,14 +240,14 @@ bool TDBListControl::UpdateLinkedList()
     TField *subListField = SubListField();
     const QString text = subListField ? subListField->AsString().trimmed() : QString();
     if (!text.isEmpty()) {
-        if (!bound || !tdblistcontrol_sameText(text, bound->GetName())) {
+        if (!bound || !AnsiSameText(text, bound->GetName())) {
             TKIVDescList *registry = Registry();
             TListDesc *found = registry ? registry->FindList(text) : nullptr;
             candidate = found;
             if (found && !m_linkID.isEmpty()) {
-                TLinkedPropDesc *prop = tdblistcontrol_propWithLinkID(found, m_linkID);
+                TLinkedPropDesc *prop = propWithLinkID(found, m_linkID);
                 if (!prop)
-                    prop = tdblistcontrol_propWithLinkID(found, QString());
+                    prop = propWithLinkID(found, QString());
                 if (!acceptable(prop)) {
                     candidate = bound;
                 } else {
@@ -370,10 +365,9 @@ void TDBListControl::AssignDefaultValue(TField *field, TPropDesc *prop)
             field->SetReadOnly(true);
     });
     const QString name = prop->GetName();
-    if (tdblistcontrol_sameText(name, u"DATE"_s) || tdblistcontrol_sameText(name, u"ADATE"_s))
+    if (AnsiSameText(name, u"DATE"_s) || AnsiSameText(name, u"ADATE"_s))
         SetFieldDateTime(field, WorkDate());
-    else if (tdblistcontrol_sameText(name, u"PRICEMUL"_s)
-        || tdblistcontrol_sameText(name, u"PRICEDIV"_s))
+    else if (AnsiSameText(name, u"PRICEMUL"_s) || AnsiSameText(name, u"PRICEDIV"_s))
         SetFieldFloat(field, 1.0);
 }
 
@@ -414,11 +408,11 @@ void TDBListControl::AssignDefaultKeyword(TField *field, const QString &keyword)
 
 void TDBListControl::assignDateKeyword(TField *field, const QString &key)
 {
-    if (key == u"DATE"_s && tdblistcontrol_isDateField(field)) {
+    if (key == u"DATE"_s && hasDatePart(field)) {
         SetFieldDateTime(field, WorkDate());
-    } else if (key == u"TIME"_s && tdblistcontrol_isTimeField(field)) {
+    } else if (key == u"TIME"_s && hasTimePart(field)) {
         SetFieldDateTime(field, Now());
-    } else if (key == u"PARENTDATE"_s && tdblistcontrol_isDateField(field)) {
+    } else if (key == u"PARENTDATE"_s && hasDatePart(field)) {
         TDataSource *source = GetMasterSource(GetDataSet());
         TDataSet *master = source ? source->DataSet() : nullptr;
         TDateTime date = WorkDate();

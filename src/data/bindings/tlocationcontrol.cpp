@@ -2,6 +2,7 @@
 
 #include "data/bindings/stateflagguard.h"
 #include "data/connections/tconnectiondesc.h"
+#include "data/datamessages.h"
 #include "data/descriptors/tdatasetdesc.h"
 #include "foundation/kivsys.h"
 #include "platform/core/strutils.h"
@@ -90,7 +91,8 @@ bool TLocationControl::Reopen(const QString &objectName, bool reactivate)
 {
     TDataSet *dataSet = GetDataSet();
     if (!GetAliasDesc())
-        throw Exception((dataSet ? dataSet->Name() : QString()) + u".AliasDesc = nil"_s);
+        throw Exception(
+            QString::fromUtf16(datamsg::kAliasDescNil).arg(dataSet ? dataSet->Name() : QString()));
     if (!dataSet)
         return false;
     const StateFlagGuard changing(*this, dfLocationChanging);

@@ -6,7 +6,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-int &appservermode_mode()
+int &appServerModeSlot()
 {
     static int mode = 0;
     return mode;
@@ -39,22 +39,22 @@ int ParseAppServerMode(const QString &connectionText)
 
 void SetAppServerMode(const QString &connectionText)
 {
-    appservermode_mode() = ParseAppServerMode(connectionText);
+    appServerModeSlot() = ParseAppServerMode(connectionText);
 }
 
 int AppServerMode()
 {
-    return appservermode_mode();
+    return appServerModeSlot();
 }
 
 bool AppServerActive()
 {
-    return appservermode_mode() != 0;
+    return appServerModeSlot() != 0;
 }
 
 bool AppServerModeSD()
 {
-    return appservermode_mode() == 1 || appservermode_mode() == 2;
+    return appServerModeSlot() == 1 || appServerModeSlot() == 2;
 }
 
 IInterface *AppServerAsInterface()
@@ -64,7 +64,7 @@ IInterface *AppServerAsInterface()
 
 void ResetAppServerMode()
 {
-    appservermode_mode() = 0;
+    appServerModeSlot() = 0;
 }
 
 } // namespace kiv

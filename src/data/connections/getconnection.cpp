@@ -19,28 +19,28 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct getconnection_Entry
+struct ConnectionCacheEntry
 {
     QString text;
     WeakRef<TZConnection> connection;
 };
 
-std::vector<getconnection_Entry> &getconnection_cache()
+std::vector<ConnectionCacheEntry> &connectionCache()
 {
-    static std::vector<getconnection_Entry> cache;
+    static std::vector<ConnectionCacheEntry> cache;
     return cache;
 }
 
-getconnection_Entry *getconnection_find(const QString &text)
+ConnectionCacheEntry *findCachedConnection(const QString &text)
 {
-    for (getconnection_Entry &entry : getconnection_cache()) {
+    for (ConnectionCacheEntry &entry : connectionCache()) {
         if (entry.text.compare(text, Qt::CaseInsensitive) == 0)
             return &entry;
     }
     return nullptr;
 }
 
-bool getconnection_isMssql(const QString &protocol)
+bool isMssqlProtocol(const QString &protocol)
 {
     return protocol.toLower().contains(u"mssql"_s);
 }
@@ -66,7 +66,7 @@ void ApplyConnectionText(TZAbstractConnection *connection, const QString &text)
     const QString protocol
         = ConnectionTextValue(text, u"Protocol"_s, QString::fromUtf16(kDefaultProtocol));
     connection->SetProtocol(protocol);
-    if (getconnection_isMssql(protocol)) {
+    if (isMssqlProtocol(protocol)) {
         connection->SetControlsCodePage(cCP_UTF16);
         TStrings *properties = connection->Properties();
         properties->Clear();
@@ -90,10 +90,10 @@ void ApplyConnectionTextToIdle(TComponent *connection, const QString &text)
 TZConnection *GetConnection(const QString &text)
 {
     const QString completed = CompleteConnectionText(text);
-    getconnection_Entry *entry = getconnection_find(completed);
+    ConnectionCacheEntry *entry = findCachedConnection(completed);
     if (!entry) {
-        getconnection_cache().push_back({completed, {}});
-        entry = &getconnection_cache().back();
+        connectionCache().push_back({completed, {}});
+        entry = &connectionCache().back();
     }
     if (TZConnection *cached = entry->connection.get())
         return cached;
@@ -105,7 +105,7 @@ TZConnection *GetConnection(const QString &text)
     connection->SetLoginPrompt(prompt);
     if (prompt)
         connection->SetPassword(QString());
-    if (getconnection_isMssql(connection->Protocol())
+    if (isMssqlProtocol(connection->Protocol())
         && connection->TransactIsolationLevel() != tiReadUncommitted)
         connection->SetTransactIsolationLevel(tiReadUncommitted);
     // The dialect of every statement that follows is known before the first one.
@@ -114,7 +114,7 @@ TZConnection *GetConnection(const QString &text)
 
     TZConnection *connected = connection.release();
     // The entry may have moved while connecting (a prompt that asked for another connection).
-    getconnection_find(completed)->connection = connected;
+    findCachedConnection(completed)->connection = connected;
     AddCompletedConnectionText(completed);
     SetDefaultCounter(CreateZeosCounter(connected));
     return connected;
@@ -122,15 +122,15 @@ TZConnection *GetConnection(const QString &text)
 
 TZConnection *CachedConnection(const QString &completedText)
 {
-    const getconnection_Entry *entry = getconnection_find(completedText);
+    const ConnectionCacheEntry *entry = findCachedConnection(completedText);
     return entry ? entry->connection.get() : nullptr;
 }
 
 void ClearConnectionCache()
 {
-    std::vector<getconnection_Entry> entries;
-    entries.swap(getconnection_cache());
-    for (getconnection_Entry &entry : entries) {
+    std::vector<ConnectionCacheEntry> entries;
+    entries.swap(connectionCache());
+    for (ConnectionCacheEntry &entry : entries) {
         if (TZConnection *connection = entry.connection.get())
             connection->Free();
     }

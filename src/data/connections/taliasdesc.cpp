@@ -2,6 +2,7 @@
 
 #include "data/connections/tconndesc.h"
 #include "data/connections/tconndesclist.h"
+#include "data/datasets/columntext.h"
 #include "data/descriptors/ttabledesclist.h"
 #include "env/databasekind.h"
 #include "foundation/kivsys.h"
@@ -14,16 +15,6 @@ namespace kiv {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The text of the first of the columns the data set has; empty when it has none of them.
-QString columnText(TDataSet *dataSet, std::initializer_list<const char16_t *> names)
-{
-    for (const char16_t *name : names) {
-        if (TField *field = dataSet->FindField(QString::fromUtf16(name)))
-            return field->AsString();
-    }
-    return {};
-}
 
 TSelectProcKind selectProcKindOfServer()
 {
@@ -90,15 +81,15 @@ void TAliasDesc::SetObjectSuffix(const QString &suffix)
 void TAliasDesc::LoadFromRow(TDataSet *dataSet)
 {
     m_sourceDataSet = dataSet->ComponentState().contains(csDesigning) ? nullptr : dataSet;
-    const QString rootId = columnText(dataSet, {u"ROOTID"});
+    const QString rootId = firstColumnText(dataSet, {u"ROOTID"});
     // A blank key (a row loaded into the first alias) leaves the alias its name.
     if (!rootId.trimmed().isEmpty())
         SetName(rootId);
-    SetDisplayName(columnText(dataSet, {u"NAME"}));
-    SetServerKindFromName(GetConnDesc(), columnText(dataSet, {u"DATABASE", u"DATABASENAME"}),
-        columnText(dataSet, {u"DRIVERNAME"}));
-    SetObjectPrefix(columnText(dataSet, {u"TablePrefix", u"ObjectPrefix"}));
-    SetObjectSuffix(columnText(dataSet, {u"TableSuffix", u"ObjectSuffix"}));
+    SetDisplayName(firstColumnText(dataSet, {u"NAME"}));
+    SetServerKindFromName(GetConnDesc(), firstColumnText(dataSet, {u"DATABASE", u"DATABASENAME"}),
+        firstColumnText(dataSet, {u"DRIVERNAME"}));
+    SetObjectPrefix(firstColumnText(dataSet, {u"TablePrefix", u"ObjectPrefix"}));
+    SetObjectSuffix(firstColumnText(dataSet, {u"TableSuffix", u"ObjectSuffix"}));
     TFields *fields = dataSet->Fields();
     for (int i = 0; i < fields->Count(); ++i) {
         TField *field = fields->Fields(i);

@@ -5,7 +5,7 @@ namespace kiv {
 namespace {
 
 // Not freed by a static destructor: the shut-down frees it in its order.
-TConnDescList *&tconndesclist_globalList()
+TConnDescList *&globalConnDescList()
 {
     static TConnDescList *list = nullptr;
     return list;
@@ -20,7 +20,7 @@ TConnDesc *TConnDescList::ForceConn(const QString &name)
 
 TConnDescList *ConnDescList()
 {
-    TConnDescList *&list = tconndesclist_globalList();
+    TConnDescList *&list = globalConnDescList();
     if (!list)
         list = TConnDescList::Create();
     return list;
@@ -28,7 +28,7 @@ TConnDescList *ConnDescList()
 
 void DoneConnDescList()
 {
-    FreeAndNil(tconndesclist_globalList());
+    FreeAndNil(globalConnDescList());
 }
 
 } // namespace kiv

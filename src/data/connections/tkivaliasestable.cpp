@@ -22,15 +22,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool &tkivaliasestable_loaded()
+bool &aliasesLoaded()
 {
     static bool loaded = false;
     return loaded;
 }
 
-const QString tkivaliasestable_select = u"select * from ALIASES"_s;
+const QString kAliasesSelect = u"select * from ALIASES"_s;
 
-int tkivaliasestable_noCount()
+int aliasesNoCount()
 {
     IrParams *params = RootEnv() ? RootEnv()->service<IrParams>() : nullptr;
     return params ? params->ReadInteger(u"CONNECTION"_s, u"NOCOUNT"_s, 0) : 0;
@@ -85,18 +85,18 @@ void TKIVAliasesTable::prepareSQL()
     if (m_sqlPrepared)
         return;
     if (!Connection() || m_connectionString.isEmpty()) {
-        SQL()->SetText(tkivaliasestable_select);
+        SQL()->SetText(kAliasesSelect);
         return;
     }
     SetDatabaseKind(m_connectionString);
     const TDatabaseKindRecord &kind = DatabaseKind();
     if (kind.Kind != TDatabaseKind::Other)
-        SQL()->SetText(tkivaliasestable_select);
-    else if (kind.SqlOledb || tkivaliasestable_noCount() == 1)
-        SQL()->SetText(u"set nocount on; set dateformat ymd; set ansi_warnings off; "_s
-            + tkivaliasestable_select);
+        SQL()->SetText(kAliasesSelect);
+    else if (kind.SqlOledb || aliasesNoCount() == 1)
+        SQL()->SetText(
+            u"set nocount on; set dateformat ymd; set ansi_warnings off; "_s + kAliasesSelect);
     else
-        SQL()->SetText(u"set dateformat ymd; set ansi_warnings off; "_s + tkivaliasestable_select);
+        SQL()->SetText(u"set dateformat ymd; set ansi_warnings off; "_s + kAliasesSelect);
     m_sqlPrepared = true;
 }
 
@@ -136,17 +136,17 @@ void TKIVAliasesTable::DoAfterOpen()
     list->LoadFromDataSet(this, true);
     if (!ComponentState().contains(csDesigning))
         Close();
-    tkivaliasestable_loaded() = true;
+    aliasesLoaded() = true;
 }
 
 bool AliasesTableLoaded()
 {
-    return tkivaliasestable_loaded();
+    return aliasesLoaded();
 }
 
 void ResetAliasesTableLoaded()
 {
-    tkivaliasestable_loaded() = false;
+    aliasesLoaded() = false;
 }
 
 void RegisterAliasesTable()

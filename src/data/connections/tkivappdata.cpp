@@ -8,7 +8,7 @@ namespace kiv {
 
 namespace {
 
-TKIVAppData *&tkivappdata_instance()
+TKIVAppData *&appDataInstance()
 {
     static TKIVAppData *instance = nullptr;
     return instance;
@@ -38,7 +38,7 @@ int TKIVAppData::GetServerKind()
 
 TKIVAppData *AppData()
 {
-    TKIVAppData *&instance = tkivappdata_instance();
+    TKIVAppData *&instance = appDataInstance();
     if (!instance)
         instance = TKIVAppData::Create();
     return instance;
@@ -51,7 +51,7 @@ IXKIVGetAppData *GetAppData()
 
 void DoneAppData()
 {
-    FreeAndNil(tkivappdata_instance());
+    FreeAndNil(appDataInstance());
 }
 
 } // namespace kiv

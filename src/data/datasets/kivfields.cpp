@@ -4,16 +4,15 @@
 #include "env/scriptregistration.h"
 #include "env/trootenv.h"
 #include "platform/classes/classregistry.h"
+#include "platform/db/fieldclasses.h"
 
 #include <initializer_list>
 
 namespace kiv {
 
-using namespace Qt::StringLiterals;
-
 namespace {
 
-std::initializer_list<const ClassInfo *> kivfields_classes()
+std::initializer_list<const ClassInfo *> kivFieldClasses()
 {
     static const std::initializer_list<const ClassInfo *> classes = {TKIVStringField::classInfo(),
         TKIVSmallintField::classInfo(), TKIVIntegerField::classInfo(), TKIVWordField::classInfo(),
@@ -81,14 +80,13 @@ const ClassInfo *KIVFieldClass(TFieldType type)
 
 void RegisterFieldClasses()
 {
-    RegisterClasses(kivfields_classes());
+    RegisterClasses(kivFieldClasses());
     if (!RootEnv() || !RootEnv()->Host())
         return;
-    RegisterScriptClasses(kivfields_classes());
-    RegisterConst(u"ftCursor"_s, Variant(22LL));
-    RegisterConst(u"ftFixedChar"_s, Variant(23LL));
-    RegisterConst(u"ftWideString"_s, Variant(24LL));
-    RegisterConst(u"ftLargeint"_s, Variant(25LL));
+    RegisterScriptClasses(kivFieldClasses());
+    // 64-bit values, as the script host's field-type constants are.
+    for (TFieldType type : {ftCursor, ftFixedChar, ftWideString, ftLargeint})
+        RegisterConst(fieldTypeName(type), Variant(std::int64_t(type)));
 }
 
 } // namespace kiv

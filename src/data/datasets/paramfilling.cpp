@@ -1,5 +1,6 @@
 #include "data/datasets/paramfilling.h"
 
+#include "data/datamessages.h"
 #include "data/services/settingsstore.h"
 #include "env/trootenv.h"
 #include "foundation/kivdbintf.h"
@@ -38,7 +39,7 @@ Variant scriptValue(const QString &key)
     TRootEnv *env = RootEnv();
     const std::shared_ptr<IDispatchLike> view = env ? env->HostDispatch() : nullptr;
     if (!view)
-        throw Exception(u"RunFormula: "_s + key + u": no script host"_s);
+        throw Exception(QString::fromUtf16(datamsg::kNoScriptHost).arg(key));
     const Variant text(u"Result := "_s + key + u";"_s);
     return view->invoke(u"RunFormula"_s, std::span<const Variant>(&text, 1));
 }

@@ -1,5 +1,6 @@
 #include "data/datasets/tkivcounter.h"
 
+#include "data/datamessages.h"
 #include "foundation/kivdbintf.h"
 #include "foundation/kivsys.h"
 #include "platform/classes/weakref.h"
@@ -75,7 +76,7 @@ int TKIVCounter::ReservedOperation2(int)
 
 int TKIVCounter::NextValue(int)
 {
-    throw Exception(u"Счетчик не определен"_s);
+    throw Exception(QString::fromUtf16(datamsg::kNoCounter));
 }
 
 void TKIVCounter::AfterFill(int) { }

@@ -16,7 +16,7 @@ namespace {
 constexpr qsizetype kTrueTextLimit = 255;
 
 // The selection of the grid that owns the master source of the field's data set.
-QString tkivstringfield_selection(const TStringField &field)
+QString selectionTextOf(const TStringField &field)
 {
     TDataSet *dataSet = field.DataSet();
     TDataSource *master = dataSet ? dataSet->GetDataSource() : nullptr;
@@ -24,26 +24,20 @@ QString tkivstringfield_selection(const TStringField &field)
     return selection ? selection->GetSelectionText() : QString();
 }
 
-bool tkivstringfield_isSelectionField(const TStringField &field)
+bool isSelectionField(const TStringField &field)
 {
     return field.FieldKind() == fkCalculated
         && field.FieldName().compare(u"SP_IDS"_s, Qt::CaseInsensitive) == 0;
 }
 
-bool tkivstringfield_begins(const QString &whole, const QString &text)
-{
-    return text.size() <= whole.size()
-        && whole.left(text.size()).compare(text, Qt::CaseInsensitive) == 0;
-}
-
 // The operations both string field classes share; the plain string field's own behaviour is
 // reached by qualified calls.
-struct tkivstringfield_Ops
+struct StringFieldOps
 {
     static QString asString(const TStringField &field)
     {
-        if (tkivstringfield_isSelectionField(field))
-            return tkivstringfield_selection(field);
+        if (isSelectionField(field))
+            return selectionTextOf(field);
         return field.TStringField::GetAsString();
     }
     static bool asBoolean(const TStringField &field)
@@ -62,8 +56,8 @@ struct tkivstringfield_Ops
     static void getText(
         const TStringField &field, const TKIVDisplayValues &values, QString &text, bool displayText)
     {
-        if (tkivstringfield_isSelectionField(field))
-            text = tkivstringfield_selection(field);
+        if (isSelectionField(field))
+            text = selectionTextOf(field);
         else if (values.active())
             text = values.text(field);
         else
@@ -123,9 +117,9 @@ void TKIVDisplayValues::write(TStringField &field, const QString &text) const
             field.TStringField::SetAsBoolean(true);
         else
             field.Clear();
-    } else if (tkivstringfield_begins(m_falseText, text)) {
+    } else if (m_falseText.startsWith(text, Qt::CaseInsensitive)) {
         field.TStringField::SetAsBoolean(false);
-    } else if (tkivstringfield_begins(m_trueText, text)) {
+    } else if (m_trueText.startsWith(text, Qt::CaseInsensitive)) {
         field.TStringField::SetAsBoolean(true);
     } else {
         field.TStringField::SetAsString(text);
@@ -154,31 +148,31 @@ void TKIVDisplayValues::writeVariant(TStringField &field, const Variant &value) 
     }                                                                                              \
     QString Name::GetAsString() const                                                              \
     {                                                                                              \
-        return tkivstringfield_Ops::asString(*this);                                               \
+        return StringFieldOps::asString(*this);                                                    \
     }                                                                                              \
     bool Name::GetAsBoolean() const                                                                \
     {                                                                                              \
-        return tkivstringfield_Ops::asBoolean(*this);                                              \
+        return StringFieldOps::asBoolean(*this);                                                   \
     }                                                                                              \
     std::int32_t Name::GetAsInteger() const                                                        \
     {                                                                                              \
-        return tkivstringfield_Ops::asInteger(*this);                                              \
+        return StringFieldOps::asInteger(*this);                                                   \
     }                                                                                              \
     double Name::GetAsFloat() const                                                                \
     {                                                                                              \
-        return tkivstringfield_Ops::asFloat(*this);                                                \
+        return StringFieldOps::asFloat(*this);                                                     \
     }                                                                                              \
     void Name::GetText(QString &text, bool displayText) const                                      \
     {                                                                                              \
-        tkivstringfield_Ops::getText(*this, m_displayValues, text, displayText);                   \
+        StringFieldOps::getText(*this, m_displayValues, text, displayText);                        \
     }                                                                                              \
     void Name::SetText(const QString &text)                                                        \
     {                                                                                              \
-        tkivstringfield_Ops::setText(*this, m_displayValues, text);                                \
+        StringFieldOps::setText(*this, m_displayValues, text);                                     \
     }                                                                                              \
     void Name::SetVarValue(const Variant &value)                                                   \
     {                                                                                              \
-        tkivstringfield_Ops::setVarValue(*this, m_displayValues, value);                           \
+        StringFieldOps::setVarValue(*this, m_displayValues, value);                                \
     }
 
 KIV_STRING_FIELD_METHODS(TKIVStringField)

@@ -18,29 +18,20 @@
 #include "platform/db/tparam.h"
 #include "platform/db/tparams.h"
 
+#include <QScopedValueRollback>
+
 namespace kiv {
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-QString tkivzeosqlocation_withoutLineEnd(QString text)
+QString withoutLineEnd(QString text)
 {
     while (text.endsWith(u'\n') || text.endsWith(u'\r'))
         text.chop(1);
     return text;
 }
-
-struct tkivzeosqlocation_FlagScope
-{
-    explicit tkivzeosqlocation_FlagScope(bool &flag)
-        : m_flag(flag)
-    {
-        m_flag = true;
-    }
-    ~tkivzeosqlocation_FlagScope() { m_flag = false; }
-    bool &m_flag;
-};
 
 } // namespace
 
@@ -121,9 +112,7 @@ TListDesc *TKIVZeosQLocation::GetListDesc() const
 
 bool TKIVZeosQLocation::SetSQLIfChanged(TZAbstractRODataset *dataSet, const QString &text)
 {
-    if (!dataSet
-        || tkivzeosqlocation_withoutLineEnd(dataSet->SQL()->Text())
-            == tkivzeosqlocation_withoutLineEnd(text))
+    if (!dataSet || withoutLineEnd(dataSet->SQL()->Text()) == withoutLineEnd(text))
         return false;
     dataSet->SQL()->SetText(text);
     return true;
@@ -174,7 +163,7 @@ void TKIVZeosQLocation::fieldChanged(TField *field)
     // dfFieldChanging is how the users of ITableDesc keep a change to themselves.
     const bool suppressed = m_listControl && m_listControl->TestStateFlag(dfFieldChanging);
     if (Active() && (State() == dsEdit || State() == dsInsert) && !suppressed && !m_inFieldChange) {
-        const tkivzeosqlocation_FlagScope inside(m_inFieldChange);
+        const QScopedValueRollback inside(m_inFieldChange, true);
         if (OnFieldChange && alive && alive->FieldKind() == fkData)
             OnFieldChange(alive.get());
         if (TListDesc *list = GetListDesc()) {

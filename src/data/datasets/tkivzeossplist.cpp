@@ -33,22 +33,13 @@ constexpr char16_t kNoStatement[]
     = u"Список \"%1\": изменения нельзя сохранить, у списка нет оператора %2";
 constexpr const char16_t *kStatementNames[] = {u"изменения", u"добавления", u"удаления"};
 
-TParam *tkivzeossplist_findParam(TParams *params, const QString &name)
-{
-    for (int i = 0; i < params->Count(); ++i) {
-        if (params->Items(i)->Name().compare(name, Qt::CaseInsensitive) == 0)
-            return params->Items(i);
-    }
-    return nullptr;
-}
-
-bool tkivzeossplist_isServerKind1()
+bool isOtherServerKind()
 {
     return DatabaseKind().Kind == TDatabaseKind::Other;
 }
 
 // The values of a key as a list: one value, or the elements of an array.
-std::vector<Variant> tkivzeossplist_elements(const Variant &values)
+std::vector<Variant> keyElements(const Variant &values)
 {
     if (!values.isArray())
         return {values};
@@ -58,17 +49,17 @@ std::vector<Variant> tkivzeossplist_elements(const Variant &values)
     return elements;
 }
 
-Variant tkivzeossplist_valueOf(const std::vector<Variant> &elements)
+Variant keyValueOf(const std::vector<Variant> &elements)
 {
     if (elements.size() == 1)
         return elements.front();
     return VarArrayOf(std::span<const Variant>(elements));
 }
 
-bool tkivzeossplist_sameValues(const Variant &a, const Variant &b)
+bool sameKeyValues(const Variant &a, const Variant &b)
 {
-    const std::vector<Variant> left = tkivzeossplist_elements(a);
-    const std::vector<Variant> right = tkivzeossplist_elements(b);
+    const std::vector<Variant> left = keyElements(a);
+    const std::vector<Variant> right = keyElements(b);
     if (left.size() != right.size())
         return false;
     for (std::size_t i = 0; i < left.size(); ++i) {
@@ -208,12 +199,12 @@ void TKIVZeosSPList::switchOnCommentedSelect()
 void TKIVZeosSPList::scanFilterAndOrder(QString &filter, QString &order)
 {
     TListDesc *list = GetListDesc();
-    if (TParam *param = tkivzeossplist_findParam(Params(), u"FILTER"_s)) {
+    if (TParam *param = Params()->FindParam(u"FILTER"_s)) {
         filter = param->AsString();
         if (param->ParamType() == ptUnknown && list)
             param->SetParamType(list->FilterParamType());
     }
-    if (TParam *param = tkivzeossplist_findParam(Params(), u"ORDER"_s)) {
+    if (TParam *param = Params()->FindParam(u"ORDER"_s)) {
         order = param->AsString();
         if (param->ParamType() == ptUnknown && list)
             param->SetParamType(list->OrderParamType());
@@ -235,7 +226,7 @@ void TKIVZeosSPList::openResultTable(QString &filter, QString &order)
     const QString table = list ? list->GetTempTableName(0) : QString();
     if (table.isEmpty())
         return;
-    TParam *orderParam = tkivzeossplist_findParam(Params(), u"ORDER"_s);
+    TParam *orderParam = Params()->FindParam(u"ORDER"_s);
     const bool orderReturned = orderParam && orderParam->ParamType() == ptInputOutput;
     if (orderReturned && orderParam->Size() == 0)
         orderParam->SetSize(999);
@@ -257,7 +248,7 @@ void TKIVZeosSPList::applyCurrentSearch(QString &filter)
     if (!search)
         return;
     filter = search->FilterText();
-    if (TParam *param = tkivzeossplist_findParam(Params(), u"FILTER"_s)) {
+    if (TParam *param = Params()->FindParam(u"FILTER"_s)) {
         if (param->IsNull() || param->AsString() != filter)
             param->SetAsString(filter);
         SetFiltered(false);
@@ -284,7 +275,7 @@ void TKIVZeosSPList::appendOracleFilterAndOrder(const QString &filter, const QSt
 void TKIVZeosSPList::CreateFields()
 {
     inherited::CreateFields();
-    if (!tkivzeossplist_isServerKind1()) {
+    if (!isOtherServerKind()) {
         for (TField *field : *Fields())
             field->SetReadOnly(false);
     }
@@ -514,7 +505,7 @@ bool TKIVZeosSPList::locateRemembered()
     if (last < 0)
         return false;
     const QString fewer = keys.left(last);
-    const std::vector<Variant> values = tkivzeossplist_elements(m_rememberedKey);
+    const std::vector<Variant> values = keyElements(m_rememberedKey);
     const Variant wanted = fewer.contains(u';') ? m_rememberedKey : values.front();
     return inherited::Locate(fewer, wanted, {});
 }
@@ -566,7 +557,7 @@ bool TKIVZeosSPList::currentKeyMatches(
     const QString &keys, const Variant &keyValues, TLocateOptions options) const
 {
     const Variant current = FieldValues(keys);
-    if (tkivzeossplist_sameValues(current, keyValues))
+    if (sameKeyValues(current, keyValues))
         return true;
     if (!options.contains(loPartialKey) || keys.contains(u';') || !keyValues.isText()
         || current.isNull())
@@ -580,7 +571,7 @@ bool TKIVZeosSPList::scanForKey(const QString &keys, const Variant &keyValues)
     const IInterfacePtr controlsOff = DisableControlsGuard(this, true);
     First();
     for (; !Eof(); Next()) {
-        if (tkivzeossplist_sameValues(FieldValues(keys), keyValues))
+        if (sameKeyValues(FieldValues(keys), keyValues))
             return true;
     }
     First();
@@ -614,8 +605,8 @@ Variant TKIVZeosSPList::Lookup(
             m_lookupKeyCache->AddValue(keyValues);
         return Null();
     }
-    const std::vector<Variant> elements = tkivzeossplist_elements(row);
-    const Variant value = tkivzeossplist_valueOf(
+    const std::vector<Variant> elements = keyElements(row);
+    const Variant value = keyValueOf(
         std::vector<Variant>(elements.begin() + m_lookupCache->KeyCount(), elements.end()));
     if (!keep)
         return value;
@@ -636,11 +627,11 @@ bool TKIVZeosSPList::LookupLocate(QString &keyFields, Variant &keyValues, TLocat
 int TKIVZeosSPList::setLookupParams(QString &keyFields, Variant &keyValues)
 {
     const QStringList names = keyFields.split(u';');
-    const std::vector<Variant> values = tkivzeossplist_elements(keyValues);
+    const std::vector<Variant> values = keyElements(keyValues);
     const qsizetype available = std::min(names.size(), qsizetype(values.size()));
     qsizetype used = 0;
     while (Params()->Count() > 0 && used < available) {
-        TParam *param = tkivzeossplist_findParam(Params(), names[used].trimmed());
+        TParam *param = Params()->FindParam(names[used].trimmed());
         if (!param)
             break;
         const Variant &value = values[std::size_t(used)];
@@ -655,9 +646,9 @@ int TKIVZeosSPList::setLookupParams(QString &keyFields, Variant &keyValues)
         return int(used);
     const std::vector<Variant> usedValues(values.begin(), values.begin() + used);
     const std::vector<Variant> rest(values.begin() + used, values.end());
-    keyValues = rest.empty() ? Variant() : tkivzeossplist_valueOf(rest);
+    keyValues = rest.empty() ? Variant() : keyValueOf(rest);
     const Variant current = VarArrayOf(std::span<const Variant>(usedValues));
-    if (!m_lookupParamValues.isEmpty() && tkivzeossplist_sameValues(current, m_lookupParamValues))
+    if (!m_lookupParamValues.isEmpty() && sameKeyValues(current, m_lookupParamValues))
         return int(used);
     m_lookupParamValues = current;
     if (TListDesc *list = GetListDesc(); list && list->LookupCache())

@@ -1,5 +1,6 @@
 #include "data/descriptors/tgridsetup.h"
 
+#include "data/datamessages.h"
 #include "platform/classes/classbuilder.h"
 #include "platform/core/exceptions.h"
 
@@ -22,7 +23,7 @@ void TGridSetup::SetUserProp(int key, const QString &value)
         }
     }
     if (m_userPropCount >= MaxUserProps)
-        throw Exception(u"Превышено количество свойств пользовательских настроек"_s);
+        throw Exception(QString::fromUtf16(datamsg::kTooManySetupProps));
     m_keys[m_userPropCount] = key;
     m_values[m_userPropCount] = value;
     ++m_userPropCount;

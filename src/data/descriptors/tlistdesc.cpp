@@ -73,12 +73,12 @@ bool TListDesc::HasOwnCaption()
 
 namespace {
 
-bool tlistdesc_isTitle(TPropDesc *prop)
+bool isTitleProp(TPropDesc *prop)
 {
     return prop->GetName().startsWith(u'-');
 }
 
-void tlistdesc_appendLines(TPropDesc *prop, int count)
+void appendLineBreaks(TPropDesc *prop, int count)
 {
     if (count > 0)
         prop->SetDisplayLabel(prop->DisplayLabel() + QString(count, QChar(13)));
@@ -100,18 +100,18 @@ void TListDesc::BalanceTitleLines()
     for (int i = 0; i < n; ++i) {
         TPropDesc *prop = props->PropAt(i);
         lines[i] = int(prop->DisplayLabel().count(QChar(13)));
-        if (tlistdesc_isTitle(prop)) {
+        if (isTitleProp(prop)) {
             ++run;
         } else {
             depth = std::max(depth, run);
             run = 0;
             widest = std::max(widest, lines[i]);
         }
-        titleRun[i] = tlistdesc_isTitle(prop) ? run : 0;
+        titleRun[i] = isTitleProp(prop) ? run : 0;
     }
     if (depth == 0) {
         for (int i = 0; i < n; ++i)
-            tlistdesc_appendLines(props->PropAt(i), widest - lines[i]);
+            appendLineBreaks(props->PropAt(i), widest - lines[i]);
         return;
     }
     for (int level = 0; level < depth; ++level) {
@@ -120,7 +120,7 @@ void TListDesc::BalanceTitleLines()
         int most = 0;
         for (int i = 0; i < n; ++i) {
             TPropDesc *prop = props->PropAt(i);
-            const bool title = tlistdesc_isTitle(prop);
+            const bool title = isTitleProp(prop);
             if (!title)
                 d = 0;
             if (d == level) {
@@ -135,7 +135,7 @@ void TListDesc::BalanceTitleLines()
                 for (int j = start; j < i; ++j) {
                     if (titleRun[j] != level || most <= lines[j])
                         continue;
-                    tlistdesc_appendLines(props->PropAt(j), most - lines[j]);
+                    appendLineBreaks(props->PropAt(j), most - lines[j]);
                     lines[j] = most;
                 }
             }

@@ -4,7 +4,7 @@ namespace kiv {
 
 namespace {
 
-TDBDescList *&tdbdesclist_globalList()
+TDBDescList *&globalDBDescList()
 {
     static TDBDescList *list = nullptr;
     return list;
@@ -15,20 +15,20 @@ TDBDescList *&tdbdesclist_globalList()
 TDBDescList::TDBDescList(const ClassInfo *itemClass)
     : TDataSetDescList(itemClass)
 {
-    if (!tdbdesclist_globalList())
-        tdbdesclist_globalList() = this;
+    if (!globalDBDescList())
+        globalDBDescList() = this;
 }
 
 void TDBDescList::runDestruction()
 {
-    if (tdbdesclist_globalList() == this)
-        tdbdesclist_globalList() = nullptr;
+    if (globalDBDescList() == this)
+        globalDBDescList() = nullptr;
     TDataSetDescList::runDestruction();
 }
 
 TDBDescList *DBDescList()
 {
-    return tdbdesclist_globalList();
+    return globalDBDescList();
 }
 
 } // namespace kiv

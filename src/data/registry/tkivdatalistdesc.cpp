@@ -1,6 +1,7 @@
 #include "data/registry/tkivdatalistdesc.h"
 
 #include "data/bindings/tpropcontrol.h"
+#include "data/datasets/columntext.h"
 #include "data/datasets/kivdshelpers.h"
 #include "data/registry/tkivdesclist.h"
 #include "data/registry/tkivpropdesc.h"
@@ -22,22 +23,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The text of the first of the columns the data set has; empty when it has none of them.
-QString tkivdatalistdesc_firstColumn(
-    TDataSet *dataSet, std::initializer_list<const char16_t *> names)
-{
-    for (const char16_t *name : names)
-        if (TField *field = dataSet->FindField(QString::fromUtf16(name)))
-            return field->AsString();
-    return {};
-}
-
-QString tkivdatalistdesc_column(TDataSet *dataSet, const char16_t *name)
-{
-    return tkivdatalistdesc_firstColumn(dataSet, {name});
-}
-
-bool tkivdatalistdesc_isIntegerField(TField *field)
+bool isIntegerColumn(TField *field)
 {
     switch (field->DataType()) {
     case ftSmallint:
@@ -51,7 +37,7 @@ bool tkivdatalistdesc_isIntegerField(TField *field)
     }
 }
 
-bool tkivdatalistdesc_copying(TDataSet *dataSet)
+bool isCopyingData(TDataSet *dataSet)
 {
     const PropInfo *copying
         = dataSet ? dataSet->ClassType()->findProperty(u"CopyDataInProgress"_s) : nullptr;
@@ -61,7 +47,7 @@ bool tkivdatalistdesc_copying(TDataSet *dataSet)
 
 // The steps after the "INC" count run for a data field or a field with a value: the file a
 // "FILEPATH" field names, then the copies into dependent fields.
-bool tkivdatalistdesc_holdsData(TField *field)
+bool holdsData(TField *field)
 {
     return field->FieldKind() == fkData || !field->IsNull();
 }
@@ -126,17 +112,17 @@ void TKIVDataListDesc::DoCalcFields(TDataSet *dataSet)
 void TKIVDataListDesc::DoFieldChange(TField *field)
 {
     TPropDesc *prop = PropDescOf(field);
-    if (prop && prop->ParamName() == u"INC"_s && tkivdatalistdesc_copying(field->DataSet())) {
+    if (prop && prop->ParamName() == u"INC"_s && isCopyingData(field->DataSet())) {
         if (field->DataType() == ftString || field->DataType() == ftWideString) {
             // Only a text that is a whole number counts up; any other stays as it is.
             bool whole = false;
             field->AsString().trimmed().toLongLong(&whole);
             if (whole)
                 field->SetAsString(IncNumberText(field->AsString()));
-        } else if (tkivdatalistdesc_isIntegerField(field))
+        } else if (isIntegerColumn(field))
             field->SetAsLargeInt(field->AsLargeInt() + 1);
     }
-    if (tkivdatalistdesc_holdsData(field)) {
+    if (holdsData(field)) {
         loadFilePath(field);
         copyToDependants(field);
     }
@@ -184,22 +170,18 @@ void TKIVDataListDesc::DoLoadMasterKeys(TDataSet *dataSet, TList *keys)
 
 void TKIVDataListDesc::ReadListRow(TDataSet *dataSet)
 {
-    const QString spec = tkivdatalistdesc_firstColumn(
-        dataSet, {u"OBJECTNAME", u"TABLE", u"TABLENAME", u"MOVESTABLE"});
-    const QString alias = tkivdatalistdesc_firstColumn(dataSet, {u"MOVESALIAS", u"ALIASID"});
-    const QString key = tkivdatalistdesc_firstColumn(dataSet, {u"KEY", u"SCRIPTID"});
+    const QString spec
+        = firstColumnText(dataSet, {u"OBJECTNAME", u"TABLE", u"TABLENAME", u"MOVESTABLE"});
+    const QString alias = firstColumnText(dataSet, {u"MOVESALIAS", u"ALIASID"});
+    const QString key = firstColumnText(dataSet, {u"KEY", u"SCRIPTID"});
     TField *parentID = dataSet->FindField(u"PARENTID"_s);
-    applyRow(tkivdatalistdesc_column(dataSet, u"NAME"),
-        tkivdatalistdesc_column(dataSet, u"COMPONENTNAME"),
-        tkivdatalistdesc_column(dataSet, u"CLSNAME"),
-        tkivdatalistdesc_column(dataSet, u"CLSPARENTNAME"), key,
-        tkivdatalistdesc_column(dataSet, u"CUSTOMFIELDS"),
+    applyRow(firstColumnText(dataSet, {u"NAME"}), firstColumnText(dataSet, {u"COMPONENTNAME"}),
+        firstColumnText(dataSet, {u"CLSNAME"}), firstColumnText(dataSet, {u"CLSPARENTNAME"}), key,
+        firstColumnText(dataSet, {u"CUSTOMFIELDS"}),
         parentID && !parentID->IsNull() ? parentID->AsInteger() : 0, alias, spec,
-        tkivdatalistdesc_column(dataSet, u"TTLALIASES"),
-        tkivdatalistdesc_column(dataSet, u"PRIMARYFIELDS"),
-        tkivdatalistdesc_column(dataSet, u"INSERTSQL"),
-        tkivdatalistdesc_column(dataSet, u"MODIFYSQL"),
-        tkivdatalistdesc_column(dataSet, u"DELETESQL"));
+        firstColumnText(dataSet, {u"TTLALIASES"}), firstColumnText(dataSet, {u"PRIMARYFIELDS"}),
+        firstColumnText(dataSet, {u"INSERTSQL"}), firstColumnText(dataSet, {u"MODIFYSQL"}),
+        firstColumnText(dataSet, {u"DELETESQL"}));
 }
 
 void TKIVDataListDesc::SetupList(const QString &caption, const QString &componentName,

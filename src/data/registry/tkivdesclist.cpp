@@ -26,14 +26,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-WeakRef<TKIVDescList> &tkivdesclist_registry()
+WeakRef<TKIVDescList> &descListRegistry()
 {
     static WeakRef<TKIVDescList> registry;
     return registry;
 }
 
 // The application object's component, when the environment has one.
-TComponent *tkivdesclist_appComponent()
+TComponent *appComponent()
 {
     IrApp *app = RootService<IrApp>();
     IInterfaceComponentReference *reference = nullptr;
@@ -52,7 +52,7 @@ struct TKIVDescListBuiltIn
     const char16_t *params;
 };
 
-constexpr TKIVDescListBuiltIn tkivdesclist_builtIns[] = {
+constexpr TKIVDescListBuiltIn kBuiltInLists[] = {
     {u"SP_USER", u"Аутентификация пользователя", u"ORAPROC=(UACCESS.XP_USER/LOGIN)"},
     {u"XP_USER", u"Аутентификация пользователя", u"ORAPROC=(UACCESS.XP_USER/LOGIN)"},
     {u"DP_USERMENU", u"Пользовательское меню", u"ORAPROC=(USERS.MENU)"},
@@ -202,7 +202,7 @@ namespace {
 
 // The link IDs along the NextFieldName chain from the property. A property met twice ends the
 // chain; the first such end in a list is logged.
-QString tkivdesclist_linkIDChain(
+QString linkIDChainOf(
     TListDesc *list, TPropDesc *prop, std::set<TPropDesc *> &visited, bool &reported)
 {
     if (!prop)
@@ -218,7 +218,7 @@ QString tkivdesclist_linkIDChain(
     const QString own = prop->Link()->LinkID();
     const QString nextName = prop->Link()->NextFieldName();
     TPropDesc *next = nextName.isEmpty() ? nullptr : list->Props()->PropByName(nextName);
-    const QString rest = tkivdesclist_linkIDChain(list, next, visited, reported);
+    const QString rest = linkIDChainOf(list, next, visited, reported);
     return JoinSemicolon(own, rest, true, true);
 }
 
@@ -243,7 +243,7 @@ void TKIVDescList::resolveList(TListDesc *list)
         if (link->LinkListID().isEmpty() || link->NextPropDesc())
             continue;
         std::set<TPropDesc *> visited;
-        link->SetLinkIDChain(tkivdesclist_linkIDChain(list, prop, visited, reported));
+        link->SetLinkIDChain(linkIDChainOf(list, prop, visited, reported));
         const QString nextName = link->NextFieldName();
         link->SetNextPropDesc(nextName.isEmpty() ? nullptr : props->PropByName(nextName));
     }
@@ -264,19 +264,19 @@ IrListDesc *TKIVDescList::GetListDesc(const QString &name)
 
 TKIVDescList *DescListsIfAny()
 {
-    return tkivdesclist_registry().get();
+    return descListRegistry().get();
 }
 
 TKIVDescList *DescLists()
 {
-    WeakRef<TKIVDescList> &registry = tkivdesclist_registry();
+    WeakRef<TKIVDescList> &registry = descListRegistry();
     if (TKIVDescList *existing = registry.get()) {
         if (!existing->Owner())
-            if (TComponent *app = tkivdesclist_appComponent())
+            if (TComponent *app = appComponent())
                 app->InsertComponent(existing);
         return existing;
     }
-    TKIVDescList *created = TKIVDescList::Create(tkivdesclist_appComponent());
+    TKIVDescList *created = TKIVDescList::Create(appComponent());
     registry = created;
     created->SetName(u"Lists"_s);
     if (TRootEnv *env = RootEnv())
@@ -291,7 +291,7 @@ TKIVDescList *DescLists()
             ->SetupList(alias->GetDisplayName(), {}, {}, {}, {}, {}, 0, alias->GetName(), {}, {},
                 {}, {}, {}, {});
     }
-    for (const TKIVDescListBuiltIn &builtIn : tkivdesclist_builtIns) {
+    for (const TKIVDescListBuiltIn &builtIn : kBuiltInLists) {
         const QString name = QString::fromUtf16(builtIn.name);
         TListDesc *list = created->AddListDesc(name);
         static_cast<TKIVDataListDesc *>(list->ItemComponent())

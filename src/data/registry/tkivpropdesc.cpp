@@ -18,10 +18,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr const char16_t *tkivpropdesc_required[]
-    = {u"FIELDNAME", u"LINKLISTID", u"LINKID", u"SEARCH", u"DISPLAYFORMAT", u"EDITFORMAT",
-        u"VISIBLE", u"PROPERTYVISIBLE", u"DISPLAYWIDTH", u"NAME", u"DISPLAYLABEL", u"HINT",
-        u"SELFFIELDNAME", u"PARENTFIELDNAME", u"PARAMNAME", u"DEFAULTVALUE"};
+constexpr const char16_t *kRequiredProps[] = {u"FIELDNAME", u"LINKLISTID", u"LINKID", u"SEARCH",
+    u"DISPLAYFORMAT", u"EDITFORMAT", u"VISIBLE", u"PROPERTYVISIBLE", u"DISPLAYWIDTH", u"NAME",
+    u"DISPLAYLABEL", u"HINT", u"SELFFIELDNAME", u"PARENTFIELDNAME", u"PARAMNAME", u"DEFAULTVALUE"};
 
 // The columns of one LISTFLD row, by name ignoring case.
 class TKIVPropDescRow
@@ -65,13 +64,13 @@ private:
 };
 
 // "~'" in metadata texts stands for a line break.
-QString tkivpropdesc_lineBreaks(const QString &text)
+QString withLineBreaks(const QString &text)
 {
     QString result = text;
     return result.replace(u"~'"_s, QString(QChar(13)));
 }
 
-bool tkivpropdesc_ownedByListComponent(TComponent *component)
+bool ownedByListComponent(TComponent *component)
 {
     for (TComponent *owner = component->Owner(); owner; owner = owner->Owner()) {
         if (owner->InheritsFrom(TKIVDataListDesc::classInfo()))
@@ -87,7 +86,7 @@ bool tkivpropdesc_ownedByListComponent(TComponent *component)
 QString MissingPropColumns(TDataSet *dataSet)
 {
     QStringList missing;
-    for (const char16_t *name : tkivpropdesc_required)
+    for (const char16_t *name : kRequiredProps)
         if (!dataSet->FindField(QString::fromUtf16(name)))
             missing << QString::fromUtf16(name);
     return missing.join(u';');
@@ -249,8 +248,8 @@ void TKIVPropDesc::ReadPropRow(TDataSet *dataSet)
     SetTag(tag ? tag->AsInteger() : 0);
     // 6., 7.
     view->SetDisplayWidth(row.integer(u"DISPLAYWIDTH"));
-    prop->SetTexts(tkivpropdesc_lineBreaks(row.text(u"NAME")),
-        tkivpropdesc_lineBreaks(row.text(u"DISPLAYLABEL")), row.text(u"HINT"));
+    prop->SetTexts(withLineBreaks(row.text(u"NAME")), withLineBreaks(row.text(u"DISPLAYLABEL")),
+        row.text(u"HINT"));
     // 8.
     prop->SetSelfFieldName(row.text(u"SELFFIELDNAME"));
     prop->SetParentFieldName(row.text(u"PARENTFIELDNAME"));
@@ -304,7 +303,7 @@ TCoCollection *TKIVPropDesc::GetParentCollection(TComponent *parent)
 void TKIVPropDesc::SetParentComponent(TComponent *parent)
 {
     auto *listComponent = AsClassOrNil<TKIVDataListDesc>(parent);
-    if (listComponent && !tkivpropdesc_ownedByListComponent(this)) {
+    if (listComponent && !ownedByListComponent(this)) {
         if (Owner())
             Owner()->RemoveComponent(this);
         listComponent->InsertComponent(this);

@@ -1,5 +1,6 @@
 #include "data/services/tprogressitem.h"
 
+#include "data/datamessages.h"
 #include "platform/classes/tcollection.h"
 #include "platform/core/exceptions.h"
 
@@ -66,10 +67,10 @@ TCollection *ProgressStack()
 void SetProgressItemClass(const ClassInfo *itemClass)
 {
     if (itemClass && !itemClass->inheritsFrom(TProgressItem::classInfo()))
-        throw EInvalidCast(u"%1 is not a progress level class"_s.arg(itemClass->name()));
+        throw EInvalidCast(QString::fromUtf16(datamsg::kNotAProgressClass).arg(itemClass->name()));
     ProgressState &state = progress();
     if (state.stack && state.stack->Count() > 0)
-        throw EInvalidOperation(u"The progress level class changed while levels are pushed"_s);
+        throw EInvalidOperation(QString::fromUtf16(datamsg::kProgressClassInUse));
     // The stack is made again, with the new class, on next use.
     FreeAndNil(state.stack);
     state.itemClass = itemClass;

@@ -1,13 +1,13 @@
 #include "platform/classes/binarycomponentsink.h"
 
 #include "platform/classes/extendedfloat.h"
-#include "platform/classes/streamingtexts.h"
+#include "platform/classes/streamingmessages.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/stream.h"
 
 namespace kiv {
 
-using namespace streamtexts;
+using namespace streamingmsg;
 
 namespace {
 
@@ -30,7 +30,7 @@ void appendShortString(QByteArray &out, const QString &text)
 {
     const QByteArray bytes = text.toUtf8();
     if (bytes.size() > 255)
-        throw EWriteError(streamtexts::text(kNameTooLong));
+        throw EWriteError(streamingmsg::text(kNameTooLong));
     appendByte(out, std::uint8_t(bytes.size()));
     out.append(bytes);
 }
@@ -80,7 +80,7 @@ void appendExtended(QByteArray &out, const ExtendedBytes &bytes)
 void appendNumber(QByteArray &out, const StreamValue &value)
 {
     if (!value.isFiniteNumber())
-        throw EWriteError(streamtexts::text(kInvalidNumber));
+        throw EWriteError(streamingmsg::text(kInvalidNumber));
     switch (value.type) {
     case vaExtended:
         appendExtended(out, value.extended);

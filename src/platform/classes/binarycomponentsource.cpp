@@ -2,7 +2,7 @@
 
 #include "platform/classes/decodetext.h"
 #include "platform/classes/extendedfloat.h"
-#include "platform/classes/streamingtexts.h"
+#include "platform/classes/streamingmessages.h"
 #include "platform/core/codepage.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/stream.h"
@@ -14,7 +14,7 @@
 
 namespace kiv {
 
-using namespace streamtexts;
+using namespace streamingmsg;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "platform/classes/classinfo.h"
 
-#include "platform/classes/classestexts.h"
+#include "platform/classes/classesmessages.h"
 #include "platform/classes/tcollectionitem.h"
 #include "platform/classes/tcomponent.h"
 #include "platform/core/exceptions.h"
@@ -95,7 +95,7 @@ namespace {
 
 [[noreturn]] void cannotCreate(const QString &className)
 {
-    throw EInvalidOperation(texts::text(texts::kAbstractClass).arg(className));
+    throw EInvalidOperation(classesmsg::text(classesmsg::kAbstractClass).arg(className));
 }
 
 } // namespace
@@ -259,7 +259,7 @@ PropInfo &ClassInfo::redeclareProperty(const QString &name)
 {
     const PropInfo *inherited = m_parent ? m_parent->findProperty(name) : nullptr;
     if (!inherited)
-        throw EPropertyError(texts::text(texts::kUnknownProperty).arg(name));
+        throw EPropertyError(classesmsg::text(classesmsg::kUnknownProperty).arg(name));
     return addProperty(*inherited);
 }
 

@@ -1,6 +1,6 @@
 #include "platform/classes/classregistry.h"
 
-#include "platform/classes/classestexts.h"
+#include "platform/classes/classesmessages.h"
 #include "platform/classes/tcomponent.h"
 #include "platform/classes/townedcollection.h"
 #include "platform/classes/tstringlist.h"
@@ -71,7 +71,7 @@ const ClassInfo *FindClass(const QString &name)
 {
     if (const ClassInfo *cls = GetClass(name))
         return cls;
-    throw EClassNotFound(texts::text(texts::kClassNotFound).arg(name));
+    throw EClassNotFound(classesmsg::text(classesmsg::kClassNotFound).arg(name));
 }
 
 } // namespace kiv

@@ -2,7 +2,7 @@
 
 #include "platform/classes/binarycomponentsink.h"
 #include "platform/classes/binarycomponentsource.h"
-#include "platform/classes/streamingtexts.h"
+#include "platform/classes/streamingmessages.h"
 #include "platform/classes/tcomponent.h"
 #include "platform/classes/textcomponentsink.h"
 #include "platform/classes/textcomponentsource.h"
@@ -16,7 +16,7 @@
 
 namespace kiv {
 
-using namespace streamtexts;
+using namespace streamingmsg;
 
 namespace {
 

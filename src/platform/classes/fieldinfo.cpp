@@ -1,6 +1,6 @@
 #include "platform/classes/fieldinfo.h"
 
-#include "platform/classes/classestexts.h"
+#include "platform/classes/classesmessages.h"
 #include "platform/classes/tobject.h"
 #include "platform/core/exceptions.h"
 
@@ -18,7 +18,8 @@ namespace {
 void checkClass(const TObject *object, const ClassInfo *cls)
 {
     if (object && cls && !object->InheritsFrom(cls))
-        throw EInvalidCast(texts::text(texts::kInvalidCast).arg(object->ClassName(), cls->name()));
+        throw EInvalidCast(
+            classesmsg::text(classesmsg::kInvalidCast).arg(object->ClassName(), cls->name()));
 }
 
 } // namespace

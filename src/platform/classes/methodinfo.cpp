@@ -1,6 +1,6 @@
 #include "platform/classes/methodinfo.h"
 
-#include "platform/classes/classestexts.h"
+#include "platform/classes/classesmessages.h"
 #include "platform/classes/tobject.h"
 #include "platform/core/exceptions.h"
 
@@ -39,18 +39,18 @@ const MethodInfo *MethodInfo::fromCode(const void *code)
 
 void MethodInfo::signatureMismatch() const
 {
-    throw EInvalidCast(
-        texts::text(texts::kMethodSignature).arg(QString::fromLatin1(m_signature->name())));
+    throw EInvalidCast(classesmsg::text(classesmsg::kMethodSignature)
+                           .arg(QString::fromLatin1(m_signature->name())));
 }
 
 void MethodInfo::checkReceiver(TObject *receiver, const ClassInfo *cls)
 {
     if (!receiver)
         throw EInvalidCast(
-            texts::text(texts::kInvalidCast).arg(QStringLiteral("nil"), cls->name()));
+            classesmsg::text(classesmsg::kInvalidCast).arg(QStringLiteral("nil"), cls->name()));
     if (!receiver->InheritsFrom(cls))
         throw EInvalidCast(
-            texts::text(texts::kInvalidCast).arg(receiver->ClassName(), cls->name()));
+            classesmsg::text(classesmsg::kInvalidCast).arg(receiver->ClassName(), cls->name()));
 }
 
 } // namespace kiv

@@ -1,6 +1,6 @@
 #include "platform/classes/propinfo.h"
 
-#include "platform/classes/classestexts.h"
+#include "platform/classes/classesmessages.h"
 #include "platform/classes/tobject.h"
 #include "platform/core/exceptions.h"
 
@@ -42,17 +42,19 @@ void PropInfo::checkAccess(
     TObject *instance, Direction direction, bool rightCategory, bool hasAccessor) const
 {
     if (!rightCategory)
-        throw EPropertyError(texts::text(texts::kPropertyKind).arg(m_name, m_type->name()));
+        throw EPropertyError(
+            classesmsg::text(classesmsg::kPropertyKind).arg(m_name, m_type->name()));
     if (!hasAccessor)
-        throw EPropertyError(texts::text(
-            direction == Direction::Read ? texts::kWriteOnlyProperty : texts::kReadOnlyProperty)
-                                 .arg(m_name));
+        throw EPropertyError(
+            classesmsg::text(direction == Direction::Read ? classesmsg::kWriteOnlyProperty
+                                                          : classesmsg::kReadOnlyProperty)
+                .arg(m_name));
     if (!instance)
-        throw EInvalidCast(
-            texts::text(texts::kInvalidCast).arg(QStringLiteral("nil"), m_declaringClass->name()));
+        throw EInvalidCast(classesmsg::text(classesmsg::kInvalidCast)
+                               .arg(QStringLiteral("nil"), m_declaringClass->name()));
     if (m_declaringClass && !instance->InheritsFrom(m_declaringClass))
-        throw EInvalidCast(
-            texts::text(texts::kInvalidCast).arg(instance->ClassName(), m_declaringClass->name()));
+        throw EInvalidCast(classesmsg::text(classesmsg::kInvalidCast)
+                               .arg(instance->ClassName(), m_declaringClass->name()));
 }
 
 } // namespace kiv

@@ -1,6 +1,6 @@
 #include "platform/classes/rtti.h"
 
-#include "platform/classes/classestexts.h"
+#include "platform/classes/classesmessages.h"
 #include "platform/classes/tobject.h"
 #include "platform/classes/typetraits.h"
 #include "platform/core/currency.h"
@@ -17,7 +17,7 @@ enum class OnMissing { Empty, Raise };
 [[noreturn]] void wrongKind(const PropInfo *prop)
 {
     throw EPropertyError(
-        texts::text(texts::kPropertyKind).arg(prop->name(), prop->typeInfo()->name()));
+        classesmsg::text(classesmsg::kPropertyKind).arg(prop->name(), prop->typeInfo()->name()));
 }
 
 PropLocation walkPath(TObject *instance, const QString &path, OnMissing onMissing)
@@ -25,8 +25,8 @@ PropLocation walkPath(TObject *instance, const QString &path, OnMissing onMissin
     if (!instance) {
         if (onMissing == OnMissing::Empty)
             return {};
-        throw EInvalidCast(
-            texts::text(texts::kInvalidCast).arg(QStringLiteral("nil"), QStringLiteral("TObject")));
+        throw EInvalidCast(classesmsg::text(classesmsg::kInvalidCast)
+                               .arg(QStringLiteral("nil"), QStringLiteral("TObject")));
     }
     const QStringList steps = path.split(u'.');
     TObject *current = instance;
@@ -36,7 +36,7 @@ PropLocation walkPath(TObject *instance, const QString &path, OnMissing onMissin
         if (!prop) {
             if (onMissing == OnMissing::Empty)
                 return {};
-            throw EPropertyError(texts::text(texts::kUnknownProperty).arg(path));
+            throw EPropertyError(classesmsg::text(classesmsg::kUnknownProperty).arg(path));
         }
         if (i == steps.size() - 1)
             return {current, prop};
@@ -46,7 +46,7 @@ PropLocation walkPath(TObject *instance, const QString &path, OnMissing onMissin
         if (!next) {
             if (onMissing == OnMissing::Empty)
                 return {};
-            throw EPropertyError(texts::text(texts::kPropertyPath).arg(path, step));
+            throw EPropertyError(classesmsg::text(classesmsg::kPropertyPath).arg(path, step));
         }
         current = next;
     }
@@ -105,7 +105,7 @@ TTypeKind PropType(const TObject *instance, const QString &name)
 {
     const PropInfo *prop = GetPropInfo(instance, name);
     if (!prop)
-        throw EPropertyError(texts::text(texts::kUnknownProperty).arg(name));
+        throw EPropertyError(classesmsg::text(classesmsg::kUnknownProperty).arg(name));
     return prop->kind();
 }
 
@@ -324,7 +324,7 @@ void SetEnumProp(TObject *instance, const PropInfo *prop, const QString &value)
     const int ordinal = GetEnumValue(prop->typeInfo(), value.trimmed());
     if (ordinal < 0)
         throw EPropertyConvertError(
-            texts::text(texts::kInvalidEnumName).arg(prop->typeInfo()->name(), value));
+            classesmsg::text(classesmsg::kInvalidEnumName).arg(prop->typeInfo()->name(), value));
     prop->set<std::int64_t>(instance, ordinal);
 }
 
@@ -427,7 +427,7 @@ std::int64_t ordinalFromValue(const PropInfo *prop, const Variant &value)
         const int ordinal = GetEnumValue(type, text.trimmed());
         if (ordinal < 0)
             throw EPropertyConvertError(
-                texts::text(texts::kInvalidEnumName).arg(type->name(), text));
+                classesmsg::text(classesmsg::kInvalidEnumName).arg(type->name(), text));
         return ordinal;
     }
     case tkSet:
@@ -443,8 +443,8 @@ std::int64_t ordinalFromValue(const PropInfo *prop, const Variant &value)
 
 [[noreturn]] void unsuitableValue(const PropInfo *prop, const Variant &value)
 {
-    throw EPropertyError(
-        texts::text(texts::kPropertyValue).arg(VarTypeAsText(value.type()), prop->name()));
+    throw EPropertyError(classesmsg::text(classesmsg::kPropertyValue)
+                             .arg(VarTypeAsText(value.type()), prop->name()));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "platform/classes/tcollection.h"
 
-#include "platform/classes/classestexts.h"
+#include "platform/classes/classesmessages.h"
 #include "platform/core/exceptions.h"
 
 #include <algorithm>
@@ -62,7 +62,7 @@ void TCollectionItem::SetIndex(int index)
         return;
     auto &items = m_collection->m_items;
     if (index < 0 || index >= int(items.size()))
-        throw EListError(texts::text(texts::kListIndexError).arg(index));
+        throw EListError(classesmsg::text(classesmsg::kListIndexError).arg(index));
     items.erase(items.begin() + current);
     items.insert(items.begin() + index, this);
     Changed(true);
@@ -123,7 +123,7 @@ TCollectionItem *TCollection::Add()
 TCollectionItem *TCollection::Insert(int index)
 {
     if (index < 0 || index > Count())
-        throw EListError(texts::text(texts::kListIndexError).arg(index));
+        throw EListError(classesmsg::text(classesmsg::kListIndexError).arg(index));
     TCollectionItem *item = Add();
     item->SetIndex(index);
     return item;
@@ -154,7 +154,7 @@ void TCollection::Move(int currentIndex, int newIndex)
 TCollectionItem *TCollection::Items(int index) const
 {
     if (index < 0 || index >= Count())
-        throw EListError(texts::text(texts::kListIndexError).arg(index));
+        throw EListError(classesmsg::text(classesmsg::kListIndexError).arg(index));
     return m_items[size_t(index)];
 }
 
@@ -242,7 +242,7 @@ void TCollection::InsertItem(TCollectionItem *item)
 {
     if (!item->InheritsFrom(m_itemClass))
         throw EListError(
-            texts::text(texts::kCollectionItemClass).arg(item->ClassName(), ClassName()));
+            classesmsg::text(classesmsg::kCollectionItemClass).arg(item->ClassName(), ClassName()));
     m_items.push_back(item);
     item->m_collection = this;
     item->m_id = m_nextId++;

@@ -1,6 +1,6 @@
 #include "platform/classes/tcomponent.h"
 
-#include "platform/classes/classestexts.h"
+#include "platform/classes/classesmessages.h"
 #include "platform/classes/treader.h"
 #include "platform/classes/twriter.h"
 #include "platform/core/exceptions.h"
@@ -54,7 +54,7 @@ TComponent::~TComponent()
 TComponent *TComponent::Components(int index) const
 {
     if (index < 0 || index >= ComponentCount())
-        throw EListError(texts::text(texts::kListIndexError).arg(index));
+        throw EListError(classesmsg::text(classesmsg::kListIndexError).arg(index));
     return m_components[size_t(index)];
 }
 
@@ -87,7 +87,7 @@ void TComponent::InsertComponent(TComponent *component)
         component->m_owner->RemoveComponent(component);
     const TComponent *namesake = FindComponent(component->m_name);
     if (namesake && namesake != component)
-        throw EComponentError(texts::text(texts::kDuplicateName).arg(component->m_name));
+        throw EComponentError(classesmsg::text(classesmsg::kDuplicateName).arg(component->m_name));
     m_components.push_back(component);
     component->m_owner = this;
     component->m_filed = true;
@@ -153,7 +153,7 @@ void TComponent::SetName(const QString &name)
     if (name == m_name)
         return;
     if (!name.isEmpty() && !IsValidIdent(name))
-        throw EComponentError(texts::text(texts::kInvalidName).arg(name));
+        throw EComponentError(classesmsg::text(classesmsg::kInvalidName).arg(name));
     if (m_owner)
         m_owner->ValidateRename(this, m_name, name);
     else
@@ -300,7 +300,7 @@ void TComponent::ValidateRename(
     if (component && !AnsiSameText(currentName, newName) && component->m_owner == this) {
         const TComponent *namesake = FindComponent(newName);
         if (namesake && namesake != component)
-            throw EComponentError(texts::text(texts::kDuplicateName).arg(newName));
+            throw EComponentError(classesmsg::text(classesmsg::kDuplicateName).arg(newName));
     }
 }
 

@@ -1,6 +1,6 @@
 #include "platform/classes/textcomponentsink.h"
 
-#include "platform/classes/streamingtexts.h"
+#include "platform/classes/streamingmessages.h"
 #include "platform/classes/streamnumbertext.h"
 #include "platform/core/codepage.h"
 #include "platform/core/exceptions.h"
@@ -185,7 +185,7 @@ void TextComponentSink::scalar(const StreamValue &value)
     if (value.isString())
         writeString(value.text);
     else if (!value.isFiniteNumber())
-        throw EWriteError(streamtexts::text(streamtexts::kInvalidNumber));
+        throw EWriteError(streamingmsg::text(streamingmsg::kInvalidNumber));
     else if (!counting())
         put(numberText(value));
 }

@@ -1,13 +1,13 @@
 #include "platform/classes/textcomponentsource.h"
 
-#include "platform/classes/streamingtexts.h"
+#include "platform/classes/streamingmessages.h"
 
 #include <cmath>
 #include <limits>
 
 namespace kiv {
 
-using namespace streamtexts;
+using namespace streamingmsg;
 
 namespace {
 

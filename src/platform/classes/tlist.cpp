@@ -1,6 +1,6 @@
 #include "platform/classes/tlist.h"
 
-#include "platform/classes/classestexts.h"
+#include "platform/classes/classesmessages.h"
 #include "platform/core/exceptions.h"
 
 #include <algorithm>
@@ -20,7 +20,7 @@ int TList::Add(void *item)
 void TList::Insert(int index, void *item)
 {
     if (index < 0 || index > Count())
-        throw EListError(texts::text(texts::kListIndexError).arg(index));
+        throw EListError(classesmsg::text(classesmsg::kListIndexError).arg(index));
     m_items.insert(m_items.begin() + index, item);
     if (item)
         Notify(item, lnAdded);
@@ -92,7 +92,7 @@ void TList::Clear()
 void TList::SetCount(int count)
 {
     if (count < 0)
-        throw EListError(texts::text(texts::kListCountError).arg(count));
+        throw EListError(classesmsg::text(classesmsg::kListCountError).arg(count));
     if (count > Count()) {
         m_items.resize(size_t(count), nullptr);
         return;
@@ -104,7 +104,7 @@ void TList::SetCount(int count)
 void TList::SetCapacity(int capacity)
 {
     if (capacity < Count())
-        throw EListError(texts::text(texts::kListCapacityError).arg(capacity));
+        throw EListError(classesmsg::text(classesmsg::kListCapacityError).arg(capacity));
     if (size_t(capacity) > m_items.capacity())
         m_items.reserve(size_t(capacity));
 }
@@ -139,7 +139,7 @@ void TList::runDestruction()
 void TList::checkIndex(int index) const
 {
     if (index < 0 || index >= Count())
-        throw EListError(texts::text(texts::kListIndexError).arg(index));
+        throw EListError(classesmsg::text(classesmsg::kListIndexError).arg(index));
 }
 
 } // namespace kiv

@@ -1,34 +1,19 @@
 #include "platform/classes/tparser.h"
 
 #include "platform/classes/decodetext.h"
-#include "platform/classes/streamingtexts.h"
+#include "platform/classes/streamingmessages.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/stream.h"
+#include "platform/core/strutils.h"
 
 #include <cmath>
 #include <limits>
 
 namespace kiv {
 
-using namespace streamtexts;
+using namespace streamingmsg;
 
 namespace {
-
-bool isDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
-int hexValue(QChar c)
-{
-    if (isDigit(c))
-        return c.unicode() - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c.unicode() - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c.unicode() - u'A' + 10;
-    return -1;
-}
 
 bool isSymbolStart(QChar c)
 {
@@ -37,7 +22,7 @@ bool isSymbolStart(QChar c)
 
 bool isSymbolChar(QChar c)
 {
-    return isSymbolStart(c) || isDigit(c);
+    return isSymbolStart(c) || isAsciiDigit(c);
 }
 
 constexpr char32_t kMaxCodePoint = 0x10FFFF;
@@ -91,7 +76,7 @@ char16_t TParser::NextToken()
         readSymbol();
     else if (c == u'\'' || c == u'#')
         readString();
-    else if (isDigit(c) || c == u'$' || (c == u'-' && isDigit(peek(1))))
+    else if (isAsciiDigit(c) || c == u'$' || (c == u'-' && isAsciiDigit(peek(1))))
         readNumber();
     else {
         m_token = c.unicode();
@@ -151,7 +136,8 @@ void TParser::readCharCode()
     char32_t code = 0;
     int digits = 0;
     for (;; ++m_pos, ++digits) {
-        const int digit = hex ? hexValue(peek()) : (isDigit(peek()) ? peek().unicode() - u'0' : -1);
+        const int digit
+            = hex ? hexDigitValue(peek()) : (isAsciiDigit(peek()) ? peek().unicode() - u'0' : -1);
         if (digit < 0)
             break;
         code = code * (hex ? 16 : 10) + char32_t(digit);
@@ -181,10 +167,10 @@ void TParser::readHexNumber()
     ++m_pos;
     std::uint64_t value = 0;
     int digits = 0;
-    for (; hexValue(peek()) >= 0; ++m_pos, ++digits) {
+    for (; hexDigitValue(peek()) >= 0; ++m_pos, ++digits) {
         if (digits == 16)
             Error(text(kInvalidNumber));
-        value = value * 16 + std::uint64_t(hexValue(peek()));
+        value = value * 16 + std::uint64_t(hexDigitValue(peek()));
     }
     if (digits == 0)
         Error(text(kInvalidNumber));
@@ -200,21 +186,22 @@ void TParser::readDecimal()
     const bool negative = peek() == u'-';
     if (negative)
         ++m_pos;
-    while (isDigit(peek()))
+    while (isAsciiDigit(peek()))
         ++m_pos;
     bool isFloat = false;
     if (peek() == u'.') {
         isFloat = true;
         ++m_pos;
-        while (isDigit(peek()))
+        while (isAsciiDigit(peek()))
             ++m_pos;
     }
     const QChar e = peek();
     if ((e == u'e' || e == u'E')
-        && (isDigit(peek(1)) || ((peek(1) == u'+' || peek(1) == u'-') && isDigit(peek(2))))) {
+        && (isAsciiDigit(peek(1))
+            || ((peek(1) == u'+' || peek(1) == u'-') && isAsciiDigit(peek(2))))) {
         isFloat = true;
         m_pos += 2;
-        while (isDigit(peek()))
+        while (isAsciiDigit(peek()))
             ++m_pos;
     }
     m_tokenString = m_text.mid(start, m_pos - start);
@@ -299,7 +286,7 @@ QByteArray TParser::HexToBinary()
         const QChar c = m_text.at(m_pos++);
         if (c == u'}')
             break;
-        const int digit = hexValue(c);
+        const int digit = hexDigitValue(c);
         if (digit < 0)
             ErrorAt(text(kInvalidBinary), m_line);
         if (high < 0) {

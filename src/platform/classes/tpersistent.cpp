@@ -1,6 +1,6 @@
 #include "platform/classes/tpersistent.h"
 
-#include "platform/classes/classestexts.h"
+#include "platform/classes/classesmessages.h"
 #include "platform/core/exceptions.h"
 
 namespace kiv {
@@ -38,7 +38,7 @@ void TPersistent::AssignTo(TPersistent *dest)
 void TPersistent::AssignError(TPersistent *source) const
 {
     throw EConvertError(
-        texts::text(texts::kAssignError)
+        classesmsg::text(classesmsg::kAssignError)
             .arg(source ? source->ClassName() : QStringLiteral("nil"), ClassName()));
 }
 

@@ -5,7 +5,7 @@
 #include "platform/classes/findglobalcomponent.h"
 #include "platform/classes/integerconsts.h"
 #include "platform/classes/streamformat.h"
-#include "platform/classes/streamingtexts.h"
+#include "platform/classes/streamingmessages.h"
 #include "platform/classes/tcollection.h"
 #include "platform/classes/tcomponent.h"
 #include "platform/classes/textcomponentsource.h"
@@ -19,7 +19,7 @@
 
 namespace kiv {
 
-using namespace streamtexts;
+using namespace streamingmsg;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "platform/classes/tstringlist.h"
 
-#include "platform/classes/classestexts.h"
+#include "platform/classes/classesmessages.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/strutils.h"
 
@@ -100,7 +100,7 @@ int TStringList::AddObject(const QString &text, TObject *object)
             if (m_duplicates == dupIgnore)
                 return index;
             if (m_duplicates == dupError)
-                throw EStringListError(texts::text(texts::kDuplicateString));
+                throw EStringListError(classesmsg::text(classesmsg::kDuplicateString));
         }
         index = insertionPoint(text);
     }
@@ -267,7 +267,7 @@ void TStringList::sortBy(const TStringListSortCompare &compare)
 void TStringList::checkUnsorted() const
 {
     if (m_sorted)
-        throw EStringListError(texts::text(texts::kSortedListError));
+        throw EStringListError(classesmsg::text(classesmsg::kSortedListError));
 }
 
 } // namespace kiv

@@ -1,6 +1,6 @@
 #include "platform/classes/tstrings.h"
 
-#include "platform/classes/classestexts.h"
+#include "platform/classes/classesmessages.h"
 #include "platform/classes/decodetext.h"
 #include "platform/classes/treader.h"
 #include "platform/classes/twriter.h"
@@ -385,7 +385,7 @@ int TStrings::CompareStrings(const QString &a, const QString &b) const
 void TStrings::checkIndex(int index, int count) const
 {
     if (index < 0 || index >= count)
-        throw EStringListError(texts::text(texts::kListIndexError).arg(index));
+        throw EStringListError(classesmsg::text(classesmsg::kListIndexError).arg(index));
 }
 
 } // namespace kiv

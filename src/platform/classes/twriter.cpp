@@ -4,17 +4,18 @@
 #include "platform/classes/integerconsts.h"
 #include "platform/classes/interfacecomponentreference.h"
 #include "platform/classes/rtti.h"
-#include "platform/classes/streamingtexts.h"
+#include "platform/classes/streamingmessages.h"
 #include "platform/classes/tcollection.h"
 #include "platform/classes/tcomponent.h"
 #include "platform/classes/textcomponentsink.h"
 #include "platform/classes/typetraits.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/streammemory.h"
+#include "platform/core/valueclass.h"
 
 namespace kiv {
 
-using namespace streamtexts;
+using namespace streamingmsg;
 
 namespace {
 
@@ -82,36 +83,30 @@ std::optional<StreamValue> variantValue(const Variant &value)
         }
         return list;
     }
-    if (value.isText())
+    switch (valueClass(value)) {
+    case ValueClass::Text:
         return StreamValue::fromString(value.textRef());
-    switch (value.type()) {
-    case varEmpty:
+    case ValueClass::Empty:
         return StreamValue::ofType(vaNil);
-    case varNull:
+    case ValueClass::Null:
         return StreamValue::ofType(vaNull);
-    case varBoolean:
+    case ValueClass::Boolean:
         return StreamValue::fromBoolean(value.toBool());
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
+    case ValueClass::Integer:
         return StreamValue::fromInteger(value.toInt64());
-    case varQWord:
+    case ValueClass::BigUnsigned:
         return StreamValue::fromUnsigned(value.toUInt64());
-    case varSingle:
-        return StreamValue::fromFloat(vaSingle, value.toDouble());
-    case varDouble:
-        return StreamValue::fromFloat(vaExtended, value.toDouble());
-    case varCurrency:
+    case ValueClass::Float:
+        return StreamValue::fromFloat(
+            value.type() == varSingle ? vaSingle : vaExtended, value.toDouble());
+    case ValueClass::Money:
         return StreamValue::fromCurrency(value.toCurrency());
-    case varDate:
+    case ValueClass::Date:
         return StreamValue::fromFloat(vaDate, value.toDateTime());
-    default:
-        return std::nullopt;
+    case ValueClass::Other:
+        break;
     }
+    return std::nullopt;
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "platform/classes/typeinfo.h"
 
-#include "platform/classes/classestexts.h"
+#include "platform/classes/classesmessages.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/interface.h"
 #include "platform/core/strutils.h"
@@ -147,7 +147,8 @@ std::uint64_t StringToSet(const TypeInfo *setType, const QString &text)
         body.replace(u',', u' ').simplified().split(u' ', Qt::SkipEmptyParts)) {
         const int ordinal = GetEnumValue(setType->elementType(), member);
         if (ordinal < 0 || ordinal >= 64)
-            throw EPropertyConvertError(texts::text(texts::kInvalidPropertyElement).arg(member));
+            throw EPropertyConvertError(
+                classesmsg::text(classesmsg::kInvalidPropertyElement).arg(member));
         bits |= std::uint64_t(1) << ordinal;
     }
     return bits;

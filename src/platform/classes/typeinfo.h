@@ -167,6 +167,16 @@ std::uint64_t StringToSet(const TypeInfo *setType, const QString &text);
         return &info;                                                                              \
     }
 
+// The same, with the members as one text ("a, b, c"; a final comma is allowed), for member lists
+// generated from an X-list.
+#define KIV_ENUM_INFO_NAMED(Name, memberText)                                                      \
+    inline const ::kiv::TypeInfo *typeInfoOf(const Name *)                                         \
+    {                                                                                              \
+        static const ::kiv::TypeInfo info                                                          \
+            = ::kiv::TypeInfo::enumeration(QStringLiteral(#Name), QStringLiteral(memberText));     \
+        return &info;                                                                              \
+    }
+
 // Declares a named set type over an enumeration declared with KIV_ENUM:
 //   KIV_SET(TFontStyles, TFontStyle)
 #define KIV_SET(Name, Enum)                                                                        \

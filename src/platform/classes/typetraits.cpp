@@ -16,7 +16,7 @@ QString objectClassName(const TObject *object)
 
 void raiseRange(std::int64_t value, const QString &property)
 {
-    throw ERangeError(texts::text(texts::kPropertyRange).arg(value).arg(property));
+    throw ERangeError(classesmsg::text(classesmsg::kPropertyRange).arg(value).arg(property));
 }
 
 const TypeInfo *booleanType()

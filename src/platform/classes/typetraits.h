@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/classes/classestexts.h"
+#include "platform/classes/classesmessages.h"
 #include "platform/classes/classinfo.h"
 #include "platform/classes/typeinfo.h"
 #include "platform/core/currency.h"
@@ -226,8 +226,8 @@ template<detail::ObjectPointer V> struct ValueTraits<V>
     static V load(Storage value, const QString &property)
     {
         if (value && !detail::objectInheritsFrom(value, Class::classInfo()))
-            throw EPropertyError(
-                texts::text(texts::kPropertyClass).arg(property, detail::objectClassName(value)));
+            throw EPropertyError(classesmsg::text(classesmsg::kPropertyClass)
+                                     .arg(property, detail::objectClassName(value)));
         return static_cast<V>(value);
     }
 };
@@ -256,7 +256,7 @@ template<class I> I *queryInterface(const IInterfacePtr &value, const QString &p
         return nullptr;
     void *found = nullptr;
     if (value->QueryInterface(I::iid(), &found) != S_OK || !found)
-        throw EPropertyError(texts::text(texts::kPropertyInterface)
+        throw EPropertyError(classesmsg::text(classesmsg::kPropertyInterface)
                                  .arg(QString::fromLatin1(I::iid().name), property));
     return static_cast<I *>(found);
 }

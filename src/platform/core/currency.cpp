@@ -4,6 +4,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/core/floattext.h"
 #include "platform/core/formatsettings.h"
+#include "platform/core/strutils.h"
 #include "platform/core/valuemessages.h"
 
 #include <cmath>
@@ -47,11 +48,6 @@ Int128 divideHalfEven(Int128 numerator, Int128 denominator)
     return quotient;
 }
 
-bool isDigit(QChar c)
-{
-    return c.unicode() >= u'0' && c.unicode() <= u'9';
-}
-
 // [blanks] [sign] digits [separator digits] [blanks], exactly.
 bool parseExact(QStringView text, QChar decimalSeparator, std::int64_t &raw)
 {
@@ -62,7 +58,7 @@ bool parseExact(QStringView text, QChar decimalSeparator, std::int64_t &raw)
         negative = text[i++] == u'-';
     Int128 units = 0;
     int digitCount = 0;
-    for (; i < text.size() && isDigit(text[i]); ++i, ++digitCount) {
+    for (; i < text.size() && isAsciiDigit(text[i]); ++i, ++digitCount) {
         units = units * 10 + (text[i].unicode() - u'0');
         if (units > Int128(kMaxRaw))
             return false;
@@ -72,7 +68,7 @@ bool parseExact(QStringView text, QChar decimalSeparator, std::int64_t &raw)
     Int128 extra = 0;
     Int128 extraScale = 1;
     if (i < text.size() && text[i] == decimalSeparator) {
-        for (++i; i < text.size() && isDigit(text[i]); ++i, ++digitCount) {
+        for (++i; i < text.size() && isAsciiDigit(text[i]); ++i, ++digitCount) {
             const int d = text[i].unicode() - u'0';
             if (scale > 1) {
                 scale /= 10;

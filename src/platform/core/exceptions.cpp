@@ -1,5 +1,7 @@
 #include "platform/core/exceptions.h"
 
+#include "platform/core/servicemessages.h"
+
 namespace kiv {
 
 Exception::Exception(const QString &message)
@@ -25,7 +27,7 @@ EOSError::EOSError(const QString &message, int errorCode)
 
 void Abort()
 {
-    throw EAbort(QStringLiteral("Operation aborted"));
+    throw EAbort(QString::fromUtf16(servicemsg::kOperationAborted));
 }
 
 } // namespace kiv

@@ -1,6 +1,7 @@
 #include "platform/core/numbertext.h"
 
 #include "platform/core/exceptions.h"
+#include "platform/core/strutils.h"
 #include "platform/core/valuemessages.h"
 
 #include <charconv>
@@ -14,31 +15,9 @@ namespace detail {
 
 namespace {
 
-bool isBlank(QChar c)
-{
-    return c == u' ' || c == u'\t';
-}
-
-int hexValue(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    return -1;
-}
-
-bool isDigit(QChar c)
-{
-    return c.unicode() >= u'0' && c.unicode() <= u'9';
-}
-
 int skipBlanks(QStringView text, int i)
 {
-    while (i < text.size() && isBlank(text[i]))
+    while (i < text.size() && isSpaceOrTab(text[i]))
         ++i;
     return i;
 }
@@ -75,7 +54,8 @@ NumberScan scanInteger(QStringView text, int bits, Blanks blanks, std::int64_t &
     std::uint64_t magnitude = 0;
     const int first = i;
     for (; i < text.size(); ++i) {
-        const int d = hex ? hexValue(text[i]) : (isDigit(text[i]) ? text[i].unicode() - u'0' : -1);
+        const int d = hex ? hexDigitValue(text[i])
+                          : (isAsciiDigit(text[i]) ? text[i].unicode() - u'0' : -1);
         if (d < 0)
             break;
         if (magnitude > (limit - unsigned(d)) / base)
@@ -105,12 +85,12 @@ NumberScan scanFloat(QStringView text, QChar decimalSeparator, Blanks blanks, do
     }
     int digitCount = 0;
     int integerCount = 0;
-    for (; i < text.size() && isDigit(text[i]); ++i, ++integerCount)
+    for (; i < text.size() && isAsciiDigit(text[i]); ++i, ++integerCount)
         ascii.push_back(char(text[i].unicode()));
     digitCount = integerCount;
     if (i < text.size() && text[i] == decimalSeparator) {
         ascii.push_back('.');
-        for (++i; i < text.size() && isDigit(text[i]); ++i, ++digitCount)
+        for (++i; i < text.size() && isAsciiDigit(text[i]); ++i, ++digitCount)
             ascii.push_back(char(text[i].unicode()));
     }
     if (digitCount == 0)
@@ -126,7 +106,7 @@ NumberScan scanFloat(QStringView text, QChar decimalSeparator, Blanks blanks, do
             ++i;
         }
         const int first = i;
-        for (; i < text.size() && isDigit(text[i]); ++i) {
+        for (; i < text.size() && isAsciiDigit(text[i]); ++i) {
             ascii.push_back(char(text[i].unicode()));
             exponent = std::min(exponent * 10 + (text[i].unicode() - u'0'), 100000L);
         }

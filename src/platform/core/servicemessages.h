@@ -28,6 +28,8 @@ inline constexpr char16_t kUniqueFile[] = u"Не удалось создать �
 // Read verbatim by callers that recognise a failed start.
 inline constexpr char16_t kExecuteFailed[] = u"Failed to execute \"%1\", error code: %2";
 inline constexpr char16_t kCompress[] = u"Ошибка сжатия данных (zlib: %1)";
+// The silent exception's text: handlers recognise the class, the text is never shown.
+inline constexpr char16_t kOperationAborted[] = u"Operation aborted";
 inline constexpr char16_t kDecompress[] = u"Данные повреждены или не являются потоком zlib (%1)";
 inline constexpr char16_t kRegistryFile[] = u"Файл реестра \"%1\" повреждён: %2";
 inline constexpr char16_t kRegistryType[] = u"Значение \"%1\" в реестре имеет другой тип";

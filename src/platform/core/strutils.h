@@ -70,6 +70,34 @@ QString AnsiDequotedStr(const QString &s, QChar quote);
 enum class IdentDots { Refuse, Allow };
 bool IsValidIdent(const QString &ident, IdentDots dots = IdentDots::Refuse);
 
+// Character classes of number and program texts: ASCII only, so that Arabic-Indic or full-width
+// digits and the no-break space never count where a parser expects "0"-"9" or a blank.
+inline bool isAsciiDigit(QChar c)
+{
+    return c.unicode() >= u'0' && c.unicode() <= u'9';
+}
+inline bool isSpaceOrTab(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+// Letters and digits of any script, and "_": the characters of a word in SQL and log texts.
+inline bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
+// 0-15 for "0"-"9", "A"-"F" and "a"-"f"; -1 for any other character.
+inline int hexDigitValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    return -1;
+}
+
 // Splits on CR LF, CR and LF. A final line break ends the last line and adds no empty line.
 QStringList splitLines(QStringView text);
 

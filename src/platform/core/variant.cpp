@@ -14,14 +14,9 @@
 
 namespace kiv {
 
-using detail::ValueClass;
 using detail::VariantAccess;
 
 static_assert(sizeof(Variant) == 16, "Variant must stay small: the interpreter copies it");
-
-namespace detail {
-
-VariantRep::~VariantRep() = default;
 
 ValueClass valueClass(const Variant &v)
 {
@@ -63,6 +58,10 @@ ValueClass valueClass(const Variant &v)
         return ValueClass::Other;
     }
 }
+
+namespace detail {
+
+VariantRep::~VariantRep() = default;
 
 std::int64_t integerOf(const Variant &v)
 {
@@ -235,7 +234,7 @@ const QString &emptyText()
 // The integer a value converts to, before the target's range check.
 std::int64_t toInt64Checked(const Variant &v, TVarType target, const TFormatSettings &settings)
 {
-    switch (detail::valueClass(v)) {
+    switch (valueClass(v)) {
     case ValueClass::Empty:
         return 0;
     case ValueClass::Boolean:
@@ -426,9 +425,9 @@ std::uint64_t Variant::toUInt64() const
 
 std::uint64_t Variant::toUInt64(const TFormatSettings &settings) const
 {
-    if (detail::valueClass(*this) == ValueClass::BigUnsigned)
+    if (valueClass(*this) == ValueClass::BigUnsigned)
         return m_data.u64;
-    const double real = detail::valueClass(*this) == ValueClass::Float ? m_data.d : 0;
+    const double real = valueClass(*this) == ValueClass::Float ? m_data.d : 0;
     if (real >= 9223372036854775808.0 && real < 18446744073709551616.0)
         return std::uint64_t(detail::roundHalfEven(real));
     const std::int64_t value = toInt64Checked(*this, varQWord, settings);
@@ -444,7 +443,7 @@ double Variant::toDouble() const
 
 double Variant::toDouble(const TFormatSettings &settings) const
 {
-    const ValueClass c = detail::valueClass(*this);
+    const ValueClass c = valueClass(*this);
     if (detail::isNumberClass(c))
         return detail::numberOf(*this);
     double value = 0;
@@ -461,7 +460,7 @@ Currency Variant::toCurrency() const
 Currency Variant::toCurrency(const TFormatSettings &settings) const
 {
     Currency value;
-    switch (detail::valueClass(*this)) {
+    switch (valueClass(*this)) {
     case ValueClass::Empty:
         return value;
     case ValueClass::Boolean:
@@ -506,7 +505,7 @@ bool Variant::toBool() const
 
 bool Variant::toBool(const TFormatSettings &settings) const
 {
-    switch (detail::valueClass(*this)) {
+    switch (valueClass(*this)) {
     case ValueClass::Empty:
         return false;
     case ValueClass::Boolean:
@@ -535,7 +534,7 @@ TDateTime Variant::toDateTime() const
 
 TDateTime Variant::toDateTime(const TFormatSettings &settings) const
 {
-    const ValueClass c = detail::valueClass(*this);
+    const ValueClass c = valueClass(*this);
     if (c != ValueClass::Boolean && detail::isNumberClass(c))
         return detail::numberOf(*this);
     TDateTime value = 0;
@@ -551,7 +550,7 @@ QString Variant::toString() const
 
 QString Variant::toString(const TFormatSettings &settings) const
 {
-    switch (detail::valueClass(*this)) {
+    switch (valueClass(*this)) {
     case ValueClass::Empty:
     case ValueClass::Null:
         return QString();

@@ -8,7 +8,6 @@
 
 namespace kiv {
 
-using detail::ValueClass;
 using detail::VariantAccess;
 
 namespace {
@@ -48,8 +47,8 @@ bool isIntegral(ValueClass c)
 
 TVariantRelationship compareNumbers(const Variant &a, const Variant &b)
 {
-    const ValueClass ca = detail::valueClass(a);
-    const ValueClass cb = detail::valueClass(b);
+    const ValueClass ca = valueClass(a);
+    const ValueClass cb = valueClass(b);
     if (isIntegral(ca) && isIntegral(cb))
         return relationOf(detail::integerOf(a), detail::integerOf(b));
     if (ca == ValueClass::BigUnsigned && cb == ValueClass::BigUnsigned)
@@ -62,7 +61,7 @@ TVariantRelationship compareNumbers(const Variant &a, const Variant &b)
         && (cb == ValueClass::Money || isIntegral(cb));
     if (moneyOrIntegral) {
         const auto units = [](const Variant &v) {
-            return detail::valueClass(v) == ValueClass::Money
+            return valueClass(v) == ValueClass::Money
                 ? __int128(v.toCurrency().raw())
                 : __int128(detail::integerOf(v)) * Currency::kScale;
         };
@@ -109,7 +108,7 @@ bool sameArrays(const Variant &a, const Variant &b, const TFormatSettings &setti
 // A text beside a value of another class, read as that class's kind.
 Variant textAs(const Variant &text, const Variant &other, const TFormatSettings &settings)
 {
-    switch (detail::valueClass(other)) {
+    switch (valueClass(other)) {
     case ValueClass::Date:
         return Variant::fromDateTime(text.toDateTime(settings));
     case ValueClass::Boolean:
@@ -139,8 +138,8 @@ TVariantRelationship VarCompareValue(const Variant &a, const Variant &b)
 TVariantRelationship VarCompareValue(
     const Variant &a, const Variant &b, const TFormatSettings &settings)
 {
-    const ValueClass ca = detail::valueClass(a);
-    const ValueClass cb = detail::valueClass(b);
+    const ValueClass ca = valueClass(a);
+    const ValueClass cb = valueClass(b);
     if (ca == ValueClass::Null || cb == ValueClass::Null) {
         if (ca == cb)
             return vrEqual;

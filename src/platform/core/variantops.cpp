@@ -10,7 +10,6 @@
 
 namespace kiv {
 
-using detail::ValueClass;
 using detail::VariantAccess;
 
 namespace {
@@ -35,7 +34,7 @@ Variant integerResult(std::int64_t value, bool narrow)
 // A text operand read as a number; Unassigned as integer 0. Other operands pass unchanged.
 Variant numericOperand(const Variant &v, const TFormatSettings &settings)
 {
-    switch (detail::valueClass(v)) {
+    switch (valueClass(v)) {
     case ValueClass::Empty:
         return Variant(0);
     case ValueClass::Text: {
@@ -163,8 +162,8 @@ Variant shift(const Variant &a, const Variant &b, VarOp op)
 // Booleans, Unassigned beside a Boolean, and texts naming a truth value beside a Boolean.
 bool isLogical(const Variant &a, const Variant &b)
 {
-    const ValueClass ca = detail::valueClass(a);
-    const ValueClass cb = detail::valueClass(b);
+    const ValueClass ca = valueClass(a);
+    const ValueClass cb = valueClass(b);
     const auto logical = [](ValueClass c) {
         return c == ValueClass::Boolean || c == ValueClass::Empty || c == ValueClass::Text;
     };
@@ -257,8 +256,8 @@ Variant VarBinaryOp(const Variant &a, const Variant &b, VarOp op, const TFormatS
     Variant fast;
     if (tryFastPath(a, b, op, fast))
         return fast;
-    const ValueClass ca = detail::valueClass(a);
-    const ValueClass cb = detail::valueClass(b);
+    const ValueClass ca = valueClass(a);
+    const ValueClass cb = valueClass(b);
     if (ca == ValueClass::Other || cb == ValueClass::Other)
         detail::raiseInvalidOp(a, b);
     if (ca == ValueClass::Null || cb == ValueClass::Null)
@@ -275,8 +274,8 @@ Variant VarBinaryOp(const Variant &a, const Variant &b, VarOp op, const TFormatS
     }
     const Variant x = numericOperand(a, settings);
     const Variant y = numericOperand(b, settings);
-    const ValueClass cx = detail::valueClass(x);
-    const ValueClass cy = detail::valueClass(y);
+    const ValueClass cx = valueClass(x);
+    const ValueClass cy = valueClass(y);
     switch (op) {
     case VarOp::Divide:
         return divide(x, y);
@@ -305,7 +304,7 @@ Variant VarBinaryOp(const Variant &a, const Variant &b, VarOp op, const TFormatS
 Variant VarNeg(const Variant &v)
 {
     const Variant x = numericOperand(v, formatSettings());
-    switch (detail::valueClass(x)) {
+    switch (valueClass(x)) {
     case ValueClass::Null:
         return x;
     case ValueClass::Boolean:
@@ -325,7 +324,7 @@ Variant VarNeg(const Variant &v)
 
 Variant VarNot(const Variant &v)
 {
-    switch (detail::valueClass(v)) {
+    switch (valueClass(v)) {
     case ValueClass::Null:
         return v;
     case ValueClass::Boolean:

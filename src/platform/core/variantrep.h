@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/valueclass.h"
 #include "platform/core/variant.h"
 
 #include <span>
@@ -117,21 +118,6 @@ struct VariantAccess
 
 namespace kiv::detail {
 
-// How a value takes part in conversions and arithmetic.
-enum class ValueClass {
-    Empty,
-    Null,
-    Boolean,
-    Integer, // every integer kind whose value fits in int64
-    BigUnsigned, // a varQWord beyond the int64 range
-    Float, // single and double
-    Money,
-    Date,
-    Text,
-    Other, // arrays, references, error codes
-};
-
-ValueClass valueClass(const Variant &v);
 // The value of the Boolean and Integer classes.
 std::int64_t integerOf(const Variant &v);
 // The value of the Float, Date and BigUnsigned classes.

@@ -9,7 +9,7 @@ namespace kiv {
 
 QString dbMessage(DbMessage id, std::initializer_list<QString> args)
 {
-    static constexpr std::array<const char16_t *, 31> texts = {
+    static constexpr std::array<const char16_t *, 33> texts = {
         u"Поле '%1' не найдено",
         u"Набор данных не находится в режиме редактирования или вставки",
         u"Операция недопустима для закрытого набора данных",
@@ -41,9 +41,10 @@ QString dbMessage(DbMessage id, std::initializer_list<QString> args)
         u"не закрыты кавычки",
         u"поле '%1' не найдено",
         u"значение %1 не подходит полю '%2'",
+        u"value too long",
+        u"too many rows",
     };
-    static_assert(
-        texts.size() == std::size_t(DbMessage::FilterBadValue) + 1, "one text per message");
+    static_assert(texts.size() == std::size_t(DbMessage::TooManyRows) + 1, "one text per message");
     // One pass, so that an argument holding "%2" stays as it is.
     const QString pattern = QString::fromUtf16(texts[static_cast<std::size_t>(id)]);
     QString text;

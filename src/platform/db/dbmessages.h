@@ -40,7 +40,9 @@ enum class DbMessage {
     FilterTextExpected,
     FilterUnclosedText,
     FilterUnknownField, // %1: field name
-    FilterBadValue, // %1: the literal, %2: field name; the last: the table's size follows it
+    FilterBadValue, // %1: the literal, %2: field name
+    ValueTooLong, // the record store's limits, raised as EOutOfMemory
+    TooManyRows, // the last: the table's size follows it
 };
 
 // The text with its arguments in place of %1, %2 …

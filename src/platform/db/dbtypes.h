@@ -11,11 +11,9 @@ namespace kiv {
 
 // The enumerations of the data-set layer. Scripts and stored forms read their ordinals.
 
-KIV_ENUM_INFO(TFieldType, ftUnknown, ftString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat,
-    ftCurrency, ftBCD, ftDate, ftTime, ftDateTime, ftBytes, ftVarBytes, ftAutoInc, ftBlob, ftMemo,
-    ftGraphic, ftFmtMemo, ftParadoxOle, ftDBaseOle, ftTypedBinary, ftCursor, ftFixedChar,
-    ftWideString, ftLargeint, ftADT, ftArray, ftReference, ftDataSet, ftOraBlob, ftOraClob,
-    ftVariant, ftInterface, ftIDispatch, ftGuid, ftTimeStamp, ftFMTBcd, ftFixedWideChar, ftWideMemo)
+#define KIV_FIELD_TYPE_NAME(name) #name ","
+KIV_ENUM_INFO_NAMED(TFieldType, KIV_FIELD_TYPES(KIV_FIELD_TYPE_NAME))
+#undef KIV_FIELD_TYPE_NAME
 
 KIV_ENUM(TDataSetState, dsInactive, dsBrowse, dsEdit, dsInsert, dsSetKey, dsCalcFields, dsFilter,
     dsNewValue, dsOldValue, dsCurValue, dsBlockRead, dsInternalCalc, dsOpening)

@@ -1,6 +1,7 @@
 #include "platform/db/recordarena.h"
 
 #include "platform/core/exceptions.h"
+#include "platform/db/dbmessages.h"
 
 #include <algorithm>
 #include <cstring>
@@ -22,7 +23,7 @@ std::uint32_t padded(std::uint32_t bytes)
 std::byte *TRecordArena::allocate(std::uint32_t bytes, TArenaRef &ref)
 {
     if (bytes > std::numeric_limits<std::uint32_t>::max() - 8)
-        throw EOutOfMemory(QStringLiteral("value too long"));
+        throw EOutOfMemory(dbMessage(DbMessage::ValueTooLong));
     const std::uint32_t need = 4 + padded(bytes);
     if (m_blocks.empty() || m_blocks.back().size - m_blocks.back().used < need) {
         Block block;

@@ -1,6 +1,7 @@
 #include "platform/db/recordstore.h"
 
 #include "platform/core/exceptions.h"
+#include "platform/db/dbmessages.h"
 
 #include <algorithm>
 #include <cstring>
@@ -52,7 +53,7 @@ void TRecordStore::growChunk(std::size_t index, RowId rows)
 TRecordStore::RowId TRecordStore::appendRow()
 {
     if (m_rowCount == kNoRow)
-        throw EOutOfMemory(QStringLiteral("too many rows"));
+        throw EOutOfMemory(dbMessage(DbMessage::TooManyRows));
     const RowId inChunk = m_rowCount & (chunkRows() - 1);
     const std::size_t index = m_rowCount >> m_chunkShift;
     if (index == m_chunks.size()) {

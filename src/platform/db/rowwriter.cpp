@@ -1,6 +1,7 @@
 #include "platform/db/rowwriter.h"
 
 #include "platform/core/exceptions.h"
+#include "platform/db/dbmessages.h"
 
 #include <QStringDecoder>
 
@@ -15,7 +16,7 @@ namespace {
 std::uint32_t checkedLength(qsizetype bytes)
 {
     if (bytes < 0 || quint64(bytes) > std::numeric_limits<std::uint32_t>::max() - 8)
-        throw EOutOfMemory(QStringLiteral("value too long"));
+        throw EOutOfMemory(dbMessage(DbMessage::ValueTooLong));
     return std::uint32_t(bytes);
 }
 

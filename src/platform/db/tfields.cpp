@@ -1,6 +1,6 @@
 #include "platform/db/tfields.h"
 
-#include "platform/classes/classestexts.h"
+#include "platform/classes/classesmessages.h"
 #include "platform/core/exceptions.h"
 #include "platform/db/dbmessages.h"
 #include "platform/db/tdataset.h"
@@ -13,7 +13,7 @@ namespace kiv {
 TField *TFields::Fields(int index) const
 {
     if (index < 0 || index >= Count())
-        throw EListError(texts::text(texts::kListIndexError).arg(index));
+        throw EListError(classesmsg::text(classesmsg::kListIndexError).arg(index));
     return m_fields[std::size_t(index)];
 }
 

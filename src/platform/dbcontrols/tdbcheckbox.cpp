@@ -6,16 +6,16 @@ namespace kiv {
 
 namespace {
 
-const QString tdbcheckbox_true = QStringLiteral("True");
-const QString tdbcheckbox_false = QStringLiteral("False");
+const QString kTrueText = QStringLiteral("True");
+const QString kFalseText = QStringLiteral("False");
 
 // The first of the values "A;B", the one a check box writes.
-QString tdbcheckbox_firstValue(const QString &values)
+QString firstListedValue(const QString &values)
 {
     return values.section(QLatin1Char(';'), 0, 0);
 }
 
-bool tdbcheckbox_among(const QString &text, const QString &values)
+bool isListedValue(const QString &text, const QString &values)
 {
     const QStringList list = values.split(QLatin1Char(';'));
     return std::any_of(list.begin(), list.end(),
@@ -29,10 +29,10 @@ void TDBCheckBox::describe(ClassBuilder<TDBCheckBox> &c)
     describeDataLink(c);
     c.prop(
          QStringLiteral("ValueChecked"), &TDBCheckBox::ValueChecked, &TDBCheckBox::SetValueChecked)
-        .stored([](TDBCheckBox &box) { return box.m_valueChecked != tdbcheckbox_true; });
+        .stored([](TDBCheckBox &box) { return box.m_valueChecked != kTrueText; });
     c.prop(QStringLiteral("ValueUnchecked"), &TDBCheckBox::ValueUnchecked,
          &TDBCheckBox::SetValueUnchecked)
-        .stored([](TDBCheckBox &box) { return box.m_valueUnchecked != tdbcheckbox_false; });
+        .stored([](TDBCheckBox &box) { return box.m_valueUnchecked != kFalseText; });
     // The field gives the state.
     c.inheritedProp(QStringLiteral("Checked")).stored(false);
     c.inheritedProp(QStringLiteral("State")).stored(false);
@@ -40,8 +40,8 @@ void TDBCheckBox::describe(ClassBuilder<TDBCheckBox> &c)
 
 TDBCheckBox::TDBCheckBox(TComponent *owner)
     : TCustomCheckBox(owner)
-    , m_valueChecked(tdbcheckbox_true)
-    , m_valueUnchecked(tdbcheckbox_false)
+    , m_valueChecked(kTrueText)
+    , m_valueUnchecked(kFalseText)
 {
     bindDataLink<&TDBCheckBox::dataChange, &TDBCheckBox::editingChange, &TDBCheckBox::updateData>(
         this);
@@ -70,9 +70,9 @@ TCheckBoxState TDBCheckBox::fieldState() const
     if (field->DataType() == ftBoolean)
         return field->AsBoolean() ? cbChecked : cbUnchecked;
     const QString text = field->Text();
-    if (tdbcheckbox_among(text, m_valueChecked))
+    if (isListedValue(text, m_valueChecked))
         return cbChecked;
-    if (tdbcheckbox_among(text, m_valueUnchecked))
+    if (isListedValue(text, m_valueUnchecked))
         return cbUnchecked;
     return cbGrayed;
 }
@@ -91,7 +91,7 @@ Variant TDBCheckBox::editorValue() const
         return Variant::null();
     if (field && field->DataType() == ftBoolean)
         return Variant(Checked());
-    const QString text = tdbcheckbox_firstValue(Checked() ? m_valueChecked : m_valueUnchecked);
+    const QString text = firstListedValue(Checked() ? m_valueChecked : m_valueUnchecked);
     return text.isEmpty() ? Variant::null() : Variant(text);
 }
 

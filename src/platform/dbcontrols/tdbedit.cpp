@@ -8,7 +8,7 @@ namespace kiv {
 
 namespace {
 
-Qt::Alignment tdbedit_qtAlignment(TAlignment alignment)
+Qt::Alignment editAlignment(TAlignment alignment)
 {
     switch (alignment) {
     case taRightJustify:
@@ -139,7 +139,7 @@ void TDBEdit::WidgetCreated()
 void TDBEdit::applyAlignment()
 {
     if (auto *edit = qobject_cast<QLineEdit *>(widget()))
-        edit->setAlignment(tdbedit_qtAlignment(m_alignment));
+        edit->setAlignment(editAlignment(m_alignment));
 }
 
 void TDBText::describe(ClassBuilder<TDBText> &c)

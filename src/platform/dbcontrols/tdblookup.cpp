@@ -10,7 +10,7 @@ namespace kiv {
 
 namespace {
 
-void tdblookup_fillItems(TStrings *items, const QStringList &texts)
+void fillLookupItems(TStrings *items, const QStringList &texts)
 {
     items->BeginUpdate();
     items->Clear();
@@ -151,7 +151,7 @@ TDBLookupListBox::TDBLookupListBox(TComponent *owner)
 
 void TDBLookupListBox::showList(const QStringList &texts)
 {
-    tdblookup_fillItems(Items(), texts);
+    fillLookupItems(Items(), texts);
 }
 
 void TDBLookupListBox::showChoice(int index)
@@ -191,7 +191,7 @@ TDBLookupComboBox::TDBLookupComboBox(TComponent *owner)
 
 void TDBLookupComboBox::showList(const QStringList &texts)
 {
-    tdblookup_fillItems(Items(), texts);
+    fillLookupItems(Items(), texts);
 }
 
 void TDBLookupComboBox::showChoice(int index)

@@ -18,7 +18,7 @@ struct TDBNavigatorFace
     const char *hint;
 };
 
-const TDBNavigatorFace tdbnavigator_faces[TDBNavigator::ButtonKinds] = {
+const TDBNavigatorFace kNavigatorFaces[TDBNavigator::ButtonKinds] = {
     {"First", "|◄", "Первая запись"},
     {"Prior", "◄", "Предыдущая запись"},
     {"Next", "►", "Следующая запись"},
@@ -31,7 +31,7 @@ const TDBNavigatorFace tdbnavigator_faces[TDBNavigator::ButtonKinds] = {
     {"Refresh", "↻", "Обновить данные"},
 };
 
-constexpr TNavButtonSet tdbnavigator_allButtons {
+constexpr TNavButtonSet kAllNavButtons {
     nbFirst, nbPrior, nbNext, nbLast, nbInsert, nbDelete, nbEdit, nbPost, nbCancel, nbRefresh};
 
 } // namespace
@@ -63,7 +63,7 @@ void TDBNavigator::describe(ClassBuilder<TDBNavigator> &c)
     c.prop(QStringLiteral("Hints"), &TDBNavigator::Hints, &TDBNavigator::SetHints);
     c.prop(QStringLiteral("VisibleButtons"), &TDBNavigator::VisibleButtons,
          &TDBNavigator::SetVisibleButtons)
-        .defaultValue(tdbnavigator_allButtons);
+        .defaultValue(kAllNavButtons);
     c.prop(QStringLiteral("BeforeAction"), &TDBNavigator::BeforeAction);
     c.prop(QStringLiteral("OnClick"), &TDBNavigator::OnClick);
     c.method<&TDBNavigator::BtnClick>(QStringLiteral("BtnClick"));
@@ -73,13 +73,13 @@ TDBNavigator::TDBNavigator(TComponent *owner)
     : TCustomControl(owner)
     , m_dataLink(std::make_unique<Link>(this))
     , m_hints(std::make_unique<TStringList>())
-    , m_visibleButtons(tdbnavigator_allButtons)
+    , m_visibleButtons(kAllNavButtons)
 {
     m_hints->OnChange = MakeMethod<&TDBNavigator::hintsChanged>(this);
     for (int i = 0; i < ButtonKinds; ++i) {
         TSpeedButton *button = TSpeedButton::Create(this);
-        button->SetName(QString::fromUtf8(tdbnavigator_faces[i].name));
-        button->SetCaption(QString::fromUtf8(tdbnavigator_faces[i].caption));
+        button->SetName(QString::fromUtf8(kNavigatorFaces[i].name));
+        button->SetCaption(QString::fromUtf8(kNavigatorFaces[i].caption));
         button->SetShowHint(true);
         button->OnClick = MakeMethod<&TDBNavigator::buttonClicked>(this);
         button->SetParent(this);
@@ -127,7 +127,7 @@ QString TDBNavigator::ButtonHint(TNavigateBtn button) const
         return {};
     if (button < m_hints->Count() && !m_hints->Strings(button).isEmpty())
         return m_hints->Strings(button);
-    return QString::fromUtf8(tdbnavigator_faces[button].hint);
+    return QString::fromUtf8(kNavigatorFaces[button].hint);
 }
 
 void TDBNavigator::hintsChanged(TObject *)

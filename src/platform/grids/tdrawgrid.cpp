@@ -1,7 +1,7 @@
 #include "platform/grids/tdrawgrid.h"
 
 #include "platform/forms/graphics/tcanvas.h"
-#include "platform/grids/gridtexts.h"
+#include "platform/grids/gridmessages.h"
 
 namespace kiv {
 
@@ -68,7 +68,7 @@ TStringGrid::TStringGrid(TComponent *owner)
 void TStringGrid::checkCell(const char16_t *property, int col, int row) const
 {
     if (col < 0 || col >= ColCount() || row < 0 || row >= RowCount())
-        throw EInvalidGridOperation(QStringLiteral("%1[%2, %3]: нет такой ячейки (%4 x %5)")
+        throw EInvalidGridOperation(gridmsg::text(gridmsg::kNoSuchCell)
                                         .arg(QString::fromUtf16(property))
                                         .arg(col)
                                         .arg(row)

@@ -1,6 +1,6 @@
 #include "platform/grids/tgridaxis.h"
 
-#include "platform/grids/gridtexts.h"
+#include "platform/grids/gridmessages.h"
 #include "platform/grids/gridtypes.h"
 
 #include <algorithm>
@@ -32,7 +32,7 @@ void TGridAxis::SetCount(int count)
 {
     if (count < 1)
         throw EInvalidGridOperation(
-            gridtexts::text(gridtexts::kCountTooSmall).arg(name(m_names.count)).arg(count));
+            gridmsg::text(gridmsg::kCountTooSmall).arg(name(m_names.count)).arg(count));
     m_sizes.SetCount(count);
     m_fixedCount = std::min(m_fixedCount, count - 1);
     clampState();
@@ -42,7 +42,7 @@ void TGridAxis::SetFixedCount(int count)
 {
     checkNotNegative(m_names.fixedCount, count);
     if (count >= Count())
-        throw EInvalidGridOperation(gridtexts::text(gridtexts::kFixedTooBig)
+        throw EInvalidGridOperation(gridmsg::text(gridmsg::kFixedTooBig)
                                         .arg(name(m_names.fixedCount))
                                         .arg(count)
                                         .arg(name(m_names.count))
@@ -55,7 +55,7 @@ void TGridAxis::SetCurrent(int line)
 {
     checkLine(m_names.current, line);
     if (line < m_fixedCount)
-        throw EInvalidGridOperation(gridtexts::text(gridtexts::kFixedLine)
+        throw EInvalidGridOperation(gridmsg::text(gridmsg::kFixedLine)
                                         .arg(name(m_names.current))
                                         .arg(line)
                                         .arg(name(m_names.fixedCount))
@@ -218,7 +218,7 @@ void TGridAxis::clampState()
 void TGridAxis::checkLine(const char16_t *property, int line) const
 {
     if (line < 0 || line >= Count())
-        throw EInvalidGridOperation(gridtexts::text(gridtexts::kNoSuchLine)
+        throw EInvalidGridOperation(gridmsg::text(gridmsg::kNoSuchLine)
                                         .arg(name(property))
                                         .arg(line)
                                         .arg(name(m_names.count))
@@ -228,7 +228,7 @@ void TGridAxis::checkLine(const char16_t *property, int line) const
 void TGridAxis::checkIndex(int line) const
 {
     if (line < 0 || line >= Count())
-        throw EInvalidGridOperation(gridtexts::text(gridtexts::kNoSuchIndex)
+        throw EInvalidGridOperation(gridmsg::text(gridmsg::kNoSuchIndex)
                                         .arg(name(m_names.sizes))
                                         .arg(line)
                                         .arg(name(m_names.count))
@@ -239,7 +239,7 @@ void TGridAxis::checkNotNegative(const char16_t *property, int value) const
 {
     if (value < 0)
         throw EInvalidGridOperation(
-            gridtexts::text(gridtexts::kNegative).arg(name(property)).arg(value));
+            gridmsg::text(gridmsg::kNegative).arg(name(property)).arg(value));
 }
 
 } // namespace kiv

@@ -157,7 +157,7 @@ void SqlDriver::checkSavepointName(const QString &name) const
     if (length > limit)
         throw EDatabaseError(
             QString::fromUtf16(sqlmsg::kSavepointNameTooLong)
-                .arg(name, pg ? QStringLiteral("63 байт") : QStringLiteral("128 символов")));
+                .arg(name, QString::fromUtf16(pg ? sqlmsg::kPgNameLimit : sqlmsg::kTdsNameLimit)));
 }
 
 QString SqlDriver::transactionStatement(TransactionStep step, const QString &name) const

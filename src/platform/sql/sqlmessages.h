@@ -26,6 +26,9 @@ inline constexpr char16_t kLoneSurrogate[]
       u"него другой символ";
 inline constexpr char16_t kSavepointNameTooLong[]
     = u"Имя точки сохранения \"%1\" длиннее %2, сервер не отличил бы его от других";
+// %2 of kSavepointNameTooLong: each server's limit.
+inline constexpr char16_t kPgNameLimit[] = u"63 байт";
+inline constexpr char16_t kTdsNameLimit[] = u"128 символов";
 inline constexpr char16_t kNotFinite[]
     = u"Значение %1 нельзя передать серверу: нужно конечное число";
 inline constexpr char16_t kUnsupportedValue[]

@@ -4,6 +4,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/core/fieldtypetraits.h"
 #include "platform/core/strutils.h"
+#include "platform/core/valueclass.h"
 #include "platform/sql/sqlmessages.h"
 
 #include <charconv>
@@ -92,48 +93,41 @@ SqlScalar SqlScalar::fromParam(const SqlParam &param)
     case TFieldCategory::Variant:
         break; // by the value's own type
     }
-    switch (v.type()) {
-    case varBoolean:
+    switch (valueClass(v)) {
+    case ValueClass::Boolean:
         s.m_kind = Kind::Boolean;
         s.m_int = v.toBool() ? 1 : 0;
         return s;
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
+    case ValueClass::Integer:
         return integer(v.toInt64());
-    case varQWord: {
-        const std::uint64_t value = v.toUInt64();
-        if (value <= std::uint64_t(std::numeric_limits<std::int64_t>::max()))
-            return integer(std::int64_t(value));
+    case ValueClass::BigUnsigned:
         s.m_kind = Kind::Unsigned;
-        s.m_int = std::int64_t(value);
+        s.m_int = std::int64_t(v.toUInt64());
         return s;
-    }
-    case varSingle:
-    case varDouble:
+    case ValueClass::Float:
         return floating(Kind::Float, v.toDouble());
-    case varCurrency:
+    case ValueClass::Money:
         s.m_kind = Kind::Money;
         s.m_int = v.toCurrency().raw();
         return s;
-    case varDate:
+    case ValueClass::Date:
         return floating(Kind::DateTime, v.toDateTime());
-    case varArray | varByte:
-        s.m_kind = Kind::Bytes;
-        s.m_bytes = VarArrayToBytes(v);
+    case ValueClass::Text:
+        s.m_kind = Kind::Text;
+        s.m_text = checkSqlText(v.textRef(), param.name);
         return s;
-    default:
+    case ValueClass::Other:
+        if (v.type() == (varArray | varByte)) {
+            s.m_kind = Kind::Bytes;
+            s.m_bytes = VarArrayToBytes(v);
+            return s;
+        }
         break;
+    case ValueClass::Empty:
+    case ValueClass::Null:
+        break; // answered above
     }
-    if (!v.isText())
-        refuseKind(v);
-    s.m_kind = Kind::Text;
-    s.m_text = checkSqlText(v.textRef(), param.name);
-    return s;
+    refuseKind(v);
 }
 
 QByteArray SqlScalar::canonicalText() const

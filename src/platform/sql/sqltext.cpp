@@ -9,11 +9,6 @@
 namespace kiv {
 namespace {
 
-bool isNameChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'_';
-}
-
 bool isBlank(QChar c)
 {
     return c.isSpace();
@@ -111,7 +106,7 @@ private:
         const QChar prefix = m_text[quote - 1];
         if (prefix != u'E' && prefix != u'e')
             return false;
-        return quote == 1 || !isNameChar(m_text[quote - 2]);
+        return quote == 1 || !isWordChar(m_text[quote - 2]);
     }
 
     // A doubled closing character stands for itself.
@@ -138,12 +133,12 @@ private:
     // ("$1") opens nothing.
     bool skipDollarBody()
     {
-        if (m_pos > 0 && (isNameChar(m_text[m_pos - 1]) || m_text[m_pos - 1] == u'$'))
+        if (m_pos > 0 && (isWordChar(m_text[m_pos - 1]) || m_text[m_pos - 1] == u'$'))
             return false;
         qsizetype end = m_pos + 1;
         if (end < m_text.size() && m_text[end].isDigit())
             return false;
-        while (end < m_text.size() && isNameChar(m_text[end]))
+        while (end < m_text.size() && isWordChar(m_text[end]))
             ++end;
         if (end >= m_text.size() || m_text[end] != u'$')
             return false;
@@ -155,11 +150,11 @@ private:
 
     void skipWord()
     {
-        if (!isNameChar(m_text[m_pos])) {
+        if (!isWordChar(m_text[m_pos])) {
             ++m_pos;
             return;
         }
-        while (m_pos < m_text.size() && (isNameChar(m_text[m_pos]) || m_text[m_pos] == u'$'))
+        while (m_pos < m_text.size() && (isWordChar(m_text[m_pos]) || m_text[m_pos] == u'$'))
             ++m_pos;
     }
 
@@ -230,7 +225,7 @@ QString leadingSqlKeyword(QStringView text, SqlDialect dialect)
         const SqlScanner::Kind kind = scanner.next();
         if (kind == SqlScanner::Kind::Blank || kind == SqlScanner::Kind::Comment)
             continue;
-        if (kind != SqlScanner::Kind::Code || !isNameChar(text[from]))
+        if (kind != SqlScanner::Kind::Code || !isWordChar(text[from]))
             return {};
         return UpperCase(text.mid(from, scanner.pos() - from).toString());
     }
@@ -269,7 +264,7 @@ SqlCommand rewriteSqlParams(
             command.paramNames.append(m.name);
         command.text += placeholder(dialect, number + 1);
         copied = m.position + m.length;
-        if (copied < text.size() && (isNameChar(text[copied]) || text[copied] == u'$'))
+        if (copied < text.size() && (isWordChar(text[copied]) || text[copied] == u'$'))
             command.text += u' ';
     }
     command.text += text.mid(copied);

@@ -175,14 +175,14 @@ bool InputQuery(const QString &caption, const QString &prompt, QString &value)
 
 namespace {
 
-struct messagebox_ButtonRow
+struct ButtonRow
 {
     const char16_t *caption;
     int result;
 };
 
 // Indexed by TMsgDlgBtn.
-constexpr messagebox_ButtonRow messagebox_kButtons[] = {
+constexpr ButtonRow kButtonRows[] = {
     {u"Да", mrYes},
     {u"Нет", mrNo},
     {u"ОК", mrOk},
@@ -201,12 +201,12 @@ constexpr messagebox_ButtonRow messagebox_kButtons[] = {
 
 QString messageButtonCaption(TMsgDlgBtn button)
 {
-    return QString::fromUtf16(messagebox_kButtons[std::size_t(button)].caption);
+    return QString::fromUtf16(kButtonRows[std::size_t(button)].caption);
 }
 
 int messageButtonResult(TMsgDlgBtn button)
 {
-    return messagebox_kButtons[std::size_t(button)].result;
+    return kButtonRows[std::size_t(button)].result;
 }
 
 QString messageDialogCaption(TMsgDlgType type)

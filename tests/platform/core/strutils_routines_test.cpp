@@ -227,5 +227,53 @@ TEST(StrUtilsByteView, upCaseTakesTheFirstByteAndFoldsLatinOnly)
     EXPECT_EQ(utf8UpCase(QString()), QString());
 }
 
+// The character classes the number and program parsers share: the edges of each range, and the
+// look-alikes outside ASCII that must not pass for digits or blanks.
+TEST(StrUtilsRoutines, characterClassesKeepToTheirRanges)
+{
+    const struct
+    {
+        const char *name;
+        char16_t c;
+        bool digit;
+        bool spaceOrTab;
+        bool word;
+        int hex;
+    } rows[] = {
+        {"zero", u'0', true, false, true, 0},
+        {"nine", u'9', true, false, true, 9},
+        {"before zero", u'/', false, false, false, -1},
+        {"after nine", u':', false, false, false, -1},
+        {"upper A", u'A', false, false, true, 10},
+        {"upper F", u'F', false, false, true, 15},
+        {"upper G", u'G', false, false, true, -1},
+        {"lower a", u'a', false, false, true, 10},
+        {"lower f", u'f', false, false, true, 15},
+        {"lower g", u'g', false, false, true, -1},
+        {"before A", u'@', false, false, false, -1},
+        {"before a", u'`', false, false, false, -1},
+        {"underscore", u'_', false, false, true, -1},
+        {"space", u' ', false, true, false, -1},
+        {"tab", u'\t', false, true, false, -1},
+        {"line feed", u'\n', false, false, false, -1},
+        {"carriage return", u'\r', false, false, false, -1},
+        {"no-break space", u'\u00A0', false, false, false, -1},
+        {"Arabic-Indic five", u'\u0665', false, false, true, -1},
+        {"full-width one", u'\uFF11', false, false, true, -1},
+        {"full-width A", u'\uFF21', false, false, true, -1},
+        {"Cyrillic a", u'а', false, false, true, -1},
+        {"Cyrillic yo", u'Ё', false, false, true, -1},
+        {"minus", u'-', false, false, false, -1},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.name);
+        const QChar c(r.c);
+        EXPECT_EQ(isAsciiDigit(c), r.digit);
+        EXPECT_EQ(isSpaceOrTab(c), r.spaceOrTab);
+        EXPECT_EQ(isWordChar(c), r.word);
+        EXPECT_EQ(hexDigitValue(c), r.hex);
+    }
+}
+
 } // namespace
 } // namespace kiv

@@ -1,6 +1,7 @@
 #include "platform/core/dispatchlike.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/formatsettings.h"
+#include "platform/core/valueclass.h"
 #include "platform/core/variant.h"
 #include "varianttesting.h"
 
@@ -257,6 +258,46 @@ TEST(VariantBasics, typeCodesOfEveryConstructor)
     for (const auto &row : rows) {
         SCOPED_TRACE(VarTypeAsText(row.type).toStdString());
         EXPECT_EQ(VarType(row.value), row.type);
+    }
+}
+
+// The grouping the writer and the SQL values switch on: every integer kind is one class, and a
+// QWord joins it exactly while it fits in int64.
+TEST(VariantBasics, valueClassOfEveryKind)
+{
+    constexpr std::uint64_t int64Max = std::uint64_t(std::numeric_limits<std::int64_t>::max());
+    const struct
+    {
+        const char *name;
+        Variant value;
+        ValueClass expected;
+    } rows[] = {
+        {"empty", Variant(), ValueClass::Empty},
+        {"null", Null(), ValueClass::Null},
+        {"boolean", Variant(true), ValueClass::Boolean},
+        {"smallint", Variant(std::int16_t(-1)), ValueClass::Integer},
+        {"integer", Variant(1), ValueClass::Integer},
+        {"shortint", Variant(std::int8_t(1)), ValueClass::Integer},
+        {"byte", Variant(std::uint8_t(1)), ValueClass::Integer},
+        {"word", Variant(std::uint16_t(1)), ValueClass::Integer},
+        {"longword", Variant(4294967295u), ValueClass::Integer},
+        {"int64", Variant(std::numeric_limits<std::int64_t>::min()), ValueClass::Integer},
+        {"qword at the int64 limit", Variant(int64Max), ValueClass::Integer},
+        {"qword past the int64 limit", Variant(int64Max + 1), ValueClass::BigUnsigned},
+        {"single", Variant(1.5f), ValueClass::Float},
+        {"double", Variant(1.5), ValueClass::Float},
+        {"currency", Variant(Currency::fromRaw(1)), ValueClass::Money},
+        {"date", Variant::fromDateTime(1), ValueClass::Date},
+        {"string", Variant(u"1"_s), ValueClass::Text},
+        {"ole string", Variant::fromOleStr(u"1"_s), ValueClass::Text},
+        {"error", Variant::fromError(5), ValueClass::Other},
+        {"interface", Variant::fromInterface(nullptr), ValueClass::Other},
+        {"array", VarArrayOf({1, 2}), ValueClass::Other},
+        {"bytes", VarArrayFromBytes("ab"), ValueClass::Other},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(valueClass(row.value), row.expected);
     }
 }
 

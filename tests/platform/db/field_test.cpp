@@ -502,5 +502,28 @@ TEST(DataSetClasses, RegisteredByNameWithTheirPublishedNamesAndOrdinals)
     EXPECT_EQ(int(ixExpression), 4);
 }
 
+// The type information's names come from the same list as the enumeration: every member's name
+// reads back as its own ordinal, and nothing lies past the last member.
+TEST(DataSetClasses, FieldTypeNamesFollowTheEnumeration)
+{
+    const TypeInfo *info = typeInfoOf(static_cast<const TFieldType *>(nullptr));
+    EXPECT_EQ(info->maxValue(), ftWideMemo);
+    const struct
+    {
+        TFieldType type;
+        const char *name;
+    } rows[] = {{ftUnknown, "ftUnknown"}, {ftTypedBinary, "ftTypedBinary"}, {ftCursor, "ftCursor"},
+        {ftFixedChar, "ftFixedChar"}, {ftWideString, "ftWideString"}, {ftLargeint, "ftLargeint"},
+        {ftFixedWideChar, "ftFixedWideChar"}, {ftWideMemo, "ftWideMemo"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(GetEnumName(info, row.type), QString::fromLatin1(row.name));
+        EXPECT_EQ(GetEnumValue(info, QString::fromLatin1(row.name)), int(row.type));
+    }
+    for (int ordinal = ftUnknown; ordinal <= ftWideMemo; ++ordinal)
+        EXPECT_EQ(GetEnumValue(info, GetEnumName(info, ordinal)), ordinal) << ordinal;
+    EXPECT_EQ(GetEnumName(info, ftWideMemo + 1), QString());
+}
+
 } // namespace
 } // namespace kiv::dbtest

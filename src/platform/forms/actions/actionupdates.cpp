@@ -66,31 +66,31 @@ private:
     QTimer m_timer;
 };
 
-struct actionupdates_State
+struct ActionUpdateState
 {
     std::unique_ptr<ActionUpdateWatch> watch;
     int shortCutHandler = 0;
 };
 
-actionupdates_State &actionupdates_state()
+ActionUpdateState &actionUpdateState()
 {
-    static actionupdates_State state;
+    static ActionUpdateState state;
     return state;
 }
 
-void actionupdates_collect(TComponent *root, std::vector<WeakRef<TCustomActionList>> &lists)
+void collectActionLists(TComponent *root, std::vector<WeakRef<TCustomActionList>> &lists)
 {
     for (int i = 0; i < root->ComponentCount(); ++i) {
         TComponent *component = root->Components(i);
         if (component->InheritsFrom(TCustomActionList::classInfo()))
             lists.emplace_back(static_cast<TCustomActionList *>(component));
         else if (component->ComponentCount() > 0)
-            actionupdates_collect(component, lists);
+            collectActionLists(component, lists);
     }
 }
 
 // Handlers may free lists, forms and modules: the lists are taken first and held weakly.
-void actionupdates_update(const std::vector<WeakRef<TCustomActionList>> &lists)
+void updateActionLists(const std::vector<WeakRef<TCustomActionList>> &lists)
 {
     for (const auto &list : lists) {
         if (list)
@@ -98,10 +98,10 @@ void actionupdates_update(const std::vector<WeakRef<TCustomActionList>> &lists)
     }
 }
 
-bool actionupdates_shortCut(TComponent *root, TShortCut shortCut)
+bool isActionShortCut(TComponent *root, TShortCut shortCut)
 {
     std::vector<WeakRef<TCustomActionList>> lists;
-    actionupdates_collect(root, lists);
+    collectActionLists(root, lists);
     for (const auto &list : lists) {
         if (list && list->IsShortCut(shortCut))
             return true;
@@ -111,7 +111,7 @@ bool actionupdates_shortCut(TComponent *root, TShortCut shortCut)
 
 // A list is updated when the component at the top of its owners is a visible form or a data
 // module (frames and their lists belong to their form).
-bool actionupdates_due(const TCustomActionList *list)
+bool isUpdateDue(const TCustomActionList *list)
 {
     const TComponent *top = list;
     while (top->Owner())
@@ -123,7 +123,7 @@ bool actionupdates_due(const TCustomActionList *list)
 
 // The pop-up menus of the focused control and its parents up to the form (a form's designer
 // menu has shortcuts of its own).
-bool actionupdates_popupShortCut(TCustomForm *form, TShortCut shortCut)
+bool isPopupShortCut(TCustomForm *form, TShortCut shortCut)
 {
     TControl *control = form->ActiveControl();
     if (!control)
@@ -139,7 +139,7 @@ bool actionupdates_popupShortCut(TCustomForm *form, TShortCut shortCut)
 
 void InitActionUpdates()
 {
-    auto &state = actionupdates_state();
+    auto &state = actionUpdateState();
     if (state.watch)
         return;
     state.watch = std::make_unique<ActionUpdateWatch>();
@@ -149,7 +149,7 @@ void InitActionUpdates()
 
 void DoneActionUpdates()
 {
-    auto &state = actionupdates_state();
+    auto &state = actionUpdateState();
     if (!state.watch)
         return;
     UnregisterShortCutHandler(state.shortCutHandler);
@@ -160,31 +160,31 @@ void DoneActionUpdates()
 
 void ScheduleActionUpdate()
 {
-    if (auto &watch = actionupdates_state().watch)
+    if (auto &watch = actionUpdateState().watch)
         watch->arm();
 }
 
 bool ActionUpdatePending()
 {
-    const auto &watch = actionupdates_state().watch;
+    const auto &watch = actionUpdateState().watch;
     return watch && watch->armed();
 }
 
 void UpdateActionsOf(TComponent *root)
 {
     std::vector<WeakRef<TCustomActionList>> lists;
-    actionupdates_collect(root, lists);
-    actionupdates_update(lists);
+    collectActionLists(root, lists);
+    updateActionLists(lists);
 }
 
 void UpdateActionsNow()
 {
     std::vector<WeakRef<TCustomActionList>> lists;
     for (TCustomActionList *list : TCustomActionList::allLists()) {
-        if (actionupdates_due(list))
+        if (isUpdateDue(list))
             lists.emplace_back(list);
     }
-    actionupdates_update(lists);
+    updateActionLists(lists);
 }
 
 bool DispatchShortCut(TCustomForm *form, TShortCut shortCut)
@@ -194,9 +194,9 @@ bool DispatchShortCut(TCustomForm *form, TShortCut shortCut)
     if (form) {
         if (TMainMenu *menu = form->Menu(); menu && menu->IsShortCut(shortCut))
             return true;
-        if (actionupdates_popupShortCut(form, shortCut))
+        if (isPopupShortCut(form, shortCut))
             return true;
-        if (actionupdates_shortCut(form, shortCut))
+        if (isActionShortCut(form, shortCut))
             return true;
     }
     TScreen *screen = Screen();
@@ -206,7 +206,7 @@ bool DispatchShortCut(TCustomForm *form, TShortCut shortCut)
     for (int i = 0; i < screen->DataModuleCount(); ++i)
         modules.emplace_back(screen->DataModules(i));
     for (const auto &module : modules) {
-        if (module && actionupdates_shortCut(module.get(), shortCut))
+        if (module && isActionShortCut(module.get(), shortCut))
             return true;
     }
     return false;

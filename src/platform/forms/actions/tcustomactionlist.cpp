@@ -1,6 +1,6 @@
 #include "platform/forms/actions/tcustomactionlist.h"
 
-#include "platform/classes/classestexts.h"
+#include "platform/classes/classesmessages.h"
 #include "platform/core/exceptions.h"
 #include "platform/forms/actions/tcustomaction.h"
 #include "platform/forms/graphics/timagelist.h"
@@ -12,7 +12,7 @@ namespace kiv {
 
 namespace {
 
-std::vector<TCustomActionList *> &tcustomactionlist_all()
+std::vector<TCustomActionList *> &allActionLists()
 {
     static std::vector<TCustomActionList *> lists;
     return lists;
@@ -22,7 +22,7 @@ std::vector<TCustomActionList *> &tcustomactionlist_all()
 
 const std::vector<TCustomActionList *> &TCustomActionList::allLists()
 {
-    return tcustomactionlist_all();
+    return allActionLists();
 }
 
 void TCustomActionList::describe(ClassBuilder<TCustomActionList> &c)
@@ -36,12 +36,12 @@ void TCustomActionList::describe(ClassBuilder<TCustomActionList> &c)
 TCustomActionList::TCustomActionList(TComponent *owner)
     : TComponent(owner)
 {
-    tcustomactionlist_all().push_back(this);
+    allActionLists().push_back(this);
 }
 
 void TCustomActionList::runDestruction()
 {
-    std::erase(tcustomactionlist_all(), this);
+    std::erase(allActionLists(), this);
     // The actions stay with their owner; they only leave the list.
     while (!m_actions.empty())
         m_actions.back()->SetActionList(nullptr);
@@ -58,7 +58,7 @@ void TCustomActionList::Notification(TComponent *component, TOperation operation
 TContainedAction *TCustomActionList::Actions(int index) const
 {
     if (index < 0 || index >= ActionCount())
-        throw EListError(texts::text(texts::kListIndexError).arg(index));
+        throw EListError(classesmsg::text(classesmsg::kListIndexError).arg(index));
     return m_actions[std::size_t(index)];
 }
 
@@ -92,7 +92,7 @@ void TCustomActionList::moveAction(TContainedAction *action, int index)
     if (current < 0)
         return;
     if (index < 0 || index >= ActionCount())
-        throw EListError(texts::text(texts::kListIndexError).arg(index));
+        throw EListError(classesmsg::text(classesmsg::kListIndexError).arg(index));
     m_actions.erase(m_actions.begin() + current);
     m_actions.insert(m_actions.begin() + index, action);
 }

@@ -1,6 +1,6 @@
 #include "platform/forms/actions/tmenuitem.h"
 
-#include "platform/classes/classestexts.h"
+#include "platform/classes/classesmessages.h"
 #include "platform/core/exceptions.h"
 #include "platform/forms/actions/actionupdates.h"
 #include "platform/forms/actions/tcustomaction.h"
@@ -19,7 +19,7 @@ namespace kiv {
 namespace {
 
 // Properties an action supplies are stored only for items without one.
-bool tmenuitem_ownValue(TMenuItem &item)
+bool menuItemOwnsValue(TMenuItem &item)
 {
     return item.Action() == nullptr;
 }
@@ -32,33 +32,33 @@ void TMenuItem::describe(ClassBuilder<TMenuItem> &c)
     c.prop(QStringLiteral("AutoCheck"), &TMenuItem::AutoCheck, &TMenuItem::SetAutoCheck)
         .defaultValue(false);
     c.prop(QStringLiteral("Caption"), &TMenuItem::Caption, &TMenuItem::SetCaption)
-        .stored(&tmenuitem_ownValue);
+        .stored(&menuItemOwnsValue);
     c.prop(QStringLiteral("Checked"), &TMenuItem::Checked, &TMenuItem::SetChecked)
         .defaultValue(false)
-        .stored(&tmenuitem_ownValue);
+        .stored(&menuItemOwnsValue);
     c.prop(QStringLiteral("Default"), &TMenuItem::Default, &TMenuItem::SetDefault)
         .defaultValue(false);
     c.prop(QStringLiteral("Enabled"), &TMenuItem::Enabled, &TMenuItem::SetEnabled)
         .defaultValue(true)
-        .stored(&tmenuitem_ownValue);
+        .stored(&menuItemOwnsValue);
     c.prop(QStringLiteral("GroupIndex"), &TMenuItem::GroupIndex, &TMenuItem::SetGroupIndex)
         .defaultValue(0);
     c.prop(QStringLiteral("HelpContext"), &TMenuItem::HelpContext, &TMenuItem::SetHelpContext)
         .defaultValue(0);
     c.prop(QStringLiteral("Hint"), &TMenuItem::Hint, &TMenuItem::SetHint)
-        .stored(&tmenuitem_ownValue);
+        .stored(&menuItemOwnsValue);
     c.prop(QStringLiteral("ImageIndex"), &TMenuItem::ImageIndex, &TMenuItem::SetImageIndex)
         .defaultValue(-1)
-        .stored(&tmenuitem_ownValue);
+        .stored(&menuItemOwnsValue);
     c.prop(QStringLiteral("RadioItem"), &TMenuItem::RadioItem, &TMenuItem::SetRadioItem)
         .defaultValue(false);
     c.prop(QStringLiteral("ShortCut"), &TMenuItem::ShortCut, &TMenuItem::SetShortCut)
         .type(TypeInfoOfShortCut())
         .defaultValue(0)
-        .stored(&tmenuitem_ownValue);
+        .stored(&menuItemOwnsValue);
     c.prop(QStringLiteral("Visible"), &TMenuItem::Visible, &TMenuItem::SetVisible)
         .defaultValue(true)
-        .stored(&tmenuitem_ownValue);
+        .stored(&menuItemOwnsValue);
     c.prop(QStringLiteral("OnClick"), &TMenuItem::OnClick);
     c.prop(QStringLiteral("Count"), &TMenuItem::Count);
     c.prop(QStringLiteral("Parent"), &TMenuItem::Parent);
@@ -208,7 +208,7 @@ void TMenuItem::ActionChange(TBasicAction *action, ActionProperties changed)
 TMenuItem *TMenuItem::Items(int index) const
 {
     if (index < 0 || index >= Count())
-        throw EListError(texts::text(texts::kListIndexError).arg(index));
+        throw EListError(classesmsg::text(classesmsg::kListIndexError).arg(index));
     return m_items[std::size_t(index)];
 }
 
@@ -224,7 +224,7 @@ void TMenuItem::Insert(int index, TMenuItem *item)
     // An item of this one moves to the index; the range is checked before anything moves.
     const bool moving = item->m_parent == this;
     if (index < 0 || index > (moving ? Count() - 1 : Count()))
-        throw EListError(texts::text(texts::kListIndexError).arg(index));
+        throw EListError(classesmsg::text(classesmsg::kListIndexError).arg(index));
     if (moving)
         m_items.erase(m_items.begin() + IndexOf(item));
     else if (item->m_parent)

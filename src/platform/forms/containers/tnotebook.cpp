@@ -1,6 +1,6 @@
 #include "platform/forms/containers/tnotebook.h"
 
-#include "platform/classes/classestexts.h"
+#include "platform/classes/classesmessages.h"
 #include "platform/classes/tstringlist.h"
 #include "platform/core/exceptions.h"
 #include "platform/forms/graphics/tcanvas.h"
@@ -74,7 +74,7 @@ TNotebook::~TNotebook() = default;
 TPage *TNotebook::Page(int index) const
 {
     if (index < 0 || index >= PageCount())
-        throw EListError(texts::text(texts::kListIndexError).arg(index));
+        throw EListError(classesmsg::text(classesmsg::kListIndexError).arg(index));
     return m_pages[size_t(index)];
 }
 
@@ -131,7 +131,7 @@ void TNotebook::SetPageIndex(int index)
         return;
     }
     if (index < 0 || index >= PageCount())
-        throw EListError(texts::text(texts::kListIndexError).arg(index));
+        throw EListError(classesmsg::text(classesmsg::kListIndexError).arg(index));
     if (index == m_pageIndex)
         return;
     m_pageIndex = index;

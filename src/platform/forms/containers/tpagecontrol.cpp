@@ -1,6 +1,6 @@
 #include "platform/forms/containers/tpagecontrol.h"
 
-#include "platform/classes/classestexts.h"
+#include "platform/classes/classesmessages.h"
 #include "platform/core/exceptions.h"
 #include "platform/forms/graphics/tcanvas.h"
 
@@ -14,7 +14,7 @@ namespace tpagecontrol {
 
 [[noreturn]] void raiseIndexError(int index)
 {
-    throw EListError(texts::text(texts::kListIndexError).arg(index));
+    throw EListError(classesmsg::text(classesmsg::kListIndexError).arg(index));
 }
 
 } // namespace tpagecontrol

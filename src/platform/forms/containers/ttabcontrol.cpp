@@ -1,6 +1,6 @@
 #include "platform/forms/containers/ttabcontrol.h"
 
-#include "platform/classes/classestexts.h"
+#include "platform/classes/classesmessages.h"
 #include "platform/classes/tstringlist.h"
 #include "platform/core/exceptions.h"
 #include "platform/forms/graphics/imagelistref.h"
@@ -376,7 +376,7 @@ void TTabControl::tabsChanged(TObject *)
 void TTabControl::SetTabIndex(int index)
 {
     if (!isLoading() && (index < -1 || index >= m_tabs->Count()))
-        throw EListError(texts::text(texts::kListIndexError).arg(index));
+        throw EListError(classesmsg::text(classesmsg::kListIndexError).arg(index));
     if (m_tabIndex == index)
         return;
     m_tabIndex = index;

@@ -1,6 +1,6 @@
 #include "platform/forms/containers/ttoolbar.h"
 
-#include "platform/classes/classestexts.h"
+#include "platform/classes/classesmessages.h"
 #include "platform/core/exceptions.h"
 #include "platform/forms/containers/ttoolbutton.h"
 #include "platform/forms/graphics/timagelist.h"
@@ -70,7 +70,7 @@ TToolButton *TToolBar::Buttons(int index) const
 {
     const std::vector<TToolButton *> buttons = sortedButtons();
     if (index < 0 || index >= int(buttons.size()))
-        throw EListError(texts::text(texts::kListIndexError).arg(index));
+        throw EListError(classesmsg::text(classesmsg::kListIndexError).arg(index));
     return buttons[std::size_t(index)];
 }
 

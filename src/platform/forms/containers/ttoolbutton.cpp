@@ -14,7 +14,7 @@ namespace kiv {
 
 namespace {
 
-bool ttoolbutton_ownValue(TToolButton &button)
+bool toolButtonOwnsValue(TToolButton &button)
 {
     return button.Action() == nullptr;
 }
@@ -23,23 +23,23 @@ bool ttoolbutton_ownValue(TToolButton &button)
 
 void TToolButton::describe(ClassBuilder<TToolButton> &c)
 {
-    c.inheritedProp(QStringLiteral("Hint")).stored(&ttoolbutton_ownValue);
-    c.inheritedProp(QStringLiteral("Enabled")).stored(&ttoolbutton_ownValue);
-    c.inheritedProp(QStringLiteral("Visible")).stored(&ttoolbutton_ownValue);
+    c.inheritedProp(QStringLiteral("Hint")).stored(&toolButtonOwnsValue);
+    c.inheritedProp(QStringLiteral("Enabled")).stored(&toolButtonOwnsValue);
+    c.inheritedProp(QStringLiteral("Visible")).stored(&toolButtonOwnsValue);
     c.prop(QStringLiteral("AllowAllUp"), &TToolButton::AllowAllUp, &TToolButton::SetAllowAllUp)
         .defaultValue(false);
     c.prop(QStringLiteral("Caption"), &TToolButton::Caption, &TToolButton::SetCaption)
-        .stored(&ttoolbutton_ownValue);
+        .stored(&toolButtonOwnsValue);
     c.prop(QStringLiteral("Down"), &TToolButton::Down, &TToolButton::SetDown)
         .defaultValue(false)
-        .stored(&ttoolbutton_ownValue);
+        .stored(&toolButtonOwnsValue);
     c.prop(
         QStringLiteral("DropdownMenu"), &TToolButton::DropdownMenu, &TToolButton::SetDropdownMenu);
     c.prop(QStringLiteral("Grouped"), &TToolButton::Grouped, &TToolButton::SetGrouped)
         .defaultValue(false);
     c.prop(QStringLiteral("ImageIndex"), &TToolButton::ImageIndex, &TToolButton::SetImageIndex)
         .defaultValue(-1)
-        .stored(&ttoolbutton_ownValue);
+        .stored(&toolButtonOwnsValue);
     c.prop(QStringLiteral("Style"), &TToolButton::Style, &TToolButton::SetStyle)
         .defaultValue(tbsButton);
     c.method<&TToolButton::CheckMenuDropdown>(QStringLiteral("CheckMenuDropdown"));

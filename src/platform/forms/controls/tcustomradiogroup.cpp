@@ -1,6 +1,6 @@
 #include "platform/forms/controls/tcustomradiogroup.h"
 
-#include "platform/classes/classestexts.h"
+#include "platform/classes/classesmessages.h"
 #include "platform/classes/tstringlist.h"
 #include "platform/core/exceptions.h"
 #include "platform/forms/controls/tcustomcheckbox.h"
@@ -39,7 +39,7 @@ void TCustomRadioGroup::SetItems(TStrings *items)
 TRadioButton *TCustomRadioGroup::Buttons(int index) const
 {
     if (index < 0 || index >= ButtonCount())
-        throw EListError(texts::text(texts::kListIndexError).arg(index));
+        throw EListError(classesmsg::text(classesmsg::kListIndexError).arg(index));
     return m_buttons[size_t(index)];
 }
 

@@ -1,12 +1,13 @@
 #include "platform/forms/controls/tlistview.h"
 
-#include "platform/classes/classestexts.h"
+#include "platform/classes/classesmessages.h"
 #include "platform/classes/tfiler.h"
 #include "platform/classes/tstringlist.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/stream.h"
 #include "platform/forms/graphics/imagelistref.h"
 #include "platform/forms/graphics/tcanvas.h"
+#include "platform/forms/kernel/formsmessages.h"
 #include "platform/ui/exceptionboundary.h"
 
 #include <QItemSelectionModel>
@@ -19,7 +20,7 @@ namespace tlistview {
 
 [[noreturn]] void raiseIndexError(int index)
 {
-    throw EListError(texts::text(texts::kListIndexError).arg(index));
+    throw EListError(classesmsg::text(classesmsg::kListIndexError).arg(index));
 }
 
 void writeInt32(TStream *stream, qint32 value)
@@ -361,7 +362,7 @@ void TListItems::writeData(TStream *stream) const
 void TListItems::readData(TStream *stream)
 {
     using namespace tlistview;
-    const auto bad = [] { throw EReadError(QStringLiteral("Invalid list view data")); };
+    const auto bad = [] { throw EReadError(QString::fromUtf16(formsmsg::kInvalidListViewData)); };
     const auto readCount = [&] {
         const qint32 count = readInt32(stream);
         if (count < 0 || count > (stream->Size() - stream->Position()) / 4)

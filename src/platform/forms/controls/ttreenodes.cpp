@@ -1,11 +1,12 @@
 #include "platform/forms/controls/ttreenodes.h"
 
-#include "platform/classes/classestexts.h"
+#include "platform/classes/classesmessages.h"
 #include "platform/classes/tfiler.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/stream.h"
 #include "platform/forms/controls/ttreeview.h"
 #include "platform/forms/graphics/timagelist.h"
+#include "platform/forms/kernel/formsmessages.h"
 
 #include <QTreeWidget>
 #include <QtEndian>
@@ -18,7 +19,7 @@ namespace ttreenodes {
 
 [[noreturn]] void raiseIndexError(int index)
 {
-    throw EListError(texts::text(texts::kListIndexError).arg(index));
+    throw EListError(classesmsg::text(classesmsg::kListIndexError).arg(index));
 }
 
 void writeInt32(TStream *stream, qint32 value)
@@ -45,7 +46,7 @@ int subtreeSize(const TTreeNode *node)
 
 [[noreturn]] void raiseBadData()
 {
-    throw EReadError(QStringLiteral("Invalid tree view data"));
+    throw EReadError(QString::fromUtf16(formsmsg::kInvalidTreeViewData));
 }
 
 // The stored form of one node: its level, flags (1 has children, 2 expanded), images, text.
@@ -330,7 +331,7 @@ void TTreeNode::MoveTo(TTreeNode *destination, TNodeAttachMode mode)
     if (destination == this)
         return;
     if (destination && (destination->HasAsParent(this) || destination->m_owner != m_owner))
-        throw EInvalidOperation(QStringLiteral("A tree node cannot move into itself"));
+        throw EInvalidOperation(QString::fromUtf16(formsmsg::kTreeNodeIntoItself));
     TTreeNode *parent = nullptr;
     int index = 0;
     const bool asChild = mode == naAddChild || mode == naAddChildFirst;

@@ -18,14 +18,14 @@ namespace kiv {
 namespace {
 
 // frHide... hides the choice, frDisable... greys it.
-void finddialogwindow_applyHideDisable(
+void applyHideDisable(
     QWidget *widget, const TFindOptions &options, TFindOption hide, TFindOption disable)
 {
     widget->setVisible(!options.contains(hide));
     widget->setEnabled(!options.contains(disable));
 }
 
-QPushButton *finddialogwindow_button(QBoxLayout *column, const QString &text, const char *name)
+QPushButton *addColumnButton(QBoxLayout *column, const QString &text, const char *name)
 {
     auto *button = new QPushButton(text);
     button->setObjectName(QString::fromLatin1(name));
@@ -57,11 +57,11 @@ FindDialogWindow::FindDialogWindow(const FindDialogRequest &request, QWidget *pa
     m_wholeWord = new QCheckBox(QStringLiteral("Только слово целиком"));
     m_wholeWord->setObjectName(QStringLiteral("kivWholeWord"));
     m_wholeWord->setChecked(m_options.contains(frWholeWord));
-    finddialogwindow_applyHideDisable(m_wholeWord, m_options, frHideWholeWord, frDisableWholeWord);
+    applyHideDisable(m_wholeWord, m_options, frHideWholeWord, frDisableWholeWord);
     m_matchCase = new QCheckBox(QStringLiteral("С учётом регистра"));
     m_matchCase->setObjectName(QStringLiteral("kivMatchCase"));
     m_matchCase->setChecked(m_options.contains(frMatchCase));
-    finddialogwindow_applyHideDisable(m_matchCase, m_options, frHideMatchCase, frDisableMatchCase);
+    applyHideDisable(m_matchCase, m_options, frHideMatchCase, frDisableMatchCase);
 
     auto *left = new QVBoxLayout;
     left->addLayout(fields);
@@ -78,23 +78,23 @@ FindDialogWindow::FindDialogWindow(const FindDialogRequest &request, QWidget *pa
         auto *directions = new QHBoxLayout(m_direction);
         directions->addWidget(up);
         directions->addWidget(m_down);
-        finddialogwindow_applyHideDisable(m_direction, m_options, frHideUpDown, frDisableUpDown);
+        applyHideDisable(m_direction, m_options, frHideUpDown, frDisableUpDown);
         left->addWidget(m_direction);
     }
     left->addStretch();
 
     auto *right = new QVBoxLayout;
-    m_findNext = finddialogwindow_button(right, QStringLiteral("Найти далее"), "kivFindNext");
+    m_findNext = addColumnButton(right, QStringLiteral("Найти далее"), "kivFindNext");
     m_findNext->setDefault(true);
     connect(m_findNext, &QPushButton::clicked, [this] { send(FindDialogEvent::Find, frFindNext); });
     if (replace) {
-        connect(finddialogwindow_button(right, QStringLiteral("Заменить"), "kivReplace"),
+        connect(addColumnButton(right, QStringLiteral("Заменить"), "kivReplace"),
             &QPushButton::clicked, [this] { send(FindDialogEvent::Replace, frReplace); });
-        connect(finddialogwindow_button(right, QStringLiteral("Заменить все"), "kivReplaceAll"),
+        connect(addColumnButton(right, QStringLiteral("Заменить все"), "kivReplaceAll"),
             &QPushButton::clicked, [this] { send(FindDialogEvent::Replace, frReplaceAll); });
     }
-    connect(finddialogwindow_button(right, QStringLiteral("Отмена"), "kivCancel"),
-        &QPushButton::clicked, this, &QDialog::reject);
+    connect(addColumnButton(right, QStringLiteral("Отмена"), "kivCancel"), &QPushButton::clicked,
+        this, &QDialog::reject);
     right->addStretch();
 
     // Nothing to find: nothing to press.

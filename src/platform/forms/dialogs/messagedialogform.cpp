@@ -13,18 +13,18 @@ namespace kiv {
 
 namespace {
 
-constexpr int messagedialogform_kMargin = 8;
-constexpr int messagedialogform_kButtonWidth = 75;
-constexpr int messagedialogform_kButtonHeight = 25;
-constexpr int messagedialogform_kButtonGap = 6;
+constexpr int kDialogMargin = 8;
+constexpr int kDialogButtonWidth = 75;
+constexpr int kDialogButtonHeight = 25;
+constexpr int kDialogButtonGap = 6;
 // Longer lines wrap, so that the dialog stays narrower than the screen.
-constexpr int messagedialogform_kMaxTextWidth = 480;
+constexpr int kDialogMaxTextWidth = 480;
 
 // Indexed by TMsgDlgBtn: the names scripts find the buttons by.
-constexpr const char *messagedialogform_kButtonNames[] = {"Yes", "No", "OK", "Cancel", "Abort",
-    "Retry", "Ignore", "All", "NoToAll", "YesToAll", "Help", "Close"};
+constexpr const char *kDialogButtonNames[] = {"Yes", "No", "OK", "Cancel", "Abort", "Retry",
+    "Ignore", "All", "NoToAll", "YesToAll", "Help", "Close"};
 
-TMsgDlgBtn messagedialogform_pick(
+TMsgDlgBtn pickButton(
     TMsgDlgButtons buttons, std::initializer_list<TMsgDlgBtn> order, TMsgDlgBtn fallback)
 {
     for (TMsgDlgBtn member : order) {
@@ -51,10 +51,10 @@ TForm *CreateMessageDialog(const QString &text, TMsgDlgType type, TMsgDlgButtons
         message->SetName(QStringLiteral("Message"));
         message->SetParent(form);
         message->SetCaption(text);
-        message->SetLeft(messagedialogform_kMargin);
-        message->SetTop(messagedialogform_kMargin);
-        if (message->Width() > messagedialogform_kMaxTextWidth) {
-            message->SetWidth(messagedialogform_kMaxTextWidth);
+        message->SetLeft(kDialogMargin);
+        message->SetTop(kDialogMargin);
+        if (message->Width() > kDialogMaxTextWidth) {
+            message->SetWidth(kDialogMaxTextWidth);
             message->SetWordWrap(true);
         }
 
@@ -63,30 +63,26 @@ TForm *CreateMessageDialog(const QString &text, TMsgDlgType type, TMsgDlgButtons
             if (buttons.contains(TMsgDlgBtn(i)))
                 members.push_back(TMsgDlgBtn(i));
         }
-        const TMsgDlgBtn preferred
-            = messagedialogform_pick(buttons, {mbYes, mbOK}, members.front());
-        const TMsgDlgBtn escape = messagedialogform_pick(buttons, {mbCancel, mbNo, mbOK}, mbClose);
-        const int buttonsWidth = int(members.size()) * messagedialogform_kButtonWidth
-            + int(members.size() - 1) * messagedialogform_kButtonGap;
-        const int clientWidth
-            = std::max(message->Width(), buttonsWidth) + 2 * messagedialogform_kMargin;
-        const int buttonsTop = message->Top() + message->Height() + 2 * messagedialogform_kMargin;
+        const TMsgDlgBtn preferred = pickButton(buttons, {mbYes, mbOK}, members.front());
+        const TMsgDlgBtn escape = pickButton(buttons, {mbCancel, mbNo, mbOK}, mbClose);
+        const int buttonsWidth
+            = int(members.size()) * kDialogButtonWidth + int(members.size() - 1) * kDialogButtonGap;
+        const int clientWidth = std::max(message->Width(), buttonsWidth) + 2 * kDialogMargin;
+        const int buttonsTop = message->Top() + message->Height() + 2 * kDialogMargin;
         form->SetClientWidth(clientWidth);
-        form->SetClientHeight(
-            buttonsTop + messagedialogform_kButtonHeight + messagedialogform_kMargin);
+        form->SetClientHeight(buttonsTop + kDialogButtonHeight + kDialogMargin);
 
         int left = (clientWidth - buttonsWidth) / 2;
         for (TMsgDlgBtn member : members) {
             TButton *button = TButton::Create(form);
-            button->SetName(QString::fromLatin1(messagedialogform_kButtonNames[int(member)]));
+            button->SetName(QString::fromLatin1(kDialogButtonNames[int(member)]));
             button->SetParent(form);
             button->SetCaption(messageButtonCaption(member));
             button->SetModalResult(messageButtonResult(member));
-            button->SetBounds(
-                left, buttonsTop, messagedialogform_kButtonWidth, messagedialogform_kButtonHeight);
+            button->SetBounds(left, buttonsTop, kDialogButtonWidth, kDialogButtonHeight);
             button->SetDefault(member == preferred);
             button->SetCancel(member == escape);
-            left += messagedialogform_kButtonWidth + messagedialogform_kButtonGap;
+            left += kDialogButtonWidth + kDialogButtonGap;
         }
     } catch (...) {
         form->Free();

@@ -13,7 +13,7 @@ namespace kiv {
 namespace {
 
 // Each dialog shown gets a number of its own, so that a handle is never 0 and never reused.
-qintptr tdialogs_nextHandle()
+qintptr nextDialogHandle()
 {
     static qintptr last = 0;
     return ++last;
@@ -266,7 +266,7 @@ bool TFindDialog::Execute()
         if (TFindDialog *dialog = self.get())
             dialog->received(event);
     });
-    m_handle = m_dialog ? tdialogs_nextHandle() : 0;
+    m_handle = m_dialog ? nextDialogHandle() : 0;
     return m_dialog != nullptr;
 }
 

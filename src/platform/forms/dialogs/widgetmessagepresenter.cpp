@@ -116,13 +116,13 @@ void setEscape(QMessageBox &box)
 }
 
 // A shown find or replace window. The window goes later, never inside its own signal.
-class widgetmessagepresenter_FindSession : public ModelessDialog
+class FindSession : public ModelessDialog
 {
 public:
-    explicit widgetmessagepresenter_FindSession(std::unique_ptr<FindDialogWindow> window)
+    explicit FindSession(std::unique_ptr<FindDialogWindow> window)
         : m_window(window.release())
     { }
-    ~widgetmessagepresenter_FindSession() override
+    ~FindSession() override
     {
         if (m_window) {
             m_window->setSink({});
@@ -161,7 +161,7 @@ private:
     QPointer<FindDialogWindow> m_window;
 };
 
-const char widgetmessagepresenter_kReadOnlyCheck[] = "kivReadOnly";
+const char kReadOnlyCheckName[] = "kivReadOnly";
 
 } // namespace
 
@@ -217,7 +217,7 @@ std::unique_ptr<ModelessDialog> WidgetMessagePresenter::showFindDialog(
     auto window = createFindDialog(request, parentWindow());
     window->setSink(std::move(sink));
     window->show();
-    return std::make_unique<widgetmessagepresenter_FindSession>(std::move(window));
+    return std::make_unique<FindSession>(std::move(window));
 }
 
 void WidgetMessagePresenter::placeDialog(QWidget &dialog, const DialogPosition &position)
@@ -329,7 +329,7 @@ std::unique_ptr<QFileDialog> WidgetMessagePresenter::createFileDialog(
         dialog->setHistory(folders);
     if (!request.save && !options.contains(ofHideReadOnly)) {
         auto *check = new QCheckBox(QStringLiteral("Только для чтения"), dialog.get());
-        check->setObjectName(QString::fromLatin1(widgetmessagepresenter_kReadOnlyCheck));
+        check->setObjectName(QString::fromLatin1(kReadOnlyCheckName));
         check->setChecked(options.contains(ofReadOnly));
         if (auto *grid = qobject_cast<QGridLayout *>(dialog->layout()))
             grid->addWidget(check, grid->rowCount(), 0, 1, grid->columnCount());
@@ -348,8 +348,7 @@ FileDialogAnswer WidgetMessagePresenter::fileAnswerOf(
     answer.names = dialog.selectedFiles();
     const qsizetype chosen = nameFilters(request.filters).indexOf(dialog.selectedNameFilter());
     answer.filterIndex = chosen >= 0 ? int(chosen) + 1 : 1;
-    const auto *check
-        = dialog.findChild<QCheckBox *>(QString::fromLatin1(widgetmessagepresenter_kReadOnlyCheck));
+    const auto *check = dialog.findChild<QCheckBox *>(QString::fromLatin1(kReadOnlyCheckName));
     answer.readOnly = check ? check->isChecked() : request.options.contains(ofReadOnly);
     return answer;
 }

@@ -1,11 +1,12 @@
 #include "platform/forms/graphics/timagelist.h"
 
-#include "platform/classes/classestexts.h"
+#include "platform/classes/classesmessages.h"
 #include "platform/classes/tfiler.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/stream.h"
 #include "platform/forms/graphics/tcanvas.h"
 #include "platform/forms/graphics/trasterimage.h"
+#include "platform/forms/kernel/formsmessages.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -67,7 +68,7 @@ void TCustomImageList::SetHeight(int height)
 const QImage &TCustomImageList::image(int index) const
 {
     if (index < 0 || index >= Count())
-        throw EListError(texts::text(texts::kListIndexError).arg(index));
+        throw EListError(classesmsg::text(classesmsg::kListIndexError).arg(index));
     return m_images[size_t(index)];
 }
 
@@ -170,12 +171,12 @@ void TCustomImageList::DefineProperties(TFiler *filer)
         for (qint32 i = 0; i < count; ++i) {
             const qint32 size = readInt(stream);
             if (size < 0 || size > stream->Size() - stream->Position())
-                throw EReadError(QStringLiteral("Invalid image list data"));
+                throw EReadError(QString::fromUtf16(formsmsg::kInvalidImageListData));
             QByteArray bytes(size, Qt::Uninitialized);
             stream->ReadBuffer(bytes.data(), size);
             QImage picture;
             if (!picture.loadFromData(bytes, "PNG"))
-                throw EReadError(QStringLiteral("Invalid image list data"));
+                throw EReadError(QString::fromUtf16(formsmsg::kInvalidImageListData));
             m_images.push_back(picture.convertToFormat(QImage::Format_ARGB32));
         }
         changed();

@@ -2,6 +2,7 @@
 
 #include "platform/classes/tfiler.h"
 #include "platform/core/stream.h"
+#include "platform/forms/kernel/formsmessages.h"
 
 #include <QFileInfo>
 
@@ -87,7 +88,7 @@ void TPicture::DefineProperties(TFiler *filer)
         }
         if (!cls)
             throw EInvalidGraphic(
-                QStringLiteral("Unknown picture class %1").arg(QString::fromLatin1(name)));
+                QString::fromUtf16(formsmsg::kUnknownPictureClass).arg(QString::fromLatin1(name)));
         std::unique_ptr<TGraphic> graphic(static_cast<TGraphic *>(cls->createObject()));
         QByteArray data(qsizetype(stream->Size() - stream->Position()), Qt::Uninitialized);
         stream->ReadBuffer(data.data(), data.size());

@@ -2,6 +2,7 @@
 
 #include "platform/classes/tfiler.h"
 #include "platform/core/stream.h"
+#include "platform/forms/kernel/formsmessages.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -25,7 +26,7 @@ QImage decode(const QByteArray &bytes)
 {
     QImage image;
     if (!image.loadFromData(bytes))
-        throw EInvalidGraphic(QStringLiteral("Invalid picture data"));
+        throw EInvalidGraphic(QString::fromUtf16(formsmsg::kInvalidPictureData));
     return image.convertToFormat(QImage::Format_ARGB32);
 }
 
@@ -112,14 +113,14 @@ void TRasterImage::LoadFromFile(const QString &fileName)
 {
     QImage image;
     if (!image.load(fileName))
-        throw EInvalidGraphic(QStringLiteral("Cannot read the picture \"%1\"").arg(fileName));
+        throw EInvalidGraphic(QString::fromUtf16(formsmsg::kCannotReadPicture).arg(fileName));
     setImage(image.convertToFormat(QImage::Format_ARGB32));
 }
 
 void TRasterImage::SaveToFile(const QString &fileName) const
 {
     if (!m_image.save(fileName))
-        throw EInvalidGraphic(QStringLiteral("Cannot write the picture \"%1\"").arg(fileName));
+        throw EInvalidGraphic(QString::fromUtf16(formsmsg::kCannotWritePicture).arg(fileName));
 }
 
 void TRasterImage::LoadFromResourceName(const QString &name)
@@ -131,7 +132,7 @@ void TRasterImage::LoadFromResourceName(const QString &name)
             return;
         }
     }
-    throw EResNotFound(QStringLiteral("Resource %1 not found").arg(name));
+    throw EResNotFound(QString::fromUtf16(formsmsg::kResourceNotFound).arg(name));
 }
 
 void TRasterImage::Assign(TPersistent *source)
@@ -183,10 +184,10 @@ QByteArray TBitmap::SaveData() const
 void TBitmap::LoadData(const QByteArray &data)
 {
     if (data.size() < 4)
-        throw EInvalidGraphic(QStringLiteral("Invalid picture data"));
+        throw EInvalidGraphic(QString::fromUtf16(formsmsg::kInvalidPictureData));
     const qint32 size = qFromLittleEndian<qint32>(data.constData());
     if (size < 0 || size > data.size() - 4)
-        throw EInvalidGraphic(QStringLiteral("Invalid picture data"));
+        throw EInvalidGraphic(QString::fromUtf16(formsmsg::kInvalidPictureData));
     setImage(decode(data.mid(4, size)));
 }
 

@@ -20,7 +20,7 @@ QHash<const QObject *, TControl *> &attached()
     return controls;
 }
 
-bool controlwidget_isKey(const QEvent *event)
+bool isKeyEvent(const QEvent *event)
 {
     return event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease;
 }
@@ -75,7 +75,7 @@ bool ControlEventFilter::eventFilter(QObject *watched, QEvent *event)
     const bool finished = guardEntryPoint([&] { taken = control->widgetEvent(watched, event); });
     // A key whose handler raised was used: passed on, it would reach the parent widgets and run
     // the same Default button or shortcut again from each of them.
-    return taken || (!finished && controlwidget_isKey(event));
+    return taken || (!finished && isKeyEvent(event));
 }
 
 ControlEventFilter *ControlEventFilter::instance()

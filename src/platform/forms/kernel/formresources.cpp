@@ -5,6 +5,7 @@
 #include "platform/classes/treader.h"
 #include "platform/core/streammemory.h"
 #include "platform/forms/graphics/tgraphic.h"
+#include "platform/forms/kernel/formsmessages.h"
 
 #include <QFile>
 #include <QHash>
@@ -31,7 +32,7 @@ void readResource(TComponent *instance, const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw EResNotFound(QStringLiteral("Resource %1 not found").arg(path));
+        throw EResNotFound(QString::fromUtf16(formsmsg::kResourceNotFound).arg(path));
     TMemoryStream stream(file.readAll());
     TReader reader(&stream);
     reader.ReadRootComponent(instance);

@@ -8,7 +8,7 @@ namespace kiv {
 
 namespace {
 
-TClipboard *&tclipboard_instance()
+TClipboard *&clipboardInstance()
 {
     static TClipboard *clipboard = nullptr;
     return clipboard;
@@ -18,7 +18,7 @@ TClipboard *&tclipboard_instance()
 
 TClipboard *Clipboard()
 {
-    TClipboard *&clipboard = tclipboard_instance();
+    TClipboard *&clipboard = clipboardInstance();
     if (!clipboard)
         clipboard = TClipboard::Create();
     return clipboard;
@@ -26,7 +26,7 @@ TClipboard *Clipboard()
 
 void DoneClipboard()
 {
-    FreeAndNil(tclipboard_instance());
+    FreeAndNil(clipboardInstance());
 }
 
 QString TClipboard::AsText() const

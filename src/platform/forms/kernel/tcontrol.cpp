@@ -8,6 +8,7 @@
 #include "platform/forms/kernel/controlmessages.h"
 #include "platform/forms/kernel/controlwidget.h"
 #include "platform/forms/kernel/dragtracker.h"
+#include "platform/forms/kernel/formsmessages.h"
 #include "platform/forms/kernel/tcustomform.h"
 #include "platform/forms/kernel/tsizeconstraints.h"
 #include "platform/forms/kernel/twincontrol.h"
@@ -36,7 +37,7 @@ QString shortHint(const QString &hint)
 }
 
 // What the linked action supplies is stored only where the control differs from it.
-const TCustomAction *tcontrol_linkedAction(const TControl &control)
+const TCustomAction *linkedCustomAction(const TControl &control)
 {
     const TBasicAction *action = control.Action();
     return action && action->InheritsFrom(TCustomAction::classInfo())
@@ -85,18 +86,18 @@ void TControl::describe(ClassBuilder<TControl> &c)
     c.prop(QStringLiteral("Visible"), &TControl::Visible, &TControl::SetVisible)
         .defaultValue(true)
         .stored([](TControl &control) {
-            const TCustomAction *action = tcontrol_linkedAction(control);
+            const TCustomAction *action = linkedCustomAction(control);
             return !action || action->Visible() != control.Visible();
         });
     c.prop(QStringLiteral("Enabled"), &TControl::Enabled, &TControl::SetEnabled)
         .defaultValue(true)
         .stored([](TControl &control) {
-            const TCustomAction *action = tcontrol_linkedAction(control);
+            const TCustomAction *action = linkedCustomAction(control);
             return !action || action->Enabled() != control.Enabled();
         });
     c.prop(QStringLiteral("Hint"), &TControl::Hint, &TControl::SetHint)
         .stored([](TControl &control) {
-            const TCustomAction *action = tcontrol_linkedAction(control);
+            const TCustomAction *action = linkedCustomAction(control);
             return !action || action->Hint() != control.Hint();
         });
     c.prop(QStringLiteral("ShowHint"), &TControl::ShowHint, &TControl::SetShowHint)
@@ -188,9 +189,8 @@ void TControl::SetParent(TWinControl *parent)
         const bool ownChild = this->InheritsFrom(TWinControl::classInfo())
             && static_cast<TWinControl *>(this)->ContainsControl(parent);
         if (ownChild)
-            throw EInvalidOperation(
-                QStringLiteral("Control '%1' cannot have itself or one of its children as parent")
-                    .arg(Name().isEmpty() ? ClassName() : Name()));
+            throw EInvalidOperation(QString::fromUtf16(formsmsg::kParentIsChild)
+                                        .arg(Name().isEmpty() ? ClassName() : Name()));
     }
     if (m_parent)
         m_parent->RemoveControl(this);
@@ -883,7 +883,7 @@ void TControl::CreateHandle()
     if (m_parent)
         m_parent->HandleNeeded();
     else if (!InheritsFrom(TCustomForm::classInfo()))
-        throw EInvalidOperation(QStringLiteral("Control '%1' has no parent window")
+        throw EInvalidOperation(QString::fromUtf16(formsmsg::kNoParentWindow)
                                     .arg(Name().isEmpty() ? ClassName() : Name()));
     if (!m_widget)
         CreateWnd();

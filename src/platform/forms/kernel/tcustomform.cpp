@@ -5,6 +5,7 @@
 #include "platform/forms/kernel/controlmessages.h"
 #include "platform/forms/kernel/controlwidget.h"
 #include "platform/forms/kernel/formresources.h"
+#include "platform/forms/kernel/formsmessages.h"
 #include "platform/forms/kernel/postmessage.h"
 #include "platform/forms/kernel/tapplication.h"
 #include "platform/forms/kernel/tscreen.h"
@@ -24,7 +25,7 @@ namespace kiv {
 namespace {
 
 // The menu bar's height at 96 dpi, fixed so that the client area does not depend on the style.
-constexpr int tcustomform_menuBarHeight = 20;
+constexpr int kMenuBarHeight = 20;
 
 std::map<int, TShortCutHandler> &shortCutHandlers()
 {
@@ -107,7 +108,7 @@ void TCustomForm::describe(ClassBuilder<TCustomForm> &c)
 TCustomForm *TCustomForm::CreateNew(const ClassInfo *cls, TComponent *owner)
 {
     if (!cls || !cls->inheritsFrom(TCustomForm::classInfo()))
-        throw EInvalidOperation(QStringLiteral("CreateNew needs a form class"));
+        throw EInvalidOperation(QString::fromUtf16(formsmsg::kNotAFormClass));
     CreatingNewScope scope;
     return static_cast<TCustomForm *>(cls->create(owner));
 }
@@ -510,8 +511,7 @@ void TCustomForm::closeModal()
 int TCustomForm::ShowModal()
 {
     if (Visible() || !Enabled() || m_modal)
-        throw EInvalidOperation(
-            QStringLiteral("Cannot make a visible window modal: '%1'").arg(nameOf(this)));
+        throw EInvalidOperation(QString::fromUtf16(formsmsg::kVisibleModal).arg(nameOf(this)));
     const WeakRef<TCustomForm> self(this);
     TApplication *application = Application();
     m_modal = true;
@@ -554,8 +554,7 @@ void TCustomForm::SetActiveControl(TWinControl *control)
     if (control
         && (control == this || kiv::GetParentForm(control) != this
             || (!isLoading() && !control->CanFocus())))
-        throw EInvalidOperation(QStringLiteral("Cannot focus a disabled or invisible window: '%1'")
-                                    .arg(nameOf(control)));
+        throw EInvalidOperation(QString::fromUtf16(formsmsg::kCannotFocus).arg(nameOf(control)));
     m_activeControl = control;
     if (control && Showing() && control->HandleAllocated())
         control->widget()->setFocus(Qt::OtherFocusReason);
@@ -616,7 +615,7 @@ namespace {
 
 // The innermost form holding the control: a form shown as a panel inside a window holds its
 // own buttons.
-const TCustomForm *tcustomform_formOf(const TControl *control)
+const TCustomForm *innermostFormOf(const TControl *control)
 {
     for (const TControl *at = control; at; at = at->Parent()) {
         if (at->InheritsFrom(TCustomForm::classInfo()))
@@ -631,8 +630,8 @@ const TCustomForm *tcustomform_formOf(const TControl *control)
 // forms around that one, up to this form.
 TCustomButton *TCustomForm::dialogButton(const TWinControl *control, bool defaultButton) const
 {
-    for (const TCustomForm *form = tcustomform_formOf(control); form;
-         form = tcustomform_formOf(form->Parent())) {
+    for (const TCustomForm *form = innermostFormOf(control); form;
+         form = innermostFormOf(form->Parent())) {
         if (TCustomButton *button = form->findButton(defaultButton))
             return button;
         if (form == this)
@@ -652,7 +651,7 @@ TCustomButton *TCustomForm::findButton(bool defaultButton) const
             continue;
         auto *button = static_cast<TCustomButton *>(control);
         if ((defaultButton ? button->Default() : button->Cancel()) && button->CanFocus()
-            && tcustomform_formOf(button) == this)
+            && innermostFormOf(button) == this)
             return button;
     }
     return nullptr;
@@ -704,7 +703,7 @@ TRect TCustomForm::ClientRect() const
 {
     TRect rect = TScrollingWinControl::ClientRect();
     if (m_menu && !Parent())
-        rect.Bottom = std::max(rect.Top, rect.Bottom - tcustomform_menuBarHeight);
+        rect.Bottom = std::max(rect.Top, rect.Bottom - kMenuBarHeight);
     return rect;
 }
 
@@ -727,7 +726,7 @@ void TCustomForm::attachMenuBar()
         moveChildWidgets(m_clientArea);
     }
     QMenuBar *bar = m_menu->createMenuBar(widget());
-    bar->setFixedHeight(tcustomform_menuBarHeight);
+    bar->setFixedHeight(kMenuBarHeight);
     layoutMenuBar();
     bar->show();
     m_clientArea->show();
@@ -761,9 +760,8 @@ void TCustomForm::layoutMenuBar()
 {
     if (!m_clientArea || !m_menu || !m_menu->menuBar())
         return;
-    m_menu->menuBar()->setGeometry(0, 0, Width(), tcustomform_menuBarHeight);
-    m_clientArea->setGeometry(
-        0, tcustomform_menuBarHeight, Width(), std::max(0, Height() - tcustomform_menuBarHeight));
+    m_menu->menuBar()->setGeometry(0, 0, Width(), kMenuBarHeight);
+    m_clientArea->setGeometry(0, kMenuBarHeight, Width(), std::max(0, Height() - kMenuBarHeight));
 }
 
 void TCustomForm::SizeChanged()

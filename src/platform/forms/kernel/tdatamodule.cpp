@@ -2,6 +2,7 @@
 
 #include "platform/core/exceptions.h"
 #include "platform/forms/kernel/formresources.h"
+#include "platform/forms/kernel/formsmessages.h"
 #include "platform/forms/kernel/tapplication.h"
 #include "platform/forms/kernel/tscreen.h"
 
@@ -16,7 +17,7 @@ void TDataModule::describe(ClassBuilder<TDataModule> &c)
 TDataModule *TDataModule::CreateNew(const ClassInfo *cls, TComponent *owner)
 {
     if (!cls || !cls->inheritsFrom(TDataModule::classInfo()))
-        throw EInvalidOperation(QStringLiteral("CreateNew needs a data module class"));
+        throw EInvalidOperation(QString::fromUtf16(formsmsg::kNotADataModuleClass));
     CreatingNewScope scope;
     return static_cast<TDataModule *>(cls->create(owner));
 }

@@ -1,6 +1,6 @@
 #include "platform/forms/kernel/tscreen.h"
 
-#include "platform/classes/classestexts.h"
+#include "platform/classes/classesmessages.h"
 #include "platform/classes/tstringlist.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/strutils.h"
@@ -48,14 +48,14 @@ void TScreen::BeforeDestruction()
 TCustomForm *TScreen::Forms(int index) const
 {
     if (index < 0 || index >= FormCount())
-        throw EListError(texts::text(texts::kListIndexError).arg(index));
+        throw EListError(classesmsg::text(classesmsg::kListIndexError).arg(index));
     return m_forms[size_t(index)];
 }
 
 TDataModule *TScreen::DataModules(int index) const
 {
     if (index < 0 || index >= DataModuleCount())
-        throw EListError(texts::text(texts::kListIndexError).arg(index));
+        throw EListError(classesmsg::text(classesmsg::kListIndexError).arg(index));
     return m_dataModules[size_t(index)];
 }
 

@@ -1,9 +1,10 @@
 #include "platform/forms/kernel/twincontrol.h"
 
-#include "platform/classes/classestexts.h"
+#include "platform/classes/classesmessages.h"
 #include "platform/core/exceptions.h"
 #include "platform/forms/graphics/tfont.h"
 #include "platform/forms/kernel/controlwidget.h"
+#include "platform/forms/kernel/formsmessages.h"
 #include "platform/forms/kernel/tcustomform.h"
 #include "platform/forms/kernel/tsizeconstraints.h"
 
@@ -74,7 +75,7 @@ TWinControl::~TWinControl() = default;
 TControl *TWinControl::Controls(int index) const
 {
     if (index < 0 || index >= ControlCount())
-        throw EListError(texts::text(texts::kListIndexError).arg(index));
+        throw EListError(classesmsg::text(classesmsg::kListIndexError).arg(index));
     return m_controls[size_t(index)];
 }
 
@@ -210,7 +211,7 @@ void TWinControl::GetTabOrderList(std::vector<TWinControl *> &list) const
 namespace {
 
 // A control squeezed to nothing by its parents' alignment shows no pixel: no tab stop.
-bool twincontrol_hasArea(const TControl *control)
+bool hasVisibleArea(const TControl *control)
 {
     for (; control; control = control->Parent()) {
         if (control->Width() <= 0 || control->Height() <= 0)
@@ -238,7 +239,7 @@ TWinControl *TWinControl::FindNextControl(
         TWinControl *candidate = list[size_t(index)];
         if (candidate == current)
             continue;
-        if ((!checkTabStop || (candidate->TabStop() && twincontrol_hasArea(candidate)))
+        if ((!checkTabStop || (candidate->TabStop() && hasVisibleArea(candidate)))
             && (!checkParent || candidate->Parent() == this) && candidate->CanFocus())
             return candidate;
     }
@@ -284,8 +285,7 @@ bool TWinControl::Focused() const
 void TWinControl::SetFocus()
 {
     if (!CanFocus())
-        throw EInvalidOperation(
-            QStringLiteral("Cannot focus a disabled or invisible window: '%1'").arg(nameOf(this)));
+        throw EInvalidOperation(QString::fromUtf16(formsmsg::kCannotFocus).arg(nameOf(this)));
     TCustomForm *form = GetParentForm();
     if (form != this)
         form->SetActiveControl(this);

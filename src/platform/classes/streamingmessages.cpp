@@ -1,8 +1,8 @@
-#include "platform/classes/streamingtexts.h"
+#include "platform/classes/streamingmessages.h"
 
 #include <QRegularExpression>
 
-namespace kiv::streamtexts {
+namespace kiv::streamingmsg {
 
 QString cited(const QString &name)
 {
@@ -26,4 +26,4 @@ bool hasLine(const QString &message)
     return suffix.match(message).hasMatch();
 }
 
-} // namespace kiv::streamtexts
+} // namespace kiv::streamingmsg

@@ -4,7 +4,7 @@
 
 // The messages of the class layer, each once. The two component-name texts are the class
 // library's own (stored forms and logs compare them); the rest are ours.
-namespace kiv::texts {
+namespace kiv::classesmsg {
 
 inline constexpr char16_t kInvalidName[] = u"'%1' is not a valid component name";
 inline constexpr char16_t kDuplicateName[] = u"A component named %1 already exists";
@@ -42,4 +42,4 @@ inline QString text(const char16_t *message)
     return QString::fromUtf16(message);
 }
 
-} // namespace kiv::texts
+} // namespace kiv::classesmsg

@@ -7,7 +7,7 @@
 // Every message about a place in a component text ends with " on line N" (the class library's
 // layout): the script host takes what follows the first "line " as the line number. So names are
 // cited only when they are identifiers (which hold no blank) and values never.
-namespace kiv::streamtexts {
+namespace kiv::streamingmsg {
 
 inline constexpr char16_t kOnLine[] = u"%1 on line %2";
 inline constexpr char16_t kInvalidStreamFormat[] = u"Invalid stream format";
@@ -51,4 +51,4 @@ QString onLine(const QString &message, int line);
 // Whether the message already ends with " on line N".
 bool hasLine(const QString &message);
 
-} // namespace kiv::streamtexts
+} // namespace kiv::streamingmsg

@@ -3,7 +3,7 @@
 #include <QString>
 
 // The messages of the grid layer, each once.
-namespace kiv::gridtexts {
+namespace kiv::gridmsg {
 
 inline constexpr char16_t kCountTooSmall[] = u"%1 = %2: линий должно быть не меньше одной";
 inline constexpr char16_t kNegative[] = u"%1 = %2: значение не может быть отрицательным";
@@ -12,10 +12,11 @@ inline constexpr char16_t kFixedTooBig[]
 inline constexpr char16_t kFixedLine[] = u"%1 = %2: линия фиксирована (%3 = %4)";
 inline constexpr char16_t kNoSuchLine[] = u"%1 = %2: нет такой линии (%3 = %4)";
 inline constexpr char16_t kNoSuchIndex[] = u"%1[%2]: нет такой линии (%3 = %4)";
+inline constexpr char16_t kNoSuchCell[] = u"%1[%2, %3]: нет такой ячейки (%4 x %5)";
 
 inline QString text(const char16_t *message)
 {
     return QString::fromUtf16(message);
 }
 
-} // namespace kiv::gridtexts
+} // namespace kiv::gridmsg

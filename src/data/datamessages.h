@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// The messages of the data layer's own errors, each once. The English ones are the texts the
+// system has always raised: logs and stored error reports compare them.
+namespace kiv::datamsg {
+
+inline constexpr char16_t kAliasDescNil[] = u"%1.AliasDesc = nil"; // %1: the data set's name
+inline constexpr char16_t kNoScriptHost[] = u"RunFormula: %1: no script host"; // %1: the key
+inline constexpr char16_t kNoCounter[] = u"Счетчик не определен";
+inline constexpr char16_t kTooManySetupProps[]
+    = u"Превышено количество свойств пользовательских настроек";
+inline constexpr char16_t kNotAProgressClass[] = u"%1 is not a progress level class";
+inline constexpr char16_t kProgressClassInUse[]
+    = u"The progress level class changed while levels are pushed";
+
+} // namespace kiv::datamsg
