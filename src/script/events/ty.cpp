@@ -2,7 +2,7 @@
 
 #include "foundation/kivmsg.h"
 #include "foundation/kivsys.h"
-#include "platform/classes/streamingtexts.h"
+#include "platform/classes/streamingmessages.h"
 #include "script/args/tya.h"
 #include "script/scriptformshooks.h"
 
@@ -25,7 +25,8 @@ void TY::SetAcceptAction(TComponent *action)
     if (action == m_acceptAction)
         return;
     if (action && !IsScriptAction(action))
-        throw EPropertyError(QString::fromUtf16(streamtexts::kInvalidPropertyValue).arg(QString()));
+        throw EPropertyError(
+            QString::fromUtf16(streamingmsg::kInvalidPropertyValue).arg(QString()));
     if (m_acceptAction)
         m_acceptAction->RemoveFreeNotification(this);
     m_acceptAction = action;
