@@ -22,7 +22,7 @@
 #include <initializer_list>
 
 // Outside any namespace, as Qt's resource initialisation must be.
-static void controlsstartup_initResources()
+static void initControlsGlyphResources()
 {
     Q_INIT_RESOURCE(controlsglyphs);
 }
@@ -57,7 +57,7 @@ void registerEnumConstants()
 
 void RegisterControlsClasses()
 {
-    controlsstartup_initResources();
+    initControlsGlyphResources();
     RegisterClasses(controlsstartup::classes());
     RegisterScriptClasses(controlsstartup::classes());
     if (RootEnv() && RootEnv()->Host())

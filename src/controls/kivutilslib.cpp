@@ -13,14 +13,14 @@ namespace kiv {
 
 namespace {
 
-int kivutilslib_clampChannel(int value)
+int clampChannel(int value)
 {
     return std::clamp(value, 0, 255);
 }
 
 // The step index reshaped by the density: the power k grows as the density moves away from 50,
 // and 100 stands in for the limits, where 50 / 0 is undefined.
-std::int64_t kivutilslib_reshapedIndex(int count, int index, int density)
+std::int64_t reshapedGradientIndex(int count, int index, int density)
 {
     const int d = std::clamp(density, 0, 100);
     const int f = 100 - d;
@@ -39,7 +39,7 @@ std::int64_t kivutilslib_reshapedIndex(int count, int index, int density)
     return index;
 }
 
-int kivutilslib_sign(int value)
+int gradientSign(int value)
 {
     return (value > 0) - (value < 0);
 }
@@ -170,8 +170,8 @@ private:
         const int n = std::max(std::abs(dx), std::abs(dy));
         if (n == 0)
             return;
-        const int sx = kivutilslib_sign(dx);
-        const int sy = kivutilslib_sign(dy);
+        const int sx = gradientSign(dx);
+        const int sy = gradientSign(dy);
         int first = 0;
         int last = n - 1;
         const auto keep = [&](int start, int s, int low, int high) {
@@ -215,9 +215,8 @@ TColor AddColorBrightness(TColor color, int delta)
 {
     // Beyond a whole channel every delta gives the same colour (and no overflow).
     delta = std::clamp(delta, -255, 255);
-    return RGBToColor(kivutilslib_clampChannel(GetRValue(color) + delta),
-        kivutilslib_clampChannel(GetGValue(color) + delta),
-        kivutilslib_clampChannel(GetBValue(color) + delta));
+    return RGBToColor(clampChannel(GetRValue(color) + delta),
+        clampChannel(GetGValue(color) + delta), clampChannel(GetBValue(color) + delta));
 }
 
 TColor GradientColor(TColor color1, TColor color2, int count, int index, int density)
@@ -227,8 +226,7 @@ TColor GradientColor(TColor color1, TColor color2, int count, int index, int den
     if (count <= 0)
         return color1;
     // Steps outside 0..count would take powers of negative numbers.
-    const std::int64_t step
-        = kivutilslib_reshapedIndex(count, std::clamp(index, 0, count), density);
+    const std::int64_t step = reshapedGradientIndex(count, std::clamp(index, 0, count), density);
     const auto channel
         = [&](int c1, int c2) { return int(c1 + (std::int64_t(c2) - c1) * step / count); };
     return RGBToColor(channel(GetRValue(rgb1), GetRValue(rgb2)),

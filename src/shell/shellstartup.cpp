@@ -18,7 +18,7 @@
 #include <utility>
 
 // Outside any namespace, as Qt's resource initialisation must be.
-static void shellstartup_initResources()
+static void initShellFormResources()
 {
     Q_INIT_RESOURCE(shellforms);
 }
@@ -56,7 +56,7 @@ const std::initializer_list<const ClassInfo *> &shellClasses()
 
 void RegisterShellClasses()
 {
-    shellstartup_initResources();
+    initShellFormResources();
     RegisterClasses(shellstartup::shellClasses());
     for (const auto &[cls, path] : shellstartup::kFormResources)
         RegisterFormResource(cls, QString::fromUtf16(path));

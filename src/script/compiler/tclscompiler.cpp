@@ -4,7 +4,7 @@ namespace kiv {
 
 namespace {
 
-TClsCompilerClass &tclscompiler_installed()
+TClsCompilerClass &installedClsCompiler()
 {
     static TClsCompilerClass compilerClass = nullptr;
     return compilerClass;
@@ -35,12 +35,12 @@ void TClsCompiler::CompileSingleStatement(TEntryItem *)
 
 TClsCompilerClass CompilerClass()
 {
-    return tclscompiler_installed();
+    return installedClsCompiler();
 }
 
 void SetCompilerClass(TClsCompilerClass compilerClass)
 {
-    tclscompiler_installed() = compilerClass;
+    installedClsCompiler() = compilerClass;
 }
 
 } // namespace kiv

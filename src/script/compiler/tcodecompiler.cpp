@@ -20,20 +20,20 @@ namespace {
 
 // Locals, parameters and registered constants are read without an object; every other member
 // takes its object from the evaluation stack.
-bool tcodecompiler_takesObject(TCompItem *item)
+bool takesObject(TCompItem *item)
 {
     return !AsClassOrNil<TVarItem>(item) && !AsClassOrNil<TParamItem>(item)
         && !AsClassOrNil<TReservedConstItem>(item);
 }
 
 // A class only named so far: no native class, no members, no parent of its own.
-bool tcodecompiler_isPlaceholder(const TCls *cls)
+bool isPlaceholder(const TCls *cls)
 {
     const TCls *parent = cls->ClsParent();
     return !cls->NativeClass() && cls->CompItemCount() == 0 && (!parent || parent == RootCls());
 }
 
-TCompItem *tcodecompiler_findOutwards(const TComp *scope, const QString &name)
+TCompItem *findOutwards(const TComp *scope, const QString &name)
 {
     for (; scope; scope = scope->Master()) {
         TCompItem *item = nullptr;
@@ -55,7 +55,7 @@ std::unique_ptr<TClsCompiler> TCodeCompiler::Create(TStream *source)
 TCompItem *TCodeCompiler::FindInScope(TCodeItem *code, TComp *scope, const QString &name)
 {
     if (!code || scope != code->Vars())
-        return tcodecompiler_findOutwards(scope, name);
+        return findOutwards(scope, name);
     TCompItem *item = nullptr;
     if (scope->FindOwnItem(name, item))
         return item;
@@ -65,7 +65,7 @@ TCompItem *TCodeCompiler::FindInScope(TCodeItem *code, TComp *scope, const QStri
             return item;
     }
     const TComp *outer = entry ? entry->Master() : nullptr;
-    return tcodecompiler_findOutwards(outer ? outer : RootCls(), name);
+    return findOutwards(outer ? outer : RootCls(), name);
 }
 
 TCompItem *TCodeCompiler::ResolveDesignator(TCodeItem *code, TComp *scope, int *steps)
@@ -76,9 +76,9 @@ TCompItem *TCodeCompiler::ResolveDesignator(TCodeItem *code, TComp *scope, int *
         TCompItem *item = FindInScope(code, scope, name);
         if (!item)
             RaiseCompilerError(QuotedName(name) + u"\n not found"_s);
-        if (passed == 0 && tcodecompiler_takesObject(item))
+        if (passed == 0 && takesObject(item))
             code->EmitSelf();
-        else if (passed > 0 && !tcodecompiler_takesObject(item))
+        else if (passed > 0 && !takesObject(item))
             code->EmitPop(); // nothing takes the object the path computed
         if (auto *entry = AsClassOrNil<TEntryItem>(item))
             CompileArgumentList(code, entry->EntryCls());
@@ -90,7 +90,7 @@ TCompItem *TCodeCompiler::ResolveDesignator(TCodeItem *code, TComp *scope, int *
             return item;
         }
         TCls *cls = nullptr;
-        if (!EmitDesignatorValue(code, item, cls) || !cls || tcodecompiler_isPlaceholder(cls))
+        if (!EmitDesignatorValue(code, item, cls) || !cls || isPlaceholder(cls))
             RaiseCompilerError(
                 QuotedName(item->Name()) + u" before . must be const, function or array"_s);
         ConsumeToken();

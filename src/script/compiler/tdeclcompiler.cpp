@@ -20,14 +20,14 @@ namespace kiv {
 
 namespace {
 
-const ClassInfo *tdeclcompiler_kindClass(TDeclCompiler::TRoutineKind kind)
+const ClassInfo *declKindClass(TDeclCompiler::TRoutineKind kind)
 {
     return kind == TDeclCompiler::TRoutineKind::Function ? TFunctionCls::classInfo()
                                                          : TProcedureCls::classInfo();
 }
 
 // The accessor a property reads or writes through, held weakly: a freed accessor raises.
-template<class T> T *tdeclcompiler_accessor(const WeakRef<T> &item, const QString &property)
+template<class T> T *declAccessor(const WeakRef<T> &item, const QString &property)
 {
     T *found = item.get();
     if (!found)
@@ -37,44 +37,41 @@ template<class T> T *tdeclcompiler_accessor(const WeakRef<T> &item, const QStrin
 
 // Calls the routine entry: the accessor's arguments (one for a getter, the value for a setter)
 // become the routine's parameters.
-TNativeCallback tdeclcompiler_caller(TEntryItem *entry, const QString &property)
+TNativeCallback declCaller(TEntryItem *entry, const QString &property)
 {
     return {nullptr,
-        [item = WeakRef<TEntryItem>(entry), property](
-            Variant &result, TObject *instance, Variant *args, int high) {
-            tdeclcompiler_accessor(item, property)->GetValue(result, instance, args, high);
-        }};
+        [item = WeakRef<TEntryItem>(entry), property](Variant &result, TObject *instance,
+            Variant *args,
+            int high) { declAccessor(item, property)->GetValue(result, instance, args, high); }};
 }
 
-TNativeCallback tdeclcompiler_reader(TCompItem *member, const QString &property)
+TNativeCallback declReader(TCompItem *member, const QString &property)
 {
     if (auto *value = AsClassOrNil<TConstItem>(member)) {
         return {nullptr,
             [item = WeakRef<TConstItem>(value), property](Variant &result, TObject *instance,
-                Variant *,
-                int) { tdeclcompiler_accessor(item, property)->GetValue(result, instance); }};
+                Variant *, int) { declAccessor(item, property)->GetValue(result, instance); }};
     }
     auto *entry = AsClassOrNil<TEntryItem>(member);
     if (entry && AsClassOrNil<TFunctionCls>(entry->EntryCls()))
-        return tdeclcompiler_caller(entry, property);
+        return declCaller(entry, property);
     return {};
 }
 
-TNativeCallback tdeclcompiler_writer(TCompItem *member, const QString &property)
+TNativeCallback declWriter(TCompItem *member, const QString &property)
 {
     if (auto *value = AsClassOrNil<TValueItem>(member)) {
         return {nullptr,
             [item = WeakRef<TValueItem>(value), property](Variant &, TObject *instance,
-                Variant *args,
-                int) { tdeclcompiler_accessor(item, property)->SetValue(instance, args[0]); }};
+                Variant *args, int) { declAccessor(item, property)->SetValue(instance, args[0]); }};
     }
     auto *entry = AsClassOrNil<TEntryItem>(member);
     if (entry && AsClassOrNil<TProcedureCls>(entry->EntryCls()))
-        return tdeclcompiler_caller(entry, property);
+        return declCaller(entry, property);
     return {};
 }
 
-bool tdeclcompiler_isDirective(std::int32_t code)
+bool isDeclDirective(std::int32_t code)
 {
     return code == kwVirtual || code == kwOverride || code == kwDynamic || code == kwAbstract
         || code == kwStdcall;
@@ -343,7 +340,7 @@ void TDeclCompiler::CompileProperty(TCls *cls)
         ConsumeToken();
         ExpectIdent();
         TCompItem *member = cls->FindItem(TokenName());
-        const TNativeCallback reader = tdeclcompiler_reader(member, name);
+        const TNativeCallback reader = declReader(member, name);
         if (!reader.isAssigned())
             RaiseCompilerError(
                 u"Field or Function not found for property ("_s + QuotedName(name) + u')');
@@ -356,7 +353,7 @@ void TDeclCompiler::CompileProperty(TCls *cls)
         if (!member)
             RaiseCompilerError(
                 u"Field or Procedure not found for property ("_s + QuotedName(name) + u')');
-        const TNativeCallback writer = tdeclcompiler_writer(member, name);
+        const TNativeCallback writer = declWriter(member, name);
         if (!writer.isAssigned())
             RaiseCompilerError(u"Procedure not found for property ("_s + QuotedName(name) + u')');
         prop->SetSetter(writer);
@@ -401,7 +398,7 @@ TEntryItem *TDeclCompiler::FindOrCreateEntry(TCls *cls)
 
 void TDeclCompiler::CompileRoutineHeading(TEntryItem *entry, TRoutineKind kind)
 {
-    const ClassInfo *kindClass = tdeclcompiler_kindClass(kind);
+    const ClassInfo *kindClass = declKindClass(kind);
     TCls *parent = entry->EntryCls();
     if (!parent)
         parent = FindClsByName(kindClass->name());
@@ -425,7 +422,7 @@ void TDeclCompiler::CompileRoutineHeading(TEntryItem *entry, TRoutineKind kind)
         static_cast<TFunctionCls *>(routine)->SetResultClsName(TokenName());
     }
     ExpectDelimiter();
-    if (tdeclcompiler_isDirective(NextCode())) {
+    if (isDeclDirective(NextCode())) {
         ConsumeToken();
         ExpectDelimiter();
     }
