@@ -33,6 +33,15 @@ public:
     }
     QChar GetPasswordChar() override { return password; }
     bool IsValidChar(QChar key) override { return !rejected.contains(key); }
+    // State 2 (the current record of a flipped grid) in a look of its own, so that it shows.
+    TTextFormat *GetStateFormat(int kind) override
+    {
+        if (kind == 2) {
+            TTextStyle *group = TextStyles()->FindStyle(QStringLiteral("GroupFormat"));
+            return group ? group->Format() : nullptr;
+        }
+        return TGridVector::GetStateFormat(kind);
+    }
 
 protected:
     using TGridVector::TGridVector;
@@ -111,6 +120,21 @@ public:
     void VectorMoved(TObject *, int from, int to)
     {
         log.append(QStringLiteral("moved %1 %2").arg(from).arg(to));
+    }
+    struct Indicator
+    {
+        TRect rect;
+        bool current;
+    };
+    std::vector<Indicator> indicators;
+    QStringList columnCells;
+    void DrawIndicator(TObject *, const TRect &rect, bool current, int)
+    {
+        indicators.push_back({rect, current});
+    }
+    void DrawColumn(TObject *, const TRect &, int position, TGridVector *, TGridDrawState)
+    {
+        columnCells.append(QString::number(position));
     }
     void connect(TSimpleGrid *grid)
     {
