@@ -270,15 +270,24 @@ void TKIVBookmarkList::ResetCache()
     m_cacheIndex = -1;
 }
 
-bool TKIVBookmarkList::FindBookmark(const QString &bookmark, int &index)
+bool TKIVBookmarkList::cachedFind(const QString &bookmark, int &index) const
 {
     if (m_cacheIndex >= 0 && bookmark == m_cacheBookmark) {
         index = m_cacheIndex;
-        return m_cacheFound;
+        return true;
     }
+    return false;
+}
+
+bool TKIVBookmarkList::search(const QString &bookmark, int &index)
+{
     bool found = false;
     int low = 0;
     int high = int(m_list.size()) - 1;
+    // Records are mostly selected in order: a bookmark after the last one is placed with one
+    // comparison, where the search would end anyway.
+    if (high >= 0 && CompareBookmarks(m_list[high], bookmark) < 0)
+        low = high + 1;
     while (low <= high) {
         const int mid = (low + high) / 2;
         const int c = CompareBookmarks(m_list[mid], bookmark);
@@ -293,9 +302,22 @@ bool TKIVBookmarkList::FindBookmark(const QString &bookmark, int &index)
         }
     }
     index = low;
+    return found;
+}
+
+void TKIVBookmarkList::remember(const QString &bookmark, int index, bool found)
+{
     m_cacheBookmark = bookmark;
     m_cacheIndex = index;
     m_cacheFound = found;
+}
+
+bool TKIVBookmarkList::FindBookmark(const QString &bookmark, int &index)
+{
+    if (cachedFind(bookmark, index))
+        return m_cacheFound;
+    const bool found = search(bookmark, index);
+    remember(bookmark, index, found);
     return found;
 }
 
@@ -317,8 +339,12 @@ void TKIVBookmarkList::SetCurrentRowSelected(bool selected)
     if (bookmark.isEmpty())
         return;
     int index = -1;
-    if (FindBookmark(bookmark, index) == selected)
+    // A change clears the cache at once, so only an unchanged list keeps what was found.
+    const bool found = cachedFind(bookmark, index) ? m_cacheFound : search(bookmark, index);
+    if (found == selected) {
+        remember(bookmark, index, found);
         return;
+    }
     if (selected)
         m_list.insert(index, bookmark);
     else

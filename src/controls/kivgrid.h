@@ -154,6 +154,9 @@ protected:
     void runDestruction() override;
 
 private:
+    bool cachedFind(const QString &bookmark, int &index) const;
+    bool search(const QString &bookmark, int &index);
+    void remember(const QString &bookmark, int index, bool found);
     void removeAt(int index);
 
     QString m_cacheBookmark;

@@ -199,6 +199,8 @@ private:
     void drawExtendedTitle(TGridVector *vector, int col, int row, int recIndex, int position,
         TRect rect, TGridDrawState state);
     void repaintFrozen(int firstRow, int lastRow);
+    // Whether the running paint pass draws that cell by itself.
+    bool passDraws(int col, int row) const;
     bool onButtonPart(int col, int row, int x, int y) const;
 
     bool m_editingEnabled = true;

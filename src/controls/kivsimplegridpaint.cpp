@@ -4,6 +4,9 @@
 #include "platform/forms/graphics/tfont.h"
 #include "platform/forms/kernel/tcustomform.h"
 
+#include <QPaintEngine>
+#include <QPainter>
+
 #include <algorithm>
 
 namespace kiv {
@@ -203,6 +206,20 @@ void TSimpleGrid::DrawTitleCell(TGridVector *vector, int col, int row, int recIn
         drawExtendedTitle(vector, col, row, recIndex, position, rect, state);
 }
 
+bool TSimpleGrid::passDraws(int col, int row) const
+{
+    if (!Painting())
+        return false;
+    const bool shownCol = col < FixedCols() || col >= LeftCol();
+    const bool shownRow = row < FixedRows() || row >= TopRow();
+    if (!shownCol || !shownRow)
+        return false;
+    const QPainter *painter = Canvas()->painter();
+    const QPaintEngine *engine = painter ? painter->paintEngine() : nullptr;
+    const QRegion clip = engine ? engine->systemClip() : QRegion();
+    return clip.isEmpty() || clip.intersects(CellRect(col, row).toQRect());
+}
+
 void TSimpleGrid::repaintFrozen(int firstRow, int lastRow)
 {
     for (int row = firstRow; row <= lastRow; ++row)
@@ -221,7 +238,8 @@ void TSimpleGrid::drawExtendedTitle(
         for (int below = row + 1, rec = recIndex + 1; below < FixedRows(); ++below, ++rec) {
             TExtendedTitle *lower = nullptr;
             if (rec == -1 || !titles->CaptionAt(rec, position, lower).isEmpty()) {
-                DrawCellNow(col, below);
+                if (!passDraws(col, below))
+                    DrawCellNow(col, below);
                 return;
             }
         }
@@ -231,7 +249,9 @@ void TSimpleGrid::drawExtendedTitle(
     if (title->Offset >= 2) {
         // Inside a span: its first cell draws the whole span.
         const int firstCol = col - (title->Offset - 1);
-        if (firstCol >= 0)
+        // Once per pass: a first cell the pass reaches anyway is not drawn again for each
+        // further cell of its span.
+        if (firstCol >= 0 && !passDraws(firstCol, row))
             DrawCellNow(firstCol, row);
         return;
     }
