@@ -496,12 +496,7 @@ void TSimpleGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
     int col = -1;
     int row = -1;
     MouseToCell(x, y, col, row);
-    if (col < 0 || row < 0)
-        return;
-    int position = -1;
-    int record = -1;
-    CellToVecRec(col, row, position, record);
-    if (VectorAt(position))
+    if (col >= 0 && row >= 0 && vectorOfCell(col, row))
         DoCellClick(CurrentVector());
 }
 
@@ -539,14 +534,19 @@ void TSimpleGrid::ColRowMoved(bool isColumn, int fromIndex, int toIndex)
         RowVectorMoved(fromIndex, toIndex);
 }
 
+TGridVector *TSimpleGrid::vectorOfCell(int col, int row) const
+{
+    int position = -1;
+    int record = -1;
+    CellToVecRec(col, row, position, record);
+    return VectorAt(position);
+}
+
 QString TSimpleGrid::GetEditMask(int col, int row)
 {
     if (!IsDataActive())
         return {};
-    int position = -1;
-    int record = -1;
-    CellToVecRec(col, row, position, record);
-    TGridVector *vector = VectorAt(position);
+    TGridVector *vector = vectorOfCell(col, row);
     return vector ? vector->GetEditMask() : QString();
 }
 
@@ -554,10 +554,7 @@ QString TSimpleGrid::GetEditText(int col, int row)
 {
     if (!IsDataActive())
         return {};
-    int position = -1;
-    int record = -1;
-    CellToVecRec(col, row, position, record);
-    TGridVector *vector = VectorAt(position);
+    TGridVector *vector = vectorOfCell(col, row);
     const QString text = vector ? vector->GetDisplayText() : QString();
     StoreEditText(text);
     return text;

@@ -202,6 +202,7 @@ private:
     // Whether the running paint pass draws that cell by itself.
     bool passDraws(int col, int row) const;
     bool onButtonPart(int col, int row, int x, int y) const;
+    TGridVector *vectorOfCell(int col, int row) const;
 
     bool m_editingEnabled = true;
     bool m_defaultDrawing = true;
