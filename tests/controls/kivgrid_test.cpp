@@ -1,6 +1,7 @@
 #include "controls/efirstinvalidgridoperation.h"
 #include "platform/classes/tmessage.h"
 #include "platform/forms/kernel/postmessage.h"
+#include "platform/ui/exceptionboundary.h"
 #include "platform/ui/keyboard.h"
 #include "simplegrid_probe.h"
 
@@ -273,6 +274,21 @@ TEST_F(KIVGrid, thePostedLayoutMessageClosesAnOpenBracketOrRebuilds)
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(grid->builds, 1);
     EXPECT_EQ(grid->LayoutCount(), 0);
+}
+
+TEST_F(KIVGrid, aRebuildFailingInThePostedMessageIsReportedOnceAndClosesTheBracket)
+{
+    QStringList reported;
+    setApplicationExceptionHandler(
+        [&reported](const Exception &e) { reported.append(e.message()); });
+    grid->throwOnBuild = true;
+    PostMessage(grid, KIV_LAYOUT_MESSAGE);
+    QCoreApplication::sendPostedEvents();
+    setApplicationExceptionHandler({});
+    EXPECT_EQ(reported, QStringList {u"сбой построения"_s});
+    EXPECT_EQ(grid->LayoutCount(), 0);
+    EXPECT_EQ(grid->UpdateLock(), 0);
+    EXPECT_TRUE(grid->CellCursorVisible());
 }
 
 TEST_F(KIVGrid, vectorsAddedInsideABracketRebuildOnceAtItsEnd)

@@ -1,4 +1,5 @@
 #include "platform/forms/controls/tcustomedit.h"
+#include "platform/ui/exceptionboundary.h"
 #include "simplegrid_probe.h"
 
 #include <QAbstractScrollArea>
@@ -498,8 +499,15 @@ TEST_F(SimpleGridGui, nothingIsDrawnWithoutActiveDataAndDrawingFailuresRestoreTh
     grid->active = true;
     grid->throwOnDrawRecord = 2;
     grid->activeRecord = 0;
+    QStringList reported;
+    setApplicationExceptionHandler(
+        [&reported](const Exception &e) { reported.append(e.message()); });
     render();
+    setApplicationExceptionHandler({});
     EXPECT_EQ(grid->activeRecord, 0) << "the active record is restored after the failure";
+    EXPECT_EQ(reported, QStringList {u"сбой рисования"_s});
+    grid->throwOnDrawRecord = -2;
+    EXPECT_NE(fillOf(render(), 2, 5), QColor(Qt::magenta)) << "the next pass draws again";
 }
 
 // The picture a person looks at: glyphs, three title levels with spans and merged cells,
