@@ -309,6 +309,32 @@ TEST_F(KIVGrid, vectorsAddedInsideABracketRebuildOnceAtItsEnd)
     EXPECT_EQ(vectors->Items(2)->GetDataType(), ftUnknown);
 }
 
+TEST_F(KIVGrid, rowsHeightAndColsWidthClampTheirRangeAndCountTheLinesBetween)
+{
+    grid->SetRowCount(4);
+    grid->SetColCount(3);
+    grid->SetDefaultRowHeight(10);
+    grid->SetDefaultColWidth(30);
+    grid->SetRowHeights(1, 15);
+    struct Case
+    {
+        int first;
+        int last;
+        bool lines;
+        int rows;
+        int cols;
+    };
+    const Case cases[] {{0, 0, true, 10, 30}, {0, 1, false, 25, 60}, {0, 1, true, 26, 61},
+        {-3, 1, true, 26, 61}, {2, 1, true, 0, 0}, {1, 9, false, 35, 60},
+        // The last is lowered to the count, one past the last line.
+        {1, 9, true, 35 + 3, 60 + 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << ".." << c.last << " " << c.lines);
+        EXPECT_EQ(grid->RowsHeight(c.first, c.last, c.lines), c.rows);
+        EXPECT_EQ(grid->ColsWidth(c.first, c.last, c.lines), c.cols);
+    }
+}
+
 TEST_F(KIVGrid, recordMoveKeysAreTabPagesAndUpDown)
 {
     const std::pair<Word, bool> cases[] {{VK_TAB, true}, {VK_PRIOR, true}, {VK_NEXT, true},

@@ -354,6 +354,21 @@ TEST_F(SimpleGridGui, theEditorStartsWithTheDisplayTextAndTheCellPaintsTheEditTe
     EXPECT_TRUE(grid->EditTextChanged());
 }
 
+TEST_F(SimpleGridGui, syncCurrentRecordMovesToTheDataSetsRecordAndClosesTheEditor)
+{
+    key(Qt::Key_F2);
+    ASSERT_TRUE(editorShown());
+    grid->currentRecord = 3;
+    grid->SyncCurrentRecord();
+    EXPECT_EQ(grid->CurrentRecIndex(), 3);
+    EXPECT_EQ(grid->Row(), grid->RecToLine(3));
+    EXPECT_FALSE(grid->EditorMode());
+    grid->active = false;
+    grid->currentRecord = 1;
+    grid->SyncCurrentRecord();
+    EXPECT_EQ(grid->CurrentRecIndex(), 3) << "nothing moves while data is inactive";
+}
+
 // Editor and keys
 
 TEST_F(SimpleGridGui, eachEnterTogglesTheEditorOnceAndF2OnlyOpensIt)
