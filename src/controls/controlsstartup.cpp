@@ -1,5 +1,8 @@
 #include "controls/controlsstartup.h"
 
+#include "controls/kivextendedtitles.h"
+#include "controls/kivgrid.h"
+#include "controls/kivsimplegrid.h"
 #include "controls/panelgrad.h"
 #include "controls/radiogroupex.h"
 #include "controls/selectbox.h"
@@ -38,7 +41,10 @@ std::initializer_list<const ClassInfo *> classes()
         TTextStyles::classInfo(), TTextVector::classInfo(), TTextTitle::classInfo(),
         TPassthroughVectorTitle::classInfo(), TTextVectors::classInfo(),
         TKIVVectorsWrapper::classInfo(), TPanelGrad::classInfo(), TSelectBox::classInfo(),
-        TRadioGroupEx::classInfo()};
+        TRadioGroupEx::classInfo(), TGridVector::classInfo(), TGridVectors::classInfo(),
+        TExtendedTitle::classInfo(), TExtendedTitles::classInfo(), TSimpleGrid::classInfo(),
+        TKIVVector::classInfo(), TKIVGridVectors::classInfo(), TKIVCustomGrid::classInfo(),
+        TKIVBookmarkList::classInfo()};
     return list;
 }
 
@@ -47,7 +53,8 @@ void registerEnumConstants()
 {
     for (const TypeInfo *type : {typeInfoOf(static_cast<const TFormatValue *>(nullptr)),
              typeInfoOf(static_cast<const TGraphicsBevelCut *>(nullptr)),
-             typeInfoOf(static_cast<const TVectorValue *>(nullptr))}) {
+             typeInfoOf(static_cast<const TVectorValue *>(nullptr)),
+             typeInfoOf(static_cast<const TKIVDBGridOption *>(nullptr))}) {
         for (std::int64_t value = type->minValue(); value <= type->maxValue(); ++value)
             RegisterConst(GetEnumName(type, value), Variant(int(value)));
     }

@@ -177,8 +177,9 @@ void TCustomGrid::KeyDown(Word &key, TShiftState shift)
         tabToCell(shift.contains(ssShift));
         break;
     case kVkF2:
-        if (m_options.contains(goEditing))
-            SetEditorMode(!m_editorMode);
+        // Opens only: descendants run their own F2 first and count on an open editor after it.
+        if (m_options.contains(goEditing) && !m_editorMode)
+            SetEditorMode(true);
         break;
     case VK_ESCAPE:
         if (m_editorMode && !m_options.contains(goAlwaysShowEditor))

@@ -71,18 +71,24 @@ TEST_F(Editor, escapeHidesTheEditorWithoutAWrite)
     EXPECT_EQ(focused(), grid->Handle());
 }
 
-TEST_F(Editor, enterAndF2ToggleTheEditor)
+TEST_F(Editor, enterTogglesTheEditorAndF2OnlyOpensIt)
 {
-    for (const Qt::Key toggle : {Qt::Key_Return, Qt::Key_F2}) {
-        SCOPED_TRACE(toggle == Qt::Key_Return ? "Enter" : "F2");
-        key(toggle);
-        EXPECT_TRUE(editorShown());
-        key(toggle);
-        EXPECT_FALSE(editorShown());
-        key(toggle);
-        EXPECT_TRUE(editorShown());
-        key(Qt::Key_Escape);
-    }
+    key(Qt::Key_Return);
+    EXPECT_TRUE(editorShown());
+    key(Qt::Key_Return);
+    EXPECT_FALSE(editorShown());
+    key(Qt::Key_Return);
+    EXPECT_TRUE(editorShown());
+    key(Qt::Key_Escape);
+    ASSERT_FALSE(editorShown());
+
+    key(Qt::Key_F2);
+    EXPECT_TRUE(editorShown());
+    key(Qt::Key_F2);
+    EXPECT_TRUE(editorShown()) << "F2 leaves an open editor open";
+    EXPECT_TRUE(grid->EditorMode());
+    key(Qt::Key_Return);
+    EXPECT_FALSE(editorShown()) << "Enter still closes it";
 }
 
 TEST_F(Editor, navigationAndCommandKeysTypedInTheEditorReachKeyDown)
