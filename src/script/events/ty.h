@@ -96,12 +96,21 @@ private:
 class TYRunGuard
 {
 public:
+    // The guard leaves the TY's list in its destructor; GCC's optimiser cannot see that and takes
+    // the stored address for a dangling one.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
     explicit TYRunGuard(TY *ty)
         : m_ty(ty)
         , m_prev(ty->m_guards)
     {
         ty->m_guards = this;
     }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     ~TYRunGuard()
     {
         if (m_ty)
@@ -110,8 +119,14 @@ public:
     TYRunGuard(const TYRunGuard &) = delete;
     TYRunGuard &operator=(const TYRunGuard &) = delete;
 
-    bool alive() const { return m_ty != nullptr; }
-    explicit operator bool() const { return alive(); }
+    bool alive() const
+    {
+        return m_ty != nullptr;
+    }
+    explicit operator bool() const
+    {
+        return alive();
+    }
 
 private:
     friend class TY;
