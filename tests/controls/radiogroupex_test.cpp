@@ -2,6 +2,7 @@
 #include "controls/controlsstartup.h"
 #include "controls/radiogroupex.h"
 #include "platform/classes/classbuilder.h"
+#include "platform/classes/classregistry.h"
 #include "platform/classes/tstrings.h"
 #include "platform/forms/controls/tcustomcheckbox.h"
 #include "platform/forms/kernel/tcustomform.h"

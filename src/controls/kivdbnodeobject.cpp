@@ -1,0 +1,373 @@
+#include "controls/kivdbnodeobject.h"
+
+#include "data/datasets/kivdshelpers.h"
+#include "env/databasekind.h"
+#include "foundation/kivmsg.h"
+#include "foundation/kivsys.h"
+#include "platform/core/datetimetext.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/floattext.h"
+#include "platform/db/tdataset.h"
+#include "platform/db/tfield.h"
+
+#include <algorithm>
+
+namespace kiv {
+
+// ---- TDBNodeObject ----------------------------------------------------------------------------
+
+TDBNodeObject::TDBNodeObject()
+    : Key(Null())
+{ }
+
+TDBNodeObject::TDBNodeObject(const Variant &key)
+    : Key(key)
+{ }
+
+TDBNodeObject::TDBNodeObject(const TDBNodeObject *source)
+    : Key(Null())
+{
+    if (source) {
+        Key = source->Key;
+        Enabled = source->Enabled;
+        Tag = source->Tag;
+        Loaded = source->Loaded;
+        Root = source->Root;
+        TextStyle = source->TextStyle;
+        TypeID = source->TypeID;
+    }
+}
+
+bool TDBNodeObject::IsLinked(const TDBTreeNode *node) const
+{
+    return m_links && std::find(m_links->begin(), m_links->end(), node) != m_links->end();
+}
+
+void TDBNodeObject::AddLink(TDBTreeNode *node)
+{
+    if (!m_links)
+        m_links = std::make_unique<std::vector<TDBTreeNode *>>();
+    if (!IsLinked(node))
+        m_links->push_back(node);
+}
+
+void TDBNodeObject::RemoveLink(TDBTreeNode *node)
+{
+    if (m_links)
+        std::erase(*m_links, node);
+}
+
+void TDBNodeObject::Assign(TPersistent *source)
+{
+    if (auto *other = dynamic_cast<TDBNodeObject *>(source)) {
+        Key = other->Key;
+        Enabled = other->Enabled;
+        Loaded = other->Loaded;
+        Root = other->Root;
+        Tag = other->Tag;
+        TextStyle = other->TextStyle;
+        return;
+    }
+    inherited::Assign(source);
+}
+
+void TDBNodeObject::Free()
+{
+    if (LinkCount() > 0)
+        throw Exception(QStringLiteral("TDBNodeObject.Links.Count > 0"));
+    TObject::Free();
+}
+
+void TDBNodeObject::runDestruction()
+{
+    // Freed through a plain pointer while still linked: the nodes forget it rather than dangle.
+    if (m_links) {
+        for (TDBTreeNode *node : *m_links)
+            node->m_object = nullptr;
+        m_links.reset();
+    }
+    inherited::runDestruction();
+}
+
+// ---- TDBTreeNode ------------------------------------------------------------------------------
+
+TDBTreeNode::TDBTreeNode(TTreeNodes *owner)
+    : TCoTreeNode(owner)
+{
+    SetNodeObject(TDBNodeObject::Create());
+}
+
+TDBTreeNode::TDBTreeNode(TTreeNodes *owner, TDBNodeObject *object, const QString &text)
+    : TCoTreeNode(owner)
+{
+    SetText(text);
+    SetNodeObject(object);
+}
+
+void TDBTreeNode::SetNodeObject(TDBNodeObject *object)
+{
+    if (object == m_object)
+        return;
+    if (TDBNodeObject *previous = m_object) {
+        if (previous->LinkCount() == 0)
+            throw Exception(QStringLiteral("Неиспользуемый элемент дерева"));
+        previous->RemoveLink(this);
+        m_object = nullptr;
+        if (previous->LinkCount() == 0)
+            previous->Free();
+    }
+    m_object = object;
+    if (object)
+        object->AddLink(this);
+}
+
+void TDBTreeNode::Assign(TPersistent *source)
+{
+    inherited::Assign(source);
+    auto *other = dynamic_cast<TDBTreeNode *>(source);
+    if (other && !Deleting() && m_object && other->m_object)
+        m_object->Assign(other->m_object);
+}
+
+void TDBTreeNode::MarkPath(TTreeNode *node, bool value)
+{
+    if (!node)
+        return;
+    for (TTreeNode *each = node->Owner()->GetFirstNode(); each; each = each->GetNext()) {
+        if (auto *dbNode = dynamic_cast<TDBTreeNode *>(each))
+            dbNode->m_marked = false;
+    }
+    for (TTreeNode *each = node; each; each = each->Parent()) {
+        auto *dbNode = dynamic_cast<TDBTreeNode *>(each);
+        if (!dbNode)
+            break;
+        dbNode->m_marked = value;
+    }
+}
+
+void TDBTreeNode::ExpandParents(TTreeNode *node)
+{
+    if (!node)
+        return;
+    std::vector<TTreeNode *> parents;
+    for (TTreeNode *each = node->Parent(); each; each = each->Parent())
+        parents.push_back(each);
+    for (auto it = parents.rbegin(); it != parents.rend(); ++it)
+        (*it)->SetExpanded(true);
+}
+
+void TDBTreeNode::runDestruction()
+{
+    if (auto *tree = dynamic_cast<TCustomDBTreeView *>(TreeView()))
+        tree->NodeRemoved(this);
+    if (TDBNodeObject *object = m_object) {
+        object->RemoveLink(this);
+        m_object = nullptr;
+        if (object->LinkCount() == 0)
+            object->Free();
+    }
+    inherited::runDestruction();
+}
+
+// ---- TCustomDBTreeView ------------------------------------------------------------------------
+
+void TCustomDBTreeView::NodeRemoved(TTreeNode *) { }
+
+TTreeNode *TCustomDBTreeView::CreateNode()
+{
+    return TDBTreeNode::Create(Items());
+}
+
+// ---- Keys -------------------------------------------------------------------------------------
+
+Variant NodeObjectKey(const TDBNodeObject *object)
+{
+    return object ? object->Key : Unassigned();
+}
+
+Variant TreeNodeKey(const TTreeNode *node)
+{
+    if (!node)
+        return Unassigned();
+    if (auto *dbNode = dynamic_cast<const TDBTreeNode *>(node))
+        return NodeObjectKey(dbNode->NodeObject());
+    return NodeObjectKey(dynamic_cast<const TDBNodeObject *>(node->Data()));
+}
+
+Variant DBTreeNodeKey(const TTreeNode *node)
+{
+    auto *dbNode = dynamic_cast<const TDBTreeNode *>(node);
+    return dbNode ? NodeObjectKey(dbNode->NodeObject()) : Unassigned();
+}
+
+// ---- Columns and parameters -------------------------------------------------------------------
+
+namespace {
+
+bool isIntegerType(TVarType type)
+{
+    switch (type) {
+    case varSmallint:
+    case varInteger:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varInt64:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+int ReadIntColumn(TDataSet *dataSet, const QString &name, int defaultValue)
+{
+    if (name.isEmpty())
+        return defaultValue;
+    const Variant value = dataSet->FieldByName(name)->Value();
+    const TVarType type = VarType(value);
+    if (isIntegerType(type) || (type == varDouble && IsOracle()))
+        return value.toInt();
+    return defaultValue;
+}
+
+bool ReadBoolColumn(TDataSet *dataSet, const QString &name, bool defaultValue)
+{
+    if (name.isEmpty())
+        return defaultValue;
+    const Variant value = dataSet->FieldByName(name)->Value();
+    switch (VarType(value)) {
+    case varBoolean:
+        return value.toBool();
+    case varSmallint:
+    case varInteger:
+        return value.toInt() != 0;
+    case varDouble:
+        return value.toDouble() != 0.0;
+    default:
+        return defaultValue;
+    }
+}
+
+namespace {
+
+void writeKeyParam(TDataSet *query, int index, Variant value)
+{
+    if (index < 0)
+        return;
+    if (VarIsStr(value))
+        value = Variant(value.toString());
+    if (VarValuesEqual(GetParamValueByIndex(query, index), value))
+        return;
+    query->Close();
+    SetParamValueByIndex(query, index, value, ftUnknown);
+}
+
+} // namespace
+
+void ParamsByKey(TDataSet *query, const Variant &key)
+{
+    if (!query)
+        return;
+    const int count = ParamCountOf(query);
+    if (VarIsArray(key)) {
+        const int low = VarArrayLowBound(key, 1);
+        const int high = VarArrayHighBound(key, 1);
+        const int m = high - low + 1;
+        for (int i = 0; i < m; ++i)
+            writeKeyParam(query, count - m + i, VarArrayGet(key, low + i));
+    } else {
+        writeKeyParam(query, count - 1, key);
+    }
+}
+
+// ---- Value texts ------------------------------------------------------------------------------
+
+namespace {
+
+QString badDate(const QString &text)
+{
+    return QStringLiteral("Неверное значение даты \"%1\"").arg(text);
+}
+
+bool hasBlankInside(const QString &trimmed)
+{
+    return trimmed.contains(QLatin1Char(' '));
+}
+
+} // namespace
+
+bool IsDateText(const QString &text)
+{
+    TDateTime value;
+    if (TryStrToDate(text, value))
+        return true;
+    ShowAttention(badDate(text));
+    return false;
+}
+
+bool IsDateTimeText(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (!hasBlankInside(trimmed))
+        return IsDateText(trimmed);
+    TDateTime value;
+    if (TryStrToDateTime(trimmed, value))
+        return true;
+    ShowAttention(QStringLiteral("Неверное значение даты/времени \"%1\"").arg(trimmed));
+    return false;
+}
+
+bool IsNumberText(const QString &text)
+{
+    double value = 0;
+    if (TryStrToFloat(text, value))
+        return true;
+    QString retry = text;
+    if (const qsizetype comma = retry.indexOf(QLatin1Char(',')); comma >= 0)
+        retry[comma] = QLatin1Char('.');
+    else if (const qsizetype point = retry.indexOf(QLatin1Char('.')); point >= 0)
+        retry[point] = QLatin1Char(',');
+    if (retry != text && TryStrToFloat(retry, value))
+        return true;
+    ShowAttention(QStringLiteral("Неверное числовое значение \"%1\"").arg(text));
+    return false;
+}
+
+QString DateLiteral(const QString &text, bool quoted)
+{
+    TDateTime value;
+    if (!TryStrToDate(text, value)) {
+        ShowAttention(badDate(text));
+        return text;
+    }
+    const QString literal = FormatDateTime(QStringLiteral("yyyy-mm-dd"), value);
+    return quoted ? QuoteWith(literal, QLatin1Char('\''), false) : literal;
+}
+
+QString DateTimeLiteral(const QString &text, bool quoted)
+{
+    const QString trimmed = text.trimmed();
+    if (!hasBlankInside(trimmed))
+        return DateLiteral(trimmed, true);
+    TDateTime value;
+    if (!TryStrToDateTime(trimmed, value)) {
+        ShowAttention(badDate(trimmed));
+        return trimmed;
+    }
+    const QString literal = FormatDateTime(QStringLiteral("yyyy-mm-dd hh:nn:ss"), value);
+    return quoted ? QuoteWith(literal, QLatin1Char('\''), false) : literal;
+}
+
+QString QuoteWith(const QString &text, QChar quote, bool backquotes)
+{
+    QString inner = text;
+    if (backquotes)
+        inner.replace(QLatin1Char('`'), QLatin1Char('\''));
+    inner.replace(quote, QString(2, quote));
+    return quote + inner + quote;
+}
+
+} // namespace kiv
