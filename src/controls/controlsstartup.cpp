@@ -1,5 +1,7 @@
 #include "controls/controlsstartup.h"
 
+#include "controls/kivdbtreelistview.h"
+#include "controls/kivdbtreeview.h"
 #include "controls/panelgrad.h"
 #include "controls/radiogroupex.h"
 #include "controls/selectbox.h"
@@ -38,7 +40,7 @@ std::initializer_list<const ClassInfo *> classes()
         TTextStyles::classInfo(), TTextVector::classInfo(), TTextTitle::classInfo(),
         TPassthroughVectorTitle::classInfo(), TTextVectors::classInfo(),
         TKIVVectorsWrapper::classInfo(), TPanelGrad::classInfo(), TSelectBox::classInfo(),
-        TRadioGroupEx::classInfo()};
+        TRadioGroupEx::classInfo(), TDBTreeView::classInfo(), TDBTreeListView::classInfo()};
     return list;
 }
 

@@ -235,3 +235,150 @@ private:
 };
 
 } // namespace kiv::dbtreetest
+
+#include "controls/kivdbtreelistview.h"
+#include "controls/kivdbtreeview.h"
+#include "controlstesting.h"
+#include "platform/forms/kernel/tcustomform.h"
+
+#include <QTreeWidget>
+
+namespace kiv::dbtreetest {
+
+// The form of the tree tests: logs the tree's and the list's events by node text.
+class TTreeTestForm : public TForm
+{
+    KIV_CLASS(TTreeTestForm, TForm)
+
+public:
+    static void describe(ClassBuilder<TTreeTestForm> &c)
+    {
+        c.method<&TTreeTestForm::Changing>(QStringLiteral("Changing"));
+        c.method<&TTreeTestForm::Changed>(QStringLiteral("Changed"));
+        c.method<&TTreeTestForm::NewItem>(QStringLiteral("NewItem"));
+        c.method<&TTreeTestForm::AfterChange>(QStringLiteral("AfterChange"));
+        c.method<&TTreeTestForm::OpenItem>(QStringLiteral("OpenItem"));
+        c.method<&TTreeTestForm::DrawNode>(QStringLiteral("DrawNode"));
+        c.method<&TTreeTestForm::DrawItem>(QStringLiteral("DrawItem"));
+    }
+    static QString textOf(TTreeNode *node) { return node ? node->Text() : QStringLiteral("nil"); }
+    void Changing(TObject *, TTreeNode *node, bool &allow)
+    {
+        log << QStringLiteral("changing ") + textOf(node);
+        allow = !refuse;
+    }
+    void Changed(TObject *, TTreeNode *node) { log << QStringLiteral("change ") + textOf(node); }
+    void NewItem(TObject *, TTreeNode *node) { log << QStringLiteral("new ") + textOf(node); }
+    void AfterChange(TDBTreeView *, const Variant &id)
+    {
+        log << QStringLiteral("after ") + VarToStr(id);
+    }
+    void OpenItem(TObject *, TListItem *item)
+    {
+        log << QStringLiteral("open ") + item->Caption();
+        if (deselectOnOpen)
+            item->SetSelected(false);
+    }
+    void DrawNode(TCustomTreeView *sender, TTreeNode *node, TCustomDrawState state, bool &draw)
+    {
+        ApplyTreeNodeStyle(sender, node, state, draw);
+    }
+    void DrawItem(TCustomListView *sender, TListItem *item, TCustomDrawState state, bool &draw)
+    {
+        ApplyTreeListItemStyle(sender, item, state, draw);
+    }
+
+    QStringList log;
+    bool refuse = false;
+    bool deselectOnOpen = false;
+
+protected:
+    using TForm::TForm;
+};
+
+// A tree over the test queries of the hierarchy: header row 0, roots 10 "Склады" and
+// 20 "Магазины"; 11 and 12 under 10; 13 under 11; 14 under 13 without children. The path of 0
+// is the row of 10.
+class DbTreeTest : public ControlsTest
+{
+protected:
+    void SetUp() override
+    {
+        ControlsTest::SetUp();
+        table = {{0, std::nullopt, QStringLiteral("Дерево")},
+            {10, std::nullopt, QStringLiteral("Склады"), 1, 1},
+            {20, std::nullopt, QStringLiteral("Магазины"), 1, 2},
+            {11, 10, QStringLiteral("Склад 1"), 1, 3}, {12, 10, QStringLiteral("Склад 2"), 1, 4},
+            {13, 11, QStringLiteral("Секция"), 1, 5}, {14, 13, QStringLiteral("Полка"), 0, 6}};
+        form.reset(TTreeTestForm::Create(nullptr));
+        form->SetBounds(0, 0, 420, 260);
+        roots = makeQuery(QueryKind::Roots, false);
+        children = makeQuery(QueryKind::Children, true);
+        path = makeQuery(QueryKind::Path, true);
+        path->pathFor[0] = {10};
+        rootSource = sourceOf(roots);
+        childSource = sourceOf(children);
+        pathSource = sourceOf(path);
+        tree = makeTree();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        ControlsTest::TearDown();
+    }
+
+    TTreeQuery *makeQuery(QueryKind kind, bool withKey)
+    {
+        TTreeQuery *query = TTreeQuery::Create(form.get());
+        query->kind = kind;
+        query->table = &table;
+        query->addNodeFields();
+        if (withKey)
+            query->addParams({QStringLiteral("ID")});
+        return query;
+    }
+    TDataSource *sourceOf(TDataSet *dataSet)
+    {
+        TDataSource *source = TDataSource::Create(form.get());
+        source->SetDataSet(dataSet);
+        return source;
+    }
+    TDBTreeView *makeTree()
+    {
+        TDBTreeView *made = TDBTreeView::Create(form.get());
+        made->SetParent(form.get());
+        made->SetBounds(0, 0, 200, 260);
+        made->SetFieldTextStyle(QStringLiteral("TEXTSTYLE"));
+        made->SetAutoCollapsed(true);
+        made->SetAutoRootMinimized(false);
+        made->SetRootSource(rootSource);
+        made->SetNodeDataSource(childSource);
+        made->SetDataSetSource(pathSource);
+        made->OnChanging = MakeMethod<&TTreeTestForm::Changing>(form.get());
+        made->OnChange = MakeMethod<&TTreeTestForm::Changed>(form.get());
+        made->OnNewItem = MakeMethod<&TTreeTestForm::NewItem>(form.get());
+        made->HandleNeeded();
+        return made;
+    }
+    void load() { tree->GotoNodeId(Variant(0)); }
+    TTreeNode *node(int key) const { return tree->FindNodeByKey(Variant(key)); }
+    QAbstractItemModel *model() const { return tree->treeWidget()->model(); }
+    // What the user's click on the node does: the widget's current item moves.
+    void click(TTreeNode *target) { tree->treeWidget()->setCurrentItem(target->item()); }
+    int selectedKey() const
+    {
+        return tree->Selected() ? TreeNodeKey(tree->Selected()).toInt() : -100;
+    }
+
+    std::vector<TreeRow> table;
+    OwnedPtr<TTreeTestForm> form;
+    TTreeQuery *roots = nullptr;
+    TTreeQuery *children = nullptr;
+    TTreeQuery *path = nullptr;
+    TDataSource *rootSource = nullptr;
+    TDataSource *childSource = nullptr;
+    TDataSource *pathSource = nullptr;
+    TDBTreeView *tree = nullptr;
+};
+
+} // namespace kiv::dbtreetest
