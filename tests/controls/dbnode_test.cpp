@@ -36,7 +36,7 @@ protected:
     using TCustomTreeView::TCustomTreeView;
 };
 
-TEST(DbNodeObject, ConstructorsAndAssignCopyAllButTheType)
+TEST(NodeObject, ConstructorsAndAssignCopyAllButTheType)
 {
     OwnedPtr<TDBNodeObject> empty {TDBNodeObject::Create()};
     EXPECT_TRUE(VarIsNull(empty->Key));
@@ -63,7 +63,7 @@ TEST(DbNodeObject, ConstructorsAndAssignCopyAllButTheType)
     EXPECT_EQ(empty->TypeID, 0);
 }
 
-class DbNodeTree : public ::testing::Test
+class NodeObjectTree : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -77,7 +77,7 @@ protected:
     TProbeDBTree *tree = nullptr;
 };
 
-TEST_F(DbNodeTree, SharedObjectLivesWithItsLastNode)
+TEST_F(NodeObjectTree, SharedObjectLivesWithItsLastNode)
 {
     TTreeNode *first = tree->Items()->AddChild(nullptr, u"a"_s);
     TTreeNode *second = tree->Items()->AddChild(nullptr, u"b"_s);
@@ -112,7 +112,7 @@ TEST_F(DbNodeTree, SharedObjectLivesWithItsLastNode)
     EXPECT_EQ(tree->removed.size(), 2);
 }
 
-TEST_F(DbNodeTree, ReplacingAnObjectFreesTheOldOneWithoutLinks)
+TEST_F(NodeObjectTree, ReplacingAnObjectFreesTheOldOneWithoutLinks)
 {
     auto *node = dynamic_cast<TDBTreeNode *>(tree->Items()->AddChild(nullptr, u"a"_s));
     ASSERT_TRUE(node && node->NodeObject());
@@ -128,7 +128,7 @@ TEST_F(DbNodeTree, ReplacingAnObjectFreesTheOldOneWithoutLinks)
     current->AddLink(node);
 }
 
-TEST_F(DbNodeTree, KeysAndMarks)
+TEST_F(NodeObjectTree, KeysAndMarks)
 {
     OwnedPtr<TForm> other {TForm::Create(nullptr)};
     TPlainTree *plain = TPlainTree::Create(other.get());
@@ -158,14 +158,14 @@ TEST_F(DbNodeTree, KeysAndMarks)
 
 // ---- Value texts ------------------------------------------------------------------------------
 
-class DbNodeValueTexts : public ::testing::Test
+class NodeValueTexts : public ::testing::Test
 {
 protected:
     RecordingPresenter presenter;
     ScopedMessagePresenter scoped {presenter};
 };
 
-TEST_F(DbNodeValueTexts, ChecksAnswerAndReportOnce)
+TEST_F(NodeValueTexts, ChecksAnswerAndReportOnce)
 {
     struct Case
     {
@@ -197,7 +197,7 @@ TEST_F(DbNodeValueTexts, ChecksAnswerAndReportOnce)
     }
 }
 
-TEST_F(DbNodeValueTexts, Literals)
+TEST_F(NodeValueTexts, Literals)
 {
     EXPECT_EQ(DateLiteral(u"05.01.2026"_s, true), u"'2026-01-05'"_s);
     EXPECT_EQ(DateLiteral(u"05.01.2026"_s, false), u"2026-01-05"_s);
@@ -218,7 +218,7 @@ TEST_F(DbNodeValueTexts, Literals)
 
 // ---- Columns and parameters -------------------------------------------------------------------
 
-class DbNodeColumns : public ::testing::Test
+class NodeColumns : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -236,7 +236,7 @@ protected:
     OwnedPtr<TTreeQuery> query;
 };
 
-TEST_F(DbNodeColumns, ReadBoolAndIntColumns)
+TEST_F(NodeColumns, ReadBoolAndIntColumns)
 {
     struct Case
     {
@@ -266,7 +266,7 @@ TEST_F(DbNodeColumns, ReadBoolAndIntColumns)
     EXPECT_THROW(ReadIntColumn(query.get(), u"MISSING"_s, 0), Exception);
 }
 
-TEST_F(DbNodeColumns, ParamsByKeyFillsTheLastParameters)
+TEST_F(NodeColumns, ParamsByKeyFillsTheLastParameters)
 {
     query->addParams({u"A"_s, u"B"_s, u"C"_s, u"D"_s});
     TParams *params = query->Params();

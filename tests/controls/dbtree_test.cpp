@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 namespace kiv::dbtreetest {
 namespace {
 
-TEST(DbTreeFieldNames, ParseAndRebuild)
+TEST(TreeFieldNames, ParseAndRebuild)
 {
     OwnedPtr<TForm> form {TForm::Create(nullptr)};
     TDBTreeView *tree = TDBTreeView::Create(form.get());
@@ -59,7 +59,7 @@ TEST(DbTreeFieldNames, ParseAndRebuild)
         tree->FieldNames(), u"NAME;ENABLED;IMAGEINDEX;SELECTEDINDEX;STATEINDEX;CNT;ID;PARENTID"_s);
 }
 
-TEST_F(DbTreeTest, LoadingReadsRootsAndTheFirstRootsChildrenOnce)
+TEST_F(DataTreeTest, LoadingReadsRootsAndTheFirstRootsChildrenOnce)
 {
     const QStringList failures = modelTesterFailures(model(), [&] { load(); });
     EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
@@ -83,7 +83,7 @@ TEST_F(DbTreeTest, LoadingReadsRootsAndTheFirstRootsChildrenOnce)
     EXPECT_FALSE(form->log.contains(u"new Склады"_s));
 }
 
-TEST_F(DbTreeTest, NavigatingToAGrandchildLoadsOnlyThePath)
+TEST_F(DataTreeTest, NavigatingToAGrandchildLoadsOnlyThePath)
 {
     load();
     QStringList failures = modelTesterFailures(model(), [&] { tree->GotoNodeId(Variant(14)); });
@@ -106,7 +106,7 @@ TEST_F(DbTreeTest, NavigatingToAGrandchildLoadsOnlyThePath)
     EXPECT_EQ(roots->opens, 1);
 }
 
-TEST_F(DbTreeTest, AutoMinimizedDropsGrandchildrenAndReloadsOnExpand)
+TEST_F(DataTreeTest, AutoMinimizedDropsGrandchildrenAndReloadsOnExpand)
 {
     load();
     tree->GotoNodeId(Variant(14));
@@ -127,7 +127,7 @@ TEST_F(DbTreeTest, AutoMinimizedDropsGrandchildrenAndReloadsOnExpand)
     EXPECT_NE(node(13), nullptr);
 }
 
-TEST_F(DbTreeTest, RefreshNodeRereadsTheNodeAndRestoresExpansion)
+TEST_F(DataTreeTest, RefreshNodeRereadsTheNodeAndRestoresExpansion)
 {
     // As the browser frame sets it.
     tree->SetAutoCollapsed(false);
@@ -149,7 +149,7 @@ TEST_F(DbTreeTest, RefreshNodeRereadsTheNodeAndRestoresExpansion)
     EXPECT_EQ(selectedKey(), 11);
 }
 
-TEST_F(DbTreeTest, RefreshNodeWithoutPathRowsDoesNothing)
+TEST_F(DataTreeTest, RefreshNodeWithoutPathRowsDoesNothing)
 {
     load();
     path->pathAnswersNothing = true;
@@ -160,7 +160,7 @@ TEST_F(DbTreeTest, RefreshNodeWithoutPathRowsDoesNothing)
 }
 
 // A key the path query cannot place rebuilds the tree once and stops there.
-TEST_F(DbTreeTest, UnplaceableKeyRebuildsOnceWithoutUnboundedRecursion)
+TEST_F(DataTreeTest, UnplaceableKeyRebuildsOnceWithoutUnboundedRecursion)
 {
     TDataSource *master = TDataSource::Create(form.get());
     roots->SetMasterSource(master);
@@ -174,7 +174,7 @@ TEST_F(DbTreeTest, UnplaceableKeyRebuildsOnceWithoutUnboundedRecursion)
     EXPECT_EQ(roots->MasterSource(), master);
 }
 
-TEST_F(DbTreeTest, AutoRootMinimizedKeepsOnlyTheMarkedRoot)
+TEST_F(DataTreeTest, AutoRootMinimizedKeepsOnlyTheMarkedRoot)
 {
     tree->SetAutoRootMinimized(true);
     load();
@@ -182,7 +182,7 @@ TEST_F(DbTreeTest, AutoRootMinimizedKeepsOnlyTheMarkedRoot)
     EXPECT_EQ(tree->Items()->TopLvlItems(0)->Text(), u"Склады"_s);
 }
 
-TEST_F(DbTreeTest, BlankKeyOnlyRechecksTheSelection)
+TEST_F(DataTreeTest, BlankKeyOnlyRechecksTheSelection)
 {
     load();
     tree->GotoNodeId(Variant(13));
@@ -198,7 +198,7 @@ TEST_F(DbTreeTest, BlankKeyOnlyRechecksTheSelection)
     EXPECT_FALSE(tree->NodeIdExists(Variant(13)));
 }
 
-TEST_F(DbTreeTest, UserClickNavigatesAndAVetoKeepsTheSelection)
+TEST_F(DataTreeTest, UserClickNavigatesAndAVetoKeepsTheSelection)
 {
     load();
     form->log.clear();
@@ -218,7 +218,7 @@ TEST_F(DbTreeTest, UserClickNavigatesAndAVetoKeepsTheSelection)
     EXPECT_EQ(children->opens + path->opens, opens);
 }
 
-TEST_F(DbTreeTest, FollowsItsDataSourceWithoutMovingItBack)
+TEST_F(DataTreeTest, FollowsItsDataSourceWithoutMovingItBack)
 {
     TTreeQuery *element = makeQuery(QueryKind::Element, false);
     element->Open();
@@ -240,7 +240,7 @@ TEST_F(DbTreeTest, FollowsItsDataSourceWithoutMovingItBack)
     EXPECT_EQ(element->FieldByName(u"ID"_s)->Value().toInt(), 13);
 }
 
-TEST_F(DbTreeTest, AMissingColumnRaisesAndKeepsTheNodes)
+TEST_F(DataTreeTest, AMissingColumnRaisesAndKeepsTheNodes)
 {
     load();
     const int count = tree->Items()->Count();
@@ -256,7 +256,7 @@ TEST_F(DbTreeTest, AMissingColumnRaisesAndKeepsTheNodes)
     EXPECT_FALSE(children->Active());
 }
 
-TEST_F(DbTreeTest, CollectExpandedKeysSkipsCollapsedSubtrees)
+TEST_F(DataTreeTest, CollectExpandedKeysSkipsCollapsedSubtrees)
 {
     tree->SetAutoCollapsed(false);
     load();
@@ -273,7 +273,7 @@ TEST_F(DbTreeTest, CollectExpandedKeysSkipsCollapsedSubtrees)
     EXPECT_EQ(got, (QList<int> {10}));
 }
 
-TEST_F(DbTreeTest, LevelExpandOpensTheFirstRootsLevels)
+TEST_F(DataTreeTest, LevelExpandOpensTheFirstRootsLevels)
 {
     tree->SetAutoCollapsed(false);
     tree->SetLevelExpand(2);
@@ -285,7 +285,7 @@ TEST_F(DbTreeTest, LevelExpandOpensTheFirstRootsLevels)
     EXPECT_FALSE(node(13)->Expanded());
 }
 
-TEST_F(DbTreeTest, FreedSourcesLeaveTheTreeWorking)
+TEST_F(DataTreeTest, FreedSourcesLeaveTheTreeWorking)
 {
     load();
     childSource->Free();

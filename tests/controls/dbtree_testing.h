@@ -299,7 +299,7 @@ protected:
 // A tree over the test queries of the hierarchy: header row 0, roots 10 "Склады" and
 // 20 "Магазины"; 11 and 12 under 10; 13 under 11; 14 under 13 without children. The path of 0
 // is the row of 10.
-class DbTreeTest : public ControlsTest
+class DataTreeTest : public ControlsTest
 {
 protected:
     void SetUp() override

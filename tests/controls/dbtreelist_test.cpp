@@ -16,12 +16,12 @@ using namespace Qt::StringLiterals;
 namespace kiv::dbtreetest {
 namespace {
 
-class DbTreeListTest : public DbTreeTest
+class DataTreeListTest : public DataTreeTest
 {
 protected:
     void SetUp() override
     {
-        DbTreeTest::SetUp();
+        DataTreeTest::SetUp();
         list = TDBTreeListView::Create(form.get());
         list->SetParent(form.get());
         list->SetBounds(210, 0, 200, 260);
@@ -44,7 +44,7 @@ protected:
     TDBTreeListView *list = nullptr;
 };
 
-TEST_F(DbTreeListTest, ListsTheSelectedNodesChildrenAndOpensThem)
+TEST_F(DataTreeListTest, ListsTheSelectedNodesChildrenAndOpensThem)
 {
     tree->SetListView(list);
     EXPECT_EQ(list->Tree(), tree);
@@ -78,7 +78,7 @@ TEST_F(DbTreeListTest, ListsTheSelectedNodesChildrenAndOpensThem)
     EXPECT_FALSE(TDBTreeListView::ItemObject(list->Items()->Item(0))->Loaded);
 }
 
-TEST_F(DbTreeListTest, AHandlerThatDeselectsStopsTheNavigation)
+TEST_F(DataTreeListTest, AHandlerThatDeselectsStopsTheNavigation)
 {
     tree->SetListView(list);
     load();
@@ -89,7 +89,7 @@ TEST_F(DbTreeListTest, AHandlerThatDeselectsStopsTheNavigation)
     EXPECT_EQ(selectedKey(), 10);
 }
 
-TEST_F(DbTreeListTest, CopiesGoWithTheListAndEitherSideMayBeFreedFirst)
+TEST_F(DataTreeListTest, CopiesGoWithTheListAndEitherSideMayBeFreedFirst)
 {
     tree->SetListView(list);
     load();
@@ -110,7 +110,7 @@ TEST_F(DbTreeListTest, CopiesGoWithTheListAndEitherSideMayBeFreedFirst)
     EXPECT_EQ(copy.get(), nullptr);
 }
 
-TEST_F(DbTreeListTest, FreeingTheListLeavesTheTreeWorking)
+TEST_F(DataTreeListTest, FreeingTheListLeavesTheTreeWorking)
 {
     tree->SetListView(list);
     load();
@@ -123,7 +123,7 @@ TEST_F(DbTreeListTest, FreeingTheListLeavesTheTreeWorking)
 
 // ---- Styles -----------------------------------------------------------------------------------
 
-class DbTreeStyleTest : public DbTreeListTest
+class DataTreeStyleTest : public DataTreeListTest
 {
 protected:
     // The canvas as the item drawing sets it up before the handler.
@@ -142,7 +142,7 @@ protected:
     }
 };
 
-TEST_F(DbTreeStyleTest, TreeNodesTakeTheirStyleFont)
+TEST_F(DataTreeStyleTest, TreeNodesTakeTheirStyleFont)
 {
     load();
     tree->SetColor(clYellow);
@@ -172,7 +172,7 @@ TEST_F(DbTreeStyleTest, TreeNodesTakeTheirStyleFont)
     EXPECT_TRUE(draw);
 }
 
-TEST_F(DbTreeStyleTest, ListItemsTakeTheirStyleFont)
+TEST_F(DataTreeStyleTest, ListItemsTakeTheirStyleFont)
 {
     tree->SetListView(list);
     load();
@@ -199,7 +199,7 @@ TEST_F(DbTreeStyleTest, ListItemsTakeTheirStyleFont)
 }
 
 // A tree with nodes in styles 1 to 9 and the list view beside it, saved as tree.png.
-TEST_F(DbTreeStyleTest, PictureOfTheStyles)
+TEST_F(DataTreeStyleTest, PictureOfTheStyles)
 {
     table = {{1, std::nullopt, u"Стили"_s}};
     for (int n = 1; n <= 9; ++n) {
