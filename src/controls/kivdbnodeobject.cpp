@@ -11,6 +11,7 @@
 #include "platform/db/tfield.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kiv {
 
@@ -40,21 +41,18 @@ TDBNodeObject::TDBNodeObject(const TDBNodeObject *source)
 
 bool TDBNodeObject::IsLinked(const TDBTreeNode *node) const
 {
-    return m_links && std::find(m_links->begin(), m_links->end(), node) != m_links->end();
+    return std::find(m_links.begin(), m_links.end(), node) != m_links.end();
 }
 
 void TDBNodeObject::AddLink(TDBTreeNode *node)
 {
-    if (!m_links)
-        m_links = std::make_unique<std::vector<TDBTreeNode *>>();
     if (!IsLinked(node))
-        m_links->push_back(node);
+        m_links.append(node);
 }
 
 void TDBNodeObject::RemoveLink(TDBTreeNode *node)
 {
-    if (m_links)
-        std::erase(*m_links, node);
+    m_links.removeAll(node);
 }
 
 void TDBNodeObject::Assign(TPersistent *source)
@@ -81,11 +79,9 @@ void TDBNodeObject::Free()
 void TDBNodeObject::runDestruction()
 {
     // Freed through a plain pointer while still linked: the nodes forget it rather than dangle.
-    if (m_links) {
-        for (TDBTreeNode *node : *m_links)
-            node->m_object = nullptr;
-        m_links.reset();
-    }
+    for (TDBTreeNode *node : m_links)
+        node->m_object = nullptr;
+    m_links.clear();
     inherited::runDestruction();
 }
 
@@ -133,8 +129,12 @@ void TDBTreeNode::MarkPath(TTreeNode *node, bool value)
 {
     if (!node)
         return;
+    // A data-aware tree makes only TDBTreeNodes: no class test per node there.
+    const bool allDBNodes = dynamic_cast<TCustomDBTreeView *>(node->TreeView()) != nullptr;
     for (TTreeNode *each = node->Owner()->GetFirstNode(); each; each = each->GetNext()) {
-        if (auto *dbNode = dynamic_cast<TDBTreeNode *>(each))
+        auto *dbNode
+            = allDBNodes ? static_cast<TDBTreeNode *>(each) : dynamic_cast<TDBTreeNode *>(each);
+        if (dbNode)
             dbNode->m_marked = false;
     }
     for (TTreeNode *each = node; each; each = each->Parent()) {
@@ -175,6 +175,8 @@ void TCustomDBTreeView::NodeRemoved(TTreeNode *) { }
 
 TTreeNode *TCustomDBTreeView::CreateNode()
 {
+    if (TDBNodeObject *object = std::exchange(m_nextObject, nullptr))
+        return TDBTreeNode::Create(Items(), object, QString());
     return TDBTreeNode::Create(Items());
 }
 

@@ -7,6 +7,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QVarLengthArray>
 
 #include <memory>
 #include <vector>
@@ -35,8 +36,8 @@ public:
     int TextStyle = 0;
     int TypeID = 0;
 
-    int LinkCount() const { return m_links ? int(m_links->size()) : 0; }
-    TDBTreeNode *Links(int index) const { return m_links->at(std::size_t(index)); }
+    int LinkCount() const { return int(m_links.size()); }
+    TDBTreeNode *Links(int index) const { return m_links.at(std::size_t(index)); }
     bool IsLinked(const TDBTreeNode *node) const;
     void AddLink(TDBTreeNode *node);
     void RemoveLink(TDBTreeNode *node);
@@ -56,7 +57,8 @@ protected:
     void runDestruction() override;
 
 private:
-    std::unique_ptr<std::vector<TDBTreeNode *>> m_links;
+    // Almost always one node: no allocation for it.
+    QVarLengthArray<TDBTreeNode *, 1> m_links;
 };
 
 // A tree node that can carry a Co companion for free notification, made on first request and
@@ -123,7 +125,12 @@ public:
 
 protected:
     using TCustomTreeView::TCustomTreeView;
+    // The node the nodes list creates next takes this object instead of an empty one.
+    void SetNextNodeObject(TDBNodeObject *object) { m_nextObject = object; }
     TTreeNode *CreateNode() override;
+
+private:
+    TDBNodeObject *m_nextObject = nullptr;
 };
 
 // Keys: Unassigned when there is nothing to answer.

@@ -19,6 +19,9 @@
 #include <QHash>
 #include <QTreeWidget>
 
+#include <cstdint>
+#include <unordered_map>
+
 namespace kiv {
 
 // ---- Links ------------------------------------------------------------------------------------
@@ -47,8 +50,18 @@ void TDBTreeDataLink::RecordChanged(TField *)
 
 // ---- Keys -------------------------------------------------------------------------------------
 
+namespace {
+
+bool isIntegerKey(const Variant &key);
+
+} // namespace
+
 bool TreeKeysEqual(const Variant &a, const Variant &b)
 {
+    // Integers of any width are equal by value, as their texts are; the common case is spared
+    // the general comparison.
+    if (isIntegerKey(a) && isIntegerKey(b))
+        return a.toInt64() == b.toInt64();
     return VarValuesEqual(a, b);
 }
 
@@ -82,6 +95,74 @@ QString keyHashText(const Variant &key)
     }
     return text;
 }
+
+bool isIntegerKey(const Variant &key)
+{
+    switch (VarType(key)) {
+    case varSmallint:
+    case varInteger:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varLongWord:
+    case varInt64:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The children of a node by key, found in constant time. Integer keys (the usual case) go by
+// value; any other key by its text, and a text that is an integer's own text joins the integers,
+// so that 5, 5.0 and "5", which VarValuesEqual takes as one key, meet in one bucket.
+class ChildIndex
+{
+public:
+    // The node in the key's bucket, equal or not (nil for an empty bucket).
+    TTreeNode *candidate(const Variant &key) const
+    {
+        TTreeNode *found = nullptr;
+        if (std::int64_t number = 0; integerOf(key, number)) {
+            auto it = m_numbers.find(number);
+            found = it == m_numbers.end() ? nullptr : it->second;
+        } else {
+            auto it = m_texts.find(keyHashText(key));
+            found = it == m_texts.end() ? nullptr : it.value();
+        }
+        return found;
+    }
+    void reserve(int count) { m_numbers.reserve(std::size_t(count)); }
+    void add(const Variant &key, TTreeNode *node)
+    {
+        if (std::int64_t number = 0; integerOf(key, number))
+            m_numbers.emplace(number, node);
+        else
+            m_texts.insert(keyHashText(key), node);
+    }
+
+private:
+    static bool integerOf(const Variant &key, std::int64_t &number)
+    {
+        if (isIntegerKey(key)) {
+            number = key.toInt64();
+            return true;
+        }
+        if (VarIsArray(key) || VarIsBlank(key))
+            return false;
+        QString text;
+        try {
+            text = VarToStr(key);
+        } catch (const Exception &) {
+            return false;
+        }
+        bool ok = false;
+        number = text.toLongLong(&ok);
+        return ok && QString::number(number) == text;
+    }
+
+    std::unordered_map<std::int64_t, TTreeNode *> m_numbers;
+    QHash<QString, TTreeNode *> m_texts;
+};
 
 TDBNodeObject *objectOf(TTreeNode *node)
 {
@@ -394,10 +475,14 @@ Variant TDBTreeView::ReadNodeKey(TDataSet *dataSet, bool fromDataSource) const
 void TDBTreeView::ApplyNodeValues(TTreeNode *node, TDataSet *dataSet)
 {
     TTreeNode *parent = node->Parent();
-    node->SetImageIndex(
-        ReadIntColumn(dataSet, m_fieldImageIndex, parent ? parent->ImageIndex() : -1));
-    node->SetSelectedIndex(
-        ReadIntColumn(dataSet, m_fieldSelectedIndex, parent ? parent->SelectedIndex() : -1));
+    // Set only what changes: each image change redraws the node's icon.
+    const int image = ReadIntColumn(dataSet, m_fieldImageIndex, parent ? parent->ImageIndex() : -1);
+    if (node->ImageIndex() != image)
+        node->SetImageIndex(image);
+    const int selected
+        = ReadIntColumn(dataSet, m_fieldSelectedIndex, parent ? parent->SelectedIndex() : -1);
+    if (node->SelectedIndex() != selected)
+        node->SetSelectedIndex(selected);
     node->SetStateIndex(
         ReadIntColumn(dataSet, m_fieldStateIndex, parent ? parent->StateIndex() : 0));
     if (TDBNodeObject *object = objectOf(node)) {
@@ -413,7 +498,17 @@ QString TDBTreeView::nodeText(TDataSet *dataSet) const
 
 TDBTreeNode *TDBTreeView::addNode(TTreeNode *parent, TDBNodeObject *object, const QString &text)
 {
-    auto *node = static_cast<TDBTreeNode *>(Items()->AddChild(parent, text));
+    SetNextNodeObject(object);
+    TTreeNode *added = nullptr;
+    try {
+        added = Items()->AddChild(parent, text);
+    } catch (...) {
+        SetNextNodeObject(nullptr);
+        if (object->LinkCount() == 0)
+            object->Free();
+        throw;
+    }
+    auto *node = static_cast<TDBTreeNode *>(added);
     node->SetNodeObject(object);
     return node;
 }
@@ -429,8 +524,9 @@ TDBTreeNode *TDBTreeView::addChildFromRow(TTreeNode *parent, TDataSet *dataSet, 
 
 TTreeNode *TDBTreeView::FindNodeByKey(const Variant &key) const
 {
+    // Every node of this tree is a TDBTreeNode (CreateNode makes them).
     for (TTreeNode *node = Items()->GetFirstNode(); node; node = node->GetNext()) {
-        TDBNodeObject *object = objectOf(node);
+        TDBNodeObject *object = static_cast<TDBTreeNode *>(node)->NodeObject();
         if (object && TreeKeysEqual(object->Key, key))
             return node;
     }
@@ -463,34 +559,36 @@ void TDBTreeView::LoadChildren(TTreeNode *node, bool force)
         throw;
     }
     // Existing children by key: one lookup per row, not a walk over the children.
-    QMultiHash<QString, TTreeNode *> children;
+    ChildIndex index;
     if (!m_uniqueChilds) {
+        index.reserve(node->Count() + query->RecordCount());
         for (TTreeNode *child = node->GetFirstChild(); child; child = child->GetNextSibling())
-            children.insert(keyHashText(TreeNodeKey(child)), child);
+            index.add(TreeNodeKey(child), child);
     }
     Items()->BeginUpdate();
     try {
-        for (query->First(); !query->Eof(); query->Next()) {
+        if (!query->IsEmpty())
             node->SetHasChildren(true);
+        for (query->First(); !query->Eof(); query->Next()) {
             const Variant key = ReadNodeKey(query, false);
-            TTreeNode *child = nullptr;
-            QString hash;
-            if (!m_uniqueChilds) {
-                hash = keyHashText(key);
-                for (auto it = children.find(hash); it != children.end() && it.key() == hash;
-                     ++it) {
-                    if (TreeKeysEqual(TreeNodeKey(it.value()), key)) {
-                        child = it.value();
-                        break;
-                    }
+            TTreeNode *child = m_uniqueChilds ? nullptr : index.candidate(key);
+            if (child && !TreeKeysEqual(TreeNodeKey(child), key)) {
+                // A bucket shared by unequal keys (texts alike, values not): look at them all.
+                child = nullptr;
+                for (TTreeNode *each = node->GetFirstChild(); each && !child;
+                     each = each->GetNextSibling()) {
+                    if (TreeKeysEqual(TreeNodeKey(each), key))
+                        child = each;
                 }
             }
             if (!child) {
                 child = addChildFromRow(node, query, key);
                 if (!m_uniqueChilds)
-                    children.insert(hash, child);
+                    index.add(key, child);
             }
-            child->SetHasChildren(ReadBoolColumn(query, m_fieldCount, true));
+            const bool hasChildren = ReadBoolColumn(query, m_fieldCount, true);
+            if (child->HasChildren() != hasChildren)
+                child->SetHasChildren(hasChildren);
         }
     } catch (...) {
         Items()->EndUpdate();
@@ -552,7 +650,7 @@ void TDBTreeView::minimiseCollapsed(TTreeNode *node)
 void TDBTreeView::collapseUnmarked()
 {
     for (TTreeNode *node = Items()->GetFirstNode(); node; node = node->GetNext()) {
-        if (!isMarked(node) || node == Selected())
+        if (node->Expanded() && (!static_cast<TDBTreeNode *>(node)->Marked() || node == Selected()))
             node->Collapse(false);
     }
 }

@@ -302,3 +302,22 @@ TEST_F(DataTreeTest, FreedSourcesLeaveTheTreeWorking)
 
 } // namespace
 } // namespace kiv::dbtreetest
+
+namespace kiv::dbtreetest {
+namespace {
+
+TEST_F(DataTreeTest, ARowWhoseKeyIsAlreadyAChildIsNotAddedTwice)
+{
+    table.push_back({12, 10, u"Склад 2 снова"_s});
+    load();
+    ASSERT_EQ(node(10)->Count(), 2);
+    EXPECT_EQ(node(10)->Items(1)->Text(), u"Склад 2"_s);
+
+    tree->Items()->Clear();
+    tree->SetUniqueChilds(true);
+    tree->GotoNodeId(Variant(0));
+    EXPECT_EQ(node(10)->Count(), 3);
+}
+
+} // namespace
+} // namespace kiv::dbtreetest

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/bindings/tkivlocationcontrol.h"
+#include "data/procfixture.h"
 #include "foundation/kivdbintf.h"
 #include "platform/core/variant.h"
 #include "platform/db/recordstore.h"
@@ -31,33 +31,6 @@ public:
         return 1;
     }
     QStringList boxes;
-};
-
-// The parameter list of the test queries, reachable as the data layer reaches a query's.
-class TTreeParamsLocation : public TKIVLocationControl
-{
-    KIV_CLASS(TTreeParamsLocation, TKIVLocationControl)
-
-public:
-    TParams *params = nullptr;
-    TCollection *GetParams() override { return params; }
-    QString GetParamName(TCollectionItem *item) override { return param(item)->Name(); }
-    Variant GetParamValue(TCollectionItem *item) override { return param(item)->Value(); }
-    void SetParamValue(TCollectionItem *item, const Variant &value) override
-    {
-        param(item)->SetValue(value);
-    }
-    TFieldType GetParamDataType(TCollectionItem *item) override { return param(item)->DataType(); }
-    void SetParamDataType(TCollectionItem *item, TFieldType type) override
-    {
-        param(item)->SetDataType(type);
-    }
-
-protected:
-    using TKIVLocationControl::TKIVLocationControl;
-
-private:
-    static TParam *param(TCollectionItem *item) { return static_cast<TParam *>(item); }
 };
 
 // One node of the hierarchy table.
@@ -134,7 +107,7 @@ protected:
     void Init() override
     {
         TMemDataSet::Init();
-        m_control = TTreeParamsLocation::Create(this);
+        m_control = proctest::TParamsLocation::Create(this);
         m_control->params = m_params.get();
     }
     void runDestruction() override
@@ -231,7 +204,7 @@ private:
     }
 
     OwnedPtr<TParams> m_params {TParams::Create(this)};
-    TTreeParamsLocation *m_control = nullptr;
+    proctest::TParamsLocation *m_control = nullptr;
 };
 
 } // namespace kiv::dbtreetest
