@@ -149,25 +149,52 @@ void BM_ExpandRatio(benchmark::State &state)
 {
     Clock::duration yardstick {};
     Clock::duration expanding {};
+    Clock::duration showing {};
     for (auto _ : state) {
-        {
-            PlainTree plain;
-            const auto start = Clock::now();
-            plain.fill();
-            yardstick += Clock::now() - start;
-        }
         {
             DataTree data;
             const auto start = Clock::now();
             data.expand();
             expanding += Clock::now() - start;
         }
+        {
+            PlainTree plain;
+            auto start = Clock::now();
+            plain.fill();
+            yardstick += Clock::now() - start;
+            // Not in the ratio: what showing the filled children costs the widget.
+            start = Clock::now();
+            plain.root->Expand(false);
+            showing += Clock::now() - start;
+        }
     }
     state.counters["yardstick_ms"] = ms(yardstick, state.iterations());
     state.counters["expand_ms"] = ms(expanding, state.iterations());
+    state.counters["plain_show_ms"] = ms(showing, state.iterations());
     state.counters["ratio"] = ms(expanding, state.iterations()) / ms(yardstick, state.iterations());
 }
 BENCHMARK(BM_ExpandRatio)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// What of the expansion is the query itself: the children opened and read row by row, as the
+// tree reads them, without making a node.
+void BM_ChildrenQueryRead(benchmark::State &state)
+{
+    DataTree data;
+    TDataSet *query = data.tree->NodeDataSource()->DataSet();
+    for (auto _ : state) {
+        query->Open();
+        std::int64_t sum = 0;
+        for (query->First(); !query->Eof(); query->Next()) {
+            sum += data.tree->ReadNodeKey(query, false).toInt64();
+            sum += query->FieldByName(QStringLiteral("NAME"))->AsString().size();
+            sum += ReadIntColumn(query, QStringLiteral("IMAGEINDEX"), -1);
+            sum += ReadBoolColumn(query, QStringLiteral("COUNT"), true);
+        }
+        query->Close();
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_ChildrenQueryRead)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Navigation among 100,000 loaded nodes: to the last child and back to the first, against two
 // walks over the widget's items for the same keys.
@@ -190,8 +217,17 @@ void BM_GotoRatio(benchmark::State &state)
     };
     Clock::duration yardstick {};
     Clock::duration going {};
+    Clock::duration indexing {};
+    QTreeWidgetItem *last = data.tree->FindNodeByKey(Variant(kRows))->item();
+    QTreeWidgetItem *first = data.tree->FindNodeByKey(Variant(1))->item();
     for (auto _ : state) {
         auto start = Clock::now();
+        // Not in the ratio: the widget's own lookup of the two items' indexes, which selecting
+        // them needs.
+        benchmark::DoNotOptimize(widget->indexFromItem(last));
+        benchmark::DoNotOptimize(widget->indexFromItem(first));
+        indexing += Clock::now() - start;
+        start = Clock::now();
         benchmark::DoNotOptimize(walk(kRows));
         benchmark::DoNotOptimize(walk(1));
         yardstick += Clock::now() - start;
@@ -204,6 +240,7 @@ void BM_GotoRatio(benchmark::State &state)
         state.SkipWithError("the navigation did not reach its node");
     state.counters["yardstick_ms"] = ms(yardstick, state.iterations());
     state.counters["goto_ms"] = ms(going, state.iterations());
+    state.counters["qt_index_ms"] = ms(indexing, state.iterations());
     state.counters["ratio"] = ms(going, state.iterations()) / ms(yardstick, state.iterations());
 }
 BENCHMARK(BM_GotoRatio)->Unit(benchmark::kMillisecond)->Iterations(20);
