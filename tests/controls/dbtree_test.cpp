@@ -3,6 +3,8 @@
 #include "platform/core/exceptions.h"
 #include "platform/forms/itemviewtesting.h"
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -317,6 +319,57 @@ TEST_F(DataTreeTest, ARowWhoseKeyIsAlreadyAChildIsNotAddedTwice)
     tree->SetUniqueChilds(true);
     tree->GotoNodeId(Variant(0));
     EXPECT_EQ(node(10)->Count(), 3);
+}
+
+} // namespace
+} // namespace kiv::dbtreetest
+
+namespace kiv::dbtreetest {
+namespace {
+
+TEST_F(DataTreeTest, ReadNodeKeyTakesDataSetIdsUnlessItIsTheFirstNodesKey)
+{
+    load();
+    TTreeQuery *element = makeQuery(QueryKind::Rows, false);
+    element->FieldDefs()->Add(u"OBJ"_s, ftInteger);
+    tree->SetDataSetIds(u"OBJ"_s);
+    const auto keyFor = [&](int obj, int id) {
+        element->Close();
+        element->rows = {{{u"OBJ"_s, Variant(obj)}, {u"ID"_s, Variant(id)}}};
+        element->Open();
+        return tree->ReadNodeKey(element, true).toInt();
+    };
+    EXPECT_EQ(keyFor(13, 7), 13);
+    // The first node's key in DataSetIds: the key column instead.
+    EXPECT_EQ(keyFor(10, 7), 7);
+    // Not from the data source: always the key column.
+    EXPECT_EQ(tree->ReadNodeKey(element, false).toInt(), 7);
+
+    tree->SetFieldNames(u"NAME;ENABLED;IMAGEINDEX;SELECTEDINDEX;STATEINDEX;COUNT;ID;OBJ;P1;P2"_s);
+    const Variant pair = tree->ReadNodeKey(element, true);
+    ASSERT_TRUE(VarIsArray(pair));
+    EXPECT_EQ(VarArrayGet(pair, 0).toInt(), 7);
+    EXPECT_EQ(VarArrayGet(pair, 1).toInt(), 10);
+}
+
+TEST_F(DataTreeTest, ARightPressRemembersTheContextNodeUntilItGoes)
+{
+    tree->SetAutoCollapsed(false);
+    load();
+    node(10)->Expand(false);
+    form->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Handle()));
+    TTreeNode *target = node(12);
+    const TRect rect = target->DisplayRect(true);
+    ASSERT_FALSE(rect.isEmpty());
+    QWidget *viewport = tree->treeWidget()->viewport();
+    const QPoint inViewport = viewport->mapFrom(
+        tree->treeWidget(), QPoint((rect.Left + rect.Right) / 2, (rect.Top + rect.Bottom) / 2));
+    QTest::mousePress(viewport, Qt::RightButton, {}, inViewport);
+    QTest::mouseRelease(viewport, Qt::RightButton, {}, inViewport);
+    EXPECT_EQ(tree->ContextNode(), target);
+    target->Delete();
+    EXPECT_EQ(tree->ContextNode(), nullptr);
 }
 
 } // namespace
