@@ -125,23 +125,39 @@ void TDBTreeNode::Assign(TPersistent *source)
         m_object->Assign(other->m_object);
 }
 
+void TDBTreeNode::SetMarked(bool marked)
+{
+    if (marked == m_marked)
+        return;
+    m_marked = marked;
+    if (auto *tree = dynamic_cast<TCustomDBTreeView *>(TreeView())) {
+        if (marked)
+            tree->m_marked.push_back(this);
+        else
+            std::erase(tree->m_marked, this);
+    }
+}
+
 void TDBTreeNode::MarkPath(TTreeNode *node, bool value)
 {
     if (!node)
         return;
-    // A data-aware tree makes only TDBTreeNodes: no class test per node there.
-    const bool allDBNodes = dynamic_cast<TCustomDBTreeView *>(node->TreeView()) != nullptr;
-    for (TTreeNode *each = node->Owner()->GetFirstNode(); each; each = each->GetNext()) {
-        auto *dbNode
-            = allDBNodes ? static_cast<TDBTreeNode *>(each) : dynamic_cast<TDBTreeNode *>(each);
-        if (dbNode)
-            dbNode->m_marked = false;
+    if (auto *tree = dynamic_cast<TCustomDBTreeView *>(node->TreeView())) {
+        // Only the nodes the tree knows as marked carry the flag.
+        for (TDBTreeNode *marked : tree->m_marked)
+            marked->m_marked = false;
+        tree->m_marked.clear();
+    } else {
+        for (TTreeNode *each = node->Owner()->GetFirstNode(); each; each = each->GetNext()) {
+            if (auto *dbNode = dynamic_cast<TDBTreeNode *>(each))
+                dbNode->m_marked = false;
+        }
     }
     for (TTreeNode *each = node; each; each = each->Parent()) {
         auto *dbNode = dynamic_cast<TDBTreeNode *>(each);
         if (!dbNode)
             break;
-        dbNode->m_marked = value;
+        dbNode->SetMarked(value);
     }
 }
 
@@ -158,8 +174,10 @@ void TDBTreeNode::ExpandParents(TTreeNode *node)
 
 void TDBTreeNode::runDestruction()
 {
-    if (auto *tree = dynamic_cast<TCustomDBTreeView *>(TreeView()))
+    if (auto *tree = dynamic_cast<TCustomDBTreeView *>(TreeView())) {
+        tree->forgetNode(this);
         tree->NodeRemoved(this);
+    }
     if (TDBNodeObject *object = m_object) {
         object->RemoveLink(this);
         m_object = nullptr;
@@ -172,6 +190,12 @@ void TDBTreeNode::runDestruction()
 // ---- TCustomDBTreeView ------------------------------------------------------------------------
 
 void TCustomDBTreeView::NodeRemoved(TTreeNode *) { }
+
+void TCustomDBTreeView::forgetNode(TDBTreeNode *node)
+{
+    if (node->Marked())
+        std::erase(m_marked, node);
+}
 
 TTreeNode *TCustomDBTreeView::CreateNode()
 {

@@ -92,7 +92,7 @@ public:
     // элемент дерева" otherwise) and is freed with its last link.
     void SetNodeObject(TDBNodeObject *object);
     bool Marked() const { return m_marked; }
-    void SetMarked(bool marked) { m_marked = marked; }
+    void SetMarked(bool marked);
 
     // The other node's text and images, and its object's values into this node's object.
     void Assign(TPersistent *source) override;
@@ -125,12 +125,17 @@ public:
 
 protected:
     using TCustomTreeView::TCustomTreeView;
+    // A node is going (before NodeRemoved): it leaves the lists the tree keeps of its nodes.
+    virtual void forgetNode(TDBTreeNode *node);
     // The node the nodes list creates next takes this object instead of an empty one.
     void SetNextNodeObject(TDBNodeObject *object) { m_nextObject = object; }
     TTreeNode *CreateNode() override;
 
 private:
+    friend class TDBTreeNode;
     TDBNodeObject *m_nextObject = nullptr;
+    // The marked nodes (a path: a few), so that a new path clears them without a walk.
+    std::vector<TDBTreeNode *> m_marked;
 };
 
 // Keys: Unassigned when there is nothing to answer.

@@ -627,8 +627,21 @@ void TDBTreeView::minimise(TTreeNode *node)
     node->SetHasChildren(hadChildren);
 }
 
+void TDBTreeView::Expand(TTreeNode *node)
+{
+    m_expandedNodes.insert(node);
+    inherited::Expand(node);
+}
+
+void TDBTreeView::forgetNode(TDBTreeNode *node)
+{
+    inherited::forgetNode(node);
+    m_expandedNodes.erase(node);
+}
+
 void TDBTreeView::Collapse(TTreeNode *node)
 {
+    m_expandedNodes.erase(node);
     inherited::Collapse(node);
     if (!m_autoMinimized)
         return;
@@ -649,10 +662,19 @@ void TDBTreeView::minimiseCollapsed(TTreeNode *node)
 
 void TDBTreeView::collapseUnmarked()
 {
-    for (TTreeNode *node = Items()->GetFirstNode(); node; node = node->GetNext()) {
-        if (node->Expanded() && (!static_cast<TDBTreeNode *>(node)->Marked() || node == Selected()))
+    // The expanded nodes are among those that expanded through the hook (streamed nodes are
+    // added at the end of loading).
+    const std::vector<TTreeNode *> expanded(m_expandedNodes.begin(), m_expandedNodes.end());
+    for (TTreeNode *node : expanded) {
+        if (!m_expandedNodes.contains(node))
+            continue;
+        if (!node->Expanded())
+            m_expandedNodes.erase(node);
+        else if (!static_cast<TDBTreeNode *>(node)->Marked() || node == Selected())
             node->Collapse(false);
     }
+    if (TTreeNode *selected = Selected())
+        selected->Collapse(false);
 }
 
 void TDBTreeView::deleteUnmarkedRoots()
@@ -884,6 +906,10 @@ void TDBTreeView::AMGotoObject(TMessage &)
 void TDBTreeView::Loaded()
 {
     inherited::Loaded();
+    for (TTreeNode *node = Items()->GetFirstNode(); node; node = node->GetNext()) {
+        if (node->Expanded())
+            m_expandedNodes.insert(node);
+    }
     if (!ComponentState().contains(csDesigning) && !DataSource())
         GotoNodeId(Variant(0));
 }

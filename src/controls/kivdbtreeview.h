@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 namespace kiv {
@@ -188,7 +189,9 @@ protected:
 
     void Change(TTreeNode *node) override;
     bool CanExpand(TTreeNode *node) override;
+    void Expand(TTreeNode *node) override;
     void Collapse(TTreeNode *node) override;
+    void forgetNode(TDBTreeNode *node) override;
     void Notification(TComponent *component, TOperation operation) override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
 
@@ -240,6 +243,9 @@ private:
     TTreeNode *m_contextNode = nullptr;
     QPoint m_contextPoint;
     TTreeNode *m_dropNode = nullptr;
+    // Every node that expanded (some may have collapsed since without the hook): the rule that
+    // collapses unmarked nodes visits these, not the whole tree.
+    std::unordered_set<TTreeNode *> m_expandedNodes;
 };
 
 // The custom drawing the shell assigns to its trees: a node of text style n > 0 takes the font of

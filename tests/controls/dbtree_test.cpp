@@ -106,6 +106,12 @@ TEST_F(DataTreeTest, NavigatingToAGrandchildLoadsOnlyThePath)
     EXPECT_EQ(children->opens, childOpens);
     EXPECT_EQ(path->opens, pathOpens);
     EXPECT_EQ(roots->opens, 1);
+    // Off the new path every branch collapses, hidden ones under a collapsed node included.
+    tree->GotoNodeId(Variant(12));
+    EXPECT_EQ(selectedKey(), 12);
+    EXPECT_TRUE(node(10)->Expanded());
+    EXPECT_FALSE(node(11)->Expanded());
+    EXPECT_FALSE(node(13)->Expanded());
 }
 
 TEST_F(DataTreeTest, AutoMinimizedDropsGrandchildrenAndReloadsOnExpand)
