@@ -96,7 +96,8 @@ TDBTreeNode::TDBTreeNode(TTreeNodes *owner)
 TDBTreeNode::TDBTreeNode(TTreeNodes *owner, TDBNodeObject *object, const QString &text)
     : TCoTreeNode(owner)
 {
-    SetText(text);
+    if (!text.isEmpty())
+        SetText(text);
     SetNodeObject(object);
 }
 

@@ -188,6 +188,14 @@ TEST_F(DataTreeTest, AutoRootMinimizedKeepsOnlyTheMarkedRoot)
     load();
     ASSERT_EQ(tree->Items()->TopLvlCount(), 1);
     EXPECT_EQ(tree->Items()->TopLvlItems(0)->Text(), u"Склады"_s);
+
+    // Set on a loaded tree, the rule applies at once.
+    tree->Items()->Clear();
+    tree->SetAutoRootMinimized(false);
+    tree->GotoNodeId(Variant(0));
+    ASSERT_EQ(tree->Items()->TopLvlCount(), 2);
+    tree->SetAutoRootMinimized(true);
+    EXPECT_EQ(tree->Items()->TopLvlCount(), 1);
 }
 
 TEST_F(DataTreeTest, BlankKeyOnlyRechecksTheSelection)
