@@ -20,7 +20,6 @@
 #include <QTreeWidget>
 
 #include <cstdint>
-#include <unordered_map>
 
 namespace kiv {
 
@@ -123,19 +122,18 @@ public:
     {
         TTreeNode *found = nullptr;
         if (std::int64_t number = 0; integerOf(key, number)) {
-            auto it = m_numbers.find(number);
-            found = it == m_numbers.end() ? nullptr : it->second;
+            found = m_numbers.value(number, nullptr);
         } else {
             auto it = m_texts.find(keyHashText(key));
             found = it == m_texts.end() ? nullptr : it.value();
         }
         return found;
     }
-    void reserve(int count) { m_numbers.reserve(std::size_t(count)); }
+    void reserve(int count) { m_numbers.reserve(count); }
     void add(const Variant &key, TTreeNode *node)
     {
         if (std::int64_t number = 0; integerOf(key, number))
-            m_numbers.emplace(number, node);
+            m_numbers.insert(number, node);
         else
             m_texts.insert(keyHashText(key), node);
     }
@@ -160,7 +158,7 @@ private:
         return ok && QString::number(number) == text;
     }
 
-    std::unordered_map<std::int64_t, TTreeNode *> m_numbers;
+    QHash<std::int64_t, TTreeNode *> m_numbers;
     QHash<QString, TTreeNode *> m_texts;
 };
 
