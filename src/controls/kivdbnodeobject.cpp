@@ -229,33 +229,18 @@ Variant DBTreeNodeKey(const TTreeNode *node)
 
 // ---- Columns and parameters -------------------------------------------------------------------
 
-namespace {
-
-bool isIntegerType(TVarType type)
+bool IsIntegerValue(const Variant &value)
 {
-    switch (type) {
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-        return true;
-    default:
-        return false;
-    }
+    const TVarType type = VarType(value);
+    return VarIsOrdinal(value) && type != varBoolean && type != varQWord;
 }
-
-} // namespace
 
 int ReadIntColumn(TDataSet *dataSet, const QString &name, int defaultValue)
 {
     if (name.isEmpty())
         return defaultValue;
     const Variant value = dataSet->FieldByName(name)->Value();
-    const TVarType type = VarType(value);
-    if (isIntegerType(type) || (type == varDouble && IsOracle()))
+    if (IsIntegerValue(value) || (VarType(value) == varDouble && IsOracle()))
         return value.toInt();
     return defaultValue;
 }

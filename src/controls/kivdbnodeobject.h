@@ -145,6 +145,10 @@ Variant TreeNodeKey(const TTreeNode *node);
 // Only a TDBTreeNode with an object.
 Variant DBTreeNodeKey(const TTreeNode *node);
 
+// An integer of any signed width or an unsigned one up to 32 bits (not a Boolean): what the tree
+// reads as an integer column and compares as an integer key.
+bool IsIntegerValue(const Variant &value);
+
 // Typed columns of the tree queries; an empty name gives the default, a missing column raises the
 // data layer's missing-field error. Integers count as they are (doubles too on an Oracle-type
 // server); anything else, null included, gives the default.

@@ -49,17 +49,11 @@ void TDBTreeDataLink::RecordChanged(TField *)
 
 // ---- Keys -------------------------------------------------------------------------------------
 
-namespace {
-
-bool isIntegerKey(const Variant &key);
-
-} // namespace
-
 bool TreeKeysEqual(const Variant &a, const Variant &b)
 {
     // Integers of any width are equal by value, as their texts are; the common case is spared
     // the general comparison.
-    if (isIntegerKey(a) && isIntegerKey(b))
+    if (IsIntegerValue(a) && IsIntegerValue(b))
         return a.toInt64() == b.toInt64();
     return VarValuesEqual(a, b);
 }
@@ -95,22 +89,6 @@ QString keyHashText(const Variant &key)
     return text;
 }
 
-bool isIntegerKey(const Variant &key)
-{
-    switch (VarType(key)) {
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The children of a node by key, found in constant time. Integer keys (the usual case) go by
 // value; any other key by its text, and a text that is an integer's own text joins the integers,
 // so that 5, 5.0 and "5", which VarValuesEqual takes as one key, meet in one bucket.
@@ -141,7 +119,7 @@ public:
 private:
     static bool integerOf(const Variant &key, std::int64_t &number)
     {
-        if (isIntegerKey(key)) {
+        if (IsIntegerValue(key)) {
             number = key.toInt64();
             return true;
         }
