@@ -11,6 +11,8 @@
 #include "shell/kivbrowf.h"
 #include "shell/kivmdm.h"
 #include "shell/kivopf.h"
+#include "shell/kivresf.h"
+#include "shell/kivutilf.h"
 #include "shell/tkivsetupaliasestable.h"
 
 #include <QtGlobal>
@@ -40,6 +42,8 @@ const std::pair<const ClassInfo *, const char16_t *> kFormResources[] {
     {TCustomBrowForm::classInfo(), u":/forms/shell/kivcbf.txt"},
     {TBrowForm::classInfo(), u":/forms/shell/kivbrowf.txt"},
     {TOpForm::classInfo(), u":/forms/shell/kivopf.txt"},
+    {TUtilForm::classInfo(), u":/forms/shell/kivutilf.txt"},
+    {TResultForm::classInfo(), u":/forms/shell/kivresf.txt"},
 };
 
 const std::initializer_list<const ClassInfo *> &shellClasses()
@@ -48,7 +52,8 @@ const std::initializer_list<const ClassInfo *> &shellClasses()
         TMainDM::classInfo(), TRootForm::classInfo(), TBaseForm::classInfo(),
         TPassForm::classInfo(), TMainForm::classInfo(), TCustomBrowForm::classInfo(),
         TBrowForm::classInfo(), TOpForm::classInfo(), TKIVDataModule::classInfo(),
-        TActionDM::classInfo(), TKIVSetupAliasesTable::classInfo()};
+        TActionDM::classInfo(), TKIVSetupAliasesTable::classInfo(), TUtilForm::classInfo(),
+        TResultForm::classInfo()};
     return classes;
 }
 
@@ -60,10 +65,13 @@ void RegisterShellClasses()
     RegisterClasses(shellstartup::shellClasses());
     for (const auto &[cls, path] : shellstartup::kFormResources)
         RegisterFormResource(cls, QString::fromUtf16(path));
+    setDiscardDialogArgsHook(DiscardPendingDialogArgs);
 }
 
 void UnregisterShellClasses()
 {
+    setDiscardDialogArgsHook({});
+    DiscardPendingDialogArgs();
     for (const auto &[cls, path] : shellstartup::kFormResources)
         UnregisterFormResource(cls);
     for (const ClassInfo *cls : shellstartup::shellClasses())
@@ -73,7 +81,7 @@ void UnregisterShellClasses()
 void RegisterShellScriptClasses()
 {
     RegisterScriptClasses({TBaseForm::classInfo(), TBrowForm::classInfo(), TToolButton::classInfo(),
-        TKIVDataModule::classInfo(), TActionDM::classInfo()});
+        TKIVDataModule::classInfo(), TActionDM::classInfo(), TUtilForm::classInfo()});
 }
 
 bool AskLoginPassword(const QString &, QString &user, QString &password)
