@@ -9,6 +9,8 @@
 #include "shell/kiv0dm.h"
 #include "shell/kivadm.h"
 #include "shell/kivbrowf.h"
+#include "shell/kivcalcf.h"
+#include "shell/kivdatef.h"
 #include "shell/kivmdm.h"
 #include "shell/kivopf.h"
 #include "shell/kivresf.h"
@@ -44,6 +46,8 @@ const std::pair<const ClassInfo *, const char16_t *> kFormResources[] {
     {TOpForm::classInfo(), u":/forms/shell/kivopf.txt"},
     {TUtilForm::classInfo(), u":/forms/shell/kivutilf.txt"},
     {TResultForm::classInfo(), u":/forms/shell/kivresf.txt"},
+    {TCalculatorForm::classInfo(), u":/forms/shell/kivcalcf.txt"},
+    {TCalendarForm::classInfo(), u":/forms/shell/kivdatef.txt"},
 };
 
 const std::initializer_list<const ClassInfo *> &shellClasses()
@@ -53,7 +57,7 @@ const std::initializer_list<const ClassInfo *> &shellClasses()
         TPassForm::classInfo(), TMainForm::classInfo(), TCustomBrowForm::classInfo(),
         TBrowForm::classInfo(), TOpForm::classInfo(), TKIVDataModule::classInfo(),
         TActionDM::classInfo(), TKIVSetupAliasesTable::classInfo(), TUtilForm::classInfo(),
-        TResultForm::classInfo()};
+        TResultForm::classInfo(), TCalculatorForm::classInfo(), TCalendarForm::classInfo()};
     return classes;
 }
 
@@ -81,7 +85,8 @@ void UnregisterShellClasses()
 void RegisterShellScriptClasses()
 {
     RegisterScriptClasses({TBaseForm::classInfo(), TBrowForm::classInfo(), TToolButton::classInfo(),
-        TKIVDataModule::classInfo(), TActionDM::classInfo(), TUtilForm::classInfo()});
+        TKIVDataModule::classInfo(), TActionDM::classInfo(), TUtilForm::classInfo(),
+        TCalculatorForm::classInfo(), TCalendarForm::classInfo()});
 }
 
 bool AskLoginPassword(const QString &, QString &user, QString &password)
