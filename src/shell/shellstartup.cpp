@@ -14,6 +14,7 @@
 #include "shell/kivmdm.h"
 #include "shell/kivopf.h"
 #include "shell/kivresf.h"
+#include "shell/kivstatf.h"
 #include "shell/kivutilf.h"
 #include "shell/tkivsetupaliasestable.h"
 
@@ -48,6 +49,7 @@ const std::pair<const ClassInfo *, const char16_t *> kFormResources[] {
     {TResultForm::classInfo(), u":/forms/shell/kivresf.txt"},
     {TCalculatorForm::classInfo(), u":/forms/shell/kivcalcf.txt"},
     {TCalendarForm::classInfo(), u":/forms/shell/kivdatef.txt"},
+    {TStatusForm::classInfo(), u":/forms/shell/kivstatf.txt"},
 };
 
 const std::initializer_list<const ClassInfo *> &shellClasses()
@@ -57,7 +59,8 @@ const std::initializer_list<const ClassInfo *> &shellClasses()
         TPassForm::classInfo(), TMainForm::classInfo(), TCustomBrowForm::classInfo(),
         TBrowForm::classInfo(), TOpForm::classInfo(), TKIVDataModule::classInfo(),
         TActionDM::classInfo(), TKIVSetupAliasesTable::classInfo(), TUtilForm::classInfo(),
-        TResultForm::classInfo(), TCalculatorForm::classInfo(), TCalendarForm::classInfo()};
+        TResultForm::classInfo(), TCalculatorForm::classInfo(), TCalendarForm::classInfo(),
+        TStatusForm::classInfo()};
     return classes;
 }
 
