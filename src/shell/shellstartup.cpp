@@ -14,6 +14,7 @@
 #include "shell/kivmdm.h"
 #include "shell/kivopf.h"
 #include "shell/kivresf.h"
+#include "shell/kivsearchself.h"
 #include "shell/kivstatf.h"
 #include "shell/kivutilf.h"
 #include "shell/tkivsetupaliasestable.h"
@@ -50,6 +51,7 @@ const std::pair<const ClassInfo *, const char16_t *> kFormResources[] {
     {TCalculatorForm::classInfo(), u":/forms/shell/kivcalcf.txt"},
     {TCalendarForm::classInfo(), u":/forms/shell/kivdatef.txt"},
     {TStatusForm::classInfo(), u":/forms/shell/kivstatf.txt"},
+    {TSearchSelectForm::classInfo(), u":/forms/shell/kivsearchself.txt"},
 };
 
 const std::initializer_list<const ClassInfo *> &shellClasses()
@@ -60,7 +62,7 @@ const std::initializer_list<const ClassInfo *> &shellClasses()
         TBrowForm::classInfo(), TOpForm::classInfo(), TKIVDataModule::classInfo(),
         TActionDM::classInfo(), TKIVSetupAliasesTable::classInfo(), TUtilForm::classInfo(),
         TResultForm::classInfo(), TCalculatorForm::classInfo(), TCalendarForm::classInfo(),
-        TStatusForm::classInfo()};
+        TStatusForm::classInfo(), TSearchSelectForm::classInfo()};
     return classes;
 }
 
