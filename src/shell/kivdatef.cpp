@@ -11,6 +11,9 @@
 #include "script/args/tya.h"
 #include "script/args/tyrholders.h"
 
+#include <QLocale>
+#include <QWidget>
+
 #include <cmath>
 
 namespace kiv {
@@ -66,6 +69,9 @@ void TCalendarForm::FormShow(TObject *sender)
         if (day < 1.0)
             day = Date();
     }
+    // The month grid speaks the program's language whatever the machine's locale is.
+    if (QWidget *widget = MonthCalendar->Handle())
+        widget->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
     MonthCalendar->SetDate(day);
 }
 

@@ -10,6 +10,9 @@
 #include "shell/kivdatef.h"
 #include "shelltesting.h"
 
+#include <QLocale>
+#include <QWidget>
+
 #include <cmath>
 
 namespace kiv::calendar_test {
@@ -119,6 +122,7 @@ TEST_F(Calendar, showingPicksTheDayFromArgumentsTheStoredDateOrToday)
         show(row.args());
         EXPECT_EQ(form->MonthCalendar->Date(), row.shown);
         EXPECT_EQ(PendingDialogArgs(), nullptr);
+        EXPECT_EQ(form->MonthCalendar->Handle()->locale().language(), QLocale::Russian);
     }
 }
 
