@@ -4,10 +4,13 @@
 #include "platform/core/datetime.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/formatsettings.h"
+#include "platform/forms/actions/tcustomaction.h"
 #include "platform/forms/containers/tcustompanel.h"
 #include "platform/forms/controls/tbitbtn.h"
 #include "platform/forms/controls/tcustomcombobox.h"
 #include "platform/forms/controls/tcustomlabel.h"
+#include "platform/forms/kernel/tapplication.h"
+#include "platform/forms/kernel/tscreen.h"
 #include "platform/ui/messagebox.h"
 #include "script/args/tya.h"
 #include "script/args/tyrholders.h"
@@ -15,6 +18,7 @@
 #include "script/compiler/tcodecompiler.h"
 #include "script/declarations/trootcls.h"
 #include "shell/kivcalcf.h"
+#include "shell/kivmdm.h"
 #include "shelltesting.h"
 
 #include <QTimer>
@@ -232,6 +236,41 @@ TEST_F(Calculator, confirmedModallyItAnswersCancelledItLeavesNothing)
     EXPECT_EQ(ExecuteForm(TCalculatorForm::classInfo(), kept), mrCancel);
     EXPECT_EQ(PendingDialogArgs(), nullptr);
     form.reset(static_cast<TCalculatorForm *>(kept));
+}
+
+TEST_F(Calculator, theMainModulesActionOpensItAfterDroppingWaitingArguments)
+{
+    OwnedPtr<TMainDM> module(TMainDM::Create(nullptr));
+    SetPendingDialogArgs(TYA::CreateArgs(nullptr, {1}));
+    WeakRef<TCalculatorForm> shown;
+    bool hadArguments = true;
+    QTimer::singleShot(0, [&shown, &hadArguments] {
+        for (int i = 0; i < Screen()->FormCount(); ++i) {
+            auto *calc = dynamic_cast<TCalculatorForm *>(Screen()->Forms(i));
+            if (calc && calc->Visible())
+                shown = calc;
+        }
+        if (TCalculatorForm *calc = shown.get()) {
+            hadArguments = calc->Args()->Count() > 0;
+            calc->CancelBtn->Click();
+        }
+    });
+    module->CalcAction->Execute();
+    ASSERT_NE(shown.get(), nullptr) << "shown modally";
+    EXPECT_FALSE(hadArguments) << "the action drops what waited in the slot";
+    EXPECT_EQ(PendingDialogArgs(), nullptr);
+    // Made once and kept for the next call.
+    TCalculatorForm *first = shown.get();
+    QTimer::singleShot(0, [first] { first->CancelBtn->Click(); });
+    module->CalcAction->Execute();
+    int made = 0;
+    for (int i = 0; i < Screen()->FormCount(); ++i)
+        made += Screen()->Forms(i)->InheritsFrom(TCalculatorForm::classInfo()) ? 1 : 0;
+    EXPECT_EQ(made, 2) << "the fixture's and the module's one";
+    EXPECT_NE(first, form.get());
+    module.reset();
+    if (TCalculatorForm *kept = shown.get())
+        kept->Free();
 }
 
 } // namespace kiv::calculator_test
