@@ -2,6 +2,7 @@
 
 #include "scripthost/classesscriptlib.h"
 #include "scripthost/dbscriptlib.h"
+#include "scripthost/roundsumscriptlib.h"
 
 namespace kiv {
 
@@ -11,6 +12,7 @@ TStdScriptLibraries &StdScriptLibraries()
         TStdScriptLibraries headless;
         headless.RegisterClassesScriptLib = &RegisterClassesScriptLib;
         headless.RegisterDBScriptLib = &RegisterDBScriptLib;
+        headless.RegisterRoundSumScriptLib = &RegisterRoundSumScriptLib;
         return headless;
     }();
     return libraries;
