@@ -2,6 +2,7 @@
 
 #include "scripthost/classesscriptlib.h"
 #include "scripthost/dbscriptlib.h"
+#include "scripthost/dialogutilsscriptlib.h"
 #include "scripthost/roundsumscriptlib.h"
 
 namespace kiv {
@@ -13,6 +14,7 @@ TStdScriptLibraries &StdScriptLibraries()
         headless.RegisterClassesScriptLib = &RegisterClassesScriptLib;
         headless.RegisterDBScriptLib = &RegisterDBScriptLib;
         headless.RegisterRoundSumScriptLib = &RegisterRoundSumScriptLib;
+        headless.RegisterDialogUtilsScriptLib = &RegisterDialogUtilsScriptLib;
         return headless;
     }();
     return libraries;
