@@ -6,6 +6,7 @@
 #include "platform/core/floattext.h"
 #include "platform/core/numbertext.h"
 #include "platform/core/strutils.h"
+#include "scripthost/referencetext.h"
 #include "scripthost/routinerow.h"
 
 #include <cmath>
@@ -54,17 +55,17 @@ QString lowerCase(const QString &text)
 
 QString floatToStr(double value)
 {
-    return FloatToStr(value);
+    return ReferenceFloatToStr(value);
 }
 
 std::int32_t compareStr(const QString &a, const QString &b)
 {
-    return AnsiCompareStr(a, b);
+    return ReferenceCompareStr(a, b);
 }
 
 std::int32_t compareText(const QString &a, const QString &b)
 {
-    return AnsiCompareText(a, b);
+    return ReferenceCompareText(a, b);
 }
 
 // Characters up to the blank go, control characters included.
@@ -140,12 +141,12 @@ Variant strToDate(const QString &text)
 
 Variant strToDateTime(const QString &text)
 {
-    return Variant::fromDateTime(StrToDateTime(text));
+    return Variant::fromDateTime(ReferenceStrToDateTime(text));
 }
 
 Variant strToTime(const QString &text)
 {
-    return Variant::fromDateTime(StrToTime(text));
+    return Variant::fromDateTime(ReferenceStrToTime(text));
 }
 
 // A date given as text is read with the short date format first.
@@ -175,22 +176,22 @@ Variant encodeDate(std::int32_t year, std::int32_t month, std::int32_t day)
 
 QString formatDateTime(const QString &format, const Variant &date)
 {
-    return FormatDateTime(format, dateOf(date));
+    return ReferenceFormatDateTime(format, dateOf(date));
 }
 
 std::int32_t strToInt(const QString &text)
 {
-    return StrToInt(text);
+    return ReferenceStrToInt(text);
 }
 
 double strToFloat(const QString &text)
 {
-    return StrToFloat(text);
+    return ReferenceStrToFloat(text);
 }
 
 QString formatFloat(const QString &format, double value)
 {
-    return FormatFloat(format, value);
+    return ReferenceFormatFloat(format, value);
 }
 
 void abortAction()

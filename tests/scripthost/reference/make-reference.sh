@@ -5,8 +5,10 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-export LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8
-for program in roundsum; do
+# The Russian locale built into the scratch folder, so that nothing is installed.
+localedef -i ru_RU -f UTF-8 "$out/ru_RU.UTF-8"
+export LOCPATH="$out" LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8
+for program in roundsum routines; do
     fpc -O1 -FE"$out" "$here/$program.pas" >/dev/null
 done
 # Money: sum, unit, mode, the float algorithm's result, the exact result (raw counts of 1/10000).
@@ -20,3 +22,6 @@ done
     echo "# sum unit mode float-result exact-result (counts of 1/10000)"
     awk '$4 != $5' "$out/roundsum.txt"
 } >"$here/roundsum-mended.txt"
+# Routines: routine, script expression, the reference text ("!" and the exception class when it
+# raises); tab-separated, with \\ \t \r \n escaped.
+"$out/routines" >"$here/routines.txt"
