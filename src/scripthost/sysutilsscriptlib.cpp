@@ -258,8 +258,14 @@ double ValFloat(const QString &text, int &code)
         ++i;
         if (i < size && (text[i] == u'+' || text[i] == u'-'))
             ++i;
+        qsizetype exponentDigits = 0;
         while (i < size && isDigit(text[i]))
-            ++i;
+            ++i, ++exponentDigits;
+        // An exponent without digits: the reader stops just past the text.
+        if (exponentDigits == 0) {
+            code = int(size + 1);
+            return 0;
+        }
     }
     if (digits == 0 || i < size) {
         code = int(digits == 0 && i == size ? std::max<qsizetype>(i, 1) : i + 1);
