@@ -177,7 +177,7 @@ TMessage messageOf(const Variant &value)
         message.LParam = std::intptr_t(item(2).toInt64());
         return message;
     }
-    if (!VarIsOrdinal(value) && !VarIsFloat(value) && !VarIsStr(value))
+    if (!VarIsOrdinal(value))
         throw EVariantError(u"Сообщение: ожидается номер или массив (номер, WParam, LParam)"_s);
     message.Msg = std::uint32_t(value.toInt64());
     return message;
