@@ -95,6 +95,15 @@ TEST_F(DialogRoutines, TheQuestionIsTrueOnlyForYes)
     EXPECT_EQ(presenter.asked, QStringList(3, u"Удалить?"_s));
 }
 
+// The DOS code page: the text's Windows-1251 bytes recoded, answered one character a byte; a
+// character outside Windows-1251 becomes "?".
+TEST_F(DialogRoutines, OemTextsAreBytesAsCharacters)
+{
+    EXPECT_EQ(call(u"tooem"_s, Variant(u"Аая"_s)).toString(), QString::fromLatin1("\x80\xA0\xEF"));
+    EXPECT_EQ(call(u"tooem"_s, Variant(u"a\u00e4\u4e2d"_s)).toString(), u"a??"_s);
+    EXPECT_EQ(call(u"fromoem"_s, Variant(QString::fromLatin1("\x80\xEFz"))).toString(), u"Аяz"_s);
+}
+
 // Each ends the run with an error (at run time, or while compiling constant arguments) whose
 // text begins as given.
 TEST(RoutineBadInput, EndsTheRunWithTheErrorsText)
