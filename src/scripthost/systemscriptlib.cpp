@@ -152,11 +152,12 @@ void classNameIs(Variant &result, TObject *instance, Variant *args, int high)
     result = Variant(self->ClassNameIs(args[0].toString()));
 }
 
-// The size of the instance's storage block.
+// The class model records no instance sizes, and an object may live on the stack, so the
+// allocator is not asked: the size of the root part is what is known for every instance.
 void instanceSize(Variant &result, TObject *instance, Variant *, int)
 {
-    void *block = dynamic_cast<void *>(selfOf(instance));
-    result = Variant(static_cast<long long>(malloc_usable_size(block)));
+    selfOf(instance);
+    result = Variant(static_cast<long long>(sizeof(TObject)));
 }
 
 // A message given as its number or as an array (number, WParam, LParam); the handler's result
