@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -96,6 +98,8 @@ struct Section
     int decimals = 0; // placeholders after the point
     int minDecimals = 0; // up to the last '0' after the point
     bool grouping = false;
+    // Literals among the integer placeholders, with the number of placeholders before them.
+    std::vector<std::pair<int, QString>> inner;
     bool exponent = false;
     bool exponentSign = false; // "E+": always signed
     QChar exponentLetter;
@@ -151,6 +155,14 @@ Section readSection(const QString &text)
             afterDigits = true;
             inDigits = false;
             continue;
+        }
+        if (inDigits && !afterPoint && !afterDigits) {
+            // Between integer placeholders the literal keeps its place among the digits.
+            const QStringView rest = QStringView(text).mid(i + 1);
+            if (rest.contains(u'0') || rest.contains(u'#')) {
+                s.inner.emplace_back(s.wholePlaces, QString(c));
+                continue;
+            }
         }
         if (inDigits)
             afterDigits = true, inDigits = false;
@@ -216,6 +228,20 @@ QString numberText(const Section &s, double magnitude, bool exact0)
     if (whole.size() < s.wholeZeros)
         whole.prepend(QByteArray(s.wholeZeros - whole.size(), '0'));
     QString text = s.grouping ? grouped(whole) : QString::fromLatin1(whole);
+    if (!s.inner.empty() && !s.grouping) {
+        // Counted from the point: a literal with k placeholders after it goes before the last
+        // k digits; digits beyond the placeholders stay in front.
+        QString placed;
+        const qsizetype count = text.size();
+        for (qsizetype i = 0; i < count; ++i) {
+            for (const auto &[before, literal] : s.inner) {
+                if (count - i == s.wholePlaces - before)
+                    placed += literal;
+            }
+            placed += text[i];
+        }
+        text = placed;
+    }
     if (!fraction.isEmpty())
         text += decimalSeparator() + QString::fromLatin1(fraction);
     if (s.exponent) {

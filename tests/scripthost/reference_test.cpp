@@ -1,6 +1,7 @@
 // The System, SysUtils and Math routines against the reference tables: each row's expression run
 // through the harness gives the reference text, or fails where the reference raised.
 #include "platform/core/environment.h"
+#include "platform/core/formatsettings.h"
 #include "scriptharness.h"
 #include "support/testenv.h"
 
@@ -59,13 +60,23 @@ protected:
     {
         setProgramArguments({u"kivscript"_s});
         system = std::make_unique<scriptharness::System>();
+        // The reference's thousand separator is one byte: a blank stands for the no-break space.
+        TFormatSettings settings = formatSettings();
+        settings.ThousandSeparator = u' ';
+        blankGroups = std::make_unique<ScopedFormatSettings>(settings);
     }
-    static void TearDownTestSuite() { system.reset(); }
+    static void TearDownTestSuite()
+    {
+        blankGroups.reset();
+        system.reset();
+    }
 
     static std::unique_ptr<scriptharness::System> system;
+    static std::unique_ptr<ScopedFormatSettings> blankGroups;
 };
 
 std::unique_ptr<scriptharness::System> ReferenceRoutines::system;
+std::unique_ptr<ScopedFormatSettings> ReferenceRoutines::blankGroups;
 
 TEST_F(ReferenceRoutines, EveryRowGivesTheReferenceText)
 {

@@ -88,6 +88,8 @@ begin
   with DefaultFormatSettings do
   begin
     DecimalSeparator := ',';
+    // The process's separator is a no-break space, which one byte cannot hold: the test runs these
+    // rows with a blank.
     ThousandSeparator := ' ';
     DateSeparator := '.';
     TimeSeparator := ':';
@@ -226,8 +228,9 @@ end;
 
 procedure FloatFormats;
 const
-  Patterns: array[0..13] of string = ('0', '0.00', '#.##', '0.###', '#', '00000', '0.00E+00',
-    '0.0e-0', '0.00;(0.00)', '0.00;-0.00;"zero"', '"руб." 0.00', '0.0000', '##0.0#', '0.#E+0');
+  Patterns: array[0..18] of string = ('0', '0.00', '#.##', '0.###', '#', '00000', '0.00E+00',
+    '0.0e-0', '0.00;(0.00)', '0.00;-0.00;"zero"', '"руб." 0.00', '0.0000', '##0.0#', '0.#E+0',
+    '#,##0.00', '#,##0', '0,000.0', '00-00', '0.00 "р."');
 var
   x: TValue;
   i: Integer;
