@@ -3,7 +3,6 @@
 #include "platform/core/datetime.h"
 #include "platform/core/datetimetext.h"
 #include "platform/core/exceptions.h"
-#include "platform/core/floattext.h"
 #include "platform/core/numbertext.h"
 #include "platform/core/strutils.h"
 #include "scripthost/referencetext.h"
