@@ -238,40 +238,52 @@ bool isDigit(QChar c)
 
 double ValFloat(const QString &text, int &code)
 {
+    // The reference reader's rules: blanks (not tabs) before the number; a sign; digits with one
+    // point, where a lone point reads as 0; an exponent needs a digit unless it has a sign.
     qsizetype i = 0;
     const qsizetype size = text.size();
+    const auto stop = [&code](qsizetype position) {
+        code = int(position + 1);
+        return 0.0;
+    };
     while (i < size && text[i] == u' ')
         ++i;
     const qsizetype start = i;
     if (i < size && (text[i] == u'+' || text[i] == u'-'))
         ++i;
     qsizetype digits = 0;
+    bool point = false;
     while (i < size && isDigit(text[i]))
         ++i, ++digits;
     if (i < size && text[i] == u'.') {
         ++i;
+        point = true;
         while (i < size && isDigit(text[i]))
             ++i, ++digits;
     }
-    if (digits > 0 && i < size && (text[i] == u'e' || text[i] == u'E')) {
+    if (digits == 0 && !point)
+        return stop(i);
+    if (i < size && (text[i] == u'e' || text[i] == u'E')) {
         ++i;
-        if (i < size && (text[i] == u'+' || text[i] == u'-'))
+        const bool sign = i < size && (text[i] == u'+' || text[i] == u'-');
+        if (sign)
             ++i;
         qsizetype exponentDigits = 0;
         while (i < size && isDigit(text[i]))
             ++i, ++exponentDigits;
-        // An exponent without digits: the reader stops just past the text.
-        if (exponentDigits == 0) {
-            code = int(size + 1);
-            return 0;
-        }
+        if (exponentDigits == 0 && !sign)
+            return stop(i);
     }
-    if (digits == 0 || i < size) {
-        code = int(digits == 0 && i == size ? std::max<qsizetype>(i, 1) : i + 1);
-        return 0;
-    }
+    if (i < size)
+        return stop(i);
     code = 0;
-    return std::strtod(text.mid(start).toLatin1().constData(), nullptr);
+    if (digits == 0)
+        return 0;
+    QByteArray number = text.mid(start).toLatin1();
+    // strtod wants digits after an exponent's sign.
+    if (number.endsWith('+') || number.endsWith('-'))
+        number.append('0');
+    return std::strtod(number.constData(), nullptr);
 }
 
 void RegisterSysUtilsScriptLib()

@@ -3,6 +3,7 @@
 #include "platform/core/environment.h"
 #include "platform/core/formatsettings.h"
 #include "scriptharness.h"
+#include "scripthost/sysutilsscriptlib.h"
 #include "support/testenv.h"
 
 #include <QFile>
@@ -109,6 +110,26 @@ TEST_F(ReferenceRoutines, EveryRowGivesTheReferenceText)
              "StrToInt", "StrToFloat", "FormatFloat", "Abs", "Ln", "Exp", "LnXP1", "Frac", "Int",
              "Ceil", "Length", "Pos", "Copy"})
         EXPECT_GT(checked[QString::fromLatin1(routine)], 0) << routine;
+}
+
+// Val's reader: the code and the value the reference reader gives for each text.
+TEST(ReferenceVal, ReadsAsTheReferenceReader)
+{
+    QFile file(kivtest::besideExecutable(KIV_SCRIPTHOST_REFERENCE) + u"/val.txt"_s);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    int rows = 0;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QList<QByteArray> cells = line.split('\t');
+        if (cells.size() != 3)
+            continue;
+        ++rows;
+        const QString text = unescaped(cells[0]);
+        int code = -1;
+        const double value = ValFloat(text, code);
+        EXPECT_EQ(code, cells[1].toInt()) << cells[0].toStdString();
+        EXPECT_EQ(value, cells[2].toDouble()) << cells[0].toStdString();
+    }
+    EXPECT_GE(rows, 20);
 }
 
 } // namespace

@@ -8,7 +8,7 @@ trap 'rm -rf "$out"' EXIT
 # The Russian locale built into the scratch folder, so that nothing is installed.
 localedef -i ru_RU -f UTF-8 "$out/ru_RU.UTF-8"
 export LOCPATH="$out" LC_ALL=ru_RU.UTF-8 LANG=ru_RU.UTF-8
-for program in roundsum routines; do
+for program in roundsum routines val; do
     fpc -O1 -FE"$out" "$here/$program.pas" >/dev/null
 done
 # Money: sum, unit, mode, the float algorithm's result, the exact result (raw counts of 1/10000).
@@ -25,3 +25,5 @@ done
 # Routines: routine, script expression, the reference text ("!" and the exception class when it
 # raises); tab-separated, with \\ \t \r \n escaped.
 "$out/routines" >"$here/routines.txt"
+# Val: text, code, the value read (17 significant digits).
+"$out/val" >"$here/val.txt"
