@@ -1,7 +1,9 @@
 // The dialog routines through a presenter that answers as told: file selection with the options
 // of SelectFileName and SelectFileNames, cancelled as empty; the yes/no question; and the bad
 // input of the routine libraries ending a run with an error instead of a value.
+#include "env/scriptvalues.h"
 #include "env/trootenv.h"
+#include "platform/classes/tstringlist.h"
 #include "platform/core/dispatchlike.h"
 #include "platform/core/environment.h"
 #include "platform/ui/messagebox.h"
@@ -102,6 +104,20 @@ TEST_F(DialogRoutines, OemTextsAreBytesAsCharacters)
     EXPECT_EQ(call(u"tooem"_s, Variant(u"Аая"_s)).toString(), QString::fromLatin1("\x80\xA0\xEF"));
     EXPECT_EQ(call(u"tooem"_s, Variant(u"a\u00e4\u4e2d"_s)).toString(), u"a??"_s);
     EXPECT_EQ(call(u"fromoem"_s, Variant(QString::fromLatin1("\x80\xEFz"))).toString(), u"Аяz"_s);
+}
+
+// "dsp": the object's late-bound view as an interface value, reaching the object's routines.
+TEST_F(DialogRoutines, DspAnswersTheObjectsView)
+{
+    OwnedPtr<TStringList> list(TStringList::Create());
+    list->Add(u"a"_s);
+    list->Add(u"b"_s);
+    const Variant view = call(u"dsp"_s, ObjectToVariant(list.get()));
+    EXPECT_EQ(VarType(view), varDispatch);
+    ASSERT_TRUE(view.toDispatch());
+    EXPECT_EQ(
+        view.toDispatch()->invoke(u"INDEXOF"_s, std::array<Variant, 1> {Variant(u"b"_s)}).toInt(),
+        1);
 }
 
 // Each ends the run with an error (at run time, or while compiling constant arguments) whose
