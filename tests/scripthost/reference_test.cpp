@@ -90,7 +90,10 @@ TEST_F(ReferenceRoutines, EveryRowGivesTheReferenceText)
             ++mended;
             EXPECT_NE(row.reference, row.result);
         }
-        const scriptharness::Outcome outcome = scriptharness::Run({u"-e"_s, row.expression});
+        // A row for a procedure is a small program printing its argument afterwards.
+        const scriptharness::Outcome outcome = row.expression.startsWith(u"var "_s)
+            ? scriptharness::Run({u"-m"_s, u"-"_s}, row.expression.toUtf8())
+            : scriptharness::Run({u"-e"_s, row.expression});
         ++checked[row.routine];
         if (row.result.startsWith(u'!')) {
             // Constant arguments may be evaluated while compiling: the error is then reported
@@ -108,7 +111,7 @@ TEST_F(ReferenceRoutines, EveryRowGivesTheReferenceText)
              "FloatToStr", "AnsiCompareStr", "AnsiCompareText", "Trim", "TrimLeft", "TrimRight",
              "StrToDate", "StrToDateTime", "StrToTime", "DateToStr", "EncodeDate", "FormatDateTime",
              "StrToInt", "StrToFloat", "FormatFloat", "Abs", "Ln", "Exp", "LnXP1", "Frac", "Int",
-             "Ceil", "Length", "Pos", "Copy"})
+             "Ceil", "Length", "Pos", "Copy", "Insert", "Delete", "SetLength"})
         EXPECT_GT(checked[QString::fromLatin1(routine)], 0) << routine;
 }
 

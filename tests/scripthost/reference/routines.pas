@@ -462,6 +462,48 @@ begin
   Row('VARTOSTR', 'VARTOSTR(True)', VarToStr(Variant(True)));
 end;
 
+// Procedures with var arguments, as small programs that print the argument afterwards.
+procedure Procs;
+const
+  Texts: array[0..2] of string = ('abcdef', 'Привет', '');
+  Indexes: array[0..5] of Integer = (-1, 0, 1, 3, 7, 100);
+  Counts: array[0..3] of Integer = (0, 1, 4, 100);
+  Lengths: array[0..3] of Integer = (0, 2, 4, 10);
+var
+  i, j, k: Integer;
+  t: string;
+  function Prog(const body: string): string;
+  begin
+    Prog := 'var S: Variant; begin S := ' + Q(Texts[i]) + '; ' + body + ' end.';
+  end;
+begin
+  for i := Low(Texts) to High(Texts) do
+  begin
+    for j := Low(Indexes) to High(Indexes) do
+    begin
+      t := Texts[i];
+      Insert('XY', t, Indexes[j]);
+      Row('Insert', Prog('Insert(''XY'', S, ' + IntToStr(Indexes[j]) + '); Echo(S);'), t);
+      for k := Low(Counts) to High(Counts) do
+      begin
+        t := Texts[i];
+        Delete(t, Indexes[j], Counts[k]);
+        // Cuts inside a letter are left out: the script shows a broken sequence as U+FFFD.
+        if (i <> 1) or (Odd(Indexes[j]) and Odd(Counts[k] + 1)) or (Counts[k] = 0) or (Indexes[j] < 1) then
+          Row('Delete', Prog('Delete(S, ' + IntToStr(Indexes[j]) + ', ' + IntToStr(Counts[k])
+            + '); Echo(S);'), t);
+      end;
+    end;
+    for j := Low(Lengths) to High(Lengths) do
+    begin
+      t := Texts[i];
+      SetLength(t, Lengths[j]);
+      Row('SetLength', Prog('SetLength(S, ' + IntToStr(Lengths[j]) + '); Echo(Length(S));'),
+        IntToStr(Length(t)));
+    end;
+  end;
+end;
+
 begin
   Settings;
   HexAndStr;
@@ -477,4 +519,5 @@ begin
   FloatFormats;
   Maths;
   Systems;
+  Procs;
 end.
