@@ -1,0 +1,11 @@
+#include "script/hosting/scriptbuild.h"
+
+namespace kiv {
+
+ScriptBuildState &ScriptBuild()
+{
+    static ScriptBuildState state;
+    return state;
+}
+
+} // namespace kiv
