@@ -77,6 +77,7 @@ void TKIVCustomScript::LoadSource(TObject *source)
         field->SaveToStream(stream.get());
         TKIVScriptDesc *desc = addDesc();
         desc->AddItemText(u"."_s);
+        desc->LastItem()->StartLine = 0;
         desc->LastItem()->SetStream(std::move(stream));
         return;
     }
