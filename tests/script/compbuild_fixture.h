@@ -35,13 +35,32 @@ public:
         c.prop(u"Number"_s, &TScriptTestBox::m_number);
         c.prop(u"Text"_s, &TScriptTestBox::m_text);
         c.prop(u"AfterReadComponent"_s, &TScriptTestBox::AfterReadComponent);
+        c.method<&TScriptTestBox::Handler>(u"Handler"_s);
     }
     int m_number = 0;
     QString m_text;
     TNotifyEvent AfterReadComponent;
+    // What Handler saw: the sender's class and, for a list, the names of its components.
+    QStringList handlerSaw;
+    // Names of boxes as they are freed, when set.
+    static inline QStringList *freeLog = nullptr;
+
+    void Handler(TObject *sender)
+    {
+        handlerSaw << (sender ? sender->ClassName() : u"nil"_s);
+        if (auto *list = dynamic_cast<TList *>(sender))
+            for (int i = 0; i < list->Count(); ++i)
+                handlerSaw << static_cast<TComponent *>(list->Items(i))->Name();
+    }
 
 protected:
     using TComponent::TComponent;
+    void BeforeDestruction() override
+    {
+        if (freeLog)
+            freeLog->append(Name());
+        TComponent::BeforeDestruction();
+    }
 };
 
 // The application whose ExecuteScript records each call and answers the component unchanged, or

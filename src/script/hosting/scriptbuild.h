@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace kiv {
 
 // What building components from script texts shares across one run: set by every loading,
@@ -15,5 +17,9 @@ struct ScriptBuildState
 
 // The process-wide build state.
 ScriptBuildState &ScriptBuild();
+
+// A component-text conversion error naming "line N" (N read from the text after the first
+// "line ", at most 999 characters; 1 when it is no number) moves the line counter by N - 1.
+void AdvanceLineCounter(const QString &message);
 
 } // namespace kiv

@@ -35,19 +35,6 @@ void reportBuildError(const QString &prefix, const Exception *e)
         ShowAttention(prefix);
 }
 
-// A conversion error naming "line N" moves the counter by N - 1 (1 when no number follows).
-void advanceLineCounter(const QString &message)
-{
-    const qsizetype at = message.indexOf(u"line "_s);
-    if (at < 0)
-        return;
-    bool ok = false;
-    int line = message.mid(at + 5, 999).toInt(&ok);
-    if (!ok)
-        line = 1;
-    ScriptBuild().LineCounter += line - 1;
-}
-
 void callAfterRead(TComponent *component, TList *runList)
 {
     const PropInfo *prop = GetPropInfo(component, u"AfterReadComponent"_s);
@@ -264,7 +251,7 @@ void TKIVCustomScript::loadItem(TKIVScriptItem *item, TComponent *component)
             ObjectTextToBinary(&input, binary.get());
             item->SetStream(std::move(binary));
         } catch (const Exception &e) {
-            advanceLineCounter(e.message());
+            AdvanceLineCounter(e.message());
             reportBuildError(u"Ошибка загрузки:"_s, &e);
         }
     }
