@@ -12,10 +12,12 @@
 #include "platform/core/streamstring.h"
 #include "platform/db/tblobfield.h"
 #include "script/args/tya.h"
+#include "script/declarations/trootcls.h"
 #include "script/events/ty.h"
 #include "script/hosting/scriptbuild.h"
 #include "script/hosting/tkivcustomapp.h"
 #include "script/hosting/tkivmemorystream.h"
+#include "script/hosting/tkivreader.h"
 #include "script/hosting/tkivscriptdesc.h"
 #include "script/hosting/tkivscriptitem.h"
 #include "script/scriptformshooks.h"
@@ -201,6 +203,8 @@ void TKIVCustomScript::buildDesc(
                 component = item->Class->create(current);
                 if (IsScriptFrameClass(item->Class))
                     component->SetInline(true);
+                if (TRootCls *host = RootCls())
+                    host->DeclareComponentFields(component);
                 component->SetName(item->Name);
                 if (current && !component->Owner())
                     current->InsertComponent(component);
@@ -259,13 +263,34 @@ void TKIVCustomScript::loadItem(TKIVScriptItem *item, TComponent *component)
         const QString name = component->Name();
         stream->Seek(0, soBeginning);
         try {
-            ReadComponent(stream, component);
+            if (dynamic_cast<TKIVMemoryStream *>(stream)) {
+                TKIVReader reader(stream);
+                reader.ReadRootComponent(component);
+            } else {
+                ReadComponent(stream, component);
+            }
         } catch (const Exception &e) {
             reportBuildError(u"Ошибка чтения:"_s, &e);
         }
+        prepare(item, component, true);
         component->SetName(name);
+    } else if (component) {
+        prepare(item, component, false);
     }
     item->DropCodeLines();
+}
+
+void TKIVCustomScript::prepare(TKIVScriptItem *item, TComponent *component, bool bindEvents)
+{
+    TRootCls *host = RootCls();
+    if (!host)
+        return;
+    const QString error
+        = host->PrepareComponent(item->CodeLines(), component, bindEvents, item->CodeName);
+    if (!error.isEmpty()) {
+        ScriptBuild().ErrorFlag = true;
+        ShowAttention(u"Компиляция: "_s + error);
+    }
 }
 
 void TKIVCustomScript::runTracked(TList *runList)

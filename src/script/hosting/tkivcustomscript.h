@@ -57,6 +57,8 @@ private:
 
     void buildDesc(TKIVScriptDesc *desc, TComponent *parent, TComponent *target, TList *runList);
     void loadItem(TKIVScriptItem *item, TComponent *component);
+    // Prepares the component with the item's code; a compile error is shown.
+    void prepare(TKIVScriptItem *item, TComponent *component, bool bindEvents);
     void runTracked(TList *runList);
 
     TKIVCustomApp *m_app;
