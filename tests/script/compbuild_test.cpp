@@ -175,6 +175,21 @@ TEST_F(CompBuild, RawTextIsLoadedIntoTheParentAndUnresolvedItemsToo)
     EXPECT_TRUE(boxes().isEmpty()) << boxes().join(u'\n').toStdString();
 }
 
+TEST_F(CompBuild, AnItemAfterAnUnresolvedOneIsOwnedByTheApplication)
+{
+    // The base script finds no names: the second item has no parent.
+    TKIVCustomScript *script = TKIVCustomScript::Create(app);
+    m_script.reset(script);
+    TStringList list;
+    list.AddStrings({u".Nobody.Made:TScriptTestBox"_s, u"Number = 3"_s});
+    script->LoadSource(&list);
+    script->Execute(parent);
+    auto *made = dynamic_cast<TScriptTestBox *>(app->FindComponent(u"Made"_s));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->m_number, 3);
+    EXPECT_EQ(parent->FindComponent(u"Made"_s), nullptr);
+}
+
 TEST_F(CompBuild, TrackedComponentsAreFreedLastFirst)
 {
     run({u"!First:TScriptTestBox"_s, u"!Second:TScriptTestBox"_s, u".Kept:TScriptTestBox"_s});

@@ -200,7 +200,8 @@ void TKIVCustomScript::buildDesc(
             component = ResolveName(item->Name, item->Class, current);
         if (item->Class && !component) {
             try {
-                component = item->Class->create(current);
+                // Without a parent the application owns it, so that nothing is left unowned.
+                component = item->Class->create(current ? current : m_app);
                 if (IsScriptFrameClass(item->Class))
                     component->SetInline(true);
                 if (TRootCls *host = RootCls())
