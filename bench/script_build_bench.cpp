@@ -4,6 +4,7 @@
 // the same component text with the class library's reader and compiles the same code; the
 // script parses, builds, converts, reads, prepares and binds. Each iteration runs both once; the
 // best run of each gives the ratio (target: the script at most 1.3 times the yardstick).
+#include "env/scriptregistration.h"
 #include "env/trootenv.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/componentstreaming.h"
@@ -136,7 +137,7 @@ void BM_ScriptBuild(benchmark::State &state)
     DoneDeclarationModel();
     DoneRootEnv();
 }
-BENCHMARK(BM_ScriptBuild)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ScriptBuild)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
 
 } // namespace
 

@@ -100,7 +100,16 @@ public:
         : m_ty(ty)
         , m_prev(ty->m_guards)
     {
+// The destructor takes the guard off again (or the TY is gone); GCC's optimiser cannot see that
+// once the handlers in between are inlined.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
         ty->m_guards = this;
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     }
     ~TYRunGuard()
     {
