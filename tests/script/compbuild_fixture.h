@@ -136,15 +136,18 @@ protected:
 
     TComponent *owner() const { return m_owner; }
 
-    // A script parsed from the lines; freed with the test.
-    TKIVCustomScript *parse(const QStringList &lines)
+    // The lines parsed into the script, which is freed with the test.
+    TKIVCustomScript *load(TKIVCustomScript *script, const QStringList &lines)
     {
-        TKIVCustomScript *script = TKIVCustomScript::Create(app);
         m_scripts.emplace_back(script);
         TStringList list;
         list.AddStrings(lines);
         script->LoadSource(&list);
         return script;
+    }
+    TKIVCustomScript *parse(const QStringList &lines)
+    {
+        return load(TKIVCustomScript::Create(app), lines);
     }
 
     QStringList boxes() const

@@ -104,12 +104,8 @@ protected:
     }
     TComponent *run(const QStringList &lines)
     {
-        TNamingScript *script = TNamingScript::Create(app);
-        m_script.reset(script);
-        TStringList list;
-        list.AddStrings(lines);
-        script->LoadSource(&list);
-        return script->Execute(parent);
+        lastScript = load(TNamingScript::Create(app), lines);
+        return lastScript->Execute(parent);
     }
     TScriptTestBox *box(const QString &name, TComponent *in = nullptr) const
     {
@@ -118,7 +114,7 @@ protected:
 
     TScriptTestBox *parent = nullptr;
     QStringList freed;
-    OwnedPtr<TKIVCustomScript> m_script;
+    TKIVCustomScript *lastScript = nullptr;
 };
 
 TEST_F(CompBuild, BuildsFindsLoadsTracksAndRunsNonVisualComponents)
@@ -159,7 +155,7 @@ TEST_F(CompBuild, BuildsFindsLoadsTracksAndRunsNonVisualComponents)
     // script as its argument, then freed with Worker.
     EXPECT_EQ(app->calls, QStringList {u"nil:UsePrepared"_s});
     ASSERT_EQ(probe->firstArgs.size(), 1U);
-    EXPECT_EQ(probe->firstArgs[0], m_script.get());
+    EXPECT_EQ(probe->firstArgs[0], lastScript);
     EXPECT_FALSE(preparedAlive);
     EXPECT_EQ(parent->FindComponent(u"Worker"_s), nullptr);
     EXPECT_TRUE(app->Tracked().empty());
@@ -178,12 +174,7 @@ TEST_F(CompBuild, RawTextIsLoadedIntoTheParentAndUnresolvedItemsToo)
 TEST_F(CompBuild, AnItemAfterAnUnresolvedOneIsOwnedByTheApplication)
 {
     // The base script finds no names: the second item has no parent.
-    TKIVCustomScript *script = TKIVCustomScript::Create(app);
-    m_script.reset(script);
-    TStringList list;
-    list.AddStrings({u".Nobody.Made:TScriptTestBox"_s, u"Number = 3"_s});
-    script->LoadSource(&list);
-    script->Execute(parent);
+    parse({u".Nobody.Made:TScriptTestBox"_s, u"Number = 3"_s})->Execute(parent);
     auto *made = dynamic_cast<TScriptTestBox *>(app->FindComponent(u"Made"_s));
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->m_number, 3);

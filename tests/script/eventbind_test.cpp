@@ -19,15 +19,7 @@ protected:
         parent = TScriptTestBox::Create(owner());
         parent->SetName(u"Parent"_s);
     }
-    TComponent *run(const QStringList &lines)
-    {
-        TKIVCustomScript *script = TKIVCustomScript::Create(app);
-        m_script.reset(script);
-        TStringList list;
-        list.AddStrings(lines);
-        script->LoadSource(&list);
-        return script->Execute(parent);
-    }
+    TComponent *run(const QStringList &lines) { return parse(lines)->Execute(parent); }
     TScriptTestBox *box(const QString &name) const
     {
         return dynamic_cast<TScriptTestBox *>(parent->FindComponent(name));
@@ -38,9 +30,6 @@ protected:
     }
 
     TScriptTestBox *parent = nullptr;
-
-private:
-    OwnedPtr<TKIVCustomScript> m_script;
 };
 
 TEST_F(EventBind, ATysBeforeItRunsARoutineOfItsCodeThroughTheAdapter)

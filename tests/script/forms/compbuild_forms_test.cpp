@@ -74,15 +74,7 @@ protected:
         RemoveScriptForms();
         PreparationTest::TearDown();
     }
-    void run(const QStringList &lines)
-    {
-        TKIVCustomScript *script = TKIVCustomScript::Create(app);
-        m_script.reset(script);
-        TStringList list;
-        list.AddStrings(lines);
-        script->LoadSource(&list);
-        script->Execute(owner());
-    }
+    void run(const QStringList &lines) { parse(lines)->Execute(owner()); }
     static QStringList form(const QString &name, int tag = 0)
     {
         return {u"!"_s + name + u":TScriptedForm"_s, u"Width = 200"_s, u"Height = 100"_s,
@@ -90,9 +82,6 @@ protected:
     }
 
     QStringList log;
-
-private:
-    OwnedPtr<TKIVCustomScript> m_script;
 };
 
 TEST_F(CompBuildForms, AButtonsOnClickRunsARoutineOfTheFormsCode)
