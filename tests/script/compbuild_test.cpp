@@ -181,6 +181,28 @@ TEST_F(CompBuild, AnItemAfterAnUnresolvedOneIsOwnedByTheApplication)
     EXPECT_EQ(parent->FindComponent(u"Made"_s), nullptr);
 }
 
+TEST_F(CompBuild, NamesResolveToTheApplicationObjectsOnly)
+{
+    TKIVCustomScript *script = parse({});
+    EXPECT_EQ(script->ResolveName(u"Application"_s, nullptr, parent), nullptr);
+    EXPECT_EQ(script->ResolveName(u"App"_s, TRecordingApp::classInfo(), parent), app);
+    EXPECT_EQ(script->ResolveName(u"App"_s, TKIVCustomApp::classInfo(), parent), app);
+    EXPECT_EQ(script->ResolveName(u"Other"_s, TRecordingApp::classInfo(), parent), nullptr);
+    EXPECT_EQ(script->ResolveName(u"App"_s, nullptr, parent), nullptr);
+    EXPECT_EQ(script->ResolveName(u"Parent"_s, nullptr, owner()), nullptr);
+
+    static TScriptTestBox *application = nullptr;
+    application = TScriptTestBox::Create(owner());
+    ScriptFormsHooks hooks;
+    hooks.application = [] { return static_cast<TComponent *>(application); };
+    SetScriptFormsHooks(hooks);
+    EXPECT_EQ(script->ResolveName(u"Application"_s, nullptr, parent), application);
+    EXPECT_EQ(script->ResolveName(QString(), TScriptTestBox::classInfo(), parent), application);
+    // An item named so loads its text into the application object.
+    parse({u".Application"_s, u"Number = 8"_s})->Execute(parent);
+    EXPECT_EQ(application->m_number, 8);
+}
+
 TEST_F(CompBuild, TrackedComponentsAreFreedLastFirst)
 {
     run({u"!First:TScriptTestBox"_s, u"!Second:TScriptTestBox"_s, u".Kept:TScriptTestBox"_s});
