@@ -91,26 +91,23 @@ private:
     std::uint32_t m_childrenGeneration = ~0u;
 };
 
+// The destructor takes the guard off the TY again (or the TY is gone); GCC's optimiser cannot see
+// that once the handlers in between are inlined, and warns of a dangling pointer.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
 // Watches a TY for one step of a run: alive() turns false once a handler frees it. A weak handle
 // would do the same with a shared count per step; a scan takes several steps per record.
 class TYRunGuard
 {
 public:
-    // The guard leaves the TY's list in its destructor; GCC's optimiser cannot see that and takes
-    // the stored address for a dangling one.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdangling-pointer"
-#endif
     explicit TYRunGuard(TY *ty)
         : m_ty(ty)
         , m_prev(ty->m_guards)
     {
         ty->m_guards = this;
     }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
     ~TYRunGuard()
     {
         if (m_ty)
@@ -119,20 +116,17 @@ public:
     TYRunGuard(const TYRunGuard &) = delete;
     TYRunGuard &operator=(const TYRunGuard &) = delete;
 
-    bool alive() const
-    {
-        return m_ty != nullptr;
-    }
-    explicit operator bool() const
-    {
-        return alive();
-    }
+    bool alive() const { return m_ty != nullptr; }
+    explicit operator bool() const { return alive(); }
 
 private:
     friend class TY;
     TY *m_ty;
     TYRunGuard *m_prev;
 };
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 // The first component owned by the owner that is a TY named exactly so (case-sensitive).
 TY *FindTY(TComponent *owner, const QString &name);
