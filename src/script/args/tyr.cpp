@@ -4,6 +4,7 @@
 #include "foundation/kivsys.h"
 #include "platform/db/tfield.h"
 #include "script/args/tya.h"
+#include "script/scriptmessages.h"
 
 namespace kiv {
 
@@ -31,8 +32,8 @@ void TYR::AsVariant(Variant &)
 
 void TYR::AssignToField(TField *field)
 {
-    throw Exception(u"Can Not Assign "_s + ClassName() + u" To Field ("_s
-        + (field ? field->FieldName() : QString()) + u")"_s);
+    throw Exception(QString::fromUtf16(scriptmsg::kCannotAssignToField)
+                        .arg(ClassName(), field ? field->FieldName() : QString()));
 }
 
 bool TYR::IsEqual(TObject *object)

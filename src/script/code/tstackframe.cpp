@@ -1,6 +1,7 @@
 #include "script/code/tstackframe.h"
 
 #include "platform/core/exceptions.h"
+#include "script/scriptmessages.h"
 
 using namespace Qt::StringLiterals;
 
@@ -33,7 +34,7 @@ Variant TStackFrame::StackPop()
 TValueFrame *TStackFrame::FindValueFrame(TObject *owner) const
 {
     if (!Outer())
-        throw Exception(u"TStackFrame.FindValueFrame: Parent = nil"_s);
+        throw Exception(QString::fromUtf16(scriptmsg::kNoStackParent));
     return FindValueFrameFrom(Outer(), owner);
 }
 

@@ -1,0 +1,35 @@
+#pragma once
+
+// The messages of the script engine's own errors, each once. The English ones are the texts the
+// engine has always raised: stored error reports and tests compare them.
+namespace kiv::scriptmsg {
+
+// The lexer.
+inline constexpr char16_t kEofInComment[] = u"Unexpected EOF in comment block";
+inline constexpr char16_t kEofInString[] = u"Unexpected EOF in string constant declaration";
+inline constexpr char16_t kBadIdentifier[] = u"Bad identifier <%1>"; // %1: the quoted word
+inline constexpr char16_t kBadIdentifierName[] = u"Bad identifier name <%1>"; // %1: the word
+inline constexpr char16_t kBadCharacter[] = u"Bad character #%1"; // %1: the character's code
+
+// The compiler.
+inline constexpr char16_t kNestingTooDeep[]
+    = u"Слишком глубокая вложенность: операторы, выражения и подпрограммы "
+      u"вложены глубже %1 уровней"; // %1: the deepest level
+
+// The interpreter and its frames.
+inline constexpr char16_t kCallsTooDeep[]
+    = u"Слишком глубокая вложенность вызовов сценария (больше %1)"; // %1: the deepest call
+inline constexpr char16_t kParamStackError[] = u"TInternalParamFrame! Param's Stack Error";
+inline constexpr char16_t kLinkError[] = u"Link Error";
+inline constexpr char16_t kNoFrameOwner[] = u"TValueFrame.FindValueFrame(AOwner = nil)";
+inline constexpr char16_t kNoValueFrame[] = u"TValueFrame.FindValueFrame = nil";
+inline constexpr char16_t kNoStackParent[] = u"TStackFrame.FindValueFrame: Parent = nil";
+
+// Declarations, holders and operations.
+inline constexpr char16_t kNoProcEntry[] = u"AddProc(...,TClsProcEntry";
+inline constexpr char16_t kNoObjProcEntry[] = u"AddProc(...,TClsObjProcEntry";
+inline constexpr char16_t kCannotAssignToField[]
+    = u"Can Not Assign %1 To Field (%2)"; // %1: the holder's class, %2: the field's name
+inline constexpr char16_t kRoundSumNoHost[] = u"RoundSum: no script host";
+
+} // namespace kiv::scriptmsg
