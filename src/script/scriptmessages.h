@@ -24,10 +24,21 @@ inline constexpr char16_t kLinkError[] = u"Link Error";
 inline constexpr char16_t kNoFrameOwner[] = u"TValueFrame.FindValueFrame(AOwner = nil)";
 inline constexpr char16_t kNoValueFrame[] = u"TValueFrame.FindValueFrame = nil";
 inline constexpr char16_t kNoStackParent[] = u"TStackFrame.FindValueFrame: Parent = nil";
+// %1: the item's name; %2: the slot's index.
+inline constexpr char16_t kNoSlfFrame[] = u"%1! TFrameItem.FindValueFrame(Slf = nil)";
+inline constexpr char16_t kSlfNotValueFrame[]
+    = u"%1! TFrameItem.FindValueFrame(Slf is not TValueFrame)";
+inline constexpr char16_t kNoParamHolder[] = u"%1! TValueFrame(VF)[%2] = nil";
 
 // Declarations, holders and operations.
 inline constexpr char16_t kNoProcEntry[] = u"AddProc(...,TClsProcEntry";
 inline constexpr char16_t kNoObjProcEntry[] = u"AddProc(...,TClsObjProcEntry";
+inline constexpr char16_t kUnsupportedArgument[] = u"Параметр #%d не поодерживается"; // %d: kind
+// %1: the holder's class.
+inline constexpr char16_t kNotFloat[] = u"%1 Is Not Float";
+inline constexpr char16_t kNotVariant[] = u"%1 Is Not Variant";
+inline constexpr char16_t kNotEqual[] = u"%1 Is Not Equal %2"; // %2: the other's class
+inline constexpr char16_t kNotEqualField[] = u"%1 Is Not Equal Field (%2)"; // %2: the field's name
 inline constexpr char16_t kCannotAssignToField[]
     = u"Can Not Assign %1 To Field (%2)"; // %1: the holder's class, %2: the field's name
 inline constexpr char16_t kRoundSumNoHost[] = u"RoundSum: no script host";

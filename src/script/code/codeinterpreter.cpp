@@ -369,8 +369,8 @@ TConstItem *holderOf(const Variant &argument, const TParamItem *param, int index
 {
     auto *holder = AsClassOrNil<TConstItem>(VariantToObject(argument));
     if (!holder) {
-        throw Exception(
-            param->Name() + u"! TValueFrame(VF)["_s + QString::number(index) + u"] = nil"_s);
+        throw Exception(QString::fromUtf16(scriptmsg::kNoParamHolder)
+                            .arg(param->Name(), QString::number(index)));
     }
     return holder;
 }
