@@ -19,6 +19,10 @@ inline constexpr char16_t kNestingTooDeep[]
 // The interpreter and its frames.
 inline constexpr char16_t kCallsTooDeep[]
     = u"Слишком глубокая вложенность вызовов сценария (больше %1)"; // %1: the deepest call
+inline constexpr char16_t kFrameError[] = u"%1! %2"; // %1: the frame's class, %2: the fault
+inline constexpr char16_t kStackOverflow[] = u"Stack overflow";
+inline constexpr char16_t kStackUnderflow[] = u"Stack underflow";
+inline constexpr char16_t kFrameRangeError[] = u"Range Error";
 inline constexpr char16_t kParamStackError[] = u"TInternalParamFrame! Param's Stack Error";
 inline constexpr char16_t kLinkError[] = u"Link Error";
 inline constexpr char16_t kNoFrameOwner[] = u"TValueFrame.FindValueFrame(AOwner = nil)";

@@ -15,7 +15,7 @@ void TDataFrame::RaiseFrameError(const QString &text) const
 
 void TDataFrame::RaiseFrameError(const ClassInfo *frameClass, const QString &text)
 {
-    throw Exception(frameClass->name() + u"! "_s + text);
+    throw Exception(QString::fromUtf16(scriptmsg::kFrameError).arg(frameClass->name(), text));
 }
 
 TValueFrame *FindValueFrameFrom(TDataFrame *frame, TObject *owner)

@@ -9,12 +9,12 @@ namespace kiv {
 
 void TStackFrame::RaiseOverflow()
 {
-    RaiseFrameError(classInfo(), u"Stack overflow"_s);
+    RaiseFrameError(classInfo(), QString::fromUtf16(scriptmsg::kStackOverflow));
 }
 
 void TStackFrame::RaiseUnderflow()
 {
-    RaiseFrameError(classInfo(), u"Stack underflow"_s);
+    RaiseFrameError(classInfo(), QString::fromUtf16(scriptmsg::kStackUnderflow));
 }
 
 void TStackFrame::StackPush(const Variant &value)
