@@ -14,4 +14,7 @@ inline constexpr char16_t kFieldIndexOutOfBounds[]
 inline constexpr char16_t kTitleIndexOutOfBounds[]
     = u"TExtendedTitles.TitleIndex: Level out of bounds(%1)"; // %1: the position
 
+// The working grids.
+inline constexpr char16_t kNoBookmark[] = u"No bookmark (data set closed)";
+
 } // namespace kiv::controlsmsg
