@@ -1,5 +1,6 @@
 #include "app/tstartup.h"
 
+#include "app/appmessages.h"
 #include "data/connections/tkivaliasestable.h"
 #include "data/datalayer.h"
 #include "data/datasets/kivdbparams.h"
@@ -31,8 +32,7 @@ TStartup::~TStartup()
 void TStartup::add(TStartupStep step)
 {
     if (started())
-        throw EInvalidOperation(
-            QStringLiteral("Start-up step \"%1\" added after start-up").arg(step.name));
+        throw EInvalidOperation(QString::fromUtf16(appmsg::kStepAfterStartup).arg(step.name));
     m_steps.push_back(std::move(step));
 }
 

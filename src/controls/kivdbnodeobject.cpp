@@ -1,5 +1,6 @@
 #include "controls/kivdbnodeobject.h"
 
+#include "controls/controlsmessages.h"
 #include "data/datasets/kivdshelpers.h"
 #include "env/databasekind.h"
 #include "foundation/kivmsg.h"
@@ -72,7 +73,7 @@ void TDBNodeObject::Assign(TPersistent *source)
 void TDBNodeObject::Free()
 {
     if (LinkCount() > 0)
-        throw Exception(QStringLiteral("TDBNodeObject.Links.Count > 0"));
+        throw Exception(QString::fromUtf16(controlsmsg::kNodeObjectLinked));
     TObject::Free();
 }
 
@@ -107,7 +108,7 @@ void TDBTreeNode::SetNodeObject(TDBNodeObject *object)
         return;
     if (TDBNodeObject *previous = m_object) {
         if (previous->LinkCount() == 0)
-            throw Exception(QStringLiteral("Неиспользуемый элемент дерева"));
+            throw Exception(QString::fromUtf16(controlsmsg::kUnusedTreeItem));
         previous->RemoveLink(this);
         m_object = nullptr;
         if (previous->LinkCount() == 0)

@@ -1,5 +1,6 @@
 #include "controls/kivextendedtitles.h"
 
+#include "controls/controlsmessages.h"
 #include "controls/kivsimplegrid.h"
 #include "controls/ttextgrid.h"
 #include "platform/core/exceptions.h"
@@ -83,8 +84,7 @@ int TExtendedTitles::FieldIndex(int level, int index) const
 {
     if (level > MaxLevel())
         throw Exception(
-            u"TExtendedTitles.FieldIndex: TitleIndex or Level out of bounds(%1, %2)"_s.arg(level)
-                .arg(index));
+            QString::fromUtf16(controlsmsg::kFieldIndexOutOfBounds).arg(level).arg(index));
     if (level < 0)
         return -1;
     const int last = std::min(index, MaxIndex(level));
@@ -97,7 +97,7 @@ int TExtendedTitles::FieldIndex(int level, int index) const
 int TExtendedTitles::TitleIndex(int level, int position) const
 {
     if (level > MaxLevel())
-        throw Exception(u"TExtendedTitles.TitleIndex: Level out of bounds(%1)"_s.arg(position));
+        throw Exception(QString::fromUtf16(controlsmsg::kTitleIndexOutOfBounds).arg(position));
     if (position < 0 || level < 0)
         return -1;
     int end = 0;

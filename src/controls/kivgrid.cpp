@@ -1,5 +1,6 @@
 #include "controls/kivgrid.h"
 
+#include "controls/controlsmessages.h"
 #include "controls/efirstinvalidgridoperation.h"
 #include "platform/classes/classbuilder.h"
 #include "platform/classes/tmessage.h"
@@ -260,7 +261,7 @@ void TKIVBookmarkList::CheckBrowseMode() { }
 QString TKIVBookmarkList::CurrentBookmark()
 {
     if (!m_linkActive)
-        RaiseGridError(u"No bookmark (data set closed)"_s);
+        RaiseGridError(QString::fromUtf16(controlsmsg::kNoBookmark));
     return {};
 }
 

@@ -7,6 +7,7 @@
 #include "script/declarations/tcls.h"
 #include "script/declarations/trootcls.h"
 #include "script/declarations/tsyspropitem.h"
+#include "scripthost/scripthostmessages.h"
 
 namespace kiv {
 
@@ -120,12 +121,12 @@ std::vector<Variant> OpenArrayValues(const Variant &argument)
 
 void RaiseMissingArgument(int position)
 {
-    throw Exception(QStringLiteral("Не передан аргумент %1").arg(position + 1));
+    throw Exception(QString::fromUtf16(scripthostmsg::kMissingArgument).arg(position + 1));
 }
 
 void RaiseOrdinalRange(std::int64_t value)
 {
-    throw ERangeError(QStringLiteral("Значение %1 вне допустимого диапазона").arg(value));
+    throw ERangeError(QString::fromUtf16(scripthostmsg::kOrdinalOutOfRange).arg(value));
 }
 
 TBindingRow HandProcRow(const QString &name, const ClassInfo *checked, TClsProc proc,

@@ -6,6 +6,7 @@
 #include "platform/classes/tstringlist.h"
 #include "platform/classes/tstrings.h"
 #include "platform/core/exceptions.h"
+#include "scripthost/scripthostmessages.h"
 
 using namespace Qt::StringLiterals;
 
@@ -60,7 +61,7 @@ void createStringList(Variant &result, TObject *, Variant *, int)
 void findComponent(Variant &result, TObject *instance, Variant *args, int high)
 {
     if (!instance)
-        throw Exception(u"Slf = nil"_s);
+        throw Exception(QString::fromUtf16(scripthostmsg::kNilSelf));
     auto *component = CheckClass<TComponent>(instance);
     binding::checkArgCount(high, 1);
     result = ObjectToVariant(component->FindComponent(args[0].toString()));

@@ -18,6 +18,7 @@
 #include "platform/db/tparams.h"
 #include "platform/db/tstringfield.h"
 #include "platform/ui/exceptionboundary.h"
+#include "scripthost/scripthostmessages.h"
 
 using namespace Qt::StringLiterals;
 
@@ -79,7 +80,8 @@ std::vector<Variant> recordValues(const Variant &argument)
 {
     std::vector<Variant> values = OpenArrayValues(argument);
     if (values.size() > std::size_t(kMaxRecordValues))
-        throw Exception(u"Слишком много значений записи: %1 (не больше %2)"_s.arg(values.size())
+        throw Exception(QString::fromUtf16(scripthostmsg::kTooManyRecordValues)
+                            .arg(values.size())
                             .arg(kMaxRecordValues));
     return values;
 }

@@ -11,6 +11,7 @@
 #include "platform/db/tfield.h"
 #include "platform/ui/messagebox.h"
 #include "scripthost/routinerow.h"
+#include "scripthost/scripthostmessages.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -128,7 +129,7 @@ Variant dispatchOf(const Variant &object)
     TRootEnv *env = RootEnv();
     IClsRoot *host = env ? env->Host() : nullptr;
     if (!host)
-        throw TKIVError(u"dsp: no script host"_s);
+        throw TKIVError(QString::fromUtf16(scripthostmsg::kNoDispatchHost));
     return Variant::fromDispatch(host->DispatchOf(VariantToObject(object)));
 }
 

@@ -1,7 +1,9 @@
 #include "scripthost/mathscriptlib.h"
 
 #include "platform/core/exceptions.h"
+#include "platform/core/valuemessages.h"
 #include "scripthost/routinerow.h"
+#include "scripthost/scripthostmessages.h"
 
 #include <cmath>
 #include <limits>
@@ -21,9 +23,9 @@ std::int32_t absolute(std::int32_t value)
 double ln(double value)
 {
     if (value < 0 || std::isnan(value))
-        throw EInvalidOp(u"Недопустимая операция с плавающей точкой"_s);
+        throw EInvalidOp(QString::fromUtf16(scripthostmsg::kFloatInvalidOp));
     if (value == 0)
-        throw EZeroDivide(u"Деление на ноль"_s);
+        throw EZeroDivide(valueMessage(ValueMessage::FloatZeroDivide));
     return std::log(value);
 }
 
@@ -31,16 +33,16 @@ double exponent(double value)
 {
     const double result = std::exp(value);
     if (std::isinf(result) && !std::isinf(value))
-        throw EOverflow(u"Переполнение при операции с плавающей точкой"_s);
+        throw EOverflow(QString::fromUtf16(scripthostmsg::kFloatOverflow));
     return result;
 }
 
 double lnXP1(double value)
 {
     if (value < -1 || std::isnan(value))
-        throw EInvalidOp(u"Недопустимая операция с плавающей точкой"_s);
+        throw EInvalidOp(QString::fromUtf16(scripthostmsg::kFloatInvalidOp));
     if (value == -1)
-        throw EZeroDivide(u"Деление на ноль"_s);
+        throw EZeroDivide(valueMessage(ValueMessage::FloatZeroDivide));
     return std::log1p(value);
 }
 
@@ -59,7 +61,7 @@ std::int32_t ceiling(double value)
     const double up = std::ceil(value);
     if (!(up >= double(std::numeric_limits<std::int32_t>::min())
             && up <= double(std::numeric_limits<std::int32_t>::max())))
-        throw ERangeError(u"Значение вне допустимого диапазона"_s);
+        throw ERangeError(QString::fromUtf16(scripthostmsg::kOutOfRange));
     return std::int32_t(up);
 }
 

@@ -6,6 +6,8 @@
 #include "platform/core/formatsettings.h"
 #include "platform/core/numbertext.h"
 #include "platform/core/strutils.h"
+#include "platform/core/valuemessages.h"
+#include "scripthost/scripthostmessages.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -265,7 +267,7 @@ bool hasBlankAround(const QString &text)
 
 [[noreturn]] void raiseBadFloat(const QString &text)
 {
-    throw EConvertError(u"\"%1\" не является числом"_s.arg(text));
+    throw EConvertError(valueMessage(ValueMessage::InvalidFloat).arg(text));
 }
 
 QCollator &collator()
@@ -360,7 +362,7 @@ std::int32_t ReferenceStrToInt(const QString &text)
 TDateTime ReferenceStrToTime(const QString &text)
 {
     if (text.contains(u'.'))
-        throw EConvertError(u"\"%1\" не является правильным временем"_s.arg(text));
+        throw EConvertError(QString::fromUtf16(scripthostmsg::kInvalidTime).arg(text));
     return StrToTime(text);
 }
 
@@ -371,7 +373,7 @@ TDateTime ReferenceStrToDateTime(const QString &text)
     const QString time
         = blank < 0 ? (trimmed.contains(u':') ? trimmed : QString()) : trimmed.mid(blank + 1);
     if (time.contains(u'.'))
-        throw EConvertError(u"\"%1\" не является правильной датой и временем"_s.arg(text));
+        throw EConvertError(QString::fromUtf16(scripthostmsg::kInvalidDateTime).arg(text));
     return StrToDateTime(text);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/exceptions.h"
 #include "scripthost/routinerow.h"
+#include "scripthost/scripthostmessages.h"
 
 using namespace Qt::StringLiterals;
 
@@ -33,7 +34,7 @@ Currency fromWide(Wide raw)
 {
     if (raw > Wide(std::numeric_limits<std::int64_t>::max())
         || raw < Wide(std::numeric_limits<std::int64_t>::min()))
-        throw EOverflow(u"Переполнение при округлении суммы"_s);
+        throw EOverflow(QString::fromUtf16(scripthostmsg::kRoundSumOverflow));
     return Currency::fromRaw(std::int64_t(raw));
 }
 

@@ -9,6 +9,7 @@
 #include "platform/core/fileutils.h"
 #include "platform/core/random.h"
 #include "scripthost/routinerow.h"
+#include "scripthost/scripthostmessages.h"
 
 #include <cmath>
 #include <cstdio>
@@ -167,7 +168,7 @@ TMessage messageOf(const Variant &value)
     TMessage message;
     if (value.isArray()) {
         if (VarArrayDimCount(value) != 1)
-            throw EVariantError(u"Сообщение: ожидается массив (номер, WParam, LParam)"_s);
+            throw EVariantError(QString::fromUtf16(scripthostmsg::kMessageArrayExpected));
         const int low = VarArrayLowBound(value, 1);
         const int high = VarArrayHighBound(value, 1);
         const auto item = [&](int offset) {
@@ -179,7 +180,7 @@ TMessage messageOf(const Variant &value)
         return message;
     }
     if (!VarIsOrdinal(value))
-        throw EVariantError(u"Сообщение: ожидается номер или массив (номер, WParam, LParam)"_s);
+        throw EVariantError(QString::fromUtf16(scripthostmsg::kMessageExpected));
     message.Msg = std::uint32_t(value.toInt64());
     return message;
 }
@@ -204,7 +205,7 @@ std::uint16_t ioResult()
 // Raw copies between values' storage are refused: nothing is read or written.
 void move(const Variant &, Variant &, std::int64_t)
 {
-    throw TKIVError(u"MOVE: копирование памяти между значениями сценария не поддерживается"_s);
+    throw TKIVError(QString::fromUtf16(scripthostmsg::kMoveRefused));
 }
 
 std::int32_t paramCount()

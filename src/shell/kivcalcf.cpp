@@ -12,6 +12,7 @@
 #include "script/args/tya.h"
 #include "script/args/tyrholders.h"
 #include "script/declarations/trootcls.h"
+#include "shell/shellmessages.h"
 
 #include <cmath>
 
@@ -136,12 +137,12 @@ void TCalculatorForm::CalcComboBoxKeyPress(TObject *, QChar &key)
         const QString language = text.left(colon);
         IExternalScriptEvaluator *evaluator = ExternalScriptEvaluator();
         if (!evaluator)
-            throw Exception(u"Язык сценариев недоступен: "_s + language);
+            throw Exception(QString::fromUtf16(shellmsg::kNoScriptLanguage).arg(language));
         result = evaluator->ParseExpression(text.mid(colon + 1), language, Handle());
     } else {
         TRootCls *root = RootCls();
         if (!root)
-            throw Exception(u"Вычисление формул недоступно"_s);
+            throw Exception(QString::fromUtf16(shellmsg::kNoFormulas));
         root->CalcFormula(result, text);
     }
     ShowResult(result);

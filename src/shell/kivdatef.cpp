@@ -10,6 +10,7 @@
 #include "platform/forms/controls/tcalendar.h"
 #include "script/args/tya.h"
 #include "script/args/tyrholders.h"
+#include "shell/shellmessages.h"
 
 #include <QLocale>
 #include <QWidget>
@@ -52,7 +53,8 @@ void TCalendarForm::FormShow(TObject *sender)
 {
     inherited::FormShow(sender);
     if (!SessQ)
-        throw Exception(u"Нет списка: "_s + QString::fromUtf16(kivdatef::kSessionList));
+        throw Exception(
+            QString::fromUtf16(shellmsg::kNoList).arg(QString::fromUtf16(kivdatef::kSessionList)));
     SessQ->Open();
     TField *stored = SessQ->FieldByName(QString::fromUtf16(kivdatef::kDateField));
     TDateTime day = stored->IsNull() ? Date() : std::trunc(stored->AsDateTime());

@@ -33,6 +33,7 @@
 #include "shell/kivusers.h"
 #include "shell/logincommandline.h"
 #include "shell/logincredentials.h"
+#include "shell/shellmessages.h"
 #include "shell/shellsettings.h"
 #include "shell/tkivsetupaliasestable.h"
 
@@ -288,7 +289,7 @@ TDataSet *TMainForm::GetActiveQuery()
     IrDataSets *factory = RootEnv() ? RootEnv()->service<IrDataSets>() : nullptr;
     TDataSet *query = factory ? factory->CreateDataSet(dskList, nullptr, this) : nullptr;
     if (!query)
-        throw EDatabaseError(QStringLiteral("Нет набора данных для проверки пользователя"));
+        throw EDatabaseError(QString::fromUtf16(shellmsg::kNoUserCheckDataSet));
     query->SetName(QStringLiteral("ActiveQuery"));
     query->SetTag(-1);
     if (ILocationControl *location = Supports<ILocationControl>(query))

@@ -4,10 +4,12 @@
 #include "platform/classes/rtti.h"
 #include "platform/classes/supports.h"
 #include "platform/core/exceptions.h"
+#include "platform/db/dbmessages.h"
 #include "platform/db/tdataset.h"
 #include "platform/db/tfield.h"
 #include "platform/db/tparam.h"
 #include "platform/db/tparams.h"
+#include "shell/shellmessages.h"
 
 namespace kiv {
 
@@ -82,7 +84,7 @@ TParams *requireParams(TDataSet *dataSet)
 {
     TParams *params = ProcParamsOf(dataSet);
     if (!params)
-        throw EDatabaseError(QStringLiteral("%1: no procedure parameters").arg(dataSet->Name()));
+        throw EDatabaseError(QString::fromUtf16(shellmsg::kNoProcParams).arg(dataSet->Name()));
     return params;
 }
 
@@ -128,7 +130,7 @@ void PrepareUserCheck(TDataSet *dataSet, const TUserCheckCall &call)
 {
     ISelectProc *proc = Supports<ISelectProc>(dataSet);
     if (!proc)
-        throw EDatabaseError(QStringLiteral("%1: not a procedure data set").arg(dataSet->Name()));
+        throw EDatabaseError(QString::fromUtf16(shellmsg::kNotAProcDataSet).arg(dataSet->Name()));
     if (proc->GetName() == call.Procedure)
         return;
     dataSet->Close();
@@ -143,15 +145,14 @@ TUserCheckResult RunUserCheck(TDataSet *dataSet, const TUserCheckCall &call)
     TParams *params = requireParams(dataSet);
     for (std::size_t i = 0; i < call.Params.size(); ++i) {
         if (int(i) >= params->Count())
-            throw EDatabaseError(
-                QStringLiteral("Parameter \"%1\" not found").arg(call.Params[i].Name));
+            throw EDatabaseError(dbMessage(DbMessage::ParameterNotFound, {call.Params[i].Name}));
         fillParam(params->Items(int(i)), call.Params[i]);
     }
     dataSet->Close();
     if (call.Run == TUserCheckRun::Execute) {
         IQueryControl *query = Supports<IQueryControl>(dataSet);
         if (!query)
-            throw EDatabaseError(QStringLiteral("%1: cannot execute").arg(dataSet->Name()));
+            throw EDatabaseError(QString::fromUtf16(shellmsg::kCannotExecute).arg(dataSet->Name()));
         query->Execute();
     } else {
         dataSet->Open();

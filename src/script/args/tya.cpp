@@ -3,6 +3,7 @@
 #include "foundation/kivco.h"
 #include "platform/core/format.h"
 #include "script/args/tyrholders.h"
+#include "script/scriptmessages.h"
 
 #include <algorithm>
 
@@ -45,7 +46,7 @@ TYR *TYA::HolderOf(const ConstArg &arg)
     case vtInt64:
         return tyrInt64::Create(std::int64_t(arg.value().toInt64()));
     default:
-        throw Exception(Format(u"Параметр #%d не поодерживается"_s, {arg.kind()}));
+        throw Exception(Format(QString::fromUtf16(scriptmsg::kUnsupportedArgument), {arg.kind()}));
     }
 }
 

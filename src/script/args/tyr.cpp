@@ -4,6 +4,7 @@
 #include "foundation/kivsys.h"
 #include "platform/db/tfield.h"
 #include "script/args/tya.h"
+#include "script/scriptmessages.h"
 
 namespace kiv {
 
@@ -21,31 +22,32 @@ TYR *TYR::GetValue()
 
 double TYR::AsFloat()
 {
-    throw Exception(ClassName() + u" Is Not Float"_s);
+    throw Exception(QString::fromUtf16(scriptmsg::kNotFloat).arg(ClassName()));
 }
 
 void TYR::AsVariant(Variant &)
 {
-    throw Exception(ClassName() + u" Is Not Variant"_s);
+    throw Exception(QString::fromUtf16(scriptmsg::kNotVariant).arg(ClassName()));
 }
 
 void TYR::AssignToField(TField *field)
 {
-    throw Exception(u"Can Not Assign "_s + ClassName() + u" To Field ("_s
-        + (field ? field->FieldName() : QString()) + u")"_s);
+    throw Exception(QString::fromUtf16(scriptmsg::kCannotAssignToField)
+                        .arg(ClassName(), field ? field->FieldName() : QString()));
 }
 
 bool TYR::IsEqual(TObject *object)
 {
     if (auto *field = AsClassOrNil<TField>(object))
         return IsEqualField(field);
-    throw Exception(ClassName() + u" Is Not Equal "_s + TYRClassNameOf(object));
+    throw Exception(
+        QString::fromUtf16(scriptmsg::kNotEqual).arg(ClassName(), TYRClassNameOf(object)));
 }
 
 bool TYR::IsEqualField(TField *field)
 {
-    throw Exception(ClassName() + u" Is Not Equal Field ("_s
-        + (field ? field->FieldName() : QString()) + u")"_s);
+    throw Exception(QString::fromUtf16(scriptmsg::kNotEqualField)
+                        .arg(ClassName(), field ? field->FieldName() : QString()));
 }
 
 void TYR::AssignTo(TPersistent *dest)

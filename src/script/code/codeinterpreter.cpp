@@ -15,6 +15,7 @@
 #include "script/declarations/tframeitem.h"
 #include "script/declarations/tparamitem.h"
 #include "script/declarations/tvalueitem.h"
+#include "script/scriptmessages.h"
 
 #include <algorithm>
 #include <limits>
@@ -66,13 +67,13 @@ struct TActivation
 
 [[noreturn]] void raiseParamWindowError()
 {
-    throw Exception(u"TInternalParamFrame! Param's Stack Error"_s);
+    throw Exception(QString::fromUtf16(scriptmsg::kParamStackError));
 }
 
 // A jump to a label that is placed but not referenced, or referenced but never placed.
 [[noreturn]] void raiseLinkError()
 {
-    throw Exception(u"Link Error"_s);
+    throw Exception(QString::fromUtf16(scriptmsg::kLinkError));
 }
 
 // ---- Operators --------------------------------------------------------------------------------
@@ -368,8 +369,8 @@ TConstItem *holderOf(const Variant &argument, const TParamItem *param, int index
 {
     auto *holder = AsClassOrNil<TConstItem>(VariantToObject(argument));
     if (!holder) {
-        throw Exception(
-            param->Name() + u"! TValueFrame(VF)["_s + QString::number(index) + u"] = nil"_s);
+        throw Exception(QString::fromUtf16(scriptmsg::kNoParamHolder)
+                            .arg(param->Name(), QString::number(index)));
     }
     return holder;
 }
@@ -603,8 +604,8 @@ public:
     TActivation &push()
     {
         if (m_top == m_end) {
-            throw Exception(u"Слишком глубокая вложенность вызовов сценария (больше %1)"_s.arg(
-                TCodeItem::MaxCallDepth));
+            throw Exception(
+                QString::fromUtf16(scriptmsg::kCallsTooDeep).arg(TCodeItem::MaxCallDepth));
         }
         return *m_top++;
     }

@@ -2,6 +2,7 @@
 
 #include "platform/core/exceptions.h"
 #include "script/code/tvalueframe.h"
+#include "script/scriptmessages.h"
 
 using namespace Qt::StringLiterals;
 
@@ -14,18 +15,18 @@ void TDataFrame::RaiseFrameError(const QString &text) const
 
 void TDataFrame::RaiseFrameError(const ClassInfo *frameClass, const QString &text)
 {
-    throw Exception(frameClass->name() + u"! "_s + text);
+    throw Exception(QString::fromUtf16(scriptmsg::kFrameError).arg(frameClass->name(), text));
 }
 
 TValueFrame *FindValueFrameFrom(TDataFrame *frame, TObject *owner)
 {
     if (!owner)
-        throw Exception(u"TValueFrame.FindValueFrame(AOwner = nil)"_s);
+        throw Exception(QString::fromUtf16(scriptmsg::kNoFrameOwner));
     for (; frame; frame = frame->Outer()) {
         if (frame->Item() == owner && frame->InheritsFrom(TValueFrame::classInfo()))
             return static_cast<TValueFrame *>(frame);
     }
-    throw Exception(u"TValueFrame.FindValueFrame = nil"_s);
+    throw Exception(QString::fromUtf16(scriptmsg::kNoValueFrame));
 }
 
 } // namespace kiv

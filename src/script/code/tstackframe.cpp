@@ -1,6 +1,7 @@
 #include "script/code/tstackframe.h"
 
 #include "platform/core/exceptions.h"
+#include "script/scriptmessages.h"
 
 using namespace Qt::StringLiterals;
 
@@ -8,12 +9,12 @@ namespace kiv {
 
 void TStackFrame::RaiseOverflow()
 {
-    RaiseFrameError(classInfo(), u"Stack overflow"_s);
+    RaiseFrameError(classInfo(), QString::fromUtf16(scriptmsg::kStackOverflow));
 }
 
 void TStackFrame::RaiseUnderflow()
 {
-    RaiseFrameError(classInfo(), u"Stack underflow"_s);
+    RaiseFrameError(classInfo(), QString::fromUtf16(scriptmsg::kStackUnderflow));
 }
 
 void TStackFrame::StackPush(const Variant &value)
@@ -33,7 +34,7 @@ Variant TStackFrame::StackPop()
 TValueFrame *TStackFrame::FindValueFrame(TObject *owner) const
 {
     if (!Outer())
-        throw Exception(u"TStackFrame.FindValueFrame: Parent = nil"_s);
+        throw Exception(QString::fromUtf16(scriptmsg::kNoStackParent));
     return FindValueFrameFrom(Outer(), owner);
 }
 

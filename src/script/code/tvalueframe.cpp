@@ -1,5 +1,7 @@
 #include "script/code/tvalueframe.h"
 
+#include "script/scriptmessages.h"
+
 using namespace Qt::StringLiterals;
 
 namespace kiv {
@@ -7,7 +9,7 @@ namespace kiv {
 void TValueFrame::CheckIndex(int index) const
 {
     if (!IndexOK(index))
-        RaiseFrameError(u"Range Error"_s);
+        RaiseFrameError(QString::fromUtf16(scriptmsg::kFrameRangeError));
 }
 
 Variant TValueFrame::GetValue(int index) const

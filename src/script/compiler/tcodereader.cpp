@@ -4,6 +4,7 @@
 #include "platform/core/stream.h"
 #include "script/compiler/ecompilererror.h"
 #include "script/compiler/keywordtable.h"
+#include "script/scriptmessages.h"
 
 #include <array>
 
@@ -12,12 +13,6 @@ using namespace Qt::StringLiterals;
 namespace kiv {
 
 namespace {
-
-const QString kEofInComment = QStringLiteral("Unexpected EOF in comment block");
-const QString kEofInString = QStringLiteral("Unexpected EOF in string constant declaration");
-const QString kBadIdentifier = QStringLiteral("Bad identifier <%1>");
-const QString kBadIdentifierName = QStringLiteral("Bad identifier name <%1>");
-const QString kBadCharacter = QStringLiteral("Bad character #%1");
 
 enum CharClass : std::uint8_t {
     ccBlank = 1,
@@ -236,7 +231,7 @@ void TCodeReader::scanToken(TToken &token)
         scanQuoted(token);
     } else if (c == 0) {
         // Only the real end ends the text: a stray NUL must not drop what follows it.
-        RaiseCompilerError(kBadCharacter.arg(0));
+        RaiseCompilerError(QString::fromUtf16(scriptmsg::kBadCharacter).arg(0));
     } else {
         scanWord(token);
     }
@@ -273,7 +268,7 @@ void TCodeReader::skipBlockComment(qsizetype bodyStart, QStringView closer)
     const qsizetype close = Source().indexOf(closer, bodyStart);
     if (close < 0) {
         advanceTo(m_size);
-        RaiseCompilerError(kEofInComment);
+        RaiseCompilerError(QString::fromUtf16(scriptmsg::kEofInComment));
     }
     advanceTo(close + closer.size());
 }
@@ -294,7 +289,7 @@ void TCodeReader::scanQuoted(TToken &token)
     const qsizetype close = Source().indexOf(QChar(quote), bodyStart);
     if (close < 0) {
         advanceTo(m_size);
-        RaiseCompilerError(kEofInString);
+        RaiseCompilerError(QString::fromUtf16(scriptmsg::kEofInString));
     }
     token.Text = Source().sliced(bodyStart, close - bodyStart);
     advanceTo(close + 1);
@@ -303,7 +298,7 @@ void TCodeReader::scanQuoted(TToken &token)
         return;
     }
     if (token.Text.isEmpty())
-        RaiseCompilerError(kBadIdentifierName.arg(u"``"_s));
+        RaiseCompilerError(QString::fromUtf16(scriptmsg::kBadIdentifierName).arg(u"``"_s));
     token.Code = tkIdent;
 }
 
@@ -329,7 +324,7 @@ void TCodeReader::scanNumber(TToken &token, QStringView word)
     if (word.size() >= 2 && word[0] == u'0' && (word[1] == u'x' || word[1] == u'X')) {
         std::int32_t value = 0;
         if (word.size() > 2 && !TryHexToInt(word.sliced(2), value))
-            RaiseCompilerError(kBadIdentifier.arg(QuotedName(word)));
+            RaiseCompilerError(QString::fromUtf16(scriptmsg::kBadIdentifier).arg(QuotedName(word)));
         token.Code = tkHex;
         token.Text = word.sliced(2);
         return;
@@ -337,7 +332,7 @@ void TCodeReader::scanNumber(TToken &token, QStringView word)
     const std::uint8_t digits = m_hexNext ? ccUpperHex : ccDigit;
     for (QChar c : word) {
         if (!is(c.unicode(), digits))
-            RaiseCompilerError(kBadIdentifier.arg(QuotedName(word)));
+            RaiseCompilerError(QString::fromUtf16(scriptmsg::kBadIdentifier).arg(QuotedName(word)));
     }
     token.Code = tkNumber;
 }
@@ -347,7 +342,8 @@ void TCodeReader::scanName(TToken &token, QStringView word)
     if (word.size() > 1 && word[0] < kFirstUncheckedName) {
         for (QChar c : word.sliced(1)) {
             if (!isWordCharacter(c.unicode()))
-                RaiseCompilerError(kBadIdentifierName.arg(QuotedName(word)));
+                RaiseCompilerError(
+                    QString::fromUtf16(scriptmsg::kBadIdentifierName).arg(QuotedName(word)));
         }
     }
     const std::int32_t keyword = word[0].unicode() < 128 ? KeywordCode(word) : 0;

@@ -13,6 +13,7 @@
 #include "script/declarations/tpropitem.h"
 #include "script/declarations/trootcls.h"
 #include "script/declarations/tunitcls.h"
+#include "script/scriptmessages.h"
 
 using namespace Qt::StringLiterals;
 
@@ -125,7 +126,7 @@ void TDeclCompiler::compileHeading(TEntryItem *entry)
 void TDeclCompiler::checkLinks(const TCodeItem *code)
 {
     if (!code->LinkCheck())
-        RaiseCompilerError(u"Link Error"_s);
+        RaiseCompilerError(QString::fromUtf16(scriptmsg::kLinkError));
 }
 
 void TDeclCompiler::CompileDeclarations(TCodeItem *code)

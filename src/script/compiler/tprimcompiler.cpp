@@ -2,18 +2,11 @@
 
 #include "script/code/tcodeitem.h"
 #include "script/declarations/tentryitem.h"
+#include "script/scriptmessages.h"
 
 using namespace Qt::StringLiterals;
 
 namespace kiv {
-
-namespace {
-
-const QString kNestingTooDeep
-    = u"Слишком глубокая вложенность: операторы, выражения и подпрограммы "
-      u"вложены глубже %1 уровней"_s;
-
-} // namespace
 
 TPrimCompiler::TNestingLevel::TNestingLevel(TPrimCompiler &compiler)
     : m_compiler(compiler)
@@ -21,7 +14,8 @@ TPrimCompiler::TNestingLevel::TNestingLevel(TPrimCompiler &compiler)
     if (compiler.m_nesting == MaxNesting) {
         TToken next;
         compiler.PeekToken(next);
-        RaiseCompilerError(kNestingTooDeep.arg(MaxNesting), next.Line);
+        RaiseCompilerError(
+            QString::fromUtf16(scriptmsg::kNestingTooDeep).arg(MaxNesting), next.Line);
     }
     ++compiler.m_nesting;
 }

@@ -4,6 +4,7 @@
 #include "platform/core/exceptions.h"
 #include "script/code/tvalueframe.h"
 #include "script/declarations/tcomp.h"
+#include "script/scriptmessages.h"
 
 using namespace Qt::StringLiterals;
 
@@ -12,10 +13,10 @@ namespace kiv {
 TValueFrame *TFrameItem::FindValueFrame(TObject *frame) const
 {
     if (!frame)
-        throw Exception(Name() + u"! TFrameItem.FindValueFrame(Slf = nil)"_s);
+        throw Exception(QString::fromUtf16(scriptmsg::kNoSlfFrame).arg(Name()));
     auto *valueFrame = AsClassOrNil<TValueFrame>(frame);
     if (!valueFrame)
-        throw Exception(Name() + u"! TFrameItem.FindValueFrame(Slf is not TValueFrame)"_s);
+        throw Exception(QString::fromUtf16(scriptmsg::kSlfNotValueFrame).arg(Name()));
     return valueFrame->FindValueFrame(Master());
 }
 

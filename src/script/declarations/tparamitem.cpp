@@ -5,6 +5,7 @@
 #include "platform/core/exceptions.h"
 #include "script/code/tvalueframe.h"
 #include "script/declarations/tvalueitem.h"
+#include "script/scriptmessages.h"
 
 using namespace Qt::StringLiterals;
 
@@ -19,7 +20,8 @@ TConstItem *TParamItem::holderIn(const TValueFrame *frame) const
 {
     auto *holder = AsClassOrNil<TConstItem>(VariantToObject(frame->GetValue(Index())));
     if (!holder) {
-        throw Exception(Name() + u"! TValueFrame(VF)["_s + QString::number(Index()) + u"] = nil"_s);
+        throw Exception(
+            QString::fromUtf16(scriptmsg::kNoParamHolder).arg(Name(), QString::number(Index())));
     }
     return holder;
 }

@@ -23,6 +23,7 @@
 #include "script/declarations/tunitcls.h"
 #include "script/declarations/tvalueitem.h"
 #include "script/operations/scriptoperations.h"
+#include "script/scriptmessages.h"
 
 using namespace Qt::StringLiterals;
 
@@ -302,12 +303,12 @@ std::shared_ptr<IDispatchLike> TRootCls::DispatchOf(TObject *object)
 
 IEntryItem *TRootCls::AddProcEntry(const TClsProcEntry &)
 {
-    throw Exception(QStringLiteral("AddProc(...,TClsProcEntry"));
+    throw Exception(QString::fromUtf16(scriptmsg::kNoProcEntry));
 }
 
 IEntryItem *TRootCls::AddObjProcEntry(const TClsObjProcEntry &)
 {
-    throw Exception(QStringLiteral("AddProc(...,TClsObjProcEntry"));
+    throw Exception(QString::fromUtf16(scriptmsg::kNoObjProcEntry));
 }
 
 void TRootCls::RegisterEventPackage(const ClassInfo *packageClass)

@@ -6,6 +6,7 @@
 #include "platform/core/dispatchlike.h"
 #include "script/args/tya.h"
 #include "script/args/tyrholders.h"
+#include "script/scriptmessages.h"
 
 #include <array>
 
@@ -116,7 +117,7 @@ double tyRound::Compute(double value)
     const std::shared_ptr<IDispatchLike> &view
         = env ? env->HostDispatch() : std::shared_ptr<IDispatchLike>();
     if (!view)
-        throw TKIVError(u"RoundSum: no script host"_s);
+        throw TKIVError(QString::fromUtf16(scriptmsg::kRoundSumNoHost));
     const std::array<Variant, 3> arguments {Variant(value), Variant(m_limit), Variant(m_mode)};
     return view->invoke(u"RoundSum"_s, arguments).toDouble();
 }
