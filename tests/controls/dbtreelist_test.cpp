@@ -4,6 +4,7 @@
 #include "platform/forms/graphics/tcanvas.h"
 #include "platform/forms/graphics/tfont.h"
 #include "platform/forms/itemviewtesting.h"
+#include "support/testenv.h"
 
 #include <QDir>
 #include <QListWidget>
@@ -217,8 +218,9 @@ TEST_F(DataTreeStyleTest, PictureOfTheStyles)
     form->Show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Handle()));
     const QImage image = form->Handle()->grab().toImage();
-    QDir().mkpath(QStringLiteral(KIV_CONTROLS_TEST_OUTPUT));
-    ASSERT_TRUE(image.save(QStringLiteral(KIV_CONTROLS_TEST_OUTPUT "/tree.png")));
+    const QString folder = kivtest::besideExecutable(KIV_CONTROLS_TEST_OUTPUT);
+    QDir().mkpath(folder);
+    ASSERT_TRUE(image.save(folder + QStringLiteral("/tree.png")));
 }
 
 } // namespace

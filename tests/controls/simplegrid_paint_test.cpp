@@ -1,6 +1,7 @@
 #include "platform/forms/controls/tcustomedit.h"
 #include "platform/ui/exceptionboundary.h"
 #include "simplegrid_probe.h"
+#include "support/testenv.h"
 
 #include <QAbstractScrollArea>
 #include <QDir>
@@ -559,7 +560,7 @@ TEST_F(SimpleGridGui, savesAPictureOfTheGrid)
     grid->combos = {2};
     grid->SetPressedButtonCell({4, grid->RecToLine(1)});
     const QImage image = render();
-    const QString folder = QStringLiteral(KIV_CONTROLS_TEST_OUTPUT);
+    const QString folder = kivtest::besideExecutable(KIV_CONTROLS_TEST_OUTPUT);
     QDir().mkpath(folder);
     EXPECT_TRUE(image.save(folder + u"/simple-grid.png"_s));
     // The top title is one caption centred over all five vectors, in the middle column.
