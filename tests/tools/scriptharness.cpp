@@ -38,6 +38,8 @@ const QByteArray kUsage = "usage: kivscript [-t] [-p FILE]... (-e TEXT | -r TEXT
 
 // Where Echo writes while a run is going on.
 QByteArray *g_output = nullptr;
+// The twin's fixture maker (nil: a component named "Fixture" reads the text).
+TComponent *(*g_readFixture)(const QByteArray &) = nullptr;
 
 void outputLine(const QString &text)
 {
@@ -218,9 +220,13 @@ public:
     // become constants of their names and classes.
     void readFixture(const QByteArray &text)
     {
-        m_fixture = TComponent::Create(nullptr);
-        TMemoryStream stream(text);
-        ReadComponent(&stream, m_fixture);
+        if (g_readFixture) {
+            m_fixture = g_readFixture(text);
+        } else {
+            m_fixture = TComponent::Create(nullptr);
+            TMemoryStream stream(text);
+            ReadComponent(&stream, m_fixture);
+        }
         m_fixture->SetName(u"Fixture"_s);
         publish(m_fixture);
         for (int i = 0; i < m_fixture->ComponentCount(); ++i)
@@ -396,8 +402,15 @@ Outcome Run(const QStringList &arguments, const QByteArray &input)
 }
 
 System::System()
+    : System(nullptr, nullptr)
+{ }
+
+System::System(void (*moreSteps)(TStartup &), TComponent *(*readFixture)(const QByteArray &))
 {
+    g_readFixture = readFixture;
     AddCoreStartupSteps(m_startup);
+    if (moreSteps)
+        moreSteps(m_startup);
     m_startup.add({u"harness routines"_s,
         [] {
             static constexpr std::uint8_t kOneValue[] = {0};
@@ -418,6 +431,7 @@ System::System()
 System::~System()
 {
     m_startup.stop();
+    g_readFixture = nullptr;
 }
 
 } // namespace kiv::scriptharness

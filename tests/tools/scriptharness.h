@@ -6,6 +6,10 @@
 #include <QByteArray>
 #include <QStringList>
 
+namespace kiv {
+class TComponent;
+}
+
 // The script harness: runs script texts headless through the system's own start-up and prints
 // what they give. The kivscript program and the tests share it; it is test infrastructure, not
 // part of the system.
@@ -54,6 +58,10 @@ class System
 {
 public:
     System();
+    // The offscreen twin's system: `moreSteps` adds its steps after the core's (the widget steps),
+    // and `readFixture` makes the -f fixture from its text (a form) in place of a component
+    // named "Fixture".
+    System(void (*moreSteps)(TStartup &), TComponent *(*readFixture)(const QByteArray &text));
     ~System();
     System(const System &) = delete;
     System &operator=(const System &) = delete;
