@@ -13,6 +13,8 @@
 #include "platform/forms/kernel/tcustomform.h"
 #include "script/declarations/trootcls.h"
 
+#include <QApplication>
+
 #include <cstdint>
 
 using namespace Qt::StringLiterals;
@@ -63,6 +65,15 @@ void onClickRunRoutine(Variant &, TObject *, Variant *args, int)
     control->OnClick = MakeMethod<&TScriptClick::Clicked>(handler);
 }
 
+// "ActivateForm(F)": shows the form and makes it the active window, as a person bringing it to
+// the front does (the offscreen platform activates nothing by itself).
+void activateFormRoutine(Variant &, TObject *, Variant *args, int)
+{
+    auto *form = CheckClass<TCustomForm>(VariantToObject(args[0]));
+    form->Show();
+    QApplication::setActiveWindow(form->Handle());
+}
+
 void addTwinSteps(TStartup &startup)
 {
     AddWidgetStartupSteps(startup);
@@ -74,6 +85,8 @@ void addTwinSteps(TStartup &startup)
             RootCls()->AddFunc(u"CanvasPixel"_s, &canvasPixelRoutine, kThree);
             static constexpr std::uint8_t kTwo[] = {0, 0};
             RootCls()->AddProc(u"OnClickRun"_s, &onClickRunRoutine, kTwo);
+            static constexpr std::uint8_t kOne[] = {0};
+            RootCls()->AddProc(u"ActivateForm"_s, &activateFormRoutine, kOne);
         },
         {}});
 }

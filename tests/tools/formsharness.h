@@ -11,8 +11,9 @@ namespace kiv::scriptharness {
 // routines, and two for canvases: "FillCanvas(C, Left, Top, Right, Bottom, Color)" (a rectangle
 // filled with the colour, right and bottom edges excluded) and "CanvasPixel(C, X, Y)" (the colour
 // of a pixel); "OnClickRun(Control, Text)" makes the control's OnClick run the script text.
-// "-f FILE" reads a form text (a TForm with its controls): the form, named
-// "Fixture", and each component it owns become constants of their names and classes.
+// "ActivateForm(F)" shows a form and makes it the active window. "-f FILE" reads a form text (a
+// TForm with its controls): the form, named "Fixture", and each component it owns become constants
+// of their names and classes.
 class FormsSystem
 {
 public:
