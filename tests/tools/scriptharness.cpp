@@ -9,6 +9,7 @@
 #include "platform/classes/tobject.h"
 #include "platform/classes/tobjectlist.h"
 #include "platform/core/datetime.h"
+#include "platform/core/environment.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/streammemory.h"
 #include "platform/sql/tzconnection.h"
@@ -24,7 +25,9 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -399,6 +402,34 @@ Outcome Run(const QStringList &arguments, const QByteArray &input)
     if (valueLine)
         outcome.output.append(printed.toUtf8()).append('\n');
     return outcome;
+}
+
+CommandLine ReadCommandLine(int argc, char **argv)
+{
+    CommandLine line;
+    bool wantsInput = false;
+    for (int i = 1; i < argc; ++i) {
+        line.arguments.append(utf8OrAnsi(QByteArrayView(argv[i])));
+        wantsInput = wantsInput || line.arguments.back() == u"-"_s;
+    }
+    setProgramArguments({QString::fromLocal8Bit(argv[0])});
+    if (wantsInput) {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (got <= 0)
+                break;
+            line.input.append(buffer, got);
+        }
+    }
+    return line;
+}
+
+int WriteOutcome(const Outcome &outcome)
+{
+    std::fwrite(outcome.output.constData(), 1, std::size_t(outcome.output.size()), stdout);
+    std::fflush(stdout);
+    return outcome.exitCode;
 }
 
 System::System()

@@ -47,6 +47,18 @@ QString KindName(const Variant &value);
 // creatable by CreateComponent). Message boxes shown during the run print as "box: text" lines.
 Outcome Run(const QStringList &arguments, const QByteArray &input = {});
 
+// A harness program's command line: the arguments (raw bytes as UTF-8, else the system's
+// single-byte code page) and, when one of them is "-", standard input. The program's own
+// parameters become its name alone: the harness's options are none of the system's.
+struct CommandLine
+{
+    QStringList arguments;
+    QByteArray input;
+};
+CommandLine ReadCommandLine(int argc, char **argv);
+// Writes the outcome's output to standard output; answers its exit code.
+int WriteOutcome(const Outcome &outcome);
+
 // The system as the harness runs it: the ordered headless start-up, then the harness's own
 // routines: "Echo(V)" (V's value text as a line of output; also under its old name "Print" while
 // no library registers one), "NullValue" (Null), "TextLength(V)" (the number of characters of V's
