@@ -50,8 +50,8 @@ const Program kPrograms[] = {
         "  T := Clock;\n"
         "  F := Fib(27);\n"
         "  T := Clock - T;\n"
-        "  if F = 196418 then Print('ok') else Print('wrong');\n"
-        "  Print(T)\n"
+        "  if F = 196418 then Echo('ok') else Echo('wrong');\n"
+        "  Echo(T)\n"
         "end.\n",
         "local function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end\n"
         "local t = os.clock()\n"
@@ -66,8 +66,8 @@ const Program kPrograms[] = {
         "  S := 0;\n"
         "  for I := 1 to 10000000 do S := S + I;\n"
         "  T := Clock - T;\n"
-        "  if S = 50000005000000 then Print('ok') else Print('wrong');\n"
-        "  Print(T)\n"
+        "  if S = 50000005000000 then Echo('ok') else Echo('wrong');\n"
+        "  Echo(T)\n"
         "end.\n",
         "local t = os.clock()\n"
         "local s = 0\n"
@@ -86,8 +86,8 @@ const Program kPrograms[] = {
         "  S := 0;\n"
         "  for I := 1 to 1000000 do S := AddOne(S);\n"
         "  T := Clock - T;\n"
-        "  if S = 1000000 then Print('ok') else Print('wrong');\n"
-        "  Print(T)\n"
+        "  if S = 1000000 then Echo('ok') else Echo('wrong');\n"
+        "  Echo(T)\n"
         "end.\n",
         "local function addOne(x) return x + 1 end\n"
         "local t = os.clock()\n"
@@ -103,8 +103,8 @@ const Program kPrograms[] = {
         "  S := '';\n"
         "  for I := 1 to 100000 do S := S + 'ab';\n"
         "  T := Clock - T;\n"
-        "  if TextLength(S) = 200000 then Print('ok') else Print('wrong');\n"
-        "  Print(T)\n"
+        "  if TextLength(S) = 200000 then Echo('ok') else Echo('wrong');\n"
+        "  Echo(T)\n"
         "end.\n",
         "local t = os.clock()\n"
         "local s = ''\n"

@@ -483,3 +483,23 @@ create function после_сохранения() returns integer
 language sql as $$
     insert into журнал_сохранений default values returning id
 $$;
+
+-- The user's session row: one per database login, its working date ("SPDATE", NULL until the
+-- calendar stores one). The list always answers the caller's row, also before any is stored.
+create table user_sessions (
+    login varchar(63) primary key,
+    spdate date
+);
+
+create function сеанс() returns table (login varchar, spdate date)
+language sql stable as $$
+    select current_user::varchar,
+           (select s.spdate from user_sessions s where s.login = current_user)
+$$;
+
+create function сеанс_изм(p_spdate timestamp) returns varchar
+language sql as $$
+    insert into user_sessions as s (login, spdate) values (current_user, p_spdate::date)
+        on conflict (login) do update set spdate = excluded.spdate
+    returning s.login
+$$;

@@ -98,3 +98,14 @@ select l.rootid, c.fieldname, c.fieldindex, c.name, c.name, c.width, c.visible, 
     ('DA', 11, 'Можно удалять', 4, false, false),
     ('EA', 12, 'Можно изменять', 4, false, false),
     ('IA', 13, 'Можно добавлять', 4, false, false)) as c (fieldname, fieldindex, name, width, visible, search);
+
+-- The user's session row of the working-date calendar.
+insert into setup_lists (rootid, name, objectname, componentname, primaryfields, ttlaliases,
+                         insertsql, modifysql, deletesql, clsname) values
+    ('сеанс', 'Сеанс пользователя', 'сеанс', 'SessionList', 'LOGIN', '', '',
+     'EXEC сеанс_изм :SPDATE', '', '');
+
+insert into setup_listfld (rootid, fieldname, fieldindex, name, displaylabel, hint, displaywidth,
+                           visible, search, required, displayformat, paramname, tag) values
+    ('сеанс', 'LOGIN', 0, 'Пользователь', 'Пользователь', 'Имя входа в базу', 20, true, false, true, '', '', 0),
+    ('сеанс', 'SPDATE', 1, 'Рабочая дата', 'Рабочая дата', 'Рабочая дата пользователя', 10, true, false, false, 'dd.mm.yyyy', '', 0);

@@ -1,5 +1,7 @@
 #include "controls/controlsstartup.h"
 
+#include "controls/kivdbtreelistview.h"
+#include "controls/kivdbtreeview.h"
 #include "controls/kivextendedtitles.h"
 #include "controls/kivgrid.h"
 #include "controls/kivsimplegrid.h"
@@ -44,7 +46,7 @@ std::initializer_list<const ClassInfo *> classes()
         TRadioGroupEx::classInfo(), TGridVector::classInfo(), TGridVectors::classInfo(),
         TExtendedTitle::classInfo(), TExtendedTitles::classInfo(), TSimpleGrid::classInfo(),
         TKIVVector::classInfo(), TKIVGridVectors::classInfo(), TKIVCustomGrid::classInfo(),
-        TKIVBookmarkList::classInfo()};
+        TKIVBookmarkList::classInfo(), TDBTreeView::classInfo(), TDBTreeListView::classInfo()};
     return list;
 }
 

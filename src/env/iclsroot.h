@@ -13,6 +13,7 @@ namespace kiv {
 class ClassInfo;
 class TComponent;
 class TStream;
+class TStrings;
 
 // One byte per parameter of a native routine, in order: 0 and 4 a value parameter, 1 a
 // by-reference one, 3 an open array, 2 (or any other byte) none for that index. A first byte of
@@ -93,6 +94,31 @@ public:
     // the model for later scripts and formulas. Answers the error's text, empty on success; never
     // raises.
     virtual QString CompileProgram(TStream *source) = 0;
+    // Component preparation. Hosts without it read no handler names (nil), prepare nothing and
+    // declare nothing.
+    // Records the handler name met while `readingRoot` is read; answers the holder the reader
+    // keeps as the event's code until the component is prepared.
+    virtual const void *AddMethodName(TComponent *readingRoot, const QString &name)
+    {
+        (void)readingRoot;
+        (void)name;
+        return nullptr;
+    }
+    // Gives the component its site class, declares its named components there, compiles the
+    // code lines (when given) and, with bindEvents, binds the events read to the routines. Answers
+    // the compile error's text, empty on success.
+    virtual QString PrepareComponent(
+        TStrings *codeLines, TComponent *component, bool bindEvents, const QString &codeName)
+    {
+        (void)codeLines;
+        (void)component;
+        (void)bindEvents;
+        (void)codeName;
+        return {};
+    }
+    // Declares the named owned components of a component made by a script as fields of their
+    // native script classes.
+    virtual void DeclareComponentFields(TComponent *component) { (void)component; }
 };
 
 } // namespace kiv

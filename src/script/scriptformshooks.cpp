@@ -37,4 +37,34 @@ void ProcessScriptMessages()
         process();
 }
 
+ScriptFormKind ScriptFormKindOf(TComponent *component)
+{
+    const auto kind = hooksInUse().formKind;
+    return component && kind ? kind(component) : ScriptFormKind::NoForm;
+}
+
+void ShowScriptFormModal(TComponent *form)
+{
+    if (const auto show = hooksInUse().showModal)
+        show(form);
+}
+
+void ShowScriptForm(TComponent *form)
+{
+    if (const auto show = hooksInUse().show)
+        show(form);
+}
+
+bool IsScriptFrameClass(const ClassInfo *cls)
+{
+    const auto isFrame = hooksInUse().isFrameClass;
+    return cls && isFrame && isFrame(cls);
+}
+
+TComponent *ScriptApplication()
+{
+    const auto application = hooksInUse().application;
+    return application ? application() : nullptr;
+}
+
 } // namespace kiv

@@ -2,6 +2,11 @@
 
 #include "scripthost/classesscriptlib.h"
 #include "scripthost/dbscriptlib.h"
+#include "scripthost/dialogutilsscriptlib.h"
+#include "scripthost/mathscriptlib.h"
+#include "scripthost/roundsumscriptlib.h"
+#include "scripthost/systemscriptlib.h"
+#include "scripthost/sysutilsscriptlib.h"
 
 namespace kiv {
 
@@ -11,6 +16,11 @@ TStdScriptLibraries &StdScriptLibraries()
         TStdScriptLibraries headless;
         headless.RegisterClassesScriptLib = &RegisterClassesScriptLib;
         headless.RegisterDBScriptLib = &RegisterDBScriptLib;
+        headless.RegisterMathScriptLib = &RegisterMathScriptLib;
+        headless.RegisterSystemScriptLib = &RegisterSystemScriptLib;
+        headless.RegisterSysUtilsScriptLib = &RegisterSysUtilsScriptLib;
+        headless.RegisterRoundSumScriptLib = &RegisterRoundSumScriptLib;
+        headless.RegisterDialogUtilsScriptLib = &RegisterDialogUtilsScriptLib;
         return headless;
     }();
     return libraries;

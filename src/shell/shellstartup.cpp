@@ -9,8 +9,14 @@
 #include "shell/kiv0dm.h"
 #include "shell/kivadm.h"
 #include "shell/kivbrowf.h"
+#include "shell/kivcalcf.h"
+#include "shell/kivdatef.h"
 #include "shell/kivmdm.h"
 #include "shell/kivopf.h"
+#include "shell/kivresf.h"
+#include "shell/kivsearchself.h"
+#include "shell/kivstatf.h"
+#include "shell/kivutilf.h"
 #include "shell/tkivsetupaliasestable.h"
 
 #include <QtGlobal>
@@ -40,6 +46,12 @@ const std::pair<const ClassInfo *, const char16_t *> kFormResources[] {
     {TCustomBrowForm::classInfo(), u":/forms/shell/kivcbf.txt"},
     {TBrowForm::classInfo(), u":/forms/shell/kivbrowf.txt"},
     {TOpForm::classInfo(), u":/forms/shell/kivopf.txt"},
+    {TUtilForm::classInfo(), u":/forms/shell/kivutilf.txt"},
+    {TResultForm::classInfo(), u":/forms/shell/kivresf.txt"},
+    {TCalculatorForm::classInfo(), u":/forms/shell/kivcalcf.txt"},
+    {TCalendarForm::classInfo(), u":/forms/shell/kivdatef.txt"},
+    {TStatusForm::classInfo(), u":/forms/shell/kivstatf.txt"},
+    {TSearchSelectForm::classInfo(), u":/forms/shell/kivsearchself.txt"},
 };
 
 const std::initializer_list<const ClassInfo *> &shellClasses()
@@ -48,7 +60,9 @@ const std::initializer_list<const ClassInfo *> &shellClasses()
         TMainDM::classInfo(), TRootForm::classInfo(), TBaseForm::classInfo(),
         TPassForm::classInfo(), TMainForm::classInfo(), TCustomBrowForm::classInfo(),
         TBrowForm::classInfo(), TOpForm::classInfo(), TKIVDataModule::classInfo(),
-        TActionDM::classInfo(), TKIVSetupAliasesTable::classInfo()};
+        TActionDM::classInfo(), TKIVSetupAliasesTable::classInfo(), TUtilForm::classInfo(),
+        TResultForm::classInfo(), TCalculatorForm::classInfo(), TCalendarForm::classInfo(),
+        TStatusForm::classInfo(), TSearchSelectForm::classInfo()};
     return classes;
 }
 
@@ -60,10 +74,13 @@ void RegisterShellClasses()
     RegisterClasses(shellstartup::shellClasses());
     for (const auto &[cls, path] : shellstartup::kFormResources)
         RegisterFormResource(cls, QString::fromUtf16(path));
+    setDiscardDialogArgsHook(DiscardPendingDialogArgs);
 }
 
 void UnregisterShellClasses()
 {
+    setDiscardDialogArgsHook({});
+    DiscardPendingDialogArgs();
     for (const auto &[cls, path] : shellstartup::kFormResources)
         UnregisterFormResource(cls);
     for (const ClassInfo *cls : shellstartup::shellClasses())
@@ -73,7 +90,8 @@ void UnregisterShellClasses()
 void RegisterShellScriptClasses()
 {
     RegisterScriptClasses({TBaseForm::classInfo(), TBrowForm::classInfo(), TToolButton::classInfo(),
-        TKIVDataModule::classInfo(), TActionDM::classInfo()});
+        TKIVDataModule::classInfo(), TActionDM::classInfo(), TUtilForm::classInfo(),
+        TCalculatorForm::classInfo(), TCalendarForm::classInfo()});
 }
 
 bool AskLoginPassword(const QString &, QString &user, QString &password)

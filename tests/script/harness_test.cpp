@@ -98,7 +98,7 @@ TEST(HarnessProgram, ArgumentsInputAndExitCodes)
         {"typed array", {u"-t"_s, u"-e"_s, u"[1, 'x']"_s}, {}, 0, "Array\t[1, 'x']\n"},
         {"typed null", {u"-t"_s, u"-r"_s, u"Result := NullValue;"_s}, {}, 0, "Null\tNull\n"},
         {"typed unassigned", {u"-t"_s, u"-r"_s, u"begin end;"_s}, {}, 0, "Empty\tUnassigned\n"},
-        {"printed lines first", {u"-r"_s, u"begin Print(1); Print('x') end;"_s}, {}, 0,
+        {"printed lines first", {u"-r"_s, u"begin Echo(1); Echo('x') end;"_s}, {}, 0,
             "1\nx\nUnassigned\n"},
         {"decimal comma retried", {u"-e"_s, u"2,5 * 2"_s}, {}, 0, "5\n"},
         {"standard input", {u"-e"_s, u"-"_s}, "2*21", 0, "42\n"},
@@ -140,13 +140,13 @@ TEST(HarnessProgram, PackageScriptsComeFirstInOrder)
     };
     const QString first = write("first.kvp",
         "function Twice(X: Integer): Integer; begin Result := X * 2 end;\n"
-        "begin Print('main of first') end.");
+        "begin Echo('main of first') end.");
     const QString second = write("second.kvp",
         "function Quad(X: Integer): Integer; begin Result := Twice(Twice(X)) end;\nbegin end.");
     const QString broken = write("broken.kvp", "procedure P;\nbegin Nope end;\nbegin end.");
     const QString later = write("later.kvp", "begin end.");
     const QString program
-        = write("main.kvs", "var I: Integer;\nbegin I := Quad(2); Print(I + 1) end.");
+        = write("main.kvs", "var I: Integer;\nbegin I := Quad(2); Echo(I + 1) end.");
     const struct
     {
         const char *name;

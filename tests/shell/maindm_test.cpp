@@ -12,6 +12,8 @@
 #include "platform/ui/messagebox.h"
 #include "platform/ui/opendocument.h"
 #include "shell/kivbasef.h"
+#include "shell/kivcalcf.h"
+#include "shell/kivdatef.h"
 #include "shell/kivmdm.h"
 #include "shell/kivopf.h"
 #include "shelltesting.h"
@@ -500,6 +502,9 @@ TEST_F(MainDM, toolActionsWithoutTheirFormClassOnlyLogOnce)
     ASSERT_TRUE(folder.isValid());
     DiagnosticLog log([&folder] { return folder.path(); });
     ScopedDiagnosticLog scopedLog(log);
+    // The shell registers its own calculator and calendar: this is the program without them.
+    UnRegisterClass(TCalculatorForm::classInfo());
+    UnRegisterClass(TCalendarForm::classInfo());
     struct Row
     {
         TAction *action;

@@ -8,6 +8,7 @@
 #include "platform/core/environment.h"
 #include "platform/core/tickcount.h"
 #include "platform/forms/actions/tcustomaction.h"
+#include "platform/forms/actions/tmenuitem.h"
 #include "platform/forms/containers/tcustompanel.h"
 #include "platform/forms/containers/tpagecontrol.h"
 #include "platform/forms/containers/tstatusbar.h"

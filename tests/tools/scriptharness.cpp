@@ -20,6 +20,7 @@
 #include "script/compiler/tclscompiler.h"
 #include "script/declarations/tentryitem.h"
 #include "script/declarations/trootcls.h"
+#include "scripthost/systemscriptlib.h"
 
 #include <QFile>
 
@@ -368,6 +369,19 @@ Outcome Run(const QStringList &arguments, const QByteArray &input)
         return outcome;
     }
     g_output = &outcome.output;
+    // Halt ends the run, not the process: its code becomes the run's exit code.
+    struct Halted
+    {
+        int code;
+    };
+    struct ExitHookScope
+    {
+        ExitHookScope()
+            : previous(SetScriptExitHook([](int code) { throw Halted {code}; }))
+        { }
+        ~ExitHookScope() { SetScriptExitHook(std::move(previous)); }
+        TScriptExitHook previous;
+    } exitHook;
     PrintingPresenter presenter;
     ScopedMessagePresenter shown(presenter);
     RunObjects objects;
@@ -388,6 +402,12 @@ Outcome Run(const QStringList &arguments, const QByteArray &input)
             valueLine = false;
         }
         printed = typed ? KindName(result) + u'\t' + ValueText(result) : ValueText(result);
+    } catch (const Halted &halted) {
+        outcome.exitCode = halted.code;
+        valueLine = false;
+    } catch (const EAbort &) {
+        // The silent abort: the run ends without a message.
+        valueLine = false;
     } catch (const ECompilerError &e) {
         outcome.exitCode = ExitCompileError;
         printed = e.message();

@@ -45,6 +45,8 @@ QString KindName(const Variant &value);
 // global object constants of their names and classes ("Goods:TMemDataSet") for the run. "-c TEXT"
 // publishes the program's connection of the connection text as "Connection" (its query classes
 // creatable by CreateComponent). Message boxes shown during the run print as "box: text" lines.
+// "Halt" ends the run with its code as the exit code; the silent abort ("Abort") ends it with
+// nothing printed.
 Outcome Run(const QStringList &arguments, const QByteArray &input = {});
 
 // A harness program's command line: the arguments (raw bytes as UTF-8, else the system's

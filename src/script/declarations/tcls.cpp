@@ -79,6 +79,20 @@ void TCls::DeclareName(const QString &name)
     registerName();
 }
 
+TCls *TCls::RegisterOverName()
+{
+    std::unique_ptr<TFastStringList> &classes = registry();
+    if (!classes)
+        classes = std::make_unique<TFastStringList>();
+    auto *former = static_cast<TCls *>(classes->FindObject(Name()));
+    if (former == this)
+        return nullptr;
+    if (former)
+        classes->Remove(Name());
+    classes->AddObject(Name(), this);
+    return former;
+}
+
 void TCls::registerName()
 {
     std::unique_ptr<TFastStringList> &classes = registry();

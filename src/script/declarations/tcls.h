@@ -33,6 +33,10 @@ public:
     // Names the class without the component layer's checks (signature classes), filing it
     // again in its master's index and in the registry.
     void DeclareName(const QString &name);
+    // Files the class in the registry under its name even when another class holds that name;
+    // answers that other class (nil when none), which RegisterName files again later.
+    TCls *RegisterOverName();
+    void RegisterName() { registerName(); }
 
     ICompItem *AddProp(const QString &name, TClsProc getter, TClsProc setter) override;
     ICompItem *AddObjProp(

@@ -4,11 +4,14 @@
 #include "env/nativecallback.h"
 #include "platform/core/dispatchlike.h"
 #include "script/declarations/tcls.h"
+#include "script/hosting/tmethodnameholder.h"
 
 #include <memory>
+#include <vector>
 
 namespace kiv {
 
+class PropInfo;
 class TClsDsp;
 class TEntryItem;
 
@@ -55,6 +58,16 @@ public:
     // Into a temporary entry "Program" of the program signature class, owned here and freed
     // afterwards; any exception becomes the answer's text.
     QString CompileProgram(TStream *source) override;
+    // Component preparation and event binding (script/hosting/componentpreparation.cpp).
+    const void *AddMethodName(TComponent *readingRoot, const QString &name) override;
+    QString PrepareComponent(TStrings *codeLines, TComponent *component, bool bindEvents,
+        const QString &codeName) override;
+    void DeclareComponentFields(TComponent *component) override;
+    // The handler names read and not yet bound, in recording order.
+    const std::vector<std::unique_ptr<TMethodNameHolder>> &PendingMethodNames() const
+    {
+        return m_pendingMethodNames;
+    }
 
     // Formulas: one statement compiled into an entry of the signature "TGetValueNotify"
     // ("Instance", var "Result"), filed with the owner class as its master: the root class for
@@ -81,7 +94,14 @@ private:
     ICompItem *addIndexedProp(const QString &name, int indexCount, const TNativeCallback &getter,
         const TNativeCallback &setter);
 
+    void bindEvents(TComponent *component, TCls *site, TComponent *prepared);
+    void bindEvent(TComponent *component, const PropInfo *prop, TMethodNameHolder *holder,
+        TCls *site, TComponent *prepared);
+    TMethodNameHolder *pendingHolder(const void *code) const;
+    void dropHolder(TMethodNameHolder *holder);
+
     std::shared_ptr<TClsDsp> m_dispatch;
+    std::vector<std::unique_ptr<TMethodNameHolder>> m_pendingMethodNames;
 };
 
 // The root class of the running model; nil outside InitDeclarationModel .. the end of the root

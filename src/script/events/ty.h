@@ -91,6 +91,12 @@ private:
     std::uint32_t m_childrenGeneration = ~0u;
 };
 
+// The destructor takes the guard off the TY again (or the TY is gone); GCC's optimiser cannot see
+// that once the handlers in between are inlined, and warns of a dangling pointer.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
 // Watches a TY for one step of a run: alive() turns false once a handler frees it. A weak handle
 // would do the same with a shared count per step; a scan takes several steps per record.
 class TYRunGuard
@@ -118,6 +124,9 @@ private:
     TY *m_ty;
     TYRunGuard *m_prev;
 };
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 // The first component owned by the owner that is a TY named exactly so (case-sensitive).
 TY *FindTY(TComponent *owner, const QString &name);

@@ -6,6 +6,8 @@
 #include "platform/classes/classregistry.h"
 #include "platform/forms/actions/tcustomaction.h"
 #include "platform/forms/kernel/tapplication.h"
+#include "platform/forms/kernel/tcustomform.h"
+#include "platform/forms/kernel/tcustomframe.h"
 #include "script/args/tya.h"
 #include "script/events/ty.h"
 #include "script/forms/tyds.h"
@@ -43,11 +45,53 @@ void processMessages()
         application->ProcessMessages();
 }
 
+ScriptFormKind formKind(TComponent *component)
+{
+    auto *form = AsClassOrNil<TCustomForm>(component);
+    if (!form)
+        return ScriptFormKind::NoForm;
+    if (form->FormStyle() == fsMDIChild)
+        return ScriptFormKind::MdiChild;
+    return form->Tag() == -999 ? ScriptFormKind::Modeless : ScriptFormKind::Modal;
+}
+
+void showModal(TComponent *component)
+{
+    if (auto *form = AsClassOrNil<TCustomForm>(component))
+        ShowModalForm(form);
+}
+
+void show(TComponent *component)
+{
+    if (auto *form = AsClassOrNil<TCustomForm>(component))
+        form->Show();
+}
+
+bool isFrameClass(const ClassInfo *cls)
+{
+    return cls && cls->inheritsFrom(TCustomFrame::classInfo());
+}
+
+TComponent *application()
+{
+    return Application();
+}
+
 } // namespace
 
 void InstallScriptForms()
 {
-    SetScriptFormsHooks({&isAction, &actionAvailable, &executeAction, &processMessages});
+    ScriptFormsHooks hooks;
+    hooks.isAction = &isAction;
+    hooks.actionAvailable = &actionAvailable;
+    hooks.executeAction = &executeAction;
+    hooks.processMessages = &processMessages;
+    hooks.formKind = &formKind;
+    hooks.showModal = &showModal;
+    hooks.show = &show;
+    hooks.isFrameClass = &isFrameClass;
+    hooks.application = &application;
+    SetScriptFormsHooks(hooks);
     RegisterClasses<tyDS>();
     RegisterScriptClasses<tyDS>();
 }

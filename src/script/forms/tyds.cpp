@@ -16,7 +16,6 @@
 namespace kiv {
 
 using namespace Qt::StringLiterals;
-using namespace dsactions;
 
 namespace {
 
@@ -67,7 +66,7 @@ void copyContinued(TDataSet *dataSet, bool insert)
 
 void tyDS::describe(ClassBuilder<tyDS> &c)
 {
-    c.prop(u"Action"_s, &tyDS::Action, &tyDS::SetAction).defaultValue(nbFirst);
+    c.prop(u"Action"_s, &tyDS::Action, &tyDS::SetAction).defaultValue(dsactions::nbFirst);
 }
 
 TKIVDataSource *tyDS::DataSourceOf(TDataSet *dataSet)
@@ -87,10 +86,10 @@ std::int32_t tyDS::DoBeforeIt(TYA *)
 {
     if (TDataSet *dataSet = DataSet())
         return act(dataSet);
-    if (m_action == nbCommit) {
+    if (m_action == dsactions::nbCommit) {
         if (auto *transactions = RootService<IrTrnCtrl>())
             transactions->Commit();
-    } else if (m_action == nbRollback) {
+    } else if (m_action == dsactions::nbRollback) {
         if (auto *transactions = RootService<IrTrnCtrl>())
             transactions->Rollback();
     }
@@ -102,76 +101,76 @@ std::int32_t tyDS::act(TDataSet *dataSet)
     TKIVDataSource *source = DataSourceOf(dataSet);
     TAction *insertAction = source ? source->InsertAction() : nullptr;
     switch (m_action) {
-    case nbFirst:
+    case dsactions::nbFirst:
         dataSet->First();
         break;
-    case nbPrior:
+    case dsactions::nbPrior:
         dataSet->Prior();
         break;
-    case nbNext:
+    case dsactions::nbNext:
         dataSet->Next();
         break;
-    case nbLast:
+    case dsactions::nbLast:
         dataSet->Last();
         break;
-    case nbInsert:
+    case dsactions::nbInsert:
         if (!allowed(insertAction, u"Вставка запрещена!"_s))
             return 1;
         dataSet->Insert();
         break;
-    case nbAppend:
+    case dsactions::nbAppend:
         if (!allowed(insertAction, u"Добавление запрещено!"_s))
             return 1;
         dataSet->Append();
         break;
-    case nbDelete:
+    case dsactions::nbDelete:
         if (!allowed(source ? source->DeleteAction() : nullptr, u"Удаление запрещено!"_s))
             return 1;
         dataSet->Delete();
         break;
-    case nbEdit:
+    case dsactions::nbEdit:
         if (!allowed(source ? source->EditAction() : nullptr, u"Редактирование запрещено!"_s))
             return 1;
         EnsureEditMode(dataSet);
         break;
-    case nbPost:
+    case dsactions::nbPost:
         PostIfEditing(dataSet);
         break;
-    case nbCancel:
+    case dsactions::nbCancel:
         dataSet->Cancel();
         break;
-    case nbRefresh:
+    case dsactions::nbRefresh:
         dataSet->Refresh();
         break;
-    case nbCheckBrowseMode:
+    case dsactions::nbCheckBrowseMode:
         dataSet->CheckBrowseMode();
         break;
-    case nbDisableControls:
+    case dsactions::nbDisableControls:
         dataSet->DisableControls();
         break;
-    case nbEnableControls:
+    case dsactions::nbEnableControls:
         dataSet->EnableControls();
         break;
-    case nbOpen:
+    case dsactions::nbOpen:
         dataSet->Open();
         break;
-    case nbClose:
+    case dsactions::nbClose:
         dataSet->Close();
         break;
-    case nbApplyChanges:
-    case nbCommit:
-    case nbRollback:
+    case dsactions::nbApplyChanges:
+    case dsactions::nbCommit:
+    case dsactions::nbRollback:
         break;
-    case nbExecSQL:
-    case nbStartTransaction: {
+    case dsactions::nbExecSQL:
+    case dsactions::nbStartTransaction: {
         ITransactionControl *transaction = nullptr;
         if (QueryObjectInterface(dataSet, transaction))
             transaction->BeginScope();
         break;
     }
-    case nbInsertCopy:
-    case nbAppendCopy: {
-        const bool insert = m_action == nbInsertCopy;
+    case dsactions::nbInsertCopy:
+    case dsactions::nbAppendCopy: {
+        const bool insert = m_action == dsactions::nbInsertCopy;
         if (!allowed(insertAction,
                 insert ? u"Вставка копии запрещена!"_s : u"Добавление копии запрещено!"_s))
             return 1;
@@ -179,9 +178,9 @@ std::int32_t tyDS::act(TDataSet *dataSet)
             copyRecord(control, insert);
         break;
     }
-    case nbInsertCont:
-    case nbAppendCont: {
-        const bool insert = m_action == nbInsertCont;
+    case dsactions::nbInsertCont:
+    case dsactions::nbAppendCont: {
+        const bool insert = m_action == dsactions::nbInsertCont;
         if (!allowed(insertAction,
                 insert ? u"Вставка полной копии запрещена!"_s
                        : u"Добавление полной копии запрещено!"_s))
@@ -189,11 +188,11 @@ std::int32_t tyDS::act(TDataSet *dataSet)
         copyContinued(dataSet, insert);
         break;
     }
-    case nbStartVerCtrl:
+    case dsactions::nbStartVerCtrl:
         if (auto *versions = RootService<IrVerCtrl>())
             versions->Start();
         break;
-    case nbStopVerCtrl:
+    case dsactions::nbStopVerCtrl:
         if (auto *versions = RootService<IrVerCtrl>())
             versions->Stop();
         break;

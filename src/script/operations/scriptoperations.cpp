@@ -5,6 +5,7 @@
 #include "script/args/tya.h"
 #include "script/args/tyrholders.h"
 #include "script/events/ty.h"
+#include "script/hosting/tnotifyeventpackage.h"
 #include "script/operations/tyarith.h"
 #include "script/operations/tyconst.h"
 #include "script/operations/tydsscan.h"
@@ -63,6 +64,13 @@ void registerScans()
     RegisterScriptClasses<tyDSForward, tyDSBackward, tyDSDefVal, tyLinkIDTail>();
 }
 
+// Stored forms bind their buttons' and packs' notify events to script routines.
+void registerHosting()
+{
+    RegisterClasses<TNotifyEventPackage>();
+    RegisterEventPackage(TNotifyEventPackage::classInfo());
+}
+
 } // namespace
 
 void RegisterScriptOperations()
@@ -74,6 +82,7 @@ void RegisterScriptOperations()
     registerSettings();
     registerFields();
     registerScans();
+    registerHosting();
 }
 
 } // namespace kiv

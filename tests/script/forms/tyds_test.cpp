@@ -9,8 +9,6 @@
 namespace kiv::tytest {
 namespace {
 
-using namespace dsactions;
-
 // A data set with an auto-save scope whose openings are counted.
 class TScopedDataSet : public TMemDataSet, public ITransactionControl
 {
@@ -121,8 +119,9 @@ TEST_F(TyDSTest, TheActionTypeIsAPublishedEnumerationInItsOrder)
 
 TEST_F(TyDSTest, NavigationMovesTheDataSet)
 {
-    for (const auto &[type, expected] : std::initializer_list<std::pair<TDSActionType, int>> {
-             {nbFirst, 10}, {nbNext, 20}, {nbLast, 30}, {nbPrior, 20}}) {
+    for (const auto &[type, expected] :
+        std::initializer_list<std::pair<TDSActionType, int>> {{dsactions::nbFirst, 10},
+            {dsactions::nbNext, 20}, {dsactions::nbLast, 30}, {dsactions::nbPrior, 20}}) {
         EXPECT_EQ(run(type, data), 0);
         EXPECT_EQ(id(), expected) << int(type);
     }
@@ -130,59 +129,60 @@ TEST_F(TyDSTest, NavigationMovesTheDataSet)
 
 TEST_F(TyDSTest, EditingActionsChangeTheDataSetsState)
 {
-    EXPECT_EQ(run(nbEdit, data), 0);
+    EXPECT_EQ(run(dsactions::nbEdit, data), 0);
     EXPECT_EQ(data->State(), dsEdit);
     data->FieldByName(u"NAME"_s)->SetAsString(u"новое"_s);
-    EXPECT_EQ(run(nbPost, data), 0);
+    EXPECT_EQ(run(dsactions::nbPost, data), 0);
     EXPECT_EQ(data->State(), dsBrowse);
     EXPECT_EQ(data->FieldByName(u"NAME"_s)->AsString(), u"новое"_s);
     // Posting a browsing data set does nothing.
-    EXPECT_EQ(run(nbPost, data), 0);
+    EXPECT_EQ(run(dsactions::nbPost, data), 0);
 
-    EXPECT_EQ(run(nbInsert, data), 0);
+    EXPECT_EQ(run(dsactions::nbInsert, data), 0);
     EXPECT_EQ(data->State(), dsInsert);
-    EXPECT_EQ(run(nbCancel, data), 0);
+    EXPECT_EQ(run(dsactions::nbCancel, data), 0);
     EXPECT_EQ(data->State(), dsBrowse);
-    EXPECT_EQ(run(nbAppend, data), 0);
+    EXPECT_EQ(run(dsactions::nbAppend, data), 0);
     EXPECT_EQ(data->State(), dsInsert);
     data->FieldByName(u"ID"_s)->SetAsInteger(40);
-    EXPECT_EQ(run(nbCheckBrowseMode, data), 0);
+    EXPECT_EQ(run(dsactions::nbCheckBrowseMode, data), 0);
     EXPECT_EQ(data->RecordCount(), 4);
 
-    EXPECT_EQ(run(nbDelete, data), 0);
+    EXPECT_EQ(run(dsactions::nbDelete, data), 0);
     EXPECT_EQ(data->RecordCount(), 3);
-    EXPECT_EQ(run(nbRefresh, data), 0);
+    EXPECT_EQ(run(dsactions::nbRefresh, data), 0);
     EXPECT_TRUE(presenter.requests.isEmpty());
 }
 
 TEST_F(TyDSTest, ControlsAndOpening)
 {
-    EXPECT_EQ(run(nbDisableControls, data), 0);
+    EXPECT_EQ(run(dsactions::nbDisableControls, data), 0);
     EXPECT_TRUE(data->ControlsDisabled());
-    EXPECT_EQ(run(nbEnableControls, data), 0);
+    EXPECT_EQ(run(dsactions::nbEnableControls, data), 0);
     EXPECT_FALSE(data->ControlsDisabled());
-    EXPECT_EQ(run(nbClose, data), 0);
+    EXPECT_EQ(run(dsactions::nbClose, data), 0);
     EXPECT_FALSE(data->Active());
-    EXPECT_EQ(run(nbOpen, data), 0);
+    EXPECT_EQ(run(dsactions::nbOpen, data), 0);
     EXPECT_TRUE(data->Active());
 }
 
 TEST_F(TyDSTest, TransactionsAndVersionControl)
 {
     // With a data set: apply, commit and rollback do nothing; the scope opens for both.
-    for (TDSActionType type : {nbApplyChanges, nbCommit, nbRollback})
+    for (TDSActionType type :
+        {dsactions::nbApplyChanges, dsactions::nbCommit, dsactions::nbRollback})
         EXPECT_EQ(run(type, data), 0);
     EXPECT_TRUE(log.isEmpty());
-    EXPECT_EQ(run(nbStartTransaction, data), 0);
-    EXPECT_EQ(run(nbExecSQL, data), 0);
+    EXPECT_EQ(run(dsactions::nbStartTransaction, data), 0);
+    EXPECT_EQ(run(dsactions::nbExecSQL, data), 0);
     EXPECT_EQ(data->scopes, 2);
-    EXPECT_EQ(run(nbStartVerCtrl, data), 0);
-    EXPECT_EQ(run(nbStopVerCtrl, data), 0);
+    EXPECT_EQ(run(dsactions::nbStartVerCtrl, data), 0);
+    EXPECT_EQ(run(dsactions::nbStopVerCtrl, data), 0);
     EXPECT_EQ(log, QStringList({u"ver start"_s, u"ver stop"_s}));
 
     // Without one only commit and rollback act.
     log.clear();
-    for (int type = nbFirst; type <= nbStopVerCtrl; ++type)
+    for (int type = dsactions::nbFirst; type <= dsactions::nbStopVerCtrl; ++type)
         EXPECT_EQ(run(TDSActionType(type), nullptr), 0) << type;
     EXPECT_EQ(log, QStringList({u"trn commit"_s, u"trn rollback"_s}));
     EXPECT_EQ(data->scopes, 2);
@@ -193,13 +193,13 @@ TEST_F(TyDSTest, TransactionsAndVersionControl)
 TEST_F(TyDSTest, CopiesGoThroughTheListControl)
 {
     // Without a list control nothing is copied.
-    EXPECT_EQ(run(nbInsertCopy, data), 0);
+    EXPECT_EQ(run(dsactions::nbInsertCopy, data), 0);
     EXPECT_EQ(data->State(), dsBrowse);
     bindListControl();
-    EXPECT_EQ(run(nbInsertCopy, data), 0);
+    EXPECT_EQ(run(dsactions::nbInsertCopy, data), 0);
     EXPECT_EQ(data->State(), dsInsert);
     data->Cancel();
-    EXPECT_EQ(run(nbAppendCopy, data), 0);
+    EXPECT_EQ(run(dsactions::nbAppendCopy, data), 0);
     EXPECT_EQ(data->State(), dsInsert);
     data->Cancel();
 }
@@ -207,7 +207,7 @@ TEST_F(TyDSTest, CopiesGoThroughTheListControl)
 TEST_F(TyDSTest, AContinuedCopyRemembersTheCopiedRecord)
 {
     bindListControl();
-    for (TDSActionType type : {nbInsertCont, nbAppendCont}) {
+    for (TDSActionType type : {dsactions::nbInsertCont, dsactions::nbAppendCont}) {
         SCOPED_TRACE(int(type));
         data->Locate(u"ID"_s, 20, {});
         EXPECT_EQ(run(type, data), 0);
@@ -221,7 +221,7 @@ TEST_F(TyDSTest, AContinuedCopyRemembersTheCopiedRecord)
     data->Edit();
     data->FieldByName(u"ID"_s)->SetAsInteger(0);
     data->Post();
-    EXPECT_EQ(run(nbInsertCont, data), 0);
+    EXPECT_EQ(run(dsactions::nbInsertCont, data), 0);
     EXPECT_EQ(data->State(), dsBrowse);
 }
 
@@ -235,14 +235,14 @@ TEST_F(TyDSTest, HiddenActionsRefuseWithTheirTexts)
         QString text;
     };
     const std::vector<Case> cases {
-        {nbInsert, insertAction, u"Вставка запрещена!"_s},
-        {nbAppend, insertAction, u"Добавление запрещено!"_s},
-        {nbDelete, deleteAction, u"Удаление запрещено!"_s},
-        {nbEdit, editAction, u"Редактирование запрещено!"_s},
-        {nbInsertCopy, insertAction, u"Вставка копии запрещена!"_s},
-        {nbAppendCopy, insertAction, u"Добавление копии запрещено!"_s},
-        {nbInsertCont, insertAction, u"Вставка полной копии запрещена!"_s},
-        {nbAppendCont, insertAction, u"Добавление полной копии запрещено!"_s},
+        {dsactions::nbInsert, insertAction, u"Вставка запрещена!"_s},
+        {dsactions::nbAppend, insertAction, u"Добавление запрещено!"_s},
+        {dsactions::nbDelete, deleteAction, u"Удаление запрещено!"_s},
+        {dsactions::nbEdit, editAction, u"Редактирование запрещено!"_s},
+        {dsactions::nbInsertCopy, insertAction, u"Вставка копии запрещена!"_s},
+        {dsactions::nbAppendCopy, insertAction, u"Добавление копии запрещено!"_s},
+        {dsactions::nbInsertCont, insertAction, u"Вставка полной копии запрещена!"_s},
+        {dsactions::nbAppendCont, insertAction, u"Добавление полной копии запрещено!"_s},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -259,14 +259,14 @@ TEST_F(TyDSTest, HiddenActionsRefuseWithTheirTexts)
     }
     // A disabled action that is visible does not refuse.
     switches[deleteAction]->enable = false;
-    EXPECT_EQ(run(nbDelete, data), 0);
+    EXPECT_EQ(run(dsactions::nbDelete, data), 0);
     EXPECT_EQ(data->RecordCount(), 2);
 }
 
 TEST_F(TyDSTest, TheDataSourceIsLookedUpWhenItRuns)
 {
     tyDS *ty = tyDS::Create(owner());
-    ty->SetAction(nbDelete);
+    ty->SetAction(dsactions::nbDelete);
     ty->SetDataSet(data);
     source->Free();
     const OwnedPtr<TYA> array(args());
@@ -293,7 +293,7 @@ TEST_F(TyDSTest, ATYDSConsultsNeitherItsEventsNorTheGate)
 {
     tyDS *ty = recorded<tyDS>(owner(), u"D"_s, 0, true);
     ty->SetAcceptAction(action(false, false));
-    ty->SetAction(nbLast);
+    ty->SetAction(dsactions::nbLast);
     ty->SetDataSet(data);
     const OwnedPtr<TYA> array(args());
     EXPECT_EQ(ty->Execute(array.get()), 0);

@@ -1,0 +1,44 @@
+#include "script/hosting/tkivscriptitem.h"
+
+#include "platform/classes/tstringlist.h"
+#include "platform/core/stream.h"
+
+namespace kiv {
+
+TKIVScriptItem::TKIVScriptItem(TCollection *collection)
+    : TCollectionItem(collection)
+    , m_scriptNames(std::make_unique<TStringList>())
+{ }
+
+TKIVScriptItem::~TKIVScriptItem() = default;
+
+void TKIVScriptItem::AddCodeLine(const QString &line)
+{
+    if (!m_codeLines)
+        m_codeLines = std::make_unique<TStringList>();
+    m_codeLines->Add(line);
+}
+
+void TKIVScriptItem::AddLine(const QString &line)
+{
+    if (!m_lines)
+        m_lines = std::make_unique<TStringList>();
+    m_lines->Add(line);
+}
+
+void TKIVScriptItem::DropCodeLines()
+{
+    m_codeLines.reset();
+}
+
+void TKIVScriptItem::DropLines()
+{
+    m_lines.reset();
+}
+
+void TKIVScriptItem::SetStream(std::unique_ptr<TStream> stream)
+{
+    m_stream = std::move(stream);
+}
+
+} // namespace kiv
