@@ -1,13 +1,12 @@
 // The script host's gui corpus: scripts over the widget libraries, run through the harness's
-// offscreen twin with a fixture form. A file takes part when it says "//! gui"; besides the
-// engine corpus's marks ("//! program", "//! exit N", "//> line") it names its fixture
-// ("//! fixture F", read from corpus/fixtures).
+// offscreen twin with a fixture form; a file takes part when it says "//! gui" (the marks are in
+// hostcorpus.h).
 #include "formsharness.h"
 #include "platform/core/environment.h"
+#include "scripthost/hostcorpus.h"
 #include "support/testenv.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -19,38 +18,9 @@ using namespace Qt::StringLiterals;
 
 const QString kCorpus = kivtest::besideExecutable(KIV_SCRIPT_CORPUS);
 
-struct GuiScript
+HostScript readGuiScript(const QString &fileName)
 {
-    QByteArray source;
-    QString mode = u"-r"_s;
-    QString fixture;
-    bool gui = false;
-    int exitCode = scriptharness::ExitValue;
-    QByteArray expected;
-};
-
-GuiScript readGuiScript(const QString &fileName)
-{
-    QFile file(kCorpus + u"/scripthost/forms/"_s + fileName);
-    GuiScript script;
-    if (!file.open(QIODevice::ReadOnly))
-        return script;
-    script.source = file.readAll();
-    for (QByteArray line : script.source.split('\n')) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (line.startsWith("//> "))
-            script.expected += line.mid(4) + '\n';
-        else if (line == "//! gui")
-            script.gui = true;
-        else if (line == "//! program")
-            script.mode = u"-m"_s;
-        else if (line.startsWith("//! fixture "))
-            script.fixture = kCorpus + u"/fixtures/"_s + QString::fromUtf8(line.mid(12));
-        else if (line.startsWith("//! exit "))
-            script.exitCode = line.mid(9).toInt();
-    }
-    return script;
+    return readHostScript(kCorpus + u"/scripthost/forms/"_s + fileName, kCorpus + u"/fixtures"_s);
 }
 
 std::vector<std::string> guiScripts()
@@ -79,15 +49,11 @@ protected:
 
 TEST_P(GuiCorpus, ScriptGivesItsExpectedOutput)
 {
-    const GuiScript script = readGuiScript(QString::fromStdString(GetParam()));
+    const HostScript script = readGuiScript(QString::fromStdString(GetParam()));
     ASSERT_FALSE(script.source.isEmpty());
     ASSERT_FALSE(script.expected.isEmpty()) << "a script without expectations";
-    QStringList arguments;
-    if (!script.fixture.isEmpty())
-        arguments << u"-f"_s << script.fixture;
-    arguments << script.mode << u"-"_s;
-    const scriptharness::Outcome outcome = scriptharness::Run(arguments, script.source);
-    EXPECT_EQ(outcome.output.toStdString(), script.expected.toStdString());
+    const scriptharness::Outcome outcome = runHostScript(script);
+    EXPECT_EQ(matchedOutput(outcome.output, script.expected), script.expected.toStdString());
     EXPECT_EQ(outcome.exitCode, script.exitCode);
 }
 
