@@ -28,6 +28,7 @@ protected:
     }
     void TearDown() override { DoneRootEnv(); }
 
+    // The log lines by their first word; nothing else is registered, no indexed property.
     std::map<QString, int> kinds() const
     {
         std::map<QString, int> counts;
@@ -50,25 +51,6 @@ protected:
     std::shared_ptr<FakeClsRoot> host = std::make_shared<FakeClsRoot>();
 };
 
-struct Counts
-{
-    int classes, procedures, functions, properties, indexed, constants;
-};
-
-void expectCounts(const std::map<QString, int> &kinds, const Counts &expected)
-{
-    auto count = [&kinds](const char *kind) {
-        const auto found = kinds.find(QString::fromLatin1(kind));
-        return found == kinds.end() ? 0 : found->second;
-    };
-    EXPECT_EQ(count("ClassDescOf"), expected.classes);
-    EXPECT_EQ(count("AddProc"), expected.procedures);
-    EXPECT_EQ(count("AddFunc"), expected.functions);
-    EXPECT_EQ(count("AddProp"), expected.properties);
-    EXPECT_EQ(count("AddIndexedProp"), expected.indexed);
-    EXPECT_EQ(count("AddConst"), expected.constants);
-}
-
 // Classes come before every member.
 void expectClassesFirst(const QStringList &log)
 {
@@ -90,7 +72,9 @@ void expectLines(const QStringList &log, std::initializer_list<QString> lines)
 TEST_F(WidgetScriptLibrary, ControlsRegistersItsTableAsWritten)
 {
     RegisterControlsScriptLib();
-    expectCounts(kinds(), {3, 14, 4, 26, 0, 19});
+    EXPECT_EQ(kinds(),
+        (std::map<QString, int> {{u"ClassDescOf"_s, 3}, {u"AddProc"_s, 14}, {u"AddFunc"_s, 4},
+            {u"AddProp"_s, 26}, {u"AddConst"_s, 19}}));
     expectClassesFirst(host->log);
     EXPECT_EQ(names(u"ClassDescOf"_s),
         (QStringList {u"TControl"_s, u"TWinControl"_s, u"TCustomControl"_s}));
@@ -113,7 +97,9 @@ TEST_F(WidgetScriptLibrary, ControlsRegistersItsTableAsWritten)
 TEST_F(WidgetScriptLibrary, StdCtrlsRegistersItsTableAsWritten)
 {
     RegisterStdCtrlsScriptLib();
-    expectCounts(kinds(), {15, 9, 8, 57, 0, 21});
+    EXPECT_EQ(kinds(),
+        (std::map<QString, int> {{u"ClassDescOf"_s, 15}, {u"AddProc"_s, 9}, {u"AddFunc"_s, 8},
+            {u"AddProp"_s, 57}, {u"AddConst"_s, 21}}));
     expectClassesFirst(host->log);
     EXPECT_EQ(names(u"ClassDescOf"_s),
         (QStringList {u"TMemo"_s, u"TEdit"_s, u"TLabel"_s, u"TButton"_s, u"TComboBox"_s,
@@ -137,7 +123,9 @@ TEST_F(WidgetScriptLibrary, StdCtrlsRegistersItsTableAsWritten)
 TEST_F(WidgetScriptLibrary, ExtCtrlsRegistersItsTableAsWritten)
 {
     RegisterExtCtrlsScriptLib();
-    expectCounts(kinds(), {16, 1, 9, 2, 0, 19});
+    EXPECT_EQ(kinds(),
+        (std::map<QString, int> {{u"ClassDescOf"_s, 16}, {u"AddProc"_s, 1}, {u"AddFunc"_s, 9},
+            {u"AddProp"_s, 2}, {u"AddConst"_s, 19}}));
     expectClassesFirst(host->log);
     EXPECT_EQ(names(u"ClassDescOf"_s),
         (QStringList {u"TBevel"_s, u"TPanel"_s, u"TPageControl"_s, u"TTabSheet"_s, u"TTabControl"_s,
