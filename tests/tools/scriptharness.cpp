@@ -9,6 +9,7 @@
 #include "platform/classes/tobject.h"
 #include "platform/classes/tobjectlist.h"
 #include "platform/core/datetime.h"
+#include "platform/core/environment.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/streammemory.h"
 #include "platform/sql/tzconnection.h"
@@ -25,7 +26,9 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -39,6 +42,8 @@ const QByteArray kUsage = "usage: kivscript [-t] [-p FILE]... (-e TEXT | -r TEXT
 
 // Where Echo writes while a run is going on.
 QByteArray *g_output = nullptr;
+// The twin's fixture maker (nil: a component named "Fixture" reads the text).
+TComponent *(*g_readFixture)(const QByteArray &) = nullptr;
 
 void outputLine(const QString &text)
 {
@@ -219,9 +224,13 @@ public:
     // become constants of their names and classes.
     void readFixture(const QByteArray &text)
     {
-        m_fixture = TComponent::Create(nullptr);
-        TMemoryStream stream(text);
-        ReadComponent(&stream, m_fixture);
+        if (g_readFixture) {
+            m_fixture = g_readFixture(text);
+        } else {
+            m_fixture = TComponent::Create(nullptr);
+            TMemoryStream stream(text);
+            ReadComponent(&stream, m_fixture);
+        }
         m_fixture->SetName(u"Fixture"_s);
         publish(m_fixture);
         for (int i = 0; i < m_fixture->ComponentCount(); ++i)
@@ -415,9 +424,44 @@ Outcome Run(const QStringList &arguments, const QByteArray &input)
     return outcome;
 }
 
-System::System()
+CommandLine ReadCommandLine(int argc, char **argv)
 {
+    CommandLine line;
+    bool wantsInput = false;
+    for (int i = 1; i < argc; ++i) {
+        line.arguments.append(utf8OrAnsi(QByteArrayView(argv[i])));
+        wantsInput = wantsInput || line.arguments.back() == u"-"_s;
+    }
+    setProgramArguments({QString::fromLocal8Bit(argv[0])});
+    if (wantsInput) {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (got <= 0)
+                break;
+            line.input.append(buffer, got);
+        }
+    }
+    return line;
+}
+
+int WriteOutcome(const Outcome &outcome)
+{
+    std::fwrite(outcome.output.constData(), 1, std::size_t(outcome.output.size()), stdout);
+    std::fflush(stdout);
+    return outcome.exitCode;
+}
+
+System::System()
+    : System(nullptr, nullptr)
+{ }
+
+System::System(void (*moreSteps)(TStartup &), TComponent *(*readFixture)(const QByteArray &))
+{
+    g_readFixture = readFixture;
     AddCoreStartupSteps(m_startup);
+    if (moreSteps)
+        moreSteps(m_startup);
     m_startup.add({u"harness routines"_s,
         [] {
             static constexpr std::uint8_t kOneValue[] = {0};
@@ -438,6 +482,7 @@ System::System()
 System::~System()
 {
     m_startup.stop();
+    g_readFixture = nullptr;
 }
 
 } // namespace kiv::scriptharness

@@ -6,6 +6,10 @@
 #include <QByteArray>
 #include <QStringList>
 
+namespace kiv {
+class TComponent;
+}
+
 // The script harness: runs script texts headless through the system's own start-up and prints
 // what they give. The kivscript program and the tests share it; it is test infrastructure, not
 // part of the system.
@@ -45,6 +49,18 @@ QString KindName(const Variant &value);
 // nothing printed.
 Outcome Run(const QStringList &arguments, const QByteArray &input = {});
 
+// A harness program's command line: the arguments (raw bytes as UTF-8, else the system's
+// single-byte code page) and, when one of them is "-", standard input. The program's own
+// parameters become its name alone: the harness's options are none of the system's.
+struct CommandLine
+{
+    QStringList arguments;
+    QByteArray input;
+};
+CommandLine ReadCommandLine(int argc, char **argv);
+// Writes the outcome's output to standard output; answers its exit code.
+int WriteOutcome(const Outcome &outcome);
+
 // The system as the harness runs it: the ordered headless start-up, then the harness's own
 // routines: "Echo(V)" (V's value text as a line of output; also under its old name "Print" while
 // no library registers one), "NullValue" (Null), "TextLength(V)" (the number of characters of V's
@@ -56,6 +72,10 @@ class System
 {
 public:
     System();
+    // The offscreen twin's system: `moreSteps` adds its steps after the core's (the widget steps),
+    // and `readFixture` makes the -f fixture from its text (a form) in place of a component
+    // named "Fixture".
+    System(void (*moreSteps)(TStartup &), TComponent *(*readFixture)(const QByteArray &text));
     ~System();
     System(const System &) = delete;
     System &operator=(const System &) = delete;

@@ -8,11 +8,15 @@
 #include "platform/forms/kernel/formsstartup.h"
 #include "platform/grids/gridsstartup.h"
 #include "script/forms/scriptforms.h"
+#include "scripthost/forms/widgetscriptlibs.h"
+#include "scripthost/scriptlibs.h"
 
 namespace kiv {
 
 void AddWidgetStartupSteps(TStartup &startup)
 {
+    // Before the steps run: the core's "scripts" step registers the record's libraries.
+    FillWidgetScriptLibraries(StdScriptLibraries());
     startup.add({QStringLiteral("forms"), &InitFormsLayer, &DoneFormsLayer});
     startup.add({QStringLiteral("data-aware controls"), &RegisterDBControlsClasses,
         &UnregisterDBControlsClasses});

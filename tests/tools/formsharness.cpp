@@ -1,0 +1,112 @@
+#include "formsharness.h"
+
+#include "app/forms/widgetstartup.h"
+#include "app/tstartup.h"
+#include "env/scriptvalues.h"
+#include "foundation/kivsys.h"
+#include "platform/classes/componentstreaming.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/streammemory.h"
+#include "platform/forms/graphics/tbrush.h"
+#include "platform/forms/graphics/tcanvas.h"
+#include "platform/forms/kernel/tcontrol.h"
+#include "platform/forms/kernel/tcustomform.h"
+#include "script/declarations/trootcls.h"
+
+#include <QApplication>
+
+#include <cstdint>
+
+using namespace Qt::StringLiterals;
+
+namespace kiv::scriptharness {
+
+namespace {
+
+void fillCanvasRoutine(Variant &, TObject *, Variant *args, int)
+{
+    auto *canvas = CheckClass<TCanvas>(VariantToObject(args[0]));
+    canvas->Brush()->SetColor(args[5].toInt());
+    canvas->FillRect(TRect(args[1].toInt(), args[2].toInt(), args[3].toInt(), args[4].toInt()));
+}
+
+void canvasPixelRoutine(Variant &result, TObject *, Variant *args, int)
+{
+    auto *canvas = CheckClass<TCanvas>(VariantToObject(args[0]));
+    result = canvas->Pixels(args[1].toInt(), args[2].toInt());
+}
+
+// Runs a script text when its control is clicked; owned by the control.
+class TScriptClick : public TComponent
+{
+    KIV_CLASS(TScriptClick, TComponent)
+
+public:
+    void Clicked(TObject *)
+    {
+        Variant ignored;
+        RootCls()->RunFormula(ignored, nullptr, m_text);
+    }
+    void setText(const QString &text) { m_text = text; }
+
+protected:
+    using TComponent::TComponent;
+
+private:
+    QString m_text;
+};
+
+// "OnClickRun(Control, Text)": the control's OnClick runs the script text.
+void onClickRunRoutine(Variant &, TObject *, Variant *args, int)
+{
+    auto *control = CheckClass<TControl>(VariantToObject(args[0]));
+    TScriptClick *handler = TScriptClick::Create(control);
+    handler->setText(args[1].toString());
+    control->OnClick = MakeMethod<&TScriptClick::Clicked>(handler);
+}
+
+// "ActivateForm(F)": shows the form and makes it the active window, as a person bringing it to
+// the front does (the offscreen platform activates nothing by itself).
+void activateFormRoutine(Variant &, TObject *, Variant *args, int)
+{
+    auto *form = CheckClass<TCustomForm>(VariantToObject(args[0]));
+    form->Show();
+    QApplication::setActiveWindow(form->Handle());
+}
+
+void addTwinSteps(TStartup &startup)
+{
+    AddWidgetStartupSteps(startup);
+    startup.add({u"harness canvas routines"_s,
+        [] {
+            static constexpr std::uint8_t kSix[] = {0, 0, 0, 0, 0, 0};
+            static constexpr std::uint8_t kThree[] = {0, 0, 0};
+            RootCls()->AddProc(u"FillCanvas"_s, &fillCanvasRoutine, kSix);
+            RootCls()->AddFunc(u"CanvasPixel"_s, &canvasPixelRoutine, kThree);
+            static constexpr std::uint8_t kTwo[] = {0, 0};
+            RootCls()->AddProc(u"OnClickRun"_s, &onClickRunRoutine, kTwo);
+            static constexpr std::uint8_t kOne[] = {0};
+            RootCls()->AddProc(u"ActivateForm"_s, &activateFormRoutine, kOne);
+        },
+        {}});
+}
+
+// The form of the text, of the class the text names; anything but a form is refused.
+TComponent *readForm(const QByteArray &text)
+{
+    TMemoryStream stream(text);
+    TComponent *root = ReadComponent(&stream, nullptr);
+    if (!AsClassOrNil<TCustomForm>(root)) {
+        root->Free();
+        throw Exception(u"kivscript-forms: the fixture is not a form"_s);
+    }
+    return root;
+}
+
+} // namespace
+
+FormsSystem::FormsSystem()
+    : m_system(&addTwinSteps, &readForm)
+{ }
+
+} // namespace kiv::scriptharness
