@@ -1,5 +1,6 @@
 #include "controls/controlsstartup.h"
 
+#include "controls/kivdbgrid.h"
 #include "controls/kivextendedtitles.h"
 #include "controls/kivgrid.h"
 #include "controls/kivsimplegrid.h"
@@ -44,7 +45,10 @@ std::initializer_list<const ClassInfo *> classes()
         TRadioGroupEx::classInfo(), TGridVector::classInfo(), TGridVectors::classInfo(),
         TExtendedTitle::classInfo(), TExtendedTitles::classInfo(), TSimpleGrid::classInfo(),
         TKIVVector::classInfo(), TKIVGridVectors::classInfo(), TKIVCustomGrid::classInfo(),
-        TKIVBookmarkList::classInfo()};
+        TKIVBookmarkList::classInfo(), TKIVDBVector::classInfo(),
+        TKIVDBPassthroughVector::classInfo(), TKIVDBPassthroughColumnTitle::classInfo(),
+        TKIVDBGridVectors::classInfo(), TKIVGridDataLink::classInfo(),
+        TKIVCustomDBGrid::classInfo()};
     return list;
 }
 
