@@ -454,6 +454,27 @@ void TKIVCustomDBGrid::LinkLayoutChanged()
     LayoutChanged();
 }
 
-void TKIVCustomDBGrid::LinkUpdateData() { }
+void TKIVCustomDBGrid::LinkUpdateData()
+{
+    ApplyEditText();
+}
+
+bool TKIVCustomDBGrid::CanEditCurrent()
+{
+    if (!TKIVCustomGrid::CanEditCurrent() || m_dataLink.ReadOnly())
+        return false;
+    m_dataLink.Edit();
+    if (!m_dataLink.Editing())
+        return false;
+    m_dataLink.MarkModified();
+    return true;
+}
+
+void TKIVCustomDBGrid::PostEdits()
+{
+    TDataSet *dataSet = m_dataLink.Active() ? m_dataLink.DataSet() : nullptr;
+    if (dataSet && (dataSet->State() == dsEdit || dataSet->State() == dsInsert))
+        dataSet->Post();
+}
 
 } // namespace kiv

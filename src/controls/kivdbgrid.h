@@ -122,6 +122,9 @@ public:
     TColor GetCellTextColor(TGridVector *vector) override;
     void ClearSelection() override { }
     void BuildVectors() override;
+    // Puts the data set into edit through the link; the editor's text goes back at update-data.
+    bool CanEditCurrent() override;
+    void PostEdits() override;
 
     // The data link's calls.
     TComponent *LinkComponent() override { return this; }

@@ -3,6 +3,7 @@
 #include "controls/kivdbgrid.h"
 #include "controls/ttexttitle.h"
 #include "platform/classes/classbuilder.h"
+#include "platform/core/exceptions.h"
 #include "platform/db/fieldclasses.h"
 #include "platform/db/tdatasource.h"
 #include "platform/db/tfield.h"
@@ -222,6 +223,48 @@ TEST_F(DBGridGui, TextsWrittenIntoCellsReachTheFields)
     EXPECT_EQ(dataSet->FieldByName(u"NAME"_s)->AsString(), u"Новый"_s);
     EXPECT_TRUE(dataSet->FieldByName(u"ID"_s)->IsNull());
     dataSet->Cancel();
+}
+
+TEST_F(DBGridGui, AnEditStartsTheDataSetAndAMovePostsTheEditorsText)
+{
+    grid->SetCurrentVecPos(1);
+    ASSERT_TRUE(grid->CanEditCurrent());
+    EXPECT_EQ(dataSet->State(), dsEdit);
+    EXPECT_TRUE(grid->DataLink()->Modified());
+    grid->StoreEditText(u"Переименован"_s);
+    dataSet->Next();
+    EXPECT_EQ(dataSet->State(), dsBrowse);
+    dataSet->First();
+    EXPECT_EQ(dataSet->FieldByName(u"NAME"_s)->AsString(), u"Переименован"_s);
+
+    // An untouched integer stays Null after a post; PostEdits posts an open edit.
+    dataSet->Next();
+    grid->SetCurrentVecPos(1);
+    ASSERT_TRUE(grid->CanEditCurrent());
+    grid->StoreEditText(u"Второй"_s);
+    grid->PostEdits();
+    EXPECT_EQ(dataSet->State(), dsBrowse);
+    EXPECT_EQ(dataSet->FieldByName(u"NAME"_s)->AsString(), u"Второй"_s);
+    EXPECT_TRUE(dataSet->FieldByName(u"ID"_s)->IsNull());
+}
+
+TEST_F(DBGridGui, ARefusedTextKeepsTheRecordInEdit)
+{
+    grid->SetCurrentVecPos(0);
+    ASSERT_TRUE(grid->CanEditCurrent());
+    grid->StoreEditText(u"abc"_s);
+    EXPECT_THROW(grid->PostEdits(), Exception);
+    EXPECT_EQ(dataSet->State(), dsEdit);
+    EXPECT_EQ(dataSet->FieldByName(u"ID"_s)->AsInteger(), 1);
+    dataSet->Cancel();
+}
+
+TEST_F(DBGridGui, AReadOnlyLinkRefusesTheEditor)
+{
+    grid->SetCurrentVecPos(1);
+    grid->DataLink()->SetReadOnly(true);
+    EXPECT_FALSE(grid->CanEditCurrent());
+    EXPECT_EQ(dataSet->State(), dsBrowse);
 }
 
 TEST_F(DBGridGui, AFreedDataSourceOrFieldLeavesTheGridUnbound)
