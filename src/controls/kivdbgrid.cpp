@@ -2,9 +2,11 @@
 
 #include "controls/kivdbgridfields.h"
 #include "controls/kivdbgridrules.h"
+#include "env/trootenv.h"
 #include "foundation/kivdbintf.h"
 #include "foundation/kivlib.h"
 #include "foundation/kivmsg.h"
+#include "foundation/kivparam.h"
 #include "platform/classes/classbuilder.h"
 #include "platform/core/exceptions.h"
 #include "platform/db/tdataset.h"
@@ -35,6 +37,17 @@ bool isNumeric(TFieldType type)
     default:
         return false;
     }
+}
+
+// The setting as the program was started; "Y" (on, one step) without program parameters.
+const QString &fastScrollText()
+{
+    static const QString text = [] {
+        TRootEnv *env = RootEnv();
+        IrParams *params = env ? env->service<IrParams>() : nullptr;
+        return params ? FastScrollSetting(*params) : u"Y"_s;
+    }();
+    return text;
 }
 
 bool isDateTime(TFieldType type)
@@ -286,6 +299,12 @@ void TKIVCustomDBGrid::SetDataSource(TDataSource *source)
     if (source)
         source->FreeNotification(this);
     LinkActiveChanged(m_dataLink.Active());
+}
+
+void TKIVCustomDBGrid::SetScrollDisableInterval(int value)
+{
+    m_scrollDisableInterval
+        = FastScrollIntervalFor(fastScrollText(), value, m_scrollDisableInterval);
 }
 
 bool TKIVCustomDBGrid::GetFieldVisible(TField *field)

@@ -109,6 +109,9 @@ public:
     bool SummaRedColor() const { return m_summaRedColor; }
     void SetSummaRedColor(bool on) { m_summaRedColor = on; }
     const QString &TextColorFieldName() const { return m_textColorFieldName; }
+    int ScrollDisableInterval() const { return m_scrollDisableInterval; }
+    // Through the program's "FASTSCROLL" setting, read once per process.
+    void SetScrollDisableInterval(int value);
 
     virtual bool GetFieldVisible(TField *field);
     virtual QString GetFieldCaption(TField *field);
@@ -151,6 +154,7 @@ private:
     TDBRecordLines m_lines {&m_dataLink};
     QString m_textColorFieldName;
     bool m_summaRedColor = true;
+    int m_scrollDisableInterval = 0;
 };
 
 } // namespace kiv

@@ -281,6 +281,28 @@ TEST_F(DBGridGui, AFreedDataSourceOrFieldLeavesTheGridUnbound)
     render();
 }
 
+TEST_F(DBGridGui, ClosingFreesTheFieldsAndUnbindsTheVectors)
+{
+    TField *price = dataSet->FieldByName(u"PRICE"_s);
+    ASSERT_EQ(vector(2)->GetField(), price);
+    // Closing frees the data set's default fields.
+    dataSet->Close();
+    EXPECT_EQ(grid->Vectors()->Count(), 1);
+    EXPECT_EQ(vector(0)->GetField(), nullptr);
+    EXPECT_EQ(vector(0)->GetDisplayText(), u"(пусто)"_s);
+    QCoreApplication::processEvents();
+    render();
+}
+
+TEST_F(DBGridGui, FastScrollingWithoutAProgramSettingTakesTheGivenInterval)
+{
+    // No program parameters: the default "Y" counts as 1, so the given value stands.
+    grid->SetScrollDisableInterval(50);
+    EXPECT_EQ(grid->ScrollDisableInterval(), 50);
+    grid->SetScrollDisableInterval(0);
+    EXPECT_EQ(grid->ScrollDisableInterval(), 0);
+}
+
 TEST_F(DBGridGui, SavesAPicture)
 {
     dataSet->MoveBy(3);
