@@ -50,6 +50,18 @@ const QString &fastScrollText()
     return text;
 }
 
+// A field's text, or the empty-cell text when there is no field or it cannot be read.
+QString readCell(TField *field, QString (TField::*text)() const)
+{
+    if (!field)
+        return kEmptyCell;
+    try {
+        return (field->*text)();
+    } catch (const Exception &) {
+        return kEmptyCell;
+    }
+}
+
 bool isDateTime(TFieldType type)
 {
     return type == ftDate || type == ftTime || type == ftDateTime;
@@ -123,26 +135,12 @@ int TKIVDBVector::GetMaxLength()
 
 QString TKIVDBVector::GetDisplayText()
 {
-    TField *field = GetField();
-    if (!field)
-        return kEmptyCell;
-    try {
-        return field->Text();
-    } catch (const Exception &) {
-        return kEmptyCell;
-    }
+    return readCell(GetField(), &TField::Text);
 }
 
 QString TKIVDBVector::GetEditText()
 {
-    TField *field = GetField();
-    if (!field)
-        return kEmptyCell;
-    try {
-        return field->DisplayText();
-    } catch (const Exception &) {
-        return kEmptyCell;
-    }
+    return readCell(GetField(), &TField::DisplayText);
 }
 
 QChar TKIVDBVector::GetPasswordChar()
