@@ -1,5 +1,6 @@
 #include "controls/controlsstartup.h"
 
+#include "controls/kivdbgrid.h"
 #include "controls/kivdbtreelistview.h"
 #include "controls/kivdbtreeview.h"
 #include "controls/kivextendedtitles.h"
@@ -46,7 +47,10 @@ std::initializer_list<const ClassInfo *> classes()
         TRadioGroupEx::classInfo(), TGridVector::classInfo(), TGridVectors::classInfo(),
         TExtendedTitle::classInfo(), TExtendedTitles::classInfo(), TSimpleGrid::classInfo(),
         TKIVVector::classInfo(), TKIVGridVectors::classInfo(), TKIVCustomGrid::classInfo(),
-        TKIVBookmarkList::classInfo(), TDBTreeView::classInfo(), TDBTreeListView::classInfo()};
+        TKIVBookmarkList::classInfo(), TKIVDBVector::classInfo(),
+        TKIVDBPassthroughVector::classInfo(), TKIVDBPassthroughColumnTitle::classInfo(),
+        TKIVDBGridVectors::classInfo(), TKIVGridDataLink::classInfo(),
+        TKIVCustomDBGrid::classInfo(), TDBTreeView::classInfo(), TDBTreeListView::classInfo()};
     return list;
 }
 

@@ -1,0 +1,54 @@
+#include "controls/kivdbgridlines.h"
+
+#include "platform/db/tdatalink.h"
+#include "platform/db/tdataset.h"
+#include "platform/db/tdatasource.h"
+
+#include <algorithm>
+
+namespace kiv {
+
+bool TDBRecordLines::IsDataActive() const
+{
+    return m_link && m_link->Active() && m_link->ActiveRecord() >= 0 && m_link->DataSource()
+        && m_link->DataSource()->DataSet() && m_link->DataSet();
+}
+
+int TDBRecordLines::UpdateRowCount(int fullyVisibleLines)
+{
+    if (!m_link || !m_link->Active() || m_link->RecordCount() <= 0)
+        return 1;
+    m_link->SetBufferCount(std::max(1, fullyVisibleLines));
+    return std::max(1, m_link->RecordCount());
+}
+
+int TDBRecordLines::CurrentRecord() const
+{
+    if (!m_link)
+        return -1;
+    TDataSet *dataSet = m_link->DataSet();
+    if (dataSet && dataSet->ControlsDisabled())
+        return dataSet->ActiveRecord() - m_link->FirstRecord();
+    return m_link->ActiveRecord();
+}
+
+int TDBRecordLines::IndicatorKind() const
+{
+    TDataSet *dataSet = m_link ? m_link->DataSet() : nullptr;
+    if (dataSet && dataSet->State() == dsEdit)
+        return 3;
+    if (dataSet && dataSet->State() == dsInsert)
+        return 4;
+    return 2;
+}
+
+TRecordBar TDBRecordLines::RecordBar() const
+{
+    TDataSet *dataSet = m_link ? m_link->DataSet() : nullptr;
+    if (!dataSet || !dataSet->Active())
+        return {};
+    return RecordBarFor(dataSet->IsSequenced(), dataSet->RecNo(), dataSet->RecordCount(),
+        dataSet->Bof(), dataSet->Eof());
+}
+
+} // namespace kiv

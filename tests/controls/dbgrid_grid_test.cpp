@@ -1,0 +1,318 @@
+// The data-aware grid over an in-memory data set, shown offscreen.
+#include "controls/controlsstartup.h"
+#include "controls/kivdbgrid.h"
+#include "controls/ttexttitle.h"
+#include "platform/classes/classbuilder.h"
+#include "platform/core/exceptions.h"
+#include "platform/db/fieldclasses.h"
+#include "platform/db/tdatasource.h"
+#include "platform/db/tfield.h"
+#include "platform/db/tfielddefs.h"
+#include "platform/db/tfields.h"
+#include "platform/db/tmemdataset.h"
+#include "platform/forms/kernel/tcustomform.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace kiv::dbgrid_grid_test {
+using namespace Qt::StringLiterals;
+
+// The list grid's plain scrolling and widths until that grid exists.
+class TProbeDBGrid : public TKIVCustomDBGrid
+{
+    KIV_CLASS(TProbeDBGrid, TKIVCustomDBGrid)
+
+protected:
+    using TKIVCustomDBGrid::TKIVCustomDBGrid;
+    void DataSetScrolled(int) override { Invalidate(); }
+    TTextVectors *CreateVectors() override
+    {
+        return TKIVDBGridVectors::Create(
+            static_cast<TTextGrid *>(this), TKIVDBPassthroughVector::classInfo());
+    }
+    void ApplyVectorWidths() override
+    {
+        for (int i = 0; i < Vectors()->Count(); ++i)
+            Vectors()->Items(i)->SetWidth(120);
+    }
+};
+
+// With the plain vector class its vectors are stored ones.
+class TProbeStoredDBGrid : public TKIVCustomDBGrid
+{
+    KIV_CLASS(TProbeStoredDBGrid, TKIVCustomDBGrid)
+
+protected:
+    using TKIVCustomDBGrid::TKIVCustomDBGrid;
+    void DataSetScrolled(int) override { }
+    void ApplyVectorWidths() override { }
+};
+
+// Thirty goods: ID, NAME, PRICE (negative on every fifth), PASSWORD and a TEXTCOLOR of -i.
+class DBGridGui : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegisterControlsClasses();
+        RegisterDbClasses();
+        form.reset(TCustomForm::CreateNew<TForm>(nullptr));
+        form->SetBounds(0, 0, 800, 400);
+        dataSet = TMemDataSet::Create(form.get());
+        for (const auto &[name, type, size] :
+            std::initializer_list<std::tuple<const char *, TFieldType, int>> {{"ID", ftInteger, 0},
+                {"NAME", ftString, 20}, {"PRICE", ftCurrency, 0}, {"PASSWORD", ftString, 10},
+                {"TEXTCOLOR", ftInteger, 0}})
+            dataSet->FieldDefs()->Add(QString::fromUtf8(name), type, size);
+        dataSet->Open();
+        for (int id = 1; id <= 30; ++id) {
+            dataSet->Append();
+            if (id != 2)
+                dataSet->FieldByName(u"ID"_s)->SetAsInteger(id);
+            dataSet->FieldByName(u"NAME"_s)->SetAsString(u"Товар %1"_s.arg(id));
+            dataSet->FieldByName(u"PRICE"_s)->SetAsFloat(id % 5 == 0 ? -id * 10.5 : id * 10.5);
+            dataSet->FieldByName(u"PASSWORD"_s)->SetAsString(u"тайна"_s);
+            dataSet->FieldByName(u"TEXTCOLOR"_s)->SetAsInteger(-(id % 16));
+            dataSet->Post();
+        }
+        dataSet->First();
+        source = TDataSource::Create(form.get());
+        source->SetDataSet(dataSet);
+        grid = TProbeDBGrid::Create(static_cast<TComponent *>(form.get()));
+        grid->SetBounds(0, 0, 800, 400);
+        grid->SetDefaultRowHeight(20);
+        grid->SetScrollBars(ssNone);
+        grid->SetParent(form.get());
+        grid->Columns()->SetHidden(u"TEXTCOLOR"_s);
+        form->Show();
+        grid->SetDataSource(source);
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        UnregisterControlsClasses();
+    }
+    QStringList vectorNames() const
+    {
+        QStringList names;
+        for (int i = 0; i < grid->Vectors()->Count(); ++i)
+            names << grid->Vectors()->Items(i)->GetName();
+        return names;
+    }
+    TKIVDBVector *vector(int i) const
+    {
+        return dynamic_cast<TKIVDBVector *>(grid->Vectors()->Items(i));
+    }
+    QImage render() const
+    {
+        QWidget *viewport = static_cast<QAbstractScrollArea *>(grid->Handle())->viewport();
+        QImage image(viewport->size(), QImage::Format_RGB32);
+        image.fill(Qt::magenta);
+        viewport->render(&image);
+        return image;
+    }
+
+    OwnedPtr<TForm> form;
+    TMemDataSet *dataSet = nullptr;
+    TDataSource *source = nullptr;
+    TProbeDBGrid *grid = nullptr;
+};
+
+TEST_F(DBGridGui, VectorsFollowTheFieldsAndTheLists)
+{
+    EXPECT_EQ(vectorNames(), (QStringList {u"ID"_s, u"NAME"_s, u"PRICE"_s, u"PASSWORD"_s}));
+    EXPECT_EQ(grid->TextColorFieldName(), u"TEXTCOLOR"_s);
+    EXPECT_EQ(vector(1)->Title()->Caption(), u"NAME"_s);
+
+    grid->Columns()->SetVisible(u"TEXTCOLOR"_s);
+    EXPECT_EQ(vectorNames().last(), u"TEXTCOLOR"_s);
+    grid->Columns()->SetHidden(u"*"_s);
+    grid->Columns()->SetVisible(u"PRICE"_s);
+    EXPECT_EQ(vectorNames(), (QStringList {u"PRICE"_s}));
+}
+
+TEST_F(DBGridGui, RecordLinesAreTheFullyVisibleLinesOfTheWindow)
+{
+    // 400 pixels less the title line, lines of 20 pixels.
+    // The viewport less the title line, each line with its grid line: the whole lines.
+    QWidget *viewport = static_cast<QAbstractScrollArea *>(grid->Handle())->viewport();
+    const int lineHeight = grid->DefaultRowHeight() + grid->GridLineWidth();
+    const int visible = (viewport->height() - lineHeight) / lineHeight;
+    ASSERT_EQ(visible, 17) << viewport->height();
+    EXPECT_EQ(grid->DataLink()->BufferCount(), visible);
+    EXPECT_EQ(grid->RecordCount(), visible);
+    EXPECT_EQ(grid->GetCurrentRecord(), 0);
+    dataSet->Last();
+    EXPECT_EQ(grid->GetCurrentRecord(), visible - 1);
+    EXPECT_EQ(grid->GetIndicatorKind(), 2);
+    dataSet->Edit();
+    EXPECT_EQ(grid->GetIndicatorKind(), 3);
+    EXPECT_EQ(grid->GetEditState(), 2);
+    dataSet->Cancel();
+    dataSet->Append();
+    EXPECT_EQ(grid->GetIndicatorKind(), 4);
+    EXPECT_EQ(grid->GetEditState(), 3);
+    dataSet->Cancel();
+}
+
+TEST_F(DBGridGui, CellsShowTheFieldsTextsAndColours)
+{
+    EXPECT_EQ(vector(1)->GetDisplayText(), u"Товар 1"_s);
+    EXPECT_EQ(vector(3)->GetPasswordChar(), u'*');
+    EXPECT_EQ(vector(0)->GetPasswordChar(), QChar());
+    EXPECT_EQ(vector(1)->GetMaxLength(), 20);
+    // Row colour from TEXTCOLOR (-1 unchanged), a negative price red unless switched off.
+    EXPECT_EQ(grid->GetCellTextColor(vector(1)), -1);
+    dataSet->MoveBy(4);
+    EXPECT_EQ(grid->GetCellTextColor(vector(1)), 0x800080); // -5: entry 5
+    EXPECT_EQ(grid->GetCellTextColor(vector(2)), 0x0000FF);
+    dataSet->Prior();
+    EXPECT_EQ(grid->GetCellTextColor(vector(1)), 0x0000FF); // -4: entry 4
+    grid->SetSummaRedColor(false);
+    dataSet->Next();
+    EXPECT_EQ(grid->GetCellTextColor(vector(2)), 0x800080);
+}
+
+TEST_F(DBGridGui, AStoredNameTheDataSetLacksShowsEmptyAndIsNotEditable)
+{
+    auto *stored = TProbeStoredDBGrid::Create(static_cast<TComponent *>(form.get()));
+    stored->SetParent(form.get());
+    stored->SetBounds(0, 0, 400, 200);
+    TKIVDBGridVectors *columns = stored->Columns();
+    // As a form stream gives them: in one layout bracket.
+    stored->BeginLayout();
+    columns->Clear();
+    for (const QString &name : {u"NAME"_s, u"NOPE"_s, u"PRICE"_s})
+        static_cast<TKIVDBVector *>(columns->Add())->SetName(name);
+    stored->ApplyLayout();
+    stored->SetDataSource(source);
+    ASSERT_EQ(columns->Count(), 3);
+    auto *missing = dynamic_cast<TKIVDBVector *>(columns->Items(1));
+    auto *price = dynamic_cast<TKIVDBVector *>(columns->Items(2));
+    EXPECT_EQ(columns->Items(0)->GetName(), u"NAME"_s);
+    EXPECT_EQ(stored->DataLink()->FieldMapCount(), 3);
+    EXPECT_EQ(stored->DataLink()->MappedFieldIndex(1), -1);
+    EXPECT_EQ(missing->GetDisplayText(), u"(пусто)"_s);
+    EXPECT_FALSE(missing->IsFieldEditable());
+    EXPECT_EQ(price->GetField(), dataSet->FieldByName(u"PRICE"_s));
+    EXPECT_TRUE(price->IsFieldEditable());
+}
+
+TEST_F(DBGridGui, ReadOnlyListAndFieldsDecideEditing)
+{
+    grid->Columns()->SetReadOnly(u"*;NAME"_s);
+    EXPECT_TRUE(vector(1)->IsFieldEditable());
+    EXPECT_FALSE(vector(2)->IsFieldEditable());
+    grid->Columns()->SetReadOnly(u"PRICE"_s);
+    EXPECT_TRUE(vector(1)->IsFieldEditable());
+    EXPECT_FALSE(vector(2)->IsFieldEditable());
+    EXPECT_TRUE(vector(2)->GetReadOnly());
+}
+
+TEST_F(DBGridGui, TextsWrittenIntoCellsReachTheFields)
+{
+    dataSet->Edit();
+    vector(1)->SetEditText(u"Новый"_s);
+    vector(0)->SetEditText(u""_s);
+    EXPECT_EQ(dataSet->FieldByName(u"NAME"_s)->AsString(), u"Новый"_s);
+    EXPECT_TRUE(dataSet->FieldByName(u"ID"_s)->IsNull());
+    dataSet->Cancel();
+}
+
+TEST_F(DBGridGui, AnEditStartsTheDataSetAndAMovePostsTheEditorsText)
+{
+    grid->SetCurrentVecPos(1);
+    ASSERT_TRUE(grid->CanEditCurrent());
+    EXPECT_EQ(dataSet->State(), dsEdit);
+    EXPECT_TRUE(grid->DataLink()->Modified());
+    grid->StoreEditText(u"Переименован"_s);
+    dataSet->Next();
+    EXPECT_EQ(dataSet->State(), dsBrowse);
+    dataSet->First();
+    EXPECT_EQ(dataSet->FieldByName(u"NAME"_s)->AsString(), u"Переименован"_s);
+
+    // An untouched integer stays Null after a post; PostEdits posts an open edit.
+    dataSet->Next();
+    grid->SetCurrentVecPos(1);
+    ASSERT_TRUE(grid->CanEditCurrent());
+    grid->StoreEditText(u"Второй"_s);
+    grid->PostEdits();
+    EXPECT_EQ(dataSet->State(), dsBrowse);
+    EXPECT_EQ(dataSet->FieldByName(u"NAME"_s)->AsString(), u"Второй"_s);
+    EXPECT_TRUE(dataSet->FieldByName(u"ID"_s)->IsNull());
+}
+
+TEST_F(DBGridGui, ARefusedTextKeepsTheRecordInEdit)
+{
+    grid->SetCurrentVecPos(0);
+    ASSERT_TRUE(grid->CanEditCurrent());
+    grid->StoreEditText(u"abc"_s);
+    EXPECT_THROW(grid->PostEdits(), Exception);
+    EXPECT_EQ(dataSet->State(), dsEdit);
+    EXPECT_EQ(dataSet->FieldByName(u"ID"_s)->AsInteger(), 1);
+    dataSet->Cancel();
+}
+
+TEST_F(DBGridGui, AReadOnlyLinkRefusesTheEditor)
+{
+    grid->SetCurrentVecPos(1);
+    grid->DataLink()->SetReadOnly(true);
+    EXPECT_FALSE(grid->CanEditCurrent());
+    EXPECT_EQ(dataSet->State(), dsBrowse);
+}
+
+TEST_F(DBGridGui, AFreedDataSourceOrFieldLeavesTheGridUnbound)
+{
+    TField *price = dataSet->FieldByName(u"PRICE"_s);
+    ASSERT_EQ(vector(2)->GetField(), price);
+    source->Free();
+    source = nullptr;
+    EXPECT_EQ(grid->GetDataSource(), nullptr);
+    EXPECT_FALSE(grid->IsDataActive());
+    EXPECT_EQ(grid->Vectors()->Count(), 1);
+    EXPECT_EQ(grid->RecordCount(), 1);
+    QCoreApplication::processEvents();
+    render();
+}
+
+TEST_F(DBGridGui, ClosingFreesTheFieldsAndUnbindsTheVectors)
+{
+    TField *price = dataSet->FieldByName(u"PRICE"_s);
+    ASSERT_EQ(vector(2)->GetField(), price);
+    // Closing frees the data set's default fields.
+    dataSet->Close();
+    EXPECT_EQ(grid->Vectors()->Count(), 1);
+    EXPECT_EQ(vector(0)->GetField(), nullptr);
+    EXPECT_EQ(vector(0)->GetDisplayText(), u"(пусто)"_s);
+    QCoreApplication::processEvents();
+    render();
+}
+
+TEST_F(DBGridGui, FastScrollingWithoutAProgramSettingTakesTheGivenInterval)
+{
+    // No program parameters: the default "Y" counts as 1, so the given value stands.
+    grid->SetScrollDisableInterval(50);
+    EXPECT_EQ(grid->ScrollDisableInterval(), 50);
+    grid->SetScrollDisableInterval(0);
+    EXPECT_EQ(grid->ScrollDisableInterval(), 0);
+}
+
+TEST_F(DBGridGui, SavesAPicture)
+{
+    dataSet->MoveBy(3);
+    const QImage image = render();
+    const QString folder = QStringLiteral(KIV_CONTROLS_TEST_OUTPUT);
+    QDir().mkpath(folder);
+    EXPECT_TRUE(image.save(folder + u"/dbgrid.png"_s));
+    // The title line and data lines are painted, not left in the fill.
+    EXPECT_NE(image.pixelColor(200, 5), QColor(Qt::magenta));
+    EXPECT_NE(image.pixelColor(200, 50), QColor(Qt::magenta));
+}
+
+} // namespace kiv::dbgrid_grid_test
