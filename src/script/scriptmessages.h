@@ -15,6 +15,71 @@ inline constexpr char16_t kBadCharacter[] = u"Bad character #%1"; // %1: the cha
 inline constexpr char16_t kNestingTooDeep[]
     = u"Слишком глубокая вложенность: операторы, выражения и подпрограммы "
       u"вложены глубже %1 уровней"; // %1: the deepest level
+// %1: the line, %2: the fault; the frame of every compiler error.
+inline constexpr char16_t kSyntaxError[] = u"Syntax error in  (%1): \r\n%2.";
+// Expected tokens.
+inline constexpr char16_t kDelimiterExpected[] = u"Operator delimeter expected";
+inline constexpr char16_t kColonExpected[] = u"Colon expected";
+inline constexpr char16_t kCommaExpected[] = u"Comma expected";
+inline constexpr char16_t kCommaOrDelimiterExpected[] = u"Comma or delimeter expected";
+inline constexpr char16_t kOpenBracketExpected[] = u"( expected";
+inline constexpr char16_t kCloseBracketExpected[] = u") expected";
+inline constexpr char16_t kOpenSquareExpected[] = u"[ expected";
+inline constexpr char16_t kCloseSquareExpected[] = u"] expected";
+inline constexpr char16_t kAssignExpected[] = u":= expected";
+inline constexpr char16_t kEqualExpected[] = u"= expected";
+inline constexpr char16_t kBeginExpected[] = u"BEGIN expected";
+inline constexpr char16_t kEndExpected[] = u"END expected";
+inline constexpr char16_t kThenExpected[] = u"THEN expected";
+inline constexpr char16_t kElseExpected[] = u"ELSE expected";
+inline constexpr char16_t kDoExpected[] = u"DO expected";
+inline constexpr char16_t kUntilExpected[] = u"UNTIL Expected";
+inline constexpr char16_t kToOrDowntoExpected[] = u"TO or DOWNTO expected";
+inline constexpr char16_t kProgramRequired[] = u"PROGRAM keyword required";
+inline constexpr char16_t kUnitRequired[] = u"UNIT keyword required";
+// Expected names; %1: the quoted word found.
+inline constexpr char16_t kIdentifierExpected[] = u"Identifier expected (%1)";
+inline constexpr char16_t kProgramNameExpected[] = u"Program name expected";
+inline constexpr char16_t kLabelNameExpected[] = u"Label name expected";
+inline constexpr char16_t kParentNameExpected[] = u"Parent name expected";
+inline constexpr char16_t kVariableNameExpected[] = u"Variable name expected";
+// Constants.
+inline constexpr char16_t kHexConstantError[] = u"Hex constant declaration error";
+inline constexpr char16_t kStringConstantError[] = u"String constant declaration error";
+inline constexpr char16_t kRealConstantError[] = u"Real constant declaration error";
+inline constexpr char16_t kIntegerConstantError[] = u"Integer constant declaration error";
+// Declarations; %1: the quoted name.
+inline constexpr char16_t kTypesOutsideModule[]
+    = u"Типы определяются только в модулях и программах";
+inline constexpr char16_t kDeclarationBlockError[] = u"Error in declaration block";
+inline constexpr char16_t kItemBlockError[] = u"Error in item declaration block";
+inline constexpr char16_t kLabelDefinedTwice[] = u"Label <%1> already defined";
+inline constexpr char16_t kItemDefinedTwice[] = u"Item <%1> already defined";
+inline constexpr char16_t kTypeDeclarationError[] = u"%1 declaration  error";
+inline constexpr char16_t kOnlyClassDeclarations[] = u"Only class declarations allowed";
+inline constexpr char16_t kClassNotClosed[] = u"Class <%1> declaration not closed";
+inline constexpr char16_t kPropertyDefinedTwice[] = u"Такое свойство уже определено (%1)";
+inline constexpr char16_t kPropertyReaderNotFound[]
+    = u"Field or Function not found for property (%1)";
+inline constexpr char16_t kPropertyWriterNotFound[]
+    = u"Field or Procedure not found for property (%1)";
+inline constexpr char16_t kPropertySetterNotFound[] = u"Procedure not found for property (%1)";
+inline constexpr char16_t kClassNotFound[] = u"Class Not Found";
+inline constexpr char16_t kMethodDefinedTwice[] = u"Такой метод уже определен (%1)";
+inline constexpr char16_t kBadEntry[] = u"Bad entry <%1> definition";
+inline constexpr char16_t kMethodParamsError[] = u"Method parameters declaration error";
+// Statements and designators; %1: the quoted name.
+inline constexpr char16_t kUnknownIdentifier[] = u"Unknown identifier: %1";
+inline constexpr char16_t kNameNotFound[] = u"%1\n not found";
+inline constexpr char16_t kLabelNotDefined[] = u"Label <%1> not defined";
+inline constexpr char16_t kVariableNotDefined[] = u"Variable <%1> not defined";
+inline constexpr char16_t kBadLoopVariable[]
+    = u"For loop control variable <%1> must be simple local variable";
+inline constexpr char16_t kNotSelectableBeforeDot[]
+    = u"%1 before . must be const, function or array";
+inline constexpr char16_t kNotSelectable[] = u"%1 must be const, function or array";
+inline constexpr char16_t kNotAssignable[] = u"%1 must be value or array";
+inline constexpr char16_t kNotCallable[] = u"%1 must be procedure or function";
 
 // The interpreter and its frames.
 inline constexpr char16_t kCallsTooDeep[]

@@ -11,6 +11,7 @@
 #include "script/declarations/tparamitem.h"
 #include "script/declarations/treservedconstitem.h"
 #include "script/declarations/trootcls.h"
+#include "script/scriptmessages.h"
 
 using namespace Qt::StringLiterals;
 
@@ -75,7 +76,7 @@ TCompItem *TCodeCompiler::ResolveDesignator(TCodeItem *code, TComp *scope, int *
         const QString name = TokenName();
         TCompItem *item = FindInScope(code, scope, name);
         if (!item)
-            RaiseCompilerError(QuotedName(name) + u"\n not found"_s);
+            RaiseCompilerError(QString::fromUtf16(scriptmsg::kNameNotFound).arg(QuotedName(name)));
         if (passed == 0 && takesObject(item))
             code->EmitSelf();
         else if (passed > 0 && !takesObject(item))
@@ -91,8 +92,8 @@ TCompItem *TCodeCompiler::ResolveDesignator(TCodeItem *code, TComp *scope, int *
         }
         TCls *cls = nullptr;
         if (!EmitDesignatorValue(code, item, cls) || !cls || isPlaceholder(cls))
-            RaiseCompilerError(
-                QuotedName(item->Name()) + u" before . must be const, function or array"_s);
+            RaiseCompilerError(QString::fromUtf16(scriptmsg::kNotSelectableBeforeDot)
+                                   .arg(QuotedName(item->Name())));
         ConsumeToken();
         ExpectIdent();
         scope = cls;
@@ -129,7 +130,8 @@ void TCodeCompiler::CompileDesignatorValue(TCodeItem *code, TComp *scope)
     TCompItem *item = ResolveDesignator(code, scope);
     TCls *cls = nullptr;
     if (!EmitDesignatorValue(code, item, cls))
-        RaiseCompilerError(QuotedName(item->Name()) + u" must be const, function or array"_s);
+        RaiseCompilerError(
+            QString::fromUtf16(scriptmsg::kNotSelectable).arg(QuotedName(item->Name())));
 }
 
 void TCodeCompiler::CompileDesignatorStatement(TCodeItem *code, TComp *scope)
@@ -138,19 +140,21 @@ void TCodeCompiler::CompileDesignatorStatement(TCodeItem *code, TComp *scope)
     TCompItem *item = ResolveDesignator(code, scope);
     if (NextCode() == ':') {
         ConsumeToken();
-        Expect('=', u":= expected"_s);
+        Expect('=', QString::fromUtf16(scriptmsg::kAssignExpected));
         CompileExpression(code);
         if (auto *value = AsClassOrNil<TValueItem>(item))
             code->EmitSet(value);
         else if (auto *array = AsClassOrNil<TArrayItem>(item))
             code->EmitSetArray(array);
         else
-            RaiseCompilerError(QuotedName(item->Name()) + u" must be value or array"_s);
+            RaiseCompilerError(
+                QString::fromUtf16(scriptmsg::kNotAssignable).arg(QuotedName(item->Name())));
         return;
     }
     auto *entry = AsClassOrNil<TEntryItem>(item);
     if (!entry)
-        RaiseCompilerError(QuotedName(item->Name()) + u" must be procedure or function"_s);
+        RaiseCompilerError(
+            QString::fromUtf16(scriptmsg::kNotCallable).arg(QuotedName(item->Name())));
     code->EmitCall(entry);
     code->EmitPop();
 }
@@ -190,7 +194,8 @@ void TCodeCompiler::CompileVarArgument(TCodeItem *code)
     const bool own = (AsClassOrNil<TVarItem>(item) && item->Master() == code->Vars())
         || (AsClassOrNil<TParamItem>(item) && params && item->Master() == params);
     if (!own || steps > 0 || code->StackDepth() != depth)
-        RaiseCompilerError(u"Variable <%1> not defined"_s.arg(QuotedName(item->Name())));
+        RaiseCompilerError(
+            QString::fromUtf16(scriptmsg::kVariableNotDefined).arg(QuotedName(item->Name())));
     code->EmitValue(ObjectToVariant(item));
 }
 

@@ -144,7 +144,7 @@ void TCodeReader::RaiseCompilerError(const QString &text, int line)
 
 QString TCodeReader::CompilerErrorText(const QString &text, int line)
 {
-    return u"Syntax error in  ("_s + QString::number(line) + u"): \r\n"_s + text + u'.';
+    return QString::fromUtf16(scriptmsg::kSyntaxError).arg(QString::number(line), text);
 }
 
 QString TCodeReader::QuotedName(QStringView name)

@@ -103,11 +103,11 @@ void TDeclCompiler::compileHeading(TEntryItem *entry)
     ConsumeToken();
     TEntryCls *routine = entry->EntryCls();
     if (next == kwProgram && !AsClassOrNil<TProgramCls>(routine))
-        RaiseCompilerError(u"PROGRAM keyword required"_s);
+        RaiseCompilerError(QString::fromUtf16(scriptmsg::kProgramRequired));
     if (next == kwUnit && !AsClassOrNil<TUnitCls>(routine))
-        RaiseCompilerError(u"UNIT keyword required"_s);
+        RaiseCompilerError(QString::fromUtf16(scriptmsg::kUnitRequired));
     if (ConsumeToken().Code != tkIdent)
-        RaiseCompilerError(u"Program name expected"_s);
+        RaiseCompilerError(QString::fromUtf16(scriptmsg::kProgramNameExpected));
     // Filed again under the new name without the component layer's checks; a name its master
     // already files leaves the entry unfiled rather than failing.
     const QString name = TokenName();
@@ -147,7 +147,7 @@ void TDeclCompiler::CompileDeclarations(TCodeItem *code)
             TEntryCls *routine = entry ? entry->EntryCls() : nullptr;
             ConsumeToken();
             if (!AsClassOrNil<TProgramCls>(routine) && !AsClassOrNil<TUnitCls>(routine))
-                RaiseCompilerError(u"Типы определяются только в модулях и программах"_s);
+                RaiseCompilerError(QString::fromUtf16(scriptmsg::kTypesOutsideModule));
             while (NextCode() == tkIdent)
                 CompileTypeDecl();
             break;
@@ -172,7 +172,7 @@ void TDeclCompiler::CompileDeclarations(TCodeItem *code)
             return;
         default:
             ConsumeToken(); // reported at its line
-            RaiseCompilerError(u"Error in declaration block"_s);
+            RaiseCompilerError(QString::fromUtf16(scriptmsg::kDeclarationBlockError));
         }
     }
 }
@@ -181,16 +181,17 @@ void TDeclCompiler::compileLabels(TCodeItem *code)
 {
     for (;;) {
         if (ConsumeToken().Code != tkIdent)
-            RaiseCompilerError(u"Label name expected"_s);
+            RaiseCompilerError(QString::fromUtf16(scriptmsg::kLabelNameExpected));
         const QString name = TokenName();
         if (code->FindLabel(name))
-            RaiseCompilerError(u"Label <%1> already defined"_s.arg(QuotedName(name)));
+            RaiseCompilerError(
+                QString::fromUtf16(scriptmsg::kLabelDefinedTwice).arg(QuotedName(name)));
         code->AddLabel(name);
         const std::int32_t after = ConsumeToken().Code;
         if (after == ';')
             return;
         if (after != ',')
-            RaiseCompilerError(u"Comma or delimeter expected"_s);
+            RaiseCompilerError(QString::fromUtf16(scriptmsg::kCommaOrDelimiterExpected));
     }
 }
 
@@ -220,13 +221,14 @@ void TDeclCompiler::CompileItemGroup(
         const QString name = TokenName();
         TCompItem *existing = nullptr;
         if (container->FindOwnItem(name, existing) && existing->InheritsFrom(itemClass))
-            RaiseCompilerError(u"Item <%1> already defined"_s.arg(QuotedName(name)));
+            RaiseCompilerError(
+                QString::fromUtf16(scriptmsg::kItemDefinedTwice).arg(QuotedName(name)));
         group.push_back(make(name));
         const std::int32_t after = ConsumeToken().Code;
         if (after == ':')
             break;
         if (after != ',')
-            RaiseCompilerError(u"Error in item declaration block"_s);
+            RaiseCompilerError(QString::fromUtf16(scriptmsg::kItemBlockError));
     }
     // Types are recorded by name: an unknown one becomes a placeholder class.
     const QString type = ConsumeToken().Text.toString();
@@ -238,9 +240,10 @@ void TDeclCompiler::CompileTypeDecl()
 {
     const QString name = ConsumeToken().Text.toString();
     if (ConsumeToken().Code != '=')
-        RaiseCompilerError(u"%1 declaration  error"_s.arg(QuotedName(name)));
+        RaiseCompilerError(
+            QString::fromUtf16(scriptmsg::kTypeDeclarationError).arg(QuotedName(name)));
     if (ConsumeToken().Code != kwClass)
-        RaiseCompilerError(u"Only class declarations allowed"_s);
+        RaiseCompilerError(QString::fromUtf16(scriptmsg::kOnlyClassDeclarations));
     CompileClassBody(name);
 }
 
@@ -250,7 +253,7 @@ TInstanceCls *TDeclCompiler::CompileClassBody(const QString &name)
     if (NextCode() == '(') {
         ConsumeToken();
         if (ConsumeToken().Code != tkIdent)
-            RaiseCompilerError(u"Parent name expected"_s);
+            RaiseCompilerError(QString::fromUtf16(scriptmsg::kParentNameExpected));
         parentName = TokenName();
         ExpectCloseBracket();
     }
@@ -285,7 +288,8 @@ TInstanceCls *TDeclCompiler::CompileClassBody(const QString &name)
             break;
         default:
             ConsumeToken();
-            RaiseCompilerError(u"Class <%1> declaration not closed"_s.arg(QuotedName(name)));
+            RaiseCompilerError(
+                QString::fromUtf16(scriptmsg::kClassNotClosed).arg(QuotedName(name)));
         }
     }
 }
@@ -330,7 +334,8 @@ void TDeclCompiler::CompileProperty(TCls *cls)
             ExpectDelimiter(); // an inherited property taken over as it is
             return;
         }
-        RaiseCompilerError(u"Такое свойство уже определено ("_s + QuotedName(name) + u')');
+        RaiseCompilerError(
+            QString::fromUtf16(scriptmsg::kPropertyDefinedTwice).arg(QuotedName(name)));
     }
     TPropItem *prop = TPropItem::Create(cls);
     cls->DeclareItem(name, prop);
@@ -344,7 +349,7 @@ void TDeclCompiler::CompileProperty(TCls *cls)
         const TNativeCallback reader = declReader(member, name);
         if (!reader.isAssigned())
             RaiseCompilerError(
-                u"Field or Function not found for property ("_s + QuotedName(name) + u')');
+                QString::fromUtf16(scriptmsg::kPropertyReaderNotFound).arg(QuotedName(name)));
         prop->SetGetter(reader);
     }
     if (NextCode() == kwWrite) {
@@ -353,10 +358,11 @@ void TDeclCompiler::CompileProperty(TCls *cls)
         TCompItem *member = cls->FindItem(TokenName());
         if (!member)
             RaiseCompilerError(
-                u"Field or Procedure not found for property ("_s + QuotedName(name) + u')');
+                QString::fromUtf16(scriptmsg::kPropertyWriterNotFound).arg(QuotedName(name)));
         const TNativeCallback writer = declWriter(member, name);
         if (!writer.isAssigned())
-            RaiseCompilerError(u"Procedure not found for property ("_s + QuotedName(name) + u')');
+            RaiseCompilerError(
+                QString::fromUtf16(scriptmsg::kPropertySetterNotFound).arg(QuotedName(name)));
         prop->SetSetter(writer);
     }
     ExpectDelimiter();
@@ -376,7 +382,7 @@ void TDeclCompiler::CompileRoutine(TRoutineKind kind)
         cls = FindClsByName(QString());
     }
     if (!cls)
-        RaiseCompilerError(u"Class Not Found"_s);
+        RaiseCompilerError(QString::fromUtf16(scriptmsg::kClassNotFound));
     TEntryItem *entry = FindOrCreateEntry(cls);
     CompileRoutineHeading(entry, kind);
     CompileRoutineBody(entry);
@@ -394,7 +400,7 @@ TEntryItem *TDeclCompiler::FindOrCreateEntry(TCls *cls)
     auto *entry = AsClassOrNil<TEntryItem>(existing);
     if (entry && !entry->Routine().isAssigned())
         return entry;
-    RaiseCompilerError(u"Такой метод уже определен ("_s + QuotedName(name) + u')');
+    RaiseCompilerError(QString::fromUtf16(scriptmsg::kMethodDefinedTwice).arg(QuotedName(name)));
 }
 
 void TDeclCompiler::CompileRoutineHeading(TEntryItem *entry, TRoutineKind kind)
@@ -404,7 +410,7 @@ void TDeclCompiler::CompileRoutineHeading(TEntryItem *entry, TRoutineKind kind)
     if (!parent)
         parent = FindClsByName(kindClass->name());
     else if (!parent->InheritsFrom(kindClass))
-        RaiseCompilerError(u"Bad entry <%1> definition"_s.arg(QuotedName(entry->Name())));
+        RaiseCompilerError(QString::fromUtf16(scriptmsg::kBadEntry).arg(QuotedName(entry->Name())));
     auto *routine = static_cast<TEntryCls *>(kindClass->create(entry));
     routine->SetClsParent(parent);
     entry->SetCls(routine);
@@ -446,7 +452,7 @@ void TDeclCompiler::CompileParamList(TEntryCls *routine)
             break;
         default:
             ConsumeToken();
-            RaiseCompilerError(u"Method parameters declaration error"_s);
+            RaiseCompilerError(QString::fromUtf16(scriptmsg::kMethodParamsError));
         }
         CompileItemGroup(routine, TParamItem::classInfo(),
             [routine, flags](const QString &name) { return routine->AddParam(name, flags); });

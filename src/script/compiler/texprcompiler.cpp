@@ -3,18 +3,13 @@
 #include "platform/classes/decodetext.h"
 #include "platform/core/numbertext.h"
 #include "script/code/tcodeitem.h"
+#include "script/scriptmessages.h"
 
 #include <limits>
 
 using namespace Qt::StringLiterals;
 
 namespace kiv {
-
-namespace {
-
-const QString texprcompiler_stringConstantError = u"String constant declaration error"_s;
-
-} // namespace
 
 TExprCompiler::TBinaryOperator TExprCompiler::BinaryOperatorOf(std::int32_t tokenCode)
 {
@@ -154,7 +149,7 @@ void TExprCompiler::CompileFactor(TCodeItem *code)
     case '$': {
         std::int32_t value = 0;
         if (ConsumeToken().Code != tkNumber || !TryHexToInt(Token().Text, value))
-            RaiseCompilerError(u"Hex constant declaration error"_s);
+            RaiseCompilerError(QString::fromUtf16(scriptmsg::kHexConstantError));
         code->EmitValue(value);
         return;
     }
@@ -211,7 +206,7 @@ void TExprCompiler::compileString(TCodeItem *code)
 QChar TExprCompiler::characterCode()
 {
     if (ConsumeToken().Code != tkNumber)
-        RaiseCompilerError(texprcompiler_stringConstantError);
+        RaiseCompilerError(QString::fromUtf16(scriptmsg::kStringConstantError));
     // Strict: digits beyond the integer range are the platform's conversion error.
     const int value = StrToInt(Token().Text.toString());
     const char byte = char(value & 0xFF);
@@ -226,18 +221,18 @@ void TExprCompiler::compileNumber(TCodeItem *code)
     if (NextCode() == '.') {
         ConsumeToken();
         if (ConsumeToken().Code != tkNumber)
-            RaiseCompilerError(u"Real constant declaration error"_s);
+            RaiseCompilerError(QString::fromUtf16(scriptmsg::kRealConstantError));
         bool ok = false;
         const double value = (digits.toString() + u'.' + Token().Text.toString()).toDouble(&ok);
         if (!ok)
-            RaiseCompilerError(u"Real constant declaration error"_s);
+            RaiseCompilerError(QString::fromUtf16(scriptmsg::kRealConstantError));
         code->EmitValue(value);
         return;
     }
     bool ok = false;
     const qlonglong value = digits.toLongLong(&ok);
     if (!ok)
-        RaiseCompilerError(u"Integer constant declaration error"_s);
+        RaiseCompilerError(QString::fromUtf16(scriptmsg::kIntegerConstantError));
     if (value >= std::numeric_limits<std::int32_t>::min()
         && value <= std::numeric_limits<std::int32_t>::max())
         code->EmitValue(std::int32_t(value));

@@ -8,6 +8,7 @@
 #include "script/declarations/tframeitem.h"
 #include "script/declarations/tparamitem.h"
 #include "script/declarations/trootcls.h"
+#include "script/scriptmessages.h"
 
 using namespace Qt::StringLiterals;
 
@@ -62,8 +63,8 @@ void TOperCompiler::CompileStatement(TCodeItem *code)
         CompileDesignatorStatement(code, OwnerClassScope(code));
         return;
     default:
-        RaiseCompilerError(
-            u"Unknown identifier: "_s + QuotedName(ConsumeToken().Value().toString()));
+        RaiseCompilerError(QString::fromUtf16(scriptmsg::kUnknownIdentifier)
+                               .arg(QuotedName(ConsumeToken().Value().toString())));
     }
 }
 
@@ -72,10 +73,10 @@ void TOperCompiler::CompileBlock(TCodeItem *code)
     if (ConsumeToken().Code == kwEnd)
         return;
     if (Token().Code != kwBegin)
-        RaiseCompilerError(u"BEGIN expected"_s);
+        RaiseCompilerError(QString::fromUtf16(scriptmsg::kBeginExpected));
     for (std::int32_t next = NextCode(); next != kwEnd && next != tkEnd; next = NextCode())
         CompileStatementDelimited(code);
-    Expect(kwEnd, u"END expected"_s);
+    Expect(kwEnd, QString::fromUtf16(scriptmsg::kEndExpected));
 }
 
 // A label of this code item defined here ("Name:"), else an assignment or a call.
@@ -94,10 +95,10 @@ void TOperCompiler::compileGoto(TCodeItem *code)
 {
     ConsumeToken();
     if (ConsumeToken().Code != tkIdent)
-        RaiseCompilerError(u"Label name expected"_s);
+        RaiseCompilerError(QString::fromUtf16(scriptmsg::kLabelNameExpected));
     TLabelItem *label = code->FindLabel(TokenName());
     if (!label)
-        RaiseCompilerError(u"Label <%1> not defined"_s.arg(QuotedTokenName()));
+        RaiseCompilerError(QString::fromUtf16(scriptmsg::kLabelNotDefined).arg(QuotedTokenName()));
     code->MarkReferenced(label);
     code->EmitGoto(label);
 }
@@ -109,14 +110,14 @@ void TOperCompiler::compileIf(TCodeItem *code)
     code->MarkReferenced(otherwise);
     CompileExpression(code);
     code->EmitIfFalse(otherwise);
-    Expect(kwThen, u"THEN expected"_s);
+    Expect(kwThen, QString::fromUtf16(scriptmsg::kThenExpected));
     CompileStatement(code);
     const std::int32_t next = NextCode();
     if (next == ';' || next == kwEnd) {
         code->PlaceLabel(otherwise);
         return;
     }
-    Expect(kwElse, u"ELSE expected"_s);
+    Expect(kwElse, QString::fromUtf16(scriptmsg::kElseExpected));
     TLabelItem *done = code->NewLabel();
     code->MarkReferenced(done);
     code->EmitGoto(done);
@@ -135,7 +136,7 @@ void TOperCompiler::compileWhile(TCodeItem *code)
     code->MarkReferenced(done);
     CompileExpression(code);
     code->EmitIfFalse(done);
-    Expect(kwDo, u"DO expected"_s);
+    Expect(kwDo, QString::fromUtf16(scriptmsg::kDoExpected));
     CompileStatement(code);
     code->EmitGoto(test);
     code->PlaceLabel(done);
@@ -149,7 +150,7 @@ void TOperCompiler::compileRepeat(TCodeItem *code)
     code->PlaceLabel(again);
     for (std::int32_t next = NextCode(); next != kwUntil && next != tkEnd; next = NextCode())
         CompileStatementDelimited(code);
-    Expect(kwUntil, u"UNTIL Expected"_s);
+    Expect(kwUntil, QString::fromUtf16(scriptmsg::kUntilExpected));
     CompileExpression(code);
     code->EmitIfFalse(again);
 }
@@ -165,13 +166,13 @@ TValueItem *TOperCompiler::loopVariable(TCodeItem *code)
         auto *var = AsClassOrNil<TVarItem>(item);
         if (!var)
             RaiseCompilerError(
-                u"For loop control variable <%1> must be simple local variable"_s.arg(
-                    QuotedTokenName()));
+                QString::fromUtf16(scriptmsg::kBadLoopVariable).arg(QuotedTokenName()));
         return var;
     }
     TParamItem *result = code->FormulaResult();
     if (!result || !AnsiSameText(name, result->Name()))
-        RaiseCompilerError(u"Variable <%1> not defined"_s.arg(QuotedTokenName()));
+        RaiseCompilerError(
+            QString::fromUtf16(scriptmsg::kVariableNotDefined).arg(QuotedTokenName()));
     return result;
 }
 
@@ -181,10 +182,10 @@ void TOperCompiler::compileFor(TCodeItem *code)
 {
     ConsumeToken();
     if (ConsumeToken().Code != tkIdent)
-        RaiseCompilerError(u"Variable name expected"_s);
+        RaiseCompilerError(QString::fromUtf16(scriptmsg::kVariableNameExpected));
     TValueItem *var = loopVariable(code);
     ExpectColon();
-    Expect('=', u"= expected"_s);
+    Expect('=', QString::fromUtf16(scriptmsg::kEqualExpected));
     CompileExpression(code);
     code->EmitSet(var);
     const std::int32_t direction = ConsumeToken().Code;
@@ -195,9 +196,9 @@ void TOperCompiler::compileFor(TCodeItem *code)
     code->PlaceLabel(test);
     code->EmitGet(var);
     CompileExpression(code);
-    Expect(kwDo, u"DO expected"_s);
+    Expect(kwDo, QString::fromUtf16(scriptmsg::kDoExpected));
     if (direction != kwTo && direction != kwDownTo)
-        RaiseCompilerError(u"TO or DOWNTO expected"_s);
+        RaiseCompilerError(QString::fromUtf16(scriptmsg::kToOrDowntoExpected));
     const bool up = direction == kwTo;
     code->EmitBinary(up ? TOperator::OpLessEqual : TOperator::OpGreaterEqual);
     code->EmitIfFalse(done);

@@ -60,44 +60,44 @@ void TPrimCompiler::Expect(std::int32_t code, const QString &message)
 
 void TPrimCompiler::ExpectDelimiter()
 {
-    Expect(';', u"Operator delimeter expected"_s);
+    Expect(';', QString::fromUtf16(scriptmsg::kDelimiterExpected));
 }
 
 void TPrimCompiler::ExpectColon()
 {
-    Expect(':', u"Colon expected"_s);
+    Expect(':', QString::fromUtf16(scriptmsg::kColonExpected));
 }
 
 void TPrimCompiler::ExpectComma()
 {
-    Expect(',', u"Comma expected"_s);
+    Expect(',', QString::fromUtf16(scriptmsg::kCommaExpected));
 }
 
 void TPrimCompiler::ExpectOpenBracket()
 {
-    Expect('(', u"( expected"_s);
+    Expect('(', QString::fromUtf16(scriptmsg::kOpenBracketExpected));
 }
 
 void TPrimCompiler::ExpectCloseBracket()
 {
-    Expect(')', u") expected"_s);
+    Expect(')', QString::fromUtf16(scriptmsg::kCloseBracketExpected));
 }
 
 void TPrimCompiler::ExpectOpenSquare()
 {
-    Expect('[', u"[ expected"_s);
+    Expect('[', QString::fromUtf16(scriptmsg::kOpenSquareExpected));
 }
 
 void TPrimCompiler::ExpectCloseSquare()
 {
-    Expect(']', u"] expected"_s);
+    Expect(']', QString::fromUtf16(scriptmsg::kCloseSquareExpected));
 }
 
 void TPrimCompiler::ExpectIdent()
 {
     if (ConsumeToken().Code != tkIdent)
-        RaiseCompilerError(
-            u"Identifier expected ("_s + QuotedName(Token().Value().toString()) + u')');
+        RaiseCompilerError(QString::fromUtf16(scriptmsg::kIdentifierExpected)
+                               .arg(QuotedName(Token().Value().toString())));
 }
 
 } // namespace kiv
