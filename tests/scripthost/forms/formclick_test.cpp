@@ -15,6 +15,7 @@
 #include "platform/forms/containers/tcustompanel.h"
 #include "platform/forms/controls/tbuttoncontrol.h"
 #include "platform/forms/kernel/tcustomform.h"
+#include "platform/ui/messagebox.h"
 #include "script/declarations/trootcls.h"
 #include "script/hosting/tkivcustomapp.h"
 #include "script/hosting/tkivcustomscript.h"
@@ -165,6 +166,30 @@ TEST_F(FormClick, PerformAnswersTheHandlersResult)
     EXPECT_EQ(calc(u"MoveButton.PERFORM(%1, 7, 42)"_s.arg(kAskMessage)).toInt64(), 0);
 }
 
+// Keeps the text of every box, answered as the unattended presenter does.
+class BoxRecorder : public UnattendedMessagePresenter
+{
+public:
+    QStringList texts;
+    int messageBox(const QString &text, const QString &caption, int flags) override
+    {
+        texts << text;
+        return UnattendedMessagePresenter::messageBox(text, caption, flags);
+    }
+    int messageDialog(const QString &text, const QString &caption, TMsgDlgType type,
+        TMsgDlgButtons buttons) override
+    {
+        texts << text;
+        return UnattendedMessagePresenter::messageDialog(text, caption, type, buttons);
+    }
+    int messageDialogAt(const QString &text, const QString &caption, TMsgDlgType type,
+        TMsgDlgButtons buttons, const DialogPosition &position) override
+    {
+        texts << text;
+        return UnattendedMessagePresenter::messageDialogAt(text, caption, type, buttons, position);
+    }
+};
+
 // The form comes from the engine's component text with its code section: the build binds the
 // button's stored OnClick to the routine of that code through the engine's notify-event adapter,
 // so nothing but the text says what the click runs.
@@ -192,6 +217,7 @@ protected:
     {
         TStringList list;
         list.AddStrings(lines);
+        const ScopedMessagePresenter recording(boxes);
         script->LoadSource(&list);
         script->Execute(owner);
         return AsClassOrNil<TCustomForm>(owner->FindComponent(u"Mover"_s));
@@ -201,6 +227,7 @@ protected:
     TComponent *owner = nullptr;
     TKIVCustomApp *app = nullptr;
     TKIVCustomScript *script = nullptr;
+    BoxRecorder boxes;
 };
 
 const QStringList kMoverText = {u".Mover:TForm"_s, u"Left = 0"_s, u"Top = 0"_s,
@@ -217,6 +244,7 @@ TEST_F(ScriptedFormClick, TheStoredOnClickRunsTheFormsCodeAndMovesThePanel)
 {
     TCustomForm *mover = build(kMoverText);
     ASSERT_NE(mover, nullptr);
+    EXPECT_EQ(boxes.texts, QStringList()) << "the build complained";
     auto *target = CheckClass<TCustomPanel>(mover->FindComponent(u"Target"_s));
     auto *button = CheckClass<TButton>(mover->FindComponent(u"MoveButton"_s));
     mover->Show();
