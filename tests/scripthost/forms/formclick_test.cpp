@@ -1,18 +1,24 @@
 // A form read from its text, with a script package as its code: the button's OnClick runs a
 // script routine that moves a panel through the control bindings; clicked with the mouse on the
-// offscreen platform. A message the form's own control answers comes back through PERFORM.
+// offscreen platform. The harness's OnClickRun wires it once, the engine's component text with a
+// code section once (its stored OnClick bound by the build). A message the form's own control
+// answers comes back through PERFORM.
 #include "env/scriptregistration.h"
 #include "env/scriptvalues.h"
 #include "formsharness.h"
 #include "foundation/kivsys.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/componentstreaming.h"
+#include "platform/classes/tstringlist.h"
 #include "platform/core/environment.h"
 #include "platform/core/streammemory.h"
 #include "platform/forms/containers/tcustompanel.h"
 #include "platform/forms/controls/tbuttoncontrol.h"
 #include "platform/forms/kernel/tcustomform.h"
+#include "platform/ui/messagebox.h"
 #include "script/declarations/trootcls.h"
+#include "script/hosting/tkivcustomapp.h"
+#include "script/hosting/tkivcustomscript.h"
 #include "support/testenv.h"
 
 #include <QApplication>
@@ -158,6 +164,108 @@ TEST_F(FormClick, PerformAnswersTheHandlersResult)
     EXPECT_EQ(calc(u"Target.PERFORM(%1, 3000000000, 5)"_s.arg(kAskMessage)).toInt64(),
         3000000000LL * 1000 + 5);
     EXPECT_EQ(calc(u"MoveButton.PERFORM(%1, 7, 42)"_s.arg(kAskMessage)).toInt64(), 0);
+}
+
+// Keeps the text of every box, answered as the unattended presenter does.
+class BoxRecorder : public UnattendedMessagePresenter
+{
+public:
+    QStringList texts;
+    int messageBox(const QString &text, const QString &caption, int flags) override
+    {
+        texts << text;
+        return UnattendedMessagePresenter::messageBox(text, caption, flags);
+    }
+    int messageDialog(const QString &text, const QString &caption, TMsgDlgType type,
+        TMsgDlgButtons buttons) override
+    {
+        texts << text;
+        return UnattendedMessagePresenter::messageDialog(text, caption, type, buttons);
+    }
+    int messageDialogAt(const QString &text, const QString &caption, TMsgDlgType type,
+        TMsgDlgButtons buttons, const DialogPosition &position) override
+    {
+        texts << text;
+        return UnattendedMessagePresenter::messageDialogAt(text, caption, type, buttons, position);
+    }
+};
+
+// The form comes from the engine's component text with its code section: the build binds the
+// button's stored OnClick to the routine of that code through the engine's notify-event adapter,
+// so nothing but the text says what the click runs.
+class ScriptedFormClick : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setProgramArguments({u"kivscript-forms"_s});
+        system = std::make_unique<scriptharness::FormsSystem>();
+        owner = TComponent::Create(nullptr);
+        app = TKIVCustomApp::Create(owner);
+        script = TKIVCustomScript::Create(app);
+    }
+    void TearDown() override
+    {
+        if (script)
+            script->Free();
+        if (owner)
+            owner->Free();
+        system.reset();
+    }
+
+    TCustomForm *build(const QStringList &lines)
+    {
+        TStringList list;
+        list.AddStrings(lines);
+        const ScopedMessagePresenter recording(boxes);
+        script->LoadSource(&list);
+        script->Execute(owner);
+        return AsClassOrNil<TCustomForm>(owner->FindComponent(u"Mover"_s));
+    }
+
+    std::unique_ptr<scriptharness::FormsSystem> system;
+    TComponent *owner = nullptr;
+    TKIVCustomApp *app = nullptr;
+    TKIVCustomScript *script = nullptr;
+    BoxRecorder boxes;
+};
+
+const QStringList kMoverText = {u".Mover:TForm"_s, u"Left = 0"_s, u"Top = 0"_s,
+    u"Caption = 'Сдвиг'"_s, u"ClientHeight = 200"_s, u"ClientWidth = 320"_s,
+    u"object Target: TPanel"_s, u"Left = 10"_s, u"Top = 10"_s, u"Width = 80"_s, u"Height = 40"_s,
+    u"Caption = 'Панель'"_s, u"TabOrder = 0"_s, u"end"_s, u"object MoveButton: TButton"_s,
+    u"Left = 200"_s, u"Top = 160"_s, u"Width = 100"_s, u"Height = 25"_s, u"Caption = 'Сдвинуть'"_s,
+    u"TabOrder = 1"_s, u"OnClick = MoveTargetClick"_s, u"end"_s, u":"_s,
+    u"procedure TMover.MoveTargetClick(Sender: TObject);"_s, u"begin"_s,
+    u"  Target.SETBOUNDS(Target.Left + 60, Target.Top + 50, 120, 60);"_s,
+    u"  Target.CAPTION := MoveButton.CAPTION"_s, u"end;"_s, u":"_s};
+
+TEST_F(ScriptedFormClick, TheStoredOnClickRunsTheFormsCodeAndMovesThePanel)
+{
+    TCustomForm *mover = build(kMoverText);
+    ASSERT_NE(mover, nullptr);
+    EXPECT_EQ(boxes.texts, QStringList()) << "the build complained";
+    auto *target = CheckClass<TCustomPanel>(mover->FindComponent(u"Target"_s));
+    auto *button = CheckClass<TButton>(mover->FindComponent(u"MoveButton"_s));
+    mover->Show();
+    QApplication::setActiveWindow(mover->Handle());
+    ASSERT_TRUE(button->Showing());
+    EXPECT_EQ(target->BoundsRect(), TRect::ofBounds(10, 10, 80, 40));
+
+    QTest::mouseClick(button->Handle(), Qt::LeftButton);
+
+    EXPECT_EQ(target->BoundsRect(), TRect::ofBounds(70, 60, 120, 60));
+    EXPECT_EQ(target->Handle()->geometry(), QRect(70, 60, 120, 60));
+    EXPECT_EQ(target->Caption(), u"Сдвинуть"_s);
+
+    QTest::mouseClick(button->Handle(), Qt::LeftButton);
+    EXPECT_EQ(target->BoundsRect(), TRect::ofBounds(130, 110, 120, 60));
+    EXPECT_EQ(target->Handle()->geometry(), QRect(130, 110, 120, 60));
+
+    const QImage image = mover->Handle()->grab().toImage();
+    const QString folder = kivtest::besideExecutable("scripthost-forms-output");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(image.save(folder + u"/scripted-form-click.png"_s));
 }
 
 } // namespace
