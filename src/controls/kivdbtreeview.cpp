@@ -5,6 +5,7 @@
 #include "controls/ttextstyle.h"
 #include "controls/ttextstyles.h"
 #include "data/datasets/kivdshelpers.h"
+#include "env/databasekind.h"
 #include "foundation/kivsys.h"
 #include "platform/classes/rtti.h"
 #include "platform/classes/tmessage.h"
@@ -138,6 +139,62 @@ private:
 
     QHash<std::int64_t, TTreeNode *> m_numbers;
     QHash<QString, TTreeNode *> m_texts;
+};
+
+// The columns of a children query, looked up once per load rather than once per row. The
+// conversions are those of ReadIntColumn and ReadBoolColumn.
+struct RowColumns
+{
+    TField *name = nullptr;
+    TField *enabled = nullptr;
+    TField *image = nullptr;
+    TField *selected = nullptr;
+    TField *state = nullptr;
+    TField *count = nullptr;
+    TField *textStyle = nullptr;
+    TField *typeId = nullptr;
+    std::vector<TField *> ids;
+
+    static TField *column(TDataSet *dataSet, const QString &name)
+    {
+        return name.isEmpty() ? nullptr : dataSet->FieldByName(name);
+    }
+    static int intOf(const TField *field, int defaultValue)
+    {
+        if (!field)
+            return defaultValue;
+        const Variant value = field->Value();
+        if (IsIntegerValue(value) || (VarType(value) == varDouble && IsOracle()))
+            return value.toInt();
+        return defaultValue;
+    }
+    static bool boolOf(const TField *field, bool defaultValue)
+    {
+        if (!field)
+            return defaultValue;
+        const Variant value = field->Value();
+        switch (VarType(value)) {
+        case varBoolean:
+            return value.toBool();
+        case varSmallint:
+        case varInteger:
+            return value.toInt() != 0;
+        case varDouble:
+            return value.toDouble() != 0.0;
+        default:
+            return defaultValue;
+        }
+    }
+    Variant key() const
+    {
+        if (ids.size() == 1)
+            return ids.front()->Value();
+        std::vector<Variant> values;
+        values.reserve(ids.size());
+        for (const TField *field : ids)
+            values.push_back(field->Value());
+        return VarArrayOf(std::span<const Variant>(values));
+    }
 };
 
 TDBNodeObject *objectOf(TTreeNode *node)
@@ -523,10 +580,21 @@ void TDBTreeView::LoadChildren(TTreeNode *node, bool force)
     const bool hadChildren = node->HasChildren();
     object->Loaded = true;
     node->SetHasChildren(false);
+    RowColumns columns;
     try {
         ParamsByKey(query, object->Key);
         query->Open();
         checkColumns(query);
+        columns.name = RowColumns::column(query, m_fieldName);
+        columns.enabled = RowColumns::column(query, m_fieldEnabled);
+        columns.image = RowColumns::column(query, m_fieldImageIndex);
+        columns.selected = RowColumns::column(query, m_fieldSelectedIndex);
+        columns.state = RowColumns::column(query, m_fieldStateIndex);
+        columns.count = RowColumns::column(query, m_fieldCount);
+        columns.textStyle = RowColumns::column(query, m_fieldTextStyle);
+        columns.typeId = RowColumns::column(query, m_fieldTypeID);
+        for (int i = 0; i < m_fieldIds->Count(); ++i)
+            columns.ids.push_back(query->FieldByName(m_fieldIds->Strings(i)));
     } catch (...) {
         // A query that cannot be read leaves the node as it was.
         object->Loaded = false;
@@ -534,20 +602,53 @@ void TDBTreeView::LoadChildren(TTreeNode *node, bool force)
         query->Close();
         throw;
     }
-    // Existing children by key: one lookup per row, not a walk over the children.
+    // A new child from the row, as addChildFromRow makes it, from the columns found once.
+    const auto addChild = [this, node, &columns](const Variant &key) {
+        TDBNodeObject *made = TDBNodeObject::Create(key);
+        made->Enabled = RowColumns::boolOf(columns.enabled, true);
+        TDBTreeNode *child
+            = addNode(node, made, columns.name ? columns.name->AsString() : QString());
+        const int image = RowColumns::intOf(columns.image, node->ImageIndex());
+        if (child->ImageIndex() != image)
+            child->SetImageIndex(image);
+        const int selected = RowColumns::intOf(columns.selected, node->SelectedIndex());
+        if (child->SelectedIndex() != selected)
+            child->SetSelectedIndex(selected);
+        child->SetStateIndex(RowColumns::intOf(columns.state, node->StateIndex()));
+        made->TextStyle = RowColumns::intOf(columns.textStyle, 0);
+        made->TypeID = RowColumns::intOf(columns.typeId, 0);
+        return child;
+    };
+    // Existing children by key: one lookup per row, not a walk over the children. While the node
+    // had no children and the rows come with rising integer keys (the usual case) no row can meet
+    // an earlier one, so the index is built only when a row breaks that order.
     ChildIndex index;
-    if (!m_uniqueChilds) {
+    bool rising = !m_uniqueChilds && node->Count() == 0;
+    bool firstKey = true;
+    std::int64_t lastKey = 0;
+    const auto buildIndex = [&index, node, query] {
         index.reserve(node->Count() + query->RecordCount());
         for (TTreeNode *child = node->GetFirstChild(); child; child = child->GetNextSibling())
             index.add(TreeNodeKey(child), child);
-    }
+    };
+    if (!m_uniqueChilds && !rising)
+        buildIndex();
     Items()->BeginUpdate();
     try {
         if (!query->IsEmpty())
             node->SetHasChildren(true);
         for (query->First(); !query->Eof(); query->Next()) {
-            const Variant key = ReadNodeKey(query, false);
-            TTreeNode *child = m_uniqueChilds ? nullptr : index.candidate(key);
+            const Variant key = columns.key();
+            if (rising) {
+                if (IsIntegerValue(key) && (firstKey || key.toInt64() > lastKey)) {
+                    firstKey = false;
+                    lastKey = key.toInt64();
+                } else {
+                    rising = false;
+                    buildIndex();
+                }
+            }
+            TTreeNode *child = m_uniqueChilds || rising ? nullptr : index.candidate(key);
             if (child && !TreeKeysEqual(TreeNodeKey(child), key)) {
                 // A bucket shared by unequal keys (texts alike, values not): look at them all.
                 child = nullptr;
@@ -558,11 +659,11 @@ void TDBTreeView::LoadChildren(TTreeNode *node, bool force)
                 }
             }
             if (!child) {
-                child = addChildFromRow(node, query, key);
-                if (!m_uniqueChilds)
+                child = addChild(key);
+                if (!m_uniqueChilds && !rising)
                     index.add(key, child);
             }
-            const bool hasChildren = ReadBoolColumn(query, m_fieldCount, true);
+            const bool hasChildren = RowColumns::boolOf(columns.count, true);
             if (child->HasChildren() != hasChildren)
                 child->SetHasChildren(hasChildren);
         }

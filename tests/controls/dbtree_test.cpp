@@ -388,3 +388,50 @@ TEST_F(DataTreeTest, ARightPressRemembersTheContextNodeUntilItGoes)
 
 } // namespace
 } // namespace kiv::dbtreetest
+
+namespace kiv::dbtreetest {
+namespace {
+
+// Rows with rising integer keys skip the key index; a row that breaks the order must still find
+// the child an earlier row made, whatever the order or type of the keys.
+TEST_F(DataTreeTest, RowsMergeByKeyWhetherOrNotTheirKeysRise)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<Variant> keys;
+        std::vector<QString> texts;
+    };
+    const std::vector<Case> cases = {
+        {"rising", {Variant(1), Variant(2), Variant(3)}, {u"1"_s, u"2"_s, u"3"_s}},
+        {"falling then again", {Variant(3), Variant(1), Variant(3)}, {u"3"_s, u"1"_s}},
+        {"same twice", {Variant(1), Variant(2), Variant(2)}, {u"1"_s, u"2"_s}},
+        {"integer then its text", {Variant(1), Variant(2), Variant(u"2"_s)}, {u"1"_s, u"2"_s}},
+        {"text then its integer", {Variant(5), Variant(u"7"_s), Variant(7)}, {u"5"_s, u"7"_s}},
+        {"negative first", {Variant(-4), Variant(0), Variant(-4)}, {u"-4"_s, u"0"_s}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        TTreeQuery *rows = TTreeQuery::Create(form.get());
+        rows->addParams({u"ID"_s});
+        for (const char *column : {"NAME", "ENABLED", "IMAGEINDEX", "SELECTEDINDEX", "STATEINDEX",
+                 "COUNT", "ID", "PARENTID", "TEXTSTYLE"})
+            rows->FieldDefs()->Add(QString::fromLatin1(column), ftVariant);
+        for (const Variant &key : c.keys)
+            rows->rows.push_back(
+                {{u"NAME"_s, Variant(VarToStr(key))}, {u"COUNT"_s, Variant(0)}, {u"ID"_s, key}});
+        childSource->SetDataSet(rows);
+        load();
+        TTreeNode *parent = node(10);
+        ASSERT_NE(parent, nullptr);
+        std::vector<QString> texts;
+        for (TTreeNode *child = parent->GetFirstChild(); child; child = child->GetNextSibling())
+            texts.push_back(child->Text());
+        EXPECT_EQ(texts, c.texts);
+    }
+}
+
+} // namespace
+} // namespace kiv::dbtreetest
