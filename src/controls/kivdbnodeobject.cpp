@@ -236,21 +236,15 @@ bool IsIntegerValue(const Variant &value)
     return VarIsOrdinal(value) && type != varBoolean && type != varQWord;
 }
 
-int ReadIntColumn(TDataSet *dataSet, const QString &name, int defaultValue)
+int IntColumnValue(const Variant &value, int defaultValue)
 {
-    if (name.isEmpty())
-        return defaultValue;
-    const Variant value = dataSet->FieldByName(name)->Value();
     if (IsIntegerValue(value) || (VarType(value) == varDouble && IsOracle()))
         return value.toInt();
     return defaultValue;
 }
 
-bool ReadBoolColumn(TDataSet *dataSet, const QString &name, bool defaultValue)
+bool BoolColumnValue(const Variant &value, bool defaultValue)
 {
-    if (name.isEmpty())
-        return defaultValue;
-    const Variant value = dataSet->FieldByName(name)->Value();
     switch (VarType(value)) {
     case varBoolean:
         return value.toBool();
@@ -262,6 +256,20 @@ bool ReadBoolColumn(TDataSet *dataSet, const QString &name, bool defaultValue)
     default:
         return defaultValue;
     }
+}
+
+int ReadIntColumn(TDataSet *dataSet, const QString &name, int defaultValue)
+{
+    if (name.isEmpty())
+        return defaultValue;
+    return IntColumnValue(dataSet->FieldByName(name)->Value(), defaultValue);
+}
+
+bool ReadBoolColumn(TDataSet *dataSet, const QString &name, bool defaultValue)
+{
+    if (name.isEmpty())
+        return defaultValue;
+    return BoolColumnValue(dataSet->FieldByName(name)->Value(), defaultValue);
 }
 
 namespace {

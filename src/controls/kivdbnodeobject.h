@@ -155,6 +155,9 @@ bool IsIntegerValue(const Variant &value);
 int ReadIntColumn(TDataSet *dataSet, const QString &name, int defaultValue);
 // Booleans as they are, small integers, integers and doubles as "not 0"; else the default.
 bool ReadBoolColumn(TDataSet *dataSet, const QString &name, bool defaultValue);
+// The same conversions of a value already read (a loop that found its columns once).
+int IntColumnValue(const Variant &value, int defaultValue);
+bool BoolColumnValue(const Variant &value, bool defaultValue);
 // The key's elements into the last parameters of the query (a scalar into the last one), strings
 // as plain text; a parameter is written, after closing the query, only when its value differs.
 void ParamsByKey(TDataSet *query, const Variant &key);

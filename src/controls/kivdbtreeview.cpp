@@ -5,7 +5,6 @@
 #include "controls/ttextstyle.h"
 #include "controls/ttextstyles.h"
 #include "data/datasets/kivdshelpers.h"
-#include "env/databasekind.h"
 #include "foundation/kivsys.h"
 #include "platform/classes/rtti.h"
 #include "platform/classes/tmessage.h"
@@ -161,29 +160,11 @@ struct RowColumns
     }
     static int intOf(const TField *field, int defaultValue)
     {
-        if (!field)
-            return defaultValue;
-        const Variant value = field->Value();
-        if (IsIntegerValue(value) || (VarType(value) == varDouble && IsOracle()))
-            return value.toInt();
-        return defaultValue;
+        return field ? IntColumnValue(field->Value(), defaultValue) : defaultValue;
     }
     static bool boolOf(const TField *field, bool defaultValue)
     {
-        if (!field)
-            return defaultValue;
-        const Variant value = field->Value();
-        switch (VarType(value)) {
-        case varBoolean:
-            return value.toBool();
-        case varSmallint:
-        case varInteger:
-            return value.toInt() != 0;
-        case varDouble:
-            return value.toDouble() != 0.0;
-        default:
-            return defaultValue;
-        }
+        return field ? BoolColumnValue(field->Value(), defaultValue) : defaultValue;
     }
     Variant key() const
     {
