@@ -1,4 +1,5 @@
 #include "compbuild_fixture.h"
+#include "data/connections/appservermode.h"
 #include "platform/classes/componentstreaming.h"
 #include "platform/core/streamfile.h"
 #include "platform/core/streamstring.h"
@@ -124,6 +125,42 @@ TEST_F(App, TheNameStackAndTheLineAfterSuccessErrorsAndIncludes)
     EXPECT_EQ(kivApp->GetScriptText(u" Низ "_s).trimmed(), u"Text = 'низ'"_s);
     EXPECT_EQ(kivApp->NameStack().last(), u"Низ"_s);
     EXPECT_FALSE(ScriptBuild().ErrorFlag);
+}
+
+TEST_F(App, ScriptTextsInTheApplicationServerModes)
+{
+    struct Row
+    {
+        const char *title;
+        QString connection;
+        bool withSource;
+        QString text; // what GetScriptText answers
+        QStringList stack; // the name stack after it
+    } rows[] = {
+        {"no mode, no source: nothing pushed", u"APPSERVER=L"_s, false, {}, {}},
+        {"no mode, a source: its text", {}, true, u".Made:TScriptTestBox"_s, {u"Имя"_s}},
+        {"mode S, no source: pushed, no text", u"APPSERVER=S"_s, false, {}, {u"Имя"_s}},
+        {"mode D, a source: pushed, no text", u"APPSERVER=d"_s, true, {}, {u"Имя"_s}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.title);
+        SetAppServerMode(row.connection);
+        TKIVApp *fresh = TKIVApp::Create(owner());
+        if (row.withSource) {
+            std::swap(kivApp, fresh);
+            addSource({{u"Имя"_s, u".Made:TScriptTestBox"_s}});
+            std::swap(kivApp, fresh);
+        }
+        ScriptBuild().ErrorFlag = true;
+        EXPECT_EQ(fresh->GetScriptText(u"Имя "_s).trimmed(), row.text);
+        EXPECT_EQ(fresh->NameStack(), row.stack);
+        EXPECT_EQ(ScriptBuild().ErrorFlag, row.stack.isEmpty());
+        // In modes S and D a build is attempted even without sources.
+        TScriptTestBox *box = TScriptTestBox::Create(owner());
+        EXPECT_EQ(fresh->ExecuteScript(box, u"Имя"_s), box);
+        EXPECT_EQ(fresh->NameStack().size(), row.stack.size()) << boxes().join(u'\n').toStdString();
+    }
+    ResetAppServerMode();
 }
 
 } // namespace
