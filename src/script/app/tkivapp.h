@@ -11,6 +11,7 @@
 namespace kiv {
 
 class TScriptDataSet;
+class TStrings;
 
 // The scripted application of the process: its script sources (the last added is searched
 // first), the stack of the script names being built and the line of the last build.
