@@ -408,6 +408,27 @@ void TKIVCustomDBGrid::BuildVectors()
     SetVectorCount(columns->Count());
     UpdateRowCount();
     ApplyVectorWidths();
+    for (int i = 0; i < columns->Count(); ++i)
+        sizeVectorLine(i);
+}
+
+void TKIVCustomDBGrid::VectorWidthChanged(TTextVector *vector)
+{
+    TKIVCustomGrid::VectorWidthChanged(vector);
+    if (vector)
+        sizeVectorLine(vector->Index());
+}
+
+void TKIVCustomDBGrid::sizeVectorLine(int index)
+{
+    // Flipped, the vectors are rows whose height is the record lines'.
+    TKIVDBGridVectors *columns = Columns();
+    if (Flipped() || !columns || index < 0 || index >= columns->Count())
+        return;
+    const int line = VecToLine(index);
+    if (line >= FixedVecCount() - FrozenVectors() && line < ColCount()
+        && ColWidths(line) != columns->Items(index)->Width())
+        SetColWidths(line, columns->Items(index)->Width());
 }
 
 void TKIVCustomDBGrid::UpdateRowCount()

@@ -148,8 +148,12 @@ protected:
     virtual void DataSetScrolled(int distance) = 0;
     virtual void ApplyVectorWidths() = 0;
     void BuildFieldMap();
+    void VectorWidthChanged(TTextVector *vector) override;
 
 private:
+    // The base grid paints by its own line sizes: a vector's width becomes its column's.
+    void sizeVectorLine(int index);
+
     TKIVGridDataLink m_dataLink {this};
     TDBRecordLines m_lines {&m_dataLink};
     QString m_textColorFieldName;

@@ -126,7 +126,9 @@ TEST_F(DbDBGridDemo, TheCounterpartiesShowTheirVisibleFieldsWithTheirCaptions)
     EXPECT_EQ(shown, expected);
     for (int i = 0; i < grid->Vectors()->Count(); ++i)
         EXPECT_TRUE(vector(i)->GetField()->Visible()) << i;
+    // The vector's width is its painted column's.
     EXPECT_EQ(grid->Vectors()->Items(name)->Width(), 120);
+    EXPECT_EQ(grid->ColWidths(grid->VecToLine(name)), 120);
 
     // As many buffered records as whole lines are visible, the indicator on the current one.
     QWidget *viewport = static_cast<QAbstractScrollArea *>(grid->Handle())->viewport();
