@@ -412,6 +412,70 @@ void TKIVCustomDBGrid::BuildVectors()
         sizeVectorLine(i);
 }
 
+void TKIVCustomDBGrid::GotoVector(int position)
+{
+    if (m_dataLink.Active())
+        m_dataLink.UpdateRecord();
+    const int count = VectorCount();
+    position = std::clamp(position, 0, std::max(0, count - 1));
+    const int frozen = std::min(position, FixedDataVectors());
+    if (frozen != FrozenVectors()) {
+        SetFrozenVectors(frozen);
+        SetFixedVecCount(frozen + 1);
+    }
+    const int old = CurrentVecPos();
+    if (position == old)
+        return;
+    if (!m_inColExit) {
+        m_inColExit = true;
+        struct Guard {
+            bool &flag;
+            ~Guard() { flag = false; }
+        } guard {m_inColExit};
+        DoColExit();
+        if (CurrentVecPos() != old)
+            return;
+    }
+    if (!Options().contains(dgAlwaysShowEditor))
+        HideEditor();
+    SetCurrentVecPos(position);
+    DoColEnter();
+}
+
+void TKIVCustomDBGrid::DoColEnter()
+{
+    if (OnColEnter)
+        OnColEnter(this);
+}
+
+void TKIVCustomDBGrid::DoColExit()
+{
+    if (OnColExit)
+        OnColExit(this);
+}
+
+void TKIVCustomDBGrid::ScrollRecords(int distance)
+{
+    if (m_dataLink.Active() && distance != 0)
+        m_dataLink.DataSet()->MoveBy(distance);
+}
+
+bool TKIVCustomDBGrid::DoMouseWheelDown(TShiftState, TPoint)
+{
+    if (!m_dataLink.Active())
+        return false;
+    m_dataLink.MoveBy(1);
+    return true;
+}
+
+bool TKIVCustomDBGrid::DoMouseWheelUp(TShiftState, TPoint)
+{
+    if (!m_dataLink.Active())
+        return false;
+    m_dataLink.MoveBy(-1);
+    return true;
+}
+
 void TKIVCustomDBGrid::VectorWidthChanged(TTextVector *vector)
 {
     TKIVCustomGrid::VectorWidthChanged(vector);

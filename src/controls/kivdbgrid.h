@@ -128,6 +128,15 @@ public:
     // Puts the data set into edit through the link; the editor's text goes back at update-data.
     bool CanEditCurrent() override;
     void PostEdits() override;
+    // Writes the editor back, fixes the frozen vectors, then moves with OnColExit before
+    // OnColEnter; abandoned when OnColExit moved the current vector itself.
+    void GotoVector(int position) override;
+    bool InColExit() const { return m_inColExit; }
+    // Every move by records the grid makes itself.
+    void ScrollRecords(int distance);
+
+    TNotifyEvent OnColEnter;
+    TNotifyEvent OnColExit;
 
     // The data link's calls.
     TComponent *LinkComponent() override { return this; }
@@ -149,6 +158,11 @@ protected:
     virtual void ApplyVectorWidths() = 0;
     void BuildFieldMap();
     void VectorWidthChanged(TTextVector *vector) override;
+    virtual void DoColEnter();
+    virtual void DoColExit();
+    // One record down or up while the link is active.
+    bool DoMouseWheelDown(TShiftState shift, TPoint point) override;
+    bool DoMouseWheelUp(TShiftState shift, TPoint point) override;
 
 private:
     // The base grid paints by its own line sizes: a vector's width becomes its column's.
@@ -159,6 +173,7 @@ private:
     QString m_textColorFieldName;
     bool m_summaRedColor = true;
     int m_scrollDisableInterval = 0;
+    bool m_inColExit = false;
 };
 
 } // namespace kiv

@@ -27,8 +27,28 @@ class TProbeDBGrid : public TKIVCustomDBGrid
 {
     KIV_CLASS(TProbeDBGrid, TKIVCustomDBGrid)
 
+public:
+    using TKIVCustomDBGrid::DoMouseWheelDown;
+    using TKIVCustomDBGrid::DoMouseWheelUp;
+    // The vector changes seen, "exit N" and "enter N" with the current position.
+    QStringList colLog;
+    // A vector OnColExit's handler moves to, or -1.
+    int moveOnExit = -1;
+
 protected:
     using TKIVCustomDBGrid::TKIVCustomDBGrid;
+    void DoColExit() override
+    {
+        colLog << u"exit %1"_s.arg(CurrentVecPos());
+        if (moveOnExit >= 0)
+            GotoVector(moveOnExit);
+        TKIVCustomDBGrid::DoColExit();
+    }
+    void DoColEnter() override
+    {
+        colLog << u"enter %1"_s.arg(CurrentVecPos());
+        TKIVCustomDBGrid::DoColEnter();
+    }
     void DataSetScrolled(int) override { Invalidate(); }
     TTextVectors *CreateVectors() override
     {
@@ -301,6 +321,54 @@ TEST_F(DBGridGui, FastScrollingWithoutAProgramSettingTakesTheGivenInterval)
     EXPECT_EQ(grid->ScrollDisableInterval(), 50);
     grid->SetScrollDisableInterval(0);
     EXPECT_EQ(grid->ScrollDisableInterval(), 0);
+}
+
+TEST_F(DBGridGui, AVectorChangeLeavesTheOldVectorBeforeEnteringTheNew)
+{
+    grid->SetCurrentVecPos(0);
+    grid->GotoVector(2);
+    EXPECT_EQ(grid->colLog, (QStringList {u"exit 0"_s, u"enter 2"_s}));
+    EXPECT_EQ(grid->CurrentVecPos(), 2);
+    // Past the last vector: clamped; the same vector again: nothing.
+    grid->colLog.clear();
+    grid->GotoVector(99);
+    grid->GotoVector(3);
+    EXPECT_EQ(grid->colLog, (QStringList {u"exit 2"_s, u"enter 3"_s}));
+    // A handler of the exit that moves elsewhere wins: the outer move is abandoned, and the nested
+    // move raises no second exit.
+    grid->colLog.clear();
+    grid->moveOnExit = 1;
+    grid->GotoVector(0);
+    EXPECT_EQ(grid->colLog, (QStringList {u"exit 3"_s, u"enter 1"_s}));
+    EXPECT_EQ(grid->CurrentVecPos(), 1);
+    EXPECT_FALSE(grid->InColExit());
+}
+
+TEST_F(DBGridGui, AVectorChangeWritesTheEditorBack)
+{
+    grid->SetCurrentVecPos(1);
+    ASSERT_TRUE(grid->CanEditCurrent());
+    grid->StoreEditText(u"Сменён"_s);
+    grid->GotoVector(2);
+    EXPECT_EQ(dataSet->FieldByName(u"NAME"_s)->AsString(), u"Сменён"_s);
+    dataSet->Cancel();
+}
+
+TEST_F(DBGridGui, TheWheelAndScrollRecordsMoveTheDataSet)
+{
+    EXPECT_TRUE(grid->DoMouseWheelDown({}, {}));
+    EXPECT_TRUE(grid->DoMouseWheelDown({}, {}));
+    EXPECT_EQ(dataSet->RecNo(), 3);
+    EXPECT_TRUE(grid->DoMouseWheelUp({}, {}));
+    EXPECT_EQ(dataSet->RecNo(), 2);
+    grid->ScrollRecords(20);
+    EXPECT_EQ(dataSet->RecNo(), 22);
+    EXPECT_EQ(grid->GetCurrentRecord(), grid->DataLink()->ActiveRecord());
+    grid->ScrollRecords(-100);
+    EXPECT_EQ(dataSet->RecNo(), 1);
+    // Unbound: the wheel is the base grid's again.
+    grid->SetDataSource(nullptr);
+    EXPECT_FALSE(grid->DoMouseWheelDown({}, {}));
 }
 
 TEST_F(DBGridGui, SavesAPicture)
