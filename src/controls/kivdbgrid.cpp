@@ -428,7 +428,8 @@ void TKIVCustomDBGrid::GotoVector(int position)
         return;
     if (!m_inColExit) {
         m_inColExit = true;
-        struct Guard {
+        struct Guard
+        {
             bool &flag;
             ~Guard() { flag = false; }
         } guard {m_inColExit};
