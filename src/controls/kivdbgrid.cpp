@@ -461,6 +461,35 @@ void TKIVCustomDBGrid::ScrollRecords(int distance)
         m_dataLink.DataSet()->MoveBy(distance);
 }
 
+void TKIVCustomDBGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
+{
+    if (button != mbLeft || shift.contains(ssDouble) || !IsDataActive()) {
+        TKIVCustomGrid::MouseDown(button, shift, x, y);
+        return;
+    }
+    int col = -1;
+    int row = -1;
+    MouseToCell(x, y, col, row);
+    int position = -1;
+    int record = -1;
+    if (col >= 0 && row >= 0)
+        CellToVecRec(col, row, position, record);
+    if (position < 0 || position >= VectorCount() || record < 0 || record >= RecordCount()) {
+        // Titles, the indicator, a resize: only the editor goes back.
+        if (Options().contains(dgColumnResize))
+            m_dataLink.UpdateRecord();
+        TKIVCustomGrid::MouseDown(button, shift, x, y);
+        return;
+    }
+    const int current = GetCurrentRecord();
+    if (record != current) {
+        HideEditor();
+        ScrollRecords(record - current);
+    }
+    GotoVector(position);
+    TKIVCustomGrid::MouseDown(button, shift, x, y);
+}
+
 bool TKIVCustomDBGrid::DoMouseWheelDown(TShiftState, TPoint)
 {
     if (!m_dataLink.Active())

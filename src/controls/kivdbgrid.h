@@ -163,6 +163,8 @@ protected:
     // One record down or up while the link is active.
     bool DoMouseWheelDown(TShiftState shift, TPoint point) override;
     bool DoMouseWheelUp(TShiftState shift, TPoint point) override;
+    // A left click on a data cell moves to its record (ScrollRecords) and vector (GotoVector).
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
 
 private:
     // The base grid paints by its own line sizes: a vector's width becomes its column's.

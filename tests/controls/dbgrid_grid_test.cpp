@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -369,6 +370,25 @@ TEST_F(DBGridGui, TheWheelAndScrollRecordsMoveTheDataSet)
     // Unbound: the wheel is the base grid's again.
     grid->SetDataSource(nullptr);
     EXPECT_FALSE(grid->DoMouseWheelDown({}, {}));
+}
+
+TEST_F(DBGridGui, AClickMovesToTheClickedRecordAndVector)
+{
+    QWidget *viewport = static_cast<QAbstractScrollArea *>(grid->Handle())->viewport();
+    const auto center
+        = [&](int col, int row) { return grid->CellRect(col, row).toQRect().center(); };
+    // Line 6 (title line 0, records from 1) of vector 2 (indicator column 0).
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, center(3, 6));
+    EXPECT_EQ(dataSet->RecNo(), 6);
+    EXPECT_EQ(grid->GetCurrentRecord(), 5);
+    EXPECT_EQ(grid->CurrentVecPos(), 2);
+    EXPECT_EQ(grid->colLog, (QStringList {u"exit 0"_s, u"enter 2"_s}));
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, center(1, 2));
+    EXPECT_EQ(dataSet->RecNo(), 2);
+    EXPECT_EQ(grid->CurrentVecPos(), 0);
+    // A click on a title moves no record.
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, center(2, 0));
+    EXPECT_EQ(dataSet->RecNo(), 2);
 }
 
 TEST_F(DBGridGui, SavesAPicture)
