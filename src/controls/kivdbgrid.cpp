@@ -14,6 +14,10 @@
 #include "platform/db/tfield.h"
 #include "platform/db/tfields.h"
 
+#include <QTimer>
+
+#include <utility>
+
 namespace kiv {
 
 using namespace Qt::StringLiterals;
@@ -276,6 +280,7 @@ TKIVCustomDBGrid::TKIVCustomDBGrid(TComponent *owner)
 
 TKIVCustomDBGrid::~TKIVCustomDBGrid()
 {
+    ReleaseScroll();
     m_dataLink.SetDataSource(nullptr);
 }
 
@@ -293,6 +298,7 @@ void TKIVCustomDBGrid::SetDataSource(TDataSource *source)
 {
     if (source == m_dataLink.DataSource())
         return;
+    ReleaseScroll();
     m_dataLink.SetDataSource(source);
     if (source)
         source->FreeNotification(this);
@@ -457,8 +463,39 @@ void TKIVCustomDBGrid::DoColExit()
 
 void TKIVCustomDBGrid::ScrollRecords(int distance)
 {
-    if (m_dataLink.Active() && distance != 0)
-        m_dataLink.DataSet()->MoveBy(distance);
+    if (!m_dataLink.Active() || distance == 0)
+        return;
+    TDataSet *dataSet = m_dataLink.DataSet();
+    if (m_scrollDisableInterval < 1) {
+        dataSet->MoveBy(distance);
+        return;
+    }
+    if (!m_heldDataSet) {
+        dataSet->DisableControls();
+        m_heldDataSet = dataSet;
+    }
+    if (!m_scrollTimer) {
+        m_scrollTimer = std::make_unique<QTimer>();
+        m_scrollTimer->setSingleShot(true);
+        QObject::connect(m_scrollTimer.get(), &QTimer::timeout, [this] { ReleaseScroll(); });
+    }
+    m_scrollTimer->start(m_scrollDisableInterval);
+    dataSet->MoveBy(distance);
+    const int before = m_dataLink.FirstRecord();
+    m_dataLink.DataEvent(deDataSetChange, 0);
+    const bool atEdge = distance < 0 ? dataSet->Bof() : dataSet->Eof();
+    if (!atEdge)
+        DataSetScrolled(m_dataLink.FirstRecord() - before);
+}
+
+void TKIVCustomDBGrid::ReleaseScroll()
+{
+    if (m_scrollTimer)
+        m_scrollTimer->stop();
+    TDataSet *held = std::exchange(m_heldDataSet, nullptr);
+    // A data set no longer linked may be going: it is forgotten, not told.
+    if (held && m_dataLink.DataSet() == held)
+        held->EnableControls();
 }
 
 void TKIVCustomDBGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
@@ -555,6 +592,7 @@ void TKIVCustomDBGrid::Notification(TComponent *component, TOperation operation)
 
 void TKIVCustomDBGrid::LinkActiveChanged(bool)
 {
+    ReleaseScroll();
     LayoutChanged();
 }
 

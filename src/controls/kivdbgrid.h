@@ -5,8 +5,13 @@
 #include "controls/kivgrid.h"
 #include "controls/ttexttitle.h"
 
+#include <memory>
+
+class QTimer;
+
 namespace kiv {
 
+class TDataSet;
 class TDataSource;
 class TField;
 class TKIVCustomDBGrid;
@@ -132,8 +137,13 @@ public:
     // OnColEnter; abandoned when OnColExit moved the current vector itself.
     void GotoVector(int position) override;
     bool InColExit() const { return m_inColExit; }
-    // Every move by records the grid makes itself.
+    // Every move by records the grid makes itself. With fast scrolling the data set's controls
+    // stay disabled while steps keep coming: only this grid's link follows each step, and the
+    // others are told once when ScrollDisableInterval milliseconds pass without a step.
     void ScrollRecords(int distance);
+    bool ScrollHeld() const { return m_heldDataSet != nullptr; }
+    // Ends a fast scroll at once (the timer's step); nothing without one.
+    void ReleaseScroll();
 
     TNotifyEvent OnColEnter;
     TNotifyEvent OnColExit;
@@ -176,6 +186,8 @@ private:
     bool m_summaRedColor = true;
     int m_scrollDisableInterval = 0;
     bool m_inColExit = false;
+    TDataSet *m_heldDataSet = nullptr;
+    std::unique_ptr<QTimer> m_scrollTimer;
 };
 
 } // namespace kiv

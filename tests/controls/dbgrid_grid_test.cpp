@@ -372,6 +372,36 @@ TEST_F(DBGridGui, TheWheelAndScrollRecordsMoveTheDataSet)
     EXPECT_FALSE(grid->DoMouseWheelDown({}, {}));
 }
 
+TEST_F(DBGridGui, FastScrollingHoldsTheOtherLinksUntilReleased)
+{
+    auto *other = TProbeDBGrid::Create(static_cast<TComponent *>(form.get()));
+    other->SetParent(form.get());
+    other->SetBounds(0, 0, 400, 200);
+    other->SetDataSource(source);
+    grid->SetScrollDisableInterval(50);
+    ASSERT_EQ(grid->ScrollDisableInterval(), 50);
+    grid->ScrollRecords(5);
+    grid->ScrollRecords(20);
+    EXPECT_TRUE(dataSet->ControlsDisabled());
+    EXPECT_TRUE(grid->ScrollHeld());
+    EXPECT_EQ(dataSet->RecNo(), 26);
+    // This grid's window followed the record; the other grid's stayed at the top.
+    EXPECT_GT(grid->DataLink()->FirstRecord(), 0);
+    EXPECT_EQ(grid->GetCurrentRecord(), 25 - grid->DataLink()->FirstRecord());
+    EXPECT_LT(grid->GetCurrentRecord(), grid->RecordCount());
+    EXPECT_EQ(other->DataLink()->FirstRecord(), 0);
+    grid->ReleaseScroll();
+    EXPECT_FALSE(dataSet->ControlsDisabled());
+    EXPECT_FALSE(grid->ScrollHeld());
+    EXPECT_GT(other->DataLink()->FirstRecord(), 0);
+    EXPECT_EQ(other->GetCurrentRecord(), 25 - other->DataLink()->FirstRecord());
+    // Unbinding while held gives the data set its controls back.
+    grid->ScrollRecords(-3);
+    ASSERT_TRUE(dataSet->ControlsDisabled());
+    grid->SetDataSource(nullptr);
+    EXPECT_FALSE(dataSet->ControlsDisabled());
+}
+
 TEST_F(DBGridGui, AClickMovesToTheClickedRecordAndVector)
 {
     QWidget *viewport = static_cast<QAbstractScrollArea *>(grid->Handle())->viewport();
