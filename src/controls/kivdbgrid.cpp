@@ -488,6 +488,50 @@ void TKIVCustomDBGrid::ScrollRecords(int distance)
         DataSetScrolled(m_dataLink.FirstRecord() - before);
 }
 
+void TKIVCustomDBGrid::KeepRecordRow()
+{
+    const int editRow = std::exchange(m_editRow, 0);
+    TDataSet *dataSet = m_dataLink.Active() ? m_dataLink.DataSet() : nullptr;
+    if (!dataSet || dataSet->State() != dsBrowse || editRow <= 0 || Flipped() || m_inRowRestore)
+        return;
+    ICanceledDataSet *canceled = nullptr;
+    QueryObjectInterface(dataSet, canceled);
+    if (!canceled || RecLineCount() >= dataSet->RecNo())
+        return;
+    m_inRowRestore = true;
+    struct Guard
+    {
+        bool &flag;
+        ~Guard() { flag = false; }
+    } guard {m_inRowRestore};
+    // Stepping down stops a line short of the bottom while the link keeps a record of look-ahead:
+    // the line is checked again and an upward pass finishes the move.
+    for (int pass = 0; pass < 2; ++pass) {
+        const int line = GetCurrentRecord() + FixedRecCount();
+        int steps = 0;
+        if (line < editRow) {
+            // Up first, so that the window's top moves; then down to the record again.
+            while (steps < editRow - 1 && dataSet->MoveBy(-1) != 0)
+                ++steps;
+            for (int i = 0; i < steps; ++i)
+                dataSet->MoveBy(1);
+            return;
+        }
+        if (line == editRow)
+            return;
+        const int recNo = dataSet->RecNo();
+        while (steps < RecLineCount() - editRow - 1 && dataSet->MoveBy(1) != 0) {
+            ++steps;
+            if (dataSet->RecNo() == recNo || dataSet->RecNo() == -1)
+                break;
+        }
+        for (int i = 0; i < steps; ++i)
+            dataSet->MoveBy(-1);
+        if (dataSet->RecNo() != recNo)
+            dataSet->SetRecNo(recNo);
+    }
+}
+
 void TKIVCustomDBGrid::ReleaseScroll()
 {
     if (m_scrollTimer)
@@ -602,6 +646,7 @@ void TKIVCustomDBGrid::LinkDataSetChanged()
         return;
     UpdateRowCount();
     Invalidate();
+    KeepRecordRow();
 }
 
 void TKIVCustomDBGrid::LinkDataSetScrolled(int distance)
@@ -636,6 +681,7 @@ bool TKIVCustomDBGrid::CanEditCurrent()
     m_dataLink.Edit();
     if (!m_dataLink.Editing())
         return false;
+    m_editRow = GetCurrentRecord() + FixedRecCount();
     m_dataLink.MarkModified();
     return true;
 }

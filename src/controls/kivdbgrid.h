@@ -141,6 +141,11 @@ public:
     // stay disabled while steps keep coming: only this grid's link follows each step, and the
     // others are told once when ScrollDisableInterval milliseconds pass without a step.
     void ScrollRecords(int distance);
+    // Puts the active record back on the screen line EditRow remembered, after the data set
+    // changed under an edit or a deletion; EditRow is cleared in every case.
+    void KeepRecordRow();
+    int EditRow() const { return m_editRow; }
+    void SetEditRow(int line) { m_editRow = line; }
     bool ScrollHeld() const { return m_heldDataSet != nullptr; }
     // Ends a fast scroll at once (the timer's step); nothing without one.
     void ReleaseScroll();
@@ -186,6 +191,8 @@ private:
     bool m_summaRedColor = true;
     int m_scrollDisableInterval = 0;
     bool m_inColExit = false;
+    bool m_inRowRestore = false;
+    int m_editRow = 0;
     TDataSet *m_heldDataSet = nullptr;
     std::unique_ptr<QTimer> m_scrollTimer;
 };

@@ -2,6 +2,7 @@
 #include "controls/controlsstartup.h"
 #include "controls/kivdbgrid.h"
 #include "controls/ttexttitle.h"
+#include "foundation/kivdbintf.h"
 #include "platform/classes/classbuilder.h"
 #include "platform/core/exceptions.h"
 #include "platform/db/fieldclasses.h"
@@ -63,6 +64,25 @@ protected:
     }
 };
 
+// A memory data set that offers the cancel flags, as the program's data sets do.
+class TCanceledMemDataSet : public TMemDataSet, public ICanceledDataSet
+{
+    KIV_CLASS(TCanceledMemDataSet, TMemDataSet)
+
+public:
+    static void describe(ClassBuilder<TCanceledMemDataSet> &c) { c.implements<ICanceledDataSet>(); }
+    bool GetCanceled() override { return canceled; }
+    bool GetCanceledInsert() override { return canceledInsert; }
+    void SetCanceled(bool value) override { canceled = value; }
+    void SetCanceledInsert(bool value) override { canceledInsert = value; }
+
+    bool canceled = false;
+    bool canceledInsert = false;
+
+protected:
+    using TMemDataSet::TMemDataSet;
+};
+
 // With the plain vector class its vectors are stored ones.
 class TProbeStoredDBGrid : public TKIVCustomDBGrid
 {
@@ -84,7 +104,7 @@ protected:
         RegisterDbClasses();
         form.reset(TCustomForm::CreateNew<TForm>(nullptr));
         form->SetBounds(0, 0, 800, 400);
-        dataSet = TMemDataSet::Create(form.get());
+        dataSet = TCanceledMemDataSet::Create(form.get());
         for (const auto &[name, type, size] :
             std::initializer_list<std::tuple<const char *, TFieldType, int>> {{"ID", ftInteger, 0},
                 {"NAME", ftString, 20}, {"PRICE", ftCurrency, 0}, {"PASSWORD", ftString, 10},
@@ -400,6 +420,43 @@ TEST_F(DBGridGui, FastScrollingHoldsTheOtherLinksUntilReleased)
     ASSERT_TRUE(dataSet->ControlsDisabled());
     grid->SetDataSource(nullptr);
     EXPECT_FALSE(dataSet->ControlsDisabled());
+}
+
+TEST_F(DBGridGui, ARefreshPutsTheEditedRecordBackOnItsLine)
+{
+    // A refresh that reopens at the record makes the window anew around it.
+    const auto refresh = [this] {
+        dataSet->DisableControls();
+        dataSet->EnableControls();
+    };
+    dataSet->DisableControls();
+    dataSet->MoveBy(24);
+    dataSet->EnableControls();
+    const int bottom = grid->GetCurrentRecord() + grid->FixedRecCount();
+    ASSERT_GT(bottom, 12);
+    // Edited higher than the record is now, then lower.
+    grid->SetEditRow(12);
+    refresh();
+    EXPECT_EQ(dataSet->RecNo(), 25);
+    EXPECT_EQ(grid->GetCurrentRecord() + grid->FixedRecCount(), 12);
+    EXPECT_EQ(grid->EditRow(), 0);
+    dataSet->MoveBy(-6);
+    ASSERT_EQ(grid->GetCurrentRecord() + grid->FixedRecCount(), 6);
+    grid->SetEditRow(14);
+    refresh();
+    EXPECT_EQ(dataSet->RecNo(), 19);
+    EXPECT_EQ(grid->GetCurrentRecord() + grid->FixedRecCount(), 14);
+    EXPECT_EQ(grid->EditRow(), 0);
+
+    // Editing remembers the line; a record number within the lines needs nothing.
+    dataSet->First();
+    dataSet->MoveBy(2);
+    grid->SetCurrentVecPos(1);
+    ASSERT_TRUE(grid->CanEditCurrent());
+    EXPECT_EQ(grid->EditRow(), 3);
+    dataSet->Cancel();
+    EXPECT_EQ(grid->EditRow(), 0);
+    EXPECT_EQ(grid->GetCurrentRecord(), 2);
 }
 
 TEST_F(DBGridGui, AClickMovesToTheClickedRecordAndVector)
