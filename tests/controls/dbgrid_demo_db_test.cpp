@@ -5,6 +5,7 @@
 #include "data/demodbfixture.h"
 #include "data/forms/tkivdatasource.h"
 #include "data/trnfakes.h"
+#include "dbgrid_testing.h"
 #include "platform/db/tfield.h"
 #include "platform/db/tfields.h"
 #include "platform/forms/kernel/tcustomform.h"
@@ -19,25 +20,7 @@
 namespace kiv::dbgrid_demo_db_test {
 using namespace Qt::StringLiterals;
 
-// The list grid's plain scrolling and widths until that grid exists.
-class TDemoDBGrid : public TKIVCustomDBGrid
-{
-    KIV_CLASS(TDemoDBGrid, TKIVCustomDBGrid)
-
-protected:
-    using TKIVCustomDBGrid::TKIVCustomDBGrid;
-    void DataSetScrolled(int) override { Invalidate(); }
-    TTextVectors *CreateVectors() override
-    {
-        return TKIVDBGridVectors::Create(
-            static_cast<TTextGrid *>(this), TKIVDBPassthroughVector::classInfo());
-    }
-    void ApplyVectorWidths() override
-    {
-        for (int i = 0; i < Vectors()->Count(); ++i)
-            Vectors()->Items(i)->SetWidth(120);
-    }
-};
+using dbgrid_testing::TListLikeDBGrid;
 
 // "контрагенты" of a private copy of the demo database in a grid of 800 × 400.
 class DbDBGridDemo : public datatest::DemoAliasTest
@@ -55,7 +38,7 @@ protected:
         loadDemoLists();
         form.reset(TCustomForm::CreateNew<TForm>(nullptr));
         form->SetBounds(0, 0, 800, 400);
-        grid = TDemoDBGrid::Create(static_cast<TComponent *>(form.get()));
+        grid = TListLikeDBGrid::Create(static_cast<TComponent *>(form.get()));
         grid->SetBounds(0, 0, 800, 400);
         grid->SetDefaultRowHeight(20);
         grid->SetScrollBars(ssNone);
@@ -89,23 +72,13 @@ protected:
                 return i;
         return -1;
     }
-    TKIVDBVector *vector(int i) const
-    {
-        return dynamic_cast<TKIVDBVector *>(grid->Vectors()->Items(i));
-    }
-    QImage render() const
-    {
-        QWidget *viewport = static_cast<QAbstractScrollArea *>(grid->Handle())->viewport();
-        QImage image(viewport->size(), QImage::Format_RGB32);
-        image.fill(Qt::magenta);
-        viewport->render(&image);
-        return image;
-    }
+    TKIVDBVector *vector(int i) const { return dbgrid_testing::dbVector(grid, i); }
+    QImage render() const { return dbgrid_testing::renderGrid(grid); }
 
     QStringList actionLog;
     std::shared_ptr<datatest::RecordingTrnActions> actions;
     OwnedPtr<TForm> form;
-    TDemoDBGrid *grid = nullptr;
+    TListLikeDBGrid *grid = nullptr;
     TKIVZeosSPList *list = nullptr;
     TKIVDataSource *source = nullptr;
 };

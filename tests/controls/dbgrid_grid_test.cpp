@@ -2,6 +2,7 @@
 #include "controls/controlsstartup.h"
 #include "controls/kivdbgrid.h"
 #include "controls/ttexttitle.h"
+#include "dbgrid_testing.h"
 #include "foundation/kivdbintf.h"
 #include "platform/classes/classbuilder.h"
 #include "platform/core/exceptions.h"
@@ -24,10 +25,10 @@
 namespace kiv::dbgrid_grid_test {
 using namespace Qt::StringLiterals;
 
-// The list grid's plain scrolling and widths until that grid exists.
-class TProbeDBGrid : public TKIVCustomDBGrid
+// The list-like grid noting its vector changes.
+class TProbeDBGrid : public dbgrid_testing::TListLikeDBGrid
 {
-    KIV_CLASS(TProbeDBGrid, TKIVCustomDBGrid)
+    KIV_CLASS(TProbeDBGrid, dbgrid_testing::TListLikeDBGrid)
 
 public:
     using TKIVCustomDBGrid::DoMouseWheelDown;
@@ -38,7 +39,7 @@ public:
     int moveOnExit = -1;
 
 protected:
-    using TKIVCustomDBGrid::TKIVCustomDBGrid;
+    using TListLikeDBGrid::TListLikeDBGrid;
     void DoColExit() override
     {
         colLog << u"exit %1"_s.arg(CurrentVecPos());
@@ -50,17 +51,6 @@ protected:
     {
         colLog << u"enter %1"_s.arg(CurrentVecPos());
         TKIVCustomDBGrid::DoColEnter();
-    }
-    void DataSetScrolled(int) override { Invalidate(); }
-    TTextVectors *CreateVectors() override
-    {
-        return TKIVDBGridVectors::Create(
-            static_cast<TTextGrid *>(this), TKIVDBPassthroughVector::classInfo());
-    }
-    void ApplyVectorWidths() override
-    {
-        for (int i = 0; i < Vectors()->Count(); ++i)
-            Vectors()->Items(i)->SetWidth(120);
     }
 };
 
@@ -146,18 +136,8 @@ protected:
             names << grid->Vectors()->Items(i)->GetName();
         return names;
     }
-    TKIVDBVector *vector(int i) const
-    {
-        return dynamic_cast<TKIVDBVector *>(grid->Vectors()->Items(i));
-    }
-    QImage render() const
-    {
-        QWidget *viewport = static_cast<QAbstractScrollArea *>(grid->Handle())->viewport();
-        QImage image(viewport->size(), QImage::Format_RGB32);
-        image.fill(Qt::magenta);
-        viewport->render(&image);
-        return image;
-    }
+    TKIVDBVector *vector(int i) const { return dbgrid_testing::dbVector(grid, i); }
+    QImage render() const { return dbgrid_testing::renderGrid(grid); }
 
     OwnedPtr<TForm> form;
     TMemDataSet *dataSet = nullptr;
