@@ -54,24 +54,7 @@ protected:
     }
 };
 
-// A memory data set that offers the cancel flags, as the program's data sets do.
-class TCanceledMemDataSet : public TMemDataSet, public ICanceledDataSet
-{
-    KIV_CLASS(TCanceledMemDataSet, TMemDataSet)
-
-public:
-    static void describe(ClassBuilder<TCanceledMemDataSet> &c) { c.implements<ICanceledDataSet>(); }
-    bool GetCanceled() override { return canceled; }
-    bool GetCanceledInsert() override { return canceledInsert; }
-    void SetCanceled(bool value) override { canceled = value; }
-    void SetCanceledInsert(bool value) override { canceledInsert = value; }
-
-    bool canceled = false;
-    bool canceledInsert = false;
-
-protected:
-    using TMemDataSet::TMemDataSet;
-};
+using dbgrid_testing::TCanceledMemDataSet;
 
 // With the plain vector class its vectors are stored ones.
 class TProbeStoredDBGrid : public TKIVCustomDBGrid

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "controls/kivdbgrid.h"
+#include "foundation/kivdbintf.h"
+#include "platform/classes/classbuilder.h"
+#include "platform/db/tmemdataset.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>
@@ -26,6 +29,25 @@ protected:
         for (int i = 0; i < Vectors()->Count(); ++i)
             Vectors()->Items(i)->SetWidth(120);
     }
+};
+
+// A memory data set that offers the cancel flags, as the program's data sets do.
+class TCanceledMemDataSet : public TMemDataSet, public ICanceledDataSet
+{
+    KIV_CLASS(TCanceledMemDataSet, TMemDataSet)
+
+public:
+    static void describe(ClassBuilder<TCanceledMemDataSet> &c) { c.implements<ICanceledDataSet>(); }
+    bool GetCanceled() override { return canceled; }
+    bool GetCanceledInsert() override { return canceledInsert; }
+    void SetCanceled(bool value) override { canceled = value; }
+    void SetCanceledInsert(bool value) override { canceledInsert = value; }
+
+    bool canceled = false;
+    bool canceledInsert = false;
+
+protected:
+    using TMemDataSet::TMemDataSet;
 };
 
 inline TKIVDBVector *dbVector(const TKIVCustomDBGrid *grid, int i)
