@@ -542,6 +542,20 @@ void TKIVCustomDBGrid::ReleaseScroll()
         held->EnableControls();
 }
 
+void TKIVCustomDBGrid::BoundsChanged()
+{
+    TKIVCustomGrid::BoundsChanged();
+    if (HandleAllocated() && Columns())
+        LayoutChanged();
+}
+
+void TKIVCustomDBGrid::ShowingChanged(bool showing)
+{
+    TKIVCustomGrid::ShowingChanged(showing);
+    if (showing && HandleAllocated() && Columns())
+        LayoutChanged();
+}
+
 void TKIVCustomDBGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
     if (button != mbLeft || shift.contains(ssDouble) || !IsDataActive()) {

@@ -178,6 +178,9 @@ protected:
     // One record down or up while the link is active.
     bool DoMouseWheelDown(TShiftState shift, TPoint point) override;
     bool DoMouseWheelUp(TShiftState shift, TPoint point) override;
+    // A new size or showing recounts the record lines and refreshes the layout.
+    void BoundsChanged() override;
+    void ShowingChanged(bool showing) override;
     // A left click on a data cell moves to its record (ScrollRecords) and vector (GotoVector).
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
 

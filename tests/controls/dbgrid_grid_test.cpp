@@ -165,6 +165,21 @@ TEST_F(DBGridGui, RecordLinesAreTheFullyVisibleLinesOfTheWindow)
     dataSet->Cancel();
 }
 
+TEST_F(DBGridGui, ResizingRecountsTheRecordLines)
+{
+    const int tall = grid->DataLink()->BufferCount();
+    grid->SetBounds(0, 0, 800, 200);
+    QCoreApplication::processEvents();
+    const int lineHeight = grid->DefaultRowHeight() + grid->GridLineWidth();
+    QWidget *viewport = static_cast<QAbstractScrollArea *>(grid->Handle())->viewport();
+    const int visible = (viewport->height() - lineHeight) / lineHeight;
+    ASSERT_LT(visible, tall);
+    // Counted when the bounds change, before the viewport has its final size: within a line.
+    EXPECT_LE(grid->DataLink()->BufferCount(), visible) << viewport->height();
+    EXPECT_GE(grid->DataLink()->BufferCount(), visible - 1);
+    EXPECT_EQ(grid->RecordCount(), grid->DataLink()->BufferCount());
+}
+
 TEST_F(DBGridGui, CellsShowTheFieldsTextsAndColours)
 {
     EXPECT_EQ(vector(1)->GetDisplayText(), u"Товар 1"_s);
