@@ -14,6 +14,10 @@
 #include "platform/db/tfield.h"
 #include "platform/db/tfields.h"
 
+#include <QTimer>
+
+#include <utility>
+
 namespace kiv {
 
 using namespace Qt::StringLiterals;
@@ -276,6 +280,7 @@ TKIVCustomDBGrid::TKIVCustomDBGrid(TComponent *owner)
 
 TKIVCustomDBGrid::~TKIVCustomDBGrid()
 {
+    ReleaseScroll();
     m_dataLink.SetDataSource(nullptr);
 }
 
@@ -293,6 +298,7 @@ void TKIVCustomDBGrid::SetDataSource(TDataSource *source)
 {
     if (source == m_dataLink.DataSource())
         return;
+    ReleaseScroll();
     m_dataLink.SetDataSource(source);
     if (source)
         source->FreeNotification(this);
@@ -408,6 +414,210 @@ void TKIVCustomDBGrid::BuildVectors()
     SetVectorCount(columns->Count());
     UpdateRowCount();
     ApplyVectorWidths();
+    for (int i = 0; i < columns->Count(); ++i)
+        sizeVectorLine(i);
+}
+
+void TKIVCustomDBGrid::GotoVector(int position)
+{
+    if (m_dataLink.Active())
+        m_dataLink.UpdateRecord();
+    const int count = VectorCount();
+    position = std::clamp(position, 0, std::max(0, count - 1));
+    const int frozen = std::min(position, FixedDataVectors());
+    if (frozen != FrozenVectors()) {
+        SetFrozenVectors(frozen);
+        SetFixedVecCount(frozen + 1);
+    }
+    const int old = CurrentVecPos();
+    if (position == old)
+        return;
+    if (!m_inColExit) {
+        m_inColExit = true;
+        struct Guard
+        {
+            bool &flag;
+            ~Guard() { flag = false; }
+        } guard {m_inColExit};
+        DoColExit();
+        if (CurrentVecPos() != old)
+            return;
+    }
+    if (!Options().contains(dgAlwaysShowEditor))
+        HideEditor();
+    SetCurrentVecPos(position);
+    DoColEnter();
+}
+
+void TKIVCustomDBGrid::DoColEnter()
+{
+    if (OnColEnter)
+        OnColEnter(this);
+}
+
+void TKIVCustomDBGrid::DoColExit()
+{
+    if (OnColExit)
+        OnColExit(this);
+}
+
+void TKIVCustomDBGrid::ScrollRecords(int distance)
+{
+    if (!m_dataLink.Active() || distance == 0)
+        return;
+    TDataSet *dataSet = m_dataLink.DataSet();
+    if (m_scrollDisableInterval < 1) {
+        dataSet->MoveBy(distance);
+        return;
+    }
+    if (!m_heldDataSet) {
+        dataSet->DisableControls();
+        m_heldDataSet = dataSet;
+    }
+    if (!m_scrollTimer) {
+        m_scrollTimer = std::make_unique<QTimer>();
+        m_scrollTimer->setSingleShot(true);
+        QObject::connect(m_scrollTimer.get(), &QTimer::timeout, [this] { ReleaseScroll(); });
+    }
+    m_scrollTimer->start(m_scrollDisableInterval);
+    dataSet->MoveBy(distance);
+    const int before = m_dataLink.FirstRecord();
+    m_dataLink.DataEvent(deDataSetChange, 0);
+    const bool atEdge = distance < 0 ? dataSet->Bof() : dataSet->Eof();
+    if (!atEdge)
+        DataSetScrolled(m_dataLink.FirstRecord() - before);
+}
+
+void TKIVCustomDBGrid::KeepRecordRow()
+{
+    const int editRow = std::exchange(m_editRow, 0);
+    TDataSet *dataSet = m_dataLink.Active() ? m_dataLink.DataSet() : nullptr;
+    if (!dataSet || dataSet->State() != dsBrowse || editRow <= 0 || Flipped() || m_inRowRestore)
+        return;
+    ICanceledDataSet *canceled = nullptr;
+    QueryObjectInterface(dataSet, canceled);
+    if (!canceled || RecLineCount() >= dataSet->RecNo())
+        return;
+    m_inRowRestore = true;
+    struct Guard
+    {
+        bool &flag;
+        ~Guard() { flag = false; }
+    } guard {m_inRowRestore};
+    // Stepping down stops a line short of the bottom while the link keeps a record of look-ahead:
+    // the line is checked again and an upward pass finishes the move.
+    for (int pass = 0; pass < 2; ++pass) {
+        const int line = GetCurrentRecord() + FixedRecCount();
+        int steps = 0;
+        if (line < editRow) {
+            // Up first, so that the window's top moves; then down to the record again.
+            while (steps < editRow - 1 && dataSet->MoveBy(-1) != 0)
+                ++steps;
+            for (int i = 0; i < steps; ++i)
+                dataSet->MoveBy(1);
+            return;
+        }
+        if (line == editRow)
+            return;
+        const int recNo = dataSet->RecNo();
+        while (steps < RecLineCount() - editRow - 1 && dataSet->MoveBy(1) != 0) {
+            ++steps;
+            if (dataSet->RecNo() == recNo || dataSet->RecNo() == -1)
+                break;
+        }
+        for (int i = 0; i < steps; ++i)
+            dataSet->MoveBy(-1);
+        if (dataSet->RecNo() != recNo)
+            dataSet->SetRecNo(recNo);
+    }
+}
+
+void TKIVCustomDBGrid::ReleaseScroll()
+{
+    if (m_scrollTimer)
+        m_scrollTimer->stop();
+    TDataSet *held = std::exchange(m_heldDataSet, nullptr);
+    // A data set no longer linked may be going: it is forgotten, not told.
+    if (held && m_dataLink.DataSet() == held)
+        held->EnableControls();
+}
+
+void TKIVCustomDBGrid::BoundsChanged()
+{
+    TKIVCustomGrid::BoundsChanged();
+    if (HandleAllocated() && Columns())
+        LayoutChanged();
+}
+
+void TKIVCustomDBGrid::ShowingChanged(bool showing)
+{
+    TKIVCustomGrid::ShowingChanged(showing);
+    if (showing && HandleAllocated() && Columns())
+        LayoutChanged();
+}
+
+void TKIVCustomDBGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
+{
+    if (button != mbLeft || shift.contains(ssDouble) || !IsDataActive()) {
+        TKIVCustomGrid::MouseDown(button, shift, x, y);
+        return;
+    }
+    int col = -1;
+    int row = -1;
+    MouseToCell(x, y, col, row);
+    int position = -1;
+    int record = -1;
+    if (col >= 0 && row >= 0)
+        CellToVecRec(col, row, position, record);
+    if (position < 0 || position >= VectorCount() || record < 0 || record >= RecordCount()) {
+        // Titles, the indicator, a resize: only the editor goes back.
+        if (Options().contains(dgColumnResize))
+            m_dataLink.UpdateRecord();
+        TKIVCustomGrid::MouseDown(button, shift, x, y);
+        return;
+    }
+    const int current = GetCurrentRecord();
+    if (record != current) {
+        HideEditor();
+        ScrollRecords(record - current);
+    }
+    GotoVector(position);
+    TKIVCustomGrid::MouseDown(button, shift, x, y);
+}
+
+bool TKIVCustomDBGrid::DoMouseWheelDown(TShiftState, TPoint)
+{
+    if (!m_dataLink.Active())
+        return false;
+    m_dataLink.MoveBy(1);
+    return true;
+}
+
+bool TKIVCustomDBGrid::DoMouseWheelUp(TShiftState, TPoint)
+{
+    if (!m_dataLink.Active())
+        return false;
+    m_dataLink.MoveBy(-1);
+    return true;
+}
+
+void TKIVCustomDBGrid::VectorWidthChanged(TTextVector *vector)
+{
+    TKIVCustomGrid::VectorWidthChanged(vector);
+    if (vector)
+        sizeVectorLine(vector->Index());
+}
+
+void TKIVCustomDBGrid::sizeVectorLine(int index)
+{
+    // Flipped, the vectors are rows whose height is the record lines'.
+    TKIVDBGridVectors *columns = Columns();
+    if (Flipped() || !columns || index < 0 || index >= columns->Count())
+        return;
+    const int line = VecToLine(index);
+    if (line >= FixedVecCount() - FrozenVectors() && line < ColCount()
+        && ColWidths(line) != columns->Items(index)->Width())
+        SetColWidths(line, columns->Items(index)->Width());
 }
 
 void TKIVCustomDBGrid::UpdateRowCount()
@@ -440,6 +650,7 @@ void TKIVCustomDBGrid::Notification(TComponent *component, TOperation operation)
 
 void TKIVCustomDBGrid::LinkActiveChanged(bool)
 {
+    ReleaseScroll();
     LayoutChanged();
 }
 
@@ -449,6 +660,7 @@ void TKIVCustomDBGrid::LinkDataSetChanged()
         return;
     UpdateRowCount();
     Invalidate();
+    KeepRecordRow();
 }
 
 void TKIVCustomDBGrid::LinkDataSetScrolled(int distance)
@@ -483,6 +695,7 @@ bool TKIVCustomDBGrid::CanEditCurrent()
     m_dataLink.Edit();
     if (!m_dataLink.Editing())
         return false;
+    m_editRow = GetCurrentRecord() + FixedRecCount();
     m_dataLink.MarkModified();
     return true;
 }

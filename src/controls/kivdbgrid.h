@@ -5,8 +5,13 @@
 #include "controls/kivgrid.h"
 #include "controls/ttexttitle.h"
 
+#include <memory>
+
+class QTimer;
+
 namespace kiv {
 
+class TDataSet;
 class TDataSource;
 class TField;
 class TKIVCustomDBGrid;
@@ -128,6 +133,25 @@ public:
     // Puts the data set into edit through the link; the editor's text goes back at update-data.
     bool CanEditCurrent() override;
     void PostEdits() override;
+    // Writes the editor back, fixes the frozen vectors, then moves with OnColExit before
+    // OnColEnter; abandoned when OnColExit moved the current vector itself.
+    void GotoVector(int position) override;
+    bool InColExit() const { return m_inColExit; }
+    // Every move by records the grid makes itself. With fast scrolling the data set's controls
+    // stay disabled while steps keep coming: only this grid's link follows each step, and the
+    // others are told once when ScrollDisableInterval milliseconds pass without a step.
+    void ScrollRecords(int distance);
+    // Puts the active record back on the screen line EditRow remembered, after the data set
+    // changed under an edit or a deletion; EditRow is cleared in every case.
+    void KeepRecordRow();
+    int EditRow() const { return m_editRow; }
+    void SetEditRow(int line) { m_editRow = line; }
+    bool ScrollHeld() const { return m_heldDataSet != nullptr; }
+    // Ends a fast scroll at once (the timer's step); nothing without one.
+    void ReleaseScroll();
+
+    TNotifyEvent OnColEnter;
+    TNotifyEvent OnColExit;
 
     // The data link's calls.
     TComponent *LinkComponent() override { return this; }
@@ -148,13 +172,32 @@ protected:
     virtual void DataSetScrolled(int distance) = 0;
     virtual void ApplyVectorWidths() = 0;
     void BuildFieldMap();
+    void VectorWidthChanged(TTextVector *vector) override;
+    virtual void DoColEnter();
+    virtual void DoColExit();
+    // One record down or up while the link is active.
+    bool DoMouseWheelDown(TShiftState shift, TPoint point) override;
+    bool DoMouseWheelUp(TShiftState shift, TPoint point) override;
+    // A new size or showing recounts the record lines and refreshes the layout.
+    void BoundsChanged() override;
+    void ShowingChanged(bool showing) override;
+    // A left click on a data cell moves to its record (ScrollRecords) and vector (GotoVector).
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
 
 private:
+    // The base grid paints by its own line sizes: a vector's width becomes its column's.
+    void sizeVectorLine(int index);
+
     TKIVGridDataLink m_dataLink {this};
     TDBRecordLines m_lines {&m_dataLink};
     QString m_textColorFieldName;
     bool m_summaRedColor = true;
     int m_scrollDisableInterval = 0;
+    bool m_inColExit = false;
+    bool m_inRowRestore = false;
+    int m_editRow = 0;
+    TDataSet *m_heldDataSet = nullptr;
+    std::unique_ptr<QTimer> m_scrollTimer;
 };
 
 } // namespace kiv

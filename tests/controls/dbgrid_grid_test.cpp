@@ -2,6 +2,8 @@
 #include "controls/controlsstartup.h"
 #include "controls/kivdbgrid.h"
 #include "controls/ttexttitle.h"
+#include "dbgrid_testing.h"
+#include "foundation/kivdbintf.h"
 #include "platform/classes/classbuilder.h"
 #include "platform/core/exceptions.h"
 #include "platform/db/fieldclasses.h"
@@ -16,31 +18,43 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace kiv::dbgrid_grid_test {
 using namespace Qt::StringLiterals;
 
-// The list grid's plain scrolling and widths until that grid exists.
-class TProbeDBGrid : public TKIVCustomDBGrid
+// The list-like grid noting its vector changes.
+class TProbeDBGrid : public dbgrid_testing::TListLikeDBGrid
 {
-    KIV_CLASS(TProbeDBGrid, TKIVCustomDBGrid)
+    KIV_CLASS(TProbeDBGrid, dbgrid_testing::TListLikeDBGrid)
+
+public:
+    using TKIVCustomDBGrid::DoMouseWheelDown;
+    using TKIVCustomDBGrid::DoMouseWheelUp;
+    // The vector changes seen, "exit N" and "enter N" with the current position.
+    QStringList colLog;
+    // A vector OnColExit's handler moves to, or -1.
+    int moveOnExit = -1;
 
 protected:
-    using TKIVCustomDBGrid::TKIVCustomDBGrid;
-    void DataSetScrolled(int) override { Invalidate(); }
-    TTextVectors *CreateVectors() override
+    using TListLikeDBGrid::TListLikeDBGrid;
+    void DoColExit() override
     {
-        return TKIVDBGridVectors::Create(
-            static_cast<TTextGrid *>(this), TKIVDBPassthroughVector::classInfo());
+        colLog << u"exit %1"_s.arg(CurrentVecPos());
+        if (moveOnExit >= 0)
+            GotoVector(moveOnExit);
+        TKIVCustomDBGrid::DoColExit();
     }
-    void ApplyVectorWidths() override
+    void DoColEnter() override
     {
-        for (int i = 0; i < Vectors()->Count(); ++i)
-            Vectors()->Items(i)->SetWidth(120);
+        colLog << u"enter %1"_s.arg(CurrentVecPos());
+        TKIVCustomDBGrid::DoColEnter();
     }
 };
+
+using dbgrid_testing::TCanceledMemDataSet;
 
 // With the plain vector class its vectors are stored ones.
 class TProbeStoredDBGrid : public TKIVCustomDBGrid
@@ -63,7 +77,7 @@ protected:
         RegisterDbClasses();
         form.reset(TCustomForm::CreateNew<TForm>(nullptr));
         form->SetBounds(0, 0, 800, 400);
-        dataSet = TMemDataSet::Create(form.get());
+        dataSet = TCanceledMemDataSet::Create(form.get());
         for (const auto &[name, type, size] :
             std::initializer_list<std::tuple<const char *, TFieldType, int>> {{"ID", ftInteger, 0},
                 {"NAME", ftString, 20}, {"PRICE", ftCurrency, 0}, {"PASSWORD", ftString, 10},
@@ -105,18 +119,8 @@ protected:
             names << grid->Vectors()->Items(i)->GetName();
         return names;
     }
-    TKIVDBVector *vector(int i) const
-    {
-        return dynamic_cast<TKIVDBVector *>(grid->Vectors()->Items(i));
-    }
-    QImage render() const
-    {
-        QWidget *viewport = static_cast<QAbstractScrollArea *>(grid->Handle())->viewport();
-        QImage image(viewport->size(), QImage::Format_RGB32);
-        image.fill(Qt::magenta);
-        viewport->render(&image);
-        return image;
-    }
+    TKIVDBVector *vector(int i) const { return dbgrid_testing::dbVector(grid, i); }
+    QImage render() const { return dbgrid_testing::renderGrid(grid); }
 
     OwnedPtr<TForm> form;
     TMemDataSet *dataSet = nullptr;
@@ -159,6 +163,21 @@ TEST_F(DBGridGui, RecordLinesAreTheFullyVisibleLinesOfTheWindow)
     EXPECT_EQ(grid->GetIndicatorKind(), 4);
     EXPECT_EQ(grid->GetEditState(), 3);
     dataSet->Cancel();
+}
+
+TEST_F(DBGridGui, ResizingRecountsTheRecordLines)
+{
+    const int tall = grid->DataLink()->BufferCount();
+    grid->SetBounds(0, 0, 800, 200);
+    QCoreApplication::processEvents();
+    const int lineHeight = grid->DefaultRowHeight() + grid->GridLineWidth();
+    QWidget *viewport = static_cast<QAbstractScrollArea *>(grid->Handle())->viewport();
+    const int visible = (viewport->height() - lineHeight) / lineHeight;
+    ASSERT_LT(visible, tall);
+    // Counted when the bounds change, before the viewport has its final size: within a line.
+    EXPECT_LE(grid->DataLink()->BufferCount(), visible) << viewport->height();
+    EXPECT_GE(grid->DataLink()->BufferCount(), visible - 1);
+    EXPECT_EQ(grid->RecordCount(), grid->DataLink()->BufferCount());
 }
 
 TEST_F(DBGridGui, CellsShowTheFieldsTextsAndColours)
@@ -301,6 +320,140 @@ TEST_F(DBGridGui, FastScrollingWithoutAProgramSettingTakesTheGivenInterval)
     EXPECT_EQ(grid->ScrollDisableInterval(), 50);
     grid->SetScrollDisableInterval(0);
     EXPECT_EQ(grid->ScrollDisableInterval(), 0);
+}
+
+TEST_F(DBGridGui, AVectorChangeLeavesTheOldVectorBeforeEnteringTheNew)
+{
+    grid->SetCurrentVecPos(0);
+    grid->GotoVector(2);
+    EXPECT_EQ(grid->colLog, (QStringList {u"exit 0"_s, u"enter 2"_s}));
+    EXPECT_EQ(grid->CurrentVecPos(), 2);
+    // Past the last vector: clamped; the same vector again: nothing.
+    grid->colLog.clear();
+    grid->GotoVector(99);
+    grid->GotoVector(3);
+    EXPECT_EQ(grid->colLog, (QStringList {u"exit 2"_s, u"enter 3"_s}));
+    // A handler of the exit that moves elsewhere wins: the outer move is abandoned, and the nested
+    // move raises no second exit.
+    grid->colLog.clear();
+    grid->moveOnExit = 1;
+    grid->GotoVector(0);
+    EXPECT_EQ(grid->colLog, (QStringList {u"exit 3"_s, u"enter 1"_s}));
+    EXPECT_EQ(grid->CurrentVecPos(), 1);
+    EXPECT_FALSE(grid->InColExit());
+}
+
+TEST_F(DBGridGui, AVectorChangeWritesTheEditorBack)
+{
+    grid->SetCurrentVecPos(1);
+    ASSERT_TRUE(grid->CanEditCurrent());
+    grid->StoreEditText(u"Сменён"_s);
+    grid->GotoVector(2);
+    EXPECT_EQ(dataSet->FieldByName(u"NAME"_s)->AsString(), u"Сменён"_s);
+    dataSet->Cancel();
+}
+
+TEST_F(DBGridGui, TheWheelAndScrollRecordsMoveTheDataSet)
+{
+    EXPECT_TRUE(grid->DoMouseWheelDown({}, {}));
+    EXPECT_TRUE(grid->DoMouseWheelDown({}, {}));
+    EXPECT_EQ(dataSet->RecNo(), 3);
+    EXPECT_TRUE(grid->DoMouseWheelUp({}, {}));
+    EXPECT_EQ(dataSet->RecNo(), 2);
+    grid->ScrollRecords(20);
+    EXPECT_EQ(dataSet->RecNo(), 22);
+    EXPECT_EQ(grid->GetCurrentRecord(), grid->DataLink()->ActiveRecord());
+    grid->ScrollRecords(-100);
+    EXPECT_EQ(dataSet->RecNo(), 1);
+    // Unbound: the wheel is the base grid's again.
+    grid->SetDataSource(nullptr);
+    EXPECT_FALSE(grid->DoMouseWheelDown({}, {}));
+}
+
+TEST_F(DBGridGui, FastScrollingHoldsTheOtherLinksUntilReleased)
+{
+    auto *other = TProbeDBGrid::Create(static_cast<TComponent *>(form.get()));
+    other->SetParent(form.get());
+    other->SetBounds(0, 0, 400, 200);
+    other->SetDataSource(source);
+    grid->SetScrollDisableInterval(50);
+    ASSERT_EQ(grid->ScrollDisableInterval(), 50);
+    grid->ScrollRecords(5);
+    grid->ScrollRecords(20);
+    EXPECT_TRUE(dataSet->ControlsDisabled());
+    EXPECT_TRUE(grid->ScrollHeld());
+    EXPECT_EQ(dataSet->RecNo(), 26);
+    // This grid's window followed the record; the other grid's stayed at the top.
+    EXPECT_GT(grid->DataLink()->FirstRecord(), 0);
+    EXPECT_EQ(grid->GetCurrentRecord(), 25 - grid->DataLink()->FirstRecord());
+    EXPECT_LT(grid->GetCurrentRecord(), grid->RecordCount());
+    EXPECT_EQ(other->DataLink()->FirstRecord(), 0);
+    grid->ReleaseScroll();
+    EXPECT_FALSE(dataSet->ControlsDisabled());
+    EXPECT_FALSE(grid->ScrollHeld());
+    EXPECT_GT(other->DataLink()->FirstRecord(), 0);
+    EXPECT_EQ(other->GetCurrentRecord(), 25 - other->DataLink()->FirstRecord());
+    // Unbinding while held gives the data set its controls back.
+    grid->ScrollRecords(-3);
+    ASSERT_TRUE(dataSet->ControlsDisabled());
+    grid->SetDataSource(nullptr);
+    EXPECT_FALSE(dataSet->ControlsDisabled());
+}
+
+TEST_F(DBGridGui, ARefreshPutsTheEditedRecordBackOnItsLine)
+{
+    // A refresh that reopens at the record makes the window anew around it.
+    const auto refresh = [this] {
+        dataSet->DisableControls();
+        dataSet->EnableControls();
+    };
+    dataSet->DisableControls();
+    dataSet->MoveBy(24);
+    dataSet->EnableControls();
+    const int bottom = grid->GetCurrentRecord() + grid->FixedRecCount();
+    ASSERT_GT(bottom, 12);
+    // Edited higher than the record is now, then lower.
+    grid->SetEditRow(12);
+    refresh();
+    EXPECT_EQ(dataSet->RecNo(), 25);
+    EXPECT_EQ(grid->GetCurrentRecord() + grid->FixedRecCount(), 12);
+    EXPECT_EQ(grid->EditRow(), 0);
+    dataSet->MoveBy(-6);
+    ASSERT_EQ(grid->GetCurrentRecord() + grid->FixedRecCount(), 6);
+    grid->SetEditRow(14);
+    refresh();
+    EXPECT_EQ(dataSet->RecNo(), 19);
+    EXPECT_EQ(grid->GetCurrentRecord() + grid->FixedRecCount(), 14);
+    EXPECT_EQ(grid->EditRow(), 0);
+
+    // Editing remembers the line; a record number within the lines needs nothing.
+    dataSet->First();
+    dataSet->MoveBy(2);
+    grid->SetCurrentVecPos(1);
+    ASSERT_TRUE(grid->CanEditCurrent());
+    EXPECT_EQ(grid->EditRow(), 3);
+    dataSet->Cancel();
+    EXPECT_EQ(grid->EditRow(), 0);
+    EXPECT_EQ(grid->GetCurrentRecord(), 2);
+}
+
+TEST_F(DBGridGui, AClickMovesToTheClickedRecordAndVector)
+{
+    QWidget *viewport = static_cast<QAbstractScrollArea *>(grid->Handle())->viewport();
+    const auto center
+        = [&](int col, int row) { return grid->CellRect(col, row).toQRect().center(); };
+    // Line 6 (title line 0, records from 1) of vector 2 (indicator column 0).
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, center(3, 6));
+    EXPECT_EQ(dataSet->RecNo(), 6);
+    EXPECT_EQ(grid->GetCurrentRecord(), 5);
+    EXPECT_EQ(grid->CurrentVecPos(), 2);
+    EXPECT_EQ(grid->colLog, (QStringList {u"exit 0"_s, u"enter 2"_s}));
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, center(1, 2));
+    EXPECT_EQ(dataSet->RecNo(), 2);
+    EXPECT_EQ(grid->CurrentVecPos(), 0);
+    // A click on a title moves no record.
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, center(2, 0));
+    EXPECT_EQ(dataSet->RecNo(), 2);
 }
 
 TEST_F(DBGridGui, SavesAPicture)

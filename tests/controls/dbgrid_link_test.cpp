@@ -1,6 +1,7 @@
 // The data-aware grid's link and record lines over an in-memory data set, without a window.
 #include "controls/kivdbgridlines.h"
 #include "controls/kivdbgridlink.h"
+#include "dbgrid_testing.h"
 #include "foundation/kivdbintf.h"
 #include "platform/classes/classbuilder.h"
 #include "platform/core/exceptions.h"
@@ -21,27 +22,19 @@ namespace {
 using namespace Qt::StringLiterals;
 
 // A memory data set with the cancel flags of ICanceledDataSet; it notes the flags its cancel saw.
-class TCancelFlagsDataSet : public TMemDataSet, public ICanceledDataSet
+class TCancelFlagsDataSet : public dbgrid_testing::TCanceledMemDataSet
 {
-    KIV_CLASS(TCancelFlagsDataSet, TMemDataSet)
+    KIV_CLASS(TCancelFlagsDataSet, dbgrid_testing::TCanceledMemDataSet)
 
 public:
-    static void describe(ClassBuilder<TCancelFlagsDataSet> &c) { c.implements<ICanceledDataSet>(); }
-    bool GetCanceled() override { return canceled; }
-    bool GetCanceledInsert() override { return canceledInsert; }
-    void SetCanceled(bool value) override { canceled = value; }
-    void SetCanceledInsert(bool value) override { canceledInsert = value; }
-
-    bool canceled = false;
-    bool canceledInsert = false;
     QStringList seenByCancel;
 
 protected:
-    using TMemDataSet::TMemDataSet;
+    using TCanceledMemDataSet::TCanceledMemDataSet;
     void InternalCancel() override
     {
         seenByCancel << u"%1 %2"_s.arg(canceled).arg(canceledInsert);
-        TMemDataSet::InternalCancel();
+        TCanceledMemDataSet::InternalCancel();
     }
 };
 

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "controls/kivdbgrid.h"
+#include "foundation/kivdbintf.h"
+#include "platform/classes/classbuilder.h"
+#include "platform/db/tmemdataset.h"
+
+#include <QAbstractScrollArea>
+#include <QImage>
+
+// Shared by the data-aware grid's offscreen tests.
+namespace kiv::dbgrid_testing {
+
+// The list grid's plain scrolling and widths until that grid exists.
+class TListLikeDBGrid : public TKIVCustomDBGrid
+{
+    KIV_CLASS(TListLikeDBGrid, TKIVCustomDBGrid)
+
+protected:
+    using TKIVCustomDBGrid::TKIVCustomDBGrid;
+    void DataSetScrolled(int) override { Invalidate(); }
+    TTextVectors *CreateVectors() override
+    {
+        return TKIVDBGridVectors::Create(
+            static_cast<TTextGrid *>(this), TKIVDBPassthroughVector::classInfo());
+    }
+    void ApplyVectorWidths() override
+    {
+        for (int i = 0; i < Vectors()->Count(); ++i)
+            Vectors()->Items(i)->SetWidth(120);
+    }
+};
+
+// A memory data set that offers the cancel flags, as the program's data sets do.
+class TCanceledMemDataSet : public TMemDataSet, public ICanceledDataSet
+{
+    KIV_CLASS(TCanceledMemDataSet, TMemDataSet)
+
+public:
+    static void describe(ClassBuilder<TCanceledMemDataSet> &c) { c.implements<ICanceledDataSet>(); }
+    bool GetCanceled() override { return canceled; }
+    bool GetCanceledInsert() override { return canceledInsert; }
+    void SetCanceled(bool value) override { canceled = value; }
+    void SetCanceledInsert(bool value) override { canceledInsert = value; }
+
+    bool canceled = false;
+    bool canceledInsert = false;
+
+protected:
+    using TMemDataSet::TMemDataSet;
+};
+
+inline TKIVDBVector *dbVector(const TKIVCustomDBGrid *grid, int i)
+{
+    return dynamic_cast<TKIVDBVector *>(grid->Vectors()->Items(i));
+}
+
+// The grid's data area as painted, over a magenta fill that shows what was left unpainted.
+inline QImage renderGrid(TKIVCustomDBGrid *grid)
+{
+    QWidget *viewport = static_cast<QAbstractScrollArea *>(grid->Handle())->viewport();
+    QImage image(viewport->size(), QImage::Format_RGB32);
+    image.fill(Qt::magenta);
+    viewport->render(&image);
+    return image;
+}
+
+} // namespace kiv::dbgrid_testing
