@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -218,6 +219,75 @@ TEST(VornKeysLookup, EveryNamedRowIsFoundFromItsParent)
         EXPECT_TRUE(found == row || (found < row && kKeyDefs[found].Name == def.Name))
             << "found " << KeyMemberName(found);
     }
+}
+
+// The lookup as the table's rules state it, walking the rows at every call: the oracle for the
+// lists the generator precomputes.
+int walkMatch(int row, std::string_view name, int depth)
+{
+    if (depth > kKeyCount)
+        return -1;
+    if (!IsReferenceRow(row))
+        return kKeyDefs[row].Name == name ? row : -1;
+    const int n = -kKeyDefs[row].ArgCount;
+    if (n >= kKeyRefSingle)
+        return walkMatch(n - kKeyRefSingle, name, depth + 1);
+    for (int i = n; i < kKeyCount && kKeyDefs[i].Level >= kKeyDefs[n].Level; ++i) {
+        if (kKeyDefs[i].Level != kKeyDefs[n].Level)
+            continue;
+        if (const int found = walkMatch(i, name, depth + 1); found >= 0)
+            return found;
+    }
+    return -1;
+}
+
+int walkFindKey(std::string text, int context)
+{
+    for (char &c : text)
+        c = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+    if (context < 0) {
+        if (text.empty() || text[0] != '-')
+            return -1;
+        for (int row = 0; row < kKeyCount; ++row) {
+            if (kKeyDefs[row].Level == 0 && kKeyDefs[row].Name == text.substr(1))
+                return row;
+        }
+        return -1;
+    }
+    if (IsReferenceRow(context)) {
+        const int n = -kKeyDefs[context].ArgCount;
+        context = n >= kKeyRefSingle ? n - kKeyRefSingle : n;
+    }
+    const int level = kKeyDefs[context].Level;
+    for (int i = context + 1; i < kKeyCount && kKeyDefs[i].Level > level; ++i) {
+        if (kKeyDefs[i].Level != level + 1)
+            continue;
+        if (const int found = walkMatch(i, text, 0); found >= 0)
+            return found;
+    }
+    return -1;
+}
+
+TEST(VornKeysLookup, AgreesWithAWalkOfTheRowsInEveryContext)
+{
+    std::vector<std::string> words;
+    for (int row = 0; row < kKeyCount; ++row) {
+        if (!kKeyDefs[row].Name.empty()
+            && std::find(words.begin(), words.end(), kKeyDefs[row].Name) == words.end())
+            words.emplace_back(kKeyDefs[row].Name);
+    }
+    int found = 0;
+    for (int context = -1; context < kKeyCount; ++context) {
+        for (const std::string &word : words) {
+            const std::string text = context < 0 ? "-" + word : word;
+            const int expected = walkFindKey(text, context);
+            ASSERT_EQ(FindKey(text, context), expected)
+                << text << " in " << (context < 0 ? "the top level" : KeyMemberName(context));
+            found += expected >= 0 ? 1 : 0;
+        }
+    }
+    // Not a vacuous agreement: the walk finds rows.
+    EXPECT_GE(found, 618);
 }
 
 TEST(VornKeysLookup, ArgCountFollowsReferences)
