@@ -212,7 +212,8 @@ TEST(VornKeysLookup, EveryNamedRowIsFoundFromItsParent)
         int parent = row - 1;
         while (parent >= 0 && kKeyDefs[parent].Level != def.Level - 1)
             --parent;
-        const std::string text = (def.Level == 0 ? "-" : "") + std::string(def.Name);
+        std::string text(def.Level == 0 ? "-" : "");
+        text += def.Name;
         const int found = FindKey(text, def.Level == 0 ? -1 : parent);
         SCOPED_TRACE(std::string(KeyMemberName(row)));
         ASSERT_GE(found, 0);
@@ -279,7 +280,8 @@ TEST(VornKeysLookup, AgreesWithAWalkOfTheRowsInEveryContext)
     int found = 0;
     for (int context = -1; context < kKeyCount; ++context) {
         for (const std::string &word : words) {
-            const std::string text = context < 0 ? "-" + word : word;
+            std::string text(context < 0 ? "-" : "");
+            text += word;
             const int expected = walkFindKey(text, context);
             ASSERT_EQ(FindKey(text, context), expected)
                 << text << " in " << (context < 0 ? "the top level" : KeyMemberName(context));
