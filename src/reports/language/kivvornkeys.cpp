@@ -3,6 +3,7 @@
 #include "reports/language/kivvornkeysdata.h"
 #include "reports/language/kivvornlib.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace kiv {
@@ -72,11 +73,10 @@ int FindKey(std::string_view text, int context)
     for (std::size_t i = 0; i < text.size(); ++i)
         buffer[i] = static_cast<char>(upper[static_cast<unsigned char>(text[i])]);
     const std::string_view name(buffer, text.size());
-    for (const std::int16_t row : lookupRows(context)) {
-        if (kKeyDefs[row].Name == name)
-            return row;
-    }
-    return -1;
+    const std::span<const std::int16_t> rows = lookupRows(context);
+    const auto it = std::lower_bound(rows.begin(), rows.end(), name,
+        [](std::int16_t row, std::string_view n) { return kKeyDefs[row].Name < n; });
+    return it != rows.end() && kKeyDefs[*it].Name == name ? *it : -1;
 }
 
 int ArgCount(int row)

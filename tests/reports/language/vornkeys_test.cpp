@@ -498,8 +498,8 @@ TEST(VornKeysGenerator, WritesASmallTable)
     EXPECT_TRUE(s.contains("{nullptr, &kArg0_2}"));
     // Marks of A, X, Y: start and end, start, neither.
     EXPECT_TRUE(s.contains("{true, true},\n    {true, false},\n    {false, false},"));
-    // B's lookup compares Y (through the run) and A (the single row).
-    EXPECT_TRUE(s.contains("\n    2, 0,\n"));
+    // B's lookup finds Y (through the run) and A (the single row), listed by name.
+    EXPECT_TRUE(s.contains("\n    0, 2,\n"));
 }
 
 } // namespace

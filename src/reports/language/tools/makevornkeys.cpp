@@ -1,10 +1,10 @@
 // Writes the report language's keys table as C++ from keys.txt:
 //   makevornkeys KEYS HEADER SOURCE
 // HEADER receives the TKeys enumeration, SOURCE the constant rows, the argument descriptors, the
-// procedure marks and, per row, the rows a sub-key lookup in its context compares, in order, with
-// the reference rows already followed. A file whose rows and member names do not pair up, whose
-// paths do not resolve or whose nesting goes beyond level 4 is refused: nothing is written and
-// the first fault is printed with its line.
+// procedure marks and, per row, the rows a sub-key lookup in its context can find (reference rows
+// followed, the first of each name), sorted by name. A file whose rows and member names do not pair
+// up, whose paths do not resolve or whose nesting goes beyond level 4 is refused: nothing is
+// written and the first fault is printed with its line.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -334,6 +334,20 @@ private:
     const std::vector<Row> &m_rows;
 };
 
+// The first row of each name (the one a lookup in table order finds), sorted by name so that
+// the lookup is a binary search.
+std::vector<int> byName(const std::vector<Row> &rows, const std::vector<int> &list)
+{
+    std::vector<int> out;
+    std::set<std::string> seen;
+    for (const int row : list) {
+        if (seen.insert(rows[row].name).second)
+            out.push_back(row);
+    }
+    std::sort(out.begin(), out.end(), [&](int a, int b) { return rows[a].name < rows[b].name; });
+    return out;
+}
+
 std::string cString(const std::string &s)
 {
     std::string out = "\"";
@@ -430,11 +444,11 @@ void writeSource(
             << (rows[i].end ? "true" : "false") << "},\n";
     ChildLists lists(rows);
     std::vector<int> starts {0};
-    out << "};\n\n// Per context (the top level last): the rows its lookup compares.\n"
+    out << "};\n\n// Per context (the top level last): the rows its lookup finds, by name.\n"
            "const std::int16_t kKeyLookupRows[] = {\n";
     for (int context = 0; context <= static_cast<int>(rows.size()); ++context) {
         const std::vector<int> list
-            = lists.of(context == static_cast<int>(rows.size()) ? -1 : context);
+            = byName(rows, lists.of(context == static_cast<int>(rows.size()) ? -1 : context));
         if (!list.empty()) {
             out << "   ";
             for (const int row : list)
