@@ -56,6 +56,10 @@ TEST(VornKeysTable, Counts)
     EXPECT_EQ(countRows([](int r) { return kKeyProcMarks[r].End; }), 81);
     EXPECT_EQ(countRows([](int r) { return kKeyDefs[r].Level == 4; }), 22);
     EXPECT_EQ(countRows([](int r) { return kKeyDefs[r].ArgDefs != nullptr; }), 25);
+    // The argument types keep their order: editing tools store them by number.
+    EXPECT_EQ(katCodeInt, 6);
+    EXPECT_EQ(katCodeOrPref, 11);
+    EXPECT_EQ(katLayers, 20);
     for (int row = 0; row < kKeyCount; ++row) {
         SCOPED_TRACE(std::string(KeyMemberName(row)));
         const TKeyDef &def = kKeyDefs[row];
