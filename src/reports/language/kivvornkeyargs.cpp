@@ -195,28 +195,28 @@ std::int32_t defaultOf(const TKeyArgList *list)
 
 } // namespace
 
-extern const TKeyArgList kBooleanWords {Kind::Value, 0, kBooleanEntries};
-extern const TKeyArgList kBooleanWordsDefault5 {Kind::Value, 5, kBooleanEntries};
-extern const TKeyArgList kRecMoves {Kind::Index, 0, kRecMoveEntries};
-extern const TKeyArgList kRepDelKinds {Kind::Value, -4, kRepDelEntries};
-extern const TKeyArgList kCrossOrders {Kind::Value, 0, kCrossOrderEntries};
-extern const TKeyArgList kCrossElse {Kind::Prefix, 2, kCrossElseEntries};
-extern const TKeyArgList kEqualHideKinds {Kind::Index, 0, kEqualHideEntries};
-extern const TKeyArgList kAutoWidthParts {Kind::Index, 0, kAutoWidthPartEntries};
-extern const TKeyArgList kAutoWidthStyles {Kind::Value, 1, kAutoWidthStyleEntries};
-extern const TKeyArgList kRowSpanInclude {Kind::Value, 1, kRowSpanIncludeEntries};
-extern const TKeyArgList kTotalKinds {Kind::Index, 0, kTotalKindEntries};
-extern const TKeyArgList kColsIfConditions {Kind::Index, 0, kColsIfConditionEntries};
-extern const TKeyArgList kColsIfActions {Kind::Index, 0, kColsIfActionEntries};
-extern const TKeyArgList kProtectOptions {Kind::Index, 0, kProtectOptionEntries};
-extern const TKeyArgList kBreakWhen {Kind::Prefix, 0, kBreakWhenEntries};
-extern const TKeyArgList kBreakKinds {Kind::Prefix, 0, kBreakKindEntries};
-extern const TKeyArgList kBreakPageNext {Kind::Value, 1, kBreakPageEntries};
-extern const TKeyArgList kMinUnits {Kind::Index, -4, kMinUnitEntries};
-extern const TKeyArgList kMaxActions {Kind::Index, 0, kMaxActionEntries};
-extern const TKeyArgList kContinueParts {Kind::Value, 1, kContinueEntries};
-extern const TKeyArgList kShowKinds {Kind::Index, 0, kShowKindEntries};
-extern const TKeyArgList kTestModes {Kind::Value, 1, kTestModeEntries};
+constinit const TKeyArgList kBooleanWords {Kind::Value, 0, kBooleanEntries};
+constinit const TKeyArgList kBooleanWordsDefault5 {Kind::Value, 5, kBooleanEntries};
+constinit const TKeyArgList kRecMoves {Kind::Index, 0, kRecMoveEntries};
+constinit const TKeyArgList kRepDelKinds {Kind::Value, -4, kRepDelEntries};
+constinit const TKeyArgList kCrossOrders {Kind::Value, 0, kCrossOrderEntries};
+constinit const TKeyArgList kCrossElse {Kind::Prefix, 2, kCrossElseEntries};
+constinit const TKeyArgList kEqualHideKinds {Kind::Index, 0, kEqualHideEntries};
+constinit const TKeyArgList kAutoWidthParts {Kind::Index, 0, kAutoWidthPartEntries};
+constinit const TKeyArgList kAutoWidthStyles {Kind::Value, 1, kAutoWidthStyleEntries};
+constinit const TKeyArgList kRowSpanInclude {Kind::Value, 1, kRowSpanIncludeEntries};
+constinit const TKeyArgList kTotalKinds {Kind::Index, 0, kTotalKindEntries};
+constinit const TKeyArgList kColsIfConditions {Kind::Index, 0, kColsIfConditionEntries};
+constinit const TKeyArgList kColsIfActions {Kind::Index, 0, kColsIfActionEntries};
+constinit const TKeyArgList kProtectOptions {Kind::Index, 0, kProtectOptionEntries};
+constinit const TKeyArgList kBreakWhen {Kind::Prefix, 0, kBreakWhenEntries};
+constinit const TKeyArgList kBreakKinds {Kind::Prefix, 0, kBreakKindEntries};
+constinit const TKeyArgList kBreakPageNext {Kind::Value, 1, kBreakPageEntries};
+constinit const TKeyArgList kMinUnits {Kind::Index, -4, kMinUnitEntries};
+constinit const TKeyArgList kMaxActions {Kind::Index, 0, kMaxActionEntries};
+constinit const TKeyArgList kContinueParts {Kind::Value, 1, kContinueEntries};
+constinit const TKeyArgList kShowKinds {Kind::Index, 0, kShowKindEntries};
+constinit const TKeyArgList kTestModes {Kind::Value, 1, kTestModeEntries};
 
 const TKeyArgList *KeyArgList(int row, int position)
 {

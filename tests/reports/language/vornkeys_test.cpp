@@ -56,7 +56,7 @@ TEST(VornKeysTable, Counts)
     EXPECT_EQ(countRows([](int r) { return kKeyProcMarks[r].End; }), 81);
     EXPECT_EQ(countRows([](int r) { return kKeyDefs[r].Level == 4; }), 22);
     EXPECT_EQ(countRows([](int r) { return kKeyDefs[r].ArgDefs != nullptr; }), 25);
-    // The argument types keep their order: editing tools store them by number.
+    // The argument types keep the order of their listing.
     EXPECT_EQ(katCodeInt, 6);
     EXPECT_EQ(katCodeOrPref, 11);
     EXPECT_EQ(katLayers, 20);

@@ -426,7 +426,7 @@ void writeSource(
            "#include \"reports/language/kivvornkeysdata.h\"\n\nnamespace kiv {\n\n"
            "// clang-format off\nnamespace {\n\n";
     writeArgDefs(out, rows);
-    out << "\n} // namespace\n\nconst TKeyDef kKeyDefs[kKeyCount] = {\n";
+    out << "\n} // namespace\n\nconstinit const TKeyDef kKeyDefs[kKeyCount] = {\n";
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Row &r = rows[i];
         const int count
@@ -435,17 +435,17 @@ void writeSource(
             << (r.args.empty() ? std::string("nullptr") : "kArgs" + std::to_string(i)) << ", 0x"
             << std::hex << r.flags << std::dec << ", u\"\"}, // " << members[i] << "\n";
     }
-    out << "};\n\nconst std::string_view kKeyMemberNames[kKeyCount] = {\n";
+    out << "};\n\nconstinit const std::string_view kKeyMemberNames[kKeyCount] = {\n";
     for (const std::string &m : members)
         out << "    \"" << m << "\",\n";
-    out << "};\n\nconst TKeyProcMarks kKeyProcMarks[kKeyCount] = {\n";
+    out << "};\n\nconstinit const TKeyProcMarks kKeyProcMarks[kKeyCount] = {\n";
     for (std::size_t i = 0; i < rows.size(); ++i)
         out << "    {" << (rows[i].start ? "true" : "false") << ", "
             << (rows[i].end ? "true" : "false") << "},\n";
     ChildLists lists(rows);
     std::vector<int> starts {0};
     out << "};\n\n// Per context (the top level last): the rows its lookup finds, by name.\n"
-           "const std::int16_t kKeyLookupRows[] = {\n";
+           "constinit const std::int16_t kKeyLookupRows[] = {\n";
     for (int context = 0; context <= static_cast<int>(rows.size()); ++context) {
         const std::vector<int> list
             = byName(rows, lists.of(context == static_cast<int>(rows.size()) ? -1 : context));
@@ -459,7 +459,7 @@ void writeSource(
     }
     if (starts.back() == 0)
         out << "    -1,\n";
-    out << "};\n\nconst std::int32_t kKeyLookupStart[kKeyCount + 2] = {";
+    out << "};\n\nconstinit const std::int32_t kKeyLookupStart[kKeyCount + 2] = {";
     for (std::size_t i = 0; i < starts.size(); ++i)
         out << (i % 12 == 0 ? "\n    " : " ") << starts[i] << ',';
     out << "\n};\n// clang-format on\n\n} // namespace kiv\n";
