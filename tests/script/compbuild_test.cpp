@@ -8,23 +8,6 @@
 namespace kiv::hostingtest {
 namespace {
 
-// Finds components by name in the parent, as the application's own scripts do.
-class TNamingScript : public TKIVCustomScript
-{
-    KIV_CLASS(TNamingScript, TKIVCustomScript)
-
-public:
-    TComponent *ResolveName(const QString &name, const ClassInfo *cls, TComponent *parent) override
-    {
-        if (TComponent *found = TKIVCustomScript::ResolveName(name, cls, parent))
-            return found;
-        return parent && !name.isEmpty() ? parent->FindComponent(name) : nullptr;
-    }
-
-protected:
-    using TKIVCustomScript::TKIVCustomScript;
-};
-
 // Records the first argument of every run of the TY it handles.
 class TRunProbe : public TComponent
 {
