@@ -1,5 +1,6 @@
 #include "shell/shellstartup.h"
 
+#include "controls/pickerforms.h"
 #include "env/scriptregistration.h"
 #include "platform/classes/classregistry.h"
 #include "platform/forms/containers/ttoolbutton.h"
@@ -75,12 +76,17 @@ void RegisterShellClasses()
     for (const auto &[cls, path] : shellstartup::kFormResources)
         RegisterFormResource(cls, QString::fromUtf16(path));
     setDiscardDialogArgsHook(DiscardPendingDialogArgs);
+    // The grids' select action opens these for numeric and date fields.
+    SetPickerFormClass(PickerForm::Calculator, TCalculatorForm::classInfo());
+    SetPickerFormClass(PickerForm::Calendar, TCalendarForm::classInfo());
 }
 
 void UnregisterShellClasses()
 {
     setDiscardDialogArgsHook({});
     DiscardPendingDialogArgs();
+    SetPickerFormClass(PickerForm::Calculator, nullptr);
+    SetPickerFormClass(PickerForm::Calendar, nullptr);
     for (const auto &[cls, path] : shellstartup::kFormResources)
         UnregisterFormResource(cls);
     for (const ClassInfo *cls : shellstartup::shellClasses())
