@@ -16,7 +16,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-QByteArray usage()
+QByteArray reportUsage()
 {
     return "usage: kivreport --tokens FILE | --tokens -e TEXT | --tokens -\n";
 }
@@ -102,7 +102,7 @@ scriptharness::Outcome Run(const QStringList &arguments, const QByteArray &input
     const bool fromText = n == 3 && arguments[1] == u"-e"_s;
     if (n < 2 || arguments[0] != u"--tokens"_s || !(n == 2 || fromText)) {
         outcome.exitCode = ExitUsage;
-        outcome.output = usage();
+        outcome.output = reportUsage();
         return outcome;
     }
     auto pars = std::make_unique<TVornPars>(nullptr, nullptr);

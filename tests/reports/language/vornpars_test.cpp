@@ -207,6 +207,31 @@ TEST_F(VornParsInclude, FileIncludingItselfFailsInsteadOfRecursing)
     EXPECT_EQ(pars->Count(), 4);
 }
 
+TEST_F(VornParsInclude, NestingIsBoundedWithoutRecursingForever)
+{
+    // Chains of distinct files, each including the next: 60 deep parses, 70 deep is refused.
+    for (const int depth : {60, 70}) {
+        const std::string prefix = "d" + std::to_string(depth) + '_';
+        for (int i = 0; i < depth; ++i) {
+            const std::string name = prefix + std::to_string(i);
+            const std::string next = prefix + std::to_string(i + 1);
+            write(name.c_str(),
+                "-MES " + std::to_string(i) + (i + 1 < depth ? " " + include(next.c_str()) : ""));
+        }
+        std::unique_ptr<TVornPars> pars;
+        const bool parsed = ParseKeyText(include((prefix + '0').c_str()), pars, "main");
+        if (depth == 60) {
+            EXPECT_TRUE(parsed);
+            EXPECT_EQ(pars->Count(), 2 * depth);
+            EXPECT_EQ(pars->Errs.Count(), 0);
+        } else {
+            EXPECT_FALSE(parsed);
+            ASSERT_GT(pars->Errs.Count(), 0);
+            EXPECT_EQ(pars->Errs.GetItem(0).Code, recNoFile);
+        }
+    }
+}
+
 TEST_F(VornParsInclude, LoadNameReadsTheMainFile)
 {
     write("main.txt", "-MES m");
