@@ -1,5 +1,5 @@
 // The data-aware grid's link and record lines over an in-memory data set, without a window.
-#include "controls/kivdbgridlines.h"
+#include "platform/grids/tdbrecordlines.h"
 #include "controls/kivdbgridlink.h"
 #include "dbgrid_testing.h"
 #include "foundation/kivdbintf.h"
