@@ -668,8 +668,8 @@ void TDBGrid::deleteCurrent()
         return;
     if (dataSet->IsEmpty() && dataSet->State() != dsInsert)
         return;
-    const bool many = m_dbOptions.contains(TDBGridOption::dgMultiSelect)
-        && m_selectedRows->Count() > 1;
+    const bool many
+        = m_dbOptions.contains(TDBGridOption::dgMultiSelect) && m_selectedRows->Count() > 1;
     if (m_dbOptions.contains(TDBGridOption::dgConfirmDelete)
         && MessageDlg(many ? QStringLiteral("Удалить все выбранные записи?")
                            : QStringLiteral("Удалить запись?"),

@@ -210,8 +210,8 @@ public:
     // The link's window: the record index of a grid row and back; -1 outside it.
     int RecordOfRow(int row) const;
     // The grid's own drawing of a data cell, for OnDrawColumnCell handlers that draw over it.
-    void DefaultDrawColumnCell(const TRect &rect, int dataCol, TColumn *column,
-        TGridDrawState state);
+    void DefaultDrawColumnCell(
+        const TRect &rect, int dataCol, TColumn *column, TGridDrawState state);
 
     bool WantsKey(Word key, TShiftState shift) const override;
     void KeyDown(Word &key, TShiftState shift) override;

@@ -1,8 +1,7 @@
-#include "platform/grids/tdbgrid.h"
-
 #include "platform/db/tdatalink.h"
 #include "platform/db/tdataset.h"
 #include "platform/db/tfield.h"
+#include "platform/grids/tdbgrid.h"
 
 #include <algorithm>
 
