@@ -284,8 +284,11 @@ void TDBGrid::buildDefaultColumns()
     m_columns->BeginUpdate();
     try {
         m_columns->Clear();
-        for (TField *field : fields)
-            m_columns->Add()->m_fieldName = field->FieldName();
+        for (TField *field : fields) {
+            TColumn *column = m_columns->Add();
+            column->m_fieldName = field->FieldName();
+            column->m_automaticColumn = true;
+        }
     } catch (...) {
         m_columns->EndUpdate();
         throw;

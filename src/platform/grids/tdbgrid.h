@@ -113,6 +113,8 @@ private:
     bool m_widthAssigned = false;
     bool m_visible = true;
     bool m_readOnly = false;
+    // Made by the grid for a field while the columns follow the fields.
+    bool m_automaticColumn = false;
 };
 
 // A grid's columns. Empty, or built by the grid itself, the collection follows the data set's

@@ -7,6 +7,26 @@
 
 namespace kiv {
 
+namespace {
+
+class BuildingScope
+{
+public:
+    explicit BuildingScope(bool &flag)
+        : m_flag(flag)
+    {
+        m_flag = true;
+    }
+    ~BuildingScope() { m_flag = false; }
+    BuildingScope(const BuildingScope &) = delete;
+    BuildingScope &operator=(const BuildingScope &) = delete;
+
+private:
+    bool &m_flag;
+};
+
+} // namespace
+
 // Titles
 
 void TColumnTitle::describe(ClassBuilder<TColumnTitle> &c)
@@ -162,8 +182,17 @@ void TDBGridColumns::RestoreDefaults()
 
 void TDBGridColumns::Update(TCollectionItem *)
 {
-    if (!m_building)
-        m_grid->columnsChanged();
+    if (m_building)
+        return;
+    // The first column of the grid's own replaces those it made for the fields.
+    if (!m_automatic) {
+        BuildingScope building(m_building);
+        for (int i = Count() - 1; i >= 0; --i) {
+            if (Items(i)->m_automaticColumn)
+                Delete(i);
+        }
+    }
+    m_grid->columnsChanged();
 }
 
 void TDBGridColumns::Notify(TCollectionItem *item, TCollectionNotification action)
