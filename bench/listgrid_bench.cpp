@@ -90,6 +90,8 @@ public:
         form->Show();
         QCoreApplication::processEvents();
         viewport = static_cast<QAbstractScrollArea *>(control->Handle())->viewport();
+        // The target's pages resident now: they are the benchmark's, not the grid's.
+        m_image.fill(0);
     }
 
     // One page as the grid paints it.
@@ -110,7 +112,7 @@ private:
 // The list, the 100-row one filtered by the function itself.
 TDataSet *newBenchList(ListProgram &program, int rows)
 {
-    TDataSet *list = program.newList(false);
+    TDataSet *list = program.newList(false, QStringLiteral("List%1").arg(rows));
     if (list && rows < kListRows)
         SetParamValue(list, QStringLiteral("FILTER"), Variant(QStringLiteral("id <= %1").arg(rows)),
             ftString);

@@ -386,9 +386,9 @@ public:
 
     // The list's data set as the program makes it: the factory's class for procedure lists, on
     // the list, with the call's parameters; nil when the factory makes none.
-    TDataSet *newList(bool withCalculated)
+    TDataSet *newList(bool withCalculated, const QString &name = QStringLiteral("Bench"))
     {
-        TDataSet *list = CreateProcList(m_owner.get(), QStringLiteral("Bench"), m_listID,
+        TDataSet *list = CreateProcList(m_owner.get(), name, m_listID,
             QStringLiteral(":FILTER, :ORDER"), QStringLiteral("ID"), nullptr);
         if (!list)
             return nullptr;
