@@ -35,8 +35,9 @@ using namespace pgbench;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 800;
 constexpr int kSmallRows = 100;
-// Renders per measured page: one page is well under a millisecond.
-constexpr int kPageRenders = 40;
+// Renders per measured page (one page takes a millisecond or two), and turns of the four pages.
+constexpr int kPageRenders = 20;
+constexpr int kPageTurns = 7;
 
 enum class Grid { None, List, DBGrid };
 
@@ -109,13 +110,14 @@ private:
     QImage m_image {kWidth, kHeight, QImage::Format_RGB32};
 };
 
-// The list, the 100-row one filtered by the function itself.
+// The list; a shorter one is its last rows, filtered by the function itself, so that its texts
+// are as long as those at the long list's end and a page differs only by where it is.
 TDataSet *newBenchList(ListProgram &program, int rows)
 {
     TDataSet *list = program.newList(false, QStringLiteral("List%1").arg(rows));
     if (list && rows < kListRows)
-        SetParamValue(list, QStringLiteral("FILTER"), Variant(QStringLiteral("id <= %1").arg(rows)),
-            ftString);
+        SetParamValue(list, QStringLiteral("FILTER"),
+            Variant(QStringLiteral("id > %1").arg(kListRows - rows)), ftString);
     return list;
 }
 
@@ -165,7 +167,7 @@ Measure libpqHere()
 }
 
 // Seconds per page at the top, in the middle and after Last of the long list, and at the top of
-// the short one, all in one child.
+// the short one.
 struct Pages
 {
     double top = 0;
@@ -184,28 +186,43 @@ double secondsPerPage(GridForm &page)
     return secondsSince(started) / kPageRenders;
 }
 
+// The short list on a grid of its own, and the long one's three places, measured in turns, so
+// that a passing load on the machine meets all four alike; the medians of the turns.
 Pages pagesHere(Grid kind)
 {
     ChildApplication application;
     ListProgram program;
-    GridForm page(kind);
+    GridForm shortPage(kind);
+    GridForm longPage(kind);
     TDataSet *list = newBenchList(program, kListRows);
     TDataSet *shortList = newBenchList(program, kSmallRows);
     if (!list || !shortList)
         return {};
-    Pages pages;
-    page.source->SetDataSet(shortList);
+    shortPage.source->SetDataSet(shortList);
     shortList->Open();
-    pages.small = secondsPerPage(page);
-    page.source->SetDataSet(list);
+    longPage.source->SetDataSet(list);
     list->Open();
-    pages.top = secondsPerPage(page);
-    list->MoveBy(kListRows / 2);
-    pages.middle = secondsPerPage(page);
-    list->Last();
-    pages.end = secondsPerPage(page);
+    std::vector<double> small;
+    std::vector<double> top;
+    std::vector<double> middle;
+    std::vector<double> end;
+    for (int turn = 0; turn < kPageTurns; ++turn) {
+        small.push_back(secondsPerPage(shortPage));
+        list->First();
+        top.push_back(secondsPerPage(longPage));
+        list->MoveBy(kListRows / 2);
+        middle.push_back(secondsPerPage(longPage));
+        list->Last();
+        end.push_back(secondsPerPage(longPage));
+    }
+    Pages pages;
+    pages.small = median(small);
+    pages.top = median(top);
+    pages.middle = median(middle);
+    pages.end = median(end);
     pages.ok = list->RecordCount() == kListRows && shortList->RecordCount() == kSmallRows;
-    page.source->SetDataSet(nullptr);
+    shortPage.source->SetDataSet(nullptr);
+    longPage.source->SetDataSet(nullptr);
     return pages;
 }
 

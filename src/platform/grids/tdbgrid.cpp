@@ -685,9 +685,10 @@ void TDBGrid::deleteCurrent()
         dataSet->Delete();
 }
 
+// Escape cancels the record being edited even with the editor closed, before a dialog's Cancel.
 bool TDBGrid::WantsKey(Word key, TShiftState shift) const
 {
-    if (key == VK_INSERT || key == VK_DELETE)
+    if (key == VK_ESCAPE && (m_editModified || isEditState(activeDataSet())))
         return true;
     return TCustomGrid::WantsKey(key, shift);
 }
