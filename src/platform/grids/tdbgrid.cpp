@@ -869,7 +869,8 @@ void TDBGrid::ScrollBarAction(TScrollBarKind kind, int code, int position)
         moveBy(page);
         break;
     case SB_THUMBPOSITION:
-        dataSet->SetRecNo(position);
+        // The bar counts from 0 (RecordBarFor), record numbers from 1.
+        dataSet->SetRecNo(position + 1);
         break;
     case SB_TOP:
         dataSet->First();

@@ -16,6 +16,8 @@
 #include "support/answeringpresenter.h"
 
 #include <QDir>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 using namespace Qt::StringLiterals;
 
@@ -366,6 +368,64 @@ TEST_F(DBGrid, ctrlClickTogglesTheSelectionAndAPlainClickSelectsOneRecord)
     EXPECT_EQ(grid->SelectedRows()->Count(), 1);
     EXPECT_TRUE(grid->SelectedRows()->CurrentRowSelected());
     EXPECT_EQ(dataSet->RecNo(), 2);
+}
+
+// The scroll-bar handler opened for the test.
+class TBarDBGrid : public TDBGrid
+{
+    KIV_CLASS(TBarDBGrid, TDBGrid)
+
+public:
+    using TDBGrid::ScrollBarAction;
+
+protected:
+    using TDBGrid::TDBGrid;
+};
+
+TEST_F(DBGrid, scrollBarActionsAndTheWheelMoveTheDataSetAndTheBarShowsTheRecord)
+{
+    auto *barGrid = TBarDBGrid::Create(form.get());
+    barGrid->SetBounds(0, 0, 600, 260);
+    barGrid->SetDefaultRowHeight(20);
+    barGrid->SetParent(form.get());
+    grid->SetParent(nullptr);
+    barGrid->SetDataSource(source);
+    QCoreApplication::processEvents();
+    const int page = barGrid->VisibleRowCount();
+    ASSERT_GT(page, 1);
+    struct Case
+    {
+        const char *name;
+        int code;
+        int position;
+        int recNo;
+    };
+    const Case cases[] {
+        {"line down", SB_LINEDOWN, 0, 2},
+        {"page down", SB_PAGEDOWN, 0, 2 + page},
+        {"bottom", SB_BOTTOM, 0, 30},
+        {"line up", SB_LINEUP, 0, 29},
+        {"top", SB_TOP, 0, 1},
+        {"thumb at 16 of 0..29", SB_THUMBPOSITION, 16, 17},
+        {"page up", SB_PAGEUP, 0, std::max(1, 17 - page)},
+        {"thumb tracking leaves the record", SB_THUMBTRACK, 25, std::max(1, 17 - page)},
+    };
+    QScrollBar *bar = barGrid->ScrollBarOf(sbVertical);
+    ASSERT_NE(bar, nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        barGrid->ScrollBarAction(sbVertical, c.code, c.position);
+        EXPECT_EQ(dataSet->RecNo(), c.recNo);
+        EXPECT_EQ(bar->maximum(), 29);
+        EXPECT_EQ(bar->value(), c.recNo - 1);
+        EXPECT_EQ(barGrid->Row(), barGrid->FixedRows() + barGrid->RecordLines().CurrentRecord());
+    }
+    QWidget *viewport = static_cast<QAbstractScrollArea *>(barGrid->Handle())->viewport();
+    const int before = dataSet->RecNo();
+    QWheelEvent down(QPointF(50, 50), viewport->mapToGlobal(QPointF(50, 50)), QPoint(),
+        QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(viewport, &down);
+    EXPECT_EQ(dataSet->RecNo(), before + 1);
 }
 
 TEST_F(DBGrid, cellAndTitleClicksNameTheirColumn)
