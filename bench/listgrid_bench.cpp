@@ -226,19 +226,6 @@ Pages pagesHere(Grid kind)
     return pages;
 }
 
-bool ready(benchmark::State &state)
-{
-    if (!connectionText()) {
-        state.SkipWithError(kMissingServer);
-        return false;
-    }
-    if (!BenchFunction::instance().ready()) {
-        state.SkipWithError("could not create the benchmark table and its function");
-        return false;
-    }
-    return true;
-}
-
 long growthKiB(const Measure &m)
 {
     return m.peakKiB - m.baseKiB;
@@ -257,7 +244,7 @@ void BM_GridOverListFetch(benchmark::State &state)
     std::vector<double> fetchSeconds;
     std::vector<double> gridSeconds;
     for (auto _ : state) {
-        if (!ready(state))
+        if (!listReady(state))
             break;
         const Measure libpq = inChild([] { return libpqHere(); });
         const Measure fetch = inChild([] { return openHere(Grid::None, kListRows); });
@@ -296,7 +283,7 @@ void BM_GridPages(benchmark::State &state)
     std::vector<double> end;
     std::vector<double> small;
     for (auto _ : state) {
-        if (!ready(state))
+        if (!listReady(state))
             break;
         const Pages pages = inChild([kind] { return pagesHere(kind); });
         if (!pages.ok) {

@@ -413,6 +413,20 @@ private:
     OwnedPtr<TComponent> m_owner {TComponent::Create(nullptr)};
 };
 
+// Whether the server and the list are there; else the benchmark is skipped with the reason.
+inline bool listReady(benchmark::State &state)
+{
+    if (!connectionText()) {
+        state.SkipWithError(kMissingServer);
+        return false;
+    }
+    if (!BenchFunction::instance().ready()) {
+        state.SkipWithError("could not create the benchmark table and its function");
+        return false;
+    }
+    return true;
+}
+
 // Every value of the result touched where libpq keeps it.
 inline std::int64_t touchRow(const PGresult *result, int row, int columns)
 {

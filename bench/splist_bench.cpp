@@ -110,19 +110,6 @@ Measure fetchHere(Path path)
     return m;
 }
 
-bool ready(benchmark::State &state)
-{
-    if (!connectionText()) {
-        state.SkipWithError(kMissingServer);
-        return false;
-    }
-    if (!BenchFunction::instance().ready()) {
-        state.SkipWithError("could not create the benchmark table and its function");
-        return false;
-    }
-    return true;
-}
-
 bool measure(benchmark::State &state, Path path, Measure &m)
 {
     m = inChild([path] { return fetchHere(path); });
@@ -150,7 +137,7 @@ void yardstick(benchmark::State &state, Path path)
     std::vector<Measure> runs;
     for (auto _ : state) {
         Measure m;
-        if (!ready(state) || !measure(state, path, m))
+        if (!listReady(state) || !measure(state, path, m))
             break;
         state.SetIterationTime(m.seconds);
         runs.push_back(m);
@@ -182,13 +169,13 @@ void candidate(benchmark::State &state, Path path)
         Measure whole;
         Measure m;
         if (alone()) {
-            if (!ready(state) || !measure(state, path, m))
+            if (!listReady(state) || !measure(state, path, m))
                 break;
             state.SetIterationTime(m.seconds);
             runs.push_back(m);
             continue;
         }
-        if (!ready(state) || !measure(state, Path::SingleRow, floor)
+        if (!listReady(state) || !measure(state, Path::SingleRow, floor)
             || !measure(state, Path::WholeResult, whole) || !measure(state, path, m))
             break;
         state.SetIterationTime(m.seconds);

@@ -2,7 +2,6 @@
 #include "gridprobe.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/treader.h"
-#include "platform/classes/twriter.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/streamstring.h"
 #include "platform/db/fieldclasses.h"
@@ -11,6 +10,7 @@
 #include "platform/db/tfielddefs.h"
 #include "platform/db/tmemdataset.h"
 #include "platform/forms/controls/tcustomedit.h"
+#include "platform/forms/formtextchecks.h"
 #include "platform/grids/tdbgrid.h"
 #include "platform/ui/keyboard.h"
 #include "support/answeringpresenter.h"
@@ -23,14 +23,6 @@ using namespace Qt::StringLiterals;
 
 namespace kiv {
 namespace {
-
-QString dbgrid_writeText(TComponent *root)
-{
-    TStringStream output;
-    TWriter writer(&output, sofText);
-    writer.WriteRootComponent(root);
-    return output.DataString();
-}
 
 // Receives the grid's events and logs them with the column they name or the grid's state.
 class TDBGridEventProbe : public TComponent
@@ -470,7 +462,7 @@ TEST_F(DBGrid, aFormTextWithColumnsAndOptionsReadsAndWritesBackUnchanged)
     dataSet->Close();
     // The defaults and the automatic columns are not written; nor are the lines the grid
     // counts itself.
-    const QString plain = dbgrid_writeText(form.get());
+    const QString plain = writeFormText(form.get());
     EXPECT_FALSE(plain.contains(u"Options"_s)) << plain.toStdString();
     EXPECT_FALSE(plain.contains(u"Columns"_s));
     EXPECT_FALSE(plain.contains(u"ColCount"_s));
@@ -487,7 +479,7 @@ TEST_F(DBGrid, aFormTextWithColumnsAndOptionsReadsAndWritesBackUnchanged)
     grid->SetOptions({TDBGridOption::dgTitles, TDBGridOption::dgRowSelect,
         TDBGridOption::dgMultiSelect, TDBGridOption::dgAlwaysShowSelection});
     grid->SetReadOnly(true);
-    const QString text = dbgrid_writeText(form.get());
+    const QString text = writeFormText(form.get());
     EXPECT_TRUE(text.contains(u"Options = [dgTitles, dgRowSelect, dgAlwaysShowSelection, "
                               u"dgMultiSelect]"_s))
         << text.toStdString();
@@ -508,7 +500,7 @@ TEST_F(DBGrid, aFormTextWithColumnsAndOptionsReadsAndWritesBackUnchanged)
     EXPECT_FALSE(readGrid->Columns()->Items(1)->Visible());
     EXPECT_TRUE(readGrid->Columns()->Items(1)->ReadOnly());
     EXPECT_EQ(readGrid->DataSource(), read->FindComponent(u"GoodsSource"_s));
-    EXPECT_EQ(dbgrid_writeText(read.get()), text);
+    EXPECT_EQ(writeFormText(read.get()), text);
 }
 
 TEST_F(DBGrid, SavesAPicture)
