@@ -719,6 +719,11 @@ void TDBGrid::KeyDown(Word &key, TShiftState shift)
         case VK_ESCAPE:
             mine = m_editModified || isEditState(dataSet);
             break;
+        case VK_TAB:
+            // Past the row's end Tab goes on to the next record (Shift+Tab to the previous).
+            mine = m_dbOptions.contains(TDBGridOption::dgTabs) && !ctrl && !shift.contains(ssAlt)
+                && (shift.contains(ssShift) ? Col() == FixedCols() : Col() == ColCount() - 1);
+            break;
         default:
             break;
         }
@@ -759,6 +764,15 @@ void TDBGrid::KeyDown(Word &key, TShiftState shift)
         break;
     case VK_ESCAPE:
         cancelEdits();
+        break;
+    case VK_TAB:
+        if (shift.contains(ssShift)) {
+            stepUp();
+            SetCol(ColCount() - 1);
+        } else {
+            stepDown();
+            SetCol(FixedCols());
+        }
         break;
     default:
         break;

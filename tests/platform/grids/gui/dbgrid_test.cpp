@@ -37,6 +37,12 @@ public:
     void ColEnter(TObject *) { log << u"enter %1"_s.arg(grid->SelectedIndex()); }
     void CellClick(TColumn *column) { log << u"cell "_s + column->FieldName(); }
     void TitleClick(TColumn *column) { log << u"title "_s + column->FieldName(); }
+    // The record a cell is drawn for, by its ID.
+    void DrawColumnCell(TObject *, TRect, int dataCol, TColumn *column, TGridDrawState)
+    {
+        if (dataCol == 0)
+            log << column->Field()->AsString();
+    }
 
 protected:
     using TComponent::TComponent;
@@ -501,6 +507,39 @@ TEST_F(DBGrid, aFormTextWithColumnsAndOptionsReadsAndWritesBackUnchanged)
     EXPECT_TRUE(readGrid->Columns()->Items(1)->ReadOnly());
     EXPECT_EQ(readGrid->DataSource(), read->FindComponent(u"GoodsSource"_s));
     EXPECT_EQ(writeFormText(read.get()), text);
+}
+
+TEST_F(DBGrid, tabRunsAlongTheRowAndOnToTheNextRecord)
+{
+    grid->SetSelectedIndex(2);
+    press(VK_TAB);
+    EXPECT_EQ(grid->SelectedIndex(), 3);
+    press(VK_TAB);
+    EXPECT_EQ(grid->SelectedIndex(), 0);
+    EXPECT_EQ(dataSet->RecNo(), 2);
+    press(VK_TAB, {ssShift});
+    EXPECT_EQ(grid->SelectedIndex(), 3);
+    EXPECT_EQ(dataSet->RecNo(), 1);
+    TDBGridOptions options = grid->Options();
+    options.exclude(TDBGridOption::dgTabs);
+    grid->SetOptions(options);
+    press(VK_TAB);
+    EXPECT_EQ(grid->SelectedIndex(), 3) << "without dgTabs Tab leaves the grid alone";
+}
+
+TEST_F(DBGrid, eachDataCellIsDrawnForItsOwnRecordAndTheCurrentOneStays)
+{
+    auto *probe = TDBGridEventProbe::Create(form.get());
+    grid->OnDrawColumnCell = MakeMethod<&TDBGridEventProbe::DrawColumnCell>(probe);
+    dataSet->MoveBy(4);
+    QImage image(grid->Handle()->size(), QImage::Format_RGB32);
+    grid->Handle()->render(&image);
+    QStringList ids;
+    for (int id = 1; id <= wholeLines(); ++id)
+        ids << QString::number(id);
+    EXPECT_EQ(probe->log, ids);
+    EXPECT_EQ(dataSet->RecNo(), 5);
+    EXPECT_EQ(field(u"ID")->AsInteger(), 5);
 }
 
 TEST_F(DBGrid, SavesAPicture)
