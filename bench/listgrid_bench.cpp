@@ -11,6 +11,7 @@
 #include "data/forms/tkivdatasource.h"
 #include "dbgrid_testing.h"
 #include "pgbenchsupport.h"
+#include "platform/forms/graphics/tcanvas.h"
 #include "platform/forms/kernel/tcustomform.h"
 #include "platform/grids/tdbgrid.h"
 #include "platform/ui/tcolor.h"
@@ -91,6 +92,10 @@ public:
         form->Show();
         QCoreApplication::processEvents();
         viewport = static_cast<QAbstractScrollArea *>(control->Handle())->viewport();
+        // The grid's font loaded now, as on any form showing text before a list opens: an empty
+        // grid has drawn none yet.
+        control->Canvas()->SetFont(control->Font());
+        benchmark::DoNotOptimize(control->Canvas()->TextWidth(QStringLiteral("0")));
         // The target's pages resident now: they are the benchmark's, not the grid's.
         m_image.fill(0);
     }
