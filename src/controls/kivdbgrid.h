@@ -1,9 +1,9 @@
 #pragma once
 
-#include "controls/kivdbgridlines.h"
 #include "controls/kivdbgridlink.h"
 #include "controls/kivgrid.h"
 #include "controls/ttexttitle.h"
+#include "platform/grids/tdbrecordlines.h"
 
 #include <memory>
 
