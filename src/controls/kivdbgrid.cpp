@@ -1,7 +1,16 @@
 #include "controls/kivdbgrid.h"
 
+#include "controls/accesscontrols.h"
 #include "controls/kivdbgridfields.h"
 #include "controls/kivdbgridrules.h"
+#include "controls/ttextstyles.h"
+#include "data/descriptors/ilistdesc.h"
+#include "data/descriptors/tfieldview.h"
+#include "data/descriptors/tgridsetup.h"
+#include "data/descriptors/tlistdesc.h"
+#include "data/descriptors/tpropdesc.h"
+#include "data/descriptors/tviewedlistdesc.h"
+#include "data/services/tkivaccessobject.h"
 #include "env/trootenv.h"
 #include "foundation/kivdbintf.h"
 #include "foundation/kivlib.h"
@@ -13,6 +22,7 @@
 #include "platform/db/tdatasource.h"
 #include "platform/db/tfield.h"
 #include "platform/db/tfields.h"
+#include "platform/forms/kernel/tcontrol.h"
 
 #include <QTimer>
 
@@ -182,7 +192,7 @@ bool TKIVDBVector::fieldReadOnly(TField *field) const
     TKIVCustomDBGrid *grid = DBGrid();
     if (grid && FieldListReadOnly(grid->Columns()->ReadOnly(), field->FieldName()))
         return true;
-    if (grid && grid->DataLink()->ReadOnly())
+    if (grid && !grid->CanEdit())
         return true;
     if (field->Lookup()) {
         TDataSet *dataSet = field->DataSet();
@@ -207,7 +217,82 @@ QString TKIVDBVector::GetDefaultCaption() const
     TKIVCustomDBGrid *grid = DBGrid();
     if (!field || !grid)
         return FieldName();
-    return grid->GetFieldCaption(field);
+    if (!grid->UsesExtendedTitles() || !PropDescOf(field))
+        return grid->GetFieldCaption(field);
+    return sumCaption(field, grid);
+}
+
+QString TKIVDBVector::sumCaption(TField *field, TKIVCustomDBGrid *grid) const
+{
+    TDataSet *dataSet = field->DataSet();
+    TField *total = dataSet ? FindDataSetField(dataSet, FieldName() + u'_') : nullptr;
+    if (!total)
+        return grid->GetFieldVisible(field) ? QString() : grid->GetFieldCaption(field);
+    if (total->IsNull())
+        return {};
+    const bool bothNumeric = isNumeric(total->DataType()) && isNumeric(field->DataType());
+    const bool bothDates = isDateTime(total->DataType()) && isDateTime(field->DataType());
+    const bool integral = total->DataType() == ftSmallint || total->DataType() == ftInteger
+        || total->DataType() == ftWord || total->DataType() == ftLargeint;
+    if ((bothNumeric && !integral) || bothDates)
+        return readCell(total, &TField::DisplayText);
+    return total->AsString();
+}
+
+TTextFormat *TKIVDBVector::GetStateFormat(int kind)
+{
+    TTextFormat *base = TKIVVector::GetStateFormat(kind);
+    if (kind < 0 || kind >= kStateKinds)
+        return base;
+    std::optional<QString> &name = m_styleNames[size_t(kind)];
+    if (!name) {
+        name = QString();
+        TKIVCustomDBGrid *grid = DBGrid();
+        TField *field = GetField();
+        if (field && grid) {
+            IrCellDesc *cell = nullptr;
+            if (grid->Flipped()) {
+                IrFlippedCellDesc *flipped = nullptr;
+                if (QueryObjectInterface(field, flipped))
+                    cell = flipped;
+            } else {
+                QueryObjectInterface(field, cell);
+            }
+            if (cell)
+                name = cell->GetStyleName(TCellDisplayType(kind));
+        }
+    }
+    if (name->isEmpty())
+        return base;
+    TTextStyles *styles = TextStyles();
+    TTextStyle *style = styles ? styles->FindStyle(*name) : nullptr;
+    return style ? style->Format() : base;
+}
+
+bool TKIVDBVector::CanEdit()
+{
+    if (!TKIVVector::CanEdit())
+        return false;
+    TField *field = GetField();
+    return field && field->CanModify() && (!field->IsBlob() || field->OnSetText);
+}
+
+int TKIVDBVector::GetCellFlags()
+{
+    TField *field = GetField();
+    return TKIVVector::GetCellFlags() | (field && field->Lookup() ? 1 : 0);
+}
+
+QString TKIVDBVector::GetEditMask()
+{
+    TField *field = GetField();
+    return field ? field->EditMask() : QString();
+}
+
+bool TKIVDBVector::IsValidChar(QChar key)
+{
+    TField *field = GetField();
+    return field && field->IsValidChar(key);
 }
 
 // TKIVDBPassthroughVector
@@ -218,6 +303,30 @@ TTextTitle *TKIVDBPassthroughVector::CreateTitle()
     return TKIVDBPassthroughColumnTitle::Create(
         grid ? static_cast<TCollection *>(grid->Titles()) : nullptr,
         static_cast<TTextFormat *>(this));
+}
+
+void TKIVDBPassthroughVector::SetIndex(int index)
+{
+    TKIVCustomDBGrid *grid = DBGrid();
+    TField *field = m_field;
+    if (grid && field && index != Index() && !grid->InBuildVectors() && grid->IsDataActive()) {
+        TField *target = grid->DataLink()->MappedField(index);
+        TViewedFieldDesc *prop = dynamic_cast<TViewedFieldDesc *>(PropDescOf(field));
+        TViewedListDesc *list = prop ? prop->ViewedListDesc() : nullptr;
+        if (prop && list && list->Views()) {
+            if (!grid->GridSetup())
+                if (auto *setup = dynamic_cast<TGridSetup *>(list->Views()->AddView()))
+                    grid->SetGridSetup(setup);
+            TListDescView *view = grid->GridSetup();
+            if (!view)
+                view = list->Views()->ViewAt(0);
+            if (TFieldView *fieldView = prop->ViewFor(view))
+                fieldView->SetIndex(index);
+        } else if (target && target != field) {
+            field->SetIndex(target->Index());
+        }
+    }
+    TKIVDBVector::SetIndex(index);
 }
 
 // TKIVDBGridVectors
@@ -262,6 +371,47 @@ void TKIVDBGridVectors::SetReadOnly(const QString &text)
     listChanged(m_readOnly, text, false);
 }
 
+TKIVDBVector *TKIVDBGridVectors::GetVector(int index) const
+{
+    return index >= 0 && index < Count() ? dynamic_cast<TKIVDBVector *>(Items(index)) : nullptr;
+}
+
+void TKIVDBGridVectors::CreateDefaultVectors()
+{
+    TKIVCustomDBGrid *grid = DBGrid();
+    TDataSet *dataSet = grid ? grid->DataLink()->DataSet() : nullptr;
+    if (!dataSet) {
+        Clear();
+        return;
+    }
+    grid->BeginLayout();
+    try {
+        fillDefaults(grid, dataSet);
+    } catch (...) {
+        grid->EndLayout();
+        throw;
+    }
+    grid->ApplyLayout();
+}
+
+void TKIVDBGridVectors::fillDefaults(TKIVCustomDBGrid *grid, TDataSet *dataSet)
+{
+    Clear();
+    const auto addNamed = [this](const QString &name) {
+        if (auto *vector = dynamic_cast<TKIVDBVector *>(Add()))
+            vector->SetName(name);
+    };
+    if (TGridSetup *setup = grid->GridSetup()) {
+        TViewFields *fields = setup->ViewFields();
+        for (int i = 0; fields && i < fields->Count(); ++i)
+            if (TFieldView *view = fields->ViewAt(i); view && view->Prop())
+                addNamed(view->Prop()->GetName());
+        return;
+    }
+    for (TField *field : *dataSet->Fields())
+        addNamed(field->FieldName());
+}
+
 bool TKIVDBGridVectors::IsFieldShown(TField *field)
 {
     TKIVCustomDBGrid *grid = DBGrid();
@@ -269,18 +419,367 @@ bool TKIVDBGridVectors::IsFieldShown(TField *field)
     return FieldShownByLists(m_visible, m_hidden, field->FieldName(), setup);
 }
 
+// TKIVDBBookmarkList
+
+TKIVDBBookmarkList::TKIVDBBookmarkList(TKIVCustomGrid *grid)
+    : TKIVBookmarkList(grid)
+{ }
+
+TDataSet *TKIVDBBookmarkList::dataSet() const
+{
+    auto *grid = dynamic_cast<TKIVCustomDBGrid *>(Grid());
+    return grid ? grid->DataLink()->DataSet() : nullptr;
+}
+
+bool TKIVDBBookmarkList::BookmarkValid(const QString &bookmark)
+{
+    TDataSet *set = dataSet();
+    return set && set->BookmarkValid(bookmark.toLatin1());
+}
+
+void TKIVDBBookmarkList::EnableControls()
+{
+    if (TDataSet *set = dataSet())
+        set->EnableControls();
+}
+
+void TKIVDBBookmarkList::UpdateCursorPos()
+{
+    if (TDataSet *set = dataSet())
+        set->UpdateCursorPos();
+}
+
+void TKIVDBBookmarkList::DisableControls()
+{
+    if (TDataSet *set = dataSet())
+        set->DisableControls();
+}
+
+void TKIVDBBookmarkList::CheckBrowseMode()
+{
+    if (TDataSet *set = dataSet())
+        set->CheckBrowseMode();
+}
+
+void TKIVDBBookmarkList::DeleteAtBookmark(const QString &bookmark)
+{
+    if (TDataSet *set = dataSet()) {
+        set->GotoBookmark(bookmark.toLatin1());
+        set->Delete();
+    }
+}
+
+int TKIVDBBookmarkList::CompareBookmarks(const QString &a, const QString &b)
+{
+    TDataSet *set = dataSet();
+    return set ? set->CompareBookmarks(a.toLatin1(), b.toLatin1()) : QString::compare(a, b);
+}
+
+QString TKIVDBBookmarkList::CurrentBookmark()
+{
+    TKIVBookmarkList::CurrentBookmark();
+    TDataSet *set = dataSet();
+    // Bookmarks are bytes; Latin-1 carries each byte as one character and back.
+    return set ? QString::fromLatin1(set->GetBookmark()) : QString();
+}
+
 // TKIVCustomDBGrid
+
+void TKIVCustomDBGrid::describe(ClassBuilder<TKIVCustomDBGrid> &c)
+{
+    c.implements<IDataActions>();
+    c.implements<IrMultiSelect>();
+    c.implements<IAccessControl>();
+    c.prop(u"Columns"_s, &TKIVCustomDBGrid::Columns, &TKIVCustomDBGrid::SetColumns).stored(false);
+    c.prop(u"HiddenFields"_s, &TKIVCustomDBGrid::HiddenFields, &TKIVCustomDBGrid::SetHiddenFields);
+    c.prop(
+        u"HintFieldName"_s, &TKIVCustomDBGrid::HintFieldName, &TKIVCustomDBGrid::SetHintFieldName);
+    c.prop(u"ImageListFields"_s, &TKIVCustomDBGrid::ImageListFields,
+        &TKIVCustomDBGrid::SetImageListFields);
+    c.prop(u"ReadOnlyFields"_s, &TKIVCustomDBGrid::ReadOnlyFields,
+        &TKIVCustomDBGrid::SetReadOnlyFields);
+    c.inheritedProp(u"ScrollBars"_s).stored(false);
+    c.prop(
+         u"SummaRedColor"_s, &TKIVCustomDBGrid::SummaRedColor, &TKIVCustomDBGrid::SetSummaRedColor)
+        .defaultValue(true);
+    c.prop(
+        u"VisibleFields"_s, &TKIVCustomDBGrid::VisibleFields, &TKIVCustomDBGrid::SetVisibleFields);
+    c.prop(u"AccessIdent"_s, &TKIVCustomDBGrid::AccessIdent, &TKIVCustomDBGrid::SetAccessIdent);
+    c.prop(u"HintRequest"_s, &TKIVCustomDBGrid::HintRequest);
+    c.prop(u"ScrollDisableInterval"_s, &TKIVCustomDBGrid::ScrollDisableInterval,
+         &TKIVCustomDBGrid::SetScrollDisableInterval)
+        .defaultValue(0);
+    c.prop(u"NotKeyLocate"_s, &TKIVCustomDBGrid::NotKeyLocate, &TKIVCustomDBGrid::SetNotKeyLocate)
+        .defaultValue(false);
+}
 
 TKIVCustomDBGrid::TKIVCustomDBGrid(TComponent *owner)
     : TKIVCustomGrid(owner)
+    , m_selectedRows(TKIVDBBookmarkList::Create(static_cast<TKIVCustomGrid *>(this)))
 {
     SetFixedRecCount(1);
     SetFixedVecCount(1);
 }
 
+QString TKIVCustomDBGrid::HiddenFields() const
+{
+    return Columns() ? Columns()->Hidden() : QString();
+}
+
+void TKIVCustomDBGrid::SetHiddenFields(const QString &text)
+{
+    if (TKIVDBGridVectors *columns = Columns())
+        columns->SetHidden(text);
+}
+
+QString TKIVCustomDBGrid::VisibleFields() const
+{
+    return Columns() ? Columns()->Visible() : QString();
+}
+
+void TKIVCustomDBGrid::SetVisibleFields(const QString &text)
+{
+    if (TKIVDBGridVectors *columns = Columns())
+        columns->SetVisible(text);
+}
+
+QString TKIVCustomDBGrid::ReadOnlyFields() const
+{
+    return Columns() ? Columns()->ReadOnly() : QString();
+}
+
+void TKIVCustomDBGrid::SetReadOnlyFields(const QString &text)
+{
+    if (TKIVDBGridVectors *columns = Columns())
+        columns->SetReadOnly(text);
+}
+
+QString TKIVCustomDBGrid::ImageListFields() const
+{
+    return Columns() ? Columns()->ImageListFields() : QString();
+}
+
+void TKIVCustomDBGrid::SetImageListFields(const QString &text)
+{
+    if (TKIVDBGridVectors *columns = Columns())
+        columns->SetImageListFields(text);
+}
+
+void TKIVCustomDBGrid::SetGridSetup(TGridSetup *setup)
+{
+    if (setup == m_gridSetup.get())
+        return;
+    m_gridSetup = setup;
+    LayoutChanged();
+}
+
+TKIVDBVector *TKIVCustomDBGrid::CurrentDBVector()
+{
+    return dynamic_cast<TKIVDBVector *>(CurrentVector());
+}
+
+void TKIVCustomDBGrid::DefineProperties(TFiler *filer)
+{
+    // Past the class library's grid, which would store its line sizes.
+    TCustomControl::DefineProperties(filer);
+}
+
+void TKIVCustomDBGrid::Loaded()
+{
+    TKIVCustomGrid::Loaded();
+    if (TKIVDBGridVectors *columns = Columns())
+        SetVectorCount(columns->Count());
+    LayoutChanged();
+}
+
+// IDataActions
+
+bool TKIVCustomDBGrid::CanEdit()
+{
+    return DataSourceCanEdit(m_dataLink.DataSource());
+}
+
+bool TKIVCustomDBGrid::CanInsert()
+{
+    TDataSet *dataSet = m_dataLink.DataSet();
+    return DataSourceCanInsert(m_dataLink.DataSource()) && dataSet && dataSet->CanModify()
+        && !m_dataLink.ReadOnly() && Options().contains(dgEditing);
+}
+
+bool TKIVCustomDBGrid::CanDelete()
+{
+    TDataSet *dataSet = m_dataLink.DataSet();
+    return DataSourceCanDelete(m_dataLink.DataSource()) && !m_dataLink.ReadOnly() && dataSet
+        && !dataSet->IsEmpty() && dataSet->CanModify() && deleteAllowedByRights();
+}
+
+bool TKIVCustomDBGrid::deleteAllowedByRights()
+{
+    IAccessObjects *access = accessObjects();
+    return !access || access->IsAllowed(this, m_accessIdent, kDeleteCode);
+}
+
+// Access rights
+
+IAccessObjects *TKIVCustomDBGrid::accessObjects() const
+{
+    IrApp *app = RootService<IrApp>();
+    void *found = nullptr;
+    if (!app || !IntfSupports(app, IRootApp::iid(), &found) || !found)
+        return nullptr;
+    return static_cast<IRootApp *>(found)->GetAccessObjects();
+}
+
+void TKIVCustomDBGrid::SetAccessIdent(const QString &ident)
+{
+    const bool first = m_accessIdent.isEmpty() && !ident.isEmpty();
+    if (!m_accessIdent.isEmpty())
+        return;
+    m_accessIdent = ident;
+    if (first && !ComponentState().contains(csLoading))
+        ApplyAccessRights();
+}
+
+void TKIVCustomDBGrid::ApplyAccessRights()
+{
+    IAccessObjects *access = accessObjects();
+    TDataSet *dataSet = m_dataLink.DataSet();
+    if (!access || m_inAccessRights || !dataSet)
+        return;
+    m_inAccessRights = true;
+    struct Guard
+    {
+        bool &flag;
+        ~Guard() { flag = false; }
+    } guard {m_inAccessRights};
+    if (m_accessIdent.isEmpty())
+        m_accessIdent = ParentCaptionOf(this);
+    TKIVAccessObject *record = access->FindRecord(this, m_accessIdent, kViewCode);
+    if (!record) {
+        SetVisible(true);
+        return;
+    }
+    TKIVDBGridVectors *columns = Columns();
+    for (int i = 0; columns && i < columns->Count();) {
+        const int before = columns->Count();
+        if (TKIVDBVector *vector = columns->GetVector(i)) {
+            const QString key = vector->GetDefaultCaption() + u'@' + vector->FieldName();
+            if (TKIVAccessObject *edit = access->FindChild(record, key, kEditCode))
+                vector->SetReadOnly(!edit->Allowed);
+            TField *field = vector->GetField();
+            if (TKIVAccessObject *view = access->FindChild(record, key, kViewCode); view && field)
+                field->SetVisible(view->Allowed);
+        }
+        // A hidden field takes its vector away: the next one has moved to this index.
+        if (columns->Count() == before)
+            ++i;
+    }
+    LayoutChanged();
+    SetVisible(record->Allowed);
+}
+
+// Hints
+
+void TKIVCustomDBGrid::clearHintCache()
+{
+    m_hintVector = -1;
+    m_hintRecord = -1;
+    m_hintText.clear();
+}
+
+QString TKIVCustomDBGrid::GetHintAt(int x, int y)
+{
+    if (HintRequest) {
+        QString text;
+        HintRequest(x, y, text);
+        return text;
+    }
+    int col = -1;
+    int row = -1;
+    MouseToCell(x, y, col, row);
+    int position = -1;
+    int record = -1;
+    if (col >= 0 && row >= 0)
+        CellToVecRec(col, row, position, record);
+    if (position < 0 || position >= VectorCount() || record < 0 || record >= RecordCount())
+        return {};
+    if (position == m_hintVector)
+        return m_hintText;
+    m_hintVector = position;
+    m_hintRecord = record;
+    m_hintText.clear();
+    TKIVDBVector *vector = Columns() ? Columns()->GetVector(position) : nullptr;
+    TField *field = vector && GetDataSource() ? vector->GetField() : nullptr;
+    IrPropControl *control = field ? PropControlIntfOf(field) : nullptr;
+    IrFieldDesc *desc = control ? control->GetFieldDesc() : nullptr;
+    void *found = nullptr;
+    if (desc && IntfSupports(desc, IrDisplayedFieldDesc::iid(), &found) && found) {
+        auto *displayed = static_cast<IrDisplayedFieldDesc *>(found);
+        const QString hint = displayed->GetHint();
+        if (hint != displayed->GetCaption())
+            m_hintText = hint;
+    }
+    return m_hintText;
+}
+
+// Selection
+
+bool TKIVCustomDBGrid::IsRecordSelected()
+{
+    if (!Options().contains(dgMultiSelect) || !m_dataLink.Active() || !m_selectedRows->LinkActive())
+        return false;
+    TDataSet *dataSet = m_dataLink.DataSet();
+    int index = -1;
+    return dataSet
+        && m_selectedRows->FindBookmark(QString::fromLatin1(dataSet->GetBookmark()), index);
+}
+
+// Vectors' buttons
+
+bool TKIVCustomDBGrid::CanEditVector(int position)
+{
+    TKIVDBVector *vector = Columns() ? Columns()->GetVector(position) : nullptr;
+    TField *field = vector ? vector->GetField() : nullptr;
+    return field && !vector->GetReadOnly() && field->CanModify() && !m_dataLink.ReadOnly()
+        && Options().contains(dgEditing);
+}
+
+namespace {
+
+bool isFilePathField(TField *field)
+{
+    return (field->DataType() == ftString || field->DataType() == ftWideString
+               || field->DataType() == ftFixedChar)
+        && field->FieldName().startsWith(u"FILEPATH"_s, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+bool TKIVCustomDBGrid::VectorHasButton(int position)
+{
+    TKIVDBVector *vector = Columns() ? Columns()->GetVector(position) : nullptr;
+    TField *field = vector ? vector->GetField() : nullptr;
+    return field && !vector->GetReadOnly() && (field->CanModify() || isFilePathField(field))
+        && !m_dataLink.ReadOnly() && Options().contains(dgEditing);
+}
+
+bool TKIVCustomDBGrid::VectorHasComboButton(int position)
+{
+    TKIVDBVector *vector = Columns() ? Columns()->GetVector(position) : nullptr;
+    TField *field = vector ? vector->GetField() : nullptr;
+    if (!field)
+        return true;
+    if (isFilePathField(field))
+        return false;
+    IrPropDesc *prop = PropDescOfControl(field);
+    IrLinkDesc *link = prop ? prop->GetLinkDesc() : nullptr;
+    return link && link->GetDisplayFieldNames().isEmpty();
+}
+
 TKIVCustomDBGrid::~TKIVCustomDBGrid()
 {
     ReleaseScroll();
+    m_selectedRows.reset();
     m_dataLink.SetDataSource(nullptr);
 }
 
@@ -299,10 +798,12 @@ void TKIVCustomDBGrid::SetDataSource(TDataSource *source)
     if (source == m_dataLink.DataSource())
         return;
     ReleaseScroll();
+    if (m_selectedRows)
+        m_selectedRows->ClearBookmarks();
     m_dataLink.SetDataSource(source);
     if (source)
         source->FreeNotification(this);
-    LinkActiveChanged(m_dataLink.Active());
+    LinkActiveChanged(IsDataActive());
 }
 
 void TKIVCustomDBGrid::SetScrollDisableInterval(int value)
@@ -313,11 +814,17 @@ void TKIVCustomDBGrid::SetScrollDisableInterval(int value)
 
 bool TKIVCustomDBGrid::GetFieldVisible(TField *field)
 {
+    if (IrPropControl *control = PropControlIntfOf(field))
+        return control->GetVisible(m_gridSetup.get());
     return field->Visible();
 }
 
 QString TKIVCustomDBGrid::GetFieldCaption(TField *field)
 {
+    IrCellDesc *cell = nullptr;
+    if (QueryObjectInterface(field, cell))
+        if (QString caption = cell->GetDisplayLabel(); !caption.isEmpty())
+            return caption;
     return field->DisplayLabel();
 }
 
@@ -381,13 +888,45 @@ void TKIVCustomDBGrid::BuildFieldMap()
             m_dataLink.MapField(columns->Items(i)->GetName());
         return;
     }
-    for (TField *field : *dataSet->Fields()) {
-        if (field->FieldName().compare(u"TEXTCOLOR"_s, Qt::CaseInsensitive) == 0) {
-            m_dataLink.SetTextColorField(field);
-            m_textColorFieldName = field->FieldName();
+    IListDesc *listDesc = nullptr;
+    QueryObjectInterface(dataSet, listDesc);
+    auto *viewed
+        = listDesc ? dynamic_cast<TViewedListDesc *>(listDesc->GetListDescObject()) : nullptr;
+    TListDescView *setup = m_gridSetup.get();
+    if (!setup && viewed && viewed->Views())
+        setup = viewed->Views()->ViewAt(0);
+    if (!setup || !setup->ViewFields()) {
+        for (TField *field : *dataSet->Fields()) {
+            if (field->FieldName().compare(u"TEXTCOLOR"_s, Qt::CaseInsensitive) == 0) {
+                m_dataLink.SetTextColorField(field);
+                m_textColorFieldName = field->FieldName();
+            }
+            if (columns->IsFieldShown(field))
+                m_dataLink.AddToFieldMap(field);
         }
-        if (columns->IsFieldShown(field))
+        return;
+    }
+    TViewFields *views = setup->ViewFields();
+    for (int i = 0; i < views->Count(); ++i) {
+        TFieldView *view = views->ViewAt(i);
+        if (!view || !view->Prop())
+            continue;
+        const QString name = view->Prop()->GetName();
+        TField *field = FindDataSetField(dataSet, name);
+        if (name.compare(u"TEXTCOLOR"_s, Qt::CaseInsensitive) == 0) {
+            m_dataLink.SetTextColorField(field);
+            // A single blank marks a colour the set-up asks for and the data set lacks.
+            m_textColorFieldName = field ? field->FieldName() : u" "_s;
+        }
+        if (field && columns->IsFieldShown(field))
             m_dataLink.AddToFieldMap(field);
+    }
+    m_textColorFieldName = m_textColorFieldName.trimmed();
+    if (m_textColorFieldName.isEmpty() && !m_dataLink.TextColorField()) {
+        if (TField *color = FindDataSetField(dataSet, u"TEXTCOLOR"_s)) {
+            m_dataLink.SetTextColorField(color);
+            m_textColorFieldName = color->FieldName();
+        }
     }
 }
 
@@ -398,24 +937,62 @@ void TKIVCustomDBGrid::BuildVectors()
     // Made before the collection exists and while it goes.
     if (!columns)
         return;
+    m_inBuildVectors = true;
+    struct Guard
+    {
+        bool &flag;
+        ~Guard() { flag = false; }
+    } guard {m_inBuildVectors};
+    clearHintCache();
     if (IsDataActive())
         BuildFieldMap();
-    for (int i = 0; i < columns->Count(); ++i)
-        if (auto *vector = dynamic_cast<TKIVDBVector *>(columns->Items(i)))
-            vector->m_field = nullptr;
     if (!columns->HasCustomVectors()) {
-        columns->Clear();
-        const int count = std::max(1, m_dataLink.FieldMapCount());
-        for (int i = 0; i < count; ++i) {
-            auto *vector = static_cast<TKIVDBVector *>(columns->Add());
-            vector->SetField(m_dataLink.MappedField(i));
-        }
+        buildAutomaticVectors(columns);
+    } else {
+        // Each stored vector finds its field again by name on first use.
+        for (int i = 0; i < columns->Count(); ++i)
+            if (TKIVDBVector *vector = columns->GetVector(i))
+                vector->m_field = nullptr;
     }
     SetVectorCount(columns->Count());
     UpdateRowCount();
     ApplyVectorWidths();
     for (int i = 0; i < columns->Count(); ++i)
         sizeVectorLine(i);
+}
+
+void TKIVCustomDBGrid::buildAutomaticVectors(TKIVDBGridVectors *columns)
+{
+    const int mapCount = m_dataLink.FieldMapCount();
+    const auto mapped = [this, mapCount](TField *field) {
+        for (int i = 0; i < mapCount; ++i)
+            if (m_dataLink.MappedField(i) == field)
+                return true;
+        return false;
+    };
+    if (!IsDataActive() && m_dataLink.FieldMapIsDefault()) {
+        columns->Clear();
+    } else {
+        for (int i = columns->Count() - 1; i >= 0; --i) {
+            TKIVDBVector *vector = columns->GetVector(i);
+            if (!vector || !vector->m_field || !mapped(vector->m_field))
+                columns->Items(i)->Free();
+        }
+    }
+    const int count = mapCount == 0 && columns->Count() == 0 ? 1 : mapCount;
+    for (int i = 0; i < count; ++i) {
+        TField *field = m_dataLink.MappedField(i);
+        TKIVDBVector *vector = nullptr;
+        for (int j = i; field && j < columns->Count() && !vector; ++j)
+            if (TKIVDBVector *candidate = columns->GetVector(j);
+                candidate && candidate->m_field == field)
+                vector = candidate;
+        if (!vector) {
+            vector = static_cast<TKIVDBVector *>(columns->Add());
+            vector->SetField(field);
+        }
+        vector->SetIndex(i);
+    }
 }
 
 void TKIVCustomDBGrid::GotoVector(int position)
@@ -582,7 +1159,34 @@ void TKIVCustomDBGrid::MouseDown(TMouseButton button, TShiftState shift, int x, 
         ScrollRecords(record - current);
     }
     GotoVector(position);
+    if (Options().contains(dgMultiSelect) && Options().contains(dgEditing)) {
+        if (shift.contains(ssCtrl)) {
+            m_selectedRows->SetCurrentRowSelected(!m_selectedRows->CurrentRowSelected());
+        } else {
+            m_selectedRows->ClearBookmarks();
+            m_selectedRows->SetCurrentRowSelected(true);
+        }
+    }
     TKIVCustomGrid::MouseDown(button, shift, x, y);
+}
+
+void TKIVCustomDBGrid::DoExit()
+{
+    TDataSet *dataSet = IsDataActive() ? m_dataLink.DataSet() : nullptr;
+    if (dataSet) {
+        if (Options().contains(dgCancelOnExit) && dataSet->State() == dsInsert
+            && !dataSet->Modified() && !m_dataLink.Modified()) {
+            dataSet->Cancel();
+        } else {
+            try {
+                m_dataLink.UpdateRecord();
+            } catch (...) {
+                SetFocus();
+                throw;
+            }
+        }
+    }
+    TKIVCustomGrid::DoExit();
 }
 
 bool TKIVCustomDBGrid::DoMouseWheelDown(TShiftState, TPoint)
@@ -641,17 +1245,37 @@ void TKIVCustomDBGrid::Notification(TComponent *component, TOperation operation)
     }
     if (m_dataLink.TextColorField() == component)
         m_dataLink.SetTextColorField(nullptr);
-    if (TKIVDBGridVectors *columns = Columns())
-        for (int i = 0; i < columns->Count(); ++i)
-            if (auto *vector = dynamic_cast<TKIVDBVector *>(columns->Items(i));
-                vector && vector->m_field == component)
-                vector->m_field = nullptr;
+    TKIVDBGridVectors *columns = Columns();
+    if (!columns)
+        return;
+    bool unbound = false;
+    BeginLayout();
+    for (int i = 0; i < columns->Count(); ++i)
+        if (TKIVDBVector *vector = columns->GetVector(i); vector && vector->m_field == component) {
+            vector->m_field = nullptr;
+            unbound = true;
+        }
+    TDataSet *dataSet = m_dataLink.DataSet();
+    if (unbound && dataSet && !dataSet->ControlsDisabled())
+        ApplyLayout();
+    else
+        EndLayout();
 }
 
-void TKIVCustomDBGrid::LinkActiveChanged(bool)
+void TKIVCustomDBGrid::LinkActiveChanged(bool active)
 {
     ReleaseScroll();
+    if (!active)
+        HideEditor();
+    // Gone already while the grid is destroyed.
+    if (m_selectedRows)
+        m_selectedRows->SetLinkActive(active);
+    clearHintCache();
     LayoutChanged();
+    if (active && Options().contains(dgAlwaysShowEditor))
+        ShowEditor();
+    if (active)
+        Invalidate();
 }
 
 void TKIVCustomDBGrid::LinkDataSetChanged()
@@ -691,6 +1315,9 @@ void TKIVCustomDBGrid::LinkUpdateData()
 bool TKIVCustomDBGrid::CanEditCurrent()
 {
     if (!TKIVCustomGrid::CanEditCurrent() || m_dataLink.ReadOnly())
+        return false;
+    if (IAccessObjects *access = accessObjects();
+        access && !access->IsAllowed(this, m_accessIdent, kEditCode))
         return false;
     m_dataLink.Edit();
     if (!m_dataLink.Editing())
