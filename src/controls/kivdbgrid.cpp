@@ -305,6 +305,44 @@ TTextTitle *TKIVDBPassthroughVector::CreateTitle()
         static_cast<TTextFormat *>(this));
 }
 
+TField *TKIVDBPassthroughVector::PassthroughField()
+{
+    TKIVCustomDBGrid *grid = DBGrid();
+    return grid && grid->IsDataActive() ? GetField() : nullptr;
+}
+
+void TKIVDBPassthroughVector::SetAlignment(TAlignment alignment)
+{
+    if (TField *field = PassthroughField())
+        field->SetAlignment(alignment);
+    else
+        TKIVDBVector::SetAlignment(alignment);
+}
+
+void TKIVDBPassthroughVector::SetReadOnly(bool on)
+{
+    if (TField *field = PassthroughField())
+        field->SetReadOnly(on);
+    else
+        TKIVDBVector::SetReadOnly(on);
+}
+
+void TKIVDBPassthroughVector::SetField(TField *field)
+{
+    TKIVDBVector::SetField(field);
+    if (!field && !GetName().isEmpty())
+        SetName(QString());
+}
+
+void TKIVDBPassthroughColumnTitle::SetCaption(const QString &caption)
+{
+    auto *vector = dynamic_cast<TKIVDBPassthroughVector *>(Vector());
+    if (TField *field = vector ? vector->PassthroughField() : nullptr)
+        field->SetDisplayLabel(caption);
+    else
+        TPassthroughVectorTitle::SetCaption(caption);
+}
+
 void TKIVDBPassthroughVector::SetIndex(int index)
 {
     TKIVCustomDBGrid *grid = DBGrid();
@@ -1332,6 +1370,16 @@ void TKIVCustomDBGrid::PostEdits()
     TDataSet *dataSet = m_dataLink.Active() ? m_dataLink.DataSet() : nullptr;
     if (dataSet && (dataSet->State() == dsEdit || dataSet->State() == dsInsert))
         dataSet->Post();
+}
+
+void SetDBGridsVisibleFields(TComponent *owner, const QString &fields)
+{
+    if (!owner)
+        return;
+    for (int i = 0; i < owner->ComponentCount(); ++i)
+        if (auto *grid = dynamic_cast<TKIVCustomDBGrid *>(owner->Components(i)))
+            if (TKIVDBGridVectors *columns = grid->Columns())
+                columns->SetVisible(fields);
 }
 
 } // namespace kiv

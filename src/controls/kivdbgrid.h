@@ -35,7 +35,7 @@ public:
     const QString &FieldName() const { return GetName(); }
     // Binds by name while the grid's data is active; nil for a name the data set lacks.
     TField *GetField();
-    void SetField(TField *field);
+    virtual void SetField(TField *field);
 
     TFieldType GetDataType() override;
     bool IsFieldEditable() override;
@@ -78,6 +78,10 @@ class TKIVDBPassthroughColumnTitle : public TPassthroughVectorTitle
 {
     KIV_CLASS(TKIVDBPassthroughColumnTitle, TPassthroughVectorTitle)
 
+public:
+    // While the grid's data is active the caption is the field's DisplayLabel.
+    void SetCaption(const QString &caption) override;
+
 protected:
     using TPassthroughVectorTitle::TPassthroughVectorTitle;
 };
@@ -87,9 +91,17 @@ class TKIVDBPassthroughVector : public TKIVDBVector
 {
     KIV_CLASS(TKIVDBPassthroughVector, TKIVDBVector)
 
+public:
     // Moving it also moves its field: in the set-up's view when the field has a descriptor,
     // else by the field's Index.
     void SetIndex(int index) override;
+    // While the grid's data is active these pass through to the field.
+    void SetAlignment(TAlignment alignment) override;
+    void SetReadOnly(bool on) override;
+    // Unbound, it loses its name too.
+    void SetField(TField *field) override;
+    // The field the settings pass to: only while the grid's data is active.
+    TField *PassthroughField();
 
 protected:
     using TKIVDBVector::TKIVDBVector;
@@ -331,5 +343,8 @@ private:
     TDataSet *m_heldDataSet = nullptr;
     std::unique_ptr<QTimer> m_scrollTimer;
 };
+
+// Every grid the component owns shows the fields of the list (Columns.Visible).
+void SetDBGridsVisibleFields(TComponent *owner, const QString &fields);
 
 } // namespace kiv
