@@ -10,6 +10,7 @@
 #include "data/descriptors/tlistdesc.h"
 #include "data/descriptors/tpropdesc.h"
 #include "data/descriptors/tviewedlistdesc.h"
+#include "data/registry/tkivdesclist.h"
 #include "data/services/tkivaccessobject.h"
 #include "env/trootenv.h"
 #include "foundation/kivdbintf.h"
@@ -348,23 +349,46 @@ void TKIVDBPassthroughVector::SetIndex(int index)
     TKIVCustomDBGrid *grid = DBGrid();
     TField *field = m_field;
     if (grid && field && index != Index() && !grid->InBuildVectors() && grid->IsDataActive()) {
-        TField *target = grid->DataLink()->MappedField(index);
-        TViewedFieldDesc *prop = dynamic_cast<TViewedFieldDesc *>(PropDescOf(field));
-        TViewedListDesc *list = prop ? prop->ViewedListDesc() : nullptr;
-        if (prop && list && list->Views()) {
-            if (!grid->GridSetup())
-                if (auto *setup = dynamic_cast<TGridSetup *>(list->Views()->AddView()))
-                    grid->SetGridSetup(setup);
-            TListDescView *view = grid->GridSetup();
-            if (!view)
-                view = list->Views()->ViewAt(0);
-            if (TFieldView *fieldView = prop->ViewFor(view))
-                fieldView->SetIndex(index);
-        } else if (target && target != field) {
-            field->SetIndex(target->Index());
-        }
+        // Moving the field rebuilds the vectors, which may free this one.
+        const WeakRef<TKIVDBPassthroughVector> self(this);
+        moveField(grid, field, index);
+        if (!self)
+            return;
     }
     TKIVDBVector::SetIndex(index);
+}
+
+void TKIVDBPassthroughVector::moveField(TKIVCustomDBGrid *grid, TField *field, int index)
+{
+    TField *target = grid->DataLink()->MappedField(index);
+    TKIVDescList *registry = DescListsIfAny();
+    auto *prop = dynamic_cast<TViewedFieldDesc *>(PropDescOf(field));
+    TViewedListDesc *list = prop ? prop->ViewedListDesc() : nullptr;
+    if (!registry || !registry->HasGridSetups() || !list || !list->Views()) {
+        if (target && target != field)
+            field->SetIndex(target->Index());
+        return;
+    }
+    if (!grid->GridSetup()) {
+        // A new set-up starts as the view the grid shows, so that only this column moves.
+        if (auto *setup = dynamic_cast<TGridSetup *>(list->Views()->AddView())) {
+            TViewFields *standard = list->Views()->ViewAt(0)->ViewFields();
+            std::vector<TViewedFieldDesc *> props;
+            for (int i = 0; i < standard->Count(); ++i)
+                if (TFieldView *column = standard->ViewAt(i); column && column->Prop())
+                    props.push_back(column->Prop());
+            // Each property's entry for the new view joins its columns in this order.
+            for (TViewedFieldDesc *each : props)
+                each->ViewFor(setup);
+            grid->SetGridSetup(setup);
+        }
+    }
+    TListDescView *view = grid->GridSetup() ? grid->GridSetup() : list->Views()->ViewAt(0);
+    // The set-up may hold columns the grid does not show: the target's own place counts.
+    auto *targetProp = target ? dynamic_cast<TViewedFieldDesc *>(PropDescOf(target)) : nullptr;
+    const int place = targetProp ? targetProp->ViewFor(view)->GetIndex() : index;
+    if (TFieldView *fieldView = prop->ViewFor(view); fieldView && place >= 0)
+        fieldView->SetIndex(place);
 }
 
 // TKIVDBGridVectors

@@ -106,6 +106,9 @@ public:
 protected:
     using TKIVDBVector::TKIVDBVector;
     TTextTitle *CreateTitle() override;
+
+private:
+    void moveField(TKIVCustomDBGrid *grid, TField *field, int index);
 };
 
 // The field-bound vectors and the four field lists (";"-separated names, any case).

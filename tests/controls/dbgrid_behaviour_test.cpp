@@ -3,11 +3,14 @@
 #include "controls/accesscontrols.h"
 #include "controls/controlsstartup.h"
 #include "controls/kivdbgrid.h"
+#include "data/bindings/ipropcontrol.h"
 #include "data/connections/tkivaliaslist.h"
 #include "data/descriptors/tfieldview.h"
 #include "data/descriptors/tgridsetup.h"
 #include "data/descriptors/tlistdesc.h"
+#include "data/descriptors/tpropdesc.h"
 #include "data/registry/tdbdesclist.h"
+#include "data/registry/tkivdesclist.h"
 #include "data/services/tkivaccessobject.h"
 #include "dbgrid_testing.h"
 #include "env/trootenv.h"
@@ -58,6 +61,33 @@ protected:
     using TKIVCustomDBGrid::TKIVCustomDBGrid;
     void DataSetScrolled(int) override { }
     void ApplyVectorWidths() override { }
+};
+
+// The list grid with a sum row: its titles are the columns' totals.
+class TSumRowGrid : public dbgrid_testing::TListLikeDBGrid
+{
+    KIV_CLASS(TSumRowGrid, dbgrid_testing::TListLikeDBGrid)
+
+public:
+    bool UsesExtendedTitles() override { return true; }
+
+protected:
+    using TListLikeDBGrid::TListLikeDBGrid;
+};
+
+// A field's property in a list.
+class TFakePropControl : public TComponent, public IPropControl
+{
+    KIV_CLASS(TFakePropControl, TComponent)
+
+public:
+    static void describe(ClassBuilder<TFakePropControl> &c) { c.implements<IPropControl>(); }
+    TPropControl *GetPropControl() override { return nullptr; }
+    TPropDesc *GetPropDesc() override { return prop; }
+    TPropDesc *prop = nullptr;
+
+protected:
+    using TComponent::TComponent;
 };
 
 // A memory data set whose list descriptor is a list built in code.
@@ -733,6 +763,102 @@ TEST_F(DBGridBehaviour, TheStoredFormKeepsTheListsAndNoGridData)
     EXPECT_FALSE(read->SummaRedColor());
     expectSameFormText(writeFormText(root.get()), text);
     UnRegisterClass(TBehaviourGrid::classInfo());
+}
+
+TEST_F(DBGridBehaviour, ASumRowShowsTheTotalsOverTheColumns)
+{
+    // The totals come as fields named after their columns with "_".
+    dataSet->Close();
+    dataSet->FieldDefs()->Add(u"PRICE_"_s, ftCurrency, 0);
+    dataSet->FieldDefs()->Add(u"ID_"_s, ftInteger, 0);
+    dataSet->Open();
+    dataSet->Append();
+    dataSet->FieldByName(u"ID"_s)->SetAsInteger(1);
+    dataSet->FieldByName(u"PRICE_"_s)->SetAsFloat(1234.5);
+    dataSet->FieldByName(u"ID_"_s)->SetAsInteger(55);
+    dataSet->Post();
+    TListDesc *list = makeList();
+    auto *sums = TSumRowGrid::Create(static_cast<TComponent *>(form.get()));
+    sums->SetParent(form.get());
+    sums->SetBounds(0, 0, 800, 200);
+    sums->SetHiddenFields(u"PRICE_;ID_"_s);
+    for (const QString &name : {u"ID"_s, u"NAME"_s, u"PRICE"_s}) {
+        auto *control = TFakePropControl::Create(form.get());
+        control->prop = dynamic_cast<TPropDesc *>(list->Props()->AddProp(name));
+        ASSERT_NE(control->prop, nullptr);
+        dataSet->FieldByName(name)->SetVCLComObject(
+            static_cast<IInterface *>(static_cast<TComponent *>(control)));
+    }
+    // In the list, but its field has no property control.
+    list->Props()->AddProp(u"FILEPATH_DOC"_s)->GetField();
+    dataSet->FieldByName(u"FILEPATH_DOC"_s)->SetDisplayLabel(u"Файл"_s);
+    sums->SetDataSource(source);
+    const auto caption = [sums](const QString &name) {
+        for (int i = 0; i < sums->Vectors()->Count(); ++i)
+            if (sums->Vectors()->Items(i)->GetName() == name)
+                return sums->Vectors()->Items(i)->GetDefaultCaption();
+        return u"<no vector>"_s;
+    };
+    struct Row
+    {
+        const char *name;
+        QString vector;
+        QString expected;
+    };
+    const Row rows[] = {
+        {"a money total, formatted", u"PRICE"_s, dataSet->FieldByName(u"PRICE_"_s)->DisplayText()},
+        {"an integer total, plain", u"ID"_s, u"55"_s},
+        {"no total, shown in the set-up", u"NAME"_s, QString()},
+        {"no property: the field's caption", u"FILEPATH_DOC"_s, u"Файл"_s},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(caption(row.vector), row.expected);
+    }
+    EXPECT_FALSE(rows[0].expected.isEmpty());
+    EXPECT_NE(rows[0].expected, u"1234.5"_s);
+    // Without a total and hidden in the set-up: the field's caption, when the lists show it.
+    dataSet->FieldByName(u"NAME"_s)->SetVisible(false);
+    sums->SetVisibleFields(u"NAME"_s);
+    EXPECT_EQ(caption(u"NAME"_s), u"NAME"_s);
+}
+
+TEST_F(DBGridBehaviour, MovingAColumnWritesItsPlaceInTheSetUp)
+{
+    TListDesc *list = makeList();
+    for (const QString &name : {u"ID"_s, u"NAME"_s, u"PRICE"_s, u"FILEPATH_DOC"_s}) {
+        auto *control = TFakePropControl::Create(form.get());
+        control->prop = dynamic_cast<TPropDesc *>(list->Props()->AddProp(name));
+        ASSERT_NE(control->prop, nullptr);
+        control->prop->GetField();
+        dataSet->FieldByName(name)->SetVCLComObject(
+            static_cast<IInterface *>(static_cast<TComponent *>(control)));
+    }
+    grid->LayoutChanged();
+    const QStringList standard {u"ID"_s, u"NAME"_s, u"PRICE"_s, u"FILEPATH_DOC"_s};
+    ASSERT_EQ(vectorNames(), standard);
+    const auto columns = [](TListDescView *view) {
+        QStringList names;
+        for (int i = 0; i < view->ViewFields()->Count(); ++i)
+            names << view->ViewFields()->ViewAt(i)->Prop()->GetName();
+        return names;
+    };
+
+    // Without the set-up procedures the data set's own field order changes.
+    vector(u"PRICE"_s)->SetIndex(0);
+    EXPECT_EQ(dataSet->FieldByName(u"PRICE"_s)->Index(), 0);
+    EXPECT_EQ(grid->GridSetup(), nullptr);
+
+    // With them a set-up is made from the default view, and only the moved column changes place.
+    DescLists()->AddListDesc(u"фп_гриднастройки"_s);
+    vector(u"FILEPATH_DOC"_s)->SetIndex(1);
+    TGridSetup *setup = grid->GridSetup();
+    ASSERT_NE(setup, nullptr);
+    const QStringList moved {u"ID"_s, u"FILEPATH_DOC"_s, u"NAME"_s, u"PRICE"_s};
+    EXPECT_EQ(columns(setup), moved);
+    EXPECT_EQ(vectorNames(), moved);
+    EXPECT_EQ(columns(list->Views()->ViewAt(0)), standard);
+    DescListsIfAny()->Free();
 }
 
 } // namespace kiv::dbgrid_behaviour_test
