@@ -23,8 +23,10 @@
 #include "platform/db/tdatasource.h"
 #include "platform/db/tfield.h"
 #include "platform/db/tfields.h"
+#include "platform/forms/graphics/tfont.h"
 #include "platform/forms/kernel/tcontrol.h"
 
+#include <QFontMetrics>
 #include <QTimer>
 
 #include <utility>
@@ -268,6 +270,58 @@ TTextFormat *TKIVDBVector::GetStateFormat(int kind)
     TTextStyles *styles = TextStyles();
     TTextStyle *style = styles ? styles->FindStyle(*name) : nullptr;
     return style ? style->Format() : base;
+}
+
+TAlignment TKIVDBVector::GetDefaultAlignment() const
+{
+    TField *field = const_cast<TKIVDBVector *>(this)->GetField();
+    return field ? field->Alignment() : TKIVVector::GetDefaultAlignment();
+}
+
+bool TKIVDBVector::GetDefaultImageDisplay() const
+{
+    TField *field = const_cast<TKIVDBVector *>(this)->GetField();
+    if (!field)
+        return false;
+    if (IrPropControl *control = PropControlIntfOf(field)) {
+        void *found = nullptr;
+        if (IrFieldDesc *desc = control->GetFieldDesc(); desc
+            && IntfSupports(desc, IrDisplayedFieldDesc::iid(), &found) && found
+            && static_cast<IrDisplayedFieldDesc *>(found)->GetImageDisplay())
+            return true;
+    }
+    TKIVCustomDBGrid *grid = DBGrid();
+    return grid && InList(field->FieldName(), grid->Columns()->ImageListFields());
+}
+
+int TKIVDBVector::GetDefaultWidth() const
+{
+    TKIVCustomDBGrid *grid = DBGrid();
+    if (!grid)
+        return 64;
+    TField *field = const_cast<TKIVDBVector *>(this)->GetField();
+    if (!field)
+        return grid->DefaultColWidth();
+    const int chars = field->DisplayWidth();
+    if (chars == 0)
+        return 64;
+    const QFontMetrics metrics(grid->Font()->toQFont());
+    const int unit = grid->HandleAllocated() ? metrics.horizontalAdvance(u'0') + 1 : 8;
+    const QString caption = GetDefaultCaption();
+    int width = int(std::max<qsizetype>(chars, caption.size())) * unit;
+    if (grid->Options().contains(dgTitles)) {
+        TFont *titleFont = grid->GetFormatFont(TTextGrid::kFixedFormat);
+        const QFontMetrics title(titleFont ? titleFont->toQFont() : grid->Font()->toQFont());
+        width = std::max(width, title.horizontalAdvance(caption) + 6);
+    }
+    return width;
+}
+
+void TKIVDBVector::AssignLayout(TTextVector *source)
+{
+    TKIVVector::AssignLayout(source);
+    if (auto *other = dynamic_cast<TKIVDBVector *>(source))
+        SetName(other->FieldName());
 }
 
 bool TKIVDBVector::CanEdit()

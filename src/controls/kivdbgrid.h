@@ -52,12 +52,19 @@ public:
     // The field's cell descriptor may name a text style per drawing kind; asked once per kind.
     TTextFormat *GetStateFormat(int kind) override;
     bool CanEdit() override;
+    TAlignment GetDefaultAlignment() const override;
+    bool GetDefaultImageDisplay() const override;
+    // From the field's DisplayWidth in characters of the grid's font, or the caption's length
+    // when longer; with titles at least the caption's width in the title font.
+    int GetDefaultWidth() const override;
     int GetCellFlags() override;
     QString GetEditMask() override;
     bool IsValidChar(QChar key) override;
 
 protected:
     explicit TKIVDBVector(TCollection *collection);
+    // The other vector's layout and its field name.
+    void AssignLayout(TTextVector *source) override;
 
 private:
     friend class TKIVCustomDBGrid;

@@ -27,10 +27,12 @@
 #include "platform/db/tfielddefs.h"
 #include "platform/db/tfields.h"
 #include "platform/forms/formtextchecks.h"
+#include "platform/forms/graphics/tfont.h"
 #include "platform/forms/kernel/tcustomform.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -859,6 +861,59 @@ TEST_F(DBGridBehaviour, MovingAColumnWritesItsPlaceInTheSetUp)
     EXPECT_EQ(vectorNames(), moved);
     EXPECT_EQ(columns(list->Views()->ViewAt(0)), standard);
     DescListsIfAny()->Free();
+}
+
+TEST_F(DBGridBehaviour, VectorDefaultsFollowTheField)
+{
+    TField *price = dataSet->FieldByName(u"PRICE"_s);
+    price->SetAlignment(taCenter);
+    EXPECT_EQ(vector(u"PRICE"_s)->Alignment(), taCenter);
+    EXPECT_FALSE(vector(u"NAME"_s)->ImageDisplay());
+    grid->SetImageListFields(u"name"_s);
+    EXPECT_TRUE(vector(u"NAME"_s)->ImageDisplay());
+    EXPECT_FALSE(vector(u"PRICE"_s)->ImageDisplay());
+
+    // Widths in characters of the grid's font ("0" plus one pixel), the caption's when longer,
+    // and with titles at least the caption in the title font plus 6.
+    const QFontMetrics body(grid->Font()->toQFont());
+    const QFontMetrics title(grid->GetFormatFont(TTextGrid::kFixedFormat)->toQFont());
+    const int unit = body.horizontalAdvance(u'0') + 1;
+    struct Row
+    {
+        const char *name;
+        int chars;
+        QString caption;
+        bool titles;
+        int expected;
+    };
+    const QString longCaption = u"Цена за единицу товара с налогом"_s;
+    const Row rows[] = {
+        {"no display width", 0, u"Цена"_s, true, 64},
+        {"the field's characters", 12, u"Цена"_s, false, 12 * unit},
+        {"a longer caption", 3, longCaption, false, int(longCaption.size()) * unit},
+        {"titles wider than the characters", 1, u"Ц"_s, true,
+            std::max(unit, title.horizontalAdvance(u"Ц"_s) + 6)},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        TKIVDBGridOptions options = grid->Options() - TKIVDBGridOptions {dgTitles};
+        grid->SetOptions(row.titles ? options + TKIVDBGridOptions {dgTitles} : options);
+        price->SetDisplayWidth(row.chars);
+        price->SetDisplayLabel(row.caption);
+        EXPECT_EQ(vector(u"PRICE"_s)->GetDefaultWidth(), row.expected);
+    }
+    EXPECT_GT(title.horizontalAdvance(u"Ц"_s) + 6, unit);
+
+    // Another grid's vector hands over its layout and its field name.
+    auto *from = TStoredGrid::Create(static_cast<TComponent *>(form.get()));
+    auto *to = TStoredGrid::Create(static_cast<TComponent *>(form.get()));
+    auto *original = static_cast<TKIVDBVector *>(from->Columns()->Add());
+    original->SetName(u"NAME"_s);
+    original->SetWidth(77);
+    auto *copy = static_cast<TKIVDBVector *>(to->Columns()->Add());
+    copy->Assign(original);
+    EXPECT_EQ(copy->FieldName(), u"NAME"_s);
+    EXPECT_EQ(copy->Width(), 77);
 }
 
 } // namespace kiv::dbgrid_behaviour_test
