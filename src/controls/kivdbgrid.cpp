@@ -7,6 +7,7 @@
 #include "data/descriptors/ilistdesc.h"
 #include "data/descriptors/tfieldview.h"
 #include "data/descriptors/tgridsetup.h"
+#include "data/descriptors/tlinkedpropdesc.h"
 #include "data/descriptors/tlistdesc.h"
 #include "data/descriptors/tpropdesc.h"
 #include "data/descriptors/tviewedlistdesc.h"
@@ -99,14 +100,44 @@ TKIVCustomDBGrid *TKIVDBVector::DBGrid() const
 
 TField *TKIVDBVector::GetField()
 {
-    if (m_field)
+    if (!m_field) {
+        TKIVCustomDBGrid *grid = DBGrid();
+        if (!grid || !grid->IsDataActive() || FieldName().isEmpty())
+            return nullptr;
+        if (TField *field = FindDataSetField(grid->DataLink()->DataSet(), FieldName()))
+            SetField(field);
+        if (!m_field)
+            return nullptr;
+    }
+    if (!m_displayField) {
+        // A property whose own field is "*" and a name shows, in each record, the field that
+        // record's selector field names.
+        auto *prop = dynamic_cast<TLinkedPropDesc *>(PropDescOf(m_field));
+        const QString self = prop ? prop->SelfFieldName() : QString();
+        if (self.startsWith(u'*'))
+            SetDisplayField(FindDataSetField(m_field->DataSet(), self.mid(1, 99)));
+    }
+    if (!m_displayField || !m_displayField->DataSet()) {
+        SetDisplayField(m_field);
         return m_field;
-    TKIVCustomDBGrid *grid = DBGrid();
-    if (!grid || !grid->IsDataActive() || FieldName().isEmpty())
-        return nullptr;
-    if (TField *field = FindDataSetField(grid->DataLink()->DataSet(), FieldName()))
-        SetField(field);
-    return m_field;
+    }
+    if (m_displayField == m_field)
+        return m_field;
+    TField *shown = nullptr;
+    try {
+        shown = FindDataSetField(m_field->DataSet(), m_displayField->AsString());
+    } catch (const Exception &) {
+        shown = nullptr;
+    }
+    return shown ? shown : m_field;
+}
+
+void TKIVDBVector::SetDisplayField(TField *field)
+{
+    m_displayField = field;
+    if (field)
+        if (TKIVCustomDBGrid *grid = DBGrid())
+            field->FreeNotification(grid);
 }
 
 void TKIVDBVector::SetField(TField *field)
@@ -114,6 +145,7 @@ void TKIVDBVector::SetField(TField *field)
     if (m_field == field)
         return;
     m_field = field;
+    m_displayField = nullptr;
     if (field) {
         if (TKIVCustomDBGrid *grid = DBGrid())
             field->FreeNotification(grid);
@@ -1067,8 +1099,10 @@ void TKIVCustomDBGrid::BuildVectors()
     } else {
         // Each stored vector finds its field again by name on first use.
         for (int i = 0; i < columns->Count(); ++i)
-            if (TKIVDBVector *vector = columns->GetVector(i))
+            if (TKIVDBVector *vector = columns->GetVector(i)) {
                 vector->m_field = nullptr;
+                vector->m_displayField = nullptr;
+            }
     }
     SetVectorCount(columns->Count());
     UpdateRowCount();
@@ -1095,6 +1129,10 @@ void TKIVCustomDBGrid::buildAutomaticVectors(TKIVDBGridVectors *columns)
                 columns->Items(i)->Free();
         }
     }
+    // Kept vectors find their display field again on first use.
+    for (int i = 0; i < columns->Count(); ++i)
+        if (TKIVDBVector *vector = columns->GetVector(i))
+            vector->m_displayField = nullptr;
     const int count = mapCount == 0 && columns->Count() == 0 ? 1 : mapCount;
     for (int i = 0; i < count; ++i) {
         TField *field = m_dataLink.MappedField(i);
@@ -1366,11 +1404,15 @@ void TKIVCustomDBGrid::Notification(TComponent *component, TOperation operation)
         return;
     bool unbound = false;
     BeginLayout();
-    for (int i = 0; i < columns->Count(); ++i)
-        if (TKIVDBVector *vector = columns->GetVector(i); vector && vector->m_field == component) {
+    for (int i = 0; i < columns->Count(); ++i) {
+        TKIVDBVector *vector = columns->GetVector(i);
+        if (vector && vector->m_displayField == component)
+            vector->m_displayField = nullptr;
+        if (vector && vector->m_field == component) {
             vector->m_field = nullptr;
             unbound = true;
         }
+    }
     TDataSet *dataSet = m_dataLink.DataSet();
     if (unbound && dataSet && !dataSet->ControlsDisabled())
         ApplyLayout();

@@ -36,6 +36,9 @@ public:
     // Binds by name while the grid's data is active; nil for a name the data set lacks.
     TField *GetField();
     virtual void SetField(TField *field);
+    // The field whose value names the field shown; usually the field itself.
+    TField *DisplayField() const { return m_displayField; }
+    virtual void SetDisplayField(TField *field);
 
     TFieldType GetDataType() override;
     bool IsFieldEditable() override;
@@ -74,6 +77,7 @@ private:
 
     friend class TKIVDBPassthroughVector;
     TField *m_field = nullptr;
+    TField *m_displayField = nullptr;
     // The style name per drawing kind, asked of the field once; the style itself is looked up
     // on use, so that styles made anew are never held stale.
     static constexpr int kStateKinds = 5;

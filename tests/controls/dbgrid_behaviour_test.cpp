@@ -916,4 +916,43 @@ TEST_F(DBGridBehaviour, VectorDefaultsFollowTheField)
     EXPECT_EQ(copy->Width(), 77);
 }
 
+TEST_F(DBGridBehaviour, AStarredOwnFieldShowsTheFieldItsSelectorNames)
+{
+    // Each record's FILEPATH_DOC names the field the ID column shows.
+    const QStringList selectors {u"NAME"_s, u"PRICE"_s, u"NOPE"_s};
+    for (int i = 0; i < 3; ++i) {
+        dataSet->SetRecNo(i + 1);
+        dataSet->Edit();
+        dataSet->FieldByName(u"FILEPATH_DOC"_s)->SetAsString(selectors[i]);
+        dataSet->Post();
+    }
+    dataSet->First();
+    TListDesc *list = makeList();
+    auto *control = TFakePropControl::Create(form.get());
+    control->prop = dynamic_cast<TPropDesc *>(list->Props()->AddProp(u"ID"_s));
+    ASSERT_NE(control->prop, nullptr);
+    control->prop->SetSelfFieldName(u"*FILEPATH_DOC"_s);
+    for (const QString &name : {u"ID"_s, u"NAME"_s, u"PRICE"_s, u"FILEPATH_DOC"_s})
+        list->Props()->AddProp(name)->GetField();
+    TField *id = dataSet->FieldByName(u"ID"_s);
+    id->SetVCLComObject(static_cast<IInterface *>(static_cast<TComponent *>(control)));
+    grid->LayoutChanged();
+    TKIVDBVector *idVector = vector(u"ID"_s);
+    ASSERT_NE(idVector, nullptr);
+    struct Row
+    {
+        int recNo;
+        QString shown;
+    };
+    const Row rows[] = {
+        {1, u"Товар 1"_s}, {2, u"3,00 р."_s}, {3, u"3"_s}, // no field of that name: its own
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.recNo);
+        dataSet->SetRecNo(row.recNo);
+        EXPECT_EQ(idVector->GetEditText(), row.shown);
+    }
+    EXPECT_EQ(idVector->DisplayField(), dataSet->FieldByName(u"FILEPATH_DOC"_s));
+}
+
 } // namespace kiv::dbgrid_behaviour_test
