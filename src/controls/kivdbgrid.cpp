@@ -28,6 +28,7 @@
 #include "platform/forms/kernel/tcontrol.h"
 
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <utility>
@@ -1452,12 +1453,53 @@ void TKIVCustomDBGrid::LinkDataSetScrolled(int distance)
 
 void TKIVCustomDBGrid::LinkEditingChanged()
 {
-    Invalidate();
+    if (m_dataLink.Editing())
+        m_editRow = GetCurrentRecord() + FixedRecCount();
+    if (Options().contains(dgIndicator) && HandleAllocated()) {
+        const int line = RecToLine(std::max(0, GetCurrentRecord()));
+        InvalidateCell(Flipped() ? line : 0, Flipped() ? 0 : line);
+    }
 }
 
-void TKIVCustomDBGrid::LinkRecordChanged(TField *)
+void TKIVCustomDBGrid::LinkRecordChanged(TField *field)
 {
-    Invalidate();
+    if (!HandleAllocated())
+        return;
+    TKIVDBGridVectors *columns = Columns();
+    const int record = GetCurrentRecord();
+    if (columns && record >= 0 && record < RecordCount()) {
+        const auto cellOf = [this, record](int position, int &col, int &row) {
+            col = Flipped() ? RecToLine(record) : VecToLine(position);
+            row = Flipped() ? VecToLine(position) : RecToLine(record);
+        };
+        bool repainted = false;
+        for (int i = 0; i < columns->Count(); ++i) {
+            TKIVDBVector *vector = columns->GetVector(i);
+            TField *bound = vector ? vector->m_field : nullptr;
+            // A vector that shows another field by a selector, or a calculated one, may change
+            // with any field of the record.
+            const bool depends = !field || bound == field
+                || (bound && (bound->Calculated() || vector->m_displayField != bound));
+            if (!depends)
+                continue;
+            int col = 0;
+            int row = 0;
+            cellOf(i, col, row);
+            InvalidateCell(col, row);
+            repainted = true;
+        }
+        if (repainted) {
+            for (int fixed = 0; fixed < FixedVecCount() - FrozenVectors(); ++fixed)
+                InvalidateCell(
+                    Flipped() ? RecToLine(record) : fixed, Flipped() ? fixed : RecToLine(record));
+        }
+    }
+    TKIVDBVector *current = CurrentDBVector();
+    if (InplaceEditorVisible() && current && (!field || current->m_field == field)
+        && InplaceEditor()->text() != current->GetDisplayText()) {
+        HideEditor();
+        ShowEditor();
+    }
 }
 
 void TKIVCustomDBGrid::LinkLayoutChanged()

@@ -49,6 +49,15 @@ class TBehaviourGrid : public dbgrid_testing::TListLikeDBGrid
 
 public:
     using TKIVCustomDBGrid::DoExit;
+    // The data cells painted, by vector name.
+    QStringList painted;
+    void DrawDataCell(TGridVector *vector, int col, int row, int recIndex, int position,
+        const TRect &rect, TTextFormat *stateFormat, TGridDrawState state) override
+    {
+        painted << vector->GetName();
+        TListLikeDBGrid::DrawDataCell(
+            vector, col, row, recIndex, position, rect, stateFormat, state);
+    }
 
 protected:
     using TListLikeDBGrid::TListLikeDBGrid;
@@ -953,6 +962,32 @@ TEST_F(DBGridBehaviour, AStarredOwnFieldShowsTheFieldItsSelectorNames)
         EXPECT_EQ(idVector->GetEditText(), row.shown);
     }
     EXPECT_EQ(idVector->DisplayField(), dataSet->FieldByName(u"FILEPATH_DOC"_s));
+}
+
+TEST_F(DBGridBehaviour, AChangedFieldRepaintsOnlyItsVectors)
+{
+    // The repainted area is one rectangle from the indicator to the changed cells: NAME first.
+    dataSet->FieldByName(u"NAME"_s)->SetIndex(0);
+    grid->LayoutChanged();
+    ASSERT_EQ(vectorNames().first(), u"NAME"_s);
+    dataSet->Edit();
+    QCoreApplication::processEvents();
+    grid->painted.clear();
+    dataSet->FieldByName(u"NAME"_s)->SetAsString(u"Другое имя"_s);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid->painted, (QStringList {u"NAME"_s}));
+    grid->painted.clear();
+    dataSet->FieldByName(u"ID"_s)->SetAsInteger(77);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(grid->painted.contains(u"ID"_s));
+    EXPECT_FALSE(grid->painted.contains(u"PRICE"_s));
+    EXPECT_FALSE(grid->painted.contains(u"FILEPATH_DOC"_s));
+    // A change of the whole record repaints every vector of its line.
+    grid->painted.clear();
+    dataSet->Cancel();
+    QCoreApplication::processEvents();
+    for (const QString &name : {u"ID"_s, u"NAME"_s, u"PRICE"_s, u"FILEPATH_DOC"_s})
+        EXPECT_TRUE(grid->painted.contains(name)) << name.toStdString();
 }
 
 } // namespace kiv::dbgrid_behaviour_test
