@@ -1105,6 +1105,11 @@ void TKIVCustomDBGrid::BuildVectors()
                 vector->m_displayField = nullptr;
             }
     }
+    // The indicator and the frozen vectors are fixed; titles need their line.
+    if (FixedVecCount() != indicatorCount() + FrozenVectors())
+        SetFixedVecCount(indicatorCount() + FrozenVectors());
+    if (FixedRecCount() == 0 && Options().contains(dgTitles))
+        SetFixedRecCount(1);
     SetVectorCount(columns->Count());
     UpdateRowCount();
     ApplyVectorWidths();
@@ -1150,6 +1155,17 @@ void TKIVCustomDBGrid::buildAutomaticVectors(TKIVDBGridVectors *columns)
     }
 }
 
+int TKIVCustomDBGrid::indicatorCount() const
+{
+    return Options().contains(dgIndicator) ? 1 : 0;
+}
+
+void TKIVCustomDBGrid::ClearSelection()
+{
+    if (m_selectedRows)
+        m_selectedRows->ClearBookmarks();
+}
+
 void TKIVCustomDBGrid::GotoVector(int position)
 {
     if (m_dataLink.Active())
@@ -1159,7 +1175,7 @@ void TKIVCustomDBGrid::GotoVector(int position)
     const int frozen = std::min(position, FixedDataVectors());
     if (frozen != FrozenVectors()) {
         SetFrozenVectors(frozen);
-        SetFixedVecCount(frozen + 1);
+        SetFixedVecCount(frozen + indicatorCount());
     }
     const int old = CurrentVecPos();
     if (position == old)

@@ -263,7 +263,8 @@ public:
     bool VectorHasButton(int position) override;
     bool VectorHasComboButton(int position) override;
     TColor GetCellTextColor(TGridVector *vector) override;
-    void ClearSelection() override { }
+    // The selected records go (dgMultiSelect switched off).
+    void ClearSelection() override;
     void BuildVectors() override;
     // Puts the data set into edit through the link; the editor's text goes back at update-data.
     bool CanEditCurrent() override;
@@ -328,6 +329,7 @@ protected:
 
 private:
     void clearHintCache();
+    int indicatorCount() const;
     void buildAutomaticVectors(TKIVDBGridVectors *columns);
     bool deleteAllowedByRights();
     IAccessObjects *accessObjects() const;

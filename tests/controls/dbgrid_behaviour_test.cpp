@@ -391,6 +391,13 @@ TEST_F(DBGridBehaviour, MultiSelectClicksSelectToggleAndClear)
     for (int id : {2, 6})
         EXPECT_FALSE(dataSet->Locate(u"ID"_s, Variant(id), {})) << id;
 
+    // Switching multi-row selection off drops the selection.
+    click(3, Qt::ControlModifier);
+    ASSERT_EQ(grid->SelectedRows()->BookmarkCount(), 1);
+    grid->SetOptions(grid->Options() - TKIVDBGridOptions {dgMultiSelect});
+    EXPECT_EQ(grid->SelectedRows()->BookmarkCount(), 0);
+    grid->SetOptions(grid->Options() + TKIVDBGridOptions {dgMultiSelect});
+
     // Closing clears the selection; asking the current bookmark then is an error.
     click(3);
     ASSERT_EQ(grid->SelectedRows()->BookmarkCount(), 1);
@@ -988,6 +995,23 @@ TEST_F(DBGridBehaviour, AChangedFieldRepaintsOnlyItsVectors)
     QCoreApplication::processEvents();
     for (const QString &name : {u"ID"_s, u"NAME"_s, u"PRICE"_s, u"FILEPATH_DOC"_s})
         EXPECT_TRUE(grid->painted.contains(name)) << name.toStdString();
+}
+
+TEST_F(DBGridBehaviour, TheIndicatorAndTheTitlesTakeTheirFixedLines)
+{
+    ASSERT_EQ(grid->FixedVecCount(), 1);
+    grid->SetOptions(grid->Options() - TKIVDBGridOptions {dgIndicator});
+    EXPECT_EQ(grid->FixedVecCount(), 0);
+    int position = -1;
+    int record = -1;
+    grid->CellToVecRec(0, 1, position, record);
+    EXPECT_EQ(position, 0);
+    EXPECT_EQ(record, 0);
+    grid->SetOptions(grid->Options() + TKIVDBGridOptions {dgIndicator});
+    EXPECT_EQ(grid->FixedVecCount(), 1);
+    grid->SetFixedRecCount(0);
+    grid->LayoutChanged();
+    EXPECT_EQ(grid->FixedRecCount(), 1);
 }
 
 } // namespace kiv::dbgrid_behaviour_test
