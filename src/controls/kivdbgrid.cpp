@@ -827,6 +827,18 @@ void TKIVCustomDBGrid::ApplyAccessRights()
     SetVisible(record->Allowed);
 }
 
+bool TKIVCustomDBGrid::dataCellAt(int x, int y, int &position, int &record)
+{
+    int col = -1;
+    int row = -1;
+    MouseToCell(x, y, col, row);
+    position = -1;
+    record = -1;
+    if (col >= 0 && row >= 0)
+        CellToVecRec(col, row, position, record);
+    return position >= 0 && position < VectorCount() && record >= 0 && record < RecordCount();
+}
+
 // Hints
 
 void TKIVCustomDBGrid::clearHintCache()
@@ -843,14 +855,9 @@ QString TKIVCustomDBGrid::GetHintAt(int x, int y)
         HintRequest(x, y, text);
         return text;
     }
-    int col = -1;
-    int row = -1;
-    MouseToCell(x, y, col, row);
     int position = -1;
     int record = -1;
-    if (col >= 0 && row >= 0)
-        CellToVecRec(col, row, position, record);
-    if (position < 0 || position >= VectorCount() || record < 0 || record >= RecordCount())
+    if (!dataCellAt(x, y, position, record))
         return {};
     if (position == m_hintVector)
         return m_hintText;
@@ -1310,14 +1317,9 @@ void TKIVCustomDBGrid::MouseDown(TMouseButton button, TShiftState shift, int x, 
         TKIVCustomGrid::MouseDown(button, shift, x, y);
         return;
     }
-    int col = -1;
-    int row = -1;
-    MouseToCell(x, y, col, row);
     int position = -1;
     int record = -1;
-    if (col >= 0 && row >= 0)
-        CellToVecRec(col, row, position, record);
-    if (position < 0 || position >= VectorCount() || record < 0 || record >= RecordCount()) {
+    if (!dataCellAt(x, y, position, record)) {
         // Titles, the indicator, a resize: only the editor goes back.
         if (Options().contains(dgColumnResize))
             m_dataLink.UpdateRecord();

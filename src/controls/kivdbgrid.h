@@ -329,6 +329,8 @@ protected:
 
 private:
     void clearHintCache();
+    // The vector position and record line of the data cell at a point; false elsewhere.
+    bool dataCellAt(int x, int y, int &position, int &record);
     int indicatorCount() const;
     void buildAutomaticVectors(TKIVDBGridVectors *columns);
     bool deleteAllowedByRights();
