@@ -7,6 +7,7 @@
 #include "data/connections/tkivaliaslist.h"
 #include "data/descriptors/tfieldview.h"
 #include "data/descriptors/tgridsetup.h"
+#include "data/descriptors/tlinkdesc.h"
 #include "data/descriptors/tlistdesc.h"
 #include "data/descriptors/tpropdesc.h"
 #include "data/registry/tdbdesclist.h"
@@ -141,7 +142,7 @@ public:
     bool HasDataSet() override { return false; }
     QString GetCaption() override { return caption; }
     QString GetParentFieldName() override { return {}; }
-    IrPropDesc *GetPropDesc() override { return nullptr; }
+    IrPropDesc *GetPropDesc() override { return propDesc; }
     bool GetSearch() override { return false; }
     IrFieldDesc *GetFieldDesc() override { return static_cast<IrDisplayedFieldDesc *>(this); }
     bool BelongsToList() override { return true; }
@@ -169,6 +170,7 @@ public:
     // A hint handler of a form.
     void HintFor(int x, int y, QString &text) { text = u"%1:%2"_s.arg(x).arg(y); }
 
+    IrPropDesc *propDesc = nullptr;
     QString caption = u"Цена"_s;
     QString hint = u"Цена за единицу"_s;
     bool visible = true;
@@ -1012,6 +1014,44 @@ TEST_F(DBGridBehaviour, TheIndicatorAndTheTitlesTakeTheirFixedLines)
     grid->SetFixedRecCount(0);
     grid->LayoutChanged();
     EXPECT_EQ(grid->FixedRecCount(), 1);
+}
+
+TEST_F(DBGridBehaviour, ALinkWithoutDisplayFieldsDrawsADropDown)
+{
+    TListDesc *list = makeList();
+    struct Row
+    {
+        const char *name;
+        QString field;
+        QString displayFields;
+        bool combo;
+    };
+    const Row rows[] = {
+        {"a link of its own without display fields", u"NAME"_s, QString(), true},
+        {"a link naming the fields it shows", u"PRICE"_s, u"NAME"_s, false},
+        {"a file path, whatever its link", u"FILEPATH_DOC"_s, QString(), false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        auto *prop = dynamic_cast<TPropDesc *>(list->Props()->AddProp(row.field));
+        ASSERT_NE(prop, nullptr);
+        prop->Link()->SetDisplayFieldNames(row.displayFields);
+        auto *desc = TFakeFieldDesc::Create(form.get());
+        desc->propDesc = prop;
+        dataSet->FieldByName(row.field)->SetVCLComObject(
+            static_cast<IInterface *>(static_cast<TComponent *>(desc)));
+    }
+    list->Props()->AddProp(u"ID"_s)->GetField();
+    grid->LayoutChanged();
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const int at = position(row.field);
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(grid->VectorHasComboButton(at), row.combo);
+    }
+    // A field without a descriptor draws the ellipsis.
+    ASSERT_GE(position(u"ID"_s), 0);
+    EXPECT_FALSE(grid->VectorHasComboButton(position(u"ID"_s)));
 }
 
 } // namespace kiv::dbgrid_behaviour_test
