@@ -781,6 +781,8 @@ TEST_F(DBGridBehaviour, TheStoredFormKeepsTheListsAndNoGridData)
     EXPECT_EQ(read->HiddenFields(), u"PRICE"_s);
     EXPECT_EQ(read->ReadOnlyFields(), u"ID"_s);
     EXPECT_FALSE(read->SummaRedColor());
+    // Loading ends with the vectors the stream gave.
+    EXPECT_EQ(read->VectorCount(), read->Columns()->Count());
     expectSameFormText(writeFormText(root.get()), text);
     UnRegisterClass(TBehaviourGrid::classInfo());
 }
@@ -997,6 +999,15 @@ TEST_F(DBGridBehaviour, AChangedFieldRepaintsOnlyItsVectors)
     QCoreApplication::processEvents();
     for (const QString &name : {u"ID"_s, u"NAME"_s, u"PRICE"_s, u"FILEPATH_DOC"_s})
         EXPECT_TRUE(grid->painted.contains(name)) << name.toStdString();
+}
+
+TEST_F(DBGridBehaviour, MenuItemsPressTheGridsKeys)
+{
+    grid->SetCurrentVecPos(0);
+    grid->PressKey(VK_RIGHT, {});
+    EXPECT_EQ(grid->CurrentVecPos(), 1);
+    grid->PressKey(VK_LEFT, {});
+    EXPECT_EQ(grid->CurrentVecPos(), 0);
 }
 
 TEST_F(DBGridBehaviour, TheIndicatorAndTheTitlesTakeTheirFixedLines)
