@@ -141,8 +141,7 @@ bool openValueLists(TComponent *owner, TAliasDesc *alias, Attempt &attempt)
     return true;
 }
 
-bool openScripts(
-    TComponent *owner, TKIVAliasesTable *aliases, TAliasDesc *alias, Attempt &attempt)
+bool openScripts(TComponent *owner, TKIVAliasesTable *aliases, TAliasDesc *alias, Attempt &attempt)
 {
     IrAppScripts *scripts = appScripts();
     if (!scripts) {
