@@ -2,6 +2,7 @@
 
 #include "data/registry/tkivdesclist.h"
 #include "env/databasekind.h"
+#include "foundation/kivlog.h"
 #include "platform/classes/tstrings.h"
 #include "platform/sql/tzreadonlyquery.h"
 
@@ -45,11 +46,13 @@ void TKIVDescTable::DoBeforeOpen()
     case TDatabaseKind::Unknown:
         break;
     }
-    if (!useView)
-        return;
-    m_givenName = name;
-    m_viewChosen = true;
-    SetTableName(name + u"_V"_s);
+    if (useView) {
+        m_givenName = name;
+        m_viewChosen = true;
+        SetTableName(name + u"_V"_s);
+    }
+    // The log names the table or view read, so that a wrong prefix shows.
+    DebugHook(u"before "_s + Name() + u".DoBeforeOpen: "_s + SQL()->Text());
 }
 
 void TKIVDescTable::DoAfterOpen()
