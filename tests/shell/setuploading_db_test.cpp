@@ -23,50 +23,6 @@ namespace kiv::setuploading_db_test {
 using namespace Qt::StringLiterals;
 using namespace shelltest;
 
-// The application object: the script sources it is given; at each compilation the names of the
-// package scripts (rows whose ROOTID begins with ":") of every source, in order.
-class TDemoSetupApp : public TComponent, public IrApp, public IrAppScripts
-{
-    KIV_CLASS(TDemoSetupApp, TComponent)
-
-public:
-    static void describe(ClassBuilder<TDemoSetupApp> &c)
-    {
-        c.implements<IrApp>();
-        c.implements<IrAppScripts>();
-    }
-
-    std::vector<WeakRef<TDataSet>> sources;
-    QStringList packages;
-    int compiled = 0;
-
-    void RunObjScript(Variant &, TObject *, const QString &, const QString &, TField *) override { }
-    IrAppRoot *GetCurrentRoot() override { return nullptr; }
-    IrAppRoot *GetComponentRoot(TComponent *) override { return nullptr; }
-    void AddScriptDataSet(TDataSet *dataSet) override { sources.emplace_back(dataSet); }
-    void RemoveScriptDataSet(TDataSet *dataSet) override
-    {
-        std::erase_if(
-            sources, [dataSet](const WeakRef<TDataSet> &s) { return s.get() == dataSet; });
-    }
-    void CompilePackages() override
-    {
-        ++compiled;
-        packages.clear();
-        for (const WeakRef<TDataSet> &source : sources) {
-            TDataSet *rows = source.get();
-            for (rows->First(); !rows->Eof(); rows->Next()) {
-                const QString name = rows->FieldByName(u"ROOTID"_s)->AsString();
-                if (name.startsWith(u':'))
-                    packages << name + u" "_s + rows->FieldByName(u"SCRIPT"_s)->AsString();
-            }
-        }
-    }
-
-protected:
-    using TComponent::TComponent;
-};
-
 // The loading as the login runs it, on the demo database (or a private copy of it).
 class DbSetupLoading : public ShellTest
 {
@@ -109,7 +65,7 @@ protected:
 
     std::shared_ptr<scripttest::FakeClsRoot> scriptHost
         = std::make_shared<scripttest::FakeClsRoot>();
-    OwnedPtr<TDemoSetupApp> app {TDemoSetupApp::Create(nullptr)};
+    OwnedPtr<TFakeScriptApp> app {TFakeScriptApp::Create(nullptr)};
     OwnedPtr<TZConnection> connection {TZConnection::Create(nullptr)};
     OwnedPtr<TComponent> owner {TComponent::Create(nullptr)};
     AnsweringPresenter presenter {std::deque<int> {IDOK}};
