@@ -1,3 +1,4 @@
+#include "data/connections/getconnection.h"
 #include "data/descriptors/tlinkdesc.h"
 #include "data/registry/tkivdesclist.h"
 #include "data/services/settingsstore.h"
@@ -39,34 +40,19 @@ protected:
     {
         setDebugHook(nullptr);
         owner.reset();
-        connection.reset();
         RootEnv()->clearServiceIfHeld<IrApp>(app.get());
         ResetDatabaseKind();
     }
 
+    // As the login does: the cached connection of the text.
     void login(const QString &connectionText)
     {
-        connection->SetProtocol(u"postgresql-8"_s);
-        for (const QString &pair : connectionText.split(u';', Qt::SkipEmptyParts)) {
-            const QString key = pair.section(u'=', 0, 0);
-            const QString value = pair.section(u'=', 1);
-            if (key == u"HostName")
-                connection->SetHostName(value);
-            else if (key == u"Port")
-                connection->SetPort(value.toInt());
-            else if (key == u"Database")
-                connection->SetDatabase(value);
-            else if (key == u"User")
-                connection->SetUser(value);
-        }
-        connection->Connect();
-        OpenSetupAliasesOnce(owner.get(), connection.get(), connectionText);
+        OpenSetupAliasesOnce(owner.get(), GetConnection(connectionText), connectionText);
     }
 
     std::shared_ptr<scripttest::FakeClsRoot> scriptHost
         = std::make_shared<scripttest::FakeClsRoot>();
     OwnedPtr<TFakeScriptApp> app {TFakeScriptApp::Create(nullptr)};
-    OwnedPtr<TZConnection> connection {TZConnection::Create(nullptr)};
     OwnedPtr<TComponent> owner {TComponent::Create(nullptr)};
     AnsweringPresenter presenter {std::deque<int> {IDOK}};
     ScopedMessagePresenter scopedPresenter {presenter};

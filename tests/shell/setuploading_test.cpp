@@ -23,36 +23,19 @@ namespace kiv::setuploading_test {
 using namespace Qt::StringLiterals;
 using namespace shelltest;
 
-// The application object: records the script sources it is given and the package compilations.
-class TSetupApp : public TComponent, public IrApp, public IrAppScripts
+// The application object with script sources; a compilation notes how many sources were open and
+// fails with `compileError` when one is set.
+class TSetupApp : public TFakeScriptApp
 {
-    KIV_CLASS(TSetupApp, TComponent)
+    KIV_CLASS(TSetupApp, TFakeScriptApp)
 
 public:
-    static void describe(ClassBuilder<TSetupApp> &c)
-    {
-        c.implements<IrApp>();
-        c.implements<IrAppScripts>();
-    }
-
-    std::vector<WeakRef<TDataSet>> sources;
-    int compiled = 0;
-    // Active sources at the last compilation.
     int sourcesCompiled = -1;
     QString compileError;
 
-    void RunObjScript(Variant &, TObject *, const QString &, const QString &, TField *) override { }
-    IrAppRoot *GetCurrentRoot() override { return nullptr; }
-    IrAppRoot *GetComponentRoot(TComponent *) override { return nullptr; }
-    void AddScriptDataSet(TDataSet *dataSet) override { sources.emplace_back(dataSet); }
-    void RemoveScriptDataSet(TDataSet *dataSet) override
-    {
-        std::erase_if(
-            sources, [dataSet](const WeakRef<TDataSet> &s) { return s.get() == dataSet; });
-    }
     void CompilePackages() override
     {
-        ++compiled;
+        inherited::CompilePackages();
         sourcesCompiled = 0;
         for (const WeakRef<TDataSet> &source : sources)
             sourcesCompiled += source && source->Active() ? 1 : 0;
@@ -61,7 +44,7 @@ public:
     }
 
 protected:
-    using TComponent::TComponent;
+    using TFakeScriptApp::TFakeScriptApp;
 };
 
 // Counts the clicks its handler receives.
