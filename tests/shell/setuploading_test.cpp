@@ -7,6 +7,7 @@
 #include "data/services/tprogressitem.h"
 #include "env/databasekind.h"
 #include "env/iappscripts.h"
+#include "foundation/kivlog.h"
 #include "platform/core/exceptions.h"
 #include "platform/forms/actions/tmenuitem.h"
 #include "platform/sql/sqltesting.h"
@@ -16,6 +17,9 @@
 #include "shell/kivsetup.h"
 #include "shelltesting.h"
 #include "support/answeringpresenter.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -335,8 +339,17 @@ TEST_F(SetupLoading, aFailingValueListOrScriptTableIsLeftOutAndTheRestLoads)
     const int before = owner->ComponentCount();
     AnsweringPresenter presenter;
     ScopedMessagePresenter scope(presenter);
+    QTemporaryDir folder;
+    DiagnosticLog log([&folder] { return folder.path(); });
+    ScopedDiagnosticLog scopedLog(log);
     login();
     EXPECT_TRUE(presenter.requests.isEmpty());
+    // Both failures are in the diagnostic log with the server's text.
+    QFile written(log.fileName());
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QString logText = QString::fromUtf8(written.readAll());
+    EXPECT_TRUE(logText.contains(u"relation \"setup_vallist\" does not exist"_s));
+    EXPECT_TRUE(logText.contains(u"relation \"setup_scripts_v\" does not exist"_s));
     ASSERT_TRUE(SetupLoaded());
     EXPECT_EQ(menuTree(),
         (QStringList {u"+ Основные настройки |  SETUP  [Шаблон SysValuesMI -, Шаблон SysListsMI +, "
