@@ -51,10 +51,11 @@ inline constexpr char kMissingServer[]
     = "KIV_TEST_PG is not set: run "
       "'bash scripts/pg.sh start; eval \"$(bash scripts/pg.sh env)\"' first";
 
-// Runs SQL on a connection of its own: fixtures and their removal.
-inline bool runSql(const std::string &sql)
+// Runs SQL on a connection of its own to the database of the libpq text: fixtures and their
+// removal.
+inline bool runSqlOn(const char *text, const std::string &sql)
 {
-    PGconn *connection = PQconnectdb(connectionText());
+    PGconn *connection = PQconnectdb(text);
     bool ok = PQstatus(connection) == CONNECTION_OK;
     if (ok) {
         PGresult *result = PQexec(connection, sql.c_str());
@@ -63,6 +64,12 @@ inline bool runSql(const std::string &sql)
     }
     PQfinish(connection);
     return ok;
+}
+
+// The same on the server's own database.
+inline bool runSql(const std::string &sql)
+{
+    return runSqlOn(connectionText(), sql);
 }
 
 // A table of `rows` rows of a business shape: integer key, two varchar, numeric(15,2), date,

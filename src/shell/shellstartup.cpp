@@ -11,7 +11,9 @@
 #include "shell/kivadm.h"
 #include "shell/kivbrowf.h"
 #include "shell/kivcalcf.h"
+#include "shell/kivdatasets.h"
 #include "shell/kivdatef.h"
+#include "shell/kivlib04.h"
 #include "shell/kivmdm.h"
 #include "shell/kivopf.h"
 #include "shell/kivresf.h"
@@ -63,7 +65,9 @@ const std::initializer_list<const ClassInfo *> &shellClasses()
         TBrowForm::classInfo(), TOpForm::classInfo(), TKIVDataModule::classInfo(),
         TActionDM::classInfo(), TKIVSetupAliasesTable::classInfo(), TUtilForm::classInfo(),
         TResultForm::classInfo(), TCalculatorForm::classInfo(), TCalendarForm::classInfo(),
-        TStatusForm::classInfo(), TSearchSelectForm::classInfo()};
+        TStatusForm::classInfo(), TSearchSelectForm::classInfo(), TDescTable::classInfo(),
+        TDescQuery::classInfo(), TKIVDescTable::classInfo(), TKIVListsTable::classInfo(),
+        TKIVListFieldsTable::classInfo()};
     return classes;
 }
 
