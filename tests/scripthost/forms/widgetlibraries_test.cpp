@@ -5,7 +5,10 @@
 #include "env/scriptregistration.h"
 #include "env/trootenv.h"
 #include "scripthost/forms/controlsscriptlib.h"
+#include "scripthost/forms/dbctrlsscriptlib.h"
+#include "scripthost/forms/dialogsscriptlib.h"
 #include "scripthost/forms/extctrlsscriptlib.h"
+#include "scripthost/forms/formsscriptlib.h"
 #include "scripthost/forms/stdctrlsscriptlib.h"
 #include "scripthost/scriptlibs.h"
 #include "support/fakeclsroot.h"
@@ -164,13 +167,15 @@ TEST(WidgetScriptLibraryTable, RowsCheckTheClassBeforeTheDotAndConstantsHaveThei
     }
 }
 
-// The widget start-up fills Controls, ExtCtrls and StdCtrls before any step runs; Forms, Dialogs
-// and DBCtrls stay nil until they are built.
-TEST(WidgetScriptLibraryRecord, TheWidgetStartupHandsTheThreeLibrariesOver)
+// The widget start-up fills its six libraries before any step runs; the headless ones stay.
+TEST(WidgetScriptLibraryRecord, TheWidgetStartupHandsItsLibrariesOver)
 {
     const TStdScriptLibraries before = StdScriptLibraries();
     StdScriptLibraries().RegisterControlsScriptLib = nullptr;
+    StdScriptLibraries().RegisterDBCtrlsScriptLib = nullptr;
+    StdScriptLibraries().RegisterDialogsScriptLib = nullptr;
     StdScriptLibraries().RegisterExtCtrlsScriptLib = nullptr;
+    StdScriptLibraries().RegisterFormsScriptLib = nullptr;
     StdScriptLibraries().RegisterStdCtrlsScriptLib = nullptr;
     {
         TStartup startup;
@@ -178,13 +183,14 @@ TEST(WidgetScriptLibraryRecord, TheWidgetStartupHandsTheThreeLibrariesOver)
     }
     const TStdScriptLibraries &filled = StdScriptLibraries();
     EXPECT_EQ(filled.RegisterControlsScriptLib, &RegisterControlsScriptLib);
+    EXPECT_EQ(filled.RegisterDBCtrlsScriptLib, &RegisterDBCtrlsScriptLib);
+    EXPECT_EQ(filled.RegisterDialogsScriptLib, &RegisterDialogsScriptLib);
     EXPECT_EQ(filled.RegisterExtCtrlsScriptLib, &RegisterExtCtrlsScriptLib);
+    EXPECT_EQ(filled.RegisterFormsScriptLib, &RegisterFormsScriptLib);
     EXPECT_EQ(filled.RegisterStdCtrlsScriptLib, &RegisterStdCtrlsScriptLib);
-    EXPECT_EQ(filled.RegisterFormsScriptLib, nullptr);
-    EXPECT_EQ(filled.RegisterDialogsScriptLib, nullptr);
-    EXPECT_EQ(filled.RegisterDBCtrlsScriptLib, nullptr);
     EXPECT_EQ(filled.RegisterClassesScriptLib, before.RegisterClassesScriptLib);
     EXPECT_EQ(filled.RegisterDBScriptLib, before.RegisterDBScriptLib);
+    EXPECT_EQ(filled.RegisterMathScriptLib, before.RegisterMathScriptLib);
 }
 
 } // namespace
