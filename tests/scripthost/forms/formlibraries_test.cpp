@@ -11,11 +11,10 @@
 #include "scripthost/forms/dbctrlsscriptlib.h"
 #include "scripthost/forms/dialogsscriptlib.h"
 #include "scripthost/forms/formsscriptlib.h"
+#include "scripthost/forms/registrationlog.h"
 #include "support/answeringpresenter.h"
-#include "support/fakeclsroot.h"
 
 #include <gtest/gtest.h>
-#include <map>
 
 namespace kiv {
 using namespace Qt::StringLiterals;
@@ -32,7 +31,7 @@ protected:
     using TCustomControl::TCustomControl;
 };
 
-class FormLibrary : public testing::Test
+class FormLibrary : public RegistrationLogTest
 {
 protected:
     void SetUp() override
@@ -49,42 +48,11 @@ protected:
         DoneFormsLayer();
     }
 
-    std::map<QString, int> kinds() const
-    {
-        std::map<QString, int> counts;
-        for (const QString &line : host->log)
-            ++counts[line.section(u' ', 0, 0)];
-        return counts;
-    }
-
-    QStringList names(const QString &kind) const
-    {
-        QStringList found;
-        for (const QString &line : host->log) {
-            if (line.section(u' ', 0, 0) == kind)
-                found.append(line.section(u' ', 1, 1));
-        }
-        return found;
-    }
-
-    void expectClassesFirst() const
-    {
-        bool membersBegun = false;
-        for (const QString &line : host->log) {
-            if (line.startsWith(u"ClassDescOf "_s))
-                EXPECT_FALSE(membersBegun) << line.toStdString() << " after a member";
-            else
-                membersBegun = true;
-        }
-    }
-
+    void expectClassesFirst() const { scripttest::expectClassesFirst(host->log); }
     void expectLines(std::initializer_list<QString> lines) const
     {
-        for (const QString &line : lines)
-            EXPECT_TRUE(host->log.contains(line)) << line.toStdString();
+        scripttest::expectLines(host->log, lines);
     }
-
-    std::shared_ptr<FakeClsRoot> host = std::make_shared<FakeClsRoot>();
 };
 
 TEST_F(FormLibrary, FormsRegistersItsTableAsWritten)

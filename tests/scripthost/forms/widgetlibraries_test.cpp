@@ -9,19 +9,18 @@
 #include "scripthost/forms/dialogsscriptlib.h"
 #include "scripthost/forms/extctrlsscriptlib.h"
 #include "scripthost/forms/formsscriptlib.h"
+#include "scripthost/forms/registrationlog.h"
 #include "scripthost/forms/stdctrlsscriptlib.h"
 #include "scripthost/scriptlibs.h"
-#include "support/fakeclsroot.h"
 
 #include <gtest/gtest.h>
-#include <map>
 
 namespace kiv {
 using namespace Qt::StringLiterals;
 using namespace scripttest;
 namespace {
 
-class WidgetScriptLibrary : public testing::Test
+class WidgetScriptLibrary : public RegistrationLogTest
 {
 protected:
     void SetUp() override
@@ -30,47 +29,7 @@ protected:
         RootEnv()->SetHost(host);
     }
     void TearDown() override { DoneRootEnv(); }
-
-    // The log lines by their first word; nothing else is registered, no indexed property.
-    std::map<QString, int> kinds() const
-    {
-        std::map<QString, int> counts;
-        for (const QString &line : host->log)
-            ++counts[line.section(u' ', 0, 0)];
-        return counts;
-    }
-
-    // The names of the log's lines of one kind, in order.
-    QStringList names(const QString &kind) const
-    {
-        QStringList found;
-        for (const QString &line : host->log) {
-            if (line.section(u' ', 0, 0) == kind)
-                found.append(line.section(u' ', 1, 1));
-        }
-        return found;
-    }
-
-    std::shared_ptr<FakeClsRoot> host = std::make_shared<FakeClsRoot>();
 };
-
-// Classes come before every member.
-void expectClassesFirst(const QStringList &log)
-{
-    bool membersBegun = false;
-    for (const QString &line : log) {
-        if (line.startsWith(u"ClassDescOf "_s))
-            EXPECT_FALSE(membersBegun) << line.toStdString() << " after a member";
-        else
-            membersBegun = true;
-    }
-}
-
-void expectLines(const QStringList &log, std::initializer_list<QString> lines)
-{
-    for (const QString &line : lines)
-        EXPECT_TRUE(log.contains(line)) << line.toStdString();
-}
 
 TEST_F(WidgetScriptLibrary, ControlsRegistersItsTableAsWritten)
 {
