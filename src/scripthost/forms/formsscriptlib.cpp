@@ -25,20 +25,12 @@ namespace kiv {
 namespace {
 
 // An empty form or data module of the instance's own class: no stored form is read.
-void createNewForm(Variant &result, TObject *instance, Variant *args, int high)
+template<class T> void createNew(Variant &result, TObject *instance, Variant *args, int high)
 {
-    TForm *self = CheckClass<TForm>(instance);
+    T *self = CheckClass<T>(instance);
     binding::checkArgCount(high, 1);
     auto *owner = binding::FromVariant<TComponent *>(args[0]);
-    result = ObjectToVariant(TCustomForm::CreateNew(self->ClassType(), owner));
-}
-
-void createNewDataModule(Variant &result, TObject *instance, Variant *args, int high)
-{
-    TDataModule *self = CheckClass<TDataModule>(instance);
-    binding::checkArgCount(high, 1);
-    auto *owner = binding::FromVariant<TComponent *>(args[0]);
-    result = ObjectToVariant(TDataModule::CreateNew(self->ClassType(), owner));
+    result = ObjectToVariant(T::CreateNew(self->ClassType(), owner));
 }
 
 // Shows the exception being handled as unhandled ones are shown. Called outside a handler there
@@ -93,7 +85,7 @@ TBindingTable FormsScriptTable()
         ClassRow<TMenuItem>(),
 
         ConstructorRow<TForm>(u"TFORM.CREATE"_s),
-        HandFuncRow(u"TFORM.CREATENEW"_s, TForm::classInfo(), &createNewForm, {0}),
+        HandFuncRow(u"TFORM.CREATENEW"_s, TForm::classInfo(), &createNew<TForm>, {0}),
         ProcRow<&TCustomForm::Cascade, TForm>(u"TFORM.CASCADE"_s),
         ProcRow<&TCustomForm::Tile, TForm>(u"TFORM.TILE"_s),
         ProcRow<&TCustomForm::Next, TForm>(u"TFORM.NEXT"_s),
@@ -112,7 +104,7 @@ TBindingTable FormsScriptTable()
         PropRow<&TCustomForm::MDIChildCount, nullptr, void, TForm>(u"TFORM.MDICHILDCOUNT"_s),
         ConstructorRow<TDataModule>(u"TDATAMODULE.CREATE"_s),
         HandFuncRow(
-            u"TDATAMODULE.CREATENEW"_s, TDataModule::classInfo(), &createNewDataModule, {0}),
+            u"TDATAMODULE.CREATENEW"_s, TDataModule::classInfo(), &createNew<TDataModule>, {0}),
 
         PropRow<&TScreen::ActiveControl>(u"TSCREEN.ACTIVECONTROL"_s),
         PropRow<&TScreen::ActiveForm>(u"TSCREEN.ACTIVEFORM"_s),
