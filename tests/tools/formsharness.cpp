@@ -86,6 +86,42 @@ void onTimerRunRoutine(Variant &, TObject *, Variant *args, int)
     timer->SetOnTimer(MakeMethod<&TScriptClick::Clicked>(handler));
 }
 
+// Sets a form's modal result when its timer fires; owned by the timer.
+class TTimedModalResult : public TComponent
+{
+    KIV_CLASS(TTimedModalResult, TComponent)
+
+public:
+    void Fired(TObject *)
+    {
+        if (TCustomForm *form = m_form.get())
+            form->SetModalResult(m_result);
+    }
+    void set(TCustomForm *form, int result)
+    {
+        m_form = form;
+        m_result = result;
+    }
+
+protected:
+    using TComponent::TComponent;
+
+private:
+    WeakRef<TCustomForm> m_form;
+    int m_result = 0;
+};
+
+// "OnTimerModalResult(Timer, Form, Result)": the timer's OnTimer sets the form's ModalResult,
+// for forms a script holds only in a variable.
+void onTimerModalResultRoutine(Variant &, TObject *, Variant *args, int)
+{
+    auto *timer = CheckClass<TTimer>(VariantToObject(args[0]));
+    auto *form = CheckClass<TCustomForm>(VariantToObject(args[1]));
+    TTimedModalResult *handler = TTimedModalResult::Create(timer);
+    handler->set(form, args[2].toInt());
+    timer->SetOnTimer(MakeMethod<&TTimedModalResult::Fired>(handler));
+}
+
 // A form class whose components come from its stored form (":/kivscript-forms/storedform.txt").
 class TStoredFixtureForm : public TForm
 {
@@ -116,6 +152,7 @@ void addTwinSteps(TStartup &startup)
             static constexpr std::uint8_t kTwo[] = {0, 0};
             RootCls()->AddProc(u"OnClickRun"_s, &onClickRunRoutine, kTwo);
             RootCls()->AddProc(u"OnTimerRun"_s, &onTimerRunRoutine, kTwo);
+            RootCls()->AddProc(u"OnTimerModalResult"_s, &onTimerModalResultRoutine, kThree);
             RegisterConst(u"Screen:TScreen"_s, ObjectToVariant(Screen()));
             static constexpr std::uint8_t kOne[] = {0};
             RootCls()->AddProc(u"ActivateForm"_s, &activateFormRoutine, kOne);
