@@ -11,6 +11,7 @@
 #include "platform/dbcontrols/tdbnavigator.h"
 #include "platform/forms/graphics/tpicture.h"
 #include "platform/forms/kernel/formstypes.h"
+#include "platform/grids/tdbgrid.h"
 #include "scripthost/forms/controlrows.h"
 
 using namespace Qt::StringLiterals;
@@ -77,9 +78,8 @@ TBindingTable DBCtrlsScriptTable()
         ClassRow<TDBNavigator>(),
         ClassRow<TDBLookupListBox>(),
         ClassRow<TDBLookupComboBox>(),
+        ClassRow<TDBGrid>(),
     };
-    if (const ClassInfo *grid = GetClass(u"TDBGrid"_s))
-        table.push_back(ClassRow(grid));
 
     TBindingTable members {
         ConstructorRow<TDBEdit>(u"TDBEDIT.CREATE"_s),

@@ -7,7 +7,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/forms/kernel/formsstartup.h"
 #include "platform/forms/kernel/tapplication.h"
-#include "platform/forms/kernel/tcustomcontrol.h"
+#include "platform/grids/tdbgrid.h"
 #include "scripthost/forms/dbctrlsscriptlib.h"
 #include "scripthost/forms/dialogsscriptlib.h"
 #include "scripthost/forms/formsscriptlib.h"
@@ -21,15 +21,6 @@ using namespace Qt::StringLiterals;
 using namespace scripttest;
 
 namespace {
-
-// A grid class of the name the data-aware library looks up, for the runs that have one.
-class TDBGrid : public TCustomControl
-{
-    KIV_CLASS(TDBGrid, TCustomControl)
-
-protected:
-    using TCustomControl::TCustomControl;
-};
 
 class FormLibrary : public RegistrationLogTest
 {
@@ -121,28 +112,26 @@ TEST_F(FormLibrary, DialogsRegistersItsTableAsWritten)
             u"AddConst prPageNums 2"_s});
 }
 
-// The grid comes by name from the class registry: with a grid class there are twelve classes,
-// the grid last; without one it is left out and nothing else changes.
-TEST_F(FormLibrary, DBCtrlsRegistersItsTableAsWrittenWithTheGridByName)
+// Twelve classes, the class library's grid last, whether or not the grids layer has registered
+// its classes for form texts yet (the "scripts" step runs before it).
+TEST_F(FormLibrary, DBCtrlsRegistersItsTableAsWrittenWithTheGrid)
 {
     const QStringList controls {u"TDBEdit"_s, u"TDBText"_s, u"TDBCheckBox"_s, u"TDBComboBox"_s,
         u"TDBListBox"_s, u"TDBRadioGroup"_s, u"TDBMemo"_s, u"TDBImage"_s, u"TDBNavigator"_s,
         u"TDBLookupListBox"_s, u"TDBLookupComboBox"_s};
-    for (const bool withGrid : {true, false}) {
-        SCOPED_TRACE(withGrid ? "with a grid class" : "without one");
+    for (const bool registered : {true, false}) {
+        SCOPED_TRACE(registered ? "grid class registered" : "not registered");
         host->log.clear();
-        if (withGrid)
+        if (registered)
             RegisterClass(TDBGrid::classInfo());
         RegisterDBCtrlsScriptLib();
-        if (withGrid)
+        if (registered)
             UnRegisterClass(TDBGrid::classInfo());
         EXPECT_EQ(kinds(),
-            (std::map<QString, int> {{u"ClassDescOf"_s, withGrid ? 12 : 11}, {u"AddProc"_s, 2},
-                {u"AddFunc"_s, 10}, {u"AddProp"_s, 16}, {u"AddIndexedProp"_s, 5},
-                {u"AddConst"_s, 10}}));
+            (std::map<QString, int> {{u"ClassDescOf"_s, 12}, {u"AddProc"_s, 2}, {u"AddFunc"_s, 10},
+                {u"AddProp"_s, 16}, {u"AddIndexedProp"_s, 5}, {u"AddConst"_s, 10}}));
         expectClassesFirst();
-        EXPECT_EQ(
-            names(u"ClassDescOf"_s), withGrid ? controls + QStringList {u"TDBGrid"_s} : controls);
+        EXPECT_EQ(names(u"ClassDescOf"_s), controls + QStringList {u"TDBGrid"_s});
         expectLines({u"AddFunc TDBEDIT.CREATE proc [0]"_s,
             u"AddFunc TDBLOOKUPCOMBOBOX.CREATE proc [0]"_s, u"AddProp TDBEDIT.FIELD proc nil"_s,
             u"AddProp TDBIMAGE.FIELD proc nil"_s, u"AddProp TDBRADIOGROUP.VALUE proc proc"_s,
