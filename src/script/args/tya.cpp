@@ -74,8 +74,20 @@ TYR *TYA::PopTop()
 
 void TYA::RemoveTop(int n)
 {
-    for (int i = 0; i < n && Count() > 0; ++i)
+    for (int i = 0; i < n && Count() > 0; ++i) {
+        // The float kept for PushFloat comes back as PopTop and release would take it, without
+        // their calls: a scan pops one per record.
+        if (m_recycled && List().back() == m_recycled && !m_recycledSpare
+            && m_recycled->m_array == this && m_recycledToken->alive
+            && m_recycledToken.use_count() == 2
+            && std::find(List().begin(), List().end() - 1, m_recycled) == List().end() - 1) {
+            takeLastQuiet();
+            m_recycled->m_array = nullptr;
+            m_recycledSpare = true;
+            continue;
+        }
         release(PopTop());
+    }
 }
 
 void TYA::ReplaceTop(TYR *holder, int n)
@@ -88,9 +100,11 @@ void TYA::ReplaceTop(TYR *holder, int n)
 void TYA::PushFloat(double value)
 {
     if (m_recycledSpare) {
+        // As Add would: the spare belongs to no array.
         m_recycledSpare = false;
         static_cast<tyrFloat *>(m_recycled)->SetValue(value);
-        Add(m_recycled);
+        appendQuiet(m_recycled);
+        m_recycled->m_array = this;
         return;
     }
     Add(tyrFloat::Create(value));
@@ -129,9 +143,10 @@ void TYA::forget(TYR *holder)
 
 void TYA::release(TYR *holder)
 {
-    if (!holder)
+    // A holder still further down this array stays there: only its top entry went.
+    if (!holder || holder->m_array == this)
         return;
-    if (!m_recycledSpare && holder->IsFloatHolder()) {
+    if (!m_recycledSpare && holder->IsFloatHolder() && !holder->m_array) {
         // The one kept before comes back without asking its token again.
         if (holder == m_recycled && m_recycledToken->alive) {
             if (m_recycledToken.use_count() == 2) {

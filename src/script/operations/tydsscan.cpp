@@ -42,7 +42,7 @@ std::int32_t tyDSForward::scan(TYA *args, std::int32_t code, bool forward)
     // A child may free this scan or the data set: the scan stops with the code reached.
     bool first = true;
     while (forward ? !dataSet->Eof() : !dataSet->Bof()) {
-        code = first ? TY::ScanIt(args, code) : scanAgain(args, code);
+        code = first ? TY::ScanIt(args, code) : scanAgain(args, code, self);
         first = false;
         if (!self || DataSet() != dataSet)
             break;
