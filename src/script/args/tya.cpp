@@ -72,21 +72,11 @@ TYR *TYA::PopTop()
     return top;
 }
 
-void TYA::RemoveTop(int n)
+void TYA::removeTop(int n)
 {
     for (int i = 0; i < n && Count() > 0; ++i) {
-        // The float kept for PushFloat comes back as PopTop and release would take it, without
-        // their calls: a scan pops one per record.
-        if (m_recycled && List().back() == m_recycled && !m_recycledSpare
-            && m_recycled->m_array == this && m_recycledToken->alive
-            && m_recycledToken.use_count() == 2
-            && std::find(List().begin(), List().end() - 1, m_recycled) == List().end() - 1) {
-            takeLastQuiet();
-            m_recycled->m_array = nullptr;
-            m_recycledSpare = true;
-            continue;
-        }
-        release(PopTop());
+        if (!takeBackRecycled())
+            release(PopTop());
     }
 }
 
@@ -95,19 +85,6 @@ void TYA::ReplaceTop(TYR *holder, int n)
     RemoveTop(n);
     if (holder)
         Add(holder);
-}
-
-void TYA::PushFloat(double value)
-{
-    if (m_recycledSpare) {
-        // As Add would: the spare belongs to no array.
-        m_recycledSpare = false;
-        static_cast<tyrFloat *>(m_recycled)->SetValue(value);
-        appendQuiet(m_recycled);
-        m_recycled->m_array = this;
-        return;
-    }
-    Add(tyrFloat::Create(value));
 }
 
 // Holders know their array instead of linking free notification both ways: the link would

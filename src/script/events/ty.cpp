@@ -129,18 +129,6 @@ std::int32_t TY::ScanIt(TYA *args, std::int32_t code)
     return code;
 }
 
-std::int32_t TY::scanAgain(TYA *args, std::int32_t code, const TYRunGuard &self)
-{
-    if (ComponentCount() > 0) {
-        code = scanOwned(args, code, false, self);
-        if (!self)
-            return code;
-    }
-    if (OnScanIt)
-        code = OnScanIt(this, args, code);
-    return code;
-}
-
 void TY::refreshChildren(bool recheck)
 {
     if (m_childrenGeneration == m_generation && !recheck)

@@ -100,9 +100,6 @@ protected:
     // The owned TYs through ScanChild, in ownership order. A scan over records checks their
     // order once (`recheck`) and then only whether components came or went.
     std::int32_t scanOwned(TYA *args, std::int32_t code, bool recheck, const TYRunGuard &self);
-    // ScanIt's steps for one more record of a scan that began with ScanIt's own checks;
-    // `self` is the scan's guard on this TY.
-    std::int32_t scanAgain(TYA *args, std::int32_t code, const TYRunGuard &self);
 
 private:
     friend class TYRunGuard;
