@@ -413,10 +413,7 @@ TEST_F(DataTreeTest, RowsMergeByKeyWhetherOrNotTheirKeysRise)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        TTreeQuery *rows = TTreeQuery::Create(form.get());
-        rows->addParams({u"ID"_s});
+        TTreeQuery *rows = freshRowsQuery();
         for (const char *column : {"NAME", "ENABLED", "IMAGEINDEX", "SELECTEDINDEX", "STATEINDEX",
                  "COUNT", "ID", "PARENTID", "TEXTSTYLE"})
             rows->FieldDefs()->Add(QString::fromLatin1(column), ftVariant);
@@ -461,10 +458,7 @@ TEST_F(DataTreeTest, ColumnsOfEveryTypeReadAsTheirValues)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        TTreeQuery *rows = TTreeQuery::Create(form.get());
-        rows->addParams({u"ID"_s});
+        TTreeQuery *rows = freshRowsQuery();
         rows->FieldDefs()->Add(u"NAME"_s, ftString, 20);
         for (const char *column : {"ENABLED", "IMAGEINDEX", "SELECTEDINDEX", "COUNT"})
             rows->FieldDefs()->Add(
