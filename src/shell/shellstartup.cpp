@@ -12,6 +12,7 @@
 #include "shell/kivbrowf.h"
 #include "shell/kivcalcf.h"
 #include "shell/kivdatef.h"
+#include "shell/kivdsgn.h"
 #include "shell/kivmdm.h"
 #include "shell/kivopf.h"
 #include "shell/kivresf.h"
@@ -53,6 +54,7 @@ const std::pair<const ClassInfo *, const char16_t *> kFormResources[] {
     {TCalendarForm::classInfo(), u":/forms/shell/kivdatef.txt"},
     {TStatusForm::classInfo(), u":/forms/shell/kivstatf.txt"},
     {TSearchSelectForm::classInfo(), u":/forms/shell/kivsearchself.txt"},
+    {TKIVSysDesignerForm::classInfo(), u":/forms/shell/kivdsgnf.txt"},
 };
 
 const std::initializer_list<const ClassInfo *> &shellClasses()
@@ -63,7 +65,8 @@ const std::initializer_list<const ClassInfo *> &shellClasses()
         TBrowForm::classInfo(), TOpForm::classInfo(), TKIVDataModule::classInfo(),
         TActionDM::classInfo(), TKIVSetupAliasesTable::classInfo(), TUtilForm::classInfo(),
         TResultForm::classInfo(), TCalculatorForm::classInfo(), TCalendarForm::classInfo(),
-        TStatusForm::classInfo(), TSearchSelectForm::classInfo()};
+        TStatusForm::classInfo(), TSearchSelectForm::classInfo(), TKIVSysDesignerForm::classInfo(),
+        TKIVDesignerForm::classInfo()};
     return classes;
 }
 
@@ -79,12 +82,15 @@ void RegisterShellClasses()
     // The grids' select action opens these for numeric and date fields.
     SetPickerFormClass(PickerForm::Calculator, TCalculatorForm::classInfo());
     SetPickerFormClass(PickerForm::Calendar, TCalendarForm::classInfo());
+    // The designer commands open the program's own inspector.
+    SetInspectorClass(TKIVDesignerForm::classInfo());
 }
 
 void UnregisterShellClasses()
 {
     setDiscardDialogArgsHook({});
     DiscardPendingDialogArgs();
+    SetInspectorClass(nullptr);
     SetPickerFormClass(PickerForm::Calculator, nullptr);
     SetPickerFormClass(PickerForm::Calendar, nullptr);
     for (const auto &[cls, path] : shellstartup::kFormResources)
