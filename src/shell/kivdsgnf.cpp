@@ -171,15 +171,18 @@ bool ApplyPropEditText(TObject *object, const PropInfo *prop, const QString &tex
 
 // Property value
 
-TPropValue *TPropValue::Create(TNamedCollection *values, TObject *object, const PropInfo *prop)
+TPropValue::TPropValue(TCollection *collection, TObject *object, const PropInfo *prop)
+    : TNamedCollectionItem(collection)
+    , m_object(object)
+    , m_prop(prop)
+{ }
+
+void TPropValue::AfterConstruction()
 {
-    auto *value = static_cast<TPropValue *>(values->Add());
-    value->m_object = object;
-    value->m_prop = prop;
-    if (prop)
-        value->SetName(prop->name());
-    value->Refresh();
-    return value;
+    inherited::AfterConstruction();
+    if (m_prop)
+        SetName(m_prop->name());
+    Refresh();
 }
 
 QString TPropValue::EditText() const
@@ -590,6 +593,8 @@ void ShowInspector(TObject *root, const QString &caption)
                 alive->Free();
         }
     } freeForm {form};
+    // Centring on the first show would take the maximised state away again.
+    form->SetPosition(poDesigned);
     form->SetWindowState(wsMaximized);
     form->ShowModal();
 }

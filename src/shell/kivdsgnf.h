@@ -41,7 +41,7 @@ class TPropValue : public TNamedCollectionItem
     KIV_CLASS(TPropValue, TNamedCollectionItem)
 
 public:
-    static TPropValue *Create(TNamedCollection *values, TObject *object, const PropInfo *prop);
+    // Made by Create(values, object, prop): named after the property, its text read at once.
 
     // Nil once the object is freed.
     TObject *Object() const { return m_object.get(); }
@@ -57,6 +57,9 @@ protected:
     explicit TPropValue(TCollection *collection)
         : TNamedCollectionItem(collection)
     { }
+    TPropValue(TCollection *collection, TObject *object, const PropInfo *prop);
+
+    void AfterConstruction() override;
 
 private:
     WeakRef<TObject> m_object;
