@@ -393,16 +393,16 @@ TEST_F(Inspector, theTreeGrowsOneLevelAheadAndForgetsFreedObjects)
     EXPECT_TRUE(treeLines(tree()).contains(u"      Grandkid: TProbe"_s));
 
     collapse(u"Host: TForm // Окно"_s);
-    EXPECT_EQ(treeLines(tree()), (QStringList {u"Host: TForm // Окно"_s, u"  Panel: TPanel"_s,
-                                     u"  Probe: TProbe"_s}));
+    EXPECT_EQ(treeLines(tree()),
+        (QStringList {u"Host: TForm // Окно"_s, u"  Panel: TPanel"_s, u"  Probe: TProbe"_s}));
 
     // Freed while collapsed: the re-expansion never shows it again.
     kid->Free();
     label->Free();
     expand(u"Host: TForm // Окно"_s);
-    EXPECT_EQ(treeLines(tree()), (QStringList {u"Host: TForm // Окно"_s, u"  Panel: TPanel"_s,
-                                     u"  Probe: TProbe"_s, u"    Items"_s, u"      first"_s,
-                                     u"      second"_s}));
+    EXPECT_EQ(treeLines(tree()),
+        (QStringList {u"Host: TForm // Окно"_s, u"  Panel: TPanel"_s, u"  Probe: TProbe"_s,
+            u"    Items"_s, u"      first"_s, u"      second"_s}));
 }
 
 TEST_F(Inspector, aCollectionAsRootShowsItsItems)
@@ -420,8 +420,8 @@ TEST_F(Inspector, selectingAnObjectSortsItsPropertiesOntoTheTabs)
     EXPECT_EQ(gridRows(form->PropGrid),
         (QStringList {u"Probe = (TProbe)"_s, u"Name = 'Probe'"_s, u"Tag = 0"_s, u"Count = 42"_s,
             u"Flag = 1"_s, u"Big = 9000000000"_s, u"Letter = Ж"_s, u"Mood = pmBusy"_s,
-            u"Ratio = 1\u00A0234,50"_s, u"Title = 'abc'"_s, u"Fixed = 7"_s, u"Broken = [Нет связи]"_s,
-            u"Secret = Write Only !!! (Integer)"_s}));
+            u"Ratio = 1\u00A0234,50"_s, u"Title = 'abc'"_s, u"Fixed = 7"_s,
+            u"Broken = [Нет связи]"_s, u"Secret = Write Only !!! (Integer)"_s}));
     EXPECT_EQ(gridRows(form->MethodGrid),
         (QStringList {u"Probe = (TProbe)"_s, u"OnNone = (TNotifyEvent) = nil"_s,
             u"OnCode = (TNotifyEvent).Data = nil"_s, u"OnData = (TNotifyEvent).Code = nil"_s,
@@ -447,7 +447,8 @@ TEST_F(Inspector, selectingAnObjectSortsItsPropertiesOntoTheTabs)
 
     // Another object: the values of the last one go.
     select(u"first"_s);
-    EXPECT_EQ(form->PropValues()->Count(), int(GetPropInfos(TNamedCollectionItem::classInfo()).size()));
+    EXPECT_EQ(
+        form->PropValues()->Count(), int(GetPropInfos(TNamedCollectionItem::classInfo()).size()));
     EXPECT_EQ(gridRows(form->PropGrid).value(0), u" = (TNamedCollectionItem)"_s)
         << "an item has no component name";
 }
@@ -619,8 +620,9 @@ TEST_F(DesignerRoots, theOptionalRootsFollowTheApplicationInOrder)
     const QString hostText = all[4];
     DoneDeclarationModel();
     DoneTextStyles();
-    EXPECT_EQ(roots(), (QStringList {applicationText, u"ScriptApp: TFakeApp"_s,
-                           u"KIVAliases: TKIVAliasList // Список алиасов KIV"_s, hostText}))
+    EXPECT_EQ(roots(),
+        (QStringList {applicationText, u"ScriptApp: TFakeApp"_s,
+            u"KIVAliases: TKIVAliasList // Список алиасов KIV"_s, hostText}))
         << "the host stays in the environment; the style set is gone";
     RootEnv()->setService<IrApp>(nullptr);
     ClearAliasLists();
