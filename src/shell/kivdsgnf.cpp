@@ -266,6 +266,10 @@ void TKIVSysDesignerForm::FormShow(TObject *)
     } endUpdate {items};
     items->Clear();
     m_nodeObjects.clear();
+    for (TStringGrid *grid : {PropGrid, MethodGrid, UnknownGrid})
+        resetGrid(grid, nullptr);
+    if (m_values)
+        m_values->Clear();
     m_budget = 1;
     if (TObject *root = m_root.get())
         AddObjectNode(nullptr, root);

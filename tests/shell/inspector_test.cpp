@@ -356,6 +356,8 @@ TEST_F(Inspector, theWindowHasItsTreeTabsAndHiddenPath)
     EXPECT_FALSE(form->Panel2->Visible());
     EXPECT_EQ(form->Panel2->Align(), alBottom);
     EXPECT_TRUE(form->KIVAppPath->WordWrap());
+    for (TStringGrid *grid : {form->PropGrid, form->MethodGrid, form->UnknownGrid})
+        EXPECT_EQ(gridRows(grid), QStringList {u" = "_s}) << "nothing selected: one empty row";
     // Without a root object the base inspector shows the application object alone.
     EXPECT_EQ(treeLines(tree()).value(0), DescribeComponent({}, {}, Application()));
     EXPECT_EQ(tree()->Items()->TopLvlCount(), 1);
