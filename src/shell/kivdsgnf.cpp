@@ -22,6 +22,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace kiv {
@@ -387,37 +388,31 @@ void TKIVSysDesignerForm::fillChildren(TTreeNode *node)
     ++m_budget;
 }
 
-void TKIVSysDesignerForm::forgetNodes(TTreeNode *node)
+void TKIVSysDesignerForm::dropChildren(TTreeNode *node)
 {
-    for (int i = 0; i < node->Count(); ++i) {
-        TTreeNode *child = node->Items(i);
-        forgetNodes(child);
-        m_nodeObjects.erase(child);
-    }
+    const std::function<void(TTreeNode *)> forget = [this, &forget](TTreeNode *parent) {
+        for (int i = 0; i < parent->Count(); ++i) {
+            forget(parent->Items(i));
+            m_nodeObjects.erase(parent->Items(i));
+        }
+    };
+    forget(node);
+    node->DeleteChildren();
 }
 
 void TKIVSysDesignerForm::KIVAppTreeViewExpanding(TObject *, TTreeNode *node, bool &)
 {
-    if (!node)
-        return;
-    for (int i = 0; i < node->Count(); ++i) {
-        TTreeNode *child = node->Items(i);
-        forgetNodes(child);
-        child->DeleteChildren();
+    for (int i = 0; node && i < node->Count(); ++i) {
+        dropChildren(node->Items(i));
         m_budget = 1;
-        fillChildren(child);
+        fillChildren(node->Items(i));
     }
 }
 
 void TKIVSysDesignerForm::KIVAppTreeViewCollapsing(TObject *, TTreeNode *node, bool &)
 {
-    if (!node)
-        return;
-    for (int i = 0; i < node->Count(); ++i) {
-        TTreeNode *child = node->Items(i);
-        forgetNodes(child);
-        child->DeleteChildren();
-    }
+    for (int i = 0; node && i < node->Count(); ++i)
+        dropChildren(node->Items(i));
 }
 
 void TKIVSysDesignerForm::resetGrid(TStringGrid *grid, TObject *object)

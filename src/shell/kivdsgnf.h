@@ -127,7 +127,8 @@ private:
     void fillChildren(TTreeNode *node);
     void addCollections(TTreeNode *node, TObject *object);
     TTreeNode *addNode(TTreeNode *parent, TObject *object, const QString &text);
-    void forgetNodes(TTreeNode *node);
+    // Deletes the node's children, forgetting their objects.
+    void dropChildren(TTreeNode *node);
     void resetGrid(TStringGrid *grid, TObject *object);
     void addRow(TStringGrid *grid, TPropValue *value, TObject *reference);
     TPropValue *rowValue(TStringGrid *grid, int row) const;
