@@ -272,8 +272,8 @@ void TKIVSysDesignerForm::FormShow(TObject *)
     if (m_values)
         m_values->Clear();
     m_budget = 1;
-    if (TObject *root = m_root.get())
-        AddObjectNode(nullptr, root);
+    if (m_hasRoot)
+        AddObjectNode(nullptr, m_root.get());
     else
         AddRoots();
 }

@@ -81,7 +81,11 @@ public:
 
     // The object to show; nil shows the default roots (AddRoots).
     TObject *RootObject() const { return m_root.get(); }
-    void SetRootObject(TObject *root) { m_root = root; }
+    void SetRootObject(TObject *root)
+    {
+        m_root = root;
+        m_hasRoot = root != nullptr;
+    }
     TNamedCollection *PropValues() const { return m_values; }
     const QString &EditText() const { return m_editText; }
     // The live object a node stands for; nil for a node of a freed object.
@@ -138,6 +142,8 @@ private:
     int m_budget = 0;
     TNamedCollection *m_values = nullptr;
     WeakRef<TObject> m_root;
+    // A root freed before the showing leaves the tree empty rather than showing the defaults.
+    bool m_hasRoot = false;
     std::unordered_map<const TTreeNode *, WeakRef<TObject>> m_nodeObjects;
 };
 

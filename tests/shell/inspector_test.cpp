@@ -407,6 +407,15 @@ TEST_F(Inspector, theTreeGrowsOneLevelAheadAndForgetsFreedObjects)
             u"    Items"_s, u"      first"_s, u"      second"_s}));
 }
 
+TEST_F(Inspector, aRootFreedBeforeTheShowingLeavesTheTreeEmpty)
+{
+    form.reset(TKIVSysDesignerForm::Create(nullptr));
+    form->SetRootObject(kid);
+    kid->Free();
+    form->Show();
+    EXPECT_EQ(tree()->Items()->Count(), 0) << "not the default roots either";
+}
+
 TEST_F(Inspector, aCollectionAsRootShowsItsItems)
 {
     open(probe->Items());
