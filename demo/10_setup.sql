@@ -112,3 +112,8 @@ insert into setup_vallist (rootid, vstring, vfloat, vinteger, vdate, vtime, vboo
     ('CONFIRMDELETE', null, null, null, null, null, true),
     ('SHOWDELETED', null, null, null, null, null, false),
     ('EMPTY', null, null, null, null, null, null);
+
+-- One package script (its name begins with ":"): the program compiles every such script after
+-- the setup is loaded, so the functions it declares serve every other script.
+insert into setup_scripts (rootid, script) values
+    (':ДемоПакет', E'function ДемоКвадрат(X: Integer): Integer;\nbegin\n  Result := X * X;\nend;\n');

@@ -11,8 +11,10 @@
 #include "shell/kivadm.h"
 #include "shell/kivbrowf.h"
 #include "shell/kivcalcf.h"
+#include "shell/kivdatasets.h"
 #include "shell/kivdatef.h"
 #include "shell/kivdsgn.h"
+#include "shell/kivlib04.h"
 #include "shell/kivmdm.h"
 #include "shell/kivopf.h"
 #include "shell/kivresf.h"
@@ -65,7 +67,9 @@ const std::initializer_list<const ClassInfo *> &shellClasses()
         TBrowForm::classInfo(), TOpForm::classInfo(), TKIVDataModule::classInfo(),
         TActionDM::classInfo(), TKIVSetupAliasesTable::classInfo(), TUtilForm::classInfo(),
         TResultForm::classInfo(), TCalculatorForm::classInfo(), TCalendarForm::classInfo(),
-        TStatusForm::classInfo(), TSearchSelectForm::classInfo(), TKIVSysDesignerForm::classInfo(),
+        TStatusForm::classInfo(), TSearchSelectForm::classInfo(), TDescTable::classInfo(),
+        TDescQuery::classInfo(), TKIVDescTable::classInfo(), TKIVListsTable::classInfo(),
+        TKIVListFieldsTable::classInfo(), TKIVSysDesignerForm::classInfo(),
         TKIVDesignerForm::classInfo()};
     return classes;
 }

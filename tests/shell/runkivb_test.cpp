@@ -1,4 +1,5 @@
 #include "app/forms/runkivb.h"
+#include "data/registry/tkivdesclist.h"
 #include "env/trootenv.h"
 #include "foundation/kivdbintf.h"
 #include "foundation/kivlog.h"
@@ -254,6 +255,53 @@ TEST_F(DbRunKivb, aDemoUserLogsInThroughThePanelsButton)
         QRegularExpression::escape(before) + uR"(\s*\( duration = \d+,\d{3}s\))"_s);
     EXPECT_EQ(text.count(timed), 2) << qPrintable(text);
     EXPECT_FALSE(text.contains(u"demo123"_s)) << "no password in the log";
+}
+
+// The first login loads the demo's setup into the registry and the script sources and compiles
+// the packages once; a second login in the same process loads nothing again.
+TEST_F(DbRunKivb, theFirstLoginLoadsTheDemoSetupOnce)
+{
+    OwnedPtr<shelltest::TFakeScriptApp> scripts(shelltest::TFakeScriptApp::Create(nullptr));
+    RootEnv()->setService<IrApp>(scripts.get());
+    const QByteArray connection = kivtest::demoConnectionText().c_str();
+    ASSERT_FALSE(connection.isEmpty());
+    QString title;
+    QStringList lists;
+    int sources = 0;
+    QStringList packages;
+    int compiled = 0;
+    int compiledAgain = -1;
+    int sourcesAgain = -1;
+    const int code = runWith({connection, "operator/demo123"}, [&](TBrowForm *form) {
+        press(form->OKBtn);
+        title = Application()->Title();
+        for (const char16_t *name : {u"документы", u"контрагенты", u"единицы"})
+            if (DescLists()->FindList(QString::fromUtf16(name)))
+                lists << QString::fromUtf16(name);
+        sources = int(scripts->sources.size());
+        packages = scripts->packages;
+        compiled = scripts->compiled;
+        press(form->OKBtn);
+        compiledAgain = scripts->compiled;
+        sourcesAgain = int(scripts->sources.size());
+        press(form->CancelBtn);
+    });
+    EXPECT_EQ(code, 0);
+    QStringList shown;
+    for (const AnsweringPresenter::Request &request : presenter.requests)
+        shown.append(request.text);
+    EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.join(u'\n'));
+    EXPECT_EQ(title, u"operator@KIV"_s);
+    EXPECT_EQ(lists, (QStringList {u"документы"_s, u"контрагенты"_s, u"единицы"_s}));
+    EXPECT_EQ(sources, 1);
+    ASSERT_EQ(packages.size(), 1);
+    EXPECT_TRUE(packages[0].startsWith(u":ДемоПакет function ДемоКвадрат"_s))
+        << qPrintable(packages[0]);
+    EXPECT_EQ(compiled, 1);
+    EXPECT_EQ(compiledAgain, 1);
+    EXPECT_EQ(sourcesAgain, 1);
+    if (RootEnv())
+        RootEnv()->clearServiceIfHeld<IrApp>(scripts.get());
 }
 
 } // namespace kiv::runkivb_test

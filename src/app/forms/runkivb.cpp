@@ -12,6 +12,7 @@
 #include "platform/ui/tcolor.h"
 #include "shell/kiv0dm.h"
 #include "shell/kivbrowf.h"
+#include "shell/kivdatasets.h"
 #include "shell/kivmdm.h"
 #include "shell/kivusers.h"
 #include "shell/shellstartup.h"
@@ -117,7 +118,9 @@ int RunKivb(int argc, char **argv)
         program.emplace(argc, argv);
     const runkivb::ProgramArguments arguments(argc, argv);
     TStartup startup;
-    AddCoreStartupSteps(startup);
+    TCoreStartupConfig config;
+    config.scriptLibraries.RegisterDataSetsScriptLib = &RegisterDataSetsScriptLib;
+    AddCoreStartupSteps(startup, config);
     AddWidgetStartupSteps(startup);
     runkivb::addShellStep(startup);
     try {
