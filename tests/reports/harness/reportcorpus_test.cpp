@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -73,9 +74,66 @@ INSTANTIATE_TEST_SUITE_P(KeyTexts, ReportCorpus, testing::ValuesIn(corpusTexts()
         return text.param.substr(0, text.param.find('.'));
     });
 
+// Each key text run/NAME.key has what "kivreport NAME.key" prints in run/NAME.expected: "exit N",
+// then "stderr:" and the run's messages, then "stdout:" and the report list. The time of a key in
+// the debugging trace is written as "N". Texts named "db-..." need the demo database and run in
+// the db test.
+
+QString runFolder()
+{
+    return corpusFolder() + u"/run"_s;
+}
+
+std::vector<std::string> runTexts(bool database)
+{
+    std::vector<std::string> names;
+    for (const QString &name : QDir(runFolder()).entryList({u"*.key"_s}, QDir::Files, QDir::Name))
+        if (name.startsWith(u"db-"_s) == database)
+            names.push_back(name.toStdString());
+    return names;
+}
+
+QByteArray runPrinted(const QString &keyFile)
+{
+    const reportharness::ReportOutcome outcome = reportharness::RunReport({keyFile});
+    QString errors = QString::fromUtf8(outcome.errors);
+    errors.replace(
+        QRegularExpression(u"^\\. \\d+мс"_s, QRegularExpression::MultilineOption), u". Nмс"_s);
+    return "exit " + QByteArray::number(outcome.exitCode) + "\nstderr:\n" + errors.toUtf8()
+        + "stdout:\n" + outcome.output;
+}
+
+void compareWithExpected(const QString &keyFile)
+{
+    const QString expectedFile = keyFile.chopped(4) + u".expected"_s;
+    const QByteArray printed = runPrinted(keyFile);
+    if (const char *update = std::getenv("KIV_UPDATE_REPORT_CORPUS"); update && *update == '1') {
+        QFile file(expectedFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(printed);
+    }
+    const QByteArray expected = readAll(expectedFile);
+    ASSERT_FALSE(expected.isEmpty()) << "no expected output: " << expectedFile.toStdString();
+    EXPECT_EQ(printed.toStdString(), expected.toStdString());
+}
+
+class ReportRunCorpus : public ReportCorpus
+{ };
+
+TEST_P(ReportRunCorpus, RunsAsExpected)
+{
+    compareWithExpected(runFolder() + u'/' + QString::fromStdString(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyTexts, ReportRunCorpus, testing::ValuesIn(runTexts(false)),
+    [](const testing::TestParamInfo<std::string> &text) {
+        return text.param.substr(0, text.param.find('.'));
+    });
+
 TEST(ReportCorpusFiles, TheCorpusIsThere)
 {
     EXPECT_GE(corpusTexts().size(), 5u);
+    EXPECT_GE(runTexts(false).size(), 8u);
 }
 
 class ReportHarness : public ReportCorpus
