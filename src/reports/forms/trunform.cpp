@@ -168,4 +168,9 @@ void InstallRunWindow()
     SetRunViewFactory([](TRF &run) { return std::make_unique<TRunFormView>(run); });
 }
 
+void RemoveRunWindow()
+{
+    SetRunViewFactory(nullptr);
+}
+
 } // namespace kiv

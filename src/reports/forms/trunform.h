@@ -57,7 +57,9 @@ private:
     TRunForm *m_form;
 };
 
-// The program's start-up step: runs show their messages in the run window.
+// The program's start-up step: runs show their messages in the run window; removed, they use the
+// batch view again.
 void InstallRunWindow();
+void RemoveRunWindow();
 
 } // namespace kiv
