@@ -113,10 +113,27 @@ void nestedStart(TRF *run)
     g_nestedResult = RunReportByKey("-MES inner", reports, run->OnMessage);
 }
 
+// What LET sees of the run the launcher made.
+struct LaunchedRun
+{
+    bool seen = false;
+    bool isRF = false;
+    bool hasPars = false;
+    bool ownerless = false;
+};
+LaunchedRun g_launched;
+void probeStart(TRF *run)
+{
+    run->NextArg();
+    run->NextArg();
+    g_launched = {true, RF == run, run->Pars != nullptr, run->DataSetOwner == nullptr};
+}
+
 void testFamily(TKeyProcArray &procs)
 {
     procs[keyDEF].Start = throwingStart;
     procs[keySET].Start = nestedStart;
+    procs[keyLet].Start = probeStart;
 }
 
 class RunTest : public ::testing::Test
@@ -482,7 +499,7 @@ TEST_F(RunTest, RunControlKeys)
         {u"-SHOWING ALL -ONSUCCESS \"\"", true, {}, {u"Выполнение успешно завершено!\r\n"_qs}},
         {u"-SHOWING ALL -ONSUCCESS Готово", true, {u"Готово"_qs}, {}},
         {u"-WHATVER", true, {u"4.01.01"_qs}, {}},
-        {u"-PAUSE -STOP -SLEEP -5 -SLEEP abc -MES end", true, {u"end"_qs}, {}},
+        {u"-PAUSE -STOP -SLEEP -5 -SLEEP abc -SLEEP 99999999999 -MES end", true, {u"end"_qs}, {}},
         {u"-DEF x,1 -MES after", false, {u"Ошибка: boom\r\nПараметр: -1 "_qs}, {u"after"_qs}},
         {u"-SET a b -MES outer", true, {u"Ошибка: отчет уже выполняется"_qs, u"outer"_qs},
             {u"inner"_qs}},
@@ -499,6 +516,20 @@ TEST_F(RunTest, RunControlKeys)
         EXPECT_EQ(RF, nullptr);
     }
     EXPECT_FALSE(g_nestedResult);
+}
+
+TEST_F(RunTest, TheLauncherMakesTheRunAndHandsItsReportsOver)
+{
+    g_launched = {};
+    EXPECT_TRUE(run(u"-LET a b -MES x"));
+    EXPECT_TRUE(g_launched.seen);
+    EXPECT_TRUE(g_launched.isRF);
+    EXPECT_TRUE(g_launched.hasPars);
+    // The run's data sets get no owner: the launcher frees the run, not them.
+    EXPECT_TRUE(g_launched.ownerless);
+    EXPECT_EQ(RF, nullptr);
+    // No document was made: the list handed over is empty or none.
+    EXPECT_TRUE(!reports || reports->Count() == 0);
 }
 
 TEST_F(RunTest, TestShowsTheWindowUnlessModeHidden)
