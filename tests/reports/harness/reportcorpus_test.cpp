@@ -39,6 +39,25 @@ QByteArray readAll(const QString &fileName)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Compares what the harness printed with the expected file (rewritten first with
+// KIV_UPDATE_REPORT_CORPUS=1).
+void compareWithExpected(const QString &expectedFile, const QByteArray &printed)
+{
+    if (const char *update = std::getenv("KIV_UPDATE_REPORT_CORPUS"); update && *update == '1') {
+        QFile file(expectedFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(printed);
+    }
+    const QByteArray expected = readAll(expectedFile);
+    ASSERT_FALSE(expected.isEmpty()) << "no expected output: " << expectedFile.toStdString();
+    EXPECT_EQ(printed.toStdString(), expected.toStdString());
+}
+
+std::string textName(const testing::TestParamInfo<std::string> &text)
+{
+    return text.param.substr(0, text.param.find('.'));
+}
+
 class ReportCorpus : public testing::TestWithParam<std::string>
 {
 protected:
@@ -55,24 +74,12 @@ protected:
 TEST_P(ReportCorpus, TokensAsExpected)
 {
     const QString keyFile = corpusFolder() + u'/' + QString::fromStdString(GetParam());
-    const QString expectedFile = keyFile.chopped(4) + u".tokens"_s;
     const scriptharness::Outcome outcome = reportharness::Run({u"--tokens"_s, keyFile});
-    const QByteArray printed
-        = outcome.output + "exit " + QByteArray::number(outcome.exitCode) + '\n';
-    if (const char *update = std::getenv("KIV_UPDATE_REPORT_CORPUS"); update && *update == '1') {
-        QFile file(expectedFile);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(printed);
-    }
-    const QByteArray expected = readAll(expectedFile);
-    ASSERT_FALSE(expected.isEmpty()) << "no expected output: " << expectedFile.toStdString();
-    EXPECT_EQ(printed.toStdString(), expected.toStdString());
+    compareWithExpected(keyFile.chopped(4) + u".tokens"_s,
+        outcome.output + "exit " + QByteArray::number(outcome.exitCode) + '\n');
 }
 
-INSTANTIATE_TEST_SUITE_P(KeyTexts, ReportCorpus, testing::ValuesIn(corpusTexts()),
-    [](const testing::TestParamInfo<std::string> &text) {
-        return text.param.substr(0, text.param.find('.'));
-    });
+INSTANTIATE_TEST_SUITE_P(KeyTexts, ReportCorpus, testing::ValuesIn(corpusTexts()), textName);
 
 // Each key text run/NAME.key has what "kivreport NAME.key" prints in run/NAME.expected: "exit N",
 // then "stderr:" and the run's messages, then "stdout:" and the report list. The time of a key in
@@ -103,32 +110,16 @@ QByteArray runPrinted(const QString &keyFile)
         + "stdout:\n" + outcome.output;
 }
 
-void compareWithExpected(const QString &keyFile)
-{
-    const QString expectedFile = keyFile.chopped(4) + u".expected"_s;
-    const QByteArray printed = runPrinted(keyFile);
-    if (const char *update = std::getenv("KIV_UPDATE_REPORT_CORPUS"); update && *update == '1') {
-        QFile file(expectedFile);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(printed);
-    }
-    const QByteArray expected = readAll(expectedFile);
-    ASSERT_FALSE(expected.isEmpty()) << "no expected output: " << expectedFile.toStdString();
-    EXPECT_EQ(printed.toStdString(), expected.toStdString());
-}
-
 class ReportRunCorpus : public ReportCorpus
 { };
 
 TEST_P(ReportRunCorpus, RunsAsExpected)
 {
-    compareWithExpected(runFolder() + u'/' + QString::fromStdString(GetParam()));
+    const QString keyFile = runFolder() + u'/' + QString::fromStdString(GetParam());
+    compareWithExpected(keyFile.chopped(4) + u".expected"_s, runPrinted(keyFile));
 }
 
-INSTANTIATE_TEST_SUITE_P(KeyTexts, ReportRunCorpus, testing::ValuesIn(runTexts(false)),
-    [](const testing::TestParamInfo<std::string> &text) {
-        return text.param.substr(0, text.param.find('.'));
-    });
+INSTANTIATE_TEST_SUITE_P(KeyTexts, ReportRunCorpus, testing::ValuesIn(runTexts(false)), textName);
 
 TEST(ReportCorpusFiles, TheCorpusIsThere)
 {
