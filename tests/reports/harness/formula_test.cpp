@@ -1,8 +1,8 @@
-#include "platform/core/environment.h"
 #include "platform/core/exceptions.h"
 #include "reportharness.h"
 #include "reports/language/kivvorncore.h"
 #include "reports/language/kivvornmain.h"
+#include "startedsystem.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -16,23 +16,15 @@ using namespace Qt::StringLiterals;
 class ReportFormula : public testing::Test
 {
 protected:
-    void SetUp() override
+    ReportFormula()
     {
-        setProgramArguments({u"kivreport"_s});
-        system = std::make_unique<scriptharness::System>();
-        run = std::make_unique<TRF>();
         run->OnError = [this](const TVornErr *error) {
             errors.append(error ? fromAnsi(error->Text) : QString());
         };
     }
-    void TearDown() override
-    {
-        run.reset();
-        system.reset();
-    }
 
-    std::unique_ptr<scriptharness::System> system;
-    std::unique_ptr<TRF> run;
+    StartedSystem started;
+    std::unique_ptr<TRF> run = std::make_unique<TRF>();
     QStringList errors;
 };
 

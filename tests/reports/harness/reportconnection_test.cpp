@@ -1,5 +1,5 @@
-#include "platform/core/environment.h"
 #include "reportharness.h"
+#include "startedsystem.h"
 #include "support/demodatabase.h"
 
 #include <QRegularExpression>
@@ -14,15 +14,7 @@ using namespace Qt::StringLiterals;
 
 class DbReportHarness : public testing::Test
 {
-protected:
-    void SetUp() override
-    {
-        setProgramArguments({u"kivreport"_s});
-        system = std::make_unique<scriptharness::System>();
-    }
-    void TearDown() override { system.reset(); }
-
-    std::unique_ptr<scriptharness::System> system;
+    StartedSystem m_started;
 };
 
 // -c connects first: a run goes on over the demo database; a connection that fails runs

@@ -1,5 +1,6 @@
 #include "platform/core/environment.h"
 #include "reportharness.h"
+#include "startedsystem.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -60,15 +61,7 @@ std::string textName(const testing::TestParamInfo<std::string> &text)
 
 class ReportCorpus : public testing::TestWithParam<std::string>
 {
-protected:
-    void SetUp() override
-    {
-        setProgramArguments({u"kivreport"_s});
-        system = std::make_unique<scriptharness::System>();
-    }
-    void TearDown() override { system.reset(); }
-
-    std::unique_ptr<scriptharness::System> system;
+    StartedSystem m_started;
 };
 
 TEST_P(ReportCorpus, TokensAsExpected)
