@@ -282,8 +282,8 @@ void TKIVSearchGrid::GetCellText(TGridVector *vector, QString &text)
     text = v ? v->ValueAt(record) : QString();
 }
 
-void TKIVSearchGrid::DrawDataCell(TGridVector *vector, int col, int row, int recIndex,
-    int position, const TRect &rect, TTextFormat *stateFormat, TGridDrawState state)
+void TKIVSearchGrid::DrawDataCell(TGridVector *vector, int col, int row, int recIndex, int position,
+    const TRect &rect, TTextFormat *stateFormat, TGridDrawState state)
 {
     struct Restore
     {
@@ -404,8 +404,7 @@ TSearchConditionInput TKIVSearchGrid::conditionInput() const
         const TField *field = fieldOf(v);
         input.vectors.push_back({desc->GetName(), desc->GetCaption(), int(desc->Role()),
             desc->DisplayFormat(),
-            field ? SearchFieldKindOf(field->DataType()) : TSearchFieldKind::String,
-            v->Values()});
+            field ? SearchFieldKindOf(field->DataType()) : TSearchFieldKind::String, v->Values()});
     }
     if (m_states) {
         input.hasStates = true;
