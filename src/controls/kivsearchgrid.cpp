@@ -20,6 +20,7 @@
 #include "platform/ui/keyboard.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace kiv {
 
@@ -429,9 +430,10 @@ QString TKIVSearchGrid::CollectConditions()
         return built.filterText;
     }
     m_filterText = built.filterText;
-    if (!m_filterText.isEmpty() || !m_loadedSearch || !m_loadedSearch->Fixed())
+    if (built.hasConditions || !m_loadedSearch || !m_loadedSearch->Fixed())
         return m_filterText;
-    // Every condition cleared after a fixed search: the list falls back to it.
+    // Every condition cleared after a fixed search: the list falls back to it. The markers of
+    // the condition groups alone are no condition.
     if (TKIVSearchObjects *objects = searchObjects()) {
         objects->AddSearch(MakeSearchObject());
         if (TKIVSearchObject *current = objects->CurrentSearch())
@@ -495,6 +497,15 @@ IrDataItem *filterParamOf(TDataSet *dataSet)
     return params ? params->FindItem(u"FILTER"_s) : nullptr;
 }
 
+// A closed data set (a refused condition closed it) is opened again.
+void rerun(TDataSet *dataSet)
+{
+    if (dataSet->Active())
+        RefreshDataSet(dataSet);
+    else
+        dataSet->Open();
+}
+
 } // namespace
 
 void TKIVSearchGrid::applyToDataSet(const QString &text)
@@ -504,10 +515,23 @@ void TKIVSearchGrid::applyToDataSet(const QString &text)
     if (IrDataItem *filter = filterParamOf(m_dataSet)) {
         if (VarToStrDef(filter->GetValue(), QString()) == text)
             return;
+        const Variant previous = filter->GetValue();
         // Only a text of blanks is the empty search: one state alone has no blank.
-        filter->SetValue(text.trimmed().isEmpty() ? Variant::null() : Variant(text));
+        SetParamValue(m_dataSet, u"FILTER"_s,
+            text.trimmed().isEmpty() ? Variant::null() : Variant(text), ftString);
         ClearDataSetCaches(m_dataSet);
-        RefreshDataSet(m_dataSet);
+        try {
+            rerun(m_dataSet);
+        } catch (...) {
+            // A condition the server refuses: the list goes on with the rows it showed, and
+            // only the first failure is reported.
+            const std::exception_ptr failure = std::current_exception();
+            SetParamValue(m_dataSet, u"FILTER"_s, previous, ftString);
+            try {
+                rerun(m_dataSet);
+            } catch (...) { }
+            std::rethrow_exception(failure);
+        }
         RememberDataSetKey(m_dataSet);
         return;
     }

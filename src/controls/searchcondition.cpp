@@ -63,6 +63,7 @@ public:
     // Nullopt once a value was rejected.
     std::optional<QString> build(int role, QString &display);
     const QString &stateMask() const { return m_stateMask; }
+    bool hasStateCondition() const { return !m_stateSQL.isEmpty(); }
     std::optional<TSearchCellRef> rejected;
 
 private:
@@ -404,6 +405,11 @@ TSearchConditionResult CollectSearchConditions(const TSearchConditionInput &inpu
         builder.build(-1, result.displayText);
     result.rejected = builder.rejected;
     result.stateMask = builder.stateMask();
+    result.hasConditions = builder.hasStateCondition()
+        || std::any_of(input.vectors.begin(), input.vectors.end(), [](const auto &v) {
+               return std::any_of(v.values.begin(), v.values.end(),
+                   [](const QString &value) { return !value.isEmpty(); });
+           });
     return result;
 }
 

@@ -60,6 +60,8 @@ struct TSearchConditionResult
     QString filterText;
     QString displayText;
     QString stateMask;
+    // Whether a cell or the state boxes gave a condition; the role markers alone are none.
+    bool hasConditions = false;
     // The first cell whose value failed its check; the build stopped there.
     std::optional<TSearchCellRef> rejected;
 };

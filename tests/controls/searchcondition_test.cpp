@@ -118,6 +118,7 @@ TEST_F(SearchConditionBuilder, ValueTable)
         const TSearchConditionResult r = CollectSearchConditions(input);
         EXPECT_FALSE(r.rejected.has_value());
         EXPECT_EQ(r.filterText, c.filter);
+        EXPECT_EQ(r.hasConditions, !c.filter.isEmpty() && !c.filter.startsWith(u"(1=1) and(2=2)"));
         if (!c.display.isNull()) {
             EXPECT_EQ(r.displayText, c.display);
         }
