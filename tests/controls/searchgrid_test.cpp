@@ -1,6 +1,7 @@
 // The query-by-example grid on an offscreen form over an in-memory list data set.
 #include "controls/controlsmessages.h"
 #include "data/registry/tkivsearchobjectcell.h"
+#include "dbgrid_testing.h"
 #include "platform/forms/kernel/tclipboard.h"
 #include "searchgrid_testing.h"
 #include "support/testenv.h"
@@ -368,6 +369,36 @@ TEST_F(SearchGridGui, LoadSearchFindsRowsByNameAndReadsTheMask)
     EXPECT_TRUE(boxes[0]->Checked());
     EXPECT_FALSE(boxes[1]->Checked());
     EXPECT_TRUE(boxes[2]->Checked());
+}
+
+TEST_F(SearchGridGui, SetupFromGridTakesTheCurrentValueOfTheSourceGrid)
+{
+    bind();
+    auto *source = TDataSource::Create(static_cast<TComponent *>(form.get()));
+    source->SetDataSet(query);
+    auto *dbGrid = dbgrid_testing::TListLikeDBGrid::Create(static_cast<TComponent *>(form.get()));
+    dbGrid->SetParent(form.get());
+    dbGrid->SetBounds(0, 200, 500, 40);
+    dbGrid->SetDataSource(source);
+    QCoreApplication::processEvents();
+    query->First();
+    query->Next();
+    dbGrid->SetCurrentVecPos(2);
+    ASSERT_EQ(dbgrid_testing::dbVector(dbGrid, 2)->FieldName(), u"PRICE"_s);
+
+    grid->SetupFromGrid(dbGrid);
+    EXPECT_EQ(grid->SourceGrid(), dbGrid);
+    EXPECT_EQ(grid->ConditionText(0, 1), u"50"_s);
+    EXPECT_EQ(grid->CurVecLine(), 1);
+
+    // A grid that already holds a condition keeps it.
+    dbGrid->SetCurrentVecPos(0);
+    grid->SetupFromGrid(dbGrid);
+    EXPECT_EQ(grid->ConditionText(0, 0), u""_s);
+    grid->ClearConditions();
+    grid->SetupFromGrid(dbGrid);
+    EXPECT_EQ(grid->ConditionText(0, 0), u"Тула"_s);
+    EXPECT_EQ(grid->CurVecLine(), 0);
 }
 
 TEST_F(SearchGridGui, PictureOfThreeColumnsAndAnOpenEditor)
