@@ -3,6 +3,7 @@
 #include "controls/kivgrid.h"
 #include "controls/searchcondition.h"
 #include "controls/ttexttitle.h"
+#include "platform/db/tfield.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,7 +13,6 @@ namespace kiv {
 class TComboBox;
 class TCustomCheckBox;
 class TDataSet;
-class TField;
 class TKIVCustomDBGrid;
 class TKIVSearchGrid;
 class TKIVSearchObject;
