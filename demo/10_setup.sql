@@ -72,6 +72,8 @@ create table setup_listfld (
     customfield     boolean not null default false,
     required        boolean not null default false,
     propertyname    varchar(60) not null default '',
+    -- The condition group of a searchable property (0: none).
+    role            integer not null default 0,
     primary key (rootid, fieldname)
 );
 
