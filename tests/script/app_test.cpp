@@ -1,3 +1,4 @@
+#include "appfixture.h"
 #include "compbuild_fixture.h"
 #include "data/connections/appservermode.h"
 #include "platform/classes/componentstreaming.h"
@@ -15,28 +16,6 @@
 namespace kiv::hostingtest {
 namespace {
 
-// A stored script table in memory that puts its rows back on every open, as a query would.
-class TAppScriptTable : public TMemDataSet
-{
-    KIV_CLASS(TAppScriptTable, TMemDataSet)
-
-public:
-    std::vector<std::pair<QString, QString>> rows;
-
-protected:
-    using TMemDataSet::TMemDataSet;
-    void DoAfterOpen() override
-    {
-        for (const auto &[name, text] : rows) {
-            Append();
-            FieldByName(u"ROOTID"_s)->SetAsString(name);
-            FieldByName(u"SCRIPT"_s)->SetAsString(text);
-            Post();
-        }
-        TMemDataSet::DoAfterOpen();
-    }
-};
-
 class App : public HostingTest
 {
 protected:
@@ -49,11 +28,7 @@ protected:
     }
     void addSource(std::vector<std::pair<QString, QString>> rows)
     {
-        TAppScriptTable *data = TAppScriptTable::Create(owner());
-        data->FieldDefs()->Add(u"ROOTID"_s, ftString, 40);
-        data->FieldDefs()->Add(u"SCRIPT"_s, ftMemo, 0);
-        data->rows = std::move(rows);
-        kivApp->AddScriptDataSet(TScriptDataSet::Create(data));
+        kivApp->AddScriptDataSet(TScriptDataSet::Create(scriptTable(owner(), std::move(rows))));
     }
     // The names of the boxes the builds made in the target, in creation order.
     QStringList made() const

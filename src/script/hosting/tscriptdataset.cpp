@@ -44,6 +44,11 @@ TStrings *TScriptDataSet::FindScript(const QString &name)
     return static_cast<TStrings *>(m_scripts.FindObject(name));
 }
 
+TStrings *TScriptDataSet::ScriptAt(int index) const
+{
+    return static_cast<TStrings *>(m_scripts.Objects(index));
+}
+
 QString TScriptDataSet::ScriptText(const QString &name)
 {
     TStrings *lines = FindScript(name);

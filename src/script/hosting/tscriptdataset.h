@@ -25,6 +25,9 @@ public:
     // The lines joined, or empty.
     QString ScriptText(const QString &name);
     int ScriptCount() const { return m_scripts.Count(); }
+    // The loaded scripts in their sorted name order (case-insensitive).
+    QString ScriptName(int index) const { return m_scripts.Get(index); }
+    TStrings *ScriptAt(int index) const;
 
 protected:
     explicit TScriptDataSet(TDataSet *dataSet);
