@@ -430,7 +430,7 @@ TEST_F(OpenedRoots, RunObjScriptReusesAsksRunnersOrOpens)
     for (const char16_t *name : names) {
         TRootTestRunner *runner = TRootTestRunner::Create(reused);
         runner->SetName(QString::fromUtf16(name));
-        AddToKIVRoot(runner);
+        app->AddToKIVRoot(runner);
     }
     static_cast<TRootTestRunner *>(reused->FindComponent(u"Seven"_s))->answer = 7;
     static_cast<TRootTestRunner *>(reused->FindComponent(u"Nine"_s))->answer = 9;
@@ -439,7 +439,7 @@ TEST_F(OpenedRoots, RunObjScriptReusesAsksRunnersOrOpens)
     EXPECT_EQ(result.toInt(), 7);
     EXPECT_EQ(asked, (QStringList {u"Silent:Найти "_s, u"Seven:Найти "_s}));
     EXPECT_EQ(app->RootCount(), 2);
-    RemoveFromKIVRoot(reused->FindComponent(u"Seven"_s));
+    app->RemoveFromKIVRoot(reused->FindComponent(u"Seven"_s));
     RunObjScript(result, sender, u"Найти "_s, u"контрагенты"_s, nullptr);
     EXPECT_EQ(result.toInt(), 9);
     // Anything else opens a made.

@@ -10,6 +10,9 @@
 #include "platform/forms/kernel/tapplication.h"
 #include "platform/sql/loginprompt.h"
 #include "platform/ui/messagebox.h"
+#include "script/app/getkivapp.h"
+#include "script/app/tkivapp.h"
+#include "script/app/tkivroot.h"
 #include "shell/kivbrowf.h"
 #include "shell/kivmdm.h"
 #include "shelltesting.h"
@@ -175,23 +178,13 @@ TEST_F(RunKivb, aFailureWhileTheWindowIsMadeIsShownAndTheRunEndsWithZero)
 
 // The program on the demo database, as a person starts it: the connection text, the debug switch
 // and a demo user on the command line. A wrong password is refused with the attention text; the
-// right one logs in and asks the application object (a fake one: the work window is another
-// part's) for the work window; the user check's select goes to the diagnostic log with its
-// duration.
+// right one logs in and the main window opens the work window as a root of the program's
+// application object; the user check's select goes to the diagnostic log with its duration.
 class DbRunKivb : public RunKivb
 {
 protected:
-    DbRunKivb()
-    {
-        // The run takes the environment published before it, with this application in it.
-        InitRootEnv();
-        RootEnv()->setService<IrApp>(app.get());
-    }
-    ~DbRunKivb() override
-    {
-        app.reset();
-        DoneRootEnv();
-    }
+    DbRunKivb() { InitRootEnv(); }
+    ~DbRunKivb() override { DoneRootEnv(); }
 
     // Clicks the widget, so that a failure reaches the program's exception handler.
     static void press(TButton *button)
@@ -199,7 +192,6 @@ protected:
         qobject_cast<QAbstractButton *>(button->Handle())->click();
     }
 
-    OwnedPtr<shelltest::TFakeApp> app {shelltest::TFakeApp::Create(nullptr)};
     QTemporaryDir folder;
     DiagnosticLog log {[this] { return folder.path(); }};
     ScopedDiagnosticLog scopedLog {log};
@@ -227,7 +219,15 @@ TEST_F(DbRunKivb, aDemoUserLogsInThroughThePanelsButton)
         press(form->OKBtn);
         accepted = {Application()->Title(), form->Caption(), int(presenter.requests.size()),
             form->FailureCount()};
-        opened = app->opened;
+        // Each root as "sender script list master".
+        TKIVApp *app = KIVAppIfAny();
+        for (int i = 0; app && i < app->RootCount(); ++i) {
+            TKIVRoot *root = app->Root(i);
+            auto *sender = dynamic_cast<TComponent *>(root->MasterSender());
+            opened.append(
+                u"%1 %2 %3 %4"_s.arg(sender ? sender->Name() : u"nil"_s, root->MasterScriptID(),
+                    root->MasterListID(), root->MasterField() ? u"master"_s : u"nil"_s));
+        }
         press(form->CancelBtn);
     });
     EXPECT_EQ(code, 0);

@@ -10,8 +10,11 @@
 #include "platform/forms/kernel/tapplication.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/tcolor.h"
+#include "script/app/getkivapp.h"
+#include "script/app/tkivapp.h"
 #include "shell/kiv0dm.h"
 #include "shell/kivbrowf.h"
+#include "shell/kivdm.h"
 #include "shell/kivmdm.h"
 #include "shell/kivusers.h"
 #include "shell/shellstartup.h"
@@ -88,6 +91,24 @@ void addShellStep(TStartup &startup)
         }});
 }
 
+// The scripted application object: roots for the work windows, the shell's data modules joining
+// them through the membership seam.
+void addApplicationObjectStep(TStartup &startup)
+{
+    startup.add({QStringLiteral("application object"),
+        [] {
+            RegisterKIVAppClasses();
+            TKIVApp *app = GetKIVApp();
+            setKIVRootMembership({[app](TComponent *component) { app->AddToKIVRoot(component); },
+                [app](TComponent *component) { app->RemoveFromKIVRoot(component); }});
+        },
+        [] {
+            setKIVRootMembership({});
+            DoneKIVApp();
+            UnregisterKIVAppClasses();
+        }});
+}
+
 // Step 2 on of the main program: the title, the image lists, the main data module, the main
 // window; answers whether the window stands.
 bool createApplicationObjects()
@@ -120,6 +141,7 @@ int RunKivb(int argc, char **argv)
     AddCoreStartupSteps(startup);
     AddWidgetStartupSteps(startup);
     runkivb::addShellStep(startup);
+    runkivb::addApplicationObjectStep(startup);
     try {
         startup.start();
     } catch (const Exception &e) {

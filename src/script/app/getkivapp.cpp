@@ -4,6 +4,7 @@
 #include "env/trootenv.h"
 #include "foundation/kivdbintf.h"
 #include "foundation/kivsys.h"
+#include "platform/classes/classregistry.h"
 #include "platform/classes/weakref.h"
 #include "platform/core/strutils.h"
 #include "platform/db/tfield.h"
@@ -68,6 +69,19 @@ void DoneKIVApp()
     ClearPendingRootArgs();
 }
 
+void RegisterKIVAppClasses()
+{
+    RegisterClasses<TKIVPack, TKIVRoot>();
+    if (RootEnv() && RootEnv()->Host())
+        RegisterScriptClasses({TKIVPack::classInfo(), TKIVRoot::classInfo(), TKIVApp::classInfo()});
+}
+
+void UnregisterKIVAppClasses()
+{
+    UnRegisterClass(TKIVRoot::classInfo());
+    UnRegisterClass(TKIVPack::classInfo());
+}
+
 TKIVRoot *FindKIVRoot(TComponent *component)
 {
     return g_app ? g_app->RootOf(component) : nullptr;
@@ -98,18 +112,6 @@ TObject *RootMasterField(TComponent *component)
 QString RootMasterListID(TComponent *component)
 {
     return checkedRoot(component)->MasterListID();
-}
-
-void AddToKIVRoot(TComponent *component)
-{
-    if (TKIVRoot *root = component ? GetKIVRoot(component) : nullptr)
-        root->AddTracked(component);
-}
-
-void RemoveFromKIVRoot(TComponent *component)
-{
-    if (TKIVRoot *root = component ? GetKIVRoot(component) : nullptr)
-        root->RemoveTracked(component);
 }
 
 void RunObjScript(Variant &result, TObject *sender, const QString &scriptId, const QString &listIds,

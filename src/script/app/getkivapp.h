@@ -23,6 +23,10 @@ IRootApp *KIVRootApp();
 // Shut-down: the global finder unregistered, the slot cleared, the object freed with its roots.
 void DoneKIVApp();
 
+// The application object's classes for component texts (TKIVPack, TKIVRoot) and scripts.
+void RegisterKIVAppClasses();
+void UnregisterKIVAppClasses();
+
 // The component's root (nil: the current root), made current; nil without application or root.
 TKIVRoot *FindKIVRoot(TComponent *component);
 TKIVRoot *GetKIVRoot(TComponent *component);
@@ -30,9 +34,6 @@ TKIVRoot *GetKIVRoot(TComponent *component);
 // component is raised when there is no root.
 TObject *RootMasterField(TComponent *component);
 QString RootMasterListID(TComponent *component);
-// Registers the component with its root (free-notified), or takes it out; nothing without one.
-void AddToKIVRoot(TComponent *component);
-void RemoveFromKIVRoot(TComponent *component);
 
 // Runs an object script: nothing for an empty list text; a script identifier ending in "!"
 // shows the first root opened with it (its first MDI child maximised) or opens one; one ending

@@ -223,6 +223,18 @@ TKIVRoot *TKIVApp::RootOf(TComponent *component)
     return root;
 }
 
+void TKIVApp::AddToKIVRoot(TComponent *component)
+{
+    if (TKIVRoot *root = component ? RootOf(component) : nullptr)
+        root->AddTracked(component);
+}
+
+void TKIVApp::RemoveFromKIVRoot(TComponent *component)
+{
+    if (TKIVRoot *root = component ? RootOf(component) : nullptr)
+        root->RemoveTracked(component);
+}
+
 IrAppRoot *TKIVApp::GetCurrentRoot()
 {
     return LastRoot();

@@ -74,6 +74,11 @@ public:
     void OpenRoot(Variant &result, TObject *sender, const QString &scriptIds,
         const QString &listIds, TObject *field);
 
+    // Registers the component with its root (free-notified), or takes it out; nothing without
+    // a root. The shell's membership seam (setKIVRootMembership) calls these.
+    void AddToKIVRoot(TComponent *component);
+    void RemoveFromKIVRoot(TComponent *component);
+
     TKIVAccessObjects *AccessObjects() const { return m_accessObjects.get(); }
 
     // IrApp
