@@ -1,4 +1,5 @@
 #include "app/forms/runkivb.h"
+#include "data/registry/tkivdesclist.h"
 #include "env/trootenv.h"
 #include "foundation/kivdbintf.h"
 #include "foundation/kivlog.h"
@@ -13,7 +14,9 @@
 #include "script/app/getkivapp.h"
 #include "script/app/tkivapp.h"
 #include "script/app/tkivroot.h"
+#include "shell/kivbasef.h"
 #include "shell/kivbrowf.h"
+#include "shell/kivmainf.h"
 #include "shell/kivmdm.h"
 #include "shelltesting.h"
 #include "support/answeringpresenter.h"
@@ -219,8 +222,13 @@ TEST_F(DbRunKivb, aDemoUserLogsInThroughThePanelsButton)
         press(form->OKBtn);
         accepted = {Application()->Title(), form->Caption(), int(presenter.requests.size()),
             form->FailureCount()};
-        // Each root as "sender script list master".
+        // The login opened no work window: the registry knows its list only once the setup is
+        // loaded. With the list known, the main window's "new window" opens a root.
         TKIVApp *app = KIVAppIfAny();
+        EXPECT_EQ(app ? app->RootCount() : -1, 0);
+        DescLists()->AddListDesc(QString::fromUtf16(kWorkWindowList));
+        form->Perform(AMOpenWorkWindow, 0, 0);
+        // Each root as "sender script list master".
         for (int i = 0; app && i < app->RootCount(); ++i) {
             TKIVRoot *root = app->Root(i);
             auto *sender = dynamic_cast<TComponent *>(root->MasterSender());
