@@ -10,6 +10,7 @@
 #include "env/iapproots.h"
 #include "env/scriptregistration.h"
 #include "env/scriptvalues.h"
+#include "foundation/kivlib.h"
 #include "platform/classes/componentstreaming.h"
 #include "platform/classes/findglobalcomponent.h"
 #include "platform/classes/rtti.h"
@@ -452,8 +453,15 @@ TEST_F(OpenedRoots, TheHeldNodeIsReleasedDroppedOrForgotten)
 {
     TKIVRoot *made = open(u"Карточка"_s, u"контрагенты"_s);
     ASSERT_NE(made, nullptr);
+    static QStringList notified;
+    notified.clear();
+    SetComponentNotifyObserver([](TComponent *component, bool attached) {
+        notified << (attached ? u"attach "_s : u"detach "_s) + component->Name();
+    });
     TScriptTestBox *a = TScriptTestBox::Create(owner());
+    a->SetName(u"A"_s);
     TScriptTestBox *b = TScriptTestBox::Create(owner());
+    b->SetName(u"B"_s);
     made->HoldNodeComponent(a);
     made->HoldNodeComponent(b); // one at a time
     EXPECT_EQ(made->HeldNodeComponent(), a);
@@ -469,6 +477,10 @@ TEST_F(OpenedRoots, TheHeldNodeIsReleasedDroppedOrForgotten)
     EXPECT_EQ(made->HeldNodeComponent(), nullptr);
     made->HoldNodeComponent(a);
     EXPECT_EQ(made->HeldNodeComponent(), a);
+    SetComponentNotifyObserver(nullptr);
+    // Dropping (True) and forgetting a freed one tell nobody; releasing (False) tells.
+    EXPECT_EQ(notified,
+        (QStringList {u"attach A"_s, u"detach A"_s, u"attach B"_s, u"attach B"_s, u"attach A"_s}));
 }
 
 TEST_F(OpenedRoots, TheShellOpensAndFreesRootsThroughIrAppRoots)
