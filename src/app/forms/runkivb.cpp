@@ -98,9 +98,15 @@ void addApplicationObjectStep(TStartup &startup)
     startup.add({QStringLiteral("application object"),
         [] {
             RegisterKIVAppClasses();
-            TKIVApp *app = GetKIVApp();
-            setKIVRootMembership({[app](TComponent *component) { app->AddToKIVRoot(component); },
-                [app](TComponent *component) { app->RemoveFromKIVRoot(component); }});
+            GetKIVApp();
+            setKIVRootMembership({[](TComponent *component) {
+                                      if (TKIVApp *app = KIVAppIfAny())
+                                          app->AddToKIVRoot(component);
+                                  },
+                [](TComponent *component) {
+                    if (TKIVApp *app = KIVAppIfAny())
+                        app->RemoveFromKIVRoot(component);
+                }});
         },
         [] {
             setKIVRootMembership({});
