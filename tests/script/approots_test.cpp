@@ -196,12 +196,6 @@ TEST_F(Roots, GetKIVAppFillsTheSlotAndAdoptsTheRegistry)
     EXPECT_NE(app, nullptr);
 }
 
-} // namespace
-} // namespace kiv::hostingtest
-
-namespace kiv::hostingtest {
-namespace {
-
 Variant calc(const QString &formula)
 {
     Variant result;
@@ -238,13 +232,8 @@ TEST_F(Roots, APackageErrorIsShownOnceAndEarlierDeclarationsStay)
     EXPECT_EQ(calc(u"Три(5)"_s).toInt(), 15);
 }
 
-} // namespace
-} // namespace kiv::hostingtest
-
-namespace kiv::hostingtest {
-namespace {
-
-// Roots whose scripts make a client form ("Карточка", "Карточка!") or plain boxes.
+// Stored scripts of boxes ("Карточка", "Запасная"), of a work window with a client form ("Окно",
+// "Окно!") and of two tracked dialogs ("Диалоги").
 class OpenedRoots : public Roots
 {
 protected:
@@ -505,12 +494,6 @@ TEST_F(OpenedRoots, TheShellOpensAndFreesRootsThroughIrAppRoots)
     EXPECT_EQ(freed, 2);
     EXPECT_EQ(app->RootCount(), 0);
 }
-
-} // namespace
-} // namespace kiv::hostingtest
-
-namespace kiv::hostingtest {
-namespace {
 
 TEST_F(OpenedRoots, TheClientFormRule)
 {
