@@ -6,9 +6,20 @@
 //
 // Needs the private PostgreSQL: bash scripts/pg.sh start; eval "$(bash scripts/pg.sh env)"
 
+#include "data/connections/getconnection.h"
+#include "data/connections/tconndesc.h"
+#include "data/connections/tkivaliaslist.h"
+#include "data/datasets/datasetclasses.h"
+#include "data/datasets/kivdshelpers.h"
+#include "data/descriptors/tlistdesc.h"
+#include "data/registry/tkivdesclist.h"
+#include "env/trootenv.h"
+#include "foundation/tcoitemcomponent.h"
 #include "platform/db/tdataset.h"
 #include "platform/db/tfield.h"
 #include "platform/db/tfields.h"
+#include "platform/db/tstringfield.h"
+#include "platform/sql/tzabstractrodataset.h"
 #include "platform/sql/tzconnection.h"
 
 #include <QString>
@@ -20,9 +31,11 @@
 #include <cstring>
 #include <fstream>
 #include <libpq-fe.h>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <sys/wait.h>
+#include <type_traits>
 #include <unistd.h>
 #include <vector>
 
@@ -38,10 +51,11 @@ inline constexpr char kMissingServer[]
     = "KIV_TEST_PG is not set: run "
       "'bash scripts/pg.sh start; eval \"$(bash scripts/pg.sh env)\"' first";
 
-// Runs SQL on a connection of its own: fixtures and their removal.
-inline bool runSql(const std::string &sql)
+// Runs SQL on a connection of its own to the database of the libpq text: fixtures and their
+// removal.
+inline bool runSqlOn(const char *text, const std::string &sql)
 {
-    PGconn *connection = PQconnectdb(connectionText());
+    PGconn *connection = PQconnectdb(text);
     bool ok = PQstatus(connection) == CONNECTION_OK;
     if (ok) {
         PGresult *result = PQexec(connection, sql.c_str());
@@ -50,6 +64,12 @@ inline bool runSql(const std::string &sql)
     }
     PQfinish(connection);
     return ok;
+}
+
+// The same on the server's own database.
+inline bool runSql(const std::string &sql)
+{
+    return runSqlOn(connectionText(), sql);
 }
 
 // A table of `rows` rows of a business shape: integer key, two varchar, numeric(15,2), date,
@@ -197,17 +217,18 @@ inline double secondsSince(Clock::time_point started)
     return std::chrono::duration<double>(Clock::now() - started).count();
 }
 
-// Runs `step` (Measure()) in a child process and answers what it measured; ok false when it
-// threw or died.
-template<class Step> Measure inChild(Step &&step)
+// Runs `step` in a child process and answers what it returned (a plain struct with `ok`); ok
+// false when it threw or died.
+template<class Step, class Result = std::invoke_result_t<Step>> Result inChild(Step &&step)
 {
+    static_assert(std::is_trivially_copyable_v<Result>);
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0)
         return {};
     const pid_t child = fork();
     if (child == 0) {
         close(pipeEnds[0]);
-        Measure m;
+        Result m;
         try {
             m = step();
         } catch (...) {
@@ -217,7 +238,7 @@ template<class Step> Measure inChild(Step &&step)
         _exit(written == sizeof m ? 0 : 1);
     }
     close(pipeEnds[1]);
-    Measure m;
+    Result m;
     if (read(pipeEnds[0], &m, sizeof m) != sizeof m)
         m.ok = false;
     close(pipeEnds[0]);
@@ -231,6 +252,211 @@ inline double median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     const std::size_t n = values.size();
     return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The list of the procedure-list benchmarks: a function over a business table, registered as a
+// list on the alias "KIV".
+
+// The rows of the benchmarks' list.
+inline constexpr int kListRows = 1000000;
+
+// The table and the list's function over it, created on first use and dropped when the benchmark
+// process ends. The function has the shape of the system's list functions: the filter and the
+// order arrive as texts and the rows come from a dynamic select.
+class BenchFunction
+{
+public:
+    static const BenchFunction &instance()
+    {
+        static const BenchFunction function;
+        return function;
+    }
+
+    bool ready() const { return m_ready; }
+    const std::string &name() const { return m_function; }
+    std::string call() const { return "SELECT * FROM " + m_function + "(NULL, NULL)"; }
+
+private:
+    BenchFunction()
+        : m_function(m_table.name() + "_list")
+    {
+        m_ready = m_table.ready()
+            && runSql("create function " + m_function
+                + "(p_filter text, p_order text) returns setof " + m_table.name()
+                + " language plpgsql stable as $$ begin return query execute 'select * from "
+                + m_table.name()
+                + "' || case when btrim(coalesce(p_filter, '')) = '' then '' else ' where (' || "
+                  "p_filter || ')' end || ' order by ' || "
+                  "quote_ident(coalesce(nullif(btrim(p_order), ''), 'id')); end $$");
+    }
+
+    BusinessTable m_table {"kiv_splist_bench", kListRows};
+    std::string m_function;
+    bool m_ready = false;
+};
+
+// The program's data-set factory with every data set on the one connection.
+class DirectDataSets : public IrDataSets
+{
+public:
+    explicit DirectDataSets(TZConnection *connection)
+        : m_connection(connection)
+    { }
+    HRESULT QueryInterface(const InterfaceId &, void **obj) override
+    {
+        *obj = nullptr;
+        return E_NOINTERFACE;
+    }
+    TDataSet *CreateDataSet(TDataSetKind kind, TObject *, TComponent *owner) override
+    {
+        const ClassInfo *dataSetClass = DataSetClassOf(kind);
+        if (!dataSetClass)
+            return nullptr;
+        auto *made = static_cast<TZAbstractRODataset *>(dataSetClass->create(owner));
+        made->SetConnection(m_connection);
+        return made;
+    }
+
+private:
+    TZConnection *m_connection;
+};
+
+// One calculated field: the code and the name in one text.
+class TLabelCalculator : public TComponent
+{
+    KIV_CLASS(TLabelCalculator, TComponent)
+
+public:
+    TField *code = nullptr;
+    TField *name = nullptr;
+    TField *label = nullptr;
+    void calc(TDataSet *dataSet)
+    {
+        if (!code) {
+            code = dataSet->FieldByName(QStringLiteral("CODE"));
+            name = dataSet->FieldByName(QStringLiteral("NAME"));
+        }
+        label->SetAsString(code->AsString() + u' ' + name->AsString());
+    }
+
+protected:
+    using TComponent::TComponent;
+};
+
+// The program as a list sees it: its environment, the alias "KIV" on the benchmark's server,
+// and the list of the function in the registry, with its statements, key and properties.
+class ListProgram
+{
+public:
+    ListProgram()
+    {
+        InitRootEnv();
+        const SqlConnectParams params = paramsOf(connectionText());
+        m_connection = GetConnection(QStringLiteral("HostName=%1;Port=%2;Database=%3;User=%4")
+                                         .arg(params.hostName)
+                                         .arg(params.port)
+                                         .arg(params.database, params.user));
+        m_aliases.reset(AliasListOf(nullptr));
+        m_aliases->FindAlias(QStringLiteral("KIV"))->GetConnDesc()->SetSelectProcKind(spkSelect);
+        RootEnv()->SetDataSets(std::make_shared<DirectDataSets>(m_connection));
+        const QString function = QString::fromStdString(BenchFunction::instance().name());
+        TListDesc *list = DescLists()->AddListDesc(function);
+        list->SetupFromSpec(function, QStringLiteral("EXEC %1_вст :ID, :CODE, :NAME").arg(function),
+            QStringLiteral("EXEC %1_изм :OLD_ID, :ID, :CODE, :NAME").arg(function),
+            QStringLiteral("EXEC %1_уд :OLD_ID").arg(function), QString());
+        list->SetAliasID(QStringLiteral("KIV"));
+        list->SetPrimaryFields(QStringLiteral("ID"));
+        const char *const captions[][2]
+            = {{"ID", "Код"}, {"CODE", "Шифр"}, {"NAME", "Наименование"}, {"AMOUNT", "Сумма"},
+                {"DAY", "Дата"}, {"FLAG", "Отметка"}, {"NOTE", "Примечание"}};
+        int tag = 0;
+        for (const auto &[field, caption] : captions) {
+            auto *prop
+                = static_cast<TPropDesc *>(list->Props()->ForceItem(QString::fromUtf8(field)));
+            prop->SetTexts(QString::fromUtf8(caption), QString::fromUtf8(caption), QString());
+            prop->ItemComponent()->SetTag(++tag);
+        }
+        m_listID = function;
+    }
+    ~ListProgram()
+    {
+        m_owner.reset();
+        if (TKIVDescList *registry = DescListsIfAny())
+            registry->Free();
+        m_aliases.reset();
+        ClearAliasLists();
+        ClearConnectionCache();
+        DoneRootEnv();
+    }
+    ListProgram(const ListProgram &) = delete;
+    ListProgram &operator=(const ListProgram &) = delete;
+
+    // The list's data set as the program makes it: the factory's class for procedure lists, on
+    // the list, with the call's parameters; nil when the factory makes none.
+    TDataSet *newList(bool withCalculated, const QString &name = QStringLiteral("Bench"))
+    {
+        TDataSet *list = CreateProcList(m_owner.get(), name, m_listID,
+            QStringLiteral(":FILTER, :ORDER"), QStringLiteral("ID"), nullptr);
+        if (!list)
+            return nullptr;
+        SetQuerySQL(list, QStringLiteral("SELECT * FROM %1(:FILTER, :ORDER)").arg(m_listID));
+        if (withCalculated) {
+            auto *calculator = TLabelCalculator::Create(m_owner.get());
+            // The data fields come at the open, as the list makes them.
+            calculator->label = TStringField::Create(list);
+            calculator->label->SetFieldName(QStringLiteral("LABEL"));
+            calculator->label->SetSize(140);
+            calculator->label->SetFieldKind(fkCalculated);
+            calculator->label->SetDataSet(list);
+            list->OnCalcFields = MakeMethod<&TLabelCalculator::calc>(calculator);
+        }
+        return list;
+    }
+
+private:
+    TZConnection *m_connection = nullptr;
+    OwnedPtr<TKIVAliasList> m_aliases;
+    QString m_listID;
+    OwnedPtr<TComponent> m_owner {TComponent::Create(nullptr)};
+};
+
+// Whether the server and the list are there; else the benchmark is skipped with the reason.
+inline bool listReady(benchmark::State &state)
+{
+    if (!connectionText()) {
+        state.SkipWithError(kMissingServer);
+        return false;
+    }
+    if (!BenchFunction::instance().ready()) {
+        state.SkipWithError("could not create the benchmark table and its function");
+        return false;
+    }
+    return true;
+}
+
+// Every value of the result touched where libpq keeps it.
+inline std::int64_t touchRow(const PGresult *result, int row, int columns)
+{
+    std::int64_t checksum = 0;
+    for (int c = 0; c < columns; ++c) {
+        if (!PQgetisnull(result, row, c))
+            checksum += PQgetlength(result, row, c) + PQgetvalue(result, row, c)[0];
+    }
+    return checksum;
+}
+
+inline long libpqWholeResult(PGconn *connection, const std::string &sql)
+{
+    PGresult *result
+        = PQexecParams(connection, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    const int rows = PQresultStatus(result) == PGRES_TUPLES_OK ? PQntuples(result) : -1;
+    const int columns = PQnfields(result);
+    std::int64_t checksum = 0;
+    for (int r = 0; r < rows; ++r)
+        checksum += touchRow(result, r, columns);
+    benchmark::DoNotOptimize(checksum);
+    PQclear(result);
+    return rows;
 }
 
 } // namespace kiv::pgbench

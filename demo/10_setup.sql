@@ -113,6 +113,11 @@ insert into setup_vallist (rootid, vstring, vfloat, vinteger, vdate, vtime, vboo
     ('SHOWDELETED', null, null, null, null, null, false),
     ('EMPTY', null, null, null, null, null, null);
 
+-- One package script (its name begins with ":"): the program compiles every such script after
+-- the setup is loaded, so the functions it declares serve every other script.
+insert into setup_scripts (rootid, script) values
+    (':ДемоПакет', E'function ДемоКвадрат(X: Integer): Integer;\nbegin\n  Result := X * X;\nend;\n');
+
 -- Stored scripts: two package scripts (":" names, compiled after login in name order, so the
 -- second may call the first), a component text and a script that includes it and chooses an
 -- operation by whether the package routine "НДС" is compiled.

@@ -1,7 +1,18 @@
 #include "controls/kivdbgrid.h"
 
+#include "controls/accesscontrols.h"
 #include "controls/kivdbgridfields.h"
 #include "controls/kivdbgridrules.h"
+#include "controls/ttextstyles.h"
+#include "data/descriptors/ilistdesc.h"
+#include "data/descriptors/tfieldview.h"
+#include "data/descriptors/tgridsetup.h"
+#include "data/descriptors/tlinkedpropdesc.h"
+#include "data/descriptors/tlistdesc.h"
+#include "data/descriptors/tpropdesc.h"
+#include "data/descriptors/tviewedlistdesc.h"
+#include "data/registry/tkivdesclist.h"
+#include "data/services/tkivaccessobject.h"
 #include "env/trootenv.h"
 #include "foundation/kivdbintf.h"
 #include "foundation/kivlib.h"
@@ -13,7 +24,11 @@
 #include "platform/db/tdatasource.h"
 #include "platform/db/tfield.h"
 #include "platform/db/tfields.h"
+#include "platform/forms/graphics/tfont.h"
+#include "platform/forms/kernel/tcontrol.h"
 
+#include <QFontMetrics>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <utility>
@@ -86,14 +101,44 @@ TKIVCustomDBGrid *TKIVDBVector::DBGrid() const
 
 TField *TKIVDBVector::GetField()
 {
-    if (m_field)
+    if (!m_field) {
+        TKIVCustomDBGrid *grid = DBGrid();
+        if (!grid || !grid->IsDataActive() || FieldName().isEmpty())
+            return nullptr;
+        if (TField *field = FindDataSetField(grid->DataLink()->DataSet(), FieldName()))
+            SetField(field);
+        if (!m_field)
+            return nullptr;
+    }
+    if (!m_displayField) {
+        // A property whose own field is "*" and a name shows, in each record, the field that
+        // record's selector field names.
+        auto *prop = dynamic_cast<TLinkedPropDesc *>(PropDescOf(m_field));
+        const QString self = prop ? prop->SelfFieldName() : QString();
+        if (self.startsWith(u'*'))
+            SetDisplayField(FindDataSetField(m_field->DataSet(), self.mid(1, 99)));
+    }
+    if (!m_displayField || !m_displayField->DataSet()) {
+        SetDisplayField(m_field);
         return m_field;
-    TKIVCustomDBGrid *grid = DBGrid();
-    if (!grid || !grid->IsDataActive() || FieldName().isEmpty())
-        return nullptr;
-    if (TField *field = FindDataSetField(grid->DataLink()->DataSet(), FieldName()))
-        SetField(field);
-    return m_field;
+    }
+    if (m_displayField == m_field)
+        return m_field;
+    TField *shown = nullptr;
+    try {
+        shown = FindDataSetField(m_field->DataSet(), m_displayField->AsString());
+    } catch (const Exception &) {
+        shown = nullptr;
+    }
+    return shown ? shown : m_field;
+}
+
+void TKIVDBVector::SetDisplayField(TField *field)
+{
+    m_displayField = field;
+    if (field)
+        if (TKIVCustomDBGrid *grid = DBGrid())
+            field->FreeNotification(grid);
 }
 
 void TKIVDBVector::SetField(TField *field)
@@ -101,6 +146,7 @@ void TKIVDBVector::SetField(TField *field)
     if (m_field == field)
         return;
     m_field = field;
+    m_displayField = nullptr;
     if (field) {
         if (TKIVCustomDBGrid *grid = DBGrid())
             field->FreeNotification(grid);
@@ -182,7 +228,7 @@ bool TKIVDBVector::fieldReadOnly(TField *field) const
     TKIVCustomDBGrid *grid = DBGrid();
     if (grid && FieldListReadOnly(grid->Columns()->ReadOnly(), field->FieldName()))
         return true;
-    if (grid && grid->DataLink()->ReadOnly())
+    if (grid && !grid->CanEdit())
         return true;
     if (field->Lookup()) {
         TDataSet *dataSet = field->DataSet();
@@ -207,7 +253,134 @@ QString TKIVDBVector::GetDefaultCaption() const
     TKIVCustomDBGrid *grid = DBGrid();
     if (!field || !grid)
         return FieldName();
-    return grid->GetFieldCaption(field);
+    if (!grid->UsesExtendedTitles() || !PropDescOf(field))
+        return grid->GetFieldCaption(field);
+    return sumCaption(field, grid);
+}
+
+QString TKIVDBVector::sumCaption(TField *field, TKIVCustomDBGrid *grid) const
+{
+    TDataSet *dataSet = field->DataSet();
+    TField *total = dataSet ? FindDataSetField(dataSet, FieldName() + u'_') : nullptr;
+    if (!total)
+        return grid->GetFieldVisible(field) ? QString() : grid->GetFieldCaption(field);
+    if (total->IsNull())
+        return {};
+    const bool bothNumeric = isNumeric(total->DataType()) && isNumeric(field->DataType());
+    const bool bothDates = isDateTime(total->DataType()) && isDateTime(field->DataType());
+    const bool integral = total->DataType() == ftSmallint || total->DataType() == ftInteger
+        || total->DataType() == ftWord || total->DataType() == ftLargeint;
+    if ((bothNumeric && !integral) || bothDates)
+        return readCell(total, &TField::DisplayText);
+    return total->AsString();
+}
+
+TTextFormat *TKIVDBVector::GetStateFormat(int kind)
+{
+    TTextFormat *base = TKIVVector::GetStateFormat(kind);
+    if (kind < 0 || kind >= kStateKinds)
+        return base;
+    std::optional<QString> &name = m_styleNames[size_t(kind)];
+    if (!name) {
+        name = QString();
+        TKIVCustomDBGrid *grid = DBGrid();
+        TField *field = GetField();
+        if (field && grid) {
+            IrCellDesc *cell = nullptr;
+            if (grid->Flipped()) {
+                IrFlippedCellDesc *flipped = nullptr;
+                if (QueryObjectInterface(field, flipped))
+                    cell = flipped;
+            } else {
+                QueryObjectInterface(field, cell);
+            }
+            if (cell)
+                name = cell->GetStyleName(TCellDisplayType(kind));
+        }
+    }
+    if (name->isEmpty())
+        return base;
+    TTextStyles *styles = TextStyles();
+    TTextStyle *style = styles ? styles->FindStyle(*name) : nullptr;
+    return style ? style->Format() : base;
+}
+
+TAlignment TKIVDBVector::GetDefaultAlignment() const
+{
+    TField *field = const_cast<TKIVDBVector *>(this)->GetField();
+    return field ? field->Alignment() : TKIVVector::GetDefaultAlignment();
+}
+
+bool TKIVDBVector::GetDefaultImageDisplay() const
+{
+    TField *field = const_cast<TKIVDBVector *>(this)->GetField();
+    if (!field)
+        return false;
+    if (IrPropControl *control = PropControlIntfOf(field)) {
+        void *found = nullptr;
+        if (IrFieldDesc *desc = control->GetFieldDesc(); desc
+            && IntfSupports(desc, IrDisplayedFieldDesc::iid(), &found) && found
+            && static_cast<IrDisplayedFieldDesc *>(found)->GetImageDisplay())
+            return true;
+    }
+    TKIVCustomDBGrid *grid = DBGrid();
+    return grid && InList(field->FieldName(), grid->Columns()->ImageListFields());
+}
+
+int TKIVDBVector::GetDefaultWidth() const
+{
+    TKIVCustomDBGrid *grid = DBGrid();
+    if (!grid)
+        return 64;
+    TField *field = const_cast<TKIVDBVector *>(this)->GetField();
+    if (!field)
+        return grid->DefaultColWidth();
+    const int chars = field->DisplayWidth();
+    if (chars == 0)
+        return 64;
+    const QFontMetrics metrics(grid->Font()->toQFont());
+    const int unit = grid->HandleAllocated() ? metrics.horizontalAdvance(u'0') + 1 : 8;
+    const QString caption = GetDefaultCaption();
+    int width = int(std::max<qsizetype>(chars, caption.size())) * unit;
+    if (grid->Options().contains(dgTitles)) {
+        TFont *titleFont = grid->GetFormatFont(TTextGrid::kFixedFormat);
+        const QFontMetrics title(titleFont ? titleFont->toQFont() : grid->Font()->toQFont());
+        width = std::max(width, title.horizontalAdvance(caption) + 6);
+    }
+    return width;
+}
+
+void TKIVDBVector::AssignLayout(TTextVector *source)
+{
+    TKIVVector::AssignLayout(source);
+    if (auto *other = dynamic_cast<TKIVDBVector *>(source))
+        SetName(other->FieldName());
+}
+
+bool TKIVDBVector::CanEdit()
+{
+    if (!TKIVVector::CanEdit())
+        return false;
+    TField *field = GetField();
+    return field && field->CanModify() && (!field->IsBlob() || field->OnSetText);
+}
+
+int TKIVDBVector::GetCellFlags()
+{
+    TField *field = GetField();
+    return TKIVVector::GetCellFlags() | (field && field->Lookup() ? 1 : 0);
+}
+
+QString TKIVDBVector::GetEditMask()
+{
+    TField *field = GetField();
+    return field ? field->EditMask() : QString();
+}
+
+bool TKIVDBVector::IsValidChar(QChar key)
+{
+    TField *field = GetField();
+    return field && field->IsValidChar(key);
 }
 
 // TKIVDBPassthroughVector
@@ -218,6 +391,91 @@ TTextTitle *TKIVDBPassthroughVector::CreateTitle()
     return TKIVDBPassthroughColumnTitle::Create(
         grid ? static_cast<TCollection *>(grid->Titles()) : nullptr,
         static_cast<TTextFormat *>(this));
+}
+
+TField *TKIVDBPassthroughVector::PassthroughField()
+{
+    TKIVCustomDBGrid *grid = DBGrid();
+    return grid && grid->IsDataActive() ? GetField() : nullptr;
+}
+
+void TKIVDBPassthroughVector::SetAlignment(TAlignment alignment)
+{
+    if (TField *field = PassthroughField())
+        field->SetAlignment(alignment);
+    else
+        TKIVDBVector::SetAlignment(alignment);
+}
+
+void TKIVDBPassthroughVector::SetReadOnly(bool on)
+{
+    if (TField *field = PassthroughField())
+        field->SetReadOnly(on);
+    else
+        TKIVDBVector::SetReadOnly(on);
+}
+
+void TKIVDBPassthroughVector::SetField(TField *field)
+{
+    TKIVDBVector::SetField(field);
+    if (!field && !GetName().isEmpty())
+        SetName(QString());
+}
+
+void TKIVDBPassthroughColumnTitle::SetCaption(const QString &caption)
+{
+    auto *vector = dynamic_cast<TKIVDBPassthroughVector *>(Vector());
+    if (TField *field = vector ? vector->PassthroughField() : nullptr)
+        field->SetDisplayLabel(caption);
+    else
+        TPassthroughVectorTitle::SetCaption(caption);
+}
+
+void TKIVDBPassthroughVector::SetIndex(int index)
+{
+    TKIVCustomDBGrid *grid = DBGrid();
+    TField *field = m_field;
+    if (grid && field && index != Index() && !grid->InBuildVectors() && grid->IsDataActive()) {
+        // Moving the field rebuilds the vectors, which may free this one.
+        const WeakRef<TKIVDBPassthroughVector> self(this);
+        moveField(grid, field, index);
+        if (!self)
+            return;
+    }
+    TKIVDBVector::SetIndex(index);
+}
+
+void TKIVDBPassthroughVector::moveField(TKIVCustomDBGrid *grid, TField *field, int index)
+{
+    TField *target = grid->DataLink()->MappedField(index);
+    TKIVDescList *registry = DescListsIfAny();
+    auto *prop = dynamic_cast<TViewedFieldDesc *>(PropDescOf(field));
+    TViewedListDesc *list = prop ? prop->ViewedListDesc() : nullptr;
+    if (!registry || !registry->HasGridSetups() || !list || !list->Views()) {
+        if (target && target != field)
+            field->SetIndex(target->Index());
+        return;
+    }
+    if (!grid->GridSetup()) {
+        // A new set-up starts as the view the grid shows, so that only this column moves.
+        if (auto *setup = dynamic_cast<TGridSetup *>(list->Views()->AddView())) {
+            TViewFields *standard = list->Views()->ViewAt(0)->ViewFields();
+            std::vector<TViewedFieldDesc *> props;
+            for (int i = 0; i < standard->Count(); ++i)
+                if (TFieldView *column = standard->ViewAt(i); column && column->Prop())
+                    props.push_back(column->Prop());
+            // Each property's entry for the new view joins its columns in this order.
+            for (TViewedFieldDesc *each : props)
+                each->ViewFor(setup);
+            grid->SetGridSetup(setup);
+        }
+    }
+    TListDescView *view = grid->GridSetup() ? grid->GridSetup() : list->Views()->ViewAt(0);
+    // The set-up may hold columns the grid does not show: the target's own place counts.
+    auto *targetProp = target ? dynamic_cast<TViewedFieldDesc *>(PropDescOf(target)) : nullptr;
+    const int place = targetProp ? targetProp->ViewFor(view)->GetIndex() : index;
+    if (TFieldView *fieldView = prop->ViewFor(view); fieldView && place >= 0)
+        fieldView->SetIndex(place);
 }
 
 // TKIVDBGridVectors
@@ -262,6 +520,47 @@ void TKIVDBGridVectors::SetReadOnly(const QString &text)
     listChanged(m_readOnly, text, false);
 }
 
+TKIVDBVector *TKIVDBGridVectors::GetVector(int index) const
+{
+    return index >= 0 && index < Count() ? dynamic_cast<TKIVDBVector *>(Items(index)) : nullptr;
+}
+
+void TKIVDBGridVectors::CreateDefaultVectors()
+{
+    TKIVCustomDBGrid *grid = DBGrid();
+    TDataSet *dataSet = grid ? grid->DataLink()->DataSet() : nullptr;
+    if (!dataSet) {
+        Clear();
+        return;
+    }
+    grid->BeginLayout();
+    try {
+        fillDefaults(grid, dataSet);
+    } catch (...) {
+        grid->EndLayout();
+        throw;
+    }
+    grid->ApplyLayout();
+}
+
+void TKIVDBGridVectors::fillDefaults(TKIVCustomDBGrid *grid, TDataSet *dataSet)
+{
+    Clear();
+    const auto addNamed = [this](const QString &name) {
+        if (auto *vector = dynamic_cast<TKIVDBVector *>(Add()))
+            vector->SetName(name);
+    };
+    if (TGridSetup *setup = grid->GridSetup()) {
+        TViewFields *fields = setup->ViewFields();
+        for (int i = 0; fields && i < fields->Count(); ++i)
+            if (TFieldView *view = fields->ViewAt(i); view && view->Prop())
+                addNamed(view->Prop()->GetName());
+        return;
+    }
+    for (TField *field : *dataSet->Fields())
+        addNamed(field->FieldName());
+}
+
 bool TKIVDBGridVectors::IsFieldShown(TField *field)
 {
     TKIVCustomDBGrid *grid = DBGrid();
@@ -269,18 +568,374 @@ bool TKIVDBGridVectors::IsFieldShown(TField *field)
     return FieldShownByLists(m_visible, m_hidden, field->FieldName(), setup);
 }
 
+// TKIVDBBookmarkList
+
+TKIVDBBookmarkList::TKIVDBBookmarkList(TKIVCustomGrid *grid)
+    : TKIVBookmarkList(grid)
+{ }
+
+TDataSet *TKIVDBBookmarkList::dataSet() const
+{
+    auto *grid = dynamic_cast<TKIVCustomDBGrid *>(Grid());
+    return grid ? grid->DataLink()->DataSet() : nullptr;
+}
+
+bool TKIVDBBookmarkList::BookmarkValid(const QString &bookmark)
+{
+    TDataSet *set = dataSet();
+    return set && set->BookmarkValid(bookmark.toLatin1());
+}
+
+void TKIVDBBookmarkList::EnableControls()
+{
+    if (TDataSet *set = dataSet())
+        set->EnableControls();
+}
+
+void TKIVDBBookmarkList::UpdateCursorPos()
+{
+    if (TDataSet *set = dataSet())
+        set->UpdateCursorPos();
+}
+
+void TKIVDBBookmarkList::DisableControls()
+{
+    if (TDataSet *set = dataSet())
+        set->DisableControls();
+}
+
+void TKIVDBBookmarkList::CheckBrowseMode()
+{
+    if (TDataSet *set = dataSet())
+        set->CheckBrowseMode();
+}
+
+void TKIVDBBookmarkList::DeleteAtBookmark(const QString &bookmark)
+{
+    if (TDataSet *set = dataSet()) {
+        set->GotoBookmark(bookmark.toLatin1());
+        set->Delete();
+    }
+}
+
+int TKIVDBBookmarkList::CompareBookmarks(const QString &a, const QString &b)
+{
+    TDataSet *set = dataSet();
+    return set ? set->CompareBookmarks(a.toLatin1(), b.toLatin1()) : QString::compare(a, b);
+}
+
+QString TKIVDBBookmarkList::CurrentBookmark()
+{
+    TKIVBookmarkList::CurrentBookmark();
+    TDataSet *set = dataSet();
+    // Bookmarks are bytes; Latin-1 carries each byte as one character and back.
+    return set ? QString::fromLatin1(set->GetBookmark()) : QString();
+}
+
 // TKIVCustomDBGrid
+
+void TKIVCustomDBGrid::describe(ClassBuilder<TKIVCustomDBGrid> &c)
+{
+    c.implements<IDataActions>();
+    c.implements<IrMultiSelect>();
+    c.implements<IAccessControl>();
+    c.prop(u"Columns"_s, &TKIVCustomDBGrid::Columns, &TKIVCustomDBGrid::SetColumns).stored(false);
+    c.prop(u"HiddenFields"_s, &TKIVCustomDBGrid::HiddenFields, &TKIVCustomDBGrid::SetHiddenFields);
+    c.prop(
+        u"HintFieldName"_s, &TKIVCustomDBGrid::HintFieldName, &TKIVCustomDBGrid::SetHintFieldName);
+    c.prop(u"ImageListFields"_s, &TKIVCustomDBGrid::ImageListFields,
+        &TKIVCustomDBGrid::SetImageListFields);
+    c.prop(u"ReadOnlyFields"_s, &TKIVCustomDBGrid::ReadOnlyFields,
+        &TKIVCustomDBGrid::SetReadOnlyFields);
+    c.inheritedProp(u"ScrollBars"_s).stored(false);
+    c.prop(
+         u"SummaRedColor"_s, &TKIVCustomDBGrid::SummaRedColor, &TKIVCustomDBGrid::SetSummaRedColor)
+        .defaultValue(true);
+    c.prop(
+        u"VisibleFields"_s, &TKIVCustomDBGrid::VisibleFields, &TKIVCustomDBGrid::SetVisibleFields);
+    c.prop(u"AccessIdent"_s, &TKIVCustomDBGrid::AccessIdent, &TKIVCustomDBGrid::SetAccessIdent);
+    c.prop(u"HintRequest"_s, &TKIVCustomDBGrid::HintRequest);
+    c.prop(u"ScrollDisableInterval"_s, &TKIVCustomDBGrid::ScrollDisableInterval,
+         &TKIVCustomDBGrid::SetScrollDisableInterval)
+        .defaultValue(0);
+    c.prop(u"NotKeyLocate"_s, &TKIVCustomDBGrid::NotKeyLocate, &TKIVCustomDBGrid::SetNotKeyLocate)
+        .defaultValue(false);
+}
 
 TKIVCustomDBGrid::TKIVCustomDBGrid(TComponent *owner)
     : TKIVCustomGrid(owner)
+    , m_selectedRows(TKIVDBBookmarkList::Create(static_cast<TKIVCustomGrid *>(this)))
 {
     SetFixedRecCount(1);
     SetFixedVecCount(1);
 }
 
+QString TKIVCustomDBGrid::HiddenFields() const
+{
+    return Columns() ? Columns()->Hidden() : QString();
+}
+
+void TKIVCustomDBGrid::SetHiddenFields(const QString &text)
+{
+    if (TKIVDBGridVectors *columns = Columns())
+        columns->SetHidden(text);
+}
+
+QString TKIVCustomDBGrid::VisibleFields() const
+{
+    return Columns() ? Columns()->Visible() : QString();
+}
+
+void TKIVCustomDBGrid::SetVisibleFields(const QString &text)
+{
+    if (TKIVDBGridVectors *columns = Columns())
+        columns->SetVisible(text);
+}
+
+QString TKIVCustomDBGrid::ReadOnlyFields() const
+{
+    return Columns() ? Columns()->ReadOnly() : QString();
+}
+
+void TKIVCustomDBGrid::SetReadOnlyFields(const QString &text)
+{
+    if (TKIVDBGridVectors *columns = Columns())
+        columns->SetReadOnly(text);
+}
+
+QString TKIVCustomDBGrid::ImageListFields() const
+{
+    return Columns() ? Columns()->ImageListFields() : QString();
+}
+
+void TKIVCustomDBGrid::SetImageListFields(const QString &text)
+{
+    if (TKIVDBGridVectors *columns = Columns())
+        columns->SetImageListFields(text);
+}
+
+void TKIVCustomDBGrid::SetGridSetup(TGridSetup *setup)
+{
+    if (setup == m_gridSetup.get())
+        return;
+    m_gridSetup = setup;
+    LayoutChanged();
+}
+
+TKIVDBVector *TKIVCustomDBGrid::CurrentDBVector()
+{
+    return dynamic_cast<TKIVDBVector *>(CurrentVector());
+}
+
+void TKIVCustomDBGrid::DefineProperties(TFiler *filer)
+{
+    // Past the class library's grid, which would store its line sizes.
+    TCustomControl::DefineProperties(filer);
+}
+
+void TKIVCustomDBGrid::Loaded()
+{
+    TKIVCustomGrid::Loaded();
+    if (TKIVDBGridVectors *columns = Columns())
+        SetVectorCount(columns->Count());
+    LayoutChanged();
+}
+
+// IDataActions
+
+bool TKIVCustomDBGrid::CanEdit()
+{
+    return DataSourceCanEdit(m_dataLink.DataSource());
+}
+
+bool TKIVCustomDBGrid::CanInsert()
+{
+    TDataSet *dataSet = m_dataLink.DataSet();
+    return DataSourceCanInsert(m_dataLink.DataSource()) && dataSet && dataSet->CanModify()
+        && !m_dataLink.ReadOnly() && Options().contains(dgEditing);
+}
+
+bool TKIVCustomDBGrid::CanDelete()
+{
+    TDataSet *dataSet = m_dataLink.DataSet();
+    return DataSourceCanDelete(m_dataLink.DataSource()) && !m_dataLink.ReadOnly() && dataSet
+        && !dataSet->IsEmpty() && dataSet->CanModify() && deleteAllowedByRights();
+}
+
+bool TKIVCustomDBGrid::deleteAllowedByRights()
+{
+    IAccessObjects *access = accessObjects();
+    return !access || access->IsAllowed(this, m_accessIdent, kDeleteCode);
+}
+
+// Access rights
+
+IAccessObjects *TKIVCustomDBGrid::accessObjects() const
+{
+    IrApp *app = RootService<IrApp>();
+    void *found = nullptr;
+    if (!app || !IntfSupports(app, IRootApp::iid(), &found) || !found)
+        return nullptr;
+    return static_cast<IRootApp *>(found)->GetAccessObjects();
+}
+
+void TKIVCustomDBGrid::SetAccessIdent(const QString &ident)
+{
+    const bool first = m_accessIdent.isEmpty() && !ident.isEmpty();
+    if (!m_accessIdent.isEmpty())
+        return;
+    m_accessIdent = ident;
+    if (first && !ComponentState().contains(csLoading))
+        ApplyAccessRights();
+}
+
+void TKIVCustomDBGrid::ApplyAccessRights()
+{
+    IAccessObjects *access = accessObjects();
+    TDataSet *dataSet = m_dataLink.DataSet();
+    if (!access || m_inAccessRights || !dataSet)
+        return;
+    m_inAccessRights = true;
+    struct Guard
+    {
+        bool &flag;
+        ~Guard() { flag = false; }
+    } guard {m_inAccessRights};
+    if (m_accessIdent.isEmpty())
+        m_accessIdent = ParentCaptionOf(this);
+    TKIVAccessObject *record = access->FindRecord(this, m_accessIdent, kViewCode);
+    if (!record) {
+        SetVisible(true);
+        return;
+    }
+    TKIVDBGridVectors *columns = Columns();
+    for (int i = 0; columns && i < columns->Count();) {
+        const int before = columns->Count();
+        if (TKIVDBVector *vector = columns->GetVector(i)) {
+            const QString key = vector->GetDefaultCaption() + u'@' + vector->FieldName();
+            if (TKIVAccessObject *edit = access->FindChild(record, key, kEditCode))
+                vector->SetReadOnly(!edit->Allowed);
+            TField *field = vector->GetField();
+            if (TKIVAccessObject *view = access->FindChild(record, key, kViewCode); view && field)
+                field->SetVisible(view->Allowed);
+        }
+        // A hidden field takes its vector away: the next one has moved to this index.
+        if (columns->Count() == before)
+            ++i;
+    }
+    LayoutChanged();
+    SetVisible(record->Allowed);
+}
+
+bool TKIVCustomDBGrid::dataCellAt(int x, int y, int &position, int &record)
+{
+    int col = -1;
+    int row = -1;
+    MouseToCell(x, y, col, row);
+    position = -1;
+    record = -1;
+    if (col >= 0 && row >= 0)
+        CellToVecRec(col, row, position, record);
+    return position >= 0 && position < VectorCount() && record >= 0 && record < RecordCount();
+}
+
+// Hints
+
+void TKIVCustomDBGrid::clearHintCache()
+{
+    m_hintVector = -1;
+    m_hintRecord = -1;
+    m_hintText.clear();
+}
+
+QString TKIVCustomDBGrid::GetHintAt(int x, int y)
+{
+    if (HintRequest) {
+        QString text;
+        HintRequest(x, y, text);
+        return text;
+    }
+    int position = -1;
+    int record = -1;
+    if (!dataCellAt(x, y, position, record))
+        return {};
+    if (position == m_hintVector)
+        return m_hintText;
+    m_hintVector = position;
+    m_hintRecord = record;
+    m_hintText.clear();
+    TKIVDBVector *vector = Columns() ? Columns()->GetVector(position) : nullptr;
+    TField *field = vector && GetDataSource() ? vector->GetField() : nullptr;
+    IrPropControl *control = field ? PropControlIntfOf(field) : nullptr;
+    IrFieldDesc *desc = control ? control->GetFieldDesc() : nullptr;
+    void *found = nullptr;
+    if (desc && IntfSupports(desc, IrDisplayedFieldDesc::iid(), &found) && found) {
+        auto *displayed = static_cast<IrDisplayedFieldDesc *>(found);
+        const QString hint = displayed->GetHint();
+        if (hint != displayed->GetCaption())
+            m_hintText = hint;
+    }
+    return m_hintText;
+}
+
+// Selection
+
+bool TKIVCustomDBGrid::IsRecordSelected()
+{
+    if (!Options().contains(dgMultiSelect) || !m_dataLink.Active() || !m_selectedRows->LinkActive())
+        return false;
+    TDataSet *dataSet = m_dataLink.DataSet();
+    int index = -1;
+    return dataSet
+        && m_selectedRows->FindBookmark(QString::fromLatin1(dataSet->GetBookmark()), index);
+}
+
+// Vectors' buttons
+
+bool TKIVCustomDBGrid::CanEditVector(int position)
+{
+    TKIVDBVector *vector = Columns() ? Columns()->GetVector(position) : nullptr;
+    TField *field = vector ? vector->GetField() : nullptr;
+    return field && !vector->GetReadOnly() && field->CanModify() && !m_dataLink.ReadOnly()
+        && Options().contains(dgEditing);
+}
+
+namespace {
+
+bool isFilePathField(TField *field)
+{
+    return (field->DataType() == ftString || field->DataType() == ftWideString
+               || field->DataType() == ftFixedChar)
+        && field->FieldName().startsWith(u"FILEPATH"_s, Qt::CaseInsensitive);
+}
+
+} // namespace
+
+bool TKIVCustomDBGrid::VectorHasButton(int position)
+{
+    TKIVDBVector *vector = Columns() ? Columns()->GetVector(position) : nullptr;
+    TField *field = vector ? vector->GetField() : nullptr;
+    return field && !vector->GetReadOnly() && (field->CanModify() || isFilePathField(field))
+        && !m_dataLink.ReadOnly() && Options().contains(dgEditing);
+}
+
+bool TKIVCustomDBGrid::VectorHasComboButton(int position)
+{
+    TKIVDBVector *vector = Columns() ? Columns()->GetVector(position) : nullptr;
+    TField *field = vector ? vector->GetField() : nullptr;
+    if (!field)
+        return true;
+    if (isFilePathField(field))
+        return false;
+    IrPropDesc *prop = PropDescOfControl(field);
+    IrLinkDesc *link = prop ? prop->GetLinkDesc() : nullptr;
+    return link && link->GetDisplayFieldNames().isEmpty();
+}
+
 TKIVCustomDBGrid::~TKIVCustomDBGrid()
 {
     ReleaseScroll();
+    m_selectedRows.reset();
     m_dataLink.SetDataSource(nullptr);
 }
 
@@ -299,10 +954,12 @@ void TKIVCustomDBGrid::SetDataSource(TDataSource *source)
     if (source == m_dataLink.DataSource())
         return;
     ReleaseScroll();
+    if (m_selectedRows)
+        m_selectedRows->ClearBookmarks();
     m_dataLink.SetDataSource(source);
     if (source)
         source->FreeNotification(this);
-    LinkActiveChanged(m_dataLink.Active());
+    LinkActiveChanged(IsDataActive());
 }
 
 void TKIVCustomDBGrid::SetScrollDisableInterval(int value)
@@ -313,11 +970,17 @@ void TKIVCustomDBGrid::SetScrollDisableInterval(int value)
 
 bool TKIVCustomDBGrid::GetFieldVisible(TField *field)
 {
+    if (IrPropControl *control = PropControlIntfOf(field))
+        return control->GetVisible(m_gridSetup.get());
     return field->Visible();
 }
 
 QString TKIVCustomDBGrid::GetFieldCaption(TField *field)
 {
+    IrCellDesc *cell = nullptr;
+    if (QueryObjectInterface(field, cell))
+        if (QString caption = cell->GetDisplayLabel(); !caption.isEmpty())
+            return caption;
     return field->DisplayLabel();
 }
 
@@ -381,13 +1044,45 @@ void TKIVCustomDBGrid::BuildFieldMap()
             m_dataLink.MapField(columns->Items(i)->GetName());
         return;
     }
-    for (TField *field : *dataSet->Fields()) {
-        if (field->FieldName().compare(u"TEXTCOLOR"_s, Qt::CaseInsensitive) == 0) {
-            m_dataLink.SetTextColorField(field);
-            m_textColorFieldName = field->FieldName();
+    IListDesc *listDesc = nullptr;
+    QueryObjectInterface(dataSet, listDesc);
+    auto *viewed
+        = listDesc ? dynamic_cast<TViewedListDesc *>(listDesc->GetListDescObject()) : nullptr;
+    TListDescView *setup = m_gridSetup.get();
+    if (!setup && viewed && viewed->Views())
+        setup = viewed->Views()->ViewAt(0);
+    if (!setup || !setup->ViewFields()) {
+        for (TField *field : *dataSet->Fields()) {
+            if (field->FieldName().compare(u"TEXTCOLOR"_s, Qt::CaseInsensitive) == 0) {
+                m_dataLink.SetTextColorField(field);
+                m_textColorFieldName = field->FieldName();
+            }
+            if (columns->IsFieldShown(field))
+                m_dataLink.AddToFieldMap(field);
         }
-        if (columns->IsFieldShown(field))
+        return;
+    }
+    TViewFields *views = setup->ViewFields();
+    for (int i = 0; i < views->Count(); ++i) {
+        TFieldView *view = views->ViewAt(i);
+        if (!view || !view->Prop())
+            continue;
+        const QString name = view->Prop()->GetName();
+        TField *field = FindDataSetField(dataSet, name);
+        if (name.compare(u"TEXTCOLOR"_s, Qt::CaseInsensitive) == 0) {
+            m_dataLink.SetTextColorField(field);
+            // A single blank marks a colour the set-up asks for and the data set lacks.
+            m_textColorFieldName = field ? field->FieldName() : u" "_s;
+        }
+        if (field && columns->IsFieldShown(field))
             m_dataLink.AddToFieldMap(field);
+    }
+    m_textColorFieldName = m_textColorFieldName.trimmed();
+    if (m_textColorFieldName.isEmpty() && !m_dataLink.TextColorField()) {
+        if (TField *color = FindDataSetField(dataSet, u"TEXTCOLOR"_s)) {
+            m_dataLink.SetTextColorField(color);
+            m_textColorFieldName = color->FieldName();
+        }
     }
 }
 
@@ -398,24 +1093,84 @@ void TKIVCustomDBGrid::BuildVectors()
     // Made before the collection exists and while it goes.
     if (!columns)
         return;
+    m_inBuildVectors = true;
+    struct Guard
+    {
+        bool &flag;
+        ~Guard() { flag = false; }
+    } guard {m_inBuildVectors};
+    clearHintCache();
     if (IsDataActive())
         BuildFieldMap();
-    for (int i = 0; i < columns->Count(); ++i)
-        if (auto *vector = dynamic_cast<TKIVDBVector *>(columns->Items(i)))
-            vector->m_field = nullptr;
     if (!columns->HasCustomVectors()) {
-        columns->Clear();
-        const int count = std::max(1, m_dataLink.FieldMapCount());
-        for (int i = 0; i < count; ++i) {
-            auto *vector = static_cast<TKIVDBVector *>(columns->Add());
-            vector->SetField(m_dataLink.MappedField(i));
-        }
+        buildAutomaticVectors(columns);
+    } else {
+        // Each stored vector finds its field again by name on first use.
+        for (int i = 0; i < columns->Count(); ++i)
+            if (TKIVDBVector *vector = columns->GetVector(i)) {
+                vector->m_field = nullptr;
+                vector->m_displayField = nullptr;
+            }
     }
+    // The indicator and the frozen vectors are fixed; titles need their line.
+    if (FixedVecCount() != indicatorCount() + FrozenVectors())
+        SetFixedVecCount(indicatorCount() + FrozenVectors());
+    if (FixedRecCount() == 0 && Options().contains(dgTitles))
+        SetFixedRecCount(1);
     SetVectorCount(columns->Count());
     UpdateRowCount();
     ApplyVectorWidths();
     for (int i = 0; i < columns->Count(); ++i)
         sizeVectorLine(i);
+}
+
+void TKIVCustomDBGrid::buildAutomaticVectors(TKIVDBGridVectors *columns)
+{
+    const int mapCount = m_dataLink.FieldMapCount();
+    const auto mapped = [this, mapCount](TField *field) {
+        for (int i = 0; i < mapCount; ++i)
+            if (m_dataLink.MappedField(i) == field)
+                return true;
+        return false;
+    };
+    if (!IsDataActive() && m_dataLink.FieldMapIsDefault()) {
+        columns->Clear();
+    } else {
+        for (int i = columns->Count() - 1; i >= 0; --i) {
+            TKIVDBVector *vector = columns->GetVector(i);
+            if (!vector || !vector->m_field || !mapped(vector->m_field))
+                columns->Items(i)->Free();
+        }
+    }
+    // Kept vectors find their display field again on first use.
+    for (int i = 0; i < columns->Count(); ++i)
+        if (TKIVDBVector *vector = columns->GetVector(i))
+            vector->m_displayField = nullptr;
+    const int count = mapCount == 0 && columns->Count() == 0 ? 1 : mapCount;
+    for (int i = 0; i < count; ++i) {
+        TField *field = m_dataLink.MappedField(i);
+        TKIVDBVector *vector = nullptr;
+        for (int j = i; field && j < columns->Count() && !vector; ++j)
+            if (TKIVDBVector *candidate = columns->GetVector(j);
+                candidate && candidate->m_field == field)
+                vector = candidate;
+        if (!vector) {
+            vector = static_cast<TKIVDBVector *>(columns->Add());
+            vector->SetField(field);
+        }
+        vector->SetIndex(i);
+    }
+}
+
+int TKIVCustomDBGrid::indicatorCount() const
+{
+    return Options().contains(dgIndicator) ? 1 : 0;
+}
+
+void TKIVCustomDBGrid::ClearSelection()
+{
+    if (m_selectedRows)
+        m_selectedRows->ClearBookmarks();
 }
 
 void TKIVCustomDBGrid::GotoVector(int position)
@@ -427,7 +1182,7 @@ void TKIVCustomDBGrid::GotoVector(int position)
     const int frozen = std::min(position, FixedDataVectors());
     if (frozen != FrozenVectors()) {
         SetFrozenVectors(frozen);
-        SetFixedVecCount(frozen + 1);
+        SetFixedVecCount(frozen + indicatorCount());
     }
     const int old = CurrentVecPos();
     if (position == old)
@@ -562,14 +1317,9 @@ void TKIVCustomDBGrid::MouseDown(TMouseButton button, TShiftState shift, int x, 
         TKIVCustomGrid::MouseDown(button, shift, x, y);
         return;
     }
-    int col = -1;
-    int row = -1;
-    MouseToCell(x, y, col, row);
     int position = -1;
     int record = -1;
-    if (col >= 0 && row >= 0)
-        CellToVecRec(col, row, position, record);
-    if (position < 0 || position >= VectorCount() || record < 0 || record >= RecordCount()) {
+    if (!dataCellAt(x, y, position, record)) {
         // Titles, the indicator, a resize: only the editor goes back.
         if (Options().contains(dgColumnResize))
             m_dataLink.UpdateRecord();
@@ -582,7 +1332,34 @@ void TKIVCustomDBGrid::MouseDown(TMouseButton button, TShiftState shift, int x, 
         ScrollRecords(record - current);
     }
     GotoVector(position);
+    if (Options().contains(dgMultiSelect) && Options().contains(dgEditing)) {
+        if (shift.contains(ssCtrl)) {
+            m_selectedRows->SetCurrentRowSelected(!m_selectedRows->CurrentRowSelected());
+        } else {
+            m_selectedRows->ClearBookmarks();
+            m_selectedRows->SetCurrentRowSelected(true);
+        }
+    }
     TKIVCustomGrid::MouseDown(button, shift, x, y);
+}
+
+void TKIVCustomDBGrid::DoExit()
+{
+    TDataSet *dataSet = IsDataActive() ? m_dataLink.DataSet() : nullptr;
+    if (dataSet) {
+        if (Options().contains(dgCancelOnExit) && dataSet->State() == dsInsert
+            && !dataSet->Modified() && !m_dataLink.Modified()) {
+            dataSet->Cancel();
+        } else {
+            try {
+                m_dataLink.UpdateRecord();
+            } catch (...) {
+                SetFocus();
+                throw;
+            }
+        }
+    }
+    TKIVCustomGrid::DoExit();
 }
 
 bool TKIVCustomDBGrid::DoMouseWheelDown(TShiftState, TPoint)
@@ -641,17 +1418,41 @@ void TKIVCustomDBGrid::Notification(TComponent *component, TOperation operation)
     }
     if (m_dataLink.TextColorField() == component)
         m_dataLink.SetTextColorField(nullptr);
-    if (TKIVDBGridVectors *columns = Columns())
-        for (int i = 0; i < columns->Count(); ++i)
-            if (auto *vector = dynamic_cast<TKIVDBVector *>(columns->Items(i));
-                vector && vector->m_field == component)
-                vector->m_field = nullptr;
+    TKIVDBGridVectors *columns = Columns();
+    if (!columns)
+        return;
+    bool unbound = false;
+    BeginLayout();
+    for (int i = 0; i < columns->Count(); ++i) {
+        TKIVDBVector *vector = columns->GetVector(i);
+        if (vector && vector->m_displayField == component)
+            vector->m_displayField = nullptr;
+        if (vector && vector->m_field == component) {
+            vector->m_field = nullptr;
+            unbound = true;
+        }
+    }
+    TDataSet *dataSet = m_dataLink.DataSet();
+    if (unbound && dataSet && !dataSet->ControlsDisabled())
+        ApplyLayout();
+    else
+        EndLayout();
 }
 
-void TKIVCustomDBGrid::LinkActiveChanged(bool)
+void TKIVCustomDBGrid::LinkActiveChanged(bool active)
 {
     ReleaseScroll();
+    if (!active)
+        HideEditor();
+    // Gone already while the grid is destroyed.
+    if (m_selectedRows)
+        m_selectedRows->SetLinkActive(active);
+    clearHintCache();
     LayoutChanged();
+    if (active && Options().contains(dgAlwaysShowEditor))
+        ShowEditor();
+    if (active)
+        Invalidate();
 }
 
 void TKIVCustomDBGrid::LinkDataSetChanged()
@@ -670,12 +1471,53 @@ void TKIVCustomDBGrid::LinkDataSetScrolled(int distance)
 
 void TKIVCustomDBGrid::LinkEditingChanged()
 {
-    Invalidate();
+    if (m_dataLink.Editing())
+        m_editRow = GetCurrentRecord() + FixedRecCount();
+    if (Options().contains(dgIndicator) && HandleAllocated()) {
+        const int line = RecToLine(std::max(0, GetCurrentRecord()));
+        InvalidateCell(Flipped() ? line : 0, Flipped() ? 0 : line);
+    }
 }
 
-void TKIVCustomDBGrid::LinkRecordChanged(TField *)
+void TKIVCustomDBGrid::LinkRecordChanged(TField *field)
 {
-    Invalidate();
+    if (!HandleAllocated())
+        return;
+    TKIVDBGridVectors *columns = Columns();
+    const int record = GetCurrentRecord();
+    if (columns && record >= 0 && record < RecordCount()) {
+        const auto cellOf = [this, record](int position, int &col, int &row) {
+            col = Flipped() ? RecToLine(record) : VecToLine(position);
+            row = Flipped() ? VecToLine(position) : RecToLine(record);
+        };
+        bool repainted = false;
+        for (int i = 0; i < columns->Count(); ++i) {
+            TKIVDBVector *vector = columns->GetVector(i);
+            TField *bound = vector ? vector->m_field : nullptr;
+            // A vector that shows another field by a selector, or a calculated one, may change
+            // with any field of the record.
+            const bool depends = !field || bound == field
+                || (bound && (bound->Calculated() || vector->m_displayField != bound));
+            if (!depends)
+                continue;
+            int col = 0;
+            int row = 0;
+            cellOf(i, col, row);
+            InvalidateCell(col, row);
+            repainted = true;
+        }
+        if (repainted) {
+            for (int fixed = 0; fixed < FixedVecCount() - FrozenVectors(); ++fixed)
+                InvalidateCell(
+                    Flipped() ? RecToLine(record) : fixed, Flipped() ? fixed : RecToLine(record));
+        }
+    }
+    TKIVDBVector *current = CurrentDBVector();
+    if (InplaceEditorVisible() && current && (!field || current->m_field == field)
+        && InplaceEditor()->text() != current->GetDisplayText()) {
+        HideEditor();
+        ShowEditor();
+    }
 }
 
 void TKIVCustomDBGrid::LinkLayoutChanged()
@@ -692,6 +1534,9 @@ bool TKIVCustomDBGrid::CanEditCurrent()
 {
     if (!TKIVCustomGrid::CanEditCurrent() || m_dataLink.ReadOnly())
         return false;
+    if (IAccessObjects *access = accessObjects();
+        access && !access->IsAllowed(this, m_accessIdent, kEditCode))
+        return false;
     m_dataLink.Edit();
     if (!m_dataLink.Editing())
         return false;
@@ -705,6 +1550,16 @@ void TKIVCustomDBGrid::PostEdits()
     TDataSet *dataSet = m_dataLink.Active() ? m_dataLink.DataSet() : nullptr;
     if (dataSet && (dataSet->State() == dsEdit || dataSet->State() == dsInsert))
         dataSet->Post();
+}
+
+void SetDBGridsVisibleFields(TComponent *owner, const QString &fields)
+{
+    if (!owner)
+        return;
+    for (int i = 0; i < owner->ComponentCount(); ++i)
+        if (auto *grid = dynamic_cast<TKIVCustomDBGrid *>(owner->Components(i)))
+            if (TKIVDBGridVectors *columns = grid->Columns())
+                columns->SetVisible(fields);
 }
 
 } // namespace kiv

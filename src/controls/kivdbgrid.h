@@ -1,11 +1,16 @@
 #pragma once
 
-#include "controls/kivdbgridlines.h"
 #include "controls/kivdbgridlink.h"
 #include "controls/kivgrid.h"
 #include "controls/ttexttitle.h"
+#include "env/kivenvintf.h"
+#include "foundation/kivdbintf.h"
+#include "platform/classes/weakref.h"
+#include "platform/grids/tdbrecordlines.h"
 
+#include <array>
 #include <memory>
+#include <optional>
 
 class QTimer;
 
@@ -14,7 +19,11 @@ namespace kiv {
 class TDataSet;
 class TDataSource;
 class TField;
+class TGridSetup;
 class TKIVCustomDBGrid;
+
+// Supplies the hint for a point of the grid instead of the built-in one.
+KIV_EVENT(THintRequest, void(int, int, QString &), "X", "Y", "HintText")
 
 // A vector bound to one field of the grid's data set, found by its name (FieldName) on first use.
 class TKIVDBVector : public TKIVVector
@@ -26,7 +35,10 @@ public:
     const QString &FieldName() const { return GetName(); }
     // Binds by name while the grid's data is active; nil for a name the data set lacks.
     TField *GetField();
-    void SetField(TField *field);
+    virtual void SetField(TField *field);
+    // The field whose value names the field shown; usually the field itself.
+    TField *DisplayField() const { return m_displayField; }
+    virtual void SetDisplayField(TField *field);
 
     TFieldType GetDataType() override;
     bool IsFieldEditable() override;
@@ -40,21 +52,46 @@ public:
     void SetEditText(const QString &text) override;
     bool GetReadOnly() const override;
     QString GetDefaultCaption() const override;
+    // The field's cell descriptor may name a text style per drawing kind; asked once per kind.
+    TTextFormat *GetStateFormat(int kind) override;
+    bool CanEdit() override;
+    TAlignment GetDefaultAlignment() const override;
+    bool GetDefaultImageDisplay() const override;
+    // From the field's DisplayWidth in characters of the grid's font, or the caption's length
+    // when longer; with titles at least the caption's width in the title font.
+    int GetDefaultWidth() const override;
+    int GetCellFlags() override;
+    QString GetEditMask() override;
+    bool IsValidChar(QChar key) override;
 
 protected:
     explicit TKIVDBVector(TCollection *collection);
+    // The other vector's layout and its field name.
+    void AssignLayout(TTextVector *source) override;
 
 private:
     friend class TKIVCustomDBGrid;
     bool fieldReadOnly(TField *field) const;
+    // The column's total over a sum row: the data set's field FieldName + "_".
+    QString sumCaption(TField *field, TKIVCustomDBGrid *grid) const;
 
+    friend class TKIVDBPassthroughVector;
     TField *m_field = nullptr;
+    TField *m_displayField = nullptr;
+    // The style name per drawing kind, asked of the field once; the style itself is looked up
+    // on use, so that styles made anew are never held stale.
+    static constexpr int kStateKinds = 5;
+    std::array<std::optional<QString>, kStateKinds> m_styleNames;
 };
 
 // The title of a vector the grid made itself: it marks the collection as automatic.
 class TKIVDBPassthroughColumnTitle : public TPassthroughVectorTitle
 {
     KIV_CLASS(TKIVDBPassthroughColumnTitle, TPassthroughVectorTitle)
+
+public:
+    // While the grid's data is active the caption is the field's DisplayLabel.
+    void SetCaption(const QString &caption) override;
 
 protected:
     using TPassthroughVectorTitle::TPassthroughVectorTitle;
@@ -65,9 +102,24 @@ class TKIVDBPassthroughVector : public TKIVDBVector
 {
     KIV_CLASS(TKIVDBPassthroughVector, TKIVDBVector)
 
+public:
+    // Moving it also moves its field: in the set-up's view when the field has a descriptor,
+    // else by the field's Index.
+    void SetIndex(int index) override;
+    // While the grid's data is active these pass through to the field.
+    void SetAlignment(TAlignment alignment) override;
+    void SetReadOnly(bool on) override;
+    // Unbound, it loses its name too.
+    void SetField(TField *field) override;
+    // The field the settings pass to: only while the grid's data is active.
+    TField *PassthroughField();
+
 protected:
     using TKIVDBVector::TKIVDBVector;
     TTextTitle *CreateTitle() override;
+
+private:
+    void moveField(TKIVCustomDBGrid *grid, TField *field, int index);
 };
 
 // The field-bound vectors and the four field lists (";"-separated names, any case).
@@ -86,6 +138,10 @@ public:
     const QString &ImageListFields() const { return m_imageListFields; }
     void SetImageListFields(const QString &text);
     bool IsFieldShown(TField *field);
+    TKIVDBVector *GetVector(int index) const;
+    // Restoring the defaults: one vector per field of the data set, or per field view of the
+    // grid's set-up, each named after its field; cleared without a grid or data set.
+    void CreateDefaultVectors() override;
 
 protected:
     TKIVDBGridVectors(TTextGrid *grid, const ClassInfo *itemClass);
@@ -93,6 +149,7 @@ protected:
 private:
     friend class TKIVCustomDBGrid;
     void listChanged(QString &list, const QString &text, bool clear);
+    void fillDefaults(TKIVCustomDBGrid *grid, TDataSet *dataSet);
 
     QString m_hidden;
     QString m_visible;
@@ -100,17 +157,91 @@ private:
     QString m_imageListFields;
 };
 
+// The selected records of a grid, as bookmarks of its data set.
+class TKIVDBBookmarkList : public TKIVBookmarkList
+{
+    KIV_CLASS(TKIVDBBookmarkList, TKIVBookmarkList)
+
+public:
+    bool BookmarkValid(const QString &bookmark) override;
+    void EnableControls() override;
+    void UpdateCursorPos() override;
+    void DisableControls() override;
+    void CheckBrowseMode() override;
+    void DeleteAtBookmark(const QString &bookmark) override;
+    int CompareBookmarks(const QString &a, const QString &b) override;
+    QString CurrentBookmark() override;
+
+protected:
+    explicit TKIVDBBookmarkList(TKIVCustomGrid *grid);
+
+private:
+    TDataSet *dataSet() const;
+};
+
 // The system's grid bound to a data source: a vector per field, a record line per buffered record
 // of the link's window, editing through the data set.
-class TKIVCustomDBGrid : public TKIVCustomGrid, public TKIVGridLinkTarget
+class TKIVCustomDBGrid : public TKIVCustomGrid,
+                         public TKIVGridLinkTarget,
+                         public IDataActions,
+                         public IrMultiSelect,
+                         public IAccessControl
 {
     KIV_CLASS(TKIVCustomDBGrid, TKIVCustomGrid)
 
 public:
+    static void describe(ClassBuilder<TKIVCustomDBGrid> &c);
+
+    // The access codes of the rights service.
+    static constexpr int kViewCode = -9997521;
+    static constexpr int kEditCode = -9997526;
+    static constexpr int kDeleteCode = -9997527;
+    static constexpr int kAccessKind = -300200;
+
     TKIVGridDataLink *DataLink() { return &m_dataLink; }
     TDataSource *GetDataSource() const { return m_dataLink.DataSource(); }
     void SetDataSource(TDataSource *source);
     TKIVDBGridVectors *Columns() const;
+    // Assigning Columns does nothing: the grid keeps its own collection.
+    void SetColumns(TKIVDBGridVectors *) { }
+    TKIVDBBookmarkList *SelectedRows() const { return m_selectedRows.get(); }
+    TGridSetup *GridSetup() const { return m_gridSetup.get(); }
+    void SetGridSetup(TGridSetup *setup);
+    QString HiddenFields() const;
+    void SetHiddenFields(const QString &text);
+    QString VisibleFields() const;
+    void SetVisibleFields(const QString &text);
+    QString ReadOnlyFields() const;
+    void SetReadOnlyFields(const QString &text);
+    QString ImageListFields() const;
+    void SetImageListFields(const QString &text);
+    const QString &HintFieldName() const { return m_hintFieldName; }
+    void SetHintFieldName(const QString &name) { m_hintFieldName = name; }
+    bool NotKeyLocate() const { return m_notKeyLocate; }
+    void SetNotKeyLocate(bool on) { m_notKeyLocate = on; }
+    const QString &AccessIdent() const { return m_accessIdent; }
+    // Applies the rights the first time a non-empty identifier is given; later ones are ignored.
+    void SetAccessIdent(const QString &ident);
+    THintRequest HintRequest;
+
+    // IDataActions
+    bool CanDelete() override;
+    bool CanEdit() override;
+    bool CanInsert() override;
+    // IrMultiSelect: the grid hands out no selection text.
+    QString GetSelectionText() override { return {}; }
+    void MultiSelectHook() override { }
+    // IAccessControl
+    void ApplyAccessRights() override;
+    int GetAccessKind() override { return kAccessKind; }
+
+    // Does nothing: forms call it for every data grid before a wizard step closes.
+    void ApplyEditor(bool) { }
+    void PressKey(Word key, TShiftState shift) { KeyDown(key, shift); }
+    bool FieldVisible(TField *field) { return GetFieldVisible(field); }
+    TKIVDBVector *CurrentDBVector();
+    virtual bool SideKeysEnabled() { return true; }
+    QString GetHintAt(int x, int y) override;
     bool SummaRedColor() const { return m_summaRedColor; }
     void SetSummaRedColor(bool on) { m_summaRedColor = on; }
     const QString &TextColorFieldName() const { return m_textColorFieldName; }
@@ -127,8 +258,13 @@ public:
     int GetIndicatorKind() override;
     void SetActiveRecord(int index) override;
     int GetEditState() override;
+    bool IsRecordSelected() override;
+    bool CanEditVector(int position) override;
+    bool VectorHasButton(int position) override;
+    bool VectorHasComboButton(int position) override;
     TColor GetCellTextColor(TGridVector *vector) override;
-    void ClearSelection() override { }
+    // The selected records go (dgMultiSelect switched off).
+    void ClearSelection() override;
     void BuildVectors() override;
     // Puts the data set into edit through the link; the editor's text goes back at update-data.
     bool CanEditCurrent() override;
@@ -137,6 +273,7 @@ public:
     // OnColEnter; abandoned when OnColExit moved the current vector itself.
     void GotoVector(int position) override;
     bool InColExit() const { return m_inColExit; }
+    bool InBuildVectors() const { return m_inBuildVectors; }
     // Every move by records the grid makes itself. With fast scrolling the data set's controls
     // stay disabled while steps keep coming: only this grid's link follows each step, and the
     // others are told once when ScrollDisableInterval milliseconds pass without a step.
@@ -183,21 +320,49 @@ protected:
     void ShowingChanged(bool showing) override;
     // A left click on a data cell moves to its record (ScrollRecords) and vector (GotoVector).
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    // Leaving the grid: an untouched insert is cancelled with dgCancelOnExit, else the editor
+    // goes back; an error there brings the focus back and passes on.
+    void DoExit() override;
+    void Loaded() override;
+    // The class library's column widths are not the grid's to store.
+    void DefineProperties(TFiler *filer) override;
 
 private:
+    void clearHintCache();
+    // The vector position and record line of the data cell at a point; false elsewhere.
+    bool dataCellAt(int x, int y, int &position, int &record);
+    int indicatorCount() const;
+    void buildAutomaticVectors(TKIVDBGridVectors *columns);
+    bool deleteAllowedByRights();
+    IAccessObjects *accessObjects() const;
     // The base grid paints by its own line sizes: a vector's width becomes its column's.
     void sizeVectorLine(int index);
 
     TKIVGridDataLink m_dataLink {this};
+    OwnedPtr<TKIVDBBookmarkList> m_selectedRows;
+    QString m_hintFieldName;
+    QString m_accessIdent;
+    bool m_notKeyLocate = false;
+    bool m_inAccessRights = false;
+    // A collection item, not a component: held weakly instead of by free notification.
+    WeakRef<TGridSetup> m_gridSetup;
+    int m_hintVector = -1;
+    int m_hintRecord = -1;
+    QString m_hintText;
+
     TDBRecordLines m_lines {&m_dataLink};
     QString m_textColorFieldName;
     bool m_summaRedColor = true;
     int m_scrollDisableInterval = 0;
     bool m_inColExit = false;
+    bool m_inBuildVectors = false;
     bool m_inRowRestore = false;
     int m_editRow = 0;
     TDataSet *m_heldDataSet = nullptr;
     std::unique_ptr<QTimer> m_scrollTimer;
 };
+
+// Every grid the component owns shows the fields of the list (Columns.Visible).
+void SetDBGridsVisibleFields(TComponent *owner, const QString &fields);
 
 } // namespace kiv

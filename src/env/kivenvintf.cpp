@@ -22,10 +22,6 @@ TComponent *IrApp::RunScript(TComponent *component, const QString &)
     return component;
 }
 
-void IrApp::AddScriptDataSet(TDataSet *) { }
-
-void IrApp::CompilePackages() { }
-
 TObject *IrAppRoot::GetMasterField()
 {
     return nullptr;

@@ -50,10 +50,6 @@ public:
     // Builds the stored script into the component, its root made current; answers what the
     // build made of the component.
     virtual TComponent *RunScript(TComponent *component, const QString &name);
-    // The setup's side: a script source over the data set (rows ROOTID and SCRIPT), and the
-    // compilation of the sources' package scripts after login.
-    virtual void AddScriptDataSet(TDataSet *dataSet);
-    virtual void CompilePackages();
 };
 
 // Indexes of a root's master texts (IrAppRoot::GetMasterText).

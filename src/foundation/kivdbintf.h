@@ -597,6 +597,14 @@ public:
         = 0;
 };
 
+// The application object's access rights.
+class IRootApp : public virtual IInterface
+{
+public:
+    KIV_INTERFACE("{1F261816-5F42-422D-B99C-EFB901AB386A}", IRootApp)
+    virtual IAccessObjects *GetAccessObjects() = 0;
+};
+
 // A control that shows, hides or disables itself by the access rights.
 class IAccessControl : public virtual IInterface
 {

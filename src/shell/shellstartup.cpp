@@ -1,5 +1,6 @@
 #include "shell/shellstartup.h"
 
+#include "controls/pickerforms.h"
 #include "env/scriptregistration.h"
 #include "platform/classes/classregistry.h"
 #include "platform/forms/containers/ttoolbutton.h"
@@ -10,7 +11,9 @@
 #include "shell/kivadm.h"
 #include "shell/kivbrowf.h"
 #include "shell/kivcalcf.h"
+#include "shell/kivdatasets.h"
 #include "shell/kivdatef.h"
+#include "shell/kivlib04.h"
 #include "shell/kivmdm.h"
 #include "shell/kivopf.h"
 #include "shell/kivresf.h"
@@ -62,7 +65,9 @@ const std::initializer_list<const ClassInfo *> &shellClasses()
         TBrowForm::classInfo(), TOpForm::classInfo(), TKIVDataModule::classInfo(),
         TActionDM::classInfo(), TKIVSetupAliasesTable::classInfo(), TUtilForm::classInfo(),
         TResultForm::classInfo(), TCalculatorForm::classInfo(), TCalendarForm::classInfo(),
-        TStatusForm::classInfo(), TSearchSelectForm::classInfo()};
+        TStatusForm::classInfo(), TSearchSelectForm::classInfo(), TDescTable::classInfo(),
+        TDescQuery::classInfo(), TKIVDescTable::classInfo(), TKIVListsTable::classInfo(),
+        TKIVListFieldsTable::classInfo()};
     return classes;
 }
 
@@ -75,12 +80,17 @@ void RegisterShellClasses()
     for (const auto &[cls, path] : shellstartup::kFormResources)
         RegisterFormResource(cls, QString::fromUtf16(path));
     setDiscardDialogArgsHook(DiscardPendingDialogArgs);
+    // The grids' select action opens these for numeric and date fields.
+    SetPickerFormClass(PickerForm::Calculator, TCalculatorForm::classInfo());
+    SetPickerFormClass(PickerForm::Calendar, TCalendarForm::classInfo());
 }
 
 void UnregisterShellClasses()
 {
     setDiscardDialogArgsHook({});
     DiscardPendingDialogArgs();
+    SetPickerFormClass(PickerForm::Calculator, nullptr);
+    SetPickerFormClass(PickerForm::Calendar, nullptr);
     for (const auto &[cls, path] : shellstartup::kFormResources)
         UnregisterFormResource(cls);
     for (const ClassInfo *cls : shellstartup::shellClasses())

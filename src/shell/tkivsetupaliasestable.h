@@ -27,8 +27,9 @@ void OpenSetupAliasesOnce(
 // The same on the cached connection of a connection text.
 void OpenSetupAliasesOnce(TComponent *owner, const QString &connectionText);
 
-// The setup that follows the aliases: the system menus, the package scripts and the links of
-// the lists come with their own loading; here the setup is marked loaded once the aliases are.
+// The setup that follows the aliases (kivsetup.h), once: the system menus with the setup tables
+// of every alias that takes part, then the package scripts of the application object and the
+// links of the lists. Marked loaded only when all of it finished; a failure passes on.
 void LoadSetupAfterLogin(TKIVAliasesTable *aliases);
 
 // Set once the setup is loaded; never cleared while the program runs.

@@ -67,7 +67,8 @@ protected:
     void ApplyVectorWidths() override { }
 };
 
-// Thirty goods: ID, NAME, PRICE (negative on every fifth), PASSWORD and a TEXTCOLOR of -i.
+// Thirty goods: ID, NAME, PRICE (negative on every fifth), PASSWORD, FILEPATH and a TEXTCOLOR
+// of -i.
 class DBGridGui : public ::testing::Test
 {
 protected:
@@ -81,7 +82,7 @@ protected:
         for (const auto &[name, type, size] :
             std::initializer_list<std::tuple<const char *, TFieldType, int>> {{"ID", ftInteger, 0},
                 {"NAME", ftString, 20}, {"PRICE", ftCurrency, 0}, {"PASSWORD", ftString, 10},
-                {"TEXTCOLOR", ftInteger, 0}})
+                {"FILEPATH", ftString, 80}, {"TEXTCOLOR", ftInteger, 0}})
             dataSet->FieldDefs()->Add(QString::fromUtf8(name), type, size);
         dataSet->Open();
         for (int id = 1; id <= 30; ++id) {
@@ -91,6 +92,7 @@ protected:
             dataSet->FieldByName(u"NAME"_s)->SetAsString(u"Товар %1"_s.arg(id));
             dataSet->FieldByName(u"PRICE"_s)->SetAsFloat(id % 5 == 0 ? -id * 10.5 : id * 10.5);
             dataSet->FieldByName(u"PASSWORD"_s)->SetAsString(u"тайна"_s);
+            dataSet->FieldByName(u"FILEPATH"_s)->SetAsString(u"/docs/%1.pdf"_s.arg(id));
             dataSet->FieldByName(u"TEXTCOLOR"_s)->SetAsInteger(-(id % 16));
             dataSet->Post();
         }
@@ -130,7 +132,8 @@ protected:
 
 TEST_F(DBGridGui, VectorsFollowTheFieldsAndTheLists)
 {
-    EXPECT_EQ(vectorNames(), (QStringList {u"ID"_s, u"NAME"_s, u"PRICE"_s, u"PASSWORD"_s}));
+    EXPECT_EQ(vectorNames(),
+        (QStringList {u"ID"_s, u"NAME"_s, u"PRICE"_s, u"PASSWORD"_s, u"FILEPATH"_s}));
     EXPECT_EQ(grid->TextColorFieldName(), u"TEXTCOLOR"_s);
     EXPECT_EQ(vector(1)->Title()->Caption(), u"NAME"_s);
 
@@ -331,14 +334,14 @@ TEST_F(DBGridGui, AVectorChangeLeavesTheOldVectorBeforeEnteringTheNew)
     // Past the last vector: clamped; the same vector again: nothing.
     grid->colLog.clear();
     grid->GotoVector(99);
-    grid->GotoVector(3);
-    EXPECT_EQ(grid->colLog, (QStringList {u"exit 2"_s, u"enter 3"_s}));
+    grid->GotoVector(4);
+    EXPECT_EQ(grid->colLog, (QStringList {u"exit 2"_s, u"enter 4"_s}));
     // A handler of the exit that moves elsewhere wins: the outer move is abandoned, and the nested
     // move raises no second exit.
     grid->colLog.clear();
     grid->moveOnExit = 1;
     grid->GotoVector(0);
-    EXPECT_EQ(grid->colLog, (QStringList {u"exit 3"_s, u"enter 1"_s}));
+    EXPECT_EQ(grid->colLog, (QStringList {u"exit 4"_s, u"enter 1"_s}));
     EXPECT_EQ(grid->CurrentVecPos(), 1);
     EXPECT_FALSE(grid->InColExit());
 }
@@ -459,6 +462,11 @@ TEST_F(DBGridGui, AClickMovesToTheClickedRecordAndVector)
 TEST_F(DBGridGui, SavesAPicture)
 {
     dataSet->MoveBy(3);
+    // The current record's cells carry their edit buttons; a file path's is an ellipsis.
+    const int filePath = int(vectorNames().indexOf(u"FILEPATH"_s));
+    ASSERT_GE(filePath, 0);
+    EXPECT_TRUE(grid->VectorHasButton(filePath));
+    EXPECT_FALSE(grid->VectorHasComboButton(filePath));
     const QImage image = render();
     const QString folder = QStringLiteral(KIV_CONTROLS_TEST_OUTPUT);
     QDir().mkpath(folder);

@@ -1,5 +1,4 @@
 // The data-aware grid's link and record lines over an in-memory data set, without a window.
-#include "controls/kivdbgridlines.h"
 #include "controls/kivdbgridlink.h"
 #include "dbgrid_testing.h"
 #include "foundation/kivdbintf.h"
@@ -11,6 +10,7 @@
 #include "platform/db/tfielddefs.h"
 #include "platform/db/tfields.h"
 #include "platform/db/tmemdataset.h"
+#include "platform/grids/tdbrecordlines.h"
 
 #include <QStringList>
 

@@ -35,6 +35,7 @@ TEST(WidgetStartup, accessRightsReachFormsOnlyWhileTheStepIsStarted)
         EXPECT_TRUE(isContainer(TForm::classInfo()));
         EXPECT_TRUE(isContainer(TTabSheet::classInfo()));
         EXPECT_NE(GetClass(u"TStringGrid"_s), nullptr) << "stored forms with grids read";
+        EXPECT_NE(GetClass(u"TDBGrid"_s), nullptr) << "stored forms with data grids read";
         EXPECT_NE(GetClass(u"TKIVMenuItem"_s), nullptr) << "stored menus with script items read";
         EXPECT_NE(GetClass(u"TKIVDataSource"_s), nullptr) << "stored forms with data sources read";
         EXPECT_NE(GetClass(u"TDBLookupComboBox"_s), nullptr) << "data-aware controls read";
@@ -55,6 +56,7 @@ TEST(WidgetStartup, accessRightsReachFormsOnlyWhileTheStepIsStarted)
         EXPECT_FALSE(isContainer(TForm::classInfo()));
         EXPECT_FALSE(isContainer(TTabSheet::classInfo()));
         EXPECT_EQ(GetClass(u"TStringGrid"_s), nullptr);
+        EXPECT_EQ(GetClass(u"TDBGrid"_s), nullptr);
         EXPECT_EQ(GetClass(u"TKIVMenuItem"_s), nullptr);
         EXPECT_EQ(GetClass(u"TKIVDataSource"_s), nullptr);
         EXPECT_EQ(GetClass(u"TDBLookupComboBox"_s), nullptr);

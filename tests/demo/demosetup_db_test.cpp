@@ -69,6 +69,38 @@ TEST_F(DbDemoAliases, everyAliasIsAPostgreSqlOneWithoutDriverConnectionOrDboPref
     }
 }
 
+// Every alias that takes part in the setup loading (ROOTID empty or beginning with a blank) has
+// the views the loader reads under its own prefix, and a "V+" alias its settings table.
+TEST_F(DbDemoAliases, everySetupAliasHasItsTablesUnderItsPrefix)
+{
+    const PgResult aliases = db.query("select * from ALIASES");
+    int setupAliases = 0;
+    for (std::size_t row = 0; row < aliases.rows.size(); ++row) {
+        const std::string rootId = aliases.text(row, "ROOTID");
+        if (!rootId.empty() && rootId[0] != ' ')
+            continue;
+        SCOPED_TRACE(rootId);
+        ++setupAliases;
+        const std::string prefix = aliases.at(row, "TABLEPREFIX").value_or("");
+        std::vector<std::string> tables {"LISTS_V", "LISTFLD_V", "SCRIPTS_V"};
+        if (contains(rootId, "V+"))
+            tables.push_back("VALLIST");
+        for (const std::string &table : tables)
+            EXPECT_TRUE(db.query("select * from " + prefix + table + " where false").ok) << table;
+    }
+    EXPECT_EQ(setupAliases, 2);
+}
+
+// The one package script: read through the scripts view, it declares one function.
+TEST_F(DbDemoAliases, thePackageScriptIsReadThroughTheScriptsView)
+{
+    const PgResult packages
+        = db.query("select rootid, script from SETUP_SCRIPTS_V where rootid like ':%'");
+    ASSERT_EQ(packages.rows.size(), 1u);
+    EXPECT_EQ(packages.text(0, "ROOTID"), ":ДемоПакет");
+    EXPECT_TRUE(contains(packages.text(0, "SCRIPT"), "function ДемоКвадрат(X: Integer)"));
+}
+
 using DbDemoSetup = DemoTest;
 
 struct ViewCase

@@ -138,5 +138,28 @@ TEST_F(App, ScriptTextsInTheApplicationServerModes)
     ResetAppServerMode();
 }
 
+TEST_F(App, ASourceRegisteredOpenIsReadOnceAndCanBeRemoved)
+{
+    // The setup loading registers its script tables open.
+    TAppScriptTable *data = scriptTable(owner(), {{u"Имя"_s, u".Open:TScriptTestBox"_s}});
+    data->Open();
+    kivApp->AddScriptDataSet(static_cast<TDataSet *>(data));
+    kivApp->ExecuteScript(target, u"Имя"_s);
+    EXPECT_EQ(made(), QStringList {u"Open"_s});
+    // A row it gains while open is read only after it was closed.
+    data->rows.emplace_back(u"Новое"_s, u".New:TScriptTestBox"_s);
+    kivApp->ExecuteScript(target, u"Новое"_s);
+    EXPECT_EQ(made(), QStringList {u"Open"_s});
+    data->Close();
+    kivApp->ExecuteScript(target, u"Новое"_s);
+    EXPECT_EQ(made(), (QStringList {u"Open"_s, u"New"_s}));
+    kivApp->RemoveScriptDataSet(data);
+    EXPECT_EQ(kivApp->SourceCount(), 0);
+    TScriptTestBox *other = TScriptTestBox::Create(owner());
+    kivApp->ExecuteScript(other, u"Имя"_s);
+    EXPECT_EQ(other->ComponentCount(), 0);
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join(u'\n').toStdString();
+}
+
 } // namespace
 } // namespace kiv::hostingtest

@@ -84,6 +84,23 @@ protected:
     using TKIVCustomApp::TKIVCustomApp;
 };
 
+// Finds components by name in the parent, as the application's own scripts do.
+class TNamingScript : public TKIVCustomScript
+{
+    KIV_CLASS(TNamingScript, TKIVCustomScript)
+
+public:
+    TComponent *ResolveName(const QString &name, const ClassInfo *cls, TComponent *parent) override
+    {
+        if (TComponent *found = TKIVCustomScript::ResolveName(name, cls, parent))
+            return found;
+        return parent && !name.isEmpty() ? parent->FindComponent(name) : nullptr;
+    }
+
+protected:
+    using TKIVCustomScript::TKIVCustomScript;
+};
+
 // Every item of a parsed script as "desc#:bang;raw;name;class;scripts;text;codename;code;start".
 inline QStringList dumpScript(TKIVCustomScript *script)
 {

@@ -8,23 +8,6 @@
 namespace kiv::hostingtest {
 namespace {
 
-// Finds components by name in the parent, as the application's own scripts do.
-class TNamingScript : public TKIVCustomScript
-{
-    KIV_CLASS(TNamingScript, TKIVCustomScript)
-
-public:
-    TComponent *ResolveName(const QString &name, const ClassInfo *cls, TComponent *parent) override
-    {
-        if (TComponent *found = TKIVCustomScript::ResolveName(name, cls, parent))
-            return found;
-        return parent && !name.isEmpty() ? parent->FindComponent(name) : nullptr;
-    }
-
-protected:
-    using TKIVCustomScript::TKIVCustomScript;
-};
-
 // Records the first argument of every run of the TY it handles.
 class TRunProbe : public TComponent
 {
@@ -179,6 +162,77 @@ TEST_F(CompBuild, AnItemAfterAnUnresolvedOneIsOwnedByTheApplication)
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->m_number, 3);
     EXPECT_EQ(parent->FindComponent(u"Made"_s), nullptr);
+}
+
+// The boxes the application owns, each as "name:number" (nested ones after "/"), in order.
+QStringList ownedBoxes(TComponent *owner, const QString &path = QString())
+{
+    QStringList out;
+    for (int i = 0; i < owner->ComponentCount(); ++i) {
+        auto *box = dynamic_cast<TScriptTestBox *>(owner->Components(i));
+        if (!box)
+            continue;
+        const QString name = path + (box->Name().isEmpty() ? u"?"_s : box->Name());
+        out << u"%1:%2"_s.arg(name).arg(box->m_number);
+        out << ownedBoxes(box, name + u'/');
+    }
+    return out;
+}
+
+TEST_F(CompBuild, WithNothingToLoadIntoTheItemsStreamMakesItsComponent)
+{
+    struct Case
+    {
+        const char *title;
+        QStringList lines;
+        QStringList owned;
+        QStringList freed;
+        QString box;
+    } cases[] = {
+        {"a whole description and no parent",
+            {u"object Made: TScriptTestBox"_s, u"Number = 4"_s, u"AfterReadComponent = Handler"_s,
+                u"end"_s},
+            {u"Made:4"_s}, {}, {}},
+        // The build makes an unnamed box, its script answers none, so the text is read on its
+        // own: its head names the item's class.
+        {"a class item whose script answers nothing", {u".TScriptTestBox:Gone"_s, u"Number = 6"_s},
+            {u"?:0"_s, u"?:6"_s}, {}, {}},
+        {"its children are read into it",
+            {u".TScriptTestBox:Gone"_s, u"Number = 6"_s, u"object Inner: TScriptTestBox"_s,
+                u"Number = 2"_s, u"end"_s},
+            {u"?:0"_s, u"?:6"_s, u"?/Inner:2"_s}, {}, {}},
+        // Both the box the build made and the one read are tracked.
+        {"a made component is tracked and freed after the run",
+            {u"!TScriptTestBox:Gone"_s, u"Number = 6"_s}, {}, {u""_s, u""_s}, {}},
+        {"a class the reader does not know",
+            {u"object Made: TNoSuchBox"_s, u"Number = 4"_s, u"end"_s}, {}, {}, u"Ошибка чтения:"_s},
+        {"an item without class has no head to convert", {u".Nobody"_s, u"Number = 4"_s}, {}, {},
+            u"Ошибка загрузки:"_s},
+    };
+    app->answers[u"Gone"_s] = nullptr;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        presenter.requests.clear();
+        freed.clear();
+        ScriptBuild() = {};
+        lastScript = load(TNamingScript::Create(app), c.lines);
+        EXPECT_EQ(lastScript->Execute(nullptr), nullptr);
+        EXPECT_EQ(ownedBoxes(app), c.owned);
+        EXPECT_EQ(freed, c.freed);
+        EXPECT_EQ(ScriptBuild().ErrorFlag, !c.box.isEmpty());
+        if (c.box.isEmpty()) {
+            EXPECT_TRUE(boxes().isEmpty()) << boxes().join(u'\n').toStdString();
+        } else {
+            ASSERT_EQ(boxes().size(), 1);
+            EXPECT_TRUE(boxes().front().startsWith(c.box)) << boxes().front().toStdString();
+        }
+        if (auto *made = dynamic_cast<TScriptTestBox *>(app->FindComponent(u"Made"_s))) {
+            // Bound to its own published method and called after the read with the run list.
+            EXPECT_EQ(made->handlerSaw, QStringList {u"TList"_s});
+        }
+        while (app->ComponentCount() > 0)
+            app->Components(0)->Free();
+    }
 }
 
 TEST_F(CompBuild, NamesResolveToTheApplicationObjectsOnly)

@@ -135,6 +135,14 @@ TEST_F(ScriptSource, ScriptsComeFromMemoStringListAndBlobSources)
     EXPECT_EQ(box->m_number, 9);
     EXPECT_EQ(box->Name(), u"Kept"_s);
     EXPECT_FALSE(ScriptBuild().ErrorFlag);
+
+    // Without a parent it makes the box it describes, owned by the application.
+    EXPECT_EQ(app->FindComponent(u"Box"_s), nullptr);
+    blob->Execute(nullptr);
+    auto *made = dynamic_cast<TScriptTestBox *>(app->FindComponent(u"Box"_s));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->m_number, 9);
+    EXPECT_FALSE(ScriptBuild().ErrorFlag);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "shelltesting.h"
 #include "support/answeringpresenter.h"
 #include "support/demodatabase.h"
+#include "support/fakeclsroot.h"
 #include "support/pgsession.h"
 
 #include <cstdlib>
@@ -34,6 +35,9 @@ protected:
         Application()->SetTitle(u"KIV"_s);
         RootEnv()->setService<IrApp>(app.get());
         RootEnv()->setService<IrDataSets>(dataSets.get());
+        // The demo's lists declare script classes when the setup loads.
+        scriptHost->keepClasses = true;
+        RootEnv()->SetHost(scriptHost);
         dataSets->prepare = [](TRecordingProcDataSet *dataSet) {
             dataSet->columns = {{u"xp_user"_s, ftInteger}};
             dataSet->rows = {{Variant(1)}};
@@ -71,6 +75,8 @@ protected:
             return {};
         kivtest::PgSession owner(demo.pgConnectionText());
         owner.query("grant select on aliases to kiv_login");
+        // What the setup loading reads after the aliases.
+        owner.query("grant select on setup_lists_v, setup_listfld_v, setup_vallist to kiv_login");
         const QString database = QString::fromStdString(demo.name());
         return {u"Protocol=postgresql-8;HostName=%1;Port=%2;Database=%3;User ID=;Password=;"_s.arg(
                     host, port, database),
@@ -78,6 +84,8 @@ protected:
     }
 
     kivtest::DemoDatabase demo;
+    std::shared_ptr<scripttest::FakeClsRoot> scriptHost
+        = std::make_shared<scripttest::FakeClsRoot>();
     OwnedPtr<TFakeApp> app {TFakeApp::Create(nullptr)};
     OwnedPtr<TFakeDataSets> dataSets {TFakeDataSets::Create(nullptr)};
     AnsweringPresenter presenter;

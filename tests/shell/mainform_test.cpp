@@ -89,6 +89,18 @@ protected:
         RecordingDriver::Result aliases;
         aliases.columns.push_back(RecordingDriver::column(u"ROOTID"_s, ftString, 60));
         drivers.next().setResult(u"select * from ALIASES"_s, aliases);
+        // The setup alias's lists and properties are read after it: none.
+        RecordingDriver::Result lists;
+        lists.columns.push_back(RecordingDriver::column(u"ROOTID"_s, ftString, 60));
+        drivers.next().setResult(u"SELECT * FROM SETUP_LISTS_V"_s, lists);
+        RecordingDriver::Result fields = lists;
+        for (const char16_t *name :
+            {u"FIELDNAME", u"LINKLISTID", u"LINKID", u"SEARCH", u"DISPLAYFORMAT", u"EDITFORMAT",
+                u"VISIBLE", u"PROPERTYVISIBLE", u"DISPLAYWIDTH", u"NAME", u"DISPLAYLABEL", u"HINT",
+                u"SELFFIELDNAME", u"PARENTFIELDNAME", u"PARAMNAME", u"DEFAULTVALUE"})
+            fields.columns.push_back(
+                RecordingDriver::column(QString::fromUtf16(name), ftString, 60));
+        drivers.next().setResult(u"SELECT * FROM SETUP_LISTFLD_V"_s, fields);
     }
     ~MainWindow() override
     {

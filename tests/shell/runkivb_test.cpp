@@ -14,9 +14,9 @@
 #include "script/app/getkivapp.h"
 #include "script/app/tkivapp.h"
 #include "script/app/tkivroot.h"
+#include "script/declarations/trootcls.h"
 #include "shell/kivbasef.h"
 #include "shell/kivbrowf.h"
-#include "shell/kivmainf.h"
 #include "shell/kivmdm.h"
 #include "shelltesting.h"
 #include "support/answeringpresenter.h"
@@ -222,13 +222,10 @@ TEST_F(DbRunKivb, aDemoUserLogsInThroughThePanelsButton)
         press(form->OKBtn);
         accepted = {Application()->Title(), form->Caption(), int(presenter.requests.size()),
             form->FailureCount()};
-        // The login opened no work window: the registry knows its list only once the setup is
-        // loaded. With the list known, the main window's "new window" opens a root.
+        // The login opened the work window as a root; the main window's "new window" opens
+        // another. Each root as "sender script list master".
         TKIVApp *app = KIVAppIfAny();
-        EXPECT_EQ(app ? app->RootCount() : -1, 0);
-        DescLists()->AddListDesc(QString::fromUtf16(kWorkWindowList));
         form->Perform(AMOpenWorkWindow, 0, 0);
-        // Each root as "sender script list master".
         for (int i = 0; app && i < app->RootCount(); ++i) {
             TKIVRoot *root = app->Root(i);
             auto *sender = dynamic_cast<TComponent *>(root->MasterSender());
@@ -250,7 +247,7 @@ TEST_F(DbRunKivb, aDemoUserLogsInThroughThePanelsButton)
     EXPECT_EQ(accepted.title, u"operator@KIV"_s);
     EXPECT_EQ(accepted.caption, u"operator@KIV"_s);
     EXPECT_EQ(accepted.requests, 1) << qPrintable(shown.join(u'\n'));
-    EXPECT_EQ(opened, QStringList {u"BrowForm .Дерево дерево_элемент nil"_s});
+    EXPECT_EQ(opened, QStringList(2, u"BrowForm .Дерево дерево_элемент nil"_s));
 
     QFile file(log.fileName());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(log.fileName());
@@ -262,6 +259,46 @@ TEST_F(DbRunKivb, aDemoUserLogsInThroughThePanelsButton)
         QRegularExpression::escape(before) + uR"(\s*\( duration = \d+,\d{3}s\))"_s);
     EXPECT_EQ(text.count(timed), 2) << qPrintable(text);
     EXPECT_FALSE(text.contains(u"demo123"_s)) << "no password in the log";
+}
+
+// The first login loads the demo's setup into the registry and the application object's script
+// sources and compiles the packages; a second login in the same process adds no source.
+TEST_F(DbRunKivb, theFirstLoginLoadsTheDemoSetupOnce)
+{
+    const QByteArray connection = kivtest::demoConnectionText().c_str();
+    ASSERT_FALSE(connection.isEmpty());
+    QString title;
+    QStringList lists;
+    int sources = 0;
+    int sourcesAgain = -1;
+    Variant square;
+    Variant net;
+    const int code = runWith({connection, "operator/demo123"}, [&](TBrowForm *form) {
+        press(form->OKBtn);
+        title = Application()->Title();
+        for (const char16_t *name : {u"документы", u"контрагенты", u"единицы"})
+            if (DescLists()->FindList(QString::fromUtf16(name)))
+                lists << QString::fromUtf16(name);
+        TKIVApp *app = KIVAppIfAny();
+        sources = app ? app->SourceCount() : -1;
+        // The packages' routines are compiled into the root class.
+        RootCls()->CalcFormula(square, u"ДемоКвадрат(7)"_s);
+        RootCls()->CalcFormula(net, u"БезНДС(1200)"_s);
+        press(form->OKBtn);
+        sourcesAgain = app ? app->SourceCount() : -1;
+        press(form->CancelBtn);
+    });
+    EXPECT_EQ(code, 0);
+    QStringList shown;
+    for (const AnsweringPresenter::Request &request : presenter.requests)
+        shown.append(request.text);
+    EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.join(u'\n'));
+    EXPECT_EQ(title, u"operator@KIV"_s);
+    EXPECT_EQ(lists, (QStringList {u"документы"_s, u"контрагенты"_s, u"единицы"_s}));
+    EXPECT_EQ(sources, 1);
+    EXPECT_EQ(square.toInt(), 49);
+    EXPECT_DOUBLE_EQ(net.toDouble(), 1000);
+    EXPECT_EQ(sourcesAgain, 1);
 }
 
 } // namespace kiv::runkivb_test

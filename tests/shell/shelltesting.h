@@ -3,12 +3,15 @@
 #include "data/connections/tkivappdata.h"
 #include "data/datalayer.h"
 #include "env/iapproots.h"
+#include "env/iappscripts.h"
 #include "env/kivenvintf.h"
 #include "env/setupmode.h"
 #include "env/trootenv.h"
 #include "foundation/kivdbintf.h"
 #include "platform/classes/tcomponent.h"
 #include "platform/classes/weakref.h"
+#include "platform/db/tdataset.h"
+#include "platform/db/tfield.h"
 #include "recordingprocdataset.h"
 #include "shell/kiv0dm.h"
 #include "shell/kivusers.h"
@@ -105,6 +108,45 @@ inline void flushDeletes()
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+// The application object with script sources: records the data sets registered as sources and,
+// at each package compilation, "name text" of every package script (ROOTID beginning with ":")
+// of every source, in order.
+class TFakeScriptApp : public TFakeApp, public IrAppScripts
+{
+    KIV_CLASS(TFakeScriptApp, TFakeApp)
+
+public:
+    static void describe(ClassBuilder<TFakeScriptApp> &c) { c.implements<IrAppScripts>(); }
+
+    std::vector<WeakRef<TDataSet>> sources;
+    QStringList packages;
+    int compiled = 0;
+
+    void AddScriptDataSet(TDataSet *dataSet) override { sources.emplace_back(dataSet); }
+    void RemoveScriptDataSet(TDataSet *dataSet) override
+    {
+        std::erase_if(
+            sources, [dataSet](const WeakRef<TDataSet> &s) { return s.get() == dataSet; });
+    }
+    void CompilePackages() override
+    {
+        ++compiled;
+        packages.clear();
+        for (const WeakRef<TDataSet> &source : sources) {
+            TDataSet *rows = source.get();
+            for (rows->First(); !rows->Eof(); rows->Next()) {
+                const QString name = rows->FieldByName(QStringLiteral("ROOTID"))->AsString();
+                if (name.startsWith(u':'))
+                    packages << name + u' '
+                            + rows->FieldByName(QStringLiteral("SCRIPT"))->AsString();
+            }
+        }
+    }
+
+protected:
+    using TFakeApp::TFakeApp;
+};
 
 // The root environment and the shell's classes, with the image lists every form names.
 class ShellTest : public ::testing::Test

@@ -19,6 +19,7 @@
 #include "shelltesting.h"
 #include "support/answeringpresenter.h"
 #include "support/demodatabase.h"
+#include "support/fakeclsroot.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,16 @@ TDataSet *userCheckDataSet(TComponent *owner, TZConnection *connection)
 class DbUserCheck : public shelltest::ShellTest
 {
 protected:
+    // The demo's lists declare script classes when the setup loads.
+    DbUserCheck()
+    {
+        scriptHost->keepClasses = true;
+        RootEnv()->SetHost(scriptHost);
+    }
     ~DbUserCheck() override { ResetDatabaseKind(); }
+
+    std::shared_ptr<scripttest::FakeClsRoot> scriptHost
+        = std::make_shared<scripttest::FakeClsRoot>();
 };
 
 // The user check of the login against the demo database's own procedure.
@@ -134,6 +144,9 @@ protected:
         Application()->SetTitle(u"KIV"_s);
         RootEnv()->setService<IrApp>(app.get());
         RootEnv()->setService<IrDataSets>(dataSets.get());
+        // The demo's lists declare script classes when the setup loads.
+        scriptHost->keepClasses = true;
+        RootEnv()->SetHost(scriptHost);
         setLoginConnector([this](const QString &text) {
             connected.append(text);
             return connection.get();
@@ -150,6 +163,8 @@ protected:
     }
 
     OwnedPtr<TZConnection> connection {TZConnection::Create(nullptr)};
+    std::shared_ptr<scripttest::FakeClsRoot> scriptHost
+        = std::make_shared<scripttest::FakeClsRoot>();
     OwnedPtr<shelltest::TFakeApp> app {shelltest::TFakeApp::Create(nullptr)};
     OwnedPtr<TDemoDataSets> dataSets {TDemoDataSets::Create(nullptr)};
     AnsweringPresenter presenter {std::deque<int> {IDOK}};

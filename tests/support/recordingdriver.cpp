@@ -71,6 +71,7 @@ QStringList RecordingDriver::sqlLog() const
 
 void RecordingDriver::setResult(const QString &sql, Result result)
 {
+    m_errors.remove(sql);
     m_results.insert(sql, std::move(result));
 }
 

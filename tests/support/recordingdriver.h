@@ -48,7 +48,8 @@ public:
     // The parameters the last connect received, after the login prompt.
     const SqlConnectParams &connectParams() const { return m_connectParams; }
 
-    // Statements with exactly this text answer with the result (replacing an earlier one). An
+    // Statements with exactly this text answer with the result (replacing an earlier result or
+    // error). An
     // open of a text without a result raises, so that a test notices what it forgot.
     void setResult(const QString &sql, Result result);
     // Statements with exactly this text raise ESqlError with the message and SQLSTATE.

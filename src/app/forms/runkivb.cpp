@@ -14,6 +14,7 @@
 #include "script/app/tkivapp.h"
 #include "shell/kiv0dm.h"
 #include "shell/kivbrowf.h"
+#include "shell/kivdatasets.h"
 #include "shell/kivdm.h"
 #include "shell/kivmdm.h"
 #include "shell/kivusers.h"
@@ -144,7 +145,9 @@ int RunKivb(int argc, char **argv)
         program.emplace(argc, argv);
     const runkivb::ProgramArguments arguments(argc, argv);
     TStartup startup;
-    AddCoreStartupSteps(startup);
+    TCoreStartupConfig config;
+    config.scriptLibraries.RegisterDataSetsScriptLib = &RegisterDataSetsScriptLib;
+    AddCoreStartupSteps(startup, config);
     AddWidgetStartupSteps(startup);
     runkivb::addShellStep(startup);
     runkivb::addApplicationObjectStep(startup);

@@ -1,6 +1,7 @@
 #include "platform/grids/gridsstartup.h"
 
 #include "platform/classes/classregistry.h"
+#include "platform/grids/tdbgrid.h"
 #include "platform/grids/tdrawgrid.h"
 
 #include <initializer_list>
@@ -12,7 +13,7 @@ namespace gridsstartup {
 std::initializer_list<const ClassInfo *> gridsClasses()
 {
     static const std::initializer_list<const ClassInfo *> classes {
-        TDrawGrid::classInfo(), TStringGrid::classInfo()};
+        TDrawGrid::classInfo(), TStringGrid::classInfo(), TDBGrid::classInfo()};
     return classes;
 }
 

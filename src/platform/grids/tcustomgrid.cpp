@@ -450,6 +450,7 @@ void TCustomGrid::FocusCell(int col, int row, bool moveAnchor)
     const TGridRect oldSelection = Selection();
     if (moves && !m_options.contains(goAlwaysShowEditor))
         HideEditor();
+    const TGridCoord old {Col(), Row()};
     m_geo.SetCol(col);
     m_geo.SetRow(row);
     if (moveAnchor)
@@ -470,7 +471,11 @@ void TCustomGrid::FocusCell(int col, int row, bool moveAnchor)
         ShowEditor();
     else
         placeEditor();
+    if (old.X != Col() || old.Y != Row())
+        CellMoved(old.X, old.Y);
 }
+
+void TCustomGrid::CellMoved(int, int) { }
 
 void TCustomGrid::MoveTopLeft(int left, int top)
 {

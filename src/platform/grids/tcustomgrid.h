@@ -197,6 +197,8 @@ protected:
     // Asked before the current cell moves there; false keeps it. May change the grid: the move
     // goes to the cell clamped to what the grid is afterwards.
     virtual bool SelectCell(int col, int row);
+    // After the current cell moved (SelectCell allowed it), the old cell given.
+    virtual void CellMoved(int oldCol, int oldRow);
     virtual void TopLeftChanged();
     virtual void ColRowMoved(bool isColumn, int fromIndex, int toIndex);
     virtual void HeaderClick(bool isColumn, int index);

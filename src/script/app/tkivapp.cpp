@@ -79,6 +79,7 @@ void TKIVApp::describe(ClassBuilder<TKIVApp> &c)
     c.implements<IrRunner>();
     c.implements<IRootApp>();
     c.implements<IrAppRoots>();
+    c.implements<IrAppScripts>();
     c.prop(u"LastRoot"_s, &TKIVApp::LastRoot, &TKIVApp::SetLastRoot).stored(false);
     c.prop(u"RootCount"_s, &TKIVApp::RootCount);
     c.prop(u"AccessObjects"_s, &TKIVApp::AccessObjects);
@@ -109,6 +110,12 @@ void TKIVApp::AddScriptDataSet(TScriptDataSet *source)
 void TKIVApp::AddScriptDataSet(TDataSet *dataSet)
 {
     AddScriptDataSet(TScriptDataSet::Create(dataSet));
+}
+
+void TKIVApp::RemoveScriptDataSet(TDataSet *dataSet)
+{
+    std::erase_if(
+        m_sources, [dataSet](const auto &source) { return source->DataSet() == dataSet; });
 }
 
 void TKIVApp::CompileScript(TStream *stream)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "env/iapproots.h"
+#include "env/iappscripts.h"
 #include "env/kivenvintf.h"
+#include "foundation/kivdbintf.h"
 #include "platform/classes/tobject.h"
 #include "script/hosting/tkivcustomapp.h"
 
@@ -12,25 +14,20 @@
 
 namespace kiv {
 
-class IAccessObjects;
 class TKIVAccessObjects;
 class TKIVRoot;
 class TScriptDataSet;
 class TStream;
 class TStrings;
 
-// The application object's access-rights registry.
-class IRootApp : public virtual IInterface
-{
-public:
-    KIV_INTERFACE("{1F261816-5F42-422D-B99C-EFB901AB386A}", IRootApp)
-    virtual IAccessObjects *GetAccessObjects() = 0;
-};
-
 // The scripted application of the process: its script sources (the last added is searched
 // first), the stack of the script names being built, the line of the last build, and the roots
 // (work windows and scenarios; the last is the current one).
-class TKIVApp : public TKIVCustomApp, public IrApp, public IRootApp, public IrAppRoots
+class TKIVApp : public TKIVCustomApp,
+                public IrApp,
+                public IRootApp,
+                public IrAppRoots,
+                public IrAppScripts
 {
     KIV_CLASS(TKIVApp, TKIVCustomApp)
 
@@ -89,7 +86,12 @@ public:
     IrAppRoot *GetCurrentRoot() override;
     IrAppRoot *GetComponentRoot(TComponent *component) override;
     TComponent *RunScript(TComponent *component, const QString &name) override;
+
+    // IrAppScripts
     void AddScriptDataSet(TDataSet *dataSet) override;
+    void RemoveScriptDataSet(TDataSet *dataSet) override;
+    // Unless a compilation runs or there are no sources: the ":" scripts of every source in
+    // order, each source's in its sorted name order, compiled as one text.
     void CompilePackages() override;
 
     // IRootApp

@@ -22,6 +22,8 @@
 #include "script/hosting/tkivscriptitem.h"
 #include "script/scriptformshooks.h"
 
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 namespace kiv {
@@ -221,7 +223,10 @@ void TKIVCustomScript::buildDesc(
             if (item->Bang && m_app)
                 m_app->Track(runList, component);
         }
-        loadItem(item, component ? component : current);
+        TComponent *into = component ? component : current;
+        TComponent *loaded = loadItem(item, into);
+        if (!into)
+            component = loaded;
         if (component) {
             if (item->Bang && m_app)
                 m_app->Track(runList, component);
@@ -231,7 +236,7 @@ void TKIVCustomScript::buildDesc(
     }
 }
 
-void TKIVCustomScript::loadItem(TKIVScriptItem *item, TComponent *component)
+TComponent *TKIVCustomScript::loadItem(TKIVScriptItem *item, TComponent *component)
 {
     if (TStringList *lines = item->Lines()) {
         QString text;
@@ -275,10 +280,39 @@ void TKIVCustomScript::loadItem(TKIVScriptItem *item, TComponent *component)
         }
         prepare(item, component, true);
         component->SetName(name);
+    } else if (stream) {
+        component = readNew(item, stream);
     } else if (component) {
         prepare(item, component, false);
     }
     item->DropCodeLines();
+    return component;
+}
+
+TComponent *TKIVCustomScript::readNew(TKIVScriptItem *item, TStream *stream)
+{
+    stream->Seek(0, soBeginning);
+    TComponent *made = nullptr;
+    try {
+        std::unique_ptr<TReader> reader = dynamic_cast<TKIVMemoryStream *>(stream)
+            ? std::make_unique<TKIVReader>(stream)
+            : std::make_unique<TReader>(stream);
+        // Owned like a component the build creates without a parent, so that none is left
+        // unowned.
+        reader->SetOwner(m_app);
+        made = reader->ReadRootComponent(nullptr);
+    } catch (const Exception &e) {
+        // The reader has freed what it made.
+        reportBuildError(u"Ошибка чтения:"_s, &e);
+        return nullptr;
+    }
+    // The reader marks inline frames below a root only; a frame a script makes is always inline.
+    if (IsScriptFrameClass(made->ClassType()))
+        made->SetInline(true);
+    if (TRootCls *host = RootCls())
+        host->DeclareComponentFields(made);
+    prepare(item, made, true);
+    return made;
 }
 
 void TKIVCustomScript::prepare(TKIVScriptItem *item, TComponent *component, bool bindEvents)

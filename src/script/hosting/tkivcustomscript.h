@@ -12,6 +12,7 @@ class TKIVCustomApp;
 class TKIVScriptDesc;
 class TKIVScriptItem;
 class TList;
+class TStream;
 class TStrings;
 
 // A parsed script: its descriptors (owned), each a descriptor line split into items, and the
@@ -56,7 +57,10 @@ private:
     TKIVScriptDesc *addDesc();
 
     void buildDesc(TKIVScriptDesc *desc, TComponent *parent, TComponent *target, TList *runList);
-    void loadItem(TKIVScriptItem *item, TComponent *component);
+    // Loads the item into the component; without one, the component its stream describes is
+    // made. Answers the component loaded.
+    TComponent *loadItem(TKIVScriptItem *item, TComponent *component);
+    TComponent *readNew(TKIVScriptItem *item, TStream *stream);
     // Prepares the component with the item's code; a compile error is shown.
     void prepare(TKIVScriptItem *item, TComponent *component, bool bindEvents);
     void runTracked(TList *runList);

@@ -113,6 +113,39 @@ TEST_F(CompBuildForms, AFrameClassItemIsMarkedInline)
     EXPECT_TRUE(boxes().isEmpty()) << boxes().join(u'\n').toStdString();
 }
 
+TEST_F(CompBuildForms, AFrameWithNothingToLoadIntoIsReadInlineAndBound)
+{
+    // The build makes a frame, its script answers none, and the frame's text is read on its own.
+    app->answers[u"Gone"_s] = nullptr;
+    parse({u".TScriptedFrame:Gone"_s, u"Width = 150"_s, u"Height = 60"_s, u"object Ok: TButton"_s,
+              u"Left = 8"_s, u"Top = 8"_s, u"Width = 75"_s, u"Height = 25"_s, u"OnClick = Нажали"_s,
+              u"end"_s, u":"_s,
+              u"procedure TКадр.Нажали(Sender: TObject); begin Note('кадр') end;"_s, u":"_s})
+        ->Execute(nullptr);
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join(u'\n').toStdString();
+    EXPECT_FALSE(ScriptBuild().ErrorFlag);
+    std::vector<TScriptedFrame *> frames;
+    for (int i = 0; i < app->ComponentCount(); ++i)
+        if (auto *frame = dynamic_cast<TScriptedFrame *>(app->Components(i)))
+            frames.push_back(frame);
+    ASSERT_EQ(frames.size(), 2U);
+    TScriptedFrame *read = frames[1];
+    EXPECT_NE(frames[0]->Width(), 150);
+    EXPECT_EQ(read->Width(), 150);
+    EXPECT_TRUE(frames[0]->ComponentState().contains(csInline));
+    EXPECT_TRUE(read->ComponentState().contains(csInline));
+    auto *ok = dynamic_cast<TButton *>(read->FindComponent(u"Ok"_s));
+    ASSERT_NE(ok, nullptr);
+
+    TForm *host = TForm::Create(owner());
+    host->SetBounds(0, 0, 200, 100);
+    read->SetParent(host);
+    host->Show();
+    QCoreApplication::processEvents();
+    QTest::mouseClick(ok->Handle(), Qt::LeftButton);
+    EXPECT_EQ(notes(), QStringList {u"кадр"_s});
+}
+
 TEST_F(CompBuildForms, TheRunShowsModalDialogsInOrderAndFreesThem)
 {
     run(form(u"First"_s) + form(u"Second"_s));

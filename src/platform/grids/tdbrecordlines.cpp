@@ -1,4 +1,4 @@
-#include "controls/kivdbgridlines.h"
+#include "platform/grids/tdbrecordlines.h"
 
 #include "platform/db/tdatalink.h"
 #include "platform/db/tdataset.h"

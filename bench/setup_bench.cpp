@@ -1,0 +1,266 @@
+// The setup loading of a login over a generated setup database of 2,000 lists of 20 properties
+// and 500 scripts, against libpq alone fetching the three setup views whole with every value
+// touched. The candidate runs from the aliases table to the loaded flag: the registry filled, the
+// links resolved and the script table registered (no package scripts, so nothing compiles).
+//
+// Needs the private PostgreSQL: bash scripts/pg.sh start; eval "$(bash scripts/pg.sh env)"
+
+#include "data/connections/getconnection.h"
+#include "data/connections/tkivaliaslist.h"
+#include "data/datalayer.h"
+#include "data/registry/tkivdesclist.h"
+#include "env/iappscripts.h"
+#include "env/kivenvintf.h"
+#include "env/trootenv.h"
+#include "pgbenchsupport.h"
+#include "platform/classes/classbuilder.h"
+#include "platform/classes/tcomponent.h"
+#include "platform/classes/weakref.h"
+#include "platform/sql/tzconnection.h"
+#include "shell/kivsetup.h"
+#include "shell/tkivsetupaliasestable.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+#include <string>
+#include <vector>
+
+namespace kiv {
+namespace {
+
+using namespace pgbench;
+using namespace Qt::StringLiterals;
+
+constexpr int kLists = 2000;
+constexpr int kProps = 20;
+constexpr int kScripts = 500;
+
+// A database of its own with the aliases table and the setup tables with their views, made on
+// first use and dropped when the benchmark process ends.
+class SetupDatabase
+{
+public:
+    static const SetupDatabase &instance()
+    {
+        static const SetupDatabase database;
+        return database;
+    }
+
+    bool ready() const { return m_ready; }
+    const std::string &name() const { return m_name; }
+    // libpq's text of the database.
+    std::string pgText() const { return replaceDatabase(connectionText(), m_name); }
+    // The program's connection text of the database.
+    QString programText() const
+    {
+        QString text = u"Protocol=postgresql-8;Database="_s + QString::fromStdString(m_name);
+        for (const QString &pair : QString::fromUtf8(connectionText()).split(u' ')) {
+            const QString key = pair.section(u'=', 0, 0);
+            const QString value = pair.section(u'=', 1);
+            if (key == u"host")
+                text += u";HostName="_s + value;
+            else if (key == u"port")
+                text += u";Port="_s + value;
+            else if (key == u"user")
+                text += u";User="_s + value;
+        }
+        return text;
+    }
+
+    ~SetupDatabase()
+    {
+        if (m_made && getpid() == m_owner)
+            runSql("drop database if exists " + m_name + " with (force)");
+    }
+
+private:
+    SetupDatabase()
+        : m_name("kiv_setup_bench_" + std::to_string(getpid()))
+        , m_owner(getpid())
+    {
+        m_made = runSql("create database " + m_name);
+        m_ready = m_made && fill();
+    }
+
+    static std::string replaceDatabase(const std::string &text, const std::string &name)
+    {
+        std::string out;
+        std::size_t start = 0;
+        while (start <= text.size()) {
+            std::size_t end = text.find(' ', start);
+            if (end == std::string::npos)
+                end = text.size();
+            const std::string pair = text.substr(start, end - start);
+            if (!pair.empty())
+                out += (pair.rfind("dbname=", 0) == 0 ? "dbname=" + name : pair) + " ";
+            start = end + 1;
+        }
+        return out;
+    }
+
+    bool fill() const
+    {
+        const std::string count = std::to_string(kLists);
+        const std::string props = std::to_string(kProps);
+        const char *statements[] = {
+            "create table aliases (rootid varchar(60) primary key, name varchar(100), database "
+            "varchar(60), tableprefix varchar(20))",
+            "insert into aliases values ('  SETUP  ', 'Настройки', 'BENCH_PGS', 'SETUP_')",
+            "create table setup_lists (rootid varchar(60) primary key, name varchar(200), "
+            "objectname varchar(200), movesalias varchar(60), componentname varchar(100), key "
+            "varchar(60), customfields varchar(200), parentid integer, primaryfields "
+            "varchar(200), ttlaliases text, insertsql text, modifysql text, deletesql text, "
+            "clsname varchar(60), clsparentname varchar(60))",
+            "create table setup_listfld (rootid varchar(60), fieldname varchar(60), name "
+            "varchar(200), displaylabel varchar(200), hint varchar(400), fieldindex integer, tag "
+            "integer, displaywidth integer, visible boolean, propertyvisible boolean, search "
+            "boolean, displayformat varchar(100), editformat varchar(100), linklistid "
+            "varchar(60), listfieldname varchar(60), keyfields varchar(100), linkid varchar(60), "
+            "selffieldname varchar(100), parentfieldname varchar(60), paramname varchar(60), "
+            "defaultvalue varchar(200), customfield boolean, required boolean, propertyname "
+            "varchar(60), primary key (rootid, fieldname))",
+            "create table setup_scripts (rootid varchar(100) primary key, script text)",
+            "create view setup_lists_v as select * from setup_lists",
+            "create view setup_listfld_v as select * from setup_listfld",
+            "create view setup_scripts_v as select * from setup_scripts",
+        };
+        for (const char *sql : statements) {
+            if (!runSqlOn(pgText().c_str(), sql))
+                return false;
+        }
+        // Every second list's first property links to the list before it.
+        return runSqlOn(pgText().c_str(),
+                   "insert into setup_lists select 'список_' || i, 'Список № ' || i, "
+                   "'список_' || i, 'KIV', '', '', '', 0, 'ID', '', '', '', '', '', '' from "
+                   "generate_series(1, "
+                       + count + ") i")
+            && runSqlOn(pgText().c_str(),
+                "insert into setup_listfld select 'список_' || i, 'F' || j, 'Поле ' || j, "
+                "'Поле~''' || j, 'Подсказка к полю ' || j, j, 0, 10, true, true, false, '', '', "
+                "case when j = 1 and i % 2 = 0 then 'список_' || (i - 1) else '' end, "
+                "case when j = 1 and i % 2 = 0 then 'ID' else '' end, '', "
+                "case when j = 1 and i % 2 = 0 then 'L' || i else '' end, '', '', '', '', false, "
+                "false, '' from generate_series(1, "
+                    + count + ") i, generate_series(1, " + props + ") j")
+            && runSqlOn(pgText().c_str(),
+                "insert into setup_scripts select 'сценарий_' || i, repeat('Строка сценария ' || "
+                "i || E'\\n', 20) from generate_series(1, "
+                    + std::to_string(kScripts) + ") i")
+            && runSqlOn(pgText().c_str(), "analyze");
+    }
+
+    std::string m_name;
+    pid_t m_owner;
+    bool m_made = false;
+    bool m_ready = false;
+};
+
+std::int64_t fetchWhole(PGconn *connection, const char *sql)
+{
+    PGresult *result = PQexec(connection, sql);
+    std::int64_t checksum = 0;
+    const int rows = PQresultStatus(result) == PGRES_TUPLES_OK ? PQntuples(result) : -1;
+    const int columns = PQnfields(result);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            if (!PQgetisnull(result, r, c))
+                checksum += PQgetlength(result, r, c) + PQgetvalue(result, r, c)[0];
+        }
+    }
+    PQclear(result);
+    return rows < 0 ? -1 : checksum;
+}
+
+void BM_LibpqSetupViews(benchmark::State &state)
+{
+    const SetupDatabase &database = SetupDatabase::instance();
+    if (!connectionText() || !database.ready()) {
+        state.SkipWithError(connectionText() ? "the setup database was not made" : kMissingServer);
+        return;
+    }
+    PGconn *connection = PQconnectdb(database.pgText().c_str());
+    for (auto _ : state) {
+        for (const char *view : {"select * from setup_lists_v", "select * from setup_listfld_v",
+                 "select * from setup_scripts_v"}) {
+            const std::int64_t checksum = fetchWhole(connection, view);
+            if (checksum < 0) {
+                state.SkipWithError(PQerrorMessage(connection));
+                break;
+            }
+            benchmark::DoNotOptimize(checksum);
+        }
+    }
+    PQfinish(connection);
+}
+BENCHMARK(BM_LibpqSetupViews)->Unit(benchmark::kMillisecond);
+
+// The application object as far as the loading needs it: the sources are kept, nothing compiles.
+class TBenchApp : public TComponent, public IrApp, public IrAppScripts
+{
+    KIV_CLASS(TBenchApp, TComponent)
+
+public:
+    static void describe(ClassBuilder<TBenchApp> &c)
+    {
+        c.implements<IrApp>();
+        c.implements<IrAppScripts>();
+    }
+    void RunObjScript(Variant &, TObject *, const QString &, const QString &, TField *) override { }
+    IrAppRoot *GetCurrentRoot() override { return nullptr; }
+    IrAppRoot *GetComponentRoot(TComponent *) override { return nullptr; }
+    void AddScriptDataSet(TDataSet *dataSet) override { sources.emplace_back(dataSet); }
+    void RemoveScriptDataSet(TDataSet *) override { }
+    void CompilePackages() override { }
+
+    std::vector<WeakRef<TDataSet>> sources;
+
+protected:
+    using TComponent::TComponent;
+};
+
+void BM_OpenSetupAliasesOnce(benchmark::State &state)
+{
+    const SetupDatabase &database = SetupDatabase::instance();
+    if (!connectionText() || !database.ready()) {
+        state.SkipWithError(connectionText() ? "the setup database was not made" : kMissingServer);
+        return;
+    }
+    const QString text = database.programText();
+    for (auto _ : state) {
+        state.PauseTiming();
+        InitRootEnv();
+        OwnedPtr<TBenchApp> app(TBenchApp::Create(nullptr));
+        RootEnv()->setService<IrApp>(app.get());
+        OwnedPtr<TComponent> owner(TComponent::Create(nullptr));
+        TZAbstractConnection *connection = GetConnection(text);
+        state.ResumeTiming();
+
+        OpenSetupAliasesOnce(owner.get(), connection, text);
+
+        state.PauseTiming();
+        if (!SetupLoaded() || app->sources.size() != 1 || DescLists()->Lists()->Count() < kLists) {
+            state.SkipWithError("the setup did not load");
+        }
+        owner.reset();
+        DoneSetup();
+        RootEnv()->clearServiceIfHeld<IrApp>(app.get());
+        app.reset();
+        DoneRootEnv();
+        DoneDataLayer();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenSetupAliasesOnce)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace kiv
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

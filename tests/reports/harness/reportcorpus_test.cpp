@@ -1,0 +1,118 @@
+#include "platform/core/environment.h"
+#include "reportharness.h"
+#include "support/testenv.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace kiv::reporttest {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// Each key text NAME.key of the corpus has its expected "kivreport --tokens" output in
+// NAME.tokens, closed by an "exit N" line. KIV_UPDATE_REPORT_CORPUS=1 rewrites the expected files
+// from what the harness prints (review the diff before committing it).
+
+QString corpusFolder()
+{
+    return kivtest::besideExecutable(KIV_REPORT_CORPUS);
+}
+
+std::vector<std::string> corpusTexts()
+{
+    std::vector<std::string> names;
+    for (const QString &name :
+        QDir(corpusFolder()).entryList({u"*.key"_s}, QDir::Files, QDir::Name))
+        names.push_back(name.toStdString());
+    return names;
+}
+
+QByteArray readAll(const QString &fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class ReportCorpus : public testing::TestWithParam<std::string>
+{
+protected:
+    void SetUp() override
+    {
+        setProgramArguments({u"kivreport"_s});
+        system = std::make_unique<scriptharness::System>();
+    }
+    void TearDown() override { system.reset(); }
+
+    std::unique_ptr<scriptharness::System> system;
+};
+
+TEST_P(ReportCorpus, TokensAsExpected)
+{
+    const QString keyFile = corpusFolder() + u'/' + QString::fromStdString(GetParam());
+    const QString expectedFile = keyFile.chopped(4) + u".tokens"_s;
+    const scriptharness::Outcome outcome = reportharness::Run({u"--tokens"_s, keyFile});
+    const QByteArray printed
+        = outcome.output + "exit " + QByteArray::number(outcome.exitCode) + '\n';
+    if (const char *update = std::getenv("KIV_UPDATE_REPORT_CORPUS"); update && *update == '1') {
+        QFile file(expectedFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(printed);
+    }
+    const QByteArray expected = readAll(expectedFile);
+    ASSERT_FALSE(expected.isEmpty()) << "no expected output: " << expectedFile.toStdString();
+    EXPECT_EQ(printed.toStdString(), expected.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyTexts, ReportCorpus, testing::ValuesIn(corpusTexts()),
+    [](const testing::TestParamInfo<std::string> &text) {
+        return text.param.substr(0, text.param.find('.'));
+    });
+
+TEST(ReportCorpusFiles, TheCorpusIsThere)
+{
+    EXPECT_GE(corpusTexts().size(), 5u);
+}
+
+class ReportHarness : public ReportCorpus
+{ };
+
+TEST_F(ReportHarness, SourcesAndUsage)
+{
+    struct Row
+    {
+        QStringList arguments;
+        QByteArray input;
+        int exitCode;
+        QByteArray output;
+    };
+    const Row rows[] = {
+        {{u"--tokens"_s, u"-e"_s, u"-MES \"a b\" x"_s}, {}, reportharness::ExitParsed,
+            "0 0 MES -MES\n1 -1 MES a b\n2 -2 - x\n"},
+        {{u"--tokens"_s, u"-"_s}, "-DBQ \"\x01\\\"", reportharness::ExitParsed,
+            "0 0 DBQ -DBQ\n1 -1 DBQ \\x01\\\\\n"},
+        {{u"--tokens"_s, u"-"_s}, "-PARAMFILE \"/nonexistent/x\"", reportharness::ExitParseFailed,
+            "error 27 at 0: \xd0\x9d\xd0\xb5 \xd0\xbd\xd0\xb0\xd0\xb9\xd0\xb4\xd0\xb5\xd0\xbd "
+            "\xd1\x84\xd0\xb0\xd0\xb9\xd0\xbb: /nonexistent/x\n"},
+        {{}, {}, reportharness::ExitUsage, {}},
+        {{u"--run"_s, u"x"_s}, {}, reportharness::ExitUsage, {}},
+        {{u"--tokens"_s, u"-e"_s}, {}, reportharness::ExitUsage, {}},
+        {{u"--tokens"_s, u"/nonexistent/x.key"_s}, {}, reportharness::ExitUsage, {}},
+    };
+    for (const Row &row : rows) {
+        const scriptharness::Outcome outcome = reportharness::Run(row.arguments, row.input);
+        EXPECT_EQ(outcome.exitCode, row.exitCode) << row.arguments.join(u' ').toStdString();
+        if (!row.output.isEmpty())
+            EXPECT_EQ(outcome.output.toStdString(), row.output.toStdString());
+        else
+            EXPECT_TRUE(
+                outcome.output.startsWith("usage:") || outcome.output.startsWith("kivreport:"));
+    }
+}
+
+} // namespace
+} // namespace kiv::reporttest

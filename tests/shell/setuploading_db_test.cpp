@@ -1,0 +1,153 @@
+#include "data/connections/getconnection.h"
+#include "data/descriptors/tlinkdesc.h"
+#include "data/registry/tkivdesclist.h"
+#include "data/services/settingsstore.h"
+#include "env/databasekind.h"
+#include "env/iappscripts.h"
+#include "foundation/kivlog.h"
+#include "platform/core/exceptions.h"
+#include "platform/sql/tzconnection.h"
+#include "platform/ui/messagebox.h"
+#include "shell/kivsetup.h"
+#include "shelltesting.h"
+#include "support/answeringpresenter.h"
+#include "support/demodatabase.h"
+#include "support/fakeclsroot.h"
+#include "support/pgsession.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace kiv::setuploading_db_test {
+using namespace Qt::StringLiterals;
+using namespace shelltest;
+
+// The loading as the login runs it, on the demo database (or a private copy of it).
+class DbSetupLoading : public ShellTest
+{
+protected:
+    DbSetupLoading()
+    {
+        RootEnv()->setService<IrApp>(app.get());
+        // The demo's lists declare script classes.
+        scriptHost->keepClasses = true;
+        RootEnv()->SetHost(scriptHost);
+        setDebugHook(LogDebug);
+    }
+    ~DbSetupLoading() override
+    {
+        setDebugHook(nullptr);
+        owner.reset();
+        RootEnv()->clearServiceIfHeld<IrApp>(app.get());
+        ResetDatabaseKind();
+    }
+
+    // As the login does: the cached connection of the text.
+    void login(const QString &connectionText)
+    {
+        OpenSetupAliasesOnce(owner.get(), GetConnection(connectionText), connectionText);
+    }
+
+    std::shared_ptr<scripttest::FakeClsRoot> scriptHost
+        = std::make_shared<scripttest::FakeClsRoot>();
+    OwnedPtr<TFakeScriptApp> app {TFakeScriptApp::Create(nullptr)};
+    OwnedPtr<TComponent> owner {TComponent::Create(nullptr)};
+    AnsweringPresenter presenter {std::deque<int> {IDOK}};
+    ScopedMessagePresenter scopedPresenter {presenter};
+    // The diagnostic log as DEBUG=Y writes it, in a folder of the test's own.
+    QTemporaryDir logFolder;
+    DiagnosticLog log {[this] { return logFolder.path(); }};
+    ScopedDiagnosticLog scopedLog {log};
+
+    QString logText() const
+    {
+        QFile file(log.fileName());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+};
+
+QString qs(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+// The demo database: every list of the lists view with its properties, the links resolved, the
+// settings of the values alias and the package script of the setup alias; the view names in the
+// log; nothing loaded again by a second login.
+TEST_F(DbSetupLoading, theDemoSetupIsLoadedOnceFromItsViews)
+{
+    const QString text = qs(kivtest::demoConnectionText());
+    login(text);
+    for (const auto &request : presenter.requests)
+        ADD_FAILURE() << "shown: " << request.text.toStdString();
+    ASSERT_TRUE(SetupLoaded());
+
+    kivtest::PgSession db(kivtest::demoPgConnectionText());
+    const kivtest::PgResult lists = db.query("select rootid from setup_lists_v");
+    ASSERT_FALSE(lists.rows.empty());
+    for (std::size_t row = 0; row < lists.rows.size(); ++row)
+        EXPECT_TRUE(DescLists()->FindList(qs(lists.text(row, "ROOTID"))))
+            << lists.text(row, "ROOTID");
+
+    // The documents' properties with the captions of the fields view; their titles balanced to
+    // one number of lines.
+    TListDesc *documents = DescLists()->FindList(u"документы"_s);
+    ASSERT_TRUE(documents);
+    const kivtest::PgResult fields = db.query("select fieldname, name from setup_listfld_v "
+                                              "where rootid = 'документы' order by fieldindex");
+    ASSERT_EQ(documents->Props()->Count(), int(fields.rows.size()));
+    const qsizetype titleLines = documents->Props()->PropAt(0)->DisplayLabel().count(u'\r');
+    EXPECT_GT(titleLines, 0) << "the two-line titles make every title two lines";
+    for (std::size_t row = 0; row < fields.rows.size(); ++row) {
+        TPropDesc *prop = documents->Props()->PropByName(qs(fields.text(row, "FIELDNAME")));
+        ASSERT_TRUE(prop) << fields.text(row, "FIELDNAME");
+        EXPECT_EQ(prop->GetDisplayName(), qs(fields.text(row, "NAME")));
+        EXPECT_EQ(prop->DisplayLabel().count(u'\r'), titleLines) << prop->GetName().toStdString();
+    }
+    // The counterparty's key answers the counterparties' list.
+    TPropDesc *counterparty = documents->Props()->PropByName(u"CONTRID"_s);
+    ASSERT_TRUE(counterparty);
+    EXPECT_EQ(counterparty->Link()->ListDesc(), DescLists()->FindList(u"контрагенты"_s));
+    EXPECT_TRUE(counterparty->Link()->ListDesc());
+
+    // The values alias's settings table; the setup alias's scripts with the package script.
+    ASSERT_EQ(SettingsDataSets().size(), 1u);
+    EXPECT_EQ(GetSettingStr(u"ORGNAME"_s), u"ООО «Демонстрация»"_s);
+    EXPECT_EQ(app->sources.size(), 1u);
+    EXPECT_EQ(app->compiled, 1);
+    ASSERT_EQ(app->packages.size(), 1);
+    EXPECT_TRUE(app->packages[0].startsWith(u":ДемоПакет function ДемоКвадрат"_s))
+        << app->packages[0].toStdString();
+
+    const QString written = logText();
+    EXPECT_TRUE(written.contains(u"SETUP_LISTS_V"_s, Qt::CaseInsensitive));
+    EXPECT_TRUE(written.contains(u"SETUP_LISTFLD_V"_s, Qt::CaseInsensitive));
+    EXPECT_FALSE(written.contains(u" LISTS_V"_s, Qt::CaseInsensitive)) << "no alias without prefix";
+
+    // A second login in the process reads nothing again.
+    login(text);
+    EXPECT_EQ(app->sources.size(), 1u);
+    EXPECT_EQ(app->compiled, 1);
+    EXPECT_EQ(SettingsDataSets().size(), 1u);
+}
+
+// A copy of the demo database without the lists view: the server's message is shown, nothing is
+// left registered and the setup counts as not loaded.
+TEST_F(DbSetupLoading, aMissingListsViewIsShownWithTheServersText)
+{
+    kivtest::DemoDatabase copy;
+    ASSERT_TRUE(copy.isReady());
+    kivtest::PgSession(copy.pgConnectionText()).query("drop view setup_lists_v");
+    login(qs(copy.connectionText()));
+    ASSERT_EQ(presenter.requests.size(), 1);
+    EXPECT_TRUE(presenter.requests[0].text.contains(u"setup_lists_v"_s))
+        << presenter.requests[0].text.toStdString();
+    EXPECT_FALSE(SetupLoaded());
+    EXPECT_TRUE(app->sources.empty());
+    EXPECT_TRUE(SettingsDataSets().empty());
+    EXPECT_EQ(app->compiled, 0);
+}
+
+} // namespace kiv::setuploading_db_test
