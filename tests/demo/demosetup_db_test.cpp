@@ -91,14 +91,27 @@ TEST_F(DbDemoAliases, everySetupAliasHasItsTablesUnderItsPrefix)
     EXPECT_EQ(setupAliases, 2);
 }
 
-// The one package script: read through the scripts view, it declares one function.
-TEST_F(DbDemoAliases, thePackageScriptIsReadThroughTheScriptsView)
+// The package scripts, read through the scripts view: each declares its functions.
+TEST_F(DbDemoAliases, thePackageScriptsAreReadThroughTheScriptsView)
 {
     const PgResult packages
         = db.query("select rootid, script from SETUP_SCRIPTS_V where rootid like ':%'");
-    ASSERT_EQ(packages.rows.size(), 1u);
-    EXPECT_EQ(packages.text(0, "ROOTID"), ":ДемоПакет");
-    EXPECT_TRUE(contains(packages.text(0, "SCRIPT"), "function ДемоКвадрат(X: Integer)"));
+    ASSERT_EQ(packages.rows.size(), 3u);
+    const struct
+    {
+        const char *name;
+        const char *declares;
+    } expected[] = {
+        {":ДемоПакет", "function ДемоКвадрат(X: Integer)"},
+        {":Библиотека", "function НДС(Сумма: Variant; Ставка: Variant)"},
+        {":Библиотека2", "function БезНДС(Сумма: Variant)"},
+    };
+    for (const auto &package : expected) {
+        SCOPED_TRACE(package.name);
+        const std::size_t row = packages.find("ROOTID", package.name);
+        ASSERT_LT(row, packages.rows.size());
+        EXPECT_TRUE(contains(packages.text(row, "SCRIPT"), package.declares));
+    }
 }
 
 using DbDemoSetup = DemoTest;
