@@ -41,11 +41,9 @@ protected:
     {
         DoneFormsLayer();
         InitRootEnv();
-        RootEnv()->setService<IrApp>(app.get());
     }
     ~DbSaving() override
     {
-        app.reset();
         DoneRootEnv();
         InitFormsLayer();
     }
@@ -148,7 +146,6 @@ protected:
 
     kivtest::DemoDatabase demo;
     kivtest::PgSession watcher {demo.pgConnectionText()};
-    OwnedPtr<shelltest::TFakeApp> app {shelltest::TFakeApp::Create(nullptr)};
     AnsweringPresenter presenter;
     ScopedMessagePresenter scoped {presenter};
     bool loggedIn = false;
