@@ -7,6 +7,7 @@
 #include "data/registry/tkivdesclist.h"
 #include "data/registry/tkiventrydesc.h"
 #include "data/services/tkivaccessobjects.h"
+#include "env/trootenv.h"
 #include "env/iapproots.h"
 #include "env/scriptregistration.h"
 #include "env/scriptvalues.h"
@@ -592,6 +593,13 @@ TEST_F(OpenedRoots, ResolveGlobalNameTable)
     EXPECT_EQ(ResolveGlobalName(u"TEXTSTYLES"_s), styles);
     styles->Free();
     EXPECT_EQ(ResolveGlobalName(u"TEXTSTYLES"_s), nullptr);
+    // Without a set of its own the name finds the program's, kept by the root environment.
+    ASSERT_NE(RootEnv(), nullptr);
+    TComponent *programSet = TScriptTestBox::Create(owner());
+    RootEnv()->TextStylesService().set(programSet);
+    EXPECT_EQ(ResolveGlobalName(u"TextStyles"_s), programSet);
+    programSet->Free();
+    EXPECT_EQ(ResolveGlobalName(u"TextStyles"_s), nullptr);
     // Without tracked boxes the class finds the root's own, then the name.
     tracked->Free();
     EXPECT_EQ(ResolveGlobalName(u"ScriptTestBox"_s), card);

@@ -156,8 +156,13 @@ TComponent *ResolveGlobalName(const QString &name)
         return ScriptApplication();
     if (upper == u"KIVAPP"_s)
         return g_app;
-    if (upper == u"TEXTSTYLES"_s)
-        return g_textStyles.get();
+    if (upper == u"TEXTSTYLES"_s) {
+        if (TComponent *set = g_textStyles.get())
+            return set;
+        // The program's set: the controls' start-up step puts it in the root environment.
+        TRootEnv *env = RootEnv();
+        return env ? dynamic_cast<TComponent *>(env->TextStylesService().get()) : nullptr;
+    }
     if (upper == u"MASTER"_s)
         return root->Master();
     const ClassInfo *cls = NativeScriptClassOf(u"T"_s + name);
