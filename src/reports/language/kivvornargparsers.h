@@ -104,8 +104,10 @@ bool NextRtfControlWord(
     std::string_view text, int &pos, std::string_view marker, AnsiString &word, int &markerPos);
 AnsiString ColumnLetters(int n); // "A".."ZZ".., empty below 1
 int LettersToColumn(std::string_view text, int defaultValue); // one or two letters
-// Splits at the separator and cuts long pieces (see the README); the lines go to the list when
-// one is given. At least 1.
+// Splits at every separator; with split mode 2 or 3, or when the text holds the separator,
+// pieces longer than width (above 0) are cut, mode 3 after the last break character within the
+// width unless the one after it is a break. The lines go to the list when one is given; a text
+// without separator that needs no cutting adds none. The number of lines, at least 1.
 int SplitText(std::vector<AnsiString> *lines, std::string_view text, std::string_view separator,
     int splitMode, int width);
 // The widths of the characters from..to.
