@@ -123,19 +123,29 @@ void skipIfBlock(TVornPars &pars, bool elseEnds)
     }
 }
 
-void skipToWhileEnd(TVornPars &pars)
+// Forward to the closing key of this block at depth 0 (nested opening keys count; with
+// skipName the token after one is passed over too). False when the text ended first.
+bool skipToClose(TVornPars &pars, int open, int close, bool skipName = false)
 {
     int depth = 0;
     while (stepForward(pars)) {
         const int key = keyAt(pars, pars.Pos);
-        if (key == keyWhile) {
+        if (key == open) {
             ++depth;
-        } else if (key == keyWhileEnd) {
+            if (skipName)
+                stepForward(pars);
+        } else if (key == close) {
             if (depth == 0)
-                return;
+                return true;
             --depth;
         }
     }
+    return false;
+}
+
+void skipToWhileEnd(TVornPars &pars)
+{
+    skipToClose(pars, keyWhile, keyWhileEnd);
 }
 
 void startIf(TRF *run)
@@ -221,38 +231,15 @@ void startSwitch(TRF *run)
 
 void startCase(TRF *run)
 {
-    TVornPars &pars = *run->Pars;
-    int depth = 0;
-    while (stepForward(pars)) {
-        const int key = keyAt(pars, pars.Pos);
-        if (key == keySwitch) {
-            ++depth;
-        } else if (key == keySwitchEnd) {
-            if (depth == 0)
-                return;
-            --depth;
-        }
-    }
-    VornError(run, recNoSequelSwitch, {});
+    if (!skipToClose(*run->Pars, keySwitch, keySwitchEnd))
+        VornError(run, recNoSequelSwitch, {});
 }
 
 // --- procedures and jumps
 
 void startSubBegin(TRF *run)
 {
-    TVornPars &pars = *run->Pars;
-    int depth = 0;
-    while (stepForward(pars)) {
-        const int key = keyAt(pars, pars.Pos);
-        if (key == keySubBegin) {
-            ++depth;
-            stepForward(pars);
-        } else if (key == keySubEnd) {
-            if (depth == 0)
-                return;
-            --depth;
-        }
-    }
+    skipToClose(*run->Pars, keySubBegin, keySubEnd, true);
 }
 
 void startSubEnd(TRF *run)
