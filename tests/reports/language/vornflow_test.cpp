@@ -352,14 +352,34 @@ TEST_F(VornFlow, Jumps)
 TEST_F(VornFlow, UnbalancedTextsEnd)
 {
     // Each ends without hanging and without reading past the tokens.
-    const char16_t *texts[] = {u"-END -END -LET T ok", u"-ELSE -LET T no", u"-WHILEBREAK",
-        u"-SUBBEGIN x", u"-LET T ok -LABEL", u"-IF 0", u"-CASEELSE", u"-SWITCHEND -LET T ok",
-        u"-GOTO", u"-SUB", u"-WHILE 0"};
-    for (const char16_t *text : texts) {
-        const Outcome outcome = run(QString::fromUtf16(text));
-        EXPECT_NE(var(outcome, "T"), "no") << QString::fromUtf16(text).toStdString();
+    struct Case
+    {
+        const char16_t *text;
+        bool done;
+        const char *trail;
+    };
+    const Case cases[] = {
+        {u"-END -END -LET T ok", true, "ok"},
+        {u"-LET T a -ELSE -LET T no", true, "a"},
+        {u"-LET T a -WHILEBREAK -LET T no", true, "a"},
+        {u"-LET T a -SUBBEGIN x -LET T no", true, "a"},
+        {u"-LET T a -IF 0 -LET T no", true, "a"},
+        {u"-LET T ok -LABEL", true, "ok"},
+        {u"-LET T a -CASEELSE -LET T no", false, "a"},
+        {u"-LET T a -CASE x", false, "a"},
+        {u"-SWITCHEND -LET T ok", true, "ok"},
+        {u"-LET T a -WHILE 0", true, "a"},
+        {u"-LET T a -SUB", true, "a"},
+        {u"-LET T a -GOTO", false, "a"},
+        // into a procedure body: its SUBEND at depth 0 is passed
+        {u"-GOTO in -SUBBEGIN p -LABEL in -LET T body -SUBEND -SET T \"'%T'+'.'\"", true, "body."},
+    };
+    for (const Case &c : cases) {
+        const QString text = QString::fromUtf16(c.text);
+        const Outcome outcome = run(text);
+        EXPECT_EQ(outcome.done, c.done) << text.toStdString();
+        EXPECT_EQ(var(outcome, "T"), c.trail) << text.toStdString();
     }
-    EXPECT_EQ(var(run(u"-END -END -LET T ok"_qs), "T"), "ok");
 }
 
 } // namespace
