@@ -323,6 +323,40 @@ TEST_F(VornFlow, EndlessRecursionStopsAt999Calls)
         << outcome.messages.join('|').toStdString();
 }
 
+TEST_F(VornFlow, CallSubAtTheLimit)
+{
+    // Tokens: 0 SUBBEGIN, 1 p, 2 SUBEND, 3 SUB, 4 p.
+    for (const bool refuse : {true, false}) {
+        SCOPED_TRACE(refuse);
+        std::unique_ptr<TVornPars> pars;
+        ASSERT_TRUE(ParseKeyText("-SUBBEGIN p -SUBEND -SUB p", pars, "t"));
+        TRF run;
+        QStringList messages;
+        run.OnMessage = [&messages](const AnsiString &text) { messages.append(fromAnsi(text)); };
+        run.Pars = pars.get();
+        pars->Pos = 4;
+        run.CallDepth = TRF::kCallStackSize;
+        if (refuse) {
+            EXPECT_THROW(CallSub(&run, "P", true), EAbort);
+            EXPECT_EQ(run.CallDepth, TRF::kCallStackSize);
+            EXPECT_EQ(pars->Pos, 4);
+            EXPECT_TRUE(
+                messages.contains(u"Переполнен стек вызова вложенных процедур -Sub \"P\""_qs))
+                << messages.join('|').toStdString();
+        } else {
+            CallSub(&run, "P", false);
+            EXPECT_TRUE(
+                messages.contains(u"Переполнен стек вызова вложенных процедур, но продолжено "
+                                  u"выполнение процедуры: \"P\""_qs))
+                << messages.join('|').toStdString();
+            EXPECT_EQ(run.CallDepth, 1);
+            EXPECT_EQ(run.CallStack[0], 4);
+            EXPECT_EQ(pars->Pos, 1);
+        }
+        run.Pars = nullptr;
+    }
+}
+
 TEST_F(VornFlow, Jumps)
 {
     struct Case
