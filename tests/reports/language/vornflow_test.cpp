@@ -31,6 +31,14 @@ struct Outcome
     int callDepth = 0;
 };
 
+// A text and the variable T it leaves.
+struct TrailCase
+{
+    const char16_t *text;
+    const char *trail;
+    bool done = true;
+};
+
 class VornFlow : public ::testing::Test
 {
 protected:
@@ -84,6 +92,19 @@ protected:
         return all.substr(from, all.find(';', from) - from);
     }
 
+    // Runs each text: how it ended, the variable T it left, no procedure call left open.
+    template<std::size_t N> void expectTrails(const TrailCase (&cases)[N])
+    {
+        for (const TrailCase &c : cases) {
+            const QString text = QString::fromUtf16(c.text);
+            const Outcome outcome = run(text);
+            EXPECT_EQ(outcome.done, c.done)
+                << text.toStdString() << " " << outcome.messages.join('|').toStdString();
+            EXPECT_EQ(var(outcome, "T"), c.trail) << text.toStdString();
+            EXPECT_EQ(outcome.callDepth, 0) << text.toStdString();
+        }
+    }
+
     TKeyProcArray m_procs {};
 };
 
@@ -131,12 +152,7 @@ TEST_F(VornFlow, VariableKeys)
 
 TEST_F(VornFlow, Branches)
 {
-    struct Case
-    {
-        const char16_t *text;
-        const char *trail; // the variable T after the run
-    };
-    const Case cases[] = {
+    const TrailCase cases[] = {
         {u"-LET T a -IF 1=1 -LET T b -END", "b"},
         {u"-LET T a -IF 1=2 -LET T b -END", "a"},
         {u"-IF 1=1 -LET T then -ELSE -LET T else -END", "then"},
@@ -151,13 +167,7 @@ TEST_F(VornFlow, Branches)
         // an IF without END skips to the end
         {u"-LET T a -IF 0 -LET T b", "a"},
     };
-    for (const Case &c : cases) {
-        const QString text = QString::fromUtf16(c.text);
-        const Outcome outcome = run(text);
-        EXPECT_TRUE(outcome.done) << text.toStdString() << " "
-                                  << outcome.messages.join('|').toStdString();
-        EXPECT_EQ(var(outcome, "T"), c.trail) << text.toStdString();
-    }
+    expectTrails(cases);
 }
 
 TEST(VornFlowBoolean, OneRuleForEveryCondition)
@@ -203,12 +213,7 @@ TEST_F(VornFlow, ANonBooleanConditionIsError26)
 
 TEST_F(VornFlow, Loops)
 {
-    struct Case
-    {
-        const char16_t *text;
-        const char *trail;
-    };
-    const Case cases[] = {
+    const TrailCase cases[] = {
         {u"-SET I 0 -LET T \"\" -WHILE %I<3 -SET I %I+1 -SET T \"'%T'+'x'\" -WHILEEND", "xxx"},
         {u"-LET T a -WHILE 0 -LET T b -WHILEEND", "a"},
         // nested loops: 2 x 2
@@ -223,22 +228,12 @@ TEST_F(VornFlow, Loops)
         // not there on the first, so "%T" stays as written)
         {u"-SET T \"'%T'+'p'\" -IF \"'%T'='%'+'Tppp'\" -EXIT -END -WHILEEND", "%Tppp"},
     };
-    for (const Case &c : cases) {
-        const QString text = QString::fromUtf16(c.text);
-        const Outcome outcome = run(text);
-        EXPECT_EQ(var(outcome, "T"), c.trail)
-            << text.toStdString() << " " << outcome.messages.join('|').toStdString();
-    }
+    expectTrails(cases);
 }
 
 TEST_F(VornFlow, Choices)
 {
-    struct Case
-    {
-        const char16_t *text;
-        const char *trail;
-    };
-    const Case cases[] = {
+    const TrailCase cases[] = {
         {u"-SWITCH b -CASE a,b -LET T ab -CASE B -LET T B -CASEELSE -LET T else -SWITCHEND", "ab"},
         {u"-SWITCH B -CASE a,b -LET T ab -CASE B -LET T B -CASEELSE -LET T else -SWITCHEND", "B"},
         {u"-SWITCH c -CASE a,b -LET T ab -CASEELSE -LET T else -SWITCHEND", "else"},
@@ -255,12 +250,7 @@ TEST_F(VornFlow, Choices)
          u"-LET T z -SWITCHEND",
             "yx"},
     };
-    for (const Case &c : cases) {
-        const QString text = QString::fromUtf16(c.text);
-        const Outcome outcome = run(text);
-        EXPECT_TRUE(outcome.done) << text.toStdString();
-        EXPECT_EQ(var(outcome, "T"), c.trail) << text.toStdString();
-    }
+    expectTrails(cases);
 }
 
 TEST_F(VornFlow, UnfinishedSwitchIsError16)
@@ -277,12 +267,7 @@ TEST_F(VornFlow, UnfinishedSwitchIsError16)
 
 TEST_F(VornFlow, Procedures)
 {
-    struct Case
-    {
-        const char16_t *text;
-        const char *trail;
-    };
-    const Case cases[] = {
+    const TrailCase cases[] = {
         // bodies run only when called; called twice; names ignore case
         {u"-LET T \"\" -SUBBEGIN Add -SET T \"'%T'+'s'\" -SUBEND -SUB add -SUB ADD -SET T "
          u"\"'%T'+'.'\"",
@@ -302,13 +287,7 @@ TEST_F(VornFlow, Procedures)
         // a SUBEND reached in order does nothing
         {u"-LET T a -SUBEND -SET T \"'%T'+'.'\"", "a."},
     };
-    for (const Case &c : cases) {
-        const QString text = QString::fromUtf16(c.text);
-        const Outcome outcome = run(text);
-        EXPECT_TRUE(outcome.done) << text.toStdString() << outcome.messages.join('|').toStdString();
-        EXPECT_EQ(var(outcome, "T"), c.trail) << text.toStdString();
-        EXPECT_EQ(outcome.callDepth, 0) << text.toStdString();
-    }
+    expectTrails(cases);
 }
 
 TEST_F(VornFlow, EndlessRecursionStopsAt999Calls)
@@ -359,22 +338,12 @@ TEST_F(VornFlow, CallSubAtTheLimit)
 
 TEST_F(VornFlow, Jumps)
 {
-    struct Case
-    {
-        const char16_t *text;
-        const char *trail;
-    };
-    const Case cases[] = {
+    const TrailCase cases[] = {
         {u"-LET T a -GOTO over -LET T b -LABEL OVER -SET T \"'%T'+'.'\"", "a."},
         // backwards, counted
         {u"-SET N 0 -LABEL Again -SET N %N+1 -IF %N<4 -GOTO again -END -LET T %N", "4"},
     };
-    for (const Case &c : cases) {
-        const QString text = QString::fromUtf16(c.text);
-        const Outcome outcome = run(text);
-        EXPECT_TRUE(outcome.done) << text.toStdString() << outcome.messages.join('|').toStdString();
-        EXPECT_EQ(var(outcome, "T"), c.trail) << text.toStdString();
-    }
+    expectTrails(cases);
     const Outcome missing = run(u"-LET T a -GOTO nowhere -LET T b"_qs);
     EXPECT_FALSE(missing.done);
     EXPECT_EQ(var(missing, "T"), "a");
@@ -386,34 +355,23 @@ TEST_F(VornFlow, Jumps)
 TEST_F(VornFlow, UnbalancedTextsEnd)
 {
     // Each ends without hanging and without reading past the tokens.
-    struct Case
-    {
-        const char16_t *text;
-        bool done;
-        const char *trail;
-    };
-    const Case cases[] = {
-        {u"-END -END -LET T ok", true, "ok"},
-        {u"-LET T a -ELSE -LET T no", true, "a"},
-        {u"-LET T a -WHILEBREAK -LET T no", true, "a"},
-        {u"-LET T a -SUBBEGIN x -LET T no", true, "a"},
-        {u"-LET T a -IF 0 -LET T no", true, "a"},
-        {u"-LET T ok -LABEL", true, "ok"},
-        {u"-LET T a -CASEELSE -LET T no", false, "a"},
-        {u"-LET T a -CASE x", false, "a"},
-        {u"-SWITCHEND -LET T ok", true, "ok"},
-        {u"-LET T a -WHILE 0", true, "a"},
-        {u"-LET T a -SUB", true, "a"},
-        {u"-LET T a -GOTO", false, "a"},
+    const TrailCase cases[] = {
+        {u"-END -END -LET T ok", "ok"},
+        {u"-LET T a -ELSE -LET T no", "a"},
+        {u"-LET T a -WHILEBREAK -LET T no", "a"},
+        {u"-LET T a -SUBBEGIN x -LET T no", "a"},
+        {u"-LET T a -IF 0 -LET T no", "a"},
+        {u"-LET T ok -LABEL", "ok"},
+        {u"-LET T a -CASEELSE -LET T no", "a", false},
+        {u"-LET T a -CASE x", "a", false},
+        {u"-SWITCHEND -LET T ok", "ok"},
+        {u"-LET T a -WHILE 0", "a"},
+        {u"-LET T a -SUB", "a"},
+        {u"-LET T a -GOTO", "a", false},
         // into a procedure body: its SUBEND at depth 0 is passed
-        {u"-GOTO in -SUBBEGIN p -LABEL in -LET T body -SUBEND -SET T \"'%T'+'.'\"", true, "body."},
+        {u"-GOTO in -SUBBEGIN p -LABEL in -LET T body -SUBEND -SET T \"'%T'+'.'\"", "body."},
     };
-    for (const Case &c : cases) {
-        const QString text = QString::fromUtf16(c.text);
-        const Outcome outcome = run(text);
-        EXPECT_EQ(outcome.done, c.done) << text.toStdString();
-        EXPECT_EQ(var(outcome, "T"), c.trail) << text.toStdString();
-    }
+    expectTrails(cases);
 }
 
 } // namespace
