@@ -4,6 +4,7 @@
 #include "platform/core/codepage.h"
 #include "platform/core/exceptions.h"
 #include "reports/language/kivvorndriver.h"
+#include "reports/language/kivvornflowkeys.h"
 #include "reports/language/kivvornmain.h"
 #include "reports/language/kivvornpars.h"
 
@@ -22,7 +23,7 @@ using namespace Qt::StringLiterals;
 QByteArray reportUsage()
 {
     return "usage: kivreport --tokens FILE | --tokens -e TEXT | --tokens -\n"
-           "       kivreport [-c CONNECTION] [-p] (-e TEXT | FILE | -)\n";
+           "       kivreport [-c CONNECTION] [-p] [--vars] (-e TEXT | FILE | -)\n";
 }
 
 QByteArray shownText(std::string_view text)
@@ -143,7 +144,8 @@ namespace {
 void installRunKeys()
 {
     static const bool installed = [] {
-        const TKeyProcRegistration families[] = {RegisterRunControlKeys};
+        const TKeyProcRegistration families[]
+            = {RegisterRunControlKeys, RegisterVariableKeys, RegisterFlowKeys};
         InstallKeyProcs(families);
         return true;
     }();
@@ -174,6 +176,7 @@ ReportOutcome RunReport(const QStringList &arguments, const QByteArray &input)
     ReportOutcome outcome;
     QString connection;
     bool printContent = false;
+    bool printVars = false;
     QString source;
     bool fromText = false;
     bool usageError = false;
@@ -186,6 +189,8 @@ ReportOutcome RunReport(const QStringList &arguments, const QByteArray &input)
             connection = arguments[++i];
         else if (argument == u"-p"_s && !printContent)
             printContent = true;
+        else if (argument == u"--vars"_s && !printVars)
+            printVars = true;
         else if (argument == u"-e"_s && valued) {
             source = arguments[++i];
             fromText = true;
@@ -225,9 +230,22 @@ ReportOutcome RunReport(const QStringList &arguments, const QByteArray &input)
     installRunKeys();
     installStandInExpander();
     std::unique_ptr<TReports> reports;
-    const bool done = RunReportByKey(text, reports, [&outcome](const AnsiString &message) {
-        outcome.errors += fromAnsi(message).toUtf8() + '\n';
-    });
+    QByteArray vars;
+    const auto listVars = [&vars, printVars](TRF &run) {
+        if (!printVars || !run.Pars)
+            return;
+        vars = "vars:\n";
+        for (int i = 0; i < run.Pars->Defs.Count(); ++i) {
+            const TDef &def = *run.Pars->Defs.GetItem(i);
+            if (def.VarKind != vkSystem)
+                vars += shownText(def.Name) + '=' + shownText(def.Value) + '\n';
+        }
+    };
+    const bool done = RunReportByKey(
+        text, reports,
+        [&outcome](
+            const AnsiString &message) { outcome.errors += fromAnsi(message).toUtf8() + '\n'; },
+        nullptr, listVars);
     if (reports) {
         for (int i = 0; i < reports->Count(); ++i)
             for (const AnsiString &name : reports->Item(i).Files) {
@@ -240,6 +258,7 @@ ReportOutcome RunReport(const QStringList &arguments, const QByteArray &input)
                 }
             }
     }
+    outcome.output += vars;
     outcome.exitCode = done ? ExitParsed : ExitRunFailed;
     return outcome;
 }

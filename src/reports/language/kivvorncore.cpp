@@ -298,6 +298,33 @@ void CalcFormula(Variant &result, TRF *run, std::string_view formula)
     }
 }
 
+bool VornBoolean(TRF *run, const Variant &value)
+{
+    if (value.isEmpty() || value.isNull())
+        return false;
+    if (value.isText()) {
+        const QString text = value.toString().trimmed();
+        if (text.compare(u"true", Qt::CaseInsensitive) == 0)
+            return true;
+        if (text.compare(u"false", Qt::CaseInsensitive) == 0)
+            return false;
+    } else if (value.type() != varDate) {
+        try {
+            return value.toBool();
+        } catch (const std::exception &) { }
+    }
+    QString shown;
+    try {
+        shown = value.toString();
+    } catch (const std::exception &) {
+        shown = QStringLiteral("?");
+    }
+    VornError(run, recErrInFormula,
+        {toAnsi(QStringLiteral("значение \"") + shown
+            + QStringLiteral("\" нельзя преобразовать в логическое"))});
+    return false;
+}
+
 namespace {
 
 TDataSet *createRunDataSet(TRF *run, int kind)

@@ -163,6 +163,10 @@ AnsiString WrapFormula(std::string_view formula);
 std::unique_ptr<TCompileCode> CompileFormula(TRF *run, std::string_view formula);
 // Compiles and runs once; result is left as it was when the run is ended quietly.
 void CalcFormula(Variant &result, TRF *run, std::string_view formula);
+// The engine's one rule for a value used as a condition: a Boolean as it is, a number true when
+// not zero, the texts "True" and "False" in any case, Null and Unassigned false; any other value
+// is error 26 with the conversion's message.
+bool VornBoolean(TRF *run, const Variant &value);
 
 // The run's query (kind 3) and table (kind 1) data sets from the root environment's factory,
 // owned by the run's DataSetOwner, closed and bound to the run's connection.

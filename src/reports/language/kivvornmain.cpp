@@ -347,7 +347,8 @@ AnsiString exceptionText(const std::exception &e)
 } // namespace
 
 bool RunReportByKey(const AnsiString &text, std::unique_ptr<TReports> &reports,
-    const TVornMessageProc &onMessage, const TKeyProcArray *keyProcs)
+    const TVornMessageProc &onMessage, const TKeyProcArray *keyProcs,
+    const std::function<void(TRF &run)> &onFinished)
 {
     if (RF) {
         // A formula or a dialog script of the running report: the running one stays intact.
@@ -381,6 +382,8 @@ bool RunReportByKey(const AnsiString &text, std::unique_ptr<TReports> &reports,
         result = !VornStopped;
         if (VornStopped)
             VornPause(run.get(), true, true);
+        if (onFinished)
+            onFinished(*run);
         run->Pars = nullptr;
         pars.reset();
         run.reset();

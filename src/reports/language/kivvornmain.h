@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -174,6 +175,11 @@ public:
     std::int32_t LastTraceLines = 0;
     std::int64_t PauseTime = 0; // milliseconds spent waiting for the user
 
+    // SUB calls: the argument positions of the open calls, kept here rather than on the C++ stack.
+    static constexpr int kCallStackSize = 999;
+    std::int32_t CallDepth = 0;
+    std::array<std::int32_t, kCallStackSize> CallStack {};
+
     // Continuation
     bool ContinueNext = false;
     bool Continued = false;
@@ -206,6 +212,8 @@ public:
     // Through the installed expander; without one, error 20 naming it.
     AnsiString NextArgExpanded();
     AnsiString PeekArgExpanded(int ahead);
+    // A text through the installed expander, as NextArgExpanded expands an argument.
+    AnsiString ExpandFormat(const AnsiString &text) { return expanded(text); }
 
     void ResetRunState();
     // The variables and/or a pause, as ONEXIT chose.
@@ -244,7 +252,9 @@ int ReportSQLTimeout();
 // none is given), the keys, and the report list handed over when the keys ran to the end. True
 // when the run was not stopped and raised no error. A run started while another is running is
 // refused (false, with an "Ошибка: ..." message to the callback).
+// onFinished sees the run object (its Pars still there) after the keys, however they ended.
 bool RunReportByKey(const AnsiString &text, std::unique_ptr<TReports> &reports,
-    const TVornMessageProc &onMessage, const TKeyProcArray *keyProcs = nullptr);
+    const TVornMessageProc &onMessage, const TKeyProcArray *keyProcs = nullptr,
+    const std::function<void(TRF &run)> &onFinished = {});
 
 } // namespace kiv

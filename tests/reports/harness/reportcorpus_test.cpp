@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <cstdlib>
@@ -77,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(KeyTexts, ReportCorpus, testing::ValuesIn(corpusTexts()
 // Each key text run/NAME.key has what "kivreport NAME.key" prints in run/NAME.expected: "exit N",
 // then "stderr:" and the run's messages, then "stdout:" and the report list. The time of a key in
 // the debugging trace is written as "N". Texts named "db-..." need the demo database and run in
-// the db test.
+// the db test; texts named "vars_..." run with "--vars" (the variables after "stdout:").
 
 QString runFolder()
 {
@@ -95,7 +96,9 @@ std::vector<std::string> runTexts(bool database)
 
 QByteArray runPrinted(const QString &keyFile)
 {
-    const reportharness::ReportOutcome outcome = reportharness::RunReport({keyFile});
+    const bool vars = QFileInfo(keyFile).fileName().startsWith(u"vars_"_s);
+    const reportharness::ReportOutcome outcome = reportharness::RunReport(
+        vars ? QStringList {u"--vars"_s, keyFile} : QStringList {keyFile});
     QString errors = QString::fromUtf8(outcome.errors);
     errors.replace(
         QRegularExpression(u"^\\. \\d+мс"_s, QRegularExpression::MultilineOption), u". Nмс"_s);

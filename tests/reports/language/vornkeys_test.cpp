@@ -1,3 +1,5 @@
+#include "reports/language/kivvorndriver.h"
+#include "reports/language/kivvornflowkeys.h"
 #include "reports/language/kivvornkeys.h"
 
 #include <QDir>
@@ -374,7 +376,12 @@ struct Family
     TKeyProcRegistration registration;
     std::vector<int> rows;
 };
-const std::vector<Family> kFamilies = {};
+const std::vector<Family> kFamilies = {
+    {"run control", RegisterRunControlKeys,
+        {RunControlKeyRows().begin(), RunControlKeyRows().end()}},
+    {"variables", RegisterVariableKeys, {VariableKeyRows().begin(), VariableKeyRows().end()}},
+    {"flow", RegisterFlowKeys, {FlowKeyRows().begin(), FlowKeyRows().end()}},
+};
 
 TEST(VornKeysProcs, TheRegisteredFamiliesFillTheirMarkedRows)
 {
