@@ -324,6 +324,9 @@ void TMenuItem::SetParentComponent(TComponent *parent)
 {
     if (!parent)
         return;
+    // An inherited item read again in a derived form keeps its place.
+    if (m_parent && (m_parent == parent || (!m_parent->m_parent && m_parent->m_menu == parent)))
+        return;
     if (parent->InheritsFrom(TMenu::classInfo()))
         static_cast<TMenu *>(parent)->Items()->Add(this);
     else if (parent->InheritsFrom(TMenuItem::classInfo()))
