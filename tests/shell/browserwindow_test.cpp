@@ -338,18 +338,7 @@ TEST_F(BrowserWindow, theWindowMenuOfBothClassesInOrder)
 TEST_F(BrowserWindow, theBrowserWindowsOwnActionsAndMainMenu)
 {
     TBrowForm *form = open();
-    struct Row
-    {
-        TAction *action;
-        QString category;
-        QString caption;
-        QString hint;
-        int image;
-        TShortCut shortCut;
-        bool enabled;
-        bool visible;
-    };
-    const Row rows[] {
+    const std::vector<ActionRow> rows {
         {form->PrintSetupAction, u"Печать"_s, u"Настройка"_s, u"Настройка печати"_s, 57, 0, true,
             true},
         {form->CutAction, u"Операции"_s, u"Вырезать"_s, u"Вырезать элемент"_s, 5, 0, true, false},
@@ -366,17 +355,7 @@ TEST_F(BrowserWindow, theBrowserWindowsOwnActionsAndMainMenu)
         {form->PrevWinAction, u"Окно"_s, u"Предыдущее"_s, QString(), 0,
             ShortCut(VK_TAB, {ssCtrl, ssShift}), true, true},
     };
-    for (const Row &row : rows) {
-        ASSERT_NE(row.action, nullptr);
-        SCOPED_TRACE(qPrintable(row.caption));
-        EXPECT_EQ(row.action->Category(), row.category);
-        EXPECT_EQ(row.action->Caption(), row.caption);
-        EXPECT_EQ(row.action->Hint(), row.hint);
-        EXPECT_EQ(row.action->ImageIndex(), row.image);
-        EXPECT_EQ(row.action->ShortCut(), row.shortCut);
-        EXPECT_EQ(row.action->Enabled(), row.enabled);
-        EXPECT_EQ(row.action->Visible(), row.visible);
-    }
+    expectActions(rows, form->ActionList);
     auto *menu = static_cast<TMainMenu *>(form->FindComponent(u"MainMenu"_s));
     ASSERT_NE(menu, nullptr);
     const std::vector<MenuRow> menuRowsExpected {
