@@ -418,8 +418,13 @@ void TMenuItem::applyToAction(unsigned parts)
     const auto has = [parts](QtPart part) { return (parts & unsigned(part)) != 0; };
     if (has(QtPart::Text)) {
         action->setSeparator(IsLine());
-        // Our dispatch runs shortcuts; Qt only shows the text.
-        action->setText(m_shortCut ? m_caption + u'\t' + ShortCutToText(m_shortCut) : m_caption);
+        // Our dispatch runs shortcuts; Qt only shows the text. A separator's "-" is no text:
+        // the style would draw it beside the line.
+        if (IsLine())
+            action->setText(QString());
+        else
+            action->setText(
+                m_shortCut ? m_caption + u'\t' + ShortCutToText(m_shortCut) : m_caption);
     }
     if (has(QtPart::Hint))
         action->setStatusTip(m_hint);
