@@ -35,6 +35,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace kiv::browserwindow_test {
 using namespace Qt::StringLiterals;
@@ -511,8 +512,9 @@ TEST_F(BrowserWindow, statusTextsGoToTheHistoryWhichARightClickShows)
     TBrowForm *form = open();
     form->Show();
     form->StatusBar->SetVisible(true);
+    QCoreApplication::processEvents();
     // Before any status text there is no history to show.
-    form->StatusBarMouseUp(form->StatusBar, mbRight, {}, 5, 5);
+    QTest::mouseClick(form->StatusBar->Handle(), Qt::RightButton, {}, QPoint(5, 5));
     EXPECT_EQ(form->StatusForm(), nullptr);
 
     form->SetLastPanelText(u"Сохранено"_s);
@@ -537,9 +539,9 @@ TEST_F(BrowserWindow, statusTextsGoToTheHistoryWhichARightClickShows)
             history->SetModalResult(mrOk);
         },
         Qt::QueuedConnection);
-    form->StatusBarMouseUp(form->StatusBar, mbLeft, {}, 5, 5);
+    QTest::mouseClick(form->StatusBar->Handle(), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_FALSE(shownModally);
-    form->StatusBarMouseUp(form->StatusBar, mbRight, {}, 5, 5);
+    QTest::mouseClick(form->StatusBar->Handle(), Qt::RightButton, {}, QPoint(5, 5));
     EXPECT_TRUE(shownModally);
     EXPECT_FALSE(history->Showing());
 }
