@@ -137,19 +137,8 @@ TEST_F(Bases, baseFormActionsAsTheTableSays)
 {
     OwnedPtr<TBaseForm> form(TBaseForm::Create(nullptr));
     EXPECT_EQ(form->Caption(), u"Base Form"_s);
-    struct Row
-    {
-        TAction *action;
-        QString category;
-        QString caption;
-        QString hint;
-        int image;
-        TShortCut shortCut;
-        bool enabled;
-        bool visible;
-    };
     const QString operations = u"Операции"_s;
-    const Row rows[] {
+    const std::vector<ActionRow> rows {
         {form->SelectAction, operations, u"Выбрать"_s,
             u"Выбрать элемент из справочника или указать значение"_s, 12, ShortCut(fKey(7), {}),
             false, true},
@@ -166,18 +155,7 @@ TEST_F(Bases, baseFormActionsAsTheTableSays)
         {form->BuildExcelAction, operations, u"Выгрузить"_s, u"Выгрузить в Excel"_s, 589, 0, true,
             true},
     };
-    for (const Row &row : rows) {
-        ASSERT_NE(row.action, nullptr);
-        SCOPED_TRACE(qPrintable(row.action->Name()));
-        EXPECT_EQ(row.action->Category(), row.category);
-        EXPECT_EQ(row.action->Caption(), row.caption);
-        EXPECT_EQ(row.action->Hint(), row.hint);
-        EXPECT_EQ(row.action->ImageIndex(), row.image);
-        EXPECT_EQ(row.action->ShortCut(), row.shortCut);
-        EXPECT_EQ(row.action->Enabled(), row.enabled);
-        EXPECT_EQ(row.action->Visible(), row.visible);
-        EXPECT_EQ(row.action->ActionList(), form->ActionList);
-    }
+    expectActions(rows, form->ActionList);
     const QStringList popupItems {u"WizBackMI"_s, u"WizNextMI"_s, u"WizCancelMI"_s,
         u"WizSelectedFieldMI"_s, u"WizSearchMI"_s, u"WizCopyRecMI"_s};
     for (const QString &name : popupItems) {

@@ -36,6 +36,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QHash>
 #include <QImage>
 #include <QInputDialog>
@@ -225,8 +226,12 @@ TEST_F(MainWindow, theBrowserPartBesideThePanel)
     EXPECT_EQ(form->PageControl->PageCount(), 0);
     EXPECT_FALSE(form->StatusBar->Visible());
     ASSERT_EQ(form->StatusBar->Panels()->Count(), 3);
-    EXPECT_EQ(form->StatusBar->Panels()->Items(0)->Width(), 72);
-    EXPECT_EQ(form->StatusBar->Panels()->Items(1)->Width(), 56);
+    // The date and time panels are sized to their texts in the bar's font when created.
+    const QFontMetrics metrics(form->StatusBar->Font()->toQFont());
+    EXPECT_EQ(form->StatusBar->Panels()->Items(0)->Width(),
+        metrics.horizontalAdvance(u"88.88.8888"_s) + 8);
+    EXPECT_EQ(
+        form->StatusBar->Panels()->Items(1)->Width(), metrics.horizontalAdvance(u"88:88:88"_s) + 8);
     EXPECT_EQ(form->StatusBar->Panels()->Items(2)->Width(), 50);
     struct Row
     {

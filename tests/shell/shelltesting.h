@@ -12,6 +12,7 @@
 #include "platform/classes/weakref.h"
 #include "platform/db/tdataset.h"
 #include "platform/db/tfield.h"
+#include "platform/forms/actions/tcustomaction.h"
 #include "recordingprocdataset.h"
 #include "shell/kiv0dm.h"
 #include "shell/kivusers.h"
@@ -175,5 +176,35 @@ protected:
 private:
     OwnedPtr<TKIVMainDM> m_images;
 };
+
+// An action as its form's text gives it.
+struct ActionRow
+{
+    TAction *action;
+    QString category;
+    QString caption;
+    QString hint;
+    int image;
+    TShortCut shortCut;
+    bool enabled;
+    bool visible;
+};
+
+// Every row's action as given, in the list.
+inline void expectActions(const std::vector<ActionRow> &rows, TCustomActionList *list)
+{
+    for (const ActionRow &row : rows) {
+        ASSERT_NE(row.action, nullptr);
+        SCOPED_TRACE(qPrintable(row.action->Name()));
+        EXPECT_EQ(row.action->Category(), row.category);
+        EXPECT_EQ(row.action->Caption(), row.caption);
+        EXPECT_EQ(row.action->Hint(), row.hint);
+        EXPECT_EQ(row.action->ImageIndex(), row.image);
+        EXPECT_EQ(row.action->ShortCut(), row.shortCut);
+        EXPECT_EQ(row.action->Enabled(), row.enabled);
+        EXPECT_EQ(row.action->Visible(), row.visible);
+        EXPECT_EQ(row.action->ActionList(), list);
+    }
+}
 
 } // namespace kiv::shelltest

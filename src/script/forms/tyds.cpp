@@ -1,6 +1,6 @@
 #include "script/forms/tyds.h"
 
-#include "data/bindings/ilistcontrol.h"
+#include "data/bindings/continuedcopy.h"
 #include "data/forms/tkivdatasource.h"
 #include "env/kivenvintf.h"
 #include "env/trootenv.h"
@@ -28,38 +28,12 @@ bool allowed(TAction *action, const QString &refusal)
     return false;
 }
 
-IrListControl *listControlOf(TDataSet *dataSet)
-{
-    IListControl *marker = nullptr;
-    return QueryObjectInterface(dataSet, marker) ? ListControlIntfOf(dataSet) : nullptr;
-}
-
 void copyRecord(IrListControl *control, bool insert)
 {
     if (insert)
         control->InsertCopy();
     else
         control->AppendCopy();
-}
-
-// A copy that remembers where it came from: "BASEID" the copied record's "ID", "TYPEID" 0.
-void copyContinued(TDataSet *dataSet, bool insert)
-{
-    IrListControl *control = listControlOf(dataSet);
-    TField *id = dataSet->FindField(u"ID"_s);
-    TField *baseId = dataSet->FindField(u"BASEID"_s);
-    TField *typeId = dataSet->FindField(u"TYPEID"_s);
-    if (!control || !id || !baseId || !typeId || FieldAsLargeInt(id) == 0)
-        return;
-    const Variant copied = id->Value();
-    copyRecord(control, insert);
-    // The copy may have replaced the fields.
-    baseId = dataSet->FindField(u"BASEID"_s);
-    typeId = dataSet->FindField(u"TYPEID"_s);
-    if (baseId)
-        baseId->SetAsVariant(copied);
-    if (typeId)
-        typeId->SetAsVariant(Variant(0));
 }
 
 } // namespace
@@ -174,7 +148,7 @@ std::int32_t tyDS::act(TDataSet *dataSet)
         if (!allowed(insertAction,
                 insert ? u"Вставка копии запрещена!"_s : u"Добавление копии запрещено!"_s))
             return 1;
-        if (IrListControl *control = listControlOf(dataSet))
+        if (IrListControl *control = ListControlOfListDataSet(dataSet))
             copyRecord(control, insert);
         break;
     }
@@ -185,7 +159,7 @@ std::int32_t tyDS::act(TDataSet *dataSet)
                 insert ? u"Вставка полной копии запрещена!"_s
                        : u"Добавление полной копии запрещено!"_s))
             return 1;
-        copyContinued(dataSet, insert);
+        CopyContinued(dataSet, insert);
         break;
     }
     case dsactions::nbStartVerCtrl:

@@ -43,7 +43,8 @@ TEST_F(Menus, captionsKeepMnemonicsAmpersandsAndSeparators)
     } rows[] = {
         {u"&Файл", u"&Файл", false},
         {u"Поиск && замена", u"Поиск && замена", false},
-        {u"-", u"-", true},
+        // A separator carries no text the style could draw beside its line.
+        {u"-", u"", true},
         {u"Без мнемоники", u"Без мнемоники", false},
     };
     for (const auto &row : rows)
@@ -56,14 +57,33 @@ TEST_F(Menus, captionsKeepMnemonicsAmpersandsAndSeparators)
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         SCOPED_TRACE(QString::fromUtf16(rows[i].caption).toStdString());
         EXPECT_EQ(actions[i]->isSeparator(), rows[i].separator);
-        if (!rows[i].separator) {
-            EXPECT_EQ(actions[i]->text(), QString::fromUtf16(rows[i].text));
-        }
+        EXPECT_EQ(actions[i]->text(), QString::fromUtf16(rows[i].text));
         EXPECT_EQ(popup->Items()->Items(int(i))->IsLine(), rows[i].separator);
         // The default item shows in bold.
         EXPECT_EQ(actions[i]->font().bold(), i == 0);
     }
     popup->menu()->hide();
+}
+
+// A derived form's text names inherited items again: each keeps its parent and place.
+TEST_F(Menus, anItemGivenItsOwnParentAgainKeepsItsPlace)
+{
+    TPopupMenu *popup = TPopupMenu::Create(m_form.get());
+    TMenuItem *first = item(popup->Items(), u"First"_s, u"Первый"_s);
+    TMenuItem *sub = item(popup->Items(), u"Sub"_s, u"Подменю"_s);
+    TMenuItem *inner = item(sub, u"Inner"_s, u"Внутри"_s);
+    item(sub, u"Last"_s, u"Последний"_s);
+    first->SetParentComponent(popup);
+    inner->SetParentComponent(sub);
+    EXPECT_EQ(popup->Items()->Count(), 2);
+    EXPECT_EQ(first->MenuIndex(), 0);
+    EXPECT_EQ(sub->Count(), 2);
+    EXPECT_EQ(inner->MenuIndex(), 0);
+    // Another parent still takes the item.
+    inner->SetParentComponent(popup);
+    EXPECT_EQ(inner->Parent(), popup->Items());
+    EXPECT_EQ(sub->Count(), 1);
+    EXPECT_EQ(popup->Items()->Count(), 3);
 }
 
 TEST_F(Menus, radioItemsOfAGroupCheckOneAtATime)

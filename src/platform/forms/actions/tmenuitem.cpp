@@ -324,6 +324,9 @@ void TMenuItem::SetParentComponent(TComponent *parent)
 {
     if (!parent)
         return;
+    // An inherited item read again in a derived form keeps its place.
+    if (m_parent && (m_parent == parent || (!m_parent->m_parent && m_parent->m_menu == parent)))
+        return;
     if (parent->InheritsFrom(TMenu::classInfo()))
         static_cast<TMenu *>(parent)->Items()->Add(this);
     else if (parent->InheritsFrom(TMenuItem::classInfo()))
@@ -415,8 +418,13 @@ void TMenuItem::applyToAction(unsigned parts)
     const auto has = [parts](QtPart part) { return (parts & unsigned(part)) != 0; };
     if (has(QtPart::Text)) {
         action->setSeparator(IsLine());
-        // Our dispatch runs shortcuts; Qt only shows the text.
-        action->setText(m_shortCut ? m_caption + u'\t' + ShortCutToText(m_shortCut) : m_caption);
+        // Our dispatch runs shortcuts; Qt only shows the text. A separator's "-" is no text:
+        // the style would draw it beside the line.
+        if (IsLine())
+            action->setText(QString());
+        else
+            action->setText(
+                m_shortCut ? m_caption + u'\t' + ShortCutToText(m_shortCut) : m_caption);
     }
     if (has(QtPart::Hint))
         action->setStatusTip(m_hint);
