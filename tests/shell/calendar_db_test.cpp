@@ -1,5 +1,6 @@
 #include "app/forms/runkivb.h"
 #include "data/registry/tkivdesclist.h"
+#include "demologinrun.h"
 #include "env/trootenv.h"
 #include "foundation/kivlib.h"
 #include "platform/core/datetime.h"
@@ -105,50 +106,10 @@ TEST_F(DbCalendarSessionList, theMetadataDescribesTheListAndItsModifyStatement)
 // The program on a private copy of the demo database, logged in as "operator" through its panel:
 // the first login loads the setup, so the calendar finds its session list; Ctrl+Shift+D opens it
 // as the working-date dialog, as a person does.
-class DbCalendarAfterLogin : public ::testing::Test
+class DbCalendarAfterLogin : public shelltest::DemoLoginRun<shelltest::TFakeScriptApp>
 {
 protected:
-    DbCalendarAfterLogin()
-    {
-        DoneFormsLayer();
-        InitRootEnv();
-        RootEnv()->setService<IrApp>(app.get());
-    }
-    ~DbCalendarAfterLogin() override
-    {
-        SetWorkDate(0);
-        if (RootEnv())
-            RootEnv()->clearServiceIfHeld<IrApp>(app.get());
-        app.reset();
-        DoneRootEnv();
-        InitFormsLayer();
-    }
-
-    // Runs the program logged in; `act` gets the main window inside its event loop.
-    void runLoggedIn(const std::function<void(TBrowForm *)> &act)
-    {
-        ASSERT_TRUE(demo.isReady());
-        QList<QByteArray> arguments {
-            "kivb", QByteArray::fromStdString(demo.connectionText()), "operator/demo123"};
-        std::vector<char *> argv;
-        for (QByteArray &argument : arguments)
-            argv.push_back(argument.data());
-        QTimer::singleShot(0, [this, &act] {
-            TBrowForm *form = BrowForm();
-            if (!form) {
-                Application()->Terminate();
-                return;
-            }
-            qobject_cast<QAbstractButton *>(form->OKBtn->Handle())->click();
-            loggedIn = Application()->Title() == u"operator@KIV"_s;
-            if (loggedIn)
-                act(form);
-            if (BrowForm())
-                Application()->Terminate();
-        });
-        EXPECT_EQ(RunKivb(int(argv.size()), argv.data()), 0);
-        EXPECT_TRUE(loggedIn) << qPrintable(shown().join(u'\n'));
-    }
+    ~DbCalendarAfterLogin() override { SetWorkDate(0); }
 
     // What the calendar showed when Ctrl+Shift+D opened it in the main window; `pick` chooses
     // the day before OK is pressed (nothing picked: Cancel).
@@ -177,13 +138,9 @@ protected:
             seen.day = calendar->MonthCalendar->Date();
             if (pick)
                 calendar->MonthCalendar->SetDate(*pick);
-            TBitBtn *button = pick ? calendar->OkBtn : calendar->CancelBtn;
-            qobject_cast<QAbstractButton *>(button->Handle())->click();
+            press(pick ? calendar->OkBtn : calendar->CancelBtn);
         });
-        QApplication::setActiveWindow(form->Handle());
-        QWidget *target
-            = QApplication::focusWidget() ? QApplication::focusWidget() : form->Handle();
-        QTest::keyClick(target, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+        keys(form, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
         return seen;
     }
 
@@ -193,20 +150,6 @@ protected:
                                                      "from user_sessions where login = 'kiv_demo'");
         return rows.rows.empty() ? "(none)" : rows.text(0, "d");
     }
-    QStringList shown() const
-    {
-        QStringList texts;
-        for (const AnsweringPresenter::Request &request : presenter.requests)
-            texts.append(request.text);
-        return texts;
-    }
-
-    kivtest::DemoDatabase demo;
-    kivtest::PgSession watcher {demo.pgConnectionText()};
-    OwnedPtr<shelltest::TFakeScriptApp> app {shelltest::TFakeScriptApp::Create(nullptr)};
-    AnsweringPresenter presenter;
-    ScopedMessagePresenter scoped {presenter};
-    bool loggedIn = false;
 };
 
 TEST_F(DbCalendarAfterLogin, ctrlShiftDStoresThePickedDayAndTodayClearsIt)
