@@ -72,6 +72,8 @@ create table setup_listfld (
     customfield     boolean not null default false,
     required        boolean not null default false,
     propertyname    varchar(60) not null default '',
+    -- The condition group of a searchable property (0: none).
+    role            integer not null default 0,
     primary key (rootid, fieldname)
 );
 
@@ -117,3 +119,31 @@ insert into setup_vallist (rootid, vstring, vfloat, vinteger, vdate, vtime, vboo
 -- the setup is loaded, so the functions it declares serve every other script.
 insert into setup_scripts (rootid, script) values
     (':ДемоПакет', E'function ДемоКвадрат(X: Integer): Integer;\nbegin\n  Result := X * X;\nend;\n');
+
+-- Stored scripts: two package scripts (":" names, compiled after login in name order, so the
+-- second may call the first), a component text and a script that includes it and chooses an
+-- operation by whether the package routine "НДС" is compiled.
+insert into setup_scripts (rootid, script) values
+    (':Библиотека', $s$// The tax part of a gross amount at the rate given, in per cent.
+function НДС(Сумма: Variant; Ставка: Variant): Variant;
+begin
+  Result := Сумма * Ставка / (100 + Ставка)
+end;
+$s$),
+    (':Библиотека2', $s$// The net amount at the rate of 20 per cent.
+function БезНДС(Сумма: Variant): Variant;
+begin
+  Result := Сумма - НДС(Сумма, 20)
+end;
+$s$),
+    ('Демо.Шапка', $s$object VATRATE: tyGetValueN
+end$s$),
+    ('Демо.Расчет', $s$.Расчет:TY
+..Демо.Шапка
+{$IFDEF НДС}
+object Операция: tyDiv
+end
+{$ELSE}
+object Операция: tyMul
+end
+{$ENDIF}$s$);

@@ -32,7 +32,11 @@ create table documents (
     qty     numeric(12,3),
     amount  numeric(15,2) not null default 0
         constraint сумма_не_отрицательна check (amount >= 0),
-    body    bytea
+    body    bytea,
+    -- The document's state, searched through the state boxes of the search dialog.
+    statename varchar(20) not null default 'Открыт',
+    -- When the document was entered: a time of day the search compares by day or by minute.
+    created timestamp
 );
 
 -- The text after " where " and " order by " of a list's select. FILTER is a condition written by
@@ -426,7 +430,7 @@ insert into counterparties (id, name, town, inn, active, credit, since, прим
     (26, 'ООО «Псковская крепость»', 'Псков', '6001000026', true, 20000.00, date '2022-11-02', null),
     (27, 'ИП Орлова Елена Игоревна', 'Орёл', '570100000027', true, 12000.00, date '2023-02-20', 'Оплата наличными'),
     (28, 'ООО «Мурманский порт»', 'Мурманск', '5101000028', true, 400000.00, date '2012-03-03', null),
-    (29, 'ООО «Тамбовский волк»', 'Тамбов', '6801000029', true, 18000.00, date '2019-05-15', null),
+    (29, 'ООО «Д''Артаньян»', 'Тамбов', '6801000029', true, 18000.00, date '2019-05-15', null),
     (30, 'ООО «Чебоксарский трикотаж»', 'Чебоксары', '2101000030', true, 52000.00, date '2016-11-11', null);
 
 insert into documents (id, docdate, docno, contrid, unitid, qty, amount, body) values
@@ -446,6 +450,10 @@ insert into documents (id, docdate, docno, contrid, unitid, qty, amount, body) v
     (7, current_date - 400, 'СЧ-1999', 5, 4, 200.000, 15800.00,
      decode('d094d0bed0bad183d0bcd0b5d0bdd18220d0b1d0b5d0b720d181d0b6d0b0d182d0b8d18f3a20d0bed0b1d18bd187d0bdd18bd0b920d182d0b5d0bad181d1822e', 'hex')),
     (8, current_date - 800, 'СЧ-1500', 20, 2, 5000.000, 725000.00, null);
+
+update documents
+   set statename = case when id in (3, 6) then 'Отменён' when id > 5 then 'Закрыт' else 'Открыт' end,
+       created = docdate + make_interval(hours => 8 + id, mins => 5 * id);
 
 insert into statement_params (rootid, proc, tag, fieldname, parmname) values
     ('документы', 'документы_уд', 1, 'ID', 'p_old_id'),

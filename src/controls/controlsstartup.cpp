@@ -5,6 +5,7 @@
 #include "controls/kivdbtreeview.h"
 #include "controls/kivextendedtitles.h"
 #include "controls/kivgrid.h"
+#include "controls/kivsearchgrid.h"
 #include "controls/kivsimplegrid.h"
 #include "controls/panelgrad.h"
 #include "controls/radiogroupex.h"
@@ -50,7 +51,9 @@ std::initializer_list<const ClassInfo *> classes()
         TKIVBookmarkList::classInfo(), TKIVDBVector::classInfo(),
         TKIVDBPassthroughVector::classInfo(), TKIVDBPassthroughColumnTitle::classInfo(),
         TKIVDBGridVectors::classInfo(), TKIVGridDataLink::classInfo(),
-        TKIVCustomDBGrid::classInfo(), TDBTreeView::classInfo(), TDBTreeListView::classInfo()};
+        TKIVCustomDBGrid::classInfo(), TDBTreeView::classInfo(), TDBTreeListView::classInfo(),
+        TKIVSearchVector::classInfo(), TKIVSearchVectorTitle::classInfo(),
+        TKIVSearchGridVectors::classInfo(), TKIVSearchGrid::classInfo()};
     return list;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/db/tdataset.h"
 #include "platform/db/tdatasource.h"
 #include "platform/db/tfield.h"
+#include "platform/db/tintegerfield.h"
 #include "platform/forms/graphics/tbrush.h"
 #include "platform/forms/graphics/tcanvas.h"
 #include "platform/forms/graphics/tfont.h"
@@ -144,27 +145,53 @@ private:
 // conversions are those of ReadIntColumn and ReadBoolColumn.
 struct RowColumns
 {
-    TField *name = nullptr;
-    TField *enabled = nullptr;
-    TField *image = nullptr;
-    TField *selected = nullptr;
-    TField *state = nullptr;
-    TField *count = nullptr;
-    TField *textStyle = nullptr;
-    TField *typeId = nullptr;
+    // A column of the query, and whether it is of a plain integer field class: those answer
+    // Value with the stored number or Null, so such a column (most of a tree query's) is read
+    // straight, without a Variant per row.
+    struct Column
+    {
+        TField *field = nullptr;
+        bool plainInteger = false;
+
+        explicit operator bool() const { return field != nullptr; }
+        TField *operator->() const { return field; }
+    };
+
+    Column name;
+    Column enabled;
+    Column image;
+    Column selected;
+    Column state;
+    Column count;
+    Column textStyle;
+    Column typeId;
     std::vector<TField *> ids;
 
-    static TField *column(TDataSet *dataSet, const QString &name)
+    static Column column(TDataSet *dataSet, const QString &name)
     {
-        return name.isEmpty() ? nullptr : dataSet->FieldByName(name);
+        if (name.isEmpty())
+            return {};
+        TField *field = dataSet->FieldByName(name);
+        const ClassInfo *type = field->ClassType();
+        return {field,
+            type == TIntegerField::classInfo() || type == TSmallintField::classInfo()
+                || type == TWordField::classInfo()};
     }
-    static int intOf(const TField *field, int defaultValue)
+    static int intOf(const Column &column, int defaultValue)
     {
-        return field ? IntColumnValue(field->Value(), defaultValue) : defaultValue;
+        if (!column)
+            return defaultValue;
+        if (column.plainInteger)
+            return column->IsNull() ? defaultValue : column->AsInteger();
+        return IntColumnValue(column->Value(), defaultValue);
     }
-    static bool boolOf(const TField *field, bool defaultValue)
+    static bool boolOf(const Column &column, bool defaultValue)
     {
-        return field ? BoolColumnValue(field->Value(), defaultValue) : defaultValue;
+        if (!column)
+            return defaultValue;
+        if (column.plainInteger)
+            return column->IsNull() ? defaultValue : column->AsInteger() != 0;
+        return BoolColumnValue(column->Value(), defaultValue);
     }
     Variant key() const
     {

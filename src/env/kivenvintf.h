@@ -4,6 +4,7 @@
 #include "platform/core/variant.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace kiv {
 
@@ -29,17 +30,26 @@ public:
 
 class IrAppRoot;
 
-// The application object. Its operations join in their order as the application object is
-// built; so far the ones the data layer calls.
+// The application object; RunObjScript opens a root. The operations the data layer does not
+// call answer nothing by default, so that stand-ins implement only what they are asked.
 class IrApp : public virtual IrRunner
 {
 public:
     KIV_INTERFACE("{BE39E7EE-87AC-457D-89EC-7F0454552521}", IrApp)
     KIV_INTERFACE_BASES(IrApp, IrRunner)
+    // The text of a stored script; its name is pushed on the name stack.
+    virtual QString GetScriptText(const QString &name);
+    // The names of the scripts being built; after a failed build, the chain to the failing one.
+    virtual QStringList GetNameStack();
+    // The script line where the last build ended.
+    virtual int GetLine();
     // The current root; nil when no root is open.
     virtual IrAppRoot *GetCurrentRoot() = 0;
     // The root the component belongs to (its work window); nil outside every root.
     virtual IrAppRoot *GetComponentRoot(TComponent *component) = 0;
+    // Builds the stored script into the component, its root made current; answers what the
+    // build made of the component.
+    virtual TComponent *RunScript(TComponent *component, const QString &name);
 };
 
 // Indexes of a root's master texts (IrAppRoot::GetMasterText).
@@ -56,6 +66,9 @@ class IrAppRoot : public virtual IrRunner
 public:
     KIV_INTERFACE("{3EB10346-2AE5-4D71-8A55-BF86E23398C3}", IrAppRoot)
     KIV_INTERFACE_BASES(IrAppRoot, IrRunner)
+    // The field (or other object) the root was opened around, and the object that opened it.
+    virtual TObject *GetMasterField();
+    virtual TObject *GetMasterSender();
     // The settings data set of the root; nil when it has none.
     virtual TDataSet *GetValuesDataSet() = 0;
     // The master argument at that index (kMasterListID …); "" when there is none.

@@ -252,9 +252,12 @@ bool ConfirmYesNo(const QString &text);
 // whose key fields name this field (InList); the other lookup fields keep theirs. Nothing for a
 // nil field or one without a data set.
 void RecalcDependentLookups(TField *field);
-// Called when an application root takes or releases its current component; they do nothing.
+// Called when an application root takes or releases its current component; they do nothing
+// unless an observer is set (tests watch them).
 void NotifyComponentAttached(TComponent *component);
 void NotifyComponentDetached(TComponent *component);
+using TComponentNotifyObserver = void (*)(TComponent *component, bool attached);
+void SetComponentNotifyObserver(TComponentNotifyObserver observer);
 
 // Role codes of the history records, for the users of this unit.
 KIV_ENUM(TTtlRoleType, trROOTID, trLISTID, trDSTID, trSRCID, trXDSTID, trXSRCID, trGRPID, trYDSTID,

@@ -24,8 +24,27 @@ void RecalcDependentLookups(TField *field)
     }
 }
 
-void NotifyComponentAttached(TComponent *) { }
+namespace {
 
-void NotifyComponentDetached(TComponent *) { }
+TComponentNotifyObserver g_notifyObserver = nullptr;
+
+} // namespace
+
+void NotifyComponentAttached(TComponent *component)
+{
+    if (g_notifyObserver)
+        g_notifyObserver(component, true);
+}
+
+void NotifyComponentDetached(TComponent *component)
+{
+    if (g_notifyObserver)
+        g_notifyObserver(component, false);
+}
+
+void SetComponentNotifyObserver(TComponentNotifyObserver observer)
+{
+    g_notifyObserver = observer;
+}
 
 } // namespace kiv

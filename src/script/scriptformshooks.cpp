@@ -67,4 +67,16 @@ TComponent *ScriptApplication()
     return application ? application() : nullptr;
 }
 
+TComponent *ScriptMainForm()
+{
+    const auto mainForm = hooksInUse().mainForm;
+    return mainForm ? mainForm() : nullptr;
+}
+
+void ShowScriptFormMaximized(TComponent *form)
+{
+    if (const auto showMaximized = hooksInUse().showMaximized)
+        showMaximized(form);
+}
+
 } // namespace kiv

@@ -29,6 +29,10 @@ struct ScriptFormsHooks
     bool (*isFrameClass)(const ClassInfo *cls) = nullptr;
     // The class library's application object and its class.
     TComponent *(*application)() = nullptr;
+    // The class library's main form.
+    TComponent *(*mainForm)() = nullptr;
+    // Shows the form and maximises it (an MDI child's page becomes the active one).
+    void (*showMaximized)(TComponent *form) = nullptr;
 };
 
 void SetScriptFormsHooks(const ScriptFormsHooks &hooks);
@@ -43,5 +47,7 @@ void ShowScriptFormModal(TComponent *form);
 void ShowScriptForm(TComponent *form);
 bool IsScriptFrameClass(const ClassInfo *cls);
 TComponent *ScriptApplication();
+TComponent *ScriptMainForm();
+void ShowScriptFormMaximized(TComponent *form);
 
 } // namespace kiv

@@ -26,6 +26,7 @@
 #include "shell/kivbasef.h"
 #include "shell/kivmainf.h"
 #include "shell/kivopf.h"
+#include "shell/kivusers.h"
 
 #include <QRegularExpression>
 
@@ -472,6 +473,9 @@ void TMainDM::VerCtrlActionExecute(TObject *)
 
 void TMainDM::DesignActionExecute(TObject *)
 {
+    // The short cut works while the action is disabled: the privilege is checked again.
+    if (!PrivilegedUser())
+        return;
     const ClassInfo *cls = kivmdm::toolFormClass(u"TKIVDesignerForm");
     if (!cls || kivmdm::formOfClassExists(cls))
         return;

@@ -4,6 +4,7 @@
 #include "platform/forms/actions/tmenu.h"
 #include "platform/forms/actions/tmenuitem.h"
 #include "platform/forms/kernel/tcontrol.h"
+#include "shell/kivdsgnf.h"
 #include "shell/kivusers.h"
 
 #include <vector>
@@ -73,12 +74,11 @@ void TRootForm::Loaded()
 
 void TRootForm::UpdateDesignerItems()
 {
-    // The inspector comes with its own window; until then there is nothing to open.
-    constexpr bool kInspectorAvailable = false;
+    // The inspector edits live objects: only a privileged user may open it.
     const bool privileged = PrivilegedUser();
-    kivrootf::enable(PopUpDesignerMI, privileged && kInspectorAvailable);
-    kivrootf::enable(PopUpShowDesignerMI, privileged && kInspectorAvailable);
-    kivrootf::enable(PopUpFormDesignerMI, privileged && kInspectorAvailable);
+    kivrootf::enable(PopUpDesignerMI, privileged);
+    kivrootf::enable(PopUpShowDesignerMI, privileged);
+    kivrootf::enable(PopUpFormDesignerMI, privileged);
     kivrootf::enable(PopUpShowAllFields, privileged);
 }
 
@@ -94,21 +94,29 @@ void TRootForm::RootPopupMenuPopup(TObject *)
     UpdateDesignerItems();
 }
 
-// The designer items open the inspector, which is not part of the program yet: they stay
-// disabled and their handlers refuse as well, should a short cut reach them.
+// A short cut reaches the handlers even while the items are disabled: each checks the privilege
+// again.
 void TRootForm::PopUpDesignerMIClick(TObject *)
 {
     UpdateDesignerItems();
+    if (PrivilegedUser())
+        ShowInspector(nullptr);
 }
 
 void TRootForm::PopUpShowDesignerMIClick(TObject *)
 {
     UpdateDesignerItems();
+    if (!PrivilegedUser())
+        return;
+    TControl *control = MouseControl();
+    ShowInspectorAt(control ? static_cast<TObject *>(control) : this);
 }
 
 void TRootForm::PopUpFormDesignerMIClick(TObject *)
 {
     UpdateDesignerItems();
+    if (PrivilegedUser())
+        ShowInspector(this);
 }
 
 void TRootForm::PopUpShowAllFieldsClick(TObject *)

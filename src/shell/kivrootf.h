@@ -20,8 +20,7 @@ using TGridFieldsHook = std::function<void(TComponent *form, const QString &fiel
 void setGridFieldsHook(TGridFieldsHook hook);
 
 // The base of every form of the shell: a designer pop-up menu and freeing components by tag.
-// The designer items and "Все поля" are offered only to a privileged user, and the designer
-// items only once there is an inspector to open.
+// The designer items and "Все поля" are offered only to a privileged user.
 class TRootForm : public TForm
 {
     KIV_CLASS(TRootForm, TForm)

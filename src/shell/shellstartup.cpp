@@ -13,6 +13,7 @@
 #include "shell/kivcalcf.h"
 #include "shell/kivdatasets.h"
 #include "shell/kivdatef.h"
+#include "shell/kivdsgn.h"
 #include "shell/kivlib04.h"
 #include "shell/kivmdm.h"
 #include "shell/kivopf.h"
@@ -55,6 +56,7 @@ const std::pair<const ClassInfo *, const char16_t *> kFormResources[] {
     {TCalendarForm::classInfo(), u":/forms/shell/kivdatef.txt"},
     {TStatusForm::classInfo(), u":/forms/shell/kivstatf.txt"},
     {TSearchSelectForm::classInfo(), u":/forms/shell/kivsearchself.txt"},
+    {TKIVSysDesignerForm::classInfo(), u":/forms/shell/kivdsgnf.txt"},
 };
 
 const std::initializer_list<const ClassInfo *> &shellClasses()
@@ -67,7 +69,8 @@ const std::initializer_list<const ClassInfo *> &shellClasses()
         TResultForm::classInfo(), TCalculatorForm::classInfo(), TCalendarForm::classInfo(),
         TStatusForm::classInfo(), TSearchSelectForm::classInfo(), TDescTable::classInfo(),
         TDescQuery::classInfo(), TKIVDescTable::classInfo(), TKIVListsTable::classInfo(),
-        TKIVListFieldsTable::classInfo()};
+        TKIVListFieldsTable::classInfo(), TKIVSysDesignerForm::classInfo(),
+        TKIVDesignerForm::classInfo()};
     return classes;
 }
 
@@ -83,12 +86,15 @@ void RegisterShellClasses()
     // The grids' select action opens these for numeric and date fields.
     SetPickerFormClass(PickerForm::Calculator, TCalculatorForm::classInfo());
     SetPickerFormClass(PickerForm::Calendar, TCalendarForm::classInfo());
+    // The designer commands open the program's own inspector.
+    SetInspectorClass(TKIVDesignerForm::classInfo());
 }
 
 void UnregisterShellClasses()
 {
     setDiscardDialogArgsHook({});
     DiscardPendingDialogArgs();
+    SetInspectorClass(nullptr);
     SetPickerFormClass(PickerForm::Calculator, nullptr);
     SetPickerFormClass(PickerForm::Calendar, nullptr);
     for (const auto &[cls, path] : shellstartup::kFormResources)

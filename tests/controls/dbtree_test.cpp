@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -412,10 +413,7 @@ TEST_F(DataTreeTest, RowsMergeByKeyWhetherOrNotTheirKeysRise)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        TTreeQuery *rows = TTreeQuery::Create(form.get());
-        rows->addParams({u"ID"_s});
+        TTreeQuery *rows = freshRowsQuery();
         for (const char *column : {"NAME", "ENABLED", "IMAGEINDEX", "SELECTEDINDEX", "STATEINDEX",
                  "COUNT", "ID", "PARENTID", "TEXTSTYLE"})
             rows->FieldDefs()->Add(QString::fromLatin1(column), ftVariant);
@@ -430,6 +428,56 @@ TEST_F(DataTreeTest, RowsMergeByKeyWhetherOrNotTheirKeysRise)
         for (TTreeNode *child = parent->GetFirstChild(); child; child = child->GetNextSibling())
             texts.push_back(child->Text());
         EXPECT_EQ(texts, c.texts);
+    }
+}
+
+// The image, enabled and child columns of any field type read as their values do: numbers of
+// the integer kinds as themselves, Null and what is not a number as the default.
+TEST_F(DataTreeTest, ColumnsOfEveryTypeReadAsTheirValues)
+{
+    struct Case
+    {
+        const char *name;
+        TFieldType type;
+        Variant value;
+        std::optional<int> image; // none: the parent's
+        bool enabled;
+    };
+    const std::vector<Case> cases = {
+        {"integer", ftInteger, Variant(3), 3, true},
+        {"integer zero", ftInteger, Variant(0), 0, false},
+        {"integer null", ftInteger, Null(), std::nullopt, true},
+        {"small integer", ftSmallint, Variant(-2), -2, true},
+        {"word", ftWord, Variant(4), 4, true},
+        {"large integer", ftLargeint, Variant(std::int64_t(6)), 6, true},
+        {"float", ftFloat, Variant(7.0), std::nullopt, true},
+        {"float zero", ftFloat, Variant(0.0), std::nullopt, false},
+        {"boolean false", ftBoolean, Variant(false), std::nullopt, false},
+        {"text", ftString, Variant(u"8"_s), std::nullopt, true},
+        {"variant integer", ftVariant, Variant(9), 9, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TTreeQuery *rows = freshRowsQuery();
+        rows->FieldDefs()->Add(u"NAME"_s, ftString, 20);
+        for (const char *column : {"ENABLED", "IMAGEINDEX", "SELECTEDINDEX", "COUNT"})
+            rows->FieldDefs()->Add(
+                QString::fromLatin1(column), c.type, c.type == ftString ? 10 : 0);
+        for (const char *column : {"STATEINDEX", "ID", "PARENTID", "TEXTSTYLE"})
+            rows->FieldDefs()->Add(QString::fromLatin1(column), ftInteger);
+        rows->rows.push_back(
+            {{u"NAME"_s, Variant(u"x"_s)}, {u"ENABLED"_s, c.value}, {u"IMAGEINDEX"_s, c.value},
+                {u"SELECTEDINDEX"_s, c.value}, {u"COUNT"_s, c.value}, {u"ID"_s, Variant(1)}});
+        childSource->SetDataSet(rows);
+        load();
+        TTreeNode *parent = node(10);
+        ASSERT_NE(parent, nullptr);
+        TTreeNode *child = parent->GetFirstChild();
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(child->ImageIndex(), c.image.value_or(parent->ImageIndex()));
+        EXPECT_EQ(child->SelectedIndex(), c.image.value_or(parent->SelectedIndex()));
+        EXPECT_EQ(static_cast<TDBTreeNode *>(child)->NodeObject()->Enabled, c.enabled);
+        EXPECT_EQ(child->HasChildren(), c.enabled);
     }
 }
 

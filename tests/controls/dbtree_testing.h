@@ -275,6 +275,15 @@ protected:
 class DataTreeTest : public ControlsTest
 {
 protected:
+    // A fresh tree and form, and a children query of plain rows keyed by "ID" on the form.
+    TTreeQuery *freshRowsQuery()
+    {
+        TearDown();
+        SetUp();
+        TTreeQuery *rows = TTreeQuery::Create(form.get());
+        rows->addParams({QStringLiteral("ID")});
+        return rows;
+    }
     void SetUp() override
     {
         ControlsTest::SetUp();

@@ -91,6 +91,8 @@ constexpr TypedColumn kTypedColumns[] = {
     {"документы", "QTY", kNumeric, numeric(12, 3)},
     {"документы", "AMOUNT", kNumeric, numeric(15, 2)},
     {"документы", "BODY", kBytea, -1},
+    {"документы", "STATENAME", kVarchar, varchar(20)},
+    {"документы", "CREATED", kTimestamp, -1},
 };
 
 TEST_F(DbDemoListColumns, listColumnsKeepTheirDeclaredTypes)
@@ -143,7 +145,25 @@ const ListCall kListCalls[] = {
         "ПРИМЕЧАНИЕ asc, id DESC", {"4", "22", "7", "16", "27", "3", "1", "13", "10"}, 9},
     {"allDocuments", "документы", {}, {}, {"1", "2", "3", "4", "5", "6", "7", "8"}, 8},
     {"documentsOverAHundredThousand", "документы", "AMOUNT > 100000", "AMOUNT desc", {"8", "2"}, 2},
+    {"documentsOfThreeStates", "документы", "STATENAME='Закрыт'", {}, {"7", "8"}, 2},
+    {"cancelledDocuments", "документы", "STATENAME='Отменён'", {}, {"3", "6"}, 2},
+    {"documentsEnteredAfterNoonOfTheirDay", "документы", "CREATED > DOCDATE + interval '12 hours'",
+        {}, {"4", "5", "6", "7", "8"}, 5},
+    {"counterpartyWithAnApostrophe", "контрагенты", "NAME like '%Д''Арт%'", {}, {"29"}, 1},
 };
+
+TEST_F(DbDemoListRows, theDocumentsSearchableColumnsAndTheirConditionGroup)
+{
+    const PgResult fields = db.query("select fieldname, role, displayformat from SETUP_LISTFLD_V "
+                                     "where rootid = 'документы' and search order by fieldindex");
+    std::vector<std::string> searchable;
+    for (std::size_t row = 0; row < fields.rows.size(); ++row)
+        searchable.push_back(fields.text(row, "FIELDNAME") + ":" + fields.text(row, "ROLE"));
+    EXPECT_EQ(searchable,
+        (std::vector<std::string> {
+            "DOCDATE:1", "DOCNO:0", "QTY:0", "AMOUNT:0", "STATENAME:0", "CREATED:0"}));
+    EXPECT_EQ(fields.text(5, "DISPLAYFORMAT"), "dd.mm.yyyy hh:nn");
+}
 
 TEST_F(DbDemoListRows, listFunctionsTakeUntypedFilterAndOrder)
 {

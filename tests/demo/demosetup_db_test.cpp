@@ -91,14 +91,27 @@ TEST_F(DbDemoAliases, everySetupAliasHasItsTablesUnderItsPrefix)
     EXPECT_EQ(setupAliases, 2);
 }
 
-// The one package script: read through the scripts view, it declares one function.
-TEST_F(DbDemoAliases, thePackageScriptIsReadThroughTheScriptsView)
+// The package scripts, read through the scripts view: each declares its functions.
+TEST_F(DbDemoAliases, thePackageScriptsAreReadThroughTheScriptsView)
 {
     const PgResult packages
         = db.query("select rootid, script from SETUP_SCRIPTS_V where rootid like ':%'");
-    ASSERT_EQ(packages.rows.size(), 1u);
-    EXPECT_EQ(packages.text(0, "ROOTID"), ":ДемоПакет");
-    EXPECT_TRUE(contains(packages.text(0, "SCRIPT"), "function ДемоКвадрат(X: Integer)"));
+    ASSERT_EQ(packages.rows.size(), 3u);
+    const struct
+    {
+        const char *name;
+        const char *declares;
+    } expected[] = {
+        {":ДемоПакет", "function ДемоКвадрат(X: Integer)"},
+        {":Библиотека", "function НДС(Сумма: Variant; Ставка: Variant)"},
+        {":Библиотека2", "function БезНДС(Сумма: Variant)"},
+    };
+    for (const auto &package : expected) {
+        SCOPED_TRACE(package.name);
+        const std::size_t row = packages.find("ROOTID", package.name);
+        ASSERT_LT(row, packages.rows.size());
+        EXPECT_TRUE(contains(packages.text(row, "SCRIPT"), package.declares));
+    }
 }
 
 using DbDemoSetup = DemoTest;
@@ -187,6 +200,36 @@ TEST_F(DbDemoSetup, settingsHoldValuesOfEveryTypeAndOneEmptyRow)
     const PgResult twins
         = db.query("select lower(rootid) from SETUP_VALLIST_V group by 1 having count(*) > 1");
     EXPECT_TRUE(twins.rows.empty());
+}
+
+// The stored scripts: two package scripts, the second calling the first (their names order
+// them), a component text of a setting and a calculation that includes it and chooses its
+// operation by whether the package is compiled.
+TEST_F(DbDemoSetup, theStoredScriptsArePackagesAndAnIncludingCalculation)
+{
+    const PgResult rows = db.query("select rootid, script from SETUP_SCRIPTS_V order by rootid");
+    ASSERT_TRUE(rows.ok) << rows.error;
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < rows.rows.size(); ++i)
+        names.push_back(rows.text(i, "rootid"));
+    for (const char *name : {":Библиотека", ":Библиотека2", "Демо.Шапка", "Демо.Расчет"})
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+    const auto script = [&rows](const char *name) {
+        const std::size_t row = rows.find("rootid", name);
+        return row < rows.rows.size() ? rows.text(row, "script") : std::string();
+    };
+    EXPECT_NE(script(":Библиотека").find("function НДС("), std::string::npos);
+    EXPECT_NE(script(":Библиотека2").find("НДС(Сумма, 20)"), std::string::npos);
+    EXPECT_LT(std::string(":Библиотека"), std::string(":Библиотека2"));
+    EXPECT_EQ(script("Демо.Шапка").rfind("object VATRATE: tyGetValueN", 0), 0u);
+    const std::string calculation = script("Демо.Расчет");
+    for (const char *part : {".Расчет:TY\n", "\n..Демо.Шапка\n", "{$IFDEF НДС}", "tyDiv", "{$ELSE}",
+             "tyMul", "{$ENDIF}"})
+        EXPECT_NE(calculation.find(part), std::string::npos) << part;
+    // The setting the component text reads exists.
+    const PgResult rate = db.query("select vfloat from SETUP_VALLIST_V where rootid = 'VATRATE'");
+    ASSERT_EQ(rate.rows.size(), 1u);
+    EXPECT_EQ(rate.text(0, "vfloat"), "20");
 }
 
 using DbDemoLists = DemoTest;

@@ -21,6 +21,7 @@ constexpr unsigned kFloat8 = 701;
 constexpr unsigned kVarchar = 1043;
 constexpr unsigned kDate = 1082;
 constexpr unsigned kTime = 1083;
+constexpr unsigned kTimestamp = 1114;
 constexpr unsigned kNumeric = 1700;
 } // namespace pgtypes
 

@@ -1,3 +1,4 @@
+#include "appfixture.h"
 #include "compbuild_fixture.h"
 #include "data/connections/appservermode.h"
 #include "platform/classes/componentstreaming.h"
@@ -15,28 +16,6 @@
 namespace kiv::hostingtest {
 namespace {
 
-// A stored script table in memory that puts its rows back on every open, as a query would.
-class TAppScriptTable : public TMemDataSet
-{
-    KIV_CLASS(TAppScriptTable, TMemDataSet)
-
-public:
-    std::vector<std::pair<QString, QString>> rows;
-
-protected:
-    using TMemDataSet::TMemDataSet;
-    void DoAfterOpen() override
-    {
-        for (const auto &[name, text] : rows) {
-            Append();
-            FieldByName(u"ROOTID"_s)->SetAsString(name);
-            FieldByName(u"SCRIPT"_s)->SetAsString(text);
-            Post();
-        }
-        TMemDataSet::DoAfterOpen();
-    }
-};
-
 class App : public HostingTest
 {
 protected:
@@ -49,11 +28,7 @@ protected:
     }
     void addSource(std::vector<std::pair<QString, QString>> rows)
     {
-        TAppScriptTable *data = TAppScriptTable::Create(owner());
-        data->FieldDefs()->Add(u"ROOTID"_s, ftString, 40);
-        data->FieldDefs()->Add(u"SCRIPT"_s, ftMemo, 0);
-        data->rows = std::move(rows);
-        kivApp->AddScriptDataSet(TScriptDataSet::Create(data));
+        kivApp->AddScriptDataSet(TScriptDataSet::Create(scriptTable(owner(), std::move(rows))));
     }
     // The names of the boxes the builds made in the target, in creation order.
     QStringList made() const
@@ -161,6 +136,29 @@ TEST_F(App, ScriptTextsInTheApplicationServerModes)
         EXPECT_EQ(fresh->NameStack().size(), row.stack.size()) << boxes().join(u'\n').toStdString();
     }
     ResetAppServerMode();
+}
+
+TEST_F(App, ASourceRegisteredOpenIsReadOnceAndCanBeRemoved)
+{
+    // The setup loading registers its script tables open.
+    TAppScriptTable *data = scriptTable(owner(), {{u"Имя"_s, u".Open:TScriptTestBox"_s}});
+    data->Open();
+    kivApp->AddScriptDataSet(static_cast<TDataSet *>(data));
+    kivApp->ExecuteScript(target, u"Имя"_s);
+    EXPECT_EQ(made(), QStringList {u"Open"_s});
+    // A row it gains while open is read only after it was closed.
+    data->rows.emplace_back(u"Новое"_s, u".New:TScriptTestBox"_s);
+    kivApp->ExecuteScript(target, u"Новое"_s);
+    EXPECT_EQ(made(), QStringList {u"Open"_s});
+    data->Close();
+    kivApp->ExecuteScript(target, u"Новое"_s);
+    EXPECT_EQ(made(), (QStringList {u"Open"_s, u"New"_s}));
+    kivApp->RemoveScriptDataSet(data);
+    EXPECT_EQ(kivApp->SourceCount(), 0);
+    TScriptTestBox *other = TScriptTestBox::Create(owner());
+    kivApp->ExecuteScript(other, u"Имя"_s);
+    EXPECT_EQ(other->ComponentCount(), 0);
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join(u'\n').toStdString();
 }
 
 } // namespace

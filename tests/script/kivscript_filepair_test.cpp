@@ -80,10 +80,11 @@ TEST_F(KivScriptFilePair, TheFormAndItsCodeBuildIntoTheComponent)
     auto *part = dynamic_cast<TScriptTestBox *>(target->FindComponent(u"Part"_s));
     ASSERT_NE(part, nullptr);
     EXPECT_EQ(part->m_text, u"p"_s);
-    // The handler compiled and bound to the component's own event.
+    // The handler compiled and bound to the component's own event, which the build called.
+    EXPECT_EQ(notes(), QStringList {u"готово"_s});
     ASSERT_TRUE(bool(target->AfterReadComponent));
     target->AfterReadComponent(target);
-    EXPECT_EQ(notes(), QStringList {u"готово"_s});
+    EXPECT_EQ(notes(), (QStringList {u"готово"_s, u"готово"_s}));
 }
 
 TEST_F(KivScriptFilePair, CodeAloneOrAFormWithoutCode)

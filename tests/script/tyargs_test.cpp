@@ -4,6 +4,8 @@
 #include "platform/core/currency.h"
 #include "tyfixture.h"
 
+#include <functional>
+
 namespace kiv::tytest {
 namespace {
 
@@ -79,6 +81,80 @@ TEST_F(TyArgs, AHolderFreedElsewhereLeavesItsArray)
     const OwnedPtr<TYA> array(floats({1, 2, 3}));
     array->EntryAt(1)->Free();
     EXPECT_EQ(contents(array.get()), QStringList({u"tyrFloat 1"_s, u"tyrFloat 3"_s}));
+}
+
+// PushFloat takes back a float the array let go of, but only one nobody can tell from a new
+// one: not one someone watches, holds or still finds further down the array.
+TEST_F(TyArgs, AFloatComesBackForPushFloatOnlyWhenNobodyElseHasIt)
+{
+    struct Case
+    {
+        const char *name;
+        // Given the array holding one float 2 that PushFloat took back from an earlier push.
+        std::function<void(TYA *)> run;
+    };
+    const Case cases[] = {
+        {"pushed and dropped again and again",
+            [](TYA *array) {
+                TYR *first = array->Top();
+                for (int i = 3; i < 8; ++i) {
+                    array->RemoveTop();
+                    array->PushFloat(i);
+                    EXPECT_EQ(array->Top(), first) << "the same float comes back";
+                    EXPECT_EQ(array->Top()->AsFloat(), i);
+                }
+                EXPECT_EQ(contents(array), QStringList({u"tyrFloat 7"_s}));
+            }},
+        {"watched by a weak handle",
+            [](TYA *array) {
+                const WeakRef<TYR> watched(array->Top());
+                array->RemoveTop();
+                EXPECT_EQ(watched.get(), nullptr) << "freed, not kept";
+                array->PushFloat(5);
+                EXPECT_EQ(watched.get(), nullptr);
+                EXPECT_EQ(contents(array), QStringList({u"tyrFloat 5"_s}));
+            }},
+        {"taken out with PopTop",
+            [](TYA *array) {
+                const OwnedPtr<TYR> taken(array->PopTop());
+                array->PushFloat(5);
+                EXPECT_NE(array->Top(), taken.get());
+                array->RemoveTop();
+                array->PushFloat(6);
+                EXPECT_EQ(taken->AsFloat(), 2);
+                EXPECT_EQ(contents(array), QStringList({u"tyrFloat 6"_s}));
+            }},
+        {"referred to by a reference below",
+            [](TYA *array) {
+                array->Add(tyrRef::Create(array->Top()));
+                array->Exchange(0, 1);
+                array->RemoveTop();
+                array->PushFloat(5);
+                ASSERT_EQ(array->Count(), 2);
+                EXPECT_EQ(array->ValueAt(0), nullptr) << "the reference saw its float go";
+                EXPECT_EQ(array->Top()->AsFloat(), 5);
+            }},
+        {"also further down the array",
+            [](TYA *array) {
+                TYR *twice = array->Top();
+                array->Add(twice);
+                array->RemoveTop();
+                ASSERT_EQ(array->Count(), 1);
+                EXPECT_EQ(array->EntryAt(0), twice) << "the entry below stays";
+                array->PushFloat(5);
+                EXPECT_EQ(contents(array), QStringList({u"tyrFloat 2"_s, u"tyrFloat 5"_s}));
+                array->RemoveTop(2);
+                EXPECT_EQ(array->Count(), 0);
+            }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const OwnedPtr<TYA> array(TYA::Create(nullptr));
+        array->PushFloat(1);
+        array->RemoveTop();
+        array->PushFloat(2);
+        c.run(array.get());
+    }
 }
 
 TEST_F(TyArgs, ContextIsKept)

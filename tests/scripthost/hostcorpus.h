@@ -6,6 +6,7 @@
 //   //! fixture F   read F from the fixtures folder as the fixture ("-f")
 //   //! db          connect to a private copy of the demo database ("-c")
 //   //! gui         run through the harness's offscreen twin
+//   //! answer A    answers the run's next dialog with A ("-a A"; one mark per dialog, in order)
 #include "scriptharness.h"
 
 #include <QFile>
@@ -27,6 +28,7 @@ struct HostScript
     bool gui = false;
     int exitCode = scriptharness::ExitValue;
     QByteArray expected;
+    QStringList answers;
 };
 
 // The script of the file; fixtures are named relative to `fixtures`. Empty when unreadable.
@@ -54,6 +56,8 @@ inline HostScript readHostScript(const QString &path, const QString &fixtures)
             script.gui = true;
         else if (line.startsWith("//! fixture "))
             script.fixture = fixtures + u'/' + QString::fromUtf8(line.mid(12));
+        else if (line.startsWith("//! answer "))
+            script.answers.append(QString::fromUtf8(line.mid(11)));
         else if (line.startsWith("//! exit "))
             script.exitCode = line.mid(9).toInt();
     }
@@ -82,6 +86,8 @@ inline scriptharness::Outcome runHostScript(
         arguments << QStringLiteral("-f") << script.fixture;
     if (!connection.isEmpty())
         arguments << QStringLiteral("-c") << connection;
+    for (const QString &answer : script.answers)
+        arguments << QStringLiteral("-a") << answer;
     arguments << script.mode << QStringLiteral("-");
     return scriptharness::Run(arguments, script.source);
 }

@@ -106,7 +106,7 @@ TEST_F(DbCalendarSessionList, theMetadataDescribesTheListAndItsModifyStatement)
 // The program on a private copy of the demo database, logged in as "operator" through its panel:
 // the first login loads the setup, so the calendar finds its session list; Ctrl+Shift+D opens it
 // as the working-date dialog, as a person does.
-class DbCalendarAfterLogin : public shelltest::DemoLoginRun<shelltest::TFakeScriptApp>
+class DbCalendarAfterLogin : public shelltest::DemoLoginRun
 {
 protected:
     ~DbCalendarAfterLogin() override { SetWorkDate(0); }

@@ -7,7 +7,6 @@
 #include "platform/forms/kernel/tapplication.h"
 #include "platform/ui/messagebox.h"
 #include "shell/kivbrowf.h"
-#include "shelltesting.h"
 #include "support/answeringpresenter.h"
 #include "support/demodatabase.h"
 #include "support/pgsession.h"
@@ -23,23 +22,19 @@
 
 namespace kiv::shelltest {
 
-// The program as the binary runs it on a private copy of the demo database, logged in as
-// "operator" through its panel, with the application object App (a fake) in the environment; a
-// second session watches what is committed. Keys and clicks go where a person's would.
-template<class App = TFakeApp> class DemoLoginRun : public ::testing::Test
+// The program as the binary runs it, its own application object included, on a private copy of
+// the demo database, logged in as "operator" through its panel; a second session watches what is
+// committed. Keys and clicks go where a person's would.
+class DemoLoginRun : public ::testing::Test
 {
 protected:
     DemoLoginRun()
     {
         DoneFormsLayer();
         InitRootEnv();
-        RootEnv()->setService<IrApp>(app.get());
     }
     ~DemoLoginRun() override
     {
-        if (RootEnv())
-            RootEnv()->clearServiceIfHeld<IrApp>(app.get());
-        app.reset();
         DoneRootEnv();
         InitFormsLayer();
     }
@@ -93,7 +88,6 @@ protected:
 
     kivtest::DemoDatabase demo;
     kivtest::PgSession watcher {demo.pgConnectionText()};
-    OwnedPtr<App> app {App::Create(nullptr)};
     AnsweringPresenter presenter;
     ScopedMessagePresenter scoped {presenter};
     bool loggedIn = false;

@@ -14,6 +14,7 @@
 #include "shell/kivbasef.h"
 #include "shell/kivcalcf.h"
 #include "shell/kivdatef.h"
+#include "shell/kivdsgn.h"
 #include "shell/kivmdm.h"
 #include "shell/kivopf.h"
 #include "shelltesting.h"
@@ -502,9 +503,12 @@ TEST_F(MainDM, toolActionsWithoutTheirFormClassOnlyLogOnce)
     ASSERT_TRUE(folder.isValid());
     DiagnosticLog log([&folder] { return folder.path(); });
     ScopedDiagnosticLog scopedLog(log);
-    // The shell registers its own calculator and calendar: this is the program without them.
+    // The shell registers its own calculator, calendar and designer: this is the program
+    // without them. The designer is offered to a privileged user only.
     UnRegisterClass(TCalculatorForm::classInfo());
     UnRegisterClass(TCalendarForm::classInfo());
+    UnRegisterClass(TKIVDesignerForm::classInfo());
+    SetLoginFlags({true, false});
     struct Row
     {
         TAction *action;

@@ -493,7 +493,7 @@ TEST_F(MainWindow, theBuiltInNameIsPrivilegedInAnyCase)
     EXPECT_TRUE(GetAppData()->GetPrivilegedUser()) << "published for the data layer";
     EXPECT_TRUE(GetAppData()->GetBuiltInPrivilegedUser());
     EXPECT_TRUE(form->PopUpShowAllFields->Enabled());
-    EXPECT_FALSE(form->PopUpDesignerMI->Enabled()) << "no inspector to open yet";
+    EXPECT_TRUE(form->PopUpDesignerMI->Enabled()) << "the designer is the privileged user's";
 }
 
 TEST_F(MainWindow, argumentsFillTheConnectionTextAndBothBoxes)

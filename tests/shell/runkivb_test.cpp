@@ -11,6 +11,11 @@
 #include "platform/forms/kernel/tapplication.h"
 #include "platform/sql/loginprompt.h"
 #include "platform/ui/messagebox.h"
+#include "script/app/getkivapp.h"
+#include "script/app/tkivapp.h"
+#include "script/app/tkivroot.h"
+#include "script/declarations/trootcls.h"
+#include "shell/kivbasef.h"
 #include "shell/kivbrowf.h"
 #include "shell/kivmdm.h"
 #include "shelltesting.h"
@@ -176,23 +181,13 @@ TEST_F(RunKivb, aFailureWhileTheWindowIsMadeIsShownAndTheRunEndsWithZero)
 
 // The program on the demo database, as a person starts it: the connection text, the debug switch
 // and a demo user on the command line. A wrong password is refused with the attention text; the
-// right one logs in and asks the application object (a fake one: the work window is another
-// part's) for the work window; the user check's select goes to the diagnostic log with its
-// duration.
+// right one logs in and the main window opens the work window as a root of the program's
+// application object; the user check's select goes to the diagnostic log with its duration.
 class DbRunKivb : public RunKivb
 {
 protected:
-    DbRunKivb()
-    {
-        // The run takes the environment published before it, with this application in it.
-        InitRootEnv();
-        RootEnv()->setService<IrApp>(app.get());
-    }
-    ~DbRunKivb() override
-    {
-        app.reset();
-        DoneRootEnv();
-    }
+    DbRunKivb() { InitRootEnv(); }
+    ~DbRunKivb() override { DoneRootEnv(); }
 
     // Clicks the widget, so that a failure reaches the program's exception handler.
     static void press(TButton *button)
@@ -200,7 +195,6 @@ protected:
         qobject_cast<QAbstractButton *>(button->Handle())->click();
     }
 
-    OwnedPtr<shelltest::TFakeApp> app {shelltest::TFakeApp::Create(nullptr)};
     QTemporaryDir folder;
     DiagnosticLog log {[this] { return folder.path(); }};
     ScopedDiagnosticLog scopedLog {log};
@@ -228,7 +222,17 @@ TEST_F(DbRunKivb, aDemoUserLogsInThroughThePanelsButton)
         press(form->OKBtn);
         accepted = {Application()->Title(), form->Caption(), int(presenter.requests.size()),
             form->FailureCount()};
-        opened = app->opened;
+        // The login opened the work window as a root; the main window's "new window" opens
+        // another. Each root as "sender script list master".
+        TKIVApp *app = KIVAppIfAny();
+        form->Perform(AMOpenWorkWindow, 0, 0);
+        for (int i = 0; app && i < app->RootCount(); ++i) {
+            TKIVRoot *root = app->Root(i);
+            auto *sender = dynamic_cast<TComponent *>(root->MasterSender());
+            opened.append(
+                u"%1 %2 %3 %4"_s.arg(sender ? sender->Name() : u"nil"_s, root->MasterScriptID(),
+                    root->MasterListID(), root->MasterField() ? u"master"_s : u"nil"_s));
+        }
         press(form->CancelBtn);
     });
     EXPECT_EQ(code, 0);
@@ -243,7 +247,7 @@ TEST_F(DbRunKivb, aDemoUserLogsInThroughThePanelsButton)
     EXPECT_EQ(accepted.title, u"operator@KIV"_s);
     EXPECT_EQ(accepted.caption, u"operator@KIV"_s);
     EXPECT_EQ(accepted.requests, 1) << qPrintable(shown.join(u'\n'));
-    EXPECT_EQ(opened, QStringList {u"BrowForm .Дерево дерево_элемент nil"_s});
+    EXPECT_EQ(opened, QStringList(2, u"BrowForm .Дерево дерево_элемент nil"_s));
 
     QFile file(log.fileName());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(log.fileName());
@@ -257,33 +261,31 @@ TEST_F(DbRunKivb, aDemoUserLogsInThroughThePanelsButton)
     EXPECT_FALSE(text.contains(u"demo123"_s)) << "no password in the log";
 }
 
-// The first login loads the demo's setup into the registry and the script sources and compiles
-// the packages once; a second login in the same process loads nothing again.
+// The first login loads the demo's setup into the registry and the application object's script
+// sources and compiles the packages; a second login in the same process adds no source.
 TEST_F(DbRunKivb, theFirstLoginLoadsTheDemoSetupOnce)
 {
-    OwnedPtr<shelltest::TFakeScriptApp> scripts(shelltest::TFakeScriptApp::Create(nullptr));
-    RootEnv()->setService<IrApp>(scripts.get());
     const QByteArray connection = kivtest::demoConnectionText().c_str();
     ASSERT_FALSE(connection.isEmpty());
     QString title;
     QStringList lists;
     int sources = 0;
-    QStringList packages;
-    int compiled = 0;
-    int compiledAgain = -1;
     int sourcesAgain = -1;
+    Variant square;
+    Variant net;
     const int code = runWith({connection, "operator/demo123"}, [&](TBrowForm *form) {
         press(form->OKBtn);
         title = Application()->Title();
         for (const char16_t *name : {u"документы", u"контрагенты", u"единицы"})
             if (DescLists()->FindList(QString::fromUtf16(name)))
                 lists << QString::fromUtf16(name);
-        sources = int(scripts->sources.size());
-        packages = scripts->packages;
-        compiled = scripts->compiled;
+        TKIVApp *app = KIVAppIfAny();
+        sources = app ? app->SourceCount() : -1;
+        // The packages' routines are compiled into the root class.
+        RootCls()->CalcFormula(square, u"ДемоКвадрат(7)"_s);
+        RootCls()->CalcFormula(net, u"БезНДС(1200)"_s);
         press(form->OKBtn);
-        compiledAgain = scripts->compiled;
-        sourcesAgain = int(scripts->sources.size());
+        sourcesAgain = app ? app->SourceCount() : -1;
         press(form->CancelBtn);
     });
     EXPECT_EQ(code, 0);
@@ -294,14 +296,9 @@ TEST_F(DbRunKivb, theFirstLoginLoadsTheDemoSetupOnce)
     EXPECT_EQ(title, u"operator@KIV"_s);
     EXPECT_EQ(lists, (QStringList {u"документы"_s, u"контрагенты"_s, u"единицы"_s}));
     EXPECT_EQ(sources, 1);
-    ASSERT_EQ(packages.size(), 1);
-    EXPECT_TRUE(packages[0].startsWith(u":ДемоПакет function ДемоКвадрат"_s))
-        << qPrintable(packages[0]);
-    EXPECT_EQ(compiled, 1);
-    EXPECT_EQ(compiledAgain, 1);
+    EXPECT_EQ(square.toInt(), 49);
+    EXPECT_DOUBLE_EQ(net.toDouble(), 1000);
     EXPECT_EQ(sourcesAgain, 1);
-    if (RootEnv())
-        RootEnv()->clearServiceIfHeld<IrApp>(scripts.get());
 }
 
 } // namespace kiv::runkivb_test

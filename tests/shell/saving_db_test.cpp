@@ -35,7 +35,7 @@ using namespace Qt::StringLiterals;
 // the counterparties list edited through the data layer; a second session watches what is
 // committed. The options dialog is opened by its short cut and saving is done by the keys, as a
 // person does it.
-class DbSaving : public shelltest::DemoLoginRun<>
+class DbSaving : public shelltest::DemoLoginRun
 {
 protected:
     // Ctrl+Shift+Alt+Space, then in the dialog: "Всегда сохранять транзакцию" off, OK.

@@ -16,6 +16,7 @@
 #include "support/pgsession.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -117,9 +118,15 @@ TEST_F(DbSetupLoading, theDemoSetupIsLoadedOnceFromItsViews)
     EXPECT_EQ(GetSettingStr(u"ORGNAME"_s), u"ООО «Демонстрация»"_s);
     EXPECT_EQ(app->sources.size(), 1u);
     EXPECT_EQ(app->compiled, 1);
-    ASSERT_EQ(app->packages.size(), 1);
-    EXPECT_TRUE(app->packages[0].startsWith(u":ДемоПакет function ДемоКвадрат"_s))
-        << app->packages[0].toStdString();
+    // The demo's three package scripts, each once.
+    ASSERT_EQ(app->packages.size(), 3) << app->packages.join(u'\n').toStdString();
+    for (const QString &start : {u":ДемоПакет function ДемоКвадрат"_s,
+             u":Библиотека // The tax part"_s, u":Библиотека2 // The net amount"_s})
+        EXPECT_EQ(
+            app->packages.filter(QRegularExpression(u"^"_s + QRegularExpression::escape(start)))
+                .size(),
+            1)
+            << start.toStdString();
 
     const QString written = logText();
     EXPECT_TRUE(written.contains(u"SETUP_LISTS_V"_s, Qt::CaseInsensitive));

@@ -2,15 +2,21 @@
 
 #include "app/forms/widgetstartup.h"
 #include "app/tstartup.h"
+#include "env/scriptregistration.h"
 #include "env/scriptvalues.h"
 #include "foundation/kivsys.h"
+#include "platform/classes/classregistry.h"
 #include "platform/classes/componentstreaming.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/streammemory.h"
 #include "platform/forms/graphics/tbrush.h"
 #include "platform/forms/graphics/tcanvas.h"
+#include "platform/forms/kernel/formresources.h"
+#include "platform/forms/kernel/tapplication.h"
 #include "platform/forms/kernel/tcontrol.h"
 #include "platform/forms/kernel/tcustomform.h"
+#include "platform/forms/kernel/tscreen.h"
+#include "platform/forms/kernel/ttimer.h"
 #include "script/declarations/trootcls.h"
 
 #include <QApplication>
@@ -18,6 +24,12 @@
 #include <cstdint>
 
 using namespace Qt::StringLiterals;
+
+// The twin's own stored form, in its resources.
+static void initHarnessFormResources()
+{
+    Q_INIT_RESOURCE(harnessforms);
+}
 
 namespace kiv::scriptharness {
 
@@ -65,6 +77,60 @@ void onClickRunRoutine(Variant &, TObject *, Variant *args, int)
     control->OnClick = MakeMethod<&TScriptClick::Clicked>(handler);
 }
 
+// "OnTimerRun(Timer, Text)": the timer's OnTimer runs the script text.
+void onTimerRunRoutine(Variant &, TObject *, Variant *args, int)
+{
+    auto *timer = CheckClass<TTimer>(VariantToObject(args[0]));
+    TScriptClick *handler = TScriptClick::Create(timer);
+    handler->setText(args[1].toString());
+    timer->SetOnTimer(MakeMethod<&TScriptClick::Clicked>(handler));
+}
+
+// Sets a form's modal result when its timer fires; owned by the timer.
+class TTimedModalResult : public TComponent
+{
+    KIV_CLASS(TTimedModalResult, TComponent)
+
+public:
+    void Fired(TObject *)
+    {
+        if (TCustomForm *form = m_form.get())
+            form->SetModalResult(m_result);
+    }
+    void set(TCustomForm *form, int result)
+    {
+        m_form = form;
+        m_result = result;
+    }
+
+protected:
+    using TComponent::TComponent;
+
+private:
+    WeakRef<TCustomForm> m_form;
+    int m_result = 0;
+};
+
+// "OnTimerModalResult(Timer, Form, Result)": the timer's OnTimer sets the form's ModalResult,
+// for forms a script holds only in a variable.
+void onTimerModalResultRoutine(Variant &, TObject *, Variant *args, int)
+{
+    auto *timer = CheckClass<TTimer>(VariantToObject(args[0]));
+    auto *form = CheckClass<TCustomForm>(VariantToObject(args[1]));
+    TTimedModalResult *handler = TTimedModalResult::Create(timer);
+    handler->set(form, args[2].toInt());
+    timer->SetOnTimer(MakeMethod<&TTimedModalResult::Fired>(handler));
+}
+
+// A form class whose components come from its stored form (":/kivscript-forms/storedform.txt").
+class TStoredFixtureForm : public TForm
+{
+    KIV_CLASS(TStoredFixtureForm, TForm)
+
+protected:
+    using TForm::TForm;
+};
+
 // "ActivateForm(F)": shows the form and makes it the active window, as a person bringing it to
 // the front does (the offscreen platform activates nothing by itself).
 void activateFormRoutine(Variant &, TObject *, Variant *args, int)
@@ -85,10 +151,25 @@ void addTwinSteps(TStartup &startup)
             RootCls()->AddFunc(u"CanvasPixel"_s, &canvasPixelRoutine, kThree);
             static constexpr std::uint8_t kTwo[] = {0, 0};
             RootCls()->AddProc(u"OnClickRun"_s, &onClickRunRoutine, kTwo);
+            RootCls()->AddProc(u"OnTimerRun"_s, &onTimerRunRoutine, kTwo);
+            RootCls()->AddProc(u"OnTimerModalResult"_s, &onTimerModalResultRoutine, kThree);
+            RegisterConst(u"Screen:TScreen"_s, ObjectToVariant(Screen()));
             static constexpr std::uint8_t kOne[] = {0};
             RootCls()->AddProc(u"ActivateForm"_s, &activateFormRoutine, kOne);
         },
         {}});
+    startup.add({u"harness stored form"_s,
+        [] {
+            initHarnessFormResources();
+            const ClassInfo *cls = TStoredFixtureForm::classInfo();
+            RegisterClass(cls);
+            RegisterFormResource(cls, u":/kivscript-forms/storedform.txt"_s);
+            RegisterScriptClasses({cls});
+        },
+        [] {
+            UnregisterFormResource(TStoredFixtureForm::classInfo());
+            UnRegisterClass(TStoredFixtureForm::classInfo());
+        }});
 }
 
 // The form of the text, of the class the text names; anything but a form is refused.

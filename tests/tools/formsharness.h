@@ -11,7 +11,11 @@ namespace kiv::scriptharness {
 // routines, and two for canvases: "FillCanvas(C, Left, Top, Right, Bottom, Color)" (a rectangle
 // filled with the colour, right and bottom edges excluded) and "CanvasPixel(C, X, Y)" (the colour
 // of a pixel); "OnClickRun(Control, Text)" makes the control's OnClick run the script text.
-// "ActivateForm(F)" shows a form and makes it the active window. "-f FILE" reads a form text (a
+// "ActivateForm(F)" shows a form and makes it the active window. "OnTimerRun(Timer, Text)" makes
+// the timer's OnTimer run the script text (one statement), "OnTimerModalResult(Timer, Form, R)"
+// set the form's ModalResult to R; "Screen" is the screen object; the script class
+// "TStoredFixtureForm" reads its components from a stored form (a label "StoredLabel" and a
+// button "StoredButton"). "-f FILE" reads a form text (a
 // TForm with its controls): the form, named "Fixture", and each component it owns become constants
 // of their names and classes.
 class FormsSystem

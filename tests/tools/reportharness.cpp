@@ -1,7 +1,10 @@
 #include "reportharness.h"
 
+#include "data/connections/getconnection.h"
 #include "platform/core/codepage.h"
 #include "platform/core/exceptions.h"
+#include "reports/language/kivvorndriver.h"
+#include "reports/language/kivvornmain.h"
 #include "reports/language/kivvornpars.h"
 
 #include <QDir>
@@ -18,7 +21,8 @@ using namespace Qt::StringLiterals;
 
 QByteArray reportUsage()
 {
-    return "usage: kivreport --tokens FILE | --tokens -e TEXT | --tokens -\n";
+    return "usage: kivreport --tokens FILE | --tokens -e TEXT | --tokens -\n"
+           "       kivreport [-c CONNECTION] [-p] (-e TEXT | FILE | -)\n";
 }
 
 QByteArray shownText(std::string_view text)
@@ -130,6 +134,113 @@ scriptharness::Outcome Run(const QStringList &arguments, const QByteArray &input
     }
     outcome.output = tokenLines(*pars);
     outcome.exitCode = parsed ? ExitParsed : ExitParseFailed;
+    return outcome;
+}
+
+namespace {
+
+// The keys this harness can run, installed once per process as the engine's start-up would.
+void installRunKeys()
+{
+    static const bool installed = [] {
+        const TKeyProcRegistration families[] = {RegisterRunControlKeys};
+        InstallKeyProcs(families);
+        return true;
+    }();
+    (void)installed;
+}
+
+// Until the output library installs the format-string expansion: a text without format commands
+// is its own expansion; one with them cannot be run here.
+void installStandInExpander()
+{
+    if (HasFormatExpander())
+        return;
+    SetFormatExpander([](TRF &, const AnsiString &text) {
+        if (text.find_first_of("[\\") != AnsiString::npos)
+            throw Exception(u"format commands need the output library (ExpandFormatString)"_s);
+        return text;
+    });
+}
+
+} // namespace
+
+ReportOutcome RunReport(const QStringList &arguments, const QByteArray &input)
+{
+    if (!arguments.isEmpty() && arguments[0] == u"--tokens"_s) {
+        const scriptharness::Outcome tokens = Run(arguments, input);
+        return {tokens.exitCode, tokens.output, {}};
+    }
+    ReportOutcome outcome;
+    QString connection;
+    bool printContent = false;
+    QString source;
+    bool fromText = false;
+    bool usageError = false;
+    for (qsizetype i = 0; i < arguments.size() && !usageError; ++i) {
+        const QString &argument = arguments[i];
+        const bool valued = i + 1 < arguments.size();
+        if (!source.isNull() || fromText)
+            usageError = true;
+        else if (argument == u"-c"_s && valued && connection.isEmpty())
+            connection = arguments[++i];
+        else if (argument == u"-p"_s && !printContent)
+            printContent = true;
+        else if (argument == u"-e"_s && valued) {
+            source = arguments[++i];
+            fromText = true;
+        } else if (argument.startsWith(u'-') && argument != u"-"_s)
+            usageError = true;
+        else
+            source = argument;
+    }
+    if (usageError || source.isNull()) {
+        outcome.exitCode = ExitUsage;
+        outcome.errors = reportUsage();
+        return outcome;
+    }
+    AnsiString text;
+    if (fromText) {
+        text = toAnsi(source);
+    } else if (source == u"-"_s) {
+        text.assign(input.constData(), std::size_t(input.size()));
+    } else {
+        QFile file(source);
+        if (!QFileInfo(source).isFile() || !file.open(QIODevice::ReadOnly)) {
+            outcome.exitCode = ExitUsage;
+            outcome.errors = "kivreport: no such file: " + source.toUtf8() + '\n';
+            return outcome;
+        }
+        const QByteArray bytes = file.readAll();
+        text.assign(bytes.constData(), std::size_t(bytes.size()));
+    }
+    try {
+        if (!connection.isEmpty())
+            GetConnection(connection);
+    } catch (const Exception &e) {
+        outcome.exitCode = ExitRunFailed;
+        outcome.errors = "kivreport: " + e.message().toUtf8() + '\n';
+        return outcome;
+    }
+    installRunKeys();
+    installStandInExpander();
+    std::unique_ptr<TReports> reports;
+    const bool done = RunReportByKey(text, reports, [&outcome](const AnsiString &message) {
+        outcome.errors += fromAnsi(message).toUtf8() + '\n';
+    });
+    if (reports) {
+        for (int i = 0; i < reports->Count(); ++i)
+            for (const AnsiString &name : reports->Item(i).Files) {
+                const QString fileName = fromAnsi(name);
+                outcome.output += fileName.toUtf8() + '\n';
+                if (printContent) {
+                    QFile file(fileName);
+                    if (file.open(QIODevice::ReadOnly))
+                        outcome.output += file.readAll();
+                }
+            }
+    }
+    outcome.exitCode = done ? ExitParsed : ExitRunFailed;
     return outcome;
 }
 

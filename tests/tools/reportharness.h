@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QStringList>
 
-// The report harness: key texts parsed (and, to come, run) headless in the system started as
+// The report harness: key texts parsed and run headless in the system started as
 // the script harness starts it, printing what they give. The kivreport program and the tests
 // share it; it is test infrastructure, not part of the system.
 namespace kiv::reportharness {
@@ -13,7 +13,15 @@ namespace kiv::reportharness {
 enum ExitCode : int {
     ExitParsed = 0,
     ExitParseFailed = 1, // an included file missing, unreadable or including itself
+    ExitRunFailed = 1, // the run was stopped or raised a report error
     ExitUsage = 64, // the usage line printed
+};
+
+struct ReportOutcome
+{
+    int exitCode = ExitParsed;
+    QByteArray output; // standard output
+    QByteArray errors; // standard error: the run's messages
 };
 
 // "--tokens SOURCE": parses the key text and prints one line per token, "index kind path text"
@@ -23,5 +31,15 @@ enum ExitCode : int {
 // TEXT". SOURCE is a file (relative PARAMFILE names are read from its folder), "-e TEXT" or "-"
 // (standard input, given as `input`).
 scriptharness::Outcome Run(const QStringList &arguments, const QByteArray &input = {});
+
+// "[-c CONNECTION] [-p] (-e TEXT | FILE | -)": runs the key text through the report launcher with
+// the batch view (never visible: pauses return at once, STOP closes as a person would). Every
+// message of the run is a line of standard error; the files of the report list are lines of
+// standard output, each followed by its content with -p. Exit 0 when the launcher answers true,
+// 1 otherwise, 64 on bad usage. -c makes the program's connection of the connection text first.
+// "--tokens ..." is Run's mode. The run-control keys are installed on the first run, and an
+// expander that passes texts without format commands and refuses the others stands in until the
+// output library installs the real one.
+ReportOutcome RunReport(const QStringList &arguments, const QByteArray &input = {});
 
 } // namespace kiv::reportharness

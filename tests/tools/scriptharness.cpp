@@ -52,25 +52,74 @@ void outputLine(const QString &text)
 }
 
 // Boxes shown during a run become lines of output ("box: text"); each is answered as confirmed
-// by its first button, every other dialog as cancelled.
+// by its first button, every other dialog as cancelled. Answers given with -a are taken in
+// order instead: a message dialog prints its buttons ("buttons: Yes No") and the answer names
+// the button pressed (a name it does not show closes it: mrCancel); an input box takes the text
+// entered, a file dialog the names ("a;b"); "Cancel" cancels either.
 class PrintingPresenter : public UnattendedMessagePresenter
 {
 public:
+    explicit PrintingPresenter(QStringList answers)
+        : m_answers(std::move(answers))
+    { }
+
     int messageBox(const QString &text, const QString &, int) override
     {
         outputLine(u"box: "_s + text);
         return IDOK;
     }
-    int messageDialog(const QString &text, const QString &, TMsgDlgType, TMsgDlgButtons) override
+    int messageDialog(
+        const QString &text, const QString &, TMsgDlgType, TMsgDlgButtons buttons) override
     {
         outputLine(u"box: "_s + text);
-        return mrOk;
+        if (m_answers.isEmpty())
+            return mrOk;
+        QStringList shown;
+        int answer = mrCancel;
+        const QString wanted = m_answers.takeFirst();
+        for (int b = mbYes; b <= mbClose; ++b) {
+            if (!buttons.contains(TMsgDlgBtn(b)))
+                continue;
+            const QString name = QString::fromUtf16(kButtonNames[b]);
+            shown.append(name);
+            if (wanted.compare(name, Qt::CaseInsensitive) == 0)
+                answer = messageButtonResult(TMsgDlgBtn(b));
+        }
+        outputLine(u"buttons: "_s + shown.join(u' '));
+        return answer;
     }
     int messageDialogAt(const QString &text, const QString &caption, TMsgDlgType type,
         TMsgDlgButtons buttons, const DialogPosition &) override
     {
         return messageDialog(text, caption, type, buttons);
     }
+    bool inputQuery(const QString &caption, const QString &prompt, QString &value) override
+    {
+        if (m_answers.isEmpty())
+            return UnattendedMessagePresenter::inputQuery(caption, prompt, value);
+        outputLine(u"input: "_s + prompt);
+        const QString answer = m_answers.takeFirst();
+        if (answer == u"Cancel"_s)
+            return false;
+        value = answer;
+        return true;
+    }
+    bool fileDialog(const FileDialogRequest &request, FileDialogAnswer &answer) override
+    {
+        if (m_answers.isEmpty())
+            return UnattendedMessagePresenter::fileDialog(request, answer);
+        outputLine(u"file dialog"_s);
+        const QString names = m_answers.takeFirst();
+        if (names == u"Cancel"_s)
+            return false;
+        answer.names = names.split(u';');
+        return true;
+    }
+
+private:
+    static constexpr const char16_t *kButtonNames[] = {u"Yes", u"No", u"OK", u"Cancel", u"Abort",
+        u"Retry", u"Ignore", u"All", u"NoToAll", u"YesToAll", u"Help", u"Close"};
+    QStringList m_answers;
 };
 
 void echoRoutine(Variant &, TObject *, Variant *args, int)
@@ -315,6 +364,7 @@ Outcome Run(const QStringList &arguments, const QByteArray &input)
     QStringList packages;
     QString fixture;
     QString connection;
+    QStringList answers;
     bool usable = true;
     for (qsizetype i = 0; i < arguments.size() && usable; ++i) {
         const QString &argument = arguments.at(i);
@@ -325,6 +375,8 @@ Outcome Run(const QStringList &arguments, const QByteArray &input)
             fixture = arguments.at(++i);
         } else if (argument == u"-c"_s && valued && connection.isEmpty() && mode.isEmpty()) {
             connection = arguments.at(++i);
+        } else if (argument == u"-a"_s && valued && mode.isEmpty()) {
+            answers.append(arguments.at(++i));
         } else if (argument == u"-p"_s && valued && mode.isEmpty()) {
             packages.append(arguments.at(++i));
         } else if ((argument == u"-e"_s || argument == u"-r"_s || argument == u"-m"_s)
@@ -382,7 +434,7 @@ Outcome Run(const QStringList &arguments, const QByteArray &input)
         ~ExitHookScope() { SetScriptExitHook(std::move(previous)); }
         TScriptExitHook previous;
     } exitHook;
-    PrintingPresenter presenter;
+    PrintingPresenter presenter(answers);
     ScopedMessagePresenter shown(presenter);
     RunObjects objects;
     QString printed;

@@ -44,7 +44,10 @@ QString KindName(const Variant &value);
 // data sets and fields) into a component named "Fixture"; it and each component it owns become
 // global object constants of their names and classes ("Goods:TMemDataSet") for the run. "-c TEXT"
 // publishes the program's connection of the connection text as "Connection" (its query classes
-// creatable by CreateComponent). Message boxes shown during the run print as "box: text" lines.
+// creatable by CreateComponent). Message boxes shown during the run print as "box: text" lines;
+// "-a ANSWER" (repeatable) answers the run's dialogs in order: a message dialog's button name
+// ("Yes"; its buttons then print as "buttons: Yes No"), an input box's text, a file dialog's names
+// ("a;b"), or "Cancel".
 // "Halt" ends the run with its code as the exit code; the silent abort ("Abort") ends it with
 // nothing printed.
 Outcome Run(const QStringList &arguments, const QByteArray &input = {});

@@ -10,9 +10,12 @@
 #include "platform/forms/kernel/tapplication.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/tcolor.h"
+#include "script/app/getkivapp.h"
+#include "script/app/tkivapp.h"
 #include "shell/kiv0dm.h"
 #include "shell/kivbrowf.h"
 #include "shell/kivdatasets.h"
+#include "shell/kivdm.h"
 #include "shell/kivmdm.h"
 #include "shell/kivusers.h"
 #include "shell/shellstartup.h"
@@ -89,6 +92,30 @@ void addShellStep(TStartup &startup)
         }});
 }
 
+// The scripted application object: roots for the work windows, the shell's data modules joining
+// them through the membership seam.
+void addApplicationObjectStep(TStartup &startup)
+{
+    startup.add({QStringLiteral("application object"),
+        [] {
+            RegisterKIVAppClasses();
+            GetKIVApp();
+            setKIVRootMembership({[](TComponent *component) {
+                                      if (TKIVApp *app = KIVAppIfAny())
+                                          app->AddToKIVRoot(component);
+                                  },
+                [](TComponent *component) {
+                    if (TKIVApp *app = KIVAppIfAny())
+                        app->RemoveFromKIVRoot(component);
+                }});
+        },
+        [] {
+            setKIVRootMembership({});
+            DoneKIVApp();
+            UnregisterKIVAppClasses();
+        }});
+}
+
 // Step 2 on of the main program: the title, the image lists, the main data module, the main
 // window; answers whether the window stands.
 bool createApplicationObjects()
@@ -123,6 +150,7 @@ int RunKivb(int argc, char **argv)
     AddCoreStartupSteps(startup, config);
     AddWidgetStartupSteps(startup);
     runkivb::addShellStep(startup);
+    runkivb::addApplicationObjectStep(startup);
     try {
         startup.start();
     } catch (const Exception &e) {

@@ -7,6 +7,7 @@
 #include "platform/dbcontrols/dbcontrolsstartup.h"
 #include "platform/forms/kernel/formsstartup.h"
 #include "platform/grids/gridsstartup.h"
+#include "reports/forms/trunform.h"
 #include "script/forms/scriptforms.h"
 #include "scripthost/forms/widgetscriptlibs.h"
 #include "scripthost/scriptlibs.h"
@@ -26,6 +27,7 @@ void AddWidgetStartupSteps(TStartup &startup)
     startup.add({QStringLiteral("script forms"), &InstallScriptForms, &RemoveScriptForms});
     startup.add({QStringLiteral("access"), &InstallAccessControlHook, &RemoveAccessControlHook});
     startup.add({QStringLiteral("controls"), &RegisterControlsClasses, &UnregisterControlsClasses});
+    startup.add({QStringLiteral("report window"), &InstallRunWindow, &RemoveRunWindow});
 }
 
 } // namespace kiv

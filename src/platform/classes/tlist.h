@@ -47,6 +47,15 @@ protected:
     virtual void Notify(void *item, TListNotification action);
     void runDestruction() override;
     void checkIndex(int index) const;
+    // For a descendant that keeps its own account of an item it puts at the end or takes from
+    // a non-empty list's end: no Notify.
+    void appendQuiet(void *item) { m_items.push_back(item); }
+    void *takeLastQuiet()
+    {
+        void *item = m_items.back();
+        m_items.pop_back();
+        return item;
+    }
 
 private:
     std::vector<void *> m_items;

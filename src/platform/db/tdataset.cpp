@@ -10,6 +10,8 @@
 #include "platform/db/tfielddefs.h"
 #include "platform/db/tfields.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 
 namespace kiv {
@@ -495,9 +497,17 @@ void TDataSet::DataEvent(TDataEvent event, std::intptr_t info)
         notifySources(event, info);
 }
 
+// The sources attached when the event began, each told while it is still attached. Every move
+// of a scan comes here twice: the usual single source is told directly, a few are copied on the
+// stack.
 void TDataSet::notifySources(TDataEvent event, std::intptr_t info)
 {
-    for (TDataSource *source : std::vector<TDataSource *>(m_dataSources)) {
+    if (m_dataSources.size() == 1) {
+        m_dataSources.front()->DataEvent(event, info);
+        return;
+    }
+    const QVarLengthArray<TDataSource *, 8> sources(m_dataSources.begin(), m_dataSources.end());
+    for (TDataSource *source : sources) {
         if (std::find(m_dataSources.begin(), m_dataSources.end(), source) != m_dataSources.end())
             source->DataEvent(event, info);
     }

@@ -4,6 +4,8 @@
 #include "platform/db/tdatalink.h"
 #include "platform/db/tdataset.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 
 namespace kiv {
@@ -114,9 +116,15 @@ void TDataSource::DataEvent(TDataEvent event, std::intptr_t info)
     }
     if (m_state == dsInactive)
         return;
-    for (TDataLink *link : std::vector<TDataLink *>(m_links)) {
-        if (std::find(m_links.begin(), m_links.end(), link) != m_links.end())
-            link->DataEvent(event, info);
+    // The links present at the start, each while it is still present; a single one directly.
+    if (m_links.size() == 1) {
+        m_links.front()->DataEvent(event, info);
+    } else if (!m_links.empty()) {
+        const QVarLengthArray<TDataLink *, 8> links(m_links.begin(), m_links.end());
+        for (TDataLink *link : links) {
+            if (std::find(m_links.begin(), m_links.end(), link) != m_links.end())
+                link->DataEvent(event, info);
+        }
     }
     switch (event) {
     case deFieldChange:

@@ -2,6 +2,7 @@
 
 #include "platform/core/codepage.h"
 #include "reports/language/kivvorndefs.h"
+#include "reports/language/kivvornerrors.h"
 #include "reports/language/kivvornkeys.h"
 
 #include <QString>
@@ -19,41 +20,6 @@ namespace kiv {
 // the key procedures move.
 
 class TRF;
-
-enum TVornErrCode : int {
-    recNoPrepareScript = 0,
-    recNoKnowKey = 1,
-    recBadGroupFieldName = 2,
-    recBadRefreshByGroupNum = 3,
-    recNoBasicTable = 4,
-    recNoFieldsInHor = 5,
-    recNoFieldInHor = 6,
-    recNoFieldInHorOrderBy = 7,
-    recBadFieldInHorOrderBy = 8,
-    recBadDetermineCrossPar = 9,
-    recNoCreateDir = 10,
-    recNoCreateFile = 11,
-    recOccupyRepFile = 12,
-    recNoOpenRepQ = 13,
-    recNoOpenFile = 14,
-    recBadColSpan = 15,
-    recNoSequelSwitch = 16,
-    recSubLimit = 17,
-    recBadRepFormat = 18,
-    recBadTypeForField = 19,
-    recGeneralError = 20,
-    recBadFieldType = 21,
-    recNoFieldInFmtStr = 22,
-    recNoConstrInFormula = 23,
-    recNoStartForAnd = 24,
-    recNoAlias = 25,
-    recErrInFormula = 26,
-    recNoFile = 27,
-    recNoLabel = 28,
-    recNoFieldInSchemeBody = 29,
-    recBadNumInCross = 30,
-    recBadBodyColInCross = 31,
-};
 
 // One key-text source: the main text under the name its caller gave, or an included file under
 // the name written after PARAMFILE. Never changed after loading.

@@ -2,9 +2,13 @@
 
 #include "foundation/kivlog.h"
 #include "platform/classes/tstrings.h"
+#include "platform/core/strutils.h"
+#include "script/app/tkivapp.h"
+#include "script/app/tkivroot.h"
 #include "script/declarations/tcls.h"
 #include "script/declarations/trootcls.h"
 #include "script/hosting/scriptbuild.h"
+#include "script/scriptformshooks.h"
 
 #include <QStringList>
 
@@ -63,6 +67,33 @@ void TKIVScript::applyCondition(TStrings *lines, int index, const QString &condi
         if (!holds)
             lines->Put(i, u"// "_s + line);
     }
+}
+
+TComponent *TKIVScript::ResolveName(const QString &name, const ClassInfo *cls, TComponent *parent)
+{
+    TComponent *application = ScriptApplication();
+    if ((application && cls == application->ClassType())
+        || name.compare(u"Application"_s, Qt::CaseInsensitive) == 0)
+        return application;
+    auto *app = dynamic_cast<TKIVApp *>(App());
+    if ((cls && cls->inheritsFrom(TKIVApp::classInfo()))
+        || name.compare(u"KIVApp"_s, Qt::CaseInsensitive) == 0)
+        return app;
+    TKIVRoot *root = app ? app->LastRoot() : nullptr;
+    if ((cls && cls->inheritsFrom(TKIVRoot::classInfo()))
+        || name.compare(u"KIVRoot"_s, Qt::CaseInsensitive) == 0)
+        return root;
+    if (name.isEmpty())
+        return cls ? nullptr : parent;
+    if (TComponent *found = parent ? parent->FindComponent(name) : nullptr)
+        return found;
+    if (!root)
+        return nullptr;
+    const std::vector<TComponent *> &tracked = root->TrackedComponents();
+    for (auto at = tracked.rbegin(); at != tracked.rend(); ++at)
+        if (AnsiSameText((*at)->Name(), name))
+            return dynamic_cast<TKIVPack *>(*at) ? nullptr : *at;
+    return nullptr;
 }
 
 void TKIVScript::LoadLines(TStrings *lines)

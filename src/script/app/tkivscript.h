@@ -21,6 +21,10 @@ public:
     // Walks the lines (the list grows with the includes) and parses each rewritten line.
     void LoadLines(TStrings *lines) override;
 
+    // The application object and the current root by class or name, then the parent's component
+    // of the name, then the current root's last registered component of the name (not a pack).
+    TComponent *ResolveName(const QString &name, const ClassInfo *cls, TComponent *parent) override;
+
     // Whether the {$IFDEF} condition holds: "C.X" names member X of the registered class C,
     // "X" a member of the root class; inherited members count.
     static bool ConditionHolds(const QString &condition);

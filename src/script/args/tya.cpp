@@ -72,10 +72,12 @@ TYR *TYA::PopTop()
     return top;
 }
 
-void TYA::RemoveTop(int n)
+void TYA::removeTop(int n)
 {
-    for (int i = 0; i < n && Count() > 0; ++i)
-        release(PopTop());
+    for (int i = 0; i < n && Count() > 0; ++i) {
+        if (!takeBackRecycled())
+            release(PopTop());
+    }
 }
 
 void TYA::ReplaceTop(TYR *holder, int n)
@@ -83,17 +85,6 @@ void TYA::ReplaceTop(TYR *holder, int n)
     RemoveTop(n);
     if (holder)
         Add(holder);
-}
-
-void TYA::PushFloat(double value)
-{
-    if (m_recycledSpare) {
-        m_recycledSpare = false;
-        static_cast<tyrFloat *>(m_recycled)->SetValue(value);
-        Add(m_recycled);
-        return;
-    }
-    Add(tyrFloat::Create(value));
 }
 
 // Holders know their array instead of linking free notification both ways: the link would
@@ -129,9 +120,10 @@ void TYA::forget(TYR *holder)
 
 void TYA::release(TYR *holder)
 {
-    if (!holder)
+    // A holder still further down this array stays there: only its top entry went.
+    if (!holder || holder->m_array == this)
         return;
-    if (!m_recycledSpare && holder->IsFloatHolder()) {
+    if (!m_recycledSpare && holder->IsFloatHolder() && !holder->m_array) {
         // The one kept before comes back without asking its token again.
         if (holder == m_recycled && m_recycledToken->alive) {
             if (m_recycledToken.use_count() == 2) {

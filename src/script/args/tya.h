@@ -3,6 +3,7 @@
 #include "foundation/tobjlist.h"
 #include "platform/core/constarg.h"
 #include "script/args/tyr.h"
+#include "script/args/tyrholders.h"
 
 #include <initializer_list>
 #include <memory>
@@ -51,12 +52,28 @@ public:
     // reference stays a reference), so no holder is ever both in the array and handed out.
     TYR *PopTop();
     // n times: the top entry out and freed.
-    void RemoveTop(int n = 1);
+    void RemoveTop(int n = 1)
+    {
+        if (n == 1 && takeBackRecycled())
+            return;
+        removeTop(n);
+    }
     // RemoveTop(n), then the holder pushed unless it is nil.
     void ReplaceTop(TYR *holder, int n = 1);
 
     // Pushes a float holder, reusing a float this array freed before.
-    void PushFloat(double value);
+    void PushFloat(double value)
+    {
+        if (m_recycledSpare) {
+            // As Add would: the spare belongs to no array.
+            m_recycledSpare = false;
+            static_cast<tyrFloat *>(m_recycled)->SetValue(value);
+            appendQuiet(m_recycled);
+            m_recycled->m_array = this;
+            return;
+        }
+        Add(tyrFloat::Create(value));
+    }
 
 protected:
     explicit TYA(TObject *context = nullptr)
@@ -72,6 +89,26 @@ private:
     void forget(TYR *holder);
     void release(TYR *holder);
     void untrack(TYR *holder);
+    void removeTop(int n);
+    // The float kept for PushFloat, on top, back to spare as PopTop and release would make it,
+    // without their calls (a scan pops one per record); false when it is not that float or
+    // anyone else may have it.
+    bool takeBackRecycled()
+    {
+        const std::vector<void *> &items = List();
+        if (!m_recycled || m_recycledSpare || items.empty() || items.back() != m_recycled
+            || m_recycled->m_array != this || !m_recycledToken->alive
+            || m_recycledToken.use_count() != 2)
+            return false;
+        for (std::size_t i = 0; i + 1 < items.size(); ++i) {
+            if (items[i] == m_recycled)
+                return false;
+        }
+        takeLastQuiet();
+        m_recycled->m_array = nullptr;
+        m_recycledSpare = true;
+        return true;
+    }
 
     TObject *m_context;
     // One float made by PushFloat is kept for the next push once it leaves the array: a scan

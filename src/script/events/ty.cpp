@@ -49,15 +49,21 @@ TY::~TY()
         guard->m_ty = nullptr;
 }
 
+std::int32_t TY::failedRun(const Exception *error)
+{
+    if (error)
+        ShowExceptionAttention(u"Ошибка выполнения:"_s, error);
+    return 1;
+}
+
 std::int32_t TY::Execute(TYA *args)
 {
     try {
         return run(args);
     } catch (const EAbort &) {
-        return 1;
+        return failedRun(nullptr);
     } catch (const Exception &e) {
-        ShowExceptionAttention(u"Ошибка выполнения:"_s, &e);
-        return 1;
+        return failedRun(&e);
     }
 }
 
@@ -123,21 +129,10 @@ std::int32_t TY::ScanIt(TYA *args, std::int32_t code)
     return code;
 }
 
-std::int32_t TY::scanAgain(TYA *args, std::int32_t code)
-{
-    if (ComponentCount() > 0) {
-        const TYRunGuard self(this);
-        code = scanOwned(args, code, false, self);
-        if (!self)
-            return code;
-    }
-    if (OnScanIt)
-        code = OnScanIt(this, args, code);
-    return code;
-}
-
 void TY::refreshChildren(bool recheck)
 {
+    if (m_childrenGeneration == m_generation && !recheck)
+        return;
     if (m_childrenGeneration == m_generation) {
         if (!recheck)
             return;
@@ -152,19 +147,40 @@ void TY::refreshChildren(bool recheck)
             return;
     }
     m_children.clear();
-    for (int i = 0; i < ComponentCount(); ++i)
-        if (auto *child = AsClassOrNil<TY>(Components(i)))
-            m_children.push_back({child, i});
+    const TYSteps own = Steps();
+    const bool plainScanChild = own.classType == ClassType() && !own.ownScanChild;
+    for (int i = 0; i < ComponentCount(); ++i) {
+        if (auto *child = AsClassOrNil<TY>(Components(i))) {
+            const TYSteps steps = child->Steps();
+            const bool afterItOnly = plainScanChild && steps.classType == child->ClassType()
+                && !steps.ownBeforeIt && !steps.ownScanIt;
+            m_children.push_back({child, i, afterItOnly});
+        }
+    }
     m_childrenGeneration = m_generation;
 }
 
 std::int32_t TY::scanOwned(TYA *args, std::int32_t code, bool recheck, const TYRunGuard &self)
 {
-    refreshChildren(recheck);
+    if (recheck || m_childrenGeneration != m_generation)
+        refreshChildren(recheck);
     const std::uint32_t generation = m_generation;
     for (size_t k = 0; k < m_children.size(); ++k) {
         const ChildSlot slot = m_children[k];
-        code = ScanChild(args, code, slot.child);
+        if (slot.afterItOnly && slot.child->runsAfterItOnly()) {
+            // What Execute would come to, with its error boundary.
+            if (slot.child->m_onResult == code) {
+                try {
+                    code = slot.child->DoAfterIt(args);
+                } catch (const EAbort &) {
+                    code = failedRun(nullptr);
+                } catch (const Exception &e) {
+                    code = failedRun(&e);
+                }
+            }
+        } else {
+            code = ScanChild(args, code, slot.child);
+        }
         if (!self)
             return code;
         // Components came or went during the child's run: go on after the child where it

@@ -5,12 +5,43 @@
 #include "script/args/tya.h"
 
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace kiv {
 
+class Exception;
 class TY;
 class TYRunGuard;
+
+// Which of a run's steps a TY class takes over from TY (KIV_TY_STEPS answers it for its class).
+// A scan runs an owned TY whose class keeps TY's DoBeforeIt and ScanIt, while it has no handler,
+// action or owned TY, by calling its DoAfterIt alone: the rest of the run would do nothing.
+struct TYSteps
+{
+    // The class the answer is about; a class that does not answer itself is run whole.
+    const ClassInfo *classType = nullptr;
+    bool ownBeforeIt = true;
+    bool ownScanIt = true;
+    bool ownScanChild = true;
+};
+
+// Put right after KIV_CLASS in a class derived from TY: its TYSteps, found by the compiler (a
+// member function the class itself declares has the class in its type).
+#define KIV_TY_STEPS(Name)                                                                         \
+public:                                                                                            \
+    ::kiv::TYSteps Steps() const override                                                          \
+    {                                                                                              \
+        return {Name::classInfo(),                                                                 \
+            !std::is_same_v<decltype(&Name::DoBeforeIt),                                           \
+                std::int32_t (::kiv::TY::*)(::kiv::TYA *)>,                                        \
+            !std::is_same_v<decltype(&Name::ScanIt),                                               \
+                std::int32_t (::kiv::TY::*)(::kiv::TYA *, std::int32_t)>,                          \
+            !std::is_same_v<decltype(&Name::ScanChild),                                            \
+                std::int32_t (::kiv::TY::*)(::kiv::TYA *, std::int32_t, ::kiv::TY *)>};            \
+    }                                                                                              \
+                                                                                                   \
+private:
 
 KIV_EVENT(TYNotifyEvent, std::int32_t(TY *, TYA *, std::int32_t), "Sender", "Args", "Res")
 KIV_EVENT(TAcceptEvent, void(TObject *, bool &), "Sender", "Accept")
@@ -47,6 +78,7 @@ public:
     virtual std::int32_t DoAfterIt(TYA *args);
     virtual std::int32_t DoBeforeIt(TYA *args);
     virtual std::int32_t ScanIt(TYA *args, std::int32_t code);
+    virtual TYSteps Steps() const { return {classInfo(), false, false, false}; }
 
     void SetName(const QString &name) override;
     bool HasParent() const override;
@@ -68,8 +100,6 @@ protected:
     // The owned TYs through ScanChild, in ownership order. A scan over records checks their
     // order once (`recheck`) and then only whether components came or went.
     std::int32_t scanOwned(TYA *args, std::int32_t code, bool recheck, const TYRunGuard &self);
-    // ScanIt's steps for one more record of a scan that began with ScanIt's own checks.
-    std::int32_t scanAgain(TYA *args, std::int32_t code);
 
 private:
     friend class TYRunGuard;
@@ -77,7 +107,17 @@ private:
     {
         TY *child;
         int index;
+        // The child's class and this one's ScanChild leave its run to DoAfterIt whenever
+        // runsAfterItOnly holds.
+        bool afterItOnly;
     };
+    // No handler, action or owned TY: DoBeforeIt gives 0 and ScanIt passes it on.
+    bool runsAfterItOnly() const
+    {
+        return !BeforeIt && !OnAccept && !m_acceptAction && !OnScanIt && ComponentCount() == 0;
+    }
+    // Execute's answer to an error (nil for an abort): shown once, 1.
+    static std::int32_t failedRun(const Exception *error);
     void refreshChildren(bool recheck);
     std::int32_t scanFrom(TYA *args, std::int32_t code, int index, const TYRunGuard &self);
 

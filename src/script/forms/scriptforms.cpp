@@ -5,6 +5,7 @@
 #include "foundation/kivsys.h"
 #include "platform/classes/classregistry.h"
 #include "platform/forms/actions/tcustomaction.h"
+#include "platform/forms/containers/tpagecontrol.h"
 #include "platform/forms/kernel/tapplication.h"
 #include "platform/forms/kernel/tcustomform.h"
 #include "platform/forms/kernel/tcustomframe.h"
@@ -77,6 +78,26 @@ TComponent *application()
     return Application();
 }
 
+TComponent *mainForm()
+{
+    TApplication *app = Application();
+    return app ? app->MainForm() : nullptr;
+}
+
+// Work windows are pages of the main window: maximising one brings its page to the front.
+void showMaximized(TComponent *component)
+{
+    auto *form = AsClassOrNil<TCustomForm>(component);
+    if (!form)
+        return;
+    form->Show();
+    form->SetWindowState(wsMaximized);
+    for (TWinControl *parent = form->Parent(); parent; parent = parent->Parent())
+        if (auto *page = AsClassOrNil<TTabSheet>(parent))
+            if (TPageControl *pages = page->PageControl())
+                pages->SetActivePage(page);
+}
+
 } // namespace
 
 void InstallScriptForms()
@@ -91,6 +112,8 @@ void InstallScriptForms()
     hooks.show = &show;
     hooks.isFrameClass = &isFrameClass;
     hooks.application = &application;
+    hooks.mainForm = &mainForm;
+    hooks.showMaximized = &showMaximized;
     SetScriptFormsHooks(hooks);
     RegisterClasses<tyDS>();
     RegisterScriptClasses<tyDS>();

@@ -19,10 +19,13 @@ TScriptDataSet::TScriptDataSet(TDataSet *dataSet)
 void TScriptDataSet::LoadScripts()
 {
     TDataSet *dataSet = m_dataSet.get();
-    if (!dataSet || dataSet->Active())
+    // A data set registered while open is read once as it stands.
+    if (!dataSet || (dataSet->Active() && m_read))
         return;
     m_scripts.Clear();
-    dataSet->Open();
+    if (!dataSet->Active())
+        dataSet->Open();
+    m_read = true;
     TField *name = dataSet->FindField(u"ROOTID"_s);
     TField *text = dataSet->FindField(u"SCRIPT"_s);
     if (!name || !text)
@@ -42,6 +45,11 @@ TStrings *TScriptDataSet::FindScript(const QString &name)
 {
     LoadScripts();
     return static_cast<TStrings *>(m_scripts.FindObject(name));
+}
+
+TStrings *TScriptDataSet::ScriptAt(int index) const
+{
+    return static_cast<TStrings *>(m_scripts.Objects(index));
 }
 
 QString TScriptDataSet::ScriptText(const QString &name)

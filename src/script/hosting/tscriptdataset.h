@@ -18,13 +18,17 @@ class TScriptDataSet : public TCoObject
 
 public:
     TDataSet *DataSet() const { return m_dataSet.get(); }
-    // Reads the rows only while the data set is closed: an open one is not read again.
+    // Reads the rows while the data set is closed, or once when it was open from the start: an
+    // open one is not read again.
     void LoadScripts();
     // The lines filed under the name (case-insensitive), or nil.
     TStrings *FindScript(const QString &name);
     // The lines joined, or empty.
     QString ScriptText(const QString &name);
     int ScriptCount() const { return m_scripts.Count(); }
+    // The loaded scripts in their sorted name order (case-insensitive).
+    QString ScriptName(int index) const { return m_scripts.Get(index); }
+    TStrings *ScriptAt(int index) const;
 
 protected:
     explicit TScriptDataSet(TDataSet *dataSet);
@@ -32,6 +36,7 @@ protected:
 private:
     WeakRef<TDataSet> m_dataSet;
     TObjectStringList m_scripts;
+    bool m_read = false;
 };
 
 } // namespace kiv

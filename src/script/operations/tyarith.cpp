@@ -22,8 +22,9 @@ tyrFloat *floatOf(TYR *holder)
 }
 
 // The result goes into the holder that stands at the index itself when that is a float (no
-// holder made per step of a scan); else `count` holders are replaced by a new one.
-void putResult(TYA *args, int count, double value)
+// holder made per step of a scan); else `count` holders are replaced by a new one. A template,
+// so that each operation's copy folds its count in.
+template<int count> void putResult(TYA *args, double value)
 {
     if (tyrFloat *entry = FloatHolderOf(args->EntryAt(-count))) {
         entry->SetValue(value);
@@ -45,7 +46,7 @@ std::int32_t tyArith::DoAfterIt(TYA *args)
     double result = 0;
     if (!a || !b || !Compute(a->Value(), b->Value(), result))
         return 1;
-    putResult(args, 2, result);
+    putResult<2>(args, result);
     return 0;
 }
 
@@ -92,7 +93,7 @@ std::int32_t tyUnary::DoAfterIt(TYA *args)
     tyrFloat *top = args ? floatOf(args->Top()) : nullptr;
     if (!top)
         return 1;
-    putResult(args, 1, Compute(top->Value()));
+    putResult<1>(args, Compute(top->Value()));
     return 0;
 }
 

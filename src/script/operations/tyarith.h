@@ -11,6 +11,7 @@ class tyrFloat;
 class tyArith : public TY
 {
     KIV_CLASS(tyArith, TY)
+    KIV_TY_STEPS(tyArith)
 
 public:
     std::int32_t DoAfterIt(TYA *args) override;
@@ -24,6 +25,7 @@ protected:
 class tyAdd : public tyArith
 {
     KIV_CLASS(tyAdd, tyArith)
+    KIV_TY_STEPS(tyAdd)
 
 protected:
     using tyArith::tyArith;
@@ -33,6 +35,7 @@ protected:
 class tySub : public tyArith
 {
     KIV_CLASS(tySub, tyArith)
+    KIV_TY_STEPS(tySub)
 
 protected:
     using tyArith::tyArith;
@@ -42,6 +45,7 @@ protected:
 class tyMul : public tyArith
 {
     KIV_CLASS(tyMul, tyArith)
+    KIV_TY_STEPS(tyMul)
 
 protected:
     using tyArith::tyArith;
@@ -52,6 +56,7 @@ protected:
 class tyDiv : public tyArith
 {
     KIV_CLASS(tyDiv, tyArith)
+    KIV_TY_STEPS(tyDiv)
 
 protected:
     using tyArith::tyArith;
@@ -62,6 +67,7 @@ protected:
 class tyMin : public tyArith
 {
     KIV_CLASS(tyMin, tyArith)
+    KIV_TY_STEPS(tyMin)
 
 protected:
     using tyArith::tyArith;
@@ -71,6 +77,7 @@ protected:
 class tyMax : public tyArith
 {
     KIV_CLASS(tyMax, tyArith)
+    KIV_TY_STEPS(tyMax)
 
 protected:
     using tyArith::tyArith;
@@ -81,6 +88,7 @@ protected:
 class tyUnary : public TY
 {
     KIV_CLASS(tyUnary, TY)
+    KIV_TY_STEPS(tyUnary)
 
 public:
     std::int32_t DoAfterIt(TYA *args) override;
@@ -94,6 +102,7 @@ protected:
 class tySign : public tyUnary
 {
     KIV_CLASS(tySign, tyUnary)
+    KIV_TY_STEPS(tySign)
 
 protected:
     using tyUnary::tyUnary;
@@ -105,6 +114,7 @@ protected:
 class tyRound : public tyUnary
 {
     KIV_CLASS(tyRound, tyUnary)
+    KIV_TY_STEPS(tyRound)
 
 public:
     static void describe(ClassBuilder<tyRound> &c);

@@ -14,6 +14,7 @@ namespace kiv {
 class tyFloat : public TY
 {
     KIV_CLASS(tyFloat, TY)
+    KIV_TY_STEPS(tyFloat)
 
 public:
     static void describe(ClassBuilder<tyFloat> &c);
@@ -31,6 +32,7 @@ private:
 class tyDateTime : public TY
 {
     KIV_CLASS(tyDateTime, TY)
+    KIV_TY_STEPS(tyDateTime)
 
 public:
     static void describe(ClassBuilder<tyDateTime> &c);
@@ -48,6 +50,7 @@ private:
 class tyInteger : public TY
 {
     KIV_CLASS(tyInteger, TY)
+    KIV_TY_STEPS(tyInteger)
 
 public:
     static void describe(ClassBuilder<tyInteger> &c);
@@ -65,6 +68,7 @@ private:
 class tyBoolean : public TY
 {
     KIV_CLASS(tyBoolean, TY)
+    KIV_TY_STEPS(tyBoolean)
 
 public:
     static void describe(ClassBuilder<tyBoolean> &c);
@@ -83,6 +87,7 @@ private:
 class tyChar : public TY
 {
     KIV_CLASS(tyChar, TY)
+    KIV_TY_STEPS(tyChar)
 
 public:
     static void describe(ClassBuilder<tyChar> &c);
@@ -100,6 +105,7 @@ private:
 class tyString : public TY
 {
     KIV_CLASS(tyString, TY)
+    KIV_TY_STEPS(tyString)
 
 public:
     static void describe(ClassBuilder<tyString> &c);
@@ -118,6 +124,7 @@ private:
 class tyObject : public TY
 {
     KIV_CLASS(tyObject, TY)
+    KIV_TY_STEPS(tyObject)
 
 public:
     static void describe(ClassBuilder<tyObject> &c);

@@ -10,6 +10,7 @@ class TDataSet;
 class tyDataSetTY : public TY
 {
     KIV_CLASS(tyDataSetTY, TY)
+    KIV_TY_STEPS(tyDataSetTY)
 
 public:
     static void describe(ClassBuilder<tyDataSetTY> &c);

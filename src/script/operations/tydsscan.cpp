@@ -42,8 +42,16 @@ std::int32_t tyDSForward::scan(TYA *args, std::int32_t code, bool forward)
     // A child may free this scan or the data set: the scan stops with the code reached.
     bool first = true;
     while (forward ? !dataSet->Eof() : !dataSet->Bof()) {
-        code = first ? TY::ScanIt(args, code) : scanAgain(args, code);
-        first = false;
+        if (first) {
+            code = TY::ScanIt(args, code);
+            first = false;
+        } else {
+            // TY::ScanIt's steps without checking the children's order again.
+            if (ComponentCount() > 0)
+                code = scanOwned(args, code, false, self);
+            if (self && OnScanIt)
+                code = OnScanIt(this, args, code);
+        }
         if (!self || DataSet() != dataSet)
             break;
         if (forward)

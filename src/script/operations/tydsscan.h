@@ -10,6 +10,7 @@ namespace kiv {
 class tyDSForward : public tyDataSetTY
 {
     KIV_CLASS(tyDSForward, tyDataSetTY)
+    KIV_TY_STEPS(tyDSForward)
 
 public:
     static void describe(ClassBuilder<tyDSForward> &c);
@@ -29,6 +30,7 @@ private:
 class tyDSBackward : public tyDSForward
 {
     KIV_CLASS(tyDSBackward, tyDSForward)
+    KIV_TY_STEPS(tyDSBackward)
 
 public:
     std::int32_t ScanIt(TYA *args, std::int32_t code) override;
@@ -42,6 +44,7 @@ protected:
 class tyDSDefVal : public tyDataSetTY
 {
     KIV_CLASS(tyDSDefVal, tyDataSetTY)
+    KIV_TY_STEPS(tyDSDefVal)
 
 public:
     static void describe(ClassBuilder<tyDSDefVal> &c);
@@ -60,6 +63,7 @@ private:
 class tyLinkIDTail : public tyDataSetTY
 {
     KIV_CLASS(tyLinkIDTail, tyDataSetTY)
+    KIV_TY_STEPS(tyLinkIDTail)
 
 public:
     static void describe(ClassBuilder<tyLinkIDTail> &c);

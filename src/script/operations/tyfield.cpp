@@ -36,12 +36,10 @@ void tyField::SetFieldName(const QString &name)
     m_found.reset();
 }
 
-TField *tyField::Field()
+TField *tyField::findField()
 {
     if (!m_dataSet)
         return nullptr;
-    if (TField *found = m_found.get(); found && found->DataSet() == m_dataSet)
-        return found;
     TField *field = m_dataSet->FindField(m_fieldName);
     m_found = field;
     return field;

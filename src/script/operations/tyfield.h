@@ -1,18 +1,19 @@
 #pragma once
 
 #include "platform/classes/weakref.h"
+#include "platform/db/tfield.h"
 #include "script/events/ty.h"
 
 namespace kiv {
 
 class TDataSet;
-class TField;
 
 // A field of a data set by name: Field is the data set's field named FieldName (nil without a
 // data set); setting it takes the field's data set and name.
 class tyField : public TY
 {
     KIV_CLASS(tyField, TY)
+    KIV_TY_STEPS(tyField)
 
 public:
     static void describe(ClassBuilder<tyField> &c);
@@ -21,7 +22,11 @@ public:
     void SetDataSet(TDataSet *dataSet);
     const QString &FieldName() const { return m_fieldName; }
     void SetFieldName(const QString &name);
-    TField *Field();
+    TField *Field()
+    {
+        TField *found = m_found.get();
+        return found && m_dataSet && found->DataSet() == m_dataSet ? found : findField();
+    }
     void SetField(TField *field);
 
 protected:
@@ -29,6 +34,8 @@ protected:
     void Notification(TComponent *component, TOperation operation) override;
 
 private:
+    TField *findField();
+
     TDataSet *m_dataSet = nullptr;
     QString m_fieldName;
     // The field found last: found again only once it is gone or left the data set.
@@ -39,6 +46,7 @@ private:
 class tyGetField : public tyField
 {
     KIV_CLASS(tyGetField, tyField)
+    KIV_TY_STEPS(tyGetField)
 
 public:
     std::int32_t DoAfterIt(TYA *args) override;
@@ -51,6 +59,7 @@ protected:
 class tyFieldAsFloat : public tyField
 {
     KIV_CLASS(tyFieldAsFloat, tyField)
+    KIV_TY_STEPS(tyFieldAsFloat)
 
 public:
     std::int32_t DoAfterIt(TYA *args) override;
@@ -64,6 +73,7 @@ protected:
 class tyAssignField : public tyField
 {
     KIV_CLASS(tyAssignField, tyField)
+    KIV_TY_STEPS(tyAssignField)
 
 public:
     std::int32_t DoAfterIt(TYA *args) override;
@@ -76,6 +86,7 @@ protected:
 class tyCheckField : public tyField
 {
     KIV_CLASS(tyCheckField, tyField)
+    KIV_TY_STEPS(tyCheckField)
 
 public:
     std::int32_t DoBeforeIt(TYA *args) override;
@@ -88,6 +99,7 @@ protected:
 class tyFieldNames : public TY
 {
     KIV_CLASS(tyFieldNames, TY)
+    KIV_TY_STEPS(tyFieldNames)
 
 public:
     static void describe(ClassBuilder<tyFieldNames> &c);

@@ -13,6 +13,7 @@ class TField;
 class tyOnFieldChange : public TY
 {
     KIV_CLASS(tyOnFieldChange, TY)
+    KIV_TY_STEPS(tyOnFieldChange)
 
 public:
     static void describe(ClassBuilder<tyOnFieldChange> &c);

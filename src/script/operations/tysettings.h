@@ -10,6 +10,7 @@ namespace kiv {
 class tyGetValueA : public TY
 {
     KIV_CLASS(tyGetValueA, TY)
+    KIV_TY_STEPS(tyGetValueA)
 
 public:
     std::int32_t DoAfterIt(TYA *args) override;
@@ -22,6 +23,7 @@ protected:
 class tyGetValueN : public TY
 {
     KIV_CLASS(tyGetValueN, TY)
+    KIV_TY_STEPS(tyGetValueN)
 
 public:
     std::int32_t DoAfterIt(TYA *args) override;
@@ -34,6 +36,7 @@ protected:
 class tyGetValueI : public TY
 {
     KIV_CLASS(tyGetValueI, TY)
+    KIV_TY_STEPS(tyGetValueI)
 
 public:
     std::int32_t DoAfterIt(TYA *args) override;
@@ -46,6 +49,7 @@ protected:
 class tyGetValueD : public TY
 {
     KIV_CLASS(tyGetValueD, TY)
+    KIV_TY_STEPS(tyGetValueD)
 
 public:
     std::int32_t DoAfterIt(TYA *args) override;
@@ -58,6 +62,7 @@ protected:
 class tyGetValueT : public TY
 {
     KIV_CLASS(tyGetValueT, TY)
+    KIV_TY_STEPS(tyGetValueT)
 
 public:
     std::int32_t DoAfterIt(TYA *args) override;
@@ -70,6 +75,7 @@ protected:
 class tyGetValueL : public TY
 {
     KIV_CLASS(tyGetValueL, TY)
+    KIV_TY_STEPS(tyGetValueL)
 
 public:
     std::int32_t DoAfterIt(TYA *args) override;

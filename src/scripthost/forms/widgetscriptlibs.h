@@ -4,8 +4,8 @@ namespace kiv {
 
 struct TStdScriptLibraries;
 
-// Fills the widget libraries this library builds into the record: Controls, ExtCtrls and
-// StdCtrls. Forms, Dialogs and DBCtrls stay as they are.
+// Fills the widget libraries this library builds into the record: Controls, DBCtrls, Dialogs,
+// ExtCtrls, Forms and StdCtrls.
 void FillWidgetScriptLibraries(TStdScriptLibraries &libraries);
 
 } // namespace kiv

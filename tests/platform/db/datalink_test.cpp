@@ -4,6 +4,10 @@
 #include "platform/db/tfielddatalink.h"
 #include "platform/db/tintegerfield.h"
 
+#include <functional>
+#include <memory>
+#include <utility>
+
 namespace kiv::dbtest {
 namespace {
 
@@ -253,6 +257,123 @@ TEST_F(LinkWindow, FreeingTheDataSetDeactivatesTheLink)
     m_dataSet->Free();
     EXPECT_FALSE(m_link.Active());
     EXPECT_EQ(m_link.DataSet(), nullptr);
+}
+
+// A link that notes when it hears a scroll and, the first time, may run an action.
+class TActingLink : public TDataLink
+{
+public:
+    TActingLink(QStringList *heard, int number)
+        : m_heard(heard)
+        , m_number(number)
+    { }
+    std::function<void()> action;
+
+protected:
+    void DataSetScrolled(int) override
+    {
+        *m_heard << QString::number(m_number);
+        if (auto run = std::exchange(action, nullptr))
+            run();
+    }
+
+private:
+    QStringList *m_heard;
+    int m_number;
+};
+
+// Listeners present when a scroll begins hear it once each, in order, unless one of them made
+// another leave first; one that joins meanwhile hears only the next. Alike for data sources on
+// the data set (each with its link) and for links on one source, also past a handful of them.
+TEST_F(LinkWindow, ListenersThatComeOrGoWhileOneIsTold)
+{
+    enum class Act { LeaveSelf, LeaveNext, LeaveFirst, Join };
+    struct Case
+    {
+        const char *name;
+        bool sources;
+        int count;
+        int actor;
+        Act act;
+        const char *heard;
+        const char *heardNext;
+    };
+    const Case cases[] = {
+        {"one source leaves", true, 1, 0, Act::LeaveSelf, "0", ""},
+        {"one source, one joins", true, 1, 0, Act::Join, "0", "0,99"},
+        {"first of two makes the second leave", true, 2, 0, Act::LeaveNext, "0", "0"},
+        {"second of two makes the first leave", true, 2, 1, Act::LeaveFirst, "0,1", "1"},
+        {"ten sources, the third leaves", true, 10, 2, Act::LeaveSelf, "0,1,2,3,4,5,6,7,8,9",
+            "0,1,3,4,5,6,7,8,9"},
+        {"ten sources, the ninth drops the tenth", true, 10, 8, Act::LeaveNext, "0,1,2,3,4,5,6,7,8",
+            "0,1,2,3,4,5,6,7,8"},
+        {"ten sources, one joins", true, 10, 4, Act::Join, "0,1,2,3,4,5,6,7,8,9",
+            "0,1,2,3,4,5,6,7,8,9,99"},
+        {"one link leaves", false, 1, 0, Act::LeaveSelf, "0", ""},
+        {"one link, one joins", false, 1, 0, Act::Join, "0", "0,99"},
+        {"first of two links drops the second", false, 2, 0, Act::LeaveNext, "0", "0"},
+        {"ten links, the last drops the first", false, 10, 9, Act::LeaveFirst,
+            "0,1,2,3,4,5,6,7,8,9", "1,2,3,4,5,6,7,8,9"},
+        {"ten links, the first drops the second", false, 10, 0, Act::LeaveNext, "0,2,3,4,5,6,7,8,9",
+            "0,2,3,4,5,6,7,8,9"},
+        {"ten links, one joins", false, 10, 9, Act::Join, "0,1,2,3,4,5,6,7,8,9",
+            "0,1,2,3,4,5,6,7,8,9,99"},
+    };
+    m_link.SetDataSource(nullptr);
+    TFixtureDataSet *other = namesDataSet({"a", "b"});
+    other->Open();
+    TDataSource *otherSource = sourceFor(other);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_dataSet->First();
+        QStringList heard;
+        std::vector<std::unique_ptr<TActingLink>> links;
+        TDataSource *shared = c.sources ? nullptr : sourceFor(m_dataSet);
+        // Moves a listener over to another open data set (where it would hear the scroll if it
+        // were still told), or adds one numbered 99.
+        const auto leave = [&](int at) {
+            TActingLink *link = links[std::size_t(at)].get();
+            if (c.sources)
+                link->DataSource()->SetDataSet(other);
+            else
+                link->SetDataSource(otherSource);
+        };
+        const auto join = [&] {
+            links.push_back(std::make_unique<TActingLink>(&heard, 99));
+            links.back()->SetDataSource(c.sources ? sourceFor(m_dataSet) : shared);
+        };
+        for (int i = 0; i < c.count; ++i) {
+            links.push_back(std::make_unique<TActingLink>(&heard, i));
+            links.back()->SetDataSource(c.sources ? sourceFor(m_dataSet) : shared);
+        }
+        TActingLink *actor = links[std::size_t(c.actor)].get();
+        switch (c.act) {
+        case Act::LeaveSelf:
+            actor->action = [&, at = c.actor] { leave(at); };
+            break;
+        case Act::LeaveNext:
+            actor->action = [&, at = c.actor + 1] { leave(at); };
+            break;
+        case Act::LeaveFirst:
+            actor->action = [&] { leave(0); };
+            break;
+        case Act::Join:
+            actor->action = join;
+            break;
+        }
+        m_dataSet->Next();
+        EXPECT_EQ(heard.join(u','), QString::fromUtf8(c.heard));
+        heard.clear();
+        m_dataSet->Next();
+        EXPECT_EQ(heard.join(u','), QString::fromUtf8(c.heardNext));
+        EXPECT_EQ(other->RecNo(), 1);
+        for (const auto &link : links) {
+            if (c.sources && link->DataSource())
+                link->DataSource()->SetDataSet(nullptr);
+        }
+        if (shared)
+            shared->SetDataSet(nullptr);
+    }
 }
 
 // Notes the notifications of a field link.

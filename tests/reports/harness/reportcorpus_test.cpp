@@ -1,9 +1,11 @@
 #include "platform/core/environment.h"
 #include "reportharness.h"
+#include "startedsystem.h"
 #include "support/testenv.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -38,26 +40,10 @@ QByteArray readAll(const QString &fileName)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-class ReportCorpus : public testing::TestWithParam<std::string>
+// Compares what the harness printed with the expected file (rewritten first with
+// KIV_UPDATE_REPORT_CORPUS=1).
+void compareWithExpected(const QString &expectedFile, const QByteArray &printed)
 {
-protected:
-    void SetUp() override
-    {
-        setProgramArguments({u"kivreport"_s});
-        system = std::make_unique<scriptharness::System>();
-    }
-    void TearDown() override { system.reset(); }
-
-    std::unique_ptr<scriptharness::System> system;
-};
-
-TEST_P(ReportCorpus, TokensAsExpected)
-{
-    const QString keyFile = corpusFolder() + u'/' + QString::fromStdString(GetParam());
-    const QString expectedFile = keyFile.chopped(4) + u".tokens"_s;
-    const scriptharness::Outcome outcome = reportharness::Run({u"--tokens"_s, keyFile});
-    const QByteArray printed
-        = outcome.output + "exit " + QByteArray::number(outcome.exitCode) + '\n';
     if (const char *update = std::getenv("KIV_UPDATE_REPORT_CORPUS"); update && *update == '1') {
         QFile file(expectedFile);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -68,14 +54,70 @@ TEST_P(ReportCorpus, TokensAsExpected)
     EXPECT_EQ(printed.toStdString(), expected.toStdString());
 }
 
-INSTANTIATE_TEST_SUITE_P(KeyTexts, ReportCorpus, testing::ValuesIn(corpusTexts()),
-    [](const testing::TestParamInfo<std::string> &text) {
-        return text.param.substr(0, text.param.find('.'));
-    });
+std::string textName(const testing::TestParamInfo<std::string> &text)
+{
+    return text.param.substr(0, text.param.find('.'));
+}
+
+class ReportCorpus : public testing::TestWithParam<std::string>
+{
+    StartedSystem m_started;
+};
+
+TEST_P(ReportCorpus, TokensAsExpected)
+{
+    const QString keyFile = corpusFolder() + u'/' + QString::fromStdString(GetParam());
+    const scriptharness::Outcome outcome = reportharness::Run({u"--tokens"_s, keyFile});
+    compareWithExpected(keyFile.chopped(4) + u".tokens"_s,
+        outcome.output + "exit " + QByteArray::number(outcome.exitCode) + '\n');
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyTexts, ReportCorpus, testing::ValuesIn(corpusTexts()), textName);
+
+// Each key text run/NAME.key has what "kivreport NAME.key" prints in run/NAME.expected: "exit N",
+// then "stderr:" and the run's messages, then "stdout:" and the report list. The time of a key in
+// the debugging trace is written as "N". Texts named "db-..." need the demo database and run in
+// the db test.
+
+QString runFolder()
+{
+    return corpusFolder() + u"/run"_s;
+}
+
+std::vector<std::string> runTexts(bool database)
+{
+    std::vector<std::string> names;
+    for (const QString &name : QDir(runFolder()).entryList({u"*.key"_s}, QDir::Files, QDir::Name))
+        if (name.startsWith(u"db-"_s) == database)
+            names.push_back(name.toStdString());
+    return names;
+}
+
+QByteArray runPrinted(const QString &keyFile)
+{
+    const reportharness::ReportOutcome outcome = reportharness::RunReport({keyFile});
+    QString errors = QString::fromUtf8(outcome.errors);
+    errors.replace(
+        QRegularExpression(u"^\\. \\d+мс"_s, QRegularExpression::MultilineOption), u". Nмс"_s);
+    return "exit " + QByteArray::number(outcome.exitCode) + "\nstderr:\n" + errors.toUtf8()
+        + "stdout:\n" + outcome.output;
+}
+
+class ReportRunCorpus : public ReportCorpus
+{ };
+
+TEST_P(ReportRunCorpus, RunsAsExpected)
+{
+    const QString keyFile = runFolder() + u'/' + QString::fromStdString(GetParam());
+    compareWithExpected(keyFile.chopped(4) + u".expected"_s, runPrinted(keyFile));
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyTexts, ReportRunCorpus, testing::ValuesIn(runTexts(false)), textName);
 
 TEST(ReportCorpusFiles, TheCorpusIsThere)
 {
     EXPECT_GE(corpusTexts().size(), 5u);
+    EXPECT_GE(runTexts(false).size(), 8u);
 }
 
 class ReportHarness : public ReportCorpus

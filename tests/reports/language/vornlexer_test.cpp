@@ -167,7 +167,10 @@ TEST(VornLexerEscape, ReplacementsInOrderAndReadBack)
     // Through the lexer and the character pass the escaped text of one token is the text again
     // (the format strings' own "\" escapes aside).
     for (const std::string text : {"a//b c", "/* x */", "\"q\" #1 ##", "~a~"}) {
-        const std::string written = "\"" + EscapeKeyText(text) + "\"";
+        // Appended piece by piece: GCC 12 at -O3 warns falsely on the chained operator+.
+        std::string written = "\"";
+        written += EscapeKeyText(text);
+        written += '"';
         const std::vector<Lexed> tokens = lex(written);
         ASSERT_EQ(tokens.size(), 1u) << written;
         EXPECT_EQ(tokens[0].text, text) << written;

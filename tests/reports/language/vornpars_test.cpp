@@ -215,8 +215,14 @@ TEST_F(VornParsInclude, NestingIsBoundedWithoutRecursingForever)
         for (int i = 0; i < depth; ++i) {
             const std::string name = prefix + std::to_string(i);
             const std::string next = prefix + std::to_string(i + 1);
-            write(name.c_str(),
-                "-MES " + std::to_string(i) + (i + 1 < depth ? " " + include(next.c_str()) : ""));
+            // Appended piece by piece: GCC 12 at -O3 warns falsely on the chained operator+.
+            std::string text = "-MES ";
+            text += std::to_string(i);
+            if (i + 1 < depth) {
+                text += ' ';
+                text += include(next.c_str());
+            }
+            write(name.c_str(), text);
         }
         std::unique_ptr<TVornPars> pars;
         const bool parsed = ParseKeyText(include((prefix + '0').c_str()), pars, "main");

@@ -5,20 +5,22 @@
 #include "env/scriptregistration.h"
 #include "env/trootenv.h"
 #include "scripthost/forms/controlsscriptlib.h"
+#include "scripthost/forms/dbctrlsscriptlib.h"
+#include "scripthost/forms/dialogsscriptlib.h"
 #include "scripthost/forms/extctrlsscriptlib.h"
+#include "scripthost/forms/formsscriptlib.h"
+#include "scripthost/forms/registrationlog.h"
 #include "scripthost/forms/stdctrlsscriptlib.h"
 #include "scripthost/scriptlibs.h"
-#include "support/fakeclsroot.h"
 
 #include <gtest/gtest.h>
-#include <map>
 
 namespace kiv {
 using namespace Qt::StringLiterals;
 using namespace scripttest;
 namespace {
 
-class WidgetScriptLibrary : public testing::Test
+class WidgetScriptLibrary : public RegistrationLogTest
 {
 protected:
     void SetUp() override
@@ -27,47 +29,7 @@ protected:
         RootEnv()->SetHost(host);
     }
     void TearDown() override { DoneRootEnv(); }
-
-    // The log lines by their first word; nothing else is registered, no indexed property.
-    std::map<QString, int> kinds() const
-    {
-        std::map<QString, int> counts;
-        for (const QString &line : host->log)
-            ++counts[line.section(u' ', 0, 0)];
-        return counts;
-    }
-
-    // The names of the log's lines of one kind, in order.
-    QStringList names(const QString &kind) const
-    {
-        QStringList found;
-        for (const QString &line : host->log) {
-            if (line.section(u' ', 0, 0) == kind)
-                found.append(line.section(u' ', 1, 1));
-        }
-        return found;
-    }
-
-    std::shared_ptr<FakeClsRoot> host = std::make_shared<FakeClsRoot>();
 };
-
-// Classes come before every member.
-void expectClassesFirst(const QStringList &log)
-{
-    bool membersBegun = false;
-    for (const QString &line : log) {
-        if (line.startsWith(u"ClassDescOf "_s))
-            EXPECT_FALSE(membersBegun) << line.toStdString() << " after a member";
-        else
-            membersBegun = true;
-    }
-}
-
-void expectLines(const QStringList &log, std::initializer_list<QString> lines)
-{
-    for (const QString &line : lines)
-        EXPECT_TRUE(log.contains(line)) << line.toStdString();
-}
 
 TEST_F(WidgetScriptLibrary, ControlsRegistersItsTableAsWritten)
 {
@@ -164,13 +126,15 @@ TEST(WidgetScriptLibraryTable, RowsCheckTheClassBeforeTheDotAndConstantsHaveThei
     }
 }
 
-// The widget start-up fills Controls, ExtCtrls and StdCtrls before any step runs; Forms, Dialogs
-// and DBCtrls stay nil until they are built.
-TEST(WidgetScriptLibraryRecord, TheWidgetStartupHandsTheThreeLibrariesOver)
+// The widget start-up fills its six libraries before any step runs; the headless ones stay.
+TEST(WidgetScriptLibraryRecord, TheWidgetStartupHandsItsLibrariesOver)
 {
     const TStdScriptLibraries before = StdScriptLibraries();
     StdScriptLibraries().RegisterControlsScriptLib = nullptr;
+    StdScriptLibraries().RegisterDBCtrlsScriptLib = nullptr;
+    StdScriptLibraries().RegisterDialogsScriptLib = nullptr;
     StdScriptLibraries().RegisterExtCtrlsScriptLib = nullptr;
+    StdScriptLibraries().RegisterFormsScriptLib = nullptr;
     StdScriptLibraries().RegisterStdCtrlsScriptLib = nullptr;
     {
         TStartup startup;
@@ -178,13 +142,14 @@ TEST(WidgetScriptLibraryRecord, TheWidgetStartupHandsTheThreeLibrariesOver)
     }
     const TStdScriptLibraries &filled = StdScriptLibraries();
     EXPECT_EQ(filled.RegisterControlsScriptLib, &RegisterControlsScriptLib);
+    EXPECT_EQ(filled.RegisterDBCtrlsScriptLib, &RegisterDBCtrlsScriptLib);
+    EXPECT_EQ(filled.RegisterDialogsScriptLib, &RegisterDialogsScriptLib);
     EXPECT_EQ(filled.RegisterExtCtrlsScriptLib, &RegisterExtCtrlsScriptLib);
+    EXPECT_EQ(filled.RegisterFormsScriptLib, &RegisterFormsScriptLib);
     EXPECT_EQ(filled.RegisterStdCtrlsScriptLib, &RegisterStdCtrlsScriptLib);
-    EXPECT_EQ(filled.RegisterFormsScriptLib, nullptr);
-    EXPECT_EQ(filled.RegisterDialogsScriptLib, nullptr);
-    EXPECT_EQ(filled.RegisterDBCtrlsScriptLib, nullptr);
     EXPECT_EQ(filled.RegisterClassesScriptLib, before.RegisterClassesScriptLib);
     EXPECT_EQ(filled.RegisterDBScriptLib, before.RegisterDBScriptLib);
+    EXPECT_EQ(filled.RegisterMathScriptLib, before.RegisterMathScriptLib);
 }
 
 } // namespace

@@ -1,0 +1,172 @@
+// The search grid over the demo database's documents, searched as a user would.
+#include "controls/controlsstartup.h"
+#include "controls/kivsearchgrid.h"
+#include "data/demodbfixture.h"
+#include "data/trnfakes.h"
+#include "env/databasekind.h"
+#include "platform/db/tfield.h"
+#include "platform/db/tparams.h"
+#include "platform/forms/kernel/tcustomform.h"
+#include "platform/ui/exceptionboundary.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace kiv::searchgrid_demo_db_test {
+using namespace Qt::StringLiterals;
+
+class DbSearchGridDemo : public datatest::DemoAliasTest
+{
+protected:
+    void SetUp() override
+    {
+        DemoAliasTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        RegisterControlsClasses();
+        actions = std::make_shared<datatest::RecordingTrnActions>(&actionLog);
+        actions->manualSave = false;
+        RootEnv()->setService<IrTrnCtrl>(actions);
+        SetServerKind(TDatabaseKind::PostgreSQL);
+        loadDemoLists();
+        setApplicationExceptionHandler([this](const Exception &e) { errors << e.message(); });
+        form.reset(TCustomForm::CreateNew<TForm>(nullptr));
+        form->SetBounds(0, 0, 600, 300);
+        grid = TKIVSearchGrid::Create(static_cast<TComponent *>(form.get()));
+        grid->SetParent(form.get());
+        grid->SetBounds(0, 0, 600, 300);
+        form->Show();
+    }
+    void TearDown() override
+    {
+        setApplicationExceptionHandler({});
+        form.reset();
+        UnregisterControlsClasses();
+    }
+    void bind(const QString &name, const QString &listID)
+    {
+        list = openProcList(name, listID);
+        grid->SetDataSet(list);
+        grid->SetFocus();
+        QCoreApplication::processEvents();
+    }
+    int vectorOf(const QString &name) const
+    {
+        for (int i = 0; i < grid->Vectors()->Count(); ++i)
+            if (grid->SearchVector(i)->DescName().compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }
+    // Types the condition into the property's first column and presses Enter.
+    void search(const QString &property, const QString &text)
+    {
+        grid->ClearConditions();
+        const int vector = vectorOf(property);
+        ASSERT_GE(vector, 0) << property.toStdString();
+        grid->SetCell(0, vector, text);
+        QWidget *viewport = static_cast<QAbstractScrollArea *>(grid->Handle())->viewport();
+        QTest::keyClick(viewport, Qt::Key_Return);
+        if (grid->InplaceEditorVisible())
+            QTest::keyClick(static_cast<QWidget *>(grid->InplaceEditor()), Qt::Key_Escape);
+    }
+    QString shownIds() const
+    {
+        QStringList ids;
+        list->First();
+        while (!list->Eof()) {
+            ids << list->FieldByName(u"ID"_s)->AsString();
+            list->Next();
+        }
+        return ids.join(u',');
+    }
+    QString selectedIds(const QString &table, const QString &condition)
+    {
+        const QString ids
+            = seenByOthers(u"select string_agg(id::text, ',' order by id) from %1 where %2"_s.arg(
+                table, condition));
+        return ids.isEmpty() ? u"(none)"_s : ids;
+    }
+    QString filterParam() const
+    {
+        const TParam *param = list->Params()->FindParam(u"FILTER"_s);
+        return !param ? u"<none>"_s : param->IsNull() ? u"<null>"_s : param->AsString();
+    }
+
+    QStringList actionLog;
+    std::shared_ptr<datatest::RecordingTrnActions> actions;
+    QStringList errors;
+    OwnedPtr<TForm> form;
+    TKIVSearchGrid *grid = nullptr;
+    TKIVZeosSPList *list = nullptr;
+};
+
+TEST_F(DbSearchGridDemo, DocumentConditionsShowWhatTheSameConditionSelects)
+{
+    bind(u"Docs"_s, u"документы"_s);
+    ASSERT_GE(vectorOf(u"STATENAME"_s), 0);
+    struct Case
+    {
+        const char *name;
+        QString property;
+        QString text;
+        QString condition;
+    };
+    const Case cases[] = {
+        {"a state", u"STATENAME"_s, u"Закрыт"_s, u"statename = 'Закрыт'"_s},
+        {"an amount range", u"AMOUNT"_s, u"3500..96000"_s, u"amount between 3500 and 96000"_s},
+        {"a day-part range on the timestamp", u"CREATED"_s,
+            u"%1..%2"_s.arg(seenByOthers(u"select to_char(current_date - 12, 'dd.mm.yyyy')"_s),
+                seenByOthers(u"select to_char(current_date - 2, 'dd.mm.yyyy')"_s)),
+            u"created::date between current_date - 12 and current_date - 2"_s},
+        {"a list of document numbers", u"DOCNO"_s, u"СЧ-2401;П-88"_s,
+            u"docno in ('СЧ-2401', 'П-88')"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        search(c.property, c.text);
+        EXPECT_FALSE(grid->InvalidCondition());
+        EXPECT_EQ(shownIds(), selectedIds(u"documents"_s, c.condition))
+            << grid->FilterText().toStdString();
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+
+    // Every condition cleared: the list's default search of the last 30 days comes back.
+    grid->ClearConditions();
+    grid->ApplyFilter();
+    EXPECT_EQ(grid->DisplayText(), u"Последние 30 дней"_s);
+    EXPECT_EQ(shownIds(), selectedIds(u"documents"_s, u"docdate >= current_date - 30"_s));
+}
+
+TEST_F(DbSearchGridDemo, ApostropheNameIsFoundAndClearingShowsAll)
+{
+    bind(u"Parties"_s, u"контрагенты"_s);
+    search(u"NAME"_s, u"*Д'Арт*"_s);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+    EXPECT_EQ(grid->FilterText(), u"( NAME  like '%Д''Арт%')"_s);
+    EXPECT_EQ(shownIds(), u"29"_s);
+
+    grid->ClearConditions();
+    grid->ApplyFilter();
+    EXPECT_EQ(filterParam(), u"<null>"_s);
+    EXPECT_EQ(list->RecordCount(), 30);
+}
+
+TEST_F(DbSearchGridDemo, MalformedRawConditionReportsOnceAndTheNextSearchWorks)
+{
+    bind(u"Parties"_s, u"контрагенты"_s);
+    search(u"TOWN"_s, u"\\ = = 'x'"_s);
+    EXPECT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
+    // The list goes on with the rows it showed.
+    EXPECT_TRUE(list->Active());
+    EXPECT_EQ(list->RecordCount(), 30);
+    search(u"TOWN"_s, u"Тула"_s);
+    EXPECT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
+    EXPECT_TRUE(list->Active());
+    EXPECT_EQ(shownIds(), selectedIds(u"counterparties"_s, u"town = 'Тула'"_s));
+}
+
+} // namespace kiv::searchgrid_demo_db_test

@@ -1,0 +1,79 @@
+#include "platform/core/exceptions.h"
+#include "reportharness.h"
+#include "reports/language/kivvorncore.h"
+#include "reports/language/kivvornmain.h"
+#include "startedsystem.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace kiv::reporttest {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// Report formulas compiled and run by the script engine of the started system.
+class ReportFormula : public testing::Test
+{
+protected:
+    ReportFormula()
+    {
+        run->OnError = [this](const TVornErr *error) {
+            errors.append(error ? fromAnsi(error->Text) : QString());
+        };
+    }
+
+    StartedSystem started;
+    std::unique_ptr<TRF> run = std::make_unique<TRF>();
+    QStringList errors;
+};
+
+TEST_F(ReportFormula, CompiledFormulasRun)
+{
+    struct Case
+    {
+        const char *formula;
+        bool xmlText;
+        Variant expected;
+    };
+    const Case cases[] = {
+        {"1+2", false, Variant(3)},
+        {"result := 6 * 7", false, Variant(42)},
+        {"Result := 'a' + 'b'", false, Variant(u"ab"_s)},
+        {"&apos;a&quot;b&apos;", true, Variant(u"a\"b"_s)},
+        {"&apos;x&apos;", true, Variant(u"x"_s)},
+        // Only formulas read from XML text are decoded.
+        {"Length('&apos;')", false, Variant(6)},
+    };
+    for (const Case &c : cases) {
+        run->XmlText = c.xmlText;
+        std::unique_ptr<TCompileCode> code;
+        ASSERT_NO_THROW(code = CompileFormula(run.get(), c.formula))
+            << c.formula << ' ' << errors.join(u'|').toStdString();
+        ASSERT_NE(code->CodeRef(), nullptr) << c.formula;
+        EXPECT_EQ(code->Execute(), c.expected) << c.formula;
+        // Twice: the compiled code stays.
+        EXPECT_EQ(code->Execute(), c.expected) << c.formula;
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+}
+
+TEST_F(ReportFormula, ABadFormulaIsErrorTwentySix)
+{
+    EXPECT_THROW(CompileFormula(run.get(), "1 +* 2"), EAbort);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(u"Ошибка в формуле: "_s)) << errors[0].toStdString();
+    EXPECT_TRUE(VornStopped);
+
+    Variant result(7);
+    CalcFormula(result, run.get(), "2*3");
+    EXPECT_EQ(result, Variant(6));
+    errors.clear();
+    EXPECT_THROW(CalcFormula(result, run.get(), "NoSuchName + 1"), EAbort);
+    EXPECT_EQ(result, Variant(6));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(u"Ошибка в формуле: "_s));
+}
+
+} // namespace
+} // namespace kiv::reporttest
