@@ -1,7 +1,8 @@
 // The setup loading of a login over a generated setup database of 2,000 lists of 20 properties
 // and 500 scripts, against libpq alone fetching the three setup views whole with every value
 // touched. The candidate runs from the aliases table to the loaded flag: the registry filled, the
-// links resolved and the script table registered (no package scripts, so nothing compiles).
+// links resolved and the script table registered (no package scripts, so nothing compiles). A
+// third figure is the freeing of all that at exit.
 //
 // Needs the private PostgreSQL: bash scripts/pg.sh start; eval "$(bash scripts/pg.sh env)"
 
@@ -219,7 +220,12 @@ protected:
     using TComponent::TComponent;
 };
 
-void BM_OpenSetupAliasesOnce(benchmark::State &state)
+// Which part of a login's setup an iteration times.
+enum class Timed { Load, Free };
+
+// From the aliases table to the loaded flag, then everything the load made freed again as the
+// program's exit frees it; only the part asked for is timed.
+void runSetup(benchmark::State &state, Timed timed)
 {
     const SetupDatabase &database = SetupDatabase::instance();
     if (!connectionText() || !database.ready()) {
@@ -234,24 +240,43 @@ void BM_OpenSetupAliasesOnce(benchmark::State &state)
         RootEnv()->setService<IrApp>(app.get());
         OwnedPtr<TComponent> owner(TComponent::Create(nullptr));
         TZAbstractConnection *connection = GetConnection(text);
-        state.ResumeTiming();
+        if (timed == Timed::Load)
+            state.ResumeTiming();
 
         OpenSetupAliasesOnce(owner.get(), connection, text);
 
-        state.PauseTiming();
+        if (timed == Timed::Load)
+            state.PauseTiming();
         if (!SetupLoaded() || app->sources.size() != 1 || DescLists()->Lists()->Count() < kLists) {
             state.SkipWithError("the setup did not load");
         }
+        if (timed == Timed::Free)
+            state.ResumeTiming();
         owner.reset();
         DoneSetup();
         RootEnv()->clearServiceIfHeld<IrApp>(app.get());
         app.reset();
         DoneRootEnv();
         DoneDataLayer();
+        if (timed == Timed::Free)
+            state.PauseTiming();
         state.ResumeTiming();
     }
 }
+
+void BM_OpenSetupAliasesOnce(benchmark::State &state)
+{
+    runSetup(state, Timed::Load);
+}
 BENCHMARK(BM_OpenSetupAliasesOnce)->Unit(benchmark::kMillisecond);
+
+// What a user waits for at exit after such a load: the registry, the setup tables and the data
+// layer freed.
+void BM_FreeLoadedSetup(benchmark::State &state)
+{
+    runSetup(state, Timed::Free);
+}
+BENCHMARK(BM_FreeLoadedSetup)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace kiv

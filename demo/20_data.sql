@@ -511,3 +511,10 @@ language sql as $$
         on conflict (login) do update set spdate = excluded.spdate
     returning s.login
 $$;
+
+-- Forgets the caller's stored day; another login's row is never touched.
+create function сеанс_уд(p_login varchar) returns varchar
+language sql as $$
+    delete from user_sessions where login = current_user and login = p_login;
+    select current_user::varchar
+$$;

@@ -104,11 +104,12 @@ select l.rootid, c.fieldname, c.fieldindex, c.name, c.name, c.width, c.visible, 
     ('EA', 12, 'Можно изменять', 4, false, false),
     ('IA', 13, 'Можно добавлять', 4, false, false)) as c (fieldname, fieldindex, name, width, visible, search);
 
--- The user's session row of the working-date calendar.
+-- The user's session row of the working-date calendar. A list's statements are used only when
+-- all three are given: storing is the same for a new and an existing row.
 insert into setup_lists (rootid, name, objectname, componentname, primaryfields, ttlaliases,
                          insertsql, modifysql, deletesql, clsname) values
-    ('сеанс', 'Сеанс пользователя', 'сеанс', 'SessionList', 'LOGIN', '', '',
-     'EXEC сеанс_изм :SPDATE', '', '');
+    ('сеанс', 'Сеанс пользователя', 'сеанс', 'SessionList', 'LOGIN', '',
+     'EXEC сеанс_изм :SPDATE', 'EXEC сеанс_изм :SPDATE', 'EXEC сеанс_уд :OLD_LOGIN', '');
 
 insert into setup_listfld (rootid, fieldname, fieldindex, name, displaylabel, hint, displaywidth,
                            visible, search, required, displayformat, paramname, tag) values

@@ -28,6 +28,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -491,6 +492,28 @@ TEST_F(KivListFields, RowsOfUnknownListsAreSkippedAndTheDebugTextsComeInOrder)
             u"TKIVDescList.LoadPropsFrom.3 ... complete"_s}));
 }
 
+// Rows of one list may come apart and in another letter case: each row still goes to its own
+// list, in row order, and an unknown list's rows are skipped wherever they stand.
+TEST_F(KivListFields, RowsOfAListNeedNotComeTogether)
+{
+    TKIVDescList *registry = DescLists();
+    registry->AddListDesc(u"GOODS"_s);
+    registry->AddListDesc(u"Склад"_s);
+    registry->LoadPropsFrom(fieldRows({{u"GOODS"_s, u"NAME"_s}, {u"Склад"_s, u"CODE"_s},
+        {u"NOWHERE"_s, u"X"_s}, {u"goods"_s, u"PRICE"_s}, {u"СКЛАД"_s, u"PLACE"_s},
+        {u"NOWHERE"_s, u"Y"_s}, {u"GOODS"_s, u"UNIT"_s}}));
+    const auto names = [&](const QString &list) {
+        QStringList found;
+        TPropDescList *props = registry->FindList(list)->Props();
+        for (int i = 0; i < props->Count(); ++i)
+            found << props->PropAt(i)->GetName();
+        return found;
+    };
+    EXPECT_EQ(names(u"GOODS"_s), (QStringList {u"NAME"_s, u"PRICE"_s, u"UNIT"_s}));
+    EXPECT_EQ(names(u"Склад"_s), (QStringList {u"CODE"_s, u"PLACE"_s}));
+    EXPECT_EQ(registry->FindList(u"NOWHERE"_s), nullptr);
+}
+
 // Each loader announces a new initial (compared in upper case, Unicode included) with one more
 // " ." and its end with its own caption; a blank stands for an empty list name.
 TEST_F(KivListFields, ProgressCaptionsCountTheInitialsInOrderWithTheDebugTexts)
@@ -773,6 +796,55 @@ TEST_F(KivListRegistry, APropertyStaysInItsListWhenAnotherListComponentIsAdded)
     TListDesc *other = registry->AddListDesc(u"OTHER"_s);
     EXPECT_EQ(ListDescOfProp(price), registry->FindList(u"GOODS"_s));
     EXPECT_EQ(other->Props()->Count(), 0);
+}
+
+// Records the removals it hears of.
+class TRemovalProbe : public TComponent
+{
+    KIV_CLASS(TRemovalProbe, TComponent)
+
+public:
+    void Notification(TComponent *component, TOperation operation) override
+    {
+        TComponent::Notification(component, operation);
+        if (operation == opRemove && heard)
+            heard->push_back(component);
+    }
+    std::vector<const TComponent *> *heard = nullptr;
+
+protected:
+    using TComponent::TComponent;
+};
+
+// Freeing the registry tells a list's leaving to whoever asked to hear of it, and no longer to
+// every other list and property (that made freeing n lists cost n² calls).
+TEST_F(KivListRegistry, FreeingTheRegistryTellsEachListsLeavingOnlyWhereItIsHeard)
+{
+    TKIVDescList *registry = DescLists();
+    std::vector<TComponent *> made;
+    for (int i = 0; i < 30; ++i) {
+        TListDesc *list = registry->AddListDesc(u"LIST%1"_s.arg(i));
+        list->Props()->AddProp(u"NAME"_s);
+        made.push_back(list->ItemComponent());
+    }
+    std::vector<const TComponent *> insideFirst;
+    std::vector<const TComponent *> watcherHeard;
+    // Under the first list made, which the registry frees last.
+    auto *inside = TRemovalProbe::Create(made.front());
+    inside->heard = &insideFirst;
+    OwnedPtr<TRemovalProbe> watcher(TRemovalProbe::Create(nullptr));
+    watcher->heard = &watcherHeard;
+    watcher->FreeNotification(made[10]);
+
+    registry->Free();
+    EXPECT_EQ(DescListsIfAny(), nullptr);
+    EXPECT_EQ(watcherHeard, (std::vector<const TComponent *> {made[10]}));
+    // Besides its own list's property, the probe inside hears of the one list with a partner.
+    const auto isList
+        = [&](const TComponent *c) { return std::find(made.begin(), made.end(), c) != made.end(); };
+    EXPECT_EQ(std::count_if(insideFirst.begin(), insideFirst.end(), isList), 1)
+        << "removals heard: " << insideFirst.size();
+    EXPECT_NE(std::find(insideFirst.begin(), insideFirst.end(), made[10]), insideFirst.end());
 }
 
 // Receives the list component's events.

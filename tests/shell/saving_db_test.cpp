@@ -1,6 +1,7 @@
 #include "app/forms/runkivb.h"
 #include "data/datasets/kivdshelpers.h"
 #include "data/datasets/tkivzeossplist.h"
+#include "demologinrun.h"
 #include "env/trootenv.h"
 #include "foundation/kivlib.h"
 #include "platform/core/datetime.h"
@@ -34,58 +35,9 @@ using namespace Qt::StringLiterals;
 // the counterparties list edited through the data layer; a second session watches what is
 // committed. The options dialog is opened by its short cut and saving is done by the keys, as a
 // person does it.
-class DbSaving : public ::testing::Test
+class DbSaving : public shelltest::DemoLoginRun
 {
 protected:
-    DbSaving()
-    {
-        DoneFormsLayer();
-        InitRootEnv();
-    }
-    ~DbSaving() override
-    {
-        DoneRootEnv();
-        InitFormsLayer();
-    }
-
-    // Runs the program logged in; `act` gets the main window inside its event loop.
-    void runLoggedIn(const std::function<void(TBrowForm *)> &act)
-    {
-        ASSERT_TRUE(demo.isReady());
-        QList<QByteArray> arguments {
-            "kivb", QByteArray::fromStdString(demo.connectionText()), "operator/demo123"};
-        std::vector<char *> argv;
-        for (QByteArray &argument : arguments)
-            argv.push_back(argument.data());
-        QTimer::singleShot(0, [this, &act] {
-            TBrowForm *form = BrowForm();
-            if (!form) {
-                Application()->Terminate();
-                return;
-            }
-            press(form->OKBtn);
-            loggedIn = Application()->Title() == u"operator@KIV"_s;
-            if (loggedIn)
-                act(form);
-            if (BrowForm())
-                Application()->Terminate();
-        });
-        EXPECT_EQ(RunKivb(int(argv.size()), argv.data()), 0);
-        EXPECT_TRUE(loggedIn) << qPrintable(shown().join(u'\n'));
-    }
-
-    static void press(TWinControl *control)
-    {
-        qobject_cast<QAbstractButton *>(control->Handle())->click();
-    }
-    // The keys where the focus is in the main window.
-    static void keys(TBrowForm *form, Qt::Key key, Qt::KeyboardModifiers modifiers)
-    {
-        QApplication::setActiveWindow(form->Handle());
-        QWidget *target
-            = QApplication::focusWidget() ? QApplication::focusWidget() : form->Handle();
-        QTest::keyClick(target, key, modifiers);
-    }
     // Ctrl+Shift+Alt+Space, then in the dialog: "Всегда сохранять транзакцию" off, OK.
     bool switchToManualSaving(TBrowForm *form)
     {
@@ -136,19 +88,6 @@ protected:
     {
         return std::stoi(watcher.query("select count(*) as n from журнал_сохранений").text(0, "n"));
     }
-    QStringList shown() const
-    {
-        QStringList texts;
-        for (const AnsweringPresenter::Request &request : presenter.requests)
-            texts.append(request.text);
-        return texts;
-    }
-
-    kivtest::DemoDatabase demo;
-    kivtest::PgSession watcher {demo.pgConnectionText()};
-    AnsweringPresenter presenter;
-    ScopedMessagePresenter scoped {presenter};
-    bool loggedIn = false;
 };
 
 TEST_F(DbSaving, automaticThenManualSavingByTheKeys)

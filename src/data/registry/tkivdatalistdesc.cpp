@@ -225,8 +225,7 @@ TPropDesc *TKIVDataListDesc::PropByName(const QString &name)
     TListDesc *list = GetListDesc();
     if (!list)
         return nullptr;
-    if (TPropDesc *found = list->Props()->PropByName(name))
-        return found;
+    // Found, or added: one name lookup.
     return list->Props()->AddProp(name);
 }
 

@@ -18,7 +18,10 @@
 #include "platform/db/dbmessages.h"
 #include "platform/db/tdataset.h"
 
+#include <QHash>
+
 #include <set>
+#include <vector>
 
 namespace kiv {
 
@@ -121,14 +124,30 @@ void TKIVDescList::runDestruction()
     if (TRootEnv *env = RootEnv())
         env->clearServiceIfHeld<IrLists>(this);
     // The list components go first, so that no component outlives its descriptor's collection.
+    m_tearingDown = true;
     DestroyComponents();
     m_lists.reset();
     TComponent::runDestruction();
 }
 
+// While the registry frees its lists, a list leaving is news only to its free-notification
+// partners: the other lists and their properties keep no pointer to it otherwise, and telling
+// every one of them about each list made freeing n lists cost n² calls.
+void TKIVDescList::Notification(TComponent *component, TOperation operation)
+{
+    if (m_tearingDown && operation == opRemove && component && component->Owner() == this
+        && !component->ComponentState().contains(csFreeNotification)) {
+        RemoveFreeNotification(component);
+        return;
+    }
+    TComponent::Notification(component, operation);
+}
+
 TListDesc *TKIVDescList::AddListDesc(const QString &name)
 {
-    DebugHook(u"TKIVDescList.AddListDesc('"_s + name + u"').1"_s);
+    const bool debugging = IsDebugLogging();
+    if (debugging)
+        DebugHook(u"TKIVDescList.AddListDesc('"_s + name + u"').1"_s);
     if (TListDesc *found = FindList(name))
         return found;
     auto *component = TKIVListDesc::Create(this);
@@ -136,7 +155,8 @@ TListDesc *TKIVDescList::AddListDesc(const QString &name)
     list->SetName(name);
     if (name.compare(u"фп_гриднастройки"_s, Qt::CaseInsensitive) == 0)
         m_gridSetups = true;
-    DebugHook(u"TKIVDescList.AddListDesc('"_s + name + u"').2"_s);
+    if (debugging)
+        DebugHook(u"TKIVDescList.AddListDesc('"_s + name + u"').2"_s);
     return list;
 }
 
@@ -165,6 +185,11 @@ void TKIVDescList::LoadPropsFrom(TDataSet *dataSet)
     if (!missing.isEmpty())
         DatabaseError(
             u"В наборе данных нет обязательных полей списка свойств: %1"_s.arg(missing), dataSet);
+    const TKIVPropColumns columns(dataSet);
+    const bool debugging = IsDebugLogging();
+    // Rows of one list need not come together: each name is looked up once per load (the
+    // properties read here add no list).
+    QHash<QString, TListDesc *> found;
     dataSet->First();
     TKIVDescListProgress progress(u"Загружаются поля"_s);
     bool first = true;
@@ -174,17 +199,19 @@ void TKIVDescList::LoadPropsFrom(TDataSet *dataSet)
         const QString name = rootID->AsString();
         progress.show(name);
         if (first || name != previous) {
-            list = FindList(name);
+            const auto known = found.constFind(name);
+            list = known != found.cend() ? *known : found.insert(name, FindList(name)).value();
             previous = name;
             first = false;
         }
         if (list) {
             const QString propName = fieldName->AsString();
-            DebugHook(
-                u"TKIVDescList.LoadPropsFrom.2 ... '"_s + name + u"', '"_s + propName + u"'"_s);
+            if (debugging)
+                DebugHook(
+                    u"TKIVDescList.LoadPropsFrom.2 ... '"_s + name + u"', '"_s + propName + u"'"_s);
             TPropDesc *prop
                 = static_cast<TKIVDataListDesc *>(list->ItemComponent())->PropByName(propName);
-            static_cast<TKIVPropDesc *>(prop->ItemComponent())->ReadPropRow(dataSet);
+            static_cast<TKIVPropDesc *>(prop->ItemComponent())->ReadPropRow(columns);
         }
         dataSet->Next();
     }
@@ -228,10 +255,19 @@ void TKIVDescList::resolveList(TListDesc *list)
 {
     TPropDescList *props = list->Props();
     const int n = props->Count();
+    // Each property's default view, fetched on first use as before but only once: setting an
+    // index moves a view among the list's columns, never among its property's views.
+    std::vector<TDefaultFieldView *> views(std::size_t(n), nullptr);
+    const auto viewAt = [&](int i) {
+        TDefaultFieldView *&view = views[std::size_t(i)];
+        if (!view)
+            view = props->PropAt(i)->GetField();
+        return view;
+    };
     for (int k = 0; k + 1 < n; ++k) {
         for (int p = 0; p + 1 < n - k; ++p) {
-            TDefaultFieldView *here = props->PropAt(p)->GetField();
-            TDefaultFieldView *next = props->PropAt(p + 1)->GetField();
+            TDefaultFieldView *here = viewAt(p);
+            TDefaultFieldView *next = viewAt(p + 1);
             if (next->GetIndex() < here->GetIndex())
                 next->SetIndex(p);
         }

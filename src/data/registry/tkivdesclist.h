@@ -82,11 +82,14 @@ protected:
 
     void Init() override;
     void runDestruction() override;
+    void Notification(TComponent *component, TOperation operation) override;
 
 private:
     void resolveList(TListDesc *list);
 
     OwnedPtr<TDescList> m_lists;
+    // The list components are being freed with the registry.
+    bool m_tearingDown = false;
     bool m_linksUpdated = false;
     bool m_gridSetups = false;
 };

@@ -22,45 +22,92 @@ constexpr const char16_t *kRequiredProps[] = {u"FIELDNAME", u"LINKLISTID", u"LIN
     u"DISPLAYFORMAT", u"EDITFORMAT", u"VISIBLE", u"PROPERTYVISIBLE", u"DISPLAYWIDTH", u"NAME",
     u"DISPLAYLABEL", u"HINT", u"SELFFIELDNAME", u"PARENTFIELDNAME", u"PARAMNAME", u"DEFAULTVALUE"};
 
-// The columns of one LISTFLD row, by name ignoring case.
+// Every column a property row reads; kPropColumns holds their names in this order.
+enum class Col {
+    FIELDNAME,
+    LINKLISTID,
+    LISTFIELDNAME,
+    LOOKUPKEYFIELDS,
+    KEYFIELDS,
+    LISTIDFIELDNAME,
+    NEXTFIELDNAME,
+    LINKID,
+    SEARCH,
+    DISPLAYFORMAT,
+    EDITFORMAT,
+    VISIBLE,
+    PROPERTYVISIBLE,
+    INDEX,
+    AINDEX,
+    FIELDINDEX,
+    TAG,
+    ATAG,
+    DISPLAYWIDTH,
+    NAME,
+    DISPLAYLABEL,
+    HINT,
+    SELFFIELDNAME,
+    PARENTFIELDNAME,
+    PARAMNAME,
+    DEFAULTVALUE,
+    CUSTOMFIELD,
+    PROPERTYNAME,
+    REQUIRED,
+    ISIMAGEINDEX,
+    IMAGEDISPLAY,
+    TITLESTYLE,
+    STANDARDSTYLE,
+    SELECTEDROWSTYLE,
+    SELECTEDCELLSTYLE,
+    ROLE,
+    Count
+};
+
+constexpr const char16_t *kPropColumns[] = {u"FIELDNAME", u"LINKLISTID", u"LISTFIELDNAME",
+    u"LOOKUPKEYFIELDS", u"KEYFIELDS", u"LISTIDFIELDNAME", u"NEXTFIELDNAME", u"LINKID", u"SEARCH",
+    u"DISPLAYFORMAT", u"EDITFORMAT", u"VISIBLE", u"PROPERTYVISIBLE", u"INDEX", u"AINDEX",
+    u"FIELDINDEX", u"TAG", u"ATAG", u"DISPLAYWIDTH", u"NAME", u"DISPLAYLABEL", u"HINT",
+    u"SELFFIELDNAME", u"PARENTFIELDNAME", u"PARAMNAME", u"DEFAULTVALUE", u"CUSTOMFIELD",
+    u"PROPERTYNAME", u"REQUIRED", u"ISIMAGEINDEX", u"IMAGEDISPLAY", u"TITLESTYLE", u"STANDARDSTYLE",
+    u"SELECTEDROWSTYLE", u"SELECTEDCELLSTYLE", u"ROLE"};
+static_assert(std::size(kPropColumns) == std::size_t(Col::Count));
+
+// The columns of one LISTFLD row.
 class TKIVPropDescRow
 {
 public:
-    explicit TKIVPropDescRow(TDataSet *dataSet)
-        : m_dataSet(dataSet)
+    explicit TKIVPropDescRow(const TKIVPropColumns &columns)
+        : m_columns(columns)
     { }
 
-    TField *field(const char16_t *name) const
-    {
-        return m_dataSet->FindField(QString::fromUtf16(name));
-    }
-    bool has(const char16_t *name) const { return field(name) != nullptr; }
+    TField *field(Col column) const { return m_columns.field(int(column)); }
+    bool has(Col column) const { return field(column) != nullptr; }
     // The first of the columns that exists and is not null; nil when none.
-    TField *firstSet(std::initializer_list<const char16_t *> names) const
+    TField *firstSet(std::initializer_list<Col> columns) const
     {
-        for (const char16_t *name : names)
-            if (TField *f = field(name); f && !f->IsNull())
+        for (const Col column : columns)
+            if (TField *f = field(column); f && !f->IsNull())
                 return f;
         return nullptr;
     }
-    QString text(const char16_t *name) const
+    QString text(Col column) const
     {
-        TField *f = field(name);
+        TField *f = field(column);
         return f ? f->AsString() : QString();
     }
-    bool flag(const char16_t *name) const
+    bool flag(Col column) const
     {
-        TField *f = field(name);
+        TField *f = field(column);
         return f && !f->IsNull() && f->AsBoolean();
     }
-    int integer(const char16_t *name) const
+    int integer(Col column) const
     {
-        TField *f = field(name);
+        TField *f = field(column);
         return f && !f->IsNull() ? f->AsInteger() : 0;
     }
 
 private:
-    TDataSet *m_dataSet;
+    const TKIVPropColumns &m_columns;
 };
 
 // "~'" in metadata texts stands for a line break.
@@ -82,6 +129,13 @@ bool ownedByListComponent(TComponent *component)
 }
 
 } // namespace
+
+TKIVPropColumns::TKIVPropColumns(TDataSet *dataSet)
+{
+    m_fields.reserve(std::size(kPropColumns));
+    for (const char16_t *name : kPropColumns)
+        m_fields.push_back(dataSet->FindField(QString::fromUtf16(name)));
+}
 
 QString MissingPropColumns(TDataSet *dataSet)
 {
@@ -210,71 +264,76 @@ void TKIVPropDesc::SetSelfFieldName(const QString &name)
 
 void TKIVPropDesc::ReadPropRow(TDataSet *dataSet)
 {
+    ReadPropRow(TKIVPropColumns(dataSet));
+}
+
+void TKIVPropDesc::ReadPropRow(const TKIVPropColumns &columns)
+{
     TPropDesc *prop = ObjectDesc();
     if (!prop)
         return;
-    const TKIVPropDescRow row(dataSet);
+    const TKIVPropDescRow row(columns);
     // 1. The name, upper-cased in ASCII only.
-    prop->Rename(UpperCase(row.text(u"FIELDNAME")));
+    prop->Rename(UpperCase(row.text(Col::FIELDNAME)));
     // 2. The link.
     TLinkDesc *link = prop->Link();
-    link->SetLinkListID(row.text(u"LINKLISTID"));
+    link->SetLinkListID(row.text(Col::LINKLISTID));
     if (link->Collection()) {
-        link->SetLookupKeyFields(
-            row.has(u"LISTFIELDNAME") ? row.text(u"LISTFIELDNAME") : row.text(u"LOOKUPKEYFIELDS"));
-        link->SetKeyFields(row.text(u"KEYFIELDS"));
+        link->SetLookupKeyFields(row.has(Col::LISTFIELDNAME) ? row.text(Col::LISTFIELDNAME)
+                                                             : row.text(Col::LOOKUPKEYFIELDS));
+        link->SetKeyFields(row.text(Col::KEYFIELDS));
         if (link->LookupKeyField().isEmpty())
             link->SetLookupKeyFields(u"ROOTID"_s);
-        link->SetListIDFieldName(row.text(u"LISTIDFIELDNAME"));
-        link->SetNextFieldName(row.text(u"NEXTFIELDNAME"));
+        link->SetListIDFieldName(row.text(Col::LISTIDFIELDNAME));
+        link->SetNextFieldName(row.text(Col::NEXTFIELDNAME));
     }
-    link->SetLinkID(row.text(u"LINKID"));
+    link->SetLinkID(row.text(Col::LINKID));
     // 3.
-    prop->SetSearch(row.flag(u"SEARCH"));
-    prop->SetDisplayFormat(row.text(u"DISPLAYFORMAT"));
-    prop->SetEditFormat(row.text(u"EDITFORMAT"));
+    prop->SetSearch(row.flag(Col::SEARCH));
+    prop->SetDisplayFormat(row.text(Col::DISPLAYFORMAT));
+    prop->SetEditFormat(row.text(Col::EDITFORMAT));
     // 4. The default view.
     TDefaultFieldView *view = prop->GetField();
-    const bool visible = row.flag(u"VISIBLE");
+    const bool visible = row.flag(Col::VISIBLE);
     view->SetVisible(visible);
     prop->SetHidden(false);
-    TField *propertyVisible = row.field(u"PROPERTYVISIBLE");
+    TField *propertyVisible = row.field(Col::PROPERTYVISIBLE);
     view->SetPropertyVisible(
         propertyVisible && !propertyVisible->IsNull() ? propertyVisible->AsBoolean() : visible);
     // 5.
-    TField *index = row.firstSet({u"INDEX", u"AINDEX", u"FIELDINDEX"});
+    TField *index = row.firstSet({Col::INDEX, Col::AINDEX, Col::FIELDINDEX});
     view->SetIndex(index ? index->AsInteger() : 0);
-    TField *tag = row.firstSet({u"TAG", u"ATAG"});
+    TField *tag = row.firstSet({Col::TAG, Col::ATAG});
     SetTag(tag ? tag->AsInteger() : 0);
     // 6., 7.
-    view->SetDisplayWidth(row.integer(u"DISPLAYWIDTH"));
-    prop->SetTexts(withLineBreaks(row.text(u"NAME")), withLineBreaks(row.text(u"DISPLAYLABEL")),
-        row.text(u"HINT"));
+    view->SetDisplayWidth(row.integer(Col::DISPLAYWIDTH));
+    prop->SetTexts(withLineBreaks(row.text(Col::NAME)), withLineBreaks(row.text(Col::DISPLAYLABEL)),
+        row.text(Col::HINT));
     // 8.
-    prop->SetSelfFieldName(row.text(u"SELFFIELDNAME"));
-    prop->SetParentFieldName(row.text(u"PARENTFIELDNAME"));
-    prop->SetParamName(row.text(u"PARAMNAME"));
-    prop->SetDefaultValue(row.text(u"DEFAULTVALUE"));
+    prop->SetSelfFieldName(row.text(Col::SELFFIELDNAME));
+    prop->SetParentFieldName(row.text(Col::PARENTFIELDNAME));
+    prop->SetParamName(row.text(Col::PARAMNAME));
+    prop->SetDefaultValue(row.text(Col::DEFAULTVALUE));
     // 9. ROOTID and ID are custom fields unless the row says otherwise.
-    TField *custom = row.field(u"CUSTOMFIELD");
+    TField *custom = row.field(Col::CUSTOMFIELD);
     if (custom && !custom->IsNull())
         prop->SetCustomField(custom->AsBoolean());
     else
         prop->SetCustomField(InList(prop->GetName().toUpper(), u"ROOTID;ID"_s));
     // 10.
-    const QString propertyName = row.text(u"PROPERTYNAME");
+    const QString propertyName = row.text(Col::PROPERTYNAME);
     prop->SetPropertyName(propertyName.isEmpty() ? prop->GetName() : propertyName);
     if (link->LinkID().isEmpty())
         link->SetLinkID(prop->PropertyName());
     // 11.
-    prop->SetRequired(row.flag(u"REQUIRED"));
+    prop->SetRequired(row.flag(Col::REQUIRED));
     prop->SetImageDisplay(
-        row.has(u"ISIMAGEINDEX") ? row.flag(u"ISIMAGEINDEX") : row.flag(u"IMAGEDISPLAY"));
-    prop->SetTitleStyleName(row.text(u"TITLESTYLE"));
-    prop->SetStandardStyleName(row.text(u"STANDARDSTYLE"));
-    prop->SetSelectedRowStyleName(row.text(u"SELECTEDROWSTYLE"));
-    prop->SetSelectedCellStyleName(row.text(u"SELECTEDCELLSTYLE"));
-    prop->SetRole(std::uint16_t(row.integer(u"ROLE")));
+        row.has(Col::ISIMAGEINDEX) ? row.flag(Col::ISIMAGEINDEX) : row.flag(Col::IMAGEDISPLAY));
+    prop->SetTitleStyleName(row.text(Col::TITLESTYLE));
+    prop->SetStandardStyleName(row.text(Col::STANDARDSTYLE));
+    prop->SetSelectedRowStyleName(row.text(Col::SELECTEDROWSTYLE));
+    prop->SetSelectedCellStyleName(row.text(Col::SELECTEDCELLSTYLE));
+    prop->SetRole(std::uint16_t(row.integer(Col::ROLE)));
     // 12.
     prop->SetSelfFieldName(UpperCase(prop->SelfFieldName()));
     // 13. In a sum-title list every ordinary column is followed by a title with its texts.

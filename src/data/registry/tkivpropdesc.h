@@ -4,9 +4,25 @@
 #include "data/descriptors/tpropdesc.h"
 #include "foundation/tcoitemcomponent.h"
 
+#include <vector>
+
 namespace kiv {
 
 class TDataSet;
+class TField;
+
+// The LISTFLD columns a property row may read, each looked up by name (any case) once per data
+// set rather than once per value; nil for a column the data set lacks.
+class TKIVPropColumns
+{
+public:
+    explicit TKIVPropColumns(TDataSet *dataSet);
+    // The column at a place of the loader's own column list.
+    TField *field(int index) const { return m_fields[std::size_t(index)]; }
+
+private:
+    std::vector<TField *> m_fields;
+};
 
 // The component of one property, a child of its list's component in stored forms.
 class TKIVPropDesc : public TCoItemComponent
@@ -34,6 +50,8 @@ public:
 
     // Applies the LISTFLD row the data set stands on to the property.
     void ReadPropRow(TDataSet *dataSet);
+    // The same with the data set's columns looked up already; they must be that data set's.
+    void ReadPropRow(const TKIVPropColumns &columns);
 
     // A child of its list component in stored forms.
     bool HasParent() const override { return true; }

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "app/forms/runkivb.h"
+#include "env/trootenv.h"
+#include "platform/forms/controls/tbuttoncontrol.h"
+#include "platform/forms/kernel/formsstartup.h"
+#include "platform/forms/kernel/tapplication.h"
+#include "platform/ui/messagebox.h"
+#include "shell/kivbrowf.h"
+#include "support/answeringpresenter.h"
+#include "support/demodatabase.h"
+#include "support/pgsession.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace kiv::shelltest {
+
+// The program as the binary runs it, its own application object included, on a private copy of
+// the demo database, logged in as "operator" through its panel; a second session watches what is
+// committed. Keys and clicks go where a person's would.
+class DemoLoginRun : public ::testing::Test
+{
+protected:
+    DemoLoginRun()
+    {
+        DoneFormsLayer();
+        InitRootEnv();
+    }
+    ~DemoLoginRun() override
+    {
+        DoneRootEnv();
+        InitFormsLayer();
+    }
+
+    // Runs the program logged in; `act` gets the main window inside its event loop.
+    void runLoggedIn(const std::function<void(TBrowForm *)> &act)
+    {
+        ASSERT_TRUE(demo.isReady());
+        QList<QByteArray> arguments {
+            "kivb", QByteArray::fromStdString(demo.connectionText()), "operator/demo123"};
+        std::vector<char *> argv;
+        for (QByteArray &argument : arguments)
+            argv.push_back(argument.data());
+        QTimer::singleShot(0, [this, &act] {
+            TBrowForm *form = BrowForm();
+            if (!form) {
+                Application()->Terminate();
+                return;
+            }
+            press(form->OKBtn);
+            loggedIn = Application()->Title() == QStringLiteral("operator@KIV");
+            if (loggedIn)
+                act(form);
+            if (BrowForm())
+                Application()->Terminate();
+        });
+        EXPECT_EQ(RunKivb(int(argv.size()), argv.data()), 0);
+        EXPECT_TRUE(loggedIn) << qPrintable(shown().join(u'\n'));
+    }
+
+    static void press(TWinControl *control)
+    {
+        qobject_cast<QAbstractButton *>(control->Handle())->click();
+    }
+    // The keys where the focus is in the main window.
+    static void keys(TBrowForm *form, Qt::Key key, Qt::KeyboardModifiers modifiers)
+    {
+        QApplication::setActiveWindow(form->Handle());
+        QWidget *target
+            = QApplication::focusWidget() ? QApplication::focusWidget() : form->Handle();
+        QTest::keyClick(target, key, modifiers);
+    }
+    // The texts of the messages shown so far.
+    QStringList shown() const
+    {
+        QStringList texts;
+        for (const AnsweringPresenter::Request &request : presenter.requests)
+            texts.append(request.text);
+        return texts;
+    }
+
+    kivtest::DemoDatabase demo;
+    kivtest::PgSession watcher {demo.pgConnectionText()};
+    AnsweringPresenter presenter;
+    ScopedMessagePresenter scoped {presenter};
+    bool loggedIn = false;
+};
+
+} // namespace kiv::shelltest
