@@ -1169,6 +1169,7 @@ int TKIVCustomDBGrid::indicatorCount() const
 
 void TKIVCustomDBGrid::ClearSelection()
 {
+    m_selectAnchorSet = false;
     if (m_selectedRows)
         m_selectedRows->ClearBookmarks();
 }
@@ -1332,7 +1333,10 @@ void TKIVCustomDBGrid::MouseDown(TMouseButton button, TShiftState shift, int x, 
         ScrollRecords(record - current);
     }
     GotoVector(position);
+    m_locateText.clear();
     if (Options().contains(dgMultiSelect) && Options().contains(dgEditing)) {
+        // A click starts a new Shift-extended selection.
+        m_selectAnchorSet = false;
         if (shift.contains(ssCtrl)) {
             m_selectedRows->SetCurrentRowSelected(!m_selectedRows->CurrentRowSelected());
         } else {
