@@ -959,7 +959,9 @@ void TKIVCustomDBGrid::SetDataSource(TDataSource *source)
     m_dataLink.SetDataSource(source);
     if (source)
         source->FreeNotification(this);
-    LinkActiveChanged(IsDataActive());
+    // An open but empty data set is active too: its selection list must take bookmarks once
+    // records come.
+    LinkActiveChanged(m_dataLink.Active());
 }
 
 void TKIVCustomDBGrid::SetScrollDisableInterval(int value)
