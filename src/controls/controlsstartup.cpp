@@ -1,6 +1,7 @@
 #include "controls/controlsstartup.h"
 
 #include "controls/kivdbgrid.h"
+#include "controls/kivdbrecgrid.h"
 #include "controls/kivdbtreelistview.h"
 #include "controls/kivdbtreeview.h"
 #include "controls/kivextendedtitles.h"
@@ -50,7 +51,8 @@ std::initializer_list<const ClassInfo *> classes()
         TKIVBookmarkList::classInfo(), TKIVDBVector::classInfo(),
         TKIVDBPassthroughVector::classInfo(), TKIVDBPassthroughColumnTitle::classInfo(),
         TKIVDBGridVectors::classInfo(), TKIVGridDataLink::classInfo(),
-        TKIVCustomDBGrid::classInfo(), TDBTreeView::classInfo(), TDBTreeListView::classInfo()};
+        TKIVCustomDBGrid::classInfo(), TDBTreeView::classInfo(), TDBTreeListView::classInfo(),
+        TKIVDBRecordGrid::classInfo()};
     return list;
 }
 

@@ -6,6 +6,7 @@
 #include "env/setupmode.h"
 #include "env/trootenv.h"
 #include "foundation/kivdbintf.h"
+#include "foundation/kivsys.h"
 #include "platform/db/tdataset.h"
 #include "platform/db/tfield.h"
 #include "platform/db/tnumericfield.h"

@@ -2,6 +2,7 @@
 #include "controls/kivdbgrid.h"
 #include "foundation/kivdbintf.h"
 #include "foundation/kivmsg.h"
+#include "foundation/kivsys.h"
 #include "platform/core/tickcount.h"
 #include "platform/db/tdataset.h"
 #include "platform/db/tdatasource.h"

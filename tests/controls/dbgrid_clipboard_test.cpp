@@ -8,6 +8,7 @@
 #include "foundation/kivdbintf.h"
 #include "platform/classes/classbuilder.h"
 #include "platform/core/exceptions.h"
+#include "platform/db/fieldclasses.h"
 #include "platform/db/tdatasource.h"
 #include "platform/db/tfield.h"
 #include "platform/db/tfielddefs.h"

@@ -8,6 +8,7 @@
 #include "platform/classes/classbuilder.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/tickcount.h"
+#include "platform/db/fieldclasses.h"
 #include "platform/db/tdatasource.h"
 #include "platform/db/tfield.h"
 #include "platform/db/tfielddefs.h"
