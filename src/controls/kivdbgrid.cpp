@@ -886,8 +886,9 @@ bool TKIVCustomDBGrid::IsRecordSelected()
         return false;
     TDataSet *dataSet = m_dataLink.DataSet();
     int index = -1;
+    // The line being painted is the active record, not the cursor's.
     return dataSet
-        && m_selectedRows->FindBookmark(QString::fromLatin1(dataSet->GetBookmark()), index);
+        && m_selectedRows->FindBookmark(QString::fromLatin1(dataSet->ActiveBookmark()), index);
 }
 
 // Vectors' buttons

@@ -19,6 +19,7 @@
 #include "support/answeringpresenter.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QTest>
 
@@ -559,6 +560,44 @@ TEST_F(DBGridLookupSearch, ANavigationKeyClearsTheSearch)
     ASSERT_FALSE(grid->LocateText().isEmpty());
     pressOnce(VK_DOWN);
     EXPECT_TRUE(grid->LocateText().isEmpty());
+}
+
+} // namespace kiv::dbgrid_keys_test
+
+namespace kiv::dbgrid_keys_test {
+
+TEST_F(DBGridKeys, SavesAPictureOfASelection)
+{
+    options({dgMultiSelect, dgIndicator});
+    select({2, 5});
+    gotoId(3);
+    pressOnce(VK_DOWN, {ssShift});
+    ASSERT_EQ(selectedIds(), (QList<int> {2, 3, 4, 5}));
+    pressOnce(VK_UP, {ssShift});
+    ASSERT_EQ(selectedIds(), (QList<int> {2, 3, 5}));
+    gotoId(5);
+    grid->RepaintGrid();
+    QCoreApplication::processEvents();
+    const QImage image = dbgrid_testing::renderGrid(grid);
+    const QString folder = QStringLiteral(KIV_CONTROLS_TEST_OUTPUT);
+    QDir().mkpath(folder);
+    EXPECT_TRUE(image.save(folder + u"/selection.png"_s));
+    // The indicator of a selected line carries a dot; an unselected one is empty.
+    const auto darkPixels = [&image](const QRect &cell) {
+        int count = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                if (image.pixelColor(x, y).lightness() < 60)
+                    ++count;
+        return count;
+    };
+    const auto indicator
+        = [this](int line) { return grid->CellRect(0, line).toQRect().adjusted(2, 2, -2, -2); };
+    EXPECT_GT(darkPixels(indicator(2)), 3) << "record 2";
+    EXPECT_GT(darkPixels(indicator(3)), 3) << "record 3";
+    EXPECT_EQ(darkPixels(indicator(1)), 0) << "record 1";
+    EXPECT_EQ(darkPixels(indicator(4)), 0) << "record 4";
+    EXPECT_GT(darkPixels(indicator(5)), darkPixels(indicator(2))) << "arrow with dot";
 }
 
 } // namespace kiv::dbgrid_keys_test

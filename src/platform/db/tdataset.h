@@ -160,6 +160,9 @@ public:
 
     // Bookmarks.
     TBookmark GetBookmark() const;
+    // The bookmark of the active record (the one the fields read, which a grid moves while it
+    // paints its lines); the cursor's own when none is set apart.
+    TBookmark ActiveBookmark() const;
     TBookmark Bookmark() const { return GetBookmark(); }
     void SetBookmark(const TBookmark &bookmark) { GotoBookmark(bookmark); }
     // An empty bookmark does nothing; one whose row is gone raises.

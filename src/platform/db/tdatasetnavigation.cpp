@@ -504,6 +504,20 @@ void TDataSet::SetIndexFieldNames(const QString &names)
 
 // Bookmarks -------------------------------------------------------------------------------------
 
+TBookmark TDataSet::ActiveBookmark() const
+{
+    const RowId row = m_read.row();
+    if (!Active() || row == TRecordStore::kNoRow || row == cursorRow())
+        return GetBookmark();
+    if (m_pendingInsert && row == m_read.editRow())
+        return {};
+    TBookmark bookmark(8, Qt::Uninitialized);
+    const std::uint32_t generation = m_store.generation();
+    std::memcpy(bookmark.data(), &row, 4);
+    std::memcpy(bookmark.data() + 4, &generation, 4);
+    return bookmark;
+}
+
 TBookmark TDataSet::GetBookmark() const
 {
     const RowId row = cursorRow();
