@@ -290,6 +290,8 @@ public:
     TColor GetCellTextColor(TGridVector *vector) override;
     // The selected records go (dgMultiSelect switched off).
     void ClearSelection() override;
+    // Nothing while the data set's controls are held: the whole grid follows when they return.
+    void InvalidateCurrentVecLine() override;
     void BuildVectors() override;
     // Puts the data set into edit through the link; the editor's text goes back at update-data.
     bool CanEditCurrent() override;

@@ -217,16 +217,23 @@ void TKIVCustomDBGrid::pasteLines(TDataSet *dataSet, const QString &text)
     if (frame.batch() && DatabaseKind().Kind == TDatabaseKind::Oracle
         && RootEnv()->service<IrAliases>())
         QueryObjectInterface(dataSet, apply);
+    // The fields the cells go to, found once; nil for a read-only vector, which is skipped.
+    std::vector<TField *> targets;
+    std::vector<bool> numeric;
+    for (int position = first; position < count; ++position) {
+        auto *vector = dynamic_cast<TKIVDBVector *>(Vectors()->Items(position));
+        TField *field = vector && !vector->GetReadOnly()
+            ? DataSetFieldByName(dataSet, vector->FieldName())
+            : nullptr;
+        targets.push_back(field);
+        numeric.push_back(isNumeric(field));
+    }
     for (const QString &line : lines) {
         const QStringList cells = PastedCells(line, count - first);
         dataSet->Insert();
-        for (int i = 0; i < cells.size(); ++i) {
-            auto *vector = dynamic_cast<TKIVDBVector *>(Vectors()->Items(first + i));
-            if (!vector || vector->GetReadOnly())
-                continue;
-            TField *field = DataSetFieldByName(dataSet, vector->FieldName());
-            field->SetText(isNumeric(field) ? PastedNumber(cells[i]) : cells[i]);
-        }
+        for (std::size_t i = 0; i < targets.size(); ++i)
+            if (TField *field = targets[i])
+                field->SetText(numeric[i] ? PastedNumber(cells[int(i)]) : cells[int(i)]);
         dataSet->Post();
         if (apply)
             apply->Apply();
