@@ -29,6 +29,7 @@
 namespace kiv::recgrid_test {
 using namespace Qt::StringLiterals;
 using dbgrid_testing::TCanceledMemDataSet;
+using dbgrid_testing::TListedMemDataSet;
 
 class TRecordGrid : public TKIVDBRecordGrid
 {
@@ -36,23 +37,6 @@ class TRecordGrid : public TKIVDBRecordGrid
 
 protected:
     using TKIVDBRecordGrid::TKIVDBRecordGrid;
-};
-
-// A memory data set whose list descriptor is a list built in code.
-class TListedMemDataSet : public TCanceledMemDataSet
-{
-    KIV_CLASS(TListedMemDataSet, TCanceledMemDataSet)
-
-public:
-    static void describe(ClassBuilder<TListedMemDataSet> &c)
-    {
-        c.implementsBy<IListDesc, &TListedMemDataSet::listDescIntf>();
-    }
-    IListDesc *listDescIntf() { return list; }
-    TListDesc *list = nullptr;
-
-protected:
-    using TCanceledMemDataSet::TCanceledMemDataSet;
 };
 
 struct HookCall

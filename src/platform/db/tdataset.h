@@ -491,6 +491,7 @@ private:
     int positionOf(RowId row) const;
     void invalidatePositions() { m_positionsValid = false; }
     bool decodeBookmark(const TBookmark &bookmark, RowId &row) const;
+    TBookmark bookmarkOf(RowId row) const;
     void moveToPosition(int position);
     // No handler, hook, link or calculated field would notice a scroll now, so that MoveBy may
     // just move: in browse state (which also means open) CheckBrowseMode only sends
