@@ -1,6 +1,7 @@
 #include "controls/controlsstartup.h"
 
 #include "controls/kivdbgrid.h"
+#include "controls/kivdbrecgrid.h"
 #include "controls/kivdbtreelistview.h"
 #include "controls/kivdbtreeview.h"
 #include "controls/kivextendedtitles.h"
@@ -53,7 +54,8 @@ std::initializer_list<const ClassInfo *> classes()
         TKIVDBGridVectors::classInfo(), TKIVGridDataLink::classInfo(),
         TKIVCustomDBGrid::classInfo(), TDBTreeView::classInfo(), TDBTreeListView::classInfo(),
         TKIVSearchVector::classInfo(), TKIVSearchVectorTitle::classInfo(),
-        TKIVSearchGridVectors::classInfo(), TKIVSearchGrid::classInfo()};
+        TKIVSearchGridVectors::classInfo(), TKIVSearchGrid::classInfo(),
+        TKIVDBRecordGrid::classInfo()};
     return list;
 }
 

@@ -618,10 +618,41 @@ void TKIVDBBookmarkList::DeleteAtBookmark(const QString &bookmark)
     }
 }
 
+namespace {
+
+// A bookmark's bytes back from its Latin-1 text; short ones (all of the data sets') on the stack.
+class BookmarkBytes
+{
+public:
+    explicit BookmarkBytes(const QString &text)
+    {
+        if (text.size() <= qsizetype(sizeof(m_buffer))) {
+            for (qsizetype i = 0; i < text.size(); ++i)
+                m_buffer[i] = char(text[i].unicode());
+            m_bytes = QByteArray::fromRawData(m_buffer, text.size());
+        } else {
+            m_bytes = text.toLatin1();
+        }
+    }
+    BookmarkBytes(const BookmarkBytes &) = delete;
+    BookmarkBytes &operator=(const BookmarkBytes &) = delete;
+    const QByteArray &bytes() const { return m_bytes; }
+
+private:
+    char m_buffer[16] = {};
+    QByteArray m_bytes;
+};
+
+} // namespace
+
 int TKIVDBBookmarkList::CompareBookmarks(const QString &a, const QString &b)
 {
     TDataSet *set = dataSet();
-    return set ? set->CompareBookmarks(a.toLatin1(), b.toLatin1()) : QString::compare(a, b);
+    const int order = set
+        ? set->CompareBookmarks(BookmarkBytes(a).bytes(), BookmarkBytes(b).bytes())
+        : QString::compare(a, b);
+    // Exactly -1, 0 or +1: the Shift selection compares the answer with a distance.
+    return (order > 0) - (order < 0);
 }
 
 QString TKIVDBBookmarkList::CurrentBookmark()
@@ -886,8 +917,9 @@ bool TKIVCustomDBGrid::IsRecordSelected()
         return false;
     TDataSet *dataSet = m_dataLink.DataSet();
     int index = -1;
+    // The line being painted is the active record, not the cursor's.
     return dataSet
-        && m_selectedRows->FindBookmark(QString::fromLatin1(dataSet->GetBookmark()), index);
+        && m_selectedRows->FindBookmark(QString::fromLatin1(dataSet->ActiveBookmark()), index);
 }
 
 // Vectors' buttons
@@ -959,7 +991,9 @@ void TKIVCustomDBGrid::SetDataSource(TDataSource *source)
     m_dataLink.SetDataSource(source);
     if (source)
         source->FreeNotification(this);
-    LinkActiveChanged(IsDataActive());
+    // An open but empty data set is active too: its selection list must take bookmarks once
+    // records come.
+    LinkActiveChanged(m_dataLink.Active());
 }
 
 void TKIVCustomDBGrid::SetScrollDisableInterval(int value)
@@ -1169,8 +1203,17 @@ int TKIVCustomDBGrid::indicatorCount() const
 
 void TKIVCustomDBGrid::ClearSelection()
 {
+    m_selectAnchorSet = false;
     if (m_selectedRows)
         m_selectedRows->ClearBookmarks();
+}
+
+void TKIVCustomDBGrid::InvalidateCurrentVecLine()
+{
+    TDataSet *dataSet = m_dataLink.Active() ? m_dataLink.DataSet() : nullptr;
+    if (dataSet && dataSet->ControlsDisabled())
+        return;
+    TKIVCustomGrid::InvalidateCurrentVecLine();
 }
 
 void TKIVCustomDBGrid::GotoVector(int position)
@@ -1332,7 +1375,10 @@ void TKIVCustomDBGrid::MouseDown(TMouseButton button, TShiftState shift, int x, 
         ScrollRecords(record - current);
     }
     GotoVector(position);
+    m_locateText.clear();
     if (Options().contains(dgMultiSelect) && Options().contains(dgEditing)) {
+        // A click starts a new Shift-extended selection.
+        m_selectAnchorSet = false;
         if (shift.contains(ssCtrl)) {
             m_selectedRows->SetCurrentRowSelected(!m_selectedRows->CurrentRowSelected());
         } else {

@@ -238,6 +238,31 @@ public:
     // Does nothing: forms call it for every data grid before a wizard step closes.
     void ApplyEditor(bool) { }
     void PressKey(Word key, TShiftState shift) { KeyDown(key, shift); }
+    void KeyDown(Word &key, TShiftState shift) override;
+    void KeyPress(QChar &key) override;
+    void KeyUp(Word &key, TShiftState shift) override;
+
+    // Row movements of the keys: with select and Shift held the selection follows the anchor.
+    void PriorRecord(bool select);
+    void NextRecord(bool select);
+    void MoveWithSelection(bool select, int distance);
+    void NextVector(bool forward);
+    void ClearGridSelection();
+    // Every record from the first one gets selected, inverted or deselected; back on First.
+    void SelectAllRows();
+    void InvertSelection();
+    void DeselectAllRows();
+    bool ConfirmDeletion();
+    // The incremental search of a string lookup column: true when the character found a record.
+    bool LookupLocate(QChar key);
+    const QString &LocateText() const { return m_locateText; }
+    bool SelectAnchorSet() const { return m_selectAnchorSet; }
+    // F9: the data set refreshed through IPrimaryKeyControl, the record kept by its key.
+    void RefreshKeepingRecord();
+    // One cell, or every (selected) record with or without the title line, as tab-separated text.
+    void CopyToClipboard(bool all, bool withTitles, QChar decimalSeparator, bool onlySelected);
+    // The mode is a shift state: Shift+Ctrl one value, Alt+Ctrl a fill, else lines appended.
+    void PasteFromClipboard(TShiftState mode);
     bool FieldVisible(TField *field) { return GetFieldVisible(field); }
     TKIVDBVector *CurrentDBVector();
     virtual bool SideKeysEnabled() { return true; }
@@ -265,6 +290,8 @@ public:
     TColor GetCellTextColor(TGridVector *vector) override;
     // The selected records go (dgMultiSelect switched off).
     void ClearSelection() override;
+    // Nothing while the data set's controls are held: the whole grid follows when they return.
+    void InvalidateCurrentVecLine() override;
     void BuildVectors() override;
     // Puts the data set into edit through the link; the editor's text goes back at update-data.
     bool CanEditCurrent() override;
@@ -329,6 +356,16 @@ protected:
 
 private:
     void clearHintCache();
+    enum class RowWalk { Select, Invert, Deselect };
+    void walkSelection(RowWalk walk);
+    bool keyDownPlain(Word key, TShiftState shift);
+    bool keyDownCtrl(Word key);
+    bool currentVectorReadOnly();
+    void deleteRecords();
+    // The copy's whole-grid text; the caller holds the clipboard open.
+    QString copyText(bool withTitles, QChar decimalSeparator, bool onlySelected);
+    void pasteLines(TDataSet *dataSet, const QString &text);
+    void fillColumn(TDataSet *dataSet, const QString &text);
     // The vector position and record line of the data cell at a point; false elsewhere.
     bool dataCellAt(int x, int y, int &position, int &record);
     int indicatorCount() const;
@@ -346,6 +383,11 @@ private:
     bool m_inAccessRights = false;
     // A collection item, not a component: held weakly instead of by free notification.
     WeakRef<TGridSetup> m_gridSetup;
+    QString m_locateText;
+    QString m_selectAnchor;
+    bool m_selectAnchorSet = false;
+    // The shift state of the key being handled (MoveWithSelection and F9 ask it).
+    TShiftState m_keyShift;
     int m_hintVector = -1;
     int m_hintRecord = -1;
     QString m_hintText;

@@ -42,6 +42,7 @@
 namespace kiv::dbgrid_behaviour_test {
 using namespace Qt::StringLiterals;
 using dbgrid_testing::TCanceledMemDataSet;
+using dbgrid_testing::TListedMemDataSet;
 
 // The list-like grid with the protected steps the tests drive.
 class TBehaviourGrid : public dbgrid_testing::TListLikeDBGrid
@@ -100,23 +101,6 @@ public:
 
 protected:
     using TComponent::TComponent;
-};
-
-// A memory data set whose list descriptor is a list built in code.
-class TListedMemDataSet : public TCanceledMemDataSet
-{
-    KIV_CLASS(TListedMemDataSet, TCanceledMemDataSet)
-
-public:
-    static void describe(ClassBuilder<TListedMemDataSet> &c)
-    {
-        c.implementsBy<IListDesc, &TListedMemDataSet::listDescIntf>();
-    }
-    IListDesc *listDescIntf() { return list; }
-    TListDesc *list = nullptr;
-
-protected:
-    using TCanceledMemDataSet::TCanceledMemDataSet;
 };
 
 // What a property control and its field descriptor tell the grid about one field, counting the

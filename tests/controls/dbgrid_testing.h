@@ -1,6 +1,8 @@
 #pragma once
 
 #include "controls/kivdbgrid.h"
+#include "data/descriptors/ilistdesc.h"
+#include "data/descriptors/tlistdesc.h"
 #include "foundation/kivdbintf.h"
 #include "platform/classes/classbuilder.h"
 #include "platform/db/tmemdataset.h"
@@ -48,6 +50,23 @@ public:
 
 protected:
     using TMemDataSet::TMemDataSet;
+};
+
+// A memory data set whose list descriptor is a list built in code.
+class TListedMemDataSet : public TCanceledMemDataSet
+{
+    KIV_CLASS(TListedMemDataSet, TCanceledMemDataSet)
+
+public:
+    static void describe(ClassBuilder<TListedMemDataSet> &c)
+    {
+        c.implementsBy<IListDesc, &TListedMemDataSet::listDescIntf>();
+    }
+    IListDesc *listDescIntf() { return list; }
+    TListDesc *list = nullptr;
+
+protected:
+    using TCanceledMemDataSet::TCanceledMemDataSet;
 };
 
 inline TKIVDBVector *dbVector(const TKIVCustomDBGrid *grid, int i)

@@ -160,6 +160,9 @@ public:
 
     // Bookmarks.
     TBookmark GetBookmark() const;
+    // The bookmark of the active record (the one the fields read, which a grid moves while it
+    // paints its lines); the cursor's own when none is set apart.
+    TBookmark ActiveBookmark() const;
     TBookmark Bookmark() const { return GetBookmark(); }
     void SetBookmark(const TBookmark &bookmark) { GotoBookmark(bookmark); }
     // An empty bookmark does nothing; one whose row is gone raises.
@@ -488,6 +491,7 @@ private:
     int positionOf(RowId row) const;
     void invalidatePositions() { m_positionsValid = false; }
     bool decodeBookmark(const TBookmark &bookmark, RowId &row) const;
+    TBookmark bookmarkOf(RowId row) const;
     void moveToPosition(int position);
     // No handler, hook, link or calculated field would notice a scroll now, so that MoveBy may
     // just move: in browse state (which also means open) CheckBrowseMode only sends

@@ -504,10 +504,26 @@ void TDataSet::SetIndexFieldNames(const QString &names)
 
 // Bookmarks -------------------------------------------------------------------------------------
 
+TBookmark TDataSet::ActiveBookmark() const
+{
+    const RowId row = m_read.row();
+    if (!Active() || row == TRecordStore::kNoRow || row == cursorRow())
+        return GetBookmark();
+    return bookmarkOf(row);
+}
+
 TBookmark TDataSet::GetBookmark() const
 {
     const RowId row = cursorRow();
-    if (!Active() || row == TRecordStore::kNoRow || (m_pendingInsert && row == m_read.editRow()))
+    if (!Active() || row == TRecordStore::kNoRow)
+        return {};
+    return bookmarkOf(row);
+}
+
+// The row and the store's generation; none for the row of an insert not yet posted.
+TBookmark TDataSet::bookmarkOf(RowId row) const
+{
+    if (m_pendingInsert && row == m_read.editRow())
         return {};
     TBookmark bookmark(8, Qt::Uninitialized);
     const std::uint32_t generation = m_store.generation();

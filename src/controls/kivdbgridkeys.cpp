@@ -1,0 +1,534 @@
+// The data-aware grid's keys, its selection commands, the lookup search and F9's refresh.
+#include "controls/kivdbgrid.h"
+#include "foundation/kivdbintf.h"
+#include "foundation/kivmsg.h"
+#include "foundation/kivsys.h"
+#include "platform/core/tickcount.h"
+#include "platform/db/tdataset.h"
+#include "platform/db/tdatasource.h"
+#include "platform/db/tfield.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/messagebox.h"
+
+#include <QLineEdit>
+
+#include <utility>
+#include <vector>
+
+namespace kiv {
+
+namespace {
+
+constexpr Word kKeyF2 = VK_F1 + 1;
+constexpr Word kKeyF9 = VK_F1 + 8;
+// The pause after which a typed character starts a new lookup search.
+constexpr quint64 kLocatePause = 2000;
+constexpr int kLocateMaxLength = 32;
+
+// When the last character reached a lookup search, for every grid of the process.
+quint64 g_lastLocateKey = 0;
+
+// Holds the grid's updates and the key's shift state for the length of a handler.
+class KeyScope
+{
+public:
+    KeyScope(TShiftState &slot, TShiftState shift)
+        : m_slot(slot)
+        , m_saved(std::exchange(slot, shift))
+    { }
+    ~KeyScope() { m_slot = m_saved; }
+    KeyScope(const KeyScope &) = delete;
+    KeyScope &operator=(const KeyScope &) = delete;
+
+private:
+    TShiftState &m_slot;
+    TShiftState m_saved;
+};
+
+class UpdateHold
+{
+public:
+    explicit UpdateHold(TKIVCustomGrid *grid)
+        : m_grid(grid)
+    {
+        m_grid->LockUpdate();
+    }
+    ~UpdateHold() { m_grid->UnlockUpdate(); }
+    UpdateHold(const UpdateHold &) = delete;
+    UpdateHold &operator=(const UpdateHold &) = delete;
+
+private:
+    TKIVCustomGrid *m_grid;
+};
+
+class ControlsHold
+{
+public:
+    explicit ControlsHold(TDataSet *dataSet)
+        : m_dataSet(dataSet)
+    {
+        if (m_dataSet)
+            m_dataSet->DisableControls();
+    }
+    ~ControlsHold()
+    {
+        if (m_dataSet)
+            m_dataSet->EnableControls();
+    }
+    ControlsHold(const ControlsHold &) = delete;
+    ControlsHold &operator=(const ControlsHold &) = delete;
+
+private:
+    TDataSet *m_dataSet;
+};
+
+bool isNavigationKey(Word key)
+{
+    switch (key) {
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_END:
+    case VK_HOME:
+    case VK_UP:
+    case VK_DOWN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool TKIVCustomDBGrid::currentVectorReadOnly()
+{
+    TKIVDBVector *vector = CurrentDBVector();
+    return !vector || vector->GetReadOnly();
+}
+
+void TKIVCustomDBGrid::KeyDown(Word &key, TShiftState shift)
+{
+    // OnKeyDown first; the base grid's own movements are by cells, not records.
+    TCustomControl::KeyDown(key, shift);
+    if (key == 0 || !IsDataActive() || !Enabled() || !Showing())
+        return;
+    KeyScope scope(m_keyShift, shift);
+    if (isNavigationKey(key))
+        m_locateText.clear();
+    const bool ctrl = shift.contains(ssCtrl);
+    if ((key == VK_INSERT && shift.contains(ssShift)) || (key == 'V' && ctrl)) {
+        if (!m_dataLink.ReadOnly())
+            PasteFromClipboard(shift);
+        key = 0;
+        return;
+    }
+    const bool handled = ctrl ? keyDownCtrl(key) : keyDownPlain(key, shift);
+    if (handled)
+        key = 0;
+}
+
+bool TKIVCustomDBGrid::keyDownPlain(Word key, TShiftState shift)
+{
+    TDataSet *dataSet = m_dataLink.DataSet();
+    const bool rowSelect = Options().contains(dgRowSelect);
+    switch (key) {
+    case VK_TAB:
+        if (shift.contains(ssAlt))
+            return false;
+        NextVector(!shift.contains(ssShift));
+        return true;
+    case VK_RETURN:
+        if (!TabOnReturn())
+            return false;
+        NextVector(!shift.contains(ssShift));
+        return true;
+    case VK_ESCAPE:
+        m_dataLink.ResetEdit();
+        ClearGridSelection();
+        if (!Options().contains(dgAlwaysShowEditor))
+            HideEditor();
+        return true;
+    case VK_PRIOR:
+        ClearGridSelection();
+        ScrollRecords(-VisibleRecCount());
+        return true;
+    case VK_NEXT:
+        ClearGridSelection();
+        ScrollRecords(VisibleRecCount());
+        return true;
+    case VK_END:
+    case VK_HOME:
+        if (VectorCount() == 1 || rowSelect) {
+            ClearGridSelection();
+            key == VK_END ? dataSet->Last() : dataSet->First();
+        } else {
+            GotoVector(key == VK_END ? VectorCount() - 1 : 0);
+        }
+        return true;
+    case VK_LEFT:
+        if (rowSelect)
+            PriorRecord(false);
+        else if (CurrentVecPos() > 0)
+            GotoVector(CurrentVecPos() - 1);
+        return true;
+    case VK_RIGHT:
+        if (rowSelect)
+            NextRecord(false);
+        else if (CurrentVecPos() < VectorCount() - 1)
+            GotoVector(CurrentVecPos() + 1);
+        return true;
+    case VK_UP:
+        PriorRecord(true);
+        return true;
+    case VK_DOWN:
+        if (!shift.contains(ssAlt)) {
+            NextRecord(true);
+            return true;
+        }
+        if (currentVectorReadOnly() || !CanEdit())
+            return false;
+        ShowEditor();
+        EditorDropDown();
+        return true;
+    case VK_INSERT:
+        if (!CanInsert())
+            return false;
+        ClearGridSelection();
+        dataSet->Insert();
+        return true;
+    case kKeyF2:
+        if (currentVectorReadOnly() || !CanEdit())
+            return false;
+        ShowEditor();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TKIVCustomDBGrid::keyDownCtrl(Word key)
+{
+    TDataSet *dataSet = m_dataLink.DataSet();
+    const bool multi = Options().contains(dgMultiSelect);
+    if (isNavigationKey(key))
+        ClearGridSelection();
+    switch (key) {
+    case VK_PRIOR:
+    case VK_UP:
+        ScrollRecords(-m_dataLink.ActiveRecord());
+        return true;
+    case VK_NEXT:
+    case VK_DOWN:
+        ScrollRecords(m_dataLink.BufferCount() - m_dataLink.ActiveRecord() - 1);
+        return true;
+    case VK_END:
+        dataSet->Last();
+        return true;
+    case VK_HOME:
+        dataSet->First();
+        return true;
+    case VK_LEFT:
+        GotoVector(0);
+        return true;
+    case VK_RIGHT:
+        GotoVector(VectorCount() - 1);
+        return true;
+    case VK_INSERT:
+    case 'C':
+        CopyToClipboard(false, false, u'.', false);
+        return true;
+    case VK_DELETE:
+        if (!CanDelete() || !ConfirmDeletion())
+            return false;
+        deleteRecords();
+        return true;
+    case 'A':
+        if (!multi)
+            return false;
+        SelectAllRows();
+        return true;
+    case 'D':
+        if (m_dataLink.ReadOnly())
+            return false;
+        PasteFromClipboard(TShiftState {ssAlt, ssCtrl});
+        return true;
+    case 'I':
+        if (!multi)
+            return false;
+        InvertSelection();
+        return true;
+    case 'O':
+        if (!multi)
+            return false;
+        DeselectAllRows();
+        return true;
+    case 'S':
+        PostEdits();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TKIVCustomDBGrid::deleteRecords()
+{
+    if (m_selectedRows->BookmarkCount() == 0) {
+        m_editRow = GetCurrentRecord() + FixedRecCount();
+        m_dataLink.DataSet()->Delete();
+        KeepRecordRow();
+    } else {
+        m_selectedRows->DeleteSelected();
+    }
+}
+
+void TKIVCustomDBGrid::PriorRecord(bool select)
+{
+    TDataSet *dataSet = m_dataLink.Active() ? m_dataLink.DataSet() : nullptr;
+    if (!dataSet)
+        return;
+    if (dataSet->State() == dsInsert && !dataSet->Modified() && dataSet->Eof()
+        && !m_dataLink.Modified()) {
+        dataSet->Cancel();
+        return;
+    }
+    MoveWithSelection(select, -1);
+}
+
+void TKIVCustomDBGrid::NextRecord(bool select)
+{
+    TDataSet *dataSet = m_dataLink.Active() ? m_dataLink.DataSet() : nullptr;
+    if (!dataSet)
+        return;
+    if (dataSet->State() == dsInsert && !dataSet->Modified() && !m_dataLink.Modified()) {
+        if (!dataSet->Eof()) {
+            dataSet->Cancel();
+        } else {
+            // The untouched new record stays: another append would only replace it.
+            GotoVector(0);
+            return;
+        }
+    } else {
+        MoveWithSelection(select, 1);
+    }
+    if (dataSet->Eof() && CanInsert())
+        dataSet->Append();
+}
+
+void TKIVCustomDBGrid::MoveWithSelection(bool select, int distance)
+{
+    UpdateHold hold(this);
+    bool selectAfter = false;
+    if (Options().contains(dgMultiSelect) && IsDataActive()) {
+        if (!select || !m_keyShift.contains(ssShift)) {
+            ClearGridSelection();
+        } else if (m_selectAnchorSet) {
+            const int side = m_selectedRows->CompareBookmarks(
+                m_selectedRows->CurrentBookmark(), m_selectAnchor);
+            if (side == -distance)
+                m_selectedRows->SetCurrentRowSelected(false);
+            else
+                selectAfter = true;
+        } else {
+            m_selectAnchor = m_selectedRows->CurrentBookmark();
+            m_selectedRows->SetCurrentRowSelected(true);
+            m_selectAnchorSet = true;
+            selectAfter = true;
+        }
+    }
+    ScrollRecords(distance);
+    if (selectAfter)
+        m_selectedRows->SetCurrentRowSelected(true);
+}
+
+void TKIVCustomDBGrid::NextVector(bool forward)
+{
+    UpdateHold hold(this);
+    const int old = CurrentVecPos();
+    int position = old + (forward ? 1 : -1);
+    if (position >= VectorCount()) {
+        NextRecord(false);
+        position = 0;
+    } else if (position < 0) {
+        PriorRecord(false);
+        position = VectorCount();
+    }
+    if (position != old)
+        GotoVector(position);
+}
+
+void TKIVCustomDBGrid::ClearGridSelection()
+{
+    if (!Options().contains(dgMultiSelect))
+        return;
+    m_selectedRows->ClearBookmarks();
+    m_selectAnchorSet = false;
+}
+
+void TKIVCustomDBGrid::walkSelection(RowWalk walk)
+{
+    TDataSet *dataSet = m_dataLink.Active() ? m_dataLink.DataSet() : nullptr;
+    if (!dataSet)
+        return;
+    if (walk != RowWalk::Invert)
+        ClearGridSelection();
+    dataSet->First();
+    ControlsHold hold(dataSet);
+    while (!dataSet->Eof()) {
+        switch (walk) {
+        case RowWalk::Select:
+            m_selectedRows->SetCurrentRowSelected(true);
+            break;
+        case RowWalk::Invert:
+            m_selectedRows->SetCurrentRowSelected(!m_selectedRows->CurrentRowSelected());
+            break;
+        case RowWalk::Deselect:
+            m_selectedRows->SetCurrentRowSelected(false);
+            break;
+        }
+        dataSet->Next();
+    }
+    dataSet->First();
+}
+
+void TKIVCustomDBGrid::SelectAllRows()
+{
+    walkSelection(RowWalk::Select);
+}
+
+void TKIVCustomDBGrid::InvertSelection()
+{
+    walkSelection(RowWalk::Invert);
+}
+
+void TKIVCustomDBGrid::DeselectAllRows()
+{
+    walkSelection(RowWalk::Deselect);
+}
+
+bool TKIVCustomDBGrid::ConfirmDeletion()
+{
+    const QString question = m_selectedRows->BookmarkCount() < 2
+        ? QStringLiteral("Удалить элемент?")
+        : QStringLiteral("Удалить элементы?");
+    if (!Options().contains(dgConfirmDelete))
+        return true;
+    return AskYesNo(question) == IDYES;
+}
+
+void TKIVCustomDBGrid::KeyPress(QChar &key)
+{
+    if (currentVectorReadOnly()) {
+        KeyLocate(key.unicode());
+        key = QChar();
+        SetEditorMode(false);
+        return;
+    }
+    TField *field = CurrentDBVector()->GetField();
+    if (field && field->Lookup() && field->DataType() == ftString && !m_notKeyLocate
+        && LookupLocate(key)) {
+        key = QChar();
+        return;
+    }
+    if (!CanEdit()) {
+        key = QChar();
+        SetEditorMode(false);
+        return;
+    }
+    if (key == u'\r') {
+        if (!Options().contains(dgAlwaysShowEditor))
+            m_dataLink.UpdateRecord();
+        if (TabOnReturn()) {
+            key = QChar();
+            if (EditorMode()) {
+                HideEditor();
+                Word enter = VK_RETURN;
+                KeyDown(enter, {});
+            }
+            return;
+        }
+    }
+    TKIVCustomGrid::KeyPress(key);
+}
+
+bool TKIVCustomDBGrid::LookupLocate(QChar key)
+{
+    TKIVDBVector *vector = CurrentDBVector();
+    TField *field = vector ? vector->GetField() : nullptr;
+    TDataSet *lookup = field ? field->LookupDataSet() : nullptr;
+    if (!lookup)
+        return false;
+    if (key == u'\b' || key == QChar(0x1B)) {
+        m_locateText.clear();
+        return false;
+    }
+    // Any printable character: the letters of the user's language lie above 255.
+    if (key.unicode() < 32 || key.unicode() == 0x7F)
+        return false;
+    const quint64 now = GetTickCount64();
+    if (now - g_lastLocateKey > kLocatePause)
+        m_locateText.clear();
+    g_lastLocateKey = now;
+    bool found = false;
+    if (m_locateText.size() < kLocateMaxLength) {
+        const QString candidate = m_locateText + key;
+        if (ILookupQuery *query = nullptr;
+            lookup->Active() && candidate.size() == 1 && QueryObjectInterface(lookup, query))
+            query->RequeryIfParams();
+        if (ISmartLookupDataSet *smart = nullptr; QueryObjectInterface(lookup, smart)) {
+            QString keyFields = field->LookupKeyFields();
+            Variant keyValues = field->DataSet()->FieldValues(field->KeyFields());
+            smart->LookupLocate(keyFields, keyValues, {});
+        }
+        if (!lookup->Active())
+            lookup->Open();
+        if (lookup->Locate(field->LookupResultField(), Variant(candidate),
+                TLocateOptions {loCaseInsensitive, loPartialKey})) {
+            TDataSet *dataSet = field->DataSet();
+            dataSet->Edit();
+            std::vector<TField *> keys;
+            std::vector<TField *> lookupKeys;
+            dataSet->GetFieldList(keys, field->KeyFields());
+            lookup->GetFieldList(lookupKeys, field->LookupKeyFields());
+            for (std::size_t i = 0; i < keys.size() && i < lookupKeys.size(); ++i)
+                keys[i]->SetValue(lookupKeys[i]->Value());
+            m_locateText = candidate;
+            found = true;
+        }
+    }
+    g_lastLocateKey = GetTickCount64();
+    return found;
+}
+
+void TKIVCustomDBGrid::KeyUp(Word &key, TShiftState shift)
+{
+    TKIVCustomGrid::KeyUp(key, shift);
+    if (key != kKeyF9)
+        return;
+    TDataSet *dataSet = m_dataLink.DataSet();
+    if (GetDataSource() && (!dataSet || dataSet->State() != dsBrowse))
+        return;
+    KeyScope scope(m_keyShift, shift);
+    RefreshKeepingRecord();
+}
+
+void TKIVCustomDBGrid::RefreshKeepingRecord()
+{
+    TDataSet *dataSet = m_dataLink.DataSet();
+    IPrimaryKeyControl *keys = nullptr;
+    if (!dataSet || !QueryObjectInterface(dataSet, keys))
+        return;
+    if (m_keyShift.contains(ssCtrl) && dataSet->Active())
+        keys->KeyControlHook();
+    m_editRow = 0;
+    IInterfacePtr guard = DisableControlsGuard(dataSet, true);
+    const QString keyFields = keys->GetKeyFieldNames();
+    Variant keyValue;
+    if (!keyFields.isEmpty())
+        keyValue = keys->GetKeyValue();
+    if (dataSet->Active())
+        dataSet->CheckBrowseMode();
+    keys->RefreshPosition();
+    if (!keyFields.isEmpty())
+        dataSet->Locate(keyFields, keyValue, {});
+}
+
+} // namespace kiv

@@ -1,0 +1,603 @@
+// The data-aware grid driven by keys: record and vector moves, the Shift-extended selection,
+// select all / invert / deselect, deletion with its question, the lookup search and F9.
+#include "controls/controlsstartup.h"
+#include "controls/kivdbgrid.h"
+#include "dbgrid_testing.h"
+#include "env/trootenv.h"
+#include "foundation/kivdbintf.h"
+#include "platform/classes/classbuilder.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/tickcount.h"
+#include "platform/db/fieldclasses.h"
+#include "platform/db/tdatasource.h"
+#include "platform/db/tfield.h"
+#include "platform/db/tfielddefs.h"
+#include "platform/db/tfields.h"
+#include "platform/db/tstringfield.h"
+#include "platform/forms/kernel/tcustomform.h"
+#include "platform/ui/keyboard.h"
+#include "support/answeringpresenter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace kiv::dbgrid_keys_test {
+using namespace Qt::StringLiterals;
+using dbgrid_testing::TCanceledMemDataSet;
+
+constexpr Word kF2 = VK_F1 + 1;
+constexpr Word kF9 = VK_F1 + 8;
+
+// A data set keyed by ID that counts its refreshes and key hooks.
+class TKeyedMemDataSet : public TCanceledMemDataSet, public IPrimaryKeyControl
+{
+    KIV_CLASS(TKeyedMemDataSet, TCanceledMemDataSet)
+
+public:
+    static void describe(ClassBuilder<TKeyedMemDataSet> &c) { c.implements<IPrimaryKeyControl>(); }
+    TDataSet *GetDataSet() override { return this; }
+    void Apply() override { }
+    void Requery() override { }
+    void RememberKey() override { }
+    void ClearCaches() override { }
+    QString GetKeyFieldNames() override { return u"ID"_s; }
+    Variant GetKeyValue() override { return FieldByName(u"ID"_s)->Value(); }
+    void RefreshPosition() override
+    {
+        ++refreshed;
+        // A refresh loses the position, as a re-read would.
+        First();
+    }
+    void RelinkMaster() override { }
+    void KeyControlHook() override { ++hooked; }
+
+    int refreshed = 0;
+    int hooked = 0;
+
+protected:
+    using TCanceledMemDataSet::TCanceledMemDataSet;
+};
+
+// ID, NAME, QTY, NOTE over `count` records named "Запись n".
+class DBGridKeys : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        RegisterControlsClasses();
+        RegisterDbClasses();
+        InitRootEnv();
+        form.reset(TCustomForm::CreateNew<TForm>(nullptr));
+        form->SetBounds(0, 0, 800, 400);
+        dataSet = TKeyedMemDataSet::Create(form.get());
+        dataSet->FieldDefs()->Add(u"ID"_s, ftInteger, 0);
+        dataSet->FieldDefs()->Add(u"NAME"_s, ftString, 20);
+        dataSet->FieldDefs()->Add(u"QTY"_s, ftInteger, 0);
+        dataSet->FieldDefs()->Add(u"NOTE"_s, ftString, 20);
+        beforeOpen();
+        dataSet->Open();
+        fill(10);
+        source = TDataSource::Create(form.get());
+        source->SetDataSet(dataSet);
+        grid = dbgrid_testing::TListLikeDBGrid::Create(static_cast<TComponent *>(form.get()));
+        grid->SetBounds(0, 0, 800, 400);
+        grid->SetDefaultRowHeight(20);
+        grid->SetScrollBars(ssNone);
+        grid->SetParent(form.get());
+        form->Show();
+        grid->SetDataSource(source);
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        DoneRootEnv();
+        UnregisterControlsClasses();
+    }
+    virtual void beforeOpen() { }
+    void fill(int count)
+    {
+        while (!dataSet->IsEmpty()) {
+            dataSet->First();
+            dataSet->Delete();
+        }
+        for (int id = 1; id <= count; ++id) {
+            dataSet->Append();
+            dataSet->FieldByName(u"ID"_s)->SetAsInteger(id);
+            dataSet->FieldByName(u"NAME"_s)->SetAsString(u"Запись %1"_s.arg(id));
+            dataSet->FieldByName(u"QTY"_s)->SetAsInteger(id * 10);
+            dataSet->Post();
+        }
+        dataSet->First();
+    }
+    void options(std::initializer_list<TKIVDBGridOption> add,
+        std::initializer_list<TKIVDBGridOption> remove = {})
+    {
+        TKIVDBGridOptions set = grid->Options();
+        for (TKIVDBGridOption option : add)
+            set.set(option, true);
+        for (TKIVDBGridOption option : remove)
+            set.set(option, false);
+        grid->SetOptions(set);
+    }
+    int currentId() const { return dataSet->FieldByName(u"ID"_s)->AsInteger(); }
+    void gotoId(int id) { ASSERT_TRUE(dataSet->Locate(u"ID"_s, Variant(id), {})); }
+    // The key after the grid's handler: 0 when handled.
+    Word pressOnce(Word key, TShiftState shift = {})
+    {
+        grid->KeyDown(key, shift);
+        return key;
+    }
+    void select(std::initializer_list<int> ids)
+    {
+        for (int id : ids) {
+            gotoId(id);
+            grid->SelectedRows()->SetCurrentRowSelected(true);
+        }
+    }
+    QList<int> selectedIds()
+    {
+        QList<int> ids;
+        const TBookmark here = dataSet->GetBookmark();
+        for (int i = 0; i < grid->SelectedRows()->BookmarkCount(); ++i) {
+            dataSet->GotoBookmark(grid->SelectedRows()->BookmarkItem(i).toLatin1());
+            ids << currentId();
+        }
+        dataSet->GotoBookmark(here);
+        return ids;
+    }
+    QList<int> allIds()
+    {
+        QList<int> ids;
+        for (dataSet->First(); !dataSet->Eof(); dataSet->Next())
+            ids << currentId();
+        return ids;
+    }
+
+    OwnedPtr<TForm> form;
+    TKeyedMemDataSet *dataSet = nullptr;
+    TDataSource *source = nullptr;
+    dbgrid_testing::TListLikeDBGrid *grid = nullptr;
+};
+
+TEST_F(DBGridKeys, ShiftArrowsExtendFromTheAnchorAndShrinkBack)
+{
+    options({dgMultiSelect});
+    gotoId(3);
+    EXPECT_EQ(pressOnce(VK_UP, {ssShift}), 0);
+    EXPECT_EQ(pressOnce(VK_UP, {ssShift}), 0);
+    EXPECT_EQ(currentId(), 1);
+    EXPECT_EQ(selectedIds(), (QList<int> {1, 2, 3}));
+    EXPECT_TRUE(grid->SelectAnchorSet());
+    pressOnce(VK_DOWN, {ssShift});
+    EXPECT_EQ(currentId(), 2);
+    EXPECT_EQ(selectedIds(), (QList<int> {2, 3}));
+    // A move without Shift drops the selection and its anchor.
+    pressOnce(VK_DOWN);
+    EXPECT_TRUE(selectedIds().isEmpty());
+    EXPECT_FALSE(grid->SelectAnchorSet());
+}
+
+TEST_F(DBGridKeys, ShiftDownThreeTimesThenUpOnce)
+{
+    options({dgMultiSelect});
+    gotoId(5);
+    for (int i = 0; i < 3; ++i)
+        pressOnce(VK_DOWN, {ssShift});
+    EXPECT_EQ(selectedIds(), (QList<int> {5, 6, 7, 8}));
+    pressOnce(VK_UP, {ssShift});
+    EXPECT_EQ(selectedIds(), (QList<int> {5, 6, 7}));
+    EXPECT_EQ(currentId(), 7);
+}
+
+TEST_F(DBGridKeys, SelectionCommandsOverSixRecords)
+{
+    fill(6);
+    options({dgMultiSelect});
+    select({2, 5});
+    gotoId(4);
+    EXPECT_EQ(pressOnce('I', {ssCtrl}), 0);
+    EXPECT_EQ(selectedIds(), (QList<int> {1, 3, 4, 6}));
+    EXPECT_EQ(currentId(), 1) << "back on the first record";
+    EXPECT_EQ(pressOnce('O', {ssCtrl}), 0);
+    EXPECT_TRUE(selectedIds().isEmpty());
+    EXPECT_EQ(pressOnce('A', {ssCtrl}), 0);
+    EXPECT_EQ(selectedIds(), (QList<int> {1, 2, 3, 4, 5, 6}));
+    EXPECT_FALSE(dataSet->ControlsDisabled());
+}
+
+TEST_F(DBGridKeys, SelectionCommandsWithoutMultiSelectPassTheKeyOn)
+{
+    options({}, {dgMultiSelect});
+    for (Word key : {Word('A'), Word('I'), Word('O')}) {
+        gotoId(4);
+        EXPECT_EQ(pressOnce(key, {ssCtrl}), key) << char(key);
+        EXPECT_EQ(currentId(), 4) << char(key);
+        EXPECT_EQ(grid->SelectedRows()->BookmarkCount(), 0) << char(key);
+    }
+}
+
+TEST_F(DBGridKeys, CtrlDeleteAsksAndDeletes)
+{
+    struct Case
+    {
+        const char *name;
+        bool confirm;
+        QList<int> selected;
+        std::deque<int> answers;
+        QString question; // empty: none asked
+        bool handled;
+        QList<int> left;
+    };
+    const QList<int> all {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    const Case cases[] = {
+        {"three, No", true, {2, 4, 6}, {IDNO}, u"Удалить элементы?"_s, false, all},
+        {"three, Yes", true, {2, 4, 6}, {IDYES}, u"Удалить элементы?"_s, true,
+            {1, 3, 5, 7, 8, 9, 10}},
+        {"two, Yes", true, {2, 3}, {IDYES}, u"Удалить элементы?"_s, true,
+            {1, 4, 5, 6, 7, 8, 9, 10}},
+        {"current, Yes", true, {}, {IDYES}, u"Удалить элемент?"_s, true,
+            {1, 2, 3, 5, 6, 7, 8, 9, 10}},
+        {"three, no question", false, {2, 4, 6}, {}, {}, true, {1, 3, 5, 7, 8, 9, 10}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fill(10);
+        options({dgMultiSelect});
+        if (c.confirm)
+            options({dgConfirmDelete});
+        else
+            options({}, {dgConfirmDelete});
+        grid->ClearGridSelection();
+        for (int id : c.selected) {
+            gotoId(id);
+            grid->SelectedRows()->SetCurrentRowSelected(true);
+        }
+        gotoId(4);
+        AnsweringPresenter presenter(c.answers);
+        ScopedMessagePresenter scoped(presenter);
+        const Word after = pressOnce(VK_DELETE, {ssCtrl});
+        EXPECT_EQ(after == 0, c.handled);
+        ASSERT_EQ(presenter.requests.size(), c.question.isEmpty() ? 0 : 1);
+        if (!c.question.isEmpty()) {
+            EXPECT_EQ(presenter.requests.first().text, c.question);
+        }
+        EXPECT_EQ(allIds(), c.left);
+    }
+}
+
+TEST_F(DBGridKeys, PlainDeleteIsNotHandled)
+{
+    gotoId(4);
+    EXPECT_EQ(pressOnce(VK_DELETE), VK_DELETE);
+    EXPECT_EQ(dataSet->RecordCount(), 10);
+}
+
+TEST_F(DBGridKeys, TabAppendsOnTheLastVectorOfTheLastRecord)
+{
+    dataSet->Last();
+    grid->GotoVector(grid->VectorCount() - 1);
+    EXPECT_EQ(pressOnce(VK_TAB), 0);
+    EXPECT_EQ(dataSet->State(), dsInsert);
+    EXPECT_EQ(grid->CurrentVecPos(), 0);
+    // Untouched, Up cancels it again.
+    EXPECT_EQ(pressOnce(VK_UP), 0);
+    EXPECT_EQ(dataSet->State(), dsBrowse);
+    EXPECT_EQ(dataSet->RecordCount(), 10);
+    EXPECT_EQ(currentId(), 10);
+    // Down past the end appends; a typed record is posted by Up.
+    pressOnce(VK_DOWN);
+    ASSERT_EQ(dataSet->State(), dsInsert);
+    dataSet->FieldByName(u"ID"_s)->SetAsInteger(11);
+    pressOnce(VK_UP);
+    EXPECT_EQ(dataSet->State(), dsBrowse);
+    EXPECT_EQ(dataSet->RecordCount(), 11);
+}
+
+TEST_F(DBGridKeys, ShiftTabOnTheFirstVectorGoesToTheLastOfThePreviousRecord)
+{
+    gotoId(5);
+    grid->GotoVector(0);
+    pressOnce(VK_TAB, {ssShift});
+    EXPECT_EQ(currentId(), 4);
+    EXPECT_EQ(grid->CurrentVecPos(), grid->VectorCount() - 1);
+    // Alt+Tab is not the grid's.
+    EXPECT_EQ(pressOnce(VK_TAB, {ssAlt}), VK_TAB);
+}
+
+TEST_F(DBGridKeys, EscapeResetsTheEditClearsTheSelectionAndHidesTheEditor)
+{
+    options({dgMultiSelect});
+    select({2, 3});
+    gotoId(3);
+    grid->GotoVector(1);
+    grid->ShowEditor();
+    ASSERT_TRUE(grid->EditorMode());
+    dataSet->Edit();
+    dataSet->FieldByName(u"NAME"_s)->SetAsString(u"изменено"_s);
+    // The first Escape takes back the editor's text, the next one the record's edit.
+    EXPECT_EQ(pressOnce(VK_ESCAPE), 0);
+    EXPECT_TRUE(selectedIds().isEmpty());
+    EXPECT_FALSE(grid->EditorMode());
+    EXPECT_EQ(pressOnce(VK_ESCAPE), 0);
+    EXPECT_EQ(dataSet->State(), dsBrowse);
+    EXPECT_EQ(dataSet->FieldByName(u"NAME"_s)->AsString(), u"Запись 3"_s);
+    EXPECT_TRUE(selectedIds().isEmpty());
+    EXPECT_FALSE(grid->EditorMode());
+}
+
+TEST_F(DBGridKeys, CtrlSPosts)
+{
+    gotoId(2);
+    dataSet->Edit();
+    dataSet->FieldByName(u"NOTE"_s)->SetAsString(u"готово"_s);
+    EXPECT_EQ(pressOnce('S', {ssCtrl}), 0);
+    EXPECT_EQ(dataSet->State(), dsBrowse);
+    EXPECT_EQ(dataSet->FieldByName(u"NOTE"_s)->AsString(), u"готово"_s);
+}
+
+TEST_F(DBGridKeys, F9RefreshesInBrowseKeepingTheRecordAndNotWhileEditing)
+{
+    gotoId(7);
+    Word key = kF9;
+    grid->KeyUp(key, {});
+    EXPECT_EQ(dataSet->refreshed, 1);
+    EXPECT_EQ(dataSet->hooked, 0);
+    EXPECT_EQ(currentId(), 7) << "located again by its key after the refresh";
+    EXPECT_FALSE(dataSet->ControlsDisabled());
+    key = kF9;
+    grid->KeyUp(key, {ssCtrl});
+    EXPECT_EQ(dataSet->hooked, 1);
+    EXPECT_EQ(dataSet->refreshed, 2);
+    dataSet->Edit();
+    key = kF9;
+    grid->KeyUp(key, {});
+    EXPECT_EQ(dataSet->refreshed, 2);
+    EXPECT_EQ(dataSet->State(), dsEdit);
+}
+
+TEST_F(DBGridKeys, KeyTableMovesRecordsVectorsAndState)
+{
+    struct Case
+    {
+        const char *name;
+        Word key;
+        TShiftState shift;
+        bool handled;
+        int id; // the current record's ID afterwards
+        int vector;
+        TDataSetState state;
+    };
+    // From record 5, second vector; ten records fit the grid.
+    const Case cases[] = {
+        {"Up", VK_UP, {}, true, 4, 1, dsBrowse},
+        {"Down", VK_DOWN, {}, true, 6, 1, dsBrowse},
+        {"Left", VK_LEFT, {}, true, 5, 0, dsBrowse},
+        {"Right", VK_RIGHT, {}, true, 5, 2, dsBrowse},
+        {"Home", VK_HOME, {}, true, 5, 0, dsBrowse},
+        {"End", VK_END, {}, true, 5, 3, dsBrowse},
+        {"Ctrl+Home", VK_HOME, {ssCtrl}, true, 1, 1, dsBrowse},
+        {"Ctrl+End", VK_END, {ssCtrl}, true, 10, 1, dsBrowse},
+        {"Ctrl+Left", VK_LEFT, {ssCtrl}, true, 5, 0, dsBrowse},
+        {"Ctrl+Right", VK_RIGHT, {ssCtrl}, true, 5, 3, dsBrowse},
+        {"Ctrl+Up", VK_UP, {ssCtrl}, true, 1, 1, dsBrowse},
+        {"Ctrl+PageUp", VK_PRIOR, {ssCtrl}, true, 1, 1, dsBrowse},
+        {"Ctrl+Down", VK_DOWN, {ssCtrl}, true, 10, 1, dsBrowse},
+        {"PageUp", VK_PRIOR, {}, true, 1, 1, dsBrowse},
+        {"PageDown", VK_NEXT, {}, true, 10, 1, dsBrowse},
+        {"Insert", VK_INSERT, {}, true, 0, 1, dsInsert},
+        {"Enter without TabOnReturn", VK_RETURN, {}, false, 5, 1, dsBrowse},
+        {"Ctrl+X", 'X', {ssCtrl}, false, 5, 1, dsBrowse},
+        {"Delete", VK_DELETE, {}, false, 5, 1, dsBrowse},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (dataSet->State() != dsBrowse)
+            dataSet->Cancel();
+        gotoId(5);
+        grid->GotoVector(1);
+        const Word after = pressOnce(c.key, c.shift);
+        EXPECT_EQ(after == 0, c.handled);
+        EXPECT_EQ(currentId(), c.id);
+        EXPECT_EQ(grid->CurrentVecPos(), c.vector);
+        EXPECT_EQ(dataSet->State(), c.state);
+    }
+}
+
+TEST_F(DBGridKeys, EnterWithTabOnReturnMovesToTheNextVector)
+{
+    grid->SetTabOnReturn(true);
+    gotoId(2);
+    grid->GotoVector(1);
+    EXPECT_EQ(pressOnce(VK_RETURN), 0);
+    EXPECT_EQ(grid->CurrentVecPos(), 2);
+}
+
+TEST_F(DBGridKeys, F2AndAltDownOpenTheEditorOnlyWhenEditable)
+{
+    gotoId(3);
+    grid->GotoVector(1);
+    EXPECT_EQ(pressOnce(kF2), 0);
+    EXPECT_TRUE(grid->EditorMode());
+    grid->HideEditor();
+    EXPECT_EQ(pressOnce(VK_DOWN, {ssAlt}), 0);
+    EXPECT_TRUE(grid->EditorMode());
+    grid->HideEditor();
+    dbgrid_testing::dbVector(grid, 1)->SetReadOnly(true);
+    EXPECT_EQ(pressOnce(kF2), kF2);
+    EXPECT_EQ(pressOnce(VK_DOWN, {ssAlt}), VK_DOWN);
+    EXPECT_FALSE(grid->EditorMode());
+}
+
+TEST_F(DBGridKeys, CtrlDeleteInTheOpenEditorDeletesTextNotARecord)
+{
+    gotoId(3);
+    grid->GotoVector(1);
+    grid->ShowEditor();
+    QLineEdit *editor = grid->InplaceEditor();
+    ASSERT_TRUE(editor && editor->isVisible());
+    editor->setCursorPosition(0);
+    QTest::keyClick(editor, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_NE(editor->text(), u"Запись 3"_s);
+    EXPECT_EQ(dataSet->RecordCount(), 10);
+}
+
+TEST_F(DBGridKeys, KeysNeedActiveData)
+{
+    dataSet->Close();
+    Word key = VK_INSERT;
+    grid->KeyDown(key, {});
+    EXPECT_EQ(key, VK_INSERT);
+}
+
+// The tick clock the search pause is read from.
+class FakeTicks : public TickSource
+{
+public:
+    quint64 ticks() override { return now; }
+    void sleep(quint32 milliseconds) override { now += milliseconds; }
+    quint64 now = 100000;
+};
+
+// A lookup column over four goods.
+class DBGridLookupSearch : public DBGridKeys
+{
+protected:
+    void SetUp() override
+    {
+        DBGridKeys::SetUp();
+        fill(3);
+        gotoId(2);
+        grid->GotoVector(position(u"GOOD"_s));
+    }
+    void beforeOpen() override
+    {
+        setTickSource(&ticks);
+        goods = TCanceledMemDataSet::Create(form.get());
+        goods->FieldDefs()->Add(u"GID"_s, ftInteger, 0);
+        goods->FieldDefs()->Add(u"GNAME"_s, ftString, 40);
+        goods->Open();
+        int id = 1;
+        for (const QString &name : {u"Болт"_s, u"Винт"_s, u"Вилка"_s, u"Втулка"_s}) {
+            goods->AppendRecord({Variant(id++), Variant(name)});
+        }
+        dataSet->FieldDefs()->Add(u"GOOD_ID"_s, ftInteger, 0);
+        auto *lookup = TStringField::Create(dataSet);
+        lookup->SetFieldName(u"GOOD"_s);
+        lookup->SetSize(40);
+        lookup->SetFieldKind(fkLookup);
+        lookup->SetLookupDataSet(goods);
+        lookup->SetKeyFields(u"GOOD_ID"_s);
+        lookup->SetLookupKeyFields(u"GID"_s);
+        lookup->SetLookupResultField(u"GNAME"_s);
+        lookup->SetDataSet(dataSet);
+    }
+    void TearDown() override
+    {
+        setTickSource(nullptr);
+        DBGridKeys::TearDown();
+    }
+    int position(const QString &name)
+    {
+        for (int i = 0; i < grid->VectorCount(); ++i)
+            if (dbgrid_testing::dbVector(grid, i)->FieldName() == name)
+                return i;
+        return -1;
+    }
+    QString typed(QChar c)
+    {
+        QChar key = c;
+        grid->KeyPress(key);
+        EXPECT_TRUE(key.isNull()) << "consumed";
+        return dataSet->FieldByName(u"GOOD"_s)->AsString();
+    }
+
+    FakeTicks ticks;
+    TCanceledMemDataSet *goods = nullptr;
+};
+
+TEST_F(DBGridLookupSearch, LocatesByPrefixAndStartsAgainAfterThePause)
+{
+    ASSERT_GE(position(u"GOOD"_s), 0);
+    EXPECT_EQ(typed(u'в'), u"Винт"_s);
+    EXPECT_EQ(dataSet->State(), dsEdit);
+    EXPECT_EQ(dataSet->FieldByName(u"GOOD_ID"_s)->AsInteger(), 2);
+    ticks.now += 500;
+    EXPECT_EQ(typed(u'и'), u"Винт"_s);
+    ticks.now += 1999;
+    EXPECT_EQ(typed(u'л'), u"Вилка"_s);
+    EXPECT_EQ(grid->LocateText(), u"вил"_s);
+    ticks.now += 2001;
+    EXPECT_EQ(typed(u'Б'), u"Болт"_s);
+    EXPECT_EQ(grid->LocateText(), u"Б"_s);
+    QChar back = u'\b';
+    grid->KeyPress(back);
+    EXPECT_TRUE(grid->LocateText().isEmpty());
+}
+
+TEST_F(DBGridLookupSearch, KeepsAtMostThirtyTwoCharacters)
+{
+    // No entry matches: the text stays as it was, never longer than 32.
+    for (int i = 0; i < 40; ++i)
+        EXPECT_FALSE(grid->LookupLocate(u'щ')) << i;
+    EXPECT_TRUE(grid->LocateText().isEmpty());
+    goods->AppendRecord({Variant(9), Variant(QString(32, u'ж'))});
+    for (int i = 0; i < 32; ++i)
+        ASSERT_TRUE(grid->LookupLocate(u'ж')) << i;
+    EXPECT_EQ(grid->LocateText().size(), 32);
+    EXPECT_FALSE(grid->LookupLocate(u'ж')) << "a 33rd character is not added";
+    EXPECT_EQ(grid->LocateText().size(), 32);
+}
+
+TEST_F(DBGridLookupSearch, ANavigationKeyClearsTheSearch)
+{
+    typed(u'в');
+    dataSet->Post();
+    ASSERT_FALSE(grid->LocateText().isEmpty());
+    pressOnce(VK_DOWN);
+    EXPECT_TRUE(grid->LocateText().isEmpty());
+}
+
+} // namespace kiv::dbgrid_keys_test
+
+namespace kiv::dbgrid_keys_test {
+
+TEST_F(DBGridKeys, SavesAPictureOfASelection)
+{
+    options({dgMultiSelect, dgIndicator});
+    select({2, 5});
+    gotoId(3);
+    pressOnce(VK_DOWN, {ssShift});
+    ASSERT_EQ(selectedIds(), (QList<int> {2, 3, 4, 5}));
+    pressOnce(VK_UP, {ssShift});
+    ASSERT_EQ(selectedIds(), (QList<int> {2, 3, 5}));
+    gotoId(5);
+    grid->RepaintGrid();
+    QCoreApplication::processEvents();
+    const QImage image = dbgrid_testing::renderGrid(grid);
+    const QString folder = QStringLiteral(KIV_CONTROLS_TEST_OUTPUT);
+    QDir().mkpath(folder);
+    EXPECT_TRUE(image.save(folder + u"/selection.png"_s));
+    // The indicator of a selected line carries a dot; an unselected one is empty.
+    const auto darkPixels = [&image](const QRect &cell) {
+        int count = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                if (image.pixelColor(x, y).lightness() < 60)
+                    ++count;
+        return count;
+    };
+    const auto indicator
+        = [this](int line) { return grid->CellRect(0, line).toQRect().adjusted(2, 2, -2, -2); };
+    EXPECT_GT(darkPixels(indicator(2)), 3) << "record 2";
+    EXPECT_GT(darkPixels(indicator(3)), 3) << "record 3";
+    EXPECT_EQ(darkPixels(indicator(1)), 0) << "record 1";
+    EXPECT_EQ(darkPixels(indicator(4)), 0) << "record 4";
+    EXPECT_GT(darkPixels(indicator(5)), darkPixels(indicator(2))) << "arrow with dot";
+}
+
+} // namespace kiv::dbgrid_keys_test
