@@ -7,7 +7,6 @@
 #include "data/datasets/kivdbparams.h"
 #include "data/descriptors/tpropdesc.h"
 #include "data/registry/tkivsearchobjects.h"
-#include "foundation/forms/kivlibforms.h"
 #include "foundation/kivdbintf.h"
 #include "foundation/kivsys.h"
 #include "platform/core/datetime.h"
@@ -184,8 +183,7 @@ void TSearchForm::pickNumber(int col, int row, const QString &text)
     }
     DiscardPendingDialogArgs();
     SetPendingDialogArgs(TYA::CreateArgs(nullptr, {this, SearchGrid, value}));
-    TCustomForm *form = PickerFormInstance(PickerForm::Calculator);
-    ExecuteForm(PickerFormClass(PickerForm::Calculator), form);
+    ExecutePickerForm(PickerForm::Calculator);
     OwnedPtr<TYA> answer(TakePendingDialogArgs());
     if (!answer || answer->Count() == 0)
         return;
@@ -216,8 +214,7 @@ void TSearchForm::pickDate(int col, int row, const QString &text)
     }
     DiscardPendingDialogArgs();
     SetPendingDialogArgs(TYA::CreateArgs(nullptr, {this, SearchGrid, start, end}));
-    TCustomForm *form = PickerFormInstance(PickerForm::Calendar);
-    ExecuteForm(PickerFormClass(PickerForm::Calendar), form);
+    ExecutePickerForm(PickerForm::Calendar);
     OwnedPtr<TYA> answer(TakePendingDialogArgs());
     if (!answer || answer->Count() == 0)
         return;
