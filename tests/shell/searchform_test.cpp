@@ -376,6 +376,36 @@ TEST_F(SearchForm, F2OpensAndClosesTheList)
     EXPECT_FALSE(combo->DroppedDown());
 }
 
+TEST_F(SearchForm, ActivationScrollsALowCurrentLineIntoView)
+{
+    query->Close();
+    for (int i = 1; i <= 12; ++i) {
+        const QString name = u"EXTRA%1"_s.arg(i);
+        query->FieldDefs()->Add(name, ftString, 20);
+        query->addProp(name, u"Поле %1"_s.arg(i));
+    }
+    query->Open();
+    OwnedPtr<TSearchForm> dialog = shownDialog();
+    TKIVSearchGrid *grid = dialog->SearchGrid;
+    ASSERT_EQ(grid->RowCount(), 15);
+    ASSERT_LT(grid->VisibleRowCount(), 10);
+    struct Case
+    {
+        int line;
+        bool scrolls;
+    };
+    for (const Case &c : {Case {8, false}, Case {10, true}}) {
+        grid->SetCurVecLine(c.line);
+        grid->SetTopRow(0);
+        dialog->FormActivate(dialog.get());
+        EXPECT_EQ(grid->CurVecLine(), c.line);
+        EXPECT_EQ(grid->TopRow() > 0, c.scrolls) << c.line;
+        if (c.scrolls) {
+            EXPECT_LT(c.line, grid->TopRow() + grid->VisibleRowCount());
+        }
+    }
+}
+
 TEST_F(SearchForm, OpensOnTheCurrentValueAndFollowsSaveFilter)
 {
     query->searches->SetSaveFilter(true);
@@ -637,8 +667,9 @@ TEST_F(SearchForm, PictureOfTheDialog)
     dialog->SearchGrid->SetCell(0, 1, u">100"_s);
     QCoreApplication::processEvents();
     const QImage picture = dialog->Handle()->grab().toImage();
-    QDir().mkpath(u"shell-output"_s);
-    ASSERT_TRUE(picture.save(u"shell-output/search-dialog.png"_s));
+    const QString dir = QDir::temp().filePath(u"kiv-shell-output"_s);
+    QDir().mkpath(dir);
+    ASSERT_TRUE(picture.save(dir + u"/search-dialog.png"_s));
 }
 
 } // namespace kiv::searchform_test
