@@ -115,6 +115,7 @@ void TKIVSearchGrid::describe(ClassBuilder<TKIVSearchGrid> &c)
     c.prop(u"States"_s, &TKIVSearchGrid::States, &TKIVSearchGrid::SetStates);
     c.prop(u"TitleColumnWidth"_s, &TKIVSearchGrid::TitleColumnWidth,
         &TKIVSearchGrid::SetTitleColumnWidth);
+    c.prop(u"OnEllipsisClick"_s, &TKIVSearchGrid::OnEllipsisClick);
     c.prop(u"OnEnterKeyDown"_s, &TKIVSearchGrid::OnEnterKeyDown);
     c.prop(u"OnFilterUpdate"_s, &TKIVSearchGrid::OnFilterUpdate);
     c.prop(u"OnSelectCellValue"_s, &TKIVSearchGrid::OnSelectCellValue);

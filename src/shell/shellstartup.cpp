@@ -18,6 +18,7 @@
 #include "shell/kivmdm.h"
 #include "shell/kivopf.h"
 #include "shell/kivresf.h"
+#include "shell/kivsearchf.h"
 #include "shell/kivsearchself.h"
 #include "shell/kivstatf.h"
 #include "shell/kivutilf.h"
@@ -57,6 +58,7 @@ const std::pair<const ClassInfo *, const char16_t *> kFormResources[] {
     {TStatusForm::classInfo(), u":/forms/shell/kivstatf.txt"},
     {TSearchSelectForm::classInfo(), u":/forms/shell/kivsearchself.txt"},
     {TKIVSysDesignerForm::classInfo(), u":/forms/shell/kivdsgnf.txt"},
+    {TSearchForm::classInfo(), u":/forms/shell/kivsearchf.txt"},
 };
 
 const std::initializer_list<const ClassInfo *> &shellClasses()
@@ -70,7 +72,7 @@ const std::initializer_list<const ClassInfo *> &shellClasses()
         TStatusForm::classInfo(), TSearchSelectForm::classInfo(), TDescTable::classInfo(),
         TDescQuery::classInfo(), TKIVDescTable::classInfo(), TKIVListsTable::classInfo(),
         TKIVListFieldsTable::classInfo(), TKIVSysDesignerForm::classInfo(),
-        TKIVDesignerForm::classInfo()};
+        TKIVDesignerForm::classInfo(), TSearchForm::classInfo()};
     return classes;
 }
 
@@ -86,6 +88,7 @@ void RegisterShellClasses()
     // The grids' select action opens these for numeric and date fields.
     SetPickerFormClass(PickerForm::Calculator, TCalculatorForm::classInfo());
     SetPickerFormClass(PickerForm::Calendar, TCalendarForm::classInfo());
+    RegisterSearchForm();
     // The designer commands open the program's own inspector.
     SetInspectorClass(TKIVDesignerForm::classInfo());
 }
@@ -97,6 +100,7 @@ void UnregisterShellClasses()
     SetInspectorClass(nullptr);
     SetPickerFormClass(PickerForm::Calculator, nullptr);
     SetPickerFormClass(PickerForm::Calendar, nullptr);
+    UnregisterSearchForm();
     for (const auto &[cls, path] : shellstartup::kFormResources)
         UnregisterFormResource(cls);
     for (const ClassInfo *cls : shellstartup::shellClasses())
@@ -107,7 +111,7 @@ void RegisterShellScriptClasses()
 {
     RegisterScriptClasses({TBaseForm::classInfo(), TBrowForm::classInfo(), TToolButton::classInfo(),
         TKIVDataModule::classInfo(), TActionDM::classInfo(), TUtilForm::classInfo(),
-        TCalculatorForm::classInfo(), TCalendarForm::classInfo()});
+        TCalculatorForm::classInfo(), TCalendarForm::classInfo(), TSearchForm::classInfo()});
 }
 
 bool AskLoginPassword(const QString &, QString &user, QString &password)

@@ -13,6 +13,7 @@
 #include "script/declarations/trootcls.h"
 #include "shell/kivcalcf.h"
 #include "shell/kivdatef.h"
+#include "shell/kivsearchf.h"
 #include "shelltesting.h"
 
 #include <QTimer>
@@ -65,10 +66,11 @@ TEST_F(PickerSlots, TheShellFillsTheSlotsWhileItsClassesAreRegistered)
 {
     EXPECT_EQ(PickerFormClass(PickerForm::Calculator), TCalculatorForm::classInfo());
     EXPECT_EQ(PickerFormClass(PickerForm::Calendar), TCalendarForm::classInfo());
-    EXPECT_EQ(PickerFormClass(PickerForm::Search), nullptr) << "the search dialog fills its own";
+    EXPECT_EQ(PickerFormClass(PickerForm::Search), TSearchForm::classInfo());
     UnregisterShellClasses();
     EXPECT_EQ(PickerFormClass(PickerForm::Calculator), nullptr);
     EXPECT_EQ(PickerFormClass(PickerForm::Calendar), nullptr);
+    EXPECT_EQ(PickerFormClass(PickerForm::Search), nullptr);
     RegisterShellClasses();
 }
 

@@ -1,0 +1,293 @@
+#include "shell/kivsearchf.h"
+
+#include "controls/kivdbgrid.h"
+#include "controls/kivdbnodeobject.h"
+#include "controls/kivsearchgrid.h"
+#include "controls/pickerforms.h"
+#include "data/datasets/kivdbparams.h"
+#include "data/descriptors/tpropdesc.h"
+#include "data/registry/tkivsearchobjects.h"
+#include "foundation/kivdbintf.h"
+#include "foundation/kivsys.h"
+#include "platform/core/datetime.h"
+#include "platform/core/datetimetext.h"
+#include "platform/core/floattext.h"
+#include "platform/core/strutils.h"
+#include "platform/db/tdataset.h"
+#include "platform/db/tdatasource.h"
+#include "platform/db/tdatetimefield.h"
+#include "platform/db/tfield.h"
+#include "platform/db/tnumericfield.h"
+#include "platform/forms/controls/tcustomcheckbox.h"
+#include "platform/forms/controls/tcustomcombobox.h"
+#include "platform/forms/controls/tcustomlabel.h"
+#include "platform/forms/kernel/tapplication.h"
+#include "platform/forms/kernel/tcustomform.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/messagebox.h"
+#include "script/args/tya.h"
+#include "shell/kivsearchself.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace kiv {
+
+using namespace Qt::StringLiterals;
+
+namespace kivsearchf {
+
+constexpr char16_t kRangeMark[] = u"..";
+// VK_F1 to VK_F24 are consecutive.
+constexpr Word kF2 = VK_F1 + 1;
+
+// The number of a text that passed IsNumberText, with its one retry.
+double numberOf(const QString &text)
+{
+    double value = 0;
+    if (TryStrToFloat(text, value))
+        return value;
+    QString retry = text;
+    if (const qsizetype comma = retry.indexOf(u','); comma >= 0)
+        retry[comma] = u'.';
+    else if (const qsizetype point = retry.indexOf(u'.'); point >= 0)
+        retry[point] = u',';
+    TryStrToFloat(retry, value);
+    return value;
+}
+
+// A date answer: a float or a date-time holder.
+bool dateOf(TYR *holder, double &value)
+{
+    if (auto *number = dynamic_cast<tyrFloat *>(holder)) {
+        value = number->Value();
+        return true;
+    }
+    if (auto *date = dynamic_cast<tyrDateTime *>(holder)) {
+        value = date->Value();
+        return true;
+    }
+    return false;
+}
+
+} // namespace kivsearchf
+
+void TSearchForm::describe(ClassBuilder<TSearchForm> &c)
+{
+    c.method<&TSearchForm::FormActivate>(u"FormActivate"_s);
+    c.method<&TSearchForm::FormShortCut>(u"FormShortCut"_s);
+    c.method<&TSearchForm::ClearBtnClick>(u"ClearBtnClick"_s);
+    c.method<&TSearchForm::ConditionComboBoxChange>(u"ConditionComboBoxChange"_s);
+    c.method<&TSearchForm::ConditionComboBoxKeyDown>(u"ConditionComboBoxKeyDown"_s);
+    c.method<&TSearchForm::SaveFilterCheckBoxClick>(u"SaveFilterCheckBoxClick"_s);
+    c.method<&TSearchForm::SearchGridEnterKeyDown>(u"SearchGridEnterKeyDown"_s);
+    c.method<&TSearchForm::SearchGridSelectCellValue>(u"SearchGridSelectCellValue"_s);
+    c.method<&TSearchForm::WizSelectedFieldMIClick>(u"WizSelectedFieldMIClick"_s);
+    c.field(u"SearchGrid"_s, &TSearchForm::SearchGrid);
+    c.field(u"ClearBtn"_s, &TSearchForm::ClearBtn);
+    c.field(u"SaveFilterCheckBox"_s, &TSearchForm::SaveFilterCheckBox);
+    c.field(u"ComboBoxLabel"_s, &TSearchForm::ComboBoxLabel);
+    c.field(u"ConditionComboBox"_s, &TSearchForm::ConditionComboBox);
+}
+
+TKIVSearchObjects *TSearchForm::searchObjects() const
+{
+    TDataSet *dataSet = SearchGrid ? SearchGrid->DataSet() : nullptr;
+    ISearchObjects *objects = nullptr;
+    if (!dataSet || !QueryObjectInterface(dataSet, objects) || !objects)
+        return nullptr;
+    return objects->GetSearchObjects();
+}
+
+void TSearchForm::FormShow(TObject *sender)
+{
+    inherited::FormShow(sender);
+    auto *holder = dynamic_cast<tyrObject *>(Args() ? Args()->Top() : nullptr);
+    if (auto *grid = dynamic_cast<TKIVCustomDBGrid *>(holder ? holder->Value() : nullptr)) {
+        TDataSource *source = grid->GetDataSource();
+        SearchGrid->SetDataSet(source ? source->DataSet() : nullptr);
+        SearchGrid->SetupFromGrid(grid);
+    }
+    if (TKIVSearchObjects *objects = searchObjects())
+        SaveFilterCheckBox->SetChecked(objects->SaveFilter());
+}
+
+void TSearchForm::FormActivate(TObject *)
+{
+    // Moving off the line and back scrolls a line far down into view.
+    const int line = SearchGrid->CurVecLine();
+    if (line < 9)
+        return;
+    SearchGrid->SetCurVecLine(line - 1);
+    SearchGrid->SetCurVecLine(line);
+}
+
+void TSearchForm::FormShortCut(TWMKey &, bool &) { }
+
+void TSearchForm::ClearBtnClick(TObject *)
+{
+    SearchGrid->ClearConditions();
+}
+
+void TSearchForm::ConditionComboBoxChange(TObject *)
+{
+    SearchGrid->SetDisplayText(ConditionComboBox->Text());
+}
+
+void TSearchForm::ConditionComboBoxKeyDown(TObject *, Word &key, TShiftState)
+{
+    if (key == kivsearchf::kF2)
+        ConditionComboBox->SetDroppedDown(!ConditionComboBox->DroppedDown());
+}
+
+void TSearchForm::SaveFilterCheckBoxClick(TObject *)
+{
+    if (TKIVSearchObjects *objects = searchObjects())
+        objects->SetSaveFilter(SaveFilterCheckBox->Checked());
+}
+
+void TSearchForm::OkBtnClick(TObject *sender)
+{
+    inherited::OkBtnClick(sender);
+    SearchGrid->ApplyFilter();
+    if (!SearchGrid->InvalidCondition()) {
+        Close();
+        return;
+    }
+    if (SearchGrid->CanFocus())
+        SearchGrid->SetFocus();
+    SearchGrid->OpenEditor();
+}
+
+void TSearchForm::SearchGridEnterKeyDown(TKIVSearchGrid *, TShiftState)
+{
+    OkBtnClick(OkBtn);
+}
+
+void TSearchForm::SearchGridSelectCellValue(TKIVSearchGrid *grid, int col, int row, TField *field)
+{
+    const QString text = grid->ConditionText(col, row);
+    if (dynamic_cast<TNumericField *>(field))
+        pickNumber(col, row, text);
+    else if (dynamic_cast<TDateTimeField *>(field))
+        pickDate(col, row, text);
+}
+
+void TSearchForm::pickNumber(int col, int row, const QString &text)
+{
+    double value = 0;
+    if (!text.isEmpty()) {
+        if (!IsNumberText(text))
+            return;
+        value = kivsearchf::numberOf(text);
+    }
+    DiscardPendingDialogArgs();
+    SetPendingDialogArgs(TYA::CreateArgs(nullptr, {this, SearchGrid, value}));
+    ExecutePickerForm(PickerForm::Calculator);
+    OwnedPtr<TYA> answer(TakePendingDialogArgs());
+    if (!answer || answer->Count() == 0)
+        return;
+    TYR *top = answer->Top();
+    if (auto *number = dynamic_cast<tyrFloat *>(top))
+        value = number->Value();
+    else if (auto *integer = dynamic_cast<tyrInteger *>(top))
+        value = integer->Value();
+    else if (auto *variant = dynamic_cast<tyrVariant *>(top))
+        value = variant->Value().toDouble();
+    else
+        return;
+    SearchGrid->SetCell(col, row, FloatToStr(value));
+}
+
+void TSearchForm::pickDate(int col, int row, const QString &text)
+{
+    double start = Now();
+    double end = start;
+    if (!text.isEmpty()) {
+        const qsizetype mark = text.indexOf(QStringView(kivsearchf::kRangeMark));
+        const QString first = mark < 0 ? text : text.left(mark);
+        const QString last = mark < 0 ? text : text.mid(mark + 2);
+        if (!IsDateText(first) || !IsDateText(last))
+            return;
+        start = StrToDate(first);
+        end = StrToDate(last);
+    }
+    DiscardPendingDialogArgs();
+    SetPendingDialogArgs(TYA::CreateArgs(nullptr, {this, SearchGrid, start, end}));
+    ExecutePickerForm(PickerForm::Calendar);
+    OwnedPtr<TYA> answer(TakePendingDialogArgs());
+    if (!answer || answer->Count() == 0)
+        return;
+    // The calendar answers (form, sender, date): a range only when the answer carries two dates.
+    if (!kivsearchf::dateOf(answer->ValueAt(-1), start))
+        return;
+    if (!kivsearchf::dateOf(answer->ValueAt(-2), end))
+        end = start;
+    const QString from = DateToStr(start);
+    const QString to = DateToStr(end);
+    SearchGrid->SetCell(
+        col, row, from == to ? from : from + QString::fromUtf16(kivsearchf::kRangeMark) + to);
+}
+
+QStringList CollectFieldValues(TDataSet *dataSet, TField *field)
+{
+    QStringList values;
+    if (!dataSet || !field)
+        return values;
+    const QString keyFields = GetPrimaryKeyFields(dataSet);
+    const Variant keyValues = keyFields.isEmpty() ? Variant() : GetPrimaryKeyValues(dataSet);
+    std::unordered_set<QString> seen;
+    dataSet->DisableControls();
+    try {
+        for (dataSet->First(); !dataSet->Eof(); dataSet->Next()) {
+            QString text = field->AsString();
+            if (seen.insert(text.toCaseFolded()).second)
+                values << std::move(text);
+        }
+        if (!keyFields.isEmpty()) {
+            dataSet->First();
+            dataSet->Locate(keyFields, keyValues, {});
+        }
+    } catch (...) {
+        dataSet->EnableControls();
+        throw;
+    }
+    dataSet->EnableControls();
+    std::stable_sort(values.begin(), values.end(),
+        [](const QString &a, const QString &b) { return CompareText(a, b) < 0; });
+    return values;
+}
+
+void TSearchForm::WizSelectedFieldMIClick(TObject *sender)
+{
+    TBaseForm::WizSelectedFieldMIClick(sender);
+    TSearchSelectForm *created = nullptr;
+    Application()->CreateForm(created);
+    OwnedPtr<TSearchSelectForm> select(created);
+    TDataSet *dataSet = SearchGrid->DataSet();
+    auto *vector = dynamic_cast<TKIVSearchVector *>(SearchGrid->CurrentVector());
+    TPropDesc *desc = vector ? vector->Desc() : nullptr;
+    TField *field = dataSet && vector ? dataSet->FindField(vector->DescName()) : nullptr;
+    QStringList values = CollectFieldValues(dataSet, field);
+    QString caption = desc ? desc->GetCaption() : QString();
+    if (caption.isEmpty())
+        caption = vector ? vector->DescName() : QString();
+    values.prepend(caption);
+    select->SetItems(values);
+    select->FindRow(
+        SearchGrid->ConditionText(SearchGrid->CurRecLine() - 1, SearchGrid->CurVecLine()));
+    if (select->ShowModal() == mrOk)
+        SearchGrid->SetCurrentCell(select->SelectedText());
+}
+
+void RegisterSearchForm()
+{
+    SetPickerFormClass(PickerForm::Search, TSearchForm::classInfo());
+}
+
+void UnregisterSearchForm()
+{
+    SetPickerFormClass(PickerForm::Search, nullptr);
+}
+
+} // namespace kiv

@@ -1,0 +1,134 @@
+// The search dialog over the demo database's documents, used as a person would.
+#include "controls/controlsstartup.h"
+#include "controls/dbgrid_testing.h"
+#include "controls/kivsearchgrid.h"
+#include "controls/pickerforms.h"
+#include "data/demodbfixture.h"
+#include "data/trnfakes.h"
+#include "env/databasekind.h"
+#include "platform/db/tdatasource.h"
+#include "platform/db/tfield.h"
+#include "platform/db/tparams.h"
+#include "platform/forms/kernel/tapplication.h"
+#include "platform/grids/tdrawgrid.h"
+#include "platform/ui/messagebox.h"
+#include "script/args/tya.h"
+#include "shell/kivsearchf.h"
+#include "shell/kivsearchself.h"
+#include "shell/shellstartup.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace kiv::searchform_db_test {
+using namespace Qt::StringLiterals;
+
+class DbSearchFormDemo : public datatest::DemoAliasTest
+{
+protected:
+    void SetUp() override
+    {
+        DemoAliasTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        RegisterControlsClasses();
+        RegisterShellClasses();
+        actions = std::make_shared<datatest::RecordingTrnActions>(&actionLog);
+        actions->manualSave = false;
+        RootEnv()->setService<IrTrnCtrl>(actions);
+        SetServerKind(TDatabaseKind::PostgreSQL);
+        loadDemoLists();
+        host.reset(TForm::Create(nullptr));
+        host->SetBounds(0, 0, 700, 300);
+        list = openProcList(u"Docs"_s, u"документы"_s);
+        source = TDataSource::Create(static_cast<TComponent *>(host.get()));
+        source->SetDataSet(list);
+        grid = dbgrid_testing::TListLikeDBGrid::Create(static_cast<TComponent *>(host.get()));
+        grid->SetParent(host.get());
+        grid->SetBounds(0, 0, 680, 280);
+        grid->SetDataSource(source);
+        host->Show();
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        host.reset();
+        UnregisterShellClasses();
+        UnregisterControlsClasses();
+    }
+
+    TSearchSelectForm *selectForm() const
+    {
+        for (int i = 0; i < Application()->ComponentCount(); ++i)
+            if (auto *form = dynamic_cast<TSearchSelectForm *>(Application()->Components(i)))
+                return form;
+        return nullptr;
+    }
+
+    OwnedPtr<TForm> host;
+    TDataSet *list = nullptr;
+    TDataSource *source = nullptr;
+    TKIVCustomDBGrid *grid = nullptr;
+    QStringList actionLog;
+    std::shared_ptr<datatest::RecordingTrnActions> actions;
+};
+
+TEST_F(DbSearchFormDemo, StateChosenFromItsValuesRequeriesTheList)
+{
+    // The values of the rows the list shows (its default search may narrow them).
+    QStringList rowsStates;
+    for (list->First(); !list->Eof(); list->Next())
+        if (const QString state = list->FieldByName(u"STATENAME"_s)->AsString();
+            !rowsStates.contains(state))
+            rowsStates << state;
+    std::sort(rowsStates.begin(), rowsStates.end());
+    ASSERT_GE(rowsStates.size(), 2);
+    const QString states = rowsStates.join(u',');
+    list->First();
+    QStringList shown;
+    QString chosen;
+    SetPendingDialogArgs(TYA::CreateArgs(nullptr, {static_cast<TObject *>(grid)}));
+    QTimer::singleShot(0, [&] {
+        auto *dialog = dynamic_cast<TSearchForm *>(PickerFormInstance(PickerForm::Search));
+        ASSERT_NE(dialog, nullptr);
+        TKIVSearchGrid *search = dialog->SearchGrid;
+        search->ClearConditions();
+        int vector = -1;
+        for (int i = 0; i < search->Vectors()->Count(); ++i)
+            if (search->SearchVector(i)->DescName().compare(u"STATENAME"_s, Qt::CaseInsensitive)
+                == 0)
+                vector = i;
+        ASSERT_GE(vector, 0);
+        search->SetCurVecLine(vector);
+        QTimer::singleShot(0, [&] {
+            TSearchSelectForm *select = selectForm();
+            ASSERT_NE(select, nullptr);
+            for (int row = 1; row < select->SearchGrid->RowCount(); ++row)
+                shown << select->SearchGrid->Cells(1, row);
+            select->SearchGrid->SetRow(1);
+            chosen = select->SelectedText();
+            select->SetModalResult(mrOk);
+        });
+        dialog->WizSelectedFieldMIClick(nullptr);
+        EXPECT_EQ(search->ConditionText(0, vector), chosen);
+        dialog->OkBtnClick(dialog->OkBtn);
+    });
+    ExecutePickerForm(PickerForm::Search);
+    EXPECT_EQ(shown.join(u','), states);
+    ASSERT_FALSE(chosen.isEmpty());
+    const TParam *filter = static_cast<TKIVZeosSPList *>(list)->Params()->FindParam(u"FILTER"_s);
+    ASSERT_NE(filter, nullptr);
+    EXPECT_TRUE(filter->AsString().contains(chosen)) << filter->AsString().toStdString();
+    QStringList ids;
+    for (list->First(); !list->Eof(); list->Next())
+        ids << list->FieldByName(u"ID"_s)->AsString();
+    EXPECT_EQ(ids.join(u','),
+        seenByOthers(
+            u"select string_agg(id::text, ',' order by id) from documents where statename = '%1'"_s
+                .arg(chosen)));
+}
+
+} // namespace kiv::searchform_db_test
