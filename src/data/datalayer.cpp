@@ -22,9 +22,9 @@ namespace kiv {
 
 void RegisterDataClasses()
 {
-    RegisterClasses({TKIVListDesc::classInfo(), TKIVPropDesc::classInfo(),
-        TKIVZeosQLocation::classInfo(), TKIVZeosTLocation::classInfo(),
-        TKIVLookupZeos::classInfo()});
+    RegisterClasses(
+        {TKIVListDesc::classInfo(), TKIVPropDesc::classInfo(), TKIVZeosQLocation::classInfo(),
+            TKIVZeosTLocation::classInfo(), TKIVLookupZeos::classInfo()});
 }
 
 void DoneDataLayer()
