@@ -8,6 +8,8 @@
 #include "data/registry/tkivdesclist.h"
 #include "env/trootenv.h"
 #include "foundation/kivsys.h"
+#include "platform/forms/kernel/tapplication.h"
+#include "platform/forms/kernel/tcustomform.h"
 #include "shell/tdatasetfactory.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +90,23 @@ TEST_F(DataSetFactory, aListComponentGetsTheLookupKeepersDataSet)
     SetAppServerMode(u"APPSERVER=Server"_s);
     TListDesc *stores = DescLists()->AddListDesc(u"stores"_s);
     EXPECT_EQ(factory->CreateDataSet(dskSPList, stores->ItemComponent(), owner.get()), nullptr);
+}
+
+TEST_F(DataSetFactory, theKeeperBelongsToTheMainFormWhenThereIsOne)
+{
+    InstallDataSetFactory();
+    TForm *main = nullptr;
+    if (!Application()->MainForm())
+        Application()->CreateForm(main);
+    OwnedPtr<TCustomForm> holder(main);
+    ASSERT_NE(Application()->MainForm(), nullptr);
+    TListDesc *units = DescLists()->AddListDesc(u"units"_s);
+    TDataSet *lookup = RootEnv()->service<IrDataSets>()->CreateDataSet(
+        dskSPList, units->ItemComponent(), owner.get());
+    ASSERT_NE(lookup, nullptr);
+    ASSERT_NE(LookupKeeper(), nullptr);
+    EXPECT_EQ(LookupKeeper()->Owner(), Application()->MainForm());
+    EXPECT_EQ(lookup->Owner(), LookupKeeper());
 }
 
 // The program's factory makes a link list's lookup data set as a procedure list owned by the
