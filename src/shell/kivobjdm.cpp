@@ -38,6 +38,28 @@ TObjIdentifiers RememberedObjIdentifiers(TDataSet *dataSet, const TObjIdentifier
     return {u"фп_справочник"_s, u"..ЭлементыДоступа"_s, QString()};
 }
 
+bool OpensOwnWindow(const QString &panelScriptID)
+{
+    return panelScriptID.startsWith(u'.') && !panelScriptID.startsWith(u".."_s);
+}
+
+TObjBuild ObjBuildOf(const TObjIdentifiers &ids)
+{
+    return {!ids.ListID.isEmpty() && !ids.ScriptID.isEmpty(),
+        !ids.ListID.isEmpty() && !ids.PanelScriptID.isEmpty()};
+}
+
+bool RebuildsWindow(const QString &ownerName, bool ownerOwnedByRoot)
+{
+    // Component names match in any letter case.
+    const auto is = [&ownerName](const QString &name) {
+        return ownerName.compare(name, Qt::CaseInsensitive) == 0;
+    };
+    if (is(u"CardsDM"_s) || is(u"CardAttrsDM"_s))
+        return true;
+    return is(u"TreeDM"_s) && ownerOwnedByRoot;
+}
+
 TField *FindPermissionField(TDataSet *dataSet, const QString &name)
 {
     // Data sources refuse to be linked in a ring, so the chain ends.

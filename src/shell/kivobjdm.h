@@ -29,6 +29,20 @@ TObjIdentifiers ReadObjIdentifiers(TDataSet *dataSet, bool withList);
 // elements' list and panel without a form script.
 TObjIdentifiers RememberedObjIdentifiers(TDataSet *dataSet, const TObjIdentifiers &read);
 
+// A panel script name with exactly one leading "." opens the object in a window of its own; two
+// dots are an ordinary name.
+bool OpensOwnWindow(const QString &panelScriptID);
+// What a row builds: its form (list and form script) and its panel (list and panel script).
+struct TObjBuild
+{
+    bool HasForm = false;
+    bool HasPanel = false;
+};
+TObjBuild ObjBuildOf(const TObjIdentifiers &ids);
+// Only the tables of these data modules rebuild their window: "CardsDM", "CardAttrsDM", and
+// "TreeDM" when a root owns it.
+bool RebuildsWindow(const QString &ownerName, bool ownerOwnedByRoot);
+
 // The permission column of that name ("DA", "EA", "IA") in the data set or, when absent there,
 // in its masters up the chain; nil when none has it.
 TField *FindPermissionField(TDataSet *dataSet, const QString &name);

@@ -76,6 +76,52 @@ TEST_F(ObjRows, IdentifiersOfTheRowAndTheAccessElementsParent)
     }
 }
 
+TEST_F(ObjRows, WhatARowBuildsAndWhoRebuilds)
+{
+    struct Case
+    {
+        const char *name;
+        TObjIdentifiers ids;
+        bool ownWindow;
+        bool hasForm;
+        bool hasPanel;
+    };
+    const std::vector<Case> cases = {
+        {"single dot: a window of its own", {u"l"_s, u".окно"_s, u"ф"_s}, true, true, true},
+        {"two dots: built into the panel", {u"l"_s, u"..панель"_s, QString()}, false, false, true},
+        {"form only", {u"l"_s, QString(), u"ф"_s}, false, true, false},
+        {"panel only", {u"l"_s, u"п"_s, QString()}, false, false, true},
+        {"neither", {u"l"_s, QString(), QString()}, false, false, false},
+        {"no list: nothing", {QString(), u"п"_s, u"ф"_s}, false, false, false},
+        {"a lone dot", {u"l"_s, u"."_s, QString()}, true, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(OpensOwnWindow(c.ids.PanelScriptID), c.ownWindow);
+        EXPECT_EQ(ObjBuildOf(c.ids).HasForm, c.hasForm);
+        EXPECT_EQ(ObjBuildOf(c.ids).HasPanel, c.hasPanel);
+    }
+    struct Owner
+    {
+        QString name;
+        bool ownedByRoot;
+        bool rebuilds;
+    };
+    const std::vector<Owner> owners = {
+        {u"CardsDM"_s, false, true},
+        {u"CardAttrsDM"_s, false, true},
+        {u"TreeDM"_s, true, true},
+        {u"TreeDM"_s, false, false},
+        {u"ObjDM"_s, true, false},
+        {u"treedm"_s, true, true},
+        {u"TreeDMX"_s, true, false},
+    };
+    for (const Owner &o : owners) {
+        SCOPED_TRACE(o.name.toStdString() + (o.ownedByRoot ? " under a root" : ""));
+        EXPECT_EQ(RebuildsWindow(o.name, o.ownedByRoot), o.rebuilds);
+    }
+}
+
 // "IA" sits in the master row: the detail has none, so the chain is walked up.
 TEST_F(ObjRows, PermissionsAreFoundUpTheMasterChain)
 {
