@@ -132,6 +132,27 @@ TEST_F(Keeper, ABlankListIsTakenOnlyFromANameTheKeeperGave)
     }
 }
 
+// Opening is where the name is read: the list's statement goes out; a name the keeper never
+// gave opens nothing of any list.
+TEST_F(Keeper, OpeningTakesTheListFromTheName)
+{
+    rows(u"SELECT * FROM units()"_s, {{1, u"шт"_s}});
+    const QString genuine = keeper->GetLookupDataSet(unitsList())->Name();
+    OwnedPtr<TComponent> other(TComponent::Create(nullptr));
+    TKIVLookupZeos *stored = TKIVLookupZeos::Create(other.get());
+    stored->SetName(genuine);
+    stored->SetConnection(conn);
+    stored->Open();
+    EXPECT_EQ(driver().sqlLog(), QStringList {u"SELECT * FROM units()"_s});
+    EXPECT_EQ(stored->Lookup(u"ID"_s, 1, u"CODE"_s), Variant(u"шт"_s));
+    TKIVLookupZeos *forged = lookupZeos(u"LU_12345678"_s);
+    driver().clearCalls();
+    // An error, with no statement sent.
+    EXPECT_ANY_THROW(forged->Open());
+    EXPECT_FALSE(forged->Active());
+    EXPECT_TRUE(driver().sqlLog().isEmpty()) << driver().sqlLog().join(u'|').toStdString();
+}
+
 TEST_F(Keeper, AListFreedBeforeItsLookupOpensLeavesTheIdentifierBlank)
 {
     TListDesc *units = unitsList();
