@@ -8,6 +8,7 @@
 #include "data/connections/tkivaliaslist.h"
 #include "data/connections/tkivappdata.h"
 #include "data/datasets/kivdbparams.h"
+#include "data/datasets/kivlookup.h"
 #include "data/datasets/tkivzeosqlocation.h"
 #include "data/datasets/tkivzeostlocation.h"
 #include "data/registry/tkivdatalistdesc.h"
@@ -21,8 +22,9 @@ namespace kiv {
 
 void RegisterDataClasses()
 {
-    RegisterClasses({TKIVListDesc::classInfo(), TKIVPropDesc::classInfo(),
-        TKIVZeosQLocation::classInfo(), TKIVZeosTLocation::classInfo()});
+    RegisterClasses(
+        {TKIVListDesc::classInfo(), TKIVPropDesc::classInfo(), TKIVZeosQLocation::classInfo(),
+            TKIVZeosTLocation::classInfo(), TKIVLookupZeos::classInfo()});
 }
 
 void DoneDataLayer()
