@@ -1,0 +1,317 @@
+#include "platform/core/codepage.h"
+#include "platform/core/exceptions.h"
+#include "reports/language/kivvornerrors.h"
+#include "reports/language/kivvornmain.h"
+#include "reports/language/kivvornpars.h"
+#include "reports/language/kivvornreports.h"
+#include "reports/output/kivvorncells.h"
+#include "reports/output/kivvornformatstring.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using namespace kiv;
+
+namespace {
+
+struct Case
+{
+    const char *text;
+    const char *expected;
+};
+
+// Compiles and evaluates with P 30, T 20, C 10.
+std::string expand(TRF &run, const AnsiString &text, bool escape)
+{
+    const auto commands = CompileFormatString(text, &run, escape);
+    AnsiString result = "untouched";
+    if (!commands)
+        return "<none>";
+    commands->Apply(result, 30, 20, 10, false, -1);
+    return result;
+}
+
+void runTable(int repFormat, bool escape, const std::vector<Case> &cases)
+{
+    TRF run;
+    run.RepFormat = repFormat;
+    for (const Case &c : cases)
+        EXPECT_EQ(expand(run, c.text, escape), c.expected) << "format string: " << c.text;
+}
+
+TEST(FormatString, TextReportCommandsAndSyntax)
+{
+    runTable(rtText, true,
+        {
+            // Syntax: what is a command and what stays text.
+            {"abc", "abc"},
+            {"[", "["},
+            {"x]", "x]"},
+            {"a;b", "a;b"},
+            {"[L10]", "[L10]"},
+            {"[IFEMPTY a;b]", "[IFEMPTY a;b]"},
+            {"[L10;x", "[L10;x"},
+            {"[l5;x]", "x    "},
+            {"[TRIMAX]", "X"},
+            {"[TRIMA  x ]", "x"},
+            {"[R10;a;b]", "       a;b"},
+            {"[[L5;x]]", "[x    ]"},
+            {"[Total x]", "[Total x]"},
+            {"\\[L10;x\\]", "[L10;x]"},
+            {"a\\\\b", "a\\b"},
+            {"a\\nb", "a\\nb"},
+            {"ab\\", "ab\\"},
+            {"pre[L3;x]mid[R3;y]post", "prex  mid  ypost"},
+            {"[L[T2;ab];x]", ""},
+            {"[L[=W];x]", ""},
+            // Context widths: P 30, T 20, C 10.
+            {"[Lc;x]", "x         "},
+            {"[MT;ab]", "abababababababababab"},
+            {"[Rp;z]", "                             z"},
+            // The layout commands.
+            {"[T3;abcdef]", "abc"},
+            {"[T10;abc]", "abc"},
+            {"[T0;abc]", ""},
+            {"[L5;ab]", "ab   "},
+            {"[R5;ab]", "   ab"},
+            {"[C5;ab]", " ab  "},
+            {"[L2;abcdef]", "ab"},
+            {"[M5;ab]", "ababa"},
+            {"[L4;[R2;a]]", " a  "},
+            // Texts.
+            {"[RIGHT2;abcdef]", "ef"},
+            {"[RIGHT10;abc]", "abc"},
+            {"[RIGHT0;abc]", ""},
+            {"[MID2;3;abcdef]", "bcd"},
+            {"[MID0;3;abcdef]", "ab"},
+            {"[MID9;3;abc]", ""},
+            {"[MID 2;2;abcd]", "bc"},
+            {"[IFEMPTY;yes;no]", "yes"},
+            {"[IFEMPTY x;yes;no]", "no"},
+            {"[ISNULL;dash]", "dash"},
+            {"[ISNULL 5;dash]", " 5"},
+            {"[.12,50]", "12.50"},
+            {"[.-3]", "-3"},
+            {"[.abc]", ".bc"},
+            {"[+abc]", "ABC"},
+            {"[-ABC]", "abc"},
+            {"[TRIML  a ]", "a "},
+            {"[TRIMR  a ]", "  a"},
+            {"[LOAD no-such-file]", ""},
+            {"[E5;aaa bbb;]", "aaa\r\nbbb"},
+            {"[A9;l;c;r]", "l   c   r"},
+            // Flowing text.
+            {"[W5;n;L;-;aaa bbb ccc][&5;n][&5;n][&5;n]", "aaa  bbb  ccc  -----"},
+            {"[V3;n;L;*;abcdefg][&3;n][&3;n][&3;n]", "abcdefg  ***"},
+            {"[W5;n;R;-;aa bbb][&5;n]", "   aa  bbb"},
+            // Paragraphs and fonts give nothing of their own in a text report.
+            {"[PC]", ""},
+            {"[F'Arial' 10;text]", "text"},
+        });
+}
+
+TEST(FormatString, HtmlEscapesEveryTextOnce)
+{
+    runTable(rtHTML, true,
+        {
+            {"a<b", "a&lt;b"},
+            {"[L10;a&b]", "a&amp;b&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;"},
+            // With a context width the text is escaped first: "&amp;" counts five.
+            {"[LC;a&b]", "a&amp;b   "},
+            {"[T2;a&b]", "a&amp;"},
+            {"[TC;a&b<c]", "a&amp;b&lt"},
+            {"x&[L2;y]&z", "x&amp;y&nbsp;&amp;z"},
+            {"[IFEMPTY;<;>]", "&lt;"},
+            {"[+a<b]", "A&lt;B"},
+            {"[PC]", "<Center>"},
+            {"[PR]", "<p Align=Right>"},
+            {"[P C]", "<p Align=Left>"},
+            // M over a nested text: an entity cut by the length is repaired.
+            {"[M10;[T5;a&b]]", "a&amp;ba&amp;"},
+            {"[F'Arial' 10;a&b]", "a&amp;b"},
+        });
+    // Without Escape the texts stay as written.
+    runTable(rtHTML, false, {{"[L5;a&b]", "a&b  "}, {"a<b", "a<b"}});
+}
+
+TEST(FormatString, RtfEscapesAndAlignment)
+{
+    runTable(rtRTF, true,
+        {
+            {"{x}", "\\{x\\}"},
+            {"[L4;a\\\\]", "a\\\\  "},
+            {"[PC]", "\\qc "},
+            {"[PJ]", "\\qj "},
+            {"[Px]", "\\ql "},
+        });
+}
+
+TEST(FormatString, CaretEscapeAndEmptyText)
+{
+    TRF run;
+    run.RepFormat = rtText;
+    EXPECT_EQ(CompileFormatString("", &run, false), nullptr);
+    const auto caret = CompileFormatString("^[L3;x^]\\[", &run, false, false, true);
+    ASSERT_NE(caret, nullptr);
+    AnsiString result;
+    caret->Apply(result, 10, 10, 10, false, -1);
+    EXPECT_EQ(result, "[L3;x]\\[");
+}
+
+TEST(FormatString, CommandNamesMatchByPrefixInTableOrder)
+{
+    const struct
+    {
+        const char *text;
+        TComTypes type;
+    } cases[] = {
+        {"TRIMAX", ctTrimA},
+        {"TRIMX", ctTrunc},
+        {"cap", ctCap},
+        {"conv", ctConv},
+        {"Cx", ctCenter},
+        {"LOAD", ctLoad},
+        {"MID", ctCutMid},
+        {"Mx", ctM},
+        {"RIGHT", ctCutRight},
+        {"FRAME", ctFrame},
+        {"Fx", ctFont},
+        {"&", ctWVAnd},
+        {"=", ctVar},
+        {"x", ctNone},
+        {"", ctNone},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(IdentifyCommand(c.text, 0), c.type) << c.text;
+}
+
+TEST(FormatString, BadIntegersRaiseTheConversionError)
+{
+    TRF run;
+    run.RepFormat = rtText;
+    for (const char *text : {"[Total;x]", "[RIGHTx;abc]", "[MID1;y;abc]", "[L1x;a]"})
+        EXPECT_THROW(CompileFormatString(text, &run, false), EConvertError) << text;
+    // A nested count is read at the evaluation.
+    const auto nested = CompileFormatString("[RIGHT[+x];abc]", &run, false);
+    AnsiString result;
+    EXPECT_THROW(nested->Apply(result, 10, 10, 10, false, -1), EConvertError);
+}
+
+TEST(FormatString, ErrorsEndTheRunWithTheirTexts)
+{
+    const struct
+    {
+        const char *text;
+        TVornErrCode code;
+        const char16_t *message;
+    } cases[] = {
+        {"[&5;x]", recNoStartForAnd,
+            u"В форматированной строке не найдено начало для конструкции [&...]"},
+        {"[W5;y;L;-;a][&5;x]", recNoStartForAnd,
+            u"В форматированной строке не найдено начало для конструкции [&...]"},
+        {"[?[+x]]", recNoConstrInFormula,
+            u"В формулах форматированной строки не может быть вложенных конструкций"},
+    };
+    for (const auto &c : cases) {
+        TRF run;
+        run.RepFormat = rtText;
+        TVornPars pars(nullptr, &run);
+        run.Pars = &pars;
+        std::vector<TVornErr> seen;
+        run.OnError = [&seen](const TVornErr *error) { seen.push_back(*error); };
+        EXPECT_THROW(CompileFormatString(c.text, &run, false), EAbort) << c.text;
+        ASSERT_EQ(seen.size(), 1u) << c.text;
+        EXPECT_EQ(seen[0].Code, c.code);
+        EXPECT_EQ(fromAnsi(seen[0].Text), QString::fromUtf16(c.message));
+        run.Pars = nullptr;
+        VornStopped = false;
+    }
+}
+
+TEST(FormatString, VariablesLoadAndEvaluationsRepeat)
+{
+    TRF run;
+    run.RepFormat = rtText;
+    TVornPars pars(nullptr, &run);
+    run.Pars = &pars;
+    pars.Defs.SetVar("W", "abc", vkUser, true);
+    EXPECT_EQ(expand(run, "<[=W]>", false), "<abc>");
+    EXPECT_EQ(expand(run, "[=NONE]", false), "");
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"t.txt"_qs);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("loaded");
+    file.close();
+    EXPECT_EQ(expand(run, "[LOAD " + toAnsi(path) + "]", false), "loaded");
+
+    // A flowing text starts again at each evaluation, folded or not.
+    for (const char *text : {"[W5;n;L;-;aaa bbb][&5;n][&5;n]", "[WC;n;L;-;aaa bbb][&5;n][&5;n]"}) {
+        const auto commands = CompileFormatString(text, &run, false);
+        for (int round = 0; round < 2; ++round) {
+            AnsiString result;
+            commands->Apply(result, 5, 5, 5, false, -1);
+            EXPECT_EQ(result, "aaa  bbb  -----") << text << " round " << round;
+        }
+    }
+    run.Pars = nullptr;
+}
+
+// References are indices, so a long list of commands compiles and evaluates cleanly.
+TEST(FormatString, ManyCommandsAndDeepBrackets)
+{
+    TRF run;
+    run.RepFormat = rtText;
+    AnsiString text;
+    std::string expected;
+    for (int i = 0; i < 2000; ++i) {
+        text += "[L2;[+a]]";
+        expected += "A ";
+    }
+    EXPECT_EQ(expand(run, text, false), expected);
+    const AnsiString deep(10000, '[');
+    EXPECT_EQ(expand(run, deep + "x", false), deep + "x");
+    const AnsiString big = AnsiString(1 << 20, 'a') + "[L2;b]";
+    EXPECT_EQ(expand(run, big, false), AnsiString(1 << 20, 'a') + "b ");
+}
+
+TEST(MarkupEscaping, HtmlRtfAndCutEntities)
+{
+    const struct
+    {
+        const char *text;
+        const char *html;
+        const char *rtf;
+    } cases[] = {
+        {"a\r\nb\rc\nd", "a<br/>b<br/>c<br/>d", "a\\par b\\par c\\par d"},
+        {"a < b & c > d", "a&nbsp;&lt;&nbsp;b&nbsp;&amp;&nbsp;c&nbsp;>&nbsp;d", "a < b & c > d"},
+        {"{\\}", "{\\}", "\\{\\\\\\}"},
+    };
+    for (const auto &c : cases) {
+        AnsiString html = c.text;
+        EscapeHtml(html, "<br/>", true);
+        EXPECT_EQ(html, c.html);
+        AnsiString rtf = c.text;
+        EscapeRtf(rtf);
+        EXPECT_EQ(rtf, c.rtf);
+    }
+    const Case cuts[] = {
+        {"xy&am", "xy&amp;"},
+        {"xy&q", "xy"},
+        {"xy&lt;", "xy&lt;"},
+        {"xy&", "xy"},
+        {"xy&nb", "xy&nbsp;"},
+        {"abcdefgh", "abcdefgh"},
+    };
+    for (const Case &c : cuts) {
+        AnsiString text = c.text;
+        RepairCutEntity(text);
+        EXPECT_EQ(text, c.expected) << c.text;
+    }
+}
+
+} // namespace
