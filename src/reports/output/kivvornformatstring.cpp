@@ -85,6 +85,13 @@ AnsiString trimmed(std::string_view text, bool left, bool right)
     return AnsiString(text.substr(b, e - b));
 }
 
+AnsiString utf8Case(const AnsiString &text, bool toUpper)
+{
+    const QString decoded = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    const QByteArray encoded = (toUpper ? decoded.toUpper() : decoded.toLower()).toUtf8();
+    return AnsiString(encoded.constData(), std::size_t(encoded.size()));
+}
+
 int toInt(const AnsiString &text)
 {
     return StrToInt(fromAnsi(text));
@@ -785,10 +792,10 @@ void TFormatCommands::Run(int index)
             RepairCutEntity(r);
         break;
     case ctLower:
-        r = StrLower(arg(c, 0));
+        r = Utf8 ? utf8Case(arg(c, 0), false) : StrLower(arg(c, 0));
         break;
     case ctUpper:
-        r = StrUpper(arg(c, 0));
+        r = Utf8 ? utf8Case(arg(c, 0), true) : StrUpper(arg(c, 0));
         break;
     case ctDot: {
         r = arg(c, 0);
@@ -837,6 +844,10 @@ void TFormatCommands::Run(int index)
         break;
     case ctVar:
         r = Report && Report->Pars ? Report->Pars->Defs.GetVar(arg(c, 0)) : AnsiString();
+        if (Utf8) {
+            const QByteArray encoded = fromAnsi(r).toUtf8();
+            r.assign(encoded.constData(), std::size_t(encoded.size()));
+        }
         break;
     case ctRtfWrap:
         r = "{\\rtf " + arg(c, 0) + "}";
@@ -863,6 +874,66 @@ void TFormatCommands::Apply(AnsiString &result, int p, int t, int c, bool column
         Run(i);
     }
     result = Items.back().Result;
+}
+
+void TFormatCommands::PrepareForColumn(bool columnMode, int level)
+{
+    ColumnMode = columnMode;
+    Level = level;
+    for (int i = 0; i < Count(); ++i) {
+        if (Items[std::size_t(i)].ColumnBound)
+            Run(i);
+    }
+    Prepared = true;
+}
+
+void TFormatCommands::ApplyPrepared(AnsiString &result, int p, int t, int c)
+{
+    PageWidth = p;
+    TableWidth = t;
+    ColumnWidth = c;
+    if (Items.empty()) {
+        result.clear();
+        return;
+    }
+    for (int i = 0; i < Count(); ++i) {
+        const TFormatCommand &command = Items[std::size_t(i)];
+        if (!command.ColumnBound && (!command.Folded || command.IsFlow))
+            Run(i);
+    }
+    result = Items.back().Result;
+}
+
+void TFormatCommands::AddText(const AnsiString &text, bool before)
+{
+    if (Items.empty())
+        return;
+    TFormatCommand &last = Items.back();
+    if (last.Folded) {
+        last.Result = before ? text + last.Result : last.Result + text;
+        return;
+    }
+    TFormatCommand join;
+    join.Type = before ? ctJoinTextRef : ctJoinRefText;
+    join.Args[before ? 0 : 1] = text;
+    join.ArgRefs[before ? 1 : 0] = Count() - 1;
+    Items.push_back(std::move(join));
+}
+
+void TFormatCommands::Assign(const TFormatCommands &source)
+{
+    // References are indices into the list, so the copy's point at the copy's own commands.
+    Items = source.Items;
+}
+
+std::unique_ptr<TFormatCommands> AddFormatText(
+    std::unique_ptr<TFormatCommands> commands, const AnsiString &text, TRF *report, bool before)
+{
+    if (commands) {
+        commands->AddText(text, before);
+        return commands;
+    }
+    return CompileFormatString(text, report, false, false, false, true, false);
 }
 
 std::unique_ptr<TFormatCommands> CompileFormatString(const AnsiString &text, TRF *report,

@@ -109,6 +109,14 @@ public:
     int Count() const { return int(Items.size()); }
     // Evaluates with the widths P, T, C; the result of the last command.
     void Apply(AnsiString &result, int p, int t, int c, bool columnMode, int level);
+    // Runs the column-bound commands (*, CAP, ?) once; later evaluations keep their results.
+    void PrepareForColumn(bool columnMode, int level);
+    // Only the widths change; every command that is not column-bound runs.
+    void ApplyPrepared(AnsiString &result, int p, int t, int c);
+    // Text in front of (before) or behind the result; an empty string stays empty.
+    void AddText(const AnsiString &text, bool before);
+    // A copy of the commands with their references kept inside the copy; formulas are shared.
+    void Assign(const TFormatCommands &source);
     // -1 P, -2 T, -3 C; any other code is a width itself.
     int ContextWidth(int code) const;
     // Escapes a text for the markup output (RTF or HTML rules).
@@ -127,6 +135,9 @@ private:
 std::unique_ptr<TFormatCommands> CompileFormatString(const AnsiString &text, TRF *report,
     bool escape, bool richText = false, bool caretEscape = false, bool wrapRtf = true,
     bool utf8 = false);
+// AddText on an existing string, or a new string compiled from the text.
+std::unique_ptr<TFormatCommands> AddFormatText(
+    std::unique_ptr<TFormatCommands> commands, const AnsiString &text, TRF *report, bool before);
 // Compiles, evaluates once (P and T 10 until the run has pages; C = columnWidth) and frees.
 void ExpandFormatString(AnsiString &result, const AnsiString &text, TRF *report, bool columnMode,
     int pageIndex, int columnWidth, int level, bool escape, bool richText);

@@ -315,3 +315,94 @@ TEST(MarkupEscaping, HtmlRtfAndCutEntities)
 }
 
 } // namespace
+
+namespace {
+
+// Field references through a resolver that counts its calls.
+class ResolverTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetFormatFieldResolver([this](TFormatCommands &, TComTypes type, const AnsiString &arg) {
+            ++calls;
+            return AnsiString(type == ctStar ? "v" : "c") + arg + std::to_string(calls);
+        });
+        run.RepFormat = rtText;
+    }
+    void TearDown() override { SetFormatFieldResolver(nullptr); }
+
+    TRF run;
+    int calls = 0;
+};
+
+TEST_F(ResolverTest, PreparedColumnValuesStayThroughLaterWidths)
+{
+    const auto commands = CompileFormatString("[LC;[*A.X]]", &run, false);
+    commands->PrepareForColumn(true, 1);
+    EXPECT_EQ(calls, 1);
+    const Case widths[] = {{"3", "vA."}, {"6", "vA.X1 "}, {"8", "vA.X1   "}};
+    for (const Case &c : widths) {
+        AnsiString result;
+        commands->ApplyPrepared(result, 1, 1, std::stoi(c.text));
+        EXPECT_EQ(result, c.expected) << "width " << c.text;
+        commands->Apply(result, 1, 1, std::stoi(c.text), true, 1);
+        EXPECT_EQ(result, c.expected) << "width " << c.text;
+    }
+    EXPECT_EQ(calls, 1);
+    // Unprepared, every evaluation asks again.
+    const auto fresh = CompileFormatString("[CAP A.Y]", &run, false);
+    AnsiString result;
+    fresh->Apply(result, 1, 1, 1, false, -1);
+    fresh->Apply(result, 1, 1, 1, false, -1);
+    EXPECT_EQ(result, "c A.Y3");
+}
+
+TEST_F(ResolverTest, AddTextAndAssignKeepReferencesInTheirOwnList)
+{
+    const struct
+    {
+        const char *text;
+        const char *expected;
+    } cases[] = {{"abc", "<abc>"}, {"[L4;x]", "<x   >"}, {"[L4;[*A]]", "<vA1 >"}};
+    for (const auto &c : cases) {
+        calls = 0;
+        auto commands = CompileFormatString(c.text, &run, false);
+        commands->AddText(">", false);
+        commands = AddFormatText(std::move(commands), "<", &run, true);
+        TFormatCommands copy(&run);
+        copy.Assign(*commands);
+        commands.reset();
+        AnsiString result;
+        copy.Apply(result, 10, 10, 10, false, -1);
+        EXPECT_EQ(result, c.expected) << c.text;
+    }
+    const auto fresh = AddFormatText(nullptr, "[+x]", &run, true);
+    AnsiString result;
+    fresh->Apply(result, 10, 10, 10, false, -1);
+    EXPECT_EQ(result, "X");
+}
+
+TEST(FormatString, Utf8CaseChangesCyrillicToo)
+{
+    TRF run;
+    run.RepFormat = rtText;
+    const struct
+    {
+        bool utf8;
+        const char *text;
+        const char *expected;
+    } cases[] = {
+        {true, "[+\xd0\xb0\xd0\xb1 ab]", "\xd0\x90\xd0\x91 AB"},
+        {true, "[-\xd0\x90\xd0\x91 AB]", "\xd0\xb0\xd0\xb1 ab"},
+        {false, "[+ab]", "AB"},
+    };
+    for (const auto &c : cases) {
+        const auto commands = CompileFormatString(c.text, &run, false, false, false, true, c.utf8);
+        AnsiString result;
+        commands->Apply(result, 10, 10, 10, false, -1);
+        EXPECT_EQ(result, c.expected) << c.text;
+    }
+}
+
+} // namespace
