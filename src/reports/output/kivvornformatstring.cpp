@@ -572,15 +572,19 @@ void TInterpretComs::bindCommandRoutine(TFormatCommand &command, int index, int 
         if ((mask & 2) == 0)
             toInt(command.Args[1]);
     }
+    if (type == ctFont && m_target.Report && m_target.Report->RepFormat >= rtHTML) {
+        // A literal text of F enters the markup escaped exactly once, whatever Escape says.
+        if (command.ArgRefs[1] < 0)
+            m_target.EscapeForOutput(command.Args[1]);
+        if (command.ArgRefs[0] < 0)
+            command.Number = m_target.FontMarkup(command.Args[0], command.Args[2], command.Args[3]);
+    }
     const bool escaping = m_target.EscapeApplies && escapesOutput(type);
     const bool folded = mask == 0 && !contextWidth && !neverFolded(type);
     if (folded) {
         m_target.Run(index);
         if (escaping)
             m_target.EscapeForOutput(m_target.Items[std::size_t(index)].Result);
-        if (type == ctFont && m_target.Report && m_target.Report->RepFormat >= rtHTML) {
-            m_target.EscapeForOutput(m_target.Items[std::size_t(index)].Result);
-        }
         m_target.Items[std::size_t(index)].Folded = true;
         return;
     }
@@ -594,10 +598,6 @@ void TInterpretComs::bindCommandRoutine(TFormatCommand &command, int index, int 
             built.Folded = true;
         }
         return;
-    }
-    if (type == ctFont && built.ArgRefs[1] < 0 && m_target.Report
-        && m_target.Report->RepFormat >= rtHTML) {
-        m_target.EscapeForOutput(built.Args[1]);
     }
     if (!escaping)
         return;
@@ -646,6 +646,19 @@ TComTypes IdentifyCommand(std::string_view text, std::size_t from)
 void SetFormatFieldResolver(TFormatFieldResolver resolver)
 {
     fieldResolver() = std::move(resolver);
+}
+
+int TFormatCommands::FontMarkup(
+    const AnsiString &description, AnsiString &opening, AnsiString &closing) const
+{
+    opening.clear();
+    closing.clear();
+    const int type = Report ? Report->RepFormat : rtNone;
+    TSpanFont font;
+    if ((type != rtHTML && type != rtHExcel) || !ParseSpanFont(description, font))
+        return 0;
+    HtmlSpan(opening, closing, font);
+    return 1;
 }
 
 int TFormatCommands::ContextWidth(int code) const
@@ -832,7 +845,13 @@ void TFormatCommands::Run(int index)
             takeFlowLine(Items[std::size_t(c.FlowIndex)], width(c), r);
         break;
     case ctFont:
-        r = arg(c, 1);
+        if (c.ArgRefs[0] >= 0) {
+            AnsiString opening;
+            AnsiString closing;
+            r = FontMarkup(arg(c, 0), opening, closing) ? opening + arg(c, 1) + closing : arg(c, 1);
+        } else {
+            r = c.Number ? c.Args[2] + arg(c, 1) + c.Args[3] : arg(c, 1);
+        }
         break;
     case ctPar:
         if (!Report || Report->RepFormat < rtHTML)

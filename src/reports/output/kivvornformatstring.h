@@ -119,6 +119,10 @@ public:
     void Assign(const TFormatCommands &source);
     // -1 P, -2 T, -3 C; any other code is a width itself.
     int ContextWidth(int code) const;
+    // The span around an F command's text: 1 with the markup, 0 when the report type writes
+    // the text alone (spans of RTF and flat ODS are still to come) or the description is
+    // unreadable.
+    int FontMarkup(const AnsiString &description, AnsiString &opening, AnsiString &closing) const;
     // Escapes a text for the markup output (RTF or HTML rules).
     void EscapeForOutput(AnsiString &text) const;
     // Runs one command's routine.

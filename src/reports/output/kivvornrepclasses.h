@@ -4,14 +4,12 @@
 // insertions, number ranges, sheet names, deferred column keys and database links.
 
 #include "platform/core/codepage.h"
+#include "reports/language/kivvornargparsers.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace kiv {
-
-// The "no colour" value: never entered in a colour table.
-inline constexpr std::int32_t kNoColor = 536870911; // $1FFFFFFF
 
 // Colours in order of first use; an entry's index is its RTF colour number from 0.
 class TRepColors

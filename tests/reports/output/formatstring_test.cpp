@@ -131,8 +131,16 @@ TEST(FormatString, HtmlEscapesEveryTextOnce)
             {"[P C]", "<p Align=Left>"},
             // M over a nested text: an entity cut by the length is repaired.
             {"[M10;[T5;a&b]]", "a&amp;ba&amp;"},
-            {"[F'Arial' 10;a&b]", "a&amp;b"},
+            {"[F'Times New Roman' 12 BI $0000FF;a&b]",
+                "<span style=\"color:#FF0000;font-family:Times New Roman;font-size:12pt;\">"
+                "<b><i>a&amp;b</i></b></span>"},
+            {"[Fbi red;x]", "<span style=\"color:#FF0000;\">x</span>"},
+            {"[F;a&b]", "a&amp;b"},
+            {"[F 10;[+a&b]]", "<span style=\"font-size:10pt;\">A&amp;B</span>"},
+            {"[F[T2;12];y]", "<span style=\"font-size:12pt;\">y</span>"},
         });
+    // F escapes its literal text once even without Escape.
+    runTable(rtHTML, false, {{"[F 9;<]", "<span style=\"font-size:9pt;\">&lt;</span>"}});
     // Without Escape the texts stay as written.
     runTable(rtHTML, false, {{"[L5;a&b]", "a&b  "}, {"a<b", "a<b"}});
 }
@@ -402,6 +410,90 @@ TEST(FormatString, Utf8CaseChangesCyrillicToo)
         AnsiString result;
         commands->Apply(result, 10, 10, 10, false, -1);
         EXPECT_EQ(result, c.expected) << c.text;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(MarkupPieces, FontDescriptionsAndTheirSpans)
+{
+    const struct
+    {
+        const char *description;
+        bool reads;
+        const char *name;
+        int size;
+        std::int32_t color;
+        int style;
+        bool styleSet;
+        const char *opening;
+        const char *closing;
+    } cases[] = {
+        {"'Times New Roman' 12 BI $0000FF", true, "Times New Roman", 24, 0x0000FF, 3, true,
+            "<span style=\"color:#FF0000;font-family:Times New Roman;font-size:12pt;\"><b><i>",
+            "</i></b></span>"},
+        {"bi", true, "", -1, 0x1FFFFFFF, 0, true, "<span style=\"\">", "</span>"},
+        {"10.25 U", true, "", 20, 0x1FFFFFFF, 8, true, "<span style=\"font-size:10pt;\"><u>",
+            "</u></span>"},
+        {"nocolour", true, "", -1, 0x1FFFFFFF, 0, false, "<span style=\"\">", "</span>"},
+        {"$00FF00", true, "", -1, 0x00FF00, 0, false, "<span style=\"color:#00FF00;\">", "</span>"},
+        {"   ", false, "", -1, 0x1FFFFFFF, 0, false, "", ""},
+    };
+    for (const auto &c : cases) {
+        TSpanFont font;
+        EXPECT_EQ(ParseSpanFont(c.description, font), c.reads) << c.description;
+        EXPECT_EQ(font.FontName, c.name) << c.description;
+        EXPECT_EQ(font.FontSize, c.size) << c.description;
+        EXPECT_EQ(font.FontColor, c.color) << c.description;
+        EXPECT_EQ(font.FontStyle, c.style) << c.description;
+        EXPECT_EQ(font.StyleSet, c.styleSet) << c.description;
+        if (!c.reads)
+            continue;
+        AnsiString opening;
+        AnsiString closing;
+        HtmlSpan(opening, closing, font);
+        EXPECT_EQ(opening, c.opening) << c.description;
+        EXPECT_EQ(closing, c.closing) << c.description;
+    }
+}
+
+TEST(MarkupPieces, StyleLettersColoursAndRtfWords)
+{
+    int bits = -1;
+    EXPECT_TRUE(ParseStyleLetters("BIU", bits));
+    EXPECT_EQ(bits, 11);
+    EXPECT_TRUE(ParseStyleLetters("bIu", bits));
+    EXPECT_EQ(bits, 2);
+    EXPECT_FALSE(ParseStyleLetters("BX", bits));
+    EXPECT_EQ(ColorToHtmlRGB(0x0000FF), "FF0000");
+    EXPECT_EQ(ColorToHtmlRGB(0x123456), "563412");
+    AnsiString words;
+    RtfStyleWords(words, 11);
+    EXPECT_EQ(words, "\\b\\i\\ul");
+    const struct
+    {
+        int style;
+        const char *word;
+    } borders[] = {{0, "s"}, {1, "s"}, {2, "dot"}, {7, "dashdotstr"}, {12, "tnthsg"},
+        {17, "tnthtnlg"}, {19, "engrave"}, {20, "s"}, {-1, "s"}};
+    for (const auto &c : borders)
+        EXPECT_EQ(RtfBorderStyleWord(c.style), c.word) << c.style;
+    const struct
+    {
+        const char *word;
+        const char *html;
+        const char *rtf;
+    } aligns[] = {{"right", "<p Align=Right>", "\\qr "}, {"justify", "<p Align=Left>", "\\qj "},
+        {"c", "<Center>", "\\qc "}, {"", "", ""}, {"x", "<p Align=Left>", "\\ql "}};
+    for (const auto &c : aligns) {
+        AnsiString html = "old";
+        AnsiString rtf = "old";
+        HtmlAlignTag(html, c.word);
+        RtfAlignWord(rtf, c.word);
+        EXPECT_EQ(html, c.html) << c.word;
+        EXPECT_EQ(rtf, c.rtf) << c.word;
     }
 }
 
