@@ -1,3 +1,4 @@
+#include "env/trootenv.h"
 #include "platform/core/codepage.h"
 #include "platform/core/exceptions.h"
 #include "reports/language/kivvornerrors.h"
@@ -6,6 +7,9 @@
 #include "reports/language/kivvornreports.h"
 #include "reports/output/kivvorncells.h"
 #include "reports/output/kivvornformatstring.h"
+#include "script/compiler/tclscompiler.h"
+#include "script/compiler/tcodecompiler.h"
+#include "script/declarations/trootcls.h"
 
 #include <QTemporaryDir>
 
@@ -495,6 +499,49 @@ TEST(MarkupPieces, StyleLettersColoursAndRtfWords)
         EXPECT_EQ(html, c.html) << c.word;
         EXPECT_EQ(rtf, c.rtf) << c.word;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Formulas run through the script engine.
+class FormulaTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InitRootEnv();
+        InitDeclarationModel();
+        SetCompilerClass(&TCodeCompiler::Create);
+    }
+    void TearDown() override
+    {
+        SetCompilerClass(nullptr);
+        DoneDeclarationModel();
+        DoneRootEnv();
+    }
+};
+
+TEST_F(FormulaTest, FormulasGiveTextsAndIntegerWidths)
+{
+    TRF run;
+    run.RepFormat = rtText;
+    const Case cases[] = {
+        {"[?1+2]", "3"},
+        {"<[?'a'+'b']>", "<ab>"},
+        {"[L[?2+1];x]", "x  "},
+        {"[R[?4];[?5]]", "   5"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(expand(run, c.text, false), c.expected) << c.text;
+    // A formula evaluates again at each evaluation unless the string is prepared.
+    const auto commands = CompileFormatString("[?1]", &run, false);
+    ASSERT_TRUE(commands->Items.back().ColumnBound);
+    commands->PrepareForColumn(true, 0);
+    AnsiString result;
+    commands->ApplyPrepared(result, 1, 1, 1);
+    EXPECT_EQ(result, "1");
 }
 
 } // namespace
