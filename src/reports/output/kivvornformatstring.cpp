@@ -160,7 +160,7 @@ private:
     void reduceCommand(int open);
     void abandonOpenCommand(bool withBracket);
     AnsiString pieceText(const TInterpretCom &piece) const;
-    int addJoin(TComTypes type, const AnsiString &text, int left, int right);
+    std::pair<AnsiString, int> partOf(const TInterpretCom &piece);
     void bindCommandRoutine(TFormatCommand &command, int index, int mask);
 
     TFormatCommands &m_target;
@@ -171,6 +171,7 @@ private:
     TComStates m_next = csStart;
     std::size_t m_cursor = 0;
     bool m_compiled = false;
+    int m_firstConcat = 0; // list commands before it belong to completed commands
 };
 
 void TInterpretComs::Compile()
@@ -323,53 +324,53 @@ AnsiString TInterpretComs::pieceText(const TInterpretCom &piece) const
     return text;
 }
 
-int TInterpretComs::addJoin(TComTypes type, const AnsiString &text, int left, int right)
-{
-    TFormatCommand join;
-    join.Type = type;
-    if (type == ctJoinRefText) {
-        join.ArgRefs[0] = left;
-        join.Args[1] = text;
-        if (EscapeLiterals)
-            m_target.EscapeForOutput(join.Args[1]);
-    } else if (type == ctJoinTextRef) {
-        join.Args[0] = text;
-        if (EscapeLiterals)
-            m_target.EscapeForOutput(join.Args[0]);
-        join.ArgRefs[1] = right;
-    } else {
-        join.ArgRefs[0] = left;
-        join.ArgRefs[1] = right;
-    }
-    m_target.Items.push_back(std::move(join));
-    return m_target.Count() - 1;
-}
-
-// Joins the pieces from `first` to the end into one, from the right.
+// Joins the pieces from `first` to the end into one, from the right. The joins of text and
+// commands go into one list command, so that a long argument is joined in one pass at each
+// evaluation instead of copying the growing tail once per join.
 void TInterpretComs::mergeArgument(std::size_t first)
 {
     while (m_pieces.size() >= first + 2) {
         TInterpretCom &pred = m_pieces[m_pieces.size() - 2];
         const TInterpretCom &last = m_pieces.back();
         const bool predText = pred.Kind == ickText;
-        const bool lastText = last.Kind == ickText;
-        if (predText && lastText) {
+        if (predText && last.Kind == ickText) {
             pred.EndPos = last.EndPos;
             pred.EscapeCount += last.EscapeCount;
-        } else if (!predText && lastText) {
-            pred.Command = addJoin(ctJoinRefText, pieceText(last), pred.Command, -1);
-        } else if (predText && !lastText) {
-            pred.Command = addJoin(ctJoinTextRef, pieceText(pred), -1, last.Command);
-            pred.Kind = ickFormatCom;
-        } else {
-            pred.Command = addJoin(ctJoinRefRef, {}, pred.Command, last.Command);
+            m_pieces.pop_back();
+            continue;
         }
+        int concat = -1;
+        if (last.Kind == ickFormatCom && last.Command >= m_firstConcat
+            && m_target.Items[std::size_t(last.Command)].Type == ctConcat) {
+            concat = last.Command;
+        } else {
+            TFormatCommand list;
+            list.Type = ctConcat;
+            list.Parts.push_back(partOf(last));
+            m_target.Items.push_back(std::move(list));
+            concat = m_target.Count() - 1;
+        }
+        auto part = partOf(pred);
+        m_target.Items[std::size_t(concat)].Parts.push_back(std::move(part));
+        pred.Kind = ickFormatCom;
+        pred.Command = concat;
         m_pieces.pop_back();
     }
 }
 
+std::pair<AnsiString, int> TInterpretComs::partOf(const TInterpretCom &piece)
+{
+    if (piece.Kind != ickText)
+        return {AnsiString(), piece.Command};
+    AnsiString text = pieceText(piece);
+    if (EscapeLiterals)
+        m_target.EscapeForOutput(text);
+    return {std::move(text), -1};
+}
+
 void TInterpretComs::mergeCommandArguments(int open)
 {
+    m_firstConcat = m_target.Count();
     std::size_t end = m_pieces.size();
     while (end > std::size_t(open) + 1) {
         std::size_t first = end;
@@ -465,6 +466,7 @@ void TInterpretComs::onTerm()
     int soFar = 0;
     while (countArguments(exact, soFar) >= 0)
         abandonOpenCommand(false);
+    m_firstConcat = m_target.Count();
     mergeArgument(0);
     if (!m_pieces.empty() && m_pieces.front().Kind == ickText) {
         TFormatCommand literal;
@@ -868,6 +870,16 @@ void TFormatCommands::Run(int index)
             r.assign(encoded.constData(), std::size_t(encoded.size()));
         }
         break;
+    case ctConcat: {
+        std::size_t size = 0;
+        for (const auto &[text, ref] : c.Parts)
+            size += ref >= 0 ? Items[std::size_t(ref)].Result.size() : text.size();
+        r.clear();
+        r.reserve(size);
+        for (auto part = c.Parts.rbegin(); part != c.Parts.rend(); ++part)
+            r += part->second >= 0 ? Items[std::size_t(part->second)].Result : part->first;
+        break;
+    }
     case ctRtfWrap:
         r = "{\\rtf " + arg(c, 0) + "}";
         break;

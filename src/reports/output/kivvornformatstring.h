@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kiv {
@@ -51,7 +52,8 @@ enum TComTypes : int {
     ctJoinRefText,
     ctJoinTextRef,
     ctJoinRefRef,
-    ctRtfWrap
+    ctRtfWrap,
+    ctConcat // the joins of one argument's pieces, as one list
 };
 
 // The name of a command (matched by prefix, in the table order) and its exact argument count.
@@ -81,6 +83,8 @@ struct TFormatCommand
     bool IsFlow = false;
     bool WordBreak = false;
     bool ColumnBound = false;
+    // ctConcat: literal texts (ref -1) and nested results, last part first.
+    std::vector<std::pair<AnsiString, int>> Parts;
 };
 
 class TFormatCommands

@@ -285,6 +285,15 @@ TEST(FormatString, ManyCommandsAndDeepBrackets)
         expected += "A ";
     }
     EXPECT_EQ(expand(run, text, false), expected);
+    // Text between commands: one list per argument, joined in one pass.
+    AnsiString joined;
+    std::string joinedExpected;
+    for (int i = 0; i < 20000; ++i) {
+        joined += "x[+a]";
+        joinedExpected += "xA";
+    }
+    EXPECT_EQ(expand(run, "<" + joined + ">", false), "<" + joinedExpected + ">");
+    EXPECT_EQ(expand(run, "[L4;a[+b]c[-D]]e[R3;f]", false), "aBcde  f");
     const AnsiString deep(10000, '[');
     EXPECT_EQ(expand(run, deep + "x", false), deep + "x");
     const AnsiString big = AnsiString(1 << 20, 'a') + "[L2;b]";
