@@ -554,3 +554,49 @@ TEST_F(FormulaTest, FormulasGiveTextsAndIntegerWidths)
 }
 
 } // namespace
+
+namespace {
+
+// Random texts of brackets, separators, escapes and command letters: each compiles to text and
+// commands, or stops with a conversion error or a report error; nothing else escapes, and an
+// escaped copy of the text is always its own literal.
+TEST(FormatString, RandomTextsCompileOrFailCleanly)
+{
+    static constexpr char kAlphabet[] = "[[]];;\\LRTM5x &W=+.";
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        AnsiString text;
+        const int length = 1 + int(next() % 24);
+        for (int i = 0; i < length; ++i)
+            text += kAlphabet[next() % (sizeof(kAlphabet) - 1)];
+        TRF run;
+        run.RepFormat = rtText;
+        TVornPars pars(nullptr, &run);
+        run.Pars = &pars;
+        run.OnError = [](const TVornErr *) {};
+        try {
+            const auto commands = CompileFormatString(text, &run, false);
+            ASSERT_NE(commands, nullptr) << text;
+            AnsiString result;
+            commands->Apply(result, 7, 7, 7, false, -1);
+        } catch (const EConvertError &) {
+        } catch (const EAbort &) {
+            EXPECT_NE(text.find('&'), AnsiString::npos) << text;
+        }
+        AnsiString escaped;
+        for (const char c : text) {
+            if (c == '[' || c == ']' || c == ';' || c == '\\')
+                escaped += '\\';
+            escaped += c;
+        }
+        EXPECT_EQ(expand(run, escaped, false), text) << escaped;
+        run.Pars = nullptr;
+        VornStopped = false;
+    }
+}
+
+} // namespace
