@@ -7,6 +7,7 @@
 #include "reports/language/kivvornflowkeys.h"
 #include "reports/language/kivvornmain.h"
 #include "reports/language/kivvornpars.h"
+#include "reports/output/kivvornformatstring.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -152,19 +153,6 @@ void installRunKeys()
     (void)installed;
 }
 
-// Until the output library installs the format-string expansion: a text without format commands
-// is its own expansion; one with them cannot be run here.
-void installStandInExpander()
-{
-    if (HasFormatExpander())
-        return;
-    SetFormatExpander([](TRF &, const AnsiString &text) {
-        if (text.find_first_of("[\\") != AnsiString::npos)
-            throw Exception(u"format commands need the output library (ExpandFormatString)"_s);
-        return text;
-    });
-}
-
 } // namespace
 
 ReportOutcome RunReport(const QStringList &arguments, const QByteArray &input)
@@ -228,7 +216,7 @@ ReportOutcome RunReport(const QStringList &arguments, const QByteArray &input)
         return outcome;
     }
     installRunKeys();
-    installStandInExpander();
+    InstallFormatExpander();
     std::unique_ptr<TReports> reports;
     QByteArray vars;
     const auto listVars = [&vars, printVars](TRF &run) {

@@ -1,0 +1,155 @@
+#pragma once
+
+// The format-string language: the compiler (a table-driven scanner over pieces), the compiled
+// string `TFormatCommands` and its evaluation. Nested results and widths are held as indices of
+// commands, so the list may grow while it is built.
+
+#include "platform/core/codepage.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace kiv {
+
+class TRF;
+class TCompileCode;
+class TFormatCommands;
+
+enum TComTypes : int {
+    ctNone,
+    ctFrame,
+    ctLoad,
+    ctTrimL,
+    ctTrimR,
+    ctTrimA,
+    ctIfEmpty,
+    ctIsNull,
+    ctCutRight,
+    ctCutMid,
+    ctConv,
+    ctCap,
+    ctTrunc,
+    ctLeft,
+    ctCenter,
+    ctRight,
+    ctM,
+    ctLower,
+    ctUpper,
+    ctDot,
+    ctStar,
+    ctFormula,
+    ctExpStr,
+    ctA,
+    ctW,
+    ctV,
+    ctWVAnd,
+    ctFont,
+    ctPar,
+    ctVar,
+    ctJoinRefText,
+    ctJoinTextRef,
+    ctJoinRefRef,
+    ctRtfWrap,
+    ctConcat // the joins of one argument's pieces, as one list
+};
+
+// The name of a command (matched by prefix, in the table order) and its exact argument count.
+std::string_view CommandName(TComTypes type);
+int CommandArgCount(TComTypes type);
+// The command whose name the text at `from` begins with (case ignored), ctNone for none.
+TComTypes IdentifyCommand(std::string_view text, std::size_t from);
+
+// Field references (*) and captions (CAP) are evaluated by the build library's resolver.
+using TFormatFieldResolver
+    = std::function<AnsiString(TFormatCommands &commands, TComTypes type, const AnsiString &arg)>;
+void SetFormatFieldResolver(TFormatFieldResolver resolver);
+
+struct TFormatCommand
+{
+    TComTypes Type = ctNone;
+    bool Folded = false; // the result was fixed at compile time
+    AnsiString Result;
+    int IntResult = 0;
+    bool IntMode = false;
+    std::array<AnsiString, 6> Args;
+    std::array<int, 6> ArgRefs {-1, -1, -1, -1, -1, -1}; // index of the command giving it
+    int Number = 0; // width code (>= 0, -1 P, -2 T, -3 C) or conversion kind
+    int WidthRef = -1;
+    int FlowIndex = -1;
+    std::shared_ptr<TCompileCode> Formula;
+    bool IsFlow = false;
+    bool WordBreak = false;
+    bool ColumnBound = false;
+    // ctConcat: literal texts (ref -1) and nested results, last part first.
+    std::vector<std::pair<AnsiString, int>> Parts;
+};
+
+class TFormatCommands
+{
+public:
+    explicit TFormatCommands(TRF *report)
+        : Report(report)
+    { }
+
+    TRF *Report = nullptr;
+    bool Escape = false;
+    bool RichText = false;
+    bool HasRichCommands = false;
+    bool EscapeApplies = false; // Escape and a markup report type
+    int TableWidth = 0;
+    int ColumnWidth = 0;
+    int PageWidth = 0;
+    bool ColumnMode = false;
+    int Level = 0;
+    AnsiString LineBreak;
+    bool BlanksAsNbsp = false;
+    bool Prepared = false;
+    bool Utf8 = false;
+    std::vector<TFormatCommand> Items;
+
+    int Count() const { return int(Items.size()); }
+    // Evaluates with the widths P, T, C; the result of the last command.
+    void Apply(AnsiString &result, int p, int t, int c, bool columnMode, int level);
+    // Runs the column-bound commands (*, CAP, ?) once; later evaluations keep their results.
+    void PrepareForColumn(bool columnMode, int level);
+    // Only the widths change; every command that is not column-bound runs.
+    void ApplyPrepared(AnsiString &result, int p, int t, int c);
+    // Text in front of (before) or behind the result; an empty string stays empty.
+    void AddText(const AnsiString &text, bool before);
+    // A copy of the commands with their references kept inside the copy; formulas are shared.
+    void Assign(const TFormatCommands &source);
+    // -1 P, -2 T, -3 C; any other code is a width itself.
+    int ContextWidth(int code) const;
+    // The span around an F command's text: 1 with the markup, 0 when the report type writes
+    // the text alone (spans of RTF and flat ODS are still to come) or the description is
+    // unreadable.
+    int FontMarkup(const AnsiString &description, AnsiString &opening, AnsiString &closing) const;
+    // Escapes a text for the markup output (RTF or HTML rules).
+    void EscapeForOutput(AnsiString &text) const;
+    // Runs one command's routine.
+    void Run(int index);
+
+private:
+    const AnsiString &arg(const TFormatCommand &command, int n) const;
+    int width(const TFormatCommand &command) const;
+    void takeFlowLine(TFormatCommand &flow, int width, AnsiString &result);
+};
+
+// A compiled string, none for an empty text. Errors 23 and 24 end the run through VornError;
+// a width, RIGHT or MID argument that is no integer raises EConvertError.
+std::unique_ptr<TFormatCommands> CompileFormatString(const AnsiString &text, TRF *report,
+    bool escape, bool richText = false, bool caretEscape = false, bool wrapRtf = true,
+    bool utf8 = false);
+// AddText on an existing string, or a new string compiled from the text.
+std::unique_ptr<TFormatCommands> AddFormatText(
+    std::unique_ptr<TFormatCommands> commands, const AnsiString &text, TRF *report, bool before);
+// Compiles, evaluates once (P and T 10 until the run has pages; C = columnWidth) and frees.
+void ExpandFormatString(AnsiString &result, const AnsiString &text, TRF *report, bool columnMode,
+    int pageIndex, int columnWidth, int level, bool escape, bool richText);
+// Installs ExpandFormatString as the run's one-shot expansion of key arguments.
+void InstallFormatExpander();
+
+} // namespace kiv
