@@ -1,0 +1,257 @@
+// Script global variables and the progress binding: what the two libraries register, the store's
+// freeing rules, and both as scripts reach them through the harness.
+#include "data/services/tprogressitem.h"
+#include "env/scriptregistration.h"
+#include "env/trootenv.h"
+#include "foundation/kivco.h"
+#include "foundation/kivsys.h"
+#include "foundation/tfaststringlist.h"
+#include "foundation/tobjlist.h"
+#include "platform/classes/tcomponent.h"
+#include "platform/classes/tstringlist.h"
+#include "scriptharness.h"
+#include "scripthost/globalsscriptlib.h"
+#include "scripthost/progressscriptlib.h"
+#include "support/fakeclsroot.h"
+#include "support/testenv.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace kiv {
+using namespace Qt::StringLiterals;
+namespace {
+
+class GlobalsAndProgressLibraries : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InitRootEnv();
+        RootEnv()->SetHost(host);
+    }
+    void TearDown() override { DoneRootEnv(); }
+
+    std::shared_ptr<scripttest::FakeClsRoot> host = std::make_shared<scripttest::FakeClsRoot>();
+};
+
+TEST_F(GlobalsAndProgressLibraries, ProgressRegistersItsClassesThenItsRoutines)
+{
+    RegisterProgressScriptLib();
+    EXPECT_EQ(host->log,
+        (QStringList {u"ClassDescOf TProgressItem"_s, u"ClassDescOf TObjList"_s,
+            u"AddFunc NewProgress:TProgressItem proc [0 0]"_s,
+            u"AddProc TProgressItem.IncProgress proc [2]"_s,
+            u"AddProc TProgressItem.breakProgress proc [2]"_s,
+            u"AddProc FreeProgress proc [2]"_s}));
+}
+
+TEST_F(GlobalsAndProgressLibraries, GlobalsRegistersFourRoutinesOfValueParameters)
+{
+    RegisterGlobalsScriptLib();
+    EXPECT_EQ(host->log,
+        (QStringList {u"AddFunc GetGlobal proc [0 0]"_s, u"AddProc SetGlobal proc [0 0 0]"_s,
+            u"AddFunc GetGlobalObject proc [0 0]"_s, u"AddProc SetGlobalObject proc [0 0 0]"_s}));
+}
+
+// The store itself, without scripts.
+class GlobalStore : public testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        DoneGlobalVariables();
+        for (TComponent *component : owned)
+            component->Free();
+    }
+    TComponent *newComponent(const QString &name)
+    {
+        TComponent *component = TComponent::Create(nullptr);
+        component->SetName(name);
+        owned.push_back(component);
+        return component;
+    }
+    void freeComponent(TComponent *component)
+    {
+        std::erase(owned, component);
+        component->Free();
+    }
+    static int scopeCount() { return GlobalVariables()->Keys()->Count(); }
+
+    std::vector<TComponent *> owned;
+};
+
+TEST_F(GlobalStore, NamesIgnoreCaseAndScopesKeepTheirOwnValues)
+{
+    TGlobalVariables *store = GlobalVariables();
+    TComponent *form = newComponent(u"Form1"_s);
+    TComponent *other = newComponent(u"Form2"_s);
+    store->SetValue(u"X"_s, Variant(5), nullptr);
+    store->SetValue(u"x"_s, Variant(u"form's"_s), form);
+    struct Case
+    {
+        const char *name;
+        QString variable;
+        TObject *scope;
+        Variant expected;
+    };
+    const Case cases[] = {
+        {"global, other case", u"x"_s, nullptr, Variant(5)},
+        {"the form's own", u"X"_s, form, Variant(u"form's"_s)},
+        {"a scope that never set it", u"X"_s, other, Variant::null()},
+        {"a name never set", u"Y"_s, nullptr, Variant::null()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Variant value = store->GetValue(c.variable, c.scope);
+        EXPECT_EQ(value.type(), c.expected.type());
+        EXPECT_EQ(value.toString(), c.expected.toString());
+    }
+    EXPECT_EQ(scopeCount(), 2) << "the global scope and the form's; reading makes none";
+    EXPECT_EQ(store->ScopeCollection(form, false)->ScopeObject(), form);
+    EXPECT_EQ(store->ScopeCollection(nullptr, false)->ScopeKey(), u"0"_s);
+}
+
+TEST_F(GlobalStore, AFreedScopeTakesItsVariables)
+{
+    TGlobalVariables *store = GlobalVariables();
+    TComponent *form = newComponent(u"Form1"_s);
+    store->SetValue(u"A"_s, Variant(1), form);
+    store->SetValue(u"B"_s, Variant(2), form);
+    store->SetValue(u"G"_s, Variant(3), nullptr);
+    ASSERT_EQ(scopeCount(), 2);
+    freeComponent(form);
+    EXPECT_EQ(scopeCount(), 1);
+    EXPECT_EQ(store->GetValue(u"G"_s, nullptr).toInt(), 3);
+    TComponent *next = newComponent(u"Form1"_s);
+    EXPECT_TRUE(store->GetValue(u"A"_s, next).isNull()) << "a new form starts empty";
+}
+
+TEST_F(GlobalStore, AFreedObjectTakesItsVariableAndTheEmptiedScope)
+{
+    TGlobalVariables *store = GlobalVariables();
+    TComponent *held = newComponent(u"Held"_s);
+    TObjList *list = TObjList::Create();
+    TComponent *form = newComponent(u"Form1"_s);
+    store->SetObject(u"O"_s, held, nullptr);
+    store->SetObject(u"L"_s, list, form);
+    store->SetValue(u"Plain"_s, Variant(7), form);
+    EXPECT_EQ(store->GetObject(u"o"_s, nullptr), held);
+    EXPECT_EQ(store->GetObject(u"L"_s, form), list);
+    ASSERT_EQ(scopeCount(), 2);
+
+    freeComponent(held);
+    EXPECT_EQ(store->GetObject(u"O"_s, nullptr), nullptr);
+    EXPECT_EQ(store->ScopeCollection(nullptr, false), nullptr)
+        << "the global scope went with its last variable";
+    store->SetValue(u"Again"_s, Variant(1), nullptr);
+    EXPECT_NE(store->ScopeCollection(nullptr, false), nullptr) << "and is made again";
+
+    // A companion-backed object: the variable goes, the scope keeps its other variable.
+    list->Free();
+    TVariantCollection *formScope = store->ScopeCollection(form, false);
+    ASSERT_NE(formScope, nullptr);
+    EXPECT_EQ(formScope->Count(), 1);
+    EXPECT_EQ(store->GetObject(u"L"_s, form), nullptr);
+}
+
+TEST_F(GlobalStore, APlainValueStoredOverAnObjectOutlivesThatObject)
+{
+    TGlobalVariables *store = GlobalVariables();
+    TComponent *held = newComponent(u"Held"_s);
+    store->SetObject(u"V"_s, held, nullptr);
+    store->SetValue(u"V"_s, Variant(9), nullptr);
+    freeComponent(held);
+    EXPECT_EQ(store->GetValue(u"V"_s, nullptr).toInt(), 9);
+}
+
+// A scope that cannot be linked (no component stands for it): its key resolves to nothing once
+// it is freed, even for a new object at the same address.
+TEST_F(GlobalStore, TheKeyOfAFreedScopeReachesNoObject)
+{
+    TGlobalVariables *store = GlobalVariables();
+    TStringList *scope = TStringList::Create();
+    RegisterAlive(scope);
+    TVariantCollection *collection = store->ScopeCollection(scope, true);
+    EXPECT_EQ(collection->ScopeObject(), scope);
+    EXPECT_NE(collection->ScopeKey(), u"0"_s);
+    scope->Free();
+    TStringList *next = TStringList::Create();
+    RegisterAlive(next);
+    EXPECT_EQ(collection->ScopeObject(), nullptr);
+    EXPECT_EQ(store->ScopeCollection(next, false), nullptr);
+    next->Free();
+}
+
+TEST_F(GlobalStore, ShutDownUnlinksWhatTheVariablesHeld)
+{
+    TComponent *held = newComponent(u"Held"_s);
+    TComponent *form = newComponent(u"Form"_s);
+    GlobalVariables()->SetObject(u"O"_s, held, form);
+    DoneGlobalVariables();
+    freeComponent(held);
+    freeComponent(form);
+    EXPECT_EQ(scopeCount(), 0) << "a new store after shut-down";
+}
+
+// Both libraries as scripts reach them in the harness's started system.
+class GlobalsAndProgressScripts : public testing::Test
+{
+protected:
+    void SetUp() override { setProgramArguments({u"kivscript"_s}); }
+};
+
+TEST_F(GlobalsAndProgressScripts, RunAsTheSystemRunsThem)
+{
+    struct Case
+    {
+        const char *name;
+        const char *program;
+        QByteArray output;
+    };
+    const Case cases[] = {
+        {"a global set as x is read as X",
+            "begin SetGlobal('x', 5, nil); Echo(GetGlobal('X', nil)) end.", "5\n"},
+        {"a missing global is Null", "begin Echo(VarIsNull(GetGlobal('none', nil))) end.",
+            "True\n"},
+        {"two scopes and a freed scope",
+            "var B: TObjList; begin B := NewObject('TObjList');"
+            " SetGlobal('v', 1, nil); SetGlobal('v', 2, B);"
+            " Echo(GetGlobal('V', nil)); Echo(GetGlobal('V', B)); FreeObject(B);"
+            " B := NewObject('TObjList'); Echo(VarIsNull(GetGlobal('V', B)));"
+            " FreeObject(B); Echo(GetGlobal('v', nil)) end.",
+            "1\n2\nTrue\n1\n"},
+        {"an object variable goes with its object",
+            "var O: TObjList; begin O := NewObject('TObjList'); SetGlobalObject('o', O, nil);"
+            " Echo(GetGlobalObject('O', nil) = O); FreeObject(O);"
+            " Echo(GetGlobalObject('O', nil) = nil) end.",
+            "True\nTrue\n"},
+        {"a plain value read as an object is nil",
+            "begin SetGlobal('n', 12345, nil); Echo(GetGlobalObject('n', nil) = nil) end.",
+            "True\n"},
+        {"a level of maximum 0, stepped and freed",
+            "var P: TProgressItem; begin P := NewProgress('Загрузка', 0); P.IncProgress;"
+            " Echo(P.Caption); Echo(P.MaxValue); Echo(P.CurValue); Echo(P.Step); FreeProgress;"
+            " FreeProgress; Echo('done') end.",
+            "Загрузка\n0\n1\n1\ndone\n"},
+        {"a break holds until a level is pushed onto an empty stack",
+            "var P, Q, R: TProgressItem; begin P := NewProgress('outer', 10);"
+            " Q := NewProgress('inner', 5); Echo(P.ProgressEnabled); Q.breakProgress;"
+            " Echo(P.ProgressEnabled); R := NewProgress('third', 1); Echo(R.ProgressEnabled);"
+            " FreeProgress; FreeProgress; FreeProgress; P := NewProgress('again', 1);"
+            " Echo(P.ProgressEnabled); FreeProgress end.",
+            // Published through type information: the Boolean as its ordinal.
+            "1\n0\n0\n1\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        scriptharness::System system;
+        const scriptharness::Outcome outcome
+            = scriptharness::Run({u"-m"_s, u"-"_s}, QByteArray(c.program));
+        EXPECT_EQ(outcome.output.toStdString(), c.output.toStdString());
+        EXPECT_EQ(outcome.exitCode, scriptharness::ExitValue);
+    }
+}
+
+} // namespace
+} // namespace kiv
