@@ -179,6 +179,73 @@ void DoneGlobalVariables()
     FreeAndNil(g_store);
 }
 
+void TGV::describe(ClassBuilder<TGV> &c)
+{
+    c.prop(u"Scope"_s, &TGV::GetScope, &TGV::SetScope);
+}
+
+TVariantCollectionItem *TGV::Variable() const
+{
+    TObject *item = aliveObjectBySerial(m_variable);
+    return item && item->InheritsFrom(TVariantCollectionItem::classInfo())
+        ? static_cast<TVariantCollectionItem *>(item)
+        : nullptr;
+}
+
+TComponent *TGV::GetScope() const
+{
+    TVariantCollectionItem *item = Variable();
+    if (!item)
+        return nullptr;
+    TObject *scope = static_cast<TVariantCollection *>(item->Collection())->ScopeObject();
+    return scope && scope->InheritsFrom(TComponent::classInfo()) ? static_cast<TComponent *>(scope)
+                                                                 : nullptr;
+}
+
+void TGV::SetScope(TComponent *scope)
+{
+    TVariantCollectionItem *item = Variable();
+    if (!item)
+        return;
+    const QString key = scope ? ObjectToStr(scope) : kGlobalScopeKey;
+    if (key == static_cast<TVariantCollection *>(item->Collection())->ScopeKey())
+        return;
+    moveVariable(Name(), scope);
+}
+
+void TGV::SetParentComponent(TComponent *parent)
+{
+    TComponent::SetParentComponent(parent);
+    if (!parent)
+        return;
+    const QString name = Name().isEmpty() ? parent->Name() : Name();
+    m_variable = aliveSerial(GlobalVariables()->SetObject(name, parent, nullptr));
+}
+
+void TGV::SetName(const QString &name)
+{
+    TComponent::SetName(name);
+    if (TVariantCollectionItem *item = Variable())
+        moveVariable(name, static_cast<TVariantCollection *>(item->Collection())->ScopeObject());
+}
+
+void TGV::moveVariable(const QString &name, TObject *scope)
+{
+    TVariantCollectionItem *old = Variable();
+    TObject *held = VariantToObject(old->Value());
+    QString target = name;
+    if (target.isEmpty() && held && held->InheritsFrom(TComponent::classInfo()))
+        target = static_cast<TComponent *>(held)->Name();
+    TVariantCollectionItem *item = GlobalVariables()->SetObject(target, held, scope);
+    m_variable = aliveSerial(item);
+    if (item == old)
+        return;
+    auto *collection = static_cast<TVariantCollection *>(old->Collection());
+    old->Free();
+    if (collection->Count() == 0)
+        collection->Free();
+}
+
 namespace {
 
 Variant getGlobal(QString name, TObject *scope)
@@ -201,13 +268,27 @@ void setGlobalObject(QString name, TObject *object, TObject *scope)
     GlobalVariables()->SetObject(name, object, scope);
 }
 
+QString gvName(TGV *gv)
+{
+    return gv->Name();
+}
+
+void gvSetName(TGV *gv, QString name)
+{
+    gv->SetName(name);
+}
+
 TBindingTable globalsTable()
 {
     return {
+        ClassRow<TGV>(),
         RoutineFuncRow<&getGlobal>(u"GetGlobal"_s),
         RoutineProcRow<&setGlobal>(u"SetGlobal"_s),
         RoutineFuncRow<&getGlobalObject>(u"GetGlobalObject"_s),
         RoutineProcRow<&setGlobalObject>(u"SetGlobalObject"_s),
+        PropRow<&gvName, &gvSetName>(u"TGV.NAME"_s),
+        // The same accessors as the published Scope, so replacing it changes nothing.
+        PropRow<&TGV::GetScope, &TGV::SetScope>(u"TGV.SCOPE:TComponent"_s),
     };
 }
 
@@ -215,6 +296,8 @@ TBindingTable globalsTable()
 
 void RegisterGlobalsScriptLib()
 {
+    // Stored forms place it by class name.
+    EnsureClassRegistered(TGV::classInfo());
     RegisterBindingTable(globalsTable());
 }
 

@@ -102,6 +102,42 @@ private:
     TComponent *m_watcher = nullptr;
 };
 
+// A component a stored form places on itself to publish its parent as a global variable: given
+// its parent, it stores the parent under its own name (or the parent's) in the global scope.
+// Renaming it renames the variable; a new Scope moves the variable into that scope. The variable
+// is kept weakly: once its scope or its object is freed, the component has none.
+class TGV : public TComponent
+{
+    KIV_CLASS(TGV, TComponent)
+
+public:
+    static void describe(ClassBuilder<TGV> &c);
+
+    // The scope object of the variable's collection; nil for the global scope, without a
+    // variable, and once the scope object is gone.
+    TComponent *GetScope() const;
+    void SetScope(TComponent *scope);
+    // The variable while it exists.
+    TVariantCollectionItem *Variable() const;
+
+    bool HasParent() const override { return true; }
+    void SetParentComponent(TComponent *parent) override;
+    // The inherited check and rename first; then the variable moves to the new name.
+    void SetName(const QString &name) override;
+
+protected:
+    explicit TGV(TComponent *owner)
+        : TComponent(owner)
+    { }
+
+private:
+    // Stores the held object under the name in the scope; frees the old variable when that made
+    // another one.
+    void moveVariable(const QString &name, TObject *scope);
+
+    std::uint64_t m_variable = 0;
+};
+
 // The store, made on first use.
 TGlobalVariables *GlobalVariables();
 // Frees the store and every variable (the ordered shut-down).

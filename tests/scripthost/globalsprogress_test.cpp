@@ -7,6 +7,7 @@
 #include "foundation/kivsys.h"
 #include "foundation/tfaststringlist.h"
 #include "foundation/tobjlist.h"
+#include "platform/classes/classregistry.h"
 #include "platform/classes/tcomponent.h"
 #include "platform/classes/tstringlist.h"
 #include "scriptharness.h"
@@ -14,6 +15,9 @@
 #include "scripthost/progressscriptlib.h"
 #include "support/fakeclsroot.h"
 #include "support/testenv.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -46,12 +50,15 @@ TEST_F(GlobalsAndProgressLibraries, ProgressRegistersItsClassesThenItsRoutines)
             u"AddProc FreeProgress proc [2]"_s}));
 }
 
-TEST_F(GlobalsAndProgressLibraries, GlobalsRegistersFourRoutinesOfValueParameters)
+TEST_F(GlobalsAndProgressLibraries, GlobalsRegistersTGVThenItsRoutinesAndProperties)
 {
     RegisterGlobalsScriptLib();
     EXPECT_EQ(host->log,
-        (QStringList {u"AddFunc GetGlobal proc [0 0]"_s, u"AddProc SetGlobal proc [0 0 0]"_s,
-            u"AddFunc GetGlobalObject proc [0 0]"_s, u"AddProc SetGlobalObject proc [0 0 0]"_s}));
+        (QStringList {u"ClassDescOf TGV"_s, u"AddFunc GetGlobal proc [0 0]"_s,
+            u"AddProc SetGlobal proc [0 0 0]"_s, u"AddFunc GetGlobalObject proc [0 0]"_s,
+            u"AddProc SetGlobalObject proc [0 0 0]"_s, u"AddProp TGV.NAME proc proc"_s,
+            u"AddProp TGV.SCOPE:TComponent proc proc"_s}));
+    EXPECT_NE(FindClass(u"TGV"_s), nullptr) << "stored forms can place it";
 }
 
 // The store itself, without scripts.
@@ -194,6 +201,51 @@ TEST_F(GlobalStore, ShutDownUnlinksWhatTheVariablesHeld)
     EXPECT_EQ(scopeCount(), 0) << "a new store after shut-down";
 }
 
+TEST_F(GlobalStore, TGVPublishesItsParentAndMovesWithItsNameAndScope)
+{
+    TGlobalVariables *store = GlobalVariables();
+    TComponent *form = newComponent(u"Form1"_s);
+    TComponent *root = newComponent(u"Root"_s);
+    TGV *gv = TGV::Create(form);
+    gv->SetName(u"Shared"_s);
+    gv->SetParentComponent(form);
+    EXPECT_EQ(store->GetObject(u"shared"_s, nullptr), form);
+    EXPECT_EQ(gv->GetScope(), nullptr);
+
+    gv->SetName(u"Other"_s);
+    EXPECT_EQ(store->GetObject(u"Shared"_s, nullptr), nullptr) << "the old name is gone";
+    EXPECT_EQ(store->GetObject(u"Other"_s, nullptr), form);
+
+    gv->SetScope(root);
+    EXPECT_EQ(gv->GetScope(), root);
+    EXPECT_EQ(store->GetObject(u"Other"_s, root), form);
+    EXPECT_EQ(store->ScopeCollection(nullptr, false), nullptr)
+        << "the global scope went with its only variable";
+    TVariantCollectionItem *variable = gv->Variable();
+    gv->SetScope(root);
+    EXPECT_EQ(gv->Variable(), variable) << "an unchanged scope changes nothing";
+
+    // The scope goes: the component keeps no variable, and renaming it only renames it.
+    freeComponent(root);
+    EXPECT_EQ(gv->Variable(), nullptr);
+    EXPECT_EQ(gv->GetScope(), nullptr);
+    gv->SetName(u"Third"_s);
+    EXPECT_EQ(gv->Name(), u"Third"_s);
+    EXPECT_EQ(scopeCount(), 0);
+}
+
+TEST_F(GlobalStore, TGVNamesItsVariableAfterTheParentAndGoesWithIt)
+{
+    TGlobalVariables *store = GlobalVariables();
+    TComponent *form = newComponent(u"MainForm"_s);
+    TGV *gv = TGV::Create(form);
+    gv->SetParentComponent(form);
+    EXPECT_EQ(store->GetObject(u"MAINFORM"_s, nullptr), form);
+    freeComponent(form);
+    EXPECT_EQ(store->GetObject(u"MainForm"_s, nullptr), nullptr);
+    EXPECT_EQ(scopeCount(), 0);
+}
+
 // Both libraries as scripts reach them in the harness's started system.
 class GlobalsAndProgressScripts : public testing::Test
 {
@@ -251,6 +303,33 @@ TEST_F(GlobalsAndProgressScripts, RunAsTheSystemRunsThem)
         EXPECT_EQ(outcome.output.toStdString(), c.output.toStdString());
         EXPECT_EQ(outcome.exitCode, scriptharness::ExitValue);
     }
+}
+
+// A stored text placing a TGV publishes the text's component; the script renames it and moves
+// it into the scope of a component of the same text.
+TEST_F(GlobalsAndProgressScripts, ATGVInAStoredTextPublishesItsParent)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString fixture = folder.filePath(u"gv.txt"_s);
+    QFile file(fixture);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("object Fixture: TComponent\n"
+               "  object Shared: TGV\n"
+               "  end\n"
+               "  object Holder: TMemDataSet\n"
+               "  end\n"
+               "end\n");
+    file.close();
+    scriptharness::System system;
+    const scriptharness::Outcome outcome = scriptharness::Run({u"-f"_s, fixture, u"-r"_s,
+        u"begin Echo(GetGlobalObject('shared', nil) = Fixture); Shared.NAME := 'Renamed';"
+        " Echo(GetGlobalObject('Shared', nil) = nil); Echo(GetGlobalObject('RENAMED', nil) = "
+        "Fixture);"
+        " Echo(Shared.SCOPE = nil); Shared.SCOPE := Holder; Echo(Shared.SCOPE = Holder);"
+        " Echo(GetGlobalObject('Renamed', nil) = nil);"
+        " Result := GetGlobalObject('Renamed', Holder) = Fixture end;"_s});
+    EXPECT_EQ(outcome.output.toStdString(), "True\nTrue\nTrue\nTrue\nTrue\nTrue\nTrue\n");
 }
 
 } // namespace
