@@ -16,6 +16,7 @@
 #include "platform/ui/messagebox.h"
 #include "script/compiler/tcodecompiler.h"
 #include "script/declarations/trootcls.h"
+#include "scripthost/dsprocscriptlib.h"
 #include "scripthost/globalsscriptlib.h"
 #include "scripthost/progressscriptlib.h"
 #include "scripthost/scriptlibs.h"
@@ -140,6 +141,8 @@ void AddCoreStartupSteps(TStartup &startup, const TCoreStartupConfig &config)
         libraries.RegisterProgressScriptLib = &RegisterProgressScriptLib;
     if (!libraries.RegisterGlobalsScriptLib)
         libraries.RegisterGlobalsScriptLib = &RegisterGlobalsScriptLib;
+    if (!libraries.RegisterDsProcScriptLib)
+        libraries.RegisterDsProcScriptLib = &RegisterDsProcScriptLib;
     // Script global variables may hold objects of the run; they go before the layers beneath.
     startup.add({QStringLiteral("scripts"), [libraries] { RegisterScriptLibraries(libraries); },
         &DoneGlobalVariables});

@@ -11,6 +11,7 @@
 #include "platform/classes/tcomponent.h"
 #include "platform/classes/tstringlist.h"
 #include "scriptharness.h"
+#include "scripthost/dsprocscriptlib.h"
 #include "scripthost/globalsscriptlib.h"
 #include "scripthost/progressscriptlib.h"
 #include "support/fakeclsroot.h"
@@ -330,6 +331,94 @@ TEST_F(GlobalsAndProgressScripts, ATGVInAStoredTextPublishesItsParent)
         " Echo(GetGlobalObject('Renamed', nil) = nil);"
         " Result := GetGlobalObject('Renamed', Holder) = Fixture end;"_s});
     EXPECT_EQ(outcome.output.toStdString(), "True\nTrue\nTrue\nTrue\nTrue\nTrue\nTrue\n");
+}
+
+TEST_F(GlobalsAndProgressLibraries, DsProcRegistersTheParameterRowsWithTheirHelp)
+{
+    RegisterDsProcScriptLib();
+    QStringList rows;
+    for (const QString &line : host->log) {
+        if (line.contains(u"TDataSet."_s))
+            rows.append(line);
+    }
+    EXPECT_EQ(rows,
+        (QStringList {u"AddProc TDataSet.SetParVal proc [0 0]"_s,
+            u"AddProc TDataSet.SetParVals proc [0 3]"_s,
+            u"AddFunc TDataSet.GetDataSource proc [2]"_s, u"AddFunc TDataSet.GetParVal proc [0]"_s,
+            u"AddFunc TDataSet.GetParam proc [0 0]"_s,
+            u"AddProc TDataSet.SetParam proc [0 0 0]"_s}));
+}
+
+// Remembers each help text with the name of the row it went on.
+class HelpLog : public scripttest::FakeItem
+{
+public:
+    explicit HelpLog(const QStringList &log)
+        : m_log(log)
+    { }
+    void SetCaption(const QString &text) override
+    {
+        lines.append(m_log.last().section(u' ', 1, 1) + u" = "_s + text);
+    }
+    QStringList lines;
+
+private:
+    const QStringList &m_log;
+};
+
+TEST_F(GlobalsAndProgressLibraries, DsProcHelpTextsAsStored)
+{
+    HelpLog help(host->log);
+    host->answer = &help;
+    RegisterDsProcScriptLib();
+    host->answer = nullptr;
+    // The first two are written with a Latin c as their second letter, as stored.
+    EXPECT_EQ(help.lines,
+        (QStringList {u"TDataSet.SetParVal = Уcтановка параметра"_s,
+            u"TDataSet.SetParVals = Уcтановка параметров"_s,
+            u"TDataSet.GetDataSource = Получение DataSource/MasterSource"_s,
+            u"TDataSet.GetParVal = Получение параметра"_s}));
+    EXPECT_FALSE(help.lines.front().contains(u"Ус"_s)) << "no Cyrillic es";
+}
+
+TEST_F(GlobalsAndProgressScripts, ParametersByPositionOrByName)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString fixture = folder.filePath(u"params.txt"_s);
+    QFile file(fixture);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("object Fixture: TComponent\n"
+               "  object List: TKIVZeosQLocation\n"
+               "    SQL.Strings = (\n"
+               "      'select :a, :b, :c, :2')\n"
+               "  end\n"
+               "end\n");
+    file.close();
+    struct Case
+    {
+        const char *name;
+        QString script;
+        QByteArray output;
+    };
+    const Case cases[] = {
+        {"the number 2 is the third parameter",
+            u"begin List.SetParVal(2, 'x'); Result := List.GetParVal('c') end;"_s, "x\n"},
+        {"the text 2 names a parameter",
+            u"begin List.SetParVal('2', 'y'); Echo(List.GetParVal(3)); Result := VarIsNull(List.GetParVal(2)) end;"_s,
+            "y\nTrue\n"},
+        {"GetParam ignores its second argument",
+            u"begin List.SetParam('b', 7, False); Result := List.GetParam('B', 'anything') = List.GetParVal(1) end;"_s,
+            "True\n"},
+        {"no master source", u"begin Result := List.GetDataSource = nil end;"_s, "True\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        scriptharness::System system;
+        const scriptharness::Outcome outcome
+            = scriptharness::Run({u"-f"_s, fixture, u"-r"_s, c.script});
+        EXPECT_EQ(outcome.output.toStdString(), c.output.toStdString());
+    }
 }
 
 } // namespace
