@@ -2,9 +2,18 @@
 
 #include "data/datasets/kivdshelpers.h"
 #include "data/datasets/kivfields.h"
+#include "data/descriptors/tlistdesc.h"
+#include "data/registry/tkivdesclist.h"
+#include "platform/classes/classregistry.h"
 #include "platform/db/tdataset.h"
 #include "platform/db/tdatasource.h"
+#include "platform/db/tfield.h"
+#include "platform/db/tparams.h"
+#include "platform/sql/tzabstractrodataset.h"
+#include "script/app/getkivapp.h"
+#include "script/app/tkivapp.h"
 #include "scripthost/bindingtable.h"
+#include "scripthost/routinerow.h"
 
 #include <span>
 #include <vector>
@@ -75,9 +84,62 @@ void setParam(TDataSet *dataSet, QString name, Variant value, bool refresh)
         RefreshDataSet(dataSet);
 }
 
+// Works on the parameter list of the statement behind the data set: an unknown name raises the
+// list's "Parameter "%s" not found".
+Variant zGetParam(TZAbstractRODataset *dataSet, QString name, Variant)
+{
+    return dataSet->Params()->ParamByName(name)->Value();
+}
+
+void zSetParam(TZAbstractRODataset *dataSet, QString name, Variant value, bool reopen)
+{
+    dataSet->Params()->ParamByName(name)->SetValue(value);
+    if (reopen) {
+        dataSet->Close();
+        dataSet->Open();
+    }
+}
+
+TKIVApp *kivApp()
+{
+    return GetKIVApp();
+}
+
+TComponent *appRunScript(TKIVApp *app, TComponent *owner, QString name)
+{
+    return app->RunScript(CheckClass<TComponent>(owner), name);
+}
+
+QString appGetScriptText(TKIVApp *app, QString name)
+{
+    return app->GetScriptText(name);
+}
+
+// The routine's own result is dropped.
+void runObjScript(TComponent *sender, QString scriptName, QString listText, TField *master)
+{
+    Variant result;
+    RunObjScript(result, sender, scriptName, listText, master);
+}
+
+// Nothing to refresh: temporary lists are not kept.
+void refreshTempLists() { }
+
+TListDesc *findListDesc(QString listId)
+{
+    return DescLists()->FindList(listId);
+}
+
+// The class of that name when the process holds it: the headless build has no widget classes.
+void addClass(TBindingTable &table, const QString &name)
+{
+    if (const ClassInfo *cls = GetClass(name))
+        table.push_back(ClassRow(cls));
+}
+
 TBindingTable dsProcTable()
 {
-    return {
+    TBindingTable table {
         ProcRow<&setParVal>(u"TDataSet.SetParVal"_s).withHelp(u"Уcтановка параметра"_s),
         ProcRow<&setParVals>(u"TDataSet.SetParVals"_s).withHelp(u"Уcтановка параметров"_s),
         FuncRow<&getDataSource>(u"TDataSet.GetDataSource"_s)
@@ -86,6 +148,23 @@ TBindingTable dsProcTable()
         FuncRow<&getParam>(u"TDataSet.GetParam"_s),
         ProcRow<&setParam>(u"TDataSet.SetParam"_s),
     };
+    addClass(table, u"TKIVZeosSPList"_s);
+    table.push_back(FuncRow<&zGetParam>(u"TZAbstractRODataset.GetParam"_s));
+    table.push_back(ProcRow<&zSetParam>(u"TZAbstractRODataset.SetParam"_s));
+    table.push_back(RoutineFuncRow<&kivApp>(u"KIVApp:TKIVApp"_s));
+    for (const QString &name : {u"TKIVApp"_s, u"TKIVRoot"_s, u"TTextStyles"_s, u"TTextStyle"_s})
+        addClass(table, name);
+    table.push_back(FuncRow<&appRunScript>(u"TKIVApp.RunScript:TComponent"_s));
+    table.push_back(FuncRow<&appGetScriptText>(u"TKIVApp.GetScriptText:string"_s));
+    table.push_back(
+        RoutineProcRow<&runObjScript>(u"RunObjScript"_s).withHelp(u"Запуск SCRIPT'а"_s));
+    for (const QString &name :
+        {u"TKIVListDesc"_s, u"TKIVPropDesc"_s, u"TKIVDescList"_s, u"tyUpdateLinks"_s})
+        addClass(table, name);
+    table.push_back(RoutineProcRow<&refreshTempLists>(u"RefreshTempLists"_s));
+    table.push_back(RoutineFuncRow<&findListDesc>(u"FindListDesc"_s)
+                        .withHelp(u"Поиск описателя списка по его коду"_s));
+    return table;
 }
 
 } // namespace

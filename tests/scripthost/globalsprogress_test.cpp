@@ -1,5 +1,9 @@
 // Script global variables and the progress binding: what the two libraries register, the store's
 // freeing rules, and both as scripts reach them through the harness.
+#include "data/datasets/tkivzeossplist.h"
+#include "data/registry/tkivdatalistdesc.h"
+#include "data/registry/tkivdesclist.h"
+#include "data/registry/tkivpropdesc.h"
 #include "data/services/tprogressitem.h"
 #include "env/scriptregistration.h"
 #include "env/trootenv.h"
@@ -10,6 +14,8 @@
 #include "platform/classes/classregistry.h"
 #include "platform/classes/tcomponent.h"
 #include "platform/classes/tstringlist.h"
+#include "script/app/tkivapp.h"
+#include "script/app/tkivroot.h"
 #include "scriptharness.h"
 #include "scripthost/dsprocscriptlib.h"
 #include "scripthost/globalsscriptlib.h"
@@ -333,20 +339,43 @@ TEST_F(GlobalsAndProgressScripts, ATGVInAStoredTextPublishesItsParent)
     EXPECT_EQ(outcome.output.toStdString(), "True\nTrue\nTrue\nTrue\nTrue\nTrue\nTrue\n");
 }
 
-TEST_F(GlobalsAndProgressLibraries, DsProcRegistersTheParameterRowsWithTheirHelp)
+// Classes are registered by name from the class registry: the test holds all but the text
+// styles (a widget library's) and tyUpdateLinks, which are left out.
+TEST_F(GlobalsAndProgressLibraries, DsProcRegistersItsRowsAndTheClassesTheProcessHolds)
 {
+    std::vector<const ClassInfo *> added;
+    for (const ClassInfo *cls :
+        {TKIVZeosSPList::classInfo(), TKIVApp::classInfo(), TKIVRoot::classInfo(),
+            TKIVListDesc::classInfo(), TKIVPropDesc::classInfo(), TKIVDescList::classInfo()}) {
+        if (!GetClass(cls->name())) {
+            RegisterClass(cls);
+            added.push_back(cls);
+        }
+    }
     RegisterDsProcScriptLib();
+    for (const ClassInfo *cls : added)
+        UnRegisterClass(cls);
     QStringList rows;
+    bool ours = false;
     for (const QString &line : host->log) {
-        if (line.contains(u"TDataSet."_s))
+        // The field classes and constants of the data layer come first.
+        ours = ours || line.contains(u"TDataSet.SetParVal "_s);
+        if (ours)
             rows.append(line);
     }
     EXPECT_EQ(rows,
         (QStringList {u"AddProc TDataSet.SetParVal proc [0 0]"_s,
             u"AddProc TDataSet.SetParVals proc [0 3]"_s,
             u"AddFunc TDataSet.GetDataSource proc [2]"_s, u"AddFunc TDataSet.GetParVal proc [0]"_s,
-            u"AddFunc TDataSet.GetParam proc [0 0]"_s,
-            u"AddProc TDataSet.SetParam proc [0 0 0]"_s}));
+            u"AddFunc TDataSet.GetParam proc [0 0]"_s, u"AddProc TDataSet.SetParam proc [0 0 0]"_s,
+            u"ClassDescOf TKIVZeosSPList"_s, u"AddFunc TZAbstractRODataset.GetParam proc [0 0]"_s,
+            u"AddProc TZAbstractRODataset.SetParam proc [0 0 0]"_s,
+            u"AddFunc KIVApp:TKIVApp proc [2]"_s, u"ClassDescOf TKIVApp"_s,
+            u"ClassDescOf TKIVRoot"_s, u"AddFunc TKIVApp.RunScript:TComponent proc [0 0]"_s,
+            u"AddFunc TKIVApp.GetScriptText:string proc [0]"_s,
+            u"AddProc RunObjScript proc [0 0 0 0]"_s, u"ClassDescOf TKIVListDesc"_s,
+            u"ClassDescOf TKIVPropDesc"_s, u"ClassDescOf TKIVDescList"_s,
+            u"AddProc RefreshTempLists proc [2]"_s, u"AddFunc FindListDesc proc [0]"_s}));
 }
 
 // Remembers each help text with the name of the row it went on.
@@ -377,7 +406,8 @@ TEST_F(GlobalsAndProgressLibraries, DsProcHelpTextsAsStored)
         (QStringList {u"TDataSet.SetParVal = Уcтановка параметра"_s,
             u"TDataSet.SetParVals = Уcтановка параметров"_s,
             u"TDataSet.GetDataSource = Получение DataSource/MasterSource"_s,
-            u"TDataSet.GetParVal = Получение параметра"_s}));
+            u"TDataSet.GetParVal = Получение параметра"_s, u"RunObjScript = Запуск SCRIPT'а"_s,
+            u"FindListDesc = Поиск описателя списка по его коду"_s}));
     EXPECT_FALSE(help.lines.front().contains(u"Ус"_s)) << "no Cyrillic es";
 }
 
@@ -392,6 +422,10 @@ TEST_F(GlobalsAndProgressScripts, ParametersByPositionOrByName)
                "  object List: TKIVZeosQLocation\n"
                "    SQL.Strings = (\n"
                "      'select :a, :b, :c, :2')\n"
+               "  end\n"
+               "  object Query: TZQuery\n"
+               "    SQL.Strings = (\n"
+               "      'select :a')\n"
                "  end\n"
                "end\n");
     file.close();
@@ -411,6 +445,13 @@ TEST_F(GlobalsAndProgressScripts, ParametersByPositionOrByName)
             u"begin List.SetParam('b', 7, False); Result := List.GetParam('B', 'anything') = List.GetParVal(1) end;"_s,
             "True\n"},
         {"no master source", u"begin Result := List.GetDataSource = nil end;"_s, "True\n"},
+        {"a statement's own parameter list",
+            u"begin Query.SetParam('A', 5, False); Result := Query.GetParam('a', nil) end;"_s,
+            "5\n"},
+        {"a statement's unknown parameter", u"begin Query.SetParam('nope', 5, False) end;"_s,
+            "Query: Parameter \"nope\" not found\n.4:tiConstEntry\n"},
+        {"an unknown list",
+            u"begin RefreshTempLists; Result := FindListDesc('нет такого') = nil end;"_s, "True\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
