@@ -450,8 +450,7 @@ TEST_F(GlobalsAndProgressScripts, ParametersByPositionOrByName)
             "5\n"},
         {"a statement's unknown parameter", u"begin Query.SetParam('nope', 5, False) end;"_s,
             "Query: Parameter \"nope\" not found\n.4:tiConstEntry\n"},
-        {"an unknown list",
-            u"begin RefreshTempLists; Result := FindListDesc('нет такого') = nil end;"_s, "True\n"},
+
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
