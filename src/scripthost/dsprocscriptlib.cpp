@@ -4,6 +4,7 @@
 #include "data/datasets/kivfields.h"
 #include "data/descriptors/tlistdesc.h"
 #include "data/registry/tkivdesclist.h"
+#include "data/services/settingsstore.h"
 #include "platform/classes/classregistry.h"
 #include "platform/db/tdataset.h"
 #include "platform/db/tdatasource.h"
@@ -122,6 +123,39 @@ void runObjScript(TComponent *sender, QString scriptName, QString listText, TFie
     RunObjScript(result, sender, scriptName, listText, master);
 }
 
+// The settings rows: the instance only names the root whose settings are meant, which becomes
+// the current one (a component without a root changes nothing); then the store is read or
+// written under the key.
+template<auto Get> auto settingGetter(TComponent *component, QString key)
+{
+    GetKIVRoot(component);
+    return Get(key);
+}
+
+template<auto Set, class T> void settingSetter(TComponent *component, QString key, T value)
+{
+    GetKIVRoot(component);
+    Set(key, value);
+}
+
+TDateTime getSettingDate(const QString &key)
+{
+    return GetSettingDate(key);
+}
+
+TDateTime getSettingTime(const QString &key)
+{
+    return GetSettingTime(key);
+}
+
+// A function row whose result goes to the script as a date-time value.
+template<auto F> TBindingRow dateFuncRow(const QString &name)
+{
+    TBindingRow row = FuncRow<F>(name);
+    row.proc = &binding::memberCallback<F, TComponent, TAsDate>;
+    return row;
+}
+
 // Nothing to refresh: temporary lists are not kept.
 void refreshTempLists() { }
 
@@ -158,6 +192,19 @@ TBindingTable dsProcTable()
     table.push_back(FuncRow<&appGetScriptText>(u"TKIVApp.GetScriptText:string"_s));
     table.push_back(
         RoutineProcRow<&runObjScript>(u"RunObjScript"_s).withHelp(u"Запуск SCRIPT'а"_s));
+    table.push_back(ProcRow<&settingSetter<&SetSettingStr, QString>>(u"TComponent.SetValueA"_s));
+    table.push_back(ProcRow<&settingSetter<&SetSettingFloat, double>>(u"TComponent.SetValueN"_s));
+    table.push_back(
+        ProcRow<&settingSetter<&SetSettingInt, std::int32_t>>(u"TComponent.SetValueI"_s));
+    table.push_back(ProcRow<&settingSetter<&SetSettingDate, TDateTime>>(u"TComponent.SetValueD"_s));
+    table.push_back(ProcRow<&settingSetter<&SetSettingTime, TDateTime>>(u"TComponent.SetValueT"_s));
+    table.push_back(ProcRow<&settingSetter<&SetSettingBool, bool>>(u"TComponent.SetValueL"_s));
+    table.push_back(FuncRow<&settingGetter<&GetSettingStr>>(u"TComponent.GetValueA"_s));
+    table.push_back(FuncRow<&settingGetter<&GetSettingFloat>>(u"TComponent.GetValueN"_s));
+    table.push_back(FuncRow<&settingGetter<&GetSettingInt>>(u"TComponent.GetValueI"_s));
+    table.push_back(dateFuncRow<&settingGetter<&getSettingDate>>(u"TComponent.GetValueD"_s));
+    table.push_back(dateFuncRow<&settingGetter<&getSettingTime>>(u"TComponent.GetValueT"_s));
+    table.push_back(FuncRow<&settingGetter<&GetSettingBool>>(u"TComponent.GetValueL"_s));
     for (const QString &name :
         {u"TKIVListDesc"_s, u"TKIVPropDesc"_s, u"TKIVDescList"_s, u"tyUpdateLinks"_s})
         addClass(table, name);

@@ -4,6 +4,7 @@
 #include "data/registry/tkivdatalistdesc.h"
 #include "data/registry/tkivdesclist.h"
 #include "data/registry/tkivpropdesc.h"
+#include "data/services/settingsstore.h"
 #include "data/services/tprogressitem.h"
 #include "env/scriptregistration.h"
 #include "env/trootenv.h"
@@ -14,6 +15,8 @@
 #include "platform/classes/classregistry.h"
 #include "platform/classes/tcomponent.h"
 #include "platform/classes/tstringlist.h"
+#include "platform/db/tfielddefs.h"
+#include "platform/db/tmemdataset.h"
 #include "script/app/tkivapp.h"
 #include "script/app/tkivroot.h"
 #include "scriptharness.h"
@@ -363,19 +366,35 @@ TEST_F(GlobalsAndProgressLibraries, DsProcRegistersItsRowsAndTheClassesTheProces
         if (ours)
             rows.append(line);
     }
-    EXPECT_EQ(rows,
-        (QStringList {u"AddProc TDataSet.SetParVal proc [0 0]"_s,
-            u"AddProc TDataSet.SetParVals proc [0 3]"_s,
-            u"AddFunc TDataSet.GetDataSource proc [2]"_s, u"AddFunc TDataSet.GetParVal proc [0]"_s,
-            u"AddFunc TDataSet.GetParam proc [0 0]"_s, u"AddProc TDataSet.SetParam proc [0 0 0]"_s,
-            u"ClassDescOf TKIVZeosSPList"_s, u"AddFunc TZAbstractRODataset.GetParam proc [0 0]"_s,
-            u"AddProc TZAbstractRODataset.SetParam proc [0 0 0]"_s,
-            u"AddFunc KIVApp:TKIVApp proc [2]"_s, u"ClassDescOf TKIVApp"_s,
-            u"ClassDescOf TKIVRoot"_s, u"AddFunc TKIVApp.RunScript:TComponent proc [0 0]"_s,
-            u"AddFunc TKIVApp.GetScriptText:string proc [0]"_s,
-            u"AddProc RunObjScript proc [0 0 0 0]"_s, u"ClassDescOf TKIVListDesc"_s,
-            u"ClassDescOf TKIVPropDesc"_s, u"ClassDescOf TKIVDescList"_s,
-            u"AddProc RefreshTempLists proc [2]"_s, u"AddFunc FindListDesc proc [0]"_s}));
+    EXPECT_EQ(rows.join(u'\n').toStdString(),
+        QStringList(
+            {u"AddProc TDataSet.SetParVal proc [0 0]"_s,
+                u"AddProc TDataSet.SetParVals proc [0 3]"_s,
+                u"AddFunc TDataSet.GetDataSource proc [2]"_s,
+                u"AddFunc TDataSet.GetParVal proc [0]"_s, u"AddFunc TDataSet.GetParam proc [0 0]"_s,
+                u"AddProc TDataSet.SetParam proc [0 0 0]"_s, u"ClassDescOf TKIVZeosSPList"_s,
+                u"AddFunc TZAbstractRODataset.GetParam proc [0 0]"_s,
+                u"AddProc TZAbstractRODataset.SetParam proc [0 0 0]"_s,
+                u"AddFunc KIVApp:TKIVApp proc [2]"_s, u"ClassDescOf TKIVApp"_s,
+                u"ClassDescOf TKIVRoot"_s, u"AddFunc TKIVApp.RunScript:TComponent proc [0 0]"_s,
+                u"AddFunc TKIVApp.GetScriptText:string proc [0]"_s,
+                u"AddProc RunObjScript proc [0 0 0 0]"_s,
+                u"AddProc TComponent.SetValueA proc [0 0]"_s,
+                u"AddProc TComponent.SetValueN proc [0 0]"_s,
+                u"AddProc TComponent.SetValueI proc [0 0]"_s,
+                u"AddProc TComponent.SetValueD proc [0 0]"_s,
+                u"AddProc TComponent.SetValueT proc [0 0]"_s,
+                u"AddProc TComponent.SetValueL proc [0 0]"_s,
+                u"AddFunc TComponent.GetValueA proc [0]"_s,
+                u"AddFunc TComponent.GetValueN proc [0]"_s,
+                u"AddFunc TComponent.GetValueI proc [0]"_s,
+                u"AddFunc TComponent.GetValueD proc [0]"_s,
+                u"AddFunc TComponent.GetValueT proc [0]"_s,
+                u"AddFunc TComponent.GetValueL proc [0]"_s, u"ClassDescOf TKIVListDesc"_s,
+                u"ClassDescOf TKIVPropDesc"_s, u"ClassDescOf TKIVDescList"_s,
+                u"AddProc RefreshTempLists proc [2]"_s, u"AddFunc FindListDesc proc [0]"_s})
+            .join(u'\n')
+            .toStdString());
 }
 
 // Remembers each help text with the name of the row it went on.
@@ -459,6 +478,38 @@ TEST_F(GlobalsAndProgressScripts, ParametersByPositionOrByName)
             = scriptharness::Run({u"-f"_s, fixture, u"-r"_s, c.script});
         EXPECT_EQ(outcome.output.toStdString(), c.output.toStdString());
     }
+}
+
+// The settings rows over a settings table the test registers: missing keys give their defaults,
+// a setter appends the key's row.
+TEST_F(GlobalsAndProgressScripts, SettingsRowsReadAndWriteTheStore)
+{
+    scriptharness::System system;
+    TMemDataSet *settings = TMemDataSet::Create(nullptr);
+    settings->FieldDefs()->Add(u"ROOTID"_s, ftString, 40);
+    settings->FieldDefs()->Add(u"VSTRING"_s, ftString, 100);
+    settings->FieldDefs()->Add(u"VFLOAT"_s, ftFloat);
+    settings->FieldDefs()->Add(u"VINTEGER"_s, ftInteger);
+    settings->FieldDefs()->Add(u"VDATE"_s, ftDateTime);
+    settings->FieldDefs()->Add(u"VTIME"_s, ftDateTime);
+    settings->FieldDefs()->Add(u"VBOOLEAN"_s, ftBoolean);
+    settings->Open();
+    AddSettingsDataSet(settings);
+    const scriptharness::Outcome outcome = scriptharness::Run(
+        {u"-f"_s, kivtest::besideExecutable(KIV_SCRIPT_CORPUS "/fixtures/goods.txt"), u"-r"_s,
+            u"begin Echo(Fixture.GetValueD('missing') = Date); Echo(Fixture.GetValueN('n'));"
+            " Echo(Fixture.GetValueA('a') = ''); Echo(Fixture.GetValueL('l'));"
+            " Fixture.SetValueN('n', 2.5); Echo(Fixture.GetValueN('N'));"
+            " Fixture.SetValueA('a', 'текст'); Echo(Fixture.GetValueA('a'));"
+            " Fixture.SetValueI('i', 42); Echo(Fixture.GetValueI('i'));"
+            " Fixture.SetValueL('l', True); Echo(Fixture.GetValueL('l'));"
+            " Fixture.SetValueD('d', EncodeDate(2024, 3, 1)); Echo(Fixture.GetValueD('d'));"
+            " Result := Abs(Fixture.GetValueT('missing') - Time) < 0.001 end;"_s});
+    EXPECT_EQ(outcome.output.toStdString(),
+        "True\n0\nTrue\nFalse\n2.5\nтекст\n42\nTrue\n2024-03-01\nTrue\n");
+    EXPECT_EQ(settings->RecordCount(), 5) << "one row per key set";
+    RemoveSettingsDataSet(settings);
+    settings->Free();
 }
 
 } // namespace
