@@ -1,10 +1,14 @@
 #include "scripthost/dsprocscriptlib.h"
 
+#include "data/bindings/tpropcontrol.h"
 #include "data/datasets/kivdshelpers.h"
 #include "data/datasets/kivfields.h"
 #include "data/descriptors/tlistdesc.h"
+#include "data/descriptors/tpropdesc.h"
 #include "data/registry/tkivdesclist.h"
+#include "data/registry/tkivpropdesc.h"
 #include "data/services/settingsstore.h"
+#include "foundation/kivdbintf.h"
 #include "platform/classes/classregistry.h"
 #include "platform/db/tdataset.h"
 #include "platform/db/tdatasource.h"
@@ -148,6 +152,32 @@ TDateTime getSettingTime(const QString &key)
     return GetSettingTime(key);
 }
 
+TPropControl *fieldPropControl(TField *field)
+{
+    return PropControlOf(field);
+}
+
+TPropDesc *fieldPropDesc(TField *field)
+{
+    TPropControl *control = PropControlOf(field);
+    return control ? control->PropDesc() : nullptr;
+}
+
+// The component the descriptor is filed under; nil when that is no property component.
+TKIVPropDesc *fieldPropDescOwner(TField *field)
+{
+    TPropDesc *desc = fieldPropDesc(field);
+    TComponent *owner = desc ? desc->Owner() : nullptr;
+    return owner && owner->InheritsFrom(TKIVPropDesc::classInfo())
+        ? static_cast<TKIVPropDesc *>(owner)
+        : nullptr;
+}
+
+TField *findFieldByParam(TDataSet *dataSet, QString key, QString value)
+{
+    return FindFieldByDescValue(dataSet, key, value);
+}
+
 // A function row whose result goes to the script as a date-time value.
 template<auto F> TBindingRow dateFuncRow(const QString &name)
 {
@@ -211,6 +241,10 @@ TBindingTable dsProcTable()
     table.push_back(RoutineProcRow<&refreshTempLists>(u"RefreshTempLists"_s));
     table.push_back(RoutineFuncRow<&findListDesc>(u"FindListDesc"_s)
                         .withHelp(u"Поиск описателя списка по его коду"_s));
+    table.push_back(FuncRow<&fieldPropControl>(u"TField.PropControl:TPropControl"_s));
+    table.push_back(FuncRow<&fieldPropDesc>(u"TField.PropDesc:TPropDesc"_s));
+    table.push_back(FuncRow<&fieldPropDescOwner>(u"TField.PropDescOwner:TKIVPropDesc"_s));
+    table.push_back(FuncRow<&findFieldByParam>(u"TDataSet.FindFieldByParam:TField"_s));
     return table;
 }
 

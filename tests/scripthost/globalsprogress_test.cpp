@@ -392,7 +392,11 @@ TEST_F(GlobalsAndProgressLibraries, DsProcRegistersItsRowsAndTheClassesTheProces
                 u"AddFunc TComponent.GetValueT proc [0]"_s,
                 u"AddFunc TComponent.GetValueL proc [0]"_s, u"ClassDescOf TKIVListDesc"_s,
                 u"ClassDescOf TKIVPropDesc"_s, u"ClassDescOf TKIVDescList"_s,
-                u"AddProc RefreshTempLists proc [2]"_s, u"AddFunc FindListDesc proc [0]"_s})
+                u"AddProc RefreshTempLists proc [2]"_s, u"AddFunc FindListDesc proc [0]"_s,
+                u"AddFunc TField.PropControl:TPropControl proc [2]"_s,
+                u"AddFunc TField.PropDesc:TPropDesc proc [2]"_s,
+                u"AddFunc TField.PropDescOwner:TKIVPropDesc proc [2]"_s,
+                u"AddFunc TDataSet.FindFieldByParam:TField proc [0 0]"_s})
             .join(u'\n')
             .toStdString());
 }
@@ -446,6 +450,11 @@ TEST_F(GlobalsAndProgressScripts, ParametersByPositionOrByName)
                "    SQL.Strings = (\n"
                "      'select :a')\n"
                "  end\n"
+               "  object Mem: TMemDataSet\n"
+               "    object MemID: TIntegerField\n"
+               "      FieldName = 'ID'\n"
+               "    end\n"
+               "  end\n"
                "end\n");
     file.close();
     struct Case
@@ -464,6 +473,12 @@ TEST_F(GlobalsAndProgressScripts, ParametersByPositionOrByName)
             u"begin List.SetParam('b', 7, False); Result := List.GetParam('B', 'anything') = List.GetParVal(1) end;"_s,
             "True\n"},
         {"no master source", u"begin Result := List.GetDataSource = nil end;"_s, "True\n"},
+        {"a plain field has no property control or descriptor",
+            u"begin Result := (Mem.FIELDBYNAME('ID').PropControl = nil) and "
+            u"(Mem.FIELDBYNAME('ID').PropDesc = "
+            u"nil)"
+            " and (Mem.FIELDBYNAME('ID').PropDescOwner = nil) and (Mem.FindFieldByParam('k', 'v') = nil) end;"_s,
+            "True\n"},
         {"a statement's own parameter list",
             u"begin Query.SetParam('A', 5, False); Result := Query.GetParam('a', nil) end;"_s,
             "5\n"},
