@@ -8,7 +8,9 @@
 #include "data/registry/tkivdesclist.h"
 #include "data/registry/tkivpropdesc.h"
 #include "data/services/settingsstore.h"
+#include "env/scriptregistration.h"
 #include "foundation/kivdbintf.h"
+#include "foundation/kivsys.h"
 #include "platform/classes/classregistry.h"
 #include "platform/db/tdataset.h"
 #include "platform/db/tdatasource.h"
@@ -17,6 +19,7 @@
 #include "platform/sql/tzabstractrodataset.h"
 #include "script/app/getkivapp.h"
 #include "script/app/tkivapp.h"
+#include "script/hosting/tyeventpackage.h"
 #include "scripthost/bindingtable.h"
 #include "scripthost/routinerow.h"
 
@@ -248,13 +251,35 @@ TBindingTable dsProcTable()
     return table;
 }
 
+// After the table: the event component and its package, then the lookup components.
+TBindingTable lookupTable()
+{
+    TBindingTable table;
+    for (const QString &name : {u"TKIVLookup"_s, u"TKIVLookupZeos"_s})
+        addClass(table, name);
+    return table;
+}
+
 } // namespace
+
+std::int32_t tyUpdateLinks::DoAfterIt(TYA *args)
+{
+    const std::int32_t code = TY::DoAfterIt(args);
+    // Without a registry there is nothing to link.
+    if (TKIVDescList *lists = DescListsIfAny())
+        lists->UpdateLinks();
+    return code;
+}
 
 void RegisterDsProcScriptLib()
 {
     // Already run by the data step; a second run registers nothing new.
     RegisterFieldClasses();
+    EnsureClassRegistered(tyUpdateLinks::classInfo());
     RegisterBindingTable(dsProcTable());
+    RegisterBindingTable({ClassRow<TY>()});
+    RegisterEventPackage(TYEventPackage::classInfo());
+    RegisterBindingTable(lookupTable());
 }
 
 } // namespace kiv

@@ -392,11 +392,13 @@ TEST_F(GlobalsAndProgressLibraries, DsProcRegistersItsRowsAndTheClassesTheProces
                 u"AddFunc TComponent.GetValueT proc [0]"_s,
                 u"AddFunc TComponent.GetValueL proc [0]"_s, u"ClassDescOf TKIVListDesc"_s,
                 u"ClassDescOf TKIVPropDesc"_s, u"ClassDescOf TKIVDescList"_s,
-                u"AddProc RefreshTempLists proc [2]"_s, u"AddFunc FindListDesc proc [0]"_s,
+                u"ClassDescOf tyUpdateLinks"_s, u"AddProc RefreshTempLists proc [2]"_s,
+                u"AddFunc FindListDesc proc [0]"_s,
                 u"AddFunc TField.PropControl:TPropControl proc [2]"_s,
                 u"AddFunc TField.PropDesc:TPropDesc proc [2]"_s,
                 u"AddFunc TField.PropDescOwner:TKIVPropDesc proc [2]"_s,
-                u"AddFunc TDataSet.FindFieldByParam:TField proc [0 0]"_s})
+                u"AddFunc TDataSet.FindFieldByParam:TField proc [0 0]"_s, u"ClassDescOf TY"_s,
+                u"RegisterEventPackage TYEventPackage"_s})
             .join(u'\n')
             .toStdString());
 }
