@@ -143,6 +143,8 @@ void AddCoreStartupSteps(TStartup &startup, const TCoreStartupConfig &config)
         libraries.RegisterGlobalsScriptLib = &RegisterGlobalsScriptLib;
     if (!libraries.RegisterDsProcScriptLib)
         libraries.RegisterDsProcScriptLib = &RegisterDsProcScriptLib;
+    if (!libraries.RegisterControlScriptClasses)
+        libraries.RegisterControlScriptClasses = &RegisterControlScriptClasses;
     // Script global variables may hold objects of the run; they go before the layers beneath.
     startup.add({QStringLiteral("scripts"), [libraries] { RegisterScriptLibraries(libraries); },
         &DoneGlobalVariables});

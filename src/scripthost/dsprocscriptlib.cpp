@@ -283,3 +283,16 @@ void RegisterDsProcScriptLib()
 }
 
 } // namespace kiv
+
+namespace kiv {
+
+void RegisterControlScriptClasses()
+{
+    TBindingTable table;
+    for (const QString &name : {u"TKIVPanel"_s, u"TKIVGroupBox"_s, u"TKIVFilterGroupBox"_s,
+             u"TSplitterPanel"_s, u"TFDBGrid"_s})
+        addClass(table, name);
+    RegisterBindingTable(table);
+}
+
+} // namespace kiv

@@ -25,4 +25,8 @@ protected:
 // event package. Classes are registered by name when the process holds them.
 void RegisterDsProcScriptLib();
 
+// The system's own panels, group boxes, splitter panel and grid as script classes, each by name
+// when the process holds it (the widget libraries register them at start-up).
+void RegisterControlScriptClasses();
+
 } // namespace kiv

@@ -403,6 +403,27 @@ TEST_F(GlobalsAndProgressLibraries, DsProcRegistersItsRowsAndTheClassesTheProces
             .toStdString());
 }
 
+// Stands for the widget library's splitter panel, which this headless test does not link.
+class TSplitterPanel : public TComponent
+{
+    KIV_CLASS(TSplitterPanel, TComponent)
+
+protected:
+    explicit TSplitterPanel(TComponent *owner)
+        : TComponent(owner)
+    { }
+};
+
+TEST_F(GlobalsAndProgressLibraries, ControlClassesOnlyThoseTheProcessHolds)
+{
+    RegisterControlScriptClasses();
+    EXPECT_TRUE(host->log.isEmpty()) << host->log.join(u' ').toStdString();
+    RegisterClass(TSplitterPanel::classInfo());
+    RegisterControlScriptClasses();
+    UnRegisterClass(TSplitterPanel::classInfo());
+    EXPECT_EQ(host->log, QStringList {u"ClassDescOf TSplitterPanel"_s});
+}
+
 // Remembers each help text with the name of the row it went on.
 class HelpLog : public scripttest::FakeItem
 {
