@@ -16,6 +16,9 @@
 #include "platform/ui/messagebox.h"
 #include "script/compiler/tcodecompiler.h"
 #include "script/declarations/trootcls.h"
+#include "scripthost/dsprocscriptlib.h"
+#include "scripthost/globalsscriptlib.h"
+#include "scripthost/progressscriptlib.h"
 #include "scripthost/scriptlibs.h"
 
 #include <QtDebug>
@@ -134,8 +137,17 @@ void AddCoreStartupSteps(TStartup &startup, const TCoreStartupConfig &config)
     TScriptLibraryRegistrations libraries = config.scriptLibraries;
     if (!libraries.RegisterStdScriptLibraries)
         libraries.RegisterStdScriptLibraries = &RegisterStdScriptLibraries;
-    startup.add(
-        {QStringLiteral("scripts"), [libraries] { RegisterScriptLibraries(libraries); }, {}});
+    if (!libraries.RegisterProgressScriptLib)
+        libraries.RegisterProgressScriptLib = &RegisterProgressScriptLib;
+    if (!libraries.RegisterGlobalsScriptLib)
+        libraries.RegisterGlobalsScriptLib = &RegisterGlobalsScriptLib;
+    if (!libraries.RegisterDsProcScriptLib)
+        libraries.RegisterDsProcScriptLib = &RegisterDsProcScriptLib;
+    if (!libraries.RegisterControlScriptClasses)
+        libraries.RegisterControlScriptClasses = &RegisterControlScriptClasses;
+    // Script global variables may hold objects of the run; they go before the layers beneath.
+    startup.add({QStringLiteral("scripts"), [libraries] { RegisterScriptLibraries(libraries); },
+        &DoneGlobalVariables});
 }
 
 } // namespace kiv

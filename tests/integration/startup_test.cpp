@@ -17,6 +17,7 @@
 #include "script/declarations/tcls.h"
 #include "script/declarations/treservedconstitem.h"
 #include "script/declarations/trootcls.h"
+#include "scripthost/globalsscriptlib.h"
 
 #include <QDir>
 #include <QFile>
@@ -185,6 +186,12 @@ TEST_F(CoreStartup, StartsAndShutsDownTwiceInOneProcessLeavingNothingBehind)
         EXPECT_NE(GetClass(u"TKIVListDesc"_s), nullptr) << "stored list texts read";
         EXPECT_NE(GetClass(u"TKIVPropDesc"_s), nullptr);
         EXPECT_EQ(g_libraries, (QStringList {u"Std"_s, u"DataSets"_s}));
+        // Progress and global variables are the script host's own unless the caller names others;
+        // a global set now is freed by the shut-down.
+        EXPECT_NE(RootCls()->FindItem(u"NewProgress"_s), nullptr);
+        EXPECT_NE(RootCls()->FindItem(u"SetGlobal"_s), nullptr);
+        EXPECT_TRUE(GlobalVariables()->GetValue(u"Round"_s, nullptr).isNull());
+        GlobalVariables()->SetValue(u"Round"_s, Variant(round), nullptr);
         PushProgress(u"Загрузка"_s, 10);
         EXPECT_TRUE(ProgressEnabled());
         EXPECT_EQ(ParamDescriptionHook(), &GetParamDescription);

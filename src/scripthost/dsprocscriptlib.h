@@ -1,0 +1,32 @@
+#pragma once
+
+#include "script/events/ty.h"
+
+namespace kiv {
+
+// A scenario step that, after its own after-step, resolves the links of every list of the list
+// registry once: lists a scenario loaded become usable. The after-step's code is kept.
+class tyUpdateLinks : public TY
+{
+    KIV_CLASS(tyUpdateLinks, TY)
+    KIV_TY_STEPS(tyUpdateLinks)
+
+public:
+    std::int32_t DoAfterIt(TYA *args) override;
+
+protected:
+    explicit tyUpdateLinks(TComponent *owner)
+        : TY(owner)
+    { }
+};
+
+// The system's own objects for scripts: the data layer's field classes, then data-set
+// parameters, the application object, the settings store, descriptors, the TY class and its
+// event package. Classes are registered by name when the process holds them.
+void RegisterDsProcScriptLib();
+
+// The system's own panels, group boxes, splitter panel and grid as script classes, each by name
+// when the process holds it (the widget libraries register them at start-up).
+void RegisterControlScriptClasses();
+
+} // namespace kiv
