@@ -15,6 +15,7 @@
 #include "platform/classes/classregistry.h"
 #include "platform/classes/tcomponent.h"
 #include "platform/classes/tstringlist.h"
+#include "platform/core/clock.h"
 #include "platform/db/tfielddefs.h"
 #include "platform/db/tmemdataset.h"
 #include "script/app/tkivapp.h"
@@ -533,6 +534,9 @@ TEST_F(GlobalsAndProgressScripts, SettingsRowsReadAndWriteTheStore)
     settings->FieldDefs()->Add(u"VBOOLEAN"_s, ftBoolean);
     settings->Open();
     AddSettingsDataSet(settings);
+    // A fixed moment, so that Date and Time cannot pass midnight between two readings.
+    const FixedClock clock(EncodeDate(2026, 6, 15) + 0.5);
+    const ScopedClock frozen(clock);
     const scriptharness::Outcome outcome = scriptharness::Run(
         {u"-f"_s, kivtest::besideExecutable(KIV_SCRIPT_CORPUS "/fixtures/goods.txt"), u"-r"_s,
             u"begin Echo(Fixture.GetValueD('missing') = Date); Echo(Fixture.GetValueN('n'));"
@@ -542,7 +546,7 @@ TEST_F(GlobalsAndProgressScripts, SettingsRowsReadAndWriteTheStore)
             " Fixture.SetValueI('i', 42); Echo(Fixture.GetValueI('i'));"
             " Fixture.SetValueL('l', True); Echo(Fixture.GetValueL('l'));"
             " Fixture.SetValueD('d', EncodeDate(2024, 3, 1)); Echo(Fixture.GetValueD('d'));"
-            " Result := Abs(Fixture.GetValueT('missing') - Time) < 0.001 end;"_s});
+            " Result := Fixture.GetValueT('missing') = Time end;"_s});
     EXPECT_EQ(outcome.output.toStdString(),
         "True\n0\nTrue\nFalse\n2.5\nтекст\n42\nTrue\n2024-03-01\nTrue\n");
     EXPECT_EQ(settings->RecordCount(), 5) << "one row per key set";
