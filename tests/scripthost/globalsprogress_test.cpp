@@ -1,5 +1,6 @@
 // Script global variables and the progress binding: what the two libraries register, the store's
 // freeing rules, and both as scripts reach them through the harness.
+#include "data/datasets/kivlookup.h"
 #include "data/datasets/tkivzeossplist.h"
 #include "data/registry/tkivdatalistdesc.h"
 #include "data/registry/tkivdesclist.h"
@@ -348,9 +349,9 @@ TEST_F(GlobalsAndProgressScripts, ATGVInAStoredTextPublishesItsParent)
 TEST_F(GlobalsAndProgressLibraries, DsProcRegistersItsRowsAndTheClassesTheProcessHolds)
 {
     std::vector<const ClassInfo *> added;
-    for (const ClassInfo *cls :
-        {TKIVZeosSPList::classInfo(), TKIVApp::classInfo(), TKIVRoot::classInfo(),
-            TKIVListDesc::classInfo(), TKIVPropDesc::classInfo(), TKIVDescList::classInfo()}) {
+    for (const ClassInfo *cls : {TKIVZeosSPList::classInfo(), TKIVApp::classInfo(),
+             TKIVRoot::classInfo(), TKIVListDesc::classInfo(), TKIVPropDesc::classInfo(),
+             TKIVDescList::classInfo(), TKIVLookup::classInfo(), TKIVLookupZeos::classInfo()}) {
         if (!GetClass(cls->name())) {
             RegisterClass(cls);
             added.push_back(cls);
@@ -399,7 +400,8 @@ TEST_F(GlobalsAndProgressLibraries, DsProcRegistersItsRowsAndTheClassesTheProces
                 u"AddFunc TField.PropDesc:TPropDesc proc [2]"_s,
                 u"AddFunc TField.PropDescOwner:TKIVPropDesc proc [2]"_s,
                 u"AddFunc TDataSet.FindFieldByParam:TField proc [0 0]"_s, u"ClassDescOf TY"_s,
-                u"RegisterEventPackage TYEventPackage"_s})
+                u"RegisterEventPackage TYEventPackage"_s, u"ClassDescOf TKIVLookup"_s,
+                u"ClassDescOf TKIVLookupZeos"_s})
             .join(u'\n')
             .toStdString());
 }
