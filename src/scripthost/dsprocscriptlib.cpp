@@ -9,9 +9,11 @@
 #include "data/registry/tkivpropdesc.h"
 #include "data/services/settingsstore.h"
 #include "env/scriptregistration.h"
+#include "env/scriptvalues.h"
 #include "foundation/kivdbintf.h"
 #include "foundation/kivsys.h"
 #include "platform/classes/classregistry.h"
+#include "platform/core/variant.h"
 #include "platform/db/tdataset.h"
 #include "platform/db/tdatasource.h"
 #include "platform/db/tfield.h"
@@ -262,6 +264,24 @@ TBindingTable lookupTable()
 
 } // namespace
 
+void TKIVListEventPackage::describe(ClassBuilder<TKIVListEventPackage> &c)
+{
+    c.method<&TKIVListEventPackage::MKIVListEventNotify>(u"MKIVListEventNotify"_s);
+    c.method<&TKIVListEventPackage::MKIVListFieldEventNotify>(u"MKIVListFieldEventNotify"_s);
+}
+
+void TKIVListEventPackage::MKIVListEventNotify(TObject *sender, int event, TObject *obj)
+{
+    Variant args[] = {ObjectToVariant(sender), Variant(std::int32_t(event)), ObjectToVariant(obj)};
+    Fire(args, 2);
+}
+
+void TKIVListEventPackage::MKIVListFieldEventNotify(TObject *sender, QString fieldName)
+{
+    Variant args[] = {Variant(), Variant(fieldName)};
+    FireFrom(sender, args, 1);
+}
+
 std::int32_t tyUpdateLinks::DoAfterIt(TYA *args)
 {
     const std::int32_t code = TY::DoAfterIt(args);
@@ -277,6 +297,7 @@ void RegisterDsProcScriptLib()
     RegisterFieldClasses();
     EnsureClassRegistered(tyUpdateLinks::classInfo());
     RegisterBindingTable(dsProcTable());
+    RegisterEventPackage(TKIVListEventPackage::classInfo());
     RegisterBindingTable({ClassRow<TY>()});
     RegisterEventPackage(TYEventPackage::classInfo());
     RegisterBindingTable(lookupTable());

@@ -20,7 +20,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-class AnsweringPresenter : public UnattendedMessagePresenter
+class DialogAnsweringPresenter : public UnattendedMessagePresenter
 {
 public:
     int messageDialog(const QString &text, const QString &, TMsgDlgType, TMsgDlgButtons) override
@@ -61,7 +61,7 @@ protected:
         return RootEnv()->HostDispatch()->invoke(name, std::array<Variant, 1> {argument});
     }
 
-    AnsweringPresenter presenter;
+    DialogAnsweringPresenter presenter;
     std::unique_ptr<scriptharness::System> system;
     std::unique_ptr<ScopedMessagePresenter> shown;
 };

@@ -399,7 +399,8 @@ TEST_F(GlobalsAndProgressLibraries, DsProcRegistersItsRowsAndTheClassesTheProces
                 u"AddFunc TField.PropControl:TPropControl proc [2]"_s,
                 u"AddFunc TField.PropDesc:TPropDesc proc [2]"_s,
                 u"AddFunc TField.PropDescOwner:TKIVPropDesc proc [2]"_s,
-                u"AddFunc TDataSet.FindFieldByParam:TField proc [0 0]"_s, u"ClassDescOf TY"_s,
+                u"AddFunc TDataSet.FindFieldByParam:TField proc [0 0]"_s,
+                u"RegisterEventPackage TKIVListEventPackage"_s, u"ClassDescOf TY"_s,
                 u"RegisterEventPackage TYEventPackage"_s, u"ClassDescOf TKIVLookup"_s,
                 u"ClassDescOf TKIVLookupZeos"_s})
             .join(u'\n')
