@@ -6,8 +6,8 @@
 #include "data/descriptors/tlistdesc.h"
 #include "foundation/kivdbintf.h"
 #include "foundation/kivsys.h"
-#include "platform/core/exceptions.h"
 #include "platform/classes/tcomponent.h"
+#include "platform/core/exceptions.h"
 #include "platform/db/tdataset.h"
 #include "platform/db/tdatasource.h"
 #include "platform/db/tfield.h"
@@ -20,7 +20,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A select procedure of the set-up storage, opened on the "KIV" list and freed by its holder.
-OwnedPtr<TDataSet> openSetupProc(const QString &name, const QString &params)
+OwnedPtr<TDataSet> openGridSetupProc(const QString &name, const QString &params)
 {
     OwnedPtr<TDataSet> proc(NewSelectProcDataSet(nullptr));
     if (!proc)
@@ -32,10 +32,10 @@ OwnedPtr<TDataSet> openSetupProc(const QString &name, const QString &params)
     return proc;
 }
 
-void readSetupItems(TGridSetup *setup)
+void readGridSetupItems(TGridSetup *setup)
 {
-    OwnedPtr<TDataSet> items =
-        openSetupProc(u"FP_GRIDSETUPITEMCS"_s, QString::number(setup->SetupID()));
+    OwnedPtr<TDataSet> items
+        = openGridSetupProc(u"FP_GRIDSETUPITEMCS"_s, QString::number(setup->SetupID()));
     TField *key = items->FieldByName(u"TYPEID"_s);
     TField *value = items->FieldByName(u"VAL"_s);
     for (items->First(); !items->Eof(); items->Next())
@@ -43,10 +43,10 @@ void readSetupItems(TGridSetup *setup)
     items->Close();
 }
 
-void readSetupFields(TGridSetup *setup)
+void readGridSetupFields(TGridSetup *setup)
 {
-    OwnedPtr<TDataSet> fields =
-        openSetupProc(u"FP_GRIDSETUPFIELDS"_s, QString::number(setup->SetupID()));
+    OwnedPtr<TDataSet> fields
+        = openGridSetupProc(u"FP_GRIDSETUPFIELDS"_s, QString::number(setup->SetupID()));
     TField *name = fields->FieldByName(u"ROOTID"_s);
     TField *index = fields->FieldByName(u"FIELDINDEX"_s);
     TField *visible = fields->FieldByName(u"FIELDVISIBLE"_s);
@@ -66,14 +66,14 @@ void readSetupFields(TGridSetup *setup)
 }
 
 // What the grid's surroundings say for each key; read lazily, the base identifier every time.
-class GridContext
+class SetupContext
 {
 public:
-    GridContext(TDataSource *source, TComponent *grid, int setupNumber)
+    SetupContext(TDataSource *source, TComponent *grid, int setupNumber)
         : m_setupNumber(setupNumber)
     {
         if (TComponent *owner = source->Owner())
-            m_sourceOwner = owner->GetName();
+            m_sourceOwner = owner->Name();
         for (TComponent *owner = grid ? grid->Owner() : nullptr; owner; owner = owner->Owner())
             if (auto *form = QueryObjectInterface<IXKIVClientForm>(owner)) {
                 m_objectID = QString::number(form->GetCurrentObjectID());
@@ -108,7 +108,7 @@ public:
 private:
     QString baseID() const
     {
-        OwnedPtr<TDataSet> proc = openSetupProc(u"FP_GRIDSETUPBID"_s, *m_objectID);
+        OwnedPtr<TDataSet> proc = openGridSetupProc(u"FP_GRIDSETUPBID"_s, *m_objectID);
         const QString value = proc->FieldByName(u"BASEID"_s)->AsString();
         proc->Close();
         return value;
@@ -120,7 +120,7 @@ private:
     QString m_listName;
 };
 
-bool matches(TGridSetup *setup, const GridContext &context)
+bool setupMatches(TGridSetup *setup, const SetupContext &context)
 {
     for (int i = 0; i < setup->UserPropCount(); ++i) {
         // A key outside the table makes the set-up not match.
@@ -131,7 +131,7 @@ bool matches(TGridSetup *setup, const GridContext &context)
     return true;
 }
 
-bool forRecordGrids(TGridSetup *setup)
+bool setupForRecordGrids(TGridSetup *setup)
 {
     for (int i = 0; i < setup->UserPropCount(); ++i)
         if (setup->UserPropID(i) == gskRecordGrid)
@@ -148,23 +148,22 @@ void LoadGridSetups(TListDesc *list)
     TGridSetups *views = list->Views();
     while (views->Count() > 2)
         views->Delete(views->Count() - 1);
-    OwnedPtr<TDataSet> setups =
-        openSetupProc(u"FP_GRIDSETUPS"_s, u"-45500,NULL,NULL,NULL,'"_s + list->GetName() + u"'"_s);
+    OwnedPtr<TDataSet> setups = openGridSetupProc(
+        u"FP_GRIDSETUPS"_s, u"-45500,NULL,NULL,NULL,'"_s + list->GetName() + u"'"_s);
     TField *id = setups->FieldByName(u"ID"_s);
     TField *userFlag = setups->FieldByName(u"UserFlag"_s);
     for (setups->First(); !setups->Eof(); setups->Next()) {
         TGridSetup *setup = views->AddView();
         setup->SetSetupID(id->AsInteger());
         setup->SetIsUser(userFlag->AsInteger() == 1);
-        readSetupItems(setup);
-        readSetupFields(setup);
+        readGridSetupItems(setup);
+        readGridSetupFields(setup);
     }
     setups->Close();
     list->SetGridSetupsLoaded(true);
 }
 
-TGridSetup *SelectGridSetup(
-    TDataSource *source, TComponent *grid, int setupNumber, bool recordGrid)
+TGridSetup *SelectGridSetup(TDataSource *source, TComponent *grid, int setupNumber, bool recordGrid)
 {
     TListDesc *list = source ? ListDescOf(source->DataSet()) : nullptr;
     if (!list)
@@ -173,10 +172,10 @@ TGridSetup *SelectGridSetup(
     TGridSetups *views = list->Views();
     if (views->Count() <= 2)
         return nullptr;
-    const GridContext context(source, grid, setupNumber);
+    const SetupContext context(source, grid, setupNumber);
     for (int i = 2; i < views->Count(); ++i) {
         TGridSetup *setup = views->ViewAt(i);
-        if (matches(setup, context) && (!recordGrid || forRecordGrids(setup)))
+        if (setupMatches(setup, context) && (!recordGrid || setupForRecordGrids(setup)))
             return setup;
     }
     return nullptr;
