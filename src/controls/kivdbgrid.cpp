@@ -3,6 +3,7 @@
 #include "controls/accesscontrols.h"
 #include "controls/kivdbgridfields.h"
 #include "controls/kivdbgridrules.h"
+#include "controls/kivgridsetup.h"
 #include "controls/ttextstyles.h"
 #include "data/descriptors/ilistdesc.h"
 #include "data/descriptors/tfieldview.h"
@@ -753,6 +754,14 @@ void TKIVCustomDBGrid::SetGridSetup(TGridSetup *setup)
     LayoutChanged();
 }
 
+void TKIVCustomDBGrid::ApplyGridSetup()
+{
+    TKIVDescList *registry = DescListsIfAny();
+    if (!registry || !registry->HasGridSetups())
+        return;
+    SetGridSetup(SelectGridSetup(GetDataSource(), this, 0, Flipped()));
+}
+
 TKIVDBVector *TKIVCustomDBGrid::CurrentDBVector()
 {
     return dynamic_cast<TKIVDBVector *>(CurrentVector());
@@ -823,8 +832,7 @@ void TKIVCustomDBGrid::SetAccessIdent(const QString &ident)
 void TKIVCustomDBGrid::ApplyAccessRights()
 {
     IAccessObjects *access = accessObjects();
-    TDataSet *dataSet = m_dataLink.DataSet();
-    if (!access || m_inAccessRights || !dataSet)
+    if (!access || m_inAccessRights)
         return;
     m_inAccessRights = true;
     struct Guard
@@ -832,6 +840,10 @@ void TKIVCustomDBGrid::ApplyAccessRights()
         bool &flag;
         ~Guard() { flag = false; }
     } guard {m_inAccessRights};
+    ApplyGridSetup();
+    TDataSet *dataSet = m_dataLink.DataSet();
+    if (!dataSet)
+        return;
     if (m_accessIdent.isEmpty())
         m_accessIdent = ParentCaptionOf(this);
     TKIVAccessObject *record = access->FindRecord(this, m_accessIdent, kViewCode);

@@ -207,6 +207,8 @@ public:
     TKIVDBBookmarkList *SelectedRows() const { return m_selectedRows.get(); }
     TGridSetup *GridSetup() const { return m_gridSetup.get(); }
     void SetGridSetup(TGridSetup *setup);
+    // With the registry's set-ups on, the stored set-up that fits this grid becomes GridSetup.
+    void ApplyGridSetup();
     QString HiddenFields() const;
     void SetHiddenFields(const QString &text);
     QString VisibleFields() const;

@@ -54,6 +54,9 @@ public:
     void SetAuxiliary(int index, TObject *object) { m_auxiliary.at(index).reset(object); }
     int Marker() const { return m_marker; }
     void SetMarker(int value) { m_marker = value; }
+    // The stored grid set-ups were read into the views (once per list).
+    bool GridSetupsLoaded() const { return m_gridSetupsLoaded; }
+    void SetGridSetupsLoaded(bool loaded) { m_gridSetupsLoaded = loaded; }
 
     // Pads the display labels with line breaks so that the title rows of a grid line up.
     void BalanceTitleLines();
@@ -98,6 +101,7 @@ private:
     int m_marker = -1;
     std::array<OwnedPtr<TObject>, 2> m_auxiliary;
     bool m_sharesSetupObjects = false;
+    bool m_gridSetupsLoaded = false;
 };
 
 // The list behind the object's IListDesc; nil when it offers none.
