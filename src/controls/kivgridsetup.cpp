@@ -4,6 +4,7 @@
 #include "data/descriptors/tfieldview.h"
 #include "data/descriptors/tgridsetup.h"
 #include "data/descriptors/tlistdesc.h"
+#include "data/registry/tkivdesclist.h"
 #include "foundation/kivdbintf.h"
 #include "foundation/kivsys.h"
 #include "platform/classes/tcomponent.h"
@@ -28,6 +29,7 @@ OwnedPtr<TDataSet> openGridSetupProc(const QString &name, const QString &params)
     SetSelectProcName(proc.get(), name);
     SetDataSetListID(proc.get(), u"KIV"_s);
     SetProcParamsOf(proc.get(), params);
+    SetAppServerProcSQL(proc.get()); // nothing outside the application-server mode
     proc->Open();
     return proc;
 }
