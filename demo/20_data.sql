@@ -518,3 +518,63 @@ language sql as $$
     delete from user_sessions where login = current_user and login = p_login;
     select current_user::varchar
 $$;
+
+-- Samples: a copy made by "Полная копия" names the sample it was copied from (BASEID) and starts
+-- with type 0; keys come from counter 3.
+create table samples (
+    id       integer primary key,
+    baseid   integer,
+    typeid   integer not null default 0,
+    name     varchar(60) not null,
+    material varchar(40) not null default ''
+);
+
+create sequence counter_samples as integer start with 100;
+
+insert into counters (id, name, sequence) values (3, 'Образцы', 'counter_samples');
+
+create function образцы(p_filter text, p_order text)
+returns setof samples
+language plpgsql stable
+as $$
+begin
+    return query execute выборка_списка('samples', p_filter, p_order);
+end $$;
+
+create function образцы_вст(p_id integer, p_baseid integer, p_typeid integer, p_name varchar,
+                            p_material varchar)
+returns integer
+language sql
+as $$
+    insert into samples (id, baseid, typeid, name, material)
+    values (coalesce(p_id, sf_counter(3)), p_baseid, coalesce(p_typeid, 0), p_name,
+            coalesce(p_material, ''))
+    returning id
+$$;
+
+create function образцы_изм(p_old_id integer, p_id integer, p_baseid integer, p_typeid integer,
+                            p_name varchar, p_material varchar)
+returns integer
+language plpgsql
+as $$
+begin
+    update samples set id = p_id, baseid = p_baseid, typeid = coalesce(p_typeid, 0),
+                       name = p_name, material = coalesce(p_material, '')
+     where id = p_old_id;
+    if not found then
+        perform строка_не_найдена('Образец', p_old_id);
+    end if;
+    return p_id;
+end $$;
+
+create function образцы_уд(p_old_id integer)
+returns integer
+language sql
+as $$
+    select удалить_строку('samples', 'Образец', p_old_id)
+$$;
+
+insert into samples (id, baseid, typeid, name, material) values
+    (1, null, 1, 'Образец стали', 'Сталь 20'),
+    (2, 1, 0, 'Копия образца стали', 'Сталь 20'),
+    (3, null, 2, 'Образец меди', 'Медь М1');

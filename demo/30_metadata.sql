@@ -115,3 +115,19 @@ insert into setup_listfld (rootid, fieldname, fieldindex, name, displaylabel, hi
                            visible, search, required, displayformat, paramname, tag) values
     ('сеанс', 'LOGIN', 0, 'Пользователь', 'Пользователь', 'Имя входа в базу', 20, true, false, true, '', '', 0),
     ('сеанс', 'SPDATE', 1, 'Рабочая дата', 'Рабочая дата', 'Рабочая дата пользователя', 10, true, false, false, 'dd.mm.yyyy', '', 0);
+
+-- Samples: the list "Полная копия" works on, with ID, BASEID and TYPEID.
+insert into setup_lists (rootid, name, objectname, componentname, primaryfields, ttlaliases,
+                         insertsql, modifysql, deletesql, clsname) values
+    ('образцы', 'Образцы', 'образцы :FILTER, :ORDER', 'SamplesList', 'ID', 'ORD=(ID)',
+     'EXEC образцы_вст :ID, :BASEID, :TYPEID, :NAME, :MATERIAL',
+     'EXEC образцы_изм :OLD_ID, :ID, :BASEID, :TYPEID, :NAME, :MATERIAL',
+     'EXEC образцы_уд :OLD_ID', '');
+
+insert into setup_listfld (rootid, fieldname, fieldindex, name, displaylabel, hint, displaywidth,
+                           visible, search, required, displayformat, paramname, tag) values
+    ('образцы', 'ID', 0, 'Код', 'Код', 'Код образца', 6, true, true, true, '', 'COUNTER3', 1),
+    ('образцы', 'BASEID', 1, 'Основа', 'Основа', 'Код образца, с которого сделана копия', 6, true, true, false, '', '', 0),
+    ('образцы', 'TYPEID', 2, 'Тип', 'Тип', 'Тип образца, у копии 0', 4, true, true, false, '', '', 0),
+    ('образцы', 'NAME', 3, 'Наименование', 'Наименование', 'Наименование образца', 30, true, true, true, '', '', 0),
+    ('образцы', 'MATERIAL', 4, 'Материал', 'Материал', '', 20, true, true, false, '', '', 0);

@@ -79,6 +79,9 @@ const EditCase kEdits[] = {
         {{"DOCDATE", "2024-02-03"}, {"DOCNO", "Т-1"}, {"CONTRID", "3"}, {"UNITID", "1"},
             {"QTY", "2.500"}, {"AMOUNT", "99.90"}, {"BODY", "\\x789c03000000000001"}},
         {{"AMOUNT", "0.00"}, {"CONTRID", "4"}, {"BODY", {}}}},
+    {"samples", "образцы",
+        {{"BASEID", "1"}, {"TYPEID", "0"}, {"NAME", "Копия образца"}, {"MATERIAL", "Сталь 20"}},
+        {{"BASEID", {}}, {"TYPEID", "3"}, {"MATERIAL", "Латунь"}}},
 };
 
 class DbDemoStatements : public DemoCopyTest, public ::testing::WithParamInterface<EditCase>
@@ -196,7 +199,7 @@ TEST_F(DbDemoCounters, eachCounterGivesIncreasingIntegersOfItsOwn)
 
 TEST_F(DbDemoCounters, newKeysLieAboveTheKeysOfTheDemoRows)
 {
-    for (const char *list : {"единицы", "контрагенты", "документы"}) {
+    for (const char *list : {"единицы", "контрагенты", "документы", "образцы"}) {
         SCOPED_TRACE(list);
         ListStatements statements(db(), list);
         const PgResult rows = statements.rows();

@@ -93,6 +93,10 @@ constexpr TypedColumn kTypedColumns[] = {
     {"документы", "BODY", kBytea, -1},
     {"документы", "STATENAME", kVarchar, varchar(20)},
     {"документы", "CREATED", kTimestamp, -1},
+    {"образцы", "ID", kInteger, -1},
+    {"образцы", "BASEID", kInteger, -1},
+    {"образцы", "TYPEID", kInteger, -1},
+    {"образцы", "NAME", kVarchar, varchar(60)},
 };
 
 TEST_F(DbDemoListColumns, listColumnsKeepTheirDeclaredTypes)
@@ -150,6 +154,8 @@ const ListCall kListCalls[] = {
     {"documentsEnteredAfterNoonOfTheirDay", "документы", "CREATED > DOCDATE + interval '12 hours'",
         {}, {"4", "5", "6", "7", "8"}, 5},
     {"counterpartyWithAnApostrophe", "контрагенты", "NAME like '%Д''Арт%'", {}, {"29"}, 1},
+    {"allSamplesByKey", "образцы", {}, {}, {"1", "2", "3"}, 3},
+    {"samplesCopiedFromTheFirst", "образцы", "BASEID = 1 and TYPEID = 0", {}, {"2"}, 1},
 };
 
 TEST_F(DbDemoListRows, theDocumentsSearchableColumnsAndTheirConditionGroup)
@@ -220,7 +226,7 @@ constexpr const char *kHostileOrders[] = {
 
 TEST_F(DbDemoListRows, anOrderThatIsNotAColumnListRaises)
 {
-    for (const char *function : {"единицы", "контрагенты", "документы"})
+    for (const char *function : {"единицы", "контрагенты", "документы", "образцы"})
         for (const char *order : kHostileOrders) {
             SCOPED_TRACE(std::string(function) + " order " + order);
             const PgResult rows = db.exec(std::string("SELECT * FROM ") + function + "($1, $2)",

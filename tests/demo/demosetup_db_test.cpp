@@ -288,6 +288,9 @@ constexpr MetadataCell kMetadataCells[] = {
         "CONTRID.NAME"},
     {"link to units", "SETUP_LISTFLD_V", "документы", "UNITID", "LINKLISTID", "единицы"},
     {"component named by the program", "SETUP_LISTS_V", "единицы", nullptr, "COMPONENTNAME", ""},
+    {"keys from counter 3", "SETUP_LISTFLD_V", "образцы", "ID", "PARAMNAME", "COUNTER3"},
+    {"the copied sample's key", "SETUP_LISTFLD_V", "образцы", "BASEID", "FIELDINDEX", "1"},
+    {"the copy's type", "SETUP_LISTFLD_V", "образцы", "TYPEID", "FIELDINDEX", "2"},
 };
 
 TEST_F(DbDemoLists, theMetadataCarriesTheValuesTheDataLayerActsOn)
