@@ -229,6 +229,59 @@ void TSearchForm::pickDate(int col, int row, const QString &text)
         col, row, from == to ? from : from + QString::fromUtf16(kivsearchf::kRangeMark) + to);
 }
 
+namespace {
+
+// Texts equal without regard to case, by simple case folding of each code point; the set keeps
+// the text first seen and folds in place, with no folded copy made for each record.
+qsizetype foldedAt(QStringView text, qsizetype i, char32_t &folded)
+{
+    const char16_t unit = text[i].unicode();
+    if (unit < 0x80) {
+        folded = unit >= u'A' && unit <= u'Z' ? char32_t(unit | 0x20) : char32_t(unit);
+        return i + 1;
+    }
+    if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+        folded = QChar::toCaseFolded(QChar::surrogateToUcs4(unit, text[i + 1].unicode()));
+        return i + 2;
+    }
+    folded = QChar::toCaseFolded(char32_t(unit));
+    return i + 1;
+}
+
+struct FoldedHash
+{
+    std::size_t operator()(const QString &text) const noexcept
+    {
+        std::size_t hash = 14695981039346656037ull;
+        char32_t folded;
+        for (qsizetype i = 0; i < text.size();) {
+            i = foldedAt(text, i, folded);
+            hash = (hash ^ folded) * 1099511628211ull;
+        }
+        return hash;
+    }
+};
+
+struct FoldedEqual
+{
+    bool operator()(const QString &a, const QString &b) const noexcept
+    {
+        char32_t foldedA;
+        char32_t foldedB;
+        qsizetype i = 0;
+        qsizetype j = 0;
+        while (i < a.size() && j < b.size()) {
+            i = foldedAt(a, i, foldedA);
+            j = foldedAt(b, j, foldedB);
+            if (foldedA != foldedB)
+                return false;
+        }
+        return i == a.size() && j == b.size();
+    }
+};
+
+} // namespace
+
 QStringList CollectFieldValues(TDataSet *dataSet, TField *field)
 {
     QStringList values;
@@ -236,13 +289,14 @@ QStringList CollectFieldValues(TDataSet *dataSet, TField *field)
         return values;
     const QString keyFields = GetPrimaryKeyFields(dataSet);
     const Variant keyValues = keyFields.isEmpty() ? Variant() : GetPrimaryKeyValues(dataSet);
-    std::unordered_set<QString> seen;
+    std::unordered_set<QString, FoldedHash, FoldedEqual> seen;
     dataSet->DisableControls();
     try {
+        if (dataSet->Active())
+            seen.reserve(std::size_t(std::max(dataSet->RecordCount(), 0)));
         for (dataSet->First(); !dataSet->Eof(); dataSet->Next()) {
-            QString text = field->AsString();
-            if (seen.insert(text.toCaseFolded()).second)
-                values << std::move(text);
+            if (auto [at, added] = seen.insert(field->AsString()); added)
+                values << *at;
         }
         if (!keyFields.isEmpty()) {
             dataSet->First();

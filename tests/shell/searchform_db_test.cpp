@@ -78,15 +78,34 @@ protected:
 
 TEST_F(DbSearchFormDemo, StateChosenFromItsValuesRequeriesTheList)
 {
-    // The values of the rows the list shows (its default search may narrow them).
-    QStringList rowsStates;
-    for (list->First(); !list->Eof(); list->Next())
-        if (const QString state = list->FieldByName(u"STATENAME"_s)->AsString();
-            !rowsStates.contains(state))
-            rowsStates << state;
-    std::sort(rowsStates.begin(), rowsStates.end());
-    ASSERT_GE(rowsStates.size(), 2);
-    const QString states = rowsStates.join(u',');
+    // "документы" opens with its fixed default search (the last 30 days), which hides the closed
+    // documents, and clearing every condition falls back to it; so the user widens the search
+    // instead: "Очистить", then a sum every document has (never below zero), then OK.
+    SetPendingDialogArgs(TYA::CreateArgs(nullptr, {static_cast<TObject *>(grid)}));
+    QTimer::singleShot(0, [&] {
+        auto *dialog = dynamic_cast<TSearchForm *>(PickerFormInstance(PickerForm::Search));
+        ASSERT_NE(dialog, nullptr);
+        dialog->ClearBtnClick(dialog->ClearBtn);
+        TKIVSearchGrid *search = dialog->SearchGrid;
+        int amount = -1;
+        for (int i = 0; i < search->Vectors()->Count(); ++i)
+            if (search->SearchVector(i)->DescName().compare(u"AMOUNT"_s, Qt::CaseInsensitive) == 0)
+                amount = i;
+        ASSERT_GE(amount, 0);
+        search->SetCurVecLine(amount);
+        search->SetCurrentCell(u">=0"_s);
+        dialog->OkBtnClick(dialog->OkBtn);
+    });
+    ExecutePickerForm(PickerForm::Search);
+    EXPECT_EQ(
+        QString::number(list->RecordCount()), seenByOthers(u"select count(*) from documents"_s));
+
+    // Every state the demo's documents hold.
+    QStringList allStates
+        = seenByOthers(u"select string_agg(distinct statename, ',') from documents"_s).split(u',');
+    std::sort(allStates.begin(), allStates.end());
+    ASSERT_EQ(allStates.size(), 3) << allStates.join(u',').toStdString();
+    const QString states = allStates.join(u',');
     list->First();
     QStringList shown;
     QString chosen;

@@ -612,6 +612,43 @@ TEST_F(SearchForm, ColumnValuesAreSortedOnceEachAndTheRecordStays)
         EXPECT_EQ(dynamic_cast<TSearchSelectForm *>(Application()->Components(i)), nullptr);
 }
 
+// The same text in another case is one value (the first seen kept), by simple case folding of
+// each character, letters beyond the basic plane included; texts that only begin alike or differ
+// by more than case stay apart.
+TEST(SearchFormValues, DuplicatesIgnoreCaseCharacterByCharacter)
+{
+    struct Case
+    {
+        const char *what;
+        QStringList texts;
+        QStringList values;
+    };
+    const QString deseretUpper = QString::fromUcs4(U"\U00010400x");
+    const QString deseretLower = QString::fromUcs4(U"\U00010428X");
+    const Case cases[] = {
+        {"ASCII", {u"abc"_s, u"ABC"_s, u"Abc"_s, u"ab"_s, u"abcd"_s},
+            {u"ab"_s, u"abc"_s, u"abcd"_s}},
+        {"Cyrillic", {u"ОРЁЛ"_s, u"орёл"_s, u"Орел"_s, u"тула"_s, u"ТУЛА"_s},
+            {u"ОРЁЛ"_s, u"Орел"_s, u"тула"_s}},
+        {"final sigma folds as sigma", {u"ΟΔΟΣ"_s, u"οδος"_s, u"οδοσ"_s}, {u"ΟΔΟΣ"_s}},
+        {"sharp s is no ss", {u"straße"_s, u"STRASSE"_s, u"Straße"_s}, {u"STRASSE"_s, u"straße"_s}},
+        {"beyond the basic plane", {deseretUpper, deseretLower, u"x"_s}, {u"x"_s, deseretUpper}},
+        {"empty and blank", {QString(), u" "_s, QString(), u" "_s}, {QString(), u" "_s}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        OwnedPtr<TMemDataSet> dataSet {TMemDataSet::Create(nullptr)};
+        dataSet->FieldDefs()->Add(u"CITY"_s, ftString, 40);
+        dataSet->Open();
+        for (const QString &text : c.texts) {
+            dataSet->Append();
+            dataSet->Fields(0)->SetAsString(text);
+            dataSet->Post();
+        }
+        EXPECT_EQ(CollectFieldValues(dataSet.get(), dataSet->Fields(0)), c.values);
+    }
+}
+
 // A field whose text raises on one record.
 class TFailingField : public TStringField
 {
