@@ -1,0 +1,200 @@
+// The own-objects library's application and descriptor rows as scripts reach them in the
+// harness's started system: stored scripts read and built by name, the list registry searched.
+#include "data/connections/tkivaliaslist.h"
+#include "data/registry/tkivdesclist.h"
+#include "platform/classes/tobject.h"
+#include "platform/db/tfield.h"
+#include "platform/db/tfielddefs.h"
+#include "platform/db/tmemdataset.h"
+#include "script/app/getkivapp.h"
+#include "script/app/tkivapp.h"
+#include "script/app/tkivroot.h"
+#include "script/args/tya.h"
+#include "scriptharness.h"
+#include "scripthost/dsprocscriptlib.h"
+#include "support/testenv.h"
+
+#include <gtest/gtest.h>
+#include <utility>
+#include <vector>
+
+namespace kiv {
+using namespace Qt::StringLiterals;
+namespace {
+
+// A stored script table in memory: (name, text) rows put back on every open, as a query would.
+class TStoredScripts : public TMemDataSet
+{
+    KIV_CLASS(TStoredScripts, TMemDataSet)
+
+public:
+    std::vector<std::pair<QString, QString>> rows;
+
+protected:
+    using TMemDataSet::TMemDataSet;
+    void DoAfterOpen() override
+    {
+        for (const auto &[name, text] : rows) {
+            Append();
+            FieldByName(u"ROOTID"_s)->SetAsString(name);
+            FieldByName(u"SCRIPT"_s)->SetAsString(text);
+            Post();
+        }
+        TMemDataSet::DoAfterOpen();
+    }
+};
+
+// A table of one stored script, "Окно", which builds a component named Made.
+TStoredScripts *windowScript()
+{
+    TStoredScripts *scripts = TStoredScripts::Create(nullptr);
+    scripts->FieldDefs()->Add(u"ROOTID"_s, ftString, 40);
+    scripts->FieldDefs()->Add(u"SCRIPT"_s, ftMemo, 0);
+    scripts->rows = {{u"Окно"_s, u".Made:TComponent"_s}};
+    return scripts;
+}
+
+class OwnObjectsScripts : public testing::Test
+{
+protected:
+    void SetUp() override { setProgramArguments({u"kivscript"_s}); }
+
+    // A routine body ("begin ... end;") or, when it starts with "program", a whole program.
+    scriptharness::Outcome run(const QString &script)
+    {
+        const QString fixture = kivtest::besideExecutable(KIV_SCRIPT_CORPUS "/fixtures/goods.txt");
+        if (script.startsWith(u"program"_s))
+            return scriptharness::Run({u"-f"_s, fixture, u"-m"_s, u"-"_s}, script.toUtf8());
+        return scriptharness::Run({u"-f"_s, fixture, u"-r"_s, script});
+    }
+};
+
+TEST_F(OwnObjectsScripts, StoredScriptsReadAndBuiltByName)
+{
+    struct Case
+    {
+        const char *name;
+        QString script;
+        QByteArray output;
+    };
+    const Case cases[] = {
+        {"the application object", u"begin Result := KIVApp <> nil end;"_s, "True\n"},
+        {"a stored text by its name, case and spaces aside",
+            u"begin Result := KIVApp.GetScriptText(' окно ') end;"_s, ".Made:TComponent\n\n"},
+        {"an unknown name has no text",
+            u"begin Result := KIVApp.GetScriptText('нет такого') = '' end;"_s, "True\n"},
+        {"a script built into a component",
+            u"begin Echo(KIVApp.RunScript(Fixture, 'Окно') = Fixture);"
+            u" Result := Fixture.FindComponent('Made') <> nil end;"_s,
+            "True\nTrue\n"},
+        {"an owner that is no component",
+            // The level stays on the stack, which the shut-down frees.
+            u"begin KIVApp.RunScript(NewProgress('p', 1), 'Окно') end;"_s,
+            " ... \"CheckClass\" ... TProgressItem. ... \"is not\" ... "
+            "TComponent\n.7:tiConstEntry\n"},
+        {"no list: nothing opened",
+            u"begin RunObjScript(Fixture, 'Окно', '', nil); Result := Fixture.FindComponent('Made') = nil end;"_s,
+            "True\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        scriptharness::System system;
+        TStoredScripts *scripts = windowScript();
+        GetKIVApp()->AddScriptDataSet(static_cast<TDataSet *>(scripts));
+        const scriptharness::Outcome outcome = run(c.script);
+        GetKIVApp()->RemoveScriptDataSet(scripts);
+        scripts->Free();
+        EXPECT_EQ(outcome.output.toStdString(), c.output.toStdString());
+    }
+}
+
+// The list registry with the program's alias list it is made over, both freed at the end.
+struct ListRegistry
+{
+    ListRegistry()
+        : aliases(AliasListOf(nullptr))
+        , lists(DescLists())
+    { }
+    ~ListRegistry()
+    {
+        DoneDescLists();
+        aliases.reset();
+        ClearAliasLists();
+    }
+    OwnedPtr<TKIVAliasList> aliases;
+    TKIVDescList *lists;
+};
+
+TEST_F(OwnObjectsScripts, ListDescriptorsFoundByIdInAnyCase)
+{
+    scriptharness::System system;
+    const ListRegistry registry;
+    registry.lists->AddListDesc(u"контрагенты"_s);
+    const scriptharness::Outcome outcome = run(
+        u"begin Echo(FindListDesc('КОНТРАГЕНТЫ') <> nil); Echo(FindListDesc('нет такого') = nil);"
+        u" RefreshTempLists; Result := FindListDesc('Контрагенты') = FindListDesc('контрагенты') end;"_s);
+    EXPECT_EQ(outcome.output.toStdString(), "True\nTrue\nTrue\n");
+}
+
+// Answers the code it was set to, as a script handler's result would.
+class TAfterCode : public TComponent
+{
+    KIV_CLASS(TAfterCode, TComponent)
+
+public:
+    std::int32_t code = 0;
+    int calls = 0;
+    std::int32_t After(TY *, TYA *, std::int32_t)
+    {
+        ++calls;
+        return code;
+    }
+
+protected:
+    using TComponent::TComponent;
+};
+
+// A list added after the links were resolved leaves them stale until the step runs; the step
+// hands back the after-step's code unchanged.
+TEST_F(OwnObjectsScripts, UpdateLinksStepResolvesAListAddedLaterAndKeepsTheCode)
+{
+    scriptharness::System system;
+    const ListRegistry registry;
+    TKIVDescList *lists = registry.lists;
+    for (const std::int32_t code : {0, 7, -1}) {
+        SCOPED_TRACE(code);
+        lists->UpdateLinks();
+        lists->AddListDesc(u"поздний список "_s + QString::number(code));
+        lists->ClearLinksUpdated();
+        const OwnedPtr<TAfterCode> after(TAfterCode::Create(nullptr));
+        after->code = code;
+        const OwnedPtr<tyUpdateLinks> step(tyUpdateLinks::Create(nullptr));
+        step->AfterIt = MakeMethod<&TAfterCode::After>(after.get());
+        const OwnedPtr<TYA> args(TYA::CreateArgs(nullptr, {}));
+        EXPECT_EQ(step->Execute(args.get()), code);
+        EXPECT_EQ(after->calls, 1);
+        EXPECT_TRUE(lists->LinksUpdated());
+    }
+}
+
+// A known list opens a root around it and builds the script into the root; the routine's own
+// result goes nowhere.
+TEST_F(OwnObjectsScripts, ObjectScriptOpensARootForAKnownList)
+{
+    scriptharness::System system;
+    const ListRegistry registry;
+    registry.lists->AddListDesc(u"контрагенты"_s);
+    TKIVApp *app = GetKIVApp();
+    const OwnedPtr<TStoredScripts> scripts(windowScript());
+    app->AddScriptDataSet(static_cast<TDataSet *>(scripts.get()));
+    const scriptharness::Outcome outcome
+        = run(u"begin RunObjScript(Fixture, 'Окно', 'нет такого', nil);"
+              u" RunObjScript(Fixture, 'Окно', 'контрагенты', nil); Result := 1 end;"_s);
+    EXPECT_EQ(outcome.output.toStdString(), "1\n");
+    ASSERT_EQ(app->RootCount(), 1) << "the unknown list opens nothing";
+    EXPECT_NE(app->Root(0)->FindComponent(u"Made"_s), nullptr);
+    app->RemoveScriptDataSet(scripts.get());
+}
+
+} // namespace
+} // namespace kiv
