@@ -14,6 +14,9 @@
 #include "scripthost/dsprocscriptlib.h"
 #include "support/testenv.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 #include <utility>
 #include <vector>
@@ -194,6 +197,50 @@ TEST_F(OwnObjectsScripts, ObjectScriptOpensARootForAKnownList)
     ASSERT_EQ(app->RootCount(), 1) << "the unknown list opens nothing";
     EXPECT_NE(app->Root(0)->FindComponent(u"Made"_s), nullptr);
     app->RemoveScriptDataSet(scripts.get());
+}
+
+// The values go to the leading names that are parameters, in order; an unknown name stops the
+// filling there, and a closed list is not opened.
+TEST_F(OwnObjectsScripts, ParameterValuesSetByNames)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString fixture = folder.filePath(u"splist.txt"_s);
+    QFile file(fixture);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("object Fixture: TComponent\n"
+               "  object List: TKIVZeosSPList\n"
+               "    SQL.Strings = (\n"
+               "      'select :a, :b, :c')\n"
+               "  end\n"
+               "end\n");
+    file.close();
+    struct Case
+    {
+        const char *name;
+        QString script;
+        QByteArray output;
+    };
+    const Case cases[] = {
+        {"two names, two values",
+            u"begin List.SetParVals('b;a', [2, 'один']); Echo(List.GetParVal('a'));"
+            u" Result := List.GetParVal('b') end;"_s,
+            "один\n2\n"},
+        {"an unknown name stops the filling",
+            u"begin List.SetParVals('a;нет;c', [1, 2, 3]); Echo(List.GetParVal('a'));"
+            u" Result := VarIsNull(List.GetParVal('c')) end;"_s,
+            "1\nTrue\n"},
+        {"a closed list stays closed",
+            u"begin List.SetParVals('c', [5]); Echo(List.GetParVal('c')); Result := List.Active end;"_s,
+            "5\nFalse\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        scriptharness::System system;
+        const scriptharness::Outcome outcome
+            = scriptharness::Run({u"-f"_s, fixture, u"-r"_s, c.script});
+        EXPECT_EQ(outcome.output.toStdString(), c.output.toStdString());
+    }
 }
 
 } // namespace
