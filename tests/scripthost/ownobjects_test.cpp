@@ -3,12 +3,10 @@
 #include "data/connections/tkivaliaslist.h"
 #include "data/registry/tkivdesclist.h"
 #include "platform/classes/tobject.h"
-#include "platform/db/tfield.h"
-#include "platform/db/tfielddefs.h"
-#include "platform/db/tmemdataset.h"
 #include "script/app/getkivapp.h"
 #include "script/app/tkivapp.h"
 #include "script/app/tkivroot.h"
+#include "script/appfixture.h"
 #include "script/args/tya.h"
 #include "scriptharness.h"
 #include "scripthost/dsprocscriptlib.h"
@@ -18,43 +16,15 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <utility>
-#include <vector>
 
 namespace kiv {
 using namespace Qt::StringLiterals;
 namespace {
 
-// A stored script table in memory: (name, text) rows put back on every open, as a query would.
-class TStoredScripts : public TMemDataSet
-{
-    KIV_CLASS(TStoredScripts, TMemDataSet)
-
-public:
-    std::vector<std::pair<QString, QString>> rows;
-
-protected:
-    using TMemDataSet::TMemDataSet;
-    void DoAfterOpen() override
-    {
-        for (const auto &[name, text] : rows) {
-            Append();
-            FieldByName(u"ROOTID"_s)->SetAsString(name);
-            FieldByName(u"SCRIPT"_s)->SetAsString(text);
-            Post();
-        }
-        TMemDataSet::DoAfterOpen();
-    }
-};
-
 // A table of one stored script, "Окно", which builds a component named Made.
-TStoredScripts *windowScript()
+hostingtest::TAppScriptTable *windowScript()
 {
-    TStoredScripts *scripts = TStoredScripts::Create(nullptr);
-    scripts->FieldDefs()->Add(u"ROOTID"_s, ftString, 40);
-    scripts->FieldDefs()->Add(u"SCRIPT"_s, ftMemo, 0);
-    scripts->rows = {{u"Окно"_s, u".Made:TComponent"_s}};
-    return scripts;
+    return hostingtest::scriptTable(nullptr, {{u"Окно"_s, u".Made:TComponent"_s}});
 }
 
 class OwnObjectsScripts : public testing::Test
@@ -62,13 +32,11 @@ class OwnObjectsScripts : public testing::Test
 protected:
     void SetUp() override { setProgramArguments({u"kivscript"_s}); }
 
-    // A routine body ("begin ... end;") or, when it starts with "program", a whole program.
+    // A routine body run over the goods fixture.
     scriptharness::Outcome run(const QString &script)
     {
-        const QString fixture = kivtest::besideExecutable(KIV_SCRIPT_CORPUS "/fixtures/goods.txt");
-        if (script.startsWith(u"program"_s))
-            return scriptharness::Run({u"-f"_s, fixture, u"-m"_s, u"-"_s}, script.toUtf8());
-        return scriptharness::Run({u"-f"_s, fixture, u"-r"_s, script});
+        return scriptharness::Run({u"-f"_s,
+            kivtest::besideExecutable(KIV_SCRIPT_CORPUS "/fixtures/goods.txt"), u"-r"_s, script});
     }
 };
 
@@ -102,7 +70,7 @@ TEST_F(OwnObjectsScripts, StoredScriptsReadAndBuiltByName)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         scriptharness::System system;
-        TStoredScripts *scripts = windowScript();
+        hostingtest::TAppScriptTable *scripts = windowScript();
         GetKIVApp()->AddScriptDataSet(static_cast<TDataSet *>(scripts));
         const scriptharness::Outcome outcome = run(c.script);
         GetKIVApp()->RemoveScriptDataSet(scripts);
@@ -188,7 +156,7 @@ TEST_F(OwnObjectsScripts, ObjectScriptOpensARootForAKnownList)
     const ListRegistry registry;
     registry.lists->AddListDesc(u"контрагенты"_s);
     TKIVApp *app = GetKIVApp();
-    const OwnedPtr<TStoredScripts> scripts(windowScript());
+    const OwnedPtr<hostingtest::TAppScriptTable> scripts(windowScript());
     app->AddScriptDataSet(static_cast<TDataSet *>(scripts.get()));
     const scriptharness::Outcome outcome
         = run(u"begin RunObjScript(Fixture, 'Окно', 'нет такого', nil);"
