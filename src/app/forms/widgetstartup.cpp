@@ -4,11 +4,13 @@
 #include "controls/accesscontrols.h"
 #include "controls/controlsstartup.h"
 #include "data/forms/tkivdatasource.h"
+#include "env/trootenv.h"
 #include "platform/dbcontrols/dbcontrolsstartup.h"
 #include "platform/forms/kernel/formsstartup.h"
 #include "platform/grids/gridsstartup.h"
 #include "reports/forms/trunform.h"
 #include "script/forms/scriptforms.h"
+#include "scripthost/dsprocscriptlib.h"
 #include "scripthost/forms/widgetscriptlibs.h"
 #include "scripthost/scriptlibs.h"
 
@@ -28,6 +30,14 @@ void AddWidgetStartupSteps(TStartup &startup)
     startup.add({QStringLiteral("access"), &InstallAccessControlHook, &RemoveAccessControlHook});
     startup.add({QStringLiteral("controls"), &RegisterControlsClasses, &UnregisterControlsClasses});
     startup.add({QStringLiteral("report window"), &InstallRunWindow, &RemoveRunWindow});
+    // The "scripts" step ran before the steps above registered the control classes: name them
+    // to scripts again now that the class registry holds them.
+    startup.add({QStringLiteral("control script classes"),
+        [] {
+            if (RootEnv() && RootEnv()->Host())
+                RegisterControlScriptClasses();
+        },
+        {}});
 }
 
 } // namespace kiv

@@ -3,8 +3,11 @@
 // reaches a member of each.
 #include "app/forms/widgetstartup.h"
 #include "app/tstartup.h"
+#include "platform/classes/classregistry.h"
+#include "platform/classes/tcomponent.h"
 #include "script/declarations/trootcls.h"
 #include "scriptharness.h"
+#include "scripthost/dsprocscriptlib.h"
 #include "scripthost/scriptlibs.h"
 
 #include <QStringList>
@@ -115,6 +118,37 @@ TEST(ProgramStartup, RegistersTheThirteenLibrariesInOrderAndScriptsReachEach)
     for (const auto &member : members) {
         SCOPED_TRACE(member.library);
         EXPECT_EQ(valueOf(member.formula), member.value) << member.formula.toStdString();
+    }
+    startup.stop();
+}
+
+// Stands for a control class a widget library registers in its own start-up step, which runs
+// after the core's "scripts" step.
+class TSplitterPanel : public TComponent
+{
+    KIV_CLASS(TSplitterPanel, TComponent)
+
+protected:
+    explicit TSplitterPanel(TComponent *owner)
+        : TComponent(owner)
+    { }
+};
+
+TEST(ProgramStartup, ControlClassesRegisteredByLaterStepsAreScriptClasses)
+{
+    TStartup startup;
+    AddCoreStartupSteps(startup);
+    startup.add({u"widget library classes"_s, [] { RegisterClass(TSplitterPanel::classInfo()); },
+        [] { UnRegisterClass(TSplitterPanel::classInfo()); }});
+    AddWidgetStartupSteps(startup);
+    startup.start();
+    EXPECT_EQ(RootCls()->NativeClassOf(u"TSplitterPanel"_s), TSplitterPanel::classInfo());
+    // Whatever control class the process holds after start-up, a script can name it.
+    for (const QString &name : {u"TKIVPanel"_s, u"TKIVGroupBox"_s, u"TKIVFilterGroupBox"_s,
+             u"TSplitterPanel"_s, u"TFDBGrid"_s}) {
+        if (const ClassInfo *cls = GetClass(name)) {
+            EXPECT_EQ(RootCls()->NativeClassOf(name), cls) << name.toStdString();
+        }
     }
     startup.stop();
 }
