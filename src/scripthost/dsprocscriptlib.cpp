@@ -34,29 +34,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // A number or a Boolean picks the parameter by position; anything else names it.
-bool isPosition(const Variant &nameOrIndex)
-{
-    switch (nameOrIndex.type()) {
-    case varSmallint:
-    case varInteger:
-    case varSingle:
-    case varDouble:
-    case varCurrency:
-    case varBoolean:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varLongWord:
-    case varInt64:
-        return true;
-    default:
-        return false;
-    }
-}
-
 void setParVal(TDataSet *dataSet, Variant nameOrIndex, Variant value)
 {
-    if (isPosition(nameOrIndex))
+    if (VarIsNumeric(nameOrIndex))
         SetParamValueByIndex(dataSet, nameOrIndex.toInt(), value, ftUnknown);
     else
         SetParamValue(dataSet, nameOrIndex.toString(), value, ftUnknown);
@@ -64,7 +44,7 @@ void setParVal(TDataSet *dataSet, Variant nameOrIndex, Variant value)
 
 Variant getParVal(TDataSet *dataSet, Variant nameOrIndex)
 {
-    if (isPosition(nameOrIndex))
+    if (VarIsNumeric(nameOrIndex))
         return GetParamValueByIndex(dataSet, nameOrIndex.toInt());
     return GetParamValue(dataSet, nameOrIndex.toString());
 }
