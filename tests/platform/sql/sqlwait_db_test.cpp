@@ -356,6 +356,9 @@ TEST_F(DbPgWait, aCancelStopsTheStatementAndTheConnectionStaysUsable)
             EXPECT_EQ(e.message(), u"Запрос к базе данных отменён пользователем"_s);
         }
         EXPECT_TRUE(cancelled.get());
+        // Released, the future joins its thread, which may still be ending after get(): only
+        // then are the threads counted.
+        cancelled = {};
         // The row count shows that the fetch stopped.
         EXPECT_LT(sink.count, 50000000);
         if (c.sql == kLongFetch) {
