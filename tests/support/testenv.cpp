@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <thread>
 #include <unistd.h>
 
 namespace kivtest {
@@ -31,6 +32,16 @@ int threadCount()
     for ([[maybe_unused]] const auto &entry :
         std::filesystem::directory_iterator("/proc/self/task"))
         ++count;
+    return count;
+}
+
+int threadCountSettledTo(int expected)
+{
+    int count = threadCount();
+    for (int i = 0; count > expected && i < 100000; ++i) {
+        std::this_thread::yield();
+        count = threadCount();
+    }
     return count;
 }
 

@@ -364,7 +364,7 @@ TEST_F(DbPgWait, aCancelStopsTheStatementAndTheConnectionStaysUsable)
         if (c.sql == kLongFetch) {
             EXPECT_GE(sink.count, c.atRow);
         }
-        EXPECT_EQ(kivtest::threadCount(), threadsBefore);
+        EXPECT_EQ(kivtest::threadCountSettledTo(threadsBefore), threadsBefore);
         expectReady();
     }
     EXPECT_FALSE(driver->cancel()); // nothing runs
