@@ -212,27 +212,6 @@ protected:
     using TComponent::TComponent;
 };
 
-// The application object offering the access registry.
-class TFakeRootApp : public TComponent, public IrApp, public IRootApp
-{
-    KIV_CLASS(TFakeRootApp, TComponent)
-
-public:
-    static void describe(ClassBuilder<TFakeRootApp> &c)
-    {
-        c.implements<IrApp>();
-        c.implements<IRootApp>();
-    }
-    void RunObjScript(Variant &, TObject *, const QString &, const QString &, TField *) override { }
-    IrAppRoot *GetCurrentRoot() override { return nullptr; }
-    IrAppRoot *GetComponentRoot(TComponent *) override { return nullptr; }
-    IAccessObjects *GetAccessObjects() override { return access; }
-    IAccessObjects *access = nullptr;
-
-protected:
-    using TComponent::TComponent;
-};
-
 // Ten goods: ID, NAME, PRICE, FILEPATH_DOC.
 class DBGridBehaviour : public ::testing::Test
 {
@@ -316,7 +295,7 @@ protected:
     }
     TFakeAccess *installAccess()
     {
-        auto *app = TFakeRootApp::Create(form.get());
+        auto *app = dbgrid_testing::TFakeRootApp::Create(form.get());
         auto *access = TFakeAccess::Create(form.get());
         app->access = access;
         RootEnv()->setService<IrApp>(app);

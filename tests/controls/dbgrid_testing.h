@@ -3,6 +3,7 @@
 #include "controls/kivdbgrid.h"
 #include "data/descriptors/ilistdesc.h"
 #include "data/descriptors/tlistdesc.h"
+#include "env/kivenvintf.h"
 #include "foundation/kivdbintf.h"
 #include "platform/classes/classbuilder.h"
 #include "platform/db/tmemdataset.h"
@@ -83,5 +84,26 @@ inline QImage renderGrid(TKIVCustomDBGrid *grid)
     viewport->render(&image);
     return image;
 }
+
+// The application object as the grid asks it for the access rights.
+class TFakeRootApp : public TComponent, public IrApp, public IRootApp
+{
+    KIV_CLASS(TFakeRootApp, TComponent)
+
+public:
+    static void describe(ClassBuilder<TFakeRootApp> &c)
+    {
+        c.implements<IrApp>();
+        c.implements<IRootApp>();
+    }
+    void RunObjScript(Variant &, TObject *, const QString &, const QString &, TField *) override { }
+    IrAppRoot *GetCurrentRoot() override { return nullptr; }
+    IrAppRoot *GetComponentRoot(TComponent *) override { return nullptr; }
+    IAccessObjects *GetAccessObjects() override { return access; }
+    IAccessObjects *access = nullptr;
+
+protected:
+    using TComponent::TComponent;
+};
 
 } // namespace kiv::dbgrid_testing

@@ -505,31 +505,11 @@ protected:
     using TComponent::TComponent;
 };
 
-class TAccessRootApp : public TComponent, public IrApp, public IRootApp
-{
-    KIV_CLASS(TAccessRootApp, TComponent)
-
-public:
-    static void describe(ClassBuilder<TAccessRootApp> &c)
-    {
-        c.implements<IrApp>();
-        c.implements<IRootApp>();
-    }
-    void RunObjScript(Variant &, TObject *, const QString &, const QString &, TField *) override { }
-    IrAppRoot *GetCurrentRoot() override { return nullptr; }
-    IrAppRoot *GetComponentRoot(TComponent *) override { return nullptr; }
-    IAccessObjects *GetAccessObjects() override { return access; }
-    IAccessObjects *access = nullptr;
-
-protected:
-    using TComponent::TComponent;
-};
-
 TEST_F(GridSetups, TheGridTakesItsSetUpWhenItAppliesAccessRights)
 {
     stored = {{4, 0, {{-45140, u"ListForm"_s}, {-45160, u"0"_s}},
         {{u"NOTE"_s, 0, 1, 1, 0}, {u"ID"_s, 1, 1, 1, 0}, {u"NAME"_s, 2, 1, 1, 0}}}};
-    auto *app = TAccessRootApp::Create(form.get());
+    auto *app = dbgrid_testing::TFakeRootApp::Create(form.get());
     app->access = TNoRecordsAccess::Create(form.get());
     RootEnv()->setService<IrApp>(app);
     auto *grid = TSetupGrid::Create(static_cast<TComponent *>(form.get()));
