@@ -95,6 +95,11 @@ bool MadeAtCreation(TPartList list)
     }
 }
 
+bool EmptiedForReport(TPartList list)
+{
+    return MadeAtCreation(list) && list != TPartList::Datas;
+}
+
 void SetPartListMaker(TPartList list, TPartListMaker maker)
 {
     makers().lists[std::size_t(list)] = std::move(maker);
@@ -159,6 +164,19 @@ void TReportPart::ResetOptions(bool continued)
         ThroughCols = -1;
     }
     Replacement.Clear();
+}
+
+void TReportPart::EmptyForReport()
+{
+    for (int i = 0; i < kPartListCount; ++i) {
+        const auto list = TPartList(i);
+        std::unique_ptr<TPartOwned> &owned = Lists[std::size_t(i)];
+        if (list == TPartList::MaskCols || list == TPartList::MaskLevels)
+            owned.reset();
+        else if (owned && EmptiedForReport(list))
+            owned->ResetForReport();
+    }
+    MaskWidths.clear();
 }
 
 int DataLetterIndex(std::string_view name)
@@ -283,6 +301,9 @@ void TBuildRun::ResetStep(TRF &run, int step, bool continued)
     case 2:
         // Continued is not yet renewed here: the report continues when the last one asked.
         CurPart->ResetOptions(run.ContinueNext);
+        break;
+    case 4:
+        CurPart->EmptyForReport();
         break;
     case 6:
         if (!continued) {

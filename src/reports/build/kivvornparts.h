@@ -27,6 +27,9 @@ class TPartOwned
 {
 public:
     virtual ~TPartOwned() = default;
+    // At the start of each report: the list emptied by its owner's rule (groups keep level 0,
+    // cross tables their first one, ...).
+    virtual void ResetForReport() { }
 };
 
 // A value of any class kept as an owned list.
@@ -59,6 +62,8 @@ inline constexpr int kPartListCount = int(TPartList::Datas) + 1;
 
 // The lists made when a part is created (the others come with their keys or the build).
 bool MadeAtCreation(TPartList list);
+// The lists emptied at the start of each report; the mask lists are dropped instead.
+bool EmptiedForReport(TPartList list);
 
 // What a page entry holds, in the order the entry frees them.
 enum class TPageSlot : int {
@@ -156,6 +161,8 @@ public:
 
     // continued: the report goes on in the same file (FREEZECOLS and THROUGHCOLS stay).
     void ResetOptions(bool continued);
+    // Its lists emptied, the mask lists and widths dropped.
+    void EmptyForReport();
     // The list of that slot as T, none when absent or of another class.
     template<class T> T *List(TPartList list)
     {

@@ -27,6 +27,7 @@ public:
         , m_log(log)
     { }
     ~Probe() override { m_log.push_back('-' + m_name); }
+    void ResetForReport() override { m_log.push_back('~' + m_name); }
 
 private:
     std::string m_name;
@@ -94,6 +95,21 @@ TEST_F(ReportParts, ARunStartsWithOnePartWhoseListsAreMadeAndFreedInOrder)
         std::vector<std::string>({"-ref", "-Cols0", "-Groups1", "-Marks2", "-Crosses3",
             "-UnionCols4", "-mask", "-IfMoreLines5", "-PackVars6", "-SavedTotals7", "-SavedHeads8",
             "-Datas9", "-Row010", "-Row111", "-GrpRows12", "-MaskSubCols13"}));
+}
+
+TEST_F(ReportParts, EachReportStartsWithTheCurrentPartEmptied)
+{
+    TRF run;
+    TReportPart &part = CurPart(run);
+    part.Lists[std::size_t(TPartList::MaskCols)] = std::make_unique<Probe>("mask", log);
+    part.MaskWidths = {1, 2};
+    log.clear();
+    run.ResetRunState();
+    EXPECT_EQ(log,
+        std::vector<std::string>({"~Cols0", "~Groups1", "~Marks2", "~Crosses3", "~UnionCols4",
+            "-mask", "~IfMoreLines5", "~PackVars6", "~SavedTotals7", "~SavedHeads8"}));
+    EXPECT_TRUE(part.MaskWidths.empty());
+    EXPECT_EQ(part.Lists[std::size_t(TPartList::MaskCols)], nullptr);
 }
 
 TEST_F(ReportParts, HeldListsAreReachedByTheirClass)
