@@ -136,7 +136,7 @@ void TReportPart::ResetOptions(bool continued)
     AddWidth = false;
     LetterCase = TLetterCase::Stored;
     UnderlineEvery = 0;
-    UnderlineMask = "-";
+    UnderlineMask.assign(1, '-'); // GCC 12 at -O3 warns falsely on = "-"
     AddCols = true;
     Cross = false;
     Horizontal = false;
