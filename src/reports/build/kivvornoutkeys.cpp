@@ -5,6 +5,7 @@
 #include "platform/core/numbertext.h"
 #include "reports/build/kivvornparts.h"
 #include "reports/language/kivvornargparsers.h"
+#include "reports/language/kivvorndriver.h"
 #include "reports/language/kivvornerrors.h"
 #include "reports/language/kivvornkeyargs.h"
 #include "reports/language/kivvornlib.h"
@@ -28,15 +29,6 @@ TBuildServices &services()
 {
     static TBuildServices installed;
     return installed;
-}
-
-// The flags word of the top-level key now running.
-std::int32_t &keyFlags(TRF *run)
-{
-    static std::int32_t none = 0;
-    if (!run->Pars || run->Pars->Executed.empty())
-        return none = 0;
-    return run->Pars->Executed.back().Flags;
 }
 
 AnsiString upperArg(TRF *run)
@@ -168,17 +160,17 @@ void endRepBuild(TRF *run)
 
 void startRepNew(TRF *run)
 {
-    keyFlags(run) = 0;
+    RunningKeyFlags(run) = 0;
 }
 
 void startRepNewNoClose(TRF *run)
 {
-    keyFlags(run) = 1;
+    RunningKeyFlags(run) = 1;
 }
 
 void endRepNew(TRF *run)
 {
-    const bool noClose = keyFlags(run) == 1;
+    const bool noClose = RunningKeyFlags(run) == 1;
     TBuildRun &state = BuildRun(*run);
     TReportPart &part = CurPart(*run);
     if (!run->ContinueParts) {
@@ -203,17 +195,17 @@ void startSample(TRF *run)
 
 void startOnSample(TRF *run)
 {
-    keyFlags(run) = WriteSample(*run, false) ? 1 : 0;
+    RunningKeyFlags(run) = WriteSample(*run, false) ? 1 : 0;
 }
 
 void startNoExit(TRF *run)
 {
-    keyFlags(run) = 0;
+    RunningKeyFlags(run) = 0;
 }
 
 void endOnSample(TRF *run)
 {
-    if (keyFlags(run) != 0)
+    if (RunningKeyFlags(run) != 0)
         run->StopRequested = true;
 }
 

@@ -37,21 +37,6 @@ std::unique_ptr<TPageEntry> makePageEntry(TRF &run, TReportPart &part)
     return entry;
 }
 
-QString fileName(const AnsiString &name)
-{
-    return fromAnsi(name);
-}
-
-// Report keys may write "\" or ".\" for folders; the file system takes "/".
-AnsiString withSlashes(AnsiString text)
-{
-    for (char &c : text) {
-        if (c == '\\')
-            c = '/';
-    }
-    return text;
-}
-
 // The folder part of a name, its closing "/" included; empty without one.
 AnsiString folderPart(const AnsiString &name)
 {
@@ -67,7 +52,7 @@ AnsiString hexDigits(std::int64_t number, int digits)
 // Makes the folder with its parents; error 10 when it cannot be made.
 void makeFolder(TRF &run, const AnsiString &folder)
 {
-    const QString path = fileName(folder);
+    const QString path = fromAnsi(folder);
     if (QFileInfo(path).isDir())
         return;
     if (!ForceDirectories(path) || !QFileInfo(path).isDir())
@@ -372,7 +357,7 @@ AnsiString GetDefaultRepFile(TRF &run)
 
 void ChooseRepFile(TRF &run)
 {
-    run.RepFile = withSlashes(run.RepFile);
+    run.RepFile = ForwardSlashes(run.RepFile);
     const AnsiString written = run.RepFile;
     int marks = 0;
     std::size_t firstMark = AnsiString::npos;
@@ -407,7 +392,7 @@ void ChooseRepFile(TRF &run)
         bool folderPasses = true;
         if (!folder.empty()) {
             if (firstMark != AnsiString::npos && firstMark < folder.size() && !secondRound
-                && QFileInfo(fileName(folder)).isDir()) {
+                && QFileInfo(fromAnsi(folder)).isDir()) {
                 folderPasses = false;
             } else {
                 makeFolder(run, folder);
@@ -420,7 +405,7 @@ void ChooseRepFile(TRF &run)
                 VornError(&run, recOccupyRepFile, {candidate});
             }
             if (accepted) {
-                if (marks == 0 || !QFileInfo::exists(fileName(candidate))) {
+                if (marks == 0 || !QFileInfo::exists(fromAnsi(candidate))) {
                     filePasses = true;
                 } else if (secondRound) {
                     // Writable is enough: the file is emptied only when the document is saved.
@@ -460,7 +445,7 @@ void EnsureRepFile(TRF &run)
 void MakeFilesFolder(TRF &run)
 {
     EnsureRepFile(run);
-    const AnsiString name = withSlashes(run.RepFile);
+    const AnsiString name = ForwardSlashes(run.RepFile);
     AnsiString folder = folderPart(name);
     AnsiString base = name.substr(folder.size());
     if (folder.empty())
@@ -469,7 +454,7 @@ void MakeFilesFolder(TRF &run)
         base.resize(dot);
     const AnsiString stem = folder + base + ".files";
     AnsiString chosen = stem;
-    for (std::int64_t n = 2; QFileInfo::exists(fileName(chosen)); ++n)
+    for (std::int64_t n = 2; QFileInfo::exists(fromAnsi(chosen)); ++n)
         chosen = stem + hexDigits(n, 1);
     run.FilesFolder = chosen;
     makeFolder(run, chosen);

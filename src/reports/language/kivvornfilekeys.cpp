@@ -33,24 +33,9 @@ void setLastError(TRF *run, std::string_view text)
     run->Pars->Defs.SetVar(kLastErrText, text, vkSystem, true);
 }
 
-QString fileName(const AnsiString &name)
-{
-    return fromAnsi(name);
-}
-
-// Report keys may write "\" or ".\" for folders; the file system takes "/".
-AnsiString withSlashes(AnsiString text)
-{
-    for (char &c : text) {
-        if (c == '\\')
-            c = '/';
-    }
-    return text;
-}
-
 AnsiString closedFolder(AnsiString folder)
 {
-    folder = withSlashes(std::move(folder));
+    folder = ForwardSlashes(std::move(folder));
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
     return folder;
@@ -115,7 +100,7 @@ void startDo(TRF *run)
         }
     }
     const TDoCommand started = MakeDoCommand(command, parameters, shell);
-    const QString workingFolder = fileName(withSlashes(folder));
+    const QString workingFolder = fromAnsi(ForwardSlashes(folder));
     if (wait) {
         ExecuteProcess(started.Program, started.Arguments, workingFolder, ProcessWait::UntilExit);
         return;
@@ -133,14 +118,14 @@ void startDo(TRF *run)
 
 void startSaveToFile(TRF *run)
 {
-    const AnsiString name = withSlashes(run->NextArgExpanded());
+    const AnsiString name = ForwardSlashes(run->NextArgExpanded());
     const AnsiString text = run->NextArgExpanded();
     SaveStringToFile(name, text);
 }
 
 void startSaveVarToFile(TRF *run)
 {
-    const AnsiString name = withSlashes(run->NextArgExpanded());
+    const AnsiString name = ForwardSlashes(run->NextArgExpanded());
     const AnsiString variable = run->NextArg();
     const TDef *def = run->Pars->Defs.FindVar(variable);
     SaveStringToFile(name, def ? std::string_view(def->Value) : std::string_view());
@@ -157,7 +142,7 @@ void startDeleteFiles(TRF *run)
         removeFolder = StrUpper(TrimText(folderSpec.substr(bar + 1))) == "DEL";
     }
     ExpandEnvVars(folder);
-    folder = withSlashes(folder);
+    folder = ForwardSlashes(folder);
     AnsiString fileMask = maskSpec;
     AnsiString folderMask;
     if (const std::size_t bar = maskSpec.find('|'); bar != AnsiString::npos) {
@@ -165,7 +150,7 @@ void startDeleteFiles(TRF *run)
         folderMask = maskSpec.substr(bar + 1);
     }
     AnsiString outcome;
-    if (!folder.empty() && QFileInfo(fileName(folder)).isDir()
+    if (!folder.empty() && QFileInfo(fromAnsi(folder)).isDir()
         && !DeleteFiles(folder, fileMask, folderMask,
             removeFolder ? FolderRemoval::Remove : FolderRemoval::Keep)) {
         outcome = toAnsi(u"Были удалены не все файлы или каталоги");
@@ -186,8 +171,8 @@ void startCopyFiles(TRF *run)
 // Hands a file to the desktop's opener; a refusal is the platform's execution error.
 void openWithDesktop(const AnsiString &name)
 {
-    if (!OpenDocument(fileName(name))) {
-        throw EOSError(servicemsg::text(servicemsg::kExecuteFailed).arg(fileName(name)).arg(0), 0);
+    if (!OpenDocument(fromAnsi(name))) {
+        throw EOSError(servicemsg::text(servicemsg::kExecuteFailed).arg(fromAnsi(name)).arg(0), 0);
     }
 }
 
@@ -196,7 +181,7 @@ void startRepOpen(TRF *run)
     QElapsedTimer timer;
     timer.start();
     const bool openable = run->RepFormat >= rtText && run->RepFormat <= rtFlatODS;
-    if (openable && !run->RepFile.empty() && QFileInfo(fileName(run->RepFile)).isFile()) {
+    if (openable && !run->RepFile.empty() && QFileInfo(fromAnsi(run->RepFile)).isFile()) {
         bool open = true;
         if (run->RepOpener)
             run->RepOpener(run->RepFile, open);
@@ -211,8 +196,8 @@ void startRepOpen(TRF *run)
 
 void startOpenByExt(TRF *run)
 {
-    const AnsiString name = withSlashes(run->NextArgExpanded());
-    if (!name.empty() && QFileInfo(fileName(name)).exists())
+    const AnsiString name = ForwardSlashes(run->NextArgExpanded());
+    if (!name.empty() && QFileInfo(fromAnsi(name)).exists())
         openWithDesktop(name);
 }
 
@@ -266,7 +251,7 @@ TDoCommand MakeDoCommand(const AnsiString &command, const AnsiString &parameters
     AnsiString arguments = parameters;
     if (program.empty())
         splitProgram(parameters, program, arguments);
-    made.Program = fileName(program);
+    made.Program = fromAnsi(program);
     if (arguments.empty())
         return made;
     // One argument per line; CR LF and a lone LF both end a line.
@@ -292,21 +277,21 @@ AnsiString CopyFilesByMask(AnsiString source, AnsiString target)
         return {};
     ExpandEnvVars(source);
     ExpandEnvVars(target);
-    source = withSlashes(source);
+    source = ForwardSlashes(source);
     const std::size_t slash = source.rfind('/');
     const AnsiString sourceFolder
         = closedFolder(slash == AnsiString::npos ? AnsiString("./") : source.substr(0, slash + 1));
     const AnsiString mask = slash == AnsiString::npos ? source : source.substr(slash + 1);
     const AnsiString targetFolder = closedFolder(target);
-    const QDir from(fileName(sourceFolder));
-    const QDir to(fileName(targetFolder));
+    const QDir from(fromAnsi(sourceFolder));
+    const QDir to(fromAnsi(targetFolder));
     if (!from.exists() || !to.exists())
         return toAnsi(
             u"Ошибка копирования. Заданы не существующие исходные или конечные каталоги.");
     int failures = 0;
     AnsiString names;
     const QFileInfoList entries = from.entryInfoList(
-        {fileName(mask)}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        {fromAnsi(mask)}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QFileInfo &entry : entries) {
         const QString targetName = to.filePath(entry.fileName());
         bool copied = false;
