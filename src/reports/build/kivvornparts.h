@@ -74,7 +74,8 @@ enum class TPageSlot : int {
 };
 inline constexpr int kPageSlotCount = int(TPageSlot::MaskSubCols) + 1;
 
-// Makes a list for a new part, or a slot of a new page entry; none leaves the slot empty.
+// Makes a list for a new part, or a slot of a new page entry; none leaves the slot empty. The
+// run's first part is made while its build state is being made: BuildRun(run) is not yet there.
 using TPartListMaker = std::function<std::unique_ptr<TPartOwned>(TRF &run, TReportPart &part)>;
 using TPageSlotMaker = std::function<std::unique_ptr<TPartOwned>(TRF &run, TReportPart &part)>;
 // An empty function empties the maker.
