@@ -368,6 +368,47 @@ TEST_F(OutputKeys, RepNewStartsASecondReport)
     EXPECT_EQ(outcome.probe, "1");
 }
 
+TEST_F(OutputKeys, RepNewReleasesOrContinuesThePart)
+{
+    std::vector<std::string> calls;
+    const auto partNumber = [](TRF &run, TReportPart &part) {
+        return std::to_string(BuildRun(run).Parts.IndexOf(&part));
+    };
+    SetBuildServices({
+        nullptr,
+        [&](TRF &run, TReportPart &part) { calls.push_back("prepare " + partNumber(run, part)); },
+        [&](TRF &run, TReportPart &part) { calls.push_back("release " + partNumber(run, part)); },
+        nullptr,
+        nullptr,
+    });
+    const auto parts = [](TRF &run) {
+        TBuildRun &state = BuildRun(run);
+        return std::to_string(state.Parts.Count()) + " current "
+            + std::to_string(state.Parts.IndexOf(state.CurPart)) + " continue "
+            + std::to_string(run.ContinueParts);
+    };
+    // A new report: the data sets of the part are released unless NOCLOSE.
+    Outcome outcome = run(QStringLiteral("-REPNEW -REPNEW NOCLOSE -REPNEW"), parts);
+    EXPECT_TRUE(outcome.done) << outcome.messages.toStdString();
+    EXPECT_EQ(calls, std::vector<std::string>({"release 0", "release 0"}));
+    EXPECT_EQ(outcome.probe, "1 current 0 continue 0");
+
+    // The next part of the same report: the finished part is prepared, a new one is current;
+    // a new report afterwards keeps only the current part.
+    calls.clear();
+    g_onPrint = [](TRF &run) { run.ContinueParts = true; };
+    outcome = run(QStringLiteral("-UPPER -REPPRINT -REPNEW"), parts);
+    EXPECT_EQ(calls, std::vector<std::string>({"prepare 0"}));
+    EXPECT_EQ(outcome.probe, "2 current 1 continue 0");
+    calls.clear();
+    outcome
+        = run(QStringLiteral("-REPPRINT -REPNEW -REPPRINT -REPNEW -REPNEW NOCLOSE"), [&](TRF &run) {
+              return parts(run) + " case " + std::to_string(int(CurPart(run).LetterCase));
+          });
+    EXPECT_EQ(calls, std::vector<std::string>({"prepare 0", "prepare 1"}));
+    EXPECT_EQ(outcome.probe, "1 current 0 continue 0 case 0");
+}
+
 TEST_F(OutputKeys, RepBuildHandsThePartToTheBuildAndAlwaysCleansUp)
 {
     // Without the build the key says so.
