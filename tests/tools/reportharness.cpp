@@ -3,7 +3,10 @@
 #include "data/connections/getconnection.h"
 #include "platform/core/codepage.h"
 #include "platform/core/exceptions.h"
+#include "reports/build/kivvornoutkeys.h"
+#include "reports/build/kivvornparts.h"
 #include "reports/language/kivvorndriver.h"
+#include "reports/language/kivvornfilekeys.h"
 #include "reports/language/kivvornflowkeys.h"
 #include "reports/language/kivvornmain.h"
 #include "reports/language/kivvornpars.h"
@@ -145,8 +148,8 @@ namespace {
 void installRunKeys()
 {
     static const bool installed = [] {
-        const TKeyProcRegistration families[]
-            = {RegisterRunControlKeys, RegisterVariableKeys, RegisterFlowKeys};
+        const TKeyProcRegistration families[] = {RegisterRunControlKeys, RegisterVariableKeys,
+            RegisterFlowKeys, RegisterFileKeys, RegisterOutputKeys};
         InstallKeyProcs(families);
         return true;
     }();
@@ -217,6 +220,7 @@ ReportOutcome RunReport(const QStringList &arguments, const QByteArray &input)
     }
     installRunKeys();
     InstallFormatExpander();
+    InstallBuildRun();
     std::unique_ptr<TReports> reports;
     QByteArray vars;
     const auto listVars = [&vars, printVars](TRF &run) {

@@ -200,16 +200,15 @@ bool RunReportKeys(
     return ran;
 }
 
-namespace {
-
-// The flags word of the top-level key now running.
-std::int32_t &keyFlags(TRF *run)
+std::int32_t &RunningKeyFlags(TRF *run)
 {
     static std::int32_t none = 0;
     if (!run->Pars || run->Pars->Executed.empty())
         return none = 0;
     return run->Pars->Executed.back().Flags;
 }
+
+namespace {
 
 AnsiString upperArg(TRF *run)
 {
@@ -346,21 +345,21 @@ void startForm(TRF *run)
 
 void startTest(TRF *run)
 {
-    keyFlags(run) = 1;
+    RunningKeyFlags(run) = 1;
 }
 
 void endTest(TRF *run)
 {
     if (run->Pars)
         run->Pars->CheckOnly = true;
-    if (keyFlags(run) == 1)
+    if (RunningKeyFlags(run) == 1)
         run->ShowLog();
 }
 
 void startTestMode(TRF *run)
 {
     if (KeyArgValueFlag(parTestMode, 0, run->NextArgExpanded()) == 1)
-        keyFlags(run) = 0;
+        RunningKeyFlags(run) = 0;
 }
 
 void startExit(TRF *run)

@@ -23,6 +23,10 @@ void FinishReportRun(TRF *run, TVornPars &pars, bool unknownFound);
 // only while the run window is visible, until a key press or a stop request.
 void VornPause(TRF *run, bool force, bool showText);
 
+// The flags word of the top-level key now running, which its sub-keys set and its end procedure
+// reads (a scratch word when no key runs).
+std::int32_t &RunningKeyFlags(TRF *run);
+
 // The key loop's callbacks.
 void ReportPrepareError(TRF *run, TVornPars *pars);
 void ReportUnknownWord(TRF *run, int number, const AnsiString &word);

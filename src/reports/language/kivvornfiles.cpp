@@ -91,6 +91,12 @@ AnsiString TempFolder()
     return toAnsi(temporaryFolder());
 }
 
+AnsiString ForwardSlashes(AnsiString text)
+{
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return text;
+}
+
 AnsiString JoinFolder(std::string_view folder, std::string_view subfolder)
 {
     if (subfolder.empty())

@@ -18,6 +18,8 @@ AnsiString TempFolder();
 // folder + subfolder, both closed with "/" (a closing "\" counts as the separator and is written
 // as "/"); an empty subfolder gives the folder as it is.
 AnsiString JoinFolder(std::string_view folder, std::string_view subfolder);
+// Report keys may write "\" (and ".\") for folders: the text with each "\" written as "/".
+AnsiString ForwardSlashes(AnsiString text);
 // Creates a new empty owner-only file prefix + hexadecimal number + extension in
 // JoinFolder(folder, subfolder) and returns its full name. The folder chain is made when
 // missing; a subfolder of the engine's own must be a private folder of the user (a symbolic link

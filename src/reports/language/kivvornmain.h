@@ -193,7 +193,11 @@ public:
 
     // Callbacks of the report files and REPOPEN
     std::function<bool(const AnsiString &fileName)> OnCheckFile;
-    std::function<void(const AnsiString &fileName)> RepOpener;
+    // REPOPEN's: may clear open to keep the file from being opened.
+    std::function<void(const AnsiString &fileName, bool &open)> RepOpener;
+    // Milliseconds spent opening reports (REPOPEN) and building them (REPBUILD).
+    std::int64_t RepOpenTime = 0;
+    std::int64_t BuildTime = 0;
 
     IRunView &View() { return *m_view; }
     IRunExtension *Extension() { return m_extension.get(); }

@@ -1,0 +1,255 @@
+#pragma once
+
+#include "platform/core/codepage.h"
+#include "reports/language/kivvornmain.h"
+#include "reports/language/kivvornreports.h"
+#include "reports/output/kivvornformatstring.h"
+#include "reports/output/kivvornrepclasses.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kiv {
+
+// The parts of a composite report and the run's report files. A run builds one or more parts
+// into one document; each part has its own lists (columns, groups, marks, cross tables, data
+// sets, ...), options and one entry per horizontal page. The lists' classes belong to the units
+// of the columns, grouping, marks, data sets and pages: each such unit registers how its list is
+// made (SetPartListMaker, SetPageSlotMaker) and reaches it through PartList/PageSlot.
+
+class TReportPart;
+
+// An owned list of a part or a page entry, freed through its own destructor.
+class TPartOwned
+{
+public:
+    virtual ~TPartOwned() = default;
+    // At the start of each report: the list emptied by its owner's rule (groups keep level 0,
+    // cross tables their first one, ...).
+    virtual void ResetForReport() { }
+};
+
+// A value of any class kept as an owned list.
+template<class T> class TPartHeld : public TPartOwned
+{
+public:
+    T Value;
+};
+
+// The lists of a part, in the order the part frees them.
+enum class TPartList : int {
+    BuildRef, // the build's current reference
+    Cols, // TCols
+    Groups, // TGroupBys
+    Marks, // TMarks
+    Crosses, // the cross tables (THors), one at creation
+    UnionCols, // TUnionCols
+    MaskCols, // made by MASKCOLS
+    MaskLevels, // made by MASKLEVELS
+    IfMoreLines, // TIfMoreLines
+    BuildObject1, // the three objects of the build
+    BuildObject2,
+    BuildObject3,
+    PackVars, // TSavePackVars
+    SavedTotals, // TSaveTtls
+    SavedHeads, // TSaveHeads
+    Datas, // TVornDatas: the part's data sets, "A", "B", ... in order
+};
+inline constexpr int kPartListCount = int(TPartList::Datas) + 1;
+
+// The lists made when a part is created (the others come with their keys or the build).
+bool MadeAtCreation(TPartList list);
+// The lists emptied at the start of each report; the mask lists are dropped instead.
+bool EmptiedForReport(TPartList list);
+
+// What a page entry holds, in the order the entry frees them.
+enum class TPageSlot : int {
+    Rows0, // TVirRow
+    Rows1, // TVirRow
+    GrpRows, // TGrpRows, one group row per level
+    MaskSubCols, // TMaskSubCols: the page's column entries
+};
+inline constexpr int kPageSlotCount = int(TPageSlot::MaskSubCols) + 1;
+
+// Makes a list for a new part, or a slot of a new page entry; none leaves the slot empty. The
+// run's first part is made while its build state is being made: BuildRun(run) is not yet there.
+using TPartListMaker = std::function<std::unique_ptr<TPartOwned>(TRF &run, TReportPart &part)>;
+using TPageSlotMaker = std::function<std::unique_ptr<TPartOwned>(TRF &run, TReportPart &part)>;
+// An empty function empties the maker.
+void SetPartListMaker(TPartList list, TPartListMaker maker);
+void SetPageSlotMaker(TPageSlot slot, TPageSlotMaker maker);
+
+// One horizontal page of a part.
+struct TPageEntry
+{
+    std::array<std::unique_ptr<TPartOwned>, kPageSlotCount> Slots;
+    void *BuildRef = nullptr; // kept for the build, not owned
+    ~TPageEntry();
+};
+
+// The letter case of text output; the text writer shares it.
+enum class TLetterCase : std::int32_t { Lower = -1, Stored = 0, Upper = 1 };
+
+// The text-or-frame record shown instead of a report (TEXT, REPLACEREP, SAMPLE).
+struct TReplacement
+{
+    AnsiString FrameName;
+    std::unique_ptr<TFormatCommands> Text;
+    void Clear()
+    {
+        FrameName.clear();
+        Text.reset();
+    }
+};
+
+class TReportPart
+{
+public:
+    TReportPart(TRF &run);
+    ~TReportPart();
+    TReportPart(const TReportPart &) = delete;
+    TReportPart &operator=(const TReportPart &) = delete;
+
+    TRF &Run;
+    std::array<std::unique_ptr<TPartOwned>, kPartListCount> Lists;
+    std::vector<std::unique_ptr<TPageEntry>> Pages;
+    std::vector<int> MaskWidths;
+    int CharWidth = 89;
+
+    // Options; ResetOptions sets them back at the start of each report.
+    bool ColumnFormatting = true;
+    bool AsciiOutput = false;
+    bool StickParts = true;
+    bool StickTail = false;
+    bool AddWidth = false;
+    TLetterCase LetterCase = TLetterCase::Stored;
+    std::int32_t UnderlineEvery = 0;
+    AnsiString UnderlineMask = "-";
+    bool AddCols = true;
+    bool Cross = false;
+    bool Horizontal = false;
+    bool Marking = false;
+    bool ColSpan = false;
+    bool MaxRowsOn = false;
+    bool MinRowsOn = false;
+    int MaxMinLevel = -1;
+    bool ColsIf = false;
+    bool RowsIf = false;
+    bool EmptyRule = false;
+    bool Average = false;
+    AnsiString PackVar;
+    bool ForEachRec = false;
+    bool ForAllRow = false;
+    bool AfterAll = false;
+    // COPY: off by default; the level none (the largest) and the count 2.
+    bool CopyOn = false;
+    std::int32_t CopyLevel = 2147483647;
+    std::int32_t CopyDown = 2;
+    std::unique_ptr<TFormatCommands> CopyTextFirst;
+    std::unique_ptr<TFormatCommands> CopyTextBetween;
+    std::unique_ptr<TFormatCommands> CopyTextLast;
+    int FreezeCols = -1; // none
+    int ThroughCols = -1; // none
+    AnsiString TableTag;
+    AnsiString HeadTag;
+    AnsiString BodyTag;
+    AnsiString LineBreakText;
+    bool IsLastPart = true;
+    TReplacement Replacement;
+
+    // continued: the report goes on in the same file (FREEZECOLS and THROUGHCOLS stay).
+    void ResetOptions(bool continued);
+    // Its lists emptied, the mask lists and widths dropped.
+    void EmptyForReport();
+    // The list of that slot as T, none when absent or of another class.
+    template<class T> T *List(TPartList list)
+    {
+        auto *held = dynamic_cast<TPartHeld<T> *>(Lists[std::size_t(list)].get());
+        return held ? &held->Value : nullptr;
+    }
+};
+
+// The data set letter's position: "A" 0, "B" 1, ...; -1 for any other name.
+int DataLetterIndex(std::string_view name);
+
+class TReportParts
+{
+public:
+    explicit TReportParts(TRF &run)
+        : m_run(run)
+    { }
+    ~TReportParts();
+    TReportParts(const TReportParts &) = delete;
+    TReportParts &operator=(const TReportParts &) = delete;
+
+    // A new part with its lists and its page entries, at the end.
+    TReportPart &Add();
+    TReportPart *GetItem(int index);
+    int Count() const { return int(m_items.size()); }
+    int IndexOf(const TReportPart *part) const;
+    // Deletes every other part, from the last to the first.
+    void DeleteAllBut(const TReportPart *part);
+
+private:
+    TRF &m_run;
+    std::vector<std::unique_ptr<TReportPart>> m_items;
+};
+
+// Page entries over every part of the run.
+void AddPageToParts(TRF &run);
+void DeletePageFromParts(TRF &run, int index);
+void DeletePageEntry(TReportPart &part, int index);
+void FreeAllPageEntries(TReportPart &part);
+void InitPageEntries(TReportPart &part, TRF &run);
+
+// The build library's share of the run object: the parts, the compiled file name of FILE, the
+// frames, the HTML title and the options that live above the language library.
+class TBuildRun : public IRunExtension
+{
+public:
+    explicit TBuildRun(TRF &run);
+    ~TBuildRun() override;
+
+    void ResetStep(TRF &run, int step, bool continued) override;
+    void Destroying(TRF &run) override;
+    void JoinPages(TRF &run) override;
+
+    TReportParts Parts;
+    TReportPart *CurPart = nullptr;
+    void SetCurPart(TReportPart *part) { CurPart = part; }
+    int PageCount = 1; // the run's horizontal pages
+
+    std::unique_ptr<TFormatCommands> FileNameFormat;
+    TReportFrames Frames;
+    std::unique_ptr<TInputParams> Params;
+    AnsiString TitleTag;
+    bool ReplaceEmptyReport = false;
+    bool SampleAsFrame = false;
+
+private:
+    TRF &m_run;
+};
+
+// Installs TBuildRun as the extension of every run object.
+void InstallBuildRun();
+// The run's build state; std::logic_error when the run has none.
+TBuildRun &BuildRun(TRF &run);
+TReportPart &CurPart(TRF &run);
+
+// The table attributes of a format after a reset or REPFORMAT.
+AnsiString DefaultTableTag(int repFormat);
+
+// Report files of the run object.
+// The FILE name applied, else a new empty "vorn<hex>.<ext>" in the temporary folder's "KIVVorn".
+AnsiString GetDefaultRepFile(TRF &run);
+// Fills the "?" marks of RepFile with the first usable number; errors 10, 11, 12.
+void ChooseRepFile(TRF &run);
+// A report file chosen and registered in the run's report list, once per report.
+void EnsureRepFile(TRF &run);
+// The companion folder beside the report file: ".files", ".files2", ...; error 10.
+void MakeFilesFolder(TRF &run);
+
+} // namespace kiv
