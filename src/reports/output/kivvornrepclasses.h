@@ -4,9 +4,15 @@
 // insertions, number ranges, sheet names, deferred column keys and database links.
 
 #include "platform/core/codepage.h"
+#include "platform/core/variant.h"
 #include "reports/language/kivvornargparsers.h"
+#include "reports/language/kivvorncore.h"
+#include "reports/output/kivvornstyles.h"
 
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 namespace kiv {
@@ -25,6 +31,9 @@ public:
     void AddColorRef(AnsiString &text, std::int32_t color);
     // "{\colortbl" + "\redR\greenG\blueB;" per entry + "}"; red is the low byte.
     AnsiString ColorTableRTF() const;
+    // The borders of a cell, sides l, t, r, b: "\clbrdr" side "\brdr" style "\brdrw" width for
+    // a width above 0, "\brdrcf" + the colour's number for a set colour; then a blank.
+    void CellBordersRTF(AnsiString &text, const TBorders &borders);
 
 private:
     std::vector<std::int32_t> m_colors;
@@ -44,13 +53,98 @@ class TReportFrames
 {
 public:
     int Count() const { return int(m_frames.size()); }
-    TReportFrame &GetItem(int index) { return m_frames[std::size_t(index)]; }
+    TReportFrame &GetItem(int index) { return *m_frames[std::size_t(index)]; }
     TReportFrame &Define(const AnsiString &name, const AnsiString &style, const AnsiString &text,
         bool legacy, bool caretEscape);
     TReportFrame *FindByName(const AnsiString &name);
 
 private:
-    std::vector<TReportFrame> m_frames;
+    std::vector<std::unique_ptr<TReportFrame>> m_frames; // stay put while the list grows
+};
+
+enum TIfmKind : int { ifmHorSep, ifmVerSep };
+
+// One IFMORELINES rule of text output: above IfmLines lines the separators apply to the
+// columns of IfmFields (left and right for HORSEP, top and bottom for VERSEP).
+struct TIfMoreLine
+{
+    AnsiString IfmFields;
+    TIfmKind IfmKind = ifmHorSep;
+    int IfmLines = 0;
+    AnsiString IfmText1;
+    AnsiString IfmText2;
+};
+
+class TIfMoreLines
+{
+public:
+    int Count() const { return int(m_items.size()); }
+    TIfMoreLine &GetItem(int index) { return *m_items[std::size_t(index)]; }
+    TIfMoreLine &Add(const AnsiString &fields, TIfmKind kind, int lines, const AnsiString &text1,
+        const AnsiString &text2);
+    // The latest rule of the kind whose field list takes in the column (its kind and level as
+    // field lists read them, its table and field); none when no rule does.
+    TIfMoreLine *FindForField(
+        TIfmKind kind, int colKind, int colLevel, std::string_view table, std::string_view field);
+    void Clear() { m_items.clear(); }
+
+private:
+    std::vector<std::unique_ptr<TIfMoreLine>> m_items;
+};
+
+// One case of a marking rule (and the rule's ELSE branch).
+struct TMarkCaseRec
+{
+    static constexpr int kMaxValues = 20;
+    int ValueCount = 0;
+    std::array<Variant, kMaxValues> Values;
+    AnsiString Fields;
+    std::vector<int> Levels;
+    std::uint32_t Layers = 0; // one bit per report section
+    TCellProp CellProp;
+    bool CurColOnly = false;
+    int RowMode = 0; // 0 none, 1 hide, 3 delete, 4 show
+    int MarkLevel = -1;
+};
+
+struct TMarkCase
+{
+    TMarkCaseRec Rec;
+};
+
+class TMarkCases
+{
+public:
+    int Count() const { return int(m_items.size()); }
+    TMarkCase &GetItem(int index) { return *m_items[std::size_t(index)]; }
+    TMarkCase &Add();
+    void Clear() { m_items.clear(); }
+
+private:
+    std::vector<std::unique_ptr<TMarkCase>> m_items;
+};
+
+// One MARK rule; the rule owns its formula and cases.
+struct TMark
+{
+    int Level = -1; // FORLEVEL; -1 for a row mark
+    std::unique_ptr<TCompileCode> Formula;
+    AnsiString ForFields;
+    TMarkCases Cases;
+    bool HasElse = false;
+    TMarkCaseRec ElseCase;
+};
+
+class TMarks
+{
+public:
+    int Count() const { return int(m_items.size()); }
+    TMark &GetItem(int index) { return *m_items[std::size_t(index)]; }
+    TMark &Add();
+    void Clear() { m_items.clear(); }
+
+private:
+    std::vector<std::unique_ptr<TMark>> m_items;
 };
 
 struct TValOnDiap

@@ -1,0 +1,125 @@
+#include "reports/output/kivvornoutput.h"
+
+#include "reports/output/kivvornformatstring.h"
+
+#include <algorithm>
+
+namespace kiv {
+
+TFormatStringReestrs::~TFormatStringReestrs()
+{
+    Clear();
+}
+
+void TFormatStringReestrs::Register(TFormatCommands *commands)
+{
+    m_entries.push_back({commands, false});
+    commands->Registry = this;
+}
+
+void TFormatStringReestrs::Unregister(TFormatCommands *commands)
+{
+    const auto found = std::find_if(m_entries.begin(), m_entries.end(),
+        [commands](const Entry &entry) { return entry.Commands == commands; });
+    if (found == m_entries.end())
+        return;
+    m_entries.erase(found);
+    commands->Registry = nullptr;
+}
+
+TFormatCommands *TFormatStringReestrs::Adopt(std::unique_ptr<TFormatCommands> commands)
+{
+    if (!commands)
+        return nullptr;
+    TFormatCommands *raw = commands.release();
+    for (Entry &entry : m_entries)
+        if (entry.Commands == raw) {
+            entry.Owned = true;
+            return raw;
+        }
+    m_entries.push_back({raw, true});
+    raw->Registry = this;
+    return raw;
+}
+
+void TFormatStringReestrs::Clear()
+{
+    // Freeing a string unregisters it, so the list is taken over first.
+    std::vector<Entry> entries;
+    entries.swap(m_entries);
+    for (Entry &entry : entries) {
+        entry.Commands->Registry = nullptr;
+        if (entry.Owned)
+            delete entry.Commands;
+    }
+}
+
+TOutputRun::TOutputRun(TRF &run)
+    : Measurer(NewRunTextMeasurer())
+    , RtfFonts(Measurer.get())
+{
+    (void)run;
+}
+
+TOutputRun::~TOutputRun()
+{
+    FormatStrings.reset();
+}
+
+TFormatStringReestrs &TOutputRun::Registry()
+{
+    if (!FormatStrings)
+        FormatStrings = std::make_unique<TFormatStringReestrs>();
+    return *FormatStrings;
+}
+
+void TOutputRun::ResetStep(TRF &run, int step, bool continued)
+{
+    (void)run;
+    switch (step) {
+    case 6:
+        if (!continued) {
+            RtfColors = {};
+            RtfFonts.Clear();
+            Styles.Clear();
+            SpanStyles.Clear();
+            TextStyles.Clear();
+            FontNames.clear();
+            Frames = {};
+            PrepArgs.Clear();
+        }
+        break;
+    case 8:
+        if (!continued)
+            SheetNames = {};
+        break;
+    case 9:
+        FormatStrings.reset();
+        break;
+    default:
+        break;
+    }
+}
+
+void TOutputRun::Destroying(TRF &run)
+{
+    (void)run;
+    FormatStrings.reset();
+}
+
+TOutputRun *OutputOf(TRF &run)
+{
+    return dynamic_cast<TOutputRun *>(run.Extension());
+}
+
+TOutputRun *OutputOf(TRF *run)
+{
+    return run ? OutputOf(*run) : nullptr;
+}
+
+void InstallOutputRun()
+{
+    SetRunExtensionFactory([](TRF &run) { return std::make_unique<TOutputRun>(run); });
+}
+
+} // namespace kiv
