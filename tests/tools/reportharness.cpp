@@ -8,6 +8,7 @@
 #include "reports/language/kivvornmain.h"
 #include "reports/language/kivvornpars.h"
 #include "reports/output/kivvornformatstring.h"
+#include "reports/output/kivvornoutput.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -217,6 +218,7 @@ ReportOutcome RunReport(const QStringList &arguments, const QByteArray &input)
     }
     installRunKeys();
     InstallFormatExpander();
+    InstallOutputRun();
     std::unique_ptr<TReports> reports;
     QByteArray vars;
     const auto listVars = [&vars, printVars](TRF &run) {
