@@ -73,6 +73,11 @@ TFormatStringReestrs &TOutputRun::Registry()
     return *FormatStrings;
 }
 
+TTextSize &TOutputRun::DefaultFont(const TRF &run)
+{
+    return RtfFonts.FindOrAdd(run.FontName, run.FontSize, run.FontStyle, false, true);
+}
+
 void TOutputRun::ResetStep(TRF &run, int step, bool continued)
 {
     (void)run;

@@ -67,6 +67,9 @@ public:
     std::unique_ptr<TFormatStringReestrs> FormatStrings; // made on first use
 
     TFormatStringReestrs &Registry();
+    // The run's default font (FontName, FontSize, FontStyle) moved to the front of RtfFonts:
+    // RTF font number 0.
+    TTextSize &DefaultFont(const TRF &run);
 
     void ResetStep(TRF &run, int step, bool continued) override;
     void Destroying(TRF &run) override;

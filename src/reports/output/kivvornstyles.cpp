@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kiv {
@@ -451,9 +452,11 @@ TTextSize &TTextSizes::FindOrAdd(
             continue;
         if (!nameOnly && (entry.Font.Size != size || entry.Font.Style != style))
             continue;
-        if (toFront && i > 0)
+        if (toFront && i > 0) {
             std::rotate(m_sizes.begin(), m_sizes.begin() + std::ptrdiff_t(i),
                 m_sizes.begin() + std::ptrdiff_t(i) + 1);
+            renumberSameNames();
+        }
         return entry;
     }
     auto entry = std::make_unique<TTextSize>();
@@ -464,11 +467,27 @@ TTextSize &TTextSizes::FindOrAdd(
     if (!nameOnly && m_measurer)
         entry->Height = m_measurer->TextHeight(name, size / 2, style, "A");
     TTextSize &added = *entry;
-    if (toFront)
+    if (toFront) {
         m_sizes.insert(m_sizes.begin(), std::move(entry));
-    else
+        renumberSameNames();
+    } else {
         m_sizes.push_back(std::move(entry));
+    }
     return added;
+}
+
+void TTextSizes::renumberSameNames()
+{
+    // A measured entry is left out of the font table only while an earlier entry has its name:
+    // an entry moved before the one that was listed takes its place in the table.
+    std::vector<const AnsiString *> seen;
+    for (const auto &entry : m_sizes) {
+        const bool named = std::any_of(seen.begin(), seen.end(),
+            [&entry](const AnsiString *name) { return *name == entry->Font.Name; });
+        entry->SameName = named && !entry->NameOnly;
+        if (!named)
+            seen.push_back(&entry->Font.Name);
+    }
 }
 
 void TTextSizes::RtfFontNo(AnsiString &text, std::string_view name) const

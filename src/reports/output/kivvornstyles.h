@@ -237,6 +237,8 @@ public:
     TTextMeasurer *Measurer() const { return m_measurer; }
 
 private:
+    void renumberSameNames();
+
     TTextMeasurer *m_measurer;
     std::vector<std::unique_ptr<TTextSize>> m_sizes;
 };

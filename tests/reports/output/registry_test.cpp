@@ -100,4 +100,28 @@ TEST_F(Registry, StylesAndFontsAreClearedByAResetThatDoesNotContinue)
     EXPECT_EQ(output.Frames.Count(), 0);
 }
 
+TEST_F(Registry, TheDefaultFontIsRtfFontZero)
+{
+    TRF run;
+    TOutputRun &output = *OutputOf(run);
+    output.RtfFonts.FindOrAdd("Arial", 20, 0);
+    output.RtfFonts.FindOrAddName("Courier");
+    run.FontName = "Courier";
+    run.FontSize = 24;
+    TTextSize &font = output.DefaultFont(run);
+    EXPECT_EQ(&output.RtfFonts.GetSize(0), &font);
+    EXPECT_EQ(font.Font.Size, 24);
+    AnsiString number;
+    output.RtfFonts.RtfFontNo(number, "Courier");
+    EXPECT_EQ(number, "0");
+    EXPECT_EQ(&output.DefaultFont(run), &font);
+    EXPECT_EQ(output.RtfFonts.Count(), 3);
+    // Moved before the entry that named Courier first, it is the one the table lists.
+    AnsiString table;
+    output.RtfFonts.RtfFontTable(table);
+    EXPECT_EQ(table, "{\\fonttbl\\f0 Courier;\\f1 Arial;\\f2 Courier;}");
+    output.RtfFonts.RtfFontNo(number, "Arial");
+    EXPECT_EQ(number, "1");
+}
+
 } // namespace
