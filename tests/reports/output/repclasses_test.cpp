@@ -146,7 +146,7 @@ TEST(ReportFrames, FramesStayWhereTheyAreAsTheListGrows)
     TReportFrames frames;
     TReportFrame *first = &frames.Define("a", "", "1", false, false);
     for (int i = 0; i < 100; ++i)
-        frames.Define("f" + std::to_string(i), "", "x", false, false);
+        frames.Define(std::to_string(i) + "f", "", "x", false, false);
     EXPECT_EQ(frames.FindByName("A"), first);
     EXPECT_EQ(first->FrameText, "1");
 }

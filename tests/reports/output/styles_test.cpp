@@ -131,7 +131,7 @@ TEST(CellProps, EqualityOverTheStyledFieldsOnly)
     } cases[] = {
         {"value text", [](TCellProp &p) { p.ValueText = "other"; }, true},
         {"value type", [](TCellProp &p) { p.ValueType = ftString; }, true},
-        {"formula text", [](TCellProp &p) { p.FormulaText = "f"; }, true},
+        {"formula text", [](TCellProp &p) { p.FormulaText += "+1"; }, true},
         {"style bits, StyleSet on", [](TCellProp &p) { p.FontStyle = 1; }, false},
         {"font name case", [](TCellProp &p) { p.FontName = "ARIAL"; }, false},
         {"bottom border width", [](TCellProp &p) { p.Borders.Widths.Bottom = 9; }, false},
@@ -143,7 +143,7 @@ TEST(CellProps, EqualityOverTheStyledFieldsOnly)
         {"split length", [](TCellProp &p) { p.SplitLength = 1; }, false},
         {"split type", [](TCellProp &p) { p.SplitType = cstWrap; }, false},
         {"wrap", [](TCellProp &p) { p.Wrap = wNoWrap; }, false},
-        {"number format", [](TCellProp &p) { p.NumberFormat = "0"; }, false},
+        {"number format", [](TCellProp &p) { p.NumberFormat += "0"; }, false},
         {"vertical alignment", [](TCellProp &p) { p.VAlign = vaTop; }, false},
     };
     for (const auto &c : cases) {
