@@ -687,6 +687,27 @@ int TFormatCommands::FontMarkup(
     return 1;
 }
 
+AnsiString TFormatCommands::inSpan(
+    const AnsiString &opening, const AnsiString &text, const AnsiString &closing) const
+{
+    // A flat ODS span may not cross a paragraph: it is closed before each break and opened again
+    // after it.
+    static constexpr std::string_view kOdsBreak = "</text:p><text:p>";
+    if (!Report || Report->RepFormat != rtFlatODS || text.find(kOdsBreak) == AnsiString::npos)
+        return opening + text + closing;
+    AnsiString result = opening;
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find(kOdsBreak, from)) != AnsiString::npos;) {
+        result.append(text, from, at - from);
+        result += closing;
+        result += kOdsBreak;
+        result += opening;
+        from = at + kOdsBreak.size();
+    }
+    result.append(text, from, AnsiString::npos);
+    return result + closing;
+}
+
 AnsiString TFormatCommands::BuildRtfTables() const
 {
     AnsiString tables;
@@ -888,10 +909,10 @@ void TFormatCommands::Run(int index)
         if (c.ArgRefs[0] >= 0) {
             AnsiString opening;
             AnsiString closing;
-            r = FontMarkup(arg(c, 0), opening, closing, true) ? opening + arg(c, 1) + closing
+            r = FontMarkup(arg(c, 0), opening, closing, true) ? inSpan(opening, arg(c, 1), closing)
                                                               : arg(c, 1);
         } else {
-            r = c.Number ? c.Args[2] + arg(c, 1) + c.Args[3] : arg(c, 1);
+            r = c.Number ? inSpan(c.Args[2], arg(c, 1), c.Args[3]) : arg(c, 1);
         }
         break;
     case ctPar:

@@ -145,6 +145,8 @@ public:
     void Run(int index);
 
 private:
+    AnsiString inSpan(
+        const AnsiString &opening, const AnsiString &text, const AnsiString &closing) const;
     const AnsiString &arg(const TFormatCommand &command, int n) const;
     int width(const TFormatCommand &command) const;
     void takeFlowLine(TFormatCommand &flow, int width, AnsiString &result);
