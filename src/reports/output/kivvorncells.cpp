@@ -1,5 +1,7 @@
 #include "reports/output/kivvorncells.h"
 
+#include "platform/core/datetimetext.h"
+#include "platform/core/floattext.h"
 #include "reports/language/kivvornargparsers.h"
 #include "reports/language/kivvornmain.h"
 #include "reports/output/kivvornformatstring.h"
@@ -564,6 +566,37 @@ void OdsCell(AnsiString &row, const AnsiString &text, std::string_view extra, in
     if (coveredAfter > 0)
         row += "<table:covered-table-cell" + (coveredAfter > 1 ? " " + repeated(coveredAfter) : "")
             + "/>";
+}
+
+void SetOdsValue(TCellProp &p, const Variant &value, TFieldType dataType)
+{
+    p.ValueType = ftUnknown;
+    p.ValueText.clear();
+    if (VarIsEmpty(value) || VarIsNull(value))
+        return;
+    switch (dataType) {
+    case ftInteger:
+    case ftFloat:
+        p.ValueType = ftFloat;
+        p.ValueText = toAnsi(FloatToStrPoint(value.toDouble()));
+        break;
+    case ftBoolean:
+        // The attribute is an XML Boolean: a number such as -1 would not read.
+        p.ValueType = ftBoolean;
+        p.ValueText = value.toBool() ? "true" : "false";
+        break;
+    case ftDateTime: {
+        const TDateTime moment = value.toDateTime();
+        const bool timed = moment - std::floor(moment) != 0;
+        p.ValueType = ftDateTime;
+        p.ValueText = toAnsi(FormatDateTime(
+            timed ? QStringLiteral("yyyy-mm-dd'T'hh:nn:ss") : QStringLiteral("yyyy-mm-dd"),
+            moment));
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 void EscapeHtmlFmt(AnsiString &text, const TFormatCommands &context)

@@ -5,6 +5,7 @@
 
 #include "platform/core/codepage.h"
 #include "platform/core/fieldtype.h"
+#include "platform/core/variant.h"
 #include "reports/output/kivvornstyles.h"
 
 #include <cstdint>
@@ -92,6 +93,11 @@ void OdsCell(AnsiString &row, const AnsiString &text, std::string_view extra, in
 // "float"/"office:value", "boolean"/"office:boolean-value", "date"/"office:date-value"; empty
 // for other types.
 void OdsValueType(TFieldType type, AnsiString &word, AnsiString &attribute);
+// The typed value of a flat ODS cell from a value of the column's data type: integers and
+// floats as "float" (FloatToStrPoint), Booleans as "boolean" ("true"/"false"), date-times as
+// "date" ("yyyy-mm-dd", with "Thh:nn:ss" when the time is not midnight); none for an empty or
+// null value and for every other type.
+void SetOdsValue(TCellProp &p, const Variant &value, TFieldType dataType);
 // EscapeHtml with the string's line break and blank option.
 void EscapeHtmlFmt(AnsiString &text, const TFormatCommands &context);
 

@@ -361,3 +361,39 @@ TEST_F(OutputRunFixture, RichRtfFontsOfNestedDescriptionsAreFoundAtEachEvaluatio
 }
 
 } // namespace
+
+namespace {
+
+TEST(Cells, TypedValuesOfFlatOdsCells)
+{
+    const struct
+    {
+        const char *name;
+        Variant value;
+        TFieldType type;
+        TFieldType valueType;
+        const char *text;
+    } cases[] = {
+        {"integer", Variant(42), ftInteger, ftFloat, "42"},
+        {"float", Variant(-12.5), ftFloat, ftFloat, "-12.5"},
+        {"float as a text", Variant(QStringLiteral("0.25")), ftFloat, ftFloat, "0.25"},
+        {"true", Variant(true), ftBoolean, ftBoolean, "true"},
+        {"false", Variant(false), ftBoolean, ftBoolean, "false"},
+        {"date", Variant::fromDateTime(45000.0), ftDateTime, ftDateTime, "2023-03-15"},
+        {"date and time", Variant::fromDateTime(45000.75), ftDateTime, ftDateTime,
+            "2023-03-15T18:00:00"},
+        {"null", Variant::null(), ftFloat, ftUnknown, ""},
+        {"empty", Variant(), ftInteger, ftUnknown, ""},
+        {"string", Variant(QStringLiteral("12")), ftString, ftUnknown, ""},
+        {"small integer", Variant(3), ftSmallint, ftUnknown, ""},
+    };
+    for (const auto &c : cases) {
+        TCellProp p = EmptyCellProp;
+        p.ValueText = "stale";
+        SetOdsValue(p, c.value, c.type);
+        EXPECT_EQ(p.ValueType, c.valueType) << c.name;
+        EXPECT_EQ(p.ValueText, c.text) << c.name;
+    }
+}
+
+} // namespace
