@@ -90,7 +90,6 @@ void TOutputRun::ResetStep(TRF &run, int step, bool continued)
             SpanStyles.Clear();
             TextStyles.Clear();
             FontNames.clear();
-            Frames = {};
             PrepArgs.Clear();
         }
         break;

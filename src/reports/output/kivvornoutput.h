@@ -1,7 +1,7 @@
 #pragma once
 
-// The run's objects of this library: style lists, fonts, colours, insertions, sheet names,
-// deferred keys, links and the registry of compiled format strings. They hang on the run object
+// The run's objects of this library: style lists, fonts, colours, sheet names, deferred keys,
+// links and the registry of compiled format strings. They hang on the run object
 // through its extension slot; the build library extends this class with its own objects.
 
 #include "platform/core/codepage.h"
@@ -59,7 +59,6 @@ public:
     std::vector<AnsiString> FontNames; // of inserted flat ODS fragments, as added
     TRepColors RtfColors;
     TTextSizes RtfFonts;
-    TReportFrames Frames;
     TSheetNames SheetNames;
     TprepArgsKeys PrepArgs;
     TDBLinks DBLinks;

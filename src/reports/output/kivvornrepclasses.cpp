@@ -159,16 +159,4 @@ TIfMoreLine *TIfMoreLines::FindForField(
     return nullptr;
 }
 
-TMarkCase &TMarkCases::Add()
-{
-    m_items.push_back(std::make_unique<TMarkCase>());
-    return *m_items.back();
-}
-
-TMark &TMarks::Add()
-{
-    m_items.push_back(std::make_unique<TMark>());
-    return *m_items.back();
-}
-
 } // namespace kiv

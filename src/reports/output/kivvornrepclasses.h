@@ -1,15 +1,13 @@
 #pragma once
 
 // Small records the report keys fill and the writers read: the RTF colour table, the
-// insertions, number ranges, sheet names, deferred column keys and database links.
+// insertions, IFMORELINES rules, number ranges, sheet names, deferred column keys and database
+// links.
 
 #include "platform/core/codepage.h"
-#include "platform/core/variant.h"
 #include "reports/language/kivvornargparsers.h"
-#include "reports/language/kivvorncore.h"
 #include "reports/output/kivvornstyles.h"
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -90,61 +88,6 @@ public:
 
 private:
     std::vector<std::unique_ptr<TIfMoreLine>> m_items;
-};
-
-// One case of a marking rule (and the rule's ELSE branch).
-struct TMarkCaseRec
-{
-    static constexpr int kMaxValues = 20;
-    int ValueCount = 0;
-    std::array<Variant, kMaxValues> Values;
-    AnsiString Fields;
-    std::vector<int> Levels;
-    std::uint32_t Layers = 0; // one bit per report section
-    TCellProp CellProp;
-    bool CurColOnly = false;
-    int RowMode = 0; // 0 none, 1 hide, 3 delete, 4 show
-    int MarkLevel = -1;
-};
-
-struct TMarkCase
-{
-    TMarkCaseRec Rec;
-};
-
-class TMarkCases
-{
-public:
-    int Count() const { return int(m_items.size()); }
-    TMarkCase &GetItem(int index) { return *m_items[std::size_t(index)]; }
-    TMarkCase &Add();
-    void Clear() { m_items.clear(); }
-
-private:
-    std::vector<std::unique_ptr<TMarkCase>> m_items;
-};
-
-// One MARK rule; the rule owns its formula and cases.
-struct TMark
-{
-    int Level = -1; // FORLEVEL; -1 for a row mark
-    std::unique_ptr<TCompileCode> Formula;
-    AnsiString ForFields;
-    TMarkCases Cases;
-    bool HasElse = false;
-    TMarkCaseRec ElseCase;
-};
-
-class TMarks
-{
-public:
-    int Count() const { return int(m_items.size()); }
-    TMark &GetItem(int index) { return *m_items[std::size_t(index)]; }
-    TMark &Add();
-    void Clear() { m_items.clear(); }
-
-private:
-    std::vector<std::unique_ptr<TMark>> m_items;
 };
 
 struct TValOnDiap

@@ -85,7 +85,6 @@ TEST_F(Registry, StylesAndFontsAreClearedByAResetThatDoesNotContinue)
     output.RtfColors.FindOrAdd(5);
     output.RtfFonts.FindOrAddName("Arial");
     output.SheetNames.AddUnique("S");
-    output.Frames.Define("F", "", "", false, false);
     run.ContinueNext = true;
     run.ResetRunState(); // continued: the document goes on
     EXPECT_EQ(output.Styles.Count(), 1);
@@ -97,7 +96,6 @@ TEST_F(Registry, StylesAndFontsAreClearedByAResetThatDoesNotContinue)
     EXPECT_EQ(output.RtfColors.Count(), 0);
     EXPECT_EQ(output.RtfFonts.Count(), 0);
     EXPECT_EQ(output.SheetNames.Count(), 0);
-    EXPECT_EQ(output.Frames.Count(), 0);
 }
 
 TEST_F(Registry, TheDefaultFontIsRtfFontZero)

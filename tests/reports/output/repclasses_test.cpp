@@ -1,4 +1,3 @@
-#include "platform/core/variant.h"
 #include "reports/output/kivvornrepclasses.h"
 
 #include <gtest/gtest.h>
@@ -118,27 +117,6 @@ TEST(IfMoreLines, TheLatestRuleOfTheKindNamingTheColumn)
     }
     TIfMoreLines none;
     EXPECT_EQ(none.FindForField(ifmHorSep, 0, -1, "A", "NAME"), nullptr);
-}
-
-TEST(Marks, NewRulesAndCasesStartUnset)
-{
-    TMarks marks;
-    TMark &mark = marks.Add();
-    EXPECT_EQ(mark.Level, -1);
-    EXPECT_EQ(mark.Formula, nullptr);
-    EXPECT_EQ(mark.Cases.Count(), 0);
-    TMarkCase &first = mark.Cases.Add();
-    first.Rec.Values[0] = Variant(5);
-    first.Rec.ValueCount = 1;
-    TMarkCase *held = &first;
-    for (int i = 0; i < 50; ++i)
-        mark.Cases.Add();
-    EXPECT_EQ(&mark.Cases.GetItem(0), held); // cases stay where they are as the list grows
-    EXPECT_TRUE(CellPropsEqual(held->Rec.CellProp, EmptyCellProp));
-    EXPECT_EQ(held->Rec.RowMode, 0);
-    marks.Add().Level = 2;
-    EXPECT_EQ(marks.Count(), 2);
-    EXPECT_EQ(marks.GetItem(1).Level, 2);
 }
 
 TEST(ReportFrames, FramesStayWhereTheyAreAsTheListGrows)
