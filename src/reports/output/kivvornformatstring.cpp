@@ -654,14 +654,12 @@ void SetFormatFieldResolver(TFormatFieldResolver resolver)
 TFormatCommands::TFormatCommands(TRF *report)
     : Report(report)
 {
-    if (TOutputRun *output = OutputOf(report))
-        output->Registry().Register(this);
+    RegisterFormatCommands(*this);
 }
 
 TFormatCommands::~TFormatCommands()
 {
-    if (Registry)
-        Registry->Unregister(this);
+    UnregisterFormatCommands(*this);
 }
 
 int TFormatCommands::FontMarkup(

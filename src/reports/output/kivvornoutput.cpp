@@ -13,17 +13,22 @@ TFormatStringReestrs::~TFormatStringReestrs()
 
 void TFormatStringReestrs::Register(TFormatCommands *commands)
 {
+    if (commands->Registry == this)
+        return;
+    if (commands->Registry)
+        commands->Registry->Unregister(commands);
     m_entries.push_back({commands, false});
     commands->Registry = this;
 }
 
 void TFormatStringReestrs::Unregister(TFormatCommands *commands)
 {
-    const auto found = std::find_if(m_entries.begin(), m_entries.end(),
+    // Strings are mostly freed in the reverse order of their making.
+    const auto found = std::find_if(m_entries.rbegin(), m_entries.rend(),
         [commands](const Entry &entry) { return entry.Commands == commands; });
-    if (found == m_entries.end())
+    if (found == m_entries.rend())
         return;
-    m_entries.erase(found);
+    m_entries.erase(std::next(found).base());
     commands->Registry = nullptr;
 }
 
@@ -109,6 +114,18 @@ void TOutputRun::Destroying(TRF &run)
 {
     (void)run;
     FormatStrings.reset();
+}
+
+void RegisterFormatCommands(TFormatCommands &commands)
+{
+    if (TOutputRun *output = OutputOf(commands.Report))
+        output->Registry().Register(&commands);
+}
+
+void UnregisterFormatCommands(TFormatCommands &commands)
+{
+    if (commands.Registry)
+        commands.Registry->Unregister(&commands);
 }
 
 TOutputRun *OutputOf(TRF &run)

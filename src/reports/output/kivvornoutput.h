@@ -75,6 +75,11 @@ public:
     void JoinPages(TRF &run) override { (void)run; }
 };
 
+// A string into its run's registry (made on first use); nothing for a run without one.
+void RegisterFormatCommands(TFormatCommands &commands);
+// Out of its registry without being freed.
+void UnregisterFormatCommands(TFormatCommands &commands);
+
 // The run's objects, or none when the run was made without them.
 TOutputRun *OutputOf(TRF &run);
 TOutputRun *OutputOf(TRF *run);

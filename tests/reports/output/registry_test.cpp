@@ -33,6 +33,12 @@ TEST_F(Registry, StringsRegisterWhenMadeAndLeaveWhenFreed)
     first.reset();
     ASSERT_EQ(registered(run), 1);
     EXPECT_EQ(OutputOf(run)->FormatStrings->Get(0), second.get());
+    UnregisterFormatCommands(*second);
+    EXPECT_EQ(registered(run), 0);
+    EXPECT_EQ(second->Registry, nullptr);
+    RegisterFormatCommands(*second);
+    RegisterFormatCommands(*second); // once only
+    EXPECT_EQ(registered(run), 1);
     AnsiString result;
     ExpandFormatString(result, "[R3;x]", &run, false, -1, 10, -1, false, false);
     EXPECT_EQ(result, "  x");
