@@ -204,7 +204,8 @@ endfunction()
 # kiv_add_test(<name> DIR <folder> LIBS <libs...> [GUI])
 #
 # One executable per folder. Its test suites are labelled by name: suites whose names begin with
-# "Db" need the private PostgreSQL (label db), the others are unit tests, or gui tests when the
+# "Db" need the private PostgreSQL (label db), those whose names begin with "Reader" check produced
+# files with real readers (label reader), the others are unit tests, or gui tests when the
 # executable is built with GUI (Qt's offscreen platform). Each label is one CTest entry that runs
 # the executable once for all its cases (cmake/KivTestEntries.cmake).
 function(kiv_add_test name)

@@ -1,10 +1,12 @@
 # Read by CTest for each test executable (kiv_add_test): one entry per label, each running all its
 # cases in one process. The executable lists its cases once per build of it; suites whose names
-# begin with "Db" make the db entry, the others the unit (or gui) entry. Instantiated suites count
+# begin with "Db" make the db entry, those beginning with "Reader" (files checked by real readers)
+# the reader entry, the others the unit (or gui) entry. Instantiated suites count
 # by their own name ("Lists/DbDemoStatements" needs the database). A failing case is named in the
 # entry's output, which ctest --output-on-failure shows.
 
 set(KIV_DB_SUITES "Db*:*/Db*.*")
+set(KIV_READER_SUITES "Reader*:*/Reader*.*")
 
 function(kiv_test_entries name exe plain_label list_file env)
     if(NOT EXISTS "${exe}")
@@ -50,22 +52,30 @@ function(kiv_test_entries name exe plain_label list_file env)
     # Suite lines start in the first column ("Suite." or "Prefix/Suite."); case lines are indented.
     string(REGEX MATCHALL "(^|\n)[^ \n][^\n]*" suites "${listing}")
     set(has_db FALSE)
+    set(has_reader FALSE)
     set(has_plain FALSE)
     foreach(suite IN LISTS suites)
         string(STRIP "${suite}" suite)
         if(suite MATCHES "^([^/]*/)?Db")
             set(has_db TRUE)
+        elseif(suite MATCHES "^([^/]*/)?Reader")
+            set(has_reader TRUE)
         else()
             set(has_plain TRUE)
         endif()
     endforeach()
     if(has_plain)
-        add_test("${name}.${plain_label}" "${exe}" "--gtest_filter=-${KIV_DB_SUITES}")
+        add_test("${name}.${plain_label}" "${exe}"
+                 "--gtest_filter=-${KIV_DB_SUITES}:${KIV_READER_SUITES}")
         set_tests_properties("${name}.${plain_label}"
                              PROPERTIES LABELS "${plain_label}" ENVIRONMENT "${env}")
     endif()
     if(has_db)
         add_test("${name}.db" "${exe}" "--gtest_filter=${KIV_DB_SUITES}")
         set_tests_properties("${name}.db" PROPERTIES LABELS db ENVIRONMENT "${env}")
+    endif()
+    if(has_reader)
+        add_test("${name}.reader" "${exe}" "--gtest_filter=${KIV_READER_SUITES}")
+        set_tests_properties("${name}.reader" PROPERTIES LABELS reader ENVIRONMENT "${env}")
     endif()
 endfunction()

@@ -11,6 +11,7 @@
 #include "reports/language/kivvornmain.h"
 #include "reports/language/kivvornpars.h"
 #include "reports/output/kivvornformatstring.h"
+#include "reports/output/kivvornoutput.h"
 
 #include <QDir>
 #include <QFileInfo>

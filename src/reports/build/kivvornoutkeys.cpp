@@ -13,6 +13,7 @@
 #include "reports/language/kivvornpars.h"
 #include "reports/language/kivvornvalues.h"
 #include "reports/output/kivvorncells.h"
+#include "reports/output/kivvornstyles.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -331,9 +332,7 @@ void startDefSize(TRF *run)
 
 void startDefStyle(TRF *run)
 {
-    int bits = 0;
-    ParseStyleLetters(run->NextArgExpanded(), bits);
-    run->FontStyle = bits;
+    run->FontStyle = ParseStyleLetters(run->NextArgExpanded());
 }
 
 void startCharWidth(TRF *run)

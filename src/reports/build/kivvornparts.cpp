@@ -256,7 +256,8 @@ void InitPageEntries(TReportPart &part, TRF &run)
 }
 
 TBuildRun::TBuildRun(TRF &run)
-    : Parts(run)
+    : TOutputRun(run)
+    , Parts(run)
     , m_run(run)
 {
     SetCurPart(&Parts.Add());
@@ -278,6 +279,7 @@ AnsiString DefaultTableTag(int repFormat)
 
 void TBuildRun::ResetStep(TRF &run, int step, bool continued)
 {
+    TOutputRun::ResetStep(run, step, continued);
     if (!CurPart) {
         // The first reset: the run's one part, made current.
         SetCurPart(&Parts.Add());
@@ -309,10 +311,11 @@ void TBuildRun::ResetStep(TRF &run, int step, bool continued)
     }
 }
 
-void TBuildRun::Destroying(TRF &)
+void TBuildRun::Destroying(TRF &run)
 {
     CurPart = nullptr;
     FileNameFormat.reset();
+    TOutputRun::Destroying(run);
 }
 
 void TBuildRun::JoinPages(TRF &)

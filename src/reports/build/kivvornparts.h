@@ -4,6 +4,7 @@
 #include "reports/language/kivvornmain.h"
 #include "reports/language/kivvornreports.h"
 #include "reports/output/kivvornformatstring.h"
+#include "reports/output/kivvornoutput.h"
 #include "reports/output/kivvornrepclasses.h"
 
 #include <array>
@@ -206,8 +207,9 @@ void FreeAllPageEntries(TReportPart &part);
 void InitPageEntries(TReportPart &part, TRF &run);
 
 // The build library's share of the run object: the parts, the compiled file name of FILE, the
-// frames, the HTML title and the options that live above the language library.
-class TBuildRun : public IRunExtension
+// frames, the HTML title and the options that live above the language library, over the output
+// library's share (styles, fonts, the registry of compiled strings).
+class TBuildRun : public TOutputRun
 {
 public:
     explicit TBuildRun(TRF &run);

@@ -1,12 +1,18 @@
 #include "reports/output/kivvorncells.h"
 
+#include "platform/core/datetimetext.h"
+#include "platform/core/floattext.h"
 #include "reports/language/kivvornargparsers.h"
 #include "reports/language/kivvornmain.h"
+#include "reports/output/kivvornformatstring.h"
+#include "reports/output/kivvornoutput.h"
 
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 
 namespace kiv {
 
@@ -165,32 +171,16 @@ void RtfAlignWord(AnsiString &text, std::string_view word)
     }
 }
 
-bool ParseStyleLetters(std::string_view word, int &bits)
+namespace {
+
+// Only the letters B, I, U in either case.
+bool isStyleWord(std::string_view word)
 {
-    bits = 0;
-    for (const char c : word) {
-        switch (c) {
-        case 'B':
-            bits |= 1;
-            break;
-        case 'I':
-            bits |= 2;
-            break;
-        case 'U':
-            bits |= 8;
-            break;
-        case 'b':
-        case 'i':
-        case 'u':
-            break;
-        default:
+    for (const char c : word)
+        if (c != 'B' && c != 'I' && c != 'U' && c != 'b' && c != 'i' && c != 'u')
             return false;
-        }
-    }
     return !word.empty();
 }
-
-namespace {
 
 bool readPointNumber(std::string_view word, double &value)
 {
@@ -204,9 +194,11 @@ bool readPointNumber(std::string_view word, double &value)
 
 } // namespace
 
-bool ParseSpanFont(std::string_view description, TSpanFont &font)
+bool ParseSpanStyle(TCellProp &p, std::string_view description, TOutputRun *output, int reportType,
+    AnsiString *spanStyleName)
 {
-    font = {};
+    p = EmptyCellProp;
+    p.FontColor = kCellNoColor;
     bool any = false;
     std::size_t i = 0;
     while (i < description.size()) {
@@ -218,7 +210,7 @@ bool ParseSpanFont(std::string_view description, TSpanFont &font)
         if (description[i] == '\'') {
             const std::size_t close = description.find('\'', i + 1);
             end = close == std::string_view::npos ? description.size() : close + 1;
-            font.FontName = AnsiString(
+            p.FontName = AnsiString(
                 description.substr(i + 1, (close == std::string_view::npos ? end : close) - i - 1));
             any = true;
             i = end;
@@ -229,19 +221,30 @@ bool ParseSpanFont(std::string_view description, TSpanFont &font)
             end = description.size();
         const std::string_view word = description.substr(i, end - i);
         double size = 0;
-        int bits = 0;
         if (word.front() == '$') {
-            font.FontColor = ParseColor(word);
+            p.FontColor = ParseColor(word);
         } else if (readPointNumber(word, size)) {
-            font.FontSize = int(std::nearbyint(size * 2));
-        } else if (ParseStyleLetters(word, bits)) {
-            font.FontStyle = bits;
-            font.StyleSet = true;
+            p.FontSize = int(std::nearbyint(size * 2));
+        } else if (isStyleWord(word)) {
+            CellPropSetStyle(p, word);
         } else {
-            font.FontColor = ParseColor(word);
+            p.FontColor = ParseColor(word);
         }
         any = true;
         i = end;
+    }
+    if (any && output) {
+        if (reportType == rtRTF) {
+            output->RtfColors.FindOrAdd(p.FontColor);
+            AnsiString number;
+            output->RtfFonts.RtfFontNo(number, p.FontName);
+            if (!p.FontName.empty() && number.empty())
+                output->RtfFonts.FindOrAddName(p.FontName);
+        } else if (reportType == rtFlatODS) {
+            const TRepStyle &style = output->SpanStyles.FindOrAddCell(p, 't');
+            if (spanStyleName)
+                *spanStyleName = style.Name;
+        }
     }
     return any;
 }
@@ -259,18 +262,18 @@ AnsiString ColorToHtmlRGB(std::int32_t color)
     return text;
 }
 
-void HtmlSpan(AnsiString &opening, AnsiString &closing, const TSpanFont &font)
+void HtmlSpan(AnsiString &opening, AnsiString &closing, const TCellProp &p)
 {
     opening = "<span style=\"";
-    if (font.FontColor != 0x1FFFFFFF)
-        opening += "color:#" + ColorToHtmlRGB(font.FontColor) + ";";
-    if (!font.FontName.empty())
-        opening += "font-family:" + font.FontName + ";";
-    if (font.FontSize >= 0)
-        opening += "font-size:" + std::to_string(font.FontSize / 2) + "pt;";
+    if (p.FontColor != kCellNoColor)
+        opening += "color:#" + ColorToHtmlRGB(p.FontColor) + ";";
+    if (!p.FontName.empty())
+        opening += "font-family:" + p.FontName + ";";
+    if (p.FontSize >= 0)
+        opening += "font-size:" + std::to_string(p.FontSize / 2) + "pt;";
     opening += "\">";
     closing.clear();
-    if (font.StyleSet) {
+    if (p.StyleSet) {
         const struct
         {
             int bit;
@@ -278,13 +281,364 @@ void HtmlSpan(AnsiString &opening, AnsiString &closing, const TSpanFont &font)
             const char *close;
         } tags[] = {{1, "<b>", "</b>"}, {2, "<i>", "</i>"}, {8, "<u>", "</u>"}};
         for (const auto &tag : tags) {
-            if (font.FontStyle & tag.bit) {
+            if (p.FontStyle & tag.bit) {
                 opening += tag.open;
                 closing.insert(0, tag.close);
             }
         }
     }
     closing += "</span>";
+}
+
+void OdsSpan(AnsiString &opening, AnsiString &closing, std::string_view styleName)
+{
+    opening = "<text:span text:style-name=\"" + AnsiString(styleName) + "\">";
+    closing = "</text:span>";
+}
+
+namespace {
+
+void rtfSpanWith(AnsiString &opening, AnsiString &closing, const TCellProp &p,
+    const std::function<void(AnsiString &)> &fontRef,
+    const std::function<void(AnsiString &)> &colorRef)
+{
+    opening = "{";
+    if (p.StyleSet)
+        RtfStyleWords(opening, p.FontStyle);
+    if (!p.FontName.empty())
+        fontRef(opening);
+    if (p.FontSize >= 0)
+        opening += "\\fs" + std::to_string(p.FontSize);
+    if (p.FontColor != kCellNoColor)
+        colorRef(opening);
+    opening += " ";
+    closing = "}";
+}
+
+} // namespace
+
+void RtfSpan(AnsiString &opening, AnsiString &closing, const TCellProp &p, TRepColors &colors,
+    const TTextSizes &fonts)
+{
+    rtfSpanWith(
+        opening, closing, p,
+        [&](AnsiString &text) {
+            AnsiString number;
+            fonts.RtfFontNo(number, p.FontName);
+            text += "\\f" + number;
+        },
+        [&](AnsiString &text) { colors.AddColorRef(text, p.FontColor); });
+}
+
+void RtfSpanIdx(
+    AnsiString &opening, AnsiString &closing, const TCellProp &p, int fontNo, int colorNo)
+{
+    rtfSpanWith(
+        opening, closing, p, [&](AnsiString &text) { text += "\\f" + std::to_string(fontNo); },
+        [&](AnsiString &text) { text += "\\cf" + std::to_string(colorNo); });
+}
+
+void SpanText(AnsiString &result, std::string_view description, const AnsiString &text,
+    TOutputRun *registerIn, int reportType)
+{
+    TCellProp p;
+    AnsiString styleName;
+    if (!ParseSpanStyle(p, description, registerIn, reportType, &styleName)) {
+        result = text;
+        return;
+    }
+    AnsiString opening;
+    AnsiString closing;
+    if (reportType == rtFlatODS)
+        OdsSpan(opening, closing, styleName);
+    else
+        HtmlSpan(opening, closing, p);
+    result = opening + text + closing;
+}
+
+void RtfSpanText(TRF &run, AnsiString &result, std::string_view description, const AnsiString &text)
+{
+    TOutputRun *output = OutputOf(run);
+    TCellProp p;
+    if (!output || !ParseSpanStyle(p, description, output, rtRTF)) {
+        result = text;
+        return;
+    }
+    AnsiString opening;
+    AnsiString closing;
+    RtfSpan(opening, closing, p, output->RtfColors, output->RtfFonts);
+    AnsiString escaped = text;
+    EscapeRtf(escaped);
+    result = opening + escaped + closing;
+}
+
+void FindSpanIndexes(const TCellProp &p, const TRepColors &colors,
+    const std::vector<AnsiString> &fontNames, int last, int &colorNo, int &fontNo, bool searchUnset)
+{
+    colorNo = colors.Count();
+    if (searchUnset || p.FontColor != kCellNoColor) {
+        for (int i = 0; i < colors.Count(); ++i)
+            if (colors.GetItem(i) == p.FontColor) {
+                colorNo = i;
+                break;
+            }
+    }
+    fontNo = last + 1;
+    if (searchUnset || !p.FontName.empty()) {
+        const int end = std::min(last, int(fontNames.size()) - 1);
+        for (int i = 0; i <= end; ++i)
+            if (fontNames[std::size_t(i)] == p.FontName) {
+                fontNo = i;
+                break;
+            }
+    }
+}
+
+namespace {
+
+void fragmentSpan(const TCellProp &p, AnsiString &opening, AnsiString &closing,
+    const TRepColors &colors, const std::vector<AnsiString> &fontNames, int last,
+    std::int32_t &newColor, AnsiString &newFont, bool searchUnset)
+{
+    int colorNo = 0;
+    int fontNo = 0;
+    FindSpanIndexes(p, colors, fontNames, last, colorNo, fontNo, searchUnset);
+    newColor = colorNo >= colors.Count() ? p.FontColor : kCellNoColor;
+    newFont = fontNo > last ? p.FontName : AnsiString();
+    RtfSpanIdx(opening, closing, p, fontNo, colorNo);
+}
+
+} // namespace
+
+void RtfFragmentSpanText(AnsiString &result, std::string_view description, const AnsiString &text,
+    const TRepColors &colors, const std::vector<AnsiString> &fontNames, int last,
+    std::int32_t &newColor, AnsiString &newFont)
+{
+    newColor = kCellNoColor;
+    newFont.clear();
+    TCellProp p;
+    if (!ParseSpanStyle(p, description, nullptr, rtRTF)) {
+        result = text;
+        return;
+    }
+    AnsiString opening;
+    AnsiString closing;
+    fragmentSpan(p, opening, closing, colors, fontNames, last, newColor, newFont, false);
+    AnsiString escaped = text;
+    EscapeRtf(escaped);
+    result = opening + escaped + closing;
+}
+
+bool FormatSpan(TRF &run, std::string_view description, AnsiString &opening, AnsiString &closing,
+    bool registerFont, const TRepColors *colors, const std::vector<AnsiString> *fontNames, int last,
+    std::int32_t *newColor, AnsiString *newFont)
+{
+    opening.clear();
+    closing.clear();
+    const int type = run.ReportType;
+    TOutputRun *output = OutputOf(run);
+    TCellProp p;
+    AnsiString styleName;
+    switch (type) {
+    case rtHTML:
+    case rtHExcel:
+        if (!ParseSpanStyle(p, description, nullptr, type))
+            return false;
+        HtmlSpan(opening, closing, p);
+        return true;
+    case rtFlatODS:
+        if (!ParseSpanStyle(p, description, output, type, &styleName) || !output)
+            return false;
+        OdsSpan(opening, closing, styleName);
+        return true;
+    case rtRTF:
+        if (registerFont) {
+            if (!output || !ParseSpanStyle(p, description, output, type))
+                return false;
+            RtfSpan(opening, closing, p, output->RtfColors, output->RtfFonts);
+            return true;
+        }
+        if (!colors || !fontNames || !ParseSpanStyle(p, description, nullptr, type))
+            return false;
+        {
+            std::int32_t color = kCellNoColor;
+            AnsiString font;
+            fragmentSpan(p, opening, closing, *colors, *fontNames, last, color, font, true);
+            if (newColor)
+                *newColor = color;
+            if (newFont)
+                *newFont = font;
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Cells
+
+namespace {
+
+void cellOpening(AnsiString &row, std::string_view extra, const TCellProp &p, TRepStyles &styles)
+{
+    row += "<td";
+    const TRepStyle &style = styles.FindCellStyle(p);
+    if (style.Name != "td")
+        row += " class=" + style.Name;
+    if (!extra.empty()) {
+        row += ' ';
+        row += extra;
+    }
+    row += '>';
+}
+
+} // namespace
+
+void HtmlCell(AnsiString &row, const AnsiString &text, std::string_view extra, const TCellProp &p,
+    TRepStyles &styles)
+{
+    cellOpening(row, extra, p, styles);
+    const bool visible = std::any_of(
+        text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) > 32; });
+    row += visible ? std::string_view(text) : std::string_view("<BR>");
+}
+
+void ExcelHtmlCell(AnsiString &row, const AnsiString &text, std::string_view extra,
+    const TCellProp &p, TRepStyles &styles)
+{
+    cellOpening(row, extra, p, styles);
+    row += text;
+}
+
+void OdsValueType(TFieldType type, AnsiString &word, AnsiString &attribute)
+{
+    switch (type) {
+    case ftBoolean:
+        word = "boolean";
+        attribute = "office:boolean-value";
+        break;
+    case ftFloat:
+        word = "float";
+        attribute = "office:value";
+        break;
+    case ftDateTime:
+        word = "date";
+        attribute = "office:date-value";
+        break;
+    default:
+        word.clear();
+        attribute.clear();
+    }
+}
+
+void OdsCell(AnsiString &row, const AnsiString &text, std::string_view extra, int coveredAfter,
+    const TCellProp &p, TRepStyles &styles, int coveredBefore, bool withValue, bool writingHeadRow)
+{
+    const auto repeated = [](int count) {
+        return "table:number-columns-repeated=\"" + std::to_string(count) + "\"";
+    };
+    if (coveredBefore > 0)
+        row += "<table:covered-table-cell " + (coveredBefore > 1 ? repeated(coveredBefore) : "")
+            + "/>";
+    row += "<table:table-cell";
+    const TRepStyle &style = styles.FindCellStyle(p);
+    if (style.Name != "td")
+        row += " table:style-name=\"" + style.Name + "\"";
+    if (withValue && p.ValueType != ftUnknown && !writingHeadRow) {
+        AnsiString word;
+        AnsiString attribute;
+        OdsValueType(p.ValueType, word, attribute);
+        if (!word.empty()) {
+            row += " office:value-type=\"" + word + "\"";
+            if (!p.ValueText.empty())
+                row += " " + attribute + "=\"" + p.ValueText + "\"";
+        }
+    }
+    if (!extra.empty()) {
+        row += ' ';
+        row += extra;
+    }
+    const QByteArray utf8 = fromAnsi(text).toUtf8();
+    row += '>';
+    if (!utf8.isEmpty())
+        row += "<text:p>" + utf8.toStdString() + "</text:p>";
+    row += "</table:table-cell>";
+    if (coveredAfter > 0)
+        row += "<table:covered-table-cell" + (coveredAfter > 1 ? " " + repeated(coveredAfter) : "")
+            + "/>";
+}
+
+void SetOdsValue(TCellProp &p, const Variant &value, TFieldType dataType)
+{
+    p.ValueType = ftUnknown;
+    p.ValueText.clear();
+    if (VarIsEmpty(value) || VarIsNull(value))
+        return;
+    switch (dataType) {
+    case ftInteger:
+    case ftFloat:
+        p.ValueType = ftFloat;
+        p.ValueText = toAnsi(FloatToStrPoint(value.toDouble()));
+        break;
+    case ftBoolean:
+        // The attribute is an XML Boolean: a number such as -1 would not read.
+        p.ValueType = ftBoolean;
+        p.ValueText = value.toBool() ? "true" : "false";
+        break;
+    case ftDateTime: {
+        const TDateTime moment = value.toDateTime();
+        const bool timed = moment - std::floor(moment) != 0;
+        p.ValueType = ftDateTime;
+        p.ValueText = toAnsi(FormatDateTime(
+            timed ? QStringLiteral("yyyy-mm-dd'T'hh:nn:ss") : QStringLiteral("yyyy-mm-dd"),
+            moment));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void EscapeHtmlFmt(AnsiString &text, const TFormatCommands &context)
+{
+    EscapeHtml(text, context.LineBreak, context.BlanksAsNbsp);
+}
+
+void RtfFontRun(
+    const TTextSizes &fonts, AnsiString &text, std::string_view fontName, int size, int style)
+{
+    RtfStyleWords(text, style);
+    AnsiString number;
+    fonts.RtfFontNo(number, fontName);
+    text += "\\f" + number + "\\fs" + std::to_string(size);
+}
+
+void RtfCellMargins(AnsiString &text, const TMargs &margins)
+{
+    static constexpr std::array<const char *, 4> kWords {"\\li", "\\sb", "\\ri", "\\sa"};
+    bool any = false;
+    for (int i = 0; i < 4; ++i) {
+        if (margins.Side(i) > 0) {
+            text += kWords[std::size_t(i)] + std::to_string(margins.Side(i));
+            any = true;
+        }
+    }
+    if (any)
+        text += ' ';
+}
+
+void RtfSectionMargin(AnsiString &text, char side, int value)
+{
+    if (value >= 0)
+        text += "\\marg" + AnsiString(1, side) + std::to_string(value);
+}
+
+void RtfHeaderFooter(AnsiString &text, std::string_view name, int distance, std::string_view body)
+{
+    if (distance >= 0)
+        text += "\\" + AnsiString(name) + "y" + std::to_string(distance);
+    if (!body.empty())
+        text += "{\\" + AnsiString(name) + " " + AnsiString(body) + "\\par}";
 }
 
 void RtfStyleWords(AnsiString &text, int bits)

@@ -12,6 +12,7 @@
 #include "reports/language/kivvornmain.h"
 #include "reports/language/kivvornpars.h"
 #include "reports/output/kivvorncells.h"
+#include "reports/output/kivvornoutput.h"
 
 namespace kiv {
 
@@ -650,17 +651,73 @@ void SetFormatFieldResolver(TFormatFieldResolver resolver)
     fieldResolver() = std::move(resolver);
 }
 
+TFormatCommands::TFormatCommands(TRF *report)
+    : Report(report)
+{
+    RegisterFormatCommands(*this);
+}
+
+TFormatCommands::~TFormatCommands()
+{
+    UnregisterFormatCommands(*this);
+}
+
 int TFormatCommands::FontMarkup(
-    const AnsiString &description, AnsiString &opening, AnsiString &closing) const
+    const AnsiString &description, AnsiString &opening, AnsiString &closing, bool dynamic)
 {
     opening.clear();
     closing.clear();
-    const int type = Report ? Report->RepFormat : rtNone;
-    TSpanFont font;
-    if ((type != rtHTML && type != rtHExcel) || !ParseSpanFont(description, font))
+    if (!Report)
         return 0;
-    HtmlSpan(opening, closing, font);
+    if (Report->RepFormat != rtRTF || !RichText)
+        return FormatSpan(*Report, description, opening, closing, true) ? 1 : 0;
+    // Rich RTF refers to the string's own tables, which its wrap writes.
+    std::int32_t newColor = kCellNoColor;
+    AnsiString newFont;
+    if (!FormatSpan(*Report, description, opening, closing, false, &Colours, &FontNames,
+            int(FontNames.size()) - 1, &newColor, &newFont))
+        return 0;
+    Colours.FindOrAdd(newColor);
+    if (!newFont.empty())
+        FontNames.push_back(newFont);
+    if (dynamic)
+        DynamicFonts = true;
     return 1;
+}
+
+AnsiString TFormatCommands::inSpan(
+    const AnsiString &opening, const AnsiString &text, const AnsiString &closing) const
+{
+    // A flat ODS span may not cross a paragraph: it is closed before each break and opened again
+    // after it.
+    static constexpr std::string_view kOdsBreak = "</text:p><text:p>";
+    if (!Report || Report->RepFormat != rtFlatODS || text.find(kOdsBreak) == AnsiString::npos)
+        return opening + text + closing;
+    AnsiString result = opening;
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find(kOdsBreak, from)) != AnsiString::npos;) {
+        result.append(text, from, at - from);
+        result += closing;
+        result += kOdsBreak;
+        result += opening;
+        from = at + kOdsBreak.size();
+    }
+    result.append(text, from, AnsiString::npos);
+    return result + closing;
+}
+
+AnsiString TFormatCommands::BuildRtfTables() const
+{
+    AnsiString tables;
+    if (Colours.Count() > 0)
+        tables = Colours.ColorTableRTF();
+    if (!FontNames.empty()) {
+        tables += "{\\fonttbl";
+        for (std::size_t i = 0; i < FontNames.size(); ++i)
+            tables += "\\f" + std::to_string(i) + " " + FontNames[i] + ";";
+        tables += "}";
+    }
+    return tables;
 }
 
 int TFormatCommands::ContextWidth(int code) const
@@ -850,9 +907,10 @@ void TFormatCommands::Run(int index)
         if (c.ArgRefs[0] >= 0) {
             AnsiString opening;
             AnsiString closing;
-            r = FontMarkup(arg(c, 0), opening, closing) ? opening + arg(c, 1) + closing : arg(c, 1);
+            r = FontMarkup(arg(c, 0), opening, closing, true) ? inSpan(opening, arg(c, 1), closing)
+                                                              : arg(c, 1);
         } else {
-            r = c.Number ? c.Args[2] + arg(c, 1) + c.Args[3] : arg(c, 1);
+            r = c.Number ? inSpan(c.Args[2], arg(c, 1), c.Args[3]) : arg(c, 1);
         }
         break;
     case ctPar:
@@ -881,7 +939,7 @@ void TFormatCommands::Run(int index)
         break;
     }
     case ctRtfWrap:
-        r = "{\\rtf " + arg(c, 0) + "}";
+        r = "{\\rtf " + BuildRtfTables() + arg(c, 0) + "}";
         break;
     }
 }

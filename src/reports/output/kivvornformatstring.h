@@ -5,6 +5,7 @@
 // commands, so the list may grow while it is built.
 
 #include "platform/core/codepage.h"
+#include "reports/output/kivvornrepclasses.h"
 
 #include <array>
 #include <functional>
@@ -87,14 +88,19 @@ struct TFormatCommand
     std::vector<std::pair<AnsiString, int>> Parts;
 };
 
+class TFormatStringReestrs;
+
 class TFormatCommands
 {
 public:
-    explicit TFormatCommands(TRF *report)
-        : Report(report)
-    { }
+    // Registered in the run's registry when the run carries one.
+    explicit TFormatCommands(TRF *report);
+    ~TFormatCommands();
+    TFormatCommands(const TFormatCommands &) = delete;
+    TFormatCommands &operator=(const TFormatCommands &) = delete;
 
     TRF *Report = nullptr;
+    TFormatStringReestrs *Registry = nullptr; // the registry holding the string, if any
     bool Escape = false;
     bool RichText = false;
     bool HasRichCommands = false;
@@ -108,6 +114,9 @@ public:
     bool BlanksAsNbsp = false;
     bool Prepared = false;
     bool Utf8 = false;
+    bool DynamicFonts = false; // rich RTF fonts are found at each evaluation
+    TRepColors Colours; // rich RTF: the string's own colour table
+    std::vector<AnsiString> FontNames; // and font table
     std::vector<TFormatCommand> Items;
 
     int Count() const { return int(Items.size()); }
@@ -124,15 +133,20 @@ public:
     // -1 P, -2 T, -3 C; any other code is a width itself.
     int ContextWidth(int code) const;
     // The span around an F command's text: 1 with the markup, 0 when the report type writes
-    // the text alone (spans of RTF and flat ODS are still to come) or the description is
-    // unreadable.
-    int FontMarkup(const AnsiString &description, AnsiString &opening, AnsiString &closing) const;
+    // the text alone or the description is unreadable. Flat ODS and plain RTF register the
+    // font on the run's tables; rich RTF on the string's own (dynamic: at an evaluation).
+    int FontMarkup(const AnsiString &description, AnsiString &opening, AnsiString &closing,
+        bool dynamic = false);
+    // The string's own RTF colour and font tables, for its wrap.
+    AnsiString BuildRtfTables() const;
     // Escapes a text for the markup output (RTF or HTML rules).
     void EscapeForOutput(AnsiString &text) const;
     // Runs one command's routine.
     void Run(int index);
 
 private:
+    AnsiString inSpan(
+        const AnsiString &opening, const AnsiString &text, const AnsiString &closing) const;
     const AnsiString &arg(const TFormatCommand &command, int n) const;
     int width(const TFormatCommand &command) const;
     void takeFlowLine(TFormatCommand &flow, int width, AnsiString &result);

@@ -1,5 +1,7 @@
 #include "reports/output/kivvornrepclasses.h"
 
+#include "reports/output/kivvorncells.h"
+
 #include <algorithm>
 #include <string>
 
@@ -38,13 +40,27 @@ AnsiString TRepColors::ColorTableRTF() const
     return table + "}";
 }
 
+void TRepColors::CellBordersRTF(AnsiString &text, const TBorders &borders)
+{
+    static constexpr char kSides[] = "ltrb";
+    for (std::size_t i = 0; i < 4; ++i) {
+        const int width = borders.Widths.Side(int(i));
+        if (width > 0)
+            text += AnsiString("\\clbrdr") + kSides[i] + "\\brdr"
+                + RtfBorderStyleWord(borders.LineStyles[i]) + "\\brdrw" + std::to_string(width);
+        if (borders.Colors[i] != kNoColor)
+            text += "\\brdrcf" + IndexStr(borders.Colors[i]);
+    }
+    text += ' ';
+}
+
 TReportFrame &TReportFrames::Define(const AnsiString &name, const AnsiString &style,
     const AnsiString &text, bool legacy, bool caretEscape)
 {
     TReportFrame *frame = FindByName(name);
     if (!frame) {
-        m_frames.emplace_back();
-        frame = &m_frames.back();
+        m_frames.push_back(std::make_unique<TReportFrame>());
+        frame = m_frames.back().get();
     }
     *frame = {cp1251UpperCase(name, Cp1251Case::Cyrillic), style, text, legacy, caretEscape};
     return *frame;
@@ -53,9 +69,9 @@ TReportFrame &TReportFrames::Define(const AnsiString &name, const AnsiString &st
 TReportFrame *TReportFrames::FindByName(const AnsiString &name)
 {
     const AnsiString upper = cp1251UpperCase(name, Cp1251Case::Cyrillic);
-    for (TReportFrame &frame : m_frames) {
-        if (frame.FrameName == upper)
-            return &frame;
+    for (const auto &frame : m_frames) {
+        if (frame->FrameName == upper)
+            return frame.get();
     }
     return nullptr;
 }
@@ -117,6 +133,29 @@ TDBLink *TDBLinks::OpenLink(const AnsiString &database, const AnsiString &user,
     (void)password;
     (void)flag1;
     (void)flag2;
+    return nullptr;
+}
+
+TIfMoreLine &TIfMoreLines::Add(const AnsiString &fields, TIfmKind kind, int lines,
+    const AnsiString &text1, const AnsiString &text2)
+{
+    m_items.push_back(
+        std::make_unique<TIfMoreLine>(TIfMoreLine {fields, kind, lines, text1, text2}));
+    return *m_items.back();
+}
+
+TIfMoreLine *TIfMoreLines::FindForField(
+    TIfmKind kind, int colKind, int colLevel, std::string_view table, std::string_view field)
+{
+    for (std::size_t i = m_items.size(); i-- > 0;) {
+        TIfMoreLine &rule = *m_items[i];
+        if (rule.IfmKind != kind)
+            continue;
+        bool included = false;
+        if (FindInFieldList(colKind, colLevel, table, field, rule.IfmFields, included) > 0
+            && included)
+            return &rule;
+    }
     return nullptr;
 }
 

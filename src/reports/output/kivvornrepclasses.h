@@ -1,12 +1,16 @@
 #pragma once
 
 // Small records the report keys fill and the writers read: the RTF colour table, the
-// insertions, number ranges, sheet names, deferred column keys and database links.
+// insertions, IFMORELINES rules, number ranges, sheet names, deferred column keys and database
+// links.
 
 #include "platform/core/codepage.h"
 #include "reports/language/kivvornargparsers.h"
+#include "reports/output/kivvornstyles.h"
 
 #include <cstdint>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 namespace kiv {
@@ -25,6 +29,9 @@ public:
     void AddColorRef(AnsiString &text, std::int32_t color);
     // "{\colortbl" + "\redR\greenG\blueB;" per entry + "}"; red is the low byte.
     AnsiString ColorTableRTF() const;
+    // The borders of a cell, sides l, t, r, b: "\clbrdr" side "\brdr" style "\brdrw" width for
+    // a width above 0, "\brdrcf" + the colour's number for a set colour; then a blank.
+    void CellBordersRTF(AnsiString &text, const TBorders &borders);
 
 private:
     std::vector<std::int32_t> m_colors;
@@ -44,13 +51,43 @@ class TReportFrames
 {
 public:
     int Count() const { return int(m_frames.size()); }
-    TReportFrame &GetItem(int index) { return m_frames[std::size_t(index)]; }
+    TReportFrame &GetItem(int index) { return *m_frames[std::size_t(index)]; }
     TReportFrame &Define(const AnsiString &name, const AnsiString &style, const AnsiString &text,
         bool legacy, bool caretEscape);
     TReportFrame *FindByName(const AnsiString &name);
 
 private:
-    std::vector<TReportFrame> m_frames;
+    std::vector<std::unique_ptr<TReportFrame>> m_frames; // stay put while the list grows
+};
+
+enum TIfmKind : int { ifmHorSep, ifmVerSep };
+
+// One IFMORELINES rule of text output: above IfmLines lines the separators apply to the
+// columns of IfmFields (left and right for HORSEP, top and bottom for VERSEP).
+struct TIfMoreLine
+{
+    AnsiString IfmFields;
+    TIfmKind IfmKind = ifmHorSep;
+    int IfmLines = 0;
+    AnsiString IfmText1;
+    AnsiString IfmText2;
+};
+
+class TIfMoreLines
+{
+public:
+    int Count() const { return int(m_items.size()); }
+    TIfMoreLine &GetItem(int index) { return *m_items[std::size_t(index)]; }
+    TIfMoreLine &Add(const AnsiString &fields, TIfmKind kind, int lines, const AnsiString &text1,
+        const AnsiString &text2);
+    // The latest rule of the kind whose field list takes in the column (its kind and level as
+    // field lists read them, its table and field); none when no rule does.
+    TIfMoreLine *FindForField(
+        TIfmKind kind, int colKind, int colLevel, std::string_view table, std::string_view field);
+    void Clear() { m_items.clear(); }
+
+private:
+    std::vector<std::unique_ptr<TIfMoreLine>> m_items;
 };
 
 struct TValOnDiap

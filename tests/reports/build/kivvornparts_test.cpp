@@ -112,6 +112,26 @@ TEST_F(ReportParts, EachReportStartsWithTheCurrentPartEmptied)
     EXPECT_EQ(part.Lists[std::size_t(TPartList::MaskCols)], nullptr);
 }
 
+TEST_F(ReportParts, TheBuildStateCarriesTheOutputLibrarysObjects)
+{
+    auto run = std::make_unique<TRF>();
+    TBuildRun &state = BuildRun(*run);
+    ASSERT_EQ(OutputOf(*run), &state);
+    state.Styles.AddText("x", "color:red", true);
+    state.FileNameFormat = CompileFormatString("OUT/[*A.NAME]", run.get(), false);
+    ASSERT_NE(state.FileNameFormat, nullptr);
+    ASSERT_EQ(state.Registry().Count(), 1);
+    run->ResetRunState();
+    EXPECT_EQ(state.Styles.Count(), 0);
+    EXPECT_EQ(state.FileNameFormat, nullptr);
+    EXPECT_EQ(state.Registry().Count(), 0);
+    // A string still held when the run ends lets go of the registry, which is freed with it.
+    state.FileNameFormat = CompileFormatString("[*A.NAME]", run.get(), false);
+    auto held = CompileFormatString("[*B.NAME]", run.get(), false);
+    run.reset();
+    EXPECT_EQ(held->Registry, nullptr);
+}
+
 TEST_F(ReportParts, HeldListsAreReachedByTheirClass)
 {
     SetPartListMaker(TPartList::Datas, [](TRF &, TReportPart &) {

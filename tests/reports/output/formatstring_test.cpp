@@ -455,8 +455,8 @@ TEST(MarkupPieces, FontDescriptionsAndTheirSpans)
         {"   ", false, "", -1, 0x1FFFFFFF, 0, false, "", ""},
     };
     for (const auto &c : cases) {
-        TSpanFont font;
-        EXPECT_EQ(ParseSpanFont(c.description, font), c.reads) << c.description;
+        TCellProp font;
+        EXPECT_EQ(ParseSpanStyle(font, c.description, nullptr, rtHTML), c.reads) << c.description;
         EXPECT_EQ(font.FontName, c.name) << c.description;
         EXPECT_EQ(font.FontSize, c.size) << c.description;
         EXPECT_EQ(font.FontColor, c.color) << c.description;
@@ -474,12 +474,10 @@ TEST(MarkupPieces, FontDescriptionsAndTheirSpans)
 
 TEST(MarkupPieces, StyleLettersColoursAndRtfWords)
 {
-    int bits = -1;
-    EXPECT_TRUE(ParseStyleLetters("BIU", bits));
-    EXPECT_EQ(bits, 11);
-    EXPECT_TRUE(ParseStyleLetters("bIu", bits));
-    EXPECT_EQ(bits, 2);
-    EXPECT_FALSE(ParseStyleLetters("BX", bits));
+    EXPECT_EQ(ParseStyleLetters("BIU"), 11);
+    EXPECT_EQ(ParseStyleLetters("biu"), 0);
+    EXPECT_EQ(ParseStyleLetters("bIu"), 2);
+    EXPECT_EQ(ParseStyleLetters("xUx"), 8);
     EXPECT_EQ(ColorToHtmlRGB(0x0000FF), "FF0000");
     EXPECT_EQ(ColorToHtmlRGB(0x123456), "563412");
     AnsiString words;

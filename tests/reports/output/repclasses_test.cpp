@@ -1,6 +1,7 @@
 #include "reports/output/kivvornrepclasses.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 using namespace kiv;
 
@@ -91,6 +92,41 @@ TEST(DBLinks, NoLinkIsEverOpened)
     TDBLinks links;
     EXPECT_EQ(links.OpenLink("db", "user", "secret", true, false), nullptr);
     EXPECT_EQ(links.Current(), nullptr);
+}
+
+TEST(IfMoreLines, TheLatestRuleOfTheKindNamingTheColumn)
+{
+    TIfMoreLines rules;
+    rules.Add("A.NAME,A.SUM", ifmHorSep, 2, "|", "|");
+    rules.Add("A.SUM", ifmVerSep, 3, "-", "=");
+    rules.Add("*", ifmHorSep, 4, "[", "]");
+    rules.Add("-A.CODE", ifmHorSep, 5, "<", ">");
+    const struct
+    {
+        TIfmKind kind;
+        const char *field;
+        int lines; // of the rule found, 0 for none
+    } cases[] = {
+        {ifmHorSep, "NAME", 4}, // the later "*" rule wins
+        {ifmVerSep, "SUM", 3}, {ifmVerSep, "NAME", 0},
+        {ifmHorSep, "CODE", 4}, // the exclusion rule does not take it; the "*" one does
+    };
+    for (const auto &c : cases) {
+        const TIfMoreLine *rule = rules.FindForField(c.kind, 0, -1, "A", c.field);
+        EXPECT_EQ(rule ? rule->IfmLines : 0, c.lines) << c.field << " " << c.kind;
+    }
+    TIfMoreLines none;
+    EXPECT_EQ(none.FindForField(ifmHorSep, 0, -1, "A", "NAME"), nullptr);
+}
+
+TEST(ReportFrames, FramesStayWhereTheyAreAsTheListGrows)
+{
+    TReportFrames frames;
+    TReportFrame *first = &frames.Define("a", "", "1", false, false);
+    for (int i = 0; i < 100; ++i)
+        frames.Define(std::to_string(i) + "f", "", "x", false, false);
+    EXPECT_EQ(frames.FindByName("A"), first);
+    EXPECT_EQ(first->FrameText, "1");
 }
 
 } // namespace
