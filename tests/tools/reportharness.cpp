@@ -3,6 +3,7 @@
 #include "data/connections/getconnection.h"
 #include "platform/core/codepage.h"
 #include "platform/core/exceptions.h"
+#include "reports/language/kivvorndlgkeys.h"
 #include "reports/language/kivvorndriver.h"
 #include "reports/language/kivvornflowkeys.h"
 #include "reports/language/kivvornmain.h"
@@ -146,7 +147,7 @@ void installRunKeys()
 {
     static const bool installed = [] {
         const TKeyProcRegistration families[]
-            = {RegisterRunControlKeys, RegisterVariableKeys, RegisterFlowKeys};
+            = {RegisterRunControlKeys, RegisterVariableKeys, RegisterFlowKeys, RegisterDialogKeys};
         InstallKeyProcs(families);
         return true;
     }();
