@@ -93,7 +93,8 @@ public:
         (void)run;
         return text;
     }
-    // The current part's report data set of that alias (ignoring case); none by default.
+    // The report data set of that alias (ignoring case) that the data keys opened for the run or
+    // its current part; none by default.
     virtual TDataSet *FindPartDataSet(TRF &run, std::string_view alias)
     {
         (void)run;

@@ -1,5 +1,9 @@
 #include "env/trootenv.h"
+#include "platform/classes/tcomponent.h"
 #include "platform/core/registry.h"
+#include "platform/db/tfield.h"
+#include "platform/db/tfielddefs.h"
+#include "platform/db/tmemdataset.h"
 #include "reports/language/kivvorndlgcontroller.h"
 #include "reports/language/kivvorndlghistory.h"
 #include "reports/language/kivvorndlgkeys.h"
@@ -7,6 +11,7 @@
 #include "reports/language/kivvorndriver.h"
 #include "reports/language/kivvornerrors.h"
 #include "reports/language/kivvornflowkeys.h"
+#include "reports/language/kivvornlib.h"
 #include "reports/language/kivvornmain.h"
 #include "reports/language/kivvornpars.h"
 #include "script/compiler/tclscompiler.h"
@@ -383,6 +388,104 @@ TEST_F(VornDlg, ItemKeysAfterCloseOrShowDoNothing)
         EXPECT_EQ(var(o, "Z"), "done");
         EXPECT_EQ(var(o, "B"), "?");
     }
+}
+
+// The upper libraries' part of a run: one report data set of the part, formats that name a field,
+// and the part's line-break text.
+class FakeExtension : public IRunExtension
+{
+public:
+    explicit FakeExtension(TDataSet *partSet, std::vector<AnsiString> &lineBreaks)
+        : m_partSet(partSet)
+        , m_lineBreaks(lineBreaks)
+    { }
+    void ResetStep(TRF &, int, bool) override { }
+    void Destroying(TRF &) override { }
+    void JoinPages(TRF &) override { }
+    AnsiString ExchangeLineBreak(TRF &, const AnsiString &text) override
+    {
+        m_lineBreaks.push_back(text);
+        AnsiString old = m_lineBreak;
+        m_lineBreak = text;
+        return old;
+    }
+    TDataSet *FindPartDataSet(TRF &, std::string_view alias) override
+    {
+        return m_partSet && StrUpper(alias) == "PART" ? m_partSet : nullptr;
+    }
+    std::function<AnsiString()> CompileRecordFormat(
+        TRF &, const AnsiString &format, TDataSet &dataSet) override
+    {
+        TDataSet *set = &dataSet;
+        const QString field = fromAnsi(format);
+        return [set, field] { return toAnsi(set->FieldByName(field)->AsString()); };
+    }
+
+private:
+    TDataSet *m_partSet;
+    std::vector<AnsiString> &m_lineBreaks;
+    AnsiString m_lineBreak = "<br>";
+};
+
+TEST_F(VornDlg, TableFillsAlternativesFromAReportDataSet)
+{
+    TMemDataSet *part = TMemDataSet::Create(nullptr);
+    part->FieldDefs()->Add(u"CODE"_qs, ftString, 10);
+    part->FieldDefs()->Add(u"NAME"_qs, ftString, 20);
+    part->Open();
+    part->AppendRecord({Variant(u"7"_qs), Variant(u"Seven"_qs)});
+    part->AppendRecord({Variant(u"9"_qs), Variant(u"Nine"_qs)});
+    std::vector<AnsiString> lineBreaks;
+    SetRunExtensionFactory([&](TRF &) -> std::unique_ptr<IRunExtension> {
+        return std::make_unique<FakeExtension>(part, lineBreaks);
+    });
+    std::vector<TDlgPair> items[3];
+    const Outcome o = run("-DIALOGSHOWING Off -DIALOG "
+                          "COMBOBOX VAR A TABLE part CODE NAME ITEMINDEX 1 "
+                          "COMBOBOX VAR B TABLE Part NAME NAME "
+                          "COMBOBOX VAR C TABLE missing CODE NAME DEF x ITEM x X "
+                          "SHOW KIND ОставлятьПослеДалее",
+        [&](TRF &r) {
+            for (int i = 0; i < 3; ++i) {
+                const TDlgCell &cell = *r.Dialog->Cells.Cell(i);
+                items[i].assign(cell.Items.begin(), cell.Items.end());
+            }
+        });
+    SetRunExtensionFactory(nullptr);
+    part->Free();
+    EXPECT_TRUE(o.done) << o.messages.join('|').toStdString();
+    EXPECT_EQ(items[0], (std::vector<TDlgPair> {{"7", "Seven"}, {"9", "Nine"}}));
+    EXPECT_EQ(items[1], (std::vector<TDlgPair> {{"Seven", "Seven"}, {"Nine", "Nine"}}));
+    // An unknown alias passes over its formats: DEF and ITEM after it still apply.
+    EXPECT_EQ(items[2], (std::vector<TDlgPair> {{"x", "X"}}));
+    EXPECT_EQ(var(o, "A"), "9");
+    EXPECT_EQ(var(o, "C"), "x");
+}
+
+TEST_F(VornDlg, TextItemsAreExpandedAsRichText)
+{
+    std::vector<AnsiString> lineBreaks;
+    SetRunExtensionFactory([&](TRF &) -> std::unique_ptr<IRunExtension> {
+        return std::make_unique<FakeExtension>(nullptr, lineBreaks);
+    });
+    SetFormatExpander(
+        [](TRF &r, const AnsiString &text) { return text + "@" + std::to_string(r.RepFormat); });
+    AnsiString caption, def, edit;
+    int format = -1;
+    run("-DIALOG TEXT CAP line EDIT CAP plain", [&](TRF &r) {
+        const TDlgCell &text = *r.Dialog->Cells.Cell(0);
+        caption = text.Caption;
+        def = text.Def;
+        edit = r.Dialog->Cells.Cell(1)->Caption;
+        format = r.RepFormat;
+    });
+    SetRunExtensionFactory(nullptr);
+    EXPECT_EQ(caption, "line@5");
+    EXPECT_EQ(def, "line@5");
+    EXPECT_EQ(edit, "plain@" + std::to_string(format));
+    EXPECT_NE(format, 5);
+    // "\par " for the expansion, then the part's own text back.
+    EXPECT_EQ(lineBreaks, (std::vector<AnsiString> {"\\par ", "<br>"}));
 }
 
 // --- dialogs off: the Next button pressed by program
