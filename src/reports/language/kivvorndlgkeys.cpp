@@ -292,7 +292,8 @@ void formWrap(TRF *run)
 
 // --- item keys
 
-void itemCap(TRF *run)
+// CAP and DEF: a Text item's text is read raw and expanded as rich text, and is both.
+template<AnsiString TDlgCell::*Field> void itemCapOrDef(TRF *run)
 {
     TDlgCell *cell = cellOf(run);
     if (!cell)
@@ -301,20 +302,7 @@ void itemCap(TRF *run)
         cell->Caption = expandAsRtf(run, run->NextArg());
         cell->Def = cell->Caption;
     } else {
-        cell->Caption = word(run);
-    }
-}
-
-void itemDef(TRF *run)
-{
-    TDlgCell *cell = cellOf(run);
-    if (!cell)
-        return;
-    if (cell->Kind == dckText) {
-        cell->Caption = expandAsRtf(run, run->NextArg());
-        cell->Def = cell->Caption;
-    } else {
-        cell->Def = word(run);
+        cell->*Field = word(run);
     }
 }
 
@@ -739,14 +727,14 @@ void RegisterDialogKeys(TKeyProcArray &p)
     set(parDlgClose, startClose);
     set(parSHOW, startShow, endShow);
 
-    set(parrEditCAP, itemCap);
+    set(parrEditCAP, itemCapOrDef<&TDlgCell::Caption>);
     set(parrCAPPLACE, itemCapPlace);
     set(parrEditSPACE, itemInt<&TDlgCell::Space>);
     set(parrALIGN, itemAlign);
     set(parrAlignMent, itemAlignment);
     set(parrWrap, itemBool<&TDlgCell::Wrap>);
     set(parrMASK, itemText<&TDlgCell::Mask>);
-    set(parrDEF, itemDef);
+    set(parrDEF, itemCapOrDef<&TDlgCell::Def>);
     set(parrDefTest, itemDefTest);
     set(parrDefHistory, itemBool<&TDlgCell::DefHistory>);
     set(parrDefHistoryClear, itemDefHistoryClear);
