@@ -416,15 +416,18 @@ void TDlgController::Show()
             Window->ShowModeless();
         else
             FocusStep();
+        m_shown = true;
         return;
     }
     if (shown) {
         Window->ShowModal();
+        m_shown = true;
         if (kind == skKeepAfterShow && !run.StopRequested)
             Window->ShowModeless();
     } else {
         FocusStep();
         PressButton(buttForward);
+        m_shown = true;
     }
     run.PauseTime += timer.elapsed();
 }
@@ -563,6 +566,8 @@ void TDlgController::setStartValue(int index)
 
 void TDlgController::StorePage(bool withVariables)
 {
+    if (Inactive())
+        return;
     TDlgMem &page = *Rep.Page;
     const bool shown = DlgShowing(*Rep.Run);
     page.FocusIndex = Rep.Cells.FocusIndex;
@@ -612,6 +617,8 @@ void TDlgController::writeCheckList(int index, bool withVariables, AnsiString &j
 
 void TDlgController::WriteResults(int index, const AnsiString &value)
 {
+    if (Inactive())
+        return;
     const TDlgCell *cell = Rep.Cells.Cell(index);
     TRF &run = *Rep.Run;
     if (!cell || !run.Pars)
@@ -666,6 +673,8 @@ void TDlgController::WriteResults(int index, const AnsiString &value)
 
 bool TDlgController::BackAllowed() const
 {
+    if (Inactive())
+        return false;
     const TDlgMem &page = *Rep.Page;
     const TDlgMems *mems = Rep.Run->DlgMems.get();
     if (page.BackMode == 2 || !mems)
@@ -681,13 +690,15 @@ bool TDlgController::BackAllowed() const
 
 bool TDlgController::ForwardAllowed() const
 {
+    if (Inactive())
+        return false;
     return Rep.Page->ForwardMode != 2;
 }
 
 void TDlgController::PressButton(TButType type)
 {
     TDlgButton *button = Rep.Button(type);
-    if (!button || !button->Enabled || !button->Visible || m_closed)
+    if (!button || !button->Enabled || !button->Visible || m_closed || Inactive())
         return;
     if (Window)
         Window->FocusButton(type);
@@ -743,7 +754,7 @@ void TDlgController::Exit()
 
 bool TDlgController::CloseQuery()
 {
-    if (m_closed)
+    if (m_closed || !Rep.Run || !Rep.Page)
         return true;
     if (Rep.Page->Kind == skShowAndGo)
         return false;
@@ -781,6 +792,8 @@ void TDlgController::updateNextButton()
 
 void TDlgController::CheckItem(int index)
 {
+    if (Inactive())
+        return;
     TDlgCell *cell = Rep.Cells.Cell(index);
     if (!cell || !Window)
         return;
@@ -851,6 +864,8 @@ void TDlgController::CheckItem(int index)
 
 void TDlgController::CheckAll()
 {
+    if (Inactive())
+        return;
     for (int i = 0; i < Rep.Cells.Count(); ++i)
         CheckItem(i);
     updateNextButton();
@@ -866,7 +881,7 @@ void TDlgController::ItemChanged(int index)
         ~DepthKept() { --depth; }
     } kept {cells.ChangeDepth};
     const TDlgCell *cell = cells.Cell(index);
-    if (cells.ChangeDepth != 1 || !cell || !cell->IsInput || !Window)
+    if (cells.ChangeDepth != 1 || !cell || !cell->IsInput || !Window || Inactive())
         return;
     AnsiString name = cell->VarName.empty() ? cell->InvVarName : cell->VarName;
     if (cell->Kind == dckCheckListBox) {
@@ -898,6 +913,8 @@ void TDlgController::ItemEntered(int index)
 
 void TDlgController::ItemLeft(int index)
 {
+    if (Inactive())
+        return;
     const TDlgCell *cell = Rep.Cells.Cell(index);
     if (!cell || cell->Kind != dckEdit || !Window)
         return;
@@ -974,6 +991,8 @@ int TDlgController::nextFocusable(int from, int step) const
 
 bool TDlgController::KeyDown(TDlgKey key, TDlgKeyMods mods)
 {
+    if (Inactive())
+        return false;
     if ((mods.Ctrl && key == TDlgKey::Enter) || (mods.Alt && key == TDlgKey::Right)) {
         PressButton(buttForward);
         return true;
@@ -1043,6 +1062,8 @@ bool TDlgController::KeyDown(TDlgKey key, TDlgKeyMods mods)
 
 void TDlgController::FileButtonClicked(int index)
 {
+    if (Inactive())
+        return;
     const TDlgCell *cell = Rep.Cells.Cell(index);
     AnsiString fileName;
     if (!cell || !Window || !Window->ChooseFile(*cell, fileName))

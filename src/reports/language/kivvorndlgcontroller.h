@@ -206,6 +206,9 @@ public:
         int cell, const AnsiString &list, bool enabled, int single, bool othersOpposite);
 
     bool Closed() const { return m_closed; }
+    // After showing (a kept window) or without a run: the controls show their last state and
+    // store nothing.
+    bool Inactive() const { return m_shown || !Rep.Run || !Rep.Page; }
 
 private:
     bool focusable(int cell) const;
@@ -215,6 +218,7 @@ private:
     void updateNextButton();
     int nextFocusable(int from, int step) const;
     bool m_closed = false;
+    bool m_shown = false;
 };
 
 } // namespace kiv

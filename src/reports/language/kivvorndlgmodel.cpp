@@ -250,6 +250,18 @@ void TDlgRep::ApplyForm()
     }
 }
 
+void TDlgRep::Detach()
+{
+    if (Run && Run->DlgMems && Run->DlgMems->Rep == this)
+        Run->DlgMems->Rep = nullptr;
+    for (int i = 0; i < Cells.Count(); ++i) {
+        if (TDlgCell *cell = Cells.Cell(i))
+            cell->Whens.reset();
+    }
+    Run = nullptr;
+    Page = nullptr;
+}
+
 TDlgButton *TDlgRep::Button(TButType type)
 {
     for (auto it = Buttons.rbegin(); it != Buttons.rend(); ++it) {

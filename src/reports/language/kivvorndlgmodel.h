@@ -348,6 +348,8 @@ public:
 
     // The last button of the type, or none.
     TDlgButton *Button(TButType type);
+    // Cut from its run (which is going): no run, no page; the window only shows its state.
+    void Detach();
 };
 
 } // namespace kiv

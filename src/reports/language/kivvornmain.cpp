@@ -107,7 +107,11 @@ TRF::TRF()
 
 TRF::~TRF()
 {
-    // A kept dialog window closes with the run.
+    // A kept dialog window closes with the run unless its caller takes it.
+    if (DialogOut && Dialog) {
+        Dialog->Detach();
+        *DialogOut = std::move(Dialog);
+    }
     Dialog.reset();
     DlgMems.reset();
     if (m_extension) {

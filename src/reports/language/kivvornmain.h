@@ -200,6 +200,8 @@ public:
     // The dialogs: the run's pages, then the description being built or kept (freed first).
     std::unique_ptr<TDlgMems> DlgMems;
     std::unique_ptr<TDlgRep> Dialog;
+    // Where a kept dialog goes when the run is freed (detached from it); none frees it.
+    std::unique_ptr<TDlgRep> *DialogOut = nullptr;
     double EngineVersion = kEngineVersion;
     bool FirstTrace = true;
     std::uint32_t LastKeyTick = 0;

@@ -930,25 +930,40 @@ TEST_F(VornDlg, FileButtonResults)
     }
 }
 
-TEST_F(VornDlg, ShowAndGoStaysAndRefusesItsCloseBox)
+TEST_F(VornDlg, ShowAndGoStaysStoresNothingAndOutlivesTheRunWhenTaken)
 {
     bool refused = false;
     bool kept = false;
     int shows = 0;
+    std::unique_ptr<TDlgRep> taken;
     showTo({});
     const Outcome o = run(
         "-DIALOG EDIT VAR A DEF 3 SHOW KIND ПоказатьНеОстанавливаясь -LET Z end", [&](TRF &r) {
-            kept = r.Dialog && r.Dialog->Keep && r.Dialog->Form && r.Dialog->Form->IsVisible();
-            if (r.Dialog && r.Dialog->Controller)
-                refused = !r.Dialog->Controller->CloseQuery();
-            if (r.Dialog)
-                shows = static_cast<TDlgMemoryWindow &>(*r.Dialog->Form).ShowCount;
+            ASSERT_TRUE(r.Dialog && r.Dialog->Controller && r.Dialog->Form);
+            TDlgRep &rep = *r.Dialog;
+            auto &window = static_cast<TDlgMemoryWindow &>(*rep.Form);
+            kept = rep.Keep && window.IsVisible();
+            refused = !rep.Controller->CloseQuery();
+            shows = window.ShowCount;
+            // The user edits the kept window: nothing reaches the run.
+            window.SetText(0, "edited");
+            rep.Controller->ItemChanged(0);
+            rep.Controller->PressButton(buttForward);
+            r.DialogOut = &taken;
         });
     EXPECT_TRUE(kept);
     EXPECT_TRUE(refused);
     EXPECT_EQ(shows, 1);
     EXPECT_EQ(var(o, "Z"), "end");
     EXPECT_EQ(var(o, "A"), "");
+    // Taken out of the freed run, the window stays and only shows its state.
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->Run, nullptr);
+    EXPECT_TRUE(taken->Form->IsVisible());
+    taken->Controller->ItemChanged(0);
+    taken->Controller->KeyDown(TDlgKey::Enter, {true, false});
+    EXPECT_TRUE(taken->Controller->CloseQuery());
+    EXPECT_EQ(taken->Form->Text(0), "edited");
 }
 
 } // namespace dlgtest
