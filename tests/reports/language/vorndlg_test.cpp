@@ -898,6 +898,44 @@ TEST_F(VornDlg, KeyboardMovesTheFocusAndPressesButtons)
     EXPECT_EQ(var(o, "A"), "1");
 }
 
+TEST_F(VornDlg, AChangeSetsTheCurrentVariableAndEnterAloneGoesOn)
+{
+    std::vector<std::pair<std::string, std::string>> current;
+    auto record = [&](TDlgController &c) {
+        const TDef *def = c.Rep.Run->Pars->Defs.CurrentVar();
+        current.emplace_back(def ? def->Name : "-", def ? def->Value : "-");
+    };
+    showTo({[&](TDlgMemoryWindow &w, TDlgController &c) {
+        w.SetText(0, "typed");
+        c.ItemChanged(0);
+        record(c);
+        // A check list row with its own variable names that variable.
+        w.SetSelectedRow(1, 1);
+        w.SetChecked(1, 1, true);
+        c.ItemChanged(1);
+        record(c);
+        w.SetSelectedRow(1, 0);
+        c.ItemChanged(1);
+        record(c);
+        c.PressButton(buttForward);
+    }});
+    const Outcome o = run("-LET Flag x -DIALOG EDIT VAR A CHECKLISTBOX VAR L ITEM a;b A "
+                          "ITEM 1;0;Flag F SHOW");
+    // Checking the list afterwards writes its variables and results as storing does.
+    EXPECT_EQ(current,
+        (std::vector<std::pair<std::string, std::string>> {
+            {"A", "typed"}, {"Flag", "1"}, {"L", "b"}}));
+    EXPECT_EQ(var(o, "Flag"), "1");
+    EXPECT_EQ(var(o, "L"), "b");
+
+    // With one input item Enter presses Next.
+    showTo({[](TDlgMemoryWindow &w, TDlgController &c) {
+        w.SetText(1, "5");
+        c.KeyDown(TDlgKey::Enter, {});
+    }});
+    EXPECT_EQ(var(run("-DIALOG TEXT CAP t EDIT VAR A SHOW"), "A"), "5");
+}
+
 TEST_F(VornDlg, FileButtonResults)
 {
     const QString file = m_dir.filePath(QStringLiteral("in.txt"));
