@@ -465,7 +465,8 @@ void itemTable(TRF *run)
         name = extension->CompileRecordFormat(*run, nameFormat, *dataSet);
     }
     if (!value || !name) {
-        VornError(run, recGeneralError, {"TABLE"});
+        VornError(run, recGeneralError,
+            {toAnsi(u"не установлена служба форматированных строк для данных (TABLE)")});
         return;
     }
     // The compiled formats are released with the functions, also when the walk fails.
