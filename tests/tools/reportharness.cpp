@@ -5,6 +5,7 @@
 #include "platform/core/exceptions.h"
 #include "reports/build/kivvornoutkeys.h"
 #include "reports/build/kivvornparts.h"
+#include "reports/language/kivvorndlgkeys.h"
 #include "reports/language/kivvorndriver.h"
 #include "reports/language/kivvornfilekeys.h"
 #include "reports/language/kivvornflowkeys.h"
@@ -150,7 +151,7 @@ void installRunKeys()
 {
     static const bool installed = [] {
         const TKeyProcRegistration families[] = {RegisterRunControlKeys, RegisterVariableKeys,
-            RegisterFlowKeys, RegisterFileKeys, RegisterOutputKeys};
+            RegisterFlowKeys, RegisterFileKeys, RegisterOutputKeys, RegisterDialogKeys};
         InstallKeyProcs(families);
         return true;
     }();

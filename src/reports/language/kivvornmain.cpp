@@ -5,6 +5,7 @@
 #include "platform/classes/tcomponent.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/numbertext.h"
+#include "reports/language/kivvorndlgmodel.h"
 #include "reports/language/kivvorndriver.h"
 #include "reports/language/kivvornerrors.h"
 
@@ -106,6 +107,13 @@ TRF::TRF()
 
 TRF::~TRF()
 {
+    // A kept dialog window closes with the run unless its caller takes it.
+    if (DialogOut && Dialog) {
+        Dialog->Detach();
+        *DialogOut = std::move(Dialog);
+    }
+    Dialog.reset();
+    DlgMems.reset();
     if (m_extension) {
         try {
             m_extension->Destroying(*this);

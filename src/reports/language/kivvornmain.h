@@ -25,6 +25,9 @@ namespace kiv {
 // registry, the progress frame) live in an extension those libraries fill at start-up.
 
 class TComponent;
+class TDataSet;
+class TDlgMems;
+class TDlgRep;
 
 // Where a run's messages are shown. The program's start-up installs the run window; without it
 // a run uses the batch view (never visible: pauses return at once, a modal show ends at once).
@@ -83,6 +86,31 @@ public:
     virtual void Destroying(TRF &run) = 0;
     // After a key failed: the lines of every horizontal page joined into the first.
     virtual void JoinPages(TRF &run) = 0;
+    // The current part's line-break text replaced, answering the one it had; without a part
+    // nothing changes and the text given comes back.
+    virtual AnsiString ExchangeLineBreak(TRF &run, const AnsiString &text)
+    {
+        (void)run;
+        return text;
+    }
+    // The report data set of that alias (ignoring case) that the data keys opened for the run or
+    // its current part; none by default.
+    virtual TDataSet *FindPartDataSet(TRF &run, std::string_view alias)
+    {
+        (void)run;
+        (void)alias;
+        return nullptr;
+    }
+    // A format string compiled for the run over a data set: each call formats its current
+    // record. An empty function when there is no compiler.
+    virtual std::function<AnsiString()> CompileRecordFormat(
+        TRF &run, const AnsiString &format, TDataSet &dataSet)
+    {
+        (void)run;
+        (void)format;
+        (void)dataSet;
+        return {};
+    }
 };
 
 using TRunViewFactory = std::function<std::unique_ptr<IRunView>(TRF &run)>;
@@ -169,6 +197,11 @@ public:
     bool PauseAtExit = false;
     bool ListVarsAtExit = false;
     bool DialogShowing = true;
+    // The dialogs: the run's pages, then the description being built or kept (freed first).
+    std::unique_ptr<TDlgMems> DlgMems;
+    std::unique_ptr<TDlgRep> Dialog;
+    // Where a kept dialog goes when the run is freed (detached from it); none frees it.
+    std::unique_ptr<TDlgRep> *DialogOut = nullptr;
     double EngineVersion = kEngineVersion;
     bool FirstTrace = true;
     std::uint32_t LastKeyTick = 0;

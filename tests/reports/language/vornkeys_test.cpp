@@ -1,3 +1,4 @@
+#include "reports/language/kivvorndlgkeys.h"
 #include "reports/language/kivvorndriver.h"
 #include "reports/language/kivvornflowkeys.h"
 #include "reports/language/kivvornkeys.h"
@@ -381,6 +382,7 @@ const std::vector<Family> kFamilies = {
         {RunControlKeyRows().begin(), RunControlKeyRows().end()}},
     {"variables", RegisterVariableKeys, {VariableKeyRows().begin(), VariableKeyRows().end()}},
     {"flow", RegisterFlowKeys, {FlowKeyRows().begin(), FlowKeyRows().end()}},
+    {"dialogs", RegisterDialogKeys, {DialogKeyRows().begin(), DialogKeyRows().end()}},
 };
 
 TEST(VornKeysProcs, TheRegisteredFamiliesFillTheirMarkedRows)
