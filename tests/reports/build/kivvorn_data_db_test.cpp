@@ -1,0 +1,172 @@
+#include "platform/classes/tstrings.h"
+#include "platform/core/exceptions.h"
+#include "platform/db/tfield.h"
+#include "platform/sql/tzconnection.h"
+#include "platform/sql/tzreadonlyquery.h"
+#include "reports/build/kivvorn_data.h"
+#include "support/demodatabase.h"
+
+#include <QString>
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using namespace kiv;
+
+namespace vorndatadbtest {
+
+// Report data sets over queries of the demo database's report tables.
+class DbVornQuery : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const std::string text = kivtest::demoPgConnectionText();
+        ASSERT_FALSE(text.empty());
+        conn->SetProtocol(QStringLiteral("postgresql-8"));
+        for (const QString &pair : QString::fromStdString(text).split(u' ', Qt::SkipEmptyParts)) {
+            const QString key = pair.section(u'=', 0, 0);
+            const QString value = pair.section(u'=', 1);
+            if (key == u"host")
+                conn->SetHostName(value);
+            else if (key == u"port")
+                conn->SetPort(value.toInt());
+            else if (key == u"dbname")
+                conn->SetDatabase(value);
+            else if (key == u"user")
+                conn->SetUser(value);
+            else if (key == u"password")
+                conn->SetPassword(value);
+        }
+        conn->Connect();
+    }
+
+    // A query data set (the data set owns the query).
+    TVornData &open(const char *sql)
+    {
+        TZReadOnlyQuery *q = TZReadOnlyQuery::Create(nullptr);
+        q->SetConnection(conn.get());
+        q->SQL()->SetText(QString::fromUtf8(sql));
+        data.SetKind(rdtQuery);
+        data.SetDataSet(q);
+        data.Open();
+        return data;
+    }
+
+    OwnedPtr<TZConnection> conn {TZConnection::Create(nullptr)};
+    TVornData data;
+};
+
+TEST_F(DbVornQuery, TheTypesProbeOpensWithNormalisedTypesAndWidths)
+{
+    open("select * from rep_types order by c_integer nulls last");
+    const struct
+    {
+        const char *name;
+        TFieldType type;
+        const char *text;
+    } columns[] = {
+        {"c_smallint", ftInteger, "-12"},
+        {"c_integer", ftInteger, "123456"},
+        {"c_bigint", ftInteger, "9000000000"},
+        {"c_numeric", ftFloat, nullptr},
+        {"c_float8", ftFloat, nullptr},
+        {"c_boolean", ftBoolean, nullptr},
+        {"c_date", ftDateTime, nullptr},
+        {"c_time", ftDateTime, nullptr},
+        {"c_timestamp", ftDateTime, nullptr},
+        {"c_varchar", ftString, "строка"},
+        {"c_text", ftString, "длинный текст"},
+        {"c_bytea", ftString, nullptr},
+        {"c_uuid", ftString, nullptr},
+    };
+    ASSERT_EQ(data.FieldCount(), int(std::size(columns)));
+    ASSERT_EQ(data.Fields.Count(), int(std::size(columns)));
+    EXPECT_EQ(data.RecordCount(), 2);
+    for (int i = 0; i < int(std::size(columns)); ++i) {
+        const auto &c = columns[i];
+        TVornField *field = data.Fields.GetItem(i);
+        EXPECT_EQ(field->FieldName, c.name);
+        EXPECT_EQ(field->FieldType, c.type) << c.name;
+        EXPECT_GT(field->DisplayWidth, 0) << c.name;
+        EXPECT_LT(field->DisplayWidth, 1000) << c.name << ": a width a report can use";
+        EXPECT_FALSE(field->IsNull()) << c.name;
+        if (c.text) {
+            EXPECT_EQ(fromAnsi(field->AsString()), QString::fromUtf8(c.text)) << c.name;
+        }
+    }
+    EXPECT_EQ(data.FieldByName("C_BIGINT")->AsInteger(), 9000000000LL);
+    EXPECT_TRUE(data.FieldByName("c_boolean")->AsBoolean());
+    EXPECT_DOUBLE_EQ(data.FieldByName("c_numeric")->AsFloat(), 1234.56);
+    EXPECT_DOUBLE_EQ(data.FieldByName("c_float8")->AsFloat(), 2.5);
+    data.Next();
+    EXPECT_FALSE(data.Eof());
+    for (int i = 0; i < data.Fields.Count(); ++i) {
+        EXPECT_TRUE(data.Fields.GetItem(i)->IsNull()) << data.Fields.GetItem(i)->FieldName;
+        EXPECT_EQ(data.Fields.GetItem(i)->AsString(), "");
+    }
+    data.Next();
+    EXPECT_TRUE(data.Eof());
+}
+
+TEST_F(DbVornQuery, SavedPositionsComeBackAndReopenRebindsByPosition)
+{
+    open("select id, region from rep_sales order by id");
+    TVornField *id = data.FieldByName("ID");
+    ASSERT_NE(id, nullptr);
+    data.Next();
+    data.Next();
+    ASSERT_EQ(id->AsInteger(), 3);
+    data.RowValid = true;
+    data.SavePos();
+    data.RowValid = false;
+    data.Next();
+    EXPECT_EQ(id->AsInteger(), 4);
+    data.RestorePos();
+    EXPECT_EQ(id->AsInteger(), 3);
+    EXPECT_TRUE(data.RowValid);
+    EXPECT_TRUE(data.Bookmark.isEmpty()) << "the released bookmark is forgotten";
+    data.Next();
+    data.RestorePos();
+    EXPECT_EQ(id->AsInteger(), 4) << "without a kept bookmark the query stays";
+
+    // Open of an open query only goes to its first record.
+    data.Open();
+    EXPECT_EQ(id->AsInteger(), 1);
+    EXPECT_EQ(data.FieldByName("ID"), id) << "the descriptors stay";
+
+    data.Reopen();
+    EXPECT_EQ(data.FieldByName("ID"), id);
+    EXPECT_EQ(id->AsInteger(), 1);
+    int rows = 0;
+    for (data.First(); !data.Eof(); data.Next())
+        ++rows;
+    EXPECT_EQ(rows, 5);
+    EXPECT_EQ(data.FieldIndex("region"), 1);
+    EXPECT_THROW(data.FieldIndex("NO_SUCH_FIELD"), std::exception);
+}
+
+TEST_F(DbVornQuery, AQueryFreedElsewhereIsForgotten)
+{
+    open("select id from rep_big order by id");
+    ASSERT_NE(data.DataSet(), nullptr);
+    data.DataSet()->Free();
+    EXPECT_EQ(data.DataSet(), nullptr);
+    EXPECT_FALSE(data.Active());
+    EXPECT_TRUE(data.Eof());
+}
+
+TEST_F(DbVornQuery, BigintKeysAreCachedAsNumbersInOrder)
+{
+    open("select id, name from rep_big order by id");
+    ASSERT_EQ(data.BuildCache({"ID", "NAME"}, "ID", true), "");
+    const TCashRecs &cache = *data.Cache;
+    ASSERT_EQ(cache.RecordCount(), 6);
+    EXPECT_EQ(cache.ValueKinds[0], varInt64);
+    for (int r = 1; r < cache.RecordCount(); ++r)
+        EXPECT_EQ(VarCompareValue(cache.At(r - 1, 0), cache.At(r, 0)), vrLessThan) << r;
+    EXPECT_EQ(cache.At(5, 0).toInt64(), 5000000000LL);
+}
+
+} // namespace vorndatadbtest
