@@ -3,6 +3,7 @@
 #include "data/connections/getconnection.h"
 #include "platform/core/codepage.h"
 #include "platform/core/exceptions.h"
+#include "reports/build/kivvorn_fieldrefs.h"
 #include "reports/language/kivvorndriver.h"
 #include "reports/language/kivvornflowkeys.h"
 #include "reports/language/kivvornmain.h"
@@ -217,6 +218,7 @@ ReportOutcome RunReport(const QStringList &arguments, const QByteArray &input)
     }
     installRunKeys();
     InstallFormatExpander();
+    InstallFieldRefResolver();
     std::unique_ptr<TReports> reports;
     QByteArray vars;
     const auto listVars = [&vars, printVars](TRF &run) {

@@ -3,7 +3,11 @@
 #include "platform/db/tfield.h"
 #include "platform/sql/tzconnection.h"
 #include "platform/sql/tzreadonlyquery.h"
+#include "reports/build/kivvorn_cols.h"
 #include "reports/build/kivvorn_data.h"
+#include "reports/build/kivvorn_fieldrefs.h"
+#include "reports/language/kivvornmain.h"
+#include "reports/output/kivvornformatstring.h"
 #include "support/demodatabase.h"
 
 #include <QString>
@@ -167,6 +171,37 @@ TEST_F(DbVornQuery, BigintKeysAreCachedAsNumbersInOrder)
     for (int r = 1; r < cache.RecordCount(); ++r)
         EXPECT_EQ(VarCompareValue(cache.At(r - 1, 0), cache.At(r, 0)), vrLessThan) << r;
     EXPECT_EQ(cache.At(5, 0).toInt64(), 5000000000LL);
+}
+
+TEST_F(DbVornQuery, AnOrderedLookupByBigintKeyFindsEveryKey)
+{
+    TVornDatas report;
+    TVornData *big = report.AddNew("BIG", rdtQuery, false);
+    TZReadOnlyQuery *q = TZReadOnlyQuery::Create(nullptr);
+    q->SetConnection(conn.get());
+    q->SQL()->SetText(QStringLiteral("select id, name from rep_big order by id"));
+    big->SetDataSet(q);
+    big->Open();
+    ASSERT_EQ(big->BuildCache({"ID", "NAME"}, "ID", true), "");
+    TRF run;
+    run.RepFormat = rtText;
+    VornBuildState() = {nullptr, &report, nullptr, nullptr};
+    InstallFieldRefResolver();
+    const struct
+    {
+        const char *key;
+        const char *name;
+    } keys[] = {{"3", "three"}, {"9", "nine"}, {"10", "ten"}, {"11", "eleven"}, {"100", "hundred"},
+        {"5000000000", "big"}, {"4", ""}, {"12", ""}};
+    for (const auto &k : keys) {
+        const auto commands
+            = CompileFormatString(AnsiString("[*BIG.NAME?ID=") + k.key + "]", &run, false);
+        AnsiString result;
+        commands->Apply(result, 10, 10, 10, false, -1);
+        EXPECT_EQ(result, k.name) << k.key;
+    }
+    SetFormatFieldResolver(nullptr);
+    VornBuildState() = {};
 }
 
 } // namespace vorndatadbtest
