@@ -156,8 +156,14 @@ void TCol::Assign(const TCol &s)
     BodyIndex = s.BodyIndex;
     OutText = s.OutText;
     CalcProps = s.CalcProps; // the formula is shared
+    RowForMarks = s.RowForMarks;
+    RowMarkTargets = s.RowMarkTargets;
+    LevelForMarks = s.LevelForMarks;
+    LevelMarkTargets = s.LevelMarkTargets;
     Packed = s.Packed;
     Pack = s.Pack;
+    PackTextMade = s.PackTextMade;
+    RowSpan = s.RowSpan;
     CellText = s.CellText;
     ShowText = s.ShowText;
     ShownOnPage = s.ShownOnPage;
@@ -662,7 +668,7 @@ void ValueToCellText(AnsiString &result, TRF &run, TCol &column, int columnIndex
     const Variant &value, int level, int width, bool escape, const AnsiString &format)
 {
     (void)columnIndex;
-    if (level < 0 && column.Packed && !column.CellText.empty()) {
+    if (level < 0 && column.Packed && column.PackTextMade) {
         result = column.CellText;
         return;
     }

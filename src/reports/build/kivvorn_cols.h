@@ -7,6 +7,7 @@
 #include "platform/core/codepage.h"
 #include "platform/core/fieldtype.h"
 #include "platform/core/variant.h"
+#include "reports/build/kivvorn_layout.h"
 #include "reports/language/kivvorncore.h"
 
 #include <functional>
@@ -24,8 +25,6 @@ class TVornField;
 class TFormatCommands;
 class TCompileCode;
 class TCharMetrics;
-struct TPackField;
-class THors;
 
 // One level's totals of a column.
 struct TTtlSum
@@ -34,24 +33,6 @@ struct TTtlSum
     std::int32_t ExistCount = 0;
     std::int32_t NotNullCount = 0;
     std::int32_t NotZeroCount = 0;
-};
-
-// One head entry of a cross table with its own copies of the body columns.
-class THor
-{
-public:
-    THors *Owner = nullptr;
-    std::vector<TCol *> BodyCols;
-    bool Active = true;
-    bool FixedCase = false;
-    int RecordCount = 0;
-};
-
-class THors
-{
-public:
-    int BodyCount = 0;
-    int CrossIndex = 0;
 };
 
 struct TAutoWidth
@@ -160,8 +141,14 @@ public:
     std::vector<TTtlSum> LevelTotals;
     TTtlSum SavedTotal;
     TCalcProps CalcProps;
+    std::vector<TMark *> RowForMarks;
+    std::vector<TMarkCaseRec *> RowMarkTargets;
+    std::vector<TMark *> LevelForMarks;
+    std::vector<std::pair<TMarkCaseRec *, TCellProp *>> LevelMarkTargets;
     bool Packed = false;
     TPackField *Pack = nullptr;
+    bool PackTextMade = false; // the packed text of the current row is in CellText
+    TRowSpanProp RowSpan;
     AnsiString CellText;
     bool ShowText = true;
     bool ShownOnPage = false;

@@ -430,6 +430,15 @@ TEST(VornCellText, ValuesPrintByKindListAndNullText)
     AnsiString text;
     ValueToCellText(text, run, *col, 0, Variant(99), 1, 10, false);
     EXPECT_EQ(text, "3");
+    // A packed row's text stands in the body as it was made.
+    col->Packed = true;
+    col->PackTextMade = true;
+    col->CellText = "1, 2, 3";
+    ValueToCellText(text, run, *col, 0, Variant(99), -1, 10, true);
+    EXPECT_EQ(text, "1, 2, 3");
+    ValueToCellText(text, run, *col, 0, Variant(99), 1, 10, true);
+    EXPECT_EQ(text, "3") << "a total row still prints the total";
+    col->Packed = false;
     // A fixed text stands in the body only.
     col->HasFixedText = true;
     col->FixedText = "<b>";

@@ -299,8 +299,10 @@ TEST(VornDataCache, AtMostFiftyFields)
     TVornData data;
     data.SetKind(rdtHandle);
     TCashRecs cache;
-    for (int i = 0; i < TCashRecs::kMaxFields; ++i)
-        ASSERT_TRUE(cache.AddField(data.Fields.AddHField("F" + std::to_string(i), ftString, 0)));
+    for (int i = 0; i < TCashRecs::kMaxFields; ++i) {
+        const QByteArray name = "F" + QByteArray::number(i);
+        ASSERT_TRUE(cache.AddField(data.Fields.AddHField(name.toStdString(), ftString, 0)));
+    }
     EXPECT_FALSE(cache.AddField(data.Fields.AddHField("ONEMORE", ftString, 0)));
     EXPECT_EQ(cache.CachedCount, 50);
     EXPECT_EQ(cache.IndexOfName("F49"), 49);
