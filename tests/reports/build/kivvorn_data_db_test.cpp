@@ -6,6 +6,8 @@
 #include "reports/build/kivvorn_cols.h"
 #include "reports/build/kivvorn_data.h"
 #include "reports/build/kivvorn_fieldrefs.h"
+#include "reports/language/kivvorndriver.h"
+#include "reports/language/kivvornkeys.h"
 #include "reports/language/kivvornmain.h"
 #include "reports/output/kivvornformatstring.h"
 #include "support/demodatabase.h"
@@ -202,6 +204,63 @@ TEST_F(DbVornQuery, AnOrderedLookupByBigintKeyFindsEveryKey)
     }
     SetFormatFieldResolver(nullptr);
     VornBuildState() = {};
+}
+
+// A run whose key opens a query data set, as the data keys do.
+TZConnection *g_runConnection = nullptr;
+TVornDatas *g_runDatas = nullptr;
+void openQueryKey(TRF *run)
+{
+    const AnsiString sql = run->NextArg();
+    TVornData *data = g_runDatas->AddNew("A", rdtQuery, false);
+    TZReadOnlyQuery *q = TZReadOnlyQuery::Create(nullptr);
+    q->SetConnection(g_runConnection);
+    q->SQL()->SetText(fromAnsi(sql));
+    data->SetDataSet(q);
+    data->Open();
+    run->AddMessage("rows " + std::to_string(data->RecordCount()), true, true);
+}
+void openQueryFamily(TKeyProcArray &procs)
+{
+    procs[keyDEF].Start = openQueryKey;
+}
+
+TEST_F(DbVornQuery, AQueryThatFailsToOpenEndsTheRunWithTheServersMessage)
+{
+    const TKeyProcRegistration families[] = {RegisterRunControlKeys, openQueryFamily};
+    const TKeyProcArray procs = BuildKeyProcs(families);
+    SetFormatExpander([](TRF &, const AnsiString &text) { return text; });
+    g_runConnection = conn.get();
+    const struct
+    {
+        const char *text;
+        bool ok;
+        const char *message;
+    } cases[] = {
+        {"-DEF \"select id from rep_sales\" -MES after", true, "rows 5"},
+        {"-DEF \"select id from no_such_table\" -MES after", false, "no_such_table"},
+    };
+    for (const auto &c : cases) {
+        TVornDatas datas;
+        g_runDatas = &datas;
+        QStringList messages;
+        std::unique_ptr<TReports> reports;
+        const bool ok = RunReportByKey(
+            c.text, reports, [&messages](const AnsiString &m) { messages.append(fromAnsi(m)); },
+            &procs);
+        EXPECT_EQ(ok, c.ok) << c.text;
+        EXPECT_EQ(RunningReport, nullptr);
+        const QString all = messages.join(u'\n');
+        EXPECT_TRUE(all.contains(QString::fromUtf8(c.message))) << all.toStdString();
+        EXPECT_EQ(all.contains(u"after"_qs), c.ok) << all.toStdString();
+        VornStopped = false;
+    }
+    g_runDatas = nullptr;
+    g_runConnection = nullptr;
+    SetFormatExpander(nullptr);
+    // The connection still serves after the failed statement.
+    open("select count(*) as n from rep_big");
+    EXPECT_EQ(data.FieldByName("N")->AsInteger(), 6);
 }
 
 } // namespace vorndatadbtest
