@@ -179,19 +179,13 @@ TVornRecord &TVornRecords::Add()
 
 TVarType TCashRecs::ValueKindOf(TFieldType type)
 {
-    switch (type) {
-    case ftSmallint:
+    switch (NormaliseFieldType(type)) {
     case ftInteger:
-    case ftWord:
-    case ftAutoInc:
-    case ftLargeint:
         return varInt64;
     case ftBoolean:
         return varBoolean;
     case ftFloat:
         return varDouble;
-    case ftDate:
-    case ftTime:
     case ftDateTime:
         return varDate;
     default:

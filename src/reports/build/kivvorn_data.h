@@ -145,8 +145,9 @@ public:
     bool Ascending = true;
     std::vector<Variant> Values;
 
-    // The kind a field's values are kept in: 64-bit integers for bigint keys too, so that an
-    // ordered cache compares them as numbers.
+    // The kind a field's values are kept in, by the normalised type: 64-bit integers (bigint
+    // keys too) and doubles (currency and decimals too), so that an ordered cache compares
+    // numbers as numbers.
     static TVarType ValueKindOf(TFieldType type);
     // The value in the kind; Null and empty values stay Null. Raises the conversion's error.
     static Variant ToKind(const Variant &value, TVarType kind);

@@ -1,3 +1,4 @@
+#include "data/pgconnection.h"
 #include "platform/classes/tstrings.h"
 #include "platform/core/exceptions.h"
 #include "platform/db/tfield.h"
@@ -28,24 +29,7 @@ class DbVornQuery : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const std::string text = kivtest::demoPgConnectionText();
-        ASSERT_FALSE(text.empty());
-        conn->SetProtocol(QStringLiteral("postgresql-8"));
-        for (const QString &pair : QString::fromStdString(text).split(u' ', Qt::SkipEmptyParts)) {
-            const QString key = pair.section(u'=', 0, 0);
-            const QString value = pair.section(u'=', 1);
-            if (key == u"host")
-                conn->SetHostName(value);
-            else if (key == u"port")
-                conn->SetPort(value.toInt());
-            else if (key == u"dbname")
-                conn->SetDatabase(value);
-            else if (key == u"user")
-                conn->SetUser(value);
-            else if (key == u"password")
-                conn->SetPassword(value);
-        }
-        conn->Connect();
+        ASSERT_TRUE(kiv::datatest::connectToServer(conn.get(), kivtest::demoPgConnectionText()));
     }
 
     // A query data set (the data set owns the query).

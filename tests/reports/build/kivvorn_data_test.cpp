@@ -289,7 +289,15 @@ TEST(VornDataCache, ValuesAreKeptInTheirKindsRecordByRecord)
     EXPECT_TRUE(cache.At(1, 2).isNull());
     EXPECT_EQ(cache.At(2, 2).toDouble(), 2.0);
     // Bigint keys compare as numbers, not as texts ("10" < "9").
-    EXPECT_EQ(TCashRecs::ValueKindOf(ftLargeint), varInt64);
+    const struct
+    {
+        TFieldType type;
+        TVarType kind;
+    } kinds[] = {{ftLargeint, varInt64}, {ftSmallint, varInt64}, {ftBCD, varDouble},
+        {ftFMTBcd, varDouble}, {ftCurrency, varDouble}, {ftTimeStamp, varDate}, {ftDate, varDate},
+        {ftBoolean, varBoolean}, {ftMemo, varString}, {ftGuid, varString}};
+    for (const auto &k : kinds)
+        EXPECT_EQ(TCashRecs::ValueKindOf(k.type), k.kind) << int(k.type);
     const Variant key = TCashRecs::ToKind(Variant("10"), varInt64);
     EXPECT_EQ(VarCompareValue(key, cache.At(0, 1)), vrGreaterThan);
 }
