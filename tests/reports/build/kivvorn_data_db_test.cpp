@@ -1,4 +1,5 @@
 #include "data/pgconnection.h"
+#include "env/trootenv.h"
 #include "platform/classes/tstrings.h"
 #include "platform/core/exceptions.h"
 #include "platform/db/tfield.h"
@@ -7,10 +8,13 @@
 #include "reports/build/kivvorn_cols.h"
 #include "reports/build/kivvorn_data.h"
 #include "reports/build/kivvorn_fieldrefs.h"
+#include "reports/language/kivvorncore.h"
 #include "reports/language/kivvorndriver.h"
 #include "reports/language/kivvornkeys.h"
 #include "reports/language/kivvornmain.h"
 #include "reports/output/kivvornformatstring.h"
+#include "script/compiler/tcodecompiler.h"
+#include "script/declarations/trootcls.h"
 #include "support/demodatabase.h"
 
 #include <QString>
@@ -188,6 +192,30 @@ TEST_F(DbVornQuery, AnOrderedLookupByBigintKeyFindsEveryKey)
     }
     SetFormatFieldResolver(nullptr);
     VornBuildState() = {};
+}
+
+TEST_F(DbVornQuery, ASkipFormulaTrueForEveryRecordEndsFirstAtEof)
+{
+    InitRootEnv();
+    InitDeclarationModel();
+    SetCompilerClass(&TCodeCompiler::Create);
+    {
+        TRF run;
+        open("select id from rep_sales order by id");
+        data.SkipFormula = CompileFormula(&run, "True");
+        data.First();
+        EXPECT_TRUE(data.Eof());
+        data.SkipFormula = CompileFormula(&run, "False");
+        data.First();
+        EXPECT_FALSE(data.Eof());
+        EXPECT_EQ(data.FieldByName("ID")->AsInteger(), 1);
+        data.Next();
+        EXPECT_EQ(data.FieldByName("ID")->AsInteger(), 2);
+        data.SkipFormula.reset();
+    }
+    SetCompilerClass(nullptr);
+    DoneDeclarationModel();
+    DoneRootEnv();
 }
 
 // A run whose key opens a query data set, as the data keys do.
