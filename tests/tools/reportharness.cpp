@@ -3,6 +3,7 @@
 #include "data/connections/getconnection.h"
 #include "platform/core/codepage.h"
 #include "platform/core/exceptions.h"
+#include "reports/build/kivvorn_fieldrefs.h"
 #include "reports/build/kivvornoutkeys.h"
 #include "reports/build/kivvornparts.h"
 #include "reports/language/kivvorndlgkeys.h"
@@ -223,6 +224,7 @@ ReportOutcome RunReport(const QStringList &arguments, const QByteArray &input)
     installRunKeys();
     InstallFormatExpander();
     InstallBuildRun();
+    InstallFieldRefResolver();
     std::unique_ptr<TReports> reports;
     QByteArray vars;
     const auto listVars = [&vars, printVars](TRF &run) {
