@@ -106,4 +106,24 @@ protected:
     using TComponent::TComponent;
 };
 
+// Access rights without records: every grid is shown and nothing is refused.
+class TNoRecordsAccess : public TComponent, public IAccessObjects
+{
+    KIV_CLASS(TNoRecordsAccess, TComponent)
+
+public:
+    static void describe(ClassBuilder<TNoRecordsAccess> &c) { c.implements<IAccessObjects>(); }
+    TKIVAccessObject *FindRecord(TComponent *, const QString &, int) override { return nullptr; }
+    bool IsAllowed(TComponent *, const QString &, int) override { return true; }
+    TKIVAccessObject *FindChild(TKIVAccessObject *, const QString &, int) override
+    {
+        return nullptr;
+    }
+    bool IsAllowedInContext(TComponent *, const QString &, int) override { return true; }
+    bool IsAllowedByText(const QString &, const QString &, int, int) override { return true; }
+
+protected:
+    using TComponent::TComponent;
+};
+
 } // namespace kiv::dbgrid_testing

@@ -486,31 +486,12 @@ protected:
     using TListLikeDBGrid::TListLikeDBGrid;
 };
 
-class TNoRecordsAccess : public TComponent, public IAccessObjects
-{
-    KIV_CLASS(TNoRecordsAccess, TComponent)
-
-public:
-    static void describe(ClassBuilder<TNoRecordsAccess> &c) { c.implements<IAccessObjects>(); }
-    TKIVAccessObject *FindRecord(TComponent *, const QString &, int) override { return nullptr; }
-    bool IsAllowed(TComponent *, const QString &, int) override { return true; }
-    TKIVAccessObject *FindChild(TKIVAccessObject *, const QString &, int) override
-    {
-        return nullptr;
-    }
-    bool IsAllowedInContext(TComponent *, const QString &, int) override { return true; }
-    bool IsAllowedByText(const QString &, const QString &, int, int) override { return true; }
-
-protected:
-    using TComponent::TComponent;
-};
-
 TEST_F(GridSetups, TheGridTakesItsSetUpWhenItAppliesAccessRights)
 {
     stored = {{4, 0, {{-45140, u"ListForm"_s}, {-45160, u"0"_s}},
         {{u"NOTE"_s, 0, 1, 1, 0}, {u"ID"_s, 1, 1, 1, 0}, {u"NAME"_s, 2, 1, 1, 0}}}};
     auto *app = dbgrid_testing::TFakeRootApp::Create(form.get());
-    app->access = TNoRecordsAccess::Create(form.get());
+    app->access = dbgrid_testing::TNoRecordsAccess::Create(form.get());
     RootEnv()->setService<IrApp>(app);
     auto *grid = TSetupGrid::Create(static_cast<TComponent *>(form.get()));
     grid->SetParent(form.get());
