@@ -192,6 +192,14 @@ TEST_F(DbGridSetupDemo, ListAndRecordGridsTakeTheStoredSetUpOfTheirContext)
     EXPECT_EQ(calls(u"FP_GRIDSETUPITEMCS"_s), 2);
     EXPECT_EQ(calls(u"FP_GRIDSETUPFIELDS"_s), 2);
     EXPECT_EQ(calls(u"FP_GRIDSETUPBID"_s), 0) << "no grid had a client window";
+    // The texts the server ran, in order.
+    QStringList texts;
+    for (const QString &text : g_opened)
+        texts << text.trimmed();
+    EXPECT_EQ(texts,
+        (QStringList {u"SELECT * FROM FP_GRIDSETUPS(-45500,NULL,NULL,NULL,'контрагенты')"_s,
+            u"SELECT * FROM FP_GRIDSETUPITEMCS(11)"_s, u"SELECT * FROM FP_GRIDSETUPFIELDS(11)"_s,
+            u"SELECT * FROM FP_GRIDSETUPITEMCS(12)"_s, u"SELECT * FROM FP_GRIDSETUPFIELDS(12)"_s}));
 }
 
 struct WindowCase
