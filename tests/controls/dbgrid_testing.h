@@ -126,4 +126,22 @@ protected:
     using TComponent::TComponent;
 };
 
+// An owner that is a client form: its current object and that object's list.
+class TClientOwner : public TComponent, public IXKIVClientForm
+{
+    KIV_CLASS(TClientOwner, TComponent)
+
+public:
+    static void describe(ClassBuilder<TClientOwner> &c) { c.implements<IXKIVClientForm>(); }
+    int GetFormID() override { return 0; }
+    int GetCurrentObjectID() override { return objectID; }
+    void GetCurrentListName(QString &listName) override { listName = listName_; }
+
+    int objectID = 0;
+    QString listName_;
+
+protected:
+    using TComponent::TComponent;
+};
+
 } // namespace kiv::dbgrid_testing

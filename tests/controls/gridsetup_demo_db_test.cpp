@@ -53,24 +53,6 @@ protected:
     }
 };
 
-// A browser window's part: the object current in its tree and that object's list.
-class TClientWindow : public TComponent, public IXKIVClientForm
-{
-    KIV_CLASS(TClientWindow, TComponent)
-
-public:
-    static void describe(ClassBuilder<TClientWindow> &c) { c.implements<IXKIVClientForm>(); }
-    int GetFormID() override { return 0; }
-    int GetCurrentObjectID() override { return objectID; }
-    void GetCurrentListName(QString &name) override { name = listName; }
-
-    int objectID = 0;
-    QString listName;
-
-protected:
-    using TComponent::TComponent;
-};
-
 // Two set-ups of "контрагенты" stored beside the demo's own: S1 (11) for data sources owned by
 // "ListForm", S2 (12) for any grid, record grids included. Both name all eight properties.
 const char *const kStoredSetups[] = {
@@ -223,9 +205,9 @@ TEST_F(DbGridSetupDemo, TheDemoSetUpsFollowTheWindowsCurrentObject)
 {
     for (const WindowCase &each : kWindowCases) {
         SCOPED_TRACE(each.what);
-        auto *window = TClientWindow::Create(owner.get());
+        auto *window = dbgrid_testing::TClientOwner::Create(owner.get());
         window->objectID = each.objectID;
-        window->listName = u"документы"_s;
+        window->listName_ = u"документы"_s;
         TKIVDataSource *source
             = sourceOn(u"документы"_s, u"Documents"_s + QString::number(each.objectID), window);
         g_opened.clear();

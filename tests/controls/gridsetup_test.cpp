@@ -132,24 +132,6 @@ public:
     }
 };
 
-// An owner that is a client form: its current object and that object's list.
-class TClientOwner : public TComponent, public IXKIVClientForm
-{
-    KIV_CLASS(TClientOwner, TComponent)
-
-public:
-    static void describe(ClassBuilder<TClientOwner> &c) { c.implements<IXKIVClientForm>(); }
-    int GetFormID() override { return 0; }
-    int GetCurrentObjectID() override { return objectID; }
-    void GetCurrentListName(QString &listName) override { listName = listName_; }
-
-    int objectID = 0;
-    QString listName_;
-
-protected:
-    using TComponent::TComponent;
-};
-
 // One stored set-up: its row, its settings and its field rows.
 struct Stored
 {
@@ -408,7 +390,7 @@ TEST_F(GridSetups, TheFirstSetUpWhoseSettingsAllMatchTheContextIsChosen)
         {7, 0, {}, {}}, // for every list grid
     };
     baseIDs = {{u"501"_s, u"B1"_s}, {u"502"_s, u"B9"_s}, {u"503"_s, u"B3"_s}};
-    auto *client = TClientOwner::Create(form.get());
+    auto *client = dbgrid_testing::TClientOwner::Create(form.get());
     auto *clientGrid = TComponent::Create(client);
     auto *plainGrid = TComponent::Create(form.get());
     auto *otherOwner = TComponent::Create(nullptr);
