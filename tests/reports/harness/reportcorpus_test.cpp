@@ -129,9 +129,8 @@ QByteArray runPrinted(const QString &keyFile, const QString &folder)
 {
     const bool vars = QFileInfo(keyFile).fileName().startsWith(u"vars_"_s);
     const FolderKept kept(folder);
-    const reportharness::ReportOutcome outcome = reportharness::RunReport(vars
-            ? QStringList {u"-p"_s, u"--vars"_s, keyFile}
-            : QStringList {u"-p"_s, keyFile});
+    const reportharness::ReportOutcome outcome = reportharness::RunReport(
+        vars ? QStringList {u"-p"_s, u"--vars"_s, keyFile} : QStringList {u"-p"_s, keyFile});
     QString errors = QString::fromUtf8(outcome.errors);
     errors.replace(
         QRegularExpression(u"^\\. \\d+мс"_s, QRegularExpression::MultilineOption), u". Nмс"_s);
