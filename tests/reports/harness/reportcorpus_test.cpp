@@ -97,23 +97,6 @@ std::vector<std::string> runTexts(bool database)
     return names;
 }
 
-// The current folder for the time of a run.
-class FolderKept
-{
-public:
-    explicit FolderKept(const QString &folder)
-        : m_saved(QDir::currentPath())
-    {
-        QDir::setCurrent(folder);
-    }
-    ~FolderKept() { QDir::setCurrent(m_saved); }
-    FolderKept(const FolderKept &) = delete;
-    FolderKept &operator=(const FolderKept &) = delete;
-
-private:
-    QString m_saved;
-};
-
 // The files under a folder by their relative names, sorted.
 QStringList filesUnder(const QString &folder)
 {
@@ -128,7 +111,7 @@ QStringList filesUnder(const QString &folder)
 QByteArray runPrinted(const QString &keyFile, const QString &folder)
 {
     const bool vars = QFileInfo(keyFile).fileName().startsWith(u"vars_"_s);
-    const FolderKept kept(folder);
+    const reportharness::FolderKept kept(folder);
     const reportharness::ReportOutcome outcome = reportharness::RunReport(
         vars ? QStringList {u"-p"_s, u"--vars"_s, keyFile} : QStringList {u"-p"_s, keyFile});
     QString errors = QString::fromUtf8(outcome.errors);

@@ -3,7 +3,6 @@
 #include "startedsystem.h"
 #include "support/testenv.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -28,10 +27,11 @@ TEST_F(ReaderCorpus, TheHtmlRunsFileReadsAsWritten)
     ASSERT_TRUE(folder.isValid());
     const QString keyFile
         = kivtest::besideExecutable(KIV_REPORT_CORPUS) + u"/run/format_html.key"_s;
-    const QString saved = QDir::currentPath();
-    QDir::setCurrent(folder.path());
-    const reportharness::ReportOutcome outcome = reportharness::RunReport({keyFile});
-    QDir::setCurrent(saved);
+    reportharness::ReportOutcome outcome;
+    {
+        const reportharness::FolderKept kept(folder.path());
+        outcome = reportharness::RunReport({keyFile});
+    }
     ASSERT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
 
     const kivtest::ReaderResult read = kivtest::RunReader(
