@@ -40,16 +40,12 @@ TEST_F(ReaderCorpus, TheHtmlRunsFileReadsAsWritten)
     // Key arguments are expanded without escaping: the author's own markup passes, and only
     // the literal text of F is escaped (once).
     const char *const cells[] = {
-        "'a&b       \\n'",
-        "'a&b       \\n'",
+        "'a&b       \\n'", "'a&b       \\n'",
         "span(color:#FF0000;font-family:Arial;font-size:10pt;)/b/i:'x<y & z' '\\n'",
-        "span/u:'    ' span/u:'<' '\\n'",
-        "'a' span/b:'b' 'c\\n'",
-        "span(font-size:8pt;):'&amp;' '\\n'",
-        "'centre\\n'",
-        "'left\\n'",
-        "'right\\n'",
+        "span/u:'    ' span/u:'<' '\\n'", "'a' span/b:'b' 'c\\n'",
+        "span(font-size:8pt;):'&amp;' '\\n'", "'centre\\n'", "'left\\n'", "'right\\n'",
         "'a&a&a&a\\n'",
+        "span/b:'two\\nlines & <more>' '\\n'", // the line end kept, not dropped
     };
     QByteArray expected;
     int number = 0;

@@ -96,7 +96,7 @@ TEST_F(Registry, TheRunEscapesForItsFormat)
         {rtHExcel, "x y\nz", "x&nbsp;y<br/>z"},
         {rtFlatODS, "a <b>\nc", "a &lt;b></text:p><text:p>c"},
         {rtRTF, "{a} \\b\r\nc<&", "\\{a\\} \\\\b\\par c<&"},
-        {rtText, "a <b>\nc", "a &lt;b>c"},
+        {rtText, "a <b>\r\nc\rd", "a &lt;b>\r\nc\rd"}, // no line-break text: the line ends stay
     };
     TRF run;
     for (const auto &c : cases) {
