@@ -88,24 +88,18 @@ QByteArray tokenLines(const TVornPars &pars)
     return output;
 }
 
-// The current folder for the time of a parse.
-class FolderKept
-{
-public:
-    explicit FolderKept(const QString &folder)
-        : m_saved(QDir::currentPath())
-    {
-        QDir::setCurrent(folder);
-    }
-    ~FolderKept() { QDir::setCurrent(m_saved); }
-    FolderKept(const FolderKept &) = delete;
-    FolderKept &operator=(const FolderKept &) = delete;
-
-private:
-    QString m_saved;
-};
-
 } // namespace
+
+FolderKept::FolderKept(const QString &folder)
+    : m_saved(QDir::currentPath())
+{
+    QDir::setCurrent(folder);
+}
+
+FolderKept::~FolderKept()
+{
+    QDir::setCurrent(m_saved);
+}
 
 scriptharness::Outcome Run(const QStringList &arguments, const QByteArray &input)
 {
