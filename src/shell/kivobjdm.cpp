@@ -237,10 +237,8 @@ void TObjDM::Notification(TComponent *component, TOperation operation)
         m_contentPanel = nullptr;
     if (component == m_objTable)
         m_objTable = nullptr;
-    // A freed data set takes its columns along, and a "none" found in it no longer holds.
-    const bool dataSetGone = dynamic_cast<TDataSet *>(component) != nullptr;
     for (TPermission *cache : {&m_da, &m_ea, &m_ia})
-        if (cache->field == component || (dataSetGone && !cache->field))
+        if (cache->field == component || cache->from == component)
             *cache = {};
     if (component == ObjDS)
         ObjDS = nullptr;
@@ -356,6 +354,9 @@ void TObjDM::rebuild(IrApp *app, IrAppRoot *root, const TObjIdentifiers &ids, TO
         return;
     }
     root->SetMasterText(kMasterListID, m_ids.ListID);
+    // Emptied above: left shown it would cover the client's own controls.
+    if (!what.HasPanel && m_contentPanel)
+        m_contentPanel->SetVisible(false);
     if (what.HasPanel) {
         TWinControl *panel = ensureContentPanel();
         {
@@ -477,12 +478,18 @@ void TObjDM::updatePermission(
 {
     if (!action)
         return;
+    // Looked up again for another data set, or once the one looked in is freed.
+    if (cache.looked && cache.from != from)
+        cache = {};
     if (!cache.looked) {
         cache.field = FindPermissionField(from, QString::fromUtf16(name));
         // "None" is remembered only once the data set has its columns.
         cache.looked = cache.field || (from && from->Active());
+        cache.from = cache.looked ? from : nullptr;
         if (cache.field)
             cache.field->FreeNotification(this);
+        if (cache.from)
+            cache.from->FreeNotification(this);
     }
     action->SetVisible(PermissionAllows(cache.field));
 }

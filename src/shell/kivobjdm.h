@@ -139,6 +139,7 @@ private:
     // A permission column once looked up: the field, or that none was found.
     struct TPermission
     {
+        TDataSet *from = nullptr;
         TField *field = nullptr;
         bool looked = false;
     };

@@ -85,6 +85,7 @@ public:
     QStringList trail;
     std::set<QString> failing;
     QStringList messages;
+    bool buildsNothing = false;
 
     void RunObjScript(Variant &, TObject *, const QString &, const QString &, TField *) override { }
     IrAppRoot *GetCurrentRoot() override { return nullptr; }
@@ -101,7 +102,8 @@ public:
             component->Name().isEmpty() ? u"(panel)"_s : component->Name(), name));
         if (failing.contains(name))
             throw Exception(u"нет такой формы: "_s + name);
-        if (auto *parent = dynamic_cast<TWinControl *>(component)) {
+        auto *parent = dynamic_cast<TWinControl *>(component);
+        if (parent && !buildsNothing) {
             TPanel *built = TPanel::Create(component);
             built->SetCaption(name);
             built->SetAlign(alTop);
@@ -139,6 +141,32 @@ public:
     {
         shown.append(u"%1|%2|%3"_s.arg(lastLine).arg(number).arg(messages));
     }
+
+protected:
+    using TComponent::TComponent;
+};
+
+// The main window's services: only its settings panel (none until one is attached).
+class TSetupMainF : public TComponent, public IrMainF
+{
+    KIV_CLASS(TSetupMainF, TComponent)
+
+public:
+    static void describe(ClassBuilder<TSetupMainF> &c) { c.implements<IrMainF>(); }
+    IrSetupFr *panel = nullptr;
+    void AttachSetupPanel(IrSetupFr *p) override { panel = p; }
+    void DetachSetupPanel(IrSetupFr *) override { panel = nullptr; }
+    bool HasSetupPanel() override { return panel; }
+    IrSetupFr *GetSetupPanel() override { return panel; }
+    IrSetupFr *RequireSetupPanel() override
+    {
+        if (!panel)
+            throw Exception(QString::fromUtf16(kSetupPanelNotFound));
+        return panel;
+    }
+    TComponent *ActiveChild() override { return nullptr; }
+    TComponent *GetCurrentComponent() override { return nullptr; }
+    void SetCurrentComponent(TComponent *) override { }
 
 protected:
     using TComponent::TComponent;
@@ -235,14 +263,15 @@ protected:
         return text.isEmpty() ? Variant(Null()) : Variant(text);
     }
 
-    // The module over the rows, checked as the tree's module is; its table open on the first.
+    // The module over the rows (kept in `module`), checked as the tree's module is.
     TObjDM *makeModule(const QString &name = u"TreeDM"_s, bool checked = true)
     {
+        module.reset();
         TObjDM *made = TObjDM::Create(root.get());
         made->SetName(name);
         made->SetClient(client);
         made->ViewClientAction->SetChecked(checked);
-        module.reset();
+        module.reset(made);
         moduleRef = made;
         return made;
     }
@@ -344,7 +373,6 @@ TEST_F(ObjDM, whatARowBuildsAsADecisionTable)
         SCOPED_TRACE(c.name);
         rows = {c.row};
         TObjDM *dm = makeModule(c.owner, c.checked);
-        const OwnedPtr<TComponent> owned(dm);
         // Opened without its events: the call below is the one under test.
         dm->ObjTable()->AfterOpen = {};
         dm->ObjTable()->AfterScroll = {};
@@ -364,6 +392,359 @@ TEST_F(ObjDM, whatARowBuildsAsADecisionTable)
             EXPECT_EQ(app->trail, QStringList {});
         }
     }
+}
+
+// Scrolls before the window runs its queue: one rebuild message waits; without a window the
+// rebuild runs at once.
+TEST_F(ObjDM, rowChangesQueueOneRebuildAndRunAtOnceWithoutAWindow)
+{
+    rows = {{u"l1"_s, u"п1"_s, QString()}, {u"l2"_s, u"п2"_s, QString()},
+        {u"l3"_s, u"п3"_s, QString()}, {u"l4"_s, u"п4"_s, QString()},
+        {u"l4"_s, u"п4"_s, QString()}};
+    TObjDM *dm = makeModule();
+    dm->ObjTable()->Open();
+    EXPECT_EQ(form->updates, 1);
+    EXPECT_EQ(dm->Remembered().ListID, u"l1"_s);
+
+    form->HandleNeeded();
+    ASSERT_TRUE(form->HandleAllocated());
+    for (int i = 0; i < 3; ++i)
+        dm->ObjTable()->Next();
+    EXPECT_EQ(PendingMessageCount(form, AMUpdateClients), 1);
+    EXPECT_EQ(form->updates, 1);
+    flushDeletes();
+    EXPECT_EQ(PendingMessageCount(form, AMUpdateClients), 0);
+    EXPECT_EQ(form->updates, 2);
+    EXPECT_EQ(dm->Remembered().ListID, u"l4"_s);
+    // Moving to another row of the remembered object queues nothing.
+    dm->ObjTable()->Next();
+    ASSERT_EQ(dm->ObjTable()->RecNo(), 5);
+    EXPECT_EQ(PendingMessageCount(form, AMUpdateClients), 0);
+}
+
+// A module freed before its message is handled leaves the message with nothing to do.
+TEST_F(ObjDM, aModuleFreedWhileItsRebuildWaitsIsNotCalled)
+{
+    rows = {{u"l1"_s, u"п1"_s, QString()}, {u"l2"_s, u"п2"_s, QString()}};
+    TObjDM *dm = makeModule();
+    form->HandleNeeded();
+    dm->ObjTable()->Open();
+    EXPECT_EQ(PendingMessageCount(form, AMUpdateClients), 1);
+    module.reset();
+    app->trail.clear();
+    flushDeletes();
+    EXPECT_EQ(form->updates, 1);
+    EXPECT_EQ(app->trail, QStringList {});
+}
+
+// Without a client, a client form or with the module busy nothing is queued.
+TEST_F(ObjDM, nothingIsQueuedWithoutAClient)
+{
+    rows = {{u"l1"_s, u"п1"_s, QString()}};
+    TObjDM *dm = makeModule();
+    dm->SetClient(nullptr);
+    dm->ObjTable()->Open();
+    EXPECT_EQ(form->updates, 0);
+    EXPECT_TRUE(dm->Remembered() == TObjIdentifiers {});
+    // A client that is freed is forgotten.
+    TPanel *other = TPanel::Create(form);
+    other->SetParent(form);
+    dm->SetClient(other);
+    other->Free();
+    EXPECT_EQ(dm->Client(), nullptr);
+    dm->ObjTable()->Close();
+    dm->ObjTable()->Open();
+    EXPECT_EQ(form->updates, 0);
+}
+
+// The content switch: unchecking clears the list, so the next rebuild hides the content; a hold
+// keeps the list until it ends.
+TEST_F(ObjDM, theContentSwitchAndTheHold)
+{
+    rows = {{u"l"_s, u"п"_s, QString()}};
+    TObjDM *dm = makeModule();
+    dm->ObjTable()->Open();
+    ASSERT_NE(dm->ContentPanel(), nullptr);
+    EXPECT_TRUE(dm->ContentPanel()->Visible());
+    EXPECT_TRUE(dm->ViewClientAction->Visible());
+
+    app->trail.clear();
+    dm->ViewClientAction->Execute(); // unchecks itself
+    EXPECT_FALSE(dm->ViewClientAction->Checked());
+    EXPECT_TRUE(dm->ViewClientAction->Enabled());
+    EXPECT_EQ(dm->Remembered().ListID, QString());
+    EXPECT_FALSE(dm->ContentPanel()->Visible());
+    EXPECT_EQ(dm->ContentPanel()->ControlCount(), 0);
+    EXPECT_EQ(app->trail, (QStringList {u"hold ClientForm"_s, u"release ClientForm"_s}));
+
+    app->trail.clear();
+    dm->BeginHold();
+    EXPECT_EQ(dm->Remembered().ListID, u"l"_s);
+    EXPECT_TRUE(app->trail.contains(u"run (panel) п"_s));
+    // Built while hidden: the panel holds the build but stays hidden.
+    EXPECT_GT(dm->ContentPanel()->ControlCount(), 0);
+    EXPECT_FALSE(dm->ContentPanel()->Visible());
+    app->trail.clear();
+    dm->BeginHold(); // not the first: nothing
+    EXPECT_EQ(app->trail, QStringList {});
+    dm->EndHold();
+    EXPECT_EQ(dm->HoldCount(), 0);
+    EXPECT_EQ(dm->Remembered().ListID, QString());
+}
+
+// The held node component is released on every way out, unless the root is changing node.
+TEST_F(ObjDM, theNodeComponentIsReleasedOnEveryWayOut)
+{
+    struct Case
+    {
+        const char *name;
+        bool changingNode;
+        bool otherFailure;
+        bool released;
+    };
+    const std::vector<Case> cases = {
+        {"a rebuild", false, false, true},
+        {"a failure that is no load error", false, true, true},
+        {"during a node change", true, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        rows = {{u"l"_s, u"п"_s, QString()}};
+        TObjDM *dm = makeModule();
+        dm->ObjTable()->AfterOpen = {};
+        dm->ObjTable()->AfterScroll = {};
+        dm->ObjTable()->Open();
+        root->changingNode = c.changingNode;
+        // Load messages without a main window's settings panel: the rebuild raises after the
+        // panel is built.
+        if (c.otherFailure)
+            app->messages = {u"строка"_s};
+        app->trail.clear();
+        if (c.otherFailure)
+            EXPECT_THROW(dm->UpdateClient(dm->ObjTable(), true), Exception);
+        else
+            EXPECT_TRUE(dm->UpdateClient(dm->ObjTable(), true));
+        EXPECT_EQ(app->trail.contains(u"release ClientForm"_s), c.released);
+        EXPECT_EQ(root->held != nullptr, !c.released);
+        app->messages.clear();
+        root->changingNode = false;
+        root->held = nullptr;
+    }
+}
+
+// The main window's settings panel gets the load messages; without one the rebuild raises the
+// system's message.
+TEST_F(ObjDM, loadMessagesGoToTheSettingsPanel)
+{
+    rows = {{u"l"_s, u"п"_s, u"ф"_s}};
+    app->messages = {u"первая"_s, u"последняя"_s};
+    const OwnedPtr<TSetupMainF> mainF(TSetupMainF::Create(nullptr));
+    const OwnedPtr<TRecordingSetupPanel> panel(TRecordingSetupPanel::Create(nullptr));
+    RootEnv()->setService<IrMainF>(mainF.get());
+    for (const bool withPanel : {false, true}) {
+        SCOPED_TRACE(withPanel ? "with a settings panel" : "without one");
+        mainF->panel = withPanel ? panel.get() : nullptr;
+        TObjDM *dm = makeModule();
+        dm->ObjTable()->AfterOpen = {};
+        dm->ObjTable()->AfterScroll = {};
+        dm->ObjTable()->Open();
+        app->trail.clear();
+        try {
+            dm->UpdateClient(dm->ObjTable(), true);
+            EXPECT_TRUE(withPanel);
+        } catch (const Exception &e) {
+            EXPECT_FALSE(withPanel);
+            EXPECT_EQ(e.message(), u"Панель настроек не найдена"_s);
+        }
+        // The panel's build is reported before the form is built, and the form's after it.
+        const QString shown = u"последняя|7|первая\nпоследняя"_s;
+        EXPECT_EQ(panel->shown, withPanel ? (QStringList {shown, shown}) : QStringList());
+        EXPECT_EQ(app->trail.contains(u"run Root ф"_s), withPanel);
+        EXPECT_EQ(root->held, nullptr);
+    }
+    RootEnv()->setService<IrMainF>(nullptr);
+}
+
+// Permissions: "DA" and "EA" in the object's data set, "IA" in its master, up the chain; the
+// first found is kept until its data set is freed.
+TEST_F(ObjDM, permissionColumnsShowAndHideTheActions)
+{
+    TObjDM *dm = makeModule();
+    OwnedPtr<TComponent> data(TComponent::Create(nullptr));
+    const auto table = [&](const std::vector<std::pair<QString, bool>> &columns) {
+        TMemDataSet *set = TMemDataSet::Create(data.get());
+        for (const auto &[name, value] : columns)
+            set->FieldDefs()->Add(name, ftBoolean, 0);
+        set->FieldDefs()->Add(u"ID"_s, ftInteger, 0);
+        set->Open();
+        set->Append();
+        for (const auto &[name, value] : columns)
+            set->FieldByName(name)->SetValue(value);
+        set->Post();
+        return set;
+    };
+    struct Case
+    {
+        const char *name;
+        std::vector<std::pair<QString, bool>> own;
+        std::vector<std::pair<QString, bool>> master;
+        bool da;
+        bool ea;
+        bool ia;
+    };
+    const std::vector<Case> cases = {
+        {"no columns: all visible", {}, {}, true, true, true},
+        {"false hides", {{u"DA"_s, false}, {u"EA"_s, false}}, {{u"IA"_s, false}}, false, false,
+            false},
+        {"true shows", {{u"DA"_s, true}, {u"EA"_s, true}}, {{u"IA"_s, true}}, true, true, true},
+        {"from the master", {}, {{u"DA"_s, false}, {u"IA"_s, false}}, false, true, false},
+        {"own IA does not count", {{u"IA"_s, false}}, {}, true, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TMemDataSet *master = table(c.master);
+        TMemDataSet *own = table(c.own);
+        TDataSource *source = TDataSource::Create(data.get());
+        source->SetDataSet(master);
+        own->SetMasterSource(source);
+        // The object table's master holds "IA"; the data source's set is the object's.
+        auto *objTable = dynamic_cast<TMemDataSet *>(dm->ObjTable());
+        ASSERT_NE(objTable, nullptr);
+        objTable->SetMasterSource(source);
+        dm->ObjDS->SetDataSet(own);
+        dm->ObjDA->Update();
+        dm->ObjEA->Update();
+        dm->ObjIA->Update();
+        EXPECT_EQ(dm->ObjDA->Visible(), c.da);
+        EXPECT_EQ(dm->ObjEA->Visible(), c.ea);
+        EXPECT_EQ(dm->ObjIA->Visible(), c.ia);
+        // Freed: the next update looks again.
+        objTable->SetMasterSource(nullptr);
+        dm->ObjDS->SetDataSet(nullptr);
+        own->Free();
+        master->Free();
+        source->Free();
+    }
+}
+
+// The content panel: a whole-client panel without an outer bevel, or 300 high at the bottom
+// when the client is itself a whole-client splitter panel; shown only with a control in it and
+// the content checked.
+TEST_F(ObjDM, theContentPanelAndItsPlace)
+{
+    const bool registerSplitter = GetClass(QString::fromUtf16(kSplitterPanelClass)) == nullptr;
+    if (registerSplitter)
+        RegisterClass(TSplitterPanel::classInfo());
+    const ClassInfo *splitter = GetClass(QString::fromUtf16(kSplitterPanelClass));
+    struct Case
+    {
+        const char *name;
+        bool splitterClient;
+        TAlign clientAlign;
+        QString panelScript;
+        bool checked;
+        TAlign align;
+        int height;
+        bool visible;
+    };
+    const std::vector<Case> cases = {
+        {"plain client", false, alClient, u"п"_s, true, alClient, -1, true},
+        {"whole-client splitter", true, alClient, u"п"_s, true, alBottom, 300, true},
+        {"splitter at the top", true, alTop, u"п"_s, true, alClient, -1, true},
+        {"hidden content", false, alClient, u"п"_s, false, alClient, -1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TWinControl *place = c.splitterClient
+            ? static_cast<TWinControl *>(static_cast<TCustomPanel *>(splitter->create(form)))
+            : static_cast<TWinControl *>(TPanel::Create(form));
+        place->SetAlign(c.clientAlign);
+        place->SetParent(form);
+        rows = {{u"l"_s, c.panelScript, QString()}};
+        TObjDM *dm = makeModule(u"TreeDM"_s, c.checked);
+        dm->SetClient(place);
+        if (!c.checked)
+            dm->BeginHold(); // keeps the list while the content is hidden
+        dm->ObjTable()->Open();
+        if (!c.checked)
+            dm->UpdateClient(dm->ObjTable(), true);
+        TWinControl *panel = dm->ContentPanel();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->Owner(), place);
+        EXPECT_EQ(panel->Parent(), place);
+        EXPECT_TRUE(panel->InheritsFrom(splitter));
+        EXPECT_EQ(static_cast<TCustomPanel *>(panel)->BevelOuter(), bvNone);
+        EXPECT_EQ(panel->Align(), c.align);
+        if (c.height > 0) {
+            EXPECT_EQ(panel->Height(), c.height);
+        }
+        EXPECT_EQ(panel->Visible(), c.visible);
+        EXPECT_EQ(panel->ControlCount(), 3);
+        module.reset();
+        place->Free();
+    }
+    // A panel script that builds nothing leaves the panel hidden.
+    app->failing = {};
+    rows = {{u"l"_s, u"пусто"_s, QString()}};
+    TObjDM *dm = makeModule();
+    dm->ObjTable()->AfterOpen = {};
+    dm->ObjTable()->AfterScroll = {};
+    dm->ObjTable()->Open();
+    app->buildsNothing = true;
+    dm->UpdateClient(dm->ObjTable(), true);
+    ASSERT_NE(dm->ContentPanel(), nullptr);
+    EXPECT_FALSE(dm->ContentPanel()->Visible());
+    app->buildsNothing = false;
+    module.reset();
+    if (registerSplitter)
+        UnRegisterClass(TSplitterPanel::classInfo());
+}
+
+// A failing panel script: the attention box with its prefix, and the form script is still
+// built; what the panel had built stays.
+TEST_F(ObjDM, aFailingPanelScriptIsShownAndTheFormStillBuilt)
+{
+    rows = {{u"l"_s, u"сломанная"_s, u"ф"_s}};
+    app->failing = {u"сломанная"_s};
+    TObjDM *dm = makeModule();
+    dm->ObjTable()->Open();
+    ASSERT_EQ(presenter.requests.size(), 1);
+    EXPECT_TRUE(presenter.requests[0].text.startsWith(u"Ошибка загрузки панели:"_s))
+        << presenter.requests[0].text.toStdString();
+    EXPECT_TRUE(presenter.requests[0].text.contains(u"нет такой формы: сломанная"_s));
+    EXPECT_TRUE(app->trail.contains(u"run Root ф"_s));
+    EXPECT_FALSE(app->trail.contains(u"run (panel) ..ПанельПосле"_s));
+    ASSERT_NE(dm->ContentPanel(), nullptr);
+    EXPECT_EQ(dm->ContentPanel()->ControlCount(), 1); // "..ПанельПеред"
+    EXPECT_TRUE(dm->ContentPanel()->Visible());
+
+    rows = {{u"l"_s, u"п"_s, u"плохая"_s}};
+    app->failing = {u"плохая"_s};
+    presenter.requests.clear();
+    makeModule()->ObjTable()->Open();
+    ASSERT_EQ(presenter.requests.size(), 1);
+    EXPECT_TRUE(presenter.requests[0].text.startsWith(u"Ошибка загрузки формы:"_s));
+}
+
+// Controls of other owners on the client make way for the content panel, and come back when a
+// row has no panel.
+TEST_F(ObjDM, foreignControlsAreHiddenAndShown)
+{
+    OwnedPtr<TComponent> other(TComponent::Create(nullptr));
+    TPanel *foreign = TPanel::Create(other.get());
+    foreign->SetParent(client);
+    rows = {{u"l"_s, u"п"_s, QString()}, {u"l2"_s, QString(), u"ф"_s}};
+    TObjDM *dm = makeModule();
+    dm->ObjTable()->Open();
+    EXPECT_FALSE(foreign->Visible());
+    EXPECT_TRUE(dm->ContentPanel()->Visible());
+    dm->ObjTable()->Next();
+    EXPECT_TRUE(foreign->Visible());
+    EXPECT_FALSE(dm->ContentPanel()->Visible());
+    // Not on a client named "TreeListViewPanel".
+    client->SetName(u"TreeListViewPanel"_s);
+    dm->ObjTable()->Prior();
+    EXPECT_TRUE(foreign->Visible());
 }
 
 } // namespace kiv::objdmmodule_test
