@@ -87,6 +87,19 @@ bool holdsControl(TWinControl *panel)
     return panel && panel->ControlCount() > 0;
 }
 
+// Controls read into a panel that is already on screen get no window while they load; they get
+// one here, as they would had the panel been shown after them.
+void showBuiltControls(TWinControl *panel)
+{
+    if (!panel->HandleAllocated())
+        return;
+    for (int i = 0; i < panel->ControlCount(); ++i) {
+        TControl *control = panel->Controls(i);
+        if (control->Visible() && !control->HandleAllocated())
+            control->HandleNeeded();
+    }
+}
+
 bool isSplitterPanel(const TComponent *component)
 {
     const ClassInfo *splitter = GetClass(QString::fromUtf16(kSplitterPanelClass));
@@ -369,8 +382,10 @@ void TObjDM::rebuild(IrApp *app, IrAppRoot *root, const TObjIdentifiers &ids, TO
             } catch (const Exception &e) {
                 ShowExceptionAttention(QString::fromUtf16(kPanelLoadError), &e);
             }
-            if (m_contentPanel)
+            if (m_contentPanel) {
+                showBuiltControls(m_contentPanel);
                 m_contentPanel->SetVisible(holdsControl(m_contentPanel) && showContent());
+            }
         }
         reportLoadMessages(app);
     }
