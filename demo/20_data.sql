@@ -478,6 +478,19 @@ insert into tree_nodes (id, parentid, sortorder, name, imageindex, selectedindex
     (5, 4, 10, 'Прошлые годы', 3, 3, 2, 'документы'),
     (6, -1, 40, 'Пустая папка', 4, 4, 0, '');
 
+-- What the object window builds for a node: each list folder its panel script (setup_scripts);
+-- a node whose panel script begins with a single "." opens in a window of its own; the children
+-- of node -300000 show the access-rights elements whatever their own columns say. The extra
+-- nodes sit under the first folder, so that the tree's order after it stays as it was.
+update tree_nodes set panelscriptid = 'Единицы.Панель' where id = 1;
+update tree_nodes set panelscriptid = 'Контрагенты.Панель' where id = 2;
+update tree_nodes set panelscriptid = 'Документы.Панель' where id in (3, 4, 5);
+insert into tree_nodes (id, parentid, sortorder, name, imageindex, selectedindex, textstyle, objlistid,
+        panelscriptid) values
+    (7, 1, 10, 'Контрагенты в своём окне', 1, 1, 0, 'контрагенты', '.Контрагенты.Окно'),
+    (-300000, 1, 20, 'Права доступа', 4, 4, 0, '', ''),
+    (8, -300000, 10, 'Элементы доступа', 4, 4, 0, 'фп_справочник', '');
+
 -- What a save may run through the main data module's commit query ("EXEC после_сохранения"):
 -- one row per save, written in the transaction of the saved work, so the row and the work
 -- become visible together or not at all.
