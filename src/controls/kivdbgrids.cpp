@@ -142,8 +142,8 @@ private:
         m_skip = 0;
     }
 
-    void append(int level, const QString &caption, int alignment, int count, int style,
-        int size = -1)
+    void append(
+        int level, const QString &caption, int alignment, int count, int style, int size = -1)
     {
         // A level opens only directly above the highest one (as the titles take them).
         if (level > m_levels)
@@ -264,7 +264,8 @@ void TKIVDBGrid::buildTitles()
     for (int i = 0; i < props->Count(); ++i) {
         TPropDesc *prop = props->PropAt(i);
         TFieldView *view = prop->ViewFor(GridSetup());
-        source.properties.push_back({prop->GetName(), prop->DisplayLabel(), !view || view->Visible()});
+        source.properties.push_back(
+            {prop->GetName(), prop->DisplayLabel(), !view || view->Visible()});
     }
     const TTitleBuild build = BuildListTitles(source);
     // The ordinary title row keeps the height measured for it when the levels push it down.

@@ -320,8 +320,8 @@ void TKIVFlatDBGrid::DoTitleClick(TGridVector *vector)
     TSortClick click;
     click.name = SortFieldName(position).toUpper();
     TKIVDBVector *dbVector = Columns()->GetVector(position);
-    if (TField *field = dbVector ? dbVector->GetField() : nullptr;
-        field && field->Lookup() && click.name.compare(field->FieldName(), Qt::CaseInsensitive) == 0) {
+    if (TField *field = dbVector ? dbVector->GetField() : nullptr; field && field->Lookup()
+        && click.name.compare(field->FieldName(), Qt::CaseInsensitive) == 0) {
         // A lookup sorted by itself: only the list function can order by what it shows.
         if (!order)
             click.name.clear();
@@ -389,8 +389,8 @@ void TKIVFlatDBGrid::KeyLocate(Word key)
     const QString candidate = m_searchText + QChar(key);
     TDataSet *dataSet = field->DataSet();
     const IInterfacePtr guard = DisableControlsGuard(dataSet, true);
-    if (dataSet->Locate(
-            field->FieldName(), Variant(candidate), TLocateOptions {loCaseInsensitive, loPartialKey}))
+    if (dataSet->Locate(field->FieldName(), Variant(candidate),
+            TLocateOptions {loCaseInsensitive, loPartialKey}))
         m_searchText = candidate;
 }
 
