@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 
 namespace kiv {
 
@@ -163,7 +164,7 @@ void TKIVFlatDBGrid::SetFixedDataVecs(int count)
     m_fixedDataVecs = std::max(0, count);
     if (!DataLink()->Active())
         return;
-    SetFrozenVectors(m_fixedDataVecs);
+    freeze(m_fixedDataVecs);
     m_fixedApplied = true;
     // The indicator stays fixed beside the frozen columns; without it only they are.
     SetFixedVecCount(m_fixedDataVecs + (Options().contains(dgIndicator) ? 1 : 0));
@@ -172,6 +173,13 @@ void TKIVFlatDBGrid::SetFixedDataVecs(int count)
 QString TKIVFlatDBGrid::SortFieldName(int position) const
 {
     return position >= 0 && position < m_sortNames.size() ? m_sortNames[position] : QString();
+}
+
+void TKIVFlatDBGrid::freeze(int count)
+{
+    // The count the grid keeps frozen while scrolling sideways, and the frozen ones now.
+    SetFixedDataVectors(count);
+    SetFrozenVectors(count);
 }
 
 void TKIVFlatDBGrid::applyFixedData()
@@ -184,13 +192,13 @@ void TKIVFlatDBGrid::applyFixedData()
         // Once per open data set: the user may unfreeze them afterwards.
         if (FixedVecCount() != m_fixedDataVecs + indicator && !m_fixedApplied) {
             m_fixedApplied = true;
-            SetFrozenVectors(m_fixedDataVecs);
+            freeze(m_fixedDataVecs);
             SetFixedVecCount(m_fixedDataVecs + indicator);
         }
     } else {
         m_fixedApplied = false;
         if (FixedVecCount() > indicator || FrozenVectors() > 0) {
-            SetFrozenVectors(0);
+            freeze(0);
             SetFixedVecCount(indicator);
         }
     }
@@ -336,6 +344,7 @@ void TKIVFlatDBGrid::DoTitleClick(TGridVector *vector)
     const TSortChange change = SortTextAfterClick(click);
     if (!change.apply)
         return;
+    std::exception_ptr failure;
     {
         const QString keyFields = keys->GetKeyFieldNames();
         const Variant key = keys->GetKeyValue();
@@ -343,15 +352,39 @@ void TKIVFlatDBGrid::DoTitleClick(TGridVector *vector)
         if (!change.toParam) {
             sorted->SetSortFieldNames(change.text);
         } else {
-            sorted->SetSortFieldNames(QString());
-            order->SetValue(Variant(change.text));
-            keys->Apply();
-            dataSet->Close();
-            dataSet->Open();
+            const QString previousSort = sorted->GetSortFieldNames();
+            const Variant previousOrder = order->GetValue();
+            try {
+                sorted->SetSortFieldNames(QString());
+                order->SetValue(Variant(change.text));
+                keys->Apply();
+                dataSet->Close();
+                dataSet->Open();
+            } catch (...) {
+                // The list stays open in the order it had: a refused order must not empty it.
+                failure = std::current_exception();
+                order->SetValue(previousOrder);
+                try {
+                    if (!dataSet->Active())
+                        dataSet->Open();
+                    sorted->SetSortFieldNames(previousSort);
+                } catch (...) {
+                    // The first error is the one to report.
+                }
+            }
         }
-        if (!key.isNull() && !key.isEmpty())
+        if (!key.isNull() && !key.isEmpty() && dataSet->Active())
             dataSet->Locate(keyFields, key, {});
     }
+    showSortGlyphs(sorted, order);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TKIVFlatDBGrid::showSortGlyphs(ISortedDataSet *sorted, IrDataItem *order)
+{
+    // A build while the set was closed for the new order left no names.
+    collectSortNames();
     QString text = sorted->GetSortFieldNames();
     if (text.isEmpty() && order && !order->GetValue().toString().trimmed().isEmpty())
         text = order->GetValue().toString();

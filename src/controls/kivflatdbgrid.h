@@ -112,8 +112,11 @@ protected:
 
 private:
     void applyFixedData();
+    void freeze(int count);
     void measureHeights();
     void collectSortNames();
+    // The title glyphs from the sort text read back (the ORDER parameter's when it is empty).
+    void showSortGlyphs(ISortedDataSet *sorted, IrDataItem *order);
     QString sortNameOf(TField *field, TDataSet *dataSet) const;
     void repaintCurrentCells();
     void syncRecordBar();
