@@ -284,6 +284,9 @@ void TKIVDBGrid::buildTitles()
     if (titleHeight > 0 && Options().contains(dgTitles))
         SetRowHeights(RecToLine(-1), titleHeight);
     titles->AdjustRowHeights();
+    // The level rows came out of the record lines.
+    UpdateRowCount();
+    SyncCurrentRecord();
 }
 
 // TKIVDBRecGrid

@@ -305,7 +305,35 @@ void TKIVFlatDBGrid::BuildVectors()
 void TKIVFlatDBGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
     m_pressShift = shift;
+    m_pressCell = MouseCoord(x, y);
     TKIVCustomDBGrid::MouseDown(button, shift, x, y);
+}
+
+void TKIVFlatDBGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
+{
+    TKIVCustomDBGrid::MouseUp(button, shift, x, y);
+    // The base grid clicks no title of a fixed column: the frozen ones sort too.
+    const TGridCoord cell = MouseCoord(x, y);
+    const int firstFrozen = FixedVecCount() - FrozenVectors();
+    if (button != mbLeft || Flipped() || cell.X != m_pressCell.X || cell.Y != m_pressCell.Y
+        || cell.Y < 0 || cell.Y >= FixedRecCount() || cell.X < firstFrozen
+        || cell.X >= FixedVecCount())
+        return;
+    if (TGridVector *vector = GridVectors()->Items(LineToVec(cell.X)))
+        DoTitleClick(vector);
+}
+
+void TKIVFlatDBGrid::HeaderClick(bool isColumn, int index)
+{
+    // The simple grid counts vectors from the first fixed column on, which misses the frozen
+    // data columns: the vector is the one the line shows.
+    if (!isColumn || Flipped() || FrozenVectors() == 0) {
+        TKIVCustomDBGrid::HeaderClick(isColumn, index);
+        return;
+    }
+    TTextGrid::HeaderClick(isColumn, index);
+    if (TGridVector *vector = GridVectors()->Items(LineToVec(index)))
+        DoTitleClick(vector);
 }
 
 void TKIVFlatDBGrid::DoTitleClick(TGridVector *vector)

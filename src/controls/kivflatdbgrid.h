@@ -104,6 +104,8 @@ protected:
     void ColWidthsChanged() override;
     void ScrollBarAction(TScrollBarKind kind, int code, int position) override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+    void HeaderClick(bool isColumn, int index) override;
     // The height of "Fj" in the font.
     virtual int TextHeightOf(TFont *font);
     // Whether the data set numbers its records (the bar shows the record number), else the bar
@@ -128,6 +130,7 @@ private:
     QStringList m_sortNames;
     // The shift state of the press that may end as a title click.
     TShiftState m_pressShift;
+    TGridCoord m_pressCell {-1, -1};
 };
 
 } // namespace kiv

@@ -22,6 +22,9 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -40,10 +43,14 @@ class TProbeListGrid : public TKIVDBGrid
 public:
     using TKIVFlatDBGrid::ScrollBarAction;
     bool recordNumbers = true;
+    bool fixedMeasure = false;
 
 protected:
     using TKIVDBGrid::TKIVDBGrid;
-    int TextHeightOf(TFont *font) override { return font->Size() * 2; }
+    int TextHeightOf(TFont *font) override
+    {
+        return fixedMeasure ? font->Size() * 2 : TKIVDBGrid::TextHeightOf(font);
+    }
     bool HasRecordNumbers() override { return recordNumbers; }
 };
 
@@ -74,6 +81,7 @@ protected:
         grid->SetBounds(0, 0, 800, 400);
         grid->SetScrollBars(ssNone);
         grid->Font()->SetSize(9);
+        grid->fixedMeasure = true;
         grid->SetParent(form.get());
         form->Show();
     }
@@ -509,6 +517,125 @@ TEST_F(ListGridGui, aLookupWithoutParentOrSearchFlagCannotBeSorted)
     grid->DoTitleClick(grid->GridVectors()->Items(kind));
     EXPECT_EQ(dataSet->sortText, QString());
     EXPECT_EQ(glyphs(), QStringList {});
+}
+
+// Properties in list order: a name beginning with "-" is a title marker with its label.
+TListDesc *titledList(TDBDescList *descs, std::initializer_list<std::pair<QString, QString>> props)
+{
+    auto *list = static_cast<TListDesc *>(descs->ForceItem(u"TITLED"_s));
+    for (const auto &[name, label] : props) {
+        TPropDesc *prop = list->Props()->AddProp(name);
+        prop->GetField();
+        prop->SetDisplayLabel(label);
+    }
+    return list;
+}
+
+TEST_F(ListGridGui, theListsMarkersBecomeTitlesInThreeLevels)
+{
+    makeList();
+    dataSet->list = titledList(descs.get(),
+        {{u"ID"_s, u"Код"_s}, {u"CODE"_s, u"Артикул"_s}, {u"NAME"_s, u"Наименование"_s},
+            {u"-AC"_s, u"Товар"_s}, {u"PRICE"_s, u"Цена"_s}, {u"QTY"_s, u"Остаток"_s},
+            {u"-BC"_s, u"Склад"_s}, {u"-CC"_s, u"Карточка"_s}, {u"-DC"_s, u"Все сведения"_s}});
+    open();
+    TExtendedTitles *titles = grid->ExtendedTitles();
+    ASSERT_EQ(titles->MaxLevel(), 2);
+    EXPECT_EQ(grid->FixedRecCount(), 4);
+    struct Expected
+    {
+        int level;
+        int index;
+        const char16_t *caption;
+        int count;
+    };
+    for (const Expected &e : std::initializer_list<Expected> {{0, 0, u"Товар", 3},
+             {0, 1, u"Склад", 2}, {1, 0, u"Карточка", 2}, {2, 0, u"Все сведения", 1}}) {
+        TExtendedTitle *title = titles->GetTitle(e.level, e.index);
+        ASSERT_NE(title, nullptr) << e.level << " " << e.index;
+        EXPECT_EQ(title->Caption, QString::fromUtf16(e.caption));
+        EXPECT_EQ(title->Count, e.count) << title->Caption.toStdString();
+        EXPECT_EQ(title->Alignment, int(taCenter));
+    }
+    EXPECT_EQ(titles->MaxIndex(0), 1);
+    // Titles a vector move rearranged stay through a rebuild.
+    titles->GetTitle(0, 0)->Caption = u"Переставлено"_s;
+    titles->SetMoved(true);
+    grid->LayoutChanged();
+    EXPECT_EQ(titles->GetTitle(0, 0)->Caption, u"Переставлено"_s);
+    titles->SetMoved(false);
+    grid->LayoutChanged();
+    EXPECT_EQ(titles->GetTitle(0, 0)->Caption, u"Товар"_s);
+}
+
+// By eye: three title levels with a frozen pair of columns after a sideways scroll and both
+// sort glyphs; below it the same list with a sum row.
+TEST_F(ListGridGui, thePictureOfASortedListWithLevelsAndFrozenColumns)
+{
+    dataSet->FieldDefs()->Add(u"PRICE_"_s, ftFloat, 0);
+    dataSet->FieldDefs()->Add(u"QTY_"_s, ftInteger, 0);
+    for (auto &row : dataSet->rows) {
+        row.push_back(Variant(12345.5));
+        row.push_back(Variant(120));
+    }
+    makeList();
+    TListDesc *list = titledList(descs.get(),
+        {{u"ID"_s, u"Код"_s}, {u"CODE"_s, u"Артикул"_s}, {u"NAME"_s, u"Наименование"_s},
+            {u"-AC"_s, u"Товар"_s}, {u"PRICE"_s, u"Цена"_s}, {u"QTY"_s, u"Остаток"_s},
+            {u"-BC"_s, u"Склад"_s}, {u"-CC"_s, u"Карточка"_s}, {u"-DC"_s, u"Все сведения"_s}});
+    list->SetListAttribute(2);
+    dataSet->list = list;
+    grid->fixedMeasure = false;
+    grid->SetBounds(0, 0, 800, 300);
+    grid->SetHiddenFields(u"PRICE_;QTY_"_s);
+    open();
+    for (int i = 0; i < grid->Vectors()->Count(); ++i)
+        grid->Vectors()->Items(i)->SetWidth(i == 2 ? 300 : 150);
+    EXPECT_EQ(grid->ExtendedTitles()->MaxLevel(), 2);
+    clickTitle(u"CODE"_s);
+    clickTitle(u"PRICE"_s, Qt::ControlModifier);
+    clickTitle(u"PRICE"_s, Qt::ControlModifier);
+    EXPECT_EQ(glyphs(), (QStringList {u"CODE 8"_s, u"PRICE 9"_s}));
+    dataSet->First();
+    grid->SetLeftCol(4);
+    EXPECT_EQ(grid->LeftCol(), 4);
+    QCoreApplication::processEvents();
+    const QImage levels = dbgrid_testing::renderGrid(grid);
+
+    // The sum row: each column's caption as a level-0 title, its total in the title row.
+    TListDesc *sums = static_cast<TListDesc *>(descs->ForceItem(u"SUMS"_s));
+    for (const auto &[name, label] :
+        std::initializer_list<std::pair<QString, QString>> {{u"ID"_s, u"Код"_s},
+            {u"-1C"_s, u"Код"_s}, {u"CODE"_s, u"Артикул"_s}, {u"-2C"_s, u"Артикул"_s},
+            {u"NAME"_s, u"Наименование"_s}, {u"-3C"_s, u"Наименование"_s}, {u"-AC"_s, u"Товар"_s},
+            {u"PRICE"_s, u"Цена"_s}, {u"-4C"_s, u"Цена"_s}, {u"QTY"_s, u"Остаток"_s},
+            {u"-5C"_s, u"Остаток"_s}, {u"-BC"_s, u"Склад"_s}, {u"-CC"_s, u"Все сведения"_s}}) {
+        TPropDesc *prop = sums->Props()->AddProp(name);
+        prop->GetField();
+        prop->SetDisplayLabel(label);
+    }
+    sums->SetParentID(TListDesc::SumTitleParentID);
+    dataSet->Close();
+    dataSet->list = sums;
+    dataSet->Open();
+    EXPECT_TRUE(grid->UsesExtendedTitles());
+    EXPECT_EQ(grid->ExtendedTitles()->MaxLevel(), 2);
+    for (int i = 0; i < grid->Vectors()->Count(); ++i)
+        grid->Vectors()->Items(i)->SetWidth(i == 2 ? 220 : 130);
+    QCoreApplication::processEvents();
+    const QImage sumRow = dbgrid_testing::renderGrid(grid);
+
+    QImage image(levels.width(), levels.height() + sumRow.height() + 10, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.drawImage(0, 0, levels);
+    painter.drawImage(0, levels.height() + 10, sumRow);
+    painter.end();
+    const QString folder = QStringLiteral(KIV_CONTROLS_TEST_OUTPUT);
+    QDir().mkpath(folder);
+    EXPECT_TRUE(image.save(folder + u"/list-grid.png"_s));
+    // Nothing of the data area is left unpainted.
+    EXPECT_NE(levels.pixelColor(levels.width() / 3, levels.height() / 2), QColor(Qt::magenta));
 }
 
 } // namespace kiv::listgrid_test
