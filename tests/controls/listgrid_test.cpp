@@ -28,6 +28,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <set>
 
 namespace kiv::listgrid_test {
 using namespace Qt::StringLiterals;
@@ -44,9 +45,24 @@ public:
     using TKIVFlatDBGrid::ScrollBarAction;
     bool recordNumbers = true;
     bool fixedMeasure = false;
+    // The record lines whose data cells were painted, and the distances the set scrolled.
+    std::set<int> paintedRecords;
+    void DrawDataCell(TGridVector *vector, int col, int row, int recIndex, int position,
+        const TRect &rect, TTextFormat *stateFormat, TGridDrawState state) override
+    {
+        paintedRecords.insert(recIndex);
+        TKIVDBGrid::DrawDataCell(vector, col, row, recIndex, position, rect, stateFormat, state);
+    }
+
+    QList<int> scrolls;
 
 protected:
     using TKIVDBGrid::TKIVDBGrid;
+    void DataSetScrolled(int distance) override
+    {
+        scrolls << distance;
+        TKIVDBGrid::DataSetScrolled(distance);
+    }
     int TextHeightOf(TFont *font) override
     {
         return fixedMeasure ? font->Size() * 2 : TKIVDBGrid::TextHeightOf(font);
@@ -636,6 +652,36 @@ TEST_F(ListGridGui, thePictureOfASortedListWithLevelsAndFrozenColumns)
     EXPECT_TRUE(image.save(folder + u"/list-grid.png"_s));
     // Nothing of the data area is left unpainted.
     EXPECT_NE(levels.pixelColor(levels.width() / 3, levels.height() / 2), QColor(Qt::magenta));
+}
+
+// Down at the last line moves the window by one record: the grid is told the distance 1 and
+// scrolls the data area by a row's pixels (the base grid then paints the bounding rectangle of
+// what is dirty, so the paint count is not asserted here); a jump repaints every line.
+TEST_F(ListGridGui, downAtTheLastLineScrollsTheWindowByOneRecord)
+{
+    open();
+    grid->SetFocus();
+    QCoreApplication::processEvents();
+    const int visible = grid->DataLink()->RecordCount();
+    ASSERT_GT(visible, 5);
+    for (int i = 1; i < visible; ++i)
+        QTest::keyClick(viewport(), Qt::Key_Down);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(grid->GetCurrentRecord(), visible - 1);
+    for (int step = 0; step < 5; ++step) {
+        grid->scrolls.clear();
+        const int before = currentId();
+        QTest::keyClick(viewport(), Qt::Key_Down);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(currentId(), before + 1);
+        EXPECT_EQ(grid->GetCurrentRecord(), visible - 1);
+        EXPECT_EQ(grid->scrolls, QList<int> {1}) << "step " << step;
+    }
+    grid->paintedRecords.clear();
+    dataSet->First();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(int(grid->paintedRecords.size()), visible);
+    EXPECT_EQ(grid->GetCurrentRecord(), 0);
 }
 
 } // namespace kiv::listgrid_test
