@@ -569,24 +569,9 @@ void TKIVFlatDBGrid::ScrollBarAction(TScrollBarKind kind, int code, int position
     TDataSet *dataSet = DataLink()->DataSet();
     if (!CanFocus() || !IsDataActive() || !dataSet)
         return;
-    const TRecordMove move = RecordBarMove(code, position, GetCurrentRecord(),
-        DataLink()->RecordCount(), VisibleRecCount(), HasRecordNumbers(), dataSet->RecordCount());
-    switch (move.kind) {
-    case TRecordMove::By:
-        ScrollRecords(move.value);
-        break;
-    case TRecordMove::First:
-        dataSet->First();
-        break;
-    case TRecordMove::Last:
-        dataSet->Last();
-        break;
-    case TRecordMove::RecNo:
-        dataSet->SetRecNo(move.value);
-        break;
-    case TRecordMove::None:
-        break;
-    }
+    ApplyRecordMove(this,
+        RecordBarMove(code, position, GetCurrentRecord(), DataLink()->RecordCount(),
+            VisibleRecCount(), HasRecordNumbers(), dataSet->RecordCount()));
 }
 
 } // namespace kiv
