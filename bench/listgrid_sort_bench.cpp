@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -103,10 +104,14 @@ public:
     TKIVDBGrid *grid = nullptr;
 };
 
+// Made on first use and freed before the application goes.
+std::unique_ptr<SearchPage> g_searchPage;
+
 SearchPage &searchPage()
 {
-    static SearchPage page;
-    return page;
+    if (!g_searchPage)
+        g_searchPage = std::make_unique<SearchPage>();
+    return *g_searchPage;
 }
 
 void BM_KeyLocateThreeLetters(benchmark::State &state)
@@ -148,6 +153,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_searchPage.reset();
     UnregisterControlsClasses();
     return 0;
 }
