@@ -4,8 +4,14 @@
 // - The incremental search of a three-letter prefix typed into the list grid (three locates from
 //   the top, the controls held) over a 1,000,000-row memory list beside the data set's Locate of
 //   the same prefix three times. Target: at most 1.1x.
+// - A title click that sorts the million rows by another column (through the data set's sort,
+//   the record kept by its key, the glyphs and the layout renewed) beside setting the data set's
+//   sort to the same text. Target: at most 1.1x.
 #include "controls/controlsstartup.h"
 #include "controls/kivdbgrids.h"
+#include "foundation/kivdbintf.h"
+#include "platform/classes/classbuilder.h"
+#include "platform/core/tickcount.h"
 #include "platform/db/tdatasource.h"
 #include "platform/db/tfield.h"
 #include "platform/db/tfielddefs.h"
@@ -60,6 +66,52 @@ void BM_TitlesWithoutMarkers(benchmark::State &state)
 }
 BENCHMARK(BM_TitlesWithoutMarkers);
 
+// A memory list sorted by its index, with a key and (empty) parameters, as a list data set is.
+class TSortedList : public TMemDataSet,
+                    public ISortedDataSet,
+                    public IPrimaryKeyControl,
+                    public IrParamDataSet
+{
+    KIV_CLASS(TSortedList, TMemDataSet)
+
+public:
+    static void describe(ClassBuilder<TSortedList> &c)
+    {
+        c.implements<ISortedDataSet>();
+        c.implements<IPrimaryKeyControl>();
+        c.implements<IrParamDataSet>();
+    }
+    QString GetSortFieldNames() override { return IndexFieldNames(); }
+    void SetSortFieldNames(const QString &names) override { SetIndexFieldNames(names); }
+    QString GetKeyFieldNames() override { return QStringLiteral("ID"); }
+    Variant GetKeyValue() override { return FieldByName(QStringLiteral("ID"))->Value(); }
+    void RefreshPosition() override { }
+    void RelinkMaster() override { }
+    void KeyControlHook() override { }
+    TDataSet *GetDataSet() override { return this; }
+    void Apply() override { CheckBrowseMode(); }
+    void Requery() override { }
+    void RememberKey() override { }
+    void ClearCaches() override { }
+    IrDataParams *GetParams() override { return nullptr; }
+    void RefreshParams() override { }
+    void ParamsHook() override { }
+
+protected:
+    using TMemDataSet::TMemDataSet;
+};
+
+// Every reading of the clock is a second later: no click falls within the pause after a build.
+class SteppingTicks : public TickSource
+{
+public:
+    quint64 ticks() override { return m_now += 1000; }
+    void sleep(quint32 milliseconds) override { m_now += milliseconds; }
+
+private:
+    quint64 m_now = 1000000;
+};
+
 // A shown list grid over a million names; the three letters are found only near the end.
 class SearchPage
 {
@@ -68,7 +120,7 @@ public:
     {
         form.reset(TCustomForm::CreateNew<TForm>(nullptr));
         form->SetBounds(0, 0, 800, 600);
-        dataSet = TMemDataSet::Create(form.get());
+        dataSet = TSortedList::Create(form.get());
         dataSet->FieldDefs()->Add(QStringLiteral("ID"), ftInteger);
         dataSet->FieldDefs()->Add(QStringLiteral("NAME"), ftString, 20);
         dataSet->Open();
@@ -99,7 +151,7 @@ public:
     }
 
     OwnedPtr<TForm> form;
-    TMemDataSet *dataSet = nullptr;
+    TSortedList *dataSet = nullptr;
     TDataSource *source = nullptr;
     TKIVDBGrid *grid = nullptr;
 };
@@ -142,6 +194,39 @@ void BM_LocateThreeTimes(benchmark::State &state)
     }
 }
 BENCHMARK(BM_LocateThreeTimes)->Unit(benchmark::kMillisecond);
+
+void BM_TitleClickSort(benchmark::State &state)
+{
+    SearchPage &page = searchPage();
+    SteppingTicks ticks;
+    setTickSource(&ticks);
+    TGridVector *byId = page.grid->GridVectors()->Items(0);
+    TGridVector *byName = page.grid->GridVectors()->Items(1);
+    // Unsorted, as an earlier run may have left the glyphs.
+    page.dataSet->SetSortFieldNames(QString());
+    byId->Title()->SetIndIndex(-1);
+    byName->Title()->SetIndIndex(-1);
+    bool name = false;
+    for (auto _ : state) {
+        name = !name;
+        page.grid->DoTitleClick(name ? byName : byId);
+    }
+    setTickSource(nullptr);
+    page.dataSet->SetSortFieldNames(QString());
+}
+BENCHMARK(BM_TitleClickSort)->Unit(benchmark::kMillisecond);
+
+void BM_DataSetSort(benchmark::State &state)
+{
+    SearchPage &page = searchPage();
+    bool name = false;
+    for (auto _ : state) {
+        name = !name;
+        page.dataSet->SetSortFieldNames(name ? QStringLiteral(" NAME ") : QStringLiteral(" ID "));
+    }
+    page.dataSet->SetSortFieldNames(QString());
+}
+BENCHMARK(BM_DataSetSort)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
