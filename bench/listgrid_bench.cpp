@@ -1,15 +1,15 @@
 // The data grids over the million-row list of the procedure-list benchmark: what binding a grid
 // on a shown 1280 x 800 form adds to the list's fetch, in time and in peak memory, and what one
 // page costs at the top, in the middle and at the end of the list beside a page of a 100-row list
-// of the same function. Both grids run: the system's data grid (as the list grid uses it) and the
-// class library's TDBGrid. Every measured step runs in a child process of its own (with its own
-// offscreen application), so that its peak memory is its own; each iteration measures the
-// yardsticks beside the candidate.
+// of the same function. Both grids run: the system's list grid (TKIVDBGrid, as forms place it)
+// and the class library's TDBGrid. Every measured step runs in a child process of its own (with
+// its own offscreen application), so that its peak memory is its own; each iteration measures
+// the yardsticks beside the candidate.
 //
 // Needs the private PostgreSQL: bash scripts/pg.sh start; eval "$(bash scripts/pg.sh env)"
 
+#include "controls/kivdbgrids.h"
 #include "data/forms/tkivdatasource.h"
-#include "dbgrid_testing.h"
 #include "pgbenchsupport.h"
 #include "platform/forms/graphics/tcanvas.h"
 #include "platform/forms/kernel/tcustomform.h"
@@ -78,8 +78,7 @@ public:
         source = TKIVDataSource::Create(form.get());
         TCustomControl *control = nullptr;
         if (kind == Grid::List) {
-            auto *grid
-                = dbgrid_testing::TListLikeDBGrid::Create(static_cast<TComponent *>(form.get()));
+            auto *grid = TKIVDBGrid::Create(static_cast<TComponent *>(form.get()));
             grid->SetDataSource(source);
             control = grid;
         } else {

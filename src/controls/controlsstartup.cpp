@@ -1,10 +1,12 @@
 #include "controls/controlsstartup.h"
 
 #include "controls/kivdbgrid.h"
+#include "controls/kivdbgrids.h"
 #include "controls/kivdbrecgrid.h"
 #include "controls/kivdbtreelistview.h"
 #include "controls/kivdbtreeview.h"
 #include "controls/kivextendedtitles.h"
+#include "controls/kivflatdbgrid.h"
 #include "controls/kivgrid.h"
 #include "controls/kivsearchgrid.h"
 #include "controls/kivsimplegrid.h"
@@ -55,7 +57,8 @@ std::initializer_list<const ClassInfo *> classes()
         TKIVCustomDBGrid::classInfo(), TDBTreeView::classInfo(), TDBTreeListView::classInfo(),
         TKIVSearchVector::classInfo(), TKIVSearchVectorTitle::classInfo(),
         TKIVSearchGridVectors::classInfo(), TKIVSearchGrid::classInfo(),
-        TKIVDBRecordGrid::classInfo()};
+        TKIVDBRecordGrid::classInfo(), TKIVFlatDBGrid::classInfo(), TKIVDBGrid::classInfo(),
+        TKIVDBRecGrid::classInfo(), TKIVObjGrid::classInfo()};
     return list;
 }
 

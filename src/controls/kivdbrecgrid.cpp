@@ -343,12 +343,12 @@ void TKIVDBRecordGrid::DataSetScrolled(int distance)
         ShowEditor();
 }
 
-void TKIVDBRecordGrid::moveRecords(const TRecordMove &move)
+void ApplyRecordMove(TKIVCustomDBGrid *grid, const TRecordMove &move)
 {
-    TDataSet *dataSet = DataLink()->DataSet();
+    TDataSet *dataSet = grid->DataLink()->DataSet();
     switch (move.kind) {
     case TRecordMove::By:
-        ScrollRecords(move.value);
+        grid->ScrollRecords(move.value);
         break;
     case TRecordMove::First:
         dataSet->First();
@@ -370,8 +370,9 @@ void TKIVDBRecordGrid::ScrollBarAction(TScrollBarKind kind, int code, int positi
         return;
     TDataSet *dataSet = DataLink()->DataSet();
     if (kind == sbHorizontal) {
-        moveRecords(RecordBarMove(code, position, GetCurrentRecord(), DataLink()->RecordCount(),
-            VisibleRecCount(), dataSet->IsSequenced(), dataSet->RecordCount()));
+        ApplyRecordMove(this,
+            RecordBarMove(code, position, GetCurrentRecord(), DataLink()->RecordCount(),
+                VisibleRecCount(), dataSet->IsSequenced(), dataSet->RecordCount()));
         return;
     }
     const int count = VectorCount();

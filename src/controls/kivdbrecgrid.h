@@ -26,6 +26,8 @@ struct TRecordMove
 // visible record columns; without record numbers the thumb has five positions.
 TRecordMove RecordBarMove(int code, int position, int current, int linkRecords, int visible,
     bool hasRecNo, int recordCount);
+// Moves the grid's data set as the bar code said (steps through ScrollRecords).
+void ApplyRecordMove(TKIVCustomDBGrid *grid, const TRecordMove &move);
 
 // A parameter reference ":n" or ":-n" of a statement text: its number (0 for none) and its
 // position among the call's arguments.
@@ -80,7 +82,6 @@ protected:
 
 private:
     bool paramHint(int x, int y, QString &hint);
-    void moveRecords(const TRecordMove &move);
 
     int m_firstColWidth = 0;
     int m_secondColWidth = 0;

@@ -1,26 +1,38 @@
 // The data-aware grid over a real list of the demo database, shown offscreen.
 #include "controls/controlsstartup.h"
 #include "controls/kivdbgrid.h"
+#include "controls/kivdbgrids.h"
 #include "controls/ttexttitle.h"
 #include "data/demodbfixture.h"
 #include "data/forms/tkivdatasource.h"
 #include "data/trnfakes.h"
 #include "dbgrid_testing.h"
+#include "platform/core/tickcount.h"
 #include "platform/db/tfield.h"
 #include "platform/db/tfields.h"
+#include "platform/db/tparam.h"
+#include "platform/db/tparams.h"
 #include "platform/forms/kernel/tcustomform.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QTest>
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace kiv::dbgrid_demo_db_test {
 using namespace Qt::StringLiterals;
 
-using dbgrid_testing::TListLikeDBGrid;
+class FakeTicks : public TickSource
+{
+public:
+    quint64 ticks() override { return now; }
+    void sleep(quint32 milliseconds) override { now += milliseconds; }
+    quint64 now = 5'000'000;
+};
 
 // "контрагенты" of a private copy of the demo database in a grid of 800 × 400.
 class DbDBGridDemo : public datatest::DemoAliasTest
@@ -38,7 +50,8 @@ protected:
         loadDemoLists();
         form.reset(TCustomForm::CreateNew<TForm>(nullptr));
         form->SetBounds(0, 0, 800, 400);
-        grid = TListLikeDBGrid::Create(static_cast<TComponent *>(form.get()));
+        setTickSource(&ticks);
+        grid = TKIVDBGrid::Create(static_cast<TComponent *>(form.get()));
         grid->SetBounds(0, 0, 800, 400);
         grid->SetDefaultRowHeight(20);
         grid->SetScrollBars(ssNone);
@@ -48,6 +61,7 @@ protected:
     void TearDown() override
     {
         form.reset();
+        setTickSource(nullptr);
         UnregisterControlsClasses();
     }
     void bind(const QString &name, const QString &listID)
@@ -78,7 +92,23 @@ protected:
     QStringList actionLog;
     std::shared_ptr<datatest::RecordingTrnActions> actions;
     OwnedPtr<TForm> form;
-    TListLikeDBGrid *grid = nullptr;
+    // A title click well after the last build, with or without Ctrl.
+    void clickTitle(const QString &fieldName, bool ctrl = false)
+    {
+        ticks.now = grid->BuildTime() + 1000;
+        const TRect cell
+            = grid->CellRect(grid->VecToLine(vectorOf(fieldName)), grid->RecToLine(-1));
+        QWidget *viewport = static_cast<QAbstractScrollArea *>(grid->Handle())->viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, ctrl ? Qt::ControlModifier : Qt::NoModifier,
+            cell.toQRect().center());
+    }
+    int glyphOf(const QString &fieldName) const
+    {
+        return vector(vectorOf(fieldName))->Title()->IndIndex();
+    }
+
+    FakeTicks ticks;
+    TKIVDBGrid *grid = nullptr;
     TKIVZeosSPList *list = nullptr;
     TKIVDataSource *source = nullptr;
 };
@@ -100,14 +130,19 @@ TEST_F(DbDBGridDemo, TheCounterpartiesShowTheirVisibleFieldsWithTheirCaptions)
     for (int i = 0; i < grid->Vectors()->Count(); ++i)
         EXPECT_TRUE(vector(i)->GetField()->Visible()) << i;
     // The vector's width is its painted column's.
-    EXPECT_EQ(grid->Vectors()->Items(name)->Width(), 120);
-    EXPECT_EQ(grid->ColWidths(grid->VecToLine(name)), 120);
+    EXPECT_GT(grid->Vectors()->Items(name)->Width(), 0);
+    EXPECT_EQ(grid->ColWidths(grid->VecToLine(name)), grid->Vectors()->Items(name)->Width());
 
-    // As many buffered records as whole lines are visible, the indicator on the current one.
+    // Buffered records fill whole visible lines under the title rows (the list has a title
+    // level, so two of them).
     QWidget *viewport = static_cast<QAbstractScrollArea *>(grid->Handle())->viewport();
     const int lineHeight = grid->DefaultRowHeight() + grid->GridLineWidth();
-    const int visible = (viewport->height() - lineHeight) / lineHeight;
-    EXPECT_EQ(grid->DataLink()->BufferCount(), visible);
+    int titles = 0;
+    for (int row = 0; row < grid->FixedRecCount(); ++row)
+        titles += grid->RowHeights(row) + grid->GridLineWidth();
+    const int visible = grid->DataLink()->BufferCount();
+    EXPECT_LE(titles + visible * lineHeight, viewport->height());
+    EXPECT_GE(visible, (viewport->height() - titles) / lineHeight - (grid->FixedRecCount() - 1));
     EXPECT_EQ(grid->GetCurrentRecord(), 0);
     EXPECT_EQ(grid->GetIndicatorKind(), 2);
     EXPECT_EQ(vector(name)->GetDisplayText(), list->FieldByName(u"NAME"_s)->AsString());
@@ -126,6 +161,62 @@ TEST_F(DbDBGridDemo, TheCounterpartiesShowTheirVisibleFieldsWithTheirCaptions)
     QDir().mkpath(folder);
     EXPECT_TRUE(image.save(folder + u"/dbgrid-demo.png"_s));
     EXPECT_NE(image.pixelColor(200, 50), QColor(Qt::magenta));
+}
+
+TEST_F(DbDBGridDemo, ATitleClickSortsTheCounterpartiesAndShowsItsGlyph)
+{
+    bind(u"Parties"_s, u"контрагенты"_s);
+    list->MoveBy(4);
+    const int id = list->FieldByName(u"ID"_s)->AsInteger();
+    clickTitle(u"NAME"_s);
+    EXPECT_EQ(glyphOf(u"NAME"_s), TTextGrid::kGlyphSortedAZ);
+    EXPECT_EQ(list->FieldByName(u"ID"_s)->AsInteger(), id);
+    QStringList names;
+    for (list->First(); !list->Eof(); list->Next())
+        names << list->FieldByName(u"NAME"_s)->AsString();
+    QStringList sorted = names;
+    std::sort(sorted.begin(), sorted.end(),
+        [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    EXPECT_EQ(names, sorted);
+}
+
+// Opened with an ORDER, a Ctrl+click adds the column to the function's own order: the list is
+// opened again sorted by the server and keeps its record.
+TEST_F(DbDBGridDemo, ACtrlClickReopensTheSelectProcedureWithTheNewOrder)
+{
+    list = static_cast<TKIVZeosSPList *>(CreateProcList(
+        owner.get(), u"Parties"_s, u"контрагенты"_s, u":FILTER, :ORDER"_s, {}, nullptr));
+    list->Params()->ParamByName(u"ORDER"_s)->SetAsString(u" TOWN "_s);
+    list->Open();
+    source = TKIVDataSource::Create(owner.get());
+    source->SetDataSet(list);
+    grid->SetDataSource(source);
+    QCoreApplication::processEvents();
+    list->MoveBy(7);
+    const int id = list->FieldByName(u"ID"_s)->AsInteger();
+    clickTitle(u"NAME"_s, true);
+    EXPECT_EQ(list->Params()->ParamByName(u"ORDER"_s)->AsString(), u" TOWN , NAME "_s);
+    EXPECT_EQ(list->IndexFieldNames(), QString());
+    EXPECT_EQ(list->FieldByName(u"ID"_s)->AsInteger(), id);
+    EXPECT_EQ(glyphOf(u"TOWN"_s), TTextGrid::kGlyphSortedAZ);
+    EXPECT_EQ(glyphOf(u"NAME"_s), TTextGrid::kGlyphSortedAZ);
+    const QString byServer
+        = seenByOthers(u"select string_agg(id::text, ',') from контрагенты('', 'town, name')"_s);
+    QStringList ids;
+    for (list->First(); !list->Eof(); list->Next())
+        ids << list->FieldByName(u"ID"_s)->AsString();
+    EXPECT_EQ(ids.join(u','), byServer);
+
+    // A term naming no column of the function fails with the function's own error.
+    list->Params()->ParamByName(u"ORDER"_s)->SetAsString(u" NOSUCH "_s);
+    list->Close();
+    try {
+        list->Open();
+        ADD_FAILURE() << "opened with an order naming no column";
+    } catch (const Exception &error) {
+        EXPECT_TRUE(error.message().contains(u"Недопустимый порядок строк"_s))
+            << error.message().toStdString();
+    }
 }
 
 TEST_F(DbDBGridDemo, ANameTypedIntoARowIsPostedByAMoveThroughTheListsStatement)
