@@ -995,6 +995,22 @@ AnsiString TRulesReadData::badValueText(const AnsiString &message) const
 
 TReadFileErrType TRulesReadData::ReadFile(TRF *run, TVornData &data)
 {
+    AnsiString bytes;
+    try {
+        // A file that cannot be opened reads as empty data: reports read optional files.
+        LoadFileToString(bytes, FileName);
+    } catch (const Exception &) {
+        Run = run;
+        DataSet = &data;
+        ErrKind = etOther;
+        ErrorText = ReadFileErrorText(etOther);
+        return etOther;
+    }
+    return ReadBytes(run, data, std::move(bytes));
+}
+
+TReadFileErrType TRulesReadData::ReadBytes(TRF *run, TVornData &data, AnsiString bytes)
+{
     Run = run;
     DataSet = &data;
     ErrorText.clear();
@@ -1003,11 +1019,10 @@ TReadFileErrType TRulesReadData::ReadFile(TRF *run, TVornData &data)
         result = etBadFormat;
     } else {
         ErrKind = etNone;
-        Data.clear();
+        Data = std::move(bytes);
         Pos = 0;
         m_dataRead = false;
         try {
-            LoadFileToString(Data, FileName);
             BindCellParts(FileFormat, nullptr, false);
             m_dataHasFollower = false;
             if (FileFormat) {
@@ -1035,10 +1050,6 @@ TReadFileErrType TRulesReadData::ReadFile(TRF *run, TVornData &data)
             } else {
                 result = etOther;
             }
-        } catch (const std::exception &) {
-            result = ErrKind == etBadValue ? etBadValue : etOther;
-            if (result == etBadValue)
-                ErrorText = badValueText({});
         }
     }
     if (result == etOther || result == etCutCell || result == etBadFormat)

@@ -236,6 +236,8 @@ public:
 
     // Reads the file into the data set (records are appended after those it holds).
     TReadFileErrType ReadFile(TRF *run, TVornData &data);
+    // The same over bytes already in memory.
+    TReadFileErrType ReadBytes(TRF *run, TVornData &data, AnsiString bytes);
     // Applies the encoding a DATAENCODING key left pending.
     void ApplyPendingEncoding();
 
