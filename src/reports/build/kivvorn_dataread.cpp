@@ -223,28 +223,35 @@ TReadDataCellProp &TReadDataCellProps::FindOrAdd(
     return prop;
 }
 
-bool SetCellFormat(TReadDataCellProps &props, TCellFieldKind kind, std::string_view list,
-    std::string_view text, TNullAble nullAble, std::string_view filter)
+namespace {
+
+bool rfSetFormat(TReadDataCellProps &props, TCellFieldKind kind, std::string_view list,
+    std::string_view text, TNullAble nullAble, std::string_view filter,
+    TCellPartsVar TReadDataCellProp::*format, bool TReadDataCellProp::*has)
 {
     return rfForEachItem(list, [&](const AnsiString &item) {
         TReadDataCellProp &prop = props.FindOrAdd(kind, item, nullAble, filter);
-        if (!ParseCellParts(prop.Format, text))
+        if (!ParseCellParts(prop.*format, text))
             return false;
-        prop.HasFormat = true;
+        prop.*has = true;
         return true;
     });
+}
+
+} // namespace
+
+bool SetCellFormat(TReadDataCellProps &props, TCellFieldKind kind, std::string_view list,
+    std::string_view text, TNullAble nullAble, std::string_view filter)
+{
+    return rfSetFormat(props, kind, list, text, nullAble, filter, &TReadDataCellProp::Format,
+        &TReadDataCellProp::HasFormat);
 }
 
 bool SetCellNullFormat(TReadDataCellProps &props, TCellFieldKind kind, std::string_view list,
     std::string_view text, TNullAble nullAble, std::string_view filter)
 {
-    return rfForEachItem(list, [&](const AnsiString &item) {
-        TReadDataCellProp &prop = props.FindOrAdd(kind, item, nullAble, filter);
-        if (!ParseCellParts(prop.NullFormat, text))
-            return false;
-        prop.HasNullFormat = true;
-        return true;
-    });
+    return rfSetFormat(props, kind, list, text, nullAble, filter, &TReadDataCellProp::NullFormat,
+        &TReadDataCellProp::HasNullFormat);
 }
 
 void SetCellLenBytes(TReadDataCellProps &props, TCellFieldKind kind, std::string_view list,
