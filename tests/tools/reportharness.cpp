@@ -3,6 +3,7 @@
 #include "data/connections/getconnection.h"
 #include "platform/core/codepage.h"
 #include "platform/core/exceptions.h"
+#include "reports/build/kivvorn_dataread.h"
 #include "reports/build/kivvorn_fieldrefs.h"
 #include "reports/build/kivvornoutkeys.h"
 #include "reports/build/kivvornparts.h"
@@ -145,8 +146,9 @@ namespace {
 void installRunKeys()
 {
     static const bool installed = [] {
-        const TKeyProcRegistration families[] = {RegisterRunControlKeys, RegisterVariableKeys,
-            RegisterFlowKeys, RegisterFileKeys, RegisterOutputKeys, RegisterDialogKeys};
+        const TKeyProcRegistration families[]
+            = {RegisterRunControlKeys, RegisterVariableKeys, RegisterFlowKeys, RegisterFileKeys,
+                RegisterOutputKeys, RegisterDialogKeys, RegisterDataReadKeys};
         InstallKeyProcs(families);
         return true;
     }();

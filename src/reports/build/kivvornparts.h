@@ -22,6 +22,8 @@ namespace kiv {
 // made (SetPartListMaker, SetPageSlotMaker) and reaches it through PartList/PageSlot.
 
 class TReportPart;
+class TRulesReadData;
+class TVornData;
 
 // An owned list of a part or a page entry, freed through its own destructor.
 class TPartOwned
@@ -242,6 +244,12 @@ public:
     AnsiString TitleTag;
     bool ReplaceEmptyReport = false;
     bool SampleAsFrame = false;
+
+    // READFILE: the table the table keys made current (not owned), whether it was reused from
+    // the saved tables, and the reading rules its sub-keys are filling.
+    TVornData *ReadFileTable = nullptr;
+    bool ReadFileTableReused = false;
+    std::shared_ptr<TRulesReadData> ReadRules;
 
 private:
     TRF &m_run;

@@ -80,7 +80,10 @@ bool isIdentifier(const std::string &s)
 std::vector<Token> tokenize(const std::vector<std::pair<int, std::string>> &lines)
 {
     std::vector<Token> tokens;
-    for (const auto &[number, text] : lines) {
+    for (const auto &line : lines) {
+        // Named copies: clang before 16 cannot capture structured bindings.
+        const int number = line.first;
+        const std::string &text = line.second;
         std::string word;
         const auto flush = [&] {
             if (!word.empty())
