@@ -8,6 +8,7 @@
 #include "platform/dbcontrols/dbcontrolsstartup.h"
 #include "platform/forms/kernel/formsstartup.h"
 #include "platform/grids/gridsstartup.h"
+#include "reports/forms/kivvorndlgform.h"
 #include "reports/forms/trunform.h"
 #include "script/forms/scriptforms.h"
 #include "scripthost/dsprocscriptlib.h"
@@ -30,6 +31,7 @@ void AddWidgetStartupSteps(TStartup &startup)
     startup.add({QStringLiteral("access"), &InstallAccessControlHook, &RemoveAccessControlHook});
     startup.add({QStringLiteral("controls"), &RegisterControlsClasses, &UnregisterControlsClasses});
     startup.add({QStringLiteral("report window"), &InstallRunWindow, &RemoveRunWindow});
+    startup.add({QStringLiteral("report dialogs"), &InstallDlgWindow, &RemoveDlgWindow});
     // The "scripts" step ran before the steps above registered the control classes: name them
     // to scripts again now that the class registry holds them.
     startup.add({QStringLiteral("control script classes"),
