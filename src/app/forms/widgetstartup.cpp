@@ -8,6 +8,7 @@
 #include "platform/dbcontrols/dbcontrolsstartup.h"
 #include "platform/forms/kernel/formsstartup.h"
 #include "platform/grids/gridsstartup.h"
+#include "reports/forms/kivvorncontrols.h"
 #include "reports/forms/kivvorndlgform.h"
 #include "reports/forms/trunform.h"
 #include "script/forms/scriptforms.h"
@@ -36,8 +37,10 @@ void AddWidgetStartupSteps(TStartup &startup)
     // to scripts again now that the class registry holds them.
     startup.add({QStringLiteral("control script classes"),
         [] {
-            if (RootEnv() && RootEnv()->Host())
+            if (RootEnv() && RootEnv()->Host()) {
                 RegisterControlScriptClasses();
+                RegisterVornControlClasses();
+            }
         },
         {}});
 }

@@ -1,8 +1,10 @@
 #include "reports/forms/kivvorncontrols.h"
 
+#include "env/scriptregistration.h"
 #include "platform/classes/tstrings.h"
 #include "platform/forms/controls/tcustomlistbox.h"
 #include "platform/forms/controls/tcustommemo.h"
+#include "platform/forms/controls/trichedit.h"
 #include "platform/forms/graphics/tcanvas.h"
 #include "platform/forms/graphics/tfont.h"
 #include "platform/forms/kernel/twincontrol.h"
@@ -66,6 +68,11 @@ TWinControl *FindParentControlOfClass(TControl *control, const ClassInfo *cls)
             return parent;
     }
     return nullptr;
+}
+
+void RegisterVornControlClasses()
+{
+    RegisterScriptClasses<TRichEdit>();
 }
 
 } // namespace kiv

@@ -27,4 +27,8 @@ int ListBoxItemsHeight(TCustomListBox *list);
 // there is none.
 TWinControl *FindParentControlOfClass(TControl *control, const ClassInfo *cls);
 
+// The start-up step that names the dialogs' memo class (TRichEdit) to scripts and stored forms;
+// nothing without a script host.
+void RegisterVornControlClasses();
+
 } // namespace kiv

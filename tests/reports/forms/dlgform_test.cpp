@@ -1,4 +1,5 @@
 #include "controls/panelgrad.h"
+#include "env/iclsroot.h"
 #include "env/trootenv.h"
 #include "platform/classes/tstrings.h"
 #include "platform/core/registry.h"
@@ -473,6 +474,15 @@ TEST_F(DlgFormTest, ManyItemsScrollAboveTheButtons)
 }
 
 // --- control routines
+
+TEST_F(DlgFormTest, ScriptsFindTheMemoClassByName)
+{
+    IClsRoot *host = RootEnv()->Host();
+    ASSERT_NE(host, nullptr);
+    RegisterVornControlClasses();
+    EXPECT_NE(host->FindClassDesc(u"TRichEdit"_s), nullptr);
+    EXPECT_EQ(host->NativeClassOf(u"TRichEdit"_s), TRichEdit::classInfo());
+}
 
 TEST(DlgControls, LoadRichTextKeepsOnlyTheLines)
 {
