@@ -30,6 +30,7 @@
 #include "reports/forms/kivvorncontrols.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QStyle>
 
@@ -326,15 +327,15 @@ void TDlgForm::buildItem(int index, int top)
         const QString text = dlgText(cell.Caption);
         label->SetCaption(text);
         label->SetWordWrap(true);
-        // The size of the wrapped text, no wider than the caption's limit.
-        const QFont font = label->Font()->toQFont();
-        TextMeasurer &measurer = textMeasurer();
-        const QSize natural = measurer.wrappedExtent(font, text, 0);
-        const int width = std::min(natural.width(), kCaptionWidth);
-        const QSize wrapped = measurer.wrappedExtent(font, text, std::max(width, 1));
-        const int height
-            = text.isEmpty() ? 0 : std::max(wrapped.height(), measurer.lineHeight(font));
-        label->SetBounds(0, 0, text.isEmpty() ? 0 : std::max(width, wrapped.width()), height);
+        // The size of the wrapped text, no wider than the caption's limit; measured as the label
+        // draws it (fractional advances round up, or the last word would wrap away).
+        const QFontMetrics metrics(label->Font()->toQFont());
+        const int natural = metrics.boundingRect(QRect(0, 0, 100000, 100000), 0, text).width();
+        const int width = text.isEmpty() ? 0 : std::min(natural + 1, kCaptionWidth);
+        const int height = text.isEmpty()
+            ? 0
+            : metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, text).height();
+        label->SetBounds(0, 0, width, height);
         if (cell.CapPlace == 0) {
             label->SetAlignment(taRightJustify);
             it.LeftCapW = label->Width();

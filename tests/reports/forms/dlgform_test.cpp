@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFrame>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QTest>
@@ -353,7 +354,7 @@ TEST_F(DlgFormTest, ACheckListTallerThanItsLimitIsCut)
     look(u"-DIALOG CHECKLISTBOX ITEM a Первый ITEM b Второй SHOW"_s, [](TDlgForm &form) {
         TCheckListBox *list = form.Items[0].List;
         EXPECT_EQ(list->Height(), ListBoxItemsHeight(list));
-        EXPECT_EQ(list->Height(), 2 * list->ItemHeight()); // no border unless BORDER 2
+        EXPECT_EQ(list->Height(), 2 * list->ItemHeight()); // no border unless BORDER Single
         EXPECT_TRUE(form.Rep->Cells.Cell(0)->ListFits);
     });
 }
@@ -451,6 +452,29 @@ TEST_F(DlgFormTest, WidthLimitsAndButtonsSetTheClientWidth)
                     EXPECT_GE(form.ClientWidth(), sum);
                 }
                 EXPECT_EQ(form.pnBottom->Width(), form.ClientWidth());
+            });
+    }
+}
+
+TEST_F(DlgFormTest, TextAndListBordersOnlyWithASingleBorder)
+{
+    const struct
+    {
+        const char16_t *border;
+        bool framed;
+    } cases[] = {{u"", false}, {u"BORDER None", false}, {u"BORDER Single", true}};
+    for (const auto &c : cases) {
+        const QString border = QString::fromUtf16(c.border);
+        look(u"-DIALOG TEXT DEF \"Строка\" "_s + border + u" CHECKLISTBOX ITEM a Один "_s + border
+                + u" SHOW"_s,
+            [&](TDlgForm &form) {
+                auto *memo = qobject_cast<QFrame *>(form.Items[0].Memo->Handle());
+                auto *list = qobject_cast<QFrame *>(form.Items[1].List->Handle());
+                ASSERT_TRUE(memo && list);
+                EXPECT_EQ(memo->frameShape() != QFrame::NoFrame, c.framed) << border.toStdString();
+                EXPECT_EQ(list->frameShape() != QFrame::NoFrame, c.framed) << border.toStdString();
+                EXPECT_EQ(ListBoxItemsHeight(form.Items[1].List),
+                    form.Items[1].List->ItemHeight() + (c.framed ? 2 : 0));
             });
     }
 }
