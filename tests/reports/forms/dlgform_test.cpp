@@ -10,10 +10,12 @@
 #include "platform/forms/controls/tcustomlabel.h"
 #include "platform/forms/controls/tmaskedit.h"
 #include "platform/forms/controls/trichedit.h"
+#include "platform/forms/controls/tspeedbutton.h"
 #include "platform/forms/graphics/tcanvas.h"
 #include "platform/forms/graphics/tfont.h"
 #include "platform/forms/graphics/tshape.h"
 #include "platform/forms/kernel/tapplication.h"
+#include "platform/ui/messagebox.h"
 #include "reports/forms/kivvorncontrols.h"
 #include "reports/forms/kivvorndlgform.h"
 #include "reports/language/kivvorndlghistory.h"
@@ -24,6 +26,7 @@
 #include "reports/language/kivvornpars.h"
 #include "script/compiler/tcodecompiler.h"
 #include "script/declarations/trootcls.h"
+#include "support/answeringpresenter.h"
 #include "support/testenv.h"
 
 #include <QApplication>
@@ -240,6 +243,11 @@ TEST_F(DlgFormTest, TypedValuesReachTheVariables)
         EXPECT_EQ(count->Color(), TColor(kDlgInvalidColor));
         QTest::keyClick(count->Handle(), Qt::Key_Backspace);
         EXPECT_TRUE(form.ButtonOf(buttForward)->Enabled());
+        // Up goes back to the previous item, Down on again.
+        QTest::keyClick(count->Handle(), Qt::Key_Up);
+        EXPECT_TRUE(sum->Focused());
+        QTest::keyClick(sum->Handle(), Qt::Key_Down);
+        EXPECT_TRUE(count->Focused());
         form.Items[2].Combo->SetItemIndex(1);
         form.Items[2].Combo->OnChange(form.Items[2].Combo);
         form.Items[3].List->SetChecked(1, true);
@@ -253,6 +261,48 @@ TEST_F(DlgFormTest, TypedValuesReachTheVariables)
     EXPECT_EQ(vars.at("Store"), "20");
     EXPECT_EQ(vars.at("Deps"), "b");
     EXPECT_EQ(vars.at("Done"), "yes");
+}
+
+TEST_F(DlgFormTest, TheFileButtonAsksWithTheItemsSettingsAndSetsTheResult)
+{
+    QTemporaryDir files;
+    ASSERT_TRUE(files.isValid());
+    const QString chosen = files.filePath(u"отчёт.txt"_s);
+    QFile file(chosen);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("first\nsecond");
+    file.close();
+    const struct
+    {
+        const char16_t *result;
+        QString value;
+    } cases[] = {
+        {u"Name", u"отчёт"_s},
+        {u"NameExt", u"отчёт.txt"_s},
+        {u"Dir", files.path() + u"/"_s},
+        {u"DirName", files.filePath(u"отчёт"_s)},
+        {u"DirNameExt", chosen},
+        {u"FileText", u"first\nsecond"_s},
+    };
+    for (const auto &c : cases) {
+        AnsweringPresenter presenter({AnsweringPresenter::Answer(chosen)});
+        ScopedMessagePresenter shown(presenter);
+        showInWindows({[](TDlgFormWindow &window, TDlgController &controller) {
+            window.Form()->Items[0].Button->Click();
+            pressNext(window, controller);
+        }});
+        const Vars vars = run(u"-DIALOG EDIT VAR F OPENFILE On OPENTYPE Save OPENRESULT "_s
+            + QString::fromUtf16(c.result)
+            + u" DEFAULTEXT txt INITIALDIR \"/tmp\" OPTION OverwritePrompt OPTION NoChangeDir"
+              u" SHOW"_s);
+        EXPECT_EQ(fromAnsi(vars.at("F")), c.value) << QString::fromUtf16(c.result).toStdString();
+        ASSERT_EQ(presenter.requests.size(), 1);
+        const FileDialogRequest &asked = presenter.requests[0].file;
+        EXPECT_TRUE(asked.save);
+        EXPECT_EQ(asked.defaultExt, u"txt"_s);
+        EXPECT_EQ(asked.initialDir, u"/tmp"_s);
+        EXPECT_EQ(asked.options, (TOpenOptions {ofOverwritePrompt, ofNoChangeDir}));
+    }
 }
 
 TEST_F(DlgFormTest, BackRunsTheEarlierDialogAgainWithItsValues)
