@@ -175,11 +175,11 @@ void TDlgForm::build()
     placePanels();
     SetClientHeight(height);
     stretchSeparators();
+    scrollIfTall();
     pnBottom->SetBounds(0, ClientHeight() - pnBottom->Height(), ClientWidth(), pnBottom->Height());
     makeButtons();
     if (style.Framed)
         drawFrame();
-    scrollIfTall();
 }
 
 void TDlgForm::createWindow()
@@ -824,7 +824,7 @@ void TDlgForm::drawFrame()
 }
 
 // Taller than the screen: the item panels move into a scroll box between the header and the
-// bottom panel, which stays in view.
+// bottom panel, which stays in view; the window widens by the scroll bar.
 void TDlgForm::scrollIfTall()
 {
     TScreen *screen = Screen();
@@ -844,10 +844,12 @@ void TDlgForm::scrollIfTall()
         it.Panel->SetParent(sbItems);
         it.Panel->SetBounds(left, top, it.Panel->Width(), it.Panel->Height());
     }
-    const int width = ClientWidth();
+    // The items keep their width beside the scroll bar.
+    const int width
+        = ClientWidth() + QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    SetClientWidth(width);
     SetClientHeight(available);
     sbItems->SetBounds(0, header, width, available - header - style.BottomHeight);
-    pnBottom->SetTop(ClientHeight() - pnBottom->Height());
 }
 
 // --- lookups

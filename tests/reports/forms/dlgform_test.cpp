@@ -542,6 +542,9 @@ TEST_F(DlgFormTest, ManyItemsScrollAboveTheButtons)
         const int buttonsTop = form.pnBottom->Top();
         EXPECT_LE(form.sbItems->Top() + form.sbItems->Height(), buttonsTop);
         EXPECT_EQ(buttonsTop + form.pnBottom->Height(), form.ClientHeight());
+        EXPECT_EQ(form.sbItems->Width(), form.ClientWidth());
+        TButton *exit = form.ButtonOf(buttClose);
+        EXPECT_EQ(form.pnBottom->ClientWidth() - (exit->Left() + exit->Width()), 13);
         for (const TDlgItemControls &it : form.Items)
             EXPECT_EQ(it.Panel->Parent(), form.sbItems);
     });
