@@ -32,7 +32,9 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QIcon>
+#include <QPointer>
 #include <QStyle>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -137,6 +139,8 @@ void TDlgForm::describe(ClassBuilder<TDlgForm> &c)
     c.method<&TDlgForm::SideButtonClick>(u"SideButtonClick"_s);
     c.method<&TDlgForm::BottomButtonClick>(u"BottomButtonClick"_s);
     c.method<&TDlgForm::ListMeasureItem>(u"ListMeasureItem"_s);
+    c.method<&TDlgForm::ListMouseDown>(u"ListMouseDown"_s);
+    c.method<&TDlgForm::ListMouseUp>(u"ListMouseUp"_s);
     c.method<&TDlgForm::SelectFormTimerTimer>(u"SelectFormTimerTimer"_s);
 }
 
@@ -457,6 +461,8 @@ void TDlgForm::buildItem(int index, int top)
         if (cell.MaxHeight < 0)
             cell.MaxHeight = cell.Height >= 0 ? cell.Height : kCheckListMaxHeight;
         list->OnClickCheck = MakeMethod<&TDlgForm::ItemChange>(this);
+        list->OnMouseDown = MakeMethod<&TDlgForm::ListMouseDown>(this);
+        list->OnMouseUp = MakeMethod<&TDlgForm::ListMouseUp>(this);
         list->OnEnter = MakeMethod<&TDlgForm::ItemEnter>(this);
         list->OnExit = MakeMethod<&TDlgForm::ItemExit>(this);
         it.Control = list;
@@ -1008,6 +1014,37 @@ void TDlgForm::BottomButtonClick(TObject *sender)
 void TDlgForm::ListMeasureItem(TWinControl *control, int, int &height)
 {
     height = static_cast<TCustomListBox *>(control)->ItemHeight();
+}
+
+void TDlgForm::ListMouseDown(TObject *sender, TMouseButton button, TShiftState, int x, int y)
+{
+    auto *list = static_cast<TCheckListBox *>(sender);
+    m_pressedRow = button == mbLeft ? list->ItemAtPos(TPoint {x, y}, true) : -1;
+    m_pressedChecked = m_pressedRow >= 0 && list->Checked(m_pressedRow);
+}
+
+// A click anywhere on a row switches its check. The list's own check box switches it too, after
+// this handler; so the row is looked at once the click is handled, and switched only when nothing
+// switched it.
+void TDlgForm::ListMouseUp(TObject *sender, TMouseButton button, TShiftState, int x, int y)
+{
+    auto *list = static_cast<TCheckListBox *>(sender);
+    const int row = button == mbLeft ? list->ItemAtPos(TPoint {x, y}, true) : -1;
+    const int pressed = m_pressedRow;
+    const bool was = m_pressedChecked;
+    m_pressedRow = -1;
+    if (row < 0 || row != pressed || !list->Enabled() || !list->ItemEnabled(row))
+        return;
+    const QPointer<QWidget> alive(list->Handle());
+    QMetaObject::invokeMethod(
+        list->Handle(),
+        [this, list, row, was, alive] {
+            if (!alive || row >= list->Items()->Count() || list->Checked(row) != was)
+                return;
+            Quietly([&] { list->SetChecked(row, !was); });
+            ItemChange(list);
+        },
+        Qt::QueuedConnection);
 }
 
 void TDlgForm::SelectFormTimerTimer(TObject *)

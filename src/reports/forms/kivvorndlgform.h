@@ -117,6 +117,8 @@ public:
     void SideButtonClick(TObject *sender);
     void BottomButtonClick(TObject *sender);
     void ListMeasureItem(TWinControl *control, int index, int &height);
+    void ListMouseDown(TObject *sender, TMouseButton button, TShiftState shift, int x, int y);
+    void ListMouseUp(TObject *sender, TMouseButton button, TShiftState shift, int x, int y);
     void SelectFormTimerTimer(TObject *sender);
 
 protected:
@@ -133,6 +135,9 @@ private:
     void drawFrame();
     void scrollIfTall();
     bool m_quiet = false;
+    // The check-list row a press began on and its state then.
+    int m_pressedRow = -1;
+    bool m_pressedChecked = false;
 };
 
 // The dialog's IDlgWindow over its form; the form goes with it.

@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFrame>
+#include <QListWidget>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QTest>
@@ -303,6 +304,50 @@ TEST_F(DlgFormTest, TheFileButtonAsksWithTheItemsSettingsAndSetsTheResult)
         EXPECT_EQ(asked.initialDir, u"/tmp"_s);
         EXPECT_EQ(asked.options, (TOpenOptions {ofOverwritePrompt, ofNoChangeDir}));
     }
+}
+
+TEST_F(DlgFormTest, AClickOnACheckListRowSwitchesItOnce)
+{
+    const QString text = u"-DIALOG CHECKLISTBOX VAR Deps ITEM a Первый ITEM b Второй "
+                         "ITEM c Третий DISABLES c SHOW"_s;
+    showInWindows({[](TDlgFormWindow &window, TDlgController &controller) {
+        TCheckListBox *list = window.Form()->Items[0].List;
+        auto *view = qobject_cast<QListWidget *>(list->Handle());
+        ASSERT_NE(view, nullptr);
+        auto rowPoint = [&](int row) {
+            const QRect rect = view->visualItemRect(view->item(row));
+            return QPoint(rect.right() - 4, rect.center().y()); // on the text, off the box
+        };
+        auto click = [&](int row) {
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rowPoint(row));
+            QCoreApplication::sendPostedEvents();
+        };
+        click(1);
+        EXPECT_FALSE(list->Checked(0));
+        EXPECT_TRUE(list->Checked(1));
+        click(1);
+        EXPECT_FALSE(list->Checked(1));
+        click(0);
+        EXPECT_TRUE(list->Checked(0));
+        // On the check box itself the list switches it, and nothing switches it back.
+        for (const bool expected : {true, false}) {
+            const QRect rect = view->visualItemRect(view->item(1));
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                QPoint(rect.left() + rect.height() / 2, rect.center().y()));
+            QCoreApplication::sendPostedEvents();
+            EXPECT_EQ(list->Checked(1), expected);
+        }
+        // A disabled alternative keeps its state; a press moved off its row switches nothing.
+        click(2);
+        EXPECT_FALSE(list->Checked(2));
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, rowPoint(1));
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, rowPoint(0));
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(list->Checked(0));
+        EXPECT_FALSE(list->Checked(1));
+        pressNext(window, controller);
+    }});
+    EXPECT_EQ(run(text).at("Deps"), "a");
 }
 
 TEST_F(DlgFormTest, BackRunsTheEarlierDialogAgainWithItsValues)

@@ -182,6 +182,16 @@ void TCustomListBox::SetBorderStyle(TBorderStyle style)
         list->setFrameShape(style == bsSingle ? QFrame::StyledPanel : QFrame::NoFrame);
 }
 
+int TCustomListBox::ItemAtPos(TPoint pos, bool existing) const
+{
+    if (QListWidget *list = listWidget()) {
+        const QModelIndex index = list->indexAt(list->viewport()->mapFrom(list, pos.toQPoint()));
+        if (index.isValid())
+            return index.row();
+    }
+    return existing ? -1 : m_items->Count();
+}
+
 int TCustomListBox::TopIndex() const
 {
     if (const QListWidget *list = listWidget()) {

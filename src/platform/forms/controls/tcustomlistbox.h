@@ -48,6 +48,8 @@ public:
     // A single line or none around the items.
     TBorderStyle BorderStyle() const { return m_borderStyle; }
     void SetBorderStyle(TBorderStyle style);
+    // The item at a point of the control; -1 off the items when existing, else the item count.
+    int ItemAtPos(TPoint pos, bool existing) const;
     int TopIndex() const;
     void SetTopIndex(int index);
     bool Selected(int index) const;
