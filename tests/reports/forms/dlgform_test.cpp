@@ -388,6 +388,30 @@ TEST_F(DlgFormTest, TheCloseBoxEndsTheRunLikeExit)
     EXPECT_EQ(vars.count("Done"), 0u);
 }
 
+TEST_F(DlgFormTest, AShowAndGoWindowStaysWithoutButtonsAndRefusesItsCloseBox)
+{
+    showInWindows({});
+    bool checked = false;
+    std::unique_ptr<TReports> reports;
+    RunReportByKey(
+        toAnsi(u"-DIALOG EDIT VAR A DEF 1 SHOW KIND ПоказатьНеОстанавливаясь\n-LET Done yes"_s),
+        reports, [](const AnsiString &) {}, &m_procs,
+        [&](TRF &run) {
+            ASSERT_TRUE(run.Dialog && run.Dialog->Form);
+            auto *window = dynamic_cast<TDlgFormWindow *>(run.Dialog->Form.get());
+            ASSERT_NE(window, nullptr);
+            TDlgForm &form = *window->Form();
+            EXPECT_TRUE(form.Visible());
+            EXPECT_FALSE(form.Modal());
+            EXPECT_TRUE(form.Buttons.empty());
+            form.Close();
+            EXPECT_TRUE(form.Visible());
+            EXPECT_EQ(run.Pars->Defs.FindVar("Done")->Value, "yes");
+            checked = true;
+        });
+    EXPECT_TRUE(checked);
+}
+
 // --- layout
 
 TEST_F(DlgFormTest, ASingleOkIsCentred)
