@@ -19,26 +19,12 @@
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
-#include <memory>
 #include <vector>
 
 namespace kiv {
 namespace {
 
 using Grid = dbgrid_testing::TListLikeDBGrid;
-
-// One offscreen application for the run.
-void application()
-{
-    static int argc = 1;
-    static char name[] = "dbgrid_clipboard_bench";
-    static char *argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> app;
-    if (!app) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        app = std::make_unique<QApplication>(argc, argv);
-    }
-}
 
 // A shown form with a grid over a memory data set of `fields` columns (ID integer, the rest
 // texts) and `rows` records.
@@ -47,7 +33,6 @@ class Bench
 public:
     Bench(int fields, int rows)
     {
-        application();
         RegisterControlsClasses();
         RegisterDbClasses();
         InitRootEnv();
@@ -80,6 +65,8 @@ public:
     ~Bench()
     {
         form.reset();
+        // Freed windows go with the next event-loop turn, which a benchmark never reaches.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         DoneRootEnv();
         UnregisterControlsClasses();
     }
@@ -217,3 +204,15 @@ BENCHMARK(BM_SelectAllYardstick)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 } // namespace kiv
+
+// The application object lives in main: one kept in a static would go at exit, after the
+// platform its windows draw on.
+int main(int argc, char **argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -147,3 +147,65 @@ end
 object Операция: tyMul
 end
 {$ENDIF}$s$);
+
+-- The object window's panels. Every panel script is built between "..ПанельПеред" and
+-- "..ПанельПосле" into the content panel, each read into it as a whole: each of the three puts
+-- one named label at the top (its Top keeps the three in the order of the build). A list folder's panel holds an
+-- object data module "ObjDM" and a label; the grid frame follows with "Grid frame, select form
+-- and the small frames".
+insert into setup_scripts (rootid, script) values
+    ('..ПанельПеред', $s$object Панель: TPanel
+  object МеткаПеред: TLabel
+    Top = 0
+    Align = alTop
+    Caption = 'Перед панелью'
+  end
+end$s$),
+    ('..ПанельПосле', $s$object Панель: TPanel
+  object МеткаПосле: TLabel
+    Top = 1000
+    Align = alTop
+    Caption = 'После панели'
+  end
+end$s$),
+    ('Единицы.Панель', $s$object Панель: TPanel
+  object ObjDM: TObjDM
+  end
+  object МеткаПанели: TLabel
+    Top = 20
+    Align = alTop
+    Caption = 'Единицы измерения'
+  end
+end$s$),
+    ('Контрагенты.Панель', $s$object Панель: TPanel
+  object ObjDM: TObjDM
+  end
+  object МеткаПанели: TLabel
+    Top = 20
+    Align = alTop
+    Caption = 'Контрагенты'
+  end
+end$s$),
+    ('Документы.Панель', $s$object Панель: TPanel
+  object ObjDM: TObjDM
+  end
+  object МеткаПанели: TLabel
+    Top = 20
+    Align = alTop
+    Caption = 'Документы'
+  end
+end$s$),
+    ('.Контрагенты.Окно', $s$object Панель: TPanel
+  object МеткаОкна: TLabel
+    Top = 20
+    Align = alTop
+    Caption = 'Контрагенты в своём окне'
+  end
+end$s$),
+    ('..ЭлементыДоступа', $s$object Панель: TPanel
+  object МеткаДоступа: TLabel
+    Top = 20
+    Align = alTop
+    Caption = 'Элементы доступа'
+  end
+end$s$);

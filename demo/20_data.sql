@@ -478,6 +478,19 @@ insert into tree_nodes (id, parentid, sortorder, name, imageindex, selectedindex
     (5, 4, 10, 'Прошлые годы', 3, 3, 2, 'документы'),
     (6, -1, 40, 'Пустая папка', 4, 4, 0, '');
 
+-- What the object window builds for a node: each list folder its panel script (setup_scripts);
+-- a node whose panel script begins with a single "." opens in a window of its own; the children
+-- of node -300000 show the access-rights elements whatever their own columns say. The extra
+-- nodes sit under the first folder, so that the tree's order after it stays as it was.
+update tree_nodes set panelscriptid = 'Единицы.Панель' where id = 1;
+update tree_nodes set panelscriptid = 'Контрагенты.Панель' where id = 2;
+update tree_nodes set panelscriptid = 'Документы.Панель' where id in (3, 4, 5);
+insert into tree_nodes (id, parentid, sortorder, name, imageindex, selectedindex, textstyle, objlistid,
+        panelscriptid) values
+    (7, 1, 10, 'Контрагенты в своём окне', 1, 1, 0, 'контрагенты', '.Контрагенты.Окно'),
+    (-300000, 1, 20, 'Права доступа', 4, 4, 0, '', ''),
+    (8, -300000, 10, 'Элементы доступа', 4, 4, 0, 'фп_справочник', '');
+
 -- What a save may run through the main data module's commit query ("EXEC после_сохранения"):
 -- one row per save, written in the transaction of the saved work, so the row and the work
 -- become visible together or not at all.
@@ -578,3 +591,119 @@ insert into samples (id, baseid, typeid, name, material) values
     (1, null, 1, 'Образец стали', 'Сталь 20'),
     (2, 1, 0, 'Копия образца стали', 'Сталь 20'),
     (3, null, 2, 'Образец меди', 'Медь М1');
+
+-- Stored grid set-ups, read by the program and never written by it: per list, the conditions
+-- under which a set-up applies (TYPEID: the setting's key, VAL: the value it must equal) and the
+-- columns it shows (ROOTID: the property; visibility flags 1 or 0; width 0 = the property's own).
+create table grid_setups (
+    id       integer primary key,
+    listname varchar(60) not null,
+    name     varchar(100) not null default '',
+    userflag integer not null default 0 check (userflag in (0, 1))
+);
+
+create table grid_setup_items (
+    setupid integer not null references grid_setups on delete cascade,
+    typeid  integer not null,
+    val     varchar(200) not null default '',
+    primary key (setupid, typeid)
+);
+
+create table grid_setup_fields (
+    setupid              integer not null references grid_setups on delete cascade,
+    rootid               varchar(60) not null,
+    fieldindex           integer not null,
+    fieldvisible         integer not null default 1 check (fieldvisible in (0, 1)),
+    fieldpropertyvisible integer not null default 1 check (fieldpropertyvisible in (0, 1)),
+    fieldcolumnwidth     integer not null default 0 check (fieldcolumnwidth >= 0),
+    primary key (setupid, rootid)
+);
+
+-- The set-ups of a list, in the order the program tries them. -45500 asks for a list's set-ups
+-- by its name; the three arguments between are taken for the caller's sake and not used.
+create function fp_gridsetups(p_kind integer, p_objectid integer, p_typeid integer,
+                              p_userid integer, p_listname text)
+returns table (id integer, userflag integer)
+language sql stable
+as $$
+    select s.id, s.userflag from grid_setups s
+     where p_kind = -45500 and s.listname = p_listname
+     order by s.id
+$$;
+
+create function fp_gridsetupitemcs(p_id integer)
+returns table (typeid integer, val varchar)
+language sql stable
+as $$
+    select i.typeid, i.val from grid_setup_items i where i.setupid = p_id order by i.typeid desc
+$$;
+
+create function fp_gridsetupfields(p_id integer)
+returns table (rootid varchar, fieldindex integer, fieldvisible integer,
+               fieldpropertyvisible integer, fieldcolumnwidth integer)
+language sql stable
+as $$
+    select f.rootid, f.fieldindex, f.fieldvisible, f.fieldpropertyvisible, f.fieldcolumnwidth
+      from grid_setup_fields f
+     where f.setupid = p_id
+     order by f.fieldindex
+$$;
+
+-- The base of a navigation-tree object: the folder it lies in (empty for the root). One row
+-- for a known object, none for an unknown one.
+create function fp_gridsetupbid(p_objectid integer)
+returns table (baseid varchar)
+language sql stable
+as $$
+    select coalesce(n.parentid::varchar, '') from tree_nodes n where n.id = p_objectid
+$$;
+
+-- The list of set-ups, so that the program knows the storage exists.
+create function фп_гриднастройки(p_filter text, p_order text)
+returns setof grid_setups
+language plpgsql stable
+as $$
+begin
+    return query execute выборка_списка('grid_setups', p_filter, p_order);
+end $$;
+
+-- Two set-ups of the documents: one for the folder "Архив документов" (object 4), one for every
+-- object inside it (base 4) that record grids take as well.
+insert into grid_setups (id, listname, name, userflag) values
+    (1, 'документы', 'Архив документов', 0),
+    (2, 'документы', 'Внутри архива', 0);
+
+insert into grid_setup_items (setupid, typeid, val) values
+    (1, -45110, '4'),
+    (1, -45160, '0'),
+    (2, -45120, '4'),
+    (2, -45150, '1');
+
+insert into grid_setup_fields (setupid, rootid, fieldindex, fieldvisible, fieldpropertyvisible,
+                               fieldcolumnwidth) values
+    (1, 'DOCNO', 0, 1, 1, 8),
+    (1, 'DOCDATE', 1, 1, 1, 0),
+    (1, 'CONTRNAME', 2, 1, 1, 24),
+    (1, 'STATENAME', 3, 1, 1, 0),
+    (1, 'AMOUNT', 4, 1, 1, 0),
+    (1, 'QTY', 5, 0, 1, 0),
+    (1, 'UNITCODE', 6, 0, 1, 0),
+    (1, 'CREATED', 7, 0, 0, 0),
+    (2, 'DOCDATE', 0, 1, 1, 0),
+    (2, 'DOCNO', 1, 1, 1, 0),
+    (2, 'AMOUNT', 2, 1, 1, 0),
+    (2, 'STATENAME', 3, 1, 1, 0),
+    (2, 'CONTRNAME', 4, 0, 1, 0),
+    (2, 'CREATED', 5, 0, 0, 0);
+
+-- The lists' statements, for the record grid's parameter hints (":N" and ":-N" references).
+create view list_statements as
+select l.rootid, l.name, l.insertsql, l.modifysql, l.deletesql from setup_lists l;
+
+create function фп_списки(p_filter text, p_order text)
+returns setof list_statements
+language plpgsql stable
+as $$
+begin
+    return query execute выборка_списка('list_statements', p_filter, p_order);
+end $$;

@@ -131,3 +131,31 @@ insert into setup_listfld (rootid, fieldname, fieldindex, name, displaylabel, hi
     ('образцы', 'TYPEID', 2, 'Тип', 'Тип', 'Тип образца, у копии 0', 4, true, true, false, '', '', 0),
     ('образцы', 'NAME', 3, 'Наименование', 'Наименование', 'Наименование образца', 30, true, true, true, '', '', 0),
     ('образцы', 'MATERIAL', 4, 'Материал', 'Материал', '', 20, true, true, false, '', '', 0);
+
+-- The stored grid set-ups (read only). The list's presence tells the program that the set-up
+-- procedures exist.
+insert into setup_lists (rootid, name, objectname, componentname, primaryfields, ttlaliases,
+                         insertsql, modifysql, deletesql, clsname) values
+    ('фп_гриднастройки', 'Настройки таблиц', 'фп_гриднастройки :FILTER, :ORDER', 'GridSetupsList',
+     'ID', 'ORD=(ID)', '', '', '', '');
+
+insert into setup_listfld (rootid, fieldname, fieldindex, name, displaylabel, hint, displaywidth,
+                           visible, search, required, displayformat, paramname, tag) values
+    ('фп_гриднастройки', 'ID', 0, 'Код', 'Код', 'Код настройки', 6, true, true, true, '', '', 0),
+    ('фп_гриднастройки', 'LISTNAME', 1, 'Список', 'Список', 'Список, к которому относится настройка', 20, true, true, true, '', '', 0),
+    ('фп_гриднастройки', 'NAME', 2, 'Наименование', 'Наименование', '', 30, true, true, false, '', '', 0),
+    ('фп_гриднастройки', 'USERFLAG', 3, 'Пользовательская', 'Польз.', '1: настройка пользователя', 4, true, false, false, '', '', 0);
+
+-- The lists' statements (read only), shown in the record grid with hints on ":N" and ":-N".
+insert into setup_lists (rootid, name, objectname, componentname, primaryfields, ttlaliases,
+                         insertsql, modifysql, deletesql, clsname) values
+    ('фп_списки', 'Операторы списков', 'фп_списки :FILTER, :ORDER', 'ListStatementsList',
+     'ROOTID', 'ORD=(ROOTID)', '', '', '', '');
+
+insert into setup_listfld (rootid, fieldname, fieldindex, name, displaylabel, hint, displaywidth,
+                           visible, search, required, displayformat, paramname, tag) values
+    ('фп_списки', 'ROOTID', 0, 'Список', 'Список', 'Код списка', 20, true, true, true, '', '', 0),
+    ('фп_списки', 'NAME', 1, 'Наименование', 'Наименование', '', 30, true, true, false, '', '', 0),
+    ('фп_списки', 'INSERTSQL', 2, 'Добавление', 'Добавление', 'Оператор добавления', 40, true, false, false, '', '', 0),
+    ('фп_списки', 'MODIFYSQL', 3, 'Изменение', 'Изменение', 'Оператор изменения', 40, true, false, false, '', '', 0),
+    ('фп_списки', 'DELETESQL', 4, 'Удаление', 'Удаление', 'Оператор удаления', 40, true, false, false, '', '', 0);

@@ -14,6 +14,7 @@
 #include "platform/db/fieldclasses.h"
 #include "platform/sql/sqlclasses.h"
 #include "platform/ui/messagebox.h"
+#include "reports/build/kivvorn_launcher.h"
 #include "script/compiler/tcodecompiler.h"
 #include "script/declarations/trootcls.h"
 #include "scripthost/dsprocscriptlib.h"
@@ -148,6 +149,7 @@ void AddCoreStartupSteps(TStartup &startup, const TCoreStartupConfig &config)
     // Script global variables may hold objects of the run; they go before the layers beneath.
     startup.add({QStringLiteral("scripts"), [libraries] { RegisterScriptLibraries(libraries); },
         &DoneGlobalVariables});
+    startup.add({QStringLiteral("report engine"), &InstallReportEngine, &RemoveReportEngine});
 }
 
 } // namespace kiv

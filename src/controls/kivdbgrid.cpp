@@ -336,7 +336,9 @@ int TKIVDBVector::GetDefaultWidth() const
     TField *field = const_cast<TKIVDBVector *>(this)->GetField();
     if (!field)
         return grid->DefaultColWidth();
-    const int chars = field->DisplayWidth();
+    // A stored set-up may give the column a width of its own.
+    IrPropControl *control = grid->GridSetup() ? PropControlIntfOf(field) : nullptr;
+    const int chars = control ? control->GetDisplayWidth(grid->GridSetup()) : field->DisplayWidth();
     if (chars == 0)
         return 64;
     const QFontMetrics metrics(grid->Font()->toQFont());

@@ -22,6 +22,18 @@ TComponent *IrApp::RunScript(TComponent *component, const QString &)
     return component;
 }
 
+QStringList IrApp::GetLoadMessages()
+{
+    return {};
+}
+
+void IrApp::ClearLoadMessages() { }
+
+int IrApp::GetMessageNumber()
+{
+    return 0;
+}
+
 TObject *IrAppRoot::GetMasterField()
 {
     return nullptr;
@@ -30,6 +42,17 @@ TObject *IrAppRoot::GetMasterField()
 TObject *IrAppRoot::GetMasterSender()
 {
     return nullptr;
+}
+
+void IrAppRoot::SetMasterText(int, const QString &) { }
+
+void IrAppRoot::HoldNodeComponent(TComponent *) { }
+
+void IrAppRoot::ReleaseNodeComponent(TComponent *) { }
+
+bool IrAppRoot::GetNowChangeNode()
+{
+    return false;
 }
 
 } // namespace kiv

@@ -50,6 +50,11 @@ public:
     // Builds the stored script into the component, its root made current; answers what the
     // build made of the component.
     virtual TComponent *RunScript(TComponent *component, const QString &name);
+    // The messages the builds since the last clearing left, oldest first, and the number the
+    // application gives its messages; the shell clears the list before it builds a window.
+    virtual QStringList GetLoadMessages();
+    virtual void ClearLoadMessages();
+    virtual int GetMessageNumber();
 };
 
 // Indexes of a root's master texts (IrAppRoot::GetMasterText).
@@ -77,6 +82,13 @@ public:
     virtual TStrings *GetMasterLists() = 0;
     // False: the window's data sets stay closed instead of choosing their lists.
     virtual bool GetMasterListActive() = 0;
+    // Sets a text master argument (kMasterListID …); nothing beyond the arguments.
+    virtual void SetMasterText(int index, const QString &text);
+    // The component held while the window is rebuilt around a node: a held one stays until it
+    // is released, or until a node change drops it (GetNowChangeNode).
+    virtual void HoldNodeComponent(TComponent *component);
+    virtual void ReleaseNodeComponent(TComponent *component);
+    virtual bool GetNowChangeNode();
 };
 
 // An action the user switches on and off.
@@ -120,6 +132,9 @@ class IrSetupFr : public virtual IInterface
 {
 public:
     KIV_INTERFACE("{B292E6D1-10F5-4FDC-BBAC-A8C462C8A7E2}", IrSetupFr)
+    // Shows what the last window build reported: its last line, the message number and the
+    // whole list as one text.
+    virtual void ShowLoadMessages(const QString &lastLine, int number, const QString &messages) = 0;
 };
 
 // What RequireSetupPanel raises when no settings panel can be found.

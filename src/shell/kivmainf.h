@@ -25,12 +25,13 @@ inline constexpr char16_t kSaveChangesQuestion[] = u"Сохранить изме
 inline constexpr char16_t kActiveQueryListId[] = u"KIV";
 
 // What the object data module does when the main window asks it to rebuild its window around
-// the current object of a data set.
+// the current object of a data set (only the answer without `rebuild`): true when it opens or
+// would open something.
 class IUpdateClient : public virtual IInterface
 {
 public:
     KIV_INTERFACE("{0B7E4C93-5A21-4D6F-8E3A-C92F1D07B548}", IUpdateClient)
-    virtual void UpdateClient(TDataSet *dataSet, bool rebuild) = 0;
+    virtual bool UpdateClient(TDataSet *dataSet, bool rebuild) = 0;
 };
 
 // Makes the database connection of a login from the filled connection text: the data layer's

@@ -1,11 +1,23 @@
 #pragma once
 
+#include "platform/classes/weakref.h"
+#include "shell/kivadm.h"
+#include "shell/kivmainf.h"
+
 #include <QString>
+
+#include <cstdint>
 
 namespace kiv {
 
+class IrApp;
+class IrAppRoot;
+class TAction;
+class TCustomForm;
 class TDataSet;
 class TField;
+class TKIVDataSource;
+class TWinControl;
 
 // What an object window is built from: the current object's list, its panel script and its
 // form script, read from the object table's row.
@@ -48,5 +60,110 @@ bool RebuildsWindow(const QString &ownerName, bool ownerOwnedByRoot);
 TField *FindPermissionField(TDataSet *dataSet, const QString &name);
 // An action is visible when its permission is true; without a column it is.
 bool PermissionAllows(TField *field);
+
+// The stored forms built around every panel script, before and after it.
+inline constexpr char16_t kPanelBeforeScript[] = u"..ПанельПеред";
+inline constexpr char16_t kPanelAfterScript[] = u"..ПанельПосле";
+inline constexpr char16_t kPanelLoadError[] = u"Ошибка загрузки панели:";
+inline constexpr char16_t kFormLoadError[] = u"Ошибка загрузки формы:";
+// Performed on the main form after an object opened in a window of its own; nothing handles it.
+inline constexpr std::uint32_t AMObjectWindowOpened = 0x5770;
+
+// The class of the content panel when it is registered; a plain panel stands in without it.
+inline constexpr char16_t kSplitterPanelClass[] = u"TSplitterPanel";
+
+// The data module behind an object window: it holds the object table and, whenever the table's
+// current object changes, rebuilds the window (its client) around the object from the stored
+// panel and form scripts. Its delete, edit and insert actions follow the rows' permissions.
+class TObjDM : public TActionDM, public IUpdateClient
+{
+    KIV_CLASS(TObjDM, TActionDM)
+
+public:
+    static void describe(ClassBuilder<TObjDM> &c);
+
+    TAction *ObjDA = nullptr;
+    TAction *ObjEA = nullptr;
+    TAction *ObjIA = nullptr;
+    TAction *ViewClientAction = nullptr;
+    TKIVDataSource *ObjDS = nullptr;
+    // Nil without a data-set factory.
+    TDataSet *ObjTable() const { return m_objTable; }
+
+    // The window control the module builds into: its parent, or its owner when that is one.
+    TWinControl *Client() const { return m_client; }
+    void SetClient(TWinControl *client);
+    // The form that owns the client; nil without a client.
+    TCustomForm *ClientForm();
+    // The panel the panel scripts are built into; nil until the first rebuild with a panel.
+    TWinControl *ContentPanel() const { return m_contentPanel; }
+    const TObjIdentifiers &Remembered() const { return m_ids; }
+
+    // Rebuilds the window around the data set's current object (only the answer without
+    // `build`); true when it opens or would open something.
+    bool UpdateClient(TDataSet *dataSet, bool build) override;
+    // UpdateClient for the last owned data set that scrolls as the object table does; false
+    // without one.
+    bool RebuildFromObjectTable(bool build);
+
+    // Wizards keep the object's list while they run, even with the content hidden.
+    void BeginHold();
+    void EndHold();
+    int HoldCount() const { return m_holdCount; }
+    // While busy no rebuild runs.
+    void BeginBusy() { ++m_busyCount; }
+    void EndBusy() { --m_busyCount; }
+
+    void ViewClientActionExecute(TObject *sender);
+    void ObjTableAfterOpen(TDataSet *dataSet);
+    void ObjDAUpdate(TObject *sender);
+    void ObjEAUpdate(TObject *sender);
+    void ObjIAUpdate(TObject *sender);
+    // The data source runs these actions; they do nothing themselves.
+    void ObjDAExecute(TObject *sender);
+    void ObjEAExecute(TObject *sender);
+    void ObjIAExecute(TObject *sender);
+
+    // Enables the data set's controls once when they are off (not for the navigation tree).
+    virtual void EnsureControls(TDataSet *dataSet);
+
+    void SetParentComponent(TComponent *parent) override;
+
+protected:
+    using TActionDM::TActionDM;
+
+    void Init() override;
+    void Notification(TComponent *component, TOperation operation) override;
+
+private:
+    // A permission column once looked up: the field, or that none was found.
+    struct TPermission
+    {
+        TDataSet *from = nullptr;
+        TField *field = nullptr;
+        bool looked = false;
+    };
+
+    bool busy() const;
+    bool showContent() const;
+    TObjIdentifiers identifiersOf(TDataSet *dataSet) const;
+    void updatePermission(
+        TAction *action, TPermission &cache, TDataSet *from, const char16_t *name);
+    void rebuild(IrApp *app, IrAppRoot *root, const TObjIdentifiers &ids, TObjBuild what);
+    TWinControl *ensureContentPanel();
+    bool clientIsSplitter() const;
+    void reportLoadMessages(IrApp *app);
+
+    TDataSet *m_objTable = nullptr;
+    TWinControl *m_client = nullptr;
+    TCustomForm *m_clientForm = nullptr;
+    TWinControl *m_contentPanel = nullptr;
+    TObjIdentifiers m_ids;
+    TPermission m_da;
+    TPermission m_ea;
+    TPermission m_ia;
+    int m_holdCount = 0;
+    int m_busyCount = 0;
+};
 
 } // namespace kiv

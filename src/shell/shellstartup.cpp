@@ -16,6 +16,7 @@
 #include "shell/kivdsgn.h"
 #include "shell/kivlib04.h"
 #include "shell/kivmdm.h"
+#include "shell/kivobjdm.h"
 #include "shell/kivopf.h"
 #include "shell/kivresf.h"
 #include "shell/kivsearchf.h"
@@ -45,6 +46,7 @@ constexpr char16_t kUserPasswordPrompt[] = u"Пароль пользовател
 const std::pair<const ClassInfo *, const char16_t *> kFormResources[] {
     {TKIVMainDM::classInfo(), u":/forms/shell/kiv0dm.txt"},
     {TMainDM::classInfo(), u":/forms/shell/kivmdm.txt"},
+    {TObjDM::classInfo(), u":/forms/shell/kivobjdm.txt"},
     {TRootForm::classInfo(), u":/forms/shell/kivrootf.txt"},
     {TBaseForm::classInfo(), u":/forms/shell/kivbasef.txt"},
     {TPassForm::classInfo(), u":/forms/shell/kivpassf.txt"},
@@ -72,7 +74,7 @@ const std::initializer_list<const ClassInfo *> &shellClasses()
         TStatusForm::classInfo(), TSearchSelectForm::classInfo(), TDescTable::classInfo(),
         TDescQuery::classInfo(), TKIVDescTable::classInfo(), TKIVListsTable::classInfo(),
         TKIVListFieldsTable::classInfo(), TKIVSysDesignerForm::classInfo(),
-        TKIVDesignerForm::classInfo(), TSearchForm::classInfo()};
+        TKIVDesignerForm::classInfo(), TSearchForm::classInfo(), TObjDM::classInfo()};
     return classes;
 }
 
@@ -111,7 +113,8 @@ void RegisterShellScriptClasses()
 {
     RegisterScriptClasses({TBaseForm::classInfo(), TBrowForm::classInfo(), TToolButton::classInfo(),
         TKIVDataModule::classInfo(), TActionDM::classInfo(), TUtilForm::classInfo(),
-        TCalculatorForm::classInfo(), TCalendarForm::classInfo(), TSearchForm::classInfo()});
+        TCalculatorForm::classInfo(), TCalendarForm::classInfo(), TSearchForm::classInfo(),
+        TObjDM::classInfo()});
 }
 
 bool AskLoginPassword(const QString &, QString &user, QString &password)

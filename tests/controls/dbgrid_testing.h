@@ -106,4 +106,42 @@ protected:
     using TComponent::TComponent;
 };
 
+// Access rights without records: every grid is shown and nothing is refused.
+class TNoRecordsAccess : public TComponent, public IAccessObjects
+{
+    KIV_CLASS(TNoRecordsAccess, TComponent)
+
+public:
+    static void describe(ClassBuilder<TNoRecordsAccess> &c) { c.implements<IAccessObjects>(); }
+    TKIVAccessObject *FindRecord(TComponent *, const QString &, int) override { return nullptr; }
+    bool IsAllowed(TComponent *, const QString &, int) override { return true; }
+    TKIVAccessObject *FindChild(TKIVAccessObject *, const QString &, int) override
+    {
+        return nullptr;
+    }
+    bool IsAllowedInContext(TComponent *, const QString &, int) override { return true; }
+    bool IsAllowedByText(const QString &, const QString &, int, int) override { return true; }
+
+protected:
+    using TComponent::TComponent;
+};
+
+// An owner that is a client form: its current object and that object's list.
+class TClientOwner : public TComponent, public IXKIVClientForm
+{
+    KIV_CLASS(TClientOwner, TComponent)
+
+public:
+    static void describe(ClassBuilder<TClientOwner> &c) { c.implements<IXKIVClientForm>(); }
+    int GetFormID() override { return 0; }
+    int GetCurrentObjectID() override { return objectID; }
+    void GetCurrentListName(QString &listName) override { listName = listName_; }
+
+    int objectID = 0;
+    QString listName_;
+
+protected:
+    using TComponent::TComponent;
+};
+
 } // namespace kiv::dbgrid_testing

@@ -132,24 +132,6 @@ public:
     }
 };
 
-// An owner that is a client form: its current object and that object's list.
-class TClientOwner : public TComponent, public IXKIVClientForm
-{
-    KIV_CLASS(TClientOwner, TComponent)
-
-public:
-    static void describe(ClassBuilder<TClientOwner> &c) { c.implements<IXKIVClientForm>(); }
-    int GetFormID() override { return 0; }
-    int GetCurrentObjectID() override { return objectID; }
-    void GetCurrentListName(QString &listName) override { listName = listName_; }
-
-    int objectID = 0;
-    QString listName_;
-
-protected:
-    using TComponent::TComponent;
-};
-
 // One stored set-up: its row, its settings and its field rows.
 struct Stored
 {
@@ -408,7 +390,7 @@ TEST_F(GridSetups, TheFirstSetUpWhoseSettingsAllMatchTheContextIsChosen)
         {7, 0, {}, {}}, // for every list grid
     };
     baseIDs = {{u"501"_s, u"B1"_s}, {u"502"_s, u"B9"_s}, {u"503"_s, u"B3"_s}};
-    auto *client = TClientOwner::Create(form.get());
+    auto *client = dbgrid_testing::TClientOwner::Create(form.get());
     auto *clientGrid = TComponent::Create(client);
     auto *plainGrid = TComponent::Create(form.get());
     auto *otherOwner = TComponent::Create(nullptr);
@@ -486,31 +468,12 @@ protected:
     using TListLikeDBGrid::TListLikeDBGrid;
 };
 
-class TNoRecordsAccess : public TComponent, public IAccessObjects
-{
-    KIV_CLASS(TNoRecordsAccess, TComponent)
-
-public:
-    static void describe(ClassBuilder<TNoRecordsAccess> &c) { c.implements<IAccessObjects>(); }
-    TKIVAccessObject *FindRecord(TComponent *, const QString &, int) override { return nullptr; }
-    bool IsAllowed(TComponent *, const QString &, int) override { return true; }
-    TKIVAccessObject *FindChild(TKIVAccessObject *, const QString &, int) override
-    {
-        return nullptr;
-    }
-    bool IsAllowedInContext(TComponent *, const QString &, int) override { return true; }
-    bool IsAllowedByText(const QString &, const QString &, int, int) override { return true; }
-
-protected:
-    using TComponent::TComponent;
-};
-
 TEST_F(GridSetups, TheGridTakesItsSetUpWhenItAppliesAccessRights)
 {
     stored = {{4, 0, {{-45140, u"ListForm"_s}, {-45160, u"0"_s}},
         {{u"NOTE"_s, 0, 1, 1, 0}, {u"ID"_s, 1, 1, 1, 0}, {u"NAME"_s, 2, 1, 1, 0}}}};
     auto *app = dbgrid_testing::TFakeRootApp::Create(form.get());
-    app->access = TNoRecordsAccess::Create(form.get());
+    app->access = dbgrid_testing::TNoRecordsAccess::Create(form.get());
     RootEnv()->setService<IrApp>(app);
     auto *grid = TSetupGrid::Create(static_cast<TComponent *>(form.get()));
     grid->SetParent(form.get());

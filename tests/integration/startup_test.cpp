@@ -154,7 +154,7 @@ TEST_F(CoreStartup, StartsAndShutsDownTwiceInOneProcessLeavingNothingBehind)
         AddCoreStartupSteps(startup, m_config);
         EXPECT_EQ(startup.stepNames(),
             (QStringList {u"parameters"_s, u"log"_s, u"classes"_s, u"environment"_s,
-                u"declarations"_s, u"data"_s, u"scripts"_s}));
+                u"declarations"_s, u"data"_s, u"scripts"_s, u"report engine"_s}));
         startup.start();
 
         // The slots: the script host is the root class; the parameters are the process's own.

@@ -10,6 +10,7 @@
 #include "script/args/tya.h"
 #include "scriptharness.h"
 #include "scripthost/dsprocscriptlib.h"
+#include "scripthost/globalsscriptlib.h"
 #include "support/testenv.h"
 
 #include <QFile>
@@ -165,6 +166,40 @@ TEST_F(OwnObjectsScripts, ObjectScriptOpensARootForAKnownList)
     ASSERT_EQ(app->RootCount(), 1) << "the unknown list opens nothing";
     EXPECT_NE(app->Root(0)->FindComponent(u"Made"_s), nullptr);
     app->RemoveScriptDataSet(scripts.get());
+}
+
+// A TY read from a stored text with a code section: its after-step runs the routine through the
+// adapter the library registers, with the TY, the run's arguments and the code, and the routine's
+// result is the run's.
+TEST_F(OwnObjectsScripts, AStoredAfterStepRoutineSeesTheTYTheArgumentsAndTheCode)
+{
+    scriptharness::System system;
+    const OwnedPtr<hostingtest::TAppScriptTable> scripts(hostingtest::scriptTable(nullptr,
+        {{u"Шаги"_s,
+            u".Runner:TY\n"
+            "AfterIt = Шаг\n"
+            ":\n"
+            "function TФорма.Шаг(Sender, Args: TObject; Res: Integer): Integer;\n"
+            "begin\n"
+            "  SetGlobalObject('sender', Sender, nil);\n"
+            "  SetGlobalObject('args', Args, nil);\n"
+            "  SetGlobal('code', Res, nil);\n"
+            "  Result := 42\n"
+            "end;\n"
+            ":\n"_s}}));
+    TKIVApp *app = GetKIVApp();
+    app->AddScriptDataSet(static_cast<TDataSet *>(scripts.get()));
+    const OwnedPtr<TComponent> holder(TComponent::Create(nullptr));
+    app->RunScript(holder.get(), u"Шаги"_s);
+    app->RemoveScriptDataSet(scripts.get());
+    auto *runner = dynamic_cast<TY *>(holder->FindComponent(u"Runner"_s));
+    ASSERT_NE(runner, nullptr);
+    const OwnedPtr<TYA> args(TYA::CreateArgs(nullptr, {Variant(5)}));
+    EXPECT_EQ(runner->Execute(args.get()), 42);
+    TGlobalVariables *globals = GlobalVariables();
+    EXPECT_EQ(globals->GetObject(u"sender"_s, nullptr), runner);
+    EXPECT_EQ(globals->GetObject(u"args"_s, nullptr), args.get());
+    EXPECT_EQ(globals->GetValue(u"code"_s, nullptr), Variant(0));
 }
 
 // The values go to the leading names that are parameters, in order; an unknown name stops the

@@ -593,9 +593,10 @@ class TProbeObjDM : public TComponent, public IUpdateClient
 public:
     static void describe(ClassBuilder<TProbeObjDM> &c) { c.implements<IUpdateClient>(); }
     QStringList log;
-    void UpdateClient(TDataSet *dataSet, bool rebuild) override
+    bool UpdateClient(TDataSet *dataSet, bool rebuild) override
     {
         log.append(dataSet->Name() + (rebuild ? u" rebuild"_s : u" keep"_s));
+        return true;
     }
 
 protected:

@@ -1,5 +1,6 @@
 #include "platform/db/tdatasource.h"
 #include "platform/db/tfield.h"
+#include "platform/db/tfielddefs.h"
 #include "platform/db/tmemdataset.h"
 #include "shell/kivobjdm.h"
 

@@ -3,6 +3,7 @@
 #include "data/connections/getconnection.h"
 #include "platform/core/codepage.h"
 #include "platform/core/exceptions.h"
+#include "reports/build/kivvorn_fieldrefs.h"
 #include "reports/build/kivvornoutkeys.h"
 #include "reports/build/kivvornparts.h"
 #include "reports/language/kivvorndlgkeys.h"
@@ -87,24 +88,18 @@ QByteArray tokenLines(const TVornPars &pars)
     return output;
 }
 
-// The current folder for the time of a parse.
-class FolderKept
-{
-public:
-    explicit FolderKept(const QString &folder)
-        : m_saved(QDir::currentPath())
-    {
-        QDir::setCurrent(folder);
-    }
-    ~FolderKept() { QDir::setCurrent(m_saved); }
-    FolderKept(const FolderKept &) = delete;
-    FolderKept &operator=(const FolderKept &) = delete;
-
-private:
-    QString m_saved;
-};
-
 } // namespace
+
+FolderKept::FolderKept(const QString &folder)
+    : m_saved(QDir::currentPath())
+{
+    QDir::setCurrent(folder);
+}
+
+FolderKept::~FolderKept()
+{
+    QDir::setCurrent(m_saved);
+}
 
 scriptharness::Outcome Run(const QStringList &arguments, const QByteArray &input)
 {
@@ -223,6 +218,7 @@ ReportOutcome RunReport(const QStringList &arguments, const QByteArray &input)
     installRunKeys();
     InstallFormatExpander();
     InstallBuildRun();
+    InstallFieldRefResolver();
     std::unique_ptr<TReports> reports;
     QByteArray vars;
     const auto listVars = [&vars, printVars](TRF &run) {

@@ -3,12 +3,26 @@
 #include "scriptharness.h"
 
 #include <QByteArray>
+#include <QString>
 #include <QStringList>
 
 // The report harness: key texts parsed and run headless in the system started as
 // the script harness starts it, printing what they give. The kivreport program and the tests
 // share it; it is test infrastructure, not part of the system.
 namespace kiv::reportharness {
+
+// The current folder for the time of a parse or a run.
+class FolderKept
+{
+public:
+    explicit FolderKept(const QString &folder);
+    ~FolderKept();
+    FolderKept(const FolderKept &) = delete;
+    FolderKept &operator=(const FolderKept &) = delete;
+
+private:
+    QString m_saved;
+};
 
 enum ExitCode : int {
     ExitParsed = 0,

@@ -8,6 +8,7 @@
 #include "platform/dbcontrols/dbcontrolsstartup.h"
 #include "platform/forms/kernel/formsstartup.h"
 #include "platform/grids/gridsstartup.h"
+#include "reports/forms/kivvorn_progress.h"
 #include "reports/forms/kivvorncontrols.h"
 #include "reports/forms/kivvorndlgform.h"
 #include "reports/forms/trunform.h"
@@ -32,6 +33,7 @@ void AddWidgetStartupSteps(TStartup &startup)
     startup.add({QStringLiteral("access"), &InstallAccessControlHook, &RemoveAccessControlHook});
     startup.add({QStringLiteral("controls"), &RegisterControlsClasses, &UnregisterControlsClasses});
     startup.add({QStringLiteral("report window"), &InstallRunWindow, &RemoveRunWindow});
+    startup.add({QStringLiteral("report progress"), &InstallProgressWindow, &RemoveProgressWindow});
     startup.add({QStringLiteral("report dialogs"), &InstallDlgWindow, &RemoveDlgWindow});
     // The "scripts" step ran before the steps above registered the control classes: name them
     // to scripts again now that the class registry holds them.

@@ -13,6 +13,7 @@
 #include "reports/language/kivvornpars.h"
 #include "reports/language/kivvornvalues.h"
 #include "reports/output/kivvorncells.h"
+#include "reports/output/kivvornoutput.h"
 #include "reports/output/kivvornstyles.h"
 
 #include <QElapsedTimer>
@@ -45,6 +46,9 @@ std::unique_ptr<TFormatCommands> compiled(TRF *run, const AnsiString &text, bool
 
 void renewTextSize(TRF *run)
 {
+    // The default font takes RTF font number 0 before any span of the report is numbered.
+    if (TOutputRun *output = OutputOf(*run))
+        output->DefaultFont(*run);
     if (services().RenewTextSize)
         services().RenewTextSize(*run);
 }

@@ -265,7 +265,19 @@ TBuildRun::TBuildRun(TRF &run)
 
 TBuildRun::~TBuildRun()
 {
-    CurPart = nullptr;
+    SetCurPart(nullptr);
+}
+
+void TBuildRun::SetCurPart(TReportPart *part)
+{
+    CurPart = part;
+    const auto list = [part](TPartList which) {
+        return part ? part->Lists[std::size_t(which)].get() : nullptr;
+    };
+    Cols = list(TPartList::Cols);
+    Groups = list(TPartList::Groups);
+    Marks = list(TPartList::Marks);
+    UnionCols = list(TPartList::UnionCols);
 }
 
 AnsiString DefaultTableTag(int repFormat)
@@ -313,7 +325,7 @@ void TBuildRun::ResetStep(TRF &run, int step, bool continued)
 
 void TBuildRun::Destroying(TRF &run)
 {
-    CurPart = nullptr;
+    SetCurPart(nullptr);
     FileNameFormat.reset();
     TOutputRun::Destroying(run);
 }

@@ -221,7 +221,19 @@ public:
 
     TReportParts Parts;
     TReportPart *CurPart = nullptr;
-    void SetCurPart(TReportPart *part) { CurPart = part; }
+    // The current part's columns, groups, marks and column unions (none without a part), as
+    // SetCurPart copied them; read as a class with ListOf.
+    TPartOwned *Cols = nullptr;
+    TPartOwned *Groups = nullptr;
+    TPartOwned *Marks = nullptr;
+    TPartOwned *UnionCols = nullptr;
+    // Makes the part current (none for no part) and copies its four lists.
+    void SetCurPart(TReportPart *part);
+    template<class T> static T *ListOf(TPartOwned *list)
+    {
+        auto *held = dynamic_cast<TPartHeld<T> *>(list);
+        return held ? &held->Value : nullptr;
+    }
     int PageCount = 1; // the run's horizontal pages
 
     std::unique_ptr<TFormatCommands> FileNameFormat;

@@ -130,11 +130,21 @@ void TRF::SetRepFormat(int index)
     if (index < 0 || index >= kRepTypeCount)
         index = rtNone;
     RepFormat = index;
-    if (!Pars)
-        return;
-    const TPropRepType &row = kRepTypes[std::size_t(index)];
-    Pars->Defs.SetVar("RepFormat", row.Alias, vkSystem, true);
-    Pars->Defs.SetVar("RepExt", row.Ext, vkSystem, true);
+    if (Pars) {
+        const TPropRepType &row = kRepTypes[std::size_t(index)];
+        Pars->Defs.SetVar("RepFormat", row.Alias, vkSystem, true);
+        Pars->Defs.SetVar("RepExt", row.Ext, vkSystem, true);
+    }
+    if (m_extension)
+        m_extension->RepFormatChanged(*this);
+}
+
+void TRF::EscapeText(AnsiString &text)
+{
+    if (!m_extension || !m_extension->EscapeText(*this, text)) {
+        VornError(this, recGeneralError,
+            {toAnsi(u"не установлено экранирование текста отчета (EscapeText)")});
+    }
 }
 
 void TRF::SetLengthUnits()

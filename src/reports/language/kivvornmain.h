@@ -111,6 +111,15 @@ public:
         (void)dataSet;
         return {};
     }
+    // After SetRepFormat stored a new format.
+    virtual void RepFormatChanged(TRF &run) { (void)run; }
+    // Escapes the text for the run's output; false when the extension cannot.
+    virtual bool EscapeText(TRF &run, AnsiString &text)
+    {
+        (void)run;
+        (void)text;
+        return false;
+    }
 };
 
 using TRunViewFactory = std::function<std::unique_ptr<IRunView>(TRF &run)>;
@@ -236,8 +245,12 @@ public:
     IRunExtension *Extension() { return m_extension.get(); }
     void SetCaption(const QString &caption) { m_view->SetCaption(caption); }
 
-    // The output format (a row of kRepTypes) with the variables "RepFormat" and "RepExt".
+    // The output format (a row of kRepTypes) with the variables "RepFormat" and "RepExt"; the
+    // extension hears of it (its styles are tagged with the format).
     void SetRepFormat(int index);
+    // In place for the output: RTF rules for RTF, else HTML rules with the run's markup line
+    // break and blanks. Without an extension that escapes, error 20 naming the service.
+    void EscapeText(AnsiString &text);
     // Argument unit CH; working unit CH for none and text, TW otherwise.
     void SetLengthUnits();
 

@@ -35,18 +35,28 @@ void GetMarkupLineBreak(
 
 void EscapeHtml(AnsiString &text, std::string_view lineBreak, bool blanksAsNbsp)
 {
+    // Without a line-break text (escaping for no markup, as F's literal text of a key
+    // argument) the line ends stay: replaced by nothing they would glue the lines together.
+    const bool keepLineEnds = lineBreak.empty();
     AnsiString out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         switch (c) {
         case '\r':
+            if (keepLineEnds) {
+                out += c;
+                break;
+            }
             if (i + 1 < text.size() && text[i + 1] == '\n')
                 ++i;
             out += lineBreak;
             break;
         case '\n':
-            out += lineBreak;
+            if (keepLineEnds)
+                out += c;
+            else
+                out += lineBreak;
             break;
         case ' ':
             out += blanksAsNbsp ? std::string_view("&nbsp;") : std::string_view(" ");

@@ -23,8 +23,9 @@ class TRepColors;
 // or flat ODS; flat ODS breaks paragraphs, the others write "<br/>".
 void GetMarkupLineBreak(
     const TRF &run, bool wanted, bool &isMarkup, AnsiString &lineBreak, bool &isHtml);
-// One pass: CR LF, lone CR and lone LF give the line break; "&" and "<" become entities; blanks
-// become "&nbsp;" on request; everything else (">" included) stays.
+// One pass: CR LF, lone CR and lone LF give the line break (they stay as they are when the
+// line-break text is empty); "&" and "<" become entities; blanks become "&nbsp;" on request;
+// everything else (">" included) stays.
 void EscapeHtml(AnsiString &text, std::string_view lineBreak, bool blanksAsNbsp);
 // After an escaped text was cut to a length: an entity cut at its end is made whole or dropped.
 void RepairCutEntity(AnsiString &text);

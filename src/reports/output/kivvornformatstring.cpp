@@ -651,15 +651,28 @@ void SetFormatFieldResolver(TFormatFieldResolver resolver)
     fieldResolver() = std::move(resolver);
 }
 
+namespace {
+
+int g_living = 0;
+
+} // namespace
+
 TFormatCommands::TFormatCommands(TRF *report)
     : Report(report)
 {
+    ++g_living;
     RegisterFormatCommands(*this);
 }
 
 TFormatCommands::~TFormatCommands()
 {
     UnregisterFormatCommands(*this);
+    --g_living;
+}
+
+int TFormatCommands::Living()
+{
+    return g_living;
 }
 
 int TFormatCommands::FontMarkup(

@@ -98,6 +98,8 @@ public:
     ~TFormatCommands();
     TFormatCommands(const TFormatCommands &) = delete;
     TFormatCommands &operator=(const TFormatCommands &) = delete;
+    // Compiled strings not yet freed, in the whole process (strings live on the main thread).
+    static int Living();
 
     TRF *Report = nullptr;
     TFormatStringReestrs *Registry = nullptr; // the registry holding the string, if any

@@ -1,5 +1,6 @@
 #include "reports/output/kivvornoutput.h"
 
+#include "reports/output/kivvorncells.h"
 #include "reports/output/kivvornformatstring.h"
 
 #include <algorithm>
@@ -71,6 +72,26 @@ TOutputRun::~TOutputRun()
     FormatStrings.reset();
 }
 
+void TOutputRun::RepFormatChanged(TRF &run)
+{
+    Styles.ReportType = run.RepFormat;
+    TakeMarkupLineBreak(run);
+}
+
+void TOutputRun::TakeMarkupLineBreak(const TRF &run)
+{
+    GetMarkupLineBreak(run, true, MarkupOutput, LineBreak, BlanksAsNbsp);
+}
+
+bool TOutputRun::EscapeText(TRF &run, AnsiString &text)
+{
+    if (run.RepFormat == rtRTF)
+        EscapeRtf(text);
+    else
+        EscapeHtml(text, LineBreak, BlanksAsNbsp);
+    return true;
+}
+
 TFormatStringReestrs &TOutputRun::Registry()
 {
     if (!FormatStrings)
@@ -85,7 +106,6 @@ TTextSize &TOutputRun::DefaultFont(const TRF &run)
 
 void TOutputRun::ResetStep(TRF &run, int step, bool continued)
 {
-    (void)run;
     switch (step) {
     case 6:
         if (!continued) {
@@ -96,6 +116,7 @@ void TOutputRun::ResetStep(TRF &run, int step, bool continued)
             TextStyles.Clear();
             FontNames.clear();
             PrepArgs.Clear();
+            TakeMarkupLineBreak(run);
         }
         break;
     case 8:

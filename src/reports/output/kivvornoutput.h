@@ -64,6 +64,10 @@ public:
     TDBLinks DBLinks;
     bool WritingHeadRow = false; // a level's head row is being rendered
     std::unique_ptr<TFormatStringReestrs> FormatStrings; // made on first use
+    // The run's markup line breaks, taken at a reset and whenever the format changes.
+    bool MarkupOutput = false;
+    AnsiString LineBreak;
+    bool BlanksAsNbsp = false;
 
     TFormatStringReestrs &Registry();
     // The run's default font (FontName, FontSize, FontStyle) moved to the front of RtfFonts:
@@ -73,6 +77,10 @@ public:
     void ResetStep(TRF &run, int step, bool continued) override;
     void Destroying(TRF &run) override;
     void JoinPages(TRF &run) override { (void)run; }
+    // Styles tagged with the format, the markup line breaks taken again.
+    void RepFormatChanged(TRF &run) override;
+    bool EscapeText(TRF &run, AnsiString &text) override;
+    void TakeMarkupLineBreak(const TRF &run);
 };
 
 // A string into its run's registry (made on first use); nothing for a run without one.

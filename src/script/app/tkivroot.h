@@ -35,7 +35,7 @@ public:
     // Argument `index` as text; "" beyond the arguments or for an object.
     QString MasterText(int index) const;
     // Sets a text argument within the arguments; nothing beyond them.
-    void SetMasterText(int index, const QString &text);
+    void SetMasterText(int index, const QString &text) override;
     QString MasterListID() const { return MasterText(kMasterListID); }
     void SetMasterListID(const QString &id) { SetMasterText(kMasterListID, id); }
     QString MasterListName() const { return MasterText(kMasterListName); }
@@ -62,8 +62,8 @@ public:
     // a word, False releases it.
     bool NowChangeNode() const { return m_nowChangeNode; }
     void SetNowChangeNode(bool value);
-    void HoldNodeComponent(TComponent *component);
-    void ReleaseNodeComponent(TComponent *component);
+    void HoldNodeComponent(TComponent *component) override;
+    void ReleaseNodeComponent(TComponent *component) override;
     TComponent *HeldNodeComponent() const { return m_node; }
 
     TNotifyEvent AfterReadComponent;
@@ -81,6 +81,7 @@ public:
     QString GetMasterText(int index) override { return MasterText(index); }
     TStrings *GetMasterLists() override;
     bool GetMasterListActive() override { return MasterListActive(); }
+    bool GetNowChangeNode() override { return NowChangeNode(); }
 
 protected:
     // Takes the pending root arguments over (an empty array when there are none).

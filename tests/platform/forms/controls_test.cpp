@@ -1,4 +1,5 @@
 #include "platform/classes/methodinfo.h"
+#include "platform/forms/controls/tcustomcheckbox.h"
 #include "platform/forms/kernel/controlmessages.h"
 #include "support/probeform.h"
 
@@ -143,6 +144,51 @@ TEST_F(Controls, aPasswordEchoesItsOwnCharacter)
         EXPECT_EQ(widget->displayText(), c.shown);
         EXPECT_EQ(edit->Text(), u"abc"_s) << "only the echo changes";
         edit->Free();
+    }
+}
+
+} // namespace
+} // namespace kiv
+
+namespace kiv {
+namespace {
+
+// A control's own text colour survives a change of its background: following the parent's
+// colour, or going back to the default, resets the widget's palette, which held the text colour.
+TEST(ControlColours, TheFontsColourOutlivesABackgroundChange)
+{
+    struct Case
+    {
+        const char *what;
+        void (*change)(TPanel *panel, TWinControl *control);
+    };
+    const Case cases[] = {
+        {"the parent's colour followed",
+            [](TPanel *panel, TWinControl *control) {
+                control->SetParentColor(true);
+                panel->SetColor(clNavy);
+            }},
+        {"the own colour back to the default",
+            [](TPanel *, TWinControl *control) {
+                control->SetColor(clYellow);
+                control->SetColor(clWindow);
+            }},
+        {"an own colour", [](TPanel *, TWinControl *control) { control->SetColor(clYellow); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        OwnedPtr<TForm> form(TForm::CreateNew<TForm>(nullptr));
+        TPanel *panel = TPanel::Create(form.get());
+        panel->SetParent(form.get());
+        TCheckBox *box = TCheckBox::Create(form.get());
+        box->SetParent(panel);
+        box->Font()->SetColor(clRed);
+        box->SetParentFont(false);
+        form->Show();
+        ASSERT_EQ(box->Handle()->palette().color(QPalette::WindowText), QColor(Qt::red));
+        c.change(panel, box);
+        EXPECT_EQ(box->Handle()->palette().color(QPalette::WindowText), QColor(Qt::red));
+        EXPECT_EQ(box->Handle()->palette().color(QPalette::ButtonText), QColor(Qt::red));
     }
 }
 

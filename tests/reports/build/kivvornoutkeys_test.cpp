@@ -10,6 +10,7 @@
 #include "reports/language/kivvornmain.h"
 #include "reports/language/kivvornpars.h"
 #include "reports/output/kivvornformatstring.h"
+#include "reports/output/kivvornoutput.h"
 
 #include <QDir>
 #include <QFile>
@@ -265,6 +266,24 @@ TEST_F(OutputKeys, RepFormatAndTags)
             << outcome.messages.toStdString();
         EXPECT_EQ(outcome.probe.substr(0, 3), "3||") << word;
     }
+}
+
+// The default font is number 0 of the RTF font table from the moment the format is chosen, so a
+// span written before the document's font table is numbered after it.
+TEST_F(OutputKeys, TheDefaultFontIsRtfFontZeroBeforeAnySpan)
+{
+    const auto fontTable = [](TRF &run) {
+        AnsiString table;
+        OutputOf(run)->RtfFonts.RtfFontTable(table);
+        return text(table);
+    };
+    const Outcome outcome = run(
+        QStringLiteral("-REPFORMAT RTF -SAVETOFILE @/s.rtf \"[F 'Arial' B;x][F 'Times' I;y]\""),
+        fontTable);
+    EXPECT_TRUE(outcome.done) << outcome.messages.toStdString();
+    EXPECT_EQ(readAll(path(QStringLiteral("s.rtf"))), "{\\b\\f1 x}{\\i\\f0 y}");
+    const std::string front = "{\\fonttbl\\f0 Times;\\f1 Arial;";
+    EXPECT_EQ(outcome.probe.substr(0, front.size()), front);
 }
 
 TEST_F(OutputKeys, SeparatorsTakeTheFirstCharacterForTheRunOnly)

@@ -174,6 +174,48 @@ TEST_F(ReportParts, DeleteAllButKeepsOnePartAndFreesTheOthersFromTheLast)
     EXPECT_EQ(state.Parts.GetItem(-1), nullptr);
 }
 
+// The run's shortcuts are the current part's own lists: another part brings its own, no part none.
+TEST_F(ReportParts, SetCurPartCopiesTheFourListsOfThePart)
+{
+    TRF run;
+    TBuildRun &state = BuildRun(run);
+    TReportPart &first = *state.CurPart;
+    TReportPart &second = state.Parts.Add();
+    struct Shortcut
+    {
+        TPartOwned *TBuildRun::*field;
+        TPartList list;
+    };
+    const Shortcut shortcuts[]
+        = {{&TBuildRun::Cols, TPartList::Cols}, {&TBuildRun::Groups, TPartList::Groups},
+            {&TBuildRun::Marks, TPartList::Marks}, {&TBuildRun::UnionCols, TPartList::UnionCols}};
+    for (TReportPart *part : {&first, &second, &first}) {
+        state.SetCurPart(part);
+        EXPECT_EQ(state.CurPart, part);
+        for (const Shortcut &s : shortcuts) {
+            ASSERT_NE(state.*s.field, nullptr);
+            EXPECT_EQ(state.*s.field, part->Lists[std::size_t(s.list)].get());
+        }
+    }
+    EXPECT_NE(state.Cols, second.Lists[std::size_t(TPartList::Cols)].get());
+    state.SetCurPart(nullptr);
+    for (const Shortcut &s : shortcuts)
+        EXPECT_EQ(state.*s.field, nullptr);
+    state.SetCurPart(&second);
+    // The lists read as their class, none as another.
+    SetPartListMaker(TPartList::Marks, [](TRF &, TReportPart &) {
+        auto held = std::make_unique<TPartHeld<std::vector<int>>>();
+        held->Value = {7};
+        return held;
+    });
+    TReportPart &third = state.Parts.Add();
+    state.SetCurPart(&third);
+    ASSERT_NE(TBuildRun::ListOf<std::vector<int>>(state.Marks), nullptr);
+    EXPECT_EQ(TBuildRun::ListOf<std::vector<int>>(state.Marks)->front(), 7);
+    EXPECT_EQ(TBuildRun::ListOf<std::string>(state.Marks), nullptr);
+    EXPECT_EQ(TBuildRun::ListOf<std::vector<int>>(state.Cols), nullptr);
+}
+
 TEST_F(ReportParts, PageEntriesFollowTheRunsPages)
 {
     for (int i = 0; i < kPartListCount; ++i)

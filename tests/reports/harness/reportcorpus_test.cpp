@@ -4,9 +4,11 @@
 #include "support/testenv.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -75,8 +77,9 @@ TEST_P(ReportCorpus, TokensAsExpected)
 
 INSTANTIATE_TEST_SUITE_P(KeyTexts, ReportCorpus, testing::ValuesIn(corpusTexts()), textName);
 
-// Each key text run/NAME.key has what "kivreport NAME.key" prints in run/NAME.expected: "exit N",
-// then "stderr:" and the run's messages, then "stdout:" and the report list. The time of a key in
+// Each key text run/NAME.key has what "kivreport -p NAME.key", run in an empty folder of its own,
+// prints in run/NAME.expected: "exit N", then "stderr:" and the run's messages, then "stdout:" and
+// the report list with each file's content. The time of a key in
 // the debugging trace is written as "N". Texts named "db-..." need the demo database and run in
 // the db test; texts named "vars_..." run with "--vars" (the variables after "stdout:").
 
@@ -94,11 +97,23 @@ std::vector<std::string> runTexts(bool database)
     return names;
 }
 
-QByteArray runPrinted(const QString &keyFile)
+// The files under a folder by their relative names, sorted.
+QStringList filesUnder(const QString &folder)
+{
+    QStringList names;
+    QDirIterator files(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        names.append(QDir(folder).relativeFilePath(files.next()));
+    names.sort();
+    return names;
+}
+
+QByteArray runPrinted(const QString &keyFile, const QString &folder)
 {
     const bool vars = QFileInfo(keyFile).fileName().startsWith(u"vars_"_s);
+    const reportharness::FolderKept kept(folder);
     const reportharness::ReportOutcome outcome = reportharness::RunReport(
-        vars ? QStringList {u"--vars"_s, keyFile} : QStringList {keyFile});
+        vars ? QStringList {u"-p"_s, u"--vars"_s, keyFile} : QStringList {u"-p"_s, keyFile});
     QString errors = QString::fromUtf8(outcome.errors);
     errors.replace(
         QRegularExpression(u"^\\. \\d+мс"_s, QRegularExpression::MultilineOption), u". Nмс"_s);
@@ -109,10 +124,38 @@ QByteArray runPrinted(const QString &keyFile)
 class ReportRunCorpus : public ReportCorpus
 { };
 
+// The files a text leaves in its folder are compared byte for byte with those of run/NAME.files
+// (none when there is no such folder).
+void compareProducedFiles(const QString &expectedFolder, const QString &folder)
+{
+    const QStringList produced = filesUnder(folder);
+    if (const char *update = std::getenv("KIV_UPDATE_REPORT_CORPUS"); update && *update == '1') {
+        QDir(expectedFolder).removeRecursively();
+        for (const QString &name : produced) {
+            const QString target = expectedFolder + u'/' + name;
+            QDir().mkpath(QFileInfo(target).absolutePath());
+            ASSERT_TRUE(QFile::copy(folder + u'/' + name, target)) << target.toStdString();
+        }
+    }
+    const QStringList expected
+        = QFileInfo(expectedFolder).isDir() ? filesUnder(expectedFolder) : QStringList();
+    EXPECT_EQ(produced.join(u' ').toStdString(), expected.join(u' ').toStdString());
+    for (const QString &name : expected) {
+        if (!produced.contains(name))
+            continue;
+        EXPECT_EQ(readAll(folder + u'/' + name).toStdString(),
+            readAll(expectedFolder + u'/' + name).toStdString())
+            << name.toStdString();
+    }
+}
+
 TEST_P(ReportRunCorpus, RunsAsExpected)
 {
     const QString keyFile = runFolder() + u'/' + QString::fromStdString(GetParam());
-    compareWithExpected(keyFile.chopped(4) + u".expected"_s, runPrinted(keyFile));
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    compareWithExpected(keyFile.chopped(4) + u".expected"_s, runPrinted(keyFile, folder.path()));
+    compareProducedFiles(keyFile.chopped(4) + u".files"_s, folder.path());
 }
 
 INSTANTIATE_TEST_SUITE_P(KeyTexts, ReportRunCorpus, testing::ValuesIn(runTexts(false)), textName);

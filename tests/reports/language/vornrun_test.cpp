@@ -306,6 +306,10 @@ public:
     }
     void Destroying(TRF &) override { Steps.push_back("destroy"); }
     void JoinPages(TRF &) override { Steps.push_back("join"); }
+    void RepFormatChanged(TRF &run) override
+    {
+        Steps.push_back("format " + std::to_string(run.RepFormat));
+    }
     inline static std::vector<std::string> Steps;
 };
 
@@ -363,6 +367,31 @@ TEST_F(RunTest, SetRepFormatSetsTheVariables)
         EXPECT_EQ(rf.ArgUnit, muChar);
     }
     rf.Pars = nullptr;
+}
+
+// The extension hears of every format the run takes, with or without key tokens; a run whose
+// extension cannot escape says so instead of writing the text unescaped.
+TEST_F(RunTest, SetRepFormatTellsTheExtensionAndEscapeTextNeedsIt)
+{
+    StepRecorder::Steps.clear();
+    SetRunExtensionFactory([](TRF &) { return std::make_unique<StepRecorder>(); });
+    {
+        TRF rf;
+        rf.SetRepFormat(5);
+        rf.SetRepFormat(9); // out of the table: none
+        EXPECT_EQ(rf.RepFormat, 0);
+        EXPECT_EQ(StepRecorder::Steps, (std::vector<std::string> {"format 5", "format 0"}));
+
+        std::vector<TVornErr> seen;
+        rf.OnError = [&seen](const TVornErr *error) { seen.push_back(*error); };
+        AnsiString text = "a<b";
+        EXPECT_THROW(rf.EscapeText(text), EAbort);
+        EXPECT_EQ(text, "a<b");
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen[0].Code, recGeneralError);
+        EXPECT_NE(seen[0].Text.find("(EscapeText)"), AnsiString::npos);
+    }
+    SetRunExtensionFactory(nullptr);
 }
 
 TEST(VornCore, FormatTableAndVersion)

@@ -320,6 +320,10 @@ TEST(MarkupEscaping, HtmlRtfAndCutEntities)
         EscapeRtf(rtf);
         EXPECT_EQ(rtf, c.rtf);
     }
+    // With no line-break text (no markup escaping) the line ends are kept, not dropped.
+    AnsiString kept = "a\r\nb\rc\nd <&";
+    EscapeHtml(kept, "", false);
+    EXPECT_EQ(kept, "a\r\nb\rc\nd &lt;&amp;");
     const Case cuts[] = {
         {"xy&am", "xy&amp;"},
         {"xy&q", "xy"},

@@ -3,12 +3,9 @@
 #include "reports/output/kivvorncells.h"
 #include "reports/output/kivvornformatstring.h"
 #include "reports/output/kivvornoutput.h"
-#include "support/testenv.h"
+#include "reports/readers/readerrun.h"
 
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -19,13 +16,9 @@ using namespace kiv;
 
 namespace {
 
-struct ReaderResult
-{
-    int exitCode = -1;
-    QByteArray output;
-};
+using kivtest::ReaderResult;
 
-// A file as one of the readers of tests/reports/readers reads it (python3's standard library).
+// A file as one of the readers of tests/reports/readers reads it.
 ReaderResult readWith(const char *script, const QByteArray &document, const QStringList &extra)
 {
     QTemporaryDir folder;
@@ -34,22 +27,7 @@ ReaderResult readWith(const char *script, const QByteArray &document, const QStr
     if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size())
         return {};
     file.close();
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-    if (python.isEmpty()) {
-        ADD_FAILURE() << "python3 is not installed (scripts/setup-deps.sh installs it)";
-        return {};
-    }
-    QProcess reader;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PYTHONIOENCODING"), QStringLiteral("utf-8"));
-    reader.setProcessEnvironment(environment);
-    reader.start(python,
-        QStringList {
-            kivtest::besideExecutable(KIV_REPORT_READERS "/") + QLatin1StringView(script), fileName}
-            + extra);
-    if (!reader.waitForFinished(-1) || reader.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {reader.exitCode(), reader.readAllStandardOutput() + reader.readAllStandardError()};
+    return kivtest::RunReader(KIV_REPORT_READERS, script, fileName, extra);
 }
 
 ReaderResult readHtmlCells(const QByteArray &document)

@@ -82,6 +82,37 @@ TEST_F(Registry, StringsOutliveTheirRunSafely)
     survivor.reset();
 }
 
+// The run escapes for the format it has: RTF rules for RTF, else HTML rules with the format's
+// markup line break and blanks; its styles carry the format.
+TEST_F(Registry, TheRunEscapesForItsFormat)
+{
+    const struct
+    {
+        int format;
+        const char *text;
+        const char *escaped;
+    } cases[] = {
+        {rtHTML, "a <b> & c\r\nd\re", "a&nbsp;&lt;b>&nbsp;&amp;&nbsp;c<br/>d<br/>e"},
+        {rtHExcel, "x y\nz", "x&nbsp;y<br/>z"},
+        {rtFlatODS, "a <b>\nc", "a &lt;b></text:p><text:p>c"},
+        {rtRTF, "{a} \\b\r\nc<&", "\\{a\\} \\\\b\\par c<&"},
+        {rtText, "a <b>\r\nc\rd", "a &lt;b>\r\nc\rd"}, // no line-break text: the line ends stay
+    };
+    TRF run;
+    for (const auto &c : cases) {
+        run.SetRepFormat(c.format);
+        EXPECT_EQ(OutputOf(run)->Styles.ReportType, c.format);
+        AnsiString text = c.text;
+        run.EscapeText(text);
+        EXPECT_EQ(text, c.escaped) << c.format;
+        // A reset that starts a new document takes the same settings again.
+        run.ResetRunState();
+        text = c.text;
+        run.EscapeText(text);
+        EXPECT_EQ(text, c.escaped) << c.format << " after a reset";
+    }
+}
+
 TEST_F(Registry, StylesAndFontsAreClearedByAResetThatDoesNotContinue)
 {
     TRF run;

@@ -491,8 +491,12 @@ void TControl::applyColor()
         return;
     m_applyingPalette = true;
     if (m_parentColor || m_color == m_defaultColor) {
-        if (m_widget->testAttribute(Qt::WA_SetPalette))
+        if (m_widget->testAttribute(Qt::WA_SetPalette)) {
             m_widget->setPalette(QPalette());
+            // The reset took the font's text colour with it.
+            applyFont();
+            m_applyingPalette = true;
+        }
     } else {
         QPalette palette = m_widget->palette();
         palette.setColor(colorRole(), ColorToQColor(m_color));

@@ -1,0 +1,293 @@
+#pragma once
+
+// The output columns of a report part: identity, current value, widths and automatic-width
+// samples, totals per grouping level, the COLSIF rule and the page placement; with the lists of
+// width samples, calculated columns and mask-grid rectangles.
+
+#include "platform/core/codepage.h"
+#include "platform/core/fieldtype.h"
+#include "platform/core/variant.h"
+#include "reports/build/kivvorn_layout.h"
+#include "reports/language/kivvorncore.h"
+
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace kiv {
+
+class TRF;
+class TCols;
+class TCol;
+class TVornField;
+class TFormatCommands;
+class TCompileCode;
+class TCharMetrics;
+
+// One level's totals of a column.
+struct TTtlSum
+{
+    double Sum = 0.0;
+    std::int32_t ExistCount = 0;
+    std::int32_t NotNullCount = 0;
+    std::int32_t NotZeroCount = 0;
+};
+
+struct TAutoWidth
+{
+    int SampleWidth = 0;
+    int SampleHits = 0;
+};
+
+// Width samples as distinct widths with counts, in ascending width.
+class TAutoWidths
+{
+public:
+    std::vector<TAutoWidth> Items;
+    int Count() const { return int(Items.size()); }
+    TAutoWidth &GetItem(int index) { return Items.at(std::size_t(index)); }
+    // A new item with the width, at the end.
+    TAutoWidth &Add(int width);
+};
+
+struct TCalcProps
+{
+    TTypeSource Source = tsData;
+    int CalcIndex = 0;
+    // Shared between a template column and its cross copies; freed with the last of them.
+    std::shared_ptr<TCompileCode> Formula;
+    Variant ConstValue;
+};
+
+class TCol
+{
+public:
+    // The per-level arrays sized from the list's level count.
+    explicit TCol(TCols *owner);
+    ~TCol();
+    TCol(const TCol &) = delete;
+    TCol &operator=(const TCol &) = delete;
+
+    TCols *Owner;
+
+    AnsiString Alias; // one letter; "A" the main data set
+    AnsiString FieldName;
+    Variant PrevValue, Value, PackValue;
+    bool Loaded = false;
+    Variant SavedValue;
+    int SavedPackCount = 0;
+    bool SavedLoaded = false;
+    AnsiString SavedPackText;
+    int DataIndex = 0;
+    bool Shown = true, Hidden = false;
+    bool ShownInit = true, HiddenInit = false;
+    THideIfColCond ColsIfCondition = hicNone;
+    TRowHideType ColsIfMode = rhtNone;
+    int ColsIfLevel = -1;
+    int OutlineLevel = -1, OutlineLevelInit = -1;
+    bool PackKey = false;
+    TTtlType TotalType = ttNone;
+    int TotalLevel = -1;
+    int MaxLeftBorder = 0, MaxRightBorder = 0;
+    AnsiString SepLeft, SepRight, SepBottom;
+    int FieldIndex = -1;
+    TVornField *ValueField = nullptr;
+    TFieldType DataType = ftString;
+    bool Numeric = false;
+    std::unique_ptr<TFormatCommands> BodyFormat, TotalFormat;
+    AnsiString FloatFormat;
+    AnsiString TrueText, FalseText;
+    int MinWidth = -1, MaxWidth = -1;
+    int DefaultWidth = 10;
+    AnsiString Caption;
+    std::unique_ptr<TFormatCommands> CaptionFormat;
+    AnsiString NullText;
+    AnsiString FixedText; // a body cell shows it instead of the value when HasFixedText
+    bool HasFixedText = false;
+    int MaxLines = -1;
+    int VisibleNo = 0;
+    bool RedNegatives = false;
+    // The measures of the markup formats' head and total cells (level 0).
+    int HeadMarginLeft = 0, HeadMarginRight = 0, HeadRotation = 0;
+    int TotalMarginLeft = 0, TotalMarginRight = 0, TotalRotation = 0;
+    int SideSepLines = 0;
+    AnsiString SideSepLeft, SideSepRight;
+    int VertSepLines = 0;
+    AnsiString VertSepTop, VertSepBottom;
+    bool OnEveryPage = false;
+    int PageIndex = 0;
+    int TogetherPos = 0;
+    bool CellIsEmpty = false;
+    std::vector<Variant> EmptyValues;
+    int Width = -1;
+    bool AutoFit = false;
+    bool ChangeMaskSpan = false;
+    double AutoFitPercent = 100.0;
+    bool MeasureHead = true, MeasureTotal = true;
+    int SampleCount = 0;
+    std::unique_ptr<TAutoWidths> WidthSamples;
+    int AddWidth = 0;
+    std::vector<std::pair<Variant, AnsiString>> ValueTexts;
+    Variant *ValueRef = &Value;
+    Variant *SavedValueRef = nullptr;
+    Variant TotalValue;
+    THorType CrossRole = htSimpleField;
+    bool InFixedCase = false;
+    THor *CrossCase = nullptr;
+    int BodyIndex = 0;
+    AnsiString *OutText = nullptr;
+    std::vector<TTtlSum> LevelTotals;
+    TTtlSum SavedTotal;
+    TCalcProps CalcProps;
+    std::vector<TMark *> RowForMarks;
+    std::vector<TMarkCaseRec *> RowMarkTargets;
+    std::vector<TMark *> LevelForMarks;
+    std::vector<std::pair<TMarkCaseRec *, TCellProp *>> LevelMarkTargets;
+    bool Packed = false;
+    TPackField *Pack = nullptr;
+    bool PackTextMade = false; // the packed text of the current row is in CellText
+    TRowSpanProp RowSpan;
+    AnsiString CellText;
+    bool ShowText = true;
+    bool ShownOnPage = false;
+    bool SkipNull = false;
+    int MaskSpan = 1, BaseMaskSpan = 1;
+    std::vector<int> PageStart;
+    int HeadRowFrom = 0, HeadRowTo = 0, HeadKind = 0;
+    bool Placed = false;
+
+    // Copies the settings and the current values; not the saved state, the totals, the samples
+    // or the page cells. ValueRef keeps pointing into the source until the next row start.
+    void Assign(const TCol &source);
+    // Without a point the field name; with one alias and field; ignoring case.
+    bool MatchesName(std::string_view name) const;
+    TCol *FindInCross(std::string_view name) const;
+    bool IsShownOnPage(int page) const { return Shown && (OnEveryPage || PageIndex == page); }
+    int PagePosition(int page, bool start) const;
+    // The minimum first, then the maximum, then the default for a negative width.
+    void ClampWidth();
+    void AddWidthSample(int width);
+    // The smallest sampled width that the percentage of samples fits in; 0 when none.
+    int AutoWidth() const;
+    void SampleCellWidth();
+    int HeadTextWidth() const;
+    // Samples the total text of the level, then clears the totals from that level.
+    void SampleTotalWidth(int level);
+    int TotalTextWidth(int level) const;
+    // kind -1: TotalType. A zero divisor gives the sum.
+    double LevelTotal(int level, int rowCount, int kind = -1) const;
+    void ClearLevelTotal(int level);
+    void ClearLevelTotals(int fromLevel);
+    void ColsIfApply(int level);
+    int CrossBodyIndex() const;
+
+private:
+    int measured(const AnsiString &text, bool total) const;
+};
+
+class TCols
+{
+public:
+    TCols(TRF *owner, int levelCount);
+    ~TCols();
+
+    TRF *Owner;
+    int LevelCount; // grouping levels of the part, level 0 included
+    // The markup formats' text measures (the report's default font); none: characters.
+    const TCharMetrics *Metrics = nullptr;
+    // All rows of a level so far (the run's row counter of the level).
+    std::function<int(int level)> RowsOfLevel;
+
+    int Count() const { return int(m_items.size()); }
+    TCol *GetItem(int index) const { return m_items.at(std::size_t(index)).get(); }
+    TCol *Add();
+    TCol *Insert(int index);
+    // "[prefix~][format:][table.]field[?key=value]": table A without a point; key ignored.
+    TCol *FindByRef(std::string_view ref) const;
+    int IndexOfRef(std::string_view ref, int start) const;
+    // Among the body columns of the current column's cross entry first, then all columns.
+    TCol *FindByAliasField(
+        const TCol *current, std::string_view alias, std::string_view field) const;
+    // n from 1 (n <= 1 the first).
+    TCol *NthShownOnPage(int n, int page) const;
+    int PagePosition(int n, int page, bool start) const;
+    void ClampWidths(bool all);
+    // COLSIF at a level; the level totals are those the caller set for the starting group.
+    void ApplyColsIf(int level);
+
+private:
+    std::vector<std::unique_ptr<TCol>> m_items;
+};
+
+// Calculated columns in ascending CalcIndex.
+class TCalcCols
+{
+public:
+    std::vector<TCol *> Items;
+    int Count() const { return int(Items.size()); }
+    TCol *GetItem(int index) const { return Items.at(std::size_t(index)); }
+    void Add(TCol *column) { Items.push_back(column); }
+    // Before the first column with a larger CalcIndex (equal ones keep their order).
+    void InsertSorted(TCol *column);
+    void Remove(TCol *column);
+};
+
+// One rectangle of the mask grid.
+struct TCellDesc
+{
+    TCol *Column = nullptr; // none for the slot of a whole cross table
+    int CrossColIndex = -1;
+    int CrossIndex = -1;
+    int MaskRow = 0;
+    int FirstCol = 0, LastCol = 0;
+    int MaskCols = 1, MaskRows = 1;
+    int SheetRowOffset = 0;
+    int ColCount = 1;
+    int SheetRowHeight = 1;
+};
+
+class TCellDescs
+{
+public:
+    std::vector<TCellDesc> Items;
+    int MaskRowCount = 0;
+    int SheetRowCount = 0;
+    int MaskColCount = 0;
+    // The rows and current column count of a cross table's slot (by cross index).
+    std::function<int(int crossIndex)> CrossRows;
+    std::function<int(int crossIndex)> CrossCols;
+
+    int Count() const { return int(Items.size()); }
+    TCellDesc &GetItem(int index) { return Items.at(std::size_t(index)); }
+    TCellDesc &Add(
+        TCol *column, int maskRow, int maskCols, int maskRows, int crossIndex, int crossColIndex);
+    void CalcMaskCols();
+    void CalcWidths();
+    void CalcColCounts();
+    // The width of the upper rectangles reaching into the row that start at the position.
+    int CoveredWidth(int row, int position) const;
+    int RowHeight(int row) const;
+    int MaskColumnWidth(int column, const std::vector<int> &widths) const;
+};
+
+// What the build has current, for the readers that get no run state of their own (format-string
+// field references, formula functions): the part's data sets and columns, the data sets the
+// report opened, and the column being processed. One run at a time.
+class TVornDatas;
+struct TVornBuildState
+{
+    TVornDatas *PartDatas = nullptr;
+    TVornDatas *ReportDatas = nullptr;
+    TCols *Cols = nullptr;
+    TCol *CurrentColumn = nullptr;
+};
+TVornBuildState &VornBuildState();
+
+// The text a column prints for a value: level -1 a body cell, >= 0 that level's total; escape
+// for the markup output; format overrides the column's number or date format.
+void ValueToCellText(AnsiString &result, TRF &run, TCol &column, int columnIndex,
+    const Variant &value, int level, int width, bool escape, const AnsiString &format = {});
+
+} // namespace kiv

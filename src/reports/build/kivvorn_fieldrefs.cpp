@@ -1,0 +1,227 @@
+#include "reports/build/kivvorn_fieldrefs.h"
+
+#include "platform/core/datetimetext.h"
+#include "platform/core/floattext.h"
+#include "reports/build/kivvorn_cols.h"
+#include "reports/build/kivvorn_data.h"
+#include "reports/language/kivvornargparsers.h"
+#include "reports/language/kivvornerrors.h"
+#include "reports/language/kivvornlib.h"
+#include "reports/language/kivvornvalues.h"
+#include "reports/output/kivvornformatstring.h"
+
+#include <exception>
+
+namespace kiv {
+
+namespace {
+
+bool isPartLetter(std::string_view name, const TVornDatas *part)
+{
+    return name.size() == 1 && name[0] >= 'A' && part && name[0] - 'A' < part->Count();
+}
+
+AnsiString toUtf8(const AnsiString &text)
+{
+    const QByteArray encoded = fromAnsi(text).toUtf8();
+    return AnsiString(encoded.constData(), std::size_t(encoded.size()));
+}
+
+AnsiString formatted(TFieldType type, const AnsiString &format, const TVornField &field)
+{
+    switch (NormaliseFieldType(type)) {
+    case ftFloat:
+        return toAnsi(FormatFloat(fromAnsi(format), field.AsFloat()));
+    case ftDateTime:
+        return toAnsi(FormatDateTime(fromAnsi(format), field.AsDateTime()));
+    default:
+        return field.AsString();
+    }
+}
+
+// The current record's field (kind 1).
+AnsiString currentValue(
+    TFormatCommands &commands, TVornData &data, const TFieldRef &ref, bool intMode)
+{
+    TVornField *field = data.FieldByName(ref.Field);
+    if (!field)
+        VornError(commands.Report, recNoFieldInFmtStr, {ref.Field});
+    if (intMode)
+        return std::to_string(field->AsInteger());
+    if (ref.Format.empty() || field->IsNull())
+        return field->AsString();
+    return formatted(field->FieldType, ref.Format, *field);
+}
+
+// A cached value (kind 2).
+AnsiString cachedValue(const Variant &value, const AnsiString &format, bool intMode)
+{
+    if (value.isEmpty() || value.isNull())
+        return intMode ? "0" : AnsiString();
+    const AnsiString text = VariantToText(value);
+    if (intMode)
+        return std::to_string(value.toInt64());
+    if (format.empty())
+        return text;
+    if (value.type() == varDouble)
+        return toAnsi(FormatFloat(fromAnsi(format), value.toDouble()));
+    if (value.type() == varDate)
+        return toAnsi(FormatDateTime(fromAnsi(format), value.toDateTime()));
+    return text;
+}
+
+} // namespace
+
+bool FindDataByName(std::string_view name, TVornData *&data)
+{
+    const TVornBuildState &state = VornBuildState();
+    const AnsiString upper = StrUpper(name);
+    if (isPartLetter(upper, state.PartDatas)) {
+        data = state.PartDatas->GetItem(upper[0] - 'A');
+        return true;
+    }
+    data = state.ReportDatas ? state.ReportDatas->FindByAlias(upper) : nullptr;
+    return false;
+}
+
+TKeyedFind FindKeyedRecord(
+    TFormatCommands &commands, TVornData &data, const TFieldRef &ref, Variant &value, int &index)
+{
+    if (!data.HasCache || !data.Cache) {
+        TVornField *key = data.FieldByName(ref.Key);
+        if (!key)
+            VornError(commands.Report, recNoFieldInFmtStr, {ref.Key});
+        for (data.First(); !data.Eof(); data.Next())
+            if (key->AsString() == ref.Value)
+                return TKeyedFind::Positioned;
+        return TKeyedFind::None;
+    }
+    const TCashRecs &cache = *data.Cache;
+    const int keyIndex = cache.IndexOfName(ref.Key);
+    if (keyIndex < 0)
+        return TKeyedFind::None;
+    Variant key;
+    try {
+        key = TCashRecs::ToKind(
+            Variant(fromAnsi(ref.Value)), cache.ValueKinds[std::size_t(keyIndex)]);
+    } catch (const std::exception &) {
+        return TKeyedFind::None; // a key that is no value of the field's kind matches nothing
+    }
+    auto compare = [&cache, &key, keyIndex](int record) {
+        try {
+            return VarCompareValue(key, cache.At(record, keyIndex));
+        } catch (const std::exception &) {
+            return vrNotEqual;
+        }
+    };
+    int found = -1;
+    const int count = cache.RecordCount();
+    if (cache.OrderedIndex == keyIndex) {
+        int low = 0;
+        int high = count - 1;
+        while (low <= high && found < 0) {
+            const int middle = low + (high - low) / 2;
+            const TVariantRelationship relation = compare(middle);
+            if (relation == vrEqual)
+                found = middle;
+            else if ((relation == vrLessThan) == cache.Ascending)
+                high = middle - 1;
+            else
+                low = middle + 1;
+        }
+    } else {
+        for (int record = 0; record < count && found < 0; ++record)
+            if (compare(record) == vrEqual)
+                found = record;
+    }
+    if (found < 0)
+        return TKeyedFind::None;
+    const int fieldIndex = cache.IndexOfName(ref.Field);
+    if (fieldIndex < 0)
+        VornError(commands.Report, recNoFieldInFmtStr, {ref.Field});
+    value = cache.At(found, fieldIndex);
+    index = fieldIndex;
+    return TKeyedFind::Cached;
+}
+
+AnsiString EvalFieldRef(TFormatCommands &commands, const TFieldRef &ref, bool intMode)
+{
+    const bool columnAlias = !ref.Table.empty() && ref.Table[0] == '@';
+    TVornData *data = nullptr;
+    bool namedAlias = false;
+    if (!columnAlias)
+        namedAlias = !FindDataByName(ref.Table, data);
+    AnsiString result;
+    if (columnAlias || (commands.ColumnMode && (!namedAlias || !data))) {
+        TVornBuildState &state = VornBuildState();
+        TCol *col = state.Cols
+            ? state.Cols->FindByAliasField(state.CurrentColumn, ref.Table, ref.Field)
+            : nullptr;
+        if (!col)
+            VornError(commands.Report, recNoFieldInFmtStr, {ref.Table + "." + ref.Field});
+        const Variant &value = col->ValueRef ? *col->ValueRef : col->Value;
+        if (intMode) {
+            try {
+                return std::to_string(value.isNull() || value.isEmpty() ? 0 : value.toInt64());
+            } catch (const std::exception &) {
+                return "0";
+            }
+        }
+        // The cell text is escaped already when the run escapes; it is not escaped again.
+        if (commands.Report)
+            ValueToCellText(result, *commands.Report, *col, -1, value, commands.Level,
+                commands.ColumnWidth, commands.EscapeApplies, ref.Format);
+    } else {
+        if (!data)
+            VornError(commands.Report, recNoAlias, {ref.Table, ref.Field});
+        if (ref.Key.empty()) {
+            result = currentValue(commands, *data, ref, intMode);
+        } else {
+            Variant value;
+            int index = -1;
+            switch (FindKeyedRecord(commands, *data, ref, value, index)) {
+            case TKeyedFind::Positioned:
+                result = currentValue(commands, *data, ref, intMode);
+                break;
+            case TKeyedFind::Cached:
+                result = cachedValue(value, ref.Format, intMode);
+                break;
+            case TKeyedFind::None:
+                result = intMode ? "0" : AnsiString();
+                break;
+            }
+        }
+    }
+    if (commands.Utf8 && !intMode)
+        result = toUtf8(result);
+    return result;
+}
+
+AnsiString EvalFieldRefNested(TFormatCommands &commands, const AnsiString &text)
+{
+    return EvalFieldRef(commands, ParseFieldRef(TrimText(text)));
+}
+
+AnsiString EvalCaption(TFormatCommands &commands, const AnsiString &text)
+{
+    AnsiString alias;
+    AnsiString field;
+    SplitTableField(TrimText(text), alias, field);
+    alias = StrUpper(alias);
+    field = StrUpper(field);
+    TVornBuildState &state = VornBuildState();
+    TCol *col
+        = state.Cols ? state.Cols->FindByAliasField(state.CurrentColumn, alias, field) : nullptr;
+    if (!col)
+        VornError(commands.Report, recNoFieldInFmtStr, {alias + "." + field});
+    return commands.Utf8 ? toUtf8(col->Caption) : col->Caption;
+}
+
+void InstallFieldRefResolver()
+{
+    SetFormatFieldResolver([](TFormatCommands &commands, TComTypes type, const AnsiString &arg) {
+        return type == ctCap ? EvalCaption(commands, arg) : EvalFieldRefNested(commands, arg);
+    });
+}
+
+} // namespace kiv

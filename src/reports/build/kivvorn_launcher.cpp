@@ -1,0 +1,65 @@
+#include "reports/build/kivvorn_launcher.h"
+
+#include "env/scriptregistration.h"
+#include "platform/core/variant.h"
+#include "reports/build/kivvorn_fieldrefs.h"
+#include "reports/language/kivvornerrors.h"
+#include "reports/language/kivvornreports.h"
+#include "reports/output/kivvornformatstring.h"
+
+namespace kiv {
+
+namespace {
+
+// The refusal goes to the running report's log as well, where a formula's caller sees it.
+bool refusedWhileRunning(const TVornMessageProc &onMessage)
+{
+    if (!RunningReport)
+        return false;
+    const AnsiString message
+        = FormatVornError(recGeneralError, {toAnsi(u"отчет уже выполняется, Vorn не запущен")});
+    RunningReport->AddMessage(message, true, true);
+    if (onMessage)
+        onMessage(message);
+    return true;
+}
+
+} // namespace
+
+bool RunReportText(const AnsiString &text, const TVornMessageProc &onMessage)
+{
+    if (refusedWhileRunning(onMessage))
+        return false;
+    std::unique_ptr<TReports> reports;
+    return RunReportByKey(text, reports, onMessage);
+}
+
+bool RunReportNoCallback(const AnsiString &text)
+{
+    return RunReportText(text, {});
+}
+
+void ScriptVorn(Variant &result, TObject *, Variant *args, int)
+{
+    result = Variant(RunReportNoCallback(toAnsi(VarToStr(args[0]))));
+}
+
+void RegisterVornFunction()
+{
+    RegisterFunc(QStringLiteral("Vorn"), &ScriptVorn, {0});
+}
+
+void InstallReportEngine()
+{
+    RegisterVornFunction();
+    InstallFormatExpander();
+    InstallFieldRefResolver();
+}
+
+void RemoveReportEngine()
+{
+    SetFormatFieldResolver(nullptr);
+    SetFormatExpander(nullptr);
+}
+
+} // namespace kiv

@@ -1,0 +1,251 @@
+#include "platform/core/exceptions.h"
+#include "reports/build/kivvorn_cols.h"
+#include "reports/build/kivvorn_data.h"
+#include "reports/build/kivvorn_fieldrefs.h"
+#include "reports/language/kivvornargparsers.h"
+#include "reports/language/kivvornerrors.h"
+#include "reports/language/kivvornmain.h"
+#include "reports/language/kivvornpars.h"
+#include "reports/output/kivvornformatstring.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using namespace kiv;
+
+namespace vornfieldrefstest {
+
+AnsiString ansi(const char *utf8)
+{
+    return toAnsi(QString::fromUtf8(utf8));
+}
+
+// A part with data set A (ID, NAME, AMOUNT, SOLD) and B (CODE), and a report data set LOOK;
+// errors recorded instead of logged.
+class VornFieldRefs : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        run.RepFormat = rtText;
+        run.OnError = [this](const TVornErr *) { ++errors; };
+        TVornData *a = part.AddNew("Q1", rdtHandle, false);
+        a->Fields.AddHField("ID", ftInteger, 5);
+        a->Fields.AddHField("NAME", ftString, 20);
+        a->Fields.AddHField("AMOUNT", ftFloat, 10);
+        a->Fields.AddHField("SOLD", ftDateTime, 10);
+        for (const char *row : {"5, five, 1.5, NULL", "10, Ten, 2.25, NULL", "7, seven, -3, NULL"})
+            a->AddRecordText(row);
+        a->Records->Items[0].Values[3] = Variant::fromDateTime(45306.0); // 2024-01-15
+        a->Open();
+        TVornData *b = part.AddNew("Q2", rdtHandle, false);
+        b->Fields.AddHField("CODE", ftString, 5);
+        b->AddRecordText("b1");
+        b->Open();
+        TVornData *look = report.AddNew("Look", rdtHandle, false);
+        look->Fields.AddHField("K", ftInteger, 5);
+        look->Fields.AddHField("V", ftString, 5);
+        look->Open();
+        VornBuildState() = {&part, &report, &cols, nullptr};
+        InstallFieldRefResolver();
+    }
+    void TearDown() override
+    {
+        SetFormatFieldResolver(nullptr);
+        VornBuildState() = {};
+        VornStopped = false;
+    }
+
+    // The text evaluated, "<error>" when the run was ended.
+    std::string eval(const char *text, bool columnMode = false)
+    {
+        const auto commands = CompileFormatString(ansi(text), &run, false);
+        AnsiString result;
+        try {
+            commands->Apply(result, 10, 10, 10, columnMode, -1);
+        } catch (const EAbort &) {
+            return "<error>";
+        }
+        return fromAnsi(result).toStdString();
+    }
+
+    TVornData &data(const char *alias) { return *part.FindByAliasNoCase(alias); }
+
+    TRF run;
+    TVornDatas part;
+    TVornDatas report;
+    TCols cols {&run, 1};
+    int errors = 0;
+};
+
+TEST_F(VornFieldRefs, ReferencesReadTheCurrentRecordOfTheirDataSet)
+{
+    const struct
+    {
+        const char *text;
+        const char *expected;
+    } cases[] = {
+        {"[*NAME]", "five"},
+        {"[*a.name]", "five"},
+        {"[*b.code]", "b1"},
+        {"[*DD.MM.YYYY:A.SOLD]", "15.01.2024"},
+        {"[*DD.MM.YYYY:A.NAME]", "five"},
+        {"[*A.NAME?ID]", "five"},
+        {"<[*A.ID]>", "<5>"},
+        {"[*x~A.NAME]", "five"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(eval(c.text), c.expected) << c.text;
+    EXPECT_EQ(errors, 0);
+    const std::string amount = eval("[*0.00:A.AMOUNT]");
+    EXPECT_TRUE(amount == "1.50" || amount == "1,50") << amount;
+}
+
+TEST_F(VornFieldRefs, AnUncachedKeyedLookupScansAndStaysOnTheRecord)
+{
+    const struct
+    {
+        const char *text;
+        const char *expected;
+        int position;
+    } cases[] = {
+        {"[*A.NAME?ID=10]", "Ten", 1}, {"[*A.NAME?ID=7]", "seven", 2},
+        {"[*A.NAME?NAME=ten]", "", 2}, // the text compares exactly
+        {"[*A.ID?NAME=Ten]", "10", 1}, {"[*A.NAME?ID=99]", "", 2}, // left at the end
+    };
+    for (const auto &c : cases) {
+        data("Q1").First();
+        EXPECT_EQ(eval(c.text), c.expected) << c.text;
+        EXPECT_EQ(data("Q1").Position, c.position) << c.text;
+    }
+    EXPECT_EQ(errors, 0);
+}
+
+TEST_F(VornFieldRefs, CachedLookupsFindEveryKeyWithoutMovingTheDataSet)
+{
+    // Ordered ascending, descending, and not ordered by the key.
+    struct Order
+    {
+        const char *rows[4];
+        const char *ordered;
+        bool ascending;
+    };
+    const Order orders[] = {
+        {{"3, c", "9, n", "10, t", "100, h"}, "K", true},
+        {{"100, h", "10, t", "9, n", "3, c"}, "K", false},
+        {{"10, t", "3, c", "100, h", "9, n"}, "", true},
+    };
+    TVornData &look = *report.FindByAlias("LOOK");
+    for (const Order &order : orders) {
+        look.Clear();
+        for (const char *row : order.rows)
+            look.AddRecordText(row);
+        look.Open();
+        ASSERT_EQ(look.BuildCache({"K", "V"}, order.ordered, order.ascending), "");
+        look.First();
+        const struct
+        {
+            const char *text;
+            const char *expected;
+        } cases[] = {
+            {"[*LOOK.V?K=3]", "c"},
+            {"[*LOOK.V?K=9]", "n"},
+            {"[*LOOK.V?K=10]", "t"},
+            {"[*LOOK.V?K=100]", "h"},
+            {"[*LOOK.V?K=4]", ""},
+            {"[*LOOK.V?K=1000]", ""},
+            {"[*LOOK.V?K=x]", ""},
+            {"[*LOOK.K?K=9]", "9"},
+            {"[*look.v?k=10]", "t"},
+        };
+        for (const auto &c : cases)
+            EXPECT_EQ(eval(c.text), c.expected) << c.text << " ordered " << order.ordered;
+        EXPECT_EQ(look.Position, 0) << "the cached lookup does not move the data set";
+        EXPECT_EQ(errors, 0);
+    }
+    // A key field the cache does not hold finds nothing; a field it does not hold is error 22.
+    look.Cache->CachedCount = 1; // only K cached now
+    look.Cache->Values = {Variant(3LL), Variant(9LL)};
+    EXPECT_EQ(eval("[*LOOK.K?V=t]"), "");
+    EXPECT_EQ(eval("[*LOOK.K?K=9]"), "9");
+    EXPECT_EQ(errors, 0);
+    EXPECT_EQ(eval("[*LOOK.V?K=9]"), "<error>");
+    EXPECT_EQ(errors, 1);
+}
+
+TEST_F(VornFieldRefs, UnknownFieldsAndAliasesAreErrorsWithTheirNames)
+{
+    const struct
+    {
+        const char *text;
+        const char *message;
+    } cases[] = {
+        {"[*A.NOPE]", "В форматированной строке не найдено поле NOPE"},
+        {"[*A.NAME?NOKEY=1]", "В форматированной строке не найдено поле NOKEY"},
+        {"[*ZZ.NAME]",
+            "Не найдена таблица с псевдонимом \"ZZ\" при определении свойств поля с именем "
+            "\"NAME\""},
+        {"[*C.NAME]",
+            "Не найдена таблица с псевдонимом \"C\" при определении свойств поля с именем "
+            "\"NAME\""},
+        {"[*@.TOTAL]", "В форматированной строке не найдено поле @.TOTAL"},
+        {"[CAP A.NONE]", "В форматированной строке не найдено поле A.NONE"},
+    };
+    std::vector<std::string> messages;
+    run.OnError = [&messages](const TVornErr *error) {
+        messages.push_back(error ? fromAnsi(error->Text).toStdString() : "<none>");
+    };
+    for (const auto &c : cases) {
+        messages.clear();
+        EXPECT_EQ(eval(c.text), "<error>") << c.text;
+        ASSERT_EQ(messages.size(), 1u) << c.text;
+        EXPECT_EQ(messages[0], c.message) << c.text;
+    }
+}
+
+TEST_F(VornFieldRefs, ColumnModeReadsCellTextsAndNamedDataSetsStillReadData)
+{
+    TCol *name = cols.Add();
+    name->Alias = "A";
+    name->FieldName = "NAME";
+    name->Caption = ansi("Имя");
+    name->Value = Variant("a & b");
+    TCol *total = cols.Add();
+    total->Alias = "@";
+    total->FieldName = "TOTAL";
+    total->DataType = ftInteger;
+    total->Value = 12;
+    TVornData &look = *report.FindByAlias("LOOK");
+    look.AddRecordText("1, one");
+    look.Open();
+
+    EXPECT_EQ(eval("[*A.NAME]", true), "a & b");
+    EXPECT_EQ(eval("[*A.NAME]", false), "five");
+    EXPECT_EQ(eval("[*@.TOTAL]", false), "12");
+    EXPECT_EQ(eval("[*@.TOTAL]", true), "12");
+    EXPECT_EQ(eval("[*LOOK.V]", true), "one");
+    EXPECT_EQ(eval("[CAP A.NAME]"), "Имя");
+    EXPECT_EQ(eval("[CAP name]"), "Имя");
+    EXPECT_EQ(eval("[*A.ID]", true), "<error>") << "no column A.ID";
+
+    // An escaped cell text is not escaped a second time.
+    run.RepFormat = rtHTML;
+    const auto commands = CompileFormatString("[*A.NAME]", &run, true);
+    AnsiString result;
+    commands->Apply(result, 10, 10, 10, true, -1);
+    EXPECT_EQ(result, "a &amp; b");
+}
+
+TEST_F(VornFieldRefs, VariablesReadTheRunsValueOrNothing)
+{
+    TVornPars pars(nullptr, &run);
+    run.Pars = &pars;
+    pars.Defs.SetVar("X", ansi("знач"), vkUser, true);
+    EXPECT_EQ(eval("[=X]"), "знач");
+    EXPECT_EQ(eval("[=x]"), "знач");
+    EXPECT_EQ(eval("[=MISSING]"), "");
+    run.Pars = nullptr;
+}
+
+} // namespace vornfieldrefstest

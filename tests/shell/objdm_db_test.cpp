@@ -1,0 +1,122 @@
+#include "data/datasets/kivdshelpers.h"
+#include "demologinrun.h"
+#include "platform/forms/actions/tcustomaction.h"
+#include "platform/forms/containers/tcustompanel.h"
+#include "platform/forms/controls/tcustomlabel.h"
+#include "script/app/getkivapp.h"
+#include "script/app/tkivapp.h"
+#include "script/app/tkivroot.h"
+#include "shell/kivobjdm.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace kiv::objdm_db_test {
+using namespace Qt::StringLiterals;
+
+// The navigation tree's object module of a work window on the logged-in program: a "TreeDM"
+// under the login's root, over "дерево_элемент", building into a panel of the main window.
+class DbObjDM : public shelltest::DemoLoginRun
+{
+protected:
+    // Positions the table on the node and lets the main window run its queue.
+    static void gotoNode(TObjDM *dm, int node)
+    {
+        TDataSet *table = dm->ObjTable();
+        table->Close();
+        SetParamValue(table, u"Ident"_s, node, ftInteger);
+        table->Open();
+        QCoreApplication::processEvents();
+    }
+    // The captions of the labels in the content panel in the order they were built, or top to
+    // bottom as they show.
+    static QStringList labelsOf(TWinControl *panel, bool asShown)
+    {
+        std::vector<TControl *> labels;
+        for (int i = 0; i < panel->ControlCount(); ++i)
+            if (dynamic_cast<TCustomLabel *>(panel->Controls(i)))
+                labels.push_back(panel->Controls(i));
+        if (asShown)
+            std::ranges::stable_sort(labels, {}, &TControl::Top);
+        QStringList captions;
+        for (TControl *label : labels)
+            captions.append(static_cast<TCustomLabel *>(label)->Caption());
+        return captions;
+    }
+};
+
+TEST_F(DbObjDM, theDemoFoldersBuildTheirPanelsIntoTheWindow)
+{
+    runLoggedIn([this](TBrowForm *form) {
+        TKIVApp *app = KIVAppIfAny();
+        ASSERT_NE(app, nullptr);
+        TKIVRoot *root = app->LastRoot();
+        ASSERT_NE(root, nullptr);
+        // The work area of the window, the login panel put away.
+        auto *area = dynamic_cast<TWinControl *>(form->FindComponent(u"BrowFormPanel"_s));
+        auto *login = dynamic_cast<TControl *>(form->FindComponent(u"FormPanel"_s));
+        ASSERT_NE(area, nullptr);
+        ASSERT_NE(login, nullptr);
+        login->SetVisible(false);
+        form->SetBounds(0, 0, 480, 240);
+        TPanel *client = TPanel::Create(form);
+        client->SetAlign(alClient);
+        client->SetParent(area);
+        TObjDM *dm = TObjDM::Create(root);
+        dm->SetName(u"TreeDM"_s);
+        dm->SetClient(client);
+        dm->ViewClientAction->SetChecked(true);
+        TDataSet *table = dm->ObjTable();
+        ASSERT_NE(table, nullptr);
+        SetDataSetListID(table, u"дерево_элемент"_s);
+        SetProcParamsOf(table, u":Ident, :FILTER, :TOP, :ID"_s);
+
+        // The counterparties' folder: its panel between the two common ones.
+        gotoNode(dm, 2);
+        TWinControl *panel = dm->ContentPanel();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(shown(), QStringList {});
+        EXPECT_TRUE(panel->Visible());
+        for (const bool asShown : {false, true})
+            EXPECT_EQ(labelsOf(panel, asShown),
+                (QStringList {u"Перед панелью"_s, u"Контрагенты"_s, u"После панели"_s}));
+        EXPECT_NE(dynamic_cast<TObjDM *>(panel->FindComponent(u"ObjDM"_s)), nullptr);
+        EXPECT_EQ(root->MasterListID(), u"контрагенты"_s);
+        const QString folder = QCoreApplication::applicationDirPath() + u"/"_s
+            + QStringLiteral(KIV_SHELL_TEST_OUTPUT);
+        QDir().mkpath(folder);
+        EXPECT_GT(panel->Width(), client->Width() - 10); // the whole client within its border
+        EXPECT_GT(client->Width(), 0);
+        for (int i = 0; i < panel->ControlCount(); ++i)
+            EXPECT_TRUE(panel->Controls(i)->HandleAllocated()) << i;
+        QImage image(form->Handle()->size(), QImage::Format_RGB32);
+        image.fill(Qt::magenta);
+        form->Handle()->render(&image);
+        EXPECT_TRUE(image.save(folder + u"/objdm-counterparties.png"_s));
+
+        // The empty folder empties the panel and hides it.
+        gotoNode(dm, 6);
+        EXPECT_EQ(panel->ControlCount(), 0);
+        EXPECT_FALSE(panel->Visible());
+
+        // The access-rights elements, whatever the node's own columns say.
+        gotoNode(dm, 8);
+        EXPECT_EQ(labelsOf(panel, false),
+            (QStringList {u"Перед панелью"_s, u"Элементы доступа"_s, u"После панели"_s}));
+        EXPECT_EQ(root->MasterListID(), u"фп_справочник"_s);
+
+        // A node of a window of its own: a new root is opened around it.
+        const int roots = app->RootCount();
+        gotoNode(dm, 7);
+        EXPECT_EQ(app->RootCount(), roots + 1);
+        EXPECT_EQ(app->LastRoot()->MasterScriptID(), u".Контрагенты.Окно"_s);
+        dm->Free();
+        client->Free();
+    });
+}
+
+} // namespace kiv::objdm_db_test
