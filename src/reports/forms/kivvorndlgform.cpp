@@ -189,7 +189,6 @@ void TDlgForm::build()
 void TDlgForm::createWindow()
 {
     const TAStyle &style = Rep->Page->Style;
-    SetName(u"DlgForm"_s);
     SetClientWidth(kDesignWidth);
     SetClientHeight(kDesignHeight);
     Font()->SetName(u"MS Sans Serif"_s);

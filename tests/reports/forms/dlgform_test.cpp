@@ -388,6 +388,28 @@ TEST_F(DlgFormTest, TheCloseBoxEndsTheRunLikeExit)
     EXPECT_EQ(vars.count("Done"), 0u);
 }
 
+TEST_F(DlgFormTest, TwoDialogWindowsStandTogether)
+{
+    TDlgRep *kept = nullptr;
+    std::unique_ptr<TReports> reports;
+    std::unique_ptr<TDlgRep> first;
+    showInWindows({});
+    // A kept window outlives its run; a second run's window stands beside it.
+    auto runKept = [&](std::unique_ptr<TDlgRep> &out) {
+        RunReportByKey(
+            toAnsi(u"-DIALOG EDIT DEF 1 SHOW KIND ПоказатьНеОстанавливаясь"_s), reports,
+            [](const AnsiString &) {}, &m_procs, [&](TRF &run) { run.DialogOut = &out; });
+    };
+    runKept(first);
+    ASSERT_TRUE(first && first->Form);
+    kept = first.get();
+    std::unique_ptr<TDlgRep> second;
+    EXPECT_NO_THROW(runKept(second));
+    ASSERT_TRUE(second && second->Form);
+    EXPECT_TRUE(static_cast<TDlgFormWindow *>(kept->Form.get())->Form()->Visible());
+    EXPECT_TRUE(static_cast<TDlgFormWindow *>(second->Form.get())->Form()->Visible());
+}
+
 TEST_F(DlgFormTest, AShowAndGoWindowStaysWithoutButtonsAndRefusesItsCloseBox)
 {
     showInWindows({});
