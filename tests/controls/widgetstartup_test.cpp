@@ -30,7 +30,7 @@ TEST(WidgetStartup, accessRightsReachFormsOnlyWhileTheStepIsStarted)
         EXPECT_EQ(startup.stepNames(),
             (QStringList {u"forms"_s, u"data-aware controls"_s, u"grids"_s, u"data forms"_s,
                 u"script forms"_s, u"access"_s, u"controls"_s, u"report window"_s,
-                u"report progress"_s, u"control script classes"_s}));
+                u"report progress"_s, u"report dialogs"_s, u"control script classes"_s}));
         startup.start();
         ASSERT_NE(Application(), nullptr);
         EXPECT_TRUE(isContainer(TForm::classInfo()));

@@ -9,6 +9,8 @@
 #include "platform/forms/kernel/formsstartup.h"
 #include "platform/grids/gridsstartup.h"
 #include "reports/forms/kivvorn_progress.h"
+#include "reports/forms/kivvorncontrols.h"
+#include "reports/forms/kivvorndlgform.h"
 #include "reports/forms/trunform.h"
 #include "script/forms/scriptforms.h"
 #include "scripthost/dsprocscriptlib.h"
@@ -32,12 +34,15 @@ void AddWidgetStartupSteps(TStartup &startup)
     startup.add({QStringLiteral("controls"), &RegisterControlsClasses, &UnregisterControlsClasses});
     startup.add({QStringLiteral("report window"), &InstallRunWindow, &RemoveRunWindow});
     startup.add({QStringLiteral("report progress"), &InstallProgressWindow, &RemoveProgressWindow});
+    startup.add({QStringLiteral("report dialogs"), &InstallDlgWindow, &RemoveDlgWindow});
     // The "scripts" step ran before the steps above registered the control classes: name them
     // to scripts again now that the class registry holds them.
     startup.add({QStringLiteral("control script classes"),
         [] {
-            if (RootEnv() && RootEnv()->Host())
+            if (RootEnv() && RootEnv()->Host()) {
                 RegisterControlScriptClasses();
+                RegisterVornControlClasses();
+            }
         },
         {}});
 }

@@ -5,6 +5,7 @@
 #include "platform/ui/exceptionboundary.h"
 
 #include <QEvent>
+#include <QFrame>
 #include <QLineEdit>
 #include <QProxyStyle>
 
@@ -155,6 +156,8 @@ void TCustomEdit::SetBorderStyle(TBorderStyle style)
     m_borderStyle = style;
     if (QLineEdit *edit = lineEditOf(widget()))
         edit->setFrame(style == bsSingle);
+    else if (auto *frame = qobject_cast<QFrame *>(widget()))
+        frame->setFrameShape(style == bsSingle ? QFrame::StyledPanel : QFrame::NoFrame);
 }
 
 int TCustomEdit::SelStart() const

@@ -14,6 +14,9 @@ namespace kiv {
 
 void TCustomListBox::describe(ClassBuilder<TCustomListBox> &c)
 {
+    c.prop(QStringLiteral("BorderStyle"), &TCustomListBox::BorderStyle,
+         &TCustomListBox::SetBorderStyle)
+        .defaultValue(bsSingle);
     c.prop(QStringLiteral("Columns"), &TCustomListBox::Columns, &TCustomListBox::SetColumns)
         .defaultValue(0);
     c.prop(QStringLiteral("ExtendedSelect"), &TCustomListBox::ExtendedSelect,
@@ -172,6 +175,23 @@ void TCustomListBox::SetItemHeight(int height)
         list->doItemsLayout();
 }
 
+void TCustomListBox::SetBorderStyle(TBorderStyle style)
+{
+    m_borderStyle = style;
+    if (QListWidget *list = listWidget())
+        list->setFrameShape(style == bsSingle ? QFrame::StyledPanel : QFrame::NoFrame);
+}
+
+int TCustomListBox::ItemAtPos(TPoint pos, bool existing) const
+{
+    if (QListWidget *list = listWidget()) {
+        const QModelIndex index = list->indexAt(list->viewport()->mapFrom(list, pos.toQPoint()));
+        if (index.isValid())
+            return index.row();
+    }
+    return existing ? -1 : m_items->Count();
+}
+
 int TCustomListBox::TopIndex() const
 {
     if (const QListWidget *list = listWidget()) {
@@ -260,6 +280,8 @@ void TCustomListBox::WidgetCreated()
         list->setItemDelegate(new ListItemDelegate(this, list));
     if (m_columns > 0)
         list->setWrapping(true);
+    if (m_borderStyle != bsSingle)
+        list->setFrameShape(QFrame::NoFrame);
     fillWidget();
     QObject::connect(list, &QListWidget::currentRowChanged, guarded([this](int row) {
         if (m_filling)

@@ -45,6 +45,11 @@ public:
     void SetIntegralHeight(bool integral) { m_integralHeight = integral; }
     int ItemHeight() const { return m_itemHeight; }
     void SetItemHeight(int height);
+    // A single line or none around the items.
+    TBorderStyle BorderStyle() const { return m_borderStyle; }
+    void SetBorderStyle(TBorderStyle style);
+    // The item at a point of the control; -1 off the items when existing, else the item count.
+    int ItemAtPos(TPoint pos, bool existing) const;
     int TopIndex() const;
     void SetTopIndex(int index);
     bool Selected(int index) const;
@@ -92,6 +97,7 @@ private:
     bool m_integralHeight = false;
     int m_itemHeight = 16;
     int m_topIndex = 0;
+    TBorderStyle m_borderStyle = bsSingle;
 };
 
 class TListBox : public TCustomListBox

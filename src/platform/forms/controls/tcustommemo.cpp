@@ -152,6 +152,8 @@ void TCustomMemo::WidgetCreated()
     TWinControl::WidgetCreated();
     auto *area = static_cast<QAbstractScrollArea *>(widget());
     attachWidgetPart(area->viewport());
+    if (BorderStyle() != bsSingle)
+        area->setFrameShape(QFrame::NoFrame);
     m_syncing = true;
     setWidgetText(GetText());
     m_syncing = false;
