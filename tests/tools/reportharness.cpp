@@ -4,6 +4,7 @@
 #include "platform/core/codepage.h"
 #include "platform/core/exceptions.h"
 #include "reports/build/kivvorn_fieldrefs.h"
+#include "reports/build/kivvorn_launcher.h"
 #include "reports/build/kivvornoutkeys.h"
 #include "reports/build/kivvornparts.h"
 #include "reports/language/kivvorndlgkeys.h"
@@ -148,15 +149,10 @@ scriptharness::Outcome Run(const QStringList &arguments, const QByteArray &input
 namespace {
 
 // The keys this harness can run, installed once per process as the engine's start-up would.
+// The report engine's key families, as the program's start-up installs them.
 void installRunKeys()
 {
-    static const bool installed = [] {
-        const TKeyProcRegistration families[] = {RegisterRunControlKeys, RegisterVariableKeys,
-            RegisterFlowKeys, RegisterFileKeys, RegisterOutputKeys, RegisterDialogKeys};
-        InstallKeyProcs(families);
-        return true;
-    }();
-    (void)installed;
+    InstallReportKeys();
 }
 
 } // namespace

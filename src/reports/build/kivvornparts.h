@@ -22,6 +22,9 @@ namespace kiv {
 // made (SetPartListMaker, SetPageSlotMaker) and reaches it through PartList/PageSlot.
 
 class TReportPart;
+struct TDataKeyContext;
+struct TPartLink;
+class TVornDatas;
 
 // An owned list of a part or a page entry, freed through its own destructor.
 class TPartOwned
@@ -160,6 +163,9 @@ public:
     AnsiString LineBreakText;
     bool IsLastPart = true;
     TReplacement Replacement;
+    // The main queries announced by REPQ and LINK (0 until one ran), and LINK's key fields.
+    int MainQueryCount = 0;
+    std::vector<TPartLink> Links;
 
     // continued: the report goes on in the same file (FREEZECOLS and THROUGHCOLS stay).
     void ResetOptions(bool continued);
@@ -230,6 +236,9 @@ public:
     AnsiString TitleTag;
     bool ReplaceEmptyReport = false;
     bool SampleAsFrame = false;
+    // The data keys' context and the run's named tables (OPEN), made on first use.
+    std::unique_ptr<TDataKeyContext> DataKeys;
+    std::unique_ptr<TVornDatas> Datas;
 
 private:
     TRF &m_run;
