@@ -9,10 +9,10 @@
 #include "reports/build/kivvorntotalkeys.h"
 #include "reports/language/kivvorndlgkeys.h"
 #include "reports/language/kivvorndriver.h"
+#include "reports/language/kivvornerrors.h"
 #include "reports/language/kivvornfilekeys.h"
 #include "reports/language/kivvornflowkeys.h"
 #include "reports/language/kivvornkeys.h"
-#include "reports/language/kivvornerrors.h"
 #include "reports/language/kivvornreports.h"
 #include "reports/output/kivvornformatstring.h"
 
@@ -62,9 +62,9 @@ void InstallReportKeys()
 {
     if (KeyProcsInstalled())
         return;
-    const TKeyProcRegistration families[] = {RegisterRunControlKeys, RegisterVariableKeys,
-        RegisterFlowKeys, RegisterFileKeys, RegisterOutputKeys, RegisterDialogKeys,
-        RegisterDataKeys, RegisterTotalKeys};
+    const TKeyProcRegistration families[]
+        = {RegisterRunControlKeys, RegisterVariableKeys, RegisterFlowKeys, RegisterFileKeys,
+            RegisterOutputKeys, RegisterDialogKeys, RegisterDataKeys, RegisterTotalKeys};
     InstallKeyProcs(families);
 }
 

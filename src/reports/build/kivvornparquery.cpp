@@ -236,9 +236,8 @@ void defineFieldsFrom(TRF &run, TVornData &data, const TDataKeyContext &ctx)
     FindDataByName(StrUpper(ctx.FieldsFromAlias), source);
     if (!source || source == &data)
         return;
-    const auto compile = [&run](const AnsiString &text) {
-        return CompileFormatString(text, &run, false);
-    };
+    const auto compile
+        = [&run](const AnsiString &text) { return CompileFormatString(text, &run, false); };
     const std::array<std::unique_ptr<TFormatCommands>, 5> formats {compile(ctx.NameFormat),
         compile(ctx.TypeFormat), compile(ctx.NullableFormat), compile(ctx.ValueLenFormat),
         compile(ctx.FilterFormat)};
@@ -594,10 +593,10 @@ void startInsertFormat(TRF *run)
 
 constexpr int kDataRows[] = {keyDB, keyDBQ, keyREPQ, parRepQFields, parRepQVals,
     parRepQFieldsOfTable, parRepQFieldsFrom, parRepQFieldsFromName, parRepQFieldsFromType,
-    parRepQFieldsFromNullAble, parRepQFieldsFromValueLen, parRepQFieldsFromFilter, parRepQSaveTo, parRepQSkipRecs,
-    parRepQRefreshBy, keyOPEN, parOpenCash, parOpenOrdered, parOpenOrderedDesc, keyClose, keyEXEC,
-    parExecSaveTo, keyTRYEXEC, parTryExecSaveTo, keyRec, keySQLTimeOut, keyLINK, keyInsert,
-    keyInsertIntoTable, parInsertIntoTableDestFields, parInsertIntoTableSourceFields,
+    parRepQFieldsFromNullAble, parRepQFieldsFromValueLen, parRepQFieldsFromFilter, parRepQSaveTo,
+    parRepQSkipRecs, parRepQRefreshBy, keyOPEN, parOpenCash, parOpenOrdered, parOpenOrderedDesc,
+    keyClose, keyEXEC, parExecSaveTo, keyTRYEXEC, parTryExecSaveTo, keyRec, keySQLTimeOut, keyLINK,
+    keyInsert, keyInsertIntoTable, parInsertIntoTableDestFields, parInsertIntoTableSourceFields,
     parInsertIntoTableFormat};
 
 } // namespace
@@ -692,8 +691,8 @@ void DefineCurData(TRF &run, bool inPart, TDataFieldsMode mode)
     data->SetDataSet(query);
     if (IQueryControl *control = data->GetQueryControl()) {
         if (!run.DoingText.empty() && run.ShowAll)
-            run.AddMessage(run.DoingText + (run.SqlText.empty() ? ctx.CurSQL : run.SqlText), true,
-                true);
+            run.AddMessage(
+                run.DoingText + (run.SqlText.empty() ? ctx.CurSQL : run.SqlText), true, true);
         PrepareQuery(&run, query);
         control->SetParamCheck(false);
         control->SetSQLText(fromAnsi(ctx.CurSQL));
@@ -764,13 +763,13 @@ bool matchInsertFields(TRF &run, TDataKeyContext &ctx, TVornData &source, TDataS
     const AnsiString quotedTable = "\"" + shownName(ctx.InsertTable) + "\"";
     const AnsiString quotedAlias = "\"" + shownName(ctx.InsertSource) + "\"";
     const auto missingDest = [&](const AnsiString &field) {
-        setLastErr(run,
-            "В таблице " + quotedTable + " не найдено поле \"" + shownName(field) + "\"");
+        setLastErr(
+            run, "В таблице " + quotedTable + " не найдено поле \"" + shownName(field) + "\"");
         return false;
     };
     const auto missingSource = [&](const AnsiString &field) {
-        setLastErr(run,
-            "В таблице " + quotedAlias + " не найдено поле \"" + shownName(field) + "\"");
+        setLastErr(
+            run, "В таблице " + quotedAlias + " не найдено поле \"" + shownName(field) + "\"");
         return false;
     };
     const auto countMismatch = [&](int destCount, int sourceCount) {
@@ -780,9 +779,8 @@ bool matchInsertFields(TRF &run, TDataKeyContext &ctx, TVornData &source, TDataS
                 + std::to_string(sourceCount));
         return false;
     };
-    const auto tableField = [&table](const AnsiString &name) {
-        return table.FindField(fromAnsi(name));
-    };
+    const auto tableField
+        = [&table](const AnsiString &name) { return table.FindField(fromAnsi(name)); };
     const bool destGiven = !TrimText(ctx.DestFields).empty();
     const bool sourceGiven = !TrimText(ctx.SourceFields).empty();
     if (destGiven)
