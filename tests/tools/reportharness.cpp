@@ -3,6 +3,8 @@
 #include "data/connections/getconnection.h"
 #include "platform/core/codepage.h"
 #include "platform/core/exceptions.h"
+#include "platform/sql/tzconnection.h"
+#include "reportdatasets.h"
 #include "reports/build/kivvorn_fieldrefs.h"
 #include "reports/build/kivvorn_launcher.h"
 #include "reports/build/kivvornoutkeys.h"
@@ -211,7 +213,7 @@ ReportOutcome RunReport(const QStringList &arguments, const QByteArray &input)
     }
     try {
         if (!connection.isEmpty())
-            GetConnection(connection);
+            InstallReportDataSets(GetConnection(connection));
     } catch (const Exception &e) {
         outcome.exitCode = ExitRunFailed;
         outcome.errors = "kivreport: " + e.message().toUtf8() + '\n';

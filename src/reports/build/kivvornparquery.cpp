@@ -667,6 +667,9 @@ void DefineCurData(TRF &run, bool inPart, TDataFieldsMode mode)
     } else {
         data = RunDatas(run).GetOrAdd(ctx.CurAlias, kind, false);
     }
+    // The query of an earlier definition goes with it (a shared one stays with its owner).
+    if (TDataSet *old = data->DataSet(); old && !data->KeepOpen)
+        old->Free();
     data->Reset(kind, nullptr);
     data->Fields.Clear();
     data->SkipFormula.reset();
@@ -719,9 +722,9 @@ void ExecSQL(TRF &run, const AnsiString &text, bool tryOnly, const AnsiString &s
     try {
         if (!control)
             throw EDatabaseError(QStringLiteral("the data set runs no statements"));
-        GuardedStep step(query.dataSet, "kiv_report_exec");
+        // One statement runs under the data layer's own statement savepoint inside an open
+        // transaction; a savepoint of ours would break statements that end the transaction.
         control->Execute();
-        step.Keep();
     } catch (const EAbort &) {
         throw;
     } catch (const std::exception &e) {
