@@ -286,8 +286,11 @@ void cacheTable(TDataKeyContext &ctx, TVornData &data)
     bool orderedCached = false;
     for (int i = 0; i < data.Fields.Count(); ++i) {
         const AnsiString name = data.Fields.GetItem(i)->FieldName;
+        // Items name the table's fields alone (taken as "A.") or with its alias.
         bool included = false;
-        if (FindInFieldList(0, 0, ctx.CurAlias, name, ctx.CashFields, included) > 0 && included) {
+        if (FindInFieldList(0, 0, StrUpper(ctx.CurAlias), name, ctx.CashFields, included) <= 0)
+            FindInFieldList(0, 0, "A", name, ctx.CashFields, included);
+        if (included) {
             names.push_back(StrUpper(name));
             orderedCached = orderedCached || names.back() == ordered;
         }
@@ -766,19 +769,21 @@ bool matchInsertFields(TRF &run, TDataKeyContext &ctx, TVornData &source, TDataS
     const AnsiString quotedTable = "\"" + shownName(ctx.InsertTable) + "\"";
     const AnsiString quotedAlias = "\"" + shownName(ctx.InsertSource) + "\"";
     const auto missingDest = [&](const AnsiString &field) {
-        setLastErr(
-            run, "В таблице " + quotedTable + " не найдено поле \"" + shownName(field) + "\"");
+        setLastErr(run,
+            toAnsi(u"В таблице ") + quotedTable + toAnsi(u" не найдено поле \"") + shownName(field)
+                + "\"");
         return false;
     };
     const auto missingSource = [&](const AnsiString &field) {
-        setLastErr(
-            run, "В таблице " + quotedAlias + " не найдено поле \"" + shownName(field) + "\"");
+        setLastErr(run,
+            toAnsi(u"В таблице ") + quotedAlias + toAnsi(u" не найдено поле \"") + shownName(field)
+                + "\"");
         return false;
     };
     const auto countMismatch = [&](int destCount, int sourceCount) {
         setLastErr(run,
-            "Не соответствие количества полей. В таблице " + quotedTable + " - "
-                + std::to_string(destCount) + ", в " + quotedAlias + " - "
+            toAnsi(u"Не соответствие количества полей. В таблице ") + quotedTable + " - "
+                + std::to_string(destCount) + toAnsi(u", в ") + quotedAlias + " - "
                 + std::to_string(sourceCount));
         return false;
     };
@@ -867,7 +872,7 @@ void InsertIntoTable(TRF &run)
         return;
     }
     const AnsiString quotedTable = "\"" + shownName(ctx.InsertTable) + "\"";
-    const AnsiString withMessage = kCrLf + kCrLf + "С сообщением: ";
+    const AnsiString withMessage = kCrLf + kCrLf + toAnsi(u"С сообщением: ");
     FreedDataSet table;
     try {
         table.dataSet = NewProcQuery(&run, ctx.InsertTable);
@@ -876,7 +881,7 @@ void InsertIntoTable(TRF &run)
         throw;
     } catch (const std::exception &e) {
         setLastErr(run,
-            "Ошибка при открытии таблицы " + quotedTable + withMessage
+            toAnsi(u"Ошибка при открытии таблицы ") + quotedTable + withMessage
                 + doubledQuotes(messageOf(e)));
         ctx.ClearBlock();
         return;
@@ -891,7 +896,8 @@ void InsertIntoTable(TRF &run)
     } catch (const EAbort &) {
         throw;
     } catch (const std::exception &e) {
-        setLastErr(run, "Ошибка при подготовки полей" + withMessage + doubledQuotes(messageOf(e)));
+        setLastErr(run,
+            toAnsi(u"Ошибка при подготовки полей") + withMessage + doubledQuotes(messageOf(e)));
         ctx.ClearBlock();
         return;
     }
@@ -902,12 +908,12 @@ void InsertIntoTable(TRF &run)
     try {
         for (source->First(); !source->Eof(); source->Next(), ++record) {
             inStep = true;
-            ending = kCrLf + "при выполнении Insert";
+            ending = kCrLf + toAnsi(u"при выполнении Insert");
             table.dataSet->Append();
             for (std::size_t i = 0; i < dest.size(); ++i) {
                 InsertEntry &entry = entries[i];
-                ending = kCrLf + "при задании значения поля №" + std::to_string(i + 1) + " "
-                    + shownName(entry.HasFormat ? entry.FormatText : entry.Source->FieldName)
+                ending = kCrLf + toAnsi(u"при задании значения поля №") + std::to_string(i + 1)
+                    + " " + shownName(entry.HasFormat ? entry.FormatText : entry.Source->FieldName)
                     + " --> " + shownName(toAnsi(dest[i]->FieldName()));
                 Variant value;
                 AnsiString valueText;
@@ -917,26 +923,26 @@ void InsertIntoTable(TRF &run)
                         if (entry.Format)
                             entry.Format->Apply(text, 10, 10, 10, false, -1);
                         value = Variant(fromAnsi(text));
-                        valueText = "значение: '" + shownName(text) + "'";
+                        valueText = toAnsi(u"значение: '") + shownName(text) + "'";
                     } else {
                         entry.Source->GetValue(value);
                         valueText = entry.Source->IsNull()
-                            ? AnsiString("значение: Null")
-                            : "значение: " + shownName(entry.Source->AsString());
+                            ? AnsiString(toAnsi(u"значение: Null"))
+                            : toAnsi(u"значение: ") + shownName(entry.Source->AsString());
                     }
                 } catch (const EAbort &) {
                     throw;
                 } catch (const std::exception &) {
                     ending += kCrLf + "("
-                        + (entry.HasFormat ? "ошибка при получении форматированной строки"
-                                           : "ошибка при получении значения поля")
+                        + (entry.HasFormat ? toAnsi(u"ошибка при получении форматированной строки")
+                                           : toAnsi(u"ошибка при получении значения поля"))
                         + ")";
                     throw;
                 }
                 ending += kCrLf + "(" + valueText + ")";
                 dest[i]->SetValue(value);
             }
-            ending = kCrLf + "при выполнении Post";
+            ending = kCrLf + toAnsi(u"при выполнении Post");
             table.dataSet->Post();
             inStep = false;
         }
@@ -951,12 +957,12 @@ void InsertIntoTable(TRF &run)
         step.Undo();
         if (inStep)
             setLastErr(run,
-                "Ошибка вставки в " + quotedTable + " записи номер " + std::to_string(record)
-                    + ending + withMessage + doubledQuotes(messageOf(e)));
+                toAnsi(u"Ошибка вставки в ") + quotedTable + toAnsi(u" записи номер ")
+                    + std::to_string(record) + ending + withMessage + doubledQuotes(messageOf(e)));
         else
             setLastErr(run,
-                "Ошибка вставки записей из таблицы \"" + shownName(ctx.InsertSource) + "\" в "
-                    + quotedTable + withMessage + doubledQuotes(messageOf(e)));
+                toAnsi(u"Ошибка вставки записей из таблицы \"") + shownName(ctx.InsertSource)
+                    + toAnsi(u"\" в ") + quotedTable + withMessage + doubledQuotes(messageOf(e)));
     }
     ctx.ClearBlock();
 }
