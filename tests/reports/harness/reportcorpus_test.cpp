@@ -1,6 +1,7 @@
 #include "platform/core/environment.h"
 #include "reportharness.h"
 #include "startedsystem.h"
+#include "support/demodatabase.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
@@ -57,7 +59,10 @@ void compareWithExpected(const QString &expectedFile, const QByteArray &printed)
 
 std::string textName(const testing::TestParamInfo<std::string> &text)
 {
-    return text.param.substr(0, text.param.find('.'));
+    // gtest names take letters, digits and "_" only ("db-..." becomes "db_...")
+    std::string name = text.param.substr(0, text.param.find('.'));
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
 }
 
 class ReportCorpus : public testing::TestWithParam<std::string>
@@ -94,11 +99,13 @@ std::vector<std::string> runTexts(bool database)
     return names;
 }
 
-QByteArray runPrinted(const QString &keyFile)
+QByteArray runPrinted(const QString &keyFile, const QString &connection = {})
 {
     const bool vars = QFileInfo(keyFile).fileName().startsWith(u"vars_"_s);
-    const reportharness::ReportOutcome outcome = reportharness::RunReport(
-        vars ? QStringList {u"--vars"_s, keyFile} : QStringList {keyFile});
+    QStringList arguments = vars ? QStringList {u"--vars"_s, keyFile} : QStringList {keyFile};
+    if (!connection.isEmpty())
+        arguments = QStringList {u"-c"_s, connection} + arguments;
+    const reportharness::ReportOutcome outcome = reportharness::RunReport(arguments);
     QString errors = QString::fromUtf8(outcome.errors);
     errors.replace(
         QRegularExpression(u"^\\. \\d+мс"_s, QRegularExpression::MultilineOption), u". Nмс"_s);
@@ -116,6 +123,19 @@ TEST_P(ReportRunCorpus, RunsAsExpected)
 }
 
 INSTANTIATE_TEST_SUITE_P(KeyTexts, ReportRunCorpus, testing::ValuesIn(runTexts(false)), textName);
+
+// The texts named "db-..." over the demo database (-c); each leaves it as it found it.
+class DbReportRunCorpus : public ReportCorpus
+{ };
+
+TEST_P(DbReportRunCorpus, RunsAsExpected)
+{
+    const QString keyFile = runFolder() + u'/' + QString::fromStdString(GetParam());
+    compareWithExpected(keyFile.chopped(4) + u".expected"_s,
+        runPrinted(keyFile, QString::fromStdString(kivtest::demoConnectionText())));
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyTexts, DbReportRunCorpus, testing::ValuesIn(runTexts(true)), textName);
 
 TEST(ReportCorpusFiles, TheCorpusIsThere)
 {
