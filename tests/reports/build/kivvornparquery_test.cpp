@@ -172,6 +172,45 @@ TEST_F(DataKeys, HandMadeTablesTakeTheirFieldsFromTheListAndARecordPerVals)
     }
 }
 
+TEST_F(DataKeys, SubKeysAndSettingsReachTheRunAndTheDataSet)
+{
+    const struct
+    {
+        const char *text;
+        std::string want; // DBName SQLTimeout (300 by default) RefreshLevel skip-formula
+    } cases[] = {
+        {"-DB Sales user secret -REPQ \"\" FIELDS \"a s\"", "Sales 300 -2 0"},
+        {"-DBQ Other -SQLTIMEOUT 45 -SQLTIMEOUT x -REPQ \"\" FIELDS \"a s\"", "Other 45 -2 0"},
+        {"-REPQ \"\" FIELDS \"a s\" REFRESHBY eachrec", "KIV 300 -1 0"},
+        {"-REPQ \"\" FIELDS \"a s\" REFRESHBY 2 SKIPRECORDS \"1 = 1\"", "KIV 300 2 1"},
+        {"-REPQ \"\" FIELDS \"a s\" REFRESHBY never", "KIV 300 -2 0"},
+    };
+    for (const auto &c : cases) {
+        std::string got;
+        EXPECT_TRUE(run(c.text,
+            [&](TRF &rf) {
+                TVornData &data = *PartDatas(CurPart(rf)).GetItem(0);
+                got = rf.DBName + " " + std::to_string(rf.SQLTimeout) + " "
+                    + std::to_string(data.RefreshLevel) + " "
+                    + std::to_string(bool(data.SkipFormula));
+            }))
+            << c.text << messages.join(u'\n').toStdString();
+        EXPECT_EQ(got, c.want) << c.text;
+    }
+}
+
+TEST_F(DataKeys, ShowAllLogsAnEmptyLineForEachMainQuery)
+{
+    // The lines the log has between "a" and "b".
+    const auto between = [this](const std::string &keys) {
+        run("-MES a " + keys + " -MES b", {});
+        return messages.indexOf(u"b") - messages.indexOf(u"a") - 1;
+    };
+    const int plain = between("-SHOWING All");
+    EXPECT_EQ(between("-SHOWING All -REPQ \"\" FIELDS \"x s\""), plain + 1);
+    EXPECT_EQ(between("-REPQ \"\" FIELDS \"x s\""), between(""));
+}
+
 TEST_F(DataKeys, AnUnknownTypeLetterEndsTheRunWithError19)
 {
     bool reachedEnd = false;
