@@ -1,5 +1,6 @@
 #include "data/pgconnection.h"
 #include "env/trootenv.h"
+#include "keytextrun.h"
 #include "platform/core/codepage.h"
 #include "platform/sql/tzconnection.h"
 #include "platform/sql/tzreadonlyquery.h"
@@ -58,17 +59,7 @@ protected:
 
     bool run(const std::string &text, const std::function<void(TRF &)> &inspect = {})
     {
-        messages.clear();
-        std::unique_ptr<TReports> reports;
-        const bool done = RunReportByKey(
-            toAnsi(QString::fromStdString(text)), reports,
-            [this](const AnsiString &m) { messages.append(fromAnsi(m)); }, &m_procs,
-            [&inspect](TRF &rf) {
-                if (inspect)
-                    inspect(rf);
-            });
-        VornStopped = false;
-        return done;
+        return reporttest::RunKeyText(m_procs, text, messages, inspect);
     }
 
     // The first column of the first row of a query on the test's connection.

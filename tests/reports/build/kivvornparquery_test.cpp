@@ -1,4 +1,5 @@
 #include "env/trootenv.h"
+#include "keytextrun.h"
 #include "platform/core/codepage.h"
 #include "reports/build/kivvorn_data.h"
 #include "reports/build/kivvorn_fieldrefs.h"
@@ -94,20 +95,9 @@ protected:
         VornStopped = false;
     }
 
-    // Runs the text; inspect sees the run at its end.
     bool run(const std::string &text, const std::function<void(TRF &)> &inspect)
     {
-        messages.clear();
-        std::unique_ptr<TReports> reports;
-        const bool done = RunReportByKey(
-            toAnsi(QString::fromStdString(text)), reports,
-            [this](const AnsiString &m) { messages.append(fromAnsi(m)); }, &m_procs,
-            [&inspect](TRF &rf) {
-                if (inspect)
-                    inspect(rf);
-            });
-        VornStopped = false;
-        return done;
+        return reporttest::RunKeyText(m_procs, text, messages, inspect);
     }
 
     QStringList messages;
