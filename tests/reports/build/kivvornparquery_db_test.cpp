@@ -123,14 +123,31 @@ TEST_F(DbDataKeys, FieldsOfTableDefineAHandMadeTableLikeTheDatabaseTable)
             "id:3", "region:1", "month:3", "qty:6", "amount:6", "sold_on:11", "paid:5", "note:1"}));
 }
 
-TEST_F(DbDataKeys, ExecFailingEndsTheRunAndTheConnectionServesOn)
+// A failing EXEC, REPQ or OPEN ends the run with the server's message; the open transaction
+// and the work done before the failure stay.
+TEST_F(DbDataKeys, FailingStatementsEndTheRunAndTheTransactionServesOn)
 {
-    EXPECT_FALSE(run("-EXEC \"insert into rep_empty values (1, 'a'), (1, 'b')\" -MES after"));
-    EXPECT_NE(shown().find("rep_empty_pkey"), std::string::npos) << shown();
-    EXPECT_EQ(shown().find("after"), std::string::npos) << shown();
-    EXPECT_EQ(scalar("select count(*) from rep_empty"), "0");
-    EXPECT_TRUE(run("-EXEC \"insert into rep_empty values (2, 'b')\" -MES after"));
-    EXPECT_EQ(scalar("select count(*) from rep_empty"), "1");
+    const struct
+    {
+        const char *keys;
+        const char *message;
+    } cases[] = {
+        {"-EXEC \"insert into rep_empty values (1, 'a'), (1, 'b')\"", "rep_empty_pkey"},
+        {"-REPQ \"select nope from rep_sales\"", "nope"},
+        {"-OPEN T \"select * from no_such_table\"", "no_such_table"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_TRUE(run("-EXEC \"insert into rep_empty values (7, 'kept')\""));
+        EXPECT_FALSE(run(std::string(c.keys) + " -MES after")) << c.keys;
+        EXPECT_NE(shown().find(c.message), std::string::npos) << shown();
+        EXPECT_EQ(shown().find("after"), std::string::npos) << shown();
+        EXPECT_TRUE(conn->InTransaction()) << c.keys;
+        EXPECT_TRUE(run("-EXEC \"insert into rep_empty values (8, 'next')\""));
+        EXPECT_EQ(scalar("select string_agg(name, ',' order by id) from rep_empty"), "kept,next")
+            << c.keys;
+        conn->Rollback();
+        conn->StartTransaction();
+    }
 }
 
 // A failed TRYEXEC leaves the open transaction usable: the next statement's row is there before
