@@ -44,8 +44,13 @@ std::string fieldsOf(const TVornData &data)
     std::string text;
     for (int i = 0; i < data.Fields.Count(); ++i) {
         const TVornField &field = *data.Fields.GetItem(i);
-        text += (i ? " " : "") + field.FieldName + ":" + std::to_string(int(field.FieldType)) + ":"
-            + std::to_string(field.DisplayWidth);
+        if (i)
+            text += ' ';
+        text += field.FieldName;
+        text += ':';
+        text += std::to_string(int(field.FieldType));
+        text += ':';
+        text += std::to_string(field.DisplayWidth);
     }
     return text;
 }
@@ -59,9 +64,10 @@ std::string recordsOf(const TVornData &data)
         text += "[";
         for (std::size_t i = 0; i < record.Values.size(); ++i) {
             const Variant &value = record.Values[i];
-            text += (i ? "|" : "")
-                + (value.isNull() || value.isEmpty() ? std::string("null")
-                                                     : toAnsi(value.toString()));
+            if (i)
+                text += '|';
+            text += value.isNull() || value.isEmpty() ? std::string("null")
+                                                      : toAnsi(value.toString());
         }
         text += "]";
     }
@@ -215,8 +221,13 @@ TEST_F(DataKeys, AnUnknownTypeLetterEndsTheRunWithError19)
 TEST_F(DataKeys, TenThousandFieldsAreDefined)
 {
     std::string list;
-    for (int i = 0; i < 10000; ++i)
-        list += (i ? "," : "") + std::string("f") + std::to_string(i) + " i";
+    for (int i = 0; i < 10000; ++i) {
+        if (i)
+            list += ',';
+        list += 'f';
+        list += std::to_string(i);
+        list += " i";
+    }
     int count = 0;
     EXPECT_TRUE(run("-OPEN T \"\" FIELDS \"" + list + "\"",
         [&](TRF &rf) { count = RunDatas(rf).FindByAlias("T")->Fields.Count(); }));
