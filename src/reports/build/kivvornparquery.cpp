@@ -658,8 +658,12 @@ void DefineCurData(TRF &run, bool inPart, TDataFieldsMode mode)
     const bool handleQuery = StrUpper(getVar(run, "HandleQuery")) == "TRUE";
     const TVornDataType kind
         = (ctx.FieldsGiven && handleQuery) || ctx.CurSQL.empty() ? rdtHandle : rdtQuery;
-    TVornData *data = nullptr;
-    if (inPart) {
+    // A second definition in the same block (FIELDSFROM and then FIELDS) redefines its data set.
+    TVornData *data = ctx.CurData;
+    if (data) {
+        if (!data->KeepOpen)
+            data->Close();
+    } else if (inPart) {
         TVornDatas &datas = PartDatas(CurPart(run));
         if (run.ReportQueryCount < datas.Count() - 1)
             data = datas.GetItem(run.ReportQueryCount);

@@ -207,6 +207,18 @@ TEST_F(DataKeys, ShowAllLogsAnEmptyLineForEachMainQuery)
     EXPECT_EQ(between("-REPQ \"\" FIELDS \"x s\""), between(""));
 }
 
+TEST_F(DataKeys, ASecondDefinitionInOneBlockRedefinesItsDataSet)
+{
+    std::string seen;
+    EXPECT_TRUE(run(
+        "-REPQ \"\" FIELDS \"a s\" FIELDS \"b i\" VALS 4 -REPQ \"\" FIELDS \"c s\"", [&](TRF &rf) {
+            TVornDatas &datas = PartDatas(CurPart(rf));
+            for (int i = 0; i < datas.Count(); ++i)
+                seen += datas.GetItem(i)->Alias + "=" + fieldsOf(*datas.GetItem(i)) + " ";
+        }));
+    EXPECT_EQ(seen, "A=b:3:1 A=c:1:1 ");
+}
+
 TEST_F(DataKeys, AnUnknownTypeLetterEndsTheRunWithError19)
 {
     bool reachedEnd = false;
