@@ -56,6 +56,19 @@ create table rep_big (
     name varchar(20) not null
 );
 
+-- Report tables copied into a database table (INSERTINTOTABLE): the source rows and the table
+-- they go to, whose check refuses a negative amount.
+create table rep_copy_source (
+    code   varchar(10) primary key,
+    amount numeric(15,2)
+);
+
+create table rep_copy (
+    code   varchar(10) primary key,
+    amount numeric(15,2) check (amount >= 0),
+    note   text
+);
+
 insert into rep_regions (code, caption, sortno) values
     ('N', 'Север', 1),
     ('S', 'Юг', 2),
@@ -86,3 +99,6 @@ insert into rep_types values
 insert into rep_big (id, name) values
     (3, 'three'), (9, 'nine'), (10, 'ten'), (11, 'eleven'), (100, 'hundred'),
     (5000000000, 'big');
+
+insert into rep_copy_source (code, amount) values
+    ('A1', 10.50), ('B2', null);

@@ -13,6 +13,15 @@
 #include "platform/core/fileutils.h"
 #include "platform/core/varianttesting.h"
 #include "platform/ui/messagebox.h"
+#include "reports/build/kivvorn_launcher.h"
+#include "reports/build/kivvornoutkeys.h"
+#include "reports/build/kivvornparquery.h"
+#include "reports/build/kivvorntotalkeys.h"
+#include "reports/language/kivvorndlgkeys.h"
+#include "reports/language/kivvorndriver.h"
+#include "reports/language/kivvornfilekeys.h"
+#include "reports/language/kivvornflowkeys.h"
+#include "reports/language/kivvornkeys.h"
 #include "script/compiler/tcodecompiler.h"
 #include "script/declarations/tcls.h"
 #include "script/declarations/treservedconstitem.h"
@@ -25,6 +34,9 @@
 
 #include <gtest/gtest.h>
 #include <optional>
+#include <span>
+#include <string>
+#include <vector>
 
 namespace kiv {
 using namespace Qt::StringLiterals;
@@ -195,6 +207,18 @@ TEST_F(CoreStartup, StartsAndShutsDownTwiceInOneProcessLeavingNothingBehind)
         PushProgress(u"Загрузка"_s, 10);
         EXPECT_TRUE(ProgressEnabled());
         EXPECT_EQ(ParamDescriptionHook(), &GetParamDescription);
+        // The report engine: every key family, installed once per process (the second round
+        // finds it there), so that reports run their keys.
+        EXPECT_TRUE(KeyProcsInstalled());
+        for (const std::span<const int> rows :
+            {RunControlKeyRows(), VariableKeyRows(), FlowKeyRows(), FileKeyRows(), OutputKeyRows(),
+                DialogKeyRows(), DataKeyRows(), TotalKeyRows()})
+            EXPECT_EQ(KeyProcFaults(KeyProcs(), rows), std::vector<std::string>());
+        QStringList shown;
+        EXPECT_TRUE(
+            RunReportText(toAnsi(u"-OPEN T \"\" FIELDS \"X s\" VALS \"готово\" -MES \"[*T.X]\""_s),
+                [&shown](const AnsiString &message) { shown.append(fromAnsi(message)); }));
+        EXPECT_TRUE(shown.contains(u"готово"_s)) << shown.join(u'|').toStdString();
         // The data layer's process-wide lists, which the shut-down frees or forgets.
         const QString completed = u"Database=kiv;Persist Security Info=True;User ID=ivanov"_s;
         ConnDescList()->ForceConn(u"MAIN"_s);

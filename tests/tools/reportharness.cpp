@@ -3,8 +3,10 @@
 #include "data/connections/getconnection.h"
 #include "platform/core/codepage.h"
 #include "platform/core/exceptions.h"
-#include "reports/build/kivvorn_dataread.h"
+#include "platform/sql/tzconnection.h"
+#include "reportdatasets.h"
 #include "reports/build/kivvorn_fieldrefs.h"
+#include "reports/build/kivvorn_launcher.h"
 #include "reports/build/kivvornoutkeys.h"
 #include "reports/build/kivvornparts.h"
 #include "reports/language/kivvorndlgkeys.h"
@@ -143,16 +145,10 @@ scriptharness::Outcome Run(const QStringList &arguments, const QByteArray &input
 namespace {
 
 // The keys this harness can run, installed once per process as the engine's start-up would.
+// The report engine's key families, as the program's start-up installs them.
 void installRunKeys()
 {
-    static const bool installed = [] {
-        const TKeyProcRegistration families[]
-            = {RegisterRunControlKeys, RegisterVariableKeys, RegisterFlowKeys, RegisterFileKeys,
-                RegisterOutputKeys, RegisterDialogKeys, RegisterDataReadKeys};
-        InstallKeyProcs(families);
-        return true;
-    }();
-    (void)installed;
+    InstallReportKeys();
 }
 
 } // namespace
@@ -211,7 +207,7 @@ ReportOutcome RunReport(const QStringList &arguments, const QByteArray &input)
     }
     try {
         if (!connection.isEmpty())
-            GetConnection(connection);
+            InstallReportDataSets(GetConnection(connection));
     } catch (const Exception &e) {
         outcome.exitCode = ExitRunFailed;
         outcome.errors = "kivreport: " + e.message().toUtf8() + '\n';

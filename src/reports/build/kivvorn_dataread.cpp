@@ -5,6 +5,7 @@
 #include "platform/core/floattext.h"
 #include "platform/core/numbertext.h"
 #include "reports/build/kivvorn_data.h"
+#include "reports/build/kivvornparquery.h"
 #include "reports/build/kivvornparts.h"
 #include "reports/language/kivvornargparsers.h"
 #include "reports/language/kivvorncodepages.h"
@@ -1091,10 +1092,10 @@ AnsiString rfNextArg(TRF *run)
 void rfStartReadFile(TRF *run)
 {
     TBuildRun &build = BuildRun(*run);
+    const TDataKeyContext &ctx = DataKeys(*run);
     const AnsiString fileName = rfNextArg(run);
     build.ReadRules.reset();
-    if (build.ReadFileTable && build.ReadFileTable->Kind == rdtHandle
-        && !build.ReadFileTableReused) {
+    if (ctx.CurData && ctx.CurData->Kind == rdtHandle && !ctx.CurDataReused) {
         build.ReadRules = std::make_shared<TRulesReadData>();
         build.ReadRules->FileName = fileName;
     }
@@ -1103,12 +1104,13 @@ void rfStartReadFile(TRF *run)
 void rfEndReadFile(TRF *run)
 {
     TBuildRun &build = BuildRun(*run);
+    TVornData *table = DataKeys(*run).CurData;
     const std::shared_ptr<TRulesReadData> rules = std::move(build.ReadRules);
     build.ReadRules.reset();
-    if (!rules || !build.ReadFileTable)
+    if (!rules || !table)
         return;
     run->Pars->Defs.SetVar("LastErrText", "", vkSystem, true);
-    if (rules->ReadFile(run, *build.ReadFileTable) != etNone)
+    if (rules->ReadFile(run, *table) != etNone)
         run->Pars->Defs.SetVar("LastErrText", rules->ErrorText, vkSystem, true);
 }
 
@@ -1376,9 +1378,9 @@ std::span<const int> DataReadKeyRows()
 
 void SetReadFileTable(TRF &run, TVornData *table, bool reused)
 {
-    TBuildRun &build = BuildRun(run);
-    build.ReadFileTable = table;
-    build.ReadFileTableReused = reused;
+    TDataKeyContext &ctx = DataKeys(run);
+    ctx.CurData = table;
+    ctx.CurDataReused = reused;
 }
 
 } // namespace kiv

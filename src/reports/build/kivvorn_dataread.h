@@ -265,8 +265,9 @@ private:
 
 AnsiString ReadFileErrorText(TReadFileErrType kind);
 
-// READFILE and its sub-keys. READFILE needs a current table: SetReadFileTable names it (the
-// table keys do so; a reused table or a query gets no rules).
+// READFILE and its sub-keys. READFILE reads into the data keys' current table (REPQ's or OPEN's);
+// a table reused from the part's saved tables or a query gets no rules. SetReadFileTable makes a
+// table current as those keys do.
 void RegisterDataReadKeys(TKeyProcArray &procs);
 std::span<const int> DataReadKeyRows();
 void SetReadFileTable(TRF &run, TVornData *table, bool reused);

@@ -2,8 +2,18 @@
 
 #include "env/scriptregistration.h"
 #include "platform/core/variant.h"
+#include "reports/build/kivvorn_dataread.h"
 #include "reports/build/kivvorn_fieldrefs.h"
+#include "reports/build/kivvornoutkeys.h"
+#include "reports/build/kivvornparquery.h"
+#include "reports/build/kivvornparts.h"
+#include "reports/build/kivvorntotalkeys.h"
+#include "reports/language/kivvorndlgkeys.h"
+#include "reports/language/kivvorndriver.h"
 #include "reports/language/kivvornerrors.h"
+#include "reports/language/kivvornfilekeys.h"
+#include "reports/language/kivvornflowkeys.h"
+#include "reports/language/kivvornkeys.h"
 #include "reports/language/kivvornreports.h"
 #include "reports/output/kivvornformatstring.h"
 
@@ -49,8 +59,20 @@ void RegisterVornFunction()
     RegisterFunc(QStringLiteral("Vorn"), &ScriptVorn, {0});
 }
 
+void InstallReportKeys()
+{
+    if (KeyProcsInstalled())
+        return;
+    const TKeyProcRegistration families[] = {RegisterRunControlKeys, RegisterVariableKeys,
+        RegisterFlowKeys, RegisterFileKeys, RegisterOutputKeys, RegisterDialogKeys,
+        RegisterDataKeys, RegisterTotalKeys, RegisterDataReadKeys};
+    InstallKeyProcs(families);
+}
+
 void InstallReportEngine()
 {
+    InstallReportKeys();
+    InstallBuildRun();
     RegisterVornFunction();
     InstallFormatExpander();
     InstallFieldRefResolver();
@@ -58,6 +80,7 @@ void InstallReportEngine()
 
 void RemoveReportEngine()
 {
+    SetRunExtensionFactory(nullptr);
     SetFormatFieldResolver(nullptr);
     SetFormatExpander(nullptr);
 }

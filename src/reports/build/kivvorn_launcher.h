@@ -20,8 +20,11 @@ bool RunReportNoCallback(const AnsiString &text);
 void ScriptVorn(Variant &result, TObject *instance, Variant *args, int high);
 // Registers "Vorn" with the script engine.
 void RegisterVornFunction();
-// The program's start-up step of the report engine: "Vorn", the one-shot expansion of key
-// arguments and the field references of format strings.
+// Every family of key procedures the engine has (run control, variables, flow, files, output,
+// dialogs, data, totals), installed once per process; nothing when a table is installed already.
+void InstallReportKeys();
+// The program's start-up step of the report engine: the key procedures, the run's build state,
+// "Vorn", the one-shot expansion of key arguments and the field references of format strings.
 void InstallReportEngine();
 void RemoveReportEngine();
 

@@ -2,6 +2,8 @@
 
 #include "platform/core/fileutils.h"
 #include "platform/core/numbertext.h"
+#include "reports/build/kivvorn_data.h"
+#include "reports/build/kivvornparquery.h"
 #include "reports/language/kivvornerrors.h"
 #include "reports/language/kivvornfiles.h"
 #include "reports/language/kivvornpars.h"
@@ -325,6 +327,7 @@ void TBuildRun::ResetStep(TRF &run, int step, bool continued)
 
 void TBuildRun::Destroying(TRF &run)
 {
+    ForgetDataState(run);
     SetCurPart(nullptr);
     FileNameFormat.reset();
     TOutputRun::Destroying(run);

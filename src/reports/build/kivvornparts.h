@@ -23,7 +23,9 @@ namespace kiv {
 
 class TReportPart;
 class TRulesReadData;
-class TVornData;
+struct TDataKeyContext;
+struct TPartLink;
+class TVornDatas;
 
 // An owned list of a part or a page entry, freed through its own destructor.
 class TPartOwned
@@ -162,6 +164,9 @@ public:
     AnsiString LineBreakText;
     bool IsLastPart = true;
     TReplacement Replacement;
+    // The main queries announced by REPQ and LINK (0 until one ran), and LINK's key fields.
+    int MainQueryCount = 0;
+    std::vector<TPartLink> Links;
 
     // continued: the report goes on in the same file (FREEZECOLS and THROUGHCOLS stay).
     void ResetOptions(bool continued);
@@ -244,11 +249,12 @@ public:
     AnsiString TitleTag;
     bool ReplaceEmptyReport = false;
     bool SampleAsFrame = false;
+    // The data keys' context and the run's named tables (OPEN), made on first use.
+    std::unique_ptr<TDataKeyContext> DataKeys;
+    std::unique_ptr<TVornDatas> Datas;
 
-    // READFILE: the table the table keys made current (not owned), whether it was reused from
-    // the saved tables, and the reading rules its sub-keys are filling.
-    TVornData *ReadFileTable = nullptr;
-    bool ReadFileTableReused = false;
+    // READFILE: the reading rules its sub-keys are filling (the table is the data keys'
+    // current one).
     std::shared_ptr<TRulesReadData> ReadRules;
 
 private:

@@ -163,6 +163,11 @@ void InstallKeyProcs(std::span<const TKeyProcRegistration> families)
     table.installed = true;
 }
 
+bool KeyProcsInstalled()
+{
+    return installedProcs().installed;
+}
+
 const TKeyProcArray &KeyProcs()
 {
     return installedProcs().procs;

@@ -118,6 +118,8 @@ std::vector<std::string> KeyProcFaults(
 // The engine's start-up step: builds the table once and keeps it for the run; a table with a
 // fault, or a second call, throws std::logic_error.
 void InstallKeyProcs(std::span<const TKeyProcRegistration> families);
+// Whether InstallKeyProcs has installed a table in this process.
+bool KeyProcsInstalled();
 // The installed table (all procedures absent before InstallKeyProcs).
 const TKeyProcArray &KeyProcs();
 

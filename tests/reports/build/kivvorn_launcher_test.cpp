@@ -27,14 +27,9 @@ protected:
         InitRootEnv();
         InitDeclarationModel();
         SetCompilerClass(&TCodeCompiler::Create);
-        // The key procedures are installed once per process, as at start-up.
-        static const bool installed = [] {
-            const TKeyProcRegistration families[]
-                = {RegisterRunControlKeys, RegisterVariableKeys, RegisterFlowKeys};
-            InstallKeyProcs(families);
-            return true;
-        }();
-        (void)installed;
+        // The key procedures are installed once per process, as at start-up (whichever test
+        // starts first).
+        InstallReportKeys();
         InstallFormatExpander();
         RegisterVornFunction();
     }

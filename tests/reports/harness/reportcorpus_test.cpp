@@ -1,6 +1,7 @@
 #include "platform/core/environment.h"
 #include "reportharness.h"
 #include "startedsystem.h"
+#include "support/demodatabase.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
@@ -59,7 +61,10 @@ void compareWithExpected(const QString &expectedFile, const QByteArray &printed)
 
 std::string textName(const testing::TestParamInfo<std::string> &text)
 {
-    return text.param.substr(0, text.param.find('.'));
+    // gtest names take letters, digits and "_" only ("db-..." becomes "db_...")
+    std::string name = text.param.substr(0, text.param.find('.'));
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
 }
 
 class ReportCorpus : public testing::TestWithParam<std::string>
@@ -108,12 +113,16 @@ QStringList filesUnder(const QString &folder)
     return names;
 }
 
-QByteArray runPrinted(const QString &keyFile, const QString &folder)
+// Runs the text with -p in the folder given, over the connection when one is given.
+QByteArray runPrinted(const QString &keyFile, const QString &folder, const QString &connection = {})
 {
     const bool vars = QFileInfo(keyFile).fileName().startsWith(u"vars_"_s);
     const reportharness::FolderKept kept(folder);
-    const reportharness::ReportOutcome outcome = reportharness::RunReport(
-        vars ? QStringList {u"-p"_s, u"--vars"_s, keyFile} : QStringList {u"-p"_s, keyFile});
+    QStringList arguments
+        = vars ? QStringList {u"-p"_s, u"--vars"_s, keyFile} : QStringList {u"-p"_s, keyFile};
+    if (!connection.isEmpty())
+        arguments = QStringList {u"-c"_s, connection} + arguments;
+    const reportharness::ReportOutcome outcome = reportharness::RunReport(arguments);
     QString errors = QString::fromUtf8(outcome.errors);
     errors.replace(
         QRegularExpression(u"^\\. \\d+мс"_s, QRegularExpression::MultilineOption), u". Nмс"_s);
@@ -159,6 +168,22 @@ TEST_P(ReportRunCorpus, RunsAsExpected)
 }
 
 INSTANTIATE_TEST_SUITE_P(KeyTexts, ReportRunCorpus, testing::ValuesIn(runTexts(false)), textName);
+
+// The texts named "db-..." over the demo database (-c); each leaves it as it found it.
+class DbReportRunCorpus : public ReportCorpus
+{ };
+
+TEST_P(DbReportRunCorpus, RunsAsExpected)
+{
+    const QString keyFile = runFolder() + u'/' + QString::fromStdString(GetParam());
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    compareWithExpected(keyFile.chopped(4) + u".expected"_s,
+        runPrinted(keyFile, folder.path(), QString::fromStdString(kivtest::demoConnectionText())));
+    compareProducedFiles(keyFile.chopped(4) + u".files"_s, folder.path());
+}
+
+INSTANTIATE_TEST_SUITE_P(KeyTexts, DbReportRunCorpus, testing::ValuesIn(runTexts(true)), textName);
 
 TEST(ReportCorpusFiles, TheCorpusIsThere)
 {
