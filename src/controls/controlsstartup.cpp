@@ -1,11 +1,17 @@
 #include "controls/controlsstartup.h"
 
+#include "controls/kivActnCtrls.h"
+#include "controls/kivaccessctrls.h"
+#include "controls/kivctrls.h"
 #include "controls/kivdbgrid.h"
+#include "controls/kivdbnavigator.h"
 #include "controls/kivdbrecgrid.h"
 #include "controls/kivdbtreelistview.h"
 #include "controls/kivdbtreeview.h"
 #include "controls/kivextendedtitles.h"
 #include "controls/kivgrid.h"
+#include "controls/kivmemo.h"
+#include "controls/kivpanel.h"
 #include "controls/kivsearchgrid.h"
 #include "controls/kivsimplegrid.h"
 #include "controls/panelgrad.h"
@@ -55,7 +61,15 @@ std::initializer_list<const ClassInfo *> classes()
         TKIVCustomDBGrid::classInfo(), TDBTreeView::classInfo(), TDBTreeListView::classInfo(),
         TKIVSearchVector::classInfo(), TKIVSearchVectorTitle::classInfo(),
         TKIVSearchGridVectors::classInfo(), TKIVSearchGrid::classInfo(),
-        TKIVDBRecordGrid::classInfo()};
+        TKIVDBRecordGrid::classInfo(), TKIVGroupBox::classInfo(), TKIVFilterGroupBox::classInfo(),
+        TFilterGroupBoxDataLink::classInfo(), TSplitterPanel::classInfo(),
+        TKIVSplitter::classInfo(), TKIVDBNavigator::classInfo(), TKIVDBMemo::classInfo(),
+        TSynDBMemo::classInfo(), TKIVPanel::classInfo(), TTransparentPanel::classInfo(),
+        TKIVxForm::classInfo(), TAlignedButton::classInfo(), TAlignedBitBtn::classInfo(),
+        TAlignedSpeedButton::classInfo(), TKIVPanelList::classInfo(), TXKIVRefs::classInfo(),
+        TXKIVFrameRefs::classInfo(), TXKIVFormRefs::classInfo(), TXKIVFormXRefs::classInfo(),
+        TKIVPageControl::classInfo(), TKIVTabSheet::classInfo(), TKIVButtonPanel::classInfo(),
+        TKIVSpeedButton::classInfo()};
     return list;
 }
 
@@ -80,6 +94,7 @@ void RegisterControlsClasses()
     RegisterScriptClasses(controlsstartup::classes());
     if (RootEnv() && RootEnv()->Host())
         controlsstartup::registerEnumConstants();
+    InstallFormRefsFactory();
     InitTextStyles();
     if (TRootEnv *env = RootEnv())
         env->TextStylesService().set(TextStyles());
@@ -87,6 +102,7 @@ void RegisterControlsClasses()
 
 void UnregisterControlsClasses()
 {
+    UninstallFormRefsFactory();
     for (const ClassInfo *cls : controlsstartup::classes())
         UnRegisterClass(cls);
     TTextStyles *styles = TextStyles();
