@@ -109,10 +109,11 @@ void TXKIVRefs::describe(ClassBuilder<TXKIVRefs> &c)
 TXKIVRefs::TXKIVRefs() = default;
 TXKIVRefs::~TXKIVRefs() = default;
 
-void TXKIVRefs::linkBehind(IInterface *intf)
+TComponent *TXKIVRefs::linkBehind(IInterface *intf)
 {
-    if (TComponent *behind = intf ? detail::componentBehind(intf) : nullptr)
-        kivactnctrls::freeNotify(behind, GetCoComponent());
+    TComponent *behind = intf ? detail::componentBehind(intf) : nullptr;
+    kivactnctrls::freeNotify(behind, GetCoComponent());
+    return behind;
 }
 
 void TXKIVRefs::Attach(TComponent *owner)
@@ -130,11 +131,11 @@ void TXKIVRefs::Attach(TComponent *owner)
     m_hostForm = host;
     kivactnctrls::freeNotify(host, GetCoComponent());
     m_actionLists = host ? QueryObjectInterface<IXKIVActionLists>(host) : nullptr;
-    linkBehind(m_actionLists);
+    m_actionListsBehind = linkBehind(m_actionLists);
     FindOwnerInterface(owner, m_actionBar);
-    linkBehind(m_actionBar);
+    m_actionBarBehind = linkBehind(m_actionBar);
     FindOwnerInterface(owner, m_clientForm);
-    linkBehind(m_clientForm);
+    m_clientFormBehind = linkBehind(m_clientForm);
     m_actionsForm = host;
     if (host && !m_actionLists) {
         TCustomForm *outer = nullptr;
@@ -180,13 +181,15 @@ void TXKIVRefs::Forget(TComponent *component)
         m_hostForm = nullptr;
     if (component == m_actionsForm)
         m_actionsForm = nullptr;
-    auto forget = [component](auto *&intf) {
-        if (intf && detail::componentBehind(intf) == component)
+    auto forget = [component](auto *&intf, TComponent *&behind) {
+        if (intf && behind == component) {
             intf = nullptr;
+            behind = nullptr;
+        }
     };
-    forget(m_actionLists);
-    forget(m_actionBar);
-    forget(m_clientForm);
+    forget(m_actionLists, m_actionListsBehind);
+    forget(m_actionBar, m_actionBarBehind);
+    forget(m_clientForm, m_clientFormBehind);
 }
 
 void TXKIVRefs::BeforeDestruction()
@@ -210,8 +213,9 @@ void TXKIVFrameRefs::Attach(TComponent *owner)
 {
     TXKIVRefs::Attach(owner);
     m_selection = nullptr;
+    m_selectionBehind = nullptr;
     if (owner && FindOwnerInterface(owner, m_selection))
-        linkBehind(m_selection);
+        m_selectionBehind = linkBehind(m_selection);
 }
 
 void TXKIVFrameRefs::Notification(TComponent *component, TOperation operation)
@@ -229,8 +233,10 @@ void TXKIVFrameRefs::Notification(TComponent *component, TOperation operation)
 void TXKIVFrameRefs::Forget(TComponent *component)
 {
     TXKIVRefs::Forget(component);
-    if (m_selection && detail::componentBehind(m_selection) == component)
+    if (m_selection && m_selectionBehind == component) {
         m_selection = nullptr;
+        m_selectionBehind = nullptr;
+    }
 }
 
 void TXKIVFrameRefs::SelectionChanged(TObject *sender)
@@ -345,8 +351,11 @@ void TXKIVFormRefs::Notification(TComponent *component, TOperation operation)
     if (component == m_form)
         m_form = nullptr;
     if (component == m_grid || (component && component == m_controlComponent)) {
+        // The component is still whole in name only: nothing is asked of it while it goes.
+        m_leaving = component;
         clearCurrent();
         UpdateActions();
+        m_leaving = nullptr;
     }
     if (component
         && (component == m_searchAction || component == m_copyRecAction
@@ -387,9 +396,11 @@ void TXKIVFormRefs::SetCurrent(TObject *sender)
 
 void TXKIVFormRefs::chooseHandler(TKIVCustomDBGrid *grid)
 {
+    if (grid == m_leaving)
+        return;
     TKIVDBVector *vector = grid->CurrentDBVector();
     TField *field = vector ? vector->GetField() : nullptr;
-    TPropControl *control = field ? PropControlOf(field) : nullptr;
+    TPropControl *control = field && field != m_leaving ? PropControlOf(field) : nullptr;
     if (!control)
         return;
     const TSelectHandler handler = ChooseSelectHandler(field, kivactnctrls::linkOf(control));
@@ -424,7 +435,7 @@ TKIVCustomDBGrid *TXKIVFormRefs::activeGrid() const
 {
     auto *form = dynamic_cast<TCustomForm *>(m_form);
     auto *grid = form ? dynamic_cast<TKIVCustomDBGrid *>(form->ActiveControl()) : nullptr;
-    if (!grid || !grid->GetDataSource() || !grid->GetDataSource()->DataSet())
+    if (!grid || grid == m_leaving || !grid->GetDataSource() || !grid->GetDataSource()->DataSet())
         return nullptr;
     return grid;
 }

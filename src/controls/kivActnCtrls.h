@@ -64,7 +64,9 @@ protected:
     void BeforeDestruction() override;
     // Clears every reference whose object is the component.
     virtual void Forget(TComponent *component);
-    void linkBehind(IInterface *intf);
+    // Asks for the free notification of the component behind the interface and answers it: the
+    // component is remembered, as it cannot be asked again while it goes.
+    TComponent *linkBehind(IInterface *intf);
 
 private:
     TComponent *m_owner = nullptr;
@@ -74,6 +76,9 @@ private:
     IXKIVActionLists *m_actionLists = nullptr;
     IXKIVActionBar *m_actionBar = nullptr;
     IXKIVClientForm *m_clientForm = nullptr;
+    TComponent *m_actionListsBehind = nullptr;
+    TComponent *m_actionBarBehind = nullptr;
+    TComponent *m_clientFormBehind = nullptr;
 };
 
 // A frame's references: grids the frame makes are wired to the owner chain's selection service.
@@ -100,6 +105,7 @@ protected:
 
 private:
     IXKIVSelection *m_selection = nullptr;
+    TComponent *m_selectionBehind = nullptr;
 };
 
 // A form's references: its four standard actions follow the grid and field the user is in, and
@@ -167,6 +173,7 @@ private:
     TCustomAction *m_selectAction = nullptr;
     TCustomAction *m_copyContAction = nullptr;
     TSelectHandler m_handler = TSelectHandler::None;
+    TComponent *m_leaving = nullptr;
 };
 
 class TXKIVFormXRefs : public TXKIVFormRefs
