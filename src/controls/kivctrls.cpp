@@ -20,7 +20,8 @@ using namespace Qt::StringLiterals;
 
 void TKIVGroupBox::describe(ClassBuilder<TKIVGroupBox> &c)
 {
-    c.inheritedProp(u"BorderWidth"_s).defaultValue(1);
+    c.prop(u"BorderWidth"_s, &TKIVGroupBox::BorderWidth, &TKIVGroupBox::SetBorderWidth)
+        .defaultValue(1);
 }
 
 TKIVGroupBox::TKIVGroupBox(TComponent *owner)
@@ -279,10 +280,12 @@ void TKIVSplitter::SetPosition(int position)
     TControl *control = ResizedControl();
     if (!control)
         return;
-    const int delta = position - Position();
+    // The bar stays inside the parent: at most the far edge less its thickness.
+    const int thickness = vertical() ? Width() : Height();
+    const int delta = std::clamp(position, 0, std::max(FarEdge() - thickness, 0)) - Position();
     const bool nearSide = Align() == alLeft || Align() == alTop;
     const int size = vertical() ? control->Width() : control->Height();
-    const int newSize = std::clamp(nearSide ? size + delta : size - delta, 0, FarEdge());
+    const int newSize = std::max(nearSide ? size + delta : size - delta, 0);
     if (vertical()) {
         const int left
             = Align() == alRight ? control->Left() + control->Width() - newSize : control->Left();
