@@ -11,6 +11,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev clang-format
     lua5.4
+    breeze-icon-theme libqt6svg6
 )
 
 missing=()
