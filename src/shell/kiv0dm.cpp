@@ -1,6 +1,7 @@
 #include "shell/kiv0dm.h"
 
 #include "controls/kivActnCtrls.h"
+#include "controls/kivimageicons.h"
 #include "platform/forms/graphics/timagelist.h"
 
 namespace kiv {
@@ -15,6 +16,10 @@ void TKIVMainDM::describe(ClassBuilder<TKIVMainDM> &c)
 void TKIVMainDM::Loaded()
 {
     inherited::Loaded();
+    // The pictures come from the program's icon table over the icon theme.
+    FillImageIndexList(BrowserHotImages);
+    FillNavigatorList(NavigatorHotImages);
+    FillNavigatorList(NavigatorImages);
     SetBrowserHotImages(BrowserHotImages);
 }
 
