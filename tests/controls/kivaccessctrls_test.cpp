@@ -2,6 +2,7 @@
 #include "controls/controlsstartup.h"
 #include "controls/kivaccessctrls.h"
 #include "controls/kivctrls.h"
+#include "dbgrid_testing.h"
 #include "env/kivenvintf.h"
 #include "env/trootenv.h"
 #include "foundation/kivdbintf.h"
@@ -45,26 +46,6 @@ protected:
     using TComponent::TComponent;
 };
 
-class TRightsApp : public TComponent, public IrApp, public IRootApp
-{
-    KIV_CLASS(TRightsApp, TComponent)
-
-public:
-    static void describe(ClassBuilder<TRightsApp> &c)
-    {
-        c.implements<IrApp>();
-        c.implements<IRootApp>();
-    }
-    void RunObjScript(Variant &, TObject *, const QString &, const QString &, TField *) override { }
-    IrAppRoot *GetCurrentRoot() override { return nullptr; }
-    IrAppRoot *GetComponentRoot(TComponent *) override { return nullptr; }
-    IAccessObjects *GetAccessObjects() override { return access; }
-    TListedAccess *access = nullptr;
-
-protected:
-    using TComponent::TComponent;
-};
-
 class AccessAwareControls : public ::testing::Test
 {
 protected:
@@ -89,10 +70,11 @@ protected:
     }
     TListedAccess *login()
     {
-        app.reset(TRightsApp::Create(nullptr));
-        app->access = TListedAccess::Create(app.get());
+        app.reset(dbgrid_testing::TFakeRootApp::Create(nullptr));
+        auto *access = TListedAccess::Create(app.get());
+        app->access = access;
         RootEnv()->setService<IrApp>(app.get());
-        return app->access;
+        return access;
     }
     // A page control in a splitter panel in a captioned group box.
     TKIVPageControl *pagesInPanel(TSplitterPanel *&panel, const QString &boxCaption)
@@ -110,7 +92,7 @@ protected:
         return pages;
     }
     OwnedPtr<TForm> form;
-    OwnedPtr<TRightsApp> app;
+    OwnedPtr<dbgrid_testing::TFakeRootApp> app;
 };
 
 TEST_F(AccessAwareControls, APageControlHidesItselfAndItsSplitterPanelWhereForbidden)
