@@ -612,7 +612,7 @@ void InstallFormRefsFactory()
         return MakeShared<TKIVPanelList>();
     };
     factory.moduleRefs = [](TComponent *) -> std::shared_ptr<IXKIVRefs> {
-        return std::shared_ptr<IXKIVRefs>(TXKIVFrameRefs::Create(), FreeDeleter());
+        return std::shared_ptr<IXKIVRefs>(TXKIVRefs::Create(), FreeDeleter());
     };
     setFormRefsFactory(std::move(factory));
 }
