@@ -298,6 +298,7 @@ void TXKIVFormRefs::Attach(TComponent *form)
     m_copyRecAction = required(u"CopyRecAction"_s);
     m_selectAction = required(u"SelectAction"_s);
     m_copyContAction = dynamic_cast<TCustomAction *>(form->FindComponent(u"CopyContAction"_s));
+    m_designedSelect = m_selectAction->OnExecute;
     for (TCustomAction *action :
         {m_searchAction, m_copyRecAction, m_selectAction, m_copyContAction})
         kivactnctrls::freeNotify(action, GetCoComponent());
@@ -404,7 +405,12 @@ void TXKIVFormRefs::chooseHandler(TKIVCustomDBGrid *grid)
     if (!control)
         return;
     const TSelectHandler handler = ChooseSelectHandler(field, kivactnctrls::linkOf(control));
-    if (handler != TSelectHandler::None) {
+    if (handler == TSelectHandler::None) {
+        // A field of no picker kind: the form's own handler again, not one left from the field
+        // before (it would run a picker on a field of another kind).
+        if (m_selectAction)
+            m_selectAction->OnExecute = m_designedSelect;
+    } else {
         m_handler = handler;
         TMethod method;
         switch (handler) {

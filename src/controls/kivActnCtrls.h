@@ -4,6 +4,7 @@
 #include "foundation/kivdbintf.h"
 #include "foundation/tcointerfacedobject.h"
 #include "foundation/tcopersistent.h"
+#include "platform/classes/event.h"
 #include "platform/classes/weakref.h"
 
 #include <QString>
@@ -173,6 +174,8 @@ private:
     TCustomAction *m_selectAction = nullptr;
     TCustomAction *m_copyContAction = nullptr;
     TSelectHandler m_handler = TSelectHandler::None;
+    // The select action's handler as the form was read.
+    TNotifyEvent m_designedSelect;
     TComponent *m_leaving = nullptr;
 };
 

@@ -411,6 +411,15 @@ TEST_F(ActionRefs, TheFieldChoosesTheSelectHandler)
         EXPECT_EQ(select()->Enabled(), c.enabled);
         EXPECT_EQ(form->refs->CurrentGrid() != nullptr, c.enabled);
     }
+    // A field of no picker kind after a date field: the calendar is not run on it.
+    controls.emplace_back(TPropControl::Create(field("NOTE")));
+    enter(u"DAT"_s);
+    enter(u"NOTE"_s);
+    EXPECT_EQ(form->refs->Handler(), TSelectHandler::None);
+    TTestPicker::answer = Variant(46010.0);
+    select()->Execute();
+    EXPECT_TRUE(TTestPicker::taken.isEmpty()) << "no picker for a text field";
+    EXPECT_EQ(field("NOTE")->AsString(), QString());
     EXPECT_EQ(ChooseSelectHandler(field("NOTE"), true), TSelectHandler::Lookup);
     EXPECT_EQ(ChooseSelectHandler(nullptr, false), TSelectHandler::None);
     form->refs->SetCurrent(form.get());
