@@ -173,7 +173,8 @@ void TSplitterPanel::SetAlign(TAlign align)
 void TSplitterPanel::makeSplitter()
 {
     SetParentColor(true);
-    m_splitter = TKIVSplitter::Create(Owner());
+    // Without an owner of its own the panel keeps it, so that it is not left behind.
+    m_splitter = TKIVSplitter::Create(Owner() ? Owner() : static_cast<TComponent *>(this));
     m_splitter->FreeNotification(this);
     m_splitter->SetParentColor(true);
     placeSplitter();

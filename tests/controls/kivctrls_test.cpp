@@ -199,6 +199,17 @@ TEST_F(SmallControls, AHiddenSplitterPanelShrinksAndComesBack)
     }
 }
 
+TEST_F(SmallControls, APanelWithoutAnOwnerKeepsItsSplitter)
+{
+    OwnedPtr<TSplitterPanel> panel(TSplitterPanel::Create(nullptr));
+    panel->SetParent(form.get());
+    panel->SetWidth(150);
+    panel->SetAlign(alLeft);
+    ASSERT_NE(panel->Splitter(), nullptr);
+    EXPECT_EQ(panel->Splitter()->Owner(), panel.get());
+    EXPECT_EQ(panel->Splitter()->Parent(), form.get());
+}
+
 TEST_F(SmallControls, AClickNearAnEndOfTheSplitterCollapsesOrRestores)
 {
     auto *top = TPanel::Create(form.get());
