@@ -12,6 +12,7 @@ packages=(
     clang libclang-rt-14-dev clang-format
     lua5.4
     python3
+    breeze-icon-theme libqt6svg6
 )
 
 missing=()

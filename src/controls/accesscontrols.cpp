@@ -1,5 +1,6 @@
 #include "controls/accesscontrols.h"
 
+#include "controls/kivctrls.h"
 #include "data/services/tkivaccessobjects.h"
 #include "foundation/kivdbintf.h"
 #include "foundation/kivsys.h"
@@ -13,10 +14,10 @@ namespace kiv {
 
 namespace accesscontrols {
 
-// The caption containers this unit adds; other units may add their own (the filter group box).
+// The caption containers this unit adds; other units may add their own.
 std::vector<const ClassInfo *> containerClasses()
 {
-    return {TTabSheet::classInfo(), TForm::classInfo()};
+    return {TKIVGroupBox::classInfo(), TTabSheet::classInfo(), TForm::classInfo()};
 }
 
 bool isContainer(const TControl *control)

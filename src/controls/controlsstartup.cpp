@@ -1,13 +1,19 @@
 #include "controls/controlsstartup.h"
 
+#include "controls/kivActnCtrls.h"
+#include "controls/kivaccessctrls.h"
+#include "controls/kivctrls.h"
 #include "controls/kivdbgrid.h"
 #include "controls/kivdbgrids.h"
+#include "controls/kivdbnavigator.h"
 #include "controls/kivdbrecgrid.h"
 #include "controls/kivdbtreelistview.h"
 #include "controls/kivdbtreeview.h"
 #include "controls/kivextendedtitles.h"
 #include "controls/kivflatdbgrid.h"
 #include "controls/kivgrid.h"
+#include "controls/kivmemo.h"
+#include "controls/kivpanel.h"
 #include "controls/kivsearchgrid.h"
 #include "controls/kivsimplegrid.h"
 #include "controls/panelgrad.h"
@@ -58,7 +64,15 @@ std::initializer_list<const ClassInfo *> classes()
         TKIVSearchVector::classInfo(), TKIVSearchVectorTitle::classInfo(),
         TKIVSearchGridVectors::classInfo(), TKIVSearchGrid::classInfo(),
         TKIVDBRecordGrid::classInfo(), TKIVFlatDBGrid::classInfo(), TKIVDBGrid::classInfo(),
-        TKIVDBRecGrid::classInfo(), TKIVObjGrid::classInfo()};
+        TKIVDBRecGrid::classInfo(), TKIVObjGrid::classInfo(), TKIVGroupBox::classInfo(),
+        TKIVFilterGroupBox::classInfo(), TFilterGroupBoxDataLink::classInfo(),
+        TSplitterPanel::classInfo(), TKIVSplitter::classInfo(), TKIVDBNavigator::classInfo(),
+        TKIVDBMemo::classInfo(), TSynDBMemo::classInfo(), TKIVPanel::classInfo(),
+        TTransparentPanel::classInfo(), TKIVxForm::classInfo(), TAlignedButton::classInfo(),
+        TAlignedBitBtn::classInfo(), TAlignedSpeedButton::classInfo(), TKIVPanelList::classInfo(),
+        TXKIVRefs::classInfo(), TXKIVFrameRefs::classInfo(), TXKIVFormRefs::classInfo(),
+        TXKIVFormXRefs::classInfo(), TKIVPageControl::classInfo(), TKIVTabSheet::classInfo(),
+        TKIVButtonPanel::classInfo(), TKIVSpeedButton::classInfo()};
     return list;
 }
 
@@ -83,6 +97,7 @@ void RegisterControlsClasses()
     RegisterScriptClasses(controlsstartup::classes());
     if (RootEnv() && RootEnv()->Host())
         controlsstartup::registerEnumConstants();
+    InstallFormRefsFactory();
     InitTextStyles();
     if (TRootEnv *env = RootEnv())
         env->TextStylesService().set(TextStyles());
@@ -90,6 +105,7 @@ void RegisterControlsClasses()
 
 void UnregisterControlsClasses()
 {
+    UninstallFormRefsFactory();
     for (const ClassInfo *cls : controlsstartup::classes())
         UnRegisterClass(cls);
     TTextStyles *styles = TextStyles();

@@ -6,6 +6,7 @@
 #include "platform/forms/kernel/tapplication.h"
 #include "platform/forms/kernel/tcustomform.h"
 #include "platform/ui/messagebox.h"
+#include "script/args/tya.h"
 
 #include <array>
 
@@ -77,6 +78,33 @@ int ExecutePickerForm(PickerForm picker)
     }
     drop();
     return result;
+}
+
+namespace pickerforms {
+
+TPickerArgsSlot &argsSlot()
+{
+    static TPickerArgsSlot slot;
+    return slot;
+}
+
+} // namespace pickerforms
+
+void SetPickerArgsSlot(TPickerArgsSlot slot)
+{
+    pickerforms::argsSlot() = std::move(slot);
+}
+
+void PutPickerArgs(TYA *args)
+{
+    OwnedPtr<TYA> held(args);
+    if (pickerforms::argsSlot().put)
+        pickerforms::argsSlot().put(held.release());
+}
+
+TYA *TakePickerAnswer()
+{
+    return pickerforms::argsSlot().take ? pickerforms::argsSlot().take() : nullptr;
 }
 
 } // namespace kiv

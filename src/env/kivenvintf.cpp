@@ -12,6 +12,8 @@ QStringList IrApp::GetNameStack()
     return {};
 }
 
+void IrApp::PopScriptName() { }
+
 int IrApp::GetLine()
 {
     return 0;

@@ -41,6 +41,8 @@ public:
     virtual QString GetScriptText(const QString &name);
     // The names of the scripts being built; after a failed build, the chain to the failing one.
     virtual QStringList GetNameStack();
+    // Takes the newest name off the name stack (after a GetScriptText that only looked).
+    virtual void PopScriptName();
     // The script line where the last build ended.
     virtual int GetLine();
     // The current root; nil when no root is open.

@@ -1,5 +1,7 @@
 #include "shell/kiv0dm.h"
 
+#include "controls/kivActnCtrls.h"
+#include "controls/kivimageicons.h"
 #include "platform/forms/graphics/timagelist.h"
 
 namespace kiv {
@@ -9,6 +11,16 @@ void TKIVMainDM::describe(ClassBuilder<TKIVMainDM> &c)
     c.field(QStringLiteral("BrowserHotImages"), &TKIVMainDM::BrowserHotImages);
     c.field(QStringLiteral("NavigatorHotImages"), &TKIVMainDM::NavigatorHotImages);
     c.field(QStringLiteral("NavigatorImages"), &TKIVMainDM::NavigatorImages);
+}
+
+void TKIVMainDM::Loaded()
+{
+    inherited::Loaded();
+    // The pictures come from the program's icon table over the icon theme.
+    FillImageIndexList(BrowserHotImages);
+    FillNavigatorList(NavigatorHotImages);
+    FillNavigatorList(NavigatorImages);
+    SetBrowserHotImages(BrowserHotImages);
 }
 
 } // namespace kiv

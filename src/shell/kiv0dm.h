@@ -23,6 +23,8 @@ public:
 
 protected:
     using TDataModule::TDataModule;
+    // Hands BrowserHotImages to the grids that action references hook.
+    void Loaded() override;
 };
 
 } // namespace kiv

@@ -38,7 +38,7 @@ void TActionDM::Loaded()
 void TActionDM::BeforeDestruction()
 {
     if (m_refs && ActionList)
-        m_refs->RemoveActionsFromBar(ActionList);
+        m_refs->RemoveActionList(ActionList);
     m_refs.reset();
     inherited::BeforeDestruction();
 }

@@ -27,6 +27,9 @@ void TBaseForm::describe(ClassBuilder<TBaseForm> &c)
     c.field(QStringLiteral("CopyRecAction"), &TBaseForm::CopyRecAction);
     c.field(QStringLiteral("BuildExcelAction"), &TBaseForm::BuildExcelAction);
     c.message<&TBaseForm::AMFormShownMessage>(AMFormShown);
+    // Frames and panels find these through their owner chain.
+    c.implementsBy<IXKIVSelection, &TBaseForm::Selection>();
+    c.implementsBy<IKIVPanelList, &TBaseForm::PanelList>();
 }
 
 TBaseForm::~TBaseForm() = default;
@@ -37,11 +40,11 @@ void TBaseForm::Init()
     const TFormRefsFactory &factory = FormRefsFactory();
     if (factory.selection)
         m_selection = factory.selection(this);
-    inherited::Init();
-    if (m_selection)
-        m_selection->Attach(this);
     if (factory.panelList)
         m_panelList = factory.panelList(this);
+    inherited::Init();
+    if (m_selection && factory.attachSelection)
+        factory.attachSelection(m_selection.get(), this);
 }
 
 void TBaseForm::BeforeDestruction()
@@ -106,7 +109,7 @@ void TBaseForm::DBGridCopyRecClick(TObject *sender)
 void TBaseForm::DBGridEllipsisClick(TObject *sender)
 {
     if (m_selection)
-        m_selection->Ellipsis(sender);
+        m_selection->Select(sender);
 }
 
 } // namespace kiv

@@ -87,6 +87,7 @@ void RegisterShellClasses()
     for (const auto &[cls, path] : shellstartup::kFormResources)
         RegisterFormResource(cls, QString::fromUtf16(path));
     setDiscardDialogArgsHook(DiscardPendingDialogArgs);
+    SetPickerArgsSlot({SetPendingDialogArgs, TakePendingDialogArgs});
     // The grids' select action opens these for numeric and date fields.
     SetPickerFormClass(PickerForm::Calculator, TCalculatorForm::classInfo());
     SetPickerFormClass(PickerForm::Calendar, TCalendarForm::classInfo());
@@ -98,6 +99,7 @@ void RegisterShellClasses()
 void UnregisterShellClasses()
 {
     setDiscardDialogArgsHook({});
+    SetPickerArgsSlot({});
     DiscardPendingDialogArgs();
     SetInspectorClass(nullptr);
     SetPickerFormClass(PickerForm::Calculator, nullptr);

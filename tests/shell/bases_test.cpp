@@ -120,17 +120,19 @@ public:
         *obj = nullptr;
         return E_NOINTERFACE;
     }
-    void Attach(TComponent *form) override
+    void Attach(TComponent *form)
     {
         auto *base = static_cast<TBaseForm *>(form);
         log.append(u"attach "_s + (base->SearchAction ? u"with actions"_s : u"bare"_s));
     }
+    void Notification(TComponent *, TOperation) override { }
     void UpdateActions() override { log.append(u"update"_s); }
+    void SetCurrent(TObject *) override { log.append(u"current"_s); }
+    void Select(TObject *) override { log.append(u"select"_s); }
     void Search(TObject *) override { log.append(u"search"_s); }
     void CopyRecord(TObject *) override { log.append(u"copy"_s); }
-    void Ellipsis(TObject *) override { log.append(u"ellipsis"_s); }
     void Export(TObject *) override { log.append(u"export"_s); }
-    void Notification(TComponent *, TOperation) override { }
+    TCustomAction *ActionByIndex(int) override { return nullptr; }
 };
 
 TEST_F(Bases, baseFormActionsAsTheTableSays)
@@ -170,7 +172,8 @@ TEST_F(Bases, baseFormActionsAsTheTableSays)
 TEST_F(Bases, baseFormForwardsToItsReferencesOnlyWhenItHasThem)
 {
     auto selection = std::make_shared<RecordingSelection>();
-    setFormRefsFactory({[&](TComponent *) { return selection; }, {}, {}});
+    setFormRefsFactory({[&](TComponent *) { return selection; },
+        [&](IXKIVSelection *, TComponent *form) { selection->Attach(form); }, {}, {}});
     {
         OwnedPtr<TBaseForm> form(TBaseForm::Create(nullptr));
         form->FormShow(form.get());
@@ -181,7 +184,7 @@ TEST_F(Bases, baseFormForwardsToItsReferencesOnlyWhenItHasThem)
         form->DBGridSearchClick(form.get());
         EXPECT_EQ(selection->log,
             (QStringList {u"attach with actions"_s, u"update"_s, u"search"_s, u"copy"_s,
-                u"export"_s, u"ellipsis"_s, u"search"_s}));
+                u"export"_s, u"select"_s, u"search"_s}));
     }
     setFormRefsFactory({});
     selection->log.clear();

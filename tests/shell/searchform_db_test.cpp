@@ -9,6 +9,8 @@
 #include "platform/db/tdatasource.h"
 #include "platform/db/tfield.h"
 #include "platform/db/tparams.h"
+#include "platform/forms/containers/tcustompanel.h"
+#include "platform/forms/controls/tbitbtn.h"
 #include "platform/forms/kernel/tapplication.h"
 #include "platform/grids/tdrawgrid.h"
 #include "platform/ui/messagebox.h"

@@ -19,6 +19,7 @@
 #include "platform/db/tmemdataset.h"
 #include "platform/db/tparams.h"
 #include "platform/db/tstringfield.h"
+#include "platform/forms/containers/tcustompanel.h"
 #include "platform/forms/controls/tbitbtn.h"
 #include "platform/forms/controls/tcustomcheckbox.h"
 #include "platform/forms/controls/tcustomcombobox.h"

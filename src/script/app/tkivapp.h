@@ -82,6 +82,11 @@ public:
     void RunObjScript(Variant &result, TObject *sender, const QString &scriptId,
         const QString &listIds, TField *field) override;
     QStringList GetNameStack() override { return m_names; }
+    void PopScriptName() override
+    {
+        if (!m_names.isEmpty())
+            m_names.removeLast();
+    }
     int GetLine() override { return m_line; }
     IrAppRoot *GetCurrentRoot() override;
     IrAppRoot *GetComponentRoot(TComponent *component) override;

@@ -123,13 +123,13 @@ TEST(ProgramStartup, RegistersTheThirteenLibrariesInOrderAndScriptsReachEach)
 }
 
 // Stands for a control class a widget library registers in its own start-up step, which runs
-// after the core's "scripts" step.
-class TSplitterPanel : public TComponent
+// after the core's "scripts" step (one the controls' own step does not register yet).
+class TFDBGrid : public TComponent
 {
-    KIV_CLASS(TSplitterPanel, TComponent)
+    KIV_CLASS(TFDBGrid, TComponent)
 
 protected:
-    explicit TSplitterPanel(TComponent *owner)
+    explicit TFDBGrid(TComponent *owner)
         : TComponent(owner)
     { }
 };
@@ -138,11 +138,11 @@ TEST(ProgramStartup, ControlClassesRegisteredByLaterStepsAreScriptClasses)
 {
     TStartup startup;
     AddCoreStartupSteps(startup);
-    startup.add({u"widget library classes"_s, [] { RegisterClass(TSplitterPanel::classInfo()); },
-        [] { UnRegisterClass(TSplitterPanel::classInfo()); }});
+    startup.add({u"widget library classes"_s, [] { RegisterClass(TFDBGrid::classInfo()); },
+        [] { UnRegisterClass(TFDBGrid::classInfo()); }});
     AddWidgetStartupSteps(startup);
     startup.start();
-    EXPECT_EQ(RootCls()->NativeClassOf(u"TSplitterPanel"_s), TSplitterPanel::classInfo());
+    EXPECT_EQ(RootCls()->NativeClassOf(u"TFDBGrid"_s), TFDBGrid::classInfo());
     // Whatever control class the process holds after start-up, a script can name it.
     for (const QString &name : {u"TKIVPanel"_s, u"TKIVGroupBox"_s, u"TKIVFilterGroupBox"_s,
              u"TSplitterPanel"_s, u"TFDBGrid"_s}) {
