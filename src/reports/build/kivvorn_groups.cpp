@@ -115,9 +115,7 @@ void ResolveKeyCols(TGroupEnv &env, TGroupBy &level)
     AnsiString name;
     while (pos <= int(text.size())) {
         NextItemEsc(name, text, pos, ',');
-        const auto first = name.find_first_not_of(' ');
-        name = first == AnsiString::npos ? AnsiString() : name.substr(first);
-        name.erase(name.find_last_not_of(' ') + 1);
+        TrimInPlace(name);
         if (name.empty())
             continue;
         TCol *column = env.Cols.FindByRef(name);
