@@ -1,0 +1,172 @@
+#include "reports/build/kivvorn_mainprepare.h"
+
+#include "reports/language/kivvornargparsers.h"
+#include "reports/language/kivvornmain.h"
+#include "reports/language/kivvornpars.h"
+#include "reports/output/kivvornrepclasses.h"
+
+namespace kiv {
+
+namespace {
+
+bool flagsMatch(std::int32_t flags, std::int32_t allOf, std::int32_t anyOf)
+{
+    if (allOf != kNoFlagTest && (flags & allOf) != allOf)
+        return false;
+    return anyOf == kNoFlagTest || (flags & anyOf) != 0;
+}
+
+enum class TListAnswer { Silent, Included, Excluded };
+
+TListAnswer namesColumn(std::string_view letter, std::string_view field, std::string_view list)
+{
+    bool included = false;
+    if (FindInFieldList(0, 0, letter, field, list, included) < 0)
+        return TListAnswer::Silent;
+    return included ? TListAnswer::Included : TListAnswer::Excluded;
+}
+
+} // namespace
+
+int TColumnKeyLookup::FindKeyForField(std::string_view letter, std::string_view field, int key,
+    int skip, std::int32_t allOf, std::int32_t anyOf)
+{
+    const TVornPars *pars = m_run.Pars;
+    if (!pars)
+        return -1;
+    // The last occurrence is the key whose handler is running.
+    const int first = std::max(0, m_run.ResetKeyIndex);
+    for (int i = int(pars->Executed.size()) - 2; i >= first; --i) {
+        const TVornExecuted &occurrence = pars->Executed[std::size_t(i)];
+        const TVornPar *token = pars->GetItem(occurrence.Position);
+        if (!token || token->Kind != kVornTopKey || token->KeyIndex != key
+            || !flagsMatch(occurrence.Flags, allOf, anyOf))
+            continue;
+        const TListAnswer answer
+            = namesColumn(letter, field, pars->GetText(occurrence.Position + 1));
+        if (answer == TListAnswer::Silent)
+            continue;
+        if (skip > 0) {
+            --skip;
+            continue;
+        }
+        LastKeyFlags = occurrence.Flags;
+        return answer == TListAnswer::Included ? i : -1;
+    }
+    return -1;
+}
+
+bool TColumnKeyLookup::KeyArgForField(std::string_view letter, std::string_view field, int key,
+    AnsiString &arg, int skip, std::int32_t allOf, std::int32_t anyOf)
+{
+    AnsiString unused;
+    return KeyArgsForField(letter, field, key, arg, unused, skip, allOf, anyOf);
+}
+
+bool TColumnKeyLookup::KeyArgsForField(std::string_view letter, std::string_view field, int key,
+    AnsiString &arg2, AnsiString &arg3, int skip, std::int32_t allOf, std::int32_t anyOf)
+{
+    arg2.clear();
+    arg3.clear();
+    const int found = FindKeyForField(letter, field, key, skip, allOf, anyOf);
+    if (found < 0)
+        return false;
+    const int position = m_run.Pars->Executed[std::size_t(found)].Position;
+    arg2 = m_run.Pars->GetText(position + 2);
+    arg3 = m_run.Pars->GetText(position + 3);
+    return true;
+}
+
+bool TColumnKeyLookup::FindPrepKeyForField(std::string_view letter, std::string_view field, int key,
+    int skip, std::int32_t allOf, std::int32_t anyOf)
+{
+    LastPrepKey = nullptr;
+    if (!m_prepArgs)
+        return false;
+    for (int i = m_prepArgs->Count() - 1; i >= 0; --i) {
+        const TprepArgsKey &entry = m_prepArgs->GetItem(i);
+        if (entry.PrepKeyNo != key || !flagsMatch(entry.PrepFlag, allOf, anyOf))
+            continue;
+        const TListAnswer answer = namesColumn(letter, field, entry.PrepText1);
+        if (answer == TListAnswer::Silent)
+            continue;
+        if (skip > 0) {
+            --skip;
+            continue;
+        }
+        LastKeyFlags = entry.PrepFlag;
+        if (answer == TListAnswer::Excluded)
+            return false;
+        LastPrepKey = &entry;
+        return true;
+    }
+    return false;
+}
+
+bool TColumnKeyLookup::PrepKeyArgForField(std::string_view letter, std::string_view field, int key,
+    AnsiString &arg, int skip, std::int32_t allOf, std::int32_t anyOf)
+{
+    AnsiString unused;
+    return PrepKeyArgsForField(letter, field, key, arg, unused, skip, allOf, anyOf);
+}
+
+bool TColumnKeyLookup::PrepKeyArgsForField(std::string_view letter, std::string_view field, int key,
+    AnsiString &arg2, AnsiString &arg3, int skip, std::int32_t allOf, std::int32_t anyOf)
+{
+    arg2.clear();
+    arg3.clear();
+    if (!FindPrepKeyForField(letter, field, key, skip, allOf, anyOf))
+        return false;
+    arg2 = LastPrepKey->PrepText2;
+    arg3 = LastPrepKey->PrepText3;
+    return true;
+}
+
+bool IsMarkupOutput(int reportType)
+{
+    return reportType == rtExcel || reportType == rtHTML || reportType == rtRTF
+        || reportType == rtHExcel || reportType == rtFlatODS;
+}
+
+void DecideGroupOutput(TGroupEnv &env, const TPreviewNeeds &needs)
+{
+    TPartGroupState &part = env.Part;
+    bool saved = needs.ColsIf || part.HasRowsIf;
+    for (const auto &level : env.Groups.Items) {
+        if (saved)
+            break;
+        bool headText = false;
+        for (int variant = 0; variant < 3; ++variant)
+            for (const bool after : {false, true}) {
+                const TGroupTextSlot &slot
+                    = level->TextSlots[std::size_t(TextSlotIndex(false, after, variant))];
+                headText = headText || slot.Format || slot.Insertion || !slot.Text.empty();
+            }
+        bool rowsLess = false;
+        for (const TRowsLessRule &rule : level->HeadLessRules)
+            rowsLess = rowsLess || rule.Mode != rhtNone;
+        for (const TRowsLessRule &rule : level->TailLessRules)
+            rowsLess = rowsLess || rule.Mode != rhtNone;
+        saved = level->ShowTotalInHead || (level->UseTotal && headText) || rowsLess;
+    }
+    part.HasSavedRowSpans = saved;
+    const int type = env.RunState.ReportType;
+    part.NeedsPreview = saved || needs.AutoWidth || needs.Cross || needs.PackVars || needs.RowSpans
+        || type == rtHTML || type == rtHExcel || type == rtFlatODS;
+}
+
+void ClearUnusedCalcSourceFlags(TGroupEnv &env, bool &hasCalcInternal)
+{
+    bool after = false, before = false, internal = false;
+    for (int i = 0; i < env.Cols.Count(); ++i) {
+        const TTypeSource source = env.Cols.GetItem(i)->CalcProps.Source;
+        after = after || source == tsCalcForAllRow_AfterGroup;
+        before = before || source == tsCalcForAllRow_BeforeGroup;
+        internal = internal || source == tsCalcInternal;
+    }
+    env.Part.HasCalcAfterGroup = env.Part.HasCalcAfterGroup && after;
+    env.Part.HasCalcBeforeGroup = env.Part.HasCalcBeforeGroup && before;
+    hasCalcInternal = hasCalcInternal && internal;
+}
+
+} // namespace kiv
