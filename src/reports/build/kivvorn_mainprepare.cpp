@@ -1,6 +1,8 @@
 #include "reports/build/kivvorn_mainprepare.h"
 
+#include "reports/build/kivvorn_data.h"
 #include "reports/language/kivvornargparsers.h"
+#include "reports/language/kivvornerrors.h"
 #include "reports/language/kivvornmain.h"
 #include "reports/language/kivvornpars.h"
 #include "reports/output/kivvornrepclasses.h"
@@ -167,6 +169,72 @@ void ClearUnusedCalcSourceFlags(TGroupEnv &env, bool &hasCalcInternal)
     env.Part.HasCalcAfterGroup = env.Part.HasCalcAfterGroup && after;
     env.Part.HasCalcBeforeGroup = env.Part.HasCalcBeforeGroup && before;
     hasCalcInternal = hasCalcInternal && internal;
+}
+
+TVornData *CheckPartData(TRF *run, TVornDatas *datas, int declared, bool &emptyMain)
+{
+    // VornError ends the run; the returns keep a run that goes on from reading what is not there.
+    emptyMain = true;
+    if (!datas || datas->Count() == 0 || !datas->GetItem(0)) {
+        VornError(run, recNoBasicTable, {});
+        return nullptr;
+    }
+    if (datas->Count() < declared) {
+        VornError(run, recNoOpenRepQ, {});
+        return nullptr;
+    }
+    for (int i = 0; i < std::max(1, declared); ++i) {
+        TVornData *data = datas->GetItem(i);
+        if (!data || !data->Active()) {
+            VornError(run, recNoOpenRepQ, {});
+            return nullptr;
+        }
+    }
+    TVornData *main = datas->GetItem(0);
+    emptyMain = main->Eof() && main->Bof();
+    for (int i = 0; i < datas->Count(); ++i)
+        if (TVornData *data = datas->GetItem(i); data && data->Active())
+            data->First();
+    return main;
+}
+
+namespace {
+
+void bindRefresh(
+    TGroupEnv &env, TVornDatas *datas, bool &eachRow, bool &byLevel, std::vector<bool> &levels)
+{
+    levels.assign(std::size_t(env.Groups.Count()), false);
+    if (!datas)
+        return;
+    for (int i = 0; i < datas->Count(); ++i) {
+        const TVornData *data = datas->GetItem(i);
+        if (!data || !data->RefreshFormat)
+            continue;
+        if (data->RefreshLevel < 0) {
+            eachRow = true;
+            continue;
+        }
+        if (data->RefreshLevel >= env.Groups.Count()) {
+            VornError(env.Run, recBadRefreshByGroupNum, {int(data->RefreshLevel)});
+            continue;
+        }
+        levels[std::size_t(data->RefreshLevel)] = true;
+        byLevel = true;
+    }
+}
+
+} // namespace
+
+TRefreshBinding BindRefreshBy(TGroupEnv &env, TVornDatas *partDatas, TVornDatas *reportDatas)
+{
+    TRefreshBinding binding;
+    bindRefresh(
+        env, partDatas, binding.PartDatasEachRow, binding.PartDatasByLevel, binding.PartLevels);
+    bindRefresh(env, reportDatas, binding.ReportDatasEachRow, binding.ReportDatasByLevel,
+        binding.ReportLevels);
+    env.Part.PartDatasByLevel = binding.PartDatasByLevel;
+    env.Part.ReportDatasByLevel = binding.ReportDatasByLevel;
+    return binding;
 }
 
 } // namespace kiv

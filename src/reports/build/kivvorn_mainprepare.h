@@ -9,10 +9,13 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace kiv {
 
 class TRF;
+class TVornData;
+class TVornDatas;
 class TprepArgsKeys;
 struct TprepArgsKey;
 
@@ -83,5 +86,20 @@ void DecideGroupOutput(TGroupEnv &env, const TPreviewNeeds &needs);
 // HasCalcAfterGroup, HasCalcBeforeGroup and HasCalcInternal cleared when no column has that
 // source.
 void ClearUnusedCalcSourceFlags(TGroupEnv &env, bool &hasCalcInternal);
+
+// The part's data sets checked before anything reads them: none is error 4; fewer than the part
+// declared, or a declared one not open, error 13. Every data set is moved to its first record;
+// emptyMain tells that the main one has none. The main data set.
+TVornData *CheckPartData(TRF *run, TVornDatas *datas, int declared, bool &emptyMain);
+
+// REFRESHBY of the part's and the run's data sets: a level below 0 requeries for each row, a
+// level of the part marks it (error 3 beyond the last level).
+struct TRefreshBinding
+{
+    bool PartDatasEachRow = false, PartDatasByLevel = false;
+    bool ReportDatasEachRow = false, ReportDatasByLevel = false;
+    std::vector<bool> PartLevels, ReportLevels; // per grouping level
+};
+TRefreshBinding BindRefreshBy(TGroupEnv &env, TVornDatas *partDatas, TVornDatas *reportDatas);
 
 } // namespace kiv

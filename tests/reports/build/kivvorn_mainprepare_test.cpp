@@ -1,4 +1,6 @@
+#include "reports/build/kivvorn_data.h"
 #include "reports/build/kivvorn_mainprepare.h"
+#include "reports/language/kivvornerrors.h"
 #include "reports/language/kivvornmain.h"
 #include "reports/language/kivvornpars.h"
 #include "reports/output/kivvornrepclasses.h"
@@ -213,6 +215,117 @@ TEST(VornPrepareFlags, CalculatedSourceFlagsStayOnlyWhileAColumnHasThatSource)
     internal = true;
     ClearUnusedCalcSourceFlags(run.Env, internal);
     EXPECT_TRUE(internal);
+}
+
+} // namespace vornpreparetest
+
+namespace vornpreparetest {
+
+class VornPartData : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        run.OnError = [this](const TVornErr *error) { errors.push_back(fromAnsi(error->Text)); };
+    }
+    void TearDown() override { VornStopped = false; }
+
+    TVornData *addData(TVornDatas &list, const char *alias, int records, bool open = true)
+    {
+        TVornData *data = list.AddNew(alias, rdtHandle, false);
+        data->Fields.AddHField("CODE", ftString, 5);
+        for (int i = 0; i < records; ++i)
+            data->AddRecordText(std::to_string(i));
+        if (open)
+            data->Open();
+        return data;
+    }
+
+    // The error text the check ended with, "" when it passed.
+    QString check(TVornDatas *datas, int declared, bool &emptyMain)
+    {
+        errors.clear();
+        try {
+            CheckPartData(&run, datas, declared, emptyMain);
+        } catch (const EAbort &) {
+            return errors.empty() ? QStringLiteral("<no message>") : errors.back();
+        }
+        return {};
+    }
+
+    TRF run;
+    std::vector<QString> errors;
+};
+
+TEST_F(VornPartData, MissingOrClosedDataSetsEndThePreparationWithTheirErrors)
+{
+    const QString noMain
+        = QString::fromUtf8("Ошибка -RepBuild. Не указана основная SQL-таблица отчета!");
+    const QString notOpen = QString::fromUtf8("Ошибка: Не открыт запрос отчета!");
+    bool emptyMain = false;
+    EXPECT_EQ(check(nullptr, 0, emptyMain), noMain);
+    TVornDatas none;
+    EXPECT_EQ(check(&none, 1, emptyMain), noMain);
+
+    TVornDatas one;
+    addData(one, "Q1", 2);
+    EXPECT_EQ(check(&one, 2, emptyMain), notOpen); // B declared, not there
+    TVornDatas closed;
+    addData(closed, "Q1", 2);
+    addData(closed, "Q2", 1, false);
+    EXPECT_EQ(check(&closed, 2, emptyMain), notOpen);
+    TVornDatas closedMain;
+    addData(closedMain, "Q1", 2, false);
+    EXPECT_EQ(check(&closedMain, 1, emptyMain), notOpen);
+}
+
+TEST_F(VornPartData, TheCheckedDataSetsStartAtTheirFirstRecord)
+{
+    const struct
+    {
+        int records;
+        bool emptyMain;
+    } cases[] = {{0, true}, {1, false}, {3, false}};
+    for (const auto &c : cases) {
+        TVornDatas datas;
+        TVornData *main = addData(datas, "Q1", c.records);
+        TVornData *linked = addData(datas, "Q2", 2);
+        main->Next();
+        linked->Next();
+        bool emptyMain = !c.emptyMain;
+        EXPECT_EQ(check(&datas, 2, emptyMain), QString()) << c.records;
+        EXPECT_EQ(emptyMain, c.emptyMain) << c.records;
+        EXPECT_FALSE(linked->Eof());
+        EXPECT_TRUE(linked->Bof()) << c.records;
+    }
+}
+
+TEST_F(VornPartData, RefreshByBindsLevelsAndRefusesOnesBeyondTheLast)
+{
+    kivtest::GroupRun group({{"K", ttNone}}, 2);
+    group.Env.Run = &run;
+    int format = 0; // any compiled string: only its presence counts here
+    TVornDatas part, report;
+    addData(part, "Q1", 1);
+    addData(part, "Q2", 1)->RefreshFormat = &format;
+    part.GetItem(1)->RefreshLevel = 1;
+    addData(report, "R1", 1)->RefreshFormat = &format;
+    report.GetItem(0)->RefreshLevel = -1;
+    addData(report, "R2", 1)->RefreshLevel = 5; // no REFRESHBY: not looked at
+    const TRefreshBinding binding = BindRefreshBy(group.Env, &part, &report);
+    EXPECT_TRUE(binding.PartDatasByLevel);
+    EXPECT_FALSE(binding.PartDatasEachRow);
+    EXPECT_EQ(binding.PartLevels, std::vector<bool>({false, true}));
+    EXPECT_TRUE(binding.ReportDatasEachRow);
+    EXPECT_FALSE(binding.ReportDatasByLevel);
+    EXPECT_TRUE(group.Part.PartDatasByLevel);
+    EXPECT_TRUE(errors.empty());
+
+    part.GetItem(1)->RefreshLevel = 2;
+    EXPECT_THROW(BindRefreshBy(group.Env, &part, &report), EAbort);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0],
+        QString::fromUtf8("Индекс номера группировки 2 в RefreshBy выходит за пределы массива"));
 }
 
 } // namespace vornpreparetest
