@@ -18,14 +18,35 @@ bool flagsMatch(std::int32_t flags, std::int32_t allOf, std::int32_t anyOf)
     return anyOf == kNoFlagTest || (flags & anyOf) != 0;
 }
 
-enum class TListAnswer { Silent, Included, Excluded };
-
-TListAnswer namesColumn(std::string_view letter, std::string_view field, std::string_view list)
+// One candidate key: its key number, flag word and field list; absent when it is no key.
+struct TCandidate
 {
-    bool included = false;
-    if (FindInFieldList(0, 0, letter, field, list, included) < 0)
-        return TListAnswer::Silent;
-    return included ? TListAnswer::Included : TListAnswer::Excluded;
+    int Key = -1;
+    std::int32_t Flags = 0;
+    AnsiString List;
+};
+
+// Walks the candidates from last to first: the first whose key, flags and list name the column,
+// after skip of them, decides. The index, -1 when none names it or an exclusion decided.
+template<class Get>
+int decidingKey(int last, int first, std::string_view letter, std::string_view field, int key,
+    int skip, std::int32_t allOf, std::int32_t anyOf, std::int32_t &lastFlags, Get candidate)
+{
+    for (int i = last; i >= first; --i) {
+        const TCandidate c = candidate(i);
+        if (c.Key != key || !flagsMatch(c.Flags, allOf, anyOf))
+            continue;
+        bool included = false;
+        if (FindInFieldList(0, 0, letter, field, c.List, included) < 0)
+            continue;
+        if (skip > 0) {
+            --skip;
+            continue;
+        }
+        lastFlags = c.Flags;
+        return included ? i : -1;
+    }
+    return -1;
 }
 
 } // namespace
@@ -37,25 +58,15 @@ int TColumnKeyLookup::FindKeyForField(std::string_view letter, std::string_view 
     if (!pars)
         return -1;
     // The last occurrence is the key whose handler is running.
-    const int first = std::max(0, m_run.ResetKeyIndex);
-    for (int i = int(pars->Executed.size()) - 2; i >= first; --i) {
-        const TVornExecuted &occurrence = pars->Executed[std::size_t(i)];
-        const TVornPar *token = pars->GetItem(occurrence.Position);
-        if (!token || token->Kind != kVornTopKey || token->KeyIndex != key
-            || !flagsMatch(occurrence.Flags, allOf, anyOf))
-            continue;
-        const TListAnswer answer
-            = namesColumn(letter, field, pars->GetText(occurrence.Position + 1));
-        if (answer == TListAnswer::Silent)
-            continue;
-        if (skip > 0) {
-            --skip;
-            continue;
-        }
-        LastKeyFlags = occurrence.Flags;
-        return answer == TListAnswer::Included ? i : -1;
-    }
-    return -1;
+    return decidingKey(int(pars->Executed.size()) - 2, std::max(0, m_run.ResetKeyIndex), letter,
+        field, key, skip, allOf, anyOf, LastKeyFlags, [pars](int i) {
+            const TVornExecuted &occurrence = pars->Executed[std::size_t(i)];
+            const TVornPar *token = pars->GetItem(occurrence.Position);
+            if (!token || token->Kind != kVornTopKey)
+                return TCandidate {};
+            return TCandidate {
+                token->KeyIndex, occurrence.Flags, pars->GetText(occurrence.Position + 1)};
+        });
 }
 
 bool TColumnKeyLookup::KeyArgForField(std::string_view letter, std::string_view field, int key,
@@ -85,24 +96,14 @@ bool TColumnKeyLookup::FindPrepKeyForField(std::string_view letter, std::string_
     LastPrepKey = nullptr;
     if (!m_prepArgs)
         return false;
-    for (int i = m_prepArgs->Count() - 1; i >= 0; --i) {
-        const TprepArgsKey &entry = m_prepArgs->GetItem(i);
-        if (entry.PrepKeyNo != key || !flagsMatch(entry.PrepFlag, allOf, anyOf))
-            continue;
-        const TListAnswer answer = namesColumn(letter, field, entry.PrepText1);
-        if (answer == TListAnswer::Silent)
-            continue;
-        if (skip > 0) {
-            --skip;
-            continue;
-        }
-        LastKeyFlags = entry.PrepFlag;
-        if (answer == TListAnswer::Excluded)
-            return false;
-        LastPrepKey = &entry;
-        return true;
-    }
-    return false;
+    const int found = decidingKey(m_prepArgs->Count() - 1, 0, letter, field, key, skip, allOf,
+        anyOf, LastKeyFlags, [this](int i) {
+            const TprepArgsKey &entry = m_prepArgs->GetItem(i);
+            return TCandidate {entry.PrepKeyNo, entry.PrepFlag, entry.PrepText1};
+        });
+    if (found >= 0)
+        LastPrepKey = &m_prepArgs->GetItem(found);
+    return found >= 0;
 }
 
 bool TColumnKeyLookup::PrepKeyArgForField(std::string_view letter, std::string_view field, int key,
