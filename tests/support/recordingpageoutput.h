@@ -79,7 +79,7 @@ public:
 class GroupRun
 {
 public:
-    GroupRun(const std::vector<std::pair<const char *, kiv::TTtlType>> &columns, int levels)
+    GroupRun(const std::vector<std::pair<std::string, kiv::TTtlType>> &columns, int levels)
         : Cols(nullptr, levels)
         , Groups(nullptr)
         , Env {nullptr, Groups, Cols, Part, RunState, SavedTotals, SavedHeads, Out, nullptr}
@@ -89,7 +89,7 @@ public:
             Groups.Add();
         for (const auto &[name, total] : columns) {
             kiv::TCol *column = Cols.Add();
-            column->Alias = "A";
+            column->Alias = kiv::AnsiString("A"); // moved: GCC 12 -O3 misreads a literal here
             column->FieldName = name;
             column->TotalType = total;
         }

@@ -159,7 +159,7 @@ TEST(VornGroupBreaks, LevelRulesDecideWhereGroupsEndAndWhatRowsShow)
     };
     for (const auto &c : cases) {
         GroupRun run({{"K", ttNone}, {"V", ttSum}}, 2);
-        run.Groups.GetItem(1)->FieldsText = "K";
+        run.Groups.GetItem(1)->FieldsText = AnsiString("K");
         run.Groups.GetItem(1)->ShowHead = true;
         c.setup(run);
         try {
@@ -402,7 +402,7 @@ TEST_F(VornGroupPrepare, EachRowLevelHasNoKeysAndNewHeadByNamesALevel)
 {
     const struct
     {
-        const char *newHeadBy;
+        AnsiString newHeadBy;
         int newTableNo;
     } cases[] = {{"", 0}, {"2", 2}, {"0", 0}, {"l", 2}, {"A.K", 0}, {"9", 0}};
     for (const auto &c : cases) {
@@ -410,7 +410,7 @@ TEST_F(VornGroupPrepare, EachRowLevelHasNoKeysAndNewHeadByNamesALevel)
         g.Env.Run = &run;
         g.Groups.EachRowLevel = 1;
         g.Groups.GetItem(1)->FieldsText = "EACHROW";
-        g.Groups.GetItem(2)->FieldsText = "L";
+        g.Groups.GetItem(2)->FieldsText = AnsiString("L");
         g.Part.NewHeadBy = c.newHeadBy;
         PrepareLevels(g.Env);
         EXPECT_TRUE(g.Groups.GetItem(1)->KeyCols.empty()) << c.newHeadBy;
@@ -428,7 +428,7 @@ TEST_F(VornGroupPrepare, PackVarsAttachByTheirClearByLevel)
     for (int i = 0; i < 5; ++i) {
         packs[std::size_t(i)].Fields = clearBy[i];
         packs[std::size_t(i)].ElemText = "old";
-        packs[std::size_t(i)].ColName = "K";
+        packs[std::size_t(i)].ColName = AnsiString("K");
     }
     group.Env.PackVars = &packs;
     PrepareLevels(group.Env);

@@ -171,7 +171,7 @@ TEST(VornPrepareFlags, SavedHeadsAndThePreviewPassPerKeysAndFormat)
             [](auto &r, auto &) {
                 r.Groups.GetItem(1)->UseTotal = true;
                 r.Groups.GetItem(1)->TextSlots[std::size_t(TextSlotIndex(false, true, 2))].Text
-                    = "t";
+                    = AnsiString("t");
             },
             rtText, true, true},
         {"ROWSLESS on the tail",
