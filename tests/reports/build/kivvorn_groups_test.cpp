@@ -92,6 +92,33 @@ TEST(VornGroupBreaks, ThePreviewPassWritesNothingAndSavesOneEntryPerBreak)
     }
 }
 
+TEST(VornGroupBreaks, EveryRegionIsItsOwnTableWithNewHeadBy)
+{
+    TwoLevels run;
+    run.Part.NewHeadBy = "1";
+    run.Part.NeedsPreview = true;
+    run.Cols.GetItem(1)->AutoFit = true;
+    PrepareLevels(run.Env);
+    run.Pass(kTwelve, false);
+    // Each region change closes a table: its widths are measured and a new head opened.
+    EXPECT_EQ(run.Out.Log, Log({"AUTOWIDTHS", "AUTOWIDTHS"}));
+    ASSERT_EQ(run.SavedHeads.Count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(run.SavedHeads.GetItem(i)->HeadCols.Count(), 1) << i;
+        EXPECT_EQ(run.SavedHeads.GetItem(i)->HeadCols.GetItem(0).SavedCol, run.Cols.GetItem(1));
+    }
+    run.Out.Log.clear();
+    run.Pass(kTwelve, true);
+    int joins = 0;
+    for (const std::string &line : run.Out.Log)
+        joins += line == "JOIN";
+    EXPECT_EQ(joins, 2);
+    EXPECT_EQ(run.Part.CurSavedHead, 2);
+    // A city change starts no table.
+    EXPECT_EQ(run.Out.Log[4], "TAIL 2 N,a,2 =3");
+    EXPECT_EQ(run.Out.Log[5], "HEAD 2 N,b,3");
+}
+
 TEST(VornGroupBreaks, LevelRulesDecideWhereGroupsEndAndWhatRowsShow)
 {
     const auto kv = [](const char *k, int v) { return std::vector<Variant> {k, v}; };
