@@ -41,7 +41,11 @@ template<class Body> bool guardEntryPoint(Body &&body) noexcept
 // when it takes them.
 template<class Callable> auto guarded(Callable callable)
 {
-    return [callable = std::move(callable)](auto &&...args) mutable {
+    // The constraint lets connect() see which argument counts the callable takes; without it the
+    // slot would claim to take any, and a compiler that checks the body while probing fails there.
+    return [callable = std::move(callable)](auto &&...args) mutable requires(
+        std::is_invocable_v<Callable &, decltype(args)...> || std::is_invocable_v<Callable &>)
+    {
         guardEntryPoint([&] {
             if constexpr (std::is_invocable_v<Callable &, decltype(args)...>)
                 callable(std::forward<decltype(args)>(args)...);

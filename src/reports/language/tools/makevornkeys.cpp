@@ -80,7 +80,8 @@ bool isIdentifier(const std::string &s)
 std::vector<Token> tokenize(const std::vector<std::pair<int, std::string>> &lines)
 {
     std::vector<Token> tokens;
-    for (const auto &[number, text] : lines) {
+    for (const auto &[lineNumber, text] : lines) {
+        const int number = lineNumber; // clang before 16 cannot capture a structured binding
         std::string word;
         const auto flush = [&] {
             if (!word.empty())
