@@ -37,21 +37,25 @@ template<class Body> bool guardEntryPoint(Body &&body) noexcept
     }
 }
 
+namespace detail {
+// Calls the callable with the arguments when it takes them, else without. A function template of
+// its own, so that the call left out is never checked (clang checks it in a nested lambda).
+template<class Callable, class... Args> void callWithOrWithout(Callable &callable, Args &&...args)
+{
+    if constexpr (std::is_invocable_v<Callable &, Args...>)
+        callable(std::forward<Args>(args)...);
+    else
+        callable();
+}
+} // namespace detail
+
 // A slot for connect() that runs the callable under guardEntryPoint, with the signal's arguments
 // when it takes them.
 template<class Callable> auto guarded(Callable callable)
 {
-    // The constraint lets connect() see which argument counts the callable takes; without it the
-    // slot would claim to take any, and a compiler that checks the body while probing fails there.
-    return [callable = std::move(callable)](auto &&...args) mutable requires(
-        std::is_invocable_v<Callable &, decltype(args)...> || std::is_invocable_v<Callable &>)
-    {
-        guardEntryPoint([&] {
-            if constexpr (std::is_invocable_v<Callable &, decltype(args)...>)
-                callable(std::forward<decltype(args)>(args)...);
-            else
-                callable();
-        });
+    return [callable = std::move(callable)](auto &&...args) mutable {
+        guardEntryPoint(
+            [&] { detail::callWithOrWithout(callable, std::forward<decltype(args)>(args)...); });
     };
 }
 
