@@ -7,6 +7,7 @@ set -euo pipefail
 out=
 depfile=
 compiler=
+command=() # the compiler's own command line, without the launchers before it
 prev=
 for arg in "$@"; do
     [ "$prev" != -o ] || out=$arg
@@ -14,6 +15,7 @@ for arg in "$@"; do
     case "$arg" in
         *clang++*) [ -n "$compiler" ] || compiler=$arg ;;
     esac
+    [ -z "$compiler" ] || command+=("$arg")
     prev=$arg
 done
 case "$out" in
@@ -27,7 +29,7 @@ case "$out" in
         # the build folder, every file the compiler read), so that a clone elsewhere hits too.
         sum=$({
             "$compiler" --version
-            printf '%s\n' "$@" | sed "s|$PWD|.|g"
+            printf '%s\n' "${command[@]}" | sed "s|$PWD|.|g"
             sed -e 's/\\$//' "$depfile" | tr ' ' '\n' | grep -v -e '^$' -e ':$' | xargs cat
         } | md5sum)
         ;;
