@@ -18,7 +18,10 @@ mkdir -p "$CCACHE_DIR"
 
 build_seconds() {
     # The build log's last end time, in milliseconds from the build's start.
-    awk -F'\t' '!/^#/ && $2 > m { m = $2 } END { printf "%.0f", m / 1000 }' "$1/build/.ninja_log"
+    # (CI builds in build-clang since it builds with clang; older revisions in build.)
+    local log
+    log=$(ls "$1"/build*/.ninja_log | head -n 1)
+    awk -F'\t' '!/^#/ && $2 > m { m = $2 } END { printf "%.0f", m / 1000 }' "$log"
 }
 
 run() {
@@ -33,7 +36,8 @@ run() {
     fi
     end=$(date +%s)
     echo "$name: .ci/run $((end - start)) s ($status), build $(build_seconds "$clone") s"
-    rm -rf "$clone/build"
+    cp "$(ls "$clone"/build*/.ninja_log | head -n 1)" "$work/$name.ninja_log" || true
+    rm -rf "$clone"
 }
 
 echo "revision $rev on CPUs $cpus; logs in $work"

@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
 # Builds everything (with AddressSanitizer and UndefinedBehaviorSanitizer; the benchmarks are
 # compiled, not run) and runs every test against a private PostgreSQL server. Extra arguments go to
-# ctest (for example -L unit). KIV_WERROR=ON makes compiler warnings errors (CI's configuration).
+# ctest (for example -L unit). KIV_WERROR=ON makes compiler warnings errors (CI's configuration);
+# KIV_COMPILER=clang builds with clang instead of the system's default compiler.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 cd "$repo"
-build=${KIV_BUILD_DIR:-$repo/build}
+# Another compiler builds in a folder of its own (build-clang), so that neither build is redone.
+compiler=${KIV_COMPILER:-default}
+if [ "$compiler" = default ]; then
+    build=${KIV_BUILD_DIR:-$repo/build}
+else
+    build=${KIV_BUILD_DIR:-$repo/build-$compiler}
+fi
 
 bash scripts/setup-deps.sh
 bash scripts/check-format.sh
@@ -19,7 +26,14 @@ if [ "$sanitize" = OFF ]; then
 else
     build_type=${KIV_BUILD_TYPE:-Debug}
 fi
-cmake -S . -B "$build" -G Ninja -DKIV_SANITIZE="$sanitize" -DKIV_BUILD_BENCH=ON \
+compilers=()
+case "$compiler" in
+    default) ;;
+    clang) compilers=(-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14) ;;
+    gcc) compilers=(-DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++) ;;
+    *) echo "KIV_COMPILER: gcc or clang, not '$compiler'" >&2; exit 2 ;;
+esac
+cmake -S . -B "$build" -G Ninja "${compilers[@]}" -DKIV_SANITIZE="$sanitize" -DKIV_BUILD_BENCH=ON \
     -DCMAKE_BUILD_TYPE="$build_type" -DCMAKE_COMPILE_WARNING_AS_ERROR="${KIV_WERROR:-OFF}" >/dev/null
 # The launcher set up in CMakeLists.txt logs every compile of this build folder here.
 rm -f "$build/ccache-stats.log"

@@ -29,7 +29,8 @@ const QImage &device96()
 
 const QFontMetrics *CellTextMetrics::metricsFor(const TCanvas *canvas)
 {
-    if (typeid(textMeasurer()) != typeid(FontMetricsMeasurer))
+    const TextMeasurer &measurer = textMeasurer();
+    if (typeid(measurer) != typeid(FontMetricsMeasurer))
         return nullptr;
     const TFont *font = canvas->Font();
     const QFont base = QGuiApplication::font();

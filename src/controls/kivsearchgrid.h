@@ -76,7 +76,7 @@ public:
         return dynamic_cast<TKIVSearchVector *>(TKIVGridVectors::Items(index));
     }
     // A vector per searchable property of the data set's list that is a field of the data set.
-    void CreateDefaultVectors();
+    void CreateDefaultVectors() override;
 
 protected:
     using TKIVGridVectors::TKIVGridVectors;

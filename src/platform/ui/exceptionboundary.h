@@ -37,17 +37,25 @@ template<class Body> bool guardEntryPoint(Body &&body) noexcept
     }
 }
 
+namespace detail {
+// Calls the callable with the arguments when it takes them, else without. A function template of
+// its own, so that the call left out is never checked (clang checks it in a nested lambda).
+template<class Callable, class... Args> void callWithOrWithout(Callable &callable, Args &&...args)
+{
+    if constexpr (std::is_invocable_v<Callable &, Args...>)
+        callable(std::forward<Args>(args)...);
+    else
+        callable();
+}
+} // namespace detail
+
 // A slot for connect() that runs the callable under guardEntryPoint, with the signal's arguments
 // when it takes them.
 template<class Callable> auto guarded(Callable callable)
 {
     return [callable = std::move(callable)](auto &&...args) mutable {
-        guardEntryPoint([&] {
-            if constexpr (std::is_invocable_v<Callable &, decltype(args)...>)
-                callable(std::forward<decltype(args)>(args)...);
-            else
-                callable();
-        });
+        guardEntryPoint(
+            [&] { detail::callWithOrWithout(callable, std::forward<decltype(args)>(args)...); });
     };
 }
 

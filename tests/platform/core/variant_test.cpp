@@ -361,7 +361,8 @@ TEST(VariantBasics, copiesAreIndependentAndSmall)
     Variant c = std::move(a);
     EXPECT_TRUE(a.isEmpty());
     EXPECT_EQ(c.textRef(), u"текст"_s);
-    c = c;
+    const Variant &same = c;
+    c = same;
     EXPECT_EQ(c.textRef(), u"текст"_s);
 }
 

@@ -37,7 +37,7 @@ TEST(SqlCancelRequest, aSendThatDoesNotReturnHoldsUpNobodyAndOwnsWhatItUses)
         std::promise<void> &freed;
         ~Handle() { freed.set_value(); }
     };
-    auto handle = std::make_shared<Handle>(freed);
+    auto handle = std::shared_ptr<Handle>(new Handle {freed});
     const std::weak_ptr<Handle> watched = handle;
     std::shared_ptr<SqlCancelRequest> request = SqlCancelRequest::start(
         [handle = std::move(handle), answered = answer.get_future().share()] { answered.wait(); });

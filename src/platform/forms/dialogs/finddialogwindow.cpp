@@ -109,7 +109,7 @@ FindDialogWindow::FindDialogWindow(const FindDialogRequest &request, QWidget *pa
     WidgetMessagePresenter::placeDialog(*this, request.position);
 }
 
-FindDialogEvent FindDialogWindow::event(FindDialogEvent::Kind kind, TFindOption flag) const
+FindDialogEvent FindDialogWindow::eventFor(FindDialogEvent::Kind kind, TFindOption flag) const
 {
     FindDialogEvent made;
     made.kind = kind;
@@ -139,7 +139,7 @@ void FindDialogWindow::send(FindDialogEvent::Kind kind, TFindOption flag)
 {
     if (!m_sink)
         return;
-    const FindDialogEvent made = event(kind, flag);
+    const FindDialogEvent made = eventFor(kind, flag);
     // The sink may free this window: nothing of it is touched afterwards.
     const FindDialogSink sink = m_sink;
     guardEntryPoint([&] { sink(made); });

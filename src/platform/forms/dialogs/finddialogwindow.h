@@ -26,7 +26,7 @@ public:
     // Hides the window without handing a closing (the program closed it).
     void closeQuietly();
     // What the window would hand back now for the given kind.
-    FindDialogEvent event(FindDialogEvent::Kind kind, TFindOption flag) const;
+    FindDialogEvent eventFor(FindDialogEvent::Kind kind, TFindOption flag) const;
 
 private:
     void send(FindDialogEvent::Kind kind, TFindOption flag);
