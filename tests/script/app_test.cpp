@@ -130,7 +130,7 @@ TEST_F(App, LoadMessagesAreWhatAFailingBuildLeaves)
     RegisterClass(TLoadClearingBox::classInfo());
     TLoadClearingBox::clearing = kivApp;
     addSource({{u"Целая"_s, u".Good:TScriptTestBox\n..Низ"_s}, {u"Низ"_s, u"Text = 'низ'"_s},
-        {u"Сломанная"_s, u".Bad:TScriptTestBox\nNumber = 'x'"_s},
+        {u"Сломанная"_s, u".Fine:TScriptTestBox\n\n.Bad:TScriptTestBox\nNumber = 'x'"_s},
         {u"Чистка"_s, u".Clearing:TLoadClearingBox\nClear = 1"_s}});
     kivApp->ExecuteScript(target, u"Целая"_s);
     EXPECT_EQ(kivApp->GetLoadMessages(), QStringList {});
