@@ -122,7 +122,11 @@ TEST_F(DbObjDM, theDemoFoldersBuildTheirPanelsIntoTheWindow)
         ASSERT_NE(listDM, nullptr);
         ASSERT_NE(listDM->ObjTable(), nullptr);
         EXPECT_EQ(GetDataSetListID(listDM->ObjTable()), u"контрагенты"_s);
-        listDM->ObjTable()->Open();
+        try {
+            listDM->ObjTable()->Open();
+        } catch (const Exception &e) {
+            ADD_FAILURE() << qPrintable(e.message());
+        }
         EXPECT_TRUE(listDM->ObjTable()->Active());
         EXPECT_GT(listDM->ObjTable()->RecordCount(), 0);
         EXPECT_NE(listDM->ObjTable()->FindField(u"NAME"_s), nullptr);
