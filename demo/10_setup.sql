@@ -151,7 +151,8 @@ end
 -- The object window's panels. Every panel script is built between "..ПанельПеред" and
 -- "..ПанельПосле" into the content panel, each read into it as a whole: each of the three puts
 -- one named label at the top (its Top keeps the three in the order of the build). A list folder's panel holds an
--- object data module "ObjDM" and a label; the grid frame follows with "Grid frame, select form
+-- object data module "ObjDM" (its object table given the folder's list and its select
+-- parameters) and a label; the grid frame follows with "Grid frame, select form
 -- and the small frames".
 insert into setup_scripts (rootid, script) values
     ('..ПанельПеред', $s$object Панель: TPanel
@@ -170,6 +171,8 @@ end$s$),
 end$s$),
     ('Единицы.Панель', $s$object Панель: TPanel
   object ObjDM: TObjDM
+    ObjTable.ListID = 'единицы'
+    ObjTable.SPExec.Params = ':FILTER, :ORDER'
   end
   object МеткаПанели: TLabel
     Top = 20
@@ -179,6 +182,8 @@ end$s$),
 end$s$),
     ('Контрагенты.Панель', $s$object Панель: TPanel
   object ObjDM: TObjDM
+    ObjTable.ListID = 'контрагенты'
+    ObjTable.SPExec.Params = ':FILTER, :ORDER'
   end
   object МеткаПанели: TLabel
     Top = 20
@@ -188,6 +193,8 @@ end$s$),
 end$s$),
     ('Документы.Панель', $s$object Панель: TPanel
   object ObjDM: TObjDM
+    ObjTable.ListID = 'документы'
+    ObjTable.SPExec.Params = ':FILTER, :ORDER'
   end
   object МеткаПанели: TLabel
     Top = 20

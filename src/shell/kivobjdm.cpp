@@ -1,6 +1,7 @@
 #include "shell/kivobjdm.h"
 
 #include "controls/accesscontrols.h"
+#include "controls/kivctrls.h"
 #include "data/datasets/kivdshelpers.h"
 #include "data/forms/tkivdatasource.h"
 #include "env/trootenv.h"
@@ -102,8 +103,7 @@ void showBuiltControls(TWinControl *panel)
 
 bool isSplitterPanel(const TComponent *component)
 {
-    const ClassInfo *splitter = GetClass(QString::fromUtf16(kSplitterPanelClass));
-    return component && splitter && component->InheritsFrom(splitter);
+    return dynamic_cast<const TSplitterPanel *>(component) != nullptr;
 }
 
 } // namespace
@@ -411,14 +411,7 @@ TWinControl *TObjDM::ensureContentPanel()
 {
     if (m_contentPanel)
         return m_contentPanel;
-    const ClassInfo *cls = GetClass(QString::fromUtf16(kSplitterPanelClass));
-    TComponent *made = cls ? cls->create(m_client) : nullptr;
-    auto *panel = dynamic_cast<TCustomPanel *>(made);
-    if (!panel) {
-        if (made)
-            made->Free();
-        panel = TPanel::Create(m_client);
-    }
+    TSplitterPanel *panel = TSplitterPanel::Create(m_client);
     panel->SetBevelOuter(bvNone);
     panel->SetVisible(showContent());
     if (clientIsSplitter() && m_client->Align() == alClient) {

@@ -69,9 +69,6 @@ inline constexpr char16_t kFormLoadError[] = u"Ошибка загрузки ф�
 // Performed on the main form after an object opened in a window of its own; nothing handles it.
 inline constexpr std::uint32_t AMObjectWindowOpened = 0x5770;
 
-// The class of the content panel when it is registered; a plain panel stands in without it.
-inline constexpr char16_t kSplitterPanelClass[] = u"TSplitterPanel";
-
 // The data module behind an object window: it holds the object table and, whenever the table's
 // current object changes, rebuilds the window (its client) around the object from the stored
 // panel and form scripts. Its delete, edit and insert actions follow the rows' permissions.

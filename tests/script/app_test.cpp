@@ -102,6 +102,53 @@ TEST_F(App, TheNameStackAndTheLineAfterSuccessErrorsAndIncludes)
     EXPECT_FALSE(ScriptBuild().ErrorFlag);
 }
 
+// A box whose "Clear" clears the application's load messages while it is read, as a window
+// rebuilt in the middle of a build does.
+class TLoadClearingBox : public TComponent
+{
+    KIV_CLASS(TLoadClearingBox, TComponent)
+
+public:
+    static void describe(ClassBuilder<TLoadClearingBox> &c)
+    {
+        c.prop(u"Clear"_s, &TLoadClearingBox::clear, &TLoadClearingBox::setClear);
+    }
+    static inline IrApp *clearing = nullptr;
+    int clear() const { return 0; }
+    void setClear(int)
+    {
+        if (clearing)
+            clearing->ClearLoadMessages();
+    }
+
+protected:
+    using TComponent::TComponent;
+};
+
+TEST_F(App, LoadMessagesAreWhatAFailingBuildLeaves)
+{
+    RegisterClass(TLoadClearingBox::classInfo());
+    TLoadClearingBox::clearing = kivApp;
+    addSource({{u"Целая"_s, u".Good:TScriptTestBox\n..Низ"_s}, {u"Низ"_s, u"Text = 'низ'"_s},
+        {u"Сломанная"_s, u".Fine:TScriptTestBox\n\n.Bad:TScriptTestBox\nNumber = 'x'"_s},
+        {u"Чистка"_s, u".Clearing:TLoadClearingBox\nClear = 1"_s}});
+    kivApp->ExecuteScript(target, u"Целая"_s);
+    EXPECT_EQ(kivApp->GetLoadMessages(), QStringList {});
+    kivApp->ExecuteScript(target, u"Сломанная"_s);
+    EXPECT_EQ(kivApp->GetLoadMessages(), QStringList {u"Сломанная"_s});
+    EXPECT_EQ(kivApp->GetMessageNumber(), kivApp->Line());
+    EXPECT_GT(kivApp->GetMessageNumber(), 0);
+    kivApp->ClearLoadMessages();
+    EXPECT_EQ(kivApp->GetLoadMessages(), QStringList {});
+    // Cleared under a build that started over a name: the list is not padded back to it.
+    EXPECT_EQ(kivApp->GetScriptText(u"Внешняя"_s), QString());
+    kivApp->ExecuteScript(target, u"Чистка"_s);
+    EXPECT_EQ(made().last(), u"Clearing"_s);
+    EXPECT_EQ(kivApp->GetLoadMessages(), QStringList {});
+    TLoadClearingBox::clearing = nullptr;
+    UnRegisterClass(TLoadClearingBox::classInfo());
+}
+
 TEST_F(App, ScriptTextsInTheApplicationServerModes)
 {
     struct Row

@@ -1,11 +1,15 @@
+#include "controls/kivctrls.h"
 #include "data/datasets/kivdshelpers.h"
 #include "demologinrun.h"
+#include "env/kivenvintf.h"
+#include "env/trootenv.h"
 #include "platform/forms/actions/tcustomaction.h"
 #include "platform/forms/containers/tcustompanel.h"
 #include "platform/forms/controls/tcustomlabel.h"
 #include "script/app/getkivapp.h"
 #include "script/app/tkivapp.h"
 #include "script/app/tkivroot.h"
+#include "script/appfixture.h"
 #include "shell/kivobjdm.h"
 
 #include <QCoreApplication>
@@ -23,6 +27,28 @@ using namespace Qt::StringLiterals;
 class DbObjDM : public shelltest::DemoLoginRun
 {
 protected:
+    // A "TreeDM" under the root over the navigation tree's list, building into a client panel
+    // that fills the work area of the window (the login panel put away).
+    static void makeTreeModule(TBrowForm *form, TKIVRoot *root, TPanel *&client, TObjDM *&dm)
+    {
+        auto *area = dynamic_cast<TWinControl *>(form->FindComponent(u"BrowFormPanel"_s));
+        auto *login = dynamic_cast<TControl *>(form->FindComponent(u"FormPanel"_s));
+        ASSERT_NE(area, nullptr);
+        ASSERT_NE(login, nullptr);
+        login->SetVisible(false);
+        form->SetBounds(0, 0, 480, 240);
+        client = TPanel::Create(form);
+        client->SetAlign(alClient);
+        client->SetParent(area);
+        dm = TObjDM::Create(root);
+        dm->SetName(u"TreeDM"_s);
+        dm->SetClient(client);
+        dm->ViewClientAction->SetChecked(true);
+        TDataSet *table = dm->ObjTable();
+        ASSERT_NE(table, nullptr);
+        SetDataSetListID(table, u"дерево_элемент"_s);
+        SetProcParamsOf(table, u":Ident, :FILTER, :TOP, :ID"_s);
+    }
     // Positions the table on the node and lets the main window run its queue.
     static void gotoNode(TObjDM *dm, int node)
     {
@@ -49,6 +75,27 @@ protected:
     }
 };
 
+// The settings panel of the main window: records the load messages it is handed.
+class TRecordingSetupPanel : public TComponent, public IrSetupFr
+{
+    KIV_CLASS(TRecordingSetupPanel, TComponent)
+
+public:
+    static void describe(ClassBuilder<TRecordingSetupPanel> &c) { c.implements<IrSetupFr>(); }
+    QStringList lastLines;
+    std::vector<int> numbers;
+    QStringList texts;
+    void ShowLoadMessages(const QString &lastLine, int number, const QString &messages) override
+    {
+        lastLines.append(lastLine);
+        numbers.push_back(number);
+        texts.append(messages);
+    }
+
+protected:
+    using TComponent::TComponent;
+};
+
 TEST_F(DbObjDM, theDemoFoldersBuildTheirPanelsIntoTheWindow)
 {
     runLoggedIn([this](TBrowForm *form) {
@@ -56,35 +103,34 @@ TEST_F(DbObjDM, theDemoFoldersBuildTheirPanelsIntoTheWindow)
         ASSERT_NE(app, nullptr);
         TKIVRoot *root = app->LastRoot();
         ASSERT_NE(root, nullptr);
-        // The work area of the window, the login panel put away.
-        auto *area = dynamic_cast<TWinControl *>(form->FindComponent(u"BrowFormPanel"_s));
-        auto *login = dynamic_cast<TControl *>(form->FindComponent(u"FormPanel"_s));
-        ASSERT_NE(area, nullptr);
-        ASSERT_NE(login, nullptr);
-        login->SetVisible(false);
-        form->SetBounds(0, 0, 480, 240);
-        TPanel *client = TPanel::Create(form);
-        client->SetAlign(alClient);
-        client->SetParent(area);
-        TObjDM *dm = TObjDM::Create(root);
-        dm->SetName(u"TreeDM"_s);
-        dm->SetClient(client);
-        dm->ViewClientAction->SetChecked(true);
-        TDataSet *table = dm->ObjTable();
-        ASSERT_NE(table, nullptr);
-        SetDataSetListID(table, u"дерево_элемент"_s);
-        SetProcParamsOf(table, u":Ident, :FILTER, :TOP, :ID"_s);
+        TPanel *client = nullptr;
+        TObjDM *dm = nullptr;
+        ASSERT_NO_FATAL_FAILURE(makeTreeModule(form, root, client, dm));
 
         // The counterparties' folder: its panel between the two common ones.
         gotoNode(dm, 2);
         TWinControl *panel = dm->ContentPanel();
         ASSERT_NE(panel, nullptr);
+        EXPECT_NE(dynamic_cast<TSplitterPanel *>(panel), nullptr);
         EXPECT_EQ(shown(), QStringList {});
         EXPECT_TRUE(panel->Visible());
         for (const bool asShown : {false, true})
             EXPECT_EQ(labelsOf(panel, asShown),
                 (QStringList {u"Перед панелью"_s, u"Контрагенты"_s, u"После панели"_s}));
-        EXPECT_NE(dynamic_cast<TObjDM *>(panel->FindComponent(u"ObjDM"_s)), nullptr);
+        // The panel's own object module is over the folder's list and opens it.
+        auto *listDM = dynamic_cast<TObjDM *>(panel->FindComponent(u"ObjDM"_s));
+        ASSERT_NE(listDM, nullptr);
+        ASSERT_NE(listDM->ObjTable(), nullptr);
+        EXPECT_EQ(GetDataSetListID(listDM->ObjTable()), u"контрагенты"_s);
+        try {
+            listDM->ObjTable()->Open();
+        } catch (const Exception &e) {
+            ADD_FAILURE() << qPrintable(e.message());
+        }
+        EXPECT_TRUE(listDM->ObjTable()->Active());
+        EXPECT_GT(listDM->ObjTable()->RecordCount(), 0);
+        EXPECT_NE(listDM->ObjTable()->FindField(u"NAME"_s), nullptr);
+        EXPECT_EQ(shown(), QStringList {});
         EXPECT_EQ(root->MasterListID(), u"контрагенты"_s);
         const QString folder = QCoreApplication::applicationDirPath() + u"/"_s
             + QStringLiteral(KIV_SHELL_TEST_OUTPUT);
@@ -114,6 +160,54 @@ TEST_F(DbObjDM, theDemoFoldersBuildTheirPanelsIntoTheWindow)
         gotoNode(dm, 7);
         EXPECT_EQ(app->RootCount(), roots + 1);
         EXPECT_EQ(app->LastRoot()->MasterScriptID(), u".Контрагенты.Окно"_s);
+        dm->Free();
+        client->Free();
+    });
+}
+
+// A stored panel that fails to build: what the application object's build left reaches the
+// settings panel (the failing script's name, the line it stopped at), and the panels around it
+// are built still.
+TEST_F(DbObjDM, aFailingStoredPanelReportsItsLoadMessagesToTheSettingsPanel)
+{
+    runLoggedIn([this](TBrowForm *form) {
+        TKIVApp *app = KIVAppIfAny();
+        ASSERT_NE(app, nullptr);
+        TKIVRoot *root = app->LastRoot();
+        ASSERT_NE(root, nullptr);
+        IrMainF *mainF = RootService<IrMainF>();
+        ASSERT_NE(mainF, nullptr);
+        TPanel *client = nullptr;
+        TObjDM *dm = nullptr;
+        ASSERT_NO_FATAL_FAILURE(makeTreeModule(form, root, client, dm));
+        TRecordingSetupPanel *setup = TRecordingSetupPanel::Create(nullptr);
+        ASSERT_FALSE(mainF->HasSetupPanel()); // the demo registers none
+        mainF->AttachSetupPanel(setup);
+        ASSERT_TRUE(mainF->HasSetupPanel());
+        // The newest script source wins: it breaks the counterparties' panel on its line 3.
+        TDataSet *broken = hostingtest::scriptTable(nullptr,
+            {{u"Контрагенты.Панель"_s,
+                u"object Панель: TPanel\n  object Сломанная: TНетТакогоКласса\n  end\nend"_s}});
+        app->AddScriptDataSet(broken);
+
+        gotoNode(dm, 2);
+        ASSERT_NE(dm->ContentPanel(), nullptr);
+        EXPECT_EQ(labelsOf(dm->ContentPanel(), false),
+            (QStringList {u"Перед панелью"_s, u"После панели"_s}));
+        EXPECT_FALSE(shown().isEmpty()); // the build's own error box
+        ASSERT_EQ(setup->lastLines.size(), 1);
+        EXPECT_EQ(setup->lastLines.front(), u"Контрагенты.Панель"_s);
+        EXPECT_EQ(setup->numbers.front(), app->Line());
+        EXPECT_EQ(setup->texts.front(), u"Контрагенты.Панель"_s);
+
+        // A folder whose panel builds cleanly reports nothing.
+        app->RemoveScriptDataSet(broken);
+        gotoNode(dm, 1);
+        EXPECT_EQ(setup->lastLines.size(), 1);
+        EXPECT_TRUE(app->GetLoadMessages().isEmpty());
+        mainF->DetachSetupPanel(setup);
+        setup->Free();
+        broken->Free();
         dm->Free();
         client->Free();
     });

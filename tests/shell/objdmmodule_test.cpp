@@ -1,3 +1,4 @@
+#include "controls/kivctrls.h"
 #include "data/datasets/kivdshelpers.h"
 #include "data/forms/tkivdatasource.h"
 #include "env/kivenvintf.h"
@@ -195,15 +196,6 @@ public:
 
 protected:
     using TForm::TForm;
-};
-
-// A stand-in of the splitter panel for the tests that need the class before it is registered.
-class TSplitterPanel : public TPanel
-{
-    KIV_CLASS(TSplitterPanel, TPanel)
-
-protected:
-    using TPanel::TPanel;
 };
 
 // One object row's columns.
@@ -632,10 +624,6 @@ TEST_F(ObjDM, permissionColumnsShowAndHideTheActions)
 // the content checked.
 TEST_F(ObjDM, theContentPanelAndItsPlace)
 {
-    const bool registerSplitter = GetClass(QString::fromUtf16(kSplitterPanelClass)) == nullptr;
-    if (registerSplitter)
-        RegisterClass(TSplitterPanel::classInfo());
-    const ClassInfo *splitter = GetClass(QString::fromUtf16(kSplitterPanelClass));
     struct Case
     {
         const char *name;
@@ -656,7 +644,7 @@ TEST_F(ObjDM, theContentPanelAndItsPlace)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         TWinControl *place = c.splitterClient
-            ? static_cast<TWinControl *>(static_cast<TCustomPanel *>(splitter->create(form)))
+            ? static_cast<TWinControl *>(TSplitterPanel::Create(form))
             : static_cast<TWinControl *>(TPanel::Create(form));
         place->SetAlign(c.clientAlign);
         place->SetParent(form);
@@ -672,7 +660,7 @@ TEST_F(ObjDM, theContentPanelAndItsPlace)
         ASSERT_NE(panel, nullptr);
         EXPECT_EQ(panel->Owner(), place);
         EXPECT_EQ(panel->Parent(), place);
-        EXPECT_TRUE(panel->InheritsFrom(splitter));
+        EXPECT_NE(dynamic_cast<TSplitterPanel *>(panel), nullptr);
         EXPECT_EQ(static_cast<TCustomPanel *>(panel)->BevelOuter(), bvNone);
         EXPECT_EQ(panel->Align(), c.align);
         if (c.height > 0) {
@@ -696,8 +684,6 @@ TEST_F(ObjDM, theContentPanelAndItsPlace)
     EXPECT_FALSE(dm->ContentPanel()->Visible());
     app->buildsNothing = false;
     module.reset();
-    if (registerSplitter)
-        UnRegisterClass(TSplitterPanel::classInfo());
 }
 
 // A failing panel script: the attention box with its prefix, and the form script is still

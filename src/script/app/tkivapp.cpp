@@ -199,7 +199,8 @@ TComponent *TKIVApp::ExecuteScript(TComponent *component, const QString &name)
         if (TComponent *built = BuildFilePair(this, component, trimmed))
             component = built;
     m_line = ScriptBuild().LineCounter;
-    if (!ScriptBuild().ErrorFlag)
+    // The list may have been cleared meanwhile (a window rebuilt by a build): never grown.
+    if (!ScriptBuild().ErrorFlag && m_names.size() > depth)
         m_names.resize(depth);
     return component;
 }

@@ -88,6 +88,12 @@ public:
             m_names.removeLast();
     }
     int GetLine() override { return m_line; }
+    // The load messages are what the builds leave on the name stack: a failing script's name
+    // (with what it included) stays there, a good build takes its names off again; their number
+    // is the script line where the last build ended.
+    QStringList GetLoadMessages() override { return m_names; }
+    void ClearLoadMessages() override { m_names.clear(); }
+    int GetMessageNumber() override { return m_line; }
     IrAppRoot *GetCurrentRoot() override;
     IrAppRoot *GetComponentRoot(TComponent *component) override;
     TComponent *RunScript(TComponent *component, const QString &name) override;
