@@ -63,7 +63,10 @@ TAutoWidth &TAutoWidths::Add(int width)
 TCol::TCol(TCols *owner)
     : Owner(owner)
 {
-    LevelTotals.resize(std::size_t(std::max(1, owner ? owner->LevelCount : 1)));
+    const auto levels = std::size_t(std::max(1, owner ? owner->LevelCount : 1));
+    LevelTotals.resize(levels);
+    HeadCellProps.resize(levels);
+    TotalCellProps.resize(levels);
 }
 
 TCol::~TCol() = default;
@@ -122,12 +125,20 @@ void TCol::Assign(const TCol &s)
     MaxLines = s.MaxLines;
     VisibleNo = s.VisibleNo;
     RedNegatives = s.RedNegatives;
-    HeadMarginLeft = s.HeadMarginLeft;
-    HeadMarginRight = s.HeadMarginRight;
-    HeadRotation = s.HeadRotation;
-    TotalMarginLeft = s.TotalMarginLeft;
-    TotalMarginRight = s.TotalMarginRight;
-    TotalRotation = s.TotalRotation;
+    // Element by element into the column's own arrays, which keep their level count.
+    const auto copyProps = [](std::vector<TCellProp> &to, const std::vector<TCellProp> &from) {
+        for (std::size_t i = 0; i < std::min(to.size(), from.size()); ++i)
+            to[i] = from[i];
+    };
+    copyProps(HeadCellProps, s.HeadCellProps);
+    copyProps(TotalCellProps, s.TotalCellProps);
+    BodyCellProp = s.BodyCellProp;
+    MarkCellProp = s.MarkCellProp;
+    LevelMarkCellProp = s.LevelMarkCellProp;
+    // The next cell's properties stay the same kind of the column's own.
+    CurCellProp = s.CurCellProp == &s.MarkCellProp ? &MarkCellProp
+        : s.CurCellProp == &s.LevelMarkCellProp    ? &LevelMarkCellProp
+                                                   : &BodyCellProp;
     SideSepLines = s.SideSepLines;
     SideSepLeft = s.SideSepLeft;
     SideSepRight = s.SideSepRight;
@@ -255,14 +266,20 @@ int TCol::measured(const AnsiString &text, bool total) const
 {
     const TRF *run = Owner ? Owner->Owner : nullptr;
     const int type = run ? run->ReportType : rtNone;
-    const TCharMetrics *metrics = Owner ? Owner->Metrics : nullptr;
+    const std::vector<TCellProp> &levels = total ? TotalCellProps : HeadCellProps;
+    const TCellProp &props = levels.empty() ? EmptyCellProp : levels.front();
+    // The font of the level-0 cell when it was measured, else the report's default font.
+    const TCharMetrics *metrics = props.TextSize;
+    if (!metrics && Owner)
+        metrics = Owner->Metrics;
     if (!isMarkup(type) || !metrics)
         return longestLine(text);
-    const int rotation = total ? TotalRotation : HeadRotation;
+    const int rotation = props.Rotation == kRotationNotSet ? 0 : props.Rotation;
     const double width = type == rtRTF ? RtfTextWidth(*metrics, rotation, text)
                                        : HtmlTextWidth(*metrics, rotation, text);
-    return (total ? TotalMarginLeft : HeadMarginLeft) + int(width)
-        + (total ? TotalMarginRight : HeadMarginRight);
+    // A side that is not set (< 0) adds nothing.
+    return std::max<int>(0, props.Margins.Left) + int(width)
+        + std::max<int>(0, props.Margins.Right);
 }
 
 void TCol::SampleCellWidth()

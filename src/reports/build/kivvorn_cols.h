@@ -9,6 +9,7 @@
 #include "platform/core/variant.h"
 #include "reports/build/kivvorn_layout.h"
 #include "reports/language/kivvorncore.h"
+#include "reports/output/kivvornstyles.h"
 
 #include <functional>
 #include <memory>
@@ -109,9 +110,12 @@ public:
     int MaxLines = -1;
     int VisibleNo = 0;
     bool RedNegatives = false;
-    // The measures of the markup formats' head and total cells (level 0).
-    int HeadMarginLeft = 0, HeadMarginRight = 0, HeadRotation = 0;
-    int TotalMarginLeft = 0, TotalMarginRight = 0, TotalRotation = 0;
+    // Cell properties of the head and total cells, one per level (level 0 sets the markup
+    // formats' measures: margins, font and rotation); of body cells, and after row and level
+    // marks. CurCellProp: the properties of the column's next cell (one of the column's own).
+    std::vector<TCellProp> HeadCellProps, TotalCellProps;
+    TCellProp BodyCellProp, MarkCellProp, LevelMarkCellProp;
+    TCellProp *CurCellProp = &BodyCellProp;
     int SideSepLines = 0;
     AnsiString SideSepLeft, SideSepRight;
     int VertSepLines = 0;

@@ -197,9 +197,9 @@ AnsiString EvalFieldRef(TFormatCommands &commands, const TFieldRef &ref, bool in
     return result;
 }
 
-AnsiString EvalFieldRefNested(TFormatCommands &commands, const AnsiString &text)
+AnsiString EvalFieldRefNested(TFormatCommands &commands, const AnsiString &text, bool intMode)
 {
-    return EvalFieldRef(commands, ParseFieldRef(TrimText(text)));
+    return EvalFieldRef(commands, ParseFieldRef(TrimText(text)), intMode);
 }
 
 AnsiString EvalCaption(TFormatCommands &commands, const AnsiString &text)
@@ -219,9 +219,11 @@ AnsiString EvalCaption(TFormatCommands &commands, const AnsiString &text)
 
 void InstallFieldRefResolver()
 {
-    SetFormatFieldResolver([](TFormatCommands &commands, TComTypes type, const AnsiString &arg) {
-        return type == ctCap ? EvalCaption(commands, arg) : EvalFieldRefNested(commands, arg);
-    });
+    SetFormatFieldResolver(
+        [](TFormatCommands &commands, TComTypes type, const AnsiString &arg, bool intMode) {
+            return type == ctCap ? EvalCaption(commands, arg)
+                                 : EvalFieldRefNested(commands, arg, intMode);
+        });
 }
 
 } // namespace kiv

@@ -30,7 +30,9 @@ TKeyedFind FindKeyedRecord(
 
 // "[prefix~][FORMAT:][alias.]field[?key=value]". Errors 22 (field) and 25 (alias) end the run.
 AnsiString EvalFieldRef(TFormatCommands &commands, const TFieldRef &ref, bool intMode = false);
-AnsiString EvalFieldRefNested(TFormatCommands &commands, const AnsiString &text);
+// intMode: the integer text of the value, for a nested width (0 without a value).
+AnsiString EvalFieldRefNested(
+    TFormatCommands &commands, const AnsiString &text, bool intMode = false);
 // "alias.field" (alias A without a point): the report column's caption.
 AnsiString EvalCaption(TFormatCommands &commands, const AnsiString &text);
 

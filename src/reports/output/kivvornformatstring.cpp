@@ -14,6 +14,10 @@
 #include "reports/output/kivvorncells.h"
 #include "reports/output/kivvornoutput.h"
 
+#include <charconv>
+#include <climits>
+#include <cstdint>
+
 namespace kiv {
 
 namespace {
@@ -62,6 +66,18 @@ constexpr std::array<TCommandRow, 30> kCommands {{
 bool widthFirst(TComTypes type)
 {
     return type > ctNone && type <= ctVar && kCommands[std::size_t(type)].WidthFirst;
+}
+
+// A nested width's integer from its text; not a number (or out of range) gives 0.
+int intOfText(const AnsiString &text)
+{
+    const AnsiString trimmed = TrimText(text);
+    std::int64_t value = 0;
+    const char *end = trimmed.data() + trimmed.size();
+    const auto [at, error] = std::from_chars(trimmed.data(), end, value);
+    if (error != std::errc() || at != end || value < INT_MIN || value > INT_MAX)
+        return 0;
+    return int(value);
 }
 
 TFormatFieldResolver &fieldResolver()
@@ -855,7 +871,10 @@ void TFormatCommands::Run(int index)
         break;
     case ctCap:
     case ctStar:
-        r = fieldResolver() ? fieldResolver()(*this, c.Type, arg(c, 0)) : AnsiString();
+        r = fieldResolver() ? fieldResolver()(*this, c.Type, arg(c, 0), c.IntMode) : AnsiString();
+        // Of the two only a field reference gives a nested width; a caption's counts as 0.
+        if (c.IntMode)
+            c.IntResult = c.Type == ctStar ? intOfText(r) : 0;
         break;
     case ctTrunc: {
         const int w = width(c);

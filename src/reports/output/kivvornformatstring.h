@@ -64,8 +64,9 @@ int CommandArgCount(TComTypes type);
 TComTypes IdentifyCommand(std::string_view text, std::size_t from);
 
 // Field references (*) and captions (CAP) are evaluated by the build library's resolver.
-using TFormatFieldResolver
-    = std::function<AnsiString(TFormatCommands &commands, TComTypes type, const AnsiString &arg)>;
+// intMode: the reference gives the width of its parent command, as the text of an integer.
+using TFormatFieldResolver = std::function<AnsiString(
+    TFormatCommands &commands, TComTypes type, const AnsiString &arg, bool intMode)>;
 void SetFormatFieldResolver(TFormatFieldResolver resolver);
 
 struct TFormatCommand

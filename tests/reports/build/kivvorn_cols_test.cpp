@@ -96,6 +96,65 @@ TEST(VornColWidths, HeadTextWidthIsTheLongestTrimmedLineInText)
     EXPECT_EQ(col->AutoWidth(), 9);
 }
 
+// A font whose every character is the given width in twips.
+TTextSize evenFont(int width, int height)
+{
+    TTextSize font;
+    font.CharWidths.fill(width);
+    font.Height = height;
+    return font;
+}
+
+// The markup formats measure head and total texts with the level-0 cell properties: their
+// margins, their font (else the report's) and their rotation; text formats count characters.
+TEST(VornColWidths, MarkupWidthsUseTheLevelZeroCellProperties)
+{
+    const TTextSize report = evenFont(100, 200);
+    TTextSize cellFont = evenFont(150, 300);
+    const struct
+    {
+        const char *name;
+        int format;
+        bool total;
+        int left, right; // -1: not set
+        bool ownFont;
+        int rotation; // kRotationNotSet: not set
+        int width;
+    } cases[] = {
+        {"html, nothing set", rtHTML, false, -1, -1, false, kRotationNotSet, 400},
+        {"html, margins", rtHTML, false, 30, 45, false, kRotationNotSet, 475},
+        {"rtf, the cell's font", rtRTF, false, -1, 10, true, kRotationNotSet, 610},
+        {"html, turned: one line is the height x 20", rtHTML, false, 5, 5, false, 90,
+            5 + 200 * 20 + 5},
+        {"flat ods, total cell", rtFlatODS, true, 20, -1, true, kRotationNotSet, 20 + 150 * 4},
+        {"text counts characters", rtText, false, 30, 45, true, 90, 4},
+    };
+    for (const auto &c : cases) {
+        TRF run;
+        run.RepFormat = c.format;
+        TCols cols(&run, 2);
+        cols.Metrics = &report;
+        cols.RowsOfLevel = [](int) { return 1; };
+        TCol *col = cols.Add();
+        ASSERT_EQ(col->HeadCellProps.size(), 2u);
+        ASSERT_EQ(col->TotalCellProps.size(), 2u);
+        col->Caption = "abcd";
+        col->DataType = ftInteger;
+        col->TotalType = ttSum;
+        col->LevelTotals[1].Sum = 1234;
+        TCellProp &props = c.total ? col->TotalCellProps[0] : col->HeadCellProps[0];
+        props.Margins.Left = std::int16_t(c.left);
+        props.Margins.Right = std::int16_t(c.right);
+        props.TextSize = c.ownFont ? &cellFont : nullptr;
+        props.Rotation = std::int16_t(c.rotation);
+        // The other cell kind and level 1 never count.
+        (c.total ? col->HeadCellProps[0] : col->TotalCellProps[0]).Margins.Left = 999;
+        col->HeadCellProps[1].Margins.Left = 999;
+        col->TotalCellProps[1].Margins.Left = 999;
+        EXPECT_EQ(c.total ? col->TotalTextWidth(1) : col->HeadTextWidth(), c.width) << c.name;
+    }
+}
+
 TEST(VornColTotals, EveryKindWithZeroDivisorsGivingTheSum)
 {
     TCols cols(nullptr, 2);
@@ -313,6 +372,40 @@ TEST(VornColsAssign, SettingsAndValuesAreCopiedAndTheFormulaShared)
     EXPECT_FALSE(copy->Placed);
     EXPECT_EQ(copy->CalcProps.Formula, source->CalcProps.Formula);
     EXPECT_EQ(source->CalcProps.Formula.use_count(), 2);
+}
+
+// The cell properties are copied per level into the copy's own arrays, and the next cell's
+// properties point at the copy's own property of the same kind, never into the source.
+TEST(VornColsAssign, CellPropertiesAreTheCopysOwn)
+{
+    TCols cols(nullptr, 2);
+    TCols fewer(nullptr, 1);
+    TCol *source = cols.Add();
+    source->HeadCellProps[1].FontName = "Head1";
+    source->TotalCellProps[0].FontSize = 24;
+    source->BodyCellProp.BgColor = 7;
+    source->MarkCellProp.FontColor = 8;
+    source->LevelMarkCellProp.FontColor = 9;
+    TCellProp TCol::*const kinds[]
+        = {&TCol::BodyCellProp, &TCol::MarkCellProp, &TCol::LevelMarkCellProp};
+    for (TCellProp TCol::*kind : kinds) {
+        source->CurCellProp = &(source->*kind);
+        TCol *copy = cols.Add();
+        copy->Assign(*source);
+        EXPECT_EQ(copy->CurCellProp, &(copy->*kind));
+        EXPECT_EQ(copy->HeadCellProps[1].FontName, "Head1");
+        EXPECT_EQ(copy->TotalCellProps[0].FontSize, 24);
+        EXPECT_EQ(copy->BodyCellProp.BgColor, 7);
+        EXPECT_EQ(copy->MarkCellProp.FontColor, 8);
+        EXPECT_EQ(copy->LevelMarkCellProp.FontColor, 9);
+        copy->HeadCellProps[1].FontName = "changed";
+        EXPECT_EQ(source->HeadCellProps[1].FontName, "Head1");
+    }
+    // A column of a list with fewer levels keeps its own level count.
+    TCol *single = fewer.Add();
+    single->Assign(*source);
+    EXPECT_EQ(single->HeadCellProps.size(), 1u);
+    EXPECT_EQ(single->TotalCellProps[0].FontSize, 24);
 }
 
 TEST(VornCalcCols, InsertSortedIsStable)

@@ -102,6 +102,27 @@ TEST_F(VornFieldRefs, ReferencesReadTheCurrentRecordOfTheirDataSet)
     EXPECT_TRUE(amount == "1.50" || amount == "1,50") << amount;
 }
 
+// A reference as the width of its parent reads the field's integer value; no record or no
+// value gives 0.
+TEST_F(VornFieldRefs, NestedWidthsReadTheFieldAsAnInteger)
+{
+    const struct
+    {
+        const char *text;
+        const char *expected;
+    } cases[] = {
+        {"[L[*A.ID];x]", "x    "},
+        {"[R[*A.ID?ID=7];ab]", "     ab"},
+        {"[L[*A.ID?ID=99];x]", ""},
+        {"[L[*LOOK.K?K=1];x]", ""},
+    };
+    for (const auto &c : cases) {
+        data("Q1").First();
+        EXPECT_EQ(eval(c.text), c.expected) << c.text;
+    }
+    EXPECT_EQ(errors, 0);
+}
+
 TEST_F(VornFieldRefs, AnUncachedKeyedLookupScansAndStaysOnTheRecord)
 {
     const struct

@@ -86,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(KeyTexts, ReportCorpus, testing::ValuesIn(corpusTexts()
 // prints in run/NAME.expected: "exit N", then "stderr:" and the run's messages, then "stdout:" and
 // the report list with each file's content. The time of a key in
 // the debugging trace is written as "N". Texts named "db-..." need the demo database and run in
-// the db test; texts named "vars_..." run with "--vars" (the variables after "stdout:").
+// the db test; texts named "vars_..." run with "--vars" (the variables after "stdout:"); the
+// sample files of run/NAME.in are in the folder during the run.
 
 QString runFolder()
 {
@@ -133,6 +134,38 @@ QByteArray runPrinted(const QString &keyFile, const QString &folder, const QStri
 class ReportRunCorpus : public ReportCorpus
 { };
 
+// The sample files of run/NAME.in are copied into the run's folder before the run and removed
+// after it, so that only what the text wrote is compared.
+class InputFiles
+{
+public:
+    InputFiles(const QString &keyFile, const QString &folder)
+        : m_folder(folder)
+    {
+        const QString inputs = keyFile.chopped(4) + u".in"_s;
+        if (!QFileInfo(inputs).isDir())
+            return;
+        for (const QString &name : filesUnder(inputs)) {
+            m_names.append(name);
+            QDir().mkpath(QFileInfo(folder + u'/' + name).absolutePath());
+            m_copied = QFile::copy(inputs + u'/' + name, folder + u'/' + name) && m_copied;
+        }
+    }
+    // False when a sample file could not be copied.
+    bool copied() const { return m_copied; }
+    // Removes the samples (a text may have changed them: they go all the same).
+    void remove() const
+    {
+        for (const QString &name : m_names)
+            QFile::remove(m_folder + u'/' + name);
+    }
+
+private:
+    QString m_folder;
+    QStringList m_names;
+    bool m_copied = true;
+};
+
 // The files a text leaves in its folder are compared byte for byte with those of run/NAME.files
 // (none when there is no such folder).
 void compareProducedFiles(const QString &expectedFolder, const QString &folder)
@@ -163,7 +196,11 @@ TEST_P(ReportRunCorpus, RunsAsExpected)
     const QString keyFile = runFolder() + u'/' + QString::fromStdString(GetParam());
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    compareWithExpected(keyFile.chopped(4) + u".expected"_s, runPrinted(keyFile, folder.path()));
+    const InputFiles inputs(keyFile, folder.path());
+    ASSERT_TRUE(inputs.copied());
+    const QByteArray printed = runPrinted(keyFile, folder.path());
+    inputs.remove();
+    compareWithExpected(keyFile.chopped(4) + u".expected"_s, printed);
     compareProducedFiles(keyFile.chopped(4) + u".files"_s, folder.path());
 }
 
@@ -178,8 +215,12 @@ TEST_P(DbReportRunCorpus, RunsAsExpected)
     const QString keyFile = runFolder() + u'/' + QString::fromStdString(GetParam());
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    compareWithExpected(keyFile.chopped(4) + u".expected"_s,
-        runPrinted(keyFile, folder.path(), QString::fromStdString(kivtest::demoConnectionText())));
+    const InputFiles inputs(keyFile, folder.path());
+    ASSERT_TRUE(inputs.copied());
+    const QByteArray printed
+        = runPrinted(keyFile, folder.path(), QString::fromStdString(kivtest::demoConnectionText()));
+    inputs.remove();
+    compareWithExpected(keyFile.chopped(4) + u".expected"_s, printed);
     compareProducedFiles(keyFile.chopped(4) + u".files"_s, folder.path());
 }
 

@@ -13,6 +13,7 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -349,10 +350,14 @@ class ResolverTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetFormatFieldResolver([this](TFormatCommands &, TComTypes type, const AnsiString &arg) {
-            ++calls;
-            return AnsiString(type == ctStar ? "v" : "c") + arg + std::to_string(calls);
-        });
+        SetFormatFieldResolver(
+            [this](TFormatCommands &, TComTypes type, const AnsiString &arg, bool intMode) {
+                ++calls;
+                // A width asked of a reference: what its name has after "W".
+                if (intMode)
+                    return AnsiString(arg.substr(std::min(arg.size(), arg.find('W') + 1)));
+                return AnsiString(type == ctStar ? "v" : "c") + arg + std::to_string(calls);
+            });
         run.RepFormat = rtText;
     }
     void TearDown() override { SetFormatFieldResolver(nullptr); }
@@ -360,6 +365,26 @@ protected:
     TRF run;
     int calls = 0;
 };
+
+// A field reference as the width of its parent gives an integer; a caption, a variable or a
+// reference that is no integer counts as 0.
+TEST_F(ResolverTest, NestedWidthsComeOnlyFromFieldReferences)
+{
+    const Case cases[] = {
+        {"[L[*A.W3];x]", "x  "},
+        {"[R[*A.W5];ab]", "   ab"},
+        {"[L[*A.Wx];x]", ""},
+        {"[L[*A.W 4 ];x]", "x   "},
+        {"[L[CAP A.W3];x]", ""},
+        {"[L[=W];x]", ""},
+    };
+    for (const Case &c : cases) {
+        const auto commands = CompileFormatString(c.text, &run, false);
+        AnsiString result;
+        commands->Apply(result, 10, 10, 10, false, -1);
+        EXPECT_EQ(result, c.expected) << c.text;
+    }
+}
 
 TEST_F(ResolverTest, PreparedColumnValuesStayThroughLaterWidths)
 {
