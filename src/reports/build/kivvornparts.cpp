@@ -354,12 +354,11 @@ bool TBuildRun::FindData(TRF &, std::string_view name, TVornData *&data)
 
 TDataSet *TBuildRun::FindPartDataSet(TRF &, std::string_view alias)
 {
-    // The current part's own data sets first: a part may reuse an alias of the report.
-    TVornData *data = nullptr;
-    if (auto *partDatas = CurPart ? CurPart->List<TVornDatas>(TPartList::Datas) : nullptr)
+    // The report's named tables first, then the current part's data sets.
+    TVornData *data = Datas ? Datas->FindByAliasNoCase(alias) : nullptr;
+    if (auto *partDatas = CurPart ? CurPart->List<TVornDatas>(TPartList::Datas) : nullptr;
+        !data && partDatas)
         data = partDatas->FindByAliasNoCase(alias);
-    if (!data && Datas)
-        data = Datas->FindByAliasNoCase(alias);
     return data ? data->DataSet() : nullptr;
 }
 
