@@ -6,6 +6,7 @@
 #include "reports/build/kivvornparquery.h"
 #include "reports/language/kivvornerrors.h"
 #include "reports/language/kivvornfiles.h"
+#include "reports/language/kivvornlib.h"
 #include "reports/language/kivvornpars.h"
 
 #include <QDir>
@@ -336,6 +337,29 @@ void TBuildRun::Destroying(TRF &run)
 void TBuildRun::JoinPages(TRF &)
 {
     // The pages' rows come with the page layout; until then there is nothing to join.
+}
+
+bool TBuildRun::FindData(TRF &, std::string_view name, TVornData *&data)
+{
+    const AnsiString upper = StrUpper(name);
+    const TVornDatas *partDatas = CurPart ? CurPart->List<TVornDatas>(TPartList::Datas) : nullptr;
+    const int index = DataLetterIndex(upper);
+    if (partDatas && index >= 0 && index < partDatas->Count()) {
+        data = partDatas->GetItem(index);
+        return true;
+    }
+    data = Datas ? Datas->FindByAlias(upper) : nullptr;
+    return false;
+}
+
+TDataSet *TBuildRun::FindPartDataSet(TRF &, std::string_view alias)
+{
+    // The report's named tables first, then the current part's data sets.
+    TVornData *data = Datas ? Datas->FindByAliasNoCase(alias) : nullptr;
+    if (auto *partDatas = CurPart ? CurPart->List<TVornDatas>(TPartList::Datas) : nullptr;
+        !data && partDatas)
+        data = partDatas->FindByAliasNoCase(alias);
+    return data ? data->DataSet() : nullptr;
 }
 
 void InstallBuildRun()

@@ -225,6 +225,8 @@ public:
     void ResetStep(TRF &run, int step, bool continued) override;
     void Destroying(TRF &run) override;
     void JoinPages(TRF &run) override;
+    bool FindData(TRF &run, std::string_view name, TVornData *&data) override;
+    TDataSet *FindPartDataSet(TRF &run, std::string_view alias) override;
 
     TReportParts Parts;
     TReportPart *CurPart = nullptr;

@@ -5,6 +5,7 @@
 #include "platform/forms/kernel/tapplication.h"
 #include "platform/ui/tcolor.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -19,6 +20,18 @@ constexpr int kRunFormWidth = 478;
 constexpr int kRunFormHeight = 260;
 // $F7F5C8, blue-green-red: the log's pale cyan.
 constexpr TColor kLogColor = 16250312;
+
+// A run started from a modal window (a formula of the calculator, a dialog's script) shows its
+// window while that one is modal, and Qt would block the run window's keys and close button, so
+// PAUSE could never end: shown then, the run window is modal itself.
+void takeInputFromModal(TRunForm &form)
+{
+    QWidget *widget = form.Handle();
+    if (widget->isVisible())
+        return;
+    QWidget *modal = QApplication::activeModalWidget();
+    widget->setWindowModality(modal && modal != widget ? Qt::ApplicationModal : Qt::NonModal);
+}
 
 } // namespace
 
@@ -125,11 +138,13 @@ int TRunFormView::LineCount() const
 void TRunFormView::ShowLog()
 {
     m_form->reMes->SetVisible(true);
+    takeInputFromModal(*m_form);
     m_form->Show();
 }
 
 void TRunFormView::Show()
 {
+    takeInputFromModal(*m_form);
     m_form->Show();
 }
 

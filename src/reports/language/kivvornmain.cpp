@@ -147,6 +147,12 @@ void TRF::EscapeText(AnsiString &text)
     }
 }
 
+bool TRF::FindDataByName(std::string_view name, TVornData *&data)
+{
+    data = nullptr;
+    return m_extension && m_extension->FindData(*this, name, data);
+}
+
 void TRF::SetLengthUnits()
 {
     ArgUnit = muChar;
@@ -386,6 +392,7 @@ bool RunReportByKey(const AnsiString &text, std::unique_ptr<TReports> &reports,
         run->ErrorsHidden = false;
         run->OnCheckFile = nullptr;
         run->RepOpener = nullptr;
+        run->DialogOut = nullptr;
         auto pars = std::make_unique<TVornPars>(keyProcs ? keyProcs : &KeyProcs(), run.get());
         run->Pars = pars.get();
         try {

@@ -28,6 +28,7 @@ class TComponent;
 class TDataSet;
 class TDlgMems;
 class TDlgRep;
+class TVornData;
 
 // Where a run's messages are shown. The program's start-up installs the run window; without it
 // a run uses the batch view (never visible: pauses return at once, a modal show ends at once).
@@ -100,6 +101,14 @@ public:
         (void)run;
         (void)alias;
         return nullptr;
+    }
+    // The run's data set of that name (see TRF::FindDataByName); none and false by default.
+    virtual bool FindData(TRF &run, std::string_view name, TVornData *&data)
+    {
+        (void)run;
+        (void)name;
+        data = nullptr;
+        return false;
     }
     // A format string compiled for the run over a data set: each call formats its current
     // record. An empty function when there is no compiler.
@@ -264,6 +273,11 @@ public:
     AnsiString PeekArgExpanded(int ahead);
     // A text through the installed expander, as NextArgExpanded expands an argument.
     AnsiString ExpandFormat(const AnsiString &text) { return expanded(text); }
+
+    // A single letter from A to the letter of the current part's last data set: that data set
+    // of the part by position (true); any other name: the data set the report opened under it,
+    // ignoring case (false); none when missing or without the build's share of the run.
+    bool FindDataByName(std::string_view name, TVornData *&data);
 
     void ResetRunState();
     // The variables and/or a pause, as ONEXIT chose.

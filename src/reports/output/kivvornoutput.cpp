@@ -92,6 +92,20 @@ bool TOutputRun::EscapeText(TRF &run, AnsiString &text)
     return true;
 }
 
+std::function<AnsiString()> TOutputRun::CompileRecordFormat(
+    TRF &run, const AnsiString &format, TDataSet &)
+{
+    // Field references read the data set's current record by its report alias, so the string
+    // needs nothing of the data set itself; the caller walks it.
+    std::shared_ptr<TFormatCommands> commands = CompileFormatString(format, &run, false);
+    return [commands] {
+        AnsiString result;
+        if (commands)
+            commands->Apply(result, 10, 10, 10, false, -1);
+        return result;
+    };
+}
+
 TFormatStringReestrs &TOutputRun::Registry()
 {
     if (!FormatStrings)

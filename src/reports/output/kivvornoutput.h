@@ -80,6 +80,9 @@ public:
     // Styles tagged with the format, the markup line breaks taken again.
     void RepFormatChanged(TRF &run) override;
     bool EscapeText(TRF &run, AnsiString &text) override;
+    // The string compiled for the run (no escaping); each call evaluates it with widths 10.
+    std::function<AnsiString()> CompileRecordFormat(
+        TRF &run, const AnsiString &format, TDataSet &dataSet) override;
     void TakeMarkupLineBreak(const TRF &run);
 };
 

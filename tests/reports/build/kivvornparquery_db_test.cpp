@@ -9,6 +9,8 @@
 #include "reports/build/kivvorn_fieldrefs.h"
 #include "reports/build/kivvornparquery.h"
 #include "reports/build/kivvornparts.h"
+#include "reports/language/kivvorndlgkeys.h"
+#include "reports/language/kivvorndlgmodel.h"
 #include "reports/language/kivvorndriver.h"
 #include "reports/language/kivvornflowkeys.h"
 #include "reports/language/kivvornkeys.h"
@@ -37,8 +39,8 @@ protected:
         ASSERT_TRUE(kiv::datatest::connectToServer(conn.get(), kivtest::demoPgConnectionText()));
         InitRootEnv();
         reportharness::InstallReportDataSets(conn.get());
-        const TKeyProcRegistration families[]
-            = {RegisterRunControlKeys, RegisterVariableKeys, RegisterFlowKeys, RegisterDataKeys};
+        const TKeyProcRegistration families[] = {RegisterRunControlKeys, RegisterVariableKeys,
+            RegisterFlowKeys, RegisterDataKeys, RegisterDialogKeys};
         m_procs = BuildKeyProcs(families);
         InstallFormatExpander();
         InstallBuildRun();
@@ -101,6 +103,37 @@ TEST_F(DbDataKeys, MainQueriesAndCachedNamedTablesReadTheDemoTables)
         << shown();
     EXPECT_EQ(kinds, "00 2 10 1");
     EXPECT_NE(shown().find("1 Север S"), std::string::npos) << shown();
+}
+
+TEST_F(DbDataKeys, DialogTablesTakeTheirAlternativesFromReportQueries)
+{
+    // A named table and the part's data set A, found by alias in any case; the formats read
+    // the current record through field references.
+    std::vector<TDlgPair> items[4];
+    EXPECT_TRUE(run("-REPQ \"select id from rep_sales where id between 1 and 2 order by id\" "
+                    "-OPEN R \"select code, caption from rep_regions order by sortno\" "
+                    "-DIALOGSHOWING Off -DIALOG "
+                    "COMBOBOX VAR A TABLE r \"[*R.CODE]\" \"[*R.CODE]: [*R.CAPTION]\" "
+                    "COMBOBOX VAR B TABLE NOSUCH x y "
+                    "COMBOBOX VAR C TABLE R \"\" \"[*R.CAPTION]\" "
+                    "COMBOBOX VAR D TABLE a \"[*A.ID]\" \"№[*A.ID]\" "
+                    "SHOW KIND ОставлятьПослеДалее",
+        [&](TRF &rf) {
+            ASSERT_TRUE(rf.Dialog);
+            for (int i = 0; i < 4; ++i) {
+                const TDlgCell &cell = *rf.Dialog->Cells.Cell(i);
+                items[i].assign(cell.Items.begin(), cell.Items.end());
+            }
+        }))
+        << shown();
+    const auto ansi = [](const char *utf8) { return toAnsi(QString::fromUtf8(utf8)); };
+    EXPECT_EQ(items[0],
+        (std::vector<TDlgPair> {
+            {"N", ansi("N: Север")}, {"S", ansi("S: Юг")}, {"X", "X: A & B <c> \"q\""}}));
+    EXPECT_TRUE(items[1].empty());
+    EXPECT_EQ(items[2],
+        (std::vector<TDlgPair> {{"", ansi("Север")}, {"", ansi("Юг")}, {"", "A & B <c> \"q\""}}));
+    EXPECT_EQ(items[3], (std::vector<TDlgPair> {{"1", ansi("№1")}, {"2", ansi("№2")}}));
 }
 
 TEST_F(DbDataKeys, FieldsOfTableDefineAHandMadeTableLikeTheDatabaseTable)

@@ -1,6 +1,7 @@
 #include "env/trootenv.h"
 #include "keytextrun.h"
 #include "platform/core/codepage.h"
+#include "platform/db/tmemdataset.h"
 #include "reports/build/kivvorn_data.h"
 #include "reports/build/kivvorn_dataread.h"
 #include "reports/build/kivvorn_fieldrefs.h"
@@ -323,6 +324,61 @@ TEST_F(DataKeys, FieldsFromMakesOneFieldPerRecordOfAnotherTable)
     // an unknown type letter gives text, no error
     EXPECT_EQ(fields, "Code:3:1 Title:1:1 Flag:5:1 [12|text|True]");
     EXPECT_EQ(details, "0/5/fCode 1/20/fTitle 0/0/fFlag ");
+}
+
+TEST_F(DataKeys, RunFindsPartDataSetsByLetterAndReportOnesByName)
+{
+    // One part data set (A) and two named tables, one of them named B.
+    const char *text = "-REPQ \"\" FIELDS \"N i\" VALS 1 "
+                       "-OPEN B \"\" FIELDS \"X s\" VALS x -OPEN T \"\" FIELDS \"Y s\" VALS y";
+    const struct
+    {
+        const char *name;
+        bool letter; // answered true: a data set of the part by position
+        const char *want; // "part", a named table's alias, or "" for none
+    } cases[] = {
+        {"A", true, "part"},
+        {"a", true, "part"},
+        // beyond the part's last data set: a name like any other
+        {"B", false, "B"},
+        {"t", false, "T"},
+        {"C", false, ""},
+        {"NOSUCH", false, ""},
+        {"", false, ""},
+        {"AB", false, ""},
+    };
+    for (const auto &c : cases) {
+        bool letter = !c.letter;
+        std::string got = "<unset>";
+        std::string shown = "<unset>";
+        EXPECT_TRUE(run(text, [&](TRF &rf) {
+            // The dialog keys reach the data set behind a report table; two tables get one
+            // (the tables own and free them).
+            TDataSet *partSet = TMemDataSet::Create(nullptr);
+            TDataSet *namedSet = TMemDataSet::Create(nullptr);
+            TVornData *part = PartDatas(CurPart(rf)).GetItem(0);
+            part->SetDataSet(partSet);
+            RunDatas(rf).FindByAlias("T")->SetDataSet(namedSet);
+            TVornData *data = part; // overwritten by the lookup
+            letter = rf.FindDataByName(c.name, data);
+            got = !data ? "" : data == part ? "part" : data->Alias;
+            const TDataSet *set = rf.Extension()->FindPartDataSet(rf, c.name);
+            shown = !set ? "" : set == partSet ? "A" : set == namedSet ? "T" : "other";
+        })) << messages.join(u'\n').toStdString();
+        EXPECT_EQ(letter, c.letter) << c.name;
+        EXPECT_EQ(got, c.want) << c.name;
+        // By alias only, ignoring case: the part's table is named "A"; the letter rule is unused.
+        const std::string upper = QString::fromLatin1(c.name).toUpper().toStdString();
+        EXPECT_EQ(shown, upper == "A" || upper == "T" ? upper : std::string()) << c.name;
+    }
+
+    // A run without the build's share knows no data sets.
+    SetRunExtensionFactory(nullptr);
+    TRF bare;
+    TVornData stray;
+    TVornData *data = &stray;
+    EXPECT_FALSE(bare.FindDataByName("A", data));
+    EXPECT_EQ(data, nullptr);
 }
 
 TEST_F(DataKeys, LinkStoresTheKeyFieldsAndAnnouncesTheNextQuery)

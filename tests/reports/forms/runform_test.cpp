@@ -6,8 +6,10 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPixmap>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -149,4 +151,30 @@ TEST_F(RunFormTest, PauseEndsOnAKeyPress)
     EXPECT_EQ(pauses, 1);
     EXPECT_TRUE(messages.contains(u"after"_s));
     EXPECT_TRUE(messages.contains(u"ПАУЗА, НАЖМИТЕ ЛЮБУЮ КЛАВИШУ..."_s));
+}
+
+TEST_F(RunFormTest, AKeyReachesThePauseOfARunStartedFromAModalWindow)
+{
+    // A formula typed into a modal window (the calculator) starts a report: the person's key
+    // must reach the run window that the modal one would otherwise block.
+    TForm *owner = TCustomForm::CreateNew<TForm>(Application());
+    bool keyReached = false;
+    g_atDef = [&keyReached](TRF &rf, TRunForm &form) {
+        QTimer::singleShot(0, [&rf, &form, &keyReached] {
+            QTest::keyClick(form.Handle()->windowHandle(), Qt::Key_A);
+            keyReached = rf.KeyPressed;
+            if (!keyReached)
+                form.Close(); // blocked: end the pause as a stop rather than hang
+        });
+    };
+    bool done = false;
+    QTimer::singleShot(0, [&] {
+        done = run(u"-MES start -DEF x -PAUSE -MES after"_s);
+        owner->Close();
+    });
+    owner->ShowModal();
+    owner->Free();
+    EXPECT_TRUE(keyReached);
+    EXPECT_TRUE(done);
+    EXPECT_TRUE(messages.contains(u"after"_s)) << messages.join(u'|').toStdString();
 }
