@@ -141,16 +141,17 @@ TEST_F(DbDBGridDemo, TheCounterpartiesShowTheirVisibleFieldsWithTheirCaptions)
     EXPECT_GT(grid->Vectors()->Items(name)->Width(), 0);
     EXPECT_EQ(grid->ColWidths(grid->VecToLine(name)), grid->Vectors()->Items(name)->Width());
 
-    // Buffered records fill whole visible lines under the title rows (the list has a title
-    // level, so two of them).
+    // Buffered records fill every whole visible line under the title rows (the list has a title
+    // level, so two of them); the last line's own grid line may fall outside.
     QWidget *viewport = static_cast<QAbstractScrollArea *>(grid->Handle())->viewport();
     const int lineHeight = grid->DefaultRowHeight() + grid->GridLineWidth();
     int titles = 0;
     for (int row = 0; row < grid->FixedRecCount(); ++row)
         titles += grid->RowHeights(row) + grid->GridLineWidth();
+    ASSERT_EQ(grid->FixedRecCount(), 2);
     const int visible = grid->DataLink()->BufferCount();
-    EXPECT_LE(titles + visible * lineHeight, viewport->height());
-    EXPECT_GE(visible, (viewport->height() - titles) / lineHeight - (grid->FixedRecCount() - 1));
+    EXPECT_EQ(visible, (viewport->height() - titles + grid->GridLineWidth()) / lineHeight)
+        << viewport->height();
     EXPECT_EQ(grid->GetCurrentRecord(), 0);
     EXPECT_EQ(grid->GetIndicatorKind(), 2);
     EXPECT_EQ(vector(name)->GetDisplayText(), list->FieldByName(u"NAME"_s)->AsString());
