@@ -7,6 +7,8 @@
 // - A title click that sorts the million rows by another column (through the data set's sort,
 //   the record kept by its key, the glyphs and the layout renewed) beside setting the data set's
 //   sort to the same text. Target: at most 1.1x.
+// - 1,000 Down presses from the first record with the paint each asks for beside 1,000 repaints
+//   of the whole page. Target: at most 0.5x (the pixel scroll repaints one line).
 #include "controls/controlsstartup.h"
 #include "controls/kivdbgrids.h"
 #include "foundation/kivdbintf.h"
@@ -19,6 +21,7 @@
 #include "platform/forms/kernel/tcustomform.h"
 #include "platform/ui/keyboard.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
@@ -215,6 +218,45 @@ void BM_TitleClickSort(benchmark::State &state)
     page.dataSet->SetSortFieldNames(QString());
 }
 BENCHMARK(BM_TitleClickSort)->Unit(benchmark::kMillisecond);
+
+constexpr int kDownPresses = 1000;
+
+QWidget *viewportOf(TKIVDBGrid *grid)
+{
+    return static_cast<QAbstractScrollArea *>(grid->Handle())->viewport();
+}
+
+// 1,000 Down presses from the first record, each followed by the paint it asked for: from the
+// last line on, the window scrolls by one record.
+void BM_ThousandDownPresses(benchmark::State &state)
+{
+    SearchPage &page = searchPage();
+    for (auto _ : state) {
+        state.PauseTiming();
+        page.dataSet->First();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        for (int i = 0; i < kDownPresses; ++i) {
+            page.grid->PressKey(VK_DOWN, {});
+            QCoreApplication::processEvents();
+        }
+    }
+}
+BENCHMARK(BM_ThousandDownPresses)->Unit(benchmark::kMillisecond);
+
+// The yardstick: 1,000 repaints of the whole page.
+void BM_ThousandPageRepaints(benchmark::State &state)
+{
+    SearchPage &page = searchPage();
+    QWidget *viewport = viewportOf(page.grid);
+    for (auto _ : state) {
+        for (int i = 0; i < kDownPresses; ++i) {
+            viewport->update();
+            QCoreApplication::processEvents();
+        }
+    }
+}
+BENCHMARK(BM_ThousandPageRepaints)->Unit(benchmark::kMillisecond);
 
 void BM_DataSetSort(benchmark::State &state)
 {

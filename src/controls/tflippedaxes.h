@@ -97,8 +97,10 @@ public:
     void SetTopRecIndex(int index) { SetTopRecLine(index + FixedRecCount()); }
     int LeftVecIndex() const { return LeftVecLine() - FixedVecCount(); }
     void SetLeftVecIndex(int index) { SetLeftVecLine(index + FixedVecCount()); }
-    int VisibleRecCount() const { return VisibleRecLines() - FixedRecCount(); }
-    int VisibleVecCount() const { return VisibleVecLines() - FixedVecCount(); }
+    // The grid's visible counts leave the fixed lines out already: taking them off again would
+    // leave a record line empty under every title row.
+    int VisibleRecCount() const { return VisibleRecLines(); }
+    int VisibleVecCount() const { return VisibleVecLines(); }
 
     // A (vector, record) pair as (column, row), or the other way round: the swap is its own
     // inverse.

@@ -102,6 +102,14 @@ protected:
         QTest::mouseClick(viewport, Qt::LeftButton, ctrl ? Qt::ControlModifier : Qt::NoModifier,
             cell.toQRect().center());
     }
+    // The list's ID values in its order, joined by ",".
+    QString ids() const
+    {
+        QStringList seen;
+        for (list->First(); !list->Eof(); list->Next())
+            seen << list->FieldByName(u"ID"_s)->AsString();
+        return seen.join(u',');
+    }
     int glyphOf(const QString &fieldName) const
     {
         return vector(vectorOf(fieldName))->Title()->IndIndex();
@@ -133,16 +141,17 @@ TEST_F(DbDBGridDemo, TheCounterpartiesShowTheirVisibleFieldsWithTheirCaptions)
     EXPECT_GT(grid->Vectors()->Items(name)->Width(), 0);
     EXPECT_EQ(grid->ColWidths(grid->VecToLine(name)), grid->Vectors()->Items(name)->Width());
 
-    // Buffered records fill whole visible lines under the title rows (the list has a title
-    // level, so two of them).
+    // Buffered records fill every whole visible line under the title rows (the list has a title
+    // level, so two of them); the last line's own grid line may fall outside.
     QWidget *viewport = static_cast<QAbstractScrollArea *>(grid->Handle())->viewport();
     const int lineHeight = grid->DefaultRowHeight() + grid->GridLineWidth();
     int titles = 0;
     for (int row = 0; row < grid->FixedRecCount(); ++row)
         titles += grid->RowHeights(row) + grid->GridLineWidth();
+    ASSERT_EQ(grid->FixedRecCount(), 2);
     const int visible = grid->DataLink()->BufferCount();
-    EXPECT_LE(titles + visible * lineHeight, viewport->height());
-    EXPECT_GE(visible, (viewport->height() - titles) / lineHeight - (grid->FixedRecCount() - 1));
+    EXPECT_EQ(visible, (viewport->height() - titles + grid->GridLineWidth()) / lineHeight)
+        << viewport->height();
     EXPECT_EQ(grid->GetCurrentRecord(), 0);
     EXPECT_EQ(grid->GetIndicatorKind(), 2);
     EXPECT_EQ(vector(name)->GetDisplayText(), list->FieldByName(u"NAME"_s)->AsString());
@@ -178,6 +187,48 @@ TEST_F(DbDBGridDemo, ATitleClickSortsTheCounterpartiesAndShowsItsGlyph)
     std::sort(sorted.begin(), sorted.end(),
         [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     EXPECT_EQ(names, sorted);
+}
+
+// The grid's sort text goes to the procedure list's own sort: a second click sorts descending, a
+// third removes the sort; Ctrl adds columns with their directions. The rows are those of the
+// function ordered by the server (case folded, code point order, as the list compares).
+TEST_F(DbDBGridDemo, TitleClicksSortTheCounterpartiesBothWaysAsTheServerDoes)
+{
+    bind(u"Parties"_s, u"контрагенты"_s);
+    ASSERT_GE(vectorOf(u"ACTIVE"_s), 0);
+    const QString natural = ids();
+    const auto byServer = [this](const QString &order) {
+        return seenByOthers(
+            u"select string_agg(id::text, ',' order by %1) from контрагенты('', '')"_s.arg(order));
+    };
+    const QString nameAsc = u"lower(name) collate \"C\""_s;
+    const struct
+    {
+        QString column;
+        bool ctrl;
+        QString text;
+        QString order;
+        int nameGlyph;
+    } steps[] = {
+        {u"NAME"_s, false, u" NAME "_s, nameAsc, TTextGrid::kGlyphSortedAZ},
+        {u"NAME"_s, false, u" NAME DESC"_s, nameAsc + u" desc"_s, TTextGrid::kGlyphSortedZA},
+        {u"NAME"_s, false, QString(), QString(), -1},
+        {u"ACTIVE"_s, false, u" ACTIVE "_s, u"active, id"_s, -1},
+        {u"NAME"_s, true, u" ACTIVE , NAME "_s, u"active, "_s + nameAsc, TTextGrid::kGlyphSortedAZ},
+        {u"NAME"_s, true, u" ACTIVE , NAME DESC"_s, u"active, "_s + nameAsc + u" desc"_s,
+            TTextGrid::kGlyphSortedZA},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.text.toStdString());
+        list->First();
+        list->MoveBy(4);
+        const int current = list->FieldByName(u"ID"_s)->AsInteger();
+        ASSERT_NO_THROW(clickTitle(step.column, step.ctrl));
+        EXPECT_EQ(list->IndexFieldNames(), step.text);
+        EXPECT_EQ(list->FieldByName(u"ID"_s)->AsInteger(), current) << "the record is kept";
+        EXPECT_EQ(glyphOf(u"NAME"_s), step.nameGlyph);
+        EXPECT_EQ(ids(), step.order.isEmpty() ? natural : byServer(step.order));
+    }
 }
 
 // Opened with an ORDER, a Ctrl+click adds the column to the function's own order: the list is

@@ -147,11 +147,12 @@ TEST_F(DBGridGui, VectorsFollowTheFieldsAndTheLists)
 TEST_F(DBGridGui, RecordLinesAreTheFullyVisibleLinesOfTheWindow)
 {
     // 400 pixels less the title line, lines of 20 pixels.
-    // The viewport less the title line, each line with its grid line: the whole lines.
+    // The viewport less the title line, each line with its grid line: the whole lines, the last
+    // one's grid line may fall outside (here it does: 18 cells fit, 17 with their grid lines).
     QWidget *viewport = static_cast<QAbstractScrollArea *>(grid->Handle())->viewport();
     const int lineHeight = grid->DefaultRowHeight() + grid->GridLineWidth();
-    const int visible = (viewport->height() - lineHeight) / lineHeight;
-    ASSERT_EQ(visible, 17) << viewport->height();
+    const int visible = (viewport->height() - lineHeight + grid->GridLineWidth()) / lineHeight;
+    ASSERT_EQ(visible, 18) << viewport->height();
     EXPECT_EQ(grid->DataLink()->BufferCount(), visible);
     EXPECT_EQ(grid->RecordCount(), visible);
     EXPECT_EQ(grid->GetCurrentRecord(), 0);
@@ -175,7 +176,7 @@ TEST_F(DBGridGui, ResizingRecountsTheRecordLines)
     QCoreApplication::processEvents();
     const int lineHeight = grid->DefaultRowHeight() + grid->GridLineWidth();
     QWidget *viewport = static_cast<QAbstractScrollArea *>(grid->Handle())->viewport();
-    const int visible = (viewport->height() - lineHeight) / lineHeight;
+    const int visible = (viewport->height() - lineHeight + grid->GridLineWidth()) / lineHeight;
     ASSERT_LT(visible, tall);
     // Counted when the bounds change, before the viewport has its final size: within a line.
     EXPECT_LE(grid->DataLink()->BufferCount(), visible) << viewport->height();
@@ -411,21 +412,23 @@ TEST_F(DBGridGui, ARefreshPutsTheEditedRecordBackOnItsLine)
         dataSet->EnableControls();
     };
     dataSet->DisableControls();
-    dataSet->MoveBy(24);
+    // Six records below it, so that the window can move down to put it back.
+    dataSet->MoveBy(22);
     dataSet->EnableControls();
     const int bottom = grid->GetCurrentRecord() + grid->FixedRecCount();
     ASSERT_GT(bottom, 12);
     // Edited higher than the record is now, then lower.
     grid->SetEditRow(12);
     refresh();
-    EXPECT_EQ(dataSet->RecNo(), 25);
+    EXPECT_EQ(dataSet->RecNo(), 23);
     EXPECT_EQ(grid->GetCurrentRecord() + grid->FixedRecCount(), 12);
     EXPECT_EQ(grid->EditRow(), 0);
-    dataSet->MoveBy(-6);
-    ASSERT_EQ(grid->GetCurrentRecord() + grid->FixedRecCount(), 6);
+    // Still past the line count (19), so that the line is kept.
+    dataSet->MoveBy(-2);
+    ASSERT_EQ(grid->GetCurrentRecord() + grid->FixedRecCount(), 10);
     grid->SetEditRow(14);
     refresh();
-    EXPECT_EQ(dataSet->RecNo(), 19);
+    EXPECT_EQ(dataSet->RecNo(), 21);
     EXPECT_EQ(grid->GetCurrentRecord() + grid->FixedRecCount(), 14);
     EXPECT_EQ(grid->EditRow(), 0);
 

@@ -1,6 +1,7 @@
 #include "controls/tflippedaxes.h"
 #include "platform/grids/tgridgeometry.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace kiv::flippedaxes_test {
@@ -55,6 +56,34 @@ protected:
     TFlippedAxes<TGridGeometry> axes {geometry};
 };
 
+// The visible record and vector counts are the scrolled lines wholly inside the view, counted
+// here from the lines' own positions: the fixed lines are never among them and are not taken off
+// a second time.
+TEST_P(FlippedAxes, visibleCountsAreTheWholeScrolledLinesInView)
+{
+    const auto wholeLines = [](const TGridAxis &axis) {
+        int count = 0;
+        for (int line = axis.First(); line < axis.Count(); ++line) {
+            if (axis.Position(line) + axis.CellSize(line) > axis.ClientSize())
+                break;
+            ++count;
+        }
+        return count;
+    };
+    // Several whole lines on both axes, the last one cut off on neither.
+    geometry.SetDefaultRowHeight(9);
+    geometry.SetDefaultColWidth(13);
+    for (int top : {1, 3}) {
+        geometry.SetTopRow(std::max(top, geometry.FixedRows()));
+        geometry.SetLeftCol(std::max(top, geometry.FixedCols()));
+        const TGridAxis &rec = GetParam().flipped ? geometry.Cols() : geometry.Rows();
+        const TGridAxis &vec = GetParam().flipped ? geometry.Rows() : geometry.Cols();
+        ASSERT_GT(wholeLines(rec), 0);
+        EXPECT_EQ(axes.VisibleRecCount(), wholeLines(rec)) << top;
+        EXPECT_EQ(axes.VisibleVecCount(), wholeLines(vec)) << top;
+    }
+}
+
 TEST_P(FlippedAxes, readersAnswerTheAxisThatFlippedChooses)
 {
     const Setting &s = GetParam();
@@ -74,8 +103,6 @@ TEST_P(FlippedAxes, readersAnswerTheAxisThatFlippedChooses)
         s.flipped ? geometry.VisibleColCount() : geometry.VisibleRowCount());
     EXPECT_EQ(axes.VisibleVecLines(),
         s.flipped ? geometry.VisibleRowCount() : geometry.VisibleColCount());
-    EXPECT_EQ(axes.VisibleRecCount(), axes.VisibleRecLines() - recFixed());
-    EXPECT_EQ(axes.VisibleVecCount(), axes.VisibleVecLines() - vecFixed());
 
     EXPECT_EQ(axes.RecToLine(4), 4 + recFixed());
     EXPECT_EQ(axes.LineToRec(axes.RecToLine(4)), 4);

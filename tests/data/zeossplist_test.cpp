@@ -440,6 +440,53 @@ TEST_F(KivSPList, AnswersTheListInterfaces)
     EXPECT_EQ(QueryObjectInterface<IrDataSet>(data)->GetDataSet(), data);
 }
 
+// The grid's sort text: terms joined by "," (or ";"), each a field with ASC, DESC or nothing.
+TEST_F(KivSPList, TheSortTakesTheGridsTermsWithTheirDirections)
+{
+    rows(u"SELECT ID, CODE FROM t"_s, {{1, u"b"_s}, {2, u"a"_s}, {3, u"c"_s}, {4, u"A"_s}});
+    TKIVZeosSPList *data = spList();
+    data->SQL()->SetText(u"SELECT ID, CODE FROM t"_s);
+    data->Open();
+    auto *sorted = QueryObjectInterface<ISortedDataSet>(data);
+    ASSERT_NE(sorted, nullptr);
+    const auto ids = [data] {
+        QStringList seen;
+        for (data->First(); !data->Eof(); data->Next())
+            seen << data->FieldByName(u"ID"_s)->AsString();
+        return seen.join(u',');
+    };
+    const struct
+    {
+        QString text;
+        QString ids;
+    } cases[] = {
+        {u" CODE "_s, u"2,4,1,3"_s},
+        {u" CODE DESC"_s, u"3,1,2,4"_s},
+        {u" CODE DESC, ID DESC"_s, u"3,1,4,2"_s},
+        {u" CODE , ID DESC"_s, u"4,2,1,3"_s},
+        {u"code desc;id"_s, u"3,1,2,4"_s},
+        {u" CODE ASC"_s, u"2,4,1,3"_s},
+        {u" ID DESC"_s, u"4,3,2,1"_s},
+        {QString(), u"1,2,3,4"_s},
+    };
+    for (const auto &c : cases) {
+        sorted->SetSortFieldNames(c.text);
+        EXPECT_EQ(sorted->GetSortFieldNames(), c.text);
+        EXPECT_EQ(ids(), c.ids) << c.text.toStdString();
+    }
+    // A term naming no field raises naming it; the sort in force stays.
+    sorted->SetSortFieldNames(u" CODE DESC"_s);
+    try {
+        sorted->SetSortFieldNames(u" CODE , NOSUCH DESC"_s);
+        ADD_FAILURE() << "sorted by a field it does not have";
+    } catch (const Exception &error) {
+        EXPECT_TRUE(error.message().contains(u"NOSUCH"_s)) << error.message().toStdString();
+        EXPECT_FALSE(error.message().contains(u"DESC"_s)) << error.message().toStdString();
+    }
+    EXPECT_EQ(sorted->GetSortFieldNames(), u" CODE DESC"_s);
+    EXPECT_EQ(ids(), u"3,1,2,4"_s);
+}
+
 // ---- Bound to a list ----
 
 TEST_F(KivSPList, FilterAndOrderWithoutAKindTakeTheListsParameterKinds)

@@ -239,6 +239,16 @@ protected:
     explicit TDataSet(TComponent *owner);
     ~TDataSet() override;
 
+    // One key of the order IndexFieldNames asks for.
+    struct TIndexKey
+    {
+        TField *field;
+        bool descending;
+    };
+    // The keys of an index text: a ";"-list of fields, each ascending. Data sets whose index
+    // text may carry directions read them here.
+    virtual std::vector<TIndexKey> indexKeys(const QString &names) const;
+
     void runDestruction() override;
     void Notification(TComponent *component, TOperation operation) override;
     virtual void DoBeforeOpen()

@@ -295,24 +295,34 @@ void TDataSet::buildOrder()
     invalidatePositions();
 }
 
+std::vector<TDataSet::TIndexKey> TDataSet::indexKeys(const QString &names) const
+{
+    std::vector<TField *> fields;
+    GetFieldList(fields, names);
+    std::vector<TIndexKey> keys;
+    for (TField *field : fields)
+        keys.push_back({field, false});
+    return keys;
+}
+
 void TDataSet::sortOrder()
 {
     if (m_indexFieldNames.trimmed().isEmpty())
         return;
-    std::vector<TField *> fields;
-    GetFieldList(fields, m_indexFieldNames);
     struct Key
     {
         int column;
         std::uint32_t offset;
         TStoreKind kind;
+        bool descending;
     };
     std::vector<Key> keys;
-    for (const TField *field : fields) {
+    for (const TIndexKey &index : indexKeys(m_indexFieldNames)) {
+        const TField *field = index.field;
         if (field->FieldKind() != fkData && field->FieldKind() != fkInternalCalc)
             DatabaseError(DbMessage::IndexField, {field->FieldName()}, this);
         keys.push_back({field->storeColumn(), m_store.layout().offset(field->storeColumn()),
-            field->storeKind()});
+            field->storeKind(), index.descending});
     }
     // Each key compared at its offset by its kind; the generic comparison only for the kinds
     // that need it.
@@ -345,7 +355,7 @@ void TDataSet::sortOrder()
         for (const Key &key : keys) {
             const int result = order(rowA, rowB, key);
             if (result != 0)
-                return result < 0;
+                return key.descending ? result > 0 : result < 0;
         }
         return false;
     });

@@ -15,6 +15,7 @@
 #include "platform/sql/tzabstractconnection.h"
 
 #include <QByteArray>
+#include <QRegularExpression>
 
 #include <limits>
 #include <optional>
@@ -426,6 +427,28 @@ QString TZAbstractRODataset::refreshKeyFields() const
             names.append(field->FieldName());
     }
     return names.join(u';');
+}
+
+std::vector<TDataSet::TIndexKey> TZAbstractRODataset::indexKeys(const QString &names) const
+{
+    std::vector<TIndexKey> keys;
+    for (const QString &part : names.split(QRegularExpression(QStringLiteral("[,;]")))) {
+        QString name = part.trimmed();
+        if (name.isEmpty())
+            continue;
+        bool descending = false;
+        // A field of that very name wins over a name followed by a direction.
+        const qsizetype blank = name.lastIndexOf(u' ');
+        if (blank > 0 && !FindField(name)) {
+            const QString word = name.mid(blank + 1);
+            const bool asc = word.compare(u"ASC", Qt::CaseInsensitive) == 0;
+            descending = word.compare(u"DESC", Qt::CaseInsensitive) == 0;
+            if (asc || descending)
+                name = name.left(blank).trimmed();
+        }
+        keys.push_back({FieldByName(name), descending});
+    }
+    return keys;
 }
 
 void TZAbstractRODataset::InternalRefresh()

@@ -78,6 +78,9 @@ protected:
     // The fields by which Refresh finds the current row again ("A;B"); by default every data
     // field that is not a blob.
     virtual QString refreshKeyFields() const;
+    // The index text as the sort of a list: terms separated by "," or ";", each a field name
+    // with an optional ASC or DESC after it (" NAME DESC, CODE ").
+    std::vector<TIndexKey> indexKeys(const QString &names) const override;
 
     // The connection, connected; raises without one.
     TZAbstractConnection &readyConnection();
