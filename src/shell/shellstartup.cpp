@@ -11,6 +11,7 @@
 #include "shell/kivadm.h"
 #include "shell/kivbrowf.h"
 #include "shell/kivcalcf.h"
+#include "shell/kivcompdm.h"
 #include "shell/kivdatasets.h"
 #include "shell/kivdatef.h"
 #include "shell/kivdsgn.h"
@@ -49,6 +50,7 @@ const std::pair<const ClassInfo *, const char16_t *> kFormResources[] {
     {TMainDM::classInfo(), u":/forms/shell/kivmdm.txt"},
     {TObjDM::classInfo(), u":/forms/shell/kivobjdm.txt"},
     {TTreeDM::classInfo(), u":/forms/shell/kivtreedm.txt"},
+    {TCompDM::classInfo(), u":/forms/shell/kivcompdm.txt"},
     {TRootForm::classInfo(), u":/forms/shell/kivrootf.txt"},
     {TBaseForm::classInfo(), u":/forms/shell/kivbasef.txt"},
     {TPassForm::classInfo(), u":/forms/shell/kivpassf.txt"},
@@ -77,7 +79,7 @@ const std::initializer_list<const ClassInfo *> &shellClasses()
         TDescQuery::classInfo(), TKIVDescTable::classInfo(), TKIVListsTable::classInfo(),
         TKIVListFieldsTable::classInfo(), TKIVSysDesignerForm::classInfo(),
         TKIVDesignerForm::classInfo(), TSearchForm::classInfo(), TObjDM::classInfo(),
-        TTreeDM::classInfo()};
+        TTreeDM::classInfo(), TCompDM::classInfo()};
     return classes;
 }
 
@@ -119,7 +121,7 @@ void RegisterShellScriptClasses()
     RegisterScriptClasses({TBaseForm::classInfo(), TBrowForm::classInfo(), TToolButton::classInfo(),
         TKIVDataModule::classInfo(), TActionDM::classInfo(), TUtilForm::classInfo(),
         TCalculatorForm::classInfo(), TCalendarForm::classInfo(), TSearchForm::classInfo(),
-        TObjDM::classInfo(), TTreeDM::classInfo()});
+        TObjDM::classInfo(), TTreeDM::classInfo(), TCompDM::classInfo()});
 }
 
 bool AskLoginPassword(const QString &, QString &user, QString &password)

@@ -14,6 +14,7 @@
 #include "platform/db/tmemdataset.h"
 #include "platform/db/tparams.h"
 #include "platform/forms/actions/tcustomaction.h"
+#include "shell/kivcompdm.h"
 #include "shell/kivtreedm.h"
 #include "shelltesting.h"
 
@@ -37,6 +38,8 @@ public:
     static void describe(ClassBuilder<TNodeQuery> &c)
     {
         c.prop(u"UniqueKeyFields"_s, &TNodeQuery::UniqueKeyFields, &TNodeQuery::SetUniqueKeyFields);
+        c.prop(u"ListID"_s, &TNodeQuery::listId, &TNodeQuery::SetListID);
+        c.prop(u"DataSource"_s, &TNodeQuery::MasterSource, &TNodeQuery::SetMasterSource);
         c.implements<IrParamDataSet>();
         c.implements<ILocationControl>();
         c.implementsBy<ISelectProc, &TNodeQuery::exec>();
@@ -51,6 +54,7 @@ public:
     QString UniqueKeyFields() const { return m_keys; }
     void SetUniqueKeyFields(const QString &keys) { m_keys = keys; }
     QString paramText() const { return m_paramText; }
+    QString listId() const { return m_listId; }
 
     ISelectProc *exec() { return &m_executor; }
     IrDataParams *GetParams() override { return m_control; }
@@ -376,6 +380,86 @@ TEST_F(TreeDMTest, controlsComeBackForEveryListButTheObjectTable)
         EXPECT_EQ(dataSet->ControlsDisabled(), dataSet == dm->ObjTable())
             << dataSet->Name().toStdString();
     }
+}
+
+// The components' module under the last root of the application object, whose object module is
+// "ObjDM".
+class CompDMTest : public TreeDMTest
+{
+protected:
+    CompDMTest() { RootEnv()->setService<IrApp>(app.get()); }
+    ~CompDMTest() override
+    {
+        comp.reset();
+        RootEnv()->setService<IrApp>(nullptr);
+    }
+    TObjDM *addRootWithObjects()
+    {
+        TComponent *root = TFakeRoot::Create(app.get());
+        app->roots.emplace_back(root);
+        return TObjDM::Create(root);
+    }
+
+    OwnedPtr<TFakeApp> app {TFakeApp::Create(nullptr)};
+    OwnedPtr<TCompDM> comp;
+};
+
+TEST_F(CompDMTest, theElementsUnderTheLastRootsObjects)
+{
+    addRootWithObjects();
+    TObjDM *objects = addRootWithObjects(); // the last root's
+    comp.reset(TCompDM::Create(nullptr));
+    EXPECT_EQ(comp->Name(), u"CompDM"_s);
+    TDataSet *table = comp->ObjTable();
+    ASSERT_NE(query(table), nullptr);
+    EXPECT_EQ(table->DataSource(), objects->ObjDS);
+    // The text read into the module after the list was set names the elements' list.
+    EXPECT_EQ(GetDataSetListID(table), u"фп_элементы"_s);
+    EXPECT_EQ(query(table)->paramText(), u":ID, NULL, :FILTER, :ORDER"_s);
+    EXPECT_EQ(query(table)->UniqueKeyFields(), u"ID"_s);
+    EXPECT_EQ(comp->ObjDS->DataSet(), table);
+    // Kept for the stored forms: published and written as they are.
+    SetOrdProp(comp.get(), u"RefreshTree"_s, 1);
+    EXPECT_TRUE(comp->RefreshTree);
+    EXPECT_TRUE(IsPublishedProp(comp.get(), u"NoRefreshTree"_s));
+    EXPECT_EQ(GetClass(u"TCompDM"_s), TCompDM::classInfo());
+}
+
+TEST_F(CompDMTest, withoutARootOrItsObjectsThereIsNoMaster)
+{
+    comp.reset(TCompDM::Create(nullptr));
+    EXPECT_EQ(comp->ObjTable()->DataSource(), nullptr);
+    EXPECT_EQ(GetDataSetListID(comp->ObjTable()), u"фп_элементы"_s);
+    comp.reset();
+    app->roots.emplace_back(TFakeRoot::Create(app.get())); // a root without "ObjDM"
+    comp.reset(TCompDM::Create(nullptr));
+    EXPECT_EQ(comp->ObjTable()->DataSource(), nullptr);
+    comp->ObjTable()->Open();
+    EXPECT_TRUE(comp->ObjTable()->Active());
+}
+
+TEST_F(CompDMTest, aParentBeingInsertedIsPostedBeforeItsComponent)
+{
+    TObjDM *objects = addRootWithObjects();
+    comp.reset(TCompDM::Create(nullptr));
+    TDataSet *parent = objects->ObjTable();
+    parent->Open();
+    parent->Insert();
+    parent->FieldByName(u"ID"_s)->SetValue(40);
+    TDataSet *table = comp->ObjTable();
+    table->Open();
+    ASSERT_EQ(parent->State(), dsInsert);
+    table->Insert();
+    EXPECT_EQ(parent->State(), dsBrowse);
+    EXPECT_EQ(parent->RecordCount(), 1);
+    EXPECT_EQ(table->State(), dsInsert);
+    table->Cancel();
+    // A parent in edit is left as it is.
+    parent->Edit();
+    table->Insert();
+    EXPECT_EQ(parent->State(), dsEdit);
+    table->Cancel();
+    parent->Cancel();
 }
 
 } // namespace kiv::treedm_test
