@@ -4,6 +4,7 @@
 #include "script/app/getkivapp.h"
 #include "script/app/tkivapp.h"
 #include "script/app/tkivroot.h"
+#include "shell/kivcompdm.h"
 #include "shell/kivtreedm.h"
 
 #include <utility>
@@ -70,6 +71,35 @@ TEST_F(DbTreeDM, theFourProceduresAnswerTheDemoTree)
         EXPECT_EQ(table->FieldByName(u"OBJLISTID"_s)->AsString(), u"контрагенты"_s);
         dm.reset();
         EXPECT_EQ(TreeDM(), nullptr);
+    });
+}
+
+TEST_F(DbTreeDM, theComponentsOfTheLastRootsObject)
+{
+    runLoggedIn([](TBrowForm *) {
+        TKIVApp *app = KIVAppIfAny();
+        ASSERT_NE(app, nullptr);
+        TKIVRoot *root = app->LastRoot();
+        ASSERT_NE(root, nullptr);
+        OwnedPtr<TObjDM> objects {TObjDM::Create(root)};
+        TDataSet *documents = objects->ObjTable();
+        SetDataSetListID(documents, u"документы"_s);
+        SetProcParamsOf(documents, u":FILTER, :ORDER"_s);
+        documents->Open();
+        ASSERT_TRUE(documents->Locate(u"ID"_s, 1, {}));
+
+        OwnedPtr<TCompDM> comp {TCompDM::Create(nullptr)};
+        TDataSet *table = comp->ObjTable();
+        EXPECT_EQ(table->DataSource(), objects->ObjDS);
+        EXPECT_EQ(GetDataSetListID(table), u"фп_элементы"_s);
+        // The elements' list reads the components' function.
+        table->Open();
+        EXPECT_TRUE(table->Active());
+        EXPECT_EQ(GetSelectProcName(table), u"фп_компоненты"_s);
+        EXPECT_EQ(GetSelectProcParams(table), u":ID, NULL, :FILTER, :ORDER"_s);
+        EXPECT_NE(table->FindField(u"NAME"_s), nullptr);
+        comp.reset();
+        objects.reset();
     });
 }
 
