@@ -707,3 +707,23 @@ as $$
 begin
     return query execute выборка_списка('list_statements', p_filter, p_order);
 end $$;
+
+-- The components of a document: the detail list of the components' module under a root's object
+-- table. X, FILTER and ORDER are taken and not used; the rows follow their number.
+create table components (
+    id integer primary key,
+    parentid integer not null,
+    name text not null
+);
+
+insert into components (id, parentid, name) values
+    (1, 1, 'Спецификация'),
+    (2, 1, 'Счёт'),
+    (3, 2, 'Акт');
+
+create function фп_компоненты(id integer, x integer, filter text, "order" text)
+returns setof components
+language sql stable
+as $$
+    select c.* from components c where c.parentid = $1 order by c.id
+$$;

@@ -159,3 +159,19 @@ insert into setup_listfld (rootid, fieldname, fieldindex, name, displaylabel, hi
     ('фп_списки', 'INSERTSQL', 2, 'Добавление', 'Добавление', 'Оператор добавления', 40, true, false, false, '', '', 0),
     ('фп_списки', 'MODIFYSQL', 3, 'Изменение', 'Изменение', 'Оператор изменения', 40, true, false, false, '', '', 0),
     ('фп_списки', 'DELETESQL', 4, 'Удаление', 'Удаление', 'Оператор удаления', 40, true, false, false, '', '', 0);
+
+-- A document's components: the list the components' module is made with and the one it shows,
+-- both over the same function.
+insert into setup_lists (rootid, name, objectname, componentname, primaryfields, ttlaliases,
+                         insertsql, modifysql, deletesql, clsname) values
+    ('фп_компоненты', 'Компоненты', 'фп_компоненты', 'ComponentsList', 'ID', '', '', '', '', ''),
+    ('фп_элементы', 'Элементы', 'фп_компоненты', 'ElementsList', 'ID', '', '', '', '', '');
+
+insert into setup_listfld (rootid, fieldname, fieldindex, name, displaylabel, displaywidth,
+                           visible, search)
+select l.rootid, c.fieldname, c.fieldindex, c.name, c.name, c.width, c.visible, c.search
+  from (values ('фп_компоненты'), ('фп_элементы')) as l (rootid)
+ cross join (values
+    ('ID', 0, 'Код', 6, false, false),
+    ('PARENTID', 1, 'Код документа', 6, false, false),
+    ('NAME', 2, 'Наименование', 30, true, true)) as c (fieldname, fieldindex, name, width, visible, search);

@@ -11,6 +11,7 @@
 #include "shell/kivadm.h"
 #include "shell/kivbrowf.h"
 #include "shell/kivcalcf.h"
+#include "shell/kivcompdm.h"
 #include "shell/kivdatasets.h"
 #include "shell/kivdatef.h"
 #include "shell/kivdsgn.h"
@@ -22,6 +23,7 @@
 #include "shell/kivsearchf.h"
 #include "shell/kivsearchself.h"
 #include "shell/kivstatf.h"
+#include "shell/kivtreedm.h"
 #include "shell/kivutilf.h"
 #include "shell/tkivsetupaliasestable.h"
 
@@ -47,6 +49,8 @@ const std::pair<const ClassInfo *, const char16_t *> kFormResources[] {
     {TKIVMainDM::classInfo(), u":/forms/shell/kiv0dm.txt"},
     {TMainDM::classInfo(), u":/forms/shell/kivmdm.txt"},
     {TObjDM::classInfo(), u":/forms/shell/kivobjdm.txt"},
+    {TTreeDM::classInfo(), u":/forms/shell/kivtreedm.txt"},
+    {TCompDM::classInfo(), u":/forms/shell/kivcompdm.txt"},
     {TRootForm::classInfo(), u":/forms/shell/kivrootf.txt"},
     {TBaseForm::classInfo(), u":/forms/shell/kivbasef.txt"},
     {TPassForm::classInfo(), u":/forms/shell/kivpassf.txt"},
@@ -74,7 +78,8 @@ const std::initializer_list<const ClassInfo *> &shellClasses()
         TStatusForm::classInfo(), TSearchSelectForm::classInfo(), TDescTable::classInfo(),
         TDescQuery::classInfo(), TKIVDescTable::classInfo(), TKIVListsTable::classInfo(),
         TKIVListFieldsTable::classInfo(), TKIVSysDesignerForm::classInfo(),
-        TKIVDesignerForm::classInfo(), TSearchForm::classInfo(), TObjDM::classInfo()};
+        TKIVDesignerForm::classInfo(), TSearchForm::classInfo(), TObjDM::classInfo(),
+        TTreeDM::classInfo(), TCompDM::classInfo()};
     return classes;
 }
 
@@ -116,7 +121,7 @@ void RegisterShellScriptClasses()
     RegisterScriptClasses({TBaseForm::classInfo(), TBrowForm::classInfo(), TToolButton::classInfo(),
         TKIVDataModule::classInfo(), TActionDM::classInfo(), TUtilForm::classInfo(),
         TCalculatorForm::classInfo(), TCalendarForm::classInfo(), TSearchForm::classInfo(),
-        TObjDM::classInfo()});
+        TObjDM::classInfo(), TTreeDM::classInfo(), TCompDM::classInfo()});
 }
 
 bool AskLoginPassword(const QString &, QString &user, QString &password)

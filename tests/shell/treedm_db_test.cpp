@@ -1,0 +1,106 @@
+#include "data/datasets/kivdshelpers.h"
+#include "demologinrun.h"
+#include "platform/db/tfield.h"
+#include "script/app/getkivapp.h"
+#include "script/app/tkivapp.h"
+#include "script/app/tkivroot.h"
+#include "shell/kivcompdm.h"
+#include "shell/kivtreedm.h"
+
+#include <utility>
+#include <vector>
+
+namespace kiv::treedm_db_test {
+using namespace Qt::StringLiterals;
+
+// The navigation tree's module on the logged-in program over the demo's tree procedures.
+class DbTreeDM : public shelltest::DemoLoginRun
+{
+protected:
+    // "ID" and the named column of every row, first to last.
+    static std::vector<std::pair<int, QString>> rowsOf(TDataSet *dataSet, const QString &column)
+    {
+        std::vector<std::pair<int, QString>> rows;
+        for (dataSet->First(); !dataSet->Eof(); dataSet->Next())
+            rows.emplace_back(dataSet->FieldByName(u"ID"_s)->AsInteger(),
+                dataSet->FieldByName(column)->AsString());
+        return rows;
+    }
+};
+
+TEST_F(DbTreeDM, theFourProceduresAnswerTheDemoTree)
+{
+    runLoggedIn([](TBrowForm *) {
+        TKIVApp *app = KIVAppIfAny();
+        ASSERT_NE(app, nullptr);
+        OwnedPtr<TTreeDM> dm {TTreeDM::Create(nullptr)};
+        ASSERT_NE(dm->RootQ(), nullptr);
+        EXPECT_EQ(TreeDM(), dm.get());
+
+        // The one root of the demo tree.
+        dm->RootQ()->Open();
+        EXPECT_EQ(rowsOf(dm->RootQ(), u"NAME"_s),
+            (std::vector<std::pair<int, QString>> {{-1, u"Демонстрационная база"_s}}));
+        dm->SetRootIdent(-1);
+        EXPECT_EQ(dm->RootIdent(), -1);
+
+        // "Прошлые годы" and the list it shows.
+        dm->GotoNode(5, false);
+        TDataSet *table = dm->ObjTable();
+        ASSERT_TRUE(table->Active());
+        EXPECT_EQ(rowsOf(table, u"OBJLISTID"_s),
+            (std::vector<std::pair<int, QString>> {{5, u"документы"_s}}));
+        EXPECT_EQ(table->FieldByName(u"NAME"_s)->AsString(), u"Прошлые годы"_s);
+
+        // The path from the root down to it.
+        SetParamValue(dm->PathQ(), u"Ident"_s, 5, ftInteger);
+        dm->PathQ()->Open();
+        EXPECT_EQ(rowsOf(dm->PathQ(), u"NAME"_s),
+            (std::vector<std::pair<int, QString>> {{-1, u"Демонстрационная база"_s},
+                {3, u"Документы"_s}, {4, u"Архив документов"_s}, {5, u"Прошлые годы"_s}}));
+
+        // The root's children with how many children each has.
+        SetParamValue(dm->NodesQ(), u"Ident"_s, -1, ftInteger);
+        dm->NodesQ()->Open();
+        EXPECT_EQ(rowsOf(dm->NodesQ(), u"COUNT"_s),
+            (std::vector<std::pair<int, QString>> {
+                {1, u"2"_s}, {2, u"0"_s}, {3, u"1"_s}, {6, u"0"_s}}));
+
+        // Another node re-opens the table on it; the same one does not.
+        dm->GotoNode(2, false);
+        EXPECT_EQ(table->FieldByName(u"OBJLISTID"_s)->AsString(), u"контрагенты"_s);
+        dm.reset();
+        EXPECT_EQ(TreeDM(), nullptr);
+    });
+}
+
+TEST_F(DbTreeDM, theComponentsOfTheLastRootsObject)
+{
+    runLoggedIn([](TBrowForm *) {
+        TKIVApp *app = KIVAppIfAny();
+        ASSERT_NE(app, nullptr);
+        TKIVRoot *root = app->LastRoot();
+        ASSERT_NE(root, nullptr);
+        OwnedPtr<TObjDM> objects {TObjDM::Create(root)};
+        TDataSet *documents = objects->ObjTable();
+        SetDataSetListID(documents, u"документы"_s);
+        SetProcParamsOf(documents, u":FILTER, :ORDER"_s);
+        documents->Open();
+        ASSERT_TRUE(documents->Locate(u"ID"_s, 1, {}));
+
+        OwnedPtr<TCompDM> comp {TCompDM::Create(nullptr)};
+        TDataSet *table = comp->ObjTable();
+        EXPECT_EQ(table->DataSource(), objects->ObjDS);
+        EXPECT_EQ(GetDataSetListID(table), u"фп_элементы"_s);
+        // The elements' list reads the components' function.
+        table->Open();
+        EXPECT_TRUE(table->Active());
+        EXPECT_EQ(GetSelectProcName(table), u"фп_компоненты"_s);
+        EXPECT_EQ(GetSelectProcParams(table), u":ID, NULL, :FILTER, :ORDER"_s);
+        EXPECT_NE(table->FindField(u"NAME"_s), nullptr);
+        comp.reset();
+        objects.reset();
+    });
+}
+
+} // namespace kiv::treedm_db_test
