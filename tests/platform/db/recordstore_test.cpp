@@ -76,7 +76,9 @@ TEST(RecordStore, KeepsEveryKindAcrossChunksAndGrowth)
             for (int i = 0; i < rows; ++i)
                 fillEveryKind(store.writer(store.appendRow()), i);
         }
-        EXPECT_EQ(kivtest::threadCount(), threadsBefore) << "no thread outlives the load";
+        // A joined thread may stay listed for a moment; one still running stays for good.
+        EXPECT_EQ(kivtest::threadCountSettledTo(threadsBefore), threadsBefore)
+            << "no thread outlives the load";
         fillEveryKind(store.writer(store.appendRow()), rows);
         ASSERT_EQ(store.rowCount(), TRecordStore::RowId(rows + 1));
         for (int i : {0, 15, 16, chunk - 1, chunk, 2 * chunk, 3 * chunk - 1, 4 * chunk, rows})
@@ -105,7 +107,8 @@ TEST(LargeBlockReserve, aSizeAskedForAgainIsKeptReadyByAThreadThatEndsWithIt)
         }
         EXPECT_EQ(kivtest::threadCount(), threadsBefore + 1);
     }
-    EXPECT_EQ(kivtest::threadCount(), threadsBefore);
+    // The reserve joined its thread; a joined thread may stay listed for a moment.
+    EXPECT_EQ(kivtest::threadCountSettledTo(threadsBefore), threadsBefore);
 }
 
 TEST(RecordStore, ReservedRowsAppendInPlace)
