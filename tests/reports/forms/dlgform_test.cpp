@@ -16,6 +16,7 @@
 #include "platform/forms/graphics/tshape.h"
 #include "platform/forms/kernel/tapplication.h"
 #include "platform/ui/messagebox.h"
+#include "reports/dlgtestenv.h"
 #include "reports/forms/kivvorncontrols.h"
 #include "reports/forms/kivvorndlgform.h"
 #include "reports/language/kivvorndlghistory.h"
@@ -87,31 +88,10 @@ class DlgFormTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        InitRootEnv();
-        InitDeclarationModel();
-        SetCompilerClass(&TCodeCompiler::Create);
-        const TKeyProcRegistration families[]
-            = {RegisterRunControlKeys, RegisterVariableKeys, RegisterFlowKeys, RegisterDialogKeys};
-        m_procs = BuildKeyProcs(families);
-        SetFormatExpander([](TRF &run, const AnsiString &text) {
-            AnsiString expanded = text;
-            if (run.Pars)
-                run.Pars->Defs.ExpandVars(expanded);
-            return expanded;
-        });
         ASSERT_TRUE(m_dir.isValid());
-        const QString store = m_dir.filePath(u"store.xml"_s);
-        SetDlgHistoryStoreFactory([store] { return std::make_unique<TRegistry>(store); });
+        m_procs = reporttest::InstallDialogTestEnv(m_dir.filePath(u"store.xml"_s));
     }
-    void TearDown() override
-    {
-        SetDlgWindowFactory(nullptr);
-        SetDlgHistoryStoreFactory(nullptr);
-        SetFormatExpander(nullptr);
-        SetCompilerClass(nullptr);
-        DoneDeclarationModel();
-        DoneRootEnv();
-    }
+    void TearDown() override { reporttest::RemoveDialogTestEnv(); }
 
     // Each showing gets the next action; showings beyond them are closed at once.
     void showInWindows(std::vector<UserAction> actions)

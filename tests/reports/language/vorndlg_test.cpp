@@ -4,6 +4,7 @@
 #include "platform/db/tfield.h"
 #include "platform/db/tfielddefs.h"
 #include "platform/db/tmemdataset.h"
+#include "reports/dlgtestenv.h"
 #include "reports/language/kivvorndlgcontroller.h"
 #include "reports/language/kivvorndlghistory.h"
 #include "reports/language/kivvorndlgkeys.h"
@@ -50,31 +51,10 @@ class VornDlg : public ::testing::Test
 protected:
     void SetUp() override
     {
-        InitRootEnv();
-        InitDeclarationModel();
-        SetCompilerClass(&TCodeCompiler::Create);
-        const TKeyProcRegistration families[]
-            = {RegisterRunControlKeys, RegisterVariableKeys, RegisterFlowKeys, RegisterDialogKeys};
-        m_procs = BuildKeyProcs(families);
-        SetFormatExpander([](TRF &run, const AnsiString &text) {
-            AnsiString expanded = text;
-            if (run.Pars)
-                run.Pars->Defs.ExpandVars(expanded);
-            return expanded;
-        });
         ASSERT_TRUE(m_dir.isValid());
-        const QString store = m_dir.filePath(QStringLiteral("store.xml"));
-        SetDlgHistoryStoreFactory([store] { return std::make_unique<TRegistry>(store); });
+        m_procs = reporttest::InstallDialogTestEnv(m_dir.filePath(QStringLiteral("store.xml")));
     }
-    void TearDown() override
-    {
-        SetDlgWindowFactory(nullptr);
-        SetDlgHistoryStoreFactory(nullptr);
-        SetFormatExpander(nullptr);
-        SetCompilerClass(nullptr);
-        DoneDeclarationModel();
-        DoneRootEnv();
-    }
+    void TearDown() override { reporttest::RemoveDialogTestEnv(); }
 
     // Dialogs are shown to the user actions, one per showing in order; a showing beyond them
     // closes the window with nothing pressed.
