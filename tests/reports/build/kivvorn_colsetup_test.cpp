@@ -32,7 +32,7 @@ std::string text(const AnsiString &value)
 // REPBUILD.
 class VornColumnSetup : public ::testing::Test
 {
-protected:
+public:
     void SetUp() override
     {
         InstallBuildRun();
@@ -521,6 +521,286 @@ TEST(VornColumnMarks, CurColNamesTheColumnsOfTheMarksForListOnly)
             EXPECT_EQ(level.Cases[0].Rec.MarkLevel, 1);
         }
     }
+}
+
+// The part's lists: made with each part, level 0 kept and the rest emptied with each report.
+TEST(VornPrepareLists, EveryPartHasItsColumnsLevelsAndSavedLists)
+{
+    InstallBuildRun();
+    {
+        TRF run;
+        TBuildRun &state = BuildRun(run);
+        TReportPart &first = CurPart(run);
+        TReportPart &second = state.Parts.Add();
+        for (TReportPart *part : {&first, &second}) {
+            ASSERT_NE(part->List<TCols>(TPartList::Cols), nullptr);
+            ASSERT_NE(part->List<TGroupBys>(TPartList::Groups), nullptr);
+            ASSERT_NE(part->List<TSaveTtls>(TPartList::SavedTotals), nullptr);
+            ASSERT_NE(part->List<TSaveHeads>(TPartList::SavedHeads), nullptr);
+            EXPECT_EQ(part->List<TGroupBys>(TPartList::Groups)->Count(), 1);
+        }
+        EXPECT_NE(
+            first.List<TGroupBys>(TPartList::Groups), second.List<TGroupBys>(TPartList::Groups));
+        EXPECT_EQ(state.Cols, first.Lists[std::size_t(TPartList::Cols)].get());
+
+        TGroupOutput out;
+        TGroupEnv env = PartGroupEnv(run, first, out);
+        env.Groups.GetItem(0)->ShowTail = true;
+        env.Groups.Add()->FieldsText = "NAME";
+        env.Groups.EachRowLevel = 1;
+        env.Cols.Add();
+        env.SavedTotals.Add(1, 2, 2, 2, 0);
+        env.SavedHeads.Add();
+        first.Grouping.BreakCount = 5;
+        first.TotalsOn = true;
+
+        first.EmptyForReport();
+        EXPECT_EQ(env.Groups.Count(), 1);
+        EXPECT_FALSE(env.Groups.GetItem(0)->ShowTail);
+        EXPECT_EQ(env.Groups.EachRowLevel, -1);
+        EXPECT_EQ(env.Cols.Count(), 0);
+        EXPECT_EQ(env.SavedTotals.Count(), 0);
+        EXPECT_EQ(env.SavedHeads.Count(), 0);
+        EXPECT_EQ(first.Grouping.BreakCount, 0);
+        EXPECT_FALSE(first.TotalsOn);
+    }
+    SetRunExtensionFactory(nullptr);
+}
+
+class VornPrepareReport : public VornColumnSetup
+{
+public:
+    TGroupBys &groups() { return *part->List<TGroupBys>(TPartList::Groups); }
+
+    // The error text PrepareReport ended with, "" when it went through.
+    std::string prepare()
+    {
+        errors.clear();
+        try {
+            PrepareReport(*run);
+        } catch (const EAbort &) {
+            return errors.empty() ? "<no message>" : errors.back();
+        }
+        return "";
+    }
+};
+
+TEST_F(VornPrepareReport, APreparedPartHasItsColumnsFlagsAndNoPreparedArgumentsLeft)
+{
+    keys("-WIDTH NAME 7 -WIDTH ID 9 -MAXWIDTH ID 3");
+    TprepArgsKeys &prepared = BuildRun(*run).PrepArgs;
+    prepared.AddKey2(keyTotal, "DAY", "Count");
+    groups().GetItem(0)->ShowTail = true;
+    ASSERT_EQ(prepare(), "");
+
+    ASSERT_EQ(cols().Count(), 4);
+    EXPECT_EQ(column("NAME").Width, 7);
+    EXPECT_EQ(column("ID").Width, 3); // WIDTH limited by MAXWIDTH
+    EXPECT_EQ(column("DAY").Width, 10); // the data's width
+    EXPECT_EQ(column("SUM").TotalType, ttSum);
+    EXPECT_EQ(column("DAY").TotalType, ttCount);
+    EXPECT_TRUE(column("SUM").Value.isNull());
+    EXPECT_TRUE(part->TotalsOn);
+    EXPECT_EQ(part->MainData, PartDatas(*part).GetItem(0));
+    EXPECT_EQ(part->RecordCount, 1);
+    EXPECT_EQ(BuildRun(*run).RecordTotal, 1);
+    EXPECT_FALSE(part->EmptyMain);
+    EXPECT_TRUE(part->WritesTable);
+    EXPECT_FALSE(part->Grouped);
+    EXPECT_EQ(part->Grouping.NewTableLevel, -1);
+    EXPECT_EQ(part->Grouping.LastLevel, 0);
+    EXPECT_EQ(run->ProgressState, rpsPrepare);
+    EXPECT_EQ(prepared.Count(), 0); // they served this part only
+    EXPECT_NE(column("DAY").CaptionFormat, nullptr);
+
+    // Without a tail, a total row or a COLSIF there are no totals.
+    groups().GetItem(0)->ShowTail = false;
+    part->TotalsOn = false;
+    ASSERT_EQ(prepare(), "");
+    EXPECT_EQ(cols().Count(), 4);
+    EXPECT_EQ(column("SUM").TotalType, ttNone);
+    EXPECT_FALSE(part->TotalsOn);
+}
+
+TEST_F(VornPrepareReport, TheTableIsWrittenUnlessASampleOrAnEmptyReplacedReport)
+{
+    const struct
+    {
+        const char *sample;
+        bool replaceEmpty, empty, writes;
+    } cases[] = {
+        {"", false, false, true},
+        {"TRUE", false, false, false},
+        {"true", false, true, false},
+        {"FALSE", false, false, true},
+        {"", true, false, true},
+        {"", true, true, false},
+        {"", false, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.sample) + " " + std::to_string(c.replaceEmpty) + " "
+            + std::to_string(c.empty));
+        TVornData *main = PartDatas(*part).GetItem(0);
+        main->Close();
+        main->Records.reset();
+        if (!c.empty)
+            main->AddRecordText("1, one, 2.5, ");
+        main->Open();
+        pars->Defs.SetVar("SampleReport", c.sample, vkUser, true);
+        BuildRun(*run).ReplaceEmptyReport = c.replaceEmpty;
+        ASSERT_EQ(prepare(), "");
+        EXPECT_EQ(part->EmptyMain, c.empty);
+        EXPECT_EQ(part->WritesTable, c.writes);
+    }
+}
+
+TEST_F(VornPrepareReport, ThePreviewPassRunsForMeasuringFormatsAndAutomaticWidths)
+{
+    const struct
+    {
+        int type;
+        const char *keyText;
+        bool markup, preview;
+    } cases[] = {
+        {rtText, "", false, false},
+        {rtRTF, "", true, false},
+        {rtHTML, "", true, true},
+        {rtHExcel, "", true, true},
+        {rtFlatODS, "", true, true},
+        {rtText, "-AUTOWIDTH NAME 100", false, true},
+        {rtText, "-WIDTH NAME 5 -AUTOWIDTH NAME 100", false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + c.keyText);
+        run->ReportType = c.type;
+        keys(c.keyText);
+        part->AutoWidth = false;
+        ASSERT_EQ(prepare(), "");
+        EXPECT_EQ(part->Grouping.MarkupOutput, c.markup);
+        EXPECT_EQ(part->Grouping.NeedsPreview, c.preview);
+        EXPECT_EQ(part->AutoWidth, c.preview && c.type == rtText);
+    }
+}
+
+TEST_F(VornPrepareReport, BadPartsEndThePreparationWithTheirErrors)
+{
+    int format = 0; // a refresh string: only its presence counts
+    const struct
+    {
+        const char *name;
+        std::function<void(VornPrepareReport &)> setup;
+        const char *error;
+    } cases[] = {
+        {"no data set",
+            [](VornPrepareReport &t) { t.part->Lists[std::size_t(TPartList::Datas)].reset(); },
+            "Ошибка -RepBuild. Не указана основная SQL-таблица отчета!"},
+        {"a declared data set missing", [](VornPrepareReport &t) { t.part->MainQueryCount = 2; },
+            "Ошибка: Не открыт запрос отчета!"},
+        {"a data set closed", [](VornPrepareReport &t) { t.addB()->Close(); },
+            "Ошибка: Не открыт запрос отчета!"},
+        {"an unknown GROUPBY field",
+            [](VornPrepareReport &t) { t.groups().Add()->FieldsText = "A.NAME,NOPE"; },
+            "В -GroupBy задано неизвестное имя поля: NOPE"},
+        {"REFRESHBY beyond the levels",
+            [&format](VornPrepareReport &t) {
+                TVornData *main = PartDatas(*t.part).GetItem(0);
+                main->RefreshFormat = &format;
+                main->RefreshLevel = 1;
+            },
+            "Индекс номера группировки 1 в RefreshBy выходит за пределы массива"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        c.setup(*this);
+        EXPECT_EQ(prepare(), c.error);
+    }
+    // Nothing was read from the data that was not there.
+    TearDown();
+    SetUp();
+    part->Lists[std::size_t(TPartList::Datas)].reset();
+    prepare();
+    EXPECT_EQ(part->RecordCount, 0);
+    EXPECT_EQ(part->MainData, nullptr);
+    EXPECT_EQ(cols().Count(), 0);
+}
+
+TEST_F(VornPrepareReport, LinkFieldsAreFoundInTheMainAndTheLinkedDataSet)
+{
+    addB();
+    TPartLink link;
+    link.Fields1 = {"a.name", "ID", "NOPE"};
+    link.Fields2 = {"B.X", "x", "X"};
+    link.FieldCount = 3;
+    part->Links = {link};
+    ResolveLinkFields(*part);
+    EXPECT_EQ(part->Links[0].MainIndex, std::vector<int>({1, 0, -1}));
+    EXPECT_EQ(part->Links[0].LinkIndex, std::vector<int>({0, 0, 0}));
+    part->Links[0].Fields2 = {"Y"};
+    ResolveLinkFields(*part);
+    EXPECT_EQ(part->Links[0].LinkIndex, std::vector<int>({-1, -1, -1}));
+}
+
+TEST_F(VornPrepareReport, DataSetsWithPackedOrCrossedColumnsAreMarked)
+{
+    TVornData *b = addB();
+    ASSERT_EQ(prepare(), "");
+    TVornData *a = PartDatas(*part).GetItem(0);
+    const struct
+    {
+        const char *packed, *crossed;
+        bool a, b;
+    } cases[] = {
+        {"", "", false, false},
+        {"X", "", false, true},
+        {"", "ID", true, false},
+        {"NAME", "X", true, true},
+    };
+    for (const auto &c : cases) {
+        for (int i = 0; i < cols().Count(); ++i) {
+            TCol &col = *cols().GetItem(i);
+            col.Packed = col.FieldName == c.packed;
+            col.CrossRole = col.FieldName == c.crossed ? htHorBody : htSimpleField;
+        }
+        MarkPackData(*part);
+        EXPECT_EQ(a->Packed, c.a) << c.packed << c.crossed;
+        EXPECT_EQ(b->Packed, c.b) << c.packed << c.crossed;
+        EXPECT_EQ(part->PackMode, c.a || c.b) << c.packed << c.crossed;
+    }
+}
+
+TEST_F(VornPrepareReport, TheBuildPreparesTheLastPartAndPassesEveryPartOnInTurn)
+{
+    // The first part was prepared when its REPNEW ended.
+    ASSERT_EQ(prepare(), "");
+    TBuildRun &state = BuildRun(*run);
+    TReportPart &second = state.Parts.Add();
+    state.SetCurPart(&second);
+    TVornData *data = PartDatas(second).AddNew("Q3", rdtHandle, false);
+    data->Fields.AddHField("K", ftString, 4);
+    data->Open();
+    second.MainQueryCount = 1;
+    std::vector<std::string> built;
+    TPrepareHooks hooks;
+    hooks.BuildPart = [&built](TRF &r, TReportPart &p) {
+        built.push_back(std::to_string(BuildRun(r).Parts.IndexOf(&p)) + " current "
+            + std::to_string(&CurPart(r) == &p) + " columns "
+            + std::to_string(p.List<TCols>(TPartList::Cols)->Count()));
+    };
+    SetPrepareHooks(hooks);
+    BuildReportParts(*run);
+    EXPECT_EQ(built, std::vector<std::string>({"0 current 1 columns 4", "1 current 1 columns 1"}));
+    EXPECT_EQ(state.CurPart, state.Parts.GetItem(0));
+
+    // Without the passes the build says so, and part 0 is current all the same.
+    SetPrepareHooks({});
+    state.SetCurPart(&second);
+    errors.clear();
+    EXPECT_THROW(BuildReportParts(*run), EAbort);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("PreviewReportPart"), std::string::npos) << errors[0];
+    EXPECT_EQ(state.CurPart, state.Parts.GetItem(0));
 }
 
 } // namespace vorncolsetuptest
