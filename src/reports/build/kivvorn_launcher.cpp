@@ -4,7 +4,6 @@
 #include "platform/core/variant.h"
 #include "reports/build/kivvorn_dataread.h"
 #include "reports/build/kivvorn_fieldrefs.h"
-#include "reports/build/kivvorn_mainprepare.h"
 #include "reports/build/kivvornoutkeys.h"
 #include "reports/build/kivvornparquery.h"
 #include "reports/build/kivvornparts.h"
@@ -74,7 +73,6 @@ void InstallReportEngine()
 {
     InstallReportKeys();
     InstallBuildRun();
-    InstallPrepareServices();
     RegisterVornFunction();
     InstallFormatExpander();
     InstallFieldRefResolver();
@@ -83,7 +81,6 @@ void InstallReportEngine()
 void RemoveReportEngine()
 {
     SetRunExtensionFactory(nullptr);
-    SetBuildServices({});
     SetFormatFieldResolver(nullptr);
     SetFormatExpander(nullptr);
 }
