@@ -1,14 +1,19 @@
 #include "platform/core/exceptions.h"
 #include "reports/build/kivvorn_data.h"
 #include "reports/build/kivvorn_mainprepare.h"
+#include "reports/build/kivvornoutkeys.h"
 #include "reports/build/kivvornparquery.h"
 #include "reports/build/kivvornparts.h"
+#include "reports/build/kivvorntotalkeys.h"
 #include "reports/language/kivvornargparsers.h"
+#include "reports/language/kivvorndriver.h"
 #include "reports/language/kivvornerrors.h"
+#include "reports/language/kivvornflowkeys.h"
 #include "reports/language/kivvornkeys.h"
 #include "reports/language/kivvornmain.h"
 #include "reports/language/kivvornpars.h"
 #include "reports/language/kivvornvalues.h"
+#include "reports/output/kivvornformatstring.h"
 #include "reports/output/kivvornoutput.h"
 #include "reports/output/kivvornrepclasses.h"
 #include "reports/output/kivvornstyles.h"
@@ -801,6 +806,81 @@ TEST_F(VornPrepareReport, TheBuildPreparesTheLastPartAndPassesEveryPartOnInTurn)
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("PreviewReportPart"), std::string::npos) << errors[0];
     EXPECT_EQ(state.CurPart, state.Parts.GetItem(0));
+}
+
+// REPPRINT stands in for CONTINUE NextPart of a grouping level, whose key is not read yet.
+void continuePartsFamily(TKeyProcArray &procs)
+{
+    procs[keyREPPRINT].Start = [](TRF *run) { run->ContinueParts = true; };
+}
+
+// Composite reports through the keys: REPNEW prepares the finished part when the report goes
+// on, REPBUILD prepares the last part and passes every part on.
+class VornPrepareByKeys : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        const TKeyProcRegistration families[] = {RegisterRunControlKeys, RegisterVariableKeys,
+            RegisterOutputKeys, RegisterDataKeys, RegisterTotalKeys, continuePartsFamily};
+        m_procs = BuildKeyProcs(families);
+        InstallFormatExpander();
+        InstallBuildRun();
+        InstallPrepareServices();
+        TPrepareHooks hooks;
+        hooks.BuildPart = [this](TRF &run, TReportPart &part) {
+            std::string shown = "part " + std::to_string(BuildRun(run).Parts.IndexOf(&part)) + ":";
+            const TCols &cols = *part.List<TCols>(TPartList::Cols);
+            for (int i = 0; i < cols.Count(); ++i)
+                shown += " " + text(cols.GetItem(i)->FieldName) + "="
+                    + std::to_string(cols.GetItem(i)->Width);
+            built.push_back(shown);
+        };
+        SetPrepareHooks(hooks);
+    }
+    void TearDown() override
+    {
+        SetPrepareHooks({});
+        SetBuildServices({});
+        SetFormatExpander(nullptr);
+        SetRunExtensionFactory(nullptr);
+    }
+
+    bool run(const char *keyText)
+    {
+        built.clear();
+        messages.clear();
+        std::unique_ptr<TReports> reports;
+        return RunReportByKey(
+            keyText, reports, [this](const AnsiString &message) { messages += text(message); },
+            &m_procs);
+    }
+
+    std::vector<std::string> built;
+    std::string messages;
+    TKeyProcArray m_procs {};
+};
+
+TEST_F(VornPrepareByKeys, EachPartTakesOnlyItsOwnKeys)
+{
+    // The first part was prepared at REPNEW: its WIDTH keys did not reach the second part, whose
+    // column takes the data's width (that of its name in a record store).
+    EXPECT_TRUE(run("-REPQ \"\" FIELDS \"ID i, NAME s\" VALS \"1, one\" -WIDTH * 6 -WIDTH ID 2 "
+                    "-REPPRINT -REPNEW "
+                    "-REPQ \"\" FIELDS \"CODE i\" VALS \"7\" -REPBUILD"))
+        << messages;
+    EXPECT_EQ(built, std::vector<std::string>({"part 0: ID=2 NAME=6", "part 1: CODE=4"}));
+
+    // A REPNEW that does not go on prepares nothing and leaves one part.
+    EXPECT_TRUE(run("-REPQ \"\" FIELDS \"ID i\" VALS \"1\" -WIDTH * 3 -REPNEW "
+                    "-REPQ \"\" FIELDS \"NAME s\" VALS \"a\" -REPBUILD"))
+        << messages;
+    EXPECT_EQ(built, std::vector<std::string>({"part 0: NAME=4"}));
+
+    // A part that goes on without data ends the run at its REPNEW.
+    EXPECT_FALSE(run("-REPPRINT -REPNEW -REPQ \"\" FIELDS \"ID i\" VALS \"1\" -REPBUILD"));
+    EXPECT_TRUE(built.empty());
+    EXPECT_NE(messages.find("Не указана основная SQL-таблица"), std::string::npos) << messages;
 }
 
 } // namespace vorncolsetuptest
