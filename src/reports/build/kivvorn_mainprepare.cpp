@@ -14,6 +14,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -479,7 +480,8 @@ void PrepareReport(TRF &run)
     env.Cols.LevelCount = env.Groups.Count();
     part.TotalsOn = part.TotalsOn || totalsWanted(part, env.Groups);
     bool totalsGiven = false;
-    for (int i = 0; i < part.MainQueryCount; ++i)
+    // The data sets CheckPartData found open: the declared ones, at least the main one.
+    for (int i = 0; i < std::max(1, part.MainQueryCount); ++i)
         CreateColumnsOfData(run, part, i, datas->GetItem(i), totalsGiven);
     CreateColumnsOfData(run, part, -1, nullptr, totalsGiven);
     if (!totalsGiven)

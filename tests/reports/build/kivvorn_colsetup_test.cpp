@@ -625,6 +625,11 @@ TEST_F(VornPrepareReport, APreparedPartHasItsColumnsFlagsAndNoPreparedArgumentsL
     EXPECT_EQ(cols().Count(), 4);
     EXPECT_EQ(column("SUM").TotalType, ttNone);
     EXPECT_FALSE(part->TotalsOn);
+
+    // A main data set that no REPQ counted still gives the part its columns.
+    part->MainQueryCount = 0;
+    ASSERT_EQ(prepare(), "");
+    EXPECT_EQ(cols().Count(), 4);
 }
 
 TEST_F(VornPrepareReport, TheTableIsWrittenUnlessASampleOrAnEmptyReplacedReport)
@@ -829,11 +834,17 @@ public:
         InstallPrepareServices();
         TPrepareHooks hooks;
         hooks.BuildPart = [this](TRF &run, TReportPart &part) {
-            std::string shown = "part " + std::to_string(BuildRun(run).Parts.IndexOf(&part)) + ":";
+            // Appended piece by piece: GCC 12 at -O3 warns falsely on "literal" + string.
+            std::string shown("part ");
+            shown += std::to_string(BuildRun(run).Parts.IndexOf(&part));
+            shown += ':';
             const TCols &cols = *part.List<TCols>(TPartList::Cols);
-            for (int i = 0; i < cols.Count(); ++i)
-                shown += " " + text(cols.GetItem(i)->FieldName) + "="
-                    + std::to_string(cols.GetItem(i)->Width);
+            for (int i = 0; i < cols.Count(); ++i) {
+                shown += ' ';
+                shown += text(cols.GetItem(i)->FieldName);
+                shown += '=';
+                shown += std::to_string(cols.GetItem(i)->Width);
+            }
             built.push_back(shown);
         };
         SetPrepareHooks(hooks);
