@@ -1,6 +1,7 @@
 #include "reports/build/kivvorn_mainprepare.h"
 
 #include "reports/build/kivvorn_data.h"
+#include "reports/build/kivvorn_progressinfo.h"
 #include "reports/build/kivvornoutkeys.h"
 #include "reports/build/kivvornparquery.h"
 #include "reports/build/kivvornparts.h"
@@ -11,7 +12,6 @@
 #include "reports/language/kivvornpars.h"
 #include "reports/output/kivvornrepclasses.h"
 
-#include <QDateTime>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -450,7 +450,7 @@ void PrepareReport(TRF &run)
     // part without them had nothing to count.
     grouping.MarkupOutput = IsMarkupOutput(type);
     if (!run.Continued)
-        state.StartTick = QDateTime::currentMSecsSinceEpoch();
+        state.StartTick = ProgressTickNow();
     run.ProgressState = rpsPrepare;
 
     // 2. The data.

@@ -280,7 +280,7 @@ public:
     std::vector<TNumberColumn> NumberColumns;
     // The grouping state the run shares between its parts.
     TGroupRunState GroupRun;
-    std::int64_t StartTick = 0; // of the report, for the progress frame
+    std::int64_t StartTick = 0; // of the report (ProgressTickNow), for the progress frame
     std::int64_t PrepareTime = 0; // milliseconds spent preparing parts
     std::int64_t RecordTotal = 0; // the main data sets' records over the parts
 
