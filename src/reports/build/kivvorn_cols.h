@@ -208,6 +208,7 @@ public:
     TCol *GetItem(int index) const { return m_items.at(std::size_t(index)).get(); }
     TCol *Add();
     TCol *Insert(int index);
+    void Clear() { m_items.clear(); }
     // "[prefix~][format:][table.]field[?key=value]": table A without a point; key ignored.
     TCol *FindByRef(std::string_view ref) const;
     int IndexOfRef(std::string_view ref, int start) const;

@@ -6,6 +6,7 @@
 // build, group, pack, cross, span and mark.
 
 #include "platform/core/codepage.h"
+#include "platform/core/fieldtype.h"
 #include "platform/core/variant.h"
 #include "reports/language/kivvorncore.h"
 
@@ -25,6 +26,25 @@ class TFormatCommands;
 class TVornField;
 struct TPackField;
 struct TCellProp; // the output library's cell properties
+
+// Calculated fields (CALCFIELD): name, type, formula ("CONST:" and a value for a constant) and
+// when the value is computed.
+struct TCalcFieldDef
+{
+    AnsiString Name;
+    TFieldType Type = ftString;
+    AnsiString Formula;
+    TTypeSource Source = tsCalcLast;
+};
+
+// Number columns (PP, GP): the reference "@." and the name, the caption and the alignments.
+struct TNumberColumn
+{
+    AnsiString Ref;
+    AnsiString Caption;
+    THAlign HAlign = haNoSet;
+    TVAlign VAlign = vaNoSet;
+};
 
 // Grouping levels.
 
