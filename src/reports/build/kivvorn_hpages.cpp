@@ -94,6 +94,132 @@ TVirCell *addColumnCell(TVirRow &row, TCol &col, int first, int last, int firstL
         col.VertSepTop, col.VertSepBottom);
 }
 
+// A column's sub-columns from grid position m: widths (MASKWIDTHES first, then the remainder
+// and the even share), levels and visibility; from sub-column `from` of its span on.
+void appendSubColumns(TPageEnv &env, TPartPage &pp, const TCol &col, int m, int from, int total)
+{
+    const TPageLayoutPart &layout = env.Layout;
+    int remainder = 0, even = 0;
+    MaskSubWidths(layout.MaskWidths, m + from, col.MaskSpan - from, total, remainder, even);
+    bool firstFree = true;
+    for (int s = from; s < col.MaskSpan; ++s) {
+        const int position = m + s;
+        const bool given = position >= 0 && position < int(layout.MaskWidths.size())
+            && layout.MaskWidths[std::size_t(position)] >= 0;
+        int width = given ? layout.MaskWidths[std::size_t(position)] : 0;
+        if (!given) {
+            width = firstFree ? remainder : even;
+            firstFree = false;
+        }
+        const int level = layout.MaskLevels ? layout.MaskLevels->ValueAt(position, col.OutlineLevel)
+                                            : col.OutlineLevel;
+        const bool visible = layout.MaskColsVisible
+            ? layout.MaskColsVisible->ValueAt(position, col.Hidden ? 0 : 1) != 0
+            : !col.Hidden;
+        pp.MaskCols.AddCol(width, visible, std::max(level, 0));
+    }
+}
+
+void keepPageCell(TPageEnv &env, TCol &col, int page, TVirCell *cell)
+{
+    if (!env.Layout.HasRowSpans || col.RowSpan.Mode == rstNone || col.RowSpan.Mode == rstNoSet)
+        return;
+    if (col.PageCells.size() < std::size_t(env.Pages.Count()))
+        col.PageCells.resize(std::size_t(env.Pages.Count()), nullptr);
+    col.PageCells[std::size_t(page)] = cell;
+}
+
+void buildSingleRowGrid(TPageEnv &env, int page, int &firstUsed, int &lastUsed)
+{
+    TPartPage &pp = partPage(env, page);
+    int m = 0;
+    for (int i = 0; i < env.Cols.Count(); ++i) {
+        TCol &col = *env.Cols.GetItem(i);
+        if (col.PageStart.size() < std::size_t(env.Pages.Count()))
+            col.PageStart.resize(std::size_t(env.Pages.Count()), 0);
+        if (!col.IsShownOnPage(page))
+            continue;
+        appendSubColumns(env, pp, col, m, 0, fullWidth(col));
+        TVirCell *cell = addColumnCell(*pp.BodyRow, col, m, m + col.MaskSpan - 1, 0, 0, chtToEnd);
+        keepPageCell(env, col, page, cell);
+        if (firstUsed < 0)
+            firstUsed = m;
+        lastUsed = m + col.MaskSpan - 1;
+        col.PageStart[std::size_t(page)] = m;
+        m += col.MaskSpan;
+    }
+}
+
+void buildMultiRowGrid(TPageEnv &env, int page, int &firstUsed, int &lastUsed)
+{
+    CalcHeadRowRanges(env);
+    TPartPage &pp = partPage(env, page);
+    TCols &cols = env.Cols;
+    const int n = cols.Count();
+    std::vector<bool> placed(std::size_t(n), false);
+    for (int j = 0; j < n; ++j) {
+        TCol &col = *cols.GetItem(j);
+        if (col.PageStart.size() < std::size_t(env.Pages.Count()))
+            col.PageStart.resize(std::size_t(env.Pages.Count()), 0);
+    }
+    const auto covers
+        = [](const TCol &col, int r) { return col.HeadRowFrom <= r && r <= col.HeadRowTo; };
+    const auto findAt = [&](int from, int r) {
+        for (int j = std::max(from, 0); j < n; ++j) {
+            const TCol &col = *cols.GetItem(j);
+            if (!placed[std::size_t(j)] && col.HeadRowFrom == r && col.IsShownOnPage(page))
+                return j;
+        }
+        return -1;
+    };
+    int i = 0; // grid entries made
+    int r = 0;
+    int p = 0;
+    for (;;) {
+        int found = findAt(p, r);
+        if (found < 0) {
+            ++r;
+            found = findAt(0, r);
+            if (found < 0)
+                break;
+        }
+        TCol &col = *cols.GetItem(found);
+        // The start: the spans of the columns before it that stand on this sub-row, chained
+        // from the left edge.
+        int s = 0;
+        for (bool more = true; more;) {
+            more = false;
+            for (int j = 0; j < found; ++j) {
+                const TCol &before = *cols.GetItem(j);
+                if (placed[std::size_t(j)] && before.IsShownOnPage(page) && covers(before, r)
+                    && before.PageStart[std::size_t(page)] == s && before.MaskSpan > 0) {
+                    s += before.MaskSpan;
+                    more = true;
+                    break;
+                }
+            }
+        }
+        p = found + 1;
+        if (s + col.MaskSpan - 1 >= i) {
+            const int f = std::max(i - s, 0);
+            std::int64_t existing = 0;
+            for (int g = s; g < i; ++g)
+                existing += pp.MaskCols.GetItem(g).Width;
+            const int rest = existing > fullWidth(col) ? 0 : fullWidth(col) - int(existing);
+            appendSubColumns(env, pp, col, s, f, rest);
+            i = pp.MaskCols.Count();
+        }
+        TVirCell *cell = addColumnCell(*pp.BodyRow, col, s, s + col.MaskSpan - 1, col.HeadRowFrom,
+            col.HeadRowTo, TCellHeightType(col.HeadKind));
+        keepPageCell(env, col, page, cell);
+        placed[std::size_t(found)] = true;
+        if (firstUsed < 0 || s < firstUsed)
+            firstUsed = s;
+        lastUsed = std::max(lastUsed, s + col.MaskSpan - 1);
+        col.PageStart[std::size_t(page)] = s;
+    }
+}
+
 } // namespace
 
 // TRepLines
@@ -551,50 +677,11 @@ void BuildPageRows(TPageEnv &env, int page)
     pp.BodyRow->RowProp = layout.BodyRowProp;
     pp.BodyRow->RowProp.Number = -1;
 
-    const auto maskWidth = [&](int position, bool &given) {
-        given = position >= 0 && position < int(layout.MaskWidths.size())
-            && layout.MaskWidths[std::size_t(position)] >= 0;
-        return given ? layout.MaskWidths[std::size_t(position)] : 0;
-    };
-    int m = 0;
     int firstUsed = -1, lastUsed = -1;
-    for (int i = 0; i < env.Cols.Count(); ++i) {
-        TCol &col = *env.Cols.GetItem(i);
-        if (col.PageStart.size() < std::size_t(env.Pages.Count()))
-            col.PageStart.resize(std::size_t(env.Pages.Count()), 0);
-        if (!col.IsShownOnPage(page))
-            continue;
-        int remainder = 0, even = 0;
-        MaskSubWidths(layout.MaskWidths, m, col.MaskSpan, fullWidth(col), remainder, even);
-        bool firstFree = true;
-        for (int s = 0; s < col.MaskSpan; ++s) {
-            const int position = m + s;
-            bool given = false;
-            int width = maskWidth(position, given);
-            if (!given) {
-                width = firstFree ? remainder : even;
-                firstFree = false;
-            }
-            const int level = layout.MaskLevels
-                ? layout.MaskLevels->ValueAt(position, col.OutlineLevel)
-                : col.OutlineLevel;
-            const bool visible = layout.MaskColsVisible
-                ? layout.MaskColsVisible->ValueAt(position, col.Hidden ? 0 : 1) != 0
-                : !col.Hidden;
-            pp.MaskCols.AddCol(width, visible, std::max(level, 0));
-        }
-        TVirCell *cell = addColumnCell(*pp.BodyRow, col, m, m + col.MaskSpan - 1, 0, 0, chtToEnd);
-        if (layout.HasRowSpans && col.RowSpan.Mode != rstNone && col.RowSpan.Mode != rstNoSet) {
-            if (col.PageCells.size() < std::size_t(env.Pages.Count()))
-                col.PageCells.resize(std::size_t(env.Pages.Count()), nullptr);
-            col.PageCells[std::size_t(page)] = cell;
-        }
-        if (firstUsed < 0)
-            firstUsed = m;
-        lastUsed = m + col.MaskSpan - 1;
-        col.PageStart[std::size_t(page)] = m;
-        m += col.MaskSpan;
-    }
+    if (layout.CellDescs || layout.MultiRowCross)
+        buildMultiRowGrid(env, page, firstUsed, lastUsed);
+    else
+        buildSingleRowGrid(env, page, firstUsed, lastUsed);
     if (layout.MaskLevels || layout.MaskColsVisible) {
         const int n = std::max(layout.MaskLevels ? layout.MaskLevels->LastTo() + 1 : 0,
             layout.MaskColsVisible ? layout.MaskColsVisible->LastTo() + 1 : 0);
@@ -626,6 +713,41 @@ void BuildPageRows(TPageEnv &env, int page)
         cell->OwnPropPointer = &cell->OwnProp;
     }
     pp.TextRow->Prepare();
+}
+
+void CalcHeadRowRanges(TPageEnv &env)
+{
+    TCols &cols = env.Cols;
+    TCellDescs *descs = env.Layout.CellDescs;
+    if (!descs) {
+        // Cross-table cases are placed by the cross-table unit; every other column takes all
+        // sub-rows.
+        for (int i = 0; i < cols.Count(); ++i) {
+            TCol &col = *cols.GetItem(i);
+            if (col.CrossRole == htHorBody)
+                continue;
+            col.HeadRowFrom = 0;
+            col.HeadRowTo = 1000000;
+            col.HeadKind = chtToEnd;
+        }
+        return;
+    }
+    const int total = descs->MaskRowCount;
+    for (TCellDesc &desc : descs->Items) {
+        desc.ColCount = desc.MaskCols;
+        TCol *col = desc.Column;
+        if (!col)
+            continue;
+        col->MaskSpan = desc.ColCount;
+        col->HeadRowFrom = desc.MaskRow;
+        if (desc.MaskRow + desc.MaskRows < total) {
+            col->HeadRowTo = desc.MaskRow + desc.MaskRows - 1;
+            col->HeadKind = desc.MaskRows == 1 ? chtOneLevel : chtFix;
+        } else {
+            col->HeadRowTo = 1000000;
+            col->HeadKind = chtToEnd;
+        }
+    }
 }
 
 void BuildHeadRowCells(TPageEnv &env, int page, int level, TVirRow &row, TGrpRow &grp)

@@ -143,6 +143,10 @@ struct TPageLayoutPart
     AnsiString FreezeColsRef;
     AnsiString ThroughColsText, ThroughColsFirst, ThroughColsLast;
     bool FirstLayout = true; // the part is just starting
+    // Multi-row heads: the part's cell descriptors (COLORDER over several rows), or a cross
+    // table whose cases may take more than one row.
+    TCellDescs *CellDescs = nullptr;
+    bool MultiRowCross = false;
 };
 
 // What the layout and the page output read and write of the run.
@@ -229,6 +233,9 @@ void ApplyAddWidths(TPageEnv &env);
 void MaskSubWidths(
     const std::vector<int> &maskWidths, int first, int count, int total, int &remainder, int &even);
 void BuildPageRows(TPageEnv &env, int page);
+// Each column's head sub-rows (HeadRowFrom, HeadRowTo, HeadKind) from the cell descriptors;
+// without them every column takes all sub-rows.
+void CalcHeadRowRanges(TPageEnv &env);
 void BuildGroupRows(TPageEnv &env, int page);
 void BuildHeadRowCells(TPageEnv &env, int page, int level, TVirRow &row, TGrpRow &grp);
 void BuildNumRowCells(TPageEnv &env, int page, int level, TVirRow &row, TGrpRow &grp);

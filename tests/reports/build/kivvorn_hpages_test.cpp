@@ -455,3 +455,43 @@ TEST(VornHPages, RepLinesSpoolKeepsMemoryBoundedAndTheSameBytes)
 }
 
 } // namespace vornhpagestest
+
+namespace vornhpagestest {
+
+TEST(VornHPages, MultiRowHeadsFromCellDescriptors)
+{
+    // A spans both head rows, B spans two grid columns on the upper row, C and D stand below B.
+    PagesFixture f;
+    TCol *a = f.AddCol("A", 3, "|");
+    TCol *b = f.AddCol("B", 9, "|");
+    TCol *c = f.AddCol("C", 4, "|");
+    TCol *d = f.AddCol("D", 4, "|");
+    TCellDescs descs;
+    descs.Add(a, 0, 1, 2, -1, -1);
+    descs.Add(b, 0, 2, 1, -1, -1);
+    descs.Add(c, 1, 1, 1, -1, -1);
+    descs.Add(d, 1, 1, 1, -1, -1);
+    descs.MaskRowCount = 2;
+    f.Layout.CellDescs = &descs;
+    LayOut(f.Page);
+    EXPECT_EQ(b->MaskSpan, 2);
+    EXPECT_EQ(b->HeadKind, chtOneLevel);
+    EXPECT_EQ(a->HeadKind, chtToEnd);
+    EXPECT_EQ(c->HeadRowFrom, 1);
+    std::vector<int> widths;
+    for (const TMaskSubCol &col : f.PartPage(0).MaskCols.Items)
+        widths.push_back(col.Width);
+    EXPECT_EQ(widths, (std::vector<int> {4, 5, 5}));
+    EXPECT_EQ(a->PagePosition(0, true), 1);
+    EXPECT_EQ(b->PagePosition(0, true), 2);
+    EXPECT_EQ(c->PagePosition(0, true), 2);
+    EXPECT_EQ(d->PagePosition(0, true), 3);
+    std::vector<AnsiString> texts {"a", "b", "c", "d"};
+    for (int i = 0; i < 4; ++i)
+        f.Cols.GetItem(i)->OutText = &texts[std::size_t(i)];
+    EXPECT_EQ(f.PartPage(0).BodyRow->GetRow(), "|a  |b        \r\n|   |c   |d   ");
+    // The text row spans the whole grid.
+    EXPECT_EQ(f.PartPage(0).TextRow->GetItem(0).LastCol, 2);
+}
+
+} // namespace vornhpagestest
