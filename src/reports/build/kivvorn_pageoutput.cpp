@@ -1033,4 +1033,16 @@ void JoinPages(TOutputEnv &env, bool finish)
         pages.FinishDocument();
 }
 
+void TPageGroupOutput::WriteGroupTail(int level)
+{
+    if (Env)
+        kiv::WriteGroupTail(*Env, level, true);
+}
+
+void TPageGroupOutput::JoinPages()
+{
+    if (Env)
+        kiv::JoinPages(*Env, false);
+}
+
 } // namespace kiv

@@ -118,6 +118,15 @@ AnsiString TotalText(TOutputEnv &env, TCol &col, int level);
 void AddRowCounts(TOutputEnv &env, int page, int level, int rows, TGroupLayer layer);
 void CountTextRows(TOutputEnv &env, int page, int level, TGroupLayer layer);
 
+// The page output as the grouping levels reach it: a break's tails and joins go to the pages.
+class TPageGroupOutput : public TGroupOutput
+{
+public:
+    TOutputEnv *Env = nullptr;
+    void WriteGroupTail(int level) override;
+    void JoinPages() override;
+};
+
 // The later pages' lines appended to the first page, the pages deleted; finish: the document
 // is finished and saved.
 void JoinPages(TOutputEnv &env, bool finish);

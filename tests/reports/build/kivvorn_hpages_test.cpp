@@ -225,7 +225,8 @@ TEST(VornHPages, LegendEndsAtTheLastColumnShownOnThePage)
     f.Pages.MaxWidth = 20;
     f.OutPart.TotalTexts.resize(4);
     for (int i = 0; i < f.Cols.Count(); ++i) {
-        f.OutPart.TotalTexts[std::size_t(i)] = "t" + std::to_string(i);
+        // Appended, not "t" + ...: GCC 12 -O3 misreads the literal's length there.
+        f.OutPart.TotalTexts[std::size_t(i)].assign(1, 't').append(std::to_string(i));
         f.Cols.GetItem(i)->OutText = &f.OutPart.TotalTexts[std::size_t(i)];
     }
     LayOut(f.Page);
@@ -388,7 +389,7 @@ TEST(VornHPages, ThroughNamesAndEmptyValuesBindToColumns)
     THVornPages many;
     AnsiString names;
     for (int i = 0; i < 60; ++i)
-        names += "F" + std::to_string(i) + ",";
+        names.append(1, 'F').append(std::to_string(i)).append(1, ',');
     many.SetThroughNames(names);
     EXPECT_EQ(int(many.ThroughNames.size()), THVornPages::kMaxThroughNames);
 }

@@ -179,6 +179,36 @@ TEST(VornPageOutput, GoldenTwoLevelReportOnTwoPages)
     expectGolden(report.Joined(), "pages_two_level.txt");
 }
 
+TEST(VornPageOutput, BreaksOfTheGroupingLevelsWriteTheSameReport)
+{
+    // The grouping levels find the breaks themselves and hand their tails to the page output.
+    TwoLevelReport report;
+    report.Groups.GetItem(1)->FieldsText = "REGION";
+    report.Groups.GetItem(2)->FieldsText = "CITY";
+    PrepareLevels(report.Group);
+    report.Part.BuildMode = true;
+    for (auto &level : report.Groups.Items)
+        level->GroupNoAll = 1;
+    for (std::size_t r = 0; r < kTwelve.size(); ++r) {
+        for (int i = 0; i < report.Cols.Count(); ++i)
+            report.Cols.GetItem(i)->PrevValue = report.Cols.GetItem(i)->Value;
+        report.SetRow(kTwelve[r], false);
+        report.Part.RowVisibility = rhtNone;
+        int from = 0;
+        if (r > 0) {
+            BreakGroups(report.Group, true);
+            from = report.Part.ChangedLevel;
+        }
+        for (int l = std::max(from, 0); from >= 0 && l < report.Groups.Count(); ++l)
+            WriteGroupHead(report.Output, l, false, true);
+        report.SetRow(kTwelve[r], true);
+        WriteBodyRow(report.Output);
+    }
+    for (int l = report.Groups.Count() - 1; l >= 0; --l)
+        report.Tail(l);
+    expectGolden(report.Joined(), "pages_two_level.txt");
+}
+
 TEST(VornPageOutput, GoldenStickTailUpperAndUnderline)
 {
     TwoLevelReport report;
@@ -298,7 +328,7 @@ TEST(VornPageOutput, TablesOfLaterPagesAreReplayedWhenJoined)
         f.AddBare("A", 400);
         f.AddBare("B", 400);
         f.Pages.MaxWidth = 500;
-        f.OutPart.TableAttrs = "x";
+        f.OutPart.TableAttrs.assign(1, 'x'); // a literal: GCC 12 -O3 misreads its length
         LayOut(f.Page);
         BeginPageTable(f.Output, 0, -1);
         WritePageLine(f.Output, 0, "p0", pltTable);
