@@ -666,3 +666,40 @@ TEST(VornPageOutput, OdsHeaderRowsInsideAFragment)
 }
 
 } // namespace vornpageoutputtest
+
+namespace vornpageoutputtest {
+
+TEST(VornPageOutput, TotalsInTheHeadComeFromTheSavedTotals)
+{
+    // SHOWINGTOTAL: the head shows the group's totals before its rows, from the preview pass.
+    PagesFixture f(2);
+    TCol *name = f.AddCol("NAME", 6);
+    TCol *amount = f.AddCol("AMOUNT", 5);
+    amount->TotalType = ttSum;
+    amount->DataType = ftInteger;
+    TGroupBy &level = *f.Groups.GetItem(1);
+    level.ShowTotalInHead = true;
+    level.HasLegend = true;
+    level.LegendFrom = 1;
+    level.LegendTo = 1;
+    auto legend = CompileFormatString("Sum:", nullptr, false);
+    level.LegendFormat = std::shared_ptr<TFormatCommands>(std::move(legend));
+    LayOut(f.Page);
+    // Two groups saved: 30 over 2 rows, then 12.
+    TSaveTtl &first = f.SavedTotals.Add(1, 2, 2, 2, 1);
+    first.ColTotals.push_back({amount, TTtlSum {30, 2, 2, 2}});
+    TSaveTtl &second = f.SavedTotals.Add(1, 1, 1, 1, 1);
+    second.ColTotals.push_back({amount, TTtlSum {12, 1, 1, 1}});
+    amount->LevelTotals[1].Sum = 4; // what the build pass has summed so far
+    name->CellText = "n";
+    f.Part.BreakCount = 0;
+    WriteGroupHead(f.Output, 1, false, true);
+    f.Part.BreakCount = 1;
+    WriteGroupHead(f.Output, 1, false, true);
+    EXPECT_EQ(storedLines(f.Pages.GetPage(0)),
+        (std::vector<std::string> {"|Sum:  |30   |END", "|Sum:  |12   |END"}));
+    EXPECT_EQ(amount->LevelTotals[1].Sum, 4); // put back after each head
+    EXPECT_EQ(f.RunState.CurrentLevel, -1);
+}
+
+} // namespace vornpageoutputtest
