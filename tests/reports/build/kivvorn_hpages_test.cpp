@@ -516,3 +516,40 @@ TEST(VornHPages, RelayoutTakesTheCurrentColumnSwitch)
 }
 
 } // namespace vornhpagestest
+
+namespace vornhpagestest {
+
+TEST(VornHPages, GroupTextColumns)
+{
+    struct Case
+    {
+        const char *Name;
+        std::vector<bool> Totals; // per column; column 1 is hidden
+        int From, To;
+        bool Text;
+        int First, Last;
+    };
+    const std::vector<Case> cases {
+        {"up to the first total", {false, false, false, true, false}, 0, 0, true, 0, 2},
+        {"no totals: the last visible", {false, false, false, false, false}, 0, 0, true, 0, 4},
+        {"n-th and m-th visible", {false, false, false, true, false}, 2, 3, true, 2, 3},
+        {"a total first: the first column", {true, false, false, false, false}, 0, 0, true, 0, 0},
+        {"no text: none", {false, false, false, true, false}, 0, 0, false, -1, -1},
+    };
+    for (const Case &c : cases) {
+        PagesFixture f;
+        for (std::size_t i = 0; i < c.Totals.size(); ++i)
+            f.AddBare("C", 5)->TotalType = c.Totals[i] ? ttSum : ttNone;
+        f.Cols.GetItem(1)->Shown = false;
+        TGroupBy &level = *f.Groups.GetItem(0);
+        level.TextColFrom = c.From;
+        level.TextColTo = c.To;
+        if (c.Text)
+            level.TextSlots[0].Text = "text";
+        FindGroupTextCols(f.Page, 0);
+        EXPECT_EQ(level.FirstTextCol, c.First) << c.Name;
+        EXPECT_EQ(level.LastTextCol, c.Last) << c.Name;
+    }
+}
+
+} // namespace vornhpagestest

@@ -703,3 +703,67 @@ TEST(VornPageOutput, TotalsInTheHeadComeFromTheSavedTotals)
 }
 
 } // namespace vornpageoutputtest
+
+namespace vornpageoutputtest {
+
+TEST(VornPageOutput, RowHeightsByTheLastRuleThatApplies)
+{
+    PagesFixture f;
+    f.AddCol("A", 4);
+    LayOut(f.Page);
+    std::vector<Variant> results;
+    f.OutRun.EvalRowHeight = [&](const TCompileCode &) {
+        const Variant value = results.front();
+        results.erase(results.begin());
+        return value;
+    };
+    const auto formula = std::make_shared<TCompileCode>();
+    f.OutRun.RowHeights = {
+        {{{glBody, 0, false}}, 100, nullptr}, // every body row
+        {{{glBody, 2, false}}, 300, formula}, // the second body row, times the formula
+        {{{glHHead, 0, true}, {-1, 0, false}}, 7, nullptr}, // anything but a head row
+        {{{glNone, 9, false}}, 50, nullptr}, // the ninth row of the output
+    };
+    struct Case
+    {
+        const char *Name;
+        int Section;
+        int SheetRow, RowInSection;
+        std::vector<Variant> Results;
+        bool Found;
+        double Height;
+    };
+    const std::vector<Case> cases {
+        {"the absolute row", glBody, 9, 1, {}, true, 50},
+        {"not a head row: any", glBody, 3, 1, {}, true, 7},
+        {"a head row is negated, no earlier rule", glHHead, 3, 1, {}, false, 0},
+        {"another section: the catch-all", glTTotal, 4, 2, {}, true, 7},
+    };
+    for (const Case &c : cases) {
+        results = c.Results;
+        double height = -1;
+        EXPECT_EQ(FindRowHeight(f.Output, c.Section, c.SheetRow, c.RowInSection, height), c.Found)
+            << c.Name;
+        EXPECT_EQ(height, c.Found ? c.Height : -1) << c.Name;
+    }
+    // Without the catch-all rule the formula decides: 1.5 gives 450, false goes on to the body
+    // rule, true gives the number.
+    f.OutRun.RowHeights.erase(f.OutRun.RowHeights.begin() + 2);
+    const std::vector<std::pair<Variant, double>> formulaCases {
+        {Variant(1.5), 450}, {Variant(false), 100}, {Variant(true), 300}};
+    for (const auto &[result, expected] : formulaCases) {
+        results = {result};
+        double height = -1;
+        EXPECT_TRUE(FindRowHeight(f.Output, glBody, 4, 2, height));
+        EXPECT_EQ(height, expected);
+    }
+    // A section remembers where it starts on the first page.
+    f.Pages.GetPage(0).LineCount = 12;
+    SetCurSection(f.Output, glTTotal);
+    EXPECT_EQ(f.OutRun.SectionStartRow, 12);
+    f.Pages.GetPage(0).LineCount = 15;
+    SetCurSection(f.Output, glTTotal); // the same section: kept
+    EXPECT_EQ(f.OutRun.SectionStartRow, 12);
+}
+
+} // namespace vornpageoutputtest
