@@ -594,14 +594,21 @@ void ApplyAddWidths(TPageEnv &env)
         }
         return widths;
     };
+    // The largest step before the first that needs another page. Wider columns never need
+    // fewer pages, so the steps that fit form a prefix: halving finds its end in a few trials
+    // even for an allowance of millions, where trying every step would not end.
     int accepted = 0;
+    int failed = a + 1;
     TSplitResult best;
-    for (int s = 1; s <= a; ++s) {
+    while (failed - accepted > 1) {
+        const int s = accepted + (failed - accepted) / 2;
         TSplitResult trial;
-        if (!splitColumns(env, grown(s), ceiling, trial))
-            break;
-        accepted = s;
-        best = std::move(trial);
+        if (splitColumns(env, grown(s), ceiling, trial)) {
+            accepted = s;
+            best = std::move(trial);
+        } else {
+            failed = s;
+        }
     }
     if (accepted == 0)
         return;

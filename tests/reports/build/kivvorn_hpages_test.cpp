@@ -111,6 +111,8 @@ TEST(VornHPages, AddWidthTakesTheLargestStepThatKeepsThePages)
         {"43 + 42 + 15 = 100", {{40, 5}, {40, 2}, {15, 0}}, 100, {43, 42, 15}},
         {"no room: nothing changes", {{50, 5}, {50, 5}}, 100, {50, 50}},
         {"no limit: the whole allowance", {{10, 3}, {10, 7}}, -1, {13, 17}},
+        {"an allowance of two thousand million ends", {{40, 2000000000}, {40, 0}}, 100, {60, 40}},
+        {"the smaller allowance stops, the larger goes on", {{30, 2}, {30, 50}}, 100, {32, 68}},
     };
     for (const Case &c : cases) {
         PagesFixture f;
