@@ -767,3 +767,36 @@ TEST(VornPageOutput, RowHeightsByTheLastRuleThatApplies)
 }
 
 } // namespace vornpageoutputtest
+
+namespace vornpageoutputtest {
+
+TEST(VornPageOutput, TextRowsCountForTitlesInExcelHtmlOnly)
+{
+    struct Case
+    {
+        int Type;
+        AnsiString Fragment;
+        int Lines, Frozen, Before;
+    };
+    const std::vector<Case> cases {
+        {rtHExcel, "<tr><td>a</td></tr><tr><td>b</td></tr>", 2, 2, 2},
+        {rtFlatODS, "<table:table-row a/><table:table-row b/>", 2, 2, 0},
+    };
+    for (const Case &c : cases) {
+        PagesFixture f(1, c.Type);
+        f.AddBare("A", 10);
+        f.Part.CountLines = true;
+        LayOut(f.Page);
+        f.OutRun.FreezeLayer = glHHead;
+        f.OutRun.ThroughFirstLayer = glHHead;
+        f.OutRun.ThroughLastLayer = glHHead;
+        WriteTextBlock(f.Output, 0, c.Fragment, 0, 0, false, false);
+        CountTextRows(f.Output, 0, 0, glHText1);
+        EXPECT_EQ(f.Pages.GetPage(0).LineCount, c.Lines) << c.Type;
+        EXPECT_EQ(f.OutRun.FreezeRows, c.Frozen) << c.Type;
+        EXPECT_EQ(f.OutRun.TitleRowsBefore, c.Before) << c.Type;
+        EXPECT_EQ(f.OutRun.TitleRowsUpTo, c.Before) << c.Type;
+    }
+}
+
+} // namespace vornpageoutputtest
