@@ -14,7 +14,6 @@
 #include "reports/output/kivvornrepclasses.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
