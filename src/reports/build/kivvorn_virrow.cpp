@@ -514,15 +514,24 @@ AnsiString TVirRow::RenderText(int lineCount)
         }
     };
     const int columns = MaskCols ? MaskCols->Count() : 0;
+    // The visible cells by their first column, in list order: a line looks only at the cells
+    // that start where it stands.
+    std::vector<std::vector<const TVirCell *>> byColumn;
+    if (!SingleLevel) {
+        byColumn.resize(std::size_t(std::max(columns, 0)));
+        for (const auto &cell : m_cells) {
+            if (cell->Visible && cell->FirstCol >= 0 && cell->FirstCol < columns)
+                byColumn[std::size_t(cell->FirstCol)].push_back(cell.get());
+        }
+    }
     for (int line = 0; line < lineCount; ++line) {
         if (!SingleLevel) {
             int c = 0;
             while (c < columns) {
                 const TVirCell *found = nullptr;
-                for (const auto &cell : m_cells) {
-                    if (cell->Visible && cell->FirstCol == c && cell->Top <= line
-                        && line < cell->Top + cell->Height) {
-                        found = cell.get();
+                for (const TVirCell *cell : byColumn[std::size_t(c)]) {
+                    if (cell->Top <= line && line < cell->Top + cell->Height) {
+                        found = cell;
                         break;
                     }
                 }
