@@ -903,6 +903,28 @@ void WriteGroupHead(
     runState.CurrentLevel = -1;
 }
 
+void WriteGroupHeads(TOutputEnv &env, int fromLevel)
+{
+    TCols &cols = env.Page.Cols;
+    std::vector<TCellProp *> kept;
+    for (int i = 0; i < cols.Count(); ++i)
+        kept.push_back(cols.GetItem(i)->CurCellProp);
+    const auto restore = [&] {
+        for (int i = 0; i < cols.Count() && i < int(kept.size()); ++i)
+            cols.GetItem(i)->CurCellProp = kept[std::size_t(i)];
+    };
+    try {
+        for (int l = std::max(fromLevel, 0); l < env.Group.Groups.Count(); ++l) {
+            env.Group.Part.CopyCapture = l >= env.Group.Part.CopyLevel;
+            WriteGroupHead(env, l, false, true);
+        }
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+}
+
 void WriteGroupTail(TOutputEnv &env, int level, bool asTail, int forParts, TRowHideType rowsRule)
 {
     TGroupRunState &runState = env.Group.RunState;

@@ -134,6 +134,9 @@ bool FindRowHeight(
 
 void WriteGroupHead(TOutputEnv &env, int level, bool forced, bool inHead, int forParts = 0,
     TRowHideType rowsRule = rhtNone);
+// The heads of the levels from a level to the innermost, as the build writes them at a break:
+// COPY capture per level, the columns' current cell properties kept and put back.
+void WriteGroupHeads(TOutputEnv &env, int fromLevel);
 void WriteGroupTail(
     TOutputEnv &env, int level, bool asTail, int forParts = 0, TRowHideType rowsRule = rhtNone);
 void WriteBodyRow(TOutputEnv &env);

@@ -199,8 +199,8 @@ TEST(VornPageOutput, BreaksOfTheGroupingLevelsWriteTheSameReport)
             BreakGroups(report.Group, true);
             from = report.Part.ChangedLevel;
         }
-        for (int l = std::max(from, 0); from >= 0 && l < report.Groups.Count(); ++l)
-            WriteGroupHead(report.Output, l, false, true);
+        if (from >= 0)
+            WriteGroupHeads(report.Output, from);
         report.SetRow(kTwelve[r], true);
         WriteBodyRow(report.Output);
     }
@@ -563,6 +563,22 @@ TEST(VornPageOutput, NegativesAreRedWhileTheRowRenders)
     SetRowWriter(rtHTML, {});
     EXPECT_EQ(f.Pages.GetPage(0).Lines.LastLine()->Text, "[3 -1][-2 255][-1 -1]");
     EXPECT_EQ(red->BodyCellProp.FontColor, 7); // restored after the row
+}
+
+TEST(VornPageOutput, HeadsPutTheColumnsCellPropertiesBack)
+{
+    PagesFixture f(2);
+    TCol *col = f.AddCol("A", 4);
+    f.Groups.GetItem(1)->ShowHead = true;
+    LayOut(f.Page);
+    col->HeadCellProps[1].HAlign = haRight;
+    TCellProp *body = col->CurCellProp;
+    WriteGroupHeads(f.Output, 0);
+    EXPECT_EQ(f.Pages.GetPage(0).Lines.LastLine()->Text, "|   A"); // the head's own style
+    EXPECT_EQ(col->CurCellProp, body);
+    col->CellText = "x";
+    WriteBodyRow(f.Output);
+    EXPECT_EQ(f.Pages.GetPage(0).Lines.LastLine()->Text, "|x   ");
 }
 
 TEST(VornPageOutput, SkipNullTakesTheCellOffForOneRow)
