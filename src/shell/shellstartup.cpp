@@ -136,6 +136,7 @@ void RegisterShellScriptClasses()
         TObjDM::classInfo(), TTreeDM::classInfo(), TCompDM::classInfo(), TActionFrame::classInfo(),
         TGroupBoxFrame::classInfo(), TDBGroupBoxFrame::classInfo(), TToolFrame::classInfo(),
         TTabFrame::classInfo()});
+    RegisterTreeDMScriptMethods();
 }
 
 bool AskLoginPassword(const QString &, QString &user, QString &password)
