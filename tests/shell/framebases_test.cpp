@@ -41,7 +41,11 @@ public:
         c.implements<IXKIVActionLists>();
         c.implements<IXKIVActionBar>();
     }
-    void AddActionList(TCustomActionList *list) override { lists << u"+"_s + list->Name(); }
+    int AddActionList(TCustomActionList *list) override
+    {
+        lists << u"+"_s + list->Name();
+        return int(lists.size()) - 1;
+    }
     void RemoveActionList(TCustomActionList *list) override { lists << u"-"_s + list->Name(); }
     void AddAction(TBasicAction *action, TObjectList *) override { added << action->Name(); }
     QStringList lists;
