@@ -2,6 +2,7 @@
 #include "data/bindings/continuedcopy.h"
 #include "data/bindings/tlistcontrol.h"
 #include "foundation/kivparam.h"
+#include "foundation/kivsys.h"
 #include "platform/classes/supports.h"
 #include "platform/classes/tstrings.h"
 #include "platform/core/clock.h"
@@ -616,6 +617,14 @@ TEST_F(BrowserWindow, actionListsAreAddedOnceAndRemoved)
     second.reset();
     EXPECT_EQ(form->ActionLists(), std::vector<TCustomActionList *> {first.get()})
         << "a freed list leaves";
+
+    // Hosted modules and frames reach the same lists through the interface.
+    auto *lists = QueryObjectInterface<IXKIVActionLists>(form);
+    ASSERT_EQ(lists, static_cast<IXKIVActionLists *>(form));
+    OwnedPtr<TActionList> third(TActionList::Create(nullptr));
+    EXPECT_EQ(lists->AddActionList(third.get()), 1);
+    lists->RemoveActionList(first.get());
+    EXPECT_EQ(form->ActionLists(), std::vector<TCustomActionList *> {third.get()});
 }
 
 TEST_F(BrowserWindow, fullCopyFollowsTheActiveControl)
