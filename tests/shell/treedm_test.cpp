@@ -314,6 +314,12 @@ TEST_F(TreeDMTest, gotoNodeIsAScriptMethod)
     auto host = std::make_shared<scripttest::FakeClsRoot>();
     RootEnv()->SetHost(host);
     RegisterShellScriptClasses();
+    // The frame bases are script classes too, so that stored texts make them by name.
+    for (const QString &frame : {u"TActionFrame"_s, u"TGroupBoxFrame"_s, u"TDBGroupBoxFrame"_s,
+             u"TToolFrame"_s, u"TTabFrame"_s}) {
+        EXPECT_TRUE(host->log.contains(u"ClassDescOf "_s + frame)) << qPrintable(frame);
+        EXPECT_NE(GetClass(frame), nullptr) << qPrintable(frame);
+    }
     EXPECT_EQ(
         host->log.filter(u"GotoNode"_s), QStringList {u"AddProc TTreeDM.GotoNode proc [0 0]"_s});
 
