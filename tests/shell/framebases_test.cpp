@@ -395,6 +395,14 @@ TEST_F(FrameBases, aFrameMadeOnAPageControlIsANewTabWithItsCaption)
     EXPECT_EQ(sheet->ImageIndex(), 7);
     EXPECT_TRUE(frame->ViewFrameAction->Visible());
 
+    // Freed before its page, the frame is not called when the page shows again.
+    auto *gone = TGroupBoxFrame::Create(pages);
+    TTabSheet *left = gone->TabSheet();
+    gone->Free();
+    pages->SetActivePage(left);
+    EXPECT_EQ(pages->ActivePage(), left);
+    left->Free();
+
     // Placed on the page control later: a page of its own, made once.
     auto *later = TGroupBoxFrame::Create(window);
     later->SetParent(pages);
