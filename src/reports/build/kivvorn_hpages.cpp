@@ -670,12 +670,15 @@ void BuildPageRows(TPageEnv &env, int page)
     TPageRun &run = env.RunOut;
     const TPageLayoutPart &layout = env.Layout;
     pp.MaskCols.Clear();
-    if (!pp.BodyRow)
-        pp.BodyRow = std::make_unique<TVirRow>(run.ReportType, run.Styles, &pp.MaskCols,
-            AnsiString(), AnsiString(), layout.ColumnLayout, run.RtfColors, run.RtfFonts);
-    pp.BodyRow->Clear();
-    pp.BodyRow->RowProp = layout.BodyRowProp;
-    pp.BodyRow->RowProp.Number = -1;
+    // Made anew at every layout: the report type and NOCOL may have changed since the last.
+    const auto freshRow = [&] {
+        auto row = std::make_unique<TVirRow>(run.ReportType, run.Styles, &pp.MaskCols, AnsiString(),
+            AnsiString(), layout.ColumnLayout, run.RtfColors, run.RtfFonts);
+        row->RowProp = layout.BodyRowProp;
+        row->RowProp.Number = -1;
+        return row;
+    };
+    pp.BodyRow = freshRow();
 
     int firstUsed = -1, lastUsed = -1;
     if (layout.CellDescs || layout.MultiRowCross)
@@ -699,12 +702,7 @@ void BuildPageRows(TPageEnv &env, int page)
     if (run.ReportType == rtText)
         pp.BodyRow->SetBottomPattern(layout.UnderlinePattern);
 
-    if (!pp.TextRow)
-        pp.TextRow = std::make_unique<TVirRow>(run.ReportType, run.Styles, &pp.MaskCols,
-            AnsiString(), AnsiString(), layout.ColumnLayout, run.RtfColors, run.RtfFonts);
-    pp.TextRow->Clear();
-    pp.TextRow->RowProp = layout.BodyRowProp;
-    pp.TextRow->RowProp.Number = -1;
+    pp.TextRow = freshRow();
     if (firstUsed >= 0) {
         TVirCell *cell = pp.TextRow->AddCell(firstUsed, lastUsed, 0, 0, -1, 0, chtToEnd, nullptr,
             nullptr, false, TTextRef {&pp.TextRowText, nullptr}, 0, 0, {}, {}, {}, {}, -1, -1, {},

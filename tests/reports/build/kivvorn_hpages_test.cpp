@@ -495,3 +495,22 @@ TEST(VornHPages, MultiRowHeadsFromCellDescriptors)
 }
 
 } // namespace vornhpagestest
+
+namespace vornhpagestest {
+
+TEST(VornHPages, RelayoutTakesTheCurrentColumnSwitch)
+{
+    PagesFixture f;
+    TCol *a = f.AddCol("A", 4, "", ";");
+    TCol *b = f.AddCol("B", 4, "", "");
+    AnsiString va = "a long value", vb = "b";
+    a->OutText = &va;
+    b->OutText = &vb;
+    LayOut(f.Page);
+    EXPECT_EQ(f.PartPage(0).BodyRow->GetRow(), "a lo;b   ");
+    f.Layout.ColumnLayout = false; // NOCOL
+    LayOut(f.Page);
+    EXPECT_EQ(f.PartPage(0).BodyRow->GetRow(), "a long value;b");
+}
+
+} // namespace vornhpagestest
