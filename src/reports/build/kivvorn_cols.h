@@ -26,6 +26,7 @@ class TVornField;
 class TFormatCommands;
 class TCompileCode;
 class TCharMetrics;
+class TVirCell;
 
 // One level's totals of a column.
 struct TTtlSum
@@ -159,6 +160,8 @@ public:
     bool SkipNull = false;
     int MaskSpan = 1, BaseMaskSpan = 1;
     std::vector<int> PageStart;
+    // Row-span columns: the column's cell in each page's body row (the rows own the cells).
+    std::vector<TVirCell *> PageCells;
     int HeadRowFrom = 0, HeadRowTo = 0, HeadKind = 0;
     bool Placed = false;
 

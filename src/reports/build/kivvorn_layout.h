@@ -102,10 +102,16 @@ public:
     AnsiString HeadSepTop, HeadSepBottom, TailSepTop, TailSepBottom;
     bool HasLegend = false;
     std::shared_ptr<TFormatCommands> LegendFormat;
-    int LegendFrom = 0, LegendTo = 0;
+    int LegendFrom = 0, LegendTo = 0; // column numbers from 1; 0 not given
+    // NUMCOLS: the numbers' style over the head style, and NCSEPS.
+    std::shared_ptr<TCellProp> NumColsCellProp;
+    AnsiString NumColsSepTop, NumColsSepBottom;
     // The style sub-keys of HEAD and TAIL in the order read: key number and its arguments.
     std::vector<std::pair<int, std::vector<AnsiString>>> HeadStyleKeys, TailStyleKeys;
     std::array<TGroupTextSlot, 12> TextSlots;
+    // Where HTEXT1, HTEXT2, TTEXT1 and TTEXT2 go: 0 before the table, 1 a row of the table
+    // through the page's text row, any other value inside the open table as written.
+    std::array<int, 4> TextPlacement {};
     bool ShowGroupText = false;
     bool HasTailFrames = false;
     TCol *CaptionCol = nullptr;
