@@ -14,6 +14,7 @@
 #include "platform/core/varianttesting.h"
 #include "platform/ui/messagebox.h"
 #include "reports/build/kivvorn_launcher.h"
+#include "reports/build/kivvorngroupkeys.h"
 #include "reports/build/kivvornoutkeys.h"
 #include "reports/build/kivvornparquery.h"
 #include "reports/build/kivvorntotalkeys.h"
@@ -212,7 +213,7 @@ TEST_F(CoreStartup, StartsAndShutsDownTwiceInOneProcessLeavingNothingBehind)
         EXPECT_TRUE(KeyProcsInstalled());
         for (const std::span<const int> rows :
             {RunControlKeyRows(), VariableKeyRows(), FlowKeyRows(), FileKeyRows(), OutputKeyRows(),
-                DialogKeyRows(), DataKeyRows(), TotalKeyRows()})
+                DialogKeyRows(), DataKeyRows(), TotalKeyRows(), GroupKeyRows()})
             EXPECT_EQ(KeyProcFaults(KeyProcs(), rows), std::vector<std::string>());
         QStringList shown;
         EXPECT_TRUE(

@@ -4,6 +4,7 @@
 #include "platform/core/variant.h"
 #include "reports/build/kivvorn_dataread.h"
 #include "reports/build/kivvorn_fieldrefs.h"
+#include "reports/build/kivvorngroupkeys.h"
 #include "reports/build/kivvornoutkeys.h"
 #include "reports/build/kivvornparquery.h"
 #include "reports/build/kivvornparts.h"
@@ -65,7 +66,7 @@ void InstallReportKeys()
         return;
     const TKeyProcRegistration families[] = {RegisterRunControlKeys, RegisterVariableKeys,
         RegisterFlowKeys, RegisterFileKeys, RegisterOutputKeys, RegisterDialogKeys,
-        RegisterDataKeys, RegisterTotalKeys, RegisterDataReadKeys};
+        RegisterDataKeys, RegisterTotalKeys, RegisterDataReadKeys, RegisterGroupKeys};
     InstallKeyProcs(families);
 }
 
