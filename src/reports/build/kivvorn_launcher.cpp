@@ -8,6 +8,7 @@
 #include "reports/build/kivvornoutkeys.h"
 #include "reports/build/kivvornparquery.h"
 #include "reports/build/kivvornparts.h"
+#include "reports/build/kivvornstylekeys.h"
 #include "reports/build/kivvorntotalkeys.h"
 #include "reports/language/kivvorndlgkeys.h"
 #include "reports/language/kivvorndriver.h"
@@ -64,9 +65,10 @@ void InstallReportKeys()
 {
     if (KeyProcsInstalled())
         return;
-    const TKeyProcRegistration families[] = {RegisterRunControlKeys, RegisterVariableKeys,
-        RegisterFlowKeys, RegisterFileKeys, RegisterOutputKeys, RegisterDialogKeys,
-        RegisterDataKeys, RegisterTotalKeys, RegisterDataReadKeys, RegisterGroupKeys};
+    const TKeyProcRegistration families[]
+        = {RegisterRunControlKeys, RegisterVariableKeys, RegisterFlowKeys, RegisterFileKeys,
+            RegisterOutputKeys, RegisterDialogKeys, RegisterDataKeys, RegisterTotalKeys,
+            RegisterDataReadKeys, RegisterGroupKeys, RegisterStyleKeys};
     InstallKeyProcs(families);
 }
 

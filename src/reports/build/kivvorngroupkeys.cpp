@@ -26,6 +26,14 @@ TLayoutKeyState &LayoutKeys(TRF &run)
     return *build.LayoutKeys;
 }
 
+THVornPages &LayoutPages(TRF &run)
+{
+    TLayoutKeyState &state = LayoutKeys(run);
+    if (!state.Pages)
+        state.Pages = std::make_unique<THVornPages>();
+    return *state.Pages;
+}
+
 TGroupBys *CurGroups(TRF &run)
 {
     TBuildRun &build = BuildRun(run);

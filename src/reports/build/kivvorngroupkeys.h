@@ -57,6 +57,8 @@ struct TLayoutKeyState
 
 // The run's layout-key state, made on first use.
 TLayoutKeyState &LayoutKeys(TRF &run);
+// The run's page settings (PAGE, CONSTRAINT), made on first use.
+THVornPages &LayoutPages(TRF &run);
 // The current part's levels with level 0 made; none without a part.
 TGroupBys *CurGroups(TRF &run);
 // The level being configured: CurGroupIndex when it exists, else level 0; none without a part.
