@@ -594,14 +594,21 @@ void ApplyAddWidths(TPageEnv &env)
         }
         return widths;
     };
+    // The largest step before the first that needs another page. Wider columns never need
+    // fewer pages, so the steps that fit form a prefix: halving finds its end in a few trials
+    // even for an allowance of millions, where trying every step would not end.
     int accepted = 0;
+    int failed = a + 1;
     TSplitResult best;
-    for (int s = 1; s <= a; ++s) {
+    while (failed - accepted > 1) {
+        const int s = accepted + (failed - accepted) / 2;
         TSplitResult trial;
-        if (!splitColumns(env, grown(s), ceiling, trial))
-            break;
-        accepted = s;
-        best = std::move(trial);
+        if (splitColumns(env, grown(s), ceiling, trial)) {
+            accepted = s;
+            best = std::move(trial);
+        } else {
+            failed = s;
+        }
     }
     if (accepted == 0)
         return;
@@ -1001,10 +1008,52 @@ void ResolveFreezeAndTitleCols(TPageEnv &env)
     }
 }
 
+void FindGroupTextCols(TPageEnv &env, int level)
+{
+    TGroupBy &g = *env.Groups.GetItem(level);
+    g.FirstTextCol = g.LastTextCol = -1;
+    const bool hasText = std::any_of(g.TextSlots.begin(), g.TextSlots.end(),
+        [](const TGroupTextSlot &slot) { return slot.Format || !slot.Text.empty(); });
+    if (!hasText)
+        return;
+    TCols &cols = env.Cols;
+    const auto nthVisible = [&](int n) {
+        int seen = 0;
+        for (int i = 0; i < cols.Count(); ++i) {
+            if (cols.GetItem(i)->Shown && ++seen == n)
+                return i;
+        }
+        return -1;
+    };
+    g.FirstTextCol = nthVisible(std::max(g.TextColFrom, 1));
+    if (g.TextColTo > 0) {
+        g.LastTextCol = nthVisible(g.TextColTo);
+    } else {
+        // Before the first visible column with a total; the last visible one when none has a
+        // total; the text's first column when the first visible one has a total.
+        int lastBefore = -1, lastVisible = -1;
+        bool totalSeen = false;
+        for (int i = 0; i < cols.Count(); ++i) {
+            const TCol &col = *cols.GetItem(i);
+            if (!col.Shown)
+                continue;
+            totalSeen = totalSeen || col.TotalType != ttNone;
+            if (!totalSeen)
+                lastBefore = i;
+            lastVisible = i;
+        }
+        g.LastTextCol = !totalSeen ? lastVisible : lastBefore >= 0 ? lastBefore : g.FirstTextCol;
+    }
+    if (g.LastTextCol >= 0 && g.LastTextCol < g.FirstTextCol)
+        g.LastTextCol = g.FirstTextCol;
+}
+
 void LayOut(TPageEnv &env)
 {
-    // COLSPAN references, the column-list keys and the group text columns are resolved by
-    // their own units before the layout.
+    // COLSPAN references and the column-list keys are resolved by their own units before the
+    // layout.
+    for (int l = 0; l < env.Groups.Count(); ++l)
+        FindGroupTextCols(env, l);
     bool snaps = false;
     for (int i = 0; i < env.Cols.Count(); ++i)
         snaps = snaps || env.Cols.GetItem(i)->ChangeMaskSpan;

@@ -14,7 +14,6 @@
 #include "reports/output/kivvornrepclasses.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -245,6 +244,11 @@ void SyncGroupRows(TPageEnv &env, int page);
 void ResolveFreezeAndTitleCols(TPageEnv &env);
 // PAGE THROUGH and PAGE EMPTY onto the columns.
 void BindThroughAndEmpty(TPageEnv &env);
+
+// A level with a head or tail text: its first text column (the n-th visible, n <= 0 the first)
+// and its last (the m-th visible; m <= 0 the last visible column before the first visible
+// column with a total, or the last visible one when none has a total).
+void FindGroupTextCols(TPageEnv &env, int level);
 
 // A cell style merged over a parent, centred, with unset top and bottom borders of width 10
 // (the top 0 when asked): the column-number cells.

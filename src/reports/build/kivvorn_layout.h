@@ -127,6 +127,10 @@ public:
     // Where HTEXT1, HTEXT2, TTEXT1 and TTEXT2 go: 0 before the table, 1 a row of the table
     // through the page's text row, any other value inside the open table as written.
     std::array<int, 4> TextPlacement {};
+    // The columns a head or tail text spans: the n-th and m-th visible (0 automatic), and the
+    // column indexes the layout found (-1 none).
+    int TextColFrom = 0, TextColTo = 0;
+    int FirstTextCol = -1, LastTextCol = -1;
     bool ShowGroupText = false;
     bool HasTailFrames = false;
     TCol *CaptionCol = nullptr;

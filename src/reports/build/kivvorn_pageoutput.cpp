@@ -569,7 +569,51 @@ TSectionShow SectionDisplay(TRowHideType mode, TRowHideType rule, int forParts, 
 
 void SetCurSection(TOutputEnv &env, TGroupLayer section)
 {
+    if (section == env.Run.CurrentLayer)
+        return;
     env.Run.CurrentLayer = section;
+    if (!env.Run.RowHeights.empty() && env.Page.Pages.Count() > 0)
+        env.Run.SectionStartRow = env.Page.Pages.GetPage(0).LineCount;
+}
+
+bool FindRowHeight(
+    TOutputEnv &env, int section, std::int64_t sheetRow, std::int64_t rowInSection, double &height)
+{
+    const std::vector<TRowHeightRule> &rules = env.Run.RowHeights;
+    for (auto rule = rules.rbegin(); rule != rules.rend(); ++rule) {
+        // The first condition that applies decides; a negated one keeps the rule out.
+        bool applies = false;
+        for (const TRowHeightCond &cond : rule->Conds) {
+            bool decides = false;
+            if (cond.Section == glNone)
+                decides = cond.Row == sheetRow;
+            else if (cond.Section == -1)
+                decides = true;
+            else
+                decides = cond.Section == section && (cond.Row == 0 || cond.Row == rowInSection);
+            if (decides) {
+                applies = !cond.Negated;
+                break;
+            }
+        }
+        if (!applies)
+            continue;
+        if (!rule->Formula) {
+            height = rule->Number;
+            return true;
+        }
+        const Variant value = env.Run.EvalRowHeight ? env.Run.EvalRowHeight(*rule->Formula)
+                                                    : rule->Formula->Execute();
+        if (value.type() == varBoolean) {
+            if (!value.toBool())
+                continue;
+            height = rule->Number;
+            return true;
+        }
+        height = rule->Number * value.toDouble();
+        return true;
+    }
+    return false;
 }
 
 void AddRowCounts(TOutputEnv &env, int page, int level, int rows, TGroupLayer layer)
@@ -1031,6 +1075,18 @@ void JoinPages(TOutputEnv &env, bool finish)
     }
     if (finish && pages.FinishDocument)
         pages.FinishDocument();
+}
+
+void TPageGroupOutput::WriteGroupTail(int level)
+{
+    if (Env)
+        kiv::WriteGroupTail(*Env, level, true);
+}
+
+void TPageGroupOutput::JoinPages()
+{
+    if (Env)
+        kiv::JoinPages(*Env, false);
 }
 
 } // namespace kiv

@@ -11,7 +11,9 @@
 #include "reports/build/kivvornparts.h"
 
 #include <climits>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace kiv {
@@ -47,6 +49,21 @@ struct TPageOutPart
     std::vector<AnsiString> HeadTexts, TotalTexts;
 };
 
+// A ROWHEIGHT rule: conditions {section (11 an absolute row of the output, -1 any), row (0
+// any), negated}, a number and an optional formula.
+struct TRowHeightCond
+{
+    int Section = -1;
+    int Row = 0;
+    bool Negated = false;
+};
+struct TRowHeightRule
+{
+    std::vector<TRowHeightCond> Conds;
+    double Number = 0;
+    std::shared_ptr<TCompileCode> Formula;
+};
+
 // The run's output state.
 struct TPageOutRun
 {
@@ -66,6 +83,11 @@ struct TPageOutRun
     AnsiString OdsTableName; // UTF-8
     // The table-column elements of a page's grid for flat ODS (none: no line).
     std::function<AnsiString(int page)> OdsTableColumns;
+    // ROWHEIGHT: the rules, the first page's rows before the current section began, and how a
+    // rule's formula is run (by default the script engine).
+    std::vector<TRowHeightRule> RowHeights;
+    std::int64_t SectionStartRow = 0;
+    std::function<Variant(const TCompileCode &formula)> EvalRowHeight;
 };
 
 struct TOutputEnv
@@ -103,7 +125,12 @@ struct TSectionShow
 };
 TSectionShow SectionDisplay(
     TRowHideType mode, TRowHideType rule, int forParts, TGroupLayer section);
+// The current section; with ROWHEIGHT rules a new section remembers where it starts.
 void SetCurSection(TOutputEnv &env, TGroupLayer section);
+// The height of a row: the last rule that applies (its number, or the number times its
+// formula's value; a false formula goes on with the earlier rules); false when none does.
+bool FindRowHeight(
+    TOutputEnv &env, int section, std::int64_t sheetRow, std::int64_t rowInSection, double &height);
 
 void WriteGroupHead(TOutputEnv &env, int level, bool forced, bool inHead, int forParts = 0,
     TRowHideType rowsRule = rhtNone);
@@ -117,6 +144,15 @@ void WriteTotalsRow(TOutputEnv &env, int page, int level, bool hidden);
 AnsiString TotalText(TOutputEnv &env, TCol &col, int level);
 void AddRowCounts(TOutputEnv &env, int page, int level, int rows, TGroupLayer layer);
 void CountTextRows(TOutputEnv &env, int page, int level, TGroupLayer layer);
+
+// The page output as the grouping levels reach it: a break's tails and joins go to the pages.
+class TPageGroupOutput : public TGroupOutput
+{
+public:
+    TOutputEnv *Env = nullptr;
+    void WriteGroupTail(int level) override;
+    void JoinPages() override;
+};
 
 // The later pages' lines appended to the first page, the pages deleted; finish: the document
 // is finished and saved.

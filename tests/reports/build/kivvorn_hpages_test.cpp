@@ -111,6 +111,8 @@ TEST(VornHPages, AddWidthTakesTheLargestStepThatKeepsThePages)
         {"43 + 42 + 15 = 100", {{40, 5}, {40, 2}, {15, 0}}, 100, {43, 42, 15}},
         {"no room: nothing changes", {{50, 5}, {50, 5}}, 100, {50, 50}},
         {"no limit: the whole allowance", {{10, 3}, {10, 7}}, -1, {13, 17}},
+        {"an allowance of two thousand million ends", {{40, 2000000000}, {40, 0}}, 100, {60, 40}},
+        {"the smaller allowance stops, the larger goes on", {{30, 2}, {30, 50}}, 100, {32, 68}},
     };
     for (const Case &c : cases) {
         PagesFixture f;
@@ -225,7 +227,8 @@ TEST(VornHPages, LegendEndsAtTheLastColumnShownOnThePage)
     f.Pages.MaxWidth = 20;
     f.OutPart.TotalTexts.resize(4);
     for (int i = 0; i < f.Cols.Count(); ++i) {
-        f.OutPart.TotalTexts[std::size_t(i)] = "t" + std::to_string(i);
+        // Appended, not "t" + ...: GCC 12 -O3 misreads the literal's length there.
+        f.OutPart.TotalTexts[std::size_t(i)].assign(1, 't').append(std::to_string(i));
         f.Cols.GetItem(i)->OutText = &f.OutPart.TotalTexts[std::size_t(i)];
     }
     LayOut(f.Page);
@@ -388,7 +391,7 @@ TEST(VornHPages, ThroughNamesAndEmptyValuesBindToColumns)
     THVornPages many;
     AnsiString names;
     for (int i = 0; i < 60; ++i)
-        names += "F" + std::to_string(i) + ",";
+        names.append(1, 'F').append(std::to_string(i)).append(1, ',');
     many.SetThroughNames(names);
     EXPECT_EQ(int(many.ThroughNames.size()), THVornPages::kMaxThroughNames);
 }
@@ -502,6 +505,7 @@ TEST(VornHPages, RelayoutTakesTheCurrentColumnSwitch)
 {
     PagesFixture f;
     TCol *a = f.AddCol("A", 4, "", ";");
+    a->MaxLines = 1;
     TCol *b = f.AddCol("B", 4, "", "");
     AnsiString va = "a long value", vb = "b";
     a->OutText = &va;
@@ -511,6 +515,43 @@ TEST(VornHPages, RelayoutTakesTheCurrentColumnSwitch)
     f.Layout.ColumnLayout = false; // NOCOL
     LayOut(f.Page);
     EXPECT_EQ(f.PartPage(0).BodyRow->GetRow(), "a long value;b");
+}
+
+} // namespace vornhpagestest
+
+namespace vornhpagestest {
+
+TEST(VornHPages, GroupTextColumns)
+{
+    struct Case
+    {
+        const char *Name;
+        std::vector<bool> Totals; // per column; column 1 is hidden
+        int From, To;
+        bool Text;
+        int First, Last;
+    };
+    const std::vector<Case> cases {
+        {"up to the first total", {false, false, false, true, false}, 0, 0, true, 0, 2},
+        {"no totals: the last visible", {false, false, false, false, false}, 0, 0, true, 0, 4},
+        {"n-th and m-th visible", {false, false, false, true, false}, 2, 3, true, 2, 3},
+        {"a total first: the first column", {true, false, false, false, false}, 0, 0, true, 0, 0},
+        {"no text: none", {false, false, false, true, false}, 0, 0, false, -1, -1},
+    };
+    for (const Case &c : cases) {
+        PagesFixture f;
+        for (std::size_t i = 0; i < c.Totals.size(); ++i)
+            f.AddBare("C", 5)->TotalType = c.Totals[i] ? ttSum : ttNone;
+        f.Cols.GetItem(1)->Shown = false;
+        TGroupBy &level = *f.Groups.GetItem(0);
+        level.TextColFrom = c.From;
+        level.TextColTo = c.To;
+        if (c.Text)
+            level.TextSlots[0].Text = "text";
+        FindGroupTextCols(f.Page, 0);
+        EXPECT_EQ(level.FirstTextCol, c.First) << c.Name;
+        EXPECT_EQ(level.LastTextCol, c.Last) << c.Name;
+    }
 }
 
 } // namespace vornhpagestest

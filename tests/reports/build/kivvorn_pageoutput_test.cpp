@@ -179,6 +179,36 @@ TEST(VornPageOutput, GoldenTwoLevelReportOnTwoPages)
     expectGolden(report.Joined(), "pages_two_level.txt");
 }
 
+TEST(VornPageOutput, BreaksOfTheGroupingLevelsWriteTheSameReport)
+{
+    // The grouping levels find the breaks themselves and hand their tails to the page output.
+    TwoLevelReport report;
+    report.Groups.GetItem(1)->FieldsText = "REGION";
+    report.Groups.GetItem(2)->FieldsText = "CITY";
+    PrepareLevels(report.Group);
+    report.Part.BuildMode = true;
+    for (auto &level : report.Groups.Items)
+        level->GroupNoAll = 1;
+    for (std::size_t r = 0; r < kTwelve.size(); ++r) {
+        for (int i = 0; i < report.Cols.Count(); ++i)
+            report.Cols.GetItem(i)->PrevValue = report.Cols.GetItem(i)->Value;
+        report.SetRow(kTwelve[r], false);
+        report.Part.RowVisibility = rhtNone;
+        int from = 0;
+        if (r > 0) {
+            BreakGroups(report.Group, true);
+            from = report.Part.ChangedLevel;
+        }
+        for (int l = std::max(from, 0); from >= 0 && l < report.Groups.Count(); ++l)
+            WriteGroupHead(report.Output, l, false, true);
+        report.SetRow(kTwelve[r], true);
+        WriteBodyRow(report.Output);
+    }
+    for (int l = report.Groups.Count() - 1; l >= 0; --l)
+        report.Tail(l);
+    expectGolden(report.Joined(), "pages_two_level.txt");
+}
+
 TEST(VornPageOutput, GoldenStickTailUpperAndUnderline)
 {
     TwoLevelReport report;
@@ -298,7 +328,7 @@ TEST(VornPageOutput, TablesOfLaterPagesAreReplayedWhenJoined)
         f.AddBare("A", 400);
         f.AddBare("B", 400);
         f.Pages.MaxWidth = 500;
-        f.OutPart.TableAttrs = "x";
+        f.OutPart.TableAttrs.assign(1, 'x'); // a literal: GCC 12 -O3 misreads its length
         LayOut(f.Page);
         BeginPageTable(f.Output, 0, -1);
         WritePageLine(f.Output, 0, "p0", pltTable);
@@ -633,6 +663,140 @@ TEST(VornPageOutput, OdsHeaderRowsInsideAFragment)
     EXPECT_EQ(repeated,
         "<table:table-row table:number-rows-repeated=\"3\"/><table:table-header-rows>"
         "<table:table-row d/>");
+}
+
+} // namespace vornpageoutputtest
+
+namespace vornpageoutputtest {
+
+TEST(VornPageOutput, TotalsInTheHeadComeFromTheSavedTotals)
+{
+    // SHOWINGTOTAL: the head shows the group's totals before its rows, from the preview pass.
+    PagesFixture f(2);
+    TCol *name = f.AddCol("NAME", 6);
+    TCol *amount = f.AddCol("AMOUNT", 5);
+    amount->TotalType = ttSum;
+    amount->DataType = ftInteger;
+    TGroupBy &level = *f.Groups.GetItem(1);
+    level.ShowTotalInHead = true;
+    level.HasLegend = true;
+    level.LegendFrom = 1;
+    level.LegendTo = 1;
+    auto legend = CompileFormatString("Sum:", nullptr, false);
+    level.LegendFormat = std::shared_ptr<TFormatCommands>(std::move(legend));
+    LayOut(f.Page);
+    // Two groups saved: 30 over 2 rows, then 12.
+    TSaveTtl &first = f.SavedTotals.Add(1, 2, 2, 2, 1);
+    first.ColTotals.push_back({amount, TTtlSum {30, 2, 2, 2}});
+    TSaveTtl &second = f.SavedTotals.Add(1, 1, 1, 1, 1);
+    second.ColTotals.push_back({amount, TTtlSum {12, 1, 1, 1}});
+    amount->LevelTotals[1].Sum = 4; // what the build pass has summed so far
+    name->CellText = "n";
+    f.Part.BreakCount = 0;
+    WriteGroupHead(f.Output, 1, false, true);
+    f.Part.BreakCount = 1;
+    WriteGroupHead(f.Output, 1, false, true);
+    EXPECT_EQ(storedLines(f.Pages.GetPage(0)),
+        (std::vector<std::string> {"|Sum:  |30   |END", "|Sum:  |12   |END"}));
+    EXPECT_EQ(amount->LevelTotals[1].Sum, 4); // put back after each head
+    EXPECT_EQ(f.RunState.CurrentLevel, -1);
+}
+
+} // namespace vornpageoutputtest
+
+namespace vornpageoutputtest {
+
+TEST(VornPageOutput, RowHeightsByTheLastRuleThatApplies)
+{
+    PagesFixture f;
+    f.AddCol("A", 4);
+    LayOut(f.Page);
+    std::vector<Variant> results;
+    f.OutRun.EvalRowHeight = [&](const TCompileCode &) {
+        const Variant value = results.front();
+        results.erase(results.begin());
+        return value;
+    };
+    const auto formula = std::make_shared<TCompileCode>();
+    f.OutRun.RowHeights = {
+        {{{glBody, 0, false}}, 100, nullptr}, // every body row
+        {{{glBody, 2, false}}, 300, formula}, // the second body row, times the formula
+        {{{glHHead, 0, true}, {-1, 0, false}}, 7, nullptr}, // anything but a head row
+        {{{glNone, 9, false}}, 50, nullptr}, // the ninth row of the output
+    };
+    struct Case
+    {
+        const char *Name;
+        int Section;
+        int SheetRow, RowInSection;
+        std::vector<Variant> Results;
+        bool Found;
+        double Height;
+    };
+    const std::vector<Case> cases {
+        {"the absolute row", glBody, 9, 1, {}, true, 50},
+        {"not a head row: any", glBody, 3, 1, {}, true, 7},
+        {"a head row is negated, no earlier rule", glHHead, 3, 1, {}, false, 0},
+        {"another section: the catch-all", glTTotal, 4, 2, {}, true, 7},
+    };
+    for (const Case &c : cases) {
+        results = c.Results;
+        double height = -1;
+        EXPECT_EQ(FindRowHeight(f.Output, c.Section, c.SheetRow, c.RowInSection, height), c.Found)
+            << c.Name;
+        EXPECT_EQ(height, c.Found ? c.Height : -1) << c.Name;
+    }
+    // Without the catch-all rule the formula decides: 1.5 gives 450, false goes on to the body
+    // rule, true gives the number.
+    f.OutRun.RowHeights.erase(f.OutRun.RowHeights.begin() + 2);
+    const std::vector<std::pair<Variant, double>> formulaCases {
+        {Variant(1.5), 450}, {Variant(false), 100}, {Variant(true), 300}};
+    for (const auto &[result, expected] : formulaCases) {
+        results = {result};
+        double height = -1;
+        EXPECT_TRUE(FindRowHeight(f.Output, glBody, 4, 2, height));
+        EXPECT_EQ(height, expected);
+    }
+    // A section remembers where it starts on the first page.
+    f.Pages.GetPage(0).LineCount = 12;
+    SetCurSection(f.Output, glTTotal);
+    EXPECT_EQ(f.OutRun.SectionStartRow, 12);
+    f.Pages.GetPage(0).LineCount = 15;
+    SetCurSection(f.Output, glTTotal); // the same section: kept
+    EXPECT_EQ(f.OutRun.SectionStartRow, 12);
+}
+
+} // namespace vornpageoutputtest
+
+namespace vornpageoutputtest {
+
+TEST(VornPageOutput, TextRowsCountForTitlesInExcelHtmlOnly)
+{
+    struct Case
+    {
+        int Type;
+        AnsiString Fragment;
+        int Lines, Frozen, Before;
+    };
+    const std::vector<Case> cases {
+        {rtHExcel, "<tr><td>a</td></tr><tr><td>b</td></tr>", 2, 2, 2},
+        {rtFlatODS, "<table:table-row a/><table:table-row b/>", 2, 2, 0},
+    };
+    for (const Case &c : cases) {
+        PagesFixture f(1, c.Type);
+        f.AddBare("A", 10);
+        f.Part.CountLines = true;
+        LayOut(f.Page);
+        f.OutRun.FreezeLayer = glHHead;
+        f.OutRun.ThroughFirstLayer = glHHead;
+        f.OutRun.ThroughLastLayer = glHHead;
+        WriteTextBlock(f.Output, 0, c.Fragment, 0, 0, false, false);
+        CountTextRows(f.Output, 0, 0, glHText1);
+        EXPECT_EQ(f.Pages.GetPage(0).LineCount, c.Lines) << c.Type;
+        EXPECT_EQ(f.OutRun.FreezeRows, c.Frozen) << c.Type;
+        EXPECT_EQ(f.OutRun.TitleRowsBefore, c.Before) << c.Type;
+        EXPECT_EQ(f.OutRun.TitleRowsUpTo, c.Before) << c.Type;
+    }
 }
 
 } // namespace vornpageoutputtest

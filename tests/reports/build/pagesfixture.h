@@ -29,6 +29,7 @@ struct PagesFixture
         RunOut.ReportType = reportType;
         RunState.ReportType = reportType;
         Part.MarkupOutput = reportType >= kiv::rtHTML && reportType <= kiv::rtFlatODS;
+        Out.Env = &Output;
     }
     PagesFixture(const PagesFixture &) = delete;
     PagesFixture &operator=(const PagesFixture &) = delete;
@@ -79,7 +80,7 @@ struct PagesFixture
     kiv::TGroupRunState RunState;
     kiv::TSaveTtls SavedTotals;
     kiv::TSaveHeads SavedHeads;
-    kiv::TGroupOutput Out;
+    kiv::TPageGroupOutput Out; // breaks write their tails on the pages
     kiv::TGroupEnv Group;
     kiv::TPageOutPart OutPart;
     kiv::TPageOutRun OutRun;
