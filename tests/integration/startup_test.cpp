@@ -15,6 +15,7 @@
 #include "platform/ui/messagebox.h"
 #include "reports/build/kivvorn_launcher.h"
 #include "reports/build/kivvorngroupkeys.h"
+#include "reports/build/kivvornheadkeys.h"
 #include "reports/build/kivvornoutkeys.h"
 #include "reports/build/kivvornparquery.h"
 #include "reports/build/kivvornstylekeys.h"
@@ -212,9 +213,9 @@ TEST_F(CoreStartup, StartsAndShutsDownTwiceInOneProcessLeavingNothingBehind)
         // The report engine: every key family, installed once per process (the second round
         // finds it there), so that reports run their keys.
         EXPECT_TRUE(KeyProcsInstalled());
-        for (const std::span<const int> rows :
-            {RunControlKeyRows(), VariableKeyRows(), FlowKeyRows(), FileKeyRows(), OutputKeyRows(),
-                DialogKeyRows(), DataKeyRows(), TotalKeyRows(), GroupKeyRows(), StyleKeyRows()})
+        for (const std::span<const int> rows : {RunControlKeyRows(), VariableKeyRows(),
+                 FlowKeyRows(), FileKeyRows(), OutputKeyRows(), DialogKeyRows(), DataKeyRows(),
+                 TotalKeyRows(), GroupKeyRows(), StyleKeyRows(), HeadKeyRows()})
             EXPECT_EQ(KeyProcFaults(KeyProcs(), rows), std::vector<std::string>());
         QStringList shown;
         EXPECT_TRUE(

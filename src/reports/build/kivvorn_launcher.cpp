@@ -5,6 +5,7 @@
 #include "reports/build/kivvorn_dataread.h"
 #include "reports/build/kivvorn_fieldrefs.h"
 #include "reports/build/kivvorngroupkeys.h"
+#include "reports/build/kivvornheadkeys.h"
 #include "reports/build/kivvornoutkeys.h"
 #include "reports/build/kivvornparquery.h"
 #include "reports/build/kivvornparts.h"
@@ -68,7 +69,7 @@ void InstallReportKeys()
     const TKeyProcRegistration families[]
         = {RegisterRunControlKeys, RegisterVariableKeys, RegisterFlowKeys, RegisterFileKeys,
             RegisterOutputKeys, RegisterDialogKeys, RegisterDataKeys, RegisterTotalKeys,
-            RegisterDataReadKeys, RegisterGroupKeys, RegisterStyleKeys};
+            RegisterDataReadKeys, RegisterGroupKeys, RegisterStyleKeys, RegisterHeadKeys};
     InstallKeyProcs(families);
 }
 

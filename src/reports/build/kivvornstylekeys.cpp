@@ -187,32 +187,25 @@ std::int16_t clamp16(std::int32_t value)
     return std::int16_t(std::clamp<std::int32_t>(value, INT16_MIN, INT16_MAX));
 }
 
-TCellProp &ensureProp(std::shared_ptr<TCellProp> &prop)
-{
-    if (!prop)
-        prop = std::make_shared<TCellProp>();
-    return *prop;
-}
-
 // The cell style the key writes into, by the running top-level key; none when there is none.
 TCellProp *borderTarget(TRF &run, int row)
 {
     if (row == parHeadNumColsBorder || row == parHeadNumColsBorderColor
         || row == parHeadNumColsBorderStyle || row == parHeadNumColsMarg) {
         TGroupBy *level = CurGroup(run);
-        return level ? &ensureProp(level->NumColsCellProp) : nullptr;
+        return level ? &EnsureCellProp(level->NumColsCellProp) : nullptr;
     }
     if (row == parLegendBorder || row == parLegendBorderColor || row == parLegendBorderStyle
         || row == parLegendMarg) {
         TGroupBy *level = CurGroup(run);
-        return level ? &ensureProp(level->LegendCellProp) : nullptr;
+        return level ? &EnsureCellProp(level->LegendCellProp) : nullptr;
     }
     const int top = run.Pars ? run.Pars->CurKey : -1;
     if (top == keyCOLSPAN) {
         TUnionCols *unions = TBuildRun::ListOf<TUnionCols>(BuildRun(run).UnionCols);
         if (!unions || unions->Count() == 0)
             return nullptr;
-        return &ensureProp(unions->Items.back().Style);
+        return &EnsureCellProp(unions->Items.back().Style);
     }
     if (top == keyRowSpan)
         return rowSpanTarget() ? rowSpanTarget()(run) : nullptr;
@@ -267,6 +260,13 @@ const TColumnRefHook &ColumnRefHook()
 void SetRowSpanStyleTarget(TRowSpanStyleTarget target)
 {
     rowSpanTarget() = std::move(target);
+}
+
+TCellProp &EnsureCellProp(std::shared_ptr<TCellProp> &prop)
+{
+    if (!prop)
+        prop = std::make_shared<TCellProp>();
+    return *prop;
 }
 
 std::int32_t ReadBorderValue(TBorderValueKind kind, std::string_view text, double charWidth)

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 
 namespace kiv {
@@ -51,6 +52,9 @@ std::int32_t ReadBorderValue(TBorderValueKind kind, std::string_view text, doubl
 // Writes the value into the sides of the flag bits LEFT 8 ... BOTTOM 64 (all four without one);
 // widths and margins are kept within 16 bits.
 void ApplyBorderValue(TCellProp &prop, TBorderValueKind kind, std::int32_t value, int sideFlags);
+
+// The style a shared slot holds, made empty when the slot has none.
+TCellProp &EnsureCellProp(std::shared_ptr<TCellProp> &prop);
 
 void RegisterStyleKeys(TKeyProcArray &procs);
 std::span<const int> StyleKeyRows();
