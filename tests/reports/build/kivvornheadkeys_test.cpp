@@ -39,9 +39,11 @@ std::string slotText(const TGroupTextSlot &slot)
 std::string slotTexts(const TGroupBy &g, bool tail, bool after)
 {
     std::string text;
-    for (int variant = 0; variant < 3; ++variant)
-        text += (variant ? "/" : "")
-            + slotText(g.TextSlots[std::size_t(TextSlotIndex(tail, after, variant))]);
+    for (int variant = 0; variant < 3; ++variant) {
+        if (variant)
+            text += '/';
+        text += slotText(g.TextSlots[std::size_t(TextSlotIndex(tail, after, variant))]);
+    }
     return text;
 }
 
@@ -176,9 +178,12 @@ TEST_F(HeadKeys, RowsLessTakesTheFirstFreeSlotOfItsKindThenReplacesTheSecond)
         ASSERT_TRUE(run(kFamilies, c.text,
             [&](TRF &rf) {
                 const TGroupBy &g = *GroupsOf(rf).GetItem(0);
-                for (const TRowsLessRule &rule : c.tail ? g.TailLessRules : g.HeadLessRules)
-                    seen += (seen.empty() ? "" : " ") + std::to_string(int(rule.Mode)) + ":"
-                        + std::to_string(rule.Count) + ":" + std::to_string(rule.Parts);
+                for (const TRowsLessRule &rule : c.tail ? g.TailLessRules : g.HeadLessRules) {
+                    if (!seen.empty())
+                        seen += ' ';
+                    seen += std::to_string(int(rule.Mode)) + ":" + std::to_string(rule.Count) + ":"
+                        + std::to_string(rule.Parts);
+                }
             }))
             << c.text << messages.join(u'|').toStdString();
         EXPECT_EQ(seen, c.expected) << c.text;

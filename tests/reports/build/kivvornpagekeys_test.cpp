@@ -22,8 +22,11 @@ std::string describe(const THVornPages &pages)
     const TPaperListProp &s = pages.PageSetup;
     const TMargs &m = s.Margins;
     std::string through;
-    for (const AnsiString &name : pages.ThroughNames)
-        through += (through.empty() ? "" : "|") + fromAnsi(name).toStdString();
+    for (const AnsiString &name : pages.ThroughNames) {
+        if (!through.empty())
+            through += '|';
+        through += fromAnsi(name).toStdString();
+    }
     return "paper=" + std::to_string(s.PaperWidth) + "x" + std::to_string(s.PaperHeight) + " code="
         + std::to_string(s.PaperSizeIndex) + " land=" + std::to_string(s.Landscape) + " marg="
         + std::to_string(m.Left) + "," + std::to_string(m.Top) + "," + std::to_string(m.Right) + ","
