@@ -4,9 +4,13 @@
 #include "platform/core/variant.h"
 #include "reports/build/kivvorn_dataread.h"
 #include "reports/build/kivvorn_fieldrefs.h"
+#include "reports/build/kivvorngroupkeys.h"
+#include "reports/build/kivvornheadkeys.h"
 #include "reports/build/kivvornoutkeys.h"
+#include "reports/build/kivvornpagekeys.h"
 #include "reports/build/kivvornparquery.h"
 #include "reports/build/kivvornparts.h"
+#include "reports/build/kivvornstylekeys.h"
 #include "reports/build/kivvorntotalkeys.h"
 #include "reports/language/kivvorndlgkeys.h"
 #include "reports/language/kivvorndriver.h"
@@ -65,7 +69,8 @@ void InstallReportKeys()
         return;
     const TKeyProcRegistration families[] = {RegisterRunControlKeys, RegisterVariableKeys,
         RegisterFlowKeys, RegisterFileKeys, RegisterOutputKeys, RegisterDialogKeys,
-        RegisterDataKeys, RegisterTotalKeys, RegisterDataReadKeys};
+        RegisterDataKeys, RegisterTotalKeys, RegisterDataReadKeys, RegisterGroupKeys,
+        RegisterStyleKeys, RegisterHeadKeys, RegisterPageKeys};
     InstallKeyProcs(families);
 }
 

@@ -3,7 +3,9 @@
 #include "platform/core/fileutils.h"
 #include "platform/core/numbertext.h"
 #include "reports/build/kivvorn_data.h"
+#include "reports/build/kivvorn_hpages.h"
 #include "reports/build/kivvorn_mainprepare.h"
+#include "reports/build/kivvorngroupkeys.h"
 #include "reports/build/kivvornparquery.h"
 #include "reports/language/kivvornerrors.h"
 #include "reports/language/kivvornfiles.h"
@@ -136,6 +138,9 @@ void TReportPart::ResetOptions(bool continued)
     MaxMinLevel = -1;
     ColsIf = false;
     RowsIf = false;
+    HasSubRowLimits = false;
+    TextSplitLimit = 2147483647;
+    TextSplitMode = 1;
     EmptyRule = false;
     Average = false;
     PackVar.clear();
@@ -322,9 +327,16 @@ void TBuildRun::ResetStep(TRF &run, int step, bool continued)
         break;
     case 4:
         CurPart->EmptyForReport();
+        if (LayoutKeys)
+            LayoutKeys->CurGroupIndex = 0;
         break;
     case 6:
         if (!continued) {
+            if (LayoutKeys) {
+                // The page settings start unset with every report that does not continue.
+                LayoutKeys->Pages.reset();
+                LayoutKeys->Together.clear();
+            }
             FileNameFormat.reset();
             CurPart->TableTag = DefaultTableTag(run.RepFormat);
             CurPart->HeadTag.clear();
