@@ -67,6 +67,7 @@ TCol::TCol(TCols *owner)
     LevelTotals.resize(levels);
     HeadCellProps.resize(levels);
     TotalCellProps.resize(levels);
+    LevelCellProps.resize(levels);
 }
 
 TCol::~TCol() = default;
@@ -132,6 +133,12 @@ void TCol::Assign(const TCol &s)
     };
     copyProps(HeadCellProps, s.HeadCellProps);
     copyProps(TotalCellProps, s.TotalCellProps);
+    // A level's properties in force stay the copy's own when they were the source's own.
+    for (std::size_t i = 0; i < std::min(LevelCellProps.size(), s.LevelCellProps.size()); ++i) {
+        const TCellPropAndPointer &from = s.LevelCellProps[i];
+        LevelCellProps[i].Prop = from.Prop;
+        LevelCellProps[i].Ref = from.Ref == &from.Prop ? &LevelCellProps[i].Prop : from.Ref;
+    }
     BodyCellProp = s.BodyCellProp;
     MarkCellProp = s.MarkCellProp;
     LevelMarkCellProp = s.LevelMarkCellProp;

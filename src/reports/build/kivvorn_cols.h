@@ -114,6 +114,7 @@ public:
     // formats' measures: margins, font and rotation); of body cells, and after row and level
     // marks. CurCellProp: the properties of the column's next cell (one of the column's own).
     std::vector<TCellProp> HeadCellProps, TotalCellProps;
+    std::vector<TCellPropAndPointer> LevelCellProps; // the level cell settings
     TCellProp BodyCellProp, MarkCellProp, LevelMarkCellProp;
     TCellProp *CurCellProp = &BodyCellProp;
     int SideSepLines = 0;
@@ -186,8 +187,11 @@ public:
     void ClearLevelTotals(int fromLevel);
     void ColsIfApply(int level);
     int CrossBodyIndex() const;
+    // Expires when the column is freed: holders of its address check it first.
+    std::weak_ptr<const void> Life() const { return m_life; }
 
 private:
+    std::shared_ptr<const char> m_life = std::make_shared<char>();
     int measured(const AnsiString &text, bool total) const;
 };
 
