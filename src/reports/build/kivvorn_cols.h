@@ -284,12 +284,23 @@ public:
 // field references, formula functions): the part's data sets and columns, the data sets the
 // report opened, and the column being processed. One run at a time.
 class TVornDatas;
+struct TPartGroupState;
+struct TGroupRunState;
 struct TVornBuildState
 {
     TVornDatas *PartDatas = nullptr;
     TVornDatas *ReportDatas = nullptr;
     TCols *Cols = nullptr;
     TCol *CurrentColumn = nullptr;
+    // For the formula functions: the part's grouping levels, its and the run's grouping state
+    // (CurrentLevel, InHead, the saved totals' row counts), its cross tables by number, the
+    // records gathered into the current pack and the width of the part's first page.
+    TGroupBys *Groups = nullptr;
+    const TPartGroupState *GroupPart = nullptr;
+    const TGroupRunState *GroupRun = nullptr;
+    std::vector<THors *> Crosses = {};
+    int PackRecordCount = 0;
+    int FirstPageWidth = 0;
 };
 TVornBuildState &VornBuildState();
 

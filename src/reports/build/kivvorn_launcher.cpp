@@ -4,6 +4,7 @@
 #include "platform/core/variant.h"
 #include "reports/build/kivvorn_dataread.h"
 #include "reports/build/kivvorn_fieldrefs.h"
+#include "reports/build/kivvorn_funcs.h"
 #include "reports/build/kivvornoutkeys.h"
 #include "reports/build/kivvornparquery.h"
 #include "reports/build/kivvornparts.h"
@@ -74,6 +75,7 @@ void InstallReportEngine()
     InstallReportKeys();
     InstallBuildRun();
     RegisterVornFunction();
+    RegisterReportFunctions();
     InstallFormatExpander();
     InstallFieldRefResolver();
 }
