@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <exception>
 
 namespace kiv {
 
@@ -47,6 +48,17 @@ int longestLine(const AnsiString &text)
 }
 
 } // namespace
+
+bool ReportValuesEqual(const Variant &a, const Variant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    try {
+        return VarCompareValue(a, b) == vrEqual;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
 
 TVornBuildState &VornBuildState()
 {
@@ -180,6 +192,14 @@ void TCol::Assign(const TCol &s)
     LevelMarkTargets = s.LevelMarkTargets;
     Packed = s.Packed;
     Pack = s.Pack;
+    OwnPack.reset();
+    if (s.OwnPack && s.Pack == s.OwnPack.get()) {
+        // A pack of its own for the copy, gluing into the copy's own text.
+        OwnPack = std::make_unique<TPackField>(*s.OwnPack);
+        Pack = OwnPack.get();
+        if (s.OwnPack->Target == &s.CellText)
+            Pack->Target = &CellText;
+    }
     PackTextMade = s.PackTextMade;
     RowSpan = s.RowSpan;
     CellText = s.CellText;

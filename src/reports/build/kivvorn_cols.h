@@ -152,6 +152,7 @@ public:
     std::vector<std::pair<TMarkCaseRec *, TCellProp *>> LevelMarkTargets;
     bool Packed = false;
     TPackField *Pack = nullptr;
+    std::unique_ptr<TPackField> OwnPack; // the column's copy of its PACK, which Pack points at
     bool PackTextMade = false; // the packed text of the current row is in CellText
     TRowSpanProp RowSpan;
     AnsiString CellText;
@@ -303,6 +304,9 @@ struct TVornBuildState
     int FirstPageWidth = 0;
 };
 TVornBuildState &VornBuildState();
+
+// Report values compared: Null equals only Null; values that cannot be compared differ.
+bool ReportValuesEqual(const Variant &a, const Variant &b);
 
 // The text a column prints for a value: level -1 a body cell, >= 0 that level's total; escape
 // for the markup output; format overrides the column's number or date format.

@@ -58,18 +58,6 @@ bool isVoid(const Variant &value)
     return value.isEmpty() || value.isNull();
 }
 
-// Variant equality; Null equals only Null, and values that cannot be compared differ.
-bool sameValue(const Variant &a, const Variant &b)
-{
-    if (a.isNull() || b.isNull())
-        return a.isNull() && b.isNull();
-    try {
-        return VarCompareValue(a, b) == vrEqual;
-    } catch (const std::exception &) {
-        return false;
-    }
-}
-
 AnsiString packedText(const TCol &col)
 {
     return col.PackTextMade ? col.CellText : AnsiString();
@@ -125,7 +113,8 @@ bool readsSameField(const TCol &col, const TCol &cur)
 
 bool equalTo(const TCol &col, const TCol &other, bool packed)
 {
-    return packed ? packedText(col) == packedText(other) : sameValue(valueOf(col), valueOf(other));
+    return packed ? packedText(col) == packedText(other)
+                  : ReportValuesEqual(valueOf(col), valueOf(other));
 }
 
 // The columns counted by the CurCols functions and how many equal the current column.
@@ -481,7 +470,7 @@ void fnColValByHeadVal(Variant &result, TObject *, Variant *args, int)
         || !state->Crosses[std::size_t(number)])
         return;
     for (const auto &hor : state->Crosses[std::size_t(number)]->Items) {
-        if (hor->Conds.empty() || !sameValue(hor->Conds.front().Value1, head))
+        if (hor->Conds.empty() || !ReportValuesEqual(hor->Conds.front().Value1, head))
             continue;
         for (const TCol *col : hor->BodyCols)
             if (col && col->MatchesName(name)) {
