@@ -1,0 +1,412 @@
+#include "reports/build/kivvorn_marks.h"
+
+#include "reports/build/kivvorn_cols.h"
+#include "reports/build/kivvorn_groups.h"
+#include "reports/language/kivvornargparsers.h"
+#include "reports/language/kivvorncore.h"
+#include "reports/language/kivvornlib.h"
+#include "reports/language/kivvornvalues.h"
+#include "reports/output/kivvornstyles.h"
+
+#include <algorithm>
+#include <charconv>
+#include <vector>
+
+namespace kiv {
+
+namespace {
+
+constexpr std::uint32_t kStarMarkLayers = kDefaultMarkLayers | MarkLayerBit(glBody);
+
+bool namesColumn(const AnsiString &list, const TCol &col)
+{
+    if (list.empty())
+        return false;
+    bool included = false;
+    return FindInFieldList(0, -1, col.Alias, col.FieldName, list, included) >= 0 && included;
+}
+
+// The item CURCOL in a field list (any case, blanks around it allowed), bounded by the list's
+// ends, "," or ";".
+bool hasCurColItem(const AnsiString &list)
+{
+    const AnsiString upper = StrUpper(list);
+    static constexpr std::string_view kItem = "CURCOL";
+    for (std::size_t at = upper.find(kItem); at != AnsiString::npos;
+         at = upper.find(kItem, at + 1)) {
+        std::size_t left = at;
+        while (left > 0 && upper[left - 1] == ' ')
+            --left;
+        std::size_t right = at + kItem.size();
+        while (right < upper.size() && upper[right] == ' ')
+            ++right;
+        const bool leftBound = left == 0 || upper[left - 1] == ',' || upper[left - 1] == ';';
+        const bool rightBound = right == upper.size() || upper[right] == ',' || upper[right] == ';';
+        if (leftBound && rightBound)
+            return true;
+    }
+    return false;
+}
+
+bool levelNumber(std::string_view text, int &value)
+{
+    const char *end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, value);
+    return error == std::errc() && at == end;
+}
+
+// Variant equality as a formula compares: Null equals Null; values of kinds that cannot be
+// compared raise the Variant's conversion error, which ends the run.
+bool markValueEquals(const Variant &value, const Variant &caseValue)
+{
+    if (value.isNull() || caseValue.isNull())
+        return value.isNull() && caseValue.isNull();
+    return VarCompareValue(value, caseValue) == vrEqual;
+}
+
+bool caseMatches(const TMarkCaseRec &rec, const Variant &value)
+{
+    for (int i = 0; i < rec.ValueCount && i < TMarkCaseRec::kMaxValues; ++i)
+        if (markValueEquals(value, rec.Values[std::size_t(i)]))
+            return true;
+    return false;
+}
+
+const TCellProp &propsOf(const TMarkCaseRec &rec)
+{
+    return rec.CellProp ? *rec.CellProp : EmptyCellProp;
+}
+
+void mergeInto(TMarkEnv &env, TCellProp &target, const TCellProp &base, const TCellProp &over)
+{
+    if (env.Run)
+        MergeCellProps(*env.Run, target, base, over);
+    else
+        MergeCellProps(nullptr, 0, target, base, over);
+}
+
+Variant evaluate(TMarkEnv &env, TMark &mark)
+{
+    if (env.Evaluate)
+        return env.Evaluate(mark);
+    return mark.Formula ? mark.Formula->Execute() : Variant();
+}
+
+// Runs the rules with the column as the current one, restoring the current column after.
+template<class Body> void withCurrentColumn(TCol *col, Body body)
+{
+    TVornBuildState &state = VornBuildState();
+    TCol *const saved = state.CurrentColumn;
+    state.CurrentColumn = col;
+    try {
+        body();
+    } catch (...) {
+        state.CurrentColumn = saved;
+        throw;
+    }
+    state.CurrentColumn = saved;
+}
+
+bool skippedByCurCol(const TMarkCaseRec &rec, const TCol &col)
+{
+    return rec.CurColOnly && &col != VornBuildState().CurrentColumn;
+}
+
+void applyRowMarkCase(TMarkEnv &env, const TMarkCaseRec &rec)
+{
+    for (int i = 0; i < env.Cols.Count(); ++i) {
+        TCol &col = *env.Cols.GetItem(i);
+        if (!col.Shown || skippedByCurCol(rec, col))
+            continue;
+        if (std::find(col.RowMarkTargets.begin(), col.RowMarkTargets.end(), &rec)
+            == col.RowMarkTargets.end())
+            continue;
+        mergeInto(env, col.MarkCellProp, *col.CurCellProp, propsOf(rec));
+        col.CurCellProp = &col.MarkCellProp;
+    }
+}
+
+void selectLevelMarkCase(TMarkEnv &env, TMarkCaseRec &rec, int level)
+{
+    for (int i = 0; i < env.Cols.Count(); ++i) {
+        TCol &col = *env.Cols.GetItem(i);
+        if (!col.Shown || skippedByCurCol(rec, col))
+            continue;
+        for (auto &[target, chosen] : col.LevelMarkTargets) {
+            if (target == &rec) {
+                chosen = rec.CellProp.get();
+                break;
+            }
+        }
+    }
+    if (env.Flags.BodyMarkLevel == -1 && (rec.Layers & MarkLayerBit(glBody)))
+        env.Flags.BodyMarkLevel = level;
+}
+
+} // namespace
+
+void ParseMarkCaseValues(const AnsiString &text, TMarkCaseRec &rec)
+{
+    rec.Values = {};
+    if (text.empty()) {
+        rec.ValueCount = 1;
+        rec.Values[0] = Variant(QString());
+        return;
+    }
+    std::vector<Variant> values;
+    rec.ValueCount = ParseValueList(text, values, TMarkCaseRec::kMaxValues);
+    rec.ValueCount = std::min(rec.ValueCount, TMarkCaseRec::kMaxValues);
+    for (int i = 0; i < rec.ValueCount && i < int(values.size()); ++i)
+        rec.Values[std::size_t(i)] = values[std::size_t(i)];
+}
+
+std::uint32_t ParseMarkLayers(std::string_view text)
+{
+    if (text.empty())
+        return kDefaultMarkLayers;
+    std::uint32_t layers = text.find('*') != std::string_view::npos ? kStarMarkLayers : 0;
+    if (text == "*")
+        return layers;
+    int pos = 1;
+    AnsiString item;
+    while (pos <= int(text.size())) {
+        NextItem(item, text, pos, ',');
+        TrimInPlace(item);
+        const bool remove = !item.empty() && item[0] == '-';
+        if (remove)
+            item.erase(0, 1);
+        int offset = 0;
+        const int section = ParseReportSection(StrUpper(item), offset);
+        if (section == glNone)
+            continue;
+        if (remove)
+            layers &= ~MarkLayerBit(section);
+        else
+            layers |= MarkLayerBit(section);
+    }
+    return layers;
+}
+
+void ParseMarkFieldArg(const AnsiString &text, int ruleLevel, int levelCount, TMarkCaseRec &rec)
+{
+    AnsiString levels;
+    AnsiString layers;
+    rec.Fields.clear();
+    int pos = 1;
+    AnsiString part;
+    for (int parts = 0; parts < 3 && pos <= int(text.size()); ++parts) {
+        NextItemEsc(part, text, pos, ';');
+        TrimInPlace(part);
+        const AnsiString head = StrUpper(part.substr(0, 7));
+        if (head == "LEVELS:")
+            levels = part.substr(7);
+        else if (head == "LAYERS:")
+            layers = part.substr(7);
+        else
+            rec.Fields = part;
+    }
+    TrimInPlace(levels);
+    TrimInPlace(layers);
+    rec.Levels.clear();
+    if (levels.empty()) {
+        rec.Levels.push_back(ruleLevel);
+    } else if (levels == "*") {
+        for (int level = 0; level < levelCount; ++level)
+            rec.Levels.push_back(level);
+    } else {
+        int at = 1;
+        AnsiString item;
+        while (at <= int(levels.size())) {
+            NextItem(item, levels, at, ',');
+            TrimInPlace(item);
+            int level = 0;
+            if (levelNumber(item, level) && level >= 0)
+                rec.Levels.push_back(level);
+        }
+    }
+    rec.Layers = ParseMarkLayers(layers);
+}
+
+int MarkRowMode(std::string_view word, int reportType)
+{
+    return int(ResolveHideMode(reportType, TRowHideType(ParseHideMode(StrUpper(word)))));
+}
+
+void ApplyMarkSides(
+    TCellProp &prop, TMarkSides kind, std::string_view value, int sideBits, double charWidth)
+{
+    int mask = ((sideBits >> 3) & 15);
+    if (mask == 0)
+        mask = 15;
+    switch (kind) {
+    case TMarkSides::BorderWidths:
+        CellPropSetBorderWidths(prop, value, mask, charWidth);
+        break;
+    case TMarkSides::BorderColors:
+        CellPropSetBorderColors(prop, value, mask);
+        break;
+    case TMarkSides::BorderStyles:
+        CellPropSetBorderStyles(prop, value, mask);
+        break;
+    case TMarkSides::Margins:
+        CellPropSetMargins(prop, value, mask, charWidth);
+        break;
+    }
+}
+
+void EndMarkKey(const TMark &mark, TMarkFlags &flags)
+{
+    if (mark.Level < 0) {
+        flags.HasRowMarks = true;
+        if (mark.ForFields.empty())
+            flags.HasRowMarksNoFor = true;
+    } else if (mark.ForFields.empty()) {
+        flags.HasLevelMarksNoFor = true;
+    }
+}
+
+void ResolveMarkTargets(TMarks &marks, TCol &col)
+{
+    for (int m = 0; m < marks.Count(); ++m) {
+        TMark *mark = marks.GetItem(m);
+        if (namesColumn(mark->ForFields, col))
+            (mark->Level < 0 ? col.RowForMarks : col.LevelForMarks).push_back(mark);
+    }
+    for (int m = 0; m < marks.Count(); ++m) {
+        TMark &mark = *marks.GetItem(m);
+        const bool forNames = namesColumn(mark.ForFields, col);
+        std::vector<TMarkCaseRec *> records;
+        for (TMarkCase &markCase : mark.Cases)
+            records.push_back(&markCase.Rec);
+        if (mark.HasElse)
+            records.push_back(&mark.ElseCase);
+        for (TMarkCaseRec *rec : records) {
+            const bool curCol = forNames && hasCurColItem(rec->Fields);
+            if (!curCol && !namesColumn(rec->Fields, col))
+                continue;
+            rec->CurColOnly = curCol;
+            if (!rec->CellProp)
+                rec->CellProp = std::make_shared<TCellProp>();
+            if (mark.Level < 0) {
+                col.RowMarkTargets.push_back(rec);
+            } else {
+                rec->MarkLevel = mark.Level;
+                col.LevelMarkTargets.emplace_back(rec, nullptr);
+            }
+        }
+    }
+}
+
+void MatchRowMarkCases(TMarkEnv &env, TMark &mark, const Variant &value)
+{
+    bool matched = false;
+    for (TMarkCase &markCase : mark.Cases) {
+        TMarkCaseRec &rec = markCase.Rec;
+        if (!caseMatches(rec, value))
+            continue;
+        matched = true;
+        if (rec.RowMode != 0) {
+            env.RowVisibility = TRowHideType(rec.RowMode);
+            if (rec.RowMode == rhtDel)
+                return; // a deleted row takes no more of this rule
+        }
+        applyRowMarkCase(env, rec);
+    }
+    if (!matched && mark.HasElse)
+        applyRowMarkCase(env, mark.ElseCase);
+}
+
+void MatchLevelMarkCases(TMarkEnv &env, TMark &mark, const Variant &value, int level)
+{
+    bool matched = false;
+    for (TMarkCase &markCase : mark.Cases) {
+        if (!caseMatches(markCase.Rec, value))
+            continue;
+        matched = true;
+        selectLevelMarkCase(env, markCase.Rec, level);
+    }
+    if (!matched && mark.HasElse)
+        selectLevelMarkCase(env, mark.ElseCase, level);
+}
+
+void EvaluateLevelMarks(TMarkEnv &env, int level)
+{
+    for (int i = 0; i < env.Cols.Count(); ++i)
+        for (auto &[rec, chosen] : env.Cols.GetItem(i)->LevelMarkTargets)
+            if (rec->MarkLevel >= level)
+                chosen = nullptr;
+    if (env.Flags.BodyMarkLevel >= level)
+        env.Flags.BodyMarkLevel = -1;
+    if (env.Flags.HasLevelMarksNoFor) {
+        for (int m = 0; m < env.Marks.Count(); ++m) {
+            TMark &mark = *env.Marks.GetItem(m);
+            if (mark.Level >= level && mark.ForFields.empty())
+                MatchLevelMarkCases(env, mark, evaluate(env, mark), level);
+        }
+    }
+    if (env.Flags.HasForMarks) {
+        for (int i = 0; i < env.Cols.Count(); ++i) {
+            TCol *col = env.Cols.GetItem(i);
+            withCurrentColumn(col, [&] {
+                for (TMark *mark : col->LevelForMarks)
+                    if (mark->Level >= level)
+                        MatchLevelMarkCases(env, *mark, evaluate(env, *mark), level);
+            });
+        }
+    }
+}
+
+void ApplyMarkStyles(TMarkEnv &env, int level, int layer)
+{
+    for (int i = 0; i < env.Cols.Count(); ++i) {
+        TCol &col = *env.Cols.GetItem(i);
+        for (const auto &[rec, chosen] : col.LevelMarkTargets) {
+            if (!chosen || !(rec->Layers & MarkLayerBit(layer)))
+                continue;
+            if (level >= 0
+                && std::find(rec->Levels.begin(), rec->Levels.end(), level) == rec->Levels.end())
+                continue;
+            TCellProp &target = level < 0 ? col.MarkCellProp : col.LevelMarkCellProp;
+            mergeInto(env, target, *col.CurCellProp, *chosen);
+            col.CurCellProp = &target;
+        }
+    }
+}
+
+void RunMarkFormulas(TMarkEnv &env)
+{
+    for (int i = 0; i < env.Cols.Count(); ++i) {
+        TCol &col = *env.Cols.GetItem(i);
+        col.CurCellProp = &col.BodyCellProp;
+    }
+    if (env.RowSpanStyles)
+        env.RowSpanStyles();
+    if (!env.Flags.HasMarks)
+        return;
+    if (env.Flags.HasLevelMarks) {
+        if (env.ChangedLevel >= 0)
+            EvaluateLevelMarks(env, env.ChangedLevel);
+        if (env.Flags.BodyMarkLevel >= 0)
+            ApplyMarkStyles(env, -1, glBody);
+    }
+    if (!env.Flags.HasRowMarks)
+        return;
+    if (env.Flags.HasRowMarksNoFor) {
+        for (int m = 0; m < env.Marks.Count(); ++m) {
+            TMark &mark = *env.Marks.GetItem(m);
+            if (mark.Level < 0 && mark.ForFields.empty())
+                MatchRowMarkCases(env, mark, evaluate(env, mark));
+        }
+    }
+    if (env.Flags.HasForMarks) {
+        for (int i = 0; i < env.Cols.Count(); ++i) {
+            TCol *col = env.Cols.GetItem(i);
+            withCurrentColumn(col, [&] {
+                for (TMark *mark : col->RowForMarks)
+                    MatchRowMarkCases(env, *mark, evaluate(env, *mark));
+            });
+        }
+    }
+}
+
+} // namespace kiv

@@ -1,0 +1,87 @@
+#pragma once
+
+// Conditional marking: a rule (MARK) runs a formula and compares its value with the values of
+// its cases; a matching case styles the columns it names (colours, font, borders, margins) and
+// may hide, delete or show the body row. Row marks act on each body row; level marks (FORLEVEL)
+// choose their styles at group changes and colour heads, totals and, on request, body rows.
+// The key handlers fill the rules; the column set-up resolves their targets per column; the
+// build calls RunMarkFormulas before each body row and the page output ApplyMarkStyles for
+// heads and totals.
+
+#include "platform/core/codepage.h"
+#include "platform/core/variant.h"
+#include "reports/build/kivvorn_layout.h"
+
+#include <functional>
+#include <string_view>
+
+namespace kiv {
+
+class TRF;
+class TCol;
+class TCols;
+
+// The part's marking flags and the level whose body-layer case styles the body rows.
+struct TMarkFlags
+{
+    bool HasMarks = false;
+    bool HasForMarks = false;
+    bool HasRowMarks = false;
+    bool HasRowMarksNoFor = false;
+    bool HasLevelMarks = false;
+    bool HasLevelMarksNoFor = false;
+    int BodyMarkLevel = -1;
+};
+
+// The report sections as bits of TMarkCaseRec::Layers.
+inline constexpr std::uint32_t MarkLayerBit(int section)
+{
+    return section >= 0 && section < 32 ? std::uint32_t(1) << section : 0;
+}
+inline constexpr std::uint32_t kDefaultMarkLayers = MarkLayerBit(glHHead) | MarkLayerBit(glHTotal)
+    | MarkLayerBit(glTHead) | MarkLayerBit(glTTotal);
+
+// CASE values: split at unescaped commas, at most 20 (the rest ignored), each read as a key-text
+// literal; an empty text gives one value, the empty text.
+void ParseMarkCaseValues(const AnsiString &text, TMarkCaseRec &rec);
+// The field argument of CASE and ELSE: the field list, "LEVELS:" (empty: the rule's level now;
+// "*": the levels 0 to levelCount - 1; else the non-negative integers) and "LAYERS:" parts.
+void ParseMarkFieldArg(const AnsiString &text, int ruleLevel, int levelCount, TMarkCaseRec &rec);
+std::uint32_t ParseMarkLayers(std::string_view text);
+// ROW: Hide 1, Del 3, Show 4, DelIfCantHide as the format hides rows (1) or not (3), else 0.
+int MarkRowMode(std::string_view word, int reportType);
+// BORDER, BORDERCOLOR, BORDERSTYLE, MARG: the value into the sides the side sub-keys chose (the
+// key frame's bits 8 left, 16 top, 32 right, 64 bottom; all four without one).
+enum class TMarkSides { BorderWidths, BorderColors, BorderStyles, Margins };
+void ApplyMarkSides(
+    TCellProp &prop, TMarkSides kind, std::string_view value, int sideBits, double charWidth);
+// The end of MARK: the row-mark and no-FOR flags.
+void EndMarkKey(const TMark &mark, TMarkFlags &flags);
+
+// The column's lists of the rules whose FOR names it and of the case records that target it.
+void ResolveMarkTargets(TMarks &marks, TCol &col);
+
+// What a row's marking works on.
+struct TMarkEnv
+{
+    TRF *Run = nullptr; // the merge's fonts and report type; none: plain merge
+    TMarks &Marks;
+    TCols &Cols;
+    TMarkFlags &Flags;
+    int ChangedLevel = -1; // the lowest level whose group changed at this record
+    TRowHideType RowVisibility = rhtNone; // of the row; the build reads it after
+    // The rule's formula value; by default its compiled formula run.
+    std::function<Variant(TMark &mark)> Evaluate = {};
+    // The continued-row styles of row spans, merged first (none: no spans).
+    std::function<void()> RowSpanStyles = {};
+};
+
+void RunMarkFormulas(TMarkEnv &env);
+void MatchRowMarkCases(TMarkEnv &env, TMark &mark, const Variant &value);
+void EvaluateLevelMarks(TMarkEnv &env, int level);
+void MatchLevelMarkCases(TMarkEnv &env, TMark &mark, const Variant &value, int level);
+// Heads and totals of a level (level >= 0, into LevelMarkCellProp) or body rows (-1, into
+// MarkCellProp), for the layer written.
+void ApplyMarkStyles(TMarkEnv &env, int level, int layer);
+
+} // namespace kiv
