@@ -5,6 +5,7 @@
 #include "reports/build/kivvorn_dataread.h"
 #include "reports/build/kivvorn_fieldrefs.h"
 #include "reports/build/kivvorn_funcs.h"
+#include "reports/build/kivvorn_marks.h"
 #include "reports/build/kivvornoutkeys.h"
 #include "reports/build/kivvornparquery.h"
 #include "reports/build/kivvornparts.h"
@@ -66,7 +67,7 @@ void InstallReportKeys()
         return;
     const TKeyProcRegistration families[] = {RegisterRunControlKeys, RegisterVariableKeys,
         RegisterFlowKeys, RegisterFileKeys, RegisterOutputKeys, RegisterDialogKeys,
-        RegisterDataKeys, RegisterTotalKeys, RegisterDataReadKeys};
+        RegisterDataKeys, RegisterTotalKeys, RegisterDataReadKeys, RegisterMarkKeys};
     InstallKeyProcs(families);
 }
 

@@ -404,10 +404,29 @@ public:
     TMarkCaseRec ElseCase;
 };
 
+// The part's marking flags and the level whose body-layer case styles the body rows.
+struct TMarkFlags
+{
+    bool HasMarks = false;
+    bool HasForMarks = false;
+    bool HasRowMarks = false;
+    bool HasRowMarksNoFor = false;
+    bool HasLevelMarks = false;
+    bool HasLevelMarksNoFor = false;
+    int BodyMarkLevel = -1;
+};
 class TMarks
 {
 public:
     std::vector<std::unique_ptr<TMark>> Items;
+    TMarkFlags Flags;
+    // While the key text is read: the rule and case being defined (no case under ELSE), the
+    // properties the style sub-keys write into, and a side key's kind and value.
+    TMark *DefMark = nullptr;
+    TMarkCaseRec *DefCase = nullptr;
+    TCellProp *DefProp = nullptr;
+    int DefSides = 0;
+    AnsiString DefSideValue;
     int Count() const { return int(Items.size()); }
     TMark *GetItem(int index) const { return Items.at(std::size_t(index)).get(); }
     TMark *Add()

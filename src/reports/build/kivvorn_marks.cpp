@@ -1,10 +1,14 @@
 #include "reports/build/kivvorn_marks.h"
 
+#include "platform/core/numbertext.h"
 #include "reports/build/kivvorn_cols.h"
 #include "reports/build/kivvorn_groups.h"
+#include "reports/build/kivvornparts.h"
 #include "reports/language/kivvornargparsers.h"
 #include "reports/language/kivvorncore.h"
 #include "reports/language/kivvornlib.h"
+#include "reports/language/kivvornmain.h"
+#include "reports/language/kivvornpars.h"
 #include "reports/language/kivvornvalues.h"
 #include "reports/output/kivvornstyles.h"
 
@@ -407,6 +411,206 @@ void RunMarkFormulas(TMarkEnv &env)
             });
         }
     }
+}
+
+namespace {
+
+// The part's rules, emptied at the start of each report.
+class TMarksHeld : public TPartHeld<TMarks>
+{
+public:
+    void ResetForReport() override { Value = TMarks(); }
+};
+
+constexpr int kSideBits = 8 | 16 | 32 | 64;
+
+TMarks &marksOf(TRF *run)
+{
+    return PartMarks(*run);
+}
+
+// The frame of the top-level key being run: its sub-keys' side bits.
+std::int32_t *sideFlags(TRF *run)
+{
+    if (!run->Pars || run->Pars->Executed.empty())
+        return nullptr;
+    return &run->Pars->Executed.back().Flags;
+}
+
+int partLevelCount(TRF *run)
+{
+    auto *groups = CurPart(*run).List<TGroupBys>(TPartList::Groups);
+    return groups && groups->Count() > 0 ? groups->Count() : 1;
+}
+
+void startMark(TRF *run)
+{
+    const AnsiString formula = run->NextArgExpanded();
+    TMarks &marks = marksOf(run);
+    TMark *mark = marks.Add();
+    marks.DefMark = mark;
+    marks.DefCase = nullptr;
+    marks.DefProp = nullptr;
+    marks.Flags.HasMarks = true;
+    mark->Formula = std::shared_ptr<TCompileCode>(CompileFormula(run, formula));
+}
+
+void endMark(TRF *run)
+{
+    TMarks &marks = marksOf(run);
+    if (marks.DefMark)
+        EndMarkKey(*marks.DefMark, marks.Flags);
+}
+
+void startFor(TRF *run)
+{
+    TMarks &marks = marksOf(run);
+    const AnsiString fields = run->NextArgExpanded();
+    if (!marks.DefMark)
+        return;
+    marks.DefMark->ForFields = fields;
+    marks.Flags.HasForMarks = true;
+}
+
+void startForLevel(TRF *run)
+{
+    TMarks &marks = marksOf(run);
+    const int level = StrToInt(fromAnsi(TrimText(run->NextArgExpanded())));
+    if (!marks.DefMark)
+        return;
+    marks.DefMark->Level = level;
+    marks.Flags.HasLevelMarks = true;
+}
+
+void startCase(TRF *run)
+{
+    const AnsiString values = run->NextArgExpanded();
+    const AnsiString fields = run->NextArgExpanded();
+    TMarks &marks = marksOf(run);
+    if (!marks.DefMark)
+        return;
+    TMarkCaseRec &rec = marks.DefMark->Cases.emplace_back().Rec;
+    ParseMarkCaseValues(values, rec);
+    ParseMarkFieldArg(fields, marks.DefMark->Level, partLevelCount(run), rec);
+    rec.CellProp = std::make_shared<TCellProp>();
+    rec.RowMode = 0;
+    marks.DefCase = &rec;
+    marks.DefProp = rec.CellProp.get();
+}
+
+void startElse(TRF *run)
+{
+    const AnsiString fields = run->NextArgExpanded();
+    TMarks &marks = marksOf(run);
+    if (!marks.DefMark)
+        return;
+    TMark &mark = *marks.DefMark;
+    mark.HasElse = true;
+    mark.ElseCase = TMarkCaseRec();
+    ParseMarkFieldArg(fields, mark.Level, partLevelCount(run), mark.ElseCase);
+    mark.ElseCase.CellProp = std::make_shared<TCellProp>();
+    marks.DefCase = nullptr; // ROW addresses a case: under ELSE it changes nothing
+    marks.DefProp = mark.ElseCase.CellProp.get();
+}
+
+template<void (*Setter)(TCellProp &, std::string_view)> void startStyle(TRF *run)
+{
+    const AnsiString text = run->NextArgExpanded();
+    if (TCellProp *prop = marksOf(run).DefProp)
+        Setter(*prop, text);
+}
+
+void startRotate(TRF *run)
+{
+    const AnsiString text = TrimText(run->NextArgExpanded());
+    TCellProp *prop = marksOf(run).DefProp;
+    std::int32_t degrees = 0;
+    if (!TryStrToInt(fromAnsi(text), degrees))
+        degrees = 0;
+    if (prop)
+        prop->Rotation = std::int16_t(degrees);
+}
+
+void startRow(TRF *run)
+{
+    const AnsiString word = TrimText(run->NextArgExpanded());
+    if (TMarkCaseRec *rec = marksOf(run).DefCase)
+        rec->RowMode = MarkRowMode(word, run->RepFormat);
+}
+
+template<TMarkSides Kind> void startSides(TRF *run)
+{
+    TMarks &marks = marksOf(run);
+    marks.DefSides = int(Kind);
+    marks.DefSideValue = TrimText(run->NextArgExpanded());
+    if (std::int32_t *flags = sideFlags(run))
+        *flags &= ~kSideBits;
+}
+
+void endSides(TRF *run)
+{
+    TMarks &marks = marksOf(run);
+    std::int32_t *flags = sideFlags(run);
+    if (marks.DefProp)
+        ApplyMarkSides(*marks.DefProp, TMarkSides(marks.DefSides), marks.DefSideValue,
+            flags ? *flags : 0, CurPart(*run).CharWidth);
+}
+
+template<int Bit> void startSide(TRF *run)
+{
+    if (std::int32_t *flags = sideFlags(run))
+        *flags |= Bit;
+}
+
+constexpr int kMarkRows[] = {keyMark, parMarkFor, parMarkForLevel, parMarkCase, parMarkColor,
+    parMarkBgColor, parMarkFont, parMarkSize, parMarkStyle, parMarkRotate, parMarkRow,
+    parMarkBorder, parMarkBorderColor, parMarkBorderStyle, parMarkMarg, parMarkElse, parBorderLeft,
+    parBorderTop, parBorderRight, parBorderBottom};
+
+} // namespace
+
+TMarks &PartMarks(TRF &run)
+{
+    TReportPart &part = CurPart(run);
+    if (auto *marks = part.List<TMarks>(TPartList::Marks))
+        return *marks;
+    auto held = std::make_unique<TMarksHeld>();
+    TMarks &marks = held->Value;
+    part.Lists[std::size_t(TPartList::Marks)] = std::move(held);
+    return marks;
+}
+
+void RegisterMarkKeys(TKeyProcArray &procs)
+{
+    const auto start = [&procs](int row, TKeyProcFn fn) { procs[std::size_t(row)].Start = fn; };
+    start(keyMark, startMark);
+    procs[keyMark].End = endMark;
+    start(parMarkFor, startFor);
+    start(parMarkForLevel, startForLevel);
+    start(parMarkCase, startCase);
+    start(parMarkElse, startElse);
+    start(parMarkColor, startStyle<CellPropSetColor>);
+    start(parMarkBgColor, startStyle<CellPropSetBgColor>);
+    start(parMarkFont, startStyle<CellPropSetFontName>);
+    start(parMarkSize, startStyle<CellPropSetFontSize>);
+    start(parMarkStyle, startStyle<CellPropSetStyle>);
+    start(parMarkRotate, startRotate);
+    start(parMarkRow, startRow);
+    start(parMarkBorder, startSides<TMarkSides::BorderWidths>);
+    start(parMarkBorderColor, startSides<TMarkSides::BorderColors>);
+    start(parMarkBorderStyle, startSides<TMarkSides::BorderStyles>);
+    start(parMarkMarg, startSides<TMarkSides::Margins>);
+    for (int row : {parMarkBorder, parMarkBorderColor, parMarkBorderStyle, parMarkMarg})
+        procs[std::size_t(row)].End = endSides;
+    start(parBorderLeft, startSide<8>);
+    start(parBorderTop, startSide<16>);
+    start(parBorderRight, startSide<32>);
+    start(parBorderBottom, startSide<64>);
+}
+
+std::span<const int> MarkKeyRows()
+{
+    return kMarkRows;
 }
 
 } // namespace kiv

@@ -11,8 +11,10 @@
 #include "platform/core/codepage.h"
 #include "platform/core/variant.h"
 #include "reports/build/kivvorn_layout.h"
+#include "reports/language/kivvornkeys.h"
 
 #include <functional>
+#include <span>
 #include <string_view>
 
 namespace kiv {
@@ -20,18 +22,6 @@ namespace kiv {
 class TRF;
 class TCol;
 class TCols;
-
-// The part's marking flags and the level whose body-layer case styles the body rows.
-struct TMarkFlags
-{
-    bool HasMarks = false;
-    bool HasForMarks = false;
-    bool HasRowMarks = false;
-    bool HasRowMarksNoFor = false;
-    bool HasLevelMarks = false;
-    bool HasLevelMarksNoFor = false;
-    int BodyMarkLevel = -1;
-};
 
 // The report sections as bits of TMarkCaseRec::Layers.
 inline constexpr std::uint32_t MarkLayerBit(int section)
@@ -57,6 +47,13 @@ void ApplyMarkSides(
     TCellProp &prop, TMarkSides kind, std::string_view value, int sideBits, double charWidth);
 // The end of MARK: the row-mark and no-FOR flags.
 void EndMarkKey(const TMark &mark, TMarkFlags &flags);
+
+// The MARK family of the key procedure table (MARK and its sub-keys, and the side sub-keys
+// LEFT, TOP, RIGHT, BOTTOM that BORDER, BORDERCOLOR, BORDERSTYLE and MARG share), and its rows.
+void RegisterMarkKeys(TKeyProcArray &procs);
+std::span<const int> MarkKeyRows();
+// The current part's rules (made on first use; emptied at each report).
+TMarks &PartMarks(TRF &run);
 
 // The column's lists of the rules whose FOR names it and of the case records that target it.
 void ResolveMarkTargets(TMarks &marks, TCol &col);

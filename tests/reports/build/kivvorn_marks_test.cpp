@@ -1,8 +1,18 @@
+#include "env/trootenv.h"
+#include "keytextrun.h"
 #include "platform/core/exceptions.h"
 #include "reports/build/kivvorn_cols.h"
 #include "reports/build/kivvorn_marks.h"
+#include "reports/build/kivvornparts.h"
+#include "reports/language/kivvorndriver.h"
+#include "reports/language/kivvornflowkeys.h"
+#include "reports/language/kivvornkeys.h"
 #include "reports/language/kivvornmain.h"
+#include "reports/language/kivvornpars.h"
+#include "reports/output/kivvornformatstring.h"
 #include "reports/output/kivvornstyles.h"
+#include "script/compiler/tcodecompiler.h"
+#include "script/declarations/trootcls.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -341,6 +351,123 @@ TEST_F(VornMarks, AnIncomparableValueIsTheConversionError)
     prepare();
     TMarkEnv e = env();
     EXPECT_THROW(RunMarkFormulas(e), EVariantError);
+}
+
+TEST(VornMarkKeyFamily, EveryRowHasItsMarkedProcedures)
+{
+    const TKeyProcRegistration marks[] = {RegisterMarkKeys};
+    EXPECT_EQ(KeyProcFaults(BuildKeyProcs(marks), MarkKeyRows()), std::vector<std::string>());
+}
+
+// The MARK keys read by the key loop into the part's rules.
+class VornMarkKeyText : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InitRootEnv();
+        InitDeclarationModel();
+        SetCompilerClass(&TCodeCompiler::Create);
+        const TKeyProcRegistration families[]
+            = {RegisterRunControlKeys, RegisterVariableKeys, RegisterFlowKeys, RegisterMarkKeys};
+        m_procs = BuildKeyProcs(families);
+        InstallFormatExpander();
+        InstallBuildRun();
+    }
+    void TearDown() override
+    {
+        SetFormatExpander(nullptr);
+        SetRunExtensionFactory(nullptr);
+        SetCompilerClass(nullptr);
+        DoneDeclarationModel();
+        DoneRootEnv();
+        VornStopped = false;
+    }
+    bool run(const std::string &text, const std::function<void(TRF &)> &inspect = {})
+    {
+        return reporttest::RunKeyText(m_procs, text, messages, inspect);
+    }
+
+    QStringList messages;
+
+private:
+    TKeyProcArray m_procs {};
+};
+
+TEST_F(VornMarkKeyText, SubKeysFillTheRuleAndItsCases)
+{
+    const std::string text = "-MARK \"1 + 1\" FOR \"A.QTY\" FORLEVEL 1"
+                             " CASE \"1,2\" \"A.QTY;LAYERS:Body\" COLOR 255 BORDER 2"
+                             " MARG 1 LEFT ROTATE x ROW Del"
+                             " CASE \"\" \"A.NAME\" BORDERSTYLE Dotted BOTTOM RIGHT SIZE 12"
+                             " ELSE \"A.NAME\" BGCOLOR 65280 ROW Hide BORDERCOLOR 255 TOP"
+                             " -MARK \"2\" CASE 5 \"*\" ROW DelIfCantHide";
+    bool inspected = false;
+    EXPECT_TRUE(run(text, [&inspected](TRF &rf) {
+        inspected = true;
+        TMarks &marks = PartMarks(rf);
+        ASSERT_EQ(marks.Count(), 2);
+        const TMark &mark = *marks.GetItem(0);
+        EXPECT_NE(mark.Formula, nullptr);
+        EXPECT_EQ(mark.Level, 1);
+        EXPECT_EQ(mark.ForFields, "A.QTY");
+        ASSERT_EQ(mark.Cases.size(), 2u);
+        const TMarkCaseRec &first = mark.Cases[0].Rec;
+        EXPECT_EQ(first.ValueCount, 2);
+        EXPECT_EQ(first.Values[1], Variant(2));
+        EXPECT_EQ(first.Fields, "A.QTY");
+        EXPECT_EQ(first.Levels, std::vector<int> {1});
+        EXPECT_EQ(first.Layers, MarkLayerBit(glBody));
+        EXPECT_EQ(first.CellProp->FontColor, 255);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(first.CellProp->Borders.Widths.Side(i), 40) << i;
+        EXPECT_EQ(first.CellProp->Margins.Side(0), 20);
+        EXPECT_EQ(first.CellProp->Margins.Side(1), -1);
+        EXPECT_EQ(first.CellProp->Rotation, 0);
+        EXPECT_EQ(first.RowMode, rhtDel);
+        const TMarkCaseRec &second = mark.Cases[1].Rec;
+        EXPECT_EQ(second.ValueCount, 1);
+        EXPECT_EQ(second.Values[0], Variant(u""_s));
+        EXPECT_EQ(second.CellProp->Borders.LineStyles[3], lsDotted);
+        EXPECT_EQ(second.CellProp->Borders.LineStyles[2], lsDotted);
+        EXPECT_EQ(second.CellProp->Borders.LineStyles[0], lsNone);
+        EXPECT_EQ(second.CellProp->FontSize, 24);
+        EXPECT_EQ(second.RowMode, 0) << "ROW under ELSE changes no case";
+        ASSERT_TRUE(mark.HasElse);
+        EXPECT_EQ(mark.ElseCase.Fields, "A.NAME");
+        EXPECT_EQ(mark.ElseCase.CellProp->BgColor, 65280);
+        EXPECT_EQ(mark.ElseCase.RowMode, 0);
+        EXPECT_EQ(mark.ElseCase.CellProp->Borders.Colors[1], 255);
+        EXPECT_NE(mark.ElseCase.CellProp->Borders.Colors[0], 255);
+        const TMark &row = *marks.GetItem(1);
+        EXPECT_EQ(row.Level, -1);
+        EXPECT_EQ(row.Cases[0].Rec.RowMode, rhtDel) << "text output cannot hide rows";
+        EXPECT_TRUE(marks.Flags.HasMarks);
+        EXPECT_TRUE(marks.Flags.HasForMarks);
+        EXPECT_TRUE(marks.Flags.HasLevelMarks);
+        EXPECT_FALSE(marks.Flags.HasLevelMarksNoFor);
+        EXPECT_TRUE(marks.Flags.HasRowMarks);
+        EXPECT_TRUE(marks.Flags.HasRowMarksNoFor);
+    })) << messages.join(u'|').toStdString();
+    EXPECT_TRUE(inspected);
+}
+
+TEST_F(VornMarkKeyText, ANonIntegerLevelOrABrokenFormulaEndsTheRun)
+{
+    const struct
+    {
+        const char *text;
+        const char16_t *message;
+    } cases[] = {
+        {"-MARK \"1\" FORLEVEL x -MES after", u"Параметр: "},
+        {"-MARK \"1 +\" CASE 1 \"A.X\" -MES after", u"Ошибка в формуле"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_FALSE(run(c.text)) << c.text;
+        const QString all = messages.join(u'|');
+        EXPECT_TRUE(all.contains(QString::fromUtf16(c.message))) << all.toStdString();
+        EXPECT_FALSE(all.contains(u"after"_s)) << "the run ended: " << all.toStdString();
+    }
 }
 
 } // namespace vornmarkstest
