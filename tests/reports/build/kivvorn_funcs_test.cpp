@@ -370,7 +370,7 @@ TEST_F(VornFuncsReport, EqualityAcrossTheColumnsOfAField)
     EXPECT_EQ(call(u"CheckEqualCols", {Variant(u"NONE"_s), no, no}), Variant(true));
     // Packed: the packed texts compare, the values do not.
     for (TCol *col : qtys) {
-        col->CellText = "x";
+        col->CellText = AnsiString("x");
         col->PackTextMade = true;
     }
     setQtys({Variant(1), Variant(2), Variant(3)});
@@ -598,8 +598,8 @@ TEST_F(VornFuncsScript, ReportFunctionsReadTheRunningReport)
     TCols cols(&report, 1);
     for (const Variant &value : {Variant(1), Variant::null(), Variant(2.5)}) {
         TCol *col = cols.Add();
-        col->Alias = "A";
-        col->FieldName = "QTY";
+        col->Alias = AnsiString("A");
+        col->FieldName = AnsiString("QTY");
         col->Value = value;
     }
     EXPECT_EQ(run(u"Sum('QTY')"_s), "0\n") << "outside a run";

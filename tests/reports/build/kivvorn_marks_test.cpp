@@ -39,8 +39,11 @@ TEST(VornMarkKeys, CaseValuesAndFieldArguments)
     ASSERT_EQ(rec.ValueCount, 1);
     EXPECT_EQ(rec.Values[0], Variant(u""_s));
     AnsiString many;
-    for (int i = 1; i <= 25; ++i)
-        many += (i > 1 ? "," : "") + std::to_string(i);
+    for (int i = 1; i <= 25; ++i) {
+        if (i > 1)
+            many.push_back(',');
+        many.append(std::to_string(i));
+    }
     ParseMarkCaseValues(many, rec);
     EXPECT_EQ(rec.ValueCount, 20);
     EXPECT_EQ(rec.Values[19], Variant(20));
@@ -143,8 +146,8 @@ protected:
         run.RepFormat = rtHTML;
         for (const char *field : {"NAME", "QTY", "AMOUNT", "NOTE"}) {
             TCol *col = cols.Add();
-            col->Alias = "A";
-            col->FieldName = field;
+            col->Alias = AnsiString("A");
+            col->FieldName = AnsiString(field);
             col->BodyCellProp.FontName = "Body";
         }
         cols.GetItem(3)->Shown = false;
@@ -196,13 +199,20 @@ protected:
     // Each column's font colour, background and style in force for the row ("-" unset).
     std::string styles() const
     {
+        const auto number
+            = [](int value) { return value == -1 ? std::string("-") : std::to_string(value); };
         std::string text;
         for (int i = 0; i < cols.Count(); ++i) {
             const TCellProp &p = *cols.GetItem(i)->CurCellProp;
-            text += (i ? " " : "");
-            text += p.FontColor == -1 ? "-" : std::to_string(p.FontColor);
-            text += "/" + (p.BgColor == -1 ? std::string("-") : std::to_string(p.BgColor));
-            text += p.StyleSet ? "/" + std::to_string(p.FontStyle) : "";
+            if (i)
+                text.push_back(' ');
+            text.append(number(p.FontColor));
+            text.push_back('/');
+            text.append(number(p.BgColor));
+            if (p.StyleSet) {
+                text.push_back('/');
+                text.append(std::to_string(p.FontStyle));
+            }
         }
         return text;
     }
