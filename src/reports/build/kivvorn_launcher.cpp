@@ -85,6 +85,7 @@ void RemoveReportEngine()
 {
     SetRunExtensionFactory(nullptr);
     SetFormatFieldResolver(nullptr);
+    SetFormatFieldBinder(nullptr);
     SetFormatExpander(nullptr);
 }
 

@@ -1072,16 +1072,18 @@ void TFormatCommands::BindFields()
     Escape = Escape
         && (format == rtHTML || format == rtRTF || format == rtHExcel || format == rtFlatODS);
     TDefs *defs = Report && Report->Pars ? &Report->Pars->Defs : nullptr;
+    // Binding goes with the resolver that reads the bindings: without one, nothing is bound.
+    const bool binds = fieldBinder() && fieldResolver();
     for (TFormatCommand &c : Items) {
         if (c.ArgRefs[0] >= 0)
             continue; // nested: its text is known only when evaluated
         switch (c.Type) {
         case ctStar:
-            if (!c.EscapeAtCompile && fieldBinder())
+            if (!c.EscapeAtCompile && binds)
                 c.Binding = fieldBinder()(*this, c);
             break;
         case ctCap:
-            if (fieldBinder())
+            if (binds)
                 c.Binding = fieldBinder()(*this, c);
             break;
         case ctVar:

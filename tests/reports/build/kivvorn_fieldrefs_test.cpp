@@ -2,6 +2,7 @@
 #include "reports/build/kivvorn_cols.h"
 #include "reports/build/kivvorn_data.h"
 #include "reports/build/kivvorn_fieldrefs.h"
+#include "reports/build/kivvornparts.h"
 #include "reports/language/kivvornargparsers.h"
 #include "reports/language/kivvornerrors.h"
 #include "reports/language/kivvornmain.h"
@@ -53,6 +54,7 @@ protected:
     void TearDown() override
     {
         SetFormatFieldResolver(nullptr);
+        SetFormatFieldBinder(nullptr);
         VornBuildState() = {};
         VornStopped = false;
     }
@@ -443,6 +445,46 @@ TEST_F(VornFieldRefs, BoundVariablesReadTheirCurrentValue)
     utf8->BindFields();
     EXPECT_EQ(utf8->Items[0].BoundVar, nullptr);
     run.Pars = nullptr;
+}
+
+// The prepare stage binds every string the run's registry holds; a string freed before is gone
+// from the registry, and the first missing name ends the run at binding.
+TEST(VornFieldRefsRegistry, TheRunsStringsAreBoundTogether)
+{
+    InstallBuildRun();
+    InstallFieldRefResolver();
+    {
+        TRF run;
+        run.RepFormat = rtText;
+        std::vector<std::string> messages;
+        run.OnError = [&messages](const TVornErr *error) {
+            messages.push_back(error ? fromAnsi(error->Text).toStdString() : "<none>");
+        };
+        TVornDatas part;
+        TVornData *a = part.AddNew("Q1", rdtHandle, false);
+        a->Fields.AddHField("NAME", ftString, 10);
+        a->AddRecordText("n");
+        a->Open();
+        VornBuildState() = {&part, nullptr, nullptr, nullptr};
+        const auto name = CompileFormatString("[*A.NAME]", &run, false);
+        const auto text = CompileFormatString("[*A.NAME?NAME=n]!", &run, false);
+        auto freed = CompileFormatString("[*A.GONE]", &run, false);
+        freed.reset();
+        BindRunFormatStrings(run);
+        EXPECT_TRUE(name->FieldsBound);
+        EXPECT_TRUE(text->FieldsBound);
+        ASSERT_TRUE(name->Items.back().Binding);
+        EXPECT_TRUE(messages.empty());
+        const auto missing = CompileFormatString("[*A.NOPE]", &run, false);
+        EXPECT_THROW(BindRunFormatStrings(run), EAbort);
+        EXPECT_EQ(
+            messages, std::vector<std::string> {"В форматированной строке не найдено поле NOPE"});
+        VornBuildState() = {};
+    }
+    SetFormatFieldResolver(nullptr);
+    SetFormatFieldBinder(nullptr);
+    SetRunExtensionFactory(nullptr);
+    VornStopped = false;
 }
 
 } // namespace vornfieldrefstest
