@@ -1,4 +1,5 @@
 #include "reports/build/kivvorn_cols.h"
+#include "reports/build/kivvorn_layout.h"
 #include "reports/build/kivvorn_packs.h"
 #include "reports/language/kivvorndefs.h"
 #include "reports/language/kivvornmain.h"
@@ -351,6 +352,67 @@ TEST_F(VornPacks, PackVarsShowTheWholeGroupAtItsHead)
     }
     EXPECT_EQ(heads, (std::vector<std::string> {"a, b=3", "c=5"}));
     run.Pars = nullptr;
+}
+
+// Further records of a row: an unpacked column keeps the first record's value, a packed one
+// packs each value its record gave; columns the record did not give are left alone. Then the
+// row's texts: packed cells from their packs, the others from their values.
+TEST_F(VornPacks, RowsGatherRecordsAndMakeTheirTexts)
+{
+    TCol *name = cols.Add();
+    name->FieldName = AnsiString("NAME");
+    TPackField namePack;
+    name->Pack = &namePack;
+    TCol *qty = cols.Add();
+    qty->FieldName = AnsiString("QTY");
+    qty->DataType = ftInteger;
+    qty->Packed = true;
+    qty->OwnPack = std::make_unique<TPackField>();
+    qty->Pack = qty->OwnPack.get();
+    comma(*qty->Pack);
+    qty->Pack->Target = &qty->CellText;
+    TCol *other = cols.Add();
+    other->FieldName = AnsiString("OTHER");
+    other->Packed = true;
+    other->OwnPack = std::make_unique<TPackField>();
+    other->Pack = other->OwnPack.get();
+    other->Pack->Aggregate = ftSum;
+    other->Pack->Target = &other->CellText;
+    other->DataType = ftInteger;
+
+    // The first record, as the build starts a row.
+    name->Value = Variant(u"first"_s);
+    namePack.Count = 1;
+    ResetPackCounters(*qty->Pack);
+    qty->Value = Variant::null();
+    AccumulatePackValue(*qty->Pack, qty->Value, Variant(1));
+    PackOneValue(run, *qty->Pack, qty, Variant(1), INT_MAX);
+    ResetPackCounters(*other->Pack);
+    other->Value = Variant(7);
+
+    TPackRow row {run, cols};
+    row.FromRecord = [](const TCol &col, void *) { return col.FieldName != "OTHER"; };
+    for (const int value : {2, 3}) {
+        for (TCol *col : {name, qty, other}) {
+            col->Loaded = true;
+            col->PackValue = Variant(value);
+        }
+        name->PackValue = Variant(u"later"_s);
+        PackRowValues(row);
+    }
+    EXPECT_EQ(name->Value, Variant(u"first"_s));
+    EXPECT_EQ(qty->Pack->Count, 3);
+    EXPECT_EQ(other->Pack->Count, 0) << "its record gave no value";
+
+    FormatRowTexts(run, cols, false, true);
+    EXPECT_EQ(name->CellText, "first");
+    EXPECT_EQ(qty->CellText, "1, 2, 3");
+    EXPECT_TRUE(qty->PackTextMade);
+    EXPECT_EQ(other->CellText, "7") << "nothing packed: the value's text";
+    // The packed text answers the column's body text from now on.
+    AnsiString text;
+    ValueToCellText(text, run, *qty, -1, Variant(99), -1, 10, false);
+    EXPECT_EQ(text, "1, 2, 3");
 }
 
 // Many values glued in front of each other stay one pass over the text.
