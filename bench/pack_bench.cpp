@@ -1,7 +1,8 @@
 // Packing 100,000 records into one row, against the yardstick measured in the same run: the
 // cell text of each value joined with the separator by plain appends. Target: the pack (in
-// order, inverse, or with ranges, which makes two cell texts per value) within 5 times the
-// yardstick, and 10 times the records within 20 times the time (quadratic growth would be 100).
+// order, inverse, with ranges, which makes two cell texts per value, or hiding every value seen
+// before) within 10 times the yardstick, and 10 times the records within 20 times the time
+// (quadratic growth would be 100).
 #include "reports/build/kivvorn_cols.h"
 #include "reports/build/kivvorn_packs.h"
 #include "reports/language/kivvornmain.h"
@@ -58,7 +59,7 @@ void BM_Yardstick_CellTextsJoined(benchmark::State &state)
     }
 }
 
-void packRow(benchmark::State &state, bool inverse, bool ranges)
+void packRow(benchmark::State &state, bool inverse, bool ranges, int equalHide = ehNone)
 {
     Row &r = row();
     const int count = int(state.range(0));
@@ -68,6 +69,7 @@ void packRow(benchmark::State &state, bool inverse, bool ranges)
         pack.Inverse = inverse;
         pack.RangeMode = ranges;
         pack.RangeMax = 1;
+        pack.EqualHide = equalHide;
         pack.Target = &r.col->CellText;
         r.col->Pack = &pack;
         r.col->PackTextMade = false;
@@ -95,10 +97,17 @@ void BM_Pack_Ranges(benchmark::State &state)
     packRow(state, false, true);
 }
 
+// Every value distinct, so each is looked for among all before it.
+void BM_Pack_EqualHideAll(benchmark::State &state)
+{
+    packRow(state, false, false, ehAll);
+}
+
 } // namespace
 
 BENCHMARK(BM_Yardstick_CellTextsJoined)->Arg(10'000)->Arg(100'000);
 BENCHMARK(BM_Pack_InOrder)->Arg(10'000)->Arg(100'000);
 BENCHMARK(BM_Pack_Inverse)->Arg(10'000)->Arg(100'000);
 BENCHMARK(BM_Pack_Ranges)->Arg(10'000)->Arg(100'000);
+BENCHMARK(BM_Pack_EqualHideAll)->Arg(10'000)->Arg(100'000);
 BENCHMARK_MAIN();

@@ -9,9 +9,12 @@
 #include "platform/core/variant.h"
 #include "reports/language/kivvorncore.h"
 
+#include <QHash> // std::hash of QString
+
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -270,6 +273,11 @@ struct TPackField
     Variant Last;
     int SeenCount = 0;
     std::vector<Variant> Seen;
+    // Seen as sets while it holds texts alone or numbers alone (EQUALHIDE All stays linear);
+    // SeenMixed: other values came, Seen is searched in order.
+    std::unordered_set<QString> SeenTexts;
+    std::unordered_set<double> SeenNumbers;
+    bool SeenMixed = false;
     int Count = 0;
     int RangeLen = 0;
 };

@@ -55,13 +55,60 @@ AnsiString finishedTarget(const TPackField &pack)
     return pack.Inverse ? reversed(*pack.Target) : *pack.Target;
 }
 
-bool isSeen(const TPackField &pack, const Variant &value)
+// A number's key: Variant equality compares integers and floats as doubles (-0 is 0).
+bool numberKey(const Variant &value, double &key)
 {
+    if (!VarIsNumeric(value) || value.type() == varBoolean)
+        return false;
+    key = value.toDouble();
+    if (key != key)
+        return false; // NaN equals nothing: searched in order
+    if (key == 0.0)
+        key = 0.0;
+    return true;
+}
+
+void indexSeen(TPackField &pack, const Variant &value)
+{
+    double key = 0.0;
+    if (pack.SeenMixed)
+        return;
+    if (value.isText() && pack.SeenNumbers.empty())
+        pack.SeenTexts.insert(value.textRef());
+    else if (numberKey(value, key) && pack.SeenTexts.empty())
+        pack.SeenNumbers.insert(key);
+    else
+        pack.SeenMixed = true;
+}
+
+// The sets follow Seen (its values are distinct); one emptied or filled elsewhere is indexed anew.
+void syncSeenIndex(TPackField &pack)
+{
+    if (pack.SeenMixed ? !pack.Seen.empty()
+                       : pack.SeenTexts.size() + pack.SeenNumbers.size() == pack.Seen.size())
+        return;
+    pack.SeenTexts.clear();
+    pack.SeenNumbers.clear();
+    pack.SeenMixed = false;
+    for (const Variant &seen : pack.Seen)
+        indexSeen(pack, seen);
+}
+
+bool isSeen(TPackField &pack, const Variant &value)
+{
+    syncSeenIndex(pack);
+    if (!pack.SeenMixed) {
+        double key = 0.0;
+        if (value.isText() && pack.SeenNumbers.empty())
+            return pack.SeenTexts.count(value.textRef()) != 0;
+        if (numberKey(value, key) && pack.SeenTexts.empty())
+            return pack.SeenNumbers.count(key) != 0;
+    }
     return std::any_of(pack.Seen.begin(), pack.Seen.end(),
         [&value](const Variant &seen) { return ReportValuesEqual(seen, value); });
 }
 
-bool isEqualHidden(const TPackField &pack, const Variant &value)
+bool isEqualHidden(TPackField &pack, const Variant &value)
 {
     switch (pack.EqualHide) {
     case ehNear:
@@ -75,8 +122,19 @@ bool isEqualHidden(const TPackField &pack, const Variant &value)
 
 void remember(TPackField &pack, const Variant &value)
 {
+    syncSeenIndex(pack);
     pack.Seen.push_back(value);
     pack.SeenCount = int(pack.Seen.size());
+    indexSeen(pack, value);
+}
+
+void forgetSeen(TPackField &pack)
+{
+    pack.Seen.clear();
+    pack.SeenCount = 0;
+    pack.SeenTexts.clear();
+    pack.SeenNumbers.clear();
+    pack.SeenMixed = false;
 }
 
 // A format string applied for the column (none: no current column), widths C = width.
@@ -150,8 +208,7 @@ void ResetPackCounters(TPackField &pack)
     pack.RangeLen = 0;
     pack.ElemText.clear();
     pack.Last = Variant();
-    pack.Seen.clear();
-    pack.SeenCount = 0;
+    forgetSeen(pack);
     if (pack.Target)
         pack.Target->clear();
 }
@@ -453,8 +510,7 @@ void SavePackVarsForGroup(
                 pack->Target->clear();
             pack->ElemText.clear();
             pack->Last = Variant::null();
-            pack->Seen.clear();
-            pack->SeenCount = 0;
+            forgetSeen(*pack);
             pack->Count = 0;
             pack->RangeLen = 0;
             pack->Acc = Variant();

@@ -127,6 +127,20 @@ TEST_F(VornPacks, GluedTextsFollowEveryRule)
              p.EqualHide = ehAll;
          }),
             texts({u"A", u"A", u"B", u"A"}), ftString, "A, B"},
+        {"equal all over kinds", pack([](TPackField &p) {
+             comma(p);
+             p.EqualHide = ehAll;
+         }),
+            {Variant(1), Variant(u"1"_s), Variant(2.0), Variant(2), Variant(u"b"_s),
+                Variant(u"B"_s), Variant(u"b"_s)},
+            ftString, "1, 2, b, B"},
+        {"equal all numbers", pack([](TPackField &p) {
+             comma(p);
+             p.EqualHide = ehAll;
+         }),
+            {Variant(3), Variant(7.0), Variant(3.0), Variant(std::int64_t(3)), Variant(-0.0),
+                Variant(0)},
+            ftFloat, "3, 7, 0"},
         {"empty hidden", pack([](TPackField &p) {
              comma(p);
              p.EmptyHide = true;
