@@ -4,6 +4,9 @@
 #include "platform/core/floattext.h"
 #include "reports/build/kivvorn_cols.h"
 #include "reports/build/kivvorn_data.h"
+#include "reports/build/kivvorn_mainprepare.h"
+#include "reports/build/kivvornparquery.h"
+#include "reports/build/kivvornparts.h"
 #include "reports/language/kivvornargparsers.h"
 #include "reports/language/kivvornerrors.h"
 #include "reports/language/kivvornlib.h"
@@ -320,6 +323,23 @@ void BindRunFormatStrings(TRF &run)
             commands->BindFields();
 }
 
+void BindPartFormatStrings(TRF &run, TReportPart &part)
+{
+    // The part's lists are current while binding only: the state is global and outlives them.
+    TVornBuildState &state = VornBuildState();
+    const TVornBuildState saved = state;
+    state.Cols = part.List<TCols>(TPartList::Cols);
+    state.PartDatas = &PartDatas(part);
+    state.ReportDatas = &RunDatas(run);
+    try {
+        BindRunFormatStrings(run);
+    } catch (...) {
+        state = saved;
+        throw;
+    }
+    state = saved;
+}
+
 void InstallFieldRefResolver()
 {
     SetFormatFieldResolver([](TFormatCommands &commands, const TFormatCommand &command,
@@ -330,6 +350,7 @@ void InstallFieldRefResolver()
         return binding ? EvalFieldRef(commands, binding->Ref, intMode, binding)
                        : EvalFieldRefNested(commands, arg, intMode);
     });
+    PrepareHooks().BindFormatFields = BindPartFormatStrings;
     SetFormatFieldBinder([](TFormatCommands &commands, const TFormatCommand &command) {
         return command.Type == ctCap
             ? BindCaption(command.Args[0])

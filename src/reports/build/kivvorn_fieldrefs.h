@@ -45,6 +45,10 @@ std::shared_ptr<const TFieldBinding> BindCaption(const AnsiString &text);
 // Binds every string the run's registry holds (the prepare stage, once the part's data sets
 // and columns exist).
 void BindRunFormatStrings(TRF &run);
+// The prepare stage's step: the run's strings bound with the part's columns and data sets
+// current (the state before is put back).
+class TReportPart;
+void BindPartFormatStrings(TRF &run, TReportPart &part);
 
 // A single letter from A to the letter of the part's last data set: that data set of the part
 // (true); otherwise the data set the report opened under that alias (upper case), or none (false).
@@ -70,7 +74,8 @@ AnsiString EvalFieldRefNested(
 AnsiString EvalCaption(
     TFormatCommands &commands, const AnsiString &text, const TFieldBinding *binding = nullptr);
 
-// Makes the format-string compiler bind and evaluate "*" and CAP through the routines above.
+// Makes the format-string compiler bind and evaluate "*" and CAP through the routines above,
+// and the prepare stage bind the run's strings (BindPartFormatStrings).
 void InstallFieldRefResolver();
 
 } // namespace kiv

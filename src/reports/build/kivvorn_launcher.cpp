@@ -5,6 +5,7 @@
 #include "reports/build/kivvorn_dataread.h"
 #include "reports/build/kivvorn_fieldrefs.h"
 #include "reports/build/kivvorn_funcs.h"
+#include "reports/build/kivvorn_mainprepare.h"
 #include "reports/build/kivvorn_marks.h"
 #include "reports/build/kivvornoutkeys.h"
 #include "reports/build/kivvornparquery.h"
@@ -87,6 +88,7 @@ void RemoveReportEngine()
     SetFormatFieldResolver(nullptr);
     SetFormatFieldBinder(nullptr);
     SetFormatExpander(nullptr);
+    PrepareHooks().BindFormatFields = nullptr;
 }
 
 } // namespace kiv

@@ -22,36 +22,6 @@ namespace {
 
 constexpr std::uint32_t kStarMarkLayers = kDefaultMarkLayers | MarkLayerBit(glBody);
 
-bool namesColumn(const AnsiString &list, const TCol &col)
-{
-    if (list.empty())
-        return false;
-    bool included = false;
-    return FindInFieldList(0, -1, col.Alias, col.FieldName, list, included) >= 0 && included;
-}
-
-// The item CURCOL in a field list (any case, blanks around it allowed), bounded by the list's
-// ends, "," or ";".
-bool hasCurColItem(const AnsiString &list)
-{
-    const AnsiString upper = StrUpper(list);
-    static constexpr std::string_view kItem = "CURCOL";
-    for (std::size_t at = upper.find(kItem); at != AnsiString::npos;
-         at = upper.find(kItem, at + 1)) {
-        std::size_t left = at;
-        while (left > 0 && upper[left - 1] == ' ')
-            --left;
-        std::size_t right = at + kItem.size();
-        while (right < upper.size() && upper[right] == ' ')
-            ++right;
-        const bool leftBound = left == 0 || upper[left - 1] == ',' || upper[left - 1] == ';';
-        const bool rightBound = right == upper.size() || upper[right] == ',' || upper[right] == ';';
-        if (leftBound && rightBound)
-            return true;
-    }
-    return false;
-}
-
 bool levelNumber(std::string_view text, int &value)
 {
     const char *end = text.data() + text.size();
@@ -138,6 +108,8 @@ void selectLevelMarkCase(TMarkEnv &env, TMarkCaseRec &rec, int level)
             continue;
         for (auto &[target, chosen] : col.LevelMarkTargets) {
             if (target == &rec) {
+                if (!rec.CellProp)
+                    rec.CellProp = std::make_shared<TCellProp>(); // every property unset
                 chosen = rec.CellProp.get();
                 break;
             }
@@ -266,38 +238,6 @@ void EndMarkKey(const TMark &mark, TMarkFlags &flags)
             flags.HasRowMarksNoFor = true;
     } else if (mark.ForFields.empty()) {
         flags.HasLevelMarksNoFor = true;
-    }
-}
-
-void ResolveMarkTargets(TMarks &marks, TCol &col)
-{
-    for (int m = 0; m < marks.Count(); ++m) {
-        TMark *mark = marks.GetItem(m);
-        if (namesColumn(mark->ForFields, col))
-            (mark->Level < 0 ? col.RowForMarks : col.LevelForMarks).push_back(mark);
-    }
-    for (int m = 0; m < marks.Count(); ++m) {
-        TMark &mark = *marks.GetItem(m);
-        const bool forNames = namesColumn(mark.ForFields, col);
-        std::vector<TMarkCaseRec *> records;
-        for (TMarkCase &markCase : mark.Cases)
-            records.push_back(&markCase.Rec);
-        if (mark.HasElse)
-            records.push_back(&mark.ElseCase);
-        for (TMarkCaseRec *rec : records) {
-            const bool curCol = forNames && hasCurColItem(rec->Fields);
-            if (!curCol && !namesColumn(rec->Fields, col))
-                continue;
-            rec->CurColOnly = curCol;
-            if (!rec->CellProp)
-                rec->CellProp = std::make_shared<TCellProp>();
-            if (mark.Level < 0) {
-                col.RowMarkTargets.push_back(rec);
-            } else {
-                rec->MarkLevel = mark.Level;
-                col.LevelMarkTargets.emplace_back(rec, nullptr);
-            }
-        }
     }
 }
 
@@ -452,6 +392,7 @@ void startMark(TRF *run)
     marks.DefCase = nullptr;
     marks.DefProp = nullptr;
     marks.Flags.HasMarks = true;
+    CurPart(*run).Marking = true; // the column set-up binds the rules to the columns
     mark->Formula = std::shared_ptr<TCompileCode>(CompileFormula(run, formula));
 }
 

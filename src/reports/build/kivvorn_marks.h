@@ -4,7 +4,8 @@
 // its cases; a matching case styles the columns it names (colours, font, borders, margins) and
 // may hide, delete or show the body row. Row marks act on each body row; level marks (FORLEVEL)
 // choose their styles at group changes and colour heads, totals and, on request, body rows.
-// The key handlers fill the rules; the column set-up resolves their targets per column; the
+// The key handlers fill the rules; the column set-up binds them to each column
+// (BindColumnMarks of the prepare stage); the
 // build calls RunMarkFormulas before each body row and the page output ApplyMarkStyles for
 // heads and totals.
 
@@ -54,9 +55,6 @@ void RegisterMarkKeys(TKeyProcArray &procs);
 std::span<const int> MarkKeyRows();
 // The current part's rules (made on first use; emptied at each report).
 TMarks &PartMarks(TRF &run);
-
-// The column's lists of the rules whose FOR names it and of the case records that target it.
-void ResolveMarkTargets(TMarks &marks, TCol &col);
 
 // What a row's marking works on.
 struct TMarkEnv

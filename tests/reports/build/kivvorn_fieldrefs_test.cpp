@@ -2,6 +2,8 @@
 #include "reports/build/kivvorn_cols.h"
 #include "reports/build/kivvorn_data.h"
 #include "reports/build/kivvorn_fieldrefs.h"
+#include "reports/build/kivvorn_mainprepare.h"
+#include "reports/build/kivvornparquery.h"
 #include "reports/build/kivvornparts.h"
 #include "reports/language/kivvornargparsers.h"
 #include "reports/language/kivvornerrors.h"
@@ -483,6 +485,42 @@ TEST(VornFieldRefsRegistry, TheRunsStringsAreBoundTogether)
     }
     SetFormatFieldResolver(nullptr);
     SetFormatFieldBinder(nullptr);
+    SetRunExtensionFactory(nullptr);
+    VornStopped = false;
+}
+
+// The prepare stage's step binds with the part's data sets and columns current, and leaves the
+// build state as it was (the part's lists go with the part).
+TEST(VornFieldRefsRegistry, ThePartsStepBindsWithThePartsLists)
+{
+    InstallBuildRun();
+    InstallFieldRefResolver();
+    {
+        TRF run;
+        run.RepFormat = rtText;
+        TReportPart &part = CurPart(run);
+        TVornData *a = PartDatas(part).AddNew("Q1", rdtHandle, false);
+        a->Fields.AddHField("NAME", ftString, 10);
+        a->AddRecordText("n");
+        a->Open();
+        TCols *cols = part.List<TCols>(TPartList::Cols);
+        ASSERT_NE(cols, nullptr);
+        TCol *col = cols->Add();
+        col->Alias = AnsiString("A");
+        col->FieldName = AnsiString("NAME");
+        const auto text = CompileFormatString("[*A.NAME]", &run, false);
+        ASSERT_TRUE(PrepareHooks().BindFormatFields);
+        PrepareHooks().BindFormatFields(run, part);
+        ASSERT_TRUE(text->FieldsBound);
+        ASSERT_TRUE(text->Items.back().Binding);
+        EXPECT_EQ(text->Items.back().Binding->LiveDataset(), a);
+        EXPECT_EQ(text->Items.back().Binding->LiveColumn(), col);
+        EXPECT_EQ(VornBuildState().Cols, nullptr);
+        EXPECT_EQ(VornBuildState().PartDatas, nullptr);
+    }
+    SetFormatFieldResolver(nullptr);
+    SetFormatFieldBinder(nullptr);
+    PrepareHooks().BindFormatFields = nullptr;
     SetRunExtensionFactory(nullptr);
     VornStopped = false;
 }

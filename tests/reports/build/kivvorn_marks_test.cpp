@@ -2,6 +2,7 @@
 #include "keytextrun.h"
 #include "platform/core/exceptions.h"
 #include "reports/build/kivvorn_cols.h"
+#include "reports/build/kivvorn_mainprepare.h"
 #include "reports/build/kivvorn_marks.h"
 #include "reports/build/kivvornparts.h"
 #include "reports/language/kivvorndriver.h"
@@ -188,7 +189,7 @@ protected:
         for (int m = 0; m < marks.Count(); ++m)
             EndMarkKey(*marks.GetItem(m), flags);
         for (int i = 0; i < cols.Count(); ++i)
-            ResolveMarkTargets(marks, *cols.GetItem(i));
+            BindColumnMarks(marks, *cols.GetItem(i));
     }
     TMarkEnv env()
     {
@@ -458,6 +459,7 @@ TEST_F(VornMarkKeyText, SubKeysFillTheRuleAndItsCases)
         EXPECT_FALSE(marks.Flags.HasLevelMarksNoFor);
         EXPECT_TRUE(marks.Flags.HasRowMarks);
         EXPECT_TRUE(marks.Flags.HasRowMarksNoFor);
+        EXPECT_TRUE(CurPart(rf).Marking) << "the column set-up binds the rules";
     })) << messages.join(u'|').toStdString();
     EXPECT_TRUE(inspected);
 }
