@@ -11,6 +11,7 @@
 #include "reports/build/kivvorn_data.h"
 #include "reports/build/kivvorn_fieldrefs.h"
 #include "reports/build/kivvorn_groups.h"
+#include "reports/build/kivvornparts.h"
 #include "reports/language/kivvorndefs.h"
 #include "reports/language/kivvornfiles.h"
 #include "reports/language/kivvornlib.h"
@@ -30,10 +31,37 @@ namespace kiv {
 
 namespace {
 
-// The state the report functions read; none outside a run.
+// The state the report functions read, none outside a run: the build state, its empty places
+// taken from the run's current part and grouping state where the run has them.
 TVornBuildState *build()
 {
-    return RunningReport ? &VornBuildState() : nullptr;
+    if (!RunningReport)
+        return nullptr;
+    static TVornBuildState state;
+    state = VornBuildState();
+    auto *share = dynamic_cast<TBuildRun *>(RunningReport->Extension());
+    if (share && share->CurPart) {
+        TReportPart &part = *share->CurPart;
+        if (!state.Cols)
+            state.Cols = part.List<TCols>(TPartList::Cols);
+        if (!state.Groups)
+            state.Groups = part.List<TGroupBys>(TPartList::Groups);
+        if (!state.GroupPart)
+            state.GroupPart = &part.Grouping;
+        if (!state.GroupRun)
+            state.GroupRun = &share->GroupRun;
+    }
+    return &state;
+}
+
+// By a part letter or the report's alias: the run's own look-up when it has the build's share.
+void findData(const AnsiString &upperName, TVornData *&data)
+{
+    data = nullptr;
+    if (RunningReport && dynamic_cast<TBuildRun *>(RunningReport->Extension()))
+        RunningReport->FindDataByName(upperName, data);
+    if (!data)
+        FindDataByName(upperName, data);
 }
 
 TCols *columns()
@@ -137,7 +165,7 @@ TVornData *dataNamed(const Variant &arg)
     if (!build())
         return nullptr;
     TVornData *data = nullptr;
-    FindDataByName(StrUpper(ansiArg(arg)), data);
+    findData(StrUpper(ansiArg(arg)), data);
     return data;
 }
 
@@ -390,7 +418,7 @@ void fnFieldVal(Variant &result, TObject *, Variant *args, int)
     AnsiString field;
     SplitTableField(ansiArg(args[0]), alias, field);
     TVornData *data = nullptr;
-    FindDataByName(StrUpper(alias), data);
+    findData(StrUpper(alias), data);
     if (!data) {
         result = Variant::null();
         return;

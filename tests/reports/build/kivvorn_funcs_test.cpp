@@ -7,6 +7,8 @@
 #include "reports/build/kivvorn_data.h"
 #include "reports/build/kivvorn_funcs.h"
 #include "reports/build/kivvorn_groups.h"
+#include "reports/build/kivvornparquery.h"
+#include "reports/build/kivvornparts.h"
 #include "reports/language/kivvornmain.h"
 #include "reports/language/kivvornpars.h"
 #include "reports/language/kivvornreports.h"
@@ -589,6 +591,42 @@ TEST_F(VornFuncsReport, OutsideARunTheNeutralValues)
     };
     for (const auto &c : cases)
         EXPECT_EQ(call(c.name, c.args), c.expected) << QString::fromUtf16(c.name).toStdString();
+}
+
+// A run with the build's share: the functions read its current part's columns, levels and data
+// sets, and the run's grouping state, where the build state names none.
+TEST(VornFuncsRun, TheRunsOwnListsStandInForAnEmptyBuildState)
+{
+    InstallBuildRun();
+    {
+        TRF run;
+        RunningReport = &run;
+        TReportPart &part = CurPart(run);
+        TCols &cols = *part.List<TCols>(TPartList::Cols);
+        for (const Variant &value : {Variant(2), Variant(5)}) {
+            TCol *col = cols.Add();
+            col->Alias = AnsiString("A");
+            col->FieldName = AnsiString("QTY");
+            col->Value = value;
+        }
+        TGroupBys &groups = *part.List<TGroupBys>(TPartList::Groups);
+        ASSERT_GE(groups.Count(), 1);
+        groups.GetItem(0)->RowNoAll = 12;
+        BuildRun(run).GroupRun.CurrentLevel = 0;
+        TVornData *a = PartDatas(part).AddNew("Q1", rdtHandle, false);
+        a->Fields.AddHField("ID", ftInteger, 5);
+        a->AddRecordText("1");
+        a->AddRecordText("2");
+        a->Open();
+        EXPECT_EQ(call(u"Sum", {Variant(u"QTY"_s)}), Variant(7.0));
+        EXPECT_EQ(call(u"PP", {Variant(0)}), Variant(12));
+        EXPECT_EQ(call(u"CurLevel"), Variant(0));
+        EXPECT_EQ(call(u"CurRowCount"), Variant(12));
+        EXPECT_EQ(call(u"RecordCount", {Variant(u"a"_s)}), Variant(2));
+        EXPECT_EQ(call(u"FieldVal", {Variant(u"ID"_s)}), Variant(std::int64_t(1)));
+        RunningReport = nullptr;
+    }
+    SetRunExtensionFactory(nullptr);
 }
 
 // Through the script engine: the running report is what the functions read.
