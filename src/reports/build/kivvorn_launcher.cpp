@@ -4,6 +4,9 @@
 #include "platform/core/variant.h"
 #include "reports/build/kivvorn_dataread.h"
 #include "reports/build/kivvorn_fieldrefs.h"
+#include "reports/build/kivvorn_funcs.h"
+#include "reports/build/kivvorn_mainprepare.h"
+#include "reports/build/kivvorn_marks.h"
 #include "reports/build/kivvorngroupkeys.h"
 #include "reports/build/kivvornheadkeys.h"
 #include "reports/build/kivvornoutkeys.h"
@@ -70,7 +73,7 @@ void InstallReportKeys()
     const TKeyProcRegistration families[] = {RegisterRunControlKeys, RegisterVariableKeys,
         RegisterFlowKeys, RegisterFileKeys, RegisterOutputKeys, RegisterDialogKeys,
         RegisterDataKeys, RegisterTotalKeys, RegisterDataReadKeys, RegisterGroupKeys,
-        RegisterStyleKeys, RegisterHeadKeys, RegisterPageKeys};
+        RegisterStyleKeys, RegisterHeadKeys, RegisterPageKeys, RegisterMarkKeys};
     InstallKeyProcs(families);
 }
 
@@ -79,6 +82,7 @@ void InstallReportEngine()
     InstallReportKeys();
     InstallBuildRun();
     RegisterVornFunction();
+    RegisterReportFunctions();
     InstallFormatExpander();
     InstallFieldRefResolver();
 }
@@ -87,7 +91,9 @@ void RemoveReportEngine()
 {
     SetRunExtensionFactory(nullptr);
     SetFormatFieldResolver(nullptr);
+    SetFormatFieldBinder(nullptr);
     SetFormatExpander(nullptr);
+    PrepareHooks().BindFormatFields = nullptr;
 }
 
 } // namespace kiv

@@ -10,9 +10,12 @@
 #include "platform/core/variant.h"
 #include "reports/language/kivvorncore.h"
 
+#include <QHash> // std::hash of QString
+
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -318,6 +321,11 @@ struct TPackField
     Variant Last;
     int SeenCount = 0;
     std::vector<Variant> Seen;
+    // Seen as sets while it holds texts alone or numbers alone (EQUALHIDE All stays linear);
+    // SeenMixed: other values came, Seen is searched in order.
+    std::unordered_set<QString> SeenTexts;
+    std::unordered_set<double> SeenNumbers;
+    bool SeenMixed = false;
     int Count = 0;
     int RangeLen = 0;
 };
@@ -452,10 +460,29 @@ public:
     TMarkCaseRec ElseCase;
 };
 
+// The part's marking flags and the level whose body-layer case styles the body rows.
+struct TMarkFlags
+{
+    bool HasMarks = false;
+    bool HasForMarks = false;
+    bool HasRowMarks = false;
+    bool HasRowMarksNoFor = false;
+    bool HasLevelMarks = false;
+    bool HasLevelMarksNoFor = false;
+    int BodyMarkLevel = -1;
+};
 class TMarks
 {
 public:
     std::vector<std::unique_ptr<TMark>> Items;
+    TMarkFlags Flags;
+    // While the key text is read: the rule and case being defined (no case under ELSE), the
+    // properties the style sub-keys write into, and a side key's kind and value.
+    TMark *DefMark = nullptr;
+    TMarkCaseRec *DefCase = nullptr;
+    TCellProp *DefProp = nullptr;
+    int DefSides = 0;
+    AnsiString DefSideValue;
     int Count() const { return int(Items.size()); }
     TMark *GetItem(int index) const { return Items.at(std::size_t(index)).get(); }
     TMark *Add()
