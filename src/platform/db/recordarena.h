@@ -65,6 +65,9 @@ public:
     Variant &variant(std::uint32_t index) { return m_variants[index]; }
 
     void clear();
+    // Empty again like clear, but keeping its first block when that is a small one: a record
+    // buffer filled again and again allocates nothing.
+    void recycle();
     std::size_t memoryUsage() const;
     // Where the largest blocks come from while set (see TRecordStore::BulkLoad); nil: allocated
     // at once.

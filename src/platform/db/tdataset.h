@@ -637,6 +637,9 @@ private:
 
     TRecordLayout m_calcLayout;
     mutable std::unordered_map<RowId, TRowBuffer> m_calcCache;
+    using CalcNode = std::unordered_map<RowId, TRowBuffer>::node_type;
+    // Records the cache let go of, kept with their memory for the next rows calculated.
+    mutable std::vector<CalcNode> m_calcSpare;
     mutable TRowBuffer m_editCalc;
     mutable bool m_editCalcValid = false;
     TRowBuffer *m_calcTarget = nullptr;
