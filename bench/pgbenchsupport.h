@@ -201,6 +201,9 @@ struct Measure
     long peakKiB = 0; // highest resident during it
     long rows = 0;
     bool ok = false;
+    long allocations = 0; // during the step, where the program counts them
+    long openAllocations = 0; // of a data set: during the open alone
+    double bytesPerRow = 0; // what the step keeps (or reads) per row, where it says
 };
 
 // Resets the peak to the present, so that what follows measures its own peak.
