@@ -204,6 +204,7 @@ struct Measure
     long allocations = 0; // during the step, where the program counts them
     long openAllocations = 0; // of a data set: during the open alone
     double bytesPerRow = 0; // what the step keeps (or reads) per row, where it says
+    double cpuSeconds = 0; // processor time of every thread of the step, where it says
 };
 
 // Resets the peak to the present, so that what follows measures its own peak.

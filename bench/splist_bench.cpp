@@ -15,6 +15,7 @@
 #include "platform/sql/tzquery.h"
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,6 +109,15 @@ long listOpenAndWalk(ListProgram &program, bool withCalculated, Measure &m)
     return rows;
 }
 
+// User and system time of every thread of this process.
+double processCpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // In the child: connect, then measure the fetch alone.
 Measure fetchHere(Path path)
 {
@@ -124,6 +134,7 @@ Measure fetchHere(Path path)
     Measure m;
     m.baseKiB = startPeak();
     const std::int64_t allocationsBefore = benchalloc::allocations();
+    const double cpuBefore = processCpuSeconds();
     const Clock::time_point started = Clock::now();
     switch (path) {
     case Path::WholeResult:
@@ -141,6 +152,7 @@ Measure fetchHere(Path path)
         break;
     }
     m.seconds = secondsSince(started);
+    m.cpuSeconds = processCpuSeconds() - cpuBefore;
     m.allocations = long(benchalloc::allocations() - allocationsBefore);
     m.peakKiB = procStatusKiB("VmHWM:");
     if (path == Path::WholeResult)
@@ -206,6 +218,7 @@ void candidate(benchmark::State &state, Path path)
     std::vector<double> allocationsPerRow;
     std::vector<double> floorAllocationsPerRow;
     std::vector<double> openAllocationsPerRow;
+    std::vector<double> cpuRatios;
     double storeBytesPerRow = 0;
     double wireBytesPerRow = 0;
     for (auto _ : state) {
@@ -234,6 +247,7 @@ void candidate(benchmark::State &state, Path path)
         allocationsPerRow.push_back(double(m.allocations) / double(m.rows));
         floorAllocationsPerRow.push_back(double(floor.allocations) / double(floor.rows));
         openAllocationsPerRow.push_back(double(m.openAllocations) / double(m.rows));
+        cpuRatios.push_back(m.cpuSeconds / floor.cpuSeconds);
         storeBytesPerRow = m.bytesPerRow;
         wireBytesPerRow = whole.bytesPerRow;
     }
@@ -251,6 +265,9 @@ void candidate(benchmark::State &state, Path path)
     state.counters["allocs_per_row"] = median(allocationsPerRow);
     state.counters["floor_allocs_per_row"] = median(floorAllocationsPerRow);
     state.counters["open_allocs_per_row"] = median(openAllocationsPerRow);
+    // The client's processor time beside the floor's: on a machine whose cores are all busy the
+    // time ratio tends to it, whatever runs beside what.
+    state.counters["cpu_vs_floor"] = median(cpuRatios);
     state.counters["store_bytes_per_row"] = storeBytesPerRow;
     state.counters["wire_bytes_per_row"] = wireBytesPerRow;
     state.counters["time_spread"] = timeRatios.size() > 1
