@@ -31,7 +31,8 @@ inline std::array<Counter, 16> g_counters;
 
 inline void count()
 {
-    const auto slot = (std::uintptr_t(pthread_self()) >> 12) % g_counters.size();
+    // Thread handles lie a stack apart: their high bits, mixed, pick the line.
+    const auto slot = (std::uint64_t(pthread_self()) * 0x9E3779B97F4A7C15ull) >> 60;
     g_counters[slot].calls.fetch_add(1, std::memory_order_relaxed);
 }
 

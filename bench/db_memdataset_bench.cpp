@@ -1,6 +1,7 @@
 // The in-memory data set with a million rows of seven mixed fields, against a std::vector of
 // structs holding the same values (the yardstick, measured in the same run): filling, scanning,
 // sorting, locating, and the memory per row against the raw size of the values.
+#include "benchstats.h"
 #include "platform/db/tfield.h"
 #include "platform/db/tfielddefs.h"
 #include "platform/db/tmemdataset.h"
@@ -38,12 +39,7 @@ QString nameOf(int i)
     return QStringLiteral("Товар %1").arg((std::int64_t(i) * 7919) % kRows, 7, 10, QChar(u'0'));
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using benchstats::median;
 
 Row rowOf(int i)
 {
@@ -239,28 +235,43 @@ void BM_MemDataSetScan(benchmark::State &state)
 }
 BENCHMARK(BM_MemDataSetScan)->Unit(benchmark::kMillisecond);
 
-// The scan and the vector walk one after the other in every iteration, so that both meet the
-// same load on a shared machine: the counters are the medians of the walks' times and of the
+// Steps run one after the other in every iteration, so that all meet the same load on a shared
+// machine; their times (ms) by iteration.
+template<class... Steps>
+std::vector<std::vector<double>> timeSideBySide(benchmark::State &state, Steps &&...steps)
+{
+    using Clock = std::chrono::steady_clock;
+    std::vector<std::vector<double>> times(sizeof...(Steps));
+    for (auto _ : state) {
+        std::size_t index = 0;
+        const auto timed = [&](auto &step) {
+            const Clock::time_point started = Clock::now();
+            step();
+            times[index++].push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+        };
+        (timed(steps), ...);
+    }
+    return times;
+}
+
+std::vector<double> ratiosOf(const std::vector<double> &times, const std::vector<double> &bases)
+{
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < times.size(); ++i)
+        ratios.push_back(times[i] / bases[i]);
+    return ratios;
+}
+
+// The scan beside the vector walk: the counters are the medians of the times and of the
 // iterations' own ratios.
 void BM_MemDataSetScanBesideVector(benchmark::State &state)
 {
-    using Clock = std::chrono::steady_clock;
     const DataSetScan scan(filledDataSet());
-    std::vector<double> ratios;
-    std::vector<double> scans;
-    std::vector<double> walks;
-    for (auto _ : state) {
-        const Clock::time_point started = Clock::now();
-        vectorScanOnce();
-        const Clock::time_point walked = Clock::now();
-        scan.once();
-        const Clock::time_point scanned = Clock::now();
-        walks.push_back(std::chrono::duration<double, std::milli>(walked - started).count());
-        scans.push_back(std::chrono::duration<double, std::milli>(scanned - walked).count());
-        ratios.push_back(scans.back() / walks.back());
-    }
-    state.counters["scan_ms"] = median(scans);
-    state.counters["vector_ms"] = median(walks);
+    const auto times = timeSideBySide(state, vectorScanOnce, [&] { scan.once(); });
+    const std::vector<double> ratios = ratiosOf(times[1], times[0]);
+    state.counters["scan_ms"] = median(times[1]);
+    state.counters["vector_ms"] = median(times[0]);
     state.counters["scan_vs_vector"] = median(ratios);
     state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
     state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
@@ -311,33 +322,19 @@ TLabelDataSet *labelDataSet()
 
 void BM_MemDataSetScanWithCalculatedBesideVector(benchmark::State &state)
 {
-    using Clock = std::chrono::steady_clock;
-    const auto ms
-        = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     TLabelDataSet *dataSet = labelDataSet();
     const DataSetScan scan(dataSet);
     const DataSetScan plain(filledDataSet());
-    std::vector<double> ratios;
-    std::vector<double> scans;
-    std::vector<double> walks;
-    std::vector<double> extras;
     dataSet->calculations = 0;
-    for (auto _ : state) {
-        const Clock::time_point started = Clock::now();
-        vectorScanOnce();
-        const Clock::time_point walked = Clock::now();
-        plain.once();
-        const Clock::time_point plainScanned = Clock::now();
-        scan.once([label = dataSet->label] { return label->textView().size(); });
-        const Clock::time_point scanned = Clock::now();
-        walks.push_back(ms(walked - started));
-        scans.push_back(ms(scanned - plainScanned));
-        extras.push_back(ms((scanned - plainScanned) - (plainScanned - walked)));
-        ratios.push_back(scans.back() / walks.back());
-    }
-    state.counters["scan_ms"] = median(scans);
-    state.counters["vector_ms"] = median(walks);
-    state.counters["scan_vs_vector"] = median(ratios);
+    const auto times = timeSideBySide(
+        state, vectorScanOnce, [&] { plain.once(); },
+        [&] { scan.once([label = dataSet->label] { return label->textView().size(); }); });
+    std::vector<double> extras;
+    for (std::size_t i = 0; i < times[2].size(); ++i)
+        extras.push_back(times[2][i] - times[1][i]);
+    state.counters["scan_ms"] = median(times[2]);
+    state.counters["vector_ms"] = median(times[0]);
+    state.counters["scan_vs_vector"] = median(ratiosOf(times[2], times[0]));
     // What the calculated field adds to the plain scan of the same iteration.
     state.counters["calc_ns_per_row"] = median(extras) * 1e6 / kRows;
     state.counters["calcs_per_row"]

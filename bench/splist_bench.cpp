@@ -6,6 +6,8 @@
 // in a child process of its own, so that its peak memory is its own; each iteration of a
 // candidate measures both yardsticks beside it.
 //
+// KIV_BENCH_ROWS sets the rows (a million by default), for the two ends of a linearity check.
+//
 // Needs the private PostgreSQL: bash scripts/pg.sh start; eval "$(bash scripts/pg.sh env)"
 
 #include "countingmalloc.h"
@@ -15,17 +17,15 @@
 #include "platform/sql/tzquery.h"
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace kiv {
 namespace {
 
 using namespace pgbench;
-
-constexpr int kRows = kListRows;
 
 enum class Path { WholeResult, SingleRow, Query, List, ListWithCalculated };
 
@@ -157,7 +157,7 @@ Measure fetchHere(Path path)
     m.peakKiB = procStatusKiB("VmHWM:");
     if (path == Path::WholeResult)
         m.bytesPerRow = wireBytesPerRow(connection.get(), sql);
-    m.ok = m.rows == kRows;
+    m.ok = m.rows == listRows();
     return m;
 }
 
