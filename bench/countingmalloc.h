@@ -5,7 +5,8 @@
 // Include it in one translation unit of a benchmark program only: it defines the C allocator's
 // entry points, which then stand in front of the C library's for every library of the process.
 // The counters are spread over cache lines by thread, so that threads counting side by side do
-// not make each other wait.
+// not make each other wait. Under AddressSanitizer, which has its own allocator, nothing is
+// counted (the allocations read 0).
 
 #include <array>
 #include <atomic>
@@ -47,6 +48,7 @@ inline std::int64_t allocations()
 
 } // namespace kiv::benchalloc
 
+#if !defined(__SANITIZE_ADDRESS__)
 extern "C" {
 void *malloc(std::size_t size)
 {
@@ -68,3 +70,4 @@ void free(void *block)
     __libc_free(block);
 }
 }
+#endif
