@@ -114,8 +114,7 @@ void reverseAndPrune(std::vector<TShowEntry> &entries)
 
 } // namespace
 
-std::vector<TShowEntry> ShowMenuEntries(
-    const std::vector<TMenuProperty> &properties, int titleRows)
+std::vector<TShowEntry> ShowMenuEntries(const std::vector<TMenuProperty> &properties, int titleRows)
 {
     const std::vector<int> levels = HeaderLevels(properties);
     const int levelCount = std::max(0, titleRows - 1);

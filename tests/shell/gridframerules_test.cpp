@@ -21,21 +21,21 @@ TEST(GridFrameRules, roundingFormatsForEveryItemAndNothingForOtherTags)
 TEST(GridFrameRules, goToCaptionsDifferBetweenTheGridAndTheRecordFrame)
 {
     EXPECT_EQ(GridGoSetupCaption(u"контрагенты"_s, u"контрагенты"_s), u"Перейти на контрагенты"_s);
-    EXPECT_EQ(GridGoSetupCaption(u"контрагенты"_s, u"Фирмы"_s),
-        u"Перейти на Фирмы (контрагенты)"_s);
-    EXPECT_EQ(RecordGoSetupCaption(u"контрагенты"_s, u"контрагенты"_s),
-        u"Перейти на контрагенты"_s);
-    EXPECT_EQ(RecordGoSetupCaption(u"контрагенты"_s, u"Фирмы"_s),
-        u"Перейти на Фирмы(контрагенты)"_s);
+    EXPECT_EQ(
+        GridGoSetupCaption(u"контрагенты"_s, u"Фирмы"_s), u"Перейти на Фирмы (контрагенты)"_s);
+    EXPECT_EQ(
+        RecordGoSetupCaption(u"контрагенты"_s, u"контрагенты"_s), u"Перейти на контрагенты"_s);
+    EXPECT_EQ(
+        RecordGoSetupCaption(u"контрагенты"_s, u"Фирмы"_s), u"Перейти на Фирмы(контрагенты)"_s);
     EXPECT_EQ(GoScriptCaption(u".Дерево"_s), u"Перейти на .Дерево"_s);
 }
 
 // NAME, CODE under "Фирма", SUM alone, then CITY under "Адрес"; both headers under "Всё".
 std::vector<TMenuProperty> groupedList()
 {
-    return {{u"NAME"_s, u"Имя"_s, true}, {u"CODE"_s, u"Код"_s, true},
-        {u"-Ф"_s, u"Фирма"_s, false}, {u"SUM"_s, u"Сумма\r\nдолга"_s, true},
-        {u"-А"_s, u"Адрес"_s, false}, {u"-В"_s, u"Всё"_s, false}, {u"TAIL"_s, u"Хвост"_s, true}};
+    return {{u"NAME"_s, u"Имя"_s, true}, {u"CODE"_s, u"Код"_s, true}, {u"-Ф"_s, u"Фирма"_s, false},
+        {u"SUM"_s, u"Сумма\r\nдолга"_s, true}, {u"-А"_s, u"Адрес"_s, false},
+        {u"-В"_s, u"Всё"_s, false}, {u"TAIL"_s, u"Хвост"_s, true}};
 }
 
 TEST(GridFrameRules, headerLevelsRiseOnlyOverConsecutiveHeaders)
@@ -69,8 +69,8 @@ TEST(GridFrameRules, hideItemCaptionAndTagByTitleRows)
 
 TEST(GridFrameRules, aHeaderInFrontOfTheFirstPropertyCoversNothing)
 {
-    const std::vector<TMenuProperty> list {{u"-H"_s, u"Шапка"_s, false},
-        {u"A"_s, u"Первый"_s, true}, {u"B"_s, u"Второй"_s, true}};
+    const std::vector<TMenuProperty> list {
+        {u"-H"_s, u"Шапка"_s, false}, {u"A"_s, u"Первый"_s, true}, {u"B"_s, u"Второй"_s, true}};
     EXPECT_EQ(HideColumnItem(list, 1, 2), (THideItem {u"Скрыть \"Первый\""_s, 1}));
     const auto entries = ShowMenuEntries(list, 2);
     ASSERT_EQ(entries.size(), 2u);
