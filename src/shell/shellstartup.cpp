@@ -9,12 +9,15 @@
 #include "platform/sql/loginprompt.h"
 #include "shell/kiv0dm.h"
 #include "shell/kivadm.h"
+#include "shell/kivafr.h"
 #include "shell/kivbrowf.h"
 #include "shell/kivcalcf.h"
 #include "shell/kivcompdm.h"
 #include "shell/kivdatasets.h"
 #include "shell/kivdatef.h"
+#include "shell/kivdbgbfr.h"
 #include "shell/kivdsgn.h"
+#include "shell/kivgbfr.h"
 #include "shell/kivlib04.h"
 #include "shell/kivmdm.h"
 #include "shell/kivobjdm.h"
@@ -23,6 +26,8 @@
 #include "shell/kivsearchf.h"
 #include "shell/kivsearchself.h"
 #include "shell/kivstatf.h"
+#include "shell/kivtabfr.h"
+#include "shell/kivtoolfr.h"
 #include "shell/kivtreedm.h"
 #include "shell/kivutilf.h"
 #include "shell/tkivsetupaliasestable.h"
@@ -65,6 +70,11 @@ const std::pair<const ClassInfo *, const char16_t *> kFormResources[] {
     {TSearchSelectForm::classInfo(), u":/forms/shell/kivsearchself.txt"},
     {TKIVSysDesignerForm::classInfo(), u":/forms/shell/kivdsgnf.txt"},
     {TSearchForm::classInfo(), u":/forms/shell/kivsearchf.txt"},
+    {TActionFrame::classInfo(), u":/forms/shell/kivafr.txt"},
+    {TGroupBoxFrame::classInfo(), u":/forms/shell/kivgbfr.txt"},
+    {TDBGroupBoxFrame::classInfo(), u":/forms/shell/kivdbgbfr.txt"},
+    {TToolFrame::classInfo(), u":/forms/shell/kivtoolfr.txt"},
+    {TTabFrame::classInfo(), u":/forms/shell/kivtabfr.txt"},
 };
 
 const std::initializer_list<const ClassInfo *> &shellClasses()
@@ -79,7 +89,9 @@ const std::initializer_list<const ClassInfo *> &shellClasses()
         TDescQuery::classInfo(), TKIVDescTable::classInfo(), TKIVListsTable::classInfo(),
         TKIVListFieldsTable::classInfo(), TKIVSysDesignerForm::classInfo(),
         TKIVDesignerForm::classInfo(), TSearchForm::classInfo(), TObjDM::classInfo(),
-        TTreeDM::classInfo(), TCompDM::classInfo()};
+        TTreeDM::classInfo(), TCompDM::classInfo(), TActionFrame::classInfo(),
+        TGroupBoxFrame::classInfo(), TDBGroupBoxFrame::classInfo(), TToolFrame::classInfo(),
+        TTabFrame::classInfo()};
     return classes;
 }
 
@@ -121,7 +133,9 @@ void RegisterShellScriptClasses()
     RegisterScriptClasses({TBaseForm::classInfo(), TBrowForm::classInfo(), TToolButton::classInfo(),
         TKIVDataModule::classInfo(), TActionDM::classInfo(), TUtilForm::classInfo(),
         TCalculatorForm::classInfo(), TCalendarForm::classInfo(), TSearchForm::classInfo(),
-        TObjDM::classInfo(), TTreeDM::classInfo(), TCompDM::classInfo()});
+        TObjDM::classInfo(), TTreeDM::classInfo(), TCompDM::classInfo(), TActionFrame::classInfo(),
+        TGroupBoxFrame::classInfo(), TDBGroupBoxFrame::classInfo(), TToolFrame::classInfo(),
+        TTabFrame::classInfo()});
 }
 
 bool AskLoginPassword(const QString &, QString &user, QString &password)
