@@ -18,10 +18,12 @@
 #include "shell/kivdbgbfr.h"
 #include "shell/kivdsgn.h"
 #include "shell/kivgbfr.h"
+#include "shell/kivgridfr.h"
 #include "shell/kivlib04.h"
 #include "shell/kivmdm.h"
 #include "shell/kivobjdm.h"
 #include "shell/kivopf.h"
+#include "shell/kivrecgridfr.h"
 #include "shell/kivresf.h"
 #include "shell/kivsearchf.h"
 #include "shell/kivsearchself.h"
@@ -75,6 +77,8 @@ const std::pair<const ClassInfo *, const char16_t *> kFormResources[] {
     {TDBGroupBoxFrame::classInfo(), u":/forms/shell/kivdbgbfr.txt"},
     {TToolFrame::classInfo(), u":/forms/shell/kivtoolfr.txt"},
     {TTabFrame::classInfo(), u":/forms/shell/kivtabfr.txt"},
+    {TGridFrame::classInfo(), u":/forms/shell/kivgridfr.txt"},
+    {TRecGridFrame::classInfo(), u":/forms/shell/kivrecgridfr.txt"},
 };
 
 const std::initializer_list<const ClassInfo *> &shellClasses()
@@ -91,7 +95,7 @@ const std::initializer_list<const ClassInfo *> &shellClasses()
         TKIVDesignerForm::classInfo(), TSearchForm::classInfo(), TObjDM::classInfo(),
         TTreeDM::classInfo(), TCompDM::classInfo(), TActionFrame::classInfo(),
         TGroupBoxFrame::classInfo(), TDBGroupBoxFrame::classInfo(), TToolFrame::classInfo(),
-        TTabFrame::classInfo()};
+        TTabFrame::classInfo(), TGridFrame::classInfo(), TRecGridFrame::classInfo()};
     return classes;
 }
 
@@ -135,7 +139,7 @@ void RegisterShellScriptClasses()
         TCalculatorForm::classInfo(), TCalendarForm::classInfo(), TSearchForm::classInfo(),
         TObjDM::classInfo(), TTreeDM::classInfo(), TCompDM::classInfo(), TActionFrame::classInfo(),
         TGroupBoxFrame::classInfo(), TDBGroupBoxFrame::classInfo(), TToolFrame::classInfo(),
-        TTabFrame::classInfo()});
+        TTabFrame::classInfo(), TGridFrame::classInfo(), TRecGridFrame::classInfo()});
 }
 
 bool AskLoginPassword(const QString &, QString &user, QString &password)
