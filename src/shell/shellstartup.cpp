@@ -10,6 +10,7 @@
 #include "shell/kiv0dm.h"
 #include "shell/kivadm.h"
 #include "shell/kivafr.h"
+#include "shell/kivbasedfr.h"
 #include "shell/kivbrowf.h"
 #include "shell/kivcalcf.h"
 #include "shell/kivcompdm.h"
@@ -23,6 +24,7 @@
 #include "shell/kivmdm.h"
 #include "shell/kivobjdm.h"
 #include "shell/kivopf.h"
+#include "shell/kivparamfr.h"
 #include "shell/kivrecgridfr.h"
 #include "shell/kivresf.h"
 #include "shell/kivsearchf.h"
@@ -31,6 +33,7 @@
 #include "shell/kivtabfr.h"
 #include "shell/kivtoolfr.h"
 #include "shell/kivtreedm.h"
+#include "shell/kivtreefr.h"
 #include "shell/kivutilf.h"
 #include "shell/tkivsetupaliasestable.h"
 
@@ -78,7 +81,10 @@ const std::pair<const ClassInfo *, const char16_t *> kFormResources[] {
     {TToolFrame::classInfo(), u":/forms/shell/kivtoolfr.txt"},
     {TTabFrame::classInfo(), u":/forms/shell/kivtabfr.txt"},
     {TGridFrame::classInfo(), u":/forms/shell/kivgridfr.txt"},
+    {TParamFrame::classInfo(), u":/forms/shell/kivparamfr.txt"},
     {TRecGridFrame::classInfo(), u":/forms/shell/kivrecgridfr.txt"},
+    {TBasedFrame::classInfo(), u":/forms/shell/kivbasedfr.txt"},
+    {TTreeFrame::classInfo(), u":/forms/shell/kivtreefr.txt"},
 };
 
 const std::initializer_list<const ClassInfo *> &shellClasses()
@@ -95,7 +101,8 @@ const std::initializer_list<const ClassInfo *> &shellClasses()
         TKIVDesignerForm::classInfo(), TSearchForm::classInfo(), TObjDM::classInfo(),
         TTreeDM::classInfo(), TCompDM::classInfo(), TActionFrame::classInfo(),
         TGroupBoxFrame::classInfo(), TDBGroupBoxFrame::classInfo(), TToolFrame::classInfo(),
-        TTabFrame::classInfo(), TGridFrame::classInfo(), TRecGridFrame::classInfo()};
+        TTabFrame::classInfo(), TGridFrame::classInfo(), TParamFrame::classInfo(),
+        TRecGridFrame::classInfo(), TBasedFrame::classInfo(), TTreeFrame::classInfo()};
     return classes;
 }
 
@@ -139,7 +146,8 @@ void RegisterShellScriptClasses()
         TCalculatorForm::classInfo(), TCalendarForm::classInfo(), TSearchForm::classInfo(),
         TObjDM::classInfo(), TTreeDM::classInfo(), TCompDM::classInfo(), TActionFrame::classInfo(),
         TGroupBoxFrame::classInfo(), TDBGroupBoxFrame::classInfo(), TToolFrame::classInfo(),
-        TTabFrame::classInfo(), TGridFrame::classInfo(), TRecGridFrame::classInfo()});
+        TTabFrame::classInfo(), TGridFrame::classInfo(), TParamFrame::classInfo(),
+        TRecGridFrame::classInfo(), TBasedFrame::classInfo(), TTreeFrame::classInfo()});
 }
 
 bool AskLoginPassword(const QString &, QString &user, QString &password)
