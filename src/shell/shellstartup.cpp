@@ -29,6 +29,7 @@
 #include "shell/kivresf.h"
 #include "shell/kivsearchf.h"
 #include "shell/kivsearchself.h"
+#include "shell/kivselectf.h"
 #include "shell/kivstatf.h"
 #include "shell/kivtabfr.h"
 #include "shell/kivtoolfr.h"
@@ -85,6 +86,7 @@ const std::pair<const ClassInfo *, const char16_t *> kFormResources[] {
     {TRecGridFrame::classInfo(), u":/forms/shell/kivrecgridfr.txt"},
     {TBasedFrame::classInfo(), u":/forms/shell/kivbasedfr.txt"},
     {TTreeFrame::classInfo(), u":/forms/shell/kivtreefr.txt"},
+    {TSelectForm::classInfo(), u":/forms/shell/kivselectf.txt"},
 };
 
 const std::initializer_list<const ClassInfo *> &shellClasses()
@@ -102,7 +104,8 @@ const std::initializer_list<const ClassInfo *> &shellClasses()
         TTreeDM::classInfo(), TCompDM::classInfo(), TActionFrame::classInfo(),
         TGroupBoxFrame::classInfo(), TDBGroupBoxFrame::classInfo(), TToolFrame::classInfo(),
         TTabFrame::classInfo(), TGridFrame::classInfo(), TParamFrame::classInfo(),
-        TRecGridFrame::classInfo(), TBasedFrame::classInfo(), TTreeFrame::classInfo()};
+        TRecGridFrame::classInfo(), TBasedFrame::classInfo(), TTreeFrame::classInfo(),
+        TSelectForm::classInfo()};
     return classes;
 }
 
@@ -147,7 +150,8 @@ void RegisterShellScriptClasses()
         TObjDM::classInfo(), TTreeDM::classInfo(), TCompDM::classInfo(), TActionFrame::classInfo(),
         TGroupBoxFrame::classInfo(), TDBGroupBoxFrame::classInfo(), TToolFrame::classInfo(),
         TTabFrame::classInfo(), TGridFrame::classInfo(), TParamFrame::classInfo(),
-        TRecGridFrame::classInfo(), TBasedFrame::classInfo(), TTreeFrame::classInfo()});
+        TRecGridFrame::classInfo(), TBasedFrame::classInfo(), TTreeFrame::classInfo(),
+        TSelectForm::classInfo()});
 }
 
 bool AskLoginPassword(const QString &, QString &user, QString &password)
