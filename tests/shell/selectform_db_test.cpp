@@ -2,10 +2,12 @@
 #include "controls/kivdbgrids.h"
 #include "data/bindings/tpropcontrol.h"
 #include "data/datasets/kivdshelpers.h"
+#include "data/descriptors/tlinkdesc.h"
 #include "data/descriptors/tpropdesc.h"
 #include "demologinrun.h"
 #include "platform/db/tdatasource.h"
 #include "platform/db/tfield.h"
+#include "platform/db/tmemdataset.h"
 #include "platform/forms/kernel/tcustomform.h"
 #include "script/app/getkivapp.h"
 #include "script/app/pendingrootargs.h"
@@ -15,6 +17,9 @@
 #include "shell/kivgridfr.h"
 #include "shell/kivselectf.h"
 #include "shell/kivutilf.h"
+
+#include <QDir>
+#include <QImage>
 
 namespace kiv::selectform_db_test {
 using namespace Qt::StringLiterals;
@@ -74,6 +79,14 @@ TEST_F(DbSelectForm, theFormStandsOnTheFieldsCounterpartyAndHandsItsKeyBack)
         EXPECT_EQ(table->RecordCount(), 30);
         EXPECT_EQ(table->FieldByName(u"ID"_s)->AsInteger(), expected);
         EXPECT_EQ(form->Caption(), u"Документы"_s);
+        // By eye: the dialog on its row.
+        form->Show();
+        QCoreApplication::processEvents();
+        const QString folder = QCoreApplication::applicationDirPath() + u"/"_s
+            + QStringLiteral(KIV_SHELL_TEST_OUTPUT);
+        QDir().mkpath(folder);
+        EXPECT_TRUE(form->Handle()->grab().toImage().save(folder + u"/selectform.png"_s));
+        form->Hide();
 
         // Another row first: the double click chooses the current one.
         table->First();
@@ -132,6 +145,41 @@ TEST_F(DbSelectForm, aMasterFieldThatIsNoListPropertyGivesAnEmptyListAndNoChoice
         form->OkBtn->Click();
         EXPECT_EQ(PendingDialogArgs(), nullptr);
         root->Free();
+    });
+}
+
+// A counterparty named by a text in other letter case and cut short: the link reads the name.
+TEST_F(DbSelectForm, aKeyInOtherCaseAndCutShortStillFindsItsRow)
+{
+    runLoggedIn([](TBrowForm *) {
+        Documents documents;
+        openDocuments(documents);
+        TPropDesc *prop = documents.counterparty->PropDesc();
+        ASSERT_NE(prop, nullptr);
+        TLinkDesc *link = prop->Link();
+        const QString lookup = link->LookupKeyFields();
+        link->SetLookupKeyFields(u"NAME"_s);
+        OwnedPtr<TMemDataSet> typed(TMemDataSet::Create(nullptr));
+        typed->FieldDefs()->Add(u"CONTRID"_s, ftString, 40);
+        typed->CreateDataSet();
+        typed->Append();
+        typed->FieldByName(u"CONTRID"_s)->SetAsString(u"пао «сибир"_s);
+        typed->Post();
+        TPropControl *control = TPropControl::Create(typed->FieldByName(u"CONTRID"_s));
+        control->SetDesc(prop);
+        TSelectForm *form = formFor(documents.host.get(), control);
+        TKIVRoot *root = static_cast<TKIVRoot *>(form->Owner());
+        form->FormShow(form);
+        TDataSet *table = form->ObjTable();
+        ASSERT_TRUE(table->Active());
+        EXPECT_EQ(table->FieldByName(u"NAME"_s)->AsString(), u"ПАО «Сибирская энергия»"_s);
+        form->DBGridDblClick(form);
+        OwnedPtr<TYA> chosen(TakePendingDialogArgs());
+        ASSERT_NE(chosen, nullptr);
+        EXPECT_EQ(chosen->Top()->AsVariant().toString(), u"ПАО «Сибирская энергия»"_s);
+        link->SetLookupKeyFields(lookup);
+        root->Free();
+        typed.reset();
     });
 }
 
