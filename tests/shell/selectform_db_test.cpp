@@ -8,6 +8,8 @@
 #include "platform/db/tdatasource.h"
 #include "platform/db/tfield.h"
 #include "platform/db/tmemdataset.h"
+#include "platform/forms/actions/tcustomaction.h"
+#include "platform/forms/containers/tcustompanel.h"
 #include "platform/forms/kernel/tcustomform.h"
 #include "script/app/getkivapp.h"
 #include "script/app/pendingrootargs.h"
@@ -73,6 +75,10 @@ TEST_F(DbSelectForm, theFormStandsOnTheFieldsCounterpartyAndHandsItsKeyBack)
         EXPECT_EQ(GetDataSetListID(form->ObjTable()), u"контрагенты"_s);
         EXPECT_TRUE(form->DBGrid->ReadOnly());
         EXPECT_FALSE(form->DBGrid->Options().contains(dgEditing));
+        EXPECT_EQ(form->ButtomPanel->Color(), TColor(11045945));
+        EXPECT_FALSE(form->TopPanel->Visible());
+        EXPECT_TRUE(form->WizNextAction->Enabled());
+        EXPECT_EQ(form->BorderStyle(), TFormBorderStyle::bsSizeable);
         form->FormShow(form);
         TDataSet *table = form->ObjTable();
         ASSERT_TRUE(table->Active());
