@@ -1,13 +1,13 @@
 #pragma once
 
 #include "platform/classes/tobject.h"
+#include "data/registry/tkivdesclist.h"
 #include "platform/core/variant.h"
 #include "shell/kivgridfr.h"
 
 namespace kiv {
 
 class TAction;
-class TTwoKeys;
 
 // The tree objects that refer to the current object ("Ссылки"): the list "фп_ссылки" under the
 // object data module's table, read only, with items that open a row's object or its folder here
