@@ -198,6 +198,23 @@ TEST_F(DbFrames, thePictureOfTheCounterpartiesInTheListFrame)
             + QStringLiteral(KIV_SHELL_TEST_OUTPUT);
         QDir().mkpath(folder);
         EXPECT_TRUE(image.save(folder + u"/gridframe-counterparties.png"_s));
+        // "до 0.01" over the credit limit: two decimals with the group separator.
+        TKIVDBGridVectors *columns = frame->DBGrid->Columns();
+        int credit = -1;
+        for (int i = 0; i < columns->Count(); ++i)
+            if (columns->GetVector(i)->FieldName().compare(u"CREDIT"_s, Qt::CaseInsensitive) == 0)
+                credit = i;
+        ASSERT_GE(credit, 0);
+        const TRect cell = frame->DBGrid->CellRect(
+            frame->DBGrid->VecToLine(credit), frame->DBGrid->RecToLine(0));
+        frame->PreparePopupAt((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
+        EXPECT_TRUE(frame->HideGridColumnMI->Enabled());
+        frame->OkruglDataMI->Items(2)->Click();
+        TField *field = source->DataSet()->FieldByName(u"CREDIT"_s);
+        EXPECT_EQ(field->DisplayText(), u"150\u00A0000,00"_s);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(frame->Handle()->grab().toImage().save(
+            folder + u"/gridframe-counterparties-rounded.png"_s));
         form.reset();
     });
 }
