@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/classes/tobject.h"
 #include "data/registry/tkivdesclist.h"
+#include "platform/classes/tobject.h"
 #include "platform/core/variant.h"
 #include "shell/kivgridfr.h"
 

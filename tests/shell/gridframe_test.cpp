@@ -468,6 +468,30 @@ TEST_F(GridFrame, aFrameLoadedWithoutADataSourceTakesTheLastRootsObjects)
     form.reset();
 }
 
+TEST_F(GridFrame, aPopupWithoutDataOrRowsRaisesNothingAndOffersNothing)
+{
+    SetLoginFlags({true, true});
+    form.reset(TClientHost::CreateNew<TClientHost>(nullptr));
+    TGridFrame *bare = TGridFrame::Create(form.get());
+    EXPECT_NO_THROW(bare->PreparePopupAt(5, 5));
+    EXPECT_FALSE(bare->GoSetup->Visible());
+    EXPECT_FALSE(bare->GoScript->Visible());
+    EXPECT_FALSE(bare->HideGridColumnMI->Visible());
+    EXPECT_FALSE(bare->SaveSetupMI->Visible());
+    EXPECT_FALSE(bare->SumColumnMI->Visible());
+    for (TMenuItem *item : {bare->CopyCellMI, bare->CopyTGridMI, bare->PasteMI, bare->PasteAllMI,
+             bare->MIMSAll, bare->GoSetup, bare->OkruglDataMI->Items(0)})
+        EXPECT_NO_THROW(item->Click()) << item->Caption().toStdString();
+    // A list without rows: the column's items as the rules give them.
+    while (!data->IsEmpty())
+        data->Delete();
+    TGridFrame *frame = frameOver(u"NAME;CREDIT"_s);
+    EXPECT_NO_THROW(popupOver(frame, u"CREDIT"_s));
+    EXPECT_TRUE(frame->GoSetup->Visible());
+    EXPECT_TRUE(frame->SaveSetupMI->Visible());
+    EXPECT_NO_THROW(frame->CopyTGridMI->Click());
+}
+
 // By eye: the frame over the list with its title levels.
 TEST_F(GridFrame, thePictureOfTheFrame)
 {
