@@ -128,6 +128,14 @@ void TGroupBoxFrame::Init()
         SetParent(tabFrame->PageControl);
 }
 
+void TGroupBoxFrame::BeforeDestruction()
+{
+    // The page may outlive the frame: it must not call the frame when shown again.
+    if (TTabSheet *sheet = TabSheet())
+        sheet->OnShow = TNotifyEvent();
+    inherited::BeforeDestruction();
+}
+
 QString TGroupBoxFrame::Caption() const
 {
     return ViewFrameAction ? ViewFrameAction->Caption() : QString();

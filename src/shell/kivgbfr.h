@@ -61,6 +61,7 @@ protected:
     using TActionFrame::TActionFrame;
 
     void Init() override;
+    void BeforeDestruction() override;
 
 private:
     void SheetShow(TObject *sender);

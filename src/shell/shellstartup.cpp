@@ -152,6 +152,7 @@ void RegisterShellScriptClasses()
         TTabFrame::classInfo(), TGridFrame::classInfo(), TParamFrame::classInfo(),
         TRecGridFrame::classInfo(), TBasedFrame::classInfo(), TTreeFrame::classInfo(),
         TSelectForm::classInfo()});
+    RegisterTreeDMScriptMethods();
 }
 
 bool AskLoginPassword(const QString &, QString &user, QString &password)

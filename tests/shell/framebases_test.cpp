@@ -30,8 +30,12 @@ namespace kiv::framebases_test {
 using namespace Qt::StringLiterals;
 using namespace shelltest;
 
-// The host window of the frames: it records the action lists and the actions it is given.
-class THostForm : public TForm, public IXKIVActionLists, public IXKIVActionBar
+// The host window of the frames: it records the action lists and the actions it is given, and
+// the selection commands that reach it.
+class THostForm : public TForm,
+                  public IXKIVActionLists,
+                  public IXKIVActionBar,
+                  public IXKIVSelection
 {
     KIV_CLASS(THostForm, TForm)
 
@@ -40,8 +44,30 @@ public:
     {
         c.implements<IXKIVActionLists>();
         c.implements<IXKIVActionBar>();
+        c.implements<IXKIVSelection>();
     }
-    void AddActionList(TCustomActionList *list) override { lists << u"+"_s + list->Name(); }
+    void Notification(TComponent *component, TOperation operation) override
+    {
+        TForm::Notification(component, operation);
+    }
+    void UpdateActions() override { }
+    void SetCurrent(TObject *sender) override { selection << u"current "_s + nameOf(sender); }
+    void Select(TObject *sender) override { selection << u"select "_s + nameOf(sender); }
+    void Search(TObject *sender) override { selection << u"search "_s + nameOf(sender); }
+    void CopyRecord(TObject *sender) override { selection << u"copy "_s + nameOf(sender); }
+    void Export(TObject *) override { }
+    TCustomAction *ActionByIndex(int) override { return nullptr; }
+    static QString nameOf(TObject *sender)
+    {
+        auto *component = dynamic_cast<TComponent *>(sender);
+        return component ? component->Name() : u"nil"_s;
+    }
+    QStringList selection;
+    int AddActionList(TCustomActionList *list) override
+    {
+        lists << u"+"_s + list->Name();
+        return int(lists.size()) - 1;
+    }
     void RemoveActionList(TCustomActionList *list) override { lists << u"-"_s + list->Name(); }
     void AddAction(TBasicAction *action, TObjectList *) override { added << action->Name(); }
     QStringList lists;
@@ -260,6 +286,46 @@ TEST_F(FrameBases, viewAllFieldsIsOnlyForAPrivilegedUserAndTogglesEveryGrid)
     }
 }
 
+TEST_F(FrameBases, theGridHandlersGoToTheFormsSelection)
+{
+    Names names;
+    THostForm *window = host();
+    auto *frame = TActionFrame::Create(window);
+    frame->SetParent(window);
+    TKIVDBGrid *grid = gridOn(frame, frame, names.source.get());
+    grid->SetName(u"Grid"_s);
+    frame->SelectionChanged(grid);
+    frame->DBGridEllipsisClick(grid);
+    frame->DBGridSearchClick(grid);
+    frame->DBGridCopyRecClick(grid);
+    frame->DBGridCellClick(nullptr);
+    EXPECT_EQ(window->selection,
+        (QStringList {u"current Grid"_s, u"select Grid"_s, u"search Grid"_s, u"copy Grid"_s}));
+    // A grid the frame made is wired to the same service by the references themselves.
+    window->selection.clear();
+    grid->OnEllipsisClick(grid);
+    EXPECT_EQ(window->selection, QStringList {u"select Grid"_s});
+}
+
+TEST_F(FrameBases, showingAFrameOnAPageMakesItsPageActive)
+{
+    Names names;
+    THostForm *window = host();
+    TPanel *panel = TPanel::Create(root.get());
+    panel->SetParent(window);
+    panel->SetAlign(alTop);
+    panel->SetHeight(150);
+    auto *tabs = TTabFrame::Create(panel);
+    auto *first = TGroupBoxFrame::Create(tabs);
+    auto *second = TGroupBoxFrame::Create(tabs);
+    gridOn(second, second->GroupBox, names.source.get());
+    ASSERT_EQ(tabs->PageControl->ActivePage(), first->TabSheet());
+    second->SetVisible(true);
+    EXPECT_EQ(tabs->PageControl->ActivePage(), second->TabSheet());
+    EXPECT_TRUE(names.data->Active()) << "its page was shown";
+    EXPECT_EQ(tabs->LastTabIndex(), 1) << "the tab frame's layout followed";
+}
+
 TEST_F(FrameBases, theEditorMessageRepeatsItselfCountTimesMore)
 {
     Names names;
@@ -328,6 +394,14 @@ TEST_F(FrameBases, aFrameMadeOnAPageControlIsANewTabWithItsCaption)
     frame->SetImageIndex(7);
     EXPECT_EQ(sheet->ImageIndex(), 7);
     EXPECT_TRUE(frame->ViewFrameAction->Visible());
+
+    // Freed before its page, the frame is not called when the page shows again.
+    auto *gone = TGroupBoxFrame::Create(pages);
+    TTabSheet *left = gone->TabSheet();
+    gone->Free();
+    pages->SetActivePage(left);
+    EXPECT_EQ(pages->ActivePage(), left);
+    left->Free();
 
     // Placed on the page control later: a page of its own, made once.
     auto *later = TGroupBoxFrame::Create(window);

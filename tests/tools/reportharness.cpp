@@ -7,6 +7,7 @@
 #include "reportdatasets.h"
 #include "reports/build/kivvorn_fieldrefs.h"
 #include "reports/build/kivvorn_launcher.h"
+#include "reports/build/kivvorn_mainprepare.h"
 #include "reports/build/kivvornoutkeys.h"
 #include "reports/build/kivvornparts.h"
 #include "reports/language/kivvorndlgkeys.h"
@@ -217,6 +218,13 @@ ReportOutcome RunReport(const QStringList &arguments, const QByteArray &input)
     InstallFormatExpander();
     InstallBuildRun();
     InstallFieldRefResolver();
+    // REPBUILD and REPNEW prepare parts for this run only: tests that run keys without them
+    // share the process.
+    InstallPrepareServices();
+    struct ServicesRemoved
+    {
+        ~ServicesRemoved() { SetBuildServices({}); }
+    } servicesRemoved;
     std::unique_ptr<TReports> reports;
     QByteArray vars;
     const auto listVars = [&vars, printVars](TRF &run) {

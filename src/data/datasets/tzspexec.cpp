@@ -184,6 +184,8 @@ void TZSPExec::FillParams()
         if (param->DataType() == ftUnknown) {
             param->SetDataType(ftInteger);
             param->SetValue(Variant::null());
+            // A default, not a binding: a master's field of the name still fills it.
+            param->SetBound(false);
         }
     }
 }

@@ -26,6 +26,7 @@ class TVornField;
 class TFormatCommands;
 class TCompileCode;
 class TCharMetrics;
+class TVirCell;
 
 // One level's totals of a column.
 struct TTtlSum
@@ -159,6 +160,8 @@ public:
     bool SkipNull = false;
     int MaskSpan = 1, BaseMaskSpan = 1;
     std::vector<int> PageStart;
+    // Row-span columns: the column's cell in each page's body row (the rows own the cells).
+    std::vector<TVirCell *> PageCells;
     int HeadRowFrom = 0, HeadRowTo = 0, HeadKind = 0;
     bool Placed = false;
 
@@ -208,6 +211,7 @@ public:
     TCol *GetItem(int index) const { return m_items.at(std::size_t(index)).get(); }
     TCol *Add();
     TCol *Insert(int index);
+    void Clear() { m_items.clear(); }
     // "[prefix~][format:][table.]field[?key=value]": table A without a point; key ignored.
     TCol *FindByRef(std::string_view ref) const;
     int IndexOfRef(std::string_view ref, int start) const;

@@ -192,6 +192,7 @@ public:
     std::int32_t Position = 0;
     void *RefreshFormat = nullptr; // not owned
     std::int32_t RefreshLevel = -2;
+    bool Packed = false; // some column of it is packed or crossed: rows are packs of records
 
     // The fourteen operations of the kind installed by SetKind.
     void First() { (this->*m_ops->first)(); }

@@ -6,6 +6,7 @@
 // build, group, pack, cross, span and mark.
 
 #include "platform/core/codepage.h"
+#include "platform/core/fieldtype.h"
 #include "platform/core/variant.h"
 #include "reports/language/kivvorncore.h"
 
@@ -25,6 +26,25 @@ class TFormatCommands;
 class TVornField;
 struct TPackField;
 struct TCellProp; // the output library's cell properties
+
+// Calculated fields (CALCFIELD): name, type, formula ("CONST:" and a value for a constant) and
+// when the value is computed.
+struct TCalcFieldDef
+{
+    AnsiString Name;
+    TFieldType Type = ftString;
+    AnsiString Formula;
+    TTypeSource Source = tsCalcLast;
+};
+
+// Number columns (PP, GP): the reference "@." and the name, the caption and the alignments.
+struct TNumberColumn
+{
+    AnsiString Ref;
+    AnsiString Caption;
+    THAlign HAlign = haNoSet;
+    TVAlign VAlign = vaNoSet;
+};
 
 // Grouping levels.
 
@@ -82,10 +102,20 @@ public:
     AnsiString HeadSepTop, HeadSepBottom, TailSepTop, TailSepBottom;
     bool HasLegend = false;
     std::shared_ptr<TFormatCommands> LegendFormat;
-    int LegendFrom = 0, LegendTo = 0;
+    int LegendFrom = 0, LegendTo = 0; // column numbers from 1; 0 not given
+    // NUMCOLS: the numbers' style over the head style, and NCSEPS.
+    std::shared_ptr<TCellProp> NumColsCellProp;
+    AnsiString NumColsSepTop, NumColsSepBottom;
     // The style sub-keys of HEAD and TAIL in the order read: key number and its arguments.
     std::vector<std::pair<int, std::vector<AnsiString>>> HeadStyleKeys, TailStyleKeys;
     std::array<TGroupTextSlot, 12> TextSlots;
+    // Where HTEXT1, HTEXT2, TTEXT1 and TTEXT2 go: 0 before the table, 1 a row of the table
+    // through the page's text row, any other value inside the open table as written.
+    std::array<int, 4> TextPlacement {};
+    // The columns a head or tail text spans: the n-th and m-th visible (0 automatic), and the
+    // column indexes the layout found (-1 none).
+    int TextColFrom = 0, TextColTo = 0;
+    int FirstTextCol = -1, LastTextCol = -1;
     bool ShowGroupText = false;
     bool HasTailFrames = false;
     TCol *CaptionCol = nullptr;

@@ -3,6 +3,7 @@
 #include "platform/core/fileutils.h"
 #include "platform/core/numbertext.h"
 #include "reports/build/kivvorn_data.h"
+#include "reports/build/kivvorn_mainprepare.h"
 #include "reports/build/kivvornparquery.h"
 #include "reports/language/kivvornerrors.h"
 #include "reports/language/kivvornfiles.h"
@@ -165,6 +166,21 @@ void TReportPart::EmptyForReport()
             owned->ResetForReport();
     }
     MaskWidths.clear();
+    // What the prepare stage settles starts again with each report.
+    Grouping = TPartGroupState();
+    MainData = nullptr;
+    RecordCount = 0;
+    EmptyMain = false;
+    WritesTable = true;
+    Grouped = TotalsOn = PackMode = AtEnd = false;
+    HasCalcLast = HasCalcInternal = HasCalcConst = false;
+    AutoWidth = AutoMaskSpan = HasSkipNull = HasTotalFormat = false;
+    PartDatasEachRow = ReportDatasEachRow = false;
+    RefreshPartLevels.clear();
+    RefreshReportLevels.clear();
+    DataLevel = PrevDataLevel = 0;
+    CalcCols.reset();
+    CopyStore.reset();
 }
 
 int DataLetterIndex(std::string_view name)
@@ -364,6 +380,7 @@ TDataSet *TBuildRun::FindPartDataSet(TRF &, std::string_view alias)
 
 void InstallBuildRun()
 {
+    RegisterPrepareLists();
     SetRunExtensionFactory([](TRF &run) { return std::make_unique<TBuildRun>(run); });
 }
 

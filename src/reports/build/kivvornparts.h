@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/codepage.h"
+#include "reports/build/kivvorn_groups.h"
 #include "reports/language/kivvornmain.h"
 #include "reports/language/kivvornreports.h"
 #include "reports/output/kivvornformatstring.h"
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kiv {
@@ -41,6 +43,10 @@ public:
 template<class T> class TPartHeld : public TPartOwned
 {
 public:
+    template<class... Args>
+    explicit TPartHeld(Args &&...args)
+        : Value(std::forward<Args>(args)...)
+    { }
     T Value;
 };
 
@@ -168,6 +174,20 @@ public:
     int MainQueryCount = 0;
     std::vector<TPartLink> Links;
 
+    // Settled by the prepare stage for the passes.
+    TPartGroupState Grouping;
+    TVornData *MainData = nullptr;
+    int RecordCount = 0;
+    bool EmptyMain = false, WritesTable = true, Grouped = false, TotalsOn = false;
+    bool PackMode = false, AtEnd = false;
+    bool HasCalcLast = false, HasCalcInternal = false, HasCalcConst = false;
+    bool AutoWidth = false, AutoMaskSpan = false, HasSkipNull = false, HasTotalFormat = false;
+    bool PartDatasEachRow = false, ReportDatasEachRow = false;
+    std::vector<bool> RefreshPartLevels, RefreshReportLevels; // per grouping level
+    int DataLevel = 0, PrevDataLevel = 0;
+    std::unique_ptr<TCalcCols> CalcCols; // made on first need
+    std::unique_ptr<std::vector<AnsiString>> CopyStore; // COPY's captured lines
+
     // continued: the report goes on in the same file (FREEZECOLS and THROUGHCOLS stay).
     void ResetOptions(bool continued);
     // Its lists emptied, the mask lists and widths dropped.
@@ -254,6 +274,15 @@ public:
     // The data keys' context and the run's named tables (OPEN), made on first use.
     std::unique_ptr<TDataKeyContext> DataKeys;
     std::unique_ptr<TVornDatas> Datas;
+
+    // The calculated fields (CALCFIELD) and the number columns (PP, GP) of the key text.
+    std::vector<TCalcFieldDef> CalcFields;
+    std::vector<TNumberColumn> NumberColumns;
+    // The grouping state the run shares between its parts.
+    TGroupRunState GroupRun;
+    std::int64_t StartTick = 0; // of the report (ProgressTickNow), for the progress frame
+    std::int64_t PrepareTime = 0; // milliseconds spent preparing parts
+    std::int64_t RecordTotal = 0; // the main data sets' records over the parts
 
     // READFILE: the reading rules its sub-keys are filling (the table is the data keys'
     // current one).
