@@ -10,6 +10,7 @@
 #include "shell/kiv0dm.h"
 #include "shell/kivadm.h"
 #include "shell/kivafr.h"
+#include "shell/kivbasedfr.h"
 #include "shell/kivbrowf.h"
 #include "shell/kivcalcf.h"
 #include "shell/kivcompdm.h"
@@ -18,17 +19,22 @@
 #include "shell/kivdbgbfr.h"
 #include "shell/kivdsgn.h"
 #include "shell/kivgbfr.h"
+#include "shell/kivgridfr.h"
 #include "shell/kivlib04.h"
 #include "shell/kivmdm.h"
 #include "shell/kivobjdm.h"
 #include "shell/kivopf.h"
+#include "shell/kivparamfr.h"
+#include "shell/kivrecgridfr.h"
 #include "shell/kivresf.h"
 #include "shell/kivsearchf.h"
 #include "shell/kivsearchself.h"
+#include "shell/kivselectf.h"
 #include "shell/kivstatf.h"
 #include "shell/kivtabfr.h"
 #include "shell/kivtoolfr.h"
 #include "shell/kivtreedm.h"
+#include "shell/kivtreefr.h"
 #include "shell/kivutilf.h"
 #include "shell/tkivsetupaliasestable.h"
 
@@ -75,6 +81,12 @@ const std::pair<const ClassInfo *, const char16_t *> kFormResources[] {
     {TDBGroupBoxFrame::classInfo(), u":/forms/shell/kivdbgbfr.txt"},
     {TToolFrame::classInfo(), u":/forms/shell/kivtoolfr.txt"},
     {TTabFrame::classInfo(), u":/forms/shell/kivtabfr.txt"},
+    {TGridFrame::classInfo(), u":/forms/shell/kivgridfr.txt"},
+    {TParamFrame::classInfo(), u":/forms/shell/kivparamfr.txt"},
+    {TRecGridFrame::classInfo(), u":/forms/shell/kivrecgridfr.txt"},
+    {TBasedFrame::classInfo(), u":/forms/shell/kivbasedfr.txt"},
+    {TTreeFrame::classInfo(), u":/forms/shell/kivtreefr.txt"},
+    {TSelectForm::classInfo(), u":/forms/shell/kivselectf.txt"},
 };
 
 const std::initializer_list<const ClassInfo *> &shellClasses()
@@ -91,7 +103,9 @@ const std::initializer_list<const ClassInfo *> &shellClasses()
         TKIVDesignerForm::classInfo(), TSearchForm::classInfo(), TObjDM::classInfo(),
         TTreeDM::classInfo(), TCompDM::classInfo(), TActionFrame::classInfo(),
         TGroupBoxFrame::classInfo(), TDBGroupBoxFrame::classInfo(), TToolFrame::classInfo(),
-        TTabFrame::classInfo()};
+        TTabFrame::classInfo(), TGridFrame::classInfo(), TParamFrame::classInfo(),
+        TRecGridFrame::classInfo(), TBasedFrame::classInfo(), TTreeFrame::classInfo(),
+        TSelectForm::classInfo()};
     return classes;
 }
 
@@ -135,7 +149,9 @@ void RegisterShellScriptClasses()
         TCalculatorForm::classInfo(), TCalendarForm::classInfo(), TSearchForm::classInfo(),
         TObjDM::classInfo(), TTreeDM::classInfo(), TCompDM::classInfo(), TActionFrame::classInfo(),
         TGroupBoxFrame::classInfo(), TDBGroupBoxFrame::classInfo(), TToolFrame::classInfo(),
-        TTabFrame::classInfo()});
+        TTabFrame::classInfo(), TGridFrame::classInfo(), TParamFrame::classInfo(),
+        TRecGridFrame::classInfo(), TBasedFrame::classInfo(), TTreeFrame::classInfo(),
+        TSelectForm::classInfo()});
     RegisterTreeDMScriptMethods();
 }
 
