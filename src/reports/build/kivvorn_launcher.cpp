@@ -4,9 +4,12 @@
 #include "platform/core/variant.h"
 #include "reports/build/kivvorn_dataread.h"
 #include "reports/build/kivvorn_fieldrefs.h"
+#include "reports/build/kivvorngroupkeys.h"
+#include "reports/build/kivvornheadkeys.h"
 #include "reports/build/kivvornoutkeys.h"
 #include "reports/build/kivvornparquery.h"
 #include "reports/build/kivvornparts.h"
+#include "reports/build/kivvornstylekeys.h"
 #include "reports/build/kivvorntotalkeys.h"
 #include "reports/language/kivvorndlgkeys.h"
 #include "reports/language/kivvorndriver.h"
@@ -63,9 +66,10 @@ void InstallReportKeys()
 {
     if (KeyProcsInstalled())
         return;
-    const TKeyProcRegistration families[] = {RegisterRunControlKeys, RegisterVariableKeys,
-        RegisterFlowKeys, RegisterFileKeys, RegisterOutputKeys, RegisterDialogKeys,
-        RegisterDataKeys, RegisterTotalKeys, RegisterDataReadKeys};
+    const TKeyProcRegistration families[]
+        = {RegisterRunControlKeys, RegisterVariableKeys, RegisterFlowKeys, RegisterFileKeys,
+            RegisterOutputKeys, RegisterDialogKeys, RegisterDataKeys, RegisterTotalKeys,
+            RegisterDataReadKeys, RegisterGroupKeys, RegisterStyleKeys, RegisterHeadKeys};
     InstallKeyProcs(families);
 }
 

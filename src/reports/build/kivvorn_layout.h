@@ -74,6 +74,15 @@ struct TGroupTextSlot
     std::shared_ptr<void> Insertion;
 };
 
+// A style key under HEAD or TAIL, read again by the build: the key, the token of its first
+// argument and its sides (1 left, 2 top, 4 right, 8 bottom).
+struct TGroupStyleRule
+{
+    int Key = 0;
+    int ArgPos = 0;
+    int Sides = 0;
+};
+
 class TGroupBy
 {
 public:
@@ -89,6 +98,7 @@ public:
     bool ContinueNextPart = false;
     bool NewTable = false;
     TBreakType BreakKind = btNone;
+    int BreakOffset = 0; // rows before (-) or after (+) the group's end
     int BreakProc = 0; // the output format's break routine, chosen at the prepare stage
     std::shared_ptr<TFormatCommands> SheetNameFormat;
     // Counters
@@ -109,6 +119,11 @@ public:
     // The style sub-keys of HEAD and TAIL in the order read: key number and its arguments.
     std::vector<std::pair<int, std::vector<AnsiString>>> HeadStyleKeys, TailStyleKeys;
     std::array<TGroupTextSlot, 12> TextSlots;
+    // The style keys of HEAD and TAIL (at most kMaxStyleRules each).
+    static constexpr int kMaxStyleRules = 200;
+    std::vector<TGroupStyleRule> HeadStyleRules, TailStyleRules;
+    // LEGEND's cell style (LEG keys).
+    std::shared_ptr<TCellProp> LegendCellProp;
     // Where HTEXT1, HTEXT2, TTEXT1 and TTEXT2 go: 0 before the table, 1 a row of the table
     // through the page's text row, any other value inside the open table as written.
     std::array<int, 4> TextPlacement {};
@@ -124,6 +139,7 @@ public:
     TGroupLayer FromLayer = glBody;
     int FromBodyRows = 0;
     TGroupLayer ToLayer = glTText2;
+    int ToBodyRows = 0;
     std::vector<TRowsIfRule> RowsIfRules;
     std::array<TRowsLessRule, 4> HeadLessRules, TailLessRules;
     std::array<TRowHideType, 10> LayerVisibility {};
@@ -137,6 +153,8 @@ public:
 
     // The defaults of a level that GROUPBY creates.
     void Reset() { *this = TGroupBy(); }
+    // Empties a text slot; a compiled text another slot shares stays with that slot.
+    void FreeFrameSlot(int index) { TextSlots.at(std::size_t(index)) = TGroupTextSlot(); }
 };
 
 class TGroupBys

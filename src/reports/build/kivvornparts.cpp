@@ -136,6 +136,9 @@ void TReportPart::ResetOptions(bool continued)
     MaxMinLevel = -1;
     ColsIf = false;
     RowsIf = false;
+    HasSubRowLimits = false;
+    TextSplitLimit = 2147483647;
+    TextSplitMode = 1;
     EmptyRule = false;
     Average = false;
     PackVar.clear();

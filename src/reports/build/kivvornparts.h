@@ -25,6 +25,7 @@ namespace kiv {
 
 class TReportPart;
 class TRulesReadData;
+struct TLayoutKeyState;
 struct TDataKeyContext;
 struct TPartLink;
 class TVornDatas;
@@ -149,6 +150,10 @@ public:
     int MaxMinLevel = -1;
     bool ColsIf = false;
     bool RowsIf = false;
+    bool HasSubRowLimits = false; // a MIN or MAX counts sub-rows
+    // TEXTSPLIT: the longest text and how it is split (TCellSplitType; 1 none).
+    std::int32_t TextSplitLimit = 2147483647;
+    int TextSplitMode = 1;
     bool EmptyRule = false;
     bool Average = false;
     AnsiString PackVar;
@@ -287,6 +292,8 @@ public:
     // READFILE: the reading rules its sub-keys are filling (the table is the data keys'
     // current one).
     std::shared_ptr<TRulesReadData> ReadRules;
+    // The layout keys' state (the level being configured, the page settings), made on first use.
+    std::shared_ptr<TLayoutKeyState> LayoutKeys;
 
 private:
     TRF &m_run;
