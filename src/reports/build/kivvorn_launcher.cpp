@@ -2,6 +2,7 @@
 
 #include "env/scriptregistration.h"
 #include "platform/core/variant.h"
+#include "reports/build/kivvorn_buildpasses.h"
 #include "reports/build/kivvorn_dataread.h"
 #include "reports/build/kivvorn_fieldrefs.h"
 #include "reports/build/kivvorngroupkeys.h"
@@ -80,6 +81,7 @@ void InstallReportEngine()
     RegisterVornFunction();
     InstallFormatExpander();
     InstallFieldRefResolver();
+    InstallBuildPasses();
 }
 
 void RemoveReportEngine()
@@ -87,6 +89,7 @@ void RemoveReportEngine()
     SetRunExtensionFactory(nullptr);
     SetFormatFieldResolver(nullptr);
     SetFormatExpander(nullptr);
+    SetBuildServices({});
 }
 
 } // namespace kiv
