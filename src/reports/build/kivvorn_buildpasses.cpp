@@ -1117,6 +1117,16 @@ void InstallBuildPasses()
         return &b.Out;
     };
     hooks.InitLinkedMatches = [](TRF &run, TReportPart &p) { InitLinkedMatches(run, p); };
+    hooks.ApplyColumnOrder = [](TRF &run, TReportPart &p) {
+        TColumnOrder order = ColumnOrderOfPart(run, p);
+        ApplyColumnOrder(order);
+        TPartBuild &b = PartBuildOf(run, p);
+        b.CellDescs = std::move(order.CellDescs);
+        b.Layout.CellDescs = b.CellDescs.get();
+    };
+    hooks.PrepareColumnsAfterKeys = [](TRF &run, TReportPart &p) {
+        PrepareColumnsAfterKeys(run, p, PartBuildOf(run, p).DefaultCellProp);
+    };
     hooks.BuildPart = [](TRF &, TReportPart &) {};
     SetPrepareHooks(hooks);
     InstallPrepareServices();

@@ -84,6 +84,8 @@ public:
     bool ResumeWithoutRead = false; // a stopped part goes on with the row it had read
     bool StoppedInTails = false; // it stopped inside its closing tails
     bool EverSuspended = false;
+    TCellProp DefaultCellProp; // the part's default style
+    std::unique_ptr<TCellDescs> CellDescs; // COLORDER over several rows
 
     // The environments made anew over the part's current lists.
     void Bind(TRF &run, TReportPart &part);
