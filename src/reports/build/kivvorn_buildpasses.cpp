@@ -228,7 +228,8 @@ void BuildAllParts(TRF &run)
             b.CloseTablesAtEnd = false;
         BuildPartRows(run, first);
         first = false;
-    } while (SelectNextUnfinishedPart(run));
+        // A part that stopped while every other part is finished goes on itself.
+    } while (SelectNextUnfinishedPart(run) || pb(run).FinishState != fsCompletelyFinish);
     run.ProgressState = rpsNone;
 }
 
