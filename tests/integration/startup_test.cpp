@@ -17,6 +17,7 @@
 #include "reports/build/kivvorngroupkeys.h"
 #include "reports/build/kivvornheadkeys.h"
 #include "reports/build/kivvornoutkeys.h"
+#include "reports/build/kivvornpagekeys.h"
 #include "reports/build/kivvornparquery.h"
 #include "reports/build/kivvornstylekeys.h"
 #include "reports/build/kivvorntotalkeys.h"
@@ -215,7 +216,7 @@ TEST_F(CoreStartup, StartsAndShutsDownTwiceInOneProcessLeavingNothingBehind)
         EXPECT_TRUE(KeyProcsInstalled());
         for (const std::span<const int> rows : {RunControlKeyRows(), VariableKeyRows(),
                  FlowKeyRows(), FileKeyRows(), OutputKeyRows(), DialogKeyRows(), DataKeyRows(),
-                 TotalKeyRows(), GroupKeyRows(), StyleKeyRows(), HeadKeyRows()})
+                 TotalKeyRows(), GroupKeyRows(), StyleKeyRows(), HeadKeyRows(), PageKeyRows()})
             EXPECT_EQ(KeyProcFaults(KeyProcs(), rows), std::vector<std::string>());
         QStringList shown;
         EXPECT_TRUE(

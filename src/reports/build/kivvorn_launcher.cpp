@@ -8,6 +8,7 @@
 #include "reports/build/kivvorngroupkeys.h"
 #include "reports/build/kivvornheadkeys.h"
 #include "reports/build/kivvornoutkeys.h"
+#include "reports/build/kivvornpagekeys.h"
 #include "reports/build/kivvornparquery.h"
 #include "reports/build/kivvornparts.h"
 #include "reports/build/kivvornstylekeys.h"
@@ -67,10 +68,10 @@ void InstallReportKeys()
 {
     if (KeyProcsInstalled())
         return;
-    const TKeyProcRegistration families[]
-        = {RegisterRunControlKeys, RegisterVariableKeys, RegisterFlowKeys, RegisterFileKeys,
-            RegisterOutputKeys, RegisterDialogKeys, RegisterDataKeys, RegisterTotalKeys,
-            RegisterDataReadKeys, RegisterGroupKeys, RegisterStyleKeys, RegisterHeadKeys};
+    const TKeyProcRegistration families[] = {RegisterRunControlKeys, RegisterVariableKeys,
+        RegisterFlowKeys, RegisterFileKeys, RegisterOutputKeys, RegisterDialogKeys,
+        RegisterDataKeys, RegisterTotalKeys, RegisterDataReadKeys, RegisterGroupKeys,
+        RegisterStyleKeys, RegisterHeadKeys, RegisterPageKeys};
     InstallKeyProcs(families);
 }
 

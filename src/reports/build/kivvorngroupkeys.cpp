@@ -34,6 +34,12 @@ THVornPages &LayoutPages(TRF &run)
     return *state.Pages;
 }
 
+double PartCharWidth(TRF &run)
+{
+    const TReportPart *part = BuildRun(run).CurPart;
+    return part ? part->CharWidth : run.CharWidth;
+}
+
 TGroupBys *CurGroups(TRF &run)
 {
     TBuildRun &build = BuildRun(run);

@@ -59,6 +59,8 @@ struct TLayoutKeyState
 TLayoutKeyState &LayoutKeys(TRF &run);
 // The run's page settings (PAGE, CONSTRAINT), made on first use.
 THVornPages &LayoutPages(TRF &run);
+// The current part's character width in twips (the run's without a part), for CH lengths.
+double PartCharWidth(TRF &run);
 // The current part's levels with level 0 made; none without a part.
 TGroupBys *CurGroups(TRF &run);
 // The level being configured: CurGroupIndex when it exists, else level 0; none without a part.

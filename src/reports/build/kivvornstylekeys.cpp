@@ -168,18 +168,12 @@ TBorderValueKind borderKind(int row)
     return TBorderValueKind::Width;
 }
 
-double charWidthOf(TRF &run)
-{
-    const TReportPart *part = BuildRun(run).CurPart;
-    return part ? part->CharWidth : run.CharWidth;
-}
-
 void startBorderValue(TRF *run)
 {
     const AnsiString text = run->NextArgExpanded();
     flags(run) &= ~kStyleSides;
     LayoutKeys(*run).BorderValue
-        = ReadBorderValue(borderKind(run->Pars->ProcKey), text, charWidthOf(*run));
+        = ReadBorderValue(borderKind(run->Pars->ProcKey), text, PartCharWidth(*run));
 }
 
 std::int16_t clamp16(std::int32_t value)

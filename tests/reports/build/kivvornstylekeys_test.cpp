@@ -34,9 +34,16 @@ void colSpanProbe(TRF *run)
     TBuildRun::ListOf<TUnionCols>(build.UnionCols)->Add();
 }
 
+// ROWSPAN's own handler belongs to the span keys too.
+void rowSpanProbe(TRF *run)
+{
+    run->SkipArgs(2);
+}
+
 void probeFamily(TKeyProcArray &procs)
 {
     procs[keyCOLSPAN].Start = colSpanProbe;
+    procs[keyRowSpan].Start = rowSpanProbe;
 }
 
 // The flags of the last key the run started.
@@ -125,6 +132,7 @@ protected:
     void TearDown() override
     {
         SetColumnRefHook({});
+        SetRowSpanStyleTarget({});
         LayoutKeysTest::TearDown();
     }
 };
@@ -261,6 +269,21 @@ TEST_F(StyleKeys, BordersAndMarginsGoWhereTheKeyStands)
     EXPECT_EQ(margins, "-1,60,-1,-1");
     EXPECT_EQ(color, 0x0000FF);
     EXPECT_EQ(page, "566,-1,566,-1");
+}
+
+TEST_F(StyleKeys, ARowSpanBorderGoesToTheStyleItsKeysGiveAndIsDroppedWithoutOne)
+{
+    const std::string text
+        = "-ROWSPAN NAME Span HIDDENTEXT \"-\" BORDERSTYLE Dashed BOTTOM MARG 1 LEFT TOP";
+    ASSERT_TRUE(run({RegisterStyleKeys, probeFamily}, text, {}))
+        << messages.join(u'|').toStdString();
+    TCellProp span;
+    SetRowSpanStyleTarget([&span](TRF &) { return &span; });
+    ASSERT_TRUE(run({RegisterStyleKeys, probeFamily}, text, {}))
+        << messages.join(u'|').toStdString();
+    EXPECT_EQ(span.Borders.LineStyles[3], lsDashed);
+    EXPECT_EQ(span.Borders.LineStyles[0], lsNone);
+    EXPECT_EQ(sides(span.Margins), "20,20,-1,-1");
 }
 
 TEST_F(StyleKeys, ALengthThatIsNoNumberEndsTheKeyWithTheConversionError)
