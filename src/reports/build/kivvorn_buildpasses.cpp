@@ -5,6 +5,7 @@
 #include "platform/core/variant.h"
 #include "reports/build/kivvorn_data.h"
 #include "reports/build/kivvorn_mainprepare.h"
+#include "reports/build/kivvorngroupkeys.h"
 #include "reports/build/kivvorn_mainsaves.h"
 #include "reports/build/kivvornoutkeys.h"
 #include "reports/build/kivvornparquery.h"
@@ -17,6 +18,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <climits>
 
 namespace kiv {
 
@@ -132,11 +134,12 @@ void writeRunLine(TRF &run, const AnsiString &text)
 void TRunBuild::AttachParts(TRF &run)
 {
     TBuildRun &s = state(run);
-    Pages.Parts.clear();
+    Pages = &LayoutPages(run);
+    Pages->Parts.clear();
     for (int i = 0; i < s.Parts.Count(); ++i) {
         TPartBuild &b = PartBuildOf(run, *s.Parts.GetItem(i));
-        Pages.Parts.push_back(&b.Layout);
-        while (int(b.Layout.PageInfo.size()) < Pages.Count())
+        Pages->Parts.push_back(&b.Layout);
+        while (int(b.Layout.PageInfo.size()) < Pages->Count())
             b.Layout.PageInfo.push_back(std::make_unique<TPartPage>());
     }
 }
@@ -156,7 +159,8 @@ void TPartBuild::Bind(TRF &run, TReportPart &part)
     Document.reset();
     Page.reset();
     Group = std::make_unique<TGroupEnv>(PartGroupEnv(run, part, Out));
-    Page = std::make_unique<TPageEnv>(TPageEnv {&run, r.Pages, Group->Cols, Group->Groups,
+    r.Pages = &LayoutPages(run);
+    Page = std::make_unique<TPageEnv>(TPageEnv {&run, *r.Pages, Group->Cols, Group->Groups,
         part.List<TUnionCols>(TPartList::UnionCols), Layout, r.PageRun});
     Output = std::make_unique<TOutputEnv>(TOutputEnv {*Page, *Group, OutPart, r.OutRun});
     Document = std::make_unique<TDocumentEnv>(TDocumentEnv {run, *Output, r.Doc});
@@ -1118,6 +1122,18 @@ void InstallBuildPasses()
         return &b.Out;
     };
     hooks.InitLinkedMatches = [](TRF &run, TReportPart &p) { InitLinkedMatches(run, p); };
+    hooks.LimitTableWidth = [](TRF &run, TReportPart &p) {
+        THVornPages &pages = LayoutPages(run);
+        if (pages.MaxWidth == -2)
+            pages.MaxWidth = pages.PageWidth;
+        if (pages.MaxWidth <= 0 || pages.MaxWidth == INT_MAX)
+            p.AddWidth = false;
+    };
+    hooks.BindThroughAndEmpty = [](TRF &run, TReportPart &p) {
+        TPartBuild &b = PartBuildOf(run, p);
+        b.Bind(run, p);
+        BindThroughAndEmpty(*b.Page);
+    };
     hooks.ApplyColumnOrder = [](TRF &run, TReportPart &p) {
         TColumnOrder order = ColumnOrderOfPart(run, p);
         ApplyColumnOrder(order);

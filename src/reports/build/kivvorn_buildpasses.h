@@ -27,7 +27,7 @@ class TPartBuild;
 class TRunBuild : public TPartOwned
 {
 public:
-    THVornPages Pages;
+    THVornPages *Pages = nullptr; // the run's pages with the PAGE and CONSTRAINT settings
     TPageRun PageRun;
     TPageOutRun OutRun;
     TDocumentState Doc;
