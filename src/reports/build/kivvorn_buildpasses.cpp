@@ -5,8 +5,8 @@
 #include "platform/core/variant.h"
 #include "reports/build/kivvorn_data.h"
 #include "reports/build/kivvorn_mainprepare.h"
-#include "reports/build/kivvorngroupkeys.h"
 #include "reports/build/kivvorn_mainsaves.h"
+#include "reports/build/kivvorngroupkeys.h"
 #include "reports/build/kivvornoutkeys.h"
 #include "reports/build/kivvornparquery.h"
 #include "reports/language/kivvorncore.h"
@@ -413,6 +413,7 @@ void BuildPartRows(TRF &run, bool firstCall)
         return;
     }
     b.FinishState = fsCompletelyFinish;
+    WarnUnreadLinkedRecords(run);
     JoinPages(*b.Output, false);
     if (b.CloseTablesAtEnd)
         FinishDocument(*b.Document, true);
@@ -632,6 +633,21 @@ bool PackKeyChanged(TRF &run)
             return true;
     }
     return false;
+}
+
+void WarnUnreadLinkedRecords(TRF &run)
+{
+    TReportPart &p = part(run);
+    for (int i = 1; i < dataCount(p); ++i) {
+        TVornData *data = dataAt(p, i);
+        if (!data || data->Eof())
+            continue;
+        const AnsiString name = data->Alias.empty() ? AnsiString(1, char('A' + i)) : data->Alias;
+        writeRunLine(run,
+            toAnsi(u"Внимание: в связанном наборе данных ") + name
+                + toAnsi(u" остались непрочитанные записи (он не упорядочен по полям LINK, "
+                         u"как основной)"));
+    }
 }
 
 void InitLinkedMatches(TRF &, TReportPart &p)

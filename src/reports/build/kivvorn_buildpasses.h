@@ -120,6 +120,9 @@ void NextReportRecord(TRF &run);
 bool LinkMatches(TRF &run, int dataIndex);
 bool PackKeyChanged(TRF &run);
 void InitLinkedMatches(TRF &run, TReportPart &part);
+// A linked data set not ordered like the main one stops yielding rows: one line in the run's log
+// for each linked data set with records left at the end of the build pass.
+void WarnUnreadLinkedRecords(TRF &run);
 void ProcessGroups(TRF &run, bool newRecord);
 void CountBodyRow(TRF &run);
 void AddRowToTotals(TRF &run);
