@@ -640,9 +640,10 @@ void WarnUnreadLinkedRecords(TRF &run)
     TReportPart &p = part(run);
     for (int i = 1; i < dataCount(p); ++i) {
         TVornData *data = dataAt(p, i);
-        if (!data || data->Eof())
+        // A data set requeried for each row or group holds only the current record's rows.
+        if (!data || data->Eof() || (data->RefreshFormat && data->RefreshLevel >= -1))
             continue;
-        const AnsiString name = data->Alias.empty() ? AnsiString(1, char('A' + i)) : data->Alias;
+        const AnsiString name(1, char('A' + std::min(i, 25)));
         writeRunLine(run,
             toAnsi(u"Внимание: в связанном наборе данных ") + name
                 + toAnsi(u" остались непрочитанные записи (он не упорядочен по полям LINK, "
