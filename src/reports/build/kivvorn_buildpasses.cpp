@@ -127,6 +127,21 @@ void writeRunLine(TRF &run, const AnsiString &text)
     run.AddMessage(text, false, true);
 }
 
+// The row steps both passes take after the groups: the per-row requeries, the calculated
+// columns around the count, and the cell texts.
+void countAndTextRow(TRF &run)
+{
+    TReportPart &p = part(run);
+    if (p.ReportDatasEachRow)
+        RefreshDatasetsByLevel(run, -1, 1);
+    if (p.Grouping.HasCalcAfterGroup)
+        CalcColumnsOfSource(run, tsCalcForAllRow_AfterGroup);
+    CountBodyRow(run);
+    if (p.HasCalcLast)
+        CalcColumnsOfSource(run, tsCalcLast);
+    FormatRowTexts(run);
+}
+
 } // namespace
 
 // --- build states
@@ -331,14 +346,7 @@ void PreviewPass(TRF &run)
         else
             ProcessGroups(run, true);
         first = false;
-        if (p.ReportDatasEachRow)
-            RefreshDatasetsByLevel(run, -1, 1);
-        if (g.HasCalcAfterGroup)
-            CalcColumnsOfSource(run, tsCalcForAllRow_AfterGroup);
-        CountBodyRow(run);
-        if (p.HasCalcLast)
-            CalcColumnsOfSource(run, tsCalcLast);
-        FormatRowTexts(run);
+        countAndTextRow(run);
         if (b.RowExists && p.AutoWidth)
             SampleRowWidths(run);
         AddRowToTotals(run);
@@ -390,14 +398,7 @@ void BuildPartRows(TRF &run, bool firstCall)
             }
             reads = true;
             ShowAllCellTexts(run);
-            if (p.ReportDatasEachRow)
-                RefreshDatasetsByLevel(run, -1, 1);
-            if (g.HasCalcAfterGroup)
-                CalcColumnsOfSource(run, tsCalcForAllRow_AfterGroup);
-            CountBodyRow(run);
-            if (p.HasCalcLast)
-                CalcColumnsOfSource(run, tsCalcLast);
-            FormatRowTexts(run);
+            countAndTextRow(run);
             if (g.ChangedLevel >= 0)
                 WriteBuildHeads(run);
             if (b.RowExists && g.ShowBody && p.WritesTable)

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -119,36 +120,13 @@ bool NothingPrinted(const TDocumentEnv &env)
 
 void RunPageBreak(TDocumentEnv &env, int proc, int level, bool lastInPart)
 {
-    switch (proc) {
-    case bpPageText:
-        PageBreakText(env, level, lastInPart);
-        break;
-    case bpPageRtf:
-        PageBreakRtf(env, level, lastInPart);
-        break;
-    case bpPageExcelRow:
-        PageBreakExcelRow(env, level, lastInPart);
-        break;
-    case bpPageOdsRow:
-        PageBreakOdsRow(env, level, lastInPart);
-        break;
-    case bpPageOdsTable:
-        PageBreakOdsTable(env, level, lastInPart);
-        break;
-    case bpFileText:
-        FileBreakText(env, level, lastInPart);
-        break;
-    case bpFileMarkup:
-        FileBreakMarkup(env, level, lastInPart);
-        break;
-    case bpPageExcelSheet:
-        // Sheet files need the markup document's head: until it is there a sheet break keeps
-        // the rows in one sheet, with a row break where the sheet would end.
-        PageBreakExcelRow(env, level, lastInPart);
-        break;
-    default:
-        break;
-    }
+    using Routine = void (*)(TDocumentEnv &, int, bool);
+    // By TBreakProcId. Sheet files need the markup document's head: until it is there an
+    // Excel-HTML sheet break keeps the rows in one sheet, with a row break where it would end.
+    static constexpr Routine kRoutines[] = {nullptr, PageBreakText, PageBreakRtf, PageBreakExcelRow,
+        PageBreakExcelRow, PageBreakOdsRow, PageBreakOdsTable, FileBreakText, FileBreakMarkup};
+    if (proc > 0 && proc < int(std::size(kRoutines)))
+        kRoutines[proc](env, level, lastInPart);
 }
 
 void PageBreakText(TDocumentEnv &env, int, bool)
