@@ -209,6 +209,10 @@ TColumnOrder ColumnOrderOfPart(TRF &run, TReportPart &part);
 void PrepareColumnsAfterKeys(TRF &run, TReportPart &part, TCellProp &defaultCellProp);
 void PrepareLineBreakTexts(TRF &run, TReportPart &part, TGroupBys &levels);
 void ReadKeyFields(TRF &run, TReportPart &part, TCols &cols);
+// Every level's head and total properties from level 0's; for markup output the level's HEAD
+// and TAIL style keys over them, the latest of each kind deciding.
+void CopyLevelStyles(TCols &cols, int levelCount);
+void ApplyLevelStyles(TRF &run, TReportPart &part, TCols &cols, TGroupBys &levels);
 void ReadTextSeparators(TRF &run, TCols &cols);
 TCellProp PartDefaultStyle(TRF &run);
 void RotateMarginsForRtf(TRF &run, TCols &cols);

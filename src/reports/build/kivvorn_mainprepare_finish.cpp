@@ -12,6 +12,7 @@
 #include "reports/language/kivvornpars.h"
 #include "reports/output/kivvornformatstring.h"
 #include "reports/output/kivvornoutput.h"
+#include "reports/output/kivvornstyles.h"
 
 #include <algorithm>
 
@@ -346,6 +347,84 @@ void ReadKeyFields(TRF &run, TReportPart &part, TCols &cols)
     }
 }
 
+namespace {
+
+// One HEAD or TAIL style rule applied to a cell's properties.
+void applyStyleRule(
+    TCellProp &prop, std::string_view kind, const AnsiString &value, int sides, double charWidth)
+{
+    if (kind == "COLOR")
+        CellPropSetColor(prop, value);
+    else if (kind == "BGCOLOR")
+        CellPropSetBgColor(prop, value);
+    else if (kind == "FONT")
+        CellPropSetFontName(prop, value);
+    else if (kind == "SIZE")
+        CellPropSetFontSize(prop, value);
+    else if (kind == "STYLE")
+        CellPropSetStyle(prop, value);
+    else if (kind == "ROTATE") {
+        bool ok = false;
+        const int turn = fromAnsi(TrimText(value)).toInt(&ok);
+        prop.Rotation = std::int16_t(ok ? turn : 0);
+    } else if (kind == "BORDER")
+        CellPropSetBorderWidths(prop, value, sides, charWidth);
+    else if (kind == "BORDERCOLOR")
+        CellPropSetBorderColors(prop, value, sides);
+    else if (kind == "BORDERSTYLE")
+        CellPropSetBorderStyles(prop, value, sides);
+    else if (kind == "MARG")
+        CellPropSetMargins(prop, value, sides, charWidth);
+}
+
+// The rules from the last to the first: the latest of each kind that names the column decides
+// (for the border and margin kinds per kind, not per side).
+void applyStyleRules(TRF &run, const std::vector<TGroupStyleRule> &rules, TCol &column,
+    TCellProp &prop, double charWidth)
+{
+    const TVornPars *pars = run.Pars;
+    if (!pars)
+        return;
+    std::vector<std::string_view> done;
+    for (auto rule = rules.rbegin(); rule != rules.rend(); ++rule) {
+        const int row = ResolveKeyRow(rule->Key);
+        if (row < 0)
+            continue;
+        const std::string_view kind = kKeyDefs[std::size_t(row)].Name;
+        if (std::find(done.begin(), done.end(), kind) != done.end())
+            continue;
+        bool included = false;
+        const AnsiString fields = pars->GetText(rule->ArgPos);
+        if (FindInFieldList(0, 0, column.Alias, column.FieldName, fields, included) < 0
+            || !included)
+            continue;
+        done.push_back(kind);
+        applyStyleRule(
+            prop, kind, pars->GetText(rule->ArgPos + 1), rule->Sides ? rule->Sides : 15, charWidth);
+    }
+}
+
+} // namespace
+
+void ApplyLevelStyles(TRF &run, TReportPart &part, TCols &cols, TGroupBys &levels)
+{
+    CopyLevelStyles(cols, levels.Count());
+    if (!IsMarkupOutput(run.ReportType))
+        return;
+    for (int l = 0; l < levels.Count(); ++l) {
+        const TGroupBy &level = *levels.GetItem(l);
+        for (int i = 0; i < cols.Count(); ++i) {
+            TCol &column = *cols.GetItem(i);
+            if (std::size_t(l) < column.HeadCellProps.size())
+                applyStyleRules(run, level.HeadStyleRules, column,
+                    column.HeadCellProps[std::size_t(l)], part.CharWidth);
+            if (std::size_t(l) < column.TotalCellProps.size())
+                applyStyleRules(run, level.TailStyleRules, column,
+                    column.TotalCellProps[std::size_t(l)], part.CharWidth);
+        }
+    }
+}
+
 void CopyLevelStyles(TCols &cols, int levelCount)
 {
     for (int i = 0; i < cols.Count(); ++i) {
@@ -482,7 +561,7 @@ void PrepareColumnsAfterKeys(TRF &run, TReportPart &part, TCellProp &defaultCell
     TGroupBys &levels = *part.List<TGroupBys>(TPartList::Groups);
     PrepareLineBreakTexts(run, part, levels);
     ReadKeyFields(run, part, cols);
-    CopyLevelStyles(cols, levels.Count());
+    ApplyLevelStyles(run, part, cols, levels);
     ReadTextSeparators(run, cols);
     defaultCellProp = PartDefaultStyle(run);
     RotateMarginsForRtf(run, cols);

@@ -21,6 +21,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -56,7 +57,8 @@ protected:
     }
 
     // The run's result; reads counts the records the passes read.
-    bool run(const std::string &keyText, std::int64_t *reads = nullptr)
+    bool run(const std::string &keyText, std::int64_t *reads = nullptr,
+        const std::function<void(TRF &)> &inspect = {})
     {
         messages.clear();
         QString text = QString::fromStdString(keyText);
@@ -67,9 +69,11 @@ protected:
             [this](
                 const AnsiString &message) { messages += fromAnsi(message).toStdString() + "|"; },
             &m_procs,
-            [reads](TRF &rf) {
+            [reads, &inspect](TRF &rf) {
                 if (reads)
                     *reads = RunBuildOf(rf).ReadRecordCount;
+                if (inspect)
+                    inspect(rf);
             });
     }
 
@@ -251,6 +255,27 @@ TEST_F(VornBuildPasses, TextBreaks)
     EXPECT_EQ(file("f2.txt"), "b\n");
     ASSERT_TRUE(run("-FILE @/f?.txt " + data + "-REPBUILD")) << messages;
     EXPECT_EQ(file("f3.txt"), "a\na\nb\n");
+}
+
+// A level's HEAD and TAIL style keys go to that level's head and total cells of the columns they
+// name, the latest of each kind deciding; the other levels keep level 0's.
+TEST_F(VornBuildPasses, LevelStyleKeysOfMarkupOutput)
+{
+    std::string fonts, colours;
+    run("-REPFORMAT HTML -FILE @/h.htm " + kThree
+            + "-GROUPBY NAME HEAD SHOWING On FONT \"NAME\" \"Arial\" FONT \"NAME,ID\" \"Courier\" "
+              "FONT \"ID\" \"Verdana\" TAIL SHOWING On COLOR \"SUM\" \"255\" -REPBUILD",
+        nullptr, [&](TRF &rf) {
+            const TCols &cols = *CurPart(rf).List<TCols>(TPartList::Cols);
+            for (int i = 0; i < cols.Count(); ++i) {
+                const TCol &column = *cols.GetItem(i);
+                fonts += std::string(column.FieldName) + ":" + column.HeadCellProps.at(0).FontName
+                    + "/" + column.HeadCellProps.at(1).FontName + " ";
+                colours += std::to_string(column.TotalCellProps.at(1).FontColor) + " ";
+            }
+        });
+    EXPECT_EQ(fonts, "ID:Times/Verdana NAME:Times/Courier SUM:Times/Times ");
+    EXPECT_EQ(colours, "536870911 536870911 255 "); // no colour but on SUM
 }
 
 } // namespace buildpassestest
