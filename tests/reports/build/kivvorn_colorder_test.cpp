@@ -24,8 +24,9 @@ struct Columns
     void add(const char *alias, const char *name)
     {
         TCol *column = Cols.Add();
-        column->Alias = alias;
-        column->FieldName = name;
+        // Appended, not assigned: GCC 12 at -O3 misreads a copy of a literal here.
+        column->Alias.append(alias);
+        column->FieldName.append(name);
     }
     // The columns in order, a hidden one in brackets.
     std::string Shown() const
@@ -33,16 +34,20 @@ struct Columns
         std::string text;
         for (int i = 0; i < Cols.Count(); ++i) {
             const TCol &column = *Cols.GetItem(i);
-            const std::string name = column.FieldName;
-            text += column.Shown ? name : "(" + name + ")";
+            if (!column.Shown)
+                text.push_back('(');
+            text.append(column.FieldName);
+            if (!column.Shown)
+                text.push_back(')');
             if (column.Shown != column.ShownInit)
-                text += "!";
+                text.push_back('!');
         }
         return text;
     }
     TColumnOrder Order(const char *text, bool addCols = true)
     {
-        TColumnOrder order {nullptr, Cols, {}, text, addCols, {}, 0, false, {}, {}};
+        TColumnOrder order {nullptr, Cols, {}, {}, addCols, {}, 0, false, {}, {}};
+        order.Text.append(text);
         return order;
     }
     TCols Cols;
@@ -88,7 +93,7 @@ TEST(VornColumnOrder, NumberColumnsStandFirstUnlessNamed)
     for (const auto &c : cases) {
         Columns columns(true);
         TColumnOrder order = columns.Order(c.text);
-        order.NumberRefs.push_back("@.PP");
+        order.NumberRefs.emplace_back().append("@.PP");
         ApplyColumnOrder(order);
         EXPECT_EQ(columns.Shown(), c.shown) << c.text;
         EXPECT_EQ(order.LeadingNumberCols, c.leading) << c.text;
@@ -118,10 +123,15 @@ TEST(VornColumnOrder, CellDescriptorsOfSeveralRows)
         ASSERT_TRUE(order.HasMaskLayout) << c.text;
         ASSERT_NE(order.CellDescs, nullptr) << c.text;
         std::string descs;
-        for (const TCellDesc &desc : order.CellDescs->Items)
-            descs += (descs.empty() ? "" : " ") + std::string(desc.Column->FieldName) + ":"
-                + std::to_string(desc.MaskRow) + ":" + std::to_string(desc.MaskCols) + ":"
-                + std::to_string(desc.MaskRows);
+        for (const TCellDesc &desc : order.CellDescs->Items) {
+            if (!descs.empty())
+                descs.push_back(' ');
+            descs.append(desc.Column->FieldName);
+            for (const int n : {desc.MaskRow, desc.MaskCols, desc.MaskRows}) {
+                descs.push_back(':');
+                descs.append(std::to_string(n));
+            }
+        }
         EXPECT_EQ(descs, c.descs) << c.text;
         EXPECT_EQ(order.CellDescs->MaskRowCount, 2) << c.text;
     }
