@@ -5,6 +5,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/sql/tzconnection.h"
 #include "reportdatasets.h"
+#include "reports/build/kivvorn_buildpasses.h"
 #include "reports/build/kivvorn_fieldrefs.h"
 #include "reports/build/kivvorn_hpages.h"
 #include "reports/build/kivvorn_launcher.h"
@@ -359,9 +360,9 @@ ReportOutcome RunReport(const QStringList &arguments, const QByteArray &input)
     InstallFormatExpander();
     InstallBuildRun();
     InstallFieldRefResolver();
-    // REPBUILD and REPNEW prepare parts for this run only: tests that run keys without them
-    // share the process.
-    InstallPrepareServices();
+    // REPBUILD and REPNEW build for this run only: tests that run keys without them share the
+    // process.
+    InstallBuildPasses();
     struct ServicesRemoved
     {
         ~ServicesRemoved() { SetBuildServices({}); }

@@ -449,6 +449,24 @@ TCol *TCols::Insert(int index)
     return m_items.insert(m_items.begin() + index, std::make_unique<TCol>(this))->get();
 }
 
+void TCols::Move(int from, int to)
+{
+    if (from < 0 || from >= Count())
+        return;
+    to = std::clamp(to, 0, Count() - 1);
+    std::unique_ptr<TCol> column = std::move(m_items[std::size_t(from)]);
+    m_items.erase(m_items.begin() + from);
+    m_items.insert(m_items.begin() + to, std::move(column));
+}
+
+int TCols::IndexOf(const TCol *column) const
+{
+    for (int i = 0; i < Count(); ++i)
+        if (m_items[std::size_t(i)].get() == column)
+            return i;
+    return -1;
+}
+
 TCol *TCols::FindByRef(std::string_view ref) const
 {
     const int index = IndexOfRef(ref, 0);

@@ -216,6 +216,9 @@ public:
     TCol *GetItem(int index) const { return m_items.at(std::size_t(index)).get(); }
     TCol *Add();
     TCol *Insert(int index);
+    // The column at from moved to the index to (both clamped to the list).
+    void Move(int from, int to);
+    int IndexOf(const TCol *column) const;
     void Clear() { m_items.clear(); }
     // "[prefix~][format:][table.]field[?key=value]": table A without a point; key ignored.
     TCol *FindByRef(std::string_view ref) const;

@@ -2,6 +2,7 @@
 
 #include "env/scriptregistration.h"
 #include "platform/core/variant.h"
+#include "reports/build/kivvorn_buildpasses.h"
 #include "reports/build/kivvorn_dataread.h"
 #include "reports/build/kivvorn_fieldrefs.h"
 #include "reports/build/kivvorn_funcs.h"
@@ -85,6 +86,7 @@ void InstallReportEngine()
     RegisterReportFunctions();
     InstallFormatExpander();
     InstallFieldRefResolver();
+    InstallBuildPasses();
 }
 
 void RemoveReportEngine()
@@ -94,6 +96,7 @@ void RemoveReportEngine()
     SetFormatFieldBinder(nullptr);
     SetFormatExpander(nullptr);
     PrepareHooks().BindFormatFields = nullptr;
+    SetBuildServices({});
 }
 
 } // namespace kiv

@@ -8,9 +8,12 @@
 
 #include "platform/core/codepage.h"
 #include "reports/build/kivvorn_groups.h"
+#include "reports/language/kivvornerrors.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -163,6 +166,56 @@ void BindColumnMarks(TMarks &marks, TCol &column);
 void ResolveLinkFields(TReportPart &part);
 // The data sets whose columns are packed or crossed; PackMode when any is.
 void MarkPackData(TReportPart &part);
+
+// COLORDER: the columns reordered, the cross tables placed, the unlisted columns hidden unless
+// ADDCOLS or a "*" keeps them, and, for a text of several rows (";"), the mask grid's cell
+// descriptors. Errors 29, 30 and 31 end the run; without a run they are raised as
+// EVornOrderError.
+struct TColListItem;
+class THors;
+struct TColumnOrder
+{
+    TRF *Run = nullptr;
+    TCols &Cols;
+    std::vector<THors *> Crosses; // the cross tables in order
+    AnsiString Text; // the COLORDER text; the number columns are put in front of it
+    bool AddUnlistedCols = true;
+    std::vector<AnsiString> NumberRefs; // PP and GP columns
+    int LeadingNumberCols = 0;
+    bool HasMaskLayout = false;
+    std::vector<int> CrossState; // 0 not placed, 1 by its head column, 2 by a "Cross:" item
+    std::unique_ptr<TCellDescs> CellDescs;
+};
+class EVornOrderError : public std::runtime_error
+{
+public:
+    EVornOrderError(TVornErrCode code, const AnsiString &message);
+    TVornErrCode Code;
+};
+void ApplyColumnOrder(TColumnOrder &order);
+void PutNumberColumnsFirst(TColumnOrder &order);
+void PlaceOrderItem(TColumnOrder &order, const TColListItem &item, int &target);
+void PlaceUnplacedCrosses(TColumnOrder &order);
+void BuildCellDescs(TColumnOrder &order);
+void AddCrossSlot(TColumnOrder &order, TCol &headColumn, int maskRow, int maskCols, int maskRows);
+// The part's columns, cross tables, number columns and its latest COLORDER with ADDCOLS.
+TColumnOrder ColumnOrderOfPart(TRF &run, TReportPart &part);
+
+// The finishing steps of the columns, in their order: line-break texts and the placement of
+// the level texts, pack keys (KEYFIELDS, NOKEYFIELDS), the levels' head and total styles from
+// level 0, the separators (text: SEPLEFT, SEPRIGHT, else SEPSTR, none after the last visible
+// column; markup: border widths, HTML neighbours merged), the part's default style and the
+// margins of turned RTF cells.
+void PrepareColumnsAfterKeys(TRF &run, TReportPart &part, TCellProp &defaultCellProp);
+void PrepareLineBreakTexts(TRF &run, TReportPart &part, TGroupBys &levels);
+void ReadKeyFields(TRF &run, TReportPart &part, TCols &cols);
+// Every level's head and total properties from level 0's; for markup output the level's HEAD
+// and TAIL style keys over them, the latest of each kind deciding.
+void CopyLevelStyles(TCols &cols, int levelCount);
+void ApplyLevelStyles(TRF &run, TReportPart &part, TCols &cols, TGroupBys &levels);
+void ReadTextSeparators(TRF &run, TCols &cols);
+TCellProp PartDefaultStyle(TRF &run);
+void RotateMarginsForRtf(TRF &run, TCols &cols);
 
 // The current part prepared, once; errors end the run (VornError).
 void PrepareReport(TRF &run);

@@ -436,6 +436,11 @@ void SetBuildServices(TBuildServices installed)
     services() = std::move(installed);
 }
 
+TBuildServices BuildServices()
+{
+    return services();
+}
+
 bool WriteSample(TRF &run, bool forced)
 {
     if (!forced && StrUpper(run.Pars->Defs.GetVar("SampleReport")) != "TRUE") {

@@ -35,6 +35,8 @@ struct TBuildServices
 };
 // Empty functions leave the services out: REPBUILD then ends with error 20 naming the build.
 void SetBuildServices(TBuildServices services);
+// The services installed now.
+TBuildServices BuildServices();
 
 // SAMPLE and ONSAMPLE: the next argument written as the report (or the frame of that name made
 // the part's replacement). Unless forced, only while the variable "SampleReport" is TRUE; false

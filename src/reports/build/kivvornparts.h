@@ -292,6 +292,8 @@ public:
     // READFILE: the reading rules its sub-keys are filling (the table is the data keys'
     // current one).
     std::shared_ptr<TRulesReadData> ReadRules;
+    // The build passes' share of the run (pages, page output, documents), made on first use.
+    std::unique_ptr<TPartOwned> Passes;
     // The layout keys' state (the level being configured, the page settings), made on first use.
     std::shared_ptr<TLayoutKeyState> LayoutKeys;
 

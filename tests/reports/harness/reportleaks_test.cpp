@@ -1,5 +1,6 @@
 #include "platform/core/codepage.h"
 #include "reports/build/kivvornoutkeys.h"
+#include "reports/build/kivvornparquery.h"
 #include "reports/build/kivvornparts.h"
 #include "reports/language/kivvorndriver.h"
 #include "reports/language/kivvornfilekeys.h"
@@ -18,7 +19,8 @@ namespace kiv::reporttest {
 namespace {
 
 // REPPRINT stands in for CONTINUE NextPart of a grouping level: the next REPNEW continues the
-// report in a new part, keeping the run's registry of compiled strings.
+// report in a new part, keeping the run's registry of compiled strings. REPNEW prepares the part
+// it closes, so every part has its data.
 void continuePartsFamily(TKeyProcArray &procs)
 {
     procs[keyREPPRINT].Start = [](TRF *run) { run->ContinueParts = true; };
@@ -30,8 +32,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_folder.isValid());
-        const TKeyProcRegistration families[] = {RegisterRunControlKeys, RegisterVariableKeys,
-            RegisterFlowKeys, RegisterFileKeys, RegisterOutputKeys, continuePartsFamily};
+        const TKeyProcRegistration families[]
+            = {RegisterRunControlKeys, RegisterVariableKeys, RegisterFlowKeys, RegisterFileKeys,
+                RegisterOutputKeys, RegisterDataKeys, continuePartsFamily};
         m_procs = BuildKeyProcs(families);
         InstallFormatExpander();
         InstallBuildRun();
@@ -52,18 +55,21 @@ protected:
 // in the middle of a compile, and after the report went on in further parts.
 TEST_F(CompiledStrings, ARunLeavesNoStringBehindHoweverItEnds)
 {
-    const std::string held = "-FILE @/r[=N].txt -REPLACEREP OnEmpty TEXT \"[L5;a][=N]\" "
+    const std::string held = "-REPQ \"\" FIELDS \"N i\" VALS \"1\" -FILE @/r[=N].txt -REPLACEREP "
+                             "OnEmpty TEXT \"[L5;a][=N]\" "
                              "-COPY 1 TEXTFIRST \"[R3;x]\" TEXTLAST \"[W5;n;L;-;a b][&5;n]\" "
                              "-DEF \"V,[?1+2]\" -DEF \"W,[LOAD nothing][.1,5]\" ";
     const std::string nextPart
-        = "-REPPRINT -REPNEW -REPLACEREP OnEmpty TEXT \"[R5;b]\" -COPY 2 TEXTBETWEEN \"[C5;c]\" ";
+        = "-REPPRINT -REPNEW -REPQ \"\" FIELDS \"N i\" VALS \"2\" -REPLACEREP OnEmpty TEXT "
+          "\"[R5;b]\" -COPY 2 TEXTBETWEEN \"[C5;c]\" ";
     const struct
     {
         std::string text;
         bool done;
         const char *message; // a piece of the error the run ended with
         int parts;
-        // Strings held at the end: the file name (freed by REPNEW), replacement and copy texts.
+        // Strings held at the end: the file name (freed by REPNEW), replacement and copy texts,
+        // and the column caption of each part REPNEW prepared.
         int held;
     } cases[] = {
         {held + "-DEF \"X,[M3;ab]\"", true, "", 1, 4},
@@ -71,8 +77,8 @@ TEST_F(CompiledStrings, ARunLeavesNoStringBehindHoweverItEnds)
         {held + "-DEF \"B,[L5;a][?[=V]]\"", false, "\xe2\xeb\xee\xe6\xe5\xed\xed\xfb\xf5", 1, 4},
         {held + "-DEF \"B,[R3;x][Total;x]\"", false, "otal", 1, 4},
         {held + "-FILE \"[L4;q][&5;x]\"", false, "[&...]", 1, 3},
-        {held + nextPart + nextPart + "-DEF \"X,[M3;ab]\"", true, "", 3, 7},
-        {held + nextPart + "-DEF \"B,[R2;y][&5;x]\"", false, "[&...]", 2, 5},
+        {held + nextPart + nextPart + "-DEF \"X,[M3;ab]\"", true, "", 3, 9},
+        {held + nextPart + "-DEF \"B,[R2;y][&5;x]\"", false, "[&...]", 2, 6},
     };
     for (const auto &c : cases) {
         const int before = TFormatCommands::Living();

@@ -1,0 +1,1176 @@
+#include "reports/build/kivvorn_buildpasses.h"
+
+#include "foundation/kivdbintf.h"
+#include "platform/core/codepage.h"
+#include "platform/core/variant.h"
+#include "reports/build/kivvorn_data.h"
+#include "reports/build/kivvorn_mainprepare.h"
+#include "reports/build/kivvorn_mainsaves.h"
+#include "reports/build/kivvorngroupkeys.h"
+#include "reports/build/kivvornoutkeys.h"
+#include "reports/build/kivvornparquery.h"
+#include "reports/language/kivvorncore.h"
+#include "reports/language/kivvornerrors.h"
+#include "reports/language/kivvornmain.h"
+#include "reports/output/kivvornformatstring.h"
+
+#include <QElapsedTimer>
+#include <QString>
+
+#include <algorithm>
+#include <climits>
+
+namespace kiv {
+
+namespace {
+
+TBuildRun &state(TRF &run)
+{
+    return BuildRun(run);
+}
+
+TReportPart &part(TRF &run)
+{
+    return CurPart(run);
+}
+
+TPartBuild &pb(TRF &run)
+{
+    return PartBuildOf(run, part(run));
+}
+
+TCols &cols(TRF &run)
+{
+    return pb(run).Group->Cols;
+}
+
+TVornDatas *datasOf(TReportPart &p)
+{
+    return p.List<TVornDatas>(TPartList::Datas);
+}
+
+int dataCount(TReportPart &p)
+{
+    TVornDatas *datas = datasOf(p);
+    return datas ? datas->Count() : 0;
+}
+
+TVornData *dataAt(TReportPart &p, int index)
+{
+    TVornDatas *datas = datasOf(p);
+    return datas && index >= 0 && index < datas->Count() ? datas->GetItem(index) : nullptr;
+}
+
+bool atEof(TVornData *data)
+{
+    return !data || data->Eof();
+}
+
+// A linked data set's record holds the main record's key (LINK fields, up to ten pairs).
+bool linkMatchesPart(TReportPart &p, int index)
+{
+    TVornData *main = dataAt(p, 0);
+    TVornData *linked = dataAt(p, index);
+    if (!main || !linked)
+        return false;
+    const std::size_t link = std::size_t(index - 1);
+    if (link >= p.Links.size())
+        return true;
+    const TPartLink &pair = p.Links[link];
+    const int count
+        = std::min({pair.FieldCount, int(pair.MainIndex.size()), int(pair.LinkIndex.size())});
+    for (int k = 0; k < count; ++k) {
+        const int m = pair.MainIndex[std::size_t(k)];
+        const int l = pair.LinkIndex[std::size_t(k)];
+        if (m < 0 || l < 0 || m >= main->Fields.Count() || l >= linked->Fields.Count())
+            return false;
+        const Variant a = main->Fields.GetItem(m)->AsVariant();
+        const Variant b = linked->Fields.GetItem(l)->AsVariant();
+        if (a.isNull() != b.isNull())
+            return false;
+        if (!a.isNull() && !VarSameValue(a, b))
+            return false;
+    }
+    return true;
+}
+
+void setLinkedValid(TReportPart &p, int index)
+{
+    if (TVornData *data = dataAt(p, index))
+        data->RowValid = !data->Eof() && linkMatchesPart(p, index);
+}
+
+void runFormula(TRF &run, TCol &column)
+{
+    VornBuildState().CurrentColumn = &column;
+    if (column.CalcProps.Formula)
+        *column.ValueRef = column.CalcProps.Formula->Execute();
+    (void)run;
+}
+
+bool existKind(TTtlType type)
+{
+    return type == ttSumExist || type == ttAverageExist || type == ttCountExist;
+}
+
+// The text-block placement of the replacement text.
+void writeReplacement(TRF &run)
+{
+    TReportPart &p = part(run);
+    if (!p.Replacement.Text)
+        return;
+    WritePageText(*pb(run).Output, 0, p.Replacement.Text.get(), 0, 0, -1, false, false);
+}
+
+void writeRunLine(TRF &run, const AnsiString &text)
+{
+    run.AddMessage(text, false, true);
+}
+
+// The row steps both passes take after the groups: the per-row requeries, the calculated
+// columns around the count, and the cell texts.
+void countAndTextRow(TRF &run)
+{
+    TReportPart &p = part(run);
+    if (p.ReportDatasEachRow)
+        RefreshDatasetsByLevel(run, -1, 1);
+    if (p.Grouping.HasCalcAfterGroup)
+        CalcColumnsOfSource(run, tsCalcForAllRow_AfterGroup);
+    CountBodyRow(run);
+    if (p.HasCalcLast)
+        CalcColumnsOfSource(run, tsCalcLast);
+    FormatRowTexts(run);
+}
+
+} // namespace
+
+// --- build states
+
+void TRunBuild::AttachParts(TRF &run)
+{
+    TBuildRun &s = state(run);
+    Pages = &LayoutPages(run);
+    Pages->Parts.clear();
+    for (int i = 0; i < s.Parts.Count(); ++i) {
+        TPartBuild &b = PartBuildOf(run, *s.Parts.GetItem(i));
+        Pages->Parts.push_back(&b.Layout);
+        while (int(b.Layout.PageInfo.size()) < Pages->Count())
+            b.Layout.PageInfo.push_back(std::make_unique<TPartPage>());
+    }
+}
+
+TPartBuild::TPartBuild(TRF &run, TReportPart &part)
+{
+    Out.Run = &run;
+    Out.Part = &part;
+}
+
+TPartBuild::~TPartBuild() = default;
+
+void TPartBuild::Bind(TRF &run, TReportPart &part)
+{
+    TRunBuild &r = RunBuildOf(run);
+    Output.reset();
+    Document.reset();
+    Page.reset();
+    Group = std::make_unique<TGroupEnv>(PartGroupEnv(run, part, Out));
+    r.Pages = &LayoutPages(run);
+    Page = std::make_unique<TPageEnv>(TPageEnv {&run, *r.Pages, Group->Cols, Group->Groups,
+        part.List<TUnionCols>(TPartList::UnionCols), Layout, r.PageRun});
+    Output = std::make_unique<TOutputEnv>(TOutputEnv {*Page, *Group, OutPart, r.OutRun});
+    Document = std::make_unique<TDocumentEnv>(TDocumentEnv {run, *Output, r.Doc});
+    Out.Env = Output.get();
+    r.PageRun.ReportType = run.ReportType;
+    r.PageRun.Styles = &state(run).Styles;
+    Layout.ColumnLayout = part.ColumnFormatting;
+    Layout.AddWidth = part.AddWidth;
+    OutPart.LineFeeds = part.StickParts;
+    OutPart.StickTail = part.StickTail;
+    OutPart.CaseMode = part.LetterCase;
+    OutPart.UnderlineEvery = part.UnderlineEvery;
+    Layout.UnderlinePattern = part.UnderlineMask;
+}
+
+TRunBuild &RunBuildOf(TRF &run)
+{
+    TBuildRun &s = state(run);
+    auto *held = dynamic_cast<TRunBuild *>(s.Passes.get());
+    if (!held) {
+        s.Passes = std::make_unique<TRunBuild>();
+        held = static_cast<TRunBuild *>(s.Passes.get());
+    }
+    return *held;
+}
+
+TPartBuild &PartBuildOf(TRF &run, TReportPart &p)
+{
+    auto &slot = p.Lists[std::size_t(TPartList::BuildObject1)];
+    auto *held = dynamic_cast<TPartBuild *>(slot.get());
+    if (!held) {
+        slot = std::make_unique<TPartBuild>(run, p);
+        held = static_cast<TPartBuild *>(slot.get());
+    }
+    return *held;
+}
+
+// --- the driver
+
+void BuildReport(TRF &run)
+{
+    if (!run.PrepareText.empty() && run.ShowAll) {
+        AnsiString file = run.FileText;
+        if (file.empty()) {
+            if (TFormatCommands *format = state(run).FileNameFormat.get())
+                format->Apply(file, 0, 0, 0, false, -1);
+            else
+                file = run.RepFile;
+        }
+        writeRunLine(run, run.PrepareText + file + run.PrepareTail);
+    }
+    BuildAllParts(run);
+    RunBuildOf(run).Built = true;
+}
+
+void BuildAllParts(TRF &run)
+{
+    TRunBuild &r = RunBuildOf(run);
+    r.AttachParts(run);
+    const bool closingWish = pb(run).CloseTablesAtEnd;
+    PreviewAllParts(run);
+    run.ProgressState = rpsBuild;
+    bool first = true;
+    do {
+        TPartBuild &b = pb(run);
+        if (closingWish)
+            b.CloseTablesAtEnd = NextUnfinishedPart(run, fsCompletelyFinish) == nullptr;
+        else
+            b.CloseTablesAtEnd = false;
+        BuildPartRows(run, first);
+        first = false;
+        // A part that stopped while every other part is finished goes on itself.
+    } while (SelectNextUnfinishedPart(run) || pb(run).FinishState != fsCompletelyFinish);
+    run.ProgressState = rpsNone;
+}
+
+void PreviewAllParts(TRF &run)
+{
+    TBuildRun &s = state(run);
+    const int count = s.Parts.Count();
+    if (count <= 1) {
+        PrepareReport(run);
+        PreviewReportPart(run);
+        return;
+    }
+    for (int i = 0; i < count - 1; ++i) {
+        SelectPart(run, s.Parts.GetItem(i));
+        PreviewReportPart(run);
+    }
+    SelectPart(run, s.Parts.GetItem(count - 1));
+    PrepareReport(run);
+    PreviewReportPart(run);
+    SelectPart(run, s.Parts.GetItem(0));
+}
+
+void SelectPart(TRF &run, TReportPart *p)
+{
+    state(run).SetCurPart(p);
+    if (p)
+        PartBuildOf(run, *p).Bind(run, *p);
+}
+
+TReportPart *NextUnfinishedPart(TRF &run, TRepPartFinishState below)
+{
+    TBuildRun &s = state(run);
+    const int count = s.Parts.Count();
+    const int current = s.Parts.IndexOf(s.CurPart);
+    for (int step = 1; step < count; ++step) {
+        TReportPart *p = s.Parts.GetItem((current + step) % count);
+        if (PartBuildOf(run, *p).FinishState < below)
+            return p;
+    }
+    return nullptr;
+}
+
+bool SelectNextUnfinishedPart(TRF &run)
+{
+    TReportPart *next = NextUnfinishedPart(run, fsCompletelyFinish);
+    if (next)
+        SelectPart(run, next);
+    return next != nullptr;
+}
+
+// --- the passes
+
+void PreviewReportPart(TRF &run)
+{
+    QElapsedTimer timer;
+    timer.start();
+    TReportPart &p = part(run);
+    TPartBuild &b = pb(run);
+    b.Bind(run, p);
+    TPartGroupState &g = p.Grouping;
+    run.ProgressState = rpsPreview;
+    b.Group->RunState.CurrentLevel = -1;
+    g.BreakCount = 0;
+    if (g.NeedsPreview) {
+        PreviewPass(run);
+        g.CurSavedHead = b.Group->SavedHeads.Count() > 0 ? 0 : -1;
+    }
+    TCols &c = b.Group->Cols;
+    for (int i = 0; i < c.Count(); ++i)
+        c.GetItem(i)->ClampWidth();
+    b.Measured = true;
+    g.BuildMode = true;
+    g.BreakCount = 0;
+    p.DataLevel = p.PrevDataLevel = 0;
+    RunBuildOf(run).PreviewTime += timer.elapsed();
+}
+
+void PreviewPass(TRF &run)
+{
+    TReportPart &p = part(run);
+    TPartBuild &b = pb(run);
+    TPartGroupState &g = p.Grouping;
+    RefreshLinkedDatasets(run);
+    SaveDataPositions(run);
+    RunBuildOf(run).ProgressTotal += p.RecordCount;
+    b.Measured = !p.AutoWidth;
+    g.BuildMode = false;
+    OpenSavedHead(*b.Group);
+    bool first = true;
+    do {
+        g.RowVisibility = rhtNone;
+        ReadReportRow(run);
+        if (first)
+            g.ChangedLevel = 0;
+        else
+            ProcessGroups(run, true);
+        first = false;
+        countAndTextRow(run);
+        if (b.RowExists && p.AutoWidth)
+            SampleRowWidths(run);
+        AddRowToTotals(run);
+    } while (!p.AtEnd || b.PackRecordPending);
+    PreviewMinRows(run);
+    if (g.HasSavedRowSpans) {
+        g.ChangedLevel = 1;
+        SaveLevelTotals(*b.Group);
+    }
+    b.Out.ComputeAutoWidths();
+    TCols &c = b.Group->Cols;
+    for (int i = 0; i < c.Count(); ++i)
+        c.GetItem(i)->ClearLevelTotals(0);
+    ResetGroupCounters(run);
+    RestoreDataPositions(run);
+}
+
+void BuildPartRows(TRF &run, bool firstCall)
+{
+    TReportPart &p = part(run);
+    TPartBuild &b = pb(run);
+    TPartGroupState &g = p.Grouping;
+    TGroupRunState &rs = b.Group->RunState;
+    TRunBuild &r = RunBuildOf(run);
+    if (!b.EverSuspended)
+        firstCall = true;
+    r.FirstRowPending = firstCall;
+    if (firstCall)
+        RefreshLinkedDatasets(run);
+    if (!b.StoppedInTails) {
+        bool reads = !b.ResumeWithoutRead;
+        b.ResumeWithoutRead = false;
+        do {
+            if (reads) {
+                g.RowVisibility = rhtNone;
+                ReadReportRow(run);
+            }
+            rs.StopPart = false;
+            if (r.FirstRowPending && reads) {
+                StartPartOutput(run);
+                r.FirstRowPending = false;
+            } else {
+                ProcessGroups(run, reads);
+            }
+            if (rs.StopPart) {
+                b.EverSuspended = true;
+                b.ResumeWithoutRead = true;
+                return;
+            }
+            reads = true;
+            ShowAllCellTexts(run);
+            countAndTextRow(run);
+            if (g.ChangedLevel >= 0)
+                WriteBuildHeads(run);
+            if (b.RowExists && g.ShowBody && p.WritesTable)
+                WriteBodyRow(*b.Output);
+            AddRowToTotals(run);
+        } while (!p.AtEnd || b.PackRecordPending);
+    }
+    FinishPartOutput(run);
+    if (rs.StopPart) {
+        b.EverSuspended = true;
+        b.StoppedInTails = true;
+        b.FinishState = fsAlreadyPrintAllTotal;
+        return;
+    }
+    b.FinishState = fsCompletelyFinish;
+    WarnUnreadLinkedRecords(run);
+    JoinPages(*b.Output, false);
+    if (b.CloseTablesAtEnd)
+        FinishDocument(*b.Document, true);
+}
+
+void StartPartOutput(TRF &run)
+{
+    TReportPart &p = part(run);
+    TPartBuild &b = pb(run);
+    TRunBuild &r = RunBuildOf(run);
+    TPartGroupState &g = p.Grouping;
+    if (!run.Continued)
+        r.Doc.PendingRtfPage = false;
+    ++r.Doc.PartsInFile;
+    g.ChangedLevel = 0;
+    if (g.NeedsPreview)
+        b.Out.RestoreColLayout();
+    else
+        LayOut(*b.Page);
+    ApplyRowsIf(*b.Group, 0);
+    if (run.ReportType == rtRTF)
+        WriteRtfSectionStart(*b.Document);
+    else if (run.ReportType == rtFlatODS)
+        WriteOdsSectionStart(*b.Document);
+    if (!p.WritesTable)
+        writeReplacement(run);
+}
+
+void WriteBuildHeads(TRF &run)
+{
+    if (!part(run).WritesTable)
+        return;
+    TPartBuild &b = pb(run);
+    WriteGroupHeads(*b.Output, std::max(0, part(run).Grouping.ChangedLevel));
+}
+
+void FinishPartOutput(TRF &run)
+{
+    TReportPart &p = part(run);
+    TPartBuild &b = pb(run);
+    TPartGroupState &g = p.Grouping;
+    TGroupEnv &env = *b.Group;
+    TRunBuild &r = RunBuildOf(run);
+    r.Doc.InPartEnd = true;
+    env.RunState.StopPart = false;
+    const bool onlyTails = b.StoppedInTails;
+    if (!onlyTails) {
+        for (int l = 0; l < env.Groups.Count(); ++l) {
+            TGroupBy &level = *env.Groups.GetItem(l);
+            if (level.RowNoExist < level.MinCount) {
+                AddEmptyRows(run, level.MinCount - level.RowNoExist);
+                break;
+            }
+        }
+    }
+    const int from = onlyTails ? g.ResumeLevel : env.Groups.Count() - 1;
+    b.StoppedInTails = false;
+    for (int l = from; l >= 0; --l) {
+        TGroupBy &level = *env.Groups.GetItem(l);
+        g.CopyCapture = l >= g.CopyLevel;
+        if (p.WritesTable)
+            WriteGroupTail(*b.Output, l, true);
+        if (env.RunState.GroupFileTexts && level.SheetNameFormat)
+            env.RunState.GroupFileText = b.Out.SheetName(*level.SheetNameFormat);
+        if (level.ContinueNextPart && l > 0) {
+            if (g.HasBreaks && g.ChangedLevel >= 0
+                && NextUnfinishedPart(run, fsAlreadyPrintAllTotal))
+                FireLevelEvent(env, g.ChangedLevel, true);
+            g.Suspended = true;
+            g.ResumeLevel = l - 1;
+            g.SuspendedInTail = true;
+            env.RunState.StopPart = true;
+            r.Doc.InPartEnd = false;
+            return;
+        }
+    }
+    const bool ods = run.ReportType == rtFlatODS;
+    if (b.CloseTablesAtEnd && !ods)
+        CloseAllPageTables(*b.Output);
+    if (g.HasBreaks && !onlyTails)
+        FireLevelEvent(env, 0, true);
+    if (b.CloseTablesAtEnd && ods)
+        CloseAllPageTables(*b.Output);
+    r.Doc.InPartEnd = false;
+}
+
+// --- row steps
+
+void ReadReportRow(TRF &run)
+{
+    TReportPart &p = part(run);
+    TPartBuild &b = pb(run);
+    TCols &c = cols(run);
+    BeginReportRow(run);
+    if (p.AtEnd) {
+        b.PackRecordPending = false;
+    } else {
+        do {
+            for (int i = 0; i < c.Count(); ++i) {
+                TCol &column = *c.GetItem(i);
+                if (column.DataIndex == p.DataLevel) {
+                    if (column.CalcProps.Source == tsData && column.CrossRole == htSimpleField
+                        && column.ValueField) {
+                        column.ValueField->GetValue(*column.ValueRef);
+                        column.Loaded = true;
+                    } else if (column.CalcProps.Source == tsData) {
+                        *column.ValueRef = Variant();
+                        column.Loaded = false;
+                    }
+                } else if (column.CalcProps.Source == tsCalcInCrossBodyForEachRec) {
+                    *column.ValueRef = Variant();
+                    column.Loaded = false;
+                }
+            }
+            if (p.HasCalcInternal)
+                CalcInternalColumns(run);
+            NextReportRecord(run);
+            p.AtEnd = atEof(dataAt(p, 0));
+            b.PackRecordPending = p.PackMode;
+            if (!p.PackMode)
+                break;
+            if (b.PackRecordCount > 0 && PackKeyChanged(run))
+                break;
+            ++b.PackRecordCount;
+            b.PackRecordPending = false;
+        } while (!p.AtEnd);
+    }
+    if (p.PackMode)
+        for (int i = 0; i < c.Count(); ++i)
+            c.GetItem(i)->ValueRef = &c.GetItem(i)->Value;
+    if (p.HasCalcConst)
+        SetConstColumns(run);
+    if (p.Grouping.HasCalcBeforeGroup)
+        CalcColumnsOfSource(run, tsCalcForAllRow_BeforeGroup);
+}
+
+void BeginReportRow(TRF &run)
+{
+    TReportPart &p = part(run);
+    TPartBuild &b = pb(run);
+    TCols &c = cols(run);
+    for (int i = 0; i < c.Count(); ++i) {
+        TCol &column = *c.GetItem(i);
+        column.PrevValue = column.Value;
+        column.Value = Variant();
+        column.PackTextMade = false;
+        if (b.PackRecordPending
+            && (column.DataIndex == p.PrevDataLevel || column.CalcProps.Source == tsCalcInternal))
+            column.Value = column.PackValue;
+        column.ValueRef = p.PackMode ? &column.PackValue : &column.Value;
+        *column.ValueRef = Variant();
+        column.Loaded = false;
+    }
+    b.PackRecordCount = b.PackRecordPending || !p.PackMode ? 1 : 0;
+}
+
+void NextReportRecord(TRF &run)
+{
+    TReportPart &p = part(run);
+    TRunBuild &r = RunBuildOf(run);
+    TVornData *main = dataAt(p, 0);
+    const int count = dataCount(p);
+    if (count < 2) {
+        if (main)
+            main->Next();
+        if (p.PartDatasEachRow)
+            RefreshPartDatasets(run, -1, 0);
+        if (main)
+            main->RowValid = !main->Eof();
+        ++r.ReadRecordCount;
+        return;
+    }
+    p.PrevDataLevel = p.DataLevel;
+    const int start = p.DataLevel > 0 ? p.DataLevel : 1;
+    for (int i = start; i < count; ++i) {
+        TVornData *data = dataAt(p, i);
+        if (!data)
+            continue;
+        if (i == start && p.DataLevel > 0)
+            data->Next();
+        if (data->Eof()) {
+            data->RowValid = false;
+            continue;
+        }
+        data->RowValid = LinkMatches(run, i);
+        if (data->RowValid) {
+            p.DataLevel = i;
+            return;
+        }
+    }
+    p.DataLevel = 0;
+    if (main) {
+        main->Next();
+        main->RowValid = !main->Eof();
+    }
+    ++r.ReadRecordCount;
+    if (p.PartDatasEachRow)
+        RefreshPartDatasets(run, -1, 0);
+    for (int i = 1; i < count; ++i)
+        setLinkedValid(p, i);
+}
+
+bool LinkMatches(TRF &run, int dataIndex)
+{
+    return linkMatchesPart(part(run), dataIndex);
+}
+
+bool PackKeyChanged(TRF &run)
+{
+    TReportPart &p = part(run);
+    if (p.PrevDataLevel != 0)
+        return false;
+    TCols &c = cols(run);
+    for (int i = 0; i < c.Count(); ++i) {
+        TCol &column = *c.GetItem(i);
+        if (column.PackKey && column.DataIndex <= 0 && !(column.PackValue == column.Value))
+            return true;
+    }
+    return false;
+}
+
+void WarnUnreadLinkedRecords(TRF &run)
+{
+    TReportPart &p = part(run);
+    for (int i = 1; i < dataCount(p); ++i) {
+        TVornData *data = dataAt(p, i);
+        // A data set requeried for each row or group holds only the current record's rows.
+        if (!data || data->Eof() || (data->RefreshFormat && data->RefreshLevel >= -1))
+            continue;
+        const AnsiString name(1, char('A' + std::min(i, 25)));
+        writeRunLine(run,
+            toAnsi(u"Внимание: в связанном наборе данных ") + name
+                + toAnsi(u" остались непрочитанные записи (он не упорядочен по полям LINK, "
+                         u"как основной)"));
+    }
+}
+
+void InitLinkedMatches(TRF &, TReportPart &p)
+{
+    if (TVornData *main = dataAt(p, 0))
+        main->RowValid = !main->Eof();
+    for (int i = 1; i < dataCount(p); ++i)
+        setLinkedValid(p, i);
+}
+
+void ProcessGroups(TRF &run, bool newRecord)
+{
+    TReportPart &p = part(run);
+    if (newRecord)
+        p.Grouping.ChangedLevel = -1;
+    if (p.Grouped)
+        BreakGroups(*pb(run).Group, newRecord);
+}
+
+void CountBodyRow(TRF &run)
+{
+    TReportPart &p = part(run);
+    TPartBuild &b = pb(run);
+    TPartGroupState &g = p.Grouping;
+    TGroupBys &levels = b.Group->Groups;
+    if (!p.EmptyMain)
+        for (auto &level : levels.Items)
+            level->RowNoAll++;
+    b.RowExists = !p.EmptyMain && g.RowVisibility != rhtDel;
+    b.RowVisible = false;
+    if (!b.RowExists)
+        return;
+    for (auto &level : levels.Items) {
+        level->RowNoExist++;
+        level->HadExist = true;
+    }
+    bool visible = !g.BodyHidden;
+    int outline = g.BodyOutline;
+    // FROM Body:N: the first rows of the innermost group keep the level's own settings.
+    if (g.FirstRowsCount > 0 && levels.Count() > 0
+        && levels.GetItem(levels.Count() - 1)->RowNoAll <= g.FirstRowsCount) {
+        visible = g.FirstRowsVisibility != rhtHide && g.FirstRowsVisibility != rhtDel;
+        outline = g.FirstRowsOutline;
+    }
+    if (g.RowVisibility == rhtShow)
+        visible = true;
+    else if (g.RowVisibility == rhtHide)
+        visible = false;
+    b.RowVisible = visible;
+    b.OutPart.RowVisible = visible;
+    b.OutPart.RowOutline = std::max(0, outline);
+    if (!visible)
+        return;
+    for (auto &level : levels.Items) {
+        level->RowNoVisible++;
+        level->HadVisible = true;
+    }
+}
+
+void AddRowToTotals(TRF &run)
+{
+    TReportPart &p = part(run);
+    if (!p.TotalsOn)
+        return;
+    TPartBuild &b = pb(run);
+    TCols &c = cols(run);
+    for (int i = 0; i < c.Count(); ++i) {
+        TCol &column = *c.GetItem(i);
+        if (column.TotalType == ttNone || column.TotalType == ttCalcNotShow)
+            continue;
+        if (existKind(column.TotalType) && !b.RowExists)
+            continue;
+        if (column.TotalType == ttSumVisible && !b.RowVisible)
+            continue;
+        if (p.EmptyMain)
+            continue;
+        const Variant &value = *column.ValueRef;
+        const bool isNull = value.isNull() || value.isEmpty();
+        double number = 0.0;
+        if (!isNull) {
+            try {
+                number = value.toDouble();
+            } catch (const Exception &) {
+                number = 0.0; // a text that is no number adds nothing
+            }
+        }
+        for (TTtlSum &total : column.LevelTotals) {
+            total.Sum += number;
+            total.ExistCount += b.RowExists ? 1 : 0;
+            total.NotNullCount += isNull ? 0 : 1;
+            total.NotZeroCount += !isNull && number != 0.0 ? 1 : 0;
+        }
+    }
+}
+
+void CalcColumnsOfSource(TRF &run, TTypeSource source)
+{
+    TCalcCols *calc = part(run).CalcCols.get();
+    if (!calc)
+        return;
+    for (int i = 0; i < calc->Count(); ++i) {
+        TCol &column = *calc->GetItem(i);
+        if (column.CalcProps.Source == source)
+            runFormula(run, column);
+    }
+}
+
+void CalcInternalColumns(TRF &run)
+{
+    TCalcCols *calc = part(run).CalcCols.get();
+    if (!calc)
+        return;
+    for (int i = 0; i < calc->Count(); ++i) {
+        TCol &column = *calc->GetItem(i);
+        if (column.CalcProps.Source == tsCalcInternal) {
+            runFormula(run, column);
+            column.Loaded = true;
+        }
+    }
+}
+
+void SetConstColumns(TRF &run)
+{
+    TCols &c = cols(run);
+    for (int i = 0; i < c.Count(); ++i) {
+        TCol &column = *c.GetItem(i);
+        if (column.CalcProps.Source == tsCalcConst)
+            *column.ValueRef = column.CalcProps.ConstValue;
+    }
+}
+
+void ShowAllCellTexts(TRF &run)
+{
+    TCols &c = cols(run);
+    for (int i = 0; i < c.Count(); ++i)
+        c.GetItem(i)->ShowText = true;
+}
+
+void FormatRowTexts(TRF &run)
+{
+    TCols &c = cols(run);
+    const bool escape = part(run).Grouping.MarkupOutput;
+    for (int i = 0; i < c.Count(); ++i) {
+        TCol &column = *c.GetItem(i);
+        if (column.Packed && column.PackTextMade)
+            continue;
+        ValueToCellText(
+            column.CellText, run, column, i, *column.ValueRef, -1, column.Width, escape);
+    }
+}
+
+void BlankColValues(TRF &run)
+{
+    TRunBuild &r = RunBuildOf(run);
+    TCols &c = cols(run);
+    r.EmptyValue = Variant();
+    for (int i = 0; i < c.Count(); ++i) {
+        TCol &column = *c.GetItem(i);
+        column.SavedValue = column.Value;
+        column.SavedValueRef = column.ValueRef;
+        column.SavedLoaded = column.Loaded;
+        column.ValueRef = &r.EmptyValue;
+        column.Loaded = false;
+    }
+}
+
+void RestoreColValues(TRF &run)
+{
+    TCols &c = cols(run);
+    for (int i = 0; i < c.Count(); ++i) {
+        TCol &column = *c.GetItem(i);
+        column.Value = column.SavedValue;
+        column.ValueRef = column.SavedValueRef ? column.SavedValueRef : &column.Value;
+        column.SavedValueRef = nullptr;
+        column.Loaded = column.SavedLoaded;
+    }
+}
+
+namespace {
+
+// The rows of an empty-row run; the part's own state kept around them.
+template<class Row> void emptyRows(TRF &run, int count, Row row)
+{
+    TReportPart &p = part(run);
+    TPartGroupState &g = p.Grouping;
+    const int changed = g.ChangedLevel, newTable = g.NewTableLevel;
+    const bool emptyMain = p.EmptyMain;
+    g.ChangedLevel = -1;
+    g.NewTableLevel = -1;
+    p.EmptyMain = false;
+    BlankColValues(run);
+    struct Restore
+    {
+        TRF &run;
+        TReportPart &p;
+        int changed, newTable;
+        bool emptyMain;
+        ~Restore()
+        {
+            RestoreColValues(run);
+            p.Grouping.ChangedLevel = changed;
+            p.Grouping.NewTableLevel = newTable;
+            p.EmptyMain = emptyMain;
+        }
+    } restore {run, p, changed, newTable, emptyMain};
+    for (int n = 0; n < count; ++n) {
+        g.RowVisibility = rhtNone;
+        CountBodyRow(run);
+        FormatRowTexts(run);
+        row();
+        AddRowToTotals(run);
+    }
+}
+
+} // namespace
+
+void AddEmptyRows(TRF &run, int count)
+{
+    TPartBuild &b = pb(run);
+    TReportPart &p = part(run);
+    emptyRows(run, count, [&] {
+        if (b.RowExists && p.Grouping.ShowBody && p.WritesTable)
+            WriteBodyRow(*b.Output);
+    });
+}
+
+void PreviewEmptyRows(TRF &run, int count)
+{
+    TPartBuild &b = pb(run);
+    TReportPart &p = part(run);
+    emptyRows(run, count, [&] {
+        if (b.RowExists && p.AutoWidth)
+            SampleRowWidths(run);
+    });
+}
+
+void PreviewMinRows(TRF &run)
+{
+    TGroupBys &levels = pb(run).Group->Groups;
+    for (int l = 0; l < levels.Count(); ++l) {
+        TGroupBy &level = *levels.GetItem(l);
+        if (level.RowNoExist < level.MinCount) {
+            PreviewEmptyRows(run, level.MinCount - level.RowNoExist);
+            return;
+        }
+    }
+}
+
+void SampleRowWidths(TRF &run)
+{
+    TCols &c = cols(run);
+    for (int i = 0; i < c.Count(); ++i) {
+        TCol &column = *c.GetItem(i);
+        if (!column.Shown || !column.AutoFit)
+            continue;
+        const bool isNull = column.ValueRef->isNull() || column.ValueRef->isEmpty();
+        if (column.AutoFitPercent >= 100.0 || !isNull)
+            column.AddWidthSample(CellTextWidth(run, column));
+    }
+}
+
+int CellTextWidth(TRF &run, const TCol &column)
+{
+    int longest = 0, current = 0;
+    for (const char ch : column.CellText) {
+        if (ch == '\r' || ch == '\n') {
+            longest = std::max(longest, current);
+            current = 0;
+        } else {
+            ++current;
+        }
+    }
+    longest = std::max(longest, current);
+    if (!IsMarkupOutput(run.ReportType))
+        return longest;
+    const TCellProp *prop = column.CurCellProp;
+    const int margins
+        = prop ? std::max(0, int(prop->Margins.Left)) + std::max(0, int(prop->Margins.Right)) : 0;
+    return margins + longest * run.CharWidth;
+}
+
+void ResetGroupCounters(TRF &run)
+{
+    for (auto &level : pb(run).Group->Groups.Items) {
+        level->GroupNoAll = 1;
+        level->GroupNoExist = level->GroupNoVisible = 0;
+        level->RowNoAll = level->RowNoExist = level->RowNoVisible = 0;
+        level->HadExist = level->HadVisible = false;
+    }
+}
+
+int RowNumber(TRF &run, bool inHead, int level, int kind)
+{
+    TPartGroupState &g = part(run).Grouping;
+    if (inHead)
+        return kind == 0 ? g.TotalsAllRows : kind == 1 ? g.TotalsExistRows : g.TotalsVisibleRows;
+    TGroupBys &levels = pb(run).Group->Groups;
+    if (level < 0 || level >= levels.Count())
+        return 0;
+    const TGroupBy &l = *levels.GetItem(level);
+    return kind == 0 ? l.RowNoAll : kind == 1 ? l.RowNoExist : l.RowNoVisible;
+}
+
+// --- REFRESHBY
+
+void RequeryDataset(TRF &, TVornData &data, int parameter)
+{
+    IQueryControl *query = data.GetQueryControl();
+    auto *format = static_cast<TFormatCommands *>(data.RefreshFormat);
+    if (!query || !format)
+        return;
+    AnsiString sql;
+    format->Apply(sql, parameter, 0, 0, false, -1);
+    query->SetSQLText(fromAnsi(sql));
+    data.Reopen();
+    data.First();
+}
+
+void RefreshLinkedDatasets(TRF &run)
+{
+    TReportPart &p = part(run);
+    TPartGroupState &g = p.Grouping;
+    if (p.PartDatasEachRow || g.PartDatasByLevel) {
+        for (int i = 0; i < dataCount(p); ++i) {
+            TVornData *data = dataAt(p, i);
+            if (!data || !data->RefreshFormat || data->RefreshLevel < -1)
+                continue;
+            RequeryDataset(run, *data, 0);
+            if (i == 0)
+                data->RowValid = !data->Eof();
+            else
+                setLinkedValid(p, i);
+        }
+    }
+    if (p.ReportDatasEachRow || g.ReportDatasByLevel) {
+        if (TVornDatas *all = state(run).Datas.get())
+            for (int i = 0; i < all->Count(); ++i)
+                if (TVornData *data = all->GetItem(i);
+                    data && data->RefreshFormat && data->RefreshLevel >= -1)
+                    RequeryDataset(run, *data, 0);
+    }
+}
+
+void RefreshPartDatasets(TRF &run, int level, int parameter)
+{
+    TReportPart &p = part(run);
+    for (int i = 1; i < dataCount(p); ++i) {
+        TVornData *data = dataAt(p, i);
+        if (!data || !data->RefreshFormat || data->RefreshLevel != level)
+            continue;
+        RequeryDataset(run, *data, parameter);
+        setLinkedValid(p, i);
+    }
+}
+
+void RefreshDatasetsByLevel(TRF &run, int level, int parameter)
+{
+    TVornDatas *all = state(run).Datas.get();
+    if (!all)
+        return;
+    for (int i = 0; i < all->Count(); ++i)
+        if (TVornData *data = all->GetItem(i);
+            data && data->RefreshFormat && data->RefreshLevel == level)
+            RequeryDataset(run, *data, parameter);
+}
+
+namespace {
+
+bool keptPosition(TVornData &data)
+{
+    return !data.GetQueryControl() || data.RefreshLevel < -1;
+}
+
+} // namespace
+
+void SaveDataPositions(TRF &run)
+{
+    TReportPart &p = part(run);
+    for (int i = 0; i < dataCount(p); ++i)
+        if (TVornData *data = dataAt(p, i); data && keptPosition(*data))
+            data->SavePos();
+    PartBuildOf(run, p).SavedAtEnd = p.AtEnd;
+}
+
+void RestoreDataPositions(TRF &run)
+{
+    TReportPart &p = part(run);
+    for (int i = 0; i < dataCount(p); ++i)
+        if (TVornData *data = dataAt(p, i); data && keptPosition(*data))
+            data->RestorePos();
+    p.AtEnd = PartBuildOf(run, p).SavedAtEnd;
+    p.DataLevel = p.PrevDataLevel = 0;
+    InitLinkedMatches(run, p);
+}
+
+// --- the page output of the grouping levels
+
+void TBuildOutput::AddEmptyRows(int count)
+{
+    kiv::AddEmptyRows(*Run, count);
+}
+
+void TBuildOutput::PreviewEmptyRows(int count)
+{
+    kiv::PreviewEmptyRows(*Run, count);
+}
+
+void TBuildOutput::RunBreakProc(int proc, int level, bool end)
+{
+    RunPageBreak(*PartBuildOf(*Run, *Part).Document, proc, level, end);
+}
+
+void TBuildOutput::RefreshPartDatasets(int level, int mode)
+{
+    kiv::RefreshPartDatasets(*Run, level, mode);
+}
+
+void TBuildOutput::RefreshDatasetsByLevel(int level, int mode)
+{
+    kiv::RefreshDatasetsByLevel(*Run, level, mode);
+}
+
+void TBuildOutput::ComputeAutoWidths()
+{
+    TGroupEnv &env = *PartBuildOf(*Run, *Part).Group;
+    if (!Part->AutoWidth || env.Part.CurSavedHead < 0
+        || env.Part.CurSavedHead >= env.SavedHeads.Count())
+        return;
+    TOneSaveHeads &heads = env.SavedHeads.GetItem(env.Part.CurSavedHead)->HeadCols;
+    for (int i = 0; i < heads.Count(); ++i) {
+        TOneSaveHead &entry = heads.GetItem(i);
+        TCol *column = entry.SavedCol;
+        if (!column || !column->AutoFit)
+            continue;
+        column->SampleCellWidth();
+        column->SampleTotalWidth(std::max(0, env.Part.NewTableLevel));
+        if (column->Shown)
+            entry.KeptWidth = column->AutoWidth();
+    }
+}
+
+void TBuildOutput::RestoreColLayout()
+{
+    TPartBuild &b = PartBuildOf(*Run, *Part);
+    TGroupEnv &env = *b.Group;
+    for (int i = 0; i < env.Cols.Count(); ++i) {
+        TCol &column = *env.Cols.GetItem(i);
+        if (column.CrossRole == htHorBody && !column.InFixedCase)
+            column.Shown = false;
+    }
+    if (env.Part.CurSavedHead >= 0 && env.Part.CurSavedHead < env.SavedHeads.Count()) {
+        TOneSaveHeads &heads = env.SavedHeads.GetItem(env.Part.CurSavedHead)->HeadCols;
+        for (int i = 0; i < heads.Count(); ++i) {
+            TOneSaveHead &entry = heads.GetItem(i);
+            if (!entry.SavedCol)
+                continue;
+            entry.SavedCol->Shown = entry.SavedCol->ShownInit;
+            if (Part->AutoWidth && entry.SavedCol->AutoFit) {
+                entry.SavedCol->Width = entry.KeptWidth;
+                entry.SavedCol->ClampWidth();
+            }
+        }
+    }
+    if (Part->ColsIf)
+        env.Cols.ApplyColsIf(std::max(std::max(0, env.Part.ChangedLevel), env.Part.NewTableLevel));
+    if (env.Part.BuildMode)
+        LayOut(*b.Page);
+}
+
+void TBuildOutput::EnsureRepFile()
+{
+    kiv::EnsureRepFile(*Run);
+}
+
+TBreakProcInfo TBuildOutput::PageBreakProc(TBreakType kind, bool sheetNamed)
+{
+    return GetPageBreakProc(Run->ReportType, kind, sheetNamed);
+}
+
+// --- services
+
+void InstallBuildPasses()
+{
+    TPrepareHooks hooks = PrepareHooks();
+    hooks.Output = [](TRF &run, TReportPart &p) -> TGroupOutput * {
+        TPartBuild &b = PartBuildOf(run, p);
+        b.Bind(run, p);
+        return &b.Out;
+    };
+    hooks.InitLinkedMatches = [](TRF &run, TReportPart &p) { InitLinkedMatches(run, p); };
+    hooks.LimitTableWidth = [](TRF &run, TReportPart &p) {
+        THVornPages &pages = LayoutPages(run);
+        if (pages.MaxWidth == -2)
+            pages.MaxWidth = pages.PageWidth;
+        if (pages.MaxWidth <= 0 || pages.MaxWidth == INT_MAX)
+            p.AddWidth = false;
+    };
+    hooks.BindThroughAndEmpty = [](TRF &run, TReportPart &p) {
+        TPartBuild &b = PartBuildOf(run, p);
+        b.Bind(run, p);
+        BindThroughAndEmpty(*b.Page);
+    };
+    hooks.ApplyColumnOrder = [](TRF &run, TReportPart &p) {
+        TColumnOrder order = ColumnOrderOfPart(run, p);
+        ApplyColumnOrder(order);
+        TPartBuild &b = PartBuildOf(run, p);
+        b.CellDescs = std::move(order.CellDescs);
+        b.Layout.CellDescs = b.CellDescs.get();
+    };
+    hooks.PrepareColumnsAfterKeys = [](TRF &run, TReportPart &p) {
+        PrepareColumnsAfterKeys(run, p, PartBuildOf(run, p).DefaultCellProp);
+    };
+    hooks.BuildPart = [](TRF &, TReportPart &) {};
+    SetPrepareHooks(hooks);
+    InstallPrepareServices();
+    TBuildServices services = BuildServices();
+    services.BuildReport = [](TRF &run) {
+        PartBuildOf(run, CurPart(run)).CloseTablesAtEnd = !run.ContinueNext;
+        BuildReport(run);
+    };
+    SetBuildServices(services);
+}
+
+} // namespace kiv

@@ -1,0 +1,281 @@
+#include "platform/core/codepage.h"
+#include "reports/build/kivvorn_buildpasses.h"
+#include "reports/build/kivvorn_dataread.h"
+#include "reports/build/kivvorn_mainprepare.h"
+#include "reports/build/kivvorngroupkeys.h"
+#include "reports/build/kivvornheadkeys.h"
+#include "reports/build/kivvornoutkeys.h"
+#include "reports/build/kivvornpagekeys.h"
+#include "reports/build/kivvornparquery.h"
+#include "reports/build/kivvornparts.h"
+#include "reports/build/kivvornstylekeys.h"
+#include "reports/build/kivvorntotalkeys.h"
+#include "reports/language/kivvorndriver.h"
+#include "reports/language/kivvornfilekeys.h"
+#include "reports/language/kivvornflowkeys.h"
+#include "reports/language/kivvornmain.h"
+#include "reports/output/kivvornformatstring.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+using namespace kiv;
+
+namespace buildpassestest {
+
+// Key texts run through every key family with the build installed, in a folder of their own
+// ("@" in a text is the folder).
+class VornBuildPasses : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        const TKeyProcRegistration families[]
+            = {RegisterRunControlKeys, RegisterVariableKeys, RegisterFlowKeys, RegisterFileKeys,
+                RegisterOutputKeys, RegisterDataKeys, RegisterTotalKeys, RegisterGroupKeys,
+                RegisterStyleKeys, RegisterHeadKeys, RegisterPageKeys};
+        m_procs = BuildKeyProcs(families);
+        m_hooks = PrepareHooks();
+        InstallFormatExpander();
+        InstallBuildRun();
+        InstallBuildPasses();
+    }
+    void TearDown() override
+    {
+        SetPrepareHooks(m_hooks);
+        SetBuildServices({});
+        SetFormatExpander(nullptr);
+        SetRunExtensionFactory(nullptr);
+    }
+
+    // The run's result; reads counts the records the passes read.
+    bool run(const std::string &keyText, std::int64_t *reads = nullptr,
+        const std::function<void(TRF &)> &inspect = {})
+    {
+        messages.clear();
+        QString text = QString::fromStdString(keyText);
+        text.replace(u'@', m_folder.path());
+        std::unique_ptr<TReports> reports;
+        return RunReportByKey(
+            toAnsi(text), reports,
+            [this](
+                const AnsiString &message) { messages += fromAnsi(message).toStdString() + "|"; },
+            &m_procs,
+            [reads, &inspect](TRF &rf) {
+                if (reads)
+                    *reads = RunBuildOf(rf).ReadRecordCount;
+                if (inspect)
+                    inspect(rf);
+            });
+    }
+
+    std::string file(const char *name) const
+    {
+        QFile in(m_folder.filePath(QString::fromUtf8(name)));
+        if (!in.open(QIODevice::ReadOnly))
+            return "<none>";
+        return in.readAll().toStdString();
+    }
+    QString path(const char *name) const { return m_folder.filePath(QString::fromUtf8(name)); }
+
+    std::string messages;
+    QTemporaryDir m_folder;
+    TKeyProcArray m_procs {};
+    TPrepareHooks m_hooks;
+};
+
+const std::string kThree
+    = "-REPQ \"\" FIELDS \"ID i, NAME s, SUM i\" VALS \"1, one, 5\" VALS \"2, two, 7\" "
+      "VALS \"3, six, 11\" ";
+
+// The passes read the data once for a plain report and twice when the part needs its preview
+// (totals shown in a head are known only after the group was read).
+TEST_F(VornBuildPasses, DataIsReadTwiceOnlyWhenThePreviewIsNeeded)
+{
+    const struct
+    {
+        const char *keys;
+        std::int64_t reads;
+        const char *report;
+    } cases[] = {
+        {"", 3, " 1 one    5\n 2 two    7\n 3 six   11\n"},
+        // Lines inside a row end in CR LF, a row in LF.
+        {"-TOTAL SUM Sum -TAIL SHOWING On ", 3,
+            " 1 one    5\n 2 two    7\n 3 six   11\n-----------\r\n 6       23\r\n-----------\n"},
+        {"-TOTAL SUM Sum -HEAD SHOWING On SHOWINGTOTAL On ", 6,
+            "-----------\r\nID NAME SUM\r\n-----------\n 6       23\n 1 one    5\n 2 two    7\n"
+            " 3 six   11\n"},
+        {"-AUTOWIDTH NAME 100 ", 6, nullptr},
+    };
+    for (const auto &c : cases) {
+        std::int64_t reads = -1;
+        ASSERT_TRUE(run("-FILE @/r.txt " + kThree + c.keys + "-REPBUILD", &reads))
+            << c.keys << messages;
+        EXPECT_EQ(reads, c.reads) << c.keys;
+        if (c.report) {
+            EXPECT_EQ(file("r.txt"), c.report) << c.keys;
+        }
+    }
+}
+
+// After each main record its linked records follow as rows of their own; a linked data set that
+// is not ordered like the main one stops yielding rows, and the log says so once.
+TEST_F(VornBuildPasses, LinkedRecordsFollowTheirMainRecord)
+{
+    const std::string main = "-REPQ \"\" FIELDS \"ID i, NAME s\" VALS \"1, a\" VALS \"2, b\" "
+                             "VALS \"3, c\" ";
+    const std::string nulls = "-NULL ID \"\" -NULL NAME \"\" -NULL B.K \"\" -NULL B.V \"\" ";
+    const struct
+    {
+        const char *linked;
+        const char *report;
+        bool warned;
+    } cases[] = {
+        {"VALS \"1, x\" VALS \"1, y\" VALS \"3, z\"",
+            " 1 a       \n        1 x\n        1 y\n 2 b       \n 3 c       \n        3 z\n",
+            false},
+        {"", " 1 a       \n 2 b       \n 3 c       \n", false},
+        // Out of order: the 3 before the 1 holds the linked set for the rest of the pass.
+        {"VALS \"3, z\" VALS \"1, x\"", " 1 a       \n 2 b       \n 3 c       \n        3 z\n",
+            true},
+        {"VALS \"2, x\" VALS \"1, y\"", " 1 a       \n 2 b       \n        2 x\n 3 c       \n",
+            true},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(run("-FILE @/l.txt " + main + "-REPQ \"\" FIELDS \"K i, V s\" " + c.linked
+            + " -LINK \"ID\" \"K\" " + nulls + "-REPBUILD"))
+            << c.linked << messages;
+        EXPECT_EQ(file("l.txt"), c.report) << c.linked;
+        EXPECT_EQ(messages.find("LINK") != std::string::npos, c.warned)
+            << c.linked << ": " << messages;
+    }
+}
+
+// Separators of text output: SEPSTR between columns and none after the last one, unless a
+// SEPRIGHT key gives it; SEPLEFT in front of its column.
+TEST_F(VornBuildPasses, TextSeparators)
+{
+    const struct
+    {
+        const char *keys;
+        const char *firstLine;
+    } cases[] = {
+        {"-SEPSTR \"|\" ", " 1|one |  5\n"},
+        {"-SEPSTR \"|\" -SEPRIGHT SUM \"!\" ", " 1|one |  5!\n"},
+        {"-SEPSTR \"|\" -SEPLEFT ID \"[\" ", "[ 1|one |  5\n"},
+        {"-NOCOL -SEPSTR \";\" ", "1;one;5\n"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(run("-FILE @/s.txt " + kThree + c.keys + "-REPBUILD")) << c.keys << messages;
+        const std::string report = file("s.txt");
+        EXPECT_EQ(report.substr(0, report.find('\n') + 1), c.firstLine) << c.keys;
+    }
+}
+
+// MIN on the innermost level: the empty rows come at the part's end, are counted in no total,
+// and show the columns' null texts.
+TEST_F(VornBuildPasses, MinimumRowsAtThePartEnd)
+{
+    ASSERT_TRUE(run("-FILE @/m.txt " + kThree
+        + "-NULL ID \"-\" -NULL NAME \"-\" -NULL SUM \"-\" -TOTAL SUM Sum -TAIL SHOWING On "
+          "-MIN Rows 5 -REPBUILD"))
+        << messages;
+    EXPECT_EQ(file("m.txt"),
+        " 1 one    5\n 2 two    7\n 3 six   11\n - -      -\n - -      -\n-----------\r\n"
+        " 6       23\r\n-----------\n");
+}
+
+// Saving: the lines as written, a line feed only after lines that end; APPEND keeps the old
+// content; a link planted at the report's name is replaced, its target left alone; a file that
+// cannot be opened is error 14 with the system's error number and leaves nothing.
+TEST_F(VornBuildPasses, SavingTheReportFile)
+{
+    ASSERT_TRUE(run("-FILE @/st.txt -STICK All " + kThree + "-REPBUILD")) << messages;
+    EXPECT_EQ(file("st.txt"), " 1 one    5 2 two    7 3 six   11");
+
+    QFile old(path("app.txt"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old\n");
+    old.close();
+    ASSERT_TRUE(run("-FILE @/app.txt -APPEND " + kThree + "-REPBUILD")) << messages;
+    EXPECT_EQ(file("app.txt"), "old\n 1 one    5\n 2 two    7\n 3 six   11\n");
+    ASSERT_TRUE(run("-FILE @/app.txt " + kThree + "-REPBUILD")) << messages;
+    EXPECT_EQ(file("app.txt"), " 1 one    5\n 2 two    7\n 3 six   11\n");
+
+    QFile target(path("target.txt"));
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly));
+    target.write("keep me");
+    target.close();
+    ASSERT_TRUE(QFile::link(path("target.txt"), path("planted.txt")));
+    ASSERT_TRUE(run("-FILE @/planted.txt " + kThree + "-REPBUILD")) << messages;
+    EXPECT_EQ(file("target.txt"), "keep me");
+    EXPECT_FALSE(QFileInfo(path("planted.txt")).isSymLink());
+    EXPECT_EQ(file("planted.txt"), " 1 one    5\n 2 two    7\n 3 six   11\n");
+
+    ASSERT_TRUE(QDir(m_folder.path()).mkdir("taken"));
+    EXPECT_FALSE(run("-FILE @/taken " + kThree + "-REPBUILD"));
+    EXPECT_NE(messages.find("Ошибка номер 21 открытия файла: "), std::string::npos) << messages;
+    EXPECT_EQ(QDir(m_folder.path()).entryList({"taken*"}, QDir::Files).size(), 0);
+}
+
+// A composite report of two parts with CONTINUE NextPart takes turns group by group and finishes
+// in one file; a part that stops when every other part is finished goes on itself.
+TEST_F(VornBuildPasses, PartsTakeTurnsAtTheirGroups)
+{
+    const std::string a
+        = "-REPQ \"\" FIELDS \"G s, N i\" VALS \"a, 1\" VALS \"b, 2\" VALS \"c, 3\" "
+          "-GROUPBY G CONTINUE NextPart ";
+    const std::string b = "-REPQ \"\" FIELDS \"H s\" VALS \"x\" VALS \"y\" "
+                          "-GROUPBY H CONTINUE NextPart ";
+    ASSERT_TRUE(run("-FILE @/p.txt " + a + "-REPNEW " + b + "-REPBUILD")) << messages;
+    EXPECT_EQ(file("p.txt"), "a 1\nx\nb 2\ny\nc 3\n");
+    ASSERT_TRUE(run("-FILE @/q.txt " + b + "-REPNEW " + a + "-REPBUILD")) << messages;
+    EXPECT_EQ(file("q.txt"), "x\na 1\ny\nb 2\nc 3\n");
+}
+
+// Breaks of text output: a form feed line between groups, none before the first group or after
+// the last; a file break starts the next numbered file and lists every file.
+TEST_F(VornBuildPasses, TextBreaks)
+{
+    const std::string data = "-REPQ \"\" FIELDS \"G s\" VALS \"a\" VALS \"a\" VALS \"b\" ";
+    ASSERT_TRUE(run("-FILE @/b.txt " + data + "-GROUPBY G BREAK AfterAll Page -REPBUILD"))
+        << messages;
+    EXPECT_EQ(file("b.txt"), "a\na\n\f\nb\n");
+    ASSERT_TRUE(run("-FILE @/f?.txt " + data + "-GROUPBY G BREAK AfterAll File -REPBUILD"))
+        << messages;
+    EXPECT_EQ(file("f1.txt"), "a\na\n");
+    EXPECT_EQ(file("f2.txt"), "b\n");
+    ASSERT_TRUE(run("-FILE @/f?.txt " + data + "-REPBUILD")) << messages;
+    EXPECT_EQ(file("f3.txt"), "a\na\nb\n");
+}
+
+// A level's HEAD and TAIL style keys go to that level's head and total cells of the columns they
+// name, the latest of each kind deciding; the other levels keep level 0's.
+TEST_F(VornBuildPasses, LevelStyleKeysOfMarkupOutput)
+{
+    std::string fonts, colours;
+    run("-REPFORMAT HTML -FILE @/h.htm " + kThree
+            + "-GROUPBY NAME HEAD SHOWING On FONT \"NAME\" \"Arial\" FONT \"NAME,ID\" \"Courier\" "
+              "FONT \"ID\" \"Verdana\" TAIL SHOWING On COLOR \"SUM\" \"255\" -REPBUILD",
+        nullptr, [&](TRF &rf) {
+            const TCols &cols = *CurPart(rf).List<TCols>(TPartList::Cols);
+            for (int i = 0; i < cols.Count(); ++i) {
+                const TCol &column = *cols.GetItem(i);
+                fonts += std::string(column.FieldName) + ":" + column.HeadCellProps.at(0).FontName
+                    + "/" + column.HeadCellProps.at(1).FontName + " ";
+                colours += std::to_string(column.TotalCellProps.at(1).FontColor) + " ";
+            }
+        });
+    EXPECT_EQ(fonts, "ID:Times/Verdana NAME:Times/Courier SUM:Times/Times ");
+    EXPECT_EQ(colours, "536870911 536870911 255 "); // no colour but on SUM
+}
+
+} // namespace buildpassestest
