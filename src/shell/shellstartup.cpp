@@ -9,8 +9,11 @@
 #include "platform/sql/loginprompt.h"
 #include "shell/kiv0dm.h"
 #include "shell/kivadm.h"
+#include "shell/kivbfr.h"
 #include "shell/kivbrowf.h"
 #include "shell/kivcalcf.h"
+#include "shell/kivcbfr.h"
+#include "shell/kivclnfr.h"
 #include "shell/kivcompdm.h"
 #include "shell/kivdatasets.h"
 #include "shell/kivdatef.h"
@@ -65,6 +68,9 @@ const std::pair<const ClassInfo *, const char16_t *> kFormResources[] {
     {TSearchSelectForm::classInfo(), u":/forms/shell/kivsearchself.txt"},
     {TKIVSysDesignerForm::classInfo(), u":/forms/shell/kivdsgnf.txt"},
     {TSearchForm::classInfo(), u":/forms/shell/kivsearchf.txt"},
+    {TCustomBrowFrame::classInfo(), u":/forms/shell/kivcbfr.txt"},
+    {TBrowFrame::classInfo(), u":/forms/shell/kivbfr.txt"},
+    {TClientFrame::classInfo(), u":/forms/shell/kivclnfr.txt"},
 };
 
 const std::initializer_list<const ClassInfo *> &shellClasses()
@@ -79,7 +85,8 @@ const std::initializer_list<const ClassInfo *> &shellClasses()
         TDescQuery::classInfo(), TKIVDescTable::classInfo(), TKIVListsTable::classInfo(),
         TKIVListFieldsTable::classInfo(), TKIVSysDesignerForm::classInfo(),
         TKIVDesignerForm::classInfo(), TSearchForm::classInfo(), TObjDM::classInfo(),
-        TTreeDM::classInfo(), TCompDM::classInfo()};
+        TTreeDM::classInfo(), TCompDM::classInfo(), TCustomBrowFrame::classInfo(),
+        TBrowFrame::classInfo(), TClientFrame::classInfo(), TClientForm::classInfo()};
     return classes;
 }
 
@@ -121,7 +128,9 @@ void RegisterShellScriptClasses()
     RegisterScriptClasses({TBaseForm::classInfo(), TBrowForm::classInfo(), TToolButton::classInfo(),
         TKIVDataModule::classInfo(), TActionDM::classInfo(), TUtilForm::classInfo(),
         TCalculatorForm::classInfo(), TCalendarForm::classInfo(), TSearchForm::classInfo(),
-        TObjDM::classInfo(), TTreeDM::classInfo(), TCompDM::classInfo()});
+        TObjDM::classInfo(), TTreeDM::classInfo(), TCompDM::classInfo(),
+        TCustomBrowFrame::classInfo(), TBrowFrame::classInfo(), TClientFrame::classInfo(),
+        TClientForm::classInfo()});
 }
 
 bool AskLoginPassword(const QString &, QString &user, QString &password)
