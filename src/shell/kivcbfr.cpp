@@ -533,10 +533,18 @@ void TCustomBrowFrame::AMGotoObjectMessage(TMessage &message)
     if (key != 0 && DBTreeView) {
         TreeData();
         DBTreeView->GotoNodeId(Variant(int(key)));
-        if (key == kGotoRootKey)
-            if (TTreeNode *selected = DBTreeView->Selected();
-                selected && kivcbfr::nodeKeyInt(selected) == key)
+        if (key == kGotoRootKey) {
+            TTreeNode *selected = DBTreeView->Selected();
+            // A tree without that node opens on its first root.
+            if (!selected || kivcbfr::nodeKeyInt(selected) != key) {
+                TTreeNode *first = DBTreeView->Items()->GetFirstNode();
+                if (first && !selected)
+                    DBTreeView->SetSelected(first);
+                selected = DBTreeView->Selected() == first ? first : nullptr;
+            }
+            if (selected)
                 selected->Expand(false);
+        }
     }
     if ((message.LParam & 1) != 0 && TreeViewPanel && TreeViewPanel->Visible())
         TreeViewActionExecute(this);
@@ -633,6 +641,10 @@ void TCustomBrowFrame::rebuildTree()
         if (TTreeNode *first = tree->Items()->GetFirstNode()) {
             first->Collapse(true);
             first->DeleteChildren();
+            if (auto *dbNode = dynamic_cast<TDBTreeNode *>(first); dbNode && dbNode->NodeObject())
+                dbNode->NodeObject()->Loaded = false;
+            if (TDataSet *children = DataSetOf(tree->NodeDataSource()))
+                children->Close();
             first->SetHasChildren(true);
             first->Expand(false);
         }

@@ -125,6 +125,10 @@ void TClientFrame::Init()
     inherited::Init();
     if (StartMenuTB)
         StartMenuTB->SetVisible(false);
+    // Their actions are bound by name once the form is read, which gives them the captions.
+    for (TToolButton *button : {SelectTB, CopyTB, RollbackTB, CopyContTB})
+        if (button)
+            button->SetCaption(QString());
 }
 
 IXKIVGetAppData *TClientFrame::AppData() const
