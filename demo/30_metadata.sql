@@ -29,7 +29,9 @@ insert into setup_lists (rootid, name, objectname, componentname, primaryfields,
      '', '', ''),
     ('дерево_путь', 'Путь к узлу дерева', 'дерево_путь', 'TreePathList', 'ID', '', '', '', '', ''),
     ('дерево_элемент', 'Элемент дерева', 'дерево_элемент', 'TreeElementList', 'ID', '', '', '', '',
-     '');
+     ''),
+    ('типы_потомков', 'Типы потомков узла', 'типы_потомков', 'TreeChildTypesList', 'ID', '', '',
+     '', '', '');
 
 -- Properties. FIELDINDEX is the column's place in the default view; PARAMNAME "COUNTERn" fills a
 -- new key from counter n.
