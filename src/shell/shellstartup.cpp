@@ -9,6 +9,7 @@
 #include "platform/sql/loginprompt.h"
 #include "shell/kiv0dm.h"
 #include "shell/kivadm.h"
+#include "shell/kivafr.h"
 #include "shell/kivbfr.h"
 #include "shell/kivbrowf.h"
 #include "shell/kivcalcf.h"
@@ -17,7 +18,9 @@
 #include "shell/kivcompdm.h"
 #include "shell/kivdatasets.h"
 #include "shell/kivdatef.h"
+#include "shell/kivdbgbfr.h"
 #include "shell/kivdsgn.h"
+#include "shell/kivgbfr.h"
 #include "shell/kivlib04.h"
 #include "shell/kivmdm.h"
 #include "shell/kivobjdm.h"
@@ -26,6 +29,8 @@
 #include "shell/kivsearchf.h"
 #include "shell/kivsearchself.h"
 #include "shell/kivstatf.h"
+#include "shell/kivtabfr.h"
+#include "shell/kivtoolfr.h"
 #include "shell/kivtreedm.h"
 #include "shell/kivutilf.h"
 #include "shell/tkivsetupaliasestable.h"
@@ -68,6 +73,11 @@ const std::pair<const ClassInfo *, const char16_t *> kFormResources[] {
     {TSearchSelectForm::classInfo(), u":/forms/shell/kivsearchself.txt"},
     {TKIVSysDesignerForm::classInfo(), u":/forms/shell/kivdsgnf.txt"},
     {TSearchForm::classInfo(), u":/forms/shell/kivsearchf.txt"},
+    {TActionFrame::classInfo(), u":/forms/shell/kivafr.txt"},
+    {TGroupBoxFrame::classInfo(), u":/forms/shell/kivgbfr.txt"},
+    {TDBGroupBoxFrame::classInfo(), u":/forms/shell/kivdbgbfr.txt"},
+    {TToolFrame::classInfo(), u":/forms/shell/kivtoolfr.txt"},
+    {TTabFrame::classInfo(), u":/forms/shell/kivtabfr.txt"},
     {TCustomBrowFrame::classInfo(), u":/forms/shell/kivcbfr.txt"},
     {TBrowFrame::classInfo(), u":/forms/shell/kivbfr.txt"},
     {TClientFrame::classInfo(), u":/forms/shell/kivclnfr.txt"},
@@ -85,8 +95,10 @@ const std::initializer_list<const ClassInfo *> &shellClasses()
         TDescQuery::classInfo(), TKIVDescTable::classInfo(), TKIVListsTable::classInfo(),
         TKIVListFieldsTable::classInfo(), TKIVSysDesignerForm::classInfo(),
         TKIVDesignerForm::classInfo(), TSearchForm::classInfo(), TObjDM::classInfo(),
-        TTreeDM::classInfo(), TCompDM::classInfo(), TCustomBrowFrame::classInfo(),
-        TBrowFrame::classInfo(), TClientFrame::classInfo(), TClientForm::classInfo()};
+        TTreeDM::classInfo(), TCompDM::classInfo(), TActionFrame::classInfo(),
+        TGroupBoxFrame::classInfo(), TDBGroupBoxFrame::classInfo(), TToolFrame::classInfo(),
+        TTabFrame::classInfo(), TCustomBrowFrame::classInfo(), TBrowFrame::classInfo(),
+        TClientFrame::classInfo(), TClientForm::classInfo()};
     return classes;
 }
 
@@ -128,9 +140,11 @@ void RegisterShellScriptClasses()
     RegisterScriptClasses({TBaseForm::classInfo(), TBrowForm::classInfo(), TToolButton::classInfo(),
         TKIVDataModule::classInfo(), TActionDM::classInfo(), TUtilForm::classInfo(),
         TCalculatorForm::classInfo(), TCalendarForm::classInfo(), TSearchForm::classInfo(),
-        TObjDM::classInfo(), TTreeDM::classInfo(), TCompDM::classInfo(),
-        TCustomBrowFrame::classInfo(), TBrowFrame::classInfo(), TClientFrame::classInfo(),
-        TClientForm::classInfo()});
+        TObjDM::classInfo(), TTreeDM::classInfo(), TCompDM::classInfo(), TActionFrame::classInfo(),
+        TGroupBoxFrame::classInfo(), TDBGroupBoxFrame::classInfo(), TToolFrame::classInfo(),
+        TTabFrame::classInfo(), TCustomBrowFrame::classInfo(), TBrowFrame::classInfo(),
+        TClientFrame::classInfo(), TClientForm::classInfo()});
+    RegisterTreeDMScriptMethods();
 }
 
 bool AskLoginPassword(const QString &, QString &user, QString &password)

@@ -32,8 +32,11 @@
 #include "support/answeringpresenter.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFontMetrics>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -386,6 +389,41 @@ TEST_F(BrowserWindow, theBrowserWindowsOwnActionsAndMainMenu)
         auto *item = static_cast<TMenuItem *>(form->FindComponent(QString::fromUtf16(name)));
         EXPECT_FALSE(item->Enabled());
     }
+}
+
+// The browser window shows its main menu as the window's menu bar; the base window has none.
+TEST_F(BrowserWindow, theMainMenuIsTheWindowsMenuBar)
+{
+    OwnedPtr<TCustomBrowForm> plain(TCustomBrowForm::Create(nullptr));
+    EXPECT_EQ(plain->Menu(), nullptr);
+    plain.reset();
+
+    TBrowForm *form = open();
+    auto *menu = static_cast<TMainMenu *>(form->FindComponent(u"MainMenu"_s));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(form->Menu(), menu);
+    form->SetBounds(0, 0, 800, 500);
+    form->Show();
+    QMenuBar *bar = menu->menuBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->window(), form->Handle());
+    EXPECT_TRUE(bar->isVisible());
+    QStringList titles;
+    for (QAction *action : bar->actions())
+        titles << action->text().remove(u'&');
+    EXPECT_EQ(titles, (QStringList {u"Операции"_s, u"Поиск"_s, u"Печать"_s, u"Сценарии"_s}));
+    EXPECT_GT(bar->sizeHint().width(), 0);
+
+    // For a person: the window with its bar, and the search menu opened from it.
+    const QString folder
+        = QCoreApplication::applicationDirPath() + u"/"_s + QStringLiteral(KIV_SHELL_TEST_OUTPUT);
+    QDir().mkpath(folder);
+    EXPECT_TRUE(form->Handle()->grab().save(folder + u"/browser-menubar.png"_s));
+    QMenu *search = bar->actions().at(1)->menu();
+    ASSERT_NE(search, nullptr);
+    search->popup(bar->mapToGlobal(bar->actionGeometry(bar->actions().at(1)).bottomLeft()));
+    EXPECT_TRUE(search->grab().save(folder + u"/browser-search-menu.png"_s));
+    search->hide();
 }
 
 TEST_F(BrowserWindow, ctrlTabAndCtrlShiftTabWrapAroundThePages)

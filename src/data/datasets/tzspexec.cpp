@@ -173,6 +173,8 @@ void TZSPExec::FillParams()
         if (!FillParamValue(dataSet, param) && param->DataType() == ftUnknown) {
             param->SetDataType(ftInteger);
             param->SetValue(Variant::null());
+            // A default, not a binding: a master's field of the name still fills it.
+            param->SetBound(false);
         }
     }
 }
