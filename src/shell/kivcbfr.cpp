@@ -158,10 +158,6 @@ void TCustomBrowFrame::describe(ClassBuilder<TCustomBrowFrame> &c)
     c.message<&TCustomBrowFrame::AMSelectPendingMessage>(AMSelectPending);
     c.message<&TCustomBrowFrame::AMGotoObjectMessage>(AMGotoObject);
     c.message<&TCustomBrowFrame::AMUpdateClientsMessage>(AMUpdateClients);
-    c.field(u"ToolFormPanel"_s, &TCustomBrowFrame::ToolFormPanel);
-    c.field(u"ToolBarPanel"_s, &TCustomBrowFrame::ToolBarPanel);
-    c.field(u"ToolBar"_s, &TCustomBrowFrame::ToolBar);
-    c.field(u"RightToolBar"_s, &TCustomBrowFrame::RightToolBar);
     c.field(u"StartMenuTB"_s, &TCustomBrowFrame::StartMenuTB);
     c.field(u"TreeViewTB"_s, &TCustomBrowFrame::TreeViewTB);
     c.field(u"MainMenuTB"_s, &TCustomBrowFrame::MainMenuTB);
@@ -173,7 +169,6 @@ void TCustomBrowFrame::describe(ClassBuilder<TCustomBrowFrame> &c)
     c.field(u"DBTreeView"_s, &TCustomBrowFrame::DBTreeView);
     c.field(u"TreeListViewSplitter"_s, &TCustomBrowFrame::TreeListViewSplitter);
     c.field(u"TreeListViewPanel"_s, &TCustomBrowFrame::TreeListViewPanel);
-    c.field(u"ActionList"_s, &TCustomBrowFrame::ActionList);
     c.field(u"TreeHomeAction"_s, &TCustomBrowFrame::TreeHomeAction);
     c.field(u"TreeUpAction"_s, &TCustomBrowFrame::TreeUpAction);
     c.field(u"TreeViewAction"_s, &TCustomBrowFrame::TreeViewAction);
@@ -193,7 +188,7 @@ void TCustomBrowFrame::describe(ClassBuilder<TCustomBrowFrame> &c)
 }
 
 TCustomBrowFrame::TCustomBrowFrame(TComponent *owner)
-    : TFrame(owner)
+    : TToolFrame(owner)
 { }
 
 TCustomBrowFrame::~TCustomBrowFrame() = default;
@@ -219,11 +214,6 @@ void TCustomBrowFrame::Init()
     if (GotoDoc)
         GotoDoc->SetVisible(PrivilegedUser());
     RegisterBrowserFrame(this);
-}
-
-void TCustomBrowFrame::Loaded()
-{
-    inherited::Loaded();
     TreeData();
 }
 
@@ -371,14 +361,19 @@ void TCustomBrowFrame::Notification(TComponent *component, TOperation operation)
 
 TTreeDM *TCustomBrowFrame::TreeData()
 {
-    if (m_treeDM || m_destroying)
+    if (m_destroying)
         return m_treeDM;
-    m_treeDM = TreeDM();
-    if (!m_treeDM)
-        return nullptr;
-    m_treeDM->FreeNotification(this);
-    m_treeDM->SetClient(TreeListViewPanel);
-    if (DBTreeView) {
+    if (!m_treeDM) {
+        m_treeDM = TreeDM();
+        if (!m_treeDM)
+            return nullptr;
+        m_treeDM->FreeNotification(this);
+        m_treeBound = false;
+    }
+    // Bound once the frame's own controls are read.
+    if (!m_treeBound && DBTreeView && TreeListViewPanel) {
+        m_treeBound = true;
+        m_treeDM->SetClient(TreeListViewPanel);
         DBTreeView->SetDataSetSource(m_treeDM->PathDS);
         DBTreeView->SetNodeDataSource(m_treeDM->NodesDS);
         DBTreeView->SetRootSource(m_treeDM->RootDS);

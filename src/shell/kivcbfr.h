@@ -6,8 +6,8 @@
 #include "platform/core/variant.h"
 #include "platform/forms/controls/customdrawitem.h"
 #include "platform/forms/kernel/formstypes.h"
-#include "platform/forms/kernel/tcustomframe.h"
 #include "platform/ui/keyboard.h"
+#include "shell/kivtoolfr.h"
 
 #include <QStringList>
 
@@ -79,9 +79,9 @@ QString GotoDocSQL(int key);
 // The content of a work window: a tool bar, the navigation tree on the left and the object area
 // on the right, which the tree data module rebuilds whenever the selected node changes. The
 // actions of the root's data modules and frames are placed in the frame's menu and tool bar.
-class TCustomBrowFrame : public TFrame, public IXKIVActionBar, public IXKIVClientForm
+class TCustomBrowFrame : public TToolFrame, public IXKIVActionBar, public IXKIVClientForm
 {
-    KIV_CLASS(TCustomBrowFrame, TFrame)
+    KIV_CLASS(TCustomBrowFrame, TToolFrame)
 
 public:
     static void describe(ClassBuilder<TCustomBrowFrame> &c);
@@ -138,10 +138,6 @@ public:
     // Sets the drag and drop nodes as a drop does (for the menu opened without a mouse).
     void SetDragDrop(TTreeNode *drag, TTreeNode *drop);
 
-    TPanel *ToolFormPanel = nullptr;
-    TPanel *ToolBarPanel = nullptr;
-    TToolBar *ToolBar = nullptr;
-    TToolBar *RightToolBar = nullptr;
     TToolButton *StartMenuTB = nullptr;
     TToolButton *TreeViewTB = nullptr;
     TToolButton *MainMenuTB = nullptr;
@@ -153,7 +149,6 @@ public:
     TDBTreeView *DBTreeView = nullptr;
     TSplitter *TreeListViewSplitter = nullptr;
     TPanel *TreeListViewPanel = nullptr;
-    TActionList *ActionList = nullptr;
     TAction *TreeHomeAction = nullptr;
     TAction *TreeUpAction = nullptr;
     TAction *TreeViewAction = nullptr;
@@ -176,7 +171,6 @@ protected:
     ~TCustomBrowFrame() override;
 
     void Init() override;
-    void Loaded() override;
     void BeforeDestruction() override;
     void Notification(TComponent *component, TOperation operation) override;
     void FirstShow() override;
@@ -209,6 +203,7 @@ private:
     bool m_dropped = false;
     bool m_dragging = false;
     bool m_initialDone = false;
+    bool m_treeBound = false;
     bool m_destroying = false;
     WeakRef<TTabSheet> m_tabSheet;
     WeakRef<TMenuItem> m_winMenuItem;
