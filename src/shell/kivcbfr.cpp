@@ -531,6 +531,11 @@ void TCustomBrowFrame::AMGotoObjectMessage(TMessage &message)
     if (key != 0 && DBTreeView) {
         TreeData();
         DBTreeView->GotoNodeId(Variant(int(key)));
+        // On a tree not loaded yet the first root's own change moves the tree on its first
+        // loading, before it reaches the node: the second walk starts from the loaded tree.
+        if (TTreeNode *selected = DBTreeView->Selected();
+            key != kGotoRootKey && (!selected || kivcbfr::nodeKeyInt(selected) != key))
+            DBTreeView->GotoNodeId(Variant(int(key)));
         if (key == kGotoRootKey) {
             TTreeNode *selected = DBTreeView->Selected();
             // A tree without that node opens on its first root.
