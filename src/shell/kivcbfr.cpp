@@ -215,6 +215,25 @@ void TCustomBrowFrame::Init()
         GotoDoc->SetVisible(PrivilegedUser());
     RegisterBrowserFrame(this);
     TreeData();
+    fitToolBar();
+}
+
+void TCustomBrowFrame::fitToolBar()
+{
+    if (!ToolBar)
+        return;
+    // The bar and the panel around it as wide as the buttons, which captions widen.
+    int right = 0;
+    for (int i = 0; i < ToolBar->ButtonCount(); ++i) {
+        TToolButton *button = ToolBar->Buttons(i);
+        if (button->Visible())
+            right = std::max(right, button->Left() + button->Width());
+    }
+    if (right <= 0)
+        return;
+    if (ToolBarSecPanel)
+        ToolBarSecPanel->SetWidth(right);
+    ToolBar->SetWidth(right);
 }
 
 void TCustomBrowFrame::placeOnBrowserPage()
@@ -973,6 +992,7 @@ void TCustomBrowFrame::AddAction(TBasicAction *action, TObjectList *items)
         if (!plan.ShowCaption)
             button->SetCaption(QString());
         keep(button);
+        fitToolBar();
     }
 }
 

@@ -179,6 +179,8 @@ protected:
     void AMSelectPendingMessage(TMessage &message);
     void AMGotoObjectMessage(TMessage &message);
     void AMUpdateClientsMessage(TMessage &message);
+    // The tool bar as wide as its visible buttons.
+    void fitToolBar();
 
 private:
     void placeOnBrowserPage();

@@ -129,6 +129,7 @@ void TClientFrame::Init()
     for (TToolButton *button : {SelectTB, CopyTB, RollbackTB, CopyContTB})
         if (button)
             button->SetCaption(QString());
+    fitToolBar();
 }
 
 IXKIVGetAppData *TClientFrame::AppData() const
