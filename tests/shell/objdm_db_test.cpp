@@ -54,8 +54,8 @@ protected:
     static TKIVRoot *freshRoot(TKIVApp *app)
     {
         Variant opened;
-        app->OpenRoot(opened, Application()->MainForm(), u"ПустоеОкно"_s, u"дерево_элемент"_s,
-            nullptr);
+        app->OpenRoot(
+            opened, Application()->MainForm(), u"ПустоеОкно"_s, u"дерево_элемент"_s, nullptr);
         return app->LastRoot();
     }
     // Positions the table on the node and lets the main window run its queue.
