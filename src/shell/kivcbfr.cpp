@@ -275,6 +275,7 @@ void TCustomBrowFrame::placeOnBrowserPage()
 
 void TCustomBrowFrame::tabSheetShow(TObject *)
 {
+    PageShown();
     if (!m_winMenuItem)
         return;
     m_winMenuItem->SetChecked(true);

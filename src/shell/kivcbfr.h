@@ -181,6 +181,8 @@ protected:
     void AMUpdateClientsMessage(TMessage &message);
     // The tool bar as wide as its visible buttons.
     void fitToolBar();
+    // The frame's page became the browser window's shown page.
+    virtual void PageShown() { }
 
 private:
     void placeOnBrowserPage();

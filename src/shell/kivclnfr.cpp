@@ -9,8 +9,10 @@
 #include "platform/db/tdataset.h"
 #include "platform/db/tfield.h"
 #include "platform/forms/actions/tcustomaction.h"
+#include "platform/forms/actions/tmenuitem.h"
 #include "platform/forms/containers/ttoolbutton.h"
 #include "platform/forms/kernel/tapplication.h"
+#include "shell/kivbrowf.h"
 #include "shell/kivsearchf.h"
 #include "shell/kivtreedm.h"
 
@@ -135,6 +137,18 @@ void TClientFrame::Init()
 IXKIVGetAppData *TClientFrame::AppData() const
 {
     return GetAppData();
+}
+
+void TClientFrame::PageShown()
+{
+    TBrowForm *window = BrowForm();
+    if (!window || !FindFirstAction)
+        return;
+    const std::pair<const char16_t *, TAction *> items[] {{u"FindMI", FindFirstAction},
+        {u"FindNextMI", FindNextAction}, {u"FindPrevMI", FindPrevAction}};
+    for (const auto &[name, action] : items)
+        if (auto *item = dynamic_cast<TMenuItem *>(window->FindComponent(QString::fromUtf16(name))))
+            item->SetAction(action);
 }
 
 TDataSet *TClientFrame::FindList()

@@ -69,6 +69,8 @@ protected:
     using TBrowFrame::TBrowFrame;
 
     void Init() override;
+    // The browser window's find items run this frame's find while its page shows.
+    void PageShown() override;
 };
 
 // The client frame under the name stored work windows use.

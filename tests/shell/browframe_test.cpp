@@ -686,6 +686,14 @@ TEST_F(BrowFrame, theClientFramesButtonsAnchorsAndAppData)
     EXPECT_EQ(Supports<IXKIVGetAppData>(f), GetAppData());
     EXPECT_FALSE(f->FindNextAction->Enabled());
     EXPECT_EQ(f->FindFirstAction->ShortCut(), 16454);
+    // The browser window's find items run the shown frame's find.
+    for (const auto &[name, action] : {std::pair {u"FindMI"_s, f->FindFirstAction},
+             std::pair {u"FindNextMI"_s, f->FindNextAction},
+             std::pair {u"FindPrevMI"_s, f->FindPrevAction}}) {
+        auto *item = dynamic_cast<TMenuItem *>(window->FindComponent(name));
+        ASSERT_NE(item, nullptr) << qPrintable(name);
+        EXPECT_EQ(item->Action(), action) << qPrintable(name);
+    }
 }
 
 } // namespace kiv::browframe_test
