@@ -216,3 +216,10 @@ end$s$),
     Caption = 'Элементы доступа'
   end
 end$s$);
+
+-- The work window the program opens after login and for "Новое": the navigation tree's data
+-- module, then the client frame that shows the tree and the object area on a page of the
+-- browser window.
+insert into setup_scripts (rootid, script) values
+    ('.Дерево', $s$.TreeDM:TTreeDM
+.ClientForm:TClientForm$s$);

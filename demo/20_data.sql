@@ -828,3 +828,69 @@ language sql
 as $$
     select удалить_строку('bookmarks', 'Закладка', p_old_id)
 $$;
+
+-- The work window's drag and drop and its go-to commands. The built-in privileged user "ADM" (the
+-- program's default name for it) may move nodes; its password is in demo/README.md.
+insert into app_users (id, name, fullname, salt, pass_hash) values
+    (3, 'ADM', 'Администратор демонстрационной базы',
+     decode('5a0f3c7e91b24d68a3c1e0f27b9d4c15', 'hex'),
+     decode('aa15cb0e23fb04cc35e3e03c0cf60395daf14b1caa68d1252ba170495dd4f213', 'hex'));
+
+-- The node types a node may have below it (the frame's child-type list): here every folder may
+-- hold folders.
+create function типы_потомков(parentid integer)
+returns table (id integer, name varchar(100))
+language sql stable
+as $$
+    select n.id, n.name from tree_nodes n
+     where n.parentid = $1 and n.objlistid = '' and n.id > 0
+     order by n.sortorder, n.id
+$$;
+
+-- Moves DRAG below DROP as its last child; a move below itself would make a cycle and is
+-- refused, as is a move of the root or to a node that does not exist.
+create function sp_movetreeitem(drag integer, drop integer)
+returns table (moved integer)
+language plpgsql
+as $$
+begin
+    if drag = -1 or not exists (select 1 from tree_nodes where id = drag)
+       or not exists (select 1 from tree_nodes where id = drop) then
+        raise exception 'Узел % нельзя перенести в узел %', drag, drop;
+    end if;
+    if exists (
+        with recursive up (id, parentid) as (
+            select n.id, n.parentid from tree_nodes n where n.id = drop
+            union all
+            select n.id, n.parentid from tree_nodes n join up on n.id = up.parentid)
+        select 1 from up where up.id = drag) then
+        raise exception 'Узел % нельзя перенести внутрь самого себя', drag;
+    end if;
+    update tree_nodes
+       set parentid = drop,
+           sortorder = coalesce((select max(c.sortorder) from tree_nodes c where c.parentid = drop), 0) + 10
+     where id = drag;
+    return query select drag;
+end $$;
+
+-- The go-to commands read two tables of the original layout: items (ID, PARENTID, BASEID) and
+-- nodes (ID, TYPEID). The tree node 6 ("Пустая папка") is an item whose base 20 is a node of type
+-- 10; item 10 lies in folder 3 ("Документы") and item 20 in folder 2 ("Контрагенты"): for node 6
+-- the class query answers 3 (and type 10), the document query 2.
+create table items (
+    id integer primary key,
+    parentid integer,
+    baseid integer
+);
+
+create table nodes (
+    id integer primary key,
+    typeid integer
+);
+
+insert into items (id, parentid, baseid) values
+    (10, 3, null),
+    (20, 2, null),
+    (6, -1, 20);
+insert into nodes (id, typeid) values
+    (20, 10);

@@ -29,7 +29,9 @@ insert into setup_lists (rootid, name, objectname, componentname, primaryfields,
      '', '', ''),
     ('дерево_путь', 'Путь к узлу дерева', 'дерево_путь', 'TreePathList', 'ID', '', '', '', '', ''),
     ('дерево_элемент', 'Элемент дерева', 'дерево_элемент', 'TreeElementList', 'ID', '', '', '', '',
-     '');
+     ''),
+    ('типы_потомков', 'Типы потомков узла', 'типы_потомков', 'TreeChildTypesList', 'ID', '', '',
+     '', '', '');
 
 -- Properties. FIELDINDEX is the column's place in the default view; PARAMNAME "COUNTERn" fills a
 -- new key from counter n.
@@ -103,6 +105,12 @@ select l.rootid, c.fieldname, c.fieldindex, c.name, c.name, c.width, c.visible, 
     ('DA', 11, 'Можно удалять', 4, false, false),
     ('EA', 12, 'Можно изменять', 4, false, false),
     ('IA', 13, 'Можно добавлять', 4, false, false)) as c (fieldname, fieldindex, name, width, visible, search);
+
+-- The node types a node may have below it.
+insert into setup_listfld (rootid, fieldname, fieldindex, name, displaylabel, displaywidth,
+                           visible, search) values
+    ('типы_потомков', 'ID', 0, 'Код типа', 'Код типа', 6, false, false),
+    ('типы_потомков', 'NAME', 1, 'Наименование', 'Наименование', 30, true, true);
 
 -- The user's session row of the working-date calendar. A list's statements are used only when
 -- all three are given: storing is the same for a new and an existing row.

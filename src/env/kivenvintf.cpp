@@ -57,4 +57,6 @@ bool IrAppRoot::GetNowChangeNode()
     return false;
 }
 
+void IrAppRoot::SetNowChangeNode(bool) { }
+
 } // namespace kiv

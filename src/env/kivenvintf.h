@@ -93,6 +93,8 @@ public:
     virtual void HoldNodeComponent(TComponent *component);
     virtual void ReleaseNodeComponent(TComponent *component);
     virtual bool GetNowChangeNode();
+    // True while the work window's tree moves to another node; nothing by default.
+    virtual void SetNowChangeNode(bool value);
 };
 
 // An action the user switches on and off.

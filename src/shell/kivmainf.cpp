@@ -367,10 +367,12 @@ void TMainForm::AMRefreshTreeMessage(TMessage &)
 
 void TMainForm::AMOpenWorkWindowMessage(TMessage &)
 {
+    const std::size_t frames = kivmainf::frames().size();
     if (IrAppRoots *roots = kivmainf::appRoots())
         roots->OpenRoot(this, QString::fromUtf16(kWorkWindowScript),
             QString::fromUtf16(kWorkWindowList), nullptr);
-    if (Application())
+    // A new work window has named the caption after its node already.
+    if (Application() && kivmainf::frames().size() == frames)
         SetCaption(Application()->Title());
 }
 

@@ -11,8 +11,11 @@
 #include "shell/kivadm.h"
 #include "shell/kivafr.h"
 #include "shell/kivbasedfr.h"
+#include "shell/kivbfr.h"
 #include "shell/kivbrowf.h"
 #include "shell/kivcalcf.h"
+#include "shell/kivcbfr.h"
+#include "shell/kivclnfr.h"
 #include "shell/kivcompdm.h"
 #include "shell/kivdatasets.h"
 #include "shell/kivdatef.h"
@@ -87,6 +90,9 @@ const std::pair<const ClassInfo *, const char16_t *> kFormResources[] {
     {TBasedFrame::classInfo(), u":/forms/shell/kivbasedfr.txt"},
     {TTreeFrame::classInfo(), u":/forms/shell/kivtreefr.txt"},
     {TSelectForm::classInfo(), u":/forms/shell/kivselectf.txt"},
+    {TCustomBrowFrame::classInfo(), u":/forms/shell/kivcbfr.txt"},
+    {TBrowFrame::classInfo(), u":/forms/shell/kivbfr.txt"},
+    {TClientFrame::classInfo(), u":/forms/shell/kivclnfr.txt"},
 };
 
 const std::initializer_list<const ClassInfo *> &shellClasses()
@@ -105,7 +111,8 @@ const std::initializer_list<const ClassInfo *> &shellClasses()
         TGroupBoxFrame::classInfo(), TDBGroupBoxFrame::classInfo(), TToolFrame::classInfo(),
         TTabFrame::classInfo(), TGridFrame::classInfo(), TParamFrame::classInfo(),
         TRecGridFrame::classInfo(), TBasedFrame::classInfo(), TTreeFrame::classInfo(),
-        TSelectForm::classInfo()};
+        TSelectForm::classInfo(), TCustomBrowFrame::classInfo(), TBrowFrame::classInfo(),
+        TClientFrame::classInfo(), TClientForm::classInfo()};
     return classes;
 }
 
@@ -151,7 +158,8 @@ void RegisterShellScriptClasses()
         TGroupBoxFrame::classInfo(), TDBGroupBoxFrame::classInfo(), TToolFrame::classInfo(),
         TTabFrame::classInfo(), TGridFrame::classInfo(), TParamFrame::classInfo(),
         TRecGridFrame::classInfo(), TBasedFrame::classInfo(), TTreeFrame::classInfo(),
-        TSelectForm::classInfo()});
+        TSelectForm::classInfo(), TCustomBrowFrame::classInfo(), TBrowFrame::classInfo(),
+        TClientFrame::classInfo(), TClientForm::classInfo()});
     RegisterTreeDMScriptMethods();
 }
 

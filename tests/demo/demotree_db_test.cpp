@@ -174,6 +174,62 @@ TEST_F(DbDemoTree, topFindsTheFirstNextOrPreviousMatchingNode)
     }
 }
 
+// The move refuses a node into itself, below itself and the root; a move elsewhere makes the
+// node the drop node's last child.
+TEST_F(DbDemoTree, theMoveRefusesACycleAndMovesBelowTheDropNodeLast)
+{
+    struct Move
+    {
+        const char *name;
+        const char *drag;
+        const char *drop;
+        bool ok;
+    };
+    const Move moves[] {
+        {"onto itself", "3", "3", false},
+        {"onto its child", "3", "4", false},
+        {"onto its grandchild", "3", "5", false},
+        {"the root", "-1", "6", false},
+        {"a node that does not exist", "3", "999", false},
+        {"onto another folder", "4", "6", true},
+    };
+    // The demo database is shared: everything is rolled back at the end.
+    ASSERT_TRUE(db.exec("BEGIN").ok);
+    for (const Move &move : moves) {
+        SCOPED_TRACE(move.name);
+        db.exec("SAVEPOINT move");
+        const PgResult moved
+            = db.exec("SELECT * FROM sp_movetreeitem($1, $2)", {move.drag, move.drop});
+        EXPECT_EQ(moved.ok, move.ok) << moved.error;
+        if (!moved.ok)
+            db.exec("ROLLBACK TO SAVEPOINT move");
+    }
+    const PgResult node = db.query("SELECT parentid FROM tree_nodes WHERE id = 4");
+    EXPECT_EQ(node.text(0, "parentid"), "6");
+    const PgResult kept = db.query("SELECT parentid FROM tree_nodes WHERE id = 3");
+    EXPECT_EQ(kept.text(0, "parentid"), "-1");
+    EXPECT_TRUE(db.exec("ROLLBACK").ok);
+    EXPECT_EQ(db.query("SELECT parentid FROM tree_nodes WHERE id = 4").text(0, "parentid"), "3");
+}
+
+// Both go-to queries answer for node 6, with the texts the program sends.
+TEST_F(DbDemoTree, bothGotoQueriesAnswerForTheEmptyFolder)
+{
+    const PgResult toClass
+        = db.query("Select I1.ParentID, N.TypeID From Items I1, Nodes N, Items "
+                   "I2 where I1.ID = N.TypeID and N.ID = I2.BaseID and I2.ID = 6");
+    ASSERT_EQ(toClass.rows.size(), 1u);
+    EXPECT_EQ(toClass.text(0, "parentid"), "3");
+    EXPECT_EQ(toClass.text(0, "typeid"), "10");
+    const PgResult toDoc = db.query("Select I1.ParentID, I1.BASEID From Items I1, Items I2 where "
+                                    "I1.ID = I2.BASEID and I2.ID = 6");
+    ASSERT_EQ(toDoc.rows.size(), 1u);
+    EXPECT_EQ(toDoc.text(0, "parentid"), "2");
+    EXPECT_TRUE(db.query("Select I1.ParentID, I1.BASEID From Items I1, Items I2 where I1.ID = "
+                         "I2.BASEID and I2.ID = 2")
+                    .rows.empty());
+}
+
 using DbDemoUsers = DemoTest;
 
 struct UserCase
@@ -188,6 +244,7 @@ struct UserCase
 const UserCase kUsers[] = {
     {"asciiUser", "operator", "demo123", true},
     {"cyrillicUser", "Петрова", "весна2024", true},
+    {"builtInPrivilegedUser", "ADM", "adm2024", true},
     {"wrongPassword", "operator", "demo124", false},
     {"anotherUsersPassword", "operator", "весна2024", false},
     {"emptyPassword", "Петрова", "", false},
@@ -215,8 +272,8 @@ TEST_F(DbDemoUsers, theUserCheckAnswersOneRowWithTheIdentifierOrZero)
 TEST_F(DbDemoUsers, noPasswordIsStoredAsItIs)
 {
     const PgResult users = db.query("select to_jsonb(u)::text as row from app_users u");
-    ASSERT_EQ(users.rows.size(), 2u);
-    for (const std::string password : {"demo123", "весна2024"}) {
+    ASSERT_EQ(users.rows.size(), 3u);
+    for (const std::string password : {"demo123", "весна2024", "adm2024"}) {
         std::string hex;
         for (const unsigned char byte : password)
             hex += "0123456789abcdef"[byte >> 4] + std::string(1, "0123456789abcdef"[byte & 15]);

@@ -56,7 +56,7 @@ protected:
                 return;
             }
             press(form->OKBtn);
-            loggedIn = Application()->Title() == QStringLiteral("operator@KIV");
+            loggedIn = Application()->Title().endsWith(QStringLiteral("@KIV"));
             if (loggedIn)
                 act(form);
             if (BrowForm())

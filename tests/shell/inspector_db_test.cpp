@@ -86,7 +86,11 @@ protected:
             }
             press(form->OKBtn);
             act(form);
-            press(form->CancelBtn);
+            // The work window has put the login panel away: the run ends as the window closes.
+            if (form->FormPanel->Visible())
+                press(form->CancelBtn);
+            else
+                Application()->Terminate();
         });
         return kiv::RunKivb(3, argv);
     }
@@ -151,7 +155,8 @@ TEST_F(DbInspector, ctrlShiftSpaceOpensTheDesignerWhoseEditsChangeTheLiveWindow)
     EXPECT_EQ(seen.className, u"TKIVDesignerForm"_s);
     EXPECT_TRUE(seen.applicationFirst);
     EXPECT_TRUE(seen.mainWindowBelow);
-    EXPECT_EQ(seen.captionRow, u"'operator@KIV'"_s);
+    // The work window named the main window after the tree's root.
+    EXPECT_EQ(seen.captionRow, u"'Демонстрационная база'"_s);
     EXPECT_EQ(seen.captionAfterEnter, u"'Проверка дизайнера'"_s);
     EXPECT_EQ(seen.windowCaption, u"Проверка дизайнера"_s);
 }
@@ -162,7 +167,8 @@ TEST_F(DbInspector, anOrdinaryUserPressesTheKeysInVain)
     QString caption;
     QFile::remove(folder.filePath(u"KIV.INI"_s));
     const int code = runLoggedIn("Петрова/весна2024", [&](TBrowForm *form) {
-        caption = form->Caption();
+        // The application's title names the user; the window is named after the work window.
+        caption = Application()->Title();
         QTimer::singleShot(0, [&] {
             for (int i = 0; i < Screen()->FormCount(); ++i) {
                 auto *shown = dynamic_cast<TKIVDesignerForm *>(Screen()->Forms(i));

@@ -49,6 +49,15 @@ protected:
         SetDataSetListID(table, u"дерево_элемент"_s);
         SetProcParamsOf(table, u":Ident, :FILTER, :TOP, :ID"_s);
     }
+    // A root of the test's own: the login's work window holds a tree module of its own.
+    // It is opened as a work window whose stored form builds nothing.
+    static TKIVRoot *freshRoot(TKIVApp *app)
+    {
+        Variant opened;
+        app->OpenRoot(
+            opened, Application()->MainForm(), u"ПустоеОкно"_s, u"дерево_элемент"_s, nullptr);
+        return app->LastRoot();
+    }
     // Positions the table on the node and lets the main window run its queue.
     static void gotoNode(TObjDM *dm, int node)
     {
@@ -101,7 +110,7 @@ TEST_F(DbObjDM, theDemoFoldersBuildTheirPanelsIntoTheWindow)
     runLoggedIn([this](TBrowForm *form) {
         TKIVApp *app = KIVAppIfAny();
         ASSERT_NE(app, nullptr);
-        TKIVRoot *root = app->LastRoot();
+        TKIVRoot *root = freshRoot(app);
         ASSERT_NE(root, nullptr);
         TPanel *client = nullptr;
         TObjDM *dm = nullptr;
@@ -173,7 +182,7 @@ TEST_F(DbObjDM, aFailingStoredPanelReportsItsLoadMessagesToTheSettingsPanel)
     runLoggedIn([this](TBrowForm *form) {
         TKIVApp *app = KIVAppIfAny();
         ASSERT_NE(app, nullptr);
-        TKIVRoot *root = app->LastRoot();
+        TKIVRoot *root = freshRoot(app);
         ASSERT_NE(root, nullptr);
         IrMainF *mainF = RootService<IrMainF>();
         ASSERT_NE(mainF, nullptr);

@@ -4,6 +4,7 @@
 #include "foundation/kivdbintf.h"
 #include "foundation/kivlog.h"
 #include "platform/classes/findglobalcomponent.h"
+#include "platform/forms/containers/tcustompanel.h"
 #include "platform/forms/controls/tbuttoncontrol.h"
 #include "platform/forms/controls/tcustomcombobox.h"
 #include "platform/forms/controls/tcustomedit.h"
@@ -66,10 +67,15 @@ protected:
         for (QByteArray &argument : arguments)
             argv.push_back(argument.data());
         QTimer::singleShot(0, [&act] {
-            if (TBrowForm *form = BrowForm())
+            if (TBrowForm *form = BrowForm()) {
                 act(form);
-            else
+                // Cancel ends the run only while the login panel shows; a work window puts the
+                // panel away.
+                if (BrowForm() && !BrowForm()->FormPanel->Visible())
+                    Application()->Terminate();
+            } else {
                 Application()->Terminate();
+            }
         });
         return kiv::RunKivb(int(argv.size()), argv.data());
     }
@@ -245,7 +251,8 @@ TEST_F(DbRunKivb, aDemoUserLogsInThroughThePanelsButton)
     EXPECT_EQ(refused.caption, u"Идентификация пользователя"_s);
     EXPECT_EQ(refused.failures, 1);
     EXPECT_EQ(accepted.title, u"operator@KIV"_s);
-    EXPECT_EQ(accepted.caption, u"operator@KIV"_s);
+    // The work window the login opened names the window after the tree's root.
+    EXPECT_EQ(accepted.caption, u"Демонстрационная база"_s);
     EXPECT_EQ(accepted.requests, 1) << qPrintable(shown.join(u'\n'));
     EXPECT_EQ(opened, QStringList(2, u"BrowForm .Дерево дерево_элемент nil"_s));
 

@@ -61,7 +61,7 @@ public:
     // The component held while the navigation tree changes node: True drops the held one without
     // a word, False releases it.
     bool NowChangeNode() const { return m_nowChangeNode; }
-    void SetNowChangeNode(bool value);
+    void SetNowChangeNode(bool value) override;
     void HoldNodeComponent(TComponent *component) override;
     void ReleaseNodeComponent(TComponent *component) override;
     TComponent *HeldNodeComponent() const { return m_node; }

@@ -1,4 +1,5 @@
 #include "actionprobe.h"
+#include "formstesting.h"
 #include "platform/forms/containers/ttoolbar.h"
 #include "platform/forms/containers/ttoolbutton.h"
 #include "platform/forms/kernel/tclipboard.h"
@@ -54,6 +55,37 @@ TEST_F(Bars, aToolBarSitsAtTheTopAndPlacesItsButtonsInARow)
     EXPECT_EQ(bar->ButtonCount(), 3);
     EXPECT_EQ(bar->Buttons(2), last);
     EXPECT_THROW(bar->Buttons(3), EListError);
+}
+
+TEST_F(Bars, shownCaptionsWidenTheirButtons)
+{
+    FixedMeasurer measurer;
+    ScopedTextMeasurer scoped {measurer};
+    TToolBar *bar = TToolBar::Create(m_form.get());
+    bar->SetParent(m_form.get());
+    TToolButton *plain = button(bar, u"Plain"_s, tbsButton, 0);
+    TToolButton *drop = button(bar, u"Drop"_s, tbsDropDown, 100);
+    TToolButton *empty = button(bar, u"Empty"_s, tbsButton, 200);
+    plain->SetCaption(u"Отбор"_s);
+    drop->SetCaption(u"Меню"_s);
+    bar->SetShowCaptions(true);
+    EXPECT_EQ(plain->Width(), 23); // captions under the images: the bar's button width
+    bar->SetList(true);
+    // Text (7 per letter) and margins 12; a drop-down's arrow 12 more; no caption: 23.
+    const struct
+    {
+        TToolButton *button;
+        int left;
+        int width;
+    } rows[] = {{plain, 0, 47}, {drop, 47, 52}, {empty, 99, 23}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.button->Name().toStdString());
+        EXPECT_EQ(row.button->Left(), row.left);
+        EXPECT_EQ(row.button->Width(), row.width);
+    }
+    // A caption that changes moves the buttons after it.
+    plain->SetCaption(u"Отбор записей"_s);
+    EXPECT_EQ(drop->Left(), 13 * 7 + 12);
 }
 
 TEST_F(Bars, groupedCheckButtonsReleaseEachOther)

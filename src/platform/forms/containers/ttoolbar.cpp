@@ -3,6 +3,8 @@
 #include "platform/classes/classesmessages.h"
 #include "platform/core/exceptions.h"
 #include "platform/forms/containers/ttoolbutton.h"
+#include "platform/forms/graphics/textmeasurer.h"
+#include "platform/forms/graphics/tfont.h"
 #include "platform/forms/graphics/timagelist.h"
 #include "platform/forms/kernel/componentreference.h"
 
@@ -83,7 +85,7 @@ void TToolBar::arrangeButtons()
     int left = m_indent;
     for (TToolButton *button : sortedButtons()) {
         const bool separator = button->Style() == tbsSeparator || button->Style() == tbsDivider;
-        const int width = separator ? button->Width() : m_buttonWidth;
+        const int width = separator ? button->Width() : buttonWidthFor(button);
         button->SetBounds(left, button->Top(), width, m_buttonHeight);
         if (button->Visible())
             left += width;
@@ -95,6 +97,25 @@ void TToolBar::restyleButtons()
 {
     for (TToolButton *button : sortedButtons())
         button->applyToWidget();
+    arrangeButtons();
+}
+
+int TToolBar::buttonWidthFor(const TToolButton *button) const
+{
+    const QString caption = button->Caption();
+    if (!m_showCaptions || !m_list || caption.isEmpty())
+        return m_buttonWidth;
+    // A caption shown beside the image widens its button to what the text needs; captions
+    // under the images keep the bar's button width, as stored forms give it.
+    constexpr int kImageWidth = 16;
+    constexpr int kMargins = 12;
+    constexpr int kArrowWidth = 12;
+    const int text = textMeasurer().textExtent(button->Font()->toQFont(), caption).width();
+    const bool image = m_images && button->ImageIndex() >= 0;
+    int width = (image ? kImageWidth + 4 : 0) + text + kMargins;
+    if (button->Style() == tbsDropDown)
+        width += kArrowWidth;
+    return std::max(m_buttonWidth, width);
 }
 
 void TToolBar::SetButtonWidth(int width)

@@ -47,6 +47,8 @@ protected:
 private:
     std::vector<TToolButton *> sortedButtons() const;
     void restyleButtons();
+    // The button width, wider than ButtonWidth where a caption shown beside the image needs it.
+    int buttonWidthFor(const TToolButton *button) const;
 
     int m_buttonWidth = 23;
     int m_buttonHeight = 22;

@@ -194,6 +194,7 @@ void TToolButton::TextChanged()
 {
     applyToWidget();
     TGraphicControl::TextChanged();
+    buttonsChanged();
 }
 
 void TToolButton::applyToWidget()

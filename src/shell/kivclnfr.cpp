@@ -1,0 +1,196 @@
+#include "shell/kivclnfr.h"
+
+#include "controls/kivsearchgrid.h"
+#include "data/connections/tkivappdata.h"
+#include "data/datasets/kivdshelpers.h"
+#include "foundation/forms/kivlibforms.h"
+#include "foundation/kivmsg.h"
+#include "platform/classes/classregistry.h"
+#include "platform/db/tdataset.h"
+#include "platform/db/tfield.h"
+#include "platform/forms/actions/tcustomaction.h"
+#include "platform/forms/actions/tmenuitem.h"
+#include "platform/forms/containers/ttoolbutton.h"
+#include "platform/forms/kernel/tapplication.h"
+#include "shell/kivbrowf.h"
+#include "shell/kivsearchf.h"
+#include "shell/kivtreedm.h"
+
+namespace kiv {
+
+using namespace Qt::StringLiterals;
+
+namespace kivclnfr {
+
+IrDataItem *param(TDataSet *list, const QString &name)
+{
+    return GetDataSetParam(list, name);
+}
+
+Variant paramValue(TDataSet *list, const QString &name)
+{
+    IrDataItem *item = param(list, name);
+    return item ? item->GetValue() : Variant();
+}
+
+void setParam(TDataSet *list, const QString &name, const Variant &value)
+{
+    if (IrDataItem *item = param(list, name))
+        item->SetValue(value);
+}
+
+Variant currentId(TDataSet *list)
+{
+    TField *id = list->Active() ? list->FindField(u"ID"_s) : nullptr;
+    return id ? id->AsVariant() : Null();
+}
+
+} // namespace kivclnfr
+
+bool ListFindStep(TDataSet *list, bool reopenAfter)
+{
+    if (!list)
+        return false;
+    const IInterfacePtr controls = DisableControlsGuard(list, true);
+    if (!reopenAfter) {
+        list->Close();
+        list->Open();
+    }
+    if (!VarIsNull(kivclnfr::currentId(list)) && !list->IsEmpty())
+        return true;
+    ShowWarning(QString::fromUtf16(kElementNotFound));
+    kivclnfr::setParam(list, u"TOP"_s, Null());
+    if (reopenAfter) {
+        list->Close();
+        list->Open();
+    }
+    return false;
+}
+
+bool ListFindFirst(TDataSet *list, const std::function<void()> &askCondition)
+{
+    if (!list)
+        return false;
+    const Variant filter = kivclnfr::paramValue(list, u"FILTER"_s);
+    kivclnfr::setParam(list, u"Ident"_s, 0);
+    kivclnfr::setParam(list, u"TOP"_s, 0);
+    if (askCondition)
+        askCondition();
+    const bool found = ListFindStep(list, true);
+    if (VarIsBlank(filter) || filter.toString().isEmpty()) {
+        kivclnfr::setParam(list, u"Ident"_s, kivclnfr::currentId(list));
+        kivclnfr::setParam(list, u"TOP"_s, Null());
+        kivclnfr::setParam(list, u"FILTER"_s, Null());
+    }
+    return found;
+}
+
+bool ListFindNext(TDataSet *list, int direction)
+{
+    if (!list)
+        return false;
+    kivclnfr::setParam(list, u"Ident"_s, kivclnfr::currentId(list));
+    kivclnfr::setParam(list, u"TOP"_s, direction);
+    return ListFindStep(list, false);
+}
+
+void TClientFrame::describe(ClassBuilder<TClientFrame> &c)
+{
+    c.method<&TClientFrame::FindFirstActionExecute>(u"FindFirstActionExecute"_s);
+    c.method<&TClientFrame::FindNextActionExecute>(u"FindNextActionExecute"_s);
+    c.method<&TClientFrame::FindPrevActionExecute>(u"FindPrevActionExecute"_s);
+    c.method<&TClientFrame::CopyActionExecute>(u"CopyActionExecute"_s);
+    c.method<&TClientFrame::CutActionExecute>(u"CutActionExecute"_s);
+    c.method<&TClientFrame::PasteActionExecute>(u"PasteActionExecute"_s);
+    c.method<&TClientFrame::PrintSetupActionExecute>(u"PrintSetupActionExecute"_s);
+    c.method<&TClientFrame::SearchAllActionExecute>(u"SearchAllActionExecute"_s);
+    c.method<&TClientFrame::XActionExecute>(u"XActionExecute"_s);
+    c.field(u"SearchTB"_s, &TClientFrame::SearchTB);
+    c.field(u"SelectTB"_s, &TClientFrame::SelectTB);
+    c.field(u"BuildExcelTB"_s, &TClientFrame::BuildExcelTB);
+    c.field(u"CopyTB"_s, &TClientFrame::CopyTB);
+    c.field(u"CommitTB"_s, &TClientFrame::CommitTB);
+    c.field(u"RollbackTB"_s, &TClientFrame::RollbackTB);
+    c.field(u"CopyContTB"_s, &TClientFrame::CopyContTB);
+    c.field(u"WizDivMI"_s, &TClientFrame::WizDivMI);
+    c.field(u"WizMI"_s, &TClientFrame::WizMI);
+    c.field(u"PrintDivMI"_s, &TClientFrame::PrintDivMI);
+    c.field(u"PrintMI"_s, &TClientFrame::PrintMI);
+    c.field(u"FindFirstAction"_s, &TClientFrame::FindFirstAction);
+    c.field(u"FindNextAction"_s, &TClientFrame::FindNextAction);
+    c.field(u"FindPrevAction"_s, &TClientFrame::FindPrevAction);
+    c.implementsBy<IXKIVGetAppData, &TClientFrame::AppData>();
+}
+
+void TClientFrame::Init()
+{
+    inherited::Init();
+    if (StartMenuTB)
+        StartMenuTB->SetVisible(false);
+    // Their actions are bound by name once the form is read, which gives them the captions.
+    for (TToolButton *button : {SelectTB, CopyTB, RollbackTB, CopyContTB})
+        if (button)
+            button->SetCaption(QString());
+    fitToolBar();
+}
+
+IXKIVGetAppData *TClientFrame::AppData() const
+{
+    return GetAppData();
+}
+
+void TClientFrame::PageShown()
+{
+    TBrowForm *window = BrowForm();
+    if (!window || !FindFirstAction)
+        return;
+    const std::pair<const char16_t *, TAction *> items[] {{u"FindMI", FindFirstAction},
+        {u"FindNextMI", FindNextAction}, {u"FindPrevMI", FindPrevAction}};
+    for (const auto &[name, action] : items)
+        if (auto *item = dynamic_cast<TMenuItem *>(window->FindComponent(QString::fromUtf16(name))))
+            item->SetAction(action);
+}
+
+TDataSet *TClientFrame::FindList()
+{
+    TTreeDM *dm = TreeData();
+    return dm ? dm->ObjTable() : nullptr;
+}
+
+void TClientFrame::FindFirstActionExecute(TObject *)
+{
+    TDataSet *list = FindList();
+    if (!list)
+        return;
+    const bool found = ListFindFirst(list, [list] {
+        TSearchForm *form = nullptr;
+        Application()->CreateForm(form);
+        const OwnedPtr<TSearchForm> owned {form};
+        if (form->SearchGrid)
+            form->SearchGrid->SetDataSet(list);
+        ShowModalForm(form);
+    });
+    if (FindNextAction)
+        FindNextAction->SetEnabled(found);
+    if (FindPrevAction)
+        FindPrevAction->SetEnabled(found);
+}
+
+void TClientFrame::FindNextActionExecute(TObject *)
+{
+    ListFindNext(FindList(), 1);
+}
+
+void TClientFrame::FindPrevActionExecute(TObject *)
+{
+    ListFindNext(FindList(), -1);
+}
+
+void TClientFrame::CopyActionExecute(TObject *) { }
+void TClientFrame::CutActionExecute(TObject *) { }
+void TClientFrame::PasteActionExecute(TObject *) { }
+void TClientFrame::PrintSetupActionExecute(TObject *) { }
+void TClientFrame::SearchAllActionExecute(TObject *) { }
+void TClientFrame::XActionExecute(TObject *) { }
+
+} // namespace kiv

@@ -1,0 +1,210 @@
+// The main road on a copy of the demo database: the program logs in, opens its work window, and
+// the tree's node changes rebuild the object area.
+#include "controls/kivdbtreeview.h"
+#include "data/datasets/kivdshelpers.h"
+#include "demologinrun.h"
+#include "platform/forms/actions/tmenu.h"
+#include "platform/forms/actions/tmenuitem.h"
+#include "platform/forms/containers/tcustompanel.h"
+#include "platform/forms/containers/tpagecontrol.h"
+#include "platform/forms/controls/tcustomlabel.h"
+#include "platform/forms/kernel/tapplication.h"
+#include "shell/kivclnfr.h"
+#include "shell/kivobjdm.h"
+#include "shell/kivtreedm.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QTreeWidget>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace kiv::mainroad_db_test {
+using namespace Qt::StringLiterals;
+
+class MainRoad : public shelltest::DemoLoginRun
+{
+protected:
+    // The newest work window's frame.
+    static TClientFrame *lastFrame()
+    {
+        return BrowserFrames().empty() ? nullptr
+                                       : dynamic_cast<TClientFrame *>(BrowserFrames().back());
+    }
+    static TTreeNode *node(TCustomBrowFrame *frame, int key)
+    {
+        return frame->DBTreeView->FindNodeByKey(Variant(key));
+    }
+    // The user's click on a node, then what it queued (the object area's rebuild).
+    static void click(TCustomBrowFrame *frame, TTreeNode *target)
+    {
+        frame->DBTreeView->treeWidget()->setCurrentItem(target->item());
+        QCoreApplication::processEvents();
+    }
+    // The captions of the labels the panel scripts built into the object area, top to bottom.
+    static QStringList objectArea(TCustomBrowFrame *frame)
+    {
+        QStringList captions;
+        TTreeDM *dm = frame->TreeData();
+        TWinControl *panel = dm ? dm->ContentPanel() : nullptr;
+        if (!panel || !panel->Visible())
+            return captions;
+        std::vector<TControl *> labels;
+        for (int i = 0; i < panel->ControlCount(); ++i)
+            if (dynamic_cast<TCustomLabel *>(panel->Controls(i)))
+                labels.push_back(panel->Controls(i));
+        std::ranges::stable_sort(labels, {}, &TControl::Top);
+        for (TControl *label : labels)
+            captions << static_cast<TCustomLabel *>(label)->Caption();
+        return captions;
+    }
+    void picture(TBrowForm *form, const QString &name)
+    {
+        const QString folder = QCoreApplication::applicationDirPath() + u"/"_s
+            + QStringLiteral(KIV_SHELL_TEST_OUTPUT);
+        QDir().mkpath(folder);
+        QImage image(form->Handle()->size(), QImage::Format_RGB32);
+        image.fill(Qt::magenta);
+        form->Handle()->render(&image);
+        EXPECT_TRUE(image.save(folder + u"/"_s + name));
+    }
+};
+
+TEST_F(MainRoad, theWorkWindowsTreeDrivesTheObjectArea)
+{
+    runLoggedIn([this](TBrowForm *form) {
+        // 1. One page with the client frame; the tree on the demo's root, selected.
+        ASSERT_EQ(form->PageControl->PageCount(), 1);
+        TClientFrame *frame = lastFrame();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->ClassName(), u"TClientForm"_s);
+        EXPECT_EQ(frame->TabSheet(), form->PageControl->Pages(0));
+        EXPECT_FALSE(form->FormPanel->Visible());
+        QCoreApplication::processEvents();
+        TTreeNode *root = frame->DBTreeView->Selected();
+        ASSERT_NE(root, nullptr);
+        const kivtest::PgResult roots = watcher.query("select name from дерево_корни(null)");
+        ASSERT_EQ(roots.rows.size(), 1u);
+        EXPECT_EQ(root->Text().toStdString(), roots.text(0, "name"));
+        EXPECT_EQ(frame->TabSheet()->Caption(), root->Text());
+        EXPECT_EQ(form->Caption(), root->Text());
+        picture(form, u"mainroad-1-login.png"_s);
+
+        // 2. The root's children as the children procedure gives them, expanders by COUNT.
+        root->Expand(false);
+        const kivtest::PgResult children
+            = watcher.query("select name, count from дерево_потомки(-1)");
+        ASSERT_EQ(root->Count(), int(children.rows.size()));
+        for (int i = 0; i < root->Count(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(root->Items(i)->Text().toStdString(), children.text(i, "name"));
+            EXPECT_EQ(root->Items(i)->HasChildren(), children.text(i, "count") != "0");
+        }
+
+        // 3. "Контрагенты": its panel between the two common ones, its module over the list.
+        click(frame, node(frame, 2));
+        EXPECT_EQ(frame->TabSheet()->Caption(), u"Контрагенты"_s);
+        EXPECT_EQ(form->Caption(), u"Контрагенты"_s);
+        EXPECT_EQ(objectArea(frame),
+            (QStringList {u"Перед панелью"_s, u"Контрагенты"_s, u"После панели"_s}));
+        TWinControl *content = frame->TreeData()->ContentPanel();
+        ASSERT_NE(content, nullptr);
+        EXPECT_TRUE(frame->TreeListViewPanel->ContainsControl(content));
+        auto *listDM = dynamic_cast<TObjDM *>(content->FindComponent(u"ObjDM"_s));
+        ASSERT_NE(listDM, nullptr);
+        EXPECT_EQ(GetDataSetListID(listDM->ObjTable()), u"контрагенты"_s);
+        picture(form, u"mainroad-3-counterparties.png"_s);
+
+        // 4. "Документы".
+        click(frame, node(frame, 3));
+        EXPECT_EQ(objectArea(frame),
+            (QStringList {u"Перед панелью"_s, u"Документы"_s, u"После панели"_s}));
+
+        // 7. "Пустая папка": the object area is empty.
+        click(frame, node(frame, 6));
+        EXPECT_EQ(objectArea(frame), QStringList {});
+        EXPECT_EQ(frame->ChangeState(), TNodeChangeState::Ready);
+
+        // 8. "Открыть" on "Документы": a second page whose tree goes to that node.
+        const QRect at = frame->DBTreeView->treeWidget()->visualItemRect(node(frame, 3)->item());
+        QTest::mouseClick(
+            frame->DBTreeView->treeWidget()->viewport(), Qt::RightButton, {}, at.center());
+        EXPECT_EQ(frame->DBTreeView->ContextNode(), node(frame, 3));
+        frame->TreeDragDropMenu->OnPopup(frame->TreeDragDropMenu);
+        auto *open = dynamic_cast<TMenuItem *>(frame->FindComponent(u"OpenNewWinMI"_s));
+        ASSERT_NE(open, nullptr);
+        open->Click();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(form->PageControl->PageCount(), 2);
+        TClientFrame *second = lastFrame();
+        ASSERT_NE(second, frame);
+        ASSERT_NE(second->DBTreeView->Selected(), nullptr);
+        EXPECT_EQ(second->DBTreeView->Selected()->Text(), u"Документы"_s);
+        EXPECT_EQ(second->TabSheet()->Caption(), u"Документы"_s);
+        int workItems = 0;
+        for (int i = 0; i < form->WinToolMenu->Items()->Count(); ++i)
+            if (form->WinToolMenu->Items()->Items(i) == frame->WinMenuItem()
+                || form->WinToolMenu->Items()->Items(i) == second->WinMenuItem())
+                ++workItems;
+        EXPECT_EQ(workItems, 2);
+        // Ctrl+N: a third page; its close button frees it with its frame.
+        keys(form, Qt::Key_N, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(form->PageControl->PageCount(), 3);
+        TClientFrame *third = lastFrame();
+        const WeakRef<TClientFrame> thirdRef(third);
+        form->PageControlCloseTabClicked(third->TabSheet());
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(thirdRef);
+        EXPECT_EQ(form->PageControl->PageCount(), 2);
+        EXPECT_EQ(BrowserFrames().size(), 2u);
+        EXPECT_EQ(shown(), QStringList {});
+    });
+}
+
+// The built-in privileged user moves a folder: never below itself; onto another folder the
+// server moves it, and a second session sees the new parent.
+TEST_F(MainRoad, thePrivilegedUserMovesAFolderButNeverBelowItself)
+{
+    extraArguments = {"ADM/adm2024"};
+    runLoggedIn([this](TBrowForm *) {
+        EXPECT_TRUE(PrivilegedUser());
+        TClientFrame *frame = lastFrame();
+        ASSERT_NE(frame, nullptr);
+        QCoreApplication::processEvents();
+        frame->Perform(AMGotoObject, 5, 0); // "Прошлые годы", inside "Архив документов"
+        TTreeNode *documents = node(frame, 3);
+        TTreeNode *archive = node(frame, 4);
+        TTreeNode *pastYears = node(frame, 5);
+        TTreeNode *empty = node(frame, 6);
+        ASSERT_TRUE(documents && archive && pastYears && empty);
+        const auto accepts = [frame](TTreeNode *drag, TTreeNode *over) {
+            frame->SetDragDrop(drag, nullptr);
+            const TRect rect = over->DisplayRect(true);
+            bool accept = false;
+            frame->DBTreeViewDragOver(frame->DBTreeView, frame->DBTreeView, rect.Left + 2,
+                rect.Top + 2, dsDragMove, accept);
+            return accept;
+        };
+        EXPECT_FALSE(accepts(documents, pastYears)); // a grandchild
+        EXPECT_FALSE(accepts(documents, documents));
+        EXPECT_TRUE(accepts(archive, empty));
+
+        // Move "Архив документов" (not the selected node) onto "Пустая папка".
+        frame->SetDragDrop(archive, empty);
+        frame->TreeDragDropMenu->OnPopup(frame->TreeDragDropMenu);
+        ASSERT_TRUE(frame->TreeMoveMI->Enabled());
+        frame->SetDragDrop(archive, empty);
+        frame->TreeMoveMI->Click();
+        EXPECT_EQ(archive->Parent(), empty);
+        EXPECT_EQ(
+            watcher.query("select parentid from tree_nodes where id = 4").text(0, "parentid"), "6");
+        // The server refuses a cycle too, whatever the tree lets through.
+        EXPECT_FALSE(watcher.exec("select * from sp_movetreeitem(6, 5)").ok);
+        EXPECT_EQ(shown(), QStringList {});
+    });
+}
+
+} // namespace kiv::mainroad_db_test
