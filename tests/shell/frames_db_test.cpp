@@ -98,8 +98,13 @@ TEST_F(DbFrames, theParametersOfTheTreesObjectAreTheRootsValues)
     runLoggedIn([](TBrowForm *) {
         TKIVRoot *root = KIVAppIfAny() ? KIVAppIfAny()->LastRoot() : nullptr;
         ASSERT_NE(root, nullptr);
-        TTreeDM *dm = TTreeDM::Create(root);
-        dm->SetName(u"TreeDM"_s);
+        // The work window opened at login has its tree module in the root already.
+        TTreeDM *own = nullptr;
+        auto *dm = dynamic_cast<TTreeDM *>(root->FindComponent(u"TreeDM"_s));
+        if (!dm) {
+            own = dm = TTreeDM::Create(root);
+            dm->SetName(u"TreeDM"_s);
+        }
         dm->GotoNode(2, false);
         OwnedPtr<TForm> form(TForm::CreateNew<TForm>(nullptr));
         TParamFrame *frame = TParamFrame::Create(form.get());
@@ -117,7 +122,8 @@ TEST_F(DbFrames, theParametersOfTheTreesObjectAreTheRootsValues)
         EXPECT_EQ(values->FieldByName(u"REF_NAME"_s)->AsString(), u"Единицы измерения"_s);
         form.reset();
         EXPECT_EQ(root->ValuesDataSet(), nullptr);
-        dm->Free();
+        if (own)
+            own->Free();
     });
 }
 
@@ -163,7 +169,8 @@ TEST_F(DbFrames, referencesOpenByTreeEnabledAndANewWindowGetsTheKeys)
         ASSERT_NE(keys, nullptr);
         EXPECT_EQ(keys->Key1.toInt(), 4);
         EXPECT_TRUE(keys->Key2.isNull());
-        EXPECT_EQ(app->LastRoot()->MasterListID(), u"дерево_элемент"_s);
+        // The work window opened on node 4 and its object area shows that node's list.
+        EXPECT_EQ(app->LastRoot()->MasterListID(), u"документы"_s);
         // Row 2: TreeEnabled 0.
         refs->Next();
         EXPECT_FALSE(frame->OpenItemMi->Enabled());
