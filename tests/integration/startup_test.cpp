@@ -14,6 +14,7 @@
 #include "platform/core/varianttesting.h"
 #include "platform/ui/messagebox.h"
 #include "reports/build/kivvorn_launcher.h"
+#include "reports/build/kivvorncolkeys.h"
 #include "reports/build/kivvorngroupkeys.h"
 #include "reports/build/kivvornheadkeys.h"
 #include "reports/build/kivvornoutkeys.h"
@@ -214,9 +215,10 @@ TEST_F(CoreStartup, StartsAndShutsDownTwiceInOneProcessLeavingNothingBehind)
         // The report engine: every key family, installed once per process (the second round
         // finds it there), so that reports run their keys.
         EXPECT_TRUE(KeyProcsInstalled());
-        for (const std::span<const int> rows : {RunControlKeyRows(), VariableKeyRows(),
-                 FlowKeyRows(), FileKeyRows(), OutputKeyRows(), DialogKeyRows(), DataKeyRows(),
-                 TotalKeyRows(), GroupKeyRows(), StyleKeyRows(), HeadKeyRows(), PageKeyRows()})
+        for (const std::span<const int> rows :
+            {RunControlKeyRows(), VariableKeyRows(), FlowKeyRows(), FileKeyRows(), OutputKeyRows(),
+                DialogKeyRows(), DataKeyRows(), TotalKeyRows(), GroupKeyRows(), StyleKeyRows(),
+                HeadKeyRows(), PageKeyRows(), ColumnKeyRows()})
             EXPECT_EQ(KeyProcFaults(KeyProcs(), rows), std::vector<std::string>());
         QStringList shown;
         EXPECT_TRUE(

@@ -7,6 +7,7 @@
 #include "reports/build/kivvorn_funcs.h"
 #include "reports/build/kivvorn_mainprepare.h"
 #include "reports/build/kivvorn_marks.h"
+#include "reports/build/kivvorncolkeys.h"
 #include "reports/build/kivvorngroupkeys.h"
 #include "reports/build/kivvornheadkeys.h"
 #include "reports/build/kivvornoutkeys.h"
@@ -70,10 +71,11 @@ void InstallReportKeys()
 {
     if (KeyProcsInstalled())
         return;
-    const TKeyProcRegistration families[] = {RegisterRunControlKeys, RegisterVariableKeys,
-        RegisterFlowKeys, RegisterFileKeys, RegisterOutputKeys, RegisterDialogKeys,
-        RegisterDataKeys, RegisterTotalKeys, RegisterDataReadKeys, RegisterGroupKeys,
-        RegisterStyleKeys, RegisterHeadKeys, RegisterPageKeys, RegisterMarkKeys};
+    const TKeyProcRegistration families[]
+        = {RegisterRunControlKeys, RegisterVariableKeys, RegisterFlowKeys, RegisterFileKeys,
+            RegisterOutputKeys, RegisterDialogKeys, RegisterDataKeys, RegisterTotalKeys,
+            RegisterDataReadKeys, RegisterGroupKeys, RegisterStyleKeys, RegisterHeadKeys,
+            RegisterPageKeys, RegisterMarkKeys, RegisterColumnKeys};
     InstallKeyProcs(families);
 }
 

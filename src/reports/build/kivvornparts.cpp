@@ -186,6 +186,7 @@ void TReportPart::EmptyForReport()
     DataLevel = PrevDataLevel = 0;
     CalcCols.reset();
     CopyStore.reset();
+    HotRefs.Items.clear();
 }
 
 int DataLetterIndex(std::string_view name)
@@ -329,6 +330,10 @@ void TBuildRun::ResetStep(TRF &run, int step, bool continued)
         CurPart->EmptyForReport();
         if (LayoutKeys)
             LayoutKeys->CurGroupIndex = 0;
+        // A report's calculated and numbering columns are its own keys'.
+        CalcFields.clear();
+        NumberColumns.clear();
+        ColumnKeys.reset();
         break;
     case 6:
         if (!continued) {

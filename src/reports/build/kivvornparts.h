@@ -26,6 +26,7 @@ namespace kiv {
 class TReportPart;
 class TRulesReadData;
 struct TLayoutKeyState;
+struct TColumnKeyState;
 struct TDataKeyContext;
 struct TPartLink;
 class TVornDatas;
@@ -192,6 +193,8 @@ public:
     int DataLevel = 0, PrevDataLevel = 0;
     std::unique_ptr<TCalcCols> CalcCols; // made on first need
     std::unique_ptr<std::vector<AnsiString>> CopyStore; // COPY's captured lines
+    // The "~" references of the column-list and style keys, for every layout.
+    TSpecFields HotRefs;
 
     // continued: the report goes on in the same file (FREEZECOLS and THROUGHCOLS stay).
     void ResetOptions(bool continued);
@@ -294,6 +297,8 @@ public:
     std::shared_ptr<TRulesReadData> ReadRules;
     // The layout keys' state (the level being configured, the page settings), made on first use.
     std::shared_ptr<TLayoutKeyState> LayoutKeys;
+    // The column keys' state (PP columns, COLORDER, NEWHEADBY), made on first use.
+    std::shared_ptr<TColumnKeyState> ColumnKeys;
 
 private:
     TRF &m_run;
