@@ -15,6 +15,7 @@
 #include "platform/ui/messagebox.h"
 #include "reports/build/kivvorn_launcher.h"
 #include "reports/build/kivvorncolkeys.h"
+#include "reports/build/kivvorncrosskeys.h"
 #include "reports/build/kivvorngroupkeys.h"
 #include "reports/build/kivvornheadkeys.h"
 #include "reports/build/kivvornoutkeys.h"
@@ -218,7 +219,7 @@ TEST_F(CoreStartup, StartsAndShutsDownTwiceInOneProcessLeavingNothingBehind)
         for (const std::span<const int> rows :
             {RunControlKeyRows(), VariableKeyRows(), FlowKeyRows(), FileKeyRows(), OutputKeyRows(),
                 DialogKeyRows(), DataKeyRows(), TotalKeyRows(), GroupKeyRows(), StyleKeyRows(),
-                HeadKeyRows(), PageKeyRows(), ColumnKeyRows()})
+                HeadKeyRows(), PageKeyRows(), ColumnKeyRows(), PackKeyRows()})
             EXPECT_EQ(KeyProcFaults(KeyProcs(), rows), std::vector<std::string>());
         QStringList shown;
         EXPECT_TRUE(

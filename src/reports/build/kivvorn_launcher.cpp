@@ -8,6 +8,7 @@
 #include "reports/build/kivvorn_mainprepare.h"
 #include "reports/build/kivvorn_marks.h"
 #include "reports/build/kivvorncolkeys.h"
+#include "reports/build/kivvorncrosskeys.h"
 #include "reports/build/kivvorngroupkeys.h"
 #include "reports/build/kivvornheadkeys.h"
 #include "reports/build/kivvornoutkeys.h"
@@ -75,7 +76,7 @@ void InstallReportKeys()
         = {RegisterRunControlKeys, RegisterVariableKeys, RegisterFlowKeys, RegisterFileKeys,
             RegisterOutputKeys, RegisterDialogKeys, RegisterDataKeys, RegisterTotalKeys,
             RegisterDataReadKeys, RegisterGroupKeys, RegisterStyleKeys, RegisterHeadKeys,
-            RegisterPageKeys, RegisterMarkKeys, RegisterColumnKeys};
+            RegisterPageKeys, RegisterMarkKeys, RegisterColumnKeys, RegisterPackKeys};
     InstallKeyProcs(families);
 }
 
@@ -87,6 +88,7 @@ void InstallReportEngine()
     RegisterReportFunctions();
     InstallFormatExpander();
     InstallFieldRefResolver();
+    InstallPackHooks();
 }
 
 void RemoveReportEngine()
@@ -96,6 +98,7 @@ void RemoveReportEngine()
     SetFormatFieldBinder(nullptr);
     SetFormatExpander(nullptr);
     PrepareHooks().BindFormatFields = nullptr;
+    RemovePackHooks();
 }
 
 } // namespace kiv

@@ -187,6 +187,7 @@ void TReportPart::EmptyForReport()
     CalcCols.reset();
     CopyStore.reset();
     HotRefs.Items.clear();
+    PackVars.clear();
 }
 
 int DataLetterIndex(std::string_view name)
@@ -334,6 +335,8 @@ void TBuildRun::ResetStep(TRF &run, int step, bool continued)
         CalcFields.clear();
         NumberColumns.clear();
         ColumnKeys.reset();
+        Packs.clear();
+        CurPack = nullptr;
         break;
     case 6:
         if (!continued) {

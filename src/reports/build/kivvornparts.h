@@ -195,6 +195,8 @@ public:
     std::unique_ptr<std::vector<AnsiString>> CopyStore; // COPY's captured lines
     // The "~" references of the column-list and style keys, for every layout.
     TSpecFields HotRefs;
+    // The PACKVAR descriptions; the build writes each packed text into its variable.
+    std::vector<TPackField> PackVars;
 
     // continued: the report goes on in the same file (FREEZECOLS and THROUGHCOLS stay).
     void ResetOptions(bool continued);
@@ -286,6 +288,9 @@ public:
     // The calculated fields (CALCFIELD) and the number columns (PP, GP) of the key text.
     std::vector<TCalcFieldDef> CalcFields;
     std::vector<TNumberColumn> NumberColumns;
+    // The PACK descriptions, and the PACK or PACKVAR description its sub-keys are filling.
+    std::vector<TPackField> Packs;
+    TPackField *CurPack = nullptr;
     // The grouping state the run shares between its parts.
     TGroupRunState GroupRun;
     std::int64_t StartTick = 0; // of the report (ProgressTickNow), for the progress frame
