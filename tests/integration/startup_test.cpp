@@ -18,6 +18,7 @@
 #include "reports/build/kivvorncrosskeys.h"
 #include "reports/build/kivvorngroupkeys.h"
 #include "reports/build/kivvornheadkeys.h"
+#include "reports/build/kivvornoptionkeys.h"
 #include "reports/build/kivvornoutkeys.h"
 #include "reports/build/kivvornpagekeys.h"
 #include "reports/build/kivvornparquery.h"
@@ -219,7 +220,7 @@ TEST_F(CoreStartup, StartsAndShutsDownTwiceInOneProcessLeavingNothingBehind)
         for (const std::span<const int> rows :
             {RunControlKeyRows(), VariableKeyRows(), FlowKeyRows(), FileKeyRows(), OutputKeyRows(),
                 DialogKeyRows(), DataKeyRows(), TotalKeyRows(), GroupKeyRows(), StyleKeyRows(),
-                HeadKeyRows(), PageKeyRows(), ColumnKeyRows(), PackKeyRows()})
+                HeadKeyRows(), PageKeyRows(), ColumnKeyRows(), PackKeyRows(), OptionKeyRows()})
             EXPECT_EQ(KeyProcFaults(KeyProcs(), rows), std::vector<std::string>());
         QStringList shown;
         EXPECT_TRUE(

@@ -11,6 +11,7 @@
 #include "reports/build/kivvorncrosskeys.h"
 #include "reports/build/kivvorngroupkeys.h"
 #include "reports/build/kivvornheadkeys.h"
+#include "reports/build/kivvornoptionkeys.h"
 #include "reports/build/kivvornoutkeys.h"
 #include "reports/build/kivvornpagekeys.h"
 #include "reports/build/kivvornparquery.h"
@@ -72,11 +73,11 @@ void InstallReportKeys()
 {
     if (KeyProcsInstalled())
         return;
-    const TKeyProcRegistration families[]
-        = {RegisterRunControlKeys, RegisterVariableKeys, RegisterFlowKeys, RegisterFileKeys,
-            RegisterOutputKeys, RegisterDialogKeys, RegisterDataKeys, RegisterTotalKeys,
-            RegisterDataReadKeys, RegisterGroupKeys, RegisterStyleKeys, RegisterHeadKeys,
-            RegisterPageKeys, RegisterMarkKeys, RegisterColumnKeys, RegisterPackKeys};
+    const TKeyProcRegistration families[] = {RegisterRunControlKeys, RegisterVariableKeys,
+        RegisterFlowKeys, RegisterFileKeys, RegisterOutputKeys, RegisterDialogKeys,
+        RegisterDataKeys, RegisterTotalKeys, RegisterDataReadKeys, RegisterGroupKeys,
+        RegisterStyleKeys, RegisterHeadKeys, RegisterPageKeys, RegisterMarkKeys, RegisterColumnKeys,
+        RegisterPackKeys, RegisterOptionKeys};
     InstallKeyProcs(families);
 }
 

@@ -156,6 +156,7 @@ void TReportPart::ResetOptions(bool continued)
     if (!continued) {
         FreezeCols = -1;
         ThroughCols = -1;
+        DocOptions = TPartDocOptions();
     }
     Replacement.Clear();
 }
@@ -346,6 +347,7 @@ void TBuildRun::ResetStep(TRF &run, int step, bool continued)
                 LayoutKeys->Together.clear();
             }
             FileNameFormat.reset();
+            DocOptions = TDocOptions();
             CurPart->TableTag = DefaultTableTag(run.RepFormat);
             CurPart->HeadTag.clear();
             CurPart->BodyTag.clear();

@@ -2,6 +2,7 @@
 
 #include "platform/core/codepage.h"
 #include "reports/build/kivvorn_groups.h"
+#include "reports/build/kivvornoptionkeys.h"
 #include "reports/language/kivvornmain.h"
 #include "reports/language/kivvornreports.h"
 #include "reports/output/kivvornformatstring.h"
@@ -197,6 +198,8 @@ public:
     TSpecFields HotRefs;
     // The PACKVAR descriptions; the build writes each packed text into its variable.
     std::vector<TPackField> PackVars;
+    // OPTIONS FREEZECOLS and THROUGHCOLS; kept when the report continues.
+    TPartDocOptions DocOptions;
 
     // continued: the report goes on in the same file (FREEZECOLS and THROUGHCOLS stay).
     void ResetOptions(bool continued);
@@ -291,6 +294,8 @@ public:
     // The PACK descriptions, and the PACK or PACKVAR description its sub-keys are filling.
     std::vector<TPackField> Packs;
     TPackField *CurPack = nullptr;
+    // The OPTIONS settings of the document; renewed when a report does not continue.
+    TDocOptions DocOptions;
     // The grouping state the run shares between its parts.
     TGroupRunState GroupRun;
     std::int64_t StartTick = 0; // of the report (ProgressTickNow), for the progress frame
