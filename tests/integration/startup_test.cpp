@@ -22,6 +22,7 @@
 #include "reports/build/kivvornoutkeys.h"
 #include "reports/build/kivvornpagekeys.h"
 #include "reports/build/kivvornparquery.h"
+#include "reports/build/kivvornspankeys.h"
 #include "reports/build/kivvornstylekeys.h"
 #include "reports/build/kivvorntotalkeys.h"
 #include "reports/language/kivvorndlgkeys.h"
@@ -217,10 +218,10 @@ TEST_F(CoreStartup, StartsAndShutsDownTwiceInOneProcessLeavingNothingBehind)
         // The report engine: every key family, installed once per process (the second round
         // finds it there), so that reports run their keys.
         EXPECT_TRUE(KeyProcsInstalled());
-        for (const std::span<const int> rows :
-            {RunControlKeyRows(), VariableKeyRows(), FlowKeyRows(), FileKeyRows(), OutputKeyRows(),
-                DialogKeyRows(), DataKeyRows(), TotalKeyRows(), GroupKeyRows(), StyleKeyRows(),
-                HeadKeyRows(), PageKeyRows(), ColumnKeyRows(), PackKeyRows(), OptionKeyRows()})
+        for (const std::span<const int> rows : {RunControlKeyRows(), VariableKeyRows(),
+                 FlowKeyRows(), FileKeyRows(), OutputKeyRows(), DialogKeyRows(), DataKeyRows(),
+                 TotalKeyRows(), GroupKeyRows(), StyleKeyRows(), HeadKeyRows(), PageKeyRows(),
+                 ColumnKeyRows(), PackKeyRows(), OptionKeyRows(), SpanKeyRows()})
             EXPECT_EQ(KeyProcFaults(KeyProcs(), rows), std::vector<std::string>());
         QStringList shown;
         EXPECT_TRUE(

@@ -16,6 +16,7 @@
 #include "reports/build/kivvornpagekeys.h"
 #include "reports/build/kivvornparquery.h"
 #include "reports/build/kivvornparts.h"
+#include "reports/build/kivvornspankeys.h"
 #include "reports/build/kivvornstylekeys.h"
 #include "reports/build/kivvorntotalkeys.h"
 #include "reports/language/kivvorndlgkeys.h"
@@ -77,7 +78,7 @@ void InstallReportKeys()
         RegisterFlowKeys, RegisterFileKeys, RegisterOutputKeys, RegisterDialogKeys,
         RegisterDataKeys, RegisterTotalKeys, RegisterDataReadKeys, RegisterGroupKeys,
         RegisterStyleKeys, RegisterHeadKeys, RegisterPageKeys, RegisterMarkKeys, RegisterColumnKeys,
-        RegisterPackKeys, RegisterOptionKeys};
+        RegisterPackKeys, RegisterOptionKeys, RegisterSpanKeys};
     InstallKeyProcs(families);
 }
 

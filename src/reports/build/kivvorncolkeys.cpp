@@ -41,9 +41,9 @@ int runningColumnKey(TRF &run)
     return run.Pars ? run.Pars->CurKey : -1;
 }
 
-// "SELECTOR~TABLE.FIELD": L the last cross column, a number the n-th, "=value" the column under
-// that head value, anything else a formula choosing columns.
-void parseHotRef(TRF &run, std::string_view item, TSpecFieldData &ref)
+} // namespace
+
+void ParseHotRef(TRF &run, std::string_view item, TSpecFieldData &ref)
 {
     const std::size_t tilde = item.find('~');
     const AnsiString selector = TrimText(item.substr(0, tilde));
@@ -67,8 +67,6 @@ void parseHotRef(TRF &run, std::string_view item, TSpecFieldData &ref)
         ref.SelFormula = CompileFormula(&run, selector);
     }
 }
-
-} // namespace
 
 void RecordHotRefs(TRF &run)
 {
@@ -100,7 +98,7 @@ void RecordHotRefs(TRF &run)
         ref.AfterRef = afterRef;
         if (!afterRef)
             ref.PrevItem = prevItem;
-        parseHotRef(run, item, ref);
+        ParseHotRef(run, item, ref);
         afterRef = true;
         ++state.HotRefCount;
     };

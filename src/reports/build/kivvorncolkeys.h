@@ -41,6 +41,12 @@ struct TColumnKeyState
 // The run's column-key state, made on first use.
 TColumnKeyState &ColumnKeys(TRF &run);
 
+struct TSpecFieldData;
+
+// A "SELECTOR~FIELD" item: L the last cross column, a number the n-th, "=value" the column
+// under that head value, anything else a formula (compiled) choosing columns.
+void ParseHotRef(TRF &run, std::string_view item, TSpecFieldData &ref);
+
 // The "~" items of the running key's first argument become the part's references (HotRefs).
 void RecordHotRefs(TRF &run);
 // The references the running key added receive its flags.

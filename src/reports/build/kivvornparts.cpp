@@ -189,6 +189,7 @@ void TReportPart::EmptyForReport()
     CopyStore.reset();
     HotRefs.Items.clear();
     PackVars.clear();
+    HasNumberedUnions = HasRowHeightRows = false;
 }
 
 int DataLetterIndex(std::string_view name)
@@ -338,6 +339,7 @@ void TBuildRun::ResetStep(TRF &run, int step, bool continued)
         ColumnKeys.reset();
         Packs.clear();
         CurPack = nullptr;
+        SpanKeys.reset();
         break;
     case 6:
         if (!continued) {

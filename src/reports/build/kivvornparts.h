@@ -28,6 +28,7 @@ class TReportPart;
 class TRulesReadData;
 struct TLayoutKeyState;
 struct TColumnKeyState;
+struct TSpanKeyState;
 struct TDataKeyContext;
 struct TPartLink;
 class TVornDatas;
@@ -200,6 +201,8 @@ public:
     std::vector<TPackField> PackVars;
     // OPTIONS FREEZECOLS and THROUGHCOLS; kept when the report continues.
     TPartDocOptions DocOptions;
+    // COLSPAN bounds given by number; ROWHEIGHT rules naming single rows.
+    bool HasNumberedUnions = false, HasRowHeightRows = false;
 
     // continued: the report goes on in the same file (FREEZECOLS and THROUGHCOLS stay).
     void ResetOptions(bool continued);
@@ -309,6 +312,8 @@ public:
     std::shared_ptr<TLayoutKeyState> LayoutKeys;
     // The column keys' state (PP columns, COLORDER, NEWHEADBY), made on first use.
     std::shared_ptr<TColumnKeyState> ColumnKeys;
+    // The span keys' state (row spans, row heights, line rules), made on first use.
+    std::shared_ptr<TSpanKeyState> SpanKeys;
 
 private:
     TRF &m_run;
