@@ -23,11 +23,6 @@ namespace colkeystest {
 
 const std::vector<TKeyProcRegistration> kFamilies {RegisterColumnKeys};
 
-std::string text(const AnsiString &value)
-{
-    return fromAnsi(value).toStdString();
-}
-
 std::string ranges(const TValOnDiaps *list)
 {
     if (!list)
@@ -47,12 +42,12 @@ std::string describeColumns(TRF &rf)
     TBuildRun &build = BuildRun(rf);
     std::string out;
     for (const TCalcFieldDef &def : build.CalcFields)
-        out += text(def.Name) + "|" + std::to_string(int(def.Type)) + "|" + text(def.Formula) + "|"
-            + std::to_string(int(def.Source)) + ";";
+        out += AnsiText(def.Name) + "|" + std::to_string(int(def.Type)) + "|"
+            + AnsiText(def.Formula) + "|" + std::to_string(int(def.Source)) + ";";
     for (const TNumberColumn &column : build.NumberColumns)
-        out += text(column.Ref) + "|" + text(column.Caption) + "|"
+        out += AnsiText(column.Ref) + "|" + AnsiText(column.Caption) + "|"
             + std::to_string(int(column.HAlign)) + "|" + std::to_string(int(column.VAlign)) + ";";
-    return out + text(ColumnKeys(rf).PPColumns);
+    return out + AnsiText(ColumnKeys(rf).PPColumns);
 }
 
 TEST(ColumnKeyFamily, EveryRowHasItsMarkedProcedures)
@@ -87,9 +82,10 @@ TEST(NumberColumns, FormulasAreBuiltFromTheLevelsTheRowsKindAndTheLeadZeros)
     };
     for (const auto &c : cases) {
         AnsiString type = c.group ? "STRING" : "INTEGER";
-        EXPECT_EQ(text(NumberColumnFormula(c.group, c.levels, c.leadZero, c.rows, type)), c.formula)
+        EXPECT_EQ(
+            AnsiText(NumberColumnFormula(c.group, c.levels, c.leadZero, c.rows, type)), c.formula)
             << c.levels << " " << c.leadZero;
-        EXPECT_EQ(text(type), c.type) << c.levels;
+        EXPECT_EQ(AnsiText(type), c.type) << c.levels;
     }
     AnsiString type;
     EXPECT_THROW(NumberColumnFormula(false, "1", "x", 2, type), EConvertError);
@@ -290,12 +286,12 @@ TEST_F(ColumnKeys_, RunAndPartSettingsOfTheOtherKeys)
         "-NEWHEADBY name -COLSIF A 1 0 -HIDE \"C\" -COLS \"D\" 1 -NOVISIBLE E",
         [&](TRF &rf) {
             TColumnKeyState &state = ColumnKeys(rf);
-            order = text(state.ColOrder);
-            newHeadBy = text(state.NewHeadBy);
+            order = AnsiText(state.ColOrder);
+            newHeadBy = AnsiText(state.NewHeadBy);
             keyFields = state.KeyFieldsGiven;
             noKeyFields = state.NoKeyFieldsGiven;
             TReportPart &part = CurPart(rf);
-            partHeadBy = text(part.Grouping.NewHeadBy);
+            partHeadBy = AnsiText(part.Grouping.NewHeadBy);
             addCols = part.AddCols;
             addWidth = part.AddWidth;
             colsIf = part.ColsIf;
@@ -337,14 +333,14 @@ TEST_F(ColumnKeys_, TildeItemsBecomeReferencesWithTheirPrecedingItem)
                     seen += std::string(ref.KeyNo == keyHide ? "HIDE"
                                     : ref.KeyNo == keyCols   ? "COLS"
                                                              : "COLORDER")
-                        + ":" + text(ref.Selector) + "~" + text(ref.RefTable) + "."
-                        + text(ref.RefField) + " prev=" + text(ref.PrevItem)
+                        + ":" + AnsiText(ref.Selector) + "~" + AnsiText(ref.RefTable) + "."
+                        + AnsiText(ref.RefField) + " prev=" + AnsiText(ref.PrevItem)
                         + " after=" + std::to_string(ref.AfterRef)
                         + " type=" + std::to_string(int(ref.RefType));
                     if (ref.RefType == sftByHeadVal)
                         seen += " head=" + VarToStr(ref.HeadValue).toStdString();
                     if (!ref.KeyArgs.empty())
-                        seen += " args=" + text(ref.KeyArgs[0]);
+                        seen += " args=" + AnsiText(ref.KeyArgs[0]);
                     if (ref.RefType == sftByFormula && !ref.SelFormula)
                         seen += " uncompiled";
                 }

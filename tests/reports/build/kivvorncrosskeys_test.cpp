@@ -21,33 +21,19 @@ namespace packkeystest {
 
 const std::vector<TKeyProcRegistration> kFamilies {RegisterPackKeys};
 
-std::string text(const AnsiString &value)
-{
-    return fromAnsi(value).toStdString();
-}
-
-std::string formatText(const std::shared_ptr<TFormatCommands> &format)
-{
-    if (!format)
-        return "<none>";
-    AnsiString out;
-    format->Apply(out, 80, 80, 80, false, 0);
-    return text(out);
-}
-
 std::string describe(const TPackField &p)
 {
-    std::string out = "fields=" + text(p.Fields) + " var=" + text(p.VarName)
+    std::string out = "fields=" + AnsiText(p.Fields) + " var=" + AnsiText(p.VarName)
         + " agg=" + std::to_string(int(p.Aggregate)) + " glue=" + std::to_string(p.Glue)
-        + " inv=" + std::to_string(p.Inverse) + " start=" + formatText(p.StartFormat)
-        + " final=" + formatText(p.FinalFormat) + " between=";
+        + " inv=" + std::to_string(p.Inverse) + " start=" + FormatOnce(p.StartFormat)
+        + " final=" + FormatOnce(p.FinalFormat) + " between=";
     for (int i = 0; i < p.BetweenCount; ++i)
         out += std::to_string(p.BetweenEvery[std::size_t(i)]) + ":"
-            + text(p.BetweenText[std::size_t(i)]) + ";";
+            + AnsiText(p.BetweenText[std::size_t(i)]) + ";";
     return out + " eq=" + std::to_string(p.EqualHide) + " empty=" + std::to_string(p.EmptyHide)
         + " fl=" + std::to_string(p.FirstAndLast) + " range=" + std::to_string(p.RangeMode) + ","
-        + std::to_string(p.RangeMax) + " sep=" + text(p.RangeSep)
-        + " item=" + formatText(p.ElemFormat) + " col=" + text(p.ColName);
+        + std::to_string(p.RangeMax) + " sep=" + AnsiText(p.RangeSep)
+        + " item=" + FormatOnce(p.ElemFormat) + " col=" + AnsiText(p.ColName);
 }
 
 TEST(PackKeyFamily, EveryRowHasItsMarkedProcedures)
@@ -111,11 +97,11 @@ TEST_F(PackKeys, PackVarMakesAnEmptyVariableTheBuildWritesInto)
         packVars = part.Grouping.HasPackVars;
         average = part.Average;
         TDef *def = rf.Pars->Defs.FindVar("V");
-        before = def ? text(def->Value) : "<none>";
+        before = def ? AnsiText(def->Value) : "<none>";
         if (def && part.PackVars.size() == 1) {
             bound = part.PackVars[0].Def == def && part.PackVars[0].Target == &def->Value;
             *part.PackVars[0].Target = "1, 2";
-            value = text(rf.Pars->Defs.GetVar("V"));
+            value = AnsiText(rf.Pars->Defs.GetVar("V"));
         }
     })) << messages.join(u'|').toStdString();
     EXPECT_TRUE(packVars);
@@ -133,8 +119,8 @@ TEST_F(PackKeys, AFourthBetweenIsLeftOutWithAMessage)
             const TPackField &p = BuildRun(rf).Packs.at(0);
             for (int i = 0; i < p.BetweenCount; ++i)
                 between += std::to_string(p.BetweenEvery[std::size_t(i)])
-                    + text(p.BetweenText[std::size_t(i)]);
-            between += "|" + formatText(p.FinalFormat);
+                    + AnsiText(p.BetweenText[std::size_t(i)]);
+            between += "|" + FormatOnce(p.FinalFormat);
         }))
         << messages.join(u'|').toStdString();
     EXPECT_EQ(between, "1a2b3c|e");
@@ -156,7 +142,7 @@ TEST_F(PackKeys, ThePrepareStageGivesAColumnTheLastPackNamingIt)
             PrepareHooks().InitColumnPack(rf, col);
             packed.push_back(std::string(field) + "=" + std::to_string(col.Packed)
                 + (col.Pack ? std::to_string(int(col.Pack->Aggregate))
-                            + formatText(std::shared_ptr<TFormatCommands>(col.Pack->FinalFormat))
+                            + FormatOnce(std::shared_ptr<TFormatCommands>(col.Pack->FinalFormat))
                             : std::string("-")));
         }
     })) << messages.join(u'|').toStdString();

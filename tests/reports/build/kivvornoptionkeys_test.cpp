@@ -16,11 +16,6 @@ namespace optionkeystest {
 
 const std::vector<TKeyProcRegistration> kFamilies {RegisterOptionKeys};
 
-std::string text(const AnsiString &value)
-{
-    return fromAnsi(value).toStdString();
-}
-
 std::string at(const TSectionLevel &s)
 {
     return std::to_string(s.Section) + "," + std::to_string(s.Level);
@@ -78,7 +73,7 @@ TEST(DocOptions, ThroughRowsAreSectionsOrDollarRows)
         EXPECT_EQ(at(options.PrintTitleRowsTo), c.to) << c.text;
         EXPECT_EQ(options.PrintTitleRowsFirstRow, c.first) << c.text;
         EXPECT_EQ(options.PrintTitleRowsLastRow, c.last) << c.text;
-        EXPECT_EQ(text(options.PrintTitleRowsText), c.kept) << c.text;
+        EXPECT_EQ(AnsiText(options.PrintTitleRowsText), c.kept) << c.text;
         // The writers' counters restart only with known sections.
         EXPECT_EQ(options.PrintTitleRowsCount, *c.kept ? 7 : 0) << c.text;
     }
@@ -106,11 +101,11 @@ TEST(DocOptions, FreezeAndThroughColumns)
         ParseFreezeCols(c.freeze, options);
         ParseThroughCols(c.through, options);
         EXPECT_EQ(options.FreezeCols, c.cols) << c.freeze;
-        EXPECT_EQ(text(options.FreezeColsText), c.freeze);
+        EXPECT_EQ(AnsiText(options.FreezeColsText), c.freeze);
         EXPECT_EQ(options.PrintTitleColsOn, c.on) << c.through;
-        EXPECT_EQ(text(options.PrintTitleColsRef), c.ref) << c.through;
-        EXPECT_EQ(text(options.PrintTitleColsFirst), c.first) << c.through;
-        EXPECT_EQ(text(options.PrintTitleColsLast), c.last) << c.through;
+        EXPECT_EQ(AnsiText(options.PrintTitleColsRef), c.ref) << c.through;
+        EXPECT_EQ(AnsiText(options.PrintTitleColsFirst), c.first) << c.through;
+        EXPECT_EQ(AnsiText(options.PrintTitleColsLast), c.last) << c.through;
     }
 }
 
@@ -150,9 +145,9 @@ TEST_F(OptionKeys, SubKeysSetTheRunsOptions)
                     + " scroll=" + std::to_string(o.ShowHScroll) + ","
                     + std::to_string(o.ShowVScroll) + " fit=" + std::to_string(o.FitWide) + ","
                     + std::to_string(o.FitTall) + " scale=" + std::to_string(o.PrintScale) + ","
-                    + std::to_string(o.Zoom) + " bw=" + std::to_string(o.BlackAndWhite)
-                    + " view=" + std::to_string(o.ViewMode)
-                    + " protect=" + std::to_string(o.ProtectFlags) + " title=" + text(rf.RepTitle);
+                    + std::to_string(o.Zoom) + " bw=" + std::to_string(o.BlackAndWhite) + " view="
+                    + std::to_string(o.ViewMode) + " protect=" + std::to_string(o.ProtectFlags)
+                    + " title=" + AnsiText(rf.RepTitle);
             }))
             << c.text << messages.join(u'|').toStdString();
         EXPECT_EQ(seen, c.expected) << c.text;
@@ -170,7 +165,7 @@ TEST_F(OptionKeys, FrozenColumnsGoToThePartAndRowsToTheRun)
         [&](TRF &rf) {
             TReportPart &part = CurPart(rf);
             cols = part.DocOptions.FreezeCols;
-            ref = text(part.DocOptions.PrintTitleColsRef);
+            ref = AnsiText(part.DocOptions.PrintTitleColsRef);
             const TDocOptions &o = BuildRun(rf).DocOptions;
             rows = o.FreezeRows;
             section = at(o.FreezeRowsAt) + " " + std::to_string(o.PrintTitleRowsFirstRow) + "-"

@@ -21,20 +21,6 @@ namespace spankeystest {
 
 const std::vector<TKeyProcRegistration> kFamilies {RegisterSpanKeys};
 
-std::string text(const AnsiString &value)
-{
-    return fromAnsi(value).toStdString();
-}
-
-std::string formatText(const std::shared_ptr<TFormatCommands> &format)
-{
-    if (!format)
-        return "<none>";
-    AnsiString out;
-    format->Apply(out, 80, 80, 80, false, 0);
-    return text(out);
-}
-
 std::string conds(const std::vector<TRowHeightCond> &list)
 {
     std::string out;
@@ -113,10 +99,10 @@ TEST_F(SpanKeys_, ColSpanAddsAUnionWithItsBoundsCaptionAndStyle)
                 if (!unions || unions->Count() != 1)
                     return;
                 const TUnionColData &u = unions->Items[0];
-                seen = text(u.FromRef) + ".." + text(u.ToRef) + " " + std::to_string(u.FromNum)
-                    + ".." + std::to_string(u.ToNum) + " cap=" + formatText(u.CaptionFormat)
-                    + " rows=" + std::to_string(u.SubRows) + " sep=" + text(u.Sep)
-                    + " h=" + std::to_string(int(u.Style->HAlign))
+                seen = AnsiText(u.FromRef) + ".." + AnsiText(u.ToRef) + " "
+                    + std::to_string(u.FromNum) + ".." + std::to_string(u.ToNum)
+                    + " cap=" + FormatOnce(u.CaptionFormat) + " rows=" + std::to_string(u.SubRows)
+                    + " sep=" + AnsiText(u.Sep) + " h=" + std::to_string(int(u.Style->HAlign))
                     + " v=" + std::to_string(int(u.Style->VAlign))
                     + " refs=" + std::to_string(u.FromHotRef != nullptr)
                     + std::to_string(u.ToHotRef != nullptr);
@@ -139,7 +125,7 @@ TEST_F(SpanKeys_, ColSpanStyleSubKeysAndBordersWriteIntoTheUnionsStyle)
         [&](TRF &rf) {
             const TCellProp &s
                 = *CurPart(rf).List<TUnionCols>(TPartList::UnionCols)->Items[0].Style;
-            seen = std::to_string(s.FontColor) + " " + text(s.FontName) + " "
+            seen = std::to_string(s.FontColor) + " " + AnsiText(s.FontName) + " "
                 + std::to_string(s.FontSize) + " " + std::to_string(s.FontStyle) + " "
                 + std::to_string(s.Rotation) + " " + std::to_string(s.Borders.Widths.Left) + ","
                 + std::to_string(s.Borders.Widths.Right);
@@ -172,9 +158,9 @@ TEST_F(SpanKeys_, RowSpansKeepTheirModeHiddenTextLevelsAndStyle)
                 if (spans.size() != 1)
                     return;
                 const TRowSpanKey &s = spans[0];
-                seen = text(s.Prop.Fields) + " mode=" + std::to_string(int(s.Prop.Mode))
+                seen = AnsiText(s.Prop.Fields) + " mode=" + std::to_string(int(s.Prop.Mode))
                     + " borders=" + std::to_string(s.Prop.HideBorders) + " hidden="
-                    + text(s.Prop.HiddenText) + " change=" + std::to_string(s.Prop.ChangeText)
+                    + AnsiText(s.Prop.HiddenText) + " change=" + std::to_string(s.Prop.ChangeText)
                     + " style=" + std::to_string(s.Prop.HasSpanStyle) + " term="
                     + std::to_string(s.TerminateLevel) + " eq=" + std::to_string(s.EqualLevel)
                     + " null=" + std::to_string(s.IncludeNull);
@@ -240,8 +226,9 @@ TEST_F(SpanKeys_, IfMoreLinesAddsLineRulesForItsFields)
             TIfMoreLines *rules = CurPart(rf).List<TIfMoreLines>(TPartList::IfMoreLines);
             for (int i = 0; rules && i < rules->Count(); ++i) {
                 const TIfMoreLine &r = rules->GetItem(i);
-                seen += text(r.IfmFields) + " " + std::to_string(int(r.IfmKind)) + " "
-                    + std::to_string(r.IfmLines) + " " + text(r.IfmText1) + text(r.IfmText2) + ";";
+                seen += AnsiText(r.IfmFields) + " " + std::to_string(int(r.IfmKind)) + " "
+                    + std::to_string(r.IfmLines) + " " + AnsiText(r.IfmText1) + AnsiText(r.IfmText2)
+                    + ";";
             }
         }))
         << messages.join(u'|').toStdString();
