@@ -30,7 +30,9 @@ std::string ranges(const TValOnDiaps *list)
     std::string out;
     for (int i = 0; i < list->Count(); ++i) {
         const TValOnDiap &r = list->GetItem(i);
-        out += (i ? " " : "") + std::to_string(r.RangeFrom) + "-" + std::to_string(r.RangeTo) + ":"
+        if (i)
+            out += ' ';
+        out += std::to_string(r.RangeFrom) + "-" + std::to_string(r.RangeTo) + ":"
             + std::to_string(r.RangeValue);
     }
     return out;

@@ -78,9 +78,9 @@ TEST_F(PackKeys, SubKeysFillTheDescriptionTheirKeyAdded)
         ASSERT_TRUE(run(kFamilies, c.text,
             [&](TRF &rf) {
                 for (const TPackField &p : BuildRun(rf).Packs)
-                    packs += (packs.empty() ? "" : "|") + describe(p);
+                    packs += (packs.empty() ? std::string() : std::string("|")) + describe(p);
                 for (const TPackField &p : CurPart(rf).PackVars)
-                    vars += (vars.empty() ? "" : "|") + describe(p);
+                    vars += (vars.empty() ? std::string() : std::string("|")) + describe(p);
             }))
             << c.text << messages.join(u'|').toStdString();
         EXPECT_EQ(packs, c.packs) << c.text;
@@ -137,13 +137,16 @@ TEST_F(PackKeys, ThePrepareStageGivesAColumnTheLastPackNamingIt)
         TCols cols {&rf, 1};
         for (const char *field : {"X", "Y", "Z"}) {
             TCol &col = *cols.Add();
-            col.Alias = "A";
-            col.FieldName = field;
+            col.Alias.assign(1, 'A'); // GCC 12 at -O3 warns falsely on = "A"
+            col.FieldName.assign(field);
             PrepareHooks().InitColumnPack(rf, col);
-            packed.push_back(std::string(field) + "=" + std::to_string(col.Packed)
-                + (col.Pack ? std::to_string(int(col.Pack->Aggregate))
-                            + FormatOnce(std::shared_ptr<TFormatCommands>(col.Pack->FinalFormat))
-                            : std::string("-")));
+            std::string seen = std::string(field) + "=" + std::to_string(col.Packed);
+            if (col.Pack)
+                seen
+                    += std::to_string(int(col.Pack->Aggregate)) + FormatOnce(col.Pack->FinalFormat);
+            else
+                seen += '-';
+            packed.push_back(seen);
         }
     })) << messages.join(u'|').toStdString();
     RemovePackHooks();

@@ -24,9 +24,11 @@ const std::vector<TKeyProcRegistration> kFamilies {RegisterSpanKeys};
 std::string conds(const std::vector<TRowHeightCond> &list)
 {
     std::string out;
-    for (const TRowHeightCond &c : list)
-        out += (c.Negated ? "-" : "") + std::to_string(c.Section) + "/" + std::to_string(c.Row)
-            + " ";
+    for (const TRowHeightCond &c : list) {
+        if (c.Negated)
+            out += '-';
+        out += std::to_string(c.Section) + "/" + std::to_string(c.Row) + " ";
+    }
     return out;
 }
 
