@@ -14,11 +14,15 @@
 #include "platform/core/varianttesting.h"
 #include "platform/ui/messagebox.h"
 #include "reports/build/kivvorn_launcher.h"
+#include "reports/build/kivvorncolkeys.h"
+#include "reports/build/kivvorncrosskeys.h"
 #include "reports/build/kivvorngroupkeys.h"
 #include "reports/build/kivvornheadkeys.h"
+#include "reports/build/kivvornoptionkeys.h"
 #include "reports/build/kivvornoutkeys.h"
 #include "reports/build/kivvornpagekeys.h"
 #include "reports/build/kivvornparquery.h"
+#include "reports/build/kivvornspankeys.h"
 #include "reports/build/kivvornstylekeys.h"
 #include "reports/build/kivvorntotalkeys.h"
 #include "reports/language/kivvorndlgkeys.h"
@@ -216,7 +220,8 @@ TEST_F(CoreStartup, StartsAndShutsDownTwiceInOneProcessLeavingNothingBehind)
         EXPECT_TRUE(KeyProcsInstalled());
         for (const std::span<const int> rows : {RunControlKeyRows(), VariableKeyRows(),
                  FlowKeyRows(), FileKeyRows(), OutputKeyRows(), DialogKeyRows(), DataKeyRows(),
-                 TotalKeyRows(), GroupKeyRows(), StyleKeyRows(), HeadKeyRows(), PageKeyRows()})
+                 TotalKeyRows(), GroupKeyRows(), StyleKeyRows(), HeadKeyRows(), PageKeyRows(),
+                 ColumnKeyRows(), PackKeyRows(), OptionKeyRows(), SpanKeyRows()})
             EXPECT_EQ(KeyProcFaults(KeyProcs(), rows), std::vector<std::string>());
         QStringList shown;
         EXPECT_TRUE(

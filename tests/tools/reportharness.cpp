@@ -10,9 +10,11 @@
 #include "reports/build/kivvorn_hpages.h"
 #include "reports/build/kivvorn_launcher.h"
 #include "reports/build/kivvorn_mainprepare.h"
+#include "reports/build/kivvorncolkeys.h"
 #include "reports/build/kivvorngroupkeys.h"
 #include "reports/build/kivvornoutkeys.h"
 #include "reports/build/kivvornparts.h"
+#include "reports/build/kivvornspankeys.h"
 #include "reports/language/kivvorndlgkeys.h"
 #include "reports/language/kivvorndriver.h"
 #include "reports/language/kivvornfilekeys.h"
@@ -21,6 +23,7 @@
 #include "reports/language/kivvornpars.h"
 #include "reports/output/kivvornformatstring.h"
 #include "reports/output/kivvornoutput.h"
+#include "reports/output/kivvornrepclasses.h"
 #include "reports/output/kivvornstyles.h"
 
 #include <QDir>
@@ -243,6 +246,132 @@ QByteArray levelText(int index, TGroupBy &g, const TGroupBys &groups)
     return text;
 }
 
+QByteArray rangesText(const TValOnDiaps *ranges)
+{
+    QByteArray text;
+    for (int i = 0; ranges && i < ranges->Count(); ++i) {
+        const TValOnDiap &r = ranges->GetItem(i);
+        text += ' ' + num(r.RangeFrom) + '-' + num(r.RangeTo) + ':' + num(r.RangeValue);
+    }
+    return text;
+}
+
+QByteArray packText(const char *kind, const TPackField &p)
+{
+    QByteArray text = QByteArray(kind) + ": fields=\"" + shownText(p.Fields) + "\" var=\""
+        + shownText(p.VarName) + "\" aggregate=" + num(p.Aggregate) + " decor=" + num(p.Glue)
+        + " inverse=" + num(p.Inverse) + " start=" + formatText(p.StartFormat)
+        + " final=" + formatText(p.FinalFormat) + " between=";
+    for (int i = 0; i < p.BetweenCount; ++i)
+        text += (i ? "," : "") + num(p.BetweenEvery[std::size_t(i)]) + ":\""
+            + shownText(p.BetweenText[std::size_t(i)]) + '"';
+    return text + " equalhide=" + num(p.EqualHide) + " emptyhide=" + num(p.EmptyHide)
+        + " firstandlast=" + num(p.FirstAndLast) + " range=" + num(p.RangeMode) + ','
+        + QByteArray::number(p.RangeMax) + " sep=\"" + shownText(p.RangeSep)
+        + "\" format=" + formatText(p.ElemFormat) + " col=\"" + shownText(p.ColName) + "\"\n";
+}
+
+QByteArray docOptionsText(const TDocOptions &o)
+{
+    return "options: grid=" + num(o.ShowGrid) + " headings=" + num(o.ShowHeadings)
+        + " outline=" + num(o.ShowOutline) + ',' + num(o.OutlineAbove) + ',' + num(o.OutlineRight)
+        + " tabs=" + num(o.TabsGiven) + ',' + num(o.ShowTabs) + " scroll=" + num(o.ShowHScroll)
+        + ',' + num(o.ShowVScroll) + " fit=" + num(o.FitWide) + ',' + num(o.FitTall)
+        + " scale=" + num(o.PrintScale) + " zoom=" + num(o.Zoom) + " bw=" + num(o.BlackAndWhite)
+        + " view=" + num(o.ViewMode) + " protect=" + num(o.ProtectFlags)
+        + " freezerows=" + num(o.FreezeRows) + '@' + num(o.FreezeRowsAt.Section) + ','
+        + num(o.FreezeRowsAt.Level) + " titlerows=\"" + shownText(o.PrintTitleRowsText) + "\" "
+        + num(o.PrintTitleRowsFrom.Section) + ',' + num(o.PrintTitleRowsFrom.Level) + ':'
+        + num(o.PrintTitleRowsTo.Section) + ',' + num(o.PrintTitleRowsTo.Level) + " $"
+        + num(o.PrintTitleRowsFirstRow) + ":$" + num(o.PrintTitleRowsLastRow) + '\n';
+}
+
+// What the column, pack, option and span keys recorded; nothing for what they left unset.
+QByteArray columnLayoutText(TRF &run)
+{
+    QByteArray text;
+    TBuildRun &build = BuildRun(run);
+    TReportPart &part = CurPart(run);
+    for (const TCalcFieldDef &def : build.CalcFields)
+        text += "calcfield: \"" + shownText(def.Name) + "\" type=" + num(def.Type) + " formula=\""
+            + shownText(def.Formula) + "\" source=" + num(def.Source) + '\n';
+    for (const TNumberColumn &column : build.NumberColumns)
+        text += "numbercol: \"" + shownText(column.Ref) + "\" caption=\""
+            + shownText(column.Caption) + "\" align=" + num(column.HAlign) + ','
+            + num(column.VAlign) + '\n';
+    static const TColumnKeyState kNoColumnKeys;
+    const TColumnKeyState &keys = build.ColumnKeys ? *build.ColumnKeys : kNoColumnKeys;
+    if (!keys.PPColumns.empty() || !keys.ColOrder.empty() || !keys.NewHeadBy.empty()
+        || keys.KeyFieldsGiven || keys.NoKeyFieldsGiven) {
+        text += "columns: pp=\"" + shownText(keys.PPColumns) + "\" order=\""
+            + shownText(keys.ColOrder) + "\" addcols=" + num(part.AddCols)
+            + " keyfields=" + num(keys.KeyFieldsGiven) + ',' + num(keys.NoKeyFieldsGiven)
+            + " newheadby=\"" + shownText(keys.NewHeadBy) + "\" addwidth=" + num(part.AddWidth)
+            + " colsif=" + num(part.ColsIf) + " calc=" + num(part.Grouping.HasCalcAfterGroup) + ','
+            + num(part.Grouping.HasCalcBeforeGroup) + ',' + num(part.HasCalcLast) + ','
+            + num(part.HasCalcInternal) + '\n';
+    }
+    for (const TSpecFieldData &ref : part.HotRefs.Items)
+        text += "hotref: " + shownText(DisplayName(ref.KeyNo)) + " \"" + shownText(ref.Selector)
+            + "~" + shownText(ref.RefTable) + '.' + shownText(ref.RefField)
+            + "\" type=" + num(ref.RefType) + " scope=" + num(ref.Scope) + " prev=\""
+            + shownText(ref.PrevItem) + "\" afterref=" + num(ref.AfterRef) + '\n';
+    if (!part.MaskWidths.empty()) {
+        text += "maskwidths:";
+        for (const int width : part.MaskWidths)
+            text += ' ' + num(width);
+        text += '\n';
+    }
+    if (const auto *levels = part.List<TValOnDiaps>(TPartList::MaskLevels))
+        text += "masklevels:" + rangesText(levels) + '\n';
+    if (const auto *visible = part.List<TValOnDiaps>(TPartList::MaskCols))
+        text += "maskcols:" + rangesText(visible) + '\n';
+    for (const TPackField &pack : build.Packs)
+        text += packText("pack", pack);
+    for (const TPackField &pack : part.PackVars)
+        text += packText("packvar", pack);
+    if (docOptionsText(build.DocOptions) != docOptionsText(TDocOptions()))
+        text += docOptionsText(build.DocOptions);
+    const TPartDocOptions &po = part.DocOptions;
+    if (!po.FreezeColsText.empty() || po.PrintTitleColsOn)
+        text += "part options: freezecols=" + num(po.FreezeCols) + " \""
+            + shownText(po.FreezeColsText) + "\" titlecols=" + num(po.PrintTitleColsOn) + " \""
+            + shownText(po.PrintTitleColsRef) + "\" \"" + shownText(po.PrintTitleColsFirst)
+            + "\":\"" + shownText(po.PrintTitleColsLast) + "\"\n";
+    if (const auto *unions = part.List<TUnionCols>(TPartList::UnionCols))
+        for (const TUnionColData &u : unions->Items)
+            text += "colspan: \"" + shownText(u.FromRef) + "\"..\"" + shownText(u.ToRef)
+                + "\" nums=" + num(u.FromNum) + ',' + num(u.ToNum)
+                + " caption=" + formatText(u.CaptionFormat) + " subrows=" + num(u.SubRows)
+                + " sep=\"" + shownText(u.Sep) + "\" numbered=" + num(part.HasNumberedUnions)
+                + " style: " + styleText(u.Style) + '\n';
+    if (build.SpanKeys) {
+        const TSpanKeyState &spans = *build.SpanKeys;
+        for (const TRowSpanKey &r : spans.RowSpans)
+            text += "rowspan: \"" + shownText(r.Prop.Fields) + "\" mode=" + num(r.Prop.Mode)
+                + " hideborders=" + num(r.Prop.HideBorders) + " hidden=\""
+                + shownText(r.Prop.HiddenText) + "\" changetext=" + num(r.Prop.ChangeText)
+                + " terminate=" + num(r.TerminateLevel) + " equal=" + num(r.EqualLevel)
+                + " null=" + num(r.IncludeNull) + " hasstyle=" + num(r.Prop.HasSpanStyle)
+                + " style: " + styleText(r.Prop.SpanCellProp) + '\n';
+        for (const TRowHeightRule &rule : spans.RowHeightRules) {
+            text += "rowheight:";
+            for (const TRowHeightCond &c : rule.Conds)
+                text += ' ' + QByteArray(c.Negated ? "-" : "") + num(c.Section) + '/' + num(c.Row);
+            text += " height=" + num(std::int64_t(rule.Number)) + " condition="
+                + num(rule.Formula != nullptr) + " rows=" + num(part.HasRowHeightRows) + '\n';
+        }
+    }
+    if (auto *lines = part.List<TIfMoreLines>(TPartList::IfMoreLines))
+        for (int i = 0; i < lines->Count(); ++i) {
+            const TIfMoreLine &l = lines->GetItem(i);
+            text += "ifmorelines: \"" + shownText(l.IfmFields) + "\" kind=" + num(l.IfmKind)
+                + " lines=" + num(l.IfmLines) + " \"" + shownText(l.IfmText1) + "\",\""
+                + shownText(l.IfmText2) + "\"\n";
+        }
+    return text;
+}
+
 // The current part's page settings, levels and style keys, one fact per field.
 QByteArray layoutText(TRF &run)
 {
@@ -278,6 +407,7 @@ QByteArray layoutText(TRF &run)
     if (TGroupBys *groups = CurGroups(run))
         for (int i = 0; i < groups->Count(); ++i)
             text += levelText(i, *groups->GetItem(i), *groups);
+    text += columnLayoutText(run);
     text += "keys:";
     if (run.Pars)
         for (const TVornExecuted &key : run.Pars->Executed)

@@ -8,12 +8,16 @@
 #include "reports/build/kivvorn_funcs.h"
 #include "reports/build/kivvorn_mainprepare.h"
 #include "reports/build/kivvorn_marks.h"
+#include "reports/build/kivvorncolkeys.h"
+#include "reports/build/kivvorncrosskeys.h"
 #include "reports/build/kivvorngroupkeys.h"
 #include "reports/build/kivvornheadkeys.h"
+#include "reports/build/kivvornoptionkeys.h"
 #include "reports/build/kivvornoutkeys.h"
 #include "reports/build/kivvornpagekeys.h"
 #include "reports/build/kivvornparquery.h"
 #include "reports/build/kivvornparts.h"
+#include "reports/build/kivvornspankeys.h"
 #include "reports/build/kivvornstylekeys.h"
 #include "reports/build/kivvorntotalkeys.h"
 #include "reports/language/kivvorndlgkeys.h"
@@ -74,7 +78,8 @@ void InstallReportKeys()
     const TKeyProcRegistration families[] = {RegisterRunControlKeys, RegisterVariableKeys,
         RegisterFlowKeys, RegisterFileKeys, RegisterOutputKeys, RegisterDialogKeys,
         RegisterDataKeys, RegisterTotalKeys, RegisterDataReadKeys, RegisterGroupKeys,
-        RegisterStyleKeys, RegisterHeadKeys, RegisterPageKeys, RegisterMarkKeys};
+        RegisterStyleKeys, RegisterHeadKeys, RegisterPageKeys, RegisterMarkKeys, RegisterColumnKeys,
+        RegisterPackKeys, RegisterOptionKeys, RegisterSpanKeys};
     InstallKeyProcs(families);
 }
 
@@ -87,6 +92,7 @@ void InstallReportEngine()
     InstallFormatExpander();
     InstallFieldRefResolver();
     InstallBuildPasses();
+    InstallPackHooks();
 }
 
 void RemoveReportEngine()
@@ -97,6 +103,7 @@ void RemoveReportEngine()
     SetFormatExpander(nullptr);
     PrepareHooks().BindFormatFields = nullptr;
     SetBuildServices({});
+    RemovePackHooks();
 }
 
 } // namespace kiv

@@ -365,7 +365,7 @@ TGroupEnv PartGroupEnv(TRF &run, TReportPart &part, TGroupOutput &out)
     return TGroupEnv {&run, partList<TGroupBys>(part, TPartList::Groups, "groups"),
         partList<TCols>(part, TPartList::Cols, "columns"), part.Grouping, BuildRun(run).GroupRun,
         partList<TSaveTtls>(part, TPartList::SavedTotals, "saved totals"),
-        partList<TSaveHeads>(part, TPartList::SavedHeads, "saved heads"), out, nullptr};
+        partList<TSaveHeads>(part, TPartList::SavedHeads, "saved heads"), out, &part.PackVars};
 }
 
 void SetPrepareHooks(TPrepareHooks installed)

@@ -156,6 +156,7 @@ void TReportPart::ResetOptions(bool continued)
     if (!continued) {
         FreezeCols = -1;
         ThroughCols = -1;
+        DocOptions = TPartDocOptions();
     }
     Replacement.Clear();
 }
@@ -186,6 +187,9 @@ void TReportPart::EmptyForReport()
     DataLevel = PrevDataLevel = 0;
     CalcCols.reset();
     CopyStore.reset();
+    HotRefs.Items.clear();
+    PackVars.clear();
+    HasNumberedUnions = HasRowHeightRows = false;
 }
 
 int DataLetterIndex(std::string_view name)
@@ -329,6 +333,13 @@ void TBuildRun::ResetStep(TRF &run, int step, bool continued)
         CurPart->EmptyForReport();
         if (LayoutKeys)
             LayoutKeys->CurGroupIndex = 0;
+        // A report's calculated and numbering columns are its own keys'.
+        CalcFields.clear();
+        NumberColumns.clear();
+        ColumnKeys.reset();
+        Packs.clear();
+        CurPack = nullptr;
+        SpanKeys.reset();
         break;
     case 6:
         if (!continued) {
@@ -338,6 +349,7 @@ void TBuildRun::ResetStep(TRF &run, int step, bool continued)
                 LayoutKeys->Together.clear();
             }
             FileNameFormat.reset();
+            DocOptions = TDocOptions();
             CurPart->TableTag = DefaultTableTag(run.RepFormat);
             CurPart->HeadTag.clear();
             CurPart->BodyTag.clear();

@@ -2,6 +2,7 @@
 
 #include "platform/core/codepage.h"
 #include "reports/build/kivvorn_groups.h"
+#include "reports/build/kivvornoptionkeys.h"
 #include "reports/language/kivvornmain.h"
 #include "reports/language/kivvornreports.h"
 #include "reports/output/kivvornformatstring.h"
@@ -26,6 +27,8 @@ namespace kiv {
 class TReportPart;
 class TRulesReadData;
 struct TLayoutKeyState;
+struct TColumnKeyState;
+struct TSpanKeyState;
 struct TDataKeyContext;
 struct TPartLink;
 class TVornDatas;
@@ -192,6 +195,14 @@ public:
     int DataLevel = 0, PrevDataLevel = 0;
     std::unique_ptr<TCalcCols> CalcCols; // made on first need
     std::unique_ptr<std::vector<AnsiString>> CopyStore; // COPY's captured lines
+    // The "~" references of the column-list and style keys, for every layout.
+    TSpecFields HotRefs;
+    // The PACKVAR descriptions; the build writes each packed text into its variable.
+    std::vector<TPackField> PackVars;
+    // OPTIONS FREEZECOLS and THROUGHCOLS; kept when the report continues.
+    TPartDocOptions DocOptions;
+    // COLSPAN bounds given by number; ROWHEIGHT rules naming single rows.
+    bool HasNumberedUnions = false, HasRowHeightRows = false;
 
     // continued: the report goes on in the same file (FREEZECOLS and THROUGHCOLS stay).
     void ResetOptions(bool continued);
@@ -283,6 +294,11 @@ public:
     // The calculated fields (CALCFIELD) and the number columns (PP, GP) of the key text.
     std::vector<TCalcFieldDef> CalcFields;
     std::vector<TNumberColumn> NumberColumns;
+    // The PACK descriptions, and the PACK or PACKVAR description its sub-keys are filling.
+    std::vector<TPackField> Packs;
+    TPackField *CurPack = nullptr;
+    // The OPTIONS settings of the document; renewed when a report does not continue.
+    TDocOptions DocOptions;
     // The grouping state the run shares between its parts.
     TGroupRunState GroupRun;
     std::int64_t StartTick = 0; // of the report (ProgressTickNow), for the progress frame
@@ -296,6 +312,10 @@ public:
     std::unique_ptr<TPartOwned> Passes;
     // The layout keys' state (the level being configured, the page settings), made on first use.
     std::shared_ptr<TLayoutKeyState> LayoutKeys;
+    // The column keys' state (PP columns, COLORDER, NEWHEADBY), made on first use.
+    std::shared_ptr<TColumnKeyState> ColumnKeys;
+    // The span keys' state (row spans, row heights, line rules), made on first use.
+    std::shared_ptr<TSpanKeyState> SpanKeys;
 
 private:
     TRF &m_run;

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,22 @@ protected:
 private:
     TKeyProcArray m_procs {};
 };
+
+// A run text as UTF-8.
+inline std::string AnsiText(const AnsiString &value)
+{
+    return fromAnsi(value).toStdString();
+}
+
+// A compiled text as it evaluates alone; "<none>" for none.
+inline std::string FormatOnce(const std::shared_ptr<TFormatCommands> &format)
+{
+    if (!format)
+        return "<none>";
+    AnsiString out;
+    format->Apply(out, 80, 80, 80, false, 0);
+    return AnsiText(out);
+}
 
 inline TGroupBys &GroupsOf(TRF &run)
 {
