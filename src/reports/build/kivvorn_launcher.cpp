@@ -7,6 +7,7 @@
 #include "reports/build/kivvorn_funcs.h"
 #include "reports/build/kivvorn_mainprepare.h"
 #include "reports/build/kivvorn_marks.h"
+#include "reports/build/kivvorn_virrow.h"
 #include "reports/build/kivvorngroupkeys.h"
 #include "reports/build/kivvornheadkeys.h"
 #include "reports/build/kivvornoutkeys.h"
@@ -85,6 +86,7 @@ void InstallReportEngine()
     RegisterReportFunctions();
     InstallFormatExpander();
     InstallFieldRefResolver();
+    InstallMarkupRowWriters();
 }
 
 void RemoveReportEngine()
