@@ -1,8 +1,13 @@
 #include "reports/build/kivvorn_docheads.h"
 
+#include "platform/core/floattext.h"
 #include "reports/build/kivvorn_stylesections.h"
+#include "reports/language/kivvorncore.h"
 #include "reports/output/kivvorncells.h"
 #include "reports/output/kivvornrepclasses.h"
+
+#include <array>
+#include <utility>
 
 namespace kiv {
 
@@ -62,6 +67,198 @@ void RtfSectionProps(
     RtfSectionMargin(text, 't', setup.Margins.Top);
     RtfSectionMargin(text, 'r', setup.Margins.Right);
     RtfSectionMargin(text, 'b', setup.Margins.Bottom);
+}
+
+namespace {
+
+constexpr std::string_view kHeadCrLf = "\r\n";
+
+AnsiString headMillimetres(int twips)
+{
+    return toAnsi(FloatToStrPoint(ConvertLength(twips, muTwip, muMM, 0))) + "mm";
+}
+
+AnsiString headXmlText(std::string_view value)
+{
+    AnsiString out;
+    for (const char c : value) {
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '"')
+            out += "&quot;";
+        else
+            out += c;
+    }
+    return out;
+}
+
+AnsiString configItem(std::string_view name, std::string_view type, std::string_view value)
+{
+    return "<config:config-item config:name=\"" + AnsiString(name) + "\" config:type=\""
+        + AnsiString(type) + "\">" + AnsiString(value) + "</config:config-item>";
+}
+
+AnsiString boolItem(std::string_view name, bool value)
+{
+    return configItem(name, "boolean", value ? "true" : "false");
+}
+
+void joinItem(AnsiString &list, const AnsiString &item)
+{
+    if (!list.empty())
+        list += kHeadCrLf;
+    list += item;
+}
+
+AnsiString headerFooterStyle(
+    std::string_view name, std::string_view side, const AnsiString &text, int space)
+{
+    if (text.empty())
+        return "<style:" + AnsiString(name) + "-style/>";
+    return "<style:" + AnsiString(name)
+        + "-style><style:header-footer-properties fo:min-height=\"4.99mm\" "
+          "fo:margin-left=\"0mm\" fo:margin-right=\"0mm\" fo:margin-"
+        + AnsiString(side) + "=\"" + (space < 0 ? AnsiString("0mm") : headMillimetres(space))
+        + "\"/></style:" + AnsiString(name) + "-style>";
+}
+
+// OpenDocument 1.2 and its office-suite extensions, in the order of the root element.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 36> kOdsNamespaces {{
+    {"office", "urn:oasis:names:tc:opendocument:xmlns:office:1.0"},
+    {"style", "urn:oasis:names:tc:opendocument:xmlns:style:1.0"},
+    {"text", "urn:oasis:names:tc:opendocument:xmlns:text:1.0"},
+    {"table", "urn:oasis:names:tc:opendocument:xmlns:table:1.0"},
+    {"draw", "urn:oasis:names:tc:opendocument:xmlns:drawing:1.0"},
+    {"fo", "urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"},
+    {"xlink", "http://www.w3.org/1999/xlink"},
+    {"dc", "http://purl.org/dc/elements/1.1/"},
+    {"meta", "urn:oasis:names:tc:opendocument:xmlns:meta:1.0"},
+    {"number", "urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0"},
+    {"presentation", "urn:oasis:names:tc:opendocument:xmlns:presentation:1.0"},
+    {"svg", "urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0"},
+    {"chart", "urn:oasis:names:tc:opendocument:xmlns:chart:1.0"},
+    {"dr3d", "urn:oasis:names:tc:opendocument:xmlns:dr3d:1.0"},
+    {"math", "http://www.w3.org/1998/Math/MathML"},
+    {"form", "urn:oasis:names:tc:opendocument:xmlns:form:1.0"},
+    {"script", "urn:oasis:names:tc:opendocument:xmlns:script:1.0"},
+    {"config", "urn:oasis:names:tc:opendocument:xmlns:config:1.0"},
+    {"ooo", "http://openoffice.org/2004/office"},
+    {"ooow", "http://openoffice.org/2004/writer"},
+    {"oooc", "http://openoffice.org/2004/calc"},
+    {"dom", "http://www.w3.org/2001/xml-events"},
+    {"xforms", "http://www.w3.org/2002/xforms"},
+    {"xsd", "http://www.w3.org/2001/XMLSchema"},
+    {"xsi", "http://www.w3.org/2001/XMLSchema-instance"},
+    {"rpt", "http://openoffice.org/2005/report"},
+    {"of", "urn:oasis:names:tc:opendocument:xmlns:of:1.2"},
+    {"xhtml", "http://www.w3.org/1999/xhtml"},
+    {"grddl", "http://www.w3.org/2003/g/data-view#"},
+    {"tableooo", "http://openoffice.org/2009/table"},
+    {"drawooo", "http://openoffice.org/2010/draw"},
+    {"calcext", "urn:org:documentfoundation:names:experimental:calc:xmlns:calcext:1.0"},
+    {"loext", "urn:org:documentfoundation:names:experimental:office:xmlns:loext:1.0"},
+    {"field", "urn:openoffice:names:experimental:ooo-ms-interop:xmlns:field:1.0"},
+    {"formx", "urn:openoffice:names:experimental:ooxml-odf-interop:xmlns:form:1.0"},
+    {"css3t", "http://www.w3.org/TR/css3-text/"},
+}};
+
+} // namespace
+
+void WriteOdsTableSettings(
+    TOdsDocLists &lists, const TOdsTableView &view, const TPaperListProp &setup)
+{
+    AnsiString items;
+    joinItem(items, boolItem("ShowGrid", view.ShowGrid));
+    if (view.Zoom > 0)
+        joinItem(items, configItem("ZoomValue", "int", std::to_string(view.Zoom)));
+    if (view.FreezeCols > 0) {
+        joinItem(items, configItem("HorizontalSplitMode", "short", "2"));
+        joinItem(
+            items, configItem("HorizontalSplitPosition", "int", std::to_string(view.FreezeCols)));
+        joinItem(items, configItem("PositionRight", "int", std::to_string(view.FreezeCols)));
+    }
+    if (view.FreezeRows > 0) {
+        joinItem(items, configItem("VerticalSplitMode", "short", "2"));
+        joinItem(
+            items, configItem("VerticalSplitPosition", "int", std::to_string(view.FreezeRows)));
+        joinItem(items, configItem("PositionBottom", "int", std::to_string(view.FreezeRows)));
+    }
+    lists.TableSettings.push_back("<config:config-item-map-entry config:name=\""
+        + headXmlText(view.TableName) + "\">" + AnsiString(kHeadCrLf) + items
+        + AnsiString(kHeadCrLf) + "</config:config-item-map-entry>" + AnsiString(kHeadCrLf));
+
+    AnsiString props;
+    const auto add = [&props](const AnsiString &attr) {
+        if (!props.empty())
+            props += ' ';
+        props += attr;
+    };
+    if (view.PrintScale > 0) {
+        add("style:scale-to=\"" + std::to_string(view.PrintScale) + "%\"");
+    } else {
+        if (view.FitWidth > 0)
+            add("loext:scale-to-X=\"" + std::to_string(view.FitWidth) + "\"");
+        if (view.FitHeight > 0)
+            add("loext:scale-to-Y=\"" + std::to_string(view.FitHeight) + "\"");
+    }
+    const std::array<std::pair<const char *, int>, 4> margins {
+        {{"top", setup.Margins.Top}, {"bottom", setup.Margins.Bottom}, {"left", setup.Margins.Left},
+            {"right", setup.Margins.Right}}};
+    for (const auto &[side, value] : margins)
+        if (value >= 0)
+            add("fo:margin-" + AnsiString(side) + "=\"" + headMillimetres(value) + "\"");
+    if (setup.Landscape)
+        add("style:print-orientation=\"landscape\"");
+    if (setup.PaperWidth > 0)
+        add("fo:page-width=\"" + headMillimetres(setup.PaperWidth) + "\"");
+    if (setup.PaperHeight > 0)
+        add("fo:page-height=\"" + headMillimetres(setup.PaperHeight) + "\"");
+    if (!props.empty()) {
+        const AnsiString n = std::to_string(view.SheetNumber);
+        lists.PageLayouts.push_back("<style:style style:name=\"ta" + n
+            + "\" style:family=\"table\" style:master-page-name=\"mp" + n
+            + "\"></style:style><style:page-layout style:name=\"pm" + n + "\">"
+            + AnsiString(kHeadCrLf) + "<style:page-layout-properties " + props + "/>"
+            + AnsiString(kHeadCrLf)
+            + headerFooterStyle("header", "bottom", setup.HeaderText, setup.HeaderSpace)
+            + headerFooterStyle("footer", "top", setup.FooterText, setup.FooterSpace)
+            + "</style:page-layout>" + AnsiString(kHeadCrLf));
+    }
+    lists.Headers.push_back(fromAnsi(setup.HeaderText).toUtf8().toStdString());
+    lists.Footers.push_back(fromAnsi(setup.FooterText).toUtf8().toStdString());
+}
+
+void OdsDocumentHead(std::vector<AnsiString> &lines, const TOdsHeadSettings &settings,
+    const TOdsDocLists &lists, const AnsiString &styleSection)
+{
+    lines.push_back("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    AnsiString root = "<office:document";
+    for (const auto &[prefix, name] : kOdsNamespaces)
+        root += " xmlns:" + AnsiString(prefix) + "=\"" + AnsiString(name) + "\"";
+    root += " office:version=\"1.2\" "
+            "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\">";
+    lines.push_back(root);
+    lines.push_back("<office:settings><config:config-item-set config:name=\"ooo:view-settings\">"
+                    "<config:config-item-map-indexed config:name=\"Views\">"
+                    "<config:config-item-map-entry>"
+                    "<config:config-item-map-named config:name=\"Tables\">");
+    for (const AnsiString &entry : lists.TableSettings)
+        lines.push_back(entry);
+    lines.push_back("</config:config-item-map-named>");
+    AnsiString items;
+    joinItem(items,
+        boolItem("HasSheetTabs", settings.TabsSet ? settings.ShowTabs : settings.SheetCount > 1));
+    joinItem(items, boolItem("HasColumnRowHeaders", settings.ShowHeadings));
+    joinItem(items, boolItem("ShowPageBreakPreview", settings.ViewMode == 1));
+    lines.push_back(items);
+    lines.push_back("</config:config-item-map-entry></config:config-item-map-indexed>"
+                    "</config:config-item-set></office:settings>");
+    lines.push_back(styleSection);
+    lines.push_back("<office:body><office:spreadsheet>");
 }
 
 AnsiString DocumentTail(int reportType)

@@ -36,6 +36,38 @@ void RtfDocumentHead(AnsiString &text, const TRepColors &colors, const TTextSize
 // The RTF section: paper, view, mirror, landscape, header and footer, margins l, t, r, b.
 void RtfSectionProps(
     AnsiString &text, const TPaperListProp &setup, const TDocHeadSettings &settings);
+// The flat ODS lists a document head reads, grown by every table of the document.
+struct TOdsDocLists
+{
+    std::vector<AnsiString> TableSettings, PageLayouts, Headers, Footers;
+};
+
+// What one flat ODS table records at its end.
+struct TOdsTableView
+{
+    AnsiString TableName; // UTF-8; escaped here
+    int SheetNumber = 1; // sheet names so far: the table's "ta", "mp" and "pm" number
+    bool ShowGrid = true;
+    int Zoom = -1, PrintScale = -1, FitWidth = -1, FitHeight = -1;
+    int FreezeCols = 0, FreezeRows = 0;
+};
+// The table's view items and page layout (with header and footer styles) into the lists.
+void WriteOdsTableSettings(
+    TOdsDocLists &lists, const TOdsTableView &view, const TPaperListProp &setup);
+
+// What the flat ODS head reads besides the lists.
+struct TOdsHeadSettings
+{
+    bool TabsSet = false, ShowTabs = true;
+    bool ShowHeadings = true;
+    int ViewMode = -1;
+    int SheetCount = 1;
+};
+// The head lines: the XML declaration, the root with its namespaces, the settings block (always),
+// the style section as one line, and the start of the spreadsheet body.
+void OdsDocumentHead(std::vector<AnsiString> &lines, const TOdsHeadSettings &settings,
+    const TOdsDocLists &lists, const AnsiString &styleSection);
+
 // "</BODY></HTML>", "}", the flat ODS ends; nothing for the other types.
 AnsiString DocumentTail(int reportType);
 // The file of sheet n of a workbook in the folder: folder + "/f" + n + ".htm" (no "/" after an

@@ -1,4 +1,5 @@
 #include "reports/build/kivvorn_docheads.h"
+#include "reports/build/kivvorn_stylesections.h"
 #include "reports/build/kivvorn_virrow.h"
 #include "reports/output/kivvorncells.h"
 #include "reports/output/kivvornrepclasses.h"
@@ -234,5 +235,161 @@ TEST(ReaderMarkupDocuments, RtfTableReadByAnOfficeSuite)
     // The merged cell below the left one reads empty; every text as written.
     const QStringList expected {u"file sales.rtf"_qs,
         u"row: Продажи & <опт> | {Итог} \"q\" \\ ё"_qs, u"row: 1 234,50 | Ёлка"_qs};
+    EXPECT_EQ(read, expected) << result.output.toStdString();
+}
+
+TEST(DocHeads, OdsTableSettingsAndHead)
+{
+    TOdsDocLists lists;
+    TOdsTableView view;
+    view.TableName = "A&B";
+    view.SheetNumber = 2;
+    view.ShowGrid = false;
+    view.Zoom = 90;
+    view.FreezeCols = 1;
+    view.FreezeRows = 2;
+    view.PrintScale = 75;
+    TPaperListProp setup;
+    setup.Margins = {567, -1, 0, 1134};
+    setup.Landscape = true;
+    setup.HeaderText = "H";
+    setup.FooterSpace = 567;
+    WriteOdsTableSettings(lists, view, setup);
+    ASSERT_EQ(lists.TableSettings.size(), 1u);
+    EXPECT_EQ(lists.TableSettings[0],
+        "<config:config-item-map-entry config:name=\"A&amp;B\">\r\n"
+        "<config:config-item config:name=\"ShowGrid\" config:type=\"boolean\">false"
+        "</config:config-item>\r\n"
+        "<config:config-item config:name=\"ZoomValue\" config:type=\"int\">90</config:config-item>"
+        "\r\n<config:config-item config:name=\"HorizontalSplitMode\" config:type=\"short\">2"
+        "</config:config-item>\r\n"
+        "<config:config-item config:name=\"HorizontalSplitPosition\" config:type=\"int\">1"
+        "</config:config-item>\r\n"
+        "<config:config-item config:name=\"PositionRight\" config:type=\"int\">1"
+        "</config:config-item>\r\n"
+        "<config:config-item config:name=\"VerticalSplitMode\" config:type=\"short\">2"
+        "</config:config-item>\r\n"
+        "<config:config-item config:name=\"VerticalSplitPosition\" config:type=\"int\">2"
+        "</config:config-item>\r\n"
+        "<config:config-item config:name=\"PositionBottom\" config:type=\"int\">2"
+        "</config:config-item>\r\n</config:config-item-map-entry>\r\n");
+    ASSERT_EQ(lists.PageLayouts.size(), 1u);
+    EXPECT_EQ(lists.PageLayouts[0],
+        "<style:style style:name=\"ta2\" style:family=\"table\" style:master-page-name=\"mp2\">"
+        "</style:style><style:page-layout style:name=\"pm2\">\r\n"
+        "<style:page-layout-properties style:scale-to=\"75%\" fo:margin-bottom=\"20.0025mm\" "
+        "fo:margin-left=\"10.00125mm\" fo:margin-right=\"0mm\" "
+        "style:print-orientation=\"landscape\"/>\r\n"
+        "<style:header-style><style:header-footer-properties fo:min-height=\"4.99mm\" "
+        "fo:margin-left=\"0mm\" fo:margin-right=\"0mm\" fo:margin-bottom=\"0mm\"/>"
+        "</style:header-style><style:footer-style/></style:page-layout>\r\n");
+    EXPECT_EQ(lists.Headers, (std::vector<AnsiString> {"H"}));
+    EXPECT_EQ(lists.Footers, (std::vector<AnsiString> {""}));
+
+    // Nothing to lay out: no page layout, still a settings entry.
+    WriteOdsTableSettings(lists, TOdsTableView {}, TPaperListProp {});
+    EXPECT_EQ(lists.PageLayouts.size(), 1u);
+    EXPECT_EQ(lists.TableSettings.size(), 2u);
+
+    std::vector<AnsiString> lines;
+    TOdsHeadSettings settings;
+    settings.SheetCount = 2;
+    OdsDocumentHead(lines, settings, TOdsDocLists {}, "<office:automatic-styles/>");
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[0], "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+    EXPECT_EQ(lines[1].rfind("<office:document xmlns:office=", 0), 0u);
+    EXPECT_NE(lines[1].find("office:version=\"1.2\""), std::string::npos);
+    EXPECT_EQ(lines[4],
+        "<config:config-item config:name=\"HasSheetTabs\" config:type=\"boolean\">true"
+        "</config:config-item>\r\n"
+        "<config:config-item config:name=\"HasColumnRowHeaders\" config:type=\"boolean\">true"
+        "</config:config-item>\r\n"
+        "<config:config-item config:name=\"ShowPageBreakPreview\" config:type=\"boolean\">"
+        "false</config:config-item>");
+    EXPECT_EQ(lines[3], "</config:config-item-map-named>");
+    EXPECT_EQ(lines[6], "<office:automatic-styles/>");
+    EXPECT_EQ(lines[7], "<office:body><office:spreadsheet>");
+}
+
+TEST(ReaderMarkupDocuments, FlatOdsReadAndKeptByAnOfficeSuite)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_FAIL() << "soffice is not installed (scripts/setup-deps.sh installs it)";
+    TRepStyles styles(rtFlatODS);
+    TMaskSubCols mask;
+    mask.AddCol(2880, true, 0);
+    mask.AddCol(1440, true, 0);
+    TCellProp head;
+    head.FontColor = kCellNoColor;
+    head.BgColor = 0xCCFFCC;
+    head.StyleSet = true;
+    head.FontStyle = 1;
+    head.FontName = "Arial";
+    head.Borders.Widths = {20, 20, 20, 20};
+    head.Borders.Colors = {0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF};
+    TCellProp body;
+    body.FontColor = kCellNoColor;
+    body.BgColor = kCellNoColor;
+    TCellProp number = body;
+    number.ValueType = ftFloat;
+    number.ValueText = "1234.5";
+
+    const AnsiString sheet = u"Продажи & <итоги>"_qs.toUtf8().toStdString();
+    AnsiString table = "<table:table table:name=\"" + AnsiString("Продажи &amp; &lt;итоги>")
+        + "\" table:style-name=\"ta1\">";
+    AnsiString columns;
+    OdsTableColumns(columns, &mask, "");
+    table += columns + "\r\n";
+    TOdsRowState state;
+    TRowProp prop;
+    const auto row = [&](const std::vector<std::pair<QString, const TCellProp *>> &cells) {
+        AnsiString line;
+        OdsRowStart(line, prop, state, 0, &styles);
+        for (const auto &[text, p] : cells) {
+            AnsiString escaped = toAnsi(text);
+            EscapeHtml(escaped, "", false);
+            OdsCell(line, escaped, "", 0, *p, styles, 0, true, false);
+        }
+        table += line + "</table:table-row>\r\n";
+    };
+    row({{u"Товар & <Co>"_qs, &head}, {u"Сумма"_qs, &head}});
+    prop.OutlineLevel = 1;
+    row({{u"Ёлка {1}"_qs, &body}, {u"1234.5"_qs, &number}});
+    prop.OutlineLevel = 0;
+    row({{u"Итого"_qs, &body}, {u"x"_qs, &body}});
+    table += CloseOdsRowGroups(state.GroupLevel) + "</table:table>";
+
+    TOdsDocLists lists;
+    TOdsTableView view;
+    view.TableName = sheet;
+    view.FreezeRows = 1;
+    TPaperListProp setup;
+    setup.Margins = {567, 567, 567, 567};
+    WriteOdsTableSettings(lists, view, setup);
+    TStyleSectionEnv env;
+    env.MaskCols = &mask;
+    env.PageLayouts = lists.PageLayouts;
+    env.SheetNames = {sheet};
+    env.Headers = lists.Headers;
+    env.Footers = lists.Footers;
+    AnsiString section;
+    WriteStyleSection(styles, section, rtFlatODS, env);
+    std::vector<AnsiString> lines;
+    OdsDocumentHead(lines, TOdsHeadSettings {}, lists, section);
+    AnsiString document;
+    for (const AnsiString &line : lines)
+        document += line + "\r\n";
+    document += table + "\r\n" + DocumentTail(rtFlatODS);
+
+    QTemporaryDir folder;
+    const QString name = folder.filePath(QStringLiteral("sales.fods"));
+    ASSERT_TRUE(writeFile(name, document));
+    const auto result = kivtest::RunReader(KIV_REPORT_READERS, "ods_office.py",
+        folder.filePath(QStringLiteral("profile")), {folder.path(), name});
+    ASSERT_EQ(result.exitCode, 0) << result.output.toStdString();
+    const QStringList read = QString::fromUtf8(result.output).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList expected {u"sheet Продажи & <итоги>"_qs, u"row: Товар & <Co> | Сумма"_qs,
+        u"row: Ёлка {1} | 1234.5"_qs, u"row: Итого | x"_qs, u"border: #ff0000"_qs,
+        u"frozen Продажи & <итоги>: 1"_qs};
     EXPECT_EQ(read, expected) << result.output.toStdString();
 }
