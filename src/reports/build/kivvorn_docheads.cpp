@@ -11,20 +11,201 @@
 
 namespace kiv {
 
-void HtmlDocumentHead(std::vector<AnsiString> &lines, const TDocHeadSettings &settings,
-    TRepStyles &styles, const TPaperListProp &setup)
+namespace {
+
+void htmlHeadStart(std::vector<AnsiString> &lines, const TDocHeadSettings &settings,
+    TRepStyles &styles, const TPaperListProp &setup, int reportType)
 {
     AnsiString title = settings.Title;
     EscapeHtml(title, "", false);
-    lines.push_back("<HTML>");
+    lines.push_back(reportType == rtHExcel
+            ? "<HTML xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+              "xmlns:x=\"urn:schemas-microsoft-com:office:excel\">"
+            : "<HTML>");
     lines.push_back("<HEAD>" + settings.HeadTag
         + (title.empty() ? AnsiString() : "<TITLE>" + title + "</TITLE>"));
     lines.push_back(AnsiString("<META http-equiv=Content-Type CONTENT=\"text/html; charset=")
         + (settings.Ascii ? "cp866" : "windows-1251") + "\">");
     HtmlPageSetup(styles, setup, settings.DefaultFontSize, settings.DefaultFontName);
     AnsiString section;
-    WriteStyleSection(styles, section, rtHTML, {});
+    WriteStyleSection(styles, section, reportType, {});
     lines.push_back(section);
+}
+
+AnsiString xmlText(std::string_view value)
+{
+    AnsiString out;
+    for (const char c : value) {
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else
+            out += c;
+    }
+    return out;
+}
+
+bool has(std::uint32_t protect, TProtectRepOption option)
+{
+    return (protect >> option) & 1u;
+}
+
+AnsiString tagged(std::string_view tag, int value)
+{
+    return "<x:" + AnsiString(tag) + ">" + std::to_string(value) + "</x:" + AnsiString(tag) + ">";
+}
+
+} // namespace
+
+void HtmlDocumentHead(std::vector<AnsiString> &lines, const TDocHeadSettings &settings,
+    TRepStyles &styles, const TPaperListProp &setup)
+{
+    htmlHeadStart(lines, settings, styles, setup, rtHTML);
+    lines.push_back("</HEAD>");
+    lines.push_back("<BODY " + settings.BodyTag + ">");
+}
+
+AnsiString ExcelSheetOptions(const TExcelHeadSettings &excel, const TDocHeadSettings &settings)
+{
+    AnsiString o;
+    if (excel.FitWidth >= 0 || excel.FitHeight >= 0)
+        o += "<x:FitToPage/>";
+    o += "<x:Print><x:ValidPrinterInfo/>";
+    if (excel.BlackAndWhite)
+        o += "<x:BlackAndWhite/>";
+    if (excel.PrintScale >= 0)
+        o += tagged("Scale", excel.PrintScale);
+    if (excel.PaperSizeIndex >= 0)
+        o += tagged("PaperSizeIndex", excel.PaperSizeIndex);
+    if (excel.FitWidth >= 0)
+        o += tagged("FitWidth", excel.FitWidth);
+    if (excel.FitHeight >= 0)
+        o += tagged("FitHeight", excel.FitHeight);
+    o += "</x:Print>";
+    if (settings.ViewMode == 1) {
+        o += "<x:ShowPageBreakZoom/>";
+        if (settings.Zoom >= 0)
+            o += tagged("PageBreakZoom", settings.Zoom);
+    } else if (settings.Zoom >= 0) {
+        o += tagged("Zoom", settings.Zoom);
+    }
+    if (!excel.ShowGrid)
+        o += "<x:DoNotDisplayGridlines/>";
+    if (!excel.ShowHeadings)
+        o += "<x:DoNotDisplayHeadings/>";
+    if (!excel.ShowOutline)
+        o += "<x:DoNotDisplayOutline/>";
+    if (excel.SummaryRowsAbove)
+        o += "<x:NoSummaryRowsBelowDetail/>";
+    if (!excel.SummaryColsRight)
+        o += "<x:NoSummaryColumnsRightDetail/>";
+    const int r = excel.FreezeRows;
+    const int c = excel.FreezeCols;
+    if (r > 0 || c > 0) {
+        o += "<x:FreezePanes/>";
+        if (r > 0)
+            o += tagged("SplitHorizontal", r) + tagged("TopRowBottomPane", r);
+        if (c > 0)
+            o += tagged("SplitVertical", c) + tagged("LeftColumnRightPane", c);
+        const int pane = r > 0 && c > 0 ? 0 : r < 1 ? 1 : 2;
+        o += tagged("ActivePane", pane) + "<x:Panes>\r\n<x:Pane>" + tagged("Number", pane)
+            + "<x:ActiveRow>0</x:ActiveRow><x:ActiveCol>0</x:ActiveCol></x:Pane></x:Panes>";
+    }
+    return o;
+}
+
+AnsiString ExcelWorkbookOptions(const TExcelHeadSettings &excel, bool multiSheet)
+{
+    AnsiString w;
+    if (!(excel.TabsSet ? excel.ShowTabs : multiSheet))
+        w += "<x:HideWorkbookTabs/>";
+    if (!excel.ShowHorScroll)
+        w += "<x:HideHorizontalScrollBar/>";
+    if (!excel.ShowVerScroll)
+        w += "<x:HideVerticalScrollBar/>";
+    return w;
+}
+
+AnsiString ExcelProtectSheet(std::uint32_t protect)
+{
+    const auto b = [protect](TProtectRepOption option) {
+        return has(protect, option) ? AnsiString("True") : AnsiString("False");
+    };
+    AnsiString text = "<x:ProtectContents>" + b(proContents) + "</x:ProtectContents>"
+        + "<x:ProtectObjects>" + b(proAllowObjects) + "</x:ProtectObjects>" + "<x:ProtectScenarios>"
+        + b(proAllowScenarios) + "</x:ProtectScenarios>";
+    if (has(protect, proNoSelection) || has(protect, proSelectUnlock))
+        text += AnsiString("<x:EnableSelection>")
+            + (has(protect, proNoSelection) ? "NoSelection" : "UnlockedCells")
+            + "</x:EnableSelection>";
+    const std::array<std::pair<TProtectRepOption, const char *>, 11> allowed {{
+        {proAllowFormatCells, "<x:AllowFormatCells/>"},
+        {proAllowSizeCols, "<x:AllowSizeCols/>"},
+        {proAllowSizeRows, "<x:AllowSizeRows/>"},
+        {proAllowInsertCols, "<x:AllowInsertCols/>"},
+        {proAllowInsertRows, "<x:AllowInsertRows/>"},
+        {proAllowInsertHyperlinks, "<x:AllowInsertHyperlinks/>"},
+        {proAllowDeleteCols, "<x:AllowDeleteCols/>"},
+        {proAllowDeleteRows, "<x:AllowDeleteRows/>"},
+        {proAllowSort, "<x:AllowSort/>"},
+        {proAllowFilter, "<x:AllowFilter/>"},
+        {proAllowUsePivotTables, "<x:AllowUsePivotTables/>"},
+    }};
+    for (const auto &[option, tag] : allowed)
+        if (has(protect, option))
+            text += tag;
+    return text;
+}
+
+AnsiString ExcelProtectWorkbook(std::uint32_t protect)
+{
+    return AnsiString("<x:ProtectStructure>") + (has(protect, proStructure) ? "True" : "False")
+        + "</x:ProtectStructure><x:ProtectWindows>" + (has(protect, proWindows) ? "True" : "False")
+        + "</x:ProtectWindows>";
+}
+
+void AddPrintTitles(
+    AnsiString &names, const TExcelHeadSettings &excel, std::string_view sheetName, int sheetIndex)
+{
+    if (excel.TitleColumns.empty() && excel.PrintTitleRows.empty())
+        return;
+    const AnsiString q = sheetName.empty() ? AnsiString() : "'" + xmlText(sheetName) + "'";
+    AnsiString formula;
+    if (!excel.TitleColumns.empty())
+        formula = q + "!" + excel.TitleColumns;
+    if (!excel.TitleColumns.empty() && !excel.PrintTitleRows.empty())
+        formula += ",";
+    if (!excel.PrintTitleRows.empty())
+        formula += q + "!" + excel.PrintTitleRows;
+    names += "<x:ExcelName><x:Name>Print_Titles</x:Name><x:SheetIndex>" + std::to_string(sheetIndex)
+        + "</x:SheetIndex><x:Formula>=" + formula + "</x:Formula></x:ExcelName>";
+}
+
+void ExcelDocumentHead(std::vector<AnsiString> &lines, const TDocHeadSettings &settings,
+    const TExcelHeadSettings &excel, TRepStyles &styles, const TPaperListProp &setup)
+{
+    htmlHeadStart(lines, settings, styles, setup, rtHExcel);
+    lines.push_back("<!--[if gte mso 9]><xml>");
+    lines.push_back("<x:ExcelWorkbook><x:ExcelWorksheets><x:ExcelWorksheet><x:Name>"
+        + toAnsi(u"Лист") + "</x:Name>");
+    lines.push_back("<x:WorksheetOptions>");
+    lines.push_back(ExcelSheetOptions(excel, settings) + "<x:Panes><x:Pane>");
+    lines.push_back(
+        "<x:Number>3</x:Number><x:ActiveRow>0</x:ActiveRow><x:ActiveCol>0</x:ActiveCol>");
+    lines.push_back("</x:Pane></x:Panes>");
+    lines.push_back(ExcelProtectSheet(excel.Protect));
+    lines.push_back("</x:WorksheetOptions>");
+    if (!excel.RowBreaks.empty())
+        lines.push_back(
+            "<x:PageBreaks><x:RowBreaks>" + excel.RowBreaks + "</x:RowBreaks></x:PageBreaks>");
+    AnsiString names;
+    AddPrintTitles(names, excel, "", 1);
+    lines.push_back("</x:ExcelWorksheet></x:ExcelWorksheets>" + ExcelWorkbookOptions(excel, false)
+        + ExcelProtectWorkbook(excel.Protect) + "</x:ExcelWorkbook>" + names);
+    lines.push_back("</xml><![endif]-->");
     lines.push_back("</HEAD>");
     lines.push_back("<BODY " + settings.BodyTag + ">");
 }

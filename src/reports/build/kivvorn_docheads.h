@@ -6,6 +6,7 @@
 #include "reports/build/kivvorn_hpages.h"
 #include "reports/output/kivvornstyles.h"
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -29,6 +30,33 @@ struct TDocHeadSettings
 // code page, the style section (the page set-up's fixed styles added to styles first), BODY.
 void HtmlDocumentHead(std::vector<AnsiString> &lines, const TDocHeadSettings &settings,
     TRepStyles &styles, const TPaperListProp &setup);
+// The spreadsheet settings of an Excel-HTML sheet and workbook.
+struct TExcelHeadSettings
+{
+    int FitWidth = -1, FitHeight = -1, PrintScale = -1, PaperSizeIndex = -1;
+    bool BlackAndWhite = false;
+    bool ShowGrid = true, ShowHeadings = true, ShowOutline = true;
+    bool SummaryRowsAbove = false, SummaryColsRight = true;
+    bool TabsSet = false, ShowTabs = true, ShowHorScroll = true, ShowVerScroll = true;
+    int FreezeCols = 0, FreezeRows = 0;
+    std::uint32_t Protect = 0; // bit 1 << TProtectRepOption
+    AnsiString TitleColumns, PrintTitleRows; // "$A:$C", "$1:$2"
+    AnsiString RowBreaks;
+};
+// The worksheet options: printing, zoom, the hidden grid, headings and outline, frozen panes.
+AnsiString ExcelSheetOptions(const TExcelHeadSettings &excel, const TDocHeadSettings &settings);
+AnsiString ExcelWorkbookOptions(const TExcelHeadSettings &excel, bool multiSheet);
+AnsiString ExcelProtectSheet(std::uint32_t protect);
+AnsiString ExcelProtectWorkbook(std::uint32_t protect);
+// Appends a "Print_Titles" name of the print-title columns and rows (none without them); the
+// sheet name, when given, is quoted before each range and XML-escaped.
+void AddPrintTitles(
+    AnsiString &names, const TExcelHeadSettings &excel, std::string_view sheetName, int sheetIndex);
+// The head lines of an ordinary Excel-HTML document: the HTML head with the XML island of one
+// worksheet.
+void ExcelDocumentHead(std::vector<AnsiString> &lines, const TDocHeadSettings &settings,
+    const TExcelHeadSettings &excel, TRepStyles &styles, const TPaperListProp &setup);
+
 // "{\rtf1\ansi\ansicpg1251 " (866 with ASCII), the colour and font tables, the window caption
 // when there is a title.
 void RtfDocumentHead(AnsiString &text, const TRepColors &colors, const TTextSizes &fonts,

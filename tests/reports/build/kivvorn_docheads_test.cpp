@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 #include <string>
@@ -392,4 +393,109 @@ TEST(ReaderMarkupDocuments, FlatOdsReadAndKeptByAnOfficeSuite)
         u"row: Ёлка {1} | 1234.5"_qs, u"row: Итого | x"_qs, u"border: #ff0000"_qs,
         u"frozen Продажи & <итоги>: 1"_qs};
     EXPECT_EQ(read, expected) << result.output.toStdString();
+}
+
+TEST(ExcelHead, SheetOptionsFreezePanesAndProtection)
+{
+    TDocHeadSettings settings;
+    TExcelHeadSettings plain;
+    plain.ShowGrid = plain.ShowHeadings = plain.ShowOutline = false;
+    EXPECT_EQ(ExcelSheetOptions(plain, settings),
+        "<x:Print><x:ValidPrinterInfo/></x:Print><x:DoNotDisplayGridlines/>"
+        "<x:DoNotDisplayHeadings/><x:DoNotDisplayOutline/>");
+
+    struct Case
+    {
+        int rows, cols;
+        const char *panes;
+    };
+    const std::vector<Case> cases {
+        {2, 0,
+            "<x:FreezePanes/><x:SplitHorizontal>2</x:SplitHorizontal>"
+            "<x:TopRowBottomPane>2</x:TopRowBottomPane><x:ActivePane>2</x:ActivePane>"
+            "<x:Panes>\r\n<x:Pane><x:Number>2</x:Number>"},
+        {0, 3,
+            "<x:FreezePanes/><x:SplitVertical>3</x:SplitVertical>"
+            "<x:LeftColumnRightPane>3</x:LeftColumnRightPane><x:ActivePane>1</x:ActivePane>"
+            "<x:Panes>\r\n<x:Pane><x:Number>1</x:Number>"},
+        {1, 1,
+            "<x:FreezePanes/><x:SplitHorizontal>1</x:SplitHorizontal>"
+            "<x:TopRowBottomPane>1</x:TopRowBottomPane><x:SplitVertical>1</x:SplitVertical>"
+            "<x:LeftColumnRightPane>1</x:LeftColumnRightPane><x:ActivePane>0</x:ActivePane>"
+            "<x:Panes>\r\n<x:Pane><x:Number>0</x:Number>"},
+    };
+    for (const Case &c : cases) {
+        TExcelHeadSettings excel;
+        excel.FreezeRows = c.rows;
+        excel.FreezeCols = c.cols;
+        EXPECT_EQ(ExcelSheetOptions(excel, settings),
+            std::string("<x:Print><x:ValidPrinterInfo/></x:Print>") + c.panes
+                + "<x:ActiveRow>0</x:ActiveRow><x:ActiveCol>0</x:ActiveCol></x:Pane></x:Panes>");
+    }
+
+    TExcelHeadSettings printed;
+    printed.FitWidth = 1;
+    printed.PrintScale = 80;
+    settings.ViewMode = 1;
+    settings.Zoom = 75;
+    EXPECT_EQ(ExcelSheetOptions(printed, settings),
+        "<x:FitToPage/><x:Print><x:ValidPrinterInfo/><x:Scale>80</x:Scale>"
+        "<x:FitWidth>1</x:FitWidth></x:Print><x:ShowPageBreakZoom/>"
+        "<x:PageBreakZoom>75</x:PageBreakZoom>");
+
+    EXPECT_EQ(ExcelProtectSheet(1u << proAllowObjects | 1u << proNoSelection | 1u << proAllowSort),
+        "<x:ProtectContents>False</x:ProtectContents><x:ProtectObjects>True</x:ProtectObjects>"
+        "<x:ProtectScenarios>False</x:ProtectScenarios>"
+        "<x:EnableSelection>NoSelection</x:EnableSelection><x:AllowSort/>");
+    EXPECT_EQ(ExcelProtectWorkbook(1u << proWindows),
+        "<x:ProtectStructure>False</x:ProtectStructure><x:ProtectWindows>True</x:ProtectWindows>");
+    TExcelHeadSettings tabs;
+    EXPECT_EQ(ExcelWorkbookOptions(tabs, false), "<x:HideWorkbookTabs/>");
+    EXPECT_EQ(ExcelWorkbookOptions(tabs, true), "");
+}
+
+TEST(ExcelHead, PrintTitlesAndAWellFormedIsland)
+{
+    TExcelHeadSettings excel;
+    AnsiString names;
+    AddPrintTitles(names, excel, "", 1);
+    EXPECT_EQ(names, "");
+    excel.TitleColumns = "$A:$C";
+    AddPrintTitles(names, excel, "", 1);
+    EXPECT_EQ(names,
+        "<x:ExcelName><x:Name>Print_Titles</x:Name><x:SheetIndex>1</x:SheetIndex>"
+        "<x:Formula>=!$A:$C</x:Formula></x:ExcelName>");
+    names.clear();
+    excel.PrintTitleRows = "$1:$2";
+    AddPrintTitles(names, excel, "S&1", 2);
+    EXPECT_NE(
+        names.find("<x:Formula>='S&amp;1'!$A:$C,'S&amp;1'!$1:$2</x:Formula>"), std::string::npos);
+
+    excel.FreezeRows = 1;
+    excel.Protect = 1u << proContents;
+    excel.RowBreaks = "<x:RowBreak><x:Row>5</x:Row></x:RowBreak>";
+    TRepStyles styles(rtHExcel);
+    std::vector<AnsiString> lines;
+    ExcelDocumentHead(lines, TDocHeadSettings {}, excel, styles, {});
+    AnsiString head;
+    for (const AnsiString &line : lines)
+        head += line + "\r\n";
+    const auto from = head.find("<!--[if gte mso 9]><xml>");
+    const auto to = head.find("</xml><![endif]-->");
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    const QString island = fromAnsi(head.substr(from + 24, to - from - 24));
+    QXmlStreamReader reader(
+        u"<r xmlns:x=\"urn:schemas-microsoft-com:office:excel\">"_qs + island + u"</r>"_qs);
+    QStringList names2;
+    while (!reader.atEnd())
+        if (reader.readNext() == QXmlStreamReader::StartElement)
+            names2 << reader.name().toString();
+    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    EXPECT_TRUE(names2.contains(u"FreezePanes"_qs));
+    EXPECT_TRUE(names2.contains(u"RowBreaks"_qs));
+    EXPECT_TRUE(island.contains(u"<x:Name>Лист</x:Name>"_qs));
+    EXPECT_TRUE(island.contains(u"<x:Formula>=!$A:$C,!$1:$2</x:Formula>"_qs));
+    EXPECT_EQ(lines.back(), "<BODY >");
+    EXPECT_EQ(lines.front().rfind("<HTML xmlns:o=", 0), 0u);
 }
