@@ -1,6 +1,7 @@
 #include "reports/build/kivvorn_docheads.h"
 
 #include "platform/core/floattext.h"
+#include "reports/build/kivvorn_pageoutput.h"
 #include "reports/build/kivvorn_stylesections.h"
 #include "reports/language/kivvorncore.h"
 #include "reports/output/kivvorncells.h"
@@ -30,22 +31,6 @@ void htmlHeadStart(std::vector<AnsiString> &lines, const TDocHeadSettings &setti
     AnsiString section;
     WriteStyleSection(styles, section, reportType, {});
     lines.push_back(section);
-}
-
-AnsiString xmlText(std::string_view value)
-{
-    AnsiString out;
-    for (const char c : value) {
-        if (c == '&')
-            out += "&amp;";
-        else if (c == '<')
-            out += "&lt;";
-        else if (c == '>')
-            out += "&gt;";
-        else
-            out += c;
-    }
-    return out;
 }
 
 bool has(std::uint32_t protect, TProtectRepOption option)
@@ -172,7 +157,8 @@ void AddPrintTitles(
 {
     if (excel.TitleColumns.empty() && excel.PrintTitleRows.empty())
         return;
-    const AnsiString q = sheetName.empty() ? AnsiString() : "'" + xmlText(sheetName) + "'";
+    const AnsiString q
+        = sheetName.empty() ? AnsiString() : "'" + EscapeXmlName(AnsiString(sheetName)) + "'";
     AnsiString formula;
     if (!excel.TitleColumns.empty())
         formula = q + "!" + excel.TitleColumns;
@@ -257,24 +243,6 @@ constexpr std::string_view kHeadCrLf = "\r\n";
 AnsiString headMillimetres(int twips)
 {
     return toAnsi(FloatToStrPoint(ConvertLength(twips, muTwip, muMM, 0))) + "mm";
-}
-
-AnsiString headXmlText(std::string_view value)
-{
-    AnsiString out;
-    for (const char c : value) {
-        if (c == '&')
-            out += "&amp;";
-        else if (c == '<')
-            out += "&lt;";
-        else if (c == '>')
-            out += "&gt;";
-        else if (c == '"')
-            out += "&quot;";
-        else
-            out += c;
-    }
-    return out;
 }
 
 AnsiString configItem(std::string_view name, std::string_view type, std::string_view value)
@@ -369,7 +337,7 @@ void WriteOdsTableSettings(
         joinItem(items, configItem("PositionBottom", "int", std::to_string(view.FreezeRows)));
     }
     lists.TableSettings.push_back("<config:config-item-map-entry config:name=\""
-        + headXmlText(view.TableName) + "\">" + AnsiString(kHeadCrLf) + items
+        + EscapeXmlName(view.TableName) + "\">" + AnsiString(kHeadCrLf) + items
         + AnsiString(kHeadCrLf) + "</config:config-item-map-entry>" + AnsiString(kHeadCrLf));
 
     AnsiString props;

@@ -1,6 +1,7 @@
 #include "reports/build/kivvorn_stylesections.h"
 
 #include "platform/core/floattext.h"
+#include "reports/build/kivvorn_pageoutput.h"
 #include "reports/language/kivvornargparsers.h"
 #include "reports/language/kivvorncore.h"
 
@@ -15,23 +16,6 @@ constexpr std::string_view kSectionCrLf = "\r\n";
 AnsiString sectionLength(int twips, TMeasUnit unit)
 {
     return toAnsi(FloatToStrPoint(ConvertLength(twips, muTwip, unit, 0)));
-}
-
-AnsiString sectionAttr(std::string_view value)
-{
-    AnsiString out;
-    out.reserve(value.size());
-    for (const char c : value) {
-        if (c == '&')
-            out += "&amp;";
-        else if (c == '<')
-            out += "&lt;";
-        else if (c == '"')
-            out += "&quot;";
-        else
-            out += c;
-    }
-    return out;
 }
 
 void htmlSection(const TRepStyles &list, AnsiString &text)
@@ -103,7 +87,7 @@ void odsMainSection(const TRepStyles &list, AnsiString &text, const TStyleSectio
             if (!first)
                 text += kSectionCrLf;
             first = false;
-            const AnsiString quoted = "\"" + sectionAttr(name) + "\"";
+            const AnsiString quoted = "\"" + EscapeXmlName(name) + "\"";
             text += "<style:font-face style:name=" + quoted + " svg:font-family=" + quoted + "/>";
             text += kSectionCrLf;
         }
