@@ -246,6 +246,35 @@ void OdsRowStart(
     line += " table:style-name=\"" + name + "\">";
 }
 
+void CheckOdsHeaderRows(AnsiString &line, TOdsRowState &state, int r)
+{
+    const int sheetRow = state.LineCount + r + 1;
+    if ((state.ThroughFirstRow >= 1 && sheetRow == state.ThroughFirstRow)
+        || (state.ThroughFirstLayer != TOdsRowState::kThroughDone
+            && state.CurrentLevel == state.ThroughFirstLevel
+            && state.CurrentLayer == state.ThroughFirstLayer)) {
+        line.insert(0, "<table:table-header-rows>");
+        state.ThroughFirstLayer = TOdsRowState::kThroughDone;
+        state.ThroughFirstRow = 0;
+    }
+    if (state.ThroughLastRow > 0 && sheetRow == state.ThroughLastRow) {
+        line += "</table:table-header-rows>";
+        state.ThroughLastLayer = TOdsRowState::kThroughDone;
+        state.ThroughLastRow = 0;
+    }
+}
+
+void EndOdsHeaderRows(AnsiString &text, TOdsRowState &state)
+{
+    if (state.ThroughLastLayer != TOdsRowState::kThroughDone
+        && state.CurrentLevel == state.ThroughLastLevel
+        && state.CurrentLayer == state.ThroughLastLayer) {
+        text += "</table:table-header-rows>";
+        state.ThroughLastLayer = TOdsRowState::kThroughDone;
+        state.ThroughLastRow = 0;
+    }
+}
+
 void InstallMarkupRowWriters()
 {
     SetRowWriter(rtHTML, [](TVirRow &row) { return row.HtmlRow(); });

@@ -226,7 +226,19 @@ struct TOdsRowState
     int LineCount = 0; // sheet rows written before the virtual row
     // The ROWHEIGHT rule's height in millimetres for a sheet row (from 1); negative: none.
     std::function<double(int sheetRow)> RowHeight;
+    // The section being written, and the print-title rows (THROUGHROWS): by sheet row (0: none
+    // or done) or by the first and last section (layer kThroughDone: none or done).
+    static constexpr int kThroughDone = 11;
+    int CurrentLayer = 0, CurrentLevel = 0;
+    int ThroughFirstLayer = kThroughDone, ThroughFirstLevel = 0;
+    int ThroughLastLayer = kThroughDone, ThroughLastLevel = 0;
+    int ThroughFirstRow = 0, ThroughLastRow = 0;
 };
+// The line of spreadsheet row r: "<table:table-header-rows>" before it where the print-title
+// rows start, "</table:table-header-rows>" after it at their last sheet row.
+void CheckOdsHeaderRows(AnsiString &line, TOdsRowState &state, int r);
+// After a virtual row: the header rows end when their last section is the current one.
+void EndOdsHeaderRows(AnsiString &text, TOdsRowState &state);
 // count times "</table:table-row-group>" + CR LF.
 AnsiString CloseOdsRowGroups(int count);
 // The row start of spreadsheet row r of a virtual row: row groups opened or closed to its

@@ -238,3 +238,42 @@ TEST(OdsRowStart, GroupsStylesAndHiddenRows)
     OdsRowStyle(style, "RD_h5_5", false, 5.5);
     EXPECT_EQ(styles.GetStyle(0).Text, style);
 }
+
+TEST(OdsHeaderRows, ByRowNumberAndBySection)
+{
+    // Rows 2 to 3 of the sheet by number: three rows written after one.
+    TOdsRowState state;
+    state.LineCount = 1;
+    state.ThroughFirstRow = 2;
+    state.ThroughLastRow = 3;
+    std::vector<std::string> lines;
+    for (int r = 0; r < 3; ++r) {
+        AnsiString line = "R" + std::to_string(r);
+        CheckOdsHeaderRows(line, state, r);
+        lines.push_back(line);
+    }
+    EXPECT_EQ(lines,
+        (std::vector<std::string> {
+            "<table:table-header-rows>R0", "R1</table:table-header-rows>", "R2"}));
+    EXPECT_EQ(state.ThroughFirstRow, 0);
+    EXPECT_EQ(state.ThroughLastRow, 0);
+
+    // By section: the head of level 1 (layer 2) opens, the same section ends them after its
+    // virtual row; another section does not.
+    TOdsRowState bySection;
+    bySection.ThroughFirstLayer = bySection.ThroughLastLayer = 2;
+    bySection.ThroughFirstLevel = bySection.ThroughLastLevel = 1;
+    bySection.CurrentLayer = 2;
+    bySection.CurrentLevel = 0;
+    AnsiString text = "x";
+    CheckOdsHeaderRows(text, bySection, 0);
+    EndOdsHeaderRows(text, bySection);
+    EXPECT_EQ(text, "x");
+    bySection.CurrentLevel = 1;
+    CheckOdsHeaderRows(text, bySection, 0);
+    EndOdsHeaderRows(text, bySection);
+    EXPECT_EQ(text, "<table:table-header-rows>x</table:table-header-rows>");
+    EndOdsHeaderRows(text, bySection);
+    EXPECT_EQ(text, "<table:table-header-rows>x</table:table-header-rows>");
+    EXPECT_EQ(bySection.ThroughLastLayer, TOdsRowState::kThroughDone);
+}
