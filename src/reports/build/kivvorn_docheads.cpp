@@ -15,7 +15,8 @@ namespace kiv {
 namespace {
 
 void htmlHeadStart(std::vector<AnsiString> &lines, const TDocHeadSettings &settings,
-    TRepStyles &styles, const TPaperListProp &setup, int reportType)
+    TRepStyles &styles, const TPaperListProp &setup, int reportType, bool workbook = false,
+    std::string_view filesFolder = {})
 {
     AnsiString title = settings.Title;
     EscapeHtml(title, "", false);
@@ -25,8 +26,15 @@ void htmlHeadStart(std::vector<AnsiString> &lines, const TDocHeadSettings &setti
             : "<HTML>");
     lines.push_back("<HEAD>" + settings.HeadTag
         + (title.empty() ? AnsiString() : "<TITLE>" + title + "</TITLE>"));
+    if (workbook)
+        lines.push_back("<meta name=\"Excel Workbook Frameset\">");
     lines.push_back(AnsiString("<META http-equiv=Content-Type CONTENT=\"text/html; charset=")
-        + (settings.Ascii ? "cp866" : "windows-1251") + "\">");
+        + (settings.Ascii ? "cp866" : "windows-1251") + "\">"
+        + (workbook
+                ? "<link rel=File-List href=\"" + EscapeXmlName(AnsiString(filesFolder)) + "/\">"
+                : AnsiString()));
+    if (workbook)
+        return;
     HtmlPageSetup(styles, setup, settings.DefaultFontSize, settings.DefaultFontName);
     AnsiString section;
     WriteStyleSection(styles, section, reportType, {});
@@ -171,29 +179,45 @@ void AddPrintTitles(
 }
 
 void ExcelDocumentHead(std::vector<AnsiString> &lines, const TDocHeadSettings &settings,
-    const TExcelHeadSettings &excel, TRepStyles &styles, const TPaperListProp &setup)
+    const TExcelHeadSettings &excel, TRepStyles &styles, const TPaperListProp &setup,
+    TExcelHeadMode mode, const std::vector<AnsiString> &sheetNames, std::string_view filesFolder)
 {
-    htmlHeadStart(lines, settings, styles, setup, rtHExcel);
+    const bool workbook = mode == TExcelHeadMode::Workbook;
+    const bool sheetFile = mode == TExcelHeadMode::SheetFile;
+    htmlHeadStart(lines, settings, styles, setup, rtHExcel, workbook, filesFolder);
     lines.push_back("<!--[if gte mso 9]><xml>");
-    lines.push_back("<x:ExcelWorkbook><x:ExcelWorksheets><x:ExcelWorksheet><x:Name>"
-        + toAnsi(u"Лист") + "</x:Name>");
-    lines.push_back("<x:WorksheetOptions>");
-    lines.push_back(ExcelSheetOptions(excel, settings) + "<x:Panes><x:Pane>");
-    lines.push_back(
-        "<x:Number>3</x:Number><x:ActiveRow>0</x:ActiveRow><x:ActiveCol>0</x:ActiveCol>");
-    lines.push_back("</x:Pane></x:Panes>");
-    lines.push_back(ExcelProtectSheet(excel.Protect));
-    lines.push_back("</x:WorksheetOptions>");
-    if (!excel.RowBreaks.empty())
+    if (workbook) {
+        AnsiString list = "<x:ExcelWorkbook><x:ExcelWorksheets>";
+        for (std::size_t i = 0; i < sheetNames.size(); ++i)
+            list += "<x:ExcelWorksheet><x:Name>" + EscapeXmlName(sheetNames[i])
+                + "</x:Name><x:WorksheetSource HRef=\""
+                + EscapeXmlName(SheetFileName(filesFolder, int(i) + 1)) + "\"/></x:ExcelWorksheet>";
+        lines.push_back(list);
+    } else {
+        if (!sheetFile)
+            lines.push_back("<x:ExcelWorkbook><x:ExcelWorksheets><x:ExcelWorksheet><x:Name>"
+                + toAnsi(u"Лист") + "</x:Name>");
+        lines.push_back("<x:WorksheetOptions>");
+        lines.push_back(ExcelSheetOptions(excel, settings) + "<x:Panes><x:Pane>");
         lines.push_back(
-            "<x:PageBreaks><x:RowBreaks>" + excel.RowBreaks + "</x:RowBreaks></x:PageBreaks>");
-    AnsiString names;
-    AddPrintTitles(names, excel, "", 1);
-    lines.push_back("</x:ExcelWorksheet></x:ExcelWorksheets>" + ExcelWorkbookOptions(excel, false)
-        + ExcelProtectWorkbook(excel.Protect) + "</x:ExcelWorkbook>" + names);
+            "<x:Number>3</x:Number><x:ActiveRow>0</x:ActiveRow><x:ActiveCol>0</x:ActiveCol>");
+        lines.push_back("</x:Pane></x:Panes>");
+        lines.push_back(ExcelProtectSheet(excel.Protect));
+        lines.push_back("</x:WorksheetOptions>");
+        if (!excel.RowBreaks.empty())
+            lines.push_back(
+                "<x:PageBreaks><x:RowBreaks>" + excel.RowBreaks + "</x:RowBreaks></x:PageBreaks>");
+    }
+    if (!sheetFile) {
+        AnsiString names;
+        AddPrintTitles(names, excel, "", 1);
+        lines.push_back(AnsiString(workbook ? "" : "</x:ExcelWorksheet>") + "</x:ExcelWorksheets>"
+            + ExcelWorkbookOptions(excel, workbook) + ExcelProtectWorkbook(excel.Protect)
+            + "</x:ExcelWorkbook>" + names);
+    }
     lines.push_back("</xml><![endif]-->");
     lines.push_back("</HEAD>");
-    lines.push_back("<BODY " + settings.BodyTag + ">");
+    lines.push_back(workbook ? AnsiString("</HTML>") : "<BODY " + settings.BodyTag + ">");
 }
 
 void RtfDocumentHead(AnsiString &text, const TRepColors &colors, const TTextSizes &fonts,

@@ -52,10 +52,15 @@ AnsiString ExcelProtectWorkbook(std::uint32_t protect);
 // sheet name, when given, is quoted before each range and XML-escaped.
 void AddPrintTitles(
     AnsiString &names, const TExcelHeadSettings &excel, std::string_view sheetName, int sheetIndex);
-// The head lines of an ordinary Excel-HTML document: the HTML head with the XML island of one
-// worksheet.
+// An Excel-HTML file: an ordinary document, a sheet file of a workbook, or the workbook file
+// that lists the sheet files of its companion folder.
+enum class TExcelHeadMode { Document, SheetFile, Workbook };
+// The head lines of an Excel-HTML file: the HTML head with its XML island. The workbook lists
+// sheetNames with their files in the folder named filesFolder (a name beside the workbook).
 void ExcelDocumentHead(std::vector<AnsiString> &lines, const TDocHeadSettings &settings,
-    const TExcelHeadSettings &excel, TRepStyles &styles, const TPaperListProp &setup);
+    const TExcelHeadSettings &excel, TRepStyles &styles, const TPaperListProp &setup,
+    TExcelHeadMode mode = TExcelHeadMode::Document, const std::vector<AnsiString> &sheetNames = {},
+    std::string_view filesFolder = {});
 
 // "{\rtf1\ansi\ansicpg1251 " (866 with ASCII), the colour and font tables, the window caption
 // when there is a title.

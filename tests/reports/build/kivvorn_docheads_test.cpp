@@ -499,3 +499,43 @@ TEST(ExcelHead, PrintTitlesAndAWellFormedIsland)
     EXPECT_EQ(lines.back(), "<BODY >");
     EXPECT_EQ(lines.front().rfind("<HTML xmlns:o=", 0), 0u);
 }
+
+TEST(ExcelHead, WorkbookListsItsSheetFilesAndSheetFilesHoldTheirOptions)
+{
+    TExcelHeadSettings excel;
+    excel.TitleColumns = "$A:$B";
+    TRepStyles styles(rtHExcel);
+    std::vector<AnsiString> lines;
+    ExcelDocumentHead(lines, TDocHeadSettings {}, excel, styles, {}, TExcelHeadMode::Workbook,
+        {"A&B", toAnsi(u"Лист 2"_qs)}, "rep.files");
+    const std::vector<AnsiString> expected {
+        "<HTML xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+        "xmlns:x=\"urn:schemas-microsoft-com:office:excel\">",
+        "<HEAD>", "<meta name=\"Excel Workbook Frameset\">",
+        "<META http-equiv=Content-Type CONTENT=\"text/html; charset=windows-1251\">"
+        "<link rel=File-List href=\"rep.files/\">",
+        "<!--[if gte mso 9]><xml>",
+        "<x:ExcelWorkbook><x:ExcelWorksheets><x:ExcelWorksheet><x:Name>A&amp;B</x:Name>"
+        "<x:WorksheetSource HRef=\"rep.files/f1.htm\"/></x:ExcelWorksheet>"
+        "<x:ExcelWorksheet><x:Name>"
+            + toAnsi(u"Лист 2"_qs)
+            + "</x:Name><x:WorksheetSource HRef=\"rep.files/f2.htm\"/></x:ExcelWorksheet>",
+        "</x:ExcelWorksheets><x:ProtectStructure>False</x:ProtectStructure>"
+        "<x:ProtectWindows>False</x:ProtectWindows></x:ExcelWorkbook>"
+        "<x:ExcelName><x:Name>Print_Titles</x:Name><x:SheetIndex>1</x:SheetIndex>"
+        "<x:Formula>=!$A:$B</x:Formula></x:ExcelName>",
+        "</xml><![endif]-->", "</HEAD>", "</HTML>"};
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(styles.Count(), 0);
+
+    lines.clear();
+    ExcelDocumentHead(lines, TDocHeadSettings {}, excel, styles, {}, TExcelHeadMode::SheetFile);
+    AnsiString head;
+    for (const AnsiString &line : lines)
+        head += line + "\r\n";
+    EXPECT_EQ(head.find("<x:ExcelWorkbook>"), std::string::npos);
+    EXPECT_EQ(head.find("Print_Titles"), std::string::npos);
+    EXPECT_NE(head.find("<x:WorksheetOptions>"), std::string::npos);
+    EXPECT_NE(head.find(".style0{"), std::string::npos);
+    EXPECT_EQ(lines.back(), "<BODY >");
+}
