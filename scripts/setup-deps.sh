@@ -12,6 +12,7 @@ packages=(
     clang libclang-rt-14-dev clang-format
     lua5.4
     python3
+    libreoffice-calc-nogui libreoffice-writer-nogui
     breeze-icon-theme libqt6svg6
 )
 

@@ -8,6 +8,7 @@
 #include "reports/build/kivvorn_funcs.h"
 #include "reports/build/kivvorn_mainprepare.h"
 #include "reports/build/kivvorn_marks.h"
+#include "reports/build/kivvorn_virrow.h"
 #include "reports/build/kivvorncolkeys.h"
 #include "reports/build/kivvorncrosskeys.h"
 #include "reports/build/kivvorngroupkeys.h"
@@ -93,6 +94,7 @@ void InstallReportEngine()
     InstallFieldRefResolver();
     InstallBuildPasses();
     InstallPackHooks();
+    InstallMarkupRowWriters();
 }
 
 void RemoveReportEngine()

@@ -188,14 +188,68 @@ public:
     // The row through its writer; std::logic_error when the report type has none.
     AnsiString GetRow();
 
+    // The markup writers: HTML rows (one row start per sub-row level, a row-spanning cell only
+    // in the first row of its span) and RTF rows (one table row per sub-row level).
+    AnsiString HtmlRow();
+    AnsiString RtfRow();
+    // The number of sub-row levels the cell covers in this row.
+    int SpanLevels(const TVirCell &cell) const;
+    // The "\cellx" position of a cell ending at the page column: the grid widths up to it, less
+    // half the right inset.
+    int RtfCellRight(int lastCol, int rightInset) const;
+
     // The plain-text writer and its two stages.
     AnsiString TextRow();
     int LayoutText();
     AnsiString RenderText(int lineCount);
 
 private:
+    void rtfFillMerged(AnsiString &texts, AnsiString &defs, int a, int b, int index) const;
+
     std::vector<std::unique_ptr<TVirCell>> m_cells;
     AnsiString m_topPattern, m_bottomPattern;
 };
+
+// HTML and Excel-HTML: "<tr>", a hidden row "<tr style='display:none;'>", the outline level
+// in the same style attribute. No row ends.
+void HtmlRowStart(AnsiString &text, const TRowProp &prop);
+// RTF: the cell's text group on texts and its definition on defs, ending at position (none
+// when not positive). The text goes in as it is (escaped before).
+void RtfCellDef(AnsiString &texts, AnsiString &defs, int position, const AnsiString &text,
+    const TCellProp &p, TRepColors *colors, const TTextSizes *fonts);
+
+// What the flat ODS row starts keep between rows of a table.
+struct TOdsRowState
+{
+    int GroupLevel = 0; // row groups open
+    bool PageBreakPending = false;
+    int LineCount = 0; // sheet rows written before the virtual row
+    // The ROWHEIGHT rule's height in millimetres for a sheet row (from 1); negative: none.
+    std::function<double(int sheetRow)> RowHeight;
+    // The section being written, and the print-title rows (THROUGHROWS): by sheet row (0: none
+    // or done) or by the first and last section (layer kThroughDone: none or done).
+    static constexpr int kThroughDone = 11;
+    int CurrentLayer = 0, CurrentLevel = 0;
+    int ThroughFirstLayer = kThroughDone, ThroughFirstLevel = 0;
+    int ThroughLastLayer = kThroughDone, ThroughLastLevel = 0;
+    int ThroughFirstRow = 0, ThroughLastRow = 0;
+};
+// The line of spreadsheet row r: "<table:table-header-rows>" before it where the print-title
+// rows start, "</table:table-header-rows>" after it at their last sheet row.
+void CheckOdsHeaderRows(AnsiString &line, TOdsRowState &state, int r);
+// After a virtual row: the header rows end when their last section is the current one.
+void EndOdsHeaderRows(AnsiString &text, TOdsRowState &state);
+// count times "</table:table-row-group>" + CR LF.
+AnsiString CloseOdsRowGroups(int count);
+// The row start of spreadsheet row r of a virtual row: row groups opened or closed to its
+// outline level, the page-break and height styles (added to styles once), hidden rows
+// collapsed.
+void OdsRowStart(
+    AnsiString &line, const TRowProp &prop, TOdsRowState &state, int r, TRepStyles *styles);
+// "RD" + "_h" + the height with "_" for ".".
+AnsiString OdsRowHeightStyle(const AnsiString &base, double heightMm);
+
+// Installs the HTML and RTF writers for rows made from now on.
+void InstallMarkupRowWriters();
 
 } // namespace kiv

@@ -1,9 +1,11 @@
 #include "reports/output/kivvornstyles.h"
 
 #include "platform/core/exceptions.h"
+#include "platform/core/floattext.h"
 #include "reports/language/kivvornargparsers.h"
 #include "reports/language/kivvornmain.h"
 #include "reports/language/kivvornvalues.h"
+#include "reports/output/kivvorncells.h"
 #include "reports/output/kivvornoutput.h"
 
 #include <QFont>
@@ -556,6 +558,249 @@ TFontIndRTF &TFontIndRTFs::GetEntry(int index)
     if (m_items.empty())
         AddEntry();
     return index >= 0 && index < Count() ? *m_items[std::size_t(index)] : *m_items.front();
+}
+
+namespace {
+
+AnsiString pointText(double value)
+{
+    return toAnsi(FloatToStrPoint(value));
+}
+
+AnsiString twipsTo(int twips, TMeasUnit unit)
+{
+    return pointText(ConvertLength(twips, muTwip, unit, 0));
+}
+
+// Attribute values may hold report texts (font names, format names): quoted for XML once.
+AnsiString xmlAttr(std::string_view value)
+{
+    AnsiString out;
+    out.reserve(value.size());
+    for (const char c : value) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+void addAttr(AnsiString &list, std::string_view name, std::string_view value)
+{
+    if (!list.empty())
+        list += ' ';
+    list += name;
+    list += "=\"";
+    list += xmlAttr(value);
+    list += '"';
+}
+
+constexpr std::array<std::string_view, 4> kSideWords {"left", "top", "right", "bottom"};
+
+bool rotated(const TCellProp &p)
+{
+    return p.Rotation != kRotationNotSet && p.Rotation != 0;
+}
+
+} // namespace
+
+std::string_view HtmlBorderWord(int lineStyle)
+{
+    switch (lineStyle) {
+    case 2:
+        return "hairline ";
+    case 3:
+    case 9:
+        return "dotted ";
+    case 4:
+        return "dot-dot-dash ";
+    case 5:
+        return "dot-dash ";
+    case 6:
+    case 10:
+        return "dashed ";
+    case 7:
+        return "dot-dash-slanted ";
+    default:
+        return lineStyle >= 8 && lineStyle <= 19 ? "double " : "solid ";
+    }
+}
+
+std::string_view OdsBorderWord(int lineStyle)
+{
+    switch (lineStyle) {
+    case 2:
+    case 9:
+        return "dotted ";
+    case 3:
+        return "dashed ";
+    case 4:
+        return "dash-dot-dot ";
+    case 5:
+        return "dash-dot ";
+    case 6:
+        return "fine-dashed ";
+    default:
+        return lineStyle >= 7 && lineStyle <= 19 ? "double-thin " : "solid ";
+    }
+}
+
+void HtmlStyleCss(AnsiString &text, const TCellProp &p, bool doubledQuotes)
+{
+    text += "text-align:";
+    text += p.HAlign == haCenter ? "center;" : p.HAlign == haRight ? "right;" : "left;";
+    text += "vertical-align:";
+    text += p.VAlign == vaMiddle ? "Middle;" : p.VAlign == vaBottom ? "Bottom;" : "Top;";
+    for (int side = 0; side < 4; ++side) {
+        text += "border-";
+        text += kSideWords[std::size_t(side)];
+        const int width = p.Borders.Widths.Side(side);
+        if (width <= 0) {
+            text += ":none;";
+            continue;
+        }
+        text += ':';
+        text += HtmlBorderWord(p.Borders.LineStyles[std::size_t(side)]);
+        const std::int32_t color = p.Borders.Colors[std::size_t(side)];
+        text += color == kCellNoColor ? AnsiString("Black ") : "#" + ColorToHtmlRGB(color) + " ";
+        text += twipsTo(width, muPoint) + "PT;";
+    }
+    text += "padding:" + twipsTo(p.Margins.Top, muPoint) + "PT " + twipsTo(p.Margins.Right, muPoint)
+        + "PT " + twipsTo(p.Margins.Bottom, muPoint) + "PT " + twipsTo(p.Margins.Left, muPoint)
+        + "PT;";
+    text += "font-family:" + p.FontName + ";";
+    if (p.FontSize > 0)
+        text += "font-size:" + std::to_string(p.FontSize >> 1) + "pt;";
+    text += p.FontColor == kCellNoColor ? AnsiString("color:windowtext;")
+                                        : "color:#" + ColorToHtmlRGB(p.FontColor) + ";";
+    text += p.BgColor == kCellNoColor ? AnsiString("background:window;")
+                                      : "background:#" + ColorToHtmlRGB(p.BgColor) + ";";
+    if (p.StyleSet) {
+        text += p.FontStyle & 1 ? "font-weight:700;" : "font-weight:400;";
+        text += p.FontStyle & 2 ? "font-style:italic;" : "font-style:normal;";
+        text += p.FontStyle & 8 ? "text-decoration:underline;text-underline-style:single;"
+                                : "text-decoration:none;";
+    }
+    if (!p.NumberFormat.empty()) {
+        const char *quote = doubledQuotes ? "\"\"" : "\"";
+        text += "mso-number-format:" + AnsiString(quote) + p.NumberFormat + quote + ";";
+    }
+    if (p.Wrap == wWrap)
+        text += "white-space:normal;";
+    else if (p.Wrap == wNoWrap)
+        text += "white-space:nowrap;";
+    if (rotated(p))
+        text += "mso-rotate:" + std::to_string(p.Rotation) + ";";
+}
+
+void OdsTextProps(AnsiString &text, const TCellProp &p)
+{
+    AnsiString list;
+    if (!p.FontName.empty())
+        addAttr(list, "style:font-name", p.FontName);
+    if (p.FontSize > 0)
+        addAttr(list, "fo:font-size", pointText(p.FontSize * 0.5) + "pt");
+    if (p.FontColor != kCellNoColor)
+        addAttr(list, "fo:color", "#" + ColorToHtmlRGB(p.FontColor));
+    if (p.StyleSet) {
+        addAttr(list, "fo:font-weight", p.FontStyle & 1 ? "bold" : "normal");
+        addAttr(list, "fo:font-style", p.FontStyle & 2 ? "italic" : "normal");
+        if (p.FontStyle & 8) {
+            addAttr(list, "style:text-underline-style", "solid");
+            addAttr(list, "style:text-underline-width", "auto");
+            addAttr(list, "style:text-underline-color", "font-color");
+        } else {
+            addAttr(list, "style:text-underline-style", "none");
+        }
+    }
+    text = list.empty() ? AnsiString() : "<style:text-properties " + list + "/>";
+}
+
+void OdsCellStyle(AnsiString &text, std::string_view name, const TCellProp &p)
+{
+    AnsiString attrs;
+    if (name != "Default")
+        addAttr(attrs, "style:parent-style-name", "Default");
+    if (!p.NumberFormat.empty())
+        addAttr(attrs, "style:data-style-name", p.NumberFormat);
+    text = "<style:style style:name=\"" + xmlAttr(name) + "\" style:family=\"table-cell\"";
+    if (!attrs.empty())
+        text += " " + attrs;
+    text += ">";
+
+    AnsiString cell;
+    AnsiString para;
+    for (int side = 0; side < 4; ++side) {
+        const AnsiString attr = "fo:border-" + AnsiString(kSideWords[std::size_t(side)]);
+        const int width = p.Borders.Widths.Side(side);
+        if (width <= 0) {
+            addAttr(cell, attr, "none");
+            continue;
+        }
+        // One blank before the colour and a lower-case unit: office suites drop the colour of
+        // "0.5PT solid  #FF0000".
+        AnsiString value = twipsTo(width, muPoint) + "pt ";
+        value += OdsBorderWord(p.Borders.LineStyles[std::size_t(side)]);
+        const std::int32_t color = p.Borders.Colors[std::size_t(side)];
+        value += color == kCellNoColor ? AnsiString("#000000") : "#" + ColorToHtmlRGB(color);
+        addAttr(cell, attr, value);
+    }
+    AnsiString textProps;
+    OdsTextProps(textProps, p);
+    text += textProps;
+    if (p.BgColor != kCellNoColor)
+        addAttr(cell, "fo:background-color", "#" + ColorToHtmlRGB(p.BgColor));
+    if (p.VAlign > vaNone)
+        addAttr(cell, "style:vertical-align",
+            p.VAlign == vaMiddle       ? "middle"
+                : p.VAlign == vaBottom ? "bottom"
+                                       : "top");
+    if (p.HAlign > haNone)
+        addAttr(para, "fo:text-align",
+            p.HAlign == haCenter      ? "center"
+                : p.HAlign == haRight ? "end"
+                                      : "left");
+    if (p.Wrap != wNoSet)
+        addAttr(cell, "fo:wrap-option", p.Wrap == wWrap ? "wrap" : "no-wrap");
+    if (rotated(p))
+        addAttr(cell, "style:rotation-angle", std::to_string(p.Rotation));
+    if (!cell.empty())
+        text += "<style:table-cell-properties " + cell + "/>";
+    if (!para.empty())
+        text += "<style:paragraph-properties " + para + "/>";
+    text += "</style:style>";
+}
+
+void OdsTextStyle(AnsiString &text, std::string_view name, const TCellProp &p)
+{
+    AnsiString props;
+    OdsTextProps(props, p);
+    text = "<style:style style:name=\"" + xmlAttr(name) + "\" style:family=\"text\">" + props
+        + "</style:style>";
+}
+
+void OdsRowStyle(AnsiString &text, std::string_view name, bool pageBreak, double heightMm)
+{
+    text = "<style:style style:name=\"" + xmlAttr(name)
+        + "\" style:family=\"table-row\"><style:table-row-properties ";
+    if (heightMm >= 0)
+        text += "style:row-height=\"" + pointText(heightMm) + "mm\" ";
+    if (pageBreak)
+        text += "fo:break-before=\"page\" ";
+    text += "style:use-optimal-row-height=\"true\"/></style:style>";
 }
 
 } // namespace kiv

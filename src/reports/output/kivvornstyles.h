@@ -251,6 +251,24 @@ private:
     std::vector<std::unique_ptr<TTextSize>> m_sizes;
 };
 
+// The style texts of one cell style, built from its properties alone.
+// CSS declarations (each closed by ";") appended to text; doubledQuotes writes the number
+// format's quotes doubled, for use inside a style attribute. A size that is not positive
+// writes no font size.
+void HtmlStyleCss(AnsiString &text, const TCellProp &p, bool doubledQuotes);
+// The CSS word of a border line style, with its trailing blank.
+std::string_view HtmlBorderWord(int lineStyle);
+// The flat ODS words of a border line style, with its trailing blank.
+std::string_view OdsBorderWord(int lineStyle);
+// text := the automatic table-cell style of the name (parent Default unless the name is it).
+void OdsCellStyle(AnsiString &text, std::string_view name, const TCellProp &p);
+// text := the automatic text style of the name.
+void OdsTextStyle(AnsiString &text, std::string_view name, const TCellProp &p);
+// text := "<style:text-properties .../>", or empty when no text property is set.
+void OdsTextProps(AnsiString &text, const TCellProp &p);
+// text := the automatic table-row style; a negative height writes none.
+void OdsRowStyle(AnsiString &text, std::string_view name, bool pageBreak, double heightMm);
+
 // The colours and fonts of one inserted RTF fragment, renumbered into the report's tables.
 struct TColorIndRTF
 {
