@@ -15,6 +15,8 @@
 #include "platform/forms/graphics/tfont.h"
 #include "platform/ui/keyboard.h"
 
+#include <QAbstractScrollArea>
+
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
@@ -509,13 +511,38 @@ void TKIVFlatDBGrid::ColWidthsChanged()
 
 void TKIVFlatDBGrid::repaintCurrentCells()
 {
-    const int row = Row();
+    repaintCellsOfRow(Row());
+}
+
+void TKIVFlatDBGrid::repaintCellsOfRow(int row)
+{
+    if (row < FixedRecCount() || row >= RowCount())
+        return;
+    if (Options().contains(dgRowSelect)) {
+        InvalidateRow(row);
+        return;
+    }
     InvalidateCell(Col(), row);
     if (Options().contains(dgIndicator))
         InvalidateCell(0, row);
     for (int i = 0; Vectors() && i < Vectors()->Count(); ++i)
         if (VectorHasButton(i))
             InvalidateCell(VecToLine(i), row);
+}
+
+void TKIVFlatDBGrid::scrollRecordLines(int distance)
+{
+    // The data rows move with their fixed cells (the indicator, the frozen columns): in a list
+    // grid nothing in those columns spans rows, so, unlike the base grid's scroll, they are not
+    // painted again; only the uncovered lines are.
+    auto *area = static_cast<QAbstractScrollArea *>(Handle());
+    QWidget *view = area ? area->viewport() : nullptr;
+    if (!view)
+        return;
+    const int lines = Options().contains(dgRowLines) ? GridLineWidth() : 0;
+    const int top = CellRect(0, FixedRecCount()).Top;
+    view->scroll(0, -distance * (DefaultRowHeight() + lines),
+        QRect(0, top, view->width(), view->height() - top));
 }
 
 void TKIVFlatDBGrid::syncRecordBar()
@@ -536,6 +563,7 @@ void TKIVFlatDBGrid::DataSetScrolled(int distance)
 {
     if (!HandleAllocated())
         return;
+    const int previousRow = Row();
     repaintCurrentCells();
     if (CurrentRecIndex() >= RecordCount())
         UpdateRowCount();
@@ -549,10 +577,10 @@ void TKIVFlatDBGrid::DataSetScrolled(int distance)
     }
     HideEditor();
     if (std::abs(distance) < VisibleRecCount()) {
-        const int lines = Options().contains(dgRowLines) ? GridLineWidth() : 0;
-        ScrollDataArea(0, -distance * (DefaultRowHeight() + lines));
-        if (Options().contains(dgIndicator))
-            InvalidateCol(0);
+        scrollRecordLines(distance);
+        // The cells that showed the previous record as current moved with the pixels.
+        repaintCellsOfRow(previousRow - distance);
+        repaintCurrentCells();
     } else {
         Invalidate();
     }

@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -683,5 +684,70 @@ TEST_F(ListGridGui, downAtTheLastLineScrollsTheWindowByOneRecord)
     EXPECT_EQ(int(grid->paintedRecords.size()), visible);
     EXPECT_EQ(grid->GetCurrentRecord(), 0);
 }
+
+// What the window shows: the pixels of its backing store, as the partial repaints left them.
+QImage shownPixels(QWidget *window)
+{
+    return QApplication::primaryScreen()
+        ->grabWindow(window->winId())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// Down through the list from its last line on: the window moves by a record and only the record
+// lines whose pixels changed are painted again (the one that came into view, the one that was
+// current), and what the window shows is what a whole repaint shows.
+struct DownCase
+{
+    const char *name;
+    bool indicator;
+    int frozen;
+    bool rowSelect;
+};
+
+class ListGridDown : public ListGridGui, public ::testing::WithParamInterface<DownCase>
+{ };
+
+TEST_P(ListGridDown, atTheLastLinePaintsOnlyTheLinesThatChanged)
+{
+    const DownCase &c = GetParam();
+    makeList()->SetListAttribute(c.frozen);
+    TKIVDBGridOptions options = grid->Options();
+    if (!c.indicator)
+        options.exclude(dgIndicator);
+    if (c.rowSelect)
+        options.include(dgRowSelect);
+    grid->SetOptions(options);
+    open();
+    grid->SetFocus();
+    QCoreApplication::processEvents();
+    const int visible = grid->DataLink()->RecordCount();
+    ASSERT_GT(visible, 5);
+    for (int i = 1; i < visible; ++i)
+        QTest::keyClick(viewport(), Qt::Key_Down);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(grid->GetCurrentRecord(), visible - 1);
+    QWidget *window = grid->Handle()->window();
+    for (int step = 0; step < 3; ++step) {
+        grid->paintedRecords.clear();
+        grid->scrolls.clear();
+        QTest::keyClick(viewport(), Qt::Key_Down);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid->scrolls, QList<int> {1});
+        EXPECT_EQ(grid->GetCurrentRecord(), visible - 1);
+        EXPECT_EQ(grid->paintedRecords, (std::set<int> {visible - 2, visible - 1}))
+            << "step " << step;
+        const QImage partly = shownPixels(window);
+        viewport()->update();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(partly == shownPixels(window)) << "stale pixels after step " << step;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, ListGridDown,
+    ::testing::Values(DownCase {"indicator", true, 0, false},
+        DownCase {"no_indicator", false, 0, false}, DownCase {"frozen_columns", true, 2, false},
+        DownCase {"row_select", true, 0, true}),
+    [](const ::testing::TestParamInfo<DownCase> &info) { return std::string(info.param.name); });
 
 } // namespace kiv::listgrid_test
