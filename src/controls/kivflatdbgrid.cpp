@@ -16,6 +16,9 @@
 #include "platform/ui/keyboard.h"
 
 #include <QAbstractScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 #include <algorithm>
 #include <cstdlib>
@@ -61,6 +64,32 @@ IPrimaryKeyControl *keyControlOf(TDataSet *dataSet)
     if (!dataSet || !QueryObjectInterface(dataSet, keys) || keys->GetKeyFieldNames().isEmpty())
         return nullptr;
     return keys;
+}
+
+// Where the bar draws its thumb for the value.
+QRect thumbRectAt(const QScrollBar *bar, int value)
+{
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    if (bar->orientation() == Qt::Horizontal)
+        option.state |= QStyle::State_Horizontal;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    option.upsideDown = bar->invertedAppearance();
+    option.sliderPosition = value;
+    option.sliderValue = value;
+    return bar->style()->subControlRect(
+        QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+}
+
+// The bar would look the same with these values: the thumb stays on its pixels.
+bool barLooksTheSame(const QScrollBar *bar, int max, int page, int position)
+{
+    return bar && !bar->isSliderDown() && bar->minimum() == 0 && bar->maximum() == max
+        && bar->pageStep() == page && thumbRectAt(bar, bar->value()) == thumbRectAt(bar, position);
 }
 
 } // namespace
@@ -550,13 +579,17 @@ void TKIVFlatDBGrid::syncRecordBar()
     TDataSet *dataSet = DataLink()->DataSet();
     if (!HandleAllocated() || !IsDataActive() || !dataSet || Flipped())
         return;
+    int max = 4;
+    int position = dataSet->Bof() ? 0 : dataSet->Eof() ? 4 : 2;
     if (HasRecordNumbers()) {
-        const int count = std::max(1, dataSet->RecordCount());
-        SetScrollBarValues(sbVertical, 0, count, 1, std::max(0, dataSet->RecNo()));
-    } else {
-        const int position = dataSet->Bof() ? 0 : dataSet->Eof() ? 4 : 2;
-        SetScrollBarValues(sbVertical, 0, 4, 1, position);
+        max = std::max(1, dataSet->RecordCount());
+        position = std::max(0, dataSet->RecNo());
     }
+    // In a long list a move by a few records leaves the thumb where it is: repainting the bar
+    // would then cost more than the lines the move repaints.
+    if (barLooksTheSame(ScrollBarOf(sbVertical), max, 1, position))
+        return;
+    SetScrollBarValues(sbVertical, 0, max, 1, position);
 }
 
 void TKIVFlatDBGrid::DataSetScrolled(int distance)

@@ -26,6 +26,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -507,6 +510,75 @@ TEST_F(ListGridGui, theVerticalBarCodesMoveRecords)
         EXPECT_EQ(currentId(), c.expectedId)
             << c.recordNumbers << " code " << c.code << " at " << c.position;
     }
+}
+
+// Where the bar draws its thumb for a value.
+QRect thumbAt(const QScrollBar *bar, int value)
+{
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    option.sliderPosition = value;
+    option.sliderValue = value;
+    return bar->style()->subControlRect(
+        QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+}
+
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// Down through a long list: the record bar always shows its thumb where the current record
+// number puts it, and it is painted again only when the thumb moves.
+TEST_F(ListGridGui, theRecordBarIsPaintedOnlyWhenItsThumbMoves)
+{
+    for (int id = 41; id <= 4000; ++id)
+        dataSet->rows.push_back({Variant(id), Variant(u"C%1"_s.arg(id)), Variant(u"товар"_s),
+            Variant(1.5), Variant(id % 7)});
+    grid->SetScrollBars(ssVertical);
+    open();
+    grid->SetFocus();
+    QCoreApplication::processEvents();
+    QScrollBar *bar = grid->ScrollBarOf(sbVertical);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    ASSERT_EQ(bar->maximum(), 4000);
+    // The first key press may repaint the bar for its own state (its value stays).
+    QTest::keyClick(viewport(), Qt::Key_Down);
+    QCoreApplication::processEvents();
+    PaintCounter counter(bar);
+    int moves = 0;
+    QRect shown = thumbAt(bar, bar->value());
+    for (int press = 0; press < 200; ++press) {
+        QTest::keyClick(viewport(), Qt::Key_Down);
+        QCoreApplication::processEvents();
+        const QRect expected = thumbAt(bar, dataSet->RecNo());
+        ASSERT_EQ(thumbAt(bar, bar->value()), expected) << "press " << press;
+        moves += expected != shown ? 1 : 0;
+        shown = expected;
+    }
+    EXPECT_GT(moves, 0);
+    EXPECT_LT(moves, 100);
+    EXPECT_LE(counter.paints, moves);
+    // A jump shows the thumb at its place at once.
+    dataSet->Last();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->value(), 4000);
 }
 
 TEST_F(ListGridGui, aLookupWithoutParentOrSearchFlagCannotBeSorted)
