@@ -160,6 +160,17 @@ protected:
         return values;
     }
     int currentId() const { return dataSet->FieldByName(u"ID"_s)->AsInteger(); }
+    // Focused and pressed Down to the last whole line; the number of record lines.
+    int toTheLastLine()
+    {
+        grid->SetFocus();
+        QCoreApplication::processEvents();
+        const int visible = grid->DataLink()->RecordCount();
+        for (int i = 1; i < visible; ++i)
+            QTest::keyClick(viewport(), Qt::Key_Down);
+        QCoreApplication::processEvents();
+        return visible;
+    }
     TListDesc *makeList()
     {
         aliasList.reset(AliasListOf(nullptr));
@@ -728,18 +739,13 @@ TEST_F(ListGridGui, thePictureOfASortedListWithLevelsAndFrozenColumns)
 }
 
 // Down at the last line moves the window by one record: the grid is told the distance 1 and
-// scrolls the data area by a row's pixels (the base grid then paints the bounding rectangle of
-// what is dirty, so the paint count is not asserted here); a jump repaints every line.
+// scrolls the data area by a row's pixels (what it paints: ListGridDown); a jump repaints every
+// line.
 TEST_F(ListGridGui, downAtTheLastLineScrollsTheWindowByOneRecord)
 {
     open();
-    grid->SetFocus();
-    QCoreApplication::processEvents();
-    const int visible = grid->DataLink()->RecordCount();
+    const int visible = toTheLastLine();
     ASSERT_GT(visible, 5);
-    for (int i = 1; i < visible; ++i)
-        QTest::keyClick(viewport(), Qt::Key_Down);
-    QCoreApplication::processEvents();
     ASSERT_EQ(grid->GetCurrentRecord(), visible - 1);
     for (int step = 0; step < 5; ++step) {
         grid->scrolls.clear();
@@ -791,13 +797,8 @@ TEST_P(ListGridDown, atTheLastLinePaintsOnlyTheLinesThatChanged)
         options.include(dgRowSelect);
     grid->SetOptions(options);
     open();
-    grid->SetFocus();
-    QCoreApplication::processEvents();
-    const int visible = grid->DataLink()->RecordCount();
+    const int visible = toTheLastLine();
     ASSERT_GT(visible, 5);
-    for (int i = 1; i < visible; ++i)
-        QTest::keyClick(viewport(), Qt::Key_Down);
-    QCoreApplication::processEvents();
     ASSERT_EQ(grid->GetCurrentRecord(), visible - 1);
     QWidget *window = grid->Handle()->window();
     for (int step = 0; step < 3; ++step) {
@@ -820,6 +821,6 @@ INSTANTIATE_TEST_SUITE_P(Settings, ListGridDown,
     ::testing::Values(DownCase {"indicator", true, 0, false},
         DownCase {"no_indicator", false, 0, false}, DownCase {"frozen_columns", true, 2, false},
         DownCase {"row_select", true, 0, true}),
-    [](const ::testing::TestParamInfo<DownCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<DownCase> &entry) { return std::string(entry.param.name); });
 
 } // namespace kiv::listgrid_test
