@@ -25,7 +25,6 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
-#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -763,15 +762,6 @@ TEST_F(ListGridGui, downAtTheLastLineScrollsTheWindowByOneRecord)
     EXPECT_EQ(grid->GetCurrentRecord(), 0);
 }
 
-// What the window shows: the pixels of its backing store, as the partial repaints left them.
-QImage shownPixels(QWidget *window)
-{
-    return QApplication::primaryScreen()
-        ->grabWindow(window->winId())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-}
-
 // Down through the list from its last line on: the window moves by a record and only the record
 // lines whose pixels changed are painted again (the one that came into view, the one that was
 // current), and what the window shows is what a whole repaint shows.
@@ -800,7 +790,6 @@ TEST_P(ListGridDown, atTheLastLinePaintsOnlyTheLinesThatChanged)
     const int visible = toTheLastLine();
     ASSERT_GT(visible, 5);
     ASSERT_EQ(grid->GetCurrentRecord(), visible - 1);
-    QWidget *window = grid->Handle()->window();
     for (int step = 0; step < 3; ++step) {
         grid->paintedRecords.clear();
         grid->scrolls.clear();
@@ -810,10 +799,8 @@ TEST_P(ListGridDown, atTheLastLinePaintsOnlyTheLinesThatChanged)
         EXPECT_EQ(grid->GetCurrentRecord(), visible - 1);
         EXPECT_EQ(grid->paintedRecords, (std::set<int> {visible - 2, visible - 1}))
             << "step " << step;
-        const QImage partly = shownPixels(window);
-        viewport()->update();
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(partly == shownPixels(window)) << "stale pixels after step " << step;
+        EXPECT_TRUE(dbgrid_testing::showsWhatAWholeRepaintShows(grid))
+            << "stale pixels after step " << step;
     }
 }
 
