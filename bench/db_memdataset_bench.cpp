@@ -1,6 +1,7 @@
 // The in-memory data set with a million rows of seven mixed fields, against a std::vector of
 // structs holding the same values (the yardstick, measured in the same run): filling, scanning,
 // sorting, locating, and the memory per row against the raw size of the values.
+#include "benchstats.h"
 #include "platform/db/tfield.h"
 #include "platform/db/tfielddefs.h"
 #include "platform/db/tmemdataset.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdint>
 #include <numeric>
 #include <vector>
@@ -36,6 +38,8 @@ QString nameOf(int i)
 {
     return QStringLiteral("Товар %1").arg((std::int64_t(i) * 7919) % kRows, 7, 10, QChar(u'0'));
 }
+
+using benchstats::median;
 
 Row rowOf(int i)
 {
@@ -75,7 +79,7 @@ void fillDataSet(TMemDataSet *dataSet)
     const std::vector<Row> &rows = sourceRows();
     int columns[7];
     for (int i = 0; i < 7; ++i)
-        columns[i] = dataSet->Fields(i)->storeColumn();
+        columns[i] = dataSet->FieldByName(dataSet->FieldDefs()->Items(i)->Name())->storeColumn();
     dataSet->AppendRows([&](TRecordStore &store) {
         store.reserve(TRecordStore::RowId(rows.size()));
         for (const Row &row : rows) {
@@ -154,50 +158,191 @@ BENCHMARK(BM_MemDataSetFillAppendPost)->Unit(benchmark::kMillisecond);
 
 // Scanning ----------------------------------------------------------------------------------------
 
+// One walk of the vector reading what the data set's scan reads.
+void vectorScanOnce()
+{
+    std::int64_t sum = 0;
+    double real = 0;
+    for (const Row &row : sourceRows()) {
+        sum += row.id + row.code + row.price.raw() + row.name.size() + row.name.front().unicode()
+            + (row.active ? 1 : 0);
+        real += row.qty + row.stamp;
+    }
+    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(real);
+}
+
 void BM_Yardstick_VectorScan(benchmark::State &state)
 {
-    const std::vector<Row> &rows = sourceRows();
-    for (auto _ : state) {
-        std::int64_t sum = 0;
-        double real = 0;
-        for (const Row &row : rows) {
-            sum += row.id + row.code + row.price.raw() + row.name.size()
-                + row.name.front().unicode() + (row.active ? 1 : 0);
-            real += row.qty + row.stamp;
-        }
-        benchmark::DoNotOptimize(sum);
-        benchmark::DoNotOptimize(real);
-    }
+    sourceRows();
+    for (auto _ : state)
+        vectorScanOnce();
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_Yardstick_VectorScan)->Unit(benchmark::kMillisecond);
 
 // First, Next until EOF, every field through its typed accessor; the text without a copy.
-void BM_MemDataSetScan(benchmark::State &state)
+class DataSetScan
 {
-    TMemDataSet *dataSet = filledDataSet();
-    TField *id = dataSet->FieldByName(QStringLiteral("ID"));
-    TField *code = dataSet->FieldByName(QStringLiteral("CODE"));
-    auto *name = static_cast<TStringField *>(dataSet->FieldByName(QStringLiteral("NAME")));
-    TField *price = dataSet->FieldByName(QStringLiteral("PRICE"));
-    TField *qty = dataSet->FieldByName(QStringLiteral("QTY"));
-    TField *stamp = dataSet->FieldByName(QStringLiteral("STAMP"));
-    TField *active = dataSet->FieldByName(QStringLiteral("ACTIVE"));
-    for (auto _ : state) {
+public:
+    explicit DataSetScan(TMemDataSet *dataSet)
+        : m_dataSet(dataSet)
+        , m_id(dataSet->FieldByName(QStringLiteral("ID")))
+        , m_code(dataSet->FieldByName(QStringLiteral("CODE")))
+        , m_name(static_cast<TStringField *>(dataSet->FieldByName(QStringLiteral("NAME"))))
+        , m_price(dataSet->FieldByName(QStringLiteral("PRICE")))
+        , m_qty(dataSet->FieldByName(QStringLiteral("QTY")))
+        , m_stamp(dataSet->FieldByName(QStringLiteral("STAMP")))
+        , m_active(dataSet->FieldByName(QStringLiteral("ACTIVE")))
+    { }
+
+    void once() const
+    {
+        once([] { return qsizetype(0); });
+    }
+    // With a further read on every row.
+    template<class Extra> void once(Extra &&extra) const
+    {
         std::int64_t sum = 0;
         double real = 0;
-        for (dataSet->First(); !dataSet->Eof(); dataSet->Next()) {
-            const QStringView text = name->textView();
-            sum += id->AsInteger() + code->AsLargeInt() + price->AsCurrency().raw() + text.size()
-                + text.front().unicode() + (active->AsBoolean() ? 1 : 0);
-            real += qty->AsFloat() + stamp->AsDateTime();
+        for (m_dataSet->First(); !m_dataSet->Eof(); m_dataSet->Next()) {
+            const QStringView text = m_name->textView();
+            sum += extra() + m_id->AsInteger() + m_code->AsLargeInt() + m_price->AsCurrency().raw()
+                + text.size() + text.front().unicode() + (m_active->AsBoolean() ? 1 : 0);
+            real += m_qty->AsFloat() + m_stamp->AsDateTime();
         }
         benchmark::DoNotOptimize(sum);
         benchmark::DoNotOptimize(real);
     }
+
+private:
+    TMemDataSet *m_dataSet;
+    TField *m_id;
+    TField *m_code;
+    TStringField *m_name;
+    TField *m_price;
+    TField *m_qty;
+    TField *m_stamp;
+    TField *m_active;
+};
+
+void BM_MemDataSetScan(benchmark::State &state)
+{
+    const DataSetScan scan(filledDataSet());
+    for (auto _ : state)
+        scan.once();
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_MemDataSetScan)->Unit(benchmark::kMillisecond);
+
+// Steps run one after the other in every iteration, so that all meet the same load on a shared
+// machine; their times (ms) by iteration.
+template<class... Steps>
+std::vector<std::vector<double>> timeSideBySide(benchmark::State &state, Steps &&...steps)
+{
+    using Clock = std::chrono::steady_clock;
+    std::vector<std::vector<double>> times(sizeof...(Steps));
+    for (auto _ : state) {
+        std::size_t index = 0;
+        const auto timed = [&](auto &step) {
+            const Clock::time_point started = Clock::now();
+            step();
+            times[index++].push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - started).count());
+        };
+        (timed(steps), ...);
+    }
+    return times;
+}
+
+std::vector<double> ratiosOf(const std::vector<double> &times, const std::vector<double> &bases)
+{
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < times.size(); ++i)
+        ratios.push_back(times[i] / bases[i]);
+    return ratios;
+}
+
+// The scan beside the vector walk: the counters are the medians of the times and of the
+// iterations' own ratios.
+void BM_MemDataSetScanBesideVector(benchmark::State &state)
+{
+    const DataSetScan scan(filledDataSet());
+    const auto times = timeSideBySide(state, vectorScanOnce, [&] { scan.once(); });
+    const std::vector<double> ratios = ratiosOf(times[1], times[0]);
+    state.counters["scan_ms"] = median(times[1]);
+    state.counters["vector_ms"] = median(times[0]);
+    state.counters["scan_vs_vector"] = median(ratios);
+    state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+}
+BENCHMARK(BM_MemDataSetScanBesideVector)->Unit(benchmark::kMillisecond)->Iterations(41);
+
+// The same rows with one calculated field, the code and the name in one text, read on every row
+// beside the scan's seven: what the calculation costs per row (it runs once per row, however
+// often the row is read), beside the vector walk as above.
+class TLabelDataSet : public TMemDataSet
+{
+    KIV_CLASS(TLabelDataSet, TMemDataSet)
+
+public:
+    TField *code = nullptr;
+    TField *name = nullptr;
+    TStringField *label = nullptr;
+    long calculations = 0;
+    void calc(TDataSet *)
+    {
+        ++calculations;
+        label->SetAsString(code->AsString() + u' ' + name->AsString());
+    }
+
+protected:
+    using TMemDataSet::TMemDataSet;
+};
+
+TLabelDataSet *labelDataSet()
+{
+    static OwnedPtr<TLabelDataSet> dataSet = [] {
+        OwnedPtr<TLabelDataSet> result {TLabelDataSet::Create(nullptr)};
+        result->FieldDefs()->Assign(filledDataSet()->FieldDefs());
+        result->label = TStringField::Create(result.get());
+        result->label->SetFieldName(QStringLiteral("LABEL"));
+        result->label->SetSize(60);
+        result->label->SetFieldKind(fkCalculated);
+        result->label->SetDataSet(result.get());
+        result->OnCalcFields = MakeMethod<&TLabelDataSet::calc>(result.get());
+        result->Open();
+        result->code = result->FieldByName(QStringLiteral("CODE"));
+        result->name = result->FieldByName(QStringLiteral("NAME"));
+        fillDataSet(result.get());
+        return result;
+    }();
+    return dataSet.get();
+}
+
+void BM_MemDataSetScanWithCalculatedBesideVector(benchmark::State &state)
+{
+    TLabelDataSet *dataSet = labelDataSet();
+    const DataSetScan scan(dataSet);
+    const DataSetScan plain(filledDataSet());
+    dataSet->calculations = 0;
+    const auto times = timeSideBySide(
+        state, vectorScanOnce, [&] { plain.once(); },
+        [&] { scan.once([label = dataSet->label] { return label->textView().size(); }); });
+    std::vector<double> extras;
+    for (std::size_t i = 0; i < times[2].size(); ++i)
+        extras.push_back(times[2][i] - times[1][i]);
+    state.counters["scan_ms"] = median(times[2]);
+    state.counters["vector_ms"] = median(times[0]);
+    state.counters["scan_vs_vector"] = median(ratiosOf(times[2], times[0]));
+    // What the calculated field adds to the plain scan of the same iteration.
+    state.counters["calc_ns_per_row"] = median(extras) * 1e6 / kRows;
+    state.counters["calcs_per_row"]
+        = double(dataSet->calculations) / double(state.iterations()) / kRows;
+}
+BENCHMARK(BM_MemDataSetScanWithCalculatedBesideVector)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(11);
 
 // The same with AsString for the text: one string allocation per row.
 void BM_MemDataSetScanAsString(benchmark::State &state)

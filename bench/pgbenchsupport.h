@@ -6,6 +6,7 @@
 //
 // Needs the private PostgreSQL: bash scripts/pg.sh start; eval "$(bash scripts/pg.sh env)"
 
+#include "benchstats.h"
 #include "data/connections/getconnection.h"
 #include "data/connections/tconndesc.h"
 #include "data/connections/tkivaliaslist.h"
@@ -201,6 +202,10 @@ struct Measure
     long peakKiB = 0; // highest resident during it
     long rows = 0;
     bool ok = false;
+    long allocations = 0; // during the step, where the program counts them
+    long openAllocations = 0; // of a data set: during the open alone
+    double bytesPerRow = 0; // what the step keeps (or reads) per row, where it says
+    double cpuSeconds = 0; // processor time of every thread of the step, where it says
 };
 
 // Resets the peak to the present, so that what follows measures its own peak.
@@ -247,18 +252,22 @@ template<class Step, class Result = std::invoke_result_t<Step>> Result inChild(S
     return m;
 }
 
-inline double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using benchstats::median;
 
 // The list of the procedure-list benchmarks: a function over a business table, registered as a
 // list on the alias "KIV".
 
 // The rows of the benchmarks' list.
 inline constexpr int kListRows = 1000000;
+
+// The rows of the list where a benchmark lets KIV_BENCH_ROWS choose them (for the ends of a
+// linearity check); kListRows otherwise.
+inline int listRows()
+{
+    const char *value = std::getenv("KIV_BENCH_ROWS");
+    const int rows = value ? std::atoi(value) : 0;
+    return rows > 0 ? rows : kListRows;
+}
 
 // The table and the list's function over it, created on first use and dropped when the benchmark
 // process ends. The function has the shape of the system's list functions: the filter and the
@@ -290,7 +299,7 @@ private:
                   "quote_ident(coalesce(nullif(btrim(p_order), ''), 'id')); end $$");
     }
 
-    BusinessTable m_table {"kiv_splist_bench", kListRows};
+    BusinessTable m_table {"kiv_splist_bench", listRows()};
     std::string m_function;
     bool m_ready = false;
 };

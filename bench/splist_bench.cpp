@@ -6,8 +6,11 @@
 // in a child process of its own, so that its peak memory is its own; each iteration of a
 // candidate measures both yardsticks beside it.
 //
+// KIV_BENCH_ROWS sets the rows (a million by default), for the two ends of a linearity check.
+//
 // Needs the private PostgreSQL: bash scripts/pg.sh start; eval "$(bash scripts/pg.sh env)"
 
+#include "countingmalloc.h"
 #include "pgbenchsupport.h"
 #include "platform/classes/tstrings.h"
 #include "platform/db/tfield.h"
@@ -16,14 +19,13 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace kiv {
 namespace {
 
 using namespace pgbench;
-
-constexpr int kRows = kListRows;
 
 enum class Path { WholeResult, SingleRow, Query, List, ListWithCalculated };
 
@@ -48,29 +50,72 @@ long libpqSingleRow(PGconn *connection, const std::string &sql)
     return rows;
 }
 
-long queryOpenAndWalk(TZConnection *connection, const std::string &sql, double &openSeconds)
+// The bytes of the values as the server sent them (text), per row: the raw size beside which the
+// store's bytes per row are reported.
+double wireBytesPerRow(PGconn *connection, const std::string &sql)
+{
+    PGresult *result
+        = PQexecParams(connection, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    const int rows = PQresultStatus(result) == PGRES_TUPLES_OK ? PQntuples(result) : 0;
+    double bytes = 0;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < PQnfields(result); ++c)
+            bytes += PQgetlength(result, r, c);
+    }
+    PQclear(result);
+    return rows ? bytes / rows : 0;
+}
+
+// The bytes a data set holds for its rows (the store, the order and its index).
+struct RowBytes : TDataSet
+{
+    static double perRow(const TDataSet *dataSet, long rows)
+    {
+        const auto usage = &RowBytes::rowMemoryUsage;
+        return rows > 0 ? double((dataSet->*usage)()) / double(rows) : 0;
+    }
+};
+
+long queryOpenAndWalk(TZConnection *connection, const std::string &sql, Measure &m)
 {
     OwnedPtr<TZQuery> query {TZQuery::Create(nullptr)};
     query->SetConnection(connection);
     query->SQL()->SetText(QString::fromStdString(sql));
+    const std::int64_t allocationsBefore = benchalloc::allocations();
     const Clock::time_point started = Clock::now();
     query->Open();
-    openSeconds = secondsSince(started);
-    return walkBusinessRows(query.get());
+    m.openSeconds = secondsSince(started);
+    m.openAllocations = long(benchalloc::allocations() - allocationsBefore);
+    const long rows = walkBusinessRows(query.get());
+    m.bytesPerRow = RowBytes::perRow(query.get(), rows);
+    return rows;
 }
 
 // The rows of a fetch whose data set the factory could not make.
 constexpr long kNoListClass = -2;
 
-long listOpenAndWalk(ListProgram &program, bool withCalculated, double &openSeconds)
+long listOpenAndWalk(ListProgram &program, bool withCalculated, Measure &m)
 {
     TDataSet *list = program.newList(withCalculated);
     if (!list)
         return kNoListClass;
+    const std::int64_t allocationsBefore = benchalloc::allocations();
     const Clock::time_point started = Clock::now();
     list->Open();
-    openSeconds = secondsSince(started);
-    return walkBusinessRows(list);
+    m.openSeconds = secondsSince(started);
+    m.openAllocations = long(benchalloc::allocations() - allocationsBefore);
+    const long rows = walkBusinessRows(list);
+    m.bytesPerRow = RowBytes::perRow(list, rows);
+    return rows;
+}
+
+// User and system time of every thread of this process.
+double processCpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 // In the child: connect, then measure the fetch alone.
@@ -88,6 +133,8 @@ Measure fetchHere(Path path)
         connection.reset(PQconnectdb(connectionText()));
     Measure m;
     m.baseKiB = startPeak();
+    const std::int64_t allocationsBefore = benchalloc::allocations();
+    const double cpuBefore = processCpuSeconds();
     const Clock::time_point started = Clock::now();
     switch (path) {
     case Path::WholeResult:
@@ -97,16 +144,20 @@ Measure fetchHere(Path path)
         m.rows = libpqSingleRow(connection.get(), sql);
         break;
     case Path::Query:
-        m.rows = queryOpenAndWalk(zconnection.get(), sql, m.openSeconds);
+        m.rows = queryOpenAndWalk(zconnection.get(), sql, m);
         break;
     case Path::List:
     case Path::ListWithCalculated:
-        m.rows = listOpenAndWalk(*program, path == Path::ListWithCalculated, m.openSeconds);
+        m.rows = listOpenAndWalk(*program, path == Path::ListWithCalculated, m);
         break;
     }
     m.seconds = secondsSince(started);
+    m.cpuSeconds = processCpuSeconds() - cpuBefore;
+    m.allocations = long(benchalloc::allocations() - allocationsBefore);
     m.peakKiB = procStatusKiB("VmHWM:");
-    m.ok = m.rows == kRows;
+    if (path == Path::WholeResult)
+        m.bytesPerRow = wireBytesPerRow(connection.get(), sql);
+    m.ok = m.rows == listRows();
     return m;
 }
 
@@ -164,6 +215,12 @@ void candidate(benchmark::State &state, Path path)
     std::vector<double> openShares;
     std::vector<double> floorSeconds;
     std::vector<double> wholeSeconds;
+    std::vector<double> allocationsPerRow;
+    std::vector<double> floorAllocationsPerRow;
+    std::vector<double> openAllocationsPerRow;
+    std::vector<double> cpuRatios;
+    double storeBytesPerRow = 0;
+    double wireBytesPerRow = 0;
     for (auto _ : state) {
         Measure floor;
         Measure whole;
@@ -187,6 +244,12 @@ void candidate(benchmark::State &state, Path path)
         openShares.push_back(m.openSeconds / m.seconds);
         floorSeconds.push_back(floor.seconds);
         wholeSeconds.push_back(whole.seconds);
+        allocationsPerRow.push_back(double(m.allocations) / double(m.rows));
+        floorAllocationsPerRow.push_back(double(floor.allocations) / double(floor.rows));
+        openAllocationsPerRow.push_back(double(m.openAllocations) / double(m.rows));
+        cpuRatios.push_back(m.cpuSeconds / floor.cpuSeconds);
+        storeBytesPerRow = m.bytesPerRow;
+        wireBytesPerRow = whole.bytesPerRow;
     }
     report(state, runs);
     if (timeRatios.empty())
@@ -197,6 +260,20 @@ void candidate(benchmark::State &state, Path path)
     state.counters["open_share"] = median(openShares);
     state.counters["floor_s"] = median(floorSeconds);
     state.counters["whole_s"] = median(wholeSeconds);
+    // Allocations per row of the whole step (open and walk) beside the floor's own (libpq
+    // allocates for every row it hands over in single-row mode).
+    state.counters["allocs_per_row"] = median(allocationsPerRow);
+    state.counters["floor_allocs_per_row"] = median(floorAllocationsPerRow);
+    state.counters["open_allocs_per_row"] = median(openAllocationsPerRow);
+    // The client's processor time beside the floor's: on a machine whose cores are all busy the
+    // time ratio tends to it, whatever runs beside what.
+    state.counters["cpu_vs_floor"] = median(cpuRatios);
+    state.counters["store_bytes_per_row"] = storeBytesPerRow;
+    state.counters["wire_bytes_per_row"] = wireBytesPerRow;
+    state.counters["time_spread"] = timeRatios.size() > 1
+        ? *std::max_element(timeRatios.begin(), timeRatios.end())
+            - *std::min_element(timeRatios.begin(), timeRatios.end())
+        : 0;
 }
 
 void BM_LibpqWholeResult(benchmark::State &state)

@@ -727,3 +727,104 @@ language sql stable
 as $$
     select c.* from components c where c.parentid = $1 order by c.id
 $$;
+
+-- The default parameters of a tree object, one row per object: what the parameter frame shows
+-- and what scripts read as the object's values. X, FILTER and ORDER are taken and not used.
+create table node_params (
+    baseid   integer primary key references tree_nodes,
+    vstring  varchar(100),
+    vinteger integer,
+    vdate    date,
+    ref_name varchar(100)
+);
+
+insert into node_params (baseid, vstring, vinteger, vdate, ref_name) values
+    (1, 'Справочник', 10, date '2020-01-01', 'Единицы измерения'),
+    (2, 'Партнёры', 30, date '2021-06-15', 'Контрагенты'),
+    (3, 'Журнал', 8, null, 'Документы');
+
+create function дерево_параметры(id integer, x integer, filter text, "order" text)
+returns setof node_params
+language sql stable
+as $$
+    select p.* from node_params p where p.baseid = $1
+$$;
+
+-- The tree objects that refer to an object (BASEID): the reference frame opens the row's node
+-- (ID) or its folder (PARENTID); TREEENABLED 0 marks a row that cannot be opened itself. X, FILTER
+-- and ORDER are taken and not used; the rows follow their number.
+create table node_refs (
+    baseid      integer not null references tree_nodes,
+    sortorder   integer not null,
+    id          integer not null references tree_nodes,
+    parentid    integer references tree_nodes,
+    treeenabled integer not null,
+    name        varchar(100) not null,
+    primary key (baseid, sortorder)
+);
+
+insert into node_refs (baseid, sortorder, id, parentid, treeenabled, name) values
+    (2, 1, 4, 3, 1, 'Архив документов'),
+    (2, 2, 6, -1, 0, 'Пустая папка'),
+    (3, 1, 2, -1, 1, 'Контрагенты');
+
+create function фп_ссылки(baseid integer, x integer, filter text, "order" text)
+returns table (id integer, parentid integer, treeenabled integer, name varchar)
+language sql stable
+as $$
+    select r.id, r.parentid, r.treeenabled, r.name from node_refs r
+     where r.baseid = $1 order by r.sortorder
+$$;
+
+-- Bookmarks: tree nodes dropped on a list. NODEID must be a node; a bookmark without a name
+-- takes its node's. Keys come from counter 4.
+create table bookmarks (
+    id     integer primary key,
+    nodeid integer not null references tree_nodes,
+    name   varchar(100) not null
+);
+
+create sequence counter_bookmarks as integer start with 100;
+
+insert into counters (id, name, sequence) values (4, 'Закладки', 'counter_bookmarks');
+
+insert into bookmarks (id, nodeid, name) values
+    (1, 2, 'Контрагенты');
+
+create function закладки(p_filter text, p_order text)
+returns setof bookmarks
+language plpgsql stable
+as $$
+begin
+    return query execute выборка_списка('bookmarks', p_filter, p_order);
+end $$;
+
+create function закладки_вст(p_id integer, p_nodeid integer, p_name varchar)
+returns integer
+language sql
+as $$
+    insert into bookmarks (id, nodeid, name)
+    values (coalesce(p_id, sf_counter(4)), p_nodeid,
+            coalesce(p_name, (select n.name from tree_nodes n where n.id = p_nodeid), ''))
+    returning id
+$$;
+
+create function закладки_изм(p_old_id integer, p_id integer, p_nodeid integer, p_name varchar)
+returns integer
+language plpgsql
+as $$
+begin
+    update bookmarks set id = p_id, nodeid = p_nodeid, name = coalesce(p_name, '')
+     where id = p_old_id;
+    if not found then
+        perform строка_не_найдена('Закладка', p_old_id);
+    end if;
+    return p_id;
+end $$;
+
+create function закладки_уд(p_old_id integer)
+returns integer
+language sql
+as $$
+    select удалить_строку('bookmarks', 'Закладка', p_old_id)
+$$;

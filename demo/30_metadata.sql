@@ -175,3 +175,30 @@ select l.rootid, c.fieldname, c.fieldindex, c.name, c.name, c.width, c.visible, 
     ('ID', 0, 'Код', 6, false, false),
     ('PARENTID', 1, 'Код документа', 6, false, false),
     ('NAME', 2, 'Наименование', 30, true, true)) as c (fieldname, fieldindex, name, width, visible, search);
+
+-- The parameter frame's list (one row of values per tree object), the reference frame's list
+-- and the bookmarks a tree node dropped on a list makes.
+insert into setup_lists (rootid, name, objectname, componentname, primaryfields, ttlaliases,
+                         insertsql, modifysql, deletesql, clsname) values
+    ('дерево_параметры', 'Параметры объекта', 'дерево_параметры', 'NodeParamsList', 'BASEID', '',
+     '', '', '', ''),
+    ('фп_ссылки', 'Ссылки', 'фп_ссылки', 'NodeRefsList', 'ID', '', '', '', '', ''),
+    ('закладки', 'Закладки', 'закладки :FILTER, :ORDER', 'BookmarksList', 'ID', 'ORD=(ID)',
+     'EXEC закладки_вст :ID, :NODEID, :NAME',
+     'EXEC закладки_изм :OLD_ID, :ID, :NODEID, :NAME',
+     'EXEC закладки_уд :OLD_ID', '');
+
+insert into setup_listfld (rootid, fieldname, fieldindex, name, displaylabel, hint, displaywidth,
+                           visible, search, required, displayformat, paramname, tag) values
+    ('дерево_параметры', 'BASEID', 0, 'Объект', 'Объект', 'Код объекта дерева', 6, false, false, true, '', '', 0),
+    ('дерево_параметры', 'VSTRING', 1, 'Строка', 'Строка', '', 20, true, false, false, '', '', 0),
+    ('дерево_параметры', 'VINTEGER', 2, 'Число', 'Число', '', 8, true, false, false, '', '', 0),
+    ('дерево_параметры', 'VDATE', 3, 'Дата', 'Дата', '', 10, true, false, false, 'dd.mm.yyyy', '', 0),
+    ('дерево_параметры', 'REF_NAME', 4, 'Ссылка', 'Ссылка', '', 20, true, false, false, '', '', 0),
+    ('фп_ссылки', 'ID', 0, 'Код', 'Код', 'Узел, который ссылается', 6, true, false, true, '', '', 0),
+    ('фп_ссылки', 'PARENTID', 1, 'Папка', 'Папка', 'Папка узла', 6, true, false, false, '', '', 0),
+    ('фп_ссылки', 'TREEENABLED', 2, 'Открывается', 'Открывается', '', 4, false, false, false, '', '', 0),
+    ('фп_ссылки', 'NAME', 3, 'Наименование', 'Наименование', '', 30, true, false, false, '', '', 0),
+    ('закладки', 'ID', 0, 'Код', 'Код', 'Код закладки', 6, true, true, true, '', 'COUNTER4', 1),
+    ('закладки', 'NODEID', 1, 'Узел', 'Узел', 'Узел дерева', 6, true, true, true, '', '', 0),
+    ('закладки', 'NAME', 2, 'Наименование', 'Наименование', '', 30, true, true, false, '', '', 0);

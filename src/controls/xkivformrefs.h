@@ -55,7 +55,8 @@ class IXKIVActionLists : public virtual IInterface
 {
 public:
     KIV_INTERFACE("{2F6D8B41-93A7-4C5E-B0D8-61E4A7C3F952}", IXKIVActionLists)
-    virtual void AddActionList(TCustomActionList *list) = 0;
+    // Adds the list once; answers its index.
+    virtual int AddActionList(TCustomActionList *list) = 0;
     virtual void RemoveActionList(TCustomActionList *list) = 0;
 };
 

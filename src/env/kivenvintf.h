@@ -78,6 +78,8 @@ public:
     virtual TObject *GetMasterSender();
     // The settings data set of the root; nil when it has none.
     virtual TDataSet *GetValuesDataSet() = 0;
+    // The data set the root's scripts read the current object's values from; nothing by default.
+    virtual void SetValuesDataSet(TDataSet *dataSet) { (void)dataSet; }
     // The master argument at that index (kMasterListID …); "" when there is none.
     virtual QString GetMasterText(int index) = 0;
     // Name=value lines: the list each data set of the window shows.
@@ -134,6 +136,8 @@ class IrSetupFr : public virtual IInterface
 {
 public:
     KIV_INTERFACE("{B292E6D1-10F5-4FDC-BBAC-A8C462C8A7E2}", IrSetupFr)
+    // Shows the set-up of the list of that name; nothing by default.
+    virtual void ShowListSetup(const QString &listName) { (void)listName; }
     // Shows what the last window build reported: its last line, the message number and the
     // whole list as one text.
     virtual void ShowLoadMessages(const QString &lastLine, int number, const QString &messages) = 0;

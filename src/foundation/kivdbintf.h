@@ -626,6 +626,8 @@ public:
     virtual int GetCurrentObjectID() = 0;
     // The list name of the current object.
     virtual void GetCurrentListName(QString &listName) = 0;
+    // The name of the form script the window was built from; empty by default.
+    virtual void GetFormScriptName(QString &scriptName) { scriptName.clear(); }
 };
 
 // ---- Helpers ----------------------------------------------------------------------------------

@@ -52,6 +52,7 @@ TDataSet *EditableListDataSetOf(TControl *control)
 
 void TBrowForm::describe(ClassBuilder<TBrowForm> &c)
 {
+    c.implements<IXKIVActionLists>();
     c.method<&TBrowForm::CloseActionExecute>(u"CloseActionExecute"_s);
     c.method<&TBrowForm::PrintSetupActionExecute>(u"PrintSetupActionExecute"_s);
     c.method<&TBrowForm::CutActionExecute>(u"CutActionExecute"_s);

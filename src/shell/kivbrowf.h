@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/xkivformrefs.h"
 #include "shell/kivcbf.h"
 
 #include <vector>
@@ -14,7 +15,7 @@ class TDataSet;
 TDataSet *EditableListDataSetOf(TControl *control);
 
 // The one browser window of the program, its main form.
-class TBrowForm : public TCustomBrowForm
+class TBrowForm : public TCustomBrowForm, public IXKIVActionLists
 {
     KIV_CLASS(TBrowForm, TCustomBrowForm)
 
@@ -34,8 +35,8 @@ public:
     void ActiveControlChanged(TWinControl *control);
 
     // The action lists hosted forms register: a list is added once; the answer is its index.
-    int AddActionList(TCustomActionList *list);
-    void RemoveActionList(TCustomActionList *list);
+    int AddActionList(TCustomActionList *list) override;
+    void RemoveActionList(TCustomActionList *list) override;
     const std::vector<TCustomActionList *> &ActionLists() const { return m_actionLists; }
 
     TAction *CloseAction = nullptr;

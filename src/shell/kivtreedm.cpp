@@ -1,6 +1,7 @@
 #include "shell/kivtreedm.h"
 
 #include "data/datasets/kivdshelpers.h"
+#include "env/scriptregistration.h"
 #include "foundation/kivdbintf.h"
 #include "foundation/kivlib.h"
 #include "foundation/kivsys.h"
@@ -207,6 +208,20 @@ void TTreeDM::EnsureControls(TDataSet *dataSet)
 {
     if (dataSet && dataSet != ObjTable() && dataSet->ControlsDisabled())
         dataSet->EnableControls();
+}
+
+void TreeDMGotoNodeRoutine(Variant &result, TObject *instance, Variant *args, int high)
+{
+    result.clear();
+    TTreeDM *module = CheckClass<TTreeDM>(instance);
+    const Variant value = high >= 0 ? args[0] : Variant();
+    const bool force = high >= 1 && args[1].toBool();
+    module->GotoNode(value, force);
+}
+
+void RegisterTreeDMScriptMethods()
+{
+    RegisterProc(u"TTreeDM.GotoNode"_s, TreeDMGotoNodeRoutine, {0, 0});
 }
 
 } // namespace kiv

@@ -57,4 +57,9 @@ private:
 // The tree data module created last; nil once it is freed.
 TTreeDM *TreeDM();
 
+// "TTreeDM.GotoNode(Value, Force)" as scripts call it: the instance must be a tree data module.
+void TreeDMGotoNodeRoutine(Variant &result, TObject *instance, Variant *args, int high);
+// Makes GotoNode a method of the script class TTreeDM.
+void RegisterTreeDMScriptMethods();
+
 } // namespace kiv

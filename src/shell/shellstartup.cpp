@@ -9,21 +9,32 @@
 #include "platform/sql/loginprompt.h"
 #include "shell/kiv0dm.h"
 #include "shell/kivadm.h"
+#include "shell/kivafr.h"
+#include "shell/kivbasedfr.h"
 #include "shell/kivbrowf.h"
 #include "shell/kivcalcf.h"
 #include "shell/kivcompdm.h"
 #include "shell/kivdatasets.h"
 #include "shell/kivdatef.h"
+#include "shell/kivdbgbfr.h"
 #include "shell/kivdsgn.h"
+#include "shell/kivgbfr.h"
+#include "shell/kivgridfr.h"
 #include "shell/kivlib04.h"
 #include "shell/kivmdm.h"
 #include "shell/kivobjdm.h"
 #include "shell/kivopf.h"
+#include "shell/kivparamfr.h"
+#include "shell/kivrecgridfr.h"
 #include "shell/kivresf.h"
 #include "shell/kivsearchf.h"
 #include "shell/kivsearchself.h"
+#include "shell/kivselectf.h"
 #include "shell/kivstatf.h"
+#include "shell/kivtabfr.h"
+#include "shell/kivtoolfr.h"
 #include "shell/kivtreedm.h"
+#include "shell/kivtreefr.h"
 #include "shell/kivutilf.h"
 #include "shell/tkivsetupaliasestable.h"
 
@@ -65,6 +76,17 @@ const std::pair<const ClassInfo *, const char16_t *> kFormResources[] {
     {TSearchSelectForm::classInfo(), u":/forms/shell/kivsearchself.txt"},
     {TKIVSysDesignerForm::classInfo(), u":/forms/shell/kivdsgnf.txt"},
     {TSearchForm::classInfo(), u":/forms/shell/kivsearchf.txt"},
+    {TActionFrame::classInfo(), u":/forms/shell/kivafr.txt"},
+    {TGroupBoxFrame::classInfo(), u":/forms/shell/kivgbfr.txt"},
+    {TDBGroupBoxFrame::classInfo(), u":/forms/shell/kivdbgbfr.txt"},
+    {TToolFrame::classInfo(), u":/forms/shell/kivtoolfr.txt"},
+    {TTabFrame::classInfo(), u":/forms/shell/kivtabfr.txt"},
+    {TGridFrame::classInfo(), u":/forms/shell/kivgridfr.txt"},
+    {TParamFrame::classInfo(), u":/forms/shell/kivparamfr.txt"},
+    {TRecGridFrame::classInfo(), u":/forms/shell/kivrecgridfr.txt"},
+    {TBasedFrame::classInfo(), u":/forms/shell/kivbasedfr.txt"},
+    {TTreeFrame::classInfo(), u":/forms/shell/kivtreefr.txt"},
+    {TSelectForm::classInfo(), u":/forms/shell/kivselectf.txt"},
 };
 
 const std::initializer_list<const ClassInfo *> &shellClasses()
@@ -79,7 +101,11 @@ const std::initializer_list<const ClassInfo *> &shellClasses()
         TDescQuery::classInfo(), TKIVDescTable::classInfo(), TKIVListsTable::classInfo(),
         TKIVListFieldsTable::classInfo(), TKIVSysDesignerForm::classInfo(),
         TKIVDesignerForm::classInfo(), TSearchForm::classInfo(), TObjDM::classInfo(),
-        TTreeDM::classInfo(), TCompDM::classInfo()};
+        TTreeDM::classInfo(), TCompDM::classInfo(), TActionFrame::classInfo(),
+        TGroupBoxFrame::classInfo(), TDBGroupBoxFrame::classInfo(), TToolFrame::classInfo(),
+        TTabFrame::classInfo(), TGridFrame::classInfo(), TParamFrame::classInfo(),
+        TRecGridFrame::classInfo(), TBasedFrame::classInfo(), TTreeFrame::classInfo(),
+        TSelectForm::classInfo()};
     return classes;
 }
 
@@ -121,7 +147,12 @@ void RegisterShellScriptClasses()
     RegisterScriptClasses({TBaseForm::classInfo(), TBrowForm::classInfo(), TToolButton::classInfo(),
         TKIVDataModule::classInfo(), TActionDM::classInfo(), TUtilForm::classInfo(),
         TCalculatorForm::classInfo(), TCalendarForm::classInfo(), TSearchForm::classInfo(),
-        TObjDM::classInfo(), TTreeDM::classInfo(), TCompDM::classInfo()});
+        TObjDM::classInfo(), TTreeDM::classInfo(), TCompDM::classInfo(), TActionFrame::classInfo(),
+        TGroupBoxFrame::classInfo(), TDBGroupBoxFrame::classInfo(), TToolFrame::classInfo(),
+        TTabFrame::classInfo(), TGridFrame::classInfo(), TParamFrame::classInfo(),
+        TRecGridFrame::classInfo(), TBasedFrame::classInfo(), TTreeFrame::classInfo(),
+        TSelectForm::classInfo()});
+    RegisterTreeDMScriptMethods();
 }
 
 bool AskLoginPassword(const QString &, QString &user, QString &password)

@@ -206,7 +206,11 @@ public:
         c.implements<IXKIVActionLists>();
     }
     IXKIVSelection *selection() { return refs.get(); }
-    void AddActionList(TCustomActionList *list) override { lists << u"+"_s + list->Name(); }
+    int AddActionList(TCustomActionList *list) override
+    {
+        lists << u"+"_s + list->Name();
+        return int(lists.size()) - 1;
+    }
     void RemoveActionList(TCustomActionList *list) override { lists << u"-"_s + list->Name(); }
     std::shared_ptr<TXKIVFormRefs> refs = MakeShared<TXKIVFormRefs>();
     QStringList lists;

@@ -178,6 +178,10 @@ TEST_F(KivZSPExec, ParametersNoRuleFillsGoAsIntegerNullsUnlessTyped)
     EXPECT_TRUE(free->Value().isNull());
     EXPECT_EQ(kept->DataType(), ftString);
     EXPECT_EQ(kept->Value(), Variant(u"given"_s));
+    // The null is a default: a master's field of the name fills it when the list opens (a
+    // detail list under its parent answered no rows while it counted as set).
+    EXPECT_FALSE(free->Bound());
+    EXPECT_TRUE(kept->Bound());
 }
 
 TEST_F(KivZSPExec, TheSameTextIsNotSetAgain)

@@ -14,8 +14,12 @@
 #include "platform/core/varianttesting.h"
 #include "platform/ui/messagebox.h"
 #include "reports/build/kivvorn_launcher.h"
+#include "reports/build/kivvorngroupkeys.h"
+#include "reports/build/kivvornheadkeys.h"
 #include "reports/build/kivvornoutkeys.h"
+#include "reports/build/kivvornpagekeys.h"
 #include "reports/build/kivvornparquery.h"
+#include "reports/build/kivvornstylekeys.h"
 #include "reports/build/kivvorntotalkeys.h"
 #include "reports/language/kivvorndlgkeys.h"
 #include "reports/language/kivvorndriver.h"
@@ -210,9 +214,9 @@ TEST_F(CoreStartup, StartsAndShutsDownTwiceInOneProcessLeavingNothingBehind)
         // The report engine: every key family, installed once per process (the second round
         // finds it there), so that reports run their keys.
         EXPECT_TRUE(KeyProcsInstalled());
-        for (const std::span<const int> rows :
-            {RunControlKeyRows(), VariableKeyRows(), FlowKeyRows(), FileKeyRows(), OutputKeyRows(),
-                DialogKeyRows(), DataKeyRows(), TotalKeyRows()})
+        for (const std::span<const int> rows : {RunControlKeyRows(), VariableKeyRows(),
+                 FlowKeyRows(), FileKeyRows(), OutputKeyRows(), DialogKeyRows(), DataKeyRows(),
+                 TotalKeyRows(), GroupKeyRows(), StyleKeyRows(), HeadKeyRows(), PageKeyRows()})
             EXPECT_EQ(KeyProcFaults(KeyProcs(), rows), std::vector<std::string>());
         QStringList shown;
         EXPECT_TRUE(

@@ -2,6 +2,7 @@
 #include "data/bindings/continuedcopy.h"
 #include "data/bindings/tlistcontrol.h"
 #include "foundation/kivparam.h"
+#include "foundation/kivsys.h"
 #include "platform/classes/supports.h"
 #include "platform/classes/tstrings.h"
 #include "platform/core/clock.h"
@@ -32,8 +33,11 @@
 #include "support/answeringpresenter.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFontMetrics>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -388,6 +392,41 @@ TEST_F(BrowserWindow, theBrowserWindowsOwnActionsAndMainMenu)
     }
 }
 
+// The browser window shows its main menu as the window's menu bar; the base window has none.
+TEST_F(BrowserWindow, theMainMenuIsTheWindowsMenuBar)
+{
+    OwnedPtr<TCustomBrowForm> plain(TCustomBrowForm::Create(nullptr));
+    EXPECT_EQ(plain->Menu(), nullptr);
+    plain.reset();
+
+    TBrowForm *form = open();
+    auto *menu = static_cast<TMainMenu *>(form->FindComponent(u"MainMenu"_s));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(form->Menu(), menu);
+    form->SetBounds(0, 0, 800, 500);
+    form->Show();
+    QMenuBar *bar = menu->menuBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->window(), form->Handle());
+    EXPECT_TRUE(bar->isVisible());
+    QStringList titles;
+    for (QAction *action : bar->actions())
+        titles << action->text().remove(u'&');
+    EXPECT_EQ(titles, (QStringList {u"Операции"_s, u"Поиск"_s, u"Печать"_s, u"Сценарии"_s}));
+    EXPECT_GT(bar->sizeHint().width(), 0);
+
+    // For a person: the window with its bar, and the search menu opened from it.
+    const QString folder
+        = QCoreApplication::applicationDirPath() + u"/"_s + QStringLiteral(KIV_SHELL_TEST_OUTPUT);
+    QDir().mkpath(folder);
+    EXPECT_TRUE(form->Handle()->grab().save(folder + u"/browser-menubar.png"_s));
+    QMenu *search = bar->actions().at(1)->menu();
+    ASSERT_NE(search, nullptr);
+    search->popup(bar->mapToGlobal(bar->actionGeometry(bar->actions().at(1)).bottomLeft()));
+    EXPECT_TRUE(search->grab().save(folder + u"/browser-search-menu.png"_s));
+    search->hide();
+}
+
 TEST_F(BrowserWindow, ctrlTabAndCtrlShiftTabWrapAroundThePages)
 {
     TBrowForm *form = open();
@@ -578,6 +617,14 @@ TEST_F(BrowserWindow, actionListsAreAddedOnceAndRemoved)
     second.reset();
     EXPECT_EQ(form->ActionLists(), std::vector<TCustomActionList *> {first.get()})
         << "a freed list leaves";
+
+    // Hosted modules and frames reach the same lists through the interface.
+    auto *lists = QueryObjectInterface<IXKIVActionLists>(form);
+    ASSERT_EQ(lists, static_cast<IXKIVActionLists *>(form));
+    OwnedPtr<TActionList> third(TActionList::Create(nullptr));
+    EXPECT_EQ(lists->AddActionList(third.get()), 1);
+    lists->RemoveActionList(first.get());
+    EXPECT_EQ(form->ActionLists(), std::vector<TCustomActionList *> {third.get()});
 }
 
 TEST_F(BrowserWindow, fullCopyFollowsTheActiveControl)

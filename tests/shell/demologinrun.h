@@ -45,6 +45,7 @@ protected:
         ASSERT_TRUE(demo.isReady());
         QList<QByteArray> arguments {
             "kivb", QByteArray::fromStdString(demo.connectionText()), "operator/demo123"};
+        arguments.append(extraArguments);
         std::vector<char *> argv;
         for (QByteArray &argument : arguments)
             argv.push_back(argument.data());
@@ -91,6 +92,8 @@ protected:
     AnsweringPresenter presenter;
     ScopedMessagePresenter scoped {presenter};
     bool loggedIn = false;
+    // Program parameters after the login ("DEBUG=Y").
+    QList<QByteArray> extraArguments;
 };
 
 } // namespace kiv::shelltest

@@ -1,11 +1,15 @@
 #include "data/datasets/kivdshelpers.h"
 #include "demologinrun.h"
+#include "foundation/kivlog.h"
 #include "platform/db/tfield.h"
 #include "script/app/getkivapp.h"
 #include "script/app/tkivapp.h"
 #include "script/app/tkivroot.h"
 #include "shell/kivcompdm.h"
 #include "shell/kivtreedm.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <utility>
 #include <vector>
@@ -74,6 +78,35 @@ TEST_F(DbTreeDM, theFourProceduresAnswerTheDemoTree)
     });
 }
 
+// With DEBUG=Y the diagnostic log holds each tree procedure's statement as it was opened.
+TEST_F(DbTreeDM, theDiagnosticLogShowsTheFourProcedures)
+{
+    QTemporaryDir folder;
+    DiagnosticLog log {[&folder] { return folder.path(); }};
+    ScopedDiagnosticLog scopedLog {log};
+    extraArguments << "DEBUG=Y";
+    runLoggedIn([](TBrowForm *) {
+        OwnedPtr<TTreeDM> dm {TTreeDM::Create(nullptr)};
+        dm->SetRootIdent(-1);
+        EXPECT_EQ(dm->RootIdent(), -1);
+        dm->GotoNode(5, false);
+        SetParamValue(dm->PathQ(), u"Ident"_s, 5, ftInteger);
+        dm->PathQ()->Open();
+        SetParamValue(dm->NodesQ(), u"Ident"_s, -1, ftInteger);
+        dm->NodesQ()->Open();
+    });
+    setDebugHook(NoDebug);
+    QFile file(log.fileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(log.fileName());
+    const QString text = QString::fromUtf8(file.readAll());
+    for (const QString &statement :
+        {u"SELECT * FROM дерево_корни("_s, u"SELECT * FROM дерево_путь("_s,
+            u"SELECT * FROM дерево_потомки("_s, u"SELECT * FROM дерево_элемент("_s}) {
+        SCOPED_TRACE(qPrintable(statement));
+        EXPECT_TRUE(text.contains(statement)) << qPrintable(text.right(3000));
+    }
+}
+
 TEST_F(DbTreeDM, theComponentsOfTheLastRootsObject)
 {
     runLoggedIn([](TBrowForm *) {
@@ -98,6 +131,11 @@ TEST_F(DbTreeDM, theComponentsOfTheLastRootsObject)
         EXPECT_EQ(GetSelectProcName(table), u"фп_компоненты"_s);
         EXPECT_EQ(GetSelectProcParams(table), u":ID, NULL, :FILTER, :ORDER"_s);
         EXPECT_NE(table->FindField(u"NAME"_s), nullptr);
+        // Document 1's own components, then document 2's when its parent moves there.
+        EXPECT_EQ(rowsOf(table, u"NAME"_s),
+            (std::vector<std::pair<int, QString>> {{1, u"Спецификация"_s}, {2, u"Счёт"_s}}));
+        ASSERT_TRUE(documents->Locate(u"ID"_s, 2, {}));
+        EXPECT_EQ(rowsOf(table, u"NAME"_s), (std::vector<std::pair<int, QString>> {{3, u"Акт"_s}}));
         comp.reset();
         objects.reset();
     });

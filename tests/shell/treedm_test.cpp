@@ -17,6 +17,7 @@
 #include "shell/kivcompdm.h"
 #include "shell/kivtreedm.h"
 #include "shelltesting.h"
+#include "support/fakeclsroot.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -304,6 +305,49 @@ TEST_F(TreeDMTest, aRefusedNodeLeavesTheTableWhereItWas)
     dm->GotoNode(5, true);
     ASSERT_TRUE(table->Active());
     EXPECT_EQ(table->FieldByName(u"ID"_s)->AsInteger(), 5);
+}
+
+// Scripts reach GotoNode as a method of the tree module: the routine the start-up registers moves
+// the object table as the native call does, and refuses an object of another class.
+TEST_F(TreeDMTest, gotoNodeIsAScriptMethod)
+{
+    auto host = std::make_shared<scripttest::FakeClsRoot>();
+    RootEnv()->SetHost(host);
+    RegisterShellScriptClasses();
+    // The frame bases are script classes too, so that stored texts make them by name.
+    for (const QString &frame : {u"TActionFrame"_s, u"TGroupBoxFrame"_s, u"TDBGroupBoxFrame"_s,
+             u"TToolFrame"_s, u"TTabFrame"_s}) {
+        EXPECT_TRUE(host->log.contains(u"ClassDescOf "_s + frame)) << qPrintable(frame);
+        EXPECT_NE(GetClass(frame), nullptr) << qPrintable(frame);
+    }
+    EXPECT_EQ(
+        host->log.filter(u"GotoNode"_s), QStringList {u"AddProc TTreeDM.GotoNode proc [0 0]"_s});
+
+    TTreeDM *dm = makeModule();
+    TDataSet *table = dm->ObjTable();
+    SetParamValue(table, u"Ident"_s, 5, ftInteger);
+    table->Open();
+    struct Case
+    {
+        Variant node;
+        bool force;
+        int reopens;
+    };
+    const Case cases[] {{7, false, 1}, {7, false, 0}, {7, true, 1}, {Null(), true, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.force);
+        const int opens = query(table)->opens;
+        Variant args[2] {c.node, c.force};
+        Variant result = 1;
+        TreeDMGotoNodeRoutine(result, dm, args, 1);
+        EXPECT_EQ(query(table)->opens - opens, c.reopens);
+        EXPECT_TRUE(VarValuesEqual(param(table, u"Ident"_s), 7));
+        EXPECT_TRUE(result.isEmpty());
+    }
+    Variant args[2] {5, true};
+    Variant result;
+    EXPECT_THROW(TreeDMGotoNodeRoutine(result, factory.get(), args, 1), Exception);
+    EXPECT_TRUE(VarValuesEqual(param(table, u"Ident"_s), 7));
 }
 
 TEST_F(TreeDMTest, theRootIdentifier)

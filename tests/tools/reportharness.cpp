@@ -6,7 +6,10 @@
 #include "platform/sql/tzconnection.h"
 #include "reportdatasets.h"
 #include "reports/build/kivvorn_fieldrefs.h"
+#include "reports/build/kivvorn_hpages.h"
 #include "reports/build/kivvorn_launcher.h"
+#include "reports/build/kivvorn_mainprepare.h"
+#include "reports/build/kivvorngroupkeys.h"
 #include "reports/build/kivvornoutkeys.h"
 #include "reports/build/kivvornparts.h"
 #include "reports/language/kivvorndlgkeys.h"
@@ -17,6 +20,7 @@
 #include "reports/language/kivvornpars.h"
 #include "reports/output/kivvornformatstring.h"
 #include "reports/output/kivvornoutput.h"
+#include "reports/output/kivvornstyles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -33,7 +37,7 @@ using namespace Qt::StringLiterals;
 QByteArray reportUsage()
 {
     return "usage: kivreport --tokens FILE | --tokens -e TEXT | --tokens -\n"
-           "       kivreport [-c CONNECTION] [-p] [--vars] (-e TEXT | FILE | -)\n";
+           "       kivreport [-c CONNECTION] [-p] [--vars] [--dump-layout] (-e TEXT | FILE | -)\n";
 }
 
 QByteArray shownText(std::string_view text)
@@ -146,6 +150,141 @@ namespace {
 
 // The keys this harness can run, installed once per process as the engine's start-up would.
 // The report engine's key families, as the program's start-up installs them.
+QByteArray num(std::int64_t value)
+{
+    return QByteArray::number(qlonglong(value));
+}
+
+QByteArray sidesText(const TMargs &m)
+{
+    return num(m.Left) + ',' + num(m.Top) + ',' + num(m.Right) + ',' + num(m.Bottom);
+}
+
+// A compiled text as it evaluates alone; "-" for none.
+QByteArray formatText(const std::shared_ptr<TFormatCommands> &format)
+{
+    if (!format)
+        return "-";
+    AnsiString text;
+    try {
+        format->Apply(text, 80, 80, 80, false, 0);
+    } catch (const Exception &) {
+        return "<not evaluable>";
+    }
+    return '"' + shownText(text) + '"';
+}
+
+QByteArray styleText(const std::shared_ptr<TCellProp> &prop)
+{
+    if (!prop)
+        return "-";
+    const TCellProp &p = *prop;
+    QByteArray text = "color=" + num(p.FontColor) + " bg=" + num(p.BgColor) + " font=\""
+        + shownText(p.FontName) + "\" size=" + num(p.FontSize)
+        + " style=" + num(p.StyleSet ? p.FontStyle : -1) + " rotate=" + num(p.Rotation)
+        + " align=" + num(p.HAlign) + ',' + num(p.VAlign) + " wrap=" + num(p.Wrap) + " widths="
+        + sidesText(p.Borders.Widths) + " margins=" + sidesText(p.Margins) + " colors=";
+    for (std::size_t i = 0; i < 4; ++i)
+        text += (i ? "," : "") + num(p.Borders.Colors[i]);
+    text += " lines=";
+    for (std::size_t i = 0; i < 4; ++i)
+        text += (i ? "," : "") + num(p.Borders.LineStyles[i]);
+    return text;
+}
+
+QByteArray rulesText(const std::vector<TGroupStyleRule> &rules)
+{
+    QByteArray text;
+    for (const TGroupStyleRule &rule : rules)
+        text += ' ' + shownText(DisplayName(rule.Key)) + '@' + num(rule.ArgPos) + ':'
+            + num(rule.Sides);
+    return text;
+}
+
+QByteArray levelText(int index, TGroupBy &g, const TGroupBys &groups)
+{
+    QByteArray text = "level " + num(index) + ": fields=\"" + shownText(g.FieldsText)
+        + "\" eachrow=" + num(groups.EachRowLevel == index) + " break=" + num(g.BreakKind) + ','
+        + num(g.BreakOffset) + " sheet=" + formatText(g.SheetNameFormat)
+        + " min=" + num(g.MinMeasure) + ',' + num(g.MinCount) + " max=" + num(g.MaxMeasure) + ','
+        + num(g.MaxCount) + ',' + num(g.MaxMode) + " continue=" + num(g.ContinueNextPart)
+        + " outline=" + num(g.InOutline) + " rows=" + num(g.RowsMode) + " from=" + num(g.FromLayer)
+        + '+' + num(g.FromBodyRows) + " to=" + num(g.ToLayer) + '+' + num(g.ToBodyRows) + '\n';
+    text += "  head: shown=" + num(g.ShowHead) + " total=" + num(g.ShowTotalInHead) + " seps=\""
+        + shownText(g.HeadSepTop) + "\",\"" + shownText(g.HeadSepBottom)
+        + "\" group=" + num(g.ShowGroupText) + " usetotal=" + num(g.UseTotal)
+        + " numcols=" + num(g.ShowNumCols) + " numseps=\"" + shownText(g.NumColsSepTop) + "\",\""
+        + shownText(g.NumColsSepBottom) + "\"\n";
+    text += "  tail: shown=" + num(g.ShowTail) + " head=" + num(g.TailShowsHead) + " seps=\""
+        + shownText(g.TailSepTop) + "\",\"" + shownText(g.TailSepBottom)
+        + "\" legend=" + num(g.HasLegend) + ' ' + formatText(g.LegendFormat)
+        + " from=" + num(g.LegendFrom) + " to=" + num(g.LegendTo) + '\n';
+    text += "  texts:";
+    for (std::size_t i = 0; i < g.TextSlots.size(); ++i) {
+        const TGroupTextSlot &slot = g.TextSlots[i];
+        text += ' ' + (slot.Insertion ? "frame:" + shownText(slot.Text) : formatText(slot.Format));
+    }
+    text += "\n  rowsless:";
+    for (const auto *rules : {&g.HeadLessRules, &g.TailLessRules})
+        for (const TRowsLessRule &rule : *rules)
+            text += ' ' + num(rule.Mode) + ':' + num(rule.Count) + ':' + num(rule.Parts);
+    text += '\n';
+    for (const TRowsIfRule &rule : g.RowsIfRules) {
+        text += "  rowsif: formula=" + num(rule.Formula != nullptr);
+        for (const auto &[mode, level] : rule.Changes)
+            text += ' ' + num(mode) + ':' + num(level);
+        text += '\n';
+    }
+    text += "  head styles:" + rulesText(g.HeadStyleRules) + '\n';
+    text += "  tail styles:" + rulesText(g.TailStyleRules) + '\n';
+    text += "  numcols style: " + styleText(g.NumColsCellProp) + '\n';
+    text += "  legend style: " + styleText(g.LegendCellProp) + '\n';
+    return text;
+}
+
+// The current part's page settings, levels and style keys, one fact per field.
+QByteArray layoutText(TRF &run)
+{
+    QByteArray text = "layout:\n";
+    const THVornPages &pages = LayoutPages(run);
+    const TLayoutKeyState &state = LayoutKeys(run);
+    const TPaperListProp &s = pages.PageSetup;
+    text += "page: paper=" + num(s.PaperWidth) + 'x' + num(s.PaperHeight)
+        + " code=" + num(s.PaperSizeIndex) + " landscape=" + num(s.Landscape)
+        + " margins=" + sidesText(s.Margins) + " width=" + num(pages.PageWidth)
+        + " maxwidth=" + num(pages.MaxWidth) + " maxcols=" + num(pages.MaxCols)
+        + " maxmaskcols=" + num(pages.MaxMaskCols) + " mirror=" + num(state.MirrorMargins) + '\n';
+    text += "page header: \"" + shownText(s.HeaderText) + "\" space=" + num(s.HeaderSpace)
+        + " footer: \"" + shownText(s.FooterText) + "\" space=" + num(s.FooterSpace) + '\n';
+    text += "page through:";
+    for (const AnsiString &name : pages.ThroughNames)
+        text += " \"" + shownText(name) + '"';
+    text += "\npage empty:";
+    for (std::size_t i = 0; i < pages.EmptyFields.size() && i < pages.EmptyValues.size(); ++i)
+        text += " \"" + shownText(pages.EmptyFields[i]) + "\"=\"" + shownText(pages.EmptyValues[i])
+            + '"';
+    text += "\npage together:";
+    for (const auto &[first, last] : state.Together)
+        text += " \"" + shownText(first) + "\"-\"" + shownText(last) + '"';
+    const TReportPart &part = CurPart(run);
+    text += "\npart: subrowlimits=" + num(part.HasSubRowLimits)
+        + " limitlevel=" + num(part.MaxMinLevel) + " rowsif=" + num(part.RowsIf)
+        + " emptyrule=" + num(part.EmptyRule) + " textsplit=" + num(part.TextSplitLimit) + ','
+        + num(part.TextSplitMode) + '\n';
+    text += "run: breakpage=" + num(state.BreakPageMayFollow)
+        + " continueparts=" + num(run.ContinueParts) + " continuenext=" + num(run.ContinueNext)
+        + " tailtexts=" + num(state.TailHasTexts) + '\n';
+    if (TGroupBys *groups = CurGroups(run))
+        for (int i = 0; i < groups->Count(); ++i)
+            text += levelText(i, *groups->GetItem(i), *groups);
+    text += "keys:";
+    if (run.Pars)
+        for (const TVornExecuted &key : run.Pars->Executed)
+            if (const TVornPar *par = run.Pars->GetItem(key.Position))
+                text += ' ' + shownText(DisplayName(par->KeyIndex)) + '=' + num(key.Flags);
+    return text + '\n';
+}
+
 void installRunKeys()
 {
     InstallReportKeys();
@@ -163,6 +302,7 @@ ReportOutcome RunReport(const QStringList &arguments, const QByteArray &input)
     QString connection;
     bool printContent = false;
     bool printVars = false;
+    bool dumpLayout = false;
     QString source;
     bool fromText = false;
     bool usageError = false;
@@ -177,6 +317,8 @@ ReportOutcome RunReport(const QStringList &arguments, const QByteArray &input)
             printContent = true;
         else if (argument == u"--vars"_s && !printVars)
             printVars = true;
+        else if (argument == u"--dump-layout"_s && !dumpLayout)
+            dumpLayout = true;
         else if (argument == u"-e"_s && valued) {
             source = arguments[++i];
             fromText = true;
@@ -217,9 +359,19 @@ ReportOutcome RunReport(const QStringList &arguments, const QByteArray &input)
     InstallFormatExpander();
     InstallBuildRun();
     InstallFieldRefResolver();
+    // REPBUILD and REPNEW prepare parts for this run only: tests that run keys without them
+    // share the process.
+    InstallPrepareServices();
+    struct ServicesRemoved
+    {
+        ~ServicesRemoved() { SetBuildServices({}); }
+    } servicesRemoved;
     std::unique_ptr<TReports> reports;
     QByteArray vars;
-    const auto listVars = [&vars, printVars](TRF &run) {
+    QByteArray layout;
+    const auto listVars = [&vars, &layout, printVars, dumpLayout](TRF &run) {
+        if (dumpLayout)
+            layout = layoutText(run);
         if (!printVars || !run.Pars)
             return;
         vars = "vars:\n";
@@ -247,6 +399,7 @@ ReportOutcome RunReport(const QStringList &arguments, const QByteArray &input)
             }
     }
     outcome.output += vars;
+    outcome.output += layout;
     outcome.exitCode = done ? ExitParsed : ExitRunFailed;
     return outcome;
 }

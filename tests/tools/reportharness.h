@@ -50,7 +50,9 @@ scriptharness::Outcome Run(const QStringList &arguments, const QByteArray &input
 // the batch view (never visible: pauses return at once, STOP closes as a person would). Every
 // message of the run is a line of standard error; the files of the report list are lines of
 // standard output, each followed by its content with -p. Exit 0 when the launcher answers true,
-// 1 otherwise, 64 on bad usage. -c makes the program's connection of the connection text first.
+// 1 otherwise, 64 on bad usage. --dump-layout prints after them the current part's page
+// settings, grouping levels and style rules and the flags of the keys run, as the run left them. -c
+// makes the program's connection of the connection text first.
 // "--tokens ..." is Run's mode. The run-control keys are installed on the first run, and an
 // expander that passes texts without format commands and refuses the others stands in until the
 // output library installs the real one.

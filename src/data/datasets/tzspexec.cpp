@@ -11,6 +11,7 @@
 #include "foundation/kivsys.h"
 #include "platform/classes/rtti.h"
 #include "platform/db/tdataset.h"
+#include "platform/db/tfield.h"
 #include "platform/db/tparams.h"
 
 namespace kiv {
@@ -170,9 +171,21 @@ void TZSPExec::FillParams()
         return;
     for (int index = 0; index < params->Count(); ++index) {
         TParam *param = params->Items(index);
-        if (!FillParamValue(dataSet, param) && param->DataType() == ftUnknown) {
+        if (FillParamValue(dataSet, param))
+            continue;
+        // A plain name the master data set has a field of is left to the master link, which
+        // fills it at the open and follows the master's moves: binding it to Null here kept the
+        // master's value from it for good.
+        if (TField *field = FindMasterField(dataSet, param->Name());
+            field && field->DataSet()->Active()) {
+            param->SetBound(false);
+            continue;
+        }
+        if (param->DataType() == ftUnknown) {
             param->SetDataType(ftInteger);
             param->SetValue(Variant::null());
+            // A default, not a binding: a master's field of the name still fills it.
+            param->SetBound(false);
         }
     }
 }

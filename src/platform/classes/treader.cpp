@@ -422,12 +422,16 @@ void TReader::bindField(TComponent *component)
     m_session->fields.push_back({owner->weakRef(), field});
 }
 
-// A root named like another top-level component the resolvers know gets "_1", "_2" …
+// A root named like another top-level component the resolvers know, or like another component of
+// its owner (a second frame of one class made at run time), gets "_1", "_2" …
 QString TReader::uniqueRootName(const QString &name, TComponent *root) const
 {
     QString unique = name;
     for (int i = 1; !unique.isEmpty(); ++i) {
         TComponent *namesake = FindGlobalComponent(unique);
+        if ((!namesake || namesake == root) && root->Owner()) {
+            namesake = root->Owner()->FindComponent(unique);
+        }
         if (!namesake || namesake == root)
             break;
         unique = QStringLiteral("%1_%2").arg(name, QString::number(i));

@@ -87,6 +87,19 @@ void TRecordArena::clear()
     m_nextBlockSize = 4096;
 }
 
+void TRecordArena::recycle()
+{
+    constexpr std::uint32_t kKeptBlock = 64 * 1024;
+    if (m_blocks.empty() || m_blocks.front().size > kKeptBlock) {
+        clear();
+        return;
+    }
+    m_blocks.resize(1);
+    m_blocks.front().used = 0;
+    m_variants.clear();
+    m_nextBlockSize = std::min(kMaxBlockSize, m_blocks.front().size * 2);
+}
+
 std::size_t TRecordArena::memoryUsage() const
 {
     std::size_t total

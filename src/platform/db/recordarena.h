@@ -11,6 +11,17 @@
 
 namespace kiv {
 
+// Asks the processor for the cache line of `at` ahead of its reading. An instruction of its own
+// on x86-64: the compiler drops __builtin_prefetch where it sees no later use of the address.
+inline void prefetchLine(const void *at)
+{
+#if defined(__x86_64__)
+    asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char *>(at)));
+#else
+    __builtin_prefetch(at);
+#endif
+}
+
 // Where a variable-length value lives in an arena; kept in the record's 8-byte slot.
 struct TArenaRef
 {
@@ -46,12 +57,17 @@ public:
         return bytes;
     }
     const std::byte *data(TArenaRef ref) const { return entry(ref) + 4; }
+    // Asks the processor for the entry's first bytes ahead of their reading.
+    void prefetch(TArenaRef ref) const { prefetchLine(entry(ref)); }
 
     std::uint32_t addVariant(const Variant &value);
     const Variant &variant(std::uint32_t index) const { return m_variants[index]; }
     Variant &variant(std::uint32_t index) { return m_variants[index]; }
 
     void clear();
+    // Empty again like clear, but keeping its first block when that is a small one: a record
+    // buffer filled again and again allocates nothing.
+    void recycle();
     std::size_t memoryUsage() const;
     // Where the largest blocks come from while set (see TRecordStore::BulkLoad); nil: allocated
     // at once.

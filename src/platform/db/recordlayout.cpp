@@ -59,6 +59,10 @@ TRecordLayout::TRecordLayout(std::vector<TStoreKind> kinds)
         m_variableColumns = m_variableColumns || isVariableKind(m_kinds[column]);
     }
     m_rowSize = at;
+    for (std::size_t column = 0; column < m_kinds.size(); ++column) {
+        if (m_kinds[column] == TStoreKind::Text || m_kinds[column] == TStoreKind::Bytes)
+            m_arenaColumns.push_back(int(column));
+    }
 }
 
 void TRecordLayout::initRow(std::byte *row) const

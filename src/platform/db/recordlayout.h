@@ -36,6 +36,8 @@ public:
     std::uint32_t offset(int column) const { return m_offsets[std::size_t(column)]; }
     std::uint32_t rowSize() const { return m_rowSize; }
     bool hasVariableColumns() const { return m_variableColumns; }
+    // The text and bytes columns, whose values live in the arena.
+    const std::vector<int> &arenaColumns() const { return m_arenaColumns; }
 
     // Status 0 and every column Null.
     void initRow(std::byte *row) const;
@@ -43,6 +45,7 @@ public:
 private:
     std::vector<TStoreKind> m_kinds;
     std::vector<std::uint32_t> m_offsets;
+    std::vector<int> m_arenaColumns;
     std::uint32_t m_rowSize = 1;
     bool m_variableColumns = false;
 };

@@ -6,6 +6,7 @@
 #include "platform/db/rowwriter.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -66,6 +67,32 @@ public:
     TRowView viewAt(const std::byte *row) const { return TRowView(&m_layout, row, &m_arena); }
     TRowWriter writer(RowId id) { return TRowWriter(&m_layout, rowBytes(id), &m_arena); }
     bool isDeleted(RowId id) const { return view(id).isDeleted(); }
+    // Hints for a scan: the row's bytes asked for ahead of their reading, and then, once they
+    // are there, its texts and bytes. A scan that asks for rows some steps ahead and for their
+    // values nearer keeps several misses in flight instead of waiting on each in turn.
+    void prefetchRow(RowId id) const
+    {
+        if (id >= m_rowCount)
+            return;
+        const std::byte *row = rowBytes(id);
+        prefetchLine(row);
+        prefetchLine(row + m_layout.rowSize() - 1);
+    }
+    void prefetchValues(RowId id) const
+    {
+        if (id >= m_rowCount)
+            return;
+        const std::byte *row = rowBytes(id);
+        for (const int column : m_layout.arenaColumns()) {
+            if ((std::uint8_t(row[TRecordLayout::nullByte(column)])
+                    & TRecordLayout::nullMask(column))
+                != 0)
+                continue;
+            TArenaRef ref;
+            std::memcpy(&ref, row + m_layout.offset(column), sizeof ref);
+            m_arena.prefetch(ref);
+        }
+    }
     // Marks the row deleted; its id stays valid.
     void markDeleted(RowId id);
     // Whether a row was marked deleted since the last clear: without any, every row counts.

@@ -5,7 +5,7 @@ namespace kiv {
 void TRowBuffer::reset(const TRecordLayout *layout)
 {
     m_layout = layout;
-    m_arena.clear();
+    m_arena.recycle();
     m_row.assign(layout ? layout->rowSize() : 0, std::byte(0));
     if (layout)
         layout->initRow(m_row.data());

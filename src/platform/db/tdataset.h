@@ -537,7 +537,22 @@ private:
             m_bof = true;
         }
         setCursor(m_cursor + moved);
+        if (moved == 1)
+            prefetchAhead();
         return true;
+    }
+    // A forward scan reads the rows after the cursor next: their bytes are asked for 48 rows
+    // ahead (about a page) and their texts 16 ahead, where the bytes have arrived (measured in
+    // bench/db_memdataset_bench; nearer distances left the misses in the way).
+    void prefetchAhead() const
+    {
+        constexpr std::size_t kRowsAhead = 48;
+        constexpr std::size_t kValuesAhead = 16;
+        const std::size_t position = std::size_t(m_cursor);
+        if (position + kRowsAhead < m_order.size())
+            m_store.prefetchRow(m_order[position + kRowsAhead]);
+        if (position + kValuesAhead < m_order.size())
+            m_store.prefetchValues(m_order[position + kValuesAhead]);
     }
     int findRecord(const std::vector<TField *> &fields, const std::vector<Variant> &values,
         TLocateOptions options) const;
@@ -622,6 +637,9 @@ private:
 
     TRecordLayout m_calcLayout;
     mutable std::unordered_map<RowId, TRowBuffer> m_calcCache;
+    using CalcNode = std::unordered_map<RowId, TRowBuffer>::node_type;
+    // Records the cache let go of, kept with their memory for the next rows calculated.
+    mutable std::vector<CalcNode> m_calcSpare;
     mutable TRowBuffer m_editCalc;
     mutable bool m_editCalcValid = false;
     TRowBuffer *m_calcTarget = nullptr;

@@ -4,6 +4,8 @@
 #include "platform/db/tfield.h"
 #include "platform/db/tfields.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 
 namespace kiv {
@@ -27,9 +29,24 @@ const TRowBuffer *TDataSet::calcRecord(RowId row) const
     const auto found = m_calcCache.find(row);
     if (found != m_calcCache.end())
         return &found->second;
-    TRowBuffer record;
-    calculateRow(row, record);
-    return &m_calcCache.insert_or_assign(row, std::move(record)).first->second;
+    // A record the cache let go of, with its memory: a scan calculates row after row without
+    // allocating (see pruneCalcCache).
+    if (m_calcSpare.empty()) {
+        TRowBuffer record;
+        calculateRow(row, record);
+        return &m_calcCache.insert_or_assign(row, std::move(record)).first->second;
+    }
+    CalcNode node = std::move(m_calcSpare.back());
+    m_calcSpare.pop_back();
+    node.key() = row;
+    calculateRow(row, node.mapped());
+    auto inserted = m_calcCache.insert(std::move(node));
+    if (!inserted.inserted) {
+        // The calculation itself read the row's calculated values: the newer ones hold.
+        inserted.position->second = std::move(inserted.node.mapped());
+        m_calcSpare.push_back(std::move(inserted.node));
+    }
+    return &inserted.position->second;
 }
 
 void TDataSet::calculateRow(RowId row, TRowBuffer &target) const
@@ -85,26 +102,38 @@ void TDataSet::ensureCalculated(int first, int count)
 
 void TDataSet::pruneCalcCache()
 {
+    // The smallest limit, before the links are counted: most steps of a scan end here.
+    constexpr std::size_t kSlack = 64;
+    if (m_calcCache.size() <= 2 + kSlack)
+        return;
     std::size_t buffered = 1;
     const std::vector<TDataLink *> links = allLinks();
     for (const TDataLink *link : links)
         buffered += std::size_t(link->BufferCount());
-    if (m_calcCache.size() <= 2 * buffered + 64)
+    const std::size_t limit = 2 * buffered + kSlack;
+    if (m_calcCache.size() <= limit)
         return;
-    std::unordered_map<RowId, TRowBuffer> kept;
+    // The rows still shown: the current one and every link's window.
+    QVarLengthArray<RowId, 64> shown;
     const auto keep = [&](int position) {
-        if (position < 0 || std::size_t(position) >= m_order.size())
-            return;
-        const auto found = m_calcCache.find(m_order[std::size_t(position)]);
-        if (found != m_calcCache.end())
-            kept.insert_or_assign(found->first, std::move(found->second));
+        if (position >= 0 && std::size_t(position) < m_order.size())
+            shown.push_back(m_order[std::size_t(position)]);
     };
     keep(m_cursor);
     for (const TDataLink *link : links) {
         for (int i = 0; i < link->BufferCount(); ++i)
             keep(link->FirstRecord() + i);
     }
-    m_calcCache = std::move(kept);
+    std::sort(shown.begin(), shown.end());
+    for (auto it = m_calcCache.begin(); it != m_calcCache.end();) {
+        const auto next = std::next(it);
+        if (!std::binary_search(shown.begin(), shown.end(), it->first)) {
+            CalcNode node = m_calcCache.extract(it);
+            if (m_calcSpare.size() < limit)
+                m_calcSpare.push_back(std::move(node));
+        }
+        it = next;
+    }
 }
 
 } // namespace kiv

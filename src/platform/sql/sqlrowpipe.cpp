@@ -20,10 +20,12 @@ namespace kiv {
 namespace {
 
 // Enough rows per batch that handing one over costs little beside copying it, few enough batches
-// that the rows in flight stay a small fraction of any store they fill.
+// that the rows in flight stay a small fraction of any store they fill. 64 batches (16,384 rows
+// of a list) let the reading side go on through the keeping side's waits for a core on a busy
+// machine; 16 made it stop and the server with it.
 constexpr std::size_t kBatchRows = 256;
 constexpr std::size_t kBatchBytes = 64 * 1024;
-constexpr std::size_t kBatches = 16;
+constexpr std::size_t kBatches = 64;
 // The keeping side, once it has run dry, sleeps until this many batches are waiting: it keeps up
 // easily, and waking it for every batch cost the reading side a system call per batch. From a
 // source that sends slowly it takes what there is after kPatience, so that the sink still sees

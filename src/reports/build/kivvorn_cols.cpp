@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <exception>
 
 namespace kiv {
 
@@ -48,6 +49,17 @@ int longestLine(const AnsiString &text)
 
 } // namespace
 
+bool ReportValuesEqual(const Variant &a, const Variant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    try {
+        return VarCompareValue(a, b) == vrEqual;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
 TVornBuildState &VornBuildState()
 {
     static TVornBuildState state;
@@ -67,6 +79,7 @@ TCol::TCol(TCols *owner)
     LevelTotals.resize(levels);
     HeadCellProps.resize(levels);
     TotalCellProps.resize(levels);
+    LevelCellProps.resize(levels);
 }
 
 TCol::~TCol() = default;
@@ -132,6 +145,12 @@ void TCol::Assign(const TCol &s)
     };
     copyProps(HeadCellProps, s.HeadCellProps);
     copyProps(TotalCellProps, s.TotalCellProps);
+    // A level's properties in force stay the copy's own when they were the source's own.
+    for (std::size_t i = 0; i < std::min(LevelCellProps.size(), s.LevelCellProps.size()); ++i) {
+        const TCellPropAndPointer &from = s.LevelCellProps[i];
+        LevelCellProps[i].Prop = from.Prop;
+        LevelCellProps[i].Ref = from.Ref == &from.Prop ? &LevelCellProps[i].Prop : from.Ref;
+    }
     BodyCellProp = s.BodyCellProp;
     MarkCellProp = s.MarkCellProp;
     LevelMarkCellProp = s.LevelMarkCellProp;
@@ -173,6 +192,14 @@ void TCol::Assign(const TCol &s)
     LevelMarkTargets = s.LevelMarkTargets;
     Packed = s.Packed;
     Pack = s.Pack;
+    OwnPack.reset();
+    if (s.OwnPack && s.Pack == s.OwnPack.get()) {
+        // A pack of its own for the copy, gluing into the copy's own text.
+        OwnPack = std::make_unique<TPackField>(*s.OwnPack);
+        Pack = OwnPack.get();
+        if (s.OwnPack->Target == &s.CellText)
+            Pack->Target = &CellText;
+    }
     PackTextMade = s.PackTextMade;
     RowSpan = s.RowSpan;
     CellText = s.CellText;

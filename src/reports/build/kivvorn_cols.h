@@ -26,6 +26,7 @@ class TVornField;
 class TFormatCommands;
 class TCompileCode;
 class TCharMetrics;
+class TVirCell;
 
 // One level's totals of a column.
 struct TTtlSum
@@ -114,6 +115,7 @@ public:
     // formats' measures: margins, font and rotation); of body cells, and after row and level
     // marks. CurCellProp: the properties of the column's next cell (one of the column's own).
     std::vector<TCellProp> HeadCellProps, TotalCellProps;
+    std::vector<TCellPropAndPointer> LevelCellProps; // the level cell settings
     TCellProp BodyCellProp, MarkCellProp, LevelMarkCellProp;
     TCellProp *CurCellProp = &BodyCellProp;
     int SideSepLines = 0;
@@ -151,6 +153,7 @@ public:
     std::vector<std::pair<TMarkCaseRec *, TCellProp *>> LevelMarkTargets;
     bool Packed = false;
     TPackField *Pack = nullptr;
+    std::unique_ptr<TPackField> OwnPack; // the column's copy of its PACK, which Pack points at
     bool PackTextMade = false; // the packed text of the current row is in CellText
     TRowSpanProp RowSpan;
     AnsiString CellText;
@@ -159,6 +162,8 @@ public:
     bool SkipNull = false;
     int MaskSpan = 1, BaseMaskSpan = 1;
     std::vector<int> PageStart;
+    // Row-span columns: the column's cell in each page's body row (the rows own the cells).
+    std::vector<TVirCell *> PageCells;
     int HeadRowFrom = 0, HeadRowTo = 0, HeadKind = 0;
     bool Placed = false;
 
@@ -186,8 +191,11 @@ public:
     void ClearLevelTotals(int fromLevel);
     void ColsIfApply(int level);
     int CrossBodyIndex() const;
+    // Expires when the column is freed: holders of its address check it first.
+    std::weak_ptr<const void> Life() const { return m_life; }
 
 private:
+    std::shared_ptr<const char> m_life = std::make_shared<char>();
     int measured(const AnsiString &text, bool total) const;
 };
 
@@ -208,6 +216,7 @@ public:
     TCol *GetItem(int index) const { return m_items.at(std::size_t(index)).get(); }
     TCol *Add();
     TCol *Insert(int index);
+    void Clear() { m_items.clear(); }
     // "[prefix~][format:][table.]field[?key=value]": table A without a point; key ignored.
     TCol *FindByRef(std::string_view ref) const;
     int IndexOfRef(std::string_view ref, int start) const;
@@ -280,14 +289,28 @@ public:
 // field references, formula functions): the part's data sets and columns, the data sets the
 // report opened, and the column being processed. One run at a time.
 class TVornDatas;
+struct TPartGroupState;
+struct TGroupRunState;
 struct TVornBuildState
 {
     TVornDatas *PartDatas = nullptr;
     TVornDatas *ReportDatas = nullptr;
     TCols *Cols = nullptr;
     TCol *CurrentColumn = nullptr;
+    // For the formula functions: the part's grouping levels, its and the run's grouping state
+    // (CurrentLevel, InHead, the saved totals' row counts), its cross tables by number, the
+    // records gathered into the current pack and the width of the part's first page.
+    TGroupBys *Groups = nullptr;
+    const TPartGroupState *GroupPart = nullptr;
+    const TGroupRunState *GroupRun = nullptr;
+    std::vector<THors *> Crosses = {};
+    int PackRecordCount = 0;
+    int FirstPageWidth = 0;
 };
 TVornBuildState &VornBuildState();
+
+// Report values compared: Null equals only Null; values that cannot be compared differ.
+bool ReportValuesEqual(const Variant &a, const Variant &b);
 
 // The text a column prints for a value: level -1 a body cell, >= 0 that level's total; escape
 // for the markup output; format overrides the column's number or date format.

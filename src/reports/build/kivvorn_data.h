@@ -192,6 +192,7 @@ public:
     std::int32_t Position = 0;
     void *RefreshFormat = nullptr; // not owned
     std::int32_t RefreshLevel = -2;
+    bool Packed = false; // some column of it is packed or crossed: rows are packs of records
 
     // The fourteen operations of the kind installed by SetKind.
     void First() { (this->*m_ops->first)(); }
@@ -227,6 +228,9 @@ public:
     void DeleteLastRecord();
     int StoredRecordCount() const { return Records ? Records->Count() : -1; }
     void LoadCurrent();
+
+    // Expires when the data set is freed: holders of its address check it first.
+    std::weak_ptr<const void> Life() const { return m_life; }
 
     // Builds the cache of the named fields (upper case) over every record, from the first;
     // ordered names the field the records are sorted by (empty: none). The name of a field the
@@ -296,6 +300,7 @@ private:
 
     const Ops *m_ops = &kNoOps;
     WeakRef<TDataSet> m_dataSet;
+    std::shared_ptr<const char> m_life = std::make_shared<char>();
 };
 
 // A run's or a part's data sets in order; places may be empty after SetCount grew the list.

@@ -4,11 +4,15 @@
 #include "platform/core/floattext.h"
 #include "reports/build/kivvorn_cols.h"
 #include "reports/build/kivvorn_data.h"
+#include "reports/build/kivvorn_mainprepare.h"
+#include "reports/build/kivvornparquery.h"
+#include "reports/build/kivvornparts.h"
 #include "reports/language/kivvornargparsers.h"
 #include "reports/language/kivvornerrors.h"
 #include "reports/language/kivvornlib.h"
 #include "reports/language/kivvornvalues.h"
 #include "reports/output/kivvornformatstring.h"
+#include "reports/output/kivvornoutput.h"
 
 #include <exception>
 
@@ -39,11 +43,27 @@ AnsiString formatted(TFieldType type, const AnsiString &format, const TVornField
     }
 }
 
-// The current record's field (kind 1).
-AnsiString currentValue(
-    TFormatCommands &commands, TVornData &data, const TFieldRef &ref, bool intMode)
+// The bound field when it is still at its place, else the field of that name.
+TVornField *fieldOf(TVornData &data, int bound, std::string_view name)
 {
-    TVornField *field = data.FieldByName(ref.Field);
+    if (bound >= 0 && bound < data.Fields.Count()) {
+        TVornField *field = data.Fields.GetItem(bound);
+        if (SameTextNoCase(field->FieldName, name))
+            return field;
+    }
+    return data.FieldByName(name);
+}
+
+bool boundTo(const TFieldBinding *binding, const TVornData &data)
+{
+    return binding && binding->LiveDataset() == &data;
+}
+
+// The current record's field (kind 1).
+AnsiString currentValue(TFormatCommands &commands, TVornData &data, const TFieldRef &ref,
+    bool intMode, const TFieldBinding *binding)
+{
+    TVornField *field = fieldOf(data, boundTo(binding, data) ? binding->Field : -1, ref.Field);
     if (!field)
         VornError(commands.Report, recNoFieldInFmtStr, {ref.Field});
     if (intMode)
@@ -84,11 +104,11 @@ bool FindDataByName(std::string_view name, TVornData *&data)
     return false;
 }
 
-TKeyedFind FindKeyedRecord(
-    TFormatCommands &commands, TVornData &data, const TFieldRef &ref, Variant &value, int &index)
+TKeyedFind FindKeyedRecord(TFormatCommands &commands, TVornData &data, const TFieldRef &ref,
+    Variant &value, int &index, const TFieldBinding *binding)
 {
     if (!data.HasCache || !data.Cache) {
-        TVornField *key = data.FieldByName(ref.Key);
+        TVornField *key = fieldOf(data, boundTo(binding, data) ? binding->KeyField : -1, ref.Key);
         if (!key)
             VornError(commands.Report, recNoFieldInFmtStr, {ref.Key});
         for (data.First(); !data.Eof(); data.Next())
@@ -144,19 +164,24 @@ TKeyedFind FindKeyedRecord(
     return TKeyedFind::Cached;
 }
 
-AnsiString EvalFieldRef(TFormatCommands &commands, const TFieldRef &ref, bool intMode)
+AnsiString EvalFieldRef(
+    TFormatCommands &commands, const TFieldRef &ref, bool intMode, const TFieldBinding *binding)
 {
     const bool columnAlias = !ref.Table.empty() && ref.Table[0] == '@';
     TVornData *data = nullptr;
     bool namedAlias = false;
-    if (!columnAlias)
+    if (binding && (columnAlias || binding->LiveDataset())) {
+        data = binding->LiveDataset();
+        namedAlias = binding->NamedAlias;
+    } else if (!columnAlias) {
         namedAlias = !FindDataByName(ref.Table, data);
+    }
     AnsiString result;
     if (columnAlias || (commands.ColumnMode && (!namedAlias || !data))) {
         TVornBuildState &state = VornBuildState();
-        TCol *col = state.Cols
-            ? state.Cols->FindByAliasField(state.CurrentColumn, ref.Table, ref.Field)
-            : nullptr;
+        TCol *col = binding ? binding->LiveColumn() : nullptr;
+        if (!col && state.Cols)
+            col = state.Cols->FindByAliasField(state.CurrentColumn, ref.Table, ref.Field);
         if (!col)
             VornError(commands.Report, recNoFieldInFmtStr, {ref.Table + "." + ref.Field});
         const Variant &value = col->ValueRef ? *col->ValueRef : col->Value;
@@ -175,13 +200,13 @@ AnsiString EvalFieldRef(TFormatCommands &commands, const TFieldRef &ref, bool in
         if (!data)
             VornError(commands.Report, recNoAlias, {ref.Table, ref.Field});
         if (ref.Key.empty()) {
-            result = currentValue(commands, *data, ref, intMode);
+            result = currentValue(commands, *data, ref, intMode, binding);
         } else {
             Variant value;
             int index = -1;
-            switch (FindKeyedRecord(commands, *data, ref, value, index)) {
+            switch (FindKeyedRecord(commands, *data, ref, value, index, binding)) {
             case TKeyedFind::Positioned:
-                result = currentValue(commands, *data, ref, intMode);
+                result = currentValue(commands, *data, ref, intMode, binding);
                 break;
             case TKeyedFind::Cached:
                 result = cachedValue(value, ref.Format, intMode);
@@ -202,7 +227,8 @@ AnsiString EvalFieldRefNested(TFormatCommands &commands, const AnsiString &text,
     return EvalFieldRef(commands, ParseFieldRef(TrimText(text)), intMode);
 }
 
-AnsiString EvalCaption(TFormatCommands &commands, const AnsiString &text)
+AnsiString EvalCaption(
+    TFormatCommands &commands, const AnsiString &text, const TFieldBinding *binding)
 {
     AnsiString alias;
     AnsiString field;
@@ -210,20 +236,126 @@ AnsiString EvalCaption(TFormatCommands &commands, const AnsiString &text)
     alias = StrUpper(alias);
     field = StrUpper(field);
     TVornBuildState &state = VornBuildState();
-    TCol *col
-        = state.Cols ? state.Cols->FindByAliasField(state.CurrentColumn, alias, field) : nullptr;
+    TCol *col = binding ? binding->LiveColumn() : nullptr;
+    if (!col && state.Cols)
+        col = state.Cols->FindByAliasField(state.CurrentColumn, alias, field);
     if (!col)
         VornError(commands.Report, recNoFieldInFmtStr, {alias + "." + field});
     return commands.Utf8 ? toUtf8(col->Caption) : col->Caption;
 }
 
+std::shared_ptr<const TFieldBinding> BindFieldRef(TFormatCommands &commands, const TFieldRef &ref)
+{
+    auto binding = std::make_shared<TFieldBinding>();
+    binding->Ref = ref;
+    binding->Ref.Table = StrUpper(ref.Table);
+    binding->Ref.Field = StrUpper(ref.Field);
+    const AnsiString &alias = binding->Ref.Table;
+    const AnsiString &name = binding->Ref.Field;
+    const bool columnAlias = !alias.empty() && alias[0] == '@';
+    if (!columnAlias) {
+        TVornData *data = nullptr;
+        binding->NamedAlias = !FindDataByName(alias, data);
+        if (!data)
+            VornError(commands.Report, recNoAlias, {alias, name});
+        binding->Dataset = data;
+        binding->DatasetLife = data->Life();
+        binding->Field = data->Fields.IndexOfNoCase(name);
+        if (binding->Field < 0)
+            VornError(commands.Report, recNoFieldInFmtStr, {name});
+        if (!ref.Key.empty()) {
+            binding->KeyField = data->Fields.IndexOfNoCase(ref.Key);
+            if (binding->KeyField < 0)
+                VornError(commands.Report, recNoFieldInFmtStr, {ref.Key});
+        }
+    }
+    if (columnAlias || !binding->NamedAlias) {
+        if (const TCols *cols = VornBuildState().Cols) {
+            for (int i = 0; i < cols->Count(); ++i) {
+                TCol *col = cols->GetItem(i);
+                if (SameTextNoCase(col->Alias, alias) && SameTextNoCase(col->FieldName, name)) {
+                    if (col->CrossRole != htHorBody) {
+                        binding->Column = col;
+                        binding->ColumnLife = col->Life();
+                    }
+                    break; // many cross body columns share the name: those stay by name
+                }
+            }
+        }
+    }
+    return binding;
+}
+
+std::shared_ptr<const TFieldBinding> BindCaption(const AnsiString &text)
+{
+    AnsiString alias;
+    AnsiString field;
+    SplitTableField(TrimText(text), alias, field);
+    alias = StrUpper(alias);
+    field = StrUpper(field);
+    const TVornBuildState &state = VornBuildState();
+    const bool columnAlias = !alias.empty() && alias[0] == '@';
+    if (!state.Cols || !(columnAlias || isPartLetter(alias, state.PartDatas)))
+        return nullptr;
+    for (int i = 0; i < state.Cols->Count(); ++i) {
+        TCol *col = state.Cols->GetItem(i);
+        if (SameTextNoCase(col->Alias, alias) && SameTextNoCase(col->FieldName, field)) {
+            if (col->CrossRole == htHorBody)
+                return nullptr;
+            auto binding = std::make_shared<TFieldBinding>();
+            binding->Ref.Table = alias;
+            binding->Ref.Field = field;
+            binding->Column = col;
+            binding->ColumnLife = col->Life();
+            return binding;
+        }
+    }
+    return nullptr;
+}
+
+void BindRunFormatStrings(TRF &run)
+{
+    TOutputRun *output = OutputOf(run);
+    if (!output || !output->FormatStrings)
+        return;
+    for (int i = 0; i < output->FormatStrings->Count(); ++i)
+        if (TFormatCommands *commands = output->FormatStrings->Get(i))
+            commands->BindFields();
+}
+
+void BindPartFormatStrings(TRF &run, TReportPart &part)
+{
+    // The part's lists are current while binding only: the state is global and outlives them.
+    TVornBuildState &state = VornBuildState();
+    const TVornBuildState saved = state;
+    state.Cols = part.List<TCols>(TPartList::Cols);
+    state.PartDatas = &PartDatas(part);
+    state.ReportDatas = &RunDatas(run);
+    try {
+        BindRunFormatStrings(run);
+    } catch (...) {
+        state = saved;
+        throw;
+    }
+    state = saved;
+}
+
 void InstallFieldRefResolver()
 {
-    SetFormatFieldResolver(
-        [](TFormatCommands &commands, TComTypes type, const AnsiString &arg, bool intMode) {
-            return type == ctCap ? EvalCaption(commands, arg)
-                                 : EvalFieldRefNested(commands, arg, intMode);
-        });
+    SetFormatFieldResolver([](TFormatCommands &commands, const TFormatCommand &command,
+                               const AnsiString &arg, bool intMode) {
+        const TFieldBinding *binding = command.Binding.get();
+        if (command.Type == ctCap)
+            return EvalCaption(commands, arg, binding);
+        return binding ? EvalFieldRef(commands, binding->Ref, intMode, binding)
+                       : EvalFieldRefNested(commands, arg, intMode);
+    });
+    PrepareHooks().BindFormatFields = BindPartFormatStrings;
+    SetFormatFieldBinder([](TFormatCommands &commands, const TFormatCommand &command) {
+        return command.Type == ctCap
+            ? BindCaption(command.Args[0])
+            : BindFieldRef(commands, ParseFieldRef(TrimText(command.Args[0])));
+    });
 }
 
 } // namespace kiv

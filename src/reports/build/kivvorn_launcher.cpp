@@ -4,9 +4,16 @@
 #include "platform/core/variant.h"
 #include "reports/build/kivvorn_dataread.h"
 #include "reports/build/kivvorn_fieldrefs.h"
+#include "reports/build/kivvorn_funcs.h"
+#include "reports/build/kivvorn_mainprepare.h"
+#include "reports/build/kivvorn_marks.h"
+#include "reports/build/kivvorngroupkeys.h"
+#include "reports/build/kivvornheadkeys.h"
 #include "reports/build/kivvornoutkeys.h"
+#include "reports/build/kivvornpagekeys.h"
 #include "reports/build/kivvornparquery.h"
 #include "reports/build/kivvornparts.h"
+#include "reports/build/kivvornstylekeys.h"
 #include "reports/build/kivvorntotalkeys.h"
 #include "reports/language/kivvorndlgkeys.h"
 #include "reports/language/kivvorndriver.h"
@@ -65,7 +72,8 @@ void InstallReportKeys()
         return;
     const TKeyProcRegistration families[] = {RegisterRunControlKeys, RegisterVariableKeys,
         RegisterFlowKeys, RegisterFileKeys, RegisterOutputKeys, RegisterDialogKeys,
-        RegisterDataKeys, RegisterTotalKeys, RegisterDataReadKeys};
+        RegisterDataKeys, RegisterTotalKeys, RegisterDataReadKeys, RegisterGroupKeys,
+        RegisterStyleKeys, RegisterHeadKeys, RegisterPageKeys, RegisterMarkKeys};
     InstallKeyProcs(families);
 }
 
@@ -74,6 +82,7 @@ void InstallReportEngine()
     InstallReportKeys();
     InstallBuildRun();
     RegisterVornFunction();
+    RegisterReportFunctions();
     InstallFormatExpander();
     InstallFieldRefResolver();
 }
@@ -82,7 +91,9 @@ void RemoveReportEngine()
 {
     SetRunExtensionFactory(nullptr);
     SetFormatFieldResolver(nullptr);
+    SetFormatFieldBinder(nullptr);
     SetFormatExpander(nullptr);
+    PrepareHooks().BindFormatFields = nullptr;
 }
 
 } // namespace kiv

@@ -6,12 +6,16 @@
 // build, group, pack, cross, span and mark.
 
 #include "platform/core/codepage.h"
+#include "platform/core/fieldtype.h"
 #include "platform/core/variant.h"
 #include "reports/language/kivvorncore.h"
+
+#include <QHash> // std::hash of QString
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -25,6 +29,25 @@ class TFormatCommands;
 class TVornField;
 struct TPackField;
 struct TCellProp; // the output library's cell properties
+
+// Calculated fields (CALCFIELD): name, type, formula ("CONST:" and a value for a constant) and
+// when the value is computed.
+struct TCalcFieldDef
+{
+    AnsiString Name;
+    TFieldType Type = ftString;
+    AnsiString Formula;
+    TTypeSource Source = tsCalcLast;
+};
+
+// Number columns (PP, GP): the reference "@." and the name, the caption and the alignments.
+struct TNumberColumn
+{
+    AnsiString Ref;
+    AnsiString Caption;
+    THAlign HAlign = haNoSet;
+    TVAlign VAlign = vaNoSet;
+};
 
 // Grouping levels.
 
@@ -54,6 +77,15 @@ struct TGroupTextSlot
     std::shared_ptr<void> Insertion;
 };
 
+// A style key under HEAD or TAIL, read again by the build: the key, the token of its first
+// argument and its sides (1 left, 2 top, 4 right, 8 bottom).
+struct TGroupStyleRule
+{
+    int Key = 0;
+    int ArgPos = 0;
+    int Sides = 0;
+};
+
 class TGroupBy
 {
 public:
@@ -69,6 +101,7 @@ public:
     bool ContinueNextPart = false;
     bool NewTable = false;
     TBreakType BreakKind = btNone;
+    int BreakOffset = 0; // rows before (-) or after (+) the group's end
     int BreakProc = 0; // the output format's break routine, chosen at the prepare stage
     std::shared_ptr<TFormatCommands> SheetNameFormat;
     // Counters
@@ -82,10 +115,25 @@ public:
     AnsiString HeadSepTop, HeadSepBottom, TailSepTop, TailSepBottom;
     bool HasLegend = false;
     std::shared_ptr<TFormatCommands> LegendFormat;
-    int LegendFrom = 0, LegendTo = 0;
+    int LegendFrom = 0, LegendTo = 0; // column numbers from 1; 0 not given
+    // NUMCOLS: the numbers' style over the head style, and NCSEPS.
+    std::shared_ptr<TCellProp> NumColsCellProp;
+    AnsiString NumColsSepTop, NumColsSepBottom;
     // The style sub-keys of HEAD and TAIL in the order read: key number and its arguments.
     std::vector<std::pair<int, std::vector<AnsiString>>> HeadStyleKeys, TailStyleKeys;
     std::array<TGroupTextSlot, 12> TextSlots;
+    // The style keys of HEAD and TAIL (at most kMaxStyleRules each).
+    static constexpr int kMaxStyleRules = 200;
+    std::vector<TGroupStyleRule> HeadStyleRules, TailStyleRules;
+    // LEGEND's cell style (LEG keys).
+    std::shared_ptr<TCellProp> LegendCellProp;
+    // Where HTEXT1, HTEXT2, TTEXT1 and TTEXT2 go: 0 before the table, 1 a row of the table
+    // through the page's text row, any other value inside the open table as written.
+    std::array<int, 4> TextPlacement {};
+    // The columns a head or tail text spans: the n-th and m-th visible (0 automatic), and the
+    // column indexes the layout found (-1 none).
+    int TextColFrom = 0, TextColTo = 0;
+    int FirstTextCol = -1, LastTextCol = -1;
     bool ShowGroupText = false;
     bool HasTailFrames = false;
     TCol *CaptionCol = nullptr;
@@ -94,6 +142,7 @@ public:
     TGroupLayer FromLayer = glBody;
     int FromBodyRows = 0;
     TGroupLayer ToLayer = glTText2;
+    int ToBodyRows = 0;
     std::vector<TRowsIfRule> RowsIfRules;
     std::array<TRowsLessRule, 4> HeadLessRules, TailLessRules;
     std::array<TRowHideType, 10> LayerVisibility {};
@@ -107,6 +156,8 @@ public:
 
     // The defaults of a level that GROUPBY creates.
     void Reset() { *this = TGroupBy(); }
+    // Empties a text slot; a compiled text another slot shares stays with that slot.
+    void FreeFrameSlot(int index) { TextSlots.at(std::size_t(index)) = TGroupTextSlot(); }
 };
 
 class TGroupBys
@@ -270,6 +321,11 @@ struct TPackField
     Variant Last;
     int SeenCount = 0;
     std::vector<Variant> Seen;
+    // Seen as sets while it holds texts alone or numbers alone (EQUALHIDE All stays linear);
+    // SeenMixed: other values came, Seen is searched in order.
+    std::unordered_set<QString> SeenTexts;
+    std::unordered_set<double> SeenNumbers;
+    bool SeenMixed = false;
     int Count = 0;
     int RangeLen = 0;
 };
@@ -404,10 +460,29 @@ public:
     TMarkCaseRec ElseCase;
 };
 
+// The part's marking flags and the level whose body-layer case styles the body rows.
+struct TMarkFlags
+{
+    bool HasMarks = false;
+    bool HasForMarks = false;
+    bool HasRowMarks = false;
+    bool HasRowMarksNoFor = false;
+    bool HasLevelMarks = false;
+    bool HasLevelMarksNoFor = false;
+    int BodyMarkLevel = -1;
+};
 class TMarks
 {
 public:
     std::vector<std::unique_ptr<TMark>> Items;
+    TMarkFlags Flags;
+    // While the key text is read: the rule and case being defined (no case under ELSE), the
+    // properties the style sub-keys write into, and a side key's kind and value.
+    TMark *DefMark = nullptr;
+    TMarkCaseRec *DefCase = nullptr;
+    TCellProp *DefProp = nullptr;
+    int DefSides = 0;
+    AnsiString DefSideValue;
     int Count() const { return int(Items.size()); }
     TMark *GetItem(int index) const { return Items.at(std::size_t(index)).get(); }
     TMark *Add()

@@ -1,11 +1,22 @@
 #include "reports/build/kivvorn_mainprepare.h"
 
 #include "reports/build/kivvorn_data.h"
+#include "reports/build/kivvorn_progressinfo.h"
+#include "reports/build/kivvornoutkeys.h"
+#include "reports/build/kivvornparquery.h"
+#include "reports/build/kivvornparts.h"
 #include "reports/language/kivvornargparsers.h"
 #include "reports/language/kivvornerrors.h"
+#include "reports/language/kivvornlib.h"
 #include "reports/language/kivvornmain.h"
 #include "reports/language/kivvornpars.h"
 #include "reports/output/kivvornrepclasses.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
 
 namespace kiv {
 
@@ -236,6 +247,336 @@ TRefreshBinding BindRefreshBy(TGroupEnv &env, TVornDatas *partDatas, TVornDatas 
     env.Part.PartDatasByLevel = binding.PartDatasByLevel;
     env.Part.ReportDatasByLevel = binding.ReportDatasByLevel;
     return binding;
+}
+
+namespace {
+
+class TColsList : public TPartHeld<TCols>
+{
+public:
+    explicit TColsList(TRF &run)
+        : TPartHeld<TCols>(&run, 1)
+    { }
+    void ResetForReport() override { Value.Clear(); }
+};
+
+// Level 0 is made with the list and kept, with its settings back at their defaults.
+class TGroupsList : public TPartHeld<TGroupBys>
+{
+public:
+    explicit TGroupsList(TRF &run)
+        : TPartHeld<TGroupBys>(&run)
+    {
+        InitGroupBys(Value);
+    }
+    void ResetForReport() override
+    {
+        DeleteGroupsFrom(Value, 1);
+        InitGroupBys(Value);
+        Value.GetItem(0)->Reset();
+        Value.EachRowLevel = -1;
+    }
+};
+
+template<class T> class TClearedList : public TPartHeld<T>
+{
+public:
+    void ResetForReport() override { this->Value.Clear(); }
+};
+
+template<class T> T &partList(TReportPart &part, TPartList list, const char *name)
+{
+    T *found = part.List<T>(list);
+    if (!found)
+        throw std::logic_error(std::string("the part has no list of ") + name);
+    return *found;
+}
+
+void callStep(const TPrepareHooks::TPartStep &step, TRF &run, TReportPart &part)
+{
+    if (step)
+        step(run, part);
+}
+
+// Whether totals may exist before the columns tell: COLSIF, or a level that prints its tail,
+// a total row or totals in its head, or a tail text or frame.
+bool totalsWanted(const TReportPart &part, const TGroupBys &groups)
+{
+    if (part.ColsIf)
+        return true;
+    for (const auto &level : groups.Items) {
+        bool tailText = level->HasTailFrames;
+        for (int i = 6; i < 12; ++i) {
+            const TGroupTextSlot &slot = level->TextSlots[std::size_t(i)];
+            tailText = tailText || slot.Format || slot.Insertion || !slot.Text.empty();
+        }
+        if (level->ShowTail || level->ShowTotalInHead || level->UseTotal || tailText)
+            return true;
+    }
+    return false;
+}
+
+void resetGroupCounters(TGroupBys &groups)
+{
+    for (const auto &level : groups.Items) {
+        level->GroupNoAll = level->GroupNoExist = level->GroupNoVisible = 0;
+        level->RowNoAll = level->RowNoExist = level->RowNoVisible = 0;
+        level->HadExist = level->HadVisible = false;
+    }
+}
+
+// Sets the part current again on the way out, also after an error.
+class TCurPartKept
+{
+public:
+    explicit TCurPartKept(TBuildRun &state)
+        : m_state(state)
+    { }
+    ~TCurPartKept() { m_state.SetCurPart(m_state.Parts.GetItem(0)); }
+    TCurPartKept(const TCurPartKept &) = delete;
+    TCurPartKept &operator=(const TCurPartKept &) = delete;
+
+private:
+    TBuildRun &m_state;
+};
+
+TPrepareHooks &hooks()
+{
+    static TPrepareHooks installed;
+    return installed;
+}
+
+} // namespace
+
+void RegisterPrepareLists()
+{
+    SetPartListMaker(
+        TPartList::Cols, [](TRF &run, TReportPart &) { return std::make_unique<TColsList>(run); });
+    SetPartListMaker(TPartList::Groups,
+        [](TRF &run, TReportPart &) { return std::make_unique<TGroupsList>(run); });
+    SetPartListMaker(TPartList::SavedTotals,
+        [](TRF &, TReportPart &) { return std::make_unique<TClearedList<TSaveTtls>>(); });
+    SetPartListMaker(TPartList::SavedHeads,
+        [](TRF &, TReportPart &) { return std::make_unique<TClearedList<TSaveHeads>>(); });
+}
+
+TGroupEnv PartGroupEnv(TRF &run, TReportPart &part, TGroupOutput &out)
+{
+    return TGroupEnv {&run, partList<TGroupBys>(part, TPartList::Groups, "groups"),
+        partList<TCols>(part, TPartList::Cols, "columns"), part.Grouping, BuildRun(run).GroupRun,
+        partList<TSaveTtls>(part, TPartList::SavedTotals, "saved totals"),
+        partList<TSaveHeads>(part, TPartList::SavedHeads, "saved heads"), out, nullptr};
+}
+
+void SetPrepareHooks(TPrepareHooks installed)
+{
+    hooks() = std::move(installed);
+}
+
+TPrepareHooks &PrepareHooks()
+{
+    return hooks();
+}
+
+void ResolveLinkFields(TReportPart &part)
+{
+    TVornDatas *datas = part.List<TVornDatas>(TPartList::Datas);
+    if (!datas || datas->Count() == 0)
+        return;
+    // A name with its data set's letter "X." is the name after the point.
+    const auto indexOf = [](TVornData *data, const AnsiString &name) {
+        const std::size_t point = name.find('.');
+        const AnsiString bare = TrimText(point == AnsiString::npos ? name : name.substr(point + 1));
+        const int count = data ? std::min(data->FieldCount(), data->Fields.Count()) : 0;
+        for (int i = 0; i < count; ++i)
+            if (SameTextNoCase(data->Fields.GetItem(i)->FieldName, bare))
+                return i;
+        return -1;
+    };
+    TVornData *main = datas->GetItem(0);
+    for (std::size_t k = 0; k < part.Links.size(); ++k) {
+        TPartLink &link = part.Links[k];
+        TVornData *linked = int(k) + 1 < datas->Count() ? datas->GetItem(int(k) + 1) : nullptr;
+        link.MainIndex.clear();
+        link.LinkIndex.clear();
+        for (int i = 0; i < link.FieldCount; ++i) {
+            const std::size_t at = std::size_t(i);
+            link.MainIndex.push_back(
+                at < link.Fields1.size() ? indexOf(main, link.Fields1[at]) : -1);
+            link.LinkIndex.push_back(
+                at < link.Fields2.size() ? indexOf(linked, link.Fields2[at]) : -1);
+        }
+    }
+}
+
+void MarkPackData(TReportPart &part)
+{
+    part.PackMode = false;
+    TVornDatas *datas = part.List<TVornDatas>(TPartList::Datas);
+    TCols *cols = part.List<TCols>(TPartList::Cols);
+    if (!datas)
+        return;
+    for (int d = 0; d < datas->Count(); ++d) {
+        TVornData *data = datas->GetItem(d);
+        if (!data)
+            continue;
+        data->Packed = false;
+        for (int i = 0; cols && i < cols->Count(); ++i) {
+            const TCol &column = *cols->GetItem(i);
+            if (column.DataIndex == d && (column.Packed || column.CrossRole != htSimpleField))
+                data->Packed = true;
+        }
+        part.PackMode = part.PackMode || data->Packed;
+    }
+}
+
+void PrepareReport(TRF &run)
+{
+    QElapsedTimer timer;
+    timer.start();
+    TBuildRun &state = BuildRun(run);
+    if (!state.CurPart)
+        return;
+    TReportPart &part = *state.CurPart;
+    const TPrepareHooks &steps = hooks();
+    TGroupOutput quiet;
+    TGroupOutput *output = steps.Output ? steps.Output(run, part) : nullptr;
+    TGroupEnv env = PartGroupEnv(run, part, output ? *output : quiet);
+    TPartGroupState &grouping = part.Grouping;
+    const int type = run.ReportType;
+    state.GroupRun.ReportType = type;
+
+    // 1. The record count is taken once the data sets are known to be there (step 2 first): a
+    // part without them had nothing to count.
+    grouping.MarkupOutput = IsMarkupOutput(type);
+    if (!run.Continued)
+        state.StartTick = ProgressTickNow();
+    run.ProgressState = rpsPrepare;
+
+    // 2. The data.
+    TVornDatas *datas = part.List<TVornDatas>(TPartList::Datas);
+    bool emptyMain = true;
+    part.MainData = CheckPartData(&run, datas, part.MainQueryCount, emptyMain);
+    if (!part.MainData)
+        return;
+    part.RecordCount = part.MainData->RecordCount();
+    state.RecordTotal += part.RecordCount;
+    part.EmptyMain = emptyMain;
+    if (part.MainQueryCount > 1)
+        ResolveLinkFields(part);
+
+    // 3. What is written.
+    const bool sample = run.Pars && StrUpper(run.Pars->Defs.GetVar("SampleReport")) == "TRUE";
+    part.WritesTable = !sample && !(state.ReplaceEmptyReport && part.EmptyMain);
+    grouping.NewTableLevel = -1;
+    part.Grouped = env.Groups.Count() > 1;
+
+    // 4. The table width.
+    callStep(steps.LimitTableWidth, run, part);
+
+    // 5 to 8. The columns, and whether there are totals.
+    env.Cols.Clear();
+    part.CalcCols.reset();
+    env.Cols.LevelCount = env.Groups.Count();
+    part.TotalsOn = part.TotalsOn || totalsWanted(part, env.Groups);
+    bool totalsGiven = false;
+    // The data sets CheckPartData found open: the declared ones, at least the main one.
+    for (int i = 0; i < std::max(1, part.MainQueryCount); ++i)
+        CreateColumnsOfData(run, part, i, datas->GetItem(i), totalsGiven);
+    CreateColumnsOfData(run, part, -1, nullptr, totalsGiven);
+    if (!totalsGiven)
+        part.TotalsOn = false;
+    else if (part.ColsIf)
+        part.TotalsOn = true;
+
+    // 9. Widths, frames, levels, refreshes.
+    for (int i = 0; i < env.Cols.Count(); ++i)
+        if (TCol *column = env.Cols.GetItem(i); !column->AutoFit)
+            column->ClampWidth();
+    callStep(steps.ResolveFrames, run, part);
+    PrepareLevels(env);
+    const TRefreshBinding refresh = BindRefreshBy(env, datas, state.Datas.get());
+    part.PartDatasEachRow = refresh.PartDatasEachRow;
+    part.ReportDatasEachRow = refresh.ReportDatasEachRow;
+    part.RefreshPartLevels = refresh.PartLevels;
+    part.RefreshReportLevels = refresh.ReportLevels;
+
+    // 10 to 14. Cross tables, column order, captions, packs, unions, the columns' last steps.
+    if (part.Cross)
+        callStep(steps.PrepareCross, run, part);
+    callStep(steps.ApplyColumnOrder, run, part);
+    CompileColumnCaptions(run, part);
+    MarkPackData(part);
+    callStep(steps.PrepareUnions, run, part);
+    ClearUnusedCalcSourceFlags(env, part.HasCalcInternal);
+    if (type == rtHExcel || type == rtFlatODS)
+        callStep(steps.MergeFrameMaskCols, run, part);
+    callStep(steps.PrepareColumnsAfterKeys, run, part);
+
+    // 15 to 17. Compiled strings, page columns, freeze and print-repeat layers.
+    callStep(steps.BindFormatFields, run, part);
+    callStep(steps.BindThroughAndEmpty, run, part);
+    callStep(steps.ResolvePrintLayers, run, part);
+
+    // 18 to 21. Counters, the copy store, the columns' values, the preview decision.
+    resetGroupCounters(env.Groups);
+    if (part.CopyOn)
+        part.CopyStore = std::make_unique<std::vector<AnsiString>>();
+    bool rowSpans = false;
+    for (int i = 0; i < env.Cols.Count(); ++i) {
+        TCol &column = *env.Cols.GetItem(i);
+        column.Value = Null();
+        column.PackValue = Null();
+        rowSpans = rowSpans || column.RowSpan.Mode == rstSpan || column.RowSpan.Mode == rstHideText;
+    }
+    part.AtEnd = false;
+    grouping.HasRowsIf = grouping.HasRowsIf || part.RowsIf;
+    DecideGroupOutput(env,
+        {part.ColsIf, part.AutoWidth, part.Cross, !part.PackVar.empty() || grouping.HasPackVars,
+            rowSpans});
+    callStep(steps.InitLinkedMatches, run, part);
+
+    // 22 to 24. The prepared arguments served this part only.
+    part.DataLevel = part.PrevDataLevel = 0;
+    state.PrepArgs.Clear();
+    if (type != rtHExcel && type != rtFlatODS)
+        grouping.CountLines = false;
+    state.PrepareTime += timer.elapsed();
+}
+
+void BuildReportParts(TRF &run)
+{
+    TBuildRun &state = BuildRun(run);
+    const TCurPartKept kept(state);
+    const int count = state.Parts.Count();
+    for (int i = 0; i < count; ++i) {
+        TReportPart &part = *state.Parts.GetItem(i);
+        if (i == count - 1) {
+            state.SetCurPart(&part);
+            PrepareReport(run);
+        }
+        if (!hooks().BuildPart) {
+            VornError(&run, recGeneralError,
+                {toAnsi(u"не установлено построение частей отчета (PreviewReportPart)")});
+            return;
+        }
+        state.SetCurPart(&part);
+        hooks().BuildPart(run, part);
+    }
+}
+
+void InstallPrepareServices()
+{
+    SetBuildServices({
+        BuildReportParts,
+        [](TRF &run, TReportPart &part) {
+            BuildRun(run).SetCurPart(&part);
+            PrepareReport(run);
+        },
+        ReleasePartDatas,
+        nullptr,
+        nullptr,
+    });
 }
 
 } // namespace kiv

@@ -1,19 +1,24 @@
 #pragma once
 
-// The prepare stage's look-ups of the column keys: the latest key of the part that names a
-// column decides its setting; an exclusion "-X" in a later key hides the earlier ones. With the
-// part flags that decide what the preview pass keeps and whether it runs.
+// The prepare stage: what turns the recorded keys of a report part into the model the passes
+// work on. The look-ups of the column keys (the latest key of the part that names a column
+// decides its setting; an exclusion "-X" in a later key hides the earlier ones), the columns made
+// from the data sets and the calculated fields with their settings, captions and marks, the part
+// flags that decide what the preview pass keeps and whether it runs, and PrepareReport itself.
 
 #include "platform/core/codepage.h"
 #include "reports/build/kivvorn_groups.h"
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
 namespace kiv {
 
 class TRF;
+class TReportPart;
+class TMarks;
 class TVornData;
 class TVornDatas;
 class TprepArgsKeys;
@@ -101,5 +106,71 @@ struct TRefreshBinding
     std::vector<bool> PartLevels, ReportLevels; // per grouping level
 };
 TRefreshBinding BindRefreshBy(TGroupEnv &env, TVornDatas *partDatas, TVornDatas *reportDatas);
+
+// The part's lists that grouping and the prepare stage own: the columns (emptied with each
+// report), the grouping levels (level 0 made with the list and kept), the saved totals and heads.
+void RegisterPrepareLists();
+// The grouping environment over the part's lists and the page output given.
+TGroupEnv PartGroupEnv(TRF &run, TReportPart &part, TGroupOutput &out);
+
+// The steps of the prepare stage that other units carry out; an empty one does nothing, which is
+// right for a part without their keys.
+struct TPrepareHooks
+{
+    using TPartStep = std::function<void(TRF &run, TReportPart &part)>;
+    // The horizontal pages' table width (MAXWIDTH -2 becomes the page width; ADDWIDTH is
+    // cleared without a positive limit).
+    TPartStep LimitTableWidth;
+    TPartStep ResolveFrames; // text frames
+    TPartStep PrepareCross; // each cross table's columns
+    TPartStep ApplyColumnOrder; // COLORDER and the mask cells
+    TPartStep FinishCrossHeads; // cross captions, heads and packed numeric cells
+    TPartStep PrepareUnions; // column unions
+    TPartStep MergeFrameMaskCols; // Excel-HTML and flat ODS
+    TPartStep PrepareColumnsAfterKeys; // the finishing steps of the columns
+    TPartStep BindFormatFields; // the field references of the run's compiled strings
+    TPartStep BindThroughAndEmpty; // columns on every page and empty-value columns
+    TPartStep ResolvePrintLayers; // freeze and print-repeat layers to levels
+    TPartStep InitLinkedMatches;
+    // Cell options of a column's layer: 0 head, 1 body, 2 total.
+    std::function<void(TRF &run, TCol &column, int layer)> ReadCellOptions;
+    std::function<void(TRF &run, TCol &column)> InitColumnPack;
+    // The page output the levels take their break routines from; none: no routines.
+    std::function<TGroupOutput *(TRF &run, TReportPart &part)> Output;
+    // The preview and build passes of a prepared part; without them REPBUILD ends with error 20
+    // naming them.
+    TPartStep BuildPart;
+};
+void SetPrepareHooks(TPrepareHooks hooks);
+TPrepareHooks &PrepareHooks();
+
+// Column set-up from the keys. The columns of the data set at the index (-1: the calculated
+// fields, data letter "@") appended to the part's columns and set up; totalsGiven is set when a
+// column receives a total kind.
+void CreateColumnsOfData(
+    TRF &run, TReportPart &part, int dataIndex, TVornData *data, bool &totalsGiven);
+// The caption: the latest CAP, else COLTITLE, else the number column's caption, else the field
+// references of a cross body column's head, else the field name.
+AnsiString ColumnCaptionText(TRF &run, const TCol &column);
+// Every column's caption stored and compiled.
+void CompileColumnCaptions(TRF &run, TReportPart &part);
+// CURCOL as a whole item of an upper-cased field list.
+bool NamesCurCol(std::string_view fields);
+// The marks whose FOR list names the column, and the cases that apply to it.
+void BindColumnMarks(TMarks &marks, TCol &column);
+
+// Each link's fields found in the main and the linked data set.
+void ResolveLinkFields(TReportPart &part);
+// The data sets whose columns are packed or crossed; PackMode when any is.
+void MarkPackData(TReportPart &part);
+
+// The current part prepared, once; errors end the run (VornError).
+void PrepareReport(TRF &run);
+// REPBUILD's build: each part passed to its passes, the last one prepared first; part 0 current
+// afterwards.
+void BuildReportParts(TRF &run);
+// The build services of REPBUILD and REPNEW: the build above, the preparation of a part and the
+// release of its data sets.
+void InstallPrepareServices();
 
 } // namespace kiv

@@ -74,6 +74,9 @@ struct TPartLink
     std::vector<AnsiString> Fields1;
     std::vector<AnsiString> Fields2;
     int FieldCount = 0;
+    // The fields' positions in the main and the linked data set (-1 missing), as the prepare
+    // stage found them.
+    std::vector<int> MainIndex, LinkIndex;
 };
 
 // The run's context, its named tables and the current part's data sets (made on first use);

@@ -3,6 +3,9 @@
 #include "platform/core/fileutils.h"
 #include "platform/core/numbertext.h"
 #include "reports/build/kivvorn_data.h"
+#include "reports/build/kivvorn_hpages.h"
+#include "reports/build/kivvorn_mainprepare.h"
+#include "reports/build/kivvorngroupkeys.h"
 #include "reports/build/kivvornparquery.h"
 #include "reports/language/kivvornerrors.h"
 #include "reports/language/kivvornfiles.h"
@@ -135,6 +138,9 @@ void TReportPart::ResetOptions(bool continued)
     MaxMinLevel = -1;
     ColsIf = false;
     RowsIf = false;
+    HasSubRowLimits = false;
+    TextSplitLimit = 2147483647;
+    TextSplitMode = 1;
     EmptyRule = false;
     Average = false;
     PackVar.clear();
@@ -165,6 +171,21 @@ void TReportPart::EmptyForReport()
             owned->ResetForReport();
     }
     MaskWidths.clear();
+    // What the prepare stage settles starts again with each report.
+    Grouping = TPartGroupState();
+    MainData = nullptr;
+    RecordCount = 0;
+    EmptyMain = false;
+    WritesTable = true;
+    Grouped = TotalsOn = PackMode = AtEnd = false;
+    HasCalcLast = HasCalcInternal = HasCalcConst = false;
+    AutoWidth = AutoMaskSpan = HasSkipNull = HasTotalFormat = false;
+    PartDatasEachRow = ReportDatasEachRow = false;
+    RefreshPartLevels.clear();
+    RefreshReportLevels.clear();
+    DataLevel = PrevDataLevel = 0;
+    CalcCols.reset();
+    CopyStore.reset();
 }
 
 int DataLetterIndex(std::string_view name)
@@ -306,9 +327,16 @@ void TBuildRun::ResetStep(TRF &run, int step, bool continued)
         break;
     case 4:
         CurPart->EmptyForReport();
+        if (LayoutKeys)
+            LayoutKeys->CurGroupIndex = 0;
         break;
     case 6:
         if (!continued) {
+            if (LayoutKeys) {
+                // The page settings start unset with every report that does not continue.
+                LayoutKeys->Pages.reset();
+                LayoutKeys->Together.clear();
+            }
             FileNameFormat.reset();
             CurPart->TableTag = DefaultTableTag(run.RepFormat);
             CurPart->HeadTag.clear();
@@ -364,6 +392,7 @@ TDataSet *TBuildRun::FindPartDataSet(TRF &, std::string_view alias)
 
 void InstallBuildRun()
 {
+    RegisterPrepareLists();
     SetRunExtensionFactory([](TRF &run) { return std::make_unique<TBuildRun>(run); });
 }
 

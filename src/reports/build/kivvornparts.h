@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/codepage.h"
+#include "reports/build/kivvorn_groups.h"
 #include "reports/language/kivvornmain.h"
 #include "reports/language/kivvornreports.h"
 #include "reports/output/kivvornformatstring.h"
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kiv {
@@ -23,6 +25,7 @@ namespace kiv {
 
 class TReportPart;
 class TRulesReadData;
+struct TLayoutKeyState;
 struct TDataKeyContext;
 struct TPartLink;
 class TVornDatas;
@@ -41,6 +44,10 @@ public:
 template<class T> class TPartHeld : public TPartOwned
 {
 public:
+    template<class... Args>
+    explicit TPartHeld(Args &&...args)
+        : Value(std::forward<Args>(args)...)
+    { }
     T Value;
 };
 
@@ -143,6 +150,10 @@ public:
     int MaxMinLevel = -1;
     bool ColsIf = false;
     bool RowsIf = false;
+    bool HasSubRowLimits = false; // a MIN or MAX counts sub-rows
+    // TEXTSPLIT: the longest text and how it is split (TCellSplitType; 1 none).
+    std::int32_t TextSplitLimit = 2147483647;
+    int TextSplitMode = 1;
     bool EmptyRule = false;
     bool Average = false;
     AnsiString PackVar;
@@ -167,6 +178,20 @@ public:
     // The main queries announced by REPQ and LINK (0 until one ran), and LINK's key fields.
     int MainQueryCount = 0;
     std::vector<TPartLink> Links;
+
+    // Settled by the prepare stage for the passes.
+    TPartGroupState Grouping;
+    TVornData *MainData = nullptr;
+    int RecordCount = 0;
+    bool EmptyMain = false, WritesTable = true, Grouped = false, TotalsOn = false;
+    bool PackMode = false, AtEnd = false;
+    bool HasCalcLast = false, HasCalcInternal = false, HasCalcConst = false;
+    bool AutoWidth = false, AutoMaskSpan = false, HasSkipNull = false, HasTotalFormat = false;
+    bool PartDatasEachRow = false, ReportDatasEachRow = false;
+    std::vector<bool> RefreshPartLevels, RefreshReportLevels; // per grouping level
+    int DataLevel = 0, PrevDataLevel = 0;
+    std::unique_ptr<TCalcCols> CalcCols; // made on first need
+    std::unique_ptr<std::vector<AnsiString>> CopyStore; // COPY's captured lines
 
     // continued: the report goes on in the same file (FREEZECOLS and THROUGHCOLS stay).
     void ResetOptions(bool continued);
@@ -255,9 +280,20 @@ public:
     std::unique_ptr<TDataKeyContext> DataKeys;
     std::unique_ptr<TVornDatas> Datas;
 
+    // The calculated fields (CALCFIELD) and the number columns (PP, GP) of the key text.
+    std::vector<TCalcFieldDef> CalcFields;
+    std::vector<TNumberColumn> NumberColumns;
+    // The grouping state the run shares between its parts.
+    TGroupRunState GroupRun;
+    std::int64_t StartTick = 0; // of the report (ProgressTickNow), for the progress frame
+    std::int64_t PrepareTime = 0; // milliseconds spent preparing parts
+    std::int64_t RecordTotal = 0; // the main data sets' records over the parts
+
     // READFILE: the reading rules its sub-keys are filling (the table is the data keys'
     // current one).
     std::shared_ptr<TRulesReadData> ReadRules;
+    // The layout keys' state (the level being configured, the page settings), made on first use.
+    std::shared_ptr<TLayoutKeyState> LayoutKeys;
 
 private:
     TRF &m_run;

@@ -54,6 +54,20 @@ private:
 
 } // namespace
 
+namespace {
+
+std::uint64_t nextDefsStamp()
+{
+    static std::uint64_t last = 0; // the lists live on the main thread
+    return ++last;
+}
+
+} // namespace
+
+TDefs::TDefs()
+    : m_stamp(nextDefsStamp())
+{ }
+
 std::size_t TDefs::lowerBound(std::string_view name) const
 {
     const auto it = std::lower_bound(m_items.begin(), m_items.end(), name,
@@ -113,12 +127,14 @@ void TDefs::Delete(int index)
     if (m_items[std::size_t(index)].get() == m_current)
         m_current = nullptr;
     m_items.erase(m_items.begin() + index);
+    m_stamp = nextDefsStamp();
 }
 
 void TDefs::Clear()
 {
     m_current = nullptr;
     m_items.clear();
+    m_stamp = nextDefsStamp();
 }
 
 void TDefs::ExpandVars(AnsiString &text) const

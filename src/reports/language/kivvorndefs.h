@@ -25,7 +25,7 @@ struct TDef
 class TDefs
 {
 public:
-    TDefs() = default;
+    TDefs();
     TDefs(const TDefs &) = delete;
     TDefs &operator=(const TDefs &) = delete;
 
@@ -43,6 +43,9 @@ public:
     const TDef *GetItem(int index) const;
     void Delete(int index);
     void Clear();
+    // Renewed, unique in the process, whenever an item may have gone (and for each new list):
+    // a holder of an item's address checks it before reading through it.
+    std::uint64_t Stamp() const { return m_stamp; }
 
     // The variable of the dialog item the user changed last; cleared when that item goes.
     TDef *CurrentVar() const { return m_current; }
@@ -60,6 +63,7 @@ private:
 
     std::vector<std::unique_ptr<TDef>> m_items;
     TDef *m_current = nullptr;
+    std::uint64_t m_stamp = 0;
 };
 
 } // namespace kiv

@@ -86,6 +86,12 @@ TFormatFieldResolver &fieldResolver()
     return resolver;
 }
 
+TFormatFieldBinder &fieldBinder()
+{
+    static TFormatFieldBinder binder;
+    return binder;
+}
+
 char upper(char c)
 {
     return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
@@ -546,6 +552,7 @@ void TInterpretComs::bindCommandRoutine(TFormatCommand &command, int index, int 
     command.IsFlow = type == ctW || type == ctV;
     command.WordBreak = type == ctW;
     command.ColumnBound = type == ctStar || type == ctCap || type == ctFormula;
+    command.EscapeAtCompile = m_target.Escape;
     switch (type) {
     case ctFormula:
         if (mask != 0)
@@ -665,6 +672,11 @@ TComTypes IdentifyCommand(std::string_view text, std::size_t from)
 void SetFormatFieldResolver(TFormatFieldResolver resolver)
 {
     fieldResolver() = std::move(resolver);
+}
+
+void SetFormatFieldBinder(TFormatFieldBinder binder)
+{
+    fieldBinder() = std::move(binder);
 }
 
 namespace {
@@ -871,7 +883,7 @@ void TFormatCommands::Run(int index)
         break;
     case ctCap:
     case ctStar:
-        r = fieldResolver() ? fieldResolver()(*this, c.Type, arg(c, 0), c.IntMode) : AnsiString();
+        r = fieldResolver() ? fieldResolver()(*this, c, arg(c, 0), c.IntMode) : AnsiString();
         // Of the two only a field reference gives a nested width; a caption's counts as 0.
         if (c.IntMode)
             c.IntResult = c.Type == ctStar ? intOfText(r) : 0;
@@ -954,7 +966,10 @@ void TFormatCommands::Run(int index)
             HtmlAlignTag(r, arg(c, 0));
         break;
     case ctVar:
-        r = Report && Report->Pars ? Report->Pars->Defs.GetVar(arg(c, 0)) : AnsiString();
+        if (c.BoundVar && Report && Report->Pars && Report->Pars->Defs.Stamp() == c.BoundVarStamp)
+            r = c.BoundVar->Value;
+        else
+            r = Report && Report->Pars ? Report->Pars->Defs.GetVar(arg(c, 0)) : AnsiString();
         if (Utf8) {
             const QByteArray encoded = fromAnsi(r).toUtf8();
             r.assign(encoded.constData(), std::size_t(encoded.size()));
@@ -1045,6 +1060,42 @@ void TFormatCommands::Assign(const TFormatCommands &source)
 {
     // References are indices into the list, so the copy's point at the copy's own commands.
     Items = source.Items;
+    FieldsBound = source.FieldsBound;
+}
+
+void TFormatCommands::BindFields()
+{
+    if (FieldsBound)
+        return;
+    FieldsBound = true; // never again, also when a name is missing
+    const int format = Report ? Report->RepFormat : rtNone;
+    Escape = Escape
+        && (format == rtHTML || format == rtRTF || format == rtHExcel || format == rtFlatODS);
+    TDefs *defs = Report && Report->Pars ? &Report->Pars->Defs : nullptr;
+    // Binding goes with the resolver that reads the bindings: without one, nothing is bound.
+    const bool binds = fieldBinder() && fieldResolver();
+    for (TFormatCommand &c : Items) {
+        if (c.ArgRefs[0] >= 0)
+            continue; // nested: its text is known only when evaluated
+        switch (c.Type) {
+        case ctStar:
+            if (!c.EscapeAtCompile && binds)
+                c.Binding = fieldBinder()(*this, c);
+            break;
+        case ctCap:
+            if (binds)
+                c.Binding = fieldBinder()(*this, c);
+            break;
+        case ctVar:
+            if (!Utf8 && defs) {
+                c.BoundVar = defs->FindVar(c.Args[0]);
+                c.BoundVarStamp = defs->Stamp();
+            }
+            break;
+        default:
+            break;
+        }
+    }
 }
 
 std::unique_ptr<TFormatCommands> AddFormatText(
@@ -1095,8 +1146,10 @@ void ExpandFormatString(AnsiString &result, const AnsiString &text, TRF *report,
     result.clear();
     const std::unique_ptr<TFormatCommands> commands
         = CompileFormatString(text, report, escape, richText, false, true, false);
-    if (commands)
+    if (commands) {
+        commands->BindFields();
         commands->Apply(result, 10, 10, columnWidth, columnMode, level);
+    }
 }
 
 void InstallFormatExpander()

@@ -8,6 +8,7 @@
 #include "reports/output/kivvornrepclasses.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -18,6 +19,9 @@ namespace kiv {
 class TRF;
 class TCompileCode;
 class TFormatCommands;
+struct TFormatCommand;
+struct TDef;
+struct TFieldBinding; // the build library's: what a literal * or CAP names, resolved
 
 enum TComTypes : int {
     ctNone,
@@ -65,9 +69,14 @@ TComTypes IdentifyCommand(std::string_view text, std::size_t from);
 
 // Field references (*) and captions (CAP) are evaluated by the build library's resolver.
 // intMode: the reference gives the width of its parent command, as the text of an integer.
+// command.Binding holds what BindFields resolved (none: by name).
 using TFormatFieldResolver = std::function<AnsiString(
-    TFormatCommands &commands, TComTypes type, const AnsiString &arg, bool intMode)>;
+    TFormatCommands &commands, const TFormatCommand &command, const AnsiString &arg, bool intMode)>;
 void SetFormatFieldResolver(TFormatFieldResolver resolver);
+// Resolves a literal * or CAP once (errors 22 and 25 end the run); none to leave it by name.
+using TFormatFieldBinder = std::function<std::shared_ptr<const TFieldBinding>(
+    TFormatCommands &commands, const TFormatCommand &command)>;
+void SetFormatFieldBinder(TFormatFieldBinder binder);
 
 struct TFormatCommand
 {
@@ -87,6 +96,12 @@ struct TFormatCommand
     bool ColumnBound = false;
     // ctConcat: literal texts (ref -1) and nested results, last part first.
     std::vector<std::pair<AnsiString, int>> Parts;
+    bool EscapeAtCompile = false; // the string's Escape when the command was compiled
+    // Set by BindFields: a literal * or CAP resolved, or the variable of a literal = (read
+    // while its list's stamp is unchanged).
+    std::shared_ptr<const TFieldBinding> Binding;
+    const TDef *BoundVar = nullptr;
+    std::uint64_t BoundVarStamp = 0;
 };
 
 class TFormatStringReestrs;
@@ -116,6 +131,7 @@ public:
     AnsiString LineBreak;
     bool BlanksAsNbsp = false;
     bool Prepared = false;
+    bool FieldsBound = false;
     bool Utf8 = false;
     bool DynamicFonts = false; // rich RTF fonts are found at each evaluation
     TRepColors Colours; // rich RTF: the string's own colour table
@@ -133,6 +149,11 @@ public:
     void AddText(const AnsiString &text, bool before);
     // A copy of the commands with their references kept inside the copy; formulas are shared.
     void Assign(const TFormatCommands &source);
+    // Once per string, after the run's data sets and columns exist: Escape stays only for the
+    // markup formats; literal references compiled with Escape off, literal captions and the
+    // literal variables that exist now (not in UTF-8 strings) are resolved for good. The rest
+    // resolve by name at each evaluation.
+    void BindFields();
     // -1 P, -2 T, -3 C; any other code is a width itself.
     int ContextWidth(int code) const;
     // The span around an F command's text: 1 with the markup, 0 when the report type writes

@@ -74,6 +74,14 @@ struct TCellProp
 
 extern const TCellProp EmptyCellProp;
 
+// A holder's private copy of cell properties, and the properties in force: that copy or
+// properties held elsewhere (none until set).
+struct TCellPropAndPointer
+{
+    TCellProp Prop;
+    const TCellProp *Ref = nullptr;
+};
+
 // result := override over base, property by property; FormulaText, ValueType and ValueText stay
 // the result's own. RTF (report type 5) merges padding and alignments with regard to rotation
 // and leaves the split alone. The result's TextSize is the fonts' measured entry of its font

@@ -51,7 +51,7 @@ public:
     TStringList *MasterScripts() const { return m_masterScripts.get(); }
 
     TDataSet *ValuesDataSet() const { return m_valuesDataSet; }
-    void SetValuesDataSet(TDataSet *dataSet);
+    void SetValuesDataSet(TDataSet *dataSet) override;
 
     // The components registered with the root, in order.
     const std::vector<TComponent *> &TrackedComponents() const { return m_tracked; }

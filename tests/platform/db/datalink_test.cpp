@@ -3,9 +3,13 @@
 #include "dbtestfixture.h"
 #include "platform/db/tfielddatalink.h"
 #include "platform/db/tintegerfield.h"
+#include "platform/db/tstringfield.h"
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 namespace kiv::dbtest {
@@ -148,6 +152,108 @@ TEST_F(LinkWindow, OnCalcFieldsRunsOnceForEveryBufferedRow)
     m_dataSet->SetAutoCalcFields(false);
     m_dataSet->FieldByName(QStringLiteral("ID"))->SetAsInteger(50);
     EXPECT_EQ(doubled->AsInteger(), 200) << "without AutoCalcFields a change does not recalculate";
+}
+
+// Counts the calculations per ID; the label is set on even IDs only, so that a record reused for
+// another row must not keep the label of the row before.
+class TLabelCalculator : public TComponent
+{
+    KIV_CLASS(TLabelCalculator, TComponent)
+
+public:
+    std::map<int, int> counts;
+    void calc(TDataSet *dataSet)
+    {
+        const int id = dataSet->FieldByName(QStringLiteral("ID"))->AsInteger();
+        ++counts[id];
+        if (id % 2 == 0)
+            dataSet->FieldByName(QStringLiteral("LABEL"))
+                ->SetAsString(QStringLiteral("метка %1").arg(id).repeated(id % 7 + 1));
+    }
+
+protected:
+    using TComponent::TComponent;
+};
+
+TEST_F(LinkWindow, LongScansCalculateEachRowOnceAndReadItsOwnValues)
+{
+    constexpr int kRows = 400;
+    TMemDataSet *dataSet = makeDataSet({{"ID", ftInteger}});
+    TField *label = TStringField::Create(owner());
+    label->SetFieldName(QStringLiteral("LABEL"));
+    label->SetSize(200);
+    label->SetFieldKind(fkCalculated);
+    label->SetDataSet(dataSet);
+    auto *calculator = TLabelCalculator::Create(owner());
+    dataSet->OnCalcFields = MakeMethod<&TLabelCalculator::calc>(calculator);
+    dataSet->Open();
+    TField *idField = dataSet->FieldByName(QStringLiteral("ID"));
+    for (int id = 1; id <= kRows; ++id) {
+        dataSet->Append();
+        idField->SetAsInteger(id);
+        dataSet->Post();
+    }
+    const auto expected = [](int id) {
+        return id % 2 == 0 ? QStringLiteral("метка %1").arg(id).repeated(id % 7 + 1) : QString();
+    };
+    // The first row whose label is not its own, read twice.
+    const auto wrongRow = [&] {
+        const int id = idField->AsInteger();
+        const bool right = label->IsNull() == (id % 2 != 0) && label->AsString() == expected(id)
+            && label->AsString() == expected(id);
+        return right ? 0 : id;
+    };
+
+    struct Pass
+    {
+        const char *name;
+        std::function<void()> step;
+        std::function<bool()> done;
+        std::function<void()> start;
+    };
+    const Pass passes[] = {
+        {"forward", [&] { dataSet->Next(); }, [&] { return dataSet->Eof(); },
+            [&] { dataSet->First(); }},
+        {"backward", [&] { dataSet->Prior(); }, [&] { return dataSet->Bof(); },
+            [&] { dataSet->Last(); }},
+    };
+    for (const Pass &pass : passes) {
+        SCOPED_TRACE(pass.name);
+        calculator->counts.clear();
+        int wrong = 0;
+        int rows = 0;
+        for (pass.start(); !pass.done(); pass.step()) {
+            if (const int id = wrongRow(); id != 0 && wrong == 0)
+                wrong = id;
+            ++rows;
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(rows, kRows);
+        // Once per row however often it is read. First and Last tell a data-set change, which
+        // drops the calculated records after the row they move to was calculated: that row
+        // alone may be calculated twice.
+        EXPECT_EQ(int(calculator->counts.size()), kRows);
+        const int startId = pass.name == std::string_view("forward") ? 1 : kRows;
+        EXPECT_LE(calculator->counts[startId], 2);
+        calculator->counts.erase(startId);
+        const auto most = std::max_element(calculator->counts.begin(), calculator->counts.end(),
+            [](const auto &a, const auto &b) { return a.second < b.second; });
+        EXPECT_EQ(most->second, 1) << "row " << most->first;
+    }
+
+    // A window of ten rows at the end: its rows stay calculated while the cursor scans on.
+    TRecordingLink window {&m_log};
+    window.SetBufferCount(10);
+    window.SetDataSource(sourceFor(dataSet));
+    dataSet->Last();
+    calculator->counts.clear();
+    for (dataSet->First(); !dataSet->Eof(); dataSet->Next()) { }
+    calculator->counts.clear();
+    for (int record = 0; record < window.BufferCount(); ++record) {
+        window.SetActiveRecord(record);
+        EXPECT_EQ(wrongRow(), 0);
+    }
+    EXPECT_TRUE(calculator->counts.empty());
 }
 
 TEST_F(LinkWindow, DisabledControlsHearOneChangeAtTheEnd)

@@ -8,6 +8,7 @@
 #include "platform/db/tlargeintfield.h"
 #include "platform/db/tstringfield.h"
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 
@@ -566,6 +567,93 @@ TEST_F(DirectFieldRead, OverriddenGettersAreStillAsked)
     dataSet->Next();
     EXPECT_EQ(id->AsInteger(), 1000);
     EXPECT_TRUE(flag->AsBoolean());
+}
+
+} // namespace
+} // namespace kiv::dbtest
+
+namespace kiv::dbtest {
+namespace {
+
+// A forward scan asks for the rows ahead of the cursor before it reads them; whatever the order,
+// the Null values among them, the deleted rows and the row taken back after a cancelled append,
+// each row reads its own values (and under the sanitizers nothing reads outside the store).
+class ReadAheadScan : public DataSetTest
+{ };
+
+TEST_F(ReadAheadScan, EveryRowReadsItsOwnValuesInEveryOrder)
+{
+    constexpr int kRows = 300;
+    TMemDataSet *dataSet = makeDataSet({{"ID", ftInteger}, {"KEY", ftInteger},
+        {"NAME", ftString, 20}, {"DATA", ftVarBytes, 8}, {"NOTE", ftMemo}});
+    dataSet->Open();
+    const auto nameOf = [](int id) { return QStringLiteral("имя %1").arg(id); };
+    const auto dataOf = [](int id) { return QByteArray::number(id * 7); };
+    for (int id = 0; id < kRows; ++id) {
+        dataSet->AppendRecord({id, (id * 37) % kRows, id % 3 == 0 ? Null() : Variant(nameOf(id)),
+            id % 5 == 0 ? Null() : VarArrayFromBytes(dataOf(id)),
+            id % 2 == 0 ? Null() : Variant(nameOf(id).repeated(40))});
+    }
+    TField *idField = dataSet->FieldByName(QStringLiteral("ID"));
+    TField *key = dataSet->FieldByName(QStringLiteral("KEY"));
+    auto *name = static_cast<TStringField *>(dataSet->FieldByName(QStringLiteral("NAME")));
+    TField *data = dataSet->FieldByName(QStringLiteral("DATA"));
+    TField *note = dataSet->FieldByName(QStringLiteral("NOTE"));
+    // The keys of the rows seen, in order, and the first row whose values are not its own.
+    const auto scan = [&](QString &wrong) {
+        std::vector<int> keys;
+        for (dataSet->First(); !dataSet->Eof(); dataSet->Next()) {
+            const int id = idField->AsInteger();
+            keys.push_back(key->AsInteger());
+            const bool right = key->AsInteger() == (id * 37) % kRows
+                && (id % 3 == 0 ? name->IsNull() : name->textView() == nameOf(id))
+                && (id % 5 == 0 ? data->IsNull() : VarArrayToBytes(data->AsVariant()) == dataOf(id))
+                && (id % 2 == 0 ? note->IsNull() : note->AsString() == nameOf(id).repeated(40));
+            if (!right && wrong.isEmpty())
+                wrong = QString::number(id);
+        }
+        return keys;
+    };
+
+    struct Case
+    {
+        const char *name;
+        std::function<void()> setUp;
+        std::size_t rows;
+        bool byKey;
+    };
+    const Case cases[] = {
+        {"appended order", [] {}, kRows, false},
+        {"by key", [&] { dataSet->SetIndexFieldNames(QStringLiteral("KEY")); }, kRows, true},
+        {"by key, every fourth row deleted",
+            [&] {
+                for (dataSet->First(); !dataSet->Eof();) {
+                    if (idField->AsInteger() % 4 == 0)
+                        dataSet->Delete();
+                    else
+                        dataSet->Next();
+                }
+            },
+            kRows - kRows / 4, true},
+        {"after a cancelled append",
+            [&] {
+                dataSet->Append();
+                idField->SetAsInteger(kRows);
+                dataSet->Cancel();
+            },
+            kRows - kRows / 4, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.setUp();
+        QString wrong;
+        const std::vector<int> keys = scan(wrong);
+        EXPECT_EQ(wrong, QString());
+        EXPECT_EQ(keys.size(), c.rows);
+        if (c.byKey) {
+            EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+        }
+    }
 }
 
 } // namespace

@@ -32,6 +32,13 @@ public:
         c.method<&TTabsForm::SheetHide>(u"SheetHide"_s);
         c.method<&TTabsForm::CloseTab>(u"CloseTab"_s);
         c.method<&TTabsForm::AddTab>(u"AddTab"_s);
+        c.method<&TTabsForm::MouseUp>(u"MouseUp"_s);
+    }
+    // Writes down the tab that is current when the button comes up.
+    void MouseUp(TObject *sender, TMouseButton, TShiftState, int, int)
+    {
+        log << u"up %1 on %2"_s.arg(static_cast<TPageControl *>(sender)->TabIndex())
+                   .arg(nameOf(sender));
     }
     void Changing(TObject *sender, bool &allow)
     {
@@ -177,6 +184,20 @@ TEST_F(PageControl, theUsersTabGoesThroughOnChangingAndAVetoKeepsTheSheetAndTheT
     EXPECT_EQ(bar()->currentIndex(), 1);
     EXPECT_TRUE(m_sheets[1]->widget()->isVisible());
     EXPECT_FALSE(m_sheets[0]->widget()->isVisible());
+}
+
+// A frame collapses its panel when the active tab is clicked again: it needs the button's release
+// on the tab row, after the click changed the tab.
+TEST_F(PageControl, aClickOnTheTabRowReachesTheMouseUpEventAfterTheChange)
+{
+    m_pages->OnMouseUp = MakeMethod<&TTabsForm::MouseUp>(m_form.get());
+    show();
+    m_form->log.clear();
+    clickTab(2);
+    clickTab(2);
+    EXPECT_EQ(m_form->log,
+        (QStringList {u"changing Pages"_s, u"hide Sheet1"_s, u"show Sheet3"_s, u"change Pages"_s,
+            u"up 2 on Pages"_s, u"up 2 on Pages"_s}));
 }
 
 TEST_F(PageControl, arrowKeysOnTheTabsAskOnChangingToo)

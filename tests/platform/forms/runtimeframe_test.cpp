@@ -2,8 +2,12 @@
 #include "platform/classes/twriter.h"
 #include "platform/core/streamstring.h"
 #include "platform/forms/containers/tcustompanel.h"
+#include "platform/forms/kernel/formresources.h"
 #include "platform/forms/kernel/tcustomform.h"
 #include "platform/forms/kernel/tcustomframe.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +92,37 @@ TEST(RuntimeFrame, aFrameReadAsAPlainObjectStaysPlain)
 
     const OwnedPtr<TFrame> alone(TFrame::Create(nullptr));
     EXPECT_FALSE(alone->ComponentState().contains(csInline)) << "a frame without owner is a root";
+}
+
+// A frame class with a text of its own, as the shell's frames have.
+class TTextFrame : public TFrame
+{
+    KIV_CLASS(TTextFrame, TFrame)
+
+protected:
+    using TFrame::TFrame;
+};
+
+// Two frames of one class made at run time in one window read the same root name from their
+// text: the second one raised a duplicate-name error and was never made.
+TEST(RuntimeFrame, aSecondFrameOfAClassInOneOwnerGetsANameOfItsOwn)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"textframe.txt"_s);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("object TextFrame: TTextFrame\r\n  Width = 100\r\nend\r\n");
+    file.close();
+    RegisterFormResource(TTextFrame::classInfo(), path);
+    const OwnedPtr<TForm> form(TForm::CreateNew<TForm>(nullptr));
+    QStringList names;
+    for (int i = 0; i < 3; ++i) {
+        TTextFrame *frame = TTextFrame::Create(form.get());
+        EXPECT_EQ(frame->Width(), 100);
+        names << frame->Name();
+    }
+    UnregisterFormResource(TTextFrame::classInfo());
+    EXPECT_EQ(names, (QStringList {u"TextFrame"_s, u"TextFrame_1"_s, u"TextFrame_2"_s}));
 }
 
 } // namespace kiv::runtimeframe_test

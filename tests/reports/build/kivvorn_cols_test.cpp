@@ -408,6 +408,35 @@ TEST(VornColsAssign, CellPropertiesAreTheCopysOwn)
     EXPECT_EQ(single->TotalCellProps[0].FontSize, 24);
 }
 
+// The level cell settings: a level whose properties in force are its own copy points at the
+// copy's own copy; one that uses shared properties keeps them.
+TEST(VornColsAssign, LevelCellPropsPointAtTheCopysOwnOrTheSharedOnes)
+{
+    TCols cols(nullptr, 3);
+    TCol *source = cols.Add();
+    ASSERT_EQ(source->LevelCellProps.size(), 3u);
+    EXPECT_EQ(source->LevelCellProps[2].Ref, nullptr);
+    const TCellProp shared = [] {
+        TCellProp prop;
+        prop.BgColor = 5;
+        return prop;
+    }();
+    source->LevelCellProps[0].Prop.FontColor = 3;
+    source->LevelCellProps[0].Ref = &source->LevelCellProps[0].Prop;
+    source->LevelCellProps[1].Ref = &shared;
+    TCol *copy = cols.Add();
+    copy->Assign(*source);
+    EXPECT_EQ(copy->LevelCellProps[0].Ref, &copy->LevelCellProps[0].Prop);
+    EXPECT_EQ(copy->LevelCellProps[0].Ref->FontColor, 3);
+    EXPECT_EQ(copy->LevelCellProps[1].Ref, &shared);
+    EXPECT_EQ(copy->LevelCellProps[2].Ref, nullptr);
+    TCols fewer(nullptr, 1);
+    TCol *single = fewer.Add();
+    single->Assign(*source);
+    ASSERT_EQ(single->LevelCellProps.size(), 1u);
+    EXPECT_EQ(single->LevelCellProps[0].Ref, &single->LevelCellProps[0].Prop);
+}
+
 TEST(VornCalcCols, InsertSortedIsStable)
 {
     TCols cols(nullptr, 1);

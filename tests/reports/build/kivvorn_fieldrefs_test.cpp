@@ -2,6 +2,9 @@
 #include "reports/build/kivvorn_cols.h"
 #include "reports/build/kivvorn_data.h"
 #include "reports/build/kivvorn_fieldrefs.h"
+#include "reports/build/kivvorn_mainprepare.h"
+#include "reports/build/kivvornparquery.h"
+#include "reports/build/kivvornparts.h"
 #include "reports/language/kivvornargparsers.h"
 #include "reports/language/kivvornerrors.h"
 #include "reports/language/kivvornmain.h"
@@ -53,6 +56,7 @@ protected:
     void TearDown() override
     {
         SetFormatFieldResolver(nullptr);
+        SetFormatFieldBinder(nullptr);
         VornBuildState() = {};
         VornStopped = false;
     }
@@ -267,6 +271,258 @@ TEST_F(VornFieldRefs, VariablesReadTheRunsValueOrNothing)
     EXPECT_EQ(eval("[=x]"), "знач");
     EXPECT_EQ(eval("[=MISSING]"), "");
     run.Pars = nullptr;
+}
+
+// Binding resolves literal references once: a missing name is an error then, not at the first
+// evaluation, and a second binding does nothing.
+TEST_F(VornFieldRefs, BindingRaisesErrors22And25OnceBeforeAnyEvaluation)
+{
+    const struct
+    {
+        const char *text;
+        const char *message; // empty: binds cleanly
+    } cases[] = {
+        {"[*A.NOPE]", "В форматированной строке не найдено поле NOPE"},
+        {"[*A.NAME?NOKEY=1]", "В форматированной строке не найдено поле NOKEY"},
+        {"[*ZZ.NAME]",
+            "Не найдена таблица с псевдонимом \"ZZ\" при определении свойств поля с именем "
+            "\"NAME\""},
+        {"x[*b.code]y[*LOOK.V?K=1]", ""},
+        {"[*[=MISSING]]", ""}, // nested: by name at the evaluation
+        {"[CAP A.NONE]", ""}, // captions raise nothing at binding
+    };
+    std::vector<std::string> messages;
+    run.OnError = [&messages](const TVornErr *error) {
+        messages.push_back(error ? fromAnsi(error->Text).toStdString() : "<none>");
+    };
+    for (const auto &c : cases) {
+        messages.clear();
+        const auto commands = CompileFormatString(ansi(c.text), &run, false);
+        bool aborted = false;
+        try {
+            commands->BindFields();
+        } catch (const EAbort &) {
+            aborted = true;
+        }
+        EXPECT_TRUE(commands->FieldsBound) << c.text;
+        if (*c.message) {
+            EXPECT_TRUE(aborted) << c.text;
+            ASSERT_EQ(messages.size(), 1u) << c.text;
+            EXPECT_EQ(messages[0], c.message) << c.text;
+        } else {
+            EXPECT_FALSE(aborted) << c.text;
+            EXPECT_TRUE(messages.empty()) << c.text;
+        }
+        messages.clear();
+        EXPECT_NO_THROW(commands->BindFields()) << "bound once: " << c.text;
+        EXPECT_TRUE(messages.empty()) << c.text;
+    }
+}
+
+// Escape stays only where the output escapes; a reference compiled while Escape was on is left
+// to be resolved by name, so its missing field shows only when it is evaluated.
+TEST_F(VornFieldRefs, BindingKeepsEscapeForMarkupAndSkipsEscapedReferences)
+{
+    const struct
+    {
+        TRepType format;
+        bool escape;
+    } formats[] = {
+        {rtText, false},
+        {rtExcel, false},
+        {rtHTML, true},
+        {rtRTF, true},
+        {rtHExcel, true},
+        {rtFlatODS, true},
+    };
+    for (const auto &f : formats) {
+        run.RepFormat = f.format;
+        const auto commands = CompileFormatString("[*A.NOPE]", &run, true);
+        ASSERT_TRUE(commands->Escape);
+        EXPECT_NO_THROW(commands->BindFields()) << f.format;
+        EXPECT_EQ(commands->Escape, f.escape) << f.format;
+        EXPECT_EQ(errors, 0) << f.format;
+        AnsiString result;
+        EXPECT_THROW(commands->Apply(result, 10, 10, 10, false, -1), EAbort) << f.format;
+        EXPECT_EQ(errors, 1) << f.format;
+        errors = 0;
+    }
+}
+
+// A bound reference reads what it bound; what was freed or moved since is found by name again
+// (the data set's field list rebuilt in another order, as a query opened anew does), and a data
+// set freed since is error 25 instead of a read of freed memory.
+TEST_F(VornFieldRefs, BoundReferencesSurviveRebuiltFieldsAndFreedDataSets)
+{
+    const auto commands = CompileFormatString("[*A.NAME]/[*B.CODE]/[*A.NAME?ID=7]", &run, false);
+    commands->BindFields();
+    ASSERT_EQ(errors, 0);
+    AnsiString result;
+    data("Q1").First();
+    commands->Apply(result, 10, 10, 10, false, -1);
+    EXPECT_EQ(result, "five/b1/seven");
+
+    TVornData &a = data("Q1");
+    a.Clear();
+    a.Fields.Clear();
+    a.Fields.AddHField("NAME", ftString, 20);
+    a.Fields.AddHField("ID", ftInteger, 5);
+    a.AddRecordText("sept, 7");
+    a.AddRecordText("huit, 8");
+    a.Open();
+    commands->Apply(result, 10, 10, 10, false, -1);
+    EXPECT_EQ(result, "sept/b1/sept");
+
+    part.DeleteByAlias("Q2");
+    EXPECT_THROW(commands->Apply(result, 10, 10, 10, false, -1), EAbort);
+    EXPECT_EQ(errors, 1);
+}
+
+// A reference to a column binds the part's first column of that alias and field, unless that
+// one is a cross table's body column (they share the name); a data set name binds no column.
+TEST_F(VornFieldRefs, BindingTakesTheFirstColumnButNoCrossBodyColumn)
+{
+    TCol *body = cols.Add();
+    body->Alias = "A";
+    body->FieldName = "NAME";
+    body->CrossRole = htHorBody;
+    TCol *total = cols.Add();
+    total->Alias = "@";
+    total->FieldName = "TOTAL";
+    TCol *second = cols.Add();
+    second->Alias = "@";
+    second->FieldName = "TOTAL";
+    TCol *id = cols.Add();
+    id->Alias = "a";
+    id->FieldName = "id";
+
+    const struct
+    {
+        const char *ref;
+        TCol *expected;
+    } cases[] = {
+        {"A.NAME", nullptr},
+        {"@.TOTAL", total},
+        {"@.total", total},
+        {"A.ID", id},
+        {"ID", id},
+        {"LOOK.K", nullptr},
+    };
+    TFormatCommands commands(&run);
+    for (const auto &c : cases) {
+        const auto binding = BindFieldRef(commands, ParseFieldRef(c.ref));
+        ASSERT_TRUE(binding) << c.ref;
+        EXPECT_EQ(binding->LiveColumn(), c.expected) << c.ref;
+    }
+    EXPECT_EQ(errors, 0);
+    const auto caption = BindCaption("@.TOTAL");
+    ASSERT_TRUE(caption);
+    EXPECT_EQ(caption->LiveColumn(), total);
+    EXPECT_FALSE(BindCaption("A.NAME")) << "a cross body column stays by name";
+    EXPECT_FALSE(BindCaption("LOOK.K")) << "a data set name binds no column";
+}
+
+// A bound variable is read where it stands; when the list lost items since, by name again.
+TEST_F(VornFieldRefs, BoundVariablesReadTheirCurrentValue)
+{
+    TVornPars pars(nullptr, &run);
+    run.Pars = &pars;
+    pars.Defs.SetVar("X", "one", vkUser, true);
+    const auto commands = CompileFormatString("[=X]:[=LATER]", &run, false);
+    commands->BindFields();
+    EXPECT_EQ(commands->Items[0].BoundVar, pars.Defs.FindVar("X"));
+    pars.Defs.SetVar("X", "two", vkUser, true);
+    pars.Defs.SetVar("LATER", "made", vkUser, true);
+    AnsiString result;
+    commands->Apply(result, 10, 10, 10, false, -1);
+    EXPECT_EQ(result, "two:made");
+
+    pars.Defs.Clear();
+    pars.Defs.SetVar("X", "three", vkUser, true);
+    commands->Apply(result, 10, 10, 10, false, -1);
+    EXPECT_EQ(result, "three:");
+
+    // UTF-8 strings look their variables up at each evaluation.
+    const auto utf8 = CompileFormatString("[=X]", &run, false, false, false, true, true);
+    utf8->BindFields();
+    EXPECT_EQ(utf8->Items[0].BoundVar, nullptr);
+    run.Pars = nullptr;
+}
+
+// The prepare stage binds every string the run's registry holds; a string freed before is gone
+// from the registry, and the first missing name ends the run at binding.
+TEST(VornFieldRefsRegistry, TheRunsStringsAreBoundTogether)
+{
+    InstallBuildRun();
+    InstallFieldRefResolver();
+    {
+        TRF run;
+        run.RepFormat = rtText;
+        std::vector<std::string> messages;
+        run.OnError = [&messages](const TVornErr *error) {
+            messages.push_back(error ? fromAnsi(error->Text).toStdString() : "<none>");
+        };
+        TVornDatas part;
+        TVornData *a = part.AddNew("Q1", rdtHandle, false);
+        a->Fields.AddHField("NAME", ftString, 10);
+        a->AddRecordText("n");
+        a->Open();
+        VornBuildState() = {&part, nullptr, nullptr, nullptr};
+        const auto name = CompileFormatString("[*A.NAME]", &run, false);
+        const auto text = CompileFormatString("[*A.NAME?NAME=n]!", &run, false);
+        auto freed = CompileFormatString("[*A.GONE]", &run, false);
+        freed.reset();
+        BindRunFormatStrings(run);
+        EXPECT_TRUE(name->FieldsBound);
+        EXPECT_TRUE(text->FieldsBound);
+        ASSERT_TRUE(name->Items.back().Binding);
+        EXPECT_TRUE(messages.empty());
+        const auto missing = CompileFormatString("[*A.NOPE]", &run, false);
+        EXPECT_THROW(BindRunFormatStrings(run), EAbort);
+        EXPECT_EQ(
+            messages, std::vector<std::string> {"В форматированной строке не найдено поле NOPE"});
+        VornBuildState() = {};
+    }
+    SetFormatFieldResolver(nullptr);
+    SetFormatFieldBinder(nullptr);
+    SetRunExtensionFactory(nullptr);
+    VornStopped = false;
+}
+
+// The prepare stage's step binds with the part's data sets and columns current, and leaves the
+// build state as it was (the part's lists go with the part).
+TEST(VornFieldRefsRegistry, ThePartsStepBindsWithThePartsLists)
+{
+    InstallBuildRun();
+    InstallFieldRefResolver();
+    {
+        TRF run;
+        run.RepFormat = rtText;
+        TReportPart &part = CurPart(run);
+        TVornData *a = PartDatas(part).AddNew("Q1", rdtHandle, false);
+        a->Fields.AddHField("NAME", ftString, 10);
+        a->AddRecordText("n");
+        a->Open();
+        TCols *cols = part.List<TCols>(TPartList::Cols);
+        ASSERT_NE(cols, nullptr);
+        TCol *col = cols->Add();
+        col->Alias = AnsiString("A");
+        col->FieldName = AnsiString("NAME");
+        const auto text = CompileFormatString("[*A.NAME]", &run, false);
+        ASSERT_TRUE(PrepareHooks().BindFormatFields);
+        PrepareHooks().BindFormatFields(run, part);
+        ASSERT_TRUE(text->FieldsBound);
+        ASSERT_TRUE(text->Items.back().Binding);
+        EXPECT_EQ(text->Items.back().Binding->LiveDataset(), a);
+        EXPECT_EQ(text->Items.back().Binding->LiveColumn(), col);
+        EXPECT_EQ(VornBuildState().Cols, nullptr);
+        EXPECT_EQ(VornBuildState().PartDatas, nullptr);
+    }
+    SetFormatFieldResolver(nullptr);
+    SetFormatFieldBinder(nullptr);
+    PrepareHooks().BindFormatFields = nullptr;
+    SetRunExtensionFactory(nullptr);
+    VornStopped = false;
 }
 
 } // namespace vornfieldrefstest

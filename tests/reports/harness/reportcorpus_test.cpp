@@ -86,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(KeyTexts, ReportCorpus, testing::ValuesIn(corpusTexts()
 // prints in run/NAME.expected: "exit N", then "stderr:" and the run's messages, then "stdout:" and
 // the report list with each file's content. The time of a key in
 // the debugging trace is written as "N". Texts named "db-..." need the demo database and run in
-// the db test; texts named "vars_..." run with "--vars" (the variables after "stdout:"); the
+// the db test; texts named "vars_..." run with "--vars" (the variables after "stdout:"), texts
+// named "layout_..." with "--dump-layout" (the layout the keys recorded after "stdout:"); the
 // sample files of run/NAME.in are in the folder during the run.
 
 QString runFolder()
@@ -117,10 +118,14 @@ QStringList filesUnder(const QString &folder)
 // Runs the text with -p in the folder given, over the connection when one is given.
 QByteArray runPrinted(const QString &keyFile, const QString &folder, const QString &connection = {})
 {
-    const bool vars = QFileInfo(keyFile).fileName().startsWith(u"vars_"_s);
+    const QString name = QFileInfo(keyFile).fileName();
     const reportharness::FolderKept kept(folder);
-    QStringList arguments
-        = vars ? QStringList {u"-p"_s, u"--vars"_s, keyFile} : QStringList {u"-p"_s, keyFile};
+    QStringList arguments {u"-p"_s};
+    if (name.startsWith(u"vars_"_s))
+        arguments.append(u"--vars"_s);
+    if (name.startsWith(u"layout_"_s))
+        arguments.append(u"--dump-layout"_s);
+    arguments.append(keyFile);
     if (!connection.isEmpty())
         arguments = QStringList {u"-c"_s, connection} + arguments;
     const reportharness::ReportOutcome outcome = reportharness::RunReport(arguments);

@@ -350,14 +350,14 @@ class ResolverTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SetFormatFieldResolver(
-            [this](TFormatCommands &, TComTypes type, const AnsiString &arg, bool intMode) {
-                ++calls;
-                // A width asked of a reference: what its name has after "W".
-                if (intMode)
-                    return AnsiString(arg.substr(std::min(arg.size(), arg.find('W') + 1)));
-                return AnsiString(type == ctStar ? "v" : "c") + arg + std::to_string(calls);
-            });
+        SetFormatFieldResolver([this](TFormatCommands &, const TFormatCommand &command,
+                                   const AnsiString &arg, bool intMode) {
+            ++calls;
+            // A width asked of a reference: what its name has after "W".
+            if (intMode)
+                return AnsiString(arg.substr(std::min(arg.size(), arg.find('W') + 1)));
+            return AnsiString(command.Type == ctStar ? "v" : "c") + arg + std::to_string(calls);
+        });
         run.RepFormat = rtText;
     }
     void TearDown() override { SetFormatFieldResolver(nullptr); }

@@ -255,6 +255,8 @@ QWidget *TCustomTabControl::CreateWidget(QWidget *parentWidget)
 void TCustomTabControl::WidgetCreated()
 {
     TCustomControl::WidgetCreated();
+    // A click on a tab reaches the control's mouse events too.
+    attachWidgetPart(m_bar);
     QObject::connect(
         m_bar, &QTabBar::tabCloseRequested, guarded([this](int index) { closeTabClicked(index); }));
     QObject::connect(m_addButton, &QToolButton::clicked, guarded([this] { addTabClicked(); }));

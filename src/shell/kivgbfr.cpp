@@ -1,0 +1,279 @@
+#include "shell/kivgbfr.h"
+
+#include "controls/kivaccessctrls.h"
+#include "controls/kivctrls.h"
+#include "controls/kivdbgrid.h"
+#include "controls/kivdbtreeview.h"
+#include "foundation/kivsys.h"
+#include "platform/db/tdataset.h"
+#include "platform/db/tdatasource.h"
+#include "platform/forms/actions/tcustomaction.h"
+#include "platform/forms/containers/tpagecontrol.h"
+#include "platform/ui/keyboard.h"
+#include "shell/kivtabfr.h"
+
+#include <functional>
+
+namespace kiv {
+
+namespace kivgbfr {
+
+constexpr char16_t kNoCaption[] = u"&";
+
+template<class Visit> void eachWinControl(TWinControl *control, bool parentsFirst, Visit &&visit)
+{
+    const int count = control->ControlCount();
+    for (int k = 0; k < count; ++k) {
+        const int i = parentsFirst ? k : count - 1 - k;
+        auto *child = dynamic_cast<TWinControl *>(control->Controls(i));
+        if (!child)
+            continue;
+        if (parentsFirst)
+            visit(child);
+        eachWinControl(child, parentsFirst, visit);
+        if (!parentsFirst)
+            visit(child);
+    }
+}
+
+TDataSet *dataSetOf(TDataSource *source)
+{
+    return source ? source->DataSet() : nullptr;
+}
+
+TDataSource *dataSourceProp(TWinControl *control)
+{
+    return static_cast<TDataSource *>(
+        GetObjectPropByName(control, QStringLiteral("DataSource"), TDataSource::classInfo()));
+}
+
+// Moves the component to another owner, renamed "_1", "_2" … when the owner has its name.
+void moveToOwner(TComponent *component, TComponent *owner)
+{
+    const QString base = component->Name();
+    QString name = base;
+    for (int i = 1; !name.isEmpty() && owner->FindComponent(name); ++i)
+        name = QStringLiteral("%1_%2").arg(base, QString::number(i));
+    if (component->Owner())
+        component->Owner()->RemoveComponent(component);
+    component->SetName(name);
+    owner->InsertComponent(component);
+}
+
+} // namespace kivgbfr
+
+void CloseControlDataSets(TWinControl *control)
+{
+    if (!control)
+        return;
+    kivgbfr::eachWinControl(control, false, [](TWinControl *child) {
+        if (dynamic_cast<TDBTreeView *>(child))
+            return;
+        if (TDataSet *dataSet = kivgbfr::dataSetOf(kivgbfr::dataSourceProp(child)))
+            dataSet->Close();
+    });
+}
+
+void OpenControlDataSets(TWinControl *control)
+{
+    if (!control)
+        return;
+    kivgbfr::eachWinControl(control, true, [](TWinControl *child) {
+        auto *tree = dynamic_cast<TDBTreeView *>(child);
+        TDataSource *source = tree ? tree->GetDataSource() : kivgbfr::dataSourceProp(child);
+        if (TDataSet *dataSet = kivgbfr::dataSetOf(source))
+            dataSet->Open();
+        if (auto *grid = dynamic_cast<TKIVCustomDBGrid *>(child))
+            grid->ApplyAccessRights();
+    });
+}
+
+void TGroupBoxFrame::describe(ClassBuilder<TGroupBoxFrame> &c)
+{
+    c.prop(QStringLiteral("Caption"), &TGroupBoxFrame::Caption, &TGroupBoxFrame::SetCaption);
+    c.prop(
+         QStringLiteral("ImageIndex"), &TGroupBoxFrame::ImageIndex, &TGroupBoxFrame::SetImageIndex)
+        .defaultValue(-1);
+    c.prop(QStringLiteral("ShortCut"), &TGroupBoxFrame::ShortCut, &TGroupBoxFrame::SetShortCut);
+    c.prop(QStringLiteral("OpenDataSets"), &TGroupBoxFrame::OpenDataSets,
+         &TGroupBoxFrame::SetOpenDataSets)
+        .defaultValue(true);
+    c.prop(QStringLiteral("CloseDataSets"), &TGroupBoxFrame::CloseDataSets,
+         &TGroupBoxFrame::SetCloseDataSets)
+        .defaultValue(false);
+    c.prop(QStringLiteral("VisField"), &TGroupBoxFrame::VisField, &TGroupBoxFrame::SetVisField);
+    c.prop(QStringLiteral("VisDataSource"), &TGroupBoxFrame::VisDataSource,
+        &TGroupBoxFrame::SetVisDataSource);
+    c.method<&TGroupBoxFrame::ViewFrameActionExecute>(QStringLiteral("ViewFrameActionExecute"));
+    c.method<&TGroupBoxFrame::SheetShow>(QStringLiteral("SheetShow"));
+    c.field(QStringLiteral("GroupBox"), &TGroupBoxFrame::GroupBox);
+    c.field(QStringLiteral("ViewFrameAction"), &TGroupBoxFrame::ViewFrameAction);
+}
+
+void TGroupBoxFrame::Init()
+{
+    // Made on a page control: the frame gets a page of its own, owned with the page control.
+    if (auto *pages = dynamic_cast<TPageControl *>(Owner())) {
+        TKIVTabSheet *sheet = TKIVTabSheet::Create(pages->Owner());
+        sheet->SetPageControl(pages);
+        sheet->SetTabVisible(true);
+        pages->RemoveComponent(this);
+        sheet->InsertComponent(this);
+        inherited::Init();
+        SetParent(sheet);
+        return;
+    }
+    inherited::Init();
+    if (auto *tabFrame = dynamic_cast<TTabFrame *>(Owner()))
+        SetParent(tabFrame->PageControl);
+}
+
+void TGroupBoxFrame::BeforeDestruction()
+{
+    // The page may outlive the frame: it must not call the frame when shown again.
+    if (TTabSheet *sheet = TabSheet())
+        sheet->OnShow = TNotifyEvent();
+    inherited::BeforeDestruction();
+}
+
+QString TGroupBoxFrame::Caption() const
+{
+    return ViewFrameAction ? ViewFrameAction->Caption() : QString();
+}
+
+void TGroupBoxFrame::SetCaption(const QString &caption)
+{
+    const QString noCaption = QString::fromUtf16(kivgbfr::kNoCaption);
+    if (ViewFrameAction)
+        ViewFrameAction->SetCaption(caption);
+    if (TTabSheet *sheet = TabSheet()) {
+        if (ViewFrameAction)
+            ViewFrameAction->SetVisible(false);
+        sheet->SetCaption(caption);
+        if (GroupBox)
+            GroupBox->SetCaption(noCaption);
+        return;
+    }
+    if (ViewFrameAction)
+        ViewFrameAction->SetVisible(caption != noCaption);
+    if (GroupBox)
+        GroupBox->SetCaption(caption);
+}
+
+int TGroupBoxFrame::ImageIndex() const
+{
+    return ViewFrameAction ? ViewFrameAction->ImageIndex() : -1;
+}
+
+void TGroupBoxFrame::SetImageIndex(int index)
+{
+    if (TTabSheet *sheet = TabSheet())
+        sheet->SetImageIndex(index);
+    if (ViewFrameAction) {
+        ViewFrameAction->SetImageIndex(index);
+        ViewFrameAction->SetVisible(true);
+    }
+}
+
+QString TGroupBoxFrame::ShortCut() const
+{
+    return ViewFrameAction ? ShortCutToText(ViewFrameAction->ShortCut()) : QString();
+}
+
+void TGroupBoxFrame::SetShortCut(const QString &text)
+{
+    if (ViewFrameAction)
+        ViewFrameAction->SetShortCut(TextToShortCut(text));
+}
+
+void TGroupBoxFrame::SetVisDataSource(TDataSource *source)
+{
+    m_visDataSource = source;
+}
+
+void TGroupBoxFrame::SetParent(TWinControl *parent)
+{
+    if (auto *sheet = dynamic_cast<TTabSheet *>(parent)) {
+        m_sheet = sheet;
+        sheet->OnShow = TNotifyEvent(MakeMethod<&TGroupBoxFrame::SheetShow>(this));
+        TComponent *pagesOwner = sheet->PageControl() ? sheet->PageControl()->Owner() : nullptr;
+        if (pagesOwner && Owner() != pagesOwner)
+            kivgbfr::moveToOwner(this, pagesOwner);
+        inherited::SetParent(sheet);
+        SetCaption(Caption());
+        SetImageIndex(ImageIndex());
+        return;
+    }
+    if (auto *pages = dynamic_cast<TPageControl *>(parent)) {
+        TTabSheet *sheet = TabSheet();
+        if (!sheet || sheet->PageControl() != pages) {
+            sheet = TKIVTabSheet::Create(pages->Owner());
+            sheet->SetPageControl(pages);
+        }
+        SetParent(sheet);
+        return;
+    }
+    if (auto *tabFrame = dynamic_cast<TTabFrame *>(parent)) {
+        SetParent(tabFrame->PageControl);
+        return;
+    }
+    inherited::SetParent(parent);
+}
+
+void TGroupBoxFrame::SetVisible(bool visible)
+{
+    TTabSheet *sheet = TabSheet();
+    if (sheet && sheet->PageControl()) {
+        sheet->PageControl()->SetActivePage(sheet);
+        if (auto *tabFrame = dynamic_cast<TTabFrame *>(sheet->Owner()))
+            tabFrame->AdjustLayout();
+    }
+    inherited::SetVisible(visible);
+}
+
+void TGroupBoxFrame::SheetShow(TObject *)
+{
+    ViewFrame();
+}
+
+void TGroupBoxFrame::ViewFrame()
+{
+    ViewFrameActionExecute(ViewFrameAction);
+}
+
+void TGroupBoxFrame::ViewFrameActionExecute(TObject *sender)
+{
+    if (TTabSheet *sheet = TabSheet()) {
+        TPageControl *pages = sheet->PageControl();
+        // The pages this one replaces give their data sets back. The page control makes the new
+        // page active before it tells it so, so every other page's frame is asked.
+        for (int i = 0; pages && i < pages->PageCount(); ++i) {
+            TTabSheet *other = pages->Pages(i);
+            if (other == sheet || other->ControlCount() == 0)
+                continue;
+            auto *frame = dynamic_cast<TGroupBoxFrame *>(other->Controls(0));
+            if (frame && frame->OpenDataSets())
+                frame->CloseFrameDataSets();
+        }
+        if (pages && dynamic_cast<TBasicAction *>(sender))
+            pages->SetActivePage(sheet);
+    } else if (TWinControl *parent = Parent()) {
+        parent->SetVisible(!parent->Visible());
+        if (ViewFrameAction)
+            ViewFrameAction->SetChecked(parent->Visible());
+    }
+    if (OpenDataSets())
+        OpenFrameDataSets();
+}
+
+void TGroupBoxFrame::CloseFrameDataSets()
+{
+    CloseControlDataSets(this);
+}
+
+void TGroupBoxFrame::OpenFrameDataSets()
+{
+    OpenControlDataSets(this);
+}
+
+} // namespace kiv

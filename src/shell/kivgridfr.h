@@ -1,0 +1,129 @@
+#pragma once
+
+#include "controls/kivgrid.h"
+#include "platform/classes/weakref.h"
+#include "shell/kivbasef.h"
+#include "shell/kivdbgbfr.h"
+
+#include <QString>
+
+#include <cstdint>
+
+namespace kiv {
+
+class TDataSet;
+class TDataSource;
+class TKIVDBGrid;
+class TMenuItem;
+class TPopupMenu;
+class TTreeNode;
+struct TMessage;
+
+// The name the data set's list reports: its caption, else its name; "" without a list.
+QString GetDataSetListName(TDataSet *dataSet);
+// The data source "<module>.ObjDS" of the application's last root: the root's own module of that
+// name (or, renamed as a second module of the name is, of that class); nil without one.
+TDataSource *LastRootModuleSource(const QString &moduleName);
+// The form script the frame's client form reports; "" without one.
+QString FrameClientScriptName(const TActionFrame *frame);
+// The main window's settings panel shows the set-up of the data set's list (by its name, else its
+// identifier), or the script; nothing without a data set or script name.
+void ShowDataSetListSetup(TDataSet *dataSet);
+void ShowScriptSetup(const QString &script);
+
+// The list frame of stored forms: a group box "Перечень" around one list grid, with a pop-up
+// menu for the clipboard, the columns, the set-ups, rounding and multi-selection. A node of a
+// navigation tree dropped on the grid becomes a new row when DropFieldName names its field.
+class TGridFrame : public TDBGroupBoxFrame
+{
+    KIV_CLASS(TGridFrame, TDBGroupBoxFrame)
+
+public:
+    static void describe(ClassBuilder<TGridFrame> &c);
+
+    const QString &DropFieldName() const { return m_dropFieldName; }
+    void SetDropFieldName(const QString &name) { m_dropFieldName = name; }
+    const QString &ActionsScript() const { return m_actionsScript; }
+    void SetActionsScript(const QString &text) { m_actionsScript = text; }
+    // Kept for stored forms: reads nil, takes nothing.
+    TDataSource *MemoryDataSource() const { return nullptr; }
+    void SetMemoryDataSource(TDataSource *) { }
+    TKIVDBGridOptions Options() const;
+    void SetOptions(TKIVDBGridOptions options);
+    bool ReadOnly() const;
+    void SetReadOnly(bool on);
+    // The group box's and the grid's.
+    TDataSource *DataSource() const;
+    void SetDataSource(TDataSource *source);
+
+    // The pop-up's steps for a point of the grid (client coordinates); the menu's OnPopup takes
+    // the pointer's place.
+    void PreparePopupAt(int x, int y);
+    // The vector position under the last pop-up; -1 for none.
+    int PopupColumn() const { return m_popupColumn; }
+
+    void DBGridPopupMenuPopup(TObject *sender);
+    void CopyCellMIClick(TObject *sender);
+    void CopyTGridMIClick(TObject *sender);
+    void CopyGridMIClick(TObject *sender);
+    void PasteMIClick(TObject *sender);
+    void PasteAllMIClick(TObject *sender);
+    void MIMSClick(TObject *sender);
+    void OkruglDataMI1Click(TObject *sender);
+    void GoSetupClick(TObject *sender);
+    void GoScriptClick(TObject *sender);
+    // The commands without behaviour of their own.
+    void NoEffectClick(TObject *sender);
+    virtual void DBGridDblClick(TObject *sender);
+    void DBGridDragOver(
+        TObject *sender, TObject *source, int x, int y, TDragState state, bool &accept);
+    void DBGridDragDrop(TObject *sender, TObject *source, int x, int y);
+    // Inserts a row for the node's key (see DropFieldName) and stands on it.
+    void DropNode(TTreeNode *node, TDataSet *treeDataSet);
+
+    TKIVDBGrid *DBGrid = nullptr;
+    TPopupMenu *DBGridPopupMenu = nullptr;
+    TMenuItem *CancelN1 = nullptr;
+    TMenuItem *GridCreateItemMI = nullptr;
+    TMenuItem *RefreshGridMI = nullptr;
+    TMenuItem *CopyCellMI = nullptr;
+    TMenuItem *CopyTGridMI = nullptr;
+    TMenuItem *CopyGridMI = nullptr;
+    TMenuItem *PasteMI = nullptr;
+    TMenuItem *PasteAllMI = nullptr;
+    TMenuItem *HideGridColumnMI = nullptr;
+    TMenuItem *ShowGridColumnsMI = nullptr;
+    TMenuItem *SaveSetupMI = nullptr;
+    TMenuItem *RestoreDefaultSetupMI = nullptr;
+    TMenuItem *SumColumnMI = nullptr;
+    TMenuItem *OkruglDataMI = nullptr;
+    TMenuItem *MIMSAll = nullptr;
+    TMenuItem *MIMSClear = nullptr;
+    TMenuItem *MIMSInv = nullptr;
+    TMenuItem *GoSetup = nullptr;
+    TMenuItem *GoScript = nullptr;
+    TMenuItem *ActionsGridMI = nullptr;
+
+protected:
+    using TDBGroupBoxFrame::TDBGroupBoxFrame;
+
+    void Init() override;
+    void Loaded() override;
+    void AMGotoObjectMessage(TMessage &message);
+
+    // The grid's data set; nil without one.
+    TDataSet *gridDataSet() const;
+
+private:
+    void applyFormats();
+    void bindToLastRoot();
+    void prepareGoItems();
+    void prepareColumnItems(int x, int y);
+    void buildShowItems();
+
+    QString m_dropFieldName;
+    QString m_actionsScript;
+    int m_popupColumn = -1;
+};
+
+} // namespace kiv

@@ -1,0 +1,182 @@
+#include "shell/kivgridfrrules.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace kiv {
+
+using namespace Qt::StringLiterals;
+
+QString RoundingDisplayFormat(int tag)
+{
+    if (tag < 1)
+        return {};
+    int zeros = 0;
+    for (int rest = tag; rest > 1; rest /= 10) {
+        if (rest % 10 != 0)
+            return {};
+        ++zeros;
+    }
+    return zeros == 0 ? u",0"_s : u",0."_s + QString(zeros, u'0');
+}
+
+QString GridGoSetupCaption(const QString &listId, const QString &listName)
+{
+    if (listName == listId)
+        return u"Перейти на "_s + listId;
+    return u"Перейти на "_s + listName + u" ("_s + listId + u")"_s;
+}
+
+QString RecordGoSetupCaption(const QString &listId, const QString &listName)
+{
+    if (listName == listId)
+        return u"Перейти на "_s + listId;
+    return u"Перейти на "_s + listName + u"("_s + listId + u")"_s;
+}
+
+QString GoScriptCaption(const QString &scriptName)
+{
+    return u"Перейти на "_s + scriptName;
+}
+
+bool IsGroupHeader(const QString &name)
+{
+    return name.startsWith(u'-');
+}
+
+std::vector<int> HeaderLevels(const std::vector<TMenuProperty> &properties)
+{
+    std::vector<int> levels(properties.size(), -1);
+    int level = 0;
+    for (size_t i = 0; i < properties.size(); ++i) {
+        if (IsGroupHeader(properties[i].name))
+            levels[i] = level++;
+        else
+            level = 0;
+    }
+    return levels;
+}
+
+QString TitleOnOneLine(const QString &text)
+{
+    QString result = text;
+    result.replace(u"\r\n"_s, u" "_s);
+    result.replace(u'\r', u' ');
+    result.replace(u'\n', u' ');
+    return result;
+}
+
+THideItem HideColumnItem(const std::vector<TMenuProperty> &properties, int index, int titleRows)
+{
+    THideItem item;
+    if (index < 0 || index >= int(properties.size()))
+        return item;
+    const std::vector<int> levels = HeaderLevels(properties);
+    const int levelCount = std::max(0, titleRows - 1);
+    // Top first: the header of each level above the column, the nearest one last.
+    QStringList parts;
+    int nearest = 0;
+    int wanted = 0;
+    for (int i = index + 1; i < int(properties.size()) && wanted < levelCount; ++i) {
+        if (levels[size_t(i)] != wanted)
+            continue;
+        if (wanted == 0)
+            nearest = i;
+        const QString caption = properties[size_t(i)].caption;
+        if (!caption.isEmpty() && !caption.startsWith(u'-'))
+            parts.prepend(caption);
+        ++wanted;
+    }
+    parts.append(properties[size_t(index)].caption);
+    item.caption = u"Скрыть \""_s + TitleOnOneLine(parts.join(u" / "_s)) + u"\""_s;
+    item.tag = nearest * 1024 + index;
+    return item;
+}
+
+namespace {
+
+// A sub-menu being filled while the properties are walked from the last to the first.
+struct OpenGroup
+{
+    int level;
+    TShowEntry *entry;
+};
+
+void reverseAndPrune(std::vector<TShowEntry> &entries)
+{
+    std::reverse(entries.begin(), entries.end());
+    for (TShowEntry &entry : entries)
+        if (entry.group)
+            reverseAndPrune(entry.children);
+    std::erase_if(entries, [](const TShowEntry &e) { return e.group && e.children.empty(); });
+}
+
+} // namespace
+
+std::vector<TShowEntry> ShowMenuEntries(const std::vector<TMenuProperty> &properties, int titleRows)
+{
+    const std::vector<int> levels = HeaderLevels(properties);
+    const int levelCount = std::max(0, titleRows - 1);
+    TShowEntry root;
+    root.group = true;
+    // Entries are appended while walking backwards and reversed at the end; the children vectors
+    // only grow at their ends, so the open groups are kept as paths of indexes.
+    std::vector<std::vector<size_t>> open;
+    auto entryAt = [&root](const std::vector<size_t> &path) {
+        TShowEntry *entry = &root;
+        for (size_t index : path)
+            entry = &entry->children[index];
+        return entry;
+    };
+    std::vector<int> openLevels;
+    for (int i = int(properties.size()) - 1; i >= 0; --i) {
+        const TMenuProperty &property = properties[size_t(i)];
+        const int level = levels[size_t(i)];
+        if (level >= 0) {
+            if (level >= levelCount)
+                continue;
+            while (!openLevels.empty() && openLevels.back() <= level) {
+                openLevels.pop_back();
+                open.pop_back();
+            }
+            std::vector<size_t> path = open.empty() ? std::vector<size_t> {} : open.back();
+            TShowEntry *parent = entryAt(path);
+            TShowEntry group;
+            group.group = true;
+            group.caption = TitleOnOneLine(property.caption);
+            group.tag = i;
+            parent->children.push_back(std::move(group));
+            path.push_back(parent->children.size() - 1);
+            open.push_back(std::move(path));
+            openLevels.push_back(level);
+            continue;
+        }
+        if (!property.offered)
+            continue;
+        TShowEntry *parent = open.empty() ? &root : entryAt(open.back());
+        parent->children.push_back({false, TitleOnOneLine(property.caption), i, {}});
+    }
+    reverseAndPrune(root.children);
+    return std::move(root.children);
+}
+
+int ShowItemCount(const std::vector<TShowEntry> &entries)
+{
+    int count = 0;
+    for (const TShowEntry &entry : entries)
+        count += entry.group ? ShowItemCount(entry.children) : 1;
+    return count;
+}
+
+QString LastKeyFieldName(const QString &keyFields)
+{
+    return keyFields.section(u';', -1).trimmed();
+}
+
+TRefOpenState RefOpenState(int treeEnabled, bool atEnd)
+{
+    return {treeEnabled != 0, !atEnd};
+}
+
+} // namespace kiv

@@ -1,0 +1,509 @@
+// The list frame "Перечень" over an in-memory list with property descriptors, offscreen.
+#include "controls/controlsstartup.h"
+#include "controls/kivActnCtrls.h"
+#include "controls/kivctrls.h"
+#include "controls/kivdbgrids.h"
+#include "data/connections/tkivaliaslist.h"
+#include "data/descriptors/ilistdesc.h"
+#include "data/descriptors/tlistdesc.h"
+#include "data/descriptors/tpropdesc.h"
+#include "data/registry/tdbdesclist.h"
+#include "platform/db/tdatasource.h"
+#include "platform/db/tfloatfield.h"
+#include "platform/db/tmemdataset.h"
+#include "platform/forms/actions/tmenu.h"
+#include "platform/forms/actions/tmenuitem.h"
+#include "platform/forms/kernel/tclipboard.h"
+#include "platform/forms/kernel/tcustomform.h"
+#include "platform/ui/keyboard.h"
+#include "shell/kivgridfr.h"
+#include "shell/kivrecgridfr.h"
+#include "shelltesting.h"
+
+#include <QDir>
+#include <QImage>
+
+namespace kiv::gridframe_test {
+using namespace Qt::StringLiterals;
+using namespace shelltest;
+
+// A memory data set whose list descriptor is a list built in code, named by its identifier.
+class TListedDataSet : public TMemDataSet, public ILocationControl
+{
+    KIV_CLASS(TListedDataSet, TMemDataSet)
+
+public:
+    static void describe(ClassBuilder<TListedDataSet> &c)
+    {
+        c.implementsBy<IListDesc, &TListedDataSet::listDescIntf>();
+        c.implements<ILocationControl>();
+    }
+    IListDesc *listDescIntf() { return list; }
+    QString GetListID() override { return list ? list->GetName() : QString(); }
+    void SetListID(const QString &) override { }
+    TListDesc *list = nullptr;
+
+protected:
+    using TMemDataSet::TMemDataSet;
+};
+
+// The window around the frame: a client form that may report a form script.
+class TClientHost : public TForm, public IXKIVClientForm
+{
+    KIV_CLASS(TClientHost, TForm)
+
+public:
+    static void describe(ClassBuilder<TClientHost> &c) { c.implements<IXKIVClientForm>(); }
+    int GetFormID() override { return 0; }
+    int GetCurrentObjectID() override { return 0; }
+    void GetCurrentListName(QString &name) override { name.clear(); }
+    void GetFormScriptName(QString &name) override { name = script; }
+    QString script;
+
+protected:
+    using TForm::TForm;
+};
+
+// The settings panel and the main window that holds it: what they were asked to show.
+class TRecordingPanel : public TComponent, public IrSetupFr, public IrMainF
+{
+    KIV_CLASS(TRecordingPanel, TComponent)
+
+public:
+    static void describe(ClassBuilder<TRecordingPanel> &c)
+    {
+        c.implements<IrSetupFr>();
+        c.implements<IrMainF>();
+    }
+    QStringList shown;
+    void ShowListSetup(const QString &name) override { shown << u"list "_s + name; }
+    void ShowLoadMessages(const QString &line, int number, const QString &messages) override
+    {
+        shown << u"script %1|%2|%3"_s.arg(line).arg(number).arg(messages);
+    }
+    void AttachSetupPanel(IrSetupFr *) override { }
+    void DetachSetupPanel(IrSetupFr *) override { }
+    bool HasSetupPanel() override { return true; }
+    IrSetupFr *GetSetupPanel() override { return this; }
+    IrSetupFr *RequireSetupPanel() override { return this; }
+    TComponent *ActiveChild() override { return nullptr; }
+    TComponent *GetCurrentComponent() override { return nullptr; }
+    void SetCurrentComponent(TComponent *) override { }
+
+protected:
+    using TComponent::TComponent;
+};
+
+class GridFrame : public ShellTest
+{
+protected:
+    GridFrame()
+    {
+        RegisterControlsClasses();
+        InstallFormRefsFactory();
+        aliasList.reset(AliasListOf(nullptr));
+        descs.reset(TDBDescList::Create(TListDesc::classInfo()));
+        list = static_cast<TListDesc *>(descs->ForceItem(u"фирмы"_s));
+        list->SetDisplayName(u"Фирмы"_s);
+        // NAME and CODE under "Фирма", CREDIT and TOWN under "Деньги", both under "Карточка";
+        // NOTE is hidden by its descriptor, INN has no field.
+        for (const auto &[name, label] : std::initializer_list<std::pair<QString, QString>> {
+                 {u"ID"_s, u"Код"_s}, {u"NAME"_s, u"Имя"_s}, {u"CODE"_s, u"Шифр"_s},
+                 {u"-F"_s, u"Фирма"_s}, {u"CREDIT"_s, u"Кредитный лимит"_s},
+                 {u"TOWN"_s, u"Город"_s}, {u"-M"_s, u"Деньги"_s}, {u"-K"_s, u"Карточка"_s},
+                 {u"NOTE"_s, u"Примечание"_s}, {u"INN"_s, u"ИНН"_s}}) {
+            TPropDesc *prop = list->Props()->AddProp(name);
+            prop->GetField();
+            prop->SetDisplayLabel(label);
+        }
+        list->Props()->PropByName(u"NOTE"_s)->SetHidden(true);
+        data->list = list;
+        for (const auto &[name, type, size] :
+            std::initializer_list<std::tuple<QString, TFieldType, int>> {{u"ID"_s, ftInteger, 0},
+                {u"NAME"_s, ftString, 30}, {u"CODE"_s, ftString, 10}, {u"CREDIT"_s, ftFloat, 0},
+                {u"TOWN"_s, ftString, 20}, {u"NOTE"_s, ftString, 20}})
+            data->FieldDefs()->Add(name, type, size);
+        data->CreateDataSet();
+        const std::tuple<int, QString, QString, double, QString> rows[] {
+            {1, u"Ромашка"_s, u"R1"_s, 1500.5, u"Москва"_s},
+            {2, u"Берёзка"_s, u"B2"_s, 20.25, u"Вологда"_s}};
+        for (const auto &[id, name, code, credit, town] : rows) {
+            data->Append();
+            data->FieldByName(u"ID"_s)->SetAsInteger(id);
+            data->FieldByName(u"NAME"_s)->SetAsString(name);
+            data->FieldByName(u"CODE"_s)->SetAsString(code);
+            data->FieldByName(u"CREDIT"_s)->SetAsFloat(credit);
+            data->FieldByName(u"TOWN"_s)->SetAsString(town);
+            data->Post();
+        }
+        data->First();
+        source->SetDataSet(data.get());
+        RootEnv()->setService<IrMainF>(panel.get());
+    }
+    ~GridFrame() override
+    {
+        RootEnv()->setService<IrMainF>(nullptr);
+        RootEnv()->setService<IrApp>(nullptr);
+        form.reset();
+        UninstallFormRefsFactory();
+        UnregisterControlsClasses();
+    }
+    // The frame in a shown window over the list; only the fields named are columns.
+    TGridFrame *frameOver(const QString &visible)
+    {
+        form.reset(TClientHost::CreateNew<TClientHost>(nullptr));
+        form->SetBounds(0, 0, 640, 240);
+        TGridFrame *frame = TGridFrame::Create(form.get());
+        frame->SetParent(form.get());
+        // Only the fields named are shown.
+        frame->DBGrid->SetHiddenFields(u"*"_s);
+        frame->DBGrid->SetVisibleFields(visible);
+        frame->SetDataSource(source.get());
+        form->Show();
+        QCoreApplication::processEvents();
+        return frame;
+    }
+    // The middle of a data cell of the field's column; (-1, -1) without such a column.
+    static TPoint cellOf(TGridFrame *frame, const QString &field)
+    {
+        TKIVDBGridVectors *columns = frame->DBGrid->Columns();
+        for (int i = 0; i < columns->Count(); ++i) {
+            if (columns->GetVector(i)->FieldName().compare(field, Qt::CaseInsensitive) != 0)
+                continue;
+            const TRect cell
+                = frame->DBGrid->CellRect(frame->DBGrid->VecToLine(i), frame->DBGrid->RecToLine(0));
+            return {(cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2};
+        }
+        return {-1, -1};
+    }
+    static void popupOver(TGridFrame *frame, const QString &field)
+    {
+        const TPoint point = cellOf(frame, field);
+        frame->PreparePopupAt(point.X, point.Y);
+    }
+    // Captions of the sub-items, nested ones in brackets; "*" marks the default item.
+    static QString itemsOf(TMenuItem *item)
+    {
+        QStringList parts;
+        for (int i = 0; i < item->Count(); ++i) {
+            TMenuItem *sub = item->Items(i);
+            QString text = sub->Caption() + (sub->Default() ? u"*"_s : QString());
+            if (sub->Count() > 0)
+                text += u" ["_s + itemsOf(sub) + u"]"_s;
+            parts << text;
+        }
+        return parts.join(u", "_s);
+    }
+
+    OwnedPtr<TKIVAliasList> aliasList;
+    OwnedPtr<TDBDescList> descs;
+    TListDesc *list = nullptr;
+    OwnedPtr<TListedDataSet> data {TListedDataSet::Create(nullptr)};
+    OwnedPtr<TDataSource> source {TDataSource::Create(nullptr)};
+    OwnedPtr<TRecordingPanel> panel {TRecordingPanel::Create(nullptr)};
+    OwnedPtr<TClientHost> form;
+};
+
+TEST_F(GridFrame, theMenuInItsOrderWithCaptionsShortCutsAndTags)
+{
+    TGridFrame *frame = frameOver(u"NAME;CREDIT"_s);
+    EXPECT_EQ(frame->GroupBox->BaseCaption(), u"Перечень"_s);
+    EXPECT_EQ(frame->DBGrid->Parent(), frame->GroupBox);
+    EXPECT_EQ(frame->DBGrid->Align(), alClient);
+    EXPECT_EQ(frame->DBGrid->Color(), TColor(15138790));
+    EXPECT_TRUE(frame->DBGrid->TabOnReturn());
+    EXPECT_EQ(frame->DBGrid->Options(),
+        (TKIVDBGridOptions {dgEditing, dgTitles, dgIndicator, dgColumnResize, dgColLines,
+            dgRowLines, dgConfirmDelete}));
+    EXPECT_EQ(frame->DBGrid->PopupMenu(), frame->DBGridPopupMenu);
+    EXPECT_EQ(frame->DBGrid->GetFormat(TTextGrid::kSunkFormat)->Color(), TColor(14811135));
+    EXPECT_EQ(frame->DBGrid->GetFormat(TTextGrid::kGroupFixedFormat)->Font()->Color(), clMaroon);
+    TMenuItem *items = frame->DBGridPopupMenu->Items();
+    const QStringList captions = itemsOf(items).split(u", "_s);
+    const QStringList expected {u"Отменить*"_s, u"-"_s, u"Создать [Отменить"_s, u"-]"_s,
+        u"Обновить (F9)"_s, u"-"_s, u"Копировать ячейку"_s, u"Копировать всё c заголовками"_s,
+        u"Копировать всё без заголовков"_s, u"-"_s, u"Вставить"_s, u"Вставить для всех"_s, u"-"_s,
+        u"Скрыть"_s, u"Показать [Отменить*"_s, u"-]"_s, u"Сохранить настройки"_s,
+        u"Настройки по умолчанию"_s, u"-"_s, u"Сумма"_s,
+        u"Показать значения округленными [до целого"_s, u"до 0.1"_s, u"до 0.01"_s, u"до 0.001"_s,
+        u"до 0.0001"_s, u"до 0.00001"_s, u"до 0.000001]"_s, u"-"_s, u"Выбрать всё (Ctrl+A)"_s,
+        u"Отменить выбор (Ctrl+O)"_s, u"Инвертировать выбор (Ctrl+I)"_s, u"-"_s, u"Перейти на "_s,
+        u"Перейти на"_s, u"-"_s, u"&Действия"_s};
+    EXPECT_EQ(captions, expected);
+    // The Latin "c" of the contract text.
+    EXPECT_TRUE(frame->CopyTGridMI->Caption().contains(u" c "_s));
+    EXPECT_EQ(frame->CopyCellMI->ShortCut(), ShortCut(u'C', TShiftState {ssCtrl}));
+    EXPECT_EQ(frame->PasteMI->ShortCut(), ShortCut(u'V', TShiftState {ssCtrl}));
+    EXPECT_EQ(frame->PasteAllMI->ShortCut(), ShortCut(u'D', TShiftState {ssCtrl}));
+    EXPECT_EQ(frame->MIMSAll->Tag(), 65);
+    EXPECT_EQ(frame->MIMSClear->Tag(), 79);
+    EXPECT_EQ(frame->MIMSInv->Tag(), 73);
+    EXPECT_EQ(frame->SumColumnMI->ImageIndex(), 345);
+    for (TMenuItem *hidden : {frame->GridCreateItemMI, frame->SumColumnMI, frame->MIMSAll,
+             frame->MIMSClear, frame->MIMSInv, frame->ActionsGridMI})
+        EXPECT_FALSE(hidden->Visible()) << hidden->Name().toStdString();
+    std::vector<int> tags;
+    for (int i = 0; i < frame->OkruglDataMI->Count(); ++i)
+        tags.push_back(int(frame->OkruglDataMI->Items(i)->Tag()));
+    EXPECT_EQ(tags, (std::vector<int> {1, 10, 100, 1000, 10000, 100000, 1000000}));
+}
+
+TEST_F(GridFrame, thePopupForTheUserTheColumnAndTheList)
+{
+    struct Case
+    {
+        const char *name;
+        bool builtIn;
+        bool listed;
+        QString visible;
+        QString column;
+        QString script;
+        // Expected.
+        QString goSetup; // empty: hidden
+        QString goScript;
+        QString hide; // "-" disabled
+        int hideTag;
+        bool sum;
+        QString save; // empty: hidden
+        bool restore;
+    };
+    const Case cases[] {
+        {"ordinaryOverText", false, true, u"NAME;CREDIT"_s, u"NAME"_s, u"Форма"_s, {}, {},
+            u"Скрыть \"Карточка / Фирма / Имя\""_s, 3 * 1024 + 1, false, u"Сохранить настройки"_s,
+            true},
+        {"ordinaryOverFloat", false, true, u"NAME;CREDIT"_s, u"CREDIT"_s, {}, {}, {},
+            u"Скрыть \"Карточка / Деньги / Кредитный лимит\""_s, 6 * 1024 + 4, true,
+            u"Сохранить настройки"_s, true},
+        {"builtInOverFloat", true, true, u"NAME;CREDIT"_s, u"CREDIT"_s, u"Фирмы.Форма"_s,
+            u"Перейти на Фирмы (фирмы)"_s, u"Перейти на Фирмы.Форма"_s,
+            u"Скрыть \"Карточка / Деньги / Кредитный лимит\""_s, 6 * 1024 + 4, true,
+            u"Редактировать настройки"_s, false},
+        {"builtInWithoutScript", true, true, u"NAME;CREDIT"_s, u"NAME"_s, {},
+            u"Перейти на Фирмы (фирмы)"_s, {}, u"Скрыть \"Карточка / Фирма / Имя\""_s, 3 * 1024 + 1,
+            false, u"Редактировать настройки"_s, false},
+        {"oneColumn", false, true, u"CREDIT"_s, u"CREDIT"_s, {}, {}, {}, u"-"_s, 0, false,
+            u"Сохранить настройки"_s, true},
+        {"noColumnUnderTheMouse", false, true, u"NAME;CREDIT"_s, QString(), {}, {}, {}, u"-"_s, 0,
+            false, u"Сохранить настройки"_s, true},
+        {"listForbidsSetups", true, false, u"NAME;CREDIT"_s, u"CREDIT"_s, {}, u"Перейти на "_s, {},
+            {}, 0, true, {}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetLoginFlags({c.builtIn, c.builtIn});
+        data->list = c.listed ? list : nullptr;
+        TGridFrame *frame = frameOver(c.visible);
+        form->script = c.script;
+        popupOver(frame, c.column);
+        EXPECT_EQ(frame->GoSetup->Visible(), !c.goSetup.isEmpty());
+        if (!c.goSetup.isEmpty() && c.listed) {
+            EXPECT_EQ(frame->GoSetup->Caption(), c.goSetup);
+        }
+        EXPECT_EQ(frame->GoScript->Visible(), !c.goScript.isEmpty());
+        if (!c.goScript.isEmpty()) {
+            EXPECT_EQ(frame->GoScript->Caption(), c.goScript);
+        }
+        EXPECT_EQ(frame->HideGridColumnMI->Visible(), c.listed);
+        if (c.listed) {
+            EXPECT_EQ(frame->HideGridColumnMI->Enabled(), c.hide != u"-"_s);
+            EXPECT_EQ(frame->HideGridColumnMI->Caption(), c.hide == u"-"_s ? u"Скрыть"_s : c.hide);
+            EXPECT_EQ(frame->HideGridColumnMI->Tag(), c.hideTag);
+        }
+        EXPECT_EQ(frame->SumColumnMI->Visible(), c.sum);
+        EXPECT_EQ(frame->SaveSetupMI->Visible(), !c.save.isEmpty());
+        if (!c.save.isEmpty()) {
+            EXPECT_EQ(frame->SaveSetupMI->Caption(), c.save);
+        }
+        EXPECT_EQ(frame->ShowGridColumnsMI->Visible(), c.listed);
+        EXPECT_EQ(frame->RestoreDefaultSetupMI->Visible(), c.restore);
+    }
+}
+
+TEST_F(GridFrame, showOffersTheHiddenPropertiesUnderTheirHeaders)
+{
+    TGridFrame *frame = frameOver(u"NAME;CREDIT"_s);
+    ASSERT_EQ(frame->DBGrid->FixedRecCount(), 3);
+
+    popupOver(frame, u"NAME"_s);
+    // ID, CODE and TOWN are offered; NOTE is hidden by its descriptor, INN has no field. "Фирма"
+    // covers ID, NAME and CODE, "Деньги" CREDIT and TOWN, "Карточка" both.
+    EXPECT_EQ(itemsOf(frame->ShowGridColumnsMI),
+        u"Показать все*, -, Карточка [Показать все*, -, Фирма [Показать все*, -, Код, Шифр], "
+        u"Деньги [Город]]"_s);
+    // Again: rebuilt, not added to.
+    popupOver(frame, u"NAME"_s);
+    EXPECT_EQ(itemsOf(frame->ShowGridColumnsMI),
+        u"Показать все*, -, Карточка [Показать все*, -, Фирма [Показать все*, -, Код, Шифр], "
+        u"Деньги [Город]]"_s);
+    // One property left to offer: the first item cancels.
+    frame = frameOver(u"ID;NAME;CODE;CREDIT"_s);
+    popupOver(frame, u"NAME"_s);
+    EXPECT_EQ(itemsOf(frame->ShowGridColumnsMI), u"Отменить*, -, Карточка [Деньги [Город]]"_s);
+    // All fields shown: nothing to offer.
+    frame = frameOver(u"*"_s);
+    popupOver(frame, u"NAME"_s);
+    EXPECT_EQ(itemsOf(frame->ShowGridColumnsMI), u"Отменить*"_s);
+}
+
+TEST_F(GridFrame, theCommandsWithoutBehaviourChangeNothing)
+{
+    TGridFrame *frame = frameOver(u"NAME;CREDIT"_s);
+    data->Next();
+    popupOver(frame, u"NAME"_s);
+    auto state = [&] {
+        return u"%1 %2 %3 %4 %5"_s.arg(data->RecNo())
+            .arg(data->RecordCount())
+            .arg(frame->DBGrid->VisibleFields(), frame->DBGrid->HiddenFields())
+            .arg(frame->DBGrid->Columns()->Count());
+    };
+    const QString before = state();
+    const QString text = data->FieldByName(u"NAME"_s)->AsString();
+    std::vector<TMenuItem *> dead {frame->HideGridColumnMI, frame->SumColumnMI,
+        frame->RefreshGridMI, frame->SaveSetupMI, frame->RestoreDefaultSetupMI,
+        frame->GridCreateItemMI, frame->ShowGridColumnsMI->Items(0)};
+    // A sub-menu, its "Показать все" and an offered property.
+    TMenuItem *card = frame->ShowGridColumnsMI->Items(2);
+    dead.push_back(card);
+    dead.push_back(card->Items(0));
+    dead.push_back(card->Items(2)->Items(2));
+    for (TMenuItem *item : dead) {
+        item->Click();
+        EXPECT_EQ(state(), before) << item->Caption().toStdString();
+    }
+    EXPECT_EQ(data->FieldByName(u"NAME"_s)->AsString(), text);
+    EXPECT_EQ(data->State(), dsBrowse);
+}
+
+TEST_F(GridFrame, copyAllWithTitlesUsesAPointAndCtrlAThroughTheItemSelectsAll)
+{
+    TGridFrame *frame = frameOver(u"NAME;CREDIT"_s);
+    Clipboard()->SetAsText(QString());
+    frame->CopyTGridMI->Click();
+    const QString copied = Clipboard()->AsText();
+    const QStringList lines = copied.split(u"\r\n"_s, Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], u"NAME\tCREDIT\t"_s);
+    EXPECT_TRUE(lines[1].startsWith(u"Ромашка\t1500"_s)) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].startsWith(u"Берёзка\t20"_s)) << lines[2].toStdString();
+    // What the grid itself copies with "." as the decimal separator.
+    frame->DBGrid->CopyToClipboard(true, true, u'.', false);
+    EXPECT_EQ(Clipboard()->AsText(), copied);
+    Clipboard()->SetAsText(QString());
+    frame->CopyGridMI->Click();
+    EXPECT_EQ(Clipboard()->AsText().split(u"\r\n"_s, Qt::SkipEmptyParts), lines.mid(1));
+
+    TKIVDBGridOptions options = frame->DBGrid->Options();
+    options.include(dgMultiSelect);
+    frame->SetOptions(options);
+    ASSERT_EQ(frame->DBGrid->SelectedRows()->BookmarkCount(), 0);
+    frame->MIMSAll->Click();
+    EXPECT_EQ(frame->DBGrid->SelectedRows()->BookmarkCount(), 2);
+    frame->MIMSInv->Click();
+    EXPECT_EQ(frame->DBGrid->SelectedRows()->BookmarkCount(), 0);
+}
+
+TEST_F(GridFrame, roundingSetsThePropertyTheDescriptorAndTheField)
+{
+    TGridFrame *frame = frameOver(u"NAME;CREDIT"_s);
+    TPropDesc *credit = list->Props()->PropByName(u"CREDIT"_s);
+    credit->SetEditFormat(u";;"_s);
+    ASSERT_TRUE(credit->ReadOnly());
+    popupOver(frame, u"CREDIT"_s);
+    frame->OkruglDataMI->Items(2)->Click();
+    auto *field = static_cast<TFloatField *>(data->FieldByName(u"CREDIT"_s));
+    EXPECT_EQ(credit->EditFormat(), u",0.00"_s);
+    EXPECT_EQ(credit->DisplayFormat(), u",0.00"_s);
+    EXPECT_EQ(field->DisplayFormat(), u",0.00"_s);
+    EXPECT_TRUE(credit->ReadOnly()) << "a display choice leaves the property read-only";
+    frame->OkruglDataMI->Items(0)->Click();
+    EXPECT_EQ(field->DisplayFormat(), u",0"_s);
+    // Over no column the rounding has nothing to work on.
+    frame->PreparePopupAt(-1, -1);
+    frame->OkruglDataMI->Items(3)->Click();
+    EXPECT_EQ(field->DisplayFormat(), u",0"_s);
+}
+
+TEST_F(GridFrame, goToSetupAndScriptAskTheSettingsPanel)
+{
+    SetLoginFlags({true, true});
+    TGridFrame *frame = frameOver(u"NAME;CREDIT"_s);
+    form->script = u"Фирмы.Форма"_s;
+    popupOver(frame, u"NAME"_s);
+    frame->GoSetup->Click();
+    frame->GoScript->Click();
+    EXPECT_EQ(panel->shown, (QStringList {u"list Фирмы"_s, u"script Фирмы.Форма|0|"_s}));
+}
+
+TEST_F(GridFrame, withoutADropFieldNothingIsAcceptedAndTheGotoMessageIsIgnored)
+{
+    TGridFrame *frame = frameOver(u"NAME;CREDIT"_s);
+    bool accept = true;
+    frame->DBGridDragOver(frame->DBGrid, frame->DBGrid, 1, 1, dsDragMove, accept);
+    EXPECT_FALSE(accept);
+    frame->SetDropFieldName(u"ID"_s);
+    accept = true;
+    frame->DBGridDragOver(frame->DBGrid, frame->DBGrid, 1, 1, dsDragMove, accept);
+    EXPECT_FALSE(accept) << "only a navigation tree is dropped";
+    data->Next();
+    frame->Perform(AMGotoObject, 1, 0);
+    EXPECT_EQ(data->RecNo(), 2);
+}
+
+TEST_F(GridFrame, aFrameLoadedWithoutADataSourceTakesTheLastRootsObjects)
+{
+    OwnedPtr<TFakeApp> app(TFakeApp::Create(nullptr));
+    RootEnv()->setService<IrApp>(app.get());
+    app->OpenRoot(nullptr, {}, {}, nullptr);
+    auto *root = static_cast<TComponent *>(app->GetLastRoot());
+    TComponent *module = TComponent::Create(root);
+    module->SetName(u"ObjDM"_s);
+    TDataSource *objects = TDataSource::Create(module);
+    objects->SetName(u"ObjDS"_s);
+    form.reset(TClientHost::CreateNew<TClientHost>(nullptr));
+    TGridFrame *frame = TGridFrame::Create(form.get());
+    EXPECT_EQ(frame->DBGrid->GetDataSource(), objects);
+    EXPECT_EQ(frame->DataSource(), objects);
+    TRecGridFrame *record = TRecGridFrame::Create(form.get());
+    EXPECT_EQ(record->DBGrid->GetDataSource(), objects);
+    form.reset();
+}
+
+TEST_F(GridFrame, aPopupWithoutDataOrRowsRaisesNothingAndOffersNothing)
+{
+    SetLoginFlags({true, true});
+    form.reset(TClientHost::CreateNew<TClientHost>(nullptr));
+    TGridFrame *bare = TGridFrame::Create(form.get());
+    EXPECT_NO_THROW(bare->PreparePopupAt(5, 5));
+    EXPECT_FALSE(bare->GoSetup->Visible());
+    EXPECT_FALSE(bare->GoScript->Visible());
+    EXPECT_FALSE(bare->HideGridColumnMI->Visible());
+    EXPECT_FALSE(bare->SaveSetupMI->Visible());
+    EXPECT_FALSE(bare->SumColumnMI->Visible());
+    for (TMenuItem *item : {bare->CopyCellMI, bare->CopyTGridMI, bare->PasteMI, bare->PasteAllMI,
+             bare->MIMSAll, bare->GoSetup, bare->OkruglDataMI->Items(0)})
+        EXPECT_NO_THROW(item->Click()) << item->Caption().toStdString();
+    // A list without rows: the column's items as the rules give them.
+    while (!data->IsEmpty())
+        data->Delete();
+    TGridFrame *frame = frameOver(u"NAME;CREDIT"_s);
+    EXPECT_NO_THROW(popupOver(frame, u"CREDIT"_s));
+    EXPECT_TRUE(frame->GoSetup->Visible());
+    EXPECT_TRUE(frame->SaveSetupMI->Visible());
+    EXPECT_NO_THROW(frame->CopyTGridMI->Click());
+}
+
+// By eye: the frame over the list with its title levels.
+TEST_F(GridFrame, thePictureOfTheFrame)
+{
+    TGridFrame *frame = frameOver(u"NAME;CODE;CREDIT;TOWN"_s);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    const QImage image = frame->Handle()->grab().toImage();
+    const QString folder
+        = QCoreApplication::applicationDirPath() + u"/"_s + QStringLiteral(KIV_SHELL_TEST_OUTPUT);
+    QDir().mkpath(folder);
+    EXPECT_TRUE(image.save(folder + u"/gridframe.png"_s));
+    EXPECT_EQ(image.size(), QSize(640, 240));
+}
+
+} // namespace kiv::gridframe_test

@@ -1,0 +1,125 @@
+#include "shell/kivgridfrrules.h"
+
+#include <gtest/gtest.h>
+
+namespace kiv::gridframerules_test {
+using namespace Qt::StringLiterals;
+
+TEST(GridFrameRules, roundingFormatsForEveryItemAndNothingForOtherTags)
+{
+    const struct
+    {
+        int tag;
+        QString format;
+    } cases[] = {{1, u",0"_s}, {10, u",0.0"_s}, {100, u",0.00"_s}, {1000, u",0.000"_s},
+        {10000, u",0.0000"_s}, {100000, u",0.00000"_s}, {1000000, u",0.000000"_s}, {0, {}},
+        {-10, {}}, {20, {}}, {101, {}}};
+    for (const auto &c : cases)
+        EXPECT_EQ(RoundingDisplayFormat(c.tag), c.format) << c.tag;
+}
+
+TEST(GridFrameRules, goToCaptionsDifferBetweenTheGridAndTheRecordFrame)
+{
+    EXPECT_EQ(GridGoSetupCaption(u"контрагенты"_s, u"контрагенты"_s), u"Перейти на контрагенты"_s);
+    EXPECT_EQ(
+        GridGoSetupCaption(u"контрагенты"_s, u"Фирмы"_s), u"Перейти на Фирмы (контрагенты)"_s);
+    EXPECT_EQ(
+        RecordGoSetupCaption(u"контрагенты"_s, u"контрагенты"_s), u"Перейти на контрагенты"_s);
+    EXPECT_EQ(
+        RecordGoSetupCaption(u"контрагенты"_s, u"Фирмы"_s), u"Перейти на Фирмы(контрагенты)"_s);
+    EXPECT_EQ(GoScriptCaption(u".Дерево"_s), u"Перейти на .Дерево"_s);
+}
+
+// NAME, CODE under "Фирма", SUM alone, then CITY under "Адрес"; both headers under "Всё".
+std::vector<TMenuProperty> groupedList()
+{
+    return {{u"NAME"_s, u"Имя"_s, true}, {u"CODE"_s, u"Код"_s, true}, {u"-Ф"_s, u"Фирма"_s, false},
+        {u"SUM"_s, u"Сумма\r\nдолга"_s, true}, {u"-А"_s, u"Адрес"_s, false},
+        {u"-В"_s, u"Всё"_s, false}, {u"TAIL"_s, u"Хвост"_s, true}};
+}
+
+TEST(GridFrameRules, headerLevelsRiseOnlyOverConsecutiveHeaders)
+{
+    const std::vector<int> expected {-1, -1, 0, -1, 0, 1, -1};
+    EXPECT_EQ(HeaderLevels(groupedList()), expected);
+}
+
+TEST(GridFrameRules, hideItemCaptionAndTagByTitleRows)
+{
+    const auto list = groupedList();
+    const struct
+    {
+        int index;
+        int titleRows;
+        THideItem item;
+    } cases[] = {
+        // One title row: the caption alone, no header in the tag.
+        {0, 1, {u"Скрыть \"Имя\""_s, 0}},
+        // Two rows: the nearest header above the caption.
+        {1, 2, {u"Скрыть \"Фирма / Код\""_s, 2 * 1024 + 1}},
+        // Three rows: the upper level first; the line break becomes a blank.
+        {3, 3, {u"Скрыть \"Всё / Адрес / Сумма долга\""_s, 4 * 1024 + 3}},
+        {0, 3, {u"Скрыть \"Всё / Фирма / Имя\""_s, 2 * 1024 + 0}},
+        // After the last header nothing is above the column.
+        {6, 3, {u"Скрыть \"Хвост\""_s, 6}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(HideColumnItem(list, c.index, c.titleRows), c.item) << c.index;
+}
+
+TEST(GridFrameRules, aHeaderInFrontOfTheFirstPropertyCoversNothing)
+{
+    const std::vector<TMenuProperty> list {
+        {u"-H"_s, u"Шапка"_s, false}, {u"A"_s, u"Первый"_s, true}, {u"B"_s, u"Второй"_s, true}};
+    EXPECT_EQ(HideColumnItem(list, 1, 2), (THideItem {u"Скрыть \"Первый\""_s, 1}));
+    const auto entries = ShowMenuEntries(list, 2);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_FALSE(entries[0].group);
+    EXPECT_EQ(entries[0].tag, 1);
+    EXPECT_EQ(entries[1].tag, 2);
+}
+
+TEST(GridFrameRules, showEntriesNestHeadersByTitleRowAndKeepOnlyOfferedProperties)
+{
+    auto list = groupedList();
+    list[1].offered = false; // CODE is shown already
+    const auto entries = ShowMenuEntries(list, 3);
+    // "Всё" holds "Фирма" (NAME) and "Адрес" (SUM); TAIL stays at the top.
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_TRUE(entries[0].group);
+    EXPECT_EQ(entries[0].caption, u"Всё"_s);
+    ASSERT_EQ(entries[0].children.size(), 2u);
+    EXPECT_EQ(entries[0].children[0].caption, u"Фирма"_s);
+    ASSERT_EQ(entries[0].children[0].children.size(), 1u);
+    EXPECT_EQ(entries[0].children[0].children[0].tag, 0);
+    EXPECT_EQ(entries[0].children[1].caption, u"Адрес"_s);
+    ASSERT_EQ(entries[0].children[1].children.size(), 1u);
+    EXPECT_EQ(entries[0].children[1].children[0].caption, u"Сумма долга"_s);
+    EXPECT_FALSE(entries[1].group);
+    EXPECT_EQ(entries[1].tag, 6);
+    EXPECT_EQ(ShowItemCount(entries), 3);
+
+    // With one title row the headers open nothing; a sub-menu left empty goes.
+    const auto flat = ShowMenuEntries(list, 1);
+    ASSERT_EQ(flat.size(), 3u);
+    EXPECT_EQ(flat[0].tag, 0);
+    EXPECT_EQ(flat[1].tag, 3);
+    EXPECT_EQ(flat[2].tag, 6);
+    list[0].offered = false;
+    const auto pruned = ShowMenuEntries(list, 2);
+    ASSERT_EQ(pruned.size(), 2u);
+    EXPECT_EQ(pruned[0].caption, u"Адрес"_s);
+}
+
+TEST(GridFrameRules, lastKeyFieldAndReferenceOpenStates)
+{
+    EXPECT_EQ(LastKeyFieldName(u"FIRM;DEPT"_s), u"DEPT"_s);
+    EXPECT_EQ(LastKeyFieldName(u"ID"_s), u"ID"_s);
+    EXPECT_EQ(LastKeyFieldName(u"FIRM; DEPT "_s), u"DEPT"_s);
+    EXPECT_EQ(RefOpenState(0, false), (TRefOpenState {false, true}));
+    EXPECT_EQ(RefOpenState(1, false), (TRefOpenState {true, true}));
+    EXPECT_EQ(RefOpenState(1, true), (TRefOpenState {true, false}));
+    EXPECT_EQ(RefOpenState(0, true), (TRefOpenState {false, false}));
+}
+
+} // namespace kiv::gridframerules_test

@@ -1,0 +1,192 @@
+// The select form on the logged-in program: a document's counterparty chosen from its list.
+#include "controls/kivdbgrids.h"
+#include "data/bindings/tpropcontrol.h"
+#include "data/datasets/kivdshelpers.h"
+#include "data/descriptors/tlinkdesc.h"
+#include "data/descriptors/tpropdesc.h"
+#include "demologinrun.h"
+#include "platform/db/tdatasource.h"
+#include "platform/db/tfield.h"
+#include "platform/db/tmemdataset.h"
+#include "platform/forms/actions/tcustomaction.h"
+#include "platform/forms/containers/tcustompanel.h"
+#include "platform/forms/kernel/tcustomform.h"
+#include "script/app/getkivapp.h"
+#include "script/app/pendingrootargs.h"
+#include "script/app/tkivapp.h"
+#include "script/app/tkivroot.h"
+#include "script/args/tyrholders.h"
+#include "shell/kivgridfr.h"
+#include "shell/kivselectf.h"
+#include "shell/kivutilf.h"
+
+#include <QDir>
+#include <QImage>
+
+namespace kiv::selectform_db_test {
+using namespace Qt::StringLiterals;
+
+class DbSelectForm : public shelltest::DemoLoginRun
+{
+protected:
+    // The documents list on document 1; its counterparty's key as the server has it.
+    struct Documents
+    {
+        OwnedPtr<TForm> host {TForm::CreateNew<TForm>(nullptr)};
+        TDataSet *list = nullptr;
+        TPropControl *counterparty = nullptr;
+    };
+    static void openDocuments(Documents &documents)
+    {
+        documents.list = NewProcListDataSet(documents.host.get());
+        SetDataSetListID(documents.list, u"документы"_s);
+        SetProcParamsOf(documents.list, u":FILTER, :ORDER"_s);
+        documents.list->Open();
+        ASSERT_TRUE(documents.list->Locate(u"ID"_s, 1, {}));
+        documents.counterparty = PropControlOf(documents.list->FieldByName(u"CONTRID"_s));
+        ASSERT_NE(documents.counterparty, nullptr);
+    }
+    // A root around the counterparty field, as a lookup opens it, and the form in it.
+    static TSelectForm *formFor(TComponent *sender, TPropControl *field)
+    {
+        SetPendingRootArgs(TYA::CreateArgs(nullptr, {sender, field, u"контрагенты"_s}));
+        TKIVRoot *root = TKIVRoot::Create(KIVAppIfAny());
+        return TSelectForm::Create(root);
+    }
+    int counterpartyOf(int document)
+    {
+        return std::stoi(
+            watcher.query("SELECT contrid FROM documents WHERE id = " + std::to_string(document))
+                .text(0, "contrid"));
+    }
+};
+
+TEST_F(DbSelectForm, theFormStandsOnTheFieldsCounterpartyAndHandsItsKeyBack)
+{
+    const int expected = counterpartyOf(1);
+    runLoggedIn([expected](TBrowForm *) {
+        Documents documents;
+        openDocuments(documents);
+        TSelectForm *form = formFor(documents.host.get(), documents.counterparty);
+        TKIVRoot *root = static_cast<TKIVRoot *>(form->Owner());
+        ASSERT_NE(form->ObjTable(), nullptr);
+        EXPECT_EQ(form->ObjTable()->Name(), u"ObjTable"_s);
+        EXPECT_EQ(form->ObjTable()->Tag(), -1);
+        EXPECT_EQ(GetDataSetListID(form->ObjTable()), u"контрагенты"_s);
+        EXPECT_TRUE(form->DBGrid->ReadOnly());
+        EXPECT_FALSE(form->DBGrid->Options().contains(dgEditing));
+        EXPECT_EQ(form->ButtomPanel->Color(), TColor(11045945));
+        EXPECT_FALSE(form->TopPanel->Visible());
+        EXPECT_TRUE(form->WizNextAction->Enabled());
+        EXPECT_EQ(form->BorderStyle(), TFormBorderStyle::bsSizeable);
+        form->FormShow(form);
+        TDataSet *table = form->ObjTable();
+        ASSERT_TRUE(table->Active());
+        EXPECT_EQ(table->RecordCount(), 30);
+        EXPECT_EQ(table->FieldByName(u"ID"_s)->AsInteger(), expected);
+        EXPECT_EQ(form->Caption(), u"Документы"_s);
+        // By eye: the dialog on its row.
+        form->Show();
+        QCoreApplication::processEvents();
+        const QString folder = QCoreApplication::applicationDirPath() + u"/"_s
+            + QStringLiteral(KIV_SHELL_TEST_OUTPUT);
+        QDir().mkpath(folder);
+        EXPECT_TRUE(form->Handle()->grab().toImage().save(folder + u"/selectform.png"_s));
+        form->Hide();
+
+        // Another row first: the double click chooses the current one.
+        table->First();
+        const int first = table->FieldByName(u"ID"_s)->AsInteger();
+        form->DBGridDblClick(form->DBGrid->DBGrid);
+        EXPECT_EQ(form->ModalResult(), mrOk);
+        OwnedPtr<TYA> chosen(TakePendingDialogArgs());
+        ASSERT_NE(chosen, nullptr);
+        ASSERT_EQ(chosen->Count(), 3);
+        EXPECT_EQ(dynamic_cast<tyrObject *>(chosen->EntryAt(0))->Value(), form);
+        EXPECT_EQ(dynamic_cast<tyrObject *>(chosen->EntryAt(1))->Value(), form->DBGrid->DBGrid);
+        EXPECT_EQ(chosen->Top()->AsVariant().toInt(), first);
+        root->Free();
+    });
+}
+
+TEST_F(DbSelectForm, aFailedSaveShowsTheErrorKeepsTheFormAndChoosesNothing)
+{
+    runLoggedIn([this](TBrowForm *) {
+        Documents documents;
+        openDocuments(documents);
+        TSelectForm *form = formFor(documents.host.get(), documents.counterparty);
+        TKIVRoot *root = static_cast<TKIVRoot *>(form->Owner());
+        form->FormShow(form);
+        TDataSet *table = form->ObjTable();
+        ASSERT_TRUE(table->Active());
+        // A counterparty without a name: the server refuses the row.
+        table->Edit();
+        table->FieldByName(u"NAME"_s)->Clear();
+        const int shownBefore = int(presenter.requests.size());
+        form->OkBtn->Click();
+        ASSERT_EQ(int(presenter.requests.size()), shownBefore + 1);
+        EXPECT_TRUE(presenter.requests.back().text.startsWith(u"Ошибка обновления данных !"_s))
+            << qPrintable(presenter.requests.back().text);
+        EXPECT_EQ(PendingDialogArgs(), nullptr);
+        EXPECT_TRUE(form->KeepOpen());
+        TCloseAction action = caHide;
+        form->FormClose(form, action);
+        EXPECT_EQ(action, caNone) << "the close is refused once";
+        action = caHide;
+        form->FormClose(form, action);
+        EXPECT_EQ(action, caHide);
+        table->Cancel();
+        root->Free();
+    });
+}
+
+TEST_F(DbSelectForm, aMasterFieldThatIsNoListPropertyGivesAnEmptyListAndNoChoice)
+{
+    runLoggedIn([](TBrowForm *) {
+        OwnedPtr<TForm> host(TForm::CreateNew<TForm>(nullptr));
+        TSelectForm *form = formFor(host.get(), nullptr);
+        TKIVRoot *root = static_cast<TKIVRoot *>(form->Owner());
+        form->FormShow(form);
+        EXPECT_FALSE(form->ObjTable()->Active());
+        form->OkBtn->Click();
+        EXPECT_EQ(PendingDialogArgs(), nullptr);
+        root->Free();
+    });
+}
+
+// A counterparty named by a text in other letter case and cut short: the link reads the name.
+TEST_F(DbSelectForm, aKeyInOtherCaseAndCutShortStillFindsItsRow)
+{
+    runLoggedIn([](TBrowForm *) {
+        Documents documents;
+        openDocuments(documents);
+        TPropDesc *prop = documents.counterparty->PropDesc();
+        ASSERT_NE(prop, nullptr);
+        TLinkDesc *link = prop->Link();
+        const QString lookup = link->LookupKeyFields();
+        link->SetLookupKeyFields(u"NAME"_s);
+        OwnedPtr<TMemDataSet> typed(TMemDataSet::Create(nullptr));
+        typed->FieldDefs()->Add(u"CONTRID"_s, ftString, 40);
+        typed->CreateDataSet();
+        typed->Append();
+        typed->FieldByName(u"CONTRID"_s)->SetAsString(u"пао «сибир"_s);
+        typed->Post();
+        TPropControl *control = TPropControl::Create(typed->FieldByName(u"CONTRID"_s));
+        control->SetDesc(prop);
+        TSelectForm *form = formFor(documents.host.get(), control);
+        TKIVRoot *root = static_cast<TKIVRoot *>(form->Owner());
+        form->FormShow(form);
+        TDataSet *table = form->ObjTable();
+        ASSERT_TRUE(table->Active());
+        EXPECT_EQ(table->FieldByName(u"NAME"_s)->AsString(), u"ПАО «Сибирская энергия»"_s);
+        form->DBGridDblClick(form);
+        OwnedPtr<TYA> chosen(TakePendingDialogArgs());
+        ASSERT_NE(chosen, nullptr);
+        EXPECT_EQ(chosen->Top()->AsVariant().toString(), u"ПАО «Сибирская энергия»"_s);
+        link->SetLookupKeyFields(lookup);
+        root->Free();
+        typed.reset();
+    });
+}
+
+} // namespace kiv::selectform_db_test
