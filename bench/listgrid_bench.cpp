@@ -1,15 +1,19 @@
 // The data grids over the million-row list of the procedure-list benchmark: what binding a grid
 // on a shown 1280 x 800 form adds to the list's fetch, in time and in peak memory, and what one
 // page costs at the top, in the middle and at the end of the list beside a page of a 100-row list
-// of the same function. Both grids run: the system's list grid (TKIVDBGrid, as forms place it)
-// and the class library's TDBGrid. Every measured step runs in a child process of its own (with
+// of the same function. Both grids run: the system's list grid (TKIVDBGrid, as forms place it,
+// here under three title levels from markers among the list's properties) and the class
+// library's TDBGrid. Every measured step runs in a child process of its own (with
 // its own offscreen application), so that its peak memory is its own; each iteration measures
 // the yardsticks beside the candidate.
 //
 // Needs the private PostgreSQL: bash scripts/pg.sh start; eval "$(bash scripts/pg.sh env)"
 
 #include "controls/kivdbgrids.h"
+#include "controls/kivextendedtitles.h"
+#include "data/descriptors/ilistdesc.h"
 #include "data/forms/tkivdatasource.h"
+#include "foundation/kivsys.h"
 #include "pgbenchsupport.h"
 #include "platform/forms/graphics/tcanvas.h"
 #include "platform/forms/kernel/tcustomform.h"
@@ -86,6 +90,7 @@ public:
             grid->SetDataSource(source);
             control = grid;
         }
+        shownGrid = control;
         control->SetBounds(0, 0, kWidth, kHeight);
         control->SetParent(form.get());
         form->Show();
@@ -108,6 +113,7 @@ public:
 
     OwnedPtr<TForm> form;
     TKIVDataSource *source = nullptr;
+    TCustomControl *shownGrid = nullptr;
     QWidget *viewport = nullptr;
 
 private:
@@ -125,6 +131,42 @@ TDataSet *newBenchList(ListProgram &program, int rows)
     return list;
 }
 
+// Markers among the list's properties (a name "-" + letter + "C" closes a title over the columns
+// since the previous marker; two in a row open the next level): "Документ" over ID, CODE and
+// NAME, "Движение" over AMOUNT and DAY, "Карточка" over both, "Все сведения" over that; FLAG and
+// NOTE stay outside. The same list is seen by every grid and by the fetch alone.
+constexpr int kTitleLevels = 3;
+
+void addTitleLevels(TDataSet *list)
+{
+    IListDesc *intf = nullptr;
+    if (!list || !QueryObjectInterface(list, intf))
+        return;
+    TPropDescList *props = intf->GetListDescObject()->Props();
+    if (props->PropByName(QStringLiteral("-AC")))
+        return;
+    const struct
+    {
+        const char *name;
+        const char *label;
+        int before;
+    } markers[] = {{"-AC", "Документ", 3}, {"-BC", "Движение", 6}, {"-CC", "Карточка", 7},
+        {"-DC", "Все сведения", 8}};
+    for (const auto &marker : markers) {
+        TPropDesc *prop = props->AddProp(QString::fromUtf8(marker.name));
+        prop->SetDisplayLabel(QString::fromUtf8(marker.label));
+        prop->SetIndex(marker.before);
+    }
+}
+
+// The list grid shows the levels once its list is open.
+bool levelsShown(GridForm &page)
+{
+    auto *grid = dynamic_cast<TKIVDBGrid *>(page.shownGrid);
+    return !grid
+        || (grid->ExtendedTitles() && grid->ExtendedTitles()->MaxLevel() == kTitleLevels - 1);
+}
+
 // In the child: the list opened alone (all its rows kept), or with a grid bound to it on a shown
 // form until the first page is painted.
 Measure openHere(Grid kind, int rows)
@@ -135,6 +177,7 @@ Measure openHere(Grid kind, int rows)
     TDataSet *list = newBenchList(program, rows);
     if (!list)
         return {};
+    addTitleLevels(list);
     if (kind != Grid::None) {
         application.emplace();
         page.emplace(kind);
@@ -150,7 +193,7 @@ Measure openHere(Grid kind, int rows)
     m.seconds = secondsSince(started);
     m.peakKiB = procStatusKiB("VmHWM:");
     m.rows = list->RecordCount();
-    m.ok = m.rows == rows;
+    m.ok = m.rows == rows && (!page || levelsShown(*page));
     if (page)
         page->source->SetDataSet(nullptr);
     return m;
@@ -202,6 +245,7 @@ Pages pagesHere(Grid kind)
     TDataSet *shortList = newBenchList(program, kSmallRows);
     if (!list || !shortList)
         return {};
+    addTitleLevels(list);
     shortPage.source->SetDataSet(shortList);
     shortList->Open();
     longPage.source->SetDataSet(list);
@@ -224,7 +268,8 @@ Pages pagesHere(Grid kind)
     pages.top = median(top);
     pages.middle = median(middle);
     pages.end = median(end);
-    pages.ok = list->RecordCount() == kListRows && shortList->RecordCount() == kSmallRows;
+    pages.ok = list->RecordCount() == kListRows && shortList->RecordCount() == kSmallRows
+        && levelsShown(longPage) && levelsShown(shortPage);
     shortPage.source->SetDataSet(nullptr);
     longPage.source->SetDataSet(nullptr);
     return pages;

@@ -198,6 +198,10 @@ void BM_LocateThreeTimes(benchmark::State &state)
 }
 BENCHMARK(BM_LocateThreeTimes)->Unit(benchmark::kMillisecond);
 
+// Both sort runs alternate NAME and ID the same number of times: a string sort and an integer
+// sort cost very different amounts.
+constexpr int kSortClicks = 6;
+
 void BM_TitleClickSort(benchmark::State &state)
 {
     SearchPage &page = searchPage();
@@ -217,7 +221,20 @@ void BM_TitleClickSort(benchmark::State &state)
     setTickSource(nullptr);
     page.dataSet->SetSortFieldNames(QString());
 }
-BENCHMARK(BM_TitleClickSort)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TitleClickSort)->Unit(benchmark::kMillisecond)->Iterations(kSortClicks);
+
+// The yardstick: the data set sorted by the same texts in the same turns.
+void BM_DataSetSort(benchmark::State &state)
+{
+    SearchPage &page = searchPage();
+    bool name = false;
+    for (auto _ : state) {
+        name = !name;
+        page.dataSet->SetSortFieldNames(name ? QStringLiteral(" NAME ") : QStringLiteral(" ID "));
+    }
+    page.dataSet->SetSortFieldNames(QString());
+}
+BENCHMARK(BM_DataSetSort)->Unit(benchmark::kMillisecond)->Iterations(kSortClicks);
 
 constexpr int kDownPresses = 1000;
 
@@ -257,18 +274,6 @@ void BM_ThousandPageRepaints(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ThousandPageRepaints)->Unit(benchmark::kMillisecond);
-
-void BM_DataSetSort(benchmark::State &state)
-{
-    SearchPage &page = searchPage();
-    bool name = false;
-    for (auto _ : state) {
-        name = !name;
-        page.dataSet->SetSortFieldNames(name ? QStringLiteral(" NAME ") : QStringLiteral(" ID "));
-    }
-    page.dataSet->SetSortFieldNames(QString());
-}
-BENCHMARK(BM_DataSetSort)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -117,7 +117,8 @@ void TKIVGridDataLink::DataSetChanged()
 
 void TKIVGridDataLink::DataSetScrolled(int distance)
 {
-    TDataLink::DataSetScrolled(distance);
+    // Not the base's: it reports a whole data-set change, which rebuilds the rows and repaints
+    // the grid on every move; the grid scrolls what it shows itself.
     if (m_grid)
         m_grid->LinkDataSetScrolled(distance);
 }

@@ -321,6 +321,14 @@ void TKIVDBRecordGrid::ApplyVectorWidths()
         SetColWidths(1, rest);
 }
 
+void TKIVDBRecordGrid::LinkDataSetScrolled(int distance)
+{
+    // Its few record columns moved by pixels would keep the previous current column's look.
+    LinkRecordChanged(nullptr);
+    LinkDataSetChanged();
+    TKIVCustomDBGrid::LinkDataSetScrolled(distance);
+}
+
 void TKIVDBRecordGrid::DataSetScrolled(int distance)
 {
     if (!HandleAllocated())

@@ -68,6 +68,8 @@ public:
     void BuildVectors() override;
     void UpdateRowCount() override;
     void KeyDown(Word &key, TShiftState shift) override;
+    // The card is repainted whole on every move, as on any change of its data set.
+    void LinkDataSetScrolled(int distance) override;
     // Over the statements of the list metadata: the parameter under the mouse explained.
     QString GetHintAt(int x, int y) override;
     // Forgets the process-wide parameter hint.

@@ -15,6 +15,11 @@
 #include "platform/forms/graphics/tfont.h"
 #include "platform/ui/keyboard.h"
 
+#include <QAbstractScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
@@ -59,6 +64,32 @@ IPrimaryKeyControl *keyControlOf(TDataSet *dataSet)
     if (!dataSet || !QueryObjectInterface(dataSet, keys) || keys->GetKeyFieldNames().isEmpty())
         return nullptr;
     return keys;
+}
+
+// Where the bar draws its thumb for the value.
+QRect thumbRectAt(const QScrollBar *bar, int value)
+{
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    if (bar->orientation() == Qt::Horizontal)
+        option.state |= QStyle::State_Horizontal;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    option.upsideDown = bar->invertedAppearance();
+    option.sliderPosition = value;
+    option.sliderValue = value;
+    return bar->style()->subControlRect(
+        QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+}
+
+// The bar would look the same with these values: the thumb stays on its pixels.
+bool barLooksTheSame(const QScrollBar *bar, int max, int page, int position)
+{
+    return bar && !bar->isSliderDown() && bar->minimum() == 0 && bar->maximum() == max
+        && bar->pageStep() == page && thumbRectAt(bar, bar->value()) == thumbRectAt(bar, position);
 }
 
 } // namespace
@@ -509,7 +540,17 @@ void TKIVFlatDBGrid::ColWidthsChanged()
 
 void TKIVFlatDBGrid::repaintCurrentCells()
 {
-    const int row = Row();
+    repaintCellsOfRow(Row());
+}
+
+void TKIVFlatDBGrid::repaintCellsOfRow(int row)
+{
+    if (row < FixedRecCount() || row >= RowCount())
+        return;
+    if (Options().contains(dgRowSelect)) {
+        InvalidateRow(row);
+        return;
+    }
     InvalidateCell(Col(), row);
     if (Options().contains(dgIndicator))
         InvalidateCell(0, row);
@@ -518,24 +559,44 @@ void TKIVFlatDBGrid::repaintCurrentCells()
             InvalidateCell(VecToLine(i), row);
 }
 
+void TKIVFlatDBGrid::scrollRecordLines(int distance)
+{
+    // The data rows move with their fixed cells (the indicator, the frozen columns): in a list
+    // grid nothing in those columns spans rows, so, unlike the base grid's scroll, they are not
+    // painted again; only the uncovered lines are.
+    auto *area = static_cast<QAbstractScrollArea *>(Handle());
+    QWidget *view = area ? area->viewport() : nullptr;
+    if (!view)
+        return;
+    const int lines = Options().contains(dgRowLines) ? GridLineWidth() : 0;
+    const int top = CellRect(0, FixedRecCount()).Top;
+    view->scroll(0, -distance * (DefaultRowHeight() + lines),
+        QRect(0, top, view->width(), view->height() - top));
+}
+
 void TKIVFlatDBGrid::syncRecordBar()
 {
     TDataSet *dataSet = DataLink()->DataSet();
     if (!HandleAllocated() || !IsDataActive() || !dataSet || Flipped())
         return;
+    int max = 4;
+    int position = dataSet->Bof() ? 0 : dataSet->Eof() ? 4 : 2;
     if (HasRecordNumbers()) {
-        const int count = std::max(1, dataSet->RecordCount());
-        SetScrollBarValues(sbVertical, 0, count, 1, std::max(0, dataSet->RecNo()));
-    } else {
-        const int position = dataSet->Bof() ? 0 : dataSet->Eof() ? 4 : 2;
-        SetScrollBarValues(sbVertical, 0, 4, 1, position);
+        max = std::max(1, dataSet->RecordCount());
+        position = std::max(0, dataSet->RecNo());
     }
+    // In a long list a move by a few records leaves the thumb where it is: repainting the bar
+    // would then cost more than the lines the move repaints.
+    if (barLooksTheSame(ScrollBarOf(sbVertical), max, 1, position))
+        return;
+    SetScrollBarValues(sbVertical, 0, max, 1, position);
 }
 
 void TKIVFlatDBGrid::DataSetScrolled(int distance)
 {
     if (!HandleAllocated())
         return;
+    const int previousRow = Row();
     repaintCurrentCells();
     if (CurrentRecIndex() >= RecordCount())
         UpdateRowCount();
@@ -549,10 +610,10 @@ void TKIVFlatDBGrid::DataSetScrolled(int distance)
     }
     HideEditor();
     if (std::abs(distance) < VisibleRecCount()) {
-        const int lines = Options().contains(dgRowLines) ? GridLineWidth() : 0;
-        ScrollDataArea(0, -distance * (DefaultRowHeight() + lines));
-        if (Options().contains(dgIndicator))
-            InvalidateCol(0);
+        scrollRecordLines(distance);
+        // The cells that showed the previous record as current moved with the pixels.
+        repaintCellsOfRow(previousRow - distance);
+        repaintCurrentCells();
     } else {
         Invalidate();
     }

@@ -121,6 +121,11 @@ private:
     void showSortGlyphs(ISortedDataSet *sorted, IrDataItem *order);
     QString sortNameOf(TField *field, TDataSet *dataSet) const;
     void repaintCurrentCells();
+    // The cells of the record line that show it as current: the current cell, the indicator and
+    // the button cells, or the whole line with dgRowSelect.
+    void repaintCellsOfRow(int row);
+    // Moves the pixels of the record lines by the distance in records.
+    void scrollRecordLines(int distance);
     void syncRecordBar();
 
     quint64 m_buildTime = 0;

@@ -64,7 +64,8 @@ public:
     {
         m_counted.reset();
         m_owned = nullptr;
-        m_implementer = {};
+        // Named: clang 14 does not emit the destructor of a `{}` temporary assigned here.
+        m_implementer = WeakObjectRef();
     }
 
 private:

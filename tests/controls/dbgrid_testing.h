@@ -9,7 +9,10 @@
 #include "platform/db/tmemdataset.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QImage>
+#include <QPixmap>
+#include <QScreen>
 
 // Shared by the data-aware grid's offscreen tests.
 namespace kiv::dbgrid_testing {
@@ -83,6 +86,25 @@ inline QImage renderGrid(TKIVCustomDBGrid *grid)
     image.fill(Qt::magenta);
     viewport->render(&image);
     return image;
+}
+
+// What the grid's window shows: the pixels of its backing store, as the partial repaints left
+// them.
+inline QImage shownPixels(TKIVCustomDBGrid *grid)
+{
+    return QApplication::primaryScreen()
+        ->grabWindow(grid->Handle()->window()->winId())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// Whether the window shows what a repaint of the whole grid shows.
+inline bool showsWhatAWholeRepaintShows(TKIVCustomDBGrid *grid)
+{
+    const QImage partly = shownPixels(grid);
+    static_cast<QAbstractScrollArea *>(grid->Handle())->viewport()->update();
+    QCoreApplication::processEvents();
+    return partly == shownPixels(grid);
 }
 
 // The application object as the grid asks it for the access rights.

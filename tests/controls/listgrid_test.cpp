@@ -25,6 +25,9 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -156,6 +159,17 @@ protected:
         return values;
     }
     int currentId() const { return dataSet->FieldByName(u"ID"_s)->AsInteger(); }
+    // Focused and pressed Down to the last whole line; the number of record lines.
+    int toTheLastLine()
+    {
+        grid->SetFocus();
+        QCoreApplication::processEvents();
+        const int visible = grid->DataLink()->RecordCount();
+        for (int i = 1; i < visible; ++i)
+            QTest::keyClick(viewport(), Qt::Key_Down);
+        QCoreApplication::processEvents();
+        return visible;
+    }
     TListDesc *makeList()
     {
         aliasList.reset(AliasListOf(nullptr));
@@ -508,6 +522,75 @@ TEST_F(ListGridGui, theVerticalBarCodesMoveRecords)
     }
 }
 
+// Where the bar draws its thumb for a value.
+QRect thumbAt(const QScrollBar *bar, int value)
+{
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    option.sliderPosition = value;
+    option.sliderValue = value;
+    return bar->style()->subControlRect(
+        QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+}
+
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// Down through a long list: the record bar always shows its thumb where the current record
+// number puts it, and it is painted again only when the thumb moves.
+TEST_F(ListGridGui, theRecordBarIsPaintedOnlyWhenItsThumbMoves)
+{
+    for (int id = 41; id <= 4000; ++id)
+        dataSet->rows.push_back({Variant(id), Variant(u"C%1"_s.arg(id)), Variant(u"товар"_s),
+            Variant(1.5), Variant(id % 7)});
+    grid->SetScrollBars(ssVertical);
+    open();
+    grid->SetFocus();
+    QCoreApplication::processEvents();
+    QScrollBar *bar = grid->ScrollBarOf(sbVertical);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    ASSERT_EQ(bar->maximum(), 4000);
+    // The first key press may repaint the bar for its own state (its value stays).
+    QTest::keyClick(viewport(), Qt::Key_Down);
+    QCoreApplication::processEvents();
+    PaintCounter counter(bar);
+    int moves = 0;
+    QRect shown = thumbAt(bar, bar->value());
+    for (int press = 0; press < 200; ++press) {
+        QTest::keyClick(viewport(), Qt::Key_Down);
+        QCoreApplication::processEvents();
+        const QRect expected = thumbAt(bar, dataSet->RecNo());
+        ASSERT_EQ(thumbAt(bar, bar->value()), expected) << "press " << press;
+        moves += expected != shown ? 1 : 0;
+        shown = expected;
+    }
+    EXPECT_GT(moves, 0);
+    EXPECT_LT(moves, 100);
+    EXPECT_LE(counter.paints, moves);
+    // A jump shows the thumb at its place at once.
+    dataSet->Last();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->value(), 4000);
+}
+
 TEST_F(ListGridGui, aLookupWithoutParentOrSearchFlagCannotBeSorted)
 {
     auto *kinds = dbgrid_testing::TCanceledMemDataSet::Create(form.get());
@@ -655,18 +738,13 @@ TEST_F(ListGridGui, thePictureOfASortedListWithLevelsAndFrozenColumns)
 }
 
 // Down at the last line moves the window by one record: the grid is told the distance 1 and
-// scrolls the data area by a row's pixels (the base grid then paints the bounding rectangle of
-// what is dirty, so the paint count is not asserted here); a jump repaints every line.
+// scrolls the data area by a row's pixels (what it paints: ListGridDown); a jump repaints every
+// line.
 TEST_F(ListGridGui, downAtTheLastLineScrollsTheWindowByOneRecord)
 {
     open();
-    grid->SetFocus();
-    QCoreApplication::processEvents();
-    const int visible = grid->DataLink()->RecordCount();
+    const int visible = toTheLastLine();
     ASSERT_GT(visible, 5);
-    for (int i = 1; i < visible; ++i)
-        QTest::keyClick(viewport(), Qt::Key_Down);
-    QCoreApplication::processEvents();
     ASSERT_EQ(grid->GetCurrentRecord(), visible - 1);
     for (int step = 0; step < 5; ++step) {
         grid->scrolls.clear();
@@ -683,5 +761,53 @@ TEST_F(ListGridGui, downAtTheLastLineScrollsTheWindowByOneRecord)
     EXPECT_EQ(int(grid->paintedRecords.size()), visible);
     EXPECT_EQ(grid->GetCurrentRecord(), 0);
 }
+
+// Down through the list from its last line on: the window moves by a record and only the record
+// lines whose pixels changed are painted again (the one that came into view, the one that was
+// current), and what the window shows is what a whole repaint shows.
+struct DownCase
+{
+    const char *name;
+    bool indicator;
+    int frozen;
+    bool rowSelect;
+};
+
+class ListGridDown : public ListGridGui, public ::testing::WithParamInterface<DownCase>
+{ };
+
+TEST_P(ListGridDown, atTheLastLinePaintsOnlyTheLinesThatChanged)
+{
+    const DownCase &c = GetParam();
+    makeList()->SetListAttribute(c.frozen);
+    TKIVDBGridOptions options = grid->Options();
+    if (!c.indicator)
+        options.exclude(dgIndicator);
+    if (c.rowSelect)
+        options.include(dgRowSelect);
+    grid->SetOptions(options);
+    open();
+    const int visible = toTheLastLine();
+    ASSERT_GT(visible, 5);
+    ASSERT_EQ(grid->GetCurrentRecord(), visible - 1);
+    for (int step = 0; step < 3; ++step) {
+        grid->paintedRecords.clear();
+        grid->scrolls.clear();
+        QTest::keyClick(viewport(), Qt::Key_Down);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid->scrolls, QList<int> {1});
+        EXPECT_EQ(grid->GetCurrentRecord(), visible - 1);
+        EXPECT_EQ(grid->paintedRecords, (std::set<int> {visible - 2, visible - 1}))
+            << "step " << step;
+        EXPECT_TRUE(dbgrid_testing::showsWhatAWholeRepaintShows(grid))
+            << "stale pixels after step " << step;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, ListGridDown,
+    ::testing::Values(DownCase {"indicator", true, 0, false},
+        DownCase {"no_indicator", false, 0, false}, DownCase {"frozen_columns", true, 2, false},
+        DownCase {"row_select", true, 0, true}),
+    [](const ::testing::TestParamInfo<DownCase> &entry) { return std::string(entry.param.name); });
 
 } // namespace kiv::listgrid_test

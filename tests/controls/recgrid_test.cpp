@@ -220,6 +220,29 @@ TEST_F(RecordGrid, SeveralRecordsSideBySide)
     EXPECT_EQ(grid->GetCurrentRecord(), 1) << "the second record column";
 }
 
+// Moving past the last record column moves the card by a record: what the window shows is what
+// a whole repaint shows (the current column's look included).
+TEST_F(RecordGrid, MovingPastTheLastColumnLeavesNoStalePixels)
+{
+    grid->SetFirstColWidth(140);
+    grid->SetSecondColWidth(150);
+    grid->SetFocus();
+    QCoreApplication::processEvents();
+    const int columns = grid->RecordCount();
+    ASSERT_GE(columns, 3);
+    for (int step = 0; step < columns + 3; ++step) {
+        press(VK_RIGHT);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(currentId(), step + 2);
+        EXPECT_TRUE(dbgrid_testing::showsWhatAWholeRepaintShows(grid)) << "step " << step;
+    }
+    for (int step = 0; step < columns + 3; ++step) {
+        press(VK_LEFT);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dbgrid_testing::showsWhatAWholeRepaintShows(grid)) << "back, step " << step;
+    }
+}
+
 TEST_F(RecordGrid, ParameterHintCallsTheHookOncePerParameter)
 {
     nameList(u"фп_списки"_s);

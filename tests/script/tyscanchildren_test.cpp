@@ -92,7 +92,7 @@ protected:
         TY *made = TY::Create(scan);
         TRecorder *recorder = TRecorder::Create(owner());
         recorder->tag = u"actor"_s;
-        recorder->inAfter = [recorder, step, count = 0]() mutable { step(++count); };
+        recorder->inAfter = [step, count = 0]() mutable { step(++count); };
         made->AfterIt = MakeMethod<&TRecorder::After>(recorder);
         return made;
     }

@@ -39,7 +39,7 @@ void fillCanvasRoutine(Variant &, TObject *, Variant *args, int)
 {
     auto *canvas = CheckClass<TCanvas>(VariantToObject(args[0]));
     canvas->Brush()->SetColor(args[5].toInt());
-    canvas->FillRect(TRect(args[1].toInt(), args[2].toInt(), args[3].toInt(), args[4].toInt()));
+    canvas->FillRect(TRect {args[1].toInt(), args[2].toInt(), args[3].toInt(), args[4].toInt()});
 }
 
 void canvasPixelRoutine(Variant &result, TObject *, Variant *args, int)

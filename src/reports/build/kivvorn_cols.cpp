@@ -114,14 +114,14 @@ void TCol::Assign(const TCol &s)
     ValueField = s.ValueField;
     DataType = s.DataType;
     Numeric = s.Numeric;
-    auto copyFormat = [this](std::unique_ptr<TFormatCommands> &to,
-                          const std::unique_ptr<TFormatCommands> &from) {
-        to.reset();
-        if (from) {
-            to = std::make_unique<TFormatCommands>(from->Report);
-            to->Assign(*from);
-        }
-    };
+    auto copyFormat
+        = [](std::unique_ptr<TFormatCommands> &to, const std::unique_ptr<TFormatCommands> &from) {
+              to.reset();
+              if (from) {
+                  to = std::make_unique<TFormatCommands>(from->Report);
+                  to->Assign(*from);
+              }
+          };
     copyFormat(BodyFormat, s.BodyFormat);
     copyFormat(TotalFormat, s.TotalFormat);
     copyFormat(CaptionFormat, s.CaptionFormat);

@@ -23,7 +23,7 @@ namespace kiv {
 
 class TRF;
 class TCol;
-class TDef;
+struct TDef;
 class TCompileCode;
 class TFormatCommands;
 class TVornField;

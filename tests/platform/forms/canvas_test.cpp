@@ -93,7 +93,7 @@ TEST_F(CanvasPaint, lineToLeavesOutItsEndPoint)
     EXPECT_EQ(image.pixelColor(14, 5), QColor(Qt::black));
     EXPECT_EQ(image.pixelColor(15, 5), QColor(Qt::white));
     EXPECT_EQ(image.pixelColor(20, 12), QColor(Qt::white));
-    EXPECT_EQ(m_canvas.PenPos(), TPoint(20, 12));
+    EXPECT_EQ(m_canvas.PenPos(), (TPoint {20, 12}));
 }
 
 TEST_F(CanvasPaint, aClearPenDrawsNothing)

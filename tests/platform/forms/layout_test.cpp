@@ -138,15 +138,15 @@ TEST_F(Layout, aControlMovedInFrontOfAnotherKeepsItsPlaceAfterARealign)
 {
     TPanel *first = child({0, 0, 10, 20}, alTop);
     TPanel *second = child({0, 200, 10, 230}, alTop);
-    EXPECT_EQ(first->BoundsRect(), TRect(5, 5, 395, 25));
-    EXPECT_EQ(second->BoundsRect(), TRect(5, 25, 395, 55));
+    EXPECT_EQ(first->BoundsRect(), (TRect {5, 5, 395, 25}));
+    EXPECT_EQ(second->BoundsRect(), (TRect {5, 25, 395, 55}));
 
     second->SetTop(0);
-    EXPECT_EQ(second->BoundsRect(), TRect(5, 5, 395, 35));
-    EXPECT_EQ(first->BoundsRect(), TRect(5, 35, 395, 55));
+    EXPECT_EQ(second->BoundsRect(), (TRect {5, 5, 395, 35}));
+    EXPECT_EQ(first->BoundsRect(), (TRect {5, 35, 395, 55}));
     m_parent->Realign();
-    EXPECT_EQ(second->BoundsRect(), TRect(5, 5, 395, 35));
-    EXPECT_EQ(first->BoundsRect(), TRect(5, 35, 395, 55));
+    EXPECT_EQ(second->BoundsRect(), (TRect {5, 5, 395, 35}));
+    EXPECT_EQ(first->BoundsRect(), (TRect {5, 35, 395, 55}));
 }
 
 TEST_F(Layout, hidingAndShowingAChildRealignsTheOthers)
@@ -154,9 +154,9 @@ TEST_F(Layout, hidingAndShowingAChildRealignsTheOthers)
     TPanel *top = child({0, 0, 10, 20}, alTop);
     TPanel *client = child({0, 0, 10, 10}, alClient);
     top->SetVisible(false);
-    EXPECT_EQ(client->BoundsRect(), TRect(5, 5, 395, 295));
+    EXPECT_EQ(client->BoundsRect(), (TRect {5, 5, 395, 295}));
     top->SetVisible(true);
-    EXPECT_EQ(client->BoundsRect(), TRect(5, 25, 395, 295));
+    EXPECT_EQ(client->BoundsRect(), (TRect {5, 25, 395, 295}));
 }
 
 TEST_F(Layout, anchorsKeepTheirDistancesAfterAResize)
@@ -187,7 +187,7 @@ TEST_F(Layout, anchorsKeepTheirDistancesAfterAResize)
     // Back to the first size: the distances come back exactly.
     m_parent->SetBounds(0, 0, 400, 300);
     for (TPanel *control : made)
-        EXPECT_EQ(control->BoundsRect(), TRect(20, 30, 120, 80));
+        EXPECT_EQ(control->BoundsRect(), (TRect {20, 30, 120, 80}));
 }
 
 TEST_F(Layout, negativeSizesBecomeZeroAndConstraintsClampTheRest)
@@ -199,7 +199,7 @@ TEST_F(Layout, negativeSizesBecomeZeroAndConstraintsClampTheRest)
     control->Constraints()->SetMinWidth(15);
     control->Constraints()->SetMaxHeight(40);
     control->SetBounds(10, 10, 5, 100);
-    EXPECT_EQ(control->BoundsRect(), TRect(10, 10, 25, 50));
+    EXPECT_EQ(control->BoundsRect(), (TRect {10, 10, 25, 50}));
 }
 
 TEST_F(Layout, autoSizeLabelsFollowTheirText)
@@ -208,9 +208,9 @@ TEST_F(Layout, autoSizeLabelsFollowTheirText)
     ScopedTextMeasurer scoped(measurer);
     TLabel *plain = child<TLabel>({10, 10, 20, 20});
     plain->SetCaption(u"Сумма"_s);
-    EXPECT_EQ(plain->BoundsRect(), TRect(10, 10, 45, 23));
+    EXPECT_EQ(plain->BoundsRect(), (TRect {10, 10, 45, 23}));
     plain->SetCaption(u"Две\nстроки"_s);
-    EXPECT_EQ(plain->BoundsRect(), TRect(10, 10, 52, 36));
+    EXPECT_EQ(plain->BoundsRect(), (TRect {10, 10, 52, 36}));
 
     TLabel *wrapped = child<TLabel>({10, 50, 80, 60});
     wrapped->SetWordWrap(true);
@@ -222,7 +222,7 @@ TEST_F(Layout, autoSizeLabelsFollowTheirText)
     TLabel *fixed = child<TLabel>({10, 100, 30, 120});
     fixed->SetAutoSize(false);
     fixed->SetCaption(u"длинный текст"_s);
-    EXPECT_EQ(fixed->BoundsRect(), TRect(10, 100, 30, 120));
+    EXPECT_EQ(fixed->BoundsRect(), (TRect {10, 100, 30, 120}));
 }
 
 TEST_F(Layout, disableAlignCollectsChangesIntoOneAlignmentAtTheEnd)
@@ -236,10 +236,10 @@ TEST_F(Layout, disableAlignCollectsChangesIntoOneAlignmentAtTheEnd)
     child({0, 0, 30, 10}, alLeft);
     m_parent->EnableAlign();
     EXPECT_EQ(m_parent->alignments, 0);
-    EXPECT_EQ(client->BoundsRect(), TRect(0, 0, 10, 10));
+    EXPECT_EQ(client->BoundsRect(), (TRect {0, 0, 10, 10}));
     m_parent->EnableAlign();
     EXPECT_EQ(m_parent->alignments, 1);
-    EXPECT_EQ(client->BoundsRect(), TRect(35, 45, 395, 295));
+    EXPECT_EQ(client->BoundsRect(), (TRect {35, 45, 395, 295}));
     // Nothing changed meanwhile: nothing to align.
     m_parent->DisableAlign();
     m_parent->EnableAlign();

@@ -32,10 +32,10 @@ public:
         c.method<&TTabsForm::SheetHide>(u"SheetHide"_s);
         c.method<&TTabsForm::CloseTab>(u"CloseTab"_s);
         c.method<&TTabsForm::AddTab>(u"AddTab"_s);
-        c.method<&TTabsForm::MouseUp>(u"MouseUp"_s);
+        c.method<&TTabsForm::TabsMouseUp>(u"MouseUp"_s);
     }
     // Writes down the tab that is current when the button comes up.
-    void MouseUp(TObject *sender, TMouseButton, TShiftState, int, int)
+    void TabsMouseUp(TObject *sender, TMouseButton, TShiftState, int, int)
     {
         log << u"up %1 on %2"_s.arg(static_cast<TPageControl *>(sender)->TabIndex())
                    .arg(nameOf(sender));
@@ -190,7 +190,7 @@ TEST_F(PageControl, theUsersTabGoesThroughOnChangingAndAVetoKeepsTheSheetAndTheT
 // on the tab row, after the click changed the tab.
 TEST_F(PageControl, aClickOnTheTabRowReachesTheMouseUpEventAfterTheChange)
 {
-    m_pages->OnMouseUp = MakeMethod<&TTabsForm::MouseUp>(m_form.get());
+    m_pages->OnMouseUp = MakeMethod<&TTabsForm::TabsMouseUp>(m_form.get());
     show();
     m_form->log.clear();
     clickTab(2);

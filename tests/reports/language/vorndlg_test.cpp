@@ -357,8 +357,8 @@ TEST_F(VornDlg, ItemKeysAfterCloseOrShowDoNothing)
 {
     const char *texts[] = {
         "-DIALOG EDIT VAR A CLOSE EDIT VAR B DEF 1 ITEM 1 2 TABLE x y z -LET Z done",
-        "-DIALOGSHOWING Off -DIALOG EDIT VAR A SHOW EDIT VAR B DEF 1 RADIOGROUP ITEM a b -LET Z "
-        "done",
+        ("-DIALOGSHOWING Off -DIALOG EDIT VAR A SHOW EDIT VAR B DEF 1 RADIOGROUP ITEM a b -LET Z "
+         "done"),
         "-DIALOG CLOSE FORM CAP x SHOW LAST KIND Ok_и_Выход -LET Z done",
     };
     for (const char *text : texts) {
