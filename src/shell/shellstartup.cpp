@@ -30,6 +30,8 @@
 #include "shell/kivtoolfr.h"
 #include "shell/kivtreedm.h"
 #include "shell/kivutilf.h"
+#include "shell/kivwizf.h"
+#include "shell/kivwiztreef.h"
 #include "shell/tkivsetupaliasestable.h"
 
 #include <QtGlobal>
@@ -75,6 +77,8 @@ const std::pair<const ClassInfo *, const char16_t *> kFormResources[] {
     {TDBGroupBoxFrame::classInfo(), u":/forms/shell/kivdbgbfr.txt"},
     {TToolFrame::classInfo(), u":/forms/shell/kivtoolfr.txt"},
     {TTabFrame::classInfo(), u":/forms/shell/kivtabfr.txt"},
+    {TWizForm::classInfo(), u":/forms/shell/kivwizf.txt"},
+    {TWizTreeForm::classInfo(), u":/forms/shell/kivwiztreef.txt"},
 };
 
 const std::initializer_list<const ClassInfo *> &shellClasses()
@@ -91,7 +95,8 @@ const std::initializer_list<const ClassInfo *> &shellClasses()
         TKIVDesignerForm::classInfo(), TSearchForm::classInfo(), TObjDM::classInfo(),
         TTreeDM::classInfo(), TCompDM::classInfo(), TActionFrame::classInfo(),
         TGroupBoxFrame::classInfo(), TDBGroupBoxFrame::classInfo(), TToolFrame::classInfo(),
-        TTabFrame::classInfo()};
+        TTabFrame::classInfo(), TWiz::classInfo(), TWizForm::classInfo(), TWizTreeForm::classInfo(),
+        tyButton::classInfo()};
     return classes;
 }
 
@@ -135,7 +140,8 @@ void RegisterShellScriptClasses()
         TCalculatorForm::classInfo(), TCalendarForm::classInfo(), TSearchForm::classInfo(),
         TObjDM::classInfo(), TTreeDM::classInfo(), TCompDM::classInfo(), TActionFrame::classInfo(),
         TGroupBoxFrame::classInfo(), TDBGroupBoxFrame::classInfo(), TToolFrame::classInfo(),
-        TTabFrame::classInfo()});
+        TTabFrame::classInfo(), TWiz::classInfo(), TWizForm::classInfo(), TWizTreeForm::classInfo(),
+        tyButton::classInfo()});
     RegisterTreeDMScriptMethods();
 }
 
