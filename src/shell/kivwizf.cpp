@@ -29,6 +29,10 @@
 #include "script/forms/scriptforms.h"
 #include "shell/kivobjdm.h"
 
+#include <QEvent>
+
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace kiv {
@@ -589,6 +593,7 @@ void TWizForm::WizCancelMIClick(TObject *sender)
         if (TDataSet *dataSet = source ? source->DataSet() : nullptr)
             dataSet->Cancel();
     }
+    m_cancelled = true;
     SetModalResult(mrCancel);
 }
 
@@ -609,12 +614,23 @@ void TWizForm::FormDestroy(TObject *)
     m_parent = nullptr;
 }
 
+bool TWizForm::widgetEvent(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Close && watched == widget())
+        m_closeButton = true;
+    return TUtilForm::widgetEvent(watched, event);
+}
+
 void TWizForm::FormClose(TObject *, TCloseAction &action)
 {
-    if (ModalResult() != mrNone || action == caFree)
+    // The window's close button reaches a modal form as a Cancel already given; it is asked
+    // about like "Выход" all the same, and the form stays unless that exit went through.
+    const bool closeButton = std::exchange(m_closeButton, false);
+    if (action == caFree || (ModalResult() != mrNone && !closeButton))
         return;
+    m_cancelled = false;
     WizCancelMIClick(this);
-    if (ModalResult() != mrCancel)
+    if (!m_cancelled || ModalResult() != mrCancel)
         action = caNone;
 }
 

@@ -157,6 +157,7 @@ public:
 
     // Joins the scenario when the parent is a TWiz.
     void SetParentComponent(TComponent *parent) override;
+    bool widgetEvent(QObject *watched, QEvent *event) override;
 
     TNotifyEvent OnBackMIClick;
     TNotifyEvent OnCancelMIClick;
@@ -186,6 +187,10 @@ protected:
 
 private:
     TWiz *m_parent = nullptr;
+    // The window's close button was pressed; FormClose asks before the step ends.
+    bool m_closeButton = false;
+    // WizCancelMIClick ended the step with Cancel.
+    bool m_cancelled = false;
     QString m_wizCaption;
     bool m_exitOnDelete = true;
     bool m_exitOnEscape = true;
