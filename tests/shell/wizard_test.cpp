@@ -1,10 +1,14 @@
 #include "controls/kivaccessctrls.h"
 #include "controls/kivctrls.h"
+#include "controls/kivdbgrids.h"
 #include "controls/kivdbtreeview.h"
 #include "controls/kivpanel.h"
 #include "controls/xkivformrefs.h"
 #include "foundation/kivdbintf.h"
 #include "platform/classes/tobjectlist.h"
+#include "platform/db/tdatasource.h"
+#include "platform/db/tfield.h"
+#include "platform/db/tmemdataset.h"
 #include "platform/forms/actions/tcustomaction.h"
 #include "platform/forms/actions/tcustomactionlist.h"
 #include "platform/forms/containers/tcustompanel.h"
@@ -662,6 +666,59 @@ TEST_F(Wizard, theCallingFormIsHeldWhileTheScenarioRunsAndComesBackAfterAFailure
     EXPECT_EQ(callerEnabled, std::vector<bool> {false});
     EXPECT_TRUE(caller->Enabled());
     EXPECT_TRUE(wiz->Action()->Enabled());
+}
+
+TEST_F(Wizard, escapeAndCtrlDeleteInARecordGrid)
+{
+    struct Case
+    {
+        const char *name;
+        Word key;
+        TShiftState shift;
+        std::deque<int> answers;
+        QStringList asked;
+        int result; // of the step
+        int rows;
+    };
+    const Case cases[] {
+        {"Escape exits after the question", VK_ESCAPE, {}, {IDYES}, {u"Закрыть окно?"_s}, mrCancel,
+            3},
+        {"Ctrl+Delete answered No neither deletes nor closes", VK_DELETE, {ssCtrl}, {IDNO, IDNO},
+            {u"Удалить и выйти?"_s, u"Удалить и выйти?"_s}, mrAbort, 3},
+        {"Ctrl+Delete answered Yes deletes once and closes", VK_DELETE, {ssCtrl}, {IDYES},
+            {u"Удалить и выйти?"_s}, mrCancel, 2},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        OwnedPtr<TWiz> wiz(scenario(u"Сценарий"_s));
+        TWizForm *form = step(wiz.get(), u"A"_s);
+        TMemDataSet *rows = TMemDataSet::Create(form);
+        rows->FieldDefs()->Add(u"NAME"_s, ftString, 40);
+        rows->Open();
+        for (const QString &name : {u"Альфа"_s, u"Бета"_s, u"Гамма"_s}) {
+            rows->Append();
+            rows->FieldByName(u"NAME"_s)->SetAsString(name);
+            rows->Post();
+        }
+        rows->First();
+        TDataSource *source = TDataSource::Create(form);
+        source->SetDataSet(rows);
+        TKIVDBRecGrid *grid = TKIVDBRecGrid::Create(form);
+        grid->SetParent(form);
+        grid->SetAlign(alClient);
+        grid->SetDataSource(source);
+        AnsweringPresenter presenter(row.answers);
+        ScopedMessagePresenter scoped(presenter);
+        const auto press = [grid, &row](TWizForm *) { grid->PressKey(row.key, row.shift); };
+        probe->moves = std::deque<TScenarioProbe::Move>(row.answers.size(), press);
+        wiz->ExecuteSteps();
+        EXPECT_EQ(form->ModalResult(), row.result);
+        EXPECT_EQ(rows->RecordCount(), row.rows);
+        QStringList asked;
+        for (const AnsweringPresenter::Request &request : presenter.requests)
+            asked.append(request.text);
+        EXPECT_EQ(asked, row.asked);
+    }
 }
 
 TEST_F(Wizard, aScriptButtonOfAStep)
