@@ -784,6 +784,10 @@ TEST_F(Wizard, theTreeStepsLooks)
     EXPECT_TRUE(form->DBTreeView->RightClickSelect());
     EXPECT_EQ(form->DBTreeView->FieldName(), u"NAME"_s);
     EXPECT_EQ(form->DBTreeView->FieldTextStyle(), u"TEXTSTYLE"_s);
+    // The tree procedures have no enabled column.
+    EXPECT_EQ(form->DBTreeView->FieldEnabled(), QString());
+    EXPECT_EQ(form->DBTreeView->FieldImageIndex(), u"IMAGEINDEX"_s);
+    EXPECT_EQ(form->DBTreeView->FieldParentIds()->Text().trimmed(), u"PARENTID"_s);
     EXPECT_EQ(form->WizTreeSplitter->Width(), 4);
     EXPECT_GE(form->ClientPanel->Left(), form->WizTreeSplitter->Left() + 4);
     // Without a tree module a change does nothing.
