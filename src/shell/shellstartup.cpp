@@ -39,6 +39,8 @@
 #include "shell/kivtreedm.h"
 #include "shell/kivtreefr.h"
 #include "shell/kivutilf.h"
+#include "shell/kivwizf.h"
+#include "shell/kivwiztreef.h"
 #include "shell/tkivsetupaliasestable.h"
 
 #include <QtGlobal>
@@ -93,6 +95,8 @@ const std::pair<const ClassInfo *, const char16_t *> kFormResources[] {
     {TCustomBrowFrame::classInfo(), u":/forms/shell/kivcbfr.txt"},
     {TBrowFrame::classInfo(), u":/forms/shell/kivbfr.txt"},
     {TClientFrame::classInfo(), u":/forms/shell/kivclnfr.txt"},
+    {TWizForm::classInfo(), u":/forms/shell/kivwizf.txt"},
+    {TWizTreeForm::classInfo(), u":/forms/shell/kivwiztreef.txt"},
 };
 
 const std::initializer_list<const ClassInfo *> &shellClasses()
@@ -112,7 +116,8 @@ const std::initializer_list<const ClassInfo *> &shellClasses()
         TTabFrame::classInfo(), TGridFrame::classInfo(), TParamFrame::classInfo(),
         TRecGridFrame::classInfo(), TBasedFrame::classInfo(), TTreeFrame::classInfo(),
         TSelectForm::classInfo(), TCustomBrowFrame::classInfo(), TBrowFrame::classInfo(),
-        TClientFrame::classInfo(), TClientForm::classInfo()};
+        TClientFrame::classInfo(), TClientForm::classInfo(), TWiz::classInfo(),
+        TWizForm::classInfo(), TWizTreeForm::classInfo(), tyButton::classInfo()};
     return classes;
 }
 
@@ -159,7 +164,8 @@ void RegisterShellScriptClasses()
         TTabFrame::classInfo(), TGridFrame::classInfo(), TParamFrame::classInfo(),
         TRecGridFrame::classInfo(), TBasedFrame::classInfo(), TTreeFrame::classInfo(),
         TSelectForm::classInfo(), TCustomBrowFrame::classInfo(), TBrowFrame::classInfo(),
-        TClientFrame::classInfo(), TClientForm::classInfo()});
+        TClientFrame::classInfo(), TClientForm::classInfo(), TWiz::classInfo(),
+        TWizForm::classInfo(), TWizTreeForm::classInfo(), tyButton::classInfo()});
     RegisterTreeDMScriptMethods();
 }
 
