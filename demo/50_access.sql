@@ -100,11 +100,12 @@ as $$
      order by (n.id is null), n.sortorder, abs(t.id)
 $$;
 
-create function доступ_пользователи(id integer, filter text, ord text)
-returns table (uid integer, uidt integer, name varchar, fullname varchar)
+-- ID is the node asked for, so that the operations list under a user row gets it as well.
+create function доступ_пользователи(p_id integer, p_filter text, p_ord text)
+returns table (id integer, uid integer, uidt integer, name varchar, fullname varchar)
 language sql stable security definer set search_path = public, pg_temp
 as $$
-    select u.id, u.id, u.name, u.fullname from app_users u
+    select $1, u.id, u.id, u.name, u.fullname from app_users u
      where доступ_разрешён() order by u.name
 $$;
 
@@ -242,6 +243,7 @@ select l.rootid, c.fieldname, c.fieldindex, c.name, c.name, c.width, c.visible, 
 
 insert into setup_listfld (rootid, fieldname, fieldindex, name, displaylabel, displaywidth,
                            visible, search) values
+    ('доступ_пользователи', 'ID', 4, 'Узел', 'Узел', 6, false, false),
     ('доступ_пользователи', 'UID', 0, 'Код', 'Код', 6, false, false),
     ('доступ_пользователи', 'UIDT', 1, 'Код типа', 'Код типа', 6, false, false),
     ('доступ_пользователи', 'NAME', 2, 'Пользователь', 'Пользователь', 20, true, true),

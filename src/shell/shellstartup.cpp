@@ -8,6 +8,8 @@
 #include "platform/forms/kernel/formresources.h"
 #include "platform/sql/loginprompt.h"
 #include "shell/kiv0dm.h"
+#include "shell/kivaccessdm.h"
+#include "shell/kivaccessfr.h"
 #include "shell/kivadm.h"
 #include "shell/kivafr.h"
 #include "shell/kivbasedfr.h"
@@ -87,6 +89,8 @@ const std::pair<const ClassInfo *, const char16_t *> kFormResources[] {
     {TBasedFrame::classInfo(), u":/forms/shell/kivbasedfr.txt"},
     {TTreeFrame::classInfo(), u":/forms/shell/kivtreefr.txt"},
     {TSelectForm::classInfo(), u":/forms/shell/kivselectf.txt"},
+    {TCompAccessDM::classInfo(), u":/forms/shell/kivaccessdm.txt"},
+    {TCompAccessFrame::classInfo(), u":/forms/shell/kivaccessfr.txt"},
 };
 
 const std::initializer_list<const ClassInfo *> &shellClasses()
@@ -105,7 +109,7 @@ const std::initializer_list<const ClassInfo *> &shellClasses()
         TGroupBoxFrame::classInfo(), TDBGroupBoxFrame::classInfo(), TToolFrame::classInfo(),
         TTabFrame::classInfo(), TGridFrame::classInfo(), TParamFrame::classInfo(),
         TRecGridFrame::classInfo(), TBasedFrame::classInfo(), TTreeFrame::classInfo(),
-        TSelectForm::classInfo()};
+        TSelectForm::classInfo(), TCompAccessDM::classInfo(), TCompAccessFrame::classInfo()};
     return classes;
 }
 
@@ -151,7 +155,7 @@ void RegisterShellScriptClasses()
         TGroupBoxFrame::classInfo(), TDBGroupBoxFrame::classInfo(), TToolFrame::classInfo(),
         TTabFrame::classInfo(), TGridFrame::classInfo(), TParamFrame::classInfo(),
         TRecGridFrame::classInfo(), TBasedFrame::classInfo(), TTreeFrame::classInfo(),
-        TSelectForm::classInfo()});
+        TSelectForm::classInfo(), TCompAccessDM::classInfo(), TCompAccessFrame::classInfo()});
     RegisterTreeDMScriptMethods();
 }
 
