@@ -1,12 +1,19 @@
+#include "controls/kivctrls.h"
+#include "controls/kivdbgrid.h"
+#include "controls/kivdbgrids.h"
 #include "data/datasets/kivdshelpers.h"
 #include "demologinrun.h"
 #include "platform/core/variant.h"
 #include "platform/db/tdatasource.h"
 #include "platform/db/tfield.h"
+#include "platform/forms/actions/tcustomaction.h"
+#include "platform/forms/kernel/tcustomform.h"
 #include "script/app/getkivapp.h"
 #include "script/app/tkivapp.h"
 #include "script/app/tkivroot.h"
 #include "shell/kivaccessdm.h"
+#include "shell/kivaccessfr.h"
+#include "shell/kivmdm.h"
 #include "shell/kivaccessrules.h"
 #include "shell/kivobjdm.h"
 
@@ -110,6 +117,101 @@ TEST_F(DbCompAccess, aDenialOverAnInheritedGrantAndBack)
         dm.reset();
         objects.reset();
     });
+}
+
+} // namespace kiv::access_db_test
+
+namespace kiv::access_db_test {
+
+// The frame "Доступ" over the rights module: clicks by column on the operations grid, Space on
+// its current cell, and the switch of the upper grid to the sources of a setting.
+class DbCompAccessFrame : public DbCompAccess
+{
+protected:
+    static TKIVDBVector *vectorOf(TKIVDBGrid *grid, const QString &field)
+    {
+        for (int i = 0; i < grid->Columns()->Count(); ++i)
+            if (auto *vector = dynamic_cast<TKIVDBVector *>(grid->Columns()->Items(i));
+                vector && vector->FieldName().compare(field, Qt::CaseInsensitive) == 0)
+                return vector;
+        return nullptr;
+    }
+};
+
+TEST_F(DbCompAccessFrame, clicksBySpaceAndTheSourcesOfTheSetting)
+{
+    std::string afterGranted;
+    std::string afterSpace;
+    runLoggedIn([&](TBrowForm *) {
+        OwnedPtr<TObjDM> objects = nodeObject(3);
+        ASSERT_NE(objects.get(), nullptr);
+        OwnedPtr<TCompAccessDM> dm {TCompAccessDM::Create(nullptr)};
+        ASSERT_EQ(dm->Name(), u"CompAccessDM"_s);
+        OwnedPtr<TForm> form(TForm::CreateNew<TForm>(nullptr));
+        TCompAccessFrame *frame = TCompAccessFrame::Create(form.get());
+        frame->SetParent(form.get());
+        ASSERT_EQ(frame->OperDBGrid->GetDataSource(), dm->OperDS);
+        ASSERT_EQ(frame->UserDBGrid->GetDataSource(), dm->UserDS);
+        // Both lists closed until the frame is shown.
+        EXPECT_FALSE(dm->UserTable()->Active());
+        EXPECT_FALSE(dm->OperTable()->Active());
+        EXPECT_FALSE(frame->OneOperViewAction->Visible());
+
+        frame->ViewAccessAction->Execute();
+        EXPECT_TRUE(frame->ViewAccessAction->Checked());
+        ASSERT_TRUE(dm->OperTable()->Active());
+        EXPECT_TRUE(frame->ViewAccessAction->Enabled());
+        EXPECT_TRUE(frame->OneOperViewAction->Visible());
+        EXPECT_TRUE(frame->OneOperViewAction->Enabled());
+        ASSERT_NE(MainDM(), nullptr);
+        EXPECT_TRUE(MainDM()->AccessFormAction->Enabled());
+
+        ASSERT_TRUE(dm->UserTable()->Locate(u"UID"_s, 2, {}));
+        TDataSet *operations = dm->OperTable();
+        ASSERT_TRUE(operations->Locate(u"TYPEID"_s, -311020, {}));
+        TKIVDBVector *granted = vectorOf(frame->OperDBGrid, u"GRANTED"_s);
+        TKIVDBVector *denied = vectorOf(frame->OperDBGrid, u"DENIED"_s);
+        TKIVDBVector *name = vectorOf(frame->OperDBGrid, u"NAME"_s);
+        ASSERT_NE(granted, nullptr);
+        ASSERT_NE(denied, nullptr);
+        ASSERT_NE(name, nullptr);
+        frame->OperDBGrid->DoCellClick(name);
+        EXPECT_EQ(rightOf(3, 2, -311020), "none");
+        frame->OperDBGrid->DoCellClick(granted);
+        afterGranted = rightOf(3, 2, -311020);
+
+        // Space on the "DENIED" cell acts as a click there.
+        QChar space {u' '};
+        for (int pos = 0; frame->OperDBGrid->CurrentVector() != denied && pos < 20; ++pos)
+            frame->OperDBGrid->GotoVector(pos);
+        ASSERT_EQ(frame->OperDBGrid->CurrentVector(), denied);
+        frame->OperDBGridKeyPress(frame->OperDBGrid, space);
+        EXPECT_TRUE(space.isNull());
+        afterSpace = rightOf(3, 2, -311020);
+        EXPECT_TRUE(operations->FieldByName(u"DENIED"_s)->AsBoolean());
+
+        // The upper grid shows where the setting comes from, and back.
+        frame->OneOperViewAction->Execute();
+        EXPECT_TRUE(frame->OneOperViewAction->Checked());
+        EXPECT_EQ(frame->UserDBGrid->GetDataSource(), dm->OneOperDS);
+        EXPECT_EQ(frame->GroupBox->BaseCaption(), u"Типы и группы"_s);
+        ASSERT_TRUE(dm->OneOperTable()->Active());
+        EXPECT_EQ(dm->OneOperTable()->FieldByName(u"NODENAME"_s)->AsString(), u"Документы"_s);
+        frame->OneOperViewAction->Execute();
+        EXPECT_FALSE(frame->OneOperViewAction->Checked());
+        EXPECT_EQ(frame->UserDBGrid->GetDataSource(), dm->UserDS);
+        EXPECT_EQ(frame->GroupBox->BaseCaption(), u"Пользователи"_s);
+
+        // Hidden: the lists close.
+        frame->ViewAccessAction->Execute();
+        EXPECT_FALSE(dm->OperTable()->Active());
+        EXPECT_FALSE(frame->OneOperViewAction->Visible());
+        form.reset();
+        dm.reset();
+        objects.reset();
+    });
+    EXPECT_EQ(afterGranted, "tf");
+    EXPECT_EQ(afterSpace, "ft");
 }
 
 } // namespace kiv::access_db_test
