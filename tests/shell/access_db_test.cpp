@@ -13,8 +13,8 @@
 #include "script/app/tkivroot.h"
 #include "shell/kivaccessdm.h"
 #include "shell/kivaccessfr.h"
-#include "shell/kivmdm.h"
 #include "shell/kivaccessrules.h"
+#include "shell/kivmdm.h"
 #include "shell/kivobjdm.h"
 
 namespace kiv::access_db_test {
