@@ -272,3 +272,8 @@ select l.rootid, c.fieldname, c.fieldindex, c.name, c.name, c.width, c.visible, 
     ('GRANTED', 5, 'Разрешено', 6, true),
     ('DENIED', 6, 'Запрещено', 6, true),
     ('CHILD', 7, 'Потомкам', 6, true)) as c (fieldname, fieldindex, name, width, visible);
+
+-- The flags read "Да" and "Нет".
+update setup_listfld set displayformat = 'Да;Нет'
+ where rootid in ('доступ_операции_н', 'доступ_операция_н', 'доступ_операция')
+   and fieldname in ('GRANTED', 'DENIED', 'CHILD');

@@ -47,6 +47,18 @@ bool HidesDescendantsPanel(int nodeType)
     return nodeType > -400000 && nodeType <= -300000;
 }
 
+AccessNodeTarget AccessTargetOf(const std::vector<std::pair<int, int>> &path)
+{
+    if (path.empty())
+        return {};
+    std::size_t at = 0;
+    while (IsFormElementType(path[at].second) && at + 1 < path.size())
+        ++at;
+    const int node = path.front().first;
+    const int trid = path[at].first;
+    return {trid, trid != node ? node : 0, HidesDescendantsPanel(path.front().second)};
+}
+
 std::optional<AccessFlags> ToggledAccess(
     AccessColumn column, AccessFlags before, int operationType, bool keepSpecialDenied)
 {

@@ -3,6 +3,8 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace kiv {
 
@@ -27,6 +29,21 @@ bool IsDescendantOperation(int operationType);
 bool IsFormElementType(int nodeType);
 // The apply-to-descendants panel is hidden above -400000 up to -300000.
 bool HidesDescendantsPanel(int nodeType);
+
+// What the access window's lists are asked for at a tree node.
+struct AccessNodeTarget
+{
+    // The node the rights belong to: the nearest of the node and its ancestors that is not a
+    // form element.
+    int trid = 0;
+    // The node itself when it is a form element, else 0.
+    int formId = 0;
+    bool panelHidden = false;
+    bool operator==(const AccessNodeTarget &) const = default;
+};
+
+// `path` holds (key, type) of the node, then of its ancestors, nearest first.
+AccessNodeTarget AccessTargetOf(const std::vector<std::pair<int, int>> &path);
 
 // The flags after a click on the column: the clicked flag inverted and the other cleared; nothing
 // for another column. With `keepSpecialDenied` (the access window) a click on "DENIED" of a

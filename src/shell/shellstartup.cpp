@@ -9,6 +9,7 @@
 #include "platform/sql/loginprompt.h"
 #include "shell/kiv0dm.h"
 #include "shell/kivaccessdm.h"
+#include "shell/kivaccessf.h"
 #include "shell/kivaccessfr.h"
 #include "shell/kivadm.h"
 #include "shell/kivafr.h"
@@ -91,6 +92,7 @@ const std::pair<const ClassInfo *, const char16_t *> kFormResources[] {
     {TSelectForm::classInfo(), u":/forms/shell/kivselectf.txt"},
     {TCompAccessDM::classInfo(), u":/forms/shell/kivaccessdm.txt"},
     {TCompAccessFrame::classInfo(), u":/forms/shell/kivaccessfr.txt"},
+    {TAccessForm::classInfo(), u":/forms/shell/kivaccessf.txt"},
 };
 
 const std::initializer_list<const ClassInfo *> &shellClasses()
@@ -109,7 +111,8 @@ const std::initializer_list<const ClassInfo *> &shellClasses()
         TGroupBoxFrame::classInfo(), TDBGroupBoxFrame::classInfo(), TToolFrame::classInfo(),
         TTabFrame::classInfo(), TGridFrame::classInfo(), TParamFrame::classInfo(),
         TRecGridFrame::classInfo(), TBasedFrame::classInfo(), TTreeFrame::classInfo(),
-        TSelectForm::classInfo(), TCompAccessDM::classInfo(), TCompAccessFrame::classInfo()};
+        TSelectForm::classInfo(), TCompAccessDM::classInfo(), TCompAccessFrame::classInfo(),
+        TAccessForm::classInfo()};
     return classes;
 }
 

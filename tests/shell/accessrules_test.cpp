@@ -101,4 +101,32 @@ TEST(AccessRules, nodeTypeRanges)
         EXPECT_FALSE(IsDescendantOperation(type)) << type;
 }
 
+struct TargetCase
+{
+    const char *name;
+    std::vector<std::pair<int, int>> path;
+    AccessNodeTarget target;
+};
+
+const TargetCase kTargets[] = {
+    {"ordinaryNode", {{3, 0}, {-1, 0}}, {3, 0, false}},
+    {"formElement", {{-300501, -300500}, {3, 0}, {-1, 0}}, {3, -300501, true}},
+    {"elementTwoLevelsDown", {{-300601, -300999}, {-300501, -300000}, {3, 0}}, {3, -300601, true}},
+    {"accessParentIsItsOwnElementRoot", {{-300000, -300000}, {1, 0}}, {1, -300000, true}},
+    {"belowTheElementRangeHidesThePanelOnly", {{9, -301000}, {3, 0}}, {9, 0, true}},
+    {"elementWithoutAncestorsStaysItself", {{-300501, -300500}}, {-300501, 0, true}},
+    {"noNode", {}, {0, 0, false}},
+};
+
+TEST(AccessRules, aFormElementAsksForItsNodeAndItself)
+{
+    for (const TargetCase &target : kTargets) {
+        SCOPED_TRACE(target.name);
+        const AccessNodeTarget got = AccessTargetOf(target.path);
+        EXPECT_EQ(got.trid, target.target.trid);
+        EXPECT_EQ(got.formId, target.target.formId);
+        EXPECT_EQ(got.panelHidden, target.target.panelHidden);
+    }
+}
+
 } // namespace kiv::accessrules_test
