@@ -287,7 +287,9 @@ void TAccessForm::TreeReCreateMIClick(TObject *)
 {
     if (!DBTreeView)
         return;
-    const Variant selected = DBTreeView->ExistingSelectedKey();
+    // The selected node's own key: a form element is not on the path list.
+    const Variant selected
+        = DBTreeView->Selected() ? TreeNodeKey(DBTreeView->Selected()) : Variant();
     std::vector<Variant> expanded;
     {
         std::vector<OwnedPtr<TVarObject>> keys;
@@ -300,14 +302,23 @@ void TAccessForm::TreeReCreateMIClick(TObject *)
     DBTreeView->SetVisible(false);
     DBTreeView->Items()->Clear();
     DBTreeView->GotoNodeId(Variant(-1));
-    for (const Variant &key : expanded)
-        if (DBTreeView->NodeIdExists(key)) {
+    if (TTreeNode *root = DBTreeView->Items()->GetFirstNode())
+        root->Expand(false);
+    // Parents come before their children, so a remembered node is loaded once its parent is
+    // expanded again; form elements are not on the path list and are found that way only.
+    const auto find = [this](const Variant &key) {
+        TTreeNode *node = DBTreeView->FindNodeByKey(key);
+        if (!node && DBTreeView->NodeIdExists(key)) {
             DBTreeView->GotoNodeId(key);
-            if (TTreeNode *node = DBTreeView->Selected())
-                node->Expand(false);
+            node = DBTreeView->FindNodeByKey(key);
         }
-    if (!VarIsBlank(selected) && DBTreeView->NodeIdExists(selected))
-        DBTreeView->GotoNodeId(selected);
+        return node;
+    };
+    for (const Variant &key : expanded)
+        if (TTreeNode *node = find(key))
+            node->Expand(false);
+    if (TTreeNode *node = VarIsBlank(selected) ? nullptr : find(selected))
+        DBTreeView->SetSelected(node);
     DBTreeView->SetVisible(true);
 }
 

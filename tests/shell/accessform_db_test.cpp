@@ -96,6 +96,15 @@ TEST_F(DbAccessForm, theWindowGrantsAnOperationAndFollowsTheTree)
         EXPECT_EQ(GetParamValue(access->OperTable(), u"FORMID"_s).toInt(), -300501);
         EXPECT_FALSE(access->ChildPanel->Visible());
         EXPECT_TRUE(access->Handle()->grab().toImage().save(folder + u"/accessform-element.png"_s));
+
+        // "Обновить" rebuilds the tree: "Документы" expanded again, the element selected again.
+        access->TreeReCreateMIClick(nullptr);
+        ASSERT_NE(access->DBTreeView->Selected(), nullptr);
+        EXPECT_EQ(TreeNodeKey(access->DBTreeView->Selected()).toInt(), -300501);
+        TTreeNode *documents = access->DBTreeView->FindNodeByKey(Variant(3));
+        ASSERT_NE(documents, nullptr);
+        EXPECT_TRUE(documents->Expanded());
+        EXPECT_TRUE(access->DBTreeView->Visible());
     });
     EXPECT_EQ(stored, "tf");
 }
