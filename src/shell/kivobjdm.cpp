@@ -4,6 +4,7 @@
 #include "controls/kivctrls.h"
 #include "data/datasets/kivdshelpers.h"
 #include "data/forms/tkivdatasource.h"
+#include "env/iapproots.h"
 #include "env/trootenv.h"
 #include "foundation/kivco.h"
 #include "foundation/kivlib.h"

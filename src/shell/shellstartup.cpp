@@ -8,6 +8,9 @@
 #include "platform/forms/kernel/formresources.h"
 #include "platform/sql/loginprompt.h"
 #include "shell/kiv0dm.h"
+#include "shell/kivaccessdm.h"
+#include "shell/kivaccessf.h"
+#include "shell/kivaccessfr.h"
 #include "shell/kivadm.h"
 #include "shell/kivafr.h"
 #include "shell/kivbasedfr.h"
@@ -97,6 +100,9 @@ const std::pair<const ClassInfo *, const char16_t *> kFormResources[] {
     {TClientFrame::classInfo(), u":/forms/shell/kivclnfr.txt"},
     {TWizForm::classInfo(), u":/forms/shell/kivwizf.txt"},
     {TWizTreeForm::classInfo(), u":/forms/shell/kivwiztreef.txt"},
+    {TCompAccessDM::classInfo(), u":/forms/shell/kivaccessdm.txt"},
+    {TCompAccessFrame::classInfo(), u":/forms/shell/kivaccessfr.txt"},
+    {TAccessForm::classInfo(), u":/forms/shell/kivaccessf.txt"},
 };
 
 const std::initializer_list<const ClassInfo *> &shellClasses()
@@ -117,7 +123,8 @@ const std::initializer_list<const ClassInfo *> &shellClasses()
         TRecGridFrame::classInfo(), TBasedFrame::classInfo(), TTreeFrame::classInfo(),
         TSelectForm::classInfo(), TCustomBrowFrame::classInfo(), TBrowFrame::classInfo(),
         TClientFrame::classInfo(), TClientForm::classInfo(), TWiz::classInfo(),
-        TWizForm::classInfo(), TWizTreeForm::classInfo(), tyButton::classInfo()};
+        TWizForm::classInfo(), TWizTreeForm::classInfo(), tyButton::classInfo(),
+        TCompAccessDM::classInfo(), TCompAccessFrame::classInfo(), TAccessForm::classInfo()};
     return classes;
 }
 
@@ -165,7 +172,8 @@ void RegisterShellScriptClasses()
         TRecGridFrame::classInfo(), TBasedFrame::classInfo(), TTreeFrame::classInfo(),
         TSelectForm::classInfo(), TCustomBrowFrame::classInfo(), TBrowFrame::classInfo(),
         TClientFrame::classInfo(), TClientForm::classInfo(), TWiz::classInfo(),
-        TWizForm::classInfo(), TWizTreeForm::classInfo(), tyButton::classInfo()});
+        TWizForm::classInfo(), TWizTreeForm::classInfo(), tyButton::classInfo(),
+        TCompAccessDM::classInfo(), TCompAccessFrame::classInfo()});
     RegisterTreeDMScriptMethods();
 }
 

@@ -11,6 +11,7 @@
 #include "platform/forms/kernel/ttimer.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/opendocument.h"
+#include "shell/kivaccessf.h"
 #include "shell/kivbasef.h"
 #include "shell/kivcalcf.h"
 #include "shell/kivdatef.h"
@@ -503,8 +504,9 @@ TEST_F(MainDM, toolActionsWithoutTheirFormClassOnlyLogOnce)
     ASSERT_TRUE(folder.isValid());
     DiagnosticLog log([&folder] { return folder.path(); });
     ScopedDiagnosticLog scopedLog(log);
-    // The shell registers its own calculator, calendar and designer: this is the program
-    // without them. The designer is offered to a privileged user only.
+    // The shell registers its own calculator, calendar, designer and access window: this is the
+    // program without them. The designer is offered to a privileged user only.
+    UnRegisterClass(TAccessForm::classInfo());
     UnRegisterClass(TCalculatorForm::classInfo());
     UnRegisterClass(TCalendarForm::classInfo());
     UnRegisterClass(TKIVDesignerForm::classInfo());
@@ -547,6 +549,8 @@ protected:
 
 TEST_F(MainDM, theAccessFormIsMadeOnceOwnedByTheModuleAndFreedWithIt)
 {
+    // The shell's own window needs a server; a plain form stands in for it here.
+    UnRegisterClass(TAccessForm::classInfo());
     RegisterClass(TAccessFormDouble::classInfo());
     RegisterClassAlias(TAccessFormDouble::classInfo(), u"TAccessForm"_s);
     module->AccessFormAction->Execute();

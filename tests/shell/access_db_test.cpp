@@ -1,0 +1,296 @@
+#include "controls/kivctrls.h"
+#include "controls/kivdbgrid.h"
+#include "controls/kivdbgrids.h"
+#include "controls/kivdbtreeview.h"
+#include "data/datasets/kivdshelpers.h"
+#include "demologinrun.h"
+#include "platform/core/variant.h"
+#include "platform/db/tdatasource.h"
+#include "platform/db/tfield.h"
+#include "platform/forms/actions/tcustomaction.h"
+#include "platform/forms/containers/tcustompanel.h"
+#include "platform/forms/controls/tcustomcheckbox.h"
+#include "platform/forms/kernel/tcustomform.h"
+#include "script/app/getkivapp.h"
+#include "script/app/tkivapp.h"
+#include "script/app/tkivroot.h"
+#include "shell/kivaccessdm.h"
+#include "shell/kivaccessf.h"
+#include "shell/kivaccessfr.h"
+#include "shell/kivaccessrules.h"
+#include "shell/kivgridfr.h"
+#include "shell/kivmdm.h"
+#include "shell/kivobjdm.h"
+
+#include <QDir>
+#include <QImage>
+
+namespace kiv::access_db_test {
+using namespace Qt::StringLiterals;
+
+// The object window's rights module on the logged-in program, over the demo's access lists.
+class DbCompAccess : public shelltest::DemoLoginRun
+{
+protected:
+    // The operations module's object: the tree node `node` in an "ObjDM" of the last root.
+    static OwnedPtr<TObjDM> nodeObject(int node)
+    {
+        TKIVRoot *root = KIVAppIfAny() ? KIVAppIfAny()->LastRoot() : nullptr;
+        if (!root)
+            return OwnedPtr<TObjDM> {};
+        OwnedPtr<TObjDM> objects {TObjDM::Create(root)};
+        TDataSet *table = objects->ObjTable();
+        SetDataSetListID(table, u"дерево_элемент"_s);
+        SetProcParamsOf(table, u":Ident, :FILTER, :TOP, :ID"_s);
+        SetParamValue(table, u"Ident"_s, node, ftInteger);
+        table->Open();
+        return objects;
+    }
+
+    std::string rightOf(int node, int user, int type)
+    {
+        const kivtest::PgResult rows = watcher.query(
+            "select granted, denied from access_rights where nodeid = $1 and userid = $2 "
+            "and typeid = $3 and formid = 0",
+            {std::to_string(node), std::to_string(user), std::to_string(type)});
+        return rows.rows.empty() ? "none" : rows.text(0, "granted") + rows.text(0, "denied");
+    }
+};
+
+// "Петрова" on "Документы": granting "Изменение" is stored (the program saves each post at once
+// by default) and seen by another connection; the sources list then names her and the node.
+TEST_F(DbCompAccess, aGrantedOperationIsStoredAndItsSourceListed)
+{
+    std::string stored;
+    runLoggedIn([&](TBrowForm *) {
+        OwnedPtr<TObjDM> objects = nodeObject(3);
+        ASSERT_NE(objects.get(), nullptr);
+        OwnedPtr<TCompAccessDM> dm {TCompAccessDM::Create(nullptr)};
+        TDataSet *users = dm->UserTable();
+        TDataSet *operations = dm->OperTable();
+        TDataSet *sources = dm->OneOperTable();
+        ASSERT_NE(users, nullptr);
+        ASSERT_NE(operations, nullptr);
+        ASSERT_NE(sources, nullptr);
+        EXPECT_EQ(users->DataSource(), objects->ObjDS);
+        EXPECT_EQ(operations->DataSource(), dm->UserDS);
+        EXPECT_EQ(sources->DataSource(), dm->OperDS);
+        EXPECT_EQ(GetParamValue(operations, u"UID"_s).toInt(), TCompAccessDM::kNoUser);
+
+        users->Open();
+        ASSERT_TRUE(users->Locate(u"NAME"_s, u"Петрова"_s, {}));
+        operations->Open();
+        EXPECT_EQ(operations->RecordCount(), 4);
+        ASSERT_TRUE(operations->Locate(u"TYPEID"_s, -311020, {}));
+        EXPECT_EQ(operations->FieldByName(u"NAME"_s)->AsString(), u"Изменение"_s);
+        EXPECT_FALSE(operations->FieldByName(u"GRANTED"_s)->AsBoolean());
+
+        EXPECT_TRUE(ToggleAccessRow(operations, u"GRANTED"_s, false, std::nullopt));
+        EXPECT_TRUE(operations->FieldByName(u"GRANTED"_s)->AsBoolean());
+        EXPECT_FALSE(operations->FieldByName(u"DENIED"_s)->AsBoolean());
+        // A click on the name changes nothing.
+        EXPECT_FALSE(ToggleAccessRow(operations, u"NAME"_s, false, std::nullopt));
+        stored = rightOf(3, 2, -311020);
+
+        sources->Open();
+        ASSERT_FALSE(sources->IsEmpty());
+        EXPECT_EQ(sources->FieldByName(u"NAME"_s)->AsString(), u"Петрова"_s);
+        EXPECT_EQ(sources->FieldByName(u"NODENAME"_s)->AsString(), u"Документы"_s);
+
+        dm.reset();
+        objects.reset();
+    });
+    EXPECT_EQ(stored, "tf");
+}
+
+// "Просмотр" of Петрова is granted on the root for the descendants: on "Прошлые годы" it is
+// inherited, so a click on "DENIED" there makes an own denial, and a second click removes it.
+TEST_F(DbCompAccess, aDenialOverAnInheritedGrantAndBack)
+{
+    runLoggedIn([&](TBrowForm *) {
+        OwnedPtr<TObjDM> objects = nodeObject(5);
+        ASSERT_NE(objects.get(), nullptr);
+        OwnedPtr<TCompAccessDM> dm {TCompAccessDM::Create(nullptr)};
+        TDataSet *operations = dm->OperTable();
+        dm->UserTable()->Open();
+        ASSERT_TRUE(dm->UserTable()->Locate(u"UID"_s, 2, {}));
+        operations->Open();
+        ASSERT_TRUE(operations->Locate(u"TYPEID"_s, -311010, {}));
+        EXPECT_EQ(operations->FieldByName(u"INHERITED"_s)->AsString(), u"Разрешено"_s);
+        ASSERT_TRUE(ToggleAccessRow(operations, u"DENIED"_s, false, std::nullopt));
+        EXPECT_EQ(rightOf(5, 2, -311010), "ft");
+        ASSERT_TRUE(ToggleAccessRow(operations, u"DENIED"_s, false, std::nullopt));
+        EXPECT_FALSE(operations->FieldByName(u"DENIED"_s)->AsBoolean());
+        EXPECT_EQ(rightOf(5, 2, -311010), "none");
+        dm.reset();
+        objects.reset();
+    });
+}
+
+} // namespace kiv::access_db_test
+
+namespace kiv::access_db_test {
+
+// The frame "Доступ" over the rights module: clicks by column on the operations grid, Space on
+// its current cell, and the switch of the upper grid to the sources of a setting.
+class DbCompAccessFrame : public DbCompAccess
+{
+protected:
+    static TKIVDBVector *vectorOf(TKIVDBGrid *grid, const QString &field)
+    {
+        for (int i = 0; i < grid->Columns()->Count(); ++i)
+            if (auto *vector = dynamic_cast<TKIVDBVector *>(grid->Columns()->Items(i));
+                vector && vector->FieldName().compare(field, Qt::CaseInsensitive) == 0)
+                return vector;
+        return nullptr;
+    }
+};
+
+TEST_F(DbCompAccessFrame, clicksBySpaceAndTheSourcesOfTheSetting)
+{
+    std::string afterGranted;
+    std::string afterSpace;
+    runLoggedIn([&](TBrowForm *) {
+        OwnedPtr<TObjDM> objects = nodeObject(3);
+        ASSERT_NE(objects.get(), nullptr);
+        OwnedPtr<TCompAccessDM> dm {TCompAccessDM::Create(nullptr)};
+        ASSERT_EQ(dm->Name(), u"CompAccessDM"_s);
+        OwnedPtr<TForm> form(TForm::CreateNew<TForm>(nullptr));
+        TCompAccessFrame *frame = TCompAccessFrame::Create(form.get());
+        frame->SetParent(form.get());
+        ASSERT_EQ(frame->OperDBGrid->GetDataSource(), dm->OperDS);
+        ASSERT_EQ(frame->UserDBGrid->GetDataSource(), dm->UserDS);
+        // Both lists closed until the frame is shown.
+        EXPECT_FALSE(dm->UserTable()->Active());
+        EXPECT_FALSE(dm->OperTable()->Active());
+        EXPECT_FALSE(frame->OneOperViewAction->Visible());
+
+        frame->ViewAccessAction->Execute();
+        EXPECT_TRUE(frame->ViewAccessAction->Checked());
+        ASSERT_TRUE(dm->OperTable()->Active());
+        EXPECT_TRUE(frame->ViewAccessAction->Enabled());
+        EXPECT_TRUE(frame->OneOperViewAction->Visible());
+        EXPECT_TRUE(frame->OneOperViewAction->Enabled());
+        ASSERT_NE(MainDM(), nullptr);
+        EXPECT_TRUE(MainDM()->AccessFormAction->Enabled());
+
+        ASSERT_TRUE(dm->UserTable()->Locate(u"UID"_s, 2, {}));
+        TDataSet *operations = dm->OperTable();
+        ASSERT_TRUE(operations->Locate(u"TYPEID"_s, -311020, {}));
+        TKIVDBVector *granted = vectorOf(frame->OperDBGrid, u"GRANTED"_s);
+        TKIVDBVector *denied = vectorOf(frame->OperDBGrid, u"DENIED"_s);
+        TKIVDBVector *name = vectorOf(frame->OperDBGrid, u"NAME"_s);
+        ASSERT_NE(granted, nullptr);
+        ASSERT_NE(denied, nullptr);
+        ASSERT_NE(name, nullptr);
+        frame->OperDBGrid->DoCellClick(name);
+        EXPECT_EQ(rightOf(3, 2, -311020), "none");
+        frame->OperDBGrid->DoCellClick(granted);
+        afterGranted = rightOf(3, 2, -311020);
+
+        // Space on the "DENIED" cell acts as a click there.
+        QChar space {u' '};
+        for (int pos = 0; frame->OperDBGrid->CurrentVector() != denied && pos < 20; ++pos)
+            frame->OperDBGrid->GotoVector(pos);
+        ASSERT_EQ(frame->OperDBGrid->CurrentVector(), denied);
+        frame->OperDBGridKeyPress(frame->OperDBGrid, space);
+        EXPECT_TRUE(space.isNull());
+        afterSpace = rightOf(3, 2, -311020);
+        EXPECT_TRUE(operations->FieldByName(u"DENIED"_s)->AsBoolean());
+
+        // The upper grid shows where the setting comes from, and back.
+        frame->OneOperViewAction->Execute();
+        EXPECT_TRUE(frame->OneOperViewAction->Checked());
+        EXPECT_EQ(frame->UserDBGrid->GetDataSource(), dm->OneOperDS);
+        EXPECT_EQ(frame->GroupBox->BaseCaption(), u"Типы и группы"_s);
+        ASSERT_TRUE(dm->OneOperTable()->Active());
+        EXPECT_EQ(dm->OneOperTable()->FieldByName(u"NODENAME"_s)->AsString(), u"Документы"_s);
+        frame->OneOperViewAction->Execute();
+        EXPECT_FALSE(frame->OneOperViewAction->Checked());
+        EXPECT_EQ(frame->UserDBGrid->GetDataSource(), dm->UserDS);
+        EXPECT_EQ(frame->GroupBox->BaseCaption(), u"Пользователи"_s);
+
+        // Hidden: the lists close.
+        frame->ViewAccessAction->Execute();
+        EXPECT_FALSE(dm->OperTable()->Active());
+        EXPECT_FALSE(frame->OneOperViewAction->Visible());
+        form.reset();
+        dm.reset();
+        objects.reset();
+    });
+    EXPECT_EQ(afterGranted, "tf");
+    EXPECT_EQ(afterSpace, "ft");
+}
+
+using DbAccessForm = DbCompAccessFrame;
+
+// Ctrl+Shift+U opens "Настройка доступа"; on "Документы" Петрова's "Изменение" is granted by a
+// click, the sources list names her; a form element hides the descendants' check box.
+TEST_F(DbAccessForm, theWindowGrantsAnOperationAndFollowsTheTree)
+{
+    std::string stored;
+    runLoggedIn([&](TBrowForm *form) {
+        keys(form, Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_NE(MainDM(), nullptr);
+        auto *access = dynamic_cast<TAccessForm *>(MainDM()->AccessForm());
+        ASSERT_NE(access, nullptr) << qPrintable(shown().join(u'\n'));
+        EXPECT_EQ(access->Caption(), u"Настройка доступа"_s);
+        EXPECT_EQ(access->Width(), 808);
+        EXPECT_EQ(access->Height(), 512);
+        EXPECT_TRUE(access->Visible());
+        ASSERT_NE(access->DBTreeView->Selected(), nullptr);
+        EXPECT_EQ(TreeNodeKey(access->DBTreeView->Selected()).toInt(), -1);
+
+        access->DBTreeView->GotoNodeId(Variant(3));
+        ASSERT_NE(access->DBTreeView->Selected(), nullptr);
+        EXPECT_EQ(access->DBTreeView->Selected()->Text(), u"Документы"_s);
+        EXPECT_EQ(GetParamValue(access->OperTable(), u"TRID"_s).toInt(), 3);
+        EXPECT_EQ(GetParamValue(access->OperTable(), u"FORMID"_s).toInt(), 0);
+        EXPECT_TRUE(access->ChildPanel->Visible());
+
+        ASSERT_TRUE(access->UserTable()->Locate(u"NAME"_s, u"Петрова"_s, {}));
+        TDataSet *operations = access->OperTable();
+        ASSERT_TRUE(operations->Active());
+        ASSERT_TRUE(operations->Locate(u"NAME"_s, u"Изменение"_s, {}));
+        TKIVDBGrid *grid = access->GridFrameTypeAccess->DBGrid;
+        TKIVDBVector *granted = vectorOf(grid, u"GRANTED"_s);
+        ASSERT_NE(granted, nullptr);
+        grid->DoCellClick(granted);
+        EXPECT_TRUE(operations->FieldByName(u"GRANTED"_s)->AsBoolean());
+        stored = rightOf(3, 2, -311020);
+        TDataSet *sources = access->OneOperTable();
+        ASSERT_TRUE(sources->Active());
+        EXPECT_TRUE(sources->Locate(u"NAME"_s, u"Петрова"_s, {}));
+        EXPECT_EQ(sources->FieldByName(u"NODENAME"_s)->AsString(), u"Документы"_s);
+
+        const QString folder = QCoreApplication::applicationDirPath() + u"/"_s
+            + QStringLiteral(KIV_SHELL_TEST_OUTPUT);
+        QDir().mkpath(folder);
+        EXPECT_TRUE(access->Handle()->grab().toImage().save(folder + u"/accessform.png"_s));
+
+        // A form element of "Документы": rights of node 3 for that element; no check box panel.
+        TTreeNode *element = access->DBTreeView->FindNodeByKey(Variant(-300501));
+        if (!element) {
+            access->DBTreeView->Selected()->Expand(false);
+            element = access->DBTreeView->FindNodeByKey(Variant(-300501));
+        }
+        ASSERT_NE(element, nullptr);
+        access->DBTreeView->SetSelected(element);
+        EXPECT_EQ(GetParamValue(access->OperTable(), u"TRID"_s).toInt(), 3);
+        EXPECT_EQ(GetParamValue(access->OperTable(), u"FORMID"_s).toInt(), -300501);
+        EXPECT_FALSE(access->ChildPanel->Visible());
+        EXPECT_TRUE(access->Handle()->grab().toImage().save(folder + u"/accessform-element.png"_s));
+
+        // "Обновить" rebuilds the tree: "Документы" expanded again, the element selected again.
+        access->TreeReCreateMIClick(nullptr);
+        ASSERT_NE(access->DBTreeView->Selected(), nullptr);
+        EXPECT_EQ(TreeNodeKey(access->DBTreeView->Selected()).toInt(), -300501);
+        TTreeNode *documents = access->DBTreeView->FindNodeByKey(Variant(3));
+        ASSERT_NE(documents, nullptr);
+        EXPECT_TRUE(documents->Expanded());
+        EXPECT_TRUE(access->DBTreeView->Visible());
+    });
+    EXPECT_EQ(stored, "tf");
+}
+
+} // namespace kiv::access_db_test
