@@ -77,10 +77,17 @@ TEST_F(PackKeys, SubKeysFillTheDescriptionTheirKeyAdded)
         std::string packs, vars;
         ASSERT_TRUE(run(kFamilies, c.text,
             [&](TRF &rf) {
-                for (const TPackField &p : BuildRun(rf).Packs)
-                    packs += (packs.empty() ? std::string() : std::string("|")) + describe(p);
-                for (const TPackField &p : CurPart(rf).PackVars)
-                    vars += (vars.empty() ? std::string() : std::string("|")) + describe(p);
+                // Appended piece by piece: GCC 12 at -O3 flags the joined temporaries.
+                for (const TPackField &p : BuildRun(rf).Packs) {
+                    if (!packs.empty())
+                        packs.push_back('|');
+                    packs.append(describe(p));
+                }
+                for (const TPackField &p : CurPart(rf).PackVars) {
+                    if (!vars.empty())
+                        vars.push_back('|');
+                    vars.append(describe(p));
+                }
             }))
             << c.text << messages.join(u'|').toStdString();
         EXPECT_EQ(packs, c.packs) << c.text;
