@@ -1,7 +1,7 @@
 #include "app/forms/runkivb.h"
 #include "env/trootenv.h"
-#include "platform/forms/controls/tbuttoncontrol.h"
 #include "platform/forms/containers/tcustompanel.h"
+#include "platform/forms/controls/tbuttoncontrol.h"
 #include "platform/forms/controls/tcustomedit.h"
 #include "platform/forms/controls/ttreenodes.h"
 #include "platform/forms/controls/ttreeview.h"
