@@ -80,6 +80,9 @@ public:
     virtual void Commit() = 0;
     virtual bool InTransaction() = 0;
     virtual void Rollback() = 0;
+    // Ends the transaction as Rollback does, reading no data set again: the undoing of a step
+    // whose work no data set has read, where a re-read could post rows still being edited.
+    virtual void RollbackOwnWork() = 0;
     // Marks of a transaction scope inside an open transaction: set, keep (release) and undo
     // (roll back to, leaving the mark set). Names are the caller's.
     virtual void SetSavepoint(const QString &name) = 0;

@@ -60,6 +60,8 @@ public:
         if (auto once = std::exchange(onRollback, {}))
             once();
     }
+    // Recorded as the rollback it is; the fake reads no data sets either way.
+    void RollbackOwnWork() override { Rollback(); }
     void SetSavepoint(const QString &savepoint) override
     {
         record(QStringLiteral("savepoint ") + savepoint);

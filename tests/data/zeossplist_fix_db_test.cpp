@@ -1,9 +1,11 @@
+#include "data/datasets/kivdbparams.h"
 #include "data/datasets/kivdshelpers.h"
 #include "data/datasets/tkivzeossplist.h"
 #include "data/demodbfixture.h"
 #include "data/descriptors/tdbpropdesc.h"
 #include "data/descriptors/tlistdesc.h"
 #include "data/trnfakes.h"
+#include "platform/db/tdatasource.h"
 #include "platform/db/tfield.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +101,60 @@ TEST_F(DbSPListOfDemo, AListMadeWithoutKeysKeepsItsRowByTheListsKey)
     parties->Refresh();
     EXPECT_EQ(parties->FieldByName(u"ID"_s)->AsInteger(), 30);
     EXPECT_EQ(parties->FieldByName(u"NAME"_s)->AsString(), u"ЯЯЯ Последний"_s);
+}
+
+// Counts the posts a data set begins.
+class TPostCounter : public TComponent
+{
+    KIV_CLASS(TPostCounter, TComponent)
+
+public:
+    void count(TDataSet *) { ++posts; }
+    int posts = 0;
+
+protected:
+    using TComponent::TComponent;
+};
+
+// A detail row the server refuses while every change is saved at once: the rollback of the
+// step's own transaction re-reads the master, which must not post the detail's row again. The
+// error reaches the caller once, the row stays as the user had it, nothing reaches the table.
+TEST_F(DbSPListOfDemo, ARefusedDetailRowIsPostedOnceAndStaysAsTheUserHadIt)
+{
+    actions->manualSave = false;
+    changeByOthers(
+        u"alter table counterparties add constraint no_refused_name check (name <> 'Отказ')"_s);
+    TKIVZeosSPList *master = openProcList(u"Master"_s, u"контрагенты"_s);
+    TKIVZeosSPList *detail = openProcList(u"Detail"_s, u"контрагенты"_s);
+    TDataSource *source = TDataSource::Create(owner.get());
+    source->SetDataSet(master);
+    SetMasterSource(detail, source, MasterFields::Keep);
+    ASSERT_TRUE(detail->Active());
+    ASSERT_TRUE(detail->Locate(u"ID"_s, 30, {}));
+    const QString stored = seenByOthers(u"select name from counterparties where id = 30"_s);
+    TPostCounter *posts = TPostCounter::Create(owner.get());
+    detail->BeforePost = MakeMethod<&TPostCounter::count>(posts);
+
+    detail->Edit();
+    detail->FieldByName(u"NAME"_s)->SetAsString(u"Отказ"_s);
+    try {
+        detail->Post();
+        ADD_FAILURE() << "the server took a name its check refuses";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.message().contains(u"no_refused_name"_s)) << e.message().toStdString();
+    }
+    EXPECT_EQ(posts->posts, 1) << "the row was posted again while its refusal was undone";
+    EXPECT_EQ(detail->State(), dsEdit);
+    EXPECT_EQ(detail->FieldByName(u"NAME"_s)->AsString(), u"Отказ"_s);
+    EXPECT_EQ(master->State(), dsBrowse);
+    EXPECT_EQ(seenByOthers(u"select name from counterparties where id = 30"_s), stored);
+
+    // The user mends the row: it is saved at once, once.
+    detail->FieldByName(u"NAME"_s)->SetAsString(u"ООО «Принято»"_s);
+    detail->Post();
+    EXPECT_EQ(posts->posts, 2);
+    EXPECT_EQ(detail->State(), dsBrowse);
+    EXPECT_EQ(seenByOthers(u"select name from counterparties where id = 30"_s), u"ООО «Принято»"_s);
 }
 
 } // namespace zeossplist_fix_db_test

@@ -11,6 +11,7 @@
 #include "platform/forms/containers/tcustompanel.h"
 #include "platform/forms/controls/tcustomcheckbox.h"
 #include "platform/forms/kernel/tcustomform.h"
+#include "platform/ui/exceptionboundary.h"
 #include "script/app/getkivapp.h"
 #include "script/app/tkivapp.h"
 #include "script/app/tkivroot.h"
@@ -220,6 +221,55 @@ TEST_F(DbCompAccessFrame, clicksBySpaceAndTheSourcesOfTheSetting)
     });
     EXPECT_EQ(afterGranted, "tf");
     EXPECT_EQ(afterSpace, "ft");
+}
+
+// A toggle the server refuses, saved at once: the row goes back to what is stored and the
+// server's refusal is shown once; the next toggle on another operation still saves.
+TEST_F(DbCompAccessFrame, aRefusedToggleCancelsTheRowAndShowsTheError)
+{
+    watcher.exec("alter table access_rights add constraint no_edit_on_documents "
+                 "check (not (nodeid = 3 and typeid = -311020 and granted))");
+    bool refusedShown = false;
+    int shownCount = -1;
+    bool grantedAfter = true;
+    std::string afterRefusal;
+    std::string afterOther;
+    runLoggedIn([&](TBrowForm *) {
+        OwnedPtr<TObjDM> objects = nodeObject(3);
+        ASSERT_NE(objects.get(), nullptr);
+        OwnedPtr<TCompAccessDM> dm {TCompAccessDM::Create(nullptr)};
+        OwnedPtr<TForm> form(TForm::CreateNew<TForm>(nullptr));
+        TCompAccessFrame *frame = TCompAccessFrame::Create(form.get());
+        frame->SetParent(form.get());
+        frame->ViewAccessAction->Execute();
+        ASSERT_TRUE(dm->UserTable()->Locate(u"UID"_s, 2, {}));
+        TDataSet *operations = dm->OperTable();
+        ASSERT_TRUE(operations->Locate(u"TYPEID"_s, -311020, {}));
+        TKIVDBVector *granted = vectorOf(frame->OperDBGrid, u"GRANTED"_s);
+        ASSERT_NE(granted, nullptr);
+        const qsizetype before = shown().size();
+
+        // The click arrives as every grid click does: through an entry point that shows errors.
+        guardEntryPoint([&] { frame->OperDBGrid->DoCellClick(granted); });
+        const QStringList texts = shown().mid(before);
+        shownCount = int(texts.size());
+        refusedShown = !texts.isEmpty() && texts.first().contains(u"no_edit_on_documents"_s);
+        EXPECT_EQ(operations->State(), dsBrowse);
+        grantedAfter = operations->FieldByName(u"GRANTED"_s)->AsBoolean();
+        afterRefusal = rightOf(3, 2, -311020);
+
+        ASSERT_TRUE(operations->Locate(u"TYPEID"_s, -311010, {}));
+        guardEntryPoint([&] { frame->OperDBGrid->DoCellClick(granted); });
+        afterOther = rightOf(3, 2, -311010);
+        form.reset();
+        dm.reset();
+        objects.reset();
+    });
+    EXPECT_EQ(shownCount, 1) << qPrintable(shown().join(u'\n'));
+    EXPECT_TRUE(refusedShown) << qPrintable(shown().join(u'\n'));
+    EXPECT_FALSE(grantedAfter) << "the grid keeps a value the server refused";
+    EXPECT_EQ(afterRefusal, "none");
+    EXPECT_EQ(afterOther, "tf");
 }
 
 using DbAccessForm = DbCompAccessFrame;

@@ -177,7 +177,10 @@ void TConnDesc::CancelScope()
             trn->RollbackToSavepoint(mark.savepoint);
             trn->ReleaseSavepoint(mark.savepoint);
         } else {
-            trn->Rollback();
+            // What the data sets show was read before the scope: the rollback brings the
+            // stored rows back to it. A re-read here would post a row that is still being
+            // edited (the one whose refused write is being undone), and again.
+            trn->RollbackOwnWork();
         }
     }
     // The period ends with its step: the step's own error has told of the loss.

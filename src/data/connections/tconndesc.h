@@ -20,7 +20,8 @@ class TConnectionControl;
 // transaction is open already, else the transaction it starts. EndScope keeps the scope's work
 // (releasing its savepoints) and, for the outermost scope, commits when AutoCommit is set or
 // nothing waits for the user's commit; CancelScope undoes exactly the scope's work and never
-// commits. Nested scopes each keep their own marks.
+// commits. Nested scopes each keep their own marks. CancelScope reads no data set again, for
+// either kind of mark: a write refused inside a scope is undone while its row is still in edit.
 //
 // Work a connection lost (TConnectionControl::LostWork) is never reported as saved: the
 // committing EndScope raises kLostWork after committing the live connections, and the pending

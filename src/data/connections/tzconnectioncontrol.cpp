@@ -88,6 +88,16 @@ void TZConnectionControl::Rollback()
     endPeriod();
 }
 
+void TZConnectionControl::RollbackOwnWork()
+{
+    TZAbstractConnection *conn = connection();
+    if (!conn)
+        return;
+    checkPeriod();
+    conn->RollbackKeepingDataSets();
+    endPeriod();
+}
+
 void TZConnectionControl::SetSavepoint(const QString &name)
 {
     if (TZAbstractConnection *conn = connection()) {

@@ -33,6 +33,7 @@ public:
     // Asks the server: false when not connected.
     bool InTransaction() override;
     void Rollback() override;
+    void RollbackOwnWork() override;
     void SetSavepoint(const QString &name) override;
     void ReleaseSavepoint(const QString &name) override;
     void RollbackToSavepoint(const QString &name) override;

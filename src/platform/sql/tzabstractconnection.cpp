@@ -174,9 +174,14 @@ void TZAbstractConnection::Commit()
 
 void TZAbstractConnection::Rollback()
 {
+    RollbackKeepingDataSets();
+    refreshDataSets();
+}
+
+void TZAbstractConnection::RollbackKeepingDataSets()
+{
     connectedDriver().rollback();
     beginIfManual();
-    refreshDataSets();
 }
 
 // Every browsing data set is refreshed even when one fails; the first failure is raised after.

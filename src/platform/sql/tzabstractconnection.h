@@ -103,6 +103,8 @@ public:
     // Then refreshes the browsing data sets; a refresh that fails raises once the others are
     // done (the rollback stands).
     void Rollback();
+    // Rollback without the refresh: for undoing work that no attached data set has read.
+    void RollbackKeepingDataSets();
     // False when not connected.
     bool InTransaction();
     void Savepoint(const QString &name);
