@@ -182,6 +182,11 @@ void TPartBuild::Bind(TRF &run, TReportPart &part)
     Out.Env = Output.get();
     r.PageRun.ReportType = run.ReportType;
     r.PageRun.Styles = &state(run).Styles;
+    // The document's head and tail go through the part being built when the document ends.
+    TRF *const owner = &run;
+    r.Doc.WriteDocumentHead = [owner] { WriteMarkupDocumentHead(*pb(*owner).Document); };
+    r.Doc.WriteDocumentTail = [owner] { WriteMarkupDocumentTail(*pb(*owner).Document); };
+    r.Doc.RtfSectionProps = [owner] { return MarkupRtfSectionProps(*pb(*owner).Document); };
     Layout.ColumnLayout = part.ColumnFormatting;
     Layout.AddWidth = part.AddWidth;
     OutPart.LineFeeds = part.StickParts;
