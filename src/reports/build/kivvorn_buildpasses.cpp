@@ -1165,7 +1165,11 @@ void InstallBuildPasses()
         b.Layout.CellDescs = b.CellDescs.get();
     };
     hooks.PrepareColumnsAfterKeys = [](TRF &run, TReportPart &p) {
-        PrepareColumnsAfterKeys(run, p, PartBuildOf(run, p).DefaultCellProp);
+        TPartBuild &b = PartBuildOf(run, p);
+        PrepareColumnsAfterKeys(run, p, b.DefaultCellProp);
+        // Text blocks inside the table (head and tail texts) are drawn in the part's default
+        // style: left unset, a markup cell of them had white text on white.
+        b.Layout.TextStyle = b.DefaultCellProp;
     };
     hooks.BuildPart = [](TRF &, TReportPart &) {};
     SetPrepareHooks(hooks);

@@ -84,6 +84,7 @@ TEST_F(ReaderCorpus, HtmlReportsReadAsTables)
     ASSERT_TRUE(folder.isValid());
     ASSERT_NO_FATAL_FAILURE(RunText(folder, "html_sales"));
     ASSERT_NO_FATAL_FAILURE(RunText(folder, "html_breakfile"));
+    ASSERT_NO_FATAL_FAILURE(RunText(folder, "html_escaped"));
 
     const struct
     {
@@ -98,6 +99,8 @@ TEST_F(ReaderCorpus, HtmlReportsReadAsTables)
         {"rep1.htm", {u"row: N[1,1,r3] | 1[1,1,r4]"_s, u"row: N[1,1,r3] | 2[1,1,r4]"_s}},
         // The styles of the second file are named anew, and its head names them.
         {"rep2.htm", {u"row: S[1,1,r0] | 4[1,1,r1]"_s}},
+        // A head text escaped at compile time and the data escaped when written: each once.
+        {"escaped.htm", {u"row: a&b[1,1,r2]"_s, u"row: NAME[1,1,r0]"_s, u"row: a&b <c>[1,1,r3]"_s}},
     };
     for (const auto &c : cases) {
         const kivtest::ReaderResult read = kivtest::RunReader(KIV_REPORT_READERS, "html_table.py",
