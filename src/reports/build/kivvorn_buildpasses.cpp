@@ -182,6 +182,9 @@ void TPartBuild::Bind(TRF &run, TReportPart &part)
     Out.Env = Output.get();
     r.PageRun.ReportType = run.ReportType;
     r.PageRun.Styles = &state(run).Styles;
+    // RTF rows name their colours (borders, backgrounds) and fonts in the run's tables.
+    r.PageRun.RtfColors = &state(run).RtfColors;
+    r.PageRun.RtfFonts = &state(run).RtfFonts;
     // The document's head and tail go through the part being built when the document ends.
     TRF *const owner = &run;
     r.Doc.WriteDocumentHead = [owner] { WriteMarkupDocumentHead(*pb(*owner).Document); };
