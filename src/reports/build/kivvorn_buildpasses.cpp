@@ -182,6 +182,14 @@ void TPartBuild::Bind(TRF &run, TReportPart &part)
     Out.Env = Output.get();
     r.PageRun.ReportType = run.ReportType;
     r.PageRun.Styles = &state(run).Styles;
+    // RTF rows name their colours (borders, backgrounds) and fonts in the run's tables.
+    r.PageRun.RtfColors = &state(run).RtfColors;
+    r.PageRun.RtfFonts = &state(run).RtfFonts;
+    // The document's head and tail go through the part being built when the document ends.
+    TRF *const owner = &run;
+    r.Doc.WriteDocumentHead = [owner] { WriteMarkupDocumentHead(*pb(*owner).Document); };
+    r.Doc.WriteDocumentTail = [owner] { WriteMarkupDocumentTail(*pb(*owner).Document); };
+    r.Doc.RtfSectionProps = [owner] { return MarkupRtfSectionProps(*pb(*owner).Document); };
     Layout.ColumnLayout = part.ColumnFormatting;
     Layout.AddWidth = part.AddWidth;
     OutPart.LineFeeds = part.StickParts;
@@ -1160,7 +1168,11 @@ void InstallBuildPasses()
         b.Layout.CellDescs = b.CellDescs.get();
     };
     hooks.PrepareColumnsAfterKeys = [](TRF &run, TReportPart &p) {
-        PrepareColumnsAfterKeys(run, p, PartBuildOf(run, p).DefaultCellProp);
+        TPartBuild &b = PartBuildOf(run, p);
+        PrepareColumnsAfterKeys(run, p, b.DefaultCellProp);
+        // Text blocks inside the table (head and tail texts) are drawn in the part's default
+        // style: left unset, a markup cell of them had white text on white.
+        b.Layout.TextStyle = b.DefaultCellProp;
     };
     hooks.BuildPart = [](TRF &, TReportPart &) {};
     SetPrepareHooks(hooks);

@@ -1,9 +1,11 @@
 #include "reports/build/kivvorn_documents.h"
 
 #include "platform/core/codepage.h"
+#include "reports/build/kivvorn_docheads.h"
 #include "reports/build/kivvornparts.h"
 #include "reports/language/kivvornerrors.h"
 #include "reports/language/kivvornmain.h"
+#include "reports/output/kivvornoutput.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -81,6 +83,29 @@ void breakStylesAfterFile(TDocumentEnv &env, bool lastInPart)
         else
             styles->DropNonFrame();
     }
+}
+
+TDocHeadSettings headSettings(TDocumentEnv &env)
+{
+    TRF &run = env.Run;
+    const TBuildRun &build = BuildRun(run);
+    const TReportPart &part = CurPart(run);
+    TDocHeadSettings settings;
+    settings.Ascii = part.AsciiOutput;
+    settings.Title = build.TitleTag;
+    settings.HeadTag = part.HeadTag;
+    settings.BodyTag = part.BodyTag;
+    settings.Zoom = build.DocOptions.Zoom;
+    settings.ViewMode = build.DocOptions.ViewMode;
+    settings.BlackAndWhite = build.DocOptions.BlackAndWhite;
+    settings.DefaultFontSize = run.FontSize;
+    settings.DefaultFontName = run.FontName;
+    return settings;
+}
+
+bool headedFormat(int reportType)
+{
+    return reportType == rtHTML || reportType == rtRTF;
 }
 
 } // namespace
@@ -253,6 +278,51 @@ void WriteRtfSectionStart(TDocumentEnv &env)
 }
 
 void WriteOdsSectionStart(TDocumentEnv &) { }
+
+void WriteMarkupDocumentHead(TDocumentEnv &env)
+{
+    const int type = env.Run.ReportType;
+    if (!headedFormat(type))
+        return;
+    const TDocHeadSettings settings = headSettings(env);
+    std::vector<AnsiString> head;
+    if (type == rtHTML) {
+        TRepStyles *styles = env.Out.Page.RunOut.Styles;
+        if (!styles)
+            return;
+        HtmlDocumentHead(head, settings, *styles, env.Out.Page.Pages.PageSetup);
+    } else {
+        TOutputRun *output = OutputOf(env.Run);
+        if (!output)
+            return;
+        // The default font is font 0 whether or not a cell used it.
+        output->DefaultFont(env.Run);
+        AnsiString text;
+        RtfDocumentHead(text, output->RtfColors, output->RtfFonts, settings);
+        head.push_back(text);
+    }
+    // Before everything the body wrote, its own head lines included.
+    TRepLines &lines = firstPage(env).Lines;
+    const int bodyHead = lines.HeadPos;
+    lines.HeadPos = 0;
+    for (const AnsiString &line : head)
+        lines.InsertHeadLine(line);
+    lines.HeadPos = bodyHead + int(head.size());
+}
+
+void WriteMarkupDocumentTail(TDocumentEnv &env)
+{
+    if (headedFormat(env.Run.ReportType))
+        firstPage(env).Lines.AddLine(DocumentTail(env.Run.ReportType), true);
+}
+
+AnsiString MarkupRtfSectionProps(TDocumentEnv &env)
+{
+    AnsiString text;
+    if (env.Run.ReportType == rtRTF)
+        RtfSectionProps(text, env.Out.Page.Pages.PageSetup, headSettings(env));
+    return text;
+}
 
 void FinishDocument(TDocumentEnv &env, bool lastPart)
 {

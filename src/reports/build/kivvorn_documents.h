@@ -83,4 +83,12 @@ void SaveDocument(TDocumentEnv &env);
 // written.
 void SaveLinesToFile(TDocumentEnv &env, const AnsiString &fileName, const TRepLines &lines);
 
+// The markup document's head put before its first line (HTML: the head with its style section;
+// RTF: the code page, colour and font tables), its tail after the last, and the RTF section
+// properties of the current part. They read what the finished body used (styles, colours,
+// fonts). Excel-HTML and flat ODS get neither: their cells are not written yet.
+void WriteMarkupDocumentHead(TDocumentEnv &env);
+void WriteMarkupDocumentTail(TDocumentEnv &env);
+AnsiString MarkupRtfSectionProps(TDocumentEnv &env);
+
 } // namespace kiv

@@ -266,8 +266,12 @@ void WritePageLine(TOutputEnv &env, int page, const AnsiString &text, TPrintLaye
             env.Part.CopyLines.push_back(line);
     };
     if (layer != pltTechnical && page == 0 && layer != run.LastLayer) {
-        if (type == rtRTF && run.LastLayer == pltBreak && layer == pltTable)
+        // The page break's "\\pard" left the table: its rows go on only inside it again (a
+        // reader drops the rows after the break otherwise).
+        if (type == rtRTF && run.LastLayer == pltBreak && layer == pltTable) {
             store("\\par");
+            store("\\intbl");
+        }
         run.LastLayer = layer;
     }
     store(ChangeLineCase(text, env.Part.CaseMode, type));

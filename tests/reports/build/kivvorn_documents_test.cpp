@@ -79,8 +79,9 @@ TEST(VornBreaks, NothingPrintedNoBreak)
         Lines lines;
     } cases[] = {
         {rtText, bpPageText, {"a", "\f", "b"}},
-        // A table row after an RTF break gets its paragraph from the page output.
-        {rtRTF, bpPageRtf, {"a", "\\pard\\page", "\\par", "b"}},
+        // A table row after an RTF break gets its paragraph from the page output, back in the
+        // table.
+        {rtRTF, bpPageRtf, {"a", "\\pard\\page", "\\par", "\\intbl", "b"}},
         {rtFlatODS, bpPageOdsRow, {"a", "b"}}, // inside the part: the next row is marked
     };
     for (const auto &c : cases) {

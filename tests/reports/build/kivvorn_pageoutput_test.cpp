@@ -264,14 +264,15 @@ TEST(VornPageOutput, RtfParagraphAfterABreakOnTheFirstPageOnly)
     EXPECT_EQ(f.OutRun.LastLayer, pltBreak);
     WritePageLine(f.Output, 0, "\\row", pltTable);
     WritePageLine(f.Output, 0, "\\row", pltTable); // the same layer: nothing more
+    // The paragraph, then the table entered again: the break's \pard left it.
     EXPECT_EQ(storedLines(f.Pages.GetPage(0)),
-        (std::vector<std::string> {"\\par|END", "\\row|END", "\\row|END"}));
+        (std::vector<std::string> {"\\par|END", "\\intbl|END", "\\row|END", "\\row|END"}));
     EXPECT_EQ(storedLines(f.Pages.GetPage(1)), (std::vector<std::string> {"\\row|END"}));
     EXPECT_EQ(f.OutRun.LastLayer, pltTable);
     f.OutRun.LastLayer = pltBreak;
     WritePageLine(f.Output, 0, "text", pltText); // a text line after a break: none
     EXPECT_EQ(f.Pages.GetPage(0).Lines.LastLine()->Text, "text");
-    EXPECT_EQ(f.Pages.GetPage(0).Lines.Count(), 4);
+    EXPECT_EQ(f.Pages.GetPage(0).Lines.Count(), 5);
 }
 
 TEST(VornPageOutput, LetterCaseKeepsMarkupAsWritten)

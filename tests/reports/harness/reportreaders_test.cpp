@@ -4,6 +4,7 @@
 #include "support/testenv.h"
 
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -15,8 +16,28 @@ using namespace Qt::StringLiterals;
 
 class ReaderCorpus : public testing::Test
 {
+protected:
+    // Runs the corpus text NAME.key with the folder as the working folder.
+    void RunText(const QTemporaryDir &folder, const char *name)
+    {
+        const QString keyFile = kivtest::besideExecutable(KIV_REPORT_CORPUS) + u"/run/"_s
+            + QLatin1StringView(name) + u".key"_s;
+        reportharness::ReportOutcome outcome;
+        {
+            const reportharness::FolderKept kept(folder.path());
+            outcome = reportharness::RunReport({keyFile});
+        }
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+    }
+
+private:
     StartedSystem m_started;
 };
+
+QStringList readLines(const kivtest::ReaderResult &read)
+{
+    return QString::fromUtf8(read.output).split(u'\n', Qt::SkipEmptyParts);
+}
 
 // The HTML file the corpus text format_html writes, read by python3's html.parser: every cell's
 // text as a reader sees it (entities decoded) and the inline tags around it, each span closed
@@ -52,6 +73,69 @@ TEST_F(ReaderCorpus, TheHtmlRunsFileReadsAsWritten)
     for (const char *cell : cells)
         expected += "cell " + QByteArray::number(++number) + ": " + cell + "\n";
     EXPECT_EQ(read.output.toStdString(), expected.toStdString());
+}
+
+// An HTML report from key text to file reads as one table: every cell's class is defined in the
+// head's style section, the data with & < " { } \\ and Cyrillic read back as they were, and the
+// grand total closes the table. A file break gives each file a head and a tail of its own.
+TEST_F(ReaderCorpus, HtmlReportsReadAsTables)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_NO_FATAL_FAILURE(RunText(folder, "html_sales"));
+    ASSERT_NO_FATAL_FAILURE(RunText(folder, "html_breakfile"));
+    ASSERT_NO_FATAL_FAILURE(RunText(folder, "html_escaped"));
+
+    const struct
+    {
+        const char *file;
+        QStringList rows;
+    } cases[] = {
+        {"sales.htm",
+            {u"row: Север[1,1,r3] | A & B <c>[1,1,r4] | 6[1,1,r5]"_s,
+                u"row: Север[1,1,r3] | {Итог} \"q\"[1,1,r4] | 4[1,1,r5]"_s,
+                u"row: Юг[1,1,r3] | ёлка \\ сосна[1,1,r4] | 2[1,1,r5]"_s,
+                u"row: [1,1,r1] | [1,1,r6] | 12[1,1,r7]"_s}},
+        {"rep1.htm", {u"row: N[1,1,r3] | 1[1,1,r4]"_s, u"row: N[1,1,r3] | 2[1,1,r4]"_s}},
+        // The styles of the second file are named anew, and its head names them.
+        {"rep2.htm", {u"row: S[1,1,r0] | 4[1,1,r1]"_s}},
+        // A head text escaped at compile time and the data escaped when written: each once.
+        {"escaped.htm", {u"row: a&b[1,1,r2]"_s, u"row: NAME[1,1,r0]"_s, u"row: a&b <c>[1,1,r3]"_s}},
+    };
+    for (const auto &c : cases) {
+        const kivtest::ReaderResult read = kivtest::RunReader(KIV_REPORT_READERS, "html_table.py",
+            folder.filePath(QLatin1StringView(c.file)), {u"cp1251"_s});
+        EXPECT_EQ(read.exitCode, 0) << c.file << ": " << read.output.toStdString();
+        QStringList rows = readLines(read);
+        ASSERT_FALSE(rows.isEmpty()) << c.file;
+        EXPECT_TRUE(rows.takeLast().endsWith(u" table .style0"_s)) << c.file;
+        EXPECT_EQ(rows.join(u'\n').toStdString(), c.rows.join(u'\n').toStdString()) << c.file;
+    }
+    // The title of the head, escaped once.
+    QFile sales(folder.filePath(u"sales.htm"_s));
+    ASSERT_TRUE(sales.open(QIODevice::ReadOnly));
+    const QByteArray head = sales.read(200);
+    EXPECT_TRUE(head.startsWith("<HTML>\n<HEAD><TITLE>")) << head.toStdString();
+    EXPECT_TRUE(head.contains(" &amp; ")) << head.toStdString();
+}
+
+// An RTF report from key text to file read by an office suite: one table with every row, the
+// rows after the page break between the regions included, the escaped data read back as they
+// were and the Cyrillic decoded.
+TEST_F(ReaderCorpus, RtfReportReadByAnOfficeSuite)
+{
+    if (QStandardPaths::findExecutable(u"soffice"_s).isEmpty())
+        GTEST_FAIL() << "soffice is not installed (scripts/setup-deps.sh installs it)";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_NO_FATAL_FAILURE(RunText(folder, "rtf_sales"));
+    const kivtest::ReaderResult read
+        = kivtest::RunReader(KIV_REPORT_READERS, "office_tables.py", folder.filePath(u"profile"_s),
+            {folder.filePath(u"out"_s), folder.filePath(u"sales.rtf"_s)});
+    ASSERT_EQ(read.exitCode, 0) << read.output.toStdString();
+    const QStringList expected {u"file sales.rtf"_s, u"row: Север | A & B <c> | 6"_s,
+        u"row: Север | {Итог} \"q\" | 4"_s, u"row: Юг | ёлка \\ сосна | 2"_s, u"row:  |  | 12"_s};
+    EXPECT_EQ(readLines(read).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
 }
 
 } // namespace
