@@ -1160,7 +1160,7 @@ void InstallBuildPasses()
         b.Layout.CellDescs = b.CellDescs.get();
     };
     hooks.PrepareColumnsAfterKeys = [](TRF &run, TReportPart &p) {
-        PrepareColumnsAfterKeys(run, p, PartBuildOf(run, p).DefaultCellProp);
+        PrepareColumnsAfterKeys(run, p, p.DefaultCellProp);
     };
     hooks.BuildPart = [](TRF &, TReportPart &) {};
     SetPrepareHooks(hooks);

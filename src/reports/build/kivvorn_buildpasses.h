@@ -84,7 +84,6 @@ public:
     bool ResumeWithoutRead = false; // a stopped part goes on with the row it had read
     bool StoppedInTails = false; // it stopped inside its closing tails
     bool EverSuspended = false;
-    TCellProp DefaultCellProp; // the part's default style
     std::unique_ptr<TCellDescs> CellDescs; // COLORDER over several rows
 
     // The environments made anew over the part's current lists.
