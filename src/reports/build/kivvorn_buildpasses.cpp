@@ -1217,9 +1217,8 @@ void InstallBuildPasses()
         b.CellDescs = std::move(order.CellDescs);
         b.Layout.CellDescs = b.CellDescs.get();
     };
-    hooks.PrepareColumnsAfterKeys = [](TRF &run, TReportPart &p) {
-        PrepareColumnsAfterKeys(run, p, p.DefaultCellProp);
-    };
+    hooks.PrepareColumnsAfterKeys
+        = [](TRF &run, TReportPart &p) { PrepareColumnsAfterKeys(run, p, p.DefaultCellProp); };
     hooks.BuildPart = [](TRF &, TReportPart &) {};
     SetPrepareHooks(hooks);
     InstallPrepareServices();
