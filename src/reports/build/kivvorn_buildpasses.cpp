@@ -375,6 +375,7 @@ void PreviewPass(TRF &run)
     b.Measured = !p.AutoWidth;
     g.BuildMode = false;
     OpenSavedHead(*b.Group);
+    b.SavedPackVars.clear();
     bool first = true;
     do {
         g.RowVisibility = rhtNone;
@@ -394,6 +395,8 @@ void PreviewPass(TRF &run)
         g.ChangedLevel = 1;
         SaveLevelTotals(*b.Group);
     }
+    if (g.HasPackVars)
+        b.Out.SavePackVarsForGroup(0);
     b.Out.ComputeAutoWidths();
     TCols &c = b.Group->Cols;
     for (int i = 0; i < c.Count(); ++i)
@@ -468,6 +471,10 @@ void StartPartOutput(TRF &run)
         r.Doc.PendingRtfPage = false;
     ++r.Doc.PartsInFile;
     g.ChangedLevel = 0;
+    if (g.HasPackVars) {
+        b.SavedPackCursor = 0;
+        b.Out.LoadSavedPackVars(0);
+    }
     if (g.NeedsPreview)
         b.Out.RestoreColLayout();
     else
@@ -856,6 +863,10 @@ void FormatRowTexts(TRF &run)
         ValueToCellText(
             column.CellText, run, column, i, *column.ValueRef, -1, column.Width, escape);
     }
+    // The preview pass gathers the PACKVAR texts of the groups.
+    TReportPart &p = part(run);
+    if (p.Grouping.HasPackVars && !p.Grouping.BuildMode)
+        PackVarRowValues(run, p.PackVars);
 }
 
 void BlankColValues(TRF &run)
@@ -1147,6 +1158,20 @@ void TBuildOutput::ComputeAutoWidths()
         if (column->Shown)
             entry.KeptWidth = column->AutoWidth();
     }
+}
+
+void TBuildOutput::SavePackVarsForGroup(int level)
+{
+    TPartBuild &b = PartBuildOf(*Run, *Part);
+    kiv::SavePackVarsForGroup(
+        *Run, b.Group->Groups, Part->Grouping.MaxPackVarLevel, b.SavedPackVars, level);
+}
+
+void TBuildOutput::LoadSavedPackVars(int level)
+{
+    TPartBuild &b = PartBuildOf(*Run, *Part);
+    kiv::LoadSavedPackVars(b.Group->Groups, Part->Grouping.MaxPackVarLevel, b.SavedPackVars,
+        b.SavedPackCursor, level);
 }
 
 void TBuildOutput::RestoreColLayout()
