@@ -1170,8 +1170,8 @@ void TBuildOutput::SavePackVarsForGroup(int level)
 void TBuildOutput::LoadSavedPackVars(int level)
 {
     TPartBuild &b = PartBuildOf(*Run, *Part);
-    kiv::LoadSavedPackVars(b.Group->Groups, Part->Grouping.MaxPackVarLevel, b.SavedPackVars,
-        b.SavedPackCursor, level);
+    kiv::LoadSavedPackVars(
+        b.Group->Groups, Part->Grouping.MaxPackVarLevel, b.SavedPackVars, b.SavedPackCursor, level);
 }
 
 void TBuildOutput::RestoreColLayout()
