@@ -131,7 +131,7 @@ void writeRunLine(TRF &run, const AnsiString &text)
 
 // The marking rules of the row: its cells' styles and, when a case asks, its visibility, which
 // the count that follows reads.
-void MarkReportRow(TRF &run)
+void markRow(TRF &run)
 {
     TReportPart &p = part(run);
     if (!p.Marking)
@@ -173,7 +173,7 @@ void countAndTextRow(TRF &run)
         RefreshDatasetsByLevel(run, -1, 1);
     if (p.Grouping.HasCalcAfterGroup)
         CalcColumnsOfSource(run, tsCalcForAllRow_AfterGroup);
-    MarkReportRow(run);
+    markRow(run);
     CountBodyRow(run);
     if (p.HasCalcLast)
         CalcColumnsOfSource(run, tsCalcLast);
@@ -925,7 +925,7 @@ template<class Row> void emptyRows(TRF &run, int count, Row row)
     } restore {run, p, changed, newTable, emptyMain};
     for (int n = 0; n < count; ++n) {
         g.RowVisibility = rhtNone;
-        MarkReportRow(run);
+        markRow(run);
         CountBodyRow(run);
         FormatRowTexts(run);
         row();
