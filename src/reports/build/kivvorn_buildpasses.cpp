@@ -6,6 +6,8 @@
 #include "reports/build/kivvorn_data.h"
 #include "reports/build/kivvorn_mainprepare.h"
 #include "reports/build/kivvorn_mainsaves.h"
+#include "reports/build/kivvorn_marks.h"
+#include "reports/build/kivvorn_packs.h"
 #include "reports/build/kivvorngroupkeys.h"
 #include "reports/build/kivvornoutkeys.h"
 #include "reports/build/kivvornparquery.h"
@@ -127,6 +129,41 @@ void writeRunLine(TRF &run, const AnsiString &text)
     run.AddMessage(text, false, true);
 }
 
+// The marking rules of the row: its cells' styles and, when a case asks, its visibility, which
+// the count that follows reads.
+void markRow(TRF &run)
+{
+    TReportPart &p = part(run);
+    if (!p.Marking)
+        return;
+    TMarks &marks = PartMarks(run);
+    TMarkEnv env {&run, marks, cols(run), marks.Flags};
+    env.ChangedLevel = p.Grouping.ChangedLevel;
+    RunMarkFormulas(env);
+    if (env.RowVisibility != rhtNone)
+        p.Grouping.RowVisibility = env.RowVisibility;
+}
+
+// The record just read joins the row's packs: only the columns its data level filled.
+void packRecord(TRF &run, TReportPart &p)
+{
+    const auto fromRecord = [](const TCol &col, void *context) {
+        const TReportPart &owner = *static_cast<const TReportPart *>(context);
+        return col.DataIndex == owner.PrevDataLevel || col.CalcProps.Source == tsCalcInternal;
+    };
+    // A column nothing packs shows the row's first record.
+    if (pb(run).PackRecordCount == 1) {
+        TCols &c = cols(run);
+        for (int i = 0; i < c.Count(); ++i) {
+            TCol &column = *c.GetItem(i);
+            if (!column.Pack && column.Loaded && fromRecord(column, &p))
+                column.Value = column.PackValue;
+        }
+    }
+    TPackRow row {run, cols(run), fromRecord, &p};
+    PackRowValues(row);
+}
+
 // The row steps both passes take after the groups: the per-row requeries, the calculated
 // columns around the count, and the cell texts.
 void countAndTextRow(TRF &run)
@@ -136,6 +173,7 @@ void countAndTextRow(TRF &run)
         RefreshDatasetsByLevel(run, -1, 1);
     if (p.Grouping.HasCalcAfterGroup)
         CalcColumnsOfSource(run, tsCalcForAllRow_AfterGroup);
+    markRow(run);
     CountBodyRow(run);
     if (p.HasCalcLast)
         CalcColumnsOfSource(run, tsCalcLast);
@@ -345,6 +383,7 @@ void PreviewPass(TRF &run)
     b.Measured = !p.AutoWidth;
     g.BuildMode = false;
     OpenSavedHead(*b.Group);
+    b.SavedPackVars.clear();
     bool first = true;
     do {
         g.RowVisibility = rhtNone;
@@ -364,6 +403,8 @@ void PreviewPass(TRF &run)
         g.ChangedLevel = 1;
         SaveLevelTotals(*b.Group);
     }
+    if (g.HasPackVars)
+        b.Out.SavePackVarsForGroup(0);
     b.Out.ComputeAutoWidths();
     TCols &c = b.Group->Cols;
     for (int i = 0; i < c.Count(); ++i)
@@ -438,6 +479,10 @@ void StartPartOutput(TRF &run)
         r.Doc.PendingRtfPage = false;
     ++r.Doc.PartsInFile;
     g.ChangedLevel = 0;
+    if (g.HasPackVars) {
+        b.SavedPackCursor = 0;
+        b.Out.LoadSavedPackVars(0);
+    }
     if (g.NeedsPreview)
         b.Out.RestoreColLayout();
     else
@@ -547,12 +592,15 @@ void ReadReportRow(TRF &run)
             if (b.PackRecordCount > 0 && PackKeyChanged(run))
                 break;
             ++b.PackRecordCount;
+            packRecord(run, p);
             b.PackRecordPending = false;
         } while (!p.AtEnd);
     }
-    if (p.PackMode)
+    if (p.PackMode) {
         for (int i = 0; i < c.Count(); ++i)
             c.GetItem(i)->ValueRef = &c.GetItem(i)->Value;
+        DividePackAverages(c);
+    }
     if (p.HasCalcConst)
         SetConstColumns(run);
     if (p.Grouping.HasCalcBeforeGroup)
@@ -569,9 +617,22 @@ void BeginReportRow(TRF &run)
         column.PrevValue = column.Value;
         column.Value = Variant();
         column.PackTextMade = false;
+        TPackField *pack = column.Pack;
+        if (pack)
+            ResetPackCounters(*pack);
+        // The record that ended the last row's pack starts this one.
         if (b.PackRecordPending
-            && (column.DataIndex == p.PrevDataLevel || column.CalcProps.Source == tsCalcInternal))
-            column.Value = column.PackValue;
+            && (column.DataIndex == p.PrevDataLevel || column.CalcProps.Source == tsCalcInternal)) {
+            if (column.Packed && pack) {
+                column.CellText.clear();
+                AccumulatePackValue(*pack, column.Value, column.PackValue);
+                PackOneValue(run, *pack, &column, column.PackValue, INT_MAX);
+            } else {
+                column.Value = column.PackValue;
+                if (pack)
+                    pack->Count = 1;
+            }
+        }
         column.ValueRef = p.PackMode ? &column.PackValue : &column.Value;
         *column.ValueRef = Variant();
         column.Loaded = false;
@@ -802,11 +863,18 @@ void FormatRowTexts(TRF &run)
     const bool escape = part(run).Grouping.MarkupOutput;
     for (int i = 0; i < c.Count(); ++i) {
         TCol &column = *c.GetItem(i);
-        if (column.Packed && column.PackTextMade)
+        if (column.Packed && column.Pack) {
+            if (!column.PackTextMade)
+                FormatPackedCell(run, column, column.Width);
             continue;
+        }
         ValueToCellText(
             column.CellText, run, column, i, *column.ValueRef, -1, column.Width, escape);
     }
+    // The preview pass gathers the PACKVAR texts of the groups.
+    TReportPart &p = part(run);
+    if (p.Grouping.HasPackVars && !p.Grouping.BuildMode)
+        PackVarRowValues(run, p.PackVars);
 }
 
 void BlankColValues(TRF &run)
@@ -865,6 +933,7 @@ template<class Row> void emptyRows(TRF &run, int count, Row row)
     } restore {run, p, changed, newTable, emptyMain};
     for (int n = 0; n < count; ++n) {
         g.RowVisibility = rhtNone;
+        markRow(run);
         CountBodyRow(run);
         FormatRowTexts(run);
         row();
@@ -1099,6 +1168,20 @@ void TBuildOutput::ComputeAutoWidths()
     }
 }
 
+void TBuildOutput::SavePackVarsForGroup(int level)
+{
+    TPartBuild &b = PartBuildOf(*Run, *Part);
+    kiv::SavePackVarsForGroup(
+        *Run, b.Group->Groups, Part->Grouping.MaxPackVarLevel, b.SavedPackVars, level);
+}
+
+void TBuildOutput::LoadSavedPackVars(int level)
+{
+    TPartBuild &b = PartBuildOf(*Run, *Part);
+    kiv::LoadSavedPackVars(
+        b.Group->Groups, Part->Grouping.MaxPackVarLevel, b.SavedPackVars, b.SavedPackCursor, level);
+}
+
 void TBuildOutput::RestoreColLayout()
 {
     TPartBuild &b = PartBuildOf(*Run, *Part);
@@ -1168,11 +1251,10 @@ void InstallBuildPasses()
         b.Layout.CellDescs = b.CellDescs.get();
     };
     hooks.PrepareColumnsAfterKeys = [](TRF &run, TReportPart &p) {
-        TPartBuild &b = PartBuildOf(run, p);
-        PrepareColumnsAfterKeys(run, p, b.DefaultCellProp);
+        PrepareColumnsAfterKeys(run, p, p.DefaultCellProp);
         // Text blocks inside the table (head and tail texts) are drawn in the part's default
         // style: left unset, a markup cell of them had white text on white.
-        b.Layout.TextStyle = b.DefaultCellProp;
+        PartBuildOf(run, p).Layout.TextStyle = p.DefaultCellProp;
     };
     hooks.BuildPart = [](TRF &, TReportPart &) {};
     SetPrepareHooks(hooks);

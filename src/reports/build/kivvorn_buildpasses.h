@@ -9,6 +9,7 @@
 #include "reports/build/kivvorn_documents.h"
 #include "reports/build/kivvorn_groups.h"
 #include "reports/build/kivvorn_hpages.h"
+#include "reports/build/kivvorn_packs.h"
 #include "reports/build/kivvorn_pageoutput.h"
 #include "reports/build/kivvornparts.h"
 
@@ -56,6 +57,8 @@ public:
     void RestoreColLayout() override;
     void EnsureRepFile() override;
     TBreakProcInfo PageBreakProc(TBreakType kind, bool sheetNamed) override;
+    void SavePackVarsForGroup(int level) override;
+    void LoadSavedPackVars(int level) override;
 };
 
 // One part's build state: its page layout and page output settings, the environments of the
@@ -84,8 +87,10 @@ public:
     bool ResumeWithoutRead = false; // a stopped part goes on with the row it had read
     bool StoppedInTails = false; // it stopped inside its closing tails
     bool EverSuspended = false;
-    TCellProp DefaultCellProp; // the part's default style
     std::unique_ptr<TCellDescs> CellDescs; // COLORDER over several rows
+    // The PACKVAR texts the preview pass saved per group change, and the build pass's place.
+    TSavePackVars SavedPackVars;
+    int SavedPackCursor = 0;
 
     // The environments made anew over the part's current lists.
     void Bind(TRF &run, TReportPart &part);

@@ -361,6 +361,10 @@ void TBuildRun::ResetStep(TRF &run, int step, bool continued)
         SampleAsFrame = false;
         CurPart->Replacement.Clear();
         break;
+    case 10:
+        // A style left by the last report must not leak into the next one's cells.
+        CurPart->DefaultCellProp = EmptyCellProp;
+        break;
     default:
         break;
     }

@@ -8,6 +8,7 @@
 #include "reports/output/kivvornformatstring.h"
 #include "reports/output/kivvornoutput.h"
 #include "reports/output/kivvornrepclasses.h"
+#include "reports/output/kivvornstyles.h"
 
 #include <array>
 #include <cstdint>
@@ -176,6 +177,8 @@ public:
     AnsiString HeadTag;
     AnsiString BodyTag;
     AnsiString LineBreakText;
+    // The style cells start from; the prepare stage fills it, each new report empties it.
+    TCellProp DefaultCellProp;
     bool IsLastPart = true;
     TReplacement Replacement;
     // The main queries announced by REPQ and LINK (0 until one ran), and LINK's key fields.

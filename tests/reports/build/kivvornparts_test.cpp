@@ -112,6 +112,30 @@ TEST_F(ReportParts, EachReportStartsWithTheCurrentPartEmptied)
     EXPECT_EQ(part.Lists[std::size_t(TPartList::MaskCols)], nullptr);
 }
 
+TEST_F(ReportParts, EachReportStartsFromTheEmptyDefaultCellStyle)
+{
+    // Whether the next report starts a new file or continues the last one, the style the last
+    // report's prepare stage left must not reach it.
+    for (const bool continued : {false, true}) {
+        SCOPED_TRACE(continued ? "continued" : "new");
+        TRF run;
+        TReportPart &part = CurPart(run);
+        part.DefaultCellProp.FontColor = 0;
+        part.DefaultCellProp.BgColor = 0xFFFFFF;
+        part.DefaultCellProp.FontName = "Times";
+        part.DefaultCellProp.Margins = TMargs {10, 0, 10, 0};
+        part.DefaultCellProp.HAlign = haLeft;
+        ASSERT_FALSE(CellPropsEqual(part.DefaultCellProp, EmptyCellProp));
+        run.ContinueNext = continued;
+        run.ResetRunState();
+        EXPECT_EQ(run.Continued, continued);
+        EXPECT_TRUE(CellPropsEqual(part.DefaultCellProp, EmptyCellProp));
+        EXPECT_EQ(part.DefaultCellProp.FontName, "");
+        EXPECT_EQ(part.DefaultCellProp.HAlign, haNoSet);
+        EXPECT_EQ(part.DefaultCellProp.FontColor, -1);
+    }
+}
+
 TEST_F(ReportParts, TheBuildStateCarriesTheOutputLibrarysObjects)
 {
     auto run = std::make_unique<TRF>();
