@@ -225,13 +225,14 @@ insert into setup_scripts (rootid, script) values
 .ClientForm:TClientForm$s$);
 
 -- The scenario "Новый контрагент" of the folder "Контрагенты" (image -1: the main menu's
--- "Сценарии"): a tree step choosing the folder, a step with a script button "Очистить" that asks
+-- "Сценарии"), read into the folder's panel beside its "ObjDM", the module it refreshes: a tree step choosing the folder, a step with a script button "Очистить" that asks
 -- first, and a summary step. Its start and end note themselves in the globals "мастер_начат" and
 -- "мастер_готов"; the button notes a click in "мастер_очищен".
 insert into setup_scripts (rootid, script) values
     ('Контрагенты.Новый', $s$.НовыйКонтрагент:TWiz
 Caption = 'Новый контрагент'
 ImageIndex = -1
+ClientModule = ObjDM
 object WizStart: TY
   BeforeIt = Начало
 end

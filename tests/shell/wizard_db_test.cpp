@@ -5,11 +5,14 @@
 #include "platform/core/exceptions.h"
 #include "platform/db/tfield.h"
 #include "platform/forms/actions/tcustomaction.h"
+#include "platform/forms/actions/tmenu.h"
+#include "platform/forms/actions/tmenuitem.h"
 #include "platform/forms/controls/ttreenodes.h"
 #include "script/app/getkivapp.h"
 #include "script/app/tkivapp.h"
 #include "script/app/tkivroot.h"
 #include "scripthost/globalsscriptlib.h"
+#include "shell/kivcbfr.h"
 #include "shell/kivtreedm.h"
 #include "shell/kivwiztreef.h"
 
@@ -140,6 +143,23 @@ TEST_F(DbWizardTree, theStoredScenarioRunsFromTheWorkWindowsMenu)
             EXPECT_EQ(steps, (QStringList {u"Папка"_s, u"Реквизиты"_s, u"Сводка"_s}));
             ASSERT_NE(wiz->Action(), nullptr);
             EXPECT_EQ(wiz->Action()->Category(), u"0\\Сценарии"_s);
+            EXPECT_EQ(wiz->ClientModule(), panel->FindComponent(u"ObjDM"_s));
+            ASSERT_NE(wiz->ClientModule(), nullptr);
+            // The main tool menu's "Сценарии" holds the item.
+            IXKIVActionBar *bar = nullptr;
+            ASSERT_TRUE(FindOwnerInterface(wiz, bar));
+            auto *frame = dynamic_cast<TCustomBrowFrame *>(bar);
+            ASSERT_NE(frame, nullptr);
+            ASSERT_NE(frame->MainToolMenu, nullptr);
+            TMenuItem *item = nullptr;
+            TMenuItem *menu = frame->MainToolMenu->Items();
+            for (int i = 0; i < menu->Count(); ++i)
+                for (int j = 0;
+                     menu->Items(i)->Caption() == u"Сценарии"_s && j < menu->Items(i)->Count(); ++j)
+                    if (menu->Items(i)->Items(j)->Action() == wiz->Action())
+                        item = menu->Items(i)->Items(j);
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->Caption(), u"Новый контрагент"_s);
             auto *details = dynamic_cast<TWizForm *>(wiz->FormAt(1));
             ASSERT_NE(details, nullptr);
             auto *clear = dynamic_cast<tyButton *>(details->FindComponent(u"Очистить"_s));
@@ -164,7 +184,7 @@ TEST_F(DbWizardTree, theStoredScenarioRunsFromTheWorkWindowsMenu)
                 },
                 back, next, next, next};
             driver->post();
-            wiz->Action()->Execute();
+            item->Click();
             driver->over = true;
             EXPECT_EQ(driver->seen,
                 (QStringList {u"Новый контрагент - Папка"_s,
