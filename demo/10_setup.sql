@@ -253,6 +253,8 @@ end
 object Сводка: TWizForm
   WizCaption = 'Сводка'
   object МеткаСводки: TLabel
+    Left = 16
+    Top = 16
     Caption = 'Контрагент будет добавлен в выбранную папку'
   end
 end

@@ -17,7 +17,9 @@
 #include "shell/kivwiztreef.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QMetaObject>
+#include <QWidget>
 
 #include <deque>
 #include <functional>
@@ -81,6 +83,8 @@ struct TStepDriver : std::enable_shared_from_this<TStepDriver>
     std::deque<Move> moves;
     QStringList seen;
     bool over = false;
+    QString folder;
+    QStringList pictured;
 
     void post()
     {
@@ -99,6 +103,12 @@ struct TStepDriver : std::enable_shared_from_this<TStepDriver>
                 shown = form;
         }
         if (shown) {
+            // Each step once as a picture, to be looked at.
+            if (!folder.isEmpty() && !pictured.contains(shown->Name())) {
+                pictured.append(shown->Name());
+                shown->Handle()->grab().save(
+                    folder + u"/wizard-step-%1.png"_s.arg(pictured.size()));
+            }
             seen.append(
                 shown->Caption() + (shown->WizBackAction->Enabled() ? u" +назад"_s : u""_s));
             if (moves.empty()) {
@@ -173,6 +183,9 @@ TEST_F(DbWizardTree, theStoredScenarioRunsFromTheWorkWindowsMenu)
                 globals->SetValue(name, Variant(0), nullptr);
             auto driver = std::make_shared<TStepDriver>();
             driver->wiz = wiz;
+            driver->folder = QCoreApplication::applicationDirPath() + u"/"_s
+                + QStringLiteral(KIV_SHELL_TEST_OUTPUT);
+            QDir().mkpath(driver->folder);
             const TStepDriver::Move next = [](TWizForm *step) { step->WizNextAction->Execute(); };
             const TStepDriver::Move back = [](TWizForm *step) { step->WizBackAction->Execute(); };
             driver->moves = {next,
