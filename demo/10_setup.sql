@@ -223,3 +223,56 @@ end$s$);
 insert into setup_scripts (rootid, script) values
     ('.Дерево', $s$.TreeDM:TTreeDM
 .ClientForm:TClientForm$s$);
+
+-- The scenario "Новый контрагент" of the folder "Контрагенты" (image -1: the main menu's
+-- "Сценарии"), read into the folder's panel beside its "ObjDM", the module it refreshes: a tree step choosing the folder, a step with a script button "Очистить" that asks
+-- first, and a summary step. Its start and end note themselves in the globals "мастер_начат" and
+-- "мастер_готов"; the button notes a click in "мастер_очищен".
+insert into setup_scripts (rootid, script) values
+    ('Контрагенты.Новый', $s$.НовыйКонтрагент:TWiz
+Caption = 'Новый контрагент'
+ImageIndex = -1
+ClientModule = ObjDM
+object WizStart: TY
+  BeforeIt = Начало
+end
+object WizFinal: TY
+  BeforeIt = Итог
+end
+object Папка: TWizTreeForm
+  WizCaption = 'Папка'
+end
+object Реквизиты: TWizForm
+  WizCaption = 'Реквизиты'
+  object Очистить: tyButton
+    Caption = 'Очистить'
+    RequestText = 'Очистить реквизиты?'
+    BeforeIt = Очистка
+  end
+end
+object Сводка: TWizForm
+  WizCaption = 'Сводка'
+  object МеткаСводки: TLabel
+    Left = 16
+    Top = 16
+    Caption = 'Контрагент будет добавлен в выбранную папку'
+  end
+end
+:
+function TНовыйКонтрагент.Начало(Sender, Args: TObject; Res: Integer): Integer;
+begin
+  SetGlobal('мастер_начат', 1, nil);
+  Result := 0
+end;
+function TНовыйКонтрагент.Очистка(Sender, Args: TObject; Res: Integer): Integer;
+begin
+  SetGlobal('мастер_очищен', 1, nil);
+  Result := 0
+end;
+function TНовыйКонтрагент.Итог(Sender, Args: TObject; Res: Integer): Integer;
+begin
+  SetGlobal('мастер_готов', 1, nil);
+  Result := 0
+end;
+:
+$s$);

@@ -67,6 +67,11 @@ void TWizTreeForm::DBTreeViewChange(TObject *, TTreeNode *node)
         return;
     if (!node->Parent() && Visible())
         node->Expand(false);
+    // A tree that only follows the module's own position (its binding, a move of the work
+    // window) moves nothing: sending it back would rebuild the client that may hold this very
+    // scenario while the tree is still inside its change.
+    if (DBTreeView && DBTreeView->Synchronizing())
+        return;
     m_treeModule->GotoNode(DBTreeNodeKey(node), false);
 }
 

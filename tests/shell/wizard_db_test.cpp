@@ -1,12 +1,29 @@
+#include "controls/kivaccessctrls.h"
 #include "controls/kivdbnodeobject.h"
 #include "controls/kivdbtreeview.h"
 #include "demologinrun.h"
 #include "platform/core/exceptions.h"
 #include "platform/db/tfield.h"
 #include "platform/forms/actions/tcustomaction.h"
+#include "platform/forms/actions/tmenu.h"
+#include "platform/forms/actions/tmenuitem.h"
 #include "platform/forms/controls/ttreenodes.h"
+#include "script/app/getkivapp.h"
+#include "script/app/tkivapp.h"
+#include "script/app/tkivroot.h"
+#include "scripthost/globalsscriptlib.h"
+#include "shell/kivcbfr.h"
 #include "shell/kivtreedm.h"
 #include "shell/kivwiztreef.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMetaObject>
+#include <QWidget>
+
+#include <deque>
+#include <functional>
+#include <memory>
 
 namespace kiv::wizard_db_test {
 using namespace Qt::StringLiterals;
@@ -49,6 +66,152 @@ TEST_F(DbWizardTree, theTreeStepMovesTheTreeModuleToTheChosenFolder)
             EXPECT_EQ(tree->Selected(), root);
             dm.reset();
             EXPECT_EQ(form->TreeModule(), nullptr);
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << e.what();
+        }
+    });
+}
+
+// Drives a running scenario in the program's own modal loops: each posted look finds the shown
+// step, notes its caption and whether "Назад" is on, makes the next move and posts itself again
+// until the run is over. With no move left the step is aborted.
+struct TStepDriver : std::enable_shared_from_this<TStepDriver>
+{
+    using Move = std::function<void(TWizForm *)>;
+
+    WeakRef<TWiz> wiz;
+    std::deque<Move> moves;
+    QStringList seen;
+    bool over = false;
+    QString folder;
+    QStringList pictured;
+
+    void post()
+    {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [self = shared_from_this()] { self->look(); },
+            Qt::QueuedConnection);
+    }
+    void look()
+    {
+        if (over || !wiz)
+            return;
+        TWizForm *shown = nullptr;
+        for (int i = 0; i < wiz->FormCount(); ++i) {
+            auto *form = dynamic_cast<TWizForm *>(wiz->FormAt(i));
+            if (form && form->Modal() && form->Visible() && form->ModalResult() == mrNone)
+                shown = form;
+        }
+        if (shown) {
+            // Each step once as a picture, to be looked at.
+            if (!folder.isEmpty() && !pictured.contains(shown->Name())) {
+                pictured.append(shown->Name());
+                shown->Handle()->grab().save(
+                    folder + u"/wizard-step-%1.png"_s.arg(pictured.size()));
+            }
+            seen.append(
+                shown->Caption() + (shown->WizBackAction->Enabled() ? u" +назад"_s : u""_s));
+            if (moves.empty()) {
+                seen.append(u"прервано"_s);
+                shown->SetModalResult(mrAbort);
+            } else {
+                const Move move = moves.front();
+                moves.pop_front();
+                move(shown);
+            }
+        }
+        post();
+    }
+};
+
+// The demo's scenario read from its stored text into the counterparties' folder of the work
+// window: its action sits in the main tool menu's "Сценарии", its steps show one after another
+// with the scenario's caption, and its stored start and end events run.
+TEST_F(DbWizardTree, theStoredScenarioRunsFromTheWorkWindowsMenu)
+{
+    runLoggedIn([this](TBrowForm *) {
+        try {
+            TKIVApp *app = KIVAppIfAny();
+            ASSERT_NE(app, nullptr);
+            TKIVRoot *root = app->LastRoot();
+            ASSERT_NE(root, nullptr);
+            auto *dm = dynamic_cast<TTreeDM *>(root->FindComponent(u"TreeDM"_s));
+            ASSERT_NE(dm, nullptr);
+            dm->GotoNode(2, false);
+            QCoreApplication::processEvents();
+            TWinControl *panel = dm->ContentPanel();
+            ASSERT_NE(panel, nullptr);
+            app->ClearLoadMessages();
+            app->RunScript(panel, u"Контрагенты.Новый"_s);
+            EXPECT_TRUE(app->GetLoadMessages().isEmpty())
+                << app->GetLoadMessages().join(u'\n').toStdString();
+            auto *wiz = dynamic_cast<TWiz *>(panel->FindComponent(u"НовыйКонтрагент"_s));
+            ASSERT_NE(wiz, nullptr);
+            QStringList steps;
+            for (int i = 0; i < wiz->FormCount(); ++i)
+                steps.append(wiz->FormAt(i)->Name());
+            EXPECT_EQ(steps, (QStringList {u"Папка"_s, u"Реквизиты"_s, u"Сводка"_s}));
+            ASSERT_NE(wiz->Action(), nullptr);
+            EXPECT_EQ(wiz->Action()->Category(), u"0\\Сценарии"_s);
+            EXPECT_EQ(wiz->ClientModule(), panel->FindComponent(u"ObjDM"_s));
+            ASSERT_NE(wiz->ClientModule(), nullptr);
+            // The main tool menu's "Сценарии" holds the item.
+            IXKIVActionBar *bar = nullptr;
+            ASSERT_TRUE(FindOwnerInterface(wiz, bar));
+            auto *frame = dynamic_cast<TCustomBrowFrame *>(bar);
+            ASSERT_NE(frame, nullptr);
+            ASSERT_NE(frame->MainToolMenu, nullptr);
+            TMenuItem *item = nullptr;
+            TMenuItem *menu = frame->MainToolMenu->Items();
+            for (int i = 0; i < menu->Count(); ++i)
+                for (int j = 0;
+                     menu->Items(i)->Caption() == u"Сценарии"_s && j < menu->Items(i)->Count(); ++j)
+                    if (menu->Items(i)->Items(j)->Action() == wiz->Action())
+                        item = menu->Items(i)->Items(j);
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->Caption(), u"Новый контрагент"_s);
+            auto *details = dynamic_cast<TWizForm *>(wiz->FormAt(1));
+            ASSERT_NE(details, nullptr);
+            auto *clear = dynamic_cast<tyButton *>(details->FindComponent(u"Очистить"_s));
+            ASSERT_NE(clear, nullptr);
+            ASSERT_NE(clear->Button(), nullptr);
+            EXPECT_TRUE(clear->Button()->Visible());
+            EXPECT_EQ(clear->RequestText(), u"Очистить реквизиты?"_s);
+
+            TGlobalVariables *globals = GlobalVariables();
+            for (const QString &name : {u"мастер_начат"_s, u"мастер_готов"_s, u"мастер_очищен"_s})
+                globals->SetValue(name, Variant(0), nullptr);
+            auto driver = std::make_shared<TStepDriver>();
+            driver->wiz = wiz;
+            driver->folder = QCoreApplication::applicationDirPath() + u"/"_s
+                + QStringLiteral(KIV_SHELL_TEST_OUTPUT);
+            QDir().mkpath(driver->folder);
+            const TStepDriver::Move next = [](TWizForm *step) { step->WizNextAction->Execute(); };
+            const TStepDriver::Move back = [](TWizForm *step) { step->WizBackAction->Execute(); };
+            driver->moves = {next,
+                [this](TWizForm *step) {
+                    // "Очистить" asks first; the answer Yes runs the stored routine.
+                    auto *button = static_cast<tyButton *>(step->FindComponent(u"Очистить"_s));
+                    presenter.addAnswer(IDYES);
+                    button->Click(button->Button());
+                },
+                back, next, next, next};
+            driver->post();
+            item->Click();
+            driver->over = true;
+            EXPECT_EQ(driver->seen,
+                (QStringList {u"Новый контрагент - Папка"_s,
+                    u"Новый контрагент - Реквизиты +назад"_s,
+                    u"Новый контрагент - Реквизиты +назад"_s, u"Новый контрагент - Папка"_s,
+                    u"Новый контрагент - Реквизиты +назад"_s,
+                    u"Новый контрагент - Сводка +назад"_s}));
+            EXPECT_TRUE(driver->moves.empty());
+            EXPECT_EQ(globals->GetValue(u"мастер_начат"_s, nullptr), Variant(1));
+            EXPECT_EQ(globals->GetValue(u"мастер_очищен"_s, nullptr), Variant(1));
+            EXPECT_EQ(globals->GetValue(u"мастер_готов"_s, nullptr), Variant(1));
+            EXPECT_TRUE(wiz->Action()->Enabled());
+            EXPECT_TRUE(shown().contains(u"Очистить реквизиты?"_s))
+                << shown().join(u'\n').toStdString();
         } catch (const std::exception &e) {
             ADD_FAILURE() << e.what();
         }
