@@ -106,13 +106,15 @@ TEST_F(VornBuildPasses, DataIsReadTwiceOnlyWhenThePreviewIsNeeded)
         std::int64_t reads;
         const char *report;
     } cases[] = {
-        {"", 3, " 1 one    5\n 2 two    7\n 3 six   11\n"},
+        {"", 3, " 1 one    5\r\n 2 two    7\r\n 3 six   11\r\n"},
         // Lines inside a row end in CR LF, a row in LF.
         {"-TOTAL SUM Sum -TAIL SHOWING On ", 3,
-            " 1 one    5\n 2 two    7\n 3 six   11\n-----------\r\n 6       23\r\n-----------\n"},
+            " 1 one    5\r\n 2 two    7\r\n 3 six   11\r\n-----------\r\n 6       "
+            "23\r\n-----------\r\n"},
         {"-TOTAL SUM Sum -HEAD SHOWING On SHOWINGTOTAL On ", 6,
-            "-----------\r\nID NAME SUM\r\n-----------\n 6       23\n 1 one    5\n 2 two    7\n"
-            " 3 six   11\n"},
+            "-----------\r\nID NAME SUM\r\n-----------\r\n 6       23\r\n 1 one    5\r\n 2 two    "
+            "7\r\n"
+            " 3 six   11\r\n"},
         {"-AUTOWIDTH NAME 100 ", 6, nullptr},
     };
     for (const auto &c : cases) {
@@ -140,14 +142,15 @@ TEST_F(VornBuildPasses, LinkedRecordsFollowTheirMainRecord)
         bool warned;
     } cases[] = {
         {"VALS \"1, x\" VALS \"1, y\" VALS \"3, z\"",
-            " 1 a       \n        1 x\n        1 y\n 2 b       \n 3 c       \n        3 z\n",
+            " 1 a       \r\n        1 x\r\n        1 y\r\n 2 b       \r\n 3 c       \r\n        3 "
+            "z\r\n",
             false},
-        {"", " 1 a       \n 2 b       \n 3 c       \n", false},
+        {"", " 1 a       \r\n 2 b       \r\n 3 c       \r\n", false},
         // Out of order: the 3 before the 1 holds the linked set for the rest of the pass.
-        {"VALS \"3, z\" VALS \"1, x\"", " 1 a       \n 2 b       \n 3 c       \n        3 z\n",
-            true},
-        {"VALS \"2, x\" VALS \"1, y\"", " 1 a       \n 2 b       \n        2 x\n 3 c       \n",
-            true},
+        {"VALS \"3, z\" VALS \"1, x\"",
+            " 1 a       \r\n 2 b       \r\n 3 c       \r\n        3 z\r\n", true},
+        {"VALS \"2, x\" VALS \"1, y\"",
+            " 1 a       \r\n 2 b       \r\n        2 x\r\n 3 c       \r\n", true},
     };
     for (const auto &c : cases) {
         ASSERT_TRUE(run("-FILE @/l.txt " + main + "-REPQ \"\" FIELDS \"K i, V s\" " + c.linked
@@ -168,10 +171,10 @@ TEST_F(VornBuildPasses, TextSeparators)
         const char *keys;
         const char *firstLine;
     } cases[] = {
-        {"-SEPSTR \"|\" ", " 1|one |  5\n"},
-        {"-SEPSTR \"|\" -SEPRIGHT SUM \"!\" ", " 1|one |  5!\n"},
-        {"-SEPSTR \"|\" -SEPLEFT ID \"[\" ", "[ 1|one |  5\n"},
-        {"-NOCOL -SEPSTR \";\" ", "1;one;5\n"},
+        {"-SEPSTR \"|\" ", " 1|one |  5\r\n"},
+        {"-SEPSTR \"|\" -SEPRIGHT SUM \"!\" ", " 1|one |  5!\r\n"},
+        {"-SEPSTR \"|\" -SEPLEFT ID \"[\" ", "[ 1|one |  5\r\n"},
+        {"-NOCOL -SEPSTR \";\" ", "1;one;5\r\n"},
     };
     for (const auto &c : cases) {
         ASSERT_TRUE(run("-FILE @/s.txt " + kThree + c.keys + "-REPBUILD")) << c.keys << messages;
@@ -189,8 +192,8 @@ TEST_F(VornBuildPasses, MinimumRowsAtThePartEnd)
           "-MIN Rows 5 -REPBUILD"))
         << messages;
     EXPECT_EQ(file("m.txt"),
-        " 1 one    5\n 2 two    7\n 3 six   11\n - -      -\n - -      -\n-----------\r\n"
-        " 6       23\r\n-----------\n");
+        " 1 one    5\r\n 2 two    7\r\n 3 six   11\r\n - -      -\r\n - -      -\r\n-----------\r\n"
+        " 6       23\r\n-----------\r\n");
 }
 
 // Saving: the lines as written, a line feed only after lines that end; APPEND keeps the old
@@ -206,9 +209,9 @@ TEST_F(VornBuildPasses, SavingTheReportFile)
     old.write("old\n");
     old.close();
     ASSERT_TRUE(run("-FILE @/app.txt -APPEND " + kThree + "-REPBUILD")) << messages;
-    EXPECT_EQ(file("app.txt"), "old\n 1 one    5\n 2 two    7\n 3 six   11\n");
+    EXPECT_EQ(file("app.txt"), "old\n 1 one    5\r\n 2 two    7\r\n 3 six   11\r\n");
     ASSERT_TRUE(run("-FILE @/app.txt " + kThree + "-REPBUILD")) << messages;
-    EXPECT_EQ(file("app.txt"), " 1 one    5\n 2 two    7\n 3 six   11\n");
+    EXPECT_EQ(file("app.txt"), " 1 one    5\r\n 2 two    7\r\n 3 six   11\r\n");
 
     QFile target(path("target.txt"));
     ASSERT_TRUE(target.open(QIODevice::WriteOnly));
@@ -218,7 +221,7 @@ TEST_F(VornBuildPasses, SavingTheReportFile)
     ASSERT_TRUE(run("-FILE @/planted.txt " + kThree + "-REPBUILD")) << messages;
     EXPECT_EQ(file("target.txt"), "keep me");
     EXPECT_FALSE(QFileInfo(path("planted.txt")).isSymLink());
-    EXPECT_EQ(file("planted.txt"), " 1 one    5\n 2 two    7\n 3 six   11\n");
+    EXPECT_EQ(file("planted.txt"), " 1 one    5\r\n 2 two    7\r\n 3 six   11\r\n");
 
     ASSERT_TRUE(QDir(m_folder.path()).mkdir("taken"));
     EXPECT_FALSE(run("-FILE @/taken " + kThree + "-REPBUILD"));
@@ -236,9 +239,9 @@ TEST_F(VornBuildPasses, PartsTakeTurnsAtTheirGroups)
     const std::string b = "-REPQ \"\" FIELDS \"H s\" VALS \"x\" VALS \"y\" "
                           "-GROUPBY H CONTINUE NextPart ";
     ASSERT_TRUE(run("-FILE @/p.txt " + a + "-REPNEW " + b + "-REPBUILD")) << messages;
-    EXPECT_EQ(file("p.txt"), "a 1\nx\nb 2\ny\nc 3\n");
+    EXPECT_EQ(file("p.txt"), "a 1\r\nx\r\nb 2\r\ny\r\nc 3\r\n");
     ASSERT_TRUE(run("-FILE @/q.txt " + b + "-REPNEW " + a + "-REPBUILD")) << messages;
-    EXPECT_EQ(file("q.txt"), "x\na 1\ny\nb 2\nc 3\n");
+    EXPECT_EQ(file("q.txt"), "x\r\na 1\r\ny\r\nb 2\r\nc 3\r\n");
 }
 
 // Breaks of text output: a form feed line between groups, none before the first group or after
@@ -248,13 +251,13 @@ TEST_F(VornBuildPasses, TextBreaks)
     const std::string data = "-REPQ \"\" FIELDS \"G s\" VALS \"a\" VALS \"a\" VALS \"b\" ";
     ASSERT_TRUE(run("-FILE @/b.txt " + data + "-GROUPBY G BREAK AfterAll Page -REPBUILD"))
         << messages;
-    EXPECT_EQ(file("b.txt"), "a\na\n\f\nb\n");
+    EXPECT_EQ(file("b.txt"), "a\r\na\r\n\f\r\nb\r\n");
     ASSERT_TRUE(run("-FILE @/f?.txt " + data + "-GROUPBY G BREAK AfterAll File -REPBUILD"))
         << messages;
-    EXPECT_EQ(file("f1.txt"), "a\na\n");
-    EXPECT_EQ(file("f2.txt"), "b\n");
+    EXPECT_EQ(file("f1.txt"), "a\r\na\r\n");
+    EXPECT_EQ(file("f2.txt"), "b\r\n");
     ASSERT_TRUE(run("-FILE @/f?.txt " + data + "-REPBUILD")) << messages;
-    EXPECT_EQ(file("f3.txt"), "a\na\nb\n");
+    EXPECT_EQ(file("f3.txt"), "a\r\na\r\nb\r\n");
 }
 
 // A level's HEAD and TAIL style keys go to that level's head and total cells of the columns they
