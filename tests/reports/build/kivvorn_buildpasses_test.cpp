@@ -1,6 +1,7 @@
 #include "platform/core/codepage.h"
 #include "reports/build/kivvorn_buildpasses.h"
 #include "reports/build/kivvorn_dataread.h"
+#include "reports/build/kivvorn_fieldrefs.h"
 #include "reports/build/kivvorn_mainprepare.h"
 #include "reports/build/kivvorngroupkeys.h"
 #include "reports/build/kivvornheadkeys.h"
@@ -258,6 +259,49 @@ TEST_F(VornBuildPasses, TextBreaks)
     EXPECT_EQ(file("f2.txt"), "b\r\n");
     ASSERT_TRUE(run("-FILE @/f?.txt " + data + "-REPBUILD")) << messages;
     EXPECT_EQ(file("f3.txt"), "a\r\na\r\nb\r\n");
+}
+
+// The data sets are read one record ahead of the row being written: a head's texts show the
+// first row of its group and a tail's the last, not the record after them; a text document
+// ends all its lines alike.
+TEST_F(VornBuildPasses, GroupTextsShowTheRowsOfTheirGroup)
+{
+    InstallFieldRefResolver();
+    struct Uninstall
+    {
+        ~Uninstall()
+        {
+            SetFormatFieldResolver(nullptr);
+            SetFormatFieldBinder(nullptr);
+        }
+    } uninstall;
+    const std::string data
+        = "-REPQ \"\" FIELDS \"G s, N i\" VALS \"a, 1\" VALS \"b, 2\" VALS \"b, 3\" "
+          "VALS \"c, 4\" ";
+    const struct
+    {
+        const char *keys;
+        const char *report;
+    } cases[] = {
+        {"-GROUPBY G HEAD TEXTS \"h [*G] [*A.N]\" \"\" TAIL TEXTS \"\" \"t [*G] [*N]\" ",
+            "h a 1\r\n---\r\nG N\r\n---\r\na 1\r\n---\r\n  1\r\n---\r\nt a 1\r\n"
+            "h b 2\r\n---\r\nG N\r\n---\r\nb 2\r\nb 3\r\n---\r\n  5\r\n---\r\nt b 3\r\n"
+            "h c 4\r\n---\r\nG N\r\n---\r\nc 4\r\n---\r\n  4\r\n---\r\nt c 4\r\n"},
+        // the default head text; the tail's first text, before its totals row
+        {"-GROUPBY G HEAD SHOWING Off TAIL SHOWING On TEXTS \"t [*G] [*A.N]\" \"\" ",
+            "G: a\r\na 1\r\nt a 1\r\n---\r\n  1\r\n---\r\nG: b\r\nb 2\r\nb 3\r\nt b 3\r\n"
+            "---\r\n  5\r\n---\r\nG: c\r\nc 4\r\nt c 4\r\n---\r\n  4\r\n---\r\n"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(run("-FILE @/g.txt " + data + c.keys + "-REPBUILD")) << messages;
+        const std::string report = file("g.txt");
+        EXPECT_EQ(report, c.report) << c.keys;
+        std::size_t bareLineFeeds = 0;
+        for (std::size_t at = report.find('\n'); at != std::string::npos;
+             at = report.find('\n', at + 1))
+            bareLineFeeds += at == 0 || report[at - 1] != '\r';
+        EXPECT_EQ(bareLineFeeds, 0u) << c.keys;
+    }
 }
 
 // A level's HEAD and TAIL style keys go to that level's head and total cells of the columns they
