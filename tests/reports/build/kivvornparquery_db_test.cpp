@@ -7,20 +7,26 @@
 #include "platform/sql/tzconnection.h"
 #include "platform/sql/tzreadonlyquery.h"
 #include "reportdatasets.h"
+#include "reports/build/kivvorn_buildpasses.h"
 #include "reports/build/kivvorn_data.h"
 #include "reports/build/kivvorn_fieldrefs.h"
+#include "reports/build/kivvorn_mainprepare.h"
+#include "reports/build/kivvornoutkeys.h"
 #include "reports/build/kivvornparquery.h"
 #include "reports/build/kivvornparts.h"
 #include "reports/language/kivvorndlgkeys.h"
 #include "reports/language/kivvorndlgmodel.h"
 #include "reports/language/kivvorndriver.h"
+#include "reports/language/kivvornfilekeys.h"
 #include "reports/language/kivvornflowkeys.h"
 #include "reports/language/kivvornkeys.h"
 #include "reports/language/kivvornmain.h"
 #include "reports/output/kivvornformatstring.h"
 #include "support/demodatabase.h"
 
+#include <QFileInfo>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -183,6 +189,74 @@ TEST_F(DbDataKeys, FailingStatementsEndTheRunAndTheTransactionServesOn)
         conn->Rollback();
         conn->StartTransaction();
     }
+}
+
+// A linked data set requeried for each main record whose query fails on the third record: the
+// build ends with the server's message, writes no report and leaves the transaction usable.
+class DbBuildRefresh : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        ASSERT_TRUE(kiv::datatest::connectToServer(conn.get(), kivtest::demoPgConnectionText()));
+        InitRootEnv();
+        reportharness::InstallReportDataSets(conn.get());
+        const TKeyProcRegistration families[] = {RegisterRunControlKeys, RegisterVariableKeys,
+            RegisterFlowKeys, RegisterFileKeys, RegisterOutputKeys, RegisterDataKeys};
+        m_procs = BuildKeyProcs(families);
+        m_hooks = PrepareHooks();
+        InstallFormatExpander();
+        InstallBuildRun();
+        InstallFieldRefResolver();
+        InstallBuildPasses();
+        conn->StartTransaction();
+    }
+    void TearDown() override
+    {
+        if (conn->InTransaction())
+            conn->Rollback();
+        SetPrepareHooks(m_hooks);
+        SetBuildServices({});
+        SetFormatFieldResolver(nullptr);
+        SetFormatFieldBinder(nullptr);
+        SetFormatExpander(nullptr);
+        SetRunExtensionFactory(nullptr);
+        reportharness::InstallReportDataSets(nullptr);
+        DoneRootEnv();
+        VornStopped = false;
+    }
+
+    OwnedPtr<TZConnection> conn {TZConnection::Create(nullptr)};
+    QTemporaryDir m_folder;
+    QStringList messages;
+    TKeyProcArray m_procs {};
+    TPrepareHooks m_hooks;
+};
+
+TEST_F(DbBuildRefresh, AFailingRequeryEndsTheBuildAndTheTransactionServesOn)
+{
+    const std::string report = m_folder.filePath(QStringLiteral("refresh.txt")).toStdString();
+    // Appended piece by piece: GCC 12 at -O3 misreads a literal joined to a string.
+    std::string keys = "-FILE \"";
+    keys += report;
+    keys += "\" -REPQ \"select id, region from rep_sales order by id\" "
+            "-REPQ \"select sale_id, item from rep_sale_lines where sale_id = [*A.ID] "
+            "and 1 / ([*A.ID] - 3) = 1 order by line_no\" REFRESHBY EachRec "
+            "-LINK \"ID\" \"SALE_ID\" -REPBUILD -MES after";
+    EXPECT_TRUE(reporttest::RunKeyText(
+        m_procs, "-EXEC \"insert into rep_empty values (7, 'kept')\"", messages));
+    EXPECT_FALSE(reporttest::RunKeyText(m_procs, keys, messages));
+    const std::string shown = messages.join(u'|').toStdString();
+    EXPECT_NE(shown.find("division by zero"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("after"), std::string::npos) << shown;
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(report)));
+    EXPECT_TRUE(conn->InTransaction());
+    EXPECT_TRUE(reporttest::RunKeyText(m_procs,
+        "-OPEN C \"select string_agg(name, ',') as n from rep_empty\" -MES \"n=[*C.N]\"", messages))
+        << messages.join(u'|').toStdString();
+    EXPECT_NE(messages.join(u'|').toStdString().find("n=kept"), std::string::npos)
+        << messages.join(u'|').toStdString();
 }
 
 // A failed TRYEXEC leaves the open transaction usable: the next statement's row is there before
