@@ -86,8 +86,6 @@ protected:
 
     OwnedPtr<TZConnection> conn {TZConnection::Create(nullptr)};
     QStringList messages;
-
-private:
     TKeyProcArray m_procs {};
 };
 
@@ -193,44 +191,28 @@ TEST_F(DbDataKeys, FailingStatementsEndTheRunAndTheTransactionServesOn)
 
 // A linked data set requeried for each main record whose query fails on the third record: the
 // build ends with the server's message, writes no report and leaves the transaction usable.
-class DbBuildRefresh : public ::testing::Test
+class DbBuildRefresh : public DbDataKeys
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_folder.isValid());
-        ASSERT_TRUE(kiv::datatest::connectToServer(conn.get(), kivtest::demoPgConnectionText()));
-        InitRootEnv();
-        reportharness::InstallReportDataSets(conn.get());
+        DbDataKeys::SetUp();
         const TKeyProcRegistration families[] = {RegisterRunControlKeys, RegisterVariableKeys,
             RegisterFlowKeys, RegisterFileKeys, RegisterOutputKeys, RegisterDataKeys};
         m_procs = BuildKeyProcs(families);
         m_hooks = PrepareHooks();
-        InstallFormatExpander();
-        InstallBuildRun();
-        InstallFieldRefResolver();
         InstallBuildPasses();
-        conn->StartTransaction();
     }
     void TearDown() override
     {
-        if (conn->InTransaction())
-            conn->Rollback();
         SetPrepareHooks(m_hooks);
         SetBuildServices({});
-        SetFormatFieldResolver(nullptr);
         SetFormatFieldBinder(nullptr);
-        SetFormatExpander(nullptr);
-        SetRunExtensionFactory(nullptr);
-        reportharness::InstallReportDataSets(nullptr);
-        DoneRootEnv();
-        VornStopped = false;
+        DbDataKeys::TearDown();
     }
 
-    OwnedPtr<TZConnection> conn {TZConnection::Create(nullptr)};
     QTemporaryDir m_folder;
-    QStringList messages;
-    TKeyProcArray m_procs {};
     TPrepareHooks m_hooks;
 };
 
@@ -244,19 +226,16 @@ TEST_F(DbBuildRefresh, AFailingRequeryEndsTheBuildAndTheTransactionServesOn)
             "-REPQ \"select sale_id, item from rep_sale_lines where sale_id = [*A.ID] "
             "and 1 / ([*A.ID] - 3) = 1 order by line_no\" REFRESHBY EachRec "
             "-LINK \"ID\" \"SALE_ID\" -REPBUILD -MES after";
-    EXPECT_TRUE(reporttest::RunKeyText(
-        m_procs, "-EXEC \"insert into rep_empty values (7, 'kept')\"", messages));
-    EXPECT_FALSE(reporttest::RunKeyText(m_procs, keys, messages));
-    const std::string shown = messages.join(u'|').toStdString();
-    EXPECT_NE(shown.find("division by zero"), std::string::npos) << shown;
-    EXPECT_EQ(shown.find("after"), std::string::npos) << shown;
+    EXPECT_TRUE(run("-EXEC \"insert into rep_empty values (7, 'kept')\""));
+    EXPECT_FALSE(run(keys));
+    EXPECT_NE(shown().find("division by zero"), std::string::npos) << shown();
+    EXPECT_EQ(shown().find("after"), std::string::npos) << shown();
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(report)));
     EXPECT_TRUE(conn->InTransaction());
-    EXPECT_TRUE(reporttest::RunKeyText(m_procs,
-        "-OPEN C \"select string_agg(name, ',') as n from rep_empty\" -MES \"n=[*C.N]\"", messages))
-        << messages.join(u'|').toStdString();
-    EXPECT_NE(messages.join(u'|').toStdString().find("n=kept"), std::string::npos)
-        << messages.join(u'|').toStdString();
+    EXPECT_TRUE(run("-OPEN C \"select string_agg(name, ',') as n from rep_empty\" "
+                    "-MES \"n=[*C.N]\""))
+        << shown();
+    EXPECT_NE(shown().find("n=kept"), std::string::npos) << shown();
 }
 
 // A failed TRYEXEC leaves the open transaction usable: the next statement's row is there before
