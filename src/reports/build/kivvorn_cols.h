@@ -138,6 +138,9 @@ public:
     std::vector<std::pair<Variant, AnsiString>> ValueTexts;
     Variant *ValueRef = &Value;
     Variant *SavedValueRef = nullptr;
+    // While a group head or tail is written: the value of the row that group shows (the
+    // data sets are read one record ahead by then).
+    const Variant *GroupRowValue = nullptr;
     Variant TotalValue;
     THorType CrossRole = htSimpleField;
     bool InFixedCase = false;
@@ -309,6 +312,9 @@ struct TVornBuildState
     std::vector<THors *> Crosses = {};
     int PackRecordCount = 0;
     int FirstPageWidth = 0;
+    // The columns whose GroupRowValue is held while a group head or tail is written; a field
+    // reference to a data set field such a column reads takes that value.
+    TCols *GroupRowCols = nullptr;
 };
 TVornBuildState &VornBuildState();
 

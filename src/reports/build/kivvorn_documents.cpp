@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,7 +58,14 @@ int writeAll(int fd, const AnsiString &bytes)
     return 0;
 }
 
-int writeLines(int fd, const TRepLines &lines)
+// A text document ends its lines with CR LF, as its rows join their own lines and as the
+// engine's texts break; one document never mixes two kinds of line end. Markup ends with LF.
+std::string_view lineEndOf(int reportType)
+{
+    return reportType == rtText ? std::string_view("\r\n") : std::string_view("\n");
+}
+
+int writeLines(int fd, const TRepLines &lines, std::string_view lineEnd)
 {
     int error = 0;
     AnsiString chunk;
@@ -66,7 +74,7 @@ int writeLines(int fd, const TRepLines &lines)
             return;
         chunk += line.Text;
         if (line.LineEnd)
-            chunk += '\n';
+            chunk += lineEnd;
         if (chunk.size() >= 65536) {
             error = writeAll(fd, chunk);
             chunk.clear();
@@ -355,7 +363,7 @@ void SaveLinesToFile(TDocumentEnv &env, const AnsiString &fileName, const TRepLi
         const int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
             openError(env, errno, fileName);
-        const int error = writeLines(fd, lines);
+        const int error = writeLines(fd, lines, lineEndOf(env.Run.ReportType));
         const int closed = ::close(fd) == 0 ? 0 : errno;
         if (error || closed)
             openError(env, error ? error : closed, fileName);
@@ -370,7 +378,7 @@ void SaveLinesToFile(TDocumentEnv &env, const AnsiString &fileName, const TRepLi
     const mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(fd, 0666 & ~mask);
-    int error = writeLines(fd, lines);
+    int error = writeLines(fd, lines, lineEndOf(env.Run.ReportType));
     if (::close(fd) != 0 && !error)
         error = errno;
     if (!error && ::rename(temporary.c_str(), name.c_str()) != 0)

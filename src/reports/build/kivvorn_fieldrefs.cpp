@@ -59,20 +59,6 @@ bool boundTo(const TFieldBinding *binding, const TVornData &data)
     return binding && binding->LiveDataset() == &data;
 }
 
-// The current record's field (kind 1).
-AnsiString currentValue(TFormatCommands &commands, TVornData &data, const TFieldRef &ref,
-    bool intMode, const TFieldBinding *binding)
-{
-    TVornField *field = fieldOf(data, boundTo(binding, data) ? binding->Field : -1, ref.Field);
-    if (!field)
-        VornError(commands.Report, recNoFieldInFmtStr, {ref.Field});
-    if (intMode)
-        return std::to_string(field->AsInteger());
-    if (ref.Format.empty() || field->IsNull())
-        return field->AsString();
-    return formatted(field->FieldType, ref.Format, *field);
-}
-
 // A cached value (kind 2).
 AnsiString cachedValue(const Variant &value, const AnsiString &format, bool intMode)
 {
@@ -88,6 +74,36 @@ AnsiString cachedValue(const Variant &value, const AnsiString &format, bool intM
     if (value.type() == varDate)
         return toAnsi(FormatDateTime(fromAnsi(format), value.toDateTime()));
     return text;
+}
+
+// The value of the row a group head or tail shows, for a field a report column reads.
+const Variant *groupRowValue(const TVornField &field)
+{
+    const TCols *cols = VornBuildState().GroupRowCols;
+    if (!cols)
+        return nullptr;
+    for (int i = 0; i < cols->Count(); ++i) {
+        const TCol &col = *cols->GetItem(i);
+        if (col.ValueField == &field && col.GroupRowValue && !col.GroupRowValue->isEmpty())
+            return col.GroupRowValue;
+    }
+    return nullptr;
+}
+
+// The current record's field (kind 1); unless keyed, the row a group head or tail shows.
+AnsiString currentValue(TFormatCommands &commands, TVornData &data, const TFieldRef &ref,
+    bool intMode, const TFieldBinding *binding)
+{
+    TVornField *field = fieldOf(data, boundTo(binding, data) ? binding->Field : -1, ref.Field);
+    if (!field)
+        VornError(commands.Report, recNoFieldInFmtStr, {ref.Field});
+    if (const Variant *row = ref.Key.empty() ? groupRowValue(*field) : nullptr)
+        return cachedValue(*row, ref.Format, intMode);
+    if (intMode)
+        return std::to_string(field->AsInteger());
+    if (ref.Format.empty() || field->IsNull())
+        return field->AsString();
+    return formatted(field->FieldType, ref.Format, *field);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kiv {
@@ -202,13 +203,16 @@ void AddCrossSlot(TColumnOrder &order, TCol &headColumn, int maskRow, int maskCo
 TColumnOrder ColumnOrderOfPart(TRF &run, TReportPart &part);
 
 // The finishing steps of the columns, in their order: line-break texts and the placement of
-// the level texts, pack keys (KEYFIELDS, NOKEYFIELDS), the levels' head and total styles from
-// level 0, the separators (text: SEPLEFT, SEPRIGHT, else SEPSTR, none after the last visible
-// column; markup: border widths, HTML neighbours merged), the part's default style and the
-// margins of turned RTF cells.
+// the level texts, pack keys (KEYFIELDS, NOKEYFIELDS), the PAGE TOGETHER runs, the levels' head
+// and total styles from level 0, the separators (text: SEPLEFT, SEPRIGHT, else SEPSTR, none
+// after the last visible column; markup: border widths, HTML neighbours merged), the part's
+// default style and the margins of turned RTF cells.
 void PrepareColumnsAfterKeys(TRF &run, TReportPart &part, TCellProp &defaultCellProp);
 void PrepareLineBreakTexts(TRF &run, TReportPart &part, TGroupBys &levels);
 void ReadKeyFields(TRF &run, TReportPart &part, TCols &cols);
+// Every run of columns from one matching the first reference of a PAGE TOGETHER pair to the next
+// matching its last: 1 on the first column, 2 on the others; runs repeat along the columns.
+void MarkTogetherRanges(TCols &cols, const std::vector<std::pair<AnsiString, AnsiString>> &ranges);
 // Every level's head and total properties from level 0's; for markup output the level's HEAD
 // and TAIL style keys over them, the latest of each kind deciding.
 void CopyLevelStyles(TCols &cols, int levelCount);

@@ -3,6 +3,7 @@
 
 #include "platform/core/codepage.h"
 #include "reports/build/kivvorn_mainprepare.h"
+#include "reports/build/kivvorngroupkeys.h"
 #include "reports/build/kivvornparts.h"
 #include "reports/language/kivvornargparsers.h"
 #include "reports/language/kivvornerrors.h"
@@ -347,6 +348,31 @@ void ReadKeyFields(TRF &run, TReportPart &part, TCols &cols)
     }
 }
 
+void MarkTogetherRanges(TCols &cols, const std::vector<std::pair<AnsiString, AnsiString>> &ranges)
+{
+    const auto matches = [&cols](int i, const AnsiString &ref) {
+        const TCol &col = *cols.GetItem(i);
+        return FieldItemMatches(0, 0, col.Alias, col.FieldName, ref);
+    };
+    const int n = cols.Count();
+    for (const auto &[first, last] : ranges) {
+        int i = 0;
+        while (i < n) {
+            while (i < n && !matches(i, first))
+                ++i;
+            int j = i;
+            while (j < n && !matches(j, last))
+                ++j;
+            if (j >= n)
+                break; // a reference that matches nothing ends this range's search
+            cols.GetItem(i)->TogetherPos = 1;
+            for (int k = i + 1; k <= j; ++k)
+                cols.GetItem(k)->TogetherPos = 2;
+            i = j + 1;
+        }
+    }
+}
+
 namespace {
 
 // One HEAD or TAIL style rule applied to a cell's properties.
@@ -561,6 +587,7 @@ void PrepareColumnsAfterKeys(TRF &run, TReportPart &part, TCellProp &defaultCell
     TGroupBys &levels = *part.List<TGroupBys>(TPartList::Groups);
     PrepareLineBreakTexts(run, part, levels);
     ReadKeyFields(run, part, cols);
+    MarkTogetherRanges(cols, LayoutKeys(run).Together);
     ApplyLevelStyles(run, part, cols, levels);
     ReadTextSeparators(run, cols);
     defaultCellProp = PartDefaultStyle(run);

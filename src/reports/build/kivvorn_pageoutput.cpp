@@ -797,9 +797,44 @@ void WriteTotalsRow(TOutputEnv &env, int page, int level, bool hidden)
 
 // Heads, tails and rows
 
+namespace {
+
+// The field references of a head or tail read the row its group shows, not the record the data
+// sets have been read on to; held by the outermost head or tail being written.
+class TGroupRowScope
+{
+public:
+    explicit TGroupRowScope(TCols &cols)
+    {
+        TVornBuildState &state = VornBuildState();
+        if (state.GroupRowCols)
+            return;
+        m_cols = &cols;
+        state.GroupRowCols = &cols;
+        for (int i = 0; i < cols.Count(); ++i)
+            cols.GetItem(i)->GroupRowValue = cols.GetItem(i)->ValueRef;
+    }
+    ~TGroupRowScope()
+    {
+        if (!m_cols)
+            return;
+        for (int i = 0; i < m_cols->Count(); ++i)
+            m_cols->GetItem(i)->GroupRowValue = nullptr;
+        VornBuildState().GroupRowCols = nullptr;
+    }
+    TGroupRowScope(const TGroupRowScope &) = delete;
+    TGroupRowScope &operator=(const TGroupRowScope &) = delete;
+
+private:
+    TCols *m_cols = nullptr;
+};
+
+} // namespace
+
 void WriteGroupHead(
     TOutputEnv &env, int level, bool forced, bool inHead, int forParts, TRowHideType rowsRule)
 {
+    const TGroupRowScope rowScope(env.Page.Cols);
     TGroupRunState &runState = env.Group.RunState;
     TGroupBy &g = *env.Group.Groups.GetItem(level);
     runState.InHead = inHead;
@@ -931,6 +966,7 @@ void WriteGroupHeads(TOutputEnv &env, int fromLevel)
 
 void WriteGroupTail(TOutputEnv &env, int level, bool asTail, int forParts, TRowHideType rowsRule)
 {
+    const TGroupRowScope rowScope(env.Page.Cols);
     TGroupRunState &runState = env.Group.RunState;
     TGroupBy &g = *env.Group.Groups.GetItem(level);
     runState.InHead = !asTail;

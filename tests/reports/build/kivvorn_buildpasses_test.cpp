@@ -1,6 +1,7 @@
 #include "platform/core/codepage.h"
 #include "reports/build/kivvorn_buildpasses.h"
 #include "reports/build/kivvorn_dataread.h"
+#include "reports/build/kivvorn_fieldrefs.h"
 #include "reports/build/kivvorn_mainprepare.h"
 #include "reports/build/kivvorngroupkeys.h"
 #include "reports/build/kivvornheadkeys.h"
@@ -106,13 +107,15 @@ TEST_F(VornBuildPasses, DataIsReadTwiceOnlyWhenThePreviewIsNeeded)
         std::int64_t reads;
         const char *report;
     } cases[] = {
-        {"", 3, " 1 one    5\n 2 two    7\n 3 six   11\n"},
+        {"", 3, " 1 one    5\r\n 2 two    7\r\n 3 six   11\r\n"},
         // Lines inside a row end in CR LF, a row in LF.
         {"-TOTAL SUM Sum -TAIL SHOWING On ", 3,
-            " 1 one    5\n 2 two    7\n 3 six   11\n-----------\r\n 6       23\r\n-----------\n"},
+            " 1 one    5\r\n 2 two    7\r\n 3 six   11\r\n-----------\r\n 6       "
+            "23\r\n-----------\r\n"},
         {"-TOTAL SUM Sum -HEAD SHOWING On SHOWINGTOTAL On ", 6,
-            "-----------\r\nID NAME SUM\r\n-----------\n 6       23\n 1 one    5\n 2 two    7\n"
-            " 3 six   11\n"},
+            "-----------\r\nID NAME SUM\r\n-----------\r\n 6       23\r\n 1 one    5\r\n 2 two    "
+            "7\r\n"
+            " 3 six   11\r\n"},
         {"-AUTOWIDTH NAME 100 ", 6, nullptr},
     };
     for (const auto &c : cases) {
@@ -140,14 +143,15 @@ TEST_F(VornBuildPasses, LinkedRecordsFollowTheirMainRecord)
         bool warned;
     } cases[] = {
         {"VALS \"1, x\" VALS \"1, y\" VALS \"3, z\"",
-            " 1 a       \n        1 x\n        1 y\n 2 b       \n 3 c       \n        3 z\n",
+            " 1 a       \r\n        1 x\r\n        1 y\r\n 2 b       \r\n 3 c       \r\n        3 "
+            "z\r\n",
             false},
-        {"", " 1 a       \n 2 b       \n 3 c       \n", false},
+        {"", " 1 a       \r\n 2 b       \r\n 3 c       \r\n", false},
         // Out of order: the 3 before the 1 holds the linked set for the rest of the pass.
-        {"VALS \"3, z\" VALS \"1, x\"", " 1 a       \n 2 b       \n 3 c       \n        3 z\n",
-            true},
-        {"VALS \"2, x\" VALS \"1, y\"", " 1 a       \n 2 b       \n        2 x\n 3 c       \n",
-            true},
+        {"VALS \"3, z\" VALS \"1, x\"",
+            " 1 a       \r\n 2 b       \r\n 3 c       \r\n        3 z\r\n", true},
+        {"VALS \"2, x\" VALS \"1, y\"",
+            " 1 a       \r\n 2 b       \r\n        2 x\r\n 3 c       \r\n", true},
     };
     for (const auto &c : cases) {
         ASSERT_TRUE(run("-FILE @/l.txt " + main + "-REPQ \"\" FIELDS \"K i, V s\" " + c.linked
@@ -168,10 +172,10 @@ TEST_F(VornBuildPasses, TextSeparators)
         const char *keys;
         const char *firstLine;
     } cases[] = {
-        {"-SEPSTR \"|\" ", " 1|one |  5\n"},
-        {"-SEPSTR \"|\" -SEPRIGHT SUM \"!\" ", " 1|one |  5!\n"},
-        {"-SEPSTR \"|\" -SEPLEFT ID \"[\" ", "[ 1|one |  5\n"},
-        {"-NOCOL -SEPSTR \";\" ", "1;one;5\n"},
+        {"-SEPSTR \"|\" ", " 1|one |  5\r\n"},
+        {"-SEPSTR \"|\" -SEPRIGHT SUM \"!\" ", " 1|one |  5!\r\n"},
+        {"-SEPSTR \"|\" -SEPLEFT ID \"[\" ", "[ 1|one |  5\r\n"},
+        {"-NOCOL -SEPSTR \";\" ", "1;one;5\r\n"},
     };
     for (const auto &c : cases) {
         ASSERT_TRUE(run("-FILE @/s.txt " + kThree + c.keys + "-REPBUILD")) << c.keys << messages;
@@ -189,8 +193,8 @@ TEST_F(VornBuildPasses, MinimumRowsAtThePartEnd)
           "-MIN Rows 5 -REPBUILD"))
         << messages;
     EXPECT_EQ(file("m.txt"),
-        " 1 one    5\n 2 two    7\n 3 six   11\n - -      -\n - -      -\n-----------\r\n"
-        " 6       23\r\n-----------\n");
+        " 1 one    5\r\n 2 two    7\r\n 3 six   11\r\n - -      -\r\n - -      -\r\n-----------\r\n"
+        " 6       23\r\n-----------\r\n");
 }
 
 // Saving: the lines as written, a line feed only after lines that end; APPEND keeps the old
@@ -206,9 +210,9 @@ TEST_F(VornBuildPasses, SavingTheReportFile)
     old.write("old\n");
     old.close();
     ASSERT_TRUE(run("-FILE @/app.txt -APPEND " + kThree + "-REPBUILD")) << messages;
-    EXPECT_EQ(file("app.txt"), "old\n 1 one    5\n 2 two    7\n 3 six   11\n");
+    EXPECT_EQ(file("app.txt"), "old\n 1 one    5\r\n 2 two    7\r\n 3 six   11\r\n");
     ASSERT_TRUE(run("-FILE @/app.txt " + kThree + "-REPBUILD")) << messages;
-    EXPECT_EQ(file("app.txt"), " 1 one    5\n 2 two    7\n 3 six   11\n");
+    EXPECT_EQ(file("app.txt"), " 1 one    5\r\n 2 two    7\r\n 3 six   11\r\n");
 
     QFile target(path("target.txt"));
     ASSERT_TRUE(target.open(QIODevice::WriteOnly));
@@ -218,7 +222,7 @@ TEST_F(VornBuildPasses, SavingTheReportFile)
     ASSERT_TRUE(run("-FILE @/planted.txt " + kThree + "-REPBUILD")) << messages;
     EXPECT_EQ(file("target.txt"), "keep me");
     EXPECT_FALSE(QFileInfo(path("planted.txt")).isSymLink());
-    EXPECT_EQ(file("planted.txt"), " 1 one    5\n 2 two    7\n 3 six   11\n");
+    EXPECT_EQ(file("planted.txt"), " 1 one    5\r\n 2 two    7\r\n 3 six   11\r\n");
 
     ASSERT_TRUE(QDir(m_folder.path()).mkdir("taken"));
     EXPECT_FALSE(run("-FILE @/taken " + kThree + "-REPBUILD"));
@@ -236,9 +240,9 @@ TEST_F(VornBuildPasses, PartsTakeTurnsAtTheirGroups)
     const std::string b = "-REPQ \"\" FIELDS \"H s\" VALS \"x\" VALS \"y\" "
                           "-GROUPBY H CONTINUE NextPart ";
     ASSERT_TRUE(run("-FILE @/p.txt " + a + "-REPNEW " + b + "-REPBUILD")) << messages;
-    EXPECT_EQ(file("p.txt"), "a 1\nx\nb 2\ny\nc 3\n");
+    EXPECT_EQ(file("p.txt"), "a 1\r\nx\r\nb 2\r\ny\r\nc 3\r\n");
     ASSERT_TRUE(run("-FILE @/q.txt " + b + "-REPNEW " + a + "-REPBUILD")) << messages;
-    EXPECT_EQ(file("q.txt"), "x\na 1\ny\nb 2\nc 3\n");
+    EXPECT_EQ(file("q.txt"), "x\r\na 1\r\ny\r\nb 2\r\nc 3\r\n");
 }
 
 // Breaks of text output: a form feed line between groups, none before the first group or after
@@ -248,13 +252,56 @@ TEST_F(VornBuildPasses, TextBreaks)
     const std::string data = "-REPQ \"\" FIELDS \"G s\" VALS \"a\" VALS \"a\" VALS \"b\" ";
     ASSERT_TRUE(run("-FILE @/b.txt " + data + "-GROUPBY G BREAK AfterAll Page -REPBUILD"))
         << messages;
-    EXPECT_EQ(file("b.txt"), "a\na\n\f\nb\n");
+    EXPECT_EQ(file("b.txt"), "a\r\na\r\n\f\r\nb\r\n");
     ASSERT_TRUE(run("-FILE @/f?.txt " + data + "-GROUPBY G BREAK AfterAll File -REPBUILD"))
         << messages;
-    EXPECT_EQ(file("f1.txt"), "a\na\n");
-    EXPECT_EQ(file("f2.txt"), "b\n");
+    EXPECT_EQ(file("f1.txt"), "a\r\na\r\n");
+    EXPECT_EQ(file("f2.txt"), "b\r\n");
     ASSERT_TRUE(run("-FILE @/f?.txt " + data + "-REPBUILD")) << messages;
-    EXPECT_EQ(file("f3.txt"), "a\na\nb\n");
+    EXPECT_EQ(file("f3.txt"), "a\r\na\r\nb\r\n");
+}
+
+// The data sets are read one record ahead of the row being written: a head's texts show the
+// first row of its group and a tail's the last, not the record after them; a text document
+// ends all its lines alike.
+TEST_F(VornBuildPasses, GroupTextsShowTheRowsOfTheirGroup)
+{
+    InstallFieldRefResolver();
+    struct Uninstall
+    {
+        ~Uninstall()
+        {
+            SetFormatFieldResolver(nullptr);
+            SetFormatFieldBinder(nullptr);
+        }
+    } uninstall;
+    const std::string data
+        = "-REPQ \"\" FIELDS \"G s, N i\" VALS \"a, 1\" VALS \"b, 2\" VALS \"b, 3\" "
+          "VALS \"c, 4\" ";
+    const struct
+    {
+        const char *keys;
+        const char *report;
+    } cases[] = {
+        {"-GROUPBY G HEAD TEXTS \"h [*G] [*A.N]\" \"\" TAIL TEXTS \"\" \"t [*G] [*N]\" ",
+            "h a 1\r\n---\r\nG N\r\n---\r\na 1\r\n---\r\n  1\r\n---\r\nt a 1\r\n"
+            "h b 2\r\n---\r\nG N\r\n---\r\nb 2\r\nb 3\r\n---\r\n  5\r\n---\r\nt b 3\r\n"
+            "h c 4\r\n---\r\nG N\r\n---\r\nc 4\r\n---\r\n  4\r\n---\r\nt c 4\r\n"},
+        // the default head text; the tail's first text, before its totals row
+        {"-GROUPBY G HEAD SHOWING Off TAIL SHOWING On TEXTS \"t [*G] [*A.N]\" \"\" ",
+            "G: a\r\na 1\r\nt a 1\r\n---\r\n  1\r\n---\r\nG: b\r\nb 2\r\nb 3\r\nt b 3\r\n"
+            "---\r\n  5\r\n---\r\nG: c\r\nc 4\r\nt c 4\r\n---\r\n  4\r\n---\r\n"},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(run("-FILE @/g.txt " + data + c.keys + "-REPBUILD")) << messages;
+        const std::string report = file("g.txt");
+        EXPECT_EQ(report, c.report) << c.keys;
+        std::size_t bareLineFeeds = 0;
+        for (std::size_t at = report.find('\n'); at != std::string::npos;
+             at = report.find('\n', at + 1))
+            bareLineFeeds += at == 0 || report[at - 1] != '\r';
+        EXPECT_EQ(bareLineFeeds, 0u) << c.keys;
+    }
 }
 
 // A level's HEAD and TAIL style keys go to that level's head and total cells of the columns they

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace kiv;
@@ -161,6 +162,41 @@ TEST(VornColumnOrder, ErrorsWithTheirTexts)
             EXPECT_EQ(e.Code, c.code) << c.text;
             EXPECT_EQ(fromAnsi(e.what()).toStdString(), c.message) << c.text;
         }
+    }
+}
+
+// PAGE TOGETHER pairs mark each run from a column naming the first to the next naming the last;
+// the runs repeat along the columns and a reference that matches nothing ends its pair.
+TEST(VornColumnFinishing, TogetherRangesMarkEveryRunOfTheirColumns)
+{
+    const struct
+    {
+        std::vector<std::pair<const char *, const char *>> ranges;
+        const char *marks; // TogetherPos per column A B C D E, then the second A..E
+    } cases[] = {
+        {{{"B", "D"}}, "0122001220"}, // both runs of the repeated names
+        {{{"C", "C"}}, "0010000100"}, // a one-column range
+        {{{"D", "B"}}, "0001222000"}, // the last is looked for after the first: across the repeat
+        {{{"A", "NOSUCH"}}, "0000000000"},
+        {{{"NOSUCH", "B"}}, "0000000000"},
+        {{{"a.b", "C"}, {"E", "E"}}, "0120101201"}, // data letter and case; two pairs
+        {{}, "0000000000"},
+    };
+    for (const auto &c : cases) {
+        Columns columns;
+        for (const char *name : {"A", "B", "C", "D", "E"})
+            columns.add("A", name);
+        std::vector<std::pair<AnsiString, AnsiString>> ranges;
+        for (const auto &[first, last] : c.ranges) {
+            ranges.emplace_back();
+            ranges.back().first.append(first);
+            ranges.back().second.append(last);
+        }
+        MarkTogetherRanges(columns.Cols, ranges);
+        std::string marks;
+        for (int i = 0; i < columns.Cols.Count(); ++i)
+            marks.push_back(char('0' + columns.Cols.GetItem(i)->TogetherPos));
+        EXPECT_EQ(marks, c.marks) << (c.ranges.empty() ? "none" : c.ranges[0].first);
     }
 }
 

@@ -262,6 +262,51 @@ TEST_F(VornFieldRefs, ColumnModeReadsCellTextsAndNamedDataSetsStillReadData)
     EXPECT_EQ(result, "a &amp; b");
 }
 
+// While a group head or tail holds its row, a plain reference to a field a column reads takes
+// the held value; a keyed reference, a field no column reads and column-less runs read the data.
+TEST_F(VornFieldRefs, AHeldGroupRowAnswersForTheFieldsItsColumnsRead)
+{
+    TVornData &a = data("Q1");
+    a.First();
+    a.Next(); // read on to "10, Ten"
+    TCol *name = cols.Add();
+    name->Alias = "A";
+    name->FieldName = "NAME";
+    name->ValueField = a.FieldByName("NAME");
+    name->PrevValue = Variant("five");
+    TCol *amount = cols.Add();
+    amount->Alias = "A";
+    amount->FieldName = "AMOUNT";
+    amount->ValueField = a.FieldByName("AMOUNT");
+    amount->PrevValue = 3.0;
+    TCol *id = cols.Add(); // assigned no value for this row: the data answers
+    id->Alias = "A";
+    id->FieldName = "ID";
+    id->ValueField = a.FieldByName("ID");
+    for (int i = 0; i < cols.Count(); ++i)
+        cols.GetItem(i)->GroupRowValue = &cols.GetItem(i)->PrevValue;
+
+    EXPECT_EQ(eval("[*NAME]"), "Ten") << "no row held";
+    VornBuildState().GroupRowCols = &cols;
+    const struct
+    {
+        const char *text;
+        const char *expected;
+    } cases[] = {
+        {"[*NAME] [*a.name]", "five five"},
+        {"[L[*A.AMOUNT];x]", "x  "}, // 3, where the data has 2.25
+        {"[*A.ID]", "10"},
+        {"[*b.code]", "b1"},
+        {"[*A.NAME?ID=7]", "seven"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(eval(c.text), c.expected) << c.text;
+    const std::string held = eval("[*0.00:A.AMOUNT]");
+    EXPECT_TRUE(held == "3.00" || held == "3,00") << held;
+    VornBuildState().GroupRowCols = nullptr;
+    EXPECT_EQ(errors, 0);
+}
+
 TEST_F(VornFieldRefs, VariablesReadTheRunsValueOrNothing)
 {
     TVornPars pars(nullptr, &run);

@@ -7,20 +7,26 @@
 #include "platform/sql/tzconnection.h"
 #include "platform/sql/tzreadonlyquery.h"
 #include "reportdatasets.h"
+#include "reports/build/kivvorn_buildpasses.h"
 #include "reports/build/kivvorn_data.h"
 #include "reports/build/kivvorn_fieldrefs.h"
+#include "reports/build/kivvorn_mainprepare.h"
+#include "reports/build/kivvornoutkeys.h"
 #include "reports/build/kivvornparquery.h"
 #include "reports/build/kivvornparts.h"
 #include "reports/language/kivvorndlgkeys.h"
 #include "reports/language/kivvorndlgmodel.h"
 #include "reports/language/kivvorndriver.h"
+#include "reports/language/kivvornfilekeys.h"
 #include "reports/language/kivvornflowkeys.h"
 #include "reports/language/kivvornkeys.h"
 #include "reports/language/kivvornmain.h"
 #include "reports/output/kivvornformatstring.h"
 #include "support/demodatabase.h"
 
+#include <QFileInfo>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -80,8 +86,6 @@ protected:
 
     OwnedPtr<TZConnection> conn {TZConnection::Create(nullptr)};
     QStringList messages;
-
-private:
     TKeyProcArray m_procs {};
 };
 
@@ -183,6 +187,55 @@ TEST_F(DbDataKeys, FailingStatementsEndTheRunAndTheTransactionServesOn)
         conn->Rollback();
         conn->StartTransaction();
     }
+}
+
+// A linked data set requeried for each main record whose query fails on the third record: the
+// build ends with the server's message, writes no report and leaves the transaction usable.
+class DbBuildRefresh : public DbDataKeys
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.isValid());
+        DbDataKeys::SetUp();
+        const TKeyProcRegistration families[] = {RegisterRunControlKeys, RegisterVariableKeys,
+            RegisterFlowKeys, RegisterFileKeys, RegisterOutputKeys, RegisterDataKeys};
+        m_procs = BuildKeyProcs(families);
+        m_hooks = PrepareHooks();
+        InstallBuildPasses();
+    }
+    void TearDown() override
+    {
+        SetPrepareHooks(m_hooks);
+        SetBuildServices({});
+        SetFormatFieldBinder(nullptr);
+        DbDataKeys::TearDown();
+    }
+
+    QTemporaryDir m_folder;
+    TPrepareHooks m_hooks;
+};
+
+TEST_F(DbBuildRefresh, AFailingRequeryEndsTheBuildAndTheTransactionServesOn)
+{
+    const std::string report = m_folder.filePath(QStringLiteral("refresh.txt")).toStdString();
+    // Appended piece by piece: GCC 12 at -O3 misreads a literal joined to a string.
+    std::string keys = "-FILE \"";
+    keys += report;
+    keys += "\" -REPQ \"select id, region from rep_sales order by id\" "
+            "-REPQ \"select sale_id, item from rep_sale_lines where sale_id = [*A.ID] "
+            "and 1 / ([*A.ID] - 3) = 1 order by line_no\" REFRESHBY EachRec "
+            "-LINK \"ID\" \"SALE_ID\" -REPBUILD -MES after";
+    EXPECT_TRUE(run("-EXEC \"insert into rep_empty values (7, 'kept')\""));
+    EXPECT_FALSE(run(keys));
+    EXPECT_NE(shown().find("division by zero"), std::string::npos) << shown();
+    EXPECT_EQ(shown().find("after"), std::string::npos) << shown();
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(report)));
+    EXPECT_TRUE(conn->InTransaction());
+    EXPECT_TRUE(run("-OPEN C \"select string_agg(name, ',') as n from rep_empty\" "
+                    "-MES \"n=[*C.N]\""))
+        << shown();
+    EXPECT_NE(shown().find("n=kept"), std::string::npos) << shown();
 }
 
 // A failed TRYEXEC leaves the open transaction usable: the next statement's row is there before
