@@ -3,6 +3,7 @@
 // 100,000 nodes (text, image index) to a TTreeView inside BeginUpdate/EndUpdate: target 1.5x.
 // GotoNodeId to a loaded node among 100,000, against a plain walk over the tree widget's items
 // comparing keys: target 2x. Widgets on the offscreen platform.
+#include "benchstats.h"
 #include "controls/kivdbtreeview.h"
 #include "platform/db/recordstore.h"
 #include "platform/db/tdatasource.h"
@@ -16,9 +17,11 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
+#include <malloc.h>
 #include <vector>
 
 namespace kiv {
@@ -150,30 +153,56 @@ void BM_ExpandRatio(benchmark::State &state)
     Clock::duration yardstick {};
     Clock::duration expanding {};
     Clock::duration showing {};
+    // Each iteration's own ratios, of wall time and of the thread's processor time: on a busy
+    // machine the wall time also holds the waits for a core, which fall on either side at random.
+    std::vector<double> wallRatios;
+    std::vector<double> cpuRatios;
+    {
+        // One unmeasured round, so that both steps find a heap that has held them.
+        DataTree data;
+        data.expand();
+        PlainTree plain;
+        plain.fill();
+    }
     for (auto _ : state) {
+        Clock::duration expandWall {};
+        Clock::duration fillWall {};
+        double expandCpu = 0;
+        double fillCpu = 0;
         {
             DataTree data;
+            const double cpu = benchstats::threadCpuMs();
             const auto start = Clock::now();
             data.expand();
-            expanding += Clock::now() - start;
+            expandWall = Clock::now() - start;
+            expandCpu = benchstats::threadCpuMs() - cpu;
         }
         {
             PlainTree plain;
+            const double cpu = benchstats::threadCpuMs();
             auto start = Clock::now();
             plain.fill();
-            yardstick += Clock::now() - start;
+            fillWall = Clock::now() - start;
+            fillCpu = benchstats::threadCpuMs() - cpu;
             // Not in the ratio: what showing the filled children costs the widget.
             start = Clock::now();
             plain.root->Expand(false);
             showing += Clock::now() - start;
         }
+        expanding += expandWall;
+        yardstick += fillWall;
+        wallRatios.push_back(double(expandWall.count()) / double(fillWall.count()));
+        cpuRatios.push_back(expandCpu / fillCpu);
     }
     state.counters["yardstick_ms"] = ms(yardstick, state.iterations());
     state.counters["expand_ms"] = ms(expanding, state.iterations());
     state.counters["plain_show_ms"] = ms(showing, state.iterations());
-    state.counters["ratio"] = ms(expanding, state.iterations()) / ms(yardstick, state.iterations());
+    state.counters["ratio"] = benchstats::median(wallRatios);
+    state.counters["cpu_ratio"] = benchstats::median(cpuRatios);
+    state.counters["ratio_min"] = *std::min_element(wallRatios.begin(), wallRatios.end());
+    state.counters["ratio_max"] = *std::max_element(wallRatios.begin(), wallRatios.end());
 }
-BENCHMARK(BM_ExpandRatio)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ExpandRatio)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 // What of the expansion is the query itself: the children opened and read row by row, as the
 // tree reads them, without making a node.
@@ -252,6 +281,11 @@ int main(int argc, char **argv)
 {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // The heap keeps what it is given back: otherwise whichever step runs after the larger one
+    // reuses its pages and the other pays the system for fresh ones, which on a virtual machine
+    // costs more than the steps themselves.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
     QApplication app(argc, argv);
     kiv::InitFormsLayer();
     kiv::rowTexts();

@@ -86,6 +86,23 @@ TEST_F(DataTreeTest, LoadingReadsRootsAndTheFirstRootsChildrenOnce)
     EXPECT_FALSE(form->log.contains(u"new Склады"_s));
 }
 
+// A node's children load reaches the widget's model as one insertion, not one per row.
+TEST_F(DataTreeTest, AChildrenLoadIsOneInsertion)
+{
+    QStringList insertions;
+    QAbstractItemModel *widgetModel = model();
+    const auto connection = QObject::connect(widgetModel, &QAbstractItemModel::rowsInserted,
+        [&insertions, widgetModel](const QModelIndex &parent, int first, int last) {
+            insertions << widgetModel->data(parent, Qt::DisplayRole).toString() + u": "_s
+                    + QString::number(first) + u'-' + QString::number(last);
+        });
+    load();
+    QObject::disconnect(connection);
+    EXPECT_EQ(insertions.filter(u"Склады"_s), QStringList {u"Склады: 0-1"_s});
+    ASSERT_NE(node(12), nullptr);
+    EXPECT_EQ(node(12)->item()->parent(), node(10)->item());
+}
+
 TEST_F(DataTreeTest, NavigatingToAGrandchildLoadsOnlyThePath)
 {
     load();

@@ -502,6 +502,121 @@ TEST_F(TreeView, theStockModelStaysConsistentThroughAddsDeletesMovesAndClear)
     EXPECT_EQ(widgetOutline(), QStringList {u"again"_s});
 }
 
+// Insertions the widget's model announced, as "parent text: first-last" (roots under "root").
+class InsertionLog
+{
+public:
+    explicit InsertionLog(QAbstractItemModel *model)
+        : m_connection(QObject::connect(model, &QAbstractItemModel::rowsInserted,
+            [this, model](const QModelIndex &parent, int first, int last) {
+                const QString name = parent.isValid()
+                    ? model->data(parent, Qt::DisplayRole).toString()
+                    : u"root"_s;
+                lines << name + u": "_s + QString::number(first) + u'-' + QString::number(last);
+            }))
+    { }
+    ~InsertionLog() { QObject::disconnect(m_connection); }
+    QStringList lines;
+
+private:
+    QMetaObject::Connection m_connection;
+};
+
+TEST_F(TreeView, childrenAppendedDuringAnUpdateReachTheModelInOneInsertion)
+{
+    show();
+    TTreeNodes *items = m_tree->Items();
+    node(u"C"_s)->Expand(false);
+    InsertionLog log(widget()->model());
+    const QStringList failures = modelTesterFailures(widget()->model(), [&] {
+        items->BeginUpdate();
+        items->BeginUpdate();
+        for (int i = 0; i < 5; ++i)
+            items->AddChild(node(u"C"_s), u"C"_s + QString::number(i));
+        items->EndUpdate();
+        EXPECT_TRUE(log.lines.isEmpty()) << "held until the outermost EndUpdate";
+        items->EndUpdate();
+    });
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
+    EXPECT_EQ(log.lines, QStringList {u"C: 0-4"_s});
+    EXPECT_EQ(widgetOutline(), nodeOutline());
+    EXPECT_EQ(node(u"C4"_s)->Index(), 4);
+    // Outside an update every node reaches the model at once.
+    items->AddChild(node(u"C"_s), u"C5"_s);
+    EXPECT_EQ(log.lines.last(), u"C: 5-5"_s);
+}
+
+// Whatever runs inside an update finds the tree as it would without the holding back: another
+// parent, an insertion in front, a deletion, a child of a held node, the widget's own answers.
+TEST_F(TreeView, heldBackChildrenAreInPlaceForEverythingThatLooksAtThem)
+{
+    show();
+    TTreeNodes *items = m_tree->Items();
+    InsertionLog log(widget()->model());
+    const QStringList failures = modelTesterFailures(widget()->model(), [&] {
+        items->BeginUpdate();
+        items->AddChild(node(u"A"_s), u"A3"_s);
+        items->AddChild(node(u"A"_s), u"A4"_s);
+        // Its item is in its parent's item as soon as someone asks for it.
+        EXPECT_EQ(node(u"A4"_s)->item()->parent(), node(u"A"_s)->item());
+        items->AddChild(node(u"A"_s), u"A5"_s);
+        items->AddChild(node(u"B"_s), u"B2"_s);
+        items->AddChild(node(u"B"_s), u"B3"_s);
+        items->AddChildFirst(node(u"B"_s), u"B0"_s);
+        items->AddChild(node(u"B"_s), u"B4"_s);
+        node(u"B3"_s)->Delete();
+        items->AddChild(node(u"B"_s), u"B5"_s);
+        items->AddChild(node(u"B5"_s), u"B5a"_s);
+        items->AddChild(node(u"C"_s), u"C1"_s);
+        m_tree->SetSelected(node(u"C1"_s));
+        EXPECT_EQ(widget()->currentItem(), node(u"C1"_s)->item());
+        items->AddChild(node(u"C"_s), u"C2"_s);
+        node(u"C"_s)->Expand(false);
+        EXPECT_TRUE(node(u"C"_s)->item()->isExpanded());
+        items->AddChild(node(u"C"_s), u"C3"_s);
+        items->AddChild(node(u"C"_s), u"C4"_s);
+        EXPECT_FALSE(node(u"C4"_s)->DisplayRect(false).isEmpty());
+        items->AddChild(node(u"C"_s), u"C5"_s);
+        node(u"C5"_s)->MoveTo(node(u"A"_s), naAddChildFirst);
+        items->EndUpdate();
+    });
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
+    const QStringList expected {u"A"_s, u"  C5"_s, u"  A1"_s, u"    A1a"_s, u"  A2"_s, u"  A3"_s,
+        u"  A4"_s, u"  A5"_s, u"B"_s, u"  B0"_s, u"  B1"_s, u"  B2"_s, u"  B4"_s, u"  B5"_s,
+        u"    B5a"_s, u"C"_s, u"  C1"_s, u"  C2"_s, u"  C3"_s, u"  C4"_s};
+    EXPECT_EQ(nodeOutline(), expected);
+    EXPECT_EQ(widgetOutline(), expected);
+    EXPECT_EQ(m_tree->Selected(), node(u"C1"_s));
+    EXPECT_EQ(widget()->currentItem(), node(u"C1"_s)->item());
+    EXPECT_EQ(items->Count(), expected.size());
+    // A3 to A5 came together; B's appends were broken up by the insertion in front.
+    EXPECT_EQ(log.lines.first(), u"A: 2-3"_s);
+    EXPECT_TRUE(log.lines.contains(u"A: 4-4"_s));
+}
+
+// Nodes still held back when the tree or its widget goes leave nothing behind (ASan).
+TEST_F(TreeView, heldBackChildrenGoWithTheTreeAndSurviveTheWidget)
+{
+    show();
+    TTreeNodes *items = m_tree->Items();
+    items->BeginUpdate();
+    items->AddChild(node(u"B"_s), u"B2"_s);
+    items->AddChild(node(u"B"_s), u"B3"_s);
+    m_tree->DestroyHandle();
+    flushDeletes();
+    items->AddChild(node(u"B"_s), u"B4"_s);
+    m_tree->HandleNeeded();
+    items->EndUpdate();
+    node(u"B"_s)->Expand(false);
+    EXPECT_EQ(widgetOutline(), nodeOutline());
+    EXPECT_EQ(node(u"B"_s)->Count(), 4);
+    items->BeginUpdate();
+    items->AddChild(node(u"C"_s), u"C1"_s);
+    items->AddChild(node(u"C"_s), u"C2"_s);
+    m_form.reset();
+    flushDeletes();
+}
+
 TEST_F(TreeView, aNodeCannotMoveIntoItsOwnSubtree)
 {
     const QStringList before = nodeOutline();

@@ -12,6 +12,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <utility>
 
 namespace kiv {
 
@@ -75,6 +76,13 @@ TTreeNode::~TTreeNode()
     // The item goes with its parent item or was deleted by the nodes list; a lone one goes here.
     if (m_item)
         m_item->node = nullptr;
+}
+
+QTreeWidgetItem *TTreeNode::item() const
+{
+    if (m_owner && m_owner->m_pendingParent)
+        m_owner->flushPending();
+    return m_item;
 }
 
 TCustomTreeView *TTreeNode::TreeView() const
@@ -308,14 +316,14 @@ void TTreeNode::MakeVisible()
         ancestors.push_back(node);
     for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it)
         (*it)->Expand(false);
-    if (QTreeWidget *tree = TreeView()->treeWidget(); tree && m_item->treeWidget() == tree)
+    if (QTreeWidget *tree = TreeView()->treeWidget(); tree && item()->treeWidget() == tree)
         tree->scrollToItem(m_item);
 }
 
 TRect TTreeNode::DisplayRect(bool textOnly) const
 {
     QTreeWidget *tree = TreeView()->treeWidget();
-    if (!tree || m_item->treeWidget() != tree || !IsVisible())
+    if (!tree || item()->treeWidget() != tree || !IsVisible())
         return {};
     QRect rect = tree->visualItemRect(m_item);
     if (rect.isEmpty())
@@ -389,6 +397,8 @@ TTreeNodes::TTreeNodes(TCustomTreeView *owner)
 
 TTreeNodes::~TTreeNodes()
 {
+    // Held-back items belong to no parent item yet, so no root's item takes them along.
+    qDeleteAll(m_pendingItems);
     for (TTreeNode *root : m_roots) {
         delete root->m_item;
         freeSubtree(root);
@@ -438,14 +448,25 @@ TTreeNode *TTreeNodes::insertNode(TTreeNode *parent, int index, const QString &t
 void TTreeNodes::link(TTreeNode *node, TTreeNode *parent, int index)
 {
     std::vector<TTreeNode *> &siblings = siblingsOf(parent);
+    // Each insertion into the widget's model costs a signal pair that every view and persistent
+    // index hears: a load of many children during an update makes one.
+    const bool holdBack = parent && m_updateCount > 0 && size_t(index) == siblings.size()
+        && (!m_pendingParent || m_pendingParent == parent);
+    if (!holdBack)
+        flushPending();
     siblings.insert(siblings.begin() + index, node);
     for (size_t i = size_t(index); i < siblings.size(); ++i)
         siblings[i]->m_index = int(i);
     node->m_parent = parent;
     m_count += ttreenodes::subtreeSize(node);
     changed();
-    if (parent) {
+    if (holdBack) {
+        m_pendingParent = parent;
+        m_pendingItems.append(node->m_item);
+    } else if (parent) {
         parent->m_item->insertChild(index, node->m_item);
+    }
+    if (parent) {
         if (!parent->m_hasChildren)
             parent->m_hasChildren = true;
         parent->applyIndicator();
@@ -454,8 +475,19 @@ void TTreeNodes::link(TTreeNode *node, TTreeNode *parent, int index)
     }
 }
 
+void TTreeNodes::flushPending()
+{
+    if (!m_pendingParent)
+        return;
+    QTreeWidgetItem *parentItem = m_pendingParent->m_item;
+    const QList<QTreeWidgetItem *> items = std::exchange(m_pendingItems, {});
+    m_pendingParent = nullptr;
+    parentItem->insertChildren(parentItem->childCount(), items);
+}
+
 void TTreeNodes::unlink(TTreeNode *node)
 {
+    flushPending();
     TTreeNode *parent = node->m_parent;
     std::vector<TTreeNode *> &siblings = siblingsOf(parent);
     const int index = node->m_index;
@@ -609,6 +641,7 @@ void TTreeNodes::EndUpdate()
     if (m_updateCount == 0)
         return;
     if (--m_updateCount == 0) {
+        flushPending();
         if (QTreeWidget *tree = m_tree->treeWidget())
             tree->setUpdatesEnabled(true);
     }

@@ -3,6 +3,7 @@
 #include "platform/classes/tpersistent.h"
 #include "platform/ui/trect.h"
 
+#include <QList>
 #include <QString>
 #include <QTreeWidgetItem>
 
@@ -106,7 +107,9 @@ public:
     // Text, data, images and the has-children flag of another node.
     void Assign(TPersistent *source) override;
 
-    QTreeWidgetItem *item() const { return m_item; }
+    // The node's Qt item, placed in its parent's item (children appended while the nodes are
+    // updating join their parent's item in one go: asking for an item places them first).
+    QTreeWidgetItem *item() const;
 
 protected:
     explicit TTreeNode(TTreeNodes *owner);
@@ -170,7 +173,8 @@ public:
     // OnDeletion fires once for the node and once for each node below it, the node first.
     void Delete(TTreeNode *node);
     void Clear();
-    // Painting waits until the outermost EndUpdate.
+    // Painting waits until the outermost EndUpdate. Children appended to one node meanwhile reach
+    // the widget's model together, in one insertion, at the latest then.
     void BeginUpdate();
     void EndUpdate();
     int UpdateCount() const { return m_updateCount; }
@@ -192,6 +196,8 @@ private:
     void release(TTreeNode *node);
     void freeSubtree(TTreeNode *node);
     void changed() { ++m_version; }
+    // Places the held-back items of appended children in their parent's item.
+    void flushPending();
     void readData(TStream *stream);
     void writeData(TStream *stream) const;
 
@@ -200,6 +206,9 @@ private:
     int m_count = 0;
     int m_updateCount = 0;
     std::uint64_t m_version = 0;
+    // Items of children appended to m_pendingParent during an update, not yet in its item.
+    TTreeNode *m_pendingParent = nullptr;
+    QList<QTreeWidgetItem *> m_pendingItems;
     // Item(i) walks on from the node it found last while nothing changed.
     mutable std::uint64_t m_cacheVersion = ~std::uint64_t(0);
     mutable int m_cacheIndex = -1;

@@ -283,8 +283,10 @@ void TCustomTreeView::forgetSubtree(TTreeNode *)
 
 TTreeNode *TCustomTreeView::TopItem() const
 {
-    if (QTreeWidget *tree = treeWidget())
+    if (QTreeWidget *tree = treeWidget()) {
+        m_items->flushPending();
         return nodeOf(tree->itemAt(1, 1));
+    }
     return m_items->GetFirstNode();
 }
 
@@ -303,6 +305,7 @@ TTreeNode *TCustomTreeView::GetNodeAt(int x, int y) const
     const QPoint point = tree->viewport()->mapFrom(tree, QPoint(x, y));
     if (!tree->viewport()->rect().contains(point))
         return nullptr;
+    m_items->flushPending();
     return nodeOf(tree->itemAt(point));
 }
 
