@@ -3,6 +3,7 @@
 #include "env/scriptregistration.h"
 #include "platform/core/variant.h"
 #include "reports/build/kivvorn_buildpasses.h"
+#include "reports/build/kivvorn_cellformats.h"
 #include "reports/build/kivvorn_dataread.h"
 #include "reports/build/kivvorn_fieldrefs.h"
 #include "reports/build/kivvorn_funcs.h"
@@ -95,6 +96,7 @@ void InstallReportEngine()
     InstallBuildPasses();
     InstallPackHooks();
     InstallMarkupRowWriters();
+    InstallCellFormatHooks();
 }
 
 void RemoveReportEngine()
@@ -104,6 +106,7 @@ void RemoveReportEngine()
     SetFormatFieldBinder(nullptr);
     SetFormatExpander(nullptr);
     PrepareHooks().BindFormatFields = nullptr;
+    PrepareHooks().ReadCellOptions = nullptr;
     SetBuildServices({});
     RemovePackHooks();
 }
