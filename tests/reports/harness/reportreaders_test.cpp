@@ -85,6 +85,7 @@ TEST_F(ReaderCorpus, HtmlReportsReadAsTables)
     ASSERT_NO_FATAL_FAILURE(RunText(folder, "html_sales"));
     ASSERT_NO_FATAL_FAILURE(RunText(folder, "html_breakfile"));
     ASSERT_NO_FATAL_FAILURE(RunText(folder, "html_escaped"));
+    ASSERT_NO_FATAL_FAILURE(RunText(folder, "html_frame"));
 
     const struct
     {
@@ -101,6 +102,10 @@ TEST_F(ReaderCorpus, HtmlReportsReadAsTables)
         {"rep2.htm", {u"row: S[1,1,r0] | 4[1,1,r1]"_s}},
         // A head text escaped at compile time and the data escaped when written: each once.
         {"escaped.htm", {u"row: a&b[1,1,r2]"_s, u"row: NAME[1,1,r0]"_s, u"row: a&b <c>[1,1,r3]"_s}},
+        // An inserted fragment's classes renamed after the styles it brought, defined in the head.
+        {"frame.htm",
+            {u"row: red bold[1,1,r4]"_s, u"row: NAME[1,1,r2]"_s, u"row: x[1,1,r5]"_s,
+                u"inner: b.f0"_s, u"inner: i.f1"_s}},
     };
     for (const auto &c : cases) {
         const kivtest::ReaderResult read = kivtest::RunReader(KIV_REPORT_READERS, "html_table.py",
@@ -136,6 +141,23 @@ TEST_F(ReaderCorpus, RtfReportReadByAnOfficeSuite)
     const QStringList expected {u"file sales.rtf"_s, u"row: Север | A & B <c> | 6"_s,
         u"row: Север | {Итог} \"q\" | 4"_s, u"row: Юг | ёлка \\ сосна | 2"_s, u"row:  |  | 12"_s};
     EXPECT_EQ(readLines(read).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+}
+
+// RTF fragments inserted into cells bring their own colour tables: an office suite shows each
+// text in its fragment's colour after the colours were renumbered into the report's table.
+TEST_F(ReaderCorpus, RtfFragmentColoursReadByAnOfficeSuite)
+{
+    if (QStandardPaths::findExecutable(u"soffice"_s).isEmpty())
+        GTEST_FAIL() << "soffice is not installed (scripts/setup-deps.sh installs it)";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_NO_FATAL_FAILURE(RunText(folder, "rtf_frame"));
+    const kivtest::ReaderResult read
+        = kivtest::RunReader(KIV_REPORT_READERS, "office_colours.py", folder.filePath(u"profile"_s),
+            {folder.filePath(u"out"_s), folder.filePath(u"frame.rtf"_s)});
+    ASSERT_EQ(read.exitCode, 0) << read.output.toStdString();
+    EXPECT_EQ(readLines(read), (QStringList {u"red: #ff0000"_s, u"green: #00ff00"_s}))
+        << read.output.toStdString();
 }
 
 } // namespace
