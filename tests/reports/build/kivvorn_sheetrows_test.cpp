@@ -1,6 +1,12 @@
+#include "reports/build/kivvorn_cellformats.h"
+#include "reports/build/kivvorn_docheads.h"
 #include "reports/build/kivvorn_virrow.h"
 #include "reports/output/kivvorncells.h"
 #include "reports/output/kivvornrepclasses.h"
+#include "reports/readers/readerrun.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <string>
@@ -213,4 +219,59 @@ TEST(SpreadsheetRows, PiecesSitByTheirVerticalAlignment)
             EXPECT_NE(row.find("RowSpan=" + std::to_string(c.offset + 1)), AnsiString::npos)
                 << c.align;
     }
+}
+
+// An Excel-HTML document whose rows come from the spreadsheet writer: a spreadsheet reader finds
+// each cell's number format and wrap in its class, the formula on the cell, and the pieces of a
+// split text in rows of their own beside a cell spanning them.
+TEST(ReaderSpreadsheetRows, ExcelHtmlCellsCarryFormatsAndFormulas)
+{
+    TRepStyles textStyles(rtFlatODS, true);
+    const auto format = [&textStyles](TFieldType type, const char *key) {
+        return ResolveCellFormat(rtHExcel, textStyles, type, 4, [key](int skip, AnsiString &value) {
+            value = key ? key : "";
+            return key && skip == 0;
+        });
+    };
+    SheetRowFixture f(rtHExcel, 3);
+    TCellProp text = boxed();
+    text.Wrap = wWrap;
+    text.NumberFormat = format(ftString, nullptr);
+    TCellProp money = boxed();
+    money.Wrap = wNoWrap;
+    money.NumberFormat = format(ftFloat, "EXCEL:#,##0.00");
+    TCellProp sum = money;
+    sum.FormulaText = "=SUM(B1:B2)";
+    TCellProp split = text;
+    split.SplitType = cstBreak;
+    f.Add(0, 0, 0, 0, chtToEnd, toAnsi(u"Север & <Юг>"), split);
+    f.Add(1, 1, 0, 0, chtToEnd, "1234.5", money);
+    f.Add(2, 2, 0, 0, chtToEnd, "1234.5", sum);
+    // The writer reads texts escaped before, as the page output hands them over.
+    EscapeHtml(*f.Texts[0], "<BR>", false);
+    *f.Texts[0] += "<BR>2";
+    AnsiString document;
+    const AnsiString rows = f.Row->GetRow();
+    std::vector<AnsiString> head;
+    ExcelDocumentHead(
+        head, TDocHeadSettings {}, TExcelHeadSettings {}, f.Styles, TPaperListProp {});
+    for (const AnsiString &line : head)
+        document += line + "\r\n";
+    document += "<table>\r\n" + rows + "\r\n</table>\r\n" + DocumentTail(rtHExcel);
+
+    QTemporaryDir folder;
+    const QString name = folder.filePath(QStringLiteral("sheet.htm"));
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(document.data(), qint64(document.size()));
+    file.close();
+    const auto read = kivtest::RunReader(
+        KIV_REPORT_READERS, "excel_cells.py", name, {QStringLiteral("cp1251")});
+    ASSERT_EQ(read.exitCode, 0) << read.output.toStdString();
+    const QStringList expected {u"cell Север & <Юг>: format=\"\\@\" wrap=normal fmla=- rows=1"_qs,
+        u"cell 1234.5: format=\"\\#\\,\\#\\#0\\.00\" wrap=nowrap fmla=- rows=2"_qs,
+        u"cell 1234.5: format=\"\\#\\,\\#\\#0\\.00\" wrap=nowrap fmla==SUM(B1:B2) rows=2"_qs,
+        u"cell 2: format=\"\\@\" wrap=normal fmla=- rows=1"_qs};
+    EXPECT_EQ(QString::fromUtf8(read.output).split(u'\n', Qt::SkipEmptyParts), expected)
+        << read.output.toStdString();
 }
