@@ -6,6 +6,7 @@
 #include "reports/build/kivvorn_cellformats.h"
 #include "reports/build/kivvorn_dataread.h"
 #include "reports/build/kivvorn_fieldrefs.h"
+#include "reports/build/kivvorn_frames.h"
 #include "reports/build/kivvorn_funcs.h"
 #include "reports/build/kivvorn_mainprepare.h"
 #include "reports/build/kivvorn_marks.h"
@@ -97,6 +98,7 @@ void InstallReportEngine()
     InstallPackHooks();
     InstallMarkupRowWriters();
     InstallCellFormatHooks();
+    InstallFrameHooks();
 }
 
 void RemoveReportEngine()
@@ -107,6 +109,7 @@ void RemoveReportEngine()
     SetFormatExpander(nullptr);
     PrepareHooks().BindFormatFields = nullptr;
     PrepareHooks().ReadCellOptions = nullptr;
+    PrepareHooks().ResolveFrames = nullptr;
     SetBuildServices({});
     RemovePackHooks();
 }
