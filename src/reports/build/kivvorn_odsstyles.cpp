@@ -43,32 +43,11 @@ constexpr std::string_view kMapZeroEnd = "Z\"/>"; // 25
 
 constexpr std::string_view kLineBreak = "\r\n";
 
-// A report text inside the XML: UTF-8, with the characters XML gives a meaning escaped (a "<"
-// or "&" left bare would make the whole document unreadable).
+// A report text inside the XML: UTF-8, escaped (a bare "<" or "&" would make the whole
+// document unreadable).
 AnsiString xmlText(std::string_view text)
 {
-    const AnsiString utf8 = fromAnsi(text).toUtf8().toStdString();
-    AnsiString out;
-    out.reserve(utf8.size());
-    for (const char c : utf8) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
+    return EscapeXmlText(fromAnsi(text).toUtf8().toStdString());
 }
 
 void appendText(AnsiString &body, std::string_view text)
@@ -139,14 +118,19 @@ AnsiString trimmedParam(std::string_view section, std::string_view name, bool &f
     return TrimText(GetSpecParam(section, name, found));
 }
 
+// Without a name: the form compared with registered styles once their names are stripped.
 AnsiString wrapStyle(std::string_view kind, std::string_view name, std::string_view content)
 {
     AnsiString text;
     text += kElementOpen;
     text += kind;
-    text += kStyleName;
-    text += name;
-    text += kNameClose;
+    if (name.empty()) {
+        text += kStyleNoName;
+    } else {
+        text += kStyleName;
+        text += name;
+        text += kNameClose;
+    }
     text += content;
     text += kElementEnd;
     text += kind;
@@ -322,19 +306,8 @@ AnsiString RegisterNumberStyle(TRepStyles &textStyles, const AnsiString &body,
     std::string_view kind, const AnsiString &fixedName)
 {
     if (!body.empty()) {
-        AnsiString search;
-        if (!fixedName.empty()) {
-            search = body;
-        } else {
-            search += kElementOpen;
-            search += kind;
-            search += kStyleNoName;
-            search += body;
-            search += kElementEnd;
-            search += kind;
-            search += kStyleEnd;
-        }
-        AnsiString found = textStyles.FindNameByText(search);
+        const AnsiString found
+            = textStyles.FindNameByText(fixedName.empty() ? wrapStyle(kind, {}, body) : body);
         if (!found.empty())
             return found;
     }

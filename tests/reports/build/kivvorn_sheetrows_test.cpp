@@ -1,3 +1,4 @@
+#include "markuprowfixture.h"
 #include "reports/build/kivvorn_cellformats.h"
 #include "reports/build/kivvorn_docheads.h"
 #include "reports/build/kivvorn_virrow.h"
@@ -16,38 +17,19 @@ using namespace kiv;
 
 namespace vornsheetrowstest {
 
-// A spreadsheet row over a page of equal columns; each cell has properties of its own.
-struct SheetRowFixture
+// A spreadsheet row over a page of equal columns.
+struct SheetRowFixture : kivtest::MarkupRowFixture
 {
     SheetRowFixture(int reportType, int columns)
-        : Styles(reportType)
-    {
-        InstallMarkupRowWriters();
-        for (int i = 0; i < columns; ++i)
-            Mask.AddCol(1440, true, 0);
-        Row = std::make_unique<TVirRow>(reportType, &Styles, &Mask, "", "", true, &Colors, &Fonts);
-    }
+        : MarkupRowFixture(reportType, std::vector<int>(std::size_t(columns), 1440))
+    { }
 
     TVirCell *Add(int firstCol, int lastCol, int firstLevel, int lastLevel, TCellHeightType kind,
         const AnsiString &text, const TCellProp &prop)
     {
-        Texts.push_back(std::make_unique<AnsiString>(text));
-        Storage.push_back(std::make_unique<TCellProp>(prop));
-        Props.push_back(std::make_unique<TCellProp *>(Storage.back().get()));
-        return Row->AddCell(firstCol, lastCol, firstLevel, lastLevel, -1, 0, kind, nullptr,
-            Props.back().get(), false, TTextRef {Texts.back().get(), nullptr}, 0, 0, "", "", "", "",
-            -1, -1, "", "", -1, "", "");
+        return MarkupRowFixture::Add(
+            firstCol, lastCol, firstLevel, lastLevel, kind, text, 0, 0, prop);
     }
-
-    TMaskSubCols Mask;
-    TRepStyles Styles;
-    TRepColors Colors;
-    TFixedTextMeasurer Measurer;
-    TTextSizes Fonts {&Measurer};
-    std::unique_ptr<TVirRow> Row;
-    std::vector<std::unique_ptr<AnsiString>> Texts;
-    std::vector<std::unique_ptr<TCellProp>> Storage;
-    std::vector<std::unique_ptr<TCellProp *>> Props;
 };
 
 TCellProp boxed()

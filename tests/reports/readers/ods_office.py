@@ -11,19 +11,14 @@ when the file is not well-formed XML or a conversion is missing; exit 2 on bad u
 """
 import glob
 import os
-import subprocess
 import sys
 import xml.etree.ElementTree as ET
+
+from officerun import convert
 
 CONFIG = "urn:oasis:names:tc:opendocument:xmlns:config:1.0"
 OFFICE = "urn:oasis:names:tc:opendocument:xmlns:office:1.0"
 FO = "urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
-
-
-def convert(profile, out_dir, target, name):
-    subprocess.run(["soffice", "-env:UserInstallation=file://" + os.path.abspath(profile),
-                    "--headless", "--convert-to", target, "--outdir", out_dir, name],
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
 
 
 def main():
@@ -40,8 +35,8 @@ def main():
     csv_dir = os.path.join(out_dir, "csv")
     fods_dir = os.path.join(out_dir, "fods")
     convert(profile, csv_dir, "csv:Text - txt - csv (StarCalc):59,34,76,1,,0,false,true,false,"
-            "false,false,-1", name)
-    convert(profile, fods_dir, "fods", name)
+            "false,false,-1", [name])
+    convert(profile, fods_dir, "fods", [name])
     sheets = sorted(glob.glob(os.path.join(csv_dir, base + "-*.csv")))
     round_trip = os.path.join(fods_dir, base + ".fods")
     if not sheets or not os.path.exists(round_trip):

@@ -11,20 +11,15 @@ well-formed XML or a conversion is missing; exit 2 on bad usage.
 """
 import glob
 import os
-import subprocess
 import sys
 import xml.etree.ElementTree as ET
+
+from officerun import convert
 
 OFFICE = "urn:oasis:names:tc:opendocument:xmlns:office:1.0"
 STYLE = "urn:oasis:names:tc:opendocument:xmlns:style:1.0"
 TABLE = "urn:oasis:names:tc:opendocument:xmlns:table:1.0"
 NUMBER = "urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0"
-
-
-def convert(profile, out_dir, target, name):
-    subprocess.run(["soffice", "-env:UserInstallation=file://" + os.path.abspath(profile),
-                    "--headless", "--convert-to", target, "--outdir", out_dir, name],
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
 
 
 def main():
@@ -42,8 +37,8 @@ def main():
     fods_dir = os.path.join(out_dir, "fods")
     # Token 9 "true": the cells as shown, with their formats.
     convert(profile, csv_dir, "csv:Text - txt - csv (StarCalc):59,34,76,1,,0,false,true,true,"
-            "false,false", name)
-    convert(profile, fods_dir, "fods", name)
+            "false,false", [name])
+    convert(profile, fods_dir, "fods", [name])
     sheets = sorted(glob.glob(os.path.join(csv_dir, base + "*.csv")))
     round_trip = os.path.join(fods_dir, base + ".fods")
     if not sheets or not os.path.exists(round_trip):

@@ -9,9 +9,10 @@ blanks collapsed. Exit 1 when the suite wrote no file; exit 2 on bad usage.
 """
 import os
 import re
-import subprocess
 import sys
 from html.parser import HTMLParser
+
+from officerun import convert
 
 
 class Colours(HTMLParser):
@@ -46,9 +47,7 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     profile, out_dir, name = sys.argv[1:]
-    subprocess.run(["soffice", "-env:UserInstallation=file://" + os.path.abspath(profile),
-                    "--headless", "--convert-to", "html", "--outdir", out_dir, name],
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+    convert(profile, out_dir, "html", [name])
     converted = os.path.join(out_dir, os.path.splitext(os.path.basename(name))[0] + ".html")
     if not os.path.exists(converted):
         print("error: no conversion of " + name)
