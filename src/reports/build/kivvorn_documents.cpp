@@ -105,7 +105,7 @@ TDocHeadSettings headSettings(TDocumentEnv &env)
 
 bool headedFormat(int reportType)
 {
-    return reportType == rtHTML || reportType == rtRTF;
+    return reportType == rtHTML || reportType == rtRTF || reportType == rtHExcel;
 }
 
 } // namespace
@@ -291,6 +291,13 @@ void WriteMarkupDocumentHead(TDocumentEnv &env)
         if (!styles)
             return;
         HtmlDocumentHead(head, settings, *styles, env.Out.Page.Pages.PageSetup);
+    } else if (type == rtHExcel) {
+        // An ordinary spreadsheet document: its style section carries the cells' formats.
+        TRepStyles *styles = env.Out.Page.RunOut.Styles;
+        if (!styles)
+            return;
+        ExcelDocumentHead(
+            head, settings, TExcelHeadSettings {}, *styles, env.Out.Page.Pages.PageSetup);
     } else {
         TOutputRun *output = OutputOf(env.Run);
         if (!output)

@@ -143,6 +143,25 @@ TEST_F(ReaderCorpus, RtfReportReadByAnOfficeSuite)
     EXPECT_EQ(readLines(read).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
 }
 
+// An Excel-HTML report from key text to file read by python's parser: every cell's class is
+// defined in the head with its number format (CELLFORMAT escaped, the type's default otherwise)
+// and wrap (CELLWRAP), and the CELLFORMULA formula stands on its cells.
+TEST_F(ReaderCorpus, ExcelHtmlReportCarriesFormatsAndFormulas)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_NO_FATAL_FAILURE(RunText(folder, "excel_formats"));
+    const kivtest::ReaderResult read = kivtest::RunReader(
+        KIV_REPORT_READERS, "excel_cells.py", folder.filePath(u"sheet.htm"_s), {u"cp1251"_s});
+    ASSERT_EQ(read.exitCode, 0) << read.output.toStdString();
+    const QString money = uR"(format="\#\,\#\#0\.00" wrap=nowrap fmla=- rows=1)"_s;
+    const QStringList expected {u"cell Tea & <Co>: format=\"\\@\" wrap=nowrap fmla=- rows=1"_s,
+        u"cell 1000: format=\"0\" wrap=nowrap fmla==2*2 rows=1"_s, u"cell 2,5: "_s + money,
+        u"cell Nut: format=\"\\@\" wrap=nowrap fmla=- rows=1"_s,
+        u"cell 2: format=\"0\" wrap=nowrap fmla==2*2 rows=1"_s, u"cell 3,25: "_s + money};
+    EXPECT_EQ(readLines(read).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+}
+
 // RTF fragments inserted into cells bring their own colour tables: an office suite shows each
 // text in its fragment's colour after the colours were renumbered into the report's table.
 TEST_F(ReaderCorpus, RtfFragmentColoursReadByAnOfficeSuite)
