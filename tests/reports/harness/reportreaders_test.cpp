@@ -162,6 +162,28 @@ TEST_F(ReaderCorpus, ExcelHtmlReportCarriesFormatsAndFormulas)
     EXPECT_EQ(readLines(read).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
 }
 
+// A flat ODS report from key text to file read by an office suite: dates and numbers shown in
+// their data styles (the text before a number holding "<" and "&" too), and the typed cells
+// still naming their data styles once the suite has saved the document again.
+TEST_F(ReaderCorpus, FlatOdsReportShowsItsDataStyles)
+{
+    if (QStandardPaths::findExecutable(u"soffice"_s).isEmpty())
+        GTEST_FAIL() << "soffice is not installed (scripts/setup-deps.sh installs it)";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_NO_FATAL_FAILURE(RunText(folder, "ods_formats"));
+    const kivtest::ReaderResult read
+        = kivtest::RunReader(KIV_REPORT_READERS, "ods_shown.py", folder.filePath(u"profile"_s),
+            {folder.filePath(u"out"_s), folder.filePath(u"sheet.fods"_s)});
+    ASSERT_EQ(read.exitCode, 0) << read.output.toStdString();
+    const QStringList typed {u"typed date: date-style maps=0"_s,
+        u"typed float: text-style maps=3"_s, u"typed float: number-style maps=2"_s};
+    const QStringList expected = QStringList {u"row: Tea & <Co> | 05.03.2024 | 1,000 | <&2.50"_s,
+                                     u"row: Nut | 31.12.2023 | -2 | <&3.25"_s}
+        + typed + typed;
+    EXPECT_EQ(readLines(read).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+}
+
 // RTF fragments inserted into cells bring their own colour tables: an office suite shows each
 // text in its fragment's colour after the colours were renumbered into the report's table.
 TEST_F(ReaderCorpus, RtfFragmentColoursReadByAnOfficeSuite)
