@@ -4,6 +4,7 @@
 #include "support/testenv.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -141,6 +142,52 @@ TEST_F(ReaderCorpus, RtfReportReadByAnOfficeSuite)
     const QStringList expected {u"file sales.rtf"_s, u"row: Север | A & B <c> | 6"_s,
         u"row: Север | {Итог} \"q\" | 4"_s, u"row: Юг | ёлка \\ сосна | 2"_s, u"row:  |  | 12"_s};
     EXPECT_EQ(readLines(read).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+}
+
+// Marks in HTML and Excel-HTML reports read by python's parser: the marked amount's class is
+// blue in the style section (a negative amount stays red), the zero-quantity row is gone from
+// the HTML report and hidden in the Excel-HTML one.
+TEST_F(ReaderCorpus, MarkedRowsAndCellsInMarkupReports)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_NO_FATAL_FAILURE(RunText(folder, "html_marks"));
+    const kivtest::ReaderResult marked = kivtest::RunReader(
+        KIV_REPORT_READERS, "html_table.py", folder.filePath(u"marked.htm"_s), {u"cp1251"_s});
+    ASSERT_EQ(marked.exitCode, 0) << marked.output.toStdString();
+    QStringList rows = readLines(marked);
+    ASSERT_EQ(rows.size(), 3) << marked.output.toStdString();
+    rows.removeLast();
+    const QRegularExpression cell(uR"(\| (-?\d+)\[1,1,(r\d+)\]$)"_s);
+    QFile file(folder.filePath(u"marked.htm"_s));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString head = QString::fromLatin1(file.readAll());
+    const struct
+    {
+        const char *name;
+        const char *amount;
+        const char *colour;
+    } cases[] = {{"tea", "5", "#0000FF"}, {"jam", "-7", "#FF0000"}};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const QString &row = rows[qsizetype(i)];
+        EXPECT_TRUE(row.startsWith(u"row: "_s + QLatin1StringView(cases[i].name)))
+            << row.toStdString();
+        const QRegularExpressionMatch match = cell.match(row);
+        ASSERT_TRUE(match.hasMatch()) << row.toStdString();
+        EXPECT_EQ(match.captured(1), QLatin1StringView(cases[i].amount));
+        const QRegularExpression rule(
+            u"\\n\\."_s + match.captured(2) + u"\\{[^}]*;color:([^;]*);"_s);
+        EXPECT_EQ(rule.match(head).captured(1), QLatin1StringView(cases[i].colour))
+            << row.toStdString();
+    }
+    const kivtest::ReaderResult hidden = kivtest::RunReader(
+        KIV_REPORT_READERS, "html_table.py", folder.filePath(u"hidden.htm"_s), {u"cp1251"_s});
+    ASSERT_EQ(hidden.exitCode, 0) << hidden.output.toStdString();
+    const QStringList sheet = readLines(hidden);
+    ASSERT_EQ(sheet.size(), 4) << hidden.output.toStdString();
+    EXPECT_TRUE(sheet[0].startsWith(u"row: tea"_s));
+    EXPECT_TRUE(sheet[1].startsWith(u"hidden row: nut"_s));
+    EXPECT_TRUE(sheet[2].startsWith(u"row: jam"_s));
 }
 
 // An Excel-HTML report from key text to file read by python's parser: every cell's class is

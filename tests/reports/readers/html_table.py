@@ -5,7 +5,7 @@ then the names of the rules of the style section (classes with their ".").
 
 usage: html_table.py FILE ENCODING
 
-Prints "row: TEXT[cs,rs,class] | ..." per row, "inner: TAG.CLASS" per element with a class
+Prints "row: TEXT[cs,rs,class] | ..." per row ("hidden row: ..." for a row not displayed), "inner: TAG.CLASS" per element with a class
 inside a cell, and "rules: ..." once; exit 1 when a class is not defined by the style section,
 exit 2 on bad usage.
 """
@@ -23,6 +23,7 @@ class Table(HTMLParser):
         self.style = ""
         self.used = []
         self.inner = []
+        self.hidden = []
 
     def _end_cell(self):
         if self.cell is not None:
@@ -41,6 +42,7 @@ class Table(HTMLParser):
         elif tag == "tr":
             self._end_cell()
             self.rows.append([])
+            self.hidden.append("display:none" in (dict(attrs).get("style") or ""))
         elif tag == "td":
             self._end_cell()
             self.cell = ([], dict(attrs))
@@ -73,8 +75,8 @@ def main():
         reader.close()
     style = reader.style.replace("<!--", "\n").replace("-->", "\n")
     rules = re.findall(r"^\s*([.@]?[\w-]+)\{", style, re.M)
-    for row in reader.rows:
-        print("row: " + " | ".join(row))
+    for row, hidden in zip(reader.rows, reader.hidden):
+        print(("hidden row: " if hidden else "row: ") + " | ".join(row))
     for element in reader.inner:
         print("inner: " + element)
     print("rules: " + " ".join(rules))
