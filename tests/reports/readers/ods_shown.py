@@ -9,12 +9,10 @@ Prints "row: a | b" per CSV row of the first sheet, then for every typed cell of
 ("none" without one) and N the number of its style:map children. Exit 1 when the file is not
 well-formed XML or a conversion is missing; exit 2 on bad usage.
 """
-import glob
-import os
 import sys
 import xml.etree.ElementTree as ET
 
-from officerun import convert
+from officerun import convert_flat_ods
 
 OFFICE = "urn:oasis:names:tc:opendocument:xmlns:office:1.0"
 STYLE = "urn:oasis:names:tc:opendocument:xmlns:style:1.0"
@@ -27,23 +25,10 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     profile, out_dir, name = sys.argv[1:]
-    try:
-        ET.parse(name)
-    except ET.ParseError as error:
-        print("error: not well-formed: %s" % error)
+    converted = convert_flat_ods(profile, out_dir, name, True)
+    if converted is None:
         return 1
-    base = os.path.splitext(os.path.basename(name))[0]
-    csv_dir = os.path.join(out_dir, "csv")
-    fods_dir = os.path.join(out_dir, "fods")
-    # Token 9 "true": the cells as shown, with their formats.
-    convert(profile, csv_dir, "csv:Text - txt - csv (StarCalc):59,34,76,1,,0,false,true,true,"
-            "false,false", [name])
-    convert(profile, fods_dir, "fods", [name])
-    sheets = sorted(glob.glob(os.path.join(csv_dir, base + "*.csv")))
-    round_trip = os.path.join(fods_dir, base + ".fods")
-    if not sheets or not os.path.exists(round_trip):
-        print("error: a conversion is missing")
-        return 1
+    sheets, round_trip = converted
     with open(sheets[0], encoding="utf-8") as source:
         for line in source.read().splitlines():
             print("row: " + " | ".join(line.split(";")))
