@@ -13,33 +13,33 @@ namespace kiv {
 
 namespace {
 
-constexpr std::string_view kTextOpen = "<number:text>"; // 1
-constexpr std::string_view kTextClose = "</number:text>"; // 2
-constexpr std::string_view kElementOpen = "<number:"; // 3
-constexpr std::string_view kLong = "number:style=\"long\" "; // 4
-constexpr std::string_view kTextual = "number:textual=\"true\" "; // 5
-constexpr std::string_view kEmptyClose = "/>"; // 6
-constexpr std::string_view kStyleName = "-style style:name=\""; // 7
-constexpr std::string_view kNameClose = "\">"; // 8
-constexpr std::string_view kElementEnd = "</number:"; // 9
-constexpr std::string_view kStyleEnd = "-style>"; // 10
-constexpr std::string_view kStyleNoName = "-style >"; // 11
-constexpr std::string_view kColourOpen = "<style:text-properties fo:color=\"#"; // 12
-constexpr std::string_view kColourClose = "\"/>"; // 13
-constexpr std::string_view kNumberOpen = "<number:number number:min-integer-digits=\""; // 14
-constexpr std::string_view kQuote = "\""; // 15
-constexpr std::string_view kDecimals = " number:decimal-places=\""; // 16
-constexpr std::string_view kMinDecimals = "\" loext:min-decimal-places=\""; // 17
-constexpr std::string_view kGrouping = " number:grouping=\"true\""; // 18
-constexpr std::string_view kMapPositive = "<style:map style:condition=\"value()&gt;"; // 19
-constexpr std::string_view kMapPositiveName = "0\" style:apply-style-name=\""; // 20
-constexpr std::string_view kMapPositiveEnd = "P\"/>"; // 21
+constexpr std::string_view kTextOpen = "<number:text>";
+constexpr std::string_view kTextClose = "</number:text>";
+constexpr std::string_view kElementOpen = "<number:";
+constexpr std::string_view kLong = "number:style=\"long\" ";
+constexpr std::string_view kTextual = "number:textual=\"true\" ";
+constexpr std::string_view kEmptyClose = "/>";
+constexpr std::string_view kStyleName = "-style style:name=\"";
+constexpr std::string_view kNameClose = "\">";
+constexpr std::string_view kElementEnd = "</number:";
+constexpr std::string_view kStyleEnd = "-style>";
+constexpr std::string_view kStyleNoName = "-style >";
+constexpr std::string_view kColourOpen = "<style:text-properties fo:color=\"#";
+constexpr std::string_view kColourClose = "\"/>";
+constexpr std::string_view kNumberOpen = "<number:number number:min-integer-digits=\"";
+constexpr std::string_view kQuote = "\"";
+constexpr std::string_view kDecimals = " number:decimal-places=\"";
+constexpr std::string_view kMinDecimals = "\" loext:min-decimal-places=\"";
+constexpr std::string_view kGrouping = " number:grouping=\"true\"";
+constexpr std::string_view kMapPositive = "<style:map style:condition=\"value()&gt;";
+constexpr std::string_view kMapPositiveName = "0\" style:apply-style-name=\"";
+constexpr std::string_view kMapPositiveEnd = "P\"/>";
 constexpr std::string_view kMapNegative
-    = "<style:map style:condition=\"value()&lt;0\" style:apply-style-name=\""; // 22
-constexpr std::string_view kMapNegativeEnd = "N\"/>"; // 23
+    = "<style:map style:condition=\"value()&lt;0\" style:apply-style-name=\"";
+constexpr std::string_view kMapNegativeEnd = "N\"/>";
 constexpr std::string_view kMapZero
-    = "<style:map style:condition=\"value()=0\" style:apply-style-name=\""; // 24
-constexpr std::string_view kMapZeroEnd = "Z\"/>"; // 25
+    = "<style:map style:condition=\"value()=0\" style:apply-style-name=\"";
+constexpr std::string_view kMapZeroEnd = "Z\"/>";
 
 constexpr std::string_view kLineBreak = "\r\n";
 
