@@ -2,6 +2,7 @@
 
 #include "platform/core/codepage.h"
 #include "reports/build/kivvorn_docheads.h"
+#include "reports/build/kivvorn_stylesections.h"
 #include "reports/build/kivvornparts.h"
 #include "reports/language/kivvornerrors.h"
 #include "reports/language/kivvornmain.h"
@@ -113,7 +114,8 @@ TDocHeadSettings headSettings(TDocumentEnv &env)
 
 bool headedFormat(int reportType)
 {
-    return reportType == rtHTML || reportType == rtRTF;
+    return reportType == rtHTML || reportType == rtRTF || reportType == rtHExcel
+        || reportType == rtFlatODS;
 }
 
 } // namespace
@@ -299,6 +301,39 @@ void WriteMarkupDocumentHead(TDocumentEnv &env)
         if (!styles)
             return;
         HtmlDocumentHead(head, settings, *styles, env.Out.Page.Pages.PageSetup);
+    } else if (type == rtHExcel) {
+        // An ordinary spreadsheet document: its style section carries the cells' formats.
+        TRepStyles *styles = env.Out.Page.RunOut.Styles;
+        if (!styles)
+            return;
+        ExcelDocumentHead(
+            head, settings, TExcelHeadSettings {}, *styles, env.Out.Page.Pages.PageSetup);
+    } else if (type == rtFlatODS) {
+        // The automatic styles name the cells' data styles, fonts and spans.
+        TRepStyles *styles = env.Out.Page.RunOut.Styles;
+        TOutputRun *output = OutputOf(env.Run);
+        if (!styles || !output)
+            return;
+        // Each table of the document: its view items, table style and page layout.
+        TOdsDocLists lists;
+        TStyleSectionEnv sections;
+        for (int n = 0; n < output->SheetNames.Count(); ++n) {
+            TOdsTableView view;
+            const QByteArray utf8 = fromAnsi(output->SheetNames[n]).toUtf8();
+            view.TableName = AnsiString(utf8.constData(), std::size_t(utf8.size()));
+            view.SheetNumber = n + 1;
+            WriteOdsTableSettings(lists, view, env.Out.Page.Pages.PageSetup);
+            sections.SheetNames.push_back(view.TableName);
+        }
+        sections.FontNames = &output->FontNames;
+        sections.SpanStyles = &output->SpanStyles;
+        sections.DataStyles = &output->TextStyles;
+        sections.PageLayouts = lists.PageLayouts;
+        sections.Headers = lists.Headers;
+        sections.Footers = lists.Footers;
+        AnsiString section;
+        WriteStyleSection(*styles, section, rtFlatODS, sections);
+        OdsDocumentHead(head, TOdsHeadSettings {}, lists, section);
     } else {
         TOutputRun *output = OutputOf(env.Run);
         if (!output)

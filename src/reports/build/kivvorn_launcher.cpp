@@ -3,8 +3,10 @@
 #include "env/scriptregistration.h"
 #include "platform/core/variant.h"
 #include "reports/build/kivvorn_buildpasses.h"
+#include "reports/build/kivvorn_cellformats.h"
 #include "reports/build/kivvorn_dataread.h"
 #include "reports/build/kivvorn_fieldrefs.h"
+#include "reports/build/kivvorn_frames.h"
 #include "reports/build/kivvorn_funcs.h"
 #include "reports/build/kivvorn_mainprepare.h"
 #include "reports/build/kivvorn_marks.h"
@@ -95,6 +97,8 @@ void InstallReportEngine()
     InstallBuildPasses();
     InstallPackHooks();
     InstallMarkupRowWriters();
+    InstallCellFormatHooks();
+    InstallFrameHooks();
 }
 
 void RemoveReportEngine()
@@ -104,6 +108,8 @@ void RemoveReportEngine()
     SetFormatFieldBinder(nullptr);
     SetFormatExpander(nullptr);
     PrepareHooks().BindFormatFields = nullptr;
+    PrepareHooks().ReadCellOptions = nullptr;
+    PrepareHooks().ResolveFrames = nullptr;
     SetBuildServices({});
     RemovePackHooks();
 }

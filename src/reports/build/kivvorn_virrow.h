@@ -131,6 +131,8 @@ using TOnGetRow = std::function<AnsiString(TVirRow &row)>;
 // The writer that rows of the report type get from now on (none: no writer).
 void SetRowWriter(int reportType, TOnGetRow writer);
 
+struct TOdsRowState;
+
 class TVirRow
 {
 public:
@@ -192,6 +194,20 @@ public:
     // in the first row of its span) and RTF rows (one table row per sub-row level).
     AnsiString HtmlRow();
     AnsiString RtfRow();
+    // The spreadsheet writers: one sheet row per sub-row level and per piece of a split text
+    // ("<BR>", the cell's split type and length), cells spanning the rows of their pieces;
+    // flat ODS rows run through the state given (a fresh one when none).
+    AnsiString ExcelRow();
+    AnsiString OdsRow(TOdsRowState *state = nullptr);
+    AnsiString SpreadsheetRow(bool ods, TOdsRowState *state);
+    // Cells after sheet row at move down by, cells over it grow by it.
+    void ShiftSheetRows(int at, int by);
+    // The cell's TextOffset: free sheet rows above its text by its vertical alignment.
+    void ComputeSheetOffset(TVirCell &cell) const;
+    // Writes the next cell with a part in sheet row r after the cursor; false when none is left.
+    bool WriteNextSheetCell(AnsiString &out, int r, int &cursor, bool ods, TOdsRowState *state);
+    // The row's flat ODS state (the page output's), read by the installed writer.
+    TOdsRowState *OdsState = nullptr;
     // The number of sub-row levels the cell covers in this row.
     int SpanLevels(const TVirCell &cell) const;
     // The "\cellx" position of a cell ending at the page column: the grid widths up to it, less
@@ -233,6 +249,7 @@ struct TOdsRowState
     int ThroughFirstLayer = kThroughDone, ThroughFirstLevel = 0;
     int ThroughLastLayer = kThroughDone, ThroughLastLevel = 0;
     int ThroughFirstRow = 0, ThroughLastRow = 0;
+    bool WritingHeadRow = false; // a level's head row: cells get no typed value
 };
 // The line of spreadsheet row r: "<table:table-header-rows>" before it where the print-title
 // rows start, "</table:table-header-rows>" after it at their last sheet row.
@@ -249,7 +266,7 @@ void OdsRowStart(
 // "RD" + "_h" + the height with "_" for ".".
 AnsiString OdsRowHeightStyle(const AnsiString &base, double heightMm);
 
-// Installs the HTML and RTF writers for rows made from now on.
+// Installs the HTML, RTF, Excel-HTML and flat ODS writers for rows made from now on.
 void InstallMarkupRowWriters();
 
 } // namespace kiv

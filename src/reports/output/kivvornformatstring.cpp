@@ -12,6 +12,7 @@
 #include "reports/language/kivvornmain.h"
 #include "reports/language/kivvornpars.h"
 #include "reports/output/kivvorncells.h"
+#include "reports/output/kivvornfragments.h"
 #include "reports/output/kivvornoutput.h"
 
 #include <charconv>
@@ -609,12 +610,25 @@ void TInterpretComs::bindCommandRoutine(TFormatCommand &command, int index, int 
     const bool folded = mask == 0 && !contextWidth && !neverFolded(type);
     if (folded) {
         m_target.Run(index);
+        if (type == ctFrame && m_target.Report) {
+            // A literal fragment brings its styles into the report's now.
+            TFormatCommand &frame = m_target.Items[std::size_t(index)];
+            ImportFragmentStyles(*m_target.Report, frame.Result, m_target.Report->RepFormat,
+                frame.Args[0], frame.Args[1], nullptr);
+        }
         if (escaping)
             m_target.EscapeForOutput(m_target.Items[std::size_t(index)].Result);
         m_target.Items[std::size_t(index)].Folded = true;
         return;
     }
     TFormatCommand &built = m_target.Items[std::size_t(index)];
+    if (type == ctFrame && m_target.Report && built.ArgRefs[0] < 0) {
+        // A literal style part with a nested body: the styles come in now and the literal
+        // texts compiled so far are renamed; evaluations pass the body through.
+        AnsiString unused;
+        ImportFragmentStyles(
+            *m_target.Report, unused, m_target.Report->RepFormat, built.Args[0], {}, &m_target);
+    }
     if (type == ctW || type == ctV) {
         if (mask == 0 && !contextWidth) {
             // The first line is fixed now; evaluations restore the rest of the text.
@@ -834,7 +848,10 @@ void TFormatCommands::Run(int index)
         r = arg(c, 0) + arg(c, 1);
         break;
     case ctFrame:
-        r = arg(c, 1);
+        if (c.ArgRefs[0] >= 0 && Report)
+            ImportFragmentStyles(*Report, r, Report->RepFormat, arg(c, 0), arg(c, 1), nullptr);
+        else
+            r = arg(c, 1);
         break;
     case ctLoad:
         if (!LoadFileToString(r, TrimText(arg(c, 0))))

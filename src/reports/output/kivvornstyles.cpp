@@ -572,8 +572,26 @@ AnsiString twipsTo(int twips, TMeasUnit unit)
     return pointText(ConvertLength(twips, muTwip, unit, 0));
 }
 
-// Attribute values may hold report texts (font names, format names): quoted for XML once.
-AnsiString xmlAttr(std::string_view value)
+void addAttr(AnsiString &list, std::string_view name, std::string_view value)
+{
+    if (!list.empty())
+        list += ' ';
+    list += name;
+    list += "=\"";
+    list += EscapeXmlText(value);
+    list += '"';
+}
+
+constexpr std::array<std::string_view, 4> kSideWords {"left", "top", "right", "bottom"};
+
+bool rotated(const TCellProp &p)
+{
+    return p.Rotation != kRotationNotSet && p.Rotation != 0;
+}
+
+} // namespace
+
+AnsiString EscapeXmlText(std::string_view value)
 {
     AnsiString out;
     out.reserve(value.size());
@@ -597,25 +615,6 @@ AnsiString xmlAttr(std::string_view value)
     }
     return out;
 }
-
-void addAttr(AnsiString &list, std::string_view name, std::string_view value)
-{
-    if (!list.empty())
-        list += ' ';
-    list += name;
-    list += "=\"";
-    list += xmlAttr(value);
-    list += '"';
-}
-
-constexpr std::array<std::string_view, 4> kSideWords {"left", "top", "right", "bottom"};
-
-bool rotated(const TCellProp &p)
-{
-    return p.Rotation != kRotationNotSet && p.Rotation != 0;
-}
-
-} // namespace
 
 std::string_view HtmlBorderWord(int lineStyle)
 {
@@ -736,7 +735,7 @@ void OdsCellStyle(AnsiString &text, std::string_view name, const TCellProp &p)
         addAttr(attrs, "style:parent-style-name", "Default");
     if (!p.NumberFormat.empty())
         addAttr(attrs, "style:data-style-name", p.NumberFormat);
-    text = "<style:style style:name=\"" + xmlAttr(name) + "\" style:family=\"table-cell\"";
+    text = "<style:style style:name=\"" + EscapeXmlText(name) + "\" style:family=\"table-cell\"";
     if (!attrs.empty())
         text += " " + attrs;
     text += ">";
@@ -788,13 +787,13 @@ void OdsTextStyle(AnsiString &text, std::string_view name, const TCellProp &p)
 {
     AnsiString props;
     OdsTextProps(props, p);
-    text = "<style:style style:name=\"" + xmlAttr(name) + "\" style:family=\"text\">" + props
+    text = "<style:style style:name=\"" + EscapeXmlText(name) + "\" style:family=\"text\">" + props
         + "</style:style>";
 }
 
 void OdsRowStyle(AnsiString &text, std::string_view name, bool pageBreak, double heightMm)
 {
-    text = "<style:style style:name=\"" + xmlAttr(name)
+    text = "<style:style style:name=\"" + EscapeXmlText(name)
         + "\" style:family=\"table-row\"><style:table-row-properties ";
     if (heightMm >= 0)
         text += "style:row-height=\"" + pointText(heightMm) + "mm\" ";

@@ -251,6 +251,9 @@ private:
     std::vector<std::unique_ptr<TTextSize>> m_sizes;
 };
 
+// &, <, > and " as entities: a report text put into XML text or an attribute value, once.
+AnsiString EscapeXmlText(std::string_view value);
+
 // The style texts of one cell style, built from its properties alone.
 // CSS declarations (each closed by ";") appended to text; doubledQuotes writes the number
 // format's quotes doubled, for use inside a style attribute. A size that is not positive

@@ -1,3 +1,4 @@
+#include "markuprowfixture.h"
 #include "reports/build/kivvorn_virrow.h"
 #include "reports/output/kivvorncells.h"
 #include "reports/output/kivvornrepclasses.h"
@@ -10,39 +11,7 @@ using namespace kiv;
 
 namespace vornmarkuprowstest {
 
-// A markup row over a page of the given column widths.
-struct MarkupRowFixture
-{
-    MarkupRowFixture(int reportType, const std::vector<int> &widths)
-        : Styles(reportType)
-    {
-        InstallMarkupRowWriters();
-        for (int w : widths)
-            Mask.AddCol(w, true, 0);
-        Row = std::make_unique<TVirRow>(reportType, &Styles, &Mask, "", "", true, &Colors, &Fonts);
-    }
-
-    TVirCell *Add(int firstCol, int lastCol, int firstLevel, int lastLevel, TCellHeightType kind,
-        const AnsiString &text, int rowSpan = 0, int rightInset = 0)
-    {
-        Texts.push_back(std::make_unique<AnsiString>(text));
-        Storage.push_back(std::make_unique<TCellProp>());
-        Props.push_back(std::make_unique<TCellProp *>(Storage.back().get()));
-        return Row->AddCell(firstCol, lastCol, firstLevel, lastLevel, rowSpan ? 0 : -1, rowSpan,
-            kind, nullptr, Props.back().get(), false, TTextRef {Texts.back().get(), nullptr}, 0,
-            rightInset, "", "", "", "", -1, -1, "", "", -1, "", "");
-    }
-
-    TMaskSubCols Mask;
-    TRepStyles Styles;
-    TRepColors Colors;
-    TFixedTextMeasurer Measurer;
-    TTextSizes Fonts {&Measurer};
-    std::unique_ptr<TVirRow> Row;
-    std::vector<std::unique_ptr<AnsiString>> Texts;
-    std::vector<std::unique_ptr<TCellProp>> Storage;
-    std::vector<std::unique_ptr<TCellProp *>> Props;
-};
+using kivtest::MarkupRowFixture;
 
 // The HTML cell as the cell writer gives it on a fresh style list.
 std::string htmlCell(const AnsiString &text, std::string_view attrs)

@@ -4,6 +4,7 @@
 #include "support/testenv.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -85,6 +86,7 @@ TEST_F(ReaderCorpus, HtmlReportsReadAsTables)
     ASSERT_NO_FATAL_FAILURE(RunText(folder, "html_sales"));
     ASSERT_NO_FATAL_FAILURE(RunText(folder, "html_breakfile"));
     ASSERT_NO_FATAL_FAILURE(RunText(folder, "html_escaped"));
+    ASSERT_NO_FATAL_FAILURE(RunText(folder, "html_frame"));
 
     const struct
     {
@@ -101,6 +103,10 @@ TEST_F(ReaderCorpus, HtmlReportsReadAsTables)
         {"rep2.htm", {u"row: S[1,1,r0] | 4[1,1,r1]"_s}},
         // A head text escaped at compile time and the data escaped when written: each once.
         {"escaped.htm", {u"row: a&b[1,1,r2]"_s, u"row: NAME[1,1,r0]"_s, u"row: a&b <c>[1,1,r3]"_s}},
+        // An inserted fragment's classes renamed after the styles it brought, defined in the head.
+        {"frame.htm",
+            {u"row: red bold[1,1,r4]"_s, u"row: NAME[1,1,r2]"_s, u"row: x[1,1,r5]"_s,
+                u"inner: b.f0"_s, u"inner: i.f1"_s}},
     };
     for (const auto &c : cases) {
         const kivtest::ReaderResult read = kivtest::RunReader(KIV_REPORT_READERS, "html_table.py",
@@ -136,6 +142,110 @@ TEST_F(ReaderCorpus, RtfReportReadByAnOfficeSuite)
     const QStringList expected {u"file sales.rtf"_s, u"row: Север | A & B <c> | 6"_s,
         u"row: Север | {Итог} \"q\" | 4"_s, u"row: Юг | ёлка \\ сосна | 2"_s, u"row:  |  | 12"_s};
     EXPECT_EQ(readLines(read).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+}
+
+// Marks in HTML and Excel-HTML reports read by python's parser: the marked amount's class is
+// blue in the style section (a negative amount stays red), the zero-quantity row is gone from
+// the HTML report and hidden in the Excel-HTML one.
+TEST_F(ReaderCorpus, MarkedRowsAndCellsInMarkupReports)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_NO_FATAL_FAILURE(RunText(folder, "html_marks"));
+    const kivtest::ReaderResult marked = kivtest::RunReader(
+        KIV_REPORT_READERS, "html_table.py", folder.filePath(u"marked.htm"_s), {u"cp1251"_s});
+    ASSERT_EQ(marked.exitCode, 0) << marked.output.toStdString();
+    QStringList rows = readLines(marked);
+    ASSERT_EQ(rows.size(), 3) << marked.output.toStdString();
+    rows.removeLast();
+    const QRegularExpression cell(uR"(\| (-?\d+)\[1,1,(r\d+)\]$)"_s);
+    QFile file(folder.filePath(u"marked.htm"_s));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString head = QString::fromLatin1(file.readAll());
+    const struct
+    {
+        const char *name;
+        const char *amount;
+        const char *colour;
+    } cases[] = {{"tea", "5", "#0000FF"}, {"jam", "-7", "#FF0000"}};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const QString &row = rows[qsizetype(i)];
+        EXPECT_TRUE(row.startsWith(u"row: "_s + QLatin1StringView(cases[i].name)))
+            << row.toStdString();
+        const QRegularExpressionMatch match = cell.match(row);
+        ASSERT_TRUE(match.hasMatch()) << row.toStdString();
+        EXPECT_EQ(match.captured(1), QLatin1StringView(cases[i].amount));
+        const QRegularExpression rule(
+            u"\\n\\."_s + match.captured(2) + u"\\{[^}]*;color:([^;]*);"_s);
+        EXPECT_EQ(rule.match(head).captured(1), QLatin1StringView(cases[i].colour))
+            << row.toStdString();
+    }
+    const kivtest::ReaderResult hidden = kivtest::RunReader(
+        KIV_REPORT_READERS, "html_table.py", folder.filePath(u"hidden.htm"_s), {u"cp1251"_s});
+    ASSERT_EQ(hidden.exitCode, 0) << hidden.output.toStdString();
+    const QStringList sheet = readLines(hidden);
+    ASSERT_EQ(sheet.size(), 4) << hidden.output.toStdString();
+    EXPECT_TRUE(sheet[0].startsWith(u"row: tea"_s));
+    EXPECT_TRUE(sheet[1].startsWith(u"hidden row: nut"_s));
+    EXPECT_TRUE(sheet[2].startsWith(u"row: jam"_s));
+}
+
+// An Excel-HTML report from key text to file read by python's parser: every cell's class is
+// defined in the head with its number format (CELLFORMAT escaped, the type's default otherwise)
+// and wrap (CELLWRAP), and the CELLFORMULA formula stands on its cells.
+TEST_F(ReaderCorpus, ExcelHtmlReportCarriesFormatsAndFormulas)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_NO_FATAL_FAILURE(RunText(folder, "excel_formats"));
+    const kivtest::ReaderResult read = kivtest::RunReader(
+        KIV_REPORT_READERS, "excel_cells.py", folder.filePath(u"sheet.htm"_s), {u"cp1251"_s});
+    ASSERT_EQ(read.exitCode, 0) << read.output.toStdString();
+    const QString money = uR"(format="\#\,\#\#0\.00" wrap=nowrap fmla=- rows=1)"_s;
+    const QStringList expected {u"cell Tea & <Co>: format=\"\\@\" wrap=nowrap fmla=- rows=1"_s,
+        u"cell 1000: format=\"0\" wrap=nowrap fmla==2*2 rows=1"_s, u"cell 2,5: "_s + money,
+        u"cell Nut: format=\"\\@\" wrap=nowrap fmla=- rows=1"_s,
+        u"cell 2: format=\"0\" wrap=nowrap fmla==2*2 rows=1"_s, u"cell 3,25: "_s + money};
+    EXPECT_EQ(readLines(read).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+}
+
+// A flat ODS report from key text to file read by an office suite: dates and numbers shown in
+// their data styles (the text before a number holding "<" and "&" too), and the typed cells
+// still naming their data styles once the suite has saved the document again.
+TEST_F(ReaderCorpus, FlatOdsReportShowsItsDataStyles)
+{
+    if (QStandardPaths::findExecutable(u"soffice"_s).isEmpty())
+        GTEST_FAIL() << "soffice is not installed (scripts/setup-deps.sh installs it)";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_NO_FATAL_FAILURE(RunText(folder, "ods_formats"));
+    const kivtest::ReaderResult read
+        = kivtest::RunReader(KIV_REPORT_READERS, "ods_shown.py", folder.filePath(u"profile"_s),
+            {folder.filePath(u"out"_s), folder.filePath(u"sheet.fods"_s)});
+    ASSERT_EQ(read.exitCode, 0) << read.output.toStdString();
+    const QStringList typed {u"typed date: date-style maps=0"_s,
+        u"typed float: text-style maps=3"_s, u"typed float: number-style maps=2"_s};
+    const QStringList expected = QStringList {u"row: Tea & <Co> | 05.03.2024 | 1,000 | <&2.50"_s,
+                                     u"row: Nut | 31.12.2023 | -2 | <&3.25"_s}
+        + typed + typed;
+    EXPECT_EQ(readLines(read).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+}
+
+// RTF fragments inserted into cells bring their own colour tables: an office suite shows each
+// text in its fragment's colour after the colours were renumbered into the report's table.
+TEST_F(ReaderCorpus, RtfFragmentColoursReadByAnOfficeSuite)
+{
+    if (QStandardPaths::findExecutable(u"soffice"_s).isEmpty())
+        GTEST_FAIL() << "soffice is not installed (scripts/setup-deps.sh installs it)";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_NO_FATAL_FAILURE(RunText(folder, "rtf_frame"));
+    const kivtest::ReaderResult read
+        = kivtest::RunReader(KIV_REPORT_READERS, "office_colours.py", folder.filePath(u"profile"_s),
+            {folder.filePath(u"out"_s), folder.filePath(u"frame.rtf"_s)});
+    ASSERT_EQ(read.exitCode, 0) << read.output.toStdString();
+    EXPECT_EQ(readLines(read), (QStringList {u"red: #ff0000"_s, u"green: #00ff00"_s}))
+        << read.output.toStdString();
 }
 
 } // namespace

@@ -5,8 +5,9 @@ then the names of the rules of the style section (classes with their ".").
 
 usage: html_table.py FILE ENCODING
 
-Prints "row: TEXT[cs,rs,class] | ..." per row and "rules: ..." once; exit 1 when a cell's
-class is not defined by the style section, exit 2 on bad usage.
+Prints "row: TEXT[cs,rs,class] | ..." per row ("hidden row: ..." for a row not displayed), "inner: TAG.CLASS" per element with a class
+inside a cell, and "rules: ..." once; exit 1 when a class is not defined by the style section,
+exit 2 on bad usage.
 """
 import re
 import sys
@@ -21,6 +22,8 @@ class Table(HTMLParser):
         self.in_style = False
         self.style = ""
         self.used = []
+        self.inner = []
+        self.hidden = []
 
     def _end_cell(self):
         if self.cell is not None:
@@ -39,11 +42,15 @@ class Table(HTMLParser):
         elif tag == "tr":
             self._end_cell()
             self.rows.append([])
+            self.hidden.append("display:none" in (dict(attrs).get("style") or ""))
         elif tag == "td":
             self._end_cell()
             self.cell = ([], dict(attrs))
         elif tag == "br" and self.cell is not None:
             self.cell[0].append(" ")
+        elif self.cell is not None and dict(attrs).get("class"):
+            self.inner.append("%s.%s" % (tag, dict(attrs)["class"]))
+            self.used.append(dict(attrs)["class"])
 
     def handle_endtag(self, tag):
         if tag == "style":
@@ -68,8 +75,10 @@ def main():
         reader.close()
     style = reader.style.replace("<!--", "\n").replace("-->", "\n")
     rules = re.findall(r"^\s*([.@]?[\w-]+)\{", style, re.M)
-    for row in reader.rows:
-        print("row: " + " | ".join(row))
+    for row, hidden in zip(reader.rows, reader.hidden):
+        print(("hidden row: " if hidden else "row: ") + " | ".join(row))
+    for element in reader.inner:
+        print("inner: " + element)
     print("rules: " + " ".join(rules))
     missing = [name for name in reader.used if "." + name not in rules]
     for name in missing:

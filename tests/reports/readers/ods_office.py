@@ -9,21 +9,15 @@ colour of the automatic styles the round trip keeps; "frozen NAME: N" for every 
 file with frozen rows. Exit 1
 when the file is not well-formed XML or a conversion is missing; exit 2 on bad usage.
 """
-import glob
 import os
-import subprocess
 import sys
 import xml.etree.ElementTree as ET
+
+from officerun import convert_flat_ods
 
 CONFIG = "urn:oasis:names:tc:opendocument:xmlns:config:1.0"
 OFFICE = "urn:oasis:names:tc:opendocument:xmlns:office:1.0"
 FO = "urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0"
-
-
-def convert(profile, out_dir, target, name):
-    subprocess.run(["soffice", "-env:UserInstallation=file://" + os.path.abspath(profile),
-                    "--headless", "--convert-to", target, "--outdir", out_dir, name],
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
 
 
 def main():
@@ -31,22 +25,11 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     profile, out_dir, name = sys.argv[1:]
-    try:
-        ET.parse(name)
-    except ET.ParseError as error:
-        print("error: not well-formed: %s" % error)
+    converted = convert_flat_ods(profile, out_dir, name, False)
+    if converted is None:
         return 1
+    sheets, round_trip = converted
     base = os.path.splitext(os.path.basename(name))[0]
-    csv_dir = os.path.join(out_dir, "csv")
-    fods_dir = os.path.join(out_dir, "fods")
-    convert(profile, csv_dir, "csv:Text - txt - csv (StarCalc):59,34,76,1,,0,false,true,false,"
-            "false,false,-1", name)
-    convert(profile, fods_dir, "fods", name)
-    sheets = sorted(glob.glob(os.path.join(csv_dir, base + "-*.csv")))
-    round_trip = os.path.join(fods_dir, base + ".fods")
-    if not sheets or not os.path.exists(round_trip):
-        print("error: a conversion is missing")
-        return 1
     for sheet in sheets:
         print("sheet " + os.path.splitext(os.path.basename(sheet))[0][len(base) + 1:])
         with open(sheet, encoding="utf-8") as source:

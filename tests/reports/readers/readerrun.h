@@ -32,6 +32,8 @@ inline ReaderResult RunReader(const char *readersFolder, const char *script,
     QProcess reader;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("PYTHONIOENCODING"), QStringLiteral("utf-8"));
+    // The readers share a module: no compiled copy of it lands in the source tree.
+    environment.insert(QStringLiteral("PYTHONDONTWRITEBYTECODE"), QStringLiteral("1"));
     reader.setProcessEnvironment(environment);
     reader.start(python,
         QStringList {besideExecutable(readersFolder) + u'/' + QLatin1StringView(script), fileName}
