@@ -53,10 +53,18 @@ public:
         auto *shown = static_cast<TCustomAction *>(action);
         offered.append(shown->Category() + u" | "_s + shown->Caption());
         lists.push_back(items);
+        // As the browser frame does: the bar owns the item, the list only names it.
+        if (makeItems && items && !items->OwnsObjects()) {
+            TComponent *item = TComponent::Create(this);
+            items->Add(item);
+            made.emplace_back(item);
+        }
     }
 
     QStringList offered;
     std::vector<TObjectList *> lists;
+    bool makeItems = false;
+    std::vector<WeakRef<TComponent>> made;
 
 protected:
     using TComponent::TComponent;
@@ -392,6 +400,31 @@ TEST_F(Wizard, captionsPropertiesAndTheActionsLifetime)
     first->Free();
     EXPECT_EQ(wiz->Action(), nullptr);
     EXPECT_EQ(wiz->Caption(), QString());
+}
+
+// The items the bar made for the scenario's action go with the scenario (a folder read again
+// would otherwise add one more each time); an item the bar freed first is forgotten.
+TEST_F(Wizard, theBarsItemsGoWithTheScenario)
+{
+    bar->makeItems = true;
+    for (const bool barFreesFirst : {false, true}) {
+        SCOPED_TRACE(barFreesFirst ? "the item freed first" : "the scenario freed first");
+        bar->made.clear();
+        OwnedPtr<TWiz> wiz(scenario(u"Новый"_s));
+        step(wiz.get(), u"First"_s);
+        step(wiz.get(), u"Second"_s);
+        ASSERT_EQ(bar->made.size(), 1u);
+        ASSERT_NE(wiz->Items(), nullptr);
+        EXPECT_FALSE(wiz->Items()->OwnsObjects());
+        EXPECT_EQ(wiz->Items()->Count(), 1);
+        if (barFreesFirst) {
+            bar->made.front()->Free();
+            EXPECT_EQ(wiz->Items()->Count(), 0);
+        }
+        wiz.reset();
+        EXPECT_FALSE(bar->made.front());
+        EXPECT_EQ(bar->ComponentCount(), 0);
+    }
 }
 
 TEST_F(Wizard, theStepFormsLooks)
