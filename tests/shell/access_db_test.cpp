@@ -8,10 +8,14 @@
 #include "platform/db/tdatasource.h"
 #include "platform/db/tfield.h"
 #include "platform/forms/actions/tcustomaction.h"
+#include "platform/forms/actions/tmenu.h"
+#include "platform/forms/actions/tmenuitem.h"
 #include "platform/forms/containers/tcustompanel.h"
 #include "platform/forms/controls/tcustomcheckbox.h"
+#include "platform/forms/controls/ttreenodes.h"
 #include "platform/forms/kernel/tcustomform.h"
 #include "platform/ui/exceptionboundary.h"
+#include "platform/ui/trect.h"
 #include "script/app/getkivapp.h"
 #include "script/app/tkivapp.h"
 #include "script/app/tkivroot.h"
@@ -23,8 +27,10 @@
 #include "shell/kivmdm.h"
 #include "shell/kivobjdm.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QWidget>
 
 namespace kiv::access_db_test {
 using namespace Qt::StringLiterals;
@@ -272,7 +278,16 @@ TEST_F(DbCompAccessFrame, aRefusedToggleCancelsTheRowAndShowsTheError)
     EXPECT_EQ(afterOther, "tf");
 }
 
-using DbAccessForm = DbCompAccessFrame;
+class DbAccessForm : public DbCompAccessFrame
+{
+protected:
+    // Ctrl+Shift+U in the main window: the main module's access window, nil when none opened.
+    static TAccessForm *openAccessForm(TBrowForm *form)
+    {
+        keys(form, Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);
+        return MainDM() ? dynamic_cast<TAccessForm *>(MainDM()->AccessForm()) : nullptr;
+    }
+};
 
 // Ctrl+Shift+U opens "Настройка доступа"; on "Документы" Петрова's "Изменение" is granted by a
 // click, the sources list names her; a form element hides the descendants' check box.
@@ -341,6 +356,95 @@ TEST_F(DbAccessForm, theWindowGrantsAnOperationAndFollowsTheTree)
         EXPECT_TRUE(access->DBTreeView->Visible());
     });
     EXPECT_EQ(stored, "tf");
+}
+
+// A right-button drag in the window's tree: a drop is taken on another node only (highlighted),
+// never on the dragged node or on empty space; a drop opens the tree's menu, and the end of the
+// drag clears the highlight. The window's tree has root, node and path sources but no data source
+// of its own: "Создать ярлык" finds no data set to add the link to and changes nothing.
+TEST_F(DbAccessForm, aRightButtonDragOpensTheMenuOnAnotherNodeOnly)
+{
+    const std::string nodesBefore
+        = watcher.query("select count(*) as n from tree_nodes").text(0, "n");
+    std::string nodesAfter;
+    runLoggedIn([&](TBrowForm *form) {
+        TAccessForm *access = openAccessForm(form);
+        ASSERT_NE(access, nullptr) << qPrintable(shown().join(u'\n'));
+        TDBTreeView *tree = access->DBTreeView;
+        tree->GotoNodeId(Variant(3));
+        TTreeNode *documents = tree->FindNodeByKey(Variant(3));
+        TTreeNode *parties = tree->FindNodeByKey(Variant(2));
+        ASSERT_NE(documents, nullptr);
+        ASSERT_NE(parties, nullptr);
+        const auto pointOf = [](TTreeNode *node) {
+            const TRect at = node->DisplayRect(true);
+            return TPoint {at.Left + 2, at.Top + 2};
+        };
+        // Below the last node: empty space.
+        const TPoint empty {4, tree->ClientHeight() - 2};
+        ASSERT_EQ(tree->GetNodeAt(empty.X, empty.Y), nullptr);
+
+        // Moving without the right button starts nothing.
+        TPoint from = pointOf(documents);
+        access->DBTreeViewMouseMove(tree, {ssLeft}, from.X, from.Y);
+        EXPECT_EQ(access->DragNode(), nullptr);
+        access->DBTreeViewMouseMove(tree, {ssRight}, from.X, from.Y);
+        EXPECT_EQ(access->DragNode(), documents);
+
+        struct Case
+        {
+            const char *name;
+            TPoint at;
+            TObject *source;
+            bool accepted;
+        };
+        const Case cases[] {
+            {"another node", pointOf(parties), tree, true},
+            {"the dragged node", pointOf(documents), tree, false},
+            {"empty space", empty, tree, false},
+            {"another source", pointOf(parties), access, false},
+        };
+        for (const Case &row : cases) {
+            SCOPED_TRACE(row.name);
+            bool accept = !row.accepted;
+            access->DBTreeViewDragOver(tree, row.source, row.at.X, row.at.Y, dsDragMove, accept);
+            EXPECT_EQ(accept, row.accepted);
+            EXPECT_EQ(tree->DropTarget(), row.accepted ? parties : nullptr);
+        }
+        const auto menu = []() -> QWidget * {
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (widget->objectName() == u"TreeDragDropMenu"_s && widget->isVisible())
+                    return widget;
+            return nullptr;
+        };
+        const auto menuShown = [&menu] { return menu() != nullptr; };
+        // A drop on itself or on empty space: no menu.
+        access->DBTreeViewDragDrop(tree, tree, from.X, from.Y);
+        access->DBTreeViewDragDrop(tree, tree, empty.X, empty.Y);
+        EXPECT_FALSE(menuShown());
+        EXPECT_EQ(access->DropNode(), nullptr);
+        // On another node: the menu, at once.
+        const TPoint onParties = pointOf(parties);
+        bool accept = false;
+        access->DBTreeViewDragOver(tree, tree, onParties.X, onParties.Y, dsDragMove, accept);
+        EXPECT_TRUE(accept);
+        access->DBTreeViewDragDrop(tree, tree, onParties.X, onParties.Y);
+        EXPECT_EQ(access->DropNode(), parties);
+        EXPECT_TRUE(menuShown());
+        access->DBTreeViewEndDrag(tree, tree, onParties.X, onParties.Y);
+        EXPECT_EQ(tree->DropTarget(), nullptr);
+        if (QWidget *shownMenu = menu())
+            shownMenu->hide();
+
+        const int children = parties->Count();
+        access->TreeLinkMI->Click();
+        EXPECT_EQ(shown(), QStringList {});
+        EXPECT_EQ(tree->DataSource(), nullptr);
+        ASSERT_EQ(tree->FindNodeByKey(Variant(2)), parties);
+        EXPECT_EQ(parties->Count(), children);
+        nodesAfter = watcher.query("select count(*) as n from tree_nodes").text(0, "n");
+    });
+    EXPECT_EQ(nodesAfter, nodesBefore);
 }
 
 } // namespace kiv::access_db_test
