@@ -67,6 +67,15 @@ bool handledBy(TComponent *owner, const QString &name, TObject *argument)
     return RunFormEvent(owner, name, argsOf(argument)) > 0;
 }
 
+// A sub-menu path of the bar's menu (not its root), up to the root.
+void showMenuPath(TMenuItem *item, bool show)
+{
+    for (; item && item->Parent(); item = show ? item->Parent() : nullptr) {
+        item->SetVisible(show);
+        item->SetEnabled(show);
+    }
+}
+
 template<class Visit> void forEachControl(TWinControl *control, const Visit &visit)
 {
     for (int i = 0; i < control->ControlCount(); ++i) {
@@ -140,7 +149,11 @@ void TWiz::BeforeDestruction()
         for (int i = items->Count() - 1; i >= 0; --i)
             if (auto *item = dynamic_cast<TComponent *>(items->Items(i))) {
                 item->RemoveFreeNotification(this);
+                auto *menuItem = dynamic_cast<TMenuItem *>(item);
+                TMenuItem *parent = menuItem ? menuItem->Parent() : nullptr;
                 item->Free();
+                if (parent && parent->Count() == 0)
+                    kivwizf::showMenuPath(parent, false);
             }
     }
     TKIVPack::BeforeDestruction();
@@ -263,8 +276,12 @@ void TWiz::AdoptAction(TWizForm *form)
     if (FindOwnerInterface(this, bar) && bar) {
         bar->AddAction(action, m_items.get());
         for (int i = 0; i < m_items->Count(); ++i)
-            if (auto *item = dynamic_cast<TComponent *>(m_items->Items(i)))
+            if (auto *item = dynamic_cast<TComponent *>(m_items->Items(i))) {
                 item->FreeNotification(this);
+                // The bar's "Сценарии" sub-menu starts hidden and disabled: shown with an item.
+                if (auto *menuItem = dynamic_cast<TMenuItem *>(item))
+                    kivwizf::showMenuPath(menuItem->Parent(), true);
+            }
     }
     action->SetEnabled(
         kivwizf::allowed(action->ActionList(), QString::fromUtf16(kivwizf::kAccessGroup))

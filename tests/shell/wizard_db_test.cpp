@@ -193,6 +193,10 @@ TEST_F(DbWizardTree, theStoredScenarioAddsACounterpartyFromTheWorkWindowsMenu)
             ASSERT_EQ(items.size(), 1);
             TMenuItem *item = items.front();
             EXPECT_EQ(item->Caption(), u"Новый контрагент"_s);
+            // The sub-menu, hidden and disabled while empty, shows the item.
+            ASSERT_NE(item->Parent(), nullptr);
+            EXPECT_TRUE(item->Parent()->Visible());
+            EXPECT_TRUE(item->Parent()->Enabled());
             int inScenarios = 0;
             for (int i = 0; i < frame->MainToolMenu->Items()->Count(); ++i)
                 if (frame->MainToolMenu->Items()->Items(i)->Caption() == u"Сценарии"_s)
