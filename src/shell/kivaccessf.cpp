@@ -4,6 +4,7 @@
 #include "controls/kivdbgrids.h"
 #include "controls/kivdbnodeobject.h"
 #include "controls/kivdbtreeview.h"
+#include "controls/kivgrid.h"
 #include "data/datasets/kivdbparams.h"
 #include "data/datasets/kivdshelpers.h"
 #include "data/forms/tkivdatasource.h"
@@ -173,9 +174,15 @@ void TAccessForm::buildControls()
     GridFrameTypeAccess
         = makeGridFrame(this, RightPanel, u"GridFrameTypeAccess"_s, u"Операции"_s, OperDS, true);
     GridFrameTypeAccess->SetAlign(alClient);
-    if (GridFrameTypeAccess->DBGrid)
-        GridFrameTypeAccess->DBGrid->OnCellClick = TKIVGridClickEvent(
+    if (TKIVDBGrid *grid = GridFrameTypeAccess->DBGrid) {
+        grid->OnCellClick = TKIVGridClickEvent(
             MakeMethod<&TAccessForm::GridFrameTypeAccessDBGridCellClick>(this));
+        // A click toggles the flag: an editor opened by that click would take the release and
+        // the click would never reach the handler.
+        TKIVDBGridOptions options = grid->Options();
+        options.exclude(dgEditing);
+        grid->SetOptions(options);
+    }
 }
 
 void TAccessForm::makeDataSets()

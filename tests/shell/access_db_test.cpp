@@ -27,9 +27,11 @@
 #include "shell/kivmdm.h"
 #include "shell/kivobjdm.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QTest>
 #include <QWidget>
 
 namespace kiv::access_db_test {
@@ -445,6 +447,46 @@ TEST_F(DbAccessForm, aRightButtonDragOpensTheMenuOnAnotherNodeOnly)
         nodesAfter = watcher.query("select count(*) as n from tree_nodes").text(0, "n");
     });
     EXPECT_EQ(nodesAfter, nodesBefore);
+}
+
+// A click of the mouse on "Разрешено" of "Изменение", as a person makes it, grants it; a second
+// click takes it back.
+TEST_F(DbAccessForm, aMouseClickOnTheGrantedCellTogglesIt)
+{
+    std::string afterFirst;
+    std::string afterSecond;
+    runLoggedIn([&](TBrowForm *form) {
+        TAccessForm *access = openAccessForm(form);
+        ASSERT_NE(access, nullptr) << qPrintable(shown().join(u'\n'));
+        access->DBTreeView->GotoNodeId(Variant(3));
+        ASSERT_TRUE(access->UserTable()->Locate(u"NAME"_s, u"Петрова"_s, {}));
+        TDataSet *operations = access->OperTable();
+        ASSERT_TRUE(operations->Locate(u"NAME"_s, u"Изменение"_s, {}));
+        TKIVDBGrid *grid = access->GridFrameTypeAccess->DBGrid;
+        TKIVDBVector *granted = vectorOf(grid, u"GRANTED"_s);
+        ASSERT_NE(granted, nullptr);
+        int column = -1;
+        for (int col = grid->FixedCols(); col < grid->ColCount() && column < 0; ++col) {
+            grid->SetCol(col);
+            if (grid->CurrentVector() == granted)
+                column = col;
+        }
+        ASSERT_GE(column, 0);
+        grid->SetCol(grid->FixedCols());
+        const auto clickGranted = [&] {
+            const TRect cell = grid->CellRect(column, grid->Row());
+            const QPoint at((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
+            auto *area = qobject_cast<QAbstractScrollArea *>(grid->Handle());
+            ASSERT_NE(area, nullptr);
+            QTest::mouseClick(area->viewport(), Qt::LeftButton, {}, at);
+        };
+        clickGranted();
+        afterFirst = rightOf(3, 2, -311020);
+        clickGranted();
+        afterSecond = rightOf(3, 2, -311020);
+    });
+    EXPECT_EQ(afterFirst, "tf");
+    EXPECT_EQ(afterSecond, "none");
 }
 
 } // namespace kiv::access_db_test
