@@ -145,6 +145,24 @@ namespace kiv::access_db_test {
 class DbCompAccessFrame : public DbCompAccess
 {
 protected:
+    // A click of the mouse on the vector's cell in the current row, as a person makes it.
+    static void clickCell(TKIVDBGrid *grid, TKIVDBVector *vector)
+    {
+        int column = -1;
+        const int was = grid->Col();
+        for (int col = grid->FixedCols(); col < grid->ColCount() && column < 0; ++col) {
+            grid->SetCol(col);
+            if (grid->CurrentVector() == vector)
+                column = col;
+        }
+        grid->SetCol(was);
+        ASSERT_GE(column, 0);
+        const TRect cell = grid->CellRect(column, grid->Row());
+        auto *area = qobject_cast<QAbstractScrollArea *>(grid->Handle());
+        ASSERT_NE(area, nullptr);
+        QTest::mouseClick(area->viewport(), Qt::LeftButton, {},
+            QPoint((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2));
+    }
     static TKIVDBVector *vectorOf(TKIVDBGrid *grid, const QString &field)
     {
         for (int i = 0; i < grid->Columns()->Count(); ++i)
@@ -465,21 +483,7 @@ TEST_F(DbAccessForm, aMouseClickOnTheGrantedCellTogglesIt)
         TKIVDBGrid *grid = access->GridFrameTypeAccess->DBGrid;
         TKIVDBVector *granted = vectorOf(grid, u"GRANTED"_s);
         ASSERT_NE(granted, nullptr);
-        int column = -1;
-        for (int col = grid->FixedCols(); col < grid->ColCount() && column < 0; ++col) {
-            grid->SetCol(col);
-            if (grid->CurrentVector() == granted)
-                column = col;
-        }
-        ASSERT_GE(column, 0);
-        grid->SetCol(grid->FixedCols());
-        const auto clickGranted = [&] {
-            const TRect cell = grid->CellRect(column, grid->Row());
-            const QPoint at((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
-            auto *area = qobject_cast<QAbstractScrollArea *>(grid->Handle());
-            ASSERT_NE(area, nullptr);
-            QTest::mouseClick(area->viewport(), Qt::LeftButton, {}, at);
-        };
+        const auto clickGranted = [&] { clickCell(grid, granted); };
         clickGranted();
         afterFirst = rightOf(3, 2, -311020);
         clickGranted();
@@ -487,6 +491,35 @@ TEST_F(DbAccessForm, aMouseClickOnTheGrantedCellTogglesIt)
     });
     EXPECT_EQ(afterFirst, "tf");
     EXPECT_EQ(afterSecond, "none");
+}
+
+// The frame's operations grid: a click of the mouse on "Разрешено" grants, as the click handler
+// does.
+TEST_F(DbCompAccessFrame, aMouseClickOnTheGrantedCellTogglesIt)
+{
+    std::string afterClick;
+    runLoggedIn([&](TBrowForm *) {
+        OwnedPtr<TObjDM> objects = nodeObject(3);
+        ASSERT_NE(objects.get(), nullptr);
+        OwnedPtr<TCompAccessDM> dm {TCompAccessDM::Create(nullptr)};
+        OwnedPtr<TForm> form(TForm::CreateNew<TForm>(nullptr));
+        form->SetBounds(0, 0, 900, 600);
+        TCompAccessFrame *frame = TCompAccessFrame::Create(form.get());
+        frame->SetParent(form.get());
+        frame->SetAlign(alClient);
+        form->Show();
+        frame->ViewAccessAction->Execute();
+        ASSERT_TRUE(dm->UserTable()->Locate(u"UID"_s, 2, {}));
+        ASSERT_TRUE(dm->OperTable()->Locate(u"TYPEID"_s, -311020, {}));
+        TKIVDBVector *granted = vectorOf(frame->OperDBGrid, u"GRANTED"_s);
+        ASSERT_NE(granted, nullptr);
+        clickCell(frame->OperDBGrid, granted);
+        afterClick = rightOf(3, 2, -311020);
+        form.reset();
+        dm.reset();
+        objects.reset();
+    });
+    EXPECT_EQ(afterClick, "tf");
 }
 
 } // namespace kiv::access_db_test
