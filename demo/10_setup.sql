@@ -190,7 +190,8 @@ end$s$),
     Align = alTop
     Caption = 'Контрагенты'
   end
-end$s$),
+end
+..Контрагенты.Новый$s$),
     ('Документы.Панель', $s$object Панель: TPanel
   object ObjDM: TObjDM
     ObjTable.ListID = 'документы'
@@ -225,9 +226,12 @@ insert into setup_scripts (rootid, script) values
 .ClientForm:TClientForm$s$);
 
 -- The scenario "Новый контрагент" of the folder "Контрагенты" (image -1: the main menu's
--- "Сценарии"), read into the folder's panel beside its "ObjDM", the module it refreshes: a tree step choosing the folder, a step with a script button "Очистить" that asks
--- first, and a summary step. Its start and end note themselves in the globals "мастер_начат" and
--- "мастер_готов"; the button notes a click in "мастер_очищен".
+-- "Сценарии"), included by the folder's panel after its "ObjDM", the module it refreshes: a tree
+-- step choosing the folder, a step whose record grid edits a new row of the folder's list (its
+-- script button "Очистить" asks first and empties the row), and a summary step. The start adds the
+-- row; the end posts it when the last step was left by "Далее" and drops it otherwise. The start,
+-- the button and a posted end note themselves in the globals "мастер_начат", "мастер_очищен" and
+-- "мастер_готов".
 insert into setup_scripts (rootid, script) values
     ('Контрагенты.Новый', $s$.НовыйКонтрагент:TWiz
 Caption = 'Новый контрагент'
@@ -239,11 +243,23 @@ end
 object WizFinal: TY
   BeforeIt = Итог
 end
+object Строки: TDataSource
+  DataSet = ObjDM.ObjTable
+end
 object Папка: TWizTreeForm
   WizCaption = 'Папка'
 end
 object Реквизиты: TWizForm
   WizCaption = 'Реквизиты'
+  object Сетка: TKIVDBRecGrid
+    Left = 0
+    Top = 0
+    Width = 800
+    Height = 400
+    Align = alClient
+    DataSource = ObjDM.ObjDS
+    FirstColWidth = 200
+  end
   object Очистить: tyButton
     Caption = 'Очистить'
     RequestText = 'Очистить реквизиты?'
@@ -260,18 +276,38 @@ object Сводка: TWizForm
 end
 :
 function TНовыйКонтрагент.Начало(Sender, Args: TObject; Res: Integer): Integer;
+var
+  Строка: TDataSet;
 begin
+  Строка := Строки.DataSet;
+  if not Строка.Active then
+    Строка.Open;
+  Строка.Append;
   SetGlobal('мастер_начат', 1, nil);
   Result := 0
 end;
 function TНовыйКонтрагент.Очистка(Sender, Args: TObject; Res: Integer): Integer;
+var
+  Строка: TDataSet;
 begin
+  Строка := Строки.DataSet;
+  Строка.FieldByName('NAME').Clear;
+  Строка.FieldByName('TOWN').Clear;
   SetGlobal('мастер_очищен', 1, nil);
   Result := 0
 end;
 function TНовыйКонтрагент.Итог(Sender, Args: TObject; Res: Integer): Integer;
+var
+  Строка: TDataSet;
 begin
-  SetGlobal('мастер_готов', 1, nil);
+  Строка := Строки.DataSet;
+  if Сводка.ModalResult = mrOk then
+  begin
+    Строка.Post;
+    SetGlobal('мастер_готов', 1, nil)
+  end
+  else
+    Строка.Cancel;
   Result := 0
 end;
 :

@@ -4,10 +4,12 @@
 #include "controls/kivdbgrids.h"
 #include "controls/kivdbnodeobject.h"
 #include "controls/kivdbtreeview.h"
+#include "controls/kivgrid.h"
 #include "data/datasets/kivdbparams.h"
 #include "data/datasets/kivdshelpers.h"
 #include "data/forms/tkivdatasource.h"
 #include "env/databasekind.h"
+#include "foundation/kivdbintf.h"
 #include "platform/classes/classregistry.h"
 #include "platform/classes/tstrings.h"
 #include "platform/core/variant.h"
@@ -18,6 +20,8 @@
 #include "platform/forms/containers/tcustompanel.h"
 #include "platform/forms/containers/tsplitter.h"
 #include "platform/forms/controls/tcustomcheckbox.h"
+#include "platform/forms/controls/ttreenodes.h"
+#include "platform/ui/trect.h"
 #include "shell/kivaccessrules.h"
 #include "shell/kivgridfr.h"
 
@@ -89,6 +93,11 @@ void TAccessForm::describe(ClassBuilder<TAccessForm> &c)
     c.method<&TAccessForm::OperTableClientAfterScroll>(u"OperTableClientAfterScroll"_s);
     c.method<&TAccessForm::GridFrameTypeAccessDBGridCellClick>(
         u"GridFrameTypeAccessDBGridCellClick"_s);
+    c.method<&TAccessForm::DBTreeViewMouseMove>(u"DBTreeViewMouseMove"_s);
+    c.method<&TAccessForm::DBTreeViewDragOver>(u"DBTreeViewDragOver"_s);
+    c.method<&TAccessForm::DBTreeViewDragDrop>(u"DBTreeViewDragDrop"_s);
+    c.method<&TAccessForm::DBTreeViewEndDrag>(u"DBTreeViewEndDrag"_s);
+    c.method<&TAccessForm::TreeLinkMIClick>(u"TreeLinkMIClick"_s);
     c.method<&TAccessForm::TreeReCreateMIClick>(u"TreeReCreateMIClick"_s);
     c.method<&TAccessForm::NoActionClick>(u"NoActionClick"_s);
 }
@@ -120,6 +129,10 @@ void TAccessForm::buildControls()
     DBTreeView->SetDataSetSource(PathDS);
     DBTreeView->OnAfterChange
         = TDBTreeAfterChange(MakeMethod<&TAccessForm::DBTreeViewAfterChange>(this));
+    DBTreeView->OnMouseMove = TMouseMoveEvent(MakeMethod<&TAccessForm::DBTreeViewMouseMove>(this));
+    DBTreeView->OnDragOver = TDragOverEvent(MakeMethod<&TAccessForm::DBTreeViewDragOver>(this));
+    DBTreeView->OnDragDrop = TDragDropEvent(MakeMethod<&TAccessForm::DBTreeViewDragDrop>(this));
+    DBTreeView->OnEndDrag = TEndDragEvent(MakeMethod<&TAccessForm::DBTreeViewEndDrag>(this));
 
     Splitter1 = TSplitter::Create(this);
     Splitter1->SetName(u"Splitter1"_s);
@@ -161,9 +174,15 @@ void TAccessForm::buildControls()
     GridFrameTypeAccess
         = makeGridFrame(this, RightPanel, u"GridFrameTypeAccess"_s, u"Операции"_s, OperDS, true);
     GridFrameTypeAccess->SetAlign(alClient);
-    if (GridFrameTypeAccess->DBGrid)
-        GridFrameTypeAccess->DBGrid->OnCellClick = TKIVGridClickEvent(
+    if (TKIVDBGrid *grid = GridFrameTypeAccess->DBGrid) {
+        grid->OnCellClick = TKIVGridClickEvent(
             MakeMethod<&TAccessForm::GridFrameTypeAccessDBGridCellClick>(this));
+        // A click toggles the flag: an editor opened by that click would take the release and
+        // the click would never reach the handler.
+        TKIVDBGridOptions options = grid->Options();
+        options.exclude(dgEditing);
+        grid->SetOptions(options);
+    }
 }
 
 void TAccessForm::makeDataSets()
@@ -283,10 +302,79 @@ void TAccessForm::GridFrameTypeAccessDBGridCellClick(TGridVector *column)
         rerunSources();
 }
 
+void TAccessForm::DBTreeViewMouseMove(TObject *, TShiftState shift, int x, int y)
+{
+    if (!shift.contains(ssRight) || !DBTreeView || DBTreeView->Dragging())
+        return;
+    m_dragNode = DBTreeView->GetNodeAt(x, y);
+    if (!m_dragNode)
+        return;
+    m_dragging = true;
+    DBTreeView->BeginDrag(true);
+}
+
+void TAccessForm::DBTreeViewDragOver(
+    TObject *, TObject *source, int x, int y, TDragState, bool &accept)
+{
+    accept = false;
+    if (!DBTreeView || source != DBTreeView)
+        return;
+    TTreeNode *target = DBTreeView->GetNodeAt(x, y);
+    accept = target && m_dragNode && target != m_dragNode;
+    DBTreeView->SetDropTarget(accept ? target : nullptr);
+}
+
+void TAccessForm::DBTreeViewDragDrop(TObject *sender, TObject *source, int x, int y)
+{
+    bool accept = false;
+    DBTreeViewDragOver(sender, source, x, y, dsDragMove, accept);
+    m_dragging = false;
+    if (!accept)
+        return;
+    m_dropNode = DBTreeView->GetNodeAt(x, y);
+    m_dropped = true;
+    if (TreeDragDropMenu) {
+        const TPoint at = DBTreeView->ClientToScreen(TPoint {x, y});
+        TreeDragDropMenu->Popup(at.X, at.Y);
+    }
+}
+
+void TAccessForm::DBTreeViewEndDrag(TObject *, TObject *, int, int)
+{
+    m_dragging = false;
+    if (DBTreeView)
+        DBTreeView->SetDropTarget(nullptr);
+}
+
+void TAccessForm::TreeLinkMIClick(TObject *)
+{
+    if (!m_dropped || !m_dragNode || !m_dropNode || !DBTreeView)
+        return;
+    m_dropped = false;
+    // This window's tree has root, node and path sources only: without a data source of its own
+    // there is no list to add the link to.
+    TDataSet *dataSet = DataSetOf(DBTreeView->DataSource());
+    if (!dataSet)
+        return;
+    const Variant dragKey = DBTreeNodeKey(m_dragNode);
+    const Variant dropKey = DBTreeNodeKey(m_dropNode);
+    {
+        const IInterfacePtr controls = DisableControlsGuard(dataSet, true);
+        dataSet->Append();
+        dataSet->FieldByName(u"BASEID"_s)->SetAsVariant(dragKey);
+        dataSet->FieldByName(u"PARENTID"_s)->SetAsVariant(dropKey);
+        dataSet->Post();
+    }
+    DBTreeView->RefreshNode(dropKey, true);
+}
+
 void TAccessForm::TreeReCreateMIClick(TObject *)
 {
     if (!DBTreeView)
         return;
+    // The tree's nodes are made anew: a remembered drag is gone with them.
+    m_dragNode = m_dropNode = nullptr;
+    m_dropped = false;
     // The selected node's own key: a form element is not on the path list.
     const Variant selected
         = DBTreeView->Selected() ? TreeNodeKey(DBTreeView->Selected()) : Variant();

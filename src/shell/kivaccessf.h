@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/forms/kernel/formstypes.h"
 #include "shell/kivbasef.h"
 
 namespace kiv {
@@ -14,6 +15,7 @@ class TMenuItem;
 class TPanel;
 class TPopupMenu;
 class TSplitter;
+class TTreeNode;
 class Variant;
 
 // "Настройка доступа": the object tree on the left; on the right the users, the chosen user's
@@ -41,6 +43,16 @@ public:
     // For stored forms: the same, and the sources of the setting follow.
     void OperTableClientAfterScroll(TDataSet *dataSet);
     void GridFrameTypeAccessDBGridCellClick(TGridVector *column);
+    // Right-button drag inside the tree: a drop on another existing node opens the tree's menu.
+    void DBTreeViewMouseMove(TObject *sender, TShiftState shift, int x, int y);
+    void DBTreeViewDragOver(
+        TObject *sender, TObject *source, int x, int y, TDragState state, bool &accept);
+    void DBTreeViewDragDrop(TObject *sender, TObject *source, int x, int y);
+    void DBTreeViewEndDrag(TObject *sender, TObject *target, int x, int y);
+    // A row of the tree's list with BASEID the dragged node and PARENTID the drop target.
+    void TreeLinkMIClick(TObject *sender);
+    TTreeNode *DragNode() const { return m_dragNode; }
+    TTreeNode *DropNode() const { return m_dropNode; }
     void TreeReCreateMIClick(TObject *sender);
     void NoActionClick(TObject *sender);
 
@@ -81,6 +93,10 @@ private:
     TDataSet *m_userTable = nullptr;
     TDataSet *m_operTable = nullptr;
     TDataSet *m_oneOperTable = nullptr;
+    TTreeNode *m_dragNode = nullptr;
+    TTreeNode *m_dropNode = nullptr;
+    bool m_dragging = false;
+    bool m_dropped = false;
 };
 
 } // namespace kiv

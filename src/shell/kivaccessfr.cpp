@@ -3,6 +3,7 @@
 #include "controls/kivctrls.h"
 #include "controls/kivdbgrid.h"
 #include "controls/kivdbgrids.h"
+#include "controls/kivgrid.h"
 #include "data/forms/tkivdatasource.h"
 #include "platform/classes/classregistry.h"
 #include "platform/db/tdataset.h"
@@ -45,6 +46,13 @@ void TCompAccessFrame::describe(ClassBuilder<TCompAccessFrame> &c)
 void TCompAccessFrame::Init()
 {
     inherited::Init();
+    // A click toggles the flag: an editor opened by that click would take the release and the
+    // click would never reach the handler.
+    if (OperDBGrid) {
+        TKIVDBGridOptions options = OperDBGrid->Options();
+        options.exclude(dgEditing);
+        OperDBGrid->SetOptions(options);
+    }
     if (TDataSet *table = operations())
         table->AfterOpen
             = TDataSetNotifyEvent(MakeMethod<&TCompAccessFrame::SetAccessEnabled>(this));

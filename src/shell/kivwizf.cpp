@@ -67,6 +67,15 @@ bool handledBy(TComponent *owner, const QString &name, TObject *argument)
     return RunFormEvent(owner, name, argsOf(argument)) > 0;
 }
 
+// A sub-menu path of the bar's menu (not its root), up to the root.
+void showMenuPath(TMenuItem *item, bool show)
+{
+    for (; item && item->Parent(); item = show ? item->Parent() : nullptr) {
+        item->SetVisible(show);
+        item->SetEnabled(show);
+    }
+}
+
 template<class Visit> void forEachControl(TWinControl *control, const Visit &visit)
 {
     for (int i = 0; i < control->ControlCount(); ++i) {
@@ -134,7 +143,19 @@ void TWiz::BeforeDestruction()
             action->OnExecute.clear();
     }
     m_action = nullptr;
-    m_items.reset();
+    // The items the action bar made for the action go with it: left behind they would show a
+    // scenario that is gone, and each new reading of the scenario would add one more.
+    if (std::unique_ptr<TObjectList> items = std::move(m_items)) {
+        for (int i = items->Count() - 1; i >= 0; --i)
+            if (auto *item = dynamic_cast<TComponent *>(items->Items(i))) {
+                item->RemoveFreeNotification(this);
+                auto *menuItem = dynamic_cast<TMenuItem *>(item);
+                TMenuItem *parent = menuItem ? menuItem->Parent() : nullptr;
+                item->Free();
+                if (parent && parent->Count() == 0)
+                    kivwizf::showMenuPath(parent, false);
+            }
+    }
     TKIVPack::BeforeDestruction();
 }
 
@@ -145,6 +166,8 @@ void TWiz::Notification(TComponent *component, TOperation operation)
         return;
     if (component == m_clientModule)
         m_clientModule = nullptr;
+    if (m_items)
+        m_items->Remove(component);
 }
 
 QString TWiz::Caption() const
@@ -241,16 +264,25 @@ void TWiz::AdoptAction(TWizForm *form)
     TAction *action = m_action.get();
     if (!action || !form)
         return;
+    // The list holds what the bar made without owning it: the bar's owner may free it first.
     if (!m_items)
-        m_items.reset(TObjectList::Create(true));
+        m_items.reset(TObjectList::Create(false));
     ChangeOwner(action, form);
     action->SetActionList(form->ActionList);
     const TWizActionPlace place = WizActionPlace(action->Caption(), action->ImageIndex());
     action->SetCategory(place.category);
     action->SetCaption(place.caption);
     IXKIVActionBar *bar = nullptr;
-    if (FindOwnerInterface(this, bar) && bar)
+    if (FindOwnerInterface(this, bar) && bar) {
         bar->AddAction(action, m_items.get());
+        for (int i = 0; i < m_items->Count(); ++i)
+            if (auto *item = dynamic_cast<TComponent *>(m_items->Items(i))) {
+                item->FreeNotification(this);
+                // The bar's "Сценарии" sub-menu starts hidden and disabled: shown with an item.
+                if (auto *menuItem = dynamic_cast<TMenuItem *>(item))
+                    kivwizf::showMenuPath(menuItem->Parent(), true);
+            }
+    }
     action->SetEnabled(
         kivwizf::allowed(action->ActionList(), QString::fromUtf16(kivwizf::kAccessGroup))
         && kivwizf::allowed(action, action->Caption()));

@@ -40,7 +40,8 @@ public:
 
     // Nil once something freed it.
     TAction *Action() const { return m_action.get(); }
-    // Made when the first step joins; the action bar puts the items it makes here.
+    // Made when the first step joins; the action bar puts the items it makes here. They are
+    // freed with the scenario; one freed before leaves the list.
     TObjectList *Items() const { return m_items.get(); }
 
     QString Caption() const;

@@ -25,18 +25,32 @@ void TWizTreeForm::AfterConstruction()
 {
     TWizForm::AfterConstruction();
     SetSelectRootOnTrees(true);
-    // The sources are the tree data module's, which lives outside the form's text.
-    BindTree(TreeDM());
 }
 
 void TWizTreeForm::BindTree(TTreeDM *module)
 {
-    if (!DBTreeView || !module)
+    if (!DBTreeView)
         return;
-    DBTreeView->SetRootSource(module->RootDS);
-    DBTreeView->SetDataSetSource(module->PathDS);
-    DBTreeView->SetNodeDataSource(module->NodesDS);
-    DBTreeView->SetDataSource(module->ObjDS);
+    DBTreeView->SetRootSource(module ? module->RootDS : nullptr);
+    DBTreeView->SetDataSetSource(module ? module->PathDS : nullptr);
+    DBTreeView->SetNodeDataSource(module ? module->NodesDS : nullptr);
+    DBTreeView->SetDataSource(module ? module->ObjDS : nullptr);
+}
+
+void TWizTreeForm::DoShow()
+{
+    // The sources are the tree data module's, which lives outside the form's text. Bound only
+    // while shown: a hidden step's tree would follow every move of the work window and re-run
+    // the module's lists under it, and a folder that includes the scenario makes a new step at
+    // each rebuild, which moved the window again.
+    BindTree(TreeDM());
+    TWizForm::DoShow();
+}
+
+void TWizTreeForm::DoHide()
+{
+    TWizForm::DoHide();
+    BindTree(nullptr);
 }
 
 void TWizTreeForm::Notification(TComponent *component, TOperation operation)
@@ -71,6 +85,10 @@ void TWizTreeForm::DBTreeViewChange(TObject *, TTreeNode *node)
     // window) moves nothing: sending it back would rebuild the client that may hold this very
     // scenario while the tree is still inside its change.
     if (DBTreeView && DBTreeView->Synchronizing())
+        return;
+    // Nor does a hidden step's tree (the first roots chosen after a run): the window would leave
+    // the folder the scenario ran from and free the scenario inside this very change.
+    if (!Visible())
         return;
     m_treeModule->GotoNode(DBTreeNodeKey(node), false);
 }

@@ -21,7 +21,8 @@ public:
 
     // The tree data module the tree drives: taken at the first change, nil once freed.
     TTreeDM *TreeModule() const { return m_treeModule; }
-    // Binds the tree to the module's roots, path, children and object table.
+    // Binds the tree to the module's roots, path, children and object table (nil: unbinds);
+    // done when the step is shown and undone when it is hidden.
     void BindTree(TTreeDM *module);
 
     void FormShow(TObject *sender) override;
@@ -36,6 +37,8 @@ protected:
     using TWizForm::TWizForm;
 
     void AfterConstruction() override;
+    void DoShow() override;
+    void DoHide() override;
     void Notification(TComponent *component, TOperation operation) override;
 
 private:

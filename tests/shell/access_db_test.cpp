@@ -8,10 +8,14 @@
 #include "platform/db/tdatasource.h"
 #include "platform/db/tfield.h"
 #include "platform/forms/actions/tcustomaction.h"
+#include "platform/forms/actions/tmenu.h"
+#include "platform/forms/actions/tmenuitem.h"
 #include "platform/forms/containers/tcustompanel.h"
 #include "platform/forms/controls/tcustomcheckbox.h"
+#include "platform/forms/controls/ttreenodes.h"
 #include "platform/forms/kernel/tcustomform.h"
 #include "platform/ui/exceptionboundary.h"
+#include "platform/ui/trect.h"
 #include "script/app/getkivapp.h"
 #include "script/app/tkivapp.h"
 #include "script/app/tkivroot.h"
@@ -23,8 +27,12 @@
 #include "shell/kivmdm.h"
 #include "shell/kivobjdm.h"
 
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QTest>
+#include <QWidget>
 
 namespace kiv::access_db_test {
 using namespace Qt::StringLiterals;
@@ -137,6 +145,24 @@ namespace kiv::access_db_test {
 class DbCompAccessFrame : public DbCompAccess
 {
 protected:
+    // A click of the mouse on the vector's cell in the current row, as a person makes it.
+    static void clickCell(TKIVDBGrid *grid, TKIVDBVector *vector)
+    {
+        int column = -1;
+        const int was = grid->Col();
+        for (int col = grid->FixedCols(); col < grid->ColCount() && column < 0; ++col) {
+            grid->SetCol(col);
+            if (grid->CurrentVector() == vector)
+                column = col;
+        }
+        grid->SetCol(was);
+        ASSERT_GE(column, 0);
+        const TRect cell = grid->CellRect(column, grid->Row());
+        auto *area = qobject_cast<QAbstractScrollArea *>(grid->Handle());
+        ASSERT_NE(area, nullptr);
+        QTest::mouseClick(area->viewport(), Qt::LeftButton, {},
+            QPoint((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2));
+    }
     static TKIVDBVector *vectorOf(TKIVDBGrid *grid, const QString &field)
     {
         for (int i = 0; i < grid->Columns()->Count(); ++i)
@@ -272,7 +298,16 @@ TEST_F(DbCompAccessFrame, aRefusedToggleCancelsTheRowAndShowsTheError)
     EXPECT_EQ(afterOther, "tf");
 }
 
-using DbAccessForm = DbCompAccessFrame;
+class DbAccessForm : public DbCompAccessFrame
+{
+protected:
+    // Ctrl+Shift+U in the main window: the main module's access window, nil when none opened.
+    static TAccessForm *openAccessForm(TBrowForm *form)
+    {
+        keys(form, Qt::Key_U, Qt::ControlModifier | Qt::ShiftModifier);
+        return MainDM() ? dynamic_cast<TAccessForm *>(MainDM()->AccessForm()) : nullptr;
+    }
+};
 
 // Ctrl+Shift+U opens "Настройка доступа"; on "Документы" Петрова's "Изменение" is granted by a
 // click, the sources list names her; a form element hides the descendants' check box.
@@ -341,6 +376,150 @@ TEST_F(DbAccessForm, theWindowGrantsAnOperationAndFollowsTheTree)
         EXPECT_TRUE(access->DBTreeView->Visible());
     });
     EXPECT_EQ(stored, "tf");
+}
+
+// A right-button drag in the window's tree: a drop is taken on another node only (highlighted),
+// never on the dragged node or on empty space; a drop opens the tree's menu, and the end of the
+// drag clears the highlight. The window's tree has root, node and path sources but no data source
+// of its own: "Создать ярлык" finds no data set to add the link to and changes nothing.
+TEST_F(DbAccessForm, aRightButtonDragOpensTheMenuOnAnotherNodeOnly)
+{
+    const std::string nodesBefore
+        = watcher.query("select count(*) as n from tree_nodes").text(0, "n");
+    std::string nodesAfter;
+    runLoggedIn([&](TBrowForm *form) {
+        TAccessForm *access = openAccessForm(form);
+        ASSERT_NE(access, nullptr) << qPrintable(shown().join(u'\n'));
+        TDBTreeView *tree = access->DBTreeView;
+        tree->GotoNodeId(Variant(3));
+        TTreeNode *documents = tree->FindNodeByKey(Variant(3));
+        TTreeNode *parties = tree->FindNodeByKey(Variant(2));
+        ASSERT_NE(documents, nullptr);
+        ASSERT_NE(parties, nullptr);
+        const auto pointOf = [](TTreeNode *node) {
+            const TRect at = node->DisplayRect(true);
+            return TPoint {at.Left + 2, at.Top + 2};
+        };
+        // Below the last node: empty space.
+        const TPoint empty {4, tree->ClientHeight() - 2};
+        ASSERT_EQ(tree->GetNodeAt(empty.X, empty.Y), nullptr);
+
+        // Moving without the right button starts nothing.
+        TPoint from = pointOf(documents);
+        access->DBTreeViewMouseMove(tree, {ssLeft}, from.X, from.Y);
+        EXPECT_EQ(access->DragNode(), nullptr);
+        access->DBTreeViewMouseMove(tree, {ssRight}, from.X, from.Y);
+        EXPECT_EQ(access->DragNode(), documents);
+
+        struct Case
+        {
+            const char *name;
+            TPoint at;
+            TObject *source;
+            bool accepted;
+        };
+        const Case cases[] {
+            {"another node", pointOf(parties), tree, true},
+            {"the dragged node", pointOf(documents), tree, false},
+            {"empty space", empty, tree, false},
+            {"another source", pointOf(parties), access, false},
+        };
+        for (const Case &row : cases) {
+            SCOPED_TRACE(row.name);
+            bool accept = !row.accepted;
+            access->DBTreeViewDragOver(tree, row.source, row.at.X, row.at.Y, dsDragMove, accept);
+            EXPECT_EQ(accept, row.accepted);
+            EXPECT_EQ(tree->DropTarget(), row.accepted ? parties : nullptr);
+        }
+        const auto menu = []() -> QWidget * {
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (widget->objectName() == u"TreeDragDropMenu"_s && widget->isVisible())
+                    return widget;
+            return nullptr;
+        };
+        const auto menuShown = [&menu] { return menu() != nullptr; };
+        // A drop on itself or on empty space: no menu.
+        access->DBTreeViewDragDrop(tree, tree, from.X, from.Y);
+        access->DBTreeViewDragDrop(tree, tree, empty.X, empty.Y);
+        EXPECT_FALSE(menuShown());
+        EXPECT_EQ(access->DropNode(), nullptr);
+        // On another node: the menu, at once.
+        const TPoint onParties = pointOf(parties);
+        bool accept = false;
+        access->DBTreeViewDragOver(tree, tree, onParties.X, onParties.Y, dsDragMove, accept);
+        EXPECT_TRUE(accept);
+        access->DBTreeViewDragDrop(tree, tree, onParties.X, onParties.Y);
+        EXPECT_EQ(access->DropNode(), parties);
+        EXPECT_TRUE(menuShown());
+        access->DBTreeViewEndDrag(tree, tree, onParties.X, onParties.Y);
+        EXPECT_EQ(tree->DropTarget(), nullptr);
+        if (QWidget *shownMenu = menu())
+            shownMenu->hide();
+
+        const int children = parties->Count();
+        access->TreeLinkMI->Click();
+        EXPECT_EQ(shown(), QStringList {});
+        EXPECT_EQ(tree->DataSource(), nullptr);
+        ASSERT_EQ(tree->FindNodeByKey(Variant(2)), parties);
+        EXPECT_EQ(parties->Count(), children);
+        nodesAfter = watcher.query("select count(*) as n from tree_nodes").text(0, "n");
+    });
+    EXPECT_EQ(nodesAfter, nodesBefore);
+}
+
+// A click of the mouse on "Разрешено" of "Изменение", as a person makes it, grants it; a second
+// click takes it back.
+TEST_F(DbAccessForm, aMouseClickOnTheGrantedCellTogglesIt)
+{
+    std::string afterFirst;
+    std::string afterSecond;
+    runLoggedIn([&](TBrowForm *form) {
+        TAccessForm *access = openAccessForm(form);
+        ASSERT_NE(access, nullptr) << qPrintable(shown().join(u'\n'));
+        access->DBTreeView->GotoNodeId(Variant(3));
+        ASSERT_TRUE(access->UserTable()->Locate(u"NAME"_s, u"Петрова"_s, {}));
+        TDataSet *operations = access->OperTable();
+        ASSERT_TRUE(operations->Locate(u"NAME"_s, u"Изменение"_s, {}));
+        TKIVDBGrid *grid = access->GridFrameTypeAccess->DBGrid;
+        TKIVDBVector *granted = vectorOf(grid, u"GRANTED"_s);
+        ASSERT_NE(granted, nullptr);
+        const auto clickGranted = [&] { clickCell(grid, granted); };
+        clickGranted();
+        afterFirst = rightOf(3, 2, -311020);
+        clickGranted();
+        afterSecond = rightOf(3, 2, -311020);
+    });
+    EXPECT_EQ(afterFirst, "tf");
+    EXPECT_EQ(afterSecond, "none");
+}
+
+// The frame's operations grid: a click of the mouse on "Разрешено" grants, as the click handler
+// does.
+TEST_F(DbCompAccessFrame, aMouseClickOnTheGrantedCellTogglesIt)
+{
+    std::string afterClick;
+    runLoggedIn([&](TBrowForm *) {
+        OwnedPtr<TObjDM> objects = nodeObject(3);
+        ASSERT_NE(objects.get(), nullptr);
+        OwnedPtr<TCompAccessDM> dm {TCompAccessDM::Create(nullptr)};
+        OwnedPtr<TForm> form(TForm::CreateNew<TForm>(nullptr));
+        form->SetBounds(0, 0, 900, 600);
+        TCompAccessFrame *frame = TCompAccessFrame::Create(form.get());
+        frame->SetParent(form.get());
+        frame->SetAlign(alClient);
+        form->Show();
+        frame->ViewAccessAction->Execute();
+        ASSERT_TRUE(dm->UserTable()->Locate(u"UID"_s, 2, {}));
+        ASSERT_TRUE(dm->OperTable()->Locate(u"TYPEID"_s, -311020, {}));
+        TKIVDBVector *granted = vectorOf(frame->OperDBGrid, u"GRANTED"_s);
+        ASSERT_NE(granted, nullptr);
+        clickCell(frame->OperDBGrid, granted);
+        afterClick = rightOf(3, 2, -311020);
+        form.reset();
+        dm.reset();
+        objects.reset();
+    });
+    EXPECT_EQ(afterClick, "tf");
 }
 
 } // namespace kiv::access_db_test

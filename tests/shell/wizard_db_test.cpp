@@ -1,8 +1,11 @@
 #include "controls/kivaccessctrls.h"
+#include "controls/kivdbgrids.h"
 #include "controls/kivdbnodeobject.h"
 #include "controls/kivdbtreeview.h"
 #include "demologinrun.h"
 #include "platform/core/exceptions.h"
+#include "platform/db/tdataset.h"
+#include "platform/db/tdatasource.h"
 #include "platform/db/tfield.h"
 #include "platform/forms/actions/tcustomaction.h"
 #include "platform/forms/actions/tmenu.h"
@@ -13,6 +16,7 @@
 #include "script/app/tkivroot.h"
 #include "scripthost/globalsscriptlib.h"
 #include "shell/kivcbfr.h"
+#include "shell/kivobjdm.h"
 #include "shell/kivtreedm.h"
 #include "shell/kivwiztreef.h"
 
@@ -44,8 +48,12 @@ TEST_F(DbWizardTree, theTreeStepMovesTheTreeModuleToTheChosenFolder)
             auto *form = static_cast<TWizTreeForm *>(TWizTreeForm::Create(wiz.get()));
             form->SetWizCaption(u"Папка"_s);
             TDBTreeView *tree = form->DBTreeView;
+            // Bound to the newest tree module only while shown.
+            EXPECT_EQ(tree->RootSource(), nullptr);
+            form->Show();
             EXPECT_EQ(tree->RootSource(), dm->RootDS);
             EXPECT_EQ(tree->NodeDataSource(), dm->NodesDS);
+            EXPECT_EQ(tree->DataSource(), dm->ObjDS);
             tree->HandleNeeded();
             tree->GotoNodeId(Variant(0));
             ASSERT_EQ(tree->Items()->TopLvlCount(), 1);
@@ -64,6 +72,9 @@ TEST_F(DbWizardTree, theTreeStepMovesTheTreeModuleToTheChosenFolder)
             // A finished run leaves every tree of a tree step on its first root.
             SelectFirstTreeRoots(form);
             EXPECT_EQ(tree->Selected(), root);
+            form->Hide();
+            EXPECT_EQ(tree->RootSource(), nullptr);
+            EXPECT_EQ(tree->DataSource(), nullptr);
             dm.reset();
             EXPECT_EQ(form->TreeModule(), nullptr);
         } catch (const std::exception &e) {
@@ -124,12 +135,28 @@ struct TStepDriver : std::enable_shared_from_this<TStepDriver>
     }
 };
 
-// The demo's scenario read from its stored text into the counterparties' folder of the work
-// window: its action sits in the main tool menu's "Сценарии", its steps show one after another
-// with the scenario's caption, and its stored start and end events run.
-TEST_F(DbWizardTree, theStoredScenarioRunsFromTheWorkWindowsMenu)
+// The items of the main tool menu's "Сценарии" that run the action.
+QList<TMenuItem *> scenarioItems(TCustomBrowFrame *frame, TBasicAction *action)
 {
-    runLoggedIn([this](TBrowForm *) {
+    QList<TMenuItem *> found;
+    TMenuItem *menu = frame->MainToolMenu->Items();
+    for (int i = 0; i < menu->Count(); ++i)
+        for (int j = 0; menu->Items(i)->Caption() == u"Сценарии"_s && j < menu->Items(i)->Count();
+             ++j)
+            if (menu->Items(i)->Items(j)->Action() == action)
+                found.append(menu->Items(i)->Items(j));
+    return found;
+}
+
+// The counterparties' folder of the work window includes the demo's scenario: its action sits in
+// the main tool menu's "Сценарии" once, however often the folder is read; its steps show one
+// after another with the scenario's caption; the record step edits a new row of the folder's
+// list, and "Далее" on the last step posts it: the folder's module shows it and, saved at once,
+// a second session sees it.
+TEST_F(DbWizardTree, theStoredScenarioAddsACounterpartyFromTheWorkWindowsMenu)
+{
+    std::string seenByOther;
+    runLoggedIn([this, &seenByOther](TBrowForm *) {
         try {
             TKIVApp *app = KIVAppIfAny();
             ASSERT_NE(app, nullptr);
@@ -137,14 +164,14 @@ TEST_F(DbWizardTree, theStoredScenarioRunsFromTheWorkWindowsMenu)
             ASSERT_NE(root, nullptr);
             auto *dm = dynamic_cast<TTreeDM *>(root->FindComponent(u"TreeDM"_s));
             ASSERT_NE(dm, nullptr);
-            dm->GotoNode(2, false);
-            QCoreApplication::processEvents();
+            // Read twice, with another folder between: the scenario and its item come anew.
+            for (const int node : {2, 1, 2}) {
+                dm->GotoNode(node, false);
+                QCoreApplication::processEvents();
+            }
+            EXPECT_EQ(shown(), QStringList {});
             TWinControl *panel = dm->ContentPanel();
             ASSERT_NE(panel, nullptr);
-            app->ClearLoadMessages();
-            app->RunScript(panel, u"Контрагенты.Новый"_s);
-            EXPECT_TRUE(app->GetLoadMessages().isEmpty())
-                << app->GetLoadMessages().join(u'\n').toStdString();
             auto *wiz = dynamic_cast<TWiz *>(panel->FindComponent(u"НовыйКонтрагент"_s));
             ASSERT_NE(wiz, nullptr);
             QStringList steps;
@@ -153,23 +180,29 @@ TEST_F(DbWizardTree, theStoredScenarioRunsFromTheWorkWindowsMenu)
             EXPECT_EQ(steps, (QStringList {u"Папка"_s, u"Реквизиты"_s, u"Сводка"_s}));
             ASSERT_NE(wiz->Action(), nullptr);
             EXPECT_EQ(wiz->Action()->Category(), u"0\\Сценарии"_s);
-            EXPECT_EQ(wiz->ClientModule(), panel->FindComponent(u"ObjDM"_s));
-            ASSERT_NE(wiz->ClientModule(), nullptr);
-            // The main tool menu's "Сценарии" holds the item.
+            auto *listDM = dynamic_cast<TObjDM *>(panel->FindComponent(u"ObjDM"_s));
+            ASSERT_NE(listDM, nullptr);
+            EXPECT_EQ(wiz->ClientModule(), listDM);
+            // The main tool menu's "Сценарии" holds the item, once.
             IXKIVActionBar *bar = nullptr;
             ASSERT_TRUE(FindOwnerInterface(wiz, bar));
             auto *frame = dynamic_cast<TCustomBrowFrame *>(bar);
             ASSERT_NE(frame, nullptr);
             ASSERT_NE(frame->MainToolMenu, nullptr);
-            TMenuItem *item = nullptr;
-            TMenuItem *menu = frame->MainToolMenu->Items();
-            for (int i = 0; i < menu->Count(); ++i)
-                for (int j = 0;
-                     menu->Items(i)->Caption() == u"Сценарии"_s && j < menu->Items(i)->Count(); ++j)
-                    if (menu->Items(i)->Items(j)->Action() == wiz->Action())
-                        item = menu->Items(i)->Items(j);
-            ASSERT_NE(item, nullptr);
+            const QList<TMenuItem *> items = scenarioItems(frame, wiz->Action());
+            ASSERT_EQ(items.size(), 1);
+            TMenuItem *item = items.front();
             EXPECT_EQ(item->Caption(), u"Новый контрагент"_s);
+            // The sub-menu, hidden and disabled while empty, shows the item.
+            ASSERT_NE(item->Parent(), nullptr);
+            EXPECT_TRUE(item->Parent()->Visible());
+            EXPECT_TRUE(item->Parent()->Enabled());
+            int inScenarios = 0;
+            for (int i = 0; i < frame->MainToolMenu->Items()->Count(); ++i)
+                if (frame->MainToolMenu->Items()->Items(i)->Caption() == u"Сценарии"_s)
+                    inScenarios += frame->MainToolMenu->Items()->Items(i)->Count();
+            EXPECT_EQ(inScenarios, 1) << "an item of a scenario read before is left";
+
             auto *details = dynamic_cast<TWizForm *>(wiz->FormAt(1));
             ASSERT_NE(details, nullptr);
             auto *clear = dynamic_cast<tyButton *>(details->FindComponent(u"Очистить"_s));
@@ -177,6 +210,12 @@ TEST_F(DbWizardTree, theStoredScenarioRunsFromTheWorkWindowsMenu)
             ASSERT_NE(clear->Button(), nullptr);
             EXPECT_TRUE(clear->Button()->Visible());
             EXPECT_EQ(clear->RequestText(), u"Очистить реквизиты?"_s);
+            // The scenario's text owns the controls of its steps; the grid sits on its step.
+            auto *grid = dynamic_cast<TKIVDBRecGrid *>(wiz->FindComponent(u"Сетка"_s));
+            ASSERT_NE(grid, nullptr);
+            EXPECT_EQ(grid->Parent(), details);
+            EXPECT_EQ(grid->GetDataSource(), listDM->ObjDS);
+            const WeakRef<TObjDM> alive(listDM);
 
             TGlobalVariables *globals = GlobalVariables();
             for (const QString &name : {u"мастер_начат"_s, u"мастер_готов"_s, u"мастер_очищен"_s})
@@ -188,34 +227,117 @@ TEST_F(DbWizardTree, theStoredScenarioRunsFromTheWorkWindowsMenu)
             QDir().mkpath(driver->folder);
             const TStepDriver::Move next = [](TWizForm *step) { step->WizNextAction->Execute(); };
             const TStepDriver::Move back = [](TWizForm *step) { step->WizBackAction->Execute(); };
-            driver->moves = {next,
+            QStringList typed;
+            const auto type = [&typed](const QString &name, const QString &town) {
+                return [&typed, name, town](TWizForm *step) {
+                    auto *rows = static_cast<TKIVDBRecGrid *>(
+                        step->WizParent()->FindComponent(u"Сетка"_s));
+                    TDataSet *row = rows->GetDataSource()->DataSet();
+                    typed.append(row->State() == dsInsert ? u"новая"_s : u"не новая"_s);
+                    typed.append(row->FieldByName(u"NAME"_s)->AsString());
+                    row->FieldByName(u"NAME"_s)->SetAsString(name);
+                    row->FieldByName(u"TOWN"_s)->SetAsString(town);
+                };
+            };
+            driver->moves = {next, type(u"Черновик"_s, u"Нигде"_s),
                 [this](TWizForm *step) {
                     // "Очистить" asks first; the answer Yes runs the stored routine.
                     auto *button = static_cast<tyButton *>(step->FindComponent(u"Очистить"_s));
                     presenter.addAnswer(IDYES);
                     button->Click(button->Button());
                 },
-                back, next, next, next};
+                type(u"ООО Мастер"_s, u"Тула"_s), back, next, next, next};
             driver->post();
             item->Click();
             driver->over = true;
             EXPECT_EQ(driver->seen,
                 (QStringList {u"Новый контрагент - Папка"_s,
                     u"Новый контрагент - Реквизиты +назад"_s,
+                    u"Новый контрагент - Реквизиты +назад"_s,
+                    u"Новый контрагент - Реквизиты +назад"_s,
                     u"Новый контрагент - Реквизиты +назад"_s, u"Новый контрагент - Папка"_s,
                     u"Новый контрагент - Реквизиты +назад"_s,
                     u"Новый контрагент - Сводка +назад"_s}));
             EXPECT_TRUE(driver->moves.empty());
+            // The row was new when first typed into and empty again after "Очистить".
+            EXPECT_EQ(typed, (QStringList {u"новая"_s, u""_s, u"новая"_s, u""_s}));
             EXPECT_EQ(globals->GetValue(u"мастер_начат"_s, nullptr), Variant(1));
             EXPECT_EQ(globals->GetValue(u"мастер_очищен"_s, nullptr), Variant(1));
             EXPECT_EQ(globals->GetValue(u"мастер_готов"_s, nullptr), Variant(1));
             EXPECT_TRUE(wiz->Action()->Enabled());
             EXPECT_TRUE(shown().contains(u"Очистить реквизиты?"_s))
                 << shown().join(u'\n').toStdString();
+            // The folder's module holds the posted row.
+            ASSERT_TRUE(alive) << "the run rebuilt the folder it was started from";
+            TDataSet *list = listDM->ObjTable();
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(list->State(), dsBrowse);
+            EXPECT_TRUE(list->Locate(u"NAME"_s, u"ООО Мастер"_s, {}));
+            EXPECT_EQ(list->FieldByName(u"TOWN"_s)->AsString(), u"Тула"_s);
+            const kivtest::PgResult rows
+                = watcher.query("select town from counterparties where name = 'ООО Мастер'");
+            seenByOther = rows.rows.empty() ? "(none)" : rows.text(0, "town");
         } catch (const std::exception &e) {
             ADD_FAILURE() << e.what();
         }
     });
+    EXPECT_EQ(seenByOther, "Тула");
+}
+
+// Left by "Выход" on the summary: the new row is dropped, nothing is stored and the end's note
+// stays unset.
+TEST_F(DbWizardTree, aScenarioLeftByExitStoresNothing)
+{
+    std::string count;
+    runLoggedIn([this, &count](TBrowForm *) {
+        try {
+            TKIVRoot *root = KIVAppIfAny() ? KIVAppIfAny()->LastRoot() : nullptr;
+            ASSERT_NE(root, nullptr);
+            auto *dm = dynamic_cast<TTreeDM *>(root->FindComponent(u"TreeDM"_s));
+            ASSERT_NE(dm, nullptr);
+            dm->GotoNode(2, false);
+            QCoreApplication::processEvents();
+            TWinControl *panel = dm->ContentPanel();
+            ASSERT_NE(panel, nullptr);
+            auto *wiz = dynamic_cast<TWiz *>(panel->FindComponent(u"НовыйКонтрагент"_s));
+            ASSERT_NE(wiz, nullptr);
+            auto *listDM = dynamic_cast<TObjDM *>(panel->FindComponent(u"ObjDM"_s));
+            ASSERT_NE(listDM, nullptr);
+            const WeakRef<TObjDM> alive(listDM);
+            GlobalVariables()->SetValue(u"мастер_готов"_s, Variant(0), nullptr);
+            auto driver = std::make_shared<TStepDriver>();
+            driver->wiz = wiz;
+            const TStepDriver::Move next = [](TWizForm *step) { step->WizNextAction->Execute(); };
+            driver->moves = {next,
+                [](TWizForm *step) {
+                    auto *rows = static_cast<TKIVDBRecGrid *>(
+                        step->WizParent()->FindComponent(u"Сетка"_s));
+                    rows->GetDataSource()->DataSet()->FieldByName(u"NAME"_s)->SetAsString(
+                        u"ООО Брошенный"_s);
+                },
+                next,
+                [this](TWizForm *step) {
+                    presenter.addAnswer(IDYES);
+                    step->WizCancelAction->Execute();
+                }};
+            driver->post();
+            wiz->Action()->Execute();
+            driver->over = true;
+            EXPECT_TRUE(driver->moves.empty());
+            EXPECT_EQ(GlobalVariables()->GetValue(u"мастер_готов"_s, nullptr), Variant(0));
+            ASSERT_TRUE(alive);
+            ASSERT_NE(listDM->ObjTable(), nullptr);
+            EXPECT_EQ(listDM->ObjTable()->State(), dsBrowse);
+            EXPECT_FALSE(listDM->ObjTable()->Locate(u"NAME"_s, u"ООО Брошенный"_s, {}));
+            count = watcher
+                        .query("select count(*) as n from counterparties where name = "
+                               "'ООО Брошенный'")
+                        .text(0, "n");
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << e.what();
+        }
+    });
+    EXPECT_EQ(count, "0");
 }
 
 } // namespace kiv::wizard_db_test

@@ -11,6 +11,7 @@
 #include "platform/db/tmemdataset.h"
 #include "platform/forms/actions/tcustomaction.h"
 #include "platform/forms/actions/tcustomactionlist.h"
+#include "platform/forms/actions/tmenuitem.h"
 #include "platform/forms/containers/tcustompanel.h"
 #include "platform/forms/graphics/tshape.h"
 #include "platform/forms/kernel/tapplication.h"
@@ -53,10 +54,29 @@ public:
         auto *shown = static_cast<TCustomAction *>(action);
         offered.append(shown->Category() + u" | "_s + shown->Caption());
         lists.push_back(items);
+        // As the browser frame does: the bar owns the item, placed in its hidden and disabled
+        // sub-menu; the list only names it.
+        if (makeItems && items && !items->OwnsObjects()) {
+            if (!submenu) {
+                menu = TMenuItem::Create(this);
+                submenu = TMenuItem::Create(this);
+                submenu->SetVisible(false);
+                submenu->SetEnabled(false);
+                menu->Add(submenu);
+            }
+            TMenuItem *item = TMenuItem::Create(this);
+            submenu->Add(item);
+            items->Add(item);
+            made.emplace_back(item);
+        }
     }
 
     QStringList offered;
     std::vector<TObjectList *> lists;
+    bool makeItems = false;
+    std::vector<WeakRef<TMenuItem>> made;
+    TMenuItem *menu = nullptr;
+    TMenuItem *submenu = nullptr;
 
 protected:
     using TComponent::TComponent;
@@ -392,6 +412,40 @@ TEST_F(Wizard, captionsPropertiesAndTheActionsLifetime)
     first->Free();
     EXPECT_EQ(wiz->Action(), nullptr);
     EXPECT_EQ(wiz->Caption(), QString());
+}
+
+// The items the bar made for the scenario's action go with the scenario (a folder read again
+// would otherwise add one more each time); an item the bar freed first is forgotten. The
+// sub-menu holding the item is shown and enabled while it holds one.
+TEST_F(Wizard, theBarsItemsGoWithTheScenario)
+{
+    bar->makeItems = true;
+    for (const bool barFreesFirst : {false, true}) {
+        SCOPED_TRACE(barFreesFirst ? "the item freed first" : "the scenario freed first");
+        bar->made.clear();
+        OwnedPtr<TWiz> wiz(scenario(u"Новый"_s));
+        step(wiz.get(), u"First"_s);
+        step(wiz.get(), u"Second"_s);
+        ASSERT_EQ(bar->made.size(), 1u);
+        ASSERT_NE(wiz->Items(), nullptr);
+        EXPECT_FALSE(wiz->Items()->OwnsObjects());
+        EXPECT_EQ(wiz->Items()->Count(), 1);
+        ASSERT_NE(bar->submenu, nullptr);
+        EXPECT_TRUE(bar->submenu->Visible());
+        EXPECT_TRUE(bar->submenu->Enabled());
+        if (barFreesFirst) {
+            bar->made.front()->Free();
+            EXPECT_EQ(wiz->Items()->Count(), 0);
+        }
+        wiz.reset();
+        EXPECT_FALSE(bar->made.front());
+        EXPECT_EQ(bar->submenu->Count(), 0);
+        if (!barFreesFirst) {
+            // Emptied by the scenario: hidden and disabled again.
+            EXPECT_FALSE(bar->submenu->Visible());
+            EXPECT_FALSE(bar->submenu->Enabled());
+        }
+    }
 }
 
 TEST_F(Wizard, theStepFormsLooks)
