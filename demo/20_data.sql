@@ -988,10 +988,11 @@ insert into setup_listfld (rootid, fieldname, fieldindex, name, displaylabel, hi
     ('поле_текст', 'TYPEID', 1, 'Вид', 'Вид', '', 4, false, false, true, '', '', 0),
     ('поле_текст', 'TEXT', 2, 'Текст', 'Текст', 'Сценарий задания', 60, true, false, false, '', '', 0);
 
--- The folder of jobs after the others: its panel holds the jobs' module and the job frame.
+-- The folder of jobs, under the first folder as the other extra nodes: its panel holds the jobs'
+-- module and the job frame.
 insert into tree_nodes (id, parentid, sortorder, name, imageindex, selectedindex, textstyle, objlistid,
         panelscriptid) values
-    (9, -1, 50, 'Задания', 2, 2, 0, 'задания', 'Задания.Панель');
+    (9, 1, 30, 'Задания', 2, 2, 0, 'задания', 'Задания.Панель');
 
 insert into setup_scripts (rootid, script) values
     ('Задания.Панель', $s$object Панель: TPanel
