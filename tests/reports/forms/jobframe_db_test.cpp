@@ -8,6 +8,7 @@
 #include "platform/db/tfield.h"
 #include "platform/forms/actions/tcustomaction.h"
 #include "platform/forms/controls/tbuttoncontrol.h"
+#include "platform/forms/controls/tcustomlabel.h"
 #include "platform/forms/kernel/controlwidget.h"
 #include "platform/forms/kernel/tcustomform.h"
 #include "platform/ui/keyboard.h"
@@ -162,69 +163,83 @@ TEST_F(DbJobFrame, ctrlRAsksAndRunsTheMemosTextOnlyOnYes)
     });
 }
 
-// Ctrl+R on the demo job shows its dialog window with an item of every kind; Next goes on and
-// the report of the counterparties is written into the temporary folder.
+// Ctrl+R on the demo job shows its dialog window with an item of every kind, in its own look
+// and, edited, in the framed one; Next goes on and the counterparties' report is written into
+// the temporary folder each time.
 TEST_F(DbJobFrame, theDemoJobShowsItsDialogAndWritesItsReport)
 {
     runLoggedIn([this](TBrowForm *form) {
         try {
             TJobFrame *frame = openJobs(1);
             ASSERT_NE(frame, nullptr);
+            const QString stored = QString::fromStdString(storedText(1));
             const QDir reportsFolder(QDir::tempPath() + u"/KIVVorn"_s);
-            const QStringList before = reportsFolder.entryList(QDir::Files);
-            QStringList kinds;
-            bool shown = false;
-            // Looks at each turn of the event loop until the dialog window is up.
-            QTimer watch;
-            watch.setInterval(0);
-            QObject::connect(&watch, &QTimer::timeout, [&] {
-                auto *dialog = dynamic_cast<TDlgForm *>(
-                    ControlEventFilter::controlOf(QApplication::activeModalWidget()));
-                if (!dialog || !dialog->Visible())
-                    return;
+            const QString pictures = QCoreApplication::applicationDirPath() + u"/job-output"_s;
+            QDir().mkpath(pictures);
+            for (const QString &look : {u"Default"_s, u"KIV4"_s}) {
+                SCOPED_TRACE(look.toStdString());
+                if (look != u"Default"_s)
+                    type(frame, QString(stored).replace(u"STYLE Default"_s, u"STYLE "_s + look));
+                const QStringList before = reportsFolder.entryList(QDir::Files);
+                QStringList kinds;
+                QString header;
+                bool shown = false;
+                // Looks at each turn of the event loop until the dialog window is up.
+                QTimer watch;
+                watch.setInterval(0);
+                QObject::connect(&watch, &QTimer::timeout, [&] {
+                    auto *dialog = dynamic_cast<TDlgForm *>(
+                        ControlEventFilter::controlOf(QApplication::activeModalWidget()));
+                    if (!dialog || !dialog->Visible())
+                        return;
+                    watch.stop();
+                    shown = true;
+                    dialog->Handle()->grab().save(pictures + u"/job-dialog-"_s + look + u".png"_s);
+                    // The framed look shows the caption in its header, the others in the title.
+                    header = dialog->lbTop->Caption().isEmpty() ? dialog->Caption()
+                                                                : dialog->lbTop->Caption();
+                    for (const TDlgItemControls &item : dialog->Items) {
+                        const std::pair<bool, const char16_t *> parts[]
+                            = {{item.Edit, u"edit"}, {item.Radio, u"radio"}, {item.Combo, u"combo"},
+                                {item.List, u"list"}, {item.Memo, u"text"}, {item.Line, u"line"},
+                                {item.HintLabel, u"date"}, {item.Button, u"file"}};
+                        for (const auto &[present, kind] : parts)
+                            if (present && !kinds.contains(QString::fromUtf16(kind)))
+                                kinds.append(QString::fromUtf16(kind));
+                    }
+                    if (TButton *next = dialog->ButtonOf(buttForward))
+                        next->Click();
+                    else
+                        dialog->Close();
+                });
+                watch.start();
+                frame->JobDBMemo->SetFocus();
+                presenter.addAnswer(IDYES);
+                keys(form, Qt::Key_R, Qt::ControlModifier);
                 watch.stop();
-                shown = true;
-                const QString folder = QCoreApplication::applicationDirPath() + u"/job-output"_s;
-                QDir().mkpath(folder);
-                dialog->Handle()->grab().save(folder + u"/job-dialog.png"_s);
-                for (const TDlgItemControls &item : dialog->Items) {
-                    const std::pair<bool, const char16_t *> parts[]
-                        = {{item.Edit, u"edit"}, {item.Radio, u"radio"}, {item.Combo, u"combo"},
-                            {item.List, u"list"}, {item.Memo, u"text"}, {item.Line, u"line"},
-                            {item.HintLabel, u"date"}, {item.Button, u"file"}};
-                    for (const auto &[present, kind] : parts)
-                        if (present && !kinds.contains(QString::fromUtf16(kind)))
-                            kinds.append(QString::fromUtf16(kind));
+                ASSERT_TRUE(shown);
+                EXPECT_EQ(header, u"Параметры задания"_s);
+                kinds.sort();
+                EXPECT_EQ(kinds,
+                    (QStringList {u"combo"_s, u"date"_s, u"edit"_s, u"file"_s, u"line"_s, u"list"_s,
+                        u"radio"_s, u"text"_s}));
+                bool written = false;
+                for (const QString &name : reportsFolder.entryList(QDir::Files)) {
+                    QFile file(reportsFolder.filePath(name));
+                    if (before.contains(name) || !file.open(QIODevice::ReadOnly))
+                        continue;
+                    // Text reports are written in the Windows code page.
+                    const QByteArray bytes = file.readAll();
+                    const QString text
+                        = fromAnsi(std::string_view(bytes.constData(), bytes.size()));
+                    if (text.contains(u"ООО «Ромашка»"_s)
+                        && text.contains(u"АО «Волжский завод»"_s))
+                        written = true;
                 }
-                TButton *next = dialog->ButtonOf(buttForward);
-                if (next)
-                    next->Click();
-                else
-                    dialog->Close();
-            });
-            watch.start();
-            frame->JobDBMemo->SetFocus();
-            presenter.addAnswer(IDYES);
-            keys(form, Qt::Key_R, Qt::ControlModifier);
-            watch.stop();
-            ASSERT_TRUE(shown);
-            kinds.sort();
-            EXPECT_EQ(kinds,
-                (QStringList {u"combo"_s, u"date"_s, u"edit"_s, u"file"_s, u"line"_s, u"list"_s,
-                    u"radio"_s, u"text"_s}));
-            bool written = false;
-            for (const QString &name : reportsFolder.entryList(QDir::Files)) {
-                QFile file(reportsFolder.filePath(name));
-                if (before.contains(name) || !file.open(QIODevice::ReadOnly))
-                    continue;
-                // Text reports are written in the Windows code page.
-                const QByteArray bytes = file.readAll();
-                const QString text = fromAnsi(std::string_view(bytes.constData(), bytes.size()));
-                if (text.contains(u"ООО «Ромашка»"_s) && text.contains(u"АО «Волжский завод»"_s))
-                    written = true;
+                EXPECT_TRUE(written) << "no new report of the counterparties in "
+                                     << reportsFolder.path().toStdString();
             }
-            EXPECT_TRUE(written) << "no new report of the counterparties in "
-                                 << reportsFolder.path().toStdString();
+            frame->CanceJobAction->Execute();
         } catch (const std::exception &e) {
             ADD_FAILURE() << e.what();
         }
