@@ -30,6 +30,7 @@ void TJobFrame::describe(ClassBuilder<TJobFrame> &c)
     c.method<&TJobFrame::RunOneJobActionExecute>(u"RunOneJobActionExecute"_s);
     c.method<&TJobFrame::PostJobActionExecute>(u"PostJobActionExecute"_s);
     c.method<&TJobFrame::CanceJobActionExecute>(u"CanceJobActionExecute"_s);
+    c.method<&TJobFrame::OnVornMessage>(u"OnVornMessage"_s);
     c.field(u"JobDBMemo"_s, &TJobFrame::JobDBMemo);
     c.field(u"JobTextDS"_s, &TJobFrame::JobTextDS);
     c.field(u"RunOneJobAction"_s, &TJobFrame::RunOneJobAction);

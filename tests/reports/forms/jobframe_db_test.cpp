@@ -1,7 +1,9 @@
 // The job frame in the logged-in program over a copy of the demo database: the jobs' folder of
 // the work window shows the job's text, runs it as a report, saves and cancels edits.
 #include "controls/kivmemo.h"
+#include "platform/classes/classinfo.h"
 #include "platform/classes/classregistry.h"
+#include "platform/classes/methodinfo.h"
 #include "platform/core/codepage.h"
 #include "platform/db/tdataset.h"
 #include "platform/db/tdatasource.h"
@@ -84,6 +86,10 @@ TEST_F(DbJobFrame, theJobsFolderShowsTheCurrentJobsText)
     runLoggedIn([this](TBrowForm *) {
         try {
             EXPECT_EQ(GetClass(u"TJobFrame"_s), TJobFrame::classInfo());
+            // Stored forms and scripts reach the run's message callback by name.
+            const MethodInfo *callback = TJobFrame::classInfo()->methodAddress(u"OnVornMessage"_s);
+            ASSERT_NE(callback, nullptr);
+            EXPECT_TRUE(callback->hasSignature<void(const AnsiString &)>());
             TJobFrame *frame = openJobs(1);
             ASSERT_NE(frame, nullptr);
             ASSERT_NE(frame->JobText(), nullptr);
@@ -233,8 +239,10 @@ TEST_F(DbJobFrame, theDemoJobShowsItsDialogAndWritesItsReport)
                     const QString text
                         = fromAnsi(std::string_view(bytes.constData(), bytes.size()));
                     if (text.contains(u"ООО «Ромашка»"_s)
-                        && text.contains(u"АО «Волжский завод»"_s))
+                        && text.contains(u"АО «Волжский завод»"_s)) {
                         written = true;
+                        file.remove();
+                    }
                 }
                 EXPECT_TRUE(written) << "no new report of the counterparties in "
                                      << reportsFolder.path().toStdString();
