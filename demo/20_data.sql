@@ -1079,3 +1079,61 @@ insert into setup_listfld (rootid, fieldname, fieldindex, name, displaylabel, hi
     ('фп_отчеты', 'BASEID', 1, 'Объект', 'Объект', '', 6, false, false, false, '', '', 0),
     ('фп_отчеты', 'NAME', 2, 'Отчёт', 'Отчёт', '', 40, true, false, false, '', '', 0),
     ('фп_отчеты', 'KEYTEXT', 3, 'Сценарий', 'Сценарий', 'Ключевой текст отчёта', 60, false, false, false, '', '', 0);
+
+-- The scenario "Отчёт" of the folder "Контрагенты" (image 54: under "Печать"): the report module
+-- "Отчёты" lists the folder's report objects (its tag is the folder), the first step shows and
+-- chooses one, the second step shows its reports (the step's "FormShow" gives the reports' list the
+-- chosen object), and the end runs the chosen report's key text with "Vorn". Read into the
+-- folder's panel beside its "ObjDM".
+insert into setup_scripts (rootid, script) values
+    ('Контрагенты.Отчёт', $s$.Отчёт:TWiz
+Caption = 'Отчёт'
+ImageIndex = 54
+ClientModule = ObjDM
+object WizFinal: TY
+  BeforeIt = Построить
+end
+object Отчёты: TWizReportDM
+  Tag = 2
+end
+object ОбъектОтчёта: TWizReportForm
+  WizCaption = 'Объект отчёта'
+  object FormShow: TY
+    BeforeIt = ПоказатьОбъекты
+  end
+  object СеткаОбъектов: TKIVDBGrid
+    Align = alClient
+    DataSource = Отчёты.ObjDS
+  end
+end
+object ВыборОтчёта: TWizReportForm
+  WizCaption = 'Выбор отчёта'
+  object FormShow: TY
+    BeforeIt = ПоказатьОтчёты
+  end
+  object СеткаОтчётов: TKIVDBGrid
+    Align = alClient
+    DataSource = Отчёты.RepDS
+  end
+end
+:
+function TОтчёт.ПоказатьОбъекты(Sender, Args: TObject; Res: Integer): Integer;
+begin
+  Отчёты.ObjTable.Open;
+  Result := 0
+end;
+function TОтчёт.ПоказатьОтчёты(Sender, Args: TObject; Res: Integer): Integer;
+begin
+  Отчёты.ObjTable.Open;
+  Отчёты.RepTable.Close;
+  Отчёты.RepTable.SetParam('BASEID', Отчёты.ObjTable.FieldByName('ID').AsInteger, False);
+  Отчёты.RepTable.Open;
+  Result := 0
+end;
+function TОтчёт.Построить(Sender, Args: TObject; Res: Integer): Integer;
+begin
+  SetGlobal('отчёт_построен', Vorn(Отчёты.RepTable.FieldByName('KEYTEXT').AsString), nil);
+  Result := 0
+end;
+:
+$s$);
