@@ -894,3 +894,246 @@ insert into items (id, parentid, baseid) values
     (6, -1, 20);
 insert into nodes (id, typeid) values
     (20, 10);
+
+-- Jobs: an object whose key text the job frame shows, saves and runs as a report. The list
+-- "задания" answers the jobs (BASEID and TYPEID are what the text list is called with); the list
+-- "поле_текст" answers the text of an object (BASEID) of a kind (TYPEID), one row or none.
+create table jobs (
+    id     integer primary key,
+    typeid integer not null default 1,
+    name   varchar(100) not null,
+    text   text not null default ''
+);
+
+create view jobs_v as select j.id, j.id as baseid, j.typeid, j.name from jobs j;
+
+create function задания(p_filter text, p_order text)
+returns setof jobs_v
+language plpgsql stable
+as $$
+begin
+    return query execute выборка_списка('jobs_v', p_filter, p_order);
+end $$;
+
+create function поле_текст(baseid integer, typeid integer)
+returns table (id integer, typeid integer, text text)
+language sql stable
+as $$
+    select j.id, j.typeid, j.text from jobs j where j.id = $1 and j.typeid = $2
+$$;
+
+create function поле_текст_изм(p_old_id integer, p_old_typeid integer, p_text text)
+returns integer
+language plpgsql
+as $$
+begin
+    update jobs set text = coalesce(p_text, '') where id = p_old_id and typeid = p_old_typeid;
+    if not found then
+        perform строка_не_найдена('Задание', p_old_id);
+    end if;
+    return p_old_id;
+end $$;
+
+-- The text belongs to its object: adding one sets the object's text, removing one empties it.
+create function поле_текст_вст(p_id integer, p_typeid integer, p_text text)
+returns integer
+language sql
+as $$
+    select поле_текст_изм(p_id, p_typeid, p_text)
+$$;
+
+create function поле_текст_уд(p_old_id integer, p_old_typeid integer)
+returns integer
+language sql
+as $$
+    select поле_текст_изм(p_old_id, p_old_typeid, '')
+$$;
+
+-- The demonstration job asks for its parameters in a dialog with every kind of item, then
+-- writes the counterparties as a text report into the temporary folder; the second job is empty.
+insert into jobs (id, typeid, name, text) values
+    (1, 1, 'Демонстрационное задание', $k$// Параметры в окне диалога, затем список контрагентов в текстовый отчёт.
+-DIALOG
+  FORM CAP "Параметры задания" STYLE Default
+  TEXT CAP "Задание строит список контрагентов с их кредитными лимитами."
+  SEPARATOR
+  EDIT CAP "Количество копий" VAR Copies TYPE Integer DEF 1
+  EDIT CAP "Наценка" VAR Rate TYPE Float DEF 1.5
+  EDIT CAP "На дату" TYPE Date VAR Day DEF 05.03.2024
+  EDIT CAP "Файл образца" VAR Sample OPENFILE On DEFAULTEXT txt
+  RADIOGROUP CAP "Порядок" VAR Order ITEM name "по наименованию" ITEM town "по городу" ITEMINDEX 0
+  COMBOBOX CAP "Город" VAR Town ITEM 1 Самара ITEM 2 Москва DEF 1
+  CHECKLISTBOX CAP "Колонки" VAR Columns ITEM "1;0;TOWN;1" Город ITEM "1;0;INN" ИНН
+SHOW
+-REPFORMAT TEXT
+-REPQ "select id, name, credit from counterparties order by name"
+-TOTAL CREDIT Sum
+-REPBUILD$k$),
+    (2, 1, 'Пустое задание', '');
+
+insert into setup_lists (rootid, name, objectname, componentname, primaryfields, ttlaliases,
+                         insertsql, modifysql, deletesql, clsname) values
+    ('задания', 'Задания', 'задания :FILTER, :ORDER', 'JobsList', 'ID', 'ORD=(NAME)', '', '', '', ''),
+    ('поле_текст', 'Текст объекта', 'поле_текст', 'ObjectTextList', 'ID;TYPEID', '',
+     'EXEC поле_текст_вст :ID, :TYPEID, :TEXT', 'EXEC поле_текст_изм :OLD_ID, :OLD_TYPEID, :TEXT',
+     'EXEC поле_текст_уд :OLD_ID, :OLD_TYPEID', '');
+
+insert into setup_listfld (rootid, fieldname, fieldindex, name, displaylabel, hint, displaywidth,
+                           visible, search, required, displayformat, paramname, tag) values
+    ('задания', 'ID', 0, 'Код', 'Код', 'Код задания', 6, false, false, true, '', '', 1),
+    ('задания', 'BASEID', 1, 'Объект', 'Объект', '', 6, false, false, false, '', '', 0),
+    ('задания', 'TYPEID', 2, 'Вид', 'Вид', '', 4, false, false, false, '', '', 0),
+    ('задания', 'NAME', 3, 'Наименование', 'Наименование', 'Наименование задания', 40, true, true, true, '', '', 0),
+    ('поле_текст', 'ID', 0, 'Объект', 'Объект', '', 6, false, false, true, '', '', 0),
+    ('поле_текст', 'TYPEID', 1, 'Вид', 'Вид', '', 4, false, false, true, '', '', 0),
+    ('поле_текст', 'TEXT', 2, 'Текст', 'Текст', 'Сценарий задания', 60, true, false, false, '', '', 0);
+
+-- The folder of jobs, under the first folder as the other extra nodes: its panel holds the jobs'
+-- module and the job frame.
+insert into tree_nodes (id, parentid, sortorder, name, imageindex, selectedindex, textstyle, objlistid,
+        panelscriptid) values
+    (9, 1, 30, 'Задания', 2, 2, 0, 'задания', 'Задания.Панель');
+
+insert into setup_scripts (rootid, script) values
+    ('Задания.Панель', $s$object Панель: TPanel
+  object ObjDM: TObjDM
+    ObjTable.ListID = 'задания'
+    ObjTable.SPExec.Params = ':FILTER, :ORDER'
+  end
+  object JobFrame: TJobFrame
+    Top = 40
+    Height = 300
+    Align = alTop
+    Caption = 'Сценарий задания'
+  end
+end$s$);
+
+-- Reports: the report scenario lists the report objects of a folder (SPBASEID: the folder's node;
+-- BASEID, the current object, is taken and not used) and the reports of a report object
+-- (BASEID), each with its key text. X, A, B and C are taken and not used.
+create table report_objects (
+    id       integer primary key,
+    folderid integer not null references tree_nodes,
+    name     varchar(100) not null
+);
+
+create table reports (
+    id       integer primary key,
+    objectid integer not null references report_objects,
+    name     varchar(100) not null,
+    keytext  text not null
+);
+
+insert into report_objects (id, folderid, name) values
+    (1, 2, 'Контрагенты'),
+    (2, 3, 'Документы');
+
+insert into reports (id, objectid, name, keytext) values
+    (1, 1, 'Список контрагентов', $k$// Контрагенты с их кредитными лимитами и итогом.
+-REPFORMAT HTML
+-REPQ "select id, name, town, credit from counterparties order by name"
+-NULL TOWN ""
+-TOTAL CREDIT Sum -TAIL SHOWING On
+-REPBUILD
+$k$),
+    (2, 1, 'Документы контрагента', $k$// Документы одного контрагента.
+-REPFORMAT TEXT
+-REPQ "select docdate, docno, amount from documents where contrid = 2 order by docdate, docno"
+-TOTAL AMOUNT Sum
+-REPBUILD
+$k$),
+    (3, 2, 'Реестр документов', $k$// Все документы с суммами.
+-REPFORMAT TEXT
+-REPQ "select docdate, docno, amount from documents order by docdate, docno"
+-TOTAL AMOUNT Sum
+-REPBUILD
+$k$);
+
+create function отчет_к(x integer, baseid integer, spbaseid integer)
+returns setof report_objects
+language sql stable
+as $$
+    select o.* from report_objects o where $3 is null or o.folderid = $3 order by o.id
+$$;
+
+create view reports_v as select r.id, r.objectid as baseid, r.name, r.keytext from reports r;
+
+create function фп_отчеты(x integer, baseid integer, a integer, b integer, c integer)
+returns setof reports_v
+language sql stable
+as $$
+    select r.* from reports_v r where r.baseid = $2 order by r.id
+$$;
+
+insert into setup_lists (rootid, name, objectname, componentname, primaryfields, ttlaliases,
+                         insertsql, modifysql, deletesql, clsname) values
+    ('отчет_к', 'Объекты отчётов', 'отчет_к', 'ReportObjectsList', 'ID', '', '', '', '', ''),
+    ('фп_отчеты', 'Отчёты', 'фп_отчеты', 'ReportsList', 'ID', '', '', '', '', '');
+
+insert into setup_listfld (rootid, fieldname, fieldindex, name, displaylabel, hint, displaywidth,
+                           visible, search, required, displayformat, paramname, tag) values
+    ('отчет_к', 'ID', 0, 'Код', 'Код', '', 6, false, false, true, '', '', 0),
+    ('отчет_к', 'FOLDERID', 1, 'Папка', 'Папка', '', 6, false, false, false, '', '', 0),
+    ('отчет_к', 'NAME', 2, 'Объект отчёта', 'Объект отчёта', '', 30, true, false, false, '', '', 0),
+    ('фп_отчеты', 'ID', 0, 'Код', 'Код', '', 6, false, false, true, '', '', 0),
+    ('фп_отчеты', 'BASEID', 1, 'Объект', 'Объект', '', 6, false, false, false, '', '', 0),
+    ('фп_отчеты', 'NAME', 2, 'Отчёт', 'Отчёт', '', 40, true, false, false, '', '', 0),
+    ('фп_отчеты', 'KEYTEXT', 3, 'Сценарий', 'Сценарий', 'Ключевой текст отчёта', 60, false, false, false, '', '', 0);
+
+-- The scenario "Отчёт" of the folder "Контрагенты" (image 54: under "Печать"): the report module
+-- "Отчёты" lists the folder's report objects (its tag is the folder), the first step shows and
+-- chooses one, the second step shows its reports (the step's "FormShow" gives the reports' list the
+-- chosen object), and the end runs the chosen report's key text with "Vorn". Read into the
+-- folder's panel beside its "ObjDM".
+insert into setup_scripts (rootid, script) values
+    ('Контрагенты.Отчёт', $s$.Отчёт:TWiz
+Caption = 'Отчёт'
+ImageIndex = 54
+ClientModule = ObjDM
+object WizFinal: TY
+  BeforeIt = Построить
+end
+object Отчёты: TWizReportDM
+  Tag = 2
+end
+object ОбъектОтчёта: TWizReportForm
+  WizCaption = 'Объект отчёта'
+  object FormShow: TY
+    BeforeIt = ПоказатьОбъекты
+  end
+  object СеткаОбъектов: TKIVDBGrid
+    Align = alClient
+    DataSource = Отчёты.ObjDS
+  end
+end
+object ВыборОтчёта: TWizReportForm
+  WizCaption = 'Выбор отчёта'
+  object FormShow: TY
+    BeforeIt = ПоказатьОтчёты
+  end
+  object СеткаОтчётов: TKIVDBGrid
+    Align = alClient
+    DataSource = Отчёты.RepDS
+  end
+end
+:
+function TОтчёт.ПоказатьОбъекты(Sender, Args: TObject; Res: Integer): Integer;
+begin
+  Отчёты.ObjTable.Open;
+  Result := 0
+end;
+function TОтчёт.ПоказатьОтчёты(Sender, Args: TObject; Res: Integer): Integer;
+begin
+  Отчёты.ObjTable.Open;
+  Отчёты.RepTable.Close;
+  Отчёты.RepTable.SetParam('BASEID', Отчёты.ObjTable.FieldByName('ID').AsInteger, False);
+  Отчёты.RepTable.Open;
+  Result := 0
+end;
+function TОтчёт.Построить(Sender, Args: TObject; Res: Integer): Integer;
+begin
+  SetGlobal('отчёт_построен', Vorn(Отчёты.RepTable.FieldByName('KEYTEXT').AsString), nil);
+  Result := 0
+end;
+:
+$s$);

@@ -43,6 +43,7 @@
 #include "shell/kivtreefr.h"
 #include "shell/kivutilf.h"
 #include "shell/kivwizf.h"
+#include "shell/kivwizrepdm.h"
 #include "shell/kivwiztreef.h"
 #include "shell/tkivsetupaliasestable.h"
 
@@ -124,7 +125,8 @@ const std::initializer_list<const ClassInfo *> &shellClasses()
         TSelectForm::classInfo(), TCustomBrowFrame::classInfo(), TBrowFrame::classInfo(),
         TClientFrame::classInfo(), TClientForm::classInfo(), TWiz::classInfo(),
         TWizForm::classInfo(), TWizTreeForm::classInfo(), tyButton::classInfo(),
-        TCompAccessDM::classInfo(), TCompAccessFrame::classInfo(), TAccessForm::classInfo()};
+        TCompAccessDM::classInfo(), TCompAccessFrame::classInfo(), TAccessForm::classInfo(),
+        TWizReportDM::classInfo(), TWizReportForm::classInfo()};
     return classes;
 }
 
@@ -173,7 +175,8 @@ void RegisterShellScriptClasses()
         TSelectForm::classInfo(), TCustomBrowFrame::classInfo(), TBrowFrame::classInfo(),
         TClientFrame::classInfo(), TClientForm::classInfo(), TWiz::classInfo(),
         TWizForm::classInfo(), TWizTreeForm::classInfo(), tyButton::classInfo(),
-        TCompAccessDM::classInfo(), TCompAccessFrame::classInfo()});
+        TCompAccessDM::classInfo(), TCompAccessFrame::classInfo(), TWizReportDM::classInfo(),
+        TWizReportForm::classInfo()});
     RegisterTreeDMScriptMethods();
 }
 

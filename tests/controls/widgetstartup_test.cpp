@@ -7,6 +7,7 @@
 #include "platform/forms/kernel/formsstartup.h"
 #include "platform/forms/kernel/tapplication.h"
 #include "platform/forms/kernel/tcustomform.h"
+#include "reports/forms/kivjobfr.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -30,7 +31,8 @@ TEST(WidgetStartup, accessRightsReachFormsOnlyWhileTheStepIsStarted)
         EXPECT_EQ(startup.stepNames(),
             (QStringList {u"forms"_s, u"data-aware controls"_s, u"grids"_s, u"data forms"_s,
                 u"script forms"_s, u"access"_s, u"controls"_s, u"report window"_s,
-                u"report progress"_s, u"report dialogs"_s, u"control script classes"_s}));
+                u"report progress"_s, u"report dialogs"_s, u"job frame"_s,
+                u"control script classes"_s}));
         startup.start();
         ASSERT_NE(Application(), nullptr);
         EXPECT_TRUE(isContainer(TForm::classInfo()));
@@ -41,6 +43,7 @@ TEST(WidgetStartup, accessRightsReachFormsOnlyWhileTheStepIsStarted)
         EXPECT_NE(GetClass(u"TKIVDataSource"_s), nullptr) << "stored forms with data sources read";
         EXPECT_NE(GetClass(u"TDBLookupComboBox"_s), nullptr) << "data-aware controls read";
         EXPECT_NE(GetClass(u"tyDS"_s), nullptr) << "stored forms with data-set steps read";
+        EXPECT_EQ(GetClass(u"TJobFrame"_s), TJobFrame::classInfo()) << "job panels read";
 
         const OwnedPtr<TKIVAccessObjects> registry(TKIVAccessObjects::Create());
         registry->AddRecord(std::make_unique<TKIVAccessObject>(
@@ -62,6 +65,7 @@ TEST(WidgetStartup, accessRightsReachFormsOnlyWhileTheStepIsStarted)
         EXPECT_EQ(GetClass(u"TKIVDataSource"_s), nullptr);
         EXPECT_EQ(GetClass(u"TDBLookupComboBox"_s), nullptr);
         EXPECT_EQ(GetClass(u"tyDS"_s), nullptr);
+        EXPECT_EQ(GetClass(u"TJobFrame"_s), nullptr);
         EXPECT_TRUE(registry->IsAllowed(panel, u"Печать"_s, 1)) << "no hook: no form";
         form.reset();
     }

@@ -16,6 +16,7 @@
 #include "platform/forms/actions/tcustomaction.h"
 #include "shell/kivcompdm.h"
 #include "shell/kivtreedm.h"
+#include "shell/kivwizrepdm.h"
 #include "shelltesting.h"
 #include "support/fakeclsroot.h"
 
@@ -504,6 +505,92 @@ TEST_F(CompDMTest, aParentBeingInsertedIsPostedBeforeItsComponent)
     EXPECT_EQ(parent->State(), dsEdit);
     table->Cancel();
     parent->Cancel();
+}
+
+// The report scenario's module under the last root's object module: the report objects follow
+// the current object and take the module's tag, the reports wait for their "BASEID".
+class WizReportDMTest : public CompDMTest
+{
+protected:
+    ~WizReportDMTest() override { reports.reset(); }
+    TNodeQuery *objects() const { return query(reports->ObjTable()); }
+
+    OwnedPtr<TWizReportDM> reports;
+};
+
+TEST_F(WizReportDMTest, theReportObjectsFollowTheObjectAndTheReportsStandAlone)
+{
+    addRootWithObjects();
+    TObjDM *current = addRootWithObjects(); // the last root's
+    reports.reset(TWizReportDM::Create(nullptr));
+    struct Case
+    {
+        TDataSet *dataSet;
+        TDataSource *source;
+        QString name;
+        QString list;
+        QString params;
+        TDataSource *master;
+        std::intptr_t tag;
+    };
+    const Case cases[] = {
+        {reports->ObjTable(), reports->ObjDS, u"ObjTable"_s, u"отчет_к"_s,
+            u"NULL, :BASEID, :SPBASEID"_s, current->ObjDS, -1},
+        {reports->RepTable(), reports->RepDS, u"RepTable"_s, u"фп_отчеты"_s,
+            u"NULL, :BASEID, NULL, NULL, NULL"_s, nullptr, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        TNodeQuery *list = query(c.dataSet);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->Name(), c.name);
+        EXPECT_EQ(c.source->DataSet(), c.dataSet);
+        EXPECT_EQ(list->listId(), c.list);
+        EXPECT_EQ(list->paramText(), c.params);
+        EXPECT_EQ(list->UniqueKeyFields(), u"ID"_s);
+        EXPECT_EQ(list->MasterSource(), c.master);
+        EXPECT_EQ(list->Tag(), c.tag);
+    }
+    EXPECT_TRUE(VarIsNull(GetParamValue(reports->RepTable(), u"BASEID"_s)))
+        << "the scenario gives the reports' object";
+    EXPECT_EQ(GetClass(u"TWizReportDM"_s), TWizReportDM::classInfo());
+    EXPECT_EQ(GetClass(u"TWizReportForm"_s), TWizReportForm::classInfo());
+}
+
+TEST_F(WizReportDMTest, theTagIsTheReportObjectsParameterBeforeAndAfterOpening)
+{
+    addRootWithObjects();
+    reports.reset(TWizReportDM::Create(nullptr));
+    TNodeQuery *list = objects();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(VarIsNull(GetParamValue(list, u"SPBASEID"_s)));
+    // Written as stored forms and scripts write it: through the published property.
+    SetOrdProp(reports.get(), u"Tag"_s, 7);
+    EXPECT_EQ(reports->Tag(), 7);
+    EXPECT_EQ(GetOrdProp(reports.get(), u"Tag"_s), 7);
+    EXPECT_FALSE(list->Active()) << "setting the tag opens nothing";
+    const Variant prepared = GetParamValue(list, u"SPBASEID"_s);
+    EXPECT_EQ(prepared.toInt(), 7);
+    EXPECT_EQ(VarType(prepared), varInteger);
+
+    list->Open();
+    EXPECT_EQ(GetParamValue(list, u"SPBASEID"_s).toInt(), 7);
+    reports->SetTag(-45);
+    EXPECT_EQ(list->opens, 1) << "an open list is not read again";
+    EXPECT_EQ(GetParamValue(list, u"SPBASEID"_s).toInt(), -45);
+    list->Close();
+    list->Open();
+    EXPECT_EQ(list->opens, 2);
+    EXPECT_EQ(GetParamValue(list, u"SPBASEID"_s).toInt(), -45);
+}
+
+TEST_F(WizReportDMTest, withoutTheObjectModuleTheReportObjectsHaveNoMaster)
+{
+    app->roots.emplace_back(TFakeRoot::Create(app.get())); // a root without "ObjDM"
+    reports.reset(TWizReportDM::Create(nullptr));
+    EXPECT_EQ(objects()->MasterSource(), nullptr);
+    reports->ObjTable()->Open();
+    EXPECT_TRUE(reports->ObjTable()->Active());
 }
 
 } // namespace kiv::treedm_test

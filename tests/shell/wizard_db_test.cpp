@@ -3,6 +3,7 @@
 #include "controls/kivdbnodeobject.h"
 #include "controls/kivdbtreeview.h"
 #include "demologinrun.h"
+#include "platform/core/codepage.h"
 #include "platform/core/exceptions.h"
 #include "platform/db/tdataset.h"
 #include "platform/db/tdatasource.h"
@@ -22,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QMetaObject>
 #include <QWidget>
 
@@ -338,6 +340,98 @@ TEST_F(DbWizardTree, aScenarioLeftByExitStoresNothing)
         }
     });
     EXPECT_EQ(count, "0");
+}
+
+// The report scenario read into the counterparties' folder: "Печать" → "Отчёт", "Далее" on the
+// folder's report object and on the counterparties' list writes that report, an HTML file of
+// the temporary folder holding every counterparty.
+TEST_F(DbWizardTree, theReportScenarioWritesTheChosenReport)
+{
+    runLoggedIn([this](TBrowForm *) {
+        try {
+            TKIVApp *app = KIVAppIfAny();
+            ASSERT_NE(app, nullptr);
+            TKIVRoot *root = app->LastRoot();
+            ASSERT_NE(root, nullptr);
+            auto *dm = dynamic_cast<TTreeDM *>(root->FindComponent(u"TreeDM"_s));
+            ASSERT_NE(dm, nullptr);
+            dm->GotoNode(2, false);
+            QCoreApplication::processEvents();
+            TWinControl *panel = dm->ContentPanel();
+            ASSERT_NE(panel, nullptr);
+            app->ClearLoadMessages();
+            app->RunScript(panel, u"Контрагенты.Отчёт"_s);
+            EXPECT_TRUE(app->GetLoadMessages().isEmpty())
+                << app->GetLoadMessages().join(u'\n').toStdString();
+            auto *wiz = dynamic_cast<TWiz *>(panel->FindComponent(u"Отчёт"_s));
+            ASSERT_NE(wiz, nullptr);
+            ASSERT_NE(wiz->Action(), nullptr);
+            EXPECT_EQ(wiz->Action()->Category(), u"0\\Печать"_s);
+            IXKIVActionBar *bar = nullptr;
+            ASSERT_TRUE(FindOwnerInterface(wiz, bar));
+            auto *frame = dynamic_cast<TCustomBrowFrame *>(bar);
+            ASSERT_NE(frame, nullptr);
+            TMenuItem *item = nullptr;
+            TMenuItem *menu = frame->MainToolMenu->Items();
+            for (int i = 0; i < menu->Count(); ++i)
+                for (int j = 0;
+                     menu->Items(i)->Caption() == u"Печать"_s && j < menu->Items(i)->Count(); ++j)
+                    if (menu->Items(i)->Items(j)->Action() == wiz->Action())
+                        item = menu->Items(i)->Items(j);
+            ASSERT_NE(item, nullptr);
+
+            const QDir reportsFolder(QDir::tempPath() + u"/KIVVorn"_s);
+            const QStringList before = reportsFolder.entryList(QDir::Files);
+            GlobalVariables()->SetValue(u"отчёт_построен"_s, Variant(0), nullptr);
+            auto driver = std::make_shared<TStepDriver>();
+            driver->wiz = wiz;
+            driver->folder = QCoreApplication::applicationDirPath() + u"/"_s
+                + QStringLiteral(KIV_SHELL_TEST_OUTPUT) + u"/report"_s;
+            QDir().mkpath(driver->folder);
+            const TStepDriver::Move next = [](TWizForm *step) { step->WizNextAction->Execute(); };
+            driver->moves = {next, next};
+            driver->post();
+            item->Click();
+            driver->over = true;
+            EXPECT_EQ(driver->seen,
+                (QStringList {u"Отчёт - Объект отчёта"_s, u"Отчёт - Выбор отчёта +назад"_s}));
+            EXPECT_EQ(GlobalVariables()->GetValue(u"отчёт_построен"_s, nullptr), Variant(true));
+
+            // The report: one row a counterparty, the total of the credit limits last.
+            const kivtest::PgResult names = watcher.query("select name from counterparties");
+            ASSERT_EQ(names.rows.size(), 30u);
+            const std::string total
+                = watcher.query("select sum(credit)::bigint as total from counterparties")
+                      .text(0, "total");
+            QString report;
+            for (const QString &name : reportsFolder.entryList(QDir::Files)) {
+                QFile file(reportsFolder.filePath(name));
+                if (before.contains(name) || !name.endsWith(u".html"_s, Qt::CaseInsensitive)
+                    || !file.open(QIODevice::ReadOnly))
+                    continue;
+                // HTML reports are written in the Windows code page their head names.
+                const QByteArray bytes = file.readAll();
+                const QString text = fromAnsi(std::string_view(bytes.constData(), bytes.size()));
+                if (text.contains(u"Балтийская верфь"_s)) {
+                    report = text;
+                    file.remove();
+                }
+            }
+            ASSERT_FALSE(report.isEmpty())
+                << "no new report in " << reportsFolder.path().toStdString();
+            EXPECT_TRUE(report.contains(u"charset=windows-1251"_s));
+            for (std::size_t row = 0; row < names.rows.size(); ++row) {
+                const QString name = QString::fromStdString(names.text(row, "name"));
+                EXPECT_TRUE(report.contains(u">"_s + name + u"<"_s)) << name.toStdString();
+            }
+            const QString lastRow = report.section(u"<tr>"_s, -1);
+            EXPECT_TRUE(lastRow.contains(u">"_s + QString::fromStdString(total) + u"\n"_s)
+                || lastRow.contains(u">"_s + QString::fromStdString(total) + u"<"_s))
+                << lastRow.toStdString();
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << e.what();
+        }
+    });
 }
 
 } // namespace kiv::wizard_db_test

@@ -8,6 +8,7 @@
 #include "platform/dbcontrols/dbcontrolsstartup.h"
 #include "platform/forms/kernel/formsstartup.h"
 #include "platform/grids/gridsstartup.h"
+#include "reports/forms/kivjobfr.h"
 #include "reports/forms/kivvorn_progress.h"
 #include "reports/forms/kivvorncontrols.h"
 #include "reports/forms/kivvorndlgform.h"
@@ -35,6 +36,7 @@ void AddWidgetStartupSteps(TStartup &startup)
     startup.add({QStringLiteral("report window"), &InstallRunWindow, &RemoveRunWindow});
     startup.add({QStringLiteral("report progress"), &InstallProgressWindow, &RemoveProgressWindow});
     startup.add({QStringLiteral("report dialogs"), &InstallDlgWindow, &RemoveDlgWindow});
+    startup.add({QStringLiteral("job frame"), &RegisterJobFrameClass, &UnregisterJobFrameClass});
     // The "scripts" step ran before the steps above registered the control classes: name them
     // to scripts again now that the class registry holds them.
     startup.add({QStringLiteral("control script classes"),
@@ -42,6 +44,7 @@ void AddWidgetStartupSteps(TStartup &startup)
             if (RootEnv() && RootEnv()->Host()) {
                 RegisterControlScriptClasses();
                 RegisterVornControlClasses();
+                RegisterJobFrameScriptClass();
             }
         },
         {}});

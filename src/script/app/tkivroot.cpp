@@ -175,6 +175,14 @@ TStrings *TKIVRoot::GetMasterLists()
     return m_masterLists.get();
 }
 
+void TKIVRoot::BeforeDestruction()
+{
+    // Components freed after this are no longer heard of: a pack still asking for its namesake
+    // (OwnerPack) while the root's components go must not meet them.
+    m_tracked.clear();
+    TKIVPack::BeforeDestruction();
+}
+
 void TKIVRoot::Notification(TComponent *component, TOperation operation)
 {
     if (operation == opInsert && component->Owner() == this && Owner())

@@ -87,6 +87,8 @@ protected:
     // Takes the pending root arguments over (an empty array when there are none).
     explicit TKIVRoot(TComponent *owner);
     void Notification(TComponent *component, TOperation operation) override;
+    // The root drops its free notices as it dies: its tracked list goes with them.
+    void BeforeDestruction() override;
 
 private:
     OwnedPtr<TYA> m_args;

@@ -4,6 +4,7 @@
 #include "platform/forms/containers/ttoolbar.h"
 #include "platform/forms/containers/ttoolbutton.h"
 #include "platform/forms/kernel/tapplication.h"
+#include "platform/forms/kernel/tcustomframe.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -261,6 +262,29 @@ TEST_F(Actions, theShortCutOfADataModulesActionFiresFromAnotherForm)
     EXPECT_EQ(module()->log, QStringList {u"execute Commit"_s});
     // It was updated before it ran.
     EXPECT_EQ(module()->updates, 1);
+}
+
+// A frame shown in the form but owned elsewhere (a frame read into a panel of the window by
+// another root) gives its actions' shortcuts to the form, as the form's own; hidden, none.
+TEST_F(Actions, theShortCutOfAShownFrameOwnedElsewhereFires)
+{
+    const OwnedPtr<TComponent> elsewhere(TComponent::Create(nullptr));
+    TFrame *frame = TFrame::Create(elsewhere.get());
+    frame->SetName(u"JobFrame"_s);
+    TActionList *frameList = TActionList::Create(frame);
+    makeAction(frameList, m_form.get(), u"Run"_s)->SetShortCut(TextToShortCut(u"Ctrl+R"_s));
+    frame->SetParent(m_form.get());
+    frame->SetBounds(140, 40, 150, 60);
+    TEdit *inFrame = TEdit::Create(frame);
+    inFrame->SetParent(frame);
+    showAndFocus(inFrame);
+    QTest::keyClick(inFrame->Handle(), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(m_form->log, QStringList {u"execute Run"_s});
+
+    frame->SetVisible(false);
+    showAndFocus(m_edit);
+    QTest::keyClick(m_edit->Handle(), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(m_form->log, QStringList {u"execute Run"_s}) << "a hidden frame's action stays";
 }
 
 TEST_F(Actions, aDisabledActionsShortCutDoesNothing)

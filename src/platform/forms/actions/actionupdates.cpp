@@ -5,6 +5,7 @@
 #include "platform/forms/actions/tmenu.h"
 #include "platform/forms/kernel/tapplication.h"
 #include "platform/forms/kernel/tcustomform.h"
+#include "platform/forms/kernel/tcustomframe.h"
 #include "platform/forms/kernel/tdatamodule.h"
 #include "platform/forms/kernel/tscreen.h"
 #include "platform/ui/exceptionboundary.h"
@@ -14,6 +15,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -98,10 +100,40 @@ void updateActionLists(const std::vector<WeakRef<TCustomActionList>> &lists)
     }
 }
 
+bool ownedBy(const TComponent *component, const TComponent *owner)
+{
+    for (const TComponent *at = component; at; at = at->Owner())
+        if (at == owner)
+            return true;
+    return false;
+}
+
+// The action lists of the frames shown inside the form that another owner holds (a frame read
+// into a panel of the form): their shortcuts act as the form's own, each list once.
+void collectShownFrameLists(const TWinControl *control, const TComponent *form,
+    std::vector<WeakRef<TCustomActionList>> &lists)
+{
+    for (int i = 0; i < control->ControlCount(); ++i) {
+        auto *child = dynamic_cast<TWinControl *>(control->Controls(i));
+        if (!child || !child->Showing())
+            continue;
+        if (dynamic_cast<TCustomFrame *>(child) && !ownedBy(child, form)) {
+            std::vector<WeakRef<TCustomActionList>> own;
+            collectActionLists(child, own);
+            for (const auto &list : own)
+                if (std::find(lists.begin(), lists.end(), list) == lists.end())
+                    lists.push_back(list);
+        }
+        collectShownFrameLists(child, form, lists);
+    }
+}
+
 bool isActionShortCut(TComponent *root, TShortCut shortCut)
 {
     std::vector<WeakRef<TCustomActionList>> lists;
     collectActionLists(root, lists);
+    if (auto *form = dynamic_cast<TCustomForm *>(root))
+        collectShownFrameLists(form, form, lists);
     for (const auto &list : lists) {
         if (list && list->IsShortCut(shortCut))
             return true;
