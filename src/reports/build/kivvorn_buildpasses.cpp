@@ -3,6 +3,7 @@
 #include "foundation/kivdbintf.h"
 #include "platform/core/codepage.h"
 #include "platform/core/variant.h"
+#include "reports/build/kivvorn_cross.h"
 #include "reports/build/kivvorn_data.h"
 #include "reports/build/kivvorn_mainprepare.h"
 #include "reports/build/kivvorn_mainsaves.h"
@@ -384,6 +385,7 @@ void PreviewPass(TRF &run)
     g.BuildMode = false;
     OpenSavedHead(*b.Group);
     b.SavedPackVars.clear();
+    StartCrossPass(p);
     bool first = true;
     do {
         g.RowVisibility = rhtNone;
@@ -393,6 +395,8 @@ void PreviewPass(TRF &run)
         else
             ProcessGroups(run, true);
         first = false;
+        if (p.Cross && g.CurSavedHead >= 0 && g.CurSavedHead < b.Group->SavedHeads.Count())
+            ShowCrossEntries(run, p, &b.Group->SavedHeads.GetItem(g.CurSavedHead)->HeadCols);
         countAndTextRow(run);
         if (b.RowExists && p.AutoWidth)
             SampleRowWidths(run);
@@ -423,8 +427,10 @@ void BuildPartRows(TRF &run, bool firstCall)
     if (!b.EverSuspended)
         firstCall = true;
     r.FirstRowPending = firstCall;
-    if (firstCall)
+    if (firstCall) {
         RefreshLinkedDatasets(run);
+        StartCrossPass(p);
+    }
     if (!b.StoppedInTails) {
         bool reads = !b.ResumeWithoutRead;
         b.ResumeWithoutRead = false;
@@ -584,13 +590,16 @@ void ReadReportRow(TRF &run)
             }
             if (p.HasCalcInternal)
                 CalcInternalColumns(run);
+            CrossRecordSteps(run, p);
             NextReportRecord(run);
             p.AtEnd = atEof(dataAt(p, 0));
             b.PackRecordPending = p.PackMode;
             if (!p.PackMode)
                 break;
-            if (b.PackRecordCount > 0 && PackKeyChanged(run))
+            if (b.PackRecordCount > 0 && PackKeyChanged(run)) {
+                TakeBackCrossRecord(p);
                 break;
+            }
             ++b.PackRecordCount;
             packRecord(run, p);
             b.PackRecordPending = false;
@@ -612,6 +621,7 @@ void BeginReportRow(TRF &run)
     TReportPart &p = part(run);
     TPartBuild &b = pb(run);
     TCols &c = cols(run);
+    StartCrossRow(p, b.PackRecordPending);
     for (int i = 0; i < c.Count(); ++i) {
         TCol &column = *c.GetItem(i);
         column.PrevValue = column.Value;
@@ -620,9 +630,11 @@ void BeginReportRow(TRF &run)
         TPackField *pack = column.Pack;
         if (pack)
             ResetPackCounters(*pack);
-        // The record that ended the last row's pack starts this one.
+        // The record that ended the last row's pack starts this one (a cross column only in
+        // the entry that record went to).
         if (b.PackRecordPending
-            && (column.DataIndex == p.PrevDataLevel || column.CalcProps.Source == tsCalcInternal)) {
+            && (column.DataIndex == p.PrevDataLevel || column.CalcProps.Source == tsCalcInternal)
+            && (column.CrossRole == htSimpleField || column.Loaded)) {
             if (column.Packed && pack) {
                 column.CellText.clear();
                 AccumulatePackValue(*pack, column.Value, column.PackValue);
@@ -1231,6 +1243,8 @@ void InstallBuildPasses()
         return &b.Out;
     };
     hooks.InitLinkedMatches = [](TRF &run, TReportPart &p) { InitLinkedMatches(run, p); };
+    hooks.PrepareCross = PrepareCrossTables;
+    hooks.FinishCrossHeads = FinishCrossCaptions;
     hooks.LimitTableWidth = [](TRF &run, TReportPart &p) {
         THVornPages &pages = LayoutPages(run);
         if (pages.MaxWidth == -2)

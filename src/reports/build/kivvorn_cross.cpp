@@ -3,9 +3,12 @@
 #include "platform/core/codepage.h"
 #include "platform/core/variant.h"
 #include "reports/build/kivvorn_cols.h"
+#include "reports/build/kivvorn_mainprepare.h"
+#include "reports/build/kivvorn_mainsaves.h"
 #include "reports/build/kivvorn_packs.h"
 #include "reports/build/kivvornparts.h"
 #include "reports/language/kivvornargparsers.h"
+#include "reports/language/kivvorncore.h"
 #include "reports/language/kivvornlib.h"
 #include "reports/language/kivvornvalues.h"
 #include "reports/output/kivvornformatstring.h"
@@ -505,11 +508,12 @@ void setEntryCase(TCrossEnv &env, THors &table, THor &entry, const TSaveDetermin
         column.Shown = column.ShownInit;
         column.Hidden = column.HiddenInit;
         column.InFixedCase = true;
-        const AnsiString caption = b < captions.size() && !captions[b].empty()
+        const bool given = b < captions.size() && !captions[b].empty();
+        column.Caption = given
             ? captions[b]
             : (b < templateCaptions.size() ? templateCaptions[b] : column.Caption);
-        column.Caption = caption;
-        column.CaptionFormat = CompileFormatString(caption, env.Run, false);
+        if (given && env.Tables)
+            env.Tables->CaseCaptions.emplace_back(&column, captions[b]);
     }
 }
 
@@ -928,6 +932,190 @@ int CrossIndexOfBodyField(const TCrossTables &tables, std::string_view ref)
         if (listNames(tables.GetItem(i)->BodyText, ref))
             return i;
     return -1;
+}
+
+// --- the build's steps
+
+namespace {
+
+// The head texts of an entry made from the data: its captions read the head values of the
+// record that made it.
+void prepareCaptions(TCols &cols, THors &table, THor &entry)
+{
+    std::vector<Variant> kept;
+    for (std::size_t i = 0; i < table.HeadCols.size(); ++i) {
+        Variant &value = *table.HeadCols[i]->ValueRef;
+        kept.push_back(value);
+        value = i < table.HeadValues.size() ? table.HeadValues[i] : Variant::null();
+    }
+    TVornBuildState &state = VornBuildState();
+    TCol *const current = state.CurrentColumn;
+    TCols *const stateCols = state.Cols;
+    state.Cols = &cols;
+    for (TCol *column : entry.BodyCols) {
+        if (!column->CaptionFormat)
+            continue;
+        state.CurrentColumn = column;
+        column->CaptionFormat->PrepareForColumn(true, -1);
+    }
+    state.CurrentColumn = current;
+    state.Cols = stateCols;
+    for (std::size_t i = 0; i < table.HeadCols.size(); ++i)
+        *table.HeadCols[i]->ValueRef = kept[i];
+}
+
+TCrossEnv partEnv(TRF &run, TReportPart &part, TCols &cols, TCrossTables &tables)
+{
+    TCrossEnv env(cols);
+    env.CalcCols = part.CalcCols.get();
+    env.Tables = &tables;
+    env.Run = &run;
+    env.ReadField = [](const TCol &column, Variant &value) {
+        if (!column.ValueField)
+            return false;
+        column.ValueField->GetValue(value);
+        return true;
+    };
+    env.RunFormula = [](TCompileCode &formula, TCol &column) {
+        TCol *const current = VornBuildState().CurrentColumn;
+        VornBuildState().CurrentColumn = &column;
+        Variant result = formula.Execute();
+        VornBuildState().CurrentColumn = current;
+        return result;
+    };
+    env.EntryAdded = [&cols](THors &table, THor &entry) { prepareCaptions(cols, table, entry); };
+    return env;
+}
+
+// The tables CROSS described (the part's first table stays unused without it).
+std::vector<THors *> usedTables(TReportPart &part)
+{
+    std::vector<THors *> used;
+    if (TCrossTables *tables = PartCrosses(part); tables && part.Cross)
+        for (const auto &table : tables->Items)
+            if (!table->HeadText.empty())
+                used.push_back(table.get());
+    return used;
+}
+
+} // namespace
+
+void PrepareCrossTables(TRF &run, TReportPart &part)
+{
+    TCrossTables *tables = PartCrosses(part);
+    TCols *cols = part.List<TCols>(TPartList::Cols);
+    if (!tables || !cols)
+        return;
+    if (!part.CalcCols)
+        part.CalcCols = std::make_unique<TCalcCols>();
+    TCrossEnv env = partEnv(run, part, *cols, *tables);
+    tables->CaseCaptions.clear();
+    for (THors *table : usedTables(part)) {
+        // A new preparation starts from the template over the columns made now.
+        table->Items.clear();
+        table->Add();
+        table->Initialized = table->TemplatePending = false;
+        table->LastHor = nullptr;
+        ResolveCrossFields(env, *table);
+        BuildCrossCases(env, *table);
+        InitCrossPacks(*table);
+    }
+    part.Grouping.HasMultiRowCross = tables->HasMultiRowCross;
+}
+
+void FinishCrossCaptions(TRF &run, TReportPart &part)
+{
+    TCrossTables *tables = PartCrosses(part);
+    TCols *cols = part.List<TCols>(TPartList::Cols);
+    if (!tables || !cols || !part.Cross)
+        return;
+    for (const auto &[column, caption] : tables->CaseCaptions) {
+        column->Caption = caption;
+        column->CaptionFormat = CompileFormatString(caption, &run, true);
+    }
+    // The other columns of fixed entries read the case's values as their head values.
+    const auto given = [tables](const TCol *column) {
+        return std::any_of(tables->CaseCaptions.begin(), tables->CaseCaptions.end(),
+            [column](const auto &entry) { return entry.first == column; });
+    };
+    for (THors *table : usedTables(part)) {
+        for (const auto &entry : table->Items) {
+            if (!entry->FixedCase)
+                continue;
+            THor only;
+            only.Owner = table;
+            for (TCol *column : entry->BodyCols)
+                if (!given(column))
+                    only.BodyCols.push_back(column);
+            const std::vector<Variant> kept = table->HeadValues;
+            table->HeadValues.clear();
+            for (const TCrossCaseCond &cond : entry->Conds)
+                table->HeadValues.push_back(cond.Value1);
+            prepareCaptions(*cols, *table, only);
+            table->HeadValues = kept;
+        }
+    }
+}
+
+void StartCrossPass(TReportPart &part)
+{
+    if (TCrossTables *tables = PartCrosses(part); tables && part.Cross)
+        ResetCrossTables(*tables);
+}
+
+void StartCrossRow(TReportPart &part, bool pending)
+{
+    for (THors *table : usedTables(part)) {
+        for (const auto &entry : table->Items)
+            entry->RecordCount = 0;
+        if (pending && table->RecordPending && table->LastHor)
+            table->LastHor->RecordCount = 1;
+        table->RecordPending = false;
+    }
+}
+
+void CrossRecordSteps(TRF &run, TReportPart &part)
+{
+    TCrossTables *tables = PartCrosses(part);
+    TCols *cols = part.List<TCols>(TPartList::Cols);
+    if (!tables || !cols || !part.Cross)
+        return;
+    TCrossEnv env = partEnv(run, part, *cols, *tables);
+    for (THors *table : usedTables(part)) {
+        table->LastHor = nullptr;
+        if (table->DataIndex == part.DataLevel)
+            CrossRecordStep(env, *table);
+    }
+}
+
+void TakeBackCrossRecord(TReportPart &part)
+{
+    for (THors *table : usedTables(part)) {
+        if (!table->LastHor)
+            continue;
+        table->LastHor->RecordCount = std::max(0, table->LastHor->RecordCount - 1);
+        table->RecordPending = true;
+    }
+}
+
+void ShowCrossEntries(TRF &run, TReportPart &part, TOneSaveHeads *head)
+{
+    TCrossTables *tables = PartCrosses(part);
+    TCols *cols = part.List<TCols>(TPartList::Cols);
+    if (!tables || !cols || !tables->CrossPerRow)
+        return;
+    TCrossEnv env = partEnv(run, part, *cols, *tables);
+    env.AddToHead = [head](TCol &column) {
+        if (!head)
+            return;
+        for (const TOneSaveHead &listed : head->Items)
+            if (listed.SavedCol == &column)
+                return;
+        head->Add(&column);
+    };
+    for (THors *table : usedTables(part))
+        if (table->AutoDetect)
+            ShowUsedHors(env, *table);
 }
 
 } // namespace kiv

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kiv {
@@ -32,6 +33,8 @@ public:
     bool HasMultiRowCross = false;
     bool CrossPerRow = false;
     bool HasCrossCalc = false;
+    // The head texts the cases gave their columns, set once the captions are compiled.
+    std::vector<std::pair<TCol *, AnsiString>> CaseCaptions;
 
     int Count() const { return int(Items.size()); }
     THors *GetItem(int index) const { return Items.at(std::size_t(index)).get(); }
@@ -119,5 +122,24 @@ int CrossBlockMaskSpan(const THors &table, int bodyIndex);
 // field (-1 none).
 bool IsCrossHeadField(const TCrossTables &tables, std::string_view ref);
 int CrossIndexOfBodyField(const TCrossTables &tables, std::string_view ref);
+
+// The build's steps over a part's tables; each does nothing for a part without CROSS.
+class TOneSaveHeads;
+// The prepare stage's PrepareCross: fields, fixed entries, packed numeric body cells.
+void PrepareCrossTables(TRF &run, TReportPart &part);
+// The prepare stage's FinishCrossHeads, once every caption is compiled: the fixed entries'
+// head texts, their cases' own or the template's read with the case's values.
+void FinishCrossCaptions(TRF &run, TReportPart &part);
+// Before a pass: the tables forget their last entry.
+void StartCrossPass(TReportPart &part);
+// At a row start: every entry's count from 0; the record that ended the last row (pending)
+// counts for its entry in this row.
+void StartCrossRow(TReportPart &part, bool pending);
+// The record just read goes to the entries of the tables its data set feeds.
+void CrossRecordSteps(TRF &run, TReportPart &part);
+// The record just read starts the next row: its entry gives it back until then.
+void TakeBackCrossRecord(TReportPart &part);
+// Preview pass, per row: the entries with data shown and listed in the current saved head.
+void ShowCrossEntries(TRF &run, TReportPart &part, TOneSaveHeads *head);
 
 } // namespace kiv
