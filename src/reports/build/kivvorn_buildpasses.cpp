@@ -9,6 +9,7 @@
 #include "reports/build/kivvorn_mainsaves.h"
 #include "reports/build/kivvorn_marks.h"
 #include "reports/build/kivvorn_packs.h"
+#include "reports/build/kivvorn_span.h"
 #include "reports/build/kivvorngroupkeys.h"
 #include "reports/build/kivvornoutkeys.h"
 #include "reports/build/kivvornparquery.h"
@@ -1245,6 +1246,7 @@ void InstallBuildPasses()
     hooks.InitLinkedMatches = [](TRF &run, TReportPart &p) { InitLinkedMatches(run, p); };
     hooks.PrepareCross = PrepareCrossTables;
     hooks.FinishCrossHeads = FinishCrossCaptions;
+    hooks.PrepareUnions = PrepareUnionCols;
     hooks.LimitTableWidth = [](TRF &run, TReportPart &p) {
         THVornPages &pages = LayoutPages(run);
         if (pages.MaxWidth == -2)

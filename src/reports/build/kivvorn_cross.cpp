@@ -6,6 +6,7 @@
 #include "reports/build/kivvorn_mainprepare.h"
 #include "reports/build/kivvorn_mainsaves.h"
 #include "reports/build/kivvorn_packs.h"
+#include "reports/build/kivvorn_span.h"
 #include "reports/build/kivvornparts.h"
 #include "reports/language/kivvornargparsers.h"
 #include "reports/language/kivvorncore.h"
@@ -908,9 +909,7 @@ int CrossBlockMaskSpan(const THors &table, int bodyIndex)
     return table.BlockCols * span;
 }
 
-namespace {
-
-bool listNames(const AnsiString &list, std::string_view ref)
+bool FieldListNames(const AnsiString &list, std::string_view ref)
 {
     AnsiString table, field;
     SplitTableField(ref, table, field);
@@ -918,18 +917,16 @@ bool listNames(const AnsiString &list, std::string_view ref)
     return FindInFieldList(0, 0, table, field, list, included) > 0 && included;
 }
 
-} // namespace
-
 bool IsCrossHeadField(const TCrossTables &tables, std::string_view ref)
 {
     return std::any_of(tables.Items.begin(), tables.Items.end(),
-        [&](const std::unique_ptr<THors> &t) { return listNames(t->HeadText, ref); });
+        [&](const std::unique_ptr<THors> &t) { return FieldListNames(t->HeadText, ref); });
 }
 
 int CrossIndexOfBodyField(const TCrossTables &tables, std::string_view ref)
 {
     for (int i = 0; i < tables.Count(); ++i)
-        if (listNames(tables.GetItem(i)->BodyText, ref))
+        if (FieldListNames(tables.GetItem(i)->BodyText, ref))
             return i;
     return -1;
 }
@@ -940,7 +937,7 @@ namespace {
 
 // The head texts of an entry made from the data: its captions read the head values of the
 // record that made it.
-void prepareCaptions(TCols &cols, THors &table, THor &entry)
+void prepareCaptions(TCols &cols, THors &table, THor &entry, TUnionCols *unions = nullptr)
 {
     std::vector<Variant> kept;
     for (std::size_t i = 0; i < table.HeadCols.size(); ++i) {
@@ -957,6 +954,15 @@ void prepareCaptions(TCols &cols, THors &table, THor &entry)
             continue;
         state.CurrentColumn = column;
         column->CaptionFormat->PrepareForColumn(true, -1);
+    }
+    // The entry's unions read the same head values.
+    if (unions) {
+        for (TUnionColData &u : unions->Items) {
+            if (!u.CaptionFormat || !u.FromCol || u.FromCol->CrossCase != &entry)
+                continue;
+            state.CurrentColumn = u.FromCol;
+            u.CaptionFormat->PrepareForColumn(true, -1);
+        }
     }
     state.CurrentColumn = current;
     state.Cols = stateCols;
@@ -983,7 +989,12 @@ TCrossEnv partEnv(TRF &run, TReportPart &part, TCols &cols, TCrossTables &tables
         VornBuildState().CurrentColumn = current;
         return result;
     };
-    env.EntryAdded = [&cols](THors &table, THor &entry) { prepareCaptions(cols, table, entry); };
+    TUnionCols *unions = part.List<TUnionCols>(TPartList::UnionCols);
+    env.EntryAdded = [&cols, &run, unions](THors &table, THor &entry) {
+        if (unions)
+            AddCrossUnionCols(&run, *unions, table.CrossIndex, entry);
+        prepareCaptions(cols, table, entry, unions);
+    };
     return env;
 }
 

@@ -121,6 +121,7 @@ int CrossBlockMaskSpan(const THors &table, int bodyIndex);
 // Whether the reference is a head field of some table; the first table naming it as a body
 // field (-1 none).
 bool IsCrossHeadField(const TCrossTables &tables, std::string_view ref);
+bool FieldListNames(const AnsiString &list, std::string_view ref);
 int CrossIndexOfBodyField(const TCrossTables &tables, std::string_view ref);
 
 // The build's steps over a part's tables; each does nothing for a part without CROSS.
