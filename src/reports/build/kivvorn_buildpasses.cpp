@@ -490,10 +490,12 @@ void StartPartOutput(TRF &run)
         b.SavedPackCursor = 0;
         b.Out.LoadSavedPackVars(0);
     }
-    if (g.NeedsPreview)
+    if (g.NeedsPreview) {
         b.Out.RestoreColLayout();
-    else
+    } else {
+        ResolveLayoutRefs(run, p);
         LayOut(*b.Page);
+    }
     ApplyRowsIf(*b.Group, 0);
     if (run.ReportType == rtRTF)
         WriteRtfSectionStart(*b.Document);
@@ -1219,8 +1221,10 @@ void TBuildOutput::RestoreColLayout()
     }
     if (Part->ColsIf)
         env.Cols.ApplyColsIf(std::max(std::max(0, env.Part.ChangedLevel), env.Part.NewTableLevel));
-    if (env.Part.BuildMode)
+    if (env.Part.BuildMode) {
+        ResolveLayoutRefs(*Run, *Part);
         LayOut(*b.Page);
+    }
 }
 
 void TBuildOutput::EnsureRepFile()

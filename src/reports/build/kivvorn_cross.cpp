@@ -108,6 +108,8 @@ void TCrossTables::Reset()
 {
     Items.clear();
     HasMultiRowCross = CrossPerRow = HasCrossCalc = false;
+    CaseCaptions.clear();
+    SavedStyles = TSavedColStyles();
     Add();
 }
 
@@ -1127,6 +1129,43 @@ void ShowCrossEntries(TRF &run, TReportPart &part, TOneSaveHeads *head)
     for (THors *table : usedTables(part))
         if (table->AutoDetect)
             ShowUsedHors(env, *table);
+}
+
+void ResolveLayoutRefs(TRF &run, TReportPart &part)
+{
+    TCrossTables *tables = PartCrosses(part);
+    TCols *cols = part.List<TCols>(TPartList::Cols);
+    TUnionCols *unions = part.List<TUnionCols>(TPartList::UnionCols);
+    if (!tables || !cols)
+        return;
+    THotEnv env(*cols);
+    env.Crosses = usedTables(part);
+    env.Run = &run;
+    env.CharWidth = double(part.CharWidth);
+    env.Selects = [](TCompileCode &formula, TCol &column) {
+        TCol *const current = VornBuildState().CurrentColumn;
+        VornBuildState().CurrentColumn = &column;
+        const Variant result = formula.Execute();
+        VornBuildState().CurrentColumn = current;
+        return !result.isNull() && !result.isEmpty() && result.toBool();
+    };
+    if (!part.HotRefs.Items.empty())
+        ApplySpecFieldKeys(env, part.HotRefs, tables->SavedStyles);
+    if (!unions)
+        return;
+    for (TUnionColData &u : unions->Items) {
+        if (!u.FromHotRef && !u.ToHotRef)
+            continue;
+        const auto bound = [&env](const std::shared_ptr<TSpecFieldData> &ref) -> TCol * {
+            if (!ref)
+                return nullptr;
+            const std::vector<TCol *> found = FindSpecColumns(env, *ref, true);
+            return found.empty() ? nullptr : found.front();
+        };
+        u.FromCol = bound(u.FromHotRef);
+        u.ToCol = u.FromCol ? bound(u.ToHotRef ? u.ToHotRef : u.FromHotRef) : nullptr;
+        u.Valid = u.FromCol && u.ToCol;
+    }
 }
 
 } // namespace kiv

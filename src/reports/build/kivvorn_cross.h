@@ -6,6 +6,7 @@
 // handlers fill THors; the prepare stage resolves the fields and builds the fixed entries, the
 // passes feed records and rows to the tables through a TCrossEnv.
 
+#include "reports/build/kivvorn_hot.h"
 #include "reports/build/kivvorn_layout.h"
 #include "reports/language/kivvornerrors.h"
 
@@ -35,6 +36,8 @@ public:
     bool HasCrossCalc = false;
     // The head texts the cases gave their columns, set once the captions are compiled.
     std::vector<std::pair<TCol *, AnsiString>> CaseCaptions;
+    // The columns' properties as the keys set them, put back at each layout.
+    TSavedColStyles SavedStyles;
 
     int Count() const { return int(Items.size()); }
     THors *GetItem(int index) const { return Items.at(std::size_t(index)).get(); }
@@ -142,5 +145,8 @@ void CrossRecordSteps(TRF &run, TReportPart &part);
 void TakeBackCrossRecord(TReportPart &part);
 // Preview pass, per row: the entries with data shown and listed in the current saved head.
 void ShowCrossEntries(TRF &run, TReportPart &part, TOneSaveHeads *head);
+// Before each layout of the horizontal pages: the "~" references of the column-list keys
+// applied again over the properties the keys set, and the "~" bounds of the unions resolved.
+void ResolveLayoutRefs(TRF &run, TReportPart &part);
 
 } // namespace kiv
