@@ -85,6 +85,7 @@ TEST_F(ReaderCorpus, HtmlReportsReadAsTables)
     ASSERT_NO_FATAL_FAILURE(RunText(folder, "html_sales"));
     ASSERT_NO_FATAL_FAILURE(RunText(folder, "html_breakfile"));
     ASSERT_NO_FATAL_FAILURE(RunText(folder, "html_escaped"));
+    ASSERT_NO_FATAL_FAILURE(RunText(folder, "html_cross"));
 
     const struct
     {
@@ -101,6 +102,19 @@ TEST_F(ReaderCorpus, HtmlReportsReadAsTables)
         {"rep2.htm", {u"row: S[1,1,r0] | 4[1,1,r1]"_s}},
         // A head text escaped at compile time and the data escaped when written: each once.
         {"escaped.htm", {u"row: a&b[1,1,r2]"_s, u"row: NAME[1,1,r0]"_s, u"row: a&b <c>[1,1,r3]"_s}},
+        // A cross table: a union spans each month's two columns, the region's head cell both
+        // head rows; each region's values stand under their month, the totals under every one.
+        {"cross.htm",
+            {u"row: REGION[1,2,r0] | month 1[2,1,r3] | month 2[2,1,r3] | month 3[2,1,r3]"_s,
+                u"row: qty[1,1,r4] | sum[1,1,r4] | qty[1,1,r4] | sum[1,1,r4] | qty[1,1,r4] | "
+                u"sum[1,1,r4]"_s,
+                u"row: North[1,1,r5] | 2[1,1,r6] | 20[1,1,r6] | 4[1,1,r6] | 40[1,1,r6] | [1,1,r6] "
+                u"| "
+                u"[1,1,r6]"_s,
+                u"row: South[1,1,r5] | [1,1,r6] | [1,1,r6] | [1,1,r6] | [1,1,r6] | 4[1,1,r6] | "
+                u"40[1,1,r6]"_s,
+                u"row: [1,1,r1] | 2[1,1,r7] | 20[1,1,r7] | 4[1,1,r7] | 40[1,1,r7] | 4[1,1,r7] | "
+                u"40[1,1,r7]"_s}},
     };
     for (const auto &c : cases) {
         const kivtest::ReaderResult read = kivtest::RunReader(KIV_REPORT_READERS, "html_table.py",
