@@ -2,11 +2,15 @@
 
 #include "reports/build/kivvorn_cols.h"
 #include "reports/build/kivvorn_cross.h"
+#include "reports/build/kivvorn_groups.h"
 #include "reports/build/kivvornparts.h"
+#include "reports/build/kivvornspankeys.h"
 #include "reports/language/kivvornargparsers.h"
 #include "reports/language/kivvornlib.h"
 #include "reports/output/kivvornformatstring.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <memory>
 #include <utility>
@@ -140,6 +144,158 @@ void PrepareUnionCols(TRF &, TReportPart &part)
     const TCrossTables *crosses = part.Cross ? PartCrosses(part) : nullptr;
     ClassifyUnions(*unions, crosses);
     ResolveUnionCols(*unions, *cols, crosses);
+}
+
+bool ApplyRowSpans(TRF *run, const std::vector<TRowSpanKey> &defs, TCols &cols,
+    const TGroupBys &levels, int newTableLevel)
+{
+    bool spans = false;
+    for (auto def = defs.rbegin(); def != defs.rend(); ++def) {
+        const TRowSpanPrevProp &prop = def->Prop;
+        if (prop.Mode == rstNone)
+            continue;
+        spans = true;
+        for (int i = 0; i < cols.Count(); ++i) {
+            TCol &column = *cols.GetItem(i);
+            bool included = false;
+            if (column.RowSpan.Mode != rstNoSet
+                || FindInFieldList(0, 0, column.Alias, column.FieldName, prop.Fields, included) < 0
+                || !included)
+                continue;
+            TRowSpanProp &span = column.RowSpan;
+            span.Mode = prop.Mode;
+            span.HideBorders = prop.HideBorders;
+            span.ChangeText = prop.ChangeText;
+            span.HiddenTextFormat.reset();
+            if (prop.ChangeText && !prop.HiddenText.empty())
+                span.HiddenTextFormat = CompileFormatString(prop.HiddenText, run, true);
+            span.HasSpanStyle = prop.HasSpanStyle;
+            span.SpanCellProp = prop.SpanCellProp;
+            span.BreakLevel = def->TerminateLevel;
+            span.KeyLevel = def->EqualLevel;
+        }
+    }
+    const int innermost = levels.Count() - 1;
+    if (spans) {
+        for (int l = 1; l <= innermost; ++l) {
+            for (TCol *key : levels.GetItem(l)->KeyCols) {
+                TRowSpanProp &span = key->RowSpan;
+                if (span.Mode != rstNone && span.Mode != rstNoSet
+                    && (span.KeyLevel < 0 || span.KeyLevel > l))
+                    span.KeyLevel = l;
+            }
+        }
+    }
+    for (int i = 0; i < cols.Count(); ++i) {
+        TRowSpanProp &span = cols.GetItem(i)->RowSpan;
+        if (span.Mode == rstNoSet) {
+            span.Mode = rstNone;
+            continue;
+        }
+        if (span.Mode == rstNone)
+            continue;
+        span.EndLevel = -1;
+        if (span.BreakLevel < 0 && span.BreakLevel != INT32_MIN)
+            span.BreakLevel = span.KeyLevel >= 0 ? span.KeyLevel : innermost;
+        span.BreakLevel = std::min(span.BreakLevel, innermost);
+        if (span.BreakLevel < newTableLevel)
+            span.BreakLevel = newTableLevel;
+    }
+    // A level that writes a head, a tail or a text ends the spans that reach into it.
+    for (int l = 1; l <= innermost; ++l) {
+        const TGroupBy &level = *levels.GetItem(l);
+        bool writes = level.ShowHead || level.ShowTail || level.ShowTotalInHead || level.ShowNumCols
+            || level.NewTable;
+        for (const TGroupTextSlot &slot : level.TextSlots)
+            writes = writes || slot.Format || slot.Insertion;
+        if (!writes)
+            continue;
+        for (int i = 0; i < cols.Count(); ++i) {
+            TRowSpanProp &span = cols.GetItem(i)->RowSpan;
+            if (span.Mode != rstNone && span.BreakLevel < l)
+                span.EndLevel = l;
+        }
+    }
+    return spans;
+}
+
+void TRowSpans::Bind(TCols &cols)
+{
+    Items.clear();
+    for (int i = 0; i < cols.Count(); ++i) {
+        TCol *column = cols.GetItem(i);
+        if (column->RowSpan.Mode == rstSpan || column->RowSpan.Mode == rstHideText)
+            Items.push_back({column, {}});
+    }
+}
+
+void TRowSpans::DetectStarts(int changedLevel)
+{
+    for (TRowSpanColumn &item : Items) {
+        TCol &column = *item.Column;
+        TRowSpanProp &span = column.RowSpan;
+        const auto valueChanged = [&column] {
+            return column.PrevValue.isEmpty() || !ReportValuesEqual(column.PrevValue, column.Value);
+        };
+        span.SpanForced = false;
+        if (item.Saved.Items.empty()) {
+            span.SpanStarts = true;
+        } else if (changedLevel < 0) {
+            span.SpanStarts = span.KeyLevel < 0 && valueChanged();
+        } else if (span.BreakLevel >= 0 && changedLevel <= span.BreakLevel) {
+            span.SpanStarts = true;
+        } else {
+            span.SpanStarts
+                = (span.KeyLevel < 0 || changedLevel <= span.KeyLevel) && valueChanged();
+            if (!span.SpanStarts && span.EndLevel >= 0 && changedLevel <= span.EndLevel)
+                span.SpanStarts = span.SpanForced = true;
+        }
+    }
+}
+
+void TRowSpans::Count(int height)
+{
+    for (TRowSpanColumn &item : Items) {
+        const TRowSpanProp &span = item.Column->RowSpan;
+        if (span.SpanStarts || item.Saved.Items.empty()) {
+            item.Saved.Add(height, span.SpanForced);
+            continue;
+        }
+        TSaveRowSpan &current = item.Saved.Items.back();
+        current.SpanLines += height;
+        ++current.SpanRowCount;
+    }
+}
+
+void TRowSpans::InitReplay()
+{
+    for (TRowSpanColumn &item : Items) {
+        TRowSpanProp &span = item.Column->RowSpan;
+        item.Saved.CurrentSpan = item.Saved.Items.empty() ? -1 : 0;
+        span.SpanRowsLeft = item.Saved.Items.empty() ? 0 : item.Saved.Items.front().SpanRowCount;
+        span.SpanStarts = true;
+        span.SpanForced = false;
+    }
+}
+
+void TRowSpans::Advance()
+{
+    for (TRowSpanColumn &item : Items) {
+        TRowSpanProp &span = item.Column->RowSpan;
+        if (--span.SpanRowsLeft > 0) {
+            span.SpanStarts = false;
+            continue;
+        }
+        TSaveRowSpans &saved = item.Saved;
+        saved.CurrentSpan = saved.CurrentSpan >= 0 && saved.CurrentSpan + 1 < saved.Count()
+            ? saved.CurrentSpan + 1
+            : -1;
+        const TSaveRowSpan *next
+            = saved.CurrentSpan >= 0 ? &saved.GetItem(saved.CurrentSpan) : nullptr;
+        span.SpanRowsLeft = next ? next->SpanRowCount : 0;
+        span.SpanForced = next && next->SpanStartForced;
+        span.SpanStarts = true;
+    }
 }
 
 } // namespace kiv

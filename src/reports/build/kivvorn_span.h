@@ -6,14 +6,18 @@
 // data, over that entry's own columns.
 
 #include "reports/build/kivvorn_layout.h"
+#include "reports/build/kivvorn_mainsaves.h"
 
 #include <string_view>
+#include <vector>
 
 namespace kiv {
 
 class TCols;
 class TCrossTables;
 class TReportPart;
+class TGroupBys;
+struct TRowSpanKey;
 
 // Kind, CrossIndex and Valid from the bounds; no union is bound yet.
 void ClassifyUnions(TUnionCols &unions, const TCrossTables *crosses);
@@ -26,5 +30,40 @@ void ResolveUnionCols(TUnionCols &unions, TCols &cols, const TCrossTables *cross
 void AddCrossUnionCols(TRF *run, TUnionCols &unions, int k, THor &entry);
 // The prepare stage's PrepareUnions.
 void PrepareUnionCols(TRF &run, TReportPart &part);
+
+// Row spans (ROWSPAN): cells of a column joined over consecutive rows whose values repeat,
+// measured in the preview pass and replayed in the build pass.
+
+// The definitions applied to the columns, the last naming a column deciding (one of kind None
+// passed over): the kind, texts and style, the equal level (the lowest grouping level keying
+// the column, or EQUAL's when smaller), the terminate level (kept within the innermost level
+// and at least the NEWHEADBY level; none: the equal level or the innermost) and the forced end
+// level (the largest level above it that writes a head, tail or text). Columns named by none
+// get rstNone. Whether any column spans.
+bool ApplyRowSpans(TRF *run, const std::vector<TRowSpanKey> &defs, TCols &cols,
+    const TGroupBys &levels, int newTableLevel);
+
+// One spanning column and its spans.
+struct TRowSpanColumn
+{
+    TCol *Column = nullptr;
+    TSaveRowSpans Saved;
+};
+class TRowSpans
+{
+public:
+    std::vector<TRowSpanColumn> Items;
+    // The columns with a kind other than none.
+    void Bind(TCols &cols);
+    // Preview pass, per row: whether a span starts in each column (changedLevel -1: no group
+    // change at this record).
+    void DetectStarts(int changedLevel);
+    // Preview pass, per row: the row's height in lines added to each column's spans.
+    void Count(int height);
+    // After the preview pass: each column at its first span.
+    void InitReplay();
+    // Build pass, after each row.
+    void Advance();
+};
 
 } // namespace kiv

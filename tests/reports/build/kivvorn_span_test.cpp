@@ -3,6 +3,7 @@
 #include "reports/build/kivvorn_cols.h"
 #include "reports/build/kivvorn_cross.h"
 #include "reports/build/kivvorn_span.h"
+#include "reports/build/kivvornspankeys.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -164,6 +165,132 @@ TEST(VornUnions, NumberedAndReferencedBoundsAreLeftToTheLayout)
     ClassifyUnions(x.List, nullptr);
     ResolveUnionCols(x.List, x.Cols, nullptr);
     EXPECT_EQ(x.Bound(), "-..- -..-");
+}
+
+// Columns KIND, REGION and CITY over levels 0 and 1 (grouped by KIND), the row spans of the
+// ROWSPAN definitions given, and rows fed through the preview's steps.
+struct Spans
+{
+    explicit Spans(int levelCount = 2)
+        : Cols(nullptr, levelCount)
+        , Levels(nullptr)
+    {
+        for (const char *name : {"KIND", "REGION", "CITY"}) {
+            TCol *column = Cols.Add();
+            column->Alias.append("A");
+            column->FieldName.append(name);
+        }
+        for (int l = 0; l < levelCount; ++l)
+            Levels.Add();
+        if (levelCount > 1)
+            Levels.GetItem(1)->KeyCols.push_back(Cols.GetItem(0));
+    }
+    TRowSpanKey &Def(const char *fields, TRowSpanType mode)
+    {
+        TRowSpanKey &def = Defs.emplace_back();
+        def.Prop.Fields.append(fields);
+        def.Prop.Mode = mode;
+        return def;
+    }
+    // Rows of (changed level, values of KIND, REGION, CITY); the saved spans per column as
+    // "rows/forced" items.
+    std::string Preview(const std::vector<std::pair<int, std::vector<const char *>>> &rows)
+    {
+        List.Bind(Cols);
+        for (const auto &[changed, values] : rows) {
+            for (int i = 0; i < Cols.Count(); ++i) {
+                TCol &column = *Cols.GetItem(i);
+                column.PrevValue = column.Value;
+                column.Value = Variant(QString::fromLatin1(values[std::size_t(i)]));
+            }
+            List.DetectStarts(changed);
+            List.Count(1);
+        }
+        std::string text;
+        for (const TRowSpanColumn &item : List.Items) {
+            text += item.Column->FieldName + ":";
+            for (const TSaveRowSpan &span : item.Saved.Items)
+                text += " " + std::to_string(span.SpanRowCount) + (span.SpanStartForced ? "f" : "");
+            text += ";";
+        }
+        return text;
+    }
+
+    TCols Cols;
+    TGroupBys Levels;
+    std::vector<TRowSpanKey> Defs;
+    TRowSpans List;
+};
+
+TEST(VornRowSpans, RepeatedValuesJoinAndTheBuildReplaysThem)
+{
+    Spans x(1);
+    x.Def("REGION", rstSpan);
+    EXPECT_TRUE(ApplyRowSpans(nullptr, x.Defs, x.Cols, x.Levels, 0));
+    EXPECT_EQ(x.Preview({{0, {"k", "A", "c"}}, {-1, {"k", "A", "d"}}, {-1, {"k", "B", "d"}}}),
+        "REGION: 2 1;");
+    // The build pass: a span of two rows, then one of one row.
+    x.List.InitReplay();
+    const TRowSpanProp &span = x.Cols.GetItem(1)->RowSpan;
+    std::string replay;
+    for (int row = 0; row < 3; ++row) {
+        replay += std::to_string(span.SpanStarts) + std::to_string(span.SpanRowsLeft) + " ";
+        x.List.Advance();
+    }
+    EXPECT_EQ(replay, "12 01 11 ");
+    EXPECT_EQ(x.Cols.GetItem(0)->RowSpan.Mode, rstNone) << "named by no definition";
+}
+
+TEST(VornRowSpans, TheLastDefinitionDecidesAndNoneIsPassedOver)
+{
+    Spans x;
+    x.Def("REGION,CITY", rstSpan);
+    TRowSpanKey &later = x.Def("REGION", rstHideText);
+    later.Prop.HideBorders = true;
+    later.Prop.ChangeText = false;
+    x.Def("REGION,KIND", rstNone);
+    x.Def("KIND", rstSpan).EqualLevel = -1;
+    EXPECT_TRUE(ApplyRowSpans(nullptr, x.Defs, x.Cols, x.Levels, 0));
+    const TRowSpanProp &kind = x.Cols.GetItem(0)->RowSpan;
+    const TRowSpanProp &region = x.Cols.GetItem(1)->RowSpan;
+    const TRowSpanProp &city = x.Cols.GetItem(2)->RowSpan;
+    EXPECT_EQ(region.Mode, rstHideText);
+    EXPECT_TRUE(region.HideBorders);
+    EXPECT_FALSE(region.ChangeText);
+    EXPECT_EQ(city.Mode, rstSpan);
+    EXPECT_EQ(kind.Mode, rstSpan);
+    EXPECT_EQ(kind.KeyLevel, 1) << "the level keyed by the column";
+    EXPECT_EQ(kind.BreakLevel, 1);
+    EXPECT_EQ(region.KeyLevel, -1);
+    EXPECT_EQ(region.BreakLevel, 1) << "no TERMINATE: the innermost level";
+    Spans none;
+    none.Def("REGION", rstNone);
+    EXPECT_FALSE(ApplyRowSpans(nullptr, none.Defs, none.Cols, none.Levels, 0));
+}
+
+TEST(VornRowSpans, AGroupChangeStartsSpansThatItTerminates)
+{
+    // Level 1 groups by KIND: REGION's span ends with each group even when its value repeats.
+    Spans x;
+    x.Def("REGION", rstSpan);
+    ApplyRowSpans(nullptr, x.Defs, x.Cols, x.Levels, 0);
+    EXPECT_EQ(x.Preview({{0, {"k1", "A", "c"}}, {-1, {"k1", "A", "c"}}, {1, {"k2", "A", "c"}},
+                  {-1, {"k2", "A", "c"}}}),
+        "REGION: 2 2;");
+    // Terminated by level 0 only, and level 1 writing a tail: the group change forces a start.
+    Spans y;
+    y.Levels.GetItem(1)->ShowTail = true;
+    y.Def("REGION", rstSpan).TerminateLevel = 0;
+    ApplyRowSpans(nullptr, y.Defs, y.Cols, y.Levels, 0);
+    EXPECT_EQ(y.Cols.GetItem(1)->RowSpan.EndLevel, 1);
+    EXPECT_EQ(y.Preview({{0, {"k1", "A", "c"}}, {1, {"k2", "A", "c"}}, {-1, {"k2", "B", "c"}}}),
+        "REGION: 1 1f 1;");
+    // Without the tail the same rows keep one span while the value repeats.
+    Spans z;
+    z.Def("REGION", rstSpan).TerminateLevel = 0;
+    ApplyRowSpans(nullptr, z.Defs, z.Cols, z.Levels, 0);
+    EXPECT_EQ(z.Preview({{0, {"k1", "A", "c"}}, {1, {"k2", "A", "c"}}, {-1, {"k2", "B", "c"}}}),
+        "REGION: 2 1;");
 }
 
 } // namespace spantest
