@@ -399,11 +399,17 @@ void PreviewPass(TRF &run)
         if (p.Cross && g.CurSavedHead >= 0 && g.CurSavedHead < b.Group->SavedHeads.Count())
             ShowCrossEntries(run, p, &b.Group->SavedHeads.GetItem(g.CurSavedHead)->HeadCols);
         countAndTextRow(run);
+        if (b.RowExists && b.Layout.HasRowSpans) {
+            PartRowSpans(p)->DetectStarts(g.ChangedLevel);
+            PartRowSpans(p)->Count(1);
+        }
         if (b.RowExists && p.AutoWidth)
             SampleRowWidths(run);
         AddRowToTotals(run);
     } while (!p.AtEnd || b.PackRecordPending);
     PreviewMinRows(run);
+    if (b.Layout.HasRowSpans)
+        PartRowSpans(p)->InitReplay();
     if (g.HasSavedRowSpans) {
         g.ChangedLevel = 1;
         SaveLevelTotals(*b.Group);
@@ -457,8 +463,12 @@ void BuildPartRows(TRF &run, bool firstCall)
             countAndTextRow(run);
             if (g.ChangedLevel >= 0)
                 WriteBuildHeads(run);
+            if (b.RowExists && b.Layout.HasRowSpans)
+                PartRowSpans(p)->PrepareCells(run);
             if (b.RowExists && g.ShowBody && p.WritesTable)
                 WriteBodyRow(*b.Output);
+            if (b.RowExists && b.Layout.HasRowSpans)
+                PartRowSpans(p)->Advance();
             AddRowToTotals(run);
         } while (!p.AtEnd || b.PackRecordPending);
     }
@@ -1250,7 +1260,10 @@ void InstallBuildPasses()
     hooks.InitLinkedMatches = [](TRF &run, TReportPart &p) { InitLinkedMatches(run, p); };
     hooks.PrepareCross = PrepareCrossTables;
     hooks.FinishCrossHeads = FinishCrossCaptions;
-    hooks.PrepareUnions = PrepareUnionCols;
+    hooks.PrepareUnions = [](TRF &run, TReportPart &p) {
+        PrepareUnionCols(run, p);
+        PartBuildOf(run, p).Layout.HasRowSpans = PreparePartRowSpans(run, p);
+    };
     hooks.LimitTableWidth = [](TRF &run, TReportPart &p) {
         THVornPages &pages = LayoutPages(run);
         if (pages.MaxWidth == -2)

@@ -110,6 +110,7 @@ void TCrossTables::Reset()
     HasMultiRowCross = CrossPerRow = HasCrossCalc = false;
     CaseCaptions.clear();
     SavedStyles = TSavedColStyles();
+    RowSpans = TRowSpans();
     Add();
 }
 
@@ -128,6 +129,7 @@ TCrossTables *PartCrosses(TReportPart &part)
 
 void RegisterCrossLists()
 {
+    RegisterUnionList();
     SetPartListMaker(TPartList::Crosses,
         [](TRF &run, TReportPart &) { return std::make_unique<TCrossList>(run); });
 }

@@ -8,6 +8,7 @@
 
 #include "reports/build/kivvorn_hot.h"
 #include "reports/build/kivvorn_layout.h"
+#include "reports/build/kivvorn_span.h"
 #include "reports/language/kivvornerrors.h"
 
 #include <functional>
@@ -38,6 +39,8 @@ public:
     std::vector<std::pair<TCol *, AnsiString>> CaseCaptions;
     // The columns' properties as the keys set them, put back at each layout.
     TSavedColStyles SavedStyles;
+    // The part's row-span columns and their spans.
+    TRowSpans RowSpans;
 
     int Count() const { return int(Items.size()); }
     THors *GetItem(int index) const { return Items.at(std::size_t(index)).get(); }

@@ -3,6 +3,7 @@
 #include "reports/build/kivvorn_cols.h"
 #include "reports/build/kivvorn_cross.h"
 #include "reports/build/kivvorn_groups.h"
+#include "reports/build/kivvorn_virrow.h"
 #include "reports/build/kivvornparts.h"
 #include "reports/build/kivvornspankeys.h"
 #include "reports/language/kivvornargparsers.h"
@@ -18,6 +19,13 @@
 namespace kiv {
 
 namespace {
+
+// The part's unions, emptied with each report like its other lists.
+class TUnionList : public TPartHeld<TUnionCols>
+{
+public:
+    void ResetForReport() override { Value.Items.clear(); }
+};
 
 bool numbered(const TUnionColData &u)
 {
@@ -37,6 +45,12 @@ bool sameField(const TCol &column, std::string_view ref)
 }
 
 } // namespace
+
+void RegisterUnionList()
+{
+    SetPartListMaker(
+        TPartList::UnionCols, [](TRF &, TReportPart &) { return std::make_unique<TUnionList>(); });
+}
 
 void ClassifyUnions(TUnionCols &unions, const TCrossTables *crosses)
 {
@@ -296,6 +310,55 @@ void TRowSpans::Advance()
         span.SpanForced = next && next->SpanStartForced;
         span.SpanStarts = true;
     }
+}
+
+void TRowSpans::PrepareCells(TRF &run)
+{
+    for (TRowSpanColumn &item : Items) {
+        TCol &column = *item.Column;
+        const TRowSpanProp &span = column.RowSpan;
+        const bool repeated = !span.SpanStarts || span.SpanForced;
+        if (repeated && span.ChangeText
+            && (span.Mode == rstHideText || (span.Mode == rstSpan && span.SpanForced))) {
+            column.CellText.clear();
+            if (span.HiddenTextFormat)
+                span.HiddenTextFormat->Apply(
+                    column.CellText, column.Width, column.Width, column.Width, true, -1);
+        }
+        if (span.Mode != rstSpan || !span.SpanStarts)
+            continue;
+        const TSaveRowSpan *saved
+            = item.Saved.CurrentSpan >= 0 ? &item.Saved.GetItem(item.Saved.CurrentSpan) : nullptr;
+        const int rows = saved ? saved->SpanRowCount : 1;
+        for (TVirCell *cell : column.PageCells) {
+            if (!cell)
+                continue;
+            cell->RowSpan = rows > 1 ? rows : 0;
+            cell->RowSpanDone = rows > 1 ? 0 : -1;
+        }
+    }
+    (void)run;
+}
+
+TRowSpans *PartRowSpans(TReportPart &part)
+{
+    TCrossTables *tables = PartCrosses(part);
+    return tables ? &tables->RowSpans : nullptr;
+}
+
+bool PreparePartRowSpans(TRF &run, TReportPart &part)
+{
+    TCols *cols = part.List<TCols>(TPartList::Cols);
+    TGroupBys *levels = part.List<TGroupBys>(TPartList::Groups);
+    TRowSpans *spans = PartRowSpans(part);
+    if (!cols || !levels || !spans)
+        return false;
+    std::vector<TRowSpanKey> &defs = SpanKeys(run).RowSpans;
+    const bool any
+        = ApplyRowSpans(&run, defs, *cols, *levels, std::max(0, part.Grouping.NewTableLevel));
+    defs.clear();
+    spans->Bind(*cols);
+    return any && !spans->Items.empty();
 }
 
 } // namespace kiv

@@ -19,6 +19,8 @@ class TReportPart;
 class TGroupBys;
 struct TRowSpanKey;
 
+// The part's union list, made with the part and emptied with each report.
+void RegisterUnionList();
 // Kind, CrossIndex and Valid from the bounds; no union is bound yet.
 void ClassifyUnions(TUnionCols &unions, const TCrossTables *crosses);
 // Unions of named bounds bound to their columns: a cross table's head field names the table's
@@ -64,6 +66,14 @@ public:
     void InitReplay();
     // Build pass, after each row.
     void Advance();
+    // Build pass, before a row is written: a span's first row gives its cells on every page the
+    // span's rows so that the writers join them; repeated rows show the hidden text.
+    void PrepareCells(TRF &run);
 };
+
+// The part's row spans: the run's definitions applied to its columns (and emptied), its span
+// columns bound; whether any column spans.
+bool PreparePartRowSpans(TRF &run, TReportPart &part);
+TRowSpans *PartRowSpans(TReportPart &part);
 
 } // namespace kiv

@@ -115,6 +115,12 @@ TEST_F(ReaderCorpus, HtmlReportsReadAsTables)
                 u"40[1,1,r6]"_s,
                 u"row: [1,1,r1] | 2[1,1,r7] | 20[1,1,r7] | 4[1,1,r7] | 40[1,1,r7] | 4[1,1,r7] | "
                 u"40[1,1,r7]"_s}},
+        // ROWSPAN Span: the region's cell spans the rows of its repeated value.
+        {"rows.htm",
+            {u"row: REGION[1,1,r0] | CITY[1,1,r3] | AMOUNT[1,1,r3]"_s,
+                u"row: North[1,3,r4] | Tver[1,1,r5] | 10[1,1,r6]"_s,
+                u"row: Pskov[1,1,r5] | 5[1,1,r6]"_s, u"row: Orel[1,1,r5] | 3[1,1,r6]"_s,
+                u"row: South[1,1,r4] | Sochi[1,1,r5] | 7[1,1,r6]"_s}},
     };
     for (const auto &c : cases) {
         const kivtest::ReaderResult read = kivtest::RunReader(KIV_REPORT_READERS, "html_table.py",
