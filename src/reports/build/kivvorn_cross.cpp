@@ -1155,6 +1155,7 @@ void ResolveLayoutRefs(TRF &run, TReportPart &part)
         ApplySpecFieldKeys(env, part.HotRefs, tables->SavedStyles);
     if (!unions)
         return;
+    ResolveUnionColsByNum(*unions, *cols);
     for (TUnionColData &u : unions->Items) {
         if (!u.FromHotRef && !u.ToHotRef)
             continue;

@@ -114,6 +114,18 @@ void ResolveUnionCols(TUnionCols &unions, TCols &cols, const TCrossTables *cross
     }
 }
 
+void ResolveUnionColsByNum(TUnionCols &unions, TCols &cols)
+{
+    for (TUnionColData &u : unions.Items) {
+        if (!numbered(u))
+            continue;
+        const auto nth = [&cols](int n) { return n >= 1 ? cols.NthShownOnPage(n, 0) : nullptr; };
+        u.FromCol = nth(u.FromNum);
+        u.ToCol = nth(u.ToNum);
+        u.Valid = u.FromCol && u.ToCol;
+    }
+}
+
 void AddCrossUnionCols(TRF *run, TUnionCols &unions, int k, THor &entry)
 {
     for (std::size_t i = 0; i < unions.Items.size(); ++i) {

@@ -27,6 +27,9 @@ void ClassifyUnions(TUnionCols &unions, const TCrossTables *crosses);
 // body columns (the first bound the first, the second the last); other names the column of that
 // alias and field; a bound naming no column leaves the union over the first column.
 void ResolveUnionCols(TUnionCols &unions, TCols &cols, const TCrossTables *crosses);
+// Unions of "NUM:" bounds: the n-th visible column of the first page (columns on every page
+// counted); a bound that is no number binds nothing and the union is not written.
+void ResolveUnionColsByNum(TUnionCols &unions, TCols &cols);
 // A new entry of table k: each union waiting for the table's entries gets one bound to the
 // entry's body columns (the bound union keeps its place, a copy follows it).
 void AddCrossUnionCols(TRF *run, TUnionCols &unions, int k, THor &entry);

@@ -152,6 +152,31 @@ TEST(VornUnions, AHeadFieldSpansTheTablesBodyColumns)
     EXPECT_EQ(x.Bound(), "QTY[1]..AMOUNT[3]");
 }
 
+TEST(VornUnions, NumberedBoundsCountTheVisibleColumns)
+{
+    const struct
+    {
+        int from, to;
+        const char *bound;
+    } cases[] = {
+        {1, 2, "REGION..QTY"}, // MONTH is hidden: the second visible column is QTY
+        {3, 3, "AMOUNT..AMOUNT"},
+        {2, 9, "!QTY..-"},
+        {-1, 2, "!-..QTY"},
+    };
+    for (const auto &c : cases) {
+        Unions x(false);
+        x.Cols.GetItem(1)->Shown = false;
+        x.Add("NUM:", "NUM:");
+        x.List.Items[0].FromNum = c.from;
+        x.List.Items[0].ToNum = c.to;
+        ClassifyUnions(x.List, nullptr);
+        ResolveUnionCols(x.List, x.Cols, nullptr);
+        ResolveUnionColsByNum(x.List, x.Cols);
+        EXPECT_EQ(x.Bound(), c.bound) << c.from << "," << c.to;
+    }
+}
+
 TEST(VornUnions, NumberedAndReferencedBoundsAreLeftToTheLayout)
 {
     Unions x(false);
