@@ -38,7 +38,10 @@ struct Crossed
         };
         Env.AddToHead = [this](TCol &column) { Head.push_back(&column); };
         Env.Error = [this](TVornErrCode code, const AnsiString &text) {
-            Errors += std::to_string(int(code)) + ":" + text + ";";
+            Errors.append(std::to_string(int(code)));
+            Errors.push_back(':');
+            Errors.append(text);
+            Errors.push_back(';');
         };
         Env.EntryAdded = [this](THors &, THor &) { ++DataEntries; };
     }
@@ -367,9 +370,10 @@ TEST(VornCrossConditions, EachSignTestsTheValue)
     TCrossCaseCond notList = list;
     notList.Sign = hsNoEqual;
     std::string truths;
-    for (int v = 1; v <= 4; ++v)
-        truths += std::string(CrossCondMatches(t, Variant(v), list) ? "1" : "0")
-            + (CrossCondMatches(t, Variant(v), notList) ? "1" : "0");
+    for (int v = 1; v <= 4; ++v) {
+        truths.push_back(CrossCondMatches(t, Variant(v), list) ? '1' : '0');
+        truths.push_back(CrossCondMatches(t, Variant(v), notList) ? '1' : '0');
+    }
     EXPECT_EQ(truths, "10011001");
     TCrossCaseCond equal;
     equal.Value1 = Variant(3);

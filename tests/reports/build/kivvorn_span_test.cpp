@@ -233,10 +233,15 @@ struct Spans
         }
         std::string text;
         for (const TRowSpanColumn &item : List.Items) {
-            text += item.Column->FieldName + ":";
-            for (const TSaveRowSpan &span : item.Saved.Items)
-                text += " " + std::to_string(span.SpanRowCount) + (span.SpanStartForced ? "f" : "");
-            text += ";";
+            text.append(item.Column->FieldName);
+            text.push_back(':');
+            for (const TSaveRowSpan &span : item.Saved.Items) {
+                text.push_back(' ');
+                text.append(std::to_string(span.SpanRowCount));
+                if (span.SpanStartForced)
+                    text.push_back('f');
+            }
+            text.push_back(';');
         }
         return text;
     }
