@@ -158,5 +158,25 @@ TEST_F(ReaderCorpus, RtfReportReadByAnOfficeSuite)
     EXPECT_EQ(readLines(read).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
 }
 
+// An RTF cross report read by an office suite: the month unions stand over the head row of
+// quantities, the region's cell is merged over its two rows (the second row has no cell of its
+// own), and each city's quantity stands under its month.
+TEST_F(ReaderCorpus, RtfCrossReportKeepsItsMergedCells)
+{
+    if (QStandardPaths::findExecutable(u"soffice"_s).isEmpty())
+        GTEST_FAIL() << "soffice is not installed (scripts/setup-deps.sh installs it)";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_NO_FATAL_FAILURE(RunText(folder, "rtf_cross"));
+    const kivtest::ReaderResult read
+        = kivtest::RunReader(KIV_REPORT_READERS, "office_tables.py", folder.filePath(u"profile"_s),
+            {folder.filePath(u"out"_s), folder.filePath(u"cross.rtf"_s)});
+    ASSERT_EQ(read.exitCode, 0) << read.output.toStdString();
+    const QStringList expected {u"file cross.rtf"_s, u"row: REGION | CITY | month 1 | month 2"_s,
+        u"row: qty | qty"_s, u"row: North | Tver | 2 | "_s, u"row: Pskov |  | 3"_s,
+        u"row: South | Sochi | 4 | "_s};
+    EXPECT_EQ(readLines(read).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+}
+
 } // namespace
 } // namespace kiv::reporttest
