@@ -1169,6 +1169,7 @@ void ResolveLayoutRefs(TRF &run, TReportPart &part)
         u.ToCol = u.FromCol ? bound(u.ToHotRef ? u.ToHotRef : u.FromHotRef) : nullptr;
         u.Valid = u.FromCol && u.ToCol;
     }
+    CalcUnionColStyles(run.ReportType, *unions, *cols, 0);
 }
 
 } // namespace kiv

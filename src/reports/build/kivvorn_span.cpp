@@ -8,7 +8,9 @@
 #include "reports/build/kivvornspankeys.h"
 #include "reports/language/kivvornargparsers.h"
 #include "reports/language/kivvornlib.h"
+#include "reports/language/kivvornreports.h"
 #include "reports/output/kivvornformatstring.h"
+#include "reports/output/kivvornstyles.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -158,6 +160,71 @@ void AddCrossUnionCols(TRF *run, TUnionCols &unions, int k, THor &entry)
             u.Valid = true;
         }
         i = target;
+    }
+}
+
+namespace {
+
+TCellProp &headProp(TCol &column, int level)
+{
+    return level >= 0 && std::size_t(level) < column.HeadCellProps.size()
+        ? column.HeadCellProps[std::size_t(level)]
+        : column.BodyCellProp;
+}
+
+} // namespace
+
+void CalcUnionColStyles(int reportType, TUnionCols &unions, TCols &cols, int level)
+{
+    const bool html = reportType == rtHTML;
+    for (int k = unions.Count() - 1; k >= 0; --k) {
+        TUnionColData &u = unions.Items[std::size_t(k)];
+        if (!u.Valid || !u.FromCol || !u.ToCol)
+            continue;
+        const int from = cols.IndexOf(u.FromCol), to = cols.IndexOf(u.ToCol);
+        int first = -1, last = -1;
+        for (int i = std::max(from, 0); from >= 0 && i <= to; ++i) {
+            if (!cols.GetItem(i)->Shown)
+                continue;
+            first = first < 0 ? i : first;
+            last = i;
+        }
+        if (first < 0)
+            continue;
+        if (!u.OwnCellProp)
+            u.OwnCellProp = std::make_shared<TCellProp>(u.Style ? *u.Style : TCellProp());
+        const TCellProp &own = *u.OwnCellProp;
+        auto style = std::make_shared<TCellProp>();
+        MergeCellProps(nullptr, reportType, *style, headProp(*cols.GetItem(first), level), own);
+        const TCellProp &right = headProp(*cols.GetItem(last), level);
+        if (own.Borders.Widths.Right < 0)
+            style->Borders.Widths.Right = right.Borders.Widths.Right;
+        if (own.Borders.Colors[2] == kCellNoColor)
+            style->Borders.Colors[2] = right.Borders.Colors[2];
+        if (own.Borders.LineStyles[2] == lsNone)
+            style->Borders.LineStyles[2] = right.Borders.LineStyles[2];
+        if (own.Margins.Right < 0)
+            style->Margins.Right = right.Margins.Right;
+        if (html) {
+            for (int i = 0; i < from; ++i)
+                if (cols.GetItem(i)->Shown)
+                    style->Borders.Widths.Left = 0;
+            const std::int16_t bottom = style->Borders.Widths.Bottom;
+            style->Borders.Widths.Bottom = 0;
+            for (int i = from; bottom > 0 && i <= to; ++i) {
+                TCellProp *under = nullptr;
+                for (int j = k + 1; j < unions.Count() && !under; ++j) {
+                    const TUnionColData &next = unions.Items[std::size_t(j)];
+                    const int nf = cols.IndexOf(next.FromCol), nt = cols.IndexOf(next.ToCol);
+                    if (next.Valid && next.Style && nf >= 0 && nf <= i && i <= nt)
+                        under = next.Style.get();
+                }
+                if (!under)
+                    under = &headProp(*cols.GetItem(i), level);
+                under->Borders.Widths.Top = std::max(under->Borders.Widths.Top, bottom);
+            }
+        }
+        u.Style = std::move(style);
     }
 }
 

@@ -33,6 +33,12 @@ void ResolveUnionColsByNum(TUnionCols &unions, TCols &cols);
 // A new entry of table k: each union waiting for the table's entries gets one bound to the
 // entry's body columns (the bound union keeps its place, a copy follows it).
 void AddCrossUnionCols(TRF *run, TUnionCols &unions, int k, THor &entry);
+// The style each valid union is written with (from the last union to the first): its own
+// properties over the head properties of its first visible column at the level, the right side
+// from its last visible column where its own leave it unset. HTML only: no left border after a
+// visible column, and its bottom border moved down as the least top border of the next union
+// under each of its columns, or of the column's head cell.
+void CalcUnionColStyles(int reportType, TUnionCols &unions, TCols &cols, int level);
 // The prepare stage's PrepareUnions.
 void PrepareUnionCols(TRF &run, TReportPart &part);
 

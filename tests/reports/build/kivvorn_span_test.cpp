@@ -4,6 +4,8 @@
 #include "reports/build/kivvorn_cross.h"
 #include "reports/build/kivvorn_span.h"
 #include "reports/build/kivvornspankeys.h"
+#include "reports/language/kivvornreports.h"
+#include "reports/output/kivvornstyles.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -174,6 +176,46 @@ TEST(VornUnions, NumberedBoundsCountTheVisibleColumns)
         ResolveUnionCols(x.List, x.Cols, nullptr);
         ResolveUnionColsByNum(x.List, x.Cols);
         EXPECT_EQ(x.Bound(), c.bound) << c.from << "," << c.to;
+    }
+}
+
+TEST(VornUnions, StylesTakeTheColumnsSidesAndStackedBordersMoveDown)
+{
+    for (const int type : {int(rtHTML), int(rtRTF)}) {
+        Unions x(false);
+        // Heads with 10-twip borders; the last column's right border 30 wide.
+        for (int i = 0; i < x.Cols.Count(); ++i) {
+            TCellProp &head = x.Cols.GetItem(i)->HeadCellProps[0];
+            head.Borders.Widths = {10, 10, i == 3 ? std::int16_t(30) : std::int16_t(10), 10};
+        }
+        x.Add("QTY", "AMOUNT");
+        x.Add("QTY", "AMOUNT");
+        for (TUnionColData &u : x.List.Items) {
+            u.Style = std::make_shared<TCellProp>();
+            u.Style->HAlign = haCenter;
+        }
+        x.List.Items[0].Style->Borders.Widths.Bottom = 40;
+        ClassifyUnions(x.List, nullptr);
+        ResolveUnionCols(x.List, x.Cols, nullptr);
+        CalcUnionColStyles(type, x.List, x.Cols, 0);
+        const TCellProp &upper = *x.List.Items[0].Style;
+        const TCellProp &lower = *x.List.Items[1].Style;
+        EXPECT_EQ(upper.HAlign, haCenter) << "its own properties over the column's";
+        EXPECT_EQ(upper.Borders.Widths.Right, 30) << "the right side from the last column";
+        if (type == rtHTML) {
+            EXPECT_EQ(upper.Borders.Widths.Left, 0) << "columns stand before it";
+            EXPECT_EQ(upper.Borders.Widths.Bottom, 0);
+            EXPECT_EQ(lower.Borders.Widths.Top, 40) << "the lower union takes the bottom width";
+            EXPECT_EQ(x.Cols.GetItem(2)->HeadCellProps[0].Borders.Widths.Top, 10)
+                << "covered by the lower union";
+        } else {
+            EXPECT_EQ(upper.Borders.Widths.Left, 10);
+            EXPECT_EQ(upper.Borders.Widths.Bottom, 40);
+            EXPECT_EQ(lower.Borders.Widths.Top, 10);
+        }
+        // A second layout gives the same styles.
+        CalcUnionColStyles(type, x.List, x.Cols, 0);
+        EXPECT_EQ(x.List.Items[1].Style->Borders.Widths.Top, type == rtHTML ? 40 : 10);
     }
 }
 
