@@ -1,3 +1,4 @@
+#include "crosstestsupport.h"
 #include "platform/core/codepage.h"
 #include "platform/core/variant.h"
 #include "reports/build/kivvorn_cols.h"
@@ -81,27 +82,19 @@ struct Crossed
     // value the entry last received ("-" for a filler's column).
     std::string Body() const
     {
-        std::string text;
-        for (int i = 0; i < Cols.Count(); ++i) {
-            const TCol &column = *Cols.GetItem(i);
-            if (column.CrossRole != htHorBody)
-                continue;
-            if (!text.empty())
-                text.push_back(' ');
+        return reporttest::DescribeBodyColumns(Cols, [](const TCol &column) {
             const THor *entry = column.CrossCase;
-            if (!entry->Active) {
-                text.push_back('-');
-                continue;
-            }
-            text.append(entry->Conds.empty()
-                    ? std::string("?")
-                    : fromAnsi(VariantToText(entry->Conds[0].Value1)).toStdString());
+            if (!entry->Active)
+                return std::string("-");
+            std::string text = entry->Conds.empty()
+                ? std::string("?")
+                : fromAnsi(VariantToText(entry->Conds[0].Value1)).toStdString();
             text.push_back(':');
             text.append(column.FieldName.substr(0, 1));
             text.push_back('=');
             text.append(fromAnsi(VariantToText(column.PackValue)).toStdString());
-        }
-        return text;
+            return text;
+        });
     }
     // The entries' record counts.
     static std::string Counts(const THors &t)

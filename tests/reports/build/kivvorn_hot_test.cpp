@@ -1,3 +1,4 @@
+#include "crosstestsupport.h"
 #include "platform/core/codepage.h"
 #include "platform/core/variant.h"
 #include "reports/build/kivvorn_cols.h"
@@ -71,19 +72,14 @@ struct Refs
     // The body columns in order: year and field, "*" after one the test looks at.
     std::string Marked(const std::function<bool(const TCol &)> &marked) const
     {
-        std::string text;
-        for (int i = 0; i < Cols.Count(); ++i) {
-            const TCol &column = *Cols.GetItem(i);
-            if (column.CrossRole != htHorBody)
-                continue;
-            if (!text.empty())
-                text.push_back(' ');
-            text.append(fromAnsi(VariantToText(column.CrossCase->Conds[0].Value1)).toStdString());
+        return reporttest::DescribeBodyColumns(Cols, [&marked](const TCol &column) {
+            std::string text
+                = fromAnsi(VariantToText(column.CrossCase->Conds[0].Value1)).toStdString();
             text.append(column.FieldName.substr(0, 1));
             if (marked(column))
                 text.push_back('*');
-        }
-        return text;
+            return text;
+        });
     }
 
     TCols Cols;
