@@ -221,7 +221,7 @@ TEST_F(CoreStartup, StartsAndShutsDownTwiceInOneProcessLeavingNothingBehind)
         for (const std::span<const int> rows : {RunControlKeyRows(), VariableKeyRows(),
                  FlowKeyRows(), FileKeyRows(), OutputKeyRows(), DialogKeyRows(), DataKeyRows(),
                  TotalKeyRows(), GroupKeyRows(), StyleKeyRows(), HeadKeyRows(), PageKeyRows(),
-                 ColumnKeyRows(), PackKeyRows(), OptionKeyRows(), SpanKeyRows()})
+                 ColumnKeyRows(), PackKeyRows(), CrossKeyRows(), OptionKeyRows(), SpanKeyRows()})
             EXPECT_EQ(KeyProcFaults(KeyProcs(), rows), std::vector<std::string>());
         QStringList shown;
         EXPECT_TRUE(

@@ -3,11 +3,13 @@
 #include "foundation/kivdbintf.h"
 #include "platform/core/codepage.h"
 #include "platform/core/variant.h"
+#include "reports/build/kivvorn_cross.h"
 #include "reports/build/kivvorn_data.h"
 #include "reports/build/kivvorn_mainprepare.h"
 #include "reports/build/kivvorn_mainsaves.h"
 #include "reports/build/kivvorn_marks.h"
 #include "reports/build/kivvorn_packs.h"
+#include "reports/build/kivvorn_span.h"
 #include "reports/build/kivvorngroupkeys.h"
 #include "reports/build/kivvornoutkeys.h"
 #include "reports/build/kivvornparquery.h"
@@ -384,6 +386,7 @@ void PreviewPass(TRF &run)
     g.BuildMode = false;
     OpenSavedHead(*b.Group);
     b.SavedPackVars.clear();
+    StartCrossPass(p);
     bool first = true;
     do {
         g.RowVisibility = rhtNone;
@@ -393,12 +396,20 @@ void PreviewPass(TRF &run)
         else
             ProcessGroups(run, true);
         first = false;
+        if (p.Cross && g.CurSavedHead >= 0 && g.CurSavedHead < b.Group->SavedHeads.Count())
+            ShowCrossEntries(run, p, &b.Group->SavedHeads.GetItem(g.CurSavedHead)->HeadCols);
         countAndTextRow(run);
+        if (b.RowExists && b.Layout.HasRowSpans) {
+            PartRowSpans(p)->DetectStarts(g.ChangedLevel);
+            PartRowSpans(p)->Count(1);
+        }
         if (b.RowExists && p.AutoWidth)
             SampleRowWidths(run);
         AddRowToTotals(run);
     } while (!p.AtEnd || b.PackRecordPending);
     PreviewMinRows(run);
+    if (b.Layout.HasRowSpans)
+        PartRowSpans(p)->InitReplay();
     if (g.HasSavedRowSpans) {
         g.ChangedLevel = 1;
         SaveLevelTotals(*b.Group);
@@ -423,8 +434,10 @@ void BuildPartRows(TRF &run, bool firstCall)
     if (!b.EverSuspended)
         firstCall = true;
     r.FirstRowPending = firstCall;
-    if (firstCall)
+    if (firstCall) {
         RefreshLinkedDatasets(run);
+        StartCrossPass(p);
+    }
     if (!b.StoppedInTails) {
         bool reads = !b.ResumeWithoutRead;
         b.ResumeWithoutRead = false;
@@ -450,8 +463,12 @@ void BuildPartRows(TRF &run, bool firstCall)
             countAndTextRow(run);
             if (g.ChangedLevel >= 0)
                 WriteBuildHeads(run);
+            if (b.RowExists && b.Layout.HasRowSpans)
+                PartRowSpans(p)->PrepareCells(run);
             if (b.RowExists && g.ShowBody && p.WritesTable)
                 WriteBodyRow(*b.Output);
+            if (b.RowExists && b.Layout.HasRowSpans)
+                PartRowSpans(p)->Advance();
             AddRowToTotals(run);
         } while (!p.AtEnd || b.PackRecordPending);
     }
@@ -483,10 +500,12 @@ void StartPartOutput(TRF &run)
         b.SavedPackCursor = 0;
         b.Out.LoadSavedPackVars(0);
     }
-    if (g.NeedsPreview)
+    if (g.NeedsPreview) {
         b.Out.RestoreColLayout();
-    else
+    } else {
+        ResolveLayoutRefs(run, p);
         LayOut(*b.Page);
+    }
     ApplyRowsIf(*b.Group, 0);
     if (run.ReportType == rtRTF)
         WriteRtfSectionStart(*b.Document);
@@ -584,13 +603,16 @@ void ReadReportRow(TRF &run)
             }
             if (p.HasCalcInternal)
                 CalcInternalColumns(run);
+            CrossRecordSteps(run, p);
             NextReportRecord(run);
             p.AtEnd = atEof(dataAt(p, 0));
             b.PackRecordPending = p.PackMode;
             if (!p.PackMode)
                 break;
-            if (b.PackRecordCount > 0 && PackKeyChanged(run))
+            if (b.PackRecordCount > 0 && PackKeyChanged(run)) {
+                TakeBackCrossRecord(p);
                 break;
+            }
             ++b.PackRecordCount;
             packRecord(run, p);
             b.PackRecordPending = false;
@@ -612,6 +634,7 @@ void BeginReportRow(TRF &run)
     TReportPart &p = part(run);
     TPartBuild &b = pb(run);
     TCols &c = cols(run);
+    StartCrossRow(p, b.PackRecordPending);
     for (int i = 0; i < c.Count(); ++i) {
         TCol &column = *c.GetItem(i);
         column.PrevValue = column.Value;
@@ -620,9 +643,11 @@ void BeginReportRow(TRF &run)
         TPackField *pack = column.Pack;
         if (pack)
             ResetPackCounters(*pack);
-        // The record that ended the last row's pack starts this one.
+        // The record that ended the last row's pack starts this one (a cross column only in
+        // the entry that record went to).
         if (b.PackRecordPending
-            && (column.DataIndex == p.PrevDataLevel || column.CalcProps.Source == tsCalcInternal)) {
+            && (column.DataIndex == p.PrevDataLevel || column.CalcProps.Source == tsCalcInternal)
+            && (column.CrossRole == htSimpleField || column.Loaded)) {
             if (column.Packed && pack) {
                 column.CellText.clear();
                 AccumulatePackValue(*pack, column.Value, column.PackValue);
@@ -1206,8 +1231,10 @@ void TBuildOutput::RestoreColLayout()
     }
     if (Part->ColsIf)
         env.Cols.ApplyColsIf(std::max(std::max(0, env.Part.ChangedLevel), env.Part.NewTableLevel));
-    if (env.Part.BuildMode)
+    if (env.Part.BuildMode) {
+        ResolveLayoutRefs(*Run, *Part);
         LayOut(*b.Page);
+    }
 }
 
 void TBuildOutput::EnsureRepFile()
@@ -1231,6 +1258,12 @@ void InstallBuildPasses()
         return &b.Out;
     };
     hooks.InitLinkedMatches = [](TRF &run, TReportPart &p) { InitLinkedMatches(run, p); };
+    hooks.PrepareCross = PrepareCrossTables;
+    hooks.FinishCrossHeads = FinishCrossCaptions;
+    hooks.PrepareUnions = [](TRF &run, TReportPart &p) {
+        PrepareUnionCols(run, p);
+        PartBuildOf(run, p).Layout.HasRowSpans = PreparePartRowSpans(run, p);
+    };
     hooks.LimitTableWidth = [](TRF &run, TReportPart &p) {
         THVornPages &pages = LayoutPages(run);
         if (pages.MaxWidth == -2)

@@ -487,10 +487,9 @@ int TCols::IndexOfRef(std::string_view ref, int start) const
 TCol *TCols::FindByAliasField(
     const TCol *current, std::string_view alias, std::string_view field) const
 {
-    const AnsiString upperAlias = StrUpper(alias);
-    const AnsiString upperField = StrUpper(field);
+    // Data sets of the server give their field names in their own case.
     auto matches = [&](const TCol *col) {
-        return col && col->FieldName == upperField && col->Alias == upperAlias;
+        return col && SameTextNoCase(col->FieldName, field) && SameTextNoCase(col->Alias, alias);
     };
     if (current && current->CrossCase)
         for (TCol *body : current->CrossCase->BodyCols)

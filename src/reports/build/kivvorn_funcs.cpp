@@ -8,6 +8,7 @@
 #include "platform/core/fileutils.h"
 #include "platform/core/variant.h"
 #include "reports/build/kivvorn_cols.h"
+#include "reports/build/kivvorn_cross.h"
 #include "reports/build/kivvorn_data.h"
 #include "reports/build/kivvorn_fieldrefs.h"
 #include "reports/build/kivvorn_groups.h"
@@ -50,6 +51,9 @@ TVornBuildState *build()
             state.GroupPart = &part.Grouping;
         if (!state.GroupRun)
             state.GroupRun = &share->GroupRun;
+        if (TCrossTables *crosses = PartCrosses(part);
+            state.Crosses.empty() && crosses && part.Cross)
+            state.Crosses = crosses->List();
     }
     return &state;
 }

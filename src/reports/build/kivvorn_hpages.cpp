@@ -825,7 +825,8 @@ void BuildHeadRowCells(TPageEnv &env, int page, int level, TVirRow &row, TGrpRow
                 }
                 auto caption = std::make_unique<AnsiString>();
                 if (u->CaptionFormat) {
-                    if (u->Kind != ucCrossHead)
+                    // A cross entry's union keeps the head values it was prepared with.
+                    if (u->Kind != ucCrossHead && u->CrossIndex == -1)
                         u->CaptionFormat->PrepareForColumn(false, level);
                     u->CaptionFormat->ApplyPrepared(*caption, env.Pages.PageWidth,
                         partPage(env, 0).Width, partPage(env, 0).Width);

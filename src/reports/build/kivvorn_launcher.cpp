@@ -82,7 +82,7 @@ void InstallReportKeys()
         RegisterFlowKeys, RegisterFileKeys, RegisterOutputKeys, RegisterDialogKeys,
         RegisterDataKeys, RegisterTotalKeys, RegisterDataReadKeys, RegisterGroupKeys,
         RegisterStyleKeys, RegisterHeadKeys, RegisterPageKeys, RegisterMarkKeys, RegisterColumnKeys,
-        RegisterPackKeys, RegisterOptionKeys, RegisterSpanKeys};
+        RegisterPackKeys, RegisterCrossKeys, RegisterOptionKeys, RegisterSpanKeys};
     InstallKeyProcs(families);
 }
 

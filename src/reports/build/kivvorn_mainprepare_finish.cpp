@@ -2,6 +2,7 @@
 // finishing steps of the columns that need every column and level at once.
 
 #include "platform/core/codepage.h"
+#include "reports/build/kivvorn_cross.h"
 #include "reports/build/kivvorn_mainprepare.h"
 #include "reports/build/kivvorngroupkeys.h"
 #include "reports/build/kivvornparts.h"
@@ -262,8 +263,8 @@ TColumnOrder ColumnOrderOfPart(TRF &run, TReportPart &part)
 {
     TColumnOrder order {
         &run, *part.List<TCols>(TPartList::Cols), {}, {}, true, {}, 0, false, {}, {}};
-    if (THors *cross = part.List<THors>(TPartList::Crosses))
-        order.Crosses.push_back(cross);
+    if (TCrossTables *crosses = PartCrosses(part); crosses && part.Cross)
+        order.Crosses = crosses->List();
     for (const TNumberColumn &number : BuildRun(run).NumberColumns)
         order.NumberRefs.push_back(number.Ref);
     // The latest COLORDER of the part and its ADDCOLS.

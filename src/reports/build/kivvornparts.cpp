@@ -2,6 +2,7 @@
 
 #include "platform/core/fileutils.h"
 #include "platform/core/numbertext.h"
+#include "reports/build/kivvorn_cross.h"
 #include "reports/build/kivvorn_data.h"
 #include "reports/build/kivvorn_hpages.h"
 #include "reports/build/kivvorn_mainprepare.h"
@@ -409,6 +410,7 @@ TDataSet *TBuildRun::FindPartDataSet(TRF &, std::string_view alias)
 void InstallBuildRun()
 {
     RegisterPrepareLists();
+    RegisterCrossLists();
     SetRunExtensionFactory([](TRF &run) { return std::make_unique<TBuildRun>(run); });
 }
 

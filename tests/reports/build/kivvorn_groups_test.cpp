@@ -1,6 +1,7 @@
 #include "reports/build/kivvorn_groups.h"
 #include "reports/language/kivvornerrors.h"
 #include "reports/language/kivvornmain.h"
+#include "reports/output/kivvornformatstring.h"
 #include "support/recordingpageoutput.h"
 
 #include <gtest/gtest.h>

@@ -87,6 +87,7 @@ TEST_F(ReaderCorpus, HtmlReportsReadAsTables)
     ASSERT_NO_FATAL_FAILURE(RunText(folder, "html_breakfile"));
     ASSERT_NO_FATAL_FAILURE(RunText(folder, "html_escaped"));
     ASSERT_NO_FATAL_FAILURE(RunText(folder, "html_frame"));
+    ASSERT_NO_FATAL_FAILURE(RunText(folder, "html_cross"));
 
     const struct
     {
@@ -107,6 +108,25 @@ TEST_F(ReaderCorpus, HtmlReportsReadAsTables)
         {"frame.htm",
             {u"row: red bold[1,1,r4]"_s, u"row: NAME[1,1,r2]"_s, u"row: x[1,1,r5]"_s,
                 u"inner: b.f0"_s, u"inner: i.f1"_s}},
+        // A cross table: a union spans each month's two columns, the region's head cell both
+        // head rows; each region's values stand under their month, the totals under every one.
+        {"cross.htm",
+            {u"row: REGION[1,2,r0] | month 1[2,1,r3] | month 2[2,1,r3] | month 3[2,1,r3]"_s,
+                u"row: qty[1,1,r4] | sum[1,1,r4] | qty[1,1,r4] | sum[1,1,r4] | qty[1,1,r4] | "
+                u"sum[1,1,r4]"_s,
+                u"row: North[1,1,r5] | 2[1,1,r6] | 20[1,1,r6] | 4[1,1,r6] | 40[1,1,r6] | [1,1,r6] "
+                u"| "
+                u"[1,1,r6]"_s,
+                u"row: South[1,1,r5] | [1,1,r6] | [1,1,r6] | [1,1,r6] | [1,1,r6] | 4[1,1,r6] | "
+                u"40[1,1,r6]"_s,
+                u"row: [1,1,r1] | 2[1,1,r7] | 20[1,1,r7] | 4[1,1,r7] | 40[1,1,r7] | 4[1,1,r7] | "
+                u"40[1,1,r7]"_s}},
+        // ROWSPAN Span: the region's cell spans the rows of its repeated value.
+        {"rows.htm",
+            {u"row: REGION[1,1,r0] | CITY[1,1,r3] | AMOUNT[1,1,r3]"_s,
+                u"row: North[1,3,r4] | Tver[1,1,r5] | 10[1,1,r6]"_s,
+                u"row: Pskov[1,1,r5] | 5[1,1,r6]"_s, u"row: Orel[1,1,r5] | 3[1,1,r6]"_s,
+                u"row: South[1,1,r4] | Sochi[1,1,r5] | 7[1,1,r6]"_s}},
     };
     for (const auto &c : cases) {
         const kivtest::ReaderResult read = kivtest::RunReader(KIV_REPORT_READERS, "html_table.py",
@@ -246,6 +266,26 @@ TEST_F(ReaderCorpus, RtfFragmentColoursReadByAnOfficeSuite)
     ASSERT_EQ(read.exitCode, 0) << read.output.toStdString();
     EXPECT_EQ(readLines(read), (QStringList {u"red: #ff0000"_s, u"green: #00ff00"_s}))
         << read.output.toStdString();
+}
+
+// An RTF cross report read by an office suite: the month unions stand over the head row of
+// quantities, the region's cell is merged over its two rows (the second row has no cell of its
+// own), and each city's quantity stands under its month.
+TEST_F(ReaderCorpus, RtfCrossReportKeepsItsMergedCells)
+{
+    if (QStandardPaths::findExecutable(u"soffice"_s).isEmpty())
+        GTEST_FAIL() << "soffice is not installed (scripts/setup-deps.sh installs it)";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_NO_FATAL_FAILURE(RunText(folder, "rtf_cross"));
+    const kivtest::ReaderResult read
+        = kivtest::RunReader(KIV_REPORT_READERS, "office_tables.py", folder.filePath(u"profile"_s),
+            {folder.filePath(u"out"_s), folder.filePath(u"cross.rtf"_s)});
+    ASSERT_EQ(read.exitCode, 0) << read.output.toStdString();
+    const QStringList expected {u"file cross.rtf"_s, u"row: REGION | CITY | month 1 | month 2"_s,
+        u"row: qty | qty"_s, u"row: North | Tver | 2 | "_s, u"row: Pskov |  | 3"_s,
+        u"row: South | Sochi | 4 | "_s};
+    EXPECT_EQ(readLines(read).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
 }
 
 } // namespace
