@@ -7,6 +7,7 @@
 // layout, after the columns' properties as the keys set them are put back.
 
 #include "reports/build/kivvorn_layout.h"
+#include "reports/output/kivvornstyles.h"
 
 #include <functional>
 #include <vector>
