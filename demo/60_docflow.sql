@@ -762,3 +762,38 @@ update setup_listfld set displayformat = 'dd.mm.yyyy'
    and fieldname in ('DOCDATE', 'INCDATE');
 update setup_listfld set displayformat = 'dd.mm.yyyy hh:nn'
  where (rootid, fieldname) in (('карточка_состояния', 'CREATED'), ('письмо', 'CREATED'));
+
+-- The folder "Документооборот" (under the first folder, so that the tree's order after it stays
+-- as it was): its panel shows the flow's documents with their states and resolutions; its form
+-- script is the scenario "Карточка", whose one step is the deadline card of the chosen document.
+insert into setup_scripts (rootid, script) values
+    ('Документооборот.Панель', $s$object Панель: TPanel
+  object ObjDM: TObjDM
+    ObjTable.ListID = 'фп_документы'
+    ObjTable.SPExec.Params = ':FILTER, :ORDER'
+  end
+  object MCardDM: TMCardDM
+  end
+  object Резолюции: TCardFrame
+    Height = 200
+    Align = alBottom
+  end
+  object Документы: TGridFrame
+    Align = alClient
+  end
+end$s$),
+    ('Документооборот.Карточка', $s$.Карточка:TWiz
+Caption = 'Карточка'
+ImageIndex = -1
+ClientModule = ObjDM
+object ШагКарточки: TWizMCardForm
+  WizCaption = 'Карточка документа'
+end
+:
+:
+$s$);
+
+insert into tree_nodes (id, parentid, sortorder, name, imageindex, selectedindex, textstyle, objlistid,
+        scriptid, panelscriptid) values
+    (9, 1, 30, 'Документооборот', 2, 2, 0, 'фп_документы', 'Документооборот.Карточка',
+     'Документооборот.Панель');

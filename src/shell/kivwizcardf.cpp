@@ -171,9 +171,7 @@ void TWizCardForm::Init()
     inherited::Init();
     if (ComponentState().contains(csDesigning))
         return;
-    BindToCardModule(EventsDBGrid, u"EventDS"_s);
-    BindToCardModule(NextEventsDBGrid, u"NextEventsDS"_s);
-    BindToCardModule(ChildDBGrid, u"ChildDS"_s);
+    BindGrids();
     if (EventsDBGrid) {
         EventsDBGrid->SetHiddenFields(u"SENDER_NAME"_s);
         EventsDBGrid->SetReadOnlyFields(u"*;EVENT_NAME;SENDER_NAME"_s);
@@ -181,6 +179,13 @@ void TWizCardForm::Init()
     if (NextEventsDBGrid)
         NextEventsDBGrid->SetReadOnlyFields(u"*;EVENT_NAME;SENDER_NAME"_s);
     OnClose = TCloseEvent(MakeMethod<&TWizCardForm::FormClose>(this));
+}
+
+void TWizCardForm::BindGrids()
+{
+    BindToCardModule(EventsDBGrid, u"EventDS"_s);
+    BindToCardModule(NextEventsDBGrid, u"NextEventsDS"_s);
+    BindToCardModule(ChildDBGrid, u"ChildDS"_s);
 }
 
 void TWizCardForm::Notification(TComponent *component, TOperation operation)
@@ -241,6 +246,8 @@ void TWizCardForm::FormShow(TObject *sender)
         if (m_savedHeight == 0)
             CollapseGrids();
 
+        // A step read before its card module binds when it shows.
+        BindGrids();
         m_childSource = kivSourceOf(ChildDBGrid);
         m_eventsSource = kivSourceOf(EventsDBGrid);
         m_nextEventsSource = kivSourceOf(NextEventsDBGrid);

@@ -102,6 +102,8 @@ protected:
     virtual QList<TDataSource *> LinkedSources() const;
     // The card module the grids are bound to; nil without one.
     TComponent *CardModule() const;
+    // The grids left without a source bound to the card module's.
+    virtual void BindGrids();
     // Binds a grid left without a source (its module bears another name) to the module's source.
     void BindToCardModule(TKIVDBGrid *grid, const QString &sourceName);
     void ReopenGrids();

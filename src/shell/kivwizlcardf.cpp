@@ -24,9 +24,14 @@ void TWizLCardForm::Init()
     inherited::Init();
     if (ComponentState().contains(csDesigning))
         return;
-    BindToCardModule(LinksDBGrid, u"LinkDS"_s);
     if (LinksDBGrid)
         LinksDBGrid->SetReadOnlyFields(u"INCDATE;INDOCNAME"_s);
+}
+
+void TWizLCardForm::BindGrids()
+{
+    inherited::BindGrids();
+    BindToCardModule(LinksDBGrid, u"LinkDS"_s);
 }
 
 void TWizLCardForm::ShowActivePanel()

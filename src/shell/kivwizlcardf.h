@@ -23,6 +23,7 @@ protected:
     using TWizCardForm::TWizCardForm;
 
     void Init() override;
+    void BindGrids() override;
     void ShowActivePanel() override;
     QList<TDataSource *> LinkedSources() const override;
 };

@@ -30,15 +30,20 @@ void TWizMCardForm::Init()
     inherited::Init();
     if (ComponentState().contains(csDesigning))
         return;
-    BindToCardModule(StateDatesDBGrid, u"StateDatesDS"_s);
     if (StateDatesDBGrid)
         StateDatesDBGrid->SetReadOnlyFields(u"STATENAME"_s);
+    if (WizNextAction)
+        WizNextAction->OnExecute = TNotifyEvent(MakeMethod<&TWizMCardForm::WizNextMIClick>(this));
+}
+
+void TWizMCardForm::BindGrids()
+{
+    inherited::BindGrids();
+    BindToCardModule(StateDatesDBGrid, u"StateDatesDS"_s);
     // The recalculation runs on the deadline module's procedure.
     if (SPCalcReglDS && !SPCalcReglDS->DataSet())
         if (auto *module = dynamic_cast<TMCardDM *>(CardModule()))
             SPCalcReglDS->SetDataSet(module->SPCalcReglTable());
-    if (WizNextAction)
-        WizNextAction->OnExecute = TNotifyEvent(MakeMethod<&TWizMCardForm::WizNextMIClick>(this));
 }
 
 void TWizMCardForm::ShowActivePanel()

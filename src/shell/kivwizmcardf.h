@@ -27,6 +27,7 @@ protected:
     using TWizLCardForm::TWizLCardForm;
 
     void Init() override;
+    void BindGrids() override;
     void ShowActivePanel() override;
     QList<TDataSource *> LinkedSources() const override;
 };
