@@ -3,7 +3,7 @@
 #include "controls/kivdbgrids.h"
 #include "data/datasets/kivdshelpers.h"
 #include "data/forms/tkivdatasource.h"
-#include "demologinrun.h"
+#include "docflowtesting.h"
 #include "platform/core/variant.h"
 #include "platform/db/tdatasource.h"
 #include "platform/db/tfield.h"
@@ -29,43 +29,9 @@ using namespace Qt::StringLiterals;
 
 // The document flow's card modules and frames on the logged-in program, over the demo's flow:
 // document 1 ("ВХ-1") in "Регистрация" with its recipients, attachment and base document.
-class DbDocFlow : public shelltest::DemoLoginRun
+class DbDocFlow : public shelltest::DocFlowRun
 {
 protected:
-    // Runs the steps logged in; an exception the steps raise fails the test with its text.
-    void runCard(const std::function<void()> &steps)
-    {
-        runLoggedIn([&](TBrowForm *) {
-            try {
-                steps();
-            } catch (const std::exception &e) {
-                ADD_FAILURE() << e.what();
-            }
-        });
-    }
-
-    // An "ObjDM" of the last root over `list`, standing on the row whose "ID" is `id`.
-    static OwnedPtr<TObjDM> objects(const QString &list, const QString &params, int id)
-    {
-        TKIVRoot *root = KIVAppIfAny() ? KIVAppIfAny()->LastRoot() : nullptr;
-        if (!root)
-            return OwnedPtr<TObjDM> {};
-        OwnedPtr<TObjDM> module {TObjDM::Create(root)};
-        TDataSet *table = module->ObjTable();
-        SetDataSetListID(table, list);
-        SetProcParamsOf(table, params);
-        if (params.contains(u":Ident"_s))
-            SetParamValue(table, u"Ident"_s, id, ftInteger);
-        table->Open();
-        if (!table->Locate(u"ID"_s, id, {}))
-            return OwnedPtr<TObjDM> {};
-        return module;
-    }
-    static OwnedPtr<TObjDM> document(int id)
-    {
-        return objects(u"фп_документы"_s, u":FILTER, :ORDER"_s, id);
-    }
-
     static QStringList column(TDataSet *dataSet, const QString &field)
     {
         QStringList values;

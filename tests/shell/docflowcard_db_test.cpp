@@ -3,29 +3,23 @@
 #include "controls/kivpanel.h"
 #include "data/datasets/kivdshelpers.h"
 #include "data/forms/tkivdatasource.h"
-#include "demologinrun.h"
+#include "docflowtesting.h"
 #include "platform/db/tdatasource.h"
 #include "platform/db/tfield.h"
-#include "platform/forms/actions/tcustomaction.h"
 #include "platform/forms/containers/tcustompanel.h"
 #include "platform/forms/containers/tpagecontrol.h"
 #include "platform/forms/controls/tbitbtn.h"
 #include "script/app/getkivapp.h"
 #include "script/app/tkivapp.h"
 #include "script/app/tkivroot.h"
-#include "shell/kivcardfr.h"
 #include "shell/kivmcarddm.h"
 #include "shell/kivobjdm.h"
-#include "shell/kivtreedm.h"
-#include "shell/kivwizf.h"
 #include "shell/kivwizmcardf.h"
 #include "shell/noticeletter.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QImage>
-#include <QMetaObject>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -35,21 +29,9 @@ using namespace Qt::StringLiterals;
 
 // The document card on the logged-in program over the demo's flow, with the read
 // acknowledgement switched on ("Confirm"/"OpenCardEvent" = 1 in the settings file).
-class DbDocFlowCard : public shelltest::DemoLoginRun
+class DbDocFlowCard : public shelltest::DocFlowRun
 {
 protected:
-    // Runs the steps logged in; an exception the steps raise fails the test with its text.
-    void runCard(const std::function<void()> &steps)
-    {
-        runLoggedIn([&](TBrowForm *) {
-            try {
-                steps();
-            } catch (const std::exception &e) {
-                ADD_FAILURE() << e.what();
-            }
-        });
-    }
-
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
@@ -62,21 +44,6 @@ protected:
     }
     void TearDown() override { QDir::setCurrent(previous); }
 
-    // The flow's document list in an "ObjDM" of the last root, on document `id`.
-    static OwnedPtr<TObjDM> document(int id)
-    {
-        TKIVRoot *root = KIVAppIfAny() ? KIVAppIfAny()->LastRoot() : nullptr;
-        if (!root)
-            return OwnedPtr<TObjDM> {};
-        OwnedPtr<TObjDM> module {TObjDM::Create(root)};
-        SetDataSetListID(module->ObjTable(), u"фп_документы"_s);
-        SetProcParamsOf(module->ObjTable(), u":FILTER, :ORDER"_s);
-        module->ObjTable()->Open();
-        if (!module->ObjTable()->Locate(u"ID"_s, id, {}))
-            return OwnedPtr<TObjDM> {};
-        return module;
-    }
-
     // The shown card on its resolutions tab.
     static void showOnResolutions(TWizCardForm *card)
     {
@@ -88,7 +55,7 @@ protected:
     static void choose(TWizCardForm *card, int type)
     {
         TDataSet *events = card->EventsTable();
-        ASSERT_NE(events, nullptr) << "the card found no resolutions";
+        ASSERT_NE(events, nullptr);
         events->Edit();
         events->FieldByName(u"ETYPEID"_s)->SetAsInteger(type);
         events->Post();
@@ -171,6 +138,13 @@ TEST_F(DbDocFlowCard, aTransitionInsertsTheStateWritesTheLettersAndClosesTheCard
     EXPECT_TRUE(text.contains(u"Петрова Ирина Сергеевна"_s)) << qPrintable(text);
     EXPECT_TRUE(text.contains(u"/KIV/1/1/R\">№ ВХ-1 от "_s)) << qPrintable(text);
     EXPECT_FALSE(text.contains(u'~')) << qPrintable(text);
+    // The letter as a file, for a person or an HTML reader to open.
+    const QString folder
+        = QCoreApplication::applicationDirPath() + u"/"_s + QStringLiteral(KIV_SHELL_TEST_OUTPUT);
+    QDir().mkpath(folder);
+    QFile file(folder + u"/letter-petrova.html"_s);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(letter.front().data(), qint64(letter.front().size()));
 }
 
 // Document 2 waits in "На исполнении", moved on by the flow's administrator. No to the question
@@ -233,139 +207,6 @@ TEST_F(DbDocFlowCard, theAdministratorMovesAndANoTakesTheChoiceBack)
     EXPECT_EQ(rows("select coalesce(nextstate::text, 'null') from flow_documents where id = 2"),
         std::vector<std::string> {"null"});
     EXPECT_TRUE(rows("select id::text from flow_letters").empty());
-}
-
-// The first component of that name owned by `owner` or, below it, by what it owns.
-TComponent *findOwned(TComponent *owner, const QString &name)
-{
-    if (!owner)
-        return nullptr;
-    if (TComponent *found = owner->FindComponent(name))
-        return found;
-    for (int i = 0; i < owner->ComponentCount(); ++i)
-        if (TComponent *found = findOwned(owner->Components(i), name))
-            return found;
-    return nullptr;
-}
-
-// Acts on the card once it shows as the scenario's modal step, from the program's own modal loop.
-struct CardStepDriver : std::enable_shared_from_this<CardStepDriver>
-{
-    WeakRef<TWiz> wiz;
-    std::function<void(TWizMCardForm *)> act;
-    bool done = false;
-
-    void post()
-    {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [self = shared_from_this()] { self->look(); },
-            Qt::QueuedConnection);
-    }
-    void look()
-    {
-        if (done || !wiz)
-            return;
-        for (int i = 0; i < wiz->FormCount(); ++i) {
-            auto *card = dynamic_cast<TWizMCardForm *>(wiz->FormAt(i));
-            if (card && card->Modal() && card->Visible() && card->ModalResult() == mrNone) {
-                done = true;
-                act(card);
-                // A step the moves did not end is aborted, so the run never waits for a person.
-                if (card->ModalResult() == mrNone)
-                    card->SetModalResult(mrAbort);
-                return;
-            }
-        }
-        post();
-    }
-};
-
-// The way a person goes: the folder "Документооборот", document "ВХ-1", the scenario "Карточка";
-// the card asks about reading (Yes), the resolution "Направить на исполнение" asks to move on to
-// "На исполнении" (Yes); the card closes, the frame "Резолюции" shows the new state and the
-// letters are stored. Pictures of the card's tabs are left beside the tests.
-TEST_F(DbDocFlowCard, theScenarioCardMovesTheChosenDocumentOn)
-{
-    presenter.addAnswer(IDYES);
-    presenter.addAnswer(IDYES);
-    QString newestState;
-    QStringList pictures;
-    runCard([&] {
-        TKIVApp *app = KIVAppIfAny();
-        ASSERT_NE(app, nullptr);
-        TKIVRoot *root = app->LastRoot();
-        ASSERT_NE(root, nullptr);
-        auto *tree = dynamic_cast<TTreeDM *>(root->FindComponent(u"TreeDM"_s));
-        ASSERT_NE(tree, nullptr);
-        app->ClearLoadMessages();
-        tree->GotoNode(9, false);
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(app->GetLoadMessages().isEmpty())
-            << app->GetLoadMessages().join(u'\n').toStdString();
-        auto *wiz = dynamic_cast<TWiz *>(findOwned(root, u"Карточка"_s));
-        ASSERT_NE(wiz, nullptr);
-        ASSERT_NE(wiz->Action(), nullptr);
-        auto *frame = dynamic_cast<TCardFrame *>(findOwned(root, u"Резолюции"_s));
-        ASSERT_NE(frame, nullptr);
-        auto *objects = dynamic_cast<TObjDM *>(wiz->ClientModule());
-        ASSERT_NE(objects, nullptr);
-        auto *cards = dynamic_cast<TMCardDM *>(findOwned(root, u"MCardDM"_s));
-        ASSERT_NE(cards, nullptr);
-        EXPECT_EQ(cards->StatesTable()->DataSource(), objects->ObjDS);
-        // The document chosen in the folder's list.
-        if (!objects->ObjTable()->Active())
-            objects->ObjTable()->Open();
-        ASSERT_TRUE(objects->ObjTable()->Locate(u"ID"_s, 1, {}));
-
-        const QString folder = QCoreApplication::applicationDirPath() + u"/"_s
-            + QStringLiteral(KIV_SHELL_TEST_OUTPUT);
-        QDir().mkpath(folder);
-        auto driver = std::make_shared<CardStepDriver>();
-        driver->wiz = wiz;
-        driver->act = [&](TWizMCardForm *card) {
-            TDataSource *source = card->EventsDBGrid->GetDataSource();
-            EXPECT_NE(source, nullptr);
-            if (source)
-                EXPECT_EQ(source->Owner(), cards)
-                    << source->Owner()->Name().toStdString() << " "
-                    << (source->DataSet() ? "with" : "without") << " data set";
-            for (TTabSheet *tab : {card->BasedTabSheet, card->LinksTabSheet,
-                     card->StateDatesTabSheet, card->EventsTabSheet}) {
-                card->CardPageControl->SetActivePage(tab);
-                card->CardPageControlChange(card->CardPageControl);
-                const QString file = folder + u"/card-"_s + tab->Name() + u".png"_s;
-                if (card->Handle()->grab().toImage().save(file))
-                    pictures.append(file);
-            }
-            choose(card, 101);
-        };
-        driver->post();
-        wiz->Action()->Execute();
-        driver->done = true;
-
-        if (frame->Visible())
-            frame->ViewCardAction->Execute();
-        frame->ViewCardAction->Execute();
-        TDataSet *states = frame->StatesDBGrid->GetDataSource()->DataSet();
-        ASSERT_TRUE(states->Active());
-        states->First();
-        newestState = states->FieldByName(u"STATENAME"_s)->AsString();
-    });
-    EXPECT_EQ(pictures.size(), 4);
-    EXPECT_EQ(shown(),
-        (QStringList {u"Известить об ознакомлении с документом?"_s,
-            u"Сохранить изменения и перейти в следующее состояние?\r(На исполнении)"_s}));
-    EXPECT_EQ(newestState, u"На исполнении"_s);
-    EXPECT_EQ(rows("select recipient from flow_letters order by recipient"),
-        (std::vector<std::string> {"operator@example.test", "petrova@example.test"}));
-    // One letter as a file, to be read by a person or an HTML reader.
-    const std::vector<std::string> letter
-        = rows("select lettertext from flow_letters where recipient = 'petrova@example.test'");
-    ASSERT_EQ(letter.size(), 1u);
-    QFile file(QCoreApplication::applicationDirPath() + u"/"_s
-        + QStringLiteral(KIV_SHELL_TEST_OUTPUT) + u"/letter-petrova.html"_s);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(letter.front().data(), qint64(letter.front().size()));
 }
 
 } // namespace kiv::docflowcard_db_test

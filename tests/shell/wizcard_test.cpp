@@ -15,6 +15,10 @@
 #include "shell/kivwizmcardf.h"
 #include "shelltesting.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QWidget>
+
 namespace kiv::wizcard_test {
 using namespace Qt::StringLiterals;
 using namespace shelltest;
@@ -142,6 +146,14 @@ TEST_F(WizCard, theGridsAreaCollapsesAndReopens)
     // The resolutions tab opens the resolutions and their recipients.
     EXPECT_TRUE(events->Active());
     EXPECT_TRUE(recipients->Active());
+
+    // A picture of the open card for a person to look at.
+    const QString folder
+        = QCoreApplication::applicationDirPath() + u"/"_s + QStringLiteral(KIV_SHELL_TEST_OUTPUT);
+    QDir().mkpath(folder);
+    card->SetWidth(800);
+    card->SetHeight(480);
+    EXPECT_TRUE(card->Handle()->grab().save(folder + u"/wizcard-resolutions.png"_s));
 
     card->EventsSplitterDblClick(card->EventsSplitter);
     EXPECT_TRUE(card->GridsCollapsed());
