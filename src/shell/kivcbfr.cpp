@@ -11,6 +11,7 @@
 #include "env/kivenvintf.h"
 #include "env/trootenv.h"
 #include "foundation/kivco.h"
+#include "foundation/kivlog.h"
 #include "foundation/kivmsg.h"
 #include "foundation/kivsys.h"
 #include "platform/classes/classregistry.h"

@@ -17,6 +17,8 @@
 #include "shell/kivbfr.h"
 #include "shell/kivbrowf.h"
 #include "shell/kivcalcf.h"
+#include "shell/kivcarddm.h"
+#include "shell/kivcardfr.h"
 #include "shell/kivcbfr.h"
 #include "shell/kivclnfr.h"
 #include "shell/kivcompdm.h"
@@ -26,12 +28,16 @@
 #include "shell/kivdsgn.h"
 #include "shell/kivgbfr.h"
 #include "shell/kivgridfr.h"
+#include "shell/kivlcarddm.h"
 #include "shell/kivlib04.h"
+#include "shell/kivmcarddm.h"
 #include "shell/kivmdm.h"
 #include "shell/kivobjdm.h"
 #include "shell/kivopf.h"
 #include "shell/kivparamfr.h"
 #include "shell/kivrecgridfr.h"
+#include "shell/kivregcarddm.h"
+#include "shell/kivregcardfr.h"
 #include "shell/kivresf.h"
 #include "shell/kivsearchf.h"
 #include "shell/kivsearchself.h"
@@ -42,8 +48,11 @@
 #include "shell/kivtreedm.h"
 #include "shell/kivtreefr.h"
 #include "shell/kivutilf.h"
+#include "shell/kivwizcardf.h"
 #include "shell/kivwizf.h"
 #include "shell/kivwizrepdm.h"
+#include "shell/kivwizlcardf.h"
+#include "shell/kivwizmcardf.h"
 #include "shell/kivwiztreef.h"
 #include "shell/tkivsetupaliasestable.h"
 
@@ -104,6 +113,15 @@ const std::pair<const ClassInfo *, const char16_t *> kFormResources[] {
     {TCompAccessDM::classInfo(), u":/forms/shell/kivaccessdm.txt"},
     {TCompAccessFrame::classInfo(), u":/forms/shell/kivaccessfr.txt"},
     {TAccessForm::classInfo(), u":/forms/shell/kivaccessf.txt"},
+    {TCardDM::classInfo(), u":/forms/shell/kivcarddm.txt"},
+    {TLCardDM::classInfo(), u":/forms/shell/kivlcarddm.txt"},
+    {TMCardDM::classInfo(), u":/forms/shell/kivmcarddm.txt"},
+    {TRegCardDM::classInfo(), u":/forms/shell/kivregcarddm.txt"},
+    {TCardFrame::classInfo(), u":/forms/shell/kivcardfr.txt"},
+    {TRegCardFrame::classInfo(), u":/forms/shell/kivregcardfr.txt"},
+    {TWizCardForm::classInfo(), u":/forms/shell/kivwizcardf.txt"},
+    {TWizLCardForm::classInfo(), u":/forms/shell/kivwizlcardf.txt"},
+    {TWizMCardForm::classInfo(), u":/forms/shell/kivwizmcardf.txt"},
 };
 
 const std::initializer_list<const ClassInfo *> &shellClasses()
@@ -130,12 +148,23 @@ const std::initializer_list<const ClassInfo *> &shellClasses()
     return classes;
 }
 
+// The document flow's modules, forms and frames.
+const std::initializer_list<const ClassInfo *> &docFlowClasses()
+{
+    static const std::initializer_list<const ClassInfo *> classes {TCardDM::classInfo(),
+        TLCardDM::classInfo(), TMCardDM::classInfo(), TRegCardDM::classInfo(),
+        TCardFrame::classInfo(), TRegCardFrame::classInfo(), TWizCardForm::classInfo(),
+        TWizLCardForm::classInfo(), TWizMCardForm::classInfo()};
+    return classes;
+}
+
 } // namespace shellstartup
 
 void RegisterShellClasses()
 {
     initShellFormResources();
     RegisterClasses(shellstartup::shellClasses());
+    RegisterClasses(shellstartup::docFlowClasses());
     for (const auto &[cls, path] : shellstartup::kFormResources)
         RegisterFormResource(cls, QString::fromUtf16(path));
     setDiscardDialogArgsHook(DiscardPendingDialogArgs);
@@ -161,6 +190,8 @@ void UnregisterShellClasses()
         UnregisterFormResource(cls);
     for (const ClassInfo *cls : shellstartup::shellClasses())
         UnRegisterClass(cls);
+    for (const ClassInfo *cls : shellstartup::docFlowClasses())
+        UnRegisterClass(cls);
 }
 
 void RegisterShellScriptClasses()
@@ -177,6 +208,7 @@ void RegisterShellScriptClasses()
         TWizForm::classInfo(), TWizTreeForm::classInfo(), tyButton::classInfo(),
         TCompAccessDM::classInfo(), TCompAccessFrame::classInfo(), TWizReportDM::classInfo(),
         TWizReportForm::classInfo()});
+    RegisterScriptClasses(shellstartup::docFlowClasses());
     RegisterTreeDMScriptMethods();
 }
 

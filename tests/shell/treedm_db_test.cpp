@@ -68,7 +68,7 @@ TEST_F(DbTreeDM, theFourProceduresAnswerTheDemoTree)
         dm->NodesQ()->Open();
         EXPECT_EQ(rowsOf(dm->NodesQ(), u"COUNT"_s),
             (std::vector<std::pair<int, QString>> {
-                {1, u"3"_s}, {2, u"0"_s}, {3, u"1"_s}, {6, u"0"_s}}));
+                {1, u"4"_s}, {2, u"0"_s}, {3, u"1"_s}, {6, u"0"_s}}));
 
         // Another node re-opens the table on it; the same one does not.
         dm->GotoNode(2, false);

@@ -1,0 +1,799 @@
+-- The document flow: a document type "Входящее письмо" whose documents pass the states
+-- "Регистрация" -> "На исполнении" -> "Исполнено". Each state of a document holds the
+-- resolutions of its senders and the recipients of the jobs they give; moving on from a state
+-- whose NOTIFYMAIL is "T" writes notice letters into "письмо" for the recipients of the state
+-- entered. The flags the program compares with "T" are one-letter texts.
+
+create table flow_doctypes (
+    id   integer primary key,
+    name varchar(60) not null
+);
+
+create table flow_statetypes (
+    id         integer primary key,
+    doctypeid  integer not null references flow_doctypes,
+    sortorder  integer not null,
+    name       varchar(60) not null,
+    selreceiv  boolean not null default false,
+    gotoadmin  boolean not null default false,
+    notifymail boolean not null default false,
+    days       integer not null default 0
+);
+
+-- Resolution types of a state; NEXTSTATE is the state type a resolution leads to (0: none). The
+-- first type of a state (the lowest id) is a resolution's own type: nothing chosen yet.
+create table flow_eventtypes (
+    id          integer primary key,
+    statetypeid integer not null references flow_statetypes,
+    name        varchar(60) not null,
+    nextstate   integer not null default 0
+);
+
+create table flow_registers (
+    id   integer primary key,
+    name varchar(60) not null
+);
+
+-- BASEID: the document an attachment belongs to; NEXTSTATE: the state the document waits for.
+create table flow_documents (
+    id        integer primary key,
+    doctypeid integer not null references flow_doctypes,
+    rootid    varchar(20) not null,
+    docdate   date not null,
+    name      varchar(100) not null,
+    nextstate integer,
+    baseid    integer references flow_documents,
+    regid     integer references flow_registers
+);
+
+create sequence flow_states_seq start 200;
+
+create table flow_states (
+    id      integer primary key default nextval('flow_states_seq'),
+    baseid  integer not null references flow_documents,
+    typeid  integer not null references flow_statetypes,
+    created timestamp not null default localtimestamp(0)
+);
+
+-- The people of the flow: e-mail and names (surname, first name, patronymic).
+create table flow_people (
+    userid integer primary key references app_users,
+    email  varchar(100) not null default '',
+    name1  varchar(40) not null,
+    name2  varchar(40) not null,
+    name3  varchar(40) not null
+);
+
+-- A sender's resolution in a state: its own type (EVTID), the type chosen (ETYPEID) and when.
+create table flow_events (
+    stateid integer not null references flow_states on delete cascade,
+    sender  integer not null references app_users,
+    evtid   integer not null references flow_eventtypes,
+    etypeid integer not null references flow_eventtypes,
+    adate   date,
+    primary key (stateid, sender, evtid)
+);
+
+create sequence flow_recipients_seq start 100;
+
+-- The jobs given in a state: to whom (USERID), which job (TYPEID, a resolution type of the next
+-- state) and the state it is for (NEWSTATE).
+create table flow_recipients (
+    id       integer primary key default nextval('flow_recipients_seq'),
+    stateid  integer not null references flow_states on delete cascade,
+    sender   integer not null references app_users,
+    typeid   integer not null references flow_eventtypes,
+    userid   integer not null references flow_people,
+    newstate integer not null references flow_statetypes
+);
+
+-- Who gets a job by default ("Добавить получателей по умолчанию").
+create table flow_default_recipients (
+    statetypeid integer not null references flow_statetypes,
+    typeid      integer not null references flow_eventtypes,
+    userid      integer not null references flow_people,
+    newstate    integer not null references flow_statetypes,
+    primary key (statetypeid, typeid, userid)
+);
+
+create table flow_links (
+    docid integer not null references flow_documents,
+    indoc integer not null references flow_documents,
+    primary key (docid, indoc)
+);
+
+create table flow_deadlines (
+    baseid      integer not null references flow_documents,
+    statetypeid integer not null references flow_statetypes,
+    enddate     date not null,
+    primary key (baseid, statetypeid)
+);
+
+create table flow_views (
+    docid    integer primary key references flow_documents,
+    viewflag boolean not null default false
+);
+
+create table flow_files (
+    id       integer primary key,
+    docid    integer not null references flow_documents,
+    doctypeid integer not null references flow_doctypes,
+    filename varchar(100) not null
+);
+
+-- The documents of a document type by id; -508205 is the notice template (IMAGE: a zlib stream).
+create table flow_templates (
+    doctypeid integer not null references flow_doctypes,
+    id        integer not null,
+    image     bytea not null,
+    primary key (doctypeid, id)
+);
+
+create sequence flow_letters_seq;
+
+-- The letters the server delivers.
+create table flow_letters (
+    id         integer primary key default nextval('flow_letters_seq'),
+    recipient  varchar(100) not null,
+    lettertext text not null,
+    created    timestamp not null default localtimestamp(0)
+);
+
+insert into flow_doctypes (id, name) values (1, 'Входящее письмо');
+
+insert into flow_statetypes (id, doctypeid, sortorder, name, selreceiv, gotoadmin, notifymail, days) values
+    (11, 1, 1, 'Регистрация', true, false, true, 1),
+    (12, 1, 2, 'На исполнении', true, true, false, 10),
+    (13, 1, 3, 'Исполнено', false, false, false, 0);
+
+insert into flow_eventtypes (id, statetypeid, name, nextstate) values
+    (100, 11, 'Без резолюции', 0),
+    (101, 11, 'Направить на исполнение', 12),
+    (102, 11, 'Принять к сведению', 0),
+    (200, 12, 'Без отметки', 0),
+    (201, 12, 'Исполнить поручение', 13),
+    (202, 12, 'Ознакомиться', 0),
+    (300, 13, 'Без отметки', 0);
+
+insert into flow_registers (id, name) values (1, 'Входящие'), (2, 'Претензии');
+
+insert into flow_documents (id, doctypeid, rootid, docdate, name, nextstate, baseid, regid) values
+    (1, 1, 'ВХ-1', current_date - 3, 'Запрос о поставке', 12, null, 1),
+    (2, 1, 'ВХ-2', current_date - 10, 'Претензия по качеству', 13, null, 2),
+    (3, 1, 'ВХ-3', current_date - 2, 'Спецификация к запросу', null, 1, 1);
+
+-- State ids lie apart from document ids: the card looks a state up by its document's id first.
+insert into flow_states (id, baseid, typeid, created) values
+    (101, 1, 11, localtimestamp(0) - interval '3 days'),
+    (102, 2, 11, localtimestamp(0) - interval '10 days'),
+    (103, 2, 12, localtimestamp(0) - interval '9 days'),
+    (104, 3, 11, localtimestamp(0) - interval '2 days');
+
+insert into flow_people (userid, email, name1, name2, name3) values
+    (1, 'operator@example.test', 'Операторов', 'Олег', 'Иванович'),
+    (2, 'petrova@example.test', 'Петрова', 'Ирина', 'Сергеевна'),
+    (3, '', 'Админов', 'Сергей', 'Петрович');
+
+insert into flow_events (stateid, sender, evtid, etypeid, adate) values
+    (101, 1, 100, 100, null),
+    (102, 1, 100, 101, current_date - 9),
+    (103, 1, 200, 200, null),
+    (104, 1, 100, 100, null);
+
+-- Leaving document 1's registration for "На исполнении" writes letters to Петрова and the
+-- operator; ADM has no e-mail, and Петрова's second job is for another state.
+insert into flow_recipients (id, stateid, sender, typeid, userid, newstate) values
+    (1, 101, 1, 201, 2, 12),
+    (2, 101, 1, 202, 1, 12),
+    (3, 101, 1, 202, 3, 12),
+    (4, 101, 1, 202, 2, 13),
+    (5, 103, 1, 201, 2, 13);
+
+insert into flow_default_recipients (statetypeid, typeid, userid, newstate) values
+    (11, 201, 2, 12),
+    (11, 202, 1, 12),
+    (12, 300, 1, 13);
+
+insert into flow_links (docid, indoc) values (1, 2);
+
+insert into flow_deadlines (baseid, statetypeid, enddate) values
+    (1, 11, current_date - 2),
+    (1, 12, current_date + 8);
+
+-- Document 1 is unread; document 2 has no row and counts as read.
+insert into flow_views (docid, viewflag) values (1, false), (3, true);
+
+insert into flow_files (id, docid, doctypeid, filename) values (1, 1, 1, 'запрос.pdf');
+
+insert into flow_templates (doctypeid, id, image) values
+    (1, -508205, '\x789c6d903d4e03410c85fb9cc22c0d1430820a21674a44c71906b2d12225220a4341b3ca4f018822025150c305a288e1276c265778be11de8c1484446137f6f7deb3b9f0dd8ee522772dcbdddc3b3a2b5cff32f7cdeccab7770e32cbfedc77728b677c608620770858e013814d9ab049f4e945ebda36b867f1aa8b53bc6b0554728faf2d4c65b24de51195271b6c7a69ed09117319a3aa156544eca8e8e7ed66b699d9f2988db384a53a0eb46ee501df8419a97754f98840324494a18cb44f52a4ddb5f6a39a57351e652063b959858e877f3df66a8f35f2a2c85c5307c25b12d66ccb7fb0fd5fccac8ed60fd45f6cfc002b9ba2cb'::bytea);
+
+-- The one-letter flags.
+create function flow_flag(p_value boolean) returns varchar
+language sql immutable
+as $$
+    select case when p_value then 'T' else 'F' end::varchar
+$$;
+
+-- The flow's documents (attachments aside): the list of the folder "Документооборот", with the
+-- name of each document's current state. BASEID is the document itself: the card's lists under
+-- the document take it as their ":BASEID".
+create view flow_documents_v as
+select d.id, d.id as baseid, d.rootid, d.docdate, d.doctypeid, d.name, d.nextstate,
+       (select t.name from flow_states s join flow_statetypes t on t.id = s.typeid
+         where s.baseid = d.id order by s.created desc, s.id desc limit 1) as statename
+  from flow_documents d
+ where d.baseid is null;
+
+create function фп_документы(p_filter text, p_order text)
+returns setof flow_documents_v
+language plpgsql stable
+as $$
+begin
+    return query execute выборка_списка('flow_documents_v', p_filter, p_order);
+end $$;
+
+create function фп_документы_вст(p_rootid varchar, p_docdate date, p_doctypeid integer,
+                                 p_name varchar)
+returns integer
+language sql
+as $$
+    insert into flow_documents (id, doctypeid, rootid, docdate, name)
+    values ((select coalesce(max(id), 0) + 1 from flow_documents), p_doctypeid, p_rootid,
+            p_docdate, p_name)
+    returning id
+$$;
+
+-- The card changes only the state a document waits for.
+create function фп_документы_изм(p_old_id integer, p_nextstate integer)
+returns integer
+language plpgsql
+as $$
+begin
+    update flow_documents set nextstate = p_nextstate where id = p_old_id;
+    if not found then
+        perform строка_не_найдена('Документ', p_old_id);
+    end if;
+    return p_old_id;
+end $$;
+
+create function фп_документы_уд(p_old_id integer)
+returns integer
+language sql
+as $$
+    select удалить_строку('flow_documents', 'Документ', p_old_id)
+$$;
+
+-- The states of a document, the newest first. FOLDERBASEID, FILTER and ORDER are taken and not
+-- used here and in the card's other lists.
+create function карточка_состояния(p_id integer, p_folderbaseid integer, p_filter text,
+                                   p_order text)
+returns table (id integer, baseid integer, typeid integer, statename varchar,
+               created timestamp, selreceiv varchar, gotoadmin varchar, notifymail varchar)
+language sql stable
+as $$
+    select s.id, s.baseid, s.typeid, t.name, s.created, flow_flag(t.selreceiv),
+           flow_flag(t.gotoadmin), flow_flag(t.notifymail)
+      from flow_states s join flow_statetypes t on t.id = s.typeid
+     where s.baseid = p_id
+     order by s.created desc, s.id desc
+$$;
+
+-- A new state of a document; its senders (the senders of the state left) get a resolution of
+-- the new state's own type.
+create function карточка_состояния_вст(p_baseid integer, p_typeid integer)
+returns integer
+language plpgsql
+as $$
+declare
+    new_id integer;
+    own integer;
+    previous integer;
+begin
+    if p_baseid is null or p_typeid is null then
+        raise exception using errcode = 'not_null_violation',
+            message = 'Состояние требует документа и типа состояния';
+    end if;
+    select s.id into previous from flow_states s where s.baseid = p_baseid
+     order by s.created desc, s.id desc limit 1;
+    insert into flow_states (baseid, typeid, created)
+    values (p_baseid, p_typeid, greatest(localtimestamp(0),
+            coalesce((select created + interval '1 second' from flow_states where id = previous),
+                     localtimestamp(0))))
+    returning id into new_id;
+    select min(e.id) into own from flow_eventtypes e where e.statetypeid = p_typeid;
+    insert into flow_events (stateid, sender, evtid, etypeid)
+    select distinct new_id, ev.sender, own, own from flow_events ev
+     where ev.stateid = previous and own is not null;
+    return new_id;
+end $$;
+
+create function карточка_состояния_изм(p_old_id integer, p_typeid integer)
+returns integer
+language plpgsql
+as $$
+begin
+    update flow_states set typeid = p_typeid where id = p_old_id;
+    if not found then
+        perform строка_не_найдена('Состояние', p_old_id);
+    end if;
+    return p_old_id;
+end $$;
+
+create function карточка_состояния_уд(p_old_id integer)
+returns integer
+language sql
+as $$
+    select удалить_строку('flow_states', 'Состояние', p_old_id)
+$$;
+
+-- The resolutions of a state (ID: the state), with the state the chosen type leads to.
+create function карточка_резолюции(p_id integer, p_folderbaseid integer, p_filter text,
+                                   p_order text)
+returns table (id integer, sender integer, typeid integer, etypeid integer, evtid integer,
+               adate date, nextstate integer, nextstatename varchar, event_name varchar,
+               doctypeid integer, statetypeid integer, sender_name varchar)
+language sql stable
+as $$
+    select ev.stateid, ev.sender, ev.evtid, ev.etypeid, ev.evtid, ev.adate,
+           chosen.nextstate, coalesce(next.name, ''), chosen.name, st.doctypeid, st.id,
+           u.fullname
+      from flow_events ev
+      join flow_states s on s.id = ev.stateid
+      join flow_statetypes st on st.id = s.typeid
+      join flow_eventtypes chosen on chosen.id = ev.etypeid
+      left join flow_statetypes next on next.id = chosen.nextstate
+      join app_users u on u.id = ev.sender
+     where ev.stateid = p_id
+     order by ev.sender, ev.evtid
+$$;
+
+create function карточка_резолюции_вст(p_id integer, p_sender integer, p_typeid integer,
+                                       p_etypeid integer)
+returns integer
+language sql
+as $$
+    insert into flow_events (stateid, sender, evtid, etypeid)
+    values (p_id, p_sender, p_typeid, coalesce(p_etypeid, p_typeid))
+    returning stateid
+$$;
+
+-- Choosing a type other than the resolution's own dates the resolution; its own type clears it.
+create function карточка_резолюции_изм(p_old_id integer, p_old_sender integer,
+                                       p_old_typeid integer, p_etypeid integer, p_adate date)
+returns integer
+language plpgsql
+as $$
+begin
+    update flow_events
+       set etypeid = coalesce(p_etypeid, evtid),
+           adate = case when coalesce(p_etypeid, evtid) = evtid then null
+                        else coalesce(p_adate, current_date) end
+     where stateid = p_old_id and sender = p_old_sender and evtid = p_old_typeid;
+    if not found then
+        perform строка_не_найдена('Резолюция', p_old_id);
+    end if;
+    return p_old_id;
+end $$;
+
+create function карточка_резолюции_уд(p_old_id integer, p_old_sender integer,
+                                      p_old_typeid integer)
+returns integer
+language plpgsql
+as $$
+begin
+    delete from flow_events
+     where stateid = p_old_id and sender = p_old_sender and evtid = p_old_typeid;
+    if not found then
+        perform строка_не_найдена('Резолюция', p_old_id);
+    end if;
+    return p_old_id;
+end $$;
+
+-- The recipients of a state's resolutions (ID: the state): the jobs given, then the jobs of the
+-- next state offered but not given yet (ID 0), which may not be deleted or changed (DA and EA
+-- unknown).
+create function карточка_резолюции_с(p_id integer, p_folderbaseid integer, p_filter text,
+                                     p_order text)
+returns table (id integer, stateid integer, sender integer, typeid integer, evtid integer,
+               jobname varchar, userid integer, email varchar, newstate integer,
+               name1 varchar, name2 varchar, name3 varchar, statetypeid integer,
+               doctypeid integer, da boolean, ea boolean, ia boolean)
+language sql stable
+as $$
+    select x.c1, x.c2, x.c3, x.c4, x.c5, x.c6, x.c7, x.c8, x.c9, x.c10, x.c11, x.c12, x.c13,
+           x.c14, x.c15, x.c16, x.c17
+      from (
+        select r.id, r.stateid, r.sender, r.typeid, r.typeid, e.name, r.userid, p.email,
+               r.newstate, p.name1, p.name2, p.name3, st.id, st.doctypeid, true, true, true
+          from flow_recipients r
+          join flow_eventtypes e on e.id = r.typeid
+          join flow_people p on p.userid = r.userid
+          join flow_states s on s.id = r.stateid
+          join flow_statetypes st on st.id = s.typeid
+         where r.stateid = p_id
+        union all
+        select 0, s.id, 0, e.id, e.id, e.name, null::integer, null::varchar, next.id,
+               null::varchar, null::varchar, null::varchar, st.id, st.doctypeid,
+               null::boolean, null::boolean, true
+          from flow_states s
+          join flow_statetypes st on st.id = s.typeid
+          join flow_statetypes next on next.doctypeid = st.doctypeid
+                                   and next.sortorder = st.sortorder + 1
+          join flow_eventtypes e on e.statetypeid = next.id
+         where s.id = p_id
+           and e.id > (select min(o.id) from flow_eventtypes o where o.statetypeid = next.id)
+      ) x (c1, c2, c3, c4, c5, c6, c7, c8, c9, c10, c11, c12, c13, c14, c15, c16, c17)
+     order by (x.c1 = 0), x.c1, x.c4
+$$;
+
+create function карточка_резолюции_с_вст(p_stateid integer, p_sender integer, p_typeid integer,
+                                         p_userid integer, p_newstate integer)
+returns integer
+language sql
+as $$
+    insert into flow_recipients (stateid, sender, typeid, userid, newstate)
+    values (p_stateid, p_sender, p_typeid, p_userid, p_newstate)
+    returning id
+$$;
+
+create function карточка_резолюции_с_изм(p_old_id integer, p_userid integer,
+                                         p_newstate integer)
+returns integer
+language plpgsql
+as $$
+begin
+    update flow_recipients set userid = p_userid, newstate = p_newstate where id = p_old_id;
+    if not found then
+        perform строка_не_найдена('Получатель', p_old_id);
+    end if;
+    return p_old_id;
+end $$;
+
+create function карточка_резолюции_с_уд(p_old_id integer)
+returns integer
+language sql
+as $$
+    select удалить_строку('flow_recipients', 'Получатель', p_old_id)
+$$;
+
+-- The documents attached to a document.
+create function карточка_приложения(p_baseid integer, p_filter text, p_order text)
+returns table (id integer, baseid integer, rootid varchar, docdate date, name varchar)
+language sql stable
+as $$
+    select d.id, d.baseid, d.rootid, d.docdate, d.name from flow_documents d
+     where d.baseid = p_baseid order by d.id
+$$;
+
+-- The base documents a document refers to.
+create function фп_перечень_предков(p_baseid integer, p_filter text, p_order text)
+returns table (indoc integer, baseid integer, incdate date, indocname varchar)
+language sql stable
+as $$
+    select l.indoc, l.docid, d.docdate, (d.rootid || ' ' || d.name)::varchar
+      from flow_links l join flow_documents d on d.id = l.indoc
+     where l.docid = p_baseid order by d.docdate, l.indoc
+$$;
+
+-- The deadlines of a document's states (ID: the state type).
+create function фп_сост_окончания(p_baseid integer, p_filter text, p_order text)
+returns table (id integer, baseid integer, statename varchar, enddate date)
+language sql stable
+as $$
+    select t.id, dl.baseid, t.name, dl.enddate
+      from flow_deadlines dl join flow_statetypes t on t.id = dl.statetypeid
+     where dl.baseid = p_baseid order by t.sortorder
+$$;
+
+-- Recalculates the deadlines of a document from its date and the days of each state type;
+-- answers how many there are.
+create function фп_расч_регламент(p_baseid integer)
+returns table (baseid integer, cnt integer)
+language plpgsql
+as $$
+begin
+    delete from flow_deadlines dl where dl.baseid = p_baseid;
+    insert into flow_deadlines (baseid, statetypeid, enddate)
+    select d.id, t.id,
+           d.docdate + (sum(t.days) over (order by t.sortorder))::integer
+      from flow_documents d join flow_statetypes t on t.doctypeid = d.doctypeid
+     where d.id = p_baseid and t.days > 0;
+    return query select p_baseid, count(*)::integer from flow_deadlines dl
+                  where dl.baseid = p_baseid;
+end $$;
+
+-- The cards of the register folder (ID: the folder, taken and not used), of one register when
+-- REGID is given.
+create function фп_карточки(p_id integer, p_regid integer, p_filter text, p_order text)
+returns table (id integer, rootid varchar, docdate date, name varchar, doctypeid integer,
+               regid integer)
+language sql stable
+as $$
+    select d.id, d.rootid, d.docdate, d.name, d.doctypeid, d.regid from flow_documents d
+     where p_regid is null or d.regid = p_regid
+     order by d.id
+$$;
+
+-- The registers (the arguments are taken and not used).
+create function фп_реестры(p_id integer, p_x integer, p_filter text, p_order text)
+returns table (id integer, name varchar)
+language sql stable
+as $$
+    select r.id, r.name from flow_registers r order by r.id
+$$;
+
+create function фп_документфайл(p_id integer, p_doctypeid integer)
+returns table (id integer, docid integer, filename varchar)
+language sql stable
+as $$
+    select f.id, f.docid, f.filename from flow_files f
+     where f.docid = p_id and (p_doctypeid is null or f.doctypeid = p_doctypeid)
+     order by f.id
+$$;
+
+-- Whether the document was read: no row counts as read.
+create function fp_testviewdoc(p_id integer)
+returns table (viewflag boolean)
+language sql stable
+as $$
+    select v.viewflag from flow_views v where v.docid = p_id
+$$;
+
+create function fp_setviewflag(p_id integer)
+returns integer
+language sql
+as $$
+    insert into flow_views as v (docid, viewflag) values (p_id, true)
+    on conflict (docid) do update set viewflag = true
+    returning v.docid
+$$;
+
+-- Gives the default jobs of the document's current state that are not given yet; answers how
+-- many were added.
+create function fp_cardevents_create(p_baseid integer, p_statetypeid integer,
+                                     p_doctypeid integer)
+returns integer
+language plpgsql
+as $$
+declare
+    current_state integer;
+    added integer;
+begin
+    select s.id into current_state from flow_states s
+      join flow_statetypes t on t.id = s.typeid
+     where s.baseid = p_baseid and s.typeid = p_statetypeid
+       and (p_doctypeid is null or t.doctypeid = p_doctypeid)
+     order by s.created desc, s.id desc limit 1;
+    if current_state is null then
+        return 0;
+    end if;
+    insert into flow_recipients (stateid, sender, typeid, userid, newstate)
+    select current_state, 1, d.typeid, d.userid, d.newstate from flow_default_recipients d
+     where d.statetypeid = p_statetypeid
+       and not exists (select from flow_recipients r
+                        where r.stateid = current_state and r.typeid = d.typeid
+                          and r.userid = d.userid);
+    get diagnostics added = row_count;
+    return added;
+end $$;
+
+-- The documents of a document type by id (the notice template is -508205).
+create function fp_documents(p_doctypeid integer, p_id integer)
+returns table (id integer, doctypeid integer, image bytea)
+language sql stable
+as $$
+    select t.id, t.doctypeid, t.image from flow_templates t
+     where t.doctypeid = p_doctypeid and t.id = p_id
+$$;
+
+-- The notice letters.
+create view flow_letters_v as
+select l.id, l.recipient, l.lettertext, l.created from flow_letters l;
+
+-- The card opens the list without a parameter text.
+create function письмо()
+returns setof flow_letters_v
+language sql stable
+as $$
+    select * from flow_letters_v order by id
+$$;
+
+create function письмо_вст(p_recipient varchar, p_lettertext text)
+returns integer
+language plpgsql
+as $$
+declare
+    new_id integer;
+begin
+    if coalesce(p_recipient, '') = '' then
+        raise exception using errcode = 'not_null_violation',
+            message = 'Письмо без адреса получателя';
+    end if;
+    insert into flow_letters (recipient, lettertext) values (p_recipient, coalesce(p_lettertext, ''))
+    returning id into new_id;
+    return new_id;
+end $$;
+
+create function письмо_изм(p_old_id integer, p_recipient varchar, p_lettertext text)
+returns integer
+language plpgsql
+as $$
+begin
+    update flow_letters set recipient = p_recipient, lettertext = p_lettertext
+     where id = p_old_id;
+    if not found then
+        perform строка_не_найдена('Письмо', p_old_id);
+    end if;
+    return p_old_id;
+end $$;
+
+create function письмо_уд(p_old_id integer)
+returns integer
+language sql
+as $$
+    select удалить_строку('flow_letters', 'Письмо', p_old_id)
+$$;
+
+insert into setup_lists (rootid, name, objectname, componentname, primaryfields, ttlaliases,
+                         insertsql, modifysql, deletesql, clsname) values
+    ('фп_документы', 'Документооборот', 'фп_документы', 'FlowDocumentsList', 'ID', '',
+     'EXEC фп_документы_вст :ROOTID, :DOCDATE, :DOCTYPEID, :NAME',
+     'EXEC фп_документы_изм :OLD_ID, :NEXTSTATE', 'EXEC фп_документы_уд :OLD_ID', ''),
+    ('карточка_состояния', 'Состояния документа', 'карточка_состояния', 'CardStatesList', 'ID',
+     '', 'EXEC карточка_состояния_вст :BASEID, :TYPEID',
+     'EXEC карточка_состояния_изм :OLD_ID, :TYPEID', 'EXEC карточка_состояния_уд :OLD_ID', ''),
+    ('карточка_резолюции', 'Резолюции', 'карточка_резолюции', 'CardEventsList',
+     'ID;SENDER;TYPEID', '', 'EXEC карточка_резолюции_вст :ID, :SENDER, :TYPEID, :ETYPEID',
+     'EXEC карточка_резолюции_изм :OLD_ID, :OLD_SENDER, :OLD_TYPEID, :ETYPEID, :ADATE',
+     'EXEC карточка_резолюции_уд :OLD_ID, :OLD_SENDER, :OLD_TYPEID', ''),
+    ('карточка_резолюции_с', 'Получатели резолюций', 'карточка_резолюции_с', 'CardRecipientsList',
+     'ID;SENDER;TYPEID', '',
+     'EXEC карточка_резолюции_с_вст :STATEID, :SENDER, :TYPEID, :USERID, :NEWSTATE',
+     'EXEC карточка_резолюции_с_изм :OLD_ID, :USERID, :NEWSTATE',
+     'EXEC карточка_резолюции_с_уд :OLD_ID', ''),
+    ('карточка_приложения', 'Приложения', 'карточка_приложения', 'CardAttachmentsList', 'ID', '',
+     '', '', '', ''),
+    ('фп_перечень_предков', 'Основания', 'фп_перечень_предков', 'CardBasesList', 'INDOC', '', '',
+     '', '', ''),
+    ('фп_сост_окончания', 'Сроки', 'фп_сост_окончания', 'CardDeadlinesList', 'ID', '', '', '',
+     '', ''),
+    ('фп_расч_регламент', 'Расчёт сроков', 'фп_расч_регламент', 'CardDeadlinesCalc', 'BASEID',
+     '', '', '', '', ''),
+    ('фп_карточки', 'Карточки', 'фп_карточки', 'RegisterCardsList', 'ID', '', '', '', '', ''),
+    ('фп_реестры', 'Реестры', 'фп_реестры', 'RegistersList', 'ID', '', '', '', '', ''),
+    ('фп_документфайл', 'Файлы документа', 'фп_документфайл', 'DocumentFilesList', 'ID', '', '',
+     '', '', ''),
+    ('письмо', 'Письма', 'письмо', 'NoticeLettersList', 'ID', '',
+     'EXEC письмо_вст :RECIPIENT, :LETTERTEXT', 'EXEC письмо_изм :OLD_ID, :RECIPIENT, :LETTERTEXT',
+     'EXEC письмо_уд :OLD_ID', '');
+
+insert into setup_listfld (rootid, fieldname, fieldindex, name, displaylabel, displaywidth,
+                           visible, search) values
+    ('фп_документы', 'ID', 0, 'Код', 'Код', 6, false, false),
+    ('фп_документы', 'BASEID', 7, 'Документ', 'Документ', 6, false, false),
+    ('фп_документы', 'ROOTID', 1, 'Номер', 'Номер', 10, true, true),
+    ('фп_документы', 'DOCDATE', 2, 'Дата', 'Дата', 10, true, true),
+    ('фп_документы', 'DOCTYPEID', 3, 'Тип документа', 'Тип', 6, false, false),
+    ('фп_документы', 'NAME', 4, 'Содержание', 'Содержание', 30, true, true),
+    ('фп_документы', 'NEXTSTATE', 5, 'Следующее состояние', 'След.', 6, false, false),
+    ('фп_документы', 'STATENAME', 6, 'Состояние', 'Состояние', 16, true, true),
+
+    ('карточка_состояния', 'ID', 0, 'Код', 'Код', 6, false, false),
+    ('карточка_состояния', 'BASEID', 1, 'Документ', 'Документ', 6, false, false),
+    ('карточка_состояния', 'TYPEID', 2, 'Тип состояния', 'Тип', 6, false, false),
+    ('карточка_состояния', 'STATENAME', 3, 'Состояние', 'Состояние', 20, true, false),
+    ('карточка_состояния', 'CREATED', 4, 'Начато', 'Начато', 16, true, false),
+    ('карточка_состояния', 'SELRECEIV', 5, 'Выбор получателей', 'Выбор', 2, false, false),
+    ('карточка_состояния', 'GOTOADMIN', 6, 'Через администратора', 'Адм.', 2, false, false),
+    ('карточка_состояния', 'NOTIFYMAIL', 7, 'Извещать', 'Изв.', 2, false, false),
+
+    ('карточка_резолюции', 'ID', 0, 'Состояние', 'Состояние', 6, false, false),
+    ('карточка_резолюции', 'SENDER', 1, 'Код автора', 'Код автора', 6, false, false),
+    ('карточка_резолюции', 'TYPEID', 2, 'Тип', 'Тип', 6, false, false),
+    ('карточка_резолюции', 'ETYPEID', 3, 'Выбранный тип', 'Выбранный тип', 6, false, false),
+    ('карточка_резолюции', 'EVTID', 4, 'Собственный тип', 'Собственный тип', 6, false, false),
+    ('карточка_резолюции', 'ADATE', 5, 'Принята', 'Принята', 10, true, false),
+    ('карточка_резолюции', 'NEXTSTATE', 6, 'Следующее состояние', 'След.', 6, false, false),
+    ('карточка_резолюции', 'NEXTSTATENAME', 7, 'Переход в', 'Переход в', 16, true, false),
+    ('карточка_резолюции', 'EVENT_NAME', 8, 'Резолюция', 'Резолюция', 24, true, false),
+    ('карточка_резолюции', 'DOCTYPEID', 9, 'Тип документа', 'Тип документа', 6, false, false),
+    ('карточка_резолюции', 'STATETYPEID', 10, 'Тип состояния', 'Тип состояния', 6, false, false),
+    ('карточка_резолюции', 'SENDER_NAME', 11, 'Автор', 'Автор', 20, true, false),
+
+    ('карточка_резолюции_с', 'ID', 0, 'Код', 'Код', 6, false, false),
+    ('карточка_резолюции_с', 'STATEID', 1, 'Состояние', 'Состояние', 6, false, false),
+    ('карточка_резолюции_с', 'SENDER', 2, 'Код автора', 'Код автора', 6, false, false),
+    ('карточка_резолюции_с', 'TYPEID', 3, 'Тип', 'Тип', 6, false, false),
+    ('карточка_резолюции_с', 'EVTID', 4, 'Поручение', 'Поручение', 6, false, false),
+    ('карточка_резолюции_с', 'JOBNAME', 5, 'Поручение', 'Поручение', 24, true, false),
+    ('карточка_резолюции_с', 'USERID', 6, 'Код получателя', 'Код получателя', 6, false, false),
+    ('карточка_резолюции_с', 'EMAIL', 7, 'Почта', 'Почта', 20, true, false),
+    ('карточка_резолюции_с', 'NEWSTATE', 8, 'Для состояния', 'Для состояния', 6, false, false),
+    ('карточка_резолюции_с', 'NAME1', 9, 'Фамилия', 'Фамилия', 16, true, false),
+    ('карточка_резолюции_с', 'NAME2', 10, 'Имя', 'Имя', 12, true, false),
+    ('карточка_резолюции_с', 'NAME3', 11, 'Отчество', 'Отчество', 14, true, false),
+    ('карточка_резолюции_с', 'STATETYPEID', 12, 'Тип состояния', 'Тип состояния', 6, false, false),
+    ('карточка_резолюции_с', 'DOCTYPEID', 13, 'Тип документа', 'Тип документа', 6, false, false),
+    ('карточка_резолюции_с', 'DA', 14, 'Удаление', 'Удаление', 4, false, false),
+    ('карточка_резолюции_с', 'EA', 15, 'Изменение', 'Изменение', 4, false, false),
+    ('карточка_резолюции_с', 'IA', 16, 'Добавление', 'Добавление', 4, false, false),
+
+    ('карточка_приложения', 'ID', 0, 'Код', 'Код', 6, false, false),
+    ('карточка_приложения', 'BASEID', 1, 'Документ', 'Документ', 6, false, false),
+    ('карточка_приложения', 'ROOTID', 2, 'Номер', 'Номер', 10, true, false),
+    ('карточка_приложения', 'DOCDATE', 3, 'Дата', 'Дата', 10, true, false),
+    ('карточка_приложения', 'NAME', 4, 'Содержание', 'Содержание', 30, true, false),
+
+    ('фп_перечень_предков', 'INDOC', 0, 'Основание', 'Основание', 6, false, false),
+    ('фп_перечень_предков', 'BASEID', 1, 'Документ', 'Документ', 6, false, false),
+    ('фп_перечень_предков', 'INCDATE', 2, 'Дата', 'Дата', 10, true, false),
+    ('фп_перечень_предков', 'INDOCNAME', 3, 'Документ-основание', 'Документ-основание', 30, true, false),
+
+    ('фп_сост_окончания', 'ID', 0, 'Тип состояния', 'Тип состояния', 6, false, false),
+    ('фп_сост_окончания', 'BASEID', 1, 'Документ', 'Документ', 6, false, false),
+    ('фп_сост_окончания', 'STATENAME', 2, 'Состояние', 'Состояние', 20, true, false),
+    ('фп_сост_окончания', 'ENDDATE', 3, 'Срок', 'Срок', 10, true, false),
+
+    ('фп_расч_регламент', 'BASEID', 0, 'Документ', 'Документ', 6, true, false),
+    ('фп_расч_регламент', 'CNT', 1, 'Сроков', 'Сроков', 4, true, false),
+
+    ('фп_карточки', 'ID', 0, 'Код', 'Код', 6, false, false),
+    ('фп_карточки', 'ROOTID', 1, 'Номер', 'Номер', 10, true, true),
+    ('фп_карточки', 'DOCDATE', 2, 'Дата', 'Дата', 10, true, true),
+    ('фп_карточки', 'NAME', 3, 'Содержание', 'Содержание', 30, true, true),
+    ('фп_карточки', 'DOCTYPEID', 4, 'Тип документа', 'Тип', 6, false, false),
+    ('фп_карточки', 'REGID', 5, 'Реестр', 'Реестр', 6, false, false),
+
+    ('фп_реестры', 'ID', 0, 'Код', 'Код', 6, false, false),
+    ('фп_реестры', 'NAME', 1, 'Реестр', 'Реестр', 20, true, true),
+
+    ('фп_документфайл', 'ID', 0, 'Код', 'Код', 6, false, false),
+    ('фп_документфайл', 'DOCID', 1, 'Документ', 'Документ', 6, false, false),
+    ('фп_документфайл', 'FILENAME', 2, 'Файл', 'Файл', 30, true, false),
+
+    ('письмо', 'ID', 0, 'Код', 'Код', 6, false, false),
+    ('письмо', 'RECIPIENT', 1, 'Получатель', 'Получатель', 24, true, true),
+    ('письмо', 'LETTERTEXT', 2, 'Текст', 'Текст', 40, true, false),
+    ('письмо', 'CREATED', 3, 'Записано', 'Записано', 16, true, false);
+
+update setup_listfld set displayformat = 'dd.mm.yyyy'
+ where rootid in ('фп_документы', 'карточка_приложения', 'фп_перечень_предков', 'фп_карточки')
+   and fieldname in ('DOCDATE', 'INCDATE');
+update setup_listfld set displayformat = 'dd.mm.yyyy hh:nn'
+ where (rootid, fieldname) in (('карточка_состояния', 'CREATED'), ('письмо', 'CREATED'));
+
+-- The folder "Документооборот" (under the first folder, so that the tree's order after it stays
+-- as it was): its panel shows the flow's documents with their states and resolutions; its form
+-- script is the scenario "Карточка", whose one step is the deadline card of the chosen document.
+insert into setup_scripts (rootid, script) values
+    ('Документооборот.Панель', $s$object Панель: TPanel
+  object ObjDM: TObjDM
+    ObjTable.ListID = 'фп_документы'
+    ObjTable.SPExec.Params = ':FILTER, :ORDER'
+  end
+  object MCardDM: TMCardDM
+  end
+  object Резолюции: TCardFrame
+    Height = 200
+    Align = alBottom
+  end
+  object Документы: TGridFrame
+    Align = alClient
+  end
+end$s$),
+    ('Документооборот.Карточка', $s$.Карточка:TWiz
+Caption = 'Карточка'
+ImageIndex = -1
+ClientModule = ObjDM
+object ШагКарточки: TWizMCardForm
+  WizCaption = 'Карточка документа'
+end
+:
+:
+$s$);
+
+insert into tree_nodes (id, parentid, sortorder, name, imageindex, selectedindex, textstyle, objlistid,
+        scriptid, panelscriptid) values
+    (10, 1, 40, 'Документооборот', 2, 2, 0, 'фп_документы', 'Документооборот.Карточка',
+     'Документооборот.Панель');

@@ -1,0 +1,98 @@
+#include "demotesting.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using demotest::DemoCopyTest;
+using demotest::DemoTest;
+using kivtest::PgResult;
+
+using DbDemoDocFlow = DemoTest;
+
+// The program passes every parameter it has no value for as an untyped NULL: each of the flow's
+// functions answers that without an error (and without rows).
+TEST_F(DbDemoDocFlow, everyFunctionTakesUntypedNulls)
+{
+    for (const char *function :
+        {"карточка_состояния", "карточка_резолюции", "карточка_резолюции_с", "карточка_приложения",
+            "фп_перечень_предков", "фп_сост_окончания", "фп_карточки", "фп_реестры",
+            "фп_документфайл", "fp_testviewdoc", "fp_documents", "фп_документы", "письмо"}) {
+        SCOPED_TRACE(function);
+        const PgResult rows = demotest::callWithNulls(db, function);
+        EXPECT_FALSE(rows.columns.empty());
+    }
+}
+
+// The notice template of "Входящее письмо": a zlib stream of UTF-8 HTML whose anchors hold the
+// link codes.
+TEST_F(DbDemoDocFlow, theNoticeTemplateIsACompressedHtmlWithLinkCodes)
+{
+    const PgResult rows = db.query("SELECT image FROM FP_DOCUMENTS(1, -508205)");
+    ASSERT_EQ(rows.rows.size(), 1u);
+    const std::optional<std::string> html
+        = demotest::inflated(demotest::byteaBytes(*rows.at(0, "image")));
+    ASSERT_TRUE(html.has_value());
+    for (const char *piece :
+        {"charset=\"utf-8\"", "<a href=\"#\">~1</a>", "<a href=\"#\">~H</a>", "~F", "~O"})
+        EXPECT_NE(html->find(piece), std::string::npos) << piece;
+}
+
+// Document 1's registration: the jobs given (with and without an e-mail, for two states) and the
+// jobs of "На исполнении" offered as rows with ID 0, whose rights other than adding are unknown.
+TEST_F(DbDemoDocFlow, theRecipientsOfARegistrationAndTheOfferedJobs)
+{
+    const PgResult rows = db.query("SELECT * FROM карточка_резолюции_с(101, NULL, NULL, NULL)");
+    std::vector<std::string> seen;
+    for (std::size_t row = 0; row < rows.rows.size(); ++row)
+        seen.push_back(rows.text(row, "id") + ":" + rows.text(row, "jobname") + ":"
+            + rows.text(row, "newstate") + ":" + rows.text(row, "da"));
+    EXPECT_EQ(seen,
+        (std::vector<std::string> {"1:Исполнить поручение:12:t", "2:Ознакомиться:12:t",
+            "3:Ознакомиться:12:t", "4:Ознакомиться:13:t", "0:Исполнить поручение:12:<null>",
+            "0:Ознакомиться:12:<null>"}));
+}
+
+using DbDemoDocFlowChange = DemoCopyTest;
+
+// A new state gives the senders of the state left a resolution of the new state's own type; the
+// default recipients are added once; the view flag and the deadlines are stored.
+TEST_F(DbDemoDocFlowChange, statementsOfTheCardStoreWhatTheCardSends)
+{
+    const PgResult state = db().query("SELECT * FROM карточка_состояния_вст(1, 12)");
+    ASSERT_EQ(state.rows.size(), 1u);
+    const std::string id = state.text(0, state.columns.front());
+    const PgResult events
+        = db().query("SELECT evtid, etypeid, sender FROM flow_events WHERE stateid = " + id);
+    ASSERT_EQ(events.rows.size(), 1u);
+    EXPECT_EQ(events.text(0, "evtid"), "200");
+    EXPECT_EQ(events.text(0, "etypeid"), "200");
+    const PgResult states
+        = db().query("SELECT typeid FROM карточка_состояния(1, NULL, NULL, NULL)");
+    ASSERT_EQ(states.rows.size(), 2u);
+    EXPECT_EQ(states.text(0, "typeid"), "12") << "the newest state first";
+
+    EXPECT_EQ(db().query("SELECT fp_cardevents_create(2, 12, 1) AS n").text(0, "n"), "1");
+    EXPECT_EQ(db().query("SELECT fp_cardevents_create(2, 12, 1) AS n").text(0, "n"), "0");
+    EXPECT_EQ(db().query("SELECT fp_cardevents_create(3, 12, 1) AS n").text(0, "n"), "0")
+        << "document 3 is not in that state";
+
+    db().query("SELECT * FROM fp_setviewflag(1)");
+    EXPECT_EQ(db().query("SELECT viewflag FROM fp_testviewdoc(1)").text(0, "viewflag"), "t");
+    EXPECT_TRUE(db().query("SELECT viewflag FROM fp_testviewdoc(2)").rows.empty());
+
+    EXPECT_EQ(db().query("SELECT cnt FROM фп_расч_регламент(2)").text(0, "cnt"), "2");
+    const PgResult deadlines
+        = db().query("SELECT enddate - d.docdate AS days FROM фп_сост_окончания(2, "
+                     "NULL, NULL) s, flow_documents d WHERE d.id = 2");
+    ASSERT_EQ(deadlines.rows.size(), 2u);
+    EXPECT_EQ(deadlines.text(0, "days"), "1");
+    EXPECT_EQ(deadlines.text(1, "days"), "11");
+
+    const PgResult refused = db().exec("SELECT * FROM письмо_вст('', 'текст')");
+    EXPECT_FALSE(refused.ok);
+}
+
+} // namespace

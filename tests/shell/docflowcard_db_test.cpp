@@ -1,0 +1,212 @@
+#include "controls/kivdbgrid.h"
+#include "controls/kivdbgrids.h"
+#include "controls/kivpanel.h"
+#include "data/datasets/kivdshelpers.h"
+#include "data/forms/tkivdatasource.h"
+#include "docflowtesting.h"
+#include "platform/db/tdatasource.h"
+#include "platform/db/tfield.h"
+#include "platform/forms/containers/tcustompanel.h"
+#include "platform/forms/containers/tpagecontrol.h"
+#include "platform/forms/controls/tbitbtn.h"
+#include "script/app/getkivapp.h"
+#include "script/app/tkivapp.h"
+#include "script/app/tkivroot.h"
+#include "shell/kivmcarddm.h"
+#include "shell/kivobjdm.h"
+#include "shell/kivwizmcardf.h"
+#include "shell/noticeletter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
+
+namespace kiv::docflowcard_db_test {
+using namespace Qt::StringLiterals;
+
+// The document card on the logged-in program over the demo's flow, with the read
+// acknowledgement switched on ("Confirm"/"OpenCardEvent" = 1 in the settings file).
+class DbDocFlowCard : public shelltest::DocFlowRun
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        QFile settings(folder.filePath(u"KIV.INI"_s));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("[Confirm]\nOpenCardEvent=1\n");
+        settings.close();
+        previous = QDir::currentPath();
+        QDir::setCurrent(folder.path());
+    }
+    void TearDown() override { QDir::setCurrent(previous); }
+
+    // The shown card on its resolutions tab.
+    static void showOnResolutions(TWizCardForm *card)
+    {
+        card->CardPageControl->SetActivePage(card->EventsTabSheet);
+        card->CardPageControlChange(card->CardPageControl);
+    }
+
+    // Chooses a resolution type and posts it, as the grid's lookup does.
+    static void choose(TWizCardForm *card, int type)
+    {
+        TDataSet *events = card->EventsTable();
+        ASSERT_NE(events, nullptr);
+        events->Edit();
+        events->FieldByName(u"ETYPEID"_s)->SetAsInteger(type);
+        events->Post();
+    }
+
+    std::vector<std::string> rows(const std::string &sql)
+    {
+        const kivtest::PgResult result = watcher.query(sql);
+        std::vector<std::string> values;
+        for (std::size_t row = 0; row < result.rows.size(); ++row)
+            values.push_back(result.text(row, result.columns.front()));
+        return values;
+    }
+
+    QTemporaryDir folder;
+    QString previous;
+};
+
+// Document 1 is unread: the card asks, stores the acknowledgement; on the resolutions tab the
+// choice "Направить на исполнение" asks to move on to "На исполнении"; Yes inserts the state,
+// clears the document's next state, writes the letters of the recipients with an e-mail for the
+// new state and closes the card; another connection sees all of it.
+TEST_F(DbDocFlowCard, aTransitionInsertsTheStateWritesTheLettersAndClosesTheCard)
+{
+    presenter.addAnswer(IDYES);
+    presenter.addAnswer(IDYES);
+    QStringList questions;
+    bool collapsedAtFirst = false;
+    bool openAfterTab = false;
+    bool closed = false;
+    runCard([&] {
+        OwnedPtr<TObjDM> doc = document(1);
+        ASSERT_NE(doc.get(), nullptr);
+        OwnedPtr<TMCardDM> dm {TMCardDM::Create(nullptr)};
+        OwnedPtr<TWizMCardForm> card {TWizMCardForm::Create(nullptr)};
+        ASSERT_EQ(card->EventsDBGrid->GetDataSource(), dm->EventDS);
+        ASSERT_EQ(card->NextEventsDBGrid->GetDataSource(), dm->NextEventsDS);
+        ASSERT_EQ(card->LinksDBGrid->GetDataSource(), dm->LinkDS);
+        ASSERT_EQ(card->StateDatesDBGrid->GetDataSource(), dm->StateDatesDS);
+        card->Show();
+        collapsedAtFirst = card->GridsCollapsed();
+        card->CardPageControl->SetActivePage(card->EventsTabSheet);
+        card->CardPageControlChange(card->CardPageControl);
+        openAfterTab = !card->GridsCollapsed() && card->EventsTable()
+            && card->EventsTable()->Active() && card->NextEventsTable()->Active();
+        ASSERT_TRUE(openAfterTab);
+        EXPECT_TRUE(card->RecipientsSelectable());
+        EXPECT_EQ(card->DocumentTable(), doc->ObjTable());
+        choose(card.get(), 101);
+        closed = !card->Visible();
+        for (const auto &request : presenter.requests)
+            questions.append(request.text);
+        card.reset();
+        dm.reset();
+        doc.reset();
+    });
+    EXPECT_TRUE(collapsedAtFirst);
+    ASSERT_EQ(questions.size(), 2) << qPrintable(questions.join(u'\n'));
+    EXPECT_EQ(questions[0], u"Известить об ознакомлении с документом?"_s);
+    EXPECT_EQ(
+        questions[1], u"Сохранить изменения и перейти в следующее состояние?\r(На исполнении)"_s);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(rows("select viewflag::text from flow_views where docid = 1"),
+        std::vector<std::string> {"true"});
+    EXPECT_EQ(rows("select typeid::text from flow_states where baseid = 1 order by created, id"),
+        (std::vector<std::string> {"11", "12"}));
+    EXPECT_EQ(rows("select coalesce(nextstate::text, 'null') from flow_documents where id = 1"),
+        std::vector<std::string> {"null"});
+    EXPECT_EQ(rows("select etypeid::text from flow_events where stateid = 101"),
+        std::vector<std::string> {"101"});
+    EXPECT_EQ(rows("select recipient from flow_letters order by recipient"),
+        (std::vector<std::string> {"operator@example.test", "petrova@example.test"}));
+    const std::vector<std::string> letter
+        = rows("select lettertext from flow_letters where recipient = 'petrova@example.test'");
+    ASSERT_EQ(letter.size(), 1u);
+    const QString text = QString::fromStdString(letter.front());
+    const QString link = u"http://"_s + NoticeHost() + u":8077/KIV/1/EVT/201/201"_s;
+    EXPECT_TRUE(text.contains(u"<a href=\""_s + link + u"\">Исполнить поручение</a>"_s))
+        << qPrintable(text);
+    EXPECT_TRUE(text.contains(u"Петрова Ирина Сергеевна"_s)) << qPrintable(text);
+    EXPECT_TRUE(text.contains(u"/KIV/1/1/R\">№ ВХ-1 от "_s)) << qPrintable(text);
+    EXPECT_FALSE(text.contains(u'~')) << qPrintable(text);
+    // The letter as a file, for a person or an HTML reader to open.
+    const QString folder
+        = QCoreApplication::applicationDirPath() + u"/"_s + QStringLiteral(KIV_SHELL_TEST_OUTPUT);
+    QDir().mkpath(folder);
+    QFile file(folder + u"/letter-petrova.html"_s);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(letter.front().data(), qint64(letter.front().size()));
+}
+
+// Document 2 waits in "На исполнении", moved on by the flow's administrator. No to the question
+// takes the choice back; Yes on a normal card only hands the document over; the administrator's
+// card moves it, without letters (the state left sends none).
+TEST_F(DbDocFlowCard, theAdministratorMovesAndANoTakesTheChoiceBack)
+{
+    presenter.addAnswer(IDNO);
+    presenter.addAnswer(IDYES);
+    presenter.addAnswer(IDYES);
+    QStringList questions;
+    std::vector<std::string> afterNo;
+    std::vector<std::string> statesAfterHandOver;
+    bool normalClosed = false;
+    bool buttonShown = false;
+    runCard([&] {
+        OwnedPtr<TObjDM> doc = document(2);
+        ASSERT_NE(doc.get(), nullptr);
+        OwnedPtr<TMCardDM> dm {TMCardDM::Create(nullptr)};
+        {
+            OwnedPtr<TWizMCardForm> card {TWizMCardForm::Create(nullptr)};
+            card->Show();
+            showOnResolutions(card.get());
+            choose(card.get(), 201);
+            TDataSet *events = card->EventsTable();
+            EXPECT_EQ(events->FieldByName(u"ETYPEID"_s)->AsInteger(), 200);
+            EXPECT_TRUE(events->FieldByName(u"ADATE"_s)->IsNull());
+            afterNo = rows("select etypeid || '/' || coalesce(adate::text, 'null') "
+                           "from flow_events where stateid = 103");
+            choose(card.get(), 201);
+            normalClosed = !card->Visible();
+            statesAfterHandOver = rows("select typeid::text from flow_states where baseid = 2");
+        }
+        OwnedPtr<TWizMCardForm> admin {TWizMCardForm::Create(nullptr)};
+        admin->SetDocAdminForm(true);
+        admin->Show();
+        showOnResolutions(admin.get());
+        buttonShown = admin->NextStateBtn->Visible();
+        EXPECT_EQ(admin->NextStatePanel->Caption(), u"Исполнено"_s);
+        EXPECT_TRUE(admin->EventsDBGrid->ReadOnly());
+        admin->NextStateBtnClick(admin->NextStateBtn);
+        for (const auto &request : presenter.requests)
+            questions.append(request.text);
+        admin.reset();
+        dm.reset();
+        doc.reset();
+    });
+    ASSERT_EQ(questions.size(), 3) << qPrintable(questions.join(u'\n'));
+    const QString toAdmin
+        = u"Передать администратору документооборота для перевода в следующее состояние?\r(Исполнено)"_s;
+    EXPECT_EQ(questions[0], toAdmin);
+    EXPECT_EQ(questions[1], toAdmin);
+    EXPECT_EQ(questions[2], u"Сохранить изменения и перейти в следующее состояние?\r(Исполнено)"_s);
+    EXPECT_EQ(afterNo, std::vector<std::string> {"200/null"});
+    EXPECT_TRUE(normalClosed);
+    EXPECT_EQ(statesAfterHandOver, (std::vector<std::string> {"11", "12"}));
+    EXPECT_TRUE(buttonShown);
+    EXPECT_EQ(rows("select typeid::text from flow_states where baseid = 2 order by created, id"),
+        (std::vector<std::string> {"11", "12", "13"}));
+    EXPECT_EQ(rows("select coalesce(nextstate::text, 'null') from flow_documents where id = 2"),
+        std::vector<std::string> {"null"});
+    EXPECT_TRUE(rows("select id::text from flow_letters").empty());
+}
+
+} // namespace kiv::docflowcard_db_test
