@@ -149,11 +149,11 @@ end
 {$ENDIF}$s$);
 
 -- The object window's panels. Every panel script is built between "..ПанельПеред" and
--- "..ПанельПосле" into the content panel, each read into it as a whole: each of the three puts
--- one named label at the top (its Top keeps the three in the order of the build). A list folder's panel holds an
--- object data module "ObjDM" (its object table given the folder's list and its select
--- parameters) and a label; the grid frame follows with "Grid frame, select form
--- and the small frames".
+-- "..ПанельПосле" into the content panel, each read into it as a whole: the first puts its label
+-- at the top, the last at the bottom. A list folder's panel holds an object data module "ObjDM"
+-- (its object table given the folder's list and its select parameters) and the list frame over
+-- it, captioned with the folder's name; the documents' panel shows the current document's
+-- record frame "Элемент" beside the list.
 insert into setup_scripts (rootid, script) values
     ('..ПанельПеред', $s$object Панель: TPanel
   object МеткаПеред: TLabel
@@ -165,7 +165,7 @@ end$s$),
     ('..ПанельПосле', $s$object Панель: TPanel
   object МеткаПосле: TLabel
     Top = 1000
-    Align = alTop
+    Align = alBottom
     Caption = 'После панели'
   end
 end$s$),
@@ -174,10 +174,10 @@ end$s$),
     ObjTable.ListID = 'единицы'
     ObjTable.SPExec.Params = ':FILTER, :ORDER'
   end
-  object МеткаПанели: TLabel
-    Top = 20
-    Align = alTop
+  object Перечень: TGridFrame
+    Align = alClient
     Caption = 'Единицы измерения'
+    DataSource = ObjDM.ObjDS
   end
 end$s$),
     ('Контрагенты.Панель', $s$object Панель: TPanel
@@ -185,10 +185,10 @@ end$s$),
     ObjTable.ListID = 'контрагенты'
     ObjTable.SPExec.Params = ':FILTER, :ORDER'
   end
-  object МеткаПанели: TLabel
-    Top = 20
-    Align = alTop
+  object Перечень: TGridFrame
+    Align = alClient
     Caption = 'Контрагенты'
+    DataSource = ObjDM.ObjDS
   end
 end
 ..Контрагенты.Новый$s$),
@@ -197,10 +197,15 @@ end
     ObjTable.ListID = 'документы'
     ObjTable.SPExec.Params = ':FILTER, :ORDER'
   end
-  object МеткаПанели: TLabel
-    Top = 20
-    Align = alTop
+  object Элемент: TRecGridFrame
+    Align = alRight
+    Width = 360
+    DataSource = ObjDM.ObjDS
+  end
+  object Перечень: TGridFrame
+    Align = alClient
     Caption = 'Документы'
+    DataSource = ObjDM.ObjDS
   end
 end$s$),
     ('.Контрагенты.Окно', $s$object Панель: TPanel

@@ -9,6 +9,7 @@
 #include "platform/db/tdatasource.h"
 #include "platform/forms/actions/tcustomaction.h"
 #include "platform/forms/containers/tpagecontrol.h"
+#include "platform/ui/exceptionboundary.h"
 #include "platform/ui/keyboard.h"
 #include "shell/kivtabfr.h"
 
@@ -229,6 +230,14 @@ void TGroupBoxFrame::SetVisible(bool visible)
             tabFrame->AdjustLayout();
     }
     inherited::SetVisible(visible);
+}
+
+void TGroupBoxFrame::FirstShow()
+{
+    inherited::FirstShow();
+    // A data set that cannot open is reported; the frame stays shown without it.
+    if (!TabSheet() && OpenDataSets())
+        guardEntryPoint([this] { OpenFrameDataSets(); });
 }
 
 void TGroupBoxFrame::SheetShow(TObject *)

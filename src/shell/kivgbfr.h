@@ -62,6 +62,9 @@ protected:
 
     void Init() override;
     void BeforeDestruction() override;
+    // Off a page, the frame's first showing opens its data sets (OpenDataSets); on a page the
+    // page's showing does.
+    void FirstShow() override;
 
 private:
     void SheetShow(TObject *sender);

@@ -73,6 +73,9 @@ void TRecGridFrame::Init()
 void TRecGridFrame::Loaded()
 {
     inherited::Loaded();
+    // A stored panel that gives the frame a data source shows that source's record.
+    if (DBGrid && !DBGrid->GetDataSource() && DataSource())
+        DBGrid->SetDataSource(DataSource());
     if (DBGrid && !DBGrid->GetDataSource()) {
         if (TDataSource *source = LastRootModuleSource(u"ObjDM"_s)) {
             DBGrid->SetDataSource(source);

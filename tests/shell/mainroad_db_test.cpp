@@ -1,21 +1,33 @@
 // The main road on a copy of the demo database: the program logs in, opens its work window, and
 // the tree's node changes rebuild the object area.
+#include "controls/kivctrls.h"
+#include "controls/kivdbgrid.h"
+#include "controls/kivdbgrids.h"
 #include "controls/kivdbtreeview.h"
 #include "data/datasets/kivdshelpers.h"
 #include "demologinrun.h"
+#include "platform/db/tdataset.h"
+#include "platform/db/tdatasource.h"
+#include "platform/forms/actions/tcustomaction.h"
 #include "platform/forms/actions/tmenu.h"
 #include "platform/forms/actions/tmenuitem.h"
 #include "platform/forms/containers/tcustompanel.h"
 #include "platform/forms/containers/tpagecontrol.h"
+#include "platform/forms/containers/ttoolbar.h"
+#include "platform/forms/containers/ttoolbutton.h"
 #include "platform/forms/controls/tcustomlabel.h"
 #include "platform/forms/kernel/tapplication.h"
 #include "shell/kivclnfr.h"
+#include "shell/kivgbfr.h"
+#include "shell/kivgridfr.h"
 #include "shell/kivobjdm.h"
+#include "shell/kivrecgridfr.h"
 #include "shell/kivtreedm.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTreeWidget>
 #include <QWidget>
 
@@ -43,7 +55,8 @@ protected:
         frame->DBTreeView->treeWidget()->setCurrentItem(target->item());
         QCoreApplication::processEvents();
     }
-    // The captions of the labels the panel scripts built into the object area, top to bottom.
+    // The captions of the labels and frames the panel scripts built into the object area, top to
+    // bottom and left to right.
     static QStringList objectArea(TCustomBrowFrame *frame)
     {
         QStringList captions;
@@ -51,14 +64,72 @@ protected:
         TWinControl *panel = dm ? dm->ContentPanel() : nullptr;
         if (!panel || !panel->Visible())
             return captions;
-        std::vector<TControl *> labels;
+        std::vector<TControl *> shown;
         for (int i = 0; i < panel->ControlCount(); ++i)
-            if (dynamic_cast<TCustomLabel *>(panel->Controls(i)))
-                labels.push_back(panel->Controls(i));
-        std::ranges::stable_sort(labels, {}, &TControl::Top);
-        for (TControl *label : labels)
-            captions << static_cast<TCustomLabel *>(label)->Caption();
+            if (dynamic_cast<TCustomLabel *>(panel->Controls(i))
+                || dynamic_cast<TGroupBoxFrame *>(panel->Controls(i)))
+                shown.push_back(panel->Controls(i));
+        std::ranges::stable_sort(
+            shown, {}, [](TControl *c) { return std::pair(c->Top(), c->Left()); });
+        for (TControl *control : shown) {
+            auto *label = dynamic_cast<TCustomLabel *>(control);
+            captions << (label ? label->Caption()
+                               : static_cast<TGroupBoxFrame *>(control)->GroupBox->BaseCaption());
+        }
         return captions;
+    }
+    // The grid's column titles in order, line breaks left out.
+    static QStringList titles(TKIVDBGrid *grid)
+    {
+        static const QRegularExpression breaks(u"[\\r\\n\\x{2028}]"_s);
+        QStringList names;
+        for (int i = 0; i < grid->Vectors()->Count(); ++i)
+            names << grid->Vectors()->Items(i)->Title()->Caption().remove(breaks);
+        return names;
+    }
+    // The list's visible properties' captions in their order ("~'" is a line break).
+    QStringList visibleCaptions(const std::string &list)
+    {
+        const kivtest::PgResult rows
+            = watcher.query("select replace(displaylabel, '~''', '') as caption from "
+                            "setup_listfld where visible and rootid = '"
+                + list + "' order by fieldindex");
+        QStringList captions;
+        for (std::size_t i = 0; i < rows.rows.size(); ++i)
+            captions << QString::fromStdString(rows.text(i, "caption"));
+        return captions;
+    }
+    int countOf(const std::string &from)
+    {
+        return std::stoi(watcher.query("select count(*) as n from " + from).text(0, "n"));
+    }
+    // The captions of the actions of the work window's visible tool-bar buttons.
+    static QStringList toolButtons(TClientFrame *frame)
+    {
+        QStringList captions;
+        for (int i = 0; i < frame->ToolBar->ControlCount(); ++i) {
+            auto *button = dynamic_cast<TToolButton *>(frame->ToolBar->Controls(i));
+            auto *action = button ? dynamic_cast<TCustomAction *>(button->Action()) : nullptr;
+            if (action && button->Visible())
+                captions << action->Caption();
+        }
+        return captions;
+    }
+    // The text the grid shows for the field in its current record.
+    static QString shownValue(TKIVCustomDBGrid *grid, const QString &field)
+    {
+        for (int i = 0; i < grid->Vectors()->Count(); ++i) {
+            auto *vector = dynamic_cast<TKIVDBVector *>(grid->Vectors()->Items(i));
+            if (vector && vector->FieldName().compare(field, Qt::CaseInsensitive) == 0)
+                return vector->GetDisplayText();
+        }
+        return u"(no "_s + field + u")"_s;
+    }
+    static TGridFrame *listFrame(TCustomBrowFrame *frame)
+    {
+        TTreeDM *dm = frame->TreeData();
+        TWinControl *panel = dm ? dm->ContentPanel() : nullptr;
+        return panel ? dynamic_cast<TGridFrame *>(panel->FindComponent(u"Перечень"_s)) : nullptr;
     }
     void picture(TBrowForm *form, const QString &name)
     {
@@ -103,7 +174,8 @@ TEST_F(MainRoad, theWorkWindowsTreeDrivesTheObjectArea)
             EXPECT_EQ(root->Items(i)->HasChildren(), children.text(i, "count") != "0");
         }
 
-        // 3. "Контрагенты": its panel between the two common ones, its module over the list.
+        // 3. "Контрагенты": the list frame between the two common labels, over the panel's own
+        // module, with the list's visible properties as columns and all its rows.
         click(frame, node(frame, 2));
         EXPECT_EQ(frame->TabSheet()->Caption(), u"Контрагенты"_s);
         EXPECT_EQ(form->Caption(), u"Контрагенты"_s);
@@ -115,12 +187,38 @@ TEST_F(MainRoad, theWorkWindowsTreeDrivesTheObjectArea)
         auto *listDM = dynamic_cast<TObjDM *>(content->FindComponent(u"ObjDM"_s));
         ASSERT_NE(listDM, nullptr);
         EXPECT_EQ(GetDataSetListID(listDM->ObjTable()), u"контрагенты"_s);
+        TGridFrame *parties = listFrame(frame);
+        ASSERT_NE(parties, nullptr);
+        EXPECT_EQ(parties->DBGrid->GetDataSource(), listDM->ObjDS);
+        ASSERT_TRUE(listDM->ObjTable()->Active());
+        EXPECT_EQ(listDM->ObjTable()->RecordCount(), countOf("контрагенты(null, null)"));
+        EXPECT_EQ(titles(parties->DBGrid), visibleCaptions("контрагенты"));
+        EXPECT_TRUE(parties->DBGrid->Showing());
+        EXPECT_TRUE(toolButtons(frame).contains(u"Отбор"_s))
+            << qPrintable(toolButtons(frame).join(u'|'));
         picture(form, u"mainroad-3-counterparties.png"_s);
 
-        // 4. "Документы".
+        // 4. "Документы": the list and beside it the current document's record frame "Элемент",
+        // which follows the list's row.
         click(frame, node(frame, 3));
         EXPECT_EQ(objectArea(frame),
-            (QStringList {u"Перед панелью"_s, u"Документы"_s, u"После панели"_s}));
+            (QStringList {u"Перед панелью"_s, u"Документы"_s, u"Элемент"_s, u"После панели"_s}));
+        TGridFrame *documents = listFrame(frame);
+        auto *card = dynamic_cast<TRecGridFrame *>(content->FindComponent(u"Элемент"_s));
+        ASSERT_TRUE(documents && card);
+        TDataSet *docs = documents->DBGrid->GetDataSource()->DataSet();
+        ASSERT_TRUE(docs->Active());
+        ASSERT_GE(docs->RecordCount(), 2);
+        EXPECT_EQ(card->DBGrid->GetDataSource(), documents->DBGrid->GetDataSource());
+        EXPECT_TRUE(card->DBGrid->Showing());
+        const QString firstNumber = docs->FieldByName(u"DOCNO"_s)->AsString();
+        EXPECT_EQ(shownValue(card->DBGrid, u"DOCNO"_s), firstNumber);
+        documents->DBGrid->SetFocus();
+        keys(form, Qt::Key_Down, {});
+        EXPECT_EQ(docs->RecNo(), 2);
+        EXPECT_NE(docs->FieldByName(u"DOCNO"_s)->AsString(), firstNumber);
+        EXPECT_EQ(shownValue(card->DBGrid, u"DOCNO"_s), docs->FieldByName(u"DOCNO"_s)->AsString());
+        picture(form, u"mainroad-4-documents.png"_s);
 
         // 7. "Пустая папка": the object area is empty.
         click(frame, node(frame, 6));

@@ -10,6 +10,7 @@
 #include "script/app/tkivapp.h"
 #include "script/app/tkivroot.h"
 #include "script/appfixture.h"
+#include "shell/kivgbfr.h"
 #include "shell/kivobjdm.h"
 
 #include <QCoreApplication>
@@ -67,19 +68,24 @@ protected:
         table->Open();
         QCoreApplication::processEvents();
     }
-    // The captions of the labels in the content panel in the order they were built, or top to
-    // bottom as they show.
+    // The captions of the labels and frames in the content panel in the order they were built,
+    // or top to bottom as they show.
     static QStringList labelsOf(TWinControl *panel, bool asShown)
     {
         std::vector<TControl *> labels;
         for (int i = 0; i < panel->ControlCount(); ++i)
-            if (dynamic_cast<TCustomLabel *>(panel->Controls(i)))
+            if (dynamic_cast<TCustomLabel *>(panel->Controls(i))
+                || dynamic_cast<TGroupBoxFrame *>(panel->Controls(i)))
                 labels.push_back(panel->Controls(i));
         if (asShown)
             std::ranges::stable_sort(labels, {}, &TControl::Top);
         QStringList captions;
-        for (TControl *label : labels)
-            captions.append(static_cast<TCustomLabel *>(label)->Caption());
+        for (TControl *control : labels) {
+            auto *label = dynamic_cast<TCustomLabel *>(control);
+            captions.append(label
+                    ? label->Caption()
+                    : static_cast<TGroupBoxFrame *>(control)->GroupBox->BaseCaption());
+        }
         return captions;
     }
 };

@@ -11,7 +11,16 @@ namespace kivtest {
 
 namespace {
 
-constexpr const char *kTemplate = "kivb_demo_tpl";
+// The template scripts/demo-db.sh makes beside the demo database: its name + "_tpl".
+std::string templateOf(const std::string &pgText)
+{
+    const std::string key = "dbname=";
+    std::size_t at = pgText.find(key);
+    if (at == std::string::npos)
+        return "kivb_demo_tpl";
+    at += key.size();
+    return pgText.substr(at, pgText.find(' ', at) - at) + "_tpl";
+}
 
 std::string environmentText(const char *variable)
 {
@@ -66,8 +75,8 @@ DemoDatabase::DemoDatabase()
     if (pgText.empty() || connText.empty() || admin.empty())
         return;
     PgSession session(admin);
-    const PgResult made
-        = session.exec("create database " + m_name + " template " + kTemplate + " owner kiv_demo");
+    const PgResult made = session.exec(
+        "create database " + m_name + " template " + templateOf(pgText) + " owner kiv_demo");
     if (!made.ok) {
         ADD_FAILURE() << "cannot copy the demo database: " << made.error;
         return;
