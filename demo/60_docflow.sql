@@ -164,10 +164,10 @@ insert into flow_documents (id, doctypeid, rootid, docdate, name, nextstate, bas
 
 -- State ids lie apart from document ids: the card looks a state up by its document's id first.
 insert into flow_states (id, baseid, typeid, created) values
-    (101, 1, 11, localtimestamp(0) - interval '3 days'),
-    (102, 2, 11, localtimestamp(0) - interval '10 days'),
-    (103, 2, 12, localtimestamp(0) - interval '9 days'),
-    (104, 3, 11, localtimestamp(0) - interval '2 days');
+    (101, 1, 11, current_date - 3 + time '09:30'),
+    (102, 2, 11, current_date - 10 + time '09:30'),
+    (103, 2, 12, current_date - 9 + time '09:30'),
+    (104, 3, 11, current_date - 2 + time '09:30');
 
 insert into flow_people (userid, email, name1, name2, name3) values
     (1, 'operator@example.test', 'Операторов', 'Олег', 'Иванович'),
