@@ -50,9 +50,9 @@
 #include "shell/kivutilf.h"
 #include "shell/kivwizcardf.h"
 #include "shell/kivwizf.h"
-#include "shell/kivwizrepdm.h"
 #include "shell/kivwizlcardf.h"
 #include "shell/kivwizmcardf.h"
+#include "shell/kivwizrepdm.h"
 #include "shell/kivwiztreef.h"
 #include "shell/tkivsetupaliasestable.h"
 
