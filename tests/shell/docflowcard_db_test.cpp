@@ -139,10 +139,10 @@ TEST_F(DbDocFlowCard, aTransitionInsertsTheStateWritesTheLettersAndClosesTheCard
     EXPECT_TRUE(text.contains(u"/KIV/1/1/R\">№ ВХ-1 от "_s)) << qPrintable(text);
     EXPECT_FALSE(text.contains(u'~')) << qPrintable(text);
     // The letter as a file, for a person or an HTML reader to open.
-    const QString folder
+    const QString outputFolder
         = QCoreApplication::applicationDirPath() + u"/"_s + QStringLiteral(KIV_SHELL_TEST_OUTPUT);
-    QDir().mkpath(folder);
-    QFile file(folder + u"/letter-petrova.html"_s);
+    QDir().mkpath(outputFolder);
+    QFile file(outputFolder + u"/letter-petrova.html"_s);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(letter.front().data(), qint64(letter.front().size()));
 }

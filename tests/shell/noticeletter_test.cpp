@@ -70,7 +70,7 @@ TEST_P(NoticeLetterExpand, windows1251Template)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NoticeLetterExpand, ::testing::ValuesIn(kCases),
-    [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
 
 // A template that declares Windows-1251 but holds only ASCII still gets its Cyrillic pieces and
 // values in that code page, never as UTF-8 bytes beside it.

@@ -197,9 +197,11 @@ TEST(SpreadsheetRows, PiecesSitByTheirVerticalAlignment)
         EXPECT_EQ(rows, 5u);
         for (const char *piece : {">p", ">q", ">r"})
             EXPECT_NE(row.find(piece), AnsiString::npos) << c.align << piece;
-        if (c.offset > 0)
-            EXPECT_NE(row.find("RowSpan=" + std::to_string(c.offset + 1)), AnsiString::npos)
-                << c.align;
+        if (c.offset > 0) {
+            std::string span("RowSpan=");
+            span += std::to_string(c.offset + 1);
+            EXPECT_NE(row.find(span), AnsiString::npos) << c.align;
+        }
     }
 }
 

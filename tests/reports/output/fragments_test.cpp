@@ -130,8 +130,12 @@ TEST(Fragments, StylePartsSkipTheirWidthList)
 TEST(Fragments, HtmlClassesTakeNewNamesAfterTheReportsStyles)
 {
     TRepStyles report(rtHTML);
-    for (int i = 0; i < 12; ++i)
-        report.AddText("s" + std::to_string(i), "x", true);
+    for (int i = 0; i < 12; ++i) {
+        // Appended piece by piece: GCC 12 at -O3 misreads a joined temporary as an overflow.
+        std::string name("s");
+        name += std::to_string(i);
+        report.AddText(name, "x", true);
+    }
     AnsiString result;
     ImportHtmlFragment(result, "W:10 .xl65{color:red;}\r\ntd{font-size:10pt;}",
         "<td class=xl65>a<td class=td>b<td class=other>c<td class=xl65;d", nullptr, report);
