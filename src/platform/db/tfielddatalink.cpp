@@ -55,7 +55,12 @@ void TFieldDataLink::EditingChanged()
 
 void TFieldDataLink::LayoutChanged()
 {
+    TField *const before = m_field;
     updateField();
+    // A reopen while controls were disabled may leave the same field object (a persistent field, or
+    // a new one where the old one was freed): its record changed all the same.
+    if (m_field && m_field == before && !Editing())
+        RecordChanged(nullptr);
 }
 
 void TFieldDataLink::RecordChanged(TField *field)

@@ -518,5 +518,32 @@ TEST_F(LinkWindow, FieldLinkFollowsItsField)
     EXPECT_THROW(fieldLink.SetFieldName(QStringLiteral("NOPE")), EDatabaseError);
 }
 
+// A reopen while controls are disabled ends in a layout change; a field that survives it (a
+// persistent one, or a new one allocated where the old one was freed) still shows the new record.
+TEST_F(LinkWindow, FieldLinkShowsTheRecordAfterAReopenThatKeptItsField)
+{
+    TMemDataSet *dataSet = makeDataSet({{"ID", ftInteger}});
+    TField *id = TIntegerField::Create(owner());
+    id->SetFieldName(QStringLiteral("ID"));
+    id->SetDataSet(dataSet);
+    dataSet->Open();
+    dataSet->AppendRecord({1});
+    TDataSource *source = TDataSource::Create(owner());
+    source->SetDataSet(dataSet);
+    TControlProbe *probe = TControlProbe::Create(owner());
+    TFieldDataLink fieldLink;
+    fieldLink.OnDataChange = MakeMethod<&TControlProbe::dataChange>(probe);
+    fieldLink.SetDataSource(source);
+    fieldLink.SetFieldName(QStringLiteral("ID"));
+    ASSERT_EQ(fieldLink.Field(), id);
+    probe->heard.clear();
+    dataSet->DisableControls();
+    dataSet->Close();
+    dataSet->Open();
+    dataSet->EnableControls();
+    EXPECT_EQ(fieldLink.Field(), id);
+    EXPECT_EQ(probe->heard, QStringList {QStringLiteral("data")});
+}
+
 } // namespace
 } // namespace kiv::dbtest
