@@ -1,6 +1,6 @@
 #pragma once
 
-// Flat ODS data styles: date patterns ("DD.MM.YYYY") and number specifications
+// Flat ODS data styles: date patterns ("DD.MM.YYYY") and number formats
 // ("dec=2,sep=1|...,color=Red") turned into number:date-style and number:*-style XML,
 // registered once per distinct text in the run's TextStyles under the name "cf" + count.
 
@@ -23,13 +23,13 @@ AnsiString GetSpecParam(std::string_view section, std::string_view name, bool &f
 // nothing unless buildEmpty.
 AnsiString BuildNumberPart(std::string_view section, std::string_view name, std::string_view kind,
     bool wrapped, bool buildEmpty);
-// The sub-styles P, N, Z of a specification and the main text style name with their maps.
+// The sub-styles P, N, Z of a number format and the main text style name with their maps.
 AnsiString BuildNumberStyleSet(std::string_view spec, std::string_view name);
 // The name under which body is registered (an equal text already there gives its name).
 AnsiString RegisterNumberStyle(TRepStyles &textStyles, const AnsiString &body,
     std::string_view kind, const AnsiString &fixedName);
 AnsiString DateStyleName(TRepStyles &textStyles, std::string_view pattern);
-// Empty (and nothing registered) for an empty specification.
+// Empty (and nothing registered) for an empty number format.
 AnsiString FloatStyleName(TRepStyles &textStyles, std::string_view spec);
 // The same over the run's TextStyles.
 AnsiString DateStyleName(TRF &run, std::string_view pattern);
