@@ -2,6 +2,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/sql/esqlerror.h"
 #include "platform/sql/pgdriver.h"
+#include "platform/sql/sqlmessages.h"
 #include "platform/sql/tzconnection.h"
 #include "platform/sql/tzquery.h"
 #include "sqltesting.h"
@@ -371,25 +372,38 @@ TEST_F(DbPgWait, aCancelStopsTheStatementAndTheConnectionStaysUsable)
 }
 
 // The backend stops at the first row, or past the first rows where the driver's own thread reads.
+// On a loaded machine the server may reach the limit before the rows do, and then it ends the
+// statement with its own timeout: that try is given again with a longer limit.
 TEST_F(DbPgWait, aFrozenBackendEndsTheFetchWithinTheLimit)
 {
     for (const std::int64_t atRow : {1, 10000}) {
         SCOPED_TRACE(atRow);
-        const int threadsBefore = kivtest::threadCount();
-        driver->connect(pgParamsOf(kivtest::pgConnectionText()));
-        const pid_t backend = backendOf(*driver);
-        driver->setStatementTimeout(1);
-        RowStepSink sink(atRow, [&] { stopped.stop(backend); });
-        try {
-            driver->open({kLongFetch, {}}, sink);
-            ADD_FAILURE() << "the fetch from a stopped backend ended well";
-        } catch (const ESqlTimeout &e) {
-            EXPECT_EQ(e.message(), serverSilent(1));
+        bool frozenInTime = false;
+        for (int limit = 1; limit <= 16 && !frozenInTime; limit *= 2) {
+            SCOPED_TRACE(limit);
+            const int threadsBefore = kivtest::threadCount();
+            driver->connect(pgParamsOf(kivtest::pgConnectionText()));
+            const pid_t backend = backendOf(*driver);
+            driver->setStatementTimeout(limit);
+            RowStepSink sink(atRow, [&] { stopped.stop(backend); });
+            try {
+                driver->open({kLongFetch, {}}, sink);
+                ADD_FAILURE() << "the fetch from a stopped backend ended well";
+                return;
+            } catch (const ESqlTimeout &e) {
+                frozenInTime
+                    = e.message() != QString::fromUtf16(sqlmsg::kStatementTimeout).arg(limit);
+                if (frozenInTime) {
+                    EXPECT_EQ(e.message(), serverSilent(limit));
+                    EXPECT_FALSE(driver->isConnected());
+                    EXPECT_THROW(expectReady(), EDatabaseError);
+                }
+            }
+            stopped.resume();
+            driver->disconnect();
+            EXPECT_EQ(kivtest::threadCount(), threadsBefore);
         }
-        EXPECT_FALSE(driver->isConnected());
-        EXPECT_THROW(expectReady(), EDatabaseError);
-        EXPECT_EQ(kivtest::threadCount(), threadsBefore);
-        stopped.resume();
+        EXPECT_TRUE(frozenInTime) << "the server always ended the statement before the stop";
     }
 }
 
