@@ -146,6 +146,18 @@ void markRow(TRF &run)
         p.Grouping.RowVisibility = env.RowVisibility;
 }
 
+// The level marks chosen for the groups being written style the level's head or totals row.
+void applyLevelMarks(TRF &run, int level, int layer)
+{
+    if (!part(run).Marking)
+        return;
+    TMarks &marks = PartMarks(run);
+    if (!marks.Flags.HasLevelMarks)
+        return;
+    TMarkEnv env {&run, marks, cols(run), marks.Flags};
+    ApplyMarkStyles(env, level, layer);
+}
+
 // The record just read joins the row's packs: only the columns its data level filled.
 void packRecord(TRF &run, TReportPart &p)
 {
@@ -230,6 +242,7 @@ void TPartBuild::Bind(TRF &run, TReportPart &part)
     r.Doc.WriteDocumentHead = [owner] { WriteMarkupDocumentHead(*pb(*owner).Document); };
     r.Doc.WriteDocumentTail = [owner] { WriteMarkupDocumentTail(*pb(*owner).Document); };
     r.Doc.RtfSectionProps = [owner] { return MarkupRtfSectionProps(*pb(*owner).Document); };
+    OutPart.ApplyMarks = [owner](int level, int layer) { applyLevelMarks(*owner, level, layer); };
     Layout.ColumnLayout = part.ColumnFormatting;
     Layout.AddWidth = part.AddWidth;
     OutPart.LineFeeds = part.StickParts;
@@ -1279,6 +1292,7 @@ void InstallBuildPasses()
     hooks.ApplyColumnOrder = [](TRF &run, TReportPart &p) {
         TColumnOrder order = ColumnOrderOfPart(run, p);
         ApplyColumnOrder(order);
+        p.LeadingNumberCols = order.LeadingNumberCols;
         TPartBuild &b = PartBuildOf(run, p);
         b.CellDescs = std::move(order.CellDescs);
         b.Layout.CellDescs = b.CellDescs.get();
