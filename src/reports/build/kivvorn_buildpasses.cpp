@@ -136,11 +136,15 @@ void writeRunLine(TRF &run, const AnsiString &text)
 void markRow(TRF &run)
 {
     TReportPart &p = part(run);
-    if (!p.Marking)
+    TRowSpans *spans = pb(run).Layout.HasRowSpans ? PartRowSpans(p) : nullptr;
+    const bool spanStyles = spans && spans->HasStyles();
+    if (!p.Marking && !spanStyles)
         return;
     TMarks &marks = PartMarks(run);
     TMarkEnv env {&run, marks, cols(run), marks.Flags};
     env.ChangedLevel = p.Grouping.ChangedLevel;
+    if (spanStyles)
+        env.RowSpanStyles = [spans, &run] { spans->ApplyStyles(&run); };
     RunMarkFormulas(env);
     if (env.RowVisibility != rhtNone)
         p.Grouping.RowVisibility = env.RowVisibility;

@@ -408,5 +408,31 @@ TEST_F(ReaderCorpus, SheetCrossReportsKeepTheirShape)
         csv.join(u'\n').toStdString());
 }
 
+// ROWSPAN HideText with a colour in an HTML report read by python's parser: the rows that
+// repeat a kind show "-" in blue, the first row of each run (a new region starts one) the kind
+// in the column's own colour.
+TEST_F(ReaderCorpus, RowSpanStyleColoursTheRepeatedRows)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_NO_FATAL_FAILURE(RunText(folder, "html_rowspan_style"));
+    const QString file = folder.filePath(u"spans.htm"_s);
+    const kivtest::ReaderResult read
+        = kivtest::RunReader(KIV_REPORT_READERS, "html_table.py", file, {u"cp1251"_s});
+    ASSERT_EQ(read.exitCode, 0) << read.output.toStdString();
+    QStringList rows = readLines(read);
+    ASSERT_FALSE(rows.isEmpty());
+    rows.removeLast();
+    const QRegularExpression kind(uR"(^row: \w+\[1,1,r\d+\] \| ([-\w]+)\[1,1,(r\d+)\])"_s);
+    QStringList shown;
+    for (const QString &row : std::as_const(rows)) {
+        const QRegularExpressionMatch match = kind.match(row);
+        ASSERT_TRUE(match.hasMatch()) << row.toStdString();
+        shown << match.captured(1) + u':' + classColour(file, match.captured(2));
+    }
+    EXPECT_EQ(shown.join(u' ').toStdString(),
+        "big:windowtext -:#0000FF small:windowtext small:windowtext -:#0000FF");
+}
+
 } // namespace
 } // namespace kiv::reporttest
