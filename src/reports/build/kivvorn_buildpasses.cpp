@@ -136,14 +136,30 @@ void writeRunLine(TRF &run, const AnsiString &text)
 void markRow(TRF &run)
 {
     TReportPart &p = part(run);
-    if (!p.Marking)
+    TRowSpans *spans = pb(run).Layout.HasRowSpans ? PartRowSpans(p) : nullptr;
+    const bool spanStyles = spans && spans->HasStyles();
+    if (!p.Marking && !spanStyles)
         return;
     TMarks &marks = PartMarks(run);
     TMarkEnv env {&run, marks, cols(run), marks.Flags};
     env.ChangedLevel = p.Grouping.ChangedLevel;
+    if (spanStyles)
+        env.RowSpanStyles = [spans, &run] { spans->ApplyStyles(&run); };
     RunMarkFormulas(env);
     if (env.RowVisibility != rhtNone)
         p.Grouping.RowVisibility = env.RowVisibility;
+}
+
+// The level marks chosen for the groups being written style the level's head or totals row.
+void applyLevelMarks(TRF &run, int level, int layer)
+{
+    if (!part(run).Marking)
+        return;
+    TMarks &marks = PartMarks(run);
+    if (!marks.Flags.HasLevelMarks)
+        return;
+    TMarkEnv env {&run, marks, cols(run), marks.Flags};
+    ApplyMarkStyles(env, level, layer);
 }
 
 // The record just read joins the row's packs: only the columns its data level filled.
@@ -230,6 +246,7 @@ void TPartBuild::Bind(TRF &run, TReportPart &part)
     r.Doc.WriteDocumentHead = [owner] { WriteMarkupDocumentHead(*pb(*owner).Document); };
     r.Doc.WriteDocumentTail = [owner] { WriteMarkupDocumentTail(*pb(*owner).Document); };
     r.Doc.RtfSectionProps = [owner] { return MarkupRtfSectionProps(*pb(*owner).Document); };
+    OutPart.ApplyMarks = [owner](int level, int layer) { applyLevelMarks(*owner, level, layer); };
     Layout.ColumnLayout = part.ColumnFormatting;
     Layout.AddWidth = part.AddWidth;
     OutPart.LineFeeds = part.StickParts;
@@ -1279,6 +1296,7 @@ void InstallBuildPasses()
     hooks.ApplyColumnOrder = [](TRF &run, TReportPart &p) {
         TColumnOrder order = ColumnOrderOfPart(run, p);
         ApplyColumnOrder(order);
+        p.LeadingNumberCols = order.LeadingNumberCols;
         TPartBuild &b = PartBuildOf(run, p);
         b.CellDescs = std::move(order.CellDescs);
         b.Layout.CellDescs = b.CellDescs.get();

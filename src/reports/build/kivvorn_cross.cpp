@@ -1144,6 +1144,7 @@ void ResolveLayoutRefs(TRF &run, TReportPart &part)
     env.Crosses = usedTables(part);
     env.Run = &run;
     env.CharWidth = double(part.CharWidth);
+    env.LeadingNumberCols = part.LeadingNumberCols;
     env.Selects = [](TCompileCode &formula, TCol &column) {
         TCol *const current = VornBuildState().CurrentColumn;
         VornBuildState().CurrentColumn = &column;

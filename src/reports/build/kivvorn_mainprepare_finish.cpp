@@ -311,7 +311,8 @@ void PrepareLineBreakTexts(TRF &run, TReportPart &part, TGroupBys &levels)
             if (markup) {
                 const TGroupTextSlot &first
                     = level->TextSlots[std::size_t(TextSlotIndex(tail, after, 0))];
-                code = first.Insertion ? 2 : 1;
+                // A name that no frame resolved inserts nothing of its own.
+                code = first.Format && first.Format->InsertedFrame ? 2 : 1;
                 if (type == rtHTML && newTable > 0 && l < newTable
                     && ((!tail && !after) || (tail && after)))
                     code = 0;

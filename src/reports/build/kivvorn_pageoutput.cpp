@@ -686,7 +686,8 @@ void PrepareHeadValues(TOutputEnv &env, int page, int level)
         if (env.Part.HasCellFormulas)
             computeFormulaText(env, col, page);
     }
-    // MARK rules over the head come with the marking unit.
+    if (env.Part.ApplyMarks)
+        env.Part.ApplyMarks(level, env.Group.RunState.InHead ? glHHead : glTHead);
 }
 
 void PrepareTotalValues(TOutputEnv &env, int level)
@@ -776,6 +777,8 @@ void WriteTotalsRow(TOutputEnv &env, int page, int level, bool hidden)
             && col.LevelTotal(level, rowCountOf(env, level)) < 0)
             red.MakeRed(col.CurCellProp);
     }
+    if (env.Part.ApplyMarks)
+        env.Part.ApplyMarks(level, inHead ? glHTotal : glTTotal);
     BeginPageTable(env, page, level);
     if (grp && grp->TotalRow) {
         TVirRow &row = *grp->TotalRow;
@@ -883,16 +886,26 @@ void WriteGroupHead(
                 TOutputRun *output = env.Group.Run ? OutputOf(*env.Group.Run) : nullptr;
                 if (output)
                     output->WritingHeadRow = true;
+                // The flat ODS writer reads the flag from the row's state: a caption cell
+                // typed with the column's value would show the value, not the caption.
+                TOdsRowState fresh;
+                TOdsRowState *const kept = row.OdsState;
+                row.OdsState = kept ? kept : &fresh;
+                row.OdsState->WritingHeadRow = true;
+                const auto done = [&] {
+                    if (output)
+                        output->WritingHeadRow = false;
+                    row.OdsState->WritingHeadRow = false;
+                    row.OdsState = kept;
+                };
                 AnsiString text;
                 try {
                     text = row.GetRow();
                 } catch (...) {
-                    if (output)
-                        output->WritingHeadRow = false;
+                    done();
                     throw;
                 }
-                if (output)
-                    output->WritingHeadRow = false;
+                done();
                 if (!text.empty())
                     WritePageLine(env, k, text, pltTable);
                 AddRowCounts(env, k, level, row.LastSheetRow + 1, glHHead);

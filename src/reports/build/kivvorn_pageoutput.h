@@ -47,6 +47,9 @@ struct TPageOutPart
     bool ValuesInTotals = false; // column values are wanted in totals rows
     // The texts the head and total cells point at, one per column.
     std::vector<AnsiString> HeadTexts, TotalTexts;
+    // The level marks over a head or totals row of the level (the row's section); none: the
+    // part has no marks.
+    std::function<void(int level, int layer)> ApplyMarks;
 };
 
 // A ROWHEIGHT rule: conditions {section (11 an absolute row of the output, -1 any), row (0

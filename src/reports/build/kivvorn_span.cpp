@@ -391,6 +391,30 @@ void TRowSpans::Advance()
     }
 }
 
+bool TRowSpans::HasStyles() const
+{
+    for (const TRowSpanColumn &item : Items)
+        if (item.Column->RowSpan.HasSpanStyle && item.Column->RowSpan.SpanCellProp)
+            return true;
+    return false;
+}
+
+void TRowSpans::ApplyStyles(TRF *run)
+{
+    for (TRowSpanColumn &item : Items) {
+        TCol &column = *item.Column;
+        const TRowSpanProp &span = column.RowSpan;
+        if (!span.HasSpanStyle || !span.SpanCellProp || (span.SpanStarts && !span.SpanForced))
+            continue;
+        if (run)
+            MergeCellProps(*run, column.MarkCellProp, *column.CurCellProp, *span.SpanCellProp);
+        else
+            MergeCellProps(
+                nullptr, 0, column.MarkCellProp, *column.CurCellProp, *span.SpanCellProp);
+        column.CurCellProp = &column.MarkCellProp;
+    }
+}
+
 void TRowSpans::PrepareCells(TRF &run)
 {
     for (TRowSpanColumn &item : Items) {

@@ -75,6 +75,10 @@ public:
     void InitReplay();
     // Build pass, after each row.
     void Advance();
+    // Per row before the marks: a continued row or a forced start takes the span's own style
+    // (ROWSPAN's style sub-keys) over the column's current properties, into its mark properties.
+    void ApplyStyles(TRF *run);
+    bool HasStyles() const;
     // Build pass, before a row is written: a span's first row gives its cells on every page the
     // span's rows so that the writers join them; repeated rows show the hidden text.
     void PrepareCells(TRF &run);

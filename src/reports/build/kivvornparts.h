@@ -30,6 +30,7 @@ class TRulesReadData;
 struct TLayoutKeyState;
 struct TColumnKeyState;
 struct TSpanKeyState;
+struct TFrameMasks;
 struct TDataKeyContext;
 struct TPartLink;
 class TVornDatas;
@@ -200,6 +201,8 @@ public:
     std::unique_ptr<std::vector<AnsiString>> CopyStore; // COPY's captured lines
     // The "~" references of the column-list and style keys, for every layout.
     TSpecFields HotRefs;
+    // The PP and GP columns COLORDER put in front: a "~" COLORDER item goes after them.
+    int LeadingNumberCols = 0;
     // The PACKVAR descriptions; the build writes each packed text into its variable.
     std::vector<TPackField> PackVars;
     // OPTIONS FREEZECOLS and THROUGHCOLS; kept when the report continues.
@@ -319,6 +322,8 @@ public:
     std::shared_ptr<TColumnKeyState> ColumnKeys;
     // The span keys' state (row spans, row heights, line rules), made on first use.
     std::shared_ptr<TSpanKeyState> SpanKeys;
+    // The text frames' mask columns of the sheet outputs, made on first use.
+    std::shared_ptr<TFrameMasks> FrameMasks;
 
 private:
     TRF &m_run;

@@ -1078,6 +1078,7 @@ void TFormatCommands::Assign(const TFormatCommands &source)
     // References are indices into the list, so the copy's point at the copy's own commands.
     Items = source.Items;
     FieldsBound = source.FieldsBound;
+    InsertedFrame = source.InsertedFrame;
 }
 
 void TFormatCommands::BindFields()

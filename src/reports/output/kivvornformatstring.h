@@ -134,6 +134,8 @@ public:
     bool FieldsBound = false;
     bool Utf8 = false;
     bool DynamicFonts = false; // rich RTF fonts are found at each evaluation
+    // Compiled from a text frame: a level's text slot then gets a row of its own in the sheets.
+    bool InsertedFrame = false;
     TRepColors Colours; // rich RTF: the string's own colour table
     std::vector<AnsiString> FontNames; // and font table
     std::vector<TFormatCommand> Items;

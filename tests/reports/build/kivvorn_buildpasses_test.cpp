@@ -2,7 +2,10 @@
 #include "reports/build/kivvorn_buildpasses.h"
 #include "reports/build/kivvorn_dataread.h"
 #include "reports/build/kivvorn_fieldrefs.h"
+#include "reports/build/kivvorn_frames.h"
+#include "reports/build/kivvorn_groups.h"
 #include "reports/build/kivvorn_mainprepare.h"
+#include "reports/build/kivvorn_virrow.h"
 #include "reports/build/kivvorngroupkeys.h"
 #include "reports/build/kivvornheadkeys.h"
 #include "reports/build/kivvornoutkeys.h"
@@ -22,10 +25,13 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <array>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace kiv;
 
@@ -48,6 +54,7 @@ protected:
         InstallFormatExpander();
         InstallBuildRun();
         InstallBuildPasses();
+        InstallFrameHooks();
     }
     void TearDown() override
     {
@@ -323,6 +330,59 @@ TEST_F(VornBuildPasses, LevelStyleKeysOfMarkupOutput)
         });
     EXPECT_EQ(fonts, "ID:Times/Verdana NAME:Times/Courier SUM:Times/Times ");
     EXPECT_EQ(colours, "536870911 536870911 255 "); // no colour but on SUM
+}
+
+// Frames in a sheet report: each brings the mask columns of its width list, merged tail frames
+// first and head frames after them, so the head frame's given widths win and its ungiven one
+// keeps the tail frame's; the page grid takes them. A frame without a width list is noted. A slot
+// whose first place names no defined frame writes no frame row of its own.
+TEST_F(VornBuildPasses, FrameWidthsMergeIntoTheSheetGrid)
+{
+    InstallMarkupRowWriters();
+    std::vector<std::pair<int, bool>> merged, grid;
+    bool withoutWidths = false;
+    std::array<int, 4> placement {};
+    ASSERT_TRUE(run("-REPFORMAT HExcel -FILE @/f.htm"
+                    " -FRAMENO Logo \"W:100,,50\" \"<b>Logo</b>\""
+                    " -FRAMENO Sign \"W:20,30,40,60\" \"<i>s</i>\""
+                    " -FRAMENO Plain \".a{}\" \"<u>p</u>\" "
+            + kThree
+            + "-GROUPBY NAME HEAD FRAMES \"logo\" \"plain\""
+              " TAIL SHOWING On FRAMES \"nobody\" \"SIGN\" -REPBUILD",
+        nullptr,
+        [&](TRF &rf) {
+            for (const TMaskSubCol &col : FrameMasksOf(rf).FrameMaskCols.Items)
+                merged.emplace_back(col.Width, col.WidthSet);
+            for (const TMaskSubCol &col : RunBuildOf(rf).PageRun.ExplicitMaskCols.Items)
+                grid.emplace_back(col.Width, col.WidthSet);
+            withoutWidths = FrameMasksOf(rf).FramesWithoutWidths;
+            const TGroupBys &levels = *CurPart(rf).List<TGroupBys>(TPartList::Groups);
+            placement = levels.GetItem(1)->TextPlacement;
+        }))
+        << messages;
+    // 100, 50 and 20, 30, 40, 60 over 2.437587, rounded.
+    const std::vector<std::pair<int, bool>> expected {
+        {41, true}, {12, true}, {21, true}, {25, true}};
+    EXPECT_EQ(merged, expected);
+    EXPECT_EQ(grid, expected);
+    EXPECT_TRUE(withoutWidths);
+    EXPECT_EQ(placement, (std::array<int, 4> {2, 2, 1, 2}));
+}
+
+// In an HTML report frames bring no mask columns.
+TEST_F(VornBuildPasses, FramesOfOtherFormatsBringNoMaskColumns)
+{
+    InstallMarkupRowWriters();
+    int count = -1;
+    ASSERT_TRUE(run("-REPFORMAT HTML -FILE @/f.htm -FRAMENO Logo \"W:100\" \"<b>Logo</b>\" "
+            + kThree + "-GROUPBY NAME HEAD FRAMES \"logo\" \"\" -REPBUILD",
+        nullptr,
+        [&](TRF &rf) {
+            count
+                = int(FrameMasksOf(rf).Frames.size() + FrameMasksOf(rf).FrameMaskCols.Items.size());
+        }))
+        << messages;
+    EXPECT_EQ(count, 0);
 }
 
 } // namespace buildpassestest

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace kiv::reporttest {
 namespace {
@@ -286,6 +287,151 @@ TEST_F(ReaderCorpus, RtfCrossReportKeepsItsMergedCells)
         u"row: qty | qty"_s, u"row: North | Tver | 2 | "_s, u"row: Pskov |  | 3"_s,
         u"row: South | Sochi | 4 | "_s};
     EXPECT_EQ(readLines(read).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+}
+
+// The colour of a cell's class in the file's style section ("" when the class has no colour).
+QString classColour(const QString &fileName, const QString &className)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return u"<no file>"_s;
+    const QString text = QString::fromLatin1(file.readAll());
+    const QRegularExpression rule(u"[\\n-]\\."_s + className + u"\\{[^}]*;color:([^;]*);"_s);
+    return rule.match(text).captured(1);
+}
+
+// A level mark in HTML and Excel-HTML reports read by python's parser: each region's totals row
+// takes the colour its own region chose (the northern green, the southern red), the grand total
+// none of them, and the body rows stay plain.
+TEST_F(ReaderCorpus, LevelMarkColoursTheTotalsOfItsGroup)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_NO_FATAL_FAILURE(RunText(folder, "html_levelmarks"));
+    const QRegularExpression lastCell(uR"(\| (\d+)\[1,1,(r\d+)\]$)"_s);
+    for (const char *name : {"levels.htm", "levels-sheet.htm"}) {
+        const QString file = folder.filePath(QLatin1StringView(name));
+        const kivtest::ReaderResult read
+            = kivtest::RunReader(KIV_REPORT_READERS, "html_table.py", file, {u"cp1251"_s});
+        ASSERT_EQ(read.exitCode, 0) << name << ": " << read.output.toStdString();
+        QStringList rows = readLines(read);
+        ASSERT_EQ(rows.size(), 7) << name << ": " << read.output.toStdString();
+        rows.removeLast();
+        const struct
+        {
+            const char *quantity;
+            const char *colour;
+        } expected[] = {{"2", "windowtext"}, {"3", "windowtext"}, {"5", "#008000"},
+            {"4", "windowtext"}, {"4", "#FF0000"}, {"9", "windowtext"}};
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const QRegularExpressionMatch match = lastCell.match(rows[i]);
+            ASSERT_TRUE(match.hasMatch()) << name << ": " << rows[i].toStdString();
+            EXPECT_EQ(match.captured(1), QLatin1StringView(expected[i].quantity)) << name;
+            EXPECT_EQ(classColour(file, match.captured(2)), QLatin1StringView(expected[i].colour))
+                << name << ": " << rows[i].toStdString();
+        }
+    }
+}
+
+// Cross reports in the sheet formats: the Excel-HTML report read by python's parser has a union
+// over each month's two columns, the region joined over its cities' rows and each city's values
+// under its month; the amounts whose block quantity the mark reads (BodyColVal) above 2 are red.
+// The flat ODS report has the same shape in its XML (spans with their covered cells, typed
+// numbers, untyped captions), and LibreOffice reads one row per city with the months in order.
+TEST_F(ReaderCorpus, SheetCrossReportsKeepTheirShape)
+{
+    if (QStandardPaths::findExecutable(u"soffice"_s).isEmpty())
+        GTEST_FAIL() << "soffice is not installed (scripts/setup-deps.sh installs it)";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_NO_FATAL_FAILURE(RunText(folder, "sheet_cross"));
+
+    const QString sheet = folder.filePath(u"cross-sheet.htm"_s);
+    const kivtest::ReaderResult excel
+        = kivtest::RunReader(KIV_REPORT_READERS, "html_table.py", sheet, {u"cp1251"_s});
+    ASSERT_EQ(excel.exitCode, 0) << excel.output.toStdString();
+    QStringList rows = readLines(excel);
+    ASSERT_FALSE(rows.isEmpty());
+    rows.removeLast();
+    // Cells as "text[colspan,rowspan]", the class checked apart.
+    QStringList shapes;
+    QStringList red;
+    const QRegularExpression cell(uR"(^(.*)\[(\d+),(\d+),(r\d+)\]$)"_s);
+    for (const QString &row : std::as_const(rows)) {
+        QStringList cells;
+        for (const QString &text : row.mid(5).split(u" | "_s)) {
+            const QRegularExpressionMatch match = cell.match(text);
+            ASSERT_TRUE(match.hasMatch()) << text.toStdString();
+            cells << match.captured(1) + u'[' + match.captured(2) + u',' + match.captured(3) + u']';
+            if (classColour(sheet, match.captured(4)) == u"#FF0000"_s)
+                red << match.captured(1);
+        }
+        shapes << cells.join(u" | "_s);
+    }
+    const QStringList expected {
+        u"REGION[1,2] | CITY[1,2] | month 1[2,1] | month 2[2,1] | month 3[2,1]"_s,
+        u"qty[1,1] | sum[1,1] | qty[1,1] | sum[1,1] | qty[1,1] | sum[1,1]"_s,
+        u"North[1,2] | Tver[1,1] | 2[1,1] | 20[1,1] | [1,1] | [1,1] | [1,1] | [1,1]"_s,
+        u"Pskov[1,1] | [1,1] | [1,1] | 3[1,1] | 30[1,1] | [1,1] | [1,1]"_s,
+        u"South[1,1] | Sochi[1,1] | [1,1] | [1,1] | [1,1] | [1,1] | 4[1,1] | 40[1,1]"_s,
+        u"[1,1] | [1,1] | 2[1,1] | 20[1,1] | 3[1,1] | 30[1,1] | 4[1,1] | 40[1,1]"_s};
+    EXPECT_EQ(shapes.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    EXPECT_EQ(red, (QStringList {u"30"_s, u"40"_s}));
+
+    const QString ods = folder.filePath(u"cross.fods"_s);
+    const kivtest::ReaderResult xml = kivtest::RunReader(KIV_REPORT_READERS, "ods_table.py", ods);
+    ASSERT_EQ(xml.exitCode, 0) << xml.output.toStdString();
+    const QStringList odsRows {
+        u"row: REGION[1,2,-] | CITY[1,2,-] | month 1[2,1,-] | month 2[2,1,-] | month 3[2,1,-] "
+        u"covered: 3"_s,
+        u"row: qty[1,1,-] | sum[1,1,-] | qty[1,1,-] | sum[1,1,-] | qty[1,1,-] | sum[1,1,-] "
+        u"covered: 2"_s,
+        u"row: North[1,2,-] | Tver[1,1,-] | 2[1,1,float] | 20[1,1,float] | [1,1,-] | [1,1,-] | "
+        u"[1,1,-] | [1,1,-]"_s,
+        u"row: Pskov[1,1,-] | [1,1,-] | [1,1,-] | 3[1,1,float] | 30[1,1,float] | [1,1,-] | "
+        u"[1,1,-] covered: 1"_s,
+        u"row: South[1,1,-] | Sochi[1,1,-] | [1,1,-] | [1,1,-] | [1,1,-] | [1,1,-] | "
+        u"4[1,1,float] | 40[1,1,float]"_s,
+        u"row: [1,1,-] | [1,1,-] | 2[1,1,float] | 20[1,1,float] | 3[1,1,float] | 30[1,1,float] | "
+        u"4[1,1,float] | 40[1,1,float]"_s};
+    EXPECT_EQ(readLines(xml).join(u'\n').toStdString(), odsRows.join(u'\n').toStdString());
+
+    const kivtest::ReaderResult office = kivtest::RunReader(KIV_REPORT_READERS, "ods_office.py",
+        folder.filePath(u"profile"_s), {folder.filePath(u"out"_s), ods});
+    ASSERT_EQ(office.exitCode, 0) << office.output.toStdString();
+    const QStringList csv {u"sheet Sheet 1"_s,
+        u"row: REGION | CITY | month 1 |  | month 2 |  | month 3 | "_s,
+        u"row:  |  | qty | sum | qty | sum | qty | sum"_s,
+        u"row: North | Tver | 2 | 20 |  |  |  | "_s, u"row:  | Pskov |  |  | 3 | 30 |  | "_s,
+        u"row: South | Sochi |  |  |  |  | 4 | 40"_s, u"row:  |  | 2 | 20 | 3 | 30 | 4 | 40"_s};
+    EXPECT_EQ(readLines(office).mid(0, csv.size()).join(u'\n').toStdString(),
+        csv.join(u'\n').toStdString());
+}
+
+// ROWSPAN HideText with a colour in an HTML report read by python's parser: the rows that
+// repeat a kind show "-" in blue, the first row of each run (a new region starts one) the kind
+// in the column's own colour.
+TEST_F(ReaderCorpus, RowSpanStyleColoursTheRepeatedRows)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_NO_FATAL_FAILURE(RunText(folder, "html_rowspan_style"));
+    const QString file = folder.filePath(u"spans.htm"_s);
+    const kivtest::ReaderResult read
+        = kivtest::RunReader(KIV_REPORT_READERS, "html_table.py", file, {u"cp1251"_s});
+    ASSERT_EQ(read.exitCode, 0) << read.output.toStdString();
+    QStringList rows = readLines(read);
+    ASSERT_FALSE(rows.isEmpty());
+    rows.removeLast();
+    const QRegularExpression kind(uR"(^row: \w+\[1,1,r\d+\] \| ([-\w]+)\[1,1,(r\d+)\])"_s);
+    QStringList shown;
+    for (const QString &row : std::as_const(rows)) {
+        const QRegularExpressionMatch match = kind.match(row);
+        ASSERT_TRUE(match.hasMatch()) << row.toStdString();
+        shown << match.captured(1) + u':' + classColour(file, match.captured(2));
+    }
+    EXPECT_EQ(shown.join(u' ').toStdString(),
+        "big:windowtext -:#0000FF small:windowtext small:windowtext -:#0000FF");
 }
 
 } // namespace
