@@ -20,14 +20,13 @@
 #include "shell/kivobjdm.h"
 #include "shell/kivtreedm.h"
 #include "shell/kivwiztreef.h"
+#include "stepdriver.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QMetaObject>
 #include <QWidget>
 
-#include <deque>
 #include <functional>
 #include <memory>
 
@@ -85,57 +84,7 @@ TEST_F(DbWizardTree, theTreeStepMovesTheTreeModuleToTheChosenFolder)
     });
 }
 
-// Drives a running scenario in the program's own modal loops: each posted look finds the shown
-// step, notes its caption and whether "Назад" is on, makes the next move and posts itself again
-// until the run is over. With no move left the step is aborted.
-struct TStepDriver : std::enable_shared_from_this<TStepDriver>
-{
-    using Move = std::function<void(TWizForm *)>;
-
-    WeakRef<TWiz> wiz;
-    std::deque<Move> moves;
-    QStringList seen;
-    bool over = false;
-    QString folder;
-    QStringList pictured;
-
-    void post()
-    {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [self = shared_from_this()] { self->look(); },
-            Qt::QueuedConnection);
-    }
-    void look()
-    {
-        if (over || !wiz)
-            return;
-        TWizForm *shown = nullptr;
-        for (int i = 0; i < wiz->FormCount(); ++i) {
-            auto *form = dynamic_cast<TWizForm *>(wiz->FormAt(i));
-            if (form && form->Modal() && form->Visible() && form->ModalResult() == mrNone)
-                shown = form;
-        }
-        if (shown) {
-            // Each step once as a picture, to be looked at.
-            if (!folder.isEmpty() && !pictured.contains(shown->Name())) {
-                pictured.append(shown->Name());
-                shown->Handle()->grab().save(
-                    folder + u"/wizard-step-%1.png"_s.arg(pictured.size()));
-            }
-            seen.append(
-                shown->Caption() + (shown->WizBackAction->Enabled() ? u" +назад"_s : u""_s));
-            if (moves.empty()) {
-                seen.append(u"прервано"_s);
-                shown->SetModalResult(mrAbort);
-            } else {
-                const Move move = moves.front();
-                moves.pop_front();
-                move(shown);
-            }
-        }
-        post();
-    }
-};
+using shelltest::TStepDriver;
 
 // The items of the main tool menu's "Сценарии" that run the action.
 QList<TMenuItem *> scenarioItems(TCustomBrowFrame *frame, TBasicAction *action)
@@ -342,9 +291,9 @@ TEST_F(DbWizardTree, aScenarioLeftByExitStoresNothing)
     EXPECT_EQ(count, "0");
 }
 
-// The report scenario read into the counterparties' folder: "Печать" → "Отчёт", "Далее" on the
-// folder's report object and on the counterparties' list writes that report, an HTML file of
-// the temporary folder holding every counterparty.
+// The report scenario, included by the counterparties' folder panel: "Печать" → "Отчёт",
+// "Далее" on the folder's report object and on the counterparties' list writes that report, an
+// HTML file of the temporary folder holding every counterparty.
 TEST_F(DbWizardTree, theReportScenarioWritesTheChosenReport)
 {
     runLoggedIn([this](TBrowForm *) {
@@ -359,10 +308,7 @@ TEST_F(DbWizardTree, theReportScenarioWritesTheChosenReport)
             QCoreApplication::processEvents();
             TWinControl *panel = dm->ContentPanel();
             ASSERT_NE(panel, nullptr);
-            app->ClearLoadMessages();
-            app->RunScript(panel, u"Контрагенты.Отчёт"_s);
-            EXPECT_TRUE(app->GetLoadMessages().isEmpty())
-                << app->GetLoadMessages().join(u'\n').toStdString();
+            // The folder's panel includes the scenario.
             auto *wiz = dynamic_cast<TWiz *>(panel->FindComponent(u"Отчёт"_s));
             ASSERT_NE(wiz, nullptr);
             ASSERT_NE(wiz->Action(), nullptr);
