@@ -69,6 +69,25 @@ protected:
         return true;
     }
 
+    // Document `id`'s deadline card over modules of its own, shown on its resolutions tab; the card
+    // goes first, the document last.
+    struct ShownCard
+    {
+        explicit ShownCard(int id)
+            : doc(document(id))
+        {
+            if (!doc)
+                return;
+            dm.reset(TMCardDM::Create(nullptr));
+            card.reset(TWizMCardForm::Create(nullptr));
+            card->Show();
+            showOnResolutions(card.get());
+        }
+        OwnedPtr<TObjDM> doc;
+        OwnedPtr<TMCardDM> dm;
+        OwnedPtr<TWizMCardForm> card;
+    };
+
     // Chooses a resolution type and posts it, as the grid's lookup does.
     static void choose(TWizCardForm *card, int type)
     {
@@ -240,15 +259,7 @@ TEST_F(DbDocFlowCard, theCardScenarioOfTheFolderMovesTheChosenDocumentOn)
     QStringList framesStates;
     bool acted = false;
     runCard([&] {
-        TKIVApp *app = KIVAppIfAny();
-        ASSERT_NE(app, nullptr);
-        TKIVRoot *root = app->LastRoot();
-        ASSERT_NE(root, nullptr);
-        auto *tree = dynamic_cast<TTreeDM *>(root->FindComponent(u"TreeDM"_s));
-        ASSERT_NE(tree, nullptr);
-        tree->GotoNode(10, false);
-        QCoreApplication::processEvents();
-        TWinControl *panel = tree->ContentPanel();
+        TWinControl *panel = shelltest::folderPanel(10);
         ASSERT_NE(panel, nullptr);
         auto *documents = dynamic_cast<TObjDM *>(panel->FindComponent(u"ObjDM"_s));
         ASSERT_NE(documents, nullptr);
@@ -260,18 +271,7 @@ TEST_F(DbDocFlowCard, theCardScenarioOfTheFolderMovesTheChosenDocumentOn)
 
         auto *wiz = dynamic_cast<TWiz *>(panel->FindComponent(u"Карточка"_s));
         ASSERT_NE(wiz, nullptr);
-        ASSERT_NE(wiz->Action(), nullptr);
-        IXKIVActionBar *bar = nullptr;
-        ASSERT_TRUE(FindOwnerInterface(wiz, bar));
-        auto *browFrame = dynamic_cast<TCustomBrowFrame *>(bar);
-        ASSERT_NE(browFrame, nullptr);
-        TMenuItem *item = nullptr;
-        TMenuItem *menu = browFrame->MainToolMenu->Items();
-        for (int i = 0; i < menu->Count(); ++i)
-            for (int j = 0;
-                 menu->Items(i)->Caption() == u"Сценарии"_s && j < menu->Items(i)->Count(); ++j)
-                if (menu->Items(i)->Items(j)->Action() == wiz->Action())
-                    item = menu->Items(i)->Items(j);
+        TMenuItem *item = shelltest::scenarioMenuItem(wiz, u"Сценарии"_s);
         ASSERT_NE(item, nullptr);
 
         auto driver = std::make_shared<shelltest::TStepDriver>();
@@ -335,15 +335,12 @@ TEST_F(DbDocFlowCard, aDoubleClickOnAnOfferedJobChoosesTheMatchingResolutionType
     QString shownBefore;
     bool closed = false;
     runCard([&] {
-        OwnedPtr<TObjDM> doc = document(1);
-        ASSERT_NE(doc.get(), nullptr);
-        OwnedPtr<TMCardDM> dm {TMCardDM::Create(nullptr)};
-        OwnedPtr<TWizMCardForm> card {TWizMCardForm::Create(nullptr)};
-        card->Show();
-        showOnResolutions(card.get());
+        ShownCard shown(1);
+        TWizMCardForm *card = shown.card.get();
+        ASSERT_NE(card, nullptr);
         TDataSet *events = card->EventsTable();
         TDataSet *recipients = card->NextEventsTable();
-        ASSERT_TRUE(listsOpen(card.get()));
+        ASSERT_TRUE(listsOpen(card));
         TField *lookup = events->FindField(u"EVENT_NAME"_s);
         ASSERT_NE(lookup, nullptr);
         EXPECT_EQ(lookup->FieldKind(), fkLookup);
@@ -352,9 +349,6 @@ TEST_F(DbDocFlowCard, aDoubleClickOnAnOfferedJobChoosesTheMatchingResolutionType
             u"ID;JOBNAME"_s, VarArrayOf({Variant(0), Variant(u"Исполнить поручение"_s)}), {}));
         card->NextEventsDBGridDblClick(card->NextEventsDBGrid);
         closed = !card->Visible();
-        card.reset();
-        dm.reset();
-        doc.reset();
     });
     EXPECT_EQ(shownBefore, u"Без резолюции"_s);
     EXPECT_EQ(shown(),

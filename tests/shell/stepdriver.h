@@ -1,6 +1,14 @@
 #pragma once
 
 #include "platform/classes/weakref.h"
+#include "platform/forms/actions/tcustomaction.h"
+#include "platform/forms/actions/tmenu.h"
+#include "platform/forms/actions/tmenuitem.h"
+#include "script/app/getkivapp.h"
+#include "script/app/tkivapp.h"
+#include "script/app/tkivroot.h"
+#include "shell/kivcbfr.h"
+#include "shell/kivtreedm.h"
 #include "shell/kivwizf.h"
 
 #include <QCoreApplication>
@@ -71,5 +79,33 @@ struct TStepDriver : std::enable_shared_from_this<TStepDriver>
         post();
     }
 };
+
+// The object area of the work window's folder `node`, chosen in its tree; nil without one.
+inline TWinControl *folderPanel(int node)
+{
+    TKIVApp *app = KIVAppIfAny();
+    TKIVRoot *root = app ? app->LastRoot() : nullptr;
+    auto *tree = root ? dynamic_cast<TTreeDM *>(root->FindComponent(u"TreeDM"_s)) : nullptr;
+    if (!tree)
+        return nullptr;
+    tree->GotoNode(node, false);
+    QCoreApplication::processEvents();
+    return tree->ContentPanel();
+}
+
+// The item under the main tool menu's `menu` that runs the scenario; nil when it offers none.
+inline TMenuItem *scenarioMenuItem(TWiz *wiz, const QString &menu)
+{
+    IXKIVActionBar *bar = nullptr;
+    if (!wiz || !wiz->Action() || !FindOwnerInterface(wiz, bar))
+        return nullptr;
+    auto *frame = dynamic_cast<TCustomBrowFrame *>(bar);
+    TMenuItem *items = frame ? frame->MainToolMenu->Items() : nullptr;
+    for (int i = 0; items && i < items->Count(); ++i)
+        for (int j = 0; items->Items(i)->Caption() == menu && j < items->Items(i)->Count(); ++j)
+            if (items->Items(i)->Items(j)->Action() == wiz->Action())
+                return items->Items(i)->Items(j);
+    return nullptr;
+}
 
 } // namespace kiv::shelltest
