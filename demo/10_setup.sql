@@ -191,7 +191,8 @@ end$s$),
     DataSource = ObjDM.ObjDS
   end
 end
-..Контрагенты.Новый$s$),
+..Контрагенты.Новый
+..Контрагенты.Отчёт$s$),
     ('Документы.Панель', $s$object Панель: TPanel
   object ObjDM: TObjDM
     ObjTable.ListID = 'документы'

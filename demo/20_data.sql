@@ -1083,8 +1083,8 @@ insert into setup_listfld (rootid, fieldname, fieldindex, name, displaylabel, hi
 -- The scenario "Отчёт" of the folder "Контрагенты" (image 54: under "Печать"): the report module
 -- "Отчёты" lists the folder's report objects (its tag is the folder), the first step shows and
 -- chooses one, the second step shows its reports (the step's "FormShow" gives the reports' list the
--- chosen object), and the end runs the chosen report's key text with "Vorn". Read into the
--- folder's panel beside its "ObjDM".
+-- chosen object), and the end runs the chosen report's key text with "Vorn". Included by the
+-- folder's panel after its "ObjDM".
 insert into setup_scripts (rootid, script) values
     ('Контрагенты.Отчёт', $s$.Отчёт:TWiz
 Caption = 'Отчёт'

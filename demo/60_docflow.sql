@@ -150,6 +150,7 @@ insert into flow_eventtypes (id, statetypeid, name, nextstate) values
     (100, 11, 'Без резолюции', 0),
     (101, 11, 'Направить на исполнение', 12),
     (102, 11, 'Принять к сведению', 0),
+    (103, 11, 'Исполнить и доложить', 12),
     (200, 12, 'Без отметки', 0),
     (201, 12, 'Исполнить поручение', 13),
     (202, 12, 'Ознакомиться', 0),
@@ -331,13 +332,12 @@ $$;
 create function карточка_резолюции(p_id integer, p_folderbaseid integer, p_filter text,
                                    p_order text)
 returns table (id integer, sender integer, typeid integer, etypeid integer, evtid integer,
-               adate date, nextstate integer, nextstatename varchar, event_name varchar,
-               doctypeid integer, statetypeid integer, sender_name varchar)
+               adate date, nextstate integer, nextstatename varchar, doctypeid integer,
+               statetypeid integer, sender_name varchar)
 language sql stable
 as $$
     select ev.stateid, ev.sender, ev.evtid, ev.etypeid, ev.evtid, ev.adate,
-           chosen.nextstate, coalesce(next.name, ''), chosen.name, st.doctypeid, st.id,
-           u.fullname
+           chosen.nextstate, coalesce(next.name, ''), st.doctypeid, st.id, u.fullname
       from flow_events ev
       join flow_states s on s.id = ev.stateid
       join flow_statetypes st on st.id = s.typeid
@@ -389,6 +389,22 @@ begin
     end if;
     return p_old_id;
 end $$;
+
+-- The resolution types a resolution may take (its "EVENT_NAME" lookup): those of its state's type,
+-- the chosen one (CEVTID) always among them; without a state type every type (so the looked-up
+-- names show for any row).
+create function фп_типы_резолюций(p_cevtid integer, p_doctypeid integer, p_statetypeid integer,
+                                  p_sender integer)
+returns table (evtid integer, eventname varchar, nextstate integer, statetypeid integer)
+language sql stable
+as $$
+    select e.id, e.name, e.nextstate, e.statetypeid
+      from flow_eventtypes e
+      join flow_statetypes st on st.id = e.statetypeid
+     where (p_statetypeid is null or e.statetypeid = p_statetypeid or e.id = p_cevtid)
+       and (p_doctypeid is null or st.doctypeid = p_doctypeid)
+     order by e.id
+$$;
 
 -- The recipients of a state's resolutions (ID: the state): the jobs given, then the jobs of the
 -- next state offered but not given yet (ID 0), which may not be deleted or changed (DA and EA
@@ -664,6 +680,9 @@ insert into setup_lists (rootid, name, objectname, componentname, primaryfields,
     ('фп_реестры', 'Реестры', 'фп_реестры', 'RegistersList', 'ID', '', '', '', '', ''),
     ('фп_документфайл', 'Файлы документа', 'фп_документфайл', 'DocumentFilesList', 'ID', '', '',
      '', '', ''),
+    ('фп_типы_резолюций', 'Типы резолюций',
+     'фп_типы_резолюций :CEVTID, :DOCTYPEID, :STATETYPEID, :SENDER', 'EventTypesList', 'EVTID',
+     '', '', '', '', ''),
     ('письмо', 'Письма', 'письмо', 'NoticeLettersList', 'ID', '',
      'EXEC письмо_вст :RECIPIENT, :LETTERTEXT', 'EXEC письмо_изм :OLD_ID, :RECIPIENT, :LETTERTEXT',
      'EXEC письмо_уд :OLD_ID', '');
@@ -752,6 +771,11 @@ insert into setup_listfld (rootid, fieldname, fieldindex, name, displaylabel, di
     ('фп_документфайл', 'DOCID', 1, 'Документ', 'Документ', 6, false, false),
     ('фп_документфайл', 'FILENAME', 2, 'Файл', 'Файл', 30, true, false),
 
+    ('фп_типы_резолюций', 'EVTID', 0, 'Код', 'Код', 6, false, false),
+    ('фп_типы_резолюций', 'EVENTNAME', 1, 'Резолюция', 'Резолюция', 24, true, true),
+    ('фп_типы_резолюций', 'NEXTSTATE', 2, 'Следующее состояние', 'След.', 6, false, false),
+    ('фп_типы_резолюций', 'STATETYPEID', 3, 'Тип состояния', 'Тип состояния', 6, false, false),
+
     ('письмо', 'ID', 0, 'Код', 'Код', 6, false, false),
     ('письмо', 'RECIPIENT', 1, 'Получатель', 'Получатель', 24, true, true),
     ('письмо', 'LETTERTEXT', 2, 'Текст', 'Текст', 40, true, false),
@@ -760,12 +784,20 @@ insert into setup_listfld (rootid, fieldname, fieldindex, name, displaylabel, di
 update setup_listfld set displayformat = 'dd.mm.yyyy'
  where rootid in ('фп_документы', 'карточка_приложения', 'фп_перечень_предков', 'фп_карточки')
    and fieldname in ('DOCDATE', 'INCDATE');
+-- A resolution's type is a key of the resolution types; "EVENT_NAME" shows it through that link.
+update setup_listfld set linklistid = 'фп_типы_резолюций', listfieldname = 'EVTID',
+       linkid = 'EVENTTYPE'
+ where rootid = 'карточка_резолюции' and fieldname = 'ETYPEID';
+update setup_listfld set selffieldname = 'ETYPEID.EVENTNAME', editformat = ';;'
+ where rootid = 'карточка_резолюции' and fieldname = 'EVENT_NAME';
+
 update setup_listfld set displayformat = 'dd.mm.yyyy hh:nn'
  where (rootid, fieldname) in (('карточка_состояния', 'CREATED'), ('письмо', 'CREATED'));
 
 -- The folder "Документооборот" (under the first folder, so that the tree's order after it stays
--- as it was): its panel shows the flow's documents with their states and resolutions; its form
--- script is the scenario "Карточка", whose one step is the deadline card of the chosen document.
+-- as it was): its panel shows the flow's documents with their states and resolutions and includes
+-- the scenario "Карточка" (main tool menu, "Сценарии"), whose one step is the deadline card of the
+-- chosen document.
 insert into setup_scripts (rootid, script) values
     ('Документооборот.Панель', $s$object Панель: TPanel
   object ObjDM: TObjDM
@@ -781,7 +813,8 @@ insert into setup_scripts (rootid, script) values
   object Документы: TGridFrame
     Align = alClient
   end
-end$s$),
+end
+..Документооборот.Карточка$s$),
     ('Документооборот.Карточка', $s$.Карточка:TWiz
 Caption = 'Карточка'
 ImageIndex = -1
@@ -794,6 +827,5 @@ end
 $s$);
 
 insert into tree_nodes (id, parentid, sortorder, name, imageindex, selectedindex, textstyle, objlistid,
-        scriptid, panelscriptid) values
-    (10, 1, 40, 'Документооборот', 2, 2, 0, 'фп_документы', 'Документооборот.Карточка',
-     'Документооборот.Панель');
+        panelscriptid) values
+    (10, 1, 40, 'Документооборот', 2, 2, 0, 'фп_документы', 'Документооборот.Панель');

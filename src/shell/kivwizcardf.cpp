@@ -260,6 +260,10 @@ void TWizCardForm::FormShow(TObject *sender)
         for (TDataSet *dataSet : {m_child, m_events, m_nextEvents, m_states, m_document})
             if (dataSet)
                 dataSet->FreeNotification(this);
+        m_foundOpen.clear();
+        for (TDataSet **slot : {&m_states, &m_events, &m_nextEvents, &m_child})
+            if (*slot && (*slot)->Active())
+                m_foundOpen.push_back(slot);
 
         if (m_states && !m_states->Active())
             for (TDataSet *dataSet : {m_events, m_nextEvents})
@@ -318,6 +322,12 @@ void TWizCardForm::FormClose(TObject *sender, TCloseAction &action)
     for (TDataSource *source : LinkedSources())
         LinkDataSourceControl(source, this, false);
     releaseEvents();
+    // The last link gone, a source closes its list, though the window still shows it; read again,
+    // it shows what the card stored.
+    for (TDataSet **slot : m_foundOpen)
+        if (*slot && !(*slot)->Active())
+            (*slot)->Open();
+    m_foundOpen.clear();
 }
 
 void TWizCardForm::BeforeDestruction()

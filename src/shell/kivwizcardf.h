@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace kiv {
 
 class TAlignedBitBtn;
@@ -132,6 +134,9 @@ private:
     bool m_guard = false;
     bool m_showing = false;
     bool m_docAdminForm = false;
+    // Lists found open before the card linked them (a frame of the window shows them): opened
+    // again, master first, once the card lets them go.
+    std::vector<TDataSet **> m_foundOpen;
 };
 
 // The local machine's name for the links of notice letters.

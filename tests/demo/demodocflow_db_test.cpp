@@ -16,10 +16,10 @@ using DbDemoDocFlow = DemoTest;
 // functions answers that without an error (and without rows).
 TEST_F(DbDemoDocFlow, everyFunctionTakesUntypedNulls)
 {
-    for (const char *function :
-        {"карточка_состояния", "карточка_резолюции", "карточка_резолюции_с", "карточка_приложения",
-            "фп_перечень_предков", "фп_сост_окончания", "фп_карточки", "фп_реестры",
-            "фп_документфайл", "fp_testviewdoc", "fp_documents", "фп_документы", "письмо"}) {
+    for (const char *function : {"карточка_состояния", "карточка_резолюции", "карточка_резолюции_с",
+             "карточка_приложения", "фп_перечень_предков", "фп_сост_окончания", "фп_карточки",
+             "фп_реестры", "фп_документфайл", "fp_testviewdoc", "fp_documents", "фп_документы",
+             "письмо", "фп_типы_резолюций"}) {
         SCOPED_TRACE(function);
         const PgResult rows = demotest::callWithNulls(db, function);
         EXPECT_FALSE(rows.columns.empty());
@@ -38,6 +38,45 @@ TEST_F(DbDemoDocFlow, theNoticeTemplateIsACompressedHtmlWithLinkCodes)
     for (const char *piece :
         {"charset=\"utf-8\"", "<a href=\"#\">~1</a>", "<a href=\"#\">~H</a>", "~F", "~O"})
         EXPECT_NE(html->find(piece), std::string::npos) << piece;
+}
+
+// The resolution types a resolution may take: those of its state's type, the chosen one always
+// (a type chosen in an earlier state stays shown), every type without a state type.
+TEST_F(DbDemoDocFlow, theResolutionTypesOfAStateAndTheChosenOne)
+{
+    struct Case
+    {
+        const char *args;
+        std::vector<std::string> types;
+    };
+    const Case cases[] = {
+        {"100, 1, 11, 1",
+            {"100:Без резолюции", "101:Направить на исполнение", "102:Принять к сведению",
+                "103:Исполнить и доложить"}},
+        {"101, 1, 12, 1",
+            {"101:Направить на исполнение", "200:Без отметки", "201:Исполнить поручение",
+                "202:Ознакомиться"}},
+        {"NULL, NULL, 13, NULL", {"300:Без отметки"}},
+        {"NULL, 2, 11, NULL", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args);
+        std::string sql = "SELECT * FROM фп_типы_резолюций(";
+        sql += c.args;
+        sql += ") ORDER BY evtid";
+        const PgResult rows = db.query(sql);
+        std::vector<std::string> seen;
+        for (std::size_t row = 0; row < rows.rows.size(); ++row) {
+            std::string type = rows.text(row, "evtid");
+            type += ':';
+            type += rows.text(row, "eventname");
+            seen.push_back(type);
+        }
+        EXPECT_EQ(seen, c.types);
+    }
+    EXPECT_EQ(db.query("SELECT count(*) AS n FROM фп_типы_резолюций(NULL, NULL, NULL, NULL)")
+                  .text(0, "n"),
+        "8");
 }
 
 // Document 1's registration: the jobs given (with and without an e-mail, for two states) and the

@@ -6,16 +6,23 @@
 #include "docflowtesting.h"
 #include "platform/db/tdatasource.h"
 #include "platform/db/tfield.h"
+#include "platform/forms/actions/tcustomaction.h"
+#include "platform/forms/actions/tmenu.h"
+#include "platform/forms/actions/tmenuitem.h"
 #include "platform/forms/containers/tcustompanel.h"
 #include "platform/forms/containers/tpagecontrol.h"
 #include "platform/forms/controls/tbitbtn.h"
 #include "script/app/getkivapp.h"
 #include "script/app/tkivapp.h"
 #include "script/app/tkivroot.h"
+#include "shell/kivcardfr.h"
+#include "shell/kivcbfr.h"
 #include "shell/kivmcarddm.h"
 #include "shell/kivobjdm.h"
+#include "shell/kivtreedm.h"
 #include "shell/kivwizmcardf.h"
 #include "shell/noticeletter.h"
+#include "stepdriver.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,6 +30,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
 
 namespace kiv::docflowcard_db_test {
 using namespace Qt::StringLiterals;
@@ -50,6 +58,35 @@ protected:
         card->CardPageControl->SetActivePage(card->EventsTabSheet);
         card->CardPageControlChange(card->CardPageControl);
     }
+
+    // The four lists a transition works on, found and open.
+    static bool listsOpen(const TWizCardForm *card)
+    {
+        for (TDataSet *list : {card->EventsTable(), card->NextEventsTable(), card->StatesTable(),
+                 card->DocumentTable()})
+            if (!list || !list->Active())
+                return false;
+        return true;
+    }
+
+    // Document `id`'s deadline card over modules of its own, shown on its resolutions tab; the card
+    // goes first, the document last.
+    struct ShownCard
+    {
+        explicit ShownCard(int id)
+            : doc(document(id))
+        {
+            if (!doc)
+                return;
+            dm.reset(TMCardDM::Create(nullptr));
+            card.reset(TWizMCardForm::Create(nullptr));
+            card->Show();
+            showOnResolutions(card.get());
+        }
+        OwnedPtr<TObjDM> doc;
+        OwnedPtr<TMCardDM> dm;
+        OwnedPtr<TWizMCardForm> card;
+    };
 
     // Chooses a resolution type and posts it, as the grid's lookup does.
     static void choose(TWizCardForm *card, int type)
@@ -207,6 +244,121 @@ TEST_F(DbDocFlowCard, theAdministratorMovesAndANoTakesTheChoiceBack)
     EXPECT_EQ(rows("select coalesce(nextstate::text, 'null') from flow_documents where id = 2"),
         std::vector<std::string> {"null"});
     EXPECT_TRUE(rows("select id::text from flow_letters").empty());
+}
+
+// The flow as a person runs it: the folder "Документооборот", document 1 chosen in its list, the
+// scenario "Карточка" from the main tool menu's "Сценарии". Its one step is the card, shown
+// modally: the read question first, then the choice of "Направить на исполнение" on the
+// resolutions tab asks to move on; Yes ends the step. The folder's frame "Резолюции" shows the
+// new state and "письмо" holds the letters.
+TEST_F(DbDocFlowCard, theCardScenarioOfTheFolderMovesTheChosenDocumentOn)
+{
+    presenter.addAnswer(IDYES);
+    presenter.addAnswer(IDYES);
+    QStringList seen;
+    QStringList framesStates;
+    bool acted = false;
+    runCard([&] {
+        TWinControl *panel = shelltest::folderPanel(10);
+        ASSERT_NE(panel, nullptr);
+        auto *documents = dynamic_cast<TObjDM *>(panel->FindComponent(u"ObjDM"_s));
+        ASSERT_NE(documents, nullptr);
+        ASSERT_TRUE(documents->ObjTable()->Active());
+        ASSERT_TRUE(documents->ObjTable()->Locate(u"ID"_s, 1, {}));
+        auto *frame = dynamic_cast<TCardFrame *>(panel->FindComponent(u"Резолюции"_s));
+        ASSERT_NE(frame, nullptr);
+        const WeakRef<TCardFrame> alive(frame);
+
+        auto *wiz = dynamic_cast<TWiz *>(panel->FindComponent(u"Карточка"_s));
+        ASSERT_NE(wiz, nullptr);
+        TMenuItem *item = shelltest::scenarioMenuItem(wiz, u"Сценарии"_s);
+        ASSERT_NE(item, nullptr);
+
+        auto driver = std::make_shared<shelltest::TStepDriver>();
+        driver->wiz = wiz;
+        driver->folder = QCoreApplication::applicationDirPath() + u"/"_s
+            + QStringLiteral(KIV_SHELL_TEST_OUTPUT);
+        driver->picturePrefix = u"card-scenario"_s;
+        QDir().mkpath(driver->folder);
+        // A person acts once the card shows its lists.
+        driver->ready = [](TWizForm *step) {
+            auto *card = dynamic_cast<TWizCardForm *>(step);
+            return !card || card->DocumentTable() != nullptr;
+        };
+        driver->moves = {[&acted, documents](TWizForm *step) {
+            auto *card = dynamic_cast<TWizCardForm *>(step);
+            ASSERT_NE(card, nullptr);
+            showOnResolutions(card);
+            step->Handle()->grab().save(QCoreApplication::applicationDirPath() + u"/"_s
+                + QStringLiteral(KIV_SHELL_TEST_OUTPUT) + u"/card-scenario-resolutions.png"_s);
+            ASSERT_TRUE(listsOpen(card));
+            EXPECT_EQ(card->DocumentTable(), documents->ObjTable());
+            choose(card, 101);
+            acted = true;
+        }};
+        driver->post();
+        item->Click();
+        driver->over = true;
+        seen = driver->seen;
+        ASSERT_TRUE(alive);
+        TDataSet *states = frame->StatesDBGrid->GetDataSource()
+            ? frame->StatesDBGrid->GetDataSource()->DataSet()
+            : nullptr;
+        ASSERT_NE(states, nullptr);
+        ASSERT_TRUE(states->Active());
+        for (states->First(); !states->Eof(); states->Next())
+            framesStates.append(states->FieldByName(u"STATENAME"_s)->AsString());
+    });
+    EXPECT_TRUE(acted);
+    EXPECT_EQ(seen, QStringList {u"Карточка - Карточка документа"_s});
+    EXPECT_EQ(shown(),
+        (QStringList {u"Известить об ознакомлении с документом?"_s,
+            u"Сохранить изменения и перейти в следующее состояние?\r(На исполнении)"_s}));
+    // The card found the frame's lists open; it leaves them open, read again.
+    EXPECT_EQ(framesStates.size(), 2) << qPrintable(framesStates.join(u", "_s));
+    EXPECT_TRUE(framesStates.contains(u"На исполнении"_s))
+        << qPrintable(framesStates.join(u", "_s));
+    EXPECT_EQ(rows("select typeid::text from flow_states where baseid = 1 order by created, id"),
+        (std::vector<std::string> {"11", "12"}));
+    EXPECT_EQ(rows("select recipient from flow_letters order by recipient"),
+        (std::vector<std::string> {"operator@example.test", "petrova@example.test"}));
+}
+
+// A double click on an offered job chooses, through the resolutions' "EVENT_NAME" lookup list,
+// the resolution type whose first word is the job's: "Исполнить поручение" picks "Исполнить и
+// доложить" (not the first type leading on, "Направить на исполнение"), which asks to move on
+// to "На исполнении"; Yes stores that choice with the new state.
+TEST_F(DbDocFlowCard, aDoubleClickOnAnOfferedJobChoosesTheMatchingResolutionType)
+{
+    presenter.addAnswer(IDYES);
+    presenter.addAnswer(IDYES);
+    QString shownBefore;
+    bool closed = false;
+    runCard([&] {
+        ShownCard shown(1);
+        TWizMCardForm *card = shown.card.get();
+        ASSERT_NE(card, nullptr);
+        TDataSet *events = card->EventsTable();
+        TDataSet *recipients = card->NextEventsTable();
+        ASSERT_TRUE(listsOpen(card));
+        TField *lookup = events->FindField(u"EVENT_NAME"_s);
+        ASSERT_NE(lookup, nullptr);
+        EXPECT_EQ(lookup->FieldKind(), fkLookup);
+        shownBefore = lookup->AsString();
+        ASSERT_TRUE(recipients->Locate(
+            u"ID;JOBNAME"_s, VarArrayOf({Variant(0), Variant(u"Исполнить поручение"_s)}), {}));
+        card->NextEventsDBGridDblClick(card->NextEventsDBGrid);
+        closed = !card->Visible();
+    });
+    EXPECT_EQ(shownBefore, u"Без резолюции"_s);
+    EXPECT_EQ(shown(),
+        (QStringList {u"Известить об ознакомлении с документом?"_s,
+            u"Сохранить изменения и перейти в следующее состояние?\r(На исполнении)"_s}));
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(rows("select etypeid::text from flow_events where stateid = 101"),
+        std::vector<std::string> {"103"});
+    EXPECT_EQ(rows("select typeid::text from flow_states where baseid = 1 order by created, id"),
+        (std::vector<std::string> {"11", "12"}));
 }
 
 } // namespace kiv::docflowcard_db_test

@@ -12,6 +12,7 @@
 #include "platform/forms/actions/tmenu.h"
 #include "platform/forms/actions/tmenuitem.h"
 #include "platform/forms/controls/ttreenodes.h"
+#include "reports/readers/readerrun.h"
 #include "script/app/getkivapp.h"
 #include "script/app/tkivapp.h"
 #include "script/app/tkivroot.h"
@@ -20,14 +21,16 @@
 #include "shell/kivobjdm.h"
 #include "shell/kivtreedm.h"
 #include "shell/kivwiztreef.h"
+#include "stepdriver.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QMetaObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QWidget>
 
-#include <deque>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -85,57 +88,7 @@ TEST_F(DbWizardTree, theTreeStepMovesTheTreeModuleToTheChosenFolder)
     });
 }
 
-// Drives a running scenario in the program's own modal loops: each posted look finds the shown
-// step, notes its caption and whether "Назад" is on, makes the next move and posts itself again
-// until the run is over. With no move left the step is aborted.
-struct TStepDriver : std::enable_shared_from_this<TStepDriver>
-{
-    using Move = std::function<void(TWizForm *)>;
-
-    WeakRef<TWiz> wiz;
-    std::deque<Move> moves;
-    QStringList seen;
-    bool over = false;
-    QString folder;
-    QStringList pictured;
-
-    void post()
-    {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [self = shared_from_this()] { self->look(); },
-            Qt::QueuedConnection);
-    }
-    void look()
-    {
-        if (over || !wiz)
-            return;
-        TWizForm *shown = nullptr;
-        for (int i = 0; i < wiz->FormCount(); ++i) {
-            auto *form = dynamic_cast<TWizForm *>(wiz->FormAt(i));
-            if (form && form->Modal() && form->Visible() && form->ModalResult() == mrNone)
-                shown = form;
-        }
-        if (shown) {
-            // Each step once as a picture, to be looked at.
-            if (!folder.isEmpty() && !pictured.contains(shown->Name())) {
-                pictured.append(shown->Name());
-                shown->Handle()->grab().save(
-                    folder + u"/wizard-step-%1.png"_s.arg(pictured.size()));
-            }
-            seen.append(
-                shown->Caption() + (shown->WizBackAction->Enabled() ? u" +назад"_s : u""_s));
-            if (moves.empty()) {
-                seen.append(u"прервано"_s);
-                shown->SetModalResult(mrAbort);
-            } else {
-                const Move move = moves.front();
-                moves.pop_front();
-                move(shown);
-            }
-        }
-        post();
-    }
-};
+using shelltest::TStepDriver;
 
 // The items of the main tool menu's "Сценарии" that run the action.
 QList<TMenuItem *> scenarioItems(TCustomBrowFrame *frame, TBasicAction *action)
@@ -342,42 +295,21 @@ TEST_F(DbWizardTree, aScenarioLeftByExitStoresNothing)
     EXPECT_EQ(count, "0");
 }
 
-// The report scenario read into the counterparties' folder: "Печать" → "Отчёт", "Далее" on the
-// folder's report object and on the counterparties' list writes that report, an HTML file of
-// the temporary folder holding every counterparty.
+// The report scenario, included by the counterparties' folder panel: "Печать" → "Отчёт",
+// "Далее" on the folder's report object and on the counterparties' list writes that report, an
+// HTML file of the temporary folder holding every counterparty.
 TEST_F(DbWizardTree, theReportScenarioWritesTheChosenReport)
 {
     runLoggedIn([this](TBrowForm *) {
         try {
-            TKIVApp *app = KIVAppIfAny();
-            ASSERT_NE(app, nullptr);
-            TKIVRoot *root = app->LastRoot();
-            ASSERT_NE(root, nullptr);
-            auto *dm = dynamic_cast<TTreeDM *>(root->FindComponent(u"TreeDM"_s));
-            ASSERT_NE(dm, nullptr);
-            dm->GotoNode(2, false);
-            QCoreApplication::processEvents();
-            TWinControl *panel = dm->ContentPanel();
+            TWinControl *panel = shelltest::folderPanel(2);
             ASSERT_NE(panel, nullptr);
-            app->ClearLoadMessages();
-            app->RunScript(panel, u"Контрагенты.Отчёт"_s);
-            EXPECT_TRUE(app->GetLoadMessages().isEmpty())
-                << app->GetLoadMessages().join(u'\n').toStdString();
+            // The folder's panel includes the scenario.
             auto *wiz = dynamic_cast<TWiz *>(panel->FindComponent(u"Отчёт"_s));
             ASSERT_NE(wiz, nullptr);
             ASSERT_NE(wiz->Action(), nullptr);
             EXPECT_EQ(wiz->Action()->Category(), u"0\\Печать"_s);
-            IXKIVActionBar *bar = nullptr;
-            ASSERT_TRUE(FindOwnerInterface(wiz, bar));
-            auto *frame = dynamic_cast<TCustomBrowFrame *>(bar);
-            ASSERT_NE(frame, nullptr);
-            TMenuItem *item = nullptr;
-            TMenuItem *menu = frame->MainToolMenu->Items();
-            for (int i = 0; i < menu->Count(); ++i)
-                for (int j = 0;
-                     menu->Items(i)->Caption() == u"Печать"_s && j < menu->Items(i)->Count(); ++j)
-                    if (menu->Items(i)->Items(j)->Action() == wiz->Action())
-                        item = menu->Items(i)->Items(j);
+            TMenuItem *item = shelltest::scenarioMenuItem(wiz, u"Печать"_s);
             ASSERT_NE(item, nullptr);
 
             const QDir reportsFolder(QDir::tempPath() + u"/KIVVorn"_s);
@@ -414,7 +346,9 @@ TEST_F(DbWizardTree, theReportScenarioWritesTheChosenReport)
                 const QString text = fromAnsi(std::string_view(bytes.constData(), bytes.size()));
                 if (text.contains(u"Балтийская верфь"_s)) {
                     report = text;
-                    file.remove();
+                    // Kept beside the step grabs, for a person and the office suite to open.
+                    QFile::remove(driver->folder + u"/counterparties.html"_s);
+                    file.rename(driver->folder + u"/counterparties.html"_s);
                 }
             }
             ASSERT_FALSE(report.isEmpty())
@@ -428,6 +362,32 @@ TEST_F(DbWizardTree, theReportScenarioWritesTheChosenReport)
             EXPECT_TRUE(lastRow.contains(u">"_s + QString::fromStdString(total) + u"\n"_s)
                 || lastRow.contains(u">"_s + QString::fromStdString(total) + u"<"_s))
                 << lastRow.toStdString();
+
+            // The office suite opens the report: a row a counterparty, the total in the last.
+            QTemporaryDir office;
+            const kivtest::ReaderResult read = kivtest::RunReader(KIV_REPORT_READERS,
+                "office_tables.py", office.filePath(u"profile"_s),
+                {office.path(), driver->folder + u"/counterparties.html"_s});
+            ASSERT_EQ(read.exitCode, 0) << read.output.toStdString();
+            // "row: a | b | c" per table row, as the suite read it.
+            QList<QStringList> rows;
+            for (const QString &line : QString::fromUtf8(read.output).split(u'\n'))
+                if (line.startsWith(u"row: "_s))
+                    rows.append(line.mid(5).split(u" | "_s));
+            for (std::size_t row = 0; row < names.rows.size(); ++row) {
+                const QString name = QString::fromStdString(names.text(row, "name"));
+                EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const QStringList &cells) {
+                    return cells.contains(name);
+                })) << name.toStdString();
+            }
+            ASSERT_FALSE(rows.isEmpty());
+            // The suite may group the digits of the total.
+            EXPECT_EQ(rows.last()
+                          .join(u' ')
+                          .remove(QRegularExpression(u"\\s"_s))
+                          .right(int(total.size())),
+                QString::fromStdString(total))
+                << rows.last().join(u" | "_s).toStdString();
         } catch (const std::exception &e) {
             ADD_FAILURE() << e.what();
         }
