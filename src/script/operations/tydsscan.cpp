@@ -28,6 +28,38 @@ std::int32_t tyDSBackward::ScanIt(TYA *args, std::int32_t code)
     return scan(args, code, false);
 }
 
+namespace {
+
+// A child may free the scan or the data set, or give the scan another one: the walk then stops.
+class DataSetWalk final : public TYRecordWalk
+{
+public:
+    DataSetWalk(tyDataSetTY *scan, TDataSet *dataSet, bool forward)
+        : m_scan(scan)
+        , m_dataSet(dataSet)
+        , m_forward(forward)
+    { }
+
+    bool atEnd() override { return m_forward ? m_dataSet->Eof() : m_dataSet->Bof(); }
+    bool moveOn() override
+    {
+        if (m_scan->DataSet() != m_dataSet)
+            return false;
+        if (m_forward)
+            m_dataSet->Next();
+        else
+            m_dataSet->Prior();
+        return !atEnd();
+    }
+
+private:
+    tyDataSetTY *m_scan;
+    TDataSet *m_dataSet;
+    bool m_forward;
+};
+
+} // namespace
+
 std::int32_t tyDSForward::scan(TYA *args, std::int32_t code, bool forward)
 {
     TDataSet *dataSet = DataSet();
@@ -39,27 +71,11 @@ std::int32_t tyDSForward::scan(TYA *args, std::int32_t code, bool forward)
         dataSet->First();
     else
         dataSet->Last();
-    // A child may free this scan or the data set: the scan stops with the code reached.
-    bool first = true;
-    while (forward ? !dataSet->Eof() : !dataSet->Bof()) {
-        if (first) {
-            code = TY::ScanIt(args, code);
-            first = false;
-        } else {
-            // TY::ScanIt's steps without checking the children's order again.
-            if (ComponentCount() > 0)
-                code = scanOwned(args, code, false, self);
-            if (self && OnScanIt)
-                code = OnScanIt(this, args, code);
-        }
-        if (!self || DataSet() != dataSet)
-            break;
-        if (forward)
-            dataSet->Next();
-        else
-            dataSet->Prior();
-    }
-    return code;
+    // The data set's scroll events may free the scan or the data set already.
+    if (!self || DataSet() != dataSet)
+        return code;
+    DataSetWalk walk(this, dataSet, forward);
+    return scanRecords(args, code, walk);
 }
 
 TObject *DataSetListControl(TDataSet *dataSet)
