@@ -3,6 +3,7 @@
 #include "foundation/kivmsg.h"
 #include "foundation/kivsys.h"
 #include "platform/classes/streamingmessages.h"
+#include "platform/db/tdataset.h"
 #include "script/args/tya.h"
 #include "script/scriptformshooks.h"
 
@@ -220,9 +221,30 @@ std::int32_t TY::ScanIt(TYA *args, std::int32_t code)
     return code;
 }
 
-std::int32_t TY::scanRecords(TYA *args, std::int32_t code, TYRecordWalk &walk)
+namespace {
+
+bool atEnd(const TYRecordWalk &walk)
 {
-    if (walk.atEnd())
+    return walk.forward ? walk.dataSet->Eof() : walk.dataSet->Bof();
+}
+
+// A child may free the data set or give the scan another one: the walk then stops.
+bool moveOn(const TYRecordWalk &walk)
+{
+    if (*walk.scanned != walk.dataSet)
+        return false;
+    if (walk.forward)
+        walk.dataSet->Next();
+    else
+        walk.dataSet->Prior();
+    return !atEnd(walk);
+}
+
+} // namespace
+
+std::int32_t TY::scanRecords(TYA *args, std::int32_t code, const TYRecordWalk &walk)
+{
+    if (atEnd(walk))
         return code;
     const TYRunGuard self(this);
     bool first = true;
@@ -232,7 +254,7 @@ std::int32_t TY::scanRecords(TYA *args, std::int32_t code, TYRecordWalk &walk)
         if (self && OnScanIt)
             code = OnScanIt(this, args, code);
         first = false;
-    } while (self && walk.moveOn());
+    } while (self && moveOn(walk));
     return code;
 }
 

@@ -66,16 +66,15 @@ public:                                                                         
                                                                                                    \
 private:
 
-// The records a scan runs its TY over: where it stands and how it moves on.
-class TYRecordWalk
-{
-public:
-    virtual bool atEnd() = 0;
-    // To the next record; false past the last one, or when the scan has to stop here.
-    virtual bool moveOn() = 0;
+class TDataSet;
 
-protected:
-    ~TYRecordWalk() = default;
+// The records a scan runs its TY over: its data set from where it stands to the end (or, not
+// forward, to the beginning), while the scan's own reference (`scanned`) still names it.
+struct TYRecordWalk
+{
+    TDataSet *dataSet;
+    TDataSet *const *scanned;
+    bool forward;
 };
 
 KIV_EVENT(TYNotifyEvent, std::int32_t(TY *, TYA *, std::int32_t), "Sender", "Args", "Res")
@@ -141,7 +140,7 @@ protected:
     std::int32_t run(TYA *args);
     // TY's ScanIt once per record, the code carried from one to the next; the children's order
     // is checked on the first record, and then only whether components came or went.
-    std::int32_t scanRecords(TYA *args, std::int32_t code, TYRecordWalk &walk);
+    std::int32_t scanRecords(TYA *args, std::int32_t code, const TYRecordWalk &walk);
 
 private:
     friend class TYRunGuard;

@@ -28,38 +28,6 @@ std::int32_t tyDSBackward::ScanIt(TYA *args, std::int32_t code)
     return scan(args, code, false);
 }
 
-namespace {
-
-// A child may free the scan or the data set, or give the scan another one: the walk then stops.
-class DataSetWalk final : public TYRecordWalk
-{
-public:
-    DataSetWalk(tyDataSetTY *scan, TDataSet *dataSet, bool forward)
-        : m_scan(scan)
-        , m_dataSet(dataSet)
-        , m_forward(forward)
-    { }
-
-    bool atEnd() override { return m_forward ? m_dataSet->Eof() : m_dataSet->Bof(); }
-    bool moveOn() override
-    {
-        if (m_scan->DataSet() != m_dataSet)
-            return false;
-        if (m_forward)
-            m_dataSet->Next();
-        else
-            m_dataSet->Prior();
-        return !atEnd();
-    }
-
-private:
-    tyDataSetTY *m_scan;
-    TDataSet *m_dataSet;
-    bool m_forward;
-};
-
-} // namespace
-
 std::int32_t tyDSForward::scan(TYA *args, std::int32_t code, bool forward)
 {
     TDataSet *dataSet = DataSet();
@@ -74,8 +42,7 @@ std::int32_t tyDSForward::scan(TYA *args, std::int32_t code, bool forward)
     // The data set's scroll events may free the scan or the data set already.
     if (!self || DataSet() != dataSet)
         return code;
-    DataSetWalk walk(this, dataSet, forward);
-    return scanRecords(args, code, walk);
+    return scanRecords(args, code, {dataSet, dataSetSlot(), forward});
 }
 
 TObject *DataSetListControl(TDataSet *dataSet)
