@@ -2,8 +2,9 @@
 // measured in the same run): a tyDSForward whose children read a float field and add it to the
 // value on the array, over an in-memory data set of 100,000 records, beside a C++ loop First …
 // Next summing the same field. Each iteration runs both once, so that both meet the same load
-// on the machine; the best run of each gives the ratio (target: the scan at most 3 times the
-// loop).
+// on the machine. The ratio is given twice: of the best run of each, and the median of the
+// iterations' own ratios, which a burst of load on one side moves least (target: the scan at
+// most 3 times the loop).
 #include "platform/db/tfield.h"
 #include "platform/db/tfielddefs.h"
 #include "platform/db/tmemdataset.h"
@@ -17,6 +18,8 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstddef>
+#include <vector>
 
 namespace {
 
@@ -83,9 +86,11 @@ void BM_TyDSForwardScan(benchmark::State &state)
     const double expected = plainSum(dataSet.get());
     double plainBest = 0;
     double scanBest = 0;
+    std::vector<double> ratios;
     for (auto _ : state) {
         double sum = 0;
-        plainBest = bestOf(plainBest, timed([&] { sum = plainSum(dataSet.get()); }));
+        const double plain = timed([&] { sum = plainSum(dataSet.get()); });
+        plainBest = bestOf(plainBest, plain);
         benchmark::DoNotOptimize(sum);
         const OwnedPtr<TYA> args {TYA::Create(nullptr)};
         std::int32_t code = 0;
@@ -95,6 +100,7 @@ void BM_TyDSForwardScan(benchmark::State &state)
         });
         state.SetIterationTime(elapsed);
         scanBest = bestOf(scanBest, elapsed);
+        ratios.push_back(elapsed / plain);
         if (code != 0 || args->Count() != 1 || args->Top()->AsFloat() != expected) {
             state.SkipWithError("wrong sum");
             return;
@@ -104,6 +110,9 @@ void BM_TyDSForwardScan(benchmark::State &state)
     state.counters["scan_ms"] = scanBest * 1e3;
     state.counters["ns_per_record"] = scanBest * 1e9 / kRecords;
     state.counters["x_plain"] = scanBest / plainBest;
+    std::nth_element(
+        ratios.begin(), ratios.begin() + std::ptrdiff_t(ratios.size() / 2), ratios.end());
+    state.counters["x_plain_median"] = ratios[ratios.size() / 2];
 }
 BENCHMARK(BM_TyDSForwardScan)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 

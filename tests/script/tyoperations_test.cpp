@@ -543,6 +543,12 @@ public:
             inScan();
         return code + 1;
     }
+    void Scrolled(TDataSet *)
+    {
+        if (inScroll)
+            inScroll();
+    }
+    std::function<void()> inScroll;
 
 protected:
     using TComponent::TComponent;
@@ -663,6 +669,51 @@ TEST_F(TyScans, FreeingTheScanOrItsDataSetFromAChildEndsTheScan)
     // The code reached: OnScanIt's answer on the first record.
     EXPECT_EQ(doomed->Execute(array.get()), 1);
     EXPECT_EQ(log, QStringList({u"1@0"_s}));
+}
+
+// First and Last send the data set's scroll events before the first record is scanned.
+TEST_F(TyScans, FreeingTheScanOrItsDataSetWhenTheScanMovesToTheFirstRecordEndsIt)
+{
+    struct Case
+    {
+        const char *name;
+        bool forward;
+        bool freeScan;
+    };
+    const Case cases[] = {
+        {"forward, the scan freed", true, true},
+        {"backward, the scan freed", false, true},
+        {"forward, the data set freed", true, false},
+        {"backward, the data set freed", false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        TMemDataSet *data = records(3);
+        // Away from the record the scan starts on, so that moving there scrolls.
+        if (c.forward)
+            data->Last();
+        else
+            data->First();
+        TY *scan = c.forward ? static_cast<TY *>(scanOver<tyDSForward>(data))
+                             : static_cast<TY *>(scanOver<tyDSBackward>(data));
+        data->AfterScroll = MakeMethod<&TScanLog::Scrolled>(scanLog);
+        bool freed = false;
+        scanLog->inScroll = [&] {
+            if (freed)
+                return;
+            freed = true;
+            if (c.freeScan)
+                FreeAndNil(scan);
+            else
+                FreeAndNil(data);
+        };
+        const OwnedPtr<TYA> array(args());
+        EXPECT_EQ(scan ? scan->ScanIt(array.get(), 4) : -99, 4);
+        EXPECT_EQ(log, QStringList());
+        EXPECT_EQ(c.freeScan, scan == nullptr);
+        EXPECT_EQ(c.freeScan, data != nullptr);
+    }
 }
 
 TEST_F(TyScans, ChildrenFreedAddedOrMovedDuringAScanAreSeenFromThenOn)

@@ -61,22 +61,57 @@ protected:
     using TEvenAdd::TEvenAdd;
 };
 
+// An arithmetic of its own that raises when B is 3; it keeps tyArith's steps, the fold included.
+class TRaisingAdd : public tyArith
+{
+    KIV_CLASS(TRaisingAdd, tyArith)
+    KIV_TY_STEPS(TRaisingAdd)
+
+protected:
+    using tyArith::tyArith;
+    bool Compute(double a, double b, double &result) override
+    {
+        if (b == 3)
+            throw Exception(u"no threes"_s);
+        result = a + b;
+        return true;
+    }
+};
+
+// A read that pushes the value twice: its own DoAfterIt, so the read's fold does not stand for it.
+class TTwiceRead : public tyFieldAsFloat
+{
+    KIV_CLASS(TTwiceRead, tyFieldAsFloat)
+    KIV_TY_STEPS(TTwiceRead)
+
+public:
+    std::int32_t DoAfterIt(TYA *args) override
+    {
+        const std::int32_t code = tyFieldAsFloat::DoAfterIt(args);
+        return code == 0 ? tyFieldAsFloat::DoAfterIt(args) : code;
+    }
+
+protected:
+    using tyFieldAsFloat::tyFieldAsFloat;
+};
+
 class TyScanChildren : public TyTest
 {
 protected:
-    // Records N = 1 … 4.
+    // Records N = 1 … 4; S the same as text but "x" on the third; Z 0 on the first, else 2.
     TMemDataSet *records()
     {
-        TMemDataSet *made = dataSet({{u"N"_s, ftInteger}});
+        TMemDataSet *made = dataSet({{u"N"_s, ftInteger}, {u"S"_s, ftString}, {u"Z"_s, ftFloat}});
         for (int i = 1; i <= 4; ++i)
-            made->AppendRecord({i});
+            made->AppendRecord({i, i == 3 ? u"x"_s : QString::number(i), i == 1 ? 0.0 : 2.0});
         return made;
     }
-    tyFieldAsFloat *readN(TY *scan, TDataSet *data)
+    template<class Read = tyFieldAsFloat>
+    Read *readN(TY *scan, TDataSet *data, const QString &field = u"N"_s)
     {
-        tyFieldAsFloat *read = tyFieldAsFloat::Create(scan);
+        Read *read = Read::Create(scan);
         read->SetDataSet(data);
-        read->SetFieldName(u"N"_s);
+        read->SetFieldName(field);
         return read;
     }
     static tyFloat *constant(TY *parent, double value, std::int32_t onResult = 0)
@@ -202,6 +237,87 @@ TEST_F(TyScanChildren, PlainChildrenGiveWhatTheirWholeRunGives)
                 *later = constant(scan, 1);
             },
             texts({0, 1}), 0, 0, 0},
+        // A read followed by an arithmetic: the value goes straight into the holder below.
+        {"every arithmetic after a read",
+            [this](TY *scan, TDataSet *data) {
+                readN(scan, data);
+                tyAdd::Create(scan);
+                readN(scan, data);
+                tyMul::Create(scan);
+                readN(scan, data);
+                tySub::Create(scan);
+                readN(scan, data);
+                tyDiv::Create(scan);
+            },
+            texts({6}), 0, 0, 0},
+        {"two reads, a minimum and a maximum",
+            [this](TY *scan, TDataSet *data) {
+                readN(scan, data);
+                readN(scan, data);
+                tyMin::Create(scan);
+                tyMax::Create(scan);
+            },
+            texts({4}), 0, 0, 0},
+        {"a read whose own DoAfterIt pushes twice",
+            [this](TY *scan, TDataSet *data) {
+                readN<TTwiceRead>(scan, data);
+                tyAdd::Create(scan);
+            },
+            texts({0, 2, 4, 6, 8}), 0, 0, 0},
+        {"an addition waiting for another code",
+            [this](TY *scan, TDataSet *data) {
+                readN(scan, data);
+                tyAdd::Create(scan)->SetOnResult(3);
+            },
+            texts({0, 1, 2, 3, 4}), 0, 0, 0},
+        {"a division by a read zero",
+            [this](TY *scan, TDataSet *data) {
+                readN(scan, data, u"Z"_s);
+                tyDiv::Create(scan);
+                constant(scan, 400, 1);
+            },
+            texts({0, 0, 50}), 0, 0, 0},
+        {"a handler given to the addition on the second record",
+            [this](TY *scan, TDataSet *data) {
+                const auto later = std::make_shared<TY *>();
+                actor(scan, [this, later](int record) {
+                    if (record == 2)
+                        (*later)->BeforeIt = MakeMethod<&TRecorder::Before>(recorders[u"F"_s]);
+                });
+                readN(scan, data);
+                *later = tyAdd::Create(scan);
+                TRecorder *recorder = TRecorder::Create(owner());
+                recorder->tag = u"F"_s;
+                recorder->log = &log;
+                recorders[u"F"_s] = recorder;
+            },
+            texts({10}), 0, 3, 0},
+        {"a holder below that is not a float",
+            [this](TY *scan, TDataSet *data) {
+                tyString::Create(scan)->SetValue(u"x"_s);
+                readN(scan, data);
+                tyAdd::Create(scan);
+                constant(scan, 100, 1);
+            },
+            {u"tyrFloat 0"_s, u"tyrString x"_s, u"tyrFloat 1"_s, u"tyrFloat 100"_s,
+                u"tyrString x"_s, u"tyrFloat 2"_s, u"tyrFloat 100"_s, u"tyrString x"_s,
+                u"tyrFloat 3"_s, u"tyrFloat 100"_s, u"tyrString x"_s, u"tyrFloat 4"_s,
+                u"tyrFloat 100"_s},
+            0, 0, 0},
+        {"a field that cannot be read as a number on the third record",
+            [this](TY *scan, TDataSet *data) {
+                readN(scan, data, u"S"_s);
+                tyAdd::Create(scan);
+                constant(scan, 7, 1);
+            },
+            texts({3, 11}), 0, 0, 1},
+        {"an arithmetic raising on the third record",
+            [this](TY *scan, TDataSet *data) {
+                readN(scan, data);
+                TRaisingAdd::Create(scan);
+                constant(scan, 7, 1);
+            },
+            texts({3, 3, 11}), 0, 0, 1},
         {"a sibling freed on the third record",
             [this](TY *scan, TDataSet *) {
                 const auto later = std::make_shared<TY *>();
@@ -256,18 +372,29 @@ TEST_F(TyScanChildren, ClassesDeclareTheStepsTheyTakeOver)
         bool ownBeforeIt;
         bool ownScanIt;
         bool ownScanChild;
+        bool pushesFloat;
+        bool foldsFloat;
     };
     TMemDataSet *data = records();
     const Case cases[] = {
-        {TY::Create(owner()), TY::classInfo(), false, false, false},
-        {tyAdd::Create(owner()), tyAdd::classInfo(), false, false, false},
-        {readN(TY::Create(owner()), data), tyFieldAsFloat::classInfo(), false, false, false},
-        {tyCheckField::Create(owner()), tyCheckField::classInfo(), true, false, false},
-        {tyDSForward::Create(owner()), tyDSForward::classInfo(), false, true, false},
-        {tyDSDefVal::Create(owner()), tyDSDefVal::classInfo(), true, false, false},
-        {TEvenAdd::Create(owner()), tyAdd::classInfo(), false, false, false},
-        {TDeclaredEvenAdd::Create(owner()), TDeclaredEvenAdd::classInfo(), true, false, false},
-        {TWholeRunScan::Create(owner()), tyDSForward::classInfo(), false, true, false},
+        {TY::Create(owner()), TY::classInfo(), false, false, false, false, false},
+        {tyAdd::Create(owner()), tyAdd::classInfo(), false, false, false, false, true},
+        {tyDiv::Create(owner()), tyDiv::classInfo(), false, false, false, false, true},
+        {tySign::Create(owner()), tySign::classInfo(), false, false, false, false, false},
+        {readN(TY::Create(owner()), data), tyFieldAsFloat::classInfo(), false, false, false, true,
+            false},
+        {tyFloat::Create(owner()), tyFloat::classInfo(), false, false, false, false, false},
+        {tyCheckField::Create(owner()), tyCheckField::classInfo(), true, false, false, false,
+            false},
+        {tyDSForward::Create(owner()), tyDSForward::classInfo(), false, true, false, false, false},
+        {tyDSDefVal::Create(owner()), tyDSDefVal::classInfo(), true, false, false, false, false},
+        {TEvenAdd::Create(owner()), tyAdd::classInfo(), false, false, false, false, true},
+        {TDeclaredEvenAdd::Create(owner()), TDeclaredEvenAdd::classInfo(), true, false, false,
+            false, true},
+        {TWholeRunScan::Create(owner()), tyDSForward::classInfo(), false, true, false, false,
+            false},
+        {TRaisingAdd::Create(owner()), TRaisingAdd::classInfo(), false, false, false, false, true},
+        {TTwiceRead::Create(owner()), TTwiceRead::classInfo(), false, false, false, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.ty->ClassName().toStdString());
@@ -276,6 +403,8 @@ TEST_F(TyScanChildren, ClassesDeclareTheStepsTheyTakeOver)
         EXPECT_EQ(steps.ownBeforeIt, c.ownBeforeIt);
         EXPECT_EQ(steps.ownScanIt, c.ownScanIt);
         EXPECT_EQ(steps.ownScanChild, c.ownScanChild);
+        EXPECT_EQ(steps.pushesFloat, c.pushesFloat);
+        EXPECT_EQ(steps.foldsFloat, c.foldsFloat);
     }
 }
 

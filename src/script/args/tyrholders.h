@@ -113,6 +113,8 @@ public:
     static void describe(ClassBuilder<tyrFloat> &c);
     double Value() const { return m_value; }
     void SetValue(double value) { m_value = value; }
+    // Final, so that the arithmetic's path reads a float without a call.
+    TYR *GetValue() final { return this; }
     double AsFloat() override { return m_value; }
     using TYR::AsVariant;
     void AsVariant(Variant &value) override;

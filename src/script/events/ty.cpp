@@ -3,6 +3,7 @@
 #include "foundation/kivmsg.h"
 #include "foundation/kivsys.h"
 #include "platform/classes/streamingmessages.h"
+#include "platform/db/tdataset.h"
 #include "script/args/tya.h"
 #include "script/scriptformshooks.h"
 
@@ -116,6 +117,97 @@ std::int32_t TY::DoBeforeIt(TYA *args)
     return code;
 }
 
+// The try blocks stand in the loop itself: a step that raises meets Execute's boundary
+// without a call per step.
+[[gnu::always_inline]] inline std::int32_t TY::pushIntoNext(
+    TYA *args, std::size_t &k, ChildSlot &slot, std::uint32_t generation, const TYRunGuard &self)
+{
+    double value = 0;
+    try {
+        const std::int32_t code = slot.child->pushedFloat(args, value);
+        if (code != 0)
+            return code;
+    } catch (const EAbort &) {
+        return failedRun(nullptr);
+    } catch (const Exception &e) {
+        return failedRun(&e);
+    }
+    // Only while nothing came or went is the next slot still the next TY.
+    if (self && m_generation == generation && k + 1 < m_children.size()) {
+        const ChildSlot next = m_children[k + 1];
+        if (next.child->runsAfterItOnly() && next.child->m_onResult == 0) {
+            std::int32_t code = 0;
+            try {
+                if (next.child->foldPushedFloat(args, value)) {
+                    ++k;
+                    slot = next;
+                    return 0;
+                }
+            } catch (const EAbort &) {
+                code = failedRun(nullptr);
+            } catch (const Exception &e) {
+                code = failedRun(&e);
+            }
+            if (code != 0) {
+                // A fold that raised changed nothing: the value stands as the next one found it.
+                args->PushFloat(value);
+                ++k;
+                slot = next;
+                return code;
+            }
+        }
+    }
+    args->PushFloat(value);
+    return 0;
+}
+
+[[gnu::always_inline]] inline std::int32_t TY::scanOwned(
+    TYA *args, std::int32_t code, bool recheck, const TYRunGuard &self)
+{
+    if (recheck || m_childrenGeneration != m_generation)
+        refreshChildren(recheck);
+    const std::uint32_t generation = m_generation;
+    for (std::size_t k = 0; k < m_children.size(); ++k) {
+        ChildSlot slot = m_children[k];
+        if (!slot.afterItOnly || !slot.child->runsAfterItOnly()) {
+            code = ScanChild(args, code, slot.child);
+        } else if (slot.child->m_onResult == code) {
+            // What Execute would come to, with its error boundary.
+            if (slot.pushesIntoNext) {
+                code = pushIntoNext(args, k, slot, generation, self);
+            } else {
+                try {
+                    code = slot.child->DoAfterIt(args);
+                } catch (const EAbort &) {
+                    code = failedRun(nullptr);
+                } catch (const Exception &e) {
+                    code = failedRun(&e);
+                }
+            }
+        }
+        if (!self)
+            return code;
+        if (m_generation != generation)
+            return resumeAfter(args, code, slot, self);
+    }
+    return code;
+}
+
+// Components came or went during the child's run: go on after the child where it stands now,
+// or at its former place when it left (compared, never touched).
+std::int32_t TY::resumeAfter(
+    TYA *args, std::int32_t code, const ChildSlot &slot, const TYRunGuard &self)
+{
+    int resume = slot.index;
+    for (int i = 0; i < ComponentCount(); ++i) {
+        if (Components(i) == slot.child) {
+            resume = i + 1;
+            break;
+        }
+    }
+    return scanFrom(args, code, resume, self);
+}
+
 std::int32_t TY::ScanIt(TYA *args, std::int32_t code)
 {
     if (ComponentCount() > 0) {
@@ -126,6 +218,43 @@ std::int32_t TY::ScanIt(TYA *args, std::int32_t code)
     }
     if (OnScanIt)
         code = OnScanIt(this, args, code);
+    return code;
+}
+
+namespace {
+
+bool atEnd(const TYRecordWalk &walk)
+{
+    return walk.forward ? walk.dataSet->Eof() : walk.dataSet->Bof();
+}
+
+// A child may free the data set or give the scan another one: the walk then stops.
+bool moveOn(const TYRecordWalk &walk)
+{
+    if (*walk.scanned != walk.dataSet)
+        return false;
+    if (walk.forward)
+        walk.dataSet->Next();
+    else
+        walk.dataSet->Prior();
+    return !atEnd(walk);
+}
+
+} // namespace
+
+std::int32_t TY::scanRecords(TYA *args, std::int32_t code, const TYRecordWalk &walk)
+{
+    if (atEnd(walk))
+        return code;
+    const TYRunGuard self(this);
+    bool first = true;
+    do {
+        if (ComponentCount() > 0)
+            code = scanOwned(args, code, first, self);
+        if (self && OnScanIt)
+            code = OnScanIt(this, args, code);
+        first = false;
+    } while (self && moveOn(walk));
     return code;
 }
 
@@ -149,54 +278,19 @@ void TY::refreshChildren(bool recheck)
     m_children.clear();
     const TYSteps own = Steps();
     const bool plainScanChild = own.classType == ClassType() && !own.ownScanChild;
+    bool previousPushes = false;
     for (int i = 0; i < ComponentCount(); ++i) {
         if (auto *child = AsClassOrNil<TY>(Components(i))) {
             const TYSteps steps = child->Steps();
             const bool afterItOnly = plainScanChild && steps.classType == child->ClassType()
                 && !steps.ownBeforeIt && !steps.ownScanIt;
-            m_children.push_back({child, i, afterItOnly});
+            if (previousPushes && afterItOnly && steps.foldsFloat)
+                m_children.back().pushesIntoNext = true;
+            previousPushes = afterItOnly && steps.pushesFloat;
+            m_children.push_back({child, i, afterItOnly, false});
         }
     }
     m_childrenGeneration = m_generation;
-}
-
-std::int32_t TY::scanOwned(TYA *args, std::int32_t code, bool recheck, const TYRunGuard &self)
-{
-    if (recheck || m_childrenGeneration != m_generation)
-        refreshChildren(recheck);
-    const std::uint32_t generation = m_generation;
-    for (size_t k = 0; k < m_children.size(); ++k) {
-        const ChildSlot slot = m_children[k];
-        if (slot.afterItOnly && slot.child->runsAfterItOnly()) {
-            // What Execute would come to, with its error boundary.
-            if (slot.child->m_onResult == code) {
-                try {
-                    code = slot.child->DoAfterIt(args);
-                } catch (const EAbort &) {
-                    code = failedRun(nullptr);
-                } catch (const Exception &e) {
-                    code = failedRun(&e);
-                }
-            }
-        } else {
-            code = ScanChild(args, code, slot.child);
-        }
-        if (!self)
-            return code;
-        // Components came or went during the child's run: go on after the child where it
-        // stands now, or at its former place when it left (compared, never touched).
-        if (m_generation != generation) {
-            int resume = slot.index;
-            for (int i = 0; i < ComponentCount(); ++i) {
-                if (Components(i) == slot.child) {
-                    resume = i + 1;
-                    break;
-                }
-            }
-            return scanFrom(args, code, resume, self);
-        }
-    }
-    return code;
 }
 
 // A child may free itself, a sibling or this TY: the place is found again after each.
@@ -232,6 +326,16 @@ std::int32_t TY::ScanChild(TYA *args, std::int32_t code, TY *child)
 std::int32_t TY::DoAfterIt(TYA *args)
 {
     return AfterIt ? AfterIt(this, args, 0) : 0;
+}
+
+std::int32_t TY::pushedFloat(TYA *args, double &)
+{
+    return DoAfterIt(args);
+}
+
+bool TY::foldPushedFloat(TYA *, double)
+{
+    return false;
 }
 
 void TY::SetName(const QString &name)

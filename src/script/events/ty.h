@@ -4,6 +4,7 @@
 #include "platform/classes/tcomponent.h"
 #include "script/args/tya.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
@@ -24,7 +25,25 @@ struct TYSteps
     bool ownBeforeIt = true;
     bool ownScanIt = true;
     bool ownScanChild = true;
+    // pushedFloat / foldPushedFloat are declared by the class that declares DoAfterIt or by a
+    // class below it, so they stand for it (a class overriding DoAfterIt alone loses them).
+    bool pushesFloat = false;
+    bool foldsFloat = false;
 };
+
+namespace tydetail {
+template<class> struct MemberClass;
+template<class R, class C, class... A> struct MemberClass<R (C::*)(A...)>
+{
+    using type = C;
+};
+// The member function g is declared in the class that declares f or in one derived from it,
+// and not in TY.
+template<class F, class G>
+constexpr bool kDeclaredBelow
+    = std::is_base_of_v<typename MemberClass<F>::type,
+          typename MemberClass<G>::type> && !std::is_same_v<typename MemberClass<G>::type, TY>;
+} // namespace tydetail
 
 // Put right after KIV_CLASS in a class derived from TY: its TYSteps, found by the compiler (a
 // member function the class itself declares has the class in its type).
@@ -38,10 +57,25 @@ public:                                                                         
             !std::is_same_v<decltype(&Name::ScanIt),                                               \
                 std::int32_t (::kiv::TY::*)(::kiv::TYA *, std::int32_t)>,                          \
             !std::is_same_v<decltype(&Name::ScanChild),                                            \
-                std::int32_t (::kiv::TY::*)(::kiv::TYA *, std::int32_t, ::kiv::TY *)>};            \
+                std::int32_t (::kiv::TY::*)(::kiv::TYA *, std::int32_t, ::kiv::TY *)>,             \
+            ::kiv::tydetail::kDeclaredBelow<decltype(&Name::DoAfterIt),                            \
+                decltype(&Name::pushedFloat)>,                                                     \
+            ::kiv::tydetail::kDeclaredBelow<decltype(&Name::DoAfterIt),                            \
+                decltype(&Name::foldPushedFloat)>};                                                \
     }                                                                                              \
                                                                                                    \
 private:
+
+class TDataSet;
+
+// The records a scan runs its TY over: its data set from where it stands to the end (or, not
+// forward, to the beginning), while the scan's own reference (`scanned`) still names it.
+struct TYRecordWalk
+{
+    TDataSet *dataSet;
+    TDataSet *const *scanned;
+    bool forward;
+};
 
 KIV_EVENT(TYNotifyEvent, std::int32_t(TY *, TYA *, std::int32_t), "Sender", "Args", "Res")
 KIV_EVENT(TAcceptEvent, void(TObject *, bool &), "Sender", "Accept")
@@ -93,13 +127,20 @@ protected:
     { }
     ~TY() override;
 
+    // For a DoAfterIt that pushes one float and does nothing else: its code, and the value it
+    // would push when the code is 0. A scan hands the value to the next TY when that folds it.
+    virtual std::int32_t pushedFloat(TYA *args, double &value);
+    // For a DoAfterIt that works on the array's top: true when it did its whole step, with the
+    // code 0, as if `value` had been pushed just before; false when it changed nothing.
+    virtual bool foldPushedFloat(TYA *args, double value);
+
     void Notification(TComponent *component, TOperation operation) override;
 
     // The steps of Execute without the error boundary.
     std::int32_t run(TYA *args);
-    // The owned TYs through ScanChild, in ownership order. A scan over records checks their
-    // order once (`recheck`) and then only whether components came or went.
-    std::int32_t scanOwned(TYA *args, std::int32_t code, bool recheck, const TYRunGuard &self);
+    // TY's ScanIt once per record, the code carried from one to the next; the children's order
+    // is checked on the first record, and then only whether components came or went.
+    std::int32_t scanRecords(TYA *args, std::int32_t code, const TYRecordWalk &walk);
 
 private:
     friend class TYRunGuard;
@@ -110,6 +151,8 @@ private:
         // The child's class and this one's ScanChild leave its run to DoAfterIt whenever
         // runsAfterItOnly holds.
         bool afterItOnly;
+        // Such a child pushes a float that the next one, another such, may fold.
+        bool pushesIntoNext;
     };
     // No handler, action or owned TY: DoBeforeIt gives 0 and ScanIt passes it on.
     bool runsAfterItOnly() const
@@ -119,7 +162,15 @@ private:
     // Execute's answer to an error (nil for an abort): shown once, 1.
     static std::int32_t failedRun(const Exception *error);
     void refreshChildren(bool recheck);
+    // The owned TYs through ScanChild, in ownership order.
+    std::int32_t scanOwned(TYA *args, std::int32_t code, bool recheck, const TYRunGuard &self);
     std::int32_t scanFrom(TYA *args, std::int32_t code, int index, const TYRunGuard &self);
+    // The child in slot k and, when it can fold the value, the next one (k and slot then stand
+    // on that one).
+    std::int32_t pushIntoNext(TYA *args, std::size_t &k, ChildSlot &slot, std::uint32_t generation,
+        const TYRunGuard &self);
+    std::int32_t resumeAfter(
+        TYA *args, std::int32_t code, const ChildSlot &slot, const TYRunGuard &self);
 
     TComponent *m_acceptAction = nullptr;
     std::int32_t m_onResult = 0;

@@ -35,6 +35,17 @@ template<int count> void putResult(TYA *args, double value)
     args->PushFloat(value);
 }
 
+// A float standing on top is its own value (its GetValue is final).
+template<class Compute> bool foldInto(TYA *args, double value, const Compute &compute)
+{
+    tyrFloat *a = args ? FloatHolderOf(args->EntryAt(-1)) : nullptr;
+    double result = 0;
+    if (!a || !compute(a->Value(), value, result))
+        return false;
+    a->SetValue(result);
+    return true;
+}
+
 } // namespace
 
 std::int32_t tyArith::DoAfterIt(TYA *args)
@@ -50,10 +61,28 @@ std::int32_t tyArith::DoAfterIt(TYA *args)
     return 0;
 }
 
+bool tyArith::foldPushedFloat(TYA *args, double value)
+{
+    return foldInto(
+        args, value, [this](double a, double b, double &result) { return Compute(a, b, result); });
+}
+
+bool tyAdd::foldPushedFloat(TYA *args, double value)
+{
+    return foldInto(
+        args, value, [this](double a, double b, double &result) { return Compute(a, b, result); });
+}
+
 bool tyAdd::Compute(double a, double b, double &result)
 {
     result = a + b;
     return true;
+}
+
+bool tySub::foldPushedFloat(TYA *args, double value)
+{
+    return foldInto(
+        args, value, [this](double a, double b, double &result) { return Compute(a, b, result); });
 }
 
 bool tySub::Compute(double a, double b, double &result)
@@ -62,10 +91,22 @@ bool tySub::Compute(double a, double b, double &result)
     return true;
 }
 
+bool tyMul::foldPushedFloat(TYA *args, double value)
+{
+    return foldInto(
+        args, value, [this](double a, double b, double &result) { return Compute(a, b, result); });
+}
+
 bool tyMul::Compute(double a, double b, double &result)
 {
     result = a * b;
     return true;
+}
+
+bool tyDiv::foldPushedFloat(TYA *args, double value)
+{
+    return foldInto(
+        args, value, [this](double a, double b, double &result) { return Compute(a, b, result); });
 }
 
 bool tyDiv::Compute(double a, double b, double &result)
@@ -76,10 +117,22 @@ bool tyDiv::Compute(double a, double b, double &result)
     return true;
 }
 
+bool tyMin::foldPushedFloat(TYA *args, double value)
+{
+    return foldInto(
+        args, value, [this](double a, double b, double &result) { return Compute(a, b, result); });
+}
+
 bool tyMin::Compute(double a, double b, double &result)
 {
     result = a < b ? a : b;
     return true;
+}
+
+bool tyMax::foldPushedFloat(TYA *args, double value)
+{
+    return foldInto(
+        args, value, [this](double a, double b, double &result) { return Compute(a, b, result); });
 }
 
 bool tyMax::Compute(double a, double b, double &result)

@@ -20,6 +20,9 @@ protected:
     using TY::TY;
     // The result replacing A and B; false refuses (the array stays).
     virtual bool Compute(double, double, double &) { return false; }
+    // B not yet pushed: the result goes into A where it stands, when A is a float itself. Each
+    // operation folds with its own Compute (final there), without a call per record.
+    bool foldPushedFloat(TYA *args, double value) override;
 };
 
 class tyAdd : public tyArith
@@ -29,7 +32,8 @@ class tyAdd : public tyArith
 
 protected:
     using tyArith::tyArith;
-    bool Compute(double a, double b, double &result) override;
+    bool Compute(double a, double b, double &result) final;
+    bool foldPushedFloat(TYA *args, double value) override;
 };
 
 class tySub : public tyArith
@@ -39,7 +43,8 @@ class tySub : public tyArith
 
 protected:
     using tyArith::tyArith;
-    bool Compute(double a, double b, double &result) override;
+    bool Compute(double a, double b, double &result) final;
+    bool foldPushedFloat(TYA *args, double value) override;
 };
 
 class tyMul : public tyArith
@@ -49,7 +54,8 @@ class tyMul : public tyArith
 
 protected:
     using tyArith::tyArith;
-    bool Compute(double a, double b, double &result) override;
+    bool Compute(double a, double b, double &result) final;
+    bool foldPushedFloat(TYA *args, double value) override;
 };
 
 // B = 0 refuses.
@@ -60,7 +66,8 @@ class tyDiv : public tyArith
 
 protected:
     using tyArith::tyArith;
-    bool Compute(double a, double b, double &result) override;
+    bool Compute(double a, double b, double &result) final;
+    bool foldPushedFloat(TYA *args, double value) override;
 };
 
 // B when equal.
@@ -71,7 +78,8 @@ class tyMin : public tyArith
 
 protected:
     using tyArith::tyArith;
-    bool Compute(double a, double b, double &result) override;
+    bool Compute(double a, double b, double &result) final;
+    bool foldPushedFloat(TYA *args, double value) override;
 };
 
 class tyMax : public tyArith
@@ -81,7 +89,8 @@ class tyMax : public tyArith
 
 protected:
     using tyArith::tyArith;
-    bool Compute(double a, double b, double &result) override;
+    bool Compute(double a, double b, double &result) final;
+    bool foldPushedFloat(TYA *args, double value) override;
 };
 
 // Operations on the top holder alone.

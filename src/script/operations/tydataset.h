@@ -20,6 +20,8 @@ public:
 protected:
     using TY::TY;
     void Notification(TComponent *component, TOperation operation) override;
+    // Where DataSet is kept, for a scan to see it change without a call per record.
+    TDataSet *const *dataSetSlot() const { return &m_dataSet; }
 
 private:
     TDataSet *m_dataSet = nullptr;

@@ -39,27 +39,10 @@ std::int32_t tyDSForward::scan(TYA *args, std::int32_t code, bool forward)
         dataSet->First();
     else
         dataSet->Last();
-    // A child may free this scan or the data set: the scan stops with the code reached.
-    bool first = true;
-    while (forward ? !dataSet->Eof() : !dataSet->Bof()) {
-        if (first) {
-            code = TY::ScanIt(args, code);
-            first = false;
-        } else {
-            // TY::ScanIt's steps without checking the children's order again.
-            if (ComponentCount() > 0)
-                code = scanOwned(args, code, false, self);
-            if (self && OnScanIt)
-                code = OnScanIt(this, args, code);
-        }
-        if (!self || DataSet() != dataSet)
-            break;
-        if (forward)
-            dataSet->Next();
-        else
-            dataSet->Prior();
-    }
-    return code;
+    // The data set's scroll events may free the scan or the data set already.
+    if (!self || DataSet() != dataSet)
+        return code;
+    return scanRecords(args, code, {dataSet, dataSetSlot(), forward});
 }
 
 TObject *DataSetListControl(TDataSet *dataSet)

@@ -70,10 +70,19 @@ std::int32_t tyGetField::DoAfterIt(TYA *args)
 
 std::int32_t tyFieldAsFloat::DoAfterIt(TYA *args)
 {
+    double value = 0;
+    const std::int32_t code = pushedFloat(args, value);
+    if (code == 0)
+        args->PushFloat(value);
+    return code;
+}
+
+std::int32_t tyFieldAsFloat::pushedFloat(TYA *args, double &value)
+{
     TField *field = Field();
     if (!field || !args)
         return 1;
-    args->PushFloat(field->AsFloat());
+    value = field->AsFloat();
     return 0;
 }
 

@@ -66,6 +66,7 @@ public:
 
 protected:
     using tyField::tyField;
+    std::int32_t pushedFloat(TYA *args, double &value) override;
 };
 
 // Writes the top holder into the field, then takes it off and frees it; 1 without a field or a
