@@ -91,6 +91,25 @@ TEST(SqlRowPipe, everyValueArrivesInOrderOnTheCallersThread)
     EXPECT_EQ(kivtest::threadCount(), threadsBefore);
 }
 
+// Far more rows than the pipe holds at once (about 200 batches of at most 256 rows through 64):
+// every batch goes round three times, some after holding a long row. A batch not given back
+// would stop the reading side for good; one handed out twice would mix rounds' values.
+TEST(SqlRowPipe, batchesGoRoundManyTimesWithoutMixingValues)
+{
+    constexpr int kRows = 40000;
+    KeepingSink sink;
+    SqlRowPipe::relay(
+        kColumns,
+        [&](SqlRowSink &pipe) {
+            for (int n = 0; n < kRows; ++n)
+                sendRow(pipe, n);
+        },
+        sink, noInterrupt);
+    ASSERT_EQ(sink.rows.size(), std::size_t(kRows));
+    for (int n = 0; n < kRows; ++n)
+        ASSERT_EQ(sink.rows[std::size_t(n)], rowValues(n)) << "row " << n;
+}
+
 TEST(SqlRowPipe, aFailedReadRaisesAfterTheRowsItDelivered)
 {
     const int threadsBefore = kivtest::threadCount();
