@@ -1002,11 +1002,9 @@ void ResolveFreezeAndTitleCols(TPageEnv &env)
         if (!(to < from + 1 || from < 0))
             titles = "$" + ColumnLetters(from + 1) + ":$" + ColumnLetters(to);
     }
-    if (!titles.empty()) {
-        run.NextTitleColumns = titles;
-        if (run.TitleColumns.empty())
-            run.TitleColumns = titles;
-    }
+    run.NextTitleColumns = titles;
+    if (run.TitleColumns.empty())
+        run.TitleColumns = titles;
 }
 
 void FindGroupTextCols(TPageEnv &env, int level)
