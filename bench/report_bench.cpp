@@ -141,6 +141,19 @@ struct Figures
     double memoryDifference() const { return median(reportPeak) - median(walkPeak); }
 };
 
+// The report of the query in the format, and the walk of the same query, each in a child.
+void measureReport(
+    Figures &figures, const char *format, const QString &file, const std::string &sql)
+{
+    const std::string text = keyText(format, file, sql);
+    const Measure report = inChild([&] { return runReport(text, file); });
+    const Measure walk = inChild([&] { return walkQuery(sql); });
+    figures.candidate.push_back(report.seconds);
+    figures.reportPeak.push_back(double(report.peakKiB));
+    figures.walkPeak.push_back(double(walk.peakKiB));
+    figures.ok = figures.ok && report.ok && walk.ok;
+}
+
 void printMemory(const char *format, int rows, const Figures &f)
 {
     std::printf("%-9s %8d rows: report peak %8.0f KiB, query walk peak %8.0f KiB, difference "
@@ -178,18 +191,8 @@ int main()
     const std::string fullSql = selectOf(table.name(), kHtmlRows);
     const std::string smallSql = selectOf(table.name(), kHtmlRows / 10);
     for (int run = 0; run < runs; ++run) {
-        for (const std::pair<Figures *, const std::string *> size :
-            {std::pair {&htmlFull, &fullSql}, {&htmlSmall, &smallSql}}) {
-            Figures *figures = size.first;
-            const std::string text = keyText("HTML", html, *size.second);
-            const std::string &sql = *size.second;
-            const Measure report = inChild([&] { return runReport(text, html); });
-            const Measure walk = inChild([&] { return walkQuery(sql); });
-            figures->candidate.push_back(report.seconds);
-            figures->reportPeak.push_back(double(report.peakKiB));
-            figures->walkPeak.push_back(double(walk.peakKiB));
-            figures->ok = figures->ok && report.ok && walk.ok;
-        }
+        measureReport(htmlFull, "HTML", html, fullSql);
+        measureReport(htmlSmall, "HTML", html, smallSql);
         const Measure yard = runProgram({psql, "-X", "-q", "-H", "-d", connectionText(), "-c",
             fullSql, "-o", psqlHtml.toStdString()});
         htmlFull.yardstick.push_back(yard.seconds);
@@ -209,18 +212,8 @@ int main()
     odsFull.ok = exported.ok && warmUp.ok;
     const std::string odsSmallSql = selectOf(table.name(), kOdsRows / 10);
     for (int run = 0; run < runs; ++run) {
-        for (const std::pair<Figures *, const std::string *> size :
-            {std::pair {&odsFull, &odsSql}, {&odsSmall, &odsSmallSql}}) {
-            Figures *figures = size.first;
-            const std::string text = keyText("FlatODS", ods, *size.second);
-            const std::string &sql = *size.second;
-            const Measure report = inChild([&] { return runReport(text, ods); });
-            const Measure walk = inChild([&] { return walkQuery(sql); });
-            figures->candidate.push_back(report.seconds);
-            figures->reportPeak.push_back(double(report.peakKiB));
-            figures->walkPeak.push_back(double(walk.peakKiB));
-            figures->ok = figures->ok && report.ok && walk.ok;
-        }
+        measureReport(odsFull, "FlatODS", ods, odsSql);
+        measureReport(odsSmall, "FlatODS", ods, odsSmallSql);
         QDir(converted).removeRecursively();
         const Measure yard = runProgram(office);
         odsFull.yardstick.push_back(yard.seconds);
