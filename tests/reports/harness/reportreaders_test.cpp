@@ -303,22 +303,38 @@ TEST_F(ReaderCorpus, RtfCrossReportKeepsItsMergedCells)
 // The document options of an Excel-HTML sheet reach its XML island as a spreadsheet program reads
 // them (parsed as XML): zoom, the hidden grid, frozen rows and columns with both panes split,
 // protection with its allowances, hidden tabs, print titles of columns and rows; LEVELS Down
-// and Right leave out the two summary placements.
+// and Right leave out the two summary placements. Frozen and print-title rows given by section
+// count the rows written up to it (the captions' row).
 TEST_F(ReaderCorpus, ExcelHtmlSheetCarriesItsDocumentOptions)
 {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    QStringList lines;
-    ASSERT_NO_FATAL_FAILURE(ReadExcelFile(folder, "excel_options", "options.htm", lines));
-    const QStringList expected {
-        u"options: Zoom=85 DoNotDisplayGridlines FreezePanes SplitHorizontal=1 "
-        u"TopRowBottomPane=1 SplitVertical=1 LeftColumnRightPane=1 ActivePane=0 Number=0 "
-        u"ActiveRow=0 ActiveCol=0 ProtectContents=True ProtectObjects=True "
-        u"ProtectScenarios=False EnableSelection=NoSelection AllowSort"_s,
-        u"workbook: HideWorkbookTabs ProtectStructure=False ProtectWindows=False"_s,
-        u"names: 1==!$A:$B,!$1:$1"_s, u"row: N | a | 1"_s, u"row: N | b | 2"_s,
-        u"row: S | c | 4"_s};
-    EXPECT_EQ(lines.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    const struct
+    {
+        const char *text, *file;
+        QStringList lines;
+    } cases[] = {
+        {"excel_options", "options.htm",
+            {u"options: Zoom=85 DoNotDisplayGridlines FreezePanes SplitHorizontal=1 "
+             u"TopRowBottomPane=1 SplitVertical=1 LeftColumnRightPane=1 ActivePane=0 Number=0 "
+             u"ActiveRow=0 ActiveCol=0 ProtectContents=True ProtectObjects=True "
+             u"ProtectScenarios=False EnableSelection=NoSelection AllowSort"_s,
+                u"workbook: HideWorkbookTabs ProtectStructure=False ProtectWindows=False"_s,
+                u"names: 1==!$A:$B,!$1:$1"_s, u"row: N | a | 1"_s, u"row: N | b | 2"_s,
+                u"row: S | c | 4"_s}},
+        {"excel_freeze_head", "freeze.htm",
+            {u"options: NoSummaryRowsBelowDetail NoSummaryColumnsRightDetail FreezePanes "
+             u"SplitHorizontal=1 TopRowBottomPane=1 ActivePane=2 Number=2 ActiveRow=0 "
+             u"ActiveCol=0 ProtectContents=False ProtectObjects=False ProtectScenarios=False"_s,
+                u"workbook: HideWorkbookTabs ProtectStructure=False ProtectWindows=False"_s,
+                u"names: 1==!$1:$1"_s, u"row: REGION | NAME | AMOUNT"_s, u"row: N | a | 1"_s,
+                u"row: N | b | 2"_s, u"row: S | c | 4"_s}},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        QStringList lines;
+        ASSERT_NO_FATAL_FAILURE(ReadExcelFile(folder, c.text, c.file, lines));
+        EXPECT_EQ(lines.join(u'\n').toStdString(), c.lines.join(u'\n').toStdString()) << c.text;
+    }
 }
 
 // BREAK Sheet in Excel-HTML writes a workbook: the report file lists one sheet file per region
