@@ -247,6 +247,23 @@ void TPartBuild::Bind(TRF &run, TReportPart &part)
     r.Doc.WriteDocumentTail = [owner] { WriteMarkupDocumentTail(*pb(*owner).Document); };
     r.Doc.RtfSectionProps = [owner] { return MarkupRtfSectionProps(*pb(*owner).Document); };
     OutPart.ApplyMarks = [owner](int level, int layer) { applyLevelMarks(*owner, level, layer); };
+    // The frozen rows and, for Excel-HTML, the print-title rows counted up to their sections.
+    const TDocOptions &doc = state(run).DocOptions;
+    r.OutRun.FreezeLayer = TGroupLayer(doc.FreezeRowsAt.Section);
+    r.OutRun.FreezeLevel = doc.FreezeRowsAt.Level;
+    if (run.ReportType == rtHExcel) {
+        r.OutRun.ThroughFirstLayer = TGroupLayer(doc.PrintTitleRowsFrom.Section);
+        r.OutRun.ThroughFirstLevel = doc.PrintTitleRowsFrom.Level;
+        r.OutRun.ThroughLastLayer = TGroupLayer(doc.PrintTitleRowsTo.Section);
+        r.OutRun.ThroughLastLevel = doc.PrintTitleRowsTo.Level;
+    }
+    // The part's frozen and print-title columns, resolved when its pages are laid out.
+    const TPartDocOptions &cols = part.DocOptions;
+    Layout.FreezeColsNumber = cols.FreezeCols > 0 ? cols.FreezeCols : -1;
+    Layout.FreezeColsRef = cols.FreezeCols < 0 ? cols.FreezeColsText : AnsiString();
+    Layout.ThroughColsText = cols.PrintTitleColsOn ? cols.PrintTitleColsRef : AnsiString();
+    Layout.ThroughColsFirst = cols.PrintTitleColsOn ? cols.PrintTitleColsFirst : AnsiString();
+    Layout.ThroughColsLast = cols.PrintTitleColsOn ? cols.PrintTitleColsLast : AnsiString();
     Layout.ColumnLayout = part.ColumnFormatting;
     Layout.AddWidth = part.AddWidth;
     OutPart.LineFeeds = part.StickParts;
@@ -1262,6 +1279,19 @@ void TBuildOutput::EnsureRepFile()
 TBreakProcInfo TBuildOutput::PageBreakProc(TBreakType kind, bool sheetNamed)
 {
     return GetPageBreakProc(Run->ReportType, kind, sheetNamed);
+}
+
+AnsiString TBuildOutput::SheetName(TFormatCommands &format)
+{
+    AnsiString name;
+    TPartBuild &b = PartBuildOf(*Run, *Part);
+    if (!b.Page || !b.Group || b.Layout.PageInfo.empty())
+        return name;
+    const int width = b.Layout.PageInfo.front()->Width;
+    const TGroupRowScope groupRow(b.Group->Cols);
+    format.Apply(name, b.Page->Pages.PageWidth, width, width, false,
+        std::max(b.Group->RunState.CurrentLevel, 0));
+    return name;
 }
 
 // --- services

@@ -57,6 +57,8 @@ public:
     void RestoreColLayout() override;
     void EnsureRepFile() override;
     TBreakProcInfo PageBreakProc(TBreakType kind, bool sheetNamed) override;
+    // The level's sheet-name format expanded over the first page (the name of the next sheet).
+    AnsiString SheetName(TFormatCommands &format) override;
     void SavePackVarsForGroup(int level) override;
     void LoadSavedPackVars(int level) override;
 };

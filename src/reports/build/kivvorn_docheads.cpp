@@ -209,8 +209,9 @@ void ExcelDocumentHead(std::vector<AnsiString> &lines, const TDocHeadSettings &s
                 "<x:PageBreaks><x:RowBreaks>" + excel.RowBreaks + "</x:RowBreaks></x:PageBreaks>");
     }
     if (!sheetFile) {
-        AnsiString names;
-        AddPrintTitles(names, excel, "", 1);
+        AnsiString names = excel.ExcelNames;
+        if (!excel.GroupFileTexts && names.empty())
+            AddPrintTitles(names, excel, "", 1);
         lines.push_back(AnsiString(workbook ? "" : "</x:ExcelWorksheet>") + "</x:ExcelWorksheets>"
             + ExcelWorkbookOptions(excel, workbook) + ExcelProtectWorkbook(excel.Protect)
             + "</x:ExcelWorkbook>" + names);

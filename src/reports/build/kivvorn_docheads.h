@@ -42,6 +42,10 @@ struct TExcelHeadSettings
     std::uint32_t Protect = 0; // bit 1 << TProtectRepOption
     AnsiString TitleColumns, PrintTitleRows; // "$A:$C", "$1:$2"
     AnsiString RowBreaks;
+    // The print-title names the sheets of a workbook recorded; GroupFileTexts: the run writes
+    // sheets of their own, which name their print titles themselves.
+    AnsiString ExcelNames;
+    bool GroupFileTexts = false;
 };
 // The worksheet options: printing, zoom, the hidden grid, headings and outline, frozen panes.
 AnsiString ExcelSheetOptions(const TExcelHeadSettings &excel, const TDocHeadSettings &settings);

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -112,6 +113,74 @@ TDocHeadSettings headSettings(TDocumentEnv &env)
     return settings;
 }
 
+// The sheet's options as the keys left them and the finished body counted them.
+TExcelHeadSettings excelSettings(TDocumentEnv &env)
+{
+    const TDocOptions &o = BuildRun(env.Run).DocOptions;
+    const TPageOutRun &out = env.Out.Run;
+    const TPageRun &pages = env.Out.Page.RunOut;
+    TExcelHeadSettings e;
+    e.FitWidth = o.FitWide;
+    e.FitHeight = o.FitTall;
+    e.PrintScale = o.PrintScale;
+    e.PaperSizeIndex = env.Out.Page.Pages.PageSetup.PaperSizeIndex;
+    e.BlackAndWhite = o.BlackAndWhite;
+    e.ShowGrid = o.ShowGrid;
+    e.ShowHeadings = o.ShowHeadings;
+    e.ShowOutline = o.ShowOutline;
+    e.SummaryRowsAbove = o.OutlineAbove;
+    e.SummaryColsRight = o.OutlineRight;
+    e.TabsSet = o.TabsGiven;
+    e.ShowTabs = o.ShowTabs;
+    e.ShowHorScroll = o.ShowHScroll;
+    e.ShowVerScroll = o.ShowVScroll;
+    e.FreezeRows = o.FreezeRowsAt.Section != glNone ? out.FreezeRows : o.FreezeRows;
+    e.FreezeCols = std::max(0, pages.FreezeCols);
+    e.Protect = o.ProtectFlags;
+    e.TitleColumns = pages.TitleColumns;
+    if (!o.PrintTitleRowsText.empty())
+        e.PrintTitleRows = o.PrintTitleRowsText;
+    else if (o.PrintTitleRowsFrom.Section != glNone && out.TitleRowsUpTo > out.TitleRowsBefore)
+        e.PrintTitleRows = "$" + std::to_string(out.TitleRowsBefore + 1) + ":$"
+            + std::to_string(out.TitleRowsUpTo);
+    e.RowBreaks = env.Doc.RowBreaks;
+    return e;
+}
+
+// Excel-HTML with sheet breaks: a workbook of sheet files.
+bool writesWorkbook(const TDocumentEnv &env)
+{
+    return env.Run.ReportType == rtHExcel && env.Out.Group.RunState.GroupFileTexts;
+}
+
+// The run's sheet names ([?SheetNum] counts them); the document's own list without an output run.
+TSheetNames &excelSheets(TDocumentEnv &env)
+{
+    TOutputRun *output = OutputOf(env.Run);
+    return output ? output->SheetNames : env.Doc.ExcelSheets;
+}
+
+// Head lines put before the first page's lines, before the body's own head lines.
+void insertHead(TDocumentEnv &env, const std::vector<AnsiString> &head)
+{
+    TRepLines &lines = firstPage(env).Lines;
+    const int bodyHead = lines.HeadPos;
+    lines.HeadPos = 0;
+    for (const AnsiString &line : head)
+        lines.InsertHeadLine(line);
+    lines.HeadPos = bodyHead + int(head.size());
+}
+
+// The folder's own name: the workbook links its sheets relative to itself.
+AnsiString folderName(const AnsiString &folder)
+{
+    AnsiString name = folder;
+    while (!name.empty() && name.back() == '/')
+        name.pop_back();
+    const std::size_t slash = name.rfind('/');
+    return slash == AnsiString::npos ? name : name.substr(slash + 1);
+}
+
 bool headedFormat(int reportType)
 {
     return reportType == rtHTML || reportType == rtRTF || reportType == rtHExcel
@@ -156,10 +225,9 @@ bool NothingPrinted(const TDocumentEnv &env)
 void RunPageBreak(TDocumentEnv &env, int proc, int level, bool lastInPart)
 {
     using Routine = void (*)(TDocumentEnv &, int, bool);
-    // By TBreakProcId. Sheet files need the markup document's head: until it is there an
-    // Excel-HTML sheet break keeps the rows in one sheet, with a row break where it would end.
+    // By TBreakProcId.
     static constexpr Routine kRoutines[] = {nullptr, PageBreakText, PageBreakRtf, PageBreakExcelRow,
-        PageBreakExcelRow, PageBreakOdsRow, PageBreakOdsTable, FileBreakText, FileBreakMarkup};
+        PageBreakExcelSheet, PageBreakOdsRow, PageBreakOdsTable, FileBreakText, FileBreakMarkup};
     if (proc > 0 && proc < int(std::size(kRoutines)))
         kRoutines[proc](env, level, lastInPart);
 }
@@ -193,6 +261,15 @@ void PageBreakExcelRow(TDocumentEnv &env, int level, bool)
     env.Out.Run.LastLayer = pltBreak;
 }
 
+void PageBreakExcelSheet(TDocumentEnv &env, int level, bool lastInPart)
+{
+    if (NothingPrinted(env))
+        return;
+    WriteExcelSheetFile(env, level);
+    breakStylesAfterFile(env, lastInPart);
+    StartNextSheet(env);
+}
+
 void PageBreakOdsRow(TDocumentEnv &env, int, bool)
 {
     if (NothingPrinted(env))
@@ -202,6 +279,7 @@ void PageBreakOdsRow(TDocumentEnv &env, int, bool)
             "<table:table-row table:style-name=\"rowPageBreak\"></table:table-row>", pltBreak);
     } else {
         env.Doc.OdsPageBreakPending = true;
+        env.Out.Run.OdsPageBreakPending = true;
         env.Out.Run.LastLayer = pltBreak;
     }
 }
@@ -228,17 +306,22 @@ void FileBreakText(TDocumentEnv &env, int, bool)
     StartNextSheet(env);
 }
 
-void FileBreakMarkup(TDocumentEnv &env, int, bool lastInPart)
+void FileBreakMarkup(TDocumentEnv &env, int level, bool lastInPart)
 {
     if (NothingPrinted(env))
         return;
-    EndPageTable(env.Out, 0);
-    if (env.Doc.WriteDocumentHead)
-        env.Doc.WriteDocumentHead();
-    if (env.Doc.WriteDocumentTail)
-        env.Doc.WriteDocumentTail();
-    SaveDocument(env);
-    clearFirstPage(env);
+    if (writesWorkbook(env)) {
+        WriteExcelSheetFile(env, level);
+        WriteExcelWorkbookFile(env);
+    } else {
+        EndPageTable(env.Out, 0);
+        if (env.Doc.WriteDocumentHead)
+            env.Doc.WriteDocumentHead();
+        if (env.Doc.WriteDocumentTail)
+            env.Doc.WriteDocumentTail();
+        SaveDocument(env);
+        clearFirstPage(env);
+    }
     breakStylesAfterFile(env, lastInPart);
     env.Run.RepFile.clear();
     env.Doc.PartsInFile = 0;
@@ -260,8 +343,8 @@ void StartNextSheet(TDocumentEnv &env)
         out.TitleRowsBefore = out.TitleRowsUpTo = 0;
         out.ThroughFirstRow = out.ThroughLastRow = 0;
         pages.FreezeCols = pages.NextFreezeCols;
+        // Kept for the part's later sheets: the next part's layout records its own.
         pages.TitleColumns = pages.NextTitleColumns;
-        pages.NextTitleColumns.clear();
     }
     firstPage(env).LineCount = 0;
     env.Doc.RowBreaks.clear();
@@ -307,7 +390,7 @@ void WriteMarkupDocumentHead(TDocumentEnv &env)
         if (!styles)
             return;
         ExcelDocumentHead(
-            head, settings, TExcelHeadSettings {}, *styles, env.Out.Page.Pages.PageSetup);
+            head, settings, excelSettings(env), *styles, env.Out.Page.Pages.PageSetup);
     } else if (type == rtFlatODS) {
         // The automatic styles name the cells' data styles, fonts and spans.
         TRepStyles *styles = env.Out.Page.RunOut.Styles;
@@ -317,14 +400,28 @@ void WriteMarkupDocumentHead(TDocumentEnv &env)
         // Each table of the document: its view items, table style and page layout.
         TOdsDocLists lists;
         TStyleSectionEnv sections;
-        for (int n = 0; n < output->SheetNames.Count(); ++n) {
+        const TDocOptions &o = BuildRun(env.Run).DocOptions;
+        const TExcelHeadSettings sheet = excelSettings(env);
+        // The tables the page output opened, in their order.
+        const TSheetNames &tables = env.Out.Run.SheetNames;
+        for (int n = 0; n < tables.Count(); ++n) {
             TOdsTableView view;
-            const QByteArray utf8 = fromAnsi(output->SheetNames[n]).toUtf8();
+            const QByteArray utf8 = fromAnsi(tables[n]).toUtf8();
             view.TableName = AnsiString(utf8.constData(), std::size_t(utf8.size()));
             view.SheetNumber = n + 1;
+            view.ShowGrid = o.ShowGrid;
+            view.Zoom = o.Zoom;
+            view.PrintScale = o.PrintScale;
+            view.FitWidth = o.FitWide;
+            view.FitHeight = o.FitTall;
+            view.FreezeCols = sheet.FreezeCols;
+            view.FreezeRows = sheet.FreezeRows;
             WriteOdsTableSettings(lists, view, env.Out.Page.Pages.PageSetup);
             sections.SheetNames.push_back(view.TableName);
         }
+        // The column styles of the first page's grid, which its table columns name.
+        if (!env.Out.Page.Layout.PageInfo.empty())
+            sections.MaskCols = &env.Out.Page.Layout.PageInfo.front()->MaskCols;
         sections.FontNames = &output->FontNames;
         sections.SpanStyles = &output->SpanStyles;
         sections.DataStyles = &output->TextStyles;
@@ -333,7 +430,13 @@ void WriteMarkupDocumentHead(TDocumentEnv &env)
         sections.Footers = lists.Footers;
         AnsiString section;
         WriteStyleSection(*styles, section, rtFlatODS, sections);
-        OdsDocumentHead(head, TOdsHeadSettings {}, lists, section);
+        TOdsHeadSettings odsHead;
+        odsHead.TabsSet = o.TabsGiven;
+        odsHead.ShowTabs = o.ShowTabs;
+        odsHead.ShowHeadings = o.ShowHeadings;
+        odsHead.ViewMode = o.ViewMode;
+        odsHead.SheetCount = tables.Count();
+        OdsDocumentHead(head, odsHead, lists, section);
     } else {
         TOutputRun *output = OutputOf(env.Run);
         if (!output)
@@ -345,12 +448,59 @@ void WriteMarkupDocumentHead(TDocumentEnv &env)
         head.push_back(text);
     }
     // Before everything the body wrote, its own head lines included.
-    TRepLines &lines = firstPage(env).Lines;
-    const int bodyHead = lines.HeadPos;
-    lines.HeadPos = 0;
-    for (const AnsiString &line : head)
-        lines.InsertHeadLine(line);
-    lines.HeadPos = bodyHead + int(head.size());
+    insertHead(env, head);
+}
+
+void WriteExcelSheetFile(TDocumentEnv &env, int)
+{
+    TGroupRunState &state = env.Out.Group.RunState;
+    TSheetNames &sheets = excelSheets(env);
+    const AnsiString name = state.GroupFileText.empty()
+        ? toAnsi(u"Лист") + std::to_string(sheets.Count() + 1)
+        : state.GroupFileText;
+    state.GroupFileText.clear();
+    const AnsiString unique = sheets.AddUnique(name);
+    TExcelHeadSettings excel = excelSettings(env);
+    AddPrintTitles(env.Doc.ExcelNames, excel, unique, sheets.Count());
+    if (env.Run.FilesFolder.empty())
+        MakeFilesFolder(env.Run);
+    const AnsiString file = SheetFileName(env.Run.FilesFolder, sheets.Count());
+    if (env.Run.Reports)
+        env.Run.Reports->AddToLast(file);
+    EndPageTable(env.Out, 0);
+    TRepStyles *styles = env.Out.Page.RunOut.Styles;
+    TRepStyles none(rtHExcel);
+    std::vector<AnsiString> head;
+    ExcelDocumentHead(head, headSettings(env), excel, styles ? *styles : none,
+        env.Out.Page.Pages.PageSetup, TExcelHeadMode::SheetFile);
+    insertHead(env, head);
+    firstPage(env).Lines.AddLine(DocumentTail(rtHExcel), true);
+    SaveLinesToFile(env, file, firstPage(env).Lines);
+    clearFirstPage(env);
+}
+
+void WriteExcelWorkbookFile(TDocumentEnv &env)
+{
+    if (env.Run.RepFile.empty() || env.Run.FilesFolder.empty())
+        MakeFilesFolder(env.Run);
+    TExcelHeadSettings excel = excelSettings(env);
+    excel.ExcelNames = env.Doc.ExcelNames;
+    excel.GroupFileTexts = true;
+    TSheetNames &sheets = excelSheets(env);
+    std::vector<AnsiString> names;
+    for (int i = 0; i < sheets.Count(); ++i)
+        names.push_back(sheets[i]);
+    TRepStyles none(rtHExcel);
+    std::vector<AnsiString> head;
+    ExcelDocumentHead(head, headSettings(env), excel, none, env.Out.Page.Pages.PageSetup,
+        TExcelHeadMode::Workbook, names, folderName(env.Run.FilesFolder));
+    clearFirstPage(env);
+    insertHead(env, head);
+    SaveDocument(env);
+    clearFirstPage(env);
+    env.Run.FilesFolder.clear();
+    sheets = {};
+    env.Doc.ExcelNames.clear();
 }
 
 void WriteMarkupDocumentTail(TDocumentEnv &env)
@@ -369,8 +519,19 @@ AnsiString MarkupRtfSectionProps(TDocumentEnv &env)
 
 void FinishDocument(TDocumentEnv &env, bool lastPart)
 {
+    if (writesWorkbook(env) && firstPage(env).Lines.Count() > 0) {
+        const TGroupBys &groups = env.Out.Page.Groups;
+        const TGroupBy *first = groups.Count() > 0 ? groups.GetItem(0) : nullptr;
+        if (lastPart || (first && first->BreakKind != btNone && first->SheetNameFormat))
+            PageBreakExcelSheet(env, 0, true);
+    }
     if (!lastPart)
         return;
+    if (writesWorkbook(env)) {
+        if (excelSheets(env).Count() > 0)
+            WriteExcelWorkbookFile(env);
+        return;
+    }
     if (env.Doc.WriteDocumentHead)
         env.Doc.WriteDocumentHead();
     if (env.Doc.WriteDocumentTail)

@@ -36,6 +36,10 @@ struct TDocumentState
     bool InPartEnd = false; // the run writes the end of a part
     std::int64_t SaveTime = 0; // milliseconds the last save took
     AnsiString RowBreaks; // the Excel-HTML row breaks of the current sheet
+    // An Excel-HTML workbook: the sheet files written so far (when the run has no output state
+    // whose sheet names count them) and their print-title names.
+    TSheetNames ExcelSheets;
+    AnsiString ExcelNames;
     // The head and tail of a markup document (none for text: nothing is written).
     std::function<void()> WriteDocumentHead, WriteDocumentTail;
     // The RTF section properties of the current part.
@@ -59,6 +63,8 @@ void PageBreakText(TDocumentEnv &env, int level, bool lastInPart);
 void PageBreakRtf(TDocumentEnv &env, int level, bool lastInPart);
 // The level's AfterAll offset names the row after the group's last.
 void PageBreakExcelRow(TDocumentEnv &env, int level, bool lastInPart);
+// The sheet written as a file of the workbook, the next sheet started.
+void PageBreakExcelSheet(TDocumentEnv &env, int level, bool lastInPart);
 void PageBreakOdsRow(TDocumentEnv &env, int level, bool lastInPart);
 void PageBreakOdsTable(TDocumentEnv &env, int level, bool lastInPart);
 void FileBreakText(TDocumentEnv &env, int level, bool lastInPart);
@@ -72,6 +78,13 @@ void StartNextSheet(TDocumentEnv &env);
 // part's, a pending page break otherwise.
 void WriteRtfSectionStart(TDocumentEnv &env);
 void WriteOdsSectionStart(TDocumentEnv &env);
+
+// The first page's lines as the next sheet file of the workbook in the companion folder (made
+// when missing): the sheet named by the level's format or "Лист" n, made unique, its print
+// titles recorded, the file added to the run's last report.
+void WriteExcelSheetFile(TDocumentEnv &env, int level);
+// The report file as the workbook that lists the sheet files; the folder and names forgotten.
+void WriteExcelWorkbookFile(TDocumentEnv &env);
 
 // After the last join of a part: lastPart tells that no other part continues the document.
 void FinishDocument(TDocumentEnv &env, bool lastPart);

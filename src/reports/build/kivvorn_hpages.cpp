@@ -315,18 +315,38 @@ void TRepLines::ForEach(const std::function<void(const TRepLine &line)> &visit) 
     for (const TRepLine &line : m_head)
         visit(line);
     if (m_spoolCount > 0) {
-        std::int64_t offset = 0;
+        // Read back in large blocks: two reads per line made saving a long report a matter of
+        // system calls.
+        std::vector<char> block(std::size_t(1) << 20);
+        std::size_t begin = 0, end = 0;
+        std::int64_t fileOffset = 0;
+        const auto ensure = [&](std::size_t need) {
+            if (end - begin >= need)
+                return;
+            std::memmove(block.data(), block.data() + begin, end - begin);
+            end -= begin;
+            begin = 0;
+            if (block.size() < need)
+                block.resize(need);
+            const std::size_t want = std::size_t(
+                std::min<std::int64_t>(std::int64_t(block.size() - end), m_spoolSize - fileOffset));
+            if (end + want < need)
+                throw std::runtime_error("report line spool: cannot read back");
+            spoolReadAll(m_spoolFd, fileOffset, block.data() + end, want);
+            end += want;
+            fileOffset += std::int64_t(want);
+        };
         TRepLine line;
         for (std::int64_t i = 0; i < m_spoolCount; ++i) {
-            unsigned char header[5];
-            spoolReadAll(m_spoolFd, offset, reinterpret_cast<char *>(header), sizeof header);
+            ensure(5);
+            const auto *header = reinterpret_cast<const unsigned char *>(block.data() + begin);
             const std::uint32_t size = std::uint32_t(header[0]) | std::uint32_t(header[1]) << 8
                 | std::uint32_t(header[2]) << 16 | std::uint32_t(header[3]) << 24;
             line.LineEnd = header[4] != 0;
-            line.Text.resize(size);
-            if (size)
-                spoolReadAll(m_spoolFd, offset + 5, line.Text.data(), size);
-            offset += 5 + std::int64_t(size);
+            begin += 5;
+            ensure(size);
+            line.Text.assign(block.data() + begin, size);
+            begin += size;
             visit(line);
         }
     }
@@ -380,7 +400,9 @@ void TRepLines::spoolOlderLines()
         openSpool();
     // Every line but the last: ClearLastLineEnd and the page output read the last line.
     const std::size_t moving = m_tail.size() - 1;
+    // Sized once: growing a buffer of megabytes by doubling copied it again and again.
     std::string buffer;
+    buffer.reserve(m_tailBytes + 5 * moving);
     for (std::size_t i = 0; i < moving; ++i) {
         const TRepLine &line = m_tail[i];
         const std::uint32_t size = std::uint32_t(line.Text.size());
@@ -394,8 +416,8 @@ void TRepLines::spoolOlderLines()
     spoolWriteAll(m_spoolFd, buffer.data(), buffer.size());
     m_spoolSize += std::int64_t(buffer.size());
     m_spoolCount += std::int64_t(moving);
+    // The list keeps its capacity: it fills to the same size again before the next spool.
     m_tail.erase(m_tail.begin(), m_tail.begin() + std::ptrdiff_t(moving));
-    m_tail.shrink_to_fit();
     m_tailBytes = m_tail.empty() ? 0 : m_tail.back().Text.size() + sizeof(TRepLine);
 }
 
@@ -1002,11 +1024,9 @@ void ResolveFreezeAndTitleCols(TPageEnv &env)
         if (!(to < from + 1 || from < 0))
             titles = "$" + ColumnLetters(from + 1) + ":$" + ColumnLetters(to);
     }
-    if (!titles.empty()) {
-        run.NextTitleColumns = titles;
-        if (run.TitleColumns.empty())
-            run.TitleColumns = titles;
-    }
+    run.NextTitleColumns = titles;
+    if (run.TitleColumns.empty())
+        run.TitleColumns = titles;
 }
 
 void FindGroupTextCols(TPageEnv &env, int level)

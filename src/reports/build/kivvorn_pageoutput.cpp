@@ -3,6 +3,8 @@
 #include "platform/core/codepage.h"
 #include "platform/core/floattext.h"
 #include "reports/build/kivvorn_mainsaves.h"
+#include "reports/build/kivvorn_stylesections.h"
+#include "reports/build/kivvorn_virrow.h"
 #include "reports/language/kivvornargparsers.h"
 #include "reports/language/kivvornlib.h"
 #include "reports/language/kivvornvalues.h"
@@ -26,6 +28,34 @@ bool isMarkupType(int reportType)
 TPartPage &outPartPage(TOutputEnv &env, int page)
 {
     return *env.Page.Layout.PageInfo.at(std::size_t(page));
+}
+
+// A row's text; flat ODS rows of the first page carry the table's row groups, a pending page
+// break and the sheet row count from row to row (EndPageTable closes the groups left open).
+AnsiString rowText(TOutputEnv &env, int page, TVirRow &row)
+{
+    if (env.Page.RunOut.ReportType != rtFlatODS || page != 0)
+        return row.GetRow();
+    TPageOutRun &run = env.Run;
+    TOdsRowState state;
+    state.GroupLevel = run.OdsGroupLevel;
+    state.PageBreakPending = run.OdsPageBreakPending;
+    state.LineCount = env.Page.Pages.GetPage(page).LineCount;
+    const TOutputRun *output = env.Group.Run ? OutputOf(*env.Group.Run) : nullptr;
+    state.WritingHeadRow = output && output->WritingHeadRow;
+    TOdsRowState *const before = row.OdsState;
+    row.OdsState = &state;
+    AnsiString text;
+    try {
+        text = row.GetRow();
+    } catch (...) {
+        row.OdsState = before;
+        throw;
+    }
+    row.OdsState = before;
+    run.OdsGroupLevel = state.GroupLevel;
+    run.OdsPageBreakPending = state.PageBreakPending;
+    return text;
 }
 
 AnsiString changeSingleByteCase(std::string_view text, TLetterCase mode)
@@ -326,17 +356,22 @@ void BeginOdsTable(TOutputEnv &env, int page, int level)
     if (name.empty())
         name = "Sheet " + std::to_string(env.Run.SheetNames.Count() + 1);
     const AnsiString unique = env.Run.SheetNames.AddUnique(name);
+    // [?SheetNum] counts the run's sheets.
+    if (TOutputRun *output = env.Group.Run ? OutputOf(*env.Group.Run) : nullptr)
+        output->SheetNames.AddUnique(unique);
     const QByteArray utf8 = fromAnsi(unique).toUtf8();
     env.Run.OdsTableName = AnsiString(utf8.constData(), std::size_t(utf8.size()));
     WritePageLine(env, page,
         "<table:table table:name=\"" + EscapeXmlName(env.Run.OdsTableName)
             + "\" table:style-name=\"ta" + std::to_string(env.Run.SheetNames.Count()) + "\">",
         pltTable);
-    if (env.Run.OdsTableColumns) {
-        const AnsiString columns = env.Run.OdsTableColumns(page);
-        if (!columns.empty())
-            WritePageLine(env, page, columns, pltTechnical);
-    }
+    AnsiString columns;
+    if (env.Run.OdsTableColumns)
+        columns = env.Run.OdsTableColumns(page);
+    else if (!env.Run.NoColumnDefs)
+        OdsTableColumns(columns, &outPartPage(env, page).MaskCols, env.Page.RunOut.TitleColumns);
+    if (!columns.empty())
+        WritePageLine(env, page, columns, pltTechnical);
     env.Page.Pages.GetPage(page).TableOpen = true;
 }
 
@@ -523,7 +558,7 @@ void WriteTextBlock(TOutputEnv &env, int page, const AnsiString &text, int place
             pp.TextRow->RowProp.OutlineLevel = std::int8_t(outlineLevel);
         pp.TextRow->RowProp.Hidden = hidden;
         pp.TextRow->NoColSpan = type == rtFlatODS;
-        out = pp.TextRow->GetRow();
+        out = rowText(env, page, *pp.TextRow);
         pp.TextRow->NoColSpan = false;
     } else {
         out = text;
@@ -784,7 +819,7 @@ void WriteTotalsRow(TOutputEnv &env, int page, int level, bool hidden)
         TVirRow &row = *grp->TotalRow;
         row.RowProp.Hidden = hidden;
         row.RowProp.OutlineLevel = std::int8_t(layerOutline(g, inHead ? glHTotal : glTTotal));
-        const AnsiString text = row.GetRow();
+        const AnsiString text = rowText(env, page, row);
         if (!text.empty())
             WritePageLine(env, page, text, pltTable);
         if (inHead)
@@ -800,39 +835,25 @@ void WriteTotalsRow(TOutputEnv &env, int page, int level, bool hidden)
 
 // Heads, tails and rows
 
-namespace {
-
-// The field references of a head or tail read the row its group shows, not the record the data
-// sets have been read on to; held by the outermost head or tail being written.
-class TGroupRowScope
+TGroupRowScope::TGroupRowScope(TCols &cols)
 {
-public:
-    explicit TGroupRowScope(TCols &cols)
-    {
-        TVornBuildState &state = VornBuildState();
-        if (state.GroupRowCols)
-            return;
-        m_cols = &cols;
-        state.GroupRowCols = &cols;
-        for (int i = 0; i < cols.Count(); ++i)
-            cols.GetItem(i)->GroupRowValue = cols.GetItem(i)->ValueRef;
-    }
-    ~TGroupRowScope()
-    {
-        if (!m_cols)
-            return;
-        for (int i = 0; i < m_cols->Count(); ++i)
-            m_cols->GetItem(i)->GroupRowValue = nullptr;
-        VornBuildState().GroupRowCols = nullptr;
-    }
-    TGroupRowScope(const TGroupRowScope &) = delete;
-    TGroupRowScope &operator=(const TGroupRowScope &) = delete;
+    TVornBuildState &state = VornBuildState();
+    if (state.GroupRowCols)
+        return;
+    m_cols = &cols;
+    state.GroupRowCols = &cols;
+    for (int i = 0; i < cols.Count(); ++i)
+        cols.GetItem(i)->GroupRowValue = cols.GetItem(i)->ValueRef;
+}
 
-private:
-    TCols *m_cols = nullptr;
-};
-
-} // namespace
+TGroupRowScope::~TGroupRowScope()
+{
+    if (!m_cols)
+        return;
+    for (int i = 0; i < m_cols->Count(); ++i)
+        m_cols->GetItem(i)->GroupRowValue = nullptr;
+    VornBuildState().GroupRowCols = nullptr;
+}
 
 void WriteGroupHead(
     TOutputEnv &env, int level, bool forced, bool inHead, int forParts, TRowHideType rowsRule)
@@ -900,7 +921,7 @@ void WriteGroupHead(
                 };
                 AnsiString text;
                 try {
-                    text = row.GetRow();
+                    text = rowText(env, k, row);
                 } catch (...) {
                     done();
                     throw;
@@ -920,7 +941,7 @@ void WriteGroupHead(
                 TVirRow &row = *grp->NumRow;
                 row.RowProp.Hidden = show.Hidden;
                 row.RowProp.OutlineLevel = std::int8_t(layerOutline(g, layer));
-                const AnsiString text = row.GetRow();
+                const AnsiString text = rowText(env, k, row);
                 if (!text.empty())
                     WritePageLine(env, k, text, pltTable);
                 if (inHead)
@@ -1115,7 +1136,7 @@ void WriteBodyRow(TOutputEnv &env)
             row.PrintBottomLine
                 = part.UnderlineEvery >= 1 && part.BodyRowCount % part.UnderlineEvery == 0;
         }
-        const AnsiString text = row.GetRow();
+        const AnsiString text = rowText(env, k, row);
         if (!text.empty())
             WritePageLine(env, k, text, pltTable);
         if (env.Group.Part.CountLines)

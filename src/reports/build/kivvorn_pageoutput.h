@@ -81,6 +81,7 @@ struct TPageOutRun
     int ThroughFirstLevel = 0, ThroughLastLevel = 0;
     int ThroughFirstRow = 0, ThroughLastRow = 0;
     int OdsGroupLevel = 0;
+    bool OdsPageBreakPending = false; // the next flat ODS row takes the page-break style
     bool NoColumnDefs = false;
     TSheetNames SheetNames;
     AnsiString OdsTableName; // UTF-8
@@ -134,6 +135,21 @@ void SetCurSection(TOutputEnv &env, TGroupLayer section);
 // formula's value; a false formula goes on with the earlier rules); false when none does.
 bool FindRowHeight(
     TOutputEnv &env, int section, std::int64_t sheetRow, std::int64_t rowInSection, double &height);
+
+// The field references of a head or tail read the row its group shows, not the record the data
+// sets have been read on to; held by the outermost head or tail being written (or sheet name
+// being made).
+class TGroupRowScope
+{
+public:
+    explicit TGroupRowScope(TCols &cols);
+    ~TGroupRowScope();
+    TGroupRowScope(const TGroupRowScope &) = delete;
+    TGroupRowScope &operator=(const TGroupRowScope &) = delete;
+
+private:
+    TCols *m_cols = nullptr;
+};
 
 void WriteGroupHead(TOutputEnv &env, int level, bool forced, bool inHead, int forParts = 0,
     TRowHideType rowsRule = rhtNone);

@@ -539,3 +539,35 @@ TEST(ExcelHead, WorkbookListsItsSheetFilesAndSheetFilesHoldTheirOptions)
     EXPECT_NE(head.find(".style0{"), std::string::npos);
     EXPECT_EQ(lines.back(), "<BODY >");
 }
+
+// A workbook whose sheets were written as files of their own names the print titles its sheets
+// recorded, with their sheet names, and adds no unnamed one of its own; an ordinary document
+// adds its own only while none is recorded.
+TEST(ExcelHead, WorkbookNamesThePrintTitlesItsSheetsRecorded)
+{
+    TExcelHeadSettings excel;
+    excel.TitleColumns = "$A:$A";
+    AddPrintTitles(excel.ExcelNames, excel, "R N", 1);
+    AddPrintTitles(excel.ExcelNames, excel, "R S", 2);
+    const AnsiString recorded = excel.ExcelNames;
+    const auto islandOf = [&excel](TExcelHeadMode mode) {
+        TRepStyles styles(rtHExcel);
+        std::vector<AnsiString> lines;
+        ExcelDocumentHead(
+            lines, TDocHeadSettings {}, excel, styles, {}, mode, {"R N", "R S"}, "book.files");
+        AnsiString head;
+        for (const AnsiString &line : lines)
+            head += line;
+        return head;
+    };
+    excel.GroupFileTexts = true;
+    const AnsiString book = islandOf(TExcelHeadMode::Workbook);
+    EXPECT_NE(book.find("</x:ExcelWorkbook>" + recorded + "</xml>"), std::string::npos) << book;
+    EXPECT_NE(book.find("<x:Formula>='R S'!$A:$A</x:Formula>"), std::string::npos);
+    EXPECT_EQ(book.find("<x:Formula>=!$A:$A</x:Formula>"), std::string::npos) << book;
+
+    excel.GroupFileTexts = false;
+    excel.ExcelNames.clear();
+    EXPECT_NE(islandOf(TExcelHeadMode::Document).find("<x:Formula>=!$A:$A</x:Formula>"),
+        std::string::npos);
+}

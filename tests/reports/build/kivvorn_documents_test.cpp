@@ -140,7 +140,8 @@ TEST(VornBreaks, ExcelRowBreakNamesTheRowWithTheOffset)
     }
 }
 
-// A new sheet starts its lines at 0, without row breaks, as after a break.
+// A new sheet starts its lines at 0, without row breaks, as after a break; the part's
+// print-title columns hold for every later sheet of the part, not only for the second.
 TEST(VornBreaks, NextSheetStartsAfresh)
 {
     Document d(rtHExcel);
@@ -152,8 +153,10 @@ TEST(VornBreaks, NextSheetStartsAfresh)
     EXPECT_EQ(d.Pages.GetPage(0).LineCount, 0);
     EXPECT_EQ(d.Doc.RowBreaks, "");
     EXPECT_EQ(d.RunOut.TitleColumns, "$A:$B");
-    EXPECT_EQ(d.RunOut.NextTitleColumns, "");
     EXPECT_EQ(d.OutRun.LastLayer, pltRTFSectionOrNewFile);
+    d.RunOut.TitleColumns.clear();
+    StartNextSheet(d.Env);
+    EXPECT_EQ(d.RunOut.TitleColumns, "$A:$B") << "the third sheet";
 }
 
 // An RTF part after the first starts a section only when its page set-up differs; a page break

@@ -457,6 +457,30 @@ TEST(VornHPages, RepLinesSpoolKeepsMemoryBoundedAndTheSameBytes)
     TRepLines::SetMemoryBudget(budget);
 }
 
+// The spool is read back in blocks: a line longer than a block, and lines that straddle the
+// block ends, come back whole and in order.
+TEST(VornHPages, RepLinesSpoolReadsBackLinesLongerThanItsBlocks)
+{
+    const std::size_t budget = TRepLines::MemoryBudget();
+    TRepLines::SetMemoryBudget(1024);
+    TRepLines lines;
+    AnsiString expected;
+    const auto add = [&](const AnsiString &text, bool lineEnd) {
+        lines.AddLine(text, lineEnd);
+        expected += text;
+        if (lineEnd)
+            expected += '\n';
+    };
+    for (int i = 0; i < 5000; ++i)
+        add(AnsiString(std::size_t(100 + i % 411), char('a' + i % 26)), i % 5 != 0);
+    add(AnsiString(std::size_t(3) << 20, 'L'), true); // three blocks long
+    for (int i = 0; i < 20; ++i)
+        add("tail " + std::to_string(i), true);
+    TRepLines::SetMemoryBudget(budget);
+    ASSERT_TRUE(lines.Spooled());
+    EXPECT_TRUE(lines.SavedText("\n") == expected);
+}
+
 } // namespace vornhpagestest
 
 namespace vornhpagestest {

@@ -404,15 +404,18 @@ TEST(VornPageOutput, OdsTablesGetUniqueEscapedNames)
     EndPageTable(f.Output, 0);
     BeginPageTable(f.Output, 0, 1);
     const std::vector<TRepLine> lines = f.Pages.GetPage(0).Lines.ToVector();
-    ASSERT_EQ(lines.size(), 8u);
+    // Each table names its columns' styles after its start.
+    ASSERT_EQ(lines.size(), 11u);
     EXPECT_EQ(
         lines[0].Text, "<table:calculation-settings table:automatic-find-labels=\"false\" />");
     EXPECT_EQ(lines[1].Text, "<table:table table:name=\"Sheet 1\" table:style-name=\"ta1\">");
-    EXPECT_EQ(lines[2].Text, "</table:table-row-group></table:table-row-group></table:table>");
+    EXPECT_EQ(lines[2].Text, "<table:table-column table:style-name=\"rco0\"/>");
+    EXPECT_EQ(lines[3].Text, "</table:table-row-group></table:table-row-group></table:table>");
     const std::string name = QStringLiteral("R&amp;D &quot;Юг&quot; &lt;1>").toUtf8().toStdString();
-    EXPECT_EQ(lines[4].Text, "<table:table table:name=\"" + name + "\" table:style-name=\"ta2\">");
+    EXPECT_EQ(lines[5].Text, "<table:table table:name=\"" + name + "\" table:style-name=\"ta2\">");
+    EXPECT_EQ(lines[6].Text, lines[2].Text);
     EXPECT_EQ(f.OutRun.SheetNames.Count(), 3);
-    const AnsiString second = f.Pages.GetPage(0).Lines.LastLine()->Text;
+    const AnsiString second = lines[lines.size() - 2].Text;
     EXPECT_NE(second.find("(2)"), AnsiString::npos) << second; // made unique
     EXPECT_EQ(f.OutRun.OdsGroupLevel, 0);
 }

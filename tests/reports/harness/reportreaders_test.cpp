@@ -32,6 +32,18 @@ protected:
         ASSERT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
     }
 
+    // Runs the corpus text and reads the Excel-HTML file it wrote (and the sheet files a
+    // workbook lists) as a spreadsheet program does.
+    void ReadExcelFile(
+        const QTemporaryDir &folder, const char *name, const char *file, QStringList &lines)
+    {
+        ASSERT_NO_FATAL_FAILURE(RunText(folder, name));
+        const kivtest::ReaderResult read = kivtest::RunReader(KIV_REPORT_READERS, "excel_book.py",
+            folder.filePath(QLatin1StringView(file)), {QStringLiteral("cp1251")});
+        ASSERT_EQ(read.exitCode, 0) << read.output.toStdString();
+        lines = QString::fromUtf8(read.output).split(u'\n', Qt::SkipEmptyParts);
+    }
+
 private:
     StartedSystem m_started;
 };
@@ -432,6 +444,92 @@ TEST_F(ReaderCorpus, RowSpanStyleColoursTheRepeatedRows)
     }
     EXPECT_EQ(shown.join(u' ').toStdString(),
         "big:windowtext -:#0000FF small:windowtext small:windowtext -:#0000FF");
+}
+
+// The document options of an Excel-HTML sheet reach its XML island as a spreadsheet program reads
+// them (parsed as XML): zoom, the hidden grid, frozen rows and columns with both panes split,
+// protection with its allowances, hidden tabs, print titles of columns and rows; LEVELS Down
+// and Right leave out the two summary placements. Frozen and print-title rows given by section
+// count the rows written up to it (the captions' row).
+TEST_F(ReaderCorpus, ExcelHtmlSheetCarriesItsDocumentOptions)
+{
+    const struct
+    {
+        const char *text, *file;
+        QStringList lines;
+    } cases[] = {
+        {"excel_options", "options.htm",
+            {u"options: Zoom=85 DoNotDisplayGridlines FreezePanes SplitHorizontal=1 "
+             u"TopRowBottomPane=1 SplitVertical=1 LeftColumnRightPane=1 ActivePane=0 Number=0 "
+             u"ActiveRow=0 ActiveCol=0 ProtectContents=True ProtectObjects=True "
+             u"ProtectScenarios=False EnableSelection=NoSelection AllowSort"_s,
+                u"workbook: HideWorkbookTabs ProtectStructure=False ProtectWindows=False"_s,
+                u"names: 1==!$A:$B,!$1:$1"_s, u"row: N | a | 1"_s, u"row: N | b | 2"_s,
+                u"row: S | c | 4"_s}},
+        {"excel_freeze_head", "freeze.htm",
+            {u"options: NoSummaryRowsBelowDetail NoSummaryColumnsRightDetail FreezePanes "
+             u"SplitHorizontal=1 TopRowBottomPane=1 ActivePane=2 Number=2 ActiveRow=0 "
+             u"ActiveCol=0 ProtectContents=False ProtectObjects=False ProtectScenarios=False"_s,
+                u"workbook: HideWorkbookTabs ProtectStructure=False ProtectWindows=False"_s,
+                u"names: 1==!$1:$1"_s, u"row: REGION | NAME | AMOUNT"_s, u"row: N | a | 1"_s,
+                u"row: N | b | 2"_s, u"row: S | c | 4"_s}},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        QStringList lines;
+        ASSERT_NO_FATAL_FAILURE(ReadExcelFile(folder, c.text, c.file, lines));
+        EXPECT_EQ(lines.join(u'\n').toStdString(), c.lines.join(u'\n').toStdString()) << c.text;
+    }
+}
+
+// BREAK Sheet in Excel-HTML writes a workbook: the report file lists one sheet file per region
+// in the companion folder, each sheet named by the level's format from its own group's row (a
+// name repeated in another letter case made unique), and every listed file exists and reads as
+// that sheet's rows, with the print titles named per sheet in the workbook.
+TEST_F(ReaderCorpus, ExcelHtmlSheetBreaksWriteAWorkbookOfSheetFiles)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QStringList lines;
+    ASSERT_NO_FATAL_FAILURE(ReadExcelFile(folder, "excel_book", "book.htm", lines));
+    const QString options = u"options: NoSummaryRowsBelowDetail NoSummaryColumnsRightDetail "
+                            u"ProtectContents=False ProtectObjects=False ProtectScenarios=False"_s;
+    const QStringList expected {u"workbook: ProtectStructure=False ProtectWindows=False"_s,
+        u"names: 1=='R N'!$A:$A 2=='R S'!$A:$A 3=='R n(2)'!$A:$A"_s,
+        u"sheet R N: book.files/f1.htm"_s, options, u"row: N | 1"_s, u"row: N | 2"_s,
+        u"sheet R S: book.files/f2.htm"_s, options, u"row: S | 4"_s,
+        u"sheet R n(2): book.files/f3.htm"_s, options, u"row: n | 5"_s};
+    EXPECT_EQ(lines.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    // The workbook is the frameset alone: no table of its own.
+    QFile book(folder.filePath(u"book.htm"_s));
+    ASSERT_TRUE(book.open(QIODevice::ReadOnly));
+    const QByteArray text = book.readAll();
+    EXPECT_TRUE(text.contains("<meta name=\"Excel Workbook Frameset\">"));
+    EXPECT_FALSE(text.contains("<table"));
+}
+
+// A flat ODS report in the outline read as XML and by an office suite: each region's rows stand
+// in a row group that closes before the grand total, the columns name column styles with the
+// widths given (the first a print-title header column), the head rows are frozen, and the suite
+// reads every row.
+TEST_F(ReaderCorpus, FlatOdsRowGroupsAndTableColumns)
+{
+    if (QStandardPaths::findExecutable(u"soffice"_s).isEmpty())
+        GTEST_FAIL() << "soffice is not installed (scripts/setup-deps.sh installs it)";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_NO_FATAL_FAILURE(RunText(folder, "ods_outline"));
+    const kivtest::ReaderResult read
+        = kivtest::RunReader(KIV_REPORT_READERS, "ods_structure.py", folder.filePath(u"profile"_s),
+            {folder.filePath(u"out"_s), folder.filePath(u"outline.fods"_s)});
+    ASSERT_EQ(read.exitCode, 0) << read.output.toStdString();
+    const QStringList expected {u"table Sheet 1"_s,
+        u"columns: [ 9.77194444444444mm ] 19.1911111111111mm 12.9116666666667mm"_s,
+        u"row 1: N | a | 1"_s, u"row 1: N | b | 2"_s, u"row 1: S | c | 4"_s, u"row 0:  |  | 7"_s,
+        u"frozen: 1"_s, u"csv: N | a | 1"_s, u"csv: N | b | 2"_s, u"csv: S | c | 4"_s,
+        u"csv:  |  | 7"_s};
+    EXPECT_EQ(readLines(read).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
 }
 
 } // namespace

@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""Reads the tables of a flat ODS report as XML, then has LibreOffice (headless, a private
+profile) convert it to CSV, and prints both.
+
+usage: ods_structure.py PROFILE_DIR OUT_DIR FILE
+
+Per table: "table NAME", "columns: " + its columns in order (the width of the column style each
+names, or "-"; "collapse" for hidden ones; "[" and "]" around header columns, "(" and ")" around
+column groups), "row N: a | b" per row with N the depth of the row groups around it, and
+"frozen: N" for the table's frozen rows. Then "csv: a | b" per row of the suite's CSV of the
+first sheet. Exit 1 when a column names a style the file does not define, the file is not
+well-formed or a conversion is missing; exit 2 on bad usage.
+"""
+import sys
+import xml.etree.ElementTree as ET
+
+from officerun import convert_flat_ods
+
+OFFICE = "urn:oasis:names:tc:opendocument:xmlns:office:1.0"
+STYLE = "urn:oasis:names:tc:opendocument:xmlns:style:1.0"
+TABLE = "urn:oasis:names:tc:opendocument:xmlns:table:1.0"
+TEXT = "urn:oasis:names:tc:opendocument:xmlns:text:1.0"
+CONFIG = "urn:oasis:names:tc:opendocument:xmlns:config:1.0"
+
+
+def q(ns, name):
+    return "{%s}%s" % (ns, name)
+
+
+def columns(element, widths, out):
+    for child in element:
+        tag = child.tag
+        if tag == q(TABLE, "table-column"):
+            style = child.get(q(TABLE, "style-name"))
+            if style is not None and style not in widths:
+                raise KeyError(style)
+            entry = widths.get(style, "-")
+            if child.get(q(TABLE, "visibility")) == "collapse":
+                entry += " collapse"
+            out.append(entry)
+        elif tag == q(TABLE, "table-header-columns"):
+            out.append("[")
+            columns(child, widths, out)
+            out.append("]")
+        elif tag == q(TABLE, "table-column-group"):
+            out.append("(")
+            columns(child, widths, out)
+            out.append(")")
+
+
+def rows(element, depth, out):
+    for child in element:
+        if child.tag == q(TABLE, "table-row"):
+            cells = []
+            for cell in child:
+                if cell.tag == q(TABLE, "table-cell"):
+                    cells.append("\n".join("".join(p.itertext()) for p in cell.iter(q(TEXT, "p"))))
+            out.append("row %d: %s" % (depth, " | ".join(cells)))
+        elif child.tag == q(TABLE, "table-row-group"):
+            rows(child, depth + 1, out)
+        elif child.tag == q(TABLE, "table-header-rows"):
+            rows(child, depth, out)
+
+
+def main():
+    if len(sys.argv) != 4:
+        print(__doc__, file=sys.stderr)
+        return 2
+    profile, out_dir, name = sys.argv[1:]
+    document = ET.parse(name).getroot()
+    widths = {}
+    for style in document.iter(q(STYLE, "style")):
+        if style.get(q(STYLE, "family")) == "table-column":
+            props = style.find(q(STYLE, "table-column-properties"))
+            widths[style.get(q(STYLE, "name"))] = (
+                props.get(q(STYLE, "column-width"), "-") if props is not None else "-")
+    frozen = {}
+    for entry in document.iter(q(CONFIG, "config-item-map-entry")):
+        for item in entry.findall(q(CONFIG, "config-item")):
+            if item.get(q(CONFIG, "name")) == "VerticalSplitPosition":
+                frozen[entry.get(q(CONFIG, "name"))] = item.text
+    for table in document.iter(q(TABLE, "table")):
+        table_name = table.get(q(TABLE, "name"))
+        print("table " + table_name)
+        found = []
+        try:
+            columns(table, widths, found)
+        except KeyError as error:
+            print("error: no column style %s" % error)
+            return 1
+        print("columns: " + " ".join(found))
+        found = []
+        rows(table, 0, found)
+        for line in found:
+            print(line)
+        if table_name in frozen:
+            print("frozen: " + frozen[table_name])
+    converted = convert_flat_ods(profile, out_dir, name, False)
+    if converted is None:
+        return 1
+    with open(converted[0][0], encoding="utf-8") as source:
+        for line in source.read().splitlines():
+            print("csv: " + " | ".join(line.split(";")))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
