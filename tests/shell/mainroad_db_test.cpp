@@ -6,6 +6,7 @@
 #include "controls/kivdbtreeview.h"
 #include "data/datasets/kivdshelpers.h"
 #include "demologinrun.h"
+#include "env/kivenvintf.h"
 #include "platform/db/tdataset.h"
 #include "platform/db/tdatasource.h"
 #include "platform/forms/actions/tcustomaction.h"
@@ -302,6 +303,41 @@ TEST_F(MainRoad, thePrivilegedUserMovesAFolderButNeverBelowItself)
         // The server refuses a cycle too, whatever the tree lets through.
         EXPECT_FALSE(watcher.exec("select * from sp_movetreeitem(6, 5)").ok);
         EXPECT_EQ(shown(), QStringList {});
+    });
+}
+
+// A panel script that fails to load: the node change ends, the error is shown once, and the
+// program seeks its settings panel in one new work window (which the demo does not hold). The
+// tree of that window, sent to a node it cannot find, empties and reloads itself; its emptying
+// used to tell each lost selection at once, whose node changes loaded nodes again without end.
+TEST_F(MainRoad, aPanelThatFailsToLoadEndsTheNodeChange)
+{
+    ASSERT_TRUE(watcher
+                    .exec("update setup_scripts set script = replace(script, "
+                          "'DataSource = ObjDM.ObjDS', "
+                          "E'DataSource = ObjDM.ObjDS\\n    DBGrid.DataSource = Нет') "
+                          "where rootid = 'Единицы.Панель'")
+                    .ok);
+    runLoggedIn([this](TBrowForm *form) {
+        TClientFrame *frame = lastFrame();
+        ASSERT_NE(frame, nullptr);
+        QCoreApplication::processEvents();
+        click(frame, node(frame, 1));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(frame->ChangeState(), TNodeChangeState::Ready);
+        EXPECT_EQ(frame->DBTreeView->Selected(), node(frame, 1));
+        ASSERT_EQ(form->PageControl->PageCount(), 2);
+        TClientFrame *second = lastFrame();
+        EXPECT_EQ(second->ChangeState(), TNodeChangeState::Ready);
+        EXPECT_FALSE(second->TreeViewPanel->Visible());
+        const QStringList expected {
+            u"Ошибка чтения: Свойство 'DBGrid.DataSource' не существует on line 10"_s,
+            QString::fromUtf16(kSetupPanelNotFound)};
+        EXPECT_EQ(shown(), expected);
+        // The work window still works: another node builds its list.
+        click(frame, node(frame, 2));
+        EXPECT_NE(listFrame(frame), nullptr);
+        EXPECT_EQ(frame->ChangeState(), TNodeChangeState::Ready);
     });
 }
 

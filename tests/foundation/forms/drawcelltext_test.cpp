@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <tuple>
 
 namespace kiv {
 using namespace Qt::StringLiterals;
@@ -178,6 +179,53 @@ TEST(DrawCellTextTest, eachCellGivesTheTextRectCallWorkedOutByHand)
             EXPECT_EQ(drawn.first().clip, row.clip->toQRect());
             EXPECT_EQ(drawn.first().baseline.x(), row.x);
         }
+        canvas.setPainter(nullptr);
+    }
+}
+
+// A text with line breaks (a two-line grid title): each line under the one before, each placed
+// by the alignment on its own width, the block centred as a whole; the breaks never reach Qt.
+struct LinesRow
+{
+    const char *name;
+    int horizontal;
+    int vertical;
+    QString text;
+    TRect clip;
+    // Each line's TextRect call worked out by hand.
+    QList<std::tuple<int, int, QString>> lines;
+};
+
+const LinesRow kLinesRows[] = {
+    {"CR, left top", 0, 0, u"ab\rcdef"_s, {13, 23, 107, 50},
+        {{13, 23, u"ab"_s}, {13, 36, u"cdef"_s}}},
+    {"CR LF, centre centre", 2, 1, u"ab\r\ncdef"_s, {10, 20, 107, 50},
+        {{51, 22, u"ab"_s}, {44, 35, u"cdef"_s}}},
+    {"LF, right top", 1, 0, u"ab\ncdef"_s, {10, 23, 106, 50},
+        {{92, 23, u"ab"_s}, {78, 36, u"cdef"_s}}},
+    {"three lines centred: the middle one on the centre", 0, 1, u"a\rb\rc"_s, {13, 20, 107, 50},
+        {{13, 16, u"a"_s}, {13, 29, u"b"_s}, {13, 42, u"c"_s}}},
+};
+
+TEST(DrawCellTextTest, eachLineOfABrokenTextIsDrawnUnderThePreviousOne)
+{
+    SevenPixelMeasurer measurer;
+    ScopedTextMeasurer scopedMeasurer(measurer);
+    for (const LinesRow &row : kLinesRows) {
+        SCOPED_TRACE(row.name);
+        TextCallRecorder recorder;
+        TCanvas canvas;
+        QPainter painter(&recorder);
+        canvas.setPainter(&painter);
+        DrawCellText(&canvas, {10, 20, 110, 50}, row.text, row.horizontal, row.vertical);
+        const QList<TextCall> drawn = recorder.calls;
+        recorder.calls.clear();
+        for (const auto &[x, y, line] : row.lines)
+            canvas.TextRect(row.clip, x, y, line);
+        EXPECT_EQ(drawn, recorder.calls);
+        for (const TextCall &call : drawn)
+            EXPECT_FALSE(call.text.contains(u'\r') || call.text.contains(u'\n'))
+                << call.text.toStdString();
         canvas.setPainter(nullptr);
     }
 }
