@@ -116,6 +116,17 @@ protected:
         }
         return captions;
     }
+    static TToolButton *toolButton(TClientFrame *frame, const QString &caption)
+    {
+        for (int i = 0; i < frame->ToolBar->ControlCount(); ++i) {
+            auto *button = dynamic_cast<TToolButton *>(frame->ToolBar->Controls(i));
+            auto *action = button ? dynamic_cast<TCustomAction *>(button->Action()) : nullptr;
+            if (action && action->Caption() == caption)
+                return button;
+        }
+        ADD_FAILURE() << "no tool button " << caption.toStdString();
+        return nullptr;
+    }
     // The text the grid shows for the field in its current record.
     static QString shownValue(TKIVCustomDBGrid *grid, const QString &field)
     {
@@ -197,6 +208,25 @@ TEST_F(MainRoad, theWorkWindowsTreeDrivesTheObjectArea)
         EXPECT_TRUE(parties->DBGrid->Showing());
         EXPECT_TRUE(toolButtons(frame).contains(u"Отбор"_s))
             << qPrintable(toolButtons(frame).join(u'|'));
+        // "Содержимое" (Alt+Y) on the tool bar hides and shows the object area.
+        ASSERT_TRUE(toolButtons(frame).contains(u"Содержимое"_s))
+            << qPrintable(toolButtons(frame).join(u'|'));
+        const auto toggle = [&](bool byKey) {
+            if (byKey)
+                keys(form, Qt::Key_Y, Qt::AltModifier);
+            else
+                toolButton(frame, u"Содержимое"_s)->Click();
+            QCoreApplication::processEvents();
+            return content->Visible();
+        };
+        EXPECT_FALSE(toggle(false));
+        EXPECT_TRUE(toggle(true));
+        EXPECT_FALSE(toggle(true));
+        EXPECT_TRUE(toggle(false));
+        // Shown again, the area is built anew.
+        parties = listFrame(frame);
+        ASSERT_NE(parties, nullptr);
+        EXPECT_TRUE(parties->DBGrid->Showing());
         picture(form, u"mainroad-3-counterparties.png"_s);
 
         // 4. "Документы": the list and beside it the current document's record frame "Элемент",
