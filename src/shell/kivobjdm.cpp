@@ -193,10 +193,6 @@ void TObjDM::Init()
         SetClient(owner);
     if (ComponentState().contains(csDesigning))
         return;
-    // Hidden until a build shows content: till then its key (Alt+Y) is left to a module whose
-    // "Содержимое" is shown, as a panel's own module would take it from the work window's.
-    if (ViewClientAction && !ViewClientAction->Visible())
-        ViewClientAction->SetEnabled(false);
     m_objTable = NewProcListDataSet(this);
     if (!m_objTable)
         return;
@@ -344,7 +340,6 @@ void TObjDM::rebuild(IrApp *app, IrAppRoot *root, const TObjIdentifiers &ids, TO
         }
     }
     ViewClientAction->SetVisible(true);
-    ViewClientAction->SetEnabled(true);
     m_ids = ids;
 
     TWinControl *firstPanel = nullptr;
