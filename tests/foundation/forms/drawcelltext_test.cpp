@@ -12,6 +12,7 @@
 #include <optional>
 #include <ostream>
 #include <tuple>
+#include <utility>
 
 namespace kiv {
 using namespace Qt::StringLiterals;
@@ -113,6 +114,28 @@ private:
     std::unique_ptr<Engine> m_engine;
 };
 
+// A canvas painting on a recorder; take() answers the calls so far and starts afresh.
+class RecordingCanvas
+{
+public:
+    RecordingCanvas()
+        : m_painter(&m_recorder)
+    {
+        canvas.setPainter(&m_painter);
+    }
+    ~RecordingCanvas() { canvas.setPainter(nullptr); }
+    QList<TextCall> take() { return std::exchange(m_recorder.calls, {}); }
+
+private:
+    TextCallRecorder m_recorder;
+
+public:
+    TCanvas canvas;
+
+private:
+    QPainter m_painter;
+};
+
 struct CellRow
 {
     const char *name;
@@ -164,22 +187,17 @@ TEST(DrawCellTextTest, eachCellGivesTheTextRectCallWorkedOutByHand)
     ScopedTextMeasurer scopedMeasurer(measurer);
     for (const CellRow &row : kCellRows) {
         SCOPED_TRACE(row.name);
-        TextCallRecorder recorder;
-        TCanvas canvas;
-        QPainter painter(&recorder);
-        canvas.setPainter(&painter);
-        DrawCellText(&canvas, row.cell, row.text, row.horizontal, row.vertical);
-        const QList<TextCall> drawn = recorder.calls;
-        recorder.calls.clear();
+        RecordingCanvas on;
+        DrawCellText(&on.canvas, row.cell, row.text, row.horizontal, row.vertical);
+        const QList<TextCall> drawn = on.take();
         if (row.clip)
-            canvas.TextRect(*row.clip, row.x, row.y, row.text);
-        EXPECT_EQ(drawn, recorder.calls);
+            on.canvas.TextRect(*row.clip, row.x, row.y, row.text);
+        EXPECT_EQ(drawn, on.take());
         EXPECT_EQ(drawn.size(), row.clip ? 1 : 0);
         if (row.clip && !drawn.isEmpty()) {
             EXPECT_EQ(drawn.first().clip, row.clip->toQRect());
             EXPECT_EQ(drawn.first().baseline.x(), row.x);
         }
-        canvas.setPainter(nullptr);
     }
 }
 
@@ -213,20 +231,15 @@ TEST(DrawCellTextTest, eachLineOfABrokenTextIsDrawnUnderThePreviousOne)
     ScopedTextMeasurer scopedMeasurer(measurer);
     for (const LinesRow &row : kLinesRows) {
         SCOPED_TRACE(row.name);
-        TextCallRecorder recorder;
-        TCanvas canvas;
-        QPainter painter(&recorder);
-        canvas.setPainter(&painter);
-        DrawCellText(&canvas, {10, 20, 110, 50}, row.text, row.horizontal, row.vertical);
-        const QList<TextCall> drawn = recorder.calls;
-        recorder.calls.clear();
+        RecordingCanvas on;
+        DrawCellText(&on.canvas, {10, 20, 110, 50}, row.text, row.horizontal, row.vertical);
+        const QList<TextCall> drawn = on.take();
         for (const auto &[x, y, line] : row.lines)
-            canvas.TextRect(row.clip, x, y, line);
-        EXPECT_EQ(drawn, recorder.calls);
+            on.canvas.TextRect(row.clip, x, y, line);
+        EXPECT_EQ(drawn, on.take());
         for (const TextCall &call : drawn)
             EXPECT_FALSE(call.text.contains(u'\r') || call.text.contains(u'\n'))
                 << call.text.toStdString();
-        canvas.setPainter(nullptr);
     }
 }
 
