@@ -169,8 +169,8 @@ void TTextGrid::DrawCellTextV(
         return;
     TCanvas *canvas = Canvas();
     TRect place = rect;
-    place.Top
-        = std::max(rect.Top, (rect.Top + rect.Bottom - m_textMetrics.textHeight(canvas, text)) / 2);
+    const int height = m_textMetrics.textHeight(canvas, text) * int(CellTextLines(text).size());
+    place.Top = std::max(rect.Top, (rect.Top + rect.Bottom - height) / 2);
     DrawCellText(
         canvas, place, text, Flipped() ? taLeftJustify : int(alignment), int(format->Layout()));
 }

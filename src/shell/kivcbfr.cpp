@@ -399,6 +399,11 @@ TTreeDM *TCustomBrowFrame::TreeData()
         DBTreeView->SetNodeDataSource(m_treeDM->NodesDS);
         DBTreeView->SetRootSource(m_treeDM->RootDS);
         DBTreeView->SetDataSource(m_treeDM->ObjDS);
+        // The module is built before the frame, so it found no action bar of its own: the
+        // frame places its actions ("Содержимое") once it takes it.
+        if (TActionList *list = m_treeDM->ActionList)
+            for (int i = 0; i < list->ActionCount(); ++i)
+                AddAction(list->Actions(i), nullptr);
     }
     return m_treeDM;
 }

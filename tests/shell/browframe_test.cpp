@@ -391,6 +391,19 @@ TEST_F(BrowFrame, theLayoutAndItsActionsAsTheFormGivesThem)
 TEST_F(BrowFrame, actionsArePlacedOnceUnderTheirMenuPathOrOnTheToolBar)
 {
     TCustomBrowFrame *f = frame<TCustomBrowFrame>(root);
+    // The tree module, made before the frame, has its "Содержимое" placed once the frame takes
+    // it: under "Вид" and as a button with its caption (Tag 1).
+    TMenuItem *ownView = nullptr;
+    for (int i = 0; i < f->MainToolMenu->Items()->Count(); ++i)
+        if (f->MainToolMenu->Items()->Items(i)->Caption() == u"Вид"_s)
+            ownView = f->MainToolMenu->Items()->Items(i);
+    ASSERT_NE(ownView, nullptr);
+    ASSERT_EQ(ownView->Count(), 1);
+    EXPECT_EQ(ownView->Items(0)->Action(), dm->ViewClientAction);
+    ASSERT_GE(f->ToolBar->ButtonCount(), 1);
+    TToolButton *last = f->ToolBar->Buttons(f->ToolBar->ButtonCount() - 1);
+    EXPECT_EQ(last->Action(), dm->ViewClientAction);
+    EXPECT_EQ(last->Caption(), u"Содержимое"_s);
     OwnedPtr<TActionList> list {TActionList::Create(nullptr)};
     const auto action
         = [&list](const QString &category, std::intptr_t tag, const QString &caption) {
@@ -401,13 +414,13 @@ TEST_F(BrowFrame, actionsArePlacedOnceUnderTheirMenuPathOrOnTheToolBar)
               made->SetCaption(caption);
               return made;
           };
-    TAction *view = action(u"*\\Вид"_s, 0, u"Обзор"_s);
+    TAction *view = action(u"*\\Обзор"_s, 0, u"Обзор"_s);
     TAction *print = action(u"0\\Печать"_s, 0, u"Счёт"_s);
     TAction *second = action(u"0\\Печать"_s, 0, u"Акт"_s);
     TAction *button = action(u"1\\"_s, 1, u"Отбор"_s);
     TAction *bare = action(u"1\\"_s, 0, u"Выбрать"_s);
-    TAction *other = action(u"Q\\Вид"_s, 0, u"Нет"_s);
-    TAction *tagged = action(u"*\\Вид"_s, 2, u"Тоже нет"_s);
+    TAction *other = action(u"Q\\Обзор"_s, 0, u"Нет"_s);
+    TAction *tagged = action(u"*\\Обзор"_s, 2, u"Тоже нет"_s);
     const int buttonsBefore = f->ToolBar->ButtonCount();
     const int menuBefore = f->MainToolMenu->Items()->Count();
     OwnedPtr<TObjectList> items {TObjectList::Create(false)};
@@ -419,7 +432,7 @@ TEST_F(BrowFrame, actionsArePlacedOnceUnderTheirMenuPathOrOnTheToolBar)
     ASSERT_EQ(menu->Count(), menuBefore + 2);
     TMenuItem *viewMenu = menu->Items(menuBefore);
     TMenuItem *printMenu = menu->Items(menuBefore + 1);
-    EXPECT_EQ(viewMenu->Caption(), u"Вид"_s);
+    EXPECT_EQ(viewMenu->Caption(), u"Обзор"_s);
     EXPECT_EQ(viewMenu->ImageIndex(), 62);
     EXPECT_EQ(printMenu->Caption(), u"Печать"_s);
     ASSERT_EQ(viewMenu->Count(), 1);

@@ -3,10 +3,12 @@
 #include "app/forms/runkivb.h"
 #include "env/trootenv.h"
 #include "platform/forms/controls/tbuttoncontrol.h"
+#include "platform/forms/controls/tcustomcheckbox.h"
 #include "platform/forms/kernel/formsstartup.h"
 #include "platform/forms/kernel/tapplication.h"
 #include "platform/ui/messagebox.h"
 #include "shell/kivbrowf.h"
+#include "shell/kivopf.h"
 #include "support/answeringpresenter.h"
 #include "support/demodatabase.h"
 #include "support/pgsession.h"
@@ -64,6 +66,22 @@ protected:
         });
         EXPECT_EQ(RunKivb(int(argv.size()), argv.data()), 0);
         EXPECT_TRUE(loggedIn) << qPrintable(shown().join(u'\n'));
+    }
+
+    // Ctrl+Shift+Alt+Space, then in the dialog: "Всегда сохранять транзакцию" off, OK.
+    bool switchToManualSaving(TBrowForm *form)
+    {
+        bool dialogShown = false;
+        QTimer::singleShot(0, [&dialogShown] {
+            TOpForm *options = OpForm();
+            dialogShown = options && options->Visible();
+            if (!dialogShown)
+                return;
+            press(options->AutosaveCB);
+            press(options->OkBtn);
+        });
+        keys(form, Qt::Key_Space, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+        return dialogShown;
     }
 
     static void press(TWinControl *control)

@@ -4,8 +4,11 @@
 #include "controls/kivdbgrid.h"
 #include "controls/kivdbgrids.h"
 #include "controls/kivdbtreeview.h"
+#include "controls/kivsearchgrid.h"
+#include "controls/pickerforms.h"
 #include "data/datasets/kivdshelpers.h"
 #include "demologinrun.h"
+#include "env/kivenvintf.h"
 #include "platform/db/tdataset.h"
 #include "platform/db/tdatasource.h"
 #include "platform/forms/actions/tcustomaction.h"
@@ -22,12 +25,15 @@
 #include "shell/kivgridfr.h"
 #include "shell/kivobjdm.h"
 #include "shell/kivrecgridfr.h"
+#include "shell/kivsearchf.h"
 #include "shell/kivtreedm.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QWidget>
 
@@ -115,6 +121,56 @@ protected:
         }
         return captions;
     }
+    // Letters typed where the focus is, as the keyboard sends them (Cyrillic included).
+    static void typeText(const QString &text)
+    {
+        for (const QChar ch : text) {
+            QWidget *target = QApplication::focusWidget();
+            ASSERT_NE(target, nullptr);
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(ch), {});
+        }
+    }
+    // The grid's position of the field's vector.
+    static int vectorOf(TKIVCustomDBGrid *grid, const QString &field)
+    {
+        for (int i = 0; i < grid->Vectors()->Count(); ++i) {
+            auto *vector = dynamic_cast<TKIVDBVector *>(grid->Vectors()->Items(i));
+            if (vector && vector->FieldName().compare(field, Qt::CaseInsensitive) == 0)
+                return i;
+        }
+        ADD_FAILURE() << "no vector " << field.toStdString();
+        return 0;
+    }
+    // In the search dialog: the property's first condition cell.
+    static void condition(TSearchForm *dialog, const QString &property, const QString &text)
+    {
+        TKIVSearchGrid *search = dialog->SearchGrid;
+        dialog->ClearBtnClick(dialog->ClearBtn);
+        for (int i = 0; i < search->Vectors()->Count(); ++i) {
+            if (search->SearchVector(i)->DescName().compare(property, Qt::CaseInsensitive) == 0) {
+                search->SetCurVecLine(i);
+                search->SetCurrentCell(text);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no search line " << property.toStdString();
+    }
+    std::string townSeen(int id)
+    {
+        return watcher.query("select town from counterparties where id = " + std::to_string(id))
+            .text(0, "town");
+    }
+    static TToolButton *toolButton(TClientFrame *frame, const QString &caption)
+    {
+        for (int i = 0; i < frame->ToolBar->ControlCount(); ++i) {
+            auto *button = dynamic_cast<TToolButton *>(frame->ToolBar->Controls(i));
+            auto *action = button ? dynamic_cast<TCustomAction *>(button->Action()) : nullptr;
+            if (action && action->Caption() == caption)
+                return button;
+        }
+        ADD_FAILURE() << "no tool button " << caption.toStdString();
+        return nullptr;
+    }
     // The text the grid shows for the field in its current record.
     static QString shownValue(TKIVCustomDBGrid *grid, const QString &field)
     {
@@ -196,6 +252,20 @@ TEST_F(MainRoad, theWorkWindowsTreeDrivesTheObjectArea)
         EXPECT_TRUE(parties->DBGrid->Showing());
         EXPECT_TRUE(toolButtons(frame).contains(u"Отбор"_s))
             << qPrintable(toolButtons(frame).join(u'|'));
+        // "Содержимое" on the tool bar hides and shows the object area.
+        ASSERT_TRUE(toolButtons(frame).contains(u"Содержимое"_s))
+            << qPrintable(toolButtons(frame).join(u'|'));
+        const auto toggle = [&] {
+            toolButton(frame, u"Содержимое"_s)->Click();
+            QCoreApplication::processEvents();
+            return content->Visible();
+        };
+        EXPECT_FALSE(toggle());
+        EXPECT_TRUE(toggle());
+        // Shown again, the area is built anew.
+        parties = listFrame(frame);
+        ASSERT_NE(parties, nullptr);
+        EXPECT_TRUE(parties->DBGrid->Showing());
         picture(form, u"mainroad-3-counterparties.png"_s);
 
         // 4. "Документы": the list and beside it the current document's record frame "Элемент",
@@ -219,6 +289,85 @@ TEST_F(MainRoad, theWorkWindowsTreeDrivesTheObjectArea)
         EXPECT_NE(docs->FieldByName(u"DOCNO"_s)->AsString(), firstNumber);
         EXPECT_EQ(shownValue(card->DBGrid, u"DOCNO"_s), docs->FieldByName(u"DOCNO"_s)->AsString());
         picture(form, u"mainroad-4-documents.png"_s);
+
+        // 5. Manual saving: "Город" of a counterparty typed into the grid, Enter; "Сохранить"
+        // and "Отменить" on the tool bar; "Сохранить" → "Сохранить изменения?" → Yes: a second
+        // session sees the change.
+        ASSERT_TRUE(switchToManualSaving(form));
+        click(frame, node(frame, 2));
+        parties = listFrame(frame);
+        ASSERT_NE(parties, nullptr);
+        TDataSet *partyList = parties->DBGrid->GetDataSource()->DataSet();
+        ASSERT_TRUE(partyList->Locate(u"ID"_s, 2, {}));
+        EXPECT_FALSE(frame->CommitTB->Enabled());
+        parties->DBGrid->SetFocus();
+        parties->DBGrid->GotoVector(vectorOf(parties->DBGrid, u"TOWN"_s));
+        typeText(u"Псков"_s);
+        keys(form, Qt::Key_Return, {});
+        QCoreApplication::processEvents();
+        EXPECT_EQ(partyList->FieldByName(u"TOWN"_s)->AsString(), u"Псков"_s);
+        // Enter moves on to the next column; the row is posted when the cursor leaves it.
+        keys(form, Qt::Key_Down, {});
+        QCoreApplication::processEvents();
+        EXPECT_EQ(partyList->State(), dsBrowse);
+        EXPECT_TRUE(frame->CommitTB->Visible() && frame->CommitTB->Enabled());
+        EXPECT_TRUE(frame->RollbackTB->Visible() && frame->RollbackTB->Enabled());
+        EXPECT_NE(townSeen(2), "Псков") << "not seen before the save";
+        presenter.addAnswer(IDYES);
+        frame->CommitTB->Click();
+        EXPECT_EQ(townSeen(2), "Псков");
+        EXPECT_FALSE(frame->CommitTB->Enabled());
+        picture(form, u"mainroad-5-saved.png"_s);
+
+        // 6. "Отбор" (F4) on the grid: a condition on "Наименование" narrows the list.
+        const std::string name
+            = watcher.query("select name from counterparties where id = 3").text(0, "name");
+        QTimer::singleShot(0, [&name] {
+            auto *dialog = dynamic_cast<TSearchForm *>(PickerFormInstance(PickerForm::Search));
+            ASSERT_NE(dialog, nullptr);
+            condition(dialog, u"NAME"_s, QString::fromStdString(name));
+            dialog->OkBtnClick(dialog->OkBtn);
+        });
+        parties->DBGrid->SetFocus();
+        keys(form, Qt::Key_F4, {});
+        QCoreApplication::processEvents();
+        EXPECT_EQ(partyList->RecordCount(), countOf("counterparties where name = '" + name + "'"));
+        EXPECT_EQ(partyList->FieldByName(u"NAME"_s)->AsString().toStdString(), name);
+        // "Найти элемент" (Ctrl+F) over the tree: the first node in the tree's order whose name
+        // holds "окумент". The tree's list had no filter, so the search's parameters are
+        // cleared: "Следующий" (F3) steps on node by node, and past the last warns
+        // "Элемент не найден!".
+        QTimer::singleShot(0, [] {
+            TSearchForm *dialog = nullptr;
+            for (int i = 0; i < Application()->ComponentCount() && !dialog; ++i)
+                dialog = dynamic_cast<TSearchForm *>(Application()->Components(i));
+            ASSERT_NE(dialog, nullptr);
+            condition(dialog, u"NAME"_s, u"*окумент*"_s);
+            dialog->OkBtnClick(dialog->OkBtn);
+        });
+        keys(form, Qt::Key_F, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        TDataSet *treeList = frame->TreeData()->ObjTable();
+        const std::string first
+            = watcher.query("select id from дерево_элемент(0, 'name like ''%окумент%''', 0, null)")
+                  .text(0, "id");
+        EXPECT_EQ(treeList->FieldByName(u"ID"_s)->AsString().toStdString(), first);
+        picture(form, u"mainroad-6-found.png"_s);
+        QStringList steps;
+        for (int step = 0; step < 12 && shown().filter(u"Элемент не найден!"_s).isEmpty(); ++step) {
+            std::string after = "select coalesce((select id::text from дерево_элемент(";
+            after += treeList->FieldByName(u"ID"_s)->AsString().toStdString();
+            after += ", null, 1, null)), 'none') as id";
+            const std::string expected = watcher.query(after).text(0, "id");
+            keys(form, Qt::Key_F3, {});
+            QCoreApplication::processEvents();
+            steps << QString::fromStdString(expected);
+            if (expected != "none")
+                EXPECT_EQ(treeList->FieldByName(u"ID"_s)->AsString().toStdString(), expected);
+        }
+        ASSERT_FALSE(steps.isEmpty());
+        EXPECT_EQ(steps.last(), u"none"_s) << qPrintable(steps.join(u','));
+        EXPECT_EQ(shown().filter(u"Элемент не найден!"_s).size(), 1);
 
         // 7. "Пустая папка": the object area is empty.
         click(frame, node(frame, 6));
@@ -258,7 +407,7 @@ TEST_F(MainRoad, theWorkWindowsTreeDrivesTheObjectArea)
         EXPECT_FALSE(thirdRef);
         EXPECT_EQ(form->PageControl->PageCount(), 2);
         EXPECT_EQ(BrowserFrames().size(), 2u);
-        EXPECT_EQ(shown(), QStringList {});
+        EXPECT_EQ(shown(), (QStringList {u"Сохранить изменения?"_s, u"Элемент не найден!"_s}));
     });
 }
 
@@ -302,6 +451,41 @@ TEST_F(MainRoad, thePrivilegedUserMovesAFolderButNeverBelowItself)
         // The server refuses a cycle too, whatever the tree lets through.
         EXPECT_FALSE(watcher.exec("select * from sp_movetreeitem(6, 5)").ok);
         EXPECT_EQ(shown(), QStringList {});
+    });
+}
+
+// A panel script that fails to load: the node change ends, the error is shown once, and the
+// program seeks its settings panel in one new work window (which the demo does not hold). The
+// tree of that window, sent to a node it cannot find, empties and reloads itself; its emptying
+// used to tell each lost selection at once, whose node changes loaded nodes again without end.
+TEST_F(MainRoad, aPanelThatFailsToLoadEndsTheNodeChange)
+{
+    ASSERT_TRUE(watcher
+                    .exec("update setup_scripts set script = replace(script, "
+                          "'DataSource = ObjDM.ObjDS', "
+                          "E'DataSource = ObjDM.ObjDS\\n    DBGrid.DataSource = Нет') "
+                          "where rootid = 'Единицы.Панель'")
+                    .ok);
+    runLoggedIn([this](TBrowForm *form) {
+        TClientFrame *frame = lastFrame();
+        ASSERT_NE(frame, nullptr);
+        QCoreApplication::processEvents();
+        click(frame, node(frame, 1));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(frame->ChangeState(), TNodeChangeState::Ready);
+        EXPECT_EQ(frame->DBTreeView->Selected(), node(frame, 1));
+        ASSERT_EQ(form->PageControl->PageCount(), 2);
+        TClientFrame *second = lastFrame();
+        EXPECT_EQ(second->ChangeState(), TNodeChangeState::Ready);
+        EXPECT_FALSE(second->TreeViewPanel->Visible());
+        const QStringList expected {
+            u"Ошибка чтения: Свойство 'DBGrid.DataSource' не существует on line 10"_s,
+            QString::fromUtf16(kSetupPanelNotFound)};
+        EXPECT_EQ(shown(), expected);
+        // The work window still works: another node builds its list.
+        click(frame, node(frame, 2));
+        EXPECT_NE(listFrame(frame), nullptr);
+        EXPECT_EQ(frame->ChangeState(), TNodeChangeState::Ready);
     });
 }
 

@@ -38,22 +38,6 @@ using namespace Qt::StringLiterals;
 class DbSaving : public shelltest::DemoLoginRun
 {
 protected:
-    // Ctrl+Shift+Alt+Space, then in the dialog: "Всегда сохранять транзакцию" off, OK.
-    bool switchToManualSaving(TBrowForm *form)
-    {
-        bool dialogShown = false;
-        QTimer::singleShot(0, [&dialogShown] {
-            TOpForm *options = OpForm();
-            dialogShown = options && options->Visible();
-            if (!dialogShown)
-                return;
-            press(options->AutosaveCB);
-            press(options->OkBtn);
-        });
-        keys(form, Qt::Key_Space, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
-        return dialogShown;
-    }
-
     // The counterparties list through the main alias, with its modify statement.
     static TKIVZeosSPList *openParties(TComponent *owner)
     {

@@ -3,6 +3,8 @@
 #include "platform/forms/graphics/tcanvas.h"
 #include "platform/forms/graphics/trasterimage.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <memory>
 
@@ -24,26 +26,30 @@ SharedBitmap &shared()
 
 } // namespace kivlibdrawing
 
+QStringList CellTextLines(const QString &text)
+{
+    static const QRegularExpression breaks(QStringLiteral("\\r\\n|\\r|\\n"));
+    return text.split(breaks);
+}
+
 void DrawCellText(
     TCanvas *canvas, const TRect &rect, const QString &text, int horizontal, int vertical)
 {
     if (!canvas || text.isEmpty())
         return;
     const int m = kCellTextMargin;
+    // A title's line breaks (CR, as the metadata writes them) start new lines: drawn as one
+    // line Qt would drop them and glue the words.
+    const QStringList lines = CellTextLines(text);
     // The margin is always kept on the right; on the left only by left-aligned text.
     TRect clip = rect;
     clip.Right -= m;
-    int x = 0;
-    if (horizontal == 0) {
+    if (horizontal == 0)
         clip.Left += m;
-        x = clip.Left;
-    } else if (horizontal == 1) {
-        x = clip.Right - canvas->TextWidth(text) - 1;
+    else if (horizontal == 1)
         clip.Right -= 1;
-    } else {
-        x = clip.Left + (clip.Right - clip.Left) / 2 - canvas->TextWidth(text) / 2;
-    }
     int y = 0;
+    const int lineHeight = canvas->TextHeight(lines.first());
     if (vertical == 0) {
         clip.Top += m;
         y = clip.Top;
@@ -51,13 +57,22 @@ void DrawCellText(
         clip.Bottom -= m;
         y = clip.Top;
     } else {
-        y = clip.Top + (clip.Bottom - clip.Top) / 2 - canvas->TextHeight(text) / 2;
+        y = clip.Top + (clip.Bottom - clip.Top) / 2 - lineHeight * int(lines.size()) / 2;
     }
     clip.Right = std::max(clip.Right, clip.Left);
     clip.Bottom = std::max(clip.Bottom, clip.Top);
     if (clip.isEmpty())
         return;
-    canvas->TextRect(clip, x, y, text);
+    for (const QString &line : lines) {
+        int x = clip.Left;
+        if (horizontal == 1)
+            x = clip.Right - canvas->TextWidth(line);
+        else if (horizontal != 0)
+            x = rect.Left + (rect.Right - m - rect.Left) / 2 - canvas->TextWidth(line) / 2;
+        if (!line.isEmpty())
+            canvas->TextRect(clip, x, y, line);
+        y += lineHeight;
+    }
 }
 
 TBitmap *AcquireSharedBitmap()

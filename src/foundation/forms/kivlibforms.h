@@ -3,6 +3,7 @@
 #include "platform/ui/trect.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 
@@ -65,9 +66,12 @@ std::intptr_t PerformWithAliveBoth(
 // The grid cell padding the cell text keeps from the cell's edges.
 inline constexpr int kCellTextMargin = 3;
 
-// Draws the text in the cell, clipped: horizontal 0 left, 1 right, any other centred; vertical
-// 0 top, 2 with the bottom margin only, any other centred. Nothing for an empty text or a cell
-// that leaves no room once the margins are taken.
+// The text's lines: CR, LF and CR LF each break it.
+QStringList CellTextLines(const QString &text);
+
+// Draws the text in the cell, clipped, line under line: horizontal 0 left, 1 right, any other
+// centred; vertical 0 top, 2 with the bottom margin only, any other centred. Nothing for an empty
+// text or a cell that leaves no room once the margins are taken.
 void DrawCellText(
     TCanvas *canvas, const TRect &rect, const QString &text, int horizontal, int vertical);
 

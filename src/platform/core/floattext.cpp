@@ -288,6 +288,24 @@ QString writeSection(const Section &s, const Parts &parts, QChar decimalSeparato
             out += parts.integer;
         integerWritten = true;
     };
+    // Without grouping the integer's digits fill its placeholders from the right, the first
+    // taking what is left over, so a literal between them ("# ##0.00") stands between digits
+    // ("1 250,50"); one before any digit is dropped. Written at the first placeholder, the
+    // digits left such a blank before the decimal comma.
+    const bool spread = !s.grouping && !s.scientific;
+    const qsizetype excess = parts.integer.size() - s.integerPlaces;
+    int placeholder = 0;
+    qsizetype digitsOut = 0;
+    const auto writePlaceholder = [&] {
+        const qsizetype at = placeholder + excess;
+        if (placeholder == 0 && at >= 0)
+            out += parts.integer.left(at + 1);
+        else if (placeholder > 0 && at >= 0 && at < parts.integer.size())
+            out += parts.integer[at];
+        digitsOut += (placeholder == 0 ? std::max<qsizetype>(at + 1, 0) : (at >= 0 ? 1 : 0));
+        if (++placeholder == s.integerPlaces)
+            integerWritten = true;
+    };
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (isQuote(c)) {
@@ -302,7 +320,9 @@ QString writeSection(const Section &s, const Parts &parts, QChar decimalSeparato
             while (i + 1 < text.size() && text[i + 1] == u'0')
                 ++i;
         } else if (c == u'0' || c == u'#') {
-            if (!point) {
+            if (!point && spread && placeholder < s.integerPlaces) {
+                writePlaceholder();
+            } else if (!point) {
                 writeInteger();
             } else if (fractionIndex < parts.fraction.size()) {
                 out += parts.fraction[fractionIndex++];
@@ -313,7 +333,10 @@ QString writeSection(const Section &s, const Parts &parts, QChar decimalSeparato
                 out += decimalSeparator;
             point = true;
         } else if (c != u',') {
-            out += c;
+            // Inside the integer's placeholders a literal waits for a digit before it.
+            if (!spread || point || placeholder == 0 || placeholder >= s.integerPlaces
+                || digitsOut > 0)
+                out += c;
         }
     }
     return out;

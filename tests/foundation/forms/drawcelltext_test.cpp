@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <tuple>
+#include <utility>
 
 namespace kiv {
 using namespace Qt::StringLiterals;
@@ -112,6 +114,28 @@ private:
     std::unique_ptr<Engine> m_engine;
 };
 
+// A canvas painting on a recorder; take() answers the calls so far and starts afresh.
+class RecordingCanvas
+{
+public:
+    RecordingCanvas()
+        : m_painter(&m_recorder)
+    {
+        canvas.setPainter(&m_painter);
+    }
+    ~RecordingCanvas() { canvas.setPainter(nullptr); }
+    QList<TextCall> take() { return std::exchange(m_recorder.calls, {}); }
+
+private:
+    TextCallRecorder m_recorder;
+
+public:
+    TCanvas canvas;
+
+private:
+    QPainter m_painter;
+};
+
 struct CellRow
 {
     const char *name;
@@ -163,22 +187,59 @@ TEST(DrawCellTextTest, eachCellGivesTheTextRectCallWorkedOutByHand)
     ScopedTextMeasurer scopedMeasurer(measurer);
     for (const CellRow &row : kCellRows) {
         SCOPED_TRACE(row.name);
-        TextCallRecorder recorder;
-        TCanvas canvas;
-        QPainter painter(&recorder);
-        canvas.setPainter(&painter);
-        DrawCellText(&canvas, row.cell, row.text, row.horizontal, row.vertical);
-        const QList<TextCall> drawn = recorder.calls;
-        recorder.calls.clear();
+        RecordingCanvas on;
+        DrawCellText(&on.canvas, row.cell, row.text, row.horizontal, row.vertical);
+        const QList<TextCall> drawn = on.take();
         if (row.clip)
-            canvas.TextRect(*row.clip, row.x, row.y, row.text);
-        EXPECT_EQ(drawn, recorder.calls);
+            on.canvas.TextRect(*row.clip, row.x, row.y, row.text);
+        EXPECT_EQ(drawn, on.take());
         EXPECT_EQ(drawn.size(), row.clip ? 1 : 0);
         if (row.clip && !drawn.isEmpty()) {
             EXPECT_EQ(drawn.first().clip, row.clip->toQRect());
             EXPECT_EQ(drawn.first().baseline.x(), row.x);
         }
-        canvas.setPainter(nullptr);
+    }
+}
+
+// A text with line breaks (a two-line grid title): each line under the one before, each placed
+// by the alignment on its own width, the block centred as a whole; the breaks never reach Qt.
+struct LinesRow
+{
+    const char *name;
+    int horizontal;
+    int vertical;
+    QString text;
+    TRect clip;
+    // Each line's TextRect call worked out by hand.
+    QList<std::tuple<int, int, QString>> lines;
+};
+
+const LinesRow kLinesRows[] = {
+    {"CR, left top", 0, 0, u"ab\rcdef"_s, {13, 23, 107, 50},
+        {{13, 23, u"ab"_s}, {13, 36, u"cdef"_s}}},
+    {"CR LF, centre centre", 2, 1, u"ab\r\ncdef"_s, {10, 20, 107, 50},
+        {{51, 22, u"ab"_s}, {44, 35, u"cdef"_s}}},
+    {"LF, right top", 1, 0, u"ab\ncdef"_s, {10, 23, 106, 50},
+        {{92, 23, u"ab"_s}, {78, 36, u"cdef"_s}}},
+    {"three lines centred: the middle one on the centre", 0, 1, u"a\rb\rc"_s, {13, 20, 107, 50},
+        {{13, 16, u"a"_s}, {13, 29, u"b"_s}, {13, 42, u"c"_s}}},
+};
+
+TEST(DrawCellTextTest, eachLineOfABrokenTextIsDrawnUnderThePreviousOne)
+{
+    SevenPixelMeasurer measurer;
+    ScopedTextMeasurer scopedMeasurer(measurer);
+    for (const LinesRow &row : kLinesRows) {
+        SCOPED_TRACE(row.name);
+        RecordingCanvas on;
+        DrawCellText(&on.canvas, {10, 20, 110, 50}, row.text, row.horizontal, row.vertical);
+        const QList<TextCall> drawn = on.take();
+        for (const auto &[x, y, line] : row.lines)
+            on.canvas.TextRect(row.clip, x, y, line);
+        EXPECT_EQ(drawn, on.take());
+        for (const TextCall &call : drawn)
+            EXPECT_FALSE(call.text.contains(u'\r') || call.text.contains(u'\n'))
+                << call.text.toStdString();
     }
 }
 

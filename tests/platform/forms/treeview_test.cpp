@@ -43,7 +43,14 @@ public:
         if (auto *tree = static_cast<TCustomTreeView *>(sender)->treeWidget(); tree && node)
             selectedWhileAsked |= node->item()->isSelected();
     }
-    void Changed(TObject *, TTreeNode *node) { log << u"change "_s + textOf(node); }
+    void Changed(TObject *sender, TTreeNode *node)
+    {
+        log << u"change "_s + textOf(node);
+        // As a work window does on losing its node: it goes somewhere at once.
+        auto *tree = static_cast<TCustomTreeView *>(sender);
+        if (reselectFirst && !node && tree->Items()->GetFirstNode())
+            tree->SetSelected(tree->Items()->GetFirstNode());
+    }
     void Expanding(TObject *sender, TTreeNode *node, bool &allow)
     {
         log << u"expanding "_s + textOf(node);
@@ -70,6 +77,7 @@ public:
     QStringList refuse;
     QHash<QString, QStringList> lazyChildren;
     bool selectedWhileAsked = false;
+    bool reselectFirst = false;
 
 protected:
     using TForm::TForm;
@@ -420,6 +428,32 @@ TEST_F(TreeView, deletingASubtreeFiresOnDeletionOncePerNode)
     EXPECT_EQ(m_form->log, (QStringList {u"deletion B1"_s, u"deletion C"_s, u"deletion B"_s}));
     EXPECT_EQ(m_tree->Items()->Count(), 0);
     EXPECT_EQ(widget()->topLevelItemCount(), 0);
+}
+
+// Emptying the tree tells the selection's going once, when the tree is empty: told node by node,
+// a handler that selects (and so loads) another node raced the emptying, which never ended.
+TEST_F(TreeView, clearTellsTheLostSelectionOnceTheTreeIsEmpty)
+{
+    show();
+    m_form->reselectFirst = true;
+    for (const QString &selected : {u"C"_s, u"A1a"_s}) {
+        SCOPED_TRACE(selected.toStdString());
+        build();
+        m_tree->SetSelected(node(selected));
+        m_form->log.clear();
+        m_tree->Items()->Clear();
+        EXPECT_EQ(m_tree->Items()->Count(), 0);
+        EXPECT_EQ(m_tree->Selected(), nullptr);
+        ASSERT_FALSE(m_form->log.isEmpty());
+        EXPECT_EQ(m_form->log.filter(u"chang"_s), QStringList {u"change nil"_s});
+        EXPECT_EQ(m_form->log.last(), u"change nil"_s);
+    }
+    // Nothing selected: nothing told.
+    build();
+    m_tree->SetSelected(nullptr);
+    m_form->log.clear();
+    m_tree->Items()->Clear();
+    EXPECT_TRUE(m_form->log.filter(u"chang"_s).isEmpty()) << m_form->log.join(u',').toStdString();
 }
 
 TEST_F(TreeView, aNodeFreedDirectlyLeavesTheTreeAsDeleteWould)

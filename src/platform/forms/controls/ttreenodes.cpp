@@ -609,23 +609,33 @@ void TTreeNodes::release(TTreeNode *node)
     for (TTreeNode *child : node->m_children)
         freeSubtree(child);
     node->m_children.clear();
-    if (selectionGoes && !m_tree->isDestroying())
+    if (selectionGoes && m_clearing)
+        m_selectionCleared = true;
+    else if (selectionGoes && !m_tree->isDestroying())
         m_tree->Change(nullptr);
 }
 
 void TTreeNodes::Clear()
 {
-    if (m_roots.empty())
+    if (m_roots.empty() || m_clearing)
         return;
+    // A change told while the nodes go could select, load or add nodes (a handler that pumps
+    // messages does) and the emptying would never end; the tree hears of it once it is empty.
     BeginUpdate();
+    m_clearing = true;
+    m_selectionCleared = false;
     try {
         while (!m_roots.empty())
             Delete(m_roots.back());
     } catch (...) {
+        m_clearing = false;
         EndUpdate();
         throw;
     }
+    m_clearing = false;
     EndUpdate();
+    if (m_selectionCleared && !m_tree->isDestroying())
+        m_tree->Change(nullptr);
 }
 
 void TTreeNodes::BeginUpdate()

@@ -205,6 +205,9 @@ private:
     std::vector<TTreeNode *> m_roots;
     int m_count = 0;
     int m_updateCount = 0;
+    // Set while Clear empties the tree: the selection's going is told once, at the end.
+    bool m_clearing = false;
+    bool m_selectionCleared = false;
     std::uint64_t m_version = 0;
     // Items of children appended to m_pendingParent during an update, not yet in its item.
     TTreeNode *m_pendingParent = nullptr;
