@@ -59,12 +59,18 @@ endfunction()
 # kiv_unity_sources(<target> <sources...>)
 #
 # Adds the sources to the target, compiled together: KIV_UNITY_BATCH_SIZE files at most per
-# translation unit, in units of nearly equal size. Most of what a unit costs is the same for any
+# translation unit (KIV_TEST_UNITY_BATCH_SIZE for a test executable), in units of nearly equal size. Most of what a unit costs is the same for any
 # number of files (loading the precompiled headers, the templates and inline functions every file
 # uses), so a library of small files builds several times faster. The units include the files by a
 # path relative to themselves, so that the cache serves a clone in another folder. Names at file
 # scope (anonymous namespaces, static functions) must be unique within a folder.
 function(kiv_unity_sources name)
+    get_target_property(type ${name} TYPE)
+    if(type STREQUAL EXECUTABLE)
+        set(batch ${KIV_TEST_UNITY_BATCH_SIZE})
+    else()
+        set(batch ${KIV_UNITY_BATCH_SIZE})
+    endif()
     set(sources)
     foreach(source IN LISTS ARGN)
         # A file that includes its own moc output stays a unit of its own: the moc step scans only
@@ -81,7 +87,7 @@ function(kiv_unity_sources name)
         target_sources(${name} PRIVATE ${sources})
         return()
     endif()
-    math(EXPR unit_count "(${count} + ${KIV_UNITY_BATCH_SIZE} - 1) / ${KIV_UNITY_BATCH_SIZE}")
+    math(EXPR unit_count "(${count} + ${batch} - 1) / ${batch}")
     set(unity_dir ${CMAKE_CURRENT_BINARY_DIR}/unity/${name})
     set(units)
     math(EXPR last "${unit_count} - 1")

@@ -1,3 +1,4 @@
+#include "filemode.h"
 #include "foundation/kivlog.h"
 #include "foundation/kivparam.h"
 #include "logfixture.h"
@@ -24,14 +25,6 @@ void setModified(const QString &fileName, TDateTime when)
     const timespec times[2]
         = {{ms / 1000, (ms % 1000) * 1000000}, {ms / 1000, (ms % 1000) * 1000000}};
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(fileName).constData(), times, 0), 0);
-}
-
-mode_t modeOf(const QString &name)
-{
-    struct stat st
-    { };
-    ::lstat(QFile::encodeName(name).constData(), &st);
-    return st.st_mode & 07777;
 }
 
 bool isSymbolicLink(const QString &name)

@@ -1,3 +1,4 @@
+#include "filemode.h"
 #include "foundation/kivprotocol.h"
 #include "platform/classes/tcomponent.h"
 #include "platform/classes/tstringlist.h"
@@ -218,14 +219,6 @@ QByteArray recordBytes(QByteArrayView name, quint32 created, quint32 destroyed)
         bytes[64 + i] = char((destroyed >> (8 * i)) & 0xFF);
     }
     return bytes;
-}
-
-mode_t modeOf(const QString &name)
-{
-    struct stat st
-    { };
-    ::lstat(QFile::encodeName(name).constData(), &st);
-    return st.st_mode;
 }
 
 void plantLink(const QString &target, const QString &link)
