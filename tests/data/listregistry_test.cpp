@@ -789,6 +789,46 @@ TEST_F(KivListRegistry, AListTextReadsItsEntriesWithTheirShortcutTexts)
     EXPECT_TRUE(entries->IsEntriesStored());
 }
 
+// A property component settling in its list (loaded, or joining) is a custom field when the
+// list's CustomFields name it, or when it has no name; otherwise its own setting stays.
+TEST_F(KivListRegistry, ASettlingPropertyTakesCustomFieldFromItsList)
+{
+    struct Case
+    {
+        const char *name;
+        QString customFields;
+        QString propName;
+        bool custom;
+    };
+    const std::vector<Case> cases {
+        {"no custom fields, named", {}, u"PRICE"_s, false},
+        {"no custom fields, nameless", {}, {}, true},
+        {"named in any case", u"ID;PRICE"_s, u"price"_s, true},
+        {"not named", u"ID;NAME"_s, u"PRICE"_s, false},
+    };
+    TKIVDescList *registry = DescLists();
+    TListDesc *goods = registry->AddListDesc(u"GOODS"_s);
+    int made = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        goods->SetCustomFields(c.customFields);
+        TPropDesc *loaded = goods->Props()->AddProp(u"P"_s + QString::number(++made));
+        loaded->SetName(c.propName);
+        loaded->SetCustomField(false);
+        loaded->ItemComponent()->Loaded();
+        EXPECT_EQ(loaded->CustomField(), c.custom) << "loaded";
+        loaded->SetName(u"L"_s + QString::number(made));
+        // The same property moving in from another list.
+        TListDesc *before = registry->AddListDesc(u"BEFORE"_s + QString::number(made));
+        TPropDesc *joining = before->Props()->AddProp(u"J"_s + QString::number(made));
+        joining->SetName(c.propName);
+        joining->SetCustomField(false);
+        joining->ItemComponent()->SetParentComponent(goods->ItemComponent());
+        ASSERT_EQ(ListDescOfProp(joining), goods);
+        EXPECT_EQ(joining->CustomField(), c.custom) << "joining";
+    }
+}
+
 TEST_F(KivListRegistry, APropertyStaysInItsListWhenAnotherListComponentIsAdded)
 {
     TKIVDescList *registry = DescLists();
