@@ -838,7 +838,7 @@ TEST_F(KivListRegistry, APropertyStaysInItsListWhenAnotherListComponentIsAdded)
     EXPECT_EQ(other->Props()->Count(), 0);
 }
 
-// Records the removals it hears of.
+// Records the removals it hears of, and the insertions when asked.
 class TRemovalProbe : public TComponent
 {
     KIV_CLASS(TRemovalProbe, TComponent)
@@ -849,12 +849,37 @@ public:
         TComponent::Notification(component, operation);
         if (operation == opRemove && heard)
             heard->push_back(component);
+        if (operation == opInsert && inserted)
+            inserted->push_back(component);
     }
     std::vector<const TComponent *> *heard = nullptr;
+    std::vector<const TComponent *> *inserted = nullptr;
 
 protected:
     using TComponent::TComponent;
 };
+
+// A list joining the registry is still told to every component that may care: one owned by the
+// registry and one owned by a list component, also where that list has no properties.
+TEST_F(KivListRegistry, AJoiningListIsToldWhereverItMayMatter)
+{
+    TKIVDescList *registry = DescLists();
+    TListDesc *goods = registry->AddListDesc(u"GOODS"_s);
+    goods->Props()->AddProp(u"NAME"_s);
+    TListDesc *bare = registry->AddListDesc(u"BARE"_s);
+    std::vector<const TComponent *> inRegistry, inGoods, inBare;
+    const std::vector<std::pair<TComponent *, std::vector<const TComponent *> *>> probes {
+        {registry, &inRegistry}, {goods->ItemComponent(), &inGoods},
+        {bare->ItemComponent(), &inBare}};
+    for (const auto &[owner, log] : probes)
+        TRemovalProbe::Create(owner)->inserted = log;
+    registry->AddListDesc(u"LATE"_s);
+    TComponent *late = registry->FindList(u"LATE"_s)->ItemComponent();
+    for (const auto *log : {&inRegistry, &inGoods, &inBare})
+        EXPECT_EQ(*log, std::vector<const TComponent *> {late});
+    EXPECT_EQ(goods->Props()->Count(), 1);
+    EXPECT_EQ(bare->Props()->Count(), 0);
+}
 
 // Freeing the registry tells a list's leaving to whoever asked to hear of it, and no longer to
 // every other list and property (that made freeing n lists cost n² calls).
