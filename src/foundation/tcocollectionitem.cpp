@@ -29,6 +29,10 @@ TCoCollectionItem::TCoCollectionItem(TCollection *collection)
 void TCoCollectionItem::Init()
 {
     TCollectionItem::Init();
+    if (!Collection() && DefersOwnerlessComponent()) {
+        m_componentDeferred = true;
+        return;
+    }
     EnsureItemComponent(Collection());
 }
 
@@ -50,7 +54,9 @@ void TCoCollectionItem::EnsureItemComponent(TCollection *collection)
     auto *coCollection = collection && collection->InheritsFrom(TCoCollection::classInfo())
         ? static_cast<TCoCollection *>(collection)
         : nullptr;
-    TComponent *owner = coCollection ? coCollection->GetParentComponent() : nullptr;
+    TComponent *owner
+        = coCollection && !m_componentDeferred ? coCollection->GetParentComponent() : nullptr;
+    m_componentDeferred = false;
     const PairingHandOver<TCoCollectionItem> handOver(TCoItemComponent::s_creatingItem, this);
     ItemComponentClass()->create(owner);
 }
@@ -69,6 +75,8 @@ HRESULT TCoCollectionItem::QueryInterface(const InterfaceId &id, void **object)
 {
     if (GetInterface(id, object))
         return S_OK;
+    if (m_componentDeferred)
+        EnsureItemComponent(Collection());
     if (m_itemComponent)
         return m_itemComponent->QueryInterface(id, object);
     return E_NOINTERFACE;

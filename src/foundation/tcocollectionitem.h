@@ -13,7 +13,8 @@ class TCoItemComponent;
 // forms, found by name and freed with their owner) and in free notification.
 //
 // Pairing: whichever side is created first creates exactly one partner. An item creates its
-// component in Init, owned by the parent component of its collection (TCoCollection); an item
+// component in Init (or, for a kind that defers it, on first use when made outside any
+// collection), owned by the parent component of its collection (TCoCollection); an item
 // component attached to a parent creates its item in the parent's collection. Lifetime: an item
 // component with an owner frees its item when it is freed; one without an owner is freed by its
 // item. The other way round, the surviving side only forgets its partner.
@@ -46,6 +47,11 @@ public:
 protected:
     explicit TCoCollectionItem(TCollection *collection);
 
+    // An item made outside any collection may leave its component to first use (ItemComponent,
+    // GetComponent, an interface only the component answers): made then, it is owner-less just
+    // as one made in Init would be. For kinds whose component class adds nothing of its own.
+    virtual bool DefersOwnerlessComponent() const { return false; }
+
     void Init() override;
     void runDestruction() override;
 
@@ -58,6 +64,8 @@ private:
 
     TCoItemComponent *m_itemComponent = nullptr;
     bool m_destroying = false;
+    // Init made no component; the first one asked for is owner-less.
+    bool m_componentDeferred = false;
 };
 
 } // namespace kiv

@@ -4,6 +4,8 @@
 #include "data/registry/tdbdesclist.h"
 #include "data/registry/tkivdesclist.h"
 #include "env/trootenv.h"
+#include "foundation/icocomponent.h"
+#include "foundation/kivco.h"
 #include "foundation/kivlog.h"
 #include "foundation/tcoitemcomponent.h"
 #include "platform/classes/rtti.h"
@@ -14,6 +16,10 @@
 #include "support/fakeclsroot.h"
 
 #include <QTemporaryDir>
+
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace kiv {
 using namespace Qt::StringLiterals;
@@ -275,6 +281,56 @@ TEST_F(KivLinks, AFreedLinkIsReplacedAtOnce)
     goods->Free();
     ASSERT_NE(goodsId->Link(), nullptr);
     EXPECT_EQ(goodsId->Link()->Collection(), nullptr);
+}
+
+// A property's link makes its component on first demand, through any way of asking, and it is
+// owner-less as one made with the link would be, also once the link sits in a target's Links.
+TEST_F(KivLinks, ALinksComponentIsMadeOnFirstDemandOwnerless)
+{
+    struct Ask
+    {
+        const char *name;
+        std::function<TComponent *(TLinkDesc *)> reach;
+    };
+    const std::vector<Ask> asks {
+        {"ItemComponent", [](TLinkDesc *link) { return link->ItemComponent(); }},
+        {"GetComponent", [](TLinkDesc *link) { return link->GetComponent(); }},
+        {"an interface only the component answers",
+            [](TLinkDesc *link) -> TComponent * {
+                ICoComponent *co = nullptr;
+                if (link->QueryInterface(ICoComponent::iid(), reinterpret_cast<void **>(&co))
+                        != S_OK
+                    || !co)
+                    return nullptr;
+                return link->itemComponentIfAny();
+            }},
+    };
+    TLinkedListDesc *orders = list(u"ORDERS"_s);
+    int made = 0;
+    for (const Ask &ask : asks) {
+        for (const bool inLinks : {false, true}) {
+            SCOPED_TRACE(std::string(ask.name) + (inLinks ? ", in Links" : ", outside"));
+            TLinkedPropDesc *source = prop(orders, u"P"_s + QString::number(++made));
+            TLinkDesc *link = source->Link();
+            if (inLinks)
+                link->SetLinkListID(u"GOODS"_s);
+            EXPECT_EQ(link->itemComponentIfAny(), nullptr);
+            TComponent *component = ask.reach(link);
+            ASSERT_NE(component, nullptr);
+            EXPECT_EQ(component, link->itemComponentIfAny());
+            EXPECT_EQ(component->Owner(), nullptr);
+            EXPECT_EQ(ObjectOfComponent(component), link);
+            EXPECT_EQ(link->ItemComponent(), component) << "made once";
+        }
+    }
+    // A link made in a Links collection has its component at once, as before.
+    TLinkedListDesc *goods = static_cast<TLinkedListDesc *>(descs->FindList(u"GOODS"_s));
+    ASSERT_NE(goods, nullptr);
+    auto *added = static_cast<TLinkDesc *>(goods->Links()->Add());
+    EXPECT_NE(added->itemComponentIfAny(), nullptr);
+    added->Free();
+    // Freeing the list frees each owner-less component with its link (ASan).
+    orders->Free();
 }
 
 TEST_F(KivLinks, LinkedPropsAreCountedByChainPrefix)

@@ -789,6 +789,46 @@ TEST_F(KivListRegistry, AListTextReadsItsEntriesWithTheirShortcutTexts)
     EXPECT_TRUE(entries->IsEntriesStored());
 }
 
+// A property component settling in its list (loaded, or joining) is a custom field when the
+// list's CustomFields name it, or when it has no name; otherwise its own setting stays.
+TEST_F(KivListRegistry, ASettlingPropertyTakesCustomFieldFromItsList)
+{
+    struct Case
+    {
+        const char *name;
+        QString customFields;
+        QString propName;
+        bool custom;
+    };
+    const std::vector<Case> cases {
+        {"no custom fields, named", {}, u"PRICE"_s, false},
+        {"no custom fields, nameless", {}, {}, true},
+        {"named in any case", u"ID;PRICE"_s, u"price"_s, true},
+        {"not named", u"ID;NAME"_s, u"PRICE"_s, false},
+    };
+    TKIVDescList *registry = DescLists();
+    TListDesc *goods = registry->AddListDesc(u"GOODS"_s);
+    int made = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        goods->SetCustomFields(c.customFields);
+        TPropDesc *loaded = goods->Props()->AddProp(u"P"_s + QString::number(++made));
+        loaded->SetName(c.propName);
+        loaded->SetCustomField(false);
+        loaded->ItemComponent()->Loaded();
+        EXPECT_EQ(loaded->CustomField(), c.custom) << "loaded";
+        loaded->SetName(u"L"_s + QString::number(made));
+        // The same property moving in from another list.
+        TListDesc *before = registry->AddListDesc(u"BEFORE"_s + QString::number(made));
+        TPropDesc *joining = before->Props()->AddProp(u"J"_s + QString::number(made));
+        joining->SetName(c.propName);
+        joining->SetCustomField(false);
+        joining->ItemComponent()->SetParentComponent(goods->ItemComponent());
+        ASSERT_EQ(ListDescOfProp(joining), goods);
+        EXPECT_EQ(joining->CustomField(), c.custom) << "joining";
+    }
+}
+
 TEST_F(KivListRegistry, APropertyStaysInItsListWhenAnotherListComponentIsAdded)
 {
     TKIVDescList *registry = DescLists();
@@ -798,7 +838,7 @@ TEST_F(KivListRegistry, APropertyStaysInItsListWhenAnotherListComponentIsAdded)
     EXPECT_EQ(other->Props()->Count(), 0);
 }
 
-// Records the removals it hears of.
+// Records the removals it hears of, and the insertions when asked.
 class TRemovalProbe : public TComponent
 {
     KIV_CLASS(TRemovalProbe, TComponent)
@@ -809,12 +849,37 @@ public:
         TComponent::Notification(component, operation);
         if (operation == opRemove && heard)
             heard->push_back(component);
+        if (operation == opInsert && inserted)
+            inserted->push_back(component);
     }
     std::vector<const TComponent *> *heard = nullptr;
+    std::vector<const TComponent *> *inserted = nullptr;
 
 protected:
     using TComponent::TComponent;
 };
+
+// A list joining the registry is still told to every component that may care: one owned by the
+// registry and one owned by a list component, also where that list has no properties.
+TEST_F(KivListRegistry, AJoiningListIsToldWhereverItMayMatter)
+{
+    TKIVDescList *registry = DescLists();
+    TListDesc *goods = registry->AddListDesc(u"GOODS"_s);
+    goods->Props()->AddProp(u"NAME"_s);
+    TListDesc *bare = registry->AddListDesc(u"BARE"_s);
+    std::vector<const TComponent *> inRegistry, inGoods, inBare;
+    const std::vector<std::pair<TComponent *, std::vector<const TComponent *> *>> probes {
+        {registry, &inRegistry}, {goods->ItemComponent(), &inGoods},
+        {bare->ItemComponent(), &inBare}};
+    for (const auto &[owner, log] : probes)
+        TRemovalProbe::Create(owner)->inserted = log;
+    registry->AddListDesc(u"LATE"_s);
+    TComponent *late = registry->FindList(u"LATE"_s)->ItemComponent();
+    for (const auto *log : {&inRegistry, &inGoods, &inBare})
+        EXPECT_EQ(*log, std::vector<const TComponent *> {late});
+    EXPECT_EQ(goods->Props()->Count(), 1);
+    EXPECT_EQ(bare->Props()->Count(), 0);
+}
 
 // Freeing the registry tells a list's leaving to whoever asked to hear of it, and no longer to
 // every other list and property (that made freeing n lists cost n² calls).

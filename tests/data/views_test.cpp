@@ -226,6 +226,31 @@ TEST_F(KivViews, AnUnindexedColumnRaisesWhenProbed)
     EXPECT_EQ(a->GetField()->ViewFields(), nullptr);
 }
 
+// Columns a view's own field views joined and columns added by hand: each leaves when freed.
+TEST_F(KivViews, EveryColumnLeavesTheViewWhenFreed)
+{
+    TViewedListDesc *goods = list(u"GOODS"_s);
+    TViewedFieldDesc *a = prop(goods, u"A"_s);
+    a->GetField()->SetIndex(1);
+    TViewedFieldDesc *b = prop(goods, u"B"_s);
+    b->GetField()->SetIndex(2);
+    TListDescView *standard = goods->Views()->ViewAt(0);
+    ASSERT_EQ(columns(standard), (QStringList {u"A"_s, u"B"_s}));
+    OwnedPtr<TViewedFieldDesc> loose {TViewedFieldDesc::Create(nullptr)};
+    loose->SetName(u"LOOSE"_s);
+    TFieldView *byHand = TFieldView::Create(loose.get());
+    standard->ViewFields()->Add(byHand);
+    ASSERT_EQ(standard->ViewFields()->Count(), 3);
+
+    loose.reset();
+    EXPECT_EQ(columns(standard), (QStringList {u"A"_s, u"B"_s}));
+    a->Free();
+    EXPECT_EQ(columns(standard), (QStringList {u"B"_s}));
+    b->GetField()->Free();
+    EXPECT_EQ(standard->ViewFields()->Count(), 0);
+    EXPECT_EQ(b->FieldViews()->Count(), 0);
+}
+
 TEST_F(KivViews, APropertyWithoutNameOrListKeepsItsDefaultIndex)
 {
     TViewedListDesc *goods = list(u"GOODS"_s);
@@ -452,6 +477,25 @@ TEST_F(KivDisplayed, EachCellInterfaceAnswersItsOwnVariant)
     EXPECT_EQ(flipped->QueryInterface(IrDisplayedFieldDesc::iid(), &found), S_OK);
     EXPECT_EQ(found, displayed);
     EXPECT_EQ(cell->SearchCellDesc()->GetName(), u"CELL"_s);
+}
+
+// The flipped and search variants are made on first use, each through its own accessor, and stay
+// the same objects afterwards.
+TEST_F(KivDisplayed, EachCellVariantIsMadeOnceOnFirstUse)
+{
+    TDisplayedFieldDesc *flippedFirst = prop(u"FLIPPED"_s);
+    IrCellDesc *flipped = flippedFirst->GetCellDesc(true);
+    ASSERT_NE(flipped, nullptr);
+    EXPECT_NE(static_cast<void *>(flipped), static_cast<void *>(flippedFirst->GetCellDesc(false)));
+    EXPECT_EQ(flippedFirst->GetCellDesc(true), flipped);
+    EXPECT_EQ(flipped->GetName(), u"FLIPPED"_s);
+
+    TDisplayedFieldDesc *searchFirst = prop(u"SEARCH"_s);
+    IrSearchCellDesc *search = searchFirst->SearchCellDesc();
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(searchFirst->SearchCellDesc(), search);
+    EXPECT_EQ(search->GetName(), u"SEARCH"_s);
+    EXPECT_NE(static_cast<void *>(searchFirst->GetCellDesc(true)), static_cast<void *>(search));
 }
 
 TEST_F(KivDisplayed, StyleTextsSplitIntoFlippedOrdinaryAndSearchPieces)

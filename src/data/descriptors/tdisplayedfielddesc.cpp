@@ -114,9 +114,18 @@ void TDisplayedFieldDesc::CopyTexts(TDisplayedFieldDesc *other)
 
 IrCellDesc *TDisplayedFieldDesc::GetCellDesc(bool flipped)
 {
-    if (flipped)
-        return m_flippedCell.get();
-    return this;
+    if (!flipped)
+        return this;
+    if (!m_flippedCell)
+        m_flippedCell = std::make_unique<TFlippedCellDesc>(this);
+    return m_flippedCell.get();
+}
+
+IrSearchCellDesc *TDisplayedFieldDesc::SearchCellDesc() const
+{
+    if (!m_searchCell)
+        m_searchCell = std::make_unique<TSearchCellDesc>(const_cast<TDisplayedFieldDesc *>(this));
+    return m_searchCell.get();
 }
 
 template<class Cell, int Piece>

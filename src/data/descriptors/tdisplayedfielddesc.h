@@ -84,7 +84,8 @@ public:
     QString GetCaption() override { return GetDisplayName(); }
     // The flipped grid's variant when flipped, else the descriptor itself (the ordinary grid's).
     IrCellDesc *GetCellDesc(bool flipped) override;
-    IrSearchCellDesc *SearchCellDesc() const { return m_searchCell.get(); }
+    // Made on first use, then the same for the descriptor's life.
+    IrSearchCellDesc *SearchCellDesc() const;
     QString GetHint() override { return FieldHint(); }
     bool GetImageDisplay() override { return m_imageDisplay; }
     TStrings *GetParamValues() override;
@@ -105,8 +106,9 @@ private:
     int m_titleColor = 0;
     bool m_imageDisplay = false;
     std::array<QString, StyleCount> m_styles;
-    std::unique_ptr<TFlippedCellDesc> m_flippedCell {std::make_unique<TFlippedCellDesc>(this)};
-    std::unique_ptr<TSearchCellDesc> m_searchCell {std::make_unique<TSearchCellDesc>(this)};
+    // Most descriptors never meet a flipped or search grid.
+    mutable std::unique_ptr<TFlippedCellDesc> m_flippedCell;
+    mutable std::unique_ptr<TSearchCellDesc> m_searchCell;
 };
 
 } // namespace kiv

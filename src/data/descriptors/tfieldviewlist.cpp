@@ -1,6 +1,7 @@
 #include "data/descriptors/tfieldviewlist.h"
 
 #include "data/descriptors/tfieldview.h"
+#include "foundation/kivsys.h"
 
 namespace kiv {
 
@@ -23,6 +24,21 @@ void TFieldViewList::runDestruction()
 {
     Clear();
     TItemList::runDestruction();
+}
+
+void TFieldViews::Notify(void *item, TListNotification action)
+{
+    TCoList::Notify(item, action);
+}
+
+void TViewFields::Notify(void *item, TListNotification action)
+{
+    auto *view = AsClassOrNil<TFieldView>(static_cast<TObject *>(item));
+    if (action == lnAdded && view && view->ViewFields() == this) {
+        TCoList::Notify(item, action);
+        return;
+    }
+    TFieldViewList::Notify(item, action);
 }
 
 } // namespace kiv

@@ -29,6 +29,11 @@ class TFieldViews : public TFieldViewList
 
 public:
     TFieldViews() = default;
+
+protected:
+    // No free-notification link: only TFieldView::Init adds to a property's field views, and a
+    // field view leaves them itself when freed.
+    void Notify(void *item, TListNotification action) override;
 };
 
 // The columns of one view in display order.
@@ -42,6 +47,11 @@ public:
     // How many entries at the front were placed by their stored index.
     int IndexedCount() const { return m_indexedCount; }
     void SetIndexedCount(int count) { m_indexedCount = count; }
+
+protected:
+    // A field view placed here by itself (its ViewFields is this list) leaves when freed; any
+    // other entry is linked by free notification, as in every item list.
+    void Notify(void *item, TListNotification action) override;
 
 private:
     int m_indexedCount = 0;

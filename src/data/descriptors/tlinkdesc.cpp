@@ -30,6 +30,13 @@ SplitKeys splitKeys(const QString &text)
     return keys;
 }
 
+// Every link starts with these; shared copies of one split make that cost no allocation.
+const SplitKeys &rootIDKeys()
+{
+    static const SplitKeys keys = splitKeys(u"ROOTID"_s);
+    return keys;
+}
+
 QString keyFieldsOf(const TLinkDesc *link, std::set<const TLinkDesc *> &visited)
 {
     visited.insert(link);
@@ -99,8 +106,9 @@ void TLinkDesc::SetKeyFields(const QString &text)
 
 void TLinkDesc::SetLookupKeyFields(const QString &text)
 {
-    const SplitKeys keys = splitKeys(text);
-    m_lookupKeyFields = text.toUpper();
+    const SplitKeys &common = rootIDKeys();
+    const SplitKeys keys = text == common.last ? common : splitKeys(text);
+    m_lookupKeyFields = text == common.last ? common.last : text.toUpper();
     m_listFields = keys.list;
     m_lookupKeyField = keys.last;
     m_lookupKeyParam = keys.param;

@@ -90,6 +90,8 @@ protected:
     { }
 
     void runDestruction() override;
+    // A link made outside any Links makes its component only when asked.
+    bool DefersOwnerlessComponent() const override { return true; }
 
 private:
     QStringList m_keyFieldList;

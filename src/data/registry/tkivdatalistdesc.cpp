@@ -87,6 +87,18 @@ TCoCollection *TKIVDataListDesc::GetParentCollection(TComponent *parent)
     return registry ? registry->Lists() : nullptr;
 }
 
+bool TKIVDataListDesc::DeafToInsertions(const TComponent *component)
+{
+    if (component->ComponentCount() != 0)
+        return false;
+    const ClassInfo *kind = component->ClassType();
+    if (kind != TKIVListDesc::classInfo() && kind != TKIVDBListDesc::classInfo()
+        && kind != classInfo())
+        return false;
+    const TCoCollectionItem *list = static_cast<const TKIVDataListDesc *>(component)->Item();
+    return !list || list->ClassType() == TListDesc::classInfo();
+}
+
 void TKIVDataListDesc::AssignTo(TPersistent *dest)
 {
     if (TListDesc *list = GetListDesc()) {

@@ -46,6 +46,9 @@ public:
 
     // Only the registry's list collection takes list components.
     TCoCollection *GetParentCollection(TComponent *parent) override;
+    // An inserted component that is no registry changes nothing for the component: one of the
+    // registry's own list classes, owning nothing, its list (if any) a plain list descriptor.
+    static bool DeafToInsertions(const TComponent *component);
     void Loaded() override;
 
 protected:

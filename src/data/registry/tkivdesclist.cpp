@@ -20,6 +20,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -138,6 +139,17 @@ void TKIVDescList::Notification(TComponent *component, TOperation operation)
     if (m_tearingDown && operation == opRemove && component && component->Owner() == this
         && !component->ComponentState().contains(csFreeNotification)) {
         RemoveFreeNotification(component);
+        return;
+    }
+    // Each list joining was told to every other list: n² calls for n lists, nearly all for
+    // nothing. Passed over are the list components it cannot change.
+    if (operation == opInsert && component && !component->InheritsFrom(classInfo())) {
+        for (int i = ComponentCount() - 1; i >= 0; --i) {
+            TComponent *child = Components(i);
+            if (!TKIVDataListDesc::DeafToInsertions(child))
+                child->Notification(component, operation);
+            i = std::min(i, ComponentCount());
+        }
         return;
     }
     TComponent::Notification(component, operation);

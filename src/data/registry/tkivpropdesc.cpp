@@ -380,7 +380,15 @@ void TKIVPropDesc::SetParentComponent(TComponent *parent)
 void TKIVPropDesc::takeCustomFieldFrom(TListDesc *list)
 {
     TPropDesc *prop = ObjectDesc();
-    if (prop && list && InList(prop->GetName().toUpper(), list->CustomFields().toUpper()))
+    if (!prop || !list)
+        return;
+    // Most lists name no custom fields: then only a nameless property is in the list.
+    if (list->CustomFields().isEmpty()) {
+        if (prop->GetName().isEmpty())
+            prop->SetCustomField(true);
+        return;
+    }
+    if (InList(prop->GetName().toUpper(), list->CustomFields().toUpper()))
         prop->SetCustomField(true);
 }
 
