@@ -38,6 +38,17 @@ void clearFirstPage(TDocumentEnv &env)
     page.LineCount = 0;
 }
 
+// The markup document's head and tail put around the first page's lines, and the file saved.
+void saveWithHeadAndTail(TDocumentEnv &env)
+{
+    if (env.Doc.WriteDocumentHead)
+        env.Doc.WriteDocumentHead();
+    if (env.Doc.WriteDocumentTail)
+        env.Doc.WriteDocumentTail();
+    SaveDocument(env);
+    clearFirstPage(env);
+}
+
 [[noreturn]] void openError(TDocumentEnv &env, int error, const AnsiString &fileName)
 {
     VornError(&env.Run, recNoOpenFile, {std::to_string(error), fileName});
@@ -315,12 +326,7 @@ void FileBreakMarkup(TDocumentEnv &env, int level, bool lastInPart)
         WriteExcelWorkbookFile(env);
     } else {
         EndPageTable(env.Out, 0);
-        if (env.Doc.WriteDocumentHead)
-            env.Doc.WriteDocumentHead();
-        if (env.Doc.WriteDocumentTail)
-            env.Doc.WriteDocumentTail();
-        SaveDocument(env);
-        clearFirstPage(env);
+        saveWithHeadAndTail(env);
     }
     breakStylesAfterFile(env, lastInPart);
     env.Run.RepFile.clear();
@@ -532,12 +538,7 @@ void FinishDocument(TDocumentEnv &env, bool lastPart)
             WriteExcelWorkbookFile(env);
         return;
     }
-    if (env.Doc.WriteDocumentHead)
-        env.Doc.WriteDocumentHead();
-    if (env.Doc.WriteDocumentTail)
-        env.Doc.WriteDocumentTail();
-    SaveDocument(env);
-    clearFirstPage(env);
+    saveWithHeadAndTail(env);
 }
 
 void SaveDocument(TDocumentEnv &env)

@@ -44,6 +44,21 @@ protected:
         lines = QString::fromUtf8(read.output).split(u'\n', Qt::SkipEmptyParts);
     }
 
+    // Runs the corpus text and reads the file it wrote with an office-suite reader script, which
+    // gets a profile and an output folder of its own in `folder`.
+    void ReadWithOffice(const QTemporaryDir &folder, const char *name, const char *script,
+        const char *file, QStringList &lines)
+    {
+        if (QStandardPaths::findExecutable(u"soffice"_s).isEmpty())
+            GTEST_FAIL() << "soffice is not installed (scripts/setup-deps.sh installs it)";
+        ASSERT_NO_FATAL_FAILURE(RunText(folder, name));
+        const kivtest::ReaderResult read
+            = kivtest::RunReader(KIV_REPORT_READERS, script, folder.filePath(u"profile"_s),
+                {folder.filePath(u"out"_s), folder.filePath(QLatin1StringView(file))});
+        ASSERT_EQ(read.exitCode, 0) << read.output.toStdString();
+        lines = QString::fromUtf8(read.output).split(u'\n', Qt::SkipEmptyParts);
+    }
+
 private:
     StartedSystem m_started;
 };
@@ -163,18 +178,14 @@ TEST_F(ReaderCorpus, HtmlReportsReadAsTables)
 // were and the Cyrillic decoded.
 TEST_F(ReaderCorpus, RtfReportReadByAnOfficeSuite)
 {
-    if (QStandardPaths::findExecutable(u"soffice"_s).isEmpty())
-        GTEST_FAIL() << "soffice is not installed (scripts/setup-deps.sh installs it)";
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    ASSERT_NO_FATAL_FAILURE(RunText(folder, "rtf_sales"));
-    const kivtest::ReaderResult read
-        = kivtest::RunReader(KIV_REPORT_READERS, "office_tables.py", folder.filePath(u"profile"_s),
-            {folder.filePath(u"out"_s), folder.filePath(u"sales.rtf"_s)});
-    ASSERT_EQ(read.exitCode, 0) << read.output.toStdString();
+    QStringList lines;
+    ASSERT_NO_FATAL_FAILURE(
+        ReadWithOffice(folder, "rtf_sales", "office_tables.py", "sales.rtf", lines));
     const QStringList expected {u"file sales.rtf"_s, u"row: Север | A & B <c> | 6"_s,
         u"row: Север | {Итог} \"q\" | 4"_s, u"row: Юг | ёлка \\ сосна | 2"_s, u"row:  |  | 12"_s};
-    EXPECT_EQ(readLines(read).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    EXPECT_EQ(lines.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
 }
 
 // Marks in HTML and Excel-HTML reports read by python's parser: the marked amount's class is
@@ -247,38 +258,30 @@ TEST_F(ReaderCorpus, ExcelHtmlReportCarriesFormatsAndFormulas)
 // still naming their data styles once the suite has saved the document again.
 TEST_F(ReaderCorpus, FlatOdsReportShowsItsDataStyles)
 {
-    if (QStandardPaths::findExecutable(u"soffice"_s).isEmpty())
-        GTEST_FAIL() << "soffice is not installed (scripts/setup-deps.sh installs it)";
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    ASSERT_NO_FATAL_FAILURE(RunText(folder, "ods_formats"));
-    const kivtest::ReaderResult read
-        = kivtest::RunReader(KIV_REPORT_READERS, "ods_shown.py", folder.filePath(u"profile"_s),
-            {folder.filePath(u"out"_s), folder.filePath(u"sheet.fods"_s)});
-    ASSERT_EQ(read.exitCode, 0) << read.output.toStdString();
+    QStringList lines;
+    ASSERT_NO_FATAL_FAILURE(
+        ReadWithOffice(folder, "ods_formats", "ods_shown.py", "sheet.fods", lines));
     const QStringList typed {u"typed date: date-style maps=0"_s,
         u"typed float: text-style maps=3"_s, u"typed float: number-style maps=2"_s};
     const QStringList expected = QStringList {u"row: Tea & <Co> | 05.03.2024 | 1,000 | <&2.50"_s,
                                      u"row: Nut | 31.12.2023 | -2 | <&3.25"_s}
         + typed + typed;
-    EXPECT_EQ(readLines(read).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    EXPECT_EQ(lines.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
 }
 
 // RTF fragments inserted into cells bring their own colour tables: an office suite shows each
 // text in its fragment's colour after the colours were renumbered into the report's table.
 TEST_F(ReaderCorpus, RtfFragmentColoursReadByAnOfficeSuite)
 {
-    if (QStandardPaths::findExecutable(u"soffice"_s).isEmpty())
-        GTEST_FAIL() << "soffice is not installed (scripts/setup-deps.sh installs it)";
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    ASSERT_NO_FATAL_FAILURE(RunText(folder, "rtf_frame"));
-    const kivtest::ReaderResult read
-        = kivtest::RunReader(KIV_REPORT_READERS, "office_colours.py", folder.filePath(u"profile"_s),
-            {folder.filePath(u"out"_s), folder.filePath(u"frame.rtf"_s)});
-    ASSERT_EQ(read.exitCode, 0) << read.output.toStdString();
-    EXPECT_EQ(readLines(read), (QStringList {u"red: #ff0000"_s, u"green: #00ff00"_s}))
-        << read.output.toStdString();
+    QStringList lines;
+    ASSERT_NO_FATAL_FAILURE(
+        ReadWithOffice(folder, "rtf_frame", "office_colours.py", "frame.rtf", lines));
+    EXPECT_EQ(lines, (QStringList {u"red: #ff0000"_s, u"green: #00ff00"_s}))
+        << lines.join(u'\n').toStdString();
 }
 
 // An RTF cross report read by an office suite: the month unions stand over the head row of
@@ -286,19 +289,15 @@ TEST_F(ReaderCorpus, RtfFragmentColoursReadByAnOfficeSuite)
 // own), and each city's quantity stands under its month.
 TEST_F(ReaderCorpus, RtfCrossReportKeepsItsMergedCells)
 {
-    if (QStandardPaths::findExecutable(u"soffice"_s).isEmpty())
-        GTEST_FAIL() << "soffice is not installed (scripts/setup-deps.sh installs it)";
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    ASSERT_NO_FATAL_FAILURE(RunText(folder, "rtf_cross"));
-    const kivtest::ReaderResult read
-        = kivtest::RunReader(KIV_REPORT_READERS, "office_tables.py", folder.filePath(u"profile"_s),
-            {folder.filePath(u"out"_s), folder.filePath(u"cross.rtf"_s)});
-    ASSERT_EQ(read.exitCode, 0) << read.output.toStdString();
+    QStringList lines;
+    ASSERT_NO_FATAL_FAILURE(
+        ReadWithOffice(folder, "rtf_cross", "office_tables.py", "cross.rtf", lines));
     const QStringList expected {u"file cross.rtf"_s, u"row: REGION | CITY | month 1 | month 2"_s,
         u"row: qty | qty"_s, u"row: North | Tver | 2 | "_s, u"row: Pskov |  | 3"_s,
         u"row: South | Sochi | 4 | "_s};
-    EXPECT_EQ(readLines(read).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    EXPECT_EQ(lines.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
 }
 
 // The colour of a cell's class in the file's style section ("" when the class has no colour).
@@ -515,21 +514,17 @@ TEST_F(ReaderCorpus, ExcelHtmlSheetBreaksWriteAWorkbookOfSheetFiles)
 // reads every row.
 TEST_F(ReaderCorpus, FlatOdsRowGroupsAndTableColumns)
 {
-    if (QStandardPaths::findExecutable(u"soffice"_s).isEmpty())
-        GTEST_FAIL() << "soffice is not installed (scripts/setup-deps.sh installs it)";
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    ASSERT_NO_FATAL_FAILURE(RunText(folder, "ods_outline"));
-    const kivtest::ReaderResult read
-        = kivtest::RunReader(KIV_REPORT_READERS, "ods_structure.py", folder.filePath(u"profile"_s),
-            {folder.filePath(u"out"_s), folder.filePath(u"outline.fods"_s)});
-    ASSERT_EQ(read.exitCode, 0) << read.output.toStdString();
+    QStringList lines;
+    ASSERT_NO_FATAL_FAILURE(
+        ReadWithOffice(folder, "ods_outline", "ods_structure.py", "outline.fods", lines));
     const QStringList expected {u"table Sheet 1"_s,
         u"columns: [ 9.77194444444444mm ] 19.1911111111111mm 12.9116666666667mm"_s,
         u"row 1: N | a | 1"_s, u"row 1: N | b | 2"_s, u"row 1: S | c | 4"_s, u"row 0:  |  | 7"_s,
         u"frozen: 1"_s, u"csv: N | a | 1"_s, u"csv: N | b | 2"_s, u"csv: S | c | 4"_s,
         u"csv:  |  | 7"_s};
-    EXPECT_EQ(readLines(read).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    EXPECT_EQ(lines.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
 }
 
 } // namespace
