@@ -362,8 +362,9 @@ TEST_F(MainRoad, theWorkWindowsTreeDrivesTheObjectArea)
             keys(form, Qt::Key_F3, {});
             QCoreApplication::processEvents();
             steps << QString::fromStdString(expected);
-            if (expected != "none")
+            if (expected != "none") {
                 EXPECT_EQ(treeList->FieldByName(u"ID"_s)->AsString().toStdString(), expected);
+            }
         }
         ASSERT_FALSE(steps.isEmpty());
         EXPECT_EQ(steps.last(), u"none"_s) << qPrintable(steps.join(u','));

@@ -217,7 +217,8 @@ TEST(OdsHeaderRows, ByRowNumberAndBySection)
     state.ThroughLastRow = 3;
     std::vector<std::string> lines;
     for (int r = 0; r < 3; ++r) {
-        AnsiString line = "R" + std::to_string(r);
+        AnsiString line = "R";
+        line += std::to_string(r);
         CheckOdsHeaderRows(line, state, r);
         lines.push_back(line);
     }
