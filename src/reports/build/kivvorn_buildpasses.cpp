@@ -435,7 +435,7 @@ void PreviewPass(TRF &run)
         countAndTextRow(run);
         if (b.RowExists && b.Layout.HasRowSpans) {
             PartRowSpans(p)->DetectStarts(g.ChangedLevel);
-            PartRowSpans(p)->Count(1);
+            PartRowSpans(p)->Count(RowSpanSheetLines(run.ReportType, cols(run)));
         }
         if (b.RowExists && p.AutoWidth)
             SampleRowWidths(run);

@@ -548,8 +548,9 @@ AnsiString TVirRow::SpreadsheetRow(bool ods, TOdsRowState *state)
                 }
             } else if (cell.RowSpanDone > 0) {
                 cell.Height = -1;
-            } else if (cell.Height < 0) {
-                cell.SpanLag = 1;
+            } else {
+                // An unsplit text is one piece, written once over the whole span.
+                cell.SpanLag = cell.Height < 0 ? 1 : 0;
                 cell.Height = 0;
             }
         } else {

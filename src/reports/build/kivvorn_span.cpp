@@ -433,14 +433,40 @@ void TRowSpans::PrepareCells(TRF &run)
         const TSaveRowSpan *saved
             = item.Saved.CurrentSpan >= 0 ? &item.Saved.GetItem(item.Saved.CurrentSpan) : nullptr;
         const int rows = saved ? saved->SpanRowCount : 1;
+        // The sheet writers count a span in sheet rows, the others in rows.
+        const int height = saved && IsSheetOutput(run.ReportType) ? saved->SpanLines : rows;
         for (TVirCell *cell : column.PageCells) {
             if (!cell)
                 continue;
-            cell->RowSpan = rows > 1 ? rows : 0;
+            cell->RowSpan = rows > 1 ? height : 0;
             cell->RowSpanDone = rows > 1 ? 0 : -1;
         }
     }
-    (void)run;
+}
+
+bool IsSheetOutput(int reportType)
+{
+    return reportType == rtHExcel || reportType == rtFlatODS;
+}
+
+int RowSpanSheetLines(int reportType, TCols &cols)
+{
+    if (!IsSheetOutput(reportType))
+        return 1;
+    int lines = 1;
+    for (int i = 0; i < cols.Count(); ++i) {
+        const TCol &column = *cols.GetItem(i);
+        // A joined cell's own pieces run on inside its span; they make no row taller.
+        if (!column.Shown || column.RowSpan.Mode == rstSpan || !column.CurCellProp)
+            continue;
+        const TCellProp &p = *column.CurCellProp;
+        if (p.SplitType != cstBreak && p.SplitType != cstWrap)
+            continue;
+        lines = std::max(lines,
+            SplitText(nullptr, column.CellText, "<BR>", p.SplitType,
+                p.SplitLength == kSplitLengthNotSet ? 0 : p.SplitLength));
+    }
+    return lines;
 }
 
 TRowSpans *PartRowSpans(TReportPart &part)

@@ -84,6 +84,12 @@ public:
     void PrepareCells(TRF &run);
 };
 
+// Excel-HTML and flat ODS: a row takes a sheet row per piece of its split cells.
+bool IsSheetOutput(int reportType);
+// The row's height in sheet rows as the sheet writers split its cells (one level rows; 1 in the
+// other formats), spanning columns left out.
+int RowSpanSheetLines(int reportType, TCols &cols);
+
 // The part's row spans: the run's definitions applied to its columns (and emptied), its span
 // columns bound; whether any column spans.
 bool PreparePartRowSpans(TRF &run, TReportPart &part);

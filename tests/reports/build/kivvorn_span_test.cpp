@@ -365,4 +365,64 @@ TEST(VornRowSpans, AGroupChangeStartsSpansThatItTerminates)
         "REGION: 2 1;");
 }
 
+// A row's height in sheet rows: the pieces of its split cells as the sheet writers cut them; the
+// joined column's own pieces, hidden columns, unsplit cells and the other formats count one.
+TEST(VornRowSpans, SheetRowsOfARowCountTheSplitPieces)
+{
+    const struct
+    {
+        int reportType;
+        const char *column;
+        TCellSplitType split;
+        const char *text;
+        bool hidden;
+        int lines;
+    } cases[] = {
+        {rtHExcel, "CITY", cstWrap, "a long note", false, 2},
+        {rtFlatODS, "CITY", cstBreak, "a<BR>b<BR>c", false, 3},
+        {rtHExcel, "CITY", cstNone, "a<BR>b", false, 1},
+        {rtHExcel, "REGION", cstWrap, "a long note", false, 1},
+        {rtHExcel, "CITY", cstWrap, "a long note", true, 1},
+        {rtHTML, "CITY", cstWrap, "a long note", false, 1},
+    };
+    for (const auto &c : cases) {
+        Spans x(1);
+        x.Def("REGION", rstSpan);
+        ApplyRowSpans(nullptr, x.Defs, x.Cols, x.Levels, 0);
+        std::vector<TCellProp> props(std::size_t(x.Cols.Count()));
+        for (int i = 0; i < x.Cols.Count(); ++i) {
+            TCol &column = *x.Cols.GetItem(i);
+            column.CurCellProp = &props[std::size_t(i)];
+            column.CellText = "short";
+            if (column.FieldName != c.column)
+                continue;
+            props[std::size_t(i)].SplitType = c.split;
+            props[std::size_t(i)].SplitLength = 6;
+            column.CellText = c.text;
+            column.Shown = !c.hidden;
+        }
+        EXPECT_EQ(RowSpanSheetLines(c.reportType, x.Cols), c.lines)
+            << c.reportType << " " << c.column << " " << c.text;
+    }
+    // The preview adds each row's lines to the span: two rows of one and two lines, then one.
+    Spans y(1);
+    y.Def("REGION", rstSpan);
+    ApplyRowSpans(nullptr, y.Defs, y.Cols, y.Levels, 0);
+    y.List.Bind(y.Cols);
+    TCol &region = *y.Cols.GetItem(1);
+    const std::pair<const char *, int> rows[] = {{"North", 1}, {"North", 2}, {"South", 1}};
+    for (const auto &[value, lines] : rows) {
+        region.PrevValue = region.Value;
+        region.Value = Variant(QString::fromLatin1(value));
+        y.List.DetectStarts(-1);
+        y.List.Count(lines);
+    }
+    ASSERT_EQ(y.List.Items.size(), 1U);
+    const std::vector<TSaveRowSpan> &saved = y.List.Items.front().Saved.Items;
+    ASSERT_EQ(saved.size(), 2U);
+    EXPECT_EQ(saved[0].SpanRowCount, 2);
+    EXPECT_EQ(saved[0].SpanLines, 3);
+    EXPECT_EQ(saved[1].SpanLines, 1);
+}
+
 } // namespace spantest

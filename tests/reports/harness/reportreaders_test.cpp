@@ -44,6 +44,20 @@ protected:
         lines = QString::fromUtf8(read.output).split(u'\n', Qt::SkipEmptyParts);
     }
 
+    // Runs the corpus text and reads the HTML file it wrote with python's parser: its table rows,
+    // the style rules' line left out.
+    void ReadHtmlTable(
+        const QTemporaryDir &folder, const char *name, const char *file, QStringList &rows)
+    {
+        ASSERT_NO_FATAL_FAILURE(RunText(folder, name));
+        const kivtest::ReaderResult read = kivtest::RunReader(KIV_REPORT_READERS, "html_table.py",
+            folder.filePath(QLatin1StringView(file)), {QStringLiteral("cp1251")});
+        ASSERT_EQ(read.exitCode, 0) << read.output.toStdString();
+        rows = QString::fromUtf8(read.output).split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_FALSE(rows.isEmpty());
+        rows.removeLast();
+    }
+
     // Runs the corpus text and reads the file it wrote with an office-suite reader script, which
     // gets a profile and an output folder of its own in `folder`.
     void ReadWithOffice(const QTemporaryDir &folder, const char *name, const char *script,
@@ -426,14 +440,9 @@ TEST_F(ReaderCorpus, RowSpanStyleColoursTheRepeatedRows)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    ASSERT_NO_FATAL_FAILURE(RunText(folder, "html_rowspan_style"));
+    QStringList rows;
+    ASSERT_NO_FATAL_FAILURE(ReadHtmlTable(folder, "html_rowspan_style", "spans.htm", rows));
     const QString file = folder.filePath(u"spans.htm"_s);
-    const kivtest::ReaderResult read
-        = kivtest::RunReader(KIV_REPORT_READERS, "html_table.py", file, {u"cp1251"_s});
-    ASSERT_EQ(read.exitCode, 0) << read.output.toStdString();
-    QStringList rows = readLines(read);
-    ASSERT_FALSE(rows.isEmpty());
-    rows.removeLast();
     const QRegularExpression kind(uR"(^row: \w+\[1,1,r\d+\] \| ([-\w]+)\[1,1,(r\d+)\])"_s);
     QStringList shown;
     for (const QString &row : std::as_const(rows)) {
@@ -443,6 +452,35 @@ TEST_F(ReaderCorpus, RowSpanStyleColoursTheRepeatedRows)
     }
     EXPECT_EQ(shown.join(u' ').toStdString(),
         "big:windowtext -:#0000FF small:windowtext small:windowtext -:#0000FF");
+}
+
+// Regions joined over rows of which one wraps its note into two sheet rows (the run's second row
+// in the first region, its first in the second): read back, each region's cell covers all three
+// sheet rows of its run and is written once (Excel-HTML by python's parser, flat ODS from its
+// XML with the covered cells standing in for it).
+TEST_F(ReaderCorpus, RowSpanCoversTheSheetRowsOfSplitCells)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QStringList rows;
+    ASSERT_NO_FATAL_FAILURE(ReadHtmlTable(folder, "sheet_rowspan_split", "split.htm", rows));
+    const QRegularExpression classes(uR"(,r\d+\])"_s);
+    for (QString &row : rows)
+        row.replace(classes, u"]"_s);
+    const QStringList excelRows {u"row: North[1,3] | Tver[1,1] | short[1,1]"_s,
+        u"row: Pskov[1,2] | a long[1,1]"_s, u"row: note[1,1]"_s,
+        u"row: South[1,3] | Sochi[1,2] | two[1,1]"_s, u"row: words[1,1]"_s,
+        u"row: Omsk[1,1] | fine[1,1]"_s};
+    EXPECT_EQ(rows.join(u'\n').toStdString(), excelRows.join(u'\n').toStdString());
+
+    const kivtest::ReaderResult xml
+        = kivtest::RunReader(KIV_REPORT_READERS, "ods_table.py", folder.filePath(u"split.fods"_s));
+    ASSERT_EQ(xml.exitCode, 0) << xml.output.toStdString();
+    const QStringList odsRows {u"row: North[1,3,-] | Tver[1,1,-] | short[1,1,-]"_s,
+        u"row: Pskov[1,2,-] | a long[1,1,-] covered: 1"_s, u"row: note[1,1,-] covered: 2"_s,
+        u"row: South[1,3,-] | Sochi[1,2,-] | two[1,1,-]"_s, u"row: words[1,1,-] covered: 2"_s,
+        u"row: Omsk[1,1,-] | fine[1,1,-] covered: 1"_s};
+    EXPECT_EQ(readLines(xml).join(u'\n').toStdString(), odsRows.join(u'\n').toStdString());
 }
 
 // The document options of an Excel-HTML sheet reach its XML island as a spreadsheet program reads
