@@ -239,16 +239,27 @@ void TXKIVFrameRefs::Forget(TComponent *component)
     }
 }
 
-void TXKIVFrameRefs::SelectionChanged(TObject *sender)
+IXKIVSelection *TXKIVFrameRefs::selectionFor(TObject *sender) const
 {
     if (m_selection)
-        m_selection->SetCurrent(sender);
+        return m_selection;
+    // A frame built into a work window is owned by its root, not by the window: the window the
+    // grid sits on keeps the selection then.
+    auto *control = dynamic_cast<TControl *>(sender);
+    TCustomForm *form = control ? GetParentForm(control) : nullptr;
+    return form ? QueryObjectInterface<IXKIVSelection>(form) : nullptr;
+}
+
+void TXKIVFrameRefs::SelectionChanged(TObject *sender)
+{
+    if (IXKIVSelection *selection = selectionFor(sender))
+        selection->SetCurrent(sender);
 }
 
 void TXKIVFrameRefs::EllipsisClick(TObject *sender)
 {
-    if (m_selection)
-        m_selection->Select(sender);
+    if (IXKIVSelection *selection = selectionFor(sender))
+        selection->Select(sender);
 }
 
 void TXKIVFrameRefs::SearchClick(TObject *sender)
