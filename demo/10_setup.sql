@@ -231,6 +231,11 @@ insert into setup_scripts (rootid, script) values
     ('.Дерево', $s$.TreeDM:TTreeDM
 .ClientForm:TClientForm$s$);
 
+-- The selection window "Выбрать" opens on a linked field (a document's counterparty or unit): the
+-- select form over the linked list, shown modally, which hands the chosen key back.
+insert into setup_scripts (rootid, script) values
+    ('.Выбор', $s$!SelectForm:TSelectForm$s$);
+
 -- The scenario "Новый контрагент" of the folder "Контрагенты" (image -1: the main menu's
 -- "Сценарии"), included by the folder's panel after its "ObjDM", the module it refreshes: a tree
 -- step choosing the folder, a step whose record grid edits a new row of the folder's list (its

@@ -239,16 +239,27 @@ void TXKIVFrameRefs::Forget(TComponent *component)
     }
 }
 
-void TXKIVFrameRefs::SelectionChanged(TObject *sender)
+IXKIVSelection *TXKIVFrameRefs::selectionFor(TObject *sender) const
 {
     if (m_selection)
-        m_selection->SetCurrent(sender);
+        return m_selection;
+    // A frame built into a work window is owned by its root, not by the window: the window the
+    // grid sits on keeps the selection then.
+    auto *control = dynamic_cast<TControl *>(sender);
+    TCustomForm *form = control ? GetParentForm(control) : nullptr;
+    return form ? QueryObjectInterface<IXKIVSelection>(form) : nullptr;
+}
+
+void TXKIVFrameRefs::SelectionChanged(TObject *sender)
+{
+    if (IXKIVSelection *selection = selectionFor(sender))
+        selection->SetCurrent(sender);
 }
 
 void TXKIVFrameRefs::EllipsisClick(TObject *sender)
 {
-    if (m_selection)
-        m_selection->Select(sender);
+    if (IXKIVSelection *selection = selectionFor(sender))
+        selection->Select(sender);
 }
 
 void TXKIVFrameRefs::SearchClick(TObject *sender)
@@ -401,6 +412,12 @@ void TXKIVFormRefs::chooseHandler(TKIVCustomDBGrid *grid)
         return;
     TKIVDBVector *vector = grid->CurrentDBVector();
     TField *field = vector ? vector->GetField() : nullptr;
+    if (field && field->Lookup()) {
+        // A column showing a linked list's value is chosen through the key it looks up by.
+        TDataSet *dataSet = field->DataSet();
+        const QString key = field->KeyFields().section(u';', -1).trimmed();
+        field = dataSet && !key.isEmpty() ? dataSet->FindField(key) : nullptr;
+    }
     TPropControl *control = field && field != m_leaving ? PropControlOf(field) : nullptr;
     if (!control)
         return;
@@ -579,8 +596,12 @@ void TXKIVFormRefs::LookupExecute(TObject *)
                 script = key;
         }
         ClearPendingRootArgs();
+        PutPickerArgs(nullptr);
         roots->OpenRoot(dynamic_cast<TComponent *>(m_form), script, list, control);
-        OwnedPtr<TYA> answer(TakePendingRootArgs());
+        // The select form answers in the dialogs' slot; a root may answer in its own.
+        OwnedPtr<TYA> answer(TakePickerAnswer());
+        if (!answer)
+            answer.reset(TakePendingRootArgs());
         if (!answer || answer->Count() == 0) {
             if (held && state != dsEdit && state != dsInsert)
                 dataSet->Cancel();

@@ -105,6 +105,9 @@ protected:
     void Forget(TComponent *component) override;
 
 private:
+    // The owners' selection, else that of the form the sender sits on.
+    IXKIVSelection *selectionFor(TObject *sender) const;
+
     IXKIVSelection *m_selection = nullptr;
     TComponent *m_selectionBehind = nullptr;
 };

@@ -610,4 +610,28 @@ TEST_F(ActionRefs, AFramesReferencesReachTheFormAndItsBar)
     SetBrowserHotImages(nullptr);
 }
 
+// A frame built into a work window belongs to its root, not to the window: its grid's entering
+// and column changes still reach the selection of the form the grid sits on.
+TEST_F(ActionRefs, AFrameOwnedOutsideTheFormReachesTheFormItsGridSitsOn)
+{
+    OwnedPtr<TComponent> root(TComponent::Create(nullptr));
+    TRefsModule *module = TRefsModule::Create(root.get());
+    module->refs->Attach(module);
+    ASSERT_EQ(module->refs->Selection(), nullptr);
+    auto *frameGrid = dbgrid_testing::TListLikeDBGrid::Create(static_cast<TComponent *>(module));
+    frameGrid->SetDataSource(source);
+    frameGrid->GotoVector(position(u"SUMMA"_s));
+    frameGrid->OnColEnter(frameGrid);
+    EXPECT_NE(form->refs->CurrentGrid(), frameGrid) << "a grid on no form reaches nothing";
+
+    frameGrid->SetParent(form.get());
+    frameGrid->OnEnter(frameGrid);
+    EXPECT_EQ(form->refs->CurrentGrid(), frameGrid);
+    EXPECT_EQ(form->refs->Handler(), TSelectHandler::Calculator);
+    frameGrid->GotoVector(position(u"DAT"_s));
+    frameGrid->OnColEnter(frameGrid);
+    EXPECT_EQ(form->refs->Handler(), TSelectHandler::Calendar) << "the column change followed";
+    frameGrid->Free();
+}
+
 } // namespace kiv::actnctrls_test

@@ -1,4 +1,5 @@
 // The select form on the logged-in program: a document's counterparty chosen from its list.
+#include "controls/kivActnCtrls.h"
 #include "controls/kivdbgrids.h"
 #include "data/bindings/tpropcontrol.h"
 #include "data/datasets/kivdshelpers.h"
@@ -24,6 +25,9 @@
 
 #include <QDir>
 #include <QImage>
+#include <QTimer>
+
+#include <memory>
 
 namespace kiv::selectform_db_test {
 using namespace Qt::StringLiterals;
@@ -188,6 +192,83 @@ TEST_F(DbSelectForm, aKeyInOtherCaseAndCutShortStillFindsItsRow)
         link->SetLookupKeyFields(lookup);
         root->Free();
         typed.reset();
+    });
+}
+
+// "Выбрать" on a document's counterparty, as the user runs it from the list: the database's
+// selection script shows the select form modally on the current counterparty, and the row
+// double-clicked there becomes the document's new key, left in edit for the user to save.
+TEST_F(DbSelectForm, selectOnTheCounterpartyColumnShowsTheFormAndWritesTheChosenKey)
+{
+    const int before = counterpartyOf(1);
+    runLoggedIn([before](TBrowForm *) {
+        Documents documents;
+        openDocuments(documents);
+        TForm *host = documents.host.get();
+        for (const char16_t *name : {u"SearchAction", u"CopyRecAction", u"SelectAction"})
+            TAction::Create(host)->SetName(QString::fromUtf16(name));
+        std::shared_ptr<TXKIVFormRefs> refs = MakeShared<TXKIVFormRefs>();
+        refs->Attach(host);
+        TDataSource *source = TDataSource::Create(host);
+        source->SetDataSet(documents.list);
+        TKIVDBGrid *grid = TKIVDBGrid::Create(host);
+        grid->SetParent(host);
+        grid->SetDataSource(source);
+        int column = -1;
+        for (int i = 0; i < grid->Vectors()->Count(); ++i)
+            if (grid->Vectors()->Items(i)->GetName() == u"CONTRNAME"_s)
+                column = i;
+        ASSERT_GE(column, 0);
+        grid->GotoVector(column);
+        refs->SetCurrent(grid);
+        ASSERT_EQ(refs->Handler(), TSelectHandler::Lookup);
+        ASSERT_TRUE(refs->SelectAction()->Enabled());
+
+        // What the shown form saw; kept alive past this run when no form ever shows.
+        struct Seen
+        {
+            bool done = false;
+            bool shown = false;
+            int standsOn = 0;
+            int chosen = 0;
+            QString caption;
+        };
+        auto seen = std::make_shared<Seen>();
+        QTimer::singleShot(0, [seen] {
+            if (seen->done)
+                return;
+            TSelectForm *form = nullptr;
+            TComponent *app = KIVAppIfAny();
+            for (int r = 0; app && !form && r < app->ComponentCount(); ++r)
+                for (int i = 0; !form && i < app->Components(r)->ComponentCount(); ++i)
+                    form = dynamic_cast<TSelectForm *>(app->Components(r)->Components(i));
+            if (!form || !form->ObjTable() || !form->ObjTable()->Active())
+                return;
+            seen->shown = form->Visible();
+            seen->caption = form->Caption();
+            TDataSet *table = form->ObjTable();
+            seen->standsOn = table->FieldByName(u"ID"_s)->AsInteger();
+            for (table->First(); !table->Eof(); table->Next())
+                if (table->FieldByName(u"ID"_s)->AsInteger() != seen->standsOn)
+                    break;
+            seen->chosen = table->FieldByName(u"ID"_s)->AsInteger();
+            const QString folder = QCoreApplication::applicationDirPath() + u"/"_s
+                + QStringLiteral(KIV_SHELL_TEST_OUTPUT);
+            QDir().mkpath(folder);
+            form->Handle()->grab().toImage().save(folder + u"/selectform-lookup.png"_s);
+            form->DBGridDblClick(form->DBGrid->DBGrid);
+        });
+        refs->SelectAction()->Execute();
+        seen->done = true;
+        EXPECT_TRUE(seen->shown) << "no select form was shown";
+        EXPECT_EQ(seen->standsOn, before);
+        EXPECT_EQ(seen->caption, u"Документы"_s);
+        ASSERT_NE(seen->chosen, 0);
+        ASSERT_NE(seen->chosen, before);
+        EXPECT_EQ(documents.list->State(), dsEdit);
+        EXPECT_EQ(documents.list->FieldByName(u"CONTRID"_s)->AsInteger(), seen->chosen);
+        documents.list->Cancel();
+        EXPECT_EQ(documents.list->FieldByName(u"CONTRID"_s)->AsInteger(), before);
     });
 }
 
