@@ -208,7 +208,8 @@ end
     Caption = 'Документы'
     DataSource = ObjDM.ObjDS
   end
-end$s$),
+end
+..Документы.Отчёт$s$),
     ('.Контрагенты.Окно', $s$object Панель: TPanel
   object МеткаОкна: TLabel
     Top = 20

@@ -1042,10 +1042,11 @@ $k$),
 -TOTAL AMOUNT Sum
 -REPBUILD
 $k$),
-    (3, 2, 'Реестр документов', $k$// Все документы с суммами.
--REPFORMAT TEXT
--REPQ "select docdate, docno, amount from documents order by docdate, docno"
--TOTAL AMOUNT Sum
+    (3, 2, 'Реестр документов', $k$// Все документы с контрагентами, суммами и итогом.
+-REPFORMAT HTML
+-REPQ "select d.docdate, d.docno, c.name as contr, d.amount from documents d left join counterparties c on c.id = d.contrid order by d.docdate, d.docno"
+-NULL CONTR ""
+-TOTAL AMOUNT Sum -TAIL SHOWING On
 -REPBUILD
 $k$);
 
@@ -1137,3 +1138,15 @@ begin
 end;
 :
 $s$);
+
+-- The same scenario for the folder "Документы", included by the documents' panel: its report
+-- module's tag is that folder, so its report objects and reports are the documents' own. The text
+-- is the counterparties' one under its own name, tag and note.
+insert into setup_scripts (rootid, script)
+select 'Документы.Отчёт',
+       replace(replace(replace(replace(script,
+           '.Отчёт:TWiz', '.ОтчётДокументов:TWiz'),
+           'TОтчёт.', 'TОтчётДокументов.'),
+           'Tag = 2', 'Tag = 3'),
+           'отчёт_построен', 'отчёт_документов_построен')
+from setup_scripts where rootid = 'Контрагенты.Отчёт';

@@ -20,6 +20,7 @@
 #include "shell/kivcbfr.h"
 #include "shell/kivobjdm.h"
 #include "shell/kivtreedm.h"
+#include "shell/kivwizrepdm.h"
 #include "shell/kivwiztreef.h"
 #include "stepdriver.h"
 
@@ -33,6 +34,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace kiv::wizard_db_test {
 using namespace Qt::StringLiterals;
@@ -295,6 +297,109 @@ TEST_F(DbWizardTree, aScenarioLeftByExitStoresNothing)
     EXPECT_EQ(count, "0");
 }
 
+// A report scenario run from a folder of the work window: "Печать" → "Отчёт" from the folder's
+// own panel, "Далее" on both steps. Notes the steps seen and the scenario's global, and keeps the
+// new HTML report of the temporary folder that holds `marker` as `keptName` beside the step grabs.
+struct TReportRun
+{
+    QStringList seen;
+    QStringList objects; // the report objects the first step offered
+    Variant built;
+    QString text; // the report, decoded from the code page its head names
+    QString keptFile; // where the report was kept; empty when none came
+};
+
+TReportRun runReportScenario(int node, const QString &wizName, const QString &global,
+    const QString &subfolder, const QString &marker, const QString &keptName)
+{
+    TReportRun run;
+    TWinControl *panel = shelltest::folderPanel(node);
+    if (!panel) {
+        ADD_FAILURE() << "no panel for the folder " << node;
+        return run;
+    }
+    // The folder's panel includes the scenario.
+    auto *wiz = dynamic_cast<TWiz *>(panel->FindComponent(wizName));
+    if (!wiz || !wiz->Action()) {
+        ADD_FAILURE() << "no scenario " << wizName.toStdString() << " in the folder " << node;
+        return run;
+    }
+    EXPECT_EQ(wiz->Caption(), u"Отчёт"_s);
+    EXPECT_EQ(wiz->Action()->Category(), u"0\\Печать"_s);
+    TMenuItem *item = shelltest::scenarioMenuItem(wiz, u"Печать"_s);
+    if (!item) {
+        ADD_FAILURE() << "no item under Печать";
+        return run;
+    }
+
+    const QDir reportsFolder(QDir::tempPath() + u"/KIVVorn"_s);
+    const QStringList before = reportsFolder.entryList(QDir::Files);
+    GlobalVariables()->SetValue(global, Variant(0), nullptr);
+    auto driver = std::make_shared<TStepDriver>();
+    driver->wiz = wiz;
+    driver->folder = QCoreApplication::applicationDirPath() + u"/"_s
+        + QStringLiteral(KIV_SHELL_TEST_OUTPUT) + u"/"_s + subfolder;
+    QDir().mkpath(driver->folder);
+    const TStepDriver::Move next = [](TWizForm *step) { step->WizNextAction->Execute(); };
+    const TStepDriver::Move offered = [&run, wiz](TWizForm *step) {
+        auto *module = dynamic_cast<TWizReportDM *>(wiz->FindComponent(u"Отчёты"_s));
+        TDataSet *objects = module ? module->ObjTable() : nullptr;
+        if (objects && objects->Active()) {
+            for (objects->First(); !objects->Eof(); objects->Next())
+                run.objects.append(objects->FieldByName(u"NAME"_s)->AsString());
+            objects->First();
+        }
+        step->WizNextAction->Execute();
+    };
+    driver->moves = {offered, next};
+    driver->post();
+    item->Click();
+    driver->over = true;
+    run.seen = driver->seen;
+    run.built = GlobalVariables()->GetValue(global, nullptr);
+
+    for (const QString &name : reportsFolder.entryList(QDir::Files)) {
+        QFile file(reportsFolder.filePath(name));
+        if (before.contains(name) || !name.endsWith(u".html"_s, Qt::CaseInsensitive)
+            || !file.open(QIODevice::ReadOnly))
+            continue;
+        // HTML reports are written in the Windows code page their head names.
+        const QByteArray bytes = file.readAll();
+        const QString text = fromAnsi(std::string_view(bytes.constData(), bytes.size()));
+        if (text.contains(marker)) {
+            run.text = text;
+            // Kept beside the step grabs, for a person and the office suite to open.
+            run.keptFile = driver->folder + u"/"_s + keptName;
+            QFile::remove(run.keptFile);
+            file.rename(run.keptFile);
+        }
+    }
+    if (run.text.isEmpty())
+        ADD_FAILURE() << "no new report in " << reportsFolder.path().toStdString();
+    return run;
+}
+
+// The table rows of an HTML file as the office suite read it ("row: a | b | c" a row); a failed
+// reading fails the test with the suite's output.
+QList<QStringList> officeRows(const QString &fileName)
+{
+    QTemporaryDir office;
+    const kivtest::ReaderResult read = kivtest::RunReader(KIV_REPORT_READERS, "office_tables.py",
+        office.filePath(u"profile"_s), {office.path(), fileName});
+    EXPECT_EQ(read.exitCode, 0) << read.output.toStdString();
+    QList<QStringList> rows;
+    for (const QString &line : QString::fromUtf8(read.output).split(u'\n'))
+        if (line.startsWith(u"row: "_s))
+            rows.append(line.mid(5).split(u" | "_s));
+    return rows;
+}
+
+bool anyRowHolds(const QList<QStringList> &rows, const QString &cell)
+{
+    return std::any_of(
+        rows.begin(), rows.end(), [&](const QStringList &cells) { return cells.contains(cell); });
+}
+
 // The report scenario, included by the counterparties' folder panel: "Печать" → "Отчёт",
 // "Далее" on the folder's report object and on the counterparties' list writes that report, an
 // HTML file of the temporary folder holding every counterparty.
@@ -302,32 +407,14 @@ TEST_F(DbWizardTree, theReportScenarioWritesTheChosenReport)
 {
     runLoggedIn([this](TBrowForm *) {
         try {
-            TWinControl *panel = shelltest::folderPanel(2);
-            ASSERT_NE(panel, nullptr);
-            // The folder's panel includes the scenario.
-            auto *wiz = dynamic_cast<TWiz *>(panel->FindComponent(u"Отчёт"_s));
-            ASSERT_NE(wiz, nullptr);
-            ASSERT_NE(wiz->Action(), nullptr);
-            EXPECT_EQ(wiz->Action()->Category(), u"0\\Печать"_s);
-            TMenuItem *item = shelltest::scenarioMenuItem(wiz, u"Печать"_s);
-            ASSERT_NE(item, nullptr);
-
-            const QDir reportsFolder(QDir::tempPath() + u"/KIVVorn"_s);
-            const QStringList before = reportsFolder.entryList(QDir::Files);
-            GlobalVariables()->SetValue(u"отчёт_построен"_s, Variant(0), nullptr);
-            auto driver = std::make_shared<TStepDriver>();
-            driver->wiz = wiz;
-            driver->folder = QCoreApplication::applicationDirPath() + u"/"_s
-                + QStringLiteral(KIV_SHELL_TEST_OUTPUT) + u"/report"_s;
-            QDir().mkpath(driver->folder);
-            const TStepDriver::Move next = [](TWizForm *step) { step->WizNextAction->Execute(); };
-            driver->moves = {next, next};
-            driver->post();
-            item->Click();
-            driver->over = true;
-            EXPECT_EQ(driver->seen,
+            const TReportRun run = runReportScenario(2, u"Отчёт"_s, u"отчёт_построен"_s,
+                u"report"_s, u"Балтийская верфь"_s, u"counterparties.html"_s);
+            EXPECT_EQ(run.seen,
                 (QStringList {u"Отчёт - Объект отчёта"_s, u"Отчёт - Выбор отчёта +назад"_s}));
-            EXPECT_EQ(GlobalVariables()->GetValue(u"отчёт_построен"_s, nullptr), Variant(true));
+            EXPECT_EQ(run.objects, QStringList {u"Контрагенты"_s});
+            EXPECT_EQ(run.built, Variant(true));
+            const QString &report = run.text;
+            ASSERT_FALSE(report.isEmpty());
 
             // The report: one row a counterparty, the total of the credit limits last.
             const kivtest::PgResult names = watcher.query("select name from counterparties");
@@ -335,24 +422,6 @@ TEST_F(DbWizardTree, theReportScenarioWritesTheChosenReport)
             const std::string total
                 = watcher.query("select sum(credit)::bigint as total from counterparties")
                       .text(0, "total");
-            QString report;
-            for (const QString &name : reportsFolder.entryList(QDir::Files)) {
-                QFile file(reportsFolder.filePath(name));
-                if (before.contains(name) || !name.endsWith(u".html"_s, Qt::CaseInsensitive)
-                    || !file.open(QIODevice::ReadOnly))
-                    continue;
-                // HTML reports are written in the Windows code page their head names.
-                const QByteArray bytes = file.readAll();
-                const QString text = fromAnsi(std::string_view(bytes.constData(), bytes.size()));
-                if (text.contains(u"Балтийская верфь"_s)) {
-                    report = text;
-                    // Kept beside the step grabs, for a person and the office suite to open.
-                    QFile::remove(driver->folder + u"/counterparties.html"_s);
-                    file.rename(driver->folder + u"/counterparties.html"_s);
-                }
-            }
-            ASSERT_FALSE(report.isEmpty())
-                << "no new report in " << reportsFolder.path().toStdString();
             EXPECT_TRUE(report.contains(u"charset=windows-1251"_s));
             for (std::size_t row = 0; row < names.rows.size(); ++row) {
                 const QString name = QString::fromStdString(names.text(row, "name"));
@@ -364,21 +433,10 @@ TEST_F(DbWizardTree, theReportScenarioWritesTheChosenReport)
                 << lastRow.toStdString();
 
             // The office suite opens the report: a row a counterparty, the total in the last.
-            QTemporaryDir office;
-            const kivtest::ReaderResult read = kivtest::RunReader(KIV_REPORT_READERS,
-                "office_tables.py", office.filePath(u"profile"_s),
-                {office.path(), driver->folder + u"/counterparties.html"_s});
-            ASSERT_EQ(read.exitCode, 0) << read.output.toStdString();
-            // "row: a | b | c" per table row, as the suite read it.
-            QList<QStringList> rows;
-            for (const QString &line : QString::fromUtf8(read.output).split(u'\n'))
-                if (line.startsWith(u"row: "_s))
-                    rows.append(line.mid(5).split(u" | "_s));
+            const QList<QStringList> rows = officeRows(run.keptFile);
             for (std::size_t row = 0; row < names.rows.size(); ++row) {
                 const QString name = QString::fromStdString(names.text(row, "name"));
-                EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const QStringList &cells) {
-                    return cells.contains(name);
-                })) << name.toStdString();
+                EXPECT_TRUE(anyRowHolds(rows, name)) << name.toStdString();
             }
             ASSERT_FALSE(rows.isEmpty());
             // The suite may group the digits of the total.
@@ -388,6 +446,57 @@ TEST_F(DbWizardTree, theReportScenarioWritesTheChosenReport)
                           .right(int(total.size())),
                 QString::fromStdString(total))
                 << rows.last().join(u" | "_s).toStdString();
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << e.what();
+        }
+    });
+}
+
+// The documents' folder has its own report scenario: its module's tag is that folder, so the
+// first step offers the documents' report object alone and the second its register, which lists
+// every document with its counterparty and ends with the total of the amounts.
+TEST_F(DbWizardTree, theDocumentsFolderReportsItsOwnRegister)
+{
+    runLoggedIn([this](TBrowForm *) {
+        try {
+            const kivtest::PgResult docs = watcher.query(
+                "select d.docno, c.name from documents d left join counterparties c "
+                "on c.id = d.contrid order by d.docdate, d.docno");
+            ASSERT_GE(docs.rows.size(), 2u);
+            const TReportRun run = runReportScenario(3, u"ОтчётДокументов"_s,
+                u"отчёт_документов_построен"_s, u"report-documents"_s,
+                QString::fromStdString(docs.text(0, "docno")), u"documents.html"_s);
+            EXPECT_EQ(run.seen,
+                (QStringList {u"Отчёт - Объект отчёта"_s, u"Отчёт - Выбор отчёта +назад"_s}));
+            EXPECT_EQ(run.objects, QStringList {u"Документы"_s});
+            EXPECT_EQ(run.built, Variant(true));
+            ASSERT_FALSE(run.text.isEmpty());
+            const double total = std::stod(
+                watcher.query("select sum(amount)::text as total from documents").text(0, "total"));
+            // Each document a row, with its counterparty, in the order of their dates.
+            qsizetype at = 0;
+            for (std::size_t row = 0; row < docs.rows.size(); ++row) {
+                const QString number = QString::fromStdString(docs.text(row, "docno"));
+                const qsizetype found = run.text.indexOf(u">"_s + number + u"<"_s);
+                EXPECT_GT(found, at) << number.toStdString();
+                at = std::max(at, found);
+                const QString name = QString::fromStdString(docs.text(row, "name"));
+                EXPECT_TRUE(run.text.contains(u">"_s + name + u"<"_s)) << name.toStdString();
+            }
+
+            const QList<QStringList> rows = officeRows(run.keptFile);
+            for (std::size_t row = 0; row < docs.rows.size(); ++row) {
+                const QString number = QString::fromStdString(docs.text(row, "docno"));
+                EXPECT_TRUE(anyRowHolds(rows, number)) << number.toStdString();
+            }
+            ASSERT_FALSE(rows.isEmpty());
+            // The last row's last cell is the total of the amounts, however the suite groups it.
+            QString last = rows.last().last();
+            last.remove(QRegularExpression(u"\\s"_s)).replace(u',', u'.');
+            bool isNumber = false;
+            const double shown = last.toDouble(&isNumber);
+            EXPECT_TRUE(isNumber) << rows.last().join(u" | "_s).toStdString();
+            EXPECT_NEAR(shown, total, 0.005) << rows.last().join(u" | "_s).toStdString();
         } catch (const std::exception &e) {
             ADD_FAILURE() << e.what();
         }
