@@ -444,6 +444,7 @@ TEST_F(DbDocFlowCard, aDoubleClickOnTheOfferedJobsCellChoosesItsResolution)
     presenter.addAnswer(IDYES);
     presenter.addAnswer(IDYES);
     bool closed = false;
+    bool parametersBack = false;
     runCard([&] {
         ShownCard shown(1);
         TWizMCardForm *card = shown.card.get();
@@ -466,7 +467,12 @@ TEST_F(DbDocFlowCard, aDoubleClickOnTheOfferedJobsCellChoosesItsResolution)
         ASSERT_FALSE(cell.isEmpty());
         kivtest::doubleClickAsDelivered(cellArea(grid), cell.center());
         closed = !card->Visible();
+        // The lookup list names the resolutions of every state again.
+        TDataSet *types = card->EventsTable()->FieldByName(u"EVENT_NAME"_s)->LookupDataSet();
+        IrDataItem *stateType = GetDataSetParam(types, u"STATETYPEID"_s);
+        parametersBack = stateType && stateType->GetValue().isNull();
     });
+    EXPECT_TRUE(parametersBack);
     EXPECT_EQ(shown(),
         (QStringList {u"Известить об ознакомлении с документом?"_s,
             u"Сохранить изменения и перейти в следующее состояние?\r(На исполнении)"_s}));
