@@ -116,6 +116,28 @@ protected:
         return {};
     }
 
+    // The read question, then the move to "На исполнении" answered Yes: the card closed, the
+    // resolution of document 1 stored with `type`, the new state after "Регистрация".
+    void expectMovedOnWith(bool closed, const std::string &type)
+    {
+        EXPECT_EQ(shown(),
+            (QStringList {u"Известить об ознакомлении с документом?"_s,
+                u"Сохранить изменения и перейти в следующее состояние?\r(На исполнении)"_s}));
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(rows("select etypeid::text from flow_events where stateid = 101"),
+            std::vector<std::string> {type});
+        EXPECT_EQ(
+            rows("select typeid::text from flow_states where baseid = 1 order by created, id"),
+            (std::vector<std::string> {"11", "12"}));
+    }
+    // The resolution types list has its own parameters again, naming the resolutions of any state.
+    static bool typesListParametersBack(TWizCardForm *card)
+    {
+        TDataSet *types = card->EventsTable()->FieldByName(u"EVENT_NAME"_s)->LookupDataSet();
+        IrDataItem *stateType = GetDataSetParam(types, u"STATETYPEID"_s);
+        return stateType && stateType->GetValue().isNull();
+    }
+
     std::vector<std::string> rows(const std::string &sql)
     {
         const kivtest::PgResult result = watcher.query(sql);
@@ -406,9 +428,7 @@ TEST_F(DbDocFlowCard, theResolutionIsChosenFromTheCellsDropDownList)
         ASSERT_NE(list, nullptr) << "the drop-down button drops the list";
         for (int i = 0; i < list->count(); ++i)
             offered << list->item(i)->text();
-        TDataSet *types = card->EventsTable()->FieldByName(u"EVENT_NAME"_s)->LookupDataSet();
-        IrDataItem *stateType = GetDataSetParam(types, u"STATETYPEID"_s);
-        parametersBack = stateType && stateType->GetValue().isNull();
+        parametersBack = typesListParametersBack(card);
         const QList<QListWidgetItem *> item
             = list->findItems(u"Направить на исполнение"_s, Qt::MatchExactly);
         ASSERT_EQ(item.size(), 1);
@@ -426,14 +446,7 @@ TEST_F(DbDocFlowCard, theResolutionIsChosenFromTheCellsDropDownList)
     EXPECT_EQ(offered, ownTypes);
     EXPECT_TRUE(offered.contains(u"Исполнить и доложить"_s)) << qPrintable(offered.join(u", "_s));
     EXPECT_TRUE(parametersBack);
-    EXPECT_EQ(shown(),
-        (QStringList {u"Известить об ознакомлении с документом?"_s,
-            u"Сохранить изменения и перейти в следующее состояние?\r(На исполнении)"_s}));
-    EXPECT_TRUE(closed);
-    EXPECT_EQ(rows("select etypeid::text from flow_events where stateid = 101"),
-        std::vector<std::string> {"101"});
-    EXPECT_EQ(rows("select typeid::text from flow_states where baseid = 1 order by created, id"),
-        (std::vector<std::string> {"11", "12"}));
+    expectMovedOnWith(closed, "101");
 }
 
 // By hand: a double click on the offered job "Исполнить поручение" in the recipients grid, the
@@ -467,18 +480,10 @@ TEST_F(DbDocFlowCard, aDoubleClickOnTheOfferedJobsCellChoosesItsResolution)
         ASSERT_FALSE(cell.isEmpty());
         kivtest::doubleClickAsDelivered(cellArea(grid), cell.center());
         closed = !card->Visible();
-        // The lookup list names the resolutions of every state again.
-        TDataSet *types = card->EventsTable()->FieldByName(u"EVENT_NAME"_s)->LookupDataSet();
-        IrDataItem *stateType = GetDataSetParam(types, u"STATETYPEID"_s);
-        parametersBack = stateType && stateType->GetValue().isNull();
+        parametersBack = typesListParametersBack(card);
     });
     EXPECT_TRUE(parametersBack);
-    EXPECT_EQ(shown(),
-        (QStringList {u"Известить об ознакомлении с документом?"_s,
-            u"Сохранить изменения и перейти в следующее состояние?\r(На исполнении)"_s}));
-    EXPECT_TRUE(closed);
-    EXPECT_EQ(rows("select etypeid::text from flow_events where stateid = 101"),
-        std::vector<std::string> {"103"});
+    expectMovedOnWith(closed, "103");
 }
 
 } // namespace kiv::docflowcard_db_test
