@@ -1384,6 +1384,9 @@ void TKIVCustomDBGrid::MouseDown(TMouseButton button, TShiftState shift, int x, 
         return;
     }
     const int current = GetCurrentRecord();
+    // Only a press on the cell already current opens the editor; the first of a double click
+    // moves, and the second is the grid's double click.
+    const bool moved = record != current || position != CurrentVecPos();
     if (record != current) {
         HideEditor();
         ScrollRecords(record - current);
@@ -1400,7 +1403,9 @@ void TKIVCustomDBGrid::MouseDown(TMouseButton button, TShiftState shift, int x, 
             m_selectedRows->SetCurrentRowSelected(true);
         }
     }
+    NotePressMovedCell(moved);
     TKIVCustomGrid::MouseDown(button, shift, x, y);
+    NotePressMovedCell(false);
 }
 
 void TKIVCustomDBGrid::DoExit()

@@ -8,10 +8,14 @@
 #include "platform/classes/weakref.h"
 #include "platform/grids/tdbrecordlines.h"
 
+#include <QPointer>
+
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
+class QListWidget;
 class QTimer;
 
 namespace kiv {
@@ -257,6 +261,13 @@ public:
     bool ConfirmDeletion();
     // The incremental search of a string lookup column: true when the character found a record.
     bool LookupLocate(QChar key);
+    // Alt+Down and a lookup cell's drop-down button: the pick list of the lookup list's result
+    // texts under the cell, read for the row (each parameter of the list naming a field of the
+    // row takes its value for the read); a chosen entry's lookup keys go into the key fields.
+    bool EditorDropDown() override;
+    // The open pick list; nil while none shows.
+    QListWidget *PickList() const;
+    void ClosePickList();
     const QString &LocateText() const { return m_locateText; }
     bool SelectAnchorSet() const { return m_selectAnchorSet; }
     // F9: the data set refreshed through IPrimaryKeyControl, the record kept by its key.
@@ -349,6 +360,8 @@ protected:
     void ShowingChanged(bool showing) override;
     // A left click on a data cell moves to its record (ScrollRecords) and vector (GotoVector).
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    // The drop-down button of a lookup cell drops its pick list.
+    void DoEditButtonClick() override;
     // Leaving the grid: an untouched insert is cancelled with dgCancelOnExit, else the editor
     // goes back; an error there brings the focus back and passes on.
     void DoExit() override;
@@ -363,6 +376,7 @@ private:
     bool keyDownPlain(Word key, TShiftState shift);
     bool keyDownCtrl(Word key);
     bool currentVectorReadOnly();
+    void choosePick(int entry);
     void deleteRecords();
     // The copy's whole-grid text; the caller holds the clipboard open.
     QString copyText(bool withTitles, QChar decimalSeparator, bool onlySelected);
@@ -404,6 +418,9 @@ private:
     int m_editRow = 0;
     TDataSet *m_heldDataSet = nullptr;
     std::unique_ptr<QTimer> m_scrollTimer;
+    QPointer<QListWidget> m_pickList;
+    // The lookup keys of each pick-list entry, in the order of the key fields.
+    std::vector<std::vector<Variant>> m_pickKeys;
 };
 
 // Every grid the component owns shows the fields of the list (Columns.Visible).

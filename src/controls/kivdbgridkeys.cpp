@@ -1,4 +1,5 @@
-// The data-aware grid's keys, its selection commands, the lookup search and F9's refresh.
+// The data-aware grid's keys, its selection commands, the lookup search and pick list, and F9's
+// refresh.
 #include "controls/kivdbgrid.h"
 #include "foundation/kivdbintf.h"
 #include "foundation/kivmsg.h"
@@ -7,11 +8,16 @@
 #include "platform/db/tdataset.h"
 #include "platform/db/tdatasource.h"
 #include "platform/db/tfield.h"
+#include "platform/ui/exceptionboundary.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/messagebox.h"
 
+#include <QAbstractScrollArea>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -43,6 +49,90 @@ public:
 private:
     TShiftState &m_slot;
     TShiftState m_saved;
+};
+
+// The pick list: a pop-up list that Escape closes without a choice.
+class PickListWidget : public QListWidget
+{
+public:
+    explicit PickListWidget(QWidget *parent)
+        : QListWidget(parent)
+    {
+        setWindowFlags(Qt::Popup);
+        setObjectName(QStringLiteral("PickList"));
+        setAttribute(Qt::WA_DeleteOnClose);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Escape) {
+            close();
+            return;
+        }
+        QListWidget::keyPressEvent(event);
+    }
+};
+
+// A lookup list with parameters is read for the row it serves: each parameter that names a field
+// of the row takes the field's value. The list's own values come back afterwards, so the names
+// it looks up for other rows stay as they were.
+class RowParams
+{
+public:
+    RowParams(TDataSet *lookup, TDataSet *row)
+        : m_lookup(lookup)
+    {
+        IrParamDataSet *params = nullptr;
+        IrDataParams *items
+            = QueryObjectInterface(lookup, params) && params ? params->GetParams() : nullptr;
+        for (int i = 0; items && i < items->GetCount(); ++i) {
+            IrDataItem *item = items->GetItem(i);
+            TField *field = item ? row->FindField(item->GetName()) : nullptr;
+            if (!field || DataValueEquals(item, field->Value(), field->DataType()))
+                continue;
+            m_saved.push_back({item, item->GetValue(), item->GetDataType()});
+            item->SetDataType(ValueFieldType(field->Value(), field->DataType()));
+            item->SetValue(field->Value());
+        }
+        if (!m_saved.empty() && lookup->Active())
+            lookup->Close();
+        if (!lookup->Active())
+            lookup->Open();
+    }
+    // The normal way back: the own values, read again.
+    void restore()
+    {
+        if (putBack())
+            m_lookup->Open();
+    }
+    // After a failure the values go back and the list is read again when next asked.
+    ~RowParams() { putBack(); }
+    RowParams(const RowParams &) = delete;
+    RowParams &operator=(const RowParams &) = delete;
+
+private:
+    struct Saved
+    {
+        IrDataItem *item;
+        Variant value;
+        TFieldType type;
+    };
+    bool putBack()
+    {
+        if (m_saved.empty())
+            return false;
+        for (const Saved &saved : m_saved) {
+            saved.item->SetDataType(saved.type);
+            saved.item->SetValue(saved.value);
+        }
+        m_saved.clear();
+        m_lookup->Close();
+        return true;
+    }
+
+    TDataSet *m_lookup;
+    std::vector<Saved> m_saved;
 };
 
 class UpdateHold
@@ -496,6 +586,112 @@ bool TKIVCustomDBGrid::LookupLocate(QChar key)
     }
     g_lastLocateKey = GetTickCount64();
     return found;
+}
+
+bool TKIVCustomDBGrid::EditorDropDown()
+{
+    TKIVDBVector *vector = CurrentDBVector();
+    TField *field = vector ? vector->GetField() : nullptr;
+    TDataSet *lookup = field && field->Lookup() ? field->LookupDataSet() : nullptr;
+    TDataSet *dataSet = field ? field->DataSet() : nullptr;
+    if (!lookup || !dataSet || !IsDataActive() || currentVectorReadOnly() || m_dataLink.ReadOnly()
+        || !Options().contains(dgEditing) || !CanEdit())
+        return false;
+    ClosePickList();
+    const Variant current = dataSet->FieldValues(field->KeyFields());
+    std::vector<std::vector<Variant>> keys;
+    QStringList texts;
+    int currentEntry = -1;
+    {
+        RowParams params(lookup, dataSet);
+        const IInterfacePtr controlsOff = DisableControlsGuard(lookup, true);
+        std::vector<TField *> lookupKeys;
+        lookup->GetFieldList(lookupKeys, field->LookupKeyFields());
+        TField *result = lookup->FindField(field->LookupResultField());
+        for (lookup->First(); result && !lookup->Eof(); lookup->Next()) {
+            std::vector<Variant> entry;
+            for (TField *key : lookupKeys)
+                entry.push_back(key->Value());
+            if (currentEntry < 0
+                && VarValuesEqual(lookup->FieldValues(field->LookupKeyFields()), current))
+                currentEntry = int(keys.size());
+            keys.push_back(std::move(entry));
+            texts.append(result->DisplayText());
+        }
+        params.restore();
+    }
+    auto *area = qobject_cast<QAbstractScrollArea *>(Handle());
+    QWidget *view = area ? area->viewport() : nullptr;
+    if (!view)
+        return false;
+    auto *list = new PickListWidget(view);
+    list->addItems(texts);
+    list->setCurrentRow(currentEntry);
+    m_pickKeys = std::move(keys);
+    m_pickList = list;
+    QObject::connect(list, &QListWidget::itemClicked, list,
+        guarded([this, list](QListWidgetItem *item) { choosePick(list->row(item)); }));
+    QObject::connect(list, &QListWidget::itemActivated, list,
+        guarded([this, list](QListWidgetItem *item) { choosePick(list->row(item)); }));
+    // Under the cell, as wide as the cell at least, eight entries high at most.
+    const TRect cell = CellRect(Col(), Row());
+    const int lines = std::clamp(int(texts.size()), 1, 8);
+    const int rowHeight = list->sizeHintForRow(0) > 0 ? list->sizeHintForRow(0) : cell.Height();
+    const int width = std::max(cell.Width(), list->sizeHintForColumn(0) + 24);
+    list->setGeometry(QRect(view->mapToGlobal(QPoint(cell.Left, cell.Bottom)),
+        QSize(width, lines * rowHeight + 2 * list->frameWidth())));
+    list->show();
+    list->setFocus();
+    return true;
+}
+
+QListWidget *TKIVCustomDBGrid::PickList() const
+{
+    return m_pickList && m_pickList->isVisible() ? m_pickList.data() : nullptr;
+}
+
+void TKIVCustomDBGrid::ClosePickList()
+{
+    if (QListWidget *list = m_pickList.data()) {
+        m_pickList = nullptr;
+        list->close();
+    }
+    m_pickKeys.clear();
+}
+
+void TKIVCustomDBGrid::choosePick(int entry)
+{
+    if (entry < 0 || std::size_t(entry) >= m_pickKeys.size()) {
+        ClosePickList();
+        return;
+    }
+    const std::vector<Variant> chosen = m_pickKeys[std::size_t(entry)];
+    ClosePickList();
+    TKIVDBVector *vector = CurrentDBVector();
+    TField *field = vector ? vector->GetField() : nullptr;
+    TDataSet *dataSet = field && field->Lookup() ? field->DataSet() : nullptr;
+    if (!dataSet || !IsDataActive())
+        return;
+    m_dataLink.Edit();
+    if (!m_dataLink.Editing())
+        return;
+    std::vector<TField *> keys;
+    dataSet->GetFieldList(keys, field->KeyFields());
+    for (std::size_t i = 0; i < keys.size() && i < chosen.size(); ++i)
+        keys[i]->SetValue(chosen[i]);
+    // An open editor shows the new text, and no old one goes back into the field.
+    if (EditorMode())
+        ShowEditor();
+    SetFocus();
+}
+
+void TKIVCustomDBGrid::DoEditButtonClick()
+{
+    TKIVCustomGrid::DoEditButtonClick();
+    TKIVDBVector *vector = CurrentDBVector();
+    TField *field = vector ? vector->GetField() : nullptr;
+    if (field && field->Lookup() && VectorHasComboButton(CurrentVecPos()))
+        EditorDropDown();
 }
 
 void TKIVCustomDBGrid::KeyUp(Word &key, TShiftState shift)

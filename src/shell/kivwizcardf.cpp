@@ -36,6 +36,7 @@
 #include <QSysInfo>
 
 #include <functional>
+#include <vector>
 
 namespace kiv {
 
@@ -553,12 +554,22 @@ void TWizCardForm::NextEventsDBGridDblClick(TObject *)
     TDataSet *types = lookupField ? lookupField->LookupDataSet() : nullptr;
     if (!types)
         return;
+    const std::pair<const char16_t *, const char16_t *> params[] = {{u"CEVTID", u"ETYPEID"},
+        {u"DOCTYPEID", u"DOCTYPEID"}, {u"STATETYPEID", u"STATETYPEID"}, {u"SENDER", u"SENDER"}};
+    // The list looks up the names of every resolution shown: it gets its own parameters back.
+    struct Saved
+    {
+        IrDataItem *item;
+        Variant value;
+        TFieldType type;
+    };
+    std::vector<Saved> saved;
+    for (const auto &param : params)
+        if (IrDataItem *item = GetDataSetParam(types, QString::fromUtf16(param.first)))
+            saved.push_back({item, item->GetValue(), item->GetDataType()});
     withFlag(m_guard, [&] {
         types->Open();
         for (m_events->First(); !m_events->Eof(); m_events->Next()) {
-            const std::pair<const char16_t *, const char16_t *> params[]
-                = {{u"CEVTID", u"ETYPEID"}, {u"DOCTYPEID", u"DOCTYPEID"},
-                    {u"STATETYPEID", u"STATETYPEID"}, {u"SENDER", u"SENDER"}};
             for (const auto &[param, field] : params) {
                 TField *value = m_events->FieldByName(QString::fromUtf16(field));
                 SetParamValue(types, QString::fromUtf16(param), value->Value(), value->DataType());
@@ -574,6 +585,11 @@ void TWizCardForm::NextEventsDBGridDblClick(TObject *)
                 break;
             }
         }
+        for (const Saved &back : saved) {
+            back.item->SetDataType(back.type);
+            back.item->SetValue(back.value);
+        }
+        RefreshDataSet(types);
     });
     ResolutionAfterPost(m_events);
 }

@@ -23,11 +23,15 @@
 #include "shell/kivwizmcardf.h"
 #include "shell/noticeletter.h"
 #include "stepdriver.h"
+#include "support/doubleclick.h"
 
+#include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -96,6 +100,42 @@ protected:
         events->Edit();
         events->FieldByName(u"ETYPEID"_s)->SetAsInteger(type);
         events->Post();
+    }
+
+    // Where a person points at a grid's cell: the record's line and the field's column, in the
+    // coordinates of the grid's cell area.
+    static QWidget *cellArea(TKIVDBGrid *grid)
+    {
+        return static_cast<QAbstractScrollArea *>(grid->Handle())->viewport();
+    }
+    static QRect cellOf(TKIVDBGrid *grid, const QString &field, int line)
+    {
+        for (int i = 0; i < grid->VectorCount(); ++i)
+            if (grid->Columns()->GetVector(i)->FieldName().compare(field, Qt::CaseInsensitive) == 0)
+                return grid->CellRect(i + grid->FixedCols(), line + grid->FixedRows()).toQRect();
+        return {};
+    }
+
+    // The read question, then the move to "На исполнении" answered Yes: the card closed, the
+    // resolution of document 1 stored with `type`, the new state after "Регистрация".
+    void expectMovedOnWith(bool closed, const std::string &type)
+    {
+        EXPECT_EQ(shown(),
+            (QStringList {u"Известить об ознакомлении с документом?"_s,
+                u"Сохранить изменения и перейти в следующее состояние?\r(На исполнении)"_s}));
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(rows("select etypeid::text from flow_events where stateid = 101"),
+            std::vector<std::string> {type});
+        EXPECT_EQ(
+            rows("select typeid::text from flow_states where baseid = 1 order by created, id"),
+            (std::vector<std::string> {"11", "12"}));
+    }
+    // The resolution types list has its own parameters again, naming the resolutions of any state.
+    static bool typesListParametersBack(TWizCardForm *card)
+    {
+        TDataSet *types = card->EventsTable()->FieldByName(u"EVENT_NAME"_s)->LookupDataSet();
+        IrDataItem *stateType = GetDataSetParam(types, u"STATETYPEID"_s);
+        return stateType && stateType->GetValue().isNull();
     }
 
     std::vector<std::string> rows(const std::string &sql)
@@ -359,6 +399,91 @@ TEST_F(DbDocFlowCard, aDoubleClickOnAnOfferedJobChoosesTheMatchingResolutionType
         std::vector<std::string> {"103"});
     EXPECT_EQ(rows("select typeid::text from flow_states where baseid = 1 order by created, id"),
         (std::vector<std::string> {"11", "12"}));
+}
+
+// By hand: the resolution's "Резолюция" cell, its drop-down button and the list it drops show the
+// types of the state's own type only; the entry clicked is the choice, and Ctrl+S posts it, which
+// asks to move on. The lookup list serves the other rows with its own parameters afterwards.
+TEST_F(DbDocFlowCard, theResolutionIsChosenFromTheCellsDropDownList)
+{
+    presenter.addAnswer(IDYES);
+    presenter.addAnswer(IDYES);
+    QStringList offered;
+    bool parametersBack = false;
+    bool closed = false;
+    runCard([&] {
+        ShownCard shown(1);
+        TWizMCardForm *card = shown.card.get();
+        ASSERT_NE(card, nullptr);
+        ASSERT_TRUE(listsOpen(card));
+        QCoreApplication::processEvents();
+        TKIVDBGrid *grid = card->EventsDBGrid;
+        const QRect cell = cellOf(grid, u"EVENT_NAME"_s, 0);
+        ASSERT_FALSE(cell.isEmpty());
+        QTest::mouseClick(cellArea(grid), Qt::LeftButton, {}, cell.center());
+        ASSERT_EQ(grid->PickList(), nullptr);
+        QTest::mouseClick(
+            cellArea(grid), Qt::LeftButton, {}, QPoint(cell.right() - 6, cell.center().y()));
+        QListWidget *list = grid->PickList();
+        ASSERT_NE(list, nullptr) << "the drop-down button drops the list";
+        for (int i = 0; i < list->count(); ++i)
+            offered << list->item(i)->text();
+        parametersBack = typesListParametersBack(card);
+        const QList<QListWidgetItem *> item
+            = list->findItems(u"Направить на исполнение"_s, Qt::MatchExactly);
+        ASSERT_EQ(item.size(), 1);
+        QTest::mouseClick(
+            list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item.front()).center());
+        EXPECT_EQ(card->EventsTable()->FieldByName(u"ETYPEID"_s)->AsInteger(), 101);
+        QTest::keyClick(grid->Handle(), Qt::Key_S, Qt::ControlModifier);
+        closed = !card->Visible();
+    });
+    QStringList ownTypes;
+    for (const std::string &name :
+        rows("select name from flow_eventtypes where statetypeid = "
+             "(select typeid from flow_states where id = 101) order by id"))
+        ownTypes << QString::fromStdString(name);
+    EXPECT_EQ(offered, ownTypes);
+    EXPECT_TRUE(offered.contains(u"Исполнить и доложить"_s)) << qPrintable(offered.join(u", "_s));
+    EXPECT_TRUE(parametersBack);
+    expectMovedOnWith(closed, "101");
+}
+
+// By hand: a double click on the offered job "Исполнить поручение" in the recipients grid, the
+// first click moving to its row, chooses its resolution type and asks to move on; no cell editor
+// takes the double click.
+TEST_F(DbDocFlowCard, aDoubleClickOnTheOfferedJobsCellChoosesItsResolution)
+{
+    presenter.addAnswer(IDYES);
+    presenter.addAnswer(IDYES);
+    bool closed = false;
+    bool parametersBack = false;
+    runCard([&] {
+        ShownCard shown(1);
+        TWizMCardForm *card = shown.card.get();
+        ASSERT_NE(card, nullptr);
+        ASSERT_TRUE(listsOpen(card));
+        QCoreApplication::processEvents();
+        TDataSet *recipients = card->NextEventsTable();
+        ASSERT_TRUE(recipients->Locate(
+            u"ID;JOBNAME"_s, VarArrayOf({Variant(0), Variant(u"Исполнить поручение"_s)}), {}));
+        // A neighbouring row is current, the job's row shown beside it.
+        TKIVDBGrid *grid = card->NextEventsDBGrid;
+        recipients->Next();
+        int offset = -1;
+        if (recipients->Eof()) {
+            recipients->Prior();
+            offset = 1;
+        }
+        QCoreApplication::processEvents();
+        const QRect cell = cellOf(grid, u"JOBNAME"_s, grid->GetCurrentRecord() + offset);
+        ASSERT_FALSE(cell.isEmpty());
+        kivtest::doubleClickAsDelivered(cellArea(grid), cell.center());
+        closed = !card->Visible();
+        parametersBack = typesListParametersBack(card);
+    });
+    EXPECT_TRUE(parametersBack);
+    expectMovedOnWith(closed, "103");
 }
 
 } // namespace kiv::docflowcard_db_test

@@ -217,6 +217,9 @@ protected:
     virtual int GetEditLimit();
     // Alt+Down in the editor: true when a drop-down was opened.
     virtual bool EditorDropDown();
+    // Said by a descendant that moved the current cell to the pressed one before handing the
+    // press on: the cell was not current when the press came, so the press opens no editor.
+    void NotePressMovedCell(bool moved) { m_pressMovedCell = moved; }
 
     // A scroll-bar action as its SB code; the base moves the view by lines.
     virtual void ScrollBarAction(TScrollBarKind kind, int code, int position);
@@ -360,6 +363,9 @@ private:
     bool m_moveStarted = false;
     QPoint m_pressPoint;
     TGridCoord m_pressCell;
+    bool m_pressMovedCell = false;
+    // The last plain press opened the editor.
+    bool m_editorByPress = false;
     QPoint m_lastHintPoint {-1, -1};
 };
 

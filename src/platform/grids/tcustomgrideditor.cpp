@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 
 namespace kiv {
 
@@ -245,6 +246,12 @@ bool TCustomGrid::editorWidgetEvent(QEvent *event)
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
         return editorKeyEvent(event);
+    case QEvent::MouseButtonDblClick:
+        // The editor lies over the grid's cell: a double click on it is the grid's.
+        if (static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
+            return false;
+        DblClick();
+        return true;
     case QEvent::FocusIn:
         return TCustomControl::widgetEvent(widget(), event);
     case QEvent::FocusOut:

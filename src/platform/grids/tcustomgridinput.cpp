@@ -273,11 +273,17 @@ bool TCustomGrid::DoMouseWheelUp(TShiftState, TPoint)
 void TCustomGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
     m_wasSizing = false;
+    const bool movedBefore = std::exchange(m_pressMovedCell, false);
     m_pressPoint = QPoint(x, y);
     m_pressCell = MouseCoord(x, y);
     if (CanFocus() && !GridFocused() && widget())
         widget()->setFocus(Qt::MouseFocusReason);
+    // The second press of a double click came first and found its cell current: the editor it
+    // opened goes, the double click is the grid's.
+    if (button == mbLeft && shift.contains(ssDouble) && std::exchange(m_editorByPress, false))
+        HideEditor();
     if (button == mbLeft && !shift.contains(ssDouble)) {
+        m_editorByPress = false;
         const bool inTitles = y < m_geo.Rows().FixedExtent();
         const bool inFixedCols = x < m_geo.Cols().FixedExtent();
         const auto [sizing, line] = sizingAt(x, y);
@@ -296,13 +302,16 @@ void TCustomGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y
             m_moveFrom = m_pressCell.Y;
             m_moveStarted = false;
         } else if (m_pressCell.X >= FixedCols() && m_pressCell.Y >= FixedRows()) {
-            const bool wasCurrent = m_pressCell.X == Col() && m_pressCell.Y == Row();
+            const bool wasCurrent
+                = !movedBefore && m_pressCell.X == Col() && m_pressCell.Y == Row();
             const bool extend = shift.contains(ssShift) && m_options.contains(goRangeSelect);
             FocusCell(m_pressCell.X, m_pressCell.Y, !extend);
             if (m_options.contains(goRangeSelect))
                 m_gridState = gsSelecting;
-            if (wasCurrent && m_options.contains(goEditing) && !m_editorMode)
+            if (wasCurrent && m_options.contains(goEditing) && !m_editorMode) {
                 ShowEditor();
+                m_editorByPress = m_editorMode;
+            }
         }
     }
     TCustomControl::MouseDown(button, shift, x, y);
