@@ -351,10 +351,10 @@ TEST_F(KivListFields, EachRowGivesItsProperty)
         {"TAG null, ATAG 7", {{{u"TAG"_s, ftInteger}, Variant()}, {{u"ATAG"_s, ftInteger}, 7}}, {},
             [](TPropDesc *p) { EXPECT_EQ(p->Owner()->Tag(), 7); }},
         {"line breaks in caption and label", {},
-            {{u"NAME"_s, u"Цена~'за ед."_s}, {u"DISPLAYLABEL"_s, u"Цена,~'руб."_s},
+            {{u"NAME"_s, u"Цена~'за~'ед."_s}, {u"DISPLAYLABEL"_s, u"Цена,~'руб."_s},
                 {u"HINT"_s, u"Цена~'продажи"_s}},
             [](TPropDesc *p) {
-                EXPECT_EQ(p->GetDisplayName(), u"Цена\rза ед."_s);
+                EXPECT_EQ(p->GetDisplayName(), u"Цена\rза\rед."_s);
                 EXPECT_EQ(p->DisplayLabel(), u"Цена,\rруб."_s);
                 EXPECT_EQ(p->FieldHint(), u"Цена~'продажи"_s);
             }},
@@ -879,6 +879,50 @@ TEST_F(KivListRegistry, AJoiningListIsToldWhereverItMayMatter)
         EXPECT_EQ(*log, std::vector<const TComponent *> {late});
     EXPECT_EQ(goods->Props()->Count(), 1);
     EXPECT_EQ(bare->Props()->Count(), 0);
+}
+
+// While every list is one that news of a joining list cannot change, the registry tells none of
+// them; each way a list comes to own a component makes it hear: a component made under a list
+// already joined, a list joining with a component of its own, a property added to a list.
+TEST_F(KivListRegistry, AListThatComesToOwnAComponentHearsTheListsJoiningAfter)
+{
+    TKIVDescList *registry = DescLists();
+    std::vector<TListDesc *> bare;
+    for (int i = 0; i < 5; ++i)
+        bare.push_back(registry->AddListDesc(u"BARE%1"_s.arg(i)));
+
+    std::vector<const TComponent *> underJoined;
+    auto *probe = TRemovalProbe::Create(bare[2]->ItemComponent());
+    probe->inserted = &underJoined;
+    registry->AddListDesc(u"SECOND"_s);
+    const TComponent *second = registry->FindList(u"SECOND"_s)->ItemComponent();
+    EXPECT_EQ(underJoined, std::vector<const TComponent *> {second});
+
+    // Its component freed, the list is passed over again (and no longer keeps the walk going).
+    probe->Free();
+    registry->AddListDesc(u"FILLER"_s);
+
+    // Taken out of the registry, given a component of its own, then joining again.
+    std::vector<const TComponent *> underNewcomer;
+    TComponent *newcomer = bare[3]->ItemComponent();
+    registry->RemoveComponent(newcomer);
+    TRemovalProbe::Create(newcomer)->inserted = &underNewcomer;
+    registry->InsertComponent(newcomer);
+    registry->AddListDesc(u"THIRD"_s);
+    const TComponent *third = registry->FindList(u"THIRD"_s)->ItemComponent();
+    EXPECT_EQ(underNewcomer.back(), third);
+
+    // A property loaded into a bare list makes its component: that list hears again, and a
+    // component made under that property hears too.
+    TPropDesc *prop = bare[4]->Props()->AddProp(u"NAME"_s);
+    std::vector<const TComponent *> underProp;
+    TRemovalProbe::Create(prop->ItemComponent())->inserted = &underProp;
+    newcomer->Free();
+    registry->AddListDesc(u"FOURTH"_s);
+    const TComponent *fourth = registry->FindList(u"FOURTH"_s)->ItemComponent();
+    EXPECT_EQ(underProp, std::vector<const TComponent *> {fourth});
+    EXPECT_EQ(bare[4]->Props()->Count(), 1);
+    EXPECT_EQ(registry->FindList(u"FOURTH"_s)->Props()->Count(), 0);
 }
 
 // Freeing the registry tells a list's leaving to whoever asked to hear of it, and no longer to

@@ -1,7 +1,6 @@
 #include "data/registry/tkivdatalistdesc.h"
 
 #include "data/bindings/tpropcontrol.h"
-#include "data/datasets/columntext.h"
 #include "data/datasets/kivdshelpers.h"
 #include "data/registry/tkivdesclist.h"
 #include "data/registry/tkivpropdesc.h"
@@ -99,6 +98,14 @@ bool TKIVDataListDesc::DeafToInsertions(const TComponent *component)
     return !list || list->ClassType() == TListDesc::classInfo();
 }
 
+void TKIVDataListDesc::Notification(TComponent *component, TOperation operation)
+{
+    TCoItemComponent::Notification(component, operation);
+    if (operation == opInsert && component && component->Owner() == this)
+        if (auto *registry = AsClassOrNil<TKIVDescList>(Owner()))
+            registry->HearsInsertions(this);
+}
+
 void TKIVDataListDesc::AssignTo(TPersistent *dest)
 {
     if (TListDesc *list = GetListDesc()) {
@@ -180,20 +187,50 @@ void TKIVDataListDesc::DoLoadMasterKeys(TDataSet *dataSet, TList *keys)
         OnLoadMasterKeys(dataSet, keys);
 }
 
+TKIVListColumns::TKIVListColumns(TDataSet *dataSet)
+{
+    const auto first = [dataSet](std::initializer_list<const char16_t *> names) -> TField * {
+        for (const char16_t *name : names)
+            if (TField *field = dataSet->FindField(QString::fromUtf16(name)))
+                return field;
+        return nullptr;
+    };
+    m_fields[Spec] = first({u"OBJECTNAME", u"TABLE", u"TABLENAME", u"MOVESTABLE"});
+    m_fields[Alias] = first({u"MOVESALIAS", u"ALIASID"});
+    m_fields[Key] = first({u"KEY", u"SCRIPTID"});
+    m_fields[Caption] = first({u"NAME"});
+    m_fields[ComponentName] = first({u"COMPONENTNAME"});
+    m_fields[ClsName] = first({u"CLSNAME"});
+    m_fields[ClsParentName] = first({u"CLSPARENTNAME"});
+    m_fields[CustomFields] = first({u"CUSTOMFIELDS"});
+    m_fields[Params] = first({u"TTLALIASES"});
+    m_fields[PrimaryFields] = first({u"PRIMARYFIELDS"});
+    m_fields[InsertSQL] = first({u"INSERTSQL"});
+    m_fields[ModifySQL] = first({u"MODIFYSQL"});
+    m_fields[DeleteSQL] = first({u"DELETESQL"});
+    m_fields[ParentID] = first({u"PARENTID"});
+}
+
+QString TKIVListColumns::text(Value value) const
+{
+    TField *field = m_fields[value];
+    return field ? field->AsString() : QString();
+}
+
 void TKIVDataListDesc::ReadListRow(TDataSet *dataSet)
 {
-    const QString spec
-        = firstColumnText(dataSet, {u"OBJECTNAME", u"TABLE", u"TABLENAME", u"MOVESTABLE"});
-    const QString alias = firstColumnText(dataSet, {u"MOVESALIAS", u"ALIASID"});
-    const QString key = firstColumnText(dataSet, {u"KEY", u"SCRIPTID"});
-    TField *parentID = dataSet->FindField(u"PARENTID"_s);
-    applyRow(firstColumnText(dataSet, {u"NAME"}), firstColumnText(dataSet, {u"COMPONENTNAME"}),
-        firstColumnText(dataSet, {u"CLSNAME"}), firstColumnText(dataSet, {u"CLSPARENTNAME"}), key,
-        firstColumnText(dataSet, {u"CUSTOMFIELDS"}),
-        parentID && !parentID->IsNull() ? parentID->AsInteger() : 0, alias, spec,
-        firstColumnText(dataSet, {u"TTLALIASES"}), firstColumnText(dataSet, {u"PRIMARYFIELDS"}),
-        firstColumnText(dataSet, {u"INSERTSQL"}), firstColumnText(dataSet, {u"MODIFYSQL"}),
-        firstColumnText(dataSet, {u"DELETESQL"}));
+    ReadListRow(TKIVListColumns(dataSet));
+}
+
+void TKIVDataListDesc::ReadListRow(const TKIVListColumns &columns)
+{
+    using C = TKIVListColumns;
+    TField *parentID = columns.field(C::ParentID);
+    applyRow(columns.text(C::Caption), columns.text(C::ComponentName), columns.text(C::ClsName),
+        columns.text(C::ClsParentName), columns.text(C::Key), columns.text(C::CustomFields),
+        parentID && !parentID->IsNull() ? parentID->AsInteger() : 0, columns.text(C::Alias),
+        columns.text(C::Spec), columns.text(C::Params), columns.text(C::PrimaryFields),
+        columns.text(C::InsertSQL), columns.text(C::ModifySQL), columns.text(C::DeleteSQL));
 }
 
 void TKIVDataListDesc::SetupList(const QString &caption, const QString &componentName,

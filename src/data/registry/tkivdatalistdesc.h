@@ -6,10 +6,44 @@
 #include "platform/db/tdataset.h"
 #include "platform/db/tfield.h"
 
+#include <array>
+
 namespace kiv {
 
 class TKIVPropDesc;
 class TList;
+
+// The columns a LISTS row is read from, looked up once per row set: for each value the first of
+// its alternative columns that the data set has.
+class TKIVListColumns
+{
+public:
+    enum Value {
+        Spec,
+        Alias,
+        Key,
+        Caption,
+        ComponentName,
+        ClsName,
+        ClsParentName,
+        CustomFields,
+        Params,
+        PrimaryFields,
+        InsertSQL,
+        ModifySQL,
+        DeleteSQL,
+        ParentID,
+        Count
+    };
+
+    explicit TKIVListColumns(TDataSet *dataSet);
+    // Empty when the data set has none of the value's columns.
+    QString text(Value value) const;
+    TField *field(Value value) const { return m_fields[value]; }
+
+private:
+    std::array<TField *, Count> m_fields {};
+};
 
 KIV_EVENT(TLoadMasterKeysEvent, void(TDataSet *, TList *), "Sender", "Keys")
 
@@ -36,6 +70,7 @@ public:
 
     // Applies the LISTS row the data set stands on.
     void ReadListRow(TDataSet *dataSet);
+    void ReadListRow(const TKIVListColumns &columns);
     void SetupList(const QString &caption, const QString &componentName, const QString &clsName,
         const QString &clsParentName, const QString &entryKey, const QString &customFields,
         int parentID, const QString &alias, const QString &tableSpec, const QString &params,
@@ -50,6 +85,8 @@ public:
     // registry's own list classes, owning nothing, its list (if any) a plain list descriptor.
     static bool DeafToInsertions(const TComponent *component);
     void Loaded() override;
+    // A component joining this one is also news to the registry: the list may now hear others.
+    void Notification(TComponent *component, TOperation operation) override;
 
 protected:
     // The descriptor is assigned to the destination.

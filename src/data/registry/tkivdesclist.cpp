@@ -127,6 +127,7 @@ void TKIVDescList::runDestruction()
     // The list components go first, so that no component outlives its descriptor's collection.
     m_tearingDown = true;
     DestroyComponents();
+    m_hearing.clear();
     m_lists.reset();
     TComponent::runDestruction();
 }
@@ -136,23 +137,50 @@ void TKIVDescList::runDestruction()
 // every one of them about each list made freeing n lists cost n² calls.
 void TKIVDescList::Notification(TComponent *component, TOperation operation)
 {
+    if (component && component->Owner() == this) {
+        if (operation == opRemove)
+            m_hearingChanges += m_hearing.erase(component);
+        else if (operation == opInsert && !TKIVDataListDesc::DeafToInsertions(component))
+            m_hearingChanges += m_hearing.insert(component).second ? 1 : 0;
+    }
     if (m_tearingDown && operation == opRemove && component && component->Owner() == this
         && !component->ComponentState().contains(csFreeNotification)) {
         RemoveFreeNotification(component);
         return;
     }
     // Each list joining was told to every other list: n² calls for n lists, nearly all for
-    // nothing. Passed over are the list components it cannot change.
+    // nothing. Passed over are the list components it cannot change; while none may hear it,
+    // not one of them is looked at.
     if (operation == opInsert && component && !component->InheritsFrom(classInfo())) {
+        if (m_hearing.empty()) {
+#ifndef NDEBUG
+            for (int i = 0; i < ComponentCount(); ++i)
+                Q_ASSERT(TKIVDataListDesc::DeafToInsertions(Components(i)));
+#endif
+            return;
+        }
+        const std::uint64_t changes = m_hearingChanges;
+        std::unordered_set<const TComponent *> told;
         for (int i = ComponentCount() - 1; i >= 0; --i) {
             TComponent *child = Components(i);
-            if (!TKIVDataListDesc::DeafToInsertions(child))
+            if (!TKIVDataListDesc::DeafToInsertions(child)) {
+                told.insert(child);
                 child->Notification(component, operation);
+            }
             i = std::min(i, ComponentCount());
         }
+        // Unless those told changed the set, it keeps only the ones that still may hear.
+        if (changes == m_hearingChanges)
+            m_hearing = std::move(told);
         return;
     }
     TComponent::Notification(component, operation);
+}
+
+void TKIVDescList::HearsInsertions(TComponent *list)
+{
+    if (list && list->Owner() == this)
+        m_hearingChanges += m_hearing.insert(list).second ? 1 : 0;
 }
 
 TListDesc *TKIVDescList::AddListDesc(const QString &name)
@@ -175,13 +203,14 @@ TListDesc *TKIVDescList::AddListDesc(const QString &name)
 void TKIVDescList::LoadListsFrom(TDataSet *dataSet)
 {
     TField *rootID = dataSet->FieldByName(u"ROOTID"_s);
+    const TKIVListColumns columns(dataSet);
     dataSet->First();
     TKIVDescListProgress progress(u"Загружаются списки"_s);
     while (!dataSet->Eof()) {
         const QString name = rootID->AsString();
         progress.show(name);
         TListDesc *list = AddListDesc(name);
-        static_cast<TKIVDataListDesc *>(list->ItemComponent())->ReadListRow(dataSet);
+        static_cast<TKIVDataListDesc *>(list->ItemComponent())->ReadListRow(columns);
         dataSet->Next();
     }
     FlashProgress(u"Списки загружены"_s);

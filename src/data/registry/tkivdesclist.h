@@ -6,6 +6,9 @@
 #include "platform/classes/tcomponent.h"
 #include "platform/core/variant.h"
 
+#include <cstdint>
+#include <unordered_set>
+
 namespace kiv {
 
 class TDataSet;
@@ -73,6 +76,9 @@ public:
     // ResolveLinks once, until a list or property component loads again.
     void UpdateLinks();
 
+    // A list component of the registry owns a component now: it may act on news of insertions.
+    void HearsInsertions(TComponent *list);
+
     IrListDesc *GetListDesc(const QString &name) override;
     void ListsHook() override { }
     TKIVDescList *GetDescList() override { return this; }
@@ -88,6 +94,10 @@ private:
     void resolveList(TListDesc *list);
 
     OwnedPtr<TDescList> m_lists;
+    // The components owned here that may act on news of an insertion (may hold some that no
+    // longer do); while it is empty, such news goes to none of them.
+    std::unordered_set<const TComponent *> m_hearing;
+    std::uint64_t m_hearingChanges = 0;
     // The list components are being freed with the registry.
     bool m_tearingDown = false;
     bool m_linksUpdated = false;

@@ -110,9 +110,11 @@ private:
     const TKIVPropColumns &m_columns;
 };
 
-// "~'" in metadata texts stands for a line break.
+// "~'" in metadata texts stands for a line break. Most texts have none: they are shared as read.
 QString withLineBreaks(const QString &text)
 {
+    if (!text.contains(u"~'"))
+        return text;
     QString result = text;
     return result.replace(u"~'"_s, QString(QChar(13)));
 }

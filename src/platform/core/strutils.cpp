@@ -65,14 +65,37 @@ bool isIdentWithoutDots(QStringView ident)
 
 } // namespace
 
+// Names in sorted lists share long prefixes ("список_1", "список_2"): the part where the texts
+// agree code unit for code unit, or differ in ASCII case only, is walked here; Unicode folding
+// starts where they first differ otherwise (a surrogate pair kept whole).
 int AnsiCompareText(const QString &a, const QString &b)
 {
-    return sign(QString::compare(a, b, Qt::CaseInsensitive));
+    const QChar *pa = a.constData();
+    const QChar *pb = b.constData();
+    const qsizetype n = std::min(a.size(), b.size());
+    qsizetype i = 0;
+    for (; i < n; ++i) {
+        const char16_t ca = pa[i].unicode();
+        const char16_t cb = pb[i].unicode();
+        if (ca == cb)
+            continue;
+        if (ca >= 0x80 || cb >= 0x80)
+            break;
+        const char16_t fa = asciiLower(ca);
+        const char16_t fb = asciiLower(cb);
+        if (fa != fb)
+            return fa < fb ? -1 : 1;
+    }
+    if (i == n)
+        return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    if (i > 0 && pa[i - 1].isHighSurrogate())
+        --i;
+    return sign(QStringView(a).sliced(i).compare(QStringView(b).sliced(i), Qt::CaseInsensitive));
 }
 
 bool AnsiSameText(const QString &a, const QString &b)
 {
-    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+    return AnsiCompareText(a, b) == 0;
 }
 
 int AnsiCompareStr(const QString &a, const QString &b)

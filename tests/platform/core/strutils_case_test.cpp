@@ -53,6 +53,44 @@ TEST(StrUtilsCase, comparisonsAnswerMinusOneZeroOrOne)
     EXPECT_EQ(CompareStr(u"10"_s, u"9"_s), -1);
 }
 
+// The walk over an agreeing prefix answers as Unicode folding of the whole texts would: ASCII
+// case, Cyrillic, a prefix, the first difference after a long shared part, and surrogate pairs
+// (Deseret capital and small letters fold to each other and differ in the low half only).
+TEST(StrUtilsCase, caseInsensitiveComparisonAnswersAsFoldingTheWholeTexts)
+{
+    const QString deseretCapital = QString::fromUcs4(U"\U00010400x");
+    const QString deseretSmall = QString::fromUcs4(U"\U00010428x");
+    const QString deseretOther = QString::fromUcs4(U"\U00010401x");
+    const QString rows[][2] = {
+        {u"список_10"_s, u"СПИСОК_10"_s},
+        {u"список_10"_s, u"список_9"_s},
+        {u"СПИСОК_A"_s, u"список_b"_s},
+        {u"field_Z"_s, u"FIELD_a"_s},
+        {u"Abc"_s, u"aBcD"_s},
+        {u"abc_"_s, u"ABC["_s},
+        {u"x_"_s, u"XA"_s},
+        {u"id"_s, u"IDé"_s},
+        {u"ёж"_s, u"ЁЖИК"_s},
+        {u"xЁ"_s, u"Xя"_s},
+        {u"Straße"_s, u"STRASSE"_s},
+        {u"Éa"_s, u"éB"_s},
+        {u""_s, u"a"_s},
+        {u"p"_s + deseretCapital, u"P"_s + deseretSmall},
+        {u"p"_s + deseretCapital, u"p"_s + deseretOther},
+        {deseretSmall + u"z"_s, deseretCapital + u"Y"_s},
+    };
+    for (const auto &row : rows) {
+        for (const bool swapped : {false, true}) {
+            const QString &a = swapped ? row[1] : row[0];
+            const QString &b = swapped ? row[0] : row[1];
+            SCOPED_TRACE((a + u" / "_s + b).toStdString());
+            const int folded = QString::compare(a, b, Qt::CaseInsensitive);
+            EXPECT_EQ(AnsiCompareText(a, b), (folded > 0) - (folded < 0));
+            EXPECT_EQ(AnsiSameText(a, b), folded == 0);
+        }
+    }
+}
+
 TEST(StrUtilsCase, sortedListOrderBreaksCaseTiesByCodePoints)
 {
     const struct
