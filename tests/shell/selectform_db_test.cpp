@@ -201,7 +201,7 @@ TEST_F(DbSelectForm, aKeyInOtherCaseAndCutShortStillFindsItsRow)
 TEST_F(DbSelectForm, selectOnTheCounterpartyColumnShowsTheFormAndWritesTheChosenKey)
 {
     const int before = counterpartyOf(1);
-    runLoggedIn([before](TBrowForm *) {
+    runLoggedIn([this, before](TBrowForm *) {
         Documents documents;
         openDocuments(documents);
         TForm *host = documents.host.get();
@@ -258,8 +258,11 @@ TEST_F(DbSelectForm, selectOnTheCounterpartyColumnShowsTheFormAndWritesTheChosen
             form->Handle()->grab().toImage().save(folder + u"/selectform-lookup.png"_s);
             form->DBGridDblClick(form->DBGrid->DBGrid);
         });
+        // The form's list opens once, with the list's own parameters: no box before it shows.
+        const qsizetype messagesBefore = shown().size();
         refs->SelectAction()->Execute();
         seen->done = true;
+        EXPECT_EQ(shown().mid(messagesBefore), QStringList());
         EXPECT_TRUE(seen->shown) << "no select form was shown";
         EXPECT_EQ(seen->standsOn, before);
         EXPECT_EQ(seen->caption, u"Документы"_s);
