@@ -347,8 +347,10 @@ protected:
     // A new size or showing recounts the record lines and refreshes the layout.
     void BoundsChanged() override;
     void ShowingChanged(bool showing) override;
-    // A left click on a data cell moves to its record (ScrollRecords) and vector (GotoVector).
+    // A left click on a data cell moves to its record (ScrollRecords) and vector (GotoVector);
+    // only a click on the cell already current opens its editor.
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
+    bool CanEditShow() override;
     // Leaving the grid: an untouched insert is cancelled with dgCancelOnExit, else the editor
     // goes back; an error there brings the focus back and passes on.
     void DoExit() override;
@@ -401,6 +403,8 @@ private:
     bool m_inColExit = false;
     bool m_inBuildVectors = false;
     bool m_inRowRestore = false;
+    // Set while a click that moved the cell passes on to the base grid.
+    bool m_clickMoved = false;
     int m_editRow = 0;
     TDataSet *m_heldDataSet = nullptr;
     std::unique_ptr<QTimer> m_scrollTimer;
