@@ -229,9 +229,17 @@ TEST_F(Lifetime, onShowRunsBeforeTheControlsFirstShowAndOncePerShowing)
     form->Show();
     form->Hide();
     form->Hide();
+    // A control focused by the handler has the focus once the window shows.
+    ASSERT_FALSE(form->Button1->Focused());
+    form->onTickAction = [&](TObject *) {
+        seen << u"show edit:%1 window:%2"_s.arg(edit->firstShows).arg(form->Showing());
+        form->Button1->SetFocus();
+    };
     form->Show();
     EXPECT_EQ(seen, (QStringList {u"show edit:0 window:0"_s, u"show edit:1 window:0"_s}));
     EXPECT_EQ(probeLog().filter(u"hide"_s), QStringList {u"hide ProbeForm"_s});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->Button1->Focused());
 }
 
 TEST_F(Lifetime, aButtonOnAFormNeverShownIsVisibleAndClickFiresOnClick)

@@ -397,6 +397,7 @@ void TCustomForm::VisibleChanged()
         CreateHandle();
         // OnShow before the window and its controls show: a frame that opens its lists when
         // first shown finds them as the handler set them up.
+        const TWinControl *before = ActiveControl();
         if (!widget()->isVisible())
             guardEntryPoint([this] { DoShow(); });
         if (!Visible() || !widget())
@@ -404,6 +405,10 @@ void TCustomForm::VisibleChanged()
         widget()->show();
         widget()->raise();
         widget()->activateWindow();
+        // A control the handler focused gets the focus now that it can.
+        TWinControl *chosen = ActiveControl();
+        if (chosen && chosen != before && chosen->CanFocus() && chosen->HandleAllocated())
+            chosen->widget()->setFocus(Qt::OtherFocusReason);
     } else if (widget()) {
         if (widget()->isVisible())
             guardEntryPoint([this] { DoHide(); });
