@@ -63,11 +63,16 @@ protected:
     // The documents' grid on the counterparty column, with the selection of its form.
     struct Picking
     {
+        Documents documents;
         std::shared_ptr<TXKIVFormRefs> refs;
         TKIVDBGrid *grid = nullptr;
     };
-    static void pickOnTheCounterpartyColumn(Documents &documents, Picking &picking)
+    static void pickOnTheCounterpartyColumn(Picking &picking)
     {
+        Documents &documents = picking.documents;
+        openDocuments(documents);
+        if (::testing::Test::HasFatalFailure())
+            return;
         TForm *host = documents.host.get();
         for (const char16_t *name : {u"SearchAction", u"CopyRecAction", u"SelectAction"})
             TAction::Create(host)->SetName(QString::fromUtf16(name));
@@ -271,12 +276,11 @@ TEST_F(DbSelectForm, selectOnTheCounterpartyColumnShowsTheFormAndWritesTheChosen
 {
     const int before = counterpartyOf(1);
     runLoggedIn([this, before](TBrowForm *) {
-        Documents documents;
-        openDocuments(documents);
         Picking picking;
-        pickOnTheCounterpartyColumn(documents, picking);
+        pickOnTheCounterpartyColumn(picking);
         if (HasFatalFailure())
             return;
+        Documents &documents = picking.documents;
         std::shared_ptr<TXKIVFormRefs> refs = picking.refs;
         const std::shared_ptr<Seen> seen = chooseAnotherWhenShown();
         // The form's list opens once, with the list's own parameters: no box before it shows.
@@ -301,12 +305,11 @@ TEST_F(DbSelectForm, selectOnTheCounterpartyColumnShowsTheFormAndWritesTheChosen
 TEST_F(DbSelectForm, theOpenCellEditorShowsTheChosenCounterparty)
 {
     runLoggedIn([this](TBrowForm *) {
-        Documents documents;
-        openDocuments(documents);
         Picking picking;
-        pickOnTheCounterpartyColumn(documents, picking);
+        pickOnTheCounterpartyColumn(picking);
         if (HasFatalFailure())
             return;
+        Documents &documents = picking.documents;
         documents.host->SetBounds(0, 0, 900, 300);
         documents.host->Show();
         picking.grid->SetOptions(picking.grid->Options() + TKIVDBGridOptions {dgEditing});
