@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace kiv {
@@ -1544,6 +1545,21 @@ void TKIVCustomDBGrid::LinkEditingChanged()
     }
 }
 
+namespace {
+
+// A lookup field whose key fields name the field: its value follows that field's.
+bool lookedUpBy(const TField *lookup, const TField *field)
+{
+    if (!lookup || !field || !lookup->Lookup())
+        return false;
+    const QStringList keys = lookup->KeyFields().split(u';', Qt::SkipEmptyParts);
+    return std::any_of(keys.begin(), keys.end(), [field](const QString &key) {
+        return key.trimmed().compare(field->FieldName(), Qt::CaseInsensitive) == 0;
+    });
+}
+
+} // namespace
+
 void TKIVCustomDBGrid::LinkRecordChanged(TField *field)
 {
     if (!HandleAllocated())
@@ -1560,9 +1576,11 @@ void TKIVCustomDBGrid::LinkRecordChanged(TField *field)
             TKIVDBVector *vector = columns->GetVector(i);
             TField *bound = vector ? vector->m_field : nullptr;
             // A vector that shows another field by a selector, or a calculated one, may change
-            // with any field of the record.
+            // with any field of the record; a looked-up one changes with its key.
             const bool depends = !field || bound == field
-                || (bound && (bound->Calculated() || vector->m_displayField != bound));
+                || (bound
+                    && (bound->Calculated() || vector->m_displayField != bound
+                        || lookedUpBy(bound, field)));
             if (!depends)
                 continue;
             int col = 0;
@@ -1578,7 +1596,8 @@ void TKIVCustomDBGrid::LinkRecordChanged(TField *field)
         }
     }
     TKIVDBVector *current = CurrentDBVector();
-    if (InplaceEditorVisible() && current && (!field || current->m_field == field)
+    if (InplaceEditorVisible() && current
+        && (!field || current->m_field == field || lookedUpBy(current->m_field, field))
         && InplaceEditor()->text() != current->GetDisplayText()) {
         HideEditor();
         ShowEditor();

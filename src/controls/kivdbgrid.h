@@ -358,7 +358,8 @@ protected:
     // A new size or showing recounts the record lines and refreshes the layout.
     void BoundsChanged() override;
     void ShowingChanged(bool showing) override;
-    // A left click on a data cell moves to its record (ScrollRecords) and vector (GotoVector).
+    // A left click on a data cell moves to its record (ScrollRecords) and vector (GotoVector);
+    // only a click on the cell already current opens its editor.
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     // The drop-down button of a lookup cell drops its pick list.
     void DoEditButtonClick() override;

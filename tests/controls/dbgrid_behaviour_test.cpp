@@ -371,6 +371,41 @@ TEST_F(DBGridBehaviour, MultiSelectClicksSelectToggleAndClear)
     EXPECT_THROW(grid->SelectedRows()->CurrentBookmark(), Exception);
 }
 
+// A click moves to the cell it hits; only a click on the cell already current opens its editor,
+// and only the opened editor puts the record into edit.
+TEST_F(DBGridBehaviour, OnlyAClickOnTheCurrentCellOpensTheEditor)
+{
+    grid->SetOptions(grid->Options() + TKIVDBGridOptions {dgEditing});
+    QWidget *viewport = static_cast<QAbstractScrollArea *>(grid->Handle())->viewport();
+    struct Step
+    {
+        int position;
+        int line;
+        bool editor;
+        TDataSetState state;
+    };
+    const Step steps[] = {
+        {1, 2, false, dsBrowse}, // another record and vector
+        {1, 2, true, dsEdit}, // the same cell again
+        {0, 2, false, dsEdit}, // another vector of the record in edit
+        {0, 4, false, dsBrowse}, // another record: the edit is posted
+        {0, 4, true, dsEdit},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(testing::Message() << step.position << " " << step.line);
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, cellCenter(step.position, step.line));
+        EXPECT_EQ(dataSet->RecNo(), step.line + 1);
+        EXPECT_EQ(grid->GetCurrentVectorPos(), step.position);
+        EXPECT_EQ(grid->InplaceEditorVisible(), step.editor);
+        EXPECT_EQ(dataSet->State(), step.state);
+    }
+    // With dgAlwaysShowEditor the first click already edits.
+    grid->SetOptions(grid->Options() + TKIVDBGridOptions {dgAlwaysShowEditor});
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, cellCenter(1, 6));
+    EXPECT_EQ(dataSet->RecNo(), 7);
+    EXPECT_TRUE(grid->InplaceEditorVisible());
+}
+
 TEST_F(DBGridBehaviour, ANewDataSourceClearsTheSelection)
 {
     grid->SetOptions(grid->Options() + TKIVDBGridOptions {dgMultiSelect});

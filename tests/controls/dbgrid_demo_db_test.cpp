@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QTest>
 
 #include <algorithm>
@@ -302,6 +303,35 @@ TEST_F(DbDBGridDemo, TheDocumentsShowTheLookedUpCounterpartyByName)
     EXPECT_EQ(shown,
         seenByOthers(u"select name from counterparties where id = %1"_s.arg(
             list->FieldByName(u"CONTRID"_s)->AsInteger())));
+}
+
+// A counterparty chosen for the document changes its key: the open editor of the looked-up name
+// shows the new name, not the old one.
+TEST_F(DbDBGridDemo, TheOpenEditorOfTheLookedUpNameFollowsANewKey)
+{
+    bind(u"Docs"_s, u"документы"_s);
+    grid->SetOptions(grid->Options() + TKIVDBGridOptions {dgEditing});
+    int looked = -1;
+    for (int i = 0; i < grid->Vectors()->Count(); ++i)
+        if (TField *field = vector(i)->GetField(); field && field->Lookup())
+            if (field->KeyFields().compare(u"CONTRID"_s, Qt::CaseInsensitive) == 0)
+                looked = i;
+    ASSERT_GE(looked, 0);
+    grid->SetCurrentVecPos(looked);
+    grid->ShowEditor();
+    ASSERT_TRUE(grid->InplaceEditorVisible());
+    TField *key = list->FieldByName(u"CONTRID"_s);
+    const int other
+        = seenByOthers(u"select min(id) from counterparties where id <> %1"_s.arg(key->AsInteger()))
+              .toInt();
+    list->Edit();
+    key->SetAsInteger(other);
+    const QString name
+        = seenByOthers(u"select name from counterparties where id = %1"_s.arg(other));
+    EXPECT_EQ(vector(looked)->GetDisplayText(), name);
+    EXPECT_TRUE(grid->InplaceEditorVisible());
+    EXPECT_EQ(grid->InplaceEditor()->text(), name);
+    list->Cancel();
 }
 
 } // namespace kiv::dbgrid_demo_db_test

@@ -25,6 +25,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <memory>
@@ -58,6 +59,79 @@ protected:
         SetPendingRootArgs(TYA::CreateArgs(nullptr, {sender, field, u"контрагенты"_s}));
         TKIVRoot *root = TKIVRoot::Create(KIVAppIfAny());
         return TSelectForm::Create(root);
+    }
+    // The documents' grid on the counterparty column, with the selection of its form.
+    struct Picking
+    {
+        Documents documents;
+        std::shared_ptr<TXKIVFormRefs> refs;
+        TKIVDBGrid *grid = nullptr;
+    };
+    static void pickOnTheCounterpartyColumn(Picking &picking)
+    {
+        Documents &documents = picking.documents;
+        openDocuments(documents);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        TForm *host = documents.host.get();
+        for (const char16_t *name : {u"SearchAction", u"CopyRecAction", u"SelectAction"})
+            TAction::Create(host)->SetName(QString::fromUtf16(name));
+        picking.refs = MakeShared<TXKIVFormRefs>();
+        picking.refs->Attach(host);
+        TDataSource *source = TDataSource::Create(host);
+        source->SetDataSet(documents.list);
+        TKIVDBGrid *grid = TKIVDBGrid::Create(host);
+        picking.grid = grid;
+        grid->SetParent(host);
+        grid->SetDataSource(source);
+        int column = -1;
+        for (int i = 0; i < grid->Vectors()->Count(); ++i)
+            if (grid->Vectors()->Items(i)->GetName() == u"CONTRNAME"_s)
+                column = i;
+        ASSERT_GE(column, 0);
+        grid->GotoVector(column);
+        picking.refs->SetCurrent(grid);
+        ASSERT_EQ(picking.refs->Handler(), TSelectHandler::Lookup);
+        ASSERT_TRUE(picking.refs->SelectAction()->Enabled());
+    }
+    // What the shown form saw; kept alive past the run when no form ever shows.
+    struct Seen
+    {
+        bool done = false;
+        bool shown = false;
+        int standsOn = 0;
+        int chosen = 0;
+        QString caption;
+    };
+    // The next select form shown notes its state and double-clicks another counterparty.
+    static std::shared_ptr<Seen> chooseAnotherWhenShown()
+    {
+        auto seen = std::make_shared<Seen>();
+        QTimer::singleShot(0, [seen] {
+            if (seen->done)
+                return;
+            TSelectForm *form = nullptr;
+            TComponent *app = KIVAppIfAny();
+            for (int r = 0; app && !form && r < app->ComponentCount(); ++r)
+                for (int i = 0; !form && i < app->Components(r)->ComponentCount(); ++i)
+                    form = dynamic_cast<TSelectForm *>(app->Components(r)->Components(i));
+            if (!form || !form->ObjTable() || !form->ObjTable()->Active())
+                return;
+            seen->shown = form->Visible();
+            seen->caption = form->Caption();
+            TDataSet *table = form->ObjTable();
+            seen->standsOn = table->FieldByName(u"ID"_s)->AsInteger();
+            for (table->First(); !table->Eof(); table->Next())
+                if (table->FieldByName(u"ID"_s)->AsInteger() != seen->standsOn)
+                    break;
+            seen->chosen = table->FieldByName(u"ID"_s)->AsInteger();
+            const QString folder = QCoreApplication::applicationDirPath() + u"/"_s
+                + QStringLiteral(KIV_SHELL_TEST_OUTPUT);
+            QDir().mkpath(folder);
+            form->Handle()->grab().toImage().save(folder + u"/selectform-lookup.png"_s);
+            form->DBGridDblClick(form->DBGrid->DBGrid);
+        });
+        return seen;
     }
     int counterpartyOf(int document)
     {
@@ -201,65 +275,19 @@ TEST_F(DbSelectForm, aKeyInOtherCaseAndCutShortStillFindsItsRow)
 TEST_F(DbSelectForm, selectOnTheCounterpartyColumnShowsTheFormAndWritesTheChosenKey)
 {
     const int before = counterpartyOf(1);
-    runLoggedIn([before](TBrowForm *) {
-        Documents documents;
-        openDocuments(documents);
-        TForm *host = documents.host.get();
-        for (const char16_t *name : {u"SearchAction", u"CopyRecAction", u"SelectAction"})
-            TAction::Create(host)->SetName(QString::fromUtf16(name));
-        std::shared_ptr<TXKIVFormRefs> refs = MakeShared<TXKIVFormRefs>();
-        refs->Attach(host);
-        TDataSource *source = TDataSource::Create(host);
-        source->SetDataSet(documents.list);
-        TKIVDBGrid *grid = TKIVDBGrid::Create(host);
-        grid->SetParent(host);
-        grid->SetDataSource(source);
-        int column = -1;
-        for (int i = 0; i < grid->Vectors()->Count(); ++i)
-            if (grid->Vectors()->Items(i)->GetName() == u"CONTRNAME"_s)
-                column = i;
-        ASSERT_GE(column, 0);
-        grid->GotoVector(column);
-        refs->SetCurrent(grid);
-        ASSERT_EQ(refs->Handler(), TSelectHandler::Lookup);
-        ASSERT_TRUE(refs->SelectAction()->Enabled());
-
-        // What the shown form saw; kept alive past this run when no form ever shows.
-        struct Seen
-        {
-            bool done = false;
-            bool shown = false;
-            int standsOn = 0;
-            int chosen = 0;
-            QString caption;
-        };
-        auto seen = std::make_shared<Seen>();
-        QTimer::singleShot(0, [seen] {
-            if (seen->done)
-                return;
-            TSelectForm *form = nullptr;
-            TComponent *app = KIVAppIfAny();
-            for (int r = 0; app && !form && r < app->ComponentCount(); ++r)
-                for (int i = 0; !form && i < app->Components(r)->ComponentCount(); ++i)
-                    form = dynamic_cast<TSelectForm *>(app->Components(r)->Components(i));
-            if (!form || !form->ObjTable() || !form->ObjTable()->Active())
-                return;
-            seen->shown = form->Visible();
-            seen->caption = form->Caption();
-            TDataSet *table = form->ObjTable();
-            seen->standsOn = table->FieldByName(u"ID"_s)->AsInteger();
-            for (table->First(); !table->Eof(); table->Next())
-                if (table->FieldByName(u"ID"_s)->AsInteger() != seen->standsOn)
-                    break;
-            seen->chosen = table->FieldByName(u"ID"_s)->AsInteger();
-            const QString folder = QCoreApplication::applicationDirPath() + u"/"_s
-                + QStringLiteral(KIV_SHELL_TEST_OUTPUT);
-            QDir().mkpath(folder);
-            form->Handle()->grab().toImage().save(folder + u"/selectform-lookup.png"_s);
-            form->DBGridDblClick(form->DBGrid->DBGrid);
-        });
+    runLoggedIn([this, before](TBrowForm *) {
+        Picking picking;
+        pickOnTheCounterpartyColumn(picking);
+        if (HasFatalFailure())
+            return;
+        Documents &documents = picking.documents;
+        std::shared_ptr<TXKIVFormRefs> refs = picking.refs;
+        const std::shared_ptr<Seen> seen = chooseAnotherWhenShown();
+        // The form's list opens once, with the list's own parameters: no box before it shows.
+        const qsizetype messagesBefore = shown().size();
         refs->SelectAction()->Execute();
         seen->done = true;
+        EXPECT_EQ(shown().mid(messagesBefore), QStringList());
         EXPECT_TRUE(seen->shown) << "no select form was shown";
         EXPECT_EQ(seen->standsOn, before);
         EXPECT_EQ(seen->caption, u"Документы"_s);
@@ -269,6 +297,36 @@ TEST_F(DbSelectForm, selectOnTheCounterpartyColumnShowsTheFormAndWritesTheChosen
         EXPECT_EQ(documents.list->FieldByName(u"CONTRID"_s)->AsInteger(), seen->chosen);
         documents.list->Cancel();
         EXPECT_EQ(documents.list->FieldByName(u"CONTRID"_s)->AsInteger(), before);
+    });
+}
+
+// The counterparty's cell editor open while another is chosen: the editor shows the new name, as
+// the record does, and no old name is left to be written back.
+TEST_F(DbSelectForm, theOpenCellEditorShowsTheChosenCounterparty)
+{
+    runLoggedIn([this](TBrowForm *) {
+        Picking picking;
+        pickOnTheCounterpartyColumn(picking);
+        if (HasFatalFailure())
+            return;
+        Documents &documents = picking.documents;
+        documents.host->SetBounds(0, 0, 900, 300);
+        documents.host->Show();
+        picking.grid->SetOptions(picking.grid->Options() + TKIVDBGridOptions {dgEditing});
+        picking.grid->ShowEditor();
+        ASSERT_TRUE(picking.grid->InplaceEditorVisible());
+        const std::shared_ptr<Seen> seen = chooseAnotherWhenShown();
+        picking.refs->SelectAction()->Execute();
+        seen->done = true;
+        ASSERT_NE(seen->chosen, 0);
+        const QString name = QString::fromStdString(
+            watcher
+                .query("SELECT name FROM counterparties WHERE id = " + std::to_string(seen->chosen))
+                .text(0, "name"));
+        EXPECT_EQ(documents.list->FieldByName(u"CONTRNAME"_s)->AsString(), name);
+        EXPECT_TRUE(picking.grid->InplaceEditorVisible());
+        EXPECT_EQ(picking.grid->InplaceEditor()->text(), name);
+        documents.list->Cancel();
     });
 }
 

@@ -194,6 +194,12 @@ public:
                 TWizForm *shown = form.get();
                 if (!shown || !shown->Modal() || shown->ModalResult() != mrNone)
                     return;
+                // OnShow runs before the window shows, and the step's show handling lets the
+                // loop run: a move waits for the window, as a person's would.
+                if (!shown->Showing()) {
+                    postMove(shown);
+                    return;
+                }
                 if (moves.empty()) {
                     log.append(u"прервано"_s);
                     shown->SetModalResult(mrAbort);

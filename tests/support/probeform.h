@@ -134,6 +134,10 @@ public:
     }
     void BoxPaint(TObject *) { probeLog().append(QStringLiteral("paint")); }
     void FormCreate(TObject *) { probeLog().append(QStringLiteral("create")); }
+    void FormHide(TObject *sender)
+    {
+        probeLog().append(QStringLiteral("hide ") + static_cast<TComponent *>(sender)->Name());
+    }
     void FormClose(TObject *, TCloseAction &action)
     {
         probeLog().append(QStringLiteral("close"));

@@ -209,6 +209,39 @@ TEST_F(Lifetime, handlesAreMadeOnShowOrWhenAskedAndFirstShowRunsOnce)
     EXPECT_EQ(panel->firstShows, 1);
 }
 
+// OnShow comes before the window and its controls show, as a frame that opens its lists when first
+// shown needs; it and OnHide come once for each showing and hiding.
+TEST_F(Lifetime, onShowRunsBeforeTheControlsFirstShowAndOncePerShowing)
+{
+    OwnedPtr<TProbeForm> form = readForm(kProbeText);
+    auto *edit = static_cast<TProbeEdit *>(form->FindComponent(u"Edit1"_s));
+    QStringList seen;
+    form->onTickAction = [&](TObject *) {
+        seen << u"show edit:%1 window:%2"_s.arg(edit->firstShows).arg(form->Showing());
+    };
+    form->OnShow = MakeMethod<&TProbeForm::Tick>(form.get());
+    form->OnHide = MakeMethod<&TProbeForm::FormHide>(form.get());
+    probeLog().clear();
+    form->Show();
+    EXPECT_EQ(seen, QStringList {u"show edit:0 window:0"_s});
+    EXPECT_EQ(edit->firstShows, 1);
+    EXPECT_TRUE(form->Showing());
+    form->Show();
+    form->Hide();
+    form->Hide();
+    // A control focused by the handler has the focus once the window shows.
+    ASSERT_FALSE(form->Button1->Focused());
+    form->onTickAction = [&](TObject *) {
+        seen << u"show edit:%1 window:%2"_s.arg(edit->firstShows).arg(form->Showing());
+        form->Button1->SetFocus();
+    };
+    form->Show();
+    EXPECT_EQ(seen, (QStringList {u"show edit:0 window:0"_s, u"show edit:1 window:0"_s}));
+    EXPECT_EQ(probeLog().filter(u"hide"_s), QStringList {u"hide ProbeForm"_s});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->Button1->Focused());
+}
+
 TEST_F(Lifetime, aButtonOnAFormNeverShownIsVisibleAndClickFiresOnClick)
 {
     OwnedPtr<TProbeForm> form = readForm(kProbeText);

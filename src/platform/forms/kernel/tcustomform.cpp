@@ -395,11 +395,25 @@ void TCustomForm::VisibleChanged()
     }
     if (Visible()) {
         CreateHandle();
+        // OnShow before the window and its controls show: a frame that opens its lists when
+        // first shown finds them as the handler set them up.
+        const TWinControl *before = ActiveControl();
+        if (!widget()->isVisible())
+            guardEntryPoint([this] { DoShow(); });
+        if (!Visible() || !widget())
+            return;
         widget()->show();
         widget()->raise();
         widget()->activateWindow();
+        // A control the handler focused gets the focus now that it can.
+        TWinControl *chosen = ActiveControl();
+        if (chosen && chosen != before && chosen->CanFocus() && chosen->HandleAllocated())
+            chosen->widget()->setFocus(Qt::OtherFocusReason);
     } else if (widget()) {
-        widget()->hide();
+        if (widget()->isVisible())
+            guardEntryPoint([this] { DoHide(); });
+        if (widget())
+            widget()->hide();
     }
     Perform(CM_VISIBLECHANGED, Visible() ? 1 : 0, 0);
 }
@@ -423,14 +437,11 @@ void TCustomForm::FirstShow()
         control->widget()->setFocus(Qt::OtherFocusReason);
 }
 
+// OnShow and OnHide follow Visible (above), not the window system's show events: a window shown
+// again after minimising is no new showing.
 void TCustomForm::ShowingChanged(bool showing)
 {
-    if (Parent())
-        return;
-    if (showing)
-        DoShow();
-    else
-        DoHide();
+    TScrollingWinControl::ShowingChanged(showing);
 }
 
 bool TCustomForm::CloseQuery()
