@@ -514,13 +514,15 @@ void TCustomTreeView::drawNode(
     QPainter &painter, const QStyleOptionViewItem &option, const QModelIndex &index)
 {
     TTreeNode *node = nodeOfIndex(index);
+    QStyleOptionViewItem item(option);
+    item.showDecorationSelected = false;
     std::function<void(TCustomDrawState, bool &)> handler;
     if (node && OnCustomDrawItem.isAssigned()) {
         handler = [this, node](TCustomDrawState state, bool &defaultDraw) {
             OnCustomDrawItem(this, node, state, defaultDraw);
         };
     }
-    DrawCustomItem(this, m_canvas.get(), painter, option, handler);
+    DrawCustomItem(this, m_canvas.get(), painter, item, handler);
 }
 
 // The widget
@@ -538,6 +540,8 @@ void TCustomTreeView::WidgetCreated()
     tree->setHeaderHidden(true);
     tree->setUniformRowHeights(true);
     tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The highlight lies behind the node's text only: the image keeps the tree's background.
+    tree->setSelectionBehavior(QAbstractItemView::SelectItems);
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tree->selection = new ttreeview::TreeSelection(tree);
     tree->setSelectionModel(tree->selection);
