@@ -566,13 +566,14 @@ TEST_F(TreeView, aSelectedNodeShowsItsSelectedImageUntintedBesideTheHighlight)
         TTreeNode *other = selected == b ? c : b;
         EXPECT_GE(painted(other, other == b ? qRgb(255, 0, 0) : qRgb(0, 0, 255)), 200);
     }
-    // The highlight does not reach over the image.
+    // The highlight reaches neither the image nor the indent with the expander before it.
     m_tree->SetSelected(b);
     QCoreApplication::processEvents();
     const QImage image = widget()->viewport()->grab().toImage();
     const QRect row = viewportRect(b);
-    EXPECT_EQ(
-        kiv::countColour(image, QRect(row.topLeft(), QSize(16, row.height())), highlight, 0), 0);
+    ASSERT_GT(row.left(), 0);
+    const QRect beforeText(0, row.top(), row.left() + 16, row.height());
+    EXPECT_EQ(kiv::countColour(image, beforeText, highlight, 0), 0);
 }
 
 TEST_F(TreeView, theStockModelStaysConsistentThroughAddsDeletesMovesAndClear)

@@ -5,9 +5,12 @@
 #include "platform/forms/graphics/timagelist.h"
 #include "platform/ui/exceptionboundary.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QTreeWidget>
 
 namespace kiv {
@@ -15,6 +18,34 @@ namespace kiv {
 namespace ttreeview {
 
 class TreeSelection;
+
+// The highlight of a selected node lies behind its text only: the indent, the expander and the
+// image keep the tree's background (a dark image vanished on the style's highlight).
+class TextSelectionStyle : public QProxyStyle
+{
+public:
+    // One for all trees, over the application's style; it goes with the application.
+    static TextSelectionStyle *instance()
+    {
+        static QPointer<TextSelectionStyle> style;
+        if (!style) {
+            style = new TextSelectionStyle(QApplication::style()->name());
+            style->setParent(QCoreApplication::instance());
+        }
+        return style;
+    }
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+        QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_ItemView_ShowDecorationSelected)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+private:
+    using QProxyStyle::QProxyStyle;
+};
 
 // The tree widget, with the model-index lookups Qt keeps protected, and the control it serves
 // (nil once the control let it go).
@@ -514,15 +545,13 @@ void TCustomTreeView::drawNode(
     QPainter &painter, const QStyleOptionViewItem &option, const QModelIndex &index)
 {
     TTreeNode *node = nodeOfIndex(index);
-    QStyleOptionViewItem item(option);
-    item.showDecorationSelected = false;
     std::function<void(TCustomDrawState, bool &)> handler;
     if (node && OnCustomDrawItem.isAssigned()) {
         handler = [this, node](TCustomDrawState state, bool &defaultDraw) {
             OnCustomDrawItem(this, node, state, defaultDraw);
         };
     }
-    DrawCustomItem(this, m_canvas.get(), painter, item, handler);
+    DrawCustomItem(this, m_canvas.get(), painter, option, handler);
 }
 
 // The widget
@@ -542,6 +571,7 @@ void TCustomTreeView::WidgetCreated()
     tree->setSelectionMode(QAbstractItemView::SingleSelection);
     // The highlight lies behind the node's text only: the image keeps the tree's background.
     tree->setSelectionBehavior(QAbstractItemView::SelectItems);
+    tree->setStyle(ttreeview::TextSelectionStyle::instance());
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tree->selection = new ttreeview::TreeSelection(tree);
     tree->setSelectionModel(tree->selection);
