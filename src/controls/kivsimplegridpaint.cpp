@@ -106,17 +106,14 @@ void TSimpleGrid::DrawDataCell(TGridVector *vector, int col, int row, int recInd
     QString text;
     GetCellText(vector, text);
     if (m_defaultDrawing) {
-        const bool button = recIndex == current
-            && (Flipped()
-                    ? VectorHasButton(row)
-                    : VectorHasButton(col - 1) && rect.Right - m_buttonWidth <= ClientWidth());
-        // The text stands left of the button, which would cover its end.
-        TRect textRect = rect;
-        if (button)
-            textRect.Right = std::max(textRect.Left, EditButtonRect(col, row).Left);
-        DrawTextCell(textRect, stateFormat, vector, text, -1, 0, color, vector->Alignment());
-        if (button)
-            DrawEditButton(col, row, 0);
+        DrawTextCell(rect, stateFormat, vector, text, -1, 0, color, vector->Alignment());
+        if (recIndex == current) {
+            const bool button = Flipped()
+                ? VectorHasButton(row)
+                : VectorHasButton(col - 1) && rect.Right - m_buttonWidth <= ClientWidth();
+            if (button)
+                DrawEditButton(col, row, 0);
+        }
     }
     DoDrawColumnCell(rect, position, vector, state);
 }

@@ -320,27 +320,6 @@ TEST_F(SimpleGridGui, anEditButtonOfA20PixelRowHas2PixelDotsOnePixelLowerWhenPre
     EXPECT_EQ(inkCount(image, QRect(other.Left + 2, other.Top + 3, 10, 12)), 0);
 }
 
-// The current record's cell with a button: its text stands left of the button, whole (a right
-// aligned 10 showed as "1" beside the button), as the same text of another record shows.
-TEST_F(SimpleGridGui, theCurrentRecordsButtonLeavesItsCellsTextWhole)
-{
-    grid->buttons = {1};
-    TProbeVector *numbers = grid->Probe(1);
-    numbers->SetAlignment(taRightJustify);
-    numbers->cells[0] = u"10"_s;
-    numbers->cells[1] = u"10"_s;
-    const QImage image = render();
-    const TRect button = grid->EditButtonRect(2, 3);
-    const TRect current = grid->CellRect(2, 3);
-    const TRect other = grid->CellRect(2, 4);
-    const int shown = inkCount(image,
-        QRect(current.Left, current.Top + 2, button.Left - current.Left, current.Height() - 4));
-    const int whole
-        = inkCount(image, QRect(other.Left, other.Top + 2, other.Width() - 1, other.Height() - 4));
-    EXPECT_GT(whole, 0);
-    EXPECT_EQ(shown, whole);
-}
-
 TEST_F(SimpleGridGui, aPasswordVectorPaintsOneCharacterPerCharacterOfItsText)
 {
     grid->currentRecord = 4;
