@@ -1,15 +1,14 @@
 #include "platform/forms/controls/ttreeview.h"
 
+#include "platform/forms/controls/sharedproxystyle.h"
 #include "platform/forms/graphics/imagelistref.h"
 #include "platform/forms/graphics/tcanvas.h"
 #include "platform/forms/graphics/timagelist.h"
 #include "platform/ui/exceptionboundary.h"
 
-#include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPainter>
-#include <QPointer>
 #include <QProxyStyle>
 #include <QTreeWidget>
 
@@ -24,16 +23,7 @@ class TreeSelection;
 class TextSelectionStyle : public QProxyStyle
 {
 public:
-    // One for all trees, over the application's style; it goes with the application.
-    static TextSelectionStyle *instance()
-    {
-        static QPointer<TextSelectionStyle> style;
-        if (!style) {
-            style = new TextSelectionStyle(QApplication::style()->name());
-            style->setParent(QCoreApplication::instance());
-        }
-        return style;
-    }
+    using QProxyStyle::QProxyStyle;
 
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
         QStyleHintReturn *returnData) const override
@@ -42,9 +32,6 @@ public:
             return 0;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
-
-private:
-    using QProxyStyle::QProxyStyle;
 };
 
 // The tree widget, with the model-index lookups Qt keeps protected, and the control it serves
@@ -571,7 +558,7 @@ void TCustomTreeView::WidgetCreated()
     tree->setSelectionMode(QAbstractItemView::SingleSelection);
     // The highlight lies behind the node's text only: the image keeps the tree's background.
     tree->setSelectionBehavior(QAbstractItemView::SelectItems);
-    tree->setStyle(ttreeview::TextSelectionStyle::instance());
+    tree->setStyle(SharedProxyStyle<ttreeview::TextSelectionStyle>());
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tree->selection = new ttreeview::TreeSelection(tree);
     tree->setSelectionModel(tree->selection);
