@@ -4,7 +4,8 @@
 // bound to the platform's data grid on a shown form and waits for the grid's first paint; the
 // candidate selects the folder "Контрагенты" in the work window's tree (coming from the empty
 // folder) and waits for the first paint of the list frame the node change rebuilt. The medians
-// and their ratio are printed.
+// and their ratio are printed, beside the processor time this process spent in the same spans
+// (the server's work is in the wall time only).
 //
 // Needs the private PostgreSQL and the demo template: bash scripts/demo-db.sh;
 // eval "$(bash scripts/pg.sh env)"
@@ -35,6 +36,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <libpq-fe.h>
 #include <string>
 #include <unistd.h>
@@ -184,14 +186,43 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// Wall and this process's processor time of one span, in milliseconds.
+struct Span
+{
+    double wall = -1;
+    double cpu = -1;
+};
+
+double processCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+class SpanTimer
+{
+public:
+    SpanTimer()
+        : m_cpu(processCpuMs())
+    {
+        m_wall.start();
+    }
+    Span stop() const { return {double(m_wall.nsecsElapsed()) / 1e6, processCpuMs() - m_cpu}; }
+
+private:
+    QElapsedTimer m_wall;
+    double m_cpu;
+};
+
 struct Results
 {
-    std::vector<double> yardstick;
-    std::vector<double> candidate;
+    std::vector<Span> yardstick;
+    std::vector<Span> candidate;
     bool ok = true;
 };
 
-double yardstickRun(Paints &paints)
+Span yardstickRun(Paints &paints)
 {
     OwnedPtr<TForm> form(TForm::CreateNew<TForm>(nullptr));
     form->SetBounds(0, 0, 900, 600);
@@ -207,13 +238,12 @@ double yardstickRun(Paints &paints)
     form->Show();
     QCoreApplication::processEvents();
     paints.painted.clear();
-    QElapsedTimer timer;
-    timer.start();
+    const SpanTimer timer;
     list->Open();
     grid->Handle()->update();
     if (!waitForPaint(paints, [grid] { return grid->Handle(); }) || list->RecordCount() < 1)
-        return -1;
-    return double(timer.nsecsElapsed()) / 1e6;
+        return {};
+    return timer.stop();
 }
 
 QWidget *listFrameGrid(TClientFrame *frame)
@@ -234,19 +264,18 @@ void selectNode(TClientFrame *frame, int key)
         frame->DBTreeView->treeWidget()->setCurrentItem(node->item());
 }
 
-double candidateRun(Paints &paints, TClientFrame *frame)
+Span candidateRun(Paints &paints, TClientFrame *frame)
 {
     selectNode(frame, kEmptyFolder);
     QCoreApplication::processEvents();
     if (listFrameGrid(frame))
-        return -1;
+        return {};
     paints.painted.clear();
-    QElapsedTimer timer;
-    timer.start();
+    const SpanTimer timer;
     selectNode(frame, kCounterparties);
     if (!waitForPaint(paints, [frame] { return listFrameGrid(frame); }))
-        return -1;
-    return double(timer.nsecsElapsed()) / 1e6;
+        return {};
+    return timer.stop();
 }
 
 void measure(Results &results, Paints &paints)
@@ -270,7 +299,7 @@ void measure(Results &results, Paints &paints)
     for (int i = 0; i < kRuns && results.ok; ++i) {
         results.yardstick.push_back(yardstickRun(paints));
         results.candidate.push_back(candidateRun(paints, frame));
-        results.ok = results.yardstick.back() >= 0 && results.candidate.back() >= 0;
+        results.ok = results.yardstick.back().wall >= 0 && results.candidate.back().wall >= 0;
     }
 }
 
@@ -303,13 +332,23 @@ int main(int, char **argv)
         std::fprintf(stderr, "node_change_bench: a run never painted its grid\n");
         return 1;
     }
-    const double bare = median(results.yardstick);
-    const double change = median(results.candidate);
-    std::printf(
-        "Bare list of %d rows in the data grid to its first paint: %.1f ms (median of %d)\n",
-        kListRows, bare, kRuns);
-    std::printf("Node change to the rebuilt list frame's first paint: %.1f ms (median of %d)\n",
-        change, kRuns);
-    std::printf("Ratio: %.2f (target: at most 2.00)\n", change / bare);
+    const auto medianOf = [](const std::vector<Span> &spans, double Span::*part) {
+        std::vector<double> values;
+        for (const Span &span : spans)
+            values.push_back(span.*part);
+        return median(values);
+    };
+    const double bare = medianOf(results.yardstick, &Span::wall);
+    const double change = medianOf(results.candidate, &Span::wall);
+    const double bareCpu = medianOf(results.yardstick, &Span::cpu);
+    const double changeCpu = medianOf(results.candidate, &Span::cpu);
+    std::printf("Bare list of %d rows in the data grid to its first paint: %.1f ms wall, %.1f ms "
+                "processor (medians of %d)\n",
+        kListRows, bare, bareCpu, kRuns);
+    std::printf("Node change to the rebuilt list frame's first paint: %.1f ms wall, %.1f ms "
+                "processor (medians of %d)\n",
+        change, changeCpu, kRuns);
+    std::printf("Ratio: %.2f wall, %.2f processor (target: at most 2.00)\n", change / bare,
+        changeCpu / bareCpu);
     return 0;
 }

@@ -223,18 +223,11 @@ void TCustomBrowFrame::fitToolBar()
 {
     if (!ToolBar)
         return;
-    // The bar and the panel around it as wide as the buttons, which captions widen.
-    int right = 0;
-    for (int i = 0; i < ToolBar->ButtonCount(); ++i) {
-        TToolButton *button = ToolBar->Buttons(i);
-        if (button->Visible())
-            right = std::max(right, button->Left() + button->Width());
-    }
-    if (right <= 0)
-        return;
-    if (ToolBarSecPanel)
-        ToolBarSecPanel->SetWidth(right);
-    ToolBar->SetWidth(right);
+    // At the left of the panel that wraps it, the bar is as wide as its shown buttons, and stays
+    // so when one shows later (an action made visible after it was placed): the panel follows.
+    ToolBar->SetAlign(alLeft);
+    ToolBar->SetAutoSize(true);
+    ToolBar->arrangeButtons();
 }
 
 void TCustomBrowFrame::placeOnBrowserPage()

@@ -181,6 +181,28 @@ protected:
         }
         return u"(no "_s + field + u")"_s;
     }
+    // Whether a person sees the whole widget: shown, not empty, and inside each of its parents
+    // up to the window.
+    static bool wholeOnWindow(QWidget *widget)
+    {
+        if (!widget || !widget->isVisible() || widget->geometry().isEmpty())
+            return false;
+        QRect rect = widget->rect();
+        for (QWidget *at = widget; at->parentWidget(); at = at->parentWidget()) {
+            rect.translate(at->pos());
+            if (!at->parentWidget()->rect().contains(rect))
+                return false;
+        }
+        return true;
+    }
+    // Alt+Y where the focus is; whether the frame's object area shows afterwards.
+    static bool altY(TBrowForm *form, TCustomBrowFrame *frame)
+    {
+        keys(form, Qt::Key_Y, Qt::AltModifier);
+        QCoreApplication::processEvents();
+        TWinControl *content = frame->TreeData()->ContentPanel();
+        return content && content->Visible();
+    }
     static TGridFrame *listFrame(TCustomBrowFrame *frame)
     {
         TTreeDM *dm = frame->TreeData();
@@ -252,9 +274,12 @@ TEST_F(MainRoad, theWorkWindowsTreeDrivesTheObjectArea)
         EXPECT_TRUE(parties->DBGrid->Showing());
         EXPECT_TRUE(toolButtons(frame).contains(u"Отбор"_s))
             << qPrintable(toolButtons(frame).join(u'|'));
-        // "Содержимое" on the tool bar hides and shows the object area.
+        // "Содержимое" on the tool bar, where a person sees it, hides and shows the object area.
         ASSERT_TRUE(toolButtons(frame).contains(u"Содержимое"_s))
             << qPrintable(toolButtons(frame).join(u'|'));
+        EXPECT_TRUE(wholeOnWindow(toolButton(frame, u"Содержимое"_s)->Handle()));
+        EXPECT_EQ(
+            toolButton(frame, u"Содержимое"_s)->Handle()->parentWidget(), frame->ToolBar->Handle());
         const auto toggle = [&] {
             toolButton(frame, u"Содержимое"_s)->Click();
             QCoreApplication::processEvents();
@@ -263,6 +288,21 @@ TEST_F(MainRoad, theWorkWindowsTreeDrivesTheObjectArea)
         EXPECT_FALSE(toggle());
         EXPECT_TRUE(toggle());
         // Shown again, the area is built anew.
+        parties = listFrame(frame);
+        ASSERT_NE(parties, nullptr);
+        EXPECT_TRUE(parties->DBGrid->Showing());
+        // Alt+Y, the key of "Содержимое", reaches the window's own, not the hidden one of the
+        // same key in the panel's module.
+        auto *panelDM = dynamic_cast<TObjDM *>(content->FindComponent(u"ObjDM"_s));
+        ASSERT_NE(panelDM, nullptr);
+        EXPECT_FALSE(panelDM->ViewClientAction->Visible());
+        EXPECT_EQ(
+            panelDM->ViewClientAction->ShortCut(), frame->TreeData()->ViewClientAction->ShortCut());
+        parties->DBGrid->SetFocus();
+        EXPECT_FALSE(altY(form, frame));
+        EXPECT_FALSE(frame->TreeData()->ViewClientAction->Checked());
+        EXPECT_TRUE(altY(form, frame));
+        EXPECT_TRUE(frame->TreeData()->ViewClientAction->Checked());
         parties = listFrame(frame);
         ASSERT_NE(parties, nullptr);
         EXPECT_TRUE(parties->DBGrid->Showing());
@@ -397,6 +437,13 @@ TEST_F(MainRoad, theWorkWindowsTreeDrivesTheObjectArea)
                 || form->WinToolMenu->Items()->Items(i) == second->WinMenuItem())
                 ++workItems;
         EXPECT_EQ(workItems, 2);
+        // Alt+Y in the second window toggles its own object area, not the first one's.
+        ASSERT_NE(second->TreeData(), frame->TreeData());
+        second->DBTreeView->SetFocus();
+        EXPECT_FALSE(altY(form, second));
+        EXPECT_TRUE(frame->TreeData()->ViewClientAction->Checked());
+        EXPECT_TRUE(altY(form, second));
+        EXPECT_TRUE(frame->TreeData()->ViewClientAction->Checked());
         // Ctrl+N: a third page; its close button frees it with its frame.
         keys(form, Qt::Key_N, Qt::ControlModifier);
         QCoreApplication::processEvents();

@@ -301,10 +301,12 @@ TEST_F(Actions, aDisabledActionsShortCutDoesNothing)
 // One shortcut held by a main-menu item, two actions of the form's list and an action of a data
 // module, searched in that order: the first that runs takes the key. A disabled one does not run
 // and leaves the key to the next (the browser window's "Закрыть" comes after a disabled base-form
-// action with the same Ctrl+F4); an invisible one still runs.
+// action with the same Ctrl+F4); an invisible one still runs. An action on a button the form
+// shows comes before the lists' order (a panel's module may hold a hidden namesake of it).
 TEST_F(Actions, theFirstHolderOfAShortCutThatRunsTakesTheKey)
 {
     enum class Holder { none, enabled, disabled, invisible };
+    enum class Button { none, second, moduleAction, hiddenSecond };
     struct Case
     {
         const char *name;
@@ -313,6 +315,7 @@ TEST_F(Actions, theFirstHolderOfAShortCutThatRunsTakesTheKey)
         Holder second;
         Holder moduleAction;
         QStringList ran;
+        Button button = Button::none;
     };
     using enum Holder;
     const Case cases[] {
@@ -327,6 +330,16 @@ TEST_F(Actions, theFirstHolderOfAShortCutThatRunsTakesTheKey)
         {"past a disabled main-menu item", disabled, disabled, enabled, enabled,
             {u"execute Second"_s}},
         {"all disabled: nothing", disabled, disabled, disabled, disabled, {}},
+        {"the shown button's action before the list's first", none, enabled, enabled, enabled,
+            {u"execute Second"_s}, Button::second},
+        {"a module's action on a shown button before the form's", none, enabled, enabled, enabled,
+            {u"execute ModuleAction"_s}, Button::moduleAction},
+        {"a hidden button's action keeps its place", none, enabled, enabled, enabled,
+            {u"execute First"_s}, Button::hiddenSecond},
+        {"a disabled shown action leaves the key to the order", none, enabled, disabled, enabled,
+            {u"execute First"_s}, Button::second},
+        {"the main menu before a shown button", enabled, enabled, enabled, enabled,
+            {u"click MenuItem"_s}, Button::second},
     };
     const TShortCut key = TextToShortCut(u"Ctrl+F4"_s);
     TMenuItem *item = TMenuItem::Create(m_form.get());
@@ -343,6 +356,9 @@ TEST_F(Actions, theFirstHolderOfAShortCutThatRunsTakesTheKey)
         holder->SetEnabled(state != disabled);
         holder->SetVisible(state != invisible);
     };
+    TButton *button = TButton::Create(m_form.get());
+    button->SetParent(m_form.get());
+    button->SetBounds(100, 70, 75, 25);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         item->SetShortCut(c.menuItem == none ? 0 : key);
@@ -350,6 +366,11 @@ TEST_F(Actions, theFirstHolderOfAShortCutThatRunsTakesTheKey)
         hold(first, c.first);
         hold(second, c.second);
         hold(moduleAction, c.moduleAction);
+        button->SetAction(c.button == Button::moduleAction ? moduleAction
+                : c.button == Button::none                 ? nullptr
+                                                           : second);
+        // After the action's own visibility, which its button follows.
+        button->SetVisible(c.button != Button::hiddenSecond);
         showAndFocus(m_edit);
         m_form->log.clear();
         module()->log.clear();

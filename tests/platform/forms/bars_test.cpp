@@ -1,5 +1,6 @@
 #include "actionprobe.h"
 #include "formstesting.h"
+#include "platform/forms/containers/tcustompanel.h"
 #include "platform/forms/containers/ttoolbar.h"
 #include "platform/forms/containers/ttoolbutton.h"
 #include "platform/forms/kernel/tclipboard.h"
@@ -55,6 +56,33 @@ TEST_F(Bars, aToolBarSitsAtTheTopAndPlacesItsButtonsInARow)
     EXPECT_EQ(bar->ButtonCount(), 3);
     EXPECT_EQ(bar->Buttons(2), last);
     EXPECT_THROW(bar->Buttons(3), EListError);
+}
+
+// A bar at the left of a panel that wraps it (the work window's tool bar): a button shown later
+// widens the bar and the panel, so that it lies inside what the window shows; hidden, it gives
+// the room back.
+TEST_F(Bars, aPanelWrappingAnAutoSizeBarFollowsItsShownButtons)
+{
+    TPanel *panel = TPanel::Create(m_form.get());
+    panel->SetParent(m_form.get());
+    panel->SetBevelOuter(bvNone);
+    panel->SetAlign(alLeft);
+    panel->SetAutoSize(true);
+    TToolBar *bar = TToolBar::Create(m_form.get());
+    bar->SetParent(panel);
+    bar->SetAlign(alLeft);
+    bar->SetAutoSize(true);
+    button(bar, u"First"_s, tbsButton, 0);
+    TToolButton *later = button(bar, u"Later"_s, tbsButton, 100);
+    later->SetVisible(false);
+    EXPECT_EQ(panel->Width(), 23);
+    EXPECT_EQ(bar->Width(), 23);
+    later->SetVisible(true);
+    EXPECT_EQ(panel->Width(), 46);
+    EXPECT_EQ(bar->Width(), 46);
+    EXPECT_EQ(later->Left() + later->Width(), bar->Width());
+    later->SetVisible(false);
+    EXPECT_EQ(panel->Width(), 23);
 }
 
 TEST_F(Bars, shownCaptionsWidenTheirButtons)

@@ -4,8 +4,11 @@
 #include "platform/forms/graphics/tbrush.h"
 #include "platform/forms/graphics/tcanvas.h"
 #include "platform/forms/graphics/tfont.h"
+#include "platform/forms/graphics/timagelist.h"
+#include "platform/forms/graphics/trasterimage.h"
 #include "support/probeform.h"
 
+#include <QIcon>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QTest>
@@ -499,6 +502,78 @@ TEST_F(TreeView, aCustomDrawnNodeUsesTheCanvasFontAndBrush)
     EXPECT_GT(countColour(b, qRgb(255, 0, 0), 60), 3);
     EXPECT_EQ(countColour(c, qRgb(255, 255, 0), 0), 0);
     EXPECT_EQ(countColour(c, qRgb(255, 0, 0), 60), 0);
+}
+
+// Images red, lime and blue: "B" shows red and, while selected, lime; "C" blue in both states.
+TEST_F(TreeView, aSelectedNodeShowsItsSelectedImageUntintedBesideTheHighlight)
+{
+    OwnedPtr<TBitmap> strip(TBitmap::Create());
+    strip->SetSize(48, 16);
+    const TColor colours[] = {clRed, clLime, clBlue};
+    for (int i = 0; i < 3; ++i) {
+        strip->Canvas()->Brush()->SetColor(colours[i]);
+        strip->Canvas()->FillRect({i * 16, 0, i * 16 + 16, 16});
+    }
+    TImageList *images = TImageList::Create(m_form.get());
+    ASSERT_EQ(images->Add(strip.get(), nullptr), 0);
+    ASSERT_EQ(images->Count(), 3);
+    TTreeNode *b = node(u"B"_s);
+    TTreeNode *c = node(u"C"_s);
+    b->SetImageIndex(0);
+    b->SetSelectedIndex(1);
+    c->SetImageIndex(2);
+    c->SetSelectedIndex(2);
+    m_tree->SetImages(images);
+    show();
+
+    // The decoration of each state, as the view asks for it.
+    const auto shown = [](TTreeNode *n, QIcon::Mode mode) {
+        const QIcon icon = qvariant_cast<QIcon>(n->item()->data(0, Qt::DecorationRole));
+        return icon.pixmap(QSize(16, 16), mode).toImage().pixelColor(8, 8);
+    };
+    const struct
+    {
+        TTreeNode *node;
+        QIcon::Mode mode;
+        QColor colour;
+    } states[] = {{b, QIcon::Normal, Qt::red}, {b, QIcon::Selected, Qt::green},
+        {c, QIcon::Normal, Qt::blue}, {c, QIcon::Selected, Qt::blue}};
+    for (const auto &state : states) {
+        SCOPED_TRACE(state.node->Text().toStdString() + " " + std::to_string(state.mode));
+        EXPECT_EQ(shown(state.node, state.mode), state.colour);
+    }
+
+    // Painted: the selected node's image as it is, on the tree's own background, and the
+    // highlight behind its text.
+    const auto painted = [&](TTreeNode *n, QRgb wanted) {
+        const QImage image = widget()->viewport()->grab().toImage();
+        return kiv::countColour(image, viewportRect(n), wanted, 0);
+    };
+    // The highlight of the window's state, active or not.
+    const QRgb highlight
+        = widget()
+              ->palette()
+              .color(widget()->isActiveWindow() ? QPalette::Active : QPalette::Inactive,
+                  QPalette::Highlight)
+              .rgb();
+    for (TTreeNode *selected : {b, c}) {
+        SCOPED_TRACE(selected->Text().toStdString());
+        m_tree->SetSelected(selected);
+        QCoreApplication::processEvents();
+        const QRgb image = selected == b ? qRgb(0, 255, 0) : qRgb(0, 0, 255);
+        EXPECT_GE(painted(selected, image), 200) << "the selected image, untinted";
+        EXPECT_GT(painted(selected, highlight), 0) << "the highlight behind the text";
+        TTreeNode *other = selected == b ? c : b;
+        EXPECT_GE(painted(other, other == b ? qRgb(255, 0, 0) : qRgb(0, 0, 255)), 200);
+    }
+    // The highlight reaches neither the image nor the indent with the expander before it.
+    m_tree->SetSelected(b);
+    QCoreApplication::processEvents();
+    const QImage image = widget()->viewport()->grab().toImage();
+    const QRect row = viewportRect(b);
+    ASSERT_GT(row.left(), 0);
+    const QRect beforeText(0, row.top(), row.left() + 16, row.height());
+    EXPECT_EQ(kiv::countColour(image, beforeText, highlight, 0), 0);
 }
 
 TEST_F(TreeView, theStockModelStaysConsistentThroughAddsDeletesMovesAndClear)

@@ -1,6 +1,7 @@
 #include "platform/forms/actions/actionupdates.h"
 
 #include "platform/classes/weakref.h"
+#include "platform/forms/actions/tcustomaction.h"
 #include "platform/forms/actions/tcustomactionlist.h"
 #include "platform/forms/actions/tmenu.h"
 #include "platform/forms/kernel/tapplication.h"
@@ -141,6 +142,36 @@ bool isActionShortCut(TComponent *root, TShortCut shortCut)
     return false;
 }
 
+// The actions of the controls the form shows (buttons, tool buttons), each once, in the order
+// of the controls.
+void collectShownActions(const TWinControl *parent, std::vector<WeakRef<TCustomAction>> &actions)
+{
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        TControl *control = parent->Controls(i);
+        if (!control->Showing())
+            continue;
+        if (auto *action = dynamic_cast<TCustomAction *>(control->Action());
+            action && std::find(actions.begin(), actions.end(), action) == actions.end())
+            actions.emplace_back(action);
+        if (auto *child = dynamic_cast<TWinControl *>(control))
+            collectShownActions(child, actions);
+    }
+}
+
+// A key reaches the action a person sees on the form before any other of the same key: a
+// module built into a panel may hold a hidden namesake of a shown action (the object area's
+// "content" switch), and another page's frame the same actions as the shown one.
+bool isShownActionShortCut(TCustomForm *form, TShortCut shortCut)
+{
+    std::vector<WeakRef<TCustomAction>> actions;
+    collectShownActions(form, actions);
+    for (const auto &action : actions) {
+        if (action && action->HandlesShortCut(shortCut) && action->Execute())
+            return true;
+    }
+    return false;
+}
+
 // A list is updated when the component at the top of its owners is a visible form or a data
 // module (frames and their lists belong to their form).
 bool isUpdateDue(const TCustomActionList *list)
@@ -227,6 +258,8 @@ bool DispatchShortCut(TCustomForm *form, TShortCut shortCut)
         if (TMainMenu *menu = form->Menu(); menu && menu->IsShortCut(shortCut))
             return true;
         if (isPopupShortCut(form, shortCut))
+            return true;
+        if (isShownActionShortCut(form, shortCut))
             return true;
         if (isActionShortCut(form, shortCut))
             return true;

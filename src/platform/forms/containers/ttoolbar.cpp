@@ -91,6 +91,17 @@ void TToolBar::arrangeButtons()
             left += width;
     }
     m_arranging = false;
+    m_buttonsRight = left;
+    if (AutoSize())
+        AdjustSize();
+}
+
+void TToolBar::AdjustSize()
+{
+    const TAlign align = Align();
+    if (align == alTop || align == alBottom || align == alClient || m_buttonsRight <= m_indent)
+        return;
+    SetWidth(m_buttonsRight);
 }
 
 void TToolBar::restyleButtons()

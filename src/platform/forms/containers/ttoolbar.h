@@ -43,6 +43,8 @@ protected:
 
     void Loaded() override;
     void Notification(TComponent *component, TOperation operation) override;
+    // With AutoSize, unless its alignment stretches it across: as wide as its shown buttons.
+    void AdjustSize() override;
 
 private:
     std::vector<TToolButton *> sortedButtons() const;
@@ -58,6 +60,8 @@ private:
     bool m_showCaptions = false;
     TCustomImageList *m_images = nullptr;
     bool m_arranging = false;
+    // How far the shown buttons reached at the last arrangement (-1 before the first).
+    int m_buttonsRight = -1;
 };
 
 } // namespace kiv

@@ -1,11 +1,10 @@
 #include "platform/forms/controls/tbuttoncontrol.h"
 
+#include "platform/forms/controls/sharedproxystyle.h"
 #include "platform/forms/kernel/tcustomform.h"
 #include "platform/ui/exceptionboundary.h"
 
-#include <QApplication>
 #include <QPainter>
-#include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyleOption>
@@ -19,16 +18,7 @@ namespace {
 class ButtonFocusStyle : public QProxyStyle
 {
 public:
-    // One for all buttons, over the application's style; it goes with the application.
-    static ButtonFocusStyle *instance()
-    {
-        static QPointer<ButtonFocusStyle> style;
-        if (!style) {
-            style = new ButtonFocusStyle(QApplication::style()->name());
-            style->setParent(QCoreApplication::instance());
-        }
-        return style;
-    }
+    using QProxyStyle::QProxyStyle;
 
     void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
         const QWidget *widget) const override
@@ -44,9 +34,6 @@ public:
         painter->drawRect(frame.adjusted(3, 3, -4, -4));
         painter->restore();
     }
-
-private:
-    using QProxyStyle::QProxyStyle;
 };
 
 } // namespace
@@ -104,7 +91,7 @@ void TCustomButton::WidgetCreated()
     button->setText(Caption());
     button->setAutoDefault(false);
     button->setDefault(m_default);
-    button->setStyle(ButtonFocusStyle::instance());
+    button->setStyle(SharedProxyStyle<ButtonFocusStyle>());
     QObject::connect(button, &QPushButton::clicked, guarded([this] { Click(); }));
 }
 

@@ -8,6 +8,8 @@
 #include "platform/forms/graphics/timagelist.h"
 #include "platform/forms/kernel/formsmessages.h"
 
+#include <QIcon>
+#include <QPixmap>
 #include <QTreeWidget>
 #include <QtEndian>
 
@@ -107,14 +109,30 @@ void TTreeNode::SetSelectedIndex(int index)
     applyIcon();
 }
 
+// One icon for both states: the view draws its Selected pixmap while the node is selected, so
+// the selected image follows the selection without a redraw here, and the style does not tint
+// an image of its own making into the highlight.
 void TTreeNode::applyIcon()
 {
     const TCustomImageList *images = TreeView() ? TreeView()->Images() : nullptr;
-    const int index = Selected() ? m_selectedIndex : m_imageIndex;
-    if (images && index >= 0 && index < images->Count())
-        m_item->setIcon(0, QIcon(QPixmap::fromImage(images->image(index))));
-    else if (!m_item->icon(0).isNull())
-        m_item->setIcon(0, QIcon());
+    const auto has
+        = [images](int index) { return images && index >= 0 && index < images->Count(); };
+    if (!has(m_imageIndex) && !has(m_selectedIndex)) {
+        if (!m_item->icon(0).isNull())
+            m_item->setIcon(0, QIcon());
+        return;
+    }
+    const auto picture = [&](int index) {
+        if (has(index))
+            return QPixmap::fromImage(images->image(index));
+        QPixmap none(images->Width(), images->Height());
+        none.fill(Qt::transparent);
+        return none;
+    };
+    QIcon icon;
+    icon.addPixmap(picture(m_imageIndex), QIcon::Normal);
+    icon.addPixmap(picture(m_selectedIndex), QIcon::Selected);
+    m_item->setIcon(0, icon);
 }
 
 void TTreeNode::SetHasChildren(bool hasChildren)

@@ -1,5 +1,6 @@
 #include "platform/forms/controls/ttreeview.h"
 
+#include "platform/forms/controls/sharedproxystyle.h"
 #include "platform/forms/graphics/imagelistref.h"
 #include "platform/forms/graphics/tcanvas.h"
 #include "platform/forms/graphics/timagelist.h"
@@ -8,6 +9,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QTreeWidget>
 
 namespace kiv {
@@ -15,6 +17,22 @@ namespace kiv {
 namespace ttreeview {
 
 class TreeSelection;
+
+// The highlight of a selected node lies behind its text only: the indent, the expander and the
+// image keep the tree's background (a dark image vanished on the style's highlight).
+class TextSelectionStyle : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+        QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_ItemView_ShowDecorationSelected)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 // The tree widget, with the model-index lookups Qt keeps protected, and the control it serves
 // (nil once the control let it go).
@@ -538,6 +556,9 @@ void TCustomTreeView::WidgetCreated()
     tree->setHeaderHidden(true);
     tree->setUniformRowHeights(true);
     tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The highlight lies behind the node's text only: the image keeps the tree's background.
+    tree->setSelectionBehavior(QAbstractItemView::SelectItems);
+    tree->setStyle(SharedProxyStyle<ttreeview::TextSelectionStyle>());
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tree->selection = new ttreeview::TreeSelection(tree);
     tree->setSelectionModel(tree->selection);
