@@ -199,7 +199,15 @@ function(kiv_add_library name)
     endforeach()
     kiv_library_files(sources cpp ${folders})
     kiv_library_files(headers h ${folders})
-    add_library(${name} STATIC ${headers})
+    if(KIV_SHARED_LIBS)
+        add_library(${name} SHARED ${headers})
+        # No <name>_EXPORTS definition: the units' command lines stay those of the static build,
+        # so that either build reuses the other's cached objects (they are position-independent
+        # in both, as Qt asks).
+        set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "")
+    else()
+        add_library(${name} STATIC ${headers})
+    endif()
     kiv_unity_sources(${name} ${sources})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})

@@ -33,8 +33,11 @@ case "$compiler" in
     gcc) compilers=(-DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++) ;;
     *) echo "KIV_COMPILER: gcc or clang, not '$compiler'" >&2; exit 2 ;;
 esac
+# The sanitizer build links the system's libraries as shared libraries: each is linked once instead
+# of into every test executable and benchmark (a Release build keeps them static).
 cmake -S . -B "$build" -G Ninja "${compilers[@]}" -DKIV_SANITIZE="$sanitize" -DKIV_BUILD_BENCH=ON \
-    -DCMAKE_BUILD_TYPE="$build_type" -DCMAKE_COMPILE_WARNING_AS_ERROR="${KIV_WERROR:-OFF}" >/dev/null
+    -DKIV_SHARED_LIBS="${KIV_SHARED_LIBS:-$sanitize}" -DCMAKE_BUILD_TYPE="$build_type" \
+    -DCMAKE_COMPILE_WARNING_AS_ERROR="${KIV_WERROR:-OFF}" >/dev/null
 # The launcher set up in CMakeLists.txt logs every compile of this build folder here.
 rm -f "$build/ccache-stats.log"
 cmake --build "$build"
