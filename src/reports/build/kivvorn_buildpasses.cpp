@@ -271,6 +271,9 @@ void TPartBuild::Bind(TRF &run, TReportPart &part)
     OutPart.CaseMode = part.LetterCase;
     OutPart.UnderlineEvery = part.UnderlineEvery;
     Layout.UnderlinePattern = part.UnderlineMask;
+    Layout.Crosses = PartCrossTables(part);
+    const TCrossTables *crosses = PartCrosses(part);
+    Layout.MultiRowCross = crosses && crosses->HasMultiRowCross && !Layout.Crosses.empty();
 }
 
 TRunBuild &RunBuildOf(TRF &run)
@@ -442,6 +445,8 @@ void PreviewPass(TRF &run)
         AddRowToTotals(run);
     } while (!p.AtEnd || b.PackRecordPending);
     PreviewMinRows(run);
+    if (g.HasMultiRowCross)
+        b.Out.FillCrossTables();
     if (b.Layout.HasRowSpans)
         PartRowSpans(p)->InitReplay();
     if (g.HasSavedRowSpans) {
@@ -1225,6 +1230,13 @@ void TBuildOutput::ComputeAutoWidths()
         if (column->Shown)
             entry.KeptWidth = column->AutoWidth();
     }
+}
+
+void TBuildOutput::FillCrossTables()
+{
+    TGroupEnv &env = *PartBuildOf(*Run, *Part).Group;
+    if (env.Part.CurSavedHead >= 0 && env.Part.CurSavedHead < env.SavedHeads.Count())
+        kiv::FillCrossTables(*Run, *Part, &env.SavedHeads.GetItem(env.Part.CurSavedHead)->HeadCols);
 }
 
 void TBuildOutput::SavePackVarsForGroup(int level)
