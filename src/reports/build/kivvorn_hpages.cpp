@@ -853,6 +853,11 @@ void CalcHeadRowRanges(TPageEnv &env)
             const THors *table = crossAt(env, index);
             return table ? std::max(CrossBlockMaskSpan(*table, -1), 1) : 1;
         };
+        // The grid columns of the rectangles first: the block's width is spread over them. The
+        // rows stay those of the column list (ranges "to the end" would count a million).
+        const int rows = descs->MaskRowCount;
+        descs->CalcMaskCols();
+        descs->MaskRowCount = rows;
         descs->CalcWidths();
         descs->CalcColCounts();
     } else {

@@ -622,6 +622,26 @@ TEST(VornHPages, MultiRowCrossHeadPutsUnionsInTheBlockRowOfTheirCase)
     EXPECT_EQ(x.Head(), "|R |m1 |m2 \r\n|  |q1 |q2 \r\n|  |m3 \r\n|  |q3 ");
 }
 
+// A column list over two rows with a slot for the whole cross table: the slot's block takes its
+// rows and its width in grid columns, the region's cell stands over all of them, and the cases
+// fill the block as without the list.
+TEST(VornHPages, CrossSlotOfACellDescriptorListTakesTheBlock)
+{
+    CrossBlockFixture x(3);
+    x.table.MinCols = x.table.MaxCols = 2;
+    TCellDescs descs;
+    descs.Add(x.f.Cols.GetItem(0), 0, 1, 1000000, -1, -1);
+    descs.Add(nullptr, 0, 1, 1, 0, -1);
+    descs.MaskRowCount = 1;
+    x.f.Layout.CellDescs = &descs;
+    x.f.Layout.MultiRowCross = false;
+    LayOut(x.f.Page);
+    EXPECT_EQ(descs.SheetRowCount, 2);
+    EXPECT_EQ(descs.GetItem(1).ColCount, 2);
+    EXPECT_EQ(x.Body(), "|r |q1 |q2 \r\n|  |q3 ");
+    EXPECT_EQ(x.Head(), "|R |q1 |q2 \r\n|  |q3 ");
+}
+
 TEST(VornHPages, RelayoutTakesTheCurrentColumnSwitch)
 {
     PagesFixture f;
