@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 namespace kiv {
 
@@ -386,6 +387,21 @@ bool SelectNextUnfinishedPart(TRF &run)
 
 // --- the passes
 
+namespace {
+
+// The sub-rows beyond the first of each page's body row (multi-row layouts).
+std::vector<int> extraBodySubRows(const TPageLayoutPart &layout)
+{
+    std::vector<int> extra;
+    if (!layout.CellDescs && !layout.MultiRowCross)
+        return extra;
+    for (const auto &page : layout.PageInfo)
+        extra.push_back(page && page->BodyRow ? int(page->BodyRow->MaxLevel) : 0);
+    return extra;
+}
+
+} // namespace
+
 void PreviewReportPart(TRF &run)
 {
     QElapsedTimer timer;
@@ -503,7 +519,7 @@ void BuildPartRows(TRF &run, bool firstCall)
             if (g.ChangedLevel >= 0)
                 WriteBuildHeads(run);
             if (b.RowExists && b.Layout.HasRowSpans)
-                PartRowSpans(p)->PrepareCells(run);
+                PartRowSpans(p)->PrepareCells(run, extraBodySubRows(b.Layout));
             if (b.RowExists && g.ShowBody && p.WritesTable)
                 WriteBodyRow(*b.Output);
             if (b.RowExists && b.Layout.HasRowSpans)

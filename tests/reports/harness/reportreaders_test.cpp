@@ -472,6 +472,24 @@ TEST_F(ReaderCorpus, MultiRowCrossBlocksKeepTheirShape)
                 u"row: 3[1,1,r2] | 30[1,1,r2] | [1,1,r2] | [1,1,r2]"_s,
                 u"row: [1,2,r1] | 5[1,1,r2] | 50[1,1,r2] | 2[1,1,r2] | 20[1,1,r2]"_s,
                 u"row: 3[1,1,r2] | 30[1,1,r2] | [1,1,r2] | [1,1,r2]"_s}},
+        // ROWSPAN Span counts the sub-rows of its rows: North over its two cities' four rows
+        // (it spanned two, and Pskov's row slid under the region).
+        {"spans.htm",
+            {u"row: REGION[1,2,r0] | CITY[1,2,r3] | m1[1,1,r3] | m2[1,1,r3]"_s,
+                u"row: m3[1,1,r3] | [1,1,r3]"_s,
+                u"row: North[1,4,r4] | Tver[1,2,r5] | 1[1,1,r6] | [1,1,r6]"_s,
+                u"row: [1,1,r6] | [1,1,r6]"_s, u"row: Pskov[1,2,r5] | [1,1,r6] | [1,1,r6]"_s,
+                u"row: 3[1,1,r6] | [1,1,r6]"_s,
+                u"row: South[1,2,r4] | Sochi[1,2,r5] | [1,1,r6] | 2[1,1,r6]"_s,
+                u"row: [1,1,r6] | [1,1,r6]"_s}},
+        {"spans-sheet.htm",
+            {u"row: REGION[1,2,r0] | CITY[1,2,r0] | m1[1,1,r0] | m2[1,1,r0]"_s,
+                u"row: m3[1,1,r0] | [1,1,r0]"_s,
+                u"row: North[1,4,r3] | Tver[1,2,r3] | 1[1,1,r2] | [1,1,r2]"_s,
+                u"row: [1,1,r2] | [1,1,r2]"_s, u"row: Pskov[1,2,r3] | [1,1,r2] | [1,1,r2]"_s,
+                u"row: 3[1,1,r2] | [1,1,r2]"_s,
+                u"row: South[1,2,r3] | Sochi[1,2,r3] | [1,1,r2] | 2[1,1,r2]"_s,
+                u"row: [1,1,r2] | [1,1,r2]"_s}},
     };
     for (const auto &c : parsed) {
         const kivtest::ReaderResult read = kivtest::RunReader(KIV_REPORT_READERS, "html_table.py",
