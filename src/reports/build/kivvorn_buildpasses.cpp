@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 namespace kiv {
 
@@ -271,6 +272,9 @@ void TPartBuild::Bind(TRF &run, TReportPart &part)
     OutPart.CaseMode = part.LetterCase;
     OutPart.UnderlineEvery = part.UnderlineEvery;
     Layout.UnderlinePattern = part.UnderlineMask;
+    Layout.Crosses = PartCrossTables(part);
+    const TCrossTables *crosses = PartCrosses(part);
+    Layout.MultiRowCross = crosses && crosses->HasMultiRowCross && !Layout.Crosses.empty();
 }
 
 TRunBuild &RunBuildOf(TRF &run)
@@ -383,6 +387,21 @@ bool SelectNextUnfinishedPart(TRF &run)
 
 // --- the passes
 
+namespace {
+
+// The sub-rows beyond the first of each page's body row (multi-row layouts).
+std::vector<int> extraBodySubRows(const TPageLayoutPart &layout)
+{
+    std::vector<int> extra;
+    if (!layout.CellDescs && !layout.MultiRowCross)
+        return extra;
+    for (const auto &page : layout.PageInfo)
+        extra.push_back(page && page->BodyRow ? int(page->BodyRow->MaxLevel) : 0);
+    return extra;
+}
+
+} // namespace
+
 void PreviewReportPart(TRF &run)
 {
     QElapsedTimer timer;
@@ -442,6 +461,8 @@ void PreviewPass(TRF &run)
         AddRowToTotals(run);
     } while (!p.AtEnd || b.PackRecordPending);
     PreviewMinRows(run);
+    if (g.HasMultiRowCross)
+        b.Out.FillCrossTables();
     if (b.Layout.HasRowSpans)
         PartRowSpans(p)->InitReplay();
     if (g.HasSavedRowSpans) {
@@ -498,7 +519,7 @@ void BuildPartRows(TRF &run, bool firstCall)
             if (g.ChangedLevel >= 0)
                 WriteBuildHeads(run);
             if (b.RowExists && b.Layout.HasRowSpans)
-                PartRowSpans(p)->PrepareCells(run);
+                PartRowSpans(p)->PrepareCells(run, extraBodySubRows(b.Layout));
             if (b.RowExists && g.ShowBody && p.WritesTable)
                 WriteBodyRow(*b.Output);
             if (b.RowExists && b.Layout.HasRowSpans)
@@ -1225,6 +1246,13 @@ void TBuildOutput::ComputeAutoWidths()
         if (column->Shown)
             entry.KeptWidth = column->AutoWidth();
     }
+}
+
+void TBuildOutput::FillCrossTables()
+{
+    TGroupEnv &env = *PartBuildOf(*Run, *Part).Group;
+    if (env.Part.CurSavedHead >= 0 && env.Part.CurSavedHead < env.SavedHeads.Count())
+        kiv::FillCrossTables(*Run, *Part, &env.SavedHeads.GetItem(env.Part.CurSavedHead)->HeadCols);
 }
 
 void TBuildOutput::SavePackVarsForGroup(int level)

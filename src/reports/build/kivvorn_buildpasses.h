@@ -54,6 +54,7 @@ public:
     void RefreshPartDatasets(int level, int mode) override;
     void RefreshDatasetsByLevel(int level, int mode) override;
     void ComputeAutoWidths() override;
+    void FillCrossTables() override;
     void RestoreColLayout() override;
     void EnsureRepFile() override;
     TBreakProcInfo PageBreakProc(TBreakType kind, bool sheetNamed) override;

@@ -370,7 +370,8 @@ void CalcCrossRowsCols(const THors &t, int n, int &cols, int &rows)
         rows = std::max(t.MinRows, 1);
         bool found = false;
         for (; t.MaxRows < 1 || rows <= t.MaxRows; ++rows) {
-            cols = limit(std::max(1, n / rows), t.MinCols, t.MaxCols);
+            // Rounded up: rounding down gave 7 entries under MAXCOLS 3 seven rows of one.
+            cols = limit(std::max(1, (n + rows - 1) / rows), t.MinCols, t.MaxCols);
             if (cols * rows >= n) {
                 found = true;
                 break;
@@ -662,7 +663,13 @@ THor *AddCrossHor(TCrossEnv &env, THors &table, THor &reference, bool after, boo
         column.PrevValue = Variant();
         column.CellText.clear();
         column.Shown = false;
-        if (fixedCase) {
+        if (filler) {
+            // An empty entry has no head value and no values: its head and totals stay blank
+            // (a sum over nothing read 0 under it).
+            column.CaptionFormat.reset();
+            column.Caption.clear();
+            column.TotalType = ttNone;
+        } else if (fixedCase) {
             column.CaptionFormat.reset();
         } else if (table.HeadFormatsUsed && std::size_t(b) < table.HeadFormats.size()
             && table.HeadFormats[std::size_t(b)]) {
@@ -862,6 +869,35 @@ void FillCrossRectangle(TCrossEnv &env, THors &table, int n)
     }
 }
 
+bool HorInHead(const THor &entry, const TCrossInHead &inHead)
+{
+    return std::any_of(entry.BodyCols.begin(), entry.BodyCols.end(),
+        [&inHead](const TCol *column) { return column && inHead(*column); });
+}
+
+int CountInHead(const THors &table, const TCrossInHead &inHead)
+{
+    return int(std::count_if(table.Items.begin(), table.Items.end(),
+        [&inHead](const std::unique_ptr<THor> &entry) { return HorInHead(*entry, inHead); }));
+}
+
+int NextInHead(const THors &table, int after, const TCrossInHead &inHead)
+{
+    for (int i = std::max(after + 1, 0); i < table.Count(); ++i)
+        if (HorInHead(*table.GetItem(i), inHead))
+            return i;
+    return -1;
+}
+
+int ShownWidth(const THor &entry)
+{
+    int width = 0;
+    for (const TCol *column : entry.BodyCols)
+        if (column->ShownInit)
+            width += column->BaseMaskSpan;
+    return width;
+}
+
 void ResetCrossTables(TCrossTables &tables)
 {
     for (const auto &table : tables.Items) {
@@ -1002,6 +1038,12 @@ TCrossEnv partEnv(TRF &run, TReportPart &part, TCols &cols, TCrossTables &tables
     return env;
 }
 
+bool listedIn(const TOneSaveHeads &head, const TCol &column)
+{
+    return std::any_of(head.Items.begin(), head.Items.end(),
+        [&column](const TOneSaveHead &listed) { return listed.SavedCol == &column; });
+}
+
 // The tables CROSS described (the part's first table stays unused without it).
 std::vector<THors *> usedTables(TReportPart &part)
 {
@@ -1121,16 +1163,34 @@ void ShowCrossEntries(TRF &run, TReportPart &part, TOneSaveHeads *head)
         return;
     TCrossEnv env = partEnv(run, part, *cols, *tables);
     env.AddToHead = [head](TCol &column) {
-        if (!head)
-            return;
-        for (const TOneSaveHead &listed : head->Items)
-            if (listed.SavedCol == &column)
-                return;
-        head->Add(&column);
+        if (head && !listedIn(*head, column))
+            head->Add(&column);
     };
     for (THors *table : usedTables(part))
         if (table->AutoDetect)
             ShowUsedHors(env, *table);
+}
+
+std::vector<THors *> PartCrossTables(TReportPart &part)
+{
+    return usedTables(part);
+}
+
+void FillCrossTables(TRF &run, TReportPart &part, TOneSaveHeads *head)
+{
+    TCrossTables *tables = PartCrosses(part);
+    TCols *cols = part.List<TCols>(TPartList::Cols);
+    if (!tables || !cols || !tables->HasMultiRowCross || !head)
+        return;
+    TCrossEnv env = partEnv(run, part, *cols, *tables);
+    env.AddToHead = [head](TCol &column) {
+        if (!listedIn(*head, column))
+            head->Add(&column);
+    };
+    const TCrossInHead listed = [head](const TCol &column) { return listedIn(*head, column); };
+    for (THors *table : usedTables(part))
+        if (!table->SingleLine && table->FillEmpty)
+            FillCrossRectangle(env, *table, CountInHead(*table, listed));
 }
 
 void ResolveLayoutRefs(TRF &run, TReportPart &part)

@@ -116,6 +116,15 @@ void CrossRecordStep(TCrossEnv &env, THors &table);
 void ShowUsedHors(TCrossEnv &env, THors &table);
 // A multi-row block completed with empty entries (n entries in the head).
 void FillCrossRectangle(TCrossEnv &env, THors &table, int n);
+// The head of a table (a saved head in the preview pass, the shown columns in a layout): an
+// entry is in it when one of its body columns is.
+using TCrossInHead = std::function<bool(const TCol &column)>;
+bool HorInHead(const THor &entry, const TCrossInHead &inHead);
+int CountInHead(const THors &table, const TCrossInHead &inHead);
+// The index of the next entry in the head after the index given (-1: from the first); -1 none.
+int NextInHead(const THors &table, int after, const TCrossInHead &inHead);
+// The base mask spans of the entry's body columns shown at the start.
+int ShownWidth(const THor &entry);
 // Before a pass: no entry took the last record.
 void ResetCrossTables(TCrossTables &tables);
 // The entry whose conditions hold for the values; none.
@@ -148,6 +157,11 @@ void CrossRecordSteps(TRF &run, TReportPart &part);
 void TakeBackCrossRecord(TReportPart &part);
 // Preview pass, per row: the entries with data shown and listed in the current saved head.
 void ShowCrossEntries(TRF &run, TReportPart &part, TOneSaveHeads *head);
+// Preview pass, at the end of a table: the multi-row blocks of the tables filled with empty
+// entries up to their rectangle, the fillers listed in the saved head.
+void FillCrossTables(TRF &run, TReportPart &part, TOneSaveHeads *head);
+// The tables CROSS described.
+std::vector<THors *> PartCrossTables(TReportPart &part);
 // Before each layout of the horizontal pages: the "~" references of the column-list keys
 // applied again over the properties the keys set, and the "~" bounds of the unions resolved.
 void ResolveLayoutRefs(TRF &run, TReportPart &part);

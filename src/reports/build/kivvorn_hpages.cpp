@@ -1,6 +1,7 @@
 #include "reports/build/kivvorn_hpages.h"
 
 #include "platform/core/fileutils.h"
+#include "reports/build/kivvorn_cross.h"
 #include "reports/language/kivvornargparsers.h"
 #include "reports/language/kivvornerrors.h"
 #include "reports/language/kivvornlib.h"
@@ -742,13 +743,94 @@ void BuildPageRows(TPageEnv &env, int page)
     pp.TextRow->Prepare();
 }
 
+namespace {
+
+bool shownNow(const TCol &column)
+{
+    return column.Shown;
+}
+
+// The table's shown cases placed in its block from the start row on, block column i and block
+// row j from (1, 1): cases of upper block rows take one sub-row, those of the last reach down to
+// the end (or through the row count); in the last block column the last visible column takes up
+// what the block leaves of the given column count (unit span 0 or more). bodyIndex >= 0: only
+// that body column of each case.
+void placeCrossCases(THors &table, int startRow, int rowCount, int colCount, int totalRows,
+    int unitSpan, int bodyIndex)
+{
+    const int blockCols = std::max(table.BlockCols, 1);
+    const int blockRows = std::max(table.BlockRows, 1);
+    const int count = std::min(table.UsedHeadCount, blockCols * blockRows);
+    int i = 1, j = 1;
+    for (int placed = 0, at = -1; placed < count; ++placed) {
+        at = NextInHead(table, at, shownNow);
+        if (at < 0)
+            break;
+        const int from = startRow + j - 1;
+        int to = from;
+        TCellHeightType kind = chtOneLevel;
+        if (j == blockRows) {
+            if (startRow + rowCount < totalRows) {
+                to = startRow + rowCount - 1;
+                kind = to == from ? chtOneLevel : chtFix;
+            } else {
+                to = 1000000;
+                kind = chtToEnd;
+            }
+        }
+        TCol *lastVisible = nullptr;
+        const THor &entry = *table.GetItem(at);
+        for (std::size_t b = 0; b < entry.BodyCols.size(); ++b) {
+            if (bodyIndex >= 0 && int(b) != bodyIndex)
+                continue;
+            TCol &column = *entry.BodyCols[b];
+            column.HeadRowFrom = from;
+            column.HeadRowTo = to;
+            column.HeadKind = kind;
+            column.MaskSpan = column.BaseMaskSpan;
+            if (column.Shown)
+                lastVisible = &column;
+        }
+        if (i == blockCols && unitSpan >= 0 && lastVisible) {
+            const int span = lastVisible->BaseMaskSpan + (colCount - unitSpan);
+            if (span >= 1)
+                lastVisible->MaskSpan = span;
+        }
+        if (table.Direction == cdDownRight) {
+            if (++j > blockRows) {
+                j = 1;
+                ++i;
+            }
+        } else if (++i > blockCols) {
+            i = 1;
+            ++j;
+        }
+    }
+}
+
+THors *crossAt(const TPageEnv &env, int index)
+{
+    const std::vector<THors *> &crosses = env.Layout.Crosses;
+    return index >= 0 && index < int(crosses.size()) && !crosses[std::size_t(index)]->Items.empty()
+        ? crosses[std::size_t(index)]
+        : nullptr;
+}
+
+} // namespace
+
 void CalcHeadRowRanges(TPageEnv &env)
 {
     TCols &cols = env.Cols;
     TCellDescs *descs = env.Layout.CellDescs;
+    // Each table's used cases and its block for them, stored for the cell descriptors and the
+    // formula functions.
+    for (THors *table : env.Layout.Crosses) {
+        if (table->Items.empty())
+            continue;
+        table->UsedHeadCount = CountInHead(*table, shownNow);
+        CalcCrossRowsCols(*table, table->UsedHeadCount, table->BlockCols, table->BlockRows);
+    }
     if (!descs) {
-        // Cross-table cases are placed by the cross-table unit; every other column takes all
-        // sub-rows.
         for (int i = 0; i < cols.Count(); ++i) {
             TCol &col = *cols.GetItem(i);
             if (col.CrossRole == htHorBody)
@@ -757,25 +839,102 @@ void CalcHeadRowRanges(TPageEnv &env)
             col.HeadRowTo = 1000000;
             col.HeadKind = chtToEnd;
         }
+        for (THors *table : env.Layout.Crosses)
+            if (!table->Items.empty())
+                placeCrossCases(*table, 0, table->BlockRows, table->BlockCols, 0, -1, -1);
         return;
     }
-    const int total = descs->MaskRowCount;
+    if (!env.Layout.Crosses.empty()) {
+        descs->CrossRows = [&env](int index) {
+            const THors *table = crossAt(env, index);
+            return table ? table->BlockRows : 1;
+        };
+        descs->CrossCols = [&env](int index) {
+            const THors *table = crossAt(env, index);
+            return table ? std::max(CrossBlockMaskSpan(*table, -1), 1) : 1;
+        };
+        // The grid columns of the rectangles first: the block's width is spread over them. The
+        // rows stay those of the column list (ranges "to the end" would count a million).
+        const int rows = descs->MaskRowCount;
+        descs->CalcMaskCols();
+        descs->MaskRowCount = rows;
+        descs->CalcWidths();
+        descs->CalcColCounts();
+    } else {
+        for (TCellDesc &desc : descs->Items) {
+            desc.SheetRowOffset = desc.MaskRow;
+            desc.SheetRowHeight = desc.MaskRows;
+            desc.ColCount = desc.MaskCols;
+        }
+        descs->SheetRowCount = descs->MaskRowCount;
+    }
+    const int total = descs->SheetRowCount;
     for (TCellDesc &desc : descs->Items) {
-        desc.ColCount = desc.MaskCols;
+        const int row = desc.SheetRowOffset;
+        const int rows = desc.SheetRowHeight;
+        if (THors *table = desc.CrossIndex >= 0 ? crossAt(env, desc.CrossIndex) : nullptr) {
+            const THor &first = *table->Items.front();
+            const int body = desc.Column ? desc.CrossColIndex : -1;
+            int unit = ShownWidth(first);
+            if (body >= 0) {
+                const bool known = body < int(first.BodyCols.size());
+                unit = known && first.BodyCols[std::size_t(body)]->ShownInit
+                    ? first.BodyCols[std::size_t(body)]->BaseMaskSpan
+                    : 0;
+            }
+            placeCrossCases(*table, row, rows, desc.ColCount, total, table->BlockCols * unit, body);
+            continue;
+        }
         TCol *col = desc.Column;
         if (!col)
             continue;
         col->MaskSpan = desc.ColCount;
-        col->HeadRowFrom = desc.MaskRow;
-        if (desc.MaskRow + desc.MaskRows < total) {
-            col->HeadRowTo = desc.MaskRow + desc.MaskRows - 1;
-            col->HeadKind = desc.MaskRows == 1 ? chtOneLevel : chtFix;
+        col->HeadRowFrom = row;
+        if (row + rows < total) {
+            col->HeadRowTo = row + rows - 1;
+            col->HeadKind = rows == 1 ? chtOneLevel : chtFix;
         } else {
             col->HeadRowTo = 1000000;
             col->HeadKind = chtToEnd;
         }
     }
 }
+
+namespace {
+
+// A multi-row layout: the body's cells take head sub-rows (cell descriptors, cross blocks).
+bool multiRowLayout(const TPageEnv &env)
+{
+    return env.Layout.CellDescs || env.Layout.MultiRowCross;
+}
+
+// The body sub-rows the columns shown on the page begin in (1 for a one-row layout).
+int bodySubRows(TPageEnv &env, int page)
+{
+    int count = 1;
+    for (int i = 0; multiRowLayout(env) && i < env.Cols.Count(); ++i)
+        if (env.Cols.GetItem(i)->IsShownOnPage(page))
+            count = std::max(count, env.Cols.GetItem(i)->HeadRowFrom + 1);
+    return count;
+}
+
+// The column's cell in a row that follows the body's sub-rows: it begins in `band`.
+bool inBand(const TPageEnv &env, const TCol &col, int band)
+{
+    return multiRowLayout(env) ? col.HeadRowFrom == band : band == 0;
+}
+
+// The sub-rows of a numbers or totals cell: those of the body cell in a multi-row layout.
+void addBandCell(const TPageEnv &env, TVirRow &row, TCol &col, int first, int last)
+{
+    if (multiRowLayout(env))
+        addColumnCell(
+            row, col, first, last, col.HeadRowFrom, col.HeadRowTo, TCellHeightType(col.HeadKind));
+    else
+        addColumnCell(row, col, first, last, 0, 0, chtToEnd);
+}
+
+} // namespace
 
 void BuildHeadRowCells(TPageEnv &env, int page, int level, TVirRow &row, TGrpRow &grp)
 {
@@ -814,65 +973,83 @@ void BuildHeadRowCells(TPageEnv &env, int page, int level, TVirRow &row, TGrpRow
             sum += covers(*u, i) ? u->SubRows : 0;
         depth = std::max(depth, sum);
     }
-    for (int r = 0; r <= depth; ++r) {
-        for (int i = 0; i < cols.Count(); ++i) {
-            TCol &col = *cols.GetItem(i);
-            if (!col.IsShownOnPage(page))
-                continue;
-            int a = 0;
-            bool occupied = false;
-            for (TUnionColData *u : unions) {
-                if (!covers(*u, i))
+    // A multi-row layout repeats the head's sub-rows once per body sub-row: a column's unions
+    // and caption stand in the band of the sub-rows its body cell takes.
+    // Cells go in band by band: a text row stacks a cell below those added before it.
+    const bool bands = multiRowLayout(env);
+    const int bandHeight = depth + 1;
+    const int bandCount = bodySubRows(env, page);
+    for (int band = 0; band < bandCount; ++band) {
+        for (int r = 0; r <= depth; ++r) {
+            for (int i = 0; i < cols.Count(); ++i) {
+                TCol &col = *cols.GetItem(i);
+                if (!col.IsShownOnPage(page))
                     continue;
-                if (a != r) {
-                    a += u->SubRows;
+                if (!inBand(env, col, band))
+                    continue;
+                const int base = band * bandHeight;
+                int a = 0;
+                bool occupied = false;
+                for (TUnionColData *u : unions) {
+                    if (!covers(*u, i))
+                        continue;
+                    if (a != r) {
+                        a += u->SubRows;
+                        continue;
+                    }
+                    // This union occupies sub-row r from its first column on.
+                    const int from = indexOf(u->FromCol);
+                    const int to = indexOf(u->ToCol);
+                    int start = -1, end = -1;
+                    if (to < from) {
+                        VornError(env.Run, recBadColSpan, {u->FromRef, u->ToRef});
+                        start = end = 0;
+                    } else {
+                        for (int j = from; j <= to && start < 0; ++j) {
+                            if (cols.GetItem(j)->IsShownOnPage(page))
+                                start = cols.GetItem(j)->PagePosition(page, true) - 1;
+                        }
+                        for (int j = to; j >= from && end < 0; --j) {
+                            if (cols.GetItem(j)->IsShownOnPage(page))
+                                end = cols.GetItem(j)->PagePosition(page, false) - 1;
+                        }
+                    }
+                    auto caption = std::make_unique<AnsiString>();
+                    if (u->CaptionFormat) {
+                        // A cross entry's union keeps the head values it was prepared with.
+                        if (u->Kind != ucCrossHead && u->CrossIndex == -1)
+                            u->CaptionFormat->PrepareForColumn(false, level);
+                        u->CaptionFormat->ApplyPrepared(*caption, env.Pages.PageWidth,
+                            partPage(env, 0).Width, partPage(env, 0).Width);
+                    }
+                    TCol &first = *u->FromCol;
+                    TCol &last = *u->ToCol;
+                    TVirCell *cell = row.AddCell(start, end, base + r, base + r + u->SubRows - 1,
+                        -1, 0, chtFix, nullptr, nullptr, false, TTextRef {caption.get(), nullptr},
+                        first.MaxLeftBorder, last.MaxRightBorder, first.SepLeft, last.SepRight, {},
+                        u->Sep, -1, -1, {}, {}, -1, {}, {});
+                    if (cell) {
+                        cell->OwnProp = u->Style ? *u->Style : EmptyCellProp;
+                        cell->OwnPropPointer = &cell->OwnProp;
+                    }
+                    grp.Texts.push_back(std::move(caption));
+                    i = std::max(i, to);
+                    occupied = true;
+                    break;
+                }
+                if (occupied || a != r)
+                    continue;
+                const int start = col.PagePosition(page, true) - 1;
+                const int end = col.PagePosition(page, false) - 1;
+                if (!bands || col.HeadKind == chtToEnd) {
+                    addColumnCell(row, col, start, end, base + r, base + r, chtToEnd);
                     continue;
                 }
-                // This union occupies sub-row r from its first column on.
-                const int from = indexOf(u->FromCol);
-                const int to = indexOf(u->ToCol);
-                int start = -1, end = -1;
-                if (to < from) {
-                    VornError(env.Run, recBadColSpan, {u->FromRef, u->ToRef});
-                    start = end = 0;
-                } else {
-                    for (int j = from; j <= to && start < 0; ++j) {
-                        if (cols.GetItem(j)->IsShownOnPage(page))
-                            start = cols.GetItem(j)->PagePosition(page, true) - 1;
-                    }
-                    for (int j = to; j >= from && end < 0; --j) {
-                        if (cols.GetItem(j)->IsShownOnPage(page))
-                            end = cols.GetItem(j)->PagePosition(page, false) - 1;
-                    }
-                }
-                auto caption = std::make_unique<AnsiString>();
-                if (u->CaptionFormat) {
-                    // A cross entry's union keeps the head values it was prepared with.
-                    if (u->Kind != ucCrossHead && u->CrossIndex == -1)
-                        u->CaptionFormat->PrepareForColumn(false, level);
-                    u->CaptionFormat->ApplyPrepared(*caption, env.Pages.PageWidth,
-                        partPage(env, 0).Width, partPage(env, 0).Width);
-                }
-                TCol &first = *u->FromCol;
-                TCol &last = *u->ToCol;
-                TVirCell *cell = row.AddCell(start, end, r, r + u->SubRows - 1, -1, 0, chtFix,
-                    nullptr, nullptr, false, TTextRef {caption.get(), nullptr}, first.MaxLeftBorder,
-                    last.MaxRightBorder, first.SepLeft, last.SepRight, {}, u->Sep, -1, -1, {}, {},
-                    -1, {}, {});
-                if (cell) {
-                    cell->OwnProp = u->Style ? *u->Style : EmptyCellProp;
-                    cell->OwnPropPointer = &cell->OwnProp;
-                }
-                grp.Texts.push_back(std::move(caption));
-                i = std::max(i, to);
-                occupied = true;
-                break;
+                // Down to the end of the band of its last body sub-row.
+                const int last = col.HeadRowTo * bandHeight + depth;
+                addColumnCell(
+                    row, col, start, end, base + r, last, last == base + r ? chtOneLevel : chtFix);
             }
-            if (occupied || a != r)
-                continue;
-            const int start = col.PagePosition(page, true) - 1;
-            const int end = col.PagePosition(page, false) - 1;
-            addColumnCell(row, col, start, end, r, r, chtToEnd);
         }
     }
     row.Prepare();
@@ -885,26 +1062,30 @@ void BuildHeadRowCells(TPageEnv &env, int page, int level, TVirRow &row, TGrpRow
 void BuildNumRowCells(TPageEnv &env, int page, int level, TVirRow &row, TGrpRow &grp)
 {
     const TGroupBy &g = *env.Groups.GetItem(level);
-    int visible = 0;
-    for (int i = 0; i < env.Cols.Count(); ++i) {
-        TCol &col = *env.Cols.GetItem(i);
-        if (!col.Shown)
-            continue;
-        ++visible;
-        if (!col.IsShownOnPage(page))
-            continue;
-        auto text = std::make_unique<AnsiString>(std::to_string(visible));
-        TVirCell *cell = row.AddCell(col.PagePosition(page, true) - 1,
-            col.PagePosition(page, false) - 1, 0, 0, -1, 0, chtToEnd, &col, nullptr, false,
-            TTextRef {text.get(), nullptr}, col.MaxLeftBorder, col.MaxRightBorder, col.SepLeft,
-            col.SepRight, {}, {}, -1, -1, {}, {}, -1, {}, {});
-        if (cell) {
-            MergeTitleStyle(env.RunOut.RtfFonts, env.RunOut.ReportType, cell->OwnProp,
-                g.NumColsCellProp ? *g.NumColsCellProp : EmptyCellProp, levelHeadProp(col, level),
-                g.ShowHead);
-            cell->OwnPropPointer = &cell->OwnProp;
+    const bool bands = multiRowLayout(env);
+    for (int band = 0; band < bodySubRows(env, page); ++band) {
+        int visible = 0;
+        for (int i = 0; i < env.Cols.Count(); ++i) {
+            TCol &col = *env.Cols.GetItem(i);
+            if (!col.Shown)
+                continue;
+            ++visible;
+            if (!col.IsShownOnPage(page) || !inBand(env, col, band))
+                continue;
+            auto text = std::make_unique<AnsiString>(std::to_string(visible));
+            TVirCell *cell = row.AddCell(col.PagePosition(page, true) - 1,
+                col.PagePosition(page, false) - 1, bands ? col.HeadRowFrom : 0,
+                bands ? col.HeadRowTo : 0, -1, 0, bands ? TCellHeightType(col.HeadKind) : chtToEnd,
+                &col, nullptr, false, TTextRef {text.get(), nullptr}, col.MaxLeftBorder,
+                col.MaxRightBorder, col.SepLeft, col.SepRight, {}, {}, -1, -1, {}, {}, -1, {}, {});
+            if (cell) {
+                MergeTitleStyle(env.RunOut.RtfFonts, env.RunOut.ReportType, cell->OwnProp,
+                    g.NumColsCellProp ? *g.NumColsCellProp : EmptyCellProp,
+                    levelHeadProp(col, level), g.ShowHead);
+                cell->OwnPropPointer = &cell->OwnProp;
+            }
+            grp.Texts.push_back(std::move(text));
         }
-        grp.Texts.push_back(std::move(text));
     }
     row.Prepare();
     row.PrintTopLine = !g.NumColsSepTop.empty();
@@ -950,19 +1131,22 @@ void BuildTotalRowCells(TPageEnv &env, int page, int level, TVirRow &row, TGrpRo
         }
         pending = false;
     };
-    for (int i = 0; i < cols.Count(); ++i) {
-        TCol &col = *cols.GetItem(i);
-        if (!col.IsShownOnPage(page))
-            continue;
-        const int p = col.PagePosition(page, true) - 1;
-        if (given && p >= s && p <= e)
-            continue;
-        if (pending && p == e + 1)
+    // The legend stands in the first sub-row; the other cells in those of their body cells.
+    for (int band = 0; band < bodySubRows(env, page); ++band) {
+        for (int i = 0; i < cols.Count(); ++i) {
+            TCol &col = *cols.GetItem(i);
+            if (!col.IsShownOnPage(page) || !inBand(env, col, band))
+                continue;
+            const int p = col.PagePosition(page, true) - 1;
+            if (band == 0 && given && p >= s && p <= e)
+                continue;
+            if (band == 0 && pending && p == e + 1)
+                addLegend();
+            addBandCell(env, row, col, p, col.PagePosition(page, false) - 1);
+        }
+        if (band == 0 && pending)
             addLegend();
-        addColumnCell(row, col, p, col.PagePosition(page, false) - 1, 0, 0, chtToEnd);
     }
-    if (pending)
-        addLegend();
     row.Prepare();
     if (env.RunOut.ReportType == rtText) {
         row.PrintTopLine = !g.TailSepTop.empty();

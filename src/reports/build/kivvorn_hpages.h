@@ -146,6 +146,8 @@ struct TPageLayoutPart
     // table whose cases may take more than one row.
     TCellDescs *CellDescs = nullptr;
     bool MultiRowCross = false;
+    // The part's cross tables, whose cases the multi-row layout places.
+    std::vector<THors *> Crosses;
 };
 
 // What the layout and the page output read and write of the run.
@@ -233,7 +235,8 @@ void MaskSubWidths(
     const std::vector<int> &maskWidths, int first, int count, int total, int &remainder, int &even);
 void BuildPageRows(TPageEnv &env, int page);
 // Each column's head sub-rows (HeadRowFrom, HeadRowTo, HeadKind) from the cell descriptors;
-// without them every column takes all sub-rows.
+// without them every column takes all sub-rows. The shown cases of a cross table are placed
+// in its block: its block rows one below the other, C cases to a row.
 void CalcHeadRowRanges(TPageEnv &env);
 void BuildGroupRows(TPageEnv &env, int page);
 void BuildHeadRowCells(TPageEnv &env, int page, int level, TVirRow &row, TGrpRow &grp);

@@ -42,6 +42,7 @@ constexpr std::string_view kMapZero
 constexpr std::string_view kMapZeroEnd = "Z\"/>";
 
 constexpr std::string_view kLineBreak = "\r\n";
+constexpr std::string_view kTextContent = "<number:text-content/>";
 
 // A report text inside the XML: UTF-8, escaped (a bare "<" or "&" would make the whole
 // document unreadable).
@@ -282,6 +283,10 @@ AnsiString BuildNumberStyleSet(std::string_view spec, std::string_view name)
     const AnsiString negative = BuildNumberPart(sections[1], base + "N", "number", true, false);
     const AnsiString zero = BuildNumberPart(sections[2], base + "Z", "number", true, true);
     AnsiString text = BuildNumberPart(sections[3], base, "text", false, false);
+    // Without a text section a text cell shows its text (a head caption over a number column):
+    // a text style without content hides it.
+    if (text.empty())
+        text = kTextContent;
     AnsiString result;
     if (!positive.empty()) {
         joinLine(text,

@@ -415,7 +415,7 @@ void TRowSpans::ApplyStyles(TRF *run)
     }
 }
 
-void TRowSpans::PrepareCells(TRF &run)
+void TRowSpans::PrepareCells(TRF &run, const std::vector<int> &extraSubRows)
 {
     for (TRowSpanColumn &item : Items) {
         TCol &column = *item.Column;
@@ -433,12 +433,16 @@ void TRowSpans::PrepareCells(TRF &run)
         const TSaveRowSpan *saved
             = item.Saved.CurrentSpan >= 0 ? &item.Saved.GetItem(item.Saved.CurrentSpan) : nullptr;
         const int rows = saved ? saved->SpanRowCount : 1;
-        // The sheet writers count a span in sheet rows, the others in rows.
+        // The sheet writers count a span in sheet rows, the others in rows; the markup writers
+        // step a row's every sub-row.
         const int height = saved && IsSheetOutput(run.ReportType) ? saved->SpanLines : rows;
-        for (TVirCell *cell : column.PageCells) {
+        const bool markup = run.ReportType != rtText;
+        for (std::size_t k = 0; k < column.PageCells.size(); ++k) {
+            TVirCell *cell = column.PageCells[k];
             if (!cell)
                 continue;
-            cell->RowSpan = rows > 1 ? height : 0;
+            const int extra = markup && k < extraSubRows.size() ? extraSubRows[k] : 0;
+            cell->RowSpan = rows > 1 ? height + rows * extra : 0;
             cell->RowSpanDone = rows > 1 ? 0 : -1;
         }
     }

@@ -80,8 +80,10 @@ public:
     void ApplyStyles(TRF *run);
     bool HasStyles() const;
     // Build pass, before a row is written: a span's first row gives its cells on every page the
-    // span's rows so that the writers join them; repeated rows show the hidden text.
-    void PrepareCells(TRF &run);
+    // span's rows so that the writers join them; repeated rows show the hidden text. The markup
+    // writers count a span in sub-rows: a row of a multi-row layout takes the sub-rows beyond its
+    // first that the page's body row has (by page; none given: one-row layouts).
+    void PrepareCells(TRF &run, const std::vector<int> &extraSubRows = {});
 };
 
 // Excel-HTML and flat ODS: a row takes a sheet row per piece of its split cells.

@@ -390,6 +390,10 @@ TEST(VornCrossBlock, RowsAndColumnsOfTheBlock)
         {-1, -1, -1, -1, 0, 1, 1},
         {-1, 2, -1, 2, 7, 2, 2},
         {3, 3, 4, -1, 5, 3, 4},
+        // Rows of at most three hold seven entries in three rows, and eleven entries under
+        // five columns in three rows of four, not in one column.
+        {-1, 3, -1, -1, 7, 3, 3},
+        {-1, 5, -1, -1, 11, 4, 3},
     };
     for (const auto &c : cases) {
         THors t;

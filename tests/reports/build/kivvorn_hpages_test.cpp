@@ -3,8 +3,11 @@
 #include "reports/language/kivvornerrors.h"
 #include "reports/language/kivvornmain.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 using namespace kiv;
@@ -521,9 +524,123 @@ TEST(VornHPages, MultiRowHeadsFromCellDescriptors)
     EXPECT_EQ(f.PartPage(0).TextRow->GetItem(0).LastCol, 2);
 }
 
-} // namespace vornhpagestest
+// A cross table of one body column over columns made by the fixture: a region column R, then
+// one column per entry (q1, q2, ...); the entries named in `hidden` are not in the head.
+struct CrossBlockFixture
+{
+    explicit CrossBlockFixture(int entries, const std::string &hidden = {})
+    {
+        texts.reserve(std::size_t(entries) + 1);
+        TCol *region = f.AddCol("R", 2, "|");
+        texts.emplace_back("r");
+        region->OutText = &texts.back();
+        for (int e = 1; e <= entries; ++e) {
+            const std::string name = "q" + std::to_string(e);
+            TCol *column = f.AddCol(name, 3, "|");
+            column->CrossRole = htHorBody;
+            column->Shown = hidden.find(std::to_string(e)) == std::string::npos;
+            texts.emplace_back(name);
+            column->OutText = &texts.back();
+            THor &entry = *table.Add();
+            entry.BodyCols.push_back(column);
+            column->CrossCase = &entry;
+        }
+        f.Layout.Crosses = {&table};
+        f.Layout.MultiRowCross = true;
+        f.Groups.GetItem(0)->ShowHead = true;
+    }
+    std::string Body() { return f.PartPage(0).BodyRow->GetRow(); }
+    // The head row with the columns' captions as their texts.
+    std::string Head()
+    {
+        for (int i = 0; i < f.Cols.Count(); ++i)
+            *f.Cols.GetItem(i)->OutText = f.Cols.GetItem(i)->Caption;
+        return f.PartPage(0).GroupRows.GetItem(0)->HeadRow->GetRow();
+    }
+    PagesFixture f;
+    THors table;
+    std::vector<AnsiString> texts;
+};
 
-namespace vornhpagestest {
+// The cases of a multi-row cross block stand in block rows one below the other, C to a row, in
+// the body and in the head alike: filled across (or down first), entries not in the head
+// skipped, the region's cell over every row.
+TEST(VornHPages, MultiRowCrossBlockPlacesItsCasesInRows)
+{
+    const struct
+    {
+        int entries;
+        int minCols, maxCols, minRows, maxRows;
+        TCrossDirection direction;
+        const char *hidden;
+        int blockCols, blockRows;
+        const char *body;
+    } cases[] = {
+        // Three to a row: the fourth and fifth under the first and second, the gap left blank.
+        {5, 3, 3, -1, -1, cdRightDown, "", 3, 2, "|r |q1 |q2 |q3 \r\n|  |q4 |q5 "},
+        // Two rows filled down first: 1 and 2 in the first block column, 3 in the second.
+        {3, -1, -1, 2, 2, cdDownRight, "", 2, 2, "|r |q1 |q3 \r\n|  |q2 "},
+        // Entry 2 is not in the head: the shown 1, 3 and 4 fill a block of two.
+        {4, 2, 2, -1, -1, cdRightDown, "2", 2, 2, "|r |q1 |q3 \r\n|  |q4 "},
+        // Five columns at most hold the three entries in one line.
+        {3, -1, 5, -1, -1, cdRightDown, "", 3, 1, "|r |q1 |q2 |q3 "},
+    };
+    for (const auto &c : cases) {
+        CrossBlockFixture x(c.entries, c.hidden);
+        x.table.MinCols = c.minCols;
+        x.table.MaxCols = c.maxCols;
+        x.table.MinRows = c.minRows;
+        x.table.MaxRows = c.maxRows;
+        x.table.Direction = c.direction;
+        LayOut(x.f.Page);
+        EXPECT_EQ(x.table.UsedHeadCount, c.entries - int(std::string_view(c.hidden).size()));
+        EXPECT_EQ(std::make_pair(x.table.BlockCols, x.table.BlockRows),
+            std::make_pair(c.blockCols, c.blockRows));
+        EXPECT_EQ(x.Body(), c.body);
+        // Each caption stands where its values do.
+        std::string head = c.body;
+        std::replace(head.begin(), head.end(), 'r', 'R');
+        EXPECT_EQ(x.Head(), head);
+    }
+}
+
+// A union over each case stands above the case's caption in the case's own block row.
+TEST(VornHPages, MultiRowCrossHeadPutsUnionsInTheBlockRowOfTheirCase)
+{
+    CrossBlockFixture x(3);
+    x.table.MinCols = x.table.MaxCols = 2;
+    for (int e = 1; e <= 3; ++e) {
+        TUnionColData &u = x.f.Unions.Add();
+        u.FromCol = u.ToCol = x.f.Cols.GetItem(e);
+        u.Valid = true;
+        u.SubRows = 1;
+        u.Sep = "";
+        u.CaptionFormat = CompileFormatString(AnsiString("m") + std::to_string(e), nullptr, false);
+    }
+    LayOut(x.f.Page);
+    EXPECT_EQ(x.Body(), "|r |q1 |q2 \r\n|  |q3 ");
+    EXPECT_EQ(x.Head(), "|R |m1 |m2 \r\n|  |q1 |q2 \r\n|  |m3 \r\n|  |q3 ");
+}
+
+// A column list over two rows with a slot for the whole cross table: the slot's block takes its
+// rows and its width in grid columns, the region's cell stands over all of them, and the cases
+// fill the block as without the list.
+TEST(VornHPages, CrossSlotOfACellDescriptorListTakesTheBlock)
+{
+    CrossBlockFixture x(3);
+    x.table.MinCols = x.table.MaxCols = 2;
+    TCellDescs descs;
+    descs.Add(x.f.Cols.GetItem(0), 0, 1, 1000000, -1, -1);
+    descs.Add(nullptr, 0, 1, 1, 0, -1);
+    descs.MaskRowCount = 1;
+    x.f.Layout.CellDescs = &descs;
+    x.f.Layout.MultiRowCross = false;
+    LayOut(x.f.Page);
+    EXPECT_EQ(descs.SheetRowCount, 2);
+    EXPECT_EQ(descs.GetItem(1).ColCount, 2);
+    EXPECT_EQ(x.Body(), "|r |q1 |q2 \r\n|  |q3 ");
+    EXPECT_EQ(x.Head(), "|R |q1 |q2 \r\n|  |q3 ");
+}
 
 TEST(VornHPages, RelayoutTakesTheCurrentColumnSwitch)
 {

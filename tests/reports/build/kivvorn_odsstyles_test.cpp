@@ -73,7 +73,7 @@ TEST(OdsDataStyles, TheIntegerDefaultAndOneSectionOfTwoDecimals)
             + "<number:text>-</number:text>" + grouped + "</number:number-style>\r\n"
             + "<number:number-style style:name=\"cf0Z\"><number:number "
               "number:min-integer-digits=\"1\"/></number:number-style>\r\n"
-            + "<number:text-style style:name=\"cf0\">"
+            + "<number:text-style style:name=\"cf0\"><number:text-content/>\r\n"
               "<style:map style:condition=\"value()&gt;0\" style:apply-style-name=\"cf0P\"/>\r\n"
               "<style:map style:condition=\"value()&lt;0\" style:apply-style-name=\"cf0N\"/>\r\n"
               "<style:map style:condition=\"value()=0\" style:apply-style-name=\"cf0Z\"/>"
@@ -85,7 +85,7 @@ TEST(OdsDataStyles, TheIntegerDefaultAndOneSectionOfTwoDecimals)
         "number:decimal-places=\"2\" loext:min-decimal-places=\"2\"/></number:number-style>\r\n"
         "<number:number-style style:name=\"XZ\"><number:number "
         "number:min-integer-digits=\"1\"/></number:number-style>\r\n"
-        "<number:text-style style:name=\"X\">"
+        "<number:text-style style:name=\"X\"><number:text-content/>\r\n"
         "<style:map style:condition=\"value()&gt;0\" style:apply-style-name=\"XP\"/>\r\n"
         "<style:map style:condition=\"value()=0\" style:apply-style-name=\"XZ\"/>"
         "</number:text-style>");

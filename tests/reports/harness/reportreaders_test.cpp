@@ -269,7 +269,8 @@ TEST_F(ReaderCorpus, ExcelHtmlReportCarriesFormatsAndFormulas)
 
 // A flat ODS report from key text to file read by an office suite: dates and numbers shown in
 // their data styles (the text before a number holding "<" and "&" too), and the typed cells
-// still naming their data styles once the suite has saved the document again.
+// still naming their data styles once the suite has saved the document again (each a text style
+// that shows a text as it is and maps the numbers to its sections).
 TEST_F(ReaderCorpus, FlatOdsReportShowsItsDataStyles)
 {
     QTemporaryDir folder;
@@ -278,7 +279,7 @@ TEST_F(ReaderCorpus, FlatOdsReportShowsItsDataStyles)
     ASSERT_NO_FATAL_FAILURE(
         ReadWithOffice(folder, "ods_formats", "ods_shown.py", "sheet.fods", lines));
     const QStringList typed {u"typed date: date-style maps=0"_s,
-        u"typed float: text-style maps=3"_s, u"typed float: number-style maps=2"_s};
+        u"typed float: text-style maps=3"_s, u"typed float: text-style maps=2"_s};
     const QStringList expected = QStringList {u"row: Tea & <Co> | 05.03.2024 | 1,000 | <&2.50"_s,
                                      u"row: Nut | 31.12.2023 | -2 | <&3.25"_s}
         + typed + typed;
@@ -431,6 +432,115 @@ TEST_F(ReaderCorpus, SheetCrossReportsKeepTheirShape)
         u"row: South | Sochi |  |  |  |  | 4 | 40"_s, u"row:  |  | 2 | 20 | 3 | 30 | 4 | 40"_s};
     EXPECT_EQ(readLines(office).mid(0, csv.size()).join(u'\n').toStdString(),
         csv.join(u'\n').toStdString());
+}
+
+// Multi-row cross blocks of two months per block row in every markup format: each region's row
+// takes two rows, the third month under the first with an empty entry beside it, the region's
+// cell over both; the head shows each month's captions (and its union) where its values stand,
+// and the totals follow the same rows. HTML and Excel-HTML are read by python's parser, flat ODS
+// in its XML and as LibreOffice shows it.
+TEST_F(ReaderCorpus, MultiRowCrossBlocksKeepTheirShape)
+{
+    if (QStandardPaths::findExecutable(u"soffice"_s).isEmpty())
+        GTEST_FAIL() << "soffice is not installed (scripts/setup-deps.sh installs it)";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_NO_FATAL_FAILURE(RunText(folder, "html_cross_block"));
+    ASSERT_NO_FATAL_FAILURE(RunText(folder, "sheet_cross_block"));
+    const struct
+    {
+        const char *file;
+        QStringList rows;
+    } parsed[] = {
+        {"block.htm",
+            {u"row: REGION[1,4,r0] | month 1[2,1,r3] | month 2[2,1,r3]"_s,
+                u"row: qty[1,1,r4] | sum[1,1,r4] | qty[1,1,r4] | sum[1,1,r4]"_s,
+                u"row: month 3[2,1,r3] | [1,2,r4] | [1,2,r4]"_s,
+                u"row: qty[1,1,r4] | sum[1,1,r4]"_s,
+                u"row: North[1,2,r5] | 1[1,1,r6] | 10[1,1,r6] | 2[1,1,r6] | 20[1,1,r6]"_s,
+                u"row: [1,1,r6] | [1,1,r6] | [1,1,r6] | [1,1,r6]"_s,
+                u"row: South[1,2,r5] | 4[1,1,r6] | 40[1,1,r6] | [1,1,r6] | [1,1,r6]"_s,
+                u"row: 3[1,1,r6] | 30[1,1,r6] | [1,1,r6] | [1,1,r6]"_s,
+                u"row: [1,2,r1] | 5[1,1,r7] | 50[1,1,r7] | 2[1,1,r7] | 20[1,1,r7]"_s,
+                u"row: 3[1,1,r7] | 30[1,1,r7] | [1,1,r7] | [1,1,r7]"_s}},
+        {"block-sheet.htm",
+            {u"row: REGION[1,2,r0] | q1[1,1,r0] | s1[1,1,r0] | q2[1,1,r0] | s2[1,1,r0]"_s,
+                u"row: q3[1,1,r0] | s3[1,1,r0] | [1,1,r0] | [1,1,r0]"_s,
+                u"row: North[1,2,r3] | 1[1,1,r2] | 10[1,1,r2] | 2[1,1,r2] | 20[1,1,r2]"_s,
+                u"row: [1,1,r2] | [1,1,r2] | [1,1,r2] | [1,1,r2]"_s,
+                u"row: South[1,2,r3] | 4[1,1,r2] | 40[1,1,r2] | [1,1,r2] | [1,1,r2]"_s,
+                u"row: 3[1,1,r2] | 30[1,1,r2] | [1,1,r2] | [1,1,r2]"_s,
+                u"row: [1,2,r1] | 5[1,1,r2] | 50[1,1,r2] | 2[1,1,r2] | 20[1,1,r2]"_s,
+                u"row: 3[1,1,r2] | 30[1,1,r2] | [1,1,r2] | [1,1,r2]"_s}},
+        // ROWSPAN Span counts the sub-rows of its rows: North over its two cities' four rows
+        // (it spanned two, and Pskov's row slid under the region).
+        {"spans.htm",
+            {u"row: REGION[1,2,r0] | CITY[1,2,r3] | m1[1,1,r3] | m2[1,1,r3]"_s,
+                u"row: m3[1,1,r3] | [1,1,r3]"_s,
+                u"row: North[1,4,r4] | Tver[1,2,r5] | 1[1,1,r6] | [1,1,r6]"_s,
+                u"row: [1,1,r6] | [1,1,r6]"_s, u"row: Pskov[1,2,r5] | [1,1,r6] | [1,1,r6]"_s,
+                u"row: 3[1,1,r6] | [1,1,r6]"_s,
+                u"row: South[1,2,r4] | Sochi[1,2,r5] | [1,1,r6] | 2[1,1,r6]"_s,
+                u"row: [1,1,r6] | [1,1,r6]"_s}},
+        {"spans-sheet.htm",
+            {u"row: REGION[1,2,r0] | CITY[1,2,r0] | m1[1,1,r0] | m2[1,1,r0]"_s,
+                u"row: m3[1,1,r0] | [1,1,r0]"_s,
+                u"row: North[1,4,r3] | Tver[1,2,r3] | 1[1,1,r2] | [1,1,r2]"_s,
+                u"row: [1,1,r2] | [1,1,r2]"_s, u"row: Pskov[1,2,r3] | [1,1,r2] | [1,1,r2]"_s,
+                u"row: 3[1,1,r2] | [1,1,r2]"_s,
+                u"row: South[1,2,r3] | Sochi[1,2,r3] | [1,1,r2] | 2[1,1,r2]"_s,
+                u"row: [1,1,r2] | [1,1,r2]"_s}},
+    };
+    for (const auto &c : parsed) {
+        const kivtest::ReaderResult read = kivtest::RunReader(KIV_REPORT_READERS, "html_table.py",
+            folder.filePath(QLatin1StringView(c.file)), {u"cp1251"_s});
+        ASSERT_EQ(read.exitCode, 0) << c.file << ": " << read.output.toStdString();
+        QStringList rows = readLines(read);
+        ASSERT_FALSE(rows.isEmpty()) << c.file;
+        rows.removeLast();
+        EXPECT_EQ(rows.join(u'\n').toStdString(), c.rows.join(u'\n').toStdString()) << c.file;
+    }
+
+    const QString ods = folder.filePath(u"block.fods"_s);
+    const kivtest::ReaderResult xml = kivtest::RunReader(KIV_REPORT_READERS, "ods_table.py", ods);
+    ASSERT_EQ(xml.exitCode, 0) << xml.output.toStdString();
+    const QStringList odsRows {
+        u"row: REGION[1,2,-] | q1[1,1,-] | s1[1,1,-] | q2[1,1,-] | s2[1,1,-]"_s,
+        u"row: q3[1,1,-] | s3[1,1,-] | [1,1,-] | [1,1,-] covered: 1"_s,
+        u"row: North[1,2,-] | 1[1,1,float] | 10[1,1,float] | 2[1,1,float] | 20[1,1,float]"_s,
+        u"row: [1,1,-] | [1,1,-] | [1,1,-] | [1,1,-] covered: 1"_s,
+        u"row: South[1,2,-] | 4[1,1,float] | 40[1,1,float] | [1,1,-] | [1,1,-]"_s,
+        u"row: 3[1,1,float] | 30[1,1,float] | [1,1,-] | [1,1,-] covered: 1"_s,
+        u"row: [1,2,-] | 5[1,1,float] | 50[1,1,float] | 2[1,1,float] | 20[1,1,float]"_s,
+        u"row: 3[1,1,float] | 30[1,1,float] | [1,1,-] | [1,1,-] covered: 1"_s};
+    EXPECT_EQ(readLines(xml).join(u'\n').toStdString(), odsRows.join(u'\n').toStdString());
+    // The cells as LibreOffice shows them: the captions over number columns too (their number
+    // style's text part showed no text).
+    const kivtest::ReaderResult office = kivtest::RunReader(KIV_REPORT_READERS, "ods_shown.py",
+        folder.filePath(u"profile"_s), {folder.filePath(u"out"_s), ods});
+    ASSERT_EQ(office.exitCode, 0) << office.output.toStdString();
+    const QStringList csv {u"row: REGION | q1 | s1 | q2 | s2"_s, u"row:  | q3 | s3 |  | "_s,
+        u"row: North | 1 | 10 | 2 | 20"_s, u"row:  |  |  |  | "_s, u"row: South | 4 | 40 |  | "_s,
+        u"row:  | 3 | 30 |  | "_s, u"row:  | 5 | 50 | 2 | 20"_s, u"row:  | 3 | 30 |  | "_s};
+    EXPECT_EQ(readLines(office).mid(0, csv.size()).join(u'\n').toStdString(),
+        csv.join(u'\n').toStdString());
+}
+
+// The RTF cross block read by an office suite: the month unions and captions in the rows of
+// their months, the region's cell merged over its two rows (the lower rows have no cell of
+// their own there), the third month's values under the first month's.
+TEST_F(ReaderCorpus, RtfCrossBlockKeepsItsRowsOfMonths)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QStringList lines;
+    ASSERT_NO_FATAL_FAILURE(
+        ReadWithOffice(folder, "rtf_cross_block", "office_tables.py", "block.rtf", lines));
+    const QStringList expected {u"file block.rtf"_s, u"row: REGION | month 1 | month 2"_s,
+        u"row: qty | sum | qty | sum"_s, u"row: month 3 |  | "_s, u"row: qty | sum"_s,
+        u"row: North | 1 | 10 | 2 | 20"_s, u"row:  |  |  | "_s, u"row: South | 4 | 40 |  | "_s,
+        u"row: 3 | 30 |  | "_s, u"row:  | 5 | 50 | 2 | 20"_s, u"row: 3 | 30 |  | "_s};
+    EXPECT_EQ(lines.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
 }
 
 // ROWSPAN HideText with a colour in an HTML report read by python's parser: the rows that
