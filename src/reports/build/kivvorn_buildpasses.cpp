@@ -246,6 +246,7 @@ void TPartBuild::Bind(TRF &run, TReportPart &part)
     r.Doc.WriteDocumentHead = [owner] { WriteMarkupDocumentHead(*pb(*owner).Document); };
     r.Doc.WriteDocumentTail = [owner] { WriteMarkupDocumentTail(*pb(*owner).Document); };
     r.Doc.RtfSectionProps = [owner] { return MarkupRtfSectionProps(*pb(*owner).Document); };
+    r.OutRun.OdsTableEnded = [owner] { RecordOdsTableSettings(*pb(*owner).Document); };
     OutPart.ApplyMarks = [owner](int level, int layer) { applyLevelMarks(*owner, level, layer); };
     // The frozen rows and, for Excel-HTML, the print-title rows counted up to their sections.
     const TDocOptions &doc = state(run).DocOptions;
