@@ -97,8 +97,8 @@ void odsMainSection(const TRepStyles &list, AnsiString &text, const TStyleSectio
 
     AnsiString columns;
     OdsColumnStyles(columns, env.MaskCols);
-    // A table's layout keeps the section: its master page names it.
-    if (columns.empty() && list.Count() == 0 && env.PageLayouts.empty()) {
+    // A table keeps the section: its master page names its page layout written here.
+    if (columns.empty() && list.Count() == 0 && env.SheetNames.empty()) {
         text.clear();
     } else {
         AnsiString row;
