@@ -9,8 +9,11 @@
 //   because the output lines are spooled to the file, not held.
 //
 // Every candidate and yardstick runs in a child process of its own, side by side in one run;
-// the medians of KIV_BENCH_RUNS runs (3 by default) are reported. The table is made and dropped
-// by the benchmark. Needs the private PostgreSQL (scripts/pg.sh) and soffice.
+// the medians of KIV_BENCH_RUNS runs (3 by default) are reported with their spread (lowest and
+// highest), wall time and the processor time of the measured process (user and system: on a
+// shared machine the wall time also counts waiting for a core; the server's work is in neither).
+// KIV_BENCH_ONLY=html measures the HTML comparison alone. The table is made and dropped by the
+// benchmark. Needs the private PostgreSQL (scripts/pg.sh) and soffice.
 #include "data/connections/getconnection.h"
 #include "pgbenchsupport.h"
 #include "platform/sql/tzquery.h"
@@ -21,7 +24,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <spawn.h>
 #include <sys/resource.h>
 
@@ -40,6 +45,21 @@ int benchRuns()
     const char *value = std::getenv("KIV_BENCH_RUNS");
     const int runs = value ? std::atoi(value) : 0;
     return runs > 0 ? runs : 3;
+}
+
+// The process's own processor time so far, user and system, in seconds.
+double processCpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double usageSeconds(const rusage &usage)
+{
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 std::string selectOf(const std::string &table, int rows)
@@ -75,10 +95,12 @@ Measure runReport(const std::string &keyText, const QString &file)
     ChildSystem started;
     Measure m;
     m.baseKiB = startPeak();
+    const double cpu0 = processCpuSeconds();
     const Clock::time_point t0 = Clock::now();
     const reportharness::ReportOutcome outcome = reportharness::RunReport({QStringLiteral("-c"),
         driverConnection(), QStringLiteral("-e"), QString::fromUtf8(keyText.c_str())});
     m.seconds = secondsSince(t0);
+    m.cpuSeconds = processCpuSeconds() - cpu0;
     m.peakKiB = procStatusKiB("VmHWM:") - m.baseKiB;
     m.ok = outcome.exitCode == 0 && QFile(file).size() > 0;
     if (!m.ok)
@@ -122,6 +144,7 @@ Measure runProgram(const std::vector<std::string> &arguments)
     rusage usage {};
     wait4(child, &status, 0, &usage);
     m.seconds = secondsSince(t0);
+    m.cpuSeconds = usageSeconds(usage);
     m.peakKiB = usage.ru_maxrss;
     m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return m;
@@ -136,6 +159,7 @@ std::string keyText(const char *format, const QString &file, const std::string &
 struct Figures
 {
     std::vector<double> candidate, yardstick, reportPeak, walkPeak;
+    std::vector<double> candidateCpu, yardstickCpu;
     bool ok = true;
     double ratio() const { return median(candidate) / median(yardstick); }
     double memoryDifference() const { return median(reportPeak) - median(walkPeak); }
@@ -149,9 +173,31 @@ void measureReport(
     const Measure report = inChild([&] { return runReport(text, file); });
     const Measure walk = inChild([&] { return walkQuery(sql); });
     figures.candidate.push_back(report.seconds);
+    figures.candidateCpu.push_back(report.cpuSeconds);
     figures.reportPeak.push_back(double(report.peakKiB));
     figures.walkPeak.push_back(double(walk.peakKiB));
     figures.ok = figures.ok && report.ok && walk.ok;
+}
+
+// "median (lowest-highest)" of the runs.
+std::string spread(const std::vector<double> &values)
+{
+    if (values.empty())
+        return "-";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f (%.2f-%.2f)", median(values),
+        *std::min_element(values.begin(), values.end()),
+        *std::max_element(values.begin(), values.end()));
+    return text;
+}
+
+void printTimes(const char *candidate, const char *yardstick, const Figures &f)
+{
+    std::printf("  wall s: %s %s, %s %s\n", candidate, spread(f.candidate).c_str(), yardstick,
+        spread(f.yardstick).c_str());
+    std::printf("  cpu s:  %s %s, %s %s, ratio %.2f\n", candidate, spread(f.candidateCpu).c_str(),
+        yardstick, spread(f.yardstickCpu).c_str(),
+        median(f.candidateCpu) / std::max(1e-9, median(f.yardstickCpu)));
 }
 
 void printMemory(const char *format, int rows, const Figures &f)
@@ -196,7 +242,20 @@ int main()
         const Measure yard = runProgram({psql, "-X", "-q", "-H", "-d", connectionText(), "-c",
             fullSql, "-o", psqlHtml.toStdString()});
         htmlFull.yardstick.push_back(yard.seconds);
+        htmlFull.yardstickCpu.push_back(yard.cpuSeconds);
         htmlFull.ok = htmlFull.ok && yard.ok;
+    }
+
+    const char *only = std::getenv("KIV_BENCH_ONLY");
+    const bool htmlOnly = only && std::strcmp(only, "html") == 0;
+    if (htmlOnly) {
+        std::printf("medians of %d runs (HTML only)\n", runs);
+        std::printf("HTML      %8d rows: report %7.2f s, psql -H %7.2f s, ratio %.2f (target <= "
+                    "1.5)%s\n",
+            kHtmlRows, median(htmlFull.candidate), median(htmlFull.yardstick), htmlFull.ratio(),
+            htmlFull.ok ? "" : "  FAILED RUNS");
+        printTimes("report", "psql -H", htmlFull);
+        return htmlFull.ok && htmlSmall.ok ? 0 : 1;
     }
 
     // Flat ODS against LibreOffice's CSV import to .fods, and its memory at 10,000 and 100,000.
@@ -217,6 +276,7 @@ int main()
         QDir(converted).removeRecursively();
         const Measure yard = runProgram(office);
         odsFull.yardstick.push_back(yard.seconds);
+        odsFull.yardstickCpu.push_back(yard.cpuSeconds);
         odsFull.ok
             = odsFull.ok && yard.ok && QFile::exists(converted + QStringLiteral("/rows.fods"));
     }
@@ -226,10 +286,12 @@ int main()
         "HTML      %8d rows: report %7.2f s, psql -H %7.2f s, ratio %.2f (target <= 1.5)%s\n",
         kHtmlRows, median(htmlFull.candidate), median(htmlFull.yardstick), htmlFull.ratio(),
         htmlFull.ok ? "" : "  FAILED RUNS");
+    printTimes("report", "psql -H", htmlFull);
     std::printf("flat ODS  %8d rows: report %7.2f s, LibreOffice CSV->fods %7.2f s, ratio %.2f "
                 "(target <= 0.25)%s\n",
         kOdsRows, median(odsFull.candidate), median(odsFull.yardstick), odsFull.ratio(),
         odsFull.ok ? "" : "  FAILED RUNS");
+    printTimes("report", "LibreOffice", odsFull);
     printMemory("HTML", kHtmlRows / 10, htmlSmall);
     printMemory("HTML", kHtmlRows, htmlFull);
     printMemory("flat ODS", kOdsRows / 10, odsSmall);

@@ -3,6 +3,8 @@
 #include <QList>
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
 #include <utility>
 
 namespace kiv {
@@ -776,17 +778,60 @@ QString fromCodePage(std::string_view bytes, CodePage page)
     return result;
 }
 
+namespace {
+
+// The byte of every character of the Basic Multilingual Plane, 0 where the page lacks it (no
+// character from 0x80 up has a byte below 0x80). Every report value is encoded: one look-up a
+// character, made once per page when first used.
+using ForwardTable = std::array<unsigned char, 0x10000>;
+
+std::unique_ptr<ForwardTable> makeForward(CodePage page)
+{
+    auto table = std::make_unique<ForwardTable>();
+    table->fill(0);
+    for (int b = 0x80; b < 0x100; ++b) {
+        const char16_t c = charOf(static_cast<unsigned char>(b), page);
+        const int byte = byteOf(c, page);
+        if (c >= 0x80 && byte >= 0x80)
+            (*table)[c] = static_cast<unsigned char>(byte);
+    }
+    return table;
+}
+
+const ForwardTable &forwardTable(CodePage page)
+{
+    static std::array<std::once_flag, 5> made;
+    static std::array<std::unique_ptr<ForwardTable>, 5> tables;
+    const size_t i = static_cast<size_t>(page);
+    std::call_once(made[i], [page, i] { tables[i] = makeForward(page); });
+    return *tables[i];
+}
+
+} // namespace
+
 std::string toCodePage(QStringView text, CodePage page, qsizetype *unmapped)
 {
-    std::string result;
-    result.reserve(size_t(text.size()));
+    const ForwardTable &bytes = forwardTable(page);
+    std::string result(size_t(text.size()), '\0');
+    char *out = result.data();
     qsizetype missing = 0;
-    for (const char32_t c : text.toUcs4()) {
-        const int b = byteOf(c, page);
-        if (b < 0)
+    const char16_t *at = text.utf16();
+    const char16_t *const end = at + text.size();
+    while (at < end) {
+        const char16_t c = *at++;
+        if (c < 0x80) {
+            *out++ = static_cast<char>(c);
+            continue;
+        }
+        // A pair of surrogates is one character outside the plane: one byte for it.
+        if (QChar::isHighSurrogate(c) && at < end && QChar::isLowSurrogate(*at))
+            ++at;
+        const unsigned char b = bytes[c];
+        if (b == 0)
             ++missing;
-        result.push_back(b < 0 ? kUnmappedByte : static_cast<char>(b));
+        *out++ = b == 0 ? kUnmappedByte : static_cast<char>(b);
     }
+    result.resize(size_t(out - result.data()));
     if (unmapped)
         *unmapped = missing;
     return result;

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <typeinfo>
 #include <vector>
 
 namespace kiv {
@@ -247,6 +248,7 @@ void TPartBuild::Bind(TRF &run, TReportPart &part)
     r.Doc.WriteDocumentHead = [owner] { WriteMarkupDocumentHead(*pb(*owner).Document); };
     r.Doc.WriteDocumentTail = [owner] { WriteMarkupDocumentTail(*pb(*owner).Document); };
     r.Doc.RtfSectionProps = [owner] { return MarkupRtfSectionProps(*pb(*owner).Document); };
+    r.OutRun.OdsTableEnded = [owner] { RecordOdsTableSettings(*pb(*owner).Document); };
     OutPart.ApplyMarks = [owner](int level, int layer) { applyLevelMarks(*owner, level, layer); };
     // The frozen rows and, for Excel-HTML, the print-title rows counted up to their sections.
     const TDocOptions &doc = state(run).DocOptions;
@@ -280,23 +282,20 @@ void TPartBuild::Bind(TRF &run, TReportPart &part)
 TRunBuild &RunBuildOf(TRF &run)
 {
     TBuildRun &s = state(run);
-    auto *held = dynamic_cast<TRunBuild *>(s.Passes.get());
-    if (!held) {
+    // Final classes: a type comparison, not a cast searching the hierarchy, on every row step.
+    const TPartOwned *held = s.Passes.get();
+    if (!held || typeid(*held) != typeid(TRunBuild))
         s.Passes = std::make_unique<TRunBuild>();
-        held = static_cast<TRunBuild *>(s.Passes.get());
-    }
-    return *held;
+    return static_cast<TRunBuild &>(*s.Passes);
 }
 
 TPartBuild &PartBuildOf(TRF &run, TReportPart &p)
 {
     auto &slot = p.Lists[std::size_t(TPartList::BuildObject1)];
-    auto *held = dynamic_cast<TPartBuild *>(slot.get());
-    if (!held) {
+    const TPartOwned *held = slot.get();
+    if (!held || typeid(*held) != typeid(TPartBuild))
         slot = std::make_unique<TPartBuild>(run, p);
-        held = static_cast<TPartBuild *>(slot.get());
-    }
-    return *held;
+    return static_cast<TPartBuild &>(*slot);
 }
 
 // --- the driver

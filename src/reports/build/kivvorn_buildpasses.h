@@ -25,7 +25,7 @@ class TPartBuild;
 
 // The run's share of the build: the horizontal pages, the page output's and the documents'
 // state, and what the row steps count over the parts.
-class TRunBuild : public TPartOwned
+class TRunBuild final : public TPartOwned
 {
 public:
     THVornPages *Pages = nullptr; // the run's pages with the PAGE and CONSTRAINT settings
@@ -66,7 +66,7 @@ public:
 
 // One part's build state: its page layout and page output settings, the environments of the
 // grouping, the layout and the page output over its lists, and where its build stands.
-class TPartBuild : public TPartOwned
+class TPartBuild final : public TPartOwned
 {
 public:
     TPartBuild(TRF &run, TReportPart &part);

@@ -391,17 +391,18 @@ void WriteOdsTableSettings(
         add("fo:page-width=\"" + headMillimetres(setup.PaperWidth) + "\"");
     if (setup.PaperHeight > 0)
         add("fo:page-height=\"" + headMillimetres(setup.PaperHeight) + "\"");
-    if (!props.empty()) {
-        const AnsiString n = std::to_string(view.SheetNumber);
-        lists.PageLayouts.push_back("<style:style style:name=\"ta" + n
-            + "\" style:family=\"table\" style:master-page-name=\"mp" + n
-            + "\"></style:style><style:page-layout style:name=\"pm" + n + "\">"
-            + AnsiString(kHeadCrLf) + "<style:page-layout-properties " + props + "/>"
-            + AnsiString(kHeadCrLf)
-            + headerFooterStyle("header", "bottom", setup.HeaderText, setup.HeaderSpace)
-            + headerFooterStyle("footer", "top", setup.FooterText, setup.FooterSpace)
-            + "</style:page-layout>" + AnsiString(kHeadCrLf));
-    }
+    // The table names its style and the master page its layout whether or not there is
+    // anything to print with: both are defined always, the properties only when given.
+    const AnsiString n = std::to_string(view.SheetNumber);
+    AnsiString layout = "<style:style style:name=\"ta" + n
+        + "\" style:family=\"table\" style:master-page-name=\"mp" + n
+        + "\"></style:style><style:page-layout style:name=\"pm" + n + "\">" + AnsiString(kHeadCrLf);
+    if (!props.empty())
+        layout += "<style:page-layout-properties " + props + "/>" + AnsiString(kHeadCrLf);
+    layout += headerFooterStyle("header", "bottom", setup.HeaderText, setup.HeaderSpace)
+        + headerFooterStyle("footer", "top", setup.FooterText, setup.FooterSpace)
+        + "</style:page-layout>" + AnsiString(kHeadCrLf);
+    lists.PageLayouts.push_back(layout);
     lists.Headers.push_back(fromAnsi(setup.HeaderText).toUtf8().toStdString());
     lists.Footers.push_back(fromAnsi(setup.FooterText).toUtf8().toStdString());
 }

@@ -192,6 +192,32 @@ AnsiString folderName(const AnsiString &folder)
     return slash == AnsiString::npos ? name : name.substr(slash + 1);
 }
 
+AnsiString utf8Name(const AnsiString &name)
+{
+    const QByteArray utf8 = fromAnsi(name).toUtf8();
+    return AnsiString(utf8.constData(), std::size_t(utf8.size()));
+}
+
+// A flat ODS table's settings as the keys and the body left them now.
+TOdsTableRecord odsTableRecord(TDocumentEnv &env, const AnsiString &name, int number)
+{
+    const TDocOptions &o = BuildRun(env.Run).DocOptions;
+    const TExcelHeadSettings sheet = excelSettings(env);
+    TOdsTableRecord table;
+    TOdsTableView &view = table.View;
+    view.TableName = name;
+    view.SheetNumber = number;
+    view.ShowGrid = o.ShowGrid;
+    view.Zoom = o.Zoom;
+    view.PrintScale = o.PrintScale;
+    view.FitWidth = o.FitWide;
+    view.FitHeight = o.FitTall;
+    view.FreezeCols = sheet.FreezeCols;
+    view.FreezeRows = sheet.FreezeRows;
+    table.Setup = env.Out.Page.Pages.PageSetup;
+    return table;
+}
+
 bool headedFormat(int reportType)
 {
     return reportType == rtHTML || reportType == rtRTF || reportType == rtHExcel
@@ -340,6 +366,14 @@ void FileBreakMarkup(TDocumentEnv &env, int level, bool lastInPart)
     StartNextSheet(env);
 }
 
+void RecordOdsTableSettings(TDocumentEnv &env)
+{
+    const TPageOutRun &out = env.Out.Run;
+    if (out.OdsTableNumber > 0)
+        env.Doc.OdsTables[out.OdsTableNumber]
+            = odsTableRecord(env, out.OdsTableName, out.OdsTableNumber);
+}
+
 void StartNextSheet(TDocumentEnv &env)
 {
     TPageOutRun &out = env.Out.Run;
@@ -403,27 +437,20 @@ void WriteMarkupDocumentHead(TDocumentEnv &env)
         TOutputRun *output = OutputOf(env.Run);
         if (!styles || !output)
             return;
-        // Each table of the document: its view items, table style and page layout.
+        // Each table of the document: its view items, table style and page layout as they
+        // were when it ended; a table still open takes the present ones.
         TOdsDocLists lists;
         TStyleSectionEnv sections;
         const TDocOptions &o = BuildRun(env.Run).DocOptions;
-        const TExcelHeadSettings sheet = excelSettings(env);
         // The tables the page output opened, in their order.
         const TSheetNames &tables = env.Out.Run.SheetNames;
         for (int n = 0; n < tables.Count(); ++n) {
-            TOdsTableView view;
-            const QByteArray utf8 = fromAnsi(tables[n]).toUtf8();
-            view.TableName = AnsiString(utf8.constData(), std::size_t(utf8.size()));
-            view.SheetNumber = n + 1;
-            view.ShowGrid = o.ShowGrid;
-            view.Zoom = o.Zoom;
-            view.PrintScale = o.PrintScale;
-            view.FitWidth = o.FitWide;
-            view.FitHeight = o.FitTall;
-            view.FreezeCols = sheet.FreezeCols;
-            view.FreezeRows = sheet.FreezeRows;
-            WriteOdsTableSettings(lists, view, env.Out.Page.Pages.PageSetup);
-            sections.SheetNames.push_back(view.TableName);
+            const auto ended = env.Doc.OdsTables.find(n + 1);
+            const TOdsTableRecord table = ended != env.Doc.OdsTables.end()
+                ? ended->second
+                : odsTableRecord(env, utf8Name(tables[n]), n + 1);
+            WriteOdsTableSettings(lists, table.View, table.Setup);
+            sections.SheetNames.push_back(table.View.TableName);
         }
         // The column styles of the first page's grid, which its table columns name.
         if (!env.Out.Page.Layout.PageInfo.empty())

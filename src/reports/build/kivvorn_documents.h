@@ -5,10 +5,12 @@
 // section that starts a report part, the finishing of a document and the writing of the first
 // page's lines to the report file.
 
+#include "reports/build/kivvorn_docheads.h"
 #include "reports/build/kivvorn_pageoutput.h"
 
 #include <cstdint>
 #include <functional>
+#include <map>
 
 namespace kiv {
 
@@ -27,6 +29,13 @@ enum TBreakProcId : int {
     bpFileMarkup,
 };
 
+// A flat ODS table's settings as they were when it ended.
+struct TOdsTableRecord
+{
+    TOdsTableView View;
+    TPaperListProp Setup;
+};
+
 // The run's document state between parts, files and sheets.
 struct TDocumentState
 {
@@ -40,6 +49,8 @@ struct TDocumentState
     // whose sheet names count them) and their print-title names.
     TSheetNames ExcelSheets;
     AnsiString ExcelNames;
+    // The flat ODS tables ended so far, by their number among the sheet names.
+    std::map<int, TOdsTableRecord> OdsTables;
     // The head and tail of a markup document (none for text: nothing is written).
     std::function<void()> WriteDocumentHead, WriteDocumentTail;
     // The RTF section properties of the current part.
@@ -71,6 +82,10 @@ void FileBreakText(TDocumentEnv &env, int level, bool lastInPart);
 void FileBreakMarkup(TDocumentEnv &env, int level, bool lastInPart);
 // Nothing printed since the start or the last break: a break does nothing.
 bool NothingPrinted(const TDocumentEnv &env);
+
+// The flat ODS table that has just ended: its view (grid, zoom, frozen rows and columns), print
+// scale and page set-up as they stand now, kept for the document head.
+void RecordOdsTableSettings(TDocumentEnv &env);
 
 // The per-sheet settings from their next-sheet copies; the first page starts again.
 void StartNextSheet(TDocumentEnv &env);

@@ -30,17 +30,19 @@ TPartPage &outPartPage(TOutputEnv &env, int page)
     return *env.Page.Layout.PageInfo.at(std::size_t(page));
 }
 
-// A row's text; flat ODS rows of the first page carry the table's row groups, a pending page
-// break and the sheet row count from row to row (EndPageTable closes the groups left open).
-AnsiString rowText(TOutputEnv &env, int page, TVirRow &row)
+// A row's text; flat ODS rows carry the run's row groups, a pending page break and the first
+// page's sheet row count from row to row, on every horizontal page (EndPageTable closes the
+// groups left open). A page after the first writes a row after the first page's row of the
+// same level, so the groups open and close on the first page and its rows sit inside them.
+AnsiString rowText(TOutputEnv &env, TVirRow &row)
 {
-    if (env.Page.RunOut.ReportType != rtFlatODS || page != 0)
+    if (env.Page.RunOut.ReportType != rtFlatODS)
         return row.GetRow();
     TPageOutRun &run = env.Run;
     TOdsRowState state;
     state.GroupLevel = run.OdsGroupLevel;
     state.PageBreakPending = run.OdsPageBreakPending;
-    state.LineCount = env.Page.Pages.GetPage(page).LineCount;
+    state.LineCount = env.Page.Pages.GetPage(0).LineCount;
     const TOutputRun *output = env.Group.Run ? OutputOf(*env.Group.Run) : nullptr;
     state.WritingHeadRow = output && output->WritingHeadRow;
     TOdsRowState *const before = row.OdsState;
@@ -361,9 +363,10 @@ void BeginOdsTable(TOutputEnv &env, int page, int level)
         output->SheetNames.AddUnique(unique);
     const QByteArray utf8 = fromAnsi(unique).toUtf8();
     env.Run.OdsTableName = AnsiString(utf8.constData(), std::size_t(utf8.size()));
+    env.Run.OdsTableNumber = env.Run.SheetNames.Count();
     WritePageLine(env, page,
         "<table:table table:name=\"" + EscapeXmlName(env.Run.OdsTableName)
-            + "\" table:style-name=\"ta" + std::to_string(env.Run.SheetNames.Count()) + "\">",
+            + "\" table:style-name=\"ta" + std::to_string(env.Run.OdsTableNumber) + "\">",
         pltTable);
     AnsiString columns;
     if (env.Run.OdsTableColumns)
@@ -450,6 +453,8 @@ void EndPageTable(TOutputEnv &env, int page)
             line += "</table:table-row-group>";
         line += "</table:table>";
         WritePageLine(env, page, line, pltTechnical);
+        if (run.OdsTableEnded)
+            run.OdsTableEnded();
         break;
     }
     default:
@@ -558,7 +563,7 @@ void WriteTextBlock(TOutputEnv &env, int page, const AnsiString &text, int place
             pp.TextRow->RowProp.OutlineLevel = std::int8_t(outlineLevel);
         pp.TextRow->RowProp.Hidden = hidden;
         pp.TextRow->NoColSpan = type == rtFlatODS;
-        out = rowText(env, page, *pp.TextRow);
+        out = rowText(env, *pp.TextRow);
         pp.TextRow->NoColSpan = false;
     } else {
         out = text;
@@ -819,7 +824,7 @@ void WriteTotalsRow(TOutputEnv &env, int page, int level, bool hidden)
         TVirRow &row = *grp->TotalRow;
         row.RowProp.Hidden = hidden;
         row.RowProp.OutlineLevel = std::int8_t(layerOutline(g, inHead ? glHTotal : glTTotal));
-        const AnsiString text = rowText(env, page, row);
+        const AnsiString text = rowText(env, row);
         if (!text.empty())
             WritePageLine(env, page, text, pltTable);
         if (inHead)
@@ -921,7 +926,7 @@ void WriteGroupHead(
                 };
                 AnsiString text;
                 try {
-                    text = rowText(env, k, row);
+                    text = rowText(env, row);
                 } catch (...) {
                     done();
                     throw;
@@ -941,7 +946,7 @@ void WriteGroupHead(
                 TVirRow &row = *grp->NumRow;
                 row.RowProp.Hidden = show.Hidden;
                 row.RowProp.OutlineLevel = std::int8_t(layerOutline(g, layer));
-                const AnsiString text = rowText(env, k, row);
+                const AnsiString text = rowText(env, row);
                 if (!text.empty())
                     WritePageLine(env, k, text, pltTable);
                 if (inHead)
@@ -1136,7 +1141,7 @@ void WriteBodyRow(TOutputEnv &env)
             row.PrintBottomLine
                 = part.UnderlineEvery >= 1 && part.BodyRowCount % part.UnderlineEvery == 0;
         }
-        const AnsiString text = rowText(env, k, row);
+        const AnsiString text = rowText(env, row);
         if (!text.empty())
             WritePageLine(env, k, text, pltTable);
         if (env.Group.Part.CountLines)

@@ -85,6 +85,9 @@ struct TPageOutRun
     bool NoColumnDefs = false;
     TSheetNames SheetNames;
     AnsiString OdsTableName; // UTF-8
+    int OdsTableNumber = 0; // sheet names when the table began: its "ta", "mp" and "pm" number
+    // A flat ODS table has ended: its view settings and page layout are taken for the head.
+    std::function<void()> OdsTableEnded;
     // The table-column elements of a page's grid for flat ODS (none: no line).
     std::function<AnsiString(int page)> OdsTableColumns;
     // ROWHEIGHT: the rules, the first page's rows before the current section began, and how a

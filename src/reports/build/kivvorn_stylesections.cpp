@@ -97,7 +97,8 @@ void odsMainSection(const TRepStyles &list, AnsiString &text, const TStyleSectio
 
     AnsiString columns;
     OdsColumnStyles(columns, env.MaskCols);
-    if (columns.empty() && list.Count() == 0) {
+    // A table keeps the section: its master page names its page layout written here.
+    if (columns.empty() && list.Count() == 0 && env.SheetNames.empty()) {
         text.clear();
     } else {
         AnsiString row;

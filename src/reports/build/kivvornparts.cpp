@@ -17,6 +17,7 @@
 #include <QFileInfo>
 
 #include <stdexcept>
+#include <typeinfo>
 
 namespace kiv {
 
@@ -416,10 +417,12 @@ void InstallBuildRun()
 
 TBuildRun &BuildRun(TRF &run)
 {
-    auto *state = dynamic_cast<TBuildRun *>(run.Extension());
-    if (!state)
+    // Asked for nearly every cell written: the class is final, so comparing the type is the
+    // whole check, without a cast searching the hierarchy.
+    IRunExtension *state = run.Extension();
+    if (!state || typeid(*state) != typeid(TBuildRun))
         throw std::logic_error("the run has no build state (InstallBuildRun)");
-    return *state;
+    return static_cast<TBuildRun &>(*state);
 }
 
 TReportPart &CurPart(TRF &run)

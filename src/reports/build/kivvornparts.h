@@ -258,7 +258,7 @@ void InitPageEntries(TReportPart &part, TRF &run);
 // The build library's share of the run object: the parts, the compiled file name of FILE, the
 // frames, the HTML title and the options that live above the language library, over the output
 // library's share (styles, fonts, the registry of compiled strings).
-class TBuildRun : public TOutputRun
+class TBuildRun final : public TOutputRun
 {
 public:
     explicit TBuildRun(TRF &run);

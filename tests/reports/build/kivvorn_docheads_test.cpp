@@ -287,9 +287,14 @@ TEST(DocHeads, OdsTableSettingsAndHead)
     EXPECT_EQ(lists.Headers, (std::vector<AnsiString> {"H"}));
     EXPECT_EQ(lists.Footers, (std::vector<AnsiString> {""}));
 
-    // Nothing to lay out: no page layout, still a settings entry.
+    // Nothing to lay out: the table style its table names and the page layout its master page
+    // names are still defined, without page properties; still a settings entry.
     WriteOdsTableSettings(lists, TOdsTableView {}, TPaperListProp {});
-    EXPECT_EQ(lists.PageLayouts.size(), 1u);
+    ASSERT_EQ(lists.PageLayouts.size(), 2u);
+    EXPECT_EQ(lists.PageLayouts[1],
+        "<style:style style:name=\"ta1\" style:family=\"table\" style:master-page-name=\"mp1\">"
+        "</style:style><style:page-layout style:name=\"pm1\">\r\n"
+        "<style:header-style/><style:footer-style/></style:page-layout>\r\n");
     EXPECT_EQ(lists.TableSettings.size(), 2u);
 
     std::vector<AnsiString> lines;

@@ -420,6 +420,69 @@ TEST(VornPageOutput, OdsTablesGetUniqueEscapedNames)
     EXPECT_EQ(f.OutRun.OdsGroupLevel, 0);
 }
 
+// Every table end hands its number and name to the document once; a closed table is not
+// ended again, so its settings are taken only when it really ended.
+TEST(VornPageOutput, OdsTableEndTellsWhichTableEnded)
+{
+    PagesFixture f(1, rtFlatODS);
+    f.AddBare("A", 40);
+    LayOut(f.Page);
+    std::vector<std::pair<int, std::string>> ended;
+    f.OutRun.OdsTableEnded = [&] {
+        ended.emplace_back(f.OutRun.OdsTableNumber, std::string(f.OutRun.OdsTableName));
+        // The table's end line is written before the document looks at it.
+        const std::vector<TRepLine> lines = f.Pages.GetPage(0).Lines.ToVector();
+        EXPECT_EQ(lines.back().Text, "</table:table>");
+    };
+    BeginPageTable(f.Output, 0, -1);
+    EndPageTable(f.Output, 0);
+    EndPageTable(f.Output, 0);
+    BeginPageTable(f.Output, 0, -1);
+    EndPageTable(f.Output, 0);
+    EXPECT_EQ(ended, (std::vector<std::pair<int, std::string>> {{1, "Sheet 1"}, {2, "Sheet 2"}}));
+}
+
+// Rows of a later horizontal page go on from the run's row groups and pending page break, as
+// the first page's rows do: the first page's row opens a group, the later page's row of the same
+// level opens none, and the break is taken once.
+TEST(VornPageOutput, OdsRowsOfLaterPagesCarryTheRunsRowState)
+{
+    SetRowWriter(rtFlatODS, [](TVirRow &row) { return row.OdsRow(); });
+    PagesFixture f(1, rtFlatODS);
+    f.AddBare("A", 400);
+    f.AddBare("B", 400);
+    f.Pages.MaxWidth = 500;
+    LayOut(f.Page);
+    ASSERT_EQ(f.Pages.Count(), 2);
+    BeginPageTable(f.Output, 0, -1);
+    BeginPageTable(f.Output, 1, -1);
+    f.OutRun.OdsPageBreakPending = true;
+    const auto written
+        = [&](int page) { return std::string(f.Pages.GetPage(page).Lines.ToVector().back().Text); };
+    struct Step
+    {
+        int Page, Level;
+        bool OpensGroup, ClosesGroup, Break;
+    };
+    const std::vector<Step> steps {
+        {0, 1, true, false, true},
+        {1, 1, false, false, false},
+        {0, 0, false, true, false},
+        {1, 0, false, false, false},
+    };
+    for (const Step &s : steps) {
+        WriteTextBlock(f.Output, s.Page, "t", 1, s.Level, false, false);
+        const std::string line = written(s.Page);
+        const std::string at
+            = "page " + std::to_string(s.Page) + " level " + std::to_string(s.Level) + ": " + line;
+        EXPECT_EQ(line.find("<table:table-row-group>") != std::string::npos, s.OpensGroup) << at;
+        EXPECT_EQ(line.find("</table:table-row-group>") != std::string::npos, s.ClosesGroup) << at;
+        EXPECT_EQ(line.find("rowPageBreak") != std::string::npos, s.Break) << at;
+        EXPECT_EQ(f.OutRun.OdsGroupLevel, s.Level) << at;
+    }
+    SetRowWriter(rtFlatODS, {});
+}
+
 TEST(VornPageOutput, TextBlocksBySlotPlacement)
 {
     PagesFixture f(1, rtHTML);

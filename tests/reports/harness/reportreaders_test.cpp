@@ -675,5 +675,43 @@ TEST_F(ReaderCorpus, FlatOdsRowGroupsAndTableColumns)
     EXPECT_EQ(lines.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
 }
 
+// Two tables of one flat ODS document keep the view each had when it ended (frozen rows and
+// zoom read from the settings by an XML parser), name table styles whose master pages have page
+// layouts, and LibreOffice reads both sheets.
+TEST_F(ReaderCorpus, FlatOdsTablesKeepTheViewTheyEndedWith)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QStringList lines;
+    ASSERT_NO_FATAL_FAILURE(
+        ReadWithOffice(folder, "ods_tables", "ods_structure.py", "tables.fods", lines));
+    const QString columns = u"columns: 9.77194444444444mm 6.63222222222222mm 9.77194444444444mm"_s;
+    const QStringList expected {u"table R N"_s, columns, u"row 0: N | a | 1"_s,
+        u"row 0: N | b | 2"_s, u"frozen: 1"_s, u"zoom: 80"_s, u"table R S"_s, columns,
+        u"row 0: S | c | 4"_s, u"row 0: S | d | 8"_s, u"row 0: S | e | 16"_s, u"frozen: 2"_s,
+        u"zoom: 150"_s, u"csv: N | a | 1"_s, u"csv: N | b | 2"_s, u"sheet 2"_s, u"csv: S | c | 4"_s,
+        u"csv: S | d | 8"_s, u"csv: S | e | 16"_s};
+    EXPECT_EQ(lines.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+}
+
+// An outline over two horizontal pages: the second page's table is well-formed (its rows go on
+// from the run's row groups, which the first page's rows open and close) and LibreOffice reads
+// both with the grand total.
+TEST_F(ReaderCorpus, FlatOdsLaterHorizontalPagesStayWellFormed)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QStringList lines;
+    ASSERT_NO_FATAL_FAILURE(
+        ReadWithOffice(folder, "ods_hpages", "ods_structure.py", "hpages.fods", lines));
+    const QString columns = u"columns: 9.77194444444444mm 19.1911111111111mm"_s;
+    const QStringList expected {u"table Sheet 1"_s, columns, u"row 1: N | a"_s, u"row 1: N | b"_s,
+        u"row 1: S | c"_s, u"row 0:  | "_s, u"table Sheet 2"_s, columns, u"row 0: N | 1"_s,
+        u"row 0: N | 2"_s, u"row 0: S | 4"_s, u"row 0:  | 7"_s, u"csv: N | a"_s, u"csv: N | b"_s,
+        u"csv: S | c"_s, u"sheet 2"_s, u"csv: N | 1"_s, u"csv: N | 2"_s, u"csv: S | 4"_s,
+        u"csv:  | 7"_s};
+    EXPECT_EQ(lines.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+}
+
 } // namespace
 } // namespace kiv::reporttest

@@ -7,9 +7,11 @@ usage: ods_structure.py PROFILE_DIR OUT_DIR FILE
 Per table: "table NAME", "columns: " + its columns in order (the width of the column style each
 names, or "-"; "collapse" for hidden ones; "[" and "]" around header columns, "(" and ")" around
 column groups), "row N: a | b" per row with N the depth of the row groups around it, and
-"frozen: N" for the table's frozen rows. Then "csv: a | b" per row of the suite's CSV of the
-first sheet. Exit 1 when a column names a style the file does not define, the file is not
-well-formed or a conversion is missing; exit 2 on bad usage.
+"frozen: N" for the table's frozen rows and "zoom: N" for its zoom. Then "csv: a | b" per row
+of the suite's CSV of each sheet, the sheets after the first announced by "sheet N". Exit 1
+when a column names a style the file does not define, a table names a table style that is not
+defined or whose master page has no page layout, the file is not well-formed or a conversion is
+missing; exit 2 on bad usage.
 """
 import sys
 import xml.etree.ElementTree as ET
@@ -74,14 +76,29 @@ def main():
             props = style.find(q(STYLE, "table-column-properties"))
             widths[style.get(q(STYLE, "name"))] = (
                 props.get(q(STYLE, "column-width"), "-") if props is not None else "-")
-    frozen = {}
+    table_masters = {}
+    for style in document.iter(q(STYLE, "style")):
+        if style.get(q(STYLE, "family")) == "table":
+            table_masters[style.get(q(STYLE, "name"))] = style.get(q(STYLE, "master-page-name"))
+    layouts = {layout.get(q(STYLE, "name")) for layout in document.iter(q(STYLE, "page-layout"))}
+    master_layouts = {page.get(q(STYLE, "name")): page.get(q(STYLE, "page-layout-name"))
+                      for page in document.iter(q(STYLE, "master-page"))}
+    view = {}
     for entry in document.iter(q(CONFIG, "config-item-map-entry")):
         for item in entry.findall(q(CONFIG, "config-item")):
-            if item.get(q(CONFIG, "name")) == "VerticalSplitPosition":
-                frozen[entry.get(q(CONFIG, "name"))] = item.text
+            key = {"VerticalSplitPosition": "frozen", "ZoomValue": "zoom"}.get(
+                item.get(q(CONFIG, "name")))
+            if key:
+                view.setdefault(entry.get(q(CONFIG, "name")), []).append(key + ": " + item.text)
     for table in document.iter(q(TABLE, "table")):
         table_name = table.get(q(TABLE, "name"))
         print("table " + table_name)
+        style = table.get(q(TABLE, "style-name"))
+        if style is not None:
+            master = table_masters.get(style, "")
+            if style not in table_masters or master_layouts.get(master) not in layouts:
+                print("error: table style %s has no master page with a page layout" % style)
+                return 1
         found = []
         try:
             columns(table, widths, found)
@@ -93,14 +110,17 @@ def main():
         rows(table, 0, found)
         for line in found:
             print(line)
-        if table_name in frozen:
-            print("frozen: " + frozen[table_name])
+        for line in sorted(view.get(table_name, [])):
+            print(line)
     converted = convert_flat_ods(profile, out_dir, name, False)
     if converted is None:
         return 1
-    with open(converted[0][0], encoding="utf-8") as source:
-        for line in source.read().splitlines():
-            print("csv: " + " | ".join(line.split(";")))
+    for number, sheet in enumerate(converted[0], 1):
+        if number > 1:
+            print("sheet %d" % number)
+        with open(sheet, encoding="utf-8") as source:
+            for line in source.read().splitlines():
+                print("csv: " + " | ".join(line.split(";")))
     return 0
 
 
