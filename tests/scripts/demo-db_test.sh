@@ -12,7 +12,9 @@ export PGOPTIONS='-c client_min_messages=warning'
 sql() { psql -X -q -w -At "$KIV_TEST_PG dbname=postgres" -c "$1"; }
 load() { KIV_DEMO_DB=$name KIV_DEMO_DIR=$1 bash "$repo/scripts/demo-db.sh"; }
 # The dump without its random "\restrict" keys.
-dump() { pg_dump -w "$KIV_TEST_PG dbname=$name" | grep -v '^\\\(un\)\?restrict '; }
+# Lines sorted: a table's rows come in the order they lie on disk, which an autovacuum run during
+# the load may change (the same rows are the same database).
+dump() { pg_dump -w "$KIV_TEST_PG dbname=$name" | grep -v '^\\\(un\)\?restrict ' | LC_ALL=C sort; }
 cleanup() {
     sql "update pg_database set datistemplate = false where datname like '${name}%'"
     for db in $(sql "select datname from pg_database where datname like '${name}%'"); do
