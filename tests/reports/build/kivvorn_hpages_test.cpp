@@ -535,7 +535,8 @@ struct CrossBlockFixture
         texts.emplace_back("r");
         region->OutText = &texts.back();
         for (int e = 1; e <= entries; ++e) {
-            const std::string name = "q" + std::to_string(e);
+            std::string name = "q";
+            name += std::to_string(e);
             TCol *column = f.AddCol(name, 3, "|");
             column->CrossRole = htHorBody;
             column->Shown = hidden.find(std::to_string(e)) == std::string::npos;
