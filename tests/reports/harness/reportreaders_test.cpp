@@ -73,6 +73,17 @@ protected:
         lines = QString::fromUtf8(read.output).split(u'\n', Qt::SkipEmptyParts);
     }
 
+    // Reads the file of a corpus text with an office-suite reader script and compares its lines.
+    void ExpectOfficeLines(
+        const char *name, const char *script, const char *file, const QStringList &expected)
+    {
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        QStringList lines;
+        ASSERT_NO_FATAL_FAILURE(ReadWithOffice(folder, name, script, file, lines));
+        EXPECT_EQ(lines.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    }
+
 private:
     StartedSystem m_started;
 };
@@ -192,14 +203,9 @@ TEST_F(ReaderCorpus, HtmlReportsReadAsTables)
 // were and the Cyrillic decoded.
 TEST_F(ReaderCorpus, RtfReportReadByAnOfficeSuite)
 {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    QStringList lines;
-    ASSERT_NO_FATAL_FAILURE(
-        ReadWithOffice(folder, "rtf_sales", "office_tables.py", "sales.rtf", lines));
     const QStringList expected {u"file sales.rtf"_s, u"row: Север | A & B <c> | 6"_s,
         u"row: Север | {Итог} \"q\" | 4"_s, u"row: Юг | ёлка \\ сосна | 2"_s, u"row:  |  | 12"_s};
-    EXPECT_EQ(lines.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    ExpectOfficeLines("rtf_sales", "office_tables.py", "sales.rtf", expected);
 }
 
 // Marks in HTML and Excel-HTML reports read by python's parser: the marked amount's class is
@@ -273,17 +279,12 @@ TEST_F(ReaderCorpus, ExcelHtmlReportCarriesFormatsAndFormulas)
 // that shows a text as it is and maps the numbers to its sections).
 TEST_F(ReaderCorpus, FlatOdsReportShowsItsDataStyles)
 {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    QStringList lines;
-    ASSERT_NO_FATAL_FAILURE(
-        ReadWithOffice(folder, "ods_formats", "ods_shown.py", "sheet.fods", lines));
     const QStringList typed {u"typed date: date-style maps=0"_s,
         u"typed float: text-style maps=3"_s, u"typed float: text-style maps=2"_s};
     const QStringList expected = QStringList {u"row: Tea & <Co> | 05.03.2024 | 1,000 | <&2.50"_s,
                                      u"row: Nut | 31.12.2023 | -2 | <&3.25"_s}
         + typed + typed;
-    EXPECT_EQ(lines.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    ExpectOfficeLines("ods_formats", "ods_shown.py", "sheet.fods", expected);
 }
 
 // RTF fragments inserted into cells bring their own colour tables: an office suite shows each
@@ -304,15 +305,10 @@ TEST_F(ReaderCorpus, RtfFragmentColoursReadByAnOfficeSuite)
 // own), and each city's quantity stands under its month.
 TEST_F(ReaderCorpus, RtfCrossReportKeepsItsMergedCells)
 {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    QStringList lines;
-    ASSERT_NO_FATAL_FAILURE(
-        ReadWithOffice(folder, "rtf_cross", "office_tables.py", "cross.rtf", lines));
     const QStringList expected {u"file cross.rtf"_s, u"row: REGION | CITY | month 1 | month 2"_s,
         u"row: qty | qty"_s, u"row: North | Tver | 2 | "_s, u"row: Pskov |  | 3"_s,
         u"row: South | Sochi | 4 | "_s};
-    EXPECT_EQ(lines.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    ExpectOfficeLines("rtf_cross", "office_tables.py", "cross.rtf", expected);
 }
 
 // The colour of a cell's class in the file's style section ("" when the class has no colour).
@@ -531,16 +527,11 @@ TEST_F(ReaderCorpus, MultiRowCrossBlocksKeepTheirShape)
 // their own there), the third month's values under the first month's.
 TEST_F(ReaderCorpus, RtfCrossBlockKeepsItsRowsOfMonths)
 {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    QStringList lines;
-    ASSERT_NO_FATAL_FAILURE(
-        ReadWithOffice(folder, "rtf_cross_block", "office_tables.py", "block.rtf", lines));
     const QStringList expected {u"file block.rtf"_s, u"row: REGION | month 1 | month 2"_s,
         u"row: qty | sum | qty | sum"_s, u"row: month 3 |  | "_s, u"row: qty | sum"_s,
         u"row: North | 1 | 10 | 2 | 20"_s, u"row:  |  |  | "_s, u"row: South | 4 | 40 |  | "_s,
         u"row: 3 | 30 |  | "_s, u"row:  | 5 | 50 | 2 | 20"_s, u"row: 3 | 30 |  | "_s};
-    EXPECT_EQ(lines.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    ExpectOfficeLines("rtf_cross_block", "office_tables.py", "block.rtf", expected);
 }
 
 // ROWSPAN HideText with a colour in an HTML report read by python's parser: the rows that
@@ -662,17 +653,12 @@ TEST_F(ReaderCorpus, ExcelHtmlSheetBreaksWriteAWorkbookOfSheetFiles)
 // reads every row.
 TEST_F(ReaderCorpus, FlatOdsRowGroupsAndTableColumns)
 {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    QStringList lines;
-    ASSERT_NO_FATAL_FAILURE(
-        ReadWithOffice(folder, "ods_outline", "ods_structure.py", "outline.fods", lines));
     const QStringList expected {u"table Sheet 1"_s,
         u"columns: [ 9.77194444444444mm ] 19.1911111111111mm 12.9116666666667mm"_s,
         u"row 1: N | a | 1"_s, u"row 1: N | b | 2"_s, u"row 1: S | c | 4"_s, u"row 0:  |  | 7"_s,
         u"frozen: 1"_s, u"csv: N | a | 1"_s, u"csv: N | b | 2"_s, u"csv: S | c | 4"_s,
         u"csv:  |  | 7"_s};
-    EXPECT_EQ(lines.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    ExpectOfficeLines("ods_outline", "ods_structure.py", "outline.fods", expected);
 }
 
 // Two tables of one flat ODS document keep the view each had when it ended (frozen rows and
@@ -680,18 +666,13 @@ TEST_F(ReaderCorpus, FlatOdsRowGroupsAndTableColumns)
 // layouts, and LibreOffice reads both sheets.
 TEST_F(ReaderCorpus, FlatOdsTablesKeepTheViewTheyEndedWith)
 {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    QStringList lines;
-    ASSERT_NO_FATAL_FAILURE(
-        ReadWithOffice(folder, "ods_tables", "ods_structure.py", "tables.fods", lines));
     const QString columns = u"columns: 9.77194444444444mm 6.63222222222222mm 9.77194444444444mm"_s;
     const QStringList expected {u"table R N"_s, columns, u"row 0: N | a | 1"_s,
         u"row 0: N | b | 2"_s, u"frozen: 1"_s, u"zoom: 80"_s, u"table R S"_s, columns,
         u"row 0: S | c | 4"_s, u"row 0: S | d | 8"_s, u"row 0: S | e | 16"_s, u"frozen: 2"_s,
         u"zoom: 150"_s, u"csv: N | a | 1"_s, u"csv: N | b | 2"_s, u"sheet 2"_s, u"csv: S | c | 4"_s,
         u"csv: S | d | 8"_s, u"csv: S | e | 16"_s};
-    EXPECT_EQ(lines.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    ExpectOfficeLines("ods_tables", "ods_structure.py", "tables.fods", expected);
 }
 
 // An outline over two horizontal pages: the second page's table is well-formed (its rows go on
@@ -699,18 +680,13 @@ TEST_F(ReaderCorpus, FlatOdsTablesKeepTheViewTheyEndedWith)
 // both with the grand total.
 TEST_F(ReaderCorpus, FlatOdsLaterHorizontalPagesStayWellFormed)
 {
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    QStringList lines;
-    ASSERT_NO_FATAL_FAILURE(
-        ReadWithOffice(folder, "ods_hpages", "ods_structure.py", "hpages.fods", lines));
     const QString columns = u"columns: 9.77194444444444mm 19.1911111111111mm"_s;
     const QStringList expected {u"table Sheet 1"_s, columns, u"row 1: N | a"_s, u"row 1: N | b"_s,
         u"row 1: S | c"_s, u"row 0:  | "_s, u"table Sheet 2"_s, columns, u"row 0: N | 1"_s,
         u"row 0: N | 2"_s, u"row 0: S | 4"_s, u"row 0:  | 7"_s, u"csv: N | a"_s, u"csv: N | b"_s,
         u"csv: S | c"_s, u"sheet 2"_s, u"csv: N | 1"_s, u"csv: N | 2"_s, u"csv: S | 4"_s,
         u"csv:  | 7"_s};
-    EXPECT_EQ(lines.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    ExpectOfficeLines("ods_hpages", "ods_structure.py", "hpages.fods", expected);
 }
 
 } // namespace
