@@ -391,14 +391,7 @@ TEST_F(DbDocFlowCard, aDoubleClickOnAnOfferedJobChoosesTheMatchingResolutionType
         closed = !card->Visible();
     });
     EXPECT_EQ(shownBefore, u"Без резолюции"_s);
-    EXPECT_EQ(shown(),
-        (QStringList {u"Известить об ознакомлении с документом?"_s,
-            u"Сохранить изменения и перейти в следующее состояние?\r(На исполнении)"_s}));
-    EXPECT_TRUE(closed);
-    EXPECT_EQ(rows("select etypeid::text from flow_events where stateid = 101"),
-        std::vector<std::string> {"103"});
-    EXPECT_EQ(rows("select typeid::text from flow_states where baseid = 1 order by created, id"),
-        (std::vector<std::string> {"11", "12"}));
+    expectMovedOnWith(closed, "103");
 }
 
 // By hand: the resolution's "Резолюция" cell, its drop-down button and the list it drops show the
