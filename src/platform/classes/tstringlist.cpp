@@ -95,13 +95,13 @@ int TStringList::Add(const QString &text)
 int TStringList::AddObject(const QString &text, TObject *object)
 {
     int index = GetCount();
-    if (m_sorted) {
-        if (Find(text, index)) {
-            if (m_duplicates == dupIgnore)
-                return index;
-            if (m_duplicates == dupError)
-                throw EStringListError(classesmsg::text(classesmsg::kDuplicateString));
-        }
+    // Without an equal text the search's place is already the order's place: the order only
+    // differs from the comparison between texts that compare equal.
+    if (m_sorted && Find(text, index)) {
+        if (m_duplicates == dupIgnore)
+            return index;
+        if (m_duplicates == dupError)
+            throw EStringListError(classesmsg::text(classesmsg::kDuplicateString));
         index = insertionPoint(text);
     }
     InsertItem(index, text, object);
