@@ -358,6 +358,12 @@ TEST_F(KivListFields, EachRowGivesItsProperty)
                 EXPECT_EQ(p->DisplayLabel(), u"Цена,\rруб."_s);
                 EXPECT_EQ(p->FieldHint(), u"Цена~'продажи"_s);
             }},
+        {"line breaks at both ends, side by side, after a tilde", {},
+            {{u"NAME"_s, u"~'~~'A~'"_s}, {u"DISPLAYLABEL"_s, u"~'~'~"_s}},
+            [](TPropDesc *p) {
+                EXPECT_EQ(p->GetDisplayName(), u"\r~\rA\r"_s);
+                EXPECT_EQ(p->DisplayLabel(), u"\r\r~"_s);
+            }},
         {"ID without CUSTOMFIELD column", {}, {{u"FIELDNAME"_s, u"id"_s}},
             [](TPropDesc *p) { EXPECT_TRUE(p->CustomField()); }},
         {"ROOTID with CUSTOMFIELD null", {{custom, Variant()}}, {{u"FIELDNAME"_s, u"ROOTID"_s}},
@@ -923,6 +929,43 @@ TEST_F(KivListRegistry, AListThatComesToOwnAComponentHearsTheListsJoiningAfter)
     EXPECT_EQ(underProp, std::vector<const TComponent *> {fourth});
     EXPECT_EQ(bare[4]->Props()->Count(), 1);
     EXPECT_EQ(registry->FindList(u"FOURTH"_s)->Props()->Count(), 0);
+}
+
+// A property joining a list is told to the list component's components that may act on it:
+// any component that is not a plain property component, and a property component from the
+// moment it owns one. Plain property components alone are passed over.
+TEST_F(KivListRegistry, APropertyJoiningIsToldWhereverItMayMatter)
+{
+    TListDesc *goods = DescLists()->AddListDesc(u"GOODS"_s);
+    TPropDesc *name = goods->Props()->AddProp(u"NAME"_s);
+    goods->Props()->AddProp(u"PRICE"_s);
+    TComponent *list = goods->ItemComponent();
+    const auto joined = [goods](const QString &propName) -> const TComponent * {
+        return goods->Props()->AddProp(propName)->ItemComponent();
+    };
+
+    std::vector<const TComponent *> underProp;
+    auto *propProbe = TRemovalProbe::Create(name->ItemComponent());
+    propProbe->inserted = &underProp;
+    const TComponent *code = joined(u"CODE"_s);
+    EXPECT_EQ(underProp, std::vector<const TComponent *> {code});
+
+    // Its component freed, the property is passed over again; a probe of the list's own hears.
+    propProbe->Free();
+    std::vector<const TComponent *> underList;
+    auto *listProbe = TRemovalProbe::Create(list);
+    listProbe->inserted = &underList;
+    const TComponent *unit = joined(u"UNIT"_s);
+    EXPECT_EQ(underList.back(), unit);
+    EXPECT_EQ(underProp, std::vector<const TComponent *> {code});
+
+    // With neither left, properties still join in order with their components under the list.
+    listProbe->Free();
+    joined(u"WEIGHT"_s);
+    ASSERT_EQ(goods->Props()->Count(), 5);
+    EXPECT_EQ(goods->Props()->PropAt(4)->GetName(), u"WEIGHT"_s);
+    EXPECT_EQ(goods->Props()->PropAt(4)->ItemComponent()->Owner(), list);
+    EXPECT_EQ(list->ComponentCount(), 5);
 }
 
 // Freeing the registry tells a list's leaving to whoever asked to hear of it, and no longer to

@@ -97,7 +97,10 @@ void TLinkedPropDesc::SetPropertyName(const QString &name)
 void TLinkedPropDesc::Rename(const QString &name)
 {
     const QString old = GetName();
-    SetName(name);
+    // The same name again changes nothing, except for names that begin with "-" (titles,
+    // "-LISTID-"), which act on the list each time they are set.
+    if (name != old || name.startsWith(u'-'))
+        SetName(name);
     ForceComponentName(ItemComponent(), name);
     DeclareProperty(name, m_declared);
     if (m_propertyName == old)

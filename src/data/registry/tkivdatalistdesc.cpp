@@ -16,6 +16,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace kiv {
 
 using namespace Qt::StringLiterals;
@@ -98,9 +100,43 @@ bool TKIVDataListDesc::DeafToInsertions(const TComponent *component)
     return !list || list->ClassType() == TListDesc::classInfo();
 }
 
+bool TKIVDataListDesc::DeafPropComponent(const TComponent *component)
+{
+    if (component->ClassType() != TKIVPropDesc::classInfo() || component->ComponentCount() != 0)
+        return false;
+    const TCoCollectionItem *prop = static_cast<const TKIVPropDesc *>(component)->Item();
+    return prop && prop->ClassType() == TPropDesc::classInfo();
+}
+
+void TKIVDataListDesc::PropHears(TComponent *prop)
+{
+    if (prop && prop->Owner() == this
+        && std::find(m_hearing.begin(), m_hearing.end(), prop) == m_hearing.end())
+        m_hearing.push_back(prop);
+}
+
 void TKIVDataListDesc::Notification(TComponent *component, TOperation operation)
 {
-    TCoItemComponent::Notification(component, operation);
+    if (component && component->Owner() == this) {
+        if (operation == opRemove)
+            m_hearing.erase(
+                std::remove(m_hearing.begin(), m_hearing.end(), component), m_hearing.end());
+        else if (operation == opInsert && !DeafPropComponent(component))
+            PropHears(component);
+    }
+    // Each property joining was told to every property before it, n² calls for a list of n,
+    // none of them heard: while no owned component may hear a property component joining,
+    // not one of them is told.
+    if (operation == opInsert && m_hearing.empty() && component && component->Owner() == this
+        && component->ClassType() == TKIVPropDesc::classInfo()) {
+#ifndef NDEBUG
+        for (int i = 0; i < ComponentCount(); ++i)
+            Q_ASSERT(DeafPropComponent(Components(i)));
+#endif
+        if (Item())
+            Item()->Notification(component, operation);
+    } else
+        TCoItemComponent::Notification(component, operation);
     if (operation == opInsert && component && component->Owner() == this)
         if (auto *registry = AsClassOrNil<TKIVDescList>(Owner()))
             registry->HearsInsertions(this);

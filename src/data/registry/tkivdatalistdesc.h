@@ -7,6 +7,7 @@
 #include "platform/db/tfield.h"
 
 #include <array>
+#include <vector>
 
 namespace kiv {
 
@@ -84,6 +85,11 @@ public:
     // An inserted component that is no registry changes nothing for the component: one of the
     // registry's own list classes, owning nothing, its list (if any) a plain list descriptor.
     static bool DeafToInsertions(const TComponent *component);
+    // A property component to which another property component joining is no news: of the
+    // plain class, owning nothing, its property a plain property descriptor.
+    static bool DeafPropComponent(const TComponent *component);
+    // An owned property component that may act on news of a property component joining.
+    void PropHears(TComponent *prop);
     void Loaded() override;
     // A component joining this one is also news to the registry: the list may now hear others.
     void Notification(TComponent *component, TOperation operation) override;
@@ -99,6 +105,9 @@ protected:
     void Init() override;
 
 private:
+    // The owned components that may hear a property component joining; while none, none is
+    // told.
+    std::vector<TComponent *> m_hearing;
     // A "FILEPATH..." text loads its file, compressed, into the blob its property names.
     void loadFilePath(TField *field);
     void copyToDependants(TField *field);

@@ -305,7 +305,11 @@ void TKIVDescList::resolveList(TListDesc *list)
             view = props->PropAt(i)->GetField();
         return view;
     };
-    for (int k = 0; k + 1 < n; ++k) {
+    // Views already in order leave every pass without a change: one pass tells.
+    bool ordered = true;
+    for (int p = 0; ordered && p + 1 < n; ++p)
+        ordered = viewAt(p + 1)->GetIndex() >= viewAt(p)->GetIndex();
+    for (int k = 0; !ordered && k + 1 < n; ++k) {
         for (int p = 0; p + 1 < n - k; ++p) {
             TDefaultFieldView *here = viewAt(p);
             TDefaultFieldView *next = viewAt(p + 1);

@@ -113,10 +113,37 @@ private:
 // "~'" in metadata texts stands for a line break. Most texts have none: they are shared as read.
 QString withLineBreaks(const QString &text)
 {
-    if (!text.contains(u"~'"))
+    const QChar *const begin = text.constData();
+    const QChar *const end = begin + text.size();
+    const auto next = [end](const QChar *from) {
+        for (const QChar *c = from; c + 1 < end; ++c)
+            if (*c == u'~' && c[1] == u'\'')
+                return c;
+        return end;
+    };
+    const QChar *at = next(begin);
+    if (at == end)
         return text;
-    QString result = text;
-    return result.replace(u"~'"_s, QString(QChar(13)));
+    QString result;
+    result.reserve(text.size());
+    const QChar *from = begin;
+    do {
+        result.append(from, at - from);
+        result.append(QChar(13));
+        from = at + 2;
+        at = next(from);
+    } while (at != end);
+    result.append(from, end - from);
+    return result;
+}
+
+// Upper case in ASCII only; a text with no small ASCII letter is shared as it is.
+QString asciiUpperCase(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= u'a' && c.unicode() <= u'z')
+            return UpperCase(text);
+    return text;
 }
 
 bool ownedByListComponent(TComponent *component)
@@ -276,7 +303,7 @@ void TKIVPropDesc::ReadPropRow(const TKIVPropColumns &columns)
         return;
     const TKIVPropDescRow row(columns);
     // 1. The name, upper-cased in ASCII only.
-    prop->Rename(UpperCase(row.text(Col::FIELDNAME)));
+    prop->Rename(asciiUpperCase(row.text(Col::FIELDNAME)));
     // 2. The link.
     TLinkDesc *link = prop->Link();
     link->SetLinkListID(row.text(Col::LINKLISTID));
@@ -337,7 +364,7 @@ void TKIVPropDesc::ReadPropRow(const TKIVPropColumns &columns)
     prop->SetSelectedCellStyleName(row.text(Col::SELECTEDCELLSTYLE));
     prop->SetRole(std::uint16_t(row.integer(Col::ROLE)));
     // 12.
-    prop->SetSelfFieldName(UpperCase(prop->SelfFieldName()));
+    prop->SetSelfFieldName(asciiUpperCase(prop->SelfFieldName()));
     // 13. In a sum-title list every ordinary column is followed by a title with its texts.
     TListDesc *list = ListDescOfProp(prop);
     if (!list || !list->HasSumTitle())
@@ -408,6 +435,10 @@ void TKIVPropDesc::SetName(const QString &name)
 
 void TKIVPropDesc::Notification(TComponent *component, TOperation operation)
 {
+    // Owning a component, it may hear its siblings join now.
+    if (operation == opInsert && component && component->Owner() == this)
+        if (auto *list = AsClassOrNil<TKIVDataListDesc>(Owner()))
+            list->PropHears(this);
     TPropDesc *prop = ObjectDesc();
     if (operation != opInsert || !prop || !prop->Collection()) {
         TCoItemComponent::Notification(component, operation);
