@@ -22,18 +22,39 @@ inline void prefetchLine(const void *at)
 #endif
 }
 
-// Where a variable-length value lives in an arena; kept in the record's 8-byte slot.
-struct TArenaRef
+// Where a variable-length value lives in an arena and how long it is; kept in the record's 8-byte
+// slot, so that the arena holds the bytes alone. Bits 0-27 the length, 28-49 the offset in the
+// block, 50-63 the block. A value of kLongValue bytes or more keeps its length in 4 bytes before
+// its bytes instead, and kLongValue here.
+class TArenaRef
 {
-    std::uint32_t block = 0;
-    std::uint32_t offset = 0;
+public:
+    static constexpr std::uint32_t kLongValue = (1u << 28) - 1;
+    static constexpr std::uint32_t kMaxOffset = (1u << 22) - 1;
+    static constexpr std::uint32_t kMaxBlock = (1u << 14) - 1;
+
+    TArenaRef() = default;
+    TArenaRef(std::uint32_t block, std::uint32_t offset, std::uint32_t length)
+        : m_bits(std::uint64_t(block) << 50 | std::uint64_t(offset) << 28 | length)
+    { }
+
+    std::uint32_t block() const { return std::uint32_t(m_bits >> 50); }
+    std::uint32_t offset() const { return std::uint32_t(m_bits >> 28) & kMaxOffset; }
+    // The length, or kLongValue when the entry keeps it.
+    std::uint32_t shortLength() const { return std::uint32_t(m_bits) & kLongValue; }
+    bool isLong() const { return shortLength() == kLongValue; }
+
+private:
+    std::uint64_t m_bits = 0;
 };
+static_assert(sizeof(TArenaRef) == 8);
 
 // The storage of the variable-length values of records: texts and bytes in blocks that never
-// move (each entry a 4-byte length, then the bytes, padded to 4), and a pool of Variants. Blocks
-// start small and double up to a limit, so that a store of three rows stays small and one of a
-// million rows allocates few blocks, of huge pages (see allocateLargeBlock). Nothing is freed
-// before clear(): a value that is replaced by a longer one leaves its old bytes behind.
+// move (each entry the bytes alone, padded to 2 so that texts stay aligned; a long value's
+// length before it), and a pool of Variants. Blocks start small and double up to a limit, so
+// that a store of three rows stays small and one of a million rows allocates few blocks, of huge
+// pages (see allocateLargeBlock). Nothing is freed before clear(): a value that is replaced by a
+// longer one leaves its old bytes behind.
 class TRecordArena
 {
 public:
@@ -43,20 +64,22 @@ public:
 
     // Room for `bytes` bytes; the caller fills them, then may give back the tail with shrink.
     std::byte *allocate(std::uint32_t bytes, TArenaRef &ref);
-    // Shortens the newest entry of its block (space it gives back is reused); any other entry
-    // only records the shorter length.
-    void shrink(TArenaRef ref, std::uint32_t bytes);
+    // Shortens an entry (the newest of its block gives its space back); `ref` takes the length.
+    void shrink(TArenaRef &ref, std::uint32_t bytes);
     TArenaRef store(const void *data, std::uint32_t bytes);
-    // Replaces the entry's bytes in place when they fit in its present length.
-    bool overwrite(TArenaRef ref, const void *data, std::uint32_t bytes);
+    // Replaces the entry's bytes in place when they fit in its present length; `ref` takes the
+    // new length.
+    bool overwrite(TArenaRef &ref, const void *data, std::uint32_t bytes);
 
     std::uint32_t length(TArenaRef ref) const
     {
+        if (!ref.isLong())
+            return ref.shortLength();
         std::uint32_t bytes = 0;
         std::memcpy(&bytes, entry(ref), 4);
         return bytes;
     }
-    const std::byte *data(TArenaRef ref) const { return entry(ref) + 4; }
+    const std::byte *data(TArenaRef ref) const { return entry(ref) + (ref.isLong() ? 4 : 0); }
     // Asks the processor for the entry's first bytes ahead of their reading.
     void prefetch(TArenaRef ref) const { prefetchLine(entry(ref)); }
 
@@ -83,7 +106,7 @@ private:
 
     const std::byte *entry(TArenaRef ref) const
     {
-        return m_blocks[ref.block].data.get() + ref.offset;
+        return m_blocks[ref.block()].data.get() + ref.offset();
     }
 
     std::vector<Block> m_blocks;
