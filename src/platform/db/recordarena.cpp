@@ -12,17 +12,11 @@ namespace kiv {
 namespace {
 
 constexpr std::uint32_t kMaxBlockSize = std::uint32_t(2 * kHugeBlock);
-static_assert(kMaxBlockSize - 1 <= TArenaRef::kMaxOffset);
+static_assert(kMaxBlockSize - 2 <= TArenaRef::kMaxOffset);
 
 std::uint32_t padded(std::uint32_t bytes)
 {
     return (bytes + 1u) & ~1u;
-}
-
-// The bytes of an entry in its block: a long value's length before it.
-std::uint32_t entryBytes(std::uint32_t bytes)
-{
-    return padded(bytes) + (bytes >= TArenaRef::kLongValue ? 4 : 0);
 }
 
 } // namespace
@@ -31,8 +25,8 @@ std::byte *TRecordArena::allocate(std::uint32_t bytes, TArenaRef &ref)
 {
     if (bytes > std::numeric_limits<std::uint32_t>::max() - 8)
         throw EOutOfMemory(dbMessage(DbMessage::ValueTooLong));
-    const std::uint32_t need = entryBytes(bytes);
-    // A block larger than the largest (one value) may have room left past the offsets a
+    const std::uint32_t need = padded(bytes);
+    // A block made larger than the largest for one value may have room left past the offsets a
     // reference can name.
     if (m_blocks.empty() || m_blocks.back().size - m_blocks.back().used < need
         || m_blocks.back().used > TArenaRef::kMaxOffset) {
@@ -45,32 +39,20 @@ std::byte *TRecordArena::allocate(std::uint32_t bytes, TArenaRef &ref)
         m_nextBlockSize = std::min(kMaxBlockSize, m_nextBlockSize * 2);
     }
     Block &block = m_blocks.back();
+    ref = TArenaRef(std::uint32_t(m_blocks.size() - 1), block.used, bytes);
     std::byte *at = block.data.get() + block.used;
-    if (bytes >= TArenaRef::kLongValue) {
-        ref = TArenaRef(std::uint32_t(m_blocks.size() - 1), block.used, TArenaRef::kLongValue);
-        std::memcpy(at, &bytes, 4);
-        at += 4;
-    } else {
-        ref = TArenaRef(std::uint32_t(m_blocks.size() - 1), block.used, bytes);
-    }
     block.used += need;
     return at;
 }
 
 void TRecordArena::shrink(TArenaRef &ref, std::uint32_t bytes)
 {
-    const std::uint32_t old = length(ref);
-    if (bytes >= old)
+    if (bytes >= ref.length())
         return;
     Block &block = m_blocks[ref.block()];
-    // A long entry stays one: its bytes begin after the length it keeps.
-    const std::uint32_t head = ref.isLong() ? 4 : 0;
-    if (block.used == ref.offset() + head + padded(old))
-        block.used = ref.offset() + head + padded(bytes);
-    if (ref.isLong())
-        std::memcpy(block.data.get() + ref.offset(), &bytes, 4);
-    else
-        ref = TArenaRef(ref.block(), ref.offset(), bytes);
+    if (block.used == ref.offset() + padded(ref.length()))
+        block.used = ref.offset() + padded(bytes);
+    ref = TArenaRef(ref.block(), ref.offset(), bytes);
 }
 
 TArenaRef TRecordArena::store(const void *data, std::uint32_t bytes)
@@ -84,14 +66,11 @@ TArenaRef TRecordArena::store(const void *data, std::uint32_t bytes)
 
 bool TRecordArena::overwrite(TArenaRef &ref, const void *data, std::uint32_t bytes)
 {
-    if (bytes > length(ref))
+    if (bytes > ref.length())
         return false;
     if (bytes)
-        std::memmove(const_cast<std::byte *>(this->data(ref)), data, bytes);
-    if (ref.isLong())
-        std::memcpy(m_blocks[ref.block()].data.get() + ref.offset(), &bytes, 4);
-    else
-        ref = TArenaRef(ref.block(), ref.offset(), bytes);
+        std::memmove(m_blocks[ref.block()].data.get() + ref.offset(), data, bytes);
+    ref = TArenaRef(ref.block(), ref.offset(), bytes);
     return true;
 }
 

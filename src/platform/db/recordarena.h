@@ -23,35 +23,34 @@ inline void prefetchLine(const void *at)
 }
 
 // Where a variable-length value lives in an arena and how long it is; kept in the record's 8-byte
-// slot, so that the arena holds the bytes alone. Bits 0-27 the length, 28-49 the offset in the
-// block, 50-63 the block. A value of kLongValue bytes or more keeps its length in 4 bytes before
-// its bytes instead, and kLongValue here.
+// slot, so that the arena holds the bytes alone. The place: the block in bits 21-31, the offset
+// in the block in 2-byte units (entries start even) in bits 0-20.
 class TArenaRef
 {
 public:
-    static constexpr std::uint32_t kLongValue = (1u << 28) - 1;
-    static constexpr std::uint32_t kMaxOffset = (1u << 22) - 1;
-    static constexpr std::uint32_t kMaxBlock = (1u << 14) - 1;
+    static constexpr std::uint32_t kOffsetBits = 21;
+    static constexpr std::uint32_t kMaxOffset = ((1u << kOffsetBits) - 1) * 2;
+    static constexpr std::uint32_t kMaxBlock = (1u << (32 - kOffsetBits)) - 1;
 
     TArenaRef() = default;
     TArenaRef(std::uint32_t block, std::uint32_t offset, std::uint32_t length)
-        : m_bits(std::uint64_t(block) << 50 | std::uint64_t(offset) << 28 | length)
+        : m_length(length)
+        , m_place(block << kOffsetBits | offset / 2)
     { }
 
-    std::uint32_t block() const { return std::uint32_t(m_bits >> 50); }
-    std::uint32_t offset() const { return std::uint32_t(m_bits >> 28) & kMaxOffset; }
-    // The length, or kLongValue when the entry keeps it.
-    std::uint32_t shortLength() const { return std::uint32_t(m_bits) & kLongValue; }
-    bool isLong() const { return shortLength() == kLongValue; }
+    std::uint32_t block() const { return m_place >> kOffsetBits; }
+    std::uint32_t offset() const { return (m_place & ((1u << kOffsetBits) - 1)) * 2; }
+    std::uint32_t length() const { return m_length; }
 
 private:
-    std::uint64_t m_bits = 0;
+    std::uint32_t m_length = 0;
+    std::uint32_t m_place = 0;
 };
 static_assert(sizeof(TArenaRef) == 8);
 
 // The storage of the variable-length values of records: texts and bytes in blocks that never
-// move (each entry the bytes alone, padded to 2 so that texts stay aligned; a long value's
-// length before it), and a pool of Variants. Blocks start small and double up to a limit, so
+// move (each entry the bytes alone, padded to 2 so that texts stay aligned), and a pool of
+// Variants. Blocks start small and double up to a limit, so
 // that a store of three rows stays small and one of a million rows allocates few blocks, of huge
 // pages (see allocateLargeBlock). Nothing is freed before clear(): a value that is replaced by a
 // longer one leaves its old bytes behind.
@@ -71,15 +70,8 @@ public:
     // new length.
     bool overwrite(TArenaRef &ref, const void *data, std::uint32_t bytes);
 
-    std::uint32_t length(TArenaRef ref) const
-    {
-        if (!ref.isLong())
-            return ref.shortLength();
-        std::uint32_t bytes = 0;
-        std::memcpy(&bytes, entry(ref), 4);
-        return bytes;
-    }
-    const std::byte *data(TArenaRef ref) const { return entry(ref) + (ref.isLong() ? 4 : 0); }
+    std::uint32_t length(TArenaRef ref) const { return ref.length(); }
+    const std::byte *data(TArenaRef ref) const { return entry(ref); }
     // Asks the processor for the entry's first bytes ahead of their reading.
     void prefetch(TArenaRef ref) const { prefetchLine(entry(ref)); }
 

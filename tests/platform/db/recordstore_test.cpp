@@ -219,8 +219,8 @@ TEST(RecordStore, ReplacedTextsKeepTheirNeighbours)
     EXPECT_EQ(store.view(second).text(0), QStringLiteral("second"));
 }
 
-// Lengths live in the record's slot beside the place; a block made for one large value has room
-// past the offsets a slot can name, and a value of 256 MiB or more keeps its length in the arena.
+// Lengths live in the record's slot beside the place; a block made for one large value may have
+// room past the offsets a slot can name.
 TEST(RecordStore, LargeValuesKeepTheirLengthsAndTheirNeighbours)
 {
     TRecordStore store;
@@ -242,20 +242,16 @@ TEST(RecordStore, LargeValuesKeepTheirLengthsAndTheirNeighbours)
         EXPECT_EQ(store.view(small[std::size_t(i)]).bytes(1), QByteArray(i, 'b'));
     }
 
-    const std::uint32_t longBytes = TArenaRef::kLongValue + 3;
-    QByteArray huge(qsizetype(longBytes), 'h');
+    // A value larger than the largest block has one of its own.
+    QByteArray huge(6 << 20, 'h');
     huge[0] = 'A';
     huge[huge.size() - 1] = 'Z';
     const auto big = store.appendRow();
     store.writer(big).setBytes(1, huge);
-    huge = QByteArray();
     const auto after = store.appendRow();
     store.writer(after).setBytes(1, QByteArray("after"));
-    QByteArrayView stored = store.view(big).bytes(1);
-    ASSERT_EQ(stored.size(), qsizetype(longBytes));
-    EXPECT_EQ(stored.front(), 'A');
-    EXPECT_EQ(stored.back(), 'Z');
-    // A shorter value takes the long entry's place; its neighbour stays.
+    EXPECT_EQ(store.view(big).bytes(1), huge);
+    // A shorter value takes the entry's place; its neighbour stays.
     store.writer(big).setBytes(1, QByteArray("short"));
     EXPECT_EQ(store.view(big).bytes(1), QByteArray("short"));
     EXPECT_EQ(store.view(after).bytes(1), QByteArray("after"));
