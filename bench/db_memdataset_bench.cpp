@@ -405,6 +405,67 @@ void BM_MemDataSetStoreScan(benchmark::State &state)
 }
 BENCHMARK(BM_MemDataSetStoreScan)->Unit(benchmark::kMillisecond);
 
+// What another text form in the store would cost its readers, every row's text read four ways
+// in each iteration: the view the store gives (sort, filters, Locate), its copy into a QString
+// (what AsString hands out today), the same text kept one byte a character and widened into a
+// QString (QString::fromLatin1, the cheapest widening; a Cyrillic code page's table costs more),
+// and the text kept as UTF-8 and decoded. Every pass reads every character, as painting or
+// comparing does.
+void BM_TextReadFormsBesideView(benchmark::State &state)
+{
+    OwnedPtr<TScanDataSet> dataSet {TScanDataSet::Create(nullptr)};
+    dataSet->FieldDefs()->Assign(filledDataSet()->FieldDefs());
+    dataSet->Open();
+    fillDataSet(dataSet.get());
+    const int column = dataSet->Fields(2)->storeColumn();
+    std::vector<char> oneByte;
+    std::vector<std::uint32_t> oneByteStarts {0};
+    std::vector<char> utf8;
+    std::vector<std::uint32_t> utf8Starts {0};
+    dataSet->forEachRow([&](const TRowView &row) {
+        const QStringView text = row.text(column);
+        for (const QChar c : text)
+            oneByte.push_back(char(c.unicode() & 0xff));
+        oneByteStarts.push_back(std::uint32_t(oneByte.size()));
+        const QByteArray bytes = text.toUtf8();
+        utf8.insert(utf8.end(), bytes.begin(), bytes.end());
+        utf8Starts.push_back(std::uint32_t(utf8.size()));
+    });
+    std::int64_t sum = 0;
+    const auto readAll = [&sum](QStringView text) {
+        for (const QChar c : text)
+            sum += c.unicode();
+    };
+    const auto views
+        = [&] { dataSet->forEachRow([&](const TRowView &row) { readAll(row.text(column)); }); };
+    const auto copies = [&] {
+        dataSet->forEachRow([&](const TRowView &row) { readAll(row.text(column).toString()); });
+    };
+    const auto decoded = [&](const std::vector<char> &bytes,
+                             const std::vector<std::uint32_t> &starts, auto decode) {
+        for (std::size_t i = 0; i + 1 < starts.size(); ++i)
+            readAll(decode(bytes.data() + starts[i], qsizetype(starts[i + 1] - starts[i])));
+    };
+    const auto widened = [&] {
+        decoded(oneByte, oneByteStarts,
+            [](const char *data, qsizetype size) { return QString::fromLatin1(data, size); });
+    };
+    const auto fromUtf8 = [&] {
+        decoded(utf8, utf8Starts,
+            [](const char *data, qsizetype size) { return QString::fromUtf8(data, size); });
+    };
+    const auto times = timeSideBySide(state, views, copies, widened, fromUtf8);
+    benchmark::DoNotOptimize(sum);
+    const auto nsPerRow = [](const std::vector<double> &ms) { return median(ms) * 1e6 / kRows; };
+    state.counters["view_ns"] = nsPerRow(times[0]);
+    state.counters["copy_ns"] = nsPerRow(times[1]);
+    state.counters["one_byte_ns"] = nsPerRow(times[2]);
+    state.counters["utf8_ns"] = nsPerRow(times[3]);
+    state.counters["one_byte_vs_copy"] = median(ratiosOf(times[2], times[1]));
+    state.counters["utf8_vs_copy"] = median(ratiosOf(times[3], times[1]));
+}
+BENCHMARK(BM_TextReadFormsBesideView)->Unit(benchmark::kMillisecond)->Iterations(21);
+
 // Sorting -----------------------------------------------------------------------------------------
 
 void BM_Yardstick_VectorSortByName(benchmark::State &state)

@@ -12,10 +12,11 @@ namespace kiv {
 namespace {
 
 constexpr std::uint32_t kMaxBlockSize = std::uint32_t(2 * kHugeBlock);
+static_assert(kMaxBlockSize - 2 <= TArenaRef::kMaxOffset);
 
 std::uint32_t padded(std::uint32_t bytes)
 {
-    return (bytes + 3u) & ~3u;
+    return (bytes + 1u) & ~1u;
 }
 
 } // namespace
@@ -24,8 +25,13 @@ std::byte *TRecordArena::allocate(std::uint32_t bytes, TArenaRef &ref)
 {
     if (bytes > std::numeric_limits<std::uint32_t>::max() - 8)
         throw EOutOfMemory(dbMessage(DbMessage::ValueTooLong));
-    const std::uint32_t need = 4 + padded(bytes);
-    if (m_blocks.empty() || m_blocks.back().size - m_blocks.back().used < need) {
+    const std::uint32_t need = padded(bytes);
+    // A block made larger than the largest for one value may have room left past the offsets a
+    // reference can name.
+    if (m_blocks.empty() || m_blocks.back().size - m_blocks.back().used < need
+        || m_blocks.back().used > TArenaRef::kMaxOffset) {
+        if (m_blocks.size() > TArenaRef::kMaxBlock)
+            throw EOutOfMemory(dbMessage(DbMessage::ValueTooLong));
         Block block;
         block.size = std::max(need, m_nextBlockSize);
         block.data = allocateLargeBlock(block.size, m_reserve);
@@ -33,25 +39,20 @@ std::byte *TRecordArena::allocate(std::uint32_t bytes, TArenaRef &ref)
         m_nextBlockSize = std::min(kMaxBlockSize, m_nextBlockSize * 2);
     }
     Block &block = m_blocks.back();
-    ref.block = std::uint32_t(m_blocks.size() - 1);
-    ref.offset = block.used;
+    ref = TArenaRef(std::uint32_t(m_blocks.size() - 1), block.used, bytes);
     std::byte *at = block.data.get() + block.used;
-    std::memcpy(at, &bytes, 4);
     block.used += need;
-    return at + 4;
+    return at;
 }
 
-void TRecordArena::shrink(TArenaRef ref, std::uint32_t bytes)
+void TRecordArena::shrink(TArenaRef &ref, std::uint32_t bytes)
 {
-    Block &block = m_blocks[ref.block];
-    std::byte *at = block.data.get() + ref.offset;
-    std::uint32_t old = 0;
-    std::memcpy(&old, at, 4);
-    if (bytes >= old)
+    if (bytes >= ref.length())
         return;
-    std::memcpy(at, &bytes, 4);
-    if (block.used == ref.offset + 4 + padded(old))
-        block.used = ref.offset + 4 + padded(bytes);
+    Block &block = m_blocks[ref.block()];
+    if (block.used == ref.offset() + padded(ref.length()))
+        block.used = ref.offset() + padded(bytes);
+    ref = TArenaRef(ref.block(), ref.offset(), bytes);
 }
 
 TArenaRef TRecordArena::store(const void *data, std::uint32_t bytes)
@@ -63,14 +64,13 @@ TArenaRef TRecordArena::store(const void *data, std::uint32_t bytes)
     return ref;
 }
 
-bool TRecordArena::overwrite(TArenaRef ref, const void *data, std::uint32_t bytes)
+bool TRecordArena::overwrite(TArenaRef &ref, const void *data, std::uint32_t bytes)
 {
-    if (bytes > length(ref))
+    if (bytes > ref.length())
         return false;
-    std::byte *at = m_blocks[ref.block].data.get() + ref.offset;
     if (bytes)
-        std::memmove(at + 4, data, bytes);
-    std::memcpy(at, &bytes, 4);
+        std::memmove(m_blocks[ref.block()].data.get() + ref.offset(), data, bytes);
+    ref = TArenaRef(ref.block(), ref.offset(), bytes);
     return true;
 }
 

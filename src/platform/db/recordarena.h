@@ -22,18 +22,38 @@ inline void prefetchLine(const void *at)
 #endif
 }
 
-// Where a variable-length value lives in an arena; kept in the record's 8-byte slot.
-struct TArenaRef
+// Where a variable-length value lives in an arena and how long it is; kept in the record's 8-byte
+// slot, so that the arena holds the bytes alone. The place: the block in bits 21-31, the offset
+// in the block in 2-byte units (entries start even) in bits 0-20.
+class TArenaRef
 {
-    std::uint32_t block = 0;
-    std::uint32_t offset = 0;
+public:
+    static constexpr std::uint32_t kOffsetBits = 21;
+    static constexpr std::uint32_t kMaxOffset = ((1u << kOffsetBits) - 1) * 2;
+    static constexpr std::uint32_t kMaxBlock = (1u << (32 - kOffsetBits)) - 1;
+
+    TArenaRef() = default;
+    TArenaRef(std::uint32_t block, std::uint32_t offset, std::uint32_t length)
+        : m_length(length)
+        , m_place(block << kOffsetBits | offset / 2)
+    { }
+
+    std::uint32_t block() const { return m_place >> kOffsetBits; }
+    std::uint32_t offset() const { return (m_place & ((1u << kOffsetBits) - 1)) * 2; }
+    std::uint32_t length() const { return m_length; }
+
+private:
+    std::uint32_t m_length = 0;
+    std::uint32_t m_place = 0;
 };
+static_assert(sizeof(TArenaRef) == 8);
 
 // The storage of the variable-length values of records: texts and bytes in blocks that never
-// move (each entry a 4-byte length, then the bytes, padded to 4), and a pool of Variants. Blocks
-// start small and double up to a limit, so that a store of three rows stays small and one of a
-// million rows allocates few blocks, of huge pages (see allocateLargeBlock). Nothing is freed
-// before clear(): a value that is replaced by a longer one leaves its old bytes behind.
+// move (each entry the bytes alone, padded to 2 so that texts stay aligned), and a pool of
+// Variants. Blocks start small and double up to a limit, so
+// that a store of three rows stays small and one of a million rows allocates few blocks, of huge
+// pages (see allocateLargeBlock). Nothing is freed before clear(): a value that is replaced by a
+// longer one leaves its old bytes behind.
 class TRecordArena
 {
 public:
@@ -43,20 +63,15 @@ public:
 
     // Room for `bytes` bytes; the caller fills them, then may give back the tail with shrink.
     std::byte *allocate(std::uint32_t bytes, TArenaRef &ref);
-    // Shortens the newest entry of its block (space it gives back is reused); any other entry
-    // only records the shorter length.
-    void shrink(TArenaRef ref, std::uint32_t bytes);
+    // Shortens an entry (the newest of its block gives its space back); `ref` takes the length.
+    void shrink(TArenaRef &ref, std::uint32_t bytes);
     TArenaRef store(const void *data, std::uint32_t bytes);
-    // Replaces the entry's bytes in place when they fit in its present length.
-    bool overwrite(TArenaRef ref, const void *data, std::uint32_t bytes);
+    // Replaces the entry's bytes in place when they fit in its present length; `ref` takes the
+    // new length.
+    bool overwrite(TArenaRef &ref, const void *data, std::uint32_t bytes);
 
-    std::uint32_t length(TArenaRef ref) const
-    {
-        std::uint32_t bytes = 0;
-        std::memcpy(&bytes, entry(ref), 4);
-        return bytes;
-    }
-    const std::byte *data(TArenaRef ref) const { return entry(ref) + 4; }
+    std::uint32_t length(TArenaRef ref) const { return ref.length(); }
+    const std::byte *data(TArenaRef ref) const { return entry(ref); }
     // Asks the processor for the entry's first bytes ahead of their reading.
     void prefetch(TArenaRef ref) const { prefetchLine(entry(ref)); }
 
@@ -83,7 +98,7 @@ private:
 
     const std::byte *entry(TArenaRef ref) const
     {
-        return m_blocks[ref.block].data.get() + ref.offset;
+        return m_blocks[ref.block()].data.get() + ref.offset();
     }
 
     std::vector<Block> m_blocks;

@@ -61,7 +61,7 @@ public:
         if (isNull(column))
             return {};
         const TArenaRef ref = read<TArenaRef>(column);
-        return QByteArrayView(m_arena->data(ref), qsizetype(m_arena->length(ref)));
+        return QByteArrayView(m_arena->data(ref), qsizetype(ref.length()));
     }
     // A value at a known offset of the record (a field keeps its column's offset).
     template<class T> T valueAt(std::uint32_t offset) const
@@ -73,8 +73,8 @@ public:
     QStringView textAt(std::uint32_t offset) const
     {
         const TArenaRef ref = valueAt<TArenaRef>(offset);
-        return QStringView(reinterpret_cast<const char16_t *>(m_arena->data(ref)),
-            qsizetype(m_arena->length(ref) / 2));
+        return QStringView(
+            reinterpret_cast<const char16_t *>(m_arena->data(ref)), qsizetype(ref.length() / 2));
     }
     // The column's bytes in the record (its inline value or its arena reference).
     const std::byte *rawValue(int column) const { return m_row + m_layout->offset(column); }

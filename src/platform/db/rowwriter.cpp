@@ -72,8 +72,10 @@ void TRowWriter::storeBytes(int column, const void *data, std::uint32_t bytes)
     if (!view().isNull(column)) {
         TArenaRef old;
         std::memcpy(&old, m_row + offset, sizeof old);
-        if (m_arena->overwrite(old, data, bytes))
+        if (m_arena->overwrite(old, data, bytes)) {
+            std::memcpy(m_row + offset, &old, sizeof old);
             return;
+        }
     }
     const TArenaRef ref = m_arena->store(data, bytes);
     std::memcpy(m_row + offset, &ref, sizeof ref);

@@ -219,6 +219,45 @@ TEST(RecordStore, ReplacedTextsKeepTheirNeighbours)
     EXPECT_EQ(store.view(second).text(0), QStringLiteral("second"));
 }
 
+// Lengths live in the record's slot beside the place; a block made for one large value may have
+// room past the offsets a slot can name.
+TEST(RecordStore, LargeValuesKeepTheirLengthsAndTheirNeighbours)
+{
+    TRecordStore store;
+    store.setLayout(TRecordLayout({TStoreKind::Text, TStoreKind::Bytes}));
+    // UTF-8 is given room for two bytes a byte: Cyrillic of 5 MiB asks 10 MiB and keeps 5 MiB.
+    const QString wide(5 << 19, QChar(u'ж'));
+    const QByteArray wideUtf8 = wide.toUtf8();
+    const auto first = store.appendRow();
+    store.writer(first).setTextUtf8(0, wideUtf8.constData(), wideUtf8.size());
+    std::vector<TRecordStore::RowId> small;
+    for (int i = 0; i < 3; ++i) {
+        small.push_back(store.appendRow());
+        store.writer(small.back()).setText(0, QStringLiteral("малое %1").arg(i));
+        store.writer(small.back()).setBytes(1, QByteArray(i, 'b'));
+    }
+    EXPECT_EQ(store.view(first).text(0), wide);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(store.view(small[std::size_t(i)]).text(0), QStringLiteral("малое %1").arg(i));
+        EXPECT_EQ(store.view(small[std::size_t(i)]).bytes(1), QByteArray(i, 'b'));
+    }
+
+    // A value larger than the largest block has one of its own.
+    QByteArray huge(6 << 20, 'h');
+    huge[0] = 'A';
+    huge[huge.size() - 1] = 'Z';
+    const auto big = store.appendRow();
+    store.writer(big).setBytes(1, huge);
+    const auto after = store.appendRow();
+    store.writer(after).setBytes(1, QByteArray("after"));
+    EXPECT_EQ(store.view(big).bytes(1), huge);
+    // A shorter value takes the entry's place; its neighbour stays.
+    store.writer(big).setBytes(1, QByteArray("short"));
+    EXPECT_EQ(store.view(big).bytes(1), QByteArray("short"));
+    EXPECT_EQ(store.view(after).bytes(1), QByteArray("after"));
+    EXPECT_EQ(store.view(first).text(0).size(), wide.size());
+}
+
 TEST(RecordStore, RowBufferIsADeepCopy)
 {
     TRecordStore store;
