@@ -105,7 +105,8 @@ struct DataTree
         form->Free();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    void expand()
+    // Not inlined, so that an instruction count can take this step alone.
+    [[gnu::noinline]] void expand()
     {
         tree->Items()->GetFirstNode()->Expand(false);
         benchmark::DoNotOptimize(tree->Items()->Count());
@@ -130,7 +131,7 @@ struct PlainTree
         form->Free();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    void fill()
+    [[gnu::noinline]] void fill()
     {
         TTreeNodes *items = view->Items();
         items->BeginUpdate();

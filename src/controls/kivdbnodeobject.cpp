@@ -12,11 +12,172 @@
 #include "platform/db/tfield.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <new>
 #include <utility>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KIV_NODE_POOL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KIV_NODE_POOL_ASAN 1
+#endif
+#endif
+#ifdef KIV_NODE_POOL_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace kiv {
 
 // ---- TDBNodeObject ----------------------------------------------------------------------------
+
+namespace {
+
+// A tree's load makes a node and a node object per row: they come from slots of one size carved
+// from blocks of many rather than from one heap request each. A block that empties goes back to
+// the heap unless it is the only one with room. Nodes and their objects live on the GUI thread.
+//
+// Under the address sanitizer a freed slot stays poisoned and is not handed out again (its block
+// goes back to the heap once every slot was used and freed), so a use of a freed object is still
+// reported rather than hidden by the slot's next tenant.
+template<class T> class SlotPool
+{
+public:
+    static constexpr std::size_t kObjectSize = sizeof(T);
+
+    void *allocate()
+    {
+        if (!m_room)
+            linkRoom(newBlock());
+        Block *block = m_room;
+        std::byte *slot = nullptr;
+        if (block->free) {
+            slot = std::exchange(block->free, *reinterpret_cast<std::byte **>(block->free));
+        } else {
+            slot = block->firstSlot() + block->used * kSlotSize;
+            ++block->used;
+        }
+        ++block->live;
+        if (!block->hasRoom())
+            unlinkRoom(block);
+        *reinterpret_cast<Block **>(slot) = block;
+        std::byte *object = slot + kHeader;
+#ifdef KIV_NODE_POOL_ASAN
+        ASAN_UNPOISON_MEMORY_REGION(object, kObjectSize);
+#endif
+        return object;
+    }
+
+    void release(void *memory) noexcept
+    {
+        std::byte *slot = static_cast<std::byte *>(memory) - kHeader;
+        Block *block = *reinterpret_cast<Block **>(slot);
+        const bool hadRoom = block->hasRoom();
+        --block->live;
+#ifdef KIV_NODE_POOL_ASAN
+        ASAN_POISON_MEMORY_REGION(memory, kObjectSize);
+#else
+        *reinterpret_cast<std::byte **>(slot) = block->free;
+        block->free = slot;
+#endif
+        if (!hadRoom && block->hasRoom())
+            linkRoom(block);
+        const bool onlyRoom = block->hasRoom() && m_room == block && !block->next;
+        if (block->live == 0 && !onlyRoom) {
+            if (block->hasRoom())
+                unlinkRoom(block);
+            ::operator delete(block);
+        }
+    }
+
+private:
+    static constexpr std::size_t kAlign = std::max(alignof(T), alignof(void *));
+    // Each slot starts with its block (a freed one with the next freed slot).
+    static constexpr std::size_t kHeader = kAlign;
+    static constexpr std::size_t kSlotSize = (kHeader + kObjectSize + kAlign - 1) / kAlign * kAlign;
+    static constexpr std::size_t kSlots = 256;
+
+    struct alignas(std::max_align_t) Block
+    {
+        Block *prev = nullptr;
+        Block *next = nullptr;
+        // Freed slots, each holding the next in its first word.
+        std::byte *free = nullptr;
+        std::size_t used = 0;
+        std::size_t live = 0;
+
+        std::byte *firstSlot() { return reinterpret_cast<std::byte *>(this + 1); }
+#ifdef KIV_NODE_POOL_ASAN
+        bool hasRoom() const
+        {
+            return used < kSlots;
+        }
+#else
+        bool hasRoom() const
+        {
+            return live < kSlots;
+        }
+#endif
+    };
+
+    static Block *newBlock()
+    {
+        return new (::operator new(sizeof(Block) + kSlots * kSlotSize)) Block;
+    }
+
+    void linkRoom(Block *block)
+    {
+        block->prev = nullptr;
+        block->next = m_room;
+        if (m_room)
+            m_room->prev = block;
+        m_room = block;
+    }
+    void unlinkRoom(Block *block)
+    {
+        (block->prev ? block->prev->next : m_room) = block->next;
+        if (block->next)
+            block->next->prev = block->prev;
+        block->prev = block->next = nullptr;
+    }
+
+    // The blocks with a slot to hand out.
+    Block *m_room = nullptr;
+};
+
+template<class T> SlotPool<T> &slotPool()
+{
+    // Never destroyed: objects may be freed by other static objects' destructors.
+    static SlotPool<T> *pool = new SlotPool<T>;
+    return *pool;
+}
+
+template<class T> void *allocateSlot(std::size_t size)
+{
+    return size == SlotPool<T>::kObjectSize ? slotPool<T>().allocate() : ::operator new(size);
+}
+
+template<class T> void releaseSlot(void *memory, std::size_t size) noexcept
+{
+    if (!memory)
+        return;
+    if (size == SlotPool<T>::kObjectSize)
+        slotPool<T>().release(memory);
+    else
+        ::operator delete(memory);
+}
+
+} // namespace
+
+void *TDBNodeObject::operator new(std::size_t size)
+{
+    return allocateSlot<TDBNodeObject>(size);
+}
+
+void TDBNodeObject::operator delete(void *memory, std::size_t size) noexcept
+{
+    releaseSlot<TDBNodeObject>(memory, size);
+}
 
 TDBNodeObject::TDBNodeObject()
     : Key(Null())
@@ -87,6 +248,16 @@ void TDBNodeObject::runDestruction()
 }
 
 // ---- TDBTreeNode ------------------------------------------------------------------------------
+
+void *TDBTreeNode::operator new(std::size_t size)
+{
+    return allocateSlot<TDBTreeNode>(size);
+}
+
+void TDBTreeNode::operator delete(void *memory, std::size_t size) noexcept
+{
+    releaseSlot<TDBTreeNode>(memory, size);
+}
 
 TDBTreeNode::TDBTreeNode(TTreeNodes *owner)
     : TCoTreeNode(owner)

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVarLengthArray>
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -48,6 +49,11 @@ public:
     // Raises "TDBNodeObject.Links.Count > 0" while a node still links the object, which then
     // stays alive: a linked node would be left pointing at freed memory.
     void Free();
+
+    // From blocks of many slots (a load makes one object per row); a larger descendant's
+    // objects come from the heap.
+    static void *operator new(std::size_t size);
+    static void operator delete(void *memory, std::size_t size) noexcept;
 
 protected:
     TDBNodeObject();
@@ -96,6 +102,10 @@ public:
 
     // The other node's text and images, and its object's values into this node's object.
     void Assign(TPersistent *source) override;
+
+    // From blocks of many slots, as the node objects; a larger descendant's from the heap.
+    static void *operator new(std::size_t size);
+    static void operator delete(void *memory, std::size_t size) noexcept;
 
     // Clears the marks of the whole tree, then sets the node and its ancestors to value.
     static void MarkPath(TTreeNode *node, bool value);

@@ -166,6 +166,8 @@ struct RowColumns
     Column textStyle;
     Column typeId;
     std::vector<TField *> ids;
+    // The key is the one column of a plain integer field class.
+    bool plainIntegerId = false;
 
     static Column column(TDataSet *dataSet, const QString &name)
     {
@@ -192,6 +194,18 @@ struct RowColumns
         if (column.plainInteger)
             return column->IsNull() ? defaultValue : column->AsInteger() != 0;
         return BoolColumnValue(column->Value(), defaultValue);
+    }
+    // The row's key as an integer, when it is one (read straight from a plain integer column).
+    bool integerKey(const Variant &key, std::int64_t &number) const
+    {
+        if (plainIntegerId && !key.isNull()) {
+            number = ids.front()->AsInteger();
+            return true;
+        }
+        if (!IsIntegerValue(key))
+            return false;
+        number = key.toInt64();
+        return true;
     }
     Variant key() const
     {
@@ -603,6 +617,8 @@ void TDBTreeView::LoadChildren(TTreeNode *node, bool force)
         columns.typeId = RowColumns::column(query, m_fieldTypeID);
         for (int i = 0; i < m_fieldIds->Count(); ++i)
             columns.ids.push_back(query->FieldByName(m_fieldIds->Strings(i)));
+        columns.plainIntegerId = columns.ids.size() == 1
+            && RowColumns::column(query, m_fieldIds->Strings(0)).plainInteger;
     } catch (...) {
         // A query that cannot be read leaves the node as it was.
         object->Loaded = false;
@@ -641,6 +657,8 @@ void TDBTreeView::LoadChildren(TTreeNode *node, bool force)
     };
     if (!m_uniqueChilds && !rising)
         buildIndex();
+    // The scan is the tree's own: controls on the query hear of its end, not of every row.
+    query->DisableControls();
     Items()->BeginUpdate();
     try {
         if (!query->IsEmpty())
@@ -648,9 +666,10 @@ void TDBTreeView::LoadChildren(TTreeNode *node, bool force)
         for (query->First(); !query->Eof(); query->Next()) {
             const Variant key = columns.key();
             if (rising) {
-                if (IsIntegerValue(key) && (firstKey || key.toInt64() > lastKey)) {
+                std::int64_t number = 0;
+                if (columns.integerKey(key, number) && (firstKey || number > lastKey)) {
                     firstKey = false;
-                    lastKey = key.toInt64();
+                    lastKey = number;
                 } else {
                     rising = false;
                     buildIndex();
@@ -677,10 +696,12 @@ void TDBTreeView::LoadChildren(TTreeNode *node, bool force)
         }
     } catch (...) {
         Items()->EndUpdate();
+        query->EnableControls();
         query->Close();
         throw;
     }
     Items()->EndUpdate();
+    query->EnableControls();
     query->Close();
 }
 

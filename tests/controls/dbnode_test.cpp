@@ -5,7 +5,12 @@
 
 #include <QString>
 
+#include <algorithm>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <map>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -110,6 +115,58 @@ TEST_F(NodeObjectTree, SharedObjectLivesWithItsLastNode)
     second->Delete();
     EXPECT_FALSE(alive.get());
     EXPECT_EQ(tree->removed.size(), 2);
+}
+
+// Nodes and their objects share blocks of slots: as nodes come and go across several blocks,
+// every live one keeps its own memory and its values.
+TEST_F(NodeObjectTree, NodesAndObjectsKeepTheirValuesAsSlotsAreReused)
+{
+    std::map<int, TTreeNode *> live;
+    int nextKey = 0;
+    const auto add = [&](int count) {
+        for (int i = 0; i < count; ++i, ++nextKey) {
+            auto *node = static_cast<TDBTreeNode *>(
+                tree->Items()->AddChild(nullptr, QString::number(nextKey)));
+            node->SetNodeObject(TDBNodeObject::Create(Variant(nextKey)));
+            live[nextKey] = node;
+        }
+    };
+    const auto check = [&](const char *step) {
+        std::vector<std::pair<std::uintptr_t, std::size_t>> spans;
+        for (const auto &[key, node] : live) {
+            auto *dbNode = static_cast<TDBTreeNode *>(node);
+            ASSERT_EQ(DBTreeNodeKey(node).toInt(), key) << step;
+            ASSERT_EQ(node->Text(), QString::number(key)) << step;
+            ASSERT_EQ(dbNode->NodeObject()->LinkCount(), 1) << step;
+            spans.emplace_back(std::uintptr_t(dbNode), sizeof(TDBTreeNode));
+            spans.emplace_back(std::uintptr_t(dbNode->NodeObject()), sizeof(TDBNodeObject));
+        }
+        std::sort(spans.begin(), spans.end());
+        for (std::size_t i = 1; i < spans.size(); ++i)
+            ASSERT_GE(spans[i].first, spans[i - 1].first + spans[i - 1].second) << step;
+        EXPECT_EQ(tree->Items()->Count(), int(live.size())) << step;
+    };
+    add(700);
+    check("added");
+    for (int key = 0; key < 700; key += 3) {
+        live[key]->Delete();
+        live.erase(key);
+    }
+    add(400);
+    check("every third replaced");
+    // Whole blocks emptied, then filled again.
+    for (int key = 0; key < 1100; ++key) {
+        if (key % 5 != 0 && live.count(key)) {
+            live[key]->Delete();
+            live.erase(key);
+        }
+    }
+    add(600);
+    check("most replaced");
+    tree->Items()->Clear();
+    live.clear();
+    add(10);
+    check("after clearing");
 }
 
 TEST_F(NodeObjectTree, ReplacingAnObjectFreesTheOldOneWithoutLinks)

@@ -1,6 +1,7 @@
 // The data-aware tree over in-memory test queries, with the widget's model watched throughout.
 #include "dbtree_testing.h"
 #include "platform/core/exceptions.h"
+#include "platform/db/tdatalink.h"
 #include "platform/forms/itemviewtesting.h"
 
 #include <QTest>
@@ -101,6 +102,41 @@ TEST_F(DataTreeTest, AChildrenLoadIsOneInsertion)
     EXPECT_EQ(insertions.filter(u"Склады"_s), QStringList {u"Склады: 0-1"_s});
     ASSERT_NE(node(12), nullptr);
     EXPECT_EQ(node(12)->item()->parent(), node(10)->item());
+}
+
+// A link of another control on the children query: the tree's scan of the rows is not shown to
+// it row by row, and it hears the query change and close as before.
+class TCountingLink : public TDataLink
+{
+public:
+    int scrolls = 0;
+    int changes = 0;
+    int activeChanges = 0;
+
+protected:
+    void DataSetScrolled(int) override { ++scrolls; }
+    void DataSetChanged() override { ++changes; }
+    void ActiveChanged() override { ++activeChanges; }
+};
+
+TEST_F(DataTreeTest, ControlsOnTheChildrenQueryDoNotFollowTheScan)
+{
+    TCountingLink link;
+    link.SetDataSource(childSource);
+    load();
+    ASSERT_EQ(children->opens, 1);
+    ASSERT_NE(node(12), nullptr);
+    EXPECT_EQ(link.scrolls, 0);
+    EXPECT_EQ(link.changes, 1);
+    // Opened and closed.
+    EXPECT_EQ(link.activeChanges, 2);
+    EXPECT_FALSE(children->Active());
+    // Its own moves afterwards reach it again.
+    children->Open();
+    children->Next();
+    EXPECT_EQ(link.scrolls, 1);
+    children->Close();
+    link.SetDataSource(nullptr);
 }
 
 TEST_F(DataTreeTest, NavigatingToAGrandchildLoadsOnlyThePath)
