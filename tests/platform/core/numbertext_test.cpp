@@ -429,7 +429,8 @@ TEST(CurrencyValue, textsAreTheGeneralFormOfTheNumberEngine)
         raws.insert(raws.end(), {raw, -raw, raw / 10000 * 10000, raw / 100 * 100});
     for (const std::int64_t raw : raws) {
         SCOPED_TRACE(raw);
-        for (const TFormatSettings *settings : {&formatSettings(), &point}) {
+        const TFormatSettings *const both[] = {&formatSettings(), &point};
+        for (const TFormatSettings *settings : both) {
             const QString engine
                 = detail::formatDigits(detail::decimalDigits(raw, 4), ffGeneral, 19, 0, *settings);
             EXPECT_EQ(CurrToStr(Currency::fromRaw(raw), *settings), engine);
