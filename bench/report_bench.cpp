@@ -12,8 +12,10 @@
 // the medians of KIV_BENCH_RUNS runs (3 by default) are reported with their spread (lowest and
 // highest), wall time and the processor time of the measured process (user and system: on a
 // shared machine the wall time also counts waiting for a core; the server's work is in neither).
-// KIV_BENCH_ONLY=html measures the HTML comparison alone. The table is made and dropped by the
-// benchmark. Needs the private PostgreSQL (scripts/pg.sh) and soffice.
+// KIV_BENCH_ONLY=html measures the HTML comparison alone; KIV_BENCH_ONLY=profile runs one HTML
+// report of KIV_BENCH_ROWS rows in the benchmark's own process (for perf or callgrind), and
+// KIV_BENCH_ONLY=profile-walk the query walk of as many rows. The table
+// is made and dropped by the benchmark. Needs the private PostgreSQL (scripts/pg.sh) and soffice.
 #include "data/connections/getconnection.h"
 #include "pgbenchsupport.h"
 #include "platform/sql/tzquery.h"
@@ -114,6 +116,7 @@ Measure walkQuery(const std::string &sql)
     ChildSystem started;
     Measure m;
     m.baseKiB = startPeak();
+    const double cpu0 = processCpuSeconds();
     const Clock::time_point t0 = Clock::now();
     TZConnection *connection = GetConnection(driverConnection());
     OwnedPtr<TComponent> owner {TComponent::Create(nullptr)};
@@ -123,6 +126,7 @@ Measure walkQuery(const std::string &sql)
     query->Open();
     m.rows = walkBusinessRows(query);
     m.seconds = secondsSince(t0);
+    m.cpuSeconds = processCpuSeconds() - cpu0;
     m.peakKiB = procStatusKiB("VmHWM:") - m.baseKiB;
     m.ok = m.rows > 0;
     return m;
@@ -159,7 +163,7 @@ std::string keyText(const char *format, const QString &file, const std::string &
 struct Figures
 {
     std::vector<double> candidate, yardstick, reportPeak, walkPeak;
-    std::vector<double> candidateCpu, yardstickCpu;
+    std::vector<double> candidateCpu, yardstickCpu, walk, walkCpu;
     bool ok = true;
     double ratio() const { return median(candidate) / median(yardstick); }
     double memoryDifference() const { return median(reportPeak) - median(walkPeak); }
@@ -176,6 +180,8 @@ void measureReport(
     figures.candidateCpu.push_back(report.cpuSeconds);
     figures.reportPeak.push_back(double(report.peakKiB));
     figures.walkPeak.push_back(double(walk.peakKiB));
+    figures.walk.push_back(walk.seconds);
+    figures.walkCpu.push_back(walk.cpuSeconds);
     figures.ok = figures.ok && report.ok && walk.ok;
 }
 
@@ -198,6 +204,11 @@ void printTimes(const char *candidate, const char *yardstick, const Figures &f)
     std::printf("  cpu s:  %s %s, %s %s, ratio %.2f\n", candidate, spread(f.candidateCpu).c_str(),
         yardstick, spread(f.yardstickCpu).c_str(),
         median(f.candidateCpu) / std::max(1e-9, median(f.yardstickCpu)));
+    // The query walk opens the same rows into the report's data set and reads every field: what
+    // the report spends beyond it is its own work (bands, texts, writes).
+    std::printf("  query walk: wall s %s, cpu s %s; the report's own cpu beyond it %.2f s\n",
+        spread(f.walk).c_str(), spread(f.walkCpu).c_str(),
+        median(f.candidateCpu) - median(f.walkCpu));
 }
 
 void printMemory(const char *format, int rows, const Figures &f)
@@ -216,9 +227,15 @@ int main()
         return 1;
     }
     const int runs = benchRuns();
-    std::printf("making the %d-row table...\n", kHtmlRows);
+    const char *only = std::getenv("KIV_BENCH_ONLY");
+    // One HTML report in this process over KIV_BENCH_ROWS rows, for a profiler to watch.
+    const bool profileWalk = only && std::strcmp(only, "profile-walk") == 0;
+    const bool profileRun = profileWalk || (only && std::strcmp(only, "profile") == 0);
+    const char *rowsText = std::getenv("KIV_BENCH_ROWS");
+    const int tableRows = profileRun && rowsText ? std::max(1, std::atoi(rowsText)) : kHtmlRows;
+    std::printf("making the %d-row table...\n", tableRows);
     std::fflush(stdout);
-    const BusinessTable table("kiv_report_bench", kHtmlRows);
+    const BusinessTable table("kiv_report_bench", tableRows);
     if (!table.ready()) {
         std::fprintf(stderr, "the benchmark's table could not be made\n");
         return 1;
@@ -231,6 +248,19 @@ int main()
     const QString profile = folder.filePath(QStringLiteral("profile"));
     const QString converted = folder.filePath(QStringLiteral("converted"));
     const std::string psql = "psql";
+    if (profileWalk) {
+        const Measure walk = walkQuery(selectOf(table.name(), tableRows));
+        std::printf("query walk of %ld rows: wall %.2f s, cpu %.2f s%s\n", walk.rows, walk.seconds,
+            walk.cpuSeconds, walk.ok ? "" : "  FAILED");
+        return walk.ok ? 0 : 1;
+    }
+    if (profileRun) {
+        const Measure report
+            = runReport(keyText("HTML", html, selectOf(table.name(), tableRows)), html);
+        std::printf("report of %d rows: wall %.2f s, cpu %.2f s%s\n", tableRows, report.seconds,
+            report.cpuSeconds, report.ok ? "" : "  FAILED");
+        return report.ok ? 0 : 1;
+    }
 
     // HTML against psql, and the memory difference at 100,000 and 1,000,000 rows.
     Figures htmlFull, htmlSmall;
@@ -246,7 +276,6 @@ int main()
         htmlFull.ok = htmlFull.ok && yard.ok;
     }
 
-    const char *only = std::getenv("KIV_BENCH_ONLY");
     const bool htmlOnly = only && std::strcmp(only, "html") == 0;
     if (htmlOnly) {
         std::printf("medians of %d runs (HTML only)\n", runs);

@@ -8,6 +8,7 @@
 #include "platform/core/valuemessages.h"
 
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace kiv {
@@ -161,7 +162,36 @@ QString CurrToStr(Currency value)
 
 QString CurrToStr(Currency value, const TFormatSettings &settings)
 {
-    return detail::formatDigits(detail::decimalDigits(value.raw(), 4), ffGeneral, 19, 0, settings);
+    // What the general form of 19 digits gives for every amount (at most 19 digits, none below
+    // 0.0001, so never the exponent form), written straight from the units: reports print
+    // amounts a cell at a time.
+    const std::int64_t raw = value.raw();
+    if (raw == 0)
+        return QStringLiteral("0");
+    const std::uint64_t magnitude
+        = raw < 0 ? std::uint64_t(0) - std::uint64_t(raw) : std::uint64_t(raw);
+    std::uint64_t whole = magnitude / std::uint64_t(Currency::kScale);
+    int fraction = int(magnitude % std::uint64_t(Currency::kScale));
+    QChar text[32];
+    int end = int(std::size(text));
+    int decimals = 4;
+    while (decimals > 0 && fraction % 10 == 0) {
+        fraction /= 10;
+        --decimals;
+    }
+    for (int i = 0; i < decimals; ++i) {
+        text[--end] = QChar(char16_t(u'0' + fraction % 10));
+        fraction /= 10;
+    }
+    if (decimals > 0)
+        text[--end] = settings.DecimalSeparator;
+    do {
+        text[--end] = QChar(char16_t(u'0' + whole % 10));
+        whole /= 10;
+    } while (whole > 0);
+    if (raw < 0)
+        text[--end] = QChar(u'-');
+    return QString(text + end, qsizetype(std::size(text)) - end);
 }
 
 QString FormatCurr(const QString &pattern, Currency value)

@@ -7,6 +7,7 @@
 #include <QStringView>
 
 #include <cmath>
+#include <iterator>
 
 namespace kiv {
 
@@ -67,9 +68,29 @@ qsizetype runLength(QStringView text, qsizetype at)
     return n;
 }
 
+// Dates are formatted a cell at a time in reports: the digits are written directly.
+void appendPadded(QString &out, int value, int width)
+{
+    if (value < 0) {
+        out += QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+        return;
+    }
+    QChar digits[16];
+    int n = int(std::size(digits));
+    do {
+        digits[--n] = QChar(char16_t(u'0' + value % 10));
+        value /= 10;
+    } while (value > 0);
+    while (int(std::size(digits)) - n < width && n > 0)
+        digits[--n] = QChar(u'0');
+    out.append(digits + n, qsizetype(std::size(digits)) - n);
+}
+
 QString padded(int value, int width)
 {
-    return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
+    QString text;
+    appendPadded(text, value, width);
+    return text;
 }
 
 bool hasAmPm(QStringView pattern)
@@ -80,9 +101,10 @@ bool hasAmPm(QStringView pattern)
             if (close < 0)
                 return false;
             i = close;
-        } else if (startsWithNoCase(pattern, i, QLatin1StringView("am/pm"))
-            || startsWithNoCase(pattern, i, QLatin1StringView("a/p"))
-            || startsWithNoCase(pattern, i, QLatin1StringView("ampm"))) {
+        } else if ((pattern[i] == u'a' || pattern[i] == u'A')
+            && (startsWithNoCase(pattern, i, QLatin1StringView("am/pm"))
+                || startsWithNoCase(pattern, i, QLatin1StringView("a/p"))
+                || startsWithNoCase(pattern, i, QLatin1StringView("ampm")))) {
             return true;
         }
     }
@@ -95,7 +117,9 @@ public:
     DateTimeWriter(const Moment &moment, const TFormatSettings &settings)
         : m_moment(moment)
         , m_settings(settings)
-    { }
+    {
+        m_out.reserve(24);
+    }
 
     void write(QStringView pattern, int depth);
     QString result() const { return m_out; }
@@ -153,14 +177,14 @@ qsizetype DateTimeWriter::writeToken(
     lastLetter = letter;
     switch (letter.unicode()) {
     case u'Y':
-        m_out += run <= 2 ? padded(m.year % 100, 2) : padded(m.year, 4);
+        appendPadded(m_out, run <= 2 ? m.year % 100 : m.year, run <= 2 ? 2 : 4);
         return i + run;
     case u'M': {
         const qsizetype n = std::min<qsizetype>(run, 4);
         if (n == 1)
-            m_out += QString::number(m.month);
+            appendPadded(m_out, m.month, 1);
         else if (n == 2)
-            m_out += padded(m.month, 2);
+            appendPadded(m_out, m.month, 2);
         else if (n == 3)
             m_out += m_settings.ShortMonthNames[std::size_t(m.month - 1)];
         else
@@ -171,9 +195,9 @@ qsizetype DateTimeWriter::writeToken(
         const qsizetype n = std::min<qsizetype>(run, 6);
         const std::size_t weekday = std::size_t(((m.dayNumber + 6) % 7 + 7) % 7);
         if (n == 1)
-            m_out += QString::number(m.day);
+            appendPadded(m_out, m.day, 1);
         else if (n == 2)
-            m_out += padded(m.day, 2);
+            appendPadded(m_out, m.day, 2);
         else if (n == 3)
             m_out += m_settings.ShortDayNames[weekday];
         else if (n == 4)
@@ -187,19 +211,19 @@ qsizetype DateTimeWriter::writeToken(
         int hour = m.hour;
         if (clock12)
             hour = hour % 12 == 0 ? 12 : hour % 12;
-        m_out += n == 1 ? QString::number(hour) : padded(hour, 2);
+        appendPadded(m_out, hour, n == 1 ? 1 : 2);
         return i + n;
     }
     case u'N':
     case u'S': {
         const qsizetype n = std::min<qsizetype>(run, 2);
         const int value = letter == u'N' ? m.minute : m.second;
-        m_out += n == 1 ? QString::number(value) : padded(value, 2);
+        appendPadded(m_out, value, n == 1 ? 1 : 2);
         return i + n;
     }
     case u'Z':
         if (run >= 3) {
-            m_out += padded(m.msec, 3);
+            appendPadded(m_out, m.msec, 3);
             return i + 3;
         }
         m_out += QString::number(m.msec);

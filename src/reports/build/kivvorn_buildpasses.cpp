@@ -939,7 +939,12 @@ void ShowAllCellTexts(TRF &run)
 void FormatRowTexts(TRF &run)
 {
     TCols &c = cols(run);
-    const bool escape = part(run).Grouping.MarkupOutput;
+    TReportPart &p = part(run);
+    const bool escape = p.Grouping.MarkupOutput;
+    // The preview pass reads a body row's texts only to measure widths, row spans and cross
+    // entries; otherwise only a column's format commands run there (they may have effects).
+    const bool allTexts
+        = p.Grouping.BuildMode || p.AutoWidth || p.Cross || pb(run).Layout.HasRowSpans;
     for (int i = 0; i < c.Count(); ++i) {
         TCol &column = *c.GetItem(i);
         if (column.Packed && column.Pack) {
@@ -947,11 +952,12 @@ void FormatRowTexts(TRF &run)
                 FormatPackedCell(run, column, column.Width);
             continue;
         }
+        if (!allTexts && !column.BodyFormat)
+            continue;
         ValueToCellText(
             column.CellText, run, column, i, *column.ValueRef, -1, column.Width, escape);
     }
     // The preview pass gathers the PACKVAR texts of the groups.
-    TReportPart &p = part(run);
     if (p.Grouping.HasPackVars && !p.Grouping.BuildMode)
         PackVarRowValues(run, p.PackVars);
 }

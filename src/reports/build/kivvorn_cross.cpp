@@ -1133,6 +1133,8 @@ void StartCrossRow(TReportPart &part, bool pending)
 
 void CrossRecordSteps(TRF &run, TReportPart &part)
 {
+    if (!part.Cross)
+        return;
     TCrossTables *tables = PartCrosses(part);
     TCols *cols = part.List<TCols>(TPartList::Cols);
     if (!tables || !cols || !part.Cross)

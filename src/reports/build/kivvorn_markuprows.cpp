@@ -52,6 +52,7 @@ int TVirRow::SpanLevels(const TVirCell &cell) const
 AnsiString TVirRow::HtmlRow()
 {
     AnsiString out;
+    out.reserve(m_cells.size() * 48 + 32);
     TRepStyles fallback(rtHTML);
     TRepStyles &styles = Styles ? *Styles : fallback;
     int level = -1;

@@ -38,9 +38,24 @@ void EscapeHtml(AnsiString &text, std::string_view lineBreak, bool blanksAsNbsp)
     // Without a line-break text (escaping for no markup, as F's literal text of a key
     // argument) the line ends stay: replaced by nothing they would glue the lines together.
     const bool keepLineEnds = lineBreak.empty();
+    // Most cell texts hold nothing to escape: they stay as they are, uncopied.
+    static constexpr auto kClass = [] {
+        std::array<unsigned char, 256> classes {};
+        classes['&'] = classes['<'] = 1;
+        classes['\r'] = classes['\n'] = 2;
+        classes[' '] = 4;
+        return classes;
+    }();
+    const unsigned char wanted = 1 | (keepLineEnds ? 0 : 2) | (blanksAsNbsp ? 4 : 0);
+    std::size_t first = 0;
+    while (first < text.size() && !(kClass[static_cast<unsigned char>(text[first])] & wanted))
+        ++first;
+    if (first == text.size())
+        return;
     AnsiString out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    out.reserve(text.size() + 16);
+    out.append(text, 0, first);
+    for (std::size_t i = first; i < text.size(); ++i) {
         const char c = text[i];
         switch (c) {
         case '\r':
@@ -491,10 +506,12 @@ namespace {
 
 void cellOpening(AnsiString &row, std::string_view extra, const TCellProp &p, TRepStyles &styles)
 {
-    row += "<td";
+    row += std::string_view("<td");
     const TRepStyle &style = styles.FindCellStyle(p);
-    if (style.Name != "td")
-        row += " class=" + style.Name;
+    if (style.Name != "td") {
+        row += std::string_view(" class=");
+        row += style.Name;
+    }
     if (!extra.empty()) {
         row += ' ';
         row += extra;

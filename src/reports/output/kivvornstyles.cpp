@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace kiv {
 
@@ -295,6 +296,27 @@ TCellProp zeroCellProp()
     return p;
 }
 
+// Equal properties (as CellPropsEqual sees them) hash equal; a few integer operations, since
+// every written cell asks.
+std::size_t cellPropHash(const TCellProp &p)
+{
+    const auto sides = [](const TMargs &m) {
+        return std::uint64_t(std::uint16_t(m.Left)) | std::uint64_t(std::uint16_t(m.Top)) << 16
+            | std::uint64_t(std::uint16_t(m.Right)) << 32
+            | std::uint64_t(std::uint16_t(m.Bottom)) << 48;
+    };
+    std::uint64_t h = std::uint64_t(std::uint32_t(p.FontColor)) * 0x9E3779B97F4A7C15ULL;
+    h ^= std::uint64_t(std::uint32_t(p.BgColor)) * 0xC2B2AE3D27D4EB4FULL;
+    h ^= std::uint64_t(std::uint32_t(p.FontSize)) << 7 ^ std::uint64_t(p.HAlign) << 17
+        ^ std::uint64_t(p.VAlign) << 21 ^ std::uint64_t(p.Wrap) << 25
+        ^ std::uint64_t(std::uint16_t(p.Rotation)) << 29 ^ std::uint64_t(p.FontName.size()) << 45
+        ^ std::uint64_t(p.NumberFormat.size()) << 53
+        ^ (p.StyleSet ? std::uint64_t(std::uint32_t(p.FontStyle)) << 3 | 1 : 0);
+    h ^= sides(p.Borders.Widths) * 0x165667B19E3779F9ULL;
+    h ^= sides(p.Margins) * 0x27D4EB2F165667C5ULL;
+    return std::size_t(h ^ h >> 29);
+}
+
 } // namespace
 
 TRepStyle &TRepStyles::append(TRepStyleType kind)
@@ -305,6 +327,12 @@ TRepStyle &TRepStyles::append(TRepStyleType kind)
         style->CellProp = zeroCellProp();
     m_styles.push_back(std::move(style));
     return *m_styles.back();
+}
+
+void TRepStyles::Clear()
+{
+    m_styles.clear();
+    m_calcIndex.clear();
 }
 
 TRepStyle &TRepStyles::FindOrAddCell(const TCellProp &p, char prefix)
@@ -328,14 +356,17 @@ TRepStyle &TRepStyles::addCell(const TCellProp &p, char prefix)
     style.IsClass = true;
     style.CellProp = p;
     style.Name = prefix + number;
+    m_calcIndex[cellPropHash(p)].push_back(m_styles.size() - 1);
     return style;
 }
 
 TRepStyle &TRepStyles::FindCellStyle(const TCellProp &p)
 {
-    for (const auto &style : m_styles)
-        if (style->Kind == rstCalc && CellPropsEqual(style->CellProp, p))
-            return *style;
+    const auto found = m_calcIndex.find(cellPropHash(p));
+    if (found != m_calcIndex.end())
+        for (const std::size_t i : found->second)
+            if (CellPropsEqual(m_styles[i]->CellProp, p))
+                return *m_styles[i];
     // Never a ready-made style, even one whose properties are equal.
     return addCell(p, 'r');
 }
@@ -382,6 +413,7 @@ void TRepStyles::DropNonFrame()
     for (std::size_t i = m_styles.size(); i-- > 0;)
         if (m_styles[i]->Kind != rstFrame)
             m_styles.erase(m_styles.begin() + std::ptrdiff_t(i));
+    m_calcIndex.clear(); // every rstCalc style is gone
 }
 
 void RemoveAttribute(AnsiString &text, std::string_view name)

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace kiv {
@@ -151,13 +152,16 @@ public:
     AnsiString FindNameByText(const AnsiString &text) const;
     int IndexOfName(std::string_view name) const;
     void DropNonFrame();
-    void Clear() { m_styles.clear(); }
+    void Clear();
 
 private:
     TRepStyle &append(TRepStyleType kind);
     TRepStyle &addCell(const TCellProp &p, char prefix);
 
     std::vector<std::unique_ptr<TRepStyle>> m_styles;
+    // The rstCalc styles by a hash of the properties CellPropsEqual compares, in list order:
+    // every cell of a report looks its style up, among thousands of styles in some reports.
+    std::unordered_map<std::size_t, std::vector<std::size_t>> m_calcIndex;
 };
 
 // Removes every name="value" attribute (name in any case), the value's closing quote included;

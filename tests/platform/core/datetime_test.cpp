@@ -220,6 +220,11 @@ TEST(DateTimeText, formatDateTimeTable)
         {u"c"_s, 0.0, u"30.12.1899"_s},
         {u"dd.mm.yyyy hh:nn"_s, -1.25, u"29.12.1899 06:00"_s},
         {u"x-q"_s, morning, u"x-q"_s},
+        {u"yyyy yy"_s, EncodeDateTime(5, 1, 2, 0, 0, 0, 0), u"0005 05"_s},
+        {u"yyyy yy m/d"_s, EncodeDateTime(9999, 12, 31, 0, 0, 0, 0), u"9999 99 12.31"_s},
+        {u"h:n:s z zzz"_s, EncodeDateTime(2024, 3, 5, 0, 0, 0, 0), u"0:0:0 0 000"_s},
+        {u"hh:nn:ss.zzz"_s, EncodeDateTime(2024, 3, 5, 23, 59, 59, 999), u"23:59:59.999"_s},
+        {u"d.m h a/p"_s, EncodeDateTime(2024, 11, 25, 12, 0, 0, 0), u"25.11 12 p"_s},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.pattern.toStdString());

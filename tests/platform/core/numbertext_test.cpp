@@ -1,4 +1,5 @@
 #include "platform/core/currency.h"
+#include "platform/core/decimaldigits.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/floattext.h"
 #include "platform/core/formatsettings.h"
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <vector>
 
 namespace kiv {
 using namespace Qt::StringLiterals;
@@ -411,6 +413,31 @@ TEST(CurrencyValue, texts)
     }
     EXPECT_EQ(FormatCurr(u"0.00"_s, Currency::fromRaw(12345650)), u"1234,57"_s);
     EXPECT_EQ(FormatCurr(u",0.00"_s, Currency::fromRaw(-12345650)), nb(u"-1~234,57"_s));
+}
+
+// Amounts are written straight from their units: the text is the general 19-digit form of the
+// shared number engine for every amount, with the separator of the settings given.
+TEST(CurrencyValue, textsAreTheGeneralFormOfTheNumberEngine)
+{
+    TFormatSettings point;
+    point.DecimalSeparator = u'.';
+    std::vector<std::int64_t> raws = {0, 1, -1, 9, 10, 99, 100, 1000, 9999, 10000, -10000, 10001,
+        12340, 120000, -123456789, 100000000, std::numeric_limits<std::int64_t>::max(),
+        std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::min() + 1};
+    for (std::int64_t raw = 7; raw < std::numeric_limits<std::int64_t>::max() / 13;
+         raw = raw * 13 + 5)
+        raws.insert(raws.end(), {raw, -raw, raw / 10000 * 10000, raw / 100 * 100});
+    for (const std::int64_t raw : raws) {
+        SCOPED_TRACE(raw);
+        const TFormatSettings *const both[] = {&formatSettings(), &point};
+        for (const TFormatSettings *settings : both) {
+            const QString engine
+                = detail::formatDigits(detail::decimalDigits(raw, 4), ffGeneral, 19, 0, *settings);
+            EXPECT_EQ(CurrToStr(Currency::fromRaw(raw), *settings), engine);
+        }
+    }
+    EXPECT_EQ(CurrToStr(Currency::fromRaw(-5), point), u"-0.0005"_s);
+    EXPECT_EQ(CurrToStr(Currency::fromRaw(1234500), point), u"123.45"_s);
 }
 
 TEST(CurrencyValue, parsingIsExact)

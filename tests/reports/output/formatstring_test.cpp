@@ -301,6 +301,35 @@ TEST(FormatString, ManyCommandsAndDeepBrackets)
     EXPECT_EQ(expand(run, big, false), AnsiString(1 << 20, 'a') + "b ");
 }
 
+// Each switch of the HTML escaping on its own, where the special character falls first, last
+// and after Cyrillic bytes (above 127: never special); texts with nothing to do stay as they are.
+TEST(MarkupEscaping, HtmlEscapingBySwitchAndPosition)
+{
+    const struct
+    {
+        const char *text;
+        const char *lineBreak;
+        bool nbsp;
+        const char *expected;
+    } cases[] = {
+        {"\xCA\xEE\xE4 \xB9 5", "<BR>", false, "\xCA\xEE\xE4 \xB9 5"},
+        {"\xCA\xEE\xE4 \xB9 5", "<BR>", true, "\xCA\xEE\xE4&nbsp;\xB9&nbsp;5"},
+        {"&\xFF", "<BR>", false, "&amp;\xFF"},
+        {"\xFF<", "<BR>", false, "\xFF&lt;"},
+        {"\xE0\r\n", "<BR>", false, "\xE0<BR>"},
+        {"\xE0\r\n", "", false, "\xE0\r\n"},
+        {"a b\n", "", true, "a&nbsp;b\n"},
+        {"\n", "<BR>", false, "<BR>"},
+        {"", "<BR>", true, ""},
+        {"a>b\"c'", "<BR>", true, "a>b\"c'"},
+    };
+    for (const auto &c : cases) {
+        AnsiString text = c.text;
+        EscapeHtml(text, c.lineBreak, c.nbsp);
+        EXPECT_EQ(text, c.expected) << c.text << " / " << c.lineBreak << " / " << c.nbsp;
+    }
+}
+
 TEST(MarkupEscaping, HtmlRtfAndCutEntities)
 {
     const struct

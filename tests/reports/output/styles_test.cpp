@@ -150,6 +150,10 @@ TEST(CellProps, EqualityOverTheStyledFieldsOnly)
         TCellProp changed = fullProp();
         c.change(changed);
         EXPECT_EQ(CellPropsEqual(fullProp(), changed), c.equal) << c.name;
+        // A style list finds the same style exactly for equal properties.
+        TRepStyles styles;
+        const TRepStyle &full = styles.FindCellStyle(fullProp());
+        EXPECT_EQ(&styles.FindCellStyle(changed) == &full, c.equal) << c.name;
     }
     TCellProp a = EmptyCellProp;
     TCellProp b = EmptyCellProp;
@@ -359,6 +363,46 @@ TEST(RepStyles, DropNonFrameKeepsTheFragmentStylesInOrder)
     EXPECT_EQ(styles.GetStyle(0).Name, "f0");
     EXPECT_EQ(&styles.GetStyle(1), kept);
     EXPECT_EQ(styles.FindCellStyle(p).Name, "r2"); // numbering goes on from the fragments
+}
+
+// The calculated styles are found by their properties through an index: a property the index
+// does not tell apart ("Arial" and "arial" are as long) still makes a style of its own, and
+// thousands of styles are each found again by equal properties.
+TEST(RepStyles, FindCellStyleAmongManyStyles)
+{
+    TRepStyles styles;
+    styles.AddText("td", "border:none", false);
+    TCellProp arial = EmptyCellProp;
+    arial.FontName = "Arial";
+    TCellProp lower = arial;
+    lower.FontName = "arial";
+    const TRepStyle &first = styles.FindCellStyle(arial);
+    const TRepStyle &second = styles.FindCellStyle(lower);
+    EXPECT_NE(&first, &second);
+    EXPECT_EQ(&styles.FindCellStyle(arial), &first);
+    EXPECT_EQ(&styles.FindCellStyle(lower), &second);
+
+    constexpr int kMany = 5000;
+    std::vector<const TRepStyle *> made;
+    for (int i = 0; i < kMany; ++i) {
+        TCellProp p = EmptyCellProp;
+        p.FontColor = i % 71;
+        p.Borders.Widths.Side(i % 4) = std::int16_t(i / 71);
+        made.push_back(&styles.FindCellStyle(p));
+    }
+    EXPECT_EQ(styles.Count(), 3 + kMany);
+    EXPECT_EQ(made.back()->Name, "r138A"); // 5002 in hexadecimal
+    for (int i = kMany; i-- > 0;) {
+        TCellProp p = EmptyCellProp;
+        p.FontColor = i % 71;
+        p.Borders.Widths.Side(i % 4) = std::int16_t(i / 71);
+        ASSERT_EQ(&styles.FindCellStyle(p), made[std::size_t(i)]) << i;
+    }
+    EXPECT_EQ(styles.Count(), 3 + kMany);
+    // After the calculated styles are dropped, equal properties make a new style.
+    styles.DropNonFrame();
+    EXPECT_EQ(styles.FindCellStyle(arial).Name, "r0");
+    EXPECT_EQ(styles.Count(), 1);
 }
 
 TEST(RepStyles, FindNameByTextIgnoresOnlyTheStyleNames)
