@@ -51,8 +51,9 @@ run() {
     local name=$1 clone=$work/$1 start end
     git clone -q --no-local "$repo" "$clone"
     git -C "$clone" checkout -q "$rev"
+    load_before=$(cut -d' ' -f1 /proc/loadavg)
     start=$(date +%s)
-    if taskset -c "$cpus" /usr/bin/time -f '%U %S' -o "$work/$name.time" \
+    if CI=true taskset -c "$cpus" /usr/bin/time -f '%U %S' -o "$work/$name.time" \
         bash "$clone/.ci/run" >"$work/$name.log" 2>&1; then
         status=passed
     else
@@ -60,7 +61,8 @@ run() {
     fi
     end=$(date +%s)
     echo "$name: .ci/run $((end - start)) s ($status), processor" \
-        "$(awk '{ printf "%.0f", $1 + $2 }' "$work/$name.time") s, build $(build_seconds "$clone") s"
+        "$(awk '{ printf "%.0f", $1 + $2 }' "$work/$name.time") s, build $(build_seconds "$clone") s," \
+        "load average $load_before at the start, $(cut -d' ' -f1 /proc/loadavg) at the end"
     cp "$(ls "$clone"/build*/.ninja_log | head -n 1)" "$work/$name.ninja_log" || true
     job_time_by_kind "$work/$name.ninja_log"
     rm -rf "$clone"

@@ -1,7 +1,6 @@
 #include "controls/kivdbgrids.h"
 
 #include "controls/ttexttitle.h"
-#include "data/descriptors/ilistdesc.h"
 #include "data/descriptors/tfieldview.h"
 #include "data/descriptors/tgridsetup.h"
 #include "data/descriptors/tlistdesc.h"
@@ -169,14 +168,6 @@ private:
     bool m_columnMet = true;
 };
 
-TListDesc *listDescOf(TDataSet *dataSet)
-{
-    IListDesc *intf = nullptr;
-    if (!dataSet || !QueryObjectInterface(dataSet, intf))
-        return nullptr;
-    return intf->GetListDescObject();
-}
-
 // The properties every published grid shows in a form's inspector and texts.
 template<class T> void publishCommon(ClassBuilder<T> &c)
 {
@@ -248,7 +239,7 @@ void TKIVDBGrid::buildTitles()
     TKIVDBGridVectors *columns = Columns();
     if (!columns || columns->Count() == 0 || !titles || titles->Moved() || !GetDataSource())
         return;
-    TListDesc *list = listDescOf(GetDataSource()->DataSet());
+    TListDesc *list = ListDescOf(GetDataSource()->DataSet());
     if (!list || !list->Props())
         return;
     TTitleSource source;

@@ -2,7 +2,6 @@
 
 #include "controls/kivdbrecgrid.h"
 #include "controls/ttexttitle.h"
-#include "data/descriptors/ilistdesc.h"
 #include "data/descriptors/tgridsetup.h"
 #include "data/descriptors/tlistdesc.h"
 #include "foundation/kivdbintf.h"
@@ -34,19 +33,11 @@ namespace {
 // in another grid within the pause continues nothing, but it keeps the pause from restarting.
 quint64 g_lastSearchKey = 0;
 
-TListDesc *listDescOf(TDataSet *dataSet)
-{
-    IListDesc *intf = nullptr;
-    if (!dataSet || !QueryObjectInterface(dataSet, intf))
-        return nullptr;
-    return intf->GetListDescObject();
-}
-
 int listAttributeOf(TDataSet *dataSet)
 {
     if (IrListDesc *list = nullptr; dataSet && QueryObjectInterface(dataSet, list))
         return list->GetListAttribute();
-    if (TListDesc *list = listDescOf(dataSet))
+    if (TListDesc *list = ListDescOf(dataSet))
         return list->ListAttribute();
     return 0;
 }
@@ -488,7 +479,7 @@ void TKIVFlatDBGrid::KeyLocate(Word key)
 
 bool TKIVFlatDBGrid::UsesExtendedTitles()
 {
-    TListDesc *list = listDescOf(DataLink()->DataSet());
+    TListDesc *list = ListDescOf(DataLink()->DataSet());
     return list && list->HasSumTitle();
 }
 
@@ -526,7 +517,7 @@ void TKIVFlatDBGrid::ColWidthsChanged()
         if (line < ColCount())
             Vectors()->Items(i)->SetWidth(ColWidths(line));
     }
-    TListDesc *list = listDescOf(DataLink()->DataSet());
+    TListDesc *list = ListDescOf(DataLink()->DataSet());
     if (list && list->Views() && !GridSetup())
         SetGridSetup(list->Views()->AddView());
     if (TExtendedTitles *titles = ExtendedTitles()) {

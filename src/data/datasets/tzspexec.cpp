@@ -37,7 +37,7 @@ QString withoutParam(QString params, const QString &name)
     return params;
 }
 
-QString selectFrom(const QString &name, const QString &params)
+QString selectAllFrom(const QString &name, const QString &params)
 {
     return u"SELECT * FROM "_s + name + u'(' + params + u')';
 }
@@ -105,13 +105,13 @@ std::optional<QString> TZSPExec::CallText()
     if (TDBListDesc *list = listDescOf(control); list && !list->ExecName().isEmpty())
         return execNameText(list->ExecName());
     if (Name().startsWith(u'*'))
-        return selectFrom(control->QualifyObjectName(Name().mid(1)), Params());
+        return selectAllFrom(control->QualifyObjectName(Name().mid(1)), Params());
     const QString name = control->QualifyObjectName(Name());
     switch (selectProcKindOf(control)) {
     case spkExec:
         return u"EXEC "_s + name + u' ' + Params();
     case spkSelect:
-        return selectFrom(name, Params());
+        return selectAllFrom(name, Params());
     case spkCursor:
         return cursorText(name);
     case spkUnknown:
@@ -137,7 +137,7 @@ std::optional<QString> TZSPExec::execNameText(const QString &execName) const
             return u"SELECT "_s + text;
         }
     }
-    return selectFrom(execName, Params());
+    return selectAllFrom(execName, Params());
 }
 
 // A cursor-returning procedure is read through TABLE(), unless the list names a result table it

@@ -13,7 +13,7 @@ bool isSeparator(char c)
     return static_cast<unsigned char>(c) <= 32;
 }
 
-bool isDigit(char c)
+bool isDecimalDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
@@ -151,8 +151,8 @@ void StripKeyTextComments(AnsiString &text)
             if (i + 1 < n && source[i + 1] == '#') {
                 result += '#';
                 i += 2;
-            } else if (i + 3 < n && isDigit(source[i + 1]) && isDigit(source[i + 2])
-                && isDigit(source[i + 3])) {
+            } else if (i + 3 < n && isDecimalDigit(source[i + 1]) && isDecimalDigit(source[i + 2])
+                && isDecimalDigit(source[i + 3])) {
                 const int code = (source[i + 1] - '0') * 100 + (source[i + 2] - '0') * 10
                     + (source[i + 3] - '0');
                 result += static_cast<char>(code % 256);
