@@ -7,12 +7,14 @@ set -euo pipefail
 out=
 depfile=
 compiler=
+base= # the checkout, as the compiler cache is told it (CCACHE_BASEDIR=...)
 command=() # the compiler's own command line, without the launchers before it
 prev=
 for arg in "$@"; do
     [ "$prev" != -o ] || out=$arg
     [ "$prev" != -MF ] || depfile=$arg
     case "$arg" in
+        CCACHE_BASEDIR=*) [ -n "$compiler" ] || base=${arg#CCACHE_BASEDIR=} ;;
         *clang++*) [ -n "$compiler" ] || compiler=$arg ;;
     esac
     [ -z "$compiler" ] || command+=("$arg")
@@ -26,10 +28,11 @@ case "$out" in
         [ -n "$depfile" ] && [ -f "$depfile" ] || exit 0
         # Clang's set records the folder it was built in, so its bytes differ from clone to clone:
         # its checksum is that of what it was built from (the compiler, the command line without
-        # the build folder, every file the compiler read), so that a clone elsewhere hits too.
+        # the build folder and the checkout, every file the compiler read), so that a clone
+        # elsewhere hits too.
         sum=$({
             "$compiler" --version
-            printf '%s\n' "${command[@]}" | sed "s|$PWD|.|g"
+            printf '%s\n' "${command[@]}" | sed -e "s|$PWD|.|g" ${base:+-e "s|$base|..|g"}
             sed -e 's/\\$//' "$depfile" | tr ' ' '\n' | grep -v -e '^$' -e ':$' | xargs cat
         } | md5sum)
         ;;
