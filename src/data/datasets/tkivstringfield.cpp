@@ -183,7 +183,7 @@ KIV_STRING_FIELD_METHODS(TKIVWideStringField)
 TTextColumn::TTextColumn(TField *field)
     : m_field(field)
 {
-    // Only classes whose AsString is the stored text: a subclass may read otherwise, and a
+    // Only the classes whose AsString is the stored text: a subclass may read otherwise, and a
     // calculated field of the system's classes may be the selection field.
     if (!field || field->FieldKind() != fkData)
         return;

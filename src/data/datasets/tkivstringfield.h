@@ -67,7 +67,7 @@ KIV_STRING_FIELD_CLASS(TKIVWideStringField, TWideStringField)
 
 #undef KIV_STRING_FIELD_CLASS
 
-// A column read row after row as text. A stored field of the layer's or the system's own string
+// A column read as text row after row. A stored field of the layer's or the system's own string
 // class reads its text straight from the record, as its getter would, without the getter's
 // round; any other field is read through AsString. Nil reads as a null text.
 class TTextColumn

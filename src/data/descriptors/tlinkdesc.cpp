@@ -106,7 +106,7 @@ void TLinkDesc::SetKeyFields(const QString &text)
 
 void TLinkDesc::SetLookupKeyFields(const QString &text)
 {
-    // Every new link takes "ROOTID": its parts are shared, not split again.
+    // Each new link takes "ROOTID": its parts are shared, not split again.
     const SplitKeys &common = rootIDKeys();
     const bool rootID = text == common.last;
     const SplitKeys split = rootID ? SplitKeys() : splitKeys(text);

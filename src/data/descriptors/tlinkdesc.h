@@ -58,7 +58,7 @@ public:
     TLinkedPropDesc *PriorPropDesc() const { return m_priorPropDesc.get(); }
     void SetPriorPropDesc(TLinkedPropDesc *prop);
     TLinkedPropDesc *SourcePropDesc() const { return m_sourcePropDesc; }
-    // Set by the property whose Link this is (or nil): held without a weak reference.
+    // Set by the property whose Link this is (or nil); held without a weak reference.
     void SetSourcePropDesc(TLinkedPropDesc *prop);
     const QString &DisplayFieldNames() const { return m_displayFieldNames; }
     void SetDisplayFieldNames(const QString &names) { m_displayFieldNames = names; }

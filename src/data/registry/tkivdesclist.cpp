@@ -238,7 +238,7 @@ void TKIVDescList::LoadPropsFrom(TDataSet *dataSet)
     QString held;
     TListDesc *list = nullptr;
     while (!dataSet->Eof()) {
-        // Rows of one list come together as a rule: the name is copied only when it changes.
+        // Rows of one list mostly come together: the name is copied only when it changes.
         const QStringView name = rootID.view(held);
         const bool changed = first || name != previous;
         if (changed)

@@ -134,7 +134,7 @@ QString withLineBreaks(const TKIVPropDescRow &row, Col column)
     return result;
 }
 
-// The row's name in upper case (ASCII only); the property's own name when that is it already.
+// The row's name in upper case (ASCII only); the property's own name when it is that already.
 QString upperName(const TKIVPropDescRow &row, const QString &current)
 {
     QString held;

@@ -22,7 +22,7 @@ public:
     TField *field(int index) const { return m_fields[std::size_t(index)].field(); }
     // Its text in the current row (AsString; empty without the column).
     QString text(int index) const { return m_fields[std::size_t(index)].text(); }
-    // The same without a copy where it can be had so (see TTextColumn::view).
+    // The same without a copy where one can be spared (see TTextColumn::view).
     QStringView view(int index, QString &held) const
     {
         return m_fields[std::size_t(index)].view(held);

@@ -11,7 +11,7 @@ TList::~TList() = default;
 
 namespace {
 
-// Most lists hold a few items: the first growth makes room for four at once rather than
+// Most lists hold only a few items: the first growth makes room for four at once rather than
 // allocating again at the second and the third.
 constexpr std::size_t kFirstCapacity = 4;
 

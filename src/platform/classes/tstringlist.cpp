@@ -171,7 +171,7 @@ bool TStringList::Find(const QString &text, int &index) const
     return found;
 }
 
-// A text looked up in vain is usually added next: the place the search gave holds for it when
+// A text looked up in vain is most often added next: the place the search gave holds for it when
 // it lies strictly between the neighbours there, whatever changed since (then no entry equals
 // it and the search would answer that place again).
 bool TStringList::hintedPlace(const QString &text, int &index) const

@@ -92,7 +92,7 @@ private:
     // Entries move by memory copy on insertion and deletion: a sorted insertion shifts the
     // entries after it without touching each text.
     QList<Item> m_items;
-    // Where the last vain Find would have put its text; -1 when none (see hintedPlace).
+    // Where the last vain Find would have put its text, or -1 (see hintedPlace).
     mutable int m_missHint = -1;
     TDuplicates m_duplicates = dupIgnore;
     bool m_sorted = false;
