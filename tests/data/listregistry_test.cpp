@@ -316,6 +316,9 @@ TEST_F(KivListFields, EachRowGivesItsProperty)
     const Column aindex {u"AINDEX"_s, ftInteger};
     const Column custom {u"CUSTOMFIELD"_s, ftBoolean};
     const std::vector<PropRowCase> cases {
+        {"a text read from a column that is no string field",
+            {{{u"PROPERTYNAME"_s, ftInteger}, 42}}, {},
+            [](TPropDesc *p) { EXPECT_EQ(p->PropertyName(), u"42"_s); }},
         {"field name in lower case", {}, {{u"FIELDNAME"_s, u"price_1"_s}},
             [](TPropDesc *p) { EXPECT_EQ(p->GetName(), u"PRICE_1"_s); }},
         {"Cyrillic letters stay", {}, {{u"FIELDNAME"_s, u"цена_x"_s}},

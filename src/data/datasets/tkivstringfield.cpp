@@ -180,4 +180,17 @@ KIV_STRING_FIELD_METHODS(TKIVWideStringField)
 
 #undef KIV_STRING_FIELD_METHODS
 
+TTextColumn::TTextColumn(TField *field)
+    : m_field(field)
+{
+    // Only the classes whose AsString is the stored text: a subclass may read otherwise, and a
+    // calculated field of the system's classes may be the selection field.
+    if (!field || field->FieldKind() != fkData)
+        return;
+    const ClassInfo *type = field->ClassType();
+    if (type == TStringField::classInfo() || type == TWideStringField::classInfo()
+        || type == TKIVStringField::classInfo() || type == TKIVWideStringField::classInfo())
+        m_plain = static_cast<const TStringField *>(field);
+}
+
 } // namespace kiv

@@ -67,6 +67,36 @@ KIV_STRING_FIELD_CLASS(TKIVWideStringField, TWideStringField)
 
 #undef KIV_STRING_FIELD_CLASS
 
+// A column read as text row after row. A stored field of the layer's or the system's own string
+// class reads its text straight from the record, as its getter would, without the getter's
+// round; any other field is read through AsString. Nil reads as a null text.
+class TTextColumn
+{
+public:
+    TTextColumn() = default;
+    explicit TTextColumn(TField *field);
+
+    TField *field() const { return m_field; }
+    // AsString of the current row.
+    QString text() const
+    {
+        return m_plain ? m_plain->textView().toString() : m_field ? m_field->AsString() : QString();
+    }
+    // The same text without a copy where it can be had so; `held` keeps it otherwise. Valid
+    // until the row moves or `held` changes.
+    QStringView view(QString &held) const
+    {
+        if (m_plain)
+            return m_plain->textView();
+        held = m_field ? m_field->AsString() : QString();
+        return held;
+    }
+
+private:
+    TField *m_field = nullptr;
+    const TStringField *m_plain = nullptr;
+};
+
 // The Boolean letters of string fields: "+", "1", "T", "Y", "Д" in either case.
 bool KIVStringFieldTrueChar(QChar c);
 

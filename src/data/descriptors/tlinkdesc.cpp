@@ -106,9 +106,12 @@ void TLinkDesc::SetKeyFields(const QString &text)
 
 void TLinkDesc::SetLookupKeyFields(const QString &text)
 {
+    // Each new link takes "ROOTID": its parts are shared, not split again.
     const SplitKeys &common = rootIDKeys();
-    const SplitKeys keys = text == common.last ? common : splitKeys(text);
-    m_lookupKeyFields = text == common.last ? common.last : text.toUpper();
+    const bool rootID = text == common.last;
+    const SplitKeys split = rootID ? SplitKeys() : splitKeys(text);
+    const SplitKeys &keys = rootID ? common : split;
+    m_lookupKeyFields = rootID ? common.last : text.toUpper();
     m_listFields = keys.list;
     m_lookupKeyField = keys.last;
     m_lookupKeyParam = keys.param;

@@ -57,7 +57,8 @@ public:
     void SetPriorFieldName(const QString &name) { m_priorFieldName = name; }
     TLinkedPropDesc *PriorPropDesc() const { return m_priorPropDesc.get(); }
     void SetPriorPropDesc(TLinkedPropDesc *prop);
-    TLinkedPropDesc *SourcePropDesc() const { return m_sourcePropDesc.get(); }
+    TLinkedPropDesc *SourcePropDesc() const { return m_sourcePropDesc; }
+    // Set by the property whose Link this is (or nil); held without a weak reference.
     void SetSourcePropDesc(TLinkedPropDesc *prop);
     const QString &DisplayFieldNames() const { return m_displayFieldNames; }
     void SetDisplayFieldNames(const QString &names) { m_displayFieldNames = names; }
@@ -110,7 +111,9 @@ private:
     WeakRef<TLinkedPropDesc> m_nextPropDesc;
     QString m_priorFieldName;
     WeakRef<TLinkedPropDesc> m_priorPropDesc;
-    WeakRef<TLinkedPropDesc> m_sourcePropDesc;
+    // The property that made this link. It frees the link before it goes and clears this when
+    // destroyed otherwise, so no life token is taken for each property.
+    TLinkedPropDesc *m_sourcePropDesc = nullptr;
     QString m_displayFieldNames;
 };
 

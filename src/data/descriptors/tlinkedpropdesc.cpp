@@ -30,6 +30,13 @@ void TLinkedPropDesc::describe(ClassBuilder<TLinkedPropDesc> &c)
     c.prop(u"SelfFieldName"_s, &TLinkedPropDesc::SelfFieldName, &TLinkedPropDesc::SetSelfFieldName);
 }
 
+// Destroyed without being freed (the link still its own), the link forgets its source.
+TLinkedPropDesc::~TLinkedPropDesc()
+{
+    if (m_link && m_link->SourcePropDesc() == this)
+        m_link->SetSourcePropDesc(nullptr);
+}
+
 void TLinkedPropDesc::Init()
 {
     TDBPropDesc::Init();

@@ -15,6 +15,7 @@ class TLinkedPropDesc : public TDBPropDesc
 
 public:
     static void describe(ClassBuilder<TLinkedPropDesc> &c);
+    ~TLinkedPropDesc() override;
 
     // Never nil: a link freed elsewhere is replaced at once.
     TLinkDesc *Link() const { return m_link; }

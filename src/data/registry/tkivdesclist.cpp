@@ -219,8 +219,8 @@ void TKIVDescList::LoadListsFrom(TDataSet *dataSet)
 void TKIVDescList::LoadPropsFrom(TDataSet *dataSet)
 {
     DebugHook(u"TKIVDescList.LoadPropsFrom.1"_s);
-    TField *rootID = dataSet->FieldByName(u"ROOTID"_s);
-    TField *fieldName = dataSet->FieldByName(u"FieldName"_s);
+    const TTextColumn rootID(dataSet->FieldByName(u"ROOTID"_s));
+    const TTextColumn fieldName(dataSet->FieldByName(u"FieldName"_s));
     // Refused before any row is applied, so that no list is left half read.
     const QString missing = MissingPropColumns(dataSet);
     if (!missing.isEmpty())
@@ -235,21 +235,26 @@ void TKIVDescList::LoadPropsFrom(TDataSet *dataSet)
     TKIVDescListProgress progress(u"Загружаются поля"_s);
     bool first = true;
     QString previous;
+    QString held;
     TListDesc *list = nullptr;
     while (!dataSet->Eof()) {
-        const QString name = rootID->AsString();
-        progress.show(name);
-        if (first || name != previous) {
-            const auto known = found.constFind(name);
-            list = known != found.cend() ? *known : found.insert(name, FindList(name)).value();
-            previous = name;
+        // Rows of one list mostly come together: the name is copied only when it changes.
+        const QStringView name = rootID.view(held);
+        const bool changed = first || name != previous;
+        if (changed)
+            previous = name.toString();
+        progress.show(previous);
+        if (changed) {
+            const auto known = found.constFind(previous);
+            list = known != found.cend() ? *known
+                                         : found.insert(previous, FindList(previous)).value();
             first = false;
         }
         if (list) {
-            const QString propName = fieldName->AsString();
+            const QString propName = fieldName.text();
             if (debugging)
-                DebugHook(
-                    u"TKIVDescList.LoadPropsFrom.2 ... '"_s + name + u"', '"_s + propName + u"'"_s);
+                DebugHook(u"TKIVDescList.LoadPropsFrom.2 ... '"_s + previous + u"', '"_s + propName
+                    + u"'"_s);
             TPropDesc *prop
                 = static_cast<TKIVDataListDesc *>(list->ItemComponent())->PropByName(propName);
             static_cast<TKIVPropDesc *>(prop->ItemComponent())->ReadPropRow(columns);

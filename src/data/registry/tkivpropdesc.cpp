@@ -90,11 +90,8 @@ public:
                 return f;
         return nullptr;
     }
-    QString text(Col column) const
-    {
-        TField *f = field(column);
-        return f ? f->AsString() : QString();
-    }
+    QString text(Col column) const { return m_columns.text(int(column)); }
+    QStringView view(Col column, QString &held) const { return m_columns.view(int(column), held); }
     bool flag(Col column) const
     {
         TField *f = field(column);
@@ -110,31 +107,44 @@ private:
     const TKIVPropColumns &m_columns;
 };
 
-// "~'" in metadata texts stands for a line break. Most texts have none: they are shared as read.
-QString withLineBreaks(const QString &text)
+// "~'" in metadata texts stands for a line break. Most texts have none: they are taken as read.
+QString withLineBreaks(const TKIVPropDescRow &row, Col column)
 {
-    const QChar *const begin = text.constData();
-    const QChar *const end = begin + text.size();
-    const auto next = [end](const QChar *from) {
-        for (const QChar *c = from; c + 1 < end; ++c)
-            if (*c == u'~' && c[1] == u'\'')
-                return c;
-        return end;
-    };
-    const QChar *at = next(begin);
-    if (at == end)
-        return text;
-    QString result;
-    result.reserve(text.size());
-    const QChar *from = begin;
-    do {
-        result.append(from, at - from);
-        result.append(QChar(13));
-        from = at + 2;
-        at = next(from);
-    } while (at != end);
-    result.append(from, end - from);
+    QString held;
+    const QStringView text = row.view(column, held);
+    qsizetype breaks = 0;
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == u'~' && text[i + 1] == u'\'') {
+            ++breaks;
+            ++i;
+        }
+    }
+    if (breaks == 0)
+        return held.isNull() ? text.toString() : held;
+    QString result(text.size() - breaks, Qt::Uninitialized);
+    QChar *out = result.data();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'~' && i + 1 < text.size() && text[i + 1] == u'\'') {
+            *out++ = QChar(u'\r');
+            ++i;
+        } else {
+            *out++ = text[i];
+        }
+    }
     return result;
+}
+
+// The row's name in upper case (ASCII only); the property's own name when it is that already.
+QString upperName(const TKIVPropDescRow &row, const QString &current)
+{
+    QString held;
+    const QStringView name = row.view(Col::FIELDNAME, held);
+    for (const QChar c : name)
+        if (c.unicode() >= u'a' && c.unicode() <= u'z')
+            return UpperCase(name.toString());
+    if (name == current)
+        return current;
+    return held.isNull() ? name.toString() : held;
 }
 
 // Upper case in ASCII only; a text with no small ASCII letter is shared as it is.
@@ -163,7 +173,7 @@ TKIVPropColumns::TKIVPropColumns(TDataSet *dataSet)
 {
     m_fields.reserve(std::size(kPropColumns));
     for (const char16_t *name : kPropColumns)
-        m_fields.push_back(dataSet->FindField(QString::fromUtf16(name)));
+        m_fields.emplace_back(dataSet->FindField(QString::fromUtf16(name)));
 }
 
 QString MissingPropColumns(TDataSet *dataSet)
@@ -303,7 +313,7 @@ void TKIVPropDesc::ReadPropRow(const TKIVPropColumns &columns)
         return;
     const TKIVPropDescRow row(columns);
     // 1. The name, upper-cased in ASCII only.
-    prop->Rename(asciiUpperCase(row.text(Col::FIELDNAME)));
+    prop->Rename(upperName(row, prop->GetName()));
     // 2. The link.
     TLinkDesc *link = prop->Link();
     link->SetLinkListID(row.text(Col::LINKLISTID));
@@ -336,7 +346,7 @@ void TKIVPropDesc::ReadPropRow(const TKIVPropColumns &columns)
     SetTag(tag ? tag->AsInteger() : 0);
     // 6., 7.
     view->SetDisplayWidth(row.integer(Col::DISPLAYWIDTH));
-    prop->SetTexts(withLineBreaks(row.text(Col::NAME)), withLineBreaks(row.text(Col::DISPLAYLABEL)),
+    prop->SetTexts(withLineBreaks(row, Col::NAME), withLineBreaks(row, Col::DISPLAYLABEL),
         row.text(Col::HINT));
     // 8.
     prop->SetSelfFieldName(row.text(Col::SELFFIELDNAME));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/datasets/tkivstringfield.h"
 #include "data/descriptors/tlinkdesc.h"
 #include "data/descriptors/tpropdesc.h"
 #include "foundation/tcoitemcomponent.h"
@@ -18,10 +19,17 @@ class TKIVPropColumns
 public:
     explicit TKIVPropColumns(TDataSet *dataSet);
     // The column at a place of the loader's own column list.
-    TField *field(int index) const { return m_fields[std::size_t(index)]; }
+    TField *field(int index) const { return m_fields[std::size_t(index)].field(); }
+    // Its text in the current row (AsString; empty without the column).
+    QString text(int index) const { return m_fields[std::size_t(index)].text(); }
+    // The same without a copy where one can be spared (see TTextColumn::view).
+    QStringView view(int index, QString &held) const
+    {
+        return m_fields[std::size_t(index)].view(held);
+    }
 
 private:
-    std::vector<TField *> m_fields;
+    std::vector<TTextColumn> m_fields;
 };
 
 // The component of one property, a child of its list's component in stored forms.

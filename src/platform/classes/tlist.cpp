@@ -9,8 +9,23 @@ namespace kiv {
 
 TList::~TList() = default;
 
+namespace {
+
+// Most lists hold only a few items: the first growth makes room for four at once rather than
+// allocating again at the second and the third.
+constexpr std::size_t kFirstCapacity = 4;
+
+void makeRoom(std::vector<void *> &items)
+{
+    if (items.size() == items.capacity() && items.capacity() < kFirstCapacity)
+        items.reserve(kFirstCapacity);
+}
+
+} // namespace
+
 int TList::Add(void *item)
 {
+    makeRoom(m_items);
     m_items.push_back(item);
     if (item)
         Notify(item, lnAdded);
@@ -21,6 +36,7 @@ void TList::Insert(int index, void *item)
 {
     if (index < 0 || index > Count())
         throw EListError(classesmsg::text(classesmsg::kListIndexError).arg(index));
+    makeRoom(m_items);
     m_items.insert(m_items.begin() + index, item);
     if (item)
         Notify(item, lnAdded);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <vector>
 
 namespace kiv {
 
@@ -24,13 +25,13 @@ TStringList::~TStringList()
 QString TStringList::Get(int index) const
 {
     checkIndex(index, GetCount());
-    return m_items[size_t(index)].text;
+    return m_items[qsizetype(index)].text;
 }
 
 TObject *TStringList::GetObject(int index) const
 {
     checkIndex(index, GetCount());
-    return m_items[size_t(index)].object;
+    return m_items[qsizetype(index)].object;
 }
 
 void TStringList::Put(int index, const QString &text)
@@ -38,7 +39,7 @@ void TStringList::Put(int index, const QString &text)
     checkUnsorted();
     checkIndex(index, GetCount());
     Changing();
-    m_items[size_t(index)].text = text;
+    m_items[qsizetype(index)].text = text;
     Changed();
 }
 
@@ -46,7 +47,7 @@ void TStringList::PutObject(int index, TObject *object)
 {
     checkIndex(index, GetCount());
     Changing();
-    m_items[size_t(index)].object = object;
+    m_items[qsizetype(index)].object = object;
     Changed();
 }
 
@@ -66,8 +67,8 @@ void TStringList::Delete(int index)
 {
     checkIndex(index, GetCount());
     Changing();
-    TObject *object = m_items[size_t(index)].object;
-    m_items.erase(m_items.begin() + index);
+    TObject *object = m_items[qsizetype(index)].object;
+    m_items.remove(index);
     if (m_ownsObjects)
         FreeAndNil(object);
     Changed();
@@ -75,10 +76,10 @@ void TStringList::Delete(int index)
 
 void TStringList::Clear()
 {
-    if (m_items.empty())
+    if (m_items.isEmpty())
         return;
     Changing();
-    std::vector<Item> items;
+    QList<Item> items;
     items.swap(m_items);
     if (m_ownsObjects) {
         for (Item &item : items)
@@ -97,7 +98,7 @@ int TStringList::AddObject(const QString &text, TObject *object)
     int index = GetCount();
     // Without an equal text the search's place is already the order's place: the order only
     // differs from the comparison between texts that compare equal.
-    if (m_sorted && Find(text, index)) {
+    if (m_sorted && !hintedPlace(text, index) && Find(text, index)) {
         if (m_duplicates == dupIgnore)
             return index;
         if (m_duplicates == dupError)
@@ -113,7 +114,7 @@ void TStringList::Exchange(int index1, int index2)
     checkIndex(index1, GetCount());
     checkIndex(index2, GetCount());
     Changing();
-    std::swap(m_items[size_t(index1)], m_items[size_t(index2)]);
+    std::swap(m_items[qsizetype(index1)], m_items[qsizetype(index2)]);
     Changed();
 }
 
@@ -125,7 +126,7 @@ void TStringList::Move(int currentIndex, int newIndex)
     checkIndex(currentIndex, GetCount());
     checkIndex(newIndex, GetCount());
     Changing();
-    Item item = std::move(m_items[size_t(currentIndex)]);
+    Item item = std::move(m_items[qsizetype(currentIndex)]);
     m_items.erase(m_items.begin() + currentIndex);
     m_items.insert(m_items.begin() + newIndex, std::move(item));
     Changed();
@@ -150,8 +151,8 @@ void TStringList::SetValues(const QString &name, const QString &value)
     const int index = IndexOfName(name);
     TObject *object = nullptr;
     if (index >= 0) {
-        object = m_items[size_t(index)].object;
-        m_items[size_t(index)].object = nullptr;
+        object = m_items[qsizetype(index)].object;
+        m_items[qsizetype(index)].object = nullptr;
         Delete(index);
     }
     AddObject(name + NameValueSeparator() + value, object);
@@ -165,7 +166,26 @@ bool TStringList::Find(const QString &text, int &index) const
             return CompareStrings(item.text, value) < 0;
         });
     index = int(it - m_items.begin());
-    return it != m_items.end() && CompareStrings(it->text, text) == 0;
+    const bool found = it != m_items.end() && CompareStrings(it->text, text) == 0;
+    m_missHint = found ? -1 : index;
+    return found;
+}
+
+// A text looked up in vain is most often added next: the place the search gave holds for it when
+// it lies strictly between the neighbours there, whatever changed since (then no entry equals
+// it and the search would answer that place again).
+bool TStringList::hintedPlace(const QString &text, int &index) const
+{
+    const int hint = m_missHint;
+    m_missHint = -1;
+    if (hint < 0 || hint > GetCount())
+        return false;
+    if (hint > 0 && CompareStrings(m_items[qsizetype(hint - 1)].text, text) >= 0)
+        return false;
+    if (hint < GetCount() && CompareStrings(m_items[qsizetype(hint)].text, text) <= 0)
+        return false;
+    index = hint;
+    return true;
 }
 
 // Among texts equal to it, a new one goes where the order puts it.
@@ -185,7 +205,7 @@ int TStringList::order(const QString &a, const QString &b) const
 void TStringList::Sort()
 {
     CustomSort([](TStringList *list, int a, int b) {
-        return list->order(list->m_items[size_t(a)].text, list->m_items[size_t(b)].text);
+        return list->order(list->m_items[qsizetype(a)].text, list->m_items[qsizetype(b)].text);
     });
 }
 
@@ -246,21 +266,21 @@ int TStringList::CompareStrings(const QString &a, const QString &b) const
 void TStringList::InsertItem(int index, const QString &text, TObject *object)
 {
     Changing();
-    m_items.insert(m_items.begin() + index, Item {text, object});
+    m_items.insert(index, Item {text, object});
     Changed();
 }
 
 // The comparison sees the list as it was: indexes are sorted, then the items are placed.
 void TStringList::sortBy(const TStringListSortCompare &compare)
 {
-    std::vector<int> order(m_items.size());
+    std::vector<int> order(std::size_t(m_items.size()));
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(
         order.begin(), order.end(), [&](int a, int b) { return compare(this, a, b) < 0; });
-    std::vector<Item> sorted;
+    QList<Item> sorted;
     sorted.reserve(m_items.size());
     for (int index : order)
-        sorted.push_back(m_items[size_t(index)]);
+        sorted.push_back(m_items[qsizetype(index)]);
     m_items.swap(sorted);
 }
 

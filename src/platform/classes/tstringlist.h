@@ -3,14 +3,24 @@
 #include "platform/classes/event.h"
 #include "platform/classes/tstrings.h"
 
+#include <QList>
+
 #include <functional>
-#include <vector>
 
 namespace kiv {
 
 KIV_ENUM(TDuplicates, dupIgnore, dupAccept, dupError)
 
 class TStringList;
+
+namespace detail {
+struct TStringListItem
+{
+    QString text;
+    TObject *object = nullptr;
+};
+} // namespace detail
+
 // Compares the items at two indexes: negative, zero or positive.
 using TStringListSortCompare = std::function<int(TStringList *list, int index1, int index2)>;
 
@@ -71,18 +81,19 @@ protected:
     virtual void InsertItem(int index, const QString &text, TObject *object);
 
 private:
-    struct Item
-    {
-        QString text;
-        TObject *object = nullptr;
-    };
+    using Item = detail::TStringListItem;
 
     int order(const QString &a, const QString &b) const;
     int insertionPoint(const QString &text) const;
+    bool hintedPlace(const QString &text, int &index) const;
     void sortBy(const TStringListSortCompare &compare);
     void checkUnsorted() const;
 
-    std::vector<Item> m_items;
+    // Entries move by memory copy on insertion and deletion: a sorted insertion shifts the
+    // entries after it without touching each text.
+    QList<Item> m_items;
+    // Where the last vain Find would have put its text, or -1 (see hintedPlace).
+    mutable int m_missHint = -1;
     TDuplicates m_duplicates = dupIgnore;
     bool m_sorted = false;
     bool m_caseSensitive = false;
@@ -90,3 +101,5 @@ private:
 };
 
 } // namespace kiv
+
+Q_DECLARE_TYPEINFO(kiv::detail::TStringListItem, Q_RELOCATABLE_TYPE);

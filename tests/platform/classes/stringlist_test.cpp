@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace kiv {
@@ -119,6 +120,59 @@ TEST(StringListOrder, findAnswersTheMatchOrTheInsertionPoint)
     EXPECT_EQ(index, 1);
     list.SetCaseSensitive(true);
     EXPECT_FALSE(list.Find(u"ЁЛКА"_s, index));
+}
+
+// A sorted addition may take the place a vain search just gave; whatever happened in between,
+// the list ends as if no search had been made.
+TEST(StringListOrder, aVainSearchBeforeAChangeLeavesTheOrderOfAdditions)
+{
+    struct Row
+    {
+        const char *name;
+        QStringList start;
+        QString sought;
+        std::function<void(TStringList &)> between;
+        QString added;
+        QStringList expected;
+    };
+    const QStringList abg {u"а"_s, u"б"_s, u"г"_s};
+    const Row rows[] = {
+        {"added where sought", abg, u"в"_s, nullptr, u"в"_s, {u"а"_s, u"б"_s, u"в"_s, u"г"_s}},
+        {"an entry before the place deleted", abg, u"в"_s, [](TStringList &l) { l.Delete(0); },
+            u"в"_s, {u"б"_s, u"в"_s, u"г"_s}},
+        {"another text added first", abg, u"в"_s, [](TStringList &l) { l.Add(u"д"_s); }, u"в"_s,
+            {u"а"_s, u"б"_s, u"в"_s, u"г"_s, u"д"_s}},
+        {"a text of another place added", abg, u"в"_s, nullptr, u"аа"_s,
+            {u"а"_s, u"аа"_s, u"б"_s, u"г"_s}},
+        {"the list cleared", abg, u"в"_s, [](TStringList &l) { l.Clear(); }, u"в"_s, {u"в"_s}},
+        {"a case-differing duplicate after a match", abg, u"Б"_s, nullptr, u"Б"_s,
+            {u"а"_s, u"Б"_s, u"б"_s, u"г"_s}},
+        {"an entry equal but for case put in between", abg, u"в"_s,
+            [](TStringList &l) { l.Add(u"В"_s); }, u"в"_s,
+            {u"а"_s, u"б"_s, u"В"_s, u"в"_s, u"г"_s}},
+        {"the case rule changed", {u"а"_s, u"Б"_s, u"г"_s}, u"аа"_s,
+            [](TStringList &l) { l.SetCaseSensitive(true); }, u"аа"_s,
+            {u"Б"_s, u"а"_s, u"аа"_s, u"г"_s}},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        TStringList searched;
+        TStringList plain;
+        for (TStringList *list : {&searched, &plain}) {
+            list->SetDuplicates(dupAccept);
+            list->SetSorted(true);
+            list->AddStrings(r.start);
+        }
+        int index = -1;
+        searched.Find(r.sought, index);
+        for (TStringList *list : {&searched, &plain}) {
+            if (r.between)
+                r.between(*list);
+            list->Add(r.added);
+        }
+        EXPECT_EQ(contents(searched), r.expected);
+        EXPECT_EQ(contents(searched), contents(plain));
+    }
 }
 
 TEST(StringListOrder, sortingAndCustomSort)
