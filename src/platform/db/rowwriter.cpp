@@ -19,45 +19,6 @@ std::uint32_t checkedLength(qsizetype bytes)
     return std::uint32_t(bytes);
 }
 
-// Decodes well-formed UTF-8 into `out` (room for text.size() units); false, with `out` in any
-// state, at the first malformed sequence. Qt's decoder is quick on ASCII only, and most of the
-// system's texts are Cyrillic, so well-formed text takes this path.
-bool decodeUtf8(std::string_view text, char16_t *out, std::size_t &units)
-{
-    const auto *in = reinterpret_cast<const unsigned char *>(text.data());
-    const std::size_t size = text.size();
-    const auto follows = [&](std::size_t i) { return i < size && (in[i] & 0xc0) == 0x80; };
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < size;) {
-        const unsigned b = in[i];
-        if (b < 0x80) {
-            out[n++] = char16_t(b);
-            ++i;
-        } else if (b >= 0xc2 && b <= 0xdf && follows(i + 1)) {
-            out[n++] = char16_t(((b & 0x1f) << 6) | (in[i + 1] & 0x3f));
-            i += 2;
-        } else if (b >= 0xe0 && b <= 0xef && follows(i + 1) && follows(i + 2)) {
-            const unsigned c = ((b & 0x0f) << 12) | ((in[i + 1] & 0x3fu) << 6) | (in[i + 2] & 0x3f);
-            if (c < 0x800 || (c >= 0xd800 && c <= 0xdfff))
-                return false;
-            out[n++] = char16_t(c);
-            i += 3;
-        } else if (b >= 0xf0 && b <= 0xf4 && follows(i + 1) && follows(i + 2) && follows(i + 3)) {
-            const unsigned c = ((b & 0x07) << 18) | ((in[i + 1] & 0x3fu) << 12)
-                | ((in[i + 2] & 0x3fu) << 6) | (in[i + 3] & 0x3f);
-            if (c < 0x10000 || c > 0x10ffff)
-                return false;
-            out[n++] = char16_t(0xd800 + ((c - 0x10000) >> 10));
-            out[n++] = char16_t(0xdc00 + ((c - 0x10000) & 0x3ff));
-            i += 4;
-        } else {
-            return false;
-        }
-    }
-    units = n;
-    return true;
-}
-
 } // namespace
 
 void TRowWriter::setNull(int column)

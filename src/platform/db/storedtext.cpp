@@ -8,6 +8,60 @@
 
 namespace kiv {
 
+namespace {
+
+// Hands each character of well-formed UTF-8 to `take` (false from it stops the walk); false at
+// the first malformed sequence (overlong, a surrogate, beyond U+10FFFF, cut short).
+template<class Take> bool walkUtf8(std::string_view text, Take take)
+{
+    const auto *in = reinterpret_cast<const unsigned char *>(text.data());
+    const std::size_t size = text.size();
+    const auto follows = [&](std::size_t i) { return i < size && (in[i] & 0xc0) == 0x80; };
+    for (std::size_t i = 0; i < size;) {
+        const unsigned b = in[i];
+        unsigned c;
+        if (b < 0x80) {
+            c = b;
+            ++i;
+        } else if (b >= 0xc2 && b <= 0xdf && follows(i + 1)) {
+            c = ((b & 0x1f) << 6) | (in[i + 1] & 0x3f);
+            i += 2;
+        } else if (b >= 0xe0 && b <= 0xef && follows(i + 1) && follows(i + 2)) {
+            c = ((b & 0x0f) << 12) | ((in[i + 1] & 0x3fu) << 6) | (in[i + 2] & 0x3f);
+            if (c < 0x800 || (c >= 0xd800 && c <= 0xdfff))
+                return false;
+            i += 3;
+        } else if (b >= 0xf0 && b <= 0xf4 && follows(i + 1) && follows(i + 2) && follows(i + 3)) {
+            c = ((b & 0x07) << 18) | ((in[i + 1] & 0x3fu) << 12) | ((in[i + 2] & 0x3fu) << 6)
+                | (in[i + 3] & 0x3f);
+            if (c < 0x10000 || c > 0x10ffff)
+                return false;
+            i += 4;
+        } else {
+            return false;
+        }
+        if (!take(c))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool decodeUtf8(std::string_view text, char16_t *out, std::size_t &units)
+{
+    units = 0;
+    return walkUtf8(text, [&](unsigned c) {
+        if (c < 0x10000) {
+            out[units++] = char16_t(c);
+        } else {
+            out[units++] = char16_t(0xd800 + ((c - 0x10000) >> 10));
+            out[units++] = char16_t(0xdc00 + ((c - 0x10000) & 0x3ff));
+        }
+        return true;
+    });
+}
+
 namespace onebyte {
 
 namespace {
@@ -126,35 +180,14 @@ bool encode(QStringView text, std::uint8_t *out)
 
 bool decodeUtf8(std::string_view text, std::uint8_t *out, std::size_t &chars)
 {
-    const auto *in = reinterpret_cast<const unsigned char *>(text.data());
-    const std::size_t size = text.size();
-    const auto follows = [&](std::size_t i) { return i < size && (in[i] & 0xc0) == 0x80; };
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < size;) {
-        const unsigned b = in[i];
-        if (b < 0x80) {
-            out[n++] = std::uint8_t(b);
-            ++i;
-            continue;
-        }
-        unsigned c;
-        if (b >= 0xc2 && b <= 0xdf && follows(i + 1)) {
-            c = ((b & 0x1f) << 6) | (in[i + 1] & 0x3f);
-            i += 2;
-        } else if (b == 0xe2 && follows(i + 1) && follows(i + 2)) {
-            // U+2000..U+2FFF: the only three-byte characters the table has.
-            c = ((b & 0x0f) << 12) | ((in[i + 1] & 0x3fu) << 6) | (in[i + 2] & 0x3f);
-            i += 3;
-        } else {
+    chars = 0;
+    return walkUtf8(text, [&](unsigned c) {
+        const std::uint8_t one = c < 0x80 ? std::uint8_t(c) : byteOf(c);
+        if (one == 0 && c != 0)
             return false;
-        }
-        const std::uint8_t one = byteOf(c);
-        if (one == 0)
-            return false;
-        out[n++] = one;
-    }
-    chars = n;
-    return true;
+        out[chars++] = one;
+        return true;
+    });
 }
 
 } // namespace onebyte

@@ -28,6 +28,11 @@ bool decodeUtf8(std::string_view text, std::uint8_t *out, std::size_t &chars);
 
 } // namespace onebyte
 
+// Well-formed UTF-8 decoded into UTF-16 in `out` (room for text.size() units); false, with `out`
+// in any state, at the first malformed sequence. Qt's decoder is quick on ASCII only, and most
+// of the system's texts are Cyrillic.
+bool decodeUtf8(std::string_view text, char16_t *out, std::size_t &units);
+
 // A text as the record store keeps it, read in place: one byte a character (see onebyte) or
 // UTF-16. Valid as long as the record's value it was read from.
 class TStoredText
