@@ -145,8 +145,6 @@ constexpr std::array<char16_t, 256> makeUtf16()
 }
 
 constexpr std::array<char16_t, 256> kUtf16 = makeUtf16();
-// widen's arithmetic for А..я.
-static_assert(kUtf16[0xC0] == u'А' && kUtf16[0xFF] == u'я');
 
 // The byte of a character at or above U+0080; 0 when it has none.
 inline std::uint8_t byteOf(unsigned c)
@@ -206,28 +204,11 @@ int signOf(int value)
     return value < 0 ? -1 : (value > 0 ? 1 : 0);
 }
 
-// Widens a one-byte text into `out`. Runs of ASCII and А..я (0xC0.. is U+0410..) are widened by
-// arithmetic, eight at a time, which the compiler turns into vector code; the rest by the table.
+// Widens a one-byte text into `out`.
 void widen(const std::byte *data, std::uint32_t size, char16_t *out)
 {
-    constexpr unsigned kCyrillicShift = 0x410 - 0xC0;
     const auto *in = reinterpret_cast<const std::uint8_t *>(data);
-    std::uint32_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        bool plain = true;
-        for (int k = 0; k < 8; ++k)
-            plain &= in[i + k] < 0x80 || in[i + k] >= 0xC0;
-        if (plain) {
-            for (int k = 0; k < 8; ++k) {
-                const unsigned b = in[i + k];
-                out[i + k] = char16_t(b < 0x80 ? b : b + kCyrillicShift);
-            }
-        } else {
-            for (int k = 0; k < 8; ++k)
-                out[i + k] = onebyte::kToUtf16[in[i + k]];
-        }
-    }
-    for (; i < size; ++i)
+    for (std::uint32_t i = 0; i < size; ++i)
         out[i] = onebyte::kToUtf16[in[i]];
 }
 
