@@ -393,9 +393,9 @@ void BM_MemDataSetStoreScan(benchmark::State &state)
         std::int64_t sum = 0;
         double real = 0;
         dataSet->forEachRow([&](const TRowView &row) {
-            const QStringView text = row.text(columns[2]);
+            const TStoredText text = row.text(columns[2]);
             sum += row.int32(columns[0]) + row.int64(columns[1]) + row.currency(columns[3]).raw()
-                + text.size() + text.front().unicode() + (row.boolean(columns[6]) ? 1 : 0);
+                + text.size() + text.at(0) + (row.boolean(columns[6]) ? 1 : 0);
             real += row.float64(columns[4]) + row.dateTime(columns[5]);
         });
         benchmark::DoNotOptimize(sum);
@@ -406,10 +406,10 @@ void BM_MemDataSetStoreScan(benchmark::State &state)
 BENCHMARK(BM_MemDataSetStoreScan)->Unit(benchmark::kMillisecond);
 
 // What another text form in the store would cost its readers, every row's text read four ways
-// in each iteration: the view the store gives (sort, filters, Locate), its copy into a QString
-// (what AsString hands out today), the same text kept one byte a character and widened into a
-// QString (QString::fromLatin1, the cheapest widening; a Cyrillic code page's table costs more),
-// and the text kept as UTF-8 and decoded. Every pass reads every character, as painting or
+// in each iteration: the view the store gives (one-byte texts widened into a buffer), its copy into
+// a QString (what AsString hands out today), the same text kept one byte a character and widened
+// into a QString (QString::fromLatin1, the cheapest widening; a Cyrillic code page's table costs
+// more), and the text kept as UTF-8 and decoded. Every pass reads every character, as painting or
 // comparing does.
 void BM_TextReadFormsBesideView(benchmark::State &state)
 {
@@ -423,7 +423,7 @@ void BM_TextReadFormsBesideView(benchmark::State &state)
     std::vector<char> utf8;
     std::vector<std::uint32_t> utf8Starts {0};
     dataSet->forEachRow([&](const TRowView &row) {
-        const QStringView text = row.text(column);
+        const QString text = row.text(column).toString();
         for (const QChar c : text)
             oneByte.push_back(char(c.unicode() & 0xff));
         oneByteStarts.push_back(std::uint32_t(oneByte.size()));
@@ -436,8 +436,10 @@ void BM_TextReadFormsBesideView(benchmark::State &state)
         for (const QChar c : text)
             sum += c.unicode();
     };
-    const auto views
-        = [&] { dataSet->forEachRow([&](const TRowView &row) { readAll(row.text(column)); }); };
+    QString buffer;
+    const auto views = [&] {
+        dataSet->forEachRow([&](const TRowView &row) { readAll(row.text(column).view(buffer)); });
+    };
     const auto copies = [&] {
         dataSet->forEachRow([&](const TRowView &row) { readAll(row.text(column).toString()); });
     };

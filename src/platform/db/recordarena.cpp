@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 namespace kiv {
 
@@ -23,7 +22,7 @@ std::uint32_t padded(std::uint32_t bytes)
 
 std::byte *TRecordArena::allocate(std::uint32_t bytes, TArenaRef &ref)
 {
-    if (bytes > std::numeric_limits<std::uint32_t>::max() - 8)
+    if (bytes > TArenaRef::kMaxLength)
         throw EOutOfMemory(dbMessage(DbMessage::ValueTooLong));
     const std::uint32_t need = padded(bytes);
     // A block made larger than the largest for one value may have room left past the offsets a
@@ -45,32 +44,31 @@ std::byte *TRecordArena::allocate(std::uint32_t bytes, TArenaRef &ref)
     return at;
 }
 
-void TRecordArena::shrink(TArenaRef &ref, std::uint32_t bytes)
+void TRecordArena::shrink(TArenaRef &ref, std::uint32_t bytes, bool oneByte)
 {
-    if (bytes >= ref.length())
-        return;
+    bytes = std::min(bytes, ref.length());
     Block &block = m_blocks[ref.block()];
     if (block.used == ref.offset() + padded(ref.length()))
         block.used = ref.offset() + padded(bytes);
-    ref = TArenaRef(ref.block(), ref.offset(), bytes);
+    ref = TArenaRef(ref.block(), ref.offset(), bytes, oneByte);
 }
 
-TArenaRef TRecordArena::store(const void *data, std::uint32_t bytes)
+TArenaRef TRecordArena::store(const void *data, std::uint32_t bytes, bool oneByte)
 {
     TArenaRef ref;
     std::byte *at = allocate(bytes, ref);
     if (bytes)
         std::memcpy(at, data, bytes);
-    return ref;
+    return TArenaRef(ref.block(), ref.offset(), bytes, oneByte);
 }
 
-bool TRecordArena::overwrite(TArenaRef &ref, const void *data, std::uint32_t bytes)
+bool TRecordArena::overwrite(TArenaRef &ref, const void *data, std::uint32_t bytes, bool oneByte)
 {
     if (bytes > ref.length())
         return false;
     if (bytes)
         std::memmove(m_blocks[ref.block()].data.get() + ref.offset(), data, bytes);
-    ref = TArenaRef(ref.block(), ref.offset(), bytes);
+    ref = TArenaRef(ref.block(), ref.offset(), bytes, oneByte);
     return true;
 }
 

@@ -24,23 +24,28 @@ inline void prefetchLine(const void *at)
 
 // Where a variable-length value lives in an arena and how long it is; kept in the record's 8-byte
 // slot, so that the arena holds the bytes alone. The place: the block in bits 21-31, the offset
-// in the block in 2-byte units (entries start even) in bits 0-20.
+// in the block in 2-byte units (entries start even) in bits 0-20. The length's top bit marks a
+// text kept one byte a character (see TStoredText).
 class TArenaRef
 {
 public:
     static constexpr std::uint32_t kOffsetBits = 21;
     static constexpr std::uint32_t kMaxOffset = ((1u << kOffsetBits) - 1) * 2;
     static constexpr std::uint32_t kMaxBlock = (1u << (32 - kOffsetBits)) - 1;
+    static constexpr std::uint32_t kOneByteFlag = 1u << 31;
+    // The longest value, in bytes.
+    static constexpr std::uint32_t kMaxLength = kOneByteFlag - 8;
 
     TArenaRef() = default;
-    TArenaRef(std::uint32_t block, std::uint32_t offset, std::uint32_t length)
-        : m_length(length)
+    TArenaRef(std::uint32_t block, std::uint32_t offset, std::uint32_t length, bool oneByte = false)
+        : m_length(length | (oneByte ? kOneByteFlag : 0))
         , m_place(block << kOffsetBits | offset / 2)
     { }
 
     std::uint32_t block() const { return m_place >> kOffsetBits; }
     std::uint32_t offset() const { return (m_place & ((1u << kOffsetBits) - 1)) * 2; }
-    std::uint32_t length() const { return m_length; }
+    std::uint32_t length() const { return m_length & ~kOneByteFlag; }
+    bool isOneByte() const { return (m_length & kOneByteFlag) != 0; }
 
 private:
     std::uint32_t m_length = 0;
@@ -63,12 +68,13 @@ public:
 
     // Room for `bytes` bytes; the caller fills them, then may give back the tail with shrink.
     std::byte *allocate(std::uint32_t bytes, TArenaRef &ref);
-    // Shortens an entry (the newest of its block gives its space back); `ref` takes the length.
-    void shrink(TArenaRef &ref, std::uint32_t bytes);
-    TArenaRef store(const void *data, std::uint32_t bytes);
+    // Shortens an entry (the newest of its block gives its space back); `ref` takes the length
+    // and the form.
+    void shrink(TArenaRef &ref, std::uint32_t bytes, bool oneByte = false);
+    TArenaRef store(const void *data, std::uint32_t bytes, bool oneByte = false);
     // Replaces the entry's bytes in place when they fit in its present length; `ref` takes the
-    // new length.
-    bool overwrite(TArenaRef &ref, const void *data, std::uint32_t bytes);
+    // new length and form.
+    bool overwrite(TArenaRef &ref, const void *data, std::uint32_t bytes, bool oneByte = false);
 
     std::uint32_t length(TArenaRef ref) const { return ref.length(); }
     const std::byte *data(TArenaRef ref) const { return entry(ref); }

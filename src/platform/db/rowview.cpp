@@ -1,7 +1,5 @@
 #include "platform/db/rowview.h"
 
-#include <QChar>
-
 namespace kiv {
 
 namespace {
@@ -17,31 +15,6 @@ int sign(int value)
 }
 
 } // namespace
-
-int compareTextNoCase(QStringView a, QStringView b)
-{
-    const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        char16_t ca = a[i].unicode();
-        char16_t cb = b[i].unicode();
-        if (ca == cb)
-            continue;
-        if (ca < 128 && cb < 128) {
-            ca = (ca >= u'A' && ca <= u'Z') ? char16_t(ca + 32) : ca;
-            cb = (cb >= u'A' && cb <= u'Z') ? char16_t(cb + 32) : cb;
-            if (ca != cb)
-                return ca < cb ? -1 : 1;
-            continue;
-        }
-        if (QChar::isSurrogate(ca) || QChar::isSurrogate(cb))
-            return sign(a.mid(i).compare(b.mid(i), Qt::CaseInsensitive));
-        const char16_t fa = QChar::toCaseFolded(ca);
-        const char16_t fb = QChar::toCaseFolded(cb);
-        if (fa != fb)
-            return fa < fb ? -1 : 1;
-    }
-    return threeWay(a.size(), b.size());
-}
 
 Variant TRowView::value(int column) const
 {

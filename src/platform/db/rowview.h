@@ -6,9 +6,9 @@
 #include "platform/db/dbtypes.h"
 #include "platform/db/recordarena.h"
 #include "platform/db/recordlayout.h"
+#include "platform/db/storedtext.h"
 
 #include <QByteArrayView>
-#include <QStringView>
 
 #include <cstring>
 
@@ -52,9 +52,10 @@ public:
     double float64(int column) const { return read<double>(column); }
     Currency currency(int column) const { return Currency::fromRaw(read<std::int64_t>(column)); }
     TDateTime dateTime(int column) const { return read<double>(column); }
-    QStringView text(int column) const
+    // The text in place, in its stored form (see TStoredText).
+    TStoredText text(int column) const
     {
-        return isNull(column) ? QStringView() : textAt(m_layout->offset(column));
+        return isNull(column) ? TStoredText() : textAt(m_layout->offset(column));
     }
     QByteArrayView bytes(int column) const
     {
@@ -70,11 +71,10 @@ public:
         std::memcpy(&value, m_row + offset, sizeof(T));
         return value;
     }
-    QStringView textAt(std::uint32_t offset) const
+    TStoredText textAt(std::uint32_t offset) const
     {
         const TArenaRef ref = valueAt<TArenaRef>(offset);
-        return QStringView(
-            reinterpret_cast<const char16_t *>(m_arena->data(ref)), qsizetype(ref.length() / 2));
+        return TStoredText(m_arena->data(ref), ref.length(), ref.isOneByte());
     }
     // The column's bytes in the record (its inline value or its arena reference).
     const std::byte *rawValue(int column) const { return m_row + m_layout->offset(column); }
@@ -138,9 +138,5 @@ private:
     const std::byte *m_row = nullptr;
     const TRecordArena *m_arena = nullptr;
 };
-
-// Case-insensitive order of texts by simple Unicode case folding, as QString::compare with
-// Qt::CaseInsensitive; -1, 0 or +1.
-int compareTextNoCase(QStringView a, QStringView b);
 
 } // namespace kiv

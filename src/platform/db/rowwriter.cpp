@@ -6,7 +6,6 @@
 #include <QStringDecoder>
 
 #include <cassert>
-#include <limits>
 #include <string_view>
 
 namespace kiv {
@@ -15,48 +14,9 @@ namespace {
 
 std::uint32_t checkedLength(qsizetype bytes)
 {
-    if (bytes < 0 || quint64(bytes) > std::numeric_limits<std::uint32_t>::max() - 8)
+    if (bytes < 0 || quint64(bytes) > TArenaRef::kMaxLength)
         throw EOutOfMemory(dbMessage(DbMessage::ValueTooLong));
     return std::uint32_t(bytes);
-}
-
-// Decodes well-formed UTF-8 into `out` (room for text.size() units); false, with `out` in any
-// state, at the first malformed sequence. Qt's decoder is quick on ASCII only, and most of the
-// system's texts are Cyrillic, so well-formed text takes this path.
-bool decodeUtf8(std::string_view text, char16_t *out, std::size_t &units)
-{
-    const auto *in = reinterpret_cast<const unsigned char *>(text.data());
-    const std::size_t size = text.size();
-    const auto follows = [&](std::size_t i) { return i < size && (in[i] & 0xc0) == 0x80; };
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < size;) {
-        const unsigned b = in[i];
-        if (b < 0x80) {
-            out[n++] = char16_t(b);
-            ++i;
-        } else if (b >= 0xc2 && b <= 0xdf && follows(i + 1)) {
-            out[n++] = char16_t(((b & 0x1f) << 6) | (in[i + 1] & 0x3f));
-            i += 2;
-        } else if (b >= 0xe0 && b <= 0xef && follows(i + 1) && follows(i + 2)) {
-            const unsigned c = ((b & 0x0f) << 12) | ((in[i + 1] & 0x3fu) << 6) | (in[i + 2] & 0x3f);
-            if (c < 0x800 || (c >= 0xd800 && c <= 0xdfff))
-                return false;
-            out[n++] = char16_t(c);
-            i += 3;
-        } else if (b >= 0xf0 && b <= 0xf4 && follows(i + 1) && follows(i + 2) && follows(i + 3)) {
-            const unsigned c = ((b & 0x07) << 18) | ((in[i + 1] & 0x3fu) << 12)
-                | ((in[i + 2] & 0x3fu) << 6) | (in[i + 3] & 0x3f);
-            if (c < 0x10000 || c > 0x10ffff)
-                return false;
-            out[n++] = char16_t(0xd800 + ((c - 0x10000) >> 10));
-            out[n++] = char16_t(0xdc00 + ((c - 0x10000) & 0x3ff));
-            i += 4;
-        } else {
-            return false;
-        }
-    }
-    units = n;
-    return true;
 }
 
 } // namespace
@@ -66,18 +26,18 @@ void TRowWriter::setNull(int column)
     m_row[1 + column / 8] |= std::byte(1u << (column % 8));
 }
 
-void TRowWriter::storeBytes(int column, const void *data, std::uint32_t bytes)
+void TRowWriter::storeBytes(int column, const void *data, std::uint32_t bytes, bool oneByte)
 {
     const std::uint32_t offset = m_layout->offset(column);
     if (!view().isNull(column)) {
         TArenaRef old;
         std::memcpy(&old, m_row + offset, sizeof old);
-        if (m_arena->overwrite(old, data, bytes)) {
+        if (m_arena->overwrite(old, data, bytes, oneByte)) {
             std::memcpy(m_row + offset, &old, sizeof old);
             return;
         }
     }
-    const TArenaRef ref = m_arena->store(data, bytes);
+    const TArenaRef ref = m_arena->store(data, bytes, oneByte);
     std::memcpy(m_row + offset, &ref, sizeof ref);
     clearNull(column);
 }
@@ -85,24 +45,63 @@ void TRowWriter::storeBytes(int column, const void *data, std::uint32_t bytes)
 void TRowWriter::setText(int column, QStringView text)
 {
     assert(m_layout->kind(column) == TStoreKind::Text);
-    storeBytes(column, text.utf16(), checkedLength(text.size() * 2));
+    const std::uint32_t size = checkedLength(text.size() * 2) / 2;
+    // Short texts are encoded on the stack; longer ones into the arena, given back when they do
+    // not fit the one-byte form.
+    constexpr std::uint32_t kOnStack = 256;
+    if (size <= kOnStack) {
+        std::uint8_t narrow[kOnStack];
+        if (onebyte::encode(text, narrow)) {
+            storeBytes(column, narrow, size, true);
+            return;
+        }
+    } else if (view().isNull(column)) {
+        TArenaRef ref;
+        auto *out = reinterpret_cast<std::uint8_t *>(m_arena->allocate(size, ref));
+        const bool narrow = onebyte::encode(text, out);
+        m_arena->shrink(ref, narrow ? size : 0, narrow);
+        if (narrow) {
+            std::memcpy(m_row + m_layout->offset(column), &ref, sizeof ref);
+            clearNull(column);
+            return;
+        }
+    } else {
+        QByteArray narrow(qsizetype(size), Qt::Uninitialized);
+        if (onebyte::encode(text, reinterpret_cast<std::uint8_t *>(narrow.data()))) {
+            storeBytes(column, narrow.constData(), size, true);
+            return;
+        }
+    }
+    storeBytes(column, text.utf16(), size * 2, false);
+}
+
+void TRowWriter::setStoredText(int column, const TStoredText &text)
+{
+    assert(m_layout->kind(column) == TStoreKind::Text);
+    storeBytes(column, text.data(), text.byteCount(), text.isOneByte());
 }
 
 void TRowWriter::setTextUtf8(int column, const char *data, qsizetype size)
 {
     assert(m_layout->kind(column) == TStoreKind::Text);
-    // Neither decoder writes more UTF-16 units than there are bytes.
+    // Neither decoder writes more characters than there are bytes.
     const std::uint32_t room = checkedLength(size * 2);
     TArenaRef ref;
-    auto *out = reinterpret_cast<char16_t *>(m_arena->allocate(room, ref));
-    std::size_t units = 0;
-    if (!decodeUtf8(std::string_view(data, std::size_t(size)), out, units)) {
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QChar *end
-            = decoder.appendToBuffer(reinterpret_cast<QChar *>(out), QByteArrayView(data, size));
-        units = std::size_t(end - reinterpret_cast<QChar *>(out));
+    std::byte *at = m_arena->allocate(room, ref);
+    const std::string_view text(data, std::size_t(size));
+    std::size_t chars = 0;
+    if (onebyte::decodeUtf8(text, reinterpret_cast<std::uint8_t *>(at), chars)) {
+        m_arena->shrink(ref, std::uint32_t(chars), true);
+    } else {
+        auto *out = reinterpret_cast<char16_t *>(at);
+        if (!decodeUtf8(text, out, chars)) {
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            QChar *end = decoder.appendToBuffer(
+                reinterpret_cast<QChar *>(out), QByteArrayView(data, size));
+            chars = std::size_t(end - reinterpret_cast<QChar *>(out));
+        }
+        m_arena->shrink(ref, std::uint32_t(chars * 2));
     }
-    m_arena->shrink(ref, std::uint32_t(units * 2));
     std::memcpy(m_row + m_layout->offset(column), &ref, sizeof ref);
     clearNull(column);
 }
@@ -180,7 +179,7 @@ void TRowWriter::copyColumn(int column, const TRowView &source, int sourceColumn
     }
     switch (m_layout->kind(column)) {
     case TStoreKind::Text:
-        setText(column, source.text(sourceColumn));
+        setStoredText(column, source.text(sourceColumn));
         break;
     case TStoreKind::Bytes:
         setBytes(column, source.bytes(sourceColumn));

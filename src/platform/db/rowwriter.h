@@ -33,8 +33,12 @@ public:
     void setDouble(int column, double value) { write(column, value); }
     void setCurrency(int column, Currency value) { write(column, value.raw()); }
     void setDateTime(int column, TDateTime value) { write(column, value); }
+    // Kept one byte a character when every character has one (see TStoredText), else UTF-16.
     void setText(int column, QStringView text);
-    // UTF-8 bytes decoded straight into the arena (malformed sequences become U+FFFD).
+    // A text in its stored form, copied as it is.
+    void setStoredText(int column, const TStoredText &text);
+    // UTF-8 bytes decoded straight into the arena, in the one-byte form when the text fits it
+    // (malformed sequences become U+FFFD).
     void setTextUtf8(int column, const char *data, qsizetype size);
     void setBytes(int column, QByteArrayView bytes);
     void setVariant(int column, const Variant &value);
@@ -54,7 +58,7 @@ private:
         clearNull(column);
     }
     void clearNull(int column) { m_row[1 + column / 8] &= std::byte(~(1u << (column % 8))); }
-    void storeBytes(int column, const void *data, std::uint32_t bytes);
+    void storeBytes(int column, const void *data, std::uint32_t bytes, bool oneByte = false);
 
     const TRecordLayout *m_layout;
     std::byte *m_row;

@@ -116,6 +116,7 @@ public:
     }
 
 private:
+    bool matchesText(const TStoredText &text) const { return matchesText(text.view(m_wideText)); }
     bool matchesText(QStringView text) const
     {
         return m_partial ? text.startsWith(m_text, m_case) : text.compare(m_text, m_case) == 0;
@@ -131,6 +132,7 @@ private:
     bool m_null;
     bool m_partial;
     Qt::CaseSensitivity m_case;
+    mutable QString m_wideText;
     Variant m_value;
     QString m_text;
     QByteArray m_bytes;

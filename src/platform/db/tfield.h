@@ -231,7 +231,7 @@ protected:
     // The field's value in a record that holds one (see nonNullView), read at the column's
     // offset as T.
     template<class T> T rawValue(const TRowView &view) const { return view.valueAt<T>(m_offset); }
-    QStringView rawText(const TRowView &view) const { return view.textAt(m_offset); }
+    TStoredText rawText(const TRowView &view) const { return view.textAt(m_offset); }
     // Stores a value through the data set's rules: `store(writer, column)` writes it.
     template<class F> void writeValue(F &&store) { writeData(&invokeStore<F>, &store); }
     void writeNull();

@@ -20,7 +20,8 @@ TStringField::TStringField(TComponent *owner)
 
 QString TStringField::GetAsString() const
 {
-    return textView().toString();
+    TRowView view;
+    return nonNullView(view) ? rawText(view).toString() : QString();
 }
 
 void TStringField::SetAsString(const QString &value)
@@ -60,10 +61,13 @@ void TStringField::SetAsFloat(double value)
 
 bool TStringField::GetAsBoolean() const
 {
-    const QStringView text = textView();
+    TRowView view;
+    if (!nonNullView(view))
+        return false;
+    const TStoredText text = rawText(view);
     if (text.isEmpty())
         return false;
-    const QChar first = text.front();
+    const char16_t first = text.at(0);
     return first == u'T' || first == u't' || first == u'Y' || first == u'y';
 }
 

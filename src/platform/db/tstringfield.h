@@ -2,6 +2,7 @@
 
 #include "platform/db/tfield.h"
 
+#include <QString>
 #include <QStringView>
 
 namespace kiv {
@@ -15,11 +16,12 @@ class TStringField : public TField
 public:
     static void describe(ClassBuilder<TStringField> &c);
 
-    // The text without a copy: valid until the record is written or fields read another row.
+    // The text without a copy (a one-byte text widened into the field's buffer): valid until
+    // the record is written, fields read another row or this field is read again.
     QStringView textView() const
     {
         TRowView view;
-        return nonNullView(view) ? rawText(view) : QStringView();
+        return nonNullView(view) ? rawText(view).view(m_wideText) : QStringView();
     }
 
     QString GetAsString() const override;
@@ -45,6 +47,9 @@ public:
 protected:
     explicit TStringField(TComponent *owner);
     int defaultDisplayWidth() const override { return Size() > 0 ? Size() : 20; }
+
+private:
+    mutable QString m_wideText;
 };
 
 class TWideStringField : public TStringField

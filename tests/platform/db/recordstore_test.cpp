@@ -225,8 +225,9 @@ TEST(RecordStore, LargeValuesKeepTheirLengthsAndTheirNeighbours)
 {
     TRecordStore store;
     store.setLayout(TRecordLayout({TStoreKind::Text, TStoreKind::Bytes}));
-    // UTF-8 is given room for two bytes a byte: Cyrillic of 5 MiB asks 10 MiB and keeps 5 MiB.
-    const QString wide(5 << 19, QChar(u'ж'));
+    // UTF-8 is given room for two bytes a byte: Cyrillic of 10 MiB asks 20 MiB and keeps 5 MiB,
+    // one byte a character.
+    const QString wide(5 << 20, QChar(u'ж'));
     const QByteArray wideUtf8 = wide.toUtf8();
     const auto first = store.appendRow();
     store.writer(first).setTextUtf8(0, wideUtf8.constData(), wideUtf8.size());

@@ -1,0 +1,312 @@
+#include "platform/db/storedtext.h"
+
+#include <QChar>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <array>
+
+namespace kiv {
+
+namespace {
+
+// Hands each character of well-formed UTF-8 to `take` (false from it stops the walk); false at
+// the first malformed sequence (overlong, a surrogate, beyond U+10FFFF, cut short).
+template<class Take> bool walkUtf8(std::string_view text, Take take)
+{
+    const auto *in = reinterpret_cast<const unsigned char *>(text.data());
+    const std::size_t size = text.size();
+    const auto follows = [&](std::size_t i) { return i < size && (in[i] & 0xc0) == 0x80; };
+    for (std::size_t i = 0; i < size;) {
+        const unsigned b = in[i];
+        unsigned c;
+        if (b < 0x80) {
+            c = b;
+            ++i;
+        } else if (b >= 0xc2 && b <= 0xdf && follows(i + 1)) {
+            c = ((b & 0x1f) << 6) | (in[i + 1] & 0x3f);
+            i += 2;
+        } else if (b >= 0xe0 && b <= 0xef && follows(i + 1) && follows(i + 2)) {
+            c = ((b & 0x0f) << 12) | ((in[i + 1] & 0x3fu) << 6) | (in[i + 2] & 0x3f);
+            if (c < 0x800 || (c >= 0xd800 && c <= 0xdfff))
+                return false;
+            i += 3;
+        } else if (b >= 0xf0 && b <= 0xf4 && follows(i + 1) && follows(i + 2) && follows(i + 3)) {
+            c = ((b & 0x07) << 18) | ((in[i + 1] & 0x3fu) << 12) | ((in[i + 2] & 0x3fu) << 6)
+                | (in[i + 3] & 0x3f);
+            if (c < 0x10000 || c > 0x10ffff)
+                return false;
+            i += 4;
+        } else {
+            return false;
+        }
+        if (!take(c))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool decodeUtf8(std::string_view text, char16_t *out, std::size_t &units)
+{
+    units = 0;
+    return walkUtf8(text, [&](unsigned c) {
+        if (c < 0x10000) {
+            out[units++] = char16_t(c);
+        } else {
+            out[units++] = char16_t(0xd800 + ((c - 0x10000) >> 10));
+            out[units++] = char16_t(0xdc00 + ((c - 0x10000) & 0x3ff));
+        }
+        return true;
+    });
+}
+
+namespace onebyte {
+
+namespace {
+
+constexpr char16_t kNone = 0xFFFF;
+
+constexpr std::array<char16_t, 128> kHigh = {
+    // 0x80
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039,
+    0x040A, 0x040C, 0x040B, 0x040F,
+    // 0x90
+    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, kNone, 0x2122, 0x0459, 0x203A,
+    0x045A, 0x045C, 0x045B, 0x045F,
+    // 0xA0
+    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB,
+    0x00AC, 0x00AD, 0x00AE, 0x0407,
+    // 0xB0
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB,
+    0x0458, 0x0405, 0x0455, 0x0457,
+    // 0xC0..0xFF: А..я
+    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417, 0x0418, 0x0419, 0x041A, 0x041B,
+    0x041C, 0x041D, 0x041E, 0x041F, 0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425, 0x0426, 0x0427,
+    0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F, 0x0430, 0x0431, 0x0432, 0x0433,
+    0x0434, 0x0435, 0x0436, 0x0437, 0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F,
+    0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447, 0x0448, 0x0449, 0x044A, 0x044B,
+    0x044C, 0x044D, 0x044E, 0x044F};
+
+// Byte of each character below U+0500 and of U+2000..U+212F (the punctuation and signs); 0: none
+// (U+0000 itself is ASCII and never looked up).
+constexpr char16_t kLowEnd = 0x500;
+constexpr char16_t kPunctFirst = 0x2000;
+constexpr char16_t kPunctEnd = 0x2130;
+
+struct Bytes
+{
+    std::array<std::uint8_t, kLowEnd> low {};
+    std::array<std::uint8_t, kPunctEnd - kPunctFirst> punct {};
+};
+
+constexpr Bytes makeBytes()
+{
+    Bytes bytes;
+    for (unsigned b = 0; b < 0x80; ++b)
+        bytes.low[b] = std::uint8_t(b);
+    for (unsigned i = 0; i < kHigh.size(); ++i) {
+        const char16_t c = kHigh[i];
+        if (c < kLowEnd)
+            bytes.low[c] = std::uint8_t(0x80 + i);
+        else if (c >= kPunctFirst && c < kPunctEnd)
+            bytes.punct[c - kPunctFirst] = std::uint8_t(0x80 + i);
+    }
+    return bytes;
+}
+
+constexpr Bytes kBytes = makeBytes();
+
+constexpr bool everyCharacterHasItsByte()
+{
+    for (unsigned i = 0; i < kHigh.size(); ++i) {
+        const char16_t c = kHigh[i];
+        if (c == kNone)
+            continue;
+        const std::uint8_t b = c < kLowEnd        ? kBytes.low[c]
+            : (c >= kPunctFirst && c < kPunctEnd) ? kBytes.punct[c - kPunctFirst]
+                                                  : 0;
+        if (b != 0x80 + i)
+            return false;
+    }
+    return true;
+}
+static_assert(everyCharacterHasItsByte());
+
+constexpr std::array<char16_t, 256> makeUtf16()
+{
+    std::array<char16_t, 256> table {};
+    for (unsigned b = 0; b < 0x80; ++b)
+        table[b] = char16_t(b);
+    for (unsigned i = 0; i < kHigh.size(); ++i)
+        table[0x80 + i] = kHigh[i];
+    return table;
+}
+
+constexpr std::array<char16_t, 256> kUtf16 = makeUtf16();
+
+// The byte of a character at or above U+0080; 0 when it has none.
+inline std::uint8_t byteOf(unsigned c)
+{
+    if (c < kLowEnd)
+        return kBytes.low[c];
+    if (c >= kPunctFirst && c < kPunctEnd)
+        return kBytes.punct[c - kPunctFirst];
+    return 0;
+}
+
+} // namespace
+
+const std::array<char16_t, 256> kToUtf16 = kUtf16;
+
+bool encode(QStringView text, std::uint8_t *out)
+{
+    const char16_t *in = text.utf16();
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = in[i];
+        if (c < 0x80) {
+            out[i] = std::uint8_t(c);
+            continue;
+        }
+        const std::uint8_t b = byteOf(c);
+        if (b == 0)
+            return false;
+        out[i] = b;
+    }
+    return true;
+}
+
+bool decodeUtf8(std::string_view text, std::uint8_t *out, std::size_t &chars)
+{
+    chars = 0;
+    return walkUtf8(text, [&](unsigned c) {
+        const std::uint8_t one = c < 0x80 ? std::uint8_t(c) : byteOf(c);
+        if (one == 0 && c != 0)
+            return false;
+        out[chars++] = one;
+        return true;
+    });
+}
+
+} // namespace onebyte
+
+namespace {
+
+template<class T> int lengthOrder(T a, T b)
+{
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+int signOf(int value)
+{
+    return value < 0 ? -1 : (value > 0 ? 1 : 0);
+}
+
+// Widens a one-byte text into `out`.
+void widen(const std::byte *data, std::uint32_t size, char16_t *out)
+{
+    const auto *in = reinterpret_cast<const std::uint8_t *>(data);
+    for (std::uint32_t i = 0; i < size; ++i)
+        out[i] = onebyte::kToUtf16[in[i]];
+}
+
+} // namespace
+
+QString TStoredText::toString() const
+{
+    if (!m_oneByte)
+        return QString(reinterpret_cast<const QChar *>(m_data), qsizetype(m_bytes / 2));
+    QString text(qsizetype(m_bytes), Qt::Uninitialized);
+    widen(m_data, m_bytes, reinterpret_cast<char16_t *>(text.data()));
+    return text;
+}
+
+QStringView TStoredText::view(QString &buffer) const
+{
+    if (!m_oneByte)
+        return QStringView(reinterpret_cast<const char16_t *>(m_data), qsizetype(m_bytes / 2));
+    buffer.resize(qsizetype(m_bytes));
+    widen(m_data, m_bytes, reinterpret_cast<char16_t *>(buffer.data()));
+    return QStringView(buffer.constData(), qsizetype(m_bytes));
+}
+
+bool operator==(const TStoredText &a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false;
+    if (!a.m_oneByte)
+        return std::memcmp(a.m_data, b.utf16(), a.m_bytes) == 0;
+    for (qsizetype i = 0; i < b.size(); ++i) {
+        if (a.at(i) != b[i].unicode())
+            return false;
+    }
+    return true;
+}
+
+int compareTextNoCase(QStringView a, QStringView b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t ca = a[i].unicode();
+        char16_t cb = b[i].unicode();
+        if (ca == cb)
+            continue;
+        if (ca < 128 && cb < 128) {
+            ca = (ca >= u'A' && ca <= u'Z') ? char16_t(ca + 32) : ca;
+            cb = (cb >= u'A' && cb <= u'Z') ? char16_t(cb + 32) : cb;
+            if (ca != cb)
+                return ca < cb ? -1 : 1;
+            continue;
+        }
+        if (QChar::isSurrogate(ca) || QChar::isSurrogate(cb))
+            return signOf(a.mid(i).compare(b.mid(i), Qt::CaseInsensitive));
+        const char16_t fa = QChar::toCaseFolded(ca);
+        const char16_t fb = QChar::toCaseFolded(cb);
+        if (fa != fb)
+            return fa < fb ? -1 : 1;
+    }
+    return lengthOrder(a.size(), b.size());
+}
+
+int compareTextNoCase(const TStoredText &a, const TStoredText &b)
+{
+    if (a.isOneByte() && b.isOneByte()) {
+        // The same steps as for UTF-16, on the characters the bytes stand for.
+        const auto *pa = reinterpret_cast<const std::uint8_t *>(a.data());
+        const auto *pb = reinterpret_cast<const std::uint8_t *>(b.data());
+        const qsizetype n = std::min(a.size(), b.size());
+        for (qsizetype i = 0; i < n; ++i) {
+            std::uint8_t ca = pa[i];
+            std::uint8_t cb = pb[i];
+            if (ca == cb)
+                continue;
+            if (ca < 128 && cb < 128) {
+                ca = (ca >= 'A' && ca <= 'Z') ? std::uint8_t(ca + 32) : ca;
+                cb = (cb >= 'A' && cb <= 'Z') ? std::uint8_t(cb + 32) : cb;
+                if (ca != cb)
+                    return ca < cb ? -1 : 1;
+                continue;
+            }
+            const char16_t fa = QChar::toCaseFolded(onebyte::kToUtf16[ca]);
+            const char16_t fb = QChar::toCaseFolded(onebyte::kToUtf16[cb]);
+            if (fa != fb)
+                return fa < fb ? -1 : 1;
+        }
+        return lengthOrder(a.size(), b.size());
+    }
+    // One of the two is UTF-16 (a character outside the table): the other widened.
+    QVarLengthArray<char16_t, 256> wideA;
+    QVarLengthArray<char16_t, 256> wideB;
+    const auto asView = [](const TStoredText &text, QVarLengthArray<char16_t, 256> &wide) {
+        if (!text.isOneByte())
+            return QStringView(reinterpret_cast<const char16_t *>(text.data()), text.size());
+        wide.resize(text.size());
+        widen(text.data(), text.byteCount(), wide.data());
+        return QStringView(wide.data(), wide.size());
+    };
+    return compareTextNoCase(asView(a, wideA), asView(b, wideB));
+}
+
+} // namespace kiv

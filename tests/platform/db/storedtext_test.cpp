@@ -1,0 +1,246 @@
+// Texts in the record store: one byte a character when the text fits the table, UTF-16 else;
+// every value read back exactly, whichever form it was written in and whatever replaced it.
+#include "dbtestfixture.h"
+#include "platform/db/recordstore.h"
+#include "platform/db/rowbuffer.h"
+#include "platform/db/tstringfield.h"
+
+#include <algorithm>
+#include <numeric>
+#include <ostream>
+
+namespace kiv {
+
+void PrintTo(const TStoredText &text, std::ostream *out)
+{
+    *out << '"' << text.toString().toStdString() << (text.isOneByte() ? "\" (one byte)" : "\"");
+}
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+struct TextCase
+{
+    const char *name;
+    QString text;
+    bool oneByte;
+};
+
+std::vector<TextCase> textCases()
+{
+    return {
+        {"empty", QString(), true},
+        {"ascii", u"Invoice 42, paid."_s, true},
+        {"cyrillic with Ё and punctuation", u"Ёлка, ёж и «Щука» — № 5… €"_s, true},
+        {"one character", u"Ж"_s, true},
+        {"one character outside the table", u"ä"_s, false},
+        {"zero character inside", QStringView(u"a\0b", 3).toString(), true},
+        {"mixed with a character outside", u"Счёт Müller"_s, false},
+        {"the control the table has no byte for", QString(QChar(0x98)), false},
+        {"U+FFFF", QString(QChar(0xFFFF)), false},
+        {"surrogate pair", u"Знак 😀"_s, false},
+        {"long, one byte", u"Привет, мир! "_s.repeated(80), true},
+        {"long, outside at the end", u"Привет, мир! "_s.repeated(80) + u"ß"_s, false},
+    };
+}
+
+void expectText(const TRowView &row, int column, const TextCase &c)
+{
+    const TStoredText stored = row.text(column);
+    EXPECT_FALSE(row.isNull(column));
+    EXPECT_EQ(stored, c.text);
+    EXPECT_EQ(stored.isOneByte(), c.oneByte);
+    EXPECT_EQ(stored.size(), c.text.size());
+    EXPECT_EQ(stored.toString(), c.text);
+    QString buffer;
+    EXPECT_EQ(stored.view(buffer), c.text);
+    EXPECT_EQ(row.value(column).toString(), c.text);
+}
+
+TEST(StoredText, EveryWriterKeepsTheTextExactlyInTheRightForm)
+{
+    using Write = void (*)(TRowWriter &, const QString &);
+    const struct
+    {
+        const char *name;
+        Write write;
+    } writers[] = {
+        {"setText", [](TRowWriter &w, const QString &t) { w.setText(0, t); }},
+        {"setTextUtf8",
+            [](TRowWriter &w, const QString &t) {
+                const QByteArray utf8 = t.toUtf8();
+                w.setTextUtf8(0, utf8.constData(), utf8.size());
+            }},
+        {"setValue", [](TRowWriter &w, const QString &t) { w.setValue(0, Variant(t)); }},
+        {"copyColumn from a record buffer",
+            [](TRowWriter &w, const QString &t) {
+                TRecordStore source;
+                source.setLayout(TRecordLayout({TStoreKind::Text}));
+                const auto id = source.appendRow();
+                source.writer(id).setText(0, t);
+                TRowBuffer buffer;
+                buffer.load(source.view(id));
+                w.copyColumn(0, buffer.view(), 0);
+            }},
+    };
+    for (const auto &writer : writers) {
+        TRecordStore store;
+        store.setLayout(TRecordLayout({TStoreKind::Text, TStoreKind::Int32}));
+        const std::vector<TextCase> cases = textCases();
+        for (const TextCase &c : cases) {
+            SCOPED_TRACE(std::string(writer.name) + ": " + c.name);
+            const auto id = store.appendRow();
+            TRowWriter row = store.writer(id);
+            writer.write(row, c.text);
+            row.setInt32(1, int(id));
+            expectText(store.view(id), 0, c);
+        }
+        for (TRecordStore::RowId id = 0; id < store.rowCount(); ++id) {
+            SCOPED_TRACE(std::string(writer.name) + " read again: " + cases[id].name);
+            expectText(store.view(id), 0, cases[id]);
+            EXPECT_EQ(store.view(id).int32(1), int(id));
+        }
+    }
+}
+
+// Each text replaced by each other (longer, shorter, one byte by UTF-16 and back), in place or
+// not, beside a neighbour written after it.
+TEST(StoredText, OverwritesInEitherFormKeepTheValueAndTheNeighbour)
+{
+    const std::vector<TextCase> cases = textCases();
+    TRecordStore store;
+    store.setLayout(TRecordLayout({TStoreKind::Text}));
+    for (const TextCase &from : cases) {
+        for (const TextCase &to : cases) {
+            SCOPED_TRACE(std::string(from.name) + " -> " + to.name);
+            const auto id = store.appendRow();
+            store.writer(id).setText(0, from.text);
+            const auto neighbour = store.appendRow();
+            store.writer(neighbour).setText(0, u"сосед"_s);
+            store.writer(id).setText(0, to.text);
+            expectText(store.view(id), 0, to);
+            EXPECT_EQ(store.view(neighbour).text(0), u"сосед"_s);
+            store.writer(id).setText(0, from.text);
+            expectText(store.view(id), 0, from);
+            EXPECT_EQ(store.view(neighbour).text(0), u"сосед"_s);
+        }
+    }
+}
+
+// The byte order of the table is not the order of the characters (ё is 0xB8, а is 0xE0): a
+// comparison of one-byte texts must order as their UTF-16 would.
+TEST(StoredText, BothFormsOrderAsUtf16Does)
+{
+    const QString texts[] = {QString(), u"a"_s, u"A"_s, u"Alpha"_s, u"alphabet"_s, u"аист"_s,
+        u"ёж"_s, u"ЁЖ"_s, u"еж"_s, u"жук"_s, u"я"_s, u"№1"_s, u"«а»"_s, u"ä"_s, u"Zebra"_s,
+        u"zebra 😀"_s, u"Ђ"_s, u"ђ"_s, u"Ѓ"_s, u"і"_s, u"[x]"_s, u"_x"_s};
+    TRecordStore store;
+    store.setLayout(TRecordLayout({TStoreKind::Text}));
+    for (const QString &text : texts)
+        store.writer(store.appendRow()).setText(0, text);
+    const auto count = TRecordStore::RowId(std::size(texts));
+    for (TRecordStore::RowId i = 0; i < count; ++i) {
+        for (TRecordStore::RowId j = 0; j < count; ++j) {
+            SCOPED_TRACE((texts[i] + u" vs "_s + texts[j]).toStdString());
+            const int expected = compareTextNoCase(QStringView(texts[i]), QStringView(texts[j]));
+            const TStoredText a = store.view(i).text(0);
+            const TStoredText b = store.view(j).text(0);
+            EXPECT_EQ(compareTextNoCase(a, b), expected);
+            EXPECT_EQ(compareTextNoCase(a, TStoredText(QStringView(texts[j]))), expected);
+            EXPECT_EQ(compareTextNoCase(TStoredText(QStringView(texts[i])), b), expected);
+            EXPECT_EQ(TRowView::compare(store.view(i), store.view(j), 0), expected);
+        }
+    }
+}
+
+class StoredTextDataSet : public dbtest::DataSetTest
+{
+protected:
+    void SetUp() override
+    {
+        m_dataSet = makeDataSet<dbtest::TFixtureDataSet>(
+            {{"ID", ftInteger}, {"NAME", ftString, 2000}, {"NOTE", ftString, 20}});
+        int id = 0;
+        for (const TextCase &c : m_cases)
+            m_dataSet->sourceRows.push_back({++id, c.text, u"примечание %1"_s.arg(id)});
+        m_dataSet->sourceRows.push_back({++id, Null(), u"ü %1"_s.arg(id)});
+        m_dataSet->Open();
+    }
+    int currentId() { return m_dataSet->FieldByName(u"ID"_s)->AsInteger(); }
+
+    const std::vector<TextCase> m_cases = textCases();
+    dbtest::TFixtureDataSet *m_dataSet = nullptr;
+};
+
+TEST_F(StoredTextDataSet, SortsAsTheTextsThemselves)
+{
+    std::vector<int> order(m_cases.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return compareTextNoCase(QStringView(m_cases[std::size_t(a)].text),
+                   QStringView(m_cases[std::size_t(b)].text))
+            < 0;
+    });
+    QStringList expected {QString()};
+    for (const int i : order)
+        expected << m_cases[std::size_t(i)].text;
+    m_dataSet->SetIndexFieldNames(u"NAME"_s);
+    EXPECT_EQ(names(m_dataSet), expected);
+    EXPECT_EQ(names(m_dataSet, "NOTE").size(), expected.size());
+}
+
+TEST_F(StoredTextDataSet, LocatesAndFiltersEveryText)
+{
+    for (std::size_t i = 0; i < m_cases.size(); ++i) {
+        const TextCase &c = m_cases[i];
+        SCOPED_TRACE(c.name);
+        const int id = int(i) + 1;
+        m_dataSet->Last();
+        EXPECT_TRUE(m_dataSet->Locate(u"NAME"_s, c.text, {}));
+        EXPECT_EQ(currentId(), id);
+        m_dataSet->Last();
+        EXPECT_TRUE(m_dataSet->Locate(u"NAME"_s, c.text.toLower(), {loCaseInsensitive}));
+        EXPECT_EQ(currentId(), id);
+        const QString prefix = c.text.left(c.text.size() - 1);
+        m_dataSet->Last();
+        EXPECT_TRUE(m_dataSet->Locate(u"NAME"_s, prefix, {loPartialKey}));
+        EXPECT_TRUE(m_dataSet->FieldByName(u"NAME"_s)->AsString().startsWith(prefix));
+        // Two fields read at once: each view stays its own.
+        auto *name = static_cast<TStringField *>(m_dataSet->FieldByName(u"NAME"_s));
+        auto *note = static_cast<TStringField *>(m_dataSet->FieldByName(u"NOTE"_s));
+        m_dataSet->Locate(u"ID"_s, id, {});
+        const QStringView nameView = name->textView();
+        const QStringView noteView = note->textView();
+        EXPECT_EQ(nameView, c.text);
+        EXPECT_EQ(noteView, u"примечание %1"_s.arg(id));
+    }
+    EXPECT_FALSE(m_dataSet->Locate(u"NAME"_s, u"Ёлка, ёж и «Щука» — № 5"_s, {}));
+    EXPECT_TRUE(m_dataSet->Locate(u"NAME"_s, u"ЁЛКА"_s, {loCaseInsensitive, loPartialKey}));
+    EXPECT_EQ(currentId(), 3);
+
+    const struct
+    {
+        QString filter;
+        TFilterOptions options;
+        QStringList ids;
+    } filters[] = {
+        {u"NAME = 'Ж'"_s, {}, {"4"}},
+        {u"NAME = 'ж'"_s, {foCaseInsensitive}, {"4"}},
+        {u"NAME like 'Привет%'"_s, {}, {"11", "12"}},
+        {u"NAME like '%ß'"_s, {}, {"12"}},
+        {u"NAME like 'ёлка%'"_s, {foCaseInsensitive}, {"3"}},
+        {u"NAME = 'Счёт Müller'"_s, {}, {"7"}},
+    };
+    for (const auto &f : filters) {
+        SCOPED_TRACE(f.filter.toStdString());
+        m_dataSet->SetFiltered(false);
+        m_dataSet->SetFilterOptions(f.options);
+        m_dataSet->SetFilter(f.filter);
+        m_dataSet->SetFiltered(true);
+        EXPECT_EQ(names(m_dataSet, "ID"), f.ids);
+    }
+}
+
+} // namespace
+} // namespace kiv
