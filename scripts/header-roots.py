@@ -19,9 +19,10 @@ import re
 import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
-# A set also parses the Qt and standard headers and writes itself out: about as long as parsing this
-# many bytes of project headers (a unit parses about 50 kB of them a second).
-SET_COST = 150_000
+# A set also parses the Qt and standard headers, instantiates their templates and writes itself out:
+# about as long as parsing this many bytes of project headers (a unit parses about 50 kB of them a
+# second; a set of a 200 kB root took 8.8 s of processor time, a unit over it 0.4-0.8 s).
+SET_COST = 400_000
 # A library takes at most this many sets.
 MAX_ROOTS = 4
 
