@@ -196,16 +196,16 @@ endfunction()
 # warnings stay errors). A unit uses a root's set only when the root is in its header's own include
 # closure: the set holds nothing the header does not include anyway, so the unit still proves the
 # header includes what it uses. scripts/header-roots.py chooses the roots (at most a few per
-# library, where the parsing saved exceeds the set's compile). Clang only (CI's compiler: it reads a
-# set lazily, GCC loads all of it); without Python or the precompiled headers every unit keeps the
-# Qt set alone.
+# library, where the parsing saved exceeds the set's compile). On request (KIV_HEADER_ROOT_SETS) and
+# with clang only (it reads a set lazily, GCC loads all of it); otherwise, or without Python or the
+# precompiled headers, every unit keeps the Qt set alone.
 function(kiv_header_checks)
     get_property(libraries GLOBAL PROPERTY KIV_HEADER_CHECK_LIBRARIES)
     if(NOT libraries)
         return()
     endif()
     find_program(KIV_PYTHON3 python3)
-    if(KIV_PCH AND KIV_PYTHON3 AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    if(KIV_HEADER_ROOT_SETS AND KIV_PCH AND KIV_PYTHON3 AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         set(list)
         foreach(library IN LISTS libraries)
             get_property(folders GLOBAL PROPERTY KIV_HEADER_CHECK_FOLDERS_${library})
