@@ -543,15 +543,22 @@ private:
     }
     // A forward scan reads the rows after the cursor next: their bytes are asked for 48 rows
     // ahead (about a page) and their texts 16 ahead, where the bytes have arrived (measured in
-    // bench/db_memdataset_bench; nearer distances left the misses in the way).
+    // bench/db_memdataset_bench; nearer distances left the misses in the way). Not where the
+    // visible rows run in store order: records and texts are then read at rising addresses,
+    // which the processor fetches ahead by itself, and the hints only cost instructions.
     void prefetchAhead() const
     {
         constexpr std::size_t kRowsAhead = 48;
         constexpr std::size_t kValuesAhead = 16;
         const std::size_t position = std::size_t(m_cursor);
-        if (position + kRowsAhead < m_order.size())
-            m_store.prefetchRow(m_order[position + kRowsAhead]);
-        if (position + kValuesAhead < m_order.size())
+        const std::size_t count = m_order.size();
+        if (position + kRowsAhead < count) {
+            const RowId ahead = m_order[position + kRowsAhead];
+            if (ahead == m_order[position] + kRowsAhead)
+                return;
+            m_store.prefetchRow(ahead);
+        }
+        if (position + kValuesAhead < count)
             m_store.prefetchValues(m_order[position + kValuesAhead]);
     }
     int findRecord(const std::vector<TField *> &fields, const std::vector<Variant> &values,
