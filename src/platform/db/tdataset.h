@@ -527,18 +527,24 @@ private:
             return false;
         m_bof = false;
         m_eof = false;
-        const int last = int(m_order.size()) - 1;
+        const RowId *order = m_order.data();
+        const std::size_t count = m_order.size();
+        const int last = int(count) - 1;
+        const int from = m_cursor;
         moved = distance;
-        if (distance > 0 && m_cursor + distance > last) {
-            moved = last - m_cursor;
+        if (distance > 0 && from + distance > last) {
+            moved = last - from;
             m_eof = true;
-        } else if (distance < 0 && m_cursor + distance < 0) {
-            moved = -m_cursor;
+        } else if (distance < 0 && from + distance < 0) {
+            moved = -from;
             m_bof = true;
         }
-        setCursor(m_cursor + moved);
+        const int to = from + moved;
+        m_cursor = to;
+        m_read.setRow(to >= 0 ? order[std::size_t(to)] : TRecordStore::kNoRow);
+        m_readPosition = to;
         if (moved == 1)
-            prefetchAhead();
+            prefetchAhead(order, count, std::size_t(to));
         return true;
     }
     // A forward scan reads the rows after the cursor next: their bytes are asked for 48 rows
@@ -546,20 +552,18 @@ private:
     // bench/db_memdataset_bench; nearer distances left the misses in the way). Not where the
     // visible rows run in store order: records and texts are then read at rising addresses,
     // which the processor fetches ahead by itself, and the hints only cost instructions.
-    void prefetchAhead() const
+    void prefetchAhead(const RowId *order, std::size_t count, std::size_t position) const
     {
         constexpr std::size_t kRowsAhead = 48;
         constexpr std::size_t kValuesAhead = 16;
-        const std::size_t position = std::size_t(m_cursor);
-        const std::size_t count = m_order.size();
         if (position + kRowsAhead < count) {
-            const RowId ahead = m_order[position + kRowsAhead];
-            if (ahead == m_order[position] + kRowsAhead)
+            const RowId ahead = order[position + kRowsAhead];
+            if (ahead == order[position] + kRowsAhead)
                 return;
             m_store.prefetchRow(ahead);
         }
         if (position + kValuesAhead < count)
-            m_store.prefetchValues(m_order[position + kValuesAhead]);
+            m_store.prefetchValues(order[position + kValuesAhead]);
     }
     int findRecord(const std::vector<TField *> &fields, const std::vector<Variant> &values,
         TLocateOptions options) const;

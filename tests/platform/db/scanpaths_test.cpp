@@ -548,6 +548,68 @@ TEST_F(DirectFieldRead, TypedReadsAnswerAsTheGettersInEveryRowAndState)
     EXPECT_EQ(l->AsLargeInt(), 9);
 }
 
+// Without a stored row to read (empty, inserting, editing) the typed reads and the text
+// view ask the data set, also for a column whose null bit lies far into the record: under the
+// sanitizers nothing reads past what stands for "no stored row".
+TEST_F(DirectFieldRead, ReadsWithoutAStoredRowAskTheDataSetInEveryColumn)
+{
+    constexpr int kColumns = 600;
+    TMemDataSet *dataSet = TMemDataSet::Create(owner());
+    for (int column = 0; column < kColumns; ++column)
+        dataSet->FieldDefs()->Add(
+            QStringLiteral("C%1").arg(column), column % 2 == 0 ? ftString : ftInteger, 10);
+    const auto reads = [&] {
+        const TField *number = dataSet->FieldByName(QStringLiteral("C%1").arg(kColumns - 1));
+        const auto *text = static_cast<const TStringField *>(
+            dataSet->FieldByName(QStringLiteral("C%1").arg(kColumns - 2)));
+        return QStringLiteral("%1 %2 %3 '%4' %5")
+            .arg(number->AsInteger())
+            .arg(number->GetAsInteger())
+            .arg(number->IsNull())
+            .arg(text->textView())
+            .arg(text->textView().isNull());
+    };
+    TField *number = nullptr;
+    TField *text = nullptr;
+    struct Step
+    {
+        const char *name;
+        std::function<void()> run;
+        QString expected;
+    };
+    const Step steps[] = {
+        {"open, no rows",
+            [&] {
+                dataSet->Open();
+                number = dataSet->Fields(kColumns - 1);
+                text = dataSet->Fields(kColumns - 2);
+            },
+            QStringLiteral("0 0 1 '' 1")},
+        {"inserting",
+            [&] {
+                dataSet->Append();
+                number->SetAsInteger(5);
+                text->SetAsString(QStringLiteral("пять"));
+            },
+            QStringLiteral("5 5 0 'пять' 0")},
+        {"posted", [&] { dataSet->Post(); }, QStringLiteral("5 5 0 'пять' 0")},
+        {"editing, cleared",
+            [&] {
+                dataSet->Edit();
+                number->Clear();
+                text->Clear();
+            },
+            QStringLiteral("0 0 1 '' 1")},
+        {"cancelled", [&] { dataSet->Cancel(); }, QStringLiteral("5 5 0 'пять' 0")},
+        {"emptied", [&] { dataSet->Delete(); }, QStringLiteral("0 0 1 '' 1")},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.run();
+        EXPECT_EQ(reads(), step.expected);
+    }
+}
+
 TEST_F(DirectFieldRead, OverriddenGettersAreStillAsked)
 {
     TMemDataSet *dataSet = makeDataSet({{"ID", ftInteger}, {"FLAG", ftBoolean}});
