@@ -3,6 +3,7 @@
 #include "platform/db/recordstore.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace kiv {
@@ -26,6 +27,17 @@ public:
         m_row = id;
         update();
     }
+    // setRow for a scan's next row: the record after the one read, while it is in the same
+    // chunk, below the store's row count and not the row being edited.
+    void stepTo(TRecordStore::RowId id)
+    {
+        if (id == m_row + 1 && id < m_stepEnd) [[likely]] {
+            m_row = id;
+            m_stored += m_rowSize;
+            return;
+        }
+        jumpTo(id);
+    }
     // After the store's layout changed: the record standing for none covers its columns.
     void layoutChanged() { update(); }
     // The row being edited or inserted, whose values are in the edit record.
@@ -47,14 +59,28 @@ public:
     bool isNone(const std::byte *bytes) const { return bytes == m_none.data(); }
 
 private:
+    // stepTo's other way, kept out of a scan's loop.
+    [[gnu::noinline]] void jumpTo(TRecordStore::RowId id) { setRow(id); }
     // A row id past the store's rows (kNoRow, or one left from before the rows were dropped)
     // reads nothing.
     void update()
     {
-        if (m_row < m_store->rowCount() && m_row != m_editRow) [[likely]]
+        const TRecordStore::RowId count = m_store->rowCount();
+        if (m_row < count && m_row != m_editRow) [[likely]] {
             m_stored = m_store->rowData(m_row);
-        else
+            m_rowSize = m_store->layout().rowSize();
+            // The rows stepTo may reach by the record size from here.
+            const TRecordStore::RowId chunkRows = m_store->chunkRows();
+            TRecordStore::RowId end = m_row - (m_row & (chunkRows - 1)) + chunkRows;
+            if (end > count || end < m_row)
+                end = count;
+            if (m_editRow > m_row && m_editRow < end)
+                end = m_editRow;
+            m_stepEnd = end;
+        } else {
             m_stored = none();
+            m_stepEnd = 0;
+        }
     }
     // Status byte and null bits, every bit set, for the store's columns.
     const std::byte *none()
@@ -70,6 +96,9 @@ private:
     TRecordStore::RowId m_editRow = TRecordStore::kNoRow;
     std::vector<std::byte> m_none = std::vector<std::byte>(1, std::byte {0xFF});
     const std::byte *m_stored = m_none.data();
+    // stepTo moves m_stored by m_rowSize up to the row m_stepEnd, which it does not reach.
+    TRecordStore::RowId m_stepEnd = 0;
+    std::uint32_t m_rowSize = 0;
 };
 
 } // namespace kiv

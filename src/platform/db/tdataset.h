@@ -92,7 +92,12 @@ public:
     // Navigation. Bof and Eof are BOF and EOF (EOF is a macro of the C library).
     void First();
     void Last();
-    void Next() { MoveBy(1); }
+    void Next()
+    {
+        if (scrollUnheard() && stepForward()) [[likely]]
+            return;
+        nextByMoveBy();
+    }
     void Prior() { MoveBy(-1); }
     // Answers the distance actually moved.
     int MoveBy(int distance)
@@ -545,6 +550,24 @@ private:
         m_readPosition = to;
         if (moved == 1)
             prefetchAhead(order, count, std::size_t(to));
+        return true;
+    }
+    // Next past the scan's step, out of line so that the step inlines into a caller's loop.
+    void nextByMoveBy();
+    // A scan's step: one row on, when the cursor is not on the last row or past it; false, and
+    // nothing changed, otherwise (MoveBy then takes the step with its BOF and EOF).
+    bool stepForward()
+    {
+        const std::size_t to = std::size_t(m_cursor + 1);
+        const std::size_t count = m_order.size();
+        if (m_eof || to >= count)
+            return false;
+        const RowId *order = m_order.data();
+        m_bof = false;
+        m_cursor = int(to);
+        m_readPosition = int(to);
+        m_read.stepTo(order[to]);
+        prefetchAhead(order, count, to);
         return true;
     }
     // A forward scan reads the rows after the cursor next: their bytes are asked for 48 rows

@@ -720,3 +720,87 @@ TEST_F(ReadAheadScan, EveryRowReadsItsOwnValuesInEveryOrder)
 
 } // namespace
 } // namespace kiv::dbtest
+
+namespace kiv::dbtest {
+namespace {
+
+// A forward scan steps to the next record by its size while the rows run on in one chunk of the
+// store; across chunks, over deleted rows and in another order it finds each record anew. Past
+// two chunks of even the narrowest rows (65536 rows a chunk at most), every row reads its own
+// values, and BOF, EOF and RecNo follow the steps.
+class StepScan : public DataSetTest
+{ };
+
+TEST_F(StepScan, EveryRowAcrossChunksReadsItsOwnValues)
+{
+    constexpr int kRows = 2 * 65536 + 300;
+    // Keys fall as the ids rise: the order by key runs against the store.
+    const auto keyOf = [](int id) { return 3 * (kRows - id) + 1; };
+    TMemDataSet *dataSet = makeDataSet({{"ID", ftInteger}, {"KEY", ftInteger}});
+    dataSet->Open();
+    for (int id = 0; id < kRows; ++id)
+        dataSet->AppendRecord({id, keyOf(id)});
+    TField *idField = dataSet->FieldByName(QStringLiteral("ID"));
+    TField *key = dataSet->FieldByName(QStringLiteral("KEY"));
+
+    struct Case
+    {
+        const char *name;
+        std::function<void()> setUp;
+        std::function<bool(int)> kept;
+        bool descending;
+    };
+    const Case cases[] = {
+        {"appended order", [] {}, [](int) { return true; }, false},
+        {"every 1000th row and a chunk's first row deleted",
+            [&] {
+                for (dataSet->First(); !dataSet->Eof();) {
+                    const int id = idField->AsInteger();
+                    if (id % 1000 == 999 || id == 65536)
+                        dataSet->Delete();
+                    else
+                        dataSet->Next();
+                }
+            },
+            [](int id) { return id % 1000 != 999 && id != 65536; }, false},
+        {"by key, against the store", [&] { dataSet->SetIndexFieldNames(QStringLiteral("KEY")); },
+            [](int id) { return id % 1000 != 999 && id != 65536; }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.setUp();
+        std::vector<int> expected;
+        for (int id = 0; id < kRows; ++id) {
+            if (c.kept(id))
+                expected.push_back(id);
+        }
+        if (c.descending)
+            std::reverse(expected.begin(), expected.end());
+        std::size_t seen = 0;
+        int firstWrong = -1;
+        dataSet->First();
+        EXPECT_TRUE(dataSet->Bof());
+        for (; !dataSet->Eof(); dataSet->Next()) {
+            const int id = idField->AsInteger();
+            const bool right = seen < expected.size() && id == expected[seen]
+                && key->AsInteger() == keyOf(id) && dataSet->RecNo() == int(seen) + 1
+                && (seen == 0 || !dataSet->Bof());
+            if (!right && firstWrong < 0)
+                firstWrong = int(seen);
+            ++seen;
+        }
+        EXPECT_EQ(firstWrong, -1);
+        EXPECT_EQ(seen, expected.size());
+        // At the end the cursor stays on the last row; Prior leaves EOF.
+        EXPECT_EQ(idField->AsInteger(), expected.back());
+        dataSet->Next();
+        EXPECT_TRUE(dataSet->Eof());
+        EXPECT_EQ(idField->AsInteger(), expected.back());
+        dataSet->Prior();
+        EXPECT_FALSE(dataSet->Eof());
+        EXPECT_EQ(idField->AsInteger(), expected[expected.size() - 2]);
+    }
+}
+
+} // namespace
+} // namespace kiv::dbtest
