@@ -361,6 +361,24 @@ void BM_MemDataSetScanAsString(benchmark::State &state)
 }
 BENCHMARK(BM_MemDataSetScanAsString)->Unit(benchmark::kMillisecond);
 
+// The scan in the order of the shuffled names: each step lands on a record and a text far from
+// the last, which the read-ahead of forward steps is for (in store order the processor fetches
+// ahead by itself).
+void BM_MemDataSetScanSortedByName(benchmark::State &state)
+{
+    static OwnedPtr<TMemDataSet> dataSet = [] {
+        OwnedPtr<TMemDataSet> result = makeDataSet();
+        fillDataSet(result.get());
+        result->SetIndexFieldNames(QStringLiteral("NAME"));
+        return result;
+    }();
+    const DataSetScan scan(dataSet.get());
+    for (auto _ : state)
+        scan.once();
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_MemDataSetScanSortedByName)->Unit(benchmark::kMillisecond);
+
 // The visible rows straight from the record store, typed reads at the fields' columns: the path
 // of Locate, Lookup, the sort and the filters.
 class TScanDataSet : public TMemDataSet

@@ -223,6 +223,7 @@ void TDataSet::resetRows()
     discardEdit();
     const TRecordLayout layout = m_store.layout();
     m_store.setLayout(layout);
+    m_read.layoutChanged();
     m_order.clear();
     invalidatePositions();
     setCursor(-1);
@@ -334,6 +335,7 @@ void TDataSet::bindFields()
         }
     }
     m_store.setLayout(TRecordLayout(std::move(kinds)));
+    m_read.layoutChanged();
     m_calcLayout = TRecordLayout(std::move(calcKinds));
     for (TField *field : *m_fields) {
         const bool stored = field->FieldKind() == fkData || field->FieldKind() == fkInternalCalc;

@@ -92,7 +92,12 @@ public:
     // Navigation. Bof and Eof are BOF and EOF (EOF is a macro of the C library).
     void First();
     void Last();
-    void Next() { MoveBy(1); }
+    void Next()
+    {
+        if (scrollUnheard() && stepForward()) [[likely]]
+            return;
+        nextByMoveBy();
+    }
     void Prior() { MoveBy(-1); }
     // Answers the distance actually moved.
     int MoveBy(int distance)
@@ -527,32 +532,61 @@ private:
             return false;
         m_bof = false;
         m_eof = false;
-        const int last = int(m_order.size()) - 1;
+        const RowId *order = m_order.data();
+        const std::size_t count = m_order.size();
+        const int last = int(count) - 1;
+        const int from = m_cursor;
         moved = distance;
-        if (distance > 0 && m_cursor + distance > last) {
-            moved = last - m_cursor;
+        if (distance > 0 && from + distance > last) {
+            moved = last - from;
             m_eof = true;
-        } else if (distance < 0 && m_cursor + distance < 0) {
-            moved = -m_cursor;
+        } else if (distance < 0 && from + distance < 0) {
+            moved = -from;
             m_bof = true;
         }
-        setCursor(m_cursor + moved);
+        const int to = from + moved;
+        m_cursor = to;
+        m_read.setRow(to >= 0 ? order[std::size_t(to)] : TRecordStore::kNoRow);
+        m_readPosition = to;
         if (moved == 1)
-            prefetchAhead();
+            prefetchAhead(order, count, std::size_t(to));
+        return true;
+    }
+    // Next past the scan's step, out of line so that the step inlines into a caller's loop.
+    void nextByMoveBy();
+    // A scan's step: one row on, when the cursor is not on the last row or past it; false, and
+    // nothing changed, otherwise (MoveBy then takes the step with its BOF and EOF).
+    bool stepForward()
+    {
+        const std::size_t to = std::size_t(m_cursor + 1);
+        const std::size_t count = m_order.size();
+        if (m_eof || to >= count)
+            return false;
+        const RowId *order = m_order.data();
+        m_bof = false;
+        m_cursor = int(to);
+        m_readPosition = int(to);
+        m_read.stepTo(order[to]);
+        prefetchAhead(order, count, to);
         return true;
     }
     // A forward scan reads the rows after the cursor next: their bytes are asked for 48 rows
     // ahead (about a page) and their texts 16 ahead, where the bytes have arrived (measured in
-    // bench/db_memdataset_bench; nearer distances left the misses in the way).
-    void prefetchAhead() const
+    // bench/db_memdataset_bench; nearer distances left the misses in the way). Not where the
+    // visible rows run in store order: records and texts are then read at rising addresses,
+    // which the processor fetches ahead by itself, and the hints only cost instructions.
+    void prefetchAhead(const RowId *order, std::size_t count, std::size_t position) const
     {
         constexpr std::size_t kRowsAhead = 48;
         constexpr std::size_t kValuesAhead = 16;
-        const std::size_t position = std::size_t(m_cursor);
-        if (position + kRowsAhead < m_order.size())
-            m_store.prefetchRow(m_order[position + kRowsAhead]);
-        if (position + kValuesAhead < m_order.size())
-            m_store.prefetchValues(m_order[position + kValuesAhead]);
+        if (position + kRowsAhead < count) {
+            const RowId ahead = order[position + kRowsAhead];
+            if (ahead == order[position] + kRowsAhead)
+                return;
+            m_store.prefetchRow(ahead);
+        }
+        if (position + kValuesAhead < count)
+            m_store.prefetchValues(order[position + kValuesAhead]);
     }
     int findRecord(const std::vector<TField *> &fields, const std::vector<Variant> &values,
         TLocateOptions options) const;

@@ -199,6 +199,11 @@ void TDataSet::Last()
     DoAfterScroll();
 }
 
+void TDataSet::nextByMoveBy()
+{
+    MoveBy(1);
+}
+
 int TDataSet::moveAndNotify(int distance)
 {
     CheckBrowseMode();

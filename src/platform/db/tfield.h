@@ -13,6 +13,7 @@
 
 #include <QString>
 
+#include <cstring>
 #include <memory>
 
 namespace kiv {
@@ -225,7 +226,18 @@ protected:
     // The record when it holds a value; false for Null.
     bool nonNullView(TRowView &view) const
     {
-        view = valueView();
+        if (m_cursor) {
+            // A stored row answers on its own; the record with every value Null stands for
+            // none, and the data set is asked.
+            const std::byte *row = m_cursor->bytes();
+            if ((std::uint8_t(row[m_nullByte]) & m_nullMask) == 0) [[likely]] {
+                view = m_cursor->view();
+                return true;
+            }
+            if (!m_cursor->isNone(row))
+                return false;
+        }
+        view = otherValueView();
         return view.isValid() && !view.isNullAt(m_nullByte, m_nullMask);
     }
     // The field's value in a record that holds one (see nonNullView), read at the column's
@@ -261,10 +273,16 @@ private:
     // being edited, as valueView. False when the getter has to answer.
     template<class T> bool plainRead(TStoreKind kind, T &value) const
     {
-        if (m_plainKind != int(kind) || !m_cursor->readsStore())
+        if (m_plainKind != int(kind))
             return false;
-        const TRowView view = m_cursor->view();
-        value = view.isNullAt(m_nullByte, m_nullMask) ? T() : view.valueAt<T>(m_offset);
+        const std::byte *row = m_cursor->bytes();
+        if ((std::uint8_t(row[m_nullByte]) & m_nullMask) == 0) [[likely]] {
+            std::memcpy(&value, row + m_offset, sizeof(T));
+            return true;
+        }
+        if (m_cursor->isNone(row))
+            return false;
+        value = T();
         return true;
     }
     Variant lookupValue() const;

@@ -133,9 +133,11 @@ SqlDateText infiniteOr(std::string_view text)
 
 TDateTime withTime(TDateTime date, std::int64_t msec)
 {
+    // Rounded up to the next midnight: the next day, whichever side of 1899-12-30 (day numbers
+    // rise on both).
     if (msec >= MSecsPerDay) {
         msec -= MSecsPerDay;
-        date += date < 0 ? -1 : 1;
+        date += 1;
     }
     return ComposeDateTime(date, double(msec) / MSecsPerDay);
 }

@@ -548,6 +548,68 @@ TEST_F(DirectFieldRead, TypedReadsAnswerAsTheGettersInEveryRowAndState)
     EXPECT_EQ(l->AsLargeInt(), 9);
 }
 
+// Without a stored row to read (empty, inserting, editing) the typed reads and the text
+// view ask the data set, also for a column whose null bit lies far into the record: under the
+// sanitizers nothing reads past what stands for "no stored row".
+TEST_F(DirectFieldRead, ReadsWithoutAStoredRowAskTheDataSetInEveryColumn)
+{
+    constexpr int kColumns = 600;
+    TMemDataSet *dataSet = TMemDataSet::Create(owner());
+    for (int column = 0; column < kColumns; ++column)
+        dataSet->FieldDefs()->Add(
+            QStringLiteral("C%1").arg(column), column % 2 == 0 ? ftString : ftInteger, 10);
+    const auto reads = [&] {
+        const TField *number = dataSet->FieldByName(QStringLiteral("C%1").arg(kColumns - 1));
+        const auto *text = static_cast<const TStringField *>(
+            dataSet->FieldByName(QStringLiteral("C%1").arg(kColumns - 2)));
+        return QStringLiteral("%1 %2 %3 '%4' %5")
+            .arg(number->AsInteger())
+            .arg(number->GetAsInteger())
+            .arg(number->IsNull())
+            .arg(text->textView())
+            .arg(text->textView().isNull());
+    };
+    TField *number = nullptr;
+    TField *text = nullptr;
+    struct Step
+    {
+        const char *name;
+        std::function<void()> run;
+        QString expected;
+    };
+    const Step steps[] = {
+        {"open, no rows",
+            [&] {
+                dataSet->Open();
+                number = dataSet->Fields(kColumns - 1);
+                text = dataSet->Fields(kColumns - 2);
+            },
+            QStringLiteral("0 0 1 '' 1")},
+        {"inserting",
+            [&] {
+                dataSet->Append();
+                number->SetAsInteger(5);
+                text->SetAsString(QStringLiteral("пять"));
+            },
+            QStringLiteral("5 5 0 'пять' 0")},
+        {"posted", [&] { dataSet->Post(); }, QStringLiteral("5 5 0 'пять' 0")},
+        {"editing, cleared",
+            [&] {
+                dataSet->Edit();
+                number->Clear();
+                text->Clear();
+            },
+            QStringLiteral("0 0 1 '' 1")},
+        {"cancelled", [&] { dataSet->Cancel(); }, QStringLiteral("5 5 0 'пять' 0")},
+        {"emptied", [&] { dataSet->Delete(); }, QStringLiteral("0 0 1 '' 1")},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.run();
+        EXPECT_EQ(reads(), step.expected);
+    }
+}
+
 TEST_F(DirectFieldRead, OverriddenGettersAreStillAsked)
 {
     TMemDataSet *dataSet = makeDataSet({{"ID", ftInteger}, {"FLAG", ftBoolean}});
@@ -653,6 +715,90 @@ TEST_F(ReadAheadScan, EveryRowReadsItsOwnValuesInEveryOrder)
         if (c.byKey) {
             EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
         }
+    }
+}
+
+} // namespace
+} // namespace kiv::dbtest
+
+namespace kiv::dbtest {
+namespace {
+
+// A forward scan steps to the next record by its size while the rows run on in one chunk of the
+// store; across chunks, over deleted rows and in another order it finds each record anew. Past
+// two chunks of even the narrowest rows (65536 rows a chunk at most), every row reads its own
+// values, and BOF, EOF and RecNo follow the steps.
+class StepScan : public DataSetTest
+{ };
+
+TEST_F(StepScan, EveryRowAcrossChunksReadsItsOwnValues)
+{
+    constexpr int kRows = 2 * 65536 + 300;
+    // Keys fall as the ids rise: the order by key runs against the store.
+    const auto keyOf = [](int id) { return 3 * (kRows - id) + 1; };
+    TMemDataSet *dataSet = makeDataSet({{"ID", ftInteger}, {"KEY", ftInteger}});
+    dataSet->Open();
+    for (int id = 0; id < kRows; ++id)
+        dataSet->AppendRecord({id, keyOf(id)});
+    TField *idField = dataSet->FieldByName(QStringLiteral("ID"));
+    TField *key = dataSet->FieldByName(QStringLiteral("KEY"));
+
+    struct Case
+    {
+        const char *name;
+        std::function<void()> setUp;
+        std::function<bool(int)> kept;
+        bool descending;
+    };
+    const Case cases[] = {
+        {"appended order", [] {}, [](int) { return true; }, false},
+        {"every 1000th row and a chunk's first row deleted",
+            [&] {
+                for (dataSet->First(); !dataSet->Eof();) {
+                    const int id = idField->AsInteger();
+                    if (id % 1000 == 999 || id == 65536)
+                        dataSet->Delete();
+                    else
+                        dataSet->Next();
+                }
+            },
+            [](int id) { return id % 1000 != 999 && id != 65536; }, false},
+        {"by key, against the store", [&] { dataSet->SetIndexFieldNames(QStringLiteral("KEY")); },
+            [](int id) { return id % 1000 != 999 && id != 65536; }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.setUp();
+        std::vector<int> expected;
+        for (int id = 0; id < kRows; ++id) {
+            if (c.kept(id))
+                expected.push_back(id);
+        }
+        if (c.descending)
+            std::reverse(expected.begin(), expected.end());
+        std::size_t seen = 0;
+        int firstWrong = -1;
+        dataSet->First();
+        EXPECT_TRUE(dataSet->Bof());
+        for (; !dataSet->Eof(); dataSet->Next()) {
+            const int id = idField->AsInteger();
+            const bool right = seen < expected.size() && id == expected[seen]
+                && key->AsInteger() == keyOf(id) && dataSet->RecNo() == int(seen) + 1
+                && (seen == 0 || !dataSet->Bof());
+            if (!right && firstWrong < 0)
+                firstWrong = int(seen);
+            ++seen;
+        }
+        EXPECT_EQ(firstWrong, -1);
+        EXPECT_EQ(seen, expected.size());
+        // At the end the cursor stays on the last row; Prior leaves EOF.
+        EXPECT_EQ(idField->AsInteger(), expected.back());
+        dataSet->Next();
+        EXPECT_TRUE(dataSet->Eof());
+        EXPECT_EQ(idField->AsInteger(), expected.back());
+        dataSet->Prior();
+        EXPECT_FALSE(dataSet->Eof());
+        EXPECT_EQ(idField->AsInteger(), expected[expected.size() - 2]);
     }
 }
 

@@ -155,6 +155,10 @@ const ReadCase kReadCases[] = {
         Variant::fromDateTime(EncodeDateTime(2024, 1, 2, 3, 4, 5, 500))},
     {"timestamp rounding into the next day", ftDateTime, "2024-12-31 23:59:59.9996",
         Variant::fromDateTime(EncodeDate(2025, 1, 1))},
+    {"... also before 1899-12-30", ftDateTime, "1899-12-28 23:59:59.9996",
+        Variant::fromDateTime(EncodeDate(1899, 12, 29))},
+    {"... and into it", ftDateTime, "1899-12-29 23:59:59.9996",
+        Variant::fromDateTime(EncodeDate(1899, 12, 30))},
     {"negative infinite timestamp", ftDateTime, "-infinity", Null()},
     {"Cyrillic text", ftMemo, "Дерево", Variant(u"Дерево"_s)},
 };
