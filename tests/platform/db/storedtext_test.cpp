@@ -1,6 +1,7 @@
 // Texts in the record store: one byte a character when the text fits the table, UTF-16 else;
 // every value read back exactly, whichever form it was written in and whatever replaced it.
 #include "dbtestfixture.h"
+#include "platform/core/codepage.h"
 #include "platform/db/recordstore.h"
 #include "platform/db/rowbuffer.h"
 #include "platform/db/tstringfield.h"
@@ -125,6 +126,25 @@ TEST(StoredText, OverwritesInEitherFormKeepTheValueAndTheNeighbour)
             expectText(store.view(id), 0, from);
             EXPECT_EQ(store.view(neighbour).text(0), u"сосед"_s);
         }
+    }
+}
+
+// The store's table is the system's code page 1251 (kept apart for speed): every byte stands for
+// the same character, and each such character is stored as that byte.
+TEST(StoredText, TheTableIsTheSystemsCodePage1251)
+{
+    for (int byte = 0; byte < 256; ++byte) {
+        const char raw = char(byte);
+        const QString system = fromAnsi(std::string_view(&raw, 1));
+        if (byte == 0x98) {
+            EXPECT_EQ(onebyte::kToUtf16[byte], 0xFFFF);
+            continue;
+        }
+        ASSERT_EQ(system.size(), 1) << byte;
+        EXPECT_EQ(onebyte::kToUtf16[byte], system.front().unicode()) << byte;
+        std::uint8_t out = 0;
+        EXPECT_TRUE(onebyte::encode(system, &out)) << byte;
+        EXPECT_EQ(out, byte);
     }
 }
 
