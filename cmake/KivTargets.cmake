@@ -176,75 +176,13 @@ function(_kiv_header_opening_include path out)
     endforeach()
 endfunction()
 
-# The header check's units are made once every library of the folder is known (kiv_header_checks,
-# deferred to the end of the folder's list): the roots of the precompiled sets are chosen over all of
-# them in one run.
-function(kiv_header_check target)
-    if(KIV_HEADER_CHECK)
-        get_property(libraries GLOBAL PROPERTY KIV_HEADER_CHECK_LIBRARIES)
-        if(NOT libraries)
-            cmake_language(DEFER CALL kiv_header_checks)
-        endif()
-        set_property(GLOBAL APPEND PROPERTY KIV_HEADER_CHECK_LIBRARIES ${target})
-        set_property(GLOBAL PROPERTY KIV_HEADER_CHECK_FOLDERS_${target} ${ARGN})
-    endif()
-endfunction()
-
-# A header-check unit parses every project header the header reaches: a data header about 90 of
-# them, most of its compile. So a library's units are compiled over precompiled sets of its own,
-# each the Qt set's headers and one root header (compiled first, as a user header, so that its
-# warnings stay errors). A unit uses a root's set only when the root is in its header's own include
-# closure: the set holds nothing the header does not include anyway, so the unit still proves the
-# header includes what it uses. scripts/header-roots.py chooses the roots (at most a few per
-# library, where the parsing saved exceeds the set's compile). On request (KIV_HEADER_ROOT_SETS) and
-# with clang only (it reads a set lazily, GCC loads all of it); otherwise, or without Python or the
-# precompiled headers, every unit keeps the Qt set alone.
-function(kiv_header_checks)
-    get_property(libraries GLOBAL PROPERTY KIV_HEADER_CHECK_LIBRARIES)
-    if(NOT libraries)
-        return()
-    endif()
-    find_program(KIV_PYTHON3 python3)
-    if(KIV_HEADER_ROOT_SETS AND KIV_PCH AND KIV_PYTHON3 AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-        set(list)
-        foreach(library IN LISTS libraries)
-            get_property(folders GLOBAL PROPERTY KIV_HEADER_CHECK_FOLDERS_${library})
-            kiv_library_files(headers h ${folders})
-            set(line ${library})
-            foreach(header IN LISTS headers)
-                file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/src ${header})
-                string(APPEND line " ${rel}")
-            endforeach()
-            string(APPEND list "${line}\n")
-        endforeach()
-        set(dir ${CMAKE_BINARY_DIR}/headercheck)
-        file(CONFIGURE OUTPUT ${dir}/libraries.txt CONTENT "${list}")
-        execute_process(COMMAND ${KIV_PYTHON3} ${CMAKE_SOURCE_DIR}/scripts/header-roots.py
-                                ${CMAKE_SOURCE_DIR}/src ${dir}/libraries.txt ${dir}/roots.cmake
-                        RESULT_VARIABLE failed)
-        if(failed)
-            message(FATAL_ERROR "scripts/header-roots.py failed")
-        endif()
-        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-                     ${CMAKE_SOURCE_DIR}/scripts/header-roots.py)
-        include(${dir}/roots.cmake)
-    endif()
-    foreach(library IN LISTS libraries)
-        get_property(folders GLOBAL PROPERTY KIV_HEADER_CHECK_FOLDERS_${library})
-        _kiv_header_check_units(${library} ${folders})
-    endforeach()
-endfunction()
-
-# The root of the set a header's unit is compiled over (empty: the Qt set or none).
-function(_kiv_header_root target rel out)
-    string(MAKE_C_IDENTIFIER ${rel} id)
-    set(${out} "${KIV_HEADER_ROOT_${target}_${id}}" PARENT_SCOPE)
-endfunction()
-
 # Every public header compiles on its own: one object per header, cached like any other compile.
 # A header that another header of the same library opens with is compiled first in that one's
 # unit, with the same flags and precompiled set, exactly as in a unit of its own: it needs none.
-function(_kiv_header_check_units target)
+function(kiv_header_check target)
+    if(NOT KIV_HEADER_CHECK)
+        return()
+    endif()
     kiv_library_files(headers h ${ARGN})
     set(rels)
     foreach(header IN LISTS headers)
@@ -255,13 +193,10 @@ function(_kiv_header_check_units target)
         _kiv_header_opening_include(${CMAKE_SOURCE_DIR}/src/${rel} first)
         set(first_of_${rel} "")
         if(first IN_LIST rels)
-            # Over the same set only: a header without Qt, or one that does not reach the opener's
-            # root, keeps its own check.
+            # Over the set only if the opener is too: a header without Qt keeps its own check.
             _kiv_header_reaches_qt(${rel} opener_reaches_qt)
             _kiv_header_reaches_qt(${first} first_reaches_qt)
-            _kiv_header_root(${target} ${rel} opener_root)
-            _kiv_header_root(${target} ${first} first_root)
-            if(opener_reaches_qt STREQUAL first_reaches_qt AND opener_root STREQUAL first_root)
+            if(opener_reaches_qt STREQUAL first_reaches_qt)
                 set(first_of_${rel} ${first})
             endif()
         endif()
@@ -289,11 +224,6 @@ function(_kiv_header_check_units target)
         endif()
     endforeach()
     set(sources)
-    set(roots ${KIV_HEADER_ROOTS_${target}})
-    foreach(root IN LISTS roots)
-        string(MAKE_C_IDENTIFIER ${root} root_id)
-        set(sources_${root_id})
-    endforeach()
     foreach(rel IN LISTS rels)
         if(rel IN_LIST opened)
             continue()
@@ -301,12 +231,6 @@ function(_kiv_header_check_units target)
         string(MAKE_C_IDENTIFIER ${rel} id)
         set(out ${CMAKE_BINARY_DIR}/headercheck/${target}/${id}.cpp)
         file(CONFIGURE OUTPUT ${out} CONTENT "#include \"${rel}\"\n")
-        _kiv_header_root(${target} ${rel} root)
-        if(root)
-            string(MAKE_C_IDENTIFIER ${root} root_id)
-            list(APPEND sources_${root_id} ${out})
-            continue()
-        endif()
         list(APPEND sources ${out})
         _kiv_header_reaches_qt(${rel} reaches_qt)
         if(NOT reaches_qt)
@@ -320,24 +244,6 @@ function(_kiv_header_check_units target)
         target_compile_options(${target}_headercheck PRIVATE -g0)
         kiv_use_pch(${target}_headercheck kiv_pch_lib)
     endif()
-    set(index 0)
-    foreach(root IN LISTS roots)
-        string(MAKE_C_IDENTIFIER ${root} root_id)
-        if(NOT sources_${root_id})
-            continue()
-        endif()
-        math(EXPR index "${index} + 1")
-        # The set's owner has the units' own flags; the root comes in by -include, ahead of the
-        # generated header that marks the Qt set a system header.
-        set(owner ${target}_headercheck_set${index})
-        kiv_pch_owner(${owner} LIBRARY ${target})
-        target_compile_options(${owner} PRIVATE -g0 "SHELL:-include ${root}")
-        target_precompile_headers(${owner} PRIVATE ${KIV_PCH_HEADERS})
-        add_library(${target}_headercheck${index} OBJECT ${sources_${root_id}})
-        target_link_libraries(${target}_headercheck${index} PRIVATE ${target})
-        target_compile_options(${target}_headercheck${index} PRIVATE -g0)
-        kiv_use_pch(${target}_headercheck${index} ${owner})
-    endforeach()
 endfunction()
 
 # kiv_add_library(<name> DIR <folder under src> [GROUPS <sub-folders...>] [PUBLIC libs...]
