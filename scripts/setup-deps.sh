@@ -17,7 +17,8 @@ packages=(
 )
 
 # One query for all of them (a query per package cost CI's run seconds).
-installed=" $(dpkg-query -W -f='${Package}:${Status}\n' "${packages[@]}" 2>/dev/null |
+# dpkg-query fails when any package is unknown to it (never installed): that is the answer, not an error.
+installed=" $({ dpkg-query -W -f='${Package}:${Status}\n' "${packages[@]}" 2>/dev/null || true; } |
     sed -n 's/:install ok installed$//p' | tr '\n' ' ')"
 missing=()
 for p in "${packages[@]}"; do
