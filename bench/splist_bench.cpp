@@ -6,7 +6,8 @@
 // in a child process of its own, so that its peak memory is its own; each iteration of a
 // candidate measures both yardsticks beside it.
 //
-// KIV_BENCH_ROWS sets the rows (a million by default), for the two ends of a linearity check.
+// KIV_BENCH_ROWS sets the rows (a million by default), for the two ends of a linearity check;
+// KIV_BENCH_ITERATIONS the iterations of every case.
 //
 // Needs the private PostgreSQL: bash scripts/pg.sh start; eval "$(bash scripts/pg.sh env)"
 
@@ -17,6 +18,7 @@
 #include "platform/sql/tzquery.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <sys/resource.h>
@@ -302,14 +304,34 @@ void BM_ListWithCalculatedField(benchmark::State &state)
     candidate(state, Path::ListWithCalculated);
 }
 
-BENCHMARK(BM_LibpqWholeResult)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_LibpqSingleRowFloor)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_QueryOpenAndWalk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ListOpenAndWalk)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
+// KIV_BENCH_ITERATIONS, when set, runs every case that many times (a long linearity run).
+benchmark::IterationCount iterations(benchmark::IterationCount usual)
+{
+    const char *value = std::getenv("KIV_BENCH_ITERATIONS");
+    const long wanted = value ? std::strtol(value, nullptr, 10) : 0;
+    return wanted > 0 ? wanted : usual;
+}
+
+BENCHMARK(BM_LibpqWholeResult)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(iterations(3));
+BENCHMARK(BM_LibpqSingleRowFloor)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(iterations(3));
+BENCHMARK(BM_QueryOpenAndWalk)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(iterations(5));
+BENCHMARK(BM_ListOpenAndWalk)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(iterations(11));
 BENCHMARK(BM_ListWithCalculatedField)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(iterations(3));
 
 } // namespace
 } // namespace kiv

@@ -1,6 +1,7 @@
 #include "platform/db/largeblock.h"
 
 #include <new>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -11,13 +12,13 @@ namespace {
 // Lanes beyond this are served without a reserve: a store asks for two or three sizes.
 constexpr std::size_t kMaxLanes = 4;
 
-// Makes every page of the block resident: one call where the kernel offers it, else a write to
-// each page.
+// Makes every page of the block resident (one call where the kernel offers it), then writes to
+// each page through this address: on a virtual machine the first write there still stopped the
+// thread that filled the block (the store's record writes), though the page was resident.
 void makeResident(std::byte *block, std::size_t bytes)
 {
 #ifdef MADV_POPULATE_WRITE
-    if (::madvise(block, bytes, MADV_POPULATE_WRITE) == 0)
-        return;
+    ::madvise(block, bytes, MADV_POPULATE_WRITE);
 #endif
     const auto page = std::size_t(::sysconf(_SC_PAGESIZE));
     for (std::size_t at = 0; at < bytes; at += page)
@@ -111,6 +112,8 @@ TLargeBlockReserve::Lane *TLargeBlockReserve::wantedLane()
 
 void TLargeBlockReserve::run()
 {
+    // Named for profiles and debuggers.
+    pthread_setname_np(pthread_self(), "kiv-blocks");
     std::unique_lock lock(m_mutex);
     for (;;) {
         Lane *lane = nullptr;

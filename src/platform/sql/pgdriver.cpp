@@ -204,12 +204,13 @@ private:
     {
         for (std::size_t c = 0; c < m_values.size(); ++c) {
             const int column = int(c);
-            if (PQgetisnull(result, row, column)) {
+            // libpq answers a length of 0 for Null too: only an empty value asks which it is.
+            const int length = PQgetlength(result, row, column);
+            if (length == 0 && PQgetisnull(result, row, column)) {
                 m_values[c] = SqlValue();
                 continue;
             }
             const char *text = PQgetvalue(result, row, column);
-            const int length = PQgetlength(result, row, column);
             if (m_forms[c] == Form::Plain)
                 m_values[c] = SqlValue {text, length};
             else

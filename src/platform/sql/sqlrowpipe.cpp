@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <pthread.h>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
@@ -43,11 +44,11 @@ public:
     {
         for (Batch &batch : m_batches) {
             batch.bytes.reserve(kBatchBytes);
-            batch.cells.reserve(kBatchRows * columns);
+            batch.cells.reset(new Cell[kBatchRows * columns]);
             m_free.push_back(&batch);
         }
-        growStage(kBatchBytes);
-        m_stage.cells.reserve(kBatchRows * columns);
+        growStage(kBatchBytes, 0);
+        m_stage.cells.reset(new Cell[kBatchRows * columns]);
     }
 
     // The reading side.
@@ -61,24 +62,24 @@ public:
     {
         // Rows gather where only this thread writes, and cross to the keeping side a batch at a
         // time: stores into lines the other side has read wait for those lines, and the
-        // allocator's locks in the reading loop would wait for those stores.
-        std::size_t rowBytes = 0;
-        for (const SqlValue &value : values)
-            rowBytes += value.isNull() ? 0 : std::size_t(value.size);
+        // allocator's locks in the reading loop would wait for those stores. One pass over the
+        // values: a row that outgrows the stage grows it on the way.
         std::size_t at = m_stage.used;
-        if (at + rowBytes > kMaxBatchBytes)
-            throw std::length_error("a row too long to relay");
-        if (at + rowBytes > m_stage.capacity)
-            growStage(at + rowBytes);
-        char *bytes = m_stage.bytes.get();
+        Cell *cell = m_stage.cells.get() + m_stage.rows * m_columns;
         for (const SqlValue &value : values) {
             if (value.isNull()) {
-                m_stage.cells.push_back({0, -1});
+                *cell++ = {0, -1};
                 continue;
             }
-            m_stage.cells.push_back({std::uint32_t(at), std::int32_t(value.size)});
-            std::memcpy(bytes + at, value.data, std::size_t(value.size));
-            at += std::size_t(value.size);
+            const auto size = std::size_t(value.size);
+            if (at + size > m_stage.capacity) {
+                if (at + size > kMaxBatchBytes)
+                    throw std::length_error("a row too long to relay");
+                growStage(at + size, at);
+            }
+            *cell++ = {std::uint32_t(at), std::int32_t(value.size)};
+            std::memcpy(m_stage.bytes.get() + at, value.data, size);
+            at += size;
         }
         m_stage.used = at;
         if (++m_stage.rows == kBatchRows || at >= kBatchBytes)
@@ -92,10 +93,10 @@ public:
             return;
         Batch *batch = acquire();
         batch->bytes.assign(m_stage.bytes.get(), m_stage.bytes.get() + m_stage.used);
-        batch->cells.assign(m_stage.cells.begin(), m_stage.cells.end());
+        std::memcpy(
+            batch->cells.get(), m_stage.cells.get(), m_stage.rows * m_columns * sizeof(Cell));
         batch->rows = m_stage.rows;
         m_stage.used = 0;
-        m_stage.cells.clear();
         m_stage.rows = 0;
         publish(batch);
     }
@@ -116,13 +117,13 @@ public:
         std::vector<SqlValue> values(m_columns);
         while (Batch *batch = take()) {
             const char *bytes = batch->bytes.data();
+            const Cell *cell = batch->cells.get();
             for (std::size_t row = 0; row < batch->rows; ++row) {
-                for (std::size_t c = 0; c < m_columns; ++c) {
-                    const Cell &cell = batch->cells[row * m_columns + c];
+                for (std::size_t c = 0; c < m_columns; ++c, ++cell) {
                     // An empty value has a data pointer of its own, as the sink expects.
-                    values[c] = cell.size < 0
+                    values[c] = cell->size < 0
                         ? SqlValue()
-                        : SqlValue {cell.size ? bytes + cell.offset : "", cell.size};
+                        : SqlValue {cell->size ? bytes + cell->offset : "", cell->size};
                 }
                 sink.addRow(values);
             }
@@ -147,10 +148,11 @@ private:
         std::uint32_t offset;
         std::int32_t size; // -1: Null
     };
+    // A batch's cells: kBatchRows rows of m_columns each, the first `rows` of them used.
     struct Batch
     {
         std::vector<char> bytes;
-        std::vector<Cell> cells;
+        std::unique_ptr<Cell[]> cells;
         std::size_t rows = 0;
     };
     // The reading side's own batch: its bytes written once each, with no zero fill first.
@@ -159,16 +161,18 @@ private:
         std::unique_ptr<char[]> bytes;
         std::size_t capacity = 0;
         std::size_t used = 0;
-        std::vector<Cell> cells;
+        std::unique_ptr<Cell[]> cells;
         std::size_t rows = 0;
     };
 
-    void growStage(std::size_t needed)
+    // Room for `needed` bytes, the first `kept` of them copied over.
+    void growStage(std::size_t needed, std::size_t kept)
     {
-        const std::size_t capacity = std::max(needed, m_stage.capacity * 2);
+        const std::size_t capacity
+            = std::min(kMaxBatchBytes, std::max(needed, m_stage.capacity * 2));
         std::unique_ptr<char[]> bytes(new char[capacity]);
-        if (m_stage.used)
-            std::memcpy(bytes.get(), m_stage.bytes.get(), m_stage.used);
+        if (kept)
+            std::memcpy(bytes.get(), m_stage.bytes.get(), kept);
         m_stage.bytes = std::move(bytes);
         m_stage.capacity = capacity;
     }
@@ -216,7 +220,6 @@ private:
     void release(Batch *batch)
     {
         batch->bytes.clear();
-        batch->cells.clear();
         batch->rows = 0;
         const std::lock_guard lock(m_mutex);
         m_free.push_back(batch);
@@ -247,6 +250,8 @@ void SqlRowPipe::relay(std::size_t columns, const std::function<void(SqlRowSink 
     std::thread reader;
     try {
         reader = std::thread([&] {
+            // Named for profiles and debuggers.
+            pthread_setname_np(pthread_self(), "kiv-rowreader");
             std::exception_ptr failure;
             try {
                 try {
