@@ -10,6 +10,7 @@
 //
 // Needs the private PostgreSQL: bash scripts/pg.sh start; eval "$(bash scripts/pg.sh env)"
 
+#include "benchstats.h"
 #include "data/connections/getconnection.h"
 #include "data/connections/tkivaliaslist.h"
 #include "data/datalayer.h"
@@ -17,7 +18,6 @@
 #include "env/iappscripts.h"
 #include "env/kivenvintf.h"
 #include "env/trootenv.h"
-#include "benchstats.h"
 #include "pgbenchsupport.h"
 #include "platform/classes/classbuilder.h"
 #include "platform/classes/tcomponent.h"
@@ -28,8 +28,8 @@
 
 #include <QCoreApplication>
 
-#include <benchmark/benchmark.h>
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
