@@ -338,6 +338,9 @@ void runSetup(benchmark::State &state, Timed timed)
     std::unique_ptr<PGconn, decltype(&PQfinish)> yardstick(
         beside ? PQconnectdb(database.pgText().c_str()) : nullptr, &PQfinish);
     RatioCounters ratios;
+    // The first fetch of a process pays for its first allocations and the server's first reads.
+    if (beside && !fetchSetupViews(state, yardstick.get()))
+        return;
     for (auto _ : state) {
         state.PauseTiming();
         Timing fetch;
@@ -382,7 +385,8 @@ void BM_OpenSetupAliasesOnce(benchmark::State &state)
 {
     runSetup(state, Timed::Load);
 }
-BENCHMARK(BM_OpenSetupAliasesOnce)->Unit(benchmark::kMillisecond);
+// Five loads a repetition, so that each repetition's ratios are medians of their own.
+BENCHMARK(BM_OpenSetupAliasesOnce)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // What a user waits for at exit after such a load: the registry, the setup tables and the data
 // layer freed.
