@@ -33,6 +33,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -317,6 +318,14 @@ private:
     std::vector<double> m_cpuRatios;
 };
 
+// The free memory of the heap given back to the system before each timed step, so that the
+// yardstick and the load both meet a heap that holds no room of an earlier step (a plain libpq
+// client's heap gives a fetch's room back when the result is cleared; the load's does not).
+void trimHeap()
+{
+    malloc_trim(0);
+}
+
 // KIV_BENCH_ALONE=1 leaves the yardstick out of the load's iterations, for profiling the load.
 bool alone()
 {
@@ -345,6 +354,7 @@ void runSetup(benchmark::State &state, Timed timed)
         state.PauseTiming();
         Timing fetch;
         bool fetched = true;
+        trimHeap();
         if (beside)
             fetch = measure([&] { fetched = fetchSetupViews(state, yardstick.get()); });
         if (!fetched)
@@ -354,6 +364,7 @@ void runSetup(benchmark::State &state, Timed timed)
         RootEnv()->setService<IrApp>(app.get());
         OwnedPtr<TComponent> owner(TComponent::Create(nullptr));
         TZAbstractConnection *connection = GetConnection(text);
+        trimHeap();
         if (timed == Timed::Load)
             state.ResumeTiming();
 
