@@ -4,8 +4,13 @@
 // links resolved and the script table registered (no package scripts, so nothing compiles). A
 // third figure is the freeing of all that at exit.
 //
+// Each iteration of the load also fetches the yardstick just before it, so that both meet the
+// same load on a shared machine: the counters are the medians of the iterations' own ratios,
+// wall and processor time (every thread of this process: the fetch reads on a thread of its own).
+//
 // Needs the private PostgreSQL: bash scripts/pg.sh start; eval "$(bash scripts/pg.sh env)"
 
+#include "benchstats.h"
 #include "data/connections/getconnection.h"
 #include "data/connections/tkivaliaslist.h"
 #include "data/datalayer.h"
@@ -23,7 +28,13 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <malloc.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -173,6 +184,21 @@ std::int64_t fetchWhole(PGconn *connection, const char *sql)
     return rows < 0 ? -1 : checksum;
 }
 
+// The yardstick: the three views fetched whole; false (the error in `state`) when one fails.
+bool fetchSetupViews(benchmark::State &state, PGconn *connection)
+{
+    for (const char *view : {"select * from setup_lists_v", "select * from setup_listfld_v",
+             "select * from setup_scripts_v"}) {
+        const std::int64_t checksum = fetchWhole(connection, view);
+        if (checksum < 0) {
+            state.SkipWithError(PQerrorMessage(connection));
+            return false;
+        }
+        benchmark::DoNotOptimize(checksum);
+    }
+    return true;
+}
+
 void BM_LibpqSetupViews(benchmark::State &state)
 {
     const SetupDatabase &database = SetupDatabase::instance();
@@ -182,15 +208,8 @@ void BM_LibpqSetupViews(benchmark::State &state)
     }
     PGconn *connection = PQconnectdb(database.pgText().c_str());
     for (auto _ : state) {
-        for (const char *view : {"select * from setup_lists_v", "select * from setup_listfld_v",
-                 "select * from setup_scripts_v"}) {
-            const std::int64_t checksum = fetchWhole(connection, view);
-            if (checksum < 0) {
-                state.SkipWithError(PQerrorMessage(connection));
-                break;
-            }
-            benchmark::DoNotOptimize(checksum);
-        }
+        if (!fetchSetupViews(state, connection))
+            break;
     }
     PQfinish(connection);
 }
@@ -223,6 +242,97 @@ protected:
 // Which part of a login's setup an iteration times.
 enum class Timed { Load, Free };
 
+// The processor time of every thread of this process, in milliseconds.
+double processCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+double wallMs()
+{
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Wall and processor time of one step, in milliseconds.
+struct Timing
+{
+    double wall = 0;
+    double cpu = 0;
+};
+
+template<class Step> Timing measure(Step &&step)
+{
+    const double cpu = processCpuMs();
+    const double wall = wallMs();
+    step();
+    return {wallMs() - wall, processCpuMs() - cpu};
+}
+
+// The load's figures beside the yardstick's, as medians over the iterations.
+class RatioCounters
+{
+public:
+    void add(const Timing &yardstick, const Timing &load)
+    {
+        m_yardWall.push_back(yardstick.wall);
+        m_yardCpu.push_back(yardstick.cpu);
+        m_loadWall.push_back(load.wall);
+        m_loadCpu.push_back(load.cpu);
+        if (yardstick.wall > 0)
+            m_wallRatios.push_back(load.wall / yardstick.wall);
+        if (yardstick.cpu > 0)
+            m_cpuRatios.push_back(load.cpu / yardstick.cpu);
+    }
+
+    void report(benchmark::State &state) const
+    {
+        using benchstats::median;
+        if (m_loadWall.empty())
+            return;
+        state.counters["yardstick_ms"] = median(m_yardWall);
+        state.counters["yardstick_cpu_ms"] = median(m_yardCpu);
+        state.counters["load_ms"] = median(m_loadWall);
+        state.counters["load_cpu_ms"] = median(m_loadCpu);
+        state.counters["wall_vs_yardstick"] = median(m_wallRatios);
+        state.counters["cpu_vs_yardstick"] = median(m_cpuRatios);
+        state.counters["wall_ratio_spread"] = spread(m_wallRatios);
+    }
+
+private:
+    static double spread(const std::vector<double> &values)
+    {
+        if (values.size() < 2)
+            return 0;
+        const auto [low, high] = std::minmax_element(values.begin(), values.end());
+        return *high - *low;
+    }
+
+    std::vector<double> m_yardWall;
+    std::vector<double> m_yardCpu;
+    std::vector<double> m_loadWall;
+    std::vector<double> m_loadCpu;
+    std::vector<double> m_wallRatios;
+    std::vector<double> m_cpuRatios;
+};
+
+// The free memory of the heap given back to the system before each timed step, so that the
+// yardstick and the load both meet a heap that holds no room of an earlier step (a plain libpq
+// client's heap gives a fetch's room back when the result is cleared; the load's does not).
+void trimHeap()
+{
+    malloc_trim(0);
+}
+
+// KIV_BENCH_ALONE=1 leaves the yardstick out of the load's iterations, for profiling the load.
+bool alone()
+{
+    const char *value = std::getenv("KIV_BENCH_ALONE");
+    return value && *value == '1';
+}
+
 // From the aliases table to the loaded flag, then everything the load made freed again as the
 // program's exit frees it; only the part asked for is timed.
 void runSetup(benchmark::State &state, Timed timed)
@@ -233,20 +343,37 @@ void runSetup(benchmark::State &state, Timed timed)
         return;
     }
     const QString text = database.programText();
+    const bool beside = timed == Timed::Load && !alone();
+    std::unique_ptr<PGconn, decltype(&PQfinish)> yardstick(
+        beside ? PQconnectdb(database.pgText().c_str()) : nullptr, &PQfinish);
+    RatioCounters ratios;
+    // The first fetch of a process pays for its first allocations and the server's first reads.
+    if (beside && !fetchSetupViews(state, yardstick.get()))
+        return;
     for (auto _ : state) {
         state.PauseTiming();
+        Timing fetch;
+        bool fetched = true;
+        trimHeap();
+        if (beside)
+            fetch = measure([&] { fetched = fetchSetupViews(state, yardstick.get()); });
+        if (!fetched)
+            break;
         InitRootEnv();
         OwnedPtr<TBenchApp> app(TBenchApp::Create(nullptr));
         RootEnv()->setService<IrApp>(app.get());
         OwnedPtr<TComponent> owner(TComponent::Create(nullptr));
         TZAbstractConnection *connection = GetConnection(text);
+        trimHeap();
         if (timed == Timed::Load)
             state.ResumeTiming();
 
-        OpenSetupAliasesOnce(owner.get(), connection, text);
+        const Timing load = measure([&] { OpenSetupAliasesOnce(owner.get(), connection, text); });
 
         if (timed == Timed::Load)
             state.PauseTiming();
+        if (beside)
+            ratios.add(fetch, load);
         if (!SetupLoaded() || app->sources.size() != 1 || DescLists()->Lists()->Count() < kLists) {
             state.SkipWithError("the setup did not load");
         }
@@ -262,13 +389,15 @@ void runSetup(benchmark::State &state, Timed timed)
             state.PauseTiming();
         state.ResumeTiming();
     }
+    ratios.report(state);
 }
 
 void BM_OpenSetupAliasesOnce(benchmark::State &state)
 {
     runSetup(state, Timed::Load);
 }
-BENCHMARK(BM_OpenSetupAliasesOnce)->Unit(benchmark::kMillisecond);
+// Five loads a repetition, so that each repetition's ratios are medians of their own.
+BENCHMARK(BM_OpenSetupAliasesOnce)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // What a user waits for at exit after such a load: the registry, the setup tables and the data
 // layer freed.

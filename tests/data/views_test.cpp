@@ -190,6 +190,48 @@ TEST_F(KivViews, DefaultViewOrdersByIndexThenNameIgnoringCase)
     }
 }
 
+// An entry that stands at its place stays; one held twice (added again by hand) is taken out
+// wholly and placed once, wherever the search finds its place.
+TEST_F(KivViews, DefaultViewMovesOnlyWhenItsPlaceIsElsewhere)
+{
+    struct Case
+    {
+        const char *name;
+        bool heldTwice;
+        int index;
+        QStringList expected;
+    };
+    const std::vector<Case> cases {
+        {"stays between its neighbours", false, 2, {u"A"_s, u"B"_s, u"C"_s}},
+        {"stays before an equal index of a later name", false, 3, {u"A"_s, u"B"_s, u"C"_s}},
+        {"stays after an equal index of an earlier name", false, 1, {u"A"_s, u"B"_s, u"C"_s}},
+        {"moves to the end", false, 4, {u"A"_s, u"C"_s, u"B"_s}},
+        {"moves to the front", false, 0, {u"B"_s, u"A"_s, u"C"_s}},
+        {"held twice, placed once where it stood", true, 2, {u"A"_s, u"B"_s, u"C"_s}},
+        {"held twice, placed once at the end", true, 4, {u"A"_s, u"C"_s, u"B"_s}},
+        {"held twice, placed once at the front", true, 0, {u"B"_s, u"A"_s, u"C"_s}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TViewedListDesc *goods = list(u"GOODS"_s + QString::number(&c - cases.data()));
+        TListDescView *standard = goods->Views()->ViewAt(0);
+        TViewedFieldDesc *a = prop(goods, u"A"_s);
+        TViewedFieldDesc *b = prop(goods, u"B"_s);
+        TViewedFieldDesc *cc = prop(goods, u"C"_s);
+        a->GetField()->SetIndex(1);
+        b->GetField()->SetIndex(2);
+        cc->GetField()->SetIndex(3);
+        ASSERT_EQ(columns(standard), (QStringList {u"A"_s, u"B"_s, u"C"_s}));
+        if (c.heldTwice) {
+            standard->ViewFields()->Add(b->GetField());
+            ASSERT_EQ(columns(standard), (QStringList {u"A"_s, u"B"_s, u"C"_s, u"B"_s}));
+        }
+        b->GetField()->SetIndex(c.index);
+        EXPECT_EQ(b->GetField()->GetIndex(), c.index);
+        EXPECT_EQ(columns(standard), c.expected);
+    }
+}
+
 TEST_F(KivViews, DuplicateDefaultIndexRaisesAndLeavesTheEntryOutOfTheView)
 {
     TViewedListDesc *goods = list(u"GOODS"_s);

@@ -77,10 +77,13 @@ public:
     explicit TTextColumn(TField *field);
 
     TField *field() const { return m_field; }
-    // AsString of the current row.
+    // AsString of the current row. A plain field's stored text is made into the string at once:
+    // through textView it would be widened into the field's buffer first, then copied.
     QString text() const
     {
-        return m_plain ? m_plain->textView().toString() : m_field ? m_field->AsString() : QString();
+        return m_plain ? m_plain->TStringField::GetAsString()
+            : m_field  ? m_field->AsString()
+                       : QString();
     }
     // The same text without a copy where it can be had so; `held` keeps it otherwise. Valid
     // until the row moves or `held` changes.

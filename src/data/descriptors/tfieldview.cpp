@@ -7,6 +7,9 @@
 #include "platform/classes/classbuilder.h"
 #include "platform/core/exceptions.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace kiv {
 
 using namespace Qt::StringLiterals;
@@ -137,9 +140,21 @@ void TDefaultFieldView::placeByIndex(int index)
         m_indexed = true;
         return;
     }
-    // Out of the list while its place is sought: on an error it stays out and belongs to none.
-    const int position = columns->Remove(this);
+    // The place is sought among the other entries. An entry held once is sought around, so
+    // that one whose place is where it stands stays (most reads set the index a property was
+    // made with); otherwise it is taken out first. On an error it is out and belongs to none.
+    const std::vector<void *> &items = columns->List();
+    const auto first = std::find(items.begin(), items.end(), this);
+    const bool once
+        = first != items.end() && std::find(first + 1, items.end(), this) == items.end();
+    // Where it stands (its first entry), as taking it out answers.
+    const int standing = first != items.end() ? int(first - items.begin()) : -1;
+    if (!once)
+        columns->Remove(this);
     auto drop = [&](const QString &message) {
+        if (once)
+            columns->Remove(this);
+        const int position = standing;
         if (position >= 0 && position < columns->IndexedCount())
             columns->SetIndexedCount(columns->IndexedCount() - 1);
         m_viewFields = nullptr;
@@ -148,10 +163,10 @@ void TDefaultFieldView::placeByIndex(int index)
     };
     const QString name = m_prop ? m_prop->GetName() : QString();
     int low = 0;
-    int high = columns->Count();
+    int high = once ? columns->Count() - 1 : columns->Count();
     while (low < high) {
         const int middle = (low + high) / 2;
-        TFieldView *probe = columns->ViewAt(middle);
+        TFieldView *probe = columns->ViewAt(once && middle >= standing ? middle + 1 : middle);
         if (!probe->Indexed())
             drop(u"Представление должно быть проиндексировано"_s);
         int order = probe->StoredIndex() < index ? -1 : (probe->StoredIndex() > index ? 1 : 0);
@@ -166,6 +181,10 @@ void TDefaultFieldView::placeByIndex(int index)
         else
             high = middle;
     }
+    if (once && low == standing)
+        return;
+    if (once)
+        columns->Remove(this);
     columns->Insert(low, this);
 }
 

@@ -69,15 +69,17 @@ void TLinkedPropDesc::runDestruction()
     TDBPropDesc::runDestruction();
 }
 
-TLinkedListDesc *TLinkedPropDesc::GetListDesc() const
+TObject *TLinkedPropDesc::listObjectIfAny() const
 {
     TCollection *collection = Collection();
     if (!collection || !collection->InheritsFrom(TFieldDescList::classInfo()))
         return nullptr;
-    TDataSetDesc *list = static_cast<TFieldDescList *>(collection)->DataSetDesc();
-    return list && list->InheritsFrom(TLinkedListDesc::classInfo())
-        ? static_cast<TLinkedListDesc *>(list)
-        : nullptr;
+    return static_cast<TFieldDescList *>(collection)->DataSetDesc();
+}
+
+TLinkedListDesc *TLinkedPropDesc::GetListDesc() const
+{
+    return ListDescAs<TLinkedListDesc>();
 }
 
 void TLinkedPropDesc::SetParentFieldName(const QString &name)

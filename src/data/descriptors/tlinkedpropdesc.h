@@ -31,6 +31,13 @@ public:
     ICompItem *DeclaredProperty() const { return m_declared; }
 
     TLinkedListDesc *GetListDesc() const;
+    // The list the property is in when it is a List (a linked list or a descendant): one class
+    // test of the list, where GetListDesc and a test of its answer would make two.
+    template<class List> List *ListDescAs() const
+    {
+        TObject *list = listObjectIfAny();
+        return list && list->InheritsFrom(List::classInfo()) ? static_cast<List *>(list) : nullptr;
+    }
     IrLinkDesc *GetLinkIntf() const { return m_link; }
 
     // Renames the property and its component; the property name and a link ID equal to the old
@@ -52,6 +59,8 @@ protected:
     void runDestruction() override;
 
 private:
+    // The list of the field-description collection the property is in; nil outside one.
+    TObject *listObjectIfAny() const;
     friend class TLinkDesc;
 
     void makeLink();

@@ -76,7 +76,7 @@ TComponent *PropOwnerOf(TObject *object)
 
 TListDesc *ListDescOfProp(TPropDesc *prop)
 {
-    return prop ? AsClassOrNil<TListDesc>(prop->GetListDesc()) : nullptr;
+    return prop ? prop->ListDescAs<TListDesc>() : nullptr;
 }
 
 } // namespace kiv

@@ -40,13 +40,17 @@ void TViewedFieldDesc::runDestruction()
 
 TViewedListDesc *TViewedFieldDesc::ViewedListDesc() const
 {
-    return AsClassOrNil<TViewedListDesc>(GetListDesc());
+    return ListDescAs<TViewedListDesc>();
 }
 
 TDefaultFieldView *TViewedFieldDesc::GetField()
 {
     if (m_fieldViews->Count() > 0) {
-        if (auto *standard = AsClassOrNil<TDefaultFieldView>(m_fieldViews->ViewAt(0)))
+        // Nearly always the class itself: its test is the cheaper one.
+        TFieldView *first = m_fieldViews->ViewAt(0);
+        if (first && first->ClassType() == TDefaultFieldView::classInfo())
+            return static_cast<TDefaultFieldView *>(first);
+        if (auto *standard = AsClassOrNil<TDefaultFieldView>(first))
             return standard;
     }
     // Entry 0 can be gone with view 0; a new default takes its place at the front.
