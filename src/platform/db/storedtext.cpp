@@ -6,6 +6,11 @@
 #include <algorithm>
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define KIV_ONEBYTE_SSE2 1
+#endif
+
 namespace kiv {
 
 namespace {
@@ -160,6 +165,14 @@ inline std::uint8_t byteOf(unsigned c)
 
 const std::array<char16_t, 256> kToUtf16 = kUtf16;
 
+namespace portable {
+
+void widen(const std::uint8_t *in, std::size_t size, char16_t *out)
+{
+    for (std::size_t i = 0; i < size; ++i)
+        out[i] = kUtf16[in[i]];
+}
+
 bool encode(QStringView text, std::uint8_t *out)
 {
     const char16_t *in = text.utf16();
@@ -177,6 +190,167 @@ bool encode(QStringView text, std::uint8_t *out)
     }
     return true;
 }
+
+} // namespace portable
+
+#if KIV_ONEBYTE_SSE2
+
+namespace {
+
+// Bytes below 0x80 are their characters and 0xC0..0xFF are А..я (U+0410..U+044F): both by
+// arithmetic, 16 or 8 at a time. Only 0x80..0xBF need the table, one by one; they are rare.
+
+// The bytes 0x80..0xBF of a vector, one bit each.
+inline unsigned tableBytes(__m128i bytes)
+{
+    return unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(bytes, _mm_set1_epi8(char(0xC0)))));
+}
+
+inline __m128i widenLetters(__m128i units)
+{
+    const __m128i letters = _mm_cmpgt_epi16(units, _mm_set1_epi16(0xBF));
+    return _mm_add_epi16(units, _mm_and_si128(letters, _mm_set1_epi16(0x410 - 0xC0)));
+}
+
+// The bytes of `mask` (one bit each) through the table.
+[[gnu::noinline]] void fromTable(const std::uint8_t *in, char16_t *out, unsigned mask)
+{
+    for (; mask != 0; mask &= mask - 1) {
+        const unsigned i = unsigned(__builtin_ctz(mask));
+        out[i] = kUtf16[in[i]];
+    }
+}
+
+// Sixteen bytes into two vectors of units. Letters are widened whatever the bytes: a test would
+// cost more than the three steps.
+inline void widenVector(__m128i bytes, __m128i &low, __m128i &high)
+{
+    const __m128i zero = _mm_setzero_si128();
+    low = widenLetters(_mm_unpacklo_epi8(bytes, zero));
+    high = widenLetters(_mm_unpackhi_epi8(bytes, zero));
+}
+
+inline void widen16(const std::uint8_t *in, char16_t *out)
+{
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
+    __m128i low;
+    __m128i high;
+    widenVector(bytes, low, high);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), high);
+    if (const unsigned table = tableBytes(bytes); table != 0) [[unlikely]]
+        fromTable(in, out, table);
+}
+
+// 8 to 16 bytes as two halves of one vector, overlapping below 16.
+inline void widen8To16(const std::uint8_t *in, std::size_t size, char16_t *out)
+{
+    const std::size_t last = size - 8;
+    const __m128i bytes = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(in)),
+        _mm_loadl_epi64(reinterpret_cast<const __m128i *>(in + last)));
+    __m128i low;
+    __m128i high;
+    widenVector(bytes, low, high);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + last), high);
+    if (const unsigned table = tableBytes(bytes); table != 0) [[unlikely]] {
+        fromTable(in, out, table & 0xFFu);
+        fromTable(in + last, out + last, table >> 8);
+    }
+}
+
+// 4 to 7 bytes the same way in halves of four.
+inline void widen4To7(const std::uint8_t *in, std::size_t size, char16_t *out)
+{
+    const std::size_t last = size - 4;
+    std::uint32_t first4;
+    std::uint32_t last4;
+    std::memcpy(&first4, in, 4);
+    std::memcpy(&last4, in + last, 4);
+    const __m128i bytes
+        = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(first4)), _mm_cvtsi32_si128(int(last4)));
+    const __m128i units = widenLetters(_mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(out), units);
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(out + last), _mm_unpackhi_epi64(units, units));
+    if (const unsigned table = tableBytes(bytes) & 0xFFu; table != 0) [[unlikely]] {
+        fromTable(in, out, table & 0xFu);
+        fromTable(in + last, out + last, table >> 4);
+    }
+}
+
+// Eight units; false when one has no byte.
+inline bool narrow8(const char16_t *in, std::uint8_t *out)
+{
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ascii
+        = _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(short(0xFF80))), zero);
+    const __m128i fromA = _mm_sub_epi16(units, _mm_set1_epi16(0x410));
+    const __m128i letters
+        = _mm_cmpeq_epi16(_mm_and_si128(fromA, _mm_set1_epi16(short(0xFFC0))), zero);
+    const __m128i narrow
+        = _mm_sub_epi16(units, _mm_and_si128(letters, _mm_set1_epi16(0x410 - 0xC0)));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(narrow, narrow));
+    // Two bits a unit.
+    unsigned others = unsigned(_mm_movemask_epi8(_mm_or_si128(ascii, letters))) ^ 0xFFFFu;
+    while (others != 0) {
+        const unsigned i = unsigned(__builtin_ctz(others)) / 2;
+        const std::uint8_t b = byteOf(in[i]);
+        if (b == 0)
+            return false;
+        out[i] = b;
+        others &= ~(3u << (2 * i));
+    }
+    return true;
+}
+
+} // namespace
+
+// A text of more than 16 is done in whole steps and one last step that overlaps the one before.
+void widen(const std::uint8_t *in, std::size_t size, char16_t *out)
+{
+    if (size > 16) {
+        std::size_t i = 0;
+        for (; i + 16 <= size; i += 16)
+            widen16(in + i, out + i);
+        if (i < size)
+            widen16(in + size - 16, out + size - 16);
+    } else if (size >= 8) {
+        widen8To16(in, size, out);
+    } else if (size >= 4) {
+        widen4To7(in, size, out);
+    } else {
+        portable::widen(in, size, out);
+    }
+}
+
+bool encode(QStringView text, std::uint8_t *out)
+{
+    const char16_t *in = text.utf16();
+    const auto size = std::size_t(text.size());
+    if (size < 8)
+        return portable::encode(text, out);
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        if (!narrow8(in + i, out + i))
+            return false;
+    }
+    return i == size || narrow8(in + size - 8, out + size - 8);
+}
+
+#else
+
+void widen(const std::uint8_t *in, std::size_t size, char16_t *out)
+{
+    portable::widen(in, size, out);
+}
+
+bool encode(QStringView text, std::uint8_t *out)
+{
+    return portable::encode(text, out);
+}
+
+#endif
 
 bool decodeUtf8(std::string_view text, std::uint8_t *out, std::size_t &chars)
 {
@@ -204,15 +378,21 @@ int signOf(int value)
     return value < 0 ? -1 : (value > 0 ? 1 : 0);
 }
 
-// Widens a one-byte text into `out`.
 void widen(const std::byte *data, std::uint32_t size, char16_t *out)
 {
-    const auto *in = reinterpret_cast<const std::uint8_t *>(data);
-    for (std::uint32_t i = 0; i < size; ++i)
-        out[i] = onebyte::kToUtf16[in[i]];
+    onebyte::widen(reinterpret_cast<const std::uint8_t *>(data), size, out);
 }
 
 } // namespace
+
+char16_t *TWideText::grow(std::size_t size)
+{
+    // Room to spare, so that a longer text next time rarely grows it again.
+    const std::size_t capacity = std::max<std::size_t>(size + size / 2 + 1, 64);
+    m_data.reset(new char16_t[capacity]);
+    m_capacity = capacity;
+    return m_data.get();
+}
 
 QString TStoredText::toString() const
 {
