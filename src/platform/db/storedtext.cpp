@@ -15,37 +15,42 @@ namespace kiv {
 
 namespace {
 
+// The character of well-formed UTF-8 at `i` in `c`; the place after it, or 0 at a malformed
+// sequence (overlong, a surrogate, beyond U+10FFFF, cut short).
+inline std::size_t nextUtf8(const unsigned char *in, std::size_t size, std::size_t i, unsigned &c)
+{
+    const auto follows = [&](std::size_t at) { return at < size && (in[at] & 0xc0) == 0x80; };
+    const unsigned b = in[i];
+    if (b < 0x80) {
+        c = b;
+        return i + 1;
+    }
+    if (b >= 0xc2 && b <= 0xdf && follows(i + 1)) {
+        c = ((b & 0x1f) << 6) | (in[i + 1] & 0x3f);
+        return i + 2;
+    }
+    if (b >= 0xe0 && b <= 0xef && follows(i + 1) && follows(i + 2)) {
+        c = ((b & 0x0f) << 12) | ((in[i + 1] & 0x3fu) << 6) | (in[i + 2] & 0x3f);
+        return c < 0x800 || (c >= 0xd800 && c <= 0xdfff) ? 0 : i + 3;
+    }
+    if (b >= 0xf0 && b <= 0xf4 && follows(i + 1) && follows(i + 2) && follows(i + 3)) {
+        c = ((b & 0x07) << 18) | ((in[i + 1] & 0x3fu) << 12) | ((in[i + 2] & 0x3fu) << 6)
+            | (in[i + 3] & 0x3f);
+        return c < 0x10000 || c > 0x10ffff ? 0 : i + 4;
+    }
+    return 0;
+}
+
 // Hands each character of well-formed UTF-8 to `take` (false from it stops the walk); false at
-// the first malformed sequence (overlong, a surrogate, beyond U+10FFFF, cut short).
+// the first malformed sequence.
 template<class Take> bool walkUtf8(std::string_view text, Take take)
 {
     const auto *in = reinterpret_cast<const unsigned char *>(text.data());
     const std::size_t size = text.size();
-    const auto follows = [&](std::size_t i) { return i < size && (in[i] & 0xc0) == 0x80; };
     for (std::size_t i = 0; i < size;) {
-        const unsigned b = in[i];
         unsigned c;
-        if (b < 0x80) {
-            c = b;
-            ++i;
-        } else if (b >= 0xc2 && b <= 0xdf && follows(i + 1)) {
-            c = ((b & 0x1f) << 6) | (in[i + 1] & 0x3f);
-            i += 2;
-        } else if (b >= 0xe0 && b <= 0xef && follows(i + 1) && follows(i + 2)) {
-            c = ((b & 0x0f) << 12) | ((in[i + 1] & 0x3fu) << 6) | (in[i + 2] & 0x3f);
-            if (c < 0x800 || (c >= 0xd800 && c <= 0xdfff))
-                return false;
-            i += 3;
-        } else if (b >= 0xf0 && b <= 0xf4 && follows(i + 1) && follows(i + 2) && follows(i + 3)) {
-            c = ((b & 0x07) << 18) | ((in[i + 1] & 0x3fu) << 12) | ((in[i + 2] & 0x3fu) << 6)
-                | (in[i + 3] & 0x3f);
-            if (c < 0x10000 || c > 0x10ffff)
-                return false;
-            i += 4;
-        } else {
-            return false;
-        }
-        if (!take(c))
+        i = nextUtf8(in, size, i, c);
+        if (i == 0 || !take(c))
             return false;
     }
     return true;
@@ -352,16 +357,70 @@ bool encode(QStringView text, std::uint8_t *out)
 
 #endif
 
+// The byte of each two-byte sequence D0 xx and D1 xx (U+0400..U+047F); 0 where the second byte
+// is no continuation byte or the character has none.
+constexpr std::array<std::array<std::uint8_t, 256>, 2> makeCyrillicPairs()
+{
+    std::array<std::array<std::uint8_t, 256>, 2> pairs {};
+    for (unsigned lead = 0; lead < 2; ++lead) {
+        for (unsigned next = 0x80; next < 0xc0; ++next)
+            pairs[lead][next] = kBytes.low[0x400 + (lead << 6) + (next & 0x3f)];
+    }
+    return pairs;
+}
+
+constexpr auto kCyrillicPairs = makeCyrillicPairs();
+
+// ASCII runs are copied 16 bytes at a time where the processor allows, and the Cyrillic
+// characters' two bytes go through one table; any other sequence takes the general step.
 bool decodeUtf8(std::string_view text, std::uint8_t *out, std::size_t &chars)
 {
-    chars = 0;
-    return walkUtf8(text, [&](unsigned c) {
-        const std::uint8_t one = c < 0x80 ? std::uint8_t(c) : byteOf(c);
-        if (one == 0 && c != 0)
+    const auto *in = reinterpret_cast<const unsigned char *>(text.data());
+    const std::size_t size = text.size();
+    std::size_t i = 0;
+    std::size_t n = 0;
+    while (i < size) {
+        const unsigned b = in[i];
+        if (b < 0x80) {
+#if KIV_ONEBYTE_SSE2
+            // Never more characters than bytes: 16 bytes at n fit whenever 16 are left at i.
+            if (size - i >= 16) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + n), bytes);
+                const unsigned high = unsigned(_mm_movemask_epi8(bytes));
+                const std::size_t run = high == 0 ? 16 : std::size_t(__builtin_ctz(high));
+                i += run;
+                n += run;
+                continue;
+            }
+#endif
+            out[n++] = std::uint8_t(b);
+            ++i;
+            continue;
+        }
+        if ((b & 0xfe) == 0xd0 && i + 1 < size) {
+            const std::uint8_t one = kCyrillicPairs[b & 1][in[i + 1]];
+            if (one != 0) {
+                out[n++] = one;
+                i += 2;
+                continue;
+            }
+        }
+        unsigned c;
+        i = nextUtf8(in, size, i, c);
+        if (i == 0) {
+            chars = n;
             return false;
-        out[chars++] = one;
-        return true;
-    });
+        }
+        const std::uint8_t one = byteOf(c);
+        if (one == 0) {
+            chars = n;
+            return false;
+        }
+        out[n++] = one;
+    }
+    chars = n;
+    return true;
 }
 
 } // namespace onebyte

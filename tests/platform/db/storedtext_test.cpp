@@ -6,6 +6,8 @@
 #include "platform/db/rowbuffer.h"
 #include "platform/db/tstringfield.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <array>
 #include <numeric>
@@ -273,6 +275,68 @@ TEST(StoredText, EveryCharacterNarrowsOnlyToItsOwnByte)
                     ASSERT_EQ(narrow[at], byteOf[std::size_t(unit)])
                         << path.name << " length " << size << " unit " << unit;
                     ASSERT_EQ(narrow[(at + 1) % size], size == 1 ? narrow[at] : 0xC6);
+                }
+            }
+        }
+    }
+}
+
+// UTF-8 from the server goes straight into the one-byte form: exactly when it is well formed
+// and every character has a byte, into the bytes the table gives, wherever the piece stands
+// (ASCII runs around it are copied in steps of 16).
+TEST(StoredText, Utf8DecodesIntoOneByteOnlyWhenWellFormedAndInTheTable)
+{
+    QString letters;
+    for (char16_t c = 0x410; c <= 0x44F; ++c)
+        letters += QChar(c);
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } pieces[] = {
+        {"ascii", "Invoice 42, paid."},
+        {"А..я", letters.toUtf8()},
+        {"signs and letters outside А..я", u"Ёё Ђђ Ѓ ў № € «» — … ‰ ™"_s.toUtf8()},
+        {"zero character", QByteArray("a\0b", 3)},
+        {"no byte: ä", u"ä"_s.toUtf8()},
+        {"no byte: U+0098", QByteArray("\xC2\x98")},
+        {"no byte: U+0400", QByteArray("\xD0\x80")},
+        {"no byte: U+0450", QByteArray("\xD1\x90")},
+        {"no byte: emoji", u"😀"_s.toUtf8()},
+        {"cut short: D0", QByteArray("\xD0")},
+        {"cut short: D1", QByteArray("\xD1")},
+        {"D0 then ASCII",
+            QByteArray("\xD0"
+                       "A")},
+        {"D1 then a lead byte", QByteArray("\xD1\xD0\x90")},
+        {"lone continuation", QByteArray("\x90")},
+        {"overlong", QByteArray("\xC0\x80")},
+        {"surrogate", QByteArray("\xED\xA0\x80")},
+        {"beyond U+10FFFF", QByteArray("\xF4\x90\x80\x80")},
+        {"three bytes cut short", QByteArray("\xE2\x82")},
+    };
+    const QByteArray around[] = {"", "abc", "0123456789abcdef", "Товар ", "0123456789abcdefghijk"};
+    for (const auto &piece : pieces) {
+        for (const QByteArray &before : around) {
+            for (const QByteArray &after : around) {
+                const QByteArray text = before + piece.bytes + after;
+                SCOPED_TRACE(
+                    testing::Message() << piece.name << " in \"" << text.toStdString() << "\"");
+                QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+                const QString decoded = decoder(text);
+                std::vector<std::uint8_t> expected(std::size_t(decoded.size()) + 1);
+                const bool fits
+                    = !decoder.hasError() && onebyte::portable::encode(decoded, expected.data());
+                std::vector<std::uint8_t> out(std::size_t(text.size()) + 1, 0x5A);
+                std::size_t chars = 0;
+                ASSERT_EQ(onebyte::decodeUtf8(
+                              std::string_view(text.constData(), std::size_t(text.size())),
+                              out.data(), chars),
+                    fits);
+                if (fits) {
+                    ASSERT_EQ(chars, std::size_t(decoded.size()));
+                    ASSERT_TRUE(
+                        std::equal(out.begin(), out.begin() + qsizetype(chars), expected.begin()));
                 }
             }
         }
