@@ -398,6 +398,37 @@ bool decodeUtf8(std::string_view text, std::uint8_t *out, std::size_t &chars)
             ++i;
             continue;
         }
+#if KIV_ONEBYTE_SSE2
+        // Up to eight of А..я at once: the pairs D0 90..D0 BF and D1 80..D1 8F from the start of
+        // 16 bytes; 8 bytes written at n fit, as above.
+        if ((b & 0xfe) == 0xd0 && size - i >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
+            // Each pair as lead * 256 + next, moved by 0x8000 for the signed comparisons.
+            const __m128i keys
+                = _mm_xor_si128(_mm_or_si128(_mm_slli_epi16(bytes, 8), _mm_srli_epi16(bytes, 8)),
+                    _mm_set1_epi16(short(0x8000)));
+            const auto inside = [&keys](int first, int last) {
+                return _mm_and_si128(
+                    _mm_cmpgt_epi16(keys, _mm_set1_epi16(short(first - 1 - 0x8000))),
+                    _mm_cmplt_epi16(keys, _mm_set1_epi16(short(last + 1 - 0x8000))));
+            };
+            const __m128i fromA = inside(0xd090, 0xd0bf);
+            const __m128i fromR = inside(0xd180, 0xd18f);
+            const unsigned letters = unsigned(_mm_movemask_epi8(_mm_or_si128(fromA, fromR)));
+            // The pairs before the first that is no such letter.
+            const std::size_t count = std::size_t(__builtin_ctz(~letters | 0x10000u)) / 2;
+            if (count != 0) {
+                const __m128i offsets = _mm_or_si128(_mm_and_si128(fromA, _mm_set1_epi16(0x30)),
+                    _mm_and_si128(fromR, _mm_set1_epi16(0x70)));
+                const __m128i narrow = _mm_add_epi16(_mm_srli_epi16(bytes, 8), offsets);
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(out + n),
+                    _mm_packus_epi16(narrow, _mm_setzero_si128()));
+                i += 2 * count;
+                n += count;
+                continue;
+            }
+        }
+#endif
         if ((b & 0xfe) == 0xd0 && i + 1 < size) {
             const std::uint8_t one = kCyrillicPairs[b & 1][in[i + 1]];
             if (one != 0) {
