@@ -371,8 +371,9 @@ constexpr std::array<std::array<std::uint8_t, 256>, 2> makeCyrillicPairs()
 
 constexpr auto kCyrillicPairs = makeCyrillicPairs();
 
-// ASCII runs are copied 16 bytes at a time where the processor allows, and the Cyrillic
-// characters' two bytes go through one table; any other sequence takes the general step.
+// Where the processor allows, ASCII runs are copied 16 bytes at a time and up to eight of А..я
+// taken at once; the other Cyrillic characters' two bytes go through one table, and any other
+// sequence takes the general step.
 bool decodeUtf8(std::string_view text, std::uint8_t *out, std::size_t &chars)
 {
     const auto *in = reinterpret_cast<const unsigned char *>(text.data());
