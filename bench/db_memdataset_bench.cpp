@@ -424,10 +424,10 @@ void BM_MemDataSetStoreScan(benchmark::State &state)
 BENCHMARK(BM_MemDataSetStoreScan)->Unit(benchmark::kMillisecond);
 
 // What another text form in the store would cost its readers, every row's text read four ways
-// in each iteration: the view the store gives (one-byte texts widened into a buffer), its copy into
-// a QString (what AsString hands out today), the same text kept one byte a character and widened
-// into a QString (QString::fromLatin1, the cheapest widening; a Cyrillic code page's table costs
-// more), and the text kept as UTF-8 and decoded. Every pass reads every character, as painting or
+// in each iteration: the view the store gives (one-byte texts widened into a buffer kept across
+// rows, as a string field's view is), its copy into a QString (what AsString hands out), a
+// one-byte text of Latin-1 widened into a QString by Qt (QString::fromLatin1), and the text kept
+// as UTF-8 and decoded. Every pass reads every character, as painting or
 // comparing does.
 void BM_TextReadFormsBesideView(benchmark::State &state)
 {
@@ -454,7 +454,7 @@ void BM_TextReadFormsBesideView(benchmark::State &state)
         for (const QChar c : text)
             sum += c.unicode();
     };
-    QString buffer;
+    TWideText buffer;
     const auto views = [&] {
         dataSet->forEachRow([&](const TRowView &row) { readAll(row.text(column).view(buffer)); });
     };

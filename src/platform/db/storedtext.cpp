@@ -6,41 +6,51 @@
 #include <algorithm>
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define KIV_ONEBYTE_SSE2 1
+#endif
+
 namespace kiv {
 
 namespace {
 
+// The character of well-formed UTF-8 at `i` in `c`; the place after it, or 0 at a malformed
+// sequence (overlong, a surrogate, beyond U+10FFFF, cut short).
+inline std::size_t nextUtf8(const unsigned char *in, std::size_t size, std::size_t i, unsigned &c)
+{
+    const auto follows = [&](std::size_t at) { return at < size && (in[at] & 0xc0) == 0x80; };
+    const unsigned b = in[i];
+    if (b < 0x80) {
+        c = b;
+        return i + 1;
+    }
+    if (b >= 0xc2 && b <= 0xdf && follows(i + 1)) {
+        c = ((b & 0x1f) << 6) | (in[i + 1] & 0x3f);
+        return i + 2;
+    }
+    if (b >= 0xe0 && b <= 0xef && follows(i + 1) && follows(i + 2)) {
+        c = ((b & 0x0f) << 12) | ((in[i + 1] & 0x3fu) << 6) | (in[i + 2] & 0x3f);
+        return c < 0x800 || (c >= 0xd800 && c <= 0xdfff) ? 0 : i + 3;
+    }
+    if (b >= 0xf0 && b <= 0xf4 && follows(i + 1) && follows(i + 2) && follows(i + 3)) {
+        c = ((b & 0x07) << 18) | ((in[i + 1] & 0x3fu) << 12) | ((in[i + 2] & 0x3fu) << 6)
+            | (in[i + 3] & 0x3f);
+        return c < 0x10000 || c > 0x10ffff ? 0 : i + 4;
+    }
+    return 0;
+}
+
 // Hands each character of well-formed UTF-8 to `take` (false from it stops the walk); false at
-// the first malformed sequence (overlong, a surrogate, beyond U+10FFFF, cut short).
+// the first malformed sequence.
 template<class Take> bool walkUtf8(std::string_view text, Take take)
 {
     const auto *in = reinterpret_cast<const unsigned char *>(text.data());
     const std::size_t size = text.size();
-    const auto follows = [&](std::size_t i) { return i < size && (in[i] & 0xc0) == 0x80; };
     for (std::size_t i = 0; i < size;) {
-        const unsigned b = in[i];
         unsigned c;
-        if (b < 0x80) {
-            c = b;
-            ++i;
-        } else if (b >= 0xc2 && b <= 0xdf && follows(i + 1)) {
-            c = ((b & 0x1f) << 6) | (in[i + 1] & 0x3f);
-            i += 2;
-        } else if (b >= 0xe0 && b <= 0xef && follows(i + 1) && follows(i + 2)) {
-            c = ((b & 0x0f) << 12) | ((in[i + 1] & 0x3fu) << 6) | (in[i + 2] & 0x3f);
-            if (c < 0x800 || (c >= 0xd800 && c <= 0xdfff))
-                return false;
-            i += 3;
-        } else if (b >= 0xf0 && b <= 0xf4 && follows(i + 1) && follows(i + 2) && follows(i + 3)) {
-            c = ((b & 0x07) << 18) | ((in[i + 1] & 0x3fu) << 12) | ((in[i + 2] & 0x3fu) << 6)
-                | (in[i + 3] & 0x3f);
-            if (c < 0x10000 || c > 0x10ffff)
-                return false;
-            i += 4;
-        } else {
-            return false;
-        }
-        if (!take(c))
+        i = nextUtf8(in, size, i, c);
+        if (i == 0 || !take(c))
             return false;
     }
     return true;
@@ -160,6 +170,14 @@ inline std::uint8_t byteOf(unsigned c)
 
 const std::array<char16_t, 256> kToUtf16 = kUtf16;
 
+namespace portable {
+
+void widen(const std::uint8_t *in, std::size_t size, char16_t *out)
+{
+    for (std::size_t i = 0; i < size; ++i)
+        out[i] = kUtf16[in[i]];
+}
+
 bool encode(QStringView text, std::uint8_t *out)
 {
     const char16_t *in = text.utf16();
@@ -178,16 +196,263 @@ bool encode(QStringView text, std::uint8_t *out)
     return true;
 }
 
+} // namespace portable
+
+#if KIV_ONEBYTE_SSE2
+
+namespace {
+
+// Bytes below 0x80 are their characters and 0xC0..0xFF are А..я (U+0410..U+044F): both by
+// arithmetic, 16 or 8 at a time. Only 0x80..0xBF need the table, one by one; they are rare.
+
+// The bytes 0x80..0xBF of a vector, one bit each.
+inline unsigned tableBytes(__m128i bytes)
+{
+    return unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(bytes, _mm_set1_epi8(char(0xC0)))));
+}
+
+inline __m128i widenLetters(__m128i units)
+{
+    const __m128i letters = _mm_cmpgt_epi16(units, _mm_set1_epi16(0xBF));
+    return _mm_add_epi16(units, _mm_and_si128(letters, _mm_set1_epi16(0x410 - 0xC0)));
+}
+
+// The bytes of `mask` (one bit each) through the table.
+[[gnu::noinline]] void fromTable(const std::uint8_t *in, char16_t *out, unsigned mask)
+{
+    for (; mask != 0; mask &= mask - 1) {
+        const unsigned i = unsigned(__builtin_ctz(mask));
+        out[i] = kUtf16[in[i]];
+    }
+}
+
+// Sixteen bytes into two vectors of units. Letters are widened whatever the bytes: a test would
+// cost more than the three steps.
+inline void widenVector(__m128i bytes, __m128i &low, __m128i &high)
+{
+    const __m128i zero = _mm_setzero_si128();
+    low = widenLetters(_mm_unpacklo_epi8(bytes, zero));
+    high = widenLetters(_mm_unpackhi_epi8(bytes, zero));
+}
+
+inline void widen16(const std::uint8_t *in, char16_t *out)
+{
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
+    __m128i low;
+    __m128i high;
+    widenVector(bytes, low, high);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), high);
+    if (const unsigned table = tableBytes(bytes); table != 0) [[unlikely]]
+        fromTable(in, out, table);
+}
+
+// 8 to 16 bytes as two halves of one vector, overlapping below 16.
+inline void widen8To16(const std::uint8_t *in, std::size_t size, char16_t *out)
+{
+    const std::size_t last = size - 8;
+    const __m128i bytes = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(in)),
+        _mm_loadl_epi64(reinterpret_cast<const __m128i *>(in + last)));
+    __m128i low;
+    __m128i high;
+    widenVector(bytes, low, high);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(out + last), high);
+    if (const unsigned table = tableBytes(bytes); table != 0) [[unlikely]] {
+        fromTable(in, out, table & 0xFFu);
+        fromTable(in + last, out + last, table >> 8);
+    }
+}
+
+// 4 to 7 bytes the same way in halves of four.
+inline void widen4To7(const std::uint8_t *in, std::size_t size, char16_t *out)
+{
+    const std::size_t last = size - 4;
+    std::uint32_t first4;
+    std::uint32_t last4;
+    std::memcpy(&first4, in, 4);
+    std::memcpy(&last4, in + last, 4);
+    const __m128i bytes
+        = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(first4)), _mm_cvtsi32_si128(int(last4)));
+    const __m128i units = widenLetters(_mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(out), units);
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(out + last), _mm_unpackhi_epi64(units, units));
+    if (const unsigned table = tableBytes(bytes) & 0xFFu; table != 0) [[unlikely]] {
+        fromTable(in, out, table & 0xFu);
+        fromTable(in + last, out + last, table >> 4);
+    }
+}
+
+// Eight units; false when one has no byte.
+inline bool narrow8(const char16_t *in, std::uint8_t *out)
+{
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ascii
+        = _mm_cmpeq_epi16(_mm_and_si128(units, _mm_set1_epi16(short(0xFF80))), zero);
+    const __m128i fromA = _mm_sub_epi16(units, _mm_set1_epi16(0x410));
+    const __m128i letters
+        = _mm_cmpeq_epi16(_mm_and_si128(fromA, _mm_set1_epi16(short(0xFFC0))), zero);
+    const __m128i narrow
+        = _mm_sub_epi16(units, _mm_and_si128(letters, _mm_set1_epi16(0x410 - 0xC0)));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_packus_epi16(narrow, narrow));
+    // Two bits a unit.
+    unsigned others = unsigned(_mm_movemask_epi8(_mm_or_si128(ascii, letters))) ^ 0xFFFFu;
+    while (others != 0) {
+        const unsigned i = unsigned(__builtin_ctz(others)) / 2;
+        const std::uint8_t b = byteOf(in[i]);
+        if (b == 0)
+            return false;
+        out[i] = b;
+        others &= ~(3u << (2 * i));
+    }
+    return true;
+}
+
+} // namespace
+
+// A text of more than 16 is done in whole steps and one last step that overlaps the one before.
+void widen(const std::uint8_t *in, std::size_t size, char16_t *out)
+{
+    if (size > 16) {
+        std::size_t i = 0;
+        for (; i + 16 <= size; i += 16)
+            widen16(in + i, out + i);
+        if (i < size)
+            widen16(in + size - 16, out + size - 16);
+    } else if (size >= 8) {
+        widen8To16(in, size, out);
+    } else if (size >= 4) {
+        widen4To7(in, size, out);
+    } else {
+        portable::widen(in, size, out);
+    }
+}
+
+bool encode(QStringView text, std::uint8_t *out)
+{
+    const char16_t *in = text.utf16();
+    const auto size = std::size_t(text.size());
+    if (size < 8)
+        return portable::encode(text, out);
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        if (!narrow8(in + i, out + i))
+            return false;
+    }
+    return i == size || narrow8(in + size - 8, out + size - 8);
+}
+
+#else
+
+void widen(const std::uint8_t *in, std::size_t size, char16_t *out)
+{
+    portable::widen(in, size, out);
+}
+
+bool encode(QStringView text, std::uint8_t *out)
+{
+    return portable::encode(text, out);
+}
+
+#endif
+
+// The byte of each two-byte sequence D0 xx and D1 xx (U+0400..U+047F); 0 where the second byte
+// is no continuation byte or the character has none.
+constexpr std::array<std::array<std::uint8_t, 256>, 2> makeCyrillicPairs()
+{
+    std::array<std::array<std::uint8_t, 256>, 2> pairs {};
+    for (unsigned lead = 0; lead < 2; ++lead) {
+        for (unsigned next = 0x80; next < 0xc0; ++next)
+            pairs[lead][next] = kBytes.low[0x400 + (lead << 6) + (next & 0x3f)];
+    }
+    return pairs;
+}
+
+constexpr auto kCyrillicPairs = makeCyrillicPairs();
+
+// Where the processor allows, ASCII runs are copied 16 bytes at a time and up to eight of А..я
+// taken at once; the other Cyrillic characters' two bytes go through one table, and any other
+// sequence takes the general step.
 bool decodeUtf8(std::string_view text, std::uint8_t *out, std::size_t &chars)
 {
-    chars = 0;
-    return walkUtf8(text, [&](unsigned c) {
-        const std::uint8_t one = c < 0x80 ? std::uint8_t(c) : byteOf(c);
-        if (one == 0 && c != 0)
+    const auto *in = reinterpret_cast<const unsigned char *>(text.data());
+    const std::size_t size = text.size();
+    std::size_t i = 0;
+    std::size_t n = 0;
+    while (i < size) {
+        const unsigned b = in[i];
+        if (b < 0x80) {
+#if KIV_ONEBYTE_SSE2
+            // Never more characters than bytes: 16 bytes at n fit whenever 16 are left at i.
+            if (size - i >= 16) {
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + n), bytes);
+                const unsigned high = unsigned(_mm_movemask_epi8(bytes));
+                const std::size_t run = high == 0 ? 16 : std::size_t(__builtin_ctz(high));
+                i += run;
+                n += run;
+                continue;
+            }
+#endif
+            out[n++] = std::uint8_t(b);
+            ++i;
+            continue;
+        }
+#if KIV_ONEBYTE_SSE2
+        // Up to eight of А..я at once: the pairs D0 90..D0 BF and D1 80..D1 8F from the start of
+        // 16 bytes; 8 bytes written at n fit, as above.
+        if ((b & 0xfe) == 0xd0 && size - i >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
+            // Each pair as lead * 256 + next, moved by 0x8000 for the signed comparisons.
+            const __m128i keys
+                = _mm_xor_si128(_mm_or_si128(_mm_slli_epi16(bytes, 8), _mm_srli_epi16(bytes, 8)),
+                    _mm_set1_epi16(short(0x8000)));
+            const auto inside = [&keys](int first, int last) {
+                return _mm_and_si128(
+                    _mm_cmpgt_epi16(keys, _mm_set1_epi16(short(first - 1 - 0x8000))),
+                    _mm_cmplt_epi16(keys, _mm_set1_epi16(short(last + 1 - 0x8000))));
+            };
+            const __m128i fromA = inside(0xd090, 0xd0bf);
+            const __m128i fromR = inside(0xd180, 0xd18f);
+            const unsigned letters = unsigned(_mm_movemask_epi8(_mm_or_si128(fromA, fromR)));
+            // The pairs before the first that is no such letter.
+            const std::size_t count = std::size_t(__builtin_ctz(~letters | 0x10000u)) / 2;
+            if (count != 0) {
+                const __m128i offsets = _mm_or_si128(_mm_and_si128(fromA, _mm_set1_epi16(0x30)),
+                    _mm_and_si128(fromR, _mm_set1_epi16(0x70)));
+                const __m128i narrow = _mm_add_epi16(_mm_srli_epi16(bytes, 8), offsets);
+                _mm_storel_epi64(reinterpret_cast<__m128i *>(out + n),
+                    _mm_packus_epi16(narrow, _mm_setzero_si128()));
+                i += 2 * count;
+                n += count;
+                continue;
+            }
+        }
+#endif
+        if ((b & 0xfe) == 0xd0 && i + 1 < size) {
+            const std::uint8_t one = kCyrillicPairs[b & 1][in[i + 1]];
+            if (one != 0) {
+                out[n++] = one;
+                i += 2;
+                continue;
+            }
+        }
+        unsigned c;
+        i = nextUtf8(in, size, i, c);
+        if (i == 0) {
+            chars = n;
             return false;
-        out[chars++] = one;
-        return true;
-    });
+        }
+        const std::uint8_t one = byteOf(c);
+        if (one == 0) {
+            chars = n;
+            return false;
+        }
+        out[n++] = one;
+    }
+    chars = n;
+    return true;
 }
 
 } // namespace onebyte
@@ -204,15 +469,21 @@ int signOf(int value)
     return value < 0 ? -1 : (value > 0 ? 1 : 0);
 }
 
-// Widens a one-byte text into `out`.
 void widen(const std::byte *data, std::uint32_t size, char16_t *out)
 {
-    const auto *in = reinterpret_cast<const std::uint8_t *>(data);
-    for (std::uint32_t i = 0; i < size; ++i)
-        out[i] = onebyte::kToUtf16[in[i]];
+    onebyte::widen(reinterpret_cast<const std::uint8_t *>(data), size, out);
 }
 
 } // namespace
+
+char16_t *TWideText::grow(std::size_t size)
+{
+    // Room to spare, so that a longer text next time rarely grows it again.
+    const std::size_t capacity = std::max<std::size_t>(size + size / 2 + 1, 64);
+    m_data.reset(new char16_t[capacity]);
+    m_capacity = capacity;
+    return m_data.get();
+}
 
 QString TStoredText::toString() const
 {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 namespace kiv {
@@ -19,9 +20,18 @@ namespace onebyte {
 // The character of each byte; 0xFFFF for the one byte that has none (0x98).
 extern const std::array<char16_t, 256> kToUtf16;
 
+// The characters of `size` bytes in `out` (room for `size` units).
+void widen(const std::uint8_t *in, std::size_t size, char16_t *out);
 // The text's bytes in `out` (room for text.size() bytes); false, with `out` in any state, when
 // a character has no byte.
 bool encode(QStringView text, std::uint8_t *out);
+
+// The same one character at a time: what processors without 128-bit vectors run, kept beside
+// the vector steps to test them against.
+namespace portable {
+void widen(const std::uint8_t *in, std::size_t size, char16_t *out);
+bool encode(QStringView text, std::uint8_t *out);
+} // namespace portable
 // Well-formed UTF-8 decoded into bytes in `out` (room for text.size() bytes); false, with `out`
 // in any state, at a malformed sequence or a character that has no byte.
 bool decodeUtf8(std::string_view text, std::uint8_t *out, std::size_t &chars);
@@ -32,6 +42,21 @@ bool decodeUtf8(std::string_view text, std::uint8_t *out, std::size_t &chars);
 // in any state, at the first malformed sequence. Qt's decoder is quick on ASCII only, and most
 // of the system's texts are Cyrillic.
 bool decodeUtf8(std::string_view text, char16_t *out, std::size_t &units);
+
+// Where one-byte texts are widened for a reader that hands out views: kept and grown as needed,
+// so that reading row after row allocates nothing.
+class TWideText
+{
+public:
+    // Room for `size` units; never null.
+    char16_t *reserve(std::size_t size) { return size < m_capacity ? m_data.get() : grow(size); }
+
+private:
+    char16_t *grow(std::size_t size);
+
+    std::unique_ptr<char16_t[]> m_data;
+    std::size_t m_capacity = 0;
+};
 
 // A text as the record store keeps it, read in place: one byte a character (see onebyte) or
 // UTF-16. Valid as long as the record's value it was read from.
@@ -69,6 +94,14 @@ public:
     // The text as UTF-16: in place, or widened into `buffer` (the view then lives as long as the
     // buffer is not changed).
     QStringView view(QString &buffer) const;
+    QStringView view(TWideText &buffer) const
+    {
+        if (!m_oneByte)
+            return QStringView(reinterpret_cast<const char16_t *>(m_data), qsizetype(m_bytes / 2));
+        char16_t *out = buffer.reserve(m_bytes);
+        onebyte::widen(reinterpret_cast<const std::uint8_t *>(m_data), m_bytes, out);
+        return QStringView(out, qsizetype(m_bytes));
+    }
 
     friend bool operator==(const TStoredText &a, QStringView b);
 

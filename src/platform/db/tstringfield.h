@@ -49,7 +49,7 @@ protected:
     int defaultDisplayWidth() const override { return Size() > 0 ? Size() : 20; }
 
 private:
-    mutable QString m_wideText;
+    mutable TWideText m_wideText;
 };
 
 class TWideStringField : public TStringField

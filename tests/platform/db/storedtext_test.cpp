@@ -6,9 +6,13 @@
 #include "platform/db/rowbuffer.h"
 #include "platform/db/tstringfield.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <ostream>
+#include <vector>
 
 namespace kiv {
 
@@ -145,6 +149,197 @@ TEST(StoredText, TheTableIsTheSystemsCodePage1251)
         std::uint8_t out = 0;
         EXPECT_TRUE(onebyte::encode(system, &out)) << byte;
         EXPECT_EQ(out, byte);
+    }
+}
+
+// Widening and narrowing run 16 or 8 characters at a time where the processor allows, with the
+// rest and the bytes 0x80..0xBF taken one by one; the portable path is what other processors run.
+// Both must give every byte its character wherever it stands in a text of any length, and write
+// nothing past the text.
+struct ConvertPath
+{
+    const char *name;
+    void (*widen)(const std::uint8_t *, std::size_t, char16_t *);
+    bool (*encode)(QStringView, std::uint8_t *);
+};
+
+const ConvertPath kConvertPaths[] = {
+    {"vector", &onebyte::widen, &onebyte::encode},
+    {"portable", &onebyte::portable::widen, &onebyte::portable::encode},
+};
+
+// Lengths around the steps of 8 and 16, and a long one.
+constexpr std::size_t kLengths[]
+    = {0, 1, 2, 3, 4, 5, 7, 8, 9, 13, 15, 16, 17, 24, 31, 32, 33, 47, 100};
+
+// A text of ASCII and Cyrillic bytes, as most of the system's texts are.
+std::vector<std::uint8_t> plainBytes(std::size_t size)
+{
+    const std::uint8_t pattern[]
+        = {0xD2, 0xEE, 0xE2, 0xE0, 0xF0, ' ', '0', '1', 'a', 'Z', 0xC0, 0xFF};
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = pattern[i % std::size(pattern)];
+    return bytes;
+}
+
+char16_t systemCharacterOf(int byte)
+{
+    if (byte == 0x98)
+        return 0xFFFF;
+    const char raw = char(byte);
+    return fromAnsi(std::string_view(&raw, 1)).front().unicode();
+}
+
+TEST(StoredText, EveryByteWidensAndNarrowsBackAtEveryPlace)
+{
+    constexpr char16_t kUntouched = 0xABCD;
+    constexpr std::size_t kTail = 16;
+    for (const ConvertPath &path : kConvertPaths) {
+        for (const std::size_t size : kLengths) {
+            for (int byte = 0; byte < 256; ++byte) {
+                for (const std::size_t at : {std::size_t(0), size / 2, size - 1}) {
+                    if (size == 0 && at != 0)
+                        continue;
+                    SCOPED_TRACE(testing::Message()
+                        << path.name << " length " << size << " byte " << byte << " at " << at);
+                    std::vector<std::uint8_t> bytes = plainBytes(size);
+                    if (size > 0)
+                        bytes[at] = std::uint8_t(byte);
+                    std::vector<char16_t> wide(size + kTail, kUntouched);
+                    path.widen(bytes.data(), size, wide.data());
+                    for (std::size_t i = 0; i < size; ++i)
+                        ASSERT_EQ(wide[i], systemCharacterOf(bytes[i])) << i;
+                    for (std::size_t i = size; i < wide.size(); ++i)
+                        ASSERT_EQ(wide[i], kUntouched) << i;
+
+                    std::vector<std::uint8_t> narrow(size + kTail, 0x5A);
+                    const bool fits
+                        = path.encode(QStringView(wide.data(), qsizetype(size)), narrow.data());
+                    ASSERT_EQ(fits, size == 0 || byte != 0x98);
+                    if (fits) {
+                        ASSERT_TRUE(std::equal(bytes.begin(), bytes.end(), narrow.begin()));
+                    }
+                    for (std::size_t i = size; i < narrow.size(); ++i)
+                        ASSERT_EQ(narrow[i], 0x5A) << i;
+                }
+            }
+        }
+    }
+}
+
+// Runs of consecutive byte values, so that texts are full of bytes that need the table.
+TEST(StoredText, RunsOfEveryByteWiden)
+{
+    for (const ConvertPath &path : kConvertPaths) {
+        for (const std::size_t size : kLengths) {
+            for (int start = 0; start < 256; ++start) {
+                SCOPED_TRACE(
+                    testing::Message() << path.name << " length " << size << " from " << start);
+                std::vector<std::uint8_t> bytes(size);
+                for (std::size_t i = 0; i < size; ++i)
+                    bytes[i] = std::uint8_t((std::size_t(start) + i) % 256);
+                std::vector<char16_t> wide(size);
+                path.widen(bytes.data(), size, wide.data());
+                for (std::size_t i = 0; i < size; ++i)
+                    ASSERT_EQ(wide[i], systemCharacterOf(bytes[i])) << i;
+            }
+        }
+    }
+}
+
+// Every UTF-16 unit, alone and in texts of every step length: it narrows exactly when the table
+// has a byte for it, into that byte, and both paths agree.
+TEST(StoredText, EveryCharacterNarrowsOnlyToItsOwnByte)
+{
+    std::array<int, 0x10000> byteOf;
+    byteOf.fill(-1);
+    for (int byte = 0; byte < 256; ++byte) {
+        if (byte != 0x98)
+            byteOf[systemCharacterOf(byte)] = byte;
+    }
+    for (const ConvertPath &path : kConvertPaths) {
+        for (const std::size_t size :
+            {std::size_t(1), std::size_t(8), std::size_t(13), std::size_t(16), std::size_t(17)}) {
+            std::vector<char16_t> text(size, u'Ж');
+            std::vector<std::uint8_t> narrow(size);
+            for (int unit = 0; unit < 0x10000; ++unit) {
+                const std::size_t at = std::size_t(unit) % size;
+                text[at] = char16_t(unit);
+                const bool fits
+                    = path.encode(QStringView(text.data(), qsizetype(size)), narrow.data());
+                text[at] = u'Ж';
+                ASSERT_EQ(fits, byteOf[std::size_t(unit)] >= 0)
+                    << path.name << " length " << size << " unit " << unit;
+                if (fits) {
+                    ASSERT_EQ(narrow[at], byteOf[std::size_t(unit)])
+                        << path.name << " length " << size << " unit " << unit;
+                    ASSERT_EQ(narrow[(at + 1) % size], size == 1 ? narrow[at] : 0xC6);
+                }
+            }
+        }
+    }
+}
+
+// UTF-8 from the server goes straight into the one-byte form: exactly when it is well formed
+// and every character has a byte, into the bytes the table gives, wherever the piece stands
+// (ASCII runs around it are copied in steps of 16).
+TEST(StoredText, Utf8DecodesIntoOneByteOnlyWhenWellFormedAndInTheTable)
+{
+    QString letters;
+    for (char16_t c = 0x410; c <= 0x44F; ++c)
+        letters += QChar(c);
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } pieces[] = {
+        {"ascii", "Invoice 42, paid."},
+        {"А..я", letters.toUtf8()},
+        {"signs and letters outside А..я", u"Ёё Ђђ Ѓ ў № € «» — … ‰ ™"_s.toUtf8()},
+        {"zero character", QByteArray("a\0b", 3)},
+        {"no byte: ä", u"ä"_s.toUtf8()},
+        {"no byte: U+0098", QByteArray("\xC2\x98")},
+        {"no byte: U+0400", QByteArray("\xD0\x80")},
+        {"no byte: U+0450", QByteArray("\xD1\x90")},
+        {"no byte: emoji", u"😀"_s.toUtf8()},
+        {"cut short: D0", QByteArray("\xD0")},
+        {"cut short: D1", QByteArray("\xD1")},
+        {"D0 then ASCII",
+            QByteArray("\xD0"
+                       "A")},
+        {"D1 then a lead byte", QByteArray("\xD1\xD0\x90")},
+        {"lone continuation", QByteArray("\x90")},
+        {"overlong", QByteArray("\xC0\x80")},
+        {"surrogate", QByteArray("\xED\xA0\x80")},
+        {"beyond U+10FFFF", QByteArray("\xF4\x90\x80\x80")},
+        {"three bytes cut short", QByteArray("\xE2\x82")},
+    };
+    const QByteArray around[] = {"", "abc", "0123456789abcdef", "Товар ", "0123456789abcdefghijk"};
+    for (const auto &piece : pieces) {
+        for (const QByteArray &before : around) {
+            for (const QByteArray &after : around) {
+                const QByteArray text = before + piece.bytes + after;
+                SCOPED_TRACE(
+                    testing::Message() << piece.name << " in \"" << text.toStdString() << "\"");
+                QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+                const QString decoded = decoder(text);
+                std::vector<std::uint8_t> expected(std::size_t(decoded.size()) + 1);
+                const bool fits
+                    = !decoder.hasError() && onebyte::portable::encode(decoded, expected.data());
+                std::vector<std::uint8_t> out(std::size_t(text.size()) + 1, 0x5A);
+                std::size_t chars = 0;
+                ASSERT_EQ(onebyte::decodeUtf8(
+                              std::string_view(text.constData(), std::size_t(text.size())),
+                              out.data(), chars),
+                    fits);
+                if (fits) {
+                    ASSERT_EQ(chars, std::size_t(decoded.size()));
+                    ASSERT_TRUE(
+                        std::equal(out.begin(), out.begin() + qsizetype(chars), expected.begin()));
+                }
+            }
+        }
     }
 }
 
