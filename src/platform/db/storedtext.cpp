@@ -490,6 +490,10 @@ QString TStoredText::toString() const
     if (!m_oneByte)
         return QString(reinterpret_cast<const QChar *>(m_data), qsizetype(m_bytes / 2));
     QString text(qsizetype(m_bytes), Qt::Uninitialized);
+    // An empty text (most of a setup's cells) stays the shared empty string: data() would
+    // allocate one.
+    if (m_bytes == 0)
+        return text;
     widen(m_data, m_bytes, reinterpret_cast<char16_t *>(text.data()));
     return text;
 }
@@ -498,6 +502,8 @@ QStringView TStoredText::view(QString &buffer) const
 {
     if (!m_oneByte)
         return QStringView(reinterpret_cast<const char16_t *>(m_data), qsizetype(m_bytes / 2));
+    if (m_bytes == 0)
+        return QStringView(u"");
     buffer.resize(qsizetype(m_bytes));
     widen(m_data, m_bytes, reinterpret_cast<char16_t *>(buffer.data()));
     return QStringView(buffer.constData(), qsizetype(m_bytes));

@@ -58,6 +58,8 @@ void expectText(const TRowView &row, int column, const TextCase &c)
     EXPECT_EQ(stored.isOneByte(), c.oneByte);
     EXPECT_EQ(stored.size(), c.text.size());
     EXPECT_EQ(stored.toString(), c.text);
+    // A stored text is a value: even an empty one is no null string.
+    EXPECT_FALSE(stored.toString().isNull());
     QString buffer;
     EXPECT_EQ(stored.view(buffer), c.text);
     EXPECT_EQ(row.value(column).toString(), c.text);
