@@ -273,6 +273,7 @@ protected:
             {u"ORDERS"_s, u"UNITID"_s, {{u"LINKLISTID"_s, u"UNITS"_s}, {u"KEYFIELDS"_s, u"A;B"_s}}},
             {u"ORDERS"_s, u"UNIT2"_s, {{u"LINKLISTID"_s, u"UNITS"_s}, {u"KEYFIELDS"_s, u"C"_s}}},
             {u"UNITS"_s, u"KIND"_s, {{u"PARAMNAME"_s, u"=A10"_s}, {u"DEFAULTVALUE"_s, u"штука"_s}}},
+            {u"UNITS"_s, u"SIZE"_s, {{u"PARAMNAME"_s, u"=A10"_s}, {u"DEFAULTVALUE"_s, u"малый"_s}}},
         });
     }
 };
@@ -383,6 +384,8 @@ TEST_F(ListServices, CalculatedFieldsFollowTheirPropertiesFromRowToRow)
         const char *name;
         std::function<void(TListDataSet *, TListControl *)> change;
         QString expected;
+        // The calculated field the change adds, "" when none.
+        QString size;
     };
     TPropDesc *unitKind = listNamed(u"UNITS"_s)->Props()->PropByName(u"KIND"_s);
     ASSERT_NE(unitKind, nullptr);
@@ -393,19 +396,20 @@ TEST_F(ListServices, CalculatedFieldsFollowTheirPropertiesFromRowToRow)
         dataSet->Open();
     };
     const std::vector<Case> cases = {
-        {"reopened", [&](TListDataSet *d, TListControl *c) { reopen(d, c, {}); }, u"товар"_s},
+        {"reopened", [&](TListDataSet *d, TListControl *c) { reopen(d, c, {}); }, u"товар"_s, {}},
         {"another list between opens",
-            [&](TListDataSet *d, TListControl *c) { reopen(d, c, u"UNITS"_s); }, u"штука"_s},
+            [&](TListDataSet *d, TListControl *c) { reopen(d, c, u"UNITS"_s); }, u"штука"_s,
+            u"малый"_s},
         {"the field bound to another property",
             [&](TListDataSet *d, TListControl *) {
                 PropControlOf(d->FieldByName(u"KIND"_s))->SetDesc(unitKind);
             },
-            u"штука"_s},
+            u"штука"_s, {}},
         {"the field unbound",
             [&](TListDataSet *d, TListControl *) {
                 PropControlOf(d->FieldByName(u"KIND"_s))->SetDesc(nullptr);
             },
-            u""_s},
+            u""_s, {}},
     };
     int made = 0;
     for (const Case &c : cases) {
@@ -419,6 +423,8 @@ TEST_F(ListServices, CalculatedFieldsFollowTheirPropertiesFromRowToRow)
         c.change(dataSet, control);
         addRow(dataSet, {u"гайка"_s});
         EXPECT_EQ(dataSet->FieldByName(u"KIND"_s)->AsString(), c.expected);
+        TField *size = dataSet->FindField(u"SIZE"_s);
+        EXPECT_EQ(size ? size->AsString() : QString(), c.size);
     }
 }
 
