@@ -272,6 +272,8 @@ protected:
             {u"GOODS"_s, u"KIND"_s, {{u"PARAMNAME"_s, u"=A10"_s}, {u"DEFAULTVALUE"_s, u"товар"_s}}},
             {u"ORDERS"_s, u"UNITID"_s, {{u"LINKLISTID"_s, u"UNITS"_s}, {u"KEYFIELDS"_s, u"A;B"_s}}},
             {u"ORDERS"_s, u"UNIT2"_s, {{u"LINKLISTID"_s, u"UNITS"_s}, {u"KEYFIELDS"_s, u"C"_s}}},
+            {u"UNITS"_s, u"KIND"_s, {{u"PARAMNAME"_s, u"=A10"_s}, {u"DEFAULTVALUE"_s, u"штука"_s}}},
+            {u"UNITS"_s, u"SIZE"_s, {{u"PARAMNAME"_s, u"=A10"_s}, {u"DEFAULTVALUE"_s, u"малый"_s}}},
         });
     }
 };
@@ -370,6 +372,59 @@ TEST_F(ListServices, CalculatedFieldsShowTheirDefaultUnlessUnidirectional)
         dataSet->Open();
         addRow(dataSet, {u"болт"_s});
         EXPECT_EQ(dataSet->FieldByName(u"KIND"_s)->AsString(), c.expected);
+    }
+}
+
+// Every row is calculated with the fields and properties of the moment: a row before the change
+// and a row after it, in one data set.
+TEST_F(ListServices, CalculatedFieldsFollowTheirPropertiesFromRowToRow)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(TListDataSet *, TListControl *)> change;
+        QString expected;
+        // The calculated field the change adds, "" when none.
+        QString size;
+    };
+    TPropDesc *unitKind = listNamed(u"UNITS"_s)->Props()->PropByName(u"KIND"_s);
+    ASSERT_NE(unitKind, nullptr);
+    const auto reopen = [](TListDataSet *dataSet, TListControl *control, const QString &list) {
+        dataSet->Close();
+        if (!list.isEmpty())
+            control->SetDescByName(list);
+        dataSet->Open();
+    };
+    const std::vector<Case> cases = {
+        {"reopened", [&](TListDataSet *d, TListControl *c) { reopen(d, c, {}); }, u"товар"_s, {}},
+        {"another list between opens",
+            [&](TListDataSet *d, TListControl *c) { reopen(d, c, u"UNITS"_s); }, u"штука"_s,
+            u"малый"_s},
+        {"the field bound to another property",
+            [&](TListDataSet *d, TListControl *) {
+                PropControlOf(d->FieldByName(u"KIND"_s))->SetDesc(unitKind);
+            },
+            u"штука"_s, {}},
+        {"the field unbound",
+            [&](TListDataSet *d, TListControl *) {
+                PropControlOf(d->FieldByName(u"KIND"_s))->SetDesc(nullptr);
+            },
+            u""_s, {}},
+    };
+    int made = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TListDataSet *dataSet = listDataSet(u"Follow%1"_s.arg(++made), {{u"NAME"_s, ftString}});
+        TListControl *control = controlOf(dataSet);
+        control->SetDescByName(u"GOODS"_s);
+        dataSet->Open();
+        addRow(dataSet, {u"болт"_s});
+        ASSERT_EQ(dataSet->FieldByName(u"KIND"_s)->AsString(), u"товар"_s);
+        c.change(dataSet, control);
+        addRow(dataSet, {u"гайка"_s});
+        EXPECT_EQ(dataSet->FieldByName(u"KIND"_s)->AsString(), c.expected);
+        TField *size = dataSet->FindField(u"SIZE"_s);
+        EXPECT_EQ(size ? size->AsString() : QString(), c.size);
     }
 }
 

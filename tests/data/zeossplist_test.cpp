@@ -8,6 +8,7 @@
 #include "data/datasets/tkivzeossplist.h"
 #include "data/debuglines.h"
 #include "data/descriptors/tlistdesc.h"
+#include "data/registry/tkivdatalistdesc.h"
 #include "data/registry/tkivdesclist.h"
 #include "data/splistfixture.h"
 #include "env/databasekind.h"
@@ -20,12 +21,14 @@
 #include "platform/db/tfield.h"
 #include "platform/db/tparam.h"
 #include "platform/db/tparams.h"
+#include "platform/db/tstringfield.h"
 #include "platform/sql/sqltesting.h"
 #include "platform/sql/tzconnection.h"
 #include "platform/sql/tzupdatesql.h"
 
 #include <QRegularExpression>
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace kiv {
@@ -43,6 +46,23 @@ class TEventCounter : public TComponent
 public:
     int calls = 0;
     void fire(TDataSet *) { ++calls; }
+
+protected:
+    using TComponent::TComponent;
+};
+
+// Notes which list's calculation ran for which row.
+class TCalcLog : public TComponent
+{
+    KIV_CLASS(TCalcLog, TComponent)
+
+public:
+    QString list;
+    QStringList *entries = nullptr;
+    void calc(TDataSet *dataSet)
+    {
+        *entries << list + u' ' + dataSet->FieldByName(QStringLiteral("CODE"))->AsString();
+    }
 
 protected:
     using TComponent::TComponent;
@@ -425,6 +445,79 @@ TEST_F(KivSPList, SwitchingTheBatchOffRequeriesAndEndsABatchOnce)
     batch->SetBatchUpdate(false);
     EXPECT_EQ(ended->calls, 1) << "it was off already";
     EXPECT_EQ(driver().sqlLog().size(), 2) << "but the data set is read again";
+}
+
+// Each row runs the calculation of the list bound at that moment, through its component as it is
+// then: made, replaced or gone between two rows.
+TEST_F(KivSPList, EachRowRunsTheCalculationOfTheListBoundAtThatMoment)
+{
+    rows(u"SELECT ID, CODE FROM u()"_s, {{1, u"a"_s}, {2, u"b"_s}});
+    QStringList entries;
+    const auto hook = [&](TListDesc *desc) {
+        auto *log = TCalcLog::Create(owner.get());
+        log->list = desc->GetName().left(1);
+        log->entries = &entries;
+        auto *component = static_cast<TKIVDataListDesc *>(desc->ItemComponent());
+        component->OnCalcFields = MakeMethod<&TCalcLog::calc>(log);
+    };
+    struct Case
+    {
+        const char *name;
+        bool hookFirst;
+        std::function<void(TKIVZeosSPList *, TListDesc *, TListDesc *)> change;
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        {"the component made after the first row", false,
+            [&](TKIVZeosSPList *, TListDesc *first, TListDesc *) { hook(first); }, {u"A b"_s}},
+        {"another list between opens", true,
+            [&](TKIVZeosSPList *data, TListDesc *, TListDesc *second) {
+                hook(second);
+                data->Close();
+                data->SetListID(second->GetName());
+                data->Open();
+            },
+            {u"A a"_s, u"B a"_s, u"B b"_s}},
+        {"another list while open", true,
+            [&](TKIVZeosSPList *data, TListDesc *, TListDesc *second) {
+                hook(second);
+                data->ListControl()->SetDesc(second);
+            },
+            {u"A a"_s, u"B b"_s}},
+        {"the handler taken off", true,
+            [&](TKIVZeosSPList *, TListDesc *first, TListDesc *) {
+                static_cast<TKIVDataListDesc *>(first->ItemComponent())->OnCalcFields = {};
+            },
+            {u"A a"_s}},
+    };
+    int made = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        entries.clear();
+        ++made;
+        TListDesc *first = list(u"A%1"_s.arg(made));
+        TListDesc *second = list(u"B%1"_s.arg(made));
+        for (TListDesc *desc : {first, second})
+            rows(u"SELECT * FROM %1()"_s.arg(desc->GetName()), {{1, u"a"_s}, {2, u"b"_s}});
+        if (c.hookFirst)
+            hook(first);
+        TKIVZeosSPList *data = boundTo(first, u"SELECT ID, CODE FROM u()"_s);
+        auto *calculated = TStringField::Create(data);
+        calculated->SetFieldName(u"CALC"_s);
+        calculated->SetFieldKind(fkCalculated);
+        calculated->SetDataSet(data);
+        data->Open();
+        ASSERT_EQ(data->FieldByName(u"CODE"_s)->AsString(), u"a"_s);
+        data->FieldByName(u"CALC"_s)->AsString();
+        c.change(data, first, second);
+        data->Next();
+        ASSERT_EQ(data->FieldByName(u"CODE"_s)->AsString(), u"b"_s);
+        data->FieldByName(u"CALC"_s)->AsString();
+        // A row may be calculated more than once; which list ran for it is the point.
+        entries.removeDuplicates();
+        EXPECT_EQ(entries, c.expected);
+        data->Free();
+    }
 }
 
 TEST_F(KivSPList, AnswersTheListInterfaces)

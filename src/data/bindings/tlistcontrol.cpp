@@ -208,6 +208,10 @@ TListDesc *TListControl::GetListDesc()
 
 void TListControl::DataEvent(TDataEvent event, std::intptr_t info)
 {
+    // Fields added or removed, bound to other properties, the data set opened or closed.
+    if (event == deFieldListChange || event == deLayoutChange || event == dePropertyChange
+        || event == deDataSetChange || event == deUpdateState)
+        m_calcPropsKnown = false;
     TDBListControl::DataEvent(event, info);
     if (event != dePropertyChange || info != reinterpret_cast<std::intptr_t>(this))
         return;
@@ -319,16 +323,37 @@ TKIVSearchObject *TListControl::CurrentSearch()
     return search;
 }
 
+void TListControl::findCalcProps(TDataSet *dataSet)
+{
+    m_calcProps.clear();
+    for (TField *field : *dataSet->Fields()) {
+        if (field->FieldKind() == fkCalculated)
+            m_calcProps.push_back({field, PropControlOf(field)});
+    }
+    m_calcPropsOf = dataSet;
+    m_calcPropsFieldCount = dataSet->FieldCount();
+    m_calcPropsKnown = true;
+}
+
 void TListControl::CalcFields()
 {
     TDataSet *dataSet = GetDataSet();
     if (!dataSet || dataSet->State() == dsInternalCalc || dataSet->IsUniDirectional())
         return;
-    for (TField *field : *dataSet->Fields()) {
-        if (field->FieldKind() != fkCalculated)
+    if (!m_calcPropsKnown || m_calcPropsOf.get() != dataSet
+        || m_calcPropsFieldCount != dataSet->FieldCount())
+        findCalcProps(dataSet);
+    // By index: writing a value may calculate again and find the fields anew.
+    for (std::size_t i = 0; i < m_calcProps.size(); ++i) {
+        const CalcProp &entry = m_calcProps[i];
+        TPropControl *control = entry.control.get();
+        TPropDesc *prop = control ? control->PropDesc() : nullptr;
+        if (!prop)
             continue;
-        if (TPropDesc *prop = PropDescOf(field))
-            field->SetAsString(prop->DefaultValue());
+        TField *field = entry.field;
+        field->SetAsString(prop->DefaultValue());
+        if (!m_calcPropsKnown)
+            break;
     }
 }
 

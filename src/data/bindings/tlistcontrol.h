@@ -4,6 +4,7 @@
 #include "data/bindings/tdblistcontrol.h"
 #include "env/kivenvintf.h"
 #include "foundation/kivdbintf.h"
+#include "platform/classes/weakref.h"
 
 #include <optional>
 #include <vector>
@@ -11,6 +12,7 @@
 namespace kiv {
 
 class TKIVSearchObject;
+class TPropControl;
 
 // The list control of the program's list data sets: lets the work window that owns the data set
 // choose its list, copies records, answers the key fields, stored searches and lookups of its
@@ -45,7 +47,9 @@ public:
     // The list's current stored search when its searches are kept or taken by default; its
     // text becomes the search text.
     TKIVSearchObject *CurrentSearch();
-    // Calculated fields of properties show the property's default value.
+    // Calculated fields of properties show the property's default value. Runs for every row
+    // calculated: the calculated fields and their property controls are found once and again only
+    // after the data set's fields, layout, properties or state change.
     void CalcFields();
     // Not null, allowed by the base rule, and not a property that is a custom field.
     bool CanCopyField(TField *field) override;
@@ -97,6 +101,7 @@ private:
     QString chooseListName(IrAppRoot *root);
     IrAppRoot *workWindowRoot() const;
     IrListDesc *boundListIntf() const;
+    void findCalcProps(TDataSet *dataSet);
 
     QString m_nameSuffix;
     QString m_searchText;
@@ -105,6 +110,17 @@ private:
     Companion m_companion {this};
     // Choosing a list may follow the source link, which asks for the list again.
     bool m_choosing = false;
+    // The calculated fields of the data set with their property controls (nil for a field with
+    // none); the property itself is read on every row, as it may be rebound at any time.
+    struct CalcProp
+    {
+        TField *field;
+        WeakRef<TPropControl> control;
+    };
+    std::vector<CalcProp> m_calcProps;
+    WeakRef<TDataSet> m_calcPropsOf;
+    int m_calcPropsFieldCount = -1;
+    bool m_calcPropsKnown = false;
 };
 
 } // namespace kiv

@@ -1,5 +1,6 @@
 #include "data/datasets/tkivzeossplist.h"
 
+#include "data/bindings/tkivzeoscontrol.h"
 #include "data/bindings/tlistcontrol.h"
 #include "data/datasets/kivdshelpers.h"
 #include "data/descriptors/tlistdesc.h"
@@ -10,6 +11,7 @@
 #include "foundation/kivlib.h"
 #include "foundation/kivlog.h"
 #include "foundation/kivsys.h"
+#include "foundation/tcoitemcomponent.h"
 #include "platform/classes/classbuilder.h"
 #include "platform/classes/tstrings.h"
 #include "platform/core/floattext.h"
@@ -96,7 +98,25 @@ void TKIVZeosSPList::runDestruction()
 
 TListControl *TKIVZeosSPList::listControl() const
 {
-    return AsClassOrNil<TListControl>(ListControl());
+    return ListControl();
+}
+
+TKIVDataListDesc *TKIVZeosSPList::calcComponent()
+{
+    TKIVZeosControl *control = ListControl();
+    TObjectDesc *desc = control ? control->Desc() : nullptr;
+    if (m_calcComponentKnown && m_calcDescKey.get() == desc) {
+        const TCoItemComponent *item = m_calcList ? m_calcList->itemComponentIfAny() : nullptr;
+        if (m_calcItemKey.get() == item)
+            return m_calcComponent;
+    }
+    m_calcList = control ? control->ListDesc() : nullptr;
+    TCoItemComponent *item = m_calcList ? m_calcList->itemComponentIfAny() : nullptr;
+    m_calcComponent = AsClassOrNil<TKIVDataListDesc>(item);
+    m_calcDescKey = desc;
+    m_calcItemKey = item;
+    m_calcComponentKnown = true;
+    return m_calcComponent;
 }
 
 // The list control answers for the data set with the scopes of its connection descriptor.
@@ -422,9 +442,7 @@ void TKIVZeosSPList::DoOnCalcFields()
     if (TListControl *control = listControl())
         control->CalcFields();
     inherited::DoOnCalcFields();
-    TListDesc *list = GetListDesc();
-    if (auto *component
-        = list ? AsClassOrNil<TKIVDataListDesc>(list->itemComponentIfAny()) : nullptr)
+    if (TKIVDataListDesc *component = calcComponent())
         component->DoCalcFields(this);
 }
 

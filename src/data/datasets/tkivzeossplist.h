@@ -10,6 +10,7 @@
 namespace kiv {
 
 class ITransactionControl;
+class TKIVDataListDesc;
 class TListControl;
 class TListDesc;
 class TParam;
@@ -139,6 +140,9 @@ private:
     void appendOracleFilterAndOrder(const QString &filter, const QString &order);
 
     TListControl *listControl() const;
+    // The bound list's component, for the per-row calculation: looked up again only when the
+    // control's descriptor or that descriptor's component is another than last time.
+    TKIVDataListDesc *calcComponent();
     // UniqueKeyFields as the data set works with it: a default key the open data set does not
     // carry keeps nothing (empty) rather than failing every refresh and locate.
     QString effectiveKeyFields() const;
@@ -168,6 +172,11 @@ private:
     std::unique_ptr<TKIVCacheList> m_lookupCache;
     std::unique_ptr<TKIVCacheList> m_lookupKeyCache;
     bool m_inAfterRefresh = false;
+    WeakRef<TObject> m_calcDescKey;
+    WeakRef<TObject> m_calcItemKey;
+    TListDesc *m_calcList = nullptr;
+    TKIVDataListDesc *m_calcComponent = nullptr;
+    bool m_calcComponentKnown = false;
 };
 
 } // namespace kiv
