@@ -484,6 +484,8 @@ TEST_F(KivSPList, EachRowRunsTheCalculationOfTheListBoundAtThatMoment)
                 data->ListControl()->SetDesc(second);
             },
             {u"A a"_s, u"B b"_s}},
+        {"the list freed while open", true,
+            [&](TKIVZeosSPList *, TListDesc *first, TListDesc *) { first->Free(); }, {u"A a"_s}},
         {"the handler taken off", true,
             [&](TKIVZeosSPList *, TListDesc *first, TListDesc *) {
                 static_cast<TKIVDataListDesc *>(first->ItemComponent())->OnCalcFields = {};

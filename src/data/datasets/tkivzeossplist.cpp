@@ -105,7 +105,9 @@ TKIVDataListDesc *TKIVZeosSPList::calcComponent()
 {
     TKIVZeosControl *control = ListControl();
     TObjectDesc *desc = control ? control->Desc() : nullptr;
-    if (m_calcComponentKnown && m_calcDescKey.get() == desc) {
+    // Only a live descriptor can vouch for the list kept: once it is freed the key reads nil,
+    // as it does for a control that never had one.
+    if (m_calcComponentKnown && desc && m_calcDescKey.get() == desc) {
         const TCoItemComponent *item = m_calcList ? m_calcList->itemComponentIfAny() : nullptr;
         if (m_calcItemKey.get() == item)
             return m_calcComponent;
