@@ -27,16 +27,16 @@ public:
         m_row = id;
         update();
     }
-    // setRow for a scan's next row: the record after the one read, while it is in the same
-    // chunk, below the store's row count and not the row being edited.
-    void stepTo(TRecordStore::RowId id)
+    // setRow for a scan's next row when it is the record after the one read, in the same chunk,
+    // below the store's row count and not the row being edited; false, and nothing changed,
+    // otherwise.
+    bool stepToNext(TRecordStore::RowId id)
     {
-        if (id == m_row + 1 && id < m_stepEnd) [[likely]] {
-            m_row = id;
-            m_stored += m_rowSize;
-            return;
-        }
-        jumpTo(id);
+        if (id != m_row + 1 || id >= m_stepEnd)
+            return false;
+        m_row = id;
+        m_stored += m_rowSize;
+        return true;
     }
     // After the store's layout changed: the record standing for none covers its columns.
     void layoutChanged() { update(); }
@@ -59,8 +59,6 @@ public:
     bool isNone(const std::byte *bytes) const { return bytes == m_none.data(); }
 
 private:
-    // stepTo's other way, kept out of a scan's loop.
-    [[gnu::noinline]] void jumpTo(TRecordStore::RowId id) { setRow(id); }
     // A row id past the store's rows (kNoRow, or one left from before the rows were dropped)
     // reads nothing.
     void update()
@@ -96,7 +94,7 @@ private:
     TRecordStore::RowId m_editRow = TRecordStore::kNoRow;
     std::vector<std::byte> m_none = std::vector<std::byte>(1, std::byte {0xFF});
     const std::byte *m_stored = m_none.data();
-    // stepTo moves m_stored by m_rowSize up to the row m_stepEnd, which it does not reach.
+    // stepToNext moves m_stored by m_rowSize up to the row m_stepEnd, which it does not reach.
     TRecordStore::RowId m_stepEnd = 0;
     std::uint32_t m_rowSize = 0;
 };

@@ -247,8 +247,9 @@ inline void widen16(const std::uint8_t *in, char16_t *out)
         fromTable(in, out, table);
 }
 
-// 8 to 16 bytes as two halves of one vector, overlapping below 16.
-inline void widen8To16(const std::uint8_t *in, std::size_t size, char16_t *out)
+// 8 to 16 bytes as two halves of one vector, overlapping below 16, the table bytes left out:
+// answers them, one bit each (the first eight bytes in bits 0-7, the last eight in bits 8-15).
+inline unsigned widen8To16Letters(const std::uint8_t *in, std::size_t size, char16_t *out)
 {
     const std::size_t last = size - 8;
     const __m128i bytes = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(in)),
@@ -258,7 +259,13 @@ inline void widen8To16(const std::uint8_t *in, std::size_t size, char16_t *out)
     widenVector(bytes, low, high);
     _mm_storeu_si128(reinterpret_cast<__m128i *>(out), low);
     _mm_storeu_si128(reinterpret_cast<__m128i *>(out + last), high);
-    if (const unsigned table = tableBytes(bytes); table != 0) [[unlikely]] {
+    return tableBytes(bytes);
+}
+
+inline void widen8To16(const std::uint8_t *in, std::size_t size, char16_t *out)
+{
+    if (const unsigned table = widen8To16Letters(in, size, out); table != 0) [[unlikely]] {
+        const std::size_t last = size - 8;
         fromTable(in, out, table & 0xFFu);
         fromTable(in + last, out + last, table >> 8);
     }
@@ -475,6 +482,28 @@ void widen(const std::byte *data, std::uint32_t size, char16_t *out)
 }
 
 } // namespace
+
+// A short text of letters, as most names are, takes the 8..16 step here and saves no register;
+// any other, or one with a table byte, the whole widening.
+QStringView TWideText::widen(const std::byte *data, std::uint32_t size)
+{
+#if KIV_ONEBYTE_SSE2
+    if (size - 8 <= 8 && size < m_capacity) [[likely]] {
+        char16_t *out = m_data.get();
+        if (onebyte::widen8To16Letters(reinterpret_cast<const std::uint8_t *>(data), size, out)
+            == 0) [[likely]]
+            return QStringView(out, qsizetype(size));
+    }
+#endif
+    return widenAny(data, size);
+}
+
+QStringView TWideText::widenAny(const std::byte *data, std::uint32_t size)
+{
+    char16_t *out = reserve(size);
+    onebyte::widen(reinterpret_cast<const std::uint8_t *>(data), size, out);
+    return QStringView(out, qsizetype(size));
+}
 
 char16_t *TWideText::grow(std::size_t size)
 {

@@ -50,9 +50,12 @@ class TWideText
 public:
     // Room for `size` units; never null.
     char16_t *reserve(std::size_t size) { return size < m_capacity ? m_data.get() : grow(size); }
+    // The one-byte text of `size` bytes at `data` widened into the buffer.
+    QStringView widen(const std::byte *data, std::uint32_t size);
 
 private:
     char16_t *grow(std::size_t size);
+    QStringView widenAny(const std::byte *data, std::uint32_t size);
 
     std::unique_ptr<char16_t[]> m_data;
     std::size_t m_capacity = 0;
@@ -98,9 +101,7 @@ public:
     {
         if (!m_oneByte)
             return QStringView(reinterpret_cast<const char16_t *>(m_data), qsizetype(m_bytes / 2));
-        char16_t *out = buffer.reserve(m_bytes);
-        onebyte::widen(reinterpret_cast<const std::uint8_t *>(m_data), m_bytes, out);
-        return QStringView(out, qsizetype(m_bytes));
+        return buffer.widen(m_data, m_bytes);
     }
 
     friend bool operator==(const TStoredText &a, QStringView b);

@@ -555,26 +555,29 @@ private:
     // Next past the scan's step, out of line so that the step inlines into a caller's loop.
     void nextByMoveBy();
     // A scan's step: one row on, when the cursor is not on the last row or past it; false, and
-    // nothing changed, otherwise (MoveBy then takes the step with its BOF and EOF).
+    // nothing changed, otherwise (MoveBy then takes the step with its BOF and EOF). The step to
+    // the next record of the store is the short one (see stepToRow for any other).
     bool stepForward()
     {
         const std::size_t to = std::size_t(m_cursor + 1);
-        const std::size_t count = m_order.size();
-        if (m_eof || to >= count)
+        if (m_eof || to >= m_order.size())
             return false;
-        const RowId *order = m_order.data();
+        const RowId row = m_order[to];
         m_bof = false;
         m_cursor = int(to);
         m_readPosition = int(to);
-        m_read.stepTo(order[to]);
-        prefetchAhead(order, count, to);
+        if (!m_read.stepToNext(row)) [[unlikely]]
+            stepToRow(int(to));
         return true;
     }
+    // The read cursor on the row at `position`, with the rows ahead asked for; out of line.
+    void stepToRow(int position);
     // A forward scan reads the rows after the cursor next: their bytes are asked for 48 rows
     // ahead (about a page) and their texts 16 ahead, where the bytes have arrived (measured in
     // bench/db_memdataset_bench; nearer distances left the misses in the way). Not where the
     // visible rows run in store order: records and texts are then read at rising addresses,
-    // which the processor fetches ahead by itself, and the hints only cost instructions.
+    // which the processor fetches ahead by itself, and the hints only cost instructions (a step
+    // to the next record of the store asks for nothing).
     void prefetchAhead(const RowId *order, std::size_t count, std::size_t position) const
     {
         constexpr std::size_t kRowsAhead = 48;

@@ -204,6 +204,12 @@ void TDataSet::nextByMoveBy()
     MoveBy(1);
 }
 
+void TDataSet::stepToRow(int position)
+{
+    m_read.setRow(m_order[std::size_t(position)]);
+    prefetchAhead(m_order.data(), m_order.size(), std::size_t(position));
+}
+
 int TDataSet::moveAndNotify(int distance)
 {
     CheckBrowseMode();

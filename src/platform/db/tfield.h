@@ -290,8 +290,17 @@ private:
     void setLookupKeys(const Variant &value);
 
     TDataSet *m_dataSet = nullptr;
-    // The data set's read cursor while the field is a bound stored field.
+    // What a typed read takes, side by side. The data set's read cursor while the field is a
+    // bound stored field.
     const TReadCursor *m_cursor = nullptr;
+    int m_column = -1;
+    // The column's value and null bit in the record, kept with the column.
+    std::uint32_t m_offset = 0;
+    std::uint32_t m_nullByte = 0;
+    std::uint8_t m_nullMask = 0;
+    // The store kind of a field bound to a store column and of the layer's own class for its
+    // data type; -1 otherwise (see plainRead).
+    int m_plainKind = -1;
     QString m_fieldName;
     QString m_displayLabel;
     QString m_editMask;
@@ -302,18 +311,10 @@ private:
     int m_size = 0;
     int m_displayWidth = -1;
     int m_fieldNo = 0;
-    int m_column = -1;
-    // The column's value and null bit in the record, kept with the column.
-    std::uint32_t m_offset = 0;
-    std::uint32_t m_nullByte = 0;
-    std::uint8_t m_nullMask = 0;
     bool m_required = false;
     bool m_readOnly = false;
     bool m_visible = true;
     bool m_lookupCache = false;
-    // The store kind of a field bound to a store column and of the layer's own class for its
-    // data type; -1 otherwise (see plainRead).
-    int m_plainKind = -1;
     TDataSet *m_lookupDataSet = nullptr;
     QString m_keyFields;
     QString m_lookupKeyFields;

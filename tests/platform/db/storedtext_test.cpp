@@ -155,9 +155,10 @@ TEST(StoredText, TheTableIsTheSystemsCodePage1251)
 }
 
 // Widening and narrowing run 16 or 8 characters at a time where the processor allows, with the
-// rest and the bytes 0x80..0xBF taken one by one; the portable path is what other processors run.
-// Both must give every byte its character wherever it stands in a text of any length, and write
-// nothing past the text.
+// rest and the bytes 0x80..0xBF taken one by one; the portable path is what other processors run,
+// and a field's view widens into a buffer it keeps from text to text (short texts by a step of
+// their own). All must give every byte its character wherever it stands in a text of any length,
+// and write nothing past the text.
 struct ConvertPath
 {
     const char *name;
@@ -165,9 +166,20 @@ struct ConvertPath
     bool (*encode)(QStringView, std::uint8_t *);
 };
 
+// One buffer for every text, as a field keeps it: grown by the longer texts, reused by the rest.
+void widenIntoKeptBuffer(const std::uint8_t *in, std::size_t size, char16_t *out)
+{
+    static TWideText buffer;
+    const QStringView wide
+        = buffer.widen(reinterpret_cast<const std::byte *>(in), std::uint32_t(size));
+    ASSERT_EQ(wide.size(), qsizetype(size));
+    std::copy_n(wide.utf16(), size, out);
+}
+
 const ConvertPath kConvertPaths[] = {
     {"vector", &onebyte::widen, &onebyte::encode},
     {"portable", &onebyte::portable::widen, &onebyte::portable::encode},
+    {"kept buffer", &widenIntoKeptBuffer, &onebyte::encode},
 };
 
 // Lengths around the steps of 8 and 16, and a long one.
