@@ -6,6 +6,7 @@
 #include "data/descriptors/tviewedlistdesc.h"
 #include "data/registry/tdbdesclist.h"
 #include "foundation/kivsys.h"
+#include "platform/classes/weakref.h"
 #include "platform/core/exceptions.h"
 #include "support/datafixture.h"
 
@@ -266,6 +267,58 @@ TEST_F(KivViews, AnUnindexedColumnRaisesWhenProbed)
         u"Представление должно быть проиндексировано"_s);
     EXPECT_EQ(standard->ViewFields()->Count(), 1);
     EXPECT_EQ(a->GetField()->ViewFields(), nullptr);
+}
+
+// GetField keeps its answer between calls: after each change below it still answers the default
+// view that stands at entry 0, never one that was freed or a plain view in its place.
+TEST_F(KivViews, GetFieldAnswersTheDefaultAtEntryZeroAfterEachChange)
+{
+    struct Change
+    {
+        const char *name;
+        std::function<void(TViewedFieldDesc *)> apply;
+        // Whether the default asked for before is still the answer.
+        bool same;
+    };
+    const std::vector<Change> cases {
+        {"nothing", [](TViewedFieldDesc *) {}, true},
+        {"renamed", [](TViewedFieldDesc *p) { p->SetName(u"OTHER"_s); }, true},
+        {"a view for view 3 asked",
+            [](TViewedFieldDesc *p) { p->ViewFor(p->ViewedListDesc()->Views()->ViewAt(3)); }, true},
+        {"index set", [](TViewedFieldDesc *p) { p->GetField()->SetIndex(4); }, true},
+        {"the default freed", [](TViewedFieldDesc *p) { p->FieldViews()->ViewAt(0)->Free(); },
+            false},
+        {"the default freed and a plain view made in its place",
+            [](TViewedFieldDesc *p) {
+                p->FieldViews()->ViewAt(0)->Free();
+                TFieldView::Create(p);
+            },
+            false},
+        {"every field view freed, then a view asked",
+            [](TViewedFieldDesc *p) {
+                p->ViewFor(p->ViewedListDesc()->Views()->ViewAt(2));
+                p->FieldViews()->Clear();
+                TFieldView::Create(p);
+            },
+            false},
+    };
+    int n = 0;
+    for (const Change &c : cases) {
+        SCOPED_TRACE(c.name);
+        TViewedListDesc *goods = list(u"GOODS%1"_s.arg(++n));
+        TViewedFieldDesc *p = prop(goods, u"PRICE"_s);
+        const WeakRef<TDefaultFieldView> before(p->GetField());
+        c.apply(p);
+        TDefaultFieldView *now = p->GetField();
+        ASSERT_NE(now, nullptr);
+        EXPECT_EQ(now->ClassType(), TDefaultFieldView::classInfo());
+        EXPECT_EQ(p->FieldViews()->ViewAt(0), now);
+        EXPECT_EQ(now->Prop(), p);
+        EXPECT_EQ(before.get() == now, c.same);
+        EXPECT_EQ(bool(before), c.same) << "a default is freed only by the change";
+        EXPECT_EQ(p->GetField(), now) << "asked again, the same answer";
+        EXPECT_EQ(p->ViewFor(nullptr), now);
+    }
 }
 
 // Columns a view's own field views joined and columns added by hand: each leaves when freed.

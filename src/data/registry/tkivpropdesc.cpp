@@ -90,7 +90,15 @@ public:
                 return f;
         return nullptr;
     }
-    QString text(Col column) const { return m_columns.text(int(column)); }
+    // Its text (AsString): an empty one, most cells of a setup, without building a string.
+    QString text(Col column) const
+    {
+        QString held;
+        const QStringView text = m_columns.view(int(column), held);
+        if (text.isNull() || !held.isNull())
+            return held;
+        return text.isEmpty() ? u""_s : text.toString();
+    }
     QStringView view(Col column, QString &held) const { return m_columns.view(int(column), held); }
     bool flag(Col column) const
     {
@@ -119,8 +127,10 @@ QString withLineBreaks(const TKIVPropDescRow &row, Col column)
             ++i;
         }
     }
+    if (breaks == 0 && (text.isNull() || !held.isNull()))
+        return held;
     if (breaks == 0)
-        return held.isNull() ? text.toString() : held;
+        return text.isEmpty() ? u""_s : text.toString();
     QString result(text.size() - breaks, Qt::Uninitialized);
     QChar *out = result.data();
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -154,6 +164,17 @@ QString asciiUpperCase(const QString &text)
         if (c.unicode() >= u'a' && c.unicode() <= u'z')
             return UpperCase(text);
     return text;
+}
+
+// ROOTID or ID in any letter case, as the list text "ROOTID;ID" takes them. A plain ASCII name
+// is compared without building the upper-case copies.
+bool isKeyName(const QString &name)
+{
+    for (const QChar c : name)
+        if (c.unicode() >= 0x80 || c == u';')
+            return InList(name.toUpper(), u"ROOTID;ID"_s);
+    return name.compare(u"ROOTID"_s, Qt::CaseInsensitive) == 0
+        || name.compare(u"ID"_s, Qt::CaseInsensitive) == 0;
 }
 
 bool ownedByListComponent(TComponent *component)
@@ -314,10 +335,12 @@ void TKIVPropDesc::ReadPropRow(const TKIVPropColumns &columns)
     const TKIVPropDescRow row(columns);
     // 1. The name, upper-cased in ASCII only.
     prop->Rename(upperName(row, prop->GetName()));
-    // 2. The link.
-    TLinkDesc *link = prop->Link();
-    link->SetLinkListID(row.text(Col::LINKLISTID));
-    if (link->Collection()) {
+    // 2. The link; a row that names no list leaves an unmade one unmade.
+    const QString linkListID = row.text(Col::LINKLISTID);
+    TLinkDesc *link = linkListID.isEmpty() ? prop->LinkIfMade() : prop->Link();
+    if (link)
+        link->SetLinkListID(linkListID);
+    if (link && link->Collection()) {
         link->SetLookupKeyFields(row.has(Col::LISTFIELDNAME) ? row.text(Col::LISTFIELDNAME)
                                                              : row.text(Col::LOOKUPKEYFIELDS));
         link->SetKeyFields(row.text(Col::KEYFIELDS));
@@ -326,7 +349,7 @@ void TKIVPropDesc::ReadPropRow(const TKIVPropColumns &columns)
         link->SetListIDFieldName(row.text(Col::LISTIDFIELDNAME));
         link->SetNextFieldName(row.text(Col::NEXTFIELDNAME));
     }
-    link->SetLinkID(row.text(Col::LINKID));
+    prop->SetLinkID(row.text(Col::LINKID));
     // 3.
     prop->SetSearch(row.flag(Col::SEARCH));
     prop->SetDisplayFormat(row.text(Col::DISPLAYFORMAT));
@@ -358,12 +381,12 @@ void TKIVPropDesc::ReadPropRow(const TKIVPropColumns &columns)
     if (custom && !custom->IsNull())
         prop->SetCustomField(custom->AsBoolean());
     else
-        prop->SetCustomField(InList(prop->GetName().toUpper(), u"ROOTID;ID"_s));
+        prop->SetCustomField(isKeyName(prop->GetName()));
     // 10.
     const QString propertyName = row.text(Col::PROPERTYNAME);
     prop->SetPropertyName(propertyName.isEmpty() ? prop->GetName() : propertyName);
-    if (link->LinkID().isEmpty())
-        link->SetLinkID(prop->PropertyName());
+    if (prop->LinkID().isEmpty())
+        prop->SetLinkID(prop->PropertyName());
     // 11.
     prop->SetRequired(row.flag(Col::REQUIRED));
     prop->SetImageDisplay(
