@@ -9,8 +9,10 @@
 // counted (the allocations read 0).
 //
 // Defined before the include, KIV_BENCH_COUNT_BYTES also keeps the bytes the process holds (each
-// block's usable size, added when it is made and taken off when it is freed), at the price of a
-// size lookup on every call; without it the bytes read 0.
+// block's usable size, added when it is made and taken off when it is freed) from the time the
+// program calls countBytesFromNow(), at the price of a size lookup on every call; until then,
+// and without it, the bytes read 0. A difference of two readings after that call is the change
+// of the bytes held between them.
 
 #include <array>
 #include <atomic>
@@ -35,6 +37,13 @@ struct alignas(64) Counter
 };
 
 inline std::array<Counter, 16> g_counters;
+// Set once, before the measured steps start threads of their own.
+inline bool g_countBytes = false;
+
+inline void countBytesFromNow()
+{
+    g_countBytes = true;
+}
 
 inline Counter &ownCounter()
 {
@@ -52,7 +61,7 @@ inline void count()
 inline void countBytes([[maybe_unused]] void *block, [[maybe_unused]] int sign)
 {
 #if defined(KIV_BENCH_COUNT_BYTES)
-    if (block)
+    if (block && g_countBytes)
         ownCounter().bytes.fetch_add(
             sign * std::int64_t(malloc_usable_size(block)), std::memory_order_relaxed);
 #endif

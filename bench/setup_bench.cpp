@@ -308,7 +308,8 @@ public:
         using benchstats::median;
         if (!m_allocsPerProp.empty()) {
             state.counters["load_allocs_per_prop"] = median(m_allocsPerProp);
-            state.counters["load_held_bytes_per_prop"] = median(m_bytesPerProp);
+            if (benchalloc::g_countBytes)
+                state.counters["load_held_bytes_per_prop"] = median(m_bytesPerProp);
         }
         if (m_loadWall.empty())
             return;
@@ -476,7 +477,8 @@ void BM_BuildProps(benchmark::State &state)
         state.ResumeTiming();
     }
     state.counters["allocs_per_prop"] = benchstats::median(allocsPerProp);
-    state.counters["held_bytes_per_prop"] = benchstats::median(bytesPerProp);
+    if (benchalloc::g_countBytes)
+        state.counters["held_bytes_per_prop"] = benchstats::median(bytesPerProp);
 }
 BENCHMARK(BM_BuildProps)->Unit(benchmark::kMillisecond);
 
@@ -486,6 +488,9 @@ BENCHMARK(BM_BuildProps)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    // A profile of the load (KIV_BENCH_ALONE=1) leaves out the size lookups of every allocation.
+    if (!kiv::alone())
+        kiv::benchalloc::countBytesFromNow();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

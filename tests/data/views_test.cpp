@@ -630,6 +630,40 @@ TEST_F(KivDisplayed, StyleTextsSplitIntoFlippedOrdinaryAndSearchPieces)
         (QStringList {u"T"_s, u"S"_s, u"R"_s, u"C"_s}));
 }
 
+// The style texts are held only once one is not empty; each sequence of settings reads back as
+// the last text given to each entry, an empty one included.
+TEST_F(KivDisplayed, StyleTextsReadBackTheLastSettingOfEachEntry)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<std::pair<int, QString>> settings;
+        QStringList expected;
+    };
+    const std::vector<Case> cases {
+        {"none", {}, {{}, {}, {}, {}}},
+        {"empty texts only", {{0, u""_s}, {3, QString()}}, {{}, {}, {}, {}}},
+        {"one entry", {{2, u"R"_s}}, {{}, {}, u"R"_s, {}}},
+        {"set, then emptied", {{1, u"S"_s}, {1, u""_s}}, {{}, {}, {}, {}}},
+        {"one emptied, another kept", {{0, u"T"_s}, {3, u"C"_s}, {0, QString()}},
+            {{}, {}, {}, u"C"_s}},
+        {"out of range ignored", {{-1, u"X"_s}, {4, u"Y"_s}, {1, u"S"_s}}, {{}, u"S"_s, {}, {}}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TDisplayedFieldDesc *cell = prop(u"CELL%1"_s.arg(++n));
+        for (const auto &[index, text] : c.settings)
+            cell->SetStyleText(index, text);
+        const QStringList read {cell->TitleStyleName(), cell->StandardStyleName(),
+            cell->SelectedRowStyleName(), cell->SelectedCellStyleName()};
+        EXPECT_EQ(read, c.expected);
+        for (int index = 0; index < TDisplayedFieldDesc::StyleCount; ++index)
+            EXPECT_EQ(cell->StyleText(index), c.expected[index]);
+        EXPECT_EQ(cell->StyleText(4), QString());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Orders, KivViewsDestruction,
     ::testing::Values(FreeOrder::ViewFirst, FreeOrder::PropFirst, FreeOrder::WholeList,
         FreeOrder::ViewsCleared, FreeOrder::PropsCleared));

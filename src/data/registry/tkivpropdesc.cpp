@@ -90,15 +90,7 @@ public:
                 return f;
         return nullptr;
     }
-    // Its text (AsString): an empty one, most cells of a setup, without building a string.
-    QString text(Col column) const
-    {
-        QString held;
-        const QStringView text = m_columns.view(int(column), held);
-        if (text.isNull() || !held.isNull())
-            return held;
-        return text.isEmpty() ? u""_s : text.toString();
-    }
+    QString text(Col column) const { return m_columns.text(int(column)); }
     QStringView view(Col column, QString &held) const { return m_columns.view(int(column), held); }
     bool flag(Col column) const
     {
@@ -127,10 +119,8 @@ QString withLineBreaks(const TKIVPropDescRow &row, Col column)
             ++i;
         }
     }
-    if (breaks == 0 && (text.isNull() || !held.isNull()))
-        return held;
     if (breaks == 0)
-        return text.isEmpty() ? u""_s : text.toString();
+        return held.isNull() ? text.toString() : held;
     QString result(text.size() - breaks, Qt::Uninitialized);
     QChar *out = result.data();
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -164,17 +154,6 @@ QString asciiUpperCase(const QString &text)
         if (c.unicode() >= u'a' && c.unicode() <= u'z')
             return UpperCase(text);
     return text;
-}
-
-// ROOTID or ID in any letter case, as the list text "ROOTID;ID" takes them. A plain ASCII name
-// is compared without building the upper-case copies.
-bool isKeyName(const QString &name)
-{
-    for (const QChar c : name)
-        if (c.unicode() >= 0x80 || c == u';')
-            return InList(name.toUpper(), u"ROOTID;ID"_s);
-    return name.compare(u"ROOTID"_s, Qt::CaseInsensitive) == 0
-        || name.compare(u"ID"_s, Qt::CaseInsensitive) == 0;
 }
 
 bool ownedByListComponent(TComponent *component)
@@ -381,7 +360,7 @@ void TKIVPropDesc::ReadPropRow(const TKIVPropColumns &columns)
     if (custom && !custom->IsNull())
         prop->SetCustomField(custom->AsBoolean());
     else
-        prop->SetCustomField(isKeyName(prop->GetName()));
+        prop->SetCustomField(InList(prop->GetName().toUpper(), u"ROOTID;ID"_s));
     // 10.
     const QString propertyName = row.text(Col::PROPERTYNAME);
     prop->SetPropertyName(propertyName.isEmpty() ? prop->GetName() : propertyName);
