@@ -4,16 +4,23 @@
 // links resolved and the script table registered (no package scripts, so nothing compiles). A
 // third figure is the freeing of all that at exit.
 //
+// What a property costs is counted beside the timings: the allocations the load makes and the
+// bytes it leaves held, each per property of the registry; BM_BuildProps counts the same for
+// properties made by name alone (no rows read), the part of a property the design fixes.
+//
 // Each iteration of the load also fetches the yardstick just before it, so that both meet the
 // same load on a shared machine: the counters are the medians of the iterations' own ratios,
 // wall and processor time (every thread of this process: the fetch reads on a thread of its own).
 //
 // Needs the private PostgreSQL: bash scripts/pg.sh start; eval "$(bash scripts/pg.sh env)"
 
+#define KIV_BENCH_COUNT_BYTES
 #include "benchstats.h"
+#include "countingmalloc.h"
 #include "data/connections/getconnection.h"
 #include "data/connections/tkivaliaslist.h"
 #include "data/datalayer.h"
+#include "data/registry/tkivdatalistdesc.h"
 #include "data/registry/tkivdesclist.h"
 #include "env/iappscripts.h"
 #include "env/kivenvintf.h"
@@ -287,9 +294,23 @@ public:
             m_cpuRatios.push_back(load.cpu / yardstick.cpu);
     }
 
+    // What one load allocated and left held, over the properties it made.
+    void addMemory(std::int64_t allocations, std::int64_t heldBytes, int props)
+    {
+        if (props <= 0)
+            return;
+        m_allocsPerProp.push_back(double(allocations) / props);
+        m_bytesPerProp.push_back(double(heldBytes) / props);
+    }
+
     void report(benchmark::State &state) const
     {
         using benchstats::median;
+        if (!m_allocsPerProp.empty()) {
+            state.counters["load_allocs_per_prop"] = median(m_allocsPerProp);
+            if (benchalloc::g_countBytes)
+                state.counters["load_held_bytes_per_prop"] = median(m_bytesPerProp);
+        }
         if (m_loadWall.empty())
             return;
         state.counters["yardstick_ms"] = median(m_yardWall);
@@ -316,7 +337,19 @@ private:
     std::vector<double> m_loadCpu;
     std::vector<double> m_wallRatios;
     std::vector<double> m_cpuRatios;
+    std::vector<double> m_allocsPerProp;
+    std::vector<double> m_bytesPerProp;
 };
+
+// The properties of every list of the registry.
+int registryProps()
+{
+    TDescList *lists = DescLists()->Lists();
+    int props = 0;
+    for (int i = 0; i < lists->Count(); ++i)
+        props += lists->ListAt(i)->Props()->Count();
+    return props;
+}
 
 // The free memory of the heap given back to the system before each timed step, so that the
 // yardstick and the load both meet a heap that holds no room of an earlier step (a plain libpq
@@ -368,12 +401,18 @@ void runSetup(benchmark::State &state, Timed timed)
         if (timed == Timed::Load)
             state.ResumeTiming();
 
+        const int propsBefore = registryProps();
+        const std::int64_t allocationsBefore = benchalloc::allocations();
+        const std::int64_t bytesBefore = benchalloc::heldBytes();
         const Timing load = measure([&] { OpenSetupAliasesOnce(owner.get(), connection, text); });
+        const std::int64_t allocations = benchalloc::allocations() - allocationsBefore;
+        const std::int64_t heldBytes = benchalloc::heldBytes() - bytesBefore;
 
         if (timed == Timed::Load)
             state.PauseTiming();
         if (beside)
             ratios.add(fetch, load);
+        ratios.addMemory(allocations, heldBytes, registryProps() - propsBefore);
         if (!SetupLoaded() || app->sources.size() != 1 || DescLists()->Lists()->Count() < kLists) {
             state.SkipWithError("the setup did not load");
         }
@@ -407,12 +446,51 @@ void BM_FreeLoadedSetup(benchmark::State &state)
 }
 BENCHMARK(BM_FreeLoadedSetup)->Unit(benchmark::kMillisecond);
 
+// Properties made by name in registry lists, as the load makes them before it reads their rows:
+// the allocations and the bytes held, per property.
+void BM_BuildProps(benchmark::State &state)
+{
+    constexpr int lists = 200;
+    std::vector<QString> names;
+    for (int j = 1; j <= kProps; ++j)
+        names.push_back(u"F"_s + QString::number(j));
+    std::vector<double> allocsPerProp;
+    std::vector<double> bytesPerProp;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<TKIVDataListDesc *> components;
+        for (int i = 0; i < lists; ++i)
+            components.push_back(static_cast<TKIVDataListDesc *>(
+                DescLists()->AddListDesc(u"СПИСОК_"_s + QString::number(i))->ItemComponent()));
+        const std::int64_t allocationsBefore = benchalloc::allocations();
+        const std::int64_t bytesBefore = benchalloc::heldBytes();
+        state.ResumeTiming();
+        for (TKIVDataListDesc *component : components)
+            for (const QString &name : names)
+                benchmark::DoNotOptimize(component->PropByName(name));
+        state.PauseTiming();
+        const double props = double(lists) * kProps;
+        allocsPerProp.push_back(double(benchalloc::allocations() - allocationsBefore) / props);
+        bytesPerProp.push_back(double(benchalloc::heldBytes() - bytesBefore) / props);
+        DoneDescLists();
+        DoneDataLayer();
+        state.ResumeTiming();
+    }
+    state.counters["allocs_per_prop"] = benchstats::median(allocsPerProp);
+    if (benchalloc::g_countBytes)
+        state.counters["held_bytes_per_prop"] = benchstats::median(bytesPerProp);
+}
+BENCHMARK(BM_BuildProps)->Unit(benchmark::kMillisecond);
+
 } // namespace
 } // namespace kiv
 
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    // A profile of the load (KIV_BENCH_ALONE=1) leaves out the size lookups of every allocation.
+    if (!kiv::alone())
+        kiv::benchalloc::countBytesFromNow();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

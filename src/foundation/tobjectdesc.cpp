@@ -17,10 +17,11 @@ TObjectDesc::TObjectDesc(TCollection *collection)
     : TNamedCollectionItem(collection)
 { }
 
-void TObjectDesc::Init()
+TObjectControls *TObjectDesc::ObjectControls() const
 {
-    TNamedCollectionItem::Init();
-    m_objectControls.reset(CreateObjectControls());
+    if (!m_objectControls && !m_freeing)
+        m_objectControls.reset(const_cast<TObjectDesc *>(this)->CreateObjectControls());
+    return m_objectControls.get();
 }
 
 TObjectControls *TObjectDesc::CreateObjectControls()
@@ -30,6 +31,7 @@ TObjectControls *TObjectDesc::CreateObjectControls()
 
 void TObjectDesc::runDestruction()
 {
+    m_freeing = true;
     m_objectControls.reset();
     TNamedCollectionItem::runDestruction();
 }

@@ -15,7 +15,11 @@ class TObjectDesc : public TNamedCollectionItem
 public:
     static void describe(ClassBuilder<TObjectDesc> &c);
 
-    TObjectControls *ObjectControls() const { return m_objectControls.get(); }
+    // Made on first use (most descriptors are never bound to a live component); nil once the
+    // descriptor is being freed.
+    TObjectControls *ObjectControls() const;
+    // Nil while not made: then no component is bound.
+    TObjectControls *ObjectControlsIfMade() const { return m_objectControls.get(); }
     // A collection of TObjectControl items owned by this descriptor; descendants answer their
     // own control collection classes.
     virtual TObjectControls *CreateObjectControls();
@@ -23,12 +27,12 @@ public:
 protected:
     explicit TObjectDesc(TCollection *collection);
 
-    void Init() override;
     // The controls go first, then the item.
     void runDestruction() override;
 
 private:
-    OwnedPtr<TObjectControls> m_objectControls;
+    mutable OwnedPtr<TObjectControls> m_objectControls;
+    bool m_freeing = false;
 };
 
 } // namespace kiv

@@ -283,6 +283,94 @@ TEST_F(KivLinks, AFreedLinkIsReplacedAtOnce)
     EXPECT_EQ(goodsId->Link()->Collection(), nullptr);
 }
 
+// A link made on first use stands as one made with its property would after the same steps: a
+// rename, a link ID kept before the link existed, a property name of its own.
+TEST_F(KivLinks, ALinkMadeOnFirstUseIsTheLinkMadeWithItsPropertyWouldBe)
+{
+    struct Steps
+    {
+        const char *name;
+        std::function<void(TLinkedPropDesc *)> apply;
+        QString linkID;
+    };
+    const std::vector<Steps> cases {
+        {"none", [](TLinkedPropDesc *) {}, u""_s},
+        {"renamed", [](TLinkedPropDesc *p) { p->Rename(u"ITEMID"_s); }, u""_s},
+        {"a nameless property renamed",
+            [](TLinkedPropDesc *p) {
+                p->SetName(QString());
+                p->Rename(u"ITEMID"_s);
+            },
+            u"ITEMID"_s},
+        {"an ID equal to the name follows the rename",
+            [](TLinkedPropDesc *p) {
+                p->SetLinkID(u"GOODSID"_s);
+                p->Rename(u"ITEMID"_s);
+            },
+            u"ITEMID"_s},
+        {"an ID of its own stays through the rename",
+            [](TLinkedPropDesc *p) {
+                p->SetLinkID(u"G"_s);
+                p->Rename(u"ITEMID"_s);
+            },
+            u"G"_s},
+        {"a property name does not move the ID",
+            [](TLinkedPropDesc *p) {
+                p->SetLinkID(u"G"_s);
+                p->SetPropertyName(u"Goods"_s);
+            },
+            u"G"_s},
+        {"the ID set twice",
+            [](TLinkedPropDesc *p) {
+                p->SetLinkID(u"G"_s);
+                p->SetLinkID(u"H"_s);
+            },
+            u"H"_s},
+    };
+    int n = 0;
+    for (const Steps &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++n;
+        TLinkedPropDesc *made = prop(list(u"MADE%1"_s.arg(n)), u"GOODSID"_s);
+        TLinkedPropDesc *unmade = prop(list(u"UNMADE%1"_s.arg(n)), u"GOODSID"_s);
+        ASSERT_NE(made->Link(), nullptr);
+        ASSERT_EQ(unmade->LinkIfMade(), nullptr);
+        c.apply(made);
+        c.apply(unmade);
+        EXPECT_EQ(unmade->LinkIfMade(), nullptr) << "the steps make no link";
+        EXPECT_EQ(unmade->LinkID(), c.linkID);
+        for (TLinkedPropDesc *p : {made, unmade}) {
+            TLinkDesc *link = p->Link();
+            ASSERT_NE(link, nullptr);
+            EXPECT_EQ(p->LinkIfMade(), link);
+            EXPECT_EQ(link->LinkID(), c.linkID);
+            EXPECT_EQ(p->LinkID(), c.linkID);
+            EXPECT_EQ(link->LookupKeyFields(), u"ROOTID"_s);
+            EXPECT_EQ(link->LookupKeyField(), u"ROOTID"_s);
+            EXPECT_EQ(link->SourcePropDesc(), p);
+            EXPECT_EQ(link->Collection(), nullptr);
+            EXPECT_EQ(static_cast<IrLinkDesc *>(link), p->GetLinkIntf());
+        }
+    }
+}
+
+// Freed with its list, a property frees the link it made and leaves nothing for one it did not.
+TEST_F(KivLinks, AFreedPropertyTakesItsMadeLinkAlong)
+{
+    TLinkedListDesc *orders = list(u"ORDERS"_s);
+    TLinkedPropDesc *linked = prop(orders, u"GOODSID"_s);
+    TLinkedPropDesc *plain = prop(orders, u"NOTE"_s);
+    plain->SetLinkID(u"N"_s);
+    linked->Link()->SetLinkListID(u"GOODS"_s);
+    TLinkedListDesc *goods = linked->Link()->ListDesc();
+    ASSERT_NE(goods, nullptr);
+    const WeakRef<TLinkDesc> link(linked->Link());
+    ASSERT_EQ(goods->Links()->Count(), 1);
+    orders->Free();
+    EXPECT_FALSE(link);
+    EXPECT_EQ(goods->Links()->Count(), 0);
+}
+
 // A property's link makes its component on first demand, through any way of asking, and it is
 // owner-less as one made with the link would be, also once the link sits in a target's Links.
 TEST_F(KivLinks, ALinksComponentIsMadeOnFirstDemandOwnerless)

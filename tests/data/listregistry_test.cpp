@@ -444,6 +444,53 @@ TEST_F(KivListFields, EachRowGivesItsProperty)
     }
 }
 
+// A row that names no list leaves the property's link unmade, with its ID kept; asked for, the link
+// reads as a made one would. A later row without a list takes a made link out of its target.
+TEST_F(KivListFields, ALinkIsMadeOnlyForARowThatNamesAList)
+{
+    struct LinkCase
+    {
+        const char *name;
+        std::vector<std::pair<QString, Variant>> values;
+        bool made;
+        QString linkID;
+        QString target;
+    };
+    const std::vector<LinkCase> cases {
+        {"no list, no link ID", {}, false, u"NAME"_s, {}},
+        {"no list, a link ID", {{u"LINKID"_s, u"N"_s}}, false, u"N"_s, {}},
+        {"an empty list name", {{u"LINKLISTID"_s, u""_s}}, false, u"NAME"_s, {}},
+        {"a list", {{u"LINKLISTID"_s, u"WAREHOUSES"_s}}, true, u"NAME"_s, u"WAREHOUSES"_s},
+        {"a list and a link ID", {{u"LINKLISTID"_s, u"WAREHOUSES"_s}, {u"LINKID"_s, u"WH"_s}}, true,
+            u"WH"_s, u"WAREHOUSES"_s},
+    };
+    TKIVDescList *registry = DescLists();
+    int n = 0;
+    for (const LinkCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        TListDesc *list = registry->AddListDesc(u"LINKS%1"_s.arg(++n));
+        TPropDesc *prop = loadRow(list, {c.name, {}, c.values, {}});
+        ASSERT_NE(prop, nullptr);
+        EXPECT_EQ(prop->LinkIfMade() != nullptr, c.made);
+        EXPECT_EQ(prop->LinkID(), c.linkID);
+        registry->ResolveLinks();
+        EXPECT_EQ(prop->LinkIfMade() != nullptr, c.made) << "resolving makes no link";
+        TLinkDesc *link = prop->Link();
+        ASSERT_NE(link, nullptr);
+        EXPECT_EQ(link->LinkID(), c.linkID);
+        EXPECT_EQ(link->LinkListID(), c.target);
+        EXPECT_EQ(link->LookupKeyField(), u"ROOTID"_s);
+        EXPECT_EQ(link->SourcePropDesc(), prop);
+
+        // The same property again without a list.
+        registry->LoadPropsFrom(fieldRows({{list->GetName(), prop->GetName()}}));
+        EXPECT_EQ(list->Props()->PropByName(prop->GetName()), prop);
+        EXPECT_EQ(prop->Link(), link);
+        EXPECT_EQ(link->Collection(), nullptr);
+        EXPECT_EQ(link->LinkID(), u"NAME"_s);
+    }
+}
+
 TEST_F(KivListFields, ASumTitleListFollowsEachColumnWithATitleOfItsTexts)
 {
     TListDesc *sums = DescLists()->AddListDesc(u"SUMS"_s);

@@ -6,6 +6,7 @@
 #include "data/descriptors/tviewedlistdesc.h"
 #include "data/registry/tdbdesclist.h"
 #include "foundation/kivsys.h"
+#include "platform/classes/weakref.h"
 #include "platform/core/exceptions.h"
 #include "support/datafixture.h"
 
@@ -266,6 +267,58 @@ TEST_F(KivViews, AnUnindexedColumnRaisesWhenProbed)
         u"Представление должно быть проиндексировано"_s);
     EXPECT_EQ(standard->ViewFields()->Count(), 1);
     EXPECT_EQ(a->GetField()->ViewFields(), nullptr);
+}
+
+// GetField keeps its answer between calls: after each change below it still answers the default
+// view that stands at entry 0, never one that was freed or a plain view in its place.
+TEST_F(KivViews, GetFieldAnswersTheDefaultAtEntryZeroAfterEachChange)
+{
+    struct Change
+    {
+        const char *name;
+        std::function<void(TViewedFieldDesc *)> apply;
+        // Whether the default asked for before is still the answer.
+        bool same;
+    };
+    const std::vector<Change> cases {
+        {"nothing", [](TViewedFieldDesc *) {}, true},
+        {"renamed", [](TViewedFieldDesc *p) { p->SetName(u"OTHER"_s); }, true},
+        {"a view for view 3 asked",
+            [](TViewedFieldDesc *p) { p->ViewFor(p->ViewedListDesc()->Views()->ViewAt(3)); }, true},
+        {"index set", [](TViewedFieldDesc *p) { p->GetField()->SetIndex(4); }, true},
+        {"the default freed", [](TViewedFieldDesc *p) { p->FieldViews()->ViewAt(0)->Free(); },
+            false},
+        {"the default freed and a plain view made in its place",
+            [](TViewedFieldDesc *p) {
+                p->FieldViews()->ViewAt(0)->Free();
+                TFieldView::Create(p);
+            },
+            false},
+        {"every field view freed, then a view asked",
+            [](TViewedFieldDesc *p) {
+                p->ViewFor(p->ViewedListDesc()->Views()->ViewAt(2));
+                p->FieldViews()->Clear();
+                TFieldView::Create(p);
+            },
+            false},
+    };
+    int n = 0;
+    for (const Change &c : cases) {
+        SCOPED_TRACE(c.name);
+        TViewedListDesc *goods = list(u"GOODS%1"_s.arg(++n));
+        TViewedFieldDesc *p = prop(goods, u"PRICE"_s);
+        const WeakRef<TDefaultFieldView> before(p->GetField());
+        c.apply(p);
+        TDefaultFieldView *now = p->GetField();
+        ASSERT_NE(now, nullptr);
+        EXPECT_EQ(now->ClassType(), TDefaultFieldView::classInfo());
+        EXPECT_EQ(p->FieldViews()->ViewAt(0), now);
+        EXPECT_EQ(now->Prop(), p);
+        EXPECT_EQ(before.get() == now, c.same);
+        EXPECT_EQ(bool(before), c.same) << "a default is freed only by the change";
+        EXPECT_EQ(p->GetField(), now) << "asked again, the same answer";
+        EXPECT_EQ(p->ViewFor(nullptr), now);
+    }
 }
 
 // Columns a view's own field views joined and columns added by hand: each leaves when freed.
@@ -575,6 +628,40 @@ TEST_F(KivDisplayed, StyleTextsSplitIntoFlippedOrdinaryAndSearchPieces)
     EXPECT_EQ((QStringList {cell->StyleText(0), cell->StyleText(1), cell->StyleText(2),
                   cell->StylePiece(3, 3)}),
         (QStringList {u"T"_s, u"S"_s, u"R"_s, u"C"_s}));
+}
+
+// The style texts are held only once one is not empty; each sequence of settings reads back as
+// the last text given to each entry, an empty one included.
+TEST_F(KivDisplayed, StyleTextsReadBackTheLastSettingOfEachEntry)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<std::pair<int, QString>> settings;
+        QStringList expected;
+    };
+    const std::vector<Case> cases {
+        {"none", {}, {{}, {}, {}, {}}},
+        {"empty texts only", {{0, u""_s}, {3, QString()}}, {{}, {}, {}, {}}},
+        {"one entry", {{2, u"R"_s}}, {{}, {}, u"R"_s, {}}},
+        {"set, then emptied", {{1, u"S"_s}, {1, u""_s}}, {{}, {}, {}, {}}},
+        {"one emptied, another kept", {{0, u"T"_s}, {3, u"C"_s}, {0, QString()}},
+            {{}, {}, {}, u"C"_s}},
+        {"out of range ignored", {{-1, u"X"_s}, {4, u"Y"_s}, {1, u"S"_s}}, {{}, u"S"_s, {}, {}}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TDisplayedFieldDesc *cell = prop(u"CELL%1"_s.arg(++n));
+        for (const auto &[index, text] : c.settings)
+            cell->SetStyleText(index, text);
+        const QStringList read {cell->TitleStyleName(), cell->StandardStyleName(),
+            cell->SelectedRowStyleName(), cell->SelectedCellStyleName()};
+        EXPECT_EQ(read, c.expected);
+        for (int index = 0; index < TDisplayedFieldDesc::StyleCount; ++index)
+            EXPECT_EQ(cell->StyleText(index), c.expected[index]);
+        EXPECT_EQ(cell->StyleText(4), QString());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, KivViewsDestruction,

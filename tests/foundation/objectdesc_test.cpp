@@ -9,7 +9,9 @@
 #include "platform/classes/rtti.h"
 #include "platform/classes/weakref.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace kiv {
 using namespace Qt::StringLiterals;
@@ -245,6 +247,53 @@ TEST_F(KivObjectControls, AControlItsComponentOwnsOutlivesItsDescriptor)
     EXPECT_EQ(listNameOf(dataSet.get()), u"Orders"_s);
     owned.reset();
     EXPECT_EQ(desc(u"Orders"_s)->ObjectControls()->Count(), 0);
+}
+
+// The controls collection is made when first asked for or bound to, after whatever happened to
+// the descriptor before; asked for again it is the same, and it goes with its descriptor.
+TEST_F(KivObjectControls, TheControlsAreMadeOnFirstUseAfterAnyChange)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(TProbeListDesc *)> before;
+        // Binds a control first, instead of asking for the collection.
+        bool bindFirst;
+    };
+    const std::vector<Case> cases {
+        {"asked at once", [](TProbeListDesc *) {}, false},
+        {"bound at once", [](TProbeListDesc *) {}, true},
+        {"renamed, then asked", [](TProbeListDesc *d) { d->SetName(u"Renamed"_s); }, false},
+        {"renamed, then bound", [](TProbeListDesc *d) { d->SetName(u"Renamed"_s); }, true},
+        {"given a caption, then bound", [](TProbeListDesc *d) { d->SetDisplayName(u"Заказы"_s); },
+            true},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TProbeListDesc *d = desc(u"Desc%1"_s.arg(++n));
+        EXPECT_EQ(d->ObjectControlsIfMade(), nullptr) << "nothing made with the descriptor";
+        c.before(d);
+        EXPECT_EQ(d->ObjectControlsIfMade(), nullptr);
+        OwnedPtr<TProbeDataSet> bound(TProbeDataSet::Create(nullptr));
+        const WeakRef<TObjectControl> control(TObjectControl::Create(bound.get()));
+        if (c.bindFirst)
+            control->SetDesc(d);
+        TObjectControls *controls = d->ObjectControls();
+        ASSERT_NE(controls, nullptr);
+        EXPECT_EQ(d->ObjectControlsIfMade(), controls);
+        EXPECT_EQ(d->ObjectControls(), controls) << "made once";
+        EXPECT_EQ(controls->Desc(), d);
+        EXPECT_EQ(controls->GetOwner(), d);
+        if (!c.bindFirst)
+            control->SetDesc(d);
+        ASSERT_EQ(controls->Count(), 1);
+        EXPECT_EQ(control->Collection(), controls);
+        EXPECT_EQ(listNameOf(bound.get()), d->GetName());
+        d->Free();
+        EXPECT_FALSE(control) << "the bound control goes with its descriptor";
+        EXPECT_EQ(listNameOf(bound.get()), u"<none>"_s);
+    }
 }
 
 TEST_F(KivObjectControls, AControlOutsideTheCollectionForgetsAFreedDescriptor)

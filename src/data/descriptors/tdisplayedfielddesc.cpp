@@ -73,13 +73,16 @@ bool TDisplayedFieldDesc::IsFieldHintStored() const
 
 QString TDisplayedFieldDesc::StyleText(int index) const
 {
-    return index >= 0 && index < StyleCount ? m_styles[index] : QString();
+    return m_styles && index >= 0 && index < StyleCount ? (*m_styles)[index] : QString();
 }
 
 void TDisplayedFieldDesc::SetStyleText(int index, const QString &text)
 {
-    if (index >= 0 && index < StyleCount)
-        m_styles[index] = text;
+    if (index < 0 || index >= StyleCount || (!m_styles && text.isEmpty()))
+        return;
+    if (!m_styles)
+        m_styles = std::make_unique<std::array<QString, StyleCount>>();
+    (*m_styles)[index] = text;
 }
 
 QString TDisplayedFieldDesc::StylePiece(int index, int piece) const

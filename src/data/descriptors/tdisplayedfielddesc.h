@@ -63,14 +63,14 @@ public:
     // Index 0 title, 1 standard, 2 selected row, 3 selected cell; empty beyond.
     QString StyleText(int index) const;
     void SetStyleText(int index, const QString &text);
-    QString TitleStyleName() const { return m_styles[0]; }
-    void SetTitleStyleName(const QString &text) { m_styles[0] = text; }
-    QString StandardStyleName() const { return m_styles[1]; }
-    void SetStandardStyleName(const QString &text) { m_styles[1] = text; }
-    QString SelectedRowStyleName() const { return m_styles[2]; }
-    void SetSelectedRowStyleName(const QString &text) { m_styles[2] = text; }
-    QString SelectedCellStyleName() const { return m_styles[3]; }
-    void SetSelectedCellStyleName(const QString &text) { m_styles[3] = text; }
+    QString TitleStyleName() const { return StyleText(0); }
+    void SetTitleStyleName(const QString &text) { SetStyleText(0, text); }
+    QString StandardStyleName() const { return StyleText(1); }
+    void SetStandardStyleName(const QString &text) { SetStyleText(1, text); }
+    QString SelectedRowStyleName() const { return StyleText(2); }
+    void SetSelectedRowStyleName(const QString &text) { SetStyleText(2, text); }
+    QString SelectedCellStyleName() const { return StyleText(3); }
+    void SetSelectedCellStyleName(const QString &text) { SetStyleText(3, text); }
     // Piece 1 (flipped grid), 2 (ordinary grid) or 3 (search grid) of a style text; empty when
     // missing.
     QString StylePiece(int index, int piece) const;
@@ -105,7 +105,8 @@ private:
     int m_color = 0;
     int m_titleColor = 0;
     bool m_imageDisplay = false;
-    std::array<QString, StyleCount> m_styles;
+    // Made by the first style text that is not empty: most properties have none.
+    std::unique_ptr<std::array<QString, StyleCount>> m_styles;
     // Most descriptors never meet a flipped or search grid.
     mutable std::unique_ptr<TFlippedCellDesc> m_flippedCell;
     mutable std::unique_ptr<TSearchCellDesc> m_searchCell;

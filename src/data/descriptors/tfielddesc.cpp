@@ -15,7 +15,7 @@ void TFieldDesc::NotifyControls(FieldNotifyKind kind, std::intptr_t info)
         = kind == FieldNotifyKind::LayoutChange ? deLayoutChange : deDataSetChange;
     // Collected first: a handler of the event may free controls or data sets.
     std::vector<WeakRef<TDataSet>> targets;
-    TObjectControls *controls = ObjectControls();
+    TObjectControls *controls = ObjectControlsIfMade();
     for (int i = 0; controls && i < controls->Count(); ++i) {
         auto *control = AsClassOrNil<TFieldControl>(controls->GetControl(i));
         TDataSet *dataSet = control ? control->GetDataSet() : nullptr;

@@ -31,6 +31,8 @@ void TFieldView::Init()
 
 void TFieldView::runDestruction()
 {
+    if (m_prop)
+        m_prop->fieldViewGone(this);
     leaveView();
     // Nil while the property frees its field views.
     if (TFieldViews *own = m_prop ? m_prop->FieldViews() : nullptr)

@@ -14,6 +14,7 @@
 #include "platform/db/tstringfield.h"
 
 #include <cmath>
+#include <utility>
 
 namespace kiv {
 
@@ -37,26 +38,30 @@ TLinkedPropDesc::~TLinkedPropDesc()
         m_link->SetSourcePropDesc(nullptr);
 }
 
-void TLinkedPropDesc::Init()
+TLinkDesc *TLinkedPropDesc::makeLink() const
 {
-    TDBPropDesc::Init();
-    makeLink();
+    auto *self = const_cast<TLinkedPropDesc *>(this);
+    TLinkDesc *link = TLinkDesc::Create(nullptr);
+    link->SetSourcePropDesc(self);
+    link->SetLookupKeyFields(u"ROOTID"_s);
+    link->SetLinkID(std::exchange(m_unmadeLinkID, QString()));
+    m_link = link;
+    return link;
 }
 
-void TLinkedPropDesc::makeLink()
+void TLinkedPropDesc::SetLinkID(const QString &id)
 {
-    m_link = TLinkDesc::Create(nullptr);
-    m_link->SetSourcePropDesc(this);
-    m_link->SetLookupKeyFields(u"ROOTID"_s);
+    if (m_link)
+        m_link->SetLinkID(id);
+    else
+        m_unmadeLinkID = id;
 }
 
+// A link freed elsewhere leaves a fresh one to be made on first use, with no ID.
 void TLinkedPropDesc::linkFreed(TLinkDesc *link)
 {
-    if (link != m_link)
-        return;
-    m_link = nullptr;
-    if (!m_freeing)
-        makeLink();
+    if (link == m_link)
+        m_link = nullptr;
 }
 
 void TLinkedPropDesc::runDestruction()
@@ -114,8 +119,8 @@ void TLinkedPropDesc::Rename(const QString &name)
     DeclareProperty(name, m_declared);
     if (m_propertyName == old)
         SetPropertyName(name);
-    if (m_link->LinkID() == old)
-        m_link->SetLinkID(name);
+    if (LinkID() == old)
+        SetLinkID(name);
 }
 
 void TLinkedPropDesc::DeclareProperty(const QString &name, ICompItem *&item)

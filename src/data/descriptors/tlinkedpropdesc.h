@@ -17,8 +17,15 @@ public:
     static void describe(ClassBuilder<TLinkedPropDesc> &c);
     ~TLinkedPropDesc() override;
 
-    // Never nil: a link freed elsewhere is replaced at once.
-    TLinkDesc *Link() const { return m_link; }
+    // Never nil while the property lives: made on first use, as it stood when the property was
+    // made (LookupKeyFields "ROOTID") with the link ID kept here so far. Most properties point
+    // at no list and are never asked: they make none. A link freed elsewhere is made anew.
+    TLinkDesc *Link() const { return m_link || m_freeing ? m_link : makeLink(); }
+    // Nil while not made: the link then points nowhere and its ID is LinkID.
+    TLinkDesc *LinkIfMade() const { return m_link; }
+    // The link's ID, kept here until the link is made.
+    const QString &LinkID() const { return m_link ? m_link->LinkID() : m_unmadeLinkID; }
+    void SetLinkID(const QString &id);
     int ParentFieldLevel() const { return m_parentFieldLevel; }
     const QString &ParentFieldName() const { return m_parentFieldName; }
     // Each leading "." is one level more: ".PARENT" is level 2.
@@ -38,7 +45,7 @@ public:
         TObject *list = listObjectIfAny();
         return list && list->InheritsFrom(List::classInfo()) ? static_cast<List *>(list) : nullptr;
     }
-    IrLinkDesc *GetLinkIntf() const { return m_link; }
+    IrLinkDesc *GetLinkIntf() const { return Link(); }
 
     // Renames the property and its component; the property name and a link ID equal to the old
     // name follow.
@@ -55,7 +62,6 @@ protected:
         : TDBPropDesc(collection)
     { }
 
-    void Init() override;
     void runDestruction() override;
 
 private:
@@ -63,12 +69,14 @@ private:
     TObject *listObjectIfAny() const;
     friend class TLinkDesc;
 
-    void makeLink();
+    TLinkDesc *makeLink() const;
     void linkFreed(TLinkDesc *link);
     TField *fieldOf(TObject *instance) const;
 
     TObject *m_reserved = nullptr;
-    TLinkDesc *m_link = nullptr;
+    mutable TLinkDesc *m_link = nullptr;
+    // The ID the link takes when it is made.
+    mutable QString m_unmadeLinkID;
     int m_parentFieldLevel = 1;
     QString m_parentFieldName;
     QString m_propertyName;

@@ -45,6 +45,25 @@ TViewedListDesc *TViewedFieldDesc::ViewedListDesc() const
 
 TDefaultFieldView *TViewedFieldDesc::GetField()
 {
+    // Asked several times a property while it loads: the kept answer, while it is entry 0.
+    if (m_defaultView) {
+        const std::vector<void *> &views = m_fieldViews->List();
+        if (!views.empty() && views.front() == m_defaultView)
+            return m_defaultView;
+        m_defaultView = nullptr;
+    }
+    m_defaultView = findOrMakeField();
+    return m_defaultView;
+}
+
+void TViewedFieldDesc::fieldViewGone(const TFieldView *view)
+{
+    if (view == m_defaultView)
+        m_defaultView = nullptr;
+}
+
+TDefaultFieldView *TViewedFieldDesc::findOrMakeField()
+{
     if (m_fieldViews->Count() > 0) {
         // Nearly always the class itself: its test is the cheaper one.
         TFieldView *first = m_fieldViews->ViewAt(0);

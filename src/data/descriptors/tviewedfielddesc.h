@@ -20,7 +20,7 @@ class TViewedFieldDesc : public TLinkedPropDesc
 public:
     static void describe(ClassBuilder<TViewedFieldDesc> &c);
 
-    // Entry 0 of the field views, made on first read.
+    // Entry 0 of the field views, made on first read; the answer is kept while it stands there.
     TDefaultFieldView *GetField();
     // Entries up to the view's stored index are made copying the default's settings; entry 0
     // without a view or for a negative index.
@@ -60,10 +60,17 @@ protected:
 
 private:
     friend class TTitleGroup;
+    friend class TFieldView;
+
+    // A field view is being freed: a kept default that it is goes with it.
+    void fieldViewGone(const TFieldView *view);
 
     void gatherGroup();
+    TDefaultFieldView *findOrMakeField();
 
     OwnedPtr<TFieldViews> m_fieldViews;
+    // GetField's last answer; checked against entry 0 before use.
+    TDefaultFieldView *m_defaultView = nullptr;
     TAlignment m_alignment = taLeftJustify;
     int m_fontStyle = 0;
     int m_fontSize = 0;

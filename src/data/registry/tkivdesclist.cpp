@@ -325,8 +325,9 @@ void TKIVDescList::resolveList(TListDesc *list)
     bool reported = false;
     for (int i = 0; i < n; ++i) {
         TPropDesc *prop = props->PropAt(i);
-        TLinkDesc *link = prop->Link();
-        if (link->LinkListID().isEmpty() || link->NextPropDesc())
+        // A link not made yet points at no list.
+        TLinkDesc *link = prop->LinkIfMade();
+        if (!link || link->LinkListID().isEmpty() || link->NextPropDesc())
             continue;
         std::set<TPropDesc *> visited;
         link->SetLinkIDChain(linkIDChainOf(list, prop, visited, reported));

@@ -314,10 +314,12 @@ void TKIVPropDesc::ReadPropRow(const TKIVPropColumns &columns)
     const TKIVPropDescRow row(columns);
     // 1. The name, upper-cased in ASCII only.
     prop->Rename(upperName(row, prop->GetName()));
-    // 2. The link.
-    TLinkDesc *link = prop->Link();
-    link->SetLinkListID(row.text(Col::LINKLISTID));
-    if (link->Collection()) {
+    // 2. The link; a row that names no list leaves an unmade one unmade.
+    const QString linkListID = row.text(Col::LINKLISTID);
+    TLinkDesc *link = linkListID.isEmpty() ? prop->LinkIfMade() : prop->Link();
+    if (link)
+        link->SetLinkListID(linkListID);
+    if (link && link->Collection()) {
         link->SetLookupKeyFields(row.has(Col::LISTFIELDNAME) ? row.text(Col::LISTFIELDNAME)
                                                              : row.text(Col::LOOKUPKEYFIELDS));
         link->SetKeyFields(row.text(Col::KEYFIELDS));
@@ -326,7 +328,7 @@ void TKIVPropDesc::ReadPropRow(const TKIVPropColumns &columns)
         link->SetListIDFieldName(row.text(Col::LISTIDFIELDNAME));
         link->SetNextFieldName(row.text(Col::NEXTFIELDNAME));
     }
-    link->SetLinkID(row.text(Col::LINKID));
+    prop->SetLinkID(row.text(Col::LINKID));
     // 3.
     prop->SetSearch(row.flag(Col::SEARCH));
     prop->SetDisplayFormat(row.text(Col::DISPLAYFORMAT));
@@ -362,8 +364,8 @@ void TKIVPropDesc::ReadPropRow(const TKIVPropColumns &columns)
     // 10.
     const QString propertyName = row.text(Col::PROPERTYNAME);
     prop->SetPropertyName(propertyName.isEmpty() ? prop->GetName() : propertyName);
-    if (link->LinkID().isEmpty())
-        link->SetLinkID(prop->PropertyName());
+    if (prop->LinkID().isEmpty())
+        prop->SetLinkID(prop->PropertyName());
     // 11.
     prop->SetRequired(row.flag(Col::REQUIRED));
     prop->SetImageDisplay(
