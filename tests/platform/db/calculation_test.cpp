@@ -246,5 +246,22 @@ TEST_F(Calculation, ARowWhoseCalculationRaisesKeepsNoValueAndRaisesAgain)
         << "the row is calculated anew";
 }
 
+// The row an open lands on raises: the open reports it and leaves the data set open, browsing,
+// its rows readable; closing and opening again works.
+TEST_F(Calculation, AnOpenWhoseFirstRowRaisesLeavesTheDataSetOpen)
+{
+    m_labeller->failOn = 1;
+    EXPECT_EQ(messageOf<EDatabaseError>([&] { m_goods->Open(); }), u"no label for 1"_s);
+    EXPECT_TRUE(m_goods->Active());
+    EXPECT_EQ(m_goods->State(), dsBrowse);
+    EXPECT_EQ(messageOf<EDatabaseError>([&] { m_label->AsString(); }), u"no label for 1"_s);
+    m_goods->Next();
+    EXPECT_EQ(m_label->AsString(), goodsLabel(kGoods[1], Kind::None));
+    m_labeller->failOn = 0;
+    m_goods->Close();
+    m_goods->Open();
+    EXPECT_EQ(m_label->AsString(), goodsLabel(kGoods[0], Kind::None));
+}
+
 } // namespace
 } // namespace kiv::dbtest
