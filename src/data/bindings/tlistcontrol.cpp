@@ -335,9 +335,9 @@ void TListControl::findCalcProps(TDataSet *dataSet)
     m_calcPropsKnown = true;
 }
 
-void TListControl::CalcFields()
+void TListControl::CalcFields(TDataSet *calculating)
 {
-    TDataSet *dataSet = GetDataSet();
+    TDataSet *dataSet = calculating && Component() == calculating ? calculating : GetDataSet();
     if (!dataSet || dataSet->State() == dsInternalCalc || dataSet->IsUniDirectional())
         return;
     if (!m_calcPropsKnown || m_calcPropsOf.get() != dataSet

@@ -49,8 +49,9 @@ public:
     TKIVSearchObject *CurrentSearch();
     // Calculated fields of properties show the property's default value. Runs for every row
     // calculated: the calculated fields and their property controls are found once and again only
-    // after the data set's fields, layout, properties or state change.
-    void CalcFields();
+    // after the data set's fields, layout, properties or state change. `calculating`, the data
+    // set calling when it is the control's own, spares finding it by class on every row.
+    void CalcFields(TDataSet *calculating = nullptr);
     // Not null, allowed by the base rule, and not a property that is a custom field.
     bool CanCopyField(TField *field) override;
 

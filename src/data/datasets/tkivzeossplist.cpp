@@ -442,7 +442,7 @@ void TKIVZeosSPList::DoOnNewRecord()
 void TKIVZeosSPList::DoOnCalcFields()
 {
     if (TListControl *control = listControl())
-        control->CalcFields();
+        control->CalcFields(this);
     inherited::DoOnCalcFields();
     if (TKIVDataListDesc *component = calcComponent())
         component->DoCalcFields(this);

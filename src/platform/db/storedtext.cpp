@@ -527,6 +527,22 @@ QString TStoredText::toString() const
     return text;
 }
 
+void TStoredText::assignTo(QString &target) const
+{
+    const qsizetype length = size();
+    if (target.isDetached())
+        target.resize(length);
+    else
+        target = QString(length, Qt::Uninitialized);
+    if (length == 0)
+        return;
+    auto *out = reinterpret_cast<char16_t *>(target.data());
+    if (m_oneByte)
+        widen(m_data, m_bytes, out);
+    else
+        std::memcpy(out, m_data, m_bytes);
+}
+
 QStringView TStoredText::view(QString &buffer) const
 {
     if (!m_oneByte)

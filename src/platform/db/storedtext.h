@@ -94,6 +94,9 @@ public:
     std::uint32_t byteCount() const { return m_bytes; }
 
     QString toString() const;
+    // The text into `target`, in the buffer it holds when no other string shares it and it is
+    // large enough; else into a new one.
+    void assignTo(QString &target) const;
     // The text as UTF-16: in place, or widened into `buffer` (the view then lives as long as the
     // buffer is not changed).
     QStringView view(QString &buffer) const;

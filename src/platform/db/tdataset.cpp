@@ -141,9 +141,11 @@ void TDataSet::SetActive(bool active)
         setCursor(m_order.empty() ? -1 : 0);
         m_bof = true;
         m_eof = m_order.empty();
-        calcCurrent();
         SetState(dsBrowse);
         DoAfterOpen();
+        // The current row is calculated once the open's events are through: a list's controls
+        // laying out its fields would drop a calculation made before them.
+        calcCurrent();
         if (!IsEmpty())
             DoAfterScroll();
     } else {
@@ -337,6 +339,7 @@ void TDataSet::bindFields()
     m_store.setLayout(TRecordLayout(std::move(kinds)));
     m_read.layoutChanged();
     m_calcLayout = TRecordLayout(std::move(calcKinds));
+    findLookupFields();
     for (TField *field : *m_fields) {
         const bool stored = field->FieldKind() == fkData || field->FieldKind() == fkInternalCalc;
         field->m_offset = (stored ? m_store.layout() : m_calcLayout).offset(field->m_column);
@@ -384,6 +387,7 @@ void TDataSet::fieldListChanged()
 {
     // A parsed filter points at fields; it is parsed again when needed.
     m_filter.reset();
+    findLookupFields();
     if (!ComponentState().contains(csDestroying))
         DataEvent(deFieldListChange, 0);
 }

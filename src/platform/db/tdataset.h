@@ -609,6 +609,7 @@ private:
     const TRowBuffer *calcRecord(RowId row) const;
     void calculateRow(RowId row, TRowBuffer &target) const;
     void calculateLookupFields() const;
+    void findLookupFields();
     void calcCurrent()
     {
         if (hasCalcFields())
@@ -673,6 +674,9 @@ private:
     std::vector<TBlobStream *> m_blobStreams;
 
     TRecordLayout m_calcLayout;
+    // The lookup fields in field order, taken on every calculated row: found again whenever the
+    // field list changes.
+    std::vector<TField *> m_lookupFields;
     mutable std::unordered_map<RowId, TRowBuffer> m_calcCache;
     using CalcNode = std::unordered_map<RowId, TRowBuffer>::node_type;
     // Records the cache let go of, kept with their memory for the next rows calculated.

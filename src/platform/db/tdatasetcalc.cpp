@@ -61,12 +61,21 @@ void TDataSet::calculateRow(RowId row, TRowBuffer &target) const
 
 void TDataSet::calculateLookupFields() const
 {
-    for (TField *field : *m_fields) {
-        if (field->FieldKind() != fkLookup)
-            continue;
+    // By index: a lookup may free or add fields, and the list is found again then.
+    for (std::size_t i = 0; i < m_lookupFields.size(); ++i) {
+        TField *field = m_lookupFields[i];
         const Variant value = field->lookupValue();
         TRowWriter writer = m_calcTarget->writer();
         writer.setValue(field->storeColumn(), value);
+    }
+}
+
+void TDataSet::findLookupFields()
+{
+    m_lookupFields.clear();
+    for (TField *field : *m_fields) {
+        if (field->FieldKind() == fkLookup)
+            m_lookupFields.push_back(field);
     }
 }
 

@@ -156,8 +156,10 @@ void TDataSet::UpdateCursorPos()
 void TDataSet::Resync()
 {
     UpdateCursorPos();
-    calcCurrent();
+    // The change drops every calculated row: the current one is calculated after it, once.
     DataEvent(deDataSetChange, 0);
+    if (hasCalcFields())
+        calcRecord(cursorRow());
 }
 
 int TDataSet::ActiveRecord() const
@@ -182,8 +184,9 @@ void TDataSet::First()
     setCursor(m_order.empty() ? -1 : 0);
     m_bof = true;
     m_eof = m_order.empty();
-    calcCurrent();
     DataEvent(deDataSetChange, 0);
+    if (hasCalcFields())
+        calcRecord(cursorRow());
     DoAfterScroll();
 }
 
@@ -194,8 +197,9 @@ void TDataSet::Last()
     setCursor(int(m_order.size()) - 1);
     m_eof = true;
     m_bof = m_order.empty();
-    calcCurrent();
     DataEvent(deDataSetChange, 0);
+    if (hasCalcFields())
+        calcRecord(cursorRow());
     DoAfterScroll();
 }
 
@@ -243,8 +247,9 @@ void TDataSet::moveToPosition(int position)
     setCursor(position);
     m_bof = false;
     m_eof = false;
-    calcCurrent();
     DataEvent(deDataSetChange, 0);
+    if (hasCalcFields())
+        calcRecord(cursorRow());
     DoAfterScroll();
 }
 
@@ -404,8 +409,9 @@ void TDataSet::refilter(RefilterMode mode)
         m_bof = m_eof = true;
     else if (position < 0)
         m_bof = m_eof = false;
-    calcCurrent();
     DataEvent(deDataSetChange, 0);
+    if (hasCalcFields())
+        calcRecord(cursorRow());
 }
 
 std::size_t TDataSet::rowMemoryUsage() const
@@ -521,8 +527,9 @@ void TDataSet::SetIndexFieldNames(const QString &names)
         throw;
     }
     setCursor(positionOf(current));
-    calcCurrent();
     DataEvent(deDataSetChange, 0);
+    if (hasCalcFields())
+        calcRecord(cursorRow());
 }
 
 // Bookmarks -------------------------------------------------------------------------------------

@@ -20,8 +20,17 @@ TStringField::TStringField(TComponent *owner)
 
 QString TStringField::GetAsString() const
 {
+    // Texts up to this length are made in the field's own string: a caller that lets the copy
+    // go before the next read (a calculation, a walk) allocates nothing a row.
+    constexpr qsizetype kKeptLength = 1024;
     TRowView view;
-    return nonNullView(view) ? rawText(view).toString() : QString();
+    if (!nonNullView(view))
+        return QString();
+    const TStoredText text = rawText(view);
+    if (text.size() > kKeptLength)
+        return text.toString();
+    text.assignTo(m_text);
+    return m_text;
 }
 
 void TStringField::SetAsString(const QString &value)

@@ -50,6 +50,9 @@ protected:
 
 private:
     mutable TWideText m_wideText;
+    // The last text AsString gave, whose buffer the next read fills again when no caller kept
+    // it.
+    mutable QString m_text;
 };
 
 class TWideStringField : public TStringField

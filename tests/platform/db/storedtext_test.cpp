@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <numeric>
 #include <ostream>
 #include <vector>
@@ -383,6 +384,59 @@ TEST(StoredText, BothFormsOrderAsUtf16Does)
     }
 }
 
+// A text assigned into a string reuses the string's buffer only when nothing else shares it.
+TEST(StoredText, AssignedIntoAnyStringLeavesItsSharersAlone)
+{
+    struct Target
+    {
+        const char *name;
+        std::function<QString()> make;
+        bool reused;
+    };
+    static const char16_t raw[] = u"raw text";
+    const std::vector<Target> targets = {
+        {"null", [] { return QString(); }, false},
+        {"empty", [] { return u""_s; }, false},
+        {"alone, with room",
+            [] {
+                QString text = u"stale text"_s;
+                text.reserve(4000);
+                return text;
+            },
+            true},
+        {"alone, too small", [] { return QString(QChar(u'x')); }, false},
+        {"from raw data",
+            [] { return QString::fromRawData(reinterpret_cast<const QChar *>(raw), 8); }, false},
+    };
+    for (const TextCase &c : textCases()) {
+        TRecordStore store;
+        store.setLayout(TRecordLayout({TStoreKind::Text}));
+        const auto row = store.appendRow();
+        store.writer(row).setText(0, c.text);
+        const TStoredText stored = store.view(row).text(0);
+        for (const Target &t : targets) {
+            SCOPED_TRACE(std::string(c.name) + ", " + t.name);
+            for (const bool shared : {false, true}) {
+                QString target = t.make();
+                // A deep copy: the value a sharer must keep.
+                const QString before(target.constData(), target.size());
+                const QString sharer = shared ? target : QString();
+                const void *buffer = target.constData();
+                stored.assignTo(target);
+                EXPECT_EQ(target, c.text);
+                EXPECT_FALSE(target.isNull());
+                if (shared) {
+                    EXPECT_EQ(sharer, before) << "a string sharing the buffer changed";
+                }
+                if (t.reused && !shared && !c.text.isEmpty()) {
+                    EXPECT_EQ(target.constData(), buffer) << "a buffer held alone was not reused";
+                }
+            }
+            EXPECT_EQ(QStringView(raw), u"raw text");
+        }
+    }
+}
+
 class StoredTextDataSet : public dbtest::DataSetTest
 {
 protected:
@@ -468,6 +522,56 @@ TEST_F(StoredTextDataSet, LocatesAndFiltersEveryText)
         m_dataSet->SetFilter(f.filter);
         m_dataSet->SetFiltered(true);
         EXPECT_EQ(names(m_dataSet, "ID"), f.ids);
+    }
+}
+
+// AsString gives each row's own text however long the caller keeps, changes or drops the strings
+// it got, two fields read in turn each keeping theirs.
+TEST_F(StoredTextDataSet, AsStringGivesEachRowsTextWhateverTheCallerKeeps)
+{
+    TField *name = m_dataSet->FieldByName(u"NAME"_s);
+    TField *note = m_dataSet->FieldByName(u"NOTE"_s);
+    const auto expectedName = [&](int id) {
+        return std::size_t(id) <= m_cases.size() ? m_cases[std::size_t(id) - 1].text : QString();
+    };
+    enum class Caller { Drops, KeepsAll, ChangesItsCopy, ReadsTwice };
+    for (const Caller caller :
+        {Caller::Drops, Caller::KeepsAll, Caller::ChangesItsCopy, Caller::ReadsTwice}) {
+        SCOPED_TRACE(int(caller));
+        QStringList names;
+        QStringList notes;
+        int id = 0;
+        for (m_dataSet->First(); !m_dataSet->Eof(); m_dataSet->Next()) {
+            ++id;
+            QString text = name->AsString();
+            const QString noteText = note->AsString();
+            EXPECT_EQ(text, expectedName(id)) << id;
+            EXPECT_EQ(text.isNull(), id > int(m_cases.size())) << id;
+            const QString expectedNote
+                = id > int(m_cases.size()) ? u"ü %1"_s.arg(id) : u"примечание %1"_s.arg(id);
+            EXPECT_EQ(noteText, expectedNote) << id;
+            switch (caller) {
+            case Caller::Drops:
+                break;
+            case Caller::KeepsAll:
+                names << text;
+                notes << noteText;
+                break;
+            case Caller::ChangesItsCopy:
+                text.append(u'!');
+                EXPECT_EQ(name->AsString(), expectedName(id)) << id;
+                EXPECT_EQ(text, expectedName(id) + u'!') << id;
+                break;
+            case Caller::ReadsTwice:
+                EXPECT_EQ(name->AsString(), text) << id;
+                EXPECT_EQ(text, expectedName(id)) << id;
+                break;
+            }
+        }
+        for (int i = 0; i < names.size(); ++i) {
+            EXPECT_EQ(names[i], expectedName(i + 1)) << i + 1;
+            EXPECT_EQ(notes[i].startsWith(u"примечание"_s), i < int(m_cases.size())) << i + 1;
+        }
     }
 }
 
