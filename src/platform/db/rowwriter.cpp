@@ -81,26 +81,26 @@ void TRowWriter::setStoredText(int column, const TStoredText &text)
     storeBytes(column, text.data(), text.byteCount(), text.isOneByte());
 }
 
-void TRowWriter::setTextUtf8(int column, const char *data, qsizetype size)
+void TRowWriter::decodeText(int column, const char *data, qsizetype size)
 {
     assert(m_layout->kind(column) == TStoreKind::Text);
-    // Neither decoder writes more characters than there are bytes.
-    const std::uint32_t room = checkedLength(size * 2);
-    TArenaRef ref;
-    std::byte *at = m_arena->allocate(room, ref);
+    // Decoded at the end of the arena and kept there: no character takes more than its bytes
+    // in the one-byte form, nor more units than bytes in UTF-16.
     const std::string_view text(data, std::size_t(size));
+    const std::uint32_t bytes = checkedLength(size);
     std::size_t chars = 0;
-    if (onebyte::decodeUtf8(text, reinterpret_cast<std::uint8_t *>(at), chars)) {
-        m_arena->shrink(ref, std::uint32_t(chars), true);
+    TArenaRef ref;
+    if (onebyte::decodeUtf8(text, reinterpret_cast<std::uint8_t *>(m_arena->room(bytes)), chars)) {
+        ref = m_arena->commit(std::uint32_t(chars), true);
     } else {
-        auto *out = reinterpret_cast<char16_t *>(at);
+        auto *out = reinterpret_cast<char16_t *>(m_arena->room(checkedLength(size * 2)));
         if (!decodeUtf8(text, out, chars)) {
             QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
             QChar *end = decoder.appendToBuffer(
                 reinterpret_cast<QChar *>(out), QByteArrayView(data, size));
             chars = std::size_t(end - reinterpret_cast<QChar *>(out));
         }
-        m_arena->shrink(ref, std::uint32_t(chars * 2));
+        ref = m_arena->commit(std::uint32_t(chars * 2));
     }
     std::memcpy(m_row + m_layout->offset(column), &ref, sizeof ref);
     clearNull(column);

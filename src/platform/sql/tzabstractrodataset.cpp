@@ -132,8 +132,14 @@ public:
         TRowWriter row = m_dataSet.recordStore().writer(m_dataSet.appendLoadedRow());
         for (std::size_t i = 0; i < m_slots.size(); ++i) {
             const SqlValue &value = values[i];
-            if (!value.isNull() && m_slots[i].column >= 0)
-                write(row, m_slots[i], value);
+            const Slot &slot = m_slots[i];
+            if (value.isNull() || slot.column < 0)
+                continue;
+            // Texts, the most of most rows, straight to their writer.
+            if (slot.kind == TStoreKind::Text)
+                row.setTextUtf8(slot.column, value.data, qsizetype(value.size));
+            else
+                write(row, slot, value);
         }
     }
 
