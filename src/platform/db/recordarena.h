@@ -80,6 +80,14 @@ public:
         }
         return newBlock(bytes);
     }
+    // An empty text in the one-byte form: it names the first block's start, where nothing of it
+    // is read, so it takes no room and no look at the newest block.
+    TArenaRef emptyText()
+    {
+        if (m_blocks.empty())
+            newBlock(0);
+        return TArenaRef(0, 0, 0, true);
+    }
     // The entry of `bytes` (at most those asked for by room) where room pointed.
     TArenaRef commit(std::uint32_t bytes, bool oneByte = false)
     {

@@ -45,8 +45,7 @@ public:
             decodeText(column, data, size);
             return;
         }
-        m_arena->room(0);
-        const TArenaRef empty = m_arena->commit(0, true);
+        const TArenaRef empty = m_arena->emptyText();
         std::memcpy(m_row + m_layout->offset(column), &empty, sizeof empty);
         clearNull(column);
     }
