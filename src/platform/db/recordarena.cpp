@@ -20,27 +20,22 @@ std::uint32_t padded(std::uint32_t bytes)
 
 } // namespace
 
+std::byte *TRecordArena::newBlock(std::uint32_t bytes)
+{
+    if (bytes > TArenaRef::kMaxLength || m_blocks.size() > TArenaRef::kMaxBlock)
+        throw EOutOfMemory(dbMessage(DbMessage::ValueTooLong));
+    Block block;
+    block.size = std::max(padded(bytes), m_nextBlockSize);
+    block.data = allocateLargeBlock(block.size, m_reserve);
+    m_blocks.push_back(std::move(block));
+    m_nextBlockSize = std::min(kMaxBlockSize, m_nextBlockSize * 2);
+    return m_blocks.back().data.get();
+}
+
 std::byte *TRecordArena::allocate(std::uint32_t bytes, TArenaRef &ref)
 {
-    if (bytes > TArenaRef::kMaxLength)
-        throw EOutOfMemory(dbMessage(DbMessage::ValueTooLong));
-    const std::uint32_t need = padded(bytes);
-    // A block made larger than the largest for one value may have room left past the offsets a
-    // reference can name.
-    if (m_blocks.empty() || m_blocks.back().size - m_blocks.back().used < need
-        || m_blocks.back().used > TArenaRef::kMaxOffset) {
-        if (m_blocks.size() > TArenaRef::kMaxBlock)
-            throw EOutOfMemory(dbMessage(DbMessage::ValueTooLong));
-        Block block;
-        block.size = std::max(need, m_nextBlockSize);
-        block.data = allocateLargeBlock(block.size, m_reserve);
-        m_blocks.push_back(std::move(block));
-        m_nextBlockSize = std::min(kMaxBlockSize, m_nextBlockSize * 2);
-    }
-    Block &block = m_blocks.back();
-    ref = TArenaRef(std::uint32_t(m_blocks.size() - 1), block.used, bytes);
-    std::byte *at = block.data.get() + block.used;
-    block.used += need;
+    std::byte *at = room(bytes);
+    ref = commit(bytes);
     return at;
 }
 

@@ -68,6 +68,35 @@ public:
 
     // Room for `bytes` bytes; the caller fills them, then may give back the tail with shrink.
     std::byte *allocate(std::uint32_t bytes, TArenaRef &ref);
+    // Room for up to `bytes` bytes at the end of the newest block, for a value whose length is
+    // known only once it is written there (a decoding); commit then keeps what was written.
+    // Nothing else is allocated in between. One test on the way, for values written once.
+    std::byte *room(std::uint32_t bytes)
+    {
+        if (!m_blocks.empty()) {
+            Block &block = m_blocks.back();
+            if (block.size - block.used >= bytes && block.used <= TArenaRef::kMaxOffset)
+                return block.data.get() + block.used;
+        }
+        return newBlock(bytes);
+    }
+    // An empty text in the one-byte form: it names the first block's start, where nothing of it
+    // is read, so it takes no room and no look at the newest block.
+    TArenaRef emptyText()
+    {
+        if (m_blocks.empty())
+            newBlock(0);
+        return TArenaRef(0, 0, 0, true);
+    }
+    // The entry of `bytes` (at most those asked for by room) where room pointed.
+    TArenaRef commit(std::uint32_t bytes, bool oneByte = false)
+    {
+        Block &block = m_blocks.back();
+        const TArenaRef ref(std::uint32_t(m_blocks.size() - 1), block.used, bytes, oneByte);
+        // Blocks are of even sizes and entries padded to 2, so the padding is always there.
+        block.used += (bytes + 1u) & ~1u;
+        return ref;
+    }
     // Shortens an entry (the newest of its block gives its space back); `ref` takes the length
     // and the form.
     void shrink(TArenaRef &ref, std::uint32_t bytes, bool oneByte = false);
@@ -102,6 +131,8 @@ private:
         std::uint32_t used = 0;
     };
 
+    // A block with room for `bytes`, appended; its start.
+    std::byte *newBlock(std::uint32_t bytes);
     const std::byte *entry(TArenaRef ref) const
     {
         return m_blocks[ref.block()].data.get() + ref.offset();

@@ -19,6 +19,22 @@ std::uint32_t checkedLength(qsizetype bytes)
     return std::uint32_t(bytes);
 }
 
+// A text with a character the one-byte form lacks, or with malformed bytes, in UTF-16: out of
+// the way of the one-byte path, which then saves no registers for it.
+[[gnu::noinline]] TArenaRef decodeWide(TRecordArena &arena, const char *data, qsizetype size)
+{
+    // No more units than bytes.
+    auto *out = reinterpret_cast<char16_t *>(arena.room(checkedLength(size * 2)));
+    std::size_t units = 0;
+    if (!decodeUtf8(std::string_view(data, std::size_t(size)), out, units)) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QChar *end
+            = decoder.appendToBuffer(reinterpret_cast<QChar *>(out), QByteArrayView(data, size));
+        units = std::size_t(end - reinterpret_cast<QChar *>(out));
+    }
+    return arena.commit(std::uint32_t(units * 2));
+}
+
 } // namespace
 
 void TRowWriter::setNull(int column)
@@ -81,27 +97,17 @@ void TRowWriter::setStoredText(int column, const TStoredText &text)
     storeBytes(column, text.data(), text.byteCount(), text.isOneByte());
 }
 
-void TRowWriter::setTextUtf8(int column, const char *data, qsizetype size)
+void TRowWriter::decodeText(int column, const char *data, qsizetype size)
 {
     assert(m_layout->kind(column) == TStoreKind::Text);
-    // Neither decoder writes more characters than there are bytes.
-    const std::uint32_t room = checkedLength(size * 2);
-    TArenaRef ref;
-    std::byte *at = m_arena->allocate(room, ref);
-    const std::string_view text(data, std::size_t(size));
+    // Decoded at the end of the arena and kept there: no character takes more than its bytes
+    // in the one-byte form.
+    const std::uint32_t bytes = checkedLength(size);
     std::size_t chars = 0;
-    if (onebyte::decodeUtf8(text, reinterpret_cast<std::uint8_t *>(at), chars)) {
-        m_arena->shrink(ref, std::uint32_t(chars), true);
-    } else {
-        auto *out = reinterpret_cast<char16_t *>(at);
-        if (!decodeUtf8(text, out, chars)) {
-            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-            QChar *end = decoder.appendToBuffer(
-                reinterpret_cast<QChar *>(out), QByteArrayView(data, size));
-            chars = std::size_t(end - reinterpret_cast<QChar *>(out));
-        }
-        m_arena->shrink(ref, std::uint32_t(chars * 2));
-    }
+    const TArenaRef ref = onebyte::decodeUtf8(std::string_view(data, std::size_t(size)),
+                              reinterpret_cast<std::uint8_t *>(m_arena->room(bytes)), chars)
+        ? m_arena->commit(std::uint32_t(chars), true)
+        : decodeWide(*m_arena, data, size);
     std::memcpy(m_row + m_layout->offset(column), &ref, sizeof ref);
     clearNull(column);
 }

@@ -38,8 +38,17 @@ public:
     // A text in its stored form, copied as it is.
     void setStoredText(int column, const TStoredText &text);
     // UTF-8 bytes decoded straight into the arena, in the one-byte form when the text fits it
-    // (malformed sequences become U+FFFD).
-    void setTextUtf8(int column, const char *data, qsizetype size);
+    // (malformed sequences become U+FFFD). Empty texts, most of some results, take no call.
+    void setTextUtf8(int column, const char *data, qsizetype size)
+    {
+        if (size != 0) {
+            decodeText(column, data, size);
+            return;
+        }
+        const TArenaRef empty = m_arena->emptyText();
+        std::memcpy(m_row + m_layout->offset(column), &empty, sizeof empty);
+        clearNull(column);
+    }
     void setBytes(int column, QByteArrayView bytes);
     void setVariant(int column, const Variant &value);
 
@@ -59,6 +68,7 @@ private:
     }
     void clearNull(int column) { m_row[1 + column / 8] &= std::byte(~(1u << (column % 8))); }
     void storeBytes(int column, const void *data, std::uint32_t bytes, bool oneByte = false);
+    void decodeText(int column, const char *data, qsizetype size);
 
     const TRecordLayout *m_layout;
     std::byte *m_row;

@@ -182,6 +182,11 @@ Variant dateVariant(TFieldType type, std::string_view text)
 
 bool parseSqlBoolean(std::string_view text, bool &value)
 {
+    // The server's own form first.
+    if (text.size() == 1 && (text[0] == 't' || text[0] == 'f')) {
+        value = text[0] == 't';
+        return true;
+    }
     if (sameWord(text, "t") || sameWord(text, "true") || text == "1")
         value = true;
     else if (sameWord(text, "f") || sameWord(text, "false") || text == "0")
@@ -193,6 +198,17 @@ bool parseSqlBoolean(std::string_view text, bool &value)
 
 bool parseSqlInteger(std::string_view text, std::int64_t &value)
 {
+    // Up to 18 digits cannot overflow: most keys, counts and flags are read digit by digit.
+    if (!text.empty() && text.size() <= 18) {
+        std::int64_t n = 0;
+        std::size_t i = 0;
+        while (i < text.size() && unsigned(text[i] - '0') <= 9)
+            n = n * 10 + (text[i++] - '0');
+        if (i == text.size()) {
+            value = n;
+            return true;
+        }
+    }
     const char *end = text.data() + text.size();
     const auto result = std::from_chars(text.data(), end, value);
     return result.ec == std::errc() && result.ptr == end && !text.empty();

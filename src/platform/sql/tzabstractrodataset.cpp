@@ -130,10 +130,16 @@ public:
     void addRow(std::span<const SqlValue> values) override
     {
         TRowWriter row = m_dataSet.recordStore().writer(m_dataSet.appendLoadedRow());
-        for (std::size_t i = 0; i < m_slots.size(); ++i) {
-            const SqlValue &value = values[i];
-            if (!value.isNull() && m_slots[i].column >= 0)
-                write(row, m_slots[i], value);
+        const SqlValue *value = values.data();
+        for (const Slot &slot : m_slots) {
+            if (!value->isNull() && slot.column >= 0) {
+                // Texts, the most of most rows, straight to their writer.
+                if (slot.kind == TStoreKind::Text)
+                    row.setTextUtf8(slot.column, value->data, qsizetype(value->size));
+                else
+                    write(row, slot, *value);
+            }
+            ++value;
         }
     }
 

@@ -204,6 +204,59 @@ TEST(RecordStore, Utf8TextIsDecodedIntoTheArena)
         EXPECT_EQ(store.view(id).text(0), cases[id].text);
 }
 
+// Texts are decoded where the arena's newest block ends and kept there; one that falls back to
+// UTF-16 asks for twice its bytes, which may take a new block after the one-byte attempt fitted.
+// Texts of every form and of lengths that end blocks at every place are read back as written.
+TEST(RecordStore, Utf8TextsDecodedOneAfterAnotherFillTheirBlocks)
+{
+    struct Form
+    {
+        const char *name;
+        QString unit; // repeated to the length
+    };
+    const Form forms[] = {
+        {"empty", QString()},
+        {"ascii", QStringLiteral("ab1 ")},
+        {"cyrillic", QStringLiteral("Поле ё")},
+        {"one-byte signs", QStringLiteral("№€«»")},
+        {"latin beyond the table", QStringLiteral("aä")},
+        {"outside the plane", QString::fromUtf8("x\xF0\x9F\x98\x80")},
+    };
+    TRecordStore store;
+    store.setLayout(TRecordLayout({TStoreKind::Int32, TStoreKind::Text, TStoreKind::Text}));
+    std::vector<QString> written;
+    const auto textOf = [&](const Form &form, int length) {
+        QString text;
+        while (!form.unit.isEmpty() && text.size() < length)
+            text += form.unit;
+        text.truncate(length);
+        // A pair is never cut.
+        if (!text.isEmpty() && text.back().isHighSurrogate())
+            text.chop(1);
+        return text;
+    };
+    // Empty first: the arena has no block yet.
+    for (int i = 0; i < 6000; ++i) {
+        const Form &form = forms[std::size_t(i % 6)];
+        const QString text = textOf(form, (i * 37) % 301);
+        const QByteArray utf8 = text.toUtf8();
+        const TRecordStore::RowId id = store.appendRow();
+        TRowWriter row = store.writer(id);
+        row.setInt32(0, i);
+        row.setTextUtf8(1, utf8.constData(), utf8.size());
+        row.setTextUtf8(2, "", 0);
+        written.push_back(text);
+    }
+    for (TRecordStore::RowId id = 0; id < store.rowCount(); ++id) {
+        const TRowView row = store.view(id);
+        SCOPED_TRACE(forms[id % 6].name);
+        ASSERT_EQ(row.int32(0), int(id));
+        ASSERT_EQ(row.text(1), written[id]) << id;
+        ASSERT_FALSE(row.isNull(2));
+        ASSERT_EQ(row.text(2), QString()) << id;
+    }
+}
+
 TEST(RecordStore, ReplacedTextsKeepTheirNeighbours)
 {
     TRecordStore store;

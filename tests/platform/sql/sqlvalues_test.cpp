@@ -8,6 +8,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
 
 namespace kiv {
 using namespace Qt::StringLiterals;
@@ -176,6 +177,72 @@ TEST(SqlValueText, nullStaysNullAndEmptyStaysEmpty)
 {
     EXPECT_TRUE(sqlValueToVariant(ftInteger, SqlValue()).isNull());
     EXPECT_TRUE(identical(sqlValueToVariant(ftString, SqlValue {"", 0}), Variant(QString())));
+}
+
+// Short digit runs and the server's "t"/"f" take a path of their own; every other text reads
+// as the general parsers read it, and what neither takes is refused.
+TEST(SqlValueText, integersAndBooleansReadOnEveryPathAlike)
+{
+    const struct
+    {
+        const char *text;
+        std::optional<std::int64_t> value; // none: refused
+    } integers[] = {
+        {"0", 0},
+        {"7", 7},
+        {"007", 7},
+        {"-12", -12},
+        {"123456789012345678", 123456789012345678},
+        {"999999999999999999", 999999999999999999},
+        {"1234567890123456789", 1234567890123456789},
+        {"9223372036854775807", std::numeric_limits<std::int64_t>::max()},
+        {"-9223372036854775808", std::numeric_limits<std::int64_t>::min()},
+        {"9223372036854775808", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+        {"", std::nullopt},
+        {"+5", std::nullopt},
+        {"1a", std::nullopt},
+        {"12:", std::nullopt},
+        {"/1", std::nullopt},
+        {" 1", std::nullopt},
+        {"1 ", std::nullopt},
+        {"-", std::nullopt},
+    };
+    for (const auto &c : integers) {
+        SCOPED_TRACE(c.text);
+        std::int64_t value = -1;
+        ASSERT_EQ(parseSqlInteger(c.text, value), c.value.has_value());
+        if (c.value) {
+            EXPECT_EQ(value, *c.value);
+        }
+    }
+    const struct
+    {
+        const char *text;
+        std::optional<bool> value;
+    } booleans[] = {
+        {"t", true},
+        {"f", false},
+        {"T", true},
+        {"F", false},
+        {"true", true},
+        {"FALSE", false},
+        {"1", true},
+        {"0", false},
+        {"", std::nullopt},
+        {"x", std::nullopt},
+        {"tt", std::nullopt},
+        {"u", std::nullopt},
+        {"e", std::nullopt},
+    };
+    for (const auto &c : booleans) {
+        SCOPED_TRACE(c.text);
+        for (const bool before : {false, true}) {
+            bool value = before;
+            ASSERT_EQ(parseSqlBoolean(c.text, value), c.value.has_value());
+            EXPECT_EQ(value, c.value.value_or(before));
+        }
+    }
 }
 
 TEST(SqlValueText, textNotOfTheTypesFormRaises)
