@@ -62,30 +62,31 @@ void TRowWriter::setText(int column, QStringView text)
 {
     assert(m_layout->kind(column) == TStoreKind::Text);
     const std::uint32_t size = checkedLength(text.size() * 2) / 2;
-    // Short texts are encoded on the stack; longer ones into the arena, given back when they do
-    // not fit the one-byte form.
-    constexpr std::uint32_t kOnStack = 256;
-    if (size <= kOnStack) {
-        std::uint8_t narrow[kOnStack];
-        if (onebyte::encode(text, narrow)) {
-            storeBytes(column, narrow, size, true);
-            return;
-        }
-    } else if (view().isNull(column)) {
-        TArenaRef ref;
-        auto *out = reinterpret_cast<std::uint8_t *>(m_arena->allocate(size, ref));
-        const bool narrow = onebyte::encode(text, out);
-        m_arena->shrink(ref, narrow ? size : 0, narrow);
-        if (narrow) {
+    if (view().isNull(column)) {
+        // A value not set yet (a new or a calculated row) is narrowed straight into the arena;
+        // the room is kept only when every character has its byte.
+        auto *out = reinterpret_cast<std::uint8_t *>(m_arena->room(size));
+        if (onebyte::encode(text, out)) {
+            const TArenaRef ref = m_arena->commit(size, true);
             std::memcpy(m_row + m_layout->offset(column), &ref, sizeof ref);
             clearNull(column);
             return;
         }
     } else {
-        QByteArray narrow(qsizetype(size), Qt::Uninitialized);
-        if (onebyte::encode(text, reinterpret_cast<std::uint8_t *>(narrow.data()))) {
-            storeBytes(column, narrow.constData(), size, true);
-            return;
+        // Over a set value: narrowed aside first, then written over it where it fits.
+        constexpr std::uint32_t kOnStack = 256;
+        if (size <= kOnStack) {
+            std::uint8_t narrow[kOnStack];
+            if (onebyte::encode(text, narrow)) {
+                storeBytes(column, narrow, size, true);
+                return;
+            }
+        } else {
+            QByteArray narrow(qsizetype(size), Qt::Uninitialized);
+            if (onebyte::encode(text, reinterpret_cast<std::uint8_t *>(narrow.data()))) {
+                storeBytes(column, narrow.constData(), size, true);
+                return;
+            }
         }
     }
     storeBytes(column, text.utf16(), size * 2, false);
