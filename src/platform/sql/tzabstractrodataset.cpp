@@ -135,7 +135,7 @@ public:
             if (!value->isNull() && slot.column >= 0) {
                 // Texts, the most of most rows, straight to their writer.
                 if (slot.kind == TStoreKind::Text)
-                    row.setTextUtf8(slot.column, value->data, qsizetype(value->size));
+                    writeText(row, slot.column, *value);
                 else
                     write(row, slot, *value);
             }
@@ -243,7 +243,6 @@ private:
     Mode m_mode;
     bool m_started = false;
     std::vector<Slot> m_slots;
-    std::vector<char16_t> m_text;
 };
 
 void TZAbstractRODataset::describe(ClassBuilder<TZAbstractRODataset> &c)
