@@ -19,11 +19,11 @@
 #include "platform/forms/kernel/tapplication.h"
 #include "platform/forms/kernel/tcustomform.h"
 #include "platform/grids/tdbgrid.h"
-#include "shell/kivbrowf.h"
-#include "shell/kivclnfr.h"
-#include "shell/kivgridfr.h"
-#include "shell/kivmainf.h"
-#include "shell/kivtreedm.h"
+#include "shell/frames/kivclnfr.h"
+#include "shell/frames/kivgridfr.h"
+#include "shell/modules/kivtreedm.h"
+#include "shell/windows/kivbrowf.h"
+#include "shell/windows/kivmainf.h"
 
 #include <QAbstractButton>
 #include <QApplication>

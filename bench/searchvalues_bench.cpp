@@ -6,7 +6,7 @@
 #include "platform/db/tfield.h"
 #include "platform/db/tfielddefs.h"
 #include "platform/db/tmemdataset.h"
-#include "shell/kivsearchf.h"
+#include "shell/dialogs/kivsearchf.h"
 
 #include <QStringList>
 

@@ -30,8 +30,8 @@
 #include "platform/classes/tcomponent.h"
 #include "platform/classes/weakref.h"
 #include "platform/sql/tzconnection.h"
-#include "shell/kivsetup.h"
-#include "shell/tkivsetupaliasestable.h"
+#include "shell/setup/kivsetup.h"
+#include "shell/setup/tkivsetupaliasestable.h"
 
 #include <QCoreApplication>
 

@@ -19,13 +19,13 @@
 #include "script/app/getkivapp.h"
 #include "script/app/tkivapp.h"
 #include "script/app/tkivroot.h"
-#include "shell/kivaccessdm.h"
-#include "shell/kivaccessf.h"
-#include "shell/kivaccessfr.h"
-#include "shell/kivaccessrules.h"
-#include "shell/kivgridfr.h"
-#include "shell/kivmdm.h"
-#include "shell/kivobjdm.h"
+#include "shell/frames/kivaccessfr.h"
+#include "shell/frames/kivgridfr.h"
+#include "shell/modules/kivaccessdm.h"
+#include "shell/modules/kivmdm.h"
+#include "shell/modules/kivobjdm.h"
+#include "shell/windows/kivaccessf.h"
+#include "shell/windows/kivaccessrules.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

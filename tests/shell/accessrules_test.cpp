@@ -1,4 +1,4 @@
-#include "shell/kivaccessrules.h"
+#include "shell/windows/kivaccessrules.h"
 
 #include <gtest/gtest.h>
 #include <optional>

@@ -7,8 +7,8 @@
 #include "platform/forms/actions/tmenuitem.h"
 #include "platform/forms/graphics/timagelist.h"
 #include "platform/ui/keyboard.h"
-#include "shell/kivadm.h"
-#include "shell/kivbasef.h"
+#include "shell/modules/kivadm.h"
+#include "shell/windows/kivbasef.h"
 #include "shelltesting.h"
 
 namespace kiv::bases_test {

@@ -26,9 +26,9 @@
 #include "platform/grids/tdbgrid.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/messagebox.h"
-#include "shell/kivbrowf.h"
-#include "shell/kivmdm.h"
-#include "shell/kivstatf.h"
+#include "shell/dialogs/kivstatf.h"
+#include "shell/modules/kivmdm.h"
+#include "shell/windows/kivbrowf.h"
 #include "shelltesting.h"
 #include "support/answeringpresenter.h"
 

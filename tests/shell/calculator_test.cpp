@@ -17,8 +17,8 @@
 #include "script/compiler/tclscompiler.h"
 #include "script/compiler/tcodecompiler.h"
 #include "script/declarations/trootcls.h"
-#include "shell/kivcalcf.h"
-#include "shell/kivmdm.h"
+#include "shell/dialogs/kivcalcf.h"
+#include "shell/modules/kivmdm.h"
 #include "shelltesting.h"
 
 #include <QTimer>

@@ -7,7 +7,7 @@
 #include "platform/forms/controls/tcalendar.h"
 #include "script/args/tya.h"
 #include "script/args/tyrholders.h"
-#include "shell/kivdatef.h"
+#include "shell/dialogs/kivdatef.h"
 #include "shelltesting.h"
 
 #include <QLocale>

@@ -10,7 +10,7 @@
 #include "foundation/kivsys.h"
 #include "platform/forms/kernel/tapplication.h"
 #include "platform/forms/kernel/tcustomform.h"
-#include "shell/tdatasetfactory.h"
+#include "shell/setup/tdatasetfactory.h"
 
 #include <gtest/gtest.h>
 

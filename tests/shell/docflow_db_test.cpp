@@ -14,11 +14,11 @@
 #include "script/app/getkivapp.h"
 #include "script/app/tkivapp.h"
 #include "script/app/tkivroot.h"
-#include "shell/kivcardfr.h"
-#include "shell/kivmcarddm.h"
-#include "shell/kivobjdm.h"
-#include "shell/kivregcarddm.h"
-#include "shell/kivregcardfr.h"
+#include "shell/frames/kivcardfr.h"
+#include "shell/frames/kivregcardfr.h"
+#include "shell/modules/kivmcarddm.h"
+#include "shell/modules/kivobjdm.h"
+#include "shell/modules/kivregcarddm.h"
 
 #include <QCoreApplication>
 

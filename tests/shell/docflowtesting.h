@@ -6,7 +6,7 @@
 #include "script/app/getkivapp.h"
 #include "script/app/tkivapp.h"
 #include "script/app/tkivroot.h"
-#include "shell/kivobjdm.h"
+#include "shell/modules/kivobjdm.h"
 
 #include <functional>
 

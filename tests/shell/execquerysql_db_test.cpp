@@ -6,7 +6,7 @@
 #include "env/databasekind.h"
 #include "platform/sql/tzabstractrodataset.h"
 #include "platform/sql/tzconnection.h"
-#include "shell/tdatasetfactory.h"
+#include "shell/setup/tdatasetfactory.h"
 #include "shelltesting.h"
 #include "support/demodatabase.h"
 #include "support/pgsession.h"

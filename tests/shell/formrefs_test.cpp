@@ -4,7 +4,7 @@
 #include "controls/xkivformrefs.h"
 #include "foundation/kivsys.h"
 #include "platform/forms/actions/tcustomaction.h"
-#include "shell/kivbasef.h"
+#include "shell/windows/kivbasef.h"
 #include "shelltesting.h"
 
 #include <gtest/gtest.h>

@@ -10,9 +10,9 @@
 #include "script/app/getkivapp.h"
 #include "script/app/tkivapp.h"
 #include "script/app/tkivroot.h"
-#include "shell/kivdbgbfr.h"
-#include "shell/kivobjdm.h"
-#include "shell/kivtabfr.h"
+#include "shell/frames/kivdbgbfr.h"
+#include "shell/frames/kivtabfr.h"
+#include "shell/modules/kivobjdm.h"
 
 #include <QDir>
 #include <QImage>

@@ -13,12 +13,12 @@
 #include "platform/forms/containers/ttoolbar.h"
 #include "platform/forms/kernel/tcustomform.h"
 #include "platform/ui/keyboard.h"
-#include "shell/kivafr.h"
-#include "shell/kivdbgbfr.h"
-#include "shell/kivdm.h"
-#include "shell/kivgbfr.h"
-#include "shell/kivtabfr.h"
-#include "shell/kivtoolfr.h"
+#include "shell/frames/kivafr.h"
+#include "shell/frames/kivdbgbfr.h"
+#include "shell/frames/kivgbfr.h"
+#include "shell/frames/kivtabfr.h"
+#include "shell/frames/kivtoolfr.h"
+#include "shell/modules/kivdm.h"
 #include "shelltesting.h"
 
 #include <QDir>

@@ -16,11 +16,11 @@
 #include "script/app/getkivapp.h"
 #include "script/app/tkivapp.h"
 #include "script/app/tkivroot.h"
-#include "shell/kivbasedfr.h"
-#include "shell/kivgridfr.h"
-#include "shell/kivobjdm.h"
-#include "shell/kivparamfr.h"
-#include "shell/kivtreedm.h"
+#include "shell/frames/kivbasedfr.h"
+#include "shell/frames/kivgridfr.h"
+#include "shell/frames/kivparamfr.h"
+#include "shell/modules/kivobjdm.h"
+#include "shell/modules/kivtreedm.h"
 
 #include <QDir>
 #include <QImage>

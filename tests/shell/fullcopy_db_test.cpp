@@ -4,7 +4,7 @@
 #include "platform/db/tfield.h"
 #include "platform/forms/actions/tcustomaction.h"
 #include "platform/grids/tdbgrid.h"
-#include "shell/kivbrowf.h"
+#include "shell/windows/kivbrowf.h"
 
 #include <QApplication>
 #include <QCoreApplication>

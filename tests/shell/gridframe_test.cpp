@@ -16,8 +16,8 @@
 #include "platform/forms/kernel/tclipboard.h"
 #include "platform/forms/kernel/tcustomform.h"
 #include "platform/ui/keyboard.h"
-#include "shell/kivgridfr.h"
-#include "shell/kivrecgridfr.h"
+#include "shell/frames/kivgridfr.h"
+#include "shell/frames/kivrecgridfr.h"
 #include "shelltesting.h"
 
 #include <QDir>

@@ -18,9 +18,9 @@
 #include "platform/forms/kernel/tscreen.h"
 #include "platform/grids/tdrawgrid.h"
 #include "script/declarations/trootcls.h"
-#include "shell/kivdsgn.h"
-#include "shell/kivmdm.h"
-#include "shell/kivrootf.h"
+#include "shell/modules/kivmdm.h"
+#include "shell/windows/kivdsgn.h"
+#include "shell/windows/kivrootf.h"
 #include "shelltesting.h"
 
 #include <QLineEdit>

@@ -1,5 +1,5 @@
 #include "env/connectiontext.h"
-#include "shell/logincredentials.h"
+#include "shell/login/logincredentials.h"
 #include "shell/shellsettings.h"
 
 #include <gtest/gtest.h>

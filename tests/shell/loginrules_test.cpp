@@ -1,7 +1,7 @@
 #include "platform/core/tickcount.h"
 #include "platform/ui/messagebox.h"
-#include "shell/kivusers.h"
-#include "shell/loginrefusals.h"
+#include "shell/login/kivusers.h"
+#include "shell/login/loginrefusals.h"
 #include "support/answeringpresenter.h"
 
 #include <gtest/gtest.h>

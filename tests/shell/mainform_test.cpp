@@ -25,10 +25,10 @@
 #include "platform/sql/tzconnection.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/messagebox.h"
-#include "shell/kivbrowf.h"
-#include "shell/kivmdm.h"
+#include "shell/modules/kivmdm.h"
+#include "shell/setup/tkivsetupaliasestable.h"
 #include "shell/shellstartup.h"
-#include "shell/tkivsetupaliasestable.h"
+#include "shell/windows/kivbrowf.h"
 #include "shelltesting.h"
 #include "support/answeringpresenter.h"
 

@@ -20,13 +20,13 @@
 #include "platform/forms/containers/ttoolbutton.h"
 #include "platform/forms/controls/tcustomlabel.h"
 #include "platform/forms/kernel/tapplication.h"
-#include "shell/kivclnfr.h"
-#include "shell/kivgbfr.h"
-#include "shell/kivgridfr.h"
-#include "shell/kivobjdm.h"
-#include "shell/kivrecgridfr.h"
-#include "shell/kivsearchf.h"
-#include "shell/kivtreedm.h"
+#include "shell/dialogs/kivsearchf.h"
+#include "shell/frames/kivclnfr.h"
+#include "shell/frames/kivgbfr.h"
+#include "shell/frames/kivgridfr.h"
+#include "shell/frames/kivrecgridfr.h"
+#include "shell/modules/kivobjdm.h"
+#include "shell/modules/kivtreedm.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -1,5 +1,5 @@
 #include "platform/core/codepage.h"
-#include "shell/noticeletter.h"
+#include "shell/login/noticeletter.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include "script/app/tkivapp.h"
 #include "script/app/tkivroot.h"
 #include "script/appfixture.h"
-#include "shell/kivgbfr.h"
-#include "shell/kivobjdm.h"
+#include "shell/frames/kivgbfr.h"
+#include "shell/modules/kivobjdm.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 #include "platform/db/tfield.h"
 #include "platform/db/tfielddefs.h"
 #include "platform/db/tmemdataset.h"
-#include "shell/kivobjdm.h"
+#include "shell/modules/kivobjdm.h"
 
 #include <gtest/gtest.h>
 #include <utility>

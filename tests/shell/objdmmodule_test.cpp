@@ -13,8 +13,8 @@
 #include "platform/forms/containers/tcustompanel.h"
 #include "platform/forms/kernel/postmessage.h"
 #include "platform/forms/kernel/tcustomform.h"
-#include "shell/kivbasef.h"
-#include "shell/kivobjdm.h"
+#include "shell/modules/kivobjdm.h"
+#include "shell/windows/kivbasef.h"
 #include "shelltesting.h"
 #include "support/answeringpresenter.h"
 

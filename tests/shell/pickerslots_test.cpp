@@ -11,9 +11,9 @@
 #include "script/compiler/tclscompiler.h"
 #include "script/compiler/tcodecompiler.h"
 #include "script/declarations/trootcls.h"
-#include "shell/kivcalcf.h"
-#include "shell/kivdatef.h"
-#include "shell/kivsearchf.h"
+#include "shell/dialogs/kivcalcf.h"
+#include "shell/dialogs/kivdatef.h"
+#include "shell/dialogs/kivsearchf.h"
 #include "shelltesting.h"
 
 #include <QTimer>

@@ -15,8 +15,8 @@
 #include "platform/grids/tdrawgrid.h"
 #include "platform/ui/messagebox.h"
 #include "script/args/tya.h"
-#include "shell/kivsearchf.h"
-#include "shell/kivsearchself.h"
+#include "shell/dialogs/kivsearchf.h"
+#include "shell/dialogs/kivsearchself.h"
 #include "shell/shellstartup.h"
 
 #include <QCoreApplication>

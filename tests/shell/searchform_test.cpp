@@ -30,8 +30,8 @@
 #include "platform/ui/messagebox.h"
 #include "script/args/tya.h"
 #include "script/args/tyrholders.h"
-#include "shell/kivsearchf.h"
-#include "shell/kivsearchself.h"
+#include "shell/dialogs/kivsearchf.h"
+#include "shell/dialogs/kivsearchself.h"
 #include "shelltesting.h"
 
 #include <QDir>

@@ -19,9 +19,9 @@
 #include "script/app/tkivapp.h"
 #include "script/app/tkivroot.h"
 #include "script/args/tyrholders.h"
-#include "shell/kivgridfr.h"
-#include "shell/kivselectf.h"
-#include "shell/kivutilf.h"
+#include "shell/dialogs/kivselectf.h"
+#include "shell/dialogs/kivutilf.h"
+#include "shell/frames/kivgridfr.h"
 
 #include <QDir>
 #include <QImage>

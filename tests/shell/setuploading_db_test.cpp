@@ -8,7 +8,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/sql/tzconnection.h"
 #include "platform/ui/messagebox.h"
-#include "shell/kivsetup.h"
+#include "shell/setup/kivsetup.h"
 #include "shelltesting.h"
 #include "support/answeringpresenter.h"
 #include "support/demodatabase.h"

@@ -13,8 +13,8 @@
 #include "platform/sql/sqltesting.h"
 #include "platform/sql/tzconnection.h"
 #include "platform/ui/messagebox.h"
-#include "shell/kivlib04.h"
-#include "shell/kivsetup.h"
+#include "shell/setup/kivlib04.h"
+#include "shell/setup/kivsetup.h"
 #include "shelltesting.h"
 #include "support/answeringpresenter.h"
 

@@ -14,10 +14,10 @@
 #include "platform/db/tfield.h"
 #include "platform/forms/actions/tcustomaction.h"
 #include "recordingprocdataset.h"
-#include "shell/kiv0dm.h"
-#include "shell/kivusers.h"
+#include "shell/login/kivusers.h"
+#include "shell/modules/kiv0dm.h"
+#include "shell/setup/tkivsetupaliasestable.h"
 #include "shell/shellstartup.h"
-#include "shell/tkivsetupaliasestable.h"
 
 #include <QCoreApplication>
 #include <QEvent>

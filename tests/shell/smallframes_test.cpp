@@ -12,11 +12,11 @@
 #include "platform/forms/actions/tmenu.h"
 #include "platform/forms/actions/tmenuitem.h"
 #include "platform/forms/kernel/tcustomform.h"
-#include "shell/kivbasedfr.h"
-#include "shell/kivparamfr.h"
-#include "shell/kivrecgridfr.h"
-#include "shell/kivtreedm.h"
-#include "shell/kivtreefr.h"
+#include "shell/frames/kivbasedfr.h"
+#include "shell/frames/kivparamfr.h"
+#include "shell/frames/kivrecgridfr.h"
+#include "shell/frames/kivtreefr.h"
+#include "shell/modules/kivtreedm.h"
 #include "shelltesting.h"
 
 namespace kiv::smallframes_test {

@@ -1,7 +1,7 @@
 #include "platform/classes/tstrings.h"
 #include "platform/core/datetime.h"
 #include "platform/forms/controls/tcustommemo.h"
-#include "shell/kivstatf.h"
+#include "shell/dialogs/kivstatf.h"
 #include "shelltesting.h"
 
 namespace kiv::statusline_test {

@@ -7,9 +7,9 @@
 #include "script/app/getkivapp.h"
 #include "script/app/tkivapp.h"
 #include "script/app/tkivroot.h"
-#include "shell/kivcbfr.h"
-#include "shell/kivtreedm.h"
-#include "shell/kivwizf.h"
+#include "shell/frames/kivcbfr.h"
+#include "shell/modules/kivtreedm.h"
+#include "shell/windows/kivwizf.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

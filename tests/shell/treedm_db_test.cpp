@@ -5,8 +5,8 @@
 #include "script/app/getkivapp.h"
 #include "script/app/tkivapp.h"
 #include "script/app/tkivroot.h"
-#include "shell/kivcompdm.h"
-#include "shell/kivtreedm.h"
+#include "shell/modules/kivcompdm.h"
+#include "shell/modules/kivtreedm.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -14,9 +14,9 @@
 #include "platform/db/tmemdataset.h"
 #include "platform/db/tparams.h"
 #include "platform/forms/actions/tcustomaction.h"
-#include "shell/kivcompdm.h"
-#include "shell/kivtreedm.h"
-#include "shell/kivwizrepdm.h"
+#include "shell/modules/kivcompdm.h"
+#include "shell/modules/kivtreedm.h"
+#include "shell/modules/kivwizrepdm.h"
 #include "shelltesting.h"
 #include "support/fakeclsroot.h"
 

@@ -1,7 +1,7 @@
 #include "platform/core/varianttesting.h"
 #include "platform/db/tfield.h"
 #include "recordingprocdataset.h"
-#include "shell/usercheck.h"
+#include "shell/login/usercheck.h"
 
 #include <gtest/gtest.h>
 

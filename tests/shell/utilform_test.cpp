@@ -5,8 +5,8 @@
 #include "platform/forms/kernel/tapplication.h"
 #include "script/args/tya.h"
 #include "script/args/tyrholders.h"
-#include "shell/kivresf.h"
-#include "shell/kivutilf.h"
+#include "shell/dialogs/kivresf.h"
+#include "shell/dialogs/kivutilf.h"
 #include "shelltesting.h"
 
 #include <QTimer>

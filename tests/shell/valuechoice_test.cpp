@@ -10,7 +10,7 @@
 #include "platform/grids/tdrawgrid.h"
 #include "platform/ui/messagebox.h"
 #include "script/args/tya.h"
-#include "shell/kivsearchself.h"
+#include "shell/dialogs/kivsearchself.h"
 #include "shelltesting.h"
 
 namespace kiv::valuechoice_test {

@@ -17,11 +17,11 @@
 #include "script/app/tkivapp.h"
 #include "script/app/tkivroot.h"
 #include "scripthost/globalsscriptlib.h"
-#include "shell/kivcbfr.h"
-#include "shell/kivobjdm.h"
-#include "shell/kivtreedm.h"
-#include "shell/kivwizrepdm.h"
-#include "shell/kivwiztreef.h"
+#include "shell/frames/kivcbfr.h"
+#include "shell/modules/kivobjdm.h"
+#include "shell/modules/kivtreedm.h"
+#include "shell/modules/kivwizrepdm.h"
+#include "shell/windows/kivwiztreef.h"
 #include "stepdriver.h"
 
 #include <QCoreApplication>

@@ -20,9 +20,9 @@
 #include "script/args/tya.h"
 #include "script/args/tyrholders.h"
 #include "script/forms/scriptforms.h"
-#include "shell/kivobjdm.h"
-#include "shell/kivwizf.h"
-#include "shell/kivwiztreef.h"
+#include "shell/modules/kivobjdm.h"
+#include "shell/windows/kivwizf.h"
+#include "shell/windows/kivwiztreef.h"
 #include "shelltesting.h"
 #include "support/answeringpresenter.h"
 

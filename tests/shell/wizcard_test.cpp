@@ -11,8 +11,8 @@
 #include "platform/forms/containers/tcustompanel.h"
 #include "platform/forms/containers/tpagecontrol.h"
 #include "platform/forms/containers/tsplitter.h"
-#include "shell/kivcarddm.h"
-#include "shell/kivwizmcardf.h"
+#include "shell/modules/kivcarddm.h"
+#include "shell/windows/kivwizmcardf.h"
 #include "shelltesting.h"
 
 #include <QCoreApplication>

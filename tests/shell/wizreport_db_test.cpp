@@ -8,9 +8,9 @@
 #include "script/app/getkivapp.h"
 #include "script/app/tkivapp.h"
 #include "script/app/tkivroot.h"
-#include "shell/kivobjdm.h"
-#include "shell/kivtreedm.h"
-#include "shell/kivwizrepdm.h"
+#include "shell/modules/kivobjdm.h"
+#include "shell/modules/kivtreedm.h"
+#include "shell/modules/kivwizrepdm.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -12,15 +12,15 @@
 #include "platform/ui/tcolor.h"
 #include "script/app/getkivapp.h"
 #include "script/app/tkivapp.h"
-#include "shell/kiv0dm.h"
-#include "shell/kivbrowf.h"
-#include "shell/kivdatasets.h"
-#include "shell/kivdm.h"
-#include "shell/kivmdm.h"
-#include "shell/kivusers.h"
+#include "shell/login/kivusers.h"
+#include "shell/modules/kiv0dm.h"
+#include "shell/modules/kivdm.h"
+#include "shell/modules/kivmdm.h"
+#include "shell/setup/kivdatasets.h"
+#include "shell/setup/tdatasetfactory.h"
+#include "shell/setup/tkivsetupaliasestable.h"
 #include "shell/shellstartup.h"
-#include "shell/tdatasetfactory.h"
-#include "shell/tkivsetupaliasestable.h"
+#include "shell/windows/kivbrowf.h"
 
 #include <QApplication>
 #include <QFont>

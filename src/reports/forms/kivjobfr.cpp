@@ -12,7 +12,7 @@
 #include "platform/forms/actions/tcustomaction.h"
 #include "platform/forms/kernel/formresources.h"
 #include "reports/build/kivvorn_launcher.h"
-#include "shell/kivgridfr.h"
+#include "shell/frames/kivgridfr.h"
 
 // Outside any namespace, as Qt's resource initialisation must be.
 static void initReportFormResources()

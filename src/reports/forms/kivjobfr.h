@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/codepage.h"
-#include "shell/kivgbfr.h"
+#include "shell/frames/kivgbfr.h"
 
 namespace kiv {
 

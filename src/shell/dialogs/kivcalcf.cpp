@@ -1,4 +1,4 @@
-#include "shell/kivcalcf.h"
+#include "shell/dialogs/kivcalcf.h"
 
 #include "platform/classes/tstrings.h"
 #include "platform/core/currency.h"

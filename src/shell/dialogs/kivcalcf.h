@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/core/variant.h"
-#include "shell/kivresf.h"
+#include "shell/dialogs/kivresf.h"
 
 #include <memory>
 

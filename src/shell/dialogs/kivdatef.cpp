@@ -1,4 +1,4 @@
-#include "shell/kivdatef.h"
+#include "shell/dialogs/kivdatef.h"
 
 #include "data/datasets/kivdshelpers.h"
 #include "foundation/kivlib.h"

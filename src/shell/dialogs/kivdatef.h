@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/kivutilf.h"
+#include "shell/dialogs/kivutilf.h"
 
 namespace kiv {
 

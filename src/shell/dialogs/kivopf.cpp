@@ -1,4 +1,4 @@
-#include "shell/kivopf.h"
+#include "shell/dialogs/kivopf.h"
 
 #include "env/trootenv.h"
 #include "platform/forms/containers/tcustomgroupbox.h"
@@ -7,8 +7,8 @@
 #include "platform/forms/controls/tcustomradiogroup.h"
 #include "platform/forms/kernel/tapplication.h"
 #include "platform/forms/kernel/ttimer.h"
-#include "shell/kivbasef.h"
-#include "shell/kivmdm.h"
+#include "shell/modules/kivmdm.h"
+#include "shell/windows/kivbasef.h"
 
 namespace kiv {
 

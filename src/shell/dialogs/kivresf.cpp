@@ -1,4 +1,4 @@
-#include "shell/kivresf.h"
+#include "shell/dialogs/kivresf.h"
 
 #include "platform/forms/containers/tcustompanel.h"
 #include "platform/forms/controls/tbitbtn.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/forms/kernel/tcontrol.h"
-#include "shell/kivutilf.h"
+#include "shell/dialogs/kivutilf.h"
 
 namespace kiv {
 

@@ -1,4 +1,4 @@
-#include "shell/kivsearchf.h"
+#include "shell/dialogs/kivsearchf.h"
 
 #include "controls/kivdbgrid.h"
 #include "controls/kivdbnodeobject.h"
@@ -26,7 +26,7 @@
 #include "platform/ui/keyboard.h"
 #include "platform/ui/messagebox.h"
 #include "script/args/tya.h"
-#include "shell/kivsearchself.h"
+#include "shell/dialogs/kivsearchself.h"
 
 #include <algorithm>
 #include <unordered_set>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/forms/kernel/tcontrol.h"
-#include "shell/kivresf.h"
+#include "shell/dialogs/kivresf.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "shell/kivsearchself.h"
+#include "shell/dialogs/kivsearchself.h"
 
 #include "platform/classes/tmessage.h"
 #include "platform/core/tickcount.h"

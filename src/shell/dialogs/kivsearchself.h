@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/grids/tcustomgrid.h"
-#include "shell/kivresf.h"
+#include "shell/dialogs/kivresf.h"
 
 #include <QStringList>
 

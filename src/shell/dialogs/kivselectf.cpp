@@ -1,4 +1,4 @@
-#include "shell/kivselectf.h"
+#include "shell/dialogs/kivselectf.h"
 
 #include "controls/kivdbgrids.h"
 #include "data/bindings/tpropcontrol.h"
@@ -21,9 +21,9 @@
 #include "platform/forms/containers/tcustompanel.h"
 #include "platform/forms/controls/tbitbtn.h"
 #include "script/args/tyrholders.h"
-#include "shell/kivgridfr.h"
-#include "shell/kivgridfrrules.h"
-#include "shell/kivutilf.h"
+#include "shell/dialogs/kivutilf.h"
+#include "shell/frames/kivgridfr.h"
+#include "shell/frames/kivgridfrrules.h"
 
 namespace kiv {
 

@@ -2,7 +2,7 @@
 
 #include "foundation/kivdbintf.h"
 #include "platform/forms/kernel/tcustomform.h"
-#include "shell/kivresf.h"
+#include "shell/dialogs/kivresf.h"
 
 namespace kiv {
 

@@ -1,4 +1,4 @@
-#include "shell/kivstatf.h"
+#include "shell/dialogs/kivstatf.h"
 
 #include "platform/classes/tstrings.h"
 #include "platform/core/datetimetext.h"

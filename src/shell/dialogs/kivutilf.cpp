@@ -1,4 +1,4 @@
-#include "shell/kivutilf.h"
+#include "shell/dialogs/kivutilf.h"
 
 #include "platform/forms/containers/tcustompanel.h"
 #include "script/args/tya.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/kivbasef.h"
+#include "shell/windows/kivbasef.h"
 
 namespace kiv {
 

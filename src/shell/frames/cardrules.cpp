@@ -1,4 +1,4 @@
-#include "shell/cardrules.h"
+#include "shell/frames/cardrules.h"
 
 namespace kiv {
 

@@ -1,4 +1,4 @@
-#include "shell/kivaccessfr.h"
+#include "shell/frames/kivaccessfr.h"
 
 #include "controls/kivctrls.h"
 #include "controls/kivdbgrid.h"
@@ -9,9 +9,9 @@
 #include "platform/db/tdataset.h"
 #include "platform/db/tdatasource.h"
 #include "platform/forms/actions/tcustomaction.h"
-#include "shell/kivaccessdm.h"
-#include "shell/kivaccessrules.h"
-#include "shell/kivmdm.h"
+#include "shell/modules/kivaccessdm.h"
+#include "shell/modules/kivmdm.h"
+#include "shell/windows/kivaccessrules.h"
 
 namespace kiv {
 

@@ -1,4 +1,4 @@
-#include "shell/kivafr.h"
+#include "shell/frames/kivafr.h"
 
 #include "controls/kivActnCtrls.h"
 #include "controls/kivdbgrid.h"
@@ -7,8 +7,8 @@
 #include "platform/forms/actions/tcustomactionlist.h"
 #include "platform/forms/actions/tmenu.h"
 #include "platform/forms/actions/tmenuitem.h"
-#include "shell/kivdm.h"
-#include "shell/kivusers.h"
+#include "shell/login/kivusers.h"
+#include "shell/modules/kivdm.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "shell/kivbasedfr.h"
+#include "shell/frames/kivbasedfr.h"
 
 #include "controls/kivdbgrids.h"
 #include "data/datasets/kivdshelpers.h"
@@ -14,7 +14,7 @@
 #include "platform/forms/actions/tmenuitem.h"
 #include "platform/forms/kernel/tapplication.h"
 #include "platform/forms/kernel/tcustomform.h"
-#include "shell/kivgridfrrules.h"
+#include "shell/frames/kivgridfrrules.h"
 
 namespace kiv {
 

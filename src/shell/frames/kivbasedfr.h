@@ -3,7 +3,7 @@
 #include "data/registry/tkivdesclist.h"
 #include "platform/classes/tobject.h"
 #include "platform/core/variant.h"
-#include "shell/kivgridfr.h"
+#include "shell/frames/kivgridfr.h"
 
 namespace kiv {
 

@@ -1,4 +1,4 @@
-#include "shell/kivbfr.h"
+#include "shell/frames/kivbfr.h"
 
 #include "controls/kivdbtreelistview.h"
 #include "controls/kivdbtreeview.h"

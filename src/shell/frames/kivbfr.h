@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/kivcbfr.h"
+#include "shell/frames/kivcbfr.h"
 
 namespace kiv {
 

@@ -1,4 +1,4 @@
-#include "shell/kivcardfr.h"
+#include "shell/frames/kivcardfr.h"
 
 #include "controls/kivctrls.h"
 #include "controls/kivdbgrid.h"

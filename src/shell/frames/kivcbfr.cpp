@@ -1,4 +1,4 @@
-#include "shell/kivcbfr.h"
+#include "shell/frames/kivcbfr.h"
 
 #include "controls/accesscontrols.h"
 #include "controls/kivaccessctrls.h"
@@ -35,11 +35,11 @@
 #include "platform/forms/kernel/tcustomform.h"
 #include "platform/forms/kernel/tscreen.h"
 #include "platform/forms/kernel/ttimer.h"
-#include "shell/kivbasef.h"
-#include "shell/kivbrowf.h"
-#include "shell/kivmdm.h"
-#include "shell/kivtreedm.h"
-#include "shell/kivusers.h"
+#include "shell/login/kivusers.h"
+#include "shell/modules/kivmdm.h"
+#include "shell/modules/kivtreedm.h"
+#include "shell/windows/kivbasef.h"
+#include "shell/windows/kivbrowf.h"
 
 #include <QCursor>
 

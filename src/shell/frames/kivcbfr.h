@@ -7,7 +7,7 @@
 #include "platform/forms/controls/customdrawitem.h"
 #include "platform/forms/kernel/formstypes.h"
 #include "platform/ui/keyboard.h"
-#include "shell/kivtoolfr.h"
+#include "shell/frames/kivtoolfr.h"
 
 #include <QStringList>
 

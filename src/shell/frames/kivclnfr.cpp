@@ -1,4 +1,4 @@
-#include "shell/kivclnfr.h"
+#include "shell/frames/kivclnfr.h"
 
 #include "controls/kivsearchgrid.h"
 #include "data/connections/tkivappdata.h"
@@ -12,9 +12,9 @@
 #include "platform/forms/actions/tmenuitem.h"
 #include "platform/forms/containers/ttoolbutton.h"
 #include "platform/forms/kernel/tapplication.h"
-#include "shell/kivbrowf.h"
-#include "shell/kivsearchf.h"
-#include "shell/kivtreedm.h"
+#include "shell/dialogs/kivsearchf.h"
+#include "shell/modules/kivtreedm.h"
+#include "shell/windows/kivbrowf.h"
 
 namespace kiv {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/kivbfr.h"
+#include "shell/frames/kivbfr.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "shell/kivdbgbfr.h"
+#include "shell/frames/kivdbgbfr.h"
 
 #include "controls/kivctrls.h"
 #include "platform/db/tdataset.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/kivgbfr.h"
+#include "shell/frames/kivgbfr.h"
 
 namespace kiv {
 

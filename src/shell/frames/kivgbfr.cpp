@@ -1,4 +1,4 @@
-#include "shell/kivgbfr.h"
+#include "shell/frames/kivgbfr.h"
 
 #include "controls/kivaccessctrls.h"
 #include "controls/kivctrls.h"
@@ -11,7 +11,7 @@
 #include "platform/forms/containers/tpagecontrol.h"
 #include "platform/ui/exceptionboundary.h"
 #include "platform/ui/keyboard.h"
-#include "shell/kivtabfr.h"
+#include "shell/frames/kivtabfr.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/classes/weakref.h"
-#include "shell/kivafr.h"
+#include "shell/frames/kivafr.h"
 
 namespace kiv {
 

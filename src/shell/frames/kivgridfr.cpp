@@ -1,4 +1,4 @@
-#include "shell/kivgridfr.h"
+#include "shell/frames/kivgridfr.h"
 
 #include "controls/kivActnCtrls.h"
 #include "controls/kivctrls.h"
@@ -24,9 +24,9 @@
 #include "platform/forms/actions/tmenuitem.h"
 #include "platform/forms/graphics/tfont.h"
 #include "platform/ui/keyboard.h"
-#include "shell/kivgridfrrules.h"
-#include "shell/kivobjdm.h"
-#include "shell/kivusers.h"
+#include "shell/frames/kivgridfrrules.h"
+#include "shell/login/kivusers.h"
+#include "shell/modules/kivobjdm.h"
 
 #include <QCursor>
 

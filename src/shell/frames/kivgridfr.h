@@ -2,8 +2,8 @@
 
 #include "controls/kivgrid.h"
 #include "platform/classes/weakref.h"
-#include "shell/kivbasef.h"
-#include "shell/kivdbgbfr.h"
+#include "shell/frames/kivdbgbfr.h"
+#include "shell/windows/kivbasef.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "shell/kivgridfrrules.h"
+#include "shell/frames/kivgridfrrules.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "shell/kivparamfr.h"
+#include "shell/frames/kivparamfr.h"
 
 #include "controls/kivActnCtrls.h"
 #include "controls/kivdbgrids.h"
@@ -10,7 +10,7 @@
 #include "platform/classes/supports.h"
 #include "platform/db/tdataset.h"
 #include "platform/forms/actions/tcustomaction.h"
-#include "shell/kivusers.h"
+#include "shell/login/kivusers.h"
 
 namespace kiv {
 

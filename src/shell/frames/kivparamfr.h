@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/kivgridfr.h"
+#include "shell/frames/kivgridfr.h"
 
 namespace kiv {
 

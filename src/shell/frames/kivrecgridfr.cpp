@@ -1,4 +1,4 @@
-#include "shell/kivrecgridfr.h"
+#include "shell/frames/kivrecgridfr.h"
 
 #include "controls/kivActnCtrls.h"
 #include "controls/kivctrls.h"
@@ -15,9 +15,9 @@
 #include "platform/forms/actions/tmenu.h"
 #include "platform/forms/actions/tmenuitem.h"
 #include "platform/forms/graphics/tfont.h"
-#include "shell/kivgridfr.h"
-#include "shell/kivgridfrrules.h"
-#include "shell/kivusers.h"
+#include "shell/frames/kivgridfr.h"
+#include "shell/frames/kivgridfrrules.h"
+#include "shell/login/kivusers.h"
 
 namespace kiv {
 

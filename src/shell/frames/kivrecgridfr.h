@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/kivdbgbfr.h"
+#include "shell/frames/kivdbgbfr.h"
 
 namespace kiv {
 

@@ -1,4 +1,4 @@
-#include "shell/kivregcardfr.h"
+#include "shell/frames/kivregcardfr.h"
 
 #include "controls/kivctrls.h"
 #include "controls/kivdbgrid.h"

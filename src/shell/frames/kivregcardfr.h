@@ -2,7 +2,7 @@
 
 #include "platform/classes/weakref.h"
 #include "platform/db/tdataset.h"
-#include "shell/kivgridfr.h"
+#include "shell/frames/kivgridfr.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "shell/kivtabfr.h"
+#include "shell/frames/kivtabfr.h"
 
 #include "controls/kivctrls.h"
 #include "foundation/kivsys.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/kivafr.h"
+#include "shell/frames/kivafr.h"
 
 namespace kiv {
 

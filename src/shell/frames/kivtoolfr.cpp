@@ -1,4 +1,4 @@
-#include "shell/kivtoolfr.h"
+#include "shell/frames/kivtoolfr.h"
 
 #include "platform/forms/actions/tcustomaction.h"
 #include "platform/forms/actions/tmenuitem.h"

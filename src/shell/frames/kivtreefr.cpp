@@ -1,10 +1,10 @@
-#include "shell/kivtreefr.h"
+#include "shell/frames/kivtreefr.h"
 
 #include "controls/kivdbnodeobject.h"
 #include "controls/kivdbtreeview.h"
 #include "platform/db/tdatasource.h"
 #include "platform/forms/controls/ttreenodes.h"
-#include "shell/kivtreedm.h"
+#include "shell/modules/kivtreedm.h"
 
 namespace kiv {
 

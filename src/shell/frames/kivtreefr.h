@@ -2,7 +2,7 @@
 
 #include "platform/classes/weakref.h"
 #include "platform/forms/controls/ttreeview.h"
-#include "shell/kivdbgbfr.h"
+#include "shell/frames/kivdbgbfr.h"
 
 namespace kiv {
 

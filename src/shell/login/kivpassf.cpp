@@ -1,4 +1,4 @@
-#include "shell/kivpassf.h"
+#include "shell/login/kivpassf.h"
 
 #include "platform/forms/containers/tcustompanel.h"
 #include "platform/forms/controls/tbuttoncontrol.h"

@@ -1,4 +1,4 @@
-#include "shell/kivusers.h"
+#include "shell/login/kivusers.h"
 
 namespace kiv {
 

@@ -1,4 +1,4 @@
-#include "shell/logincommandline.h"
+#include "shell/login/logincommandline.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "shell/logincredentials.h"
+#include "shell/login/logincredentials.h"
 
 #include "env/connectiontext.h"
 

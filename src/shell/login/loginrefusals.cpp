@@ -1,4 +1,4 @@
-#include "shell/loginrefusals.h"
+#include "shell/login/loginrefusals.h"
 
 #include "foundation/kivmsg.h"
 #include "platform/core/tickcount.h"

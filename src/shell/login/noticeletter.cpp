@@ -1,4 +1,4 @@
-#include "shell/noticeletter.h"
+#include "shell/login/noticeletter.h"
 
 #include "platform/core/codepage.h"
 

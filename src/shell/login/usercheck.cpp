@@ -1,4 +1,4 @@
-#include "shell/usercheck.h"
+#include "shell/login/usercheck.h"
 
 #include "foundation/kivdbintf.h"
 #include "platform/classes/rtti.h"

@@ -1,4 +1,4 @@
-#include "shell/kiv0dm.h"
+#include "shell/modules/kiv0dm.h"
 
 #include "controls/kivActnCtrls.h"
 #include "controls/kivimageicons.h"

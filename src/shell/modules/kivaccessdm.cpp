@@ -1,11 +1,11 @@
-#include "shell/kivaccessdm.h"
+#include "shell/modules/kivaccessdm.h"
 
 #include "data/datasets/kivdshelpers.h"
 #include "data/forms/tkivdatasource.h"
 #include "platform/classes/classregistry.h"
 #include "platform/core/variant.h"
 #include "platform/db/tdataset.h"
-#include "shell/kivgridfr.h"
+#include "shell/frames/kivgridfr.h"
 
 namespace kiv {
 

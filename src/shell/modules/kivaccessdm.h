@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/kivadm.h"
+#include "shell/modules/kivadm.h"
 
 namespace kiv {
 

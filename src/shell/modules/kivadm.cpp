@@ -1,4 +1,4 @@
-#include "shell/kivadm.h"
+#include "shell/modules/kivadm.h"
 
 #include "controls/xkivformrefs.h"
 #include "foundation/kivlog.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "env/kivenvintf.h"
-#include "shell/kivdm.h"
+#include "shell/modules/kivdm.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "shell/kivcarddm.h"
+#include "shell/modules/kivcarddm.h"
 
 #include "data/datasets/kivdshelpers.h"
 #include "data/forms/tkivdatasource.h"
@@ -7,7 +7,7 @@
 #include "platform/db/tdataset.h"
 #include "platform/db/tdatasource.h"
 #include "platform/forms/actions/tcustomaction.h"
-#include "shell/kivgridfr.h"
+#include "shell/frames/kivgridfr.h"
 
 namespace kiv {
 

@@ -1,4 +1,4 @@
-#include "shell/kivcompdm.h"
+#include "shell/modules/kivcompdm.h"
 
 #include "data/datasets/kivdbparams.h"
 #include "data/datasets/kivdshelpers.h"

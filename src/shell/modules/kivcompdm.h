@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/kivobjdm.h"
+#include "shell/modules/kivobjdm.h"
 
 namespace kiv {
 

@@ -1,4 +1,4 @@
-#include "shell/kivdm.h"
+#include "shell/modules/kivdm.h"
 
 #include "env/trootenv.h"
 

@@ -1,4 +1,4 @@
-#include "shell/kivlcarddm.h"
+#include "shell/modules/kivlcarddm.h"
 
 #include "data/forms/tkivdatasource.h"
 #include "platform/classes/classregistry.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/kivcarddm.h"
+#include "shell/modules/kivcarddm.h"
 
 namespace kiv {
 

@@ -1,4 +1,4 @@
-#include "shell/kivmcarddm.h"
+#include "shell/modules/kivmcarddm.h"
 
 #include "data/datasets/kivdshelpers.h"
 #include "data/forms/tkivdatasource.h"

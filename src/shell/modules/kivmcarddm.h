@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/kivlcarddm.h"
+#include "shell/modules/kivlcarddm.h"
 
 namespace kiv {
 

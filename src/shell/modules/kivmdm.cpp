@@ -1,4 +1,4 @@
-#include "shell/kivmdm.h"
+#include "shell/modules/kivmdm.h"
 
 #include "data/connections/tkivaliaslist.h"
 #include "data/datasets/kivdshelpers.h"
@@ -23,10 +23,10 @@
 #include "platform/forms/kernel/tscreen.h"
 #include "platform/forms/kernel/ttimer.h"
 #include "platform/ui/opendocument.h"
-#include "shell/kivbasef.h"
-#include "shell/kivmainf.h"
-#include "shell/kivopf.h"
-#include "shell/kivusers.h"
+#include "shell/dialogs/kivopf.h"
+#include "shell/login/kivusers.h"
+#include "shell/windows/kivbasef.h"
+#include "shell/windows/kivmainf.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "shell/kivobjdm.h"
+#include "shell/modules/kivobjdm.h"
 
 #include "controls/accesscontrols.h"
 #include "controls/kivctrls.h"
@@ -20,7 +20,7 @@
 #include "platform/forms/kernel/tapplication.h"
 #include "platform/forms/kernel/tcustomform.h"
 #include "platform/forms/kernel/tscreen.h"
-#include "shell/kivbasef.h"
+#include "shell/windows/kivbasef.h"
 
 namespace kiv {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/classes/weakref.h"
-#include "shell/kivadm.h"
-#include "shell/kivmainf.h"
+#include "shell/modules/kivadm.h"
+#include "shell/windows/kivmainf.h"
 
 #include <QString>
 

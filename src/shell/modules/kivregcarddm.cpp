@@ -1,4 +1,4 @@
-#include "shell/kivregcarddm.h"
+#include "shell/modules/kivregcarddm.h"
 
 #include "data/datasets/kivdshelpers.h"
 #include "data/forms/tkivdatasource.h"
@@ -8,7 +8,7 @@
 #include "platform/db/tdataset.h"
 #include "platform/db/tdatasource.h"
 #include "platform/forms/actions/tcustomaction.h"
-#include "shell/kivcarddm.h"
+#include "shell/modules/kivcarddm.h"
 
 namespace kiv {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/kivcompdm.h"
+#include "shell/modules/kivcompdm.h"
 
 namespace kiv {
 

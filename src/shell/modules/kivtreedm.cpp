@@ -1,4 +1,4 @@
-#include "shell/kivtreedm.h"
+#include "shell/modules/kivtreedm.h"
 
 #include "data/datasets/kivdshelpers.h"
 #include "env/scriptregistration.h"

@@ -1,9 +1,9 @@
-#include "shell/kivwizrepdm.h"
+#include "shell/modules/kivwizrepdm.h"
 
 #include "data/datasets/kivdshelpers.h"
 #include "platform/db/tdataset.h"
 #include "platform/db/tdatasource.h"
-#include "shell/kivgridfr.h"
+#include "shell/frames/kivgridfr.h"
 
 namespace kiv {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/kivadm.h"
-#include "shell/kivwizf.h"
+#include "shell/modules/kivadm.h"
+#include "shell/windows/kivwizf.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "shell/kivdatasets.h"
+#include "shell/setup/kivdatasets.h"
 
 namespace kiv {
 

@@ -1,4 +1,4 @@
-#include "shell/kivlib04.h"
+#include "shell/setup/kivlib04.h"
 
 #include "data/registry/tkivdesclist.h"
 #include "env/databasekind.h"

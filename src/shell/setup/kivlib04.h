@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/kivdatasets.h"
+#include "shell/setup/kivdatasets.h"
 
 namespace kiv {
 

@@ -1,4 +1,4 @@
-#include "shell/kivsetup.h"
+#include "shell/setup/kivsetup.h"
 
 #include "data/connections/taliasdesc.h"
 #include "data/connections/tkivaliasestable.h"
@@ -17,8 +17,8 @@
 #include "platform/core/exceptions.h"
 #include "platform/forms/actions/tmenuitem.h"
 #include "platform/sql/tzconnection.h"
-#include "shell/kivlib04.h"
-#include "shell/tkivsetupaliasestable.h"
+#include "shell/setup/kivlib04.h"
+#include "shell/setup/tkivsetupaliasestable.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "shell/tdatasetfactory.h"
+#include "shell/setup/tdatasetfactory.h"
 
 #include "data/datasets/datasetclasses.h"
 #include "data/datasets/kivlookup.h"

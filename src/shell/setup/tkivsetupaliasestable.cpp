@@ -1,4 +1,4 @@
-#include "shell/tkivsetupaliasestable.h"
+#include "shell/setup/tkivsetupaliasestable.h"
 
 #include "data/connections/getconnection.h"
 #include "platform/core/exceptions.h"

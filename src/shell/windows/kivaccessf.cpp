@@ -1,4 +1,4 @@
-#include "shell/kivaccessf.h"
+#include "shell/windows/kivaccessf.h"
 
 #include "controls/kivdbgrid.h"
 #include "controls/kivdbgrids.h"
@@ -22,8 +22,8 @@
 #include "platform/forms/controls/tcustomcheckbox.h"
 #include "platform/forms/controls/ttreenodes.h"
 #include "platform/ui/trect.h"
-#include "shell/kivaccessrules.h"
-#include "shell/kivgridfr.h"
+#include "shell/frames/kivgridfr.h"
+#include "shell/windows/kivaccessrules.h"
 
 #include <utility>
 #include <vector>

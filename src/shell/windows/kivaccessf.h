@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/forms/kernel/formstypes.h"
-#include "shell/kivbasef.h"
+#include "shell/windows/kivbasef.h"
 
 namespace kiv {
 

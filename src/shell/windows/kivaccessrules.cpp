@@ -1,4 +1,4 @@
-#include "shell/kivaccessrules.h"
+#include "shell/windows/kivaccessrules.h"
 
 #include "platform/db/tdataset.h"
 #include "platform/db/tfield.h"

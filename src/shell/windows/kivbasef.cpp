@@ -1,4 +1,4 @@
-#include "shell/kivbasef.h"
+#include "shell/windows/kivbasef.h"
 
 #include "controls/xkivformrefs.h"
 #include "platform/classes/tmessage.h"

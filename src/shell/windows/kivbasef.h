@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/kivrootf.h"
+#include "shell/windows/kivrootf.h"
 
 #include <memory>
 

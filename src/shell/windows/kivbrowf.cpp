@@ -1,4 +1,4 @@
-#include "shell/kivbrowf.h"
+#include "shell/windows/kivbrowf.h"
 
 #include "controls/kivdbgrid.h"
 #include "controls/xkivformrefs.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/xkivformrefs.h"
-#include "shell/kivcbf.h"
+#include "shell/windows/kivcbf.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "shell/kivcbf.h"
+#include "shell/windows/kivcbf.h"
 
 #include "env/trootenv.h"
 #include "foundation/forms/kivlibforms.h"
@@ -18,9 +18,9 @@
 #include "platform/forms/kernel/tapplication.h"
 #include "platform/forms/kernel/ttimer.h"
 #include "platform/ui/messagebox.h"
-#include "shell/kivmdm.h"
-#include "shell/kivstatf.h"
-#include "shell/kivusers.h"
+#include "shell/dialogs/kivstatf.h"
+#include "shell/login/kivusers.h"
+#include "shell/modules/kivmdm.h"
 
 #include <QFontMetrics>
 

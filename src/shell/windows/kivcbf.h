@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/kivmainf.h"
+#include "shell/windows/kivmainf.h"
 
 #include <optional>
 

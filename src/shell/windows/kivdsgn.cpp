@@ -1,4 +1,4 @@
-#include "shell/kivdsgn.h"
+#include "shell/windows/kivdsgn.h"
 
 #include "controls/ttextstyles.h"
 #include "data/connections/tkivaliaslist.h"

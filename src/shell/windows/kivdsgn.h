@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/kivdsgnf.h"
+#include "shell/windows/kivdsgnf.h"
 
 namespace kiv {
 

@@ -1,4 +1,4 @@
-#include "shell/kivdsgnf.h"
+#include "shell/windows/kivdsgnf.h"
 
 #include "foundation/kivsys.h"
 #include "foundation/tnamedcollection.h"

@@ -1,4 +1,4 @@
-#include "shell/kivmainf.h"
+#include "shell/windows/kivmainf.h"
 
 #include "data/connections/appservermode.h"
 #include "data/connections/completeconnectiontext.h"
@@ -28,14 +28,14 @@
 #include "platform/sql/tzabstractrodataset.h"
 #include "platform/sql/tzconnection.h"
 #include "platform/ui/messagebox.h"
-#include "shell/kivmdm.h"
-#include "shell/kivopf.h"
-#include "shell/kivusers.h"
-#include "shell/logincommandline.h"
-#include "shell/logincredentials.h"
+#include "shell/dialogs/kivopf.h"
+#include "shell/login/kivusers.h"
+#include "shell/login/logincommandline.h"
+#include "shell/login/logincredentials.h"
+#include "shell/modules/kivmdm.h"
+#include "shell/setup/tkivsetupaliasestable.h"
 #include "shell/shellmessages.h"
 #include "shell/shellsettings.h"
-#include "shell/tkivsetupaliasestable.h"
 
 #include <algorithm>
 

@@ -2,10 +2,10 @@
 
 #include "env/kivenvintf.h"
 #include "platform/classes/weakref.h"
-#include "shell/kivopf.h"
-#include "shell/kivpassf.h"
-#include "shell/loginrefusals.h"
-#include "shell/usercheck.h"
+#include "shell/dialogs/kivopf.h"
+#include "shell/login/kivpassf.h"
+#include "shell/login/loginrefusals.h"
+#include "shell/login/usercheck.h"
 
 #include <functional>
 #include <vector>

@@ -1,11 +1,11 @@
-#include "shell/kivrootf.h"
+#include "shell/windows/kivrootf.h"
 
 #include "platform/forms/actions/tcustomactionlist.h"
 #include "platform/forms/actions/tmenu.h"
 #include "platform/forms/actions/tmenuitem.h"
 #include "platform/forms/kernel/tcontrol.h"
-#include "shell/kivdsgnf.h"
-#include "shell/kivusers.h"
+#include "shell/login/kivusers.h"
+#include "shell/windows/kivdsgnf.h"
 
 #include <vector>
 

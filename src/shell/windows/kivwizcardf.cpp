@@ -1,4 +1,4 @@
-#include "shell/kivwizcardf.h"
+#include "shell/windows/kivwizcardf.h"
 
 #include "controls/kivctrls.h"
 #include "controls/kivdbgrid.h"
@@ -29,9 +29,9 @@
 #include "platform/forms/containers/tsplitter.h"
 #include "platform/forms/graphics/tshape.h"
 #include "platform/forms/kernel/twincontrol.h"
-#include "shell/cardrules.h"
-#include "shell/kivcarddm.h"
-#include "shell/noticeletter.h"
+#include "shell/frames/cardrules.h"
+#include "shell/login/noticeletter.h"
+#include "shell/modules/kivcarddm.h"
 
 #include <QSysInfo>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/kivwizf.h"
+#include "shell/windows/kivwizf.h"
 
 #include <QString>
 

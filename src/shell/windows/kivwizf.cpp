@@ -1,4 +1,4 @@
-#include "shell/kivwizf.h"
+#include "shell/windows/kivwizf.h"
 
 #include "controls/accesscontrols.h"
 #include "controls/kivaccessctrls.h"
@@ -27,7 +27,7 @@
 #include "platform/ui/messagebox.h"
 #include "script/args/tya.h"
 #include "script/forms/scriptforms.h"
-#include "shell/kivobjdm.h"
+#include "shell/modules/kivobjdm.h"
 
 #include <QEvent>
 

@@ -4,7 +4,7 @@
 #include "platform/forms/kernel/formstypes.h"
 #include "platform/ui/keyboard.h"
 #include "script/app/tkivpack.h"
-#include "shell/kivutilf.h"
+#include "shell/dialogs/kivutilf.h"
 
 #include <cstdint>
 #include <memory>

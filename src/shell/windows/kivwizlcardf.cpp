@@ -1,4 +1,4 @@
-#include "shell/kivwizlcardf.h"
+#include "shell/windows/kivwizlcardf.h"
 
 #include "controls/kivctrls.h"
 #include "controls/kivdbgrid.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/kivwizcardf.h"
+#include "shell/windows/kivwizcardf.h"
 
 namespace kiv {
 

@@ -1,4 +1,4 @@
-#include "shell/kivwizmcardf.h"
+#include "shell/windows/kivwizmcardf.h"
 
 #include "controls/kivdbgrid.h"
 #include "controls/kivdbgrids.h"
@@ -10,7 +10,7 @@
 #include "platform/forms/actions/tcustomaction.h"
 #include "platform/forms/containers/tcustompanel.h"
 #include "platform/forms/containers/tpagecontrol.h"
-#include "shell/kivmcarddm.h"
+#include "shell/modules/kivmcarddm.h"
 
 namespace kiv {
 

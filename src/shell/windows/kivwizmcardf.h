@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/kivwizlcardf.h"
+#include "shell/windows/kivwizlcardf.h"
 
 namespace kiv {
 

@@ -1,4 +1,4 @@
-#include "shell/kivwiztreef.h"
+#include "shell/windows/kivwiztreef.h"
 
 #include "controls/kivctrls.h"
 #include "controls/kivdbnodeobject.h"
@@ -6,7 +6,7 @@
 #include "data/forms/tkivdatasource.h"
 #include "platform/classes/classbuilder.h"
 #include "platform/forms/controls/ttreenodes.h"
-#include "shell/kivtreedm.h"
+#include "shell/modules/kivtreedm.h"
 
 using namespace Qt::StringLiterals;
 

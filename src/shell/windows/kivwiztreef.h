@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/forms/controls/ttreeview.h"
-#include "shell/kivwizf.h"
+#include "shell/windows/kivwizf.h"
 
 namespace kiv {
 

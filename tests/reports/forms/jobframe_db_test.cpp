@@ -20,8 +20,8 @@
 #include "script/app/tkivapp.h"
 #include "script/app/tkivroot.h"
 #include "shell/demologinrun.h"
-#include "shell/kivobjdm.h"
-#include "shell/kivtreedm.h"
+#include "shell/modules/kivobjdm.h"
+#include "shell/modules/kivtreedm.h"
 
 #include <QApplication>
 #include <QCoreApplication>

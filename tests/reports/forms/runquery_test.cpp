@@ -7,7 +7,7 @@
 #include "platform/db/tdataset.h"
 #include "reports/language/kivvorncore.h"
 #include "reports/language/kivvornmain.h"
-#include "shell/tdatasetfactory.h"
+#include "shell/setup/tdatasetfactory.h"
 
 #include <gtest/gtest.h>
 
