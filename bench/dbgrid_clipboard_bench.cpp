@@ -3,7 +3,7 @@
 // pasting 10,000 lines of 5 cells beside a loop of Append, field texts and Post; Ctrl+A over
 // 1,000,000 records beside a walk from First collecting bookmarks into a vector.
 #include "controls/controlsstartup.h"
-#include "controls/kivdbgrid.h"
+#include "controls/grids/kivdbgrid.h"
 #include "dbgrid_testing.h"
 #include "env/trootenv.h"
 #include "platform/db/fieldclasses.h"

@@ -9,8 +9,8 @@
 //
 // Needs the private PostgreSQL: bash scripts/pg.sh start; eval "$(bash scripts/pg.sh env)"
 
-#include "controls/kivdbgrids.h"
-#include "controls/kivextendedtitles.h"
+#include "controls/grids/kivdbgrids.h"
+#include "controls/grids/kivextendedtitles.h"
 #include "data/descriptors/ilistdesc.h"
 #include "data/forms/tkivdatasource.h"
 #include "foundation/kivsys.h"

@@ -10,7 +10,7 @@
 // - 1,000 Down presses from the first record with the paint each asks for beside 1,000 repaints
 //   of the whole page. Target: at most 0.5x (the pixel scroll repaints one line).
 #include "controls/controlsstartup.h"
-#include "controls/kivdbgrids.h"
+#include "controls/grids/kivdbgrids.h"
 #include "foundation/kivdbintf.h"
 #include "platform/classes/classbuilder.h"
 #include "platform/core/tickcount.h"

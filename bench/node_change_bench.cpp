@@ -10,7 +10,7 @@
 // Needs the private PostgreSQL and the demo template: bash scripts/demo-db.sh;
 // eval "$(bash scripts/pg.sh env)"
 #include "app/forms/runkivb.h"
-#include "controls/kivdbgrids.h"
+#include "controls/grids/kivdbgrids.h"
 #include "controls/kivdbtreeview.h"
 #include "data/datasets/kivdshelpers.h"
 #include "platform/db/tdataset.h"

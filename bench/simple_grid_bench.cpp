@@ -6,8 +6,8 @@
 //   bookmark strings to a QStringList. Target: at most 3x.
 // - A 40-row page painted while 1,000,000 bookmarks are selected beside the same page with none.
 //   Target: at most 1.1x.
-#include "controls/kivgrid.h"
-#include "controls/ttextstyles.h"
+#include "controls/grids/kivgrid.h"
+#include "controls/text/ttextstyles.h"
 #include "gridpage.h"
 #include "platform/ui/tcolor.h"
 

@@ -5,9 +5,9 @@
 //   raised frames on the fixed cells and DrawTextCell in every data cell, beside the base grid's
 //   page and the plain QPainter loop of grid_paint_bench.cpp drawing the same texts, fills and
 //   lines. Target: at most 2x the plain loop.
-#include "controls/fittext.h"
-#include "controls/ttextgrid.h"
-#include "controls/ttextstyles.h"
+#include "controls/grids/ttextgrid.h"
+#include "controls/text/fittext.h"
+#include "controls/text/ttextstyles.h"
 #include "gridpage.h"
 #include "platform/ui/tcolor.h"
 

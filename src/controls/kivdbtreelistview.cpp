@@ -2,9 +2,9 @@
 
 #include "controls/kivdbnodeobject.h"
 #include "controls/kivdbtreeview.h"
-#include "controls/ttextformat.h"
-#include "controls/ttextstyle.h"
-#include "controls/ttextstyles.h"
+#include "controls/text/ttextformat.h"
+#include "controls/text/ttextstyle.h"
+#include "controls/text/ttextstyles.h"
 #include "platform/forms/graphics/tcanvas.h"
 #include "platform/forms/graphics/tfont.h"
 

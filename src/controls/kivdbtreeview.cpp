@@ -1,9 +1,9 @@
 #include "controls/kivdbtreeview.h"
 
 #include "controls/kivdbtreelistview.h"
-#include "controls/ttextformat.h"
-#include "controls/ttextstyle.h"
-#include "controls/ttextstyles.h"
+#include "controls/text/ttextformat.h"
+#include "controls/text/ttextstyle.h"
+#include "controls/text/ttextstyles.h"
 #include "data/datasets/kivdshelpers.h"
 #include "foundation/kivsys.h"
 #include "platform/classes/rtti.h"

@@ -1,6 +1,6 @@
 #include "controls/controlsstartup.h"
+#include "controls/grids/kivdbgrid.h"
 #include "controls/kivActnCtrls.h"
-#include "controls/kivdbgrid.h"
 #include "controls/pickerforms.h"
 #include "data/bindings/tpropcontrol.h"
 #include "dbgrid_testing.h"

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "controls/controlsstartup.h"
-#include "controls/ttextformat.h"
-#include "controls/ttextgrid.h"
-#include "controls/ttextstyle.h"
-#include "controls/ttextstyles.h"
+#include "controls/grids/ttextgrid.h"
+#include "controls/text/ttextformat.h"
+#include "controls/text/ttextstyle.h"
+#include "controls/text/ttextstyles.h"
 #include "platform/forms/graphics/textmeasurer.h"
 #include "platform/forms/kernel/tcustomform.h"
 

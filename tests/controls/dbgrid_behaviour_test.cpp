@@ -2,7 +2,7 @@
 // buttons, hints, leaving the grid and its stored form, over an in-memory data set offscreen.
 #include "controls/accesscontrols.h"
 #include "controls/controlsstartup.h"
-#include "controls/kivdbgrid.h"
+#include "controls/grids/kivdbgrid.h"
 #include "data/bindings/ipropcontrol.h"
 #include "data/connections/tkivaliaslist.h"
 #include "data/descriptors/tfieldview.h"

@@ -1,5 +1,5 @@
 // The grid's clipboard text rules, apart from any grid.
-#include "controls/kivdbgridclip.h"
+#include "controls/grids/kivdbgridclip.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The data-aware grid's copy to and paste from the offscreen platform's clipboard.
 #include "controls/controlsstartup.h"
-#include "controls/kivdbgrid.h"
+#include "controls/grids/kivdbgrid.h"
 #include "dbgrid_testing.h"
 #include "env/databasekind.h"
 #include "env/setupmode.h"

@@ -1,8 +1,8 @@
 // The data-aware grid over a real list of the demo database, shown offscreen.
 #include "controls/controlsstartup.h"
-#include "controls/kivdbgrid.h"
-#include "controls/kivdbgrids.h"
-#include "controls/ttexttitle.h"
+#include "controls/grids/kivdbgrid.h"
+#include "controls/grids/kivdbgrids.h"
+#include "controls/text/ttexttitle.h"
 #include "data/demodbfixture.h"
 #include "data/forms/tkivdatasource.h"
 #include "data/trnfakes.h"

@@ -1,5 +1,5 @@
 // The vectors' field-list rules and the masked date-time texts, without a window.
-#include "controls/kivdbgridfields.h"
+#include "controls/grids/kivdbgridfields.h"
 #include "platform/core/clock.h"
 #include "platform/core/datetime.h"
 

@@ -1,7 +1,7 @@
 // The data-aware grid over an in-memory data set, shown offscreen.
 #include "controls/controlsstartup.h"
-#include "controls/kivdbgrid.h"
-#include "controls/ttexttitle.h"
+#include "controls/grids/kivdbgrid.h"
+#include "controls/text/ttexttitle.h"
 #include "dbgrid_testing.h"
 #include "foundation/kivdbintf.h"
 #include "platform/classes/classbuilder.h"

@@ -1,7 +1,7 @@
 // The data-aware grid driven by keys: record and vector moves, the Shift-extended selection,
 // select all / invert / deselect, deletion with its question, the lookup search and F9.
 #include "controls/controlsstartup.h"
-#include "controls/kivdbgrid.h"
+#include "controls/grids/kivdbgrid.h"
 #include "dbgrid_testing.h"
 #include "env/trootenv.h"
 #include "foundation/kivdbintf.h"

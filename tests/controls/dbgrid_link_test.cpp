@@ -1,5 +1,5 @@
 // The data-aware grid's link and record lines over an in-memory data set, without a window.
-#include "controls/kivdbgridlink.h"
+#include "controls/grids/kivdbgridlink.h"
 #include "dbgrid_testing.h"
 #include "foundation/kivdbintf.h"
 #include "platform/classes/classbuilder.h"

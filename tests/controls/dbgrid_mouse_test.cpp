@@ -2,7 +2,7 @@
 // drop-down button, the editor's Alt+Down, a choice, Escape) and a double click against the
 // editor a press opens, over an in-memory data set offscreen.
 #include "controls/controlsstartup.h"
-#include "controls/kivdbgrid.h"
+#include "controls/grids/kivdbgrid.h"
 #include "dbgrid_testing.h"
 #include "env/trootenv.h"
 #include "platform/db/fieldclasses.h"

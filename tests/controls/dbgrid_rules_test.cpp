@@ -1,6 +1,6 @@
 // The data-aware grid's widget-free rules: the field map's growth, "FASTSCROLL" and row colours.
-#include "controls/efirstinvalidgridoperation.h"
-#include "controls/kivdbgridrules.h"
+#include "controls/grids/efirstinvalidgridoperation.h"
+#include "controls/grids/kivdbgridrules.h"
 
 #include <climits>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/kivdbgrid.h"
+#include "controls/grids/kivdbgrid.h"
 #include "data/descriptors/ilistdesc.h"
 #include "data/descriptors/tlistdesc.h"
 #include "env/kivenvintf.h"

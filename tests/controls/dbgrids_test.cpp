@@ -1,6 +1,6 @@
 // The published grid classes: their properties, options, form texts and script classes.
 #include "controls/controlsstartup.h"
-#include "controls/kivdbgrids.h"
+#include "controls/grids/kivdbgrids.h"
 #include "env/scriptregistration.h"
 #include "env/trootenv.h"
 #include "platform/classes/classinfo.h"

@@ -1,4 +1,4 @@
-#include "controls/tflippedaxes.h"
+#include "controls/grids/tflippedaxes.h"
 #include "platform/grids/tgridgeometry.h"
 
 #include <algorithm>

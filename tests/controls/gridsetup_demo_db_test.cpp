@@ -1,7 +1,7 @@
 // Stored grid set-ups read from a private copy of the demo database and taken by list and record
 // grids when they apply their access rights.
 #include "controls/controlsstartup.h"
-#include "controls/kivdbrecgrid.h"
+#include "controls/grids/kivdbrecgrid.h"
 #include "data/datasets/tkivzeosselectproc.h"
 #include "data/demodbfixture.h"
 #include "data/descriptors/tgridsetup.h"

@@ -1,8 +1,8 @@
 // Stored grid set-ups: reading them into a list's views through scripted select procedures,
 // choosing one for a grid's context, and the data grid taking it when it applies access rights.
 #include "controls/controlsstartup.h"
-#include "controls/kivdbgrid.h"
-#include "controls/kivgridsetup.h"
+#include "controls/grids/kivdbgrid.h"
+#include "controls/grids/kivgridsetup.h"
 #include "data/connections/tkivaliaslist.h"
 #include "data/datamessages.h"
 #include "data/descriptors/tfieldview.h"

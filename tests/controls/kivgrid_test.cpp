@@ -1,4 +1,4 @@
-#include "controls/efirstinvalidgridoperation.h"
+#include "controls/grids/efirstinvalidgridoperation.h"
 #include "platform/classes/tmessage.h"
 #include "platform/forms/kernel/postmessage.h"
 #include "platform/ui/exceptionboundary.h"

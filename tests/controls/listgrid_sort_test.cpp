@@ -1,5 +1,5 @@
 // The sort text a title click makes, and the glyphs read back from it.
-#include "controls/kivflatdbgrid.h"
+#include "controls/grids/kivflatdbgrid.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The list grid over an in-memory list that sorts itself, shown offscreen.
 #include "controls/controlsstartup.h"
-#include "controls/kivdbgrids.h"
-#include "controls/ttexttitle.h"
+#include "controls/grids/kivdbgrids.h"
+#include "controls/text/ttexttitle.h"
 #include "data/connections/tkivaliaslist.h"
 #include "data/descriptors/tfieldview.h"
 #include "data/descriptors/tgridsetup.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/kivdbgrids.h"
+#include "controls/grids/kivdbgrids.h"
 #include "dbgrid_testing.h"
 #include "foundation/kivdbintf.h"
 #include "foundation/tcoobject.h"

@@ -1,5 +1,5 @@
 // The multi-level titles of a list, built from its properties without a grid.
-#include "controls/kivdbgrids.h"
+#include "controls/grids/kivdbgrids.h"
 
 #include <gtest/gtest.h>
 

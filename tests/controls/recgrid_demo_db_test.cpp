@@ -1,7 +1,7 @@
 // The record grid over the demo's list of the lists' statements: the hint over a ":N" reference
 // describes the parameter from the demo's descriptions through the program's own hook.
 #include "controls/controlsstartup.h"
-#include "controls/kivdbrecgrid.h"
+#include "controls/grids/kivdbrecgrid.h"
 #include "data/datasets/kivdbparams.h"
 #include "data/demodbfixture.h"
 #include "data/forms/tkivdatasource.h"

@@ -1,6 +1,6 @@
 // The record grid's widget-free rules: the key remapping, the record bar's codes and the
 // parameter reference under the mouse.
-#include "controls/kivdbrecgrid.h"
+#include "controls/grids/kivdbrecgrid.h"
 #include "platform/grids/tcustomgrid.h"
 
 #include <gtest/gtest.h>

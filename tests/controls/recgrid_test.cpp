@@ -1,7 +1,7 @@
 // The record grid on the offscreen platform: its widths, its keys, several records side by side,
 // the parameter hint of the list metadata, and its picture.
 #include "controls/controlsstartup.h"
-#include "controls/kivdbrecgrid.h"
+#include "controls/grids/kivdbrecgrid.h"
 #include "data/connections/tkivaliaslist.h"
 #include "data/datasets/kivdbparams.h"
 #include "data/descriptors/ilistdesc.h"

@@ -1,6 +1,6 @@
 // The search grid over the demo database's documents, searched as a user would.
 #include "controls/controlsstartup.h"
-#include "controls/kivsearchgrid.h"
+#include "controls/grids/kivsearchgrid.h"
 #include "data/demodbfixture.h"
 #include "data/trnfakes.h"
 #include "env/databasekind.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/kivsearchgrid.h"
+#include "controls/grids/kivsearchgrid.h"
 #include "data/descriptors/ilistdesc.h"
 #include "data/descriptors/tlistdesc.h"
 #include "data/descriptors/tpropdesc.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "controls/kivgrid.h"
-#include "controls/kivsimplegrid.h"
-#include "controls/ttexttitle.h"
+#include "controls/grids/kivgrid.h"
+#include "controls/grids/kivsimplegrid.h"
+#include "controls/text/ttexttitle.h"
 #include "controlstesting.h"
 
 #include <QSet>

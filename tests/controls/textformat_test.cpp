@@ -1,4 +1,4 @@
-#include "controls/ttextformats.h"
+#include "controls/text/ttextformats.h"
 #include "controlstesting.h"
 #include "foundation/kivsys.h"
 #include "platform/forms/graphics/tfont.h"

@@ -1,6 +1,6 @@
+#include "controls/grids/kivdbgrid.h"
+#include "controls/grids/kivdbgrids.h"
 #include "controls/kivctrls.h"
-#include "controls/kivdbgrid.h"
-#include "controls/kivdbgrids.h"
 #include "controls/kivdbtreeview.h"
 #include "data/datasets/kivdshelpers.h"
 #include "demologinrun.h"

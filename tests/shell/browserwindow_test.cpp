@@ -1,4 +1,4 @@
-#include "controls/kivdbgrid.h"
+#include "controls/grids/kivdbgrid.h"
 #include "data/bindings/continuedcopy.h"
 #include "data/bindings/tlistcontrol.h"
 #include "foundation/kivparam.h"

@@ -1,5 +1,5 @@
-#include "controls/kivdbgrid.h"
-#include "controls/kivdbgrids.h"
+#include "controls/grids/kivdbgrid.h"
+#include "controls/grids/kivdbgrids.h"
 #include "controls/kivpanel.h"
 #include "data/datasets/kivdshelpers.h"
 #include "data/forms/tkivdatasource.h"

@@ -1,5 +1,5 @@
+#include "controls/grids/kivdbgrids.h"
 #include "controls/kivctrls.h"
-#include "controls/kivdbgrids.h"
 #include "data/datasets/kivdshelpers.h"
 #include "data/forms/tkivdatasource.h"
 #include "demologinrun.h"

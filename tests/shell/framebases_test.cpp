@@ -1,6 +1,6 @@
+#include "controls/grids/kivdbgrids.h"
 #include "controls/kivActnCtrls.h"
 #include "controls/kivctrls.h"
-#include "controls/kivdbgrids.h"
 #include "platform/classes/weakref.h"
 #include "platform/db/tdatasource.h"
 #include "platform/db/tmemdataset.h"

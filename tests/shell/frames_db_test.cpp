@@ -1,5 +1,5 @@
 // The list frame and the small frames on the logged-in program over a copy of the demo.
-#include "controls/kivdbgrids.h"
+#include "controls/grids/kivdbgrids.h"
 #include "controls/kivdbnodeobject.h"
 #include "controls/kivdbtreeview.h"
 #include "data/datasets/kivdbparams.h"

@@ -1,8 +1,8 @@
 // The list frame "Перечень" over an in-memory list with property descriptors, offscreen.
 #include "controls/controlsstartup.h"
+#include "controls/grids/kivdbgrids.h"
 #include "controls/kivActnCtrls.h"
 #include "controls/kivctrls.h"
-#include "controls/kivdbgrids.h"
 #include "data/connections/tkivaliaslist.h"
 #include "data/descriptors/ilistdesc.h"
 #include "data/descriptors/tlistdesc.h"

@@ -1,4 +1,4 @@
-#include "controls/ttextstyles.h"
+#include "controls/text/ttextstyles.h"
 #include "data/connections/tkivaliaslist.h"
 #include "foundation/kivsys.h"
 #include "foundation/tnamedcollection.h"

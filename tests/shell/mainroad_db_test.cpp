@@ -1,10 +1,10 @@
 // The main road on a copy of the demo database: the program logs in, opens its work window, and
 // the tree's node changes rebuild the object area.
+#include "controls/grids/kivdbgrid.h"
+#include "controls/grids/kivdbgrids.h"
+#include "controls/grids/kivsearchgrid.h"
 #include "controls/kivctrls.h"
-#include "controls/kivdbgrid.h"
-#include "controls/kivdbgrids.h"
 #include "controls/kivdbtreeview.h"
-#include "controls/kivsearchgrid.h"
 #include "controls/pickerforms.h"
 #include "data/datasets/kivdshelpers.h"
 #include "demologinrun.h"

@@ -1,7 +1,7 @@
 // The search dialog over the demo database's documents, used as a person would.
 #include "controls/controlsstartup.h"
 #include "controls/dbgrid_testing.h"
-#include "controls/kivsearchgrid.h"
+#include "controls/grids/kivsearchgrid.h"
 #include "controls/pickerforms.h"
 #include "data/demodbfixture.h"
 #include "data/trnfakes.h"

@@ -1,7 +1,7 @@
 // The search dialog over a list grid on offscreen forms, opened as the search action opens it.
 #include "controls/controlsstartup.h"
 #include "controls/dbgrid_testing.h"
-#include "controls/kivsearchgrid.h"
+#include "controls/grids/kivsearchgrid.h"
 #include "controls/pickerforms.h"
 #include "data/descriptors/ilistdesc.h"
 #include "data/descriptors/tlistdesc.h"

@@ -1,6 +1,6 @@
 // The select form on the logged-in program: a document's counterparty chosen from its list.
+#include "controls/grids/kivdbgrids.h"
 #include "controls/kivActnCtrls.h"
-#include "controls/kivdbgrids.h"
 #include "data/bindings/tpropcontrol.h"
 #include "data/datasets/kivdshelpers.h"
 #include "data/descriptors/tlinkdesc.h"

@@ -1,8 +1,8 @@
 // The record, parameter, reference and tree frames offscreen, without a server.
 #include "controls/controlsstartup.h"
+#include "controls/grids/kivdbgrids.h"
 #include "controls/kivActnCtrls.h"
 #include "controls/kivctrls.h"
-#include "controls/kivdbgrids.h"
 #include "controls/kivdbnodeobject.h"
 #include "controls/kivdbtreeview.h"
 #include "data/forms/tkivdatasource.h"

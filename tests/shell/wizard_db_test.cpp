@@ -1,5 +1,5 @@
+#include "controls/grids/kivdbgrids.h"
 #include "controls/kivaccessctrls.h"
-#include "controls/kivdbgrids.h"
 #include "controls/kivdbnodeobject.h"
 #include "controls/kivdbtreeview.h"
 #include "demologinrun.h"

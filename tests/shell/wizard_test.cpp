@@ -1,6 +1,6 @@
+#include "controls/grids/kivdbgrids.h"
 #include "controls/kivaccessctrls.h"
 #include "controls/kivctrls.h"
-#include "controls/kivdbgrids.h"
 #include "controls/kivdbtreeview.h"
 #include "controls/kivpanel.h"
 #include "controls/xkivformrefs.h"

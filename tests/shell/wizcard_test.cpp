@@ -1,6 +1,6 @@
+#include "controls/grids/kivdbgrid.h"
+#include "controls/grids/kivdbgrids.h"
 #include "controls/kivctrls.h"
-#include "controls/kivdbgrid.h"
-#include "controls/kivdbgrids.h"
 #include "controls/kivpanel.h"
 #include "data/forms/tkivdatasource.h"
 #include "platform/db/tdatasource.h"

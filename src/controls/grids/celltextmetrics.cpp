@@ -1,4 +1,4 @@
-#include "controls/celltextmetrics.h"
+#include "controls/grids/celltextmetrics.h"
 
 #include "platform/forms/graphics/tcanvas.h"
 #include "platform/forms/graphics/textmeasurer.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "controls/kivdbgridlink.h"
-#include "controls/kivgrid.h"
-#include "controls/ttexttitle.h"
+#include "controls/grids/kivdbgridlink.h"
+#include "controls/grids/kivgrid.h"
+#include "controls/text/ttexttitle.h"
 #include "env/kivenvintf.h"
 #include "foundation/kivdbintf.h"
 #include "platform/classes/weakref.h"

@@ -1,4 +1,4 @@
-#include "controls/kivdbgridclip.h"
+#include "controls/grids/kivdbgridclip.h"
 
 namespace kiv {
 

@@ -1,7 +1,7 @@
 // The data-aware grid's clipboard: copying cells and records out, pasting values and lines in.
-#include "controls/kivdbgrid.h"
-#include "controls/kivdbgridclip.h"
-#include "controls/kivextendedtitles.h"
+#include "controls/grids/kivdbgrid.h"
+#include "controls/grids/kivdbgridclip.h"
+#include "controls/grids/kivextendedtitles.h"
 #include "env/databasekind.h"
 #include "env/setupmode.h"
 #include "env/trootenv.h"

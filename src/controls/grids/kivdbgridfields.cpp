@@ -1,4 +1,4 @@
-#include "controls/kivdbgridfields.h"
+#include "controls/grids/kivdbgridfields.h"
 
 #include "foundation/kivlib.h"
 #include "foundation/kivsys.h"

@@ -1,6 +1,6 @@
 // The data-aware grid's keys, its selection commands, the lookup search and pick list, and F9's
 // refresh.
-#include "controls/kivdbgrid.h"
+#include "controls/grids/kivdbgrid.h"
 #include "foundation/kivdbintf.h"
 #include "foundation/kivmsg.h"
 #include "foundation/kivsys.h"
@@ -25,8 +25,6 @@ namespace kiv {
 
 namespace {
 
-constexpr Word kKeyF2 = VK_F1 + 1;
-constexpr Word kKeyF9 = VK_F1 + 8;
 // The pause after which a typed character starts a new lookup search.
 constexpr quint64 kLocatePause = 2000;
 constexpr int kLocateMaxLength = 32;
@@ -285,7 +283,7 @@ bool TKIVCustomDBGrid::keyDownPlain(Word key, TShiftState shift)
         ClearGridSelection();
         dataSet->Insert();
         return true;
-    case kKeyF2:
+    case VK_F2:
         if (currentVectorReadOnly() || !CanEdit())
             return false;
         ShowEditor();
@@ -697,7 +695,7 @@ void TKIVCustomDBGrid::DoEditButtonClick()
 void TKIVCustomDBGrid::KeyUp(Word &key, TShiftState shift)
 {
     TKIVCustomGrid::KeyUp(key, shift);
-    if (key != kKeyF9)
+    if (key != VK_F9)
         return;
     TDataSet *dataSet = m_dataLink.DataSet();
     if (GetDataSource() && (!dataSet || dataSet->State() != dsBrowse))

@@ -1,6 +1,6 @@
-#include "controls/kivdbgridlink.h"
+#include "controls/grids/kivdbgridlink.h"
 
-#include "controls/kivdbgridrules.h"
+#include "controls/grids/kivdbgridrules.h"
 #include "foundation/kivdbintf.h"
 #include "foundation/kivsys.h"
 #include "platform/classes/classbuilder.h"

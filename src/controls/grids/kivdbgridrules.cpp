@@ -1,6 +1,6 @@
-#include "controls/kivdbgridrules.h"
+#include "controls/grids/kivdbgridrules.h"
 
-#include "controls/efirstinvalidgridoperation.h"
+#include "controls/grids/efirstinvalidgridoperation.h"
 
 #include <array>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "controls/kivdbgrids.h"
+#include "controls/grids/kivdbgrids.h"
 
-#include "controls/ttexttitle.h"
+#include "controls/text/ttexttitle.h"
 #include "data/descriptors/tfieldview.h"
 #include "data/descriptors/tgridsetup.h"
 #include "data/descriptors/tlistdesc.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "controls/kivdbrecgrid.h"
-#include "controls/kivflatdbgrid.h"
+#include "controls/grids/kivdbrecgrid.h"
+#include "controls/grids/kivflatdbgrid.h"
 
 #include <QSet>
 #include <QString>

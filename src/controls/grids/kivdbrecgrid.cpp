@@ -1,4 +1,4 @@
-#include "controls/kivdbrecgrid.h"
+#include "controls/grids/kivdbrecgrid.h"
 
 #include "data/datasets/kivdbparams.h"
 #include "data/descriptors/ilistdesc.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/kivdbgrid.h"
+#include "controls/grids/kivdbgrid.h"
 
 #include <functional>
 

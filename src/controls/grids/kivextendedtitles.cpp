@@ -1,8 +1,8 @@
-#include "controls/kivextendedtitles.h"
+#include "controls/grids/kivextendedtitles.h"
 
 #include "controls/controlsmessages.h"
-#include "controls/kivsimplegrid.h"
-#include "controls/ttextgrid.h"
+#include "controls/grids/kivsimplegrid.h"
+#include "controls/grids/ttextgrid.h"
 #include "platform/core/exceptions.h"
 #include "platform/forms/graphics/tcanvas.h"
 #include "platform/forms/graphics/tfont.h"

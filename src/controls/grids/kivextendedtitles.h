@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/ttextformat.h"
+#include "controls/text/ttextformat.h"
 #include "platform/classes/tobject.h"
 #include "platform/forms/graphics/graphicstypes.h"
 

@@ -1,7 +1,7 @@
-#include "controls/kivflatdbgrid.h"
+#include "controls/grids/kivflatdbgrid.h"
 
-#include "controls/kivdbrecgrid.h"
-#include "controls/ttexttitle.h"
+#include "controls/grids/kivdbrecgrid.h"
+#include "controls/text/ttexttitle.h"
 #include "data/descriptors/tgridsetup.h"
 #include "data/descriptors/tlistdesc.h"
 #include "foundation/kivdbintf.h"

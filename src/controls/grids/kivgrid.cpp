@@ -1,7 +1,7 @@
-#include "controls/kivgrid.h"
+#include "controls/grids/kivgrid.h"
 
 #include "controls/controlsmessages.h"
-#include "controls/efirstinvalidgridoperation.h"
+#include "controls/grids/efirstinvalidgridoperation.h"
 #include "platform/classes/classbuilder.h"
 #include "platform/classes/tmessage.h"
 

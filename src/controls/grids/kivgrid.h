@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/kivsimplegrid.h"
+#include "controls/grids/kivsimplegrid.h"
 #include "platform/core/variant.h"
 #include "platform/db/dbtypes.h"
 

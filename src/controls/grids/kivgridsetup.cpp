@@ -1,4 +1,4 @@
-#include "controls/kivgridsetup.h"
+#include "controls/grids/kivgridsetup.h"
 
 #include "data/datasets/kivdshelpers.h"
 #include "data/descriptors/tfieldview.h"

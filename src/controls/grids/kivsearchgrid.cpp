@@ -1,6 +1,6 @@
-#include "controls/kivsearchgrid.h"
+#include "controls/grids/kivsearchgrid.h"
 
-#include "controls/kivdbgrid.h"
+#include "controls/grids/kivdbgrid.h"
 #include "data/connections/appservermode.h"
 #include "data/datasets/kivdshelpers.h"
 #include "data/descriptors/ilistdesc.h"
@@ -25,11 +25,6 @@
 namespace kiv {
 
 using namespace Qt::StringLiterals;
-
-namespace {
-constexpr Word kKeyF2 = VK_F1 + 1;
-constexpr Word kKeyF7 = VK_F1 + 6;
-} // namespace
 
 // ---- TKIVSearchVector --------------------------------------------------------------------------
 
@@ -767,10 +762,10 @@ void TKIVSearchGrid::KeyDown(Word &key, TShiftState shift)
             break;
         key = 0;
         return;
-    case kKeyF2:
+    case VK_F2:
         OpenEditor();
         break;
-    case kKeyF7:
+    case VK_F7:
         if (OnSelectCellValue && m_dataSet) {
             selectCellValue();
             key = 0;

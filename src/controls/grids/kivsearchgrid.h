@@ -1,8 +1,8 @@
 #pragma once
 
-#include "controls/kivgrid.h"
+#include "controls/grids/kivgrid.h"
 #include "controls/searchcondition.h"
-#include "controls/ttexttitle.h"
+#include "controls/text/ttexttitle.h"
 #include "platform/db/tfield.h"
 
 #include <QString>

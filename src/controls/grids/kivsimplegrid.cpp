@@ -1,4 +1,4 @@
-#include "controls/kivsimplegrid.h"
+#include "controls/grids/kivsimplegrid.h"
 
 #include "platform/classes/classbuilder.h"
 #include "platform/forms/kernel/tcustomform.h"

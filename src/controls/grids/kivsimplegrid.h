@@ -1,9 +1,9 @@
 #pragma once
 
-#include "controls/kivextendedtitles.h"
-#include "controls/ttextgrid.h"
-#include "controls/ttextvector.h"
-#include "controls/ttextvectors.h"
+#include "controls/grids/kivextendedtitles.h"
+#include "controls/grids/ttextgrid.h"
+#include "controls/text/ttextvector.h"
+#include "controls/text/ttextvectors.h"
 #include "platform/classes/event.h"
 
 #include <QString>

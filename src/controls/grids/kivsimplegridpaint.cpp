@@ -1,5 +1,5 @@
-#include "controls/kivsimplegrid.h"
-#include "controls/ttexttitle.h"
+#include "controls/grids/kivsimplegrid.h"
+#include "controls/text/ttexttitle.h"
 #include "platform/forms/graphics/tcanvas.h"
 #include "platform/forms/graphics/tfont.h"
 #include "platform/forms/kernel/tcustomform.h"

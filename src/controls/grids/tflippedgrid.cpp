@@ -1,4 +1,4 @@
-#include "controls/tflippedgrid.h"
+#include "controls/grids/tflippedgrid.h"
 
 namespace kiv {
 

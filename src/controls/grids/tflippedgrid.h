@@ -1,7 +1,7 @@
 #pragma once
 
-#include "controls/tflippedaxes.h"
-#include "controls/tkivfirstgrid.h"
+#include "controls/grids/tflippedaxes.h"
+#include "controls/grids/tkivfirstgrid.h"
 
 namespace kiv {
 

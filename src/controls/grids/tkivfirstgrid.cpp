@@ -1,4 +1,4 @@
-#include "controls/tkivfirstgrid.h"
+#include "controls/grids/tkivfirstgrid.h"
 
 namespace kiv {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "controls/celltextmetrics.h"
-#include "controls/tflippedgrid.h"
-#include "controls/ttextformat.h"
+#include "controls/grids/celltextmetrics.h"
+#include "controls/grids/tflippedgrid.h"
+#include "controls/text/ttextformat.h"
 
 #include <QString>
 

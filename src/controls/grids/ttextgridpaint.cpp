@@ -1,8 +1,8 @@
 // The painting primitives of the text grid.
 
-#include "controls/fittext.h"
-#include "controls/ttextgrid.h"
-#include "controls/ttextvector.h"
+#include "controls/grids/ttextgrid.h"
+#include "controls/text/fittext.h"
+#include "controls/text/ttextvector.h"
 #include "foundation/forms/kivlibforms.h"
 #include "platform/forms/graphics/tcanvas.h"
 #include "platform/forms/graphics/timagelist.h"

@@ -1,4 +1,4 @@
-#include "controls/fittext.h"
+#include "controls/text/fittext.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "controls/tkivvectorswrapper.h"
+#include "controls/text/tkivvectorswrapper.h"
 
-#include "controls/ttextvectors.h"
+#include "controls/text/ttextvectors.h"
 #include "platform/classes/classbuilder.h"
 
 namespace kiv {

@@ -1,8 +1,8 @@
-#include "controls/ttextformat.h"
+#include "controls/text/ttextformat.h"
 
-#include "controls/ttextformats.h"
-#include "controls/ttextstyle.h"
-#include "controls/ttextstyles.h"
+#include "controls/text/ttextformats.h"
+#include "controls/text/ttextstyle.h"
+#include "controls/text/ttextstyles.h"
 #include "foundation/kivsys.h"
 #include "platform/classes/classbuilder.h"
 #include "platform/forms/graphics/tfont.h"

@@ -1,6 +1,6 @@
-#include "controls/ttextformats.h"
+#include "controls/text/ttextformats.h"
 
-#include "controls/ttextformat.h"
+#include "controls/text/ttextformat.h"
 
 namespace kiv {
 

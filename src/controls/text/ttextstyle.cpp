@@ -1,7 +1,7 @@
-#include "controls/ttextstyle.h"
+#include "controls/text/ttextstyle.h"
 
-#include "controls/ttextformat.h"
-#include "controls/ttextstyles.h"
+#include "controls/text/ttextformat.h"
+#include "controls/text/ttextstyles.h"
 #include "platform/classes/classbuilder.h"
 
 namespace kiv {

@@ -1,7 +1,7 @@
-#include "controls/ttexttitle.h"
+#include "controls/text/ttexttitle.h"
 
-#include "controls/ttextgrid.h"
-#include "controls/ttextvector.h"
+#include "controls/grids/ttextgrid.h"
+#include "controls/text/ttextvector.h"
 #include "platform/classes/classbuilder.h"
 
 #include <algorithm>

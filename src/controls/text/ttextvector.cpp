@@ -1,8 +1,8 @@
-#include "controls/ttextvector.h"
+#include "controls/text/ttextvector.h"
 
-#include "controls/ttextgrid.h"
-#include "controls/ttexttitle.h"
-#include "controls/ttextvectors.h"
+#include "controls/grids/ttextgrid.h"
+#include "controls/text/ttexttitle.h"
+#include "controls/text/ttextvectors.h"
 #include "foundation/tnamedcollection.h"
 #include "platform/classes/classbuilder.h"
 

@@ -1,9 +1,9 @@
-#include "controls/ttextvectors.h"
+#include "controls/text/ttextvectors.h"
 
-#include "controls/tkivvectorswrapper.h"
-#include "controls/ttextgrid.h"
-#include "controls/ttexttitle.h"
-#include "controls/ttextvector.h"
+#include "controls/grids/ttextgrid.h"
+#include "controls/text/tkivvectorswrapper.h"
+#include "controls/text/ttexttitle.h"
+#include "controls/text/ttextvector.h"
 #include "platform/classes/componentstreaming.h"
 #include "platform/core/streamfile.h"
 

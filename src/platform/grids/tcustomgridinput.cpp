@@ -19,7 +19,6 @@ namespace {
 constexpr int kMoveThreshold = 4;
 constexpr int kWheelNotch = 120;
 // The key codes name no F2 of their own.
-constexpr Word kVkF2 = VK_F1 + 1;
 
 } // namespace
 
@@ -176,7 +175,7 @@ void TCustomGrid::KeyDown(Word &key, TShiftState shift)
             return;
         tabToCell(shift.contains(ssShift));
         break;
-    case kVkF2:
+    case VK_F2:
         // Opens only: descendants run their own F2 first and count on an open editor after it.
         if (m_options.contains(goEditing) && !m_editorMode)
             SetEditorMode(true);

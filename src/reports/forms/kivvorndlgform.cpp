@@ -944,7 +944,7 @@ void TDlgForm::FormKeyDown(TObject *, Word &key, TShiftState shift)
     case VK_BACK:
         dlgKey = TDlgKey::Backspace;
         break;
-    case VK_F1 + 6:
+    case VK_F7:
         dlgKey = TDlgKey::F7;
         break;
     default:

@@ -1,8 +1,8 @@
 #include "shell/dialogs/kivsearchf.h"
 
-#include "controls/kivdbgrid.h"
+#include "controls/grids/kivdbgrid.h"
+#include "controls/grids/kivsearchgrid.h"
 #include "controls/kivdbnodeobject.h"
-#include "controls/kivsearchgrid.h"
 #include "controls/pickerforms.h"
 #include "data/datasets/kivdbparams.h"
 #include "data/descriptors/tpropdesc.h"
@@ -38,8 +38,6 @@ using namespace Qt::StringLiterals;
 namespace kivsearchf {
 
 constexpr char16_t kRangeMark[] = u"..";
-// VK_F1 to VK_F24 are consecutive.
-constexpr Word kF2 = VK_F1 + 1;
 
 // The number of a text that passed IsNumberText, with its one retry.
 double numberOf(const QString &text)
@@ -136,7 +134,7 @@ void TSearchForm::ConditionComboBoxChange(TObject *)
 
 void TSearchForm::ConditionComboBoxKeyDown(TObject *, Word &key, TShiftState)
 {
-    if (key == kivsearchf::kF2)
+    if (key == VK_F2)
         ConditionComboBox->SetDroppedDown(!ConditionComboBox->DroppedDown());
 }
 

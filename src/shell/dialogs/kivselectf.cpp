@@ -1,6 +1,6 @@
 #include "shell/dialogs/kivselectf.h"
 
-#include "controls/kivdbgrids.h"
+#include "controls/grids/kivdbgrids.h"
 #include "data/bindings/tpropcontrol.h"
 #include "data/datasets/kivdshelpers.h"
 #include "data/descriptors/tlinkdesc.h"

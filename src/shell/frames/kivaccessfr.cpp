@@ -1,9 +1,9 @@
 #include "shell/frames/kivaccessfr.h"
 
+#include "controls/grids/kivdbgrid.h"
+#include "controls/grids/kivdbgrids.h"
+#include "controls/grids/kivgrid.h"
 #include "controls/kivctrls.h"
-#include "controls/kivdbgrid.h"
-#include "controls/kivdbgrids.h"
-#include "controls/kivgrid.h"
 #include "data/forms/tkivdatasource.h"
 #include "platform/classes/classregistry.h"
 #include "platform/db/tdataset.h"

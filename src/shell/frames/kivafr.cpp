@@ -1,7 +1,7 @@
 #include "shell/frames/kivafr.h"
 
+#include "controls/grids/kivdbgrid.h"
 #include "controls/kivActnCtrls.h"
-#include "controls/kivdbgrid.h"
 #include "env/trootenv.h"
 #include "platform/forms/actions/tcustomaction.h"
 #include "platform/forms/actions/tcustomactionlist.h"

@@ -1,6 +1,6 @@
 #include "shell/frames/kivbasedfr.h"
 
-#include "controls/kivdbgrids.h"
+#include "controls/grids/kivdbgrids.h"
 #include "data/datasets/kivdshelpers.h"
 #include "data/registry/tkivdesclist.h"
 #include "env/iapproots.h"

@@ -1,8 +1,8 @@
 #include "shell/frames/kivcardfr.h"
 
+#include "controls/grids/kivdbgrid.h"
+#include "controls/grids/kivdbgrids.h"
 #include "controls/kivctrls.h"
-#include "controls/kivdbgrid.h"
-#include "controls/kivdbgrids.h"
 #include "data/forms/tkivdatasource.h"
 #include "platform/classes/classregistry.h"
 #include "platform/db/tdataset.h"

@@ -1,6 +1,6 @@
 #include "shell/frames/kivclnfr.h"
 
-#include "controls/kivsearchgrid.h"
+#include "controls/grids/kivsearchgrid.h"
 #include "data/connections/tkivappdata.h"
 #include "data/datasets/kivdshelpers.h"
 #include "foundation/forms/kivlibforms.h"

@@ -1,8 +1,8 @@
 #include "shell/frames/kivgbfr.h"
 
+#include "controls/grids/kivdbgrid.h"
 #include "controls/kivaccessctrls.h"
 #include "controls/kivctrls.h"
-#include "controls/kivdbgrid.h"
 #include "controls/kivdbtreeview.h"
 #include "foundation/kivsys.h"
 #include "platform/db/tdataset.h"

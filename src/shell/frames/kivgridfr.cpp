@@ -1,11 +1,11 @@
 #include "shell/frames/kivgridfr.h"
 
+#include "controls/grids/kivdbgrids.h"
 #include "controls/kivActnCtrls.h"
 #include "controls/kivctrls.h"
-#include "controls/kivdbgrids.h"
 #include "controls/kivdbnodeobject.h"
 #include "controls/kivdbtreeview.h"
-#include "controls/ttextformat.h"
+#include "controls/text/ttextformat.h"
 #include "data/datasets/kivdshelpers.h"
 #include "data/descriptors/tlistdesc.h"
 #include "data/descriptors/tpropdesc.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/kivgrid.h"
+#include "controls/grids/kivgrid.h"
 #include "platform/classes/weakref.h"
 #include "shell/frames/kivdbgbfr.h"
 #include "shell/windows/kivbasef.h"

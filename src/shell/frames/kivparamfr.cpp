@@ -1,7 +1,7 @@
 #include "shell/frames/kivparamfr.h"
 
+#include "controls/grids/kivdbgrids.h"
 #include "controls/kivActnCtrls.h"
-#include "controls/kivdbgrids.h"
 #include "data/datasets/kivdshelpers.h"
 #include "data/forms/tkivdatasource.h"
 #include "env/iapproots.h"

@@ -1,9 +1,9 @@
 #include "shell/frames/kivrecgridfr.h"
 
+#include "controls/grids/kivdbgrids.h"
 #include "controls/kivActnCtrls.h"
 #include "controls/kivctrls.h"
-#include "controls/kivdbgrids.h"
-#include "controls/ttextformat.h"
+#include "controls/text/ttextformat.h"
 #include "data/datasets/kivdshelpers.h"
 #include "env/kivenvintf.h"
 #include "env/trootenv.h"

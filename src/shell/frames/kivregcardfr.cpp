@@ -1,8 +1,8 @@
 #include "shell/frames/kivregcardfr.h"
 
+#include "controls/grids/kivdbgrid.h"
+#include "controls/grids/kivdbgrids.h"
 #include "controls/kivctrls.h"
-#include "controls/kivdbgrid.h"
-#include "controls/kivdbgrids.h"
 #include "data/datasets/kivdshelpers.h"
 #include "foundation/kivdbintf.h"
 #include "platform/classes/classregistry.h"

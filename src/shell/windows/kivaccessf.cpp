@@ -1,10 +1,10 @@
 #include "shell/windows/kivaccessf.h"
 
-#include "controls/kivdbgrid.h"
-#include "controls/kivdbgrids.h"
+#include "controls/grids/kivdbgrid.h"
+#include "controls/grids/kivdbgrids.h"
+#include "controls/grids/kivgrid.h"
 #include "controls/kivdbnodeobject.h"
 #include "controls/kivdbtreeview.h"
-#include "controls/kivgrid.h"
 #include "data/datasets/kivdbparams.h"
 #include "data/datasets/kivdshelpers.h"
 #include "data/forms/tkivdatasource.h"

@@ -1,6 +1,6 @@
 #include "shell/windows/kivbrowf.h"
 
-#include "controls/kivdbgrid.h"
+#include "controls/grids/kivdbgrid.h"
 #include "controls/xkivformrefs.h"
 #include "data/bindings/continuedcopy.h"
 #include "platform/db/tdatasource.h"

@@ -1,6 +1,6 @@
 #include "shell/windows/kivdsgn.h"
 
-#include "controls/ttextstyles.h"
+#include "controls/text/ttextstyles.h"
 #include "data/connections/tkivaliaslist.h"
 #include "env/kivenvintf.h"
 #include "env/trootenv.h"

@@ -1,8 +1,8 @@
 #include "shell/windows/kivwizcardf.h"
 
+#include "controls/grids/kivdbgrid.h"
+#include "controls/grids/kivdbgrids.h"
 #include "controls/kivctrls.h"
-#include "controls/kivdbgrid.h"
-#include "controls/kivdbgrids.h"
 #include "controls/kivpanel.h"
 #include "data/datasets/kivdbparams.h"
 #include "data/datasets/kivdshelpers.h"

@@ -1,9 +1,9 @@
 #include "shell/windows/kivwizf.h"
 
 #include "controls/accesscontrols.h"
+#include "controls/grids/kivdbgrid.h"
+#include "controls/grids/kivdbgrids.h"
 #include "controls/kivaccessctrls.h"
-#include "controls/kivdbgrid.h"
-#include "controls/kivdbgrids.h"
 #include "controls/kivdbtreeview.h"
 #include "controls/kivpanel.h"
 #include "controls/xkivformrefs.h"

@@ -1,8 +1,8 @@
 #include "shell/windows/kivwizlcardf.h"
 
+#include "controls/grids/kivdbgrid.h"
+#include "controls/grids/kivdbgrids.h"
 #include "controls/kivctrls.h"
-#include "controls/kivdbgrid.h"
-#include "controls/kivdbgrids.h"
 #include "platform/classes/classregistry.h"
 #include "platform/forms/containers/tcustompanel.h"
 #include "platform/forms/containers/tpagecontrol.h"

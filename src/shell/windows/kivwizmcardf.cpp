@@ -1,7 +1,7 @@
 #include "shell/windows/kivwizmcardf.h"
 
-#include "controls/kivdbgrid.h"
-#include "controls/kivdbgrids.h"
+#include "controls/grids/kivdbgrid.h"
+#include "controls/grids/kivdbgrids.h"
 #include "data/datasets/kivdshelpers.h"
 #include "data/forms/tkivdatasource.h"
 #include "platform/classes/classregistry.h"
