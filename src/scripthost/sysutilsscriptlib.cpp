@@ -229,11 +229,6 @@ TBindingTable sysUtilsTable()
     };
 }
 
-bool isDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
 } // namespace
 
 double ValFloat(const QString &text, int &code)
@@ -253,12 +248,12 @@ double ValFloat(const QString &text, int &code)
         ++i;
     qsizetype digits = 0;
     bool point = false;
-    while (i < size && isDigit(text[i]))
+    while (i < size && isAsciiDigit(text[i]))
         ++i, ++digits;
     if (i < size && text[i] == u'.') {
         ++i;
         point = true;
-        while (i < size && isDigit(text[i]))
+        while (i < size && isAsciiDigit(text[i]))
             ++i, ++digits;
     }
     if (digits == 0 && !point)
@@ -269,7 +264,7 @@ double ValFloat(const QString &text, int &code)
         if (sign)
             ++i;
         qsizetype exponentDigits = 0;
-        while (i < size && isDigit(text[i]))
+        while (i < size && isAsciiDigit(text[i]))
             ++i, ++exponentDigits;
         if (exponentDigits == 0 && !sign)
             return stop(i);
