@@ -96,10 +96,13 @@ int TNamedCollectionItem::indexEntry(TFastStringList *names) const
     return names->IndexOfObject(const_cast<TNamedCollectionItem *>(this));
 }
 
-// One entry per name: an item named like an indexed one takes the entry over.
+// One entry per name: an item named like an indexed one takes the entry over (a new entry
+// holds this item already).
 void TNamedCollectionItem::fileUnder(TFastStringList *names, const QString &name)
 {
-    names->PutObject(names->AddObject(name, this), this);
+    const int entry = names->AddObject(name, this);
+    if (names->GetObject(entry) != this)
+        names->PutObject(entry, this);
     m_filed = true;
 }
 

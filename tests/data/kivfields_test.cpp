@@ -11,6 +11,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
+#include <vector>
 
 namespace kiv {
 using namespace Qt::StringLiterals;
@@ -308,6 +310,48 @@ TEST_P(KivStringFields, VariantsWithDisplayValuesGoThroughTheBooleanLetters)
     setDisplayValues(QString());
     text()->SetValue(Variant(42));
     EXPECT_EQ(text()->AsString(), u"42"_s);
+}
+
+// A text column answers what AsString answers, row after row: Null stays a null text, an empty
+// text an empty one that is not null, whether or not an earlier answer is still held.
+TEST_P(KivStringFields, ATextColumnReadsWhatAsStringReads)
+{
+    const TTextColumn column(text());
+    struct Case
+    {
+        const char *name;
+        std::optional<QString> stored; // nullopt: Null
+        qsizetype size;
+    };
+    const QString longText(1500, u'ж');
+    const Case cases[] = {
+        {"null", std::nullopt, -1},
+        {"empty", u""_s, 0},
+        {"ascii", u"F1"_s, 2},
+        {"empty after a text", u""_s, 0},
+        {"cyrillic with a break mark", u"Поле~'1"_s, 7},
+        {"outside one byte", u"漢字 €"_s, 4},
+        {"longer than the kept buffer", longText, 1500},
+        {"null after a text", std::nullopt, -1},
+        {"empty after null", u""_s, 0},
+    };
+    std::vector<QString> held;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.stored)
+            text()->SetAsString(*c.stored);
+        else
+            text()->Clear();
+        const QString expected = text()->AsString();
+        const QString read = column.text();
+        EXPECT_EQ(read, expected);
+        EXPECT_EQ(read.isNull(), expected.isNull());
+        EXPECT_EQ(read.isNull(), !c.stored.has_value());
+        EXPECT_EQ(static_cast<TStringField *>(text())->textSize(), c.size);
+        held.push_back(read);
+    }
+    EXPECT_EQ(held[2], u"F1"_s);
+    EXPECT_EQ(held[4], u"Поле~'1"_s);
 }
 
 std::string stringFieldClassName(const testing::TestParamInfo<const char16_t *> &param)

@@ -78,12 +78,17 @@ public:
 
     TField *field() const { return m_field; }
     // AsString of the current row. A plain field's stored text is made into the string at once:
-    // through textView it would be widened into the field's buffer first, then copied.
+    // through textView it would be widened into the field's buffer first, then copied. An empty
+    // one (most of a setup's cells) is the shared empty text, as the getter would answer.
     QString text() const
     {
-        return m_plain ? m_plain->TStringField::GetAsString()
-            : m_field  ? m_field->AsString()
-                       : QString();
+        if (m_plain) {
+            const qsizetype size = m_plain->textSize();
+            if (size == 0)
+                return emptyText();
+            return size < 0 ? QString() : m_plain->TStringField::GetAsString();
+        }
+        return m_field ? m_field->AsString() : QString();
     }
     // The same text without a copy where it can be had so; `held` keeps it otherwise. Valid
     // until the row moves or `held` changes.
@@ -96,6 +101,8 @@ public:
     }
 
 private:
+    static QString emptyText() { return QStringLiteral(""); }
+
     TField *m_field = nullptr;
     const TStringField *m_plain = nullptr;
 };

@@ -216,6 +216,22 @@ void TKIVDescList::LoadListsFrom(TDataSet *dataSet)
     FlashProgress(u"Списки загружены"_s);
 }
 
+namespace {
+
+// `text` made the target's characters; its room is reused while no one else holds the target
+// (rows of many lists may come interleaved, each change of list then costs no allocation).
+void copyInto(QString &target, QStringView text)
+{
+    if (!target.isDetached() || target.capacity() < text.size()) {
+        target = text.toString();
+        return;
+    }
+    target.resize(text.size());
+    std::copy(text.begin(), text.end(), target.begin());
+}
+
+} // namespace
+
 void TKIVDescList::LoadPropsFrom(TDataSet *dataSet)
 {
     DebugHook(u"TKIVDescList.LoadPropsFrom.1"_s);
@@ -242,7 +258,7 @@ void TKIVDescList::LoadPropsFrom(TDataSet *dataSet)
         const QStringView name = rootID.view(held);
         const bool changed = first || name != previous;
         if (changed)
-            previous = name.toString();
+            copyInto(previous, name);
         progress.show(previous);
         if (changed) {
             const auto known = found.constFind(previous);

@@ -24,6 +24,13 @@ public:
         return nonNullView(view) ? rawText(view).view(m_wideText) : QStringView();
     }
 
+    // Characters of the stored text without reading them; -1 for Null.
+    qsizetype textSize() const
+    {
+        TRowView view;
+        return nonNullView(view) ? rawText(view).size() : -1;
+    }
+
     QString GetAsString() const override;
     void SetAsString(const QString &value) override;
     // A non-number raises EConvertError; Null reads 0.
