@@ -79,8 +79,17 @@ void TMemoField::setBytesValue(const QByteArray &bytes)
 
 QString TMemoField::GetAsString() const
 {
+    // As TStringField's: short texts in the field's own string, long ones (a memo's usual)
+    // made fresh so that the field holds no large buffer.
+    constexpr qsizetype kKeptLength = 1024;
     TRowView view;
-    return nonNullView(view) ? rawText(view).toString() : QString();
+    if (!nonNullView(view))
+        return QString();
+    const TStoredText text = rawText(view);
+    if (text.size() > kKeptLength)
+        return text.toString();
+    text.assignTo(m_text);
+    return m_text;
 }
 
 void TMemoField::SetAsString(const QString &value)

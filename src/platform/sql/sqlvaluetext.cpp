@@ -29,8 +29,9 @@ bool sameWord(std::string_view text, std::string_view word)
 class Reader
 {
 public:
-    explicit Reader(std::string_view text)
+    explicit Reader(std::string_view text, std::size_t pos = 0)
         : m_text(text)
+        , m_pos(pos)
     { }
 
     bool atEnd() const { return m_pos == m_text.size(); }
@@ -82,6 +83,31 @@ private:
     std::string_view m_text;
     std::size_t m_pos = 0;
 };
+
+inline unsigned digitAt(std::string_view text, std::size_t i)
+{
+    return unsigned(text[i] - '0');
+}
+
+// The server's own form "yyyy-mm-dd" at the start of the text, read at once: false, with the
+// value left, when the text does not start so (the general reader then decides).
+bool fixedDate(std::string_view text, TDateTime &value)
+{
+    if (text.size() < 10 || text[4] != '-' || text[7] != '-')
+        return false;
+    const unsigned y1 = digitAt(text, 0);
+    const unsigned y2 = digitAt(text, 1);
+    const unsigned y3 = digitAt(text, 2);
+    const unsigned y4 = digitAt(text, 3);
+    const unsigned m1 = digitAt(text, 5);
+    const unsigned m2 = digitAt(text, 6);
+    const unsigned d1 = digitAt(text, 8);
+    const unsigned d2 = digitAt(text, 9);
+    if (y1 > 9 || y2 > 9 || y3 > 9 || y4 > 9 || m1 > 9 || m2 > 9 || d1 > 9 || d2 > 9)
+        return false;
+    return TryEncodeDate(
+        int(((y1 * 10 + y2) * 10 + y3) * 10 + y4), int(m1 * 10 + m2), int(d1 * 10 + d2), value);
+}
 
 bool readDate(Reader &in, TDateTime &value)
 {
@@ -230,8 +256,43 @@ bool parseSqlFloat(std::string_view text, double &value)
     return result.ec == std::errc() && result.ptr == end && !text.empty();
 }
 
+namespace {
+
+// "[-]digits[.digits]" with at most 14 digits before the point and 4 after it: nothing to round
+// and no overflow possible, so the amounts of most results take one pass. False for any other
+// text, which the general reader then decides.
+bool plainCurrency(std::string_view text, Currency &value)
+{
+    constexpr std::size_t kWholeDigits = 14;
+    constexpr std::uint64_t kScales[] = {10000, 1000, 100, 10, 1};
+    const std::size_t size = text.size();
+    const bool negative = size != 0 && text[0] == '-';
+    std::size_t i = negative ? 1 : 0;
+    const std::size_t whole = i;
+    std::uint64_t units = 0;
+    while (i < size && digitAt(text, i) <= 9 && i - whole < kWholeDigits)
+        units = units * 10 + digitAt(text, i++);
+    const std::size_t wholeDigits = i - whole;
+    std::size_t decimals = 0;
+    if (i < size && text[i] == '.') {
+        const std::size_t first = ++i;
+        while (i < size && digitAt(text, i) <= 9 && i - first < 4)
+            units = units * 10 + digitAt(text, i++);
+        decimals = i - first;
+    }
+    if (i != size || wholeDigits + decimals == 0)
+        return false;
+    units *= kScales[decimals];
+    value = Currency::fromRaw(negative ? -std::int64_t(units) : std::int64_t(units));
+    return true;
+}
+
+} // namespace
+
 bool parseSqlCurrency(std::string_view text, Currency &value)
 {
+    if (plainCurrency(text, value))
+        return true;
     constexpr std::uint64_t kLimit = std::uint64_t(std::numeric_limits<std::int64_t>::max()) + 1;
     Reader in(text);
     const bool negative = in.skip('-');
@@ -272,6 +333,8 @@ bool parseSqlCurrency(std::string_view text, Currency &value)
 
 SqlDateText parseSqlDate(std::string_view text, TDateTime &value)
 {
+    if (text.size() == 10 && fixedDate(text, value))
+        return SqlDateText::Value;
     Reader in(text);
     if (readDate(in, value) && in.atEnd())
         return SqlDateText::Value;
@@ -290,9 +353,10 @@ SqlDateText parseSqlTime(std::string_view text, TDateTime &value)
 
 SqlDateText parseSqlDateTime(std::string_view text, TDateTime &value)
 {
-    Reader in(text);
     TDateTime date = 0;
-    if (!readDate(in, date))
+    const bool fixed = fixedDate(text, date);
+    Reader in(text, fixed ? 10 : 0);
+    if (!fixed && !readDate(in, date))
         return infiniteOr(text);
     if (in.atEnd()) {
         value = date;
