@@ -89,6 +89,27 @@ inline unsigned digitAt(std::string_view text, std::size_t i)
     return unsigned(text[i] - '0');
 }
 
+// The day number of a date of the years 1..9999, as TryEncodeDate gives it, with no signed
+// division on the way (the years are never negative here); false for no such date.
+bool dayOfYears(unsigned year, unsigned month, unsigned day, TDateTime &value)
+{
+    static constexpr unsigned char kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1)
+        return false;
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    if (day > kMonthDays[month - 1] + unsigned(month == 2 && leap))
+        return false;
+    // Years from March, so that the leap day ends them (days from 0000-03-01).
+    const unsigned y = year - unsigned(month <= 2);
+    const unsigned era = y / 400;
+    const unsigned yearOfEra = y - era * 400;
+    const unsigned dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    // 693,899 days from 0000-03-01 to 1899-12-30, the system's day 0.
+    value = double(std::int64_t(era) * 146097 + std::int64_t(dayOfEra) - 693899);
+    return true;
+}
+
 // The server's own form "yyyy-mm-dd" at the start of the text, read at once: false, with the
 // value left, when the text does not start so (the general reader then decides).
 bool fixedDate(std::string_view text, TDateTime &value)
@@ -105,8 +126,7 @@ bool fixedDate(std::string_view text, TDateTime &value)
     const unsigned d2 = digitAt(text, 9);
     if (y1 > 9 || y2 > 9 || y3 > 9 || y4 > 9 || m1 > 9 || m2 > 9 || d1 > 9 || d2 > 9)
         return false;
-    return TryEncodeDate(
-        int(((y1 * 10 + y2) * 10 + y3) * 10 + y4), int(m1 * 10 + m2), int(d1 * 10 + d2), value);
+    return dayOfYears(((y1 * 10 + y2) * 10 + y3) * 10 + y4, m1 * 10 + m2, d1 * 10 + d2, value);
 }
 
 bool readDate(Reader &in, TDateTime &value)

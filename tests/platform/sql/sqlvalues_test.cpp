@@ -6,6 +6,7 @@
 #include "sqltesting.h"
 
 #include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <limits>
 #include <optional>
@@ -348,6 +349,39 @@ TEST(SqlValueText, amountsAndDatesReadOnEveryPathAlike)
             }
         }
     }
+}
+
+// Every month's first and last days (and the days after them) of every year the system holds,
+// and every day of the years around the century turns, read as the calendar gives them.
+TEST(SqlValueText, datesOfEveryYearReadAsTheCalendarGivesThem)
+{
+    const auto check = [](int year, int month, int day) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
+        TDateTime expected = 0;
+        const bool valid = TryEncodeDate(year, month, day, expected);
+        TDateTime value = -7;
+        const SqlDateText read = parseSqlDate(text, value);
+        if (read != (valid ? SqlDateText::Value : SqlDateText::Invalid)
+            || (valid && value != expected))
+            ADD_FAILURE() << text << " read as " << value << ", expected " << expected;
+    };
+    for (int year = 1; year <= 9999; ++year) {
+        for (int month = 1; month <= 12; ++month) {
+            for (const int day : {1, 28, 29, 30, 31, 32})
+                check(year, month, day);
+        }
+    }
+    for (const int first : {1, 96, 396, 1596, 1896, 1996, 2096, 9996}) {
+        for (int year = first; year < first + 8; ++year) {
+            for (int month = 1; month <= 12; ++month) {
+                for (int day = 0; day <= 31; ++day)
+                    check(year, month, day);
+            }
+        }
+    }
+    check(0, 12, 31);
+    check(10000, 1, 1);
 }
 
 TEST(SqlValueText, textNotOfTheTypesFormRaises)
