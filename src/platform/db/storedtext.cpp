@@ -577,9 +577,11 @@ QString TStoredText::toString() const
 void TStoredText::assignTo(QString &target) const
 {
     const qsizetype length = size();
-    if (target.isDetached())
-        target.resize(length);
-    else
+    if (target.isDetached()) {
+        // Texts of a column are often of one length: no call into Qt then.
+        if (target.size() != length)
+            target.resize(length);
+    } else
         target = QString(length, Qt::Uninitialized);
     if (length == 0)
         return;

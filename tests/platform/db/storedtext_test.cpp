@@ -401,23 +401,26 @@ TEST(StoredText, AssignedIntoAnyStringLeavesItsSharersAlone)
     struct Target
     {
         const char *name;
-        std::function<QString()> make;
+        std::function<QString(qsizetype length)> make; // the text's length
         bool reused;
     };
     static const char16_t raw[] = u"raw text";
     const std::vector<Target> targets = {
-        {"null", [] { return QString(); }, false},
-        {"empty", [] { return u""_s; }, false},
+        {"null", [](qsizetype) { return QString(); }, false},
+        {"empty", [](qsizetype) { return u""_s; }, false},
         {"alone, with room",
-            [] {
+            [](qsizetype) {
                 QString text = u"stale text"_s;
                 text.reserve(4000);
                 return text;
             },
             true},
-        {"alone, too small", [] { return QString(QChar(u'x')); }, false},
+        {"alone, of the text's length", [](qsizetype length) { return QString(length, u'z'); },
+            true},
+        {"alone, too small", [](qsizetype) { return QString(QChar(u'x')); }, false},
         {"from raw data",
-            [] { return QString::fromRawData(reinterpret_cast<const QChar *>(raw), 8); }, false},
+            [](qsizetype) { return QString::fromRawData(reinterpret_cast<const QChar *>(raw), 8); },
+            false},
     };
     for (const TextCase &c : textCases()) {
         TRecordStore store;
@@ -428,7 +431,7 @@ TEST(StoredText, AssignedIntoAnyStringLeavesItsSharersAlone)
         for (const Target &t : targets) {
             SCOPED_TRACE(std::string(c.name) + ", " + t.name);
             for (const bool shared : {false, true}) {
-                QString target = t.make();
+                QString target = t.make(c.text.size());
                 // A deep copy: the value a sharer must keep.
                 const QString before(target.constData(), target.size());
                 const QString sharer = shared ? target : QString();
