@@ -393,6 +393,15 @@ template<class Word> std::size_t asciiRun(Word word)
         return std::size_t(std::countl_zero(high)) / 8;
 }
 
+// A word's bytes copied as they are; the ASCII run they start with.
+template<class Word> std::size_t copyAscii(const unsigned char *in, std::uint8_t *out)
+{
+    Word word;
+    std::memcpy(&word, in, sizeof word);
+    std::memcpy(out, &word, sizeof word);
+    return asciiRun(word);
+}
+
 } // namespace
 
 // Where the processor allows, ASCII runs are copied 16 bytes at a time and up to eight of А..я
@@ -420,20 +429,9 @@ bool decodeUtf8(std::string_view text, std::uint8_t *out, std::size_t &chars)
             }
 #endif
             // A shorter run eight or four bytes at once, as above: the tails of most texts.
-            if (size - i >= 8) {
-                std::uint64_t word;
-                std::memcpy(&word, in + i, sizeof word);
-                std::memcpy(out + n, &word, sizeof word);
-                const std::size_t run = asciiRun(word);
-                i += run;
-                n += run;
-                continue;
-            }
             if (size - i >= 4) {
-                std::uint32_t word;
-                std::memcpy(&word, in + i, sizeof word);
-                std::memcpy(out + n, &word, sizeof word);
-                const std::size_t run = asciiRun(word);
+                const std::size_t run = size - i >= 8 ? copyAscii<std::uint64_t>(in + i, out + n)
+                                                      : copyAscii<std::uint32_t>(in + i, out + n);
                 i += run;
                 n += run;
                 continue;

@@ -2,6 +2,7 @@
 
 #include "platform/core/stream.h"
 #include "platform/core/streammemory.h"
+#include "platform/db/tstringfield.h"
 
 namespace kiv {
 
@@ -79,17 +80,8 @@ void TMemoField::setBytesValue(const QByteArray &bytes)
 
 QString TMemoField::GetAsString() const
 {
-    // As TStringField's: short texts in the field's own string, long ones (a memo's usual)
-    // made fresh so that the field holds no large buffer.
-    constexpr qsizetype kKeptLength = 1024;
     TRowView view;
-    if (!nonNullView(view))
-        return QString();
-    const TStoredText text = rawText(view);
-    if (text.size() > kKeptLength)
-        return text.toString();
-    text.assignTo(m_text);
-    return m_text;
+    return nonNullView(view) ? TStringField::keptString(rawText(view), m_text) : QString();
 }
 
 void TMemoField::SetAsString(const QString &value)
