@@ -18,7 +18,10 @@ TStringField::TStringField(TComponent *owner)
     SetSize(20);
 }
 
-QString TStringField::keptString(const TStoredText &text, QString &kept)
+namespace {
+
+// Inline in the string field's own read, which a walk or a calculation takes for every cell.
+[[gnu::always_inline]] inline QString keptText(const TStoredText &text, QString &kept)
 {
     // Longer texts are made fresh, so that a field holds no large buffer.
     constexpr qsizetype kKeptLength = 1024;
@@ -28,10 +31,17 @@ QString TStringField::keptString(const TStoredText &text, QString &kept)
     return kept;
 }
 
+} // namespace
+
+QString TStringField::keptString(const TStoredText &text, QString &kept)
+{
+    return keptText(text, kept);
+}
+
 QString TStringField::GetAsString() const
 {
     TRowView view;
-    return nonNullView(view) ? keptString(rawText(view), m_text) : QString();
+    return nonNullView(view) ? keptText(rawText(view), m_text) : QString();
 }
 
 void TStringField::SetAsString(const QString &value)
