@@ -45,6 +45,9 @@ void MethodInfo::signatureMismatch() const
 
 void MethodInfo::checkReceiver(TObject *receiver, const ClassInfo *cls)
 {
+    // Most handlers are called on an object of their own class: one compare, no walk.
+    if (receiver && receiver->ClassType() == cls)
+        return;
     if (!receiver)
         throw EInvalidCast(
             classesmsg::text(classesmsg::kInvalidCast).arg(QStringLiteral("nil"), cls->name()));

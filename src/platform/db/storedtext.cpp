@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -378,6 +379,31 @@ constexpr std::array<std::array<std::uint8_t, 256>, 2> makeCyrillicPairs()
 
 constexpr auto kCyrillicPairs = makeCyrillicPairs();
 
+namespace {
+
+// The ASCII bytes at the start of a word read from memory.
+template<class Word> std::size_t asciiRun(Word word)
+{
+    const Word high = word & Word(0x8080808080808080ull);
+    if (high == 0)
+        return sizeof(Word);
+    if constexpr (std::endian::native == std::endian::little)
+        return std::size_t(std::countr_zero(high)) / 8;
+    else
+        return std::size_t(std::countl_zero(high)) / 8;
+}
+
+// A word's bytes copied as they are; the ASCII run they start with.
+template<class Word> std::size_t copyAscii(const unsigned char *in, std::uint8_t *out)
+{
+    Word word;
+    std::memcpy(&word, in, sizeof word);
+    std::memcpy(out, &word, sizeof word);
+    return asciiRun(word);
+}
+
+} // namespace
+
 // Where the processor allows, ASCII runs are copied 16 bytes at a time and up to eight of А..я
 // taken at once; the other Cyrillic characters' two bytes go through one table, and any other
 // sequence takes the general step.
@@ -402,6 +428,14 @@ bool decodeUtf8(std::string_view text, std::uint8_t *out, std::size_t &chars)
                 continue;
             }
 #endif
+            // A shorter run eight or four bytes at once, as above: the tails of most texts.
+            if (size - i >= 4) {
+                const std::size_t run = size - i >= 8 ? copyAscii<std::uint64_t>(in + i, out + n)
+                                                      : copyAscii<std::uint32_t>(in + i, out + n);
+                i += run;
+                n += run;
+                continue;
+            }
             out[n++] = std::uint8_t(b);
             ++i;
             continue;
@@ -442,6 +476,17 @@ bool decodeUtf8(std::string_view text, std::uint8_t *out, std::size_t &chars)
             if (one != 0) {
                 out[n++] = one;
                 i += 2;
+                continue;
+            }
+        }
+        // The signs (U+2000..U+212F: dashes, quotes, the number sign) without the general step.
+        if (b == 0xe2 && size - i >= 3 && (in[i + 1] & 0xc0) == 0x80
+            && (in[i + 2] & 0xc0) == 0x80) {
+            const unsigned c = 0x2000u | ((in[i + 1] & 0x3fu) << 6) | (in[i + 2] & 0x3fu);
+            const std::uint8_t one = c < kPunctEnd ? kBytes.punct[c - kPunctFirst] : 0;
+            if (one != 0) {
+                out[n++] = one;
+                i += 3;
                 continue;
             }
         }
@@ -530,9 +575,11 @@ QString TStoredText::toString() const
 void TStoredText::assignTo(QString &target) const
 {
     const qsizetype length = size();
-    if (target.isDetached())
-        target.resize(length);
-    else
+    if (target.isDetached()) {
+        // Texts of a column are often of one length: no call into Qt then.
+        if (target.size() != length)
+            target.resize(length);
+    } else
         target = QString(length, Qt::Uninitialized);
     if (length == 0)
         return;

@@ -2,6 +2,7 @@
 
 #include "platform/core/stream.h"
 #include "platform/core/streammemory.h"
+#include "platform/db/tstringfield.h"
 
 namespace kiv {
 
@@ -80,7 +81,7 @@ void TMemoField::setBytesValue(const QByteArray &bytes)
 QString TMemoField::GetAsString() const
 {
     TRowView view;
-    return nonNullView(view) ? rawText(view).toString() : QString();
+    return nonNullView(view) ? TStringField::keptString(rawText(view), m_text) : QString();
 }
 
 void TMemoField::SetAsString(const QString &value)

@@ -49,6 +49,10 @@ public:
 protected:
     explicit TMemoField(TComponent *owner);
     QString displayTag() const override { return QStringLiteral("MEMO"); }
+
+private:
+    // The string the last read gave out, refilled by the next read when no caller kept it.
+    mutable QString m_text;
 };
 
 class TWideMemoField : public TMemoField

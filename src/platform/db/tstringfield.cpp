@@ -18,19 +18,30 @@ TStringField::TStringField(TComponent *owner)
     SetSize(20);
 }
 
-QString TStringField::GetAsString() const
+namespace {
+
+// Inline in the string field's own read, which a walk or a calculation takes for every cell.
+[[gnu::always_inline]] inline QString keptText(const TStoredText &text, QString &kept)
 {
-    // Texts up to this length are made in the field's own string: a caller that lets the copy
-    // go before the next read (a calculation, a walk) allocates nothing a row.
+    // Longer texts are made fresh, so that a field holds no large buffer.
     constexpr qsizetype kKeptLength = 1024;
-    TRowView view;
-    if (!nonNullView(view))
-        return QString();
-    const TStoredText text = rawText(view);
     if (text.size() > kKeptLength)
         return text.toString();
-    text.assignTo(m_text);
-    return m_text;
+    text.assignTo(kept);
+    return kept;
+}
+
+} // namespace
+
+QString TStringField::keptString(const TStoredText &text, QString &kept)
+{
+    return keptText(text, kept);
+}
+
+QString TStringField::GetAsString() const
+{
+    TRowView view;
+    return nonNullView(view) ? keptText(rawText(view), m_text) : QString();
 }
 
 void TStringField::SetAsString(const QString &value)

@@ -33,6 +33,9 @@ public:
 
     QString GetAsString() const override;
     void SetAsString(const QString &value) override;
+    // The text made in `kept` (texts up to 1024 characters: a caller that lets the copy go
+    // before the next read allocates nothing), else fresh. Memos read their texts alike.
+    static QString keptString(const TStoredText &text, QString &kept);
     // A non-number raises EConvertError; Null reads 0.
     std::int32_t GetAsInteger() const override;
     void SetAsInteger(std::int32_t value) override;

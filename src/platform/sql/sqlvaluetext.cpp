@@ -29,8 +29,9 @@ bool sameWord(std::string_view text, std::string_view word)
 class Reader
 {
 public:
-    explicit Reader(std::string_view text)
+    explicit Reader(std::string_view text, std::size_t pos = 0)
         : m_text(text)
+        , m_pos(pos)
     { }
 
     bool atEnd() const { return m_pos == m_text.size(); }
@@ -82,6 +83,51 @@ private:
     std::string_view m_text;
     std::size_t m_pos = 0;
 };
+
+inline unsigned digitAt(std::string_view text, std::size_t i)
+{
+    return unsigned(text[i] - '0');
+}
+
+// The day number of a date of the years 1..9999, as TryEncodeDate gives it, with no signed
+// division on the way (the years are never negative here); false for no such date.
+bool dayOfYears(unsigned year, unsigned month, unsigned day, TDateTime &value)
+{
+    static constexpr unsigned char kMonthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1)
+        return false;
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    if (day > kMonthDays[month - 1] + unsigned(month == 2 && leap))
+        return false;
+    // Years from March, so that the leap day ends them (days from 0000-03-01).
+    const unsigned y = year - unsigned(month <= 2);
+    const unsigned era = y / 400;
+    const unsigned yearOfEra = y - era * 400;
+    const unsigned dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    // 693,899 days from 0000-03-01 to 1899-12-30, the system's day 0.
+    value = double(std::int64_t(era) * 146097 + std::int64_t(dayOfEra) - 693899);
+    return true;
+}
+
+// The server's own form "yyyy-mm-dd" at the start of the text, read at once: false, with the
+// value left, when the text does not start so (the general reader then decides).
+bool fixedDate(std::string_view text, TDateTime &value)
+{
+    if (text.size() < 10 || text[4] != '-' || text[7] != '-')
+        return false;
+    const unsigned y1 = digitAt(text, 0);
+    const unsigned y2 = digitAt(text, 1);
+    const unsigned y3 = digitAt(text, 2);
+    const unsigned y4 = digitAt(text, 3);
+    const unsigned m1 = digitAt(text, 5);
+    const unsigned m2 = digitAt(text, 6);
+    const unsigned d1 = digitAt(text, 8);
+    const unsigned d2 = digitAt(text, 9);
+    if (y1 > 9 || y2 > 9 || y3 > 9 || y4 > 9 || m1 > 9 || m2 > 9 || d1 > 9 || d2 > 9)
+        return false;
+    return dayOfYears(((y1 * 10 + y2) * 10 + y3) * 10 + y4, m1 * 10 + m2, d1 * 10 + d2, value);
+}
 
 bool readDate(Reader &in, TDateTime &value)
 {
@@ -230,8 +276,43 @@ bool parseSqlFloat(std::string_view text, double &value)
     return result.ec == std::errc() && result.ptr == end && !text.empty();
 }
 
+namespace {
+
+// "[-]digits[.digits]" with at most 14 digits before the point and 4 after it: nothing to round
+// and no overflow possible, so the amounts of most results take one pass. False for any other
+// text, which the general reader then decides.
+bool plainCurrency(std::string_view text, Currency &value)
+{
+    constexpr std::size_t kWholeDigits = 14;
+    constexpr std::uint64_t kScales[] = {10000, 1000, 100, 10, 1};
+    const std::size_t size = text.size();
+    const bool negative = size != 0 && text[0] == '-';
+    std::size_t i = negative ? 1 : 0;
+    const std::size_t whole = i;
+    std::uint64_t units = 0;
+    while (i < size && digitAt(text, i) <= 9 && i - whole < kWholeDigits)
+        units = units * 10 + digitAt(text, i++);
+    const std::size_t wholeDigits = i - whole;
+    std::size_t decimals = 0;
+    if (i < size && text[i] == '.') {
+        const std::size_t first = ++i;
+        while (i < size && digitAt(text, i) <= 9 && i - first < 4)
+            units = units * 10 + digitAt(text, i++);
+        decimals = i - first;
+    }
+    if (i != size || wholeDigits + decimals == 0)
+        return false;
+    units *= kScales[decimals];
+    value = Currency::fromRaw(negative ? -std::int64_t(units) : std::int64_t(units));
+    return true;
+}
+
+} // namespace
+
 bool parseSqlCurrency(std::string_view text, Currency &value)
 {
+    if (plainCurrency(text, value))
+        return true;
     constexpr std::uint64_t kLimit = std::uint64_t(std::numeric_limits<std::int64_t>::max()) + 1;
     Reader in(text);
     const bool negative = in.skip('-');
@@ -272,6 +353,8 @@ bool parseSqlCurrency(std::string_view text, Currency &value)
 
 SqlDateText parseSqlDate(std::string_view text, TDateTime &value)
 {
+    if (text.size() == 10 && fixedDate(text, value))
+        return SqlDateText::Value;
     Reader in(text);
     if (readDate(in, value) && in.atEnd())
         return SqlDateText::Value;
@@ -290,9 +373,10 @@ SqlDateText parseSqlTime(std::string_view text, TDateTime &value)
 
 SqlDateText parseSqlDateTime(std::string_view text, TDateTime &value)
 {
-    Reader in(text);
     TDateTime date = 0;
-    if (!readDate(in, date))
+    const bool fixed = fixedDate(text, date);
+    Reader in(text, fixed ? 10 : 0);
+    if (!fixed && !readDate(in, date))
         return infiniteOr(text);
     if (in.atEnd()) {
         value = date;

@@ -329,8 +329,17 @@ TEST(StoredText, Utf8DecodesIntoOneByteOnlyWhenWellFormedAndInTheTable)
         {"surrogate", QByteArray("\xED\xA0\x80")},
         {"beyond U+10FFFF", QByteArray("\xF4\x90\x80\x80")},
         {"three bytes cut short", QByteArray("\xE2\x82")},
+        {"three bytes, then ASCII",
+            QByteArray("\xE2\x84"
+                       "A")},
+        {"no byte: U+2000", QByteArray("\xE2\x80\x80")},
+        {"no byte: U+2130", QByteArray("\xE2\x84\xB0")},
     };
-    const QByteArray around[] = {"", "abc", "0123456789abcdef", "Товар ", "0123456789abcdefghijk"};
+    // ASCII of every length up to 17 ends a text (runs are also taken eight and four at a time)
+    // or stands between pieces.
+    std::vector<QByteArray> around = {"Товар ", "№ 12", "0123456789abcdefghijk"};
+    for (int length = 0; length <= 17; ++length)
+        around.push_back(QByteArray("0123456789abcdefg").left(length));
     for (const auto &piece : pieces) {
         for (const QByteArray &before : around) {
             for (const QByteArray &after : around) {
@@ -348,6 +357,8 @@ TEST(StoredText, Utf8DecodesIntoOneByteOnlyWhenWellFormedAndInTheTable)
                               std::string_view(text.constData(), std::size_t(text.size())),
                               out.data(), chars),
                     fits);
+                // Nothing written past the room the text's bytes give.
+                ASSERT_EQ(out.back(), 0x5A);
                 if (fits) {
                     ASSERT_EQ(chars, std::size_t(decoded.size()));
                     ASSERT_TRUE(
@@ -390,23 +401,26 @@ TEST(StoredText, AssignedIntoAnyStringLeavesItsSharersAlone)
     struct Target
     {
         const char *name;
-        std::function<QString()> make;
+        std::function<QString(qsizetype length)> make; // the text's length
         bool reused;
     };
     static const char16_t raw[] = u"raw text";
     const std::vector<Target> targets = {
-        {"null", [] { return QString(); }, false},
-        {"empty", [] { return u""_s; }, false},
+        {"null", [](qsizetype) { return QString(); }, false},
+        {"empty", [](qsizetype) { return u""_s; }, false},
         {"alone, with room",
-            [] {
+            [](qsizetype) {
                 QString text = u"stale text"_s;
                 text.reserve(4000);
                 return text;
             },
             true},
-        {"alone, too small", [] { return QString(QChar(u'x')); }, false},
+        {"alone, of the text's length", [](qsizetype length) { return QString(length, u'z'); },
+            true},
+        {"alone, too small", [](qsizetype) { return QString(QChar(u'x')); }, false},
         {"from raw data",
-            [] { return QString::fromRawData(reinterpret_cast<const QChar *>(raw), 8); }, false},
+            [](qsizetype) { return QString::fromRawData(reinterpret_cast<const QChar *>(raw), 8); },
+            false},
     };
     for (const TextCase &c : textCases()) {
         TRecordStore store;
@@ -417,7 +431,7 @@ TEST(StoredText, AssignedIntoAnyStringLeavesItsSharersAlone)
         for (const Target &t : targets) {
             SCOPED_TRACE(std::string(c.name) + ", " + t.name);
             for (const bool shared : {false, true}) {
-                QString target = t.make();
+                QString target = t.make(c.text.size());
                 // A deep copy: the value a sharer must keep.
                 const QString before(target.constData(), target.size());
                 const QString sharer = shared ? target : QString();
@@ -442,12 +456,12 @@ class StoredTextDataSet : public dbtest::DataSetTest
 protected:
     void SetUp() override
     {
-        m_dataSet = makeDataSet<dbtest::TFixtureDataSet>(
-            {{"ID", ftInteger}, {"NAME", ftString, 2000}, {"NOTE", ftString, 20}});
+        m_dataSet = makeDataSet<dbtest::TFixtureDataSet>({{"ID", ftInteger},
+            {"NAME", ftString, 2000}, {"NOTE", ftString, 20}, {"MEMO", ftMemo}});
         int id = 0;
         for (const TextCase &c : m_cases)
-            m_dataSet->sourceRows.push_back({++id, c.text, u"примечание %1"_s.arg(id)});
-        m_dataSet->sourceRows.push_back({++id, Null(), u"ü %1"_s.arg(id)});
+            m_dataSet->sourceRows.push_back({++id, c.text, u"примечание %1"_s.arg(id), c.text});
+        m_dataSet->sourceRows.push_back({++id, Null(), u"ü %1"_s.arg(id), Null()});
         m_dataSet->Open();
     }
     int currentId() { return m_dataSet->FieldByName(u"ID"_s)->AsInteger(); }
@@ -531,6 +545,8 @@ TEST_F(StoredTextDataSet, AsStringGivesEachRowsTextWhateverTheCallerKeeps)
 {
     TField *name = m_dataSet->FieldByName(u"NAME"_s);
     TField *note = m_dataSet->FieldByName(u"NOTE"_s);
+    // A memo reads its texts as a string field does.
+    TField *memo = m_dataSet->FieldByName(u"MEMO"_s);
     const auto expectedName = [&](int id) {
         return std::size_t(id) <= m_cases.size() ? m_cases[std::size_t(id) - 1].text : QString();
     };
@@ -540,13 +556,17 @@ TEST_F(StoredTextDataSet, AsStringGivesEachRowsTextWhateverTheCallerKeeps)
         SCOPED_TRACE(int(caller));
         QStringList names;
         QStringList notes;
+        QStringList memos;
         int id = 0;
         for (m_dataSet->First(); !m_dataSet->Eof(); m_dataSet->Next()) {
             ++id;
             QString text = name->AsString();
             const QString noteText = note->AsString();
+            QString memoText = memo->AsString();
             EXPECT_EQ(text, expectedName(id)) << id;
             EXPECT_EQ(text.isNull(), id > int(m_cases.size())) << id;
+            EXPECT_EQ(memoText, expectedName(id)) << id;
+            EXPECT_EQ(memoText.isNull(), id > int(m_cases.size())) << id;
             const QString expectedNote
                 = id > int(m_cases.size()) ? u"ü %1"_s.arg(id) : u"примечание %1"_s.arg(id);
             EXPECT_EQ(noteText, expectedNote) << id;
@@ -556,20 +576,27 @@ TEST_F(StoredTextDataSet, AsStringGivesEachRowsTextWhateverTheCallerKeeps)
             case Caller::KeepsAll:
                 names << text;
                 notes << noteText;
+                memos << memoText;
                 break;
             case Caller::ChangesItsCopy:
                 text.append(u'!');
                 EXPECT_EQ(name->AsString(), expectedName(id)) << id;
                 EXPECT_EQ(text, expectedName(id) + u'!') << id;
+                memoText.append(u'!');
+                EXPECT_EQ(memo->AsString(), expectedName(id)) << id;
+                EXPECT_EQ(memoText, expectedName(id) + u'!') << id;
                 break;
             case Caller::ReadsTwice:
                 EXPECT_EQ(name->AsString(), text) << id;
                 EXPECT_EQ(text, expectedName(id)) << id;
+                EXPECT_EQ(memo->AsString(), memoText) << id;
+                EXPECT_EQ(memoText, expectedName(id)) << id;
                 break;
             }
         }
         for (int i = 0; i < names.size(); ++i) {
             EXPECT_EQ(names[i], expectedName(i + 1)) << i + 1;
+            EXPECT_EQ(memos[i], expectedName(i + 1)) << i + 1;
             EXPECT_EQ(notes[i].startsWith(u"примечание"_s), i < int(m_cases.size())) << i + 1;
         }
     }

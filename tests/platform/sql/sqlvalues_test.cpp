@@ -6,6 +6,7 @@
 #include "sqltesting.h"
 
 #include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <limits>
 #include <optional>
@@ -243,6 +244,144 @@ TEST(SqlValueText, integersAndBooleansReadOnEveryPathAlike)
             EXPECT_EQ(value, c.value.value_or(before));
         }
     }
+}
+
+// Amounts of up to 14 digits and 4 decimals and dates as the server prints them take a path of
+// their own; every other text reads as the general parsers read it.
+TEST(SqlValueText, amountsAndDatesReadOnEveryPathAlike)
+{
+    const struct
+    {
+        const char *text;
+        std::optional<std::int64_t> raw; // none: refused
+    } amounts[] = {
+        {"0", 0},
+        {"-0", 0},
+        {"0.00", 0},
+        {"12345.67", 123456700},
+        {"-15431.25", -154312500},
+        {"7.", 70000},
+        {".5", 5000},
+        {"-.25", -2500},
+        {"0.0001", 1},
+        {"00012.3400", 123400},
+        {"12345678901234", 123456789012340000},
+        {"99999999999999.9999", 999999999999999999},
+        {"-99999999999999.9999", -999999999999999999},
+        {"000000000000000001", 10000},
+        {"999999999999999.9999", std::nullopt},
+        {"922337203685477.5807", std::numeric_limits<std::int64_t>::max()},
+        {"-922337203685477.5808", std::numeric_limits<std::int64_t>::min()},
+        {"922337203685477.5808", std::nullopt},
+        {"1.23456", 12346},
+        {"1.00005", 10000},
+        {"1.00015", 10002},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {".", std::nullopt},
+        {"-.", std::nullopt},
+        {"+1", std::nullopt},
+        {"1,5", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {" 1", std::nullopt},
+        {"1 ", std::nullopt},
+        {"1e5", std::nullopt},
+        {"--1", std::nullopt},
+    };
+    for (const auto &c : amounts) {
+        SCOPED_TRACE(c.text);
+        Currency value = Currency::fromRaw(-7);
+        ASSERT_EQ(parseSqlCurrency(c.text, value), c.raw.has_value());
+        EXPECT_EQ(value.raw(), c.raw.value_or(-7));
+    }
+    const struct
+    {
+        const char *text;
+        std::optional<TDateTime> date; // none: refused
+    } dates[] = {
+        {"2000-01-01", EncodeDate(2000, 1, 1)},
+        {"2024-12-31", EncodeDate(2024, 12, 31)},
+        {"0001-01-01", EncodeDate(1, 1, 1)},
+        {"9999-12-31", EncodeDate(9999, 12, 31)},
+        {"1899-12-30", 0.0},
+        {"1899-12-29", -1.0},
+        {"2024-02-29", EncodeDate(2024, 2, 29)},
+        {"1900-02-28", EncodeDate(1900, 2, 28)},
+        {"2000-02-29", EncodeDate(2000, 2, 29)},
+        {"1900-02-29", std::nullopt},
+        {"2023-02-29", std::nullopt},
+        {"2024-04-31", std::nullopt},
+        {"2024-13-01", std::nullopt},
+        {"2024-00-10", std::nullopt},
+        {"2024-01-00", std::nullopt},
+        {"0000-01-01", std::nullopt},
+        {"2024-1-01", std::nullopt},
+        {"2024-01-1", std::nullopt},
+        {"12024-01-01", std::nullopt},
+        {"2024/01/01", std::nullopt},
+        {"2024-01-0a", std::nullopt},
+        {"a024-01-01", std::nullopt},
+        {"2024-01-011", std::nullopt},
+        {"2024-01-01 BC", std::nullopt},
+    };
+    for (const auto &c : dates) {
+        SCOPED_TRACE(c.text);
+        const SqlDateText expected = c.date ? SqlDateText::Value : SqlDateText::Invalid;
+        // The date alone, then opening a timestamp, alone and with a time after it.
+        const TDateTime time = EncodeTime(6, 30, 0, 0);
+        const struct
+        {
+            std::string text;
+            SqlDateText (*parse)(std::string_view, TDateTime &);
+            TDateTime time;
+        } forms[] = {
+            {c.text, parseSqlDate, 0},
+            {c.text, parseSqlDateTime, 0},
+            {std::string(c.text) + " 06:30:00", parseSqlDateTime, time},
+            {std::string(c.text) + "T06:30:00+03", parseSqlDateTime, time},
+        };
+        for (const auto &form : forms) {
+            SCOPED_TRACE(form.text);
+            TDateTime value = -7;
+            ASSERT_EQ(form.parse(form.text, value), expected);
+            if (c.date) {
+                EXPECT_EQ(value, ComposeDateTime(*c.date, form.time));
+            }
+        }
+    }
+}
+
+// Every month's first and last days (and the days after them) of every year the system holds,
+// and every day of the years around the century turns, read as the calendar gives them.
+TEST(SqlValueText, datesOfEveryYearReadAsTheCalendarGivesThem)
+{
+    const auto check = [](int year, int month, int day) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
+        TDateTime expected = 0;
+        const bool valid = TryEncodeDate(year, month, day, expected);
+        TDateTime value = -7;
+        const SqlDateText read = parseSqlDate(text, value);
+        if (read != (valid ? SqlDateText::Value : SqlDateText::Invalid)
+            || (valid && value != expected))
+            ADD_FAILURE() << text << " read as " << value << ", expected " << expected;
+    };
+    for (int year = 1; year <= 9999; ++year) {
+        for (int month = 1; month <= 12; ++month) {
+            for (const int day : {1, 28, 29, 30, 31, 32})
+                check(year, month, day);
+        }
+    }
+    for (const int first : {1, 96, 396, 1596, 1896, 1996, 2096, 9996}) {
+        for (int year = first; year < first + 8; ++year) {
+            for (int month = 1; month <= 12; ++month) {
+                for (int day = 0; day <= 31; ++day)
+                    check(year, month, day);
+            }
+        }
+    }
+    check(0, 12, 31);
+    check(10000, 1, 1);
 }
 
 TEST(SqlValueText, textNotOfTheTypesFormRaises)
