@@ -31,24 +31,10 @@ std::uint64_t be64(const char *p)
     return (std::uint64_t(be32(p)) << 32) | be32(p + 4);
 }
 
-// The server's day numbers (from 2000-01-01) of the dates a TDateTime holds: years 1 to 9999.
-struct DayRange
-{
-    std::int64_t first;
-    std::int64_t last;
-};
-const DayRange &dayRange()
-{
-    static const DayRange range = [] {
-        TDateTime first = 0;
-        TDateTime last = 0;
-        TryEncodeDate(1, 1, 1, first);
-        TryEncodeDate(9999, 12, 31, last);
-        return DayRange {
-            std::int64_t(first) - kServerEpochDay, std::int64_t(last) - kServerEpochDay};
-    }();
-    return range;
-}
+// The server's day numbers (from 2000-01-01) of the dates a TDateTime holds: 0001-01-01 to
+// 9999-12-31.
+constexpr std::int64_t kFirstDay = -730119;
+constexpr std::int64_t kLastDay = 2921939;
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b)
 {
@@ -129,8 +115,7 @@ SqlValue dateValue(const char *data, std::string &text)
     if (days == std::numeric_limits<std::int32_t>::max()
         || days == std::numeric_limits<std::int32_t>::min())
         return SqlValue(); // infinity: read as Null
-    const DayRange &range = dayRange();
-    if (days < range.first || days > range.last)
+    if (days < kFirstDay || days > kLastDay)
         return dateText(days, nullptr, text);
     return SqlValue::ofDouble(double(days + kServerEpochDay), SqlValue::kDateTime);
 }
@@ -143,8 +128,7 @@ SqlValue timestampValue(const char *data, std::string &text)
         return SqlValue();
     const std::int64_t day = floorDiv(usec, kUsecsPerDay);
     const std::int64_t usecOfDay = usec - day * kUsecsPerDay;
-    const DayRange &range = dayRange();
-    if (day < range.first || day > range.last)
+    if (day < kFirstDay || day > kLastDay)
         return dateText(day, &usecOfDay, text);
     // As the text reader: a time rounded up to midnight is the next day.
     TDateTime date = double(day + kServerEpochDay);
@@ -272,10 +256,11 @@ SqlValue numericValue(PgBinaryForm form, const char *data, int length, std::stri
                 exact = false;
                 break;
             }
-            std::int64_t part = dig;
-            for (int p = 0; p < power; ++p)
-                exact = exact && !__builtin_mul_overflow(part, 10000, &part);
-            exact = exact && !__builtin_add_overflow(raw, part, &raw);
+            static constexpr std::int64_t kPowers[]
+                = {1, 10000, 100000000, 1000000000000, 10000000000000000};
+            std::int64_t part = 0;
+            exact = !__builtin_mul_overflow(std::int64_t(dig), kPowers[power], &part)
+                && !__builtin_add_overflow(raw, part, &raw);
         }
         if (exact)
             return SqlValue::typed(
