@@ -18,6 +18,7 @@
 #include <mutex>
 #include <optional>
 #include <poll.h>
+#include <stdexcept>
 #include <string>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -165,7 +166,14 @@ public:
     { }
 
     // Where the rows go from now on; the columns have been described.
-    void redirect(SqlRowSink &sink) { m_sink = &sink; }
+    // `decodeBinary` false: binary values go on as their bytes, for the sink to decode (see
+    // DecodingSink).
+    void redirect(SqlRowSink &sink, bool decodeBinary = true)
+    {
+        m_sink = &sink;
+        m_decodeBinary = decodeBinary;
+    }
+    const std::vector<PgBinaryForm> &binaryForms() const { return m_binaryForms; }
     std::size_t columnCount() const { return m_values.size(); }
     std::int64_t rowCount() const { return m_rowCount; }
     // The columns described have a binary decoder each (false before a description).
@@ -245,7 +253,9 @@ private:
             if (m_forms[c] == Form::Plain)
                 m_values[c] = SqlValue {text, length};
             else if (m_forms[c] == Form::Binary)
-                m_values[c] = pgBinaryValue(m_binaryForms[c], text, length, m_texts[c]);
+                m_values[c] = m_decodeBinary
+                    ? pgBinaryValue(m_binaryForms[c], text, length, m_texts[c])
+                    : SqlValue {length ? text : "", length};
             else
                 m_values[c] = converted(c, text, length);
         }
@@ -277,12 +287,56 @@ private:
     const bool m_binary;
     const PgServerTraits m_server;
     bool m_described = false;
+    bool m_decodeBinary = true;
     bool m_allBinary = false;
     bool m_stale = false;
     std::int64_t m_rowCount = 0;
     std::vector<Form> m_forms;
     std::vector<PgBinaryForm> m_binaryForms;
     std::vector<QByteArray> m_buffers;
+    std::vector<std::string> m_texts;
+    std::vector<SqlValue> m_values;
+};
+
+// Decodes the binary values of a relayed row on the keeping side, so that the reading thread,
+// which paces a long fetch, only reads and copies.
+class DecodingSink final : public SqlRowSink
+{
+public:
+    DecodingSink(SqlRowSink &sink, const std::vector<PgBinaryForm> &forms)
+        : m_sink(sink)
+        , m_forms(forms)
+        , m_texts(forms.size())
+        , m_values(forms.size())
+    {
+        for (std::size_t c = 0; c < forms.size(); ++c) {
+            if (forms[c] != PgBinaryForm::None && forms[c] != PgBinaryForm::Bytes)
+                m_decoded.push_back(c);
+        }
+    }
+
+    bool decodes() const { return !m_decoded.empty(); }
+
+    void beginRows(std::span<const SqlColumn>) override
+    {
+        throw std::logic_error("rows described to a decoding sink");
+    }
+    void addRow(std::span<const SqlValue> values) override
+    {
+        std::copy(values.begin(), values.end(), m_values.begin());
+        for (const std::size_t c : m_decoded) {
+            const SqlValue &value = values[c];
+            if (!value.isNull())
+                m_values[c] = pgBinaryValue(m_forms[c], value.data, int(value.size), m_texts[c]);
+        }
+        m_sink.addRow(m_values);
+    }
+    bool takesTypedValues() const override { return true; }
+
+private:
+    SqlRowSink &m_sink;
+    const std::vector<PgBinaryForm> &m_forms;
+    std::vector<std::size_t> m_decoded;
     std::vector<std::string> m_texts;
     std::vector<SqlValue> m_values;
 };
@@ -587,13 +641,14 @@ private:
             std::atomic<bool> &stop;
             ~Relaying() { stop = false; }
         } relaying {m_stopReading};
+        DecodingSink decoding(sink, reader.binaryForms());
         SqlRowPipe::relay(
             reader.columnCount(),
             [&](SqlRowSink &pipe) {
-                reader.redirect(pipe);
+                reader.redirect(pipe, !decoding.decodes());
                 readResults(reader, sql, error, std::numeric_limits<std::int64_t>::max());
             },
-            sink,
+            decoding.decodes() ? static_cast<SqlRowSink &>(decoding) : sink,
             [this] {
                 m_stopReading = true;
                 wake();

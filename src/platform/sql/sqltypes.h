@@ -135,6 +135,12 @@ struct SqlValue
     };
     std::int64_t size = 0; // bytes of the text form; a Kind for a typed value
 
+    SqlValue() = default;
+    SqlValue(const char *bytes, std::int64_t length)
+        : data(bytes)
+        , size(length)
+    { }
+
     bool isNull() const { return size >= 0 && data == nullptr; }
     bool isTyped() const { return size < 0; }
     std::string_view view() const { return {data, std::size_t(size)}; }
