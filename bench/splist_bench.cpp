@@ -121,18 +121,18 @@ double processCpuSeconds()
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-// KIV_BENCH_TEXT_RESULTS=1 keeps every value of the layer's fetch in text (the driver's binary
-// results off), to measure the two forms one after the other on one build.
-bool textResults()
+// KIV_BENCH_BINARY_RESULTS=1 turns the driver's binary results on (off by default), to measure
+// the two forms one after the other on one build.
+bool binaryResults()
 {
-    const char *value = std::getenv("KIV_BENCH_TEXT_RESULTS");
+    const char *value = std::getenv("KIV_BENCH_BINARY_RESULTS");
     return value && *value == '1';
 }
 
 // In the child: connect, then measure the fetch alone.
 Measure fetchHere(Path path)
 {
-    setPgBinaryResults(!textResults());
+    setPgBinaryResults(binaryResults());
     const std::string sql = BenchFunction::instance().call();
     std::unique_ptr<PGconn, decltype(&PQfinish)> connection(nullptr, &PQfinish);
     OwnedPtr<TZConnection> zconnection;

@@ -57,7 +57,7 @@ constexpr std::int64_t kRowsReadHere = 4096;
 // Statement texts whose columns a connection remembers (see doOpen); past them it starts afresh.
 constexpr std::size_t kDescribedTexts = 512;
 
-std::atomic<bool> g_binaryResults {true};
+std::atomic<bool> g_binaryResults {false};
 
 // Session settings the value readers rely on. lc_monetary C makes money read "-$1,234.56".
 const char kSessionOptions[] = "-c DateStyle=ISO -c standard_conforming_strings=on "
@@ -937,6 +937,11 @@ std::unique_ptr<SqlDriver> createPgDriver()
 void setPgBinaryResults(bool on)
 {
     g_binaryResults = on;
+}
+
+bool pgBinaryResults()
+{
+    return g_binaryResults;
 }
 
 } // namespace kiv

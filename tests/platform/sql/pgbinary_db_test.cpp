@@ -16,14 +16,21 @@ namespace kiv {
 using namespace Qt::StringLiterals;
 namespace {
 
-// Binary results on or off while it lives; on again afterwards.
+// Binary results on or off while it lives; as before afterwards.
 class BinaryResults
 {
 public:
-    explicit BinaryResults(bool on) { setPgBinaryResults(on); }
-    ~BinaryResults() { setPgBinaryResults(true); }
+    explicit BinaryResults(bool on)
+        : m_before(pgBinaryResults())
+    {
+        setPgBinaryResults(on);
+    }
+    ~BinaryResults() { setPgBinaryResults(m_before); }
     BinaryResults(const BinaryResults &) = delete;
     BinaryResults &operator=(const BinaryResults &) = delete;
+
+private:
+    bool m_before;
 };
 
 // What a field shows and holds: Null, its text, its value's kind and its bits, so that NaN,
@@ -128,6 +135,7 @@ protected:
     // The value kinds a driver of its own hands a typed sink: one line per row.
     QStringList kinds(const QString &sql)
     {
+        const BinaryResults mode(true);
         const std::unique_ptr<SqlDriver> driver = createPgDriver();
         driver->connect(pgParamsOf(kivtest::pgConnectionText()));
         ValueKindSink sink;
