@@ -51,28 +51,15 @@ void appendNumber(std::string &out, std::int64_t n, int width)
     out.append(digits, end);
 }
 
-// The proleptic Gregorian date of a server day number; year 0 is 1 BC.
-void civilDate(std::int64_t serverDay, std::int64_t &year, int &month, int &day)
-{
-    const std::int64_t z = serverDay + 10957 + 719468; // from 0000-03-01
-    const std::int64_t era = floorDiv(z, 146097);
-    const std::int64_t doe = z - era * 146097;
-    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const std::int64_t mp = (5 * doy + 2) / 153;
-    day = int(doy - (153 * mp + 2) / 5 + 1);
-    month = int(mp < 10 ? mp + 3 : mp - 9);
-    year = yoe + era * 400 + (month <= 2 ? 1 : 0);
-}
-
 // The server's ISO text of a date or timestamp the system cannot hold (years BC, years past 9999),
 // so that the keeping side reports it exactly as it reports that text.
 SqlValue dateText(std::int64_t serverDay, const std::int64_t *usecOfDay, std::string &out)
 {
-    std::int64_t year = 0;
+    // Proleptic Gregorian; year 0 is 1 BC.
+    int year = 0;
     int month = 0;
     int day = 0;
-    civilDate(serverDay, year, month, day);
+    detail::civilFromDay(serverDay + kServerEpochDay, year, month, day);
     out.clear();
     appendNumber(out, year > 0 ? year : 1 - year, 4);
     out += '-';
