@@ -15,6 +15,7 @@
 #include "pgbenchsupport.h"
 #include "platform/classes/tstrings.h"
 #include "platform/db/tfield.h"
+#include "platform/sql/pgdriver.h"
 #include "platform/sql/tzquery.h"
 
 #include <benchmark/benchmark.h>
@@ -120,9 +121,18 @@ double processCpuSeconds()
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// KIV_BENCH_BINARY_RESULTS=1 turns the driver's binary results on (off by default), to measure
+// the two forms one after the other on one build.
+bool binaryResults()
+{
+    const char *value = std::getenv("KIV_BENCH_BINARY_RESULTS");
+    return value && *value == '1';
+}
+
 // In the child: connect, then measure the fetch alone.
 Measure fetchHere(Path path)
 {
+    setPgBinaryResults(binaryResults());
     const std::string sql = BenchFunction::instance().call();
     std::unique_ptr<PGconn, decltype(&PQfinish)> connection(nullptr, &PQfinish);
     OwnedPtr<TZConnection> zconnection;

@@ -2,6 +2,7 @@
 
 #include "platform/core/exceptions.h"
 #include "platform/sql/esqlerror.h"
+#include "platform/sql/pgbinary.h"
 #include "platform/sql/pgtypes.h"
 #include "platform/sql/sqlcancelrequest.h"
 #include "platform/sql/sqllog.h"
@@ -17,8 +18,11 @@
 #include <mutex>
 #include <optional>
 #include <poll.h>
+#include <stdexcept>
+#include <string>
 #include <sys/eventfd.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 namespace kiv {
@@ -49,6 +53,11 @@ constexpr auto kCancelGrace = std::chrono::seconds(2);
 // Rows read on the caller's thread before the rest of a result is read by a thread of its own:
 // past them the result is long enough that reading beside storing pays for the thread.
 constexpr std::int64_t kRowsReadHere = 4096;
+
+// Statement texts whose columns a connection remembers (see doOpen); past them it starts afresh.
+constexpr std::size_t kDescribedTexts = 512;
+
+std::atomic<bool> g_binaryResults {false};
 
 // Session settings the value readers rely on. lc_monetary C makes money read "-$1,234.56".
 const char kSessionOptions[] = "-c DateStyle=ISO -c standard_conforming_strings=on "
@@ -149,20 +158,37 @@ int hexDigit(char c)
 class RowReader
 {
 public:
-    explicit RowReader(SqlRowSink &sink)
+    // `binary`: the results come in binary form (see PgBinaryForm), decoded for `server`.
+    RowReader(SqlRowSink &sink, bool binary = false, const PgServerTraits &server = {})
         : m_sink(&sink)
+        , m_binary(binary)
+        , m_server(server)
     { }
 
     // Where the rows go from now on; the columns have been described.
-    void redirect(SqlRowSink &sink) { m_sink = &sink; }
+    // `decodeBinary` false: binary values go on as their bytes, for the sink to decode (see
+    // DecodingSink).
+    void redirect(SqlRowSink &sink, bool decodeBinary = true)
+    {
+        m_sink = &sink;
+        m_decodeBinary = decodeBinary;
+    }
+    const std::vector<PgBinaryForm> &binaryForms() const { return m_binaryForms; }
     std::size_t columnCount() const { return m_values.size(); }
     std::int64_t rowCount() const { return m_rowCount; }
+    // The columns described have a binary decoder each (false before a description).
+    bool allBinary() const { return m_allBinary; }
+    // Binary results came with a column no decoder takes (the statement changed since it was
+    // described): the sink has seen nothing and the rows were dropped.
+    bool stale() const { return m_stale; }
 
     // A result with rows: the final empty one of single-row mode, or all rows at once.
     void read(const PGresult *result)
     {
         if (!m_described)
             describe(result);
+        if (m_stale)
+            return;
         const int rows = PQntuples(result);
         for (int row = 0; row < rows; ++row)
             deliver(result, row);
@@ -177,7 +203,7 @@ public:
     }
 
 private:
-    enum class Form { Plain, Bytea, Money };
+    enum class Form { Plain, Bytea, Money, Binary };
 
     void describe(const PGresult *result)
     {
@@ -185,19 +211,32 @@ private:
         std::vector<SqlColumn> columns;
         columns.reserve(std::size_t(n));
         m_forms.assign(std::size_t(n), Form::Plain);
+        m_binaryForms.assign(std::size_t(n), PgBinaryForm::None);
         m_buffers.assign(std::size_t(n), QByteArray());
+        m_texts.assign(std::size_t(n), std::string());
         m_values.assign(std::size_t(n), SqlValue());
+        m_allBinary = true;
         for (int c = 0; c < n; ++c) {
             const Oid type = PQftype(result, c);
             columns.push_back(
                 pgColumn(QString::fromUtf8(PQfname(result, c)), type, PQfmod(result, c)));
-            if (type == pgoid::kBytea)
+            const PgBinaryForm binary = pgBinaryForm(columns.back(), m_server);
+            m_allBinary = m_allBinary && binary != PgBinaryForm::None;
+            if (m_binary) {
+                m_binaryForms[std::size_t(c)] = binary;
+                // Text types and bytea are their bytes as they come.
+                if (binary != PgBinaryForm::Bytes)
+                    m_forms[std::size_t(c)] = Form::Binary;
+            } else if (type == pgoid::kBytea) {
                 m_forms[std::size_t(c)] = Form::Bytea;
-            else if (type == pgoid::kMoney)
+            } else if (type == pgoid::kMoney) {
                 m_forms[std::size_t(c)] = Form::Money;
+            }
         }
         m_described = true;
-        m_sink->beginRows(columns);
+        m_stale = m_binary && !m_allBinary;
+        if (!m_stale)
+            m_sink->beginRows(columns);
     }
 
     void deliver(const PGresult *result, int row)
@@ -213,6 +252,10 @@ private:
             const char *text = PQgetvalue(result, row, column);
             if (m_forms[c] == Form::Plain)
                 m_values[c] = SqlValue {text, length};
+            else if (m_forms[c] == Form::Binary)
+                m_values[c] = m_decodeBinary
+                    ? pgBinaryValue(m_binaryForms[c], text, length, m_texts[c])
+                    : SqlValue {length ? text : "", length};
             else
                 m_values[c] = converted(c, text, length);
         }
@@ -241,10 +284,60 @@ private:
     }
 
     SqlRowSink *m_sink;
+    const bool m_binary;
+    const PgServerTraits m_server;
     bool m_described = false;
+    bool m_decodeBinary = true;
+    bool m_allBinary = false;
+    bool m_stale = false;
     std::int64_t m_rowCount = 0;
     std::vector<Form> m_forms;
+    std::vector<PgBinaryForm> m_binaryForms;
     std::vector<QByteArray> m_buffers;
+    std::vector<std::string> m_texts;
+    std::vector<SqlValue> m_values;
+};
+
+// Decodes the binary values of a relayed row on the keeping side, so that the reading thread,
+// which paces a long fetch, only reads and copies.
+class DecodingSink final : public SqlRowSink
+{
+public:
+    DecodingSink(SqlRowSink &sink, const std::vector<PgBinaryForm> &forms)
+        : m_sink(sink)
+        , m_forms(forms)
+        , m_texts(forms.size())
+        , m_values(forms.size())
+    {
+        for (std::size_t c = 0; c < forms.size(); ++c) {
+            if (forms[c] != PgBinaryForm::None && forms[c] != PgBinaryForm::Bytes)
+                m_decoded.push_back(c);
+        }
+    }
+
+    bool decodes() const { return !m_decoded.empty(); }
+
+    void beginRows(std::span<const SqlColumn>) override
+    {
+        throw std::logic_error("rows described to a decoding sink");
+    }
+    void addRow(std::span<const SqlValue> values) override
+    {
+        std::copy(values.begin(), values.end(), m_values.begin());
+        for (const std::size_t c : m_decoded) {
+            const SqlValue &value = values[c];
+            if (!value.isNull())
+                m_values[c] = pgBinaryValue(m_forms[c], value.data, int(value.size), m_texts[c]);
+        }
+        m_sink.addRow(m_values);
+    }
+    bool takesTypedValues() const override { return true; }
+
+private:
+    SqlRowSink &m_sink;
+    const std::vector<PgBinaryForm> &m_forms;
+    std::vector<std::size_t> m_decoded;
+    std::vector<std::string> m_texts;
     std::vector<SqlValue> m_values;
 };
 
@@ -311,6 +404,12 @@ protected:
         // in poll, where the time limit and cancel reach it.
         PQsetnonblocking(connection.get(), 1);
         m_cancel = CancelPtr(PQgetCancel(connection.get()), CancelDeleter());
+        // The session's extra_float_digits (kSessionOptions) asks for exact floats; servers 12
+        // and later print them shortest.
+        m_server.shortestFloats = PQserverVersion(connection.get()) >= 120000;
+        const char *integerTimes = PQparameterStatus(connection.get(), "integer_datetimes");
+        m_server.integerTimes = integerTimes && QByteArray(integerTimes) == "on";
+        m_described.clear();
         m_connection = std::move(connection);
         m_sessionMs = sessionMs;
         m_sessionDirty = false;
@@ -326,7 +425,11 @@ protected:
     }
 
     // The cancel handle stays: a cancel may still be on its way from another thread.
-    void doDisconnect() noexcept override { m_connection.reset(); }
+    void doDisconnect() noexcept override
+    {
+        m_connection.reset();
+        m_described.clear();
+    }
 
     std::shared_ptr<SqlCancelRequest> doCancel() noexcept override
     {
@@ -397,33 +500,57 @@ protected:
         return *rows ? QByteArray(rows).toLongLong() : -1;
     }
 
+    // A sink that takes typed values gets binary results where every column has a decoder.
+    // The first open of a text describes it first (one round trip, the parse it saves included);
+    // later ones go by what its last result showed. A result whose columns no longer decode
+    // (the statement's objects redefined) is read to its end and dropped, and the statement
+    // runs again in text.
     SqlOpenResult doOpen(const SqlStatement &statement, SqlRowSink &sink) override
     {
         const BoundParams params(statement.params);
         const LimitScope limit(*this, timeoutOf(statement));
-        sendParams(statement.text, params, Rows::OneByOne);
-        RowReader reader(sink);
-        std::optional<ESqlError> error;
-        try {
-            if (!readResults(reader, statement.text, error, kRowsReadHere))
-                relayResults(reader, statement.text, error, sink);
-        } catch (...) {
-            // A server given up left no connection to drain.
-            if (m_connection)
-                cancelAndDrain();
-            throw;
+        const bool typed = g_binaryResults && sink.takesTypedValues();
+        Send send = Send::Text;
+        if (typed) {
+            const auto found = m_described.find(statement.text);
+            if (found == m_described.end())
+                send = describe(statement.text, params) ? Send::PreparedBinary : Send::PreparedText;
+            else if (found->second)
+                send = Send::Binary;
         }
-        if (error)
-            fail(*error);
-        if (m_watch.rowsDropped)
-            throw EAbort(QString::fromUtf16(sqlmsg::kCancelled));
-        return reader.outcome();
+        for (;;) {
+            const bool binary = send == Send::Binary || send == Send::PreparedBinary;
+            sendParams(statement.text, params, Rows::OneByOne, send);
+            RowReader reader(sink, binary, m_server);
+            std::optional<ESqlError> error;
+            try {
+                if (!readResults(reader, statement.text, error, kRowsReadHere))
+                    relayResults(reader, statement.text, error, sink);
+            } catch (...) {
+                // A server given up left no connection to drain.
+                if (m_connection)
+                    cancelAndDrain();
+                throw;
+            }
+            if (error)
+                fail(*error);
+            if (m_watch.rowsDropped)
+                throw EAbort(QString::fromUtf16(sqlmsg::kCancelled));
+            if (typed)
+                remember(statement.text, reader.allBinary());
+            if (!reader.stale())
+                return reader.outcome();
+            send = Send::Text;
+        }
     }
 
 private:
     using Clock = std::chrono::steady_clock;
     enum class Cancel { Honoured, Ignored };
     enum class Rows { AllAtOnce, OneByOne };
+    // The statement as it is, or the unnamed one describe has prepared from it; text or binary
+    // results.
+    enum class Send { Text, Binary, PreparedText, PreparedBinary };
 
     // What the running call waits for and what has happened to it.
     struct Watch
@@ -514,13 +641,14 @@ private:
             std::atomic<bool> &stop;
             ~Relaying() { stop = false; }
         } relaying {m_stopReading};
+        DecodingSink decoding(sink, reader.binaryForms());
         SqlRowPipe::relay(
             reader.columnCount(),
             [&](SqlRowSink &pipe) {
-                reader.redirect(pipe);
+                reader.redirect(pipe, !decoding.decodes());
                 readResults(reader, sql, error, std::numeric_limits<std::int64_t>::max());
             },
-            sink,
+            decoding.decodes() ? static_cast<SqlRowSink &>(decoding) : sink,
             [this] {
                 m_stopReading = true;
                 wake();
@@ -558,6 +686,12 @@ private:
         if (!PQsendQuery(connection, sql.toUtf8().constData()))
             fail(connectionError(connection, sql));
         flush(sql);
+        return lastResult(sql);
+    }
+
+    // The last result of the running call; the first error raises.
+    ResultPtr lastResult(const QString &sql)
+    {
         ResultPtr last;
         std::optional<ESqlError> error;
         while (PGresult *raw = nextResult()) {
@@ -573,11 +707,48 @@ private:
         return last;
     }
 
-    void sendParams(const QString &sql, const BoundParams &params, Rows rows)
+    // Prepares the statement as the unnamed one and answers whether every column it returns has
+    // a binary decoder (none returned: false). Its errors are the statement's own.
+    bool describe(const QString &sql, const BoundParams &params)
     {
         PGconn *connection = m_connection.get();
-        if (!PQsendQueryParams(connection, sql.toUtf8().constData(), params.count(), params.types(),
-                params.values(), params.lengths(), params.formats(), 0))
+        if (!PQsendPrepare(
+                connection, "", sql.toUtf8().constData(), params.count(), params.types()))
+            fail(connectionError(connection, sql));
+        flush(sql);
+        lastResult(sql);
+        if (!PQsendDescribePrepared(connection, ""))
+            fail(connectionError(connection, sql));
+        flush(sql);
+        const ResultPtr description = lastResult(sql);
+        const int n = PQnfields(description.get());
+        bool binary = n > 0;
+        for (int c = 0; binary && c < n; ++c) {
+            const SqlColumn column
+                = pgColumn(QString(), PQftype(description.get(), c), PQfmod(description.get(), c));
+            binary = pgBinaryForm(column, m_server) != PgBinaryForm::None;
+        }
+        return binary;
+    }
+
+    void remember(const QString &sql, bool binary)
+    {
+        if (m_described.size() >= kDescribedTexts)
+            m_described.clear();
+        m_described[sql] = binary;
+    }
+
+    void sendParams(
+        const QString &sql, const BoundParams &params, Rows rows, Send send = Send::Text)
+    {
+        PGconn *connection = m_connection.get();
+        const int format = send == Send::Binary || send == Send::PreparedBinary ? 1 : 0;
+        const bool sent = send == Send::PreparedText || send == Send::PreparedBinary
+            ? PQsendQueryPrepared(connection, "", params.count(), params.values(), params.lengths(),
+                params.formats(), format)
+            : PQsendQueryParams(connection, sql.toUtf8().constData(), params.count(),
+                params.types(), params.values(), params.lengths(), params.formats(), format);
+        if (!sent)
             fail(connectionError(connection, sql));
         // Before anything else reads from the connection. When single-row mode is refused the
         // rows come in one result; the reader takes both.
@@ -747,6 +918,10 @@ private:
     std::shared_ptr<SqlCancelRequest> m_request; // the latest, until its statement has ended
     int m_wake; // an eventfd that doCancel writes to, so that poll wakes up
     std::atomic<bool> m_stopReading {false}; // set from the relay's keeping side
+    PgServerTraits m_server;
+    // Per statement text opened for a typed sink: whether its last result's columns all decode
+    // from binary. Forgotten on reconnect.
+    std::unordered_map<QString, bool> m_described;
     int m_sessionMs = 0; // the server's statement timeout set at connect
     bool m_sessionDirty = false; // a statement's own timeout may still be set on the server
     Watch m_watch;
@@ -757,6 +932,16 @@ private:
 std::unique_ptr<SqlDriver> createPgDriver()
 {
     return std::make_unique<PgDriver>();
+}
+
+void setPgBinaryResults(bool on)
+{
+    g_binaryResults = on;
+}
+
+bool pgBinaryResults()
+{
+    return g_binaryResults;
 }
 
 } // namespace kiv

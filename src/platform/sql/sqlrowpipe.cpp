@@ -67,8 +67,17 @@ public:
         std::size_t at = m_stage.used;
         Cell *cell = m_stage.cells.get() + m_stage.rows * m_columns;
         for (const SqlValue &value : values) {
+            if (value.isTyped()) {
+                // The value's eight bytes, and its kind in place of the size.
+                if (at + sizeof value.bits > m_stage.capacity)
+                    growStage(at + sizeof value.bits, at);
+                *cell++ = {std::uint32_t(at), std::int32_t(value.size)};
+                std::memcpy(m_stage.bytes.get() + at, &value.bits, sizeof value.bits);
+                at += sizeof value.bits;
+                continue;
+            }
             if (value.isNull()) {
-                *cell++ = {0, -1};
+                *cell++ = {0, kNullCell};
                 continue;
             }
             const auto size = std::size_t(value.size);
@@ -121,9 +130,15 @@ public:
             for (std::size_t row = 0; row < batch->rows; ++row) {
                 for (std::size_t c = 0; c < m_columns; ++c, ++cell) {
                     // An empty value has a data pointer of its own, as the sink expects.
-                    values[c] = cell->size < 0
-                        ? SqlValue()
-                        : SqlValue {cell->size ? bytes + cell->offset : "", cell->size};
+                    if (cell->size >= 0) {
+                        values[c] = SqlValue {cell->size ? bytes + cell->offset : "", cell->size};
+                    } else if (cell->size == kNullCell) {
+                        values[c] = SqlValue();
+                    } else {
+                        std::uint64_t bits = 0;
+                        std::memcpy(&bits, bytes + cell->offset, sizeof bits);
+                        values[c] = SqlValue::typed(SqlValue::Kind(cell->size), bits);
+                    }
                 }
                 sink.addRow(values);
             }
@@ -146,8 +161,9 @@ private:
     struct Cell
     {
         std::uint32_t offset;
-        std::int32_t size; // -1: Null
+        std::int32_t size; // kNullCell; a typed value's kind (its bits at the offset)
     };
+    static constexpr std::int32_t kNullCell = std::numeric_limits<std::int32_t>::min();
     // A batch's cells: kBatchRows rows of m_columns each, the first `rows` of them used.
     struct Batch
     {

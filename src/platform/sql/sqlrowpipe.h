@@ -17,7 +17,8 @@ namespace kiv {
 // raises SqlRowPipe::Abandoned, and `read` may raise it too (it is not propagated). Where no
 // thread can be had, `read` runs here straight into `sink`.
 //
-// `read` delivers rows only (beginRows has gone to `sink` before): `columns` values each.
+// `read` delivers rows only (beginRows has gone to `sink` before): `columns` values each, typed
+// ones (see SqlValue) included.
 class SqlRowPipe
 {
 public:

@@ -19,6 +19,10 @@ public:
     virtual void beginRows(std::span<const SqlColumn> columns) = 0;
     // One value per column, in column order.
     virtual void addRow(std::span<const SqlValue> values) = 0;
+    // Whether addRow takes typed values (see SqlValue) besides text forms. A driver may then
+    // hand over numbers, dates and Booleans without a text form; asked before the statement is
+    // sent.
+    virtual bool takesTypedValues() const { return false; }
 };
 
 } // namespace kiv

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <bit>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -116,13 +117,52 @@ struct SqlColumn
 //   ftDateTime                   the date, a blank and the time; "infinity", "-infinity"
 //   ftBlob ftVarBytes ftBytes    the bytes themselves
 //   every other type             UTF-8 text
+// A sink that takes typed values (SqlRowSink::takesTypedValues) may instead get a value already
+// converted, exactly the one its text form reads as: `size` names the kind, `bits` holds it.
 struct SqlValue
 {
-    const char *data = nullptr;
-    std::int64_t size = 0;
+    enum Kind : std::int64_t {
+        kInt64 = -1,
+        kDouble = -2,
+        kDateTime = -3, // a TDateTime
+        kBoolean = -4,
+        kCurrency = -5, // Currency's raw value
+    };
 
-    bool isNull() const { return data == nullptr; }
+    union {
+        const char *data = nullptr;
+        std::uint64_t bits;
+    };
+    std::int64_t size = 0; // bytes of the text form; a Kind for a typed value
+
+    SqlValue() = default;
+    SqlValue(const char *bytes, std::int64_t length)
+        : data(bytes)
+        , size(length)
+    { }
+
+    bool isNull() const { return size >= 0 && data == nullptr; }
+    bool isTyped() const { return size < 0; }
     std::string_view view() const { return {data, std::size_t(size)}; }
+
+    Kind kind() const { return Kind(size); }
+    std::int64_t asInt64() const { return std::int64_t(bits); }
+    double asDouble() const { return std::bit_cast<double>(bits); }
+    bool asBoolean() const { return bits != 0; }
+
+    static SqlValue typed(Kind kind, std::uint64_t bits)
+    {
+        SqlValue value;
+        value.bits = bits;
+        value.size = kind;
+        return value;
+    }
+    static SqlValue ofInt64(std::int64_t n) { return typed(kInt64, std::uint64_t(n)); }
+    static SqlValue ofDouble(double d, Kind kind = kDouble)
+    {
+        return typed(kind, std::bit_cast<std::uint64_t>(d));
+    }
+    static SqlValue ofBoolean(bool b) { return typed(kBoolean, b ? 1 : 0); }
 };
 
 struct SqlExecResult

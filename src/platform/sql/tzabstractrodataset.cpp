@@ -19,6 +19,7 @@
 
 #include <limits>
 #include <optional>
+#include <stdexcept>
 
 namespace kiv {
 namespace {
@@ -134,7 +135,9 @@ public:
         for (const Slot &slot : m_slots) {
             if (!value->isNull() && slot.column >= 0) {
                 // Texts, the most of most rows, straight to their writer.
-                if (slot.kind == TStoreKind::Text)
+                if (value->isTyped())
+                    writeTyped(row, slot, *value);
+                else if (slot.kind == TStoreKind::Text)
                     writeText(row, slot.column, *value);
                 else
                     write(row, slot, *value);
@@ -142,6 +145,9 @@ public:
             ++value;
         }
     }
+
+    // Numbers, dates and Booleans already converted by the driver are written as they come.
+    bool takesTypedValues() const override { return true; }
 
 private:
     struct Slot
@@ -237,6 +243,39 @@ private:
             throw EDatabaseError(QString::fromUtf16(sqlmsg::kBadValueText)
                                      .arg(QString::fromUtf8(text.data(), qsizetype(text.size())),
                                          fieldTypeName(slot.type)));
+    }
+
+    // A typed value (see SqlValue) into the slot its column's type gives.
+    static void writeTyped(TRowWriter &row, const Slot &slot, const SqlValue &value)
+    {
+        const SqlValue::Kind kind = value.kind();
+        if (kind == SqlValue::kInt64) {
+            const std::int64_t n = value.asInt64();
+            bool ok = true;
+            if (slot.kind == TStoreKind::Int64)
+                row.setInt64(slot.column, n);
+            else if (slot.kind == TStoreKind::Int32 && (ok = fits<std::int32_t>(n)))
+                row.setInt32(slot.column, std::int32_t(n));
+            else if (slot.kind == TStoreKind::Int16 && (ok = fits<std::int16_t>(n)))
+                row.setInt16(slot.column, std::int16_t(n));
+            else if (slot.kind == TStoreKind::UInt16 && (ok = fits<std::uint16_t>(n)))
+                row.setUInt16(slot.column, std::uint16_t(n));
+            else if (ok)
+                throw std::logic_error("a typed value for another kind of field");
+            if (!ok)
+                throw EDatabaseError(QString::fromUtf16(sqlmsg::kBadValueText)
+                                         .arg(QString::number(n), fieldTypeName(slot.type)));
+        } else if (kind == SqlValue::kDouble && slot.kind == TStoreKind::Double) {
+            row.setDouble(slot.column, value.asDouble());
+        } else if (kind == SqlValue::kDateTime && slot.kind == TStoreKind::DateTime) {
+            row.setDateTime(slot.column, value.asDouble());
+        } else if (kind == SqlValue::kBoolean && slot.kind == TStoreKind::Bool) {
+            row.setBool(slot.column, value.asBoolean());
+        } else if (kind == SqlValue::kCurrency && slot.kind == TStoreKind::Currency) {
+            row.setCurrency(slot.column, Currency::fromRaw(value.asInt64()));
+        } else {
+            throw std::logic_error("a typed value for another kind of field");
+        }
     }
 
     TZAbstractRODataset &m_dataSet;
