@@ -173,6 +173,39 @@ private:
         return value >= std::numeric_limits<T>::min() && value <= std::numeric_limits<T>::max();
     }
 
+    static bool isIntegerKind(TStoreKind kind)
+    {
+        return kind == TStoreKind::Int64 || kind == TStoreKind::Int32 || kind == TStoreKind::Int16
+            || kind == TStoreKind::UInt16;
+    }
+
+    // An integer into an integer slot; false when the slot's type cannot hold it.
+    static bool writeInteger(TRowWriter &row, const Slot &slot, std::int64_t n)
+    {
+        switch (slot.kind) {
+        case TStoreKind::Int64:
+            row.setInt64(slot.column, n);
+            return true;
+        case TStoreKind::Int32:
+            if (!fits<std::int32_t>(n))
+                return false;
+            row.setInt32(slot.column, std::int32_t(n));
+            return true;
+        case TStoreKind::Int16:
+            if (!fits<std::int16_t>(n))
+                return false;
+            row.setInt16(slot.column, std::int16_t(n));
+            return true;
+        case TStoreKind::UInt16:
+            if (!fits<std::uint16_t>(n))
+                return false;
+            row.setUInt16(slot.column, std::uint16_t(n));
+            return true;
+        default:
+            return false;
+        }
+    }
+
     static void writeText(TRowWriter &row, int column, const SqlValue &value)
     {
         row.setTextUtf8(column, value.data, qsizetype(value.size));
@@ -194,17 +227,7 @@ private:
         case TStoreKind::Int32:
         case TStoreKind::Int64: {
             std::int64_t n = 0;
-            ok = parseSqlInteger(text, n);
-            if (!ok)
-                break;
-            if (slot.kind == TStoreKind::Int64)
-                row.setInt64(slot.column, n);
-            else if (slot.kind == TStoreKind::Int32 && (ok = fits<std::int32_t>(n)))
-                row.setInt32(slot.column, std::int32_t(n));
-            else if (slot.kind == TStoreKind::Int16 && (ok = fits<std::int16_t>(n)))
-                row.setInt16(slot.column, std::int16_t(n));
-            else if (slot.kind == TStoreKind::UInt16 && (ok = fits<std::uint16_t>(n)))
-                row.setUInt16(slot.column, std::uint16_t(n));
+            ok = parseSqlInteger(text, n) && writeInteger(row, slot, n);
             break;
         }
         case TStoreKind::Double: {
@@ -251,18 +274,9 @@ private:
         const SqlValue::Kind kind = value.kind();
         if (kind == SqlValue::kInt64) {
             const std::int64_t n = value.asInt64();
-            bool ok = true;
-            if (slot.kind == TStoreKind::Int64)
-                row.setInt64(slot.column, n);
-            else if (slot.kind == TStoreKind::Int32 && (ok = fits<std::int32_t>(n)))
-                row.setInt32(slot.column, std::int32_t(n));
-            else if (slot.kind == TStoreKind::Int16 && (ok = fits<std::int16_t>(n)))
-                row.setInt16(slot.column, std::int16_t(n));
-            else if (slot.kind == TStoreKind::UInt16 && (ok = fits<std::uint16_t>(n)))
-                row.setUInt16(slot.column, std::uint16_t(n));
-            else if (ok)
+            if (!isIntegerKind(slot.kind))
                 throw std::logic_error("a typed value for another kind of field");
-            if (!ok)
+            if (!writeInteger(row, slot, n))
                 throw EDatabaseError(QString::fromUtf16(sqlmsg::kBadValueText)
                                          .arg(QString::number(n), fieldTypeName(slot.type)));
         } else if (kind == SqlValue::kDouble && slot.kind == TStoreKind::Double) {
