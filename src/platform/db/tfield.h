@@ -270,19 +270,17 @@ private:
     // way the getters of the layer's own classes read their own kind (Null reads as zero). Only
     // while the field is bound and of exactly the layer's class for its type (m_plainKind), so
     // that a subclass overriding a getter is always asked; and only for a stored row that is not
-    // being edited, as valueView. False when the getter has to answer.
+    // being edited, as valueView. False when the getter has to answer. A Null value of these
+    // kinds keeps zero bytes in its slot (TRowWriter::setNull), so the slot answers Null's 0
+    // without a look at the null bit.
     template<class T> bool plainRead(TStoreKind kind, T &value) const
     {
         if (m_plainKind != int(kind))
             return false;
         const std::byte *row = m_cursor->bytes();
-        if ((std::uint8_t(row[m_nullByte]) & m_nullMask) == 0) [[likely]] {
-            std::memcpy(&value, row + m_offset, sizeof(T));
-            return true;
-        }
-        if (m_cursor->isNone(row))
+        if (m_cursor->isNone(row)) [[unlikely]]
             return false;
-        value = T();
+        std::memcpy(&value, row + m_offset, sizeof(T));
         return true;
     }
     Variant lookupValue() const;

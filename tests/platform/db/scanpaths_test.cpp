@@ -610,6 +610,109 @@ TEST_F(DirectFieldRead, ReadsWithoutAStoredRowAskTheDataSetInEveryColumn)
     }
 }
 
+// A stored value made Null reads as Null through the typed reads, whichever way it was cleared
+// and in whatever order the rows are read; a value set after Null reads back.
+TEST_F(DirectFieldRead, StoredValuesMadeNullReadAsNull)
+{
+    TMemDataSet *dataSet = makeDataSet({{"I", ftInteger}, {"L", ftLargeint}, {"F", ftFloat},
+        {"C", ftCurrency}, {"B", ftBoolean}, {"D", ftDateTime}});
+    dataSet->Open();
+    dataSet->AppendRecord(
+        {7, 1LL << 40, 2.5, Currency::fromRaw(12345), true, Variant::fromDateTime(45000.5)});
+    dataSet->AppendRecord({8, 9LL, 1.5, Currency::fromRaw(3), true, Variant::fromDateTime(2.0)});
+    dataSet->AppendRecord(
+        {-3, -5LL, -0.5, Currency::fromRaw(-1), true, Variant::fromDateTime(1.5)});
+    std::vector<TField *> fields;
+    for (int i = 0; i < dataSet->FieldCount(); ++i)
+        fields.push_back(dataSet->Fields(i));
+    const auto reads = [&] {
+        return QStringLiteral("%1 %2 %3 %4 %5 %6")
+            .arg(fields[0]->AsInteger())
+            .arg(fields[1]->AsLargeInt())
+            .arg(fields[2]->AsFloat())
+            .arg(fields[3]->AsCurrency().raw())
+            .arg(fields[4]->AsBoolean())
+            .arg(fields[5]->AsDateTime());
+    };
+    const auto getters = [&] {
+        return QStringLiteral("%1 %2 %3 %4 %5 %6")
+            .arg(fields[0]->GetAsInteger())
+            .arg(fields[1]->GetAsLargeInt())
+            .arg(fields[2]->GetAsFloat())
+            .arg(fields[3]->GetAsCurrency().raw())
+            .arg(fields[4]->GetAsBoolean())
+            .arg(fields[5]->GetAsDateTime());
+    };
+    const auto editRow = [&](int recNo, const std::function<void()> &change) {
+        dataSet->SetRecNo(recNo);
+        dataSet->Edit();
+        change();
+        dataSet->Post();
+    };
+    struct Step
+    {
+        const char *name;
+        std::function<void()> run;
+        QStringList expected;
+    };
+    const Step steps[] = {
+        {"every field cleared and posted",
+            [&] {
+                editRow(1, [&] {
+                    for (TField *field : fields)
+                        field->Clear();
+                });
+            },
+            {"0 0 0 0 0 0", "8 9 1.5 3 1 2", "-3 -5 -0.5 -1 1 1.5"}},
+        {"Null through the value",
+            [&] {
+                editRow(2, [&] {
+                    for (TField *field : fields)
+                        field->SetValue(Null());
+                });
+            },
+            {"0 0 0 0 0 0", "0 0 0 0 0 0", "-3 -5 -0.5 -1 1 1.5"}},
+        {"a clear cancelled",
+            [&] {
+                dataSet->SetRecNo(3);
+                dataSet->Edit();
+                for (TField *field : fields)
+                    field->Clear();
+                dataSet->Cancel();
+            },
+            {"0 0 0 0 0 0", "0 0 0 0 0 0", "-3 -5 -0.5 -1 1 1.5"}},
+        {"a value after Null", [&] { editRow(1, [&] { fields[1]->SetAsLargeInt(11); }); },
+            {"0 11 0 0 0 0", "0 0 0 0 0 0", "-3 -5 -0.5 -1 1 1.5"}},
+        {"one field cleared between values", [&] { editRow(3, [&] { fields[4]->Clear(); }); },
+            {"0 11 0 0 0 0", "0 0 0 0 0 0", "-3 -5 -0.5 -1 0 1.5"}},
+        {"a new row cleared before its post",
+            [&] {
+                dataSet->Append();
+                fields[0]->SetAsInteger(4);
+                fields[2]->SetAsFloat(0.25);
+                fields[4]->SetAsBoolean(true);
+                fields[4]->Clear();
+                dataSet->Post();
+            },
+            {"0 11 0 0 0 0", "0 0 0 0 0 0", "-3 -5 -0.5 -1 0 1.5", "4 0 0.25 0 0 0"}},
+        // Null first.
+        {"sorted", [&] { dataSet->SetIndexFieldNames(QStringLiteral("I;L")); },
+            {"0 0 0 0 0 0", "0 11 0 0 0 0", "-3 -5 -0.5 -1 0 1.5", "4 0 0.25 0 0 0"}},
+        {"a sorted row cleared", [&] { editRow(3, [&] { fields[3]->Clear(); }); },
+            {"0 0 0 0 0 0", "0 11 0 0 0 0", "-3 -5 -0.5 0 0 1.5", "4 0 0.25 0 0 0"}},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.run();
+        QStringList seen;
+        for (dataSet->First(); !dataSet->Eof(); dataSet->Next()) {
+            EXPECT_EQ(reads(), getters());
+            seen << reads();
+        }
+        EXPECT_EQ(seen, step.expected);
+    }
+}
+
 TEST_F(DirectFieldRead, OverriddenGettersAreStillAsked)
 {
     TMemDataSet *dataSet = makeDataSet({{"ID", ftInteger}, {"FLAG", ftBoolean}});
