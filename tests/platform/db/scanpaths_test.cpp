@@ -713,6 +713,69 @@ TEST_F(DirectFieldRead, StoredValuesMadeNullReadAsNull)
     }
 }
 
+// A typed read of another kind than the field's own converts as the getter does (or raises as
+// it does), in a stored row, a row being edited and a new one.
+TEST_F(DirectFieldRead, ReadsOfAnotherKindAnswerAsTheGetters)
+{
+    TMemDataSet *dataSet = makeDataSet({{"I", ftInteger}, {"L", ftLargeint}, {"F", ftFloat},
+        {"C", ftCurrency}, {"B", ftBoolean}, {"D", ftDateTime}});
+    dataSet->Open();
+    dataSet->AppendRecord(
+        {7, 1LL << 40, 2.5, Currency::fromRaw(12345), true, Variant::fromDateTime(45000.5)});
+    const auto outcome = [](const std::function<QString()> &read) {
+        try {
+            return read();
+        } catch (const Exception &) {
+            return QStringLiteral("raised");
+        }
+    };
+    using Read = QString (*)(const TField *);
+    const struct
+    {
+        const char *name;
+        Read typed;
+        Read getter;
+    } kinds[] = {
+        {"Integer", [](const TField *f) { return QString::number(f->AsInteger()); },
+            [](const TField *f) { return QString::number(f->GetAsInteger()); }},
+        {"LargeInt", [](const TField *f) { return QString::number(f->AsLargeInt()); },
+            [](const TField *f) { return QString::number(f->GetAsLargeInt()); }},
+        {"Float", [](const TField *f) { return QString::number(f->AsFloat()); },
+            [](const TField *f) { return QString::number(f->GetAsFloat()); }},
+        {"Currency", [](const TField *f) { return QString::number(f->AsCurrency().raw()); },
+            [](const TField *f) { return QString::number(f->GetAsCurrency().raw()); }},
+        {"Boolean", [](const TField *f) { return QString::number(f->AsBoolean()); },
+            [](const TField *f) { return QString::number(f->GetAsBoolean()); }},
+        {"DateTime", [](const TField *f) { return QString::number(f->AsDateTime()); },
+            [](const TField *f) { return QString::number(f->GetAsDateTime()); }},
+    };
+    const auto compare = [&](const char *where) {
+        for (int i = 0; i < dataSet->FieldCount(); ++i) {
+            const TField *field = dataSet->Fields(i);
+            for (const auto &kind : kinds) {
+                SCOPED_TRACE(testing::Message()
+                    << where << ", " << field->FieldName().toStdString() << " as " << kind.name);
+                EXPECT_EQ(outcome([&] { return kind.typed(field); }),
+                    outcome([&] { return kind.getter(field); }));
+            }
+        }
+    };
+    dataSet->First();
+    compare("stored");
+    // The values the raw bytes of another kind would misread.
+    EXPECT_EQ(dataSet->FieldByName(QStringLiteral("I"))->AsFloat(), 7.0);
+    EXPECT_EQ(dataSet->FieldByName(QStringLiteral("F"))->AsInteger(), 2);
+    EXPECT_EQ(dataSet->FieldByName(QStringLiteral("C"))->AsFloat(), 1.2345);
+    dataSet->Edit();
+    dataSet->FieldByName(QStringLiteral("I"))->SetAsInteger(9);
+    compare("editing");
+    dataSet->Post();
+    compare("posted");
+    dataSet->Append();
+    dataSet->FieldByName(QStringLiteral("F"))->SetAsFloat(-1.5);
+    compare("inserting");
+}
+
 TEST_F(DirectFieldRead, OverriddenGettersAreStillAsked)
 {
     TMemDataSet *dataSet = makeDataSet({{"ID", ftInteger}, {"FLAG", ftBoolean}});
