@@ -470,13 +470,41 @@ protected:
     using TBooleanField::TBooleanField;
 };
 
+// Fields I, L, F, C, B and D, one of each typed read's kind; their typed reads, or the getters
+// these stand for, as one text.
 class DirectFieldRead : public DataSetTest
-{ };
+{
+protected:
+    TMemDataSet *makeEveryReadKind()
+    {
+        return makeDataSet({{"I", ftInteger}, {"L", ftLargeint}, {"F", ftFloat}, {"C", ftCurrency},
+            {"B", ftBoolean}, {"D", ftDateTime}});
+    }
+    static QString typedReads(const std::vector<TField *> &fields)
+    {
+        return QStringLiteral("%1 %2 %3 %4 %5 %6")
+            .arg(fields[0]->AsInteger())
+            .arg(fields[1]->AsLargeInt())
+            .arg(fields[2]->AsFloat())
+            .arg(fields[3]->AsCurrency().raw())
+            .arg(fields[4]->AsBoolean())
+            .arg(fields[5]->AsDateTime());
+    }
+    static QString getterReads(const std::vector<TField *> &fields)
+    {
+        return QStringLiteral("%1 %2 %3 %4 %5 %6")
+            .arg(fields[0]->GetAsInteger())
+            .arg(fields[1]->GetAsLargeInt())
+            .arg(fields[2]->GetAsFloat())
+            .arg(fields[3]->GetAsCurrency().raw())
+            .arg(fields[4]->GetAsBoolean())
+            .arg(fields[5]->GetAsDateTime());
+    }
+};
 
 TEST_F(DirectFieldRead, TypedReadsAnswerAsTheGettersInEveryRowAndState)
 {
-    TMemDataSet *dataSet = makeDataSet({{"I", ftInteger}, {"L", ftLargeint}, {"F", ftFloat},
-        {"C", ftCurrency}, {"B", ftBoolean}, {"D", ftDateTime}});
+    TMemDataSet *dataSet = makeEveryReadKind();
     dataSet->Open();
     dataSet->AppendRecord(
         {7, 1LL << 40, 2.5, Currency::fromRaw(12345), true, Variant::fromDateTime(45000.5)});
@@ -489,24 +517,8 @@ TEST_F(DirectFieldRead, TypedReadsAnswerAsTheGettersInEveryRowAndState)
     TField *c = dataSet->FieldByName(QStringLiteral("C"));
     TField *b = dataSet->FieldByName(QStringLiteral("B"));
     TField *d = dataSet->FieldByName(QStringLiteral("D"));
-    const auto reads = [&] {
-        return QStringLiteral("%1 %2 %3 %4 %5 %6")
-            .arg(i->AsInteger())
-            .arg(l->AsLargeInt())
-            .arg(f->AsFloat())
-            .arg(c->AsCurrency().raw())
-            .arg(b->AsBoolean())
-            .arg(d->AsDateTime());
-    };
-    const auto getters = [&] {
-        return QStringLiteral("%1 %2 %3 %4 %5 %6")
-            .arg(i->GetAsInteger())
-            .arg(l->GetAsLargeInt())
-            .arg(f->GetAsFloat())
-            .arg(c->GetAsCurrency().raw())
-            .arg(b->GetAsBoolean())
-            .arg(d->GetAsDateTime());
-    };
+    const auto reads = [&] { return typedReads({i, l, f, c, b, d}); };
+    const auto getters = [&] { return getterReads({i, l, f, c, b, d}); };
 
     QStringList seen;
     for (dataSet->First(); !dataSet->Eof(); dataSet->Next()) {
@@ -614,8 +626,7 @@ TEST_F(DirectFieldRead, ReadsWithoutAStoredRowAskTheDataSetInEveryColumn)
 // and in whatever order the rows are read; a value set after Null reads back.
 TEST_F(DirectFieldRead, StoredValuesMadeNullReadAsNull)
 {
-    TMemDataSet *dataSet = makeDataSet({{"I", ftInteger}, {"L", ftLargeint}, {"F", ftFloat},
-        {"C", ftCurrency}, {"B", ftBoolean}, {"D", ftDateTime}});
+    TMemDataSet *dataSet = makeEveryReadKind();
     dataSet->Open();
     dataSet->AppendRecord(
         {7, 1LL << 40, 2.5, Currency::fromRaw(12345), true, Variant::fromDateTime(45000.5)});
@@ -625,24 +636,8 @@ TEST_F(DirectFieldRead, StoredValuesMadeNullReadAsNull)
     std::vector<TField *> fields;
     for (int i = 0; i < dataSet->FieldCount(); ++i)
         fields.push_back(dataSet->Fields(i));
-    const auto reads = [&] {
-        return QStringLiteral("%1 %2 %3 %4 %5 %6")
-            .arg(fields[0]->AsInteger())
-            .arg(fields[1]->AsLargeInt())
-            .arg(fields[2]->AsFloat())
-            .arg(fields[3]->AsCurrency().raw())
-            .arg(fields[4]->AsBoolean())
-            .arg(fields[5]->AsDateTime());
-    };
-    const auto getters = [&] {
-        return QStringLiteral("%1 %2 %3 %4 %5 %6")
-            .arg(fields[0]->GetAsInteger())
-            .arg(fields[1]->GetAsLargeInt())
-            .arg(fields[2]->GetAsFloat())
-            .arg(fields[3]->GetAsCurrency().raw())
-            .arg(fields[4]->GetAsBoolean())
-            .arg(fields[5]->GetAsDateTime());
-    };
+    const auto reads = [&] { return typedReads(fields); };
+    const auto getters = [&] { return getterReads(fields); };
     const auto editRow = [&](int recNo, const std::function<void()> &change) {
         dataSet->SetRecNo(recNo);
         dataSet->Edit();
@@ -717,8 +712,7 @@ TEST_F(DirectFieldRead, StoredValuesMadeNullReadAsNull)
 // it does), in a stored row, a row being edited and a new one.
 TEST_F(DirectFieldRead, ReadsOfAnotherKindAnswerAsTheGetters)
 {
-    TMemDataSet *dataSet = makeDataSet({{"I", ftInteger}, {"L", ftLargeint}, {"F", ftFloat},
-        {"C", ftCurrency}, {"B", ftBoolean}, {"D", ftDateTime}});
+    TMemDataSet *dataSet = makeEveryReadKind();
     dataSet->Open();
     dataSet->AppendRecord(
         {7, 1LL << 40, 2.5, Currency::fromRaw(12345), true, Variant::fromDateTime(45000.5)});
