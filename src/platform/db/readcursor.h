@@ -35,7 +35,9 @@ public:
         if (id != m_row + 1 || id >= m_stepEnd)
             return false;
         m_row = id;
-        m_stored += m_rowSize;
+        const std::byte *next = m_stored + m_rowSize;
+        m_stored = next;
+        m_storedRow = next;
         return true;
     }
     // After the store's layout changed: the record standing for none covers its columns.
@@ -57,6 +59,9 @@ public:
     // a typed read tells the two apart on its Null path alone.
     const std::byte *bytes() const { return m_stored; }
     bool isNone(const std::byte *bytes) const { return bytes == m_none.data(); }
+    // Where the stored row's bytes are kept, null while fields read no stored row: a typed read
+    // keeps this place and needs one test (see TField::plainRead).
+    const std::byte *const *storedRow() const { return &m_storedRow; }
 
 private:
     // A row id past the store's rows (kNoRow, or one left from before the rows were dropped)
@@ -66,6 +71,7 @@ private:
         const TRecordStore::RowId count = m_store->rowCount();
         if (m_row < count && m_row != m_editRow) [[likely]] {
             m_stored = m_store->rowData(m_row);
+            m_storedRow = m_stored;
             m_rowSize = m_store->layout().rowSize();
             // The rows stepTo may reach by the record size from here.
             const TRecordStore::RowId chunkRows = m_store->chunkRows();
@@ -77,6 +83,7 @@ private:
             m_stepEnd = end;
         } else {
             m_stored = none();
+            m_storedRow = nullptr;
             m_stepEnd = 0;
         }
     }
@@ -94,6 +101,8 @@ private:
     TRecordStore::RowId m_editRow = TRecordStore::kNoRow;
     std::vector<std::byte> m_none = std::vector<std::byte>(1, std::byte {0xFF});
     const std::byte *m_stored = m_none.data();
+    // m_stored when it is a stored row, else null.
+    const std::byte *m_storedRow = nullptr;
     // stepToNext moves m_stored by m_rowSize up to the row m_stepEnd, which it does not reach.
     TRecordStore::RowId m_stepEnd = 0;
     std::uint32_t m_rowSize = 0;

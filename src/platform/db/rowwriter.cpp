@@ -6,6 +6,7 @@
 #include <QStringDecoder>
 
 #include <cassert>
+#include <cstring>
 #include <string_view>
 
 namespace kiv {
@@ -40,6 +41,12 @@ std::uint32_t checkedLength(qsizetype bytes)
 void TRowWriter::setNull(int column)
 {
     m_row[1 + column / 8] |= std::byte(1u << (column % 8));
+    // A Null fixed-width value keeps zero bytes, the typed reads' answer for Null, so that they
+    // take the slot of a stored row without testing its bit (see TField::plainRead). Texts,
+    // bytes and Variants are read only after their bit.
+    const TStoreKind kind = m_layout->kind(column);
+    if (!isVariableKind(kind))
+        std::memset(m_row + m_layout->offset(column), 0, storeKindWidth(kind));
 }
 
 void TRowWriter::storeBytes(int column, const void *data, std::uint32_t bytes, bool oneByte)

@@ -346,7 +346,7 @@ void TDataSet::bindFields()
         field->m_nullByte = TRecordLayout::nullByte(field->m_column);
         field->m_nullMask = TRecordLayout::nullMask(field->m_column);
         const bool plain = stored && field->ClassType() == defaultFieldClass(field->DataType());
-        field->m_plainKind = plain ? int(field->storeKind()) : -1;
+        field->setPlainRead(plain ? &m_read : nullptr);
     }
     m_calcCache.clear();
     m_editCalcValid = false;
@@ -358,7 +358,7 @@ void TDataSet::unbindFields()
     for (TField *field : *m_fields) {
         field->m_column = -1;
         field->m_cursor = nullptr;
-        field->m_plainKind = -1;
+        field->setPlainRead(nullptr);
         if (field->FieldKind() == fkData)
             field->m_fieldNo = 0;
     }

@@ -559,10 +559,12 @@ private:
     // the next record of the store is the short one (see stepToRow for any other).
     bool stepForward()
     {
+        // Against the end of the order, not its size: no division of the span.
         const std::size_t to = std::size_t(m_cursor + 1);
-        if (m_eof || to >= m_order.size())
+        const RowId *next = m_order.data() + to;
+        if (m_eof || next >= m_order.data() + m_order.size())
             return false;
-        const RowId row = m_order[to];
+        const RowId row = *next;
         m_bof = false;
         m_cursor = int(to);
         m_readPosition = int(to);

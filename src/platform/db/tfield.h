@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 namespace kiv {
@@ -268,22 +269,27 @@ private:
     TRowView otherValueView() const;
     // The value of a field of store kind `kind` read as T from the stored row fields read, the
     // way the getters of the layer's own classes read their own kind (Null reads as zero). Only
-    // while the field is bound and of exactly the layer's class for its type (m_plainKind), so
-    // that a subclass overriding a getter is always asked; and only for a stored row that is not
-    // being edited, as valueView. False when the getter has to answer.
+    // while the field is bound and of exactly the layer's class for its type (see
+    // setPlainRead), so that a subclass overriding a getter is always asked; and only for a
+    // stored row that is not being edited, as valueView. False when the getter has to answer.
+    // A Null value of these kinds keeps zero bytes in its slot (TRowWriter::setNull), so the
+    // slot answers Null's 0 without a look at the null bit.
     template<class T> bool plainRead(TStoreKind kind, T &value) const
     {
-        if (m_plainKind != int(kind))
+        const std::byte *row = *m_plainRows[std::size_t(kind)];
+        if (row == nullptr) [[unlikely]]
             return false;
-        const std::byte *row = m_cursor->bytes();
-        if ((std::uint8_t(row[m_nullByte]) & m_nullMask) == 0) [[likely]] {
-            std::memcpy(&value, row + m_offset, sizeof(T));
-            return true;
-        }
-        if (m_cursor->isNone(row))
-            return false;
-        value = T();
+        std::memcpy(&value, row + m_offset, sizeof(T));
         return true;
+    }
+    // The typed reads of the field's own store kind take the cursor's stored row; every other
+    // kind, or all with no cursor, a place that holds none.
+    void setPlainRead(const TReadCursor *cursor)
+    {
+        for (const std::byte *const *&row : m_plainRows)
+            row = &kNoStoredRow;
+        if (cursor && std::size_t(m_storeKind) < std::size(m_plainRows))
+            m_plainRows[std::size_t(m_storeKind)] = cursor->storedRow();
     }
     Variant lookupValue() const;
     // Writing a lookup field: the key fields take the keys of the row whose result is `value`.
@@ -298,9 +304,12 @@ private:
     std::uint32_t m_offset = 0;
     std::uint32_t m_nullByte = 0;
     std::uint8_t m_nullMask = 0;
-    // The store kind of a field bound to a store column and of the layer's own class for its
-    // data type; -1 otherwise (see plainRead).
-    int m_plainKind = -1;
+    // By store kind up to DateTime, where a typed read of that kind finds the stored row (see
+    // plainRead): one test a read for the field's class, its kind and the row.
+    static constexpr const std::byte *kNoStoredRow = nullptr;
+    const std::byte *const *m_plainRows[std::size_t(TStoreKind::DateTime) + 1]
+        = {&kNoStoredRow, &kNoStoredRow, &kNoStoredRow, &kNoStoredRow, &kNoStoredRow, &kNoStoredRow,
+            &kNoStoredRow, &kNoStoredRow};
     QString m_fieldName;
     QString m_displayLabel;
     QString m_editMask;

@@ -6,6 +6,7 @@
 #include "support/watchdog.h"
 
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <thread>
@@ -166,6 +167,72 @@ TEST(RecordStore, NewRowsAreNullAndEmptyTextIsAValue)
     EXPECT_FALSE(store.view(id).isNull(9));
     store.writer(id).setNull(8);
     EXPECT_TRUE(store.view(id).isNull(8));
+}
+
+// A fixed-width value made Null keeps zero bytes (the typed reads of the data set take a stored
+// slot without its null bit), whichever way it became Null, and its neighbours keep theirs; a
+// value set again after Null reads back.
+TEST(RecordStore, NullFixedWidthValuesKeepZeroBytes)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(TRowWriter &, int, const TRowView &)> makeNull;
+    } ways[] = {
+        {"setNull", [](TRowWriter &row, int column, const TRowView &) { row.setNull(column); }},
+        {"setValue(Null)",
+            [](TRowWriter &row, int column, const TRowView &) { row.setValue(column, Null()); }},
+        {"setValue(Unassigned)",
+            [](TRowWriter &row, int column, const TRowView &) { row.setValue(column, Variant()); }},
+        {"copyColumn from a Null",
+            [](TRowWriter &row, int column, const TRowView &nulls) {
+                row.copyColumn(column, nulls, column);
+            }},
+    };
+    TRecordStore store;
+    store.setLayout(TRecordLayout(kEveryKind));
+    const TRecordStore::RowId nulls = store.appendRow();
+    const TRecordStore::RowId reference = store.appendRow();
+    fillEveryKind(store.writer(reference), 7);
+    for (const auto &way : ways) {
+        for (int column = 0; column < 8; ++column) {
+            SCOPED_TRACE(testing::Message() << way.name << ", column " << column);
+            const TRecordStore::RowId id = store.appendRow();
+            fillEveryKind(store.writer(id), 7);
+            TRowWriter writer = store.writer(id);
+            way.makeNull(writer, column, store.view(nulls));
+            const TRowView row = store.view(id);
+            EXPECT_TRUE(row.isNull(column));
+            const std::uint32_t width = storeKindWidth(kEveryKind[std::size_t(column)]);
+            const std::vector<std::byte> zero(width, std::byte {0});
+            EXPECT_EQ(std::memcmp(row.rawValue(column), zero.data(), width), 0);
+            const TRowView filled = store.view(reference);
+            for (int other = 0; other < 11; ++other) {
+                if (other == column)
+                    continue;
+                EXPECT_FALSE(row.isNull(other)) << other;
+                if (other < 8) {
+                    EXPECT_EQ(std::memcmp(row.rawValue(other), filled.rawValue(other),
+                                  storeKindWidth(kEveryKind[std::size_t(other)])),
+                        0)
+                        << other;
+                }
+            }
+            EXPECT_EQ(row.text(8).toString(), filled.text(8).toString());
+            // A value after Null.
+            fillEveryKind(store.writer(id), 8);
+            expectEveryKind(store.view(id), 8);
+        }
+    }
+    // Texts, bytes and Variants made Null and set again read back.
+    const TRecordStore::RowId id = store.appendRow();
+    fillEveryKind(store.writer(id), 3);
+    for (int column = 8; column < 11; ++column)
+        store.writer(id).setNull(column);
+    for (int column = 8; column < 11; ++column)
+        EXPECT_TRUE(store.view(id).isNull(column)) << column;
+    fillEveryKind(store.writer(id), 4);
+    expectEveryKind(store.view(id), 4);
 }
 
 TEST(RecordStore, Utf8TextIsDecodedIntoTheArena)

@@ -470,13 +470,41 @@ protected:
     using TBooleanField::TBooleanField;
 };
 
+// Fields I, L, F, C, B and D, one of each typed read's kind; their typed reads, or the getters
+// these stand for, as one text.
 class DirectFieldRead : public DataSetTest
-{ };
+{
+protected:
+    TMemDataSet *makeEveryReadKind()
+    {
+        return makeDataSet({{"I", ftInteger}, {"L", ftLargeint}, {"F", ftFloat}, {"C", ftCurrency},
+            {"B", ftBoolean}, {"D", ftDateTime}});
+    }
+    static QString typedReads(const std::vector<TField *> &fields)
+    {
+        return QStringLiteral("%1 %2 %3 %4 %5 %6")
+            .arg(fields[0]->AsInteger())
+            .arg(fields[1]->AsLargeInt())
+            .arg(fields[2]->AsFloat())
+            .arg(fields[3]->AsCurrency().raw())
+            .arg(fields[4]->AsBoolean())
+            .arg(fields[5]->AsDateTime());
+    }
+    static QString getterReads(const std::vector<TField *> &fields)
+    {
+        return QStringLiteral("%1 %2 %3 %4 %5 %6")
+            .arg(fields[0]->GetAsInteger())
+            .arg(fields[1]->GetAsLargeInt())
+            .arg(fields[2]->GetAsFloat())
+            .arg(fields[3]->GetAsCurrency().raw())
+            .arg(fields[4]->GetAsBoolean())
+            .arg(fields[5]->GetAsDateTime());
+    }
+};
 
 TEST_F(DirectFieldRead, TypedReadsAnswerAsTheGettersInEveryRowAndState)
 {
-    TMemDataSet *dataSet = makeDataSet({{"I", ftInteger}, {"L", ftLargeint}, {"F", ftFloat},
-        {"C", ftCurrency}, {"B", ftBoolean}, {"D", ftDateTime}});
+    TMemDataSet *dataSet = makeEveryReadKind();
     dataSet->Open();
     dataSet->AppendRecord(
         {7, 1LL << 40, 2.5, Currency::fromRaw(12345), true, Variant::fromDateTime(45000.5)});
@@ -489,24 +517,8 @@ TEST_F(DirectFieldRead, TypedReadsAnswerAsTheGettersInEveryRowAndState)
     TField *c = dataSet->FieldByName(QStringLiteral("C"));
     TField *b = dataSet->FieldByName(QStringLiteral("B"));
     TField *d = dataSet->FieldByName(QStringLiteral("D"));
-    const auto reads = [&] {
-        return QStringLiteral("%1 %2 %3 %4 %5 %6")
-            .arg(i->AsInteger())
-            .arg(l->AsLargeInt())
-            .arg(f->AsFloat())
-            .arg(c->AsCurrency().raw())
-            .arg(b->AsBoolean())
-            .arg(d->AsDateTime());
-    };
-    const auto getters = [&] {
-        return QStringLiteral("%1 %2 %3 %4 %5 %6")
-            .arg(i->GetAsInteger())
-            .arg(l->GetAsLargeInt())
-            .arg(f->GetAsFloat())
-            .arg(c->GetAsCurrency().raw())
-            .arg(b->GetAsBoolean())
-            .arg(d->GetAsDateTime());
-    };
+    const auto reads = [&] { return typedReads({i, l, f, c, b, d}); };
+    const auto getters = [&] { return getterReads({i, l, f, c, b, d}); };
 
     QStringList seen;
     for (dataSet->First(); !dataSet->Eof(); dataSet->Next()) {
@@ -608,6 +620,154 @@ TEST_F(DirectFieldRead, ReadsWithoutAStoredRowAskTheDataSetInEveryColumn)
         step.run();
         EXPECT_EQ(reads(), step.expected);
     }
+}
+
+// A stored value made Null reads as Null through the typed reads, whichever way it was cleared
+// and in whatever order the rows are read; a value set after Null reads back.
+TEST_F(DirectFieldRead, StoredValuesMadeNullReadAsNull)
+{
+    TMemDataSet *dataSet = makeEveryReadKind();
+    dataSet->Open();
+    dataSet->AppendRecord(
+        {7, 1LL << 40, 2.5, Currency::fromRaw(12345), true, Variant::fromDateTime(45000.5)});
+    dataSet->AppendRecord({8, 9LL, 1.5, Currency::fromRaw(3), true, Variant::fromDateTime(2.0)});
+    dataSet->AppendRecord(
+        {-3, -5LL, -0.5, Currency::fromRaw(-1), true, Variant::fromDateTime(1.5)});
+    std::vector<TField *> fields;
+    for (int i = 0; i < dataSet->FieldCount(); ++i)
+        fields.push_back(dataSet->Fields(i));
+    const auto reads = [&] { return typedReads(fields); };
+    const auto getters = [&] { return getterReads(fields); };
+    const auto editRow = [&](int recNo, const std::function<void()> &change) {
+        dataSet->SetRecNo(recNo);
+        dataSet->Edit();
+        change();
+        dataSet->Post();
+    };
+    struct Step
+    {
+        const char *name;
+        std::function<void()> run;
+        QStringList expected;
+    };
+    const Step steps[] = {
+        {"every field cleared and posted",
+            [&] {
+                editRow(1, [&] {
+                    for (TField *field : fields)
+                        field->Clear();
+                });
+            },
+            {"0 0 0 0 0 0", "8 9 1.5 3 1 2", "-3 -5 -0.5 -1 1 1.5"}},
+        {"Null through the value",
+            [&] {
+                editRow(2, [&] {
+                    for (TField *field : fields)
+                        field->SetValue(Null());
+                });
+            },
+            {"0 0 0 0 0 0", "0 0 0 0 0 0", "-3 -5 -0.5 -1 1 1.5"}},
+        {"a clear cancelled",
+            [&] {
+                dataSet->SetRecNo(3);
+                dataSet->Edit();
+                for (TField *field : fields)
+                    field->Clear();
+                dataSet->Cancel();
+            },
+            {"0 0 0 0 0 0", "0 0 0 0 0 0", "-3 -5 -0.5 -1 1 1.5"}},
+        {"a value after Null", [&] { editRow(1, [&] { fields[1]->SetAsLargeInt(11); }); },
+            {"0 11 0 0 0 0", "0 0 0 0 0 0", "-3 -5 -0.5 -1 1 1.5"}},
+        {"one field cleared between values", [&] { editRow(3, [&] { fields[4]->Clear(); }); },
+            {"0 11 0 0 0 0", "0 0 0 0 0 0", "-3 -5 -0.5 -1 0 1.5"}},
+        {"a new row cleared before its post",
+            [&] {
+                dataSet->Append();
+                fields[0]->SetAsInteger(4);
+                fields[2]->SetAsFloat(0.25);
+                fields[4]->SetAsBoolean(true);
+                fields[4]->Clear();
+                dataSet->Post();
+            },
+            {"0 11 0 0 0 0", "0 0 0 0 0 0", "-3 -5 -0.5 -1 0 1.5", "4 0 0.25 0 0 0"}},
+        // Null first.
+        {"sorted", [&] { dataSet->SetIndexFieldNames(QStringLiteral("I;L")); },
+            {"0 0 0 0 0 0", "0 11 0 0 0 0", "-3 -5 -0.5 -1 0 1.5", "4 0 0.25 0 0 0"}},
+        {"a sorted row cleared", [&] { editRow(3, [&] { fields[3]->Clear(); }); },
+            {"0 0 0 0 0 0", "0 11 0 0 0 0", "-3 -5 -0.5 0 0 1.5", "4 0 0.25 0 0 0"}},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.run();
+        QStringList seen;
+        for (dataSet->First(); !dataSet->Eof(); dataSet->Next()) {
+            EXPECT_EQ(reads(), getters());
+            seen << reads();
+        }
+        EXPECT_EQ(seen, step.expected);
+    }
+}
+
+// A typed read of another kind than the field's own converts as the getter does (or raises as
+// it does), in a stored row, a row being edited and a new one.
+TEST_F(DirectFieldRead, ReadsOfAnotherKindAnswerAsTheGetters)
+{
+    TMemDataSet *dataSet = makeEveryReadKind();
+    dataSet->Open();
+    dataSet->AppendRecord(
+        {7, 1LL << 40, 2.5, Currency::fromRaw(12345), true, Variant::fromDateTime(45000.5)});
+    const auto outcome = [](const std::function<QString()> &read) {
+        try {
+            return read();
+        } catch (const Exception &) {
+            return QStringLiteral("raised");
+        }
+    };
+    using Read = QString (*)(const TField *);
+    const struct
+    {
+        const char *name;
+        Read typed;
+        Read getter;
+    } kinds[] = {
+        {"Integer", [](const TField *f) { return QString::number(f->AsInteger()); },
+            [](const TField *f) { return QString::number(f->GetAsInteger()); }},
+        {"LargeInt", [](const TField *f) { return QString::number(f->AsLargeInt()); },
+            [](const TField *f) { return QString::number(f->GetAsLargeInt()); }},
+        {"Float", [](const TField *f) { return QString::number(f->AsFloat()); },
+            [](const TField *f) { return QString::number(f->GetAsFloat()); }},
+        {"Currency", [](const TField *f) { return QString::number(f->AsCurrency().raw()); },
+            [](const TField *f) { return QString::number(f->GetAsCurrency().raw()); }},
+        {"Boolean", [](const TField *f) { return QString::number(f->AsBoolean()); },
+            [](const TField *f) { return QString::number(f->GetAsBoolean()); }},
+        {"DateTime", [](const TField *f) { return QString::number(f->AsDateTime()); },
+            [](const TField *f) { return QString::number(f->GetAsDateTime()); }},
+    };
+    const auto compare = [&](const char *where) {
+        for (int i = 0; i < dataSet->FieldCount(); ++i) {
+            const TField *field = dataSet->Fields(i);
+            for (const auto &kind : kinds) {
+                SCOPED_TRACE(testing::Message()
+                    << where << ", " << field->FieldName().toStdString() << " as " << kind.name);
+                EXPECT_EQ(outcome([&] { return kind.typed(field); }),
+                    outcome([&] { return kind.getter(field); }));
+            }
+        }
+    };
+    dataSet->First();
+    compare("stored");
+    // The values the raw bytes of another kind would misread.
+    EXPECT_EQ(dataSet->FieldByName(QStringLiteral("I"))->AsFloat(), 7.0);
+    EXPECT_EQ(dataSet->FieldByName(QStringLiteral("F"))->AsInteger(), 2);
+    EXPECT_EQ(dataSet->FieldByName(QStringLiteral("C"))->AsFloat(), 1.2345);
+    dataSet->Edit();
+    dataSet->FieldByName(QStringLiteral("I"))->SetAsInteger(9);
+    compare("editing");
+    dataSet->Post();
+    compare("posted");
+    dataSet->Append();
+    dataSet->FieldByName(QStringLiteral("F"))->SetAsFloat(-1.5);
+    compare("inserting");
 }
 
 TEST_F(DirectFieldRead, OverriddenGettersAreStillAsked)
