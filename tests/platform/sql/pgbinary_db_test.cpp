@@ -78,13 +78,7 @@ protected:
     {
         const std::string text = kivtest::pgConnectionText();
         ASSERT_FALSE(text.empty());
-        const SqlConnectParams params = pgParamsOf(text);
-        conn->SetProtocol(u"postgresql-8"_s);
-        conn->SetHostName(params.hostName);
-        conn->SetPort(params.port);
-        conn->SetDatabase(params.database);
-        conn->SetUser(params.user);
-        conn->SetPassword(params.password);
+        applyConnectionText(conn, text);
         conn->Connect();
         schema = QString::fromStdString(kivtest::uniqueName("kiv_bin"));
         exec(u"create schema "_s + schema);

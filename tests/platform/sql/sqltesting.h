@@ -4,6 +4,7 @@
 #include "platform/sql/sqldriver.h"
 #include "platform/sql/sqlrowsink.h"
 #include "platform/sql/sqlvaluetext.h"
+#include "platform/sql/tzconnection.h"
 #include "support/recordingdriver.h"
 #include "support/watchdog.h"
 
@@ -42,6 +43,18 @@ inline SqlConnectParams pgParamsOf(const std::string &text)
             params.password = value;
     }
     return params;
+}
+
+// A connection set up property by property from a libpq text "key=value key=value".
+inline void applyConnectionText(TZConnection *conn, const std::string &text)
+{
+    const SqlConnectParams params = pgParamsOf(text);
+    conn->SetProtocol(QStringLiteral("postgresql-8"));
+    conn->SetHostName(params.hostName);
+    conn->SetPort(params.port);
+    conn->SetDatabase(params.database);
+    conn->SetUser(params.user);
+    conn->SetPassword(params.password);
 }
 
 // Keeps a result as column descriptions and Variants, read through the layer's value readers.

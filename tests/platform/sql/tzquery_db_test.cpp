@@ -17,18 +17,6 @@ namespace kiv {
 using namespace Qt::StringLiterals;
 namespace {
 
-// A connection set up property by property from a libpq text "key=value key=value".
-void applyConnectionText(TZConnection *conn, const std::string &text)
-{
-    const SqlConnectParams params = pgParamsOf(text);
-    conn->SetProtocol(u"postgresql-8"_s);
-    conn->SetHostName(params.hostName);
-    conn->SetPort(params.port);
-    conn->SetDatabase(params.database);
-    conn->SetUser(params.user);
-    conn->SetPassword(params.password);
-}
-
 // A connection to the private server and a schema of its own, dropped at the end.
 class DbZQueryTest : public testing::Test
 {
