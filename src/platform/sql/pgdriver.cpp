@@ -182,16 +182,22 @@ public:
     // described): the sink has seen nothing and the rows were dropped.
     bool stale() const { return m_stale; }
 
-    // A result with rows: the final empty one of single-row mode, or all rows at once.
-    void read(const PGresult *result)
+    // A result with rows: one row of single-row mode, or all rows at once. Before each row
+    // after the first `stop` is asked whether the rest is to be dropped; answers false when
+    // it was.
+    template<class Stop> bool read(const PGresult *result, Stop &&stop)
     {
         if (!m_described)
             describe(result);
         if (m_stale)
-            return;
+            return true;
         const int rows = PQntuples(result);
-        for (int row = 0; row < rows; ++row)
+        for (int row = 0; row < rows; ++row) {
+            if (row > 0 && stop())
+                return false;
             deliver(result, row);
+        }
+        return true;
     }
 
     SqlOpenResult outcome() const
@@ -518,13 +524,18 @@ protected:
             else if (found->second)
                 send = Send::Binary;
         }
+        // A sink that takes the result whole gets it from one PGresult on this thread: no
+        // result a row, no relay.
+        const bool whole = sink.wantsWholeResult();
+        const std::int64_t rowsReadHere
+            = whole ? std::numeric_limits<std::int64_t>::max() : kRowsReadHere;
         for (;;) {
             const bool binary = send == Send::Binary || send == Send::PreparedBinary;
-            sendParams(statement.text, params, Rows::OneByOne, send);
+            sendParams(statement.text, params, whole ? Rows::AllAtOnce : Rows::OneByOne, send);
             RowReader reader(sink, binary, m_server);
             std::optional<ESqlError> error;
             try {
-                if (!readResults(reader, statement.text, error, kRowsReadHere))
+                if (!readResults(reader, statement.text, error, rowsReadHere))
                     relayResults(reader, statement.text, error, sink);
             } catch (...) {
                 // A server given up left no connection to drain.
@@ -619,11 +630,14 @@ private:
             const ResultPtr result(raw);
             const ExecStatusType status = PQresultStatus(raw);
             if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) {
-                // Once the user cancels, what is still on its way is read and dropped.
-                if (m_watch.userCancel)
+                // Once the user cancels, what is still on its way is read and dropped; so are
+                // the rows of a whole result not yet handed over.
+                const auto cancelled = [this] {
+                    noticeUserCancel();
+                    return m_watch.userCancel;
+                };
+                if (m_watch.userCancel || !reader.read(raw, cancelled))
                     m_watch.rowsDropped = true;
-                else
-                    reader.read(raw);
             } else if (status != PGRES_COMMAND_OK && !error) {
                 error = resultError(raw, sql);
             }
