@@ -255,7 +255,8 @@ private:
                 m_values[c] = SqlValue();
                 continue;
             }
-            const char *text = PQgetvalue(result, row, column);
+            // An empty value (most of a setup row) needs no address from libpq.
+            const char *text = length ? PQgetvalue(result, row, column) : "";
             if (m_forms[c] == Form::Plain)
                 m_values[c] = SqlValue {text, length};
             else if (m_forms[c] == Form::Binary)
