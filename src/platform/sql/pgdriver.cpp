@@ -247,24 +247,28 @@ private:
 
     void deliver(const PGresult *result, int row)
     {
-        for (std::size_t c = 0; c < m_values.size(); ++c) {
+        // Held here: the library calls below would make the compiler read them again per value.
+        SqlValue *values = m_values.data();
+        const Form *forms = m_forms.data();
+        const std::size_t count = m_values.size();
+        for (std::size_t c = 0; c < count; ++c) {
             const int column = int(c);
             // libpq answers a length of 0 for Null too: only an empty value asks which it is.
             const int length = PQgetlength(result, row, column);
             if (length == 0 && PQgetisnull(result, row, column)) {
-                m_values[c] = SqlValue();
+                values[c] = SqlValue();
                 continue;
             }
             // An empty value (most of a setup row) needs no address from libpq.
             const char *text = length ? PQgetvalue(result, row, column) : "";
-            if (m_forms[c] == Form::Plain)
-                m_values[c] = SqlValue {text, length};
-            else if (m_forms[c] == Form::Binary)
-                m_values[c] = m_decodeBinary
+            if (forms[c] == Form::Plain)
+                values[c] = SqlValue {text, length};
+            else if (forms[c] == Form::Binary)
+                values[c] = m_decodeBinary
                     ? pgBinaryValue(m_binaryForms[c], text, length, m_texts[c])
-                    : SqlValue {length ? text : "", length};
+                    : SqlValue {text, length};
             else
-                m_values[c] = converted(c, text, length);
+                values[c] = converted(c, text, length);
         }
         m_sink->addRow(m_values);
         ++m_rowCount;
