@@ -104,6 +104,13 @@ private:
 class ColumnStore : public SqlRowSink
 {
 public:
+    // `whole`: asks the driver for the result whole (SqlRowSink::wantsWholeResult).
+    explicit ColumnStore(bool whole = false)
+        : m_whole(whole)
+    { }
+
+    bool wantsWholeResult() const override { return m_whole; }
+
     void beginRows(std::span<const SqlColumn> columns) override
     {
         m_columns.assign(columns.begin(), columns.end());
@@ -128,6 +135,7 @@ public:
     std::size_t rows() const { return m_rows; }
 
 private:
+    bool m_whole;
     struct Column
     {
         ChunkedArray<bool> nulls;
@@ -211,7 +219,7 @@ long queryFetch(TZConnection *connection, const std::string &sql, double &openSe
     return walkBusinessRows(query.get());
 }
 
-enum class Path { PlainLibpq, SqlLayer, Query };
+enum class Path { PlainLibpq, SqlLayer, SqlLayerWhole, Query };
 
 // In the child: connect, then time the fetch alone.
 Measure fetchHere(Path path, const std::string &sql)
@@ -222,7 +230,7 @@ Measure fetchHere(Path path, const std::string &sql)
     OwnedPtr<TZConnection> zconnection;
     if (path == Path::PlainLibpq) {
         connection.reset(PQconnectdb(connectionText()));
-    } else if (path == Path::SqlLayer) {
+    } else if (path == Path::SqlLayer || path == Path::SqlLayerWhole) {
         driver = createPgDriver();
         driver->connect(paramsOf(connectionText()));
     } else {
@@ -232,8 +240,8 @@ Measure fetchHere(Path path, const std::string &sql)
     const Clock::time_point started = Clock::now();
     if (path == Path::PlainLibpq) {
         m.rows = plainLibpqFetch(connection.get(), sql);
-    } else if (path == Path::SqlLayer) {
-        ColumnStore store;
+    } else if (path == Path::SqlLayer || path == Path::SqlLayerWhole) {
+        ColumnStore store(path == Path::SqlLayerWhole);
         driver->open({QString::fromStdString(sql), {}}, store);
         m.rows = long(store.rows());
     } else {
@@ -323,6 +331,12 @@ void BM_SqlLayerSingleRowIntoColumns(benchmark::State &state)
     comparedWithPlain(state, Path::SqlLayer);
 }
 
+// The same with the result read whole: no result a row and no relay, the whole result held.
+void BM_SqlLayerWholeIntoColumns(benchmark::State &state)
+{
+    comparedWithPlain(state, Path::SqlLayerWhole);
+}
+
 void BM_ZQueryOpenAndWalk(benchmark::State &state)
 {
     comparedWithPlain(state, Path::Query);
@@ -330,6 +344,10 @@ void BM_ZQueryOpenAndWalk(benchmark::State &state)
 
 BENCHMARK(BM_PlainLibpqWholeResult)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SqlLayerSingleRowIntoColumns)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_SqlLayerWholeIntoColumns)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);

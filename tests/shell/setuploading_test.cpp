@@ -2,6 +2,7 @@
 #include "data/connections/taliasdesc.h"
 #include "data/connections/tkivaliasestable.h"
 #include "data/connections/tkivaliaslist.h"
+#include "data/datasets/tkivzeostlocation.h"
 #include "data/registry/tkivdesclist.h"
 #include "data/services/settingsstore.h"
 #include "data/services/tprogressitem.h"
@@ -12,6 +13,7 @@
 #include "platform/forms/actions/tmenuitem.h"
 #include "platform/sql/sqltesting.h"
 #include "platform/sql/tzconnection.h"
+#include "platform/sql/tzquery.h"
 #include "platform/ui/messagebox.h"
 #include "shell/setup/kivlib04.h"
 #include "shell/setup/kivsetup.h"
@@ -300,6 +302,59 @@ TEST_F(SetupLoading, theFirstLoginLoadsEveryPartOfTheSetupOnce)
     EXPECT_EQ(sent(kAliasesSelect), 1);
     EXPECT_EQ(sent(kLists), 2);
     EXPECT_EQ(app->compiled, 1);
+}
+
+struct WholeReadCase
+{
+    const char *name;
+    QString sql;
+    bool whole;
+};
+
+// The setup's descriptor and script tables are read once and hold a bounded set: they ask for
+// their results whole. The aliases table, a plain table location (what a user's list opens) and
+// a plain query still stream theirs.
+TEST_F(SetupLoading, theSetupTablesAskForTheirResultsWhole)
+{
+    login();
+    ASSERT_TRUE(SetupLoaded());
+    const QString goods = u"SELECT * FROM GOODS"_s;
+    const QString descQuery = u"select * from SETUP_QUERY"_s;
+    const QString plainQuery = u"select * from GOODS_QUERY"_s;
+    for (const QString &sql : {goods, descQuery, plainQuery})
+        driver().setResult(sql, columns({u"ROOTID"}));
+    OwnedPtr<TKIVZeosTLocation> list(TKIVZeosTLocation::Create(nullptr));
+    list->SetConnection(conn.get());
+    list->SetTableName(u"GOODS"_s);
+    list->Open();
+    OwnedPtr<TDescQuery> setupQuery(TDescQuery::Create(nullptr));
+    setupQuery->SetConnection(conn.get());
+    setupQuery->SQL()->SetText(descQuery);
+    setupQuery->Open();
+    OwnedPtr<TZQuery> query(TZQuery::Create(nullptr));
+    query->SetConnection(conn.get());
+    query->SQL()->SetText(plainQuery);
+    query->Open();
+    const WholeReadCase cases[] = {
+        {"aliases", kAliasesSelect, false},
+        {"lists", kLists, true},
+        {"fields", kFields, true},
+        {"scripts", kScripts, true},
+        {"a table location", goods, false},
+        {"a setup query", descQuery, true},
+        {"a plain query", plainQuery, false},
+    };
+    for (const WholeReadCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        int opens = 0;
+        for (const RecordingDriver::Call &call : driver().calls()) {
+            if (call.sql != c.sql)
+                continue;
+            ++opens;
+            EXPECT_EQ(call.wholeResult, c.whole);
+        }
+        EXPECT_GT(opens, 0);
+    }
 }
 
 TEST_F(SetupLoading, clonedEntriesTakeTheTemplatesCaptionHintAndHandler)

@@ -120,6 +120,7 @@ std::int64_t RecordingDriver::doExecute(const SqlStatement &statement)
 SqlOpenResult RecordingDriver::doOpen(const SqlStatement &statement, SqlRowSink &sink)
 {
     receive(statement.text, statement.params);
+    m_calls.back().wholeResult = sink.wantsWholeResult();
     const auto found = m_results.constFind(statement.text);
     if (found == m_results.cend())
         raise(statement.text,
@@ -144,7 +145,7 @@ SqlOpenResult RecordingDriver::doOpen(const SqlStatement &statement, SqlRowSink 
 
 QString RecordingDriver::receive(const QString &sql, const std::vector<SqlParam> &params)
 {
-    m_calls.push_back({sql, params});
+    m_calls.push_back({sql, params, false});
     const Step step = stepOf(sql, dialect());
     if (m_state == ServerState::Failed && step != Step::Commit && step != Step::Rollback
         && step != Step::RollbackTo)

@@ -24,6 +24,8 @@ public:
     {
         QString sql;
         std::vector<SqlParam> params;
+        // An open whose sink asked for its result whole (SqlRowSink::wantsWholeResult).
+        bool wholeResult = false;
     };
 
     // What a statement answers: a row set when it has columns, and a row count.

@@ -182,16 +182,22 @@ public:
     // described): the sink has seen nothing and the rows were dropped.
     bool stale() const { return m_stale; }
 
-    // A result with rows: the final empty one of single-row mode, or all rows at once.
-    void read(const PGresult *result)
+    // A result with rows: one row of single-row mode, or all rows at once. Before each row
+    // after the first `stop` is asked whether the rest is to be dropped; answers false when
+    // it was.
+    template<class Stop> bool read(const PGresult *result, Stop &&stop)
     {
         if (!m_described)
             describe(result);
         if (m_stale)
-            return;
+            return true;
         const int rows = PQntuples(result);
-        for (int row = 0; row < rows; ++row)
+        for (int row = 0; row < rows; ++row) {
+            if (row > 0 && stop())
+                return false;
             deliver(result, row);
+        }
+        return true;
     }
 
     SqlOpenResult outcome() const
@@ -241,23 +247,28 @@ private:
 
     void deliver(const PGresult *result, int row)
     {
-        for (std::size_t c = 0; c < m_values.size(); ++c) {
+        // Held here: the library calls below would make the compiler read them again per value.
+        SqlValue *values = m_values.data();
+        const Form *forms = m_forms.data();
+        const std::size_t count = m_values.size();
+        for (std::size_t c = 0; c < count; ++c) {
             const int column = int(c);
             // libpq answers a length of 0 for Null too: only an empty value asks which it is.
             const int length = PQgetlength(result, row, column);
             if (length == 0 && PQgetisnull(result, row, column)) {
-                m_values[c] = SqlValue();
+                values[c] = SqlValue();
                 continue;
             }
-            const char *text = PQgetvalue(result, row, column);
-            if (m_forms[c] == Form::Plain)
-                m_values[c] = SqlValue {text, length};
-            else if (m_forms[c] == Form::Binary)
-                m_values[c] = m_decodeBinary
+            // An empty value (most of a setup row) needs no address from libpq.
+            const char *text = length ? PQgetvalue(result, row, column) : "";
+            if (forms[c] == Form::Plain)
+                values[c] = SqlValue {text, length};
+            else if (forms[c] == Form::Binary)
+                values[c] = m_decodeBinary
                     ? pgBinaryValue(m_binaryForms[c], text, length, m_texts[c])
-                    : SqlValue {length ? text : "", length};
+                    : SqlValue {text, length};
             else
-                m_values[c] = converted(c, text, length);
+                values[c] = converted(c, text, length);
         }
         m_sink->addRow(m_values);
         ++m_rowCount;
@@ -518,13 +529,18 @@ protected:
             else if (found->second)
                 send = Send::Binary;
         }
+        // A sink that takes the result whole gets it from one PGresult on this thread: no
+        // result a row, no relay.
+        const bool whole = sink.wantsWholeResult();
+        const std::int64_t rowsReadHere
+            = whole ? std::numeric_limits<std::int64_t>::max() : kRowsReadHere;
         for (;;) {
             const bool binary = send == Send::Binary || send == Send::PreparedBinary;
-            sendParams(statement.text, params, Rows::OneByOne, send);
+            sendParams(statement.text, params, whole ? Rows::AllAtOnce : Rows::OneByOne, send);
             RowReader reader(sink, binary, m_server);
             std::optional<ESqlError> error;
             try {
-                if (!readResults(reader, statement.text, error, kRowsReadHere))
+                if (!readResults(reader, statement.text, error, rowsReadHere))
                     relayResults(reader, statement.text, error, sink);
             } catch (...) {
                 // A server given up left no connection to drain.
@@ -619,11 +635,14 @@ private:
             const ResultPtr result(raw);
             const ExecStatusType status = PQresultStatus(raw);
             if (status == PGRES_SINGLE_TUPLE || status == PGRES_TUPLES_OK) {
-                // Once the user cancels, what is still on its way is read and dropped.
-                if (m_watch.userCancel)
+                // Once the user cancels, what is still on its way is read and dropped; so are
+                // the rows of a whole result not yet handed over.
+                const auto cancelled = [this] {
+                    noticeUserCancel();
+                    return m_watch.userCancel;
+                };
+                if (m_watch.userCancel || !reader.read(raw, cancelled))
                     m_watch.rowsDropped = true;
-                else
-                    reader.read(raw);
             } else if (status != PGRES_COMMAND_OK && !error) {
                 error = resultError(raw, sql);
             }

@@ -23,6 +23,12 @@ public:
     // hand over numbers, dates and Booleans without a text form; asked before the statement is
     // sent.
     virtual bool takesTypedValues() const { return false; }
+    // Whether the rows may come from one result the driver holds whole (a bounded set read once,
+    // such as the setup's descriptor tables) instead of streaming in. A driver may then read
+    // them all on the caller's thread with less work a row; one that cannot ignores the wish.
+    // Asked before the statement is sent. Never for what a user opens as a list: its memory
+    // must not grow with the whole result.
+    virtual bool wantsWholeResult() const { return false; }
 };
 
 } // namespace kiv

@@ -148,6 +148,7 @@ public:
 
     // Numbers, dates and Booleans already converted by the driver are written as they come.
     bool takesTypedValues() const override { return true; }
+    bool wantsWholeResult() const override { return m_dataSet.m_wholeResult; }
 
 private:
     struct Slot

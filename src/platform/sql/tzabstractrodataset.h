@@ -66,6 +66,10 @@ public:
     // means none. A statement that runs out of it raises ESqlTimeout.
     int statementTimeout() const { return m_statementTimeout; }
     void setStatementTimeout(int seconds);
+    // Reads each result whole where the driver can (SqlRowSink::wantsWholeResult): for bounded
+    // sets read once, such as setup tables; off by default, and never for a user's list.
+    bool wholeResult() const { return m_wholeResult; }
+    void setWholeResult(bool whole) { m_wholeResult = whole; }
 
 protected:
     explicit TZAbstractRODataset(TComponent *owner);
@@ -105,6 +109,7 @@ private:
     TDetailParamsLink m_detailLink;
     bool m_paramCheck = true;
     bool m_prepared = false;
+    bool m_wholeResult = false;
     int m_rowsAffected = -1;
     std::uint64_t m_executionMs = 0;
     int m_statementTimeout = SqlStatement::kConnectionTimeout;

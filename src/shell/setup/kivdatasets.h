@@ -5,16 +5,17 @@
 namespace kiv {
 
 // The setup tables (value lists, scripts and the descriptor tables built on it): a table
-// location, read-only from creation.
+// location, read-only from creation. Setup tables are metadata of a bounded size read at login,
+// so each result is read whole (see TZAbstractRODataset::wholeResult).
 class TDescTable : public TKIVZeosTLocation
 {
     KIV_CLASS(TDescTable, TKIVZeosTLocation)
 
 protected:
-    using TKIVZeosTLocation::TKIVZeosTLocation;
+    explicit TDescTable(TComponent *owner);
 };
 
-// A query location, read-only from creation.
+// A query location, read-only from creation, reading its results whole as TDescTable does.
 class TDescQuery : public TKIVZeosQLocation
 {
     KIV_CLASS(TDescQuery, TKIVZeosQLocation)

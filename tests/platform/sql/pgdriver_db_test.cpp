@@ -439,6 +439,158 @@ TEST_F(DbPgStatements, aFailureInTheMiddleOfALongResultRaisesAfterItsRows)
     EXPECT_EQ(query(u"select 1"_s).rows.size(), 1u);
 }
 
+// Asks for its results whole or not; counts the process's threads when row `countAt` arrives
+// and may cancel the statement there.
+class WholeSink : public CollectingSink
+{
+public:
+    WholeSink(bool whole, std::size_t countAt, SqlDriver *cancelling = nullptr)
+        : m_whole(whole)
+        , m_countAt(countAt)
+        , m_cancelling(cancelling)
+    { }
+    bool wantsWholeResult() const override { return m_whole; }
+    void addRow(std::span<const SqlValue> values) override
+    {
+        CollectingSink::addRow(values);
+        if (rows.size() != m_countAt)
+            return;
+        threadsAtRow = kivtest::threadCount();
+        if (m_cancelling)
+            cancelled = m_cancelling->cancel();
+    }
+
+    int threadsAtRow = -1;
+    bool cancelled = false;
+
+private:
+    bool m_whole;
+    std::size_t m_countAt;
+    SqlDriver *m_cancelling;
+};
+
+// The column kinds of the setup views (varchar, text, integer, Boolean) with Nulls, empty texts,
+// Cyrillic, "~'" marks and texts past a kilobyte.
+const QString kSetupKindRows
+    = u"select 'список_' || i as rootid, "
+      "case when i % 5 = 0 then null when i % 3 = 0 then '' else 'Поле~''' || i "
+      "end::varchar(200) as name, "
+      "case when i % 4 = 0 then '' when i % 11 = 0 then null "
+      "else repeat('Строка сценария ' || i || E'\\n', i % 90) end as script, "
+      "case when i % 6 = 0 then null else i - 500 end as fieldindex, "
+      "case when i % 7 = 0 then null else i % 2 = 0 end as visible "
+      "from generate_series(%1, %2) i"_s;
+
+struct WholeCase
+{
+    const char *name;
+    QString sql;
+    int rows;
+};
+
+// A result read whole holds what the streamed one holds, on the caller's thread alone; the
+// streamed one still hands its rows past the first few thousand over from a thread of its own.
+TEST_F(DbPgStatements, aWholeResultReadsAsTheStreamedOneDoes)
+{
+    constexpr std::size_t kCountAt = 6000;
+    const WholeCase cases[] = {
+        {"setup kinds, none", kSetupKindRows.arg(1).arg(0), 0},
+        {"setup kinds, a few", kSetupKindRows.arg(1).arg(12), 12},
+        {"setup kinds, many", kSetupKindRows.arg(1).arg(40000), 40000},
+        {"every kind, many", kEveryKindRows.arg(1).arg(30000), 30000},
+    };
+    for (const WholeCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int threadsBefore = kivtest::threadCount();
+        WholeSink whole(true, kCountAt);
+        WholeSink streamed(false, kCountAt);
+        driver->open({c.sql, {}}, whole);
+        driver->open({c.sql, {}}, streamed);
+        EXPECT_EQ(whole.rowSets, 1);
+        ASSERT_EQ(whole.rows.size(), std::size_t(c.rows));
+        ASSERT_EQ(streamed.rows.size(), std::size_t(c.rows));
+        ASSERT_EQ(whole.columns.size(), streamed.columns.size());
+        for (std::size_t col = 0; col < whole.columns.size(); ++col) {
+            EXPECT_EQ(whole.columns[col].name, streamed.columns[col].name);
+            EXPECT_EQ(whole.columns[col].fieldType, streamed.columns[col].fieldType);
+        }
+        for (std::size_t r = 0; r < whole.rows.size(); ++r) {
+            for (std::size_t col = 0; col < whole.columns.size(); ++col)
+                ASSERT_TRUE(sameValue(whole.rows[r][col], streamed.rows[r][col]))
+                    << "row " << r + 1 << ", " << whole.columns[col].name.toStdString() << ": "
+                    << testing::PrintToString(whole.rows[r][col]) << " streamed "
+                    << testing::PrintToString(streamed.rows[r][col]);
+        }
+        if (std::size_t(c.rows) >= kCountAt) {
+            EXPECT_EQ(whole.threadsAtRow, threadsBefore);
+            EXPECT_EQ(streamed.threadsAtRow, threadsBefore + 1);
+        }
+        EXPECT_EQ(kivtest::threadCountSettledTo(threadsBefore), threadsBefore);
+    }
+    // Rows 66 and 89 of the setup kinds: Null, empty and long texts as put.
+    WholeSink whole(true, 0);
+    driver->open({kSetupKindRows.arg(66).arg(66), {}}, whole);
+    ASSERT_EQ(whole.rows.size(), 1u);
+    const auto &row = whole.rows[0];
+    EXPECT_TRUE(identical(row[1], Variant(QString()))) << "66 % 3 == 0: empty, not Null";
+    EXPECT_TRUE(row[2].isNull()) << "66 % 11 == 0";
+    EXPECT_TRUE(row[3].isNull()) << "66 % 6 == 0";
+    EXPECT_TRUE(row[4].toBool());
+    WholeSink longText(true, 0);
+    driver->open({kSetupKindRows.arg(89).arg(89), {}}, longText);
+    ASSERT_EQ(longText.rows.size(), 1u);
+    EXPECT_EQ(longText.rows[0][1].toString(), u"Поле~'89"_s);
+    EXPECT_EQ(longText.rows[0][2].toString(), u"Строка сценария 89\n"_s.repeated(89));
+    EXPECT_EQ(longText.rows[0][3].toInt(), -411);
+}
+
+struct WholeFailureCase
+{
+    const char *name;
+    bool whole;
+    std::size_t rowsBefore; // rows the sink sees before the error
+};
+
+// A statement that fails in the middle: a whole result hands over none of its rows, a streamed
+// one those before the failure; either way the error raises and the connection is ready.
+TEST_F(DbPgStatements, aFailureInTheMiddleOfAWholeResultHandsOverNoRow)
+{
+    const WholeFailureCase cases[] = {
+        {"whole", true, 0},
+        {"streamed", false, 19999},
+    };
+    for (const WholeFailureCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        WholeSink sink(c.whole, 0);
+        try {
+            driver->open({u"select case when i = 20000 then 1 / (i - i) else i end "
+                          "from generate_series(1, 30000) i"_s,
+                             {}},
+                sink);
+            ADD_FAILURE() << "the division by zero was lost";
+        } catch (const ESqlError &e) {
+            EXPECT_EQ(e.nativeCode(), u"22012"_s);
+        }
+        EXPECT_EQ(sink.rows.size(), c.rowsBefore);
+        EXPECT_EQ(query(u"select 1"_s).rows.size(), 1u);
+    }
+}
+
+// A cancel from the row handler of a whole result drops the rows not yet handed over and raises,
+// as it does for rows still on their way.
+TEST_F(DbPgStatements, aCancelWhileAWholeResultIsHandedOverDropsTheRest)
+{
+    for (const bool whole : {true, false}) {
+        SCOPED_TRACE(whole ? "whole" : "streamed");
+        WholeSink sink(whole, 10, driver.get());
+        EXPECT_THROW(
+            driver->open({u"select i from generate_series(1, 3000) i"_s, {}}, sink), EAbort);
+        EXPECT_TRUE(sink.cancelled);
+        EXPECT_EQ(sink.rows.size(), 10u);
+        EXPECT_EQ(query(u"select 1"_s).rows.size(), 1u);
+    }
+}
+
 // The backend ends while the driver's thread reads: the caller learns it, and the driver knows
 // itself disconnected.
 TEST_F(DbPgStatements, aBackendEndedInTheMiddleOfALongResultEndsTheFetch)
