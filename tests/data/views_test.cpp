@@ -321,6 +321,104 @@ TEST_F(KivViews, GetFieldAnswersTheDefaultAtEntryZeroAfterEachChange)
     }
 }
 
+// A property holds its one field view without a list until more join or the list is asked for.
+// Twins, one whose list is made at once and one left alone, go through the same steps: after
+// each step both read the same, and at the end both lists hold the same entries.
+TEST_F(KivViews, AFieldViewListMadeLateReadsAsOneMadeAtOnce)
+{
+    using TwinStep = std::function<void(TViewedListDesc *, TViewedFieldDesc *)>;
+    const auto view = [](TViewedListDesc *l, int k) { return l->Views()->ViewAt(k); };
+    const TwinStep getField = [](TViewedListDesc *, TViewedFieldDesc *p) { p->GetField(); };
+    const TwinStep setIndex
+        = [](TViewedListDesc *, TViewedFieldDesc *p) { p->GetField()->SetIndex(3); };
+    const TwinStep viewTwo
+        = [view](TViewedListDesc *l, TViewedFieldDesc *p) { p->ViewFor(view(l, 2)); };
+    const TwinStep freeDefault
+        = [](TViewedListDesc *, TViewedFieldDesc *p) { p->GetField()->Free(); };
+    const TwinStep plainView
+        = [](TViewedListDesc *, TViewedFieldDesc *p) { TFieldView::Create(p); };
+    const TwinStep rename = [](TViewedListDesc *, TViewedFieldDesc *p) { p->SetName(u"AA"_s); };
+    const TwinStep moveFirst = [](TViewedListDesc *, TViewedFieldDesc *p) { p->SetIndex(0); };
+    const TwinStep clearViews = [](TViewedListDesc *l, TViewedFieldDesc *) { l->Views()->Clear(); };
+    const TwinStep freeViewTwo
+        = [view](TViewedListDesc *l, TViewedFieldDesc *) { view(l, 2)->Free(); };
+    const TwinStep copyViewTwo = [view](TViewedListDesc *l, TViewedFieldDesc *) {
+        view(l, 1)->AssignFieldViews(view(l, 2));
+    };
+    struct Case
+    {
+        const char *name;
+        std::vector<TwinStep> steps;
+    };
+    const std::vector<Case> cases {
+        {"the default only", {getField}},
+        {"indexed, renamed, moved", {setIndex, rename, moveFirst, setIndex}},
+        {"the default freed and asked again", {getField, freeDefault, getField, setIndex}},
+        {"the default freed, a plain view in its place", {freeDefault, plainView, getField}},
+        {"a second view joins", {getField, viewTwo, setIndex}},
+        {"the second view's view freed", {viewTwo, freeViewTwo, getField}},
+        {"view two copied into view one", {viewTwo, copyViewTwo, getField}},
+        {"every view cleared, then asked", {viewTwo, clearViews, getField, viewTwo}},
+        {"the default freed after a second joined", {viewTwo, freeDefault, getField}},
+    };
+    // What a property reads as, without asking for its list of field views.
+    const auto reading = [](TViewedListDesc *l, TViewedFieldDesc *p) {
+        QStringList out;
+        TDefaultFieldView *standard = p->GetField();
+        out << QString::number(standard->GetIndex()) << QString::number(standard->Indexed())
+            << QString::number(p->ViewFor(nullptr) == standard);
+        for (int k = 0; k < l->Views()->Count(); ++k)
+            out << columns(l->Views()->ViewAt(k)).join(u',');
+        return out.join(u'|');
+    };
+    // Each entry: its class, the view whose columns hold it (-1 for none), its width.
+    const auto entries = [](TViewedListDesc *l, TViewedFieldDesc *p) {
+        QStringList out;
+        TFieldViews *views = p->FieldViews();
+        for (int i = 0; i < views->Count(); ++i) {
+            TFieldView *entry = views->ViewAt(i);
+            int in = -1;
+            for (int k = 0; k < l->Views()->Count(); ++k)
+                if (entry->ViewFields() == l->Views()->ViewAt(k)->ViewFields())
+                    in = k;
+            out << u"%1@%2:%3"_s.arg(entry->ClassName()).arg(in).arg(entry->DisplayWidth());
+        }
+        return out.join(u' ');
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TViewedListDesc *early = list(u"EARLY%1"_s.arg(++n));
+        TViewedListDesc *late = list(u"LATE%1"_s.arg(n));
+        for (TViewedListDesc *l : {early, late}) {
+            prop(l, u"B"_s)->GetField()->SetIndex(1);
+            view(l, 2);
+        }
+        TViewedFieldDesc *a = prop(early, u"A"_s);
+        TViewedFieldDesc *b = prop(late, u"A"_s);
+        ASSERT_NE(a->FieldViews(), nullptr);
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            SCOPED_TRACE(i);
+            c.steps[i](early, a);
+            c.steps[i](late, b);
+            a->GetField()->SetDisplayWidth(int(i) + 10);
+            b->GetField()->SetDisplayWidth(int(i) + 10);
+            ASSERT_EQ(reading(late, b), reading(early, a));
+        }
+        EXPECT_EQ(entries(late, b), entries(early, a));
+        EXPECT_EQ(b->FieldViews()->ViewAt(0), b->GetField());
+        // Freed either way, each field view once (ASan), leaving every column.
+        a->Free();
+        b->Free();
+        ASSERT_EQ(late->Views()->Count(), early->Views()->Count());
+        for (int k = 0; k < late->Views()->Count(); ++k) {
+            const QStringList left = columns(late->Views()->ViewAt(k));
+            EXPECT_EQ(left, columns(early->Views()->ViewAt(k))) << k;
+            EXPECT_FALSE(left.contains(u"A"_s) || left.contains(u"AA"_s)) << k;
+        }
+    }
+}
+
 // Columns a view's own field views joined and columns added by hand: each leaves when freed.
 TEST_F(KivViews, EveryColumnLeavesTheViewWhenFreed)
 {

@@ -19,8 +19,10 @@ void TFieldView::Init()
     TCoPersistent::Init();
     if (!m_prop)
         return;
-    TFieldViews *own = m_prop->FieldViews();
-    const int k = own->Add(this);
+    const int k = m_prop->addFieldView(this);
+    // A property freeing its views takes no new one.
+    if (k < 0)
+        return;
     TViewedListDesc *list = m_prop->ViewedListDesc();
     if (!list || !list->Views())
         return;
@@ -34,9 +36,8 @@ void TFieldView::runDestruction()
     if (m_prop)
         m_prop->fieldViewGone(this);
     leaveView();
-    // Nil while the property frees its field views.
-    if (TFieldViews *own = m_prop ? m_prop->FieldViews() : nullptr)
-        own->Remove(this);
+    if (m_prop)
+        m_prop->removeFieldView(this);
     TCoPersistent::runDestruction();
 }
 
@@ -112,12 +113,12 @@ int TDefaultFieldView::GetIndex() const
 
 void TDefaultFieldView::SetIndex(int index)
 {
-    if (m_prop && m_prop->FieldViews()->Count() > 0) {
+    if (m_prop && m_prop->fieldViewCount() > 0) {
         if (m_prop->GetName().isEmpty() || !m_prop->ViewedListDesc())
             return;
         if (!m_viewFields) {
             TViewedListDesc *list = m_prop->ViewedListDesc();
-            const int k = m_prop->FieldViews()->IndexOf(this);
+            const int k = m_prop->fieldViewIndex(this);
             if (list->Views() && k >= 0)
                 m_viewFields = list->Views()->ViewAt(k)->ViewFields();
         }

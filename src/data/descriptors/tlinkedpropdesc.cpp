@@ -125,9 +125,12 @@ void TLinkedPropDesc::Rename(const QString &name)
 
 void TLinkedPropDesc::DeclareProperty(const QString &name, ICompItem *&item)
 {
+    // Declared already (every later rename of a loaded property): the list is not asked.
+    if (item || name.isEmpty())
+        return;
     TLinkedListDesc *list = GetListDesc();
     ICls *cls = list ? list->Cls() : nullptr;
-    if (name.isEmpty() || !cls || item || cls->OwnItemExists(name))
+    if (!cls || cls->OwnItemExists(name))
         return;
     // The script may outlive the descriptor: the routines check that it is still there.
     const WeakRef<TLinkedPropDesc> self(this);

@@ -7,6 +7,8 @@
 #include "foundation/kivsys.h"
 #include "platform/classes/classbuilder.h"
 
+#include <utility>
+
 namespace kiv {
 
 using namespace Qt::StringLiterals;
@@ -24,18 +26,71 @@ void TViewedFieldDesc::describe(ClassBuilder<TViewedFieldDesc> &c)
 
 void TViewedFieldDesc::Init()
 {
-    m_fieldViews.reset(TFieldViews::Create());
     TLinkedPropDesc::Init();
 }
 
 void TViewedFieldDesc::runDestruction()
 {
     // The field views leave their views' columns as they go.
+    m_viewsFreed = true;
+    if (TFieldView *sole = std::exchange(m_soleView, nullptr))
+        sole->Free();
     m_fieldViews.reset();
     m_titleGroup.reset();
     if (m_groupField && m_groupField->m_titleGroup)
         m_groupField->m_titleGroup->Remove(this);
     TLinkedPropDesc::runDestruction();
+}
+
+TFieldViews *TViewedFieldDesc::FieldViews() const
+{
+    if (!m_fieldViews && !m_viewsFreed) {
+        m_fieldViews.reset(TFieldViews::Create());
+        if (TFieldView *sole = std::exchange(m_soleView, nullptr))
+            m_fieldViews->Add(sole);
+    }
+    return m_fieldViews.get();
+}
+
+int TViewedFieldDesc::fieldViewCount() const
+{
+    if (m_fieldViews)
+        return m_fieldViews->Count();
+    return m_soleView ? 1 : 0;
+}
+
+TFieldView *TViewedFieldDesc::fieldViewAt(int index) const
+{
+    if (!m_fieldViews && m_soleView && index == 0)
+        return m_soleView;
+    // Anything else is the list's answer (an index error included).
+    TFieldViews *views = FieldViews();
+    return views ? views->ViewAt(index) : nullptr;
+}
+
+int TViewedFieldDesc::fieldViewIndex(const TFieldView *view) const
+{
+    if (m_fieldViews)
+        return m_fieldViews->IndexOf(const_cast<TFieldView *>(view));
+    return view && view == m_soleView ? 0 : -1;
+}
+
+int TViewedFieldDesc::addFieldView(TFieldView *view)
+{
+    if (!m_fieldViews && !m_soleView && !m_viewsFreed) {
+        m_soleView = view;
+        return 0;
+    }
+    TFieldViews *views = FieldViews();
+    return views ? views->Add(view) : -1;
+}
+
+void TViewedFieldDesc::removeFieldView(const TFieldView *view)
+{
+    if (m_soleView == view)
+        m_soleView = nullptr;
+    else if (m_fieldViews)
+        m_fieldViews->Remove(const_cast<TFieldView *>(view));
 }
 
 TViewedListDesc *TViewedFieldDesc::ViewedListDesc() const
@@ -47,8 +102,7 @@ TDefaultFieldView *TViewedFieldDesc::GetField()
 {
     // Asked several times a property while it loads: the kept answer, while it is entry 0.
     if (m_defaultView) {
-        const std::vector<void *> &views = m_fieldViews->List();
-        if (!views.empty() && views.front() == m_defaultView)
+        if (fieldViewCount() > 0 && fieldViewAt(0) == m_defaultView)
             return m_defaultView;
         m_defaultView = nullptr;
     }
@@ -64,9 +118,9 @@ void TViewedFieldDesc::fieldViewGone(const TFieldView *view)
 
 TDefaultFieldView *TViewedFieldDesc::findOrMakeField()
 {
-    if (m_fieldViews->Count() > 0) {
+    if (fieldViewCount() > 0) {
         // Nearly always the class itself: its test is the cheaper one.
-        TFieldView *first = m_fieldViews->ViewAt(0);
+        TFieldView *first = fieldViewAt(0);
         if (first && first->ClassType() == TDefaultFieldView::classInfo())
             return static_cast<TDefaultFieldView *>(first);
         if (auto *standard = AsClassOrNil<TDefaultFieldView>(first))
@@ -74,7 +128,9 @@ TDefaultFieldView *TViewedFieldDesc::findOrMakeField()
     }
     // Entry 0 can be gone with view 0; a new default takes its place at the front.
     TDefaultFieldView *standard = TDefaultFieldView::Create(this);
-    m_fieldViews->Move(m_fieldViews->IndexOf(standard), 0);
+    // Alone, it stands at the front already.
+    if (m_fieldViews)
+        m_fieldViews->Move(m_fieldViews->IndexOf(standard), 0);
     return standard;
 }
 
@@ -82,13 +138,13 @@ TFieldView *TViewedFieldDesc::ViewFor(TListDescView *view)
 {
     TDefaultFieldView *standard = GetField();
     const int index = view ? view->StoredIndex() : -1;
-    while (m_fieldViews->Count() <= index) {
+    while (fieldViewCount() <= index) {
         TFieldView *added = TFieldView::Create(this);
         added->SetVisible(standard->Visible());
         added->SetPropertyVisible(standard->PropertyVisible());
         added->SetDisplayWidth(standard->DisplayWidth());
     }
-    return m_fieldViews->ViewAt(index < 0 ? 0 : index);
+    return fieldViewAt(index < 0 ? 0 : index);
 }
 
 namespace {

@@ -25,7 +25,9 @@ public:
     // Entries up to the view's stored index are made copying the default's settings; entry 0
     // without a view or for a negative index.
     TFieldView *ViewFor(TListDescView *view);
-    TFieldViews *FieldViews() const { return m_fieldViews.get(); }
+    // Made on first use: a property with one field view (nearly all) holds it alone until then.
+    // Nil once the property frees its views.
+    TFieldViews *FieldViews() const;
     // Nil outside a list with views.
     TViewedListDesc *ViewedListDesc() const;
 
@@ -61,6 +63,7 @@ protected:
 private:
     friend class TTitleGroup;
     friend class TFieldView;
+    friend class TDefaultFieldView;
 
     // A field view is being freed: a kept default that it is goes with it.
     void fieldViewGone(const TFieldView *view);
@@ -68,7 +71,18 @@ private:
     void gatherGroup();
     TDefaultFieldView *findOrMakeField();
 
-    OwnedPtr<TFieldViews> m_fieldViews;
+    // The field views without making their list: count, entry, position (-1 when absent).
+    int fieldViewCount() const;
+    TFieldView *fieldViewAt(int index) const;
+    int fieldViewIndex(const TFieldView *view) const;
+    // A field view joins the end (answers its position) or leaves every entry.
+    int addFieldView(TFieldView *view);
+    void removeFieldView(const TFieldView *view);
+
+    mutable OwnedPtr<TFieldViews> m_fieldViews;
+    // The one field view while the list is not made.
+    mutable TFieldView *m_soleView = nullptr;
+    bool m_viewsFreed = false;
     // GetField's last answer; checked against entry 0 before use.
     TDefaultFieldView *m_defaultView = nullptr;
     TAlignment m_alignment = taLeftJustify;
