@@ -105,6 +105,12 @@ TLinkedListDesc *TLinkedPropDesc::GetListDesc() const
 
 void TLinkedPropDesc::SetParentFieldName(const QString &name)
 {
+    // Most properties name no parent field: nothing to cut or raise (null stays null).
+    if (name.isEmpty()) {
+        m_parentFieldLevel = 1;
+        m_parentFieldName = name;
+        return;
+    }
     m_parentFieldLevel = 1;
     qsizetype dots = 0;
     while (dots < name.size() && name.at(dots) == u'.')
