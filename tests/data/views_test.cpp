@@ -791,41 +791,44 @@ void expectListAsTested(TPropDesc *prop)
 }
 
 // A property learns its list's class once for the collection it is in. Made in a list of each
-// class of the line, moved to a list of each, out of any list, into a collection of no list and
-// back: after every step it answers as the class tests do.
+// class of the line, moved to a list of each (or of the same list), out of any list, into a
+// collection of no list and back: after every step it answers as the class tests do. Fresh lists
+// for each pair, so that what one move leaves in a list's component meets no other.
 TEST_F(KivViews, APropertyAnswersItsListAsTheClassTestsDo)
 {
     const std::vector<const ClassInfo *> classes {TLinkedListDesc::classInfo(),
         TViewedListDesc::classInfo(), TMovesListDesc::classInfo(), TListDesc::classInfo()};
-    std::vector<OwnedPtr<TDBDescList>> registries;
-    std::vector<TDataSetDesc *> homes;
-    for (const ClassInfo *cls : classes) {
-        registries.emplace_back(TDBDescList::Create(cls));
-        for (const QString &name : {u"FIRST"_s, u"SECOND"_s})
-            homes.push_back(static_cast<TDataSetDesc *>(registries.back()->ForceItem(name)));
-    }
     OwnedPtr<TFieldDescList> listless {TFieldDescList::Create(nullptr, TPropDesc::classInfo())};
-    for (TDataSetDesc *from : homes) {
-        for (TDataSetDesc *to : homes) {
-            SCOPED_TRACE((from->ClassName() + u' ' + from->GetName() + u" -> "_s + to->ClassName()
-                + u' ' + to->GetName())
-                             .toStdString());
-            TPropDesc *prop = TPropDesc::Create(from->Props());
-            ASSERT_EQ(prop->Collection(), from->Props());
-            expectListAsTested(prop);
-            ASSERT_NE(prop->ListDescAs<TDataSetDesc>(), nullptr);
-            prop->SetCollection(to->Props());
-            expectListAsTested(prop);
-            EXPECT_EQ(prop->ListDescAs<TDataSetDesc>(), to);
-            prop->SetCollection(nullptr);
-            expectListAsTested(prop);
-            EXPECT_EQ(prop->ListDescAs<TDataSetDesc>(), nullptr);
-            prop->SetCollection(listless.get());
-            expectListAsTested(prop);
-            prop->SetCollection(from->Props());
-            expectListAsTested(prop);
-            EXPECT_EQ(prop->ListDescAs<TDataSetDesc>(), from);
-            prop->Free();
+    for (const ClassInfo *fromClass : classes) {
+        for (const ClassInfo *toClass : classes) {
+            for (const bool sameList : {false, true}) {
+                if (sameList && fromClass != toClass)
+                    continue;
+                SCOPED_TRACE((fromClass->name() + u" -> "_s + toClass->name()
+                    + (sameList ? u" (the same list)"_s : QString()))
+                                 .toStdString());
+                OwnedPtr<TDBDescList> fromRegistry {TDBDescList::Create(fromClass)};
+                OwnedPtr<TDBDescList> toRegistry {TDBDescList::Create(toClass)};
+                auto *from = static_cast<TDataSetDesc *>(fromRegistry->ForceItem(u"FROM"_s));
+                auto *to
+                    = sameList ? from : static_cast<TDataSetDesc *>(toRegistry->ForceItem(u"TO"_s));
+                TPropDesc *prop = TPropDesc::Create(from->Props());
+                ASSERT_EQ(prop->Collection(), from->Props());
+                expectListAsTested(prop);
+                ASSERT_NE(prop->ListDescAs<TDataSetDesc>(), nullptr);
+                prop->SetCollection(to->Props());
+                expectListAsTested(prop);
+                EXPECT_EQ(prop->ListDescAs<TDataSetDesc>(), to);
+                prop->SetCollection(nullptr);
+                expectListAsTested(prop);
+                EXPECT_EQ(prop->ListDescAs<TDataSetDesc>(), nullptr);
+                prop->SetCollection(listless.get());
+                expectListAsTested(prop);
+                prop->SetCollection(from->Props());
+                expectListAsTested(prop);
+                EXPECT_EQ(prop->ListDescAs<TDataSetDesc>(), from);
+                prop->Free();
+            }
         }
     }
 }
