@@ -474,16 +474,22 @@ TEST_F(KivLinks, TheLookupCacheIsMadeWithTheFirstKeys)
     EXPECT_EQ(cache->KeyCount(), 2);
 }
 
+// In this order, each after the one before on the same property: an empty text (null or not)
+// after a dotted one reads level 1 and keeps its nullness, as it always has.
 TEST_F(KivLinks, ParentFieldNamesCountLeadingDots)
 {
     TLinkedPropDesc *p = prop(list(u"ORDERS"_s), u"P"_s);
-    const std::tuple<QString, int, QString> cases[] = {{u"parent"_s, 1, u"PARENT"_s},
-        {u".parent"_s, 2, u"PARENT"_s}, {u"..X"_s, 3, u"X"_s}, {u""_s, 1, u""_s}};
+    const std::tuple<QString, int, QString> cases[]
+        = {{u"parent"_s, 1, u"PARENT"_s}, {u".parent"_s, 2, u"PARENT"_s}, {u"..X"_s, 3, u"X"_s},
+            {u""_s, 1, u""_s}, {u"..владелец"_s, 3, u"ВЛАДЕЛЕЦ"_s}, {QString(), 1, QString()},
+            {u"."_s, 2, u""_s}, {u""_s, 1, u""_s}, {u".."_s, 3, u""_s}, {QString(), 1, QString()},
+            {u"Parent.Name"_s, 1, u"PARENT.NAME"_s}};
     for (const auto &[name, level, rest] : cases) {
         SCOPED_TRACE(name.toStdString());
         p->SetParentFieldName(name);
         EXPECT_EQ(p->ParentFieldLevel(), level);
         EXPECT_EQ(p->ParentFieldName(), rest);
+        EXPECT_EQ(p->ParentFieldName().isNull(), rest.isNull());
     }
 }
 

@@ -981,6 +981,44 @@ TEST_F(KivListRegistry, AListThatComesToOwnAComponentHearsTheListsJoiningAfter)
     EXPECT_EQ(registry->FindList(u"FOURTH"_s)->Props()->Count(), 0);
 }
 
+// A list the registry heard of last, taken out, emptied and put back, is one that news cannot
+// change again; coming to own a component makes it hear once more, in each way it can: a probe
+// made under it, a property added to it.
+TEST_F(KivListRegistry, AListHeardLastThenTakenOutHearsAgainWhenItOwnsAComponent)
+{
+    using Step = std::function<void(TListDesc *)>;
+    const Step probeUnder = [](TListDesc *l) { TRemovalProbe::Create(l->ItemComponent()); };
+    const Step addProp = [](TListDesc *l) { l->Props()->AddProp(u"CODE"_s); };
+    const Step freeComponents = [](TListDesc *l) {
+        l->Props()->Clear();
+        while (l->ItemComponent()->ComponentCount() > 0)
+            l->ItemComponent()->Components(0)->Free();
+    };
+    const std::vector<std::pair<const char *, Step>> cases {
+        {"a probe made under it", probeUnder}, {"a property added to it", addProp}};
+    int n = 0;
+    for (const auto &[what, ownsOne] : cases) {
+        SCOPED_TRACE(what);
+        TKIVDescList *registry = DescLists();
+        TListDesc *goods = registry->AddListDesc(u"GOODS%1"_s.arg(++n));
+        goods->Props()->AddProp(u"NAME"_s);
+        goods->Props()->AddProp(u"PRICE"_s);
+        TComponent *list = goods->ItemComponent();
+        registry->RemoveComponent(list);
+        freeComponents(goods);
+        registry->InsertComponent(list);
+        ownsOne(goods);
+        std::vector<const TComponent *> heard;
+        TComponent *last = list->Components(list->ComponentCount() - 1);
+        auto *probe = TRemovalProbe::Create(last);
+        probe->inserted = &heard;
+        registry->AddListDesc(u"LATE%1"_s.arg(n));
+        const TComponent *late = registry->FindList(u"LATE%1"_s.arg(n))->ItemComponent();
+        EXPECT_NE(std::find(heard.begin(), heard.end(), late), heard.end());
+        freeComponents(goods);
+    }
+}
+
 // A property joining a list is told to the list component's components that may act on it:
 // any component that is not a plain property component, and a property component from the
 // moment it owns one. Plain property components alone are passed over.

@@ -1,6 +1,7 @@
 #include "data/connections/tkivaliaslist.h"
 #include "data/descriptors/tdisplayedfielddesc.h"
 #include "data/descriptors/tfieldview.h"
+#include "data/descriptors/tlistdesc.h"
 #include "data/descriptors/tlistdescview.h"
 #include "data/descriptors/tviewedfielddesc.h"
 #include "data/descriptors/tviewedlistdesc.h"
@@ -11,6 +12,7 @@
 #include "support/datafixture.h"
 
 #include <functional>
+#include <vector>
 
 namespace kiv {
 using namespace Qt::StringLiterals;
@@ -765,6 +767,71 @@ TEST_F(KivDisplayed, StyleTextsReadBackTheLastSettingOfEachEntry)
 INSTANTIATE_TEST_SUITE_P(Orders, KivViewsDestruction,
     ::testing::Values(FreeOrder::ViewFirst, FreeOrder::PropFirst, FreeOrder::WholeList,
         FreeOrder::ViewsCleared, FreeOrder::PropsCleared));
+
+// The list a property is in, by a class test of its collection and of that collection's list.
+template<class List> List *classTested(const TLinkedPropDesc *prop)
+{
+    auto *collection = dynamic_cast<TFieldDescList *>(prop->Collection());
+    TDataSetDesc *list = collection ? collection->DataSetDesc() : nullptr;
+    return list && list->InheritsFrom(List::classInfo()) ? static_cast<List *>(list) : nullptr;
+}
+
+// Every way a property is asked for its list, against the class tests.
+void expectListAsTested(TPropDesc *prop)
+{
+    EXPECT_EQ(prop->ListDescAs<TLinkedListDesc>(), classTested<TLinkedListDesc>(prop));
+    EXPECT_EQ(prop->ListDescAs<TViewedListDesc>(), classTested<TViewedListDesc>(prop));
+    EXPECT_EQ(prop->ListDescAs<TMovesListDesc>(), classTested<TMovesListDesc>(prop));
+    EXPECT_EQ(prop->ListDescAs<TListDesc>(), classTested<TListDesc>(prop));
+    EXPECT_EQ(prop->ListDescAs<TDBListDesc>(), classTested<TDBListDesc>(prop));
+    EXPECT_EQ(prop->ListDescAs<TDataSetDesc>(), classTested<TDataSetDesc>(prop));
+    EXPECT_EQ(prop->GetListDesc(), classTested<TLinkedListDesc>(prop));
+    EXPECT_EQ(prop->ViewedListDesc(), classTested<TViewedListDesc>(prop));
+    EXPECT_EQ(ListDescOfProp(prop), classTested<TListDesc>(prop));
+}
+
+// A property learns its list's class once for the collection it is in. Made in a list of each
+// class of the line, moved to a list of each (or of the same list), out of any list, into a
+// collection of no list and back: after every step it answers as the class tests do. Fresh lists
+// for each pair, so that what one move leaves in a list's component meets no other.
+TEST_F(KivViews, APropertyAnswersItsListAsTheClassTestsDo)
+{
+    const std::vector<const ClassInfo *> classes {TLinkedListDesc::classInfo(),
+        TViewedListDesc::classInfo(), TMovesListDesc::classInfo(), TListDesc::classInfo()};
+    OwnedPtr<TFieldDescList> listless {TFieldDescList::Create(nullptr, TPropDesc::classInfo())};
+    for (const ClassInfo *fromClass : classes) {
+        for (const ClassInfo *toClass : classes) {
+            for (const bool sameList : {false, true}) {
+                if (sameList && fromClass != toClass)
+                    continue;
+                SCOPED_TRACE((fromClass->name() + u" -> "_s + toClass->name()
+                    + (sameList ? u" (the same list)"_s : QString()))
+                                 .toStdString());
+                OwnedPtr<TDBDescList> fromRegistry {TDBDescList::Create(fromClass)};
+                OwnedPtr<TDBDescList> toRegistry {TDBDescList::Create(toClass)};
+                auto *from = static_cast<TDataSetDesc *>(fromRegistry->ForceItem(u"FROM"_s));
+                auto *to
+                    = sameList ? from : static_cast<TDataSetDesc *>(toRegistry->ForceItem(u"TO"_s));
+                TPropDesc *prop = TPropDesc::Create(from->Props());
+                ASSERT_EQ(prop->Collection(), from->Props());
+                expectListAsTested(prop);
+                ASSERT_NE(prop->ListDescAs<TDataSetDesc>(), nullptr);
+                prop->SetCollection(to->Props());
+                expectListAsTested(prop);
+                EXPECT_EQ(prop->ListDescAs<TDataSetDesc>(), to);
+                prop->SetCollection(nullptr);
+                expectListAsTested(prop);
+                EXPECT_EQ(prop->ListDescAs<TDataSetDesc>(), nullptr);
+                prop->SetCollection(listless.get());
+                expectListAsTested(prop);
+                prop->SetCollection(from->Props());
+                expectListAsTested(prop);
+                EXPECT_EQ(prop->ListDescAs<TDataSetDesc>(), from);
+                prop->Free();
+            }
+        }
+    }
+}
 
 } // namespace
 } // namespace kiv

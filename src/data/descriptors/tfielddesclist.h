@@ -2,6 +2,8 @@
 
 #include "foundation/tobjectdesclist.h"
 
+#include <cstdint>
+
 namespace kiv {
 
 class TDataSetDesc;
@@ -14,6 +16,13 @@ class TFieldDescList : public TObjectDescList
 public:
     TDataSetDesc *DataSetDesc() const { return m_dataSetDesc; }
     TPersistent *GetOwner() const override;
+    // How far down the line of linked lists the data-set descriptor's class is: 1 for
+    // TLinkedListDesc, 2 TViewedListDesc, 3 TMovesListDesc, 4 TListDesc (each descends from the
+    // one before); 0 for none or another class. Learnt on first call: the class never changes.
+    std::uint8_t ListDepth() const
+    {
+        return m_listDepth == kUnknownDepth ? learnListDepth() : m_listDepth;
+    }
 
 protected:
     TFieldDescList(TDataSetDesc *dataSetDesc, const ClassInfo *itemClass)
@@ -22,7 +31,11 @@ protected:
     { }
 
 private:
+    static constexpr std::uint8_t kUnknownDepth = 0xff;
+    std::uint8_t learnListDepth() const;
+
     TDataSetDesc *m_dataSetDesc;
+    mutable std::uint8_t m_listDepth = kUnknownDepth;
 };
 
 } // namespace kiv

@@ -1,6 +1,7 @@
 #include "data/descriptors/tlinkedpropdesc.h"
 
 #include "data/descriptors/tlinkedlistdesc.h"
+#include "data/descriptors/tpropdesc.h"
 #include "foundation/kivco.h"
 #include "foundation/kivlib.h"
 #include "foundation/tcoitemcomponent.h"
@@ -74,12 +75,27 @@ void TLinkedPropDesc::runDestruction()
     TDBPropDesc::runDestruction();
 }
 
-TObject *TLinkedPropDesc::listObjectIfAny() const
+void TLinkedPropDesc::learnList() const
 {
     TCollection *collection = Collection();
-    if (!collection || !collection->InheritsFrom(TFieldDescList::classInfo()))
-        return nullptr;
-    return static_cast<TFieldDescList *>(collection)->DataSetDesc();
+    // Nearly every property is in the properties of a TListDesc.
+    const ClassInfo *kind = collection ? collection->ClassType() : nullptr;
+    auto *descs = kind
+            && (kind == TPropDescList::classInfo()
+                || kind->inheritsFrom(TFieldDescList::classInfo()))
+        ? static_cast<TFieldDescList *>(collection)
+        : nullptr;
+    m_listFor = collection;
+    m_listObject = descs ? descs->DataSetDesc() : nullptr;
+    m_listDepth = descs ? descs->ListDepth() : 0;
+}
+
+void TLinkedPropDesc::SetCollection(TCollection *collection)
+{
+    m_listFor = nullptr;
+    m_listObject = nullptr;
+    m_listDepth = 0;
+    TDBPropDesc::SetCollection(collection);
 }
 
 TLinkedListDesc *TLinkedPropDesc::GetListDesc() const
@@ -89,6 +105,12 @@ TLinkedListDesc *TLinkedPropDesc::GetListDesc() const
 
 void TLinkedPropDesc::SetParentFieldName(const QString &name)
 {
+    // Most properties name no parent field: nothing to cut or raise (null stays null).
+    if (name.isEmpty()) {
+        m_parentFieldLevel = 1;
+        m_parentFieldName = name;
+        return;
+    }
     m_parentFieldLevel = 1;
     qsizetype dots = 0;
     while (dots < name.size() && name.at(dots) == u'.')

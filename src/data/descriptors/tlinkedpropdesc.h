@@ -4,9 +4,15 @@
 #include "data/descriptors/tlinkdesc.h"
 #include "env/kivclsintf.h"
 
+#include <cstdint>
+#include <type_traits>
+
 namespace kiv {
 
 class TLinkedListDesc;
+class TViewedListDesc;
+class TMovesListDesc;
+class TListDesc;
 
 // A property that may point at another list, with its script property.
 class TLinkedPropDesc : public TDBPropDesc
@@ -38,12 +44,22 @@ public:
     ICompItem *DeclaredProperty() const { return m_declared; }
 
     TLinkedListDesc *GetListDesc() const;
-    // The list the property is in when it is a List (a linked list or a descendant): one class
-    // test of the list, where GetListDesc and a test of its answer would make two.
+    // The list the property is in when it is a List (a linked list or a descendant, or any
+    // class of list). Asked several times a property while it loads: the list's class is learnt
+    // once for the collection the property is in.
     template<class List> List *ListDescAs() const
     {
-        TObject *list = listObjectIfAny();
-        return list && list->InheritsFrom(List::classInfo()) ? static_cast<List *>(list) : nullptr;
+        const TCollection *collection = Collection();
+        if (!collection)
+            return nullptr;
+        if (m_listFor != collection)
+            learnList();
+        if constexpr (kListDepth<List> != 0)
+            return m_listDepth >= kListDepth<List> ? static_cast<List *>(m_listObject) : nullptr;
+        else
+            return m_listObject && m_listObject->InheritsFrom(List::classInfo())
+                ? static_cast<List *>(m_listObject)
+                : nullptr;
     }
     IrLinkDesc *GetLinkIntf() const { return Link(); }
 
@@ -64,9 +80,21 @@ protected:
 
     void runDestruction() override;
 
+public:
+    // Leaving or joining a collection forgets what was learnt of the list.
+    void SetCollection(TCollection *collection) override;
+
 private:
-    // The list of the field-description collection the property is in; nil outside one.
-    TObject *listObjectIfAny() const;
+    // How far down the line of linked lists a list class is (as TFieldDescList::ListDepth).
+    template<class List>
+    static constexpr std::uint8_t kListDepth = std::is_same_v<List, TLinkedListDesc> ? 1
+        : std::is_same_v<List, TViewedListDesc>                                      ? 2
+        : std::is_same_v<List, TMovesListDesc>                                       ? 3
+        : std::is_same_v<List, TListDesc>                                            ? 4
+                                                                                     : 0;
+    // Keeps the list of the field-description collection the property is in (nil outside one)
+    // and the list's depth, for that collection.
+    void learnList() const;
     friend class TLinkDesc;
 
     TLinkDesc *makeLink() const;
@@ -82,6 +110,12 @@ private:
     QString m_propertyName;
     ICompItem *m_declared = nullptr;
     QString m_selfFieldName;
+    // What learnList found, valid while the property is in m_listFor. A collection lives at one
+    // address with one list of one class; joining another goes through SetCollection, which
+    // forgets, so a new collection at a freed one's address is never taken for it.
+    mutable const TCollection *m_listFor = nullptr;
+    mutable TObject *m_listObject = nullptr;
+    mutable std::uint8_t m_listDepth = 0;
     bool m_freeing = false;
 };
 

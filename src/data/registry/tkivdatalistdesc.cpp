@@ -117,18 +117,21 @@ void TKIVDataListDesc::PropHears(TComponent *prop)
 
 void TKIVDataListDesc::Notification(TComponent *component, TOperation operation)
 {
+    const bool ownInsertion = operation == opInsert && component && component->Owner() == this;
+    // A plain property component joining (every one while a setup loads): one class test.
+    const bool plainProp = ownInsertion && DeafPropComponent(component);
     if (component && component->Owner() == this) {
         if (operation == opRemove)
             m_hearing.erase(
                 std::remove(m_hearing.begin(), m_hearing.end(), component), m_hearing.end());
-        else if (operation == opInsert && !DeafPropComponent(component))
+        else if (ownInsertion && !plainProp)
             PropHears(component);
     }
     // Each property joining was told to every property before it, n² calls for a list of n,
     // none of them heard: while no owned component may hear a property component joining,
-    // not one of them is told.
-    if (operation == opInsert && m_hearing.empty() && component && component->Owner() == this
-        && component->ClassType() == TKIVPropDesc::classInfo()) {
+    // not one of them is told. (A property component of the plain class that may hear has just
+    // joined m_hearing.)
+    if (plainProp && m_hearing.empty()) {
 #ifndef NDEBUG
         for (int i = 0; i < ComponentCount(); ++i)
             Q_ASSERT(DeafPropComponent(Components(i)));
@@ -137,9 +140,19 @@ void TKIVDataListDesc::Notification(TComponent *component, TOperation operation)
             Item()->Notification(component, operation);
     } else
         TCoItemComponent::Notification(component, operation);
-    if (operation == opInsert && component && component->Owner() == this)
-        if (auto *registry = AsClassOrNil<TKIVDescList>(Owner()))
-            registry->HearsInsertions(this);
+    if (!ownInsertion || !Owner())
+        return;
+    TComponent *owner = Owner();
+    auto *registry = owner->ClassType() == TKIVDescList::classInfo()
+        ? static_cast<TKIVDescList *>(owner)
+        : AsClassOrNil<TKIVDescList>(owner);
+    // Told once while nothing left the registry's hearing since: each of its properties joining
+    // is not a look into the registry's set.
+    if (registry && (registry != m_toldRegistry || m_toldAt != TKIVDescList::HearingDrops())) {
+        registry->HearsInsertions(this);
+        m_toldRegistry = registry;
+        m_toldAt = TKIVDescList::HearingDrops();
+    }
 }
 
 void TKIVDataListDesc::AssignTo(TPersistent *dest)

@@ -7,6 +7,7 @@
 #include "platform/db/tfield.h"
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 namespace kiv {
@@ -108,6 +109,9 @@ private:
     // The owned components that may hear a property component joining; while none, none is
     // told.
     std::vector<TComponent *> m_hearing;
+    // The registry this was last put among the hearing of, and TKIVDescList::HearingDrops then.
+    const TComponent *m_toldRegistry = nullptr;
+    std::uint64_t m_toldAt = 0;
     // A "FILEPATH..." text loads its file, compressed, into the blob its property names.
     void loadFilePath(TField *field);
     void copyToDependants(TField *field);

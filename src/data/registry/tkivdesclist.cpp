@@ -128,6 +128,7 @@ void TKIVDescList::runDestruction()
     m_tearingDown = true;
     DestroyComponents();
     m_hearing.clear();
+    ++s_hearingDrops;
     m_lists.reset();
     TComponent::runDestruction();
 }
@@ -138,9 +139,10 @@ void TKIVDescList::runDestruction()
 void TKIVDescList::Notification(TComponent *component, TOperation operation)
 {
     if (component && component->Owner() == this) {
-        if (operation == opRemove)
+        if (operation == opRemove) {
             m_hearingChanges += m_hearing.erase(component);
-        else if (operation == opInsert && !TKIVDataListDesc::DeafToInsertions(component))
+            ++s_hearingDrops;
+        } else if (operation == opInsert && !TKIVDataListDesc::DeafToInsertions(component))
             m_hearingChanges += m_hearing.insert(component).second ? 1 : 0;
     }
     if (m_tearingDown && operation == opRemove && component && component->Owner() == this
@@ -170,12 +172,16 @@ void TKIVDescList::Notification(TComponent *component, TOperation operation)
             i = std::min(i, ComponentCount());
         }
         // Unless those told changed the set, it keeps only the ones that still may hear.
-        if (changes == m_hearingChanges)
+        if (changes == m_hearingChanges) {
             m_hearing = std::move(told);
+            ++s_hearingDrops;
+        }
         return;
     }
     TComponent::Notification(component, operation);
 }
+
+std::uint64_t TKIVDescList::s_hearingDrops = 0;
 
 void TKIVDescList::HearsInsertions(TComponent *list)
 {

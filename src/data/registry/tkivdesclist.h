@@ -78,6 +78,9 @@ public:
 
     // A list component of the registry owns a component now: it may act on news of insertions.
     void HearsInsertions(TComponent *list);
+    // Counts every time a component may have left the hearing of any registry: while it stands
+    // where it stood when a list was put among the hearing, the list is still there.
+    static std::uint64_t HearingDrops() { return s_hearingDrops; }
 
     IrListDesc *GetListDesc(const QString &name) override;
     void ListsHook() override { }
@@ -98,6 +101,7 @@ private:
     // longer do); while it is empty, such news goes to none of them.
     std::unordered_set<const TComponent *> m_hearing;
     std::uint64_t m_hearingChanges = 0;
+    static std::uint64_t s_hearingDrops;
     // The list components are being freed with the registry.
     bool m_tearingDown = false;
     bool m_linksUpdated = false;
