@@ -1,3 +1,4 @@
+#include "controls/kivpanel.h"
 #include "foundation/forms/kivlibforms.h"
 #include "platform/classes/tstrings.h"
 #include "platform/core/currency.h"
@@ -6,7 +7,6 @@
 #include "platform/core/formatsettings.h"
 #include "platform/forms/actions/tcustomaction.h"
 #include "platform/forms/containers/tcustompanel.h"
-#include "platform/forms/controls/tbitbtn.h"
 #include "platform/forms/controls/tcustomcombobox.h"
 #include "platform/forms/controls/tcustomlabel.h"
 #include "platform/forms/kernel/tapplication.h"

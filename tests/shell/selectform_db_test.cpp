@@ -1,6 +1,7 @@
 // The select form on the logged-in program: a document's counterparty chosen from its list.
 #include "controls/grids/kivdbgrids.h"
 #include "controls/kivActnCtrls.h"
+#include "controls/kivpanel.h"
 #include "data/bindings/tpropcontrol.h"
 #include "data/datasets/kivdshelpers.h"
 #include "data/descriptors/tlinkdesc.h"
@@ -12,7 +13,6 @@
 #include "platform/db/tmemdataset.h"
 #include "platform/forms/actions/tcustomaction.h"
 #include "platform/forms/containers/tcustompanel.h"
-#include "platform/forms/controls/tbitbtn.h"
 #include "platform/forms/kernel/tcustomform.h"
 #include "script/app/getkivapp.h"
 #include "script/app/pendingrootargs.h"
@@ -157,6 +157,13 @@ TEST_F(DbSelectForm, theFormStandsOnTheFieldsCounterpartyAndHandsItsKeyBack)
         EXPECT_FALSE(form->DBGrid->Options().contains(dgEditing));
         EXPECT_EQ(form->ButtomPanel->Color(), TColor(11045945));
         EXPECT_FALSE(form->TopPanel->Visible());
+        for (TComponent *button :
+            {form->FindComponent(u"OkBtn"_s), form->FindComponent(u"CancelBtn"_s)}) {
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->ClassName(), u"TAlignedBitBtn"_s);
+        }
+        EXPECT_EQ(form->OkBtn->Parent(), form->ButtomPanel);
+        EXPECT_EQ(form->OkBtn->Left() + form->OkBtn->Width(), form->CancelBtn->Left());
         EXPECT_TRUE(form->WizNextAction->Enabled());
         EXPECT_EQ(form->BorderStyle(), TFormBorderStyle::bsSizeable);
         form->FormShow(form);

@@ -1,6 +1,6 @@
+#include "controls/kivpanel.h"
 #include "foundation/forms/kivlibforms.h"
 #include "platform/forms/containers/tcustompanel.h"
-#include "platform/forms/controls/tbitbtn.h"
 #include "platform/forms/graphics/tshape.h"
 #include "platform/forms/kernel/tapplication.h"
 #include "script/args/tya.h"

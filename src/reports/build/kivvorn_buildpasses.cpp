@@ -300,7 +300,7 @@ TPartBuild &PartBuildOf(TRF &run, TReportPart &p)
 
 // --- the driver
 
-void BuildReport(TRF &run)
+void BuildReportFile(TRF &run)
 {
     if (!run.PrepareText.empty() && run.ShowAll) {
         AnsiString file = run.FileText;
@@ -321,7 +321,7 @@ void BuildAllParts(TRF &run)
     TRunBuild &r = RunBuildOf(run);
     r.AttachParts(run);
     const bool closingWish = pb(run).CloseTablesAtEnd;
-    PreviewAllParts(run);
+    PrepareAllParts(run);
     run.ProgressState = rpsBuild;
     bool first = true;
     do {
@@ -330,14 +330,14 @@ void BuildAllParts(TRF &run)
             b.CloseTablesAtEnd = NextUnfinishedPart(run, fsCompletelyFinish) == nullptr;
         else
             b.CloseTablesAtEnd = false;
-        BuildPartRows(run, first);
+        BuildPass(run, first);
         first = false;
         // A part that stopped while every other part is finished goes on itself.
-    } while (SelectNextUnfinishedPart(run) || pb(run).FinishState != fsCompletelyFinish);
+    } while (SwitchToNextUnfinishedPart(run) || pb(run).FinishState != fsCompletelyFinish);
     run.ProgressState = rpsNone;
 }
 
-void PreviewAllParts(TRF &run)
+void PrepareAllParts(TRF &run)
 {
     TBuildRun &s = state(run);
     const int count = s.Parts.Count();
@@ -376,7 +376,7 @@ TReportPart *NextUnfinishedPart(TRF &run, TRepPartFinishState below)
     return nullptr;
 }
 
-bool SelectNextUnfinishedPart(TRF &run)
+bool SwitchToNextUnfinishedPart(TRF &run)
 {
     TReportPart *next = NextUnfinishedPart(run, fsCompletelyFinish);
     if (next)
@@ -478,7 +478,7 @@ void PreviewPass(TRF &run)
     RestoreDataPositions(run);
 }
 
-void BuildPartRows(TRF &run, bool firstCall)
+void BuildPass(TRF &run, bool firstCall)
 {
     TReportPart &p = part(run);
     TPartBuild &b = pb(run);
@@ -502,7 +502,7 @@ void BuildPartRows(TRF &run, bool firstCall)
             }
             rs.StopPart = false;
             if (r.FirstRowPending && reads) {
-                StartPartOutput(run);
+                StartOfData(run);
                 r.FirstRowPending = false;
             } else {
                 ProcessGroups(run, reads);
@@ -516,7 +516,7 @@ void BuildPartRows(TRF &run, bool firstCall)
             ShowAllCellTexts(run);
             countAndTextRow(run);
             if (g.ChangedLevel >= 0)
-                WriteBuildHeads(run);
+                WriteNewGroupHeads(run);
             if (b.RowExists && b.Layout.HasRowSpans)
                 PartRowSpans(p)->PrepareCells(run, extraBodySubRows(b.Layout));
             if (b.RowExists && g.ShowBody && p.WritesTable)
@@ -526,7 +526,7 @@ void BuildPartRows(TRF &run, bool firstCall)
             AddRowToTotals(run);
         } while (!p.AtEnd || b.PackRecordPending);
     }
-    FinishPartOutput(run);
+    EndOfData(run);
     if (rs.StopPart) {
         b.EverSuspended = true;
         b.StoppedInTails = true;
@@ -540,7 +540,7 @@ void BuildPartRows(TRF &run, bool firstCall)
         FinishDocument(*b.Document, true);
 }
 
-void StartPartOutput(TRF &run)
+void StartOfData(TRF &run)
 {
     TReportPart &p = part(run);
     TPartBuild &b = pb(run);
@@ -569,7 +569,7 @@ void StartPartOutput(TRF &run)
         writeReplacement(run);
 }
 
-void WriteBuildHeads(TRF &run)
+void WriteNewGroupHeads(TRF &run)
 {
     if (!part(run).WritesTable)
         return;
@@ -577,7 +577,7 @@ void WriteBuildHeads(TRF &run)
     WriteGroupHeads(*b.Output, std::max(0, part(run).Grouping.ChangedLevel));
 }
 
-void FinishPartOutput(TRF &run)
+void EndOfData(TRF &run)
 {
     TReportPart &p = part(run);
     TPartBuild &b = pb(run);
@@ -1376,7 +1376,7 @@ void InstallBuildPasses()
     TBuildServices services = BuildServices();
     services.BuildReport = [](TRF &run) {
         PartBuildOf(run, CurPart(run)).CloseTablesAtEnd = !run.ContinueNext;
-        BuildReport(run);
+        BuildReportFile(run);
     };
     SetBuildServices(services);
 }

@@ -104,22 +104,22 @@ TRunBuild &RunBuildOf(TRF &run);
 TPartBuild &PartBuildOf(TRF &run, TReportPart &part);
 
 // REPBUILD: the ONPREPARE line, then every part built.
-void BuildReport(TRF &run);
+void BuildReportFile(TRF &run);
 void BuildAllParts(TRF &run);
-void PreviewAllParts(TRF &run);
+void PrepareAllParts(TRF &run);
 void SelectPart(TRF &run, TReportPart *part);
 // The next part after the current one, cyclically and never the current one, whose state is
 // below the one given; none when there is none.
 TReportPart *NextUnfinishedPart(TRF &run, TRepPartFinishState below);
-bool SelectNextUnfinishedPart(TRF &run);
+bool SwitchToNextUnfinishedPart(TRF &run);
 
 // The passes of the current part.
 void PreviewReportPart(TRF &run);
 void PreviewPass(TRF &run);
-void BuildPartRows(TRF &run, bool firstCall);
-void StartPartOutput(TRF &run);
-void WriteBuildHeads(TRF &run);
-void FinishPartOutput(TRF &run);
+void BuildPass(TRF &run, bool firstCall);
+void StartOfData(TRF &run);
+void WriteNewGroupHeads(TRF &run);
+void EndOfData(TRF &run);
 
 // The row steps.
 void ReadReportRow(TRF &run);

@@ -1,12 +1,12 @@
 #include "shell/dialogs/kivcalcf.h"
 
+#include "controls/kivpanel.h"
 #include "platform/classes/tstrings.h"
 #include "platform/core/currency.h"
 #include "platform/core/datetimetext.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/floattext.h"
 #include "platform/forms/containers/tcustompanel.h"
-#include "platform/forms/controls/tbitbtn.h"
 #include "platform/forms/controls/tcustomcombobox.h"
 #include "platform/forms/controls/tcustomlabel.h"
 #include "script/args/tya.h"

@@ -1,7 +1,7 @@
 #include "shell/dialogs/kivresf.h"
 
+#include "controls/kivpanel.h"
 #include "platform/forms/containers/tcustompanel.h"
-#include "platform/forms/controls/tbitbtn.h"
 #include "platform/forms/graphics/tshape.h"
 
 namespace kiv {

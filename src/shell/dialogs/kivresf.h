@@ -5,7 +5,7 @@
 
 namespace kiv {
 
-class TBitBtn;
+class TAlignedBitBtn;
 class TShape;
 
 // A dialog with a title panel and OK and Cancel at the bottom right. The title panel moves the
@@ -33,9 +33,9 @@ public:
     int AnchorY() const { return m_anchorY; }
 
     TPanel *TopPanel = nullptr;
-    TBitBtn *CancelBtn = nullptr;
+    TAlignedBitBtn *CancelBtn = nullptr;
     TShape *ResShape1 = nullptr;
-    TBitBtn *OkBtn = nullptr;
+    TAlignedBitBtn *OkBtn = nullptr;
     TShape *ResShape2 = nullptr;
 
 protected:

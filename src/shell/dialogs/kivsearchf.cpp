@@ -3,6 +3,7 @@
 #include "controls/grids/kivdbgrid.h"
 #include "controls/grids/kivsearchgrid.h"
 #include "controls/kivdbnodeobject.h"
+#include "controls/kivpanel.h"
 #include "controls/pickerforms.h"
 #include "data/datasets/kivdbparams.h"
 #include "data/descriptors/tpropdesc.h"

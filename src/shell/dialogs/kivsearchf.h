@@ -7,6 +7,7 @@
 
 namespace kiv {
 
+class TBitBtn;
 class TCheckBox;
 class TComboBox;
 class TDataSet;

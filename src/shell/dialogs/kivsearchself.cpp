@@ -1,10 +1,10 @@
 #include "shell/dialogs/kivsearchself.h"
 
+#include "controls/kivctrls.h"
+#include "controls/kivpanel.h"
 #include "platform/classes/tmessage.h"
 #include "platform/core/tickcount.h"
 #include "platform/forms/actions/tmenuitem.h"
-#include "platform/forms/containers/tcustomgroupbox.h"
-#include "platform/forms/controls/tbitbtn.h"
 #include "platform/forms/graphics/tbrush.h"
 #include "platform/forms/graphics/tcanvas.h"
 #include "platform/forms/graphics/tfont.h"
@@ -69,9 +69,6 @@ void TSearchSelectForm::describe(ClassBuilder<TSearchSelectForm> &c)
 void TSearchSelectForm::Loaded()
 {
     inherited::Loaded();
-    // The group box publishes no border width of its own.
-    if (DBGroupBox)
-        DBGroupBox->SetBorderWidth(4);
     // Set here, as a stored form cannot re-state an inherited menu item.
     if (auto *next = dynamic_cast<TMenuItem *>(FindComponent(u"WizNextMI"_s)))
         next->SetCaption(u"OK"_s);

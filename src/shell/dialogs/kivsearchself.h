@@ -7,8 +7,8 @@
 
 namespace kiv {
 
-class TGroupBox;
 class TImageList;
+class TKIVFilterGroupBox;
 class TStringGrid;
 
 // Posted by the selection dialog to itself when the current row moves: old and new row.
@@ -45,7 +45,7 @@ public:
     int SearchStartRow() const { return m_searchStartRow; }
     TImageList *Arrows() const { return m_arrows; }
 
-    TGroupBox *DBGroupBox = nullptr;
+    TKIVFilterGroupBox *DBGroupBox = nullptr;
     TStringGrid *SearchGrid = nullptr;
 
 protected:

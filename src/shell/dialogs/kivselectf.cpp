@@ -1,6 +1,7 @@
 #include "shell/dialogs/kivselectf.h"
 
 #include "controls/grids/kivdbgrids.h"
+#include "controls/kivpanel.h"
 #include "data/bindings/tpropcontrol.h"
 #include "data/datasets/kivdshelpers.h"
 #include "data/descriptors/tlinkdesc.h"
@@ -19,7 +20,6 @@
 #include "platform/forms/actions/tcustomaction.h"
 #include "platform/forms/actions/tmenuitem.h"
 #include "platform/forms/containers/tcustompanel.h"
-#include "platform/forms/controls/tbitbtn.h"
 #include "script/args/tyrholders.h"
 #include "shell/dialogs/kivutilf.h"
 #include "shell/frames/kivgridfr.h"

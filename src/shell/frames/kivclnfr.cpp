@@ -47,7 +47,7 @@ Variant currentId(TDataSet *list)
 
 } // namespace kivclnfr
 
-bool ListFindStep(TDataSet *list, bool reopenAfter)
+bool FindStep(TDataSet *list, bool reopenAfter)
 {
     if (!list)
         return false;
@@ -76,7 +76,7 @@ bool ListFindFirst(TDataSet *list, const std::function<void()> &askCondition)
     kivclnfr::setParam(list, u"TOP"_s, 0);
     if (askCondition)
         askCondition();
-    const bool found = ListFindStep(list, true);
+    const bool found = FindStep(list, true);
     if (VarIsBlank(filter) || filter.toString().isEmpty()) {
         kivclnfr::setParam(list, u"Ident"_s, kivclnfr::currentId(list));
         kivclnfr::setParam(list, u"TOP"_s, Null());
@@ -91,7 +91,7 @@ bool ListFindNext(TDataSet *list, int direction)
         return false;
     kivclnfr::setParam(list, u"Ident"_s, kivclnfr::currentId(list));
     kivclnfr::setParam(list, u"TOP"_s, direction);
-    return ListFindStep(list, false);
+    return FindStep(list, false);
 }
 
 void TClientFrame::describe(ClassBuilder<TClientFrame> &c)

@@ -16,7 +16,7 @@ inline constexpr char16_t kElementNotFound[] = u"Элемент не найде�
 // One step: unless `reopenAfter`, the list is opened again; when it then has no "ID", the
 // user is warned, "TOP" cleared and, with `reopenAfter`, the list opened again on all rows.
 // True when a row was found.
-bool ListFindStep(TDataSet *list, bool reopenAfter);
+bool FindStep(TDataSet *list, bool reopenAfter);
 // The first find: "Ident" and "TOP" 0, `askCondition` (the search dialog, which sets "FILTER"
 // and opens the list), the step; a list that had no filter before gets its search parameters
 // cleared afterwards ("Ident" the current "ID", "TOP" and "FILTER" Null).
