@@ -400,16 +400,14 @@ TEST_F(KivLibFields, DateKeysAndTextsOfFields)
     EXPECT_EQ(FieldText(nullptr), u""_s);
 }
 
-// Counts what a bound control hears: activations and whole-data-set changes.
-class ActivityLink : public TDataLink
+// Also counts the activations a bound control hears.
+class ActivityLink : public CountingLink
 {
 public:
     int activeChanges = 0;
-    int changes = 0;
 
 protected:
     void ActiveChanged() override { ++activeChanges; }
-    void DataSetChanged() override { ++changes; }
 };
 
 class TOpenGuard : public TComponent
