@@ -3,17 +3,28 @@
 
 #include "foundation/foundationmessages.h"
 #include "foundation/kivlib.h"
+#include "foundation/kivlibmore.h"
 #include "foundation/kivsys.h"
+#include "platform/classes/propinfo.h"
+#include "platform/classes/rtti.h"
+#include "platform/core/constarg.h"
+#include "platform/core/datetimetext.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/fieldtypetraits.h"
 #include "platform/core/numbertext.h"
+#include "platform/core/strutils.h"
+#include "platform/db/sqlparamparser.h"
+#include "platform/db/tblobfield.h"
 #include "platform/db/tdataset.h"
+#include "platform/db/tdatasource.h"
 #include "platform/db/tdatetimefield.h"
 #include "platform/db/tfield.h"
 #include "platform/db/tnumericfield.h"
 #include "platform/db/tparam.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 namespace kiv {
 
@@ -88,6 +99,57 @@ std::optional<bool> boolOfChar(QChar c)
     default:
         return std::nullopt;
     }
+}
+
+// The published object property of the component when it takes `value` (nil: any object
+// property of that name); else nil.
+const PropInfo *objectPropFor(TComponent *component, const QString &name, const TObject *value)
+{
+    const PropInfo *prop = component->ClassType()->findProperty(name);
+    if (!prop || prop->kind() != tkClass || !prop->isWritable())
+        return nullptr;
+    const ClassInfo *declared = prop->typeInfo()->classType();
+    return !value || (declared && value->InheritsFrom(declared)) ? prop : nullptr;
+}
+
+int assignByTag(TComponent *root, std::intptr_t tag, const QString &property, TObject *value)
+{
+    int assigned = 0;
+    const int count = root ? root->ComponentCount() : 0;
+    for (int index = 0; index < count; ++index) {
+        TComponent *component = root->Components(index);
+        if (component->Tag() != tag)
+            continue;
+        if (const PropInfo *prop = objectPropFor(component, property, value)) {
+            SetObjectProp(component, prop, value);
+            ++assigned;
+        }
+    }
+    return assigned;
+}
+
+// "-"? followed by ASCII digits: the names TagParamToFieldName reads as tags.
+bool isTagNumber(const QString &name)
+{
+    const qsizetype first = name.startsWith(u'-') ? 1 : 0;
+    if (name.size() <= first)
+        return false;
+    for (qsizetype at = first; at < name.size(); ++at) {
+        if (!isAsciiDigit(name.at(at)))
+            return false;
+    }
+    return true;
+}
+
+// The characters of an unquoted parameter name (the parameter parser's).
+bool isParamNameChar(QChar c)
+{
+    return c.isLetter() || isAsciiDigit(c) || c == u'_';
+}
+
+bool isPlainParamName(const QString &name)
+{
+    return !name.isEmpty() && std::all_of(name.begin(), name.end(), isParamNameChar);
 }
 
 } // namespace
@@ -391,6 +453,163 @@ void ParamValueError(TParam *param)
 {
     throw EDatabaseError(QString::fromUtf16(foundationmsg::kInvalidParamValue)
                              .arg(param ? param->Name() : QString()));
+}
+
+// ---- Further field helpers ---------------------------------------------------------------------
+
+QString FieldDateKey(TField *field)
+{
+    if (!field || field->IsNull())
+        return {};
+    return FormatDateTime(
+        u"yyyymmdd"_s, holdsDayNumber(field) ? dayNumberOf(field) : field->AsDateTime());
+}
+
+QString FieldText(TField *field)
+{
+    if (!field)
+        return {};
+    return field->InheritsFrom(TMemoField::classInfo()) ? field->AsString() : field->DisplayText();
+}
+
+void ReopenDataSet(TDataSet *dataSet)
+{
+    if (!dataSet)
+        return;
+    dataSet->DisableControls();
+    try {
+        dataSet->Close();
+        dataSet->Open();
+    } catch (...) {
+        dataSet->EnableControls();
+        throw;
+    }
+    dataSet->EnableControls();
+}
+
+bool SetFieldStrByName(TDataSet *dataSet, const QString &fieldName, const QString &value)
+{
+    return dataSet && SetFieldStr(dataSet->FieldByName(fieldName), value);
+}
+
+bool SetFieldIntByName(TDataSet *dataSet, const QString &fieldName, std::int32_t value)
+{
+    return dataSet && SetFieldInt(dataSet->FieldByName(fieldName), value);
+}
+
+bool SetFieldLargeIntByName(TDataSet *dataSet, const QString &fieldName, std::int64_t value)
+{
+    return dataSet && SetFieldLargeInt(dataSet->FieldByName(fieldName), value);
+}
+
+bool SetFieldBoolByName(TDataSet *dataSet, const QString &fieldName, bool value)
+{
+    return dataSet && SetFieldBool(dataSet->FieldByName(fieldName), value);
+}
+
+bool SetFieldDateTimeByName(TDataSet *dataSet, const QString &fieldName, TDateTime value)
+{
+    return dataSet && SetFieldDateTime(dataSet->FieldByName(fieldName), value);
+}
+
+bool SetFieldVarByName(TDataSet *dataSet, const QString &fieldName, const Variant &value)
+{
+    return dataSet && SetFieldVar(dataSet->FieldByName(fieldName), value);
+}
+
+bool SetFieldFloatByName(TDataSet *dataSet, const QString &fieldName, double value)
+{
+    return dataSet && SetFieldFloat(dataSet->FieldByName(fieldName), value);
+}
+
+bool ClearFieldValueByName(TDataSet *dataSet, const QString &fieldName)
+{
+    return dataSet && ClearFieldValue(dataSet->FieldByName(fieldName));
+}
+
+bool FillNameOrSName(TDataSet *dataSet)
+{
+    TField *name = dataSet ? dataSet->FindField(u"NAME"_s) : nullptr;
+    TField *shortName = dataSet ? dataSet->FindField(u"SNAME"_s) : nullptr;
+    if (!name || !shortName)
+        return false;
+    const QString nameText = name->AsString();
+    const QString shortText = shortName->AsString();
+    if (nameText.isEmpty() && !shortText.isEmpty())
+        return SetFieldStr(name, shortText);
+    if (shortText.isEmpty() && !nameText.isEmpty())
+        return SetFieldStr(shortName, nameText);
+    return false;
+}
+
+int AssignDataSetByTag(TComponent *root, std::intptr_t tag, TDataSet *dataSet)
+{
+    return assignByTag(root, tag, u"DataSet"_s, dataSet);
+}
+
+int AssignDataSourceByTag(TComponent *root, std::intptr_t tag, TDataSource *dataSource)
+{
+    return assignByTag(root, tag, u"DataSource"_s, dataSource);
+}
+
+QString TagParamsToFieldNames(TDataSet *dataSet, const QString &sql)
+{
+    QString result;
+    qsizetype copied = 0;
+    for (const TSqlParamMarker &marker : ParseSQLParams(sql)) {
+        if (!isTagNumber(marker.name))
+            continue;
+        const QString fieldName = TagParamToFieldName(dataSet, marker.name);
+        // "" (tag 0) and the bare prefix mean that no field has the tag; a number too large for a
+        // tag comes back as it is.
+        if (fieldName.isEmpty() || fieldName == u"OLD_"_s || fieldName == marker.name)
+            continue;
+        const qsizetype end = marker.position + marker.length;
+        // A plain name must not run into a name character that follows the marker.
+        const bool plain
+            = isPlainParamName(fieldName) && !(end < sql.size() && isParamNameChar(sql.at(end)));
+        result += QStringView(sql).mid(copied, marker.position - copied);
+        result += plain ? u':' + fieldName : u':' + AnsiQuotedStr(fieldName, u'"');
+        copied = end;
+    }
+    result += QStringView(sql).mid(copied);
+    return result;
+}
+
+void SetParamFromEntry(TParam *param, const ConstArg &entry)
+{
+    if (!param)
+        return;
+    const Variant &value = entry.value();
+    switch (entry.kind()) {
+    case vtInteger:
+        param->SetAsInteger(std::int32_t(value.toInt64()));
+        return;
+    case vtInt64:
+        param->SetAsLargeInt(value.toInt64());
+        return;
+    case vtQWord:
+        if (value.toUInt64() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+            ParamValueError(param);
+        param->SetAsLargeInt(std::int64_t(value.toUInt64()));
+        return;
+    case vtBoolean:
+        param->SetAsBoolean(value.toBool());
+        return;
+    case vtExtended:
+        param->SetAsFloat(value.toDouble());
+        return;
+    case vtCurrency:
+        param->SetAsCurrency(value.toCurrency());
+        return;
+    case vtVariant:
+        param->SetValue(value);
+        return;
+    default:
+        if (!entry.isText())
+            ParamValueError(param);
+        param->SetAsString(value.toString());
+    }
 }
 
 } // namespace kiv

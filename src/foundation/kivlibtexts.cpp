@@ -3,21 +3,28 @@
 
 #include "foundation/foundationmessages.h"
 #include "foundation/kivlib.h"
+#include "foundation/kivlibmore.h"
 #include "foundation/kivsys.h"
+#include "platform/classes/decodetext.h"
+#include "platform/classes/tcomponent.h"
 #include "platform/classes/tstringlist.h"
 #include "platform/core/datetimetext.h"
 #include "platform/core/environment.h"
 #include "platform/core/exceptions.h"
+#include "platform/core/filepath.h"
 #include "platform/core/fileutils.h"
 #include "platform/core/floattext.h"
 #include "platform/core/format.h"
 #include "platform/core/numbertext.h"
+#include "platform/core/stream.h"
 #include "platform/core/strutils.h"
 #include "platform/core/valuemessages.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace kiv {
 
@@ -100,6 +107,19 @@ int styleBit(QChar c)
     default:
         return 0;
     }
+}
+
+// NaN and the infinities as FloatToStr writes them, in any case; nothing for other texts.
+std::optional<double> specialFloat(const QString &text)
+{
+    const QString word = Trim(text).toUpper();
+    if (word == u"NAN"_s)
+        return std::numeric_limits<double>::quiet_NaN();
+    if (word == u"INF"_s)
+        return std::numeric_limits<double>::infinity();
+    if (word == u"-INF"_s)
+        return -std::numeric_limits<double>::infinity();
+    return std::nullopt;
 }
 
 } // namespace
@@ -406,6 +426,99 @@ int ParseAlignSuffix(const QString &text, int position)
     default:
         return 0;
     }
+}
+
+// ---- Further texts and numbers -------------------------------------------------------------
+
+double TextToFloat(const QString &text)
+{
+    if (const std::optional<double> special = specialFloat(text))
+        return *special;
+    return StrToFloat(text);
+}
+
+float TextToSingle(const QString &text)
+{
+    const double value = TextToFloat(text);
+    if (std::isfinite(value) && std::fabs(value) > double(std::numeric_limits<float>::max()))
+        throw EConvertError(valueMessage(ValueMessage::InvalidFloat).arg(text));
+    return float(value);
+}
+
+QString CommaToPoint(const QString &text)
+{
+    QString result = text;
+    return result.replace(u',', u'.');
+}
+
+int MonthIndex(TDateTime date)
+{
+    int year = 0, month = 0, day = 0;
+    DecodeDate(date, year, month, day);
+    return year * 12 + month - 1;
+}
+
+TDateTime MonthIndexToDate(int index)
+{
+    // Floor division, so that an index below 0 gives a year the encoding refuses.
+    const int year = index >= 0 ? index / 12 : -((11 - index) / 12);
+    return EncodeDate(year, index - year * 12 + 1, 1);
+}
+
+QString TextFrom(const QString &text, int position)
+{
+    return Copy(text, position, text.size());
+}
+
+QString TextBeforeLastDot(const QString &text)
+{
+    const qsizetype dot = text.lastIndexOf(u'.');
+    return dot < 0 ? text : text.left(dot);
+}
+
+QString StreamText(TStream *stream)
+{
+    if (!stream)
+        return {};
+    stream->SetPosition(0);
+    return decodeText(stream->ReadBytes());
+}
+
+int CompareTextStart(const QString &a, const QString &b, int count)
+{
+    const int length = std::max(count, 0);
+    return AnsiCompareText(a.left(length), b.left(length));
+}
+
+bool HasCommandLineSwitch(const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    for (int index = 1; index <= ParamCount(); ++index) {
+        const QString argument = ParamStr(index);
+        if ((argument.startsWith(u'/') || argument.startsWith(u'-'))
+            && AnsiSameText(argument.mid(1), name))
+            return true;
+    }
+    return false;
+}
+
+QString ProgramPathNoExt()
+{
+    return ChangeFileExt(programPath(), QString());
+}
+
+TComponent *FindComponentOfList(TComponent *root, const QString &names)
+{
+    if (!root)
+        return nullptr;
+    int position = 1;
+    while (position <= names.size()) {
+        const QString name = Trim(ReadDelimited(names, u";"_s, position));
+        if (TComponent *found = name.isEmpty() ? nullptr : root->FindComponent(name))
+            return found;
+    }
+    return nullptr;
 }
 
 } // namespace kiv

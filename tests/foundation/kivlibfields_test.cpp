@@ -1,9 +1,13 @@
 #include "dbfixture.h"
 #include "foundation/kivlib.h"
+#include "foundation/kivlibmore.h"
+#include "platform/classes/classbuilder.h"
 #include "platform/classes/event.h"
+#include "platform/core/constarg.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/formatsettings.h"
 #include "platform/core/varianttesting.h"
+#include "platform/db/sqlparamparser.h"
 #include "platform/db/tdatetimefield.h"
 #include "platform/db/tnumericfield.h"
 #include "platform/db/tparams.h"
@@ -357,6 +361,348 @@ TEST_F(KivLibFields, AmountsOfFieldsInWords)
     EXPECT_EQ(FieldRoublesToWords(dataSet->FieldByName(u"NAME"_s)), line);
     EXPECT_EQ(FieldAmountToWords(dataSet->FieldByName(u"NAME"_s)), line);
     EXPECT_EQ(FieldAmountToWords(nullptr), line);
+}
+
+TEST_F(KivLibFields, DateKeysAndTextsOfFields)
+{
+    ScopedFormatSettings settings {TFormatSettings()};
+    TMemDataSet *dataSet = makeDataSet(
+        {{"D", ftDateTime}, {"I", ftInteger}, {"M", ftMemo}, {"S", ftString, 20}, {"F", ftFloat}},
+        {{date(45000.75), -45292, u"first line\r\nsecond line"_s, u"text"_s, 1234.5},
+            {Variant::null(), Variant::null(), Variant::null(), Variant::null(), Variant::null()}});
+    SetupFloatField(dataSet->FieldByName(u"F"_s), u"Сумма"_s, 10, true);
+    struct Case
+    {
+        const char *field;
+        QString key, text; // first row
+        QString nullKey, nullText; // second row
+    };
+    const Case cases[] = {
+        {"D", u"20230315"_s, u"15.03.2023 18:00:00"_s, u""_s, u""_s},
+        {"I", u"20240101"_s, u"-45292"_s, u""_s, u""_s},
+        {"M", u""_s, u"first line\r\nsecond line"_s, u""_s, u""_s},
+        {"S", u""_s, u"text"_s, u""_s, u""_s},
+        {"F", u""_s, u"1\u00A0234,50"_s, u""_s, u""_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.field);
+        TField *f = dataSet->FieldByName(QString::fromUtf8(c.field));
+        dataSet->First();
+        if (f->DataType() == ftDateTime || f->DataType() == ftInteger) {
+            EXPECT_EQ(FieldDateKey(f), c.key);
+        }
+        EXPECT_EQ(FieldText(f), c.text);
+        dataSet->Next();
+        EXPECT_EQ(FieldDateKey(f), c.nullKey);
+        EXPECT_EQ(FieldText(f), c.nullText);
+    }
+    EXPECT_EQ(FieldDateKey(nullptr), u""_s);
+    EXPECT_EQ(FieldText(nullptr), u""_s);
+}
+
+// Also counts the activations a bound control hears.
+class ActivityLink : public CountingLink
+{
+public:
+    int activeChanges = 0;
+
+protected:
+    void ActiveChanged() override { ++activeChanges; }
+};
+
+class TOpenGuard : public TComponent
+{
+    KIV_CLASS(TOpenGuard, TComponent)
+
+public:
+    bool refuse = false;
+    void BeforeOpen(TDataSet *)
+    {
+        if (refuse)
+            throw EDatabaseError(u"refused"_s);
+    }
+
+protected:
+    using TComponent::TComponent;
+};
+
+TEST_F(KivLibFields, ReopenKeepsTheControlsQuietAndEnablesThemAgain)
+{
+    auto *guard = TOpenGuard::Create(owner());
+    m_dataSet->BeforeOpen = MakeMethod<&TOpenGuard::BeforeOpen>(guard);
+    ActivityLink link;
+    link.SetDataSource(makeSource(m_dataSet));
+    link.activeChanges = link.changes = 0;
+
+    ReopenDataSet(m_dataSet);
+    EXPECT_TRUE(m_dataSet->Active());
+    EXPECT_FALSE(m_dataSet->ControlsDisabled());
+    EXPECT_EQ(link.activeChanges, 0) << "the controls saw neither the close nor the open";
+    EXPECT_EQ(link.changes, 1) << "they are told once afterwards";
+
+    guard->refuse = true;
+    EXPECT_THROW(ReopenDataSet(m_dataSet), EDatabaseError);
+    EXPECT_FALSE(m_dataSet->Active());
+    EXPECT_FALSE(m_dataSet->ControlsDisabled()) << "a failed open leaves the controls enabled";
+    ReopenDataSet(nullptr);
+    link.SetDataSource(nullptr);
+}
+
+TEST_F(KivLibFields, WritesByFieldName)
+{
+    struct Case
+    {
+        const char *name;
+        QString field;
+        std::function<bool(TDataSet *)> set;
+        bool writes;
+        Variant result;
+    };
+    const Case cases[] = {
+        {"text", u"S"_s, [](TDataSet *d) { return SetFieldStrByName(d, u"s"_s, u"x"_s); }, true,
+            u"x"_s},
+        {"same text", u"S"_s, [](TDataSet *d) { return SetFieldStrByName(d, u"S"_s, u"x"_s); },
+            false, u"x"_s},
+        {"integer", u"I"_s, [](TDataSet *d) { return SetFieldIntByName(d, u"I"_s, 4); }, true, 4},
+        {"large integer", u"L"_s,
+            [](TDataSet *d) { return SetFieldLargeIntByName(d, u"L"_s, 1LL << 40); }, true,
+            1LL << 40},
+        {"Boolean", u"B"_s, [](TDataSet *d) { return SetFieldBoolByName(d, u"B"_s, true); }, true,
+            true},
+        {"date", u"D"_s, [](TDataSet *d) { return SetFieldDateTimeByName(d, u"D"_s, 45000.5); },
+            true, date(45000.5)},
+        {"variant", u"I"_s, [](TDataSet *d) { return SetFieldVarByName(d, u"I"_s, 9); }, true, 9},
+        {"float", u"F"_s, [](TDataSet *d) { return SetFieldFloatByName(d, u"F"_s, 2.5); }, true,
+            2.5},
+        {"float zero clears", u"F"_s, [](TDataSet *d) { return SetFieldFloatByName(d, u"F"_s, 0); },
+            true, Variant::null()},
+        {"clear", u"S"_s, [](TDataSet *d) { return ClearFieldValueByName(d, u"S"_s); }, true,
+            Variant::null()},
+        {"clear a null field", u"S"_s, [](TDataSet *d) { return ClearFieldValueByName(d, u"S"_s); },
+            false, Variant::null()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_counter->changes = 0;
+        EXPECT_EQ(c.set(m_dataSet), c.writes);
+        EXPECT_EQ(m_counter->changes, c.writes ? 1 : 0);
+        EXPECT_TRUE(VarSameValue(field(c.field)->Value(), c.result))
+            << ::testing::PrintToString(field(c.field)->Value());
+        PostIfEditing(m_dataSet);
+    }
+    EXPECT_FALSE(SetFieldStrByName(nullptr, u"S"_s, u"x"_s));
+    EXPECT_FALSE(ClearFieldValueByName(nullptr, u"S"_s));
+    EXPECT_THROW(SetFieldIntByName(m_dataSet, u"MISSING"_s, 1), EDatabaseError);
+    EXPECT_EQ(m_dataSet->State(), dsBrowse) << "a missing field starts no edit";
+}
+
+TEST_F(KivLibFields, NameAndShortNameFillEachOther)
+{
+    const Variant null = Variant::null();
+    struct Case
+    {
+        Variant name, shortName;
+        bool writes;
+        QString nameAfter, shortNameAfter;
+    };
+    const Case cases[] = {
+        {u""_s, u"Короткое"_s, true, u"Короткое"_s, u"Короткое"_s},
+        {null, u"Short"_s, true, u"Short"_s, u"Short"_s},
+        {u"Полное"_s, null, true, u"Полное"_s, u"Полное"_s},
+        {u"Full"_s, u""_s, true, u"Full"_s, u"Full"_s},
+        {u"Full"_s, u"Short"_s, false, u"Full"_s, u"Short"_s},
+        {null, null, false, u""_s, u""_s},
+        {u""_s, u""_s, false, u""_s, u""_s},
+    };
+    TMemDataSet *dataSet
+        = makeDataSet({{"NAME", ftString, 20}, {"SNAME", ftString, 20}}, {{null, null}});
+    TField *name = dataSet->FieldByName(u"NAME"_s);
+    TField *shortName = dataSet->FieldByName(u"SNAME"_s);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.name) + " / " + testing::PrintToString(c.shortName));
+        dataSet->Edit();
+        name->SetValue(c.name);
+        shortName->SetValue(c.shortName);
+        dataSet->Post();
+        EXPECT_EQ(FillNameOrSName(dataSet), c.writes);
+        EXPECT_EQ(dataSet->State(), c.writes ? dsEdit : dsBrowse);
+        EXPECT_EQ(name->AsString(), c.nameAfter);
+        EXPECT_EQ(shortName->AsString(), c.shortNameAfter);
+        PostIfEditing(dataSet);
+    }
+    TMemDataSet *nameOnly = makeDataSet({{"NAME", ftString, 20}}, {{u""_s}});
+    EXPECT_FALSE(FillNameOrSName(nameOnly));
+    EXPECT_FALSE(FillNameOrSName(nullptr));
+}
+
+// A "DataSource" property, and a "DataSet" property that takes a data source instead of a data
+// set.
+class TBindingProbe : public TComponent
+{
+    KIV_CLASS(TBindingProbe, TComponent)
+
+public:
+    static void describe(ClassBuilder<TBindingProbe> &c)
+    {
+        c.prop(u"DataSource"_s, &TBindingProbe::source);
+        c.prop(u"DataSet"_s, &TBindingProbe::otherSet);
+    }
+    TDataSource *source = nullptr;
+    TDataSource *otherSet = nullptr;
+
+protected:
+    using TComponent::TComponent;
+};
+
+TEST_F(KivLibFields, DataSetsAndSourcesGoToTheComponentsWithTheTag)
+{
+    TComponent *root = TComponent::Create(owner());
+    const auto sourceTagged = [&](std::intptr_t tag, TComponent *componentOwner) {
+        TDataSource *source = TDataSource::Create(componentOwner);
+        source->SetTag(tag);
+        return source;
+    };
+    TDataSource *first = sourceTagged(5, root);
+    TDataSource *second = sourceTagged(5, root);
+    TDataSource *otherTag = sourceTagged(6, root);
+    TComponent *plain = TComponent::Create(root);
+    plain->SetTag(5);
+    TDataSource *notOwnedByRoot = sourceTagged(5, plain);
+    auto *probe = TBindingProbe::Create(root);
+    probe->SetTag(5);
+    TDataSource *viewed = makeSource(m_dataSet);
+
+    struct Step
+    {
+        const char *name;
+        std::function<int()> assign;
+        int assigned;
+        TDataSet *firstSet, *otherTagSet;
+        TDataSource *probeSource;
+    };
+    const Step steps[] = {
+        {"data set to tag 5", [&] { return AssignDataSetByTag(root, 5, m_dataSet); }, 2, m_dataSet,
+            nullptr, nullptr},
+        {"data source to tag 5", [&] { return AssignDataSourceByTag(root, 5, viewed); }, 1,
+            m_dataSet, nullptr, viewed},
+        {"a tag nobody has", [&] { return AssignDataSetByTag(root, 7, m_dataSet); }, 0, m_dataSet,
+            nullptr, viewed},
+        {"nil clears, whatever class the property takes",
+            [&] { return AssignDataSetByTag(root, 5, nullptr); }, 3, nullptr, nullptr, viewed},
+        {"nil source", [&] { return AssignDataSourceByTag(root, 5, nullptr); }, 1, nullptr, nullptr,
+            nullptr},
+        {"a nil root", [&] { return AssignDataSetByTag(nullptr, 5, m_dataSet); }, 0, nullptr,
+            nullptr, nullptr},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        EXPECT_EQ(step.assign(), step.assigned);
+        EXPECT_EQ(first->DataSet(), step.firstSet);
+        EXPECT_EQ(second->DataSet(), step.firstSet);
+        EXPECT_EQ(otherTag->DataSet(), step.otherTagSet);
+        EXPECT_EQ(notOwnedByRoot->DataSet(), nullptr);
+        EXPECT_EQ(probe->source, step.probeSource);
+        EXPECT_EQ(probe->otherSet, nullptr);
+    }
+}
+
+TEST_F(KivLibFields, NumericParameterReferencesBecomeFieldNames)
+{
+    TMemDataSet *dataSet = makeDataSet({{"ID", ftInteger}, {"NAME", ftString, 10},
+        {"BARE", ftInteger}, {"ODD NAME", ftInteger}, {"A\"B", ftInteger}, {"ИМЯ", ftInteger}});
+    const std::pair<const char *, int> tags[]
+        = {{"ID", 1}, {"NAME", 2}, {"BARE", -4}, {"ODD NAME", 3}, {"A\"B", 5}, {"ИМЯ", 6}};
+    for (const auto &[name, tag] : tags)
+        dataSet->FieldByName(QString::fromUtf8(name))->SetTag(tag);
+    struct Case
+    {
+        QString sql, rewritten;
+        QStringList names; // the parameters of the rewritten text
+    };
+    const Case cases[] = {
+        {u"select * from T where ID = :1"_s, u"select * from T where ID = :ID"_s, {u"ID"_s}},
+        {u"update T set NAME = :2 where ID = :\"-1\""_s,
+            u"update T set NAME = :NAME where ID = :OLD_ID"_s, {u"NAME"_s, u"OLD_ID"_s}},
+        {u"where X = :\"-4\" or Y = :4"_s, u"where X = :BARE or Y = :BARE"_s,
+            {u"BARE"_s, u"BARE"_s}},
+        {u"values (:3, :5)"_s, u"values (:\"ODD NAME\", :\"A\"\"B\")"_s,
+            {u"ODD NAME"_s, u"A\"B"_s}},
+        {u"values (:6)"_s, u"values (:ИМЯ)"_s, {u"ИМЯ"_s}},
+        {u"x = :\"1\"y"_s, u"x = :\"ID\"y"_s, {u"ID"_s}},
+        {u"x = :9 and y = :0 and z = :\"-9\""_s, u"x = :9 and y = :0 and z = :\"-9\""_s,
+            {u"9"_s, u"0"_s, u"-9"_s}},
+        {u"select ':1', \":1\", x::int -- :1\n/* :2 */ $$ :1 $$ from T"_s,
+            u"select ':1', \":1\", x::int -- :1\n/* :2 */ $$ :1 $$ from T"_s, {}},
+        {u"x = :-1"_s, u"x = :-1"_s, {}},
+        {u"x = :NAME and y = :1a and z = :+1 and w = :.1"_s,
+            u"x = :NAME and y = :1a and z = :+1 and w = :.1"_s,
+            {u"NAME"_s, u"1a"_s, u"+1"_s, u".1"_s}},
+        {u"x = :99999999999"_s, u"x = :99999999999"_s, {u"99999999999"_s}},
+        {u""_s, u""_s, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql.toStdString());
+        const QString rewritten = TagParamsToFieldNames(dataSet, c.sql);
+        EXPECT_EQ(rewritten, c.rewritten);
+        QStringList names;
+        for (const TSqlParamMarker &marker : ParseSQLParams(rewritten))
+            names << marker.name;
+        EXPECT_EQ(names, c.names);
+    }
+    EXPECT_EQ(TagParamsToFieldNames(nullptr, u"x = :1"_s), u"x = :1"_s);
+}
+
+TEST_F(KivLibFields, ParameterValuesFromEntries)
+{
+    struct Case
+    {
+        const char *name;
+        ConstArg entry;
+        TFieldType type;
+        Variant value;
+    };
+    const Variant refused; // the entry raises the invalid-value error
+    TObject *object = owner();
+    const Case cases[] = {
+        {"integer", 7, ftInteger, 7},
+        {"64-bit integer", 1LL << 40, ftLargeint, 1LL << 40},
+        {"unsigned 64-bit", 5ULL, ftLargeint, 5LL},
+        {"unsigned beyond 64-bit", 18446744073709551615ULL, ftUnknown, refused},
+        {"Boolean", true, ftBoolean, true},
+        {"float", 2.5, ftFloat, 2.5},
+        {"currency", Currency::fromDouble(12.34), ftCurrency, Currency::fromDouble(12.34)},
+        {"character", 'x', ftString, u"x"_s},
+        {"wide character", QChar(0x0416), ftString, u"Ж"_s},
+        {"text", u"Текст"_s, ftString, u"Текст"_s},
+        {"UTF-8 text", "abc", ftString, u"abc"_s},
+        {"variant", Variant::null(), ftUnknown, Variant::null()},
+        {"object", object, ftUnknown, refused},
+        {"nil pointer", nullptr, ftUnknown, refused},
+        {"class", TComponent::classInfo(), ftUnknown, refused},
+    };
+    OwnedPtr<TParams> params(TParams::Create());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TParam *param = params->CreateParam(ftUnknown, u"P"_s, ptInput);
+        const bool boundBefore = param->Bound();
+        if (c.value.isEmpty()) {
+            try {
+                SetParamFromEntry(param, c.entry);
+                ADD_FAILURE() << "no exception";
+            } catch (const EDatabaseError &e) {
+                EXPECT_EQ(e.message(), u"Недопустимое значение для параметра 'P'"_s);
+            }
+            EXPECT_EQ(param->DataType(), ftUnknown);
+            EXPECT_EQ(param->Bound(), boundBefore) << "the parameter took no value";
+        } else {
+            SetParamFromEntry(param, c.entry);
+            EXPECT_EQ(param->DataType(), c.type);
+            EXPECT_TRUE(VarSameValue(param->Value(), c.value))
+                << ::testing::PrintToString(param->Value());
+        }
+        params->Clear();
+    }
+    SetParamFromEntry(nullptr, 1);
 }
 
 } // namespace

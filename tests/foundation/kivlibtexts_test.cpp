@@ -1,8 +1,12 @@
 #include "foundation/kivlib.h"
+#include "foundation/kivlibmore.h"
+#include "platform/classes/tcomponent.h"
 #include "platform/classes/tstringlist.h"
 #include "platform/core/clock.h"
+#include "platform/core/environment.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/formatsettings.h"
+#include "platform/core/streamstring.h"
 #include "platform/core/varianttesting.h"
 
 #include <QRegularExpression>
@@ -389,6 +393,258 @@ TEST(KivLibStyles, SuffixesReadFromTheEnd)
         EXPECT_EQ(position, c.styleEnd);
         EXPECT_EQ(ParseAlignSuffix(c.text, position), c.align);
     }
+}
+
+TEST(KivLibNumbers, FloatsFromTextsWithNaNAndInfinities)
+{
+    ScopedFormatSettings settings {TFormatSettings()};
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double refused = -1; // the text raises EConvertError
+    struct Case
+    {
+        QString text;
+        double asDouble, asSingle;
+    };
+    const Case cases[] = {
+        {u"NaN"_s, nan, nan},
+        {u"NAN"_s, nan, nan},
+        {u" nan "_s, nan, nan},
+        {u"INF"_s, inf, inf},
+        {u"inf"_s, inf, inf},
+        {u"-INF"_s, -inf, -inf},
+        {u" -Inf"_s, -inf, -inf},
+        {u"1,5"_s, 1.5, 1.5},
+        {u"-2"_s, -2, -2},
+        {u"1E300"_s, 1e300, refused},
+        {u"-1E39"_s, -1e39, refused},
+        {u"3E38"_s, 3e38, double(3e38f)},
+        {u"1E-50"_s, 1e-50, 0},
+        {u"+INF"_s, refused, refused},
+        {u"- INF"_s, refused, refused},
+        {u"Infinity"_s, refused, refused},
+        {u"1.5"_s, refused, refused},
+        {u""_s, refused, refused},
+        {u"1E400"_s, refused, refused},
+    };
+    const auto same = [](double actual, double expected) {
+        return std::isnan(expected) ? std::isnan(actual) : actual == expected;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        if (c.asDouble == refused)
+            EXPECT_THROW(TextToFloat(c.text), EConvertError);
+        else
+            EXPECT_PRED2(same, TextToFloat(c.text), c.asDouble);
+        if (c.asSingle == refused)
+            EXPECT_THROW(TextToSingle(c.text), EConvertError);
+        else
+            EXPECT_PRED2(same, double(TextToSingle(c.text)), c.asSingle);
+    }
+}
+
+TEST(KivLibNumbers, CommaToPointTurnsEveryComma)
+{
+    const std::pair<QString, QString> cases[] = {
+        {u""_s, u""_s},
+        {u"1,5"_s, u"1.5"_s},
+        {u"1.5"_s, u"1.5"_s},
+        {u"-0,25"_s, u"-0.25"_s},
+        {u",5,"_s, u".5."_s},
+        {u"abc"_s, u"abc"_s},
+    };
+    for (const auto &[text, expected] : cases)
+        EXPECT_EQ(CommaToPoint(text), expected) << text.toStdString();
+}
+
+TEST(KivLibDates, MonthIndexAndBackAcrossTheYearsEnd)
+{
+    struct Case
+    {
+        int year, month, day;
+        int index;
+    };
+    const Case cases[] = {
+        {2024, 12, 31, 2024 * 12 + 11},
+        {2025, 1, 1, 2025 * 12},
+        {2025, 1, 31, 2025 * 12},
+        {2024, 2, 29, 2024 * 12 + 1},
+        {1, 1, 1, 12},
+        {9999, 12, 31, 9999 * 12 + 11},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.year << "-" << c.month << "-" << c.day);
+        const TDateTime date = EncodeDate(c.year, c.month, c.day) + 0.75;
+        EXPECT_EQ(MonthIndex(date), c.index);
+        EXPECT_EQ(MonthIndexToDate(c.index), EncodeDate(c.year, c.month, 1));
+    }
+    const int december = MonthIndex(EncodeDate(2024, 12, 15));
+    EXPECT_EQ(MonthIndexToDate(december + 1), EncodeDate(2025, 1, 1));
+    EXPECT_EQ(MonthIndexToDate(december + 13), EncodeDate(2026, 1, 1));
+    EXPECT_EQ(MonthIndexToDate(MonthIndex(EncodeDate(2025, 1, 10)) - 1), EncodeDate(2024, 12, 1));
+    for (const int index : {11, 0, -1, -13, 10000 * 12})
+        EXPECT_THROW(MonthIndexToDate(index), EConvertError) << index;
+}
+
+TEST(KivLibTexts, TextFromAPositionAndBeforeTheLastDot)
+{
+    struct Case
+    {
+        QString text;
+        int position;
+        QString from, beforeDot;
+    };
+    const Case cases[] = {
+        {u"abc.def"_s, 1, u"abc.def"_s, u"abc"_s},
+        {u"abc.def"_s, 4, u".def"_s, u"abc"_s},
+        {u"abc.def"_s, 7, u"f"_s, u"abc"_s},
+        {u"abc.def"_s, 8, u""_s, u"abc"_s},
+        {u"abc.def"_s, 0, u"abc.def"_s, u"abc"_s},
+        {u"abc.def"_s, -5, u"abc.def"_s, u"abc"_s},
+        {u"a.b.c"_s, 2, u".b.c"_s, u"a.b"_s},
+        {u"name."_s, 3, u"me."_s, u"name"_s},
+        {u".hidden"_s, 1, u".hidden"_s, u""_s},
+        {u"plain"_s, 3, u"ain"_s, u"plain"_s},
+        {u""_s, 1, u""_s, u""_s},
+        {u"файл.txt"_s, 5, u".txt"_s, u"файл"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.text.toStdString() << " at " << c.position);
+        EXPECT_EQ(TextFrom(c.text, c.position), c.from);
+        EXPECT_EQ(TextBeforeLastDot(c.text), c.beforeDot);
+    }
+}
+
+TEST(KivLibTexts, StreamTextReadsTheWholeStreamFromItsStart)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        std::int64_t position;
+        QString text;
+    };
+    const Case cases[] = {
+        {"UTF-8 read from the middle", u"Строка 1\r\nline 2"_s.toUtf8(), 5,
+            u"Строка 1\r\nline 2"_s},
+        {"code page 1251", QByteArray("\xC4\xE0 \xED\xE5\xF2"), 3, u"Да нет"_s},
+        {"byte-order mark", QByteArray("\xEF\xBB\xBF") + u"ёж"_s.toUtf8(), 0, u"ёж"_s},
+        {"empty", QByteArray(), 0, u""_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TStringStream stream(c.bytes);
+        stream.SetPosition(c.position);
+        EXPECT_EQ(StreamText(&stream), c.text);
+        EXPECT_EQ(stream.Position(), c.bytes.size());
+    }
+    EXPECT_EQ(StreamText(nullptr), u""_s);
+}
+
+TEST(KivLibTexts, CompareTextStartIgnoresCaseAndTheRest)
+{
+    struct Case
+    {
+        QString a, b;
+        int count;
+        int sign;
+    };
+    const Case cases[] = {
+        {u"Hello world"_s, u"HELLO there"_s, 5, 0},
+        {u"Hello world"_s, u"HELLO there"_s, 7, 1},
+        {u"Привет"_s, u"пРИвом"_s, 4, 0},
+        {u"Привет"_s, u"пРИвом"_s, 5, -1},
+        {u"abc"_s, u"abd"_s, 3, -1},
+        {u"abd"_s, u"ABC"_s, 3, 1},
+        {u"ab"_s, u"abc"_s, 3, -1},
+        {u"abc"_s, u"ab"_s, 5, 1},
+        {u"ab"_s, u"AB"_s, 10, 0},
+        {u""_s, u""_s, 3, 0},
+        {u""_s, u"a"_s, 1, -1},
+        {u"x"_s, u"y"_s, 0, 0},
+        {u"x"_s, u"y"_s, -2, 0},
+    };
+    const auto sign = [](int value) { return (value > 0) - (value < 0); };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message()
+            << c.a.toStdString() << " / " << c.b.toStdString() << " " << c.count);
+        EXPECT_EQ(sign(CompareTextStart(c.a, c.b, c.count)), c.sign);
+    }
+}
+
+TEST(KivLibProgram, CommandLineSwitchesWithSlashOrMinus)
+{
+    setProgramArguments({u"/opt/kiv/kivb"_s, u"-Debug"_s, u"/NoSplash"_s, u"--double"_s, u"plain"_s,
+        u"-"_s, u"/Ключ"_s, u"-with=value"_s});
+    struct Case
+    {
+        QString name;
+        bool found;
+    };
+    const Case cases[] = {
+        {u"debug"_s, true},
+        {u"DEBUG"_s, true},
+        {u"nosplash"_s, true},
+        {u"ключ"_s, true},
+        {u"double"_s, false},
+        {u"-double"_s, true},
+        {u"plain"_s, false},
+        {u"with"_s, false},
+        {u"with=value"_s, true},
+        {u"opt/kiv/kivb"_s, false},
+        {u""_s, false},
+        {u"missing"_s, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(HasCommandLineSwitch(c.name), c.found) << c.name.toStdString();
+    setProgramArguments({});
+}
+
+TEST(KivLibProgram, ProgramPathWithoutTheFileNamesExtension)
+{
+    const std::pair<QString, QString> cases[] = {
+        {u"/opt/kiv/kivb.exe"_s, u"/opt/kiv/kivb"_s},
+        {u"/opt/kiv.d/kivb"_s, u"/opt/kiv.d/kivb"_s},
+        {u"/opt/kiv.d/kivb.bin.x"_s, u"/opt/kiv.d/kivb.bin"_s},
+        {u"/opt/kiv/kivb"_s, u"/opt/kiv/kivb"_s},
+    };
+    for (const auto &[program, expected] : cases) {
+        setProgramArguments({program});
+        EXPECT_EQ(ProgramPathNoExt(), expected) << program.toStdString();
+    }
+    setProgramArguments({});
+}
+
+TEST(KivLibComponents, FirstComponentOfAListOfNames)
+{
+    OwnedPtr<TComponent> root(TComponent::Create(nullptr));
+    TComponent *alpha = TComponent::Create(root.get());
+    alpha->SetName(u"Alpha"_s);
+    TComponent *beta = TComponent::Create(root.get());
+    beta->SetName(u"Beta"_s);
+    TComponent *grandchild = TComponent::Create(alpha);
+    grandchild->SetName(u"Deep"_s);
+    struct Case
+    {
+        QString names;
+        TComponent *found;
+    };
+    const Case cases[] = {
+        {u"Beta"_s, beta},
+        {u"missing;beta;Alpha"_s, beta},
+        {u"Alpha;Beta"_s, alpha},
+        {u" Alpha "_s, alpha},
+        {u";;Beta"_s, beta},
+        {u"Deep"_s, nullptr},
+        {u"Deep;Alpha"_s, alpha},
+        {u"Alph"_s, nullptr},
+        {u"Alpha.Deep"_s, nullptr},
+        {u""_s, nullptr},
+        {u";"_s, nullptr},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(FindComponentOfList(root.get(), c.names), c.found) << c.names.toStdString();
+    EXPECT_EQ(FindComponentOfList(nullptr, u"Alpha"_s), nullptr);
 }
 
 } // namespace

@@ -1,16 +1,20 @@
 // The toolbox's forms: modal showing that gives the caller back its state, forms kept in
-// variables, and the file choices.
+// variables, the file choices, tree paths and the progress in the application's title.
 #include "foundation/forms/kivlibforms.h"
 
 #include "foundation/kivco.h"
 #include "foundation/kivsys.h"
 #include "platform/classes/tstrings.h"
 #include "platform/classes/weakref.h"
+#include "platform/core/floattext.h"
+#include "platform/forms/controls/ttreenodes.h"
 #include "platform/forms/dialogs/tdialogs.h"
 #include "platform/forms/kernel/tapplication.h"
 #include "platform/forms/kernel/tcustomform.h"
 #include "platform/forms/kernel/tscreen.h"
 #include "platform/forms/kernel/twincontrol.h"
+
+#include <optional>
 
 namespace kiv {
 
@@ -148,6 +152,53 @@ QString SelectFileName(const QString &filter)
 QString SelectFileNames(const QString &filter)
 {
     return kivlibforms::selectFiles(filter, {ofAllowMultiSelect});
+}
+
+namespace {
+
+struct TitleProgress
+{
+    std::optional<QString> baseTitle; // set while progress is shown
+    int step = 0;
+};
+
+TitleProgress &titleProgress()
+{
+    static TitleProgress progress;
+    return progress;
+}
+
+} // namespace
+
+QString TreeNodePath(TTreeNode *node, const QString &separator)
+{
+    QString path;
+    for (; node; node = node->Parent())
+        path.prepend(node->Text() + separator);
+    return path;
+}
+
+void ShowTitleProgress(double percent)
+{
+    static constexpr char16_t kSpinner[] = u"|/-\\";
+    TApplication *application = Application();
+    if (!application)
+        return;
+    TitleProgress &progress = titleProgress();
+    if (!progress.baseTitle)
+        progress.baseTitle = application->Title();
+    QString title {QChar(kSpinner[progress.step])};
+    progress.step = (progress.step + 1) % 4;
+    title += u' ' + FormatFloat(QStringLiteral("0.0"), percent) + QStringLiteral("% ");
+    application->SetTitle(title + *progress.baseTitle);
+}
+
+void EndTitleProgress()
+{
+    TitleProgress &progress = titleProgress();
+    if (progress.baseTitle && Application())
+        Application()->SetTitle(*progress.baseTitle);
+    progress = TitleProgress();
 }
 
 } // namespace kiv

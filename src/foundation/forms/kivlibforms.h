@@ -16,11 +16,12 @@ class TControl;
 class TCustomAction;
 class TCustomForm;
 class TObject;
+class TTreeNode;
 
 // The toolbox's part that needs forms, actions and a canvas: modal forms that give the caller
 // back its state, forms kept in variables, file choices, action tests, messages whose object
-// arguments are checked on arrival, text in grid cells and a shared scratch bitmap. Main thread
-// only.
+// arguments are checked on arrival, text in grid cells, a shared scratch bitmap, tree paths and
+// progress in the application's title. Main thread only.
 
 // Shows the form modally and answers its modal result. The screen's active form (when it is not
 // this form) is disabled for the loop; afterwards, also when the showing raises, it is enabled
@@ -79,5 +80,16 @@ void DrawCellText(
 // release that brings the count back to 0 frees it. A release without an acquire does nothing.
 TBitmap *AcquireSharedBitmap();
 void ReleaseSharedBitmap();
+
+// The texts of the node and of its parents, root first, each followed by the separator ("Root/
+// Child/" for "/"); "" for nil.
+QString TreeNodePath(TTreeNode *node, const QString &separator);
+
+// A long task's progress in the application's title: a spinner ("|", "/", "-", "\") that turns
+// one step a call, a blank, the percentage as "0.0" and "% ", then the title the application had
+// when the progress began ("/ 12.5% KIV"). EndTitleProgress gives that title back; a call without
+// progress shown does nothing. Nothing without an application.
+void ShowTitleProgress(double percent);
+void EndTitleProgress();
 
 } // namespace kiv
