@@ -225,6 +225,20 @@ TPartBuild::TPartBuild(TRF &run, TReportPart &part)
 
 TPartBuild::~TPartBuild() = default;
 
+namespace {
+
+// COPY: the level whose output is repeated, how often, and the texts around the copies.
+void handOverCopy(TReportPart &part, TPageOutPart &out)
+{
+    part.Grouping.CopyLevel = part.CopyOn ? part.CopyLevel : INT_MAX;
+    out.CopyCount = part.CopyDown;
+    out.CopyTextFirst = part.CopyTextFirst.get();
+    out.CopyTextBetween = part.CopyTextBetween.get();
+    out.CopyTextLast = part.CopyTextLast.get();
+}
+
+} // namespace
+
 void TPartBuild::Bind(TRF &run, TReportPart &part)
 {
     TRunBuild &r = RunBuildOf(run);
@@ -273,6 +287,7 @@ void TPartBuild::Bind(TRF &run, TReportPart &part)
     OutPart.StickTail = part.StickTail;
     OutPart.CaseMode = part.LetterCase;
     OutPart.UnderlineEvery = part.UnderlineEvery;
+    handOverCopy(part, OutPart);
     Layout.UnderlinePattern = part.UnderlineMask;
     Layout.Crosses = PartCrossTables(part);
     const TCrossTables *crosses = PartCrosses(part);
