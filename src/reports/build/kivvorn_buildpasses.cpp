@@ -288,6 +288,7 @@ void TPartBuild::Bind(TRF &run, TReportPart &part)
     OutPart.CaseMode = part.LetterCase;
     OutPart.UnderlineEvery = part.UnderlineEvery;
     handOverCopy(part, OutPart);
+    OutPart.EmptyOn = part.EmptyRule;
     Layout.UnderlinePattern = part.UnderlineMask;
     Layout.Crosses = PartCrossTables(part);
     const TCrossTables *crosses = PartCrosses(part);
