@@ -289,6 +289,7 @@ void TPartBuild::Bind(TRF &run, TReportPart &part)
     OutPart.UnderlineEvery = part.UnderlineEvery;
     handOverCopy(part, OutPart);
     OutPart.EmptyOn = part.EmptyRule;
+    OutPart.TableAttrs = part.TableTag;
     Layout.UnderlinePattern = part.UnderlineMask;
     Layout.Crosses = PartCrossTables(part);
     const TCrossTables *crosses = PartCrosses(part);
