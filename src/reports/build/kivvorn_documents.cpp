@@ -3,6 +3,7 @@
 #include "platform/core/codepage.h"
 #include "reports/build/kivvorn_docheads.h"
 #include "reports/build/kivvorn_stylesections.h"
+#include "reports/build/kivvorngroupkeys.h"
 #include "reports/build/kivvornparts.h"
 #include "reports/language/kivvornerrors.h"
 #include "reports/language/kivvornmain.h"
@@ -119,6 +120,7 @@ TDocHeadSettings headSettings(TDocumentEnv &env)
     settings.Zoom = build.DocOptions.Zoom;
     settings.ViewMode = build.DocOptions.ViewMode;
     settings.BlackAndWhite = build.DocOptions.BlackAndWhite;
+    settings.Mirror = LayoutKeys(run).MirrorMargins;
     settings.DefaultFontSize = run.FontSize;
     settings.DefaultFontName = run.FontName;
     return settings;
@@ -407,6 +409,8 @@ void WriteRtfSectionStart(TDocumentEnv &env)
     } else if (!props.empty()) {
         WritePageLine(env.Out, 0, props, pltTechnical);
     }
+    // The next part of the file compares its set-up with this one's.
+    pages.PrevPageSetup = pages.PageSetup;
     env.Doc.PendingRtfPage = false;
 }
 

@@ -208,6 +208,15 @@ TEST_F(ReaderCorpus, RtfReportReadByAnOfficeSuite)
     ExpectOfficeLines("rtf_sales", "office_tables.py", "sales.rtf", expected);
 }
 
+// Two RTF parts with the same page set-up in one file read by an office suite: the second part's
+// row stands in the same table as the first part's (a needless new section would lose it).
+TEST_F(ReaderCorpus, RtfPartsShareTheirSection)
+{
+    const QStringList expected {
+        u"file parts.rtf"_s, u"row: N | 1"_s, u"row: S | 2"_s, u"row: x | 10"_s};
+    ExpectOfficeLines("rtf_parts", "office_tables.py", "parts.rtf", expected);
+}
+
 // Marks in HTML and Excel-HTML reports read by python's parser: the marked amount's class is
 // blue in the style section (a negative amount stays red), the zero-quantity row is gone from
 // the HTML report and hidden in the Excel-HTML one.
