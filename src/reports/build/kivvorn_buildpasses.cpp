@@ -290,6 +290,9 @@ void TPartBuild::Bind(TRF &run, TReportPart &part)
     handOverCopy(part, OutPart);
     OutPart.EmptyOn = part.EmptyRule;
     OutPart.TableAttrs = part.TableTag;
+    // MIN/MAX SubRows: body rows count their sheet rows, a break at the limit's level restarts.
+    OutPart.CountSubRows = part.HasSubRowLimits;
+    part.Grouping.SubRowLevel = part.MaxMinLevel;
     Layout.UnderlinePattern = part.UnderlineMask;
     Layout.Crosses = PartCrossTables(part);
     const TCrossTables *crosses = PartCrosses(part);

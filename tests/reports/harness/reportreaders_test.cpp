@@ -217,6 +217,25 @@ TEST_F(ReaderCorpus, RtfPartsShareTheirSection)
     ExpectOfficeLines("rtf_parts", "office_tables.py", "parts.rtf", expected);
 }
 
+// MIN and MAX SubRows in an Excel-HTML report read by python's parser: the sheet rows of the
+// body are counted, so a region of two rows gets no empty row, one of a single row gets one, and
+// a third row starts a group of its own with its own total.
+TEST_F(ReaderCorpus, SubRowLimitsCountTheSheetRows)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QStringList rows;
+    ASSERT_NO_FATAL_FAILURE(ReadHtmlTable(folder, "excel_subrows", "subrows.htm", rows));
+    const QStringList expected {u"row: N[1,1,r3] | a[1,1,r3] | 1[1,1,r2]"_s,
+        u"row: N[1,1,r3] | b[1,1,r3] | 2[1,1,r2]"_s, u"row: [1,1,r1] | [1,1,r1] | 3[1,1,r2]"_s,
+        u"row: S[1,1,r3] | c[1,1,r3] | 4[1,1,r2]"_s, u"row: [1,1,r3] | [1,1,r3] | [1,1,r2]"_s,
+        u"row: [1,1,r1] | [1,1,r1] | 4[1,1,r2]"_s, u"row: W[1,1,r3] | d[1,1,r3] | 5[1,1,r2]"_s,
+        u"row: W[1,1,r3] | e[1,1,r3] | 6[1,1,r2]"_s, u"row: [1,1,r1] | [1,1,r1] | 11[1,1,r2]"_s,
+        u"row: W[1,1,r3] | f[1,1,r3] | 7[1,1,r2]"_s, u"row: [1,1,r3] | [1,1,r3] | [1,1,r2]"_s,
+        u"row: [1,1,r1] | [1,1,r1] | 7[1,1,r2]"_s};
+    EXPECT_EQ(rows.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+}
+
 // Marks in HTML and Excel-HTML reports read by python's parser: the marked amount's class is
 // blue in the style section (a negative amount stays red), the zero-quantity row is gone from
 // the HTML report and hidden in the Excel-HTML one.
