@@ -237,6 +237,15 @@ void handOverCopy(TReportPart &part, TPageOutPart &out)
     out.CopyTextLast = part.CopyTextLast.get();
 }
 
+// MASKWIDTHES, MASKLEVELS and MASKCOLS: the sheet grid's widths, outline levels and hidden
+// columns by grid position.
+void handOverMaskGrid(TReportPart &part, TPageLayoutPart &layout)
+{
+    layout.MaskWidths = part.MaskWidths;
+    layout.MaskLevels = part.List<TValOnDiaps>(TPartList::MaskLevels);
+    layout.MaskColsVisible = part.List<TValOnDiaps>(TPartList::MaskCols);
+}
+
 } // namespace
 
 void TPartBuild::Bind(TRF &run, TReportPart &part)
@@ -283,6 +292,7 @@ void TPartBuild::Bind(TRF &run, TReportPart &part)
     Layout.ThroughColsLast = cols.PrintTitleColsOn ? cols.PrintTitleColsLast : AnsiString();
     Layout.ColumnLayout = part.ColumnFormatting;
     Layout.AddWidth = part.AddWidth;
+    handOverMaskGrid(part, Layout);
     OutPart.LineFeeds = part.StickParts;
     OutPart.StickTail = part.StickTail;
     OutPart.CaseMode = part.LetterCase;

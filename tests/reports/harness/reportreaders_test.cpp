@@ -689,6 +689,17 @@ TEST_F(ReaderCorpus, FlatOdsRowGroupsAndTableColumns)
     ExpectOfficeLines("ods_outline", "ods_structure.py", "outline.fods", expected);
 }
 
+// MASKWIDTHES, MASKLEVELS and MASKCOLS in a flat ODS report read as XML and by an office suite:
+// the grid's columns take the given widths, the second stands in a column group, the third is
+// collapsed, and the suite still reads every cell.
+TEST_F(ReaderCorpus, FlatOdsColumnsFollowTheMaskKeys)
+{
+    const QStringList expected {u"table Sheet 1"_s,
+        u"columns: 9.98361111111111mm ( 19.9848611111111mm ) 29.9861111111111mm collapse"_s,
+        u"row 0: N | a | 1"_s, u"csv: N | a | 1"_s};
+    ExpectOfficeLines("ods_mask", "ods_structure.py", "mask.fods", expected);
+}
+
 // Two tables of one flat ODS document keep the view each had when it ended (frozen rows and
 // zoom read from the settings by an XML parser), name table styles whose master pages have page
 // layouts, and LibreOffice reads both sheets.
