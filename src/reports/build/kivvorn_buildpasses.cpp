@@ -1326,8 +1326,12 @@ void TBuildOutput::RestoreColLayout()
             }
         }
     }
-    if (Part->ColsIf)
-        env.Cols.ApplyColsIf(std::max(std::max(0, env.Part.ChangedLevel), env.Part.NewTableLevel));
+    if (Part->ColsIf) {
+        const int level = std::max(std::max(0, env.Part.ChangedLevel), env.Part.NewTableLevel);
+        // COLSIF counts what the preview pass saved for the group that starts.
+        const TLevelTotalsScope totals(env, level);
+        env.Cols.ApplyColsIf(level);
+    }
     if (env.Part.BuildMode) {
         ResolveLayoutRefs(*Run, *Part);
         LayOut(*b.Page);
