@@ -984,6 +984,11 @@ void FormatRowTexts(TRF &run)
         }
         if (!allTexts && !column.BodyFormat)
             continue;
+        if (column.ValueRef == &RunBuildOf(run).EmptyValue && !column.BodyFormat) {
+            // An empty row holds no Null: its cells show the NULL key's text, or nothing.
+            column.CellText = column.NullTextGiven ? column.NullText : AnsiString();
+            continue;
+        }
         ValueToCellText(
             column.CellText, run, column, i, *column.ValueRef, -1, column.Width, escape);
     }
