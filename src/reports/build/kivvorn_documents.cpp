@@ -400,11 +400,16 @@ void WriteRtfSectionStart(TDocumentEnv &env)
     if (env.Doc.PartsInFile > 1) {
         TPaperListProp now = pages.PageSetup, before = pages.PrevPageSetup;
         now.PaperSizeIndex = before.PaperSizeIndex = -1;
+        // Either line ends the paragraph of the table left open by the part before: the
+        // part's first row opens the table again.
         if (now == before) {
-            if (env.Doc.PendingRtfPage)
+            if (env.Doc.PendingRtfPage) {
                 WritePageLine(env.Out, 0, "\\pard\\page", pltBreak);
+                firstPage(env).TableOpen = false;
+            }
         } else {
             WritePageLine(env.Out, 0, "\\pard\\sect\\sectd\r\n" + props, pltRTFSectionOrNewFile);
+            firstPage(env).TableOpen = false;
         }
     } else if (!props.empty()) {
         WritePageLine(env.Out, 0, props, pltTechnical);

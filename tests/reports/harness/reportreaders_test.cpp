@@ -208,13 +208,15 @@ TEST_F(ReaderCorpus, RtfReportReadByAnOfficeSuite)
     ExpectOfficeLines("rtf_sales", "office_tables.py", "sales.rtf", expected);
 }
 
-// Two RTF parts with the same page set-up in one file read by an office suite: the second part's
-// row stands in the same table as the first part's (a needless new section would lose it).
-TEST_F(ReaderCorpus, RtfPartsShareTheirSection)
+// Two RTF parts in one file read by an office suite: with the same page set-up the second part's
+// row stands in the same section as the first part's; with another set-up it starts a section
+// of its own and opens its table again. Either way no row is lost.
+TEST_F(ReaderCorpus, RtfPartsKeepEveryRow)
 {
     const QStringList expected {
         u"file parts.rtf"_s, u"row: N | 1"_s, u"row: S | 2"_s, u"row: x | 10"_s};
-    ExpectOfficeLines("rtf_parts", "office_tables.py", "parts.rtf", expected);
+    for (const char *name : {"rtf_parts", "rtf_parts_landscape"})
+        ExpectOfficeLines(name, "office_tables.py", "parts.rtf", expected);
 }
 
 // MIN and MAX SubRows in an Excel-HTML report read by python's parser: the sheet rows of the
