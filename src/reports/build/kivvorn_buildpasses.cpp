@@ -225,6 +225,29 @@ TPartBuild::TPartBuild(TRF &run, TReportPart &part)
 
 TPartBuild::~TPartBuild() = default;
 
+namespace {
+
+// COPY: the level whose output is repeated, how often, and the texts around the copies.
+void handOverCopy(TReportPart &part, TPageOutPart &out)
+{
+    part.Grouping.CopyLevel = part.CopyOn ? part.CopyLevel : INT_MAX;
+    out.CopyCount = part.CopyDown;
+    out.CopyTextFirst = part.CopyTextFirst.get();
+    out.CopyTextBetween = part.CopyTextBetween.get();
+    out.CopyTextLast = part.CopyTextLast.get();
+}
+
+// MASKWIDTHES, MASKLEVELS and MASKCOLS: the sheet grid's widths, outline levels and hidden
+// columns by grid position.
+void handOverMaskGrid(TReportPart &part, TPageLayoutPart &layout)
+{
+    layout.MaskWidths = part.MaskWidths;
+    layout.MaskLevels = part.List<TValOnDiaps>(TPartList::MaskLevels);
+    layout.MaskColsVisible = part.List<TValOnDiaps>(TPartList::MaskCols);
+}
+
+} // namespace
+
 void TPartBuild::Bind(TRF &run, TReportPart &part)
 {
     TRunBuild &r = RunBuildOf(run);
@@ -269,10 +292,17 @@ void TPartBuild::Bind(TRF &run, TReportPart &part)
     Layout.ThroughColsLast = cols.PrintTitleColsOn ? cols.PrintTitleColsLast : AnsiString();
     Layout.ColumnLayout = part.ColumnFormatting;
     Layout.AddWidth = part.AddWidth;
+    handOverMaskGrid(part, Layout);
     OutPart.LineFeeds = part.StickParts;
     OutPart.StickTail = part.StickTail;
     OutPart.CaseMode = part.LetterCase;
     OutPart.UnderlineEvery = part.UnderlineEvery;
+    handOverCopy(part, OutPart);
+    OutPart.EmptyOn = part.EmptyRule;
+    OutPart.TableAttrs = part.TableTag;
+    // MIN/MAX SubRows: body rows count their sheet rows, a break at the limit's level restarts.
+    OutPart.CountSubRows = part.HasSubRowLimits;
+    part.Grouping.SubRowLevel = part.MaxMinLevel;
     Layout.UnderlinePattern = part.UnderlineMask;
     Layout.Crosses = PartCrossTables(part);
     const TCrossTables *crosses = PartCrosses(part);
@@ -954,6 +984,11 @@ void FormatRowTexts(TRF &run)
         }
         if (!allTexts && !column.BodyFormat)
             continue;
+        if (column.ValueRef == &RunBuildOf(run).EmptyValue && !column.BodyFormat) {
+            // An empty row holds no Null: its cells show the NULL key's text, or nothing.
+            column.CellText = column.NullTextGiven ? column.NullText : AnsiString();
+            continue;
+        }
         ValueToCellText(
             column.CellText, run, column, i, *column.ValueRef, -1, column.Width, escape);
     }
@@ -1296,8 +1331,12 @@ void TBuildOutput::RestoreColLayout()
             }
         }
     }
-    if (Part->ColsIf)
-        env.Cols.ApplyColsIf(std::max(std::max(0, env.Part.ChangedLevel), env.Part.NewTableLevel));
+    if (Part->ColsIf) {
+        const int level = std::max(std::max(0, env.Part.ChangedLevel), env.Part.NewTableLevel);
+        // COLSIF counts what the preview pass saved for the group that starts.
+        const TLevelTotalsScope totals(env, level);
+        env.Cols.ApplyColsIf(level);
+    }
     if (env.Part.BuildMode) {
         ResolveLayoutRefs(*Run, *Part);
         LayOut(*b.Page);

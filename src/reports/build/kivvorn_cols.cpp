@@ -133,6 +133,7 @@ void TCol::Assign(const TCol &s)
     DefaultWidth = s.DefaultWidth;
     Caption = s.Caption;
     NullText = s.NullText;
+    NullTextGiven = s.NullTextGiven;
     FixedText = s.FixedText;
     HasFixedText = s.HasFixedText;
     MaxLines = s.MaxLines;

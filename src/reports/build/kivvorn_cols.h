@@ -106,6 +106,7 @@ public:
     AnsiString Caption;
     std::unique_ptr<TFormatCommands> CaptionFormat;
     AnsiString NullText;
+    bool NullTextGiven = false; // a NULL key set NullText
     AnsiString FixedText; // a body cell shows it instead of the value when HasFixedText
     bool HasFixedText = false;
     int MaxLines = -1;

@@ -3,6 +3,7 @@
 #include "platform/core/codepage.h"
 #include "reports/build/kivvorn_docheads.h"
 #include "reports/build/kivvorn_stylesections.h"
+#include "reports/build/kivvorngroupkeys.h"
 #include "reports/build/kivvornparts.h"
 #include "reports/language/kivvornerrors.h"
 #include "reports/language/kivvornmain.h"
@@ -119,6 +120,7 @@ TDocHeadSettings headSettings(TDocumentEnv &env)
     settings.Zoom = build.DocOptions.Zoom;
     settings.ViewMode = build.DocOptions.ViewMode;
     settings.BlackAndWhite = build.DocOptions.BlackAndWhite;
+    settings.Mirror = LayoutKeys(run).MirrorMargins;
     settings.DefaultFontSize = run.FontSize;
     settings.DefaultFontName = run.FontName;
     return settings;
@@ -398,15 +400,22 @@ void WriteRtfSectionStart(TDocumentEnv &env)
     if (env.Doc.PartsInFile > 1) {
         TPaperListProp now = pages.PageSetup, before = pages.PrevPageSetup;
         now.PaperSizeIndex = before.PaperSizeIndex = -1;
+        // Either line ends the paragraph of the table left open by the part before: the
+        // part's first row opens the table again.
         if (now == before) {
-            if (env.Doc.PendingRtfPage)
+            if (env.Doc.PendingRtfPage) {
                 WritePageLine(env.Out, 0, "\\pard\\page", pltBreak);
+                firstPage(env).TableOpen = false;
+            }
         } else {
             WritePageLine(env.Out, 0, "\\pard\\sect\\sectd\r\n" + props, pltRTFSectionOrNewFile);
+            firstPage(env).TableOpen = false;
         }
     } else if (!props.empty()) {
         WritePageLine(env.Out, 0, props, pltTechnical);
     }
+    // The next part of the file compares its set-up with this one's.
+    pages.PrevPageSetup = pages.PageSetup;
     env.Doc.PendingRtfPage = false;
 }
 

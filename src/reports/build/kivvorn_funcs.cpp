@@ -7,6 +7,7 @@
 #include "platform/core/filepath.h"
 #include "platform/core/fileutils.h"
 #include "platform/core/variant.h"
+#include "reports/build/kivvorn_buildpasses.h"
 #include "reports/build/kivvorn_cols.h"
 #include "reports/build/kivvorn_cross.h"
 #include "reports/build/kivvorn_data.h"
@@ -54,6 +55,15 @@ TVornBuildState *build()
         if (TCrossTables *crosses = PartCrosses(part);
             state.Crosses.empty() && crosses && part.Cross)
             state.Crosses = crosses->List();
+        // The records packed into the current row and the first page's width, as the part's
+        // build keeps them.
+        const auto *held = dynamic_cast<const TPartBuild *>(
+            part.Lists[std::size_t(TPartList::BuildObject1)].get());
+        if (held && !state.PackRecordCount)
+            state.PackRecordCount = held->PackRecordCount;
+        if (held && !state.FirstPageWidth && !held->Layout.PageInfo.empty()
+            && held->Layout.PageInfo.front())
+            state.FirstPageWidth = held->Layout.PageInfo.front()->Width;
     }
     return &state;
 }

@@ -117,7 +117,8 @@ void appendSubColumns(TPageEnv &env, TPartPage &pp, const TCol &col, int m, int 
         const bool visible = layout.MaskColsVisible
             ? layout.MaskColsVisible->ValueAt(position, col.Hidden ? 0 : 1) != 0
             : !col.Hidden;
-        pp.MaskCols.AddCol(width, visible, std::max(level, 0));
+        // Only a MASKWIDTHES width is written into the spreadsheet's column list.
+        pp.MaskCols.AddCol(width, visible, std::max(level, 0)).WidthSet = given;
     }
 }
 

@@ -169,7 +169,8 @@ void TColumnSetup::texts()
     default:
         break;
     }
-    if (!arg(keyNULL, c.NullText, typeBit))
+    c.NullTextGiven = arg(keyNULL, c.NullText, typeBit);
+    if (!c.NullTextGiven)
         c.NullText = "Null";
 
     // Every REPLACE naming the column, the latest first, up to an exclusion.

@@ -208,6 +208,36 @@ TEST_F(ReaderCorpus, RtfReportReadByAnOfficeSuite)
     ExpectOfficeLines("rtf_sales", "office_tables.py", "sales.rtf", expected);
 }
 
+// Two RTF parts in one file read by an office suite: with the same page set-up the second part's
+// row stands in the same section as the first part's; with another set-up it starts a section
+// of its own and opens its table again. Either way no row is lost.
+TEST_F(ReaderCorpus, RtfPartsKeepEveryRow)
+{
+    const QStringList expected {
+        u"file parts.rtf"_s, u"row: N | 1"_s, u"row: S | 2"_s, u"row: x | 10"_s};
+    for (const char *name : {"rtf_parts", "rtf_parts_landscape"})
+        ExpectOfficeLines(name, "office_tables.py", "parts.rtf", expected);
+}
+
+// MIN and MAX SubRows in an Excel-HTML report read by python's parser: the sheet rows of the
+// body are counted, so a region of two rows gets no empty row, one of a single row gets one, and
+// a third row starts a group of its own with its own total.
+TEST_F(ReaderCorpus, SubRowLimitsCountTheSheetRows)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QStringList rows;
+    ASSERT_NO_FATAL_FAILURE(ReadHtmlTable(folder, "excel_subrows", "subrows.htm", rows));
+    const QStringList expected {u"row: N[1,1,r3] | a[1,1,r3] | 1[1,1,r2]"_s,
+        u"row: N[1,1,r3] | b[1,1,r3] | 2[1,1,r2]"_s, u"row: [1,1,r1] | [1,1,r1] | 3[1,1,r2]"_s,
+        u"row: S[1,1,r3] | c[1,1,r3] | 4[1,1,r2]"_s, u"row: [1,1,r3] | [1,1,r3] | [1,1,r2]"_s,
+        u"row: [1,1,r1] | [1,1,r1] | 4[1,1,r2]"_s, u"row: W[1,1,r3] | d[1,1,r3] | 5[1,1,r2]"_s,
+        u"row: W[1,1,r3] | e[1,1,r3] | 6[1,1,r2]"_s, u"row: [1,1,r1] | [1,1,r1] | 11[1,1,r2]"_s,
+        u"row: W[1,1,r3] | f[1,1,r3] | 7[1,1,r2]"_s, u"row: [1,1,r3] | [1,1,r3] | [1,1,r2]"_s,
+        u"row: [1,1,r1] | [1,1,r1] | 7[1,1,r2]"_s};
+    EXPECT_EQ(rows.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+}
+
 // Marks in HTML and Excel-HTML reports read by python's parser: the marked amount's class is
 // blue in the style section (a negative amount stays red), the zero-quantity row is gone from
 // the HTML report and hidden in the Excel-HTML one.
@@ -659,6 +689,17 @@ TEST_F(ReaderCorpus, FlatOdsRowGroupsAndTableColumns)
         u"frozen: 1"_s, u"csv: N | a | 1"_s, u"csv: N | b | 2"_s, u"csv: S | c | 4"_s,
         u"csv:  |  | 7"_s};
     ExpectOfficeLines("ods_outline", "ods_structure.py", "outline.fods", expected);
+}
+
+// MASKWIDTHES, MASKLEVELS and MASKCOLS in a flat ODS report read as XML and by an office suite:
+// the grid's columns take the given widths, the second stands in a column group, the third is
+// collapsed, and the suite still reads every cell.
+TEST_F(ReaderCorpus, FlatOdsColumnsFollowTheMaskKeys)
+{
+    const QStringList expected {u"table Sheet 1"_s,
+        u"columns: 9.98361111111111mm ( 19.9848611111111mm ) 29.9861111111111mm collapse"_s,
+        u"row 0: N | a | 1"_s, u"csv: N | a | 1"_s};
+    ExpectOfficeLines("ods_mask", "ods_structure.py", "mask.fods", expected);
 }
 
 // Two tables of one flat ODS document keep the view each had when it ended (frozen rows and
