@@ -7,6 +7,7 @@
 #include "data/forms/tkivdatasource.h"
 #include "data/registry/tkivdesclist.h"
 #include "demologinrun.h"
+#include "gridframetesting.h"
 #include "platform/db/tdatasource.h"
 #include "platform/db/tfield.h"
 #include "platform/db/tfloatfield.h"
@@ -60,27 +61,24 @@ protected:
         QCoreApplication::processEvents();
         return frame;
     }
-    // The middle of the field's cell on the first data row; (-1, -1) without its column.
     static TPoint cellOf(TGridFrame *frame, const QString &field)
     {
-        TKIVDBGridVectors *columns = frame->DBGrid->Columns();
-        for (int i = 0; i < columns->Count(); ++i) {
-            if (columns->GetVector(i)->FieldName().compare(field, Qt::CaseInsensitive) != 0)
-                continue;
-            const TRect cell
-                = frame->DBGrid->CellRect(frame->DBGrid->VecToLine(i), frame->DBGrid->RecToLine(0));
-            return {(cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2};
-        }
-        return {-1, -1};
+        return shelltest::GridFrameCellOf(frame, field);
     }
     static QString shownOf(TGridFrame *frame)
     {
-        QStringList names;
-        TKIVDBGridVectors *columns = frame->DBGrid->Columns();
-        for (int i = 0; i < columns->Count(); ++i)
-            if (columns->GetVector(i)->Visible())
-                names << columns->GetVector(i)->FieldName().toUpper();
-        return names.join(u';');
+        return shelltest::GridFrameShownOf(frame).toUpper();
+    }
+    // The object whose references the reference frame shows: a row with its BASEID.
+    static OwnedPtr<TMemDataSet> baseObject(int baseId)
+    {
+        OwnedPtr<TMemDataSet> object(TMemDataSet::Create(nullptr));
+        object->FieldDefs()->Add(u"BASEID"_s, ftInteger);
+        object->CreateDataSet();
+        object->Append();
+        object->FieldByName(u"BASEID"_s)->SetAsInteger(baseId);
+        object->Post();
+        return object;
     }
     static QString outputFolder()
     {
@@ -190,12 +188,7 @@ TEST_F(DbFrames, referencesOpenByTreeEnabledAndANewWindowGetsTheKeys)
         ASSERT_NE(refs, nullptr);
         EXPECT_EQ(GetDataSetListID(refs), u"фп_ссылки"_s);
         // The object whose references are shown: counterparties' folder (2).
-        OwnedPtr<TMemDataSet> object(TMemDataSet::Create(nullptr));
-        object->FieldDefs()->Add(u"BASEID"_s, ftInteger);
-        object->CreateDataSet();
-        object->Append();
-        object->FieldByName(u"BASEID"_s)->SetAsInteger(2);
-        object->Post();
+        OwnedPtr<TMemDataSet> object = baseObject(2);
         OwnedPtr<TDataSource> objectSource(TDataSource::Create(nullptr));
         objectSource->SetDataSet(object.get());
         SetMasterSource(refs, objectSource.get(), MasterFields::Keep);
@@ -390,12 +383,7 @@ TEST_F(DbFrames, theReferencesOpenStepMovesTheWorkWindowItSitsIn)
         OwnedPtr<TForm> form(TForm::CreateNew<TForm>(nullptr));
         // References of the counterparties' folder (2): "Архив документов" (4, in 3) opens,
         // "Пустая папка" (6, in -1) does not.
-        OwnedPtr<TMemDataSet> object(TMemDataSet::Create(nullptr));
-        object->FieldDefs()->Add(u"BASEID"_s, ftInteger);
-        object->CreateDataSet();
-        object->Append();
-        object->FieldByName(u"BASEID"_s)->SetAsInteger(2);
-        object->Post();
+        OwnedPtr<TMemDataSet> object = baseObject(2);
         OwnedPtr<TDataSource> objectSource(TDataSource::Create(nullptr));
         objectSource->SetDataSet(object.get());
         const auto makeFrame = [&](TWinControl *parent) {

@@ -10,6 +10,7 @@
 #include "data/descriptors/tlistdesc.h"
 #include "data/descriptors/tpropdesc.h"
 #include "data/registry/tdbdesclist.h"
+#include "gridframetesting.h"
 #include "platform/db/tdatasource.h"
 #include "platform/db/tfields.h"
 #include "platform/db/tfloatfield.h"
@@ -167,18 +168,9 @@ protected:
         QCoreApplication::processEvents();
         return frame;
     }
-    // The middle of a data cell of the field's column; (-1, -1) without such a column.
     static TPoint cellOf(TGridFrame *frame, const QString &field)
     {
-        TKIVDBGridVectors *columns = frame->DBGrid->Columns();
-        for (int i = 0; i < columns->Count(); ++i) {
-            if (columns->GetVector(i)->FieldName().compare(field, Qt::CaseInsensitive) != 0)
-                continue;
-            const TRect cell
-                = frame->DBGrid->CellRect(frame->DBGrid->VecToLine(i), frame->DBGrid->RecToLine(0));
-            return {(cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2};
-        }
-        return {-1, -1};
+        return GridFrameCellOf(frame, field);
     }
     static void popupOver(TGridFrame *frame, const QString &field)
     {
@@ -205,16 +197,7 @@ protected:
             = frame->DBGrid->CellRect(frame->DBGrid->MouseCoord(point.X, point.Y).X, titleRow);
         frame->PreparePopupAt((title.Left + title.Right) / 2, (title.Top + title.Bottom) / 2);
     }
-    // The fields whose columns show, in order.
-    static QString shownOf(TGridFrame *frame)
-    {
-        QStringList names;
-        TKIVDBGridVectors *columns = frame->DBGrid->Columns();
-        for (int i = 0; i < columns->Count(); ++i)
-            if (columns->GetVector(i)->Visible())
-                names << columns->GetVector(i)->FieldName();
-        return names.join(u';');
-    }
+    static QString shownOf(TGridFrame *frame) { return GridFrameShownOf(frame); }
     static TKIVDBVector *vectorOf(TGridFrame *frame, const QString &field)
     {
         TKIVDBGridVectors *columns = frame->DBGrid->Columns();

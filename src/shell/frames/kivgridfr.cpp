@@ -613,6 +613,15 @@ void TGridFrame::applyLists(const QString &visible, const QString &hidden)
     }
 }
 
+void TGridFrame::setOwnColumnsVisible(const QStringList &fields, bool visible)
+{
+    TKIVDBGridVectors *columns = DBGrid->Columns();
+    for (int i = 0; i < columns->Count(); ++i)
+        if (TKIVDBVector *vector = columns->GetVector(i);
+            vector && fields.contains(vector->FieldName(), Qt::CaseInsensitive))
+            vector->SetVisible(visible);
+}
+
 void TGridFrame::HideFields(const QStringList &fields)
 {
     if (!DBGrid || fields.isEmpty())
@@ -624,12 +633,8 @@ void TGridFrame::HideFields(const QStringList &fields)
     if (left == 0 || left == shown.size())
         return;
     keepDefaults();
-    TKIVDBGridVectors *columns = DBGrid->Columns();
-    if (columns->HasCustomVectors()) {
-        for (int i = 0; i < columns->Count(); ++i)
-            if (TKIVDBVector *vector = columns->GetVector(i);
-                vector && fields.contains(vector->FieldName(), Qt::CaseInsensitive))
-                vector->SetVisible(false);
+    if (DBGrid->Columns()->HasCustomVectors()) {
+        setOwnColumnsVisible(fields, false);
         return;
     }
     const TGridFieldLists lists
@@ -642,13 +647,9 @@ void TGridFrame::ShowFields(const QStringList &fields)
     if (!DBGrid || fields.isEmpty())
         return;
     keepDefaults();
-    TKIVDBGridVectors *columns = DBGrid->Columns();
-    if (columns->HasCustomVectors()) {
+    if (DBGrid->Columns()->HasCustomVectors()) {
         // Columns of the grid's own: only those it has come back.
-        for (int i = 0; i < columns->Count(); ++i)
-            if (TKIVDBVector *vector = columns->GetVector(i);
-                vector && fields.contains(vector->FieldName(), Qt::CaseInsensitive))
-                vector->SetVisible(true);
+        setOwnColumnsVisible(fields, true);
         return;
     }
     const TGridFieldLists lists

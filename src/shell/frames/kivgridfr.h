@@ -154,6 +154,8 @@ private:
     // The grid's lists and column widths are kept before the first change.
     void keepDefaults();
     void applyLists(const QString &visible, const QString &hidden);
+    // A grid with columns of its own: the fields' columns shown or not.
+    void setOwnColumnsVisible(const QStringList &fields, bool visible);
 
     QString m_dropFieldName;
     QString m_actionsScript;
