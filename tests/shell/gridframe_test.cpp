@@ -765,6 +765,11 @@ TEST_F(GridFrame, thePictureOfTheFrame)
     QDir().mkpath(folder);
     EXPECT_TRUE(image.save(folder + u"/gridframe.png"_s));
     EXPECT_EQ(image.size(), QSize(640, 240));
+    // The group "Фирма" hidden from its title: "Деньги" stays under "Карточка".
+    popupOverTitle(frame, u"CODE"_s, 1);
+    frame->HideGridColumnMI->Click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frame->Handle()->grab().toImage().save(folder + u"/gridframe-group-hidden.png"_s));
 }
 
 } // namespace kiv::gridframe_test
