@@ -7,8 +7,10 @@
 #include "data/forms/tkivdatasource.h"
 #include "data/registry/tkivdesclist.h"
 #include "demologinrun.h"
+#include "gridframetesting.h"
 #include "platform/db/tdatasource.h"
 #include "platform/db/tfield.h"
+#include "platform/db/tfloatfield.h"
 #include "platform/db/tmemdataset.h"
 #include "platform/forms/actions/tmenuitem.h"
 #include "platform/forms/containers/tcustompanel.h"
@@ -17,13 +19,18 @@
 #include "script/app/tkivapp.h"
 #include "script/app/tkivroot.h"
 #include "shell/frames/kivbasedfr.h"
+#include "shell/frames/kivcbfr.h"
 #include "shell/frames/kivgridfr.h"
 #include "shell/frames/kivparamfr.h"
 #include "shell/modules/kivobjdm.h"
 #include "shell/modules/kivtreedm.h"
+#include "shell/windows/kivmainf.h"
 
 #include <QDir>
 #include <QImage>
+#include <QMenu>
+#include <QPainter>
+#include <QTest>
 
 namespace kiv::frames_db_test {
 using namespace Qt::StringLiterals;
@@ -40,6 +47,45 @@ protected:
         SetProcParamsOf(dataSet, params);
         source->SetDataSet(dataSet);
         return source;
+    }
+    // The list frame over the demo's counterparties in a shown window, the list open.
+    static TGridFrame *counterpartiesFrame(TForm *form)
+    {
+        form->SetBounds(0, 0, 900, 360);
+        TGridFrame *frame = TGridFrame::Create(form);
+        frame->SetParent(form);
+        TDataSource *source = listSource(form, u"контрагенты"_s, u":FILTER, :ORDER"_s);
+        frame->SetDataSource(source);
+        source->DataSet()->Open();
+        form->Show();
+        QCoreApplication::processEvents();
+        return frame;
+    }
+    static TPoint cellOf(TGridFrame *frame, const QString &field)
+    {
+        return shelltest::GridFrameCellOf(frame, field);
+    }
+    static QString shownOf(TGridFrame *frame)
+    {
+        return shelltest::GridFrameShownOf(frame).toUpper();
+    }
+    // The object whose references the reference frame shows: a row with its BASEID.
+    static OwnedPtr<TMemDataSet> baseObject(int baseId)
+    {
+        OwnedPtr<TMemDataSet> object(TMemDataSet::Create(nullptr));
+        object->FieldDefs()->Add(u"BASEID"_s, ftInteger);
+        object->CreateDataSet();
+        object->Append();
+        object->FieldByName(u"BASEID"_s)->SetAsInteger(baseId);
+        object->Post();
+        return object;
+    }
+    static QString outputFolder()
+    {
+        const QString folder = QCoreApplication::applicationDirPath() + u"/"_s
+            + QStringLiteral(KIV_SHELL_TEST_OUTPUT);
+        QDir().mkpath(folder);
+        return folder;
     }
     // A tree with one selected node of the key.
     static TDBTreeView *treeWithNode(TCustomForm *form, TDataSource *source, int key)
@@ -142,12 +188,7 @@ TEST_F(DbFrames, referencesOpenByTreeEnabledAndANewWindowGetsTheKeys)
         ASSERT_NE(refs, nullptr);
         EXPECT_EQ(GetDataSetListID(refs), u"фп_ссылки"_s);
         // The object whose references are shown: counterparties' folder (2).
-        OwnedPtr<TMemDataSet> object(TMemDataSet::Create(nullptr));
-        object->FieldDefs()->Add(u"BASEID"_s, ftInteger);
-        object->CreateDataSet();
-        object->Append();
-        object->FieldByName(u"BASEID"_s)->SetAsInteger(2);
-        object->Post();
+        OwnedPtr<TMemDataSet> object = baseObject(2);
         OwnedPtr<TDataSource> objectSource(TDataSource::Create(nullptr));
         objectSource->SetDataSet(object.get());
         SetMasterSource(refs, objectSource.get(), MasterFields::Keep);
@@ -181,6 +222,251 @@ TEST_F(DbFrames, referencesOpenByTreeEnabledAndANewWindowGetsTheKeys)
         refs->Next();
         EXPECT_FALSE(frame->OpenParentItemMi->Enabled());
         EXPECT_FALSE(frame->OpenParentItemWinMi->Enabled());
+        form.reset();
+    });
+}
+
+TEST_F(DbFrames, refreshReadsTheListAgainOnTheSameRowAndPostsAnEditFirst)
+{
+    runLoggedIn([this](TBrowForm *) {
+        OwnedPtr<TForm> form(TForm::CreateNew<TForm>(nullptr));
+        TGridFrame *frame = counterpartiesFrame(form.get());
+        TDataSet *list = frame->DBGrid->GetDataSource()->DataSet();
+        const int count = list->RecordCount();
+        ASSERT_TRUE(list->Locate(u"ID"_s, 3, {}));
+        const auto townOf3 = [this] {
+            return watcher.query("select town from counterparties where id = 3").text(0, "town");
+        };
+        // Another session's changes arrive; the grid stays on counterparty 3.
+        watcher.query("update counterparties set town = 'Ржев' where id = 3");
+        watcher.query("insert into counterparties (id, name) values (50, 'ООО «Новый»')");
+        frame->RefreshGridMI->Click();
+        EXPECT_EQ(list->RecordCount(), count + 1);
+        EXPECT_EQ(list->FieldByName(u"ID"_s)->AsInteger(), 3);
+        EXPECT_EQ(list->FieldByName(u"TOWN"_s)->AsString(), u"Ржев"_s);
+        // F9 on the grid does the same.
+        watcher.query("update counterparties set town = 'Торжок' where id = 3");
+        QTest::keyClick(frame->DBGrid->Handle(), Qt::Key_F9);
+        EXPECT_EQ(list->FieldByName(u"ID"_s)->AsInteger(), 3);
+        EXPECT_EQ(list->FieldByName(u"TOWN"_s)->AsString(), u"Торжок"_s);
+        // A row being edited is posted, as the list's Refresh does.
+        list->Edit();
+        list->FieldByName(u"TOWN"_s)->SetAsString(u"Старица"_s);
+        frame->RefreshGridMI->Click();
+        EXPECT_EQ(list->State(), dsBrowse);
+        EXPECT_EQ(list->FieldByName(u"ID"_s)->AsInteger(), 3);
+        EXPECT_EQ(townOf3(), "Старица");
+        // One the server refuses: its error, the row still in edit with what was typed.
+        list->Edit();
+        list->FieldByName(u"NAME"_s)->Clear();
+        list->FieldByName(u"TOWN"_s)->SetAsString(u"Бологое"_s);
+        EXPECT_ANY_THROW(frame->RefreshGridMI->Click());
+        EXPECT_EQ(list->State(), dsEdit);
+        EXPECT_EQ(list->FieldByName(u"TOWN"_s)->AsString(), u"Бологое"_s);
+        EXPECT_EQ(townOf3(), "Старица");
+        list->Cancel();
+        // The row gone meanwhile: the grid stands elsewhere, nothing is raised.
+        ASSERT_TRUE(list->Locate(u"ID"_s, 50, {}));
+        watcher.query("delete from counterparties where id = 50");
+        EXPECT_NO_THROW(frame->RefreshGridMI->Click());
+        EXPECT_EQ(list->RecordCount(), count);
+        EXPECT_NE(list->FieldByName(u"ID"_s)->AsInteger(), 50);
+        form.reset();
+    });
+}
+
+TEST_F(DbFrames, theSumOfAFloatColumnOverTheRowsTheGridShows)
+{
+    runLoggedIn([this](TBrowForm *) {
+        OwnedPtr<TForm> form(TForm::CreateNew<TForm>(nullptr));
+        form->SetBounds(0, 0, 900, 360);
+        TGridFrame *frame = TGridFrame::Create(form.get());
+        frame->SetParent(form.get());
+        // The demo keeps money as numeric; a float column of the same values.
+        auto *source = TDataSource::Create(form.get());
+        TDataSet *list = NewQueryDataSet(form.get());
+        SetDataSetListID(list, u"контрагенты"_s);
+        SetQuerySQL(list,
+            u"select id, name, town, credit::float8 as credit from counterparties order by id"_s);
+        source->SetDataSet(list);
+        frame->SetDataSource(source);
+        list->Open();
+        form->Show();
+        QCoreApplication::processEvents();
+        const struct
+        {
+            const char *name;
+            QString filter;
+            QString displayFormat;
+            std::string where;
+            QString text;
+        } cases[] = {
+            {"everyRow", {}, {}, "true", u"5737000"_s},
+            {"formatted", {}, u",0.00"_s, "true", u"5\u00A0737\u00A0000,00"_s},
+            {"filtered", u"TOWN = 'Москва'"_s, u"0.0"_s, "town = 'Москва'", u"150000,0"_s},
+        };
+        auto *credit = dynamic_cast<TFloatField *>(list->FieldByName(u"CREDIT"_s));
+        ASSERT_NE(credit, nullptr);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            credit->SetDisplayFormat(c.displayFormat);
+            list->SetFilter(c.filter);
+            list->SetFiltered(!c.filter.isEmpty());
+            list->Last();
+            const int id = list->FieldByName(u"ID"_s)->AsInteger();
+            const TPoint point = cellOf(frame, u"CREDIT"_s);
+            frame->PreparePopupAt(point.X, point.Y);
+            ASSERT_TRUE(frame->SumColumnMI->Visible());
+            const qsizetype before = presenter.requests.size();
+            frame->SumColumnMI->Click();
+            ASSERT_EQ(presenter.requests.size(), before + 1);
+            EXPECT_EQ(presenter.requests.last().text,
+                u"Сумма по столбцу \"Кредитный лимит\": "_s + c.text);
+            EXPECT_EQ(presenter.requests.last().caption, u"Сумма"_s);
+            EXPECT_EQ(list->FieldByName(u"ID"_s)->AsInteger(), id) << "the current row stays";
+            // The server's own total of the same rows.
+            const std::string total
+                = watcher.query("select sum(credit) as total from counterparties where " + c.where)
+                      .text(0, "total");
+            EXPECT_DOUBLE_EQ(TGridFrame::ColumnSum(credit), std::stod(total));
+        }
+        list->SetFiltered(false);
+        form.reset();
+    });
+}
+
+TEST_F(DbFrames, hidingAndShowingTheCounterpartiesColumnsByTheirProperties)
+{
+    runLoggedIn([](TBrowForm *) {
+        OwnedPtr<TForm> form(TForm::CreateNew<TForm>(nullptr));
+        TGridFrame *frame = counterpartiesFrame(form.get());
+        TDataSet *list = frame->DBGrid->GetDataSource()->DataSet();
+        const QString all = shownOf(frame);
+        ASSERT_TRUE(all.contains(u"NAME;TOWN;INN"_s)) << all.toStdString();
+        const TPoint town = cellOf(frame, u"TOWN"_s);
+        frame->PreparePopupAt(town.X, town.Y);
+        EXPECT_EQ(frame->HideGridColumnMI->Caption(), u"Скрыть \"Город\""_s);
+        frame->HideGridColumnMI->Click();
+        EXPECT_FALSE(shownOf(frame).contains(u"TOWN"_s));
+        EXPECT_TRUE(list->FieldByName(u"TOWN"_s)->Visible());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(frame->Handle()->grab().toImage().save(
+            outputFolder() + u"/gridframe-counterparties-hidden.png"_s));
+        // "Показать" offers it again and puts it back in the list's place.
+        const TPoint name = cellOf(frame, u"NAME"_s);
+        frame->PreparePopupAt(name.X, name.Y);
+        TMenuItem *offered = nullptr;
+        for (int i = 0; i < frame->ShowGridColumnsMI->Count(); ++i)
+            if (frame->ShowGridColumnsMI->Items(i)->Caption() == u"Город"_s)
+                offered = frame->ShowGridColumnsMI->Items(i);
+        ASSERT_NE(offered, nullptr);
+        offered->Click();
+        EXPECT_EQ(shownOf(frame), all);
+        form.reset();
+    });
+}
+
+TEST_F(DbFrames, theReferencesOpenStepMovesTheWorkWindowItSitsIn)
+{
+    runLoggedIn([](TBrowForm *) {
+        ASSERT_FALSE(BrowserFrames().empty());
+        auto *window = dynamic_cast<TCustomBrowFrame *>(BrowserFrames().back());
+        ASSERT_NE(window, nullptr);
+        const auto settle = [window] {
+            // The go-to is posted; the node change runs the queue itself.
+            for (int i = 0; i < 5 && window->ChangeState() != TNodeChangeState::Ready; ++i)
+                QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+        };
+        settle();
+        OwnedPtr<TForm> form(TForm::CreateNew<TForm>(nullptr));
+        // References of the counterparties' folder (2): "Архив документов" (4, in 3) opens,
+        // "Пустая папка" (6, in -1) does not.
+        OwnedPtr<TMemDataSet> object = baseObject(2);
+        OwnedPtr<TDataSource> objectSource(TDataSource::Create(nullptr));
+        objectSource->SetDataSet(object.get());
+        const auto makeFrame = [&](TWinControl *parent) {
+            TBasedFrame *frame = TBasedFrame::Create(form.get());
+            // The view action shows the frame's parent.
+            TPanel *panel = TPanel::Create(form.get());
+            panel->SetParent(parent);
+            panel->SetVisible(false);
+            frame->SetParent(panel);
+            SetMasterSource(frame->BasedTable(), objectSource.get(), MasterFields::Keep);
+            frame->ViewRefsActionExecute(frame->ViewRefsAction);
+            return frame;
+        };
+        // Outside a work window nothing moves.
+        TBasedFrame *outside = makeFrame(form.get());
+        ASSERT_TRUE(outside->BasedTable()->Active());
+        ASSERT_TRUE(outside->OpenItemMi->Enabled());
+        const int start = window->GetCurrentObjectID();
+        ASSERT_NE(start, 4);
+        outside->OpenItemMi->Click();
+        settle();
+        EXPECT_EQ(window->GetCurrentObjectID(), start);
+
+        // Inside the work window: "Открыть" and a double click go to the row, "Открыть папку"
+        // to its folder; a row that does not open moves nothing.
+        TBasedFrame *inside = makeFrame(window);
+        TDataSet *refs = inside->BasedTable();
+        ASSERT_TRUE(refs->Active());
+        ASSERT_TRUE(window->Visible());
+        const struct
+        {
+            const char *name;
+            int row;
+            TMenuItem *TBasedFrame::*item; // nil: a double click
+            int node;
+        } cases[] = {
+            {"open", 1, &TBasedFrame::OpenItemMi, 4},
+            {"openTheFolder", 1, &TBasedFrame::OpenParentItemMi, 3},
+            {"doubleClick", 1, nullptr, 4},
+            {"aRowThatDoesNotOpen", 2, nullptr, 4},
+            {"itsFolder", 2, &TBasedFrame::OpenParentItemMi, -1},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            refs->First();
+            refs->MoveBy(c.row - 1);
+            if (c.item)
+                (inside->*c.item)->Click();
+            else
+                inside->DBGridDblClick(inside->DBGrid);
+            settle();
+            EXPECT_EQ(window->GetCurrentObjectID(), c.node);
+        }
+        form.reset();
+    });
+}
+
+// By eye: the pop-up as it opens over the counterparties' town column.
+TEST_F(DbFrames, thePictureOfThePopupOverTheCounterparties)
+{
+    runLoggedIn([](TBrowForm *) {
+        OwnedPtr<TForm> form(TForm::CreateNew<TForm>(nullptr));
+        TGridFrame *frame = counterpartiesFrame(form.get());
+        const TPoint town = cellOf(frame, u"TOWN"_s);
+        frame->PreparePopupAt(town.X, town.Y);
+        QMenu menu;
+        frame->DBGridPopupMenu->Items()->buildItems(&menu);
+        menu.adjustSize();
+        QStringList shown;
+        for (QAction *action : menu.actions())
+            if (action->isVisible() && !action->isSeparator())
+                shown << action->text();
+        EXPECT_TRUE(shown.contains(u"Скрыть \"Город\""_s)) << shown.join(u'|').toStdString();
+        EXPECT_TRUE(shown.contains(u"Обновить (F9)"_s));
+        EXPECT_FALSE(shown.contains(u"Создать"_s));
+        QImage picture = frame->Handle()->grab().toImage();
+        {
+            QPainter painter(&picture);
+            const QPoint at
+                = frame->DBGrid->Handle()->mapTo(frame->Handle(), QPoint(town.X, town.Y));
+            painter.drawImage(at, menu.grab().toImage());
+        }
+        EXPECT_TRUE(picture.save(outputFolder() + u"/gridframe-popup.png"_s));
         form.reset();
     });
 }

@@ -5,10 +5,14 @@
 #include "controls/kivctrls.h"
 #include "data/connections/tkivaliaslist.h"
 #include "data/descriptors/ilistdesc.h"
+#include "data/descriptors/tfieldview.h"
+#include "data/descriptors/tgridsetup.h"
 #include "data/descriptors/tlistdesc.h"
 #include "data/descriptors/tpropdesc.h"
 #include "data/registry/tdbdesclist.h"
+#include "gridframetesting.h"
 #include "platform/db/tdatasource.h"
+#include "platform/db/tfields.h"
 #include "platform/db/tfloatfield.h"
 #include "platform/db/tmemdataset.h"
 #include "platform/forms/actions/tmenu.h"
@@ -19,6 +23,7 @@
 #include "shell/frames/kivgridfr.h"
 #include "shell/frames/kivrecgridfr.h"
 #include "shelltesting.h"
+#include "support/answeringpresenter.h"
 
 #include <QDir>
 #include <QImage>
@@ -163,23 +168,55 @@ protected:
         QCoreApplication::processEvents();
         return frame;
     }
-    // The middle of a data cell of the field's column; (-1, -1) without such a column.
     static TPoint cellOf(TGridFrame *frame, const QString &field)
     {
-        TKIVDBGridVectors *columns = frame->DBGrid->Columns();
-        for (int i = 0; i < columns->Count(); ++i) {
-            if (columns->GetVector(i)->FieldName().compare(field, Qt::CaseInsensitive) != 0)
-                continue;
-            const TRect cell
-                = frame->DBGrid->CellRect(frame->DBGrid->VecToLine(i), frame->DBGrid->RecToLine(0));
-            return {(cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2};
-        }
-        return {-1, -1};
+        return GridFrameCellOf(frame, field);
     }
     static void popupOver(TGridFrame *frame, const QString &field)
     {
         const TPoint point = cellOf(frame, field);
         frame->PreparePopupAt(point.X, point.Y);
+    }
+    // The frame with the grid's own lists: every field whose property does not hide it.
+    TGridFrame *frameWithItsOwnColumns()
+    {
+        form.reset(TClientHost::CreateNew<TClientHost>(nullptr));
+        form->SetBounds(0, 0, 640, 240);
+        TGridFrame *frame = TGridFrame::Create(form.get());
+        frame->SetParent(form.get());
+        frame->SetDataSource(source.get());
+        form->Show();
+        QCoreApplication::processEvents();
+        return frame;
+    }
+    // The pop-up over the title row (0 the top one) of the field's column.
+    static void popupOverTitle(TGridFrame *frame, const QString &field, int titleRow)
+    {
+        const TPoint point = cellOf(frame, field);
+        const TRect title
+            = frame->DBGrid->CellRect(frame->DBGrid->MouseCoord(point.X, point.Y).X, titleRow);
+        frame->PreparePopupAt((title.Left + title.Right) / 2, (title.Top + title.Bottom) / 2);
+    }
+    static QString shownOf(TGridFrame *frame) { return GridFrameShownOf(frame); }
+    static TKIVDBVector *vectorOf(TGridFrame *frame, const QString &field)
+    {
+        TKIVDBGridVectors *columns = frame->DBGrid->Columns();
+        for (int i = 0; i < columns->Count(); ++i)
+            if (columns->GetVector(i)->FieldName() == field)
+                return columns->GetVector(i);
+        return nullptr;
+    }
+    // The item reached by the captions; nil when one is missing.
+    static TMenuItem *itemAt(TMenuItem *menu, const QStringList &path)
+    {
+        for (const QString &caption : path) {
+            TMenuItem *next = nullptr;
+            for (int i = 0; menu && i < menu->Count() && !next; ++i)
+                if (menu->Items(i)->Caption() == caption)
+                    next = menu->Items(i);
+            menu = next;
+        }
+        return menu;
     }
     // Captions of the sub-items, nested ones in brackets; "*" marks the default item.
     static QString itemsOf(TMenuItem *item)
@@ -345,33 +382,257 @@ TEST_F(GridFrame, showOffersTheHiddenPropertiesUnderTheirHeaders)
     EXPECT_EQ(itemsOf(frame->ShowGridColumnsMI), u"Отменить*"_s);
 }
 
-TEST_F(GridFrame, theCommandsWithoutBehaviourChangeNothing)
+TEST_F(GridFrame, createAndCancelChangeNothing)
+{
+    TGridFrame *frame = frameOver(u"ID;NAME;CODE;CREDIT"_s);
+    data->Next();
+    popupOver(frame, u"NAME"_s);
+    // One property left to offer: the first item of "Показать" cancels.
+    ASSERT_EQ(frame->ShowGridColumnsMI->Items(0)->Caption(), u"Отменить"_s);
+    const QString before = shownOf(frame) + u" "_s + QString::number(data->RecNo());
+    for (TMenuItem *item : {frame->GridCreateItemMI, frame->ShowGridColumnsMI->Items(0)}) {
+        item->Click();
+        EXPECT_EQ(shownOf(frame) + u" "_s + QString::number(data->RecNo()), before)
+            << item->Caption().toStdString();
+    }
+    EXPECT_FALSE(frame->GridCreateItemMI->Visible());
+    EXPECT_EQ(data->State(), dsBrowse);
+}
+
+TEST_F(GridFrame, hideTakesTheColumnOrTheGroupUnderThePointerAndLeavesTheData)
+{
+    struct Case
+    {
+        const char *name;
+        QString visible; // the grid's lists as the form gives them; "-" leaves them empty
+        QString column;
+        int titleRow; // -1: a data row
+        // Expected.
+        QString caption;
+        QString shown;
+    };
+    const Case cases[] {
+        {"aColumn", u"NAME;CODE;CREDIT;TOWN"_s, u"NAME"_s, -1,
+            u"Скрыть \"Карточка / Фирма / Имя\""_s, u"CODE;CREDIT;TOWN"_s},
+        {"itsOwnTitle", u"NAME;CODE;CREDIT;TOWN"_s, u"TOWN"_s, 2,
+            u"Скрыть \"Карточка / Деньги / Город\""_s, u"NAME;CODE;CREDIT"_s},
+        {"theLowerGroup", u"NAME;CODE;CREDIT;TOWN"_s, u"CODE"_s, 1,
+            u"Скрыть \"Карточка / Фирма\""_s, u"CREDIT;TOWN"_s},
+        {"theOtherLowerGroup", u"NAME;CODE;CREDIT;TOWN"_s, u"CREDIT"_s, 1,
+            u"Скрыть \"Карточка / Деньги\""_s, u"NAME;CODE"_s},
+        // "Карточка" holds every column shown: the column alone goes.
+        {"aGroupOfEverything", u"NAME;CODE;CREDIT;TOWN"_s, u"CREDIT"_s, 0,
+            u"Скрыть \"Карточка / Деньги / Кредитный лимит\""_s, u"NAME;CODE;TOWN"_s},
+        {"allFields", u"*"_s, u"CODE"_s, -1, u"Скрыть \"Карточка / Фирма / Шифр\""_s,
+            u"ID;NAME;CREDIT;TOWN;NOTE"_s},
+        {"theGridsOwnSet", u"-"_s, u"ID"_s, -1, u"Скрыть \"Карточка / Фирма / Код\""_s,
+            u"NAME;CODE;CREDIT;TOWN;NOTE"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TGridFrame *frame = c.visible == u"-"_s ? frameWithItsOwnColumns() : frameOver(c.visible);
+        data->First();
+        data->Next();
+        if (c.titleRow < 0)
+            popupOver(frame, c.column);
+        else
+            popupOverTitle(frame, c.column, c.titleRow);
+        EXPECT_EQ(frame->HideGridColumnMI->Caption(), c.caption);
+        ASSERT_TRUE(frame->HideGridColumnMI->Enabled());
+        frame->HideGridColumnMI->Click();
+        // At once, without a repaint or a reopening.
+        EXPECT_EQ(shownOf(frame), c.shown);
+        EXPECT_EQ(data->RecNo(), 2);
+        EXPECT_EQ(data->State(), dsBrowse);
+        EXPECT_EQ(data->RecordCount(), 2);
+        EXPECT_EQ(data->FieldByName(u"NAME"_s)->AsString(), u"Берёзка"_s);
+        for (TField *field : *data->Fields())
+            EXPECT_TRUE(field->Visible()) << field->FieldName().toStdString();
+        // What went is offered again.
+        popupOver(frame, c.shown.section(u';', 0, 0));
+        EXPECT_NE(itemsOf(frame->ShowGridColumnsMI), u"Отменить*"_s);
+    }
+}
+
+TEST_F(GridFrame, theLastColumnIsNeverHidden)
+{
+    TGridFrame *frame = frameOver(u"NAME;CREDIT"_s);
+    popupOver(frame, u"NAME"_s);
+    frame->HideGridColumnMI->Click();
+    ASSERT_EQ(shownOf(frame), u"CREDIT"_s);
+    popupOver(frame, u"CREDIT"_s);
+    EXPECT_FALSE(frame->HideGridColumnMI->Enabled());
+    frame->HideGridColumnMI->Click();
+    frame->HideFields({u"CREDIT"_s});
+    EXPECT_EQ(shownOf(frame), u"CREDIT"_s);
+}
+
+TEST_F(GridFrame, showPutsTheChosenColumnsBackInTheListsOrder)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList path; // captions from "Показать" down
+        QString shown;
+    };
+    const Case cases[] {
+        {"oneProperty", {u"Карточка"_s, u"Фирма"_s, u"Шифр"_s}, u"NAME;CODE;CREDIT"_s},
+        {"theFirstProperty", {u"Карточка"_s, u"Фирма"_s, u"Код"_s}, u"ID;NAME;CREDIT"_s},
+        {"aSubMenusAll", {u"Карточка"_s, u"Фирма"_s, u"Показать все"_s}, u"ID;NAME;CODE;CREDIT"_s},
+        {"theOnlyOneOfASubMenu", {u"Карточка"_s, u"Деньги"_s, u"Город"_s}, u"NAME;CREDIT;TOWN"_s},
+        {"theUpperSubMenusAll", {u"Карточка"_s, u"Показать все"_s}, u"ID;NAME;CODE;CREDIT;TOWN"_s},
+        {"everything", {u"Показать все"_s}, u"ID;NAME;CODE;CREDIT;TOWN"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TGridFrame *frame = frameOver(u"NAME;CREDIT"_s);
+        popupOver(frame, u"NAME"_s);
+        TMenuItem *item = itemAt(frame->ShowGridColumnsMI, c.path);
+        ASSERT_NE(item, nullptr);
+        item->Click();
+        EXPECT_EQ(shownOf(frame), c.shown);
+        // NOTE stays hidden by its descriptor.
+        EXPECT_FALSE(shownOf(frame).contains(u"NOTE"_s));
+    }
+}
+
+TEST_F(GridFrame, theDefaultsBringBackTheFormsColumnsAndDropAUsersSetup)
+{
+    TGridFrame *frame = frameOver(u"NAME;CODE;CREDIT"_s);
+    TKIVDBVector *credit = frame->DBGrid->Columns()->GetVector(2);
+    ASSERT_EQ(credit->FieldName(), u"CREDIT"_s);
+    credit->SetWidth(151);
+    popupOver(frame, u"NAME"_s);
+    frame->HideGridColumnMI->Click();
+    popupOver(frame, u"CODE"_s);
+    frame->ShowGridColumnsMI->Items(0)->Click(); // "Показать все"
+    ASSERT_EQ(shownOf(frame), u"ID;NAME;CODE;CREDIT;TOWN"_s);
+    EXPECT_EQ(vectorOf(frame, u"CREDIT"_s)->Width(), 151) << "the width the user gave stays";
+    frame->RestoreDefaultSetupMI->Click();
+    EXPECT_EQ(shownOf(frame), u"NAME;CODE;CREDIT"_s);
+    EXPECT_EQ(frame->DBGrid->VisibleFields(), u"NAME;CODE;CREDIT"_s);
+    EXPECT_EQ(frame->DBGrid->HiddenFields(), u"*"_s);
+    EXPECT_EQ(vectorOf(frame, u"CREDIT"_s)->Width(), 151);
+
+    // A stored set-up marked as a user's gives way to the list's own columns; another stays.
+    for (const bool user : {false, true}) {
+        SCOPED_TRACE(user ? "user's" : "context's");
+        frame = frameWithItsOwnColumns();
+        TGridSetup *setup = list->Views()->AddView();
+        setup->SetIsUser(user);
+        const QString own = shownOf(frame);
+        // The set-up shows TOWN, then NAME.
+        setup->FieldViewOf(u"TOWN"_s);
+        setup->FieldViewOf(u"NAME"_s);
+        frame->DBGrid->SetGridSetup(setup);
+        ASSERT_EQ(shownOf(frame), u"TOWN;NAME"_s);
+        frame->RestoreDefaultSetupMI->Click();
+        EXPECT_EQ(frame->DBGrid->GridSetup(), user ? nullptr : setup);
+        EXPECT_EQ(shownOf(frame), user ? own : u"TOWN;NAME"_s);
+        frame->DBGrid->SetGridSetup(nullptr);
+    }
+}
+
+TEST_F(GridFrame, savingStoresNothingAndSaysSoOrOpensTheSettingsPanel)
+{
+    struct Case
+    {
+        const char *name;
+        bool builtIn;
+        bool mainWindow;
+        // Expected.
+        QString box; // the box's text; empty: none
+        QStringList panel;
+    };
+    const QString notStored = u"Настройки таблицы не сохранены: в базе данных нет места для "
+                              u"настроек пользователя. Выбранные столбцы остаются, пока открыто "
+                              u"окно."_s;
+    const Case cases[] {
+        {"ordinary", false, true, notStored, {}},
+        {"builtIn", true, true, {}, {u"list Фирмы"_s}},
+        {"builtInWithoutTheMainWindow", true, false, notStored, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetLoginFlags({c.builtIn, c.builtIn});
+        RootEnv()->setService<IrMainF>(c.mainWindow ? panel.get() : nullptr);
+        panel->shown.clear();
+        AnsweringPresenter presenter;
+        ScopedMessagePresenter scoped(presenter);
+        TGridFrame *frame = frameOver(u"NAME;CREDIT"_s);
+        popupOver(frame, u"NAME"_s);
+        frame->HideGridColumnMI->Click();
+        frame->SaveSetupMI->Click();
+        ASSERT_EQ(presenter.requests.size(), c.box.isEmpty() ? 0 : 1);
+        if (!c.box.isEmpty()) {
+            EXPECT_EQ(presenter.requests[0].text, c.box);
+            EXPECT_EQ(presenter.requests[0].caption, u"Настройки таблицы"_s);
+            EXPECT_EQ(presenter.requests[0].flags, MB_OK | MB_ICONINFORMATION);
+        }
+        EXPECT_EQ(panel->shown, c.panel);
+        // The choice stays as it is.
+        EXPECT_EQ(shownOf(frame), u"CREDIT"_s);
+    }
+    RootEnv()->setService<IrMainF>(panel.get());
+}
+
+TEST_F(GridFrame, theSumOfAFloatColumnOverTheRowsShownAsTheColumnShowsIt)
+{
+    data->Append();
+    data->FieldByName(u"ID"_s)->SetAsInteger(3);
+    data->FieldByName(u"NAME"_s)->SetAsString(u"Без лимита"_s);
+    data->FieldByName(u"TOWN"_s)->SetAsString(u"Москва"_s);
+    data->Post();
+    struct Case
+    {
+        const char *name;
+        QString filter;
+        QString displayFormat;
+        QString text;
+    };
+    const Case cases[] {
+        {"general", {}, {}, u"Сумма по столбцу \"CREDIT\": 1520,75"_s},
+        {"formatted", {}, u",0.00"_s, u"Сумма по столбцу \"CREDIT\": 1\u00A0520,75"_s},
+        {"filtered", u"TOWN = 'Москва'"_s, u"0.000"_s, u"Сумма по столбцу \"CREDIT\": 1500,500"_s},
+    };
+    auto *credit = static_cast<TFloatField *>(data->FieldByName(u"CREDIT"_s));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        credit->SetDisplayFormat(c.displayFormat);
+        data->SetFilter(c.filter);
+        data->SetFiltered(!c.filter.isEmpty());
+        TGridFrame *frame = frameOver(u"NAME;CREDIT"_s);
+        data->Last();
+        const int row = data->RecNo();
+        popupOver(frame, u"CREDIT"_s);
+        ASSERT_TRUE(frame->SumColumnMI->Visible());
+        AnsweringPresenter presenter;
+        ScopedMessagePresenter scoped(presenter);
+        frame->SumColumnMI->Click();
+        ASSERT_EQ(presenter.requests.size(), 1);
+        EXPECT_EQ(presenter.requests[0].text, c.text);
+        EXPECT_EQ(presenter.requests[0].caption, u"Сумма"_s);
+        EXPECT_EQ(presenter.requests[0].flags, MB_OK | MB_ICONINFORMATION);
+        EXPECT_EQ(data->RecNo(), row) << "the current row stays";
+    }
+    data->SetFiltered(false);
+}
+
+TEST_F(GridFrame, refreshPostsTheRowBeingEditedAndStaysOnIt)
 {
     TGridFrame *frame = frameOver(u"NAME;CREDIT"_s);
     data->Next();
-    popupOver(frame, u"NAME"_s);
-    auto state = [&] {
-        return u"%1 %2 %3 %4 %5"_s.arg(data->RecNo())
-            .arg(data->RecordCount())
-            .arg(frame->DBGrid->VisibleFields(), frame->DBGrid->HiddenFields())
-            .arg(frame->DBGrid->Columns()->Count());
-    };
-    const QString before = state();
-    const QString text = data->FieldByName(u"NAME"_s)->AsString();
-    std::vector<TMenuItem *> dead {frame->HideGridColumnMI, frame->SumColumnMI,
-        frame->RefreshGridMI, frame->SaveSetupMI, frame->RestoreDefaultSetupMI,
-        frame->GridCreateItemMI, frame->ShowGridColumnsMI->Items(0)};
-    // A sub-menu, its "Показать все" and an offered property.
-    TMenuItem *card = frame->ShowGridColumnsMI->Items(2);
-    dead.push_back(card);
-    dead.push_back(card->Items(0));
-    dead.push_back(card->Items(2)->Items(2));
-    for (TMenuItem *item : dead) {
-        item->Click();
-        EXPECT_EQ(state(), before) << item->Caption().toStdString();
-    }
-    EXPECT_EQ(data->FieldByName(u"NAME"_s)->AsString(), text);
+    data->Edit();
+    data->FieldByName(u"NAME"_s)->SetAsString(u"Берёзка-2"_s);
+    frame->RefreshGridMI->Click();
     EXPECT_EQ(data->State(), dsBrowse);
+    EXPECT_EQ(data->RecNo(), 2);
+    EXPECT_EQ(data->FieldByName(u"NAME"_s)->AsString(), u"Берёзка-2"_s);
+    // An edit without a change is only left.
+    data->Edit();
+    frame->RefreshGridMI->Click();
+    EXPECT_EQ(data->State(), dsBrowse);
+    EXPECT_EQ(data->RecordCount(), 2);
 }
 
 TEST_F(GridFrame, copyAllWithTitlesUsesAPointAndCtrlAThroughTheItemSelectsAll)
@@ -504,6 +765,11 @@ TEST_F(GridFrame, thePictureOfTheFrame)
     QDir().mkpath(folder);
     EXPECT_TRUE(image.save(folder + u"/gridframe.png"_s));
     EXPECT_EQ(image.size(), QSize(640, 240));
+    // The group "Фирма" hidden from its title: "Деньги" stays under "Карточка".
+    popupOverTitle(frame, u"CODE"_s, 1);
+    frame->HideGridColumnMI->Click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frame->Handle()->grab().toImage().save(folder + u"/gridframe-group-hidden.png"_s));
 }
 
 } // namespace kiv::gridframe_test

@@ -1,3 +1,4 @@
+#include "controls/grids/kivdbgridfields.h"
 #include "shell/frames/kivgridfrrules.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +37,28 @@ std::vector<TMenuProperty> groupedList()
     return {{u"NAME"_s, u"Имя"_s, true}, {u"CODE"_s, u"Код"_s, true}, {u"-Ф"_s, u"Фирма"_s, false},
         {u"SUM"_s, u"Сумма\r\nдолга"_s, true}, {u"-А"_s, u"Адрес"_s, false},
         {u"-В"_s, u"Всё"_s, false}, {u"TAIL"_s, u"Хвост"_s, true}};
+}
+
+TEST(GridFrameRules, titlesOnOneLine)
+{
+    const struct
+    {
+        QString text;
+        QString line;
+    } cases[] = {
+        {u"Сумма\r\nдолга"_s, u"Сумма долга"_s},
+        {u"Дейст-\rвует"_s, u"Дейст- вует"_s},
+        {u"a\nb\rc"_s, u"a b c"_s},
+        // A title padded to two lines.
+        {u"Город\r"_s, u"Город"_s},
+        {u"Город "_s, u"Город"_s},
+        {QString(), QString()},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TitleOnOneLine(c.text), c.line) << c.text.toStdString();
+    const std::vector<TMenuProperty> padded {
+        {u"TOWN"_s, u"Город\r"_s, true}, {u"-A"_s, u"Адрес\r"_s, false}};
+    EXPECT_EQ(HideColumnItem(padded, 0, 2).caption, u"Скрыть \"Адрес / Город\""_s);
 }
 
 TEST(GridFrameRules, headerLevelsRiseOnlyOverConsecutiveHeaders)
@@ -109,6 +132,140 @@ TEST(GridFrameRules, showEntriesNestHeadersByTitleRowAndKeepOnlyOfferedPropertie
     const auto pruned = ShowMenuEntries(list, 2);
     ASSERT_EQ(pruned.size(), 2u);
     EXPECT_EQ(pruned[0].caption, u"Адрес"_s);
+}
+
+TEST(GridFrameRules, headerChainsTitleRowsAndGroups)
+{
+    const auto list = groupedList();
+    const struct
+    {
+        int index;
+        int titleRows;
+        std::vector<int> chain;
+    } chains[] = {
+        {0, 3, {2, 5}},
+        {3, 3, {4, 5}},
+        {6, 3, {}},
+        {0, 2, {2}},
+        {0, 1, {}},
+        // A header's own chain starts a level above it.
+        {2, 3, {5}},
+        {4, 3, {5}},
+        {5, 3, {}},
+        {2, 2, {}},
+    };
+    for (const auto &c : chains)
+        EXPECT_EQ(HeaderChain(list, c.index, c.titleRows), c.chain)
+            << c.index << " " << c.titleRows;
+
+    const struct
+    {
+        int index;
+        int titleRows;
+        int titleRow;
+        int header;
+    } rows[] = {
+        {1, 3, 0, 5},
+        {1, 3, 1, 2},
+        {3, 3, 1, 4},
+        {3, 3, 0, 5},
+        // The column's own title row, a row past the titles, none at all.
+        {1, 3, 2, -1},
+        {1, 3, 3, -1},
+        {1, 3, -1, -1},
+        // TAIL has no header above it.
+        {6, 3, 0, -1},
+        {6, 3, 1, -1},
+        {0, 2, 0, 2},
+        {0, 1, 0, -1},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(HeaderOnTitleRow(list, r.index, r.titleRows, r.titleRow), r.header)
+            << r.index << " " << r.titleRows << " " << r.titleRow;
+
+    EXPECT_EQ(GroupMembers(list, 2, 3), (std::vector<int> {0, 1}));
+    EXPECT_EQ(GroupMembers(list, 4, 3), (std::vector<int> {3}));
+    EXPECT_EQ(GroupMembers(list, 5, 3), (std::vector<int> {0, 1, 3}));
+    // With two title rows "Всё" is not shown: it covers nothing.
+    EXPECT_EQ(GroupMembers(list, 5, 2), (std::vector<int> {}));
+    // A header names its group for "Скрыть".
+    EXPECT_EQ(HideColumnItem(list, 2, 3), (THideItem {u"Скрыть \"Всё / Фирма\""_s, 5 * 1024 + 2}));
+    EXPECT_EQ(HideColumnItem(list, 5, 3), (THideItem {u"Скрыть \"Всё\""_s, 5}));
+}
+
+TEST(GridFrameRules, hidingAndShowingRewriteTheListsSoTheGridShowsWhatWasAsked)
+{
+    const QStringList fields {u"A"_s, u"B"_s, u"C"_s, u"D"_s};
+    // B is hidden by its set-up; the others are shown by theirs.
+    const auto setupShows = [](const QString &name) { return name != u"B"_s; };
+    const auto shownBy = [&](const TGridFieldLists &lists) {
+        QStringList shown;
+        for (const QString &name : fields)
+            if (FieldShownByLists(lists.visible, lists.hidden, name, setupShows(name)))
+                shown << name;
+        return shown.join(u';');
+    };
+    const struct
+    {
+        const char *name;
+        TGridFieldLists lists;
+        QStringList hide;
+        QStringList show;
+        // Expected.
+        TGridFieldLists after;
+        QString shown;
+    } cases[] = {
+        {"hideFromTheSetup", {}, {u"c"_s}, {}, {{}, u"c"_s}, u"A;D"_s},
+        {"hideFromANamedList", {u"A;C;D"_s, u"*"_s}, {u"C"_s}, {}, {u"A;D"_s, u"*"_s}, u"A;D"_s},
+        {"hideFromAll", {u"*"_s, {}}, {u"A"_s, u"D"_s}, {}, {u"B;C"_s, u"A;D"_s}, u"B;C"_s},
+        {"hideFromAllOverAllHidden", {u"*"_s, u"*"_s}, {u"C"_s}, {}, {u"A;B;D"_s, u"*"_s},
+            u"A;B;D"_s},
+        {"hideAgainChangesNothing", {u"A;D"_s, u"C"_s}, {u"C"_s}, {}, {u"A;D"_s, u"C"_s}, u"A;D"_s},
+        {"showAHiddenOne", {{}, u"C"_s}, {}, {u"C"_s}, {u"C"_s, {}}, u"A;C;D"_s},
+        {"showOneTheSetupHides", {}, {}, {u"B"_s}, {u"B"_s, {}}, u"A;B;C;D"_s},
+        {"showIntoANamedList", {u"A"_s, u"*"_s}, {}, {u"D"_s, u"b"_s}, {u"A;D;b"_s, u"*"_s},
+            u"A;B;D"_s},
+        {"showWithAllVisible", {u"*"_s, u"C"_s}, {}, {u"C"_s}, {u"*"_s, {}}, u"A;B;C;D"_s},
+        {"hideThenShowBack", {u"A;C"_s, u"*"_s}, {u"C"_s}, {u"C"_s}, {u"A;C"_s, u"*"_s}, u"A;C"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TGridFieldLists lists = c.lists;
+        if (!c.hide.isEmpty()) {
+            QStringList shown;
+            for (const QString &name : fields)
+                if (FieldShownByLists(lists.visible, lists.hidden, name, setupShows(name)))
+                    shown << name;
+            lists = ListsHiding(lists, shown, c.hide);
+        }
+        if (!c.show.isEmpty())
+            lists = ListsShowing(lists, c.show);
+        EXPECT_EQ(lists, c.after) << lists.visible.toStdString() << "|"
+                                  << lists.hidden.toStdString();
+        EXPECT_EQ(shownBy(lists), c.shown);
+    }
+}
+
+TEST(GridFrameRules, aFloatColumnsTextFollowsItsFormat)
+{
+    const struct
+    {
+        double value;
+        QString format;
+        bool currency;
+        int precision;
+        QString text;
+    } cases[] = {
+        {1520.75, {}, false, 15, u"1520,75"_s},
+        {0.1 + 0.2, {}, false, 15, u"0,3"_s},
+        {1520.75, u",0.00"_s, false, 15, u"1\u00A0520,75"_s},
+        {1520.755, u"0.0"_s, false, 15, u"1520,8"_s},
+        {-3, u"# ##0.00"_s, false, 15, u"-3,00"_s},
+        {2.5, {}, true, 15, u"2,50 р."_s},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FloatColumnText(c.value, c.format, c.currency, c.precision), c.text)
+            << c.value << " " << c.format.toStdString();
 }
 
 TEST(GridFrameRules, lastKeyFieldAndReferenceOpenStates)

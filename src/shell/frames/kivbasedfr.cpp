@@ -12,9 +12,12 @@
 #include "platform/db/tfield.h"
 #include "platform/forms/actions/tcustomaction.h"
 #include "platform/forms/actions/tmenuitem.h"
+#include "platform/forms/kernel/postmessage.h"
 #include "platform/forms/kernel/tapplication.h"
 #include "platform/forms/kernel/tcustomform.h"
+#include "shell/frames/kivcbfr.h"
 #include "shell/frames/kivgridfrrules.h"
+#include "shell/windows/kivmainf.h"
 
 namespace kiv {
 
@@ -114,7 +117,30 @@ void TBasedFrame::OpenParentItemMiClick(TObject *)
         OpenKey(rowValue(u"PARENTID"_s));
 }
 
-void TBasedFrame::OpenKey(const Variant &) { }
+TControl *WorkWindowOf(TControl *control)
+{
+    for (TControl *at = control; at; at = at->Parent())
+        if (auto *frame = dynamic_cast<TCustomBrowFrame *>(at))
+            return frame;
+    // Built into a window of its own: the work window of the same root.
+    TComponent *root = control ? control->Owner() : nullptr;
+    while (root && !Supports<IrAppRoot>(root))
+        root = root->Owner();
+    if (!root)
+        return nullptr;
+    for (TControl *frame : BrowserFrames())
+        if (frame->Owner() == root)
+            return frame;
+    return nullptr;
+}
+
+void TBasedFrame::OpenKey(const Variant &key)
+{
+    if (VarIsBlank(key))
+        return;
+    if (TControl *window = WorkWindowOf(this))
+        PostMessage(window, AMGotoObject, key.toInt(), 0);
+}
 
 void TBasedFrame::openWindow(const Variant &first, const Variant &second)
 {

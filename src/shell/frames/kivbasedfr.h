@@ -8,6 +8,11 @@
 namespace kiv {
 
 class TAction;
+class TControl;
+
+// The work window (browser frame) the control lies in, else the one its root shows; nil when the
+// control is in none.
+TControl *WorkWindowOf(TControl *control);
 
 // The tree objects that refer to the current object ("Ссылки"): the list "фп_ссылки" under the
 // object data module's table, read only, with items that open a row's object or its folder here
@@ -30,8 +35,9 @@ public:
     void OpenParentItemWinMiClick(TObject *sender);
     void ViewRefsActionExecute(TObject *sender);
 
-    // The step behind "Открыть", "Открыть папку" and a double click: it takes the key and does
-    // nothing else.
+    // The step behind "Открыть", "Открыть папку" and a double click: the work window the frame
+    // sits in goes to the key's node. The go-to is posted: the window's new node rebuilds the
+    // area this frame lies in. Outside a work window, or for an empty key, nothing happens.
     virtual void OpenKey(const Variant &key);
 
     TDataSource *BasedDS = nullptr;

@@ -6,13 +6,16 @@
 #include "controls/kivdbnodeobject.h"
 #include "controls/kivdbtreeview.h"
 #include "controls/text/ttextformat.h"
+#include "controls/text/ttexttitle.h"
 #include "data/datasets/kivdshelpers.h"
+#include "data/descriptors/tgridsetup.h"
 #include "data/descriptors/tlistdesc.h"
 #include "data/descriptors/tpropdesc.h"
 #include "env/iapproots.h"
 #include "env/kivenvintf.h"
 #include "env/trootenv.h"
 #include "foundation/kivdbintf.h"
+#include "foundation/kivmsg.h"
 #include "foundation/kivsys.h"
 #include "platform/classes/supports.h"
 #include "platform/db/tdataset.h"
@@ -24,6 +27,7 @@
 #include "platform/forms/actions/tmenuitem.h"
 #include "platform/forms/graphics/tfont.h"
 #include "platform/ui/keyboard.h"
+#include "platform/ui/messagebox.h"
 #include "shell/frames/kivgridfrrules.h"
 #include "shell/login/kivusers.h"
 #include "shell/modules/kivobjdm.h"
@@ -61,6 +65,46 @@ TMenuItem *newItem(TComponent *owner, TMenuItem *parent, const QString &caption,
     parent->Add(item);
     return item;
 }
+
+// The list's properties as the menu rules read them: names and captions in list order.
+std::vector<TMenuProperty> menuProperties(TListDesc *list)
+{
+    std::vector<TMenuProperty> properties;
+    TPropDescList *props = list ? list->Props() : nullptr;
+    for (int i = 0; props && i < props->Count(); ++i) {
+        TPropDesc *prop = props->PropAt(i);
+        properties.push_back({prop->GetName(), prop->DisplayLabel(), false});
+    }
+    return properties;
+}
+
+// Leaves the data set on the row it stood on, however the walk ends.
+class RowKeeper
+{
+public:
+    explicit RowKeeper(TDataSet *dataSet)
+        : m_dataSet(dataSet)
+        , m_bookmark(dataSet->Bookmark())
+    { }
+    ~RowKeeper()
+    {
+        if (m_dataSet->Active() && m_dataSet->BookmarkValid(m_bookmark))
+            m_dataSet->GotoBookmark(m_bookmark);
+    }
+    RowKeeper(const RowKeeper &) = delete;
+    RowKeeper &operator=(const RowKeeper &) = delete;
+
+private:
+    TDataSet *m_dataSet;
+    TBookmark m_bookmark;
+};
+
+constexpr char16_t kSumCaption[] = u"Сумма";
+constexpr char16_t kSumText[] = u"Сумма по столбцу \"%1\": %2";
+constexpr char16_t kSetupCaption[] = u"Настройки таблицы";
+constexpr char16_t kSetupNotStored[]
+    = u"Настройки таблицы не сохранены: в базе данных нет места для настроек пользователя. "
+      u"Выбранные столбцы остаются, пока открыто окно.";
 
 } // namespace
 
@@ -135,6 +179,13 @@ void TGridFrame::describe(ClassBuilder<TGridFrame> &c)
     c.method<&TGridFrame::OkruglDataMI1Click>(u"OkruglDataMI1Click"_s);
     c.method<&TGridFrame::GoSetupClick>(u"GoSetupClick"_s);
     c.method<&TGridFrame::GoScriptClick>(u"GoScriptClick"_s);
+    c.method<&TGridFrame::RefreshGridMIClick>(u"RefreshGridMIClick"_s);
+    c.method<&TGridFrame::HideGridColumnMIClick>(u"HideGridColumnMIClick"_s);
+    c.method<&TGridFrame::ShowGridColumnMIClick>(u"ShowGridColumnMIClick"_s);
+    c.method<&TGridFrame::ShowAllGridColumnsMIClick>(u"ShowAllGridColumnsMIClick"_s);
+    c.method<&TGridFrame::SaveSetupMIClick>(u"SaveSetupMIClick"_s);
+    c.method<&TGridFrame::RestoreDefaultSetupMIClick>(u"RestoreDefaultSetupMIClick"_s);
+    c.method<&TGridFrame::SumColumnMIClick>(u"SumColumnMIClick"_s);
     c.method<&TGridFrame::NoEffectClick>(u"NoEffectClick"_s);
     c.method<&TGridFrame::DBGridDblClick>(u"DBGridDblClick"_s);
     c.method<&TGridFrame::DBGridDragOver>(u"DBGridDragOver"_s);
@@ -301,6 +352,7 @@ void TGridFrame::prepareColumnItems(int x, int y)
     if (SumColumnMI)
         SumColumnMI->SetVisible(false);
     TKIVDBVector *vector = nullptr;
+    int titleRow = -1;
     if (DBGrid && x >= 0 && y >= 0) {
         const TGridCoord cell = DBGrid->MouseCoord(x, y);
         const int position = DBGrid->LineToVec(cell.X);
@@ -309,14 +361,14 @@ void TGridFrame::prepareColumnItems(int x, int y)
             m_popupColumn = position;
         else
             vector = nullptr;
+        if (cell.Y >= 0 && cell.Y < DBGrid->FixedRecCount())
+            titleRow = cell.Y;
     }
     if (!HideGridColumnMI || !DBGrid)
         return;
     TField *field = vector ? vector->GetField() : nullptr;
-    int shown = 0;
-    for (int i = 0; i < DBGrid->Columns()->Count(); ++i)
-        shown += DBGrid->Columns()->GetVector(i)->Visible() ? 1 : 0;
-    if (shown < 2 || !field) {
+    const QStringList shown = shownFields();
+    if (shown.size() < 2 || !field) {
         HideGridColumnMI->SetCaption(u"Скрыть"_s);
         HideGridColumnMI->SetTag(0);
         HideGridColumnMI->SetEnabled(false);
@@ -324,20 +376,25 @@ void TGridFrame::prepareColumnItems(int x, int y)
     }
     if (SumColumnMI)
         SumColumnMI->SetVisible(dynamic_cast<TFloatField *>(field) != nullptr);
-    std::vector<TMenuProperty> properties;
+    TListDesc *list = ListDescOf(field->DataSet());
+    const std::vector<TMenuProperty> properties = menuProperties(list);
     int index = -1;
-    if (TListDesc *list = ListDescOf(field->DataSet())) {
-        TPropDescList *props = list->Props();
-        for (int i = 0; props && i < props->Count(); ++i) {
-            TPropDesc *prop = props->PropAt(i);
-            properties.push_back({prop->GetName(), prop->DisplayLabel(), false});
-            if (index < 0 && prop->GetName().compare(field->FieldName(), Qt::CaseInsensitive) == 0)
-                index = i;
-        }
-    }
+    for (int i = 0; i < int(properties.size()) && index < 0; ++i)
+        if (properties[size_t(i)].name.compare(field->FieldName(), Qt::CaseInsensitive) == 0)
+            index = i;
     THideItem item;
     if (index >= 0) {
-        item = HideColumnItem(properties, index, DBGrid->FixedRecCount());
+        const int titleRows = DBGrid->FixedRecCount();
+        // Over a group's title the group goes, unless it holds every column shown.
+        const int header = HeaderOnTitleRow(properties, index, titleRows, titleRow);
+        bool group = header >= 0;
+        if (group) {
+            int covered = 0;
+            for (const QString &name : fieldsOfProperties({header}))
+                covered += shown.contains(name, Qt::CaseInsensitive) ? 1 : 0;
+            group = covered < shown.size();
+        }
+        item = HideColumnItem(properties, group ? header : index, titleRows);
     } else {
         // A field the list does not describe: its own title, no property.
         item = HideColumnItem({{field->FieldName(), field->DisplayLabel(), false}}, 0, 1);
@@ -346,6 +403,43 @@ void TGridFrame::prepareColumnItems(int x, int y)
     HideGridColumnMI->SetCaption(item.caption);
     HideGridColumnMI->SetTag(item.tag);
     HideGridColumnMI->SetEnabled(true);
+}
+
+QStringList TGridFrame::shownFields() const
+{
+    QStringList names;
+    TKIVDBGridVectors *columns = DBGrid ? DBGrid->Columns() : nullptr;
+    for (int i = 0; columns && i < columns->Count(); ++i)
+        if (TKIVDBVector *vector = columns->GetVector(i); vector && vector->Visible())
+            names.append(vector->FieldName());
+    return names;
+}
+
+QStringList TGridFrame::fieldsOfProperties(const std::vector<int> &indexes) const
+{
+    TDataSet *dataSet = gridDataSet();
+    TListDesc *list = dataSet ? ListDescOf(dataSet) : nullptr;
+    TPropDescList *props = list ? list->Props() : nullptr;
+    QStringList names;
+    if (!props)
+        return names;
+    const std::vector<TMenuProperty> properties = menuProperties(list);
+    const auto add = [&](int index) {
+        TField *field = dataSet->FindField(props->PropAt(index)->GetName());
+        if (field && !names.contains(field->FieldName(), Qt::CaseInsensitive))
+            names.append(field->FieldName());
+    };
+    for (int index : indexes) {
+        if (index < 0 || index >= props->Count())
+            continue;
+        if (!IsGroupHeader(properties[size_t(index)].name)) {
+            add(index);
+            continue;
+        }
+        for (int member : GroupMembers(properties, index, DBGrid ? DBGrid->FixedRecCount() : 1))
+            add(member);
+    }
+    return names;
 }
 
 void TGridFrame::buildShowItems()
@@ -375,22 +469,27 @@ void TGridFrame::buildShowItems()
         entries = ShowMenuEntries(properties, DBGrid->FixedRecCount());
     }
     const bool showAll = ShowItemCount(entries) >= 2;
+    const TNotifyEvent showOne(MakeMethod<&TGridFrame::ShowGridColumnMIClick>(this));
+    const TNotifyEvent showEvery(MakeMethod<&TGridFrame::ShowAllGridColumnsMIClick>(this));
     TMenuItem *first = ShowGridColumnsMI->Items(0);
     first->SetCaption(showAll ? u"Показать все"_s : u"Отменить"_s);
     first->SetDefault(true);
+    // Not a property: "Показать все" collects the properties of its menu by their tags.
+    first->SetTag(-1);
+    first->OnClick
+        = showAll ? showEvery : TNotifyEvent(MakeMethod<&TGridFrame::NoEffectClick>(this));
     if (entries.empty())
         return;
-    const TNotifyEvent noEffect(MakeMethod<&TGridFrame::NoEffectClick>(this));
     newItem(this, ShowGridColumnsMI, u"-"_s, 0, {});
     // Depth first: the sub-menus get their own "Показать все".
     auto add = [&](auto &self, TMenuItem *parent, const std::vector<TShowEntry> &level) -> void {
         for (const TShowEntry &entry : level) {
-            TMenuItem *item = newItem(this, parent, entry.caption, entry.tag, noEffect);
+            TMenuItem *item = newItem(this, parent, entry.caption, entry.tag, showOne);
             if (!entry.group)
                 continue;
             item->OnClick = {};
             if (showAll && entry.children.size() > 1) {
-                newItem(this, item, u"Показать все"_s, 0, noEffect)->SetDefault(true);
+                newItem(this, item, u"Показать все"_s, -1, showEvery)->SetDefault(true);
                 newItem(this, item, u"-"_s, 0, {});
             }
             self(self, item, entry.children);
@@ -473,6 +572,209 @@ void TGridFrame::GoScriptClick(TObject *)
 }
 
 void TGridFrame::NoEffectClick(TObject *) { }
+
+// The columns
+
+void TGridFrame::keepDefaults()
+{
+    if (m_defaults.kept || !DBGrid)
+        return;
+    m_defaults.kept = true;
+    m_defaults.visible = DBGrid->VisibleFields();
+    m_defaults.hidden = DBGrid->HiddenFields();
+    m_defaults.shown = shownFields();
+}
+
+void TGridFrame::applyLists(const QString &visible, const QString &hidden)
+{
+    TKIVDBGridVectors *columns = DBGrid->Columns();
+    if (visible == DBGrid->VisibleFields() && hidden == DBGrid->HiddenFields())
+        return;
+    // The lists make the columns afresh: widths the user gave go back to their columns.
+    std::vector<std::pair<QString, int>> widths;
+    for (int i = 0; i < columns->Count(); ++i)
+        if (TKIVDBVector *vector = columns->GetVector(i);
+            vector && vector->VectorValues().contains(vvWidth))
+            widths.emplace_back(vector->FieldName(), vector->StoredWidth());
+    DBGrid->BeginLayout();
+    try {
+        DBGrid->SetHiddenFields(hidden);
+        DBGrid->SetVisibleFields(visible);
+    } catch (...) {
+        DBGrid->EndLayout();
+        throw;
+    }
+    DBGrid->ApplyLayout();
+    for (int i = 0; i < columns->Count(); ++i) {
+        TKIVDBVector *vector = columns->GetVector(i);
+        for (const auto &[name, width] : widths)
+            if (vector && vector->FieldName().compare(name, Qt::CaseInsensitive) == 0)
+                vector->SetWidth(width);
+    }
+}
+
+void TGridFrame::setOwnColumnsVisible(const QStringList &fields, bool visible)
+{
+    TKIVDBGridVectors *columns = DBGrid->Columns();
+    for (int i = 0; i < columns->Count(); ++i)
+        if (TKIVDBVector *vector = columns->GetVector(i);
+            vector && fields.contains(vector->FieldName(), Qt::CaseInsensitive))
+            vector->SetVisible(visible);
+}
+
+void TGridFrame::HideFields(const QStringList &fields)
+{
+    if (!DBGrid || fields.isEmpty())
+        return;
+    const QStringList shown = shownFields();
+    int left = 0;
+    for (const QString &name : shown)
+        left += fields.contains(name, Qt::CaseInsensitive) ? 0 : 1;
+    if (left == 0 || left == shown.size())
+        return;
+    keepDefaults();
+    if (DBGrid->Columns()->HasCustomVectors()) {
+        setOwnColumnsVisible(fields, false);
+        return;
+    }
+    const TGridFieldLists lists
+        = ListsHiding({DBGrid->VisibleFields(), DBGrid->HiddenFields()}, shown, fields);
+    applyLists(lists.visible, lists.hidden);
+}
+
+void TGridFrame::ShowFields(const QStringList &fields)
+{
+    if (!DBGrid || fields.isEmpty())
+        return;
+    keepDefaults();
+    if (DBGrid->Columns()->HasCustomVectors()) {
+        // Columns of the grid's own: only those it has come back.
+        setOwnColumnsVisible(fields, true);
+        return;
+    }
+    const TGridFieldLists lists
+        = ListsShowing({DBGrid->VisibleFields(), DBGrid->HiddenFields()}, fields);
+    applyLists(lists.visible, lists.hidden);
+}
+
+void TGridFrame::HideGridColumnMIClick(TObject *)
+{
+    if (!DBGrid || !HideGridColumnMI || !HideGridColumnMI->Enabled())
+        return;
+    const int tag = int(HideGridColumnMI->Tag());
+    QStringList fields;
+    if (tag >= 0) {
+        fields = fieldsOfProperties({tag % 1024});
+    } else if (TKIVDBVector *vector = DBGrid->Columns()->GetVector(m_popupColumn)) {
+        fields.append(vector->FieldName());
+    }
+    HideFields(fields);
+}
+
+void TGridFrame::ShowGridColumnMIClick(TObject *sender)
+{
+    auto *item = dynamic_cast<TMenuItem *>(sender);
+    if (item && item->Tag() >= 0)
+        ShowFields(fieldsOfProperties({int(item->Tag())}));
+}
+
+void TGridFrame::ShowAllGridColumnsMIClick(TObject *sender)
+{
+    auto *item = dynamic_cast<TMenuItem *>(sender);
+    TMenuItem *menu = item ? item->Parent() : nullptr;
+    if (!menu)
+        return;
+    std::vector<int> indexes;
+    auto collect = [&indexes](auto &self, TMenuItem *parent) -> void {
+        for (int i = 0; i < parent->Count(); ++i) {
+            TMenuItem *sub = parent->Items(i);
+            if (sub->Count() > 0)
+                self(self, sub);
+            else if (!sub->IsLine() && sub->Tag() >= 0)
+                indexes.push_back(int(sub->Tag()));
+        }
+    };
+    collect(collect, menu);
+    ShowFields(fieldsOfProperties(indexes));
+}
+
+void TGridFrame::RestoreDefaultSetupMIClick(TObject *)
+{
+    if (!DBGrid)
+        return;
+    if (m_defaults.kept) {
+        m_defaults.kept = false;
+        TKIVDBGridVectors *columns = DBGrid->Columns();
+        if (columns->HasCustomVectors()) {
+            for (int i = 0; i < columns->Count(); ++i)
+                if (TKIVDBVector *vector = columns->GetVector(i))
+                    vector->SetVisible(
+                        m_defaults.shown.contains(vector->FieldName(), Qt::CaseInsensitive));
+        } else {
+            applyLists(m_defaults.visible, m_defaults.hidden);
+        }
+    }
+    if (TGridSetup *setup = DBGrid->GridSetup(); setup && setup->IsUser())
+        DBGrid->SetGridSetup(nullptr);
+}
+
+void TGridFrame::SaveSetupMIClick(TObject *)
+{
+    TDataSet *dataSet = gridDataSet();
+    if (BuiltInUser() && dataSet && RootEnv() && RootEnv()->service<IrMainF>()) {
+        ShowDataSetListSetup(dataSet);
+        return;
+    }
+    LoggedMessageBox(QString::fromUtf16(kSetupNotStored), QString::fromUtf16(kSetupCaption),
+        MB_OK | MB_ICONINFORMATION);
+}
+
+// Refreshing and summing
+
+void TGridFrame::RefreshGridMIClick(TObject *)
+{
+    TDataSet *dataSet = gridDataSet();
+    if (!DBGrid || !dataSet || !dataSet->Active())
+        return;
+    // The lists of the system keep their row by key themselves (F9's way); others by Refresh.
+    if (QueryObjectInterface<IPrimaryKeyControl>(dataSet))
+        DBGrid->RefreshKeepingRecord();
+    else
+        dataSet->Refresh();
+}
+
+double TGridFrame::ColumnSum(TField *field)
+{
+    TDataSet *dataSet = field ? field->DataSet() : nullptr;
+    if (!dataSet || !dataSet->Active())
+        return 0;
+    // A row being edited is posted (or refused) as any move would do it.
+    dataSet->CheckBrowseMode();
+    const IInterfacePtr guard = DisableControlsGuard(dataSet, true);
+    const RowKeeper keeper(dataSet);
+    long double sum = 0;
+    for (dataSet->First(); !dataSet->Eof(); dataSet->Next())
+        if (!field->IsNull())
+            sum += field->AsFloat();
+    return double(sum);
+}
+
+void TGridFrame::SumColumnMIClick(TObject *)
+{
+    TKIVDBVector *vector
+        = DBGrid && DBGrid->Columns() ? DBGrid->Columns()->GetVector(m_popupColumn) : nullptr;
+    auto *field = vector ? dynamic_cast<TFloatField *>(vector->GetField()) : nullptr;
+    if (!field || !field->DataSet() || !field->DataSet()->Active())
+        return;
+    const double sum = ColumnSum(field);
+    QString title = vector->Title() ? vector->Title()->Caption() : QString();
+    if (title.isEmpty())
+        title = DBGrid->GetFieldCaption(field);
+    const QString text
+        = FloatColumnText(sum, field->DisplayFormat(), field->Currency(), field->Precision());
+    LoggedMessageBox(QString::fromUtf16(kSumText).arg(TitleOnOneLine(title), text),
+        QString::fromUtf16(kSumCaption), MB_OK | MB_ICONINFORMATION);
+}
 
 void TGridFrame::DBGridDblClick(TObject *) { }
 

@@ -6,13 +6,16 @@
 #include "shell/windows/kivbasef.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
+#include <vector>
 
 namespace kiv {
 
 class TDataSet;
 class TDataSource;
+class TField;
 class TKIVDBGrid;
 class TMenuItem;
 class TPopupMenu;
@@ -72,8 +75,32 @@ public:
     void OkruglDataMI1Click(TObject *sender);
     void GoSetupClick(TObject *sender);
     void GoScriptClick(TObject *sender);
-    // The commands without behaviour of their own.
+    // "Обновить (F9)": the data set read again, on the same row by its key while it is there; a
+    // row being edited is posted first (an error the server gives stops it, the row kept).
+    void RefreshGridMIClick(TObject *sender);
+    // "Скрыть": the column of the last pop-up, or every column of the group its Tag names.
+    void HideGridColumnMIClick(TObject *sender);
+    // An item of "Показать" shows the property of its Tag again; "Показать все" every property
+    // offered in its menu.
+    void ShowGridColumnMIClick(TObject *sender);
+    void ShowAllGridColumnsMIClick(TObject *sender);
+    // The database keeps no set-up of a user: the user is told that nothing was stored. For the
+    // built-in privileged user the settings panel shows the list's set-up instead.
+    void SaveSetupMIClick(TObject *sender);
+    // The grid's columns as they were before the user hid or showed any; a stored set-up marked
+    // as a user's gives way to the list's own columns.
+    void RestoreDefaultSetupMIClick(TObject *sender);
+    // "Сумма": the floating-point column's total over the rows shown, in an information box.
+    void SumColumnMIClick(TObject *sender);
+    // The commands without behaviour of their own ("Создать", "Отменить").
     void NoEffectClick(TObject *sender);
+
+    // The grid stops or starts showing the fields' columns at once; the data stay as they are.
+    // The last column shown is never hidden.
+    void HideFields(const QStringList &fields);
+    void ShowFields(const QStringList &fields);
+    // The total of the field over the data set's rows (its filter applies); the row stays.
+    static double ColumnSum(TField *field);
     virtual void DBGridDblClick(TObject *sender);
     void DBGridDragOver(
         TObject *sender, TObject *source, int x, int y, TDragState state, bool &accept);
@@ -120,10 +147,28 @@ private:
     void prepareGoItems();
     void prepareColumnItems(int x, int y);
     void buildShowItems();
+    // The names of the fields whose columns show, in their order.
+    QStringList shownFields() const;
+    // The fields of the list's properties at the indexes; a header stands for its group.
+    QStringList fieldsOfProperties(const std::vector<int> &indexes) const;
+    // The grid's lists and column widths are kept before the first change.
+    void keepDefaults();
+    void applyLists(const QString &visible, const QString &hidden);
+    // A grid with columns of its own: the fields' columns shown or not.
+    void setOwnColumnsVisible(const QStringList &fields, bool visible);
 
     QString m_dropFieldName;
     QString m_actionsScript;
     int m_popupColumn = -1;
+    // What the grid showed before the user's first change.
+    struct Defaults
+    {
+        bool kept = false;
+        QString visible;
+        QString hidden;
+        // A grid with columns of its own: those shown.
+        QStringList shown;
+    } m_defaults;
 };
 
 } // namespace kiv

@@ -1,5 +1,10 @@
 #include "shell/frames/kivgridfrrules.h"
 
+#include "foundation/kivlib.h"
+#include "platform/core/floattext.h"
+#include "platform/core/formatsettings.h"
+#include "platform/core/strutils.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -64,7 +69,25 @@ QString TitleOnOneLine(const QString &text)
     result.replace(u"\r\n"_s, u" "_s);
     result.replace(u'\r', u' ');
     result.replace(u'\n', u' ');
-    return result;
+    // A title padded with a line break to the grid's title height ends in no blank.
+    return result.trimmed();
+}
+
+std::vector<int> HeaderChain(const std::vector<TMenuProperty> &properties, int index, int titleRows)
+{
+    std::vector<int> chain;
+    if (index < 0 || index >= int(properties.size()))
+        return chain;
+    const std::vector<int> levels = HeaderLevels(properties);
+    const int levelCount = std::max(0, titleRows - 1);
+    int wanted = levels[size_t(index)] + 1;
+    for (int i = index + 1; i < int(properties.size()) && wanted < levelCount; ++i) {
+        if (levels[size_t(i)] != wanted)
+            continue;
+        chain.push_back(i);
+        ++wanted;
+    }
+    return chain;
 }
 
 THideItem HideColumnItem(const std::vector<TMenuProperty> &properties, int index, int titleRows)
@@ -72,26 +95,106 @@ THideItem HideColumnItem(const std::vector<TMenuProperty> &properties, int index
     THideItem item;
     if (index < 0 || index >= int(properties.size()))
         return item;
-    const std::vector<int> levels = HeaderLevels(properties);
-    const int levelCount = std::max(0, titleRows - 1);
-    // Top first: the header of each level above the column, the nearest one last.
+    const std::vector<int> chain = HeaderChain(properties, index, titleRows);
+    // Top first: the header of each level above, the nearest one last.
     QStringList parts;
-    int nearest = 0;
-    int wanted = 0;
-    for (int i = index + 1; i < int(properties.size()) && wanted < levelCount; ++i) {
-        if (levels[size_t(i)] != wanted)
-            continue;
-        if (wanted == 0)
-            nearest = i;
-        const QString caption = properties[size_t(i)].caption;
+    for (int header : chain) {
+        const QString caption = properties[size_t(header)].caption;
         if (!caption.isEmpty() && !caption.startsWith(u'-'))
-            parts.prepend(caption);
-        ++wanted;
+            parts.prepend(TitleOnOneLine(caption));
     }
-    parts.append(properties[size_t(index)].caption);
-    item.caption = u"Скрыть \""_s + TitleOnOneLine(parts.join(u" / "_s)) + u"\""_s;
-    item.tag = nearest * 1024 + index;
+    parts.append(TitleOnOneLine(properties[size_t(index)].caption));
+    item.caption = u"Скрыть \""_s + parts.join(u" / "_s) + u"\""_s;
+    item.tag = (chain.empty() ? 0 : chain.front()) * 1024 + index;
     return item;
+}
+
+int HeaderOnTitleRow(
+    const std::vector<TMenuProperty> &properties, int index, int titleRows, int titleRow)
+{
+    const int levelCount = titleRows - 1;
+    if (titleRow < 0 || titleRow >= levelCount)
+        return -1;
+    // The top row shows the highest level.
+    const size_t level = size_t(levelCount - 1 - titleRow);
+    const std::vector<int> chain = HeaderChain(properties, index, titleRows);
+    return level < chain.size() ? chain[level] : -1;
+}
+
+std::vector<int> GroupMembers(
+    const std::vector<TMenuProperty> &properties, int headerIndex, int titleRows)
+{
+    std::vector<int> members;
+    for (int i = 0; i < headerIndex && i < int(properties.size()); ++i) {
+        if (IsGroupHeader(properties[size_t(i)].name))
+            continue;
+        const std::vector<int> chain = HeaderChain(properties, i, titleRows);
+        if (std::find(chain.begin(), chain.end(), headerIndex) != chain.end())
+            members.push_back(i);
+    }
+    return members;
+}
+
+namespace {
+
+QString listWithout(const QString &list, const QString &name)
+{
+    QStringList items = list.split(u';');
+    const QString wanted = AnsiUpperCase(name);
+    items.removeIf([&wanted](const QString &item) { return AnsiUpperCase(item) == wanted; });
+    return items.join(u';');
+}
+
+QString listWith(const QString &list, const QString &name)
+{
+    if (InList(name, list))
+        return list;
+    return list.isEmpty() ? name : list + u';' + name;
+}
+
+} // namespace
+
+TGridFieldLists ListsHiding(
+    const TGridFieldLists &lists, const QStringList &shown, const QStringList &fields)
+{
+    TGridFieldLists result = lists;
+    if (result.visible == u"*"_s) {
+        // "*" shows every field whatever the hidden list says: the fields shown now are named.
+        QStringList kept;
+        for (const QString &name : shown)
+            if (!InList(name, fields.join(u';')))
+                kept.append(name);
+        result.visible = kept.join(u';');
+    } else {
+        for (const QString &name : fields)
+            result.visible = listWithout(result.visible, name);
+    }
+    if (result.hidden != u"*"_s)
+        for (const QString &name : fields)
+            result.hidden = listWith(result.hidden, name);
+    return result;
+}
+
+TGridFieldLists ListsShowing(const TGridFieldLists &lists, const QStringList &fields)
+{
+    TGridFieldLists result = lists;
+    for (const QString &name : fields) {
+        if (result.hidden != u"*"_s)
+            result.hidden = listWithout(result.hidden, name);
+        // A visible name wins over the hidden list and over a set-up that hides the field.
+        if (result.visible != u"*"_s)
+            result.visible = listWith(result.visible, name);
+    }
+    return result;
+}
+
+QString FloatColumnText(double value, const QString &displayFormat, bool currency, int precision)
+{
+    if (!displayFormat.isEmpty())
+        return FormatFloat(displayFormat, value);
+    if (currency)
+        return FloatToStrF(value, ffCurrency, precision, formatSettings().CurrencyDecimals);
+    return FloatToStrF(value, ffGeneral, precision, 0);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -33,7 +34,7 @@ bool IsGroupHeader(const QString &name);
 // The title level of every header: a header right after a property is level 0, each header
 // following another one level higher; -1 for the properties themselves.
 std::vector<int> HeaderLevels(const std::vector<TMenuProperty> &properties);
-// Line breaks (CR LF, CR or LF) become blanks.
+// Line breaks (CR LF, CR or LF) become blanks; none is left at either end.
 QString TitleOnOneLine(const QString &text);
 
 // "Скрыть" for a column: the caption with the full title in double quotes and the tag.
@@ -46,8 +47,40 @@ struct THideItem
 
 // The full title of the property at index: with several title rows the headers above it, top
 // first, then its own caption, joined by " / ". Tag = the nearest header's index times 1024 plus
-// the property's index (the header's part 0 without one).
+// the property's index (the header's part 0 without one). A header at index names its group.
 THideItem HideColumnItem(const std::vector<TMenuProperty> &properties, int index, int titleRows);
+
+// The headers shown above the property or header at index, nearest first: entry k is the header
+// on level k (a header's own chain starts one level above it). At most titleRows - 1 levels.
+std::vector<int> HeaderChain(
+    const std::vector<TMenuProperty> &properties, int index, int titleRows);
+// The header of the property at index that the title row shows (0 the top row); -1 on the
+// property's own title row, below the titles or where no header stands.
+int HeaderOnTitleRow(
+    const std::vector<TMenuProperty> &properties, int index, int titleRows, int titleRow);
+// The properties (no headers) that the header's group covers, in list order.
+std::vector<int> GroupMembers(
+    const std::vector<TMenuProperty> &properties, int headerIndex, int titleRows);
+
+// A grid's two field lists (";"-separated names, "*" for all): a listed visible field is shown,
+// a listed hidden one is not, any other follows its set-up.
+struct TGridFieldLists
+{
+    QString visible;
+    QString hidden;
+    bool operator==(const TGridFieldLists &) const = default;
+};
+
+// The lists once the fields are hidden; shown names what the grid shows now (a visible list of
+// "*" is replaced by it).
+TGridFieldLists ListsHiding(
+    const TGridFieldLists &lists, const QStringList &shown, const QStringList &fields);
+// The lists once the fields are shown again.
+TGridFieldLists ListsShowing(const TGridFieldLists &lists, const QStringList &fields);
+
+// The text of a floating-point column's value: its display format when it has one, else money
+// with the currency decimals or the general form with the precision, as the field shows itself.
+QString FloatColumnText(double value, const QString &displayFormat, bool currency, int precision);
 
 // One entry of "Показать": an item for a property (tag = its index) or a header's sub-menu.
 struct TShowEntry
