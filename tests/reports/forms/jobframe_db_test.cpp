@@ -132,6 +132,34 @@ TEST_F(DbJobFrame, theJobsFolderShowsTheCurrentJobsText)
     });
 }
 
+// Chosen in the tree, the jobs' folder shows its first job's text and names the job in the
+// question: its panel holds no list that would open the jobs for the frame.
+TEST_F(DbJobFrame, theJobsFolderChosenInTheTreeShowsTheFirstJob)
+{
+    runLoggedIn([this](TBrowForm *) {
+        try {
+            TKIVApp *app = KIVAppIfAny();
+            TKIVRoot *root = app ? app->LastRoot() : nullptr;
+            auto *dm = root ? dynamic_cast<TTreeDM *>(root->FindComponent(u"TreeDM"_s)) : nullptr;
+            ASSERT_NE(dm, nullptr);
+            dm->GotoNode(9, false);
+            QCoreApplication::processEvents();
+            TWinControl *panel = dm->ContentPanel();
+            ASSERT_NE(panel, nullptr);
+            auto *frame = dynamic_cast<TJobFrame *>(panel->FindComponent(u"JobFrame"_s));
+            ASSERT_NE(frame, nullptr);
+            EXPECT_EQ(frame->JobDBMemo->GetText().toStdString(), storedText(1));
+            presenter.addAnswer(IDNO);
+            frame->RunOneJobAction->Execute();
+            ASSERT_EQ(presenter.requests.size(), 1);
+            EXPECT_EQ(presenter.requests[0].text.toStdString(),
+                "Выполнить задание \"Демонстрационное задание\"?");
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << e.what();
+        }
+    });
+}
+
 // Ctrl+R asks with the job's name; Yes runs the memo's text as it stands, unsaved edit included,
 // and leaves the stored text alone; No runs nothing.
 TEST_F(DbJobFrame, ctrlRAsksAndRunsTheMemosTextOnlyOnYes)
