@@ -60,10 +60,21 @@ std::vector<int> HeaderLevels(const std::vector<TMenuProperty> &properties)
 
 QString TitleOnOneLine(const QString &text)
 {
-    QString result = text;
-    result.replace(u"\r\n"_s, u" "_s);
-    result.replace(u'\r', u' ');
-    result.replace(u'\n', u' ');
+    // One blank between lines; the empty lines that line a title up with the list's title rows
+    // add none.
+    QString result;
+    result.reserve(text.size());
+    bool broken = false;
+    for (const QChar c : text) {
+        if (c == u'\r' || c == u'\n') {
+            broken = true;
+            continue;
+        }
+        if (broken && !result.isEmpty())
+            result.append(u' ');
+        broken = false;
+        result.append(c);
+    }
     return result;
 }
 
@@ -85,11 +96,11 @@ THideItem HideColumnItem(const std::vector<TMenuProperty> &properties, int index
             nearest = i;
         const QString caption = properties[size_t(i)].caption;
         if (!caption.isEmpty() && !caption.startsWith(u'-'))
-            parts.prepend(caption);
+            parts.prepend(TitleOnOneLine(caption));
         ++wanted;
     }
-    parts.append(properties[size_t(index)].caption);
-    item.caption = u"Скрыть \""_s + TitleOnOneLine(parts.join(u" / "_s)) + u"\""_s;
+    parts.append(TitleOnOneLine(properties[size_t(index)].caption));
+    item.caption = u"Скрыть \""_s + parts.join(u" / "_s) + u"\""_s;
     item.tag = nearest * 1024 + index;
     return item;
 }
