@@ -534,12 +534,24 @@ TEST_F(SimpleGridGui, scrollingSidewaysFreezesTheFixedDataVectors)
     EXPECT_EQ(grid->VectorCount(), 8);
 }
 
-TEST_F(SimpleGridGui, nothingIsDrawnWithoutActiveDataAndDrawingFailuresRestoreTheRecord)
+TEST_F(SimpleGridGui, withoutActiveDataCellsShowTheGridsColoursAndDrawingFailuresRestoreTheRecord)
 {
     grid->active = false;
     const QImage image = render();
-    for (const auto &[col, row] : {std::pair {1, 3}, std::pair {0, 4}, std::pair {2, 2}})
-        EXPECT_EQ(fillOf(image, col, row), QColor(Qt::magenta)) << col << "," << row;
+    const QColor fixed = qcolor(grid->FixedColor());
+    const QColor data = qcolor(grid->Color());
+    ASSERT_NE(fixed, data);
+    const struct
+    {
+        int col;
+        int row;
+        QColor color;
+    } cells[] = {{1, 3, data}, {0, 4, fixed}, {2, 2, fixed}};
+    for (const auto &c : cells) {
+        const QRect cell = grid->CellRect(c.col, c.row).toQRect();
+        EXPECT_EQ(fillOf(image, c.col, c.row), c.color) << c.col << "," << c.row;
+        EXPECT_EQ(inkCount(image, cell.adjusted(1, 1, -2, -2)), 0) << "no text, no glyph";
+    }
     grid->active = true;
     grid->throwOnDrawRecord = 2;
     grid->activeRecord = 0;

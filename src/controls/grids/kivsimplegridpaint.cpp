@@ -47,11 +47,18 @@ TRect TSimpleGrid::EditButtonRect(int col, int row) const
 
 void TSimpleGrid::DrawCell(int col, int row, const TRect &cellRect, TGridDrawState state)
 {
-    if (!CanPaint() || ComponentState().contains(csLoading) || !IsDataActive() || !Vectors()
-        || Vectors()->Count() == 0)
+    if (!CanPaint() || ComponentState().contains(csLoading))
         return;
-    TRect rect = cellRect;
     TCanvas *canvas = Canvas();
+    if (!IsDataActive() || !Vectors() || Vectors()->Count() == 0) {
+        // Nothing to show: the cell takes the grid's colour, not what the screen held (an empty
+        // list's grid showed a black block).
+        canvas->Brush()->SetStyle(bsSolid);
+        canvas->Brush()->SetColor(state.contains(gdFixed) ? FixedColor() : Color());
+        canvas->FillRect(cellRect);
+        return;
+    }
+    TRect rect = cellRect;
     const bool fixed = state.contains(gdFixed);
     if (!fixed && Options().contains(goVertLine) && Options().contains(goHorzLine)) {
         canvas->Pen()->SetColor(kGridLineColor);
