@@ -38,8 +38,8 @@ using namespace Qt::StringLiterals;
 class DbJobFrame : public shelltest::DemoLoginRun
 {
 protected:
-    // The job frame of the jobs' folder in the work window opened at login, on the job `job`.
-    static TJobFrame *openJobs(int job)
+    // The panel of the jobs' folder, chosen in the tree of the work window opened at login.
+    static TWinControl *jobsFolder()
     {
         TKIVApp *app = KIVAppIfAny();
         TKIVRoot *root = app ? app->LastRoot() : nullptr;
@@ -48,7 +48,12 @@ protected:
             return nullptr;
         dm->GotoNode(9, false);
         QCoreApplication::processEvents();
-        TWinControl *panel = dm->ContentPanel();
+        return dm->ContentPanel();
+    }
+    // The job frame of the jobs' folder, on the job `job`.
+    static TJobFrame *openJobs(int job)
+    {
+        TWinControl *panel = jobsFolder();
         auto *objects = panel ? dynamic_cast<TObjDM *>(panel->FindComponent(u"ObjDM"_s)) : nullptr;
         auto *frame
             = panel ? dynamic_cast<TJobFrame *>(panel->FindComponent(u"JobFrame"_s)) : nullptr;
@@ -138,13 +143,7 @@ TEST_F(DbJobFrame, theJobsFolderChosenInTheTreeShowsTheFirstJob)
 {
     runLoggedIn([this](TBrowForm *) {
         try {
-            TKIVApp *app = KIVAppIfAny();
-            TKIVRoot *root = app ? app->LastRoot() : nullptr;
-            auto *dm = root ? dynamic_cast<TTreeDM *>(root->FindComponent(u"TreeDM"_s)) : nullptr;
-            ASSERT_NE(dm, nullptr);
-            dm->GotoNode(9, false);
-            QCoreApplication::processEvents();
-            TWinControl *panel = dm->ContentPanel();
+            TWinControl *panel = jobsFolder();
             ASSERT_NE(panel, nullptr);
             auto *frame = dynamic_cast<TJobFrame *>(panel->FindComponent(u"JobFrame"_s));
             ASSERT_NE(frame, nullptr);
