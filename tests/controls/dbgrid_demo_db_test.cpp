@@ -232,6 +232,27 @@ TEST_F(DbDBGridDemo, TitleClicksSortTheCounterpartiesBothWaysAsTheServerDoes)
     }
 }
 
+// A click on a line above the record a title click's sort kept makes that line's record current,
+// also while the list still stands where it was opened: the cell cursor and the record typing
+// writes into stay on one line.
+TEST_F(DbDBGridDemo, AClickAfterASortMakesTheClickedLineCurrent)
+{
+    bind(u"Parties"_s, u"контрагенты"_s);
+    grid->SetFocus();
+    QCoreApplication::processEvents();
+    QWidget *viewport = static_cast<QAbstractScrollArea *>(grid->Handle())->viewport();
+    for (const int line : {1, 3}) {
+        SCOPED_TRACE(line);
+        clickTitle(u"TOWN"_s);
+        const TRect cell
+            = grid->CellRect(grid->VecToLine(vectorOf(u"NAME"_s)), grid->RecToLine(line));
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, cell.toQRect().center());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid->GetCurrentRecord(), line);
+        EXPECT_EQ(grid->Row(), grid->RecToLine(line));
+    }
+}
+
 // Opened with an ORDER, a Ctrl+click adds the column to the function's own order: the list is
 // opened again sorted by the server and keeps its record.
 TEST_F(DbDBGridDemo, ACtrlClickReopensTheSelectProcedureWithTheNewOrder)

@@ -320,6 +320,34 @@ TEST_F(SimpleGridGui, anEditButtonOfA20PixelRowHas2PixelDotsOnePixelLowerWhenPre
     EXPECT_EQ(inkCount(image, QRect(other.Left + 2, other.Top + 3, 10, 12)), 0);
 }
 
+// The current record's cell with a button shows its whole text left of the button, as much ink
+// as the same text in the next record's cell without one.
+TEST_F(SimpleGridGui, theCurrentRecordsTextKeepsClearOfItsEditButton)
+{
+    struct Case
+    {
+        TAlignment alignment;
+        const char16_t *text;
+    };
+    const Case cases[] = {{taRightJustify, u"10"}, {taRightJustify, u"123"}, {taLeftJustify, u"1"}};
+    grid->buttons = {1};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.text).toStdString());
+        TProbeVector *vector = grid->Probe(1);
+        vector->SetAlignment(c.alignment);
+        vector->cells[0] = QString::fromUtf16(c.text);
+        vector->cells[1] = QString::fromUtf16(c.text);
+        const QImage image = render();
+        const TRect button = grid->EditButtonRect(2, 3);
+        const TRect cell = grid->CellRect(2, 3);
+        const int shown
+            = inkCount(image, QRect(cell.Left, cell.Top, button.Left - cell.Left, cell.Height()));
+        const int whole = inkCount(image, grid->CellRect(2, 4).toQRect());
+        ASSERT_GT(whole, 0);
+        EXPECT_EQ(shown, whole);
+    }
+}
+
 TEST_F(SimpleGridGui, aPasswordVectorPaintsOneCharacterPerCharacterOfItsText)
 {
     grid->currentRecord = 4;
@@ -506,12 +534,24 @@ TEST_F(SimpleGridGui, scrollingSidewaysFreezesTheFixedDataVectors)
     EXPECT_EQ(grid->VectorCount(), 8);
 }
 
-TEST_F(SimpleGridGui, nothingIsDrawnWithoutActiveDataAndDrawingFailuresRestoreTheRecord)
+TEST_F(SimpleGridGui, withoutActiveDataCellsShowTheGridsColoursAndDrawingFailuresRestoreTheRecord)
 {
     grid->active = false;
     const QImage image = render();
-    for (const auto &[col, row] : {std::pair {1, 3}, std::pair {0, 4}, std::pair {2, 2}})
-        EXPECT_EQ(fillOf(image, col, row), QColor(Qt::magenta)) << col << "," << row;
+    const QColor fixed = qcolor(grid->FixedColor());
+    const QColor data = qcolor(grid->Color());
+    ASSERT_NE(fixed, data);
+    const struct
+    {
+        int col;
+        int row;
+        QColor color;
+    } cells[] = {{1, 3, data}, {0, 4, fixed}, {2, 2, fixed}};
+    for (const auto &c : cells) {
+        const QRect cell = grid->CellRect(c.col, c.row).toQRect();
+        EXPECT_EQ(fillOf(image, c.col, c.row), c.color) << c.col << "," << c.row;
+        EXPECT_EQ(inkCount(image, cell.adjusted(1, 1, -2, -2)), 0) << "no text, no glyph";
+    }
     grid->active = true;
     grid->throwOnDrawRecord = 2;
     grid->activeRecord = 0;

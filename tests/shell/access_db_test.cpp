@@ -3,6 +3,7 @@
 #include "controls/kivctrls.h"
 #include "controls/kivdbtreeview.h"
 #include "data/datasets/kivdshelpers.h"
+#include "data/forms/tkivdatasource.h"
 #include "demologinrun.h"
 #include "platform/core/variant.h"
 #include "platform/db/tdatasource.h"
@@ -376,6 +377,41 @@ TEST_F(DbAccessForm, theWindowGrantsAnOperationAndFollowsTheTree)
         EXPECT_TRUE(access->DBTreeView->Visible());
     });
     EXPECT_EQ(stored, "tf");
+}
+
+// Each of the window's three lists counts its own rows in its caption, whatever list the work
+// window shows: the users, the root's operations and the sources of a granted one.
+TEST_F(DbAccessForm, eachListsCaptionCountsItsOwnRows)
+{
+    runLoggedIn([&](TBrowForm *form) {
+        TAccessForm *access = openAccessForm(form);
+        ASSERT_NE(access, nullptr) << qPrintable(shown().join(u'\n'));
+        access->DBTreeView->GotoNodeId(Variant(3));
+        ASSERT_TRUE(access->UserTable()->Locate(u"NAME"_s, u"Петрова"_s, {}));
+        ASSERT_TRUE(access->OperTable()->Locate(u"NAME"_s, u"Изменение"_s, {}));
+        TKIVDBGrid *operations = access->GridFrameTypeAccess->DBGrid;
+        operations->DoCellClick(vectorOf(operations, u"GRANTED"_s));
+        const struct
+        {
+            TGridFrame *frame;
+            TDataSource *source;
+            const char16_t *caption;
+        } cases[] = {{access->GridFrameUsers, access->UserDS, u"Пользователи"},
+            {access->GridFrameTypeAccess, access->OperDS, u"Операции"},
+            {access->GridFrameAccessUsers, access->OneOperDS, u"Права установлены для"}};
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.frame->Name().toStdString());
+            EXPECT_EQ(c.frame->DataSource(), c.source);
+            TDataSet *rows = c.source->DataSet();
+            ASSERT_TRUE(rows->Active());
+            ASSERT_GT(rows->RecordCount(), 0);
+            // Without a search the filter part adds nothing but blanks.
+            EXPECT_EQ(c.frame->GroupBox->Caption().trimmed().toStdString(),
+                (QString::fromUtf16(c.caption) + u" ["_s + QString::number(rows->RecordCount())
+                    + u']')
+                    .toStdString());
+        }
+    });
 }
 
 // A right-button drag in the window's tree: a drop is taken on another node only (highlighted),

@@ -90,6 +90,28 @@ TEST(GridFrameRules, hideItemCaptionAndTagByTitleRows)
         EXPECT_EQ(HideColumnItem(list, c.index, c.titleRows), c.item) << c.index;
 }
 
+// Titles lined up to the list's title rows end in line breaks of their own ("Имя\r"): they add
+// no blank to a caption on one line.
+TEST(GridFrameRules, theLineBreaksThatLineTitlesUpAddNoBlanks)
+{
+    const struct
+    {
+        QString title;
+        QString line;
+    } cases[] = {{u"Имя\r"_s, u"Имя"_s}, {u"Имя\r\r"_s, u"Имя"_s},
+        {u"Дейст-\rвует"_s, u"Дейст- вует"_s}, {u"Сумма\r\nдолга\r"_s, u"Сумма долга"_s},
+        {u"\rИмя"_s, u"Имя"_s}, {u"Имя"_s, u"Имя"_s}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(TitleOnOneLine(c.title), c.line) << c.title.toStdString();
+        const std::vector<TMenuProperty> list {
+            {u"A"_s, c.title, true}, {u"B"_s, u"Другое"_s, true}};
+        EXPECT_EQ(HideColumnItem(list, 0, 2).caption, u"Скрыть \""_s + c.line + u'"');
+        const auto entries = ShowMenuEntries(list, 2);
+        ASSERT_EQ(entries.size(), 2u);
+        EXPECT_EQ(entries[0].caption, c.line);
+    }
+}
+
 TEST(GridFrameRules, aHeaderInFrontOfTheFirstPropertyCoversNothing)
 {
     const std::vector<TMenuProperty> list {

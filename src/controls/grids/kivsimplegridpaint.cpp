@@ -3,6 +3,7 @@
 #include "platform/forms/graphics/tcanvas.h"
 #include "platform/forms/graphics/tfont.h"
 #include "platform/forms/kernel/tcustomform.h"
+#include "platform/ui/tcolor.h"
 
 #include <QPaintEngine>
 #include <QPainter>
@@ -46,11 +47,18 @@ TRect TSimpleGrid::EditButtonRect(int col, int row) const
 
 void TSimpleGrid::DrawCell(int col, int row, const TRect &cellRect, TGridDrawState state)
 {
-    if (!CanPaint() || ComponentState().contains(csLoading) || !IsDataActive() || !Vectors()
-        || Vectors()->Count() == 0)
+    if (!CanPaint() || ComponentState().contains(csLoading))
         return;
-    TRect rect = cellRect;
     TCanvas *canvas = Canvas();
+    if (!IsDataActive() || !Vectors() || Vectors()->Count() == 0) {
+        // Nothing to show: the cell takes the grid's colour, not what the screen held (an empty
+        // list's grid showed a black block).
+        canvas->Brush()->SetStyle(bsSolid);
+        canvas->Brush()->SetColor(state.contains(gdFixed) ? FixedColor() : Color());
+        canvas->FillRect(cellRect);
+        return;
+    }
+    TRect rect = cellRect;
     const bool fixed = state.contains(gdFixed);
     if (!fixed && Options().contains(goVertLine) && Options().contains(goHorzLine)) {
         canvas->Pen()->SetColor(kGridLineColor);
@@ -106,14 +114,22 @@ void TSimpleGrid::DrawDataCell(TGridVector *vector, int col, int row, int recInd
     QString text;
     GetCellText(vector, text);
     if (m_defaultDrawing) {
-        DrawTextCell(rect, stateFormat, vector, text, -1, 0, color, vector->Alignment());
-        if (recIndex == current) {
-            const bool button = Flipped()
-                ? VectorHasButton(row)
-                : VectorHasButton(col - 1) && rect.Right - m_buttonWidth <= ClientWidth();
-            if (button)
-                DrawEditButton(col, row, 0);
+        const bool button = recIndex == current
+            && (Flipped()
+                    ? VectorHasButton(row)
+                    : VectorHasButton(col - 1) && rect.Right - m_buttonWidth <= ClientWidth());
+        // The text keeps clear of the button: drawn under it, a right-aligned "10" read "1".
+        TRect textRect = rect;
+        const TRect buttonRect = button ? EditButtonRect(col, row) : TRect {};
+        if (!buttonRect.isEmpty() && buttonRect.Left <= ClientWidth() && stateFormat) {
+            textRect.Right = std::max(textRect.Left, std::min(textRect.Right, buttonRect.Left));
+            // The style's button need not cover its whole place.
+            Canvas()->Brush()->SetColor(ColorToRGB(stateFormat->Color()));
+            Canvas()->FillRect(TRect {textRect.Right, rect.Top, rect.Right, rect.Bottom});
         }
+        DrawTextCell(textRect, stateFormat, vector, text, -1, 0, color, vector->Alignment());
+        if (button)
+            DrawEditButton(col, row, 0);
     }
     DoDrawColumnCell(rect, position, vector, state);
 }

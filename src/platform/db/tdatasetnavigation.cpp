@@ -527,6 +527,9 @@ void TDataSet::SetIndexFieldNames(const QString &names)
         throw;
     }
     setCursor(positionOf(current));
+    // The row now stands somewhere inside the order: an end left from before (a set just opened
+    // is at its start) refused the move to the row now before it.
+    m_bof = m_eof = m_order.empty();
     DataEvent(deDataSetChange, 0);
     if (hasCalcFields())
         calcRecord(cursorRow());

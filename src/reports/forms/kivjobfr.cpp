@@ -11,6 +11,7 @@
 #include "platform/db/tfield.h"
 #include "platform/forms/actions/tcustomaction.h"
 #include "platform/forms/kernel/formresources.h"
+#include "platform/ui/exceptionboundary.h"
 #include "reports/build/kivvorn_launcher.h"
 #include "shell/frames/kivgridfr.h"
 
@@ -52,6 +53,16 @@ void TJobFrame::Init()
     }
     if (TDataSet *text = JobText())
         text->Open();
+}
+
+void TJobFrame::FirstShow()
+{
+    if (!ComponentState().contains(csDesigning) && m_objects) {
+        TDataSet *objects = m_objects->DataSet();
+        if (objects && !objects->Active())
+            guardEntryPoint([objects] { objects->Open(); });
+    }
+    inherited::FirstShow();
 }
 
 TDataSet *TJobFrame::JobText() const

@@ -39,6 +39,9 @@ protected:
     using TGroupBoxFrame::TGroupBoxFrame;
 
     void Init() override;
+    // The text is the current job's: the jobs open with the frame's first showing when nothing
+    // shown over them has opened them (the jobs' panel holds no list of them).
+    void FirstShow() override;
 
 private:
     // The job's name as the question and the status show it: ` "Name"`, or empty without the

@@ -65,11 +65,22 @@ std::vector<int> HeaderLevels(const std::vector<TMenuProperty> &properties)
 
 QString TitleOnOneLine(const QString &text)
 {
-    QString result = text;
-    result.replace(u"\r\n"_s, u" "_s);
-    result.replace(u'\r', u' ');
-    result.replace(u'\n', u' ');
-    // A title padded with a line break to the grid's title height ends in no blank.
+    // One blank between lines; the empty lines that line a title up with the list's title rows
+    // add none.
+    QString result;
+    result.reserve(text.size());
+    bool broken = false;
+    for (const QChar c : text) {
+        if (c == u'\r' || c == u'\n') {
+            broken = true;
+            continue;
+        }
+        if (broken && !result.isEmpty())
+            result.append(u' ');
+        broken = false;
+        result.append(c);
+    }
+    // Nor does a blank at either end.
     return result.trimmed();
 }
 

@@ -34,7 +34,8 @@ bool IsGroupHeader(const QString &name);
 // The title level of every header: a header right after a property is level 0, each header
 // following another one level higher; -1 for the properties themselves.
 std::vector<int> HeaderLevels(const std::vector<TMenuProperty> &properties);
-// Line breaks (CR LF, CR or LF) become blanks; none is left at either end.
+// The lines (split at CR LF, CR or LF) joined by one blank; empty lines add none, and no blank
+// is left at either end.
 QString TitleOnOneLine(const QString &text);
 
 // "Скрыть" for a column: the caption with the full title in double quotes and the tag.

@@ -58,10 +58,10 @@ TGridFrame *makeGridFrame(TComponent *owner, TWinControl *parent, const QString 
     frame->SetName(name);
     frame->SetParent(parent);
     frame->SetCaption(caption);
-    if (frame->DBGrid) {
-        frame->DBGrid->SetDataSource(source);
-        frame->SetReadOnly(readOnly);
-    }
+    // The frame's own source too: made, it took the work window's list for both, and its
+    // caption counted that list's rows.
+    frame->SetDataSource(source);
+    frame->SetReadOnly(readOnly);
     return frame;
 }
 

@@ -197,6 +197,36 @@ TEST_F(Positioning, SortIsStableNullFirstAndIgnoresCase)
     EXPECT_EQ(names(m_dataSet, "ID"), (QStringList {"1", "2", "3", "4", "5"}));
 }
 
+// A sort that leaves the current row inside the order leaves it at neither end: the row next to
+// it either way is reached, though the row stood at an end before (just opened, or after Last).
+TEST_F(Positioning, ASortTakesTheEndsOffARowItMovesInside)
+{
+    struct Case
+    {
+        const char *name;
+        bool last;
+        int step;
+        int reached;
+    };
+    // By NAME: 4 (Null), 1 Alpha, 5 alphabet, 2 beta, 3 Бета.
+    const Case cases[] = {{"opened on the first row, back", false, -1, 4},
+        {"opened on the first row, on", false, 1, 5}, {"from the last row, back", true, -1, 1},
+        {"from the last row, on", true, 1, 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_dataSet->Close();
+        m_dataSet->SetIndexFieldNames(QString());
+        m_dataSet->Open();
+        if (c.last)
+            m_dataSet->Last();
+        m_dataSet->SetIndexFieldNames(QStringLiteral("NAME"));
+        EXPECT_FALSE(m_dataSet->Bof());
+        EXPECT_FALSE(m_dataSet->Eof());
+        EXPECT_EQ(m_dataSet->MoveBy(c.step), c.step);
+        EXPECT_EQ(currentId(), c.reached);
+    }
+}
+
 TEST_F(Positioning, SortByAMissingFieldRaisesAndKeepsTheOrder)
 {
     m_dataSet->SetName(QStringLiteral("Goods"));

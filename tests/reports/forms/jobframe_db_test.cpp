@@ -38,8 +38,8 @@ using namespace Qt::StringLiterals;
 class DbJobFrame : public shelltest::DemoLoginRun
 {
 protected:
-    // The job frame of the jobs' folder in the work window opened at login, on the job `job`.
-    static TJobFrame *openJobs(int job)
+    // The panel of the jobs' folder, chosen in the tree of the work window opened at login.
+    static TWinControl *jobsFolder()
     {
         TKIVApp *app = KIVAppIfAny();
         TKIVRoot *root = app ? app->LastRoot() : nullptr;
@@ -48,7 +48,12 @@ protected:
             return nullptr;
         dm->GotoNode(9, false);
         QCoreApplication::processEvents();
-        TWinControl *panel = dm->ContentPanel();
+        return dm->ContentPanel();
+    }
+    // The job frame of the jobs' folder, on the job `job`.
+    static TJobFrame *openJobs(int job)
+    {
+        TWinControl *panel = jobsFolder();
         auto *objects = panel ? dynamic_cast<TObjDM *>(panel->FindComponent(u"ObjDM"_s)) : nullptr;
         auto *frame
             = panel ? dynamic_cast<TJobFrame *>(panel->FindComponent(u"JobFrame"_s)) : nullptr;
@@ -126,6 +131,28 @@ TEST_F(DbJobFrame, theJobsFolderShowsTheCurrentJobsText)
             // The empty job: an empty memo.
             ASSERT_EQ(openJobs(2), frame);
             EXPECT_EQ(frame->JobDBMemo->GetText(), QString());
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << e.what();
+        }
+    });
+}
+
+// Chosen in the tree, the jobs' folder shows its first job's text and names the job in the
+// question: its panel holds no list that would open the jobs for the frame.
+TEST_F(DbJobFrame, theJobsFolderChosenInTheTreeShowsTheFirstJob)
+{
+    runLoggedIn([this](TBrowForm *) {
+        try {
+            TWinControl *panel = jobsFolder();
+            ASSERT_NE(panel, nullptr);
+            auto *frame = dynamic_cast<TJobFrame *>(panel->FindComponent(u"JobFrame"_s));
+            ASSERT_NE(frame, nullptr);
+            EXPECT_EQ(frame->JobDBMemo->GetText().toStdString(), storedText(1));
+            presenter.addAnswer(IDNO);
+            frame->RunOneJobAction->Execute();
+            ASSERT_EQ(presenter.requests.size(), 1);
+            EXPECT_EQ(presenter.requests[0].text.toStdString(),
+                "Выполнить задание \"Демонстрационное задание\"?");
         } catch (const std::exception &e) {
             ADD_FAILURE() << e.what();
         }
