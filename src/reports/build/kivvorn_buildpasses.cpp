@@ -250,16 +250,8 @@ void TPartBuild::Bind(TRF &run, TReportPart &part)
     r.Doc.RtfSectionProps = [owner] { return MarkupRtfSectionProps(*pb(*owner).Document); };
     r.OutRun.OdsTableEnded = [owner] { RecordOdsTableSettings(*pb(*owner).Document); };
     OutPart.ApplyMarks = [owner](int level, int layer) { applyLevelMarks(*owner, level, layer); };
-    // The frozen rows and, for Excel-HTML, the print-title rows counted up to their sections.
-    const TDocOptions &doc = state(run).DocOptions;
-    r.OutRun.FreezeLayer = TGroupLayer(doc.FreezeRowsAt.Section);
-    r.OutRun.FreezeLevel = doc.FreezeRowsAt.Level;
-    if (run.ReportType == rtHExcel) {
-        r.OutRun.ThroughFirstLayer = TGroupLayer(doc.PrintTitleRowsFrom.Section);
-        r.OutRun.ThroughFirstLevel = doc.PrintTitleRowsFrom.Level;
-        r.OutRun.ThroughLastLayer = TGroupLayer(doc.PrintTitleRowsTo.Section);
-        r.OutRun.ThroughLastLevel = doc.PrintTitleRowsTo.Level;
-    }
+    // The frozen rows and print-title rows counted up to the sections the part resolved.
+    StartSheetSections(*Output);
     // The part's frozen and print-title columns, resolved when its pages are laid out.
     const TPartDocOptions &cols = part.DocOptions;
     Layout.FreezeColsNumber = cols.FreezeCols > 0 ? cols.FreezeCols : -1;
@@ -1329,6 +1321,33 @@ AnsiString TBuildOutput::SheetName(TFormatCommands &format)
 
 // --- services
 
+namespace {
+
+// The run's frozen-rows and print-title sections as this part counts them: only sheets count
+// their rows (the print titles Excel-HTML's alone); a section without a level at the first
+// level that writes it (none when the part writes no table).
+void resolvePrintLayers(TRF &run, TReportPart &p)
+{
+    TPartBuild &b = PartBuildOf(run, p);
+    if (!b.Group)
+        b.Bind(run, p);
+    const TDocOptions &doc = state(run).DocOptions;
+    const bool sheets = run.ReportType == rtHExcel || run.ReportType == rtFlatODS;
+    const auto resolve = [&](const TSectionLevel &at, TGroupLayer &layer, int &level, bool on) {
+        layer = on ? TGroupLayer(at.Section) : glNone;
+        level = at.Level;
+        if (layer != glNone && p.WritesTable)
+            level = ResolveSectionLevel(b.Group->Groups, layer, level);
+    };
+    const bool titles = run.ReportType == rtHExcel;
+    resolve(doc.FreezeRowsAt, b.OutPart.FreezeLayer, b.OutPart.FreezeLevel, sheets);
+    resolve(
+        doc.PrintTitleRowsFrom, b.OutPart.ThroughFirstLayer, b.OutPart.ThroughFirstLevel, titles);
+    resolve(doc.PrintTitleRowsTo, b.OutPart.ThroughLastLayer, b.OutPart.ThroughLastLevel, titles);
+}
+
+} // namespace
+
 void InstallBuildPasses()
 {
     TPrepareHooks hooks = PrepareHooks();
@@ -1356,6 +1375,7 @@ void InstallBuildPasses()
         b.Bind(run, p);
         BindThroughAndEmpty(*b.Page);
     };
+    hooks.ResolvePrintLayers = resolvePrintLayers;
     hooks.ApplyColumnOrder = [](TRF &run, TReportPart &p) {
         TColumnOrder order = ColumnOrderOfPart(run, p);
         ApplyColumnOrder(order);

@@ -1001,6 +1001,28 @@ void WriteGroupHeads(TOutputEnv &env, int fromLevel)
         throw;
     }
     restore();
+    // Every level's head is written: the head sections of the frozen rows and print titles have
+    // passed, and a later group's head adds nothing to them.
+    TPageOutRun &run = env.Run;
+    const auto passed = [&](TGroupLayer &layer, int level) {
+        if (layer <= glHText2 && level < env.Group.Groups.Count())
+            layer = glNone;
+    };
+    passed(run.FreezeLayer, run.FreezeLevel);
+    passed(run.ThroughFirstLayer, run.ThroughFirstLevel);
+    passed(run.ThroughLastLayer, run.ThroughLastLevel);
+}
+
+void StartSheetSections(TOutputEnv &env)
+{
+    TPageOutRun &run = env.Run;
+    const TPageOutPart &part = env.Part;
+    run.FreezeLayer = part.FreezeLayer;
+    run.FreezeLevel = part.FreezeLevel;
+    run.ThroughFirstLayer = part.ThroughFirstLayer;
+    run.ThroughFirstLevel = part.ThroughFirstLevel;
+    run.ThroughLastLayer = part.ThroughLastLayer;
+    run.ThroughLastLevel = part.ThroughLastLevel;
 }
 
 void WriteGroupTail(TOutputEnv &env, int level, bool asTail, int forParts, TRowHideType rowsRule)
