@@ -1324,8 +1324,8 @@ AnsiString TBuildOutput::SheetName(TFormatCommands &format)
 namespace {
 
 // The run's frozen-rows and print-title sections as this part counts them: only sheets count
-// their rows (the print titles Excel-HTML's alone); a section without a level at the first
-// level that writes it (none when the part writes no table).
+// their rows; a section without a level at the first level that writes it (none when the part
+// writes no table). Flat ODS also takes the "$n:$m" rows of THROUGHROWS.
 void resolvePrintLayers(TRF &run, TReportPart &p)
 {
     TPartBuild &b = PartBuildOf(run, p);
@@ -1339,11 +1339,13 @@ void resolvePrintLayers(TRF &run, TReportPart &p)
         if (layer != glNone && p.WritesTable)
             level = ResolveSectionLevel(b.Group->Groups, layer, level);
     };
-    const bool titles = run.ReportType == rtHExcel;
     resolve(doc.FreezeRowsAt, b.OutPart.FreezeLayer, b.OutPart.FreezeLevel, sheets);
     resolve(
-        doc.PrintTitleRowsFrom, b.OutPart.ThroughFirstLayer, b.OutPart.ThroughFirstLevel, titles);
-    resolve(doc.PrintTitleRowsTo, b.OutPart.ThroughLastLayer, b.OutPart.ThroughLastLevel, titles);
+        doc.PrintTitleRowsFrom, b.OutPart.ThroughFirstLayer, b.OutPart.ThroughFirstLevel, sheets);
+    resolve(doc.PrintTitleRowsTo, b.OutPart.ThroughLastLayer, b.OutPart.ThroughLastLevel, sheets);
+    const bool odsRows = run.ReportType == rtFlatODS && !doc.PrintTitleRowsText.empty();
+    b.OutPart.ThroughFirstRow = odsRows ? doc.PrintTitleRowsFirstRow : 0;
+    b.OutPart.ThroughLastRow = odsRows ? doc.PrintTitleRowsLastRow : 0;
 }
 
 } // namespace

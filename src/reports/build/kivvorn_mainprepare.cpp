@@ -2,6 +2,8 @@
 
 #include "reports/build/kivvorn_data.h"
 #include "reports/build/kivvorn_progressinfo.h"
+#include "reports/build/kivvorngroupkeys.h"
+#include "reports/build/kivvornoptionkeys.h"
 #include "reports/build/kivvornoutkeys.h"
 #include "reports/build/kivvornparquery.h"
 #include "reports/build/kivvornparts.h"
@@ -346,6 +348,12 @@ TPrepareHooks &hooks()
     return installed;
 }
 
+// THROUGHROWS gave sections or "$n" rows: sheets count their rows to find them.
+bool printTitleRowsSet(const TDocOptions &options)
+{
+    return options.PrintTitleRowsFrom.Section != glNone || !options.PrintTitleRowsText.empty();
+}
+
 } // namespace
 
 void RegisterPrepareLists()
@@ -541,6 +549,9 @@ void PrepareReport(TRF &run)
     state.PrepArgs.Clear();
     if (type != rtHExcel && type != rtFlatODS)
         grouping.CountLines = false;
+    else
+        grouping.CountLines = grouping.CountLines || LayoutKeys(run).BreakPageMayFollow
+            || printTitleRowsSet(state.DocOptions);
     state.PrepareTime += timer.elapsed();
 }
 

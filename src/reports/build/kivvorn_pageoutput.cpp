@@ -30,6 +30,40 @@ TPartPage &outPartPage(TOutputEnv &env, int page)
     return *env.Page.Layout.PageInfo.at(std::size_t(page));
 }
 
+// The print-title (header) rows of the run as a flat ODS row writes them: the section being
+// written (level 0 outside the levels) and what is still to begin or end.
+void takeHeaderRows(TOutputEnv &env, TOdsRowState &state)
+{
+    const TPageOutRun &run = env.Run;
+    state.CurrentLayer = run.CurrentLayer;
+    state.CurrentLevel = std::max(env.Group.RunState.CurrentLevel, 0);
+    state.ThroughFirstLayer = run.ThroughFirstLayer;
+    state.ThroughFirstLevel = run.ThroughFirstLevel;
+    state.ThroughLastLayer = run.ThroughLastLayer;
+    state.ThroughLastLevel = run.ThroughLastLevel;
+    state.ThroughFirstRow = run.ThroughFirstRow;
+    state.ThroughLastRow = run.ThroughLastRow;
+}
+
+// A fragment that began or ended the header rows.
+void noteHeaderRows(TPageOutRun &run, const AnsiString &text)
+{
+    if (text.find("<table:table-header-rows>") != AnsiString::npos)
+        run.OdsHeaderRowsOpen = true;
+    if (text.find("</table:table-header-rows>") != AnsiString::npos)
+        run.OdsHeaderRowsOpen = false;
+}
+
+void giveHeaderRows(TOutputEnv &env, const TOdsRowState &state, const AnsiString &text)
+{
+    TPageOutRun &run = env.Run;
+    run.ThroughFirstLayer = TGroupLayer(state.ThroughFirstLayer);
+    run.ThroughLastLayer = TGroupLayer(state.ThroughLastLayer);
+    run.ThroughFirstRow = state.ThroughFirstRow;
+    run.ThroughLastRow = state.ThroughLastRow;
+    noteHeaderRows(run, text);
+}
+
 // A row's text; flat ODS rows carry the run's row groups, a pending page break and the first
 // page's sheet row count from row to row, on every horizontal page (EndPageTable closes the
 // groups left open). A page after the first writes a row after the first page's row of the
@@ -43,6 +77,7 @@ AnsiString rowText(TOutputEnv &env, TVirRow &row)
     state.GroupLevel = run.OdsGroupLevel;
     state.PageBreakPending = run.OdsPageBreakPending;
     state.LineCount = env.Page.Pages.GetPage(0).LineCount;
+    takeHeaderRows(env, state);
     const TOutputRun *output = env.Group.Run ? OutputOf(*env.Group.Run) : nullptr;
     state.WritingHeadRow = output && output->WritingHeadRow;
     TOdsRowState *const before = row.OdsState;
@@ -57,6 +92,7 @@ AnsiString rowText(TOutputEnv &env, TVirRow &row)
     row.OdsState = before;
     run.OdsGroupLevel = state.GroupLevel;
     run.OdsPageBreakPending = state.PageBreakPending;
+    giveHeaderRows(env, state, text);
     return text;
 }
 
@@ -443,11 +479,13 @@ void EndPageTable(TOutputEnv &env, int page)
     case rtFlatODS: {
         AnsiString line;
         TPageOutRun &run = env.Run;
-        const int level = std::max(env.Group.RunState.CurrentLevel, 0);
-        if (run.ThroughLastLayer != glNone && run.ThroughLastLayer == run.CurrentLayer
-            && run.ThroughLastLevel == level) {
+        // Header rows still open end with the table (their last section or row never came),
+        // and none end that did not begin.
+        if (run.OdsHeaderRowsOpen) {
             line += "</table:table-header-rows>";
             run.ThroughLastLayer = glNone;
+            run.ThroughLastRow = 0;
+            run.OdsHeaderRowsOpen = false;
         }
         for (; run.OdsGroupLevel > 0; --run.OdsGroupLevel)
             line += "</table:table-row-group>";
@@ -570,8 +608,10 @@ void WriteTextBlock(TOutputEnv &env, int page, const AnsiString &text, int place
         if (hidden && (type == rtHTML || type == rtHExcel || type == rtFlatODS))
             SetHtmlRowsStyle(out, -1, true);
     }
-    if (type == rtFlatODS && checkHeaderRows)
+    if (type == rtFlatODS && checkHeaderRows) {
         InsertOdsHeaderRows(env, out);
+        noteHeaderRows(env.Run, out);
+    }
     WritePageLine(env, page, out, pltText);
 }
 
@@ -1008,9 +1048,14 @@ void WriteGroupHeads(TOutputEnv &env, int fromLevel)
         if (layer <= glHText2 && level < env.Group.Groups.Count())
             layer = glNone;
     };
+    const bool ends = run.OdsHeaderRowsOpen && run.ThroughLastLayer <= glHText2;
     passed(run.FreezeLayer, run.FreezeLevel);
     passed(run.ThroughFirstLayer, run.ThroughFirstLevel);
     passed(run.ThroughLastLayer, run.ThroughLastLevel);
+    if (ends) {
+        WritePageLine(env, 0, "</table:table-header-rows>", pltTechnical);
+        run.OdsHeaderRowsOpen = false;
+    }
 }
 
 void StartSheetSections(TOutputEnv &env)
@@ -1023,6 +1068,8 @@ void StartSheetSections(TOutputEnv &env)
     run.ThroughFirstLevel = part.ThroughFirstLevel;
     run.ThroughLastLayer = part.ThroughLastLayer;
     run.ThroughLastLevel = part.ThroughLastLevel;
+    run.ThroughFirstRow = part.ThroughFirstRow;
+    run.ThroughLastRow = part.ThroughLastRow;
 }
 
 void WriteGroupTail(TOutputEnv &env, int level, bool asTail, int forParts, TRowHideType rowsRule)

@@ -56,6 +56,7 @@ struct TPageOutPart
     int FreezeLevel = 0;
     TGroupLayer ThroughFirstLayer = glNone, ThroughLastLayer = glNone;
     int ThroughFirstLevel = 0, ThroughLastLevel = 0;
+    int ThroughFirstRow = 0, ThroughLastRow = 0; // flat ODS "$n:$m"
 };
 
 // A ROWHEIGHT rule: conditions {section (11 an absolute row of the output, -1 any), row (0
@@ -88,6 +89,7 @@ struct TPageOutRun
     int ThroughFirstRow = 0, ThroughLastRow = 0;
     int OdsGroupLevel = 0;
     bool OdsPageBreakPending = false; // the next flat ODS row takes the page-break style
+    bool OdsHeaderRowsOpen = false; // the table's header rows began and have not ended
     bool NoColumnDefs = false;
     TSheetNames SheetNames;
     AnsiString OdsTableName; // UTF-8

@@ -689,5 +689,38 @@ TEST_F(ReaderCorpus, FlatOdsLaterHorizontalPagesStayWellFormed)
     ExpectOfficeLines("ods_hpages", "ods_structure.py", "hpages.fods", expected);
 }
 
+// THROUGHROWS in flat ODS: the print-title rows stand as the table's header rows, given by
+// section (the first region's text and the column heads, not the later regions' heads) or by
+// sheet row; LibreOffice reads them as the rows it repeats on every printed page.
+TEST_F(ReaderCorpus, FlatOdsPrintTitleRowsAreHeaderRows)
+{
+    const QString columns = u"columns: 9.77194444444444mm 6.63222222222222mm 9.77194444444444mm"_s;
+    struct Case
+    {
+        const char *Name;
+        QStringList Expected;
+    };
+    const Case cases[] = {
+        {"ods_title_sections",
+            {u"table Sheet 1"_s, columns, u"title row 0: Region N:"_s,
+                u"title row 0: REGION | NAME | AMOUNT"_s, u"row 0: N | a | 1"_s,
+                u"row 0: N | b | 2"_s, u"row 0: Region S:"_s, u"row 0: REGION | NAME | AMOUNT"_s,
+                u"row 0: S | c | 4"_s, u"csv: Region N: |  | "_s, u"csv: REGION | NAME | AMOUNT"_s,
+                u"csv: N | a | 1"_s, u"csv: N | b | 2"_s, u"csv: Region S: |  | "_s,
+                u"csv: REGION | NAME | AMOUNT"_s, u"csv: S | c | 4"_s,
+                u"suite title: Region N: | "_s, u"suite title: REGION | NAME | AMOUNT"_s}},
+        {"ods_title_rows",
+            {u"table Sheet 1"_s, columns, u"row 0: REGION | NAME | AMOUNT"_s,
+                u"title row 0: N | a | 1"_s, u"title row 0: N | b | 2"_s, u"row 0: S | c | 4"_s,
+                u"row 0: S | d | 8"_s, u"csv: REGION | NAME | AMOUNT"_s, u"csv: N | a | 1"_s,
+                u"csv: N | b | 2"_s, u"csv: S | c | 4"_s, u"csv: S | d | 8"_s,
+                u"suite title: N | a | 1"_s, u"suite title: N | b | 2"_s}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ExpectOfficeLines(c.Name, "ods_structure.py", "titles.fods", c.Expected);
+    }
+}
+
 } // namespace
 } // namespace kiv::reporttest
