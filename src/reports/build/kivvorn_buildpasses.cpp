@@ -13,6 +13,7 @@
 #include "reports/build/kivvorngroupkeys.h"
 #include "reports/build/kivvornoutkeys.h"
 #include "reports/build/kivvornparquery.h"
+#include "reports/build/kivvornspankeys.h"
 #include "reports/language/kivvorncore.h"
 #include "reports/language/kivvornerrors.h"
 #include "reports/language/kivvornmain.h"
@@ -252,6 +253,8 @@ void TPartBuild::Bind(TRF &run, TReportPart &part)
     OutPart.ApplyMarks = [owner](int level, int layer) { applyLevelMarks(*owner, level, layer); };
     // The frozen rows and print-title rows counted up to the sections the part resolved.
     StartSheetSections(*Output);
+    // ROWHEIGHT's rules for the flat ODS rows.
+    r.OutRun.RowHeights = SpanKeys(run).RowHeightRules;
     // The part's frozen and print-title columns, resolved when its pages are laid out.
     const TPartDocOptions &cols = part.DocOptions;
     Layout.FreezeColsNumber = cols.FreezeCols > 0 ? cols.FreezeCols : -1;

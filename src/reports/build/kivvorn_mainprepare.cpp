@@ -7,6 +7,7 @@
 #include "reports/build/kivvornoutkeys.h"
 #include "reports/build/kivvornparquery.h"
 #include "reports/build/kivvornparts.h"
+#include "reports/build/kivvornspankeys.h"
 #include "reports/language/kivvornargparsers.h"
 #include "reports/language/kivvornerrors.h"
 #include "reports/language/kivvornlib.h"
@@ -551,7 +552,8 @@ void PrepareReport(TRF &run)
         grouping.CountLines = false;
     else
         grouping.CountLines = grouping.CountLines || LayoutKeys(run).BreakPageMayFollow
-            || printTitleRowsSet(state.DocOptions);
+            || printTitleRowsSet(state.DocOptions)
+            || (type == rtFlatODS && SpanKeys(run).HasRowHeightRules);
     state.PrepareTime += timer.elapsed();
 }
 

@@ -78,6 +78,14 @@ AnsiString rowText(TOutputEnv &env, TVirRow &row)
     state.PageBreakPending = run.OdsPageBreakPending;
     state.LineCount = env.Page.Pages.GetPage(0).LineCount;
     takeHeaderRows(env, state);
+    if (!run.RowHeights.empty())
+        state.RowHeight = [&env](int sheetRow) {
+            // The row's place in its section: the first page's rows since the section began.
+            const std::int64_t inSection = sheetRow - env.Run.SectionStartRow;
+            double height = -1;
+            return FindRowHeight(env, env.Run.CurrentLayer, sheetRow, inSection, height) ? height
+                                                                                         : -1.0;
+        };
     const TOutputRun *output = env.Group.Run ? OutputOf(*env.Group.Run) : nullptr;
     state.WritingHeadRow = output && output->WritingHeadRow;
     TOdsRowState *const before = row.OdsState;

@@ -722,5 +722,22 @@ TEST_F(ReaderCorpus, FlatOdsPrintTitleRowsAreHeaderRows)
     }
 }
 
+// ROWHEIGHT in flat ODS: the heights of the rules that match a row (by section, by row within
+// its section, by sheet row; the later rule first) stand in its row style, and LibreOffice keeps
+// them as fixed heights while the other rows fit their contents.
+TEST_F(ReaderCorpus, FlatOdsRowHeightsHoldInAnOfficeSuite)
+{
+    const QStringList rows {u"REGION: N: fitted"_s, u"REGION | NAME | AMOUNT: 12.0mm"_s,
+        u"N | a | 1: fitted"_s, u"N | b | 2: 5.0mm"_s, u"N | c | 3: fitted"_s,
+        u"REGION: S: fitted"_s, u"REGION | NAME | AMOUNT: 9.0mm"_s, u"S | d | 4: fitted"_s,
+        u"S | e | 5: 5.0mm"_s};
+    QStringList expected;
+    for (const QString &row : rows)
+        expected << u"row: "_s + row;
+    for (const QString &row : rows)
+        expected << u"suite row: "_s + row;
+    ExpectOfficeLines("ods_row_heights", "ods_row_heights.py", "heights.fods", expected);
+}
+
 } // namespace
 } // namespace kiv::reporttest
