@@ -322,6 +322,60 @@ QString classColour(const QString &fileName, const QString &className)
     return rule.match(text).captured(1);
 }
 
+// The named properties of a cell's class in the file's style section, "name:value;" each ("-"
+// for a value the class lacks).
+QString classProperties(const QString &fileName, const QString &className, const QStringList &names)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return u"<no file>"_s;
+    const QString text = QString::fromLatin1(file.readAll());
+    const QString rules = QRegularExpression(u"[\\n-]\\."_s + className + u"\\{([^}]*)\\}"_s)
+                              .match(text)
+                              .captured(1);
+    QString found;
+    for (const QString &name : names) {
+        const QString value
+            = QRegularExpression(u"(?:^|;)"_s + name + u":([^;]*);"_s).match(rules).captured(1);
+        found += name + u':' + (value.isEmpty() ? u"-"_s : value) + u';';
+    }
+    return found;
+}
+
+// LEGEND's style keys in an HTML report read by python's parser: each region's legend cell over
+// two columns is green on yellow, bold and centred; the grand total's legend, without LEG keys,
+// keeps the right alignment TAIL gives it over the first column's totals style.
+TEST_F(ReaderCorpus, LegendCellsTakeTheirLevelsStyleKeys)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QStringList rows;
+    ASSERT_NO_FATAL_FAILURE(ReadHtmlTable(folder, "html_legend_style", "legend.htm", rows));
+    const QStringList names {u"text-align"_s, u"color"_s, u"background"_s, u"font-weight"_s};
+    const QRegularExpression legend(uR"(^row: ([^|\[]+)\[2,1,(r\d+)\] \| (\d+)\[)"_s);
+    const struct
+    {
+        const char *text, *total, *style;
+    } expected[] = {
+        {"Region sum", "15", "text-align:center;color:#008000;background:#FFFF00;font-weight:700;"},
+        {"Region sum", "7", "text-align:center;color:#008000;background:#FFFF00;font-weight:700;"},
+        {"All regions", "22",
+            "text-align:right;color:windowtext;background:window;font-weight:400;"},
+    };
+    QStringList seen;
+    for (const QString &row : rows) {
+        const QRegularExpressionMatch match = legend.match(row);
+        if (match.hasMatch())
+            seen << match.captured(1) + u" "_s + match.captured(3) + u" "_s
+                    + classProperties(folder.filePath(u"legend.htm"_s), match.captured(2), names);
+    }
+    QStringList wanted;
+    for (const auto &e : expected)
+        wanted << QLatin1StringView(e.text) + u" "_s + QLatin1StringView(e.total) + u" "_s
+                + QLatin1StringView(e.style);
+    EXPECT_EQ(seen.join(u'\n').toStdString(), wanted.join(u'\n').toStdString());
+}
+
 // A level mark in HTML and Excel-HTML reports read by python's parser: each region's totals row
 // takes the colour its own region chose (the northern green, the southern red), the grand total
 // none of them, and the body rows stay plain.
