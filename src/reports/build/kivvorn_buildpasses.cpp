@@ -1068,6 +1068,25 @@ void SampleRowWidths(TRF &run)
     }
 }
 
+namespace {
+
+// Every character equally wide.
+class TEvenCharMetrics final : public TCharMetrics
+{
+public:
+    TEvenCharMetrics(double width, double height)
+        : m_width(width)
+        , m_height(height)
+    { }
+    double CharWidth(unsigned char) const override { return m_width; }
+    double FontHeight() const override { return m_height; }
+
+private:
+    double m_width, m_height;
+};
+
+} // namespace
+
 int CellTextWidth(TRF &run, const TCol &column)
 {
     int longest = 0, current = 0;
@@ -1085,7 +1104,18 @@ int CellTextWidth(TRF &run, const TCol &column)
     const TCellProp *prop = column.CurCellProp;
     const int margins
         = prop ? std::max(0, int(prop->Margins.Left)) + std::max(0, int(prop->Margins.Right)) : 0;
-    return margins + longest * run.CharWidth;
+    // The markup's own lines (tags at a line's start skipped, "<BR>" and "\\par" breaking
+    // lines, trailing blanks dropped, a turned cell by its lines) with every character CharWidth
+    // wide: the font entries carry no character widths, so the entry gives the height of a
+    // turned cell alone.
+    const TCharMetrics *font = prop && prop->TextSize ? prop->TextSize : nullptr;
+    if (!font && column.Owner)
+        font = column.Owner->Metrics;
+    const TEvenCharMetrics even(run.CharWidth, font ? font->FontHeight() : 0);
+    const int rotation = prop && prop->Rotation != kRotationNotSet && font ? prop->Rotation : 0;
+    const double width = run.ReportType == rtRTF ? RtfTextWidth(even, rotation, column.CellText)
+                                                 : HtmlTextWidth(even, rotation, column.CellText);
+    return margins + int(width);
 }
 
 void ResetGroupCounters(TRF &run)
