@@ -45,16 +45,23 @@ void takeHeaderRows(TOutputEnv &env, TOdsRowState &state)
     state.ThroughLastRow = run.ThroughLastRow;
 }
 
-// A fragment that began or ended the header rows.
-void noteHeaderRows(TPageOutRun &run, const AnsiString &text)
+// A fragment that began or ended the header rows. An end that nothing began (the first
+// section or row never came) is dropped: the file would not be well-formed.
+void noteHeaderRows(TPageOutRun &run, AnsiString &text)
 {
-    if (text.find("<table:table-header-rows>") != AnsiString::npos)
-        run.OdsHeaderRowsOpen = true;
-    if (text.find("</table:table-header-rows>") != AnsiString::npos)
-        run.OdsHeaderRowsOpen = false;
+    static const AnsiString begin = "<table:table-header-rows>", end = "</table:table-header-rows>";
+    const std::size_t began = text.find(begin), ended = text.find(end);
+    if (!run.OdsHeaderRowsOpen && ended != AnsiString::npos
+        && (began == AnsiString::npos || began > ended))
+        text.erase(ended, end.size());
+    // Open or not as the last of the two tags leaves them.
+    const std::size_t lastBegin = text.rfind(begin), lastEnd = text.rfind(end);
+    if (lastBegin != AnsiString::npos || lastEnd != AnsiString::npos)
+        run.OdsHeaderRowsOpen
+            = lastEnd == AnsiString::npos || (lastBegin != AnsiString::npos && lastBegin > lastEnd);
 }
 
-void giveHeaderRows(TOutputEnv &env, const TOdsRowState &state, const AnsiString &text)
+void giveHeaderRows(TOutputEnv &env, const TOdsRowState &state, AnsiString &text)
 {
     TPageOutRun &run = env.Run;
     run.ThroughFirstLayer = TGroupLayer(state.ThroughFirstLayer);

@@ -745,7 +745,8 @@ TEST_F(ReaderCorpus, FlatOdsLaterHorizontalPagesStayWellFormed)
 
 // THROUGHROWS in flat ODS: the print-title rows stand as the table's header rows, given by
 // section (the first region's text and the column heads, not the later regions' heads) or by
-// sheet row; LibreOffice reads them as the rows it repeats on every printed page.
+// sheet row; LibreOffice reads them as the rows it repeats on every printed page. Header rows
+// whose first section is never written never begin, and the file stays readable.
 TEST_F(ReaderCorpus, FlatOdsPrintTitleRowsAreHeaderRows)
 {
     const QString columns = u"columns: 9.77194444444444mm 6.63222222222222mm 9.77194444444444mm"_s;
@@ -769,6 +770,10 @@ TEST_F(ReaderCorpus, FlatOdsPrintTitleRowsAreHeaderRows)
                 u"row 0: S | d | 8"_s, u"csv: REGION | NAME | AMOUNT"_s, u"csv: N | a | 1"_s,
                 u"csv: N | b | 2"_s, u"csv: S | c | 4"_s, u"csv: S | d | 8"_s,
                 u"suite title: N | a | 1"_s, u"suite title: N | b | 2"_s}},
+        {"ods_title_unbegun",
+            {u"table Sheet 1"_s, columns, u"row 0: REGION | NAME | AMOUNT"_s, u"row 0: N | a | 1"_s,
+                u"row 0: S | c | 4"_s, u"csv: REGION | NAME | AMOUNT"_s, u"csv: N | a | 1"_s,
+                u"csv: S | c | 4"_s}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
