@@ -13,6 +13,7 @@
 #include "reports/build/kivvorngroupkeys.h"
 #include "reports/build/kivvornoutkeys.h"
 #include "reports/build/kivvornparquery.h"
+#include "reports/build/kivvornspankeys.h"
 #include "reports/language/kivvorncore.h"
 #include "reports/language/kivvornerrors.h"
 #include "reports/language/kivvornmain.h"
@@ -273,16 +274,10 @@ void TPartBuild::Bind(TRF &run, TReportPart &part)
     r.Doc.RtfSectionProps = [owner] { return MarkupRtfSectionProps(*pb(*owner).Document); };
     r.OutRun.OdsTableEnded = [owner] { RecordOdsTableSettings(*pb(*owner).Document); };
     OutPart.ApplyMarks = [owner](int level, int layer) { applyLevelMarks(*owner, level, layer); };
-    // The frozen rows and, for Excel-HTML, the print-title rows counted up to their sections.
-    const TDocOptions &doc = state(run).DocOptions;
-    r.OutRun.FreezeLayer = TGroupLayer(doc.FreezeRowsAt.Section);
-    r.OutRun.FreezeLevel = doc.FreezeRowsAt.Level;
-    if (run.ReportType == rtHExcel) {
-        r.OutRun.ThroughFirstLayer = TGroupLayer(doc.PrintTitleRowsFrom.Section);
-        r.OutRun.ThroughFirstLevel = doc.PrintTitleRowsFrom.Level;
-        r.OutRun.ThroughLastLayer = TGroupLayer(doc.PrintTitleRowsTo.Section);
-        r.OutRun.ThroughLastLevel = doc.PrintTitleRowsTo.Level;
-    }
+    // The frozen rows and print-title rows counted up to the sections the part resolved.
+    StartSheetSections(*Output);
+    // ROWHEIGHT's rules for the flat ODS rows.
+    r.OutRun.RowHeights = SpanKeys(run).RowHeightRules;
     // The part's frozen and print-title columns, resolved when its pages are laid out.
     const TPartDocOptions &cols = part.DocOptions;
     Layout.FreezeColsNumber = cols.FreezeCols > 0 ? cols.FreezeCols : -1;
@@ -1108,6 +1103,25 @@ void SampleRowWidths(TRF &run)
     }
 }
 
+namespace {
+
+// Every character equally wide.
+class TEvenCharMetrics final : public TCharMetrics
+{
+public:
+    TEvenCharMetrics(double width, double height)
+        : m_width(width)
+        , m_height(height)
+    { }
+    double CharWidth(unsigned char) const override { return m_width; }
+    double FontHeight() const override { return m_height; }
+
+private:
+    double m_width, m_height;
+};
+
+} // namespace
+
 int CellTextWidth(TRF &run, const TCol &column)
 {
     int longest = 0, current = 0;
@@ -1125,7 +1139,18 @@ int CellTextWidth(TRF &run, const TCol &column)
     const TCellProp *prop = column.CurCellProp;
     const int margins
         = prop ? std::max(0, int(prop->Margins.Left)) + std::max(0, int(prop->Margins.Right)) : 0;
-    return margins + longest * run.CharWidth;
+    // The markup's own lines (tags at a line's start skipped, "<BR>" and "\\par" breaking
+    // lines, trailing blanks dropped, a turned cell by its lines) with every character CharWidth
+    // wide: the font entries carry no character widths, so the entry gives the height of a
+    // turned cell alone.
+    const TCharMetrics *font = prop && prop->TextSize ? prop->TextSize : nullptr;
+    if (!font && column.Owner)
+        font = column.Owner->Metrics;
+    const TEvenCharMetrics even(run.CharWidth, font ? font->FontHeight() : 0);
+    const int rotation = prop && prop->Rotation != kRotationNotSet && font ? prop->Rotation : 0;
+    const double width = run.ReportType == rtRTF ? RtfTextWidth(even, rotation, column.CellText)
+                                                 : HtmlTextWidth(even, rotation, column.CellText);
+    return margins + int(width);
 }
 
 void ResetGroupCounters(TRF &run)
@@ -1368,6 +1393,35 @@ AnsiString TBuildOutput::SheetName(TFormatCommands &format)
 
 // --- services
 
+namespace {
+
+// The run's frozen-rows and print-title sections as this part counts them: only sheets count
+// their rows; a section without a level at the first level that writes it (none when the part
+// writes no table). Flat ODS also takes the "$n:$m" rows of THROUGHROWS.
+void resolvePrintLayers(TRF &run, TReportPart &p)
+{
+    TPartBuild &b = PartBuildOf(run, p);
+    if (!b.Group)
+        b.Bind(run, p);
+    const TDocOptions &doc = state(run).DocOptions;
+    const bool sheets = run.ReportType == rtHExcel || run.ReportType == rtFlatODS;
+    const auto resolve = [&](const TSectionLevel &at, TGroupLayer &layer, int &level, bool on) {
+        layer = on ? TGroupLayer(at.Section) : glNone;
+        level = at.Level;
+        if (layer != glNone && p.WritesTable)
+            level = ResolveSectionLevel(b.Group->Groups, layer, level);
+    };
+    resolve(doc.FreezeRowsAt, b.OutPart.FreezeLayer, b.OutPart.FreezeLevel, sheets);
+    resolve(
+        doc.PrintTitleRowsFrom, b.OutPart.ThroughFirstLayer, b.OutPart.ThroughFirstLevel, sheets);
+    resolve(doc.PrintTitleRowsTo, b.OutPart.ThroughLastLayer, b.OutPart.ThroughLastLevel, sheets);
+    const bool odsRows = run.ReportType == rtFlatODS && !doc.PrintTitleRowsText.empty();
+    b.OutPart.ThroughFirstRow = odsRows ? doc.PrintTitleRowsFirstRow : 0;
+    b.OutPart.ThroughLastRow = odsRows ? doc.PrintTitleRowsLastRow : 0;
+}
+
+} // namespace
+
 void InstallBuildPasses()
 {
     TPrepareHooks hooks = PrepareHooks();
@@ -1395,6 +1449,7 @@ void InstallBuildPasses()
         b.Bind(run, p);
         BindThroughAndEmpty(*b.Page);
     };
+    hooks.ResolvePrintLayers = resolvePrintLayers;
     hooks.ApplyColumnOrder = [](TRF &run, TReportPart &p) {
         TColumnOrder order = ColumnOrderOfPart(run, p);
         ApplyColumnOrder(order);

@@ -384,6 +384,7 @@ void StartNextSheet(TDocumentEnv &env)
         out.FreezeRows = 0;
         out.TitleRowsBefore = out.TitleRowsUpTo = 0;
         out.ThroughFirstRow = out.ThroughLastRow = 0;
+        StartSheetSections(env.Out);
         pages.FreezeCols = pages.NextFreezeCols;
         // Kept for the part's later sheets: the next part's layout records its own.
         pages.TitleColumns = pages.NextTitleColumns;

@@ -187,6 +187,54 @@ void DefaultGroupTexts(TGroupEnv &env)
     }
 }
 
+bool HasHeadLayer(const TGroupBy &level, TGroupLayer layer, bool exact)
+{
+    const auto slotSet = [&](bool after) {
+        const TGroupTextSlot &slot = level.TextSlots[std::size_t(TextSlotIndex(false, after, 0))];
+        return !slot.Text.empty() || slot.Format || slot.Insertion;
+    };
+    const auto has = [&](TGroupLayer l) {
+        switch (l) {
+        case glHText1:
+            return slotSet(false);
+        case glHHead:
+            return level.ShowHead;
+        case glHNumCols:
+            return level.ShowNumCols;
+        case glHTotal:
+            return level.ShowTotalInHead;
+        case glHText2:
+            return slotSet(true);
+        default:
+            return false;
+        }
+    };
+    if (exact || layer > glHText2)
+        return has(layer);
+    for (int l = glHText1; l <= layer; ++l)
+        if (has(TGroupLayer(l)))
+            return true;
+    return false;
+}
+
+int FirstWithHeadLayer(const TGroupBys &groups, TGroupLayer layer, bool exact)
+{
+    for (int l = 0; l < groups.Count(); ++l)
+        if (HasHeadLayer(*groups.GetItem(l), layer, exact))
+            return l;
+    return -1;
+}
+
+int ResolveSectionLevel(const TGroupBys &groups, TGroupLayer layer, int level)
+{
+    if (level >= 0 || layer == glNone)
+        return level;
+    if (layer > glHText2)
+        return groups.Count() - 1;
+    const int found = FirstWithHeadLayer(groups, layer, true);
+    return found >= 0 ? found : FirstWithHeadLayer(groups, layer, false);
+}
+
 void PrepareLevels(TGroupEnv &env)
 {
     InitGroupBys(env.Groups);

@@ -136,6 +136,15 @@ void DeleteGroupsFrom(TGroupBys &groups, int index);
 // rhtDelIfCantHide: Hide where the format hides rows (Excel, Excel-HTML, flat ODS), else Del.
 TRowHideType ResolveHideMode(int reportType, TRowHideType mode);
 
+// Head layers (HText1 ... HText2): whether the level writes the layer (exact), or the layer or
+// one before it; the first level that does, -1 none.
+bool HasHeadLayer(const TGroupBy &level, TGroupLayer layer, bool exact);
+int FirstWithHeadLayer(const TGroupBys &groups, TGroupLayer layer, bool exact);
+// The level of a frozen or print-title section given without one (-1): the first level that
+// writes a head section, the first that writes one before it when none does; other sections
+// the innermost level. -1 when no level writes anything up to the head section.
+int ResolveSectionLevel(const TGroupBys &groups, TGroupLayer layer, int level);
+
 // Prepare stage: break routines, NEWHEADBY, PACKVARs, key columns, layers and group texts.
 void PrepareLevels(TGroupEnv &env);
 void AttachPackVars(TGroupEnv &env, int level);

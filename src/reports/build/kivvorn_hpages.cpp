@@ -83,6 +83,36 @@ const TCellProp &levelHeadProp(const TCol &col, int level)
     return EmptyCellProp;
 }
 
+const TCellProp &levelTotalProp(const TCol &col, int level)
+{
+    if (level >= 0 && std::size_t(level) < col.TotalCellProps.size())
+        return col.TotalCellProps[std::size_t(level)];
+    return EmptyCellProp;
+}
+
+// A legend's style completed from the columns it covers: its LEG keys over the first column's
+// totals style; what it leaves of the right border and the bottom border's width then comes
+// from the last column, whose right edge the legend's cell takes.
+TCellProp legendStyle(
+    const TPageEnv &env, const TGroupBy &g, int level, const TCol &from, const TCol &to)
+{
+    TCellProp style;
+    MergeCellProps(env.RunOut.RtfFonts, env.RunOut.ReportType, style, levelTotalProp(from, level),
+        g.LegendCellProp ? *g.LegendCellProp : EmptyCellProp);
+    const TCellProp &last = levelTotalProp(to, level);
+    constexpr std::size_t right = 2;
+    TBorders &borders = style.Borders;
+    if (borders.Widths.Right < 0)
+        borders.Widths.Right = last.Borders.Widths.Right;
+    if (borders.Colors[right] == kCellNoColor)
+        borders.Colors[right] = last.Borders.Colors[right];
+    if (borders.LineStyles[right] == lsNone)
+        borders.LineStyles[right] = last.Borders.LineStyles[right];
+    if (borders.Widths.Bottom < 0)
+        borders.Widths.Bottom = last.Borders.Widths.Bottom;
+    return style;
+}
+
 // Text-output settings of a column's cell: its separators, lines and thresholds (a column's 0
 // is no threshold).
 TVirCell *addColumnCell(TVirRow &row, TCol &col, int first, int last, int firstLevel, int lastLevel,
@@ -1127,7 +1157,7 @@ void BuildTotalRowCells(TPageEnv &env, int page, int level, TVirRow &row, TGrpRo
             TTextRef {&grp.LegendText, nullptr}, from.MaxLeftBorder, to.MaxRightBorder,
             from.SepLeft, to.SepRight, {}, {}, -1, -1, {}, {}, -1, {}, {});
         if (cell) {
-            cell->OwnProp = g.TextCellProp ? *g.TextCellProp : EmptyCellProp;
+            cell->OwnProp = legendStyle(env, g, level, from, to);
             cell->OwnPropPointer = &cell->OwnProp;
         }
         pending = false;

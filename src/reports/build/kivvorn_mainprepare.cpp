@@ -2,9 +2,12 @@
 
 #include "reports/build/kivvorn_data.h"
 #include "reports/build/kivvorn_progressinfo.h"
+#include "reports/build/kivvorngroupkeys.h"
+#include "reports/build/kivvornoptionkeys.h"
 #include "reports/build/kivvornoutkeys.h"
 #include "reports/build/kivvornparquery.h"
 #include "reports/build/kivvornparts.h"
+#include "reports/build/kivvornspankeys.h"
 #include "reports/language/kivvornargparsers.h"
 #include "reports/language/kivvornerrors.h"
 #include "reports/language/kivvornlib.h"
@@ -346,6 +349,12 @@ TPrepareHooks &hooks()
     return installed;
 }
 
+// THROUGHROWS gave sections or "$n" rows: sheets count their rows to find them.
+bool printTitleRowsSet(const TDocOptions &options)
+{
+    return options.PrintTitleRowsFrom.Section != glNone || !options.PrintTitleRowsText.empty();
+}
+
 } // namespace
 
 void RegisterPrepareLists()
@@ -541,6 +550,10 @@ void PrepareReport(TRF &run)
     state.PrepArgs.Clear();
     if (type != rtHExcel && type != rtFlatODS)
         grouping.CountLines = false;
+    else
+        grouping.CountLines = grouping.CountLines || LayoutKeys(run).BreakPageMayFollow
+            || printTitleRowsSet(state.DocOptions)
+            || (type == rtFlatODS && SpanKeys(run).HasRowHeightRules);
     state.PrepareTime += timer.elapsed();
 }
 

@@ -30,6 +30,47 @@ TPartPage &outPartPage(TOutputEnv &env, int page)
     return *env.Page.Layout.PageInfo.at(std::size_t(page));
 }
 
+// The print-title (header) rows of the run as a flat ODS row writes them: the section being
+// written (level 0 outside the levels) and what is still to begin or end.
+void takeHeaderRows(TOutputEnv &env, TOdsRowState &state)
+{
+    const TPageOutRun &run = env.Run;
+    state.CurrentLayer = run.CurrentLayer;
+    state.CurrentLevel = std::max(env.Group.RunState.CurrentLevel, 0);
+    state.ThroughFirstLayer = run.ThroughFirstLayer;
+    state.ThroughFirstLevel = run.ThroughFirstLevel;
+    state.ThroughLastLayer = run.ThroughLastLayer;
+    state.ThroughLastLevel = run.ThroughLastLevel;
+    state.ThroughFirstRow = run.ThroughFirstRow;
+    state.ThroughLastRow = run.ThroughLastRow;
+}
+
+// A fragment that began or ended the header rows. An end that nothing began (the first
+// section or row never came) is dropped: the file would not be well-formed.
+void noteHeaderRows(TPageOutRun &run, AnsiString &text)
+{
+    static const AnsiString begin = "<table:table-header-rows>", end = "</table:table-header-rows>";
+    const std::size_t began = text.find(begin), ended = text.find(end);
+    if (!run.OdsHeaderRowsOpen && ended != AnsiString::npos
+        && (began == AnsiString::npos || began > ended))
+        text.erase(ended, end.size());
+    // Open or not as the last of the two tags leaves them.
+    const std::size_t lastBegin = text.rfind(begin), lastEnd = text.rfind(end);
+    if (lastBegin != AnsiString::npos || lastEnd != AnsiString::npos)
+        run.OdsHeaderRowsOpen
+            = lastEnd == AnsiString::npos || (lastBegin != AnsiString::npos && lastBegin > lastEnd);
+}
+
+void giveHeaderRows(TOutputEnv &env, const TOdsRowState &state, AnsiString &text)
+{
+    TPageOutRun &run = env.Run;
+    run.ThroughFirstLayer = TGroupLayer(state.ThroughFirstLayer);
+    run.ThroughLastLayer = TGroupLayer(state.ThroughLastLayer);
+    run.ThroughFirstRow = state.ThroughFirstRow;
+    run.ThroughLastRow = state.ThroughLastRow;
+    noteHeaderRows(run, text);
+}
+
 // A row's text; flat ODS rows carry the run's row groups, a pending page break and the first
 // page's sheet row count from row to row, on every horizontal page (EndPageTable closes the
 // groups left open). A page after the first writes a row after the first page's row of the
@@ -43,6 +84,15 @@ AnsiString rowText(TOutputEnv &env, TVirRow &row)
     state.GroupLevel = run.OdsGroupLevel;
     state.PageBreakPending = run.OdsPageBreakPending;
     state.LineCount = env.Page.Pages.GetPage(0).LineCount;
+    takeHeaderRows(env, state);
+    if (!run.RowHeights.empty())
+        state.RowHeight = [&env](int sheetRow) {
+            // The row's place in its section: the first page's rows since the section began.
+            const std::int64_t inSection = sheetRow - env.Run.SectionStartRow;
+            double height = -1;
+            return FindRowHeight(env, env.Run.CurrentLayer, sheetRow, inSection, height) ? height
+                                                                                         : -1.0;
+        };
     const TOutputRun *output = env.Group.Run ? OutputOf(*env.Group.Run) : nullptr;
     state.WritingHeadRow = output && output->WritingHeadRow;
     TOdsRowState *const before = row.OdsState;
@@ -57,6 +107,7 @@ AnsiString rowText(TOutputEnv &env, TVirRow &row)
     row.OdsState = before;
     run.OdsGroupLevel = state.GroupLevel;
     run.OdsPageBreakPending = state.PageBreakPending;
+    giveHeaderRows(env, state, text);
     return text;
 }
 
@@ -443,11 +494,13 @@ void EndPageTable(TOutputEnv &env, int page)
     case rtFlatODS: {
         AnsiString line;
         TPageOutRun &run = env.Run;
-        const int level = std::max(env.Group.RunState.CurrentLevel, 0);
-        if (run.ThroughLastLayer != glNone && run.ThroughLastLayer == run.CurrentLayer
-            && run.ThroughLastLevel == level) {
+        // Header rows still open end with the table (their last section or row never came),
+        // and none end that did not begin.
+        if (run.OdsHeaderRowsOpen) {
             line += "</table:table-header-rows>";
             run.ThroughLastLayer = glNone;
+            run.ThroughLastRow = 0;
+            run.OdsHeaderRowsOpen = false;
         }
         for (; run.OdsGroupLevel > 0; --run.OdsGroupLevel)
             line += "</table:table-row-group>";
@@ -570,8 +623,10 @@ void WriteTextBlock(TOutputEnv &env, int page, const AnsiString &text, int place
         if (hidden && (type == rtHTML || type == rtHExcel || type == rtFlatODS))
             SetHtmlRowsStyle(out, -1, true);
     }
-    if (type == rtFlatODS && checkHeaderRows)
+    if (type == rtFlatODS && checkHeaderRows) {
         InsertOdsHeaderRows(env, out);
+        noteHeaderRows(env.Run, out);
+    }
     WritePageLine(env, page, out, pltText);
 }
 
@@ -1001,6 +1056,35 @@ void WriteGroupHeads(TOutputEnv &env, int fromLevel)
         throw;
     }
     restore();
+    // Every level's head is written: the head sections of the frozen rows and print titles have
+    // passed, and a later group's head adds nothing to them.
+    TPageOutRun &run = env.Run;
+    const auto passed = [&](TGroupLayer &layer, int level) {
+        if (layer <= glHText2 && level < env.Group.Groups.Count())
+            layer = glNone;
+    };
+    const bool ends = run.OdsHeaderRowsOpen && run.ThroughLastLayer <= glHText2;
+    passed(run.FreezeLayer, run.FreezeLevel);
+    passed(run.ThroughFirstLayer, run.ThroughFirstLevel);
+    passed(run.ThroughLastLayer, run.ThroughLastLevel);
+    if (ends) {
+        WritePageLine(env, 0, "</table:table-header-rows>", pltTechnical);
+        run.OdsHeaderRowsOpen = false;
+    }
+}
+
+void StartSheetSections(TOutputEnv &env)
+{
+    TPageOutRun &run = env.Run;
+    const TPageOutPart &part = env.Part;
+    run.FreezeLayer = part.FreezeLayer;
+    run.FreezeLevel = part.FreezeLevel;
+    run.ThroughFirstLayer = part.ThroughFirstLayer;
+    run.ThroughFirstLevel = part.ThroughFirstLevel;
+    run.ThroughLastLayer = part.ThroughLastLayer;
+    run.ThroughLastLevel = part.ThroughLastLevel;
+    run.ThroughFirstRow = part.ThroughFirstRow;
+    run.ThroughLastRow = part.ThroughLastRow;
 }
 
 void WriteGroupTail(TOutputEnv &env, int level, bool asTail, int forParts, TRowHideType rowsRule)

@@ -50,6 +50,13 @@ struct TPageOutPart
     // The level marks over a head or totals row of the level (the row's section); none: the
     // part has no marks.
     std::function<void(int level, int layer)> ApplyMarks;
+    // The frozen rows' and print titles' sections at their levels, as every sheet of the part
+    // starts counting them (Excel-HTML and flat ODS; none for the other formats).
+    TGroupLayer FreezeLayer = glNone;
+    int FreezeLevel = 0;
+    TGroupLayer ThroughFirstLayer = glNone, ThroughLastLayer = glNone;
+    int ThroughFirstLevel = 0, ThroughLastLevel = 0;
+    int ThroughFirstRow = 0, ThroughLastRow = 0; // flat ODS "$n:$m"
 };
 
 // A ROWHEIGHT rule: conditions {section (11 an absolute row of the output, -1 any), row (0
@@ -82,6 +89,7 @@ struct TPageOutRun
     int ThroughFirstRow = 0, ThroughLastRow = 0;
     int OdsGroupLevel = 0;
     bool OdsPageBreakPending = false; // the next flat ODS row takes the page-break style
+    bool OdsHeaderRowsOpen = false; // the table's header rows began and have not ended
     bool NoColumnDefs = false;
     TSheetNames SheetNames;
     AnsiString OdsTableName; // UTF-8
@@ -159,6 +167,8 @@ void WriteGroupHead(TOutputEnv &env, int level, bool forced, bool inHead, int fo
 // The heads of the levels from a level to the innermost, as the build writes them at a break:
 // COPY capture per level, the columns' current cell properties kept and put back.
 void WriteGroupHeads(TOutputEnv &env, int fromLevel);
+// The frozen rows' and print titles' sections of the part counted again (a new sheet).
+void StartSheetSections(TOutputEnv &env);
 void WriteGroupTail(
     TOutputEnv &env, int level, bool asTail, int forParts = 0, TRowHideType rowsRule = rhtNone);
 void WriteBodyRow(TOutputEnv &env);

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <climits>
 #include <stdexcept>
 #include <typeinfo>
 
@@ -291,6 +292,28 @@ TBuildRun::TBuildRun(TRF &run)
     , m_run(run)
 {
     SetCurPart(&Parts.Add());
+}
+
+void TBuildRun::ExpansionWidths(int pageIndex, int &pageWidth, int &tableWidth) const
+{
+    TOutputRun::ExpansionWidths(pageIndex, pageWidth, tableWidth);
+    const THVornPages *pages = LayoutKeys ? LayoutKeys->Pages.get() : nullptr;
+    if (!pages)
+        return;
+    // An unlimited page (no PAGE WIDTH) keeps 10: P would pad a text to the largest integer.
+    if (pages->PageWidth > 0 && pages->PageWidth != INT_MAX)
+        pageWidth = pages->PageWidth;
+    // The current part's entry of the page (the pages keep one layout per part, in part order).
+    const int part = CurPart ? Parts.IndexOf(CurPart) : -1;
+    if (pages->Count() == 0 || part < 0 || part >= int(pages->Parts.size())
+        || !pages->Parts[std::size_t(part)])
+        return;
+    const auto &info = pages->Parts[std::size_t(part)]->PageInfo;
+    const int page = pageIndex >= 0 && pageIndex < int(info.size()) && pageIndex < pages->Count()
+        ? pageIndex
+        : 0;
+    if (!info.empty() && info[std::size_t(page)])
+        tableWidth = info[std::size_t(page)]->Width;
 }
 
 TBuildRun::~TBuildRun()

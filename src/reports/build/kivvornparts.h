@@ -269,6 +269,7 @@ public:
     void JoinPages(TRF &run) override;
     bool FindData(TRF &run, std::string_view name, TVornData *&data) override;
     TDataSet *FindPartDataSet(TRF &run, std::string_view alias) override;
+    void ExpansionWidths(int pageIndex, int &pageWidth, int &tableWidth) const override;
 
     TReportParts Parts;
     TReportPart *CurPart = nullptr;

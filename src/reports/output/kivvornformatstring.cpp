@@ -1160,13 +1160,15 @@ std::unique_ptr<TFormatCommands> CompileFormatString(const AnsiString &text, TRF
 void ExpandFormatString(AnsiString &result, const AnsiString &text, TRF *report, bool columnMode,
     int pageIndex, int columnWidth, int level, bool escape, bool richText)
 {
-    (void)pageIndex; // horizontal pages come with the page layout; until then T is 10
     result.clear();
     const std::unique_ptr<TFormatCommands> commands
         = CompileFormatString(text, report, escape, richText, false, true, false);
     if (commands) {
         commands->BindFields();
-        commands->Apply(result, 10, 10, columnWidth, columnMode, level);
+        int pageWidth = 10, tableWidth = 10;
+        if (const TOutputRun *output = OutputOf(report))
+            output->ExpansionWidths(pageIndex, pageWidth, tableWidth);
+        commands->Apply(result, pageWidth, tableWidth, columnWidth, columnMode, level);
     }
 }
 

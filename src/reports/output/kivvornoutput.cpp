@@ -78,6 +78,12 @@ void TOutputRun::RepFormatChanged(TRF &run)
     TakeMarkupLineBreak(run);
 }
 
+void TOutputRun::ExpansionWidths(int pageIndex, int &pageWidth, int &tableWidth) const
+{
+    (void)pageIndex;
+    pageWidth = tableWidth = 10;
+}
+
 void TOutputRun::TakeMarkupLineBreak(const TRF &run)
 {
     GetMarkupLineBreak(run, true, MarkupOutput, LineBreak, BlanksAsNbsp);

@@ -84,6 +84,9 @@ public:
     std::function<AnsiString()> CompileRecordFormat(
         TRF &run, const AnsiString &format, TDataSet &dataSet) override;
     void TakeMarkupLineBreak(const TRF &run);
+    // The widths P and T key arguments are expanded with: the run's page width and the width
+    // of the horizontal page given (none given: the first); 10 and 10 without pages.
+    virtual void ExpansionWidths(int pageIndex, int &pageWidth, int &tableWidth) const;
 };
 
 // A string into its run's registry (made on first use); nothing for a run without one.

@@ -831,7 +831,9 @@ void OdsRowStyle(AnsiString &text, std::string_view name, bool pageBreak, double
         text += "style:row-height=\"" + pointText(heightMm) + "mm\" ";
     if (pageBreak)
         text += "fo:break-before=\"page\" ";
-    text += "style:use-optimal-row-height=\"true\"/></style:style>";
+    // A row fitted to its contents would not keep the height given.
+    text += heightMm >= 0 ? "style:use-optimal-row-height=\"false\"/></style:style>"
+                          : "style:use-optimal-row-height=\"true\"/></style:style>";
 }
 
 } // namespace kiv

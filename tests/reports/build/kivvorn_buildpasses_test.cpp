@@ -385,4 +385,44 @@ TEST_F(VornBuildPasses, FramesOfOtherFormatsBringNoMaskColumns)
     EXPECT_EQ(count, 0);
 }
 
+// A body cell's width in the markup formats: the margins and the widest line of the markup,
+// tags at a line's start skipped, "<BR>" (HTML) and "\\par" (RTF) breaking lines, trailing blanks
+// dropped, each character the run's CharWidth; a turned cell by its lines and its font's height;
+// text output counts characters.
+TEST(VornCellTextWidth, MarkupLinesWithoutTheirTags)
+{
+    TTextSize font;
+    font.Height = 10;
+    const struct
+    {
+        const char *name;
+        int format;
+        const char *text;
+        int rotation;
+        int width;
+    } cases[] = {
+        {"html spans", rtHTML, "<span style='font-weight:bold'>abc<BR><b>de", kRotationNotSet,
+            20 + 300},
+        {"html lines", rtHTML, "ab<BR>cdef", kRotationNotSet, 20 + 400},
+        {"excel-html trailing blanks", rtHExcel, "abc   ", kRotationNotSet, 20 + 300},
+        {"rtf lines", rtRTF, "\\b abc\\par de", kRotationNotSet, 20 + 300},
+        {"html turned", rtHTML, "ab<BR>cd", 90, 20 + 2 * 10 * 20},
+        {"text counts characters", rtText, "abcd\r\nxy", kRotationNotSet, 4},
+    };
+    for (const auto &c : cases) {
+        TRF run;
+        run.RepFormat = c.format;
+        run.CharWidth = 100;
+        TCols cols(&run, 1);
+        TCol &col = *cols.Add();
+        TCellProp prop;
+        prop.Margins.Left = prop.Margins.Right = 10;
+        prop.TextSize = &font;
+        prop.Rotation = std::int16_t(c.rotation);
+        col.CurCellProp = &prop;
+        col.CellText = c.text;
+        EXPECT_EQ(CellTextWidth(run, col), c.width) << c.name;
+    }
+}
+
 } // namespace buildpassestest

@@ -514,4 +514,34 @@ TEST(VornGroupLevels, LevelZeroAlwaysExistsAndDeleteFromFreesTheRest)
     EXPECT_EQ(groups.Count(), 1);
 }
 
+// A frozen or print-title section without a level counts at the first level that writes it; a
+// level with only an earlier head section stands in when none writes it; the tail sections
+// count at the innermost level, a given level stays.
+TEST(VornGroupLevels, SectionsWithoutALevelGoToTheFirstLevelWritingThem)
+{
+    TGroupBys groups(nullptr);
+    InitGroupBys(groups);
+    groups.Add()->ShowNumCols = true;
+    TGroupBy &third = *groups.Add();
+    third.TextSlots[std::size_t(TextSlotIndex(false, false, 0))].Text = "before";
+    third.ShowHead = true;
+    groups.Add()->TextSlots[std::size_t(TextSlotIndex(false, true, 0))].Text = "after";
+    struct Case
+    {
+        TGroupLayer Layer;
+        int Level, Expected;
+    };
+    const Case cases[] = {{glHHead, -1, 2}, {glHText1, -1, 2}, {glHNumCols, -1, 1},
+        {glHText2, -1, 3}, {glHTotal, -1, 1}, {glTTotal, -1, 3}, {glHHead, 0, 0}, {glNone, -1, -1}};
+    for (const Case &c : cases)
+        EXPECT_EQ(ResolveSectionLevel(groups, c.Layer, c.Level), c.Expected)
+            << "layer " << int(c.Layer) << " level " << c.Level;
+    // Level 0 writes no head section: nothing up to its heads counts.
+    TGroupBys bare(nullptr);
+    InitGroupBys(bare);
+    EXPECT_EQ(ResolveSectionLevel(bare, glHText2, -1), -1);
+    EXPECT_TRUE(HasHeadLayer(third, glHText2, false));
+    EXPECT_FALSE(HasHeadLayer(third, glHText2, true));
+}
+
 } // namespace vorngroupstest

@@ -352,6 +352,60 @@ QString classColour(const QString &fileName, const QString &className)
     return rule.match(text).captured(1);
 }
 
+// The named properties of a cell's class in the file's style section, "name:value;" each ("-"
+// for a value the class lacks).
+QString classProperties(const QString &fileName, const QString &className, const QStringList &names)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return u"<no file>"_s;
+    const QString text = QString::fromLatin1(file.readAll());
+    const QString rules = QRegularExpression(u"[\\n-]\\."_s + className + u"\\{([^}]*)\\}"_s)
+                              .match(text)
+                              .captured(1);
+    QString found;
+    for (const QString &name : names) {
+        const QString value
+            = QRegularExpression(u"(?:^|;)"_s + name + u":([^;]*);"_s).match(rules).captured(1);
+        found += name + u':' + (value.isEmpty() ? u"-"_s : value) + u';';
+    }
+    return found;
+}
+
+// LEGEND's style keys in an HTML report read by python's parser: each region's legend cell over
+// two columns is green on yellow, bold and centred; the grand total's legend, without LEG keys,
+// keeps the right alignment TAIL gives it over the first column's totals style.
+TEST_F(ReaderCorpus, LegendCellsTakeTheirLevelsStyleKeys)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QStringList rows;
+    ASSERT_NO_FATAL_FAILURE(ReadHtmlTable(folder, "html_legend_style", "legend.htm", rows));
+    const QStringList names {u"text-align"_s, u"color"_s, u"background"_s, u"font-weight"_s};
+    const QRegularExpression legend(uR"(^row: ([^|\[]+)\[2,1,(r\d+)\] \| (\d+)\[)"_s);
+    const struct
+    {
+        const char *text, *total, *style;
+    } expected[] = {
+        {"Region sum", "15", "text-align:center;color:#008000;background:#FFFF00;font-weight:700;"},
+        {"Region sum", "7", "text-align:center;color:#008000;background:#FFFF00;font-weight:700;"},
+        {"All regions", "22",
+            "text-align:right;color:windowtext;background:window;font-weight:400;"},
+    };
+    QStringList seen;
+    for (const QString &row : rows) {
+        const QRegularExpressionMatch match = legend.match(row);
+        if (match.hasMatch())
+            seen << match.captured(1) + u" "_s + match.captured(3) + u" "_s
+                    + classProperties(folder.filePath(u"legend.htm"_s), match.captured(2), names);
+    }
+    QStringList wanted;
+    for (const auto &e : expected)
+        wanted << QLatin1StringView(e.text) + u" "_s + QLatin1StringView(e.total) + u" "_s
+                + QLatin1StringView(e.style);
+    EXPECT_EQ(seen.join(u'\n').toStdString(), wanted.join(u'\n').toStdString());
+}
+
 // A level mark in HTML and Excel-HTML reports read by python's parser: each region's totals row
 // takes the colour its own region chose (the northern green, the southern red), the grand total
 // none of them, and the body rows stay plain.
@@ -728,6 +782,61 @@ TEST_F(ReaderCorpus, FlatOdsLaterHorizontalPagesStayWellFormed)
         u"csv: S | c"_s, u"sheet 2"_s, u"csv: N | 1"_s, u"csv: N | 2"_s, u"csv: S | 4"_s,
         u"csv:  | 7"_s};
     ExpectOfficeLines("ods_hpages", "ods_structure.py", "hpages.fods", expected);
+}
+
+// THROUGHROWS in flat ODS: the print-title rows stand as the table's header rows, given by
+// section (the first region's text and the column heads, not the later regions' heads) or by
+// sheet row; LibreOffice reads them as the rows it repeats on every printed page. Header rows
+// whose first section is never written never begin, and the file stays readable.
+TEST_F(ReaderCorpus, FlatOdsPrintTitleRowsAreHeaderRows)
+{
+    const QString columns = u"columns: 9.77194444444444mm 6.63222222222222mm 9.77194444444444mm"_s;
+    struct Case
+    {
+        const char *Name;
+        QStringList Expected;
+    };
+    const Case cases[] = {
+        {"ods_title_sections",
+            {u"table Sheet 1"_s, columns, u"title row 0: Region N:"_s,
+                u"title row 0: REGION | NAME | AMOUNT"_s, u"row 0: N | a | 1"_s,
+                u"row 0: N | b | 2"_s, u"row 0: Region S:"_s, u"row 0: REGION | NAME | AMOUNT"_s,
+                u"row 0: S | c | 4"_s, u"csv: Region N: |  | "_s, u"csv: REGION | NAME | AMOUNT"_s,
+                u"csv: N | a | 1"_s, u"csv: N | b | 2"_s, u"csv: Region S: |  | "_s,
+                u"csv: REGION | NAME | AMOUNT"_s, u"csv: S | c | 4"_s,
+                u"suite title: Region N: | "_s, u"suite title: REGION | NAME | AMOUNT"_s}},
+        {"ods_title_rows",
+            {u"table Sheet 1"_s, columns, u"row 0: REGION | NAME | AMOUNT"_s,
+                u"title row 0: N | a | 1"_s, u"title row 0: N | b | 2"_s, u"row 0: S | c | 4"_s,
+                u"row 0: S | d | 8"_s, u"csv: REGION | NAME | AMOUNT"_s, u"csv: N | a | 1"_s,
+                u"csv: N | b | 2"_s, u"csv: S | c | 4"_s, u"csv: S | d | 8"_s,
+                u"suite title: N | a | 1"_s, u"suite title: N | b | 2"_s}},
+        {"ods_title_unbegun",
+            {u"table Sheet 1"_s, columns, u"row 0: REGION | NAME | AMOUNT"_s, u"row 0: N | a | 1"_s,
+                u"row 0: S | c | 4"_s, u"csv: REGION | NAME | AMOUNT"_s, u"csv: N | a | 1"_s,
+                u"csv: S | c | 4"_s}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ExpectOfficeLines(c.Name, "ods_structure.py", "titles.fods", c.Expected);
+    }
+}
+
+// ROWHEIGHT in flat ODS: the heights of the rules that match a row (by section, by row within
+// its section, by sheet row; the later rule first) stand in its row style, and LibreOffice keeps
+// them as fixed heights while the other rows fit their contents.
+TEST_F(ReaderCorpus, FlatOdsRowHeightsHoldInAnOfficeSuite)
+{
+    const QStringList rows {u"REGION: N: fitted"_s, u"REGION | NAME | AMOUNT: 12.0mm"_s,
+        u"N | a | 1: fitted"_s, u"N | b | 2: 5.0mm"_s, u"N | c | 3: fitted"_s,
+        u"REGION: S: fitted"_s, u"REGION | NAME | AMOUNT: 9.0mm"_s, u"S | d | 4: fitted"_s,
+        u"S | e | 5: 5.0mm"_s};
+    QStringList expected;
+    for (const QString &row : rows)
+        expected << u"row: "_s + row;
+    for (const QString &row : rows)
+        expected << u"suite row: "_s + row;
+    ExpectOfficeLines("ods_row_heights", "ods_row_heights.py", "heights.fods", expected);
 }
 
 } // namespace

@@ -237,12 +237,13 @@ TEST(OdsStyles, RowStyles)
         bool pageBreak;
         double height;
         const char *props;
+        const char *optimal; // a height given is kept, not fitted to the contents
     };
     const std::vector<Case> cases {
-        {"RD", false, -1, ""},
-        {"rowPageBreak", true, -1, "fo:break-before=\"page\" "},
-        {"RD_4_5", false, 4.5, "style:row-height=\"4.5mm\" "},
-        {"RD_0", true, 0, "style:row-height=\"0mm\" fo:break-before=\"page\" "},
+        {"RD", false, -1, "", "true"},
+        {"rowPageBreak", true, -1, "fo:break-before=\"page\" ", "true"},
+        {"RD_4_5", false, 4.5, "style:row-height=\"4.5mm\" ", "false"},
+        {"RD_0", true, 0, "style:row-height=\"0mm\" fo:break-before=\"page\" ", "false"},
     };
     for (const Case &c : cases) {
         std::string xml;
@@ -250,7 +251,7 @@ TEST(OdsStyles, RowStyles)
         EXPECT_EQ(xml,
             std::string("<style:style style:name=\"") + c.name
                 + "\" style:family=\"table-row\"><style:table-row-properties " + c.props
-                + "style:use-optimal-row-height=\"true\"/></style:style>");
+                + "style:use-optimal-row-height=\"" + c.optimal + "\"/></style:style>");
         EXPECT_TRUE(wellFormed(xml));
     }
 }

@@ -6,9 +6,11 @@ usage: ods_structure.py PROFILE_DIR OUT_DIR FILE
 
 Per table: "table NAME", "columns: " + its columns in order (the width of the column style each
 names, or "-"; "collapse" for hidden ones; "[" and "]" around header columns, "(" and ")" around
-column groups), "row N: a | b" per row with N the depth of the row groups around it, and
-"frozen: N" for the table's frozen rows and "zoom: N" for its zoom. Then "csv: a | b" per row
-of the suite's CSV of each sheet, the sheets after the first announced by "sheet N". Exit 1
+column groups), "row N: a | b" per row with N the depth of the row groups around it
+("title row N: a | b" for a header row, the rows printed on every page), and "frozen: N" for
+the table's frozen rows and "zoom: N" for its zoom. Then "csv: a | b" per row of the suite's
+CSV of each sheet, the sheets after the first announced by "sheet N", and "suite title: a | b"
+per header row of the suite's own flat ODS of the file. Exit 1
 when a column names a style the file does not define, a table names a table style that is not
 defined or whose master page has no page layout, the file is not well-formed or a conversion is
 missing; exit 2 on bad usage.
@@ -50,18 +52,18 @@ def columns(element, widths, out):
             out.append(")")
 
 
-def rows(element, depth, out):
+def rows(element, depth, out, title=""):
     for child in element:
         if child.tag == q(TABLE, "table-row"):
             cells = []
             for cell in child:
                 if cell.tag == q(TABLE, "table-cell"):
                     cells.append("\n".join("".join(p.itertext()) for p in cell.iter(q(TEXT, "p"))))
-            out.append("row %d: %s" % (depth, " | ".join(cells)))
+            out.append("%srow %d: %s" % (title, depth, " | ".join(cells)))
         elif child.tag == q(TABLE, "table-row-group"):
-            rows(child, depth + 1, out)
+            rows(child, depth + 1, out, title)
         elif child.tag == q(TABLE, "table-header-rows"):
-            rows(child, depth, out)
+            rows(child, depth, out, "title ")
 
 
 def main():
@@ -121,6 +123,11 @@ def main():
         with open(sheet, encoding="utf-8") as source:
             for line in source.read().splitlines():
                 print("csv: " + " | ".join(line.split(";")))
+    for header in ET.parse(converted[1]).getroot().iter(q(TABLE, "table-header-rows")):
+        for row in header.iter(q(TABLE, "table-row")):
+            cells = [" ".join("".join(cell.itertext()).split())
+                     for cell in row if cell.tag == q(TABLE, "table-cell")]
+            print("suite title: " + " | ".join(cells))
     return 0
 
 
