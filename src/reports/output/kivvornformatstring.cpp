@@ -15,6 +15,7 @@
 #include "reports/output/kivvornfragments.h"
 #include "reports/output/kivvornoutput.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstdint>
@@ -22,6 +23,16 @@
 namespace kiv {
 
 namespace {
+
+// The width of a page without PAGE WIDTH (and of a caption's unlimited column).
+constexpr int kUnlimitedWidth = INT_MAX;
+
+// An unlimited width pads, fills and repeats nothing: the text keeps its own width instead of
+// growing to the largest integer (two gigabytes for one padded cell).
+int fitted(int width, std::size_t ownWidth)
+{
+    return width == kUnlimitedWidth ? int(std::min<std::size_t>(ownWidth, INT_MAX - 1)) : width;
+}
 
 struct TCommandRow
 {
@@ -813,6 +824,7 @@ int TFormatCommands::width(const TFormatCommand &command) const
 void TFormatCommands::takeFlowLine(TFormatCommand &flow, int n, AnsiString &result)
 {
     AnsiString line;
+    n = fitted(n, flow.Args[4].size());
     int w = n;
     CutFirstLine(line, flow.Args[4], w, flow.WordBreak ? WordBreak::On : WordBreak::Off);
     if (line.empty()) {
@@ -911,16 +923,16 @@ void TFormatCommands::Run(int index)
         break;
     }
     case ctLeft:
-        r = LeftText(arg(c, 1), width(c));
+        r = LeftText(arg(c, 1), fitted(width(c), arg(c, 1).size()));
         break;
     case ctCenter:
-        r = CenterText(arg(c, 1), width(c));
+        r = CenterText(arg(c, 1), fitted(width(c), arg(c, 1).size()));
         break;
     case ctRight:
-        r = RightText(arg(c, 1), width(c));
+        r = RightText(arg(c, 1), fitted(width(c), arg(c, 1).size()));
         break;
     case ctM:
-        r = RepeatToLength(arg(c, 1), width(c));
+        r = RepeatToLength(arg(c, 1), fitted(width(c), arg(c, 1).size()));
         if (c.ArgRefs[1] >= 0 && EscapeApplies && Report && Report->RepFormat != rtRTF)
             RepairCutEntity(r);
         break;
@@ -946,10 +958,11 @@ void TFormatCommands::Run(int index)
         break;
     }
     case ctExpStr:
-        WrapToWidth(r, arg(c, 1), arg(c, 2), width(c));
+        WrapToWidth(r, arg(c, 1), arg(c, 2), fitted(width(c), arg(c, 1).size() + arg(c, 2).size()));
         break;
     case ctA:
-        r = JoinLeftCenterRight(arg(c, 1), arg(c, 2), arg(c, 3), width(c));
+        r = JoinLeftCenterRight(arg(c, 1), arg(c, 2), arg(c, 3),
+            fitted(width(c), arg(c, 1).size() + arg(c, 2).size() + arg(c, 3).size() + 2));
         break;
     case ctW:
     case ctV:

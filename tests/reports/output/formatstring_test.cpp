@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <climits>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -116,6 +117,34 @@ TEST(FormatString, TextReportCommandsAndSyntax)
             {"[PC]", ""},
             {"[F'Arial' 10;text]", "text"},
         });
+}
+
+// A page without PAGE WIDTH gives the largest integer as P (and a caption's column as C): a
+// command that pads, fills or repeats to it keeps the text's own width.
+TEST(FormatString, AnUnlimitedWidthPadsNothing)
+{
+    const std::vector<Case> cases = {
+        {"<[RP;x]>", "<x>"},
+        {"<[LP;ab]>", "<ab>"},
+        {"<[CP;ab]>", "<ab>"},
+        {"<[MP;ab]>", "<ab>"},
+        {"<[TP;abc]>", "<abc>"},
+        {"<[EP;aaa bbb;]>", "<aaa bbb>"},
+        {"<[AP;l;c;r]>", "<l c r>"},
+        {"<[WP;n;L;-;aaa bbb][&P;n]>", "<aaa bbb>"},
+        {"<[Rc;x]>", "<x>"},
+        // A limited width still pads.
+        {"<[RT;x]>", "<         x>"},
+    };
+    TRF run;
+    run.RepFormat = rtText;
+    for (const Case &c : cases) {
+        const auto commands = CompileFormatString(c.text, &run, true);
+        ASSERT_TRUE(commands) << c.text;
+        AnsiString result;
+        commands->Apply(result, INT_MAX, 10, INT_MAX, false, -1);
+        EXPECT_EQ(result, c.expected) << "format string: " << c.text;
+    }
 }
 
 TEST(FormatString, HtmlEscapesEveryTextOnce)
