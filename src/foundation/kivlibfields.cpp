@@ -141,15 +141,9 @@ bool isTagNumber(const QString &name)
     return true;
 }
 
-// The characters of an unquoted parameter name (the parameter parser's).
-bool isParamNameChar(QChar c)
-{
-    return c.isLetter() || isAsciiDigit(c) || c == u'_';
-}
-
 bool isPlainParamName(const QString &name)
 {
-    return !name.isEmpty() && std::all_of(name.begin(), name.end(), isParamNameChar);
+    return !name.isEmpty() && std::all_of(name.begin(), name.end(), IsSqlParamNameChar);
 }
 
 } // namespace
@@ -567,7 +561,7 @@ QString TagParamsToFieldNames(TDataSet *dataSet, const QString &sql)
         const qsizetype end = marker.position + marker.length;
         // A plain name must not run into a name character that follows the marker.
         const bool plain
-            = isPlainParamName(fieldName) && !(end < sql.size() && isParamNameChar(sql.at(end)));
+            = isPlainParamName(fieldName) && !(end < sql.size() && IsSqlParamNameChar(sql.at(end)));
         result += QStringView(sql).mid(copied, marker.position - copied);
         result += plain ? u':' + fieldName : u':' + AnsiQuotedStr(fieldName, u'"');
         copied = end;

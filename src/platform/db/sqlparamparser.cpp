@@ -2,12 +2,12 @@
 
 namespace kiv {
 
-namespace {
-
-bool isNameChar(QChar c)
+bool IsSqlParamNameChar(QChar c)
 {
     return c.isLetter() || (c >= u'0' && c <= u'9') || c == u'_';
 }
+
+namespace {
 
 bool isTagStart(QChar c)
 {
@@ -54,7 +54,7 @@ private:
     {
         if (m_at == 0 || (m_sql.at(m_at - 1) != u'E' && m_sql.at(m_at - 1) != u'e'))
             return false;
-        return m_at == 1 || !isNameChar(m_sql.at(m_at - 2));
+        return m_at == 1 || !IsSqlParamNameChar(m_sql.at(m_at - 2));
     }
 
     void skipLiteral(bool backslashEscapes)
@@ -118,11 +118,11 @@ private:
     // $$…$$ or $tag$…$tag$; "$1" and a "$" inside a word are not bodies.
     bool skipDollarBody()
     {
-        if (m_at > 0 && isNameChar(m_sql.at(m_at - 1)))
+        if (m_at > 0 && IsSqlParamNameChar(m_sql.at(m_at - 1)))
             return false;
         qsizetype end = m_at + 1;
         if (end < m_sql.size() && isTagStart(m_sql.at(end))) {
-            while (end < m_sql.size() && isNameChar(m_sql.at(end)))
+            while (end < m_sql.size() && IsSqlParamNameChar(m_sql.at(end)))
                 ++end;
         }
         if (end >= m_sql.size() || m_sql.at(end) != u'$')
@@ -170,7 +170,7 @@ private:
                 ++at;
         }
         const qsizetype nameStart = at;
-        while (at < m_sql.size() && isNameChar(m_sql.at(at)))
+        while (at < m_sql.size() && IsSqlParamNameChar(m_sql.at(at)))
             ++at;
         if (at == nameStart) {
             ++m_at;

@@ -25,5 +25,7 @@ enum class TParamCheck { On, Off };
 // TParamCheck::Off nothing is a marker.
 std::vector<TSqlParamMarker> ParseSQLParams(
     const QString &sql, TParamCheck check = TParamCheck::On);
+// Whether the character may stand in an unquoted marker's name.
+bool IsSqlParamNameChar(QChar c);
 
 } // namespace kiv
