@@ -21,6 +21,7 @@
 #include "platform/forms/containers/tsplitter.h"
 #include "platform/forms/controls/tcustomcheckbox.h"
 #include "platform/forms/controls/ttreenodes.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/trect.h"
 #include "shell/frames/kivgridfr.h"
 #include "shell/windows/kivaccessrules.h"
@@ -224,6 +225,16 @@ void TAccessForm::FormShow(TObject *sender)
     inherited::FormShow(sender);
     if (DBTreeView)
         DBTreeView->GotoNodeId(Variant(-1));
+}
+
+bool TAccessForm::DialogKey(TWinControl *control, Word key, TShiftState shift)
+{
+    if (TBaseForm::DialogKey(control, key, shift))
+        return true;
+    if (key != VK_ESCAPE || shift.contains(ssCtrl) || shift.contains(ssAlt))
+        return false;
+    Close();
+    return true;
 }
 
 void TAccessForm::DBTreeViewAfterChange(TDBTreeView *, const Variant &key)

@@ -19,6 +19,7 @@
 #include "platform/forms/controls/ttreeview.h"
 #include "platform/forms/kernel/tapplication.h"
 #include "platform/grids/tdrawgrid.h"
+#include "platform/ui/keyboard.h"
 
 #include <QStringList>
 
@@ -281,6 +282,16 @@ void TKIVSysDesignerForm::FormShow(TObject *)
 void TKIVSysDesignerForm::FormClose(TObject *, TCloseAction &action)
 {
     action = caFree;
+}
+
+bool TKIVSysDesignerForm::DialogKey(TWinControl *control, Word key, TShiftState shift)
+{
+    if (TForm::DialogKey(control, key, shift))
+        return true;
+    if (key != VK_ESCAPE || shift.contains(ssCtrl) || shift.contains(ssAlt))
+        return false;
+    Close();
+    return true;
 }
 
 void TKIVSysDesignerForm::FormDestroy(TObject *)
