@@ -302,6 +302,8 @@ begin
   if not Строка.Active then
     Строка.Open;
   Строка.Append;
+  // The steps keep the result of their last showing from run to run: the end reads this one.
+  Сводка.ModalResult := mrNone;
   SetGlobal('мастер_начат', 1, nil);
   Result := 0
 end;

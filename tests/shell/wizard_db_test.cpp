@@ -297,6 +297,66 @@ TEST_F(DbWizardTree, aScenarioLeftByExitStoresNothing)
     EXPECT_EQ(count, "0");
 }
 
+// A run finished on the summary, then a second run whose name is typed, taken back to the first
+// step and left there by "Выход": the steps outlive a run with the result of their last showing,
+// and the second counterparty is stored all the same unless the start forgets the summary's.
+TEST_F(DbWizardTree, aRunLeftByExitAfterAFinishedOneStoresNothing)
+{
+    std::string first;
+    std::string second;
+    runLoggedIn([this, &first, &second](TBrowForm *) {
+        try {
+            TKIVRoot *root = KIVAppIfAny() ? KIVAppIfAny()->LastRoot() : nullptr;
+            ASSERT_NE(root, nullptr);
+            auto *dm = dynamic_cast<TTreeDM *>(root->FindComponent(u"TreeDM"_s));
+            ASSERT_NE(dm, nullptr);
+            dm->GotoNode(2, false);
+            QCoreApplication::processEvents();
+            TWinControl *panel = dm->ContentPanel();
+            ASSERT_NE(panel, nullptr);
+            auto *wiz = dynamic_cast<TWiz *>(panel->FindComponent(u"НовыйКонтрагент"_s));
+            ASSERT_NE(wiz, nullptr);
+            const TStepDriver::Move next = [](TWizForm *step) { step->WizNextAction->Execute(); };
+            const TStepDriver::Move back = [](TWizForm *step) { step->WizBackAction->Execute(); };
+            const auto type = [](const QString &name) {
+                return [name](TWizForm *step) {
+                    auto *rows = static_cast<TKIVDBRecGrid *>(
+                        step->WizParent()->FindComponent(u"Сетка"_s));
+                    rows->GetDataSource()->DataSet()->FieldByName(u"NAME"_s)->SetAsString(name);
+                };
+            };
+            const TStepDriver::Move exit = [this](TWizForm *step) {
+                presenter.addAnswer(IDYES);
+                step->WizCancelAction->Execute();
+            };
+            const std::vector<std::vector<TStepDriver::Move>> runs
+                = {{next, type(u"ООО Первый"_s), next, next},
+                    {next, type(u"ООО Второй"_s), back, exit}};
+            for (const auto &moves : runs) {
+                auto driver = std::make_shared<TStepDriver>();
+                driver->wiz = wiz;
+                driver->moves.assign(moves.begin(), moves.end());
+                driver->post();
+                wiz->Action()->Execute();
+                driver->over = true;
+                EXPECT_TRUE(driver->moves.empty());
+            }
+            const auto stored = [this](const char *name) {
+                return watcher
+                    .query(std::string("select count(*) as n from counterparties where name = '")
+                        + name + "'")
+                    .text(0, "n");
+            };
+            first = stored("ООО Первый");
+            second = stored("ООО Второй");
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << e.what();
+        }
+    });
+    EXPECT_EQ(first, "1");
+    EXPECT_EQ(second, "0");
+}
+
 // A report scenario run from a folder of the work window: "Печать" → "Отчёт" from the folder's
 // own panel, "Далее" on both steps. Notes the steps seen and the scenario's global, and keeps the
 // new HTML report of the temporary folder that holds `marker` as `keptName` beside the step grabs.
