@@ -512,6 +512,54 @@ TEST_F(DbWizardTree, theReportScenarioWritesTheChosenReport)
     });
 }
 
+// The report scenario left by "Выход", on its first step and on its second, after a finished
+// run (the steps keep the results of their last showing): no report is built, nothing but the
+// question is shown and the scenario's note stays unset.
+TEST_F(DbWizardTree, aReportScenarioLeftByExitBuildsNothing)
+{
+    runLoggedIn([this](TBrowForm *) {
+        TWinControl *panel = shelltest::folderPanel(2);
+        ASSERT_NE(panel, nullptr);
+        auto *wiz = dynamic_cast<TWiz *>(panel->FindComponent(u"Отчёт"_s));
+        ASSERT_NE(wiz, nullptr);
+        TMenuItem *item = shelltest::scenarioMenuItem(wiz, u"Печать"_s);
+        ASSERT_NE(item, nullptr);
+        const TStepDriver::Move next = [](TWizForm *step) { step->WizNextAction->Execute(); };
+        const TStepDriver::Move exit = [this](TWizForm *step) {
+            presenter.addAnswer(IDYES);
+            step->WizCancelAction->Execute();
+        };
+        struct Case
+        {
+            const char *name;
+            std::vector<TStepDriver::Move> moves;
+            bool built;
+        };
+        const Case cases[]
+            = {{"finished", {next, next}, true}, {"exit on the first step", {exit}, false},
+                {"exit on the second step", {next, exit}, false}};
+        const QDir reportsFolder(QDir::tempPath() + u"/KIVVorn"_s);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
+            const QStringList before = reportsFolder.entryList(QDir::Files);
+            const QStringList shownBefore = shown();
+            GlobalVariables()->SetValue(u"отчёт_построен"_s, Variant(0), nullptr);
+            auto driver = std::make_shared<TStepDriver>();
+            driver->wiz = wiz;
+            driver->moves.assign(c.moves.begin(), c.moves.end());
+            driver->post();
+            item->Click();
+            driver->over = true;
+            EXPECT_TRUE(driver->moves.empty());
+            const QStringList news = shown().mid(shownBefore.size());
+            EXPECT_EQ(news, c.built ? QStringList {} : QStringList {u"Закрыть окно?"_s});
+            EXPECT_EQ(GlobalVariables()->GetValue(u"отчёт_построен"_s, nullptr),
+                c.built ? Variant(true) : Variant(0));
+            EXPECT_EQ(reportsFolder.entryList(QDir::Files).size() > before.size(), c.built);
+        }
+    });
+}
+
 // The documents' folder has its own report scenario: its module's tag is that folder, so the
 // first step offers the documents' report object alone and the second its register, which lists
 // every document with its counterparty and ends with the total of the amounts.
