@@ -797,7 +797,7 @@ update setup_listfld set displayformat = 'dd.mm.yyyy hh:nn'
 -- The folder "Документооборот" (under the first folder, so that the tree's order after it stays
 -- as it was): its panel shows the flow's documents with their states and resolutions and includes
 -- the scenario "Карточка" (main tool menu, "Сценарии"), whose one step is the deadline card of the
--- chosen document.
+-- chosen document: the document's fields (read only) above the card's tabs.
 insert into setup_scripts (rootid, script) values
     ('Документооборот.Панель', $s$object Панель: TPanel
   object ObjDM: TObjDM
@@ -821,6 +821,12 @@ ImageIndex = -1
 ClientModule = ObjDM
 object ШагКарточки: TWizMCardForm
   WizCaption = 'Карточка документа'
+  object Документ: TKIVDBRecGrid
+    Align = alClient
+    DataSource = ObjDM.ObjDS
+    FirstColWidth = 200
+    ReadOnly = True
+  end
 end
 :
 :

@@ -333,6 +333,14 @@ TEST_F(DbDocFlowCard, theCardScenarioOfTheFolderMovesTheChosenDocumentOn)
                 + QStringLiteral(KIV_SHELL_TEST_OUTPUT) + u"/card-scenario-resolutions.png"_s);
             ASSERT_TRUE(listsOpen(card));
             EXPECT_EQ(card->DocumentTable(), documents->ObjTable());
+            // Above the tabs the step shows the document itself.
+            auto *fields
+                = dynamic_cast<TKIVDBRecGrid *>(step->WizParent()->FindComponent(u"Документ"_s));
+            ASSERT_NE(fields, nullptr);
+            EXPECT_EQ(fields->Parent(), step);
+            EXPECT_TRUE(fields->Visible());
+            ASSERT_NE(fields->GetDataSource(), nullptr);
+            EXPECT_EQ(fields->GetDataSource()->DataSet(), documents->ObjTable());
             choose(card, 101);
             acted = true;
         }};
