@@ -297,6 +297,7 @@ TEST_F(DbDocFlowCard, theCardScenarioOfTheFolderMovesTheChosenDocumentOn)
     presenter.addAnswer(IDYES);
     QStringList seen;
     QStringList framesStates;
+    QString listState;
     bool acted = false;
     runCard([&] {
         TWinControl *panel = shelltest::folderPanel(10);
@@ -348,6 +349,11 @@ TEST_F(DbDocFlowCard, theCardScenarioOfTheFolderMovesTheChosenDocumentOn)
         item->Click();
         driver->over = true;
         seen = driver->seen;
+        // The folder's list shows the document's new state, still on that document.
+        TDataSet *list = documents->ObjTable();
+        ASSERT_TRUE(list->Active());
+        EXPECT_EQ(list->FieldByName(u"ID"_s)->AsInteger(), 1);
+        listState = list->FieldByName(u"STATENAME"_s)->AsString();
         ASSERT_TRUE(alive);
         TDataSet *states = frame->StatesDBGrid->GetDataSource()
             ? frame->StatesDBGrid->GetDataSource()->DataSet()
@@ -358,6 +364,7 @@ TEST_F(DbDocFlowCard, theCardScenarioOfTheFolderMovesTheChosenDocumentOn)
             framesStates.append(states->FieldByName(u"STATENAME"_s)->AsString());
     });
     EXPECT_TRUE(acted);
+    EXPECT_EQ(listState, u"На исполнении"_s);
     EXPECT_EQ(seen, QStringList {u"Карточка - Карточка документа"_s});
     EXPECT_EQ(shown(),
         (QStringList {u"Известить об ознакомлении с документом?"_s,
