@@ -185,7 +185,7 @@ TEST_F(DbObjDM, theDemoFoldersBuildTheirPanelsIntoTheWindow)
 // it was closed); a stored text that makes no window leaves no root behind.
 TEST_F(DbObjDM, aNodeOfAWindowOfItsOwnKeepsOneWindowAndNoRootWithoutOne)
 {
-    runLoggedIn([this](TBrowForm *form) {
+    runLoggedIn([](TBrowForm *form) {
         TKIVApp *app = KIVAppIfAny();
         ASSERT_NE(app, nullptr);
         TKIVRoot *root = freshRoot(app);
