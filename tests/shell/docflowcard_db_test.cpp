@@ -379,6 +379,63 @@ TEST_F(DbDocFlowCard, theCardScenarioOfTheFolderMovesTheChosenDocumentOn)
         (std::vector<std::string> {"operator@example.test", "petrova@example.test"}));
 }
 
+// The folder's administrator's card: document 2, handed over to the administrator on its way to
+// "Исполнено", shows the button "Переход" with the state its resolution names; the button moves
+// it on, and the folder's list shows the new state.
+TEST_F(DbDocFlowCard, theAdministratorsCardOfTheFolderMovesAHandedOverDocumentOn)
+{
+    watcher.query("update flow_events set etypeid = 201, adate = current_date where stateid = 103");
+    presenter.addAnswer(IDYES);
+    QStringList seen;
+    QString nextState;
+    QString listState;
+    bool acted = false;
+    runCard([&] {
+        TWinControl *panel = shelltest::folderPanel(10);
+        ASSERT_NE(panel, nullptr);
+        auto *documents = dynamic_cast<TObjDM *>(panel->FindComponent(u"ObjDM"_s));
+        ASSERT_NE(documents, nullptr);
+        ASSERT_TRUE(documents->ObjTable()->Locate(u"ID"_s, 2, {}));
+        auto *wiz = dynamic_cast<TWiz *>(panel->FindComponent(u"КарточкаАдминистратора"_s));
+        ASSERT_NE(wiz, nullptr);
+        TMenuItem *item = shelltest::scenarioMenuItem(wiz, u"Сценарии"_s);
+        ASSERT_NE(item, nullptr);
+        auto driver = std::make_shared<shelltest::TStepDriver>();
+        driver->wiz = wiz;
+        driver->ready = [](TWizForm *step) {
+            auto *card = dynamic_cast<TWizCardForm *>(step);
+            return !card || card->DocumentTable() != nullptr;
+        };
+        driver->moves = {[&](TWizForm *step) {
+            auto *card = dynamic_cast<TWizCardForm *>(step);
+            ASSERT_NE(card, nullptr);
+            EXPECT_TRUE(card->DocAdminForm());
+            showOnResolutions(card);
+            ASSERT_TRUE(listsOpen(card));
+            EXPECT_TRUE(card->NextStateBtn->Visible());
+            nextState = card->NextStatePanel->Caption();
+            card->NextStateBtnClick(card->NextStateBtn);
+            acted = true;
+        }};
+        driver->post();
+        item->Click();
+        driver->over = true;
+        seen = driver->seen;
+        TDataSet *list = documents->ObjTable();
+        ASSERT_TRUE(list->Active());
+        EXPECT_EQ(list->FieldByName(u"ID"_s)->AsInteger(), 2);
+        listState = list->FieldByName(u"STATENAME"_s)->AsString();
+    });
+    EXPECT_TRUE(acted);
+    EXPECT_EQ(seen, QStringList {u"Карточка администратора - Перевод документа"_s});
+    EXPECT_EQ(nextState, u"Исполнено"_s);
+    EXPECT_EQ(shown(),
+        QStringList {u"Сохранить изменения и перейти в следующее состояние?\r(Исполнено)"_s});
+    EXPECT_EQ(rows("select typeid::text from flow_states where baseid = 2 order by created, id"),
+        (std::vector<std::string> {"11", "12", "13"}));
+    EXPECT_EQ(listState, u"Исполнено"_s);
+}
+
 // A double click on an offered job chooses, through the resolutions' "EVENT_NAME" lookup list,
 // the resolution type whose first word is the job's: "Исполнить поручение" picks "Исполнить и
 // доложить" (not the first type leading on, "Направить на исполнение"), which asks to move on
