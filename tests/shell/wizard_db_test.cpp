@@ -306,13 +306,7 @@ TEST_F(DbWizardTree, aRunLeftByExitAfterAFinishedOneStoresNothing)
     std::string second;
     runLoggedIn([this, &first, &second](TBrowForm *) {
         try {
-            TKIVRoot *root = KIVAppIfAny() ? KIVAppIfAny()->LastRoot() : nullptr;
-            ASSERT_NE(root, nullptr);
-            auto *dm = dynamic_cast<TTreeDM *>(root->FindComponent(u"TreeDM"_s));
-            ASSERT_NE(dm, nullptr);
-            dm->GotoNode(2, false);
-            QCoreApplication::processEvents();
-            TWinControl *panel = dm->ContentPanel();
+            TWinControl *panel = shelltest::folderPanel(2);
             ASSERT_NE(panel, nullptr);
             auto *wiz = dynamic_cast<TWiz *>(panel->FindComponent(u"НовыйКонтрагент"_s));
             ASSERT_NE(wiz, nullptr);

@@ -21,9 +21,9 @@
 #include "platform/forms/containers/tsplitter.h"
 #include "platform/forms/controls/tcustomcheckbox.h"
 #include "platform/forms/controls/ttreenodes.h"
-#include "platform/ui/keyboard.h"
 #include "platform/ui/trect.h"
 #include "shell/frames/kivgridfr.h"
+#include "shell/windows/escapeclose.h"
 #include "shell/windows/kivaccessrules.h"
 
 #include <utility>
@@ -229,12 +229,7 @@ void TAccessForm::FormShow(TObject *sender)
 
 bool TAccessForm::DialogKey(TWinControl *control, Word key, TShiftState shift)
 {
-    if (TBaseForm::DialogKey(control, key, shift))
-        return true;
-    if (key != VK_ESCAPE || shift.contains(ssCtrl) || shift.contains(ssAlt))
-        return false;
-    Close();
-    return true;
+    return TBaseForm::DialogKey(control, key, shift) || CloseOnEscape(this, key, shift);
 }
 
 void TAccessForm::DBTreeViewAfterChange(TDBTreeView *, const Variant &key)

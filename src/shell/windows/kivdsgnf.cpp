@@ -19,7 +19,7 @@
 #include "platform/forms/controls/ttreeview.h"
 #include "platform/forms/kernel/tapplication.h"
 #include "platform/grids/tdrawgrid.h"
-#include "platform/ui/keyboard.h"
+#include "shell/windows/escapeclose.h"
 
 #include <QStringList>
 
@@ -286,12 +286,7 @@ void TKIVSysDesignerForm::FormClose(TObject *, TCloseAction &action)
 
 bool TKIVSysDesignerForm::DialogKey(TWinControl *control, Word key, TShiftState shift)
 {
-    if (TForm::DialogKey(control, key, shift))
-        return true;
-    if (key != VK_ESCAPE || shift.contains(ssCtrl) || shift.contains(ssAlt))
-        return false;
-    Close();
-    return true;
+    return TForm::DialogKey(control, key, shift) || CloseOnEscape(this, key, shift);
 }
 
 void TKIVSysDesignerForm::FormDestroy(TObject *)
