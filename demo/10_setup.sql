@@ -210,12 +210,19 @@ end
   end
 end
 ..Документы.Отчёт$s$),
-    ('.Контрагенты.Окно', $s$object Панель: TPanel
-  object МеткаОкна: TLabel
-    Top = 20
-    Align = alTop
-    Caption = 'Контрагенты в своём окне'
-  end
+    ('.Контрагенты.Окно', $s$!Окно:TBaseForm
+Caption = 'Контрагенты в своём окне'
+Tag = -999
+Width = 720
+Height = 480
+object ObjDM: TObjDM
+  ObjTable.ListID = 'контрагенты'
+  ObjTable.SPExec.Params = ':FILTER, :ORDER'
+end
+object Перечень: TGridFrame
+  Align = alClient
+  Caption = 'Контрагенты'
+  DataSource = ObjDM.ObjDS
 end$s$),
     ('..ЭлементыДоступа', $s$object Панель: TPanel
   object МеткаДоступа: TLabel
@@ -295,6 +302,8 @@ begin
   if not Строка.Active then
     Строка.Open;
   Строка.Append;
+  // The steps keep the result of their last showing from run to run: the end reads this one.
+  Сводка.ModalResult := mrNone;
   SetGlobal('мастер_начат', 1, nil);
   Result := 0
 end;

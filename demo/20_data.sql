@@ -1084,8 +1084,8 @@ insert into setup_listfld (rootid, fieldname, fieldindex, name, displaylabel, hi
 -- The scenario "Отчёт" of the folder "Контрагенты" (image 54: under "Печать"): the report module
 -- "Отчёты" lists the folder's report objects (its tag is the folder), the first step shows and
 -- chooses one, the second step shows its reports (the step's "FormShow" gives the reports' list the
--- chosen object), and the end runs the chosen report's key text with "Vorn". Included by the
--- folder's panel after its "ObjDM".
+-- chosen object), and the end runs the chosen report's key text with "Vorn" when "Далее" left the
+-- last step (not after "Выход"). Included by the folder's panel after its "ObjDM".
 insert into setup_scripts (rootid, script) values
     ('Контрагенты.Отчёт', $s$.Отчёт:TWiz
 Caption = 'Отчёт'
@@ -1133,7 +1133,10 @@ begin
 end;
 function TОтчёт.Построить(Sender, Args: TObject; Res: Integer): Integer;
 begin
-  SetGlobal('отчёт_построен', Vorn(Отчёты.RepTable.FieldByName('KEYTEXT').AsString), nil);
+  // Only "Далее" on the last step builds. The step keeps that result into the next run.
+  if ВыборОтчёта.ModalResult = mrOk then
+    SetGlobal('отчёт_построен', Vorn(Отчёты.RepTable.FieldByName('KEYTEXT').AsString), nil);
+  ВыборОтчёта.ModalResult := mrNone;
   Result := 0
 end;
 :

@@ -797,7 +797,9 @@ update setup_listfld set displayformat = 'dd.mm.yyyy hh:nn'
 -- The folder "Документооборот" (under the first folder, so that the tree's order after it stays
 -- as it was): its panel shows the flow's documents with their states and resolutions and includes
 -- the scenario "Карточка" (main tool menu, "Сценарии"), whose one step is the deadline card of the
--- chosen document.
+-- chosen document: the document's fields (read only) above the card's tabs; and the scenario
+-- "Карточка администратора", the same card as the flow's administrator's, whose "Переход" moves a
+-- document handed over to the administrator ("На исполнении") on to the state its resolution names.
 insert into setup_scripts (rootid, script) values
     ('Документооборот.Панель', $s$object Панель: TPanel
   object ObjDM: TObjDM
@@ -814,13 +816,37 @@ insert into setup_scripts (rootid, script) values
     Align = alClient
   end
 end
-..Документооборот.Карточка$s$),
+..Документооборот.Карточка
+..Документооборот.КарточкаАдминистратора$s$),
     ('Документооборот.Карточка', $s$.Карточка:TWiz
 Caption = 'Карточка'
 ImageIndex = -1
 ClientModule = ObjDM
 object ШагКарточки: TWizMCardForm
   WizCaption = 'Карточка документа'
+  object Документ: TKIVDBRecGrid
+    Align = alClient
+    DataSource = ObjDM.ObjDS
+    FirstColWidth = 200
+    ReadOnly = True
+  end
+end
+:
+:
+$s$),
+    ('Документооборот.КарточкаАдминистратора', $s$.КарточкаАдминистратора:TWiz
+Caption = 'Карточка администратора'
+ImageIndex = -1
+ClientModule = ObjDM
+object ШагАдминистратора: TWizMCardForm
+  WizCaption = 'Перевод документа'
+  DocAdminForm = True
+  object ДокументАдминистратора: TKIVDBRecGrid
+    Align = alClient
+    DataSource = ObjDM.ObjDS
+    FirstColWidth = 200
+    ReadOnly = True
+  end
 end
 :
 :

@@ -529,6 +529,20 @@ TEST_F(DbAccessForm, aMouseClickOnTheGrantedCellTogglesIt)
     EXPECT_EQ(afterSecond, "none");
 }
 
+// Escape closes the window as its title bar's button does; Ctrl+Shift+U shows the same one again.
+TEST_F(DbAccessForm, escapeClosesTheWindow)
+{
+    runLoggedIn([&](TBrowForm *form) {
+        TAccessForm *access = openAccessForm(form);
+        ASSERT_NE(access, nullptr) << qPrintable(shown().join(u'\n'));
+        ASSERT_TRUE(access->Visible());
+        QTest::keyClick(access->DBTreeView->Handle(), Qt::Key_Escape);
+        EXPECT_FALSE(access->Visible());
+        EXPECT_EQ(openAccessForm(form), access);
+        EXPECT_TRUE(access->Visible());
+    });
+}
+
 // The frame's operations grid: a click of the mouse on "Разрешено" grants, as the click handler
 // does.
 TEST_F(DbCompAccessFrame, aMouseClickOnTheGrantedCellTogglesIt)

@@ -63,6 +63,47 @@ protected:
         card->CardPageControlChange(card->CardPageControl);
     }
 
+    // The flow folder's scenario `name` run from the main tool menu's "Сценарии" on document
+    // `id`: `act` is what a person does on the card once it shows its lists. Answers the folder's
+    // document module, nil when the folder, the document or the scenario is missing.
+    static TObjDM *runFlowScenario(const QString &name, int id,
+        const std::function<void(TWizCardForm *)> &act, QStringList &seen)
+    {
+        TWinControl *panel = shelltest::folderPanel(10);
+        auto *documents
+            = panel ? dynamic_cast<TObjDM *>(panel->FindComponent(u"ObjDM"_s)) : nullptr;
+        if (!documents || !documents->ObjTable()->Locate(u"ID"_s, id, {})) {
+            ADD_FAILURE() << "no document " << id << " in the flow folder";
+            return nullptr;
+        }
+        auto *wiz = dynamic_cast<TWiz *>(panel->FindComponent(name));
+        TMenuItem *item = wiz ? shelltest::scenarioMenuItem(wiz, u"Сценарии"_s) : nullptr;
+        if (!item) {
+            ADD_FAILURE() << "no scenario " << name.toStdString() << " under Сценарии";
+            return nullptr;
+        }
+        auto driver = std::make_shared<shelltest::TStepDriver>();
+        driver->wiz = wiz;
+        driver->folder = QCoreApplication::applicationDirPath() + u"/"_s
+            + QStringLiteral(KIV_SHELL_TEST_OUTPUT);
+        driver->picturePrefix = u"card-scenario"_s;
+        QDir().mkpath(driver->folder);
+        driver->ready = [](TWizForm *step) {
+            auto *card = dynamic_cast<TWizCardForm *>(step);
+            return !card || card->DocumentTable() != nullptr;
+        };
+        driver->moves = {[act](TWizForm *step) {
+            auto *card = dynamic_cast<TWizCardForm *>(step);
+            ASSERT_NE(card, nullptr);
+            act(card);
+        }};
+        driver->post();
+        item->Click();
+        driver->over = true;
+        seen = driver->seen;
+        return documents;
+    }
+
     // The four lists a transition works on, found and open.
     static bool listsOpen(const TWizCardForm *card)
     {
@@ -297,49 +338,42 @@ TEST_F(DbDocFlowCard, theCardScenarioOfTheFolderMovesTheChosenDocumentOn)
     presenter.addAnswer(IDYES);
     QStringList seen;
     QStringList framesStates;
+    QString listState;
     bool acted = false;
     runCard([&] {
         TWinControl *panel = shelltest::folderPanel(10);
         ASSERT_NE(panel, nullptr);
-        auto *documents = dynamic_cast<TObjDM *>(panel->FindComponent(u"ObjDM"_s));
-        ASSERT_NE(documents, nullptr);
-        ASSERT_TRUE(documents->ObjTable()->Active());
-        ASSERT_TRUE(documents->ObjTable()->Locate(u"ID"_s, 1, {}));
         auto *frame = dynamic_cast<TCardFrame *>(panel->FindComponent(u"Резолюции"_s));
         ASSERT_NE(frame, nullptr);
         const WeakRef<TCardFrame> alive(frame);
-
-        auto *wiz = dynamic_cast<TWiz *>(panel->FindComponent(u"Карточка"_s));
-        ASSERT_NE(wiz, nullptr);
-        TMenuItem *item = shelltest::scenarioMenuItem(wiz, u"Сценарии"_s);
-        ASSERT_NE(item, nullptr);
-
-        auto driver = std::make_shared<shelltest::TStepDriver>();
-        driver->wiz = wiz;
-        driver->folder = QCoreApplication::applicationDirPath() + u"/"_s
-            + QStringLiteral(KIV_SHELL_TEST_OUTPUT);
-        driver->picturePrefix = u"card-scenario"_s;
-        QDir().mkpath(driver->folder);
-        // A person acts once the card shows its lists.
-        driver->ready = [](TWizForm *step) {
-            auto *card = dynamic_cast<TWizCardForm *>(step);
-            return !card || card->DocumentTable() != nullptr;
-        };
-        driver->moves = {[&acted, documents](TWizForm *step) {
-            auto *card = dynamic_cast<TWizCardForm *>(step);
-            ASSERT_NE(card, nullptr);
-            showOnResolutions(card);
-            step->Handle()->grab().save(QCoreApplication::applicationDirPath() + u"/"_s
-                + QStringLiteral(KIV_SHELL_TEST_OUTPUT) + u"/card-scenario-resolutions.png"_s);
-            ASSERT_TRUE(listsOpen(card));
-            EXPECT_EQ(card->DocumentTable(), documents->ObjTable());
-            choose(card, 101);
-            acted = true;
-        }};
-        driver->post();
-        item->Click();
-        driver->over = true;
-        seen = driver->seen;
+        TDataSet *cardDocument = nullptr;
+        TObjDM *documents = runFlowScenario(
+            u"Карточка"_s, 1,
+            [&](TWizCardForm *card) {
+                cardDocument = card->DocumentTable();
+                showOnResolutions(card);
+                card->Handle()->grab().save(QCoreApplication::applicationDirPath() + u"/"_s
+                    + QStringLiteral(KIV_SHELL_TEST_OUTPUT) + u"/card-scenario-resolutions.png"_s);
+                ASSERT_TRUE(listsOpen(card));
+                // Above the tabs the step shows the document itself.
+                auto *fields = dynamic_cast<TKIVDBRecGrid *>(
+                    card->WizParent()->FindComponent(u"Документ"_s));
+                ASSERT_NE(fields, nullptr);
+                EXPECT_EQ(fields->Parent(), card);
+                EXPECT_TRUE(fields->Visible());
+                ASSERT_NE(fields->GetDataSource(), nullptr);
+                EXPECT_EQ(fields->GetDataSource()->DataSet(), card->DocumentTable());
+                choose(card, 101);
+                acted = true;
+            },
+            seen);
+        ASSERT_NE(documents, nullptr);
+        EXPECT_EQ(cardDocument, documents->ObjTable());
+        // The folder's list shows the document's new state, still on that document.
+        TDataSet *list = documents->ObjTable();
+        ASSERT_TRUE(list->Active());
+        EXPECT_EQ(list->FieldByName(u"ID"_s)->AsInteger(), 1);
+        listState = list->FieldByName(u"STATENAME"_s)->AsString();
         ASSERT_TRUE(alive);
         TDataSet *states = frame->StatesDBGrid->GetDataSource()
             ? frame->StatesDBGrid->GetDataSource()->DataSet()
@@ -350,6 +384,7 @@ TEST_F(DbDocFlowCard, theCardScenarioOfTheFolderMovesTheChosenDocumentOn)
             framesStates.append(states->FieldByName(u"STATENAME"_s)->AsString());
     });
     EXPECT_TRUE(acted);
+    EXPECT_EQ(listState, u"На исполнении"_s);
     EXPECT_EQ(seen, QStringList {u"Карточка - Карточка документа"_s});
     EXPECT_EQ(shown(),
         (QStringList {u"Известить об ознакомлении с документом?"_s,
@@ -362,6 +397,46 @@ TEST_F(DbDocFlowCard, theCardScenarioOfTheFolderMovesTheChosenDocumentOn)
         (std::vector<std::string> {"11", "12"}));
     EXPECT_EQ(rows("select recipient from flow_letters order by recipient"),
         (std::vector<std::string> {"operator@example.test", "petrova@example.test"}));
+}
+
+// The folder's administrator's card: document 2, handed over to the administrator on its way to
+// "Исполнено", shows the button "Переход" with the state its resolution names; the button moves
+// it on, and the folder's list shows the new state.
+TEST_F(DbDocFlowCard, theAdministratorsCardOfTheFolderMovesAHandedOverDocumentOn)
+{
+    watcher.query("update flow_events set etypeid = 201, adate = current_date where stateid = 103");
+    presenter.addAnswer(IDYES);
+    QStringList seen;
+    QString nextState;
+    QString listState;
+    bool acted = false;
+    runCard([&] {
+        TObjDM *documents = runFlowScenario(
+            u"КарточкаАдминистратора"_s, 2,
+            [&](TWizCardForm *card) {
+                EXPECT_TRUE(card->DocAdminForm());
+                showOnResolutions(card);
+                ASSERT_TRUE(listsOpen(card));
+                EXPECT_TRUE(card->NextStateBtn->Visible());
+                nextState = card->NextStatePanel->Caption();
+                card->NextStateBtnClick(card->NextStateBtn);
+                acted = true;
+            },
+            seen);
+        ASSERT_NE(documents, nullptr);
+        TDataSet *list = documents->ObjTable();
+        ASSERT_TRUE(list->Active());
+        EXPECT_EQ(list->FieldByName(u"ID"_s)->AsInteger(), 2);
+        listState = list->FieldByName(u"STATENAME"_s)->AsString();
+    });
+    EXPECT_TRUE(acted);
+    EXPECT_EQ(seen, QStringList {u"Карточка администратора - Перевод документа"_s});
+    EXPECT_EQ(nextState, u"Исполнено"_s);
+    EXPECT_EQ(shown(),
+        QStringList {u"Сохранить изменения и перейти в следующее состояние?\r(Исполнено)"_s});
+    EXPECT_EQ(rows("select typeid::text from flow_states where baseid = 2 order by created, id"),
+        (std::vector<std::string> {"11", "12", "13"}));
+    EXPECT_EQ(listState, u"Исполнено"_s);
 }
 
 // A double click on an offered job chooses, through the resolutions' "EVENT_NAME" lookup list,

@@ -527,6 +527,33 @@ TEST_F(Inspector, enterInTheEditorWritesWritablePropertiesOnly)
     EXPECT_EQ(probe->Count, 77);
 }
 
+// Escape closes the window as its title bar's button does, and its close action frees it; an
+// open property editor takes the key for itself first.
+TEST_F(Inspector, escapeClosesTheWindowUnlessTheEditorTakesIt)
+{
+    open(host.get());
+    select(u"Probe: TProbe"_s);
+    TStringGrid *grid = form->PropGrid;
+    grid->SetRow(rowOf(grid, u"Count"_s));
+    grid->SetCol(1);
+    grid->SetEditorMode(true);
+    auto *editor = grid->Handle()->findChild<QLineEdit *>(u"InplaceEditor"_s);
+    ASSERT_NE(editor, nullptr);
+    const WeakRef<TKIVSysDesignerForm> kept(form.get());
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QTest::keyClick(form->KIVAppTreeView->Handle(), Qt::Key_Escape, Qt::ControlModifier);
+    QCoreApplication::sendPostedEvents();
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(form->Visible());
+
+    TKIVSysDesignerForm *closing = form.release();
+    QTest::keyClick(closing->KIVAppTreeView->Handle(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(kept);
+    if (kept)
+        form.reset(kept.get());
+}
+
 TEST_F(Inspector, otherMembersOpenAFurtherInspectorOnTheirObject)
 {
     open(host.get());

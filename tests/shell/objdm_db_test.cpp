@@ -6,6 +6,7 @@
 #include "platform/forms/actions/tcustomaction.h"
 #include "platform/forms/containers/tcustompanel.h"
 #include "platform/forms/controls/tcustomlabel.h"
+#include "platform/forms/kernel/tcustomform.h"
 #include "script/app/getkivapp.h"
 #include "script/app/tkivapp.h"
 #include "script/app/tkivroot.h"
@@ -175,6 +176,68 @@ TEST_F(DbObjDM, theDemoFoldersBuildTheirPanelsIntoTheWindow)
         gotoNode(dm, 7);
         EXPECT_EQ(app->RootCount(), roots + 1);
         EXPECT_EQ(app->LastRoot()->MasterScriptID(), u".Контрагенты.Окно"_s);
+        dm->Free();
+        client->Free();
+    });
+}
+
+// The node of a window of its own: one window per list, shown again on every visit (also after
+// it was closed); a stored text that makes no window leaves no root behind.
+TEST_F(DbObjDM, aNodeOfAWindowOfItsOwnKeepsOneWindowAndNoRootWithoutOne)
+{
+    runLoggedIn([](TBrowForm *form) {
+        TKIVApp *app = KIVAppIfAny();
+        ASSERT_NE(app, nullptr);
+        TKIVRoot *root = freshRoot(app);
+        ASSERT_NE(root, nullptr);
+        TPanel *client = nullptr;
+        TObjDM *dm = nullptr;
+        ASSERT_NO_FATAL_FAILURE(makeTreeModule(form, root, client, dm));
+        const int roots = app->RootCount();
+        const auto windowOf = [](TKIVRoot *opened) -> TCustomForm * {
+            for (int i = 0; i < opened->ComponentCount(); ++i)
+                if (auto *window = dynamic_cast<TCustomForm *>(opened->Components(i)))
+                    return window;
+            return nullptr;
+        };
+
+        gotoNode(dm, 7);
+        ASSERT_EQ(app->RootCount(), roots + 1);
+        TKIVRoot *opened = app->LastRoot();
+        TCustomForm *window = windowOf(opened);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->Visible());
+        EXPECT_NE(window->FindComponent(u"Перечень"_s), nullptr);
+        const WeakRef<TCustomForm> kept(window);
+        // Visits again, right away, from another folder and after a close: the same window.
+        for (const int before : {7, 1, 0}) {
+            if (before == 0) {
+                window->Close();
+                EXPECT_FALSE(window->Visible());
+            } else {
+                gotoNode(dm, before);
+            }
+            gotoNode(dm, 7);
+            EXPECT_EQ(app->RootCount(), roots + 1) << before;
+            ASSERT_TRUE(kept) << before;
+            EXPECT_TRUE(window->Visible()) << before;
+            EXPECT_EQ(app->LastRoot(), opened) << before;
+        }
+        // Freeing the window ends its root.
+        window->Free();
+        EXPECT_EQ(app->RootCount(), roots);
+
+        // The newest script source wins: a bare panel, read into the root, makes no window.
+        TDataSet *bare = hostingtest::scriptTable(nullptr,
+            {{u".Контрагенты.Окно"_s,
+                u"object Панель: TPanel\n  object Метка: TLabel\n  end\nend"_s}});
+        app->AddScriptDataSet(bare);
+        for (int visit = 0; visit < 3; ++visit) {
+            gotoNode(dm, 7);
+            EXPECT_EQ(app->RootCount(), roots) << visit;
+        }
+        app->RemoveScriptDataSet(bare);
+        bare->Free();
         dm->Free();
         client->Free();
     });

@@ -297,6 +297,60 @@ TEST_F(DbWizardTree, aScenarioLeftByExitStoresNothing)
     EXPECT_EQ(count, "0");
 }
 
+// A run finished on the summary, then a second run whose name is typed, taken back to the first
+// step and left there by "Выход": the steps outlive a run with the result of their last showing,
+// and the second counterparty is stored all the same unless the start forgets the summary's.
+TEST_F(DbWizardTree, aRunLeftByExitAfterAFinishedOneStoresNothing)
+{
+    std::string first;
+    std::string second;
+    runLoggedIn([this, &first, &second](TBrowForm *) {
+        try {
+            TWinControl *panel = shelltest::folderPanel(2);
+            ASSERT_NE(panel, nullptr);
+            auto *wiz = dynamic_cast<TWiz *>(panel->FindComponent(u"НовыйКонтрагент"_s));
+            ASSERT_NE(wiz, nullptr);
+            const TStepDriver::Move next = [](TWizForm *step) { step->WizNextAction->Execute(); };
+            const TStepDriver::Move back = [](TWizForm *step) { step->WizBackAction->Execute(); };
+            const auto type = [](const QString &name) {
+                return [name](TWizForm *step) {
+                    auto *rows = static_cast<TKIVDBRecGrid *>(
+                        step->WizParent()->FindComponent(u"Сетка"_s));
+                    rows->GetDataSource()->DataSet()->FieldByName(u"NAME"_s)->SetAsString(name);
+                };
+            };
+            const TStepDriver::Move exit = [this](TWizForm *step) {
+                presenter.addAnswer(IDYES);
+                step->WizCancelAction->Execute();
+            };
+            const std::vector<std::vector<TStepDriver::Move>> runs
+                = {{next, type(u"ООО Первый"_s), next, next},
+                    {next, type(u"ООО Второй"_s), back, exit}};
+            for (const auto &moves : runs) {
+                auto driver = std::make_shared<TStepDriver>();
+                driver->wiz = wiz;
+                driver->moves.assign(moves.begin(), moves.end());
+                driver->post();
+                wiz->Action()->Execute();
+                driver->over = true;
+                EXPECT_TRUE(driver->moves.empty());
+            }
+            const auto stored = [this](const char *name) {
+                return watcher
+                    .query(std::string("select count(*) as n from counterparties where name = '")
+                        + name + "'")
+                    .text(0, "n");
+            };
+            first = stored("ООО Первый");
+            second = stored("ООО Второй");
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << e.what();
+        }
+    });
+    EXPECT_EQ(first, "1");
+    EXPECT_EQ(second, "0");
+}
+
 // A report scenario run from a folder of the work window: "Печать" → "Отчёт" from the folder's
 // own panel, "Далее" on both steps. Notes the steps seen and the scenario's global, and keeps the
 // new HTML report of the temporary folder that holds `marker` as `keptName` beside the step grabs.
@@ -448,6 +502,54 @@ TEST_F(DbWizardTree, theReportScenarioWritesTheChosenReport)
                 << rows.last().join(u" | "_s).toStdString();
         } catch (const std::exception &e) {
             ADD_FAILURE() << e.what();
+        }
+    });
+}
+
+// The report scenario left by "Выход", on its first step and on its second, after a finished
+// run (the steps keep the results of their last showing): no report is built, nothing but the
+// question is shown and the scenario's note stays unset.
+TEST_F(DbWizardTree, aReportScenarioLeftByExitBuildsNothing)
+{
+    runLoggedIn([this](TBrowForm *) {
+        TWinControl *panel = shelltest::folderPanel(2);
+        ASSERT_NE(panel, nullptr);
+        auto *wiz = dynamic_cast<TWiz *>(panel->FindComponent(u"Отчёт"_s));
+        ASSERT_NE(wiz, nullptr);
+        TMenuItem *item = shelltest::scenarioMenuItem(wiz, u"Печать"_s);
+        ASSERT_NE(item, nullptr);
+        const TStepDriver::Move next = [](TWizForm *step) { step->WizNextAction->Execute(); };
+        const TStepDriver::Move exit = [this](TWizForm *step) {
+            presenter.addAnswer(IDYES);
+            step->WizCancelAction->Execute();
+        };
+        struct Case
+        {
+            const char *name;
+            std::vector<TStepDriver::Move> moves;
+            bool built;
+        };
+        const Case cases[]
+            = {{"finished", {next, next}, true}, {"exit on the first step", {exit}, false},
+                {"exit on the second step", {next, exit}, false}};
+        const QDir reportsFolder(QDir::tempPath() + u"/KIVVorn"_s);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
+            const QStringList before = reportsFolder.entryList(QDir::Files);
+            const QStringList shownBefore = shown();
+            GlobalVariables()->SetValue(u"отчёт_построен"_s, Variant(0), nullptr);
+            auto driver = std::make_shared<TStepDriver>();
+            driver->wiz = wiz;
+            driver->moves.assign(c.moves.begin(), c.moves.end());
+            driver->post();
+            item->Click();
+            driver->over = true;
+            EXPECT_TRUE(driver->moves.empty());
+            const QStringList news = shown().mid(shownBefore.size());
+            EXPECT_EQ(news, c.built ? QStringList {} : QStringList {u"Закрыть окно?"_s});
+            EXPECT_EQ(GlobalVariables()->GetValue(u"отчёт_построен"_s, nullptr),
+                c.built ? Variant(true) : Variant(0));
+            EXPECT_EQ(reportsFolder.entryList(QDir::Files).size() > before.size(), c.built);
         }
     });
 }

@@ -5,6 +5,7 @@
 #include "data/datasets/kivdshelpers.h"
 #include "data/forms/tkivdatasource.h"
 #include "env/iapproots.h"
+#include "env/scriptvalues.h"
 #include "env/trootenv.h"
 #include "foundation/kivco.h"
 #include "foundation/kivlib.h"
@@ -105,6 +106,31 @@ void showBuiltControls(TWinControl *panel)
 bool isSplitterPanel(const TComponent *component)
 {
     return dynamic_cast<const TSplitterPanel *>(component) != nullptr;
+}
+
+TCustomForm *formOfRoot(TComponent *root)
+{
+    for (int i = 0; root && i < root->ComponentCount(); ++i)
+        if (auto *form = dynamic_cast<TCustomForm *>(root->Components(i)))
+            return form;
+    return nullptr;
+}
+
+// The window of a root the application object already holds for the object's own window: built
+// from the same script around the same list. A closed window is only hidden.
+TCustomForm *objectWindowOf(IrApp *app, const TObjIdentifiers &ids)
+{
+    auto *owner = dynamic_cast<TComponent *>(app);
+    for (int i = 0; owner && i < owner->ComponentCount(); ++i) {
+        TComponent *root = owner->Components(i);
+        auto *appRoot = Supports<IrAppRoot>(root);
+        if (!appRoot || appRoot->GetMasterText(kMasterScriptID) != ids.PanelScriptID
+            || appRoot->GetMasterText(kMasterListID) != ids.ListID)
+            continue;
+        if (TCustomForm *form = formOfRoot(root))
+            return form;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -306,8 +332,17 @@ bool TObjDM::UpdateClient(TDataSet *dataSet, bool build)
     if (OpensOwnWindow(ids.PanelScriptID)) {
         if (build) {
             TCustomForm *mainForm = Application() ? Application()->MainForm() : nullptr;
-            if (auto *roots = Supports<IrAppRoots>(app))
-                roots->OpenRoot(mainForm, ids.PanelScriptID, ids.ListID, ObjDS);
+            if (TCustomForm *window = objectWindowOf(app, ids)) {
+                window->Show();
+            } else if (auto *roots = Supports<IrAppRoots>(app)) {
+                const Variant opened
+                    = roots->OpenRoot(mainForm, ids.PanelScriptID, ids.ListID, ObjDS);
+                // Only a root's last client form ends it: one whose script made no window
+                // would stay unseen, one more with every visit.
+                auto *root = dynamic_cast<TComponent *>(VariantToObject(opened));
+                if (root && !formOfRoot(root))
+                    root->Free();
+            }
             if (mainForm)
                 mainForm->Perform(AMObjectWindowOpened, 0, 0);
         }

@@ -23,6 +23,7 @@
 #include "platform/forms/controls/ttreenodes.h"
 #include "platform/ui/trect.h"
 #include "shell/frames/kivgridfr.h"
+#include "shell/windows/escapeclose.h"
 #include "shell/windows/kivaccessrules.h"
 
 #include <utility>
@@ -224,6 +225,11 @@ void TAccessForm::FormShow(TObject *sender)
     inherited::FormShow(sender);
     if (DBTreeView)
         DBTreeView->GotoNodeId(Variant(-1));
+}
+
+bool TAccessForm::DialogKey(TWinControl *control, Word key, TShiftState shift)
+{
+    return TBaseForm::DialogKey(control, key, shift) || CloseOnEscape(this, key, shift);
 }
 
 void TAccessForm::DBTreeViewAfterChange(TDBTreeView *, const Variant &key)

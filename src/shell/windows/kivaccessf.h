@@ -81,6 +81,8 @@ protected:
     using TBaseForm::TBaseForm;
 
     void Init() override;
+    // Escape that no control takes closes the window: it has no Cancel button.
+    bool DialogKey(TWinControl *control, Word key, TShiftState shift) override;
 
 private:
     void buildControls();

@@ -19,6 +19,7 @@
 #include "platform/forms/controls/ttreeview.h"
 #include "platform/forms/kernel/tapplication.h"
 #include "platform/grids/tdrawgrid.h"
+#include "shell/windows/escapeclose.h"
 
 #include <QStringList>
 
@@ -281,6 +282,11 @@ void TKIVSysDesignerForm::FormShow(TObject *)
 void TKIVSysDesignerForm::FormClose(TObject *, TCloseAction &action)
 {
     action = caFree;
+}
+
+bool TKIVSysDesignerForm::DialogKey(TWinControl *control, Word key, TShiftState shift)
+{
+    return TForm::DialogKey(control, key, shift) || CloseOnEscape(this, key, shift);
 }
 
 void TKIVSysDesignerForm::FormDestroy(TObject *)

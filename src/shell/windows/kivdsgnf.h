@@ -126,6 +126,8 @@ protected:
 
     // The default roots: the application object.
     virtual void AddRoots();
+    // Escape that no control takes closes the window: it has no Cancel button.
+    bool DialogKey(TWinControl *control, Word key, TShiftState shift) override;
 
 private:
     void fillChildren(TTreeNode *node);

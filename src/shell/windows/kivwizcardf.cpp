@@ -44,6 +44,18 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The document list read again, back on the document it was on.
+void rerunDocuments(TDataSet *documents)
+{
+    if (!documents || !documents->Active())
+        return;
+    TField *id = documents->FindField(u"ID"_s);
+    const Variant current = id ? id->Value() : Variant::null();
+    RefreshDataSet(documents);
+    if (!current.isNull())
+        documents->Locate(u"ID"_s, current, {});
+}
+
 TKIVDataSource *kivSourceOf(TKIVDBGrid *grid)
 {
     auto *source = grid ? dynamic_cast<TKIVDataSource *>(grid->GetDataSource()) : nullptr;
@@ -425,15 +437,13 @@ void TWizCardForm::MoveToNextState()
     if (move == CardMove::Nothing)
         return;
     if (move == CardMove::RefreshAndClose) {
-        TField *id = m_document->FindField(u"ID"_s);
-        const Variant current = id ? id->Value() : Variant::null();
-        RefreshDataSet(m_document);
-        if (id && !current.isNull())
-            m_document->Locate(u"ID"_s, current, {});
+        rerunDocuments(m_document);
         closeCard();
     } else {
         InsertNextState();
         ClearDocumentNextState();
+        // The list shows each document's state: the one left stayed in the row.
+        rerunDocuments(m_document);
     }
     if (IrTrnCtrl *transactions = RootEnv() ? RootEnv()->service<IrTrnCtrl>() : nullptr)
         transactions->Commit();
