@@ -198,6 +198,41 @@ TEST_F(ReaderCorpus, HtmlReportsReadAsTables)
     EXPECT_TRUE(head.contains(" &amp; ")) << head.toStdString();
 }
 
+// A level's head text naming the data's "A & B <c>" reads as that value, as its cell does: in
+// HTML nothing of it is taken for a tag, and the flat ODS file stays well-formed XML.
+TEST_F(ReaderCorpus, LevelTextsShowTheDataAsWritten)
+{
+    const struct
+    {
+        const char *name;
+        const char *reader;
+        const char *file;
+        QStringList extra;
+        QStringList rows;
+    } cases[] = {
+        {"html_level_text_field", "html_table.py", "level.htm", {u"cp1251"_s},
+            {u"row: Region: A & B <c>[2,1,r3]"_s, u"row: REGION[1,1,r0] | AMOUNT[1,1,r4]"_s,
+                u"row: A & B <c>[1,1,r5] | 1[1,1,r6]"_s, u"row: Region: North[2,1,r3]"_s,
+                u"row: REGION[1,1,r0] | AMOUNT[1,1,r4]"_s, u"row: North[1,1,r5] | 2[1,1,r6]"_s}},
+        {"ods_level_text_field", "ods_table.py", "level.fods", {},
+            {u"row: Region: A & B <c>[1,1,-]"_s, u"row: REGION[1,1,-] | AMOUNT[1,1,-]"_s,
+                u"row: A & B <c>[1,1,-] | 1[1,1,float]"_s, u"row: Region: North[1,1,-]"_s,
+                u"row: REGION[1,1,-] | AMOUNT[1,1,-]"_s, u"row: North[1,1,-] | 2[1,1,float]"_s}},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        ASSERT_NO_FATAL_FAILURE(RunText(folder, c.name));
+        const kivtest::ReaderResult read = kivtest::RunReader(
+            KIV_REPORT_READERS, c.reader, folder.filePath(QLatin1StringView(c.file)), c.extra);
+        EXPECT_EQ(read.exitCode, 0) << c.name << ": " << read.output.toStdString();
+        QStringList rows = readLines(read);
+        if (!rows.isEmpty() && rows.last().startsWith(u"rules: "_s))
+            rows.removeLast();
+        EXPECT_EQ(rows.join(u'\n').toStdString(), c.rows.join(u'\n').toStdString()) << c.name;
+    }
+}
+
 // An RTF report from key text to file read by an office suite: one table with every row, the
 // rows after the page break between the regions included, the escaped data read back as they
 // were and the Cyrillic decoded.
