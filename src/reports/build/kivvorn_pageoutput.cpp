@@ -242,8 +242,15 @@ bool writeLevelText(TOutputEnv &env, int page, const TGroupBy &g, TGroupLayer la
     if (!slot.Format)
         return false;
     (void)level;
-    WritePageText(env, page, slot.Format.get(), g.TextPlacement[std::size_t(placementSlot(layer))],
-        layerOutline(g, layer), totalsLevel, hidden, checkHeaderRows);
+    AnsiString text;
+    const int width = outPartPage(env, page).Width;
+    slot.Format->Apply(text, env.Page.Pages.PageWidth, width, width, false, totalsLevel);
+    // An RTF text is a paragraph of its own: unended, it runs into the next one or into the
+    // first cell of the table row that follows.
+    if (env.Page.RunOut.ReportType == rtRTF)
+        text += "\\par";
+    WriteTextBlock(env, page, text, g.TextPlacement[std::size_t(placementSlot(layer))],
+        layerOutline(g, layer), hidden, checkHeaderRows);
     return true;
 }
 

@@ -254,6 +254,19 @@ TEST_F(ReaderCorpus, RtfPartsKeepEveryRow)
         ExpectOfficeLines(name, "office_tables.py", "parts.rtf", expected);
 }
 
+// The texts of an RTF report read by an office suite: the report's and each region's head and
+// tail texts are paragraphs of their own between the table's rows, none glued to the next text
+// or into the first cell of the row after it.
+TEST_F(ReaderCorpus, RtfTextsAreParagraphsOfTheirOwn)
+{
+    const QStringList expected {u"par: Продажи"_s, u"row: REGION | AMOUNT"_s, u"par: по регионам"_s,
+        u"par: Регион Север {С}"_s, u"row: REGION | AMOUNT"_s, u"row: Север {С} | 1"_s,
+        u"row:  | 1"_s, u"par: Итог региона"_s, u"par: Регион Юг"_s, u"row: REGION | AMOUNT"_s,
+        u"row: Юг | 2"_s, u"row:  | 2"_s, u"par: Итог региона"_s, u"par: Всего"_s, u"row:  | 3"_s,
+        u"par: конец"_s};
+    ExpectOfficeLines("rtf_level_texts", "office_text.py", "texts.rtf", expected);
+}
+
 // MIN and MAX SubRows in an Excel-HTML report read by python's parser: the sheet rows of the
 // body are counted, so a region of two rows gets no empty row, one of a single row gets one, and
 // a third row starts a group of its own with its own total.
