@@ -267,6 +267,15 @@ TEST_F(ReaderCorpus, RtfTextsAreParagraphsOfTheirOwn)
     ExpectOfficeLines("rtf_level_texts", "office_text.py", "texts.rtf", expected);
 }
 
+// An RTF page header and footer in Cyrillic read by an office suite in the document's code page,
+// as the cells are.
+TEST_F(ReaderCorpus, RtfPageHeaderAndFooterKeepTheirCyrillic)
+{
+    const QStringList expected {
+        u"header: Продажи по регионам"_s, u"row: Север | 1"_s, u"footer: Подвал страницы"_s};
+    ExpectOfficeLines("rtf_page_header", "office_text.py", "header.rtf", expected);
+}
+
 // MIN and MAX SubRows in an Excel-HTML report read by python's parser: the sheet rows of the
 // body are counted, so a region of two rows gets no empty row, one of a single row gets one, and
 // a third row starts a group of its own with its own total.
