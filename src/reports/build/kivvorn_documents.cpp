@@ -26,6 +26,10 @@ namespace kiv {
 
 namespace {
 
+// A page break right after a table row, with no paragraph between, is dropped by an office
+// suite: an empty paragraph ends the table first.
+constexpr const char *kRtfPageBreak = "\\pard\\par\\page";
+
 THVornPage &firstPage(TDocumentEnv &env)
 {
     return env.Out.Page.Pages.GetPage(0);
@@ -285,7 +289,7 @@ void PageBreakRtf(TDocumentEnv &env, int, bool lastInPart)
     if (lastInPart)
         env.Doc.PendingRtfPage = true;
     else
-        WritePageLine(env.Out, 0, "\\pard\\page", pltBreak);
+        WritePageLine(env.Out, 0, kRtfPageBreak, pltBreak);
 }
 
 void PageBreakExcelRow(TDocumentEnv &env, int level, bool)
@@ -405,7 +409,7 @@ void WriteRtfSectionStart(TDocumentEnv &env)
         // part's first row opens the table again.
         if (now == before) {
             if (env.Doc.PendingRtfPage) {
-                WritePageLine(env.Out, 0, "\\pard\\page", pltBreak);
+                WritePageLine(env.Out, 0, kRtfPageBreak, pltBreak);
                 firstPage(env).TableOpen = false;
             }
         } else {

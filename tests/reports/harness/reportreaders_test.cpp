@@ -276,6 +276,17 @@ TEST_F(ReaderCorpus, RtfPageHeaderAndFooterKeepTheirCyrillic)
     ExpectOfficeLines("rtf_page_header", "office_text.py", "header.rtf", expected);
 }
 
+// A page break right after a table row in RTF, read by an office suite: the region after it, or
+// the part's next region, starts a new page.
+TEST_F(ReaderCorpus, RtfPageBreaksStartNewPages)
+{
+    ExpectOfficeLines("rtf_sales", "office_text.py", "sales.rtf",
+        {u"row: Север | A & B <c> | 6"_s, u"row: Север | {Итог} \"q\" | 4"_s, u"page break"_s,
+            u"row: Юг | ёлка \\ сосна | 2"_s, u"row:  |  | 12"_s});
+    ExpectOfficeLines("rtf_parts", "office_text.py", "parts.rtf",
+        {u"row: N | 1"_s, u"page break"_s, u"row: S | 2"_s, u"row: x | 10"_s});
+}
+
 // MIN and MAX SubRows in an Excel-HTML report read by python's parser: the sheet rows of the
 // body are counted, so a region of two rows gets no empty row, one of a single row gets one, and
 // a third row starts a group of its own with its own total.

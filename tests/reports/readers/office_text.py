@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Converts a word-processor report file (RTF) with LibreOffice (headless, a private profile) to
 HTML and prints the document as the office suite read it, in order: the page header and footer,
-each paragraph outside the tables and each table row, texts with blanks collapsed.
+each page break, each paragraph outside the tables and each table row, texts with blanks
+collapsed.
 
 usage: office_text.py PROFILE_DIR OUT_DIR FILE
 
 Prints "header: TEXT" and "footer: TEXT" for the page's header and footer paragraphs, "par: TEXT"
-per paragraph of the body outside a table (empty ones left out) and "row: a | b" per table row.
+per paragraph of the body outside a table (empty ones left out), "row: a | b" per table row and
+"page break" before a table or paragraph that starts a new page.
 Exit 1 when the suite wrote no conversion; exit 2 on bad usage.
 """
 import os
@@ -28,6 +30,10 @@ class Flow(HTMLParser):
         self.par = None
 
     def handle_starttag(self, tag, attrs):
+        if tag in ("table", "p") and self.tables == 0:
+            style = (dict(attrs).get("style") or "").replace(" ", "")
+            if "page-break-before:always" in style:
+                self.lines.append("page break")
         if tag == "div":
             title = dict(attrs).get("title")
             self.divs.append(title)
