@@ -10,6 +10,7 @@
 #include "reports/output/kivvornoutput.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -593,7 +594,10 @@ void SaveDocument(TDocumentEnv &env)
 
 void SaveLinesToFile(TDocumentEnv &env, const AnsiString &fileName, const TRepLines &lines)
 {
-    const std::string name(fileName);
+    // The name is the engine's code page; the file system's is another (the folders around the
+    // file are made by the converted name, so a Cyrillic name must be converted here too).
+    const QByteArray native = QFile::encodeName(fromAnsi(fileName));
+    const std::string name(native.constData(), std::size_t(native.size()));
     struct stat st
     { };
     const bool exists = ::lstat(name.c_str(), &st) == 0;

@@ -799,6 +799,24 @@ TEST_F(ReaderCorpus, ExcelHtmlSheetBreaksWriteAWorkbookOfSheetFiles)
     EXPECT_FALSE(text.contains("<table"));
 }
 
+// A workbook named in Cyrillic is written under that name, its sheet files in the companion
+// folder named after it, and reads as the workbook of its two sheets.
+TEST_F(ReaderCorpus, ExcelHtmlWorkbookNamedInCyrillic)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_NO_FATAL_FAILURE(RunText(folder, "excel_book_cyrillic"));
+    const kivtest::ReaderResult read = kivtest::RunReader(
+        KIV_REPORT_READERS, "excel_book.py", folder.filePath(u"книга.htm"_s), {u"cp1251"_s});
+    ASSERT_EQ(read.exitCode, 0) << read.output.toStdString();
+    const QString options = u"options: NoSummaryRowsBelowDetail NoSummaryColumnsRightDetail "
+                            u"ProtectContents=False ProtectObjects=False ProtectScenarios=False"_s;
+    const QStringList expected {u"workbook: ProtectStructure=False ProtectWindows=False"_s,
+        u"sheet Север: книга.files/f1.htm"_s, options, u"row: Север | 1"_s,
+        u"sheet Юг: книга.files/f2.htm"_s, options, u"row: Юг | 2"_s};
+    EXPECT_EQ(readLines(read).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+}
+
 // A flat ODS report in the outline read as XML and by an office suite: each region's rows stand
 // in a row group that closes before the grand total, the columns name column styles with the
 // widths given (the first a print-title header column), the head rows are frozen, and the suite
