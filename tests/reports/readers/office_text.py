@@ -11,11 +11,10 @@ per paragraph of the body outside a table (empty ones left out), "row: a | b" pe
 "page break" before a table or paragraph that starts a new page.
 Exit 1 when the suite wrote no conversion; exit 2 on bad usage.
 """
-import os
 import sys
 from html.parser import HTMLParser
 
-import officerun
+from officerun import run_html_reader
 
 
 class Flow(HTMLParser):
@@ -76,21 +75,7 @@ class Flow(HTMLParser):
 
 
 def main():
-    if len(sys.argv) != 4:
-        print(__doc__, file=sys.stderr)
-        return 2
-    profile, out_dir, name = sys.argv[1:]
-    officerun.convert(profile, out_dir, "html", [name])
-    converted = os.path.join(out_dir, os.path.splitext(os.path.basename(name))[0] + ".html")
-    if not os.path.exists(converted):
-        print("error: no conversion of " + name)
-        return 1
-    reader = Flow()
-    with open(converted, encoding="utf-8") as source:
-        reader.feed(source.read())
-    for line in reader.lines:
-        print(line)
-    return 0
+    return run_html_reader(__doc__, Flow, lambda reader: reader.lines)
 
 
 if __name__ == "__main__":
