@@ -410,9 +410,12 @@ void BeginOdsTable(TOutputEnv &env, int page, int level)
     TGroupBys &groups = env.Group.Groups;
     const int l = level >= 0 ? level : groups.Count() - 1;
     AnsiString name;
-    if (l >= 0 && l < groups.Count() && groups.GetItem(l)->SheetNameFormat)
+    if (l >= 0 && l < groups.Count() && groups.GetItem(l)->SheetNameFormat) {
+        // Named by the rows it holds: the data set may stand on the next group's record already.
+        const TGroupRowScope rowScope(env.Page.Cols);
         groups.GetItem(l)->SheetNameFormat->Apply(name, env.Page.Pages.PageWidth,
             outPartPage(env, page).Width, outPartPage(env, page).Width, false, l);
+    }
     if (name.empty())
         name = "Sheet " + std::to_string(env.Run.SheetNames.Count() + 1);
     const AnsiString unique = env.Run.SheetNames.AddUnique(name);

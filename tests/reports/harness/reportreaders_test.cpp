@@ -817,6 +817,18 @@ TEST_F(ReaderCorpus, ExcelHtmlWorkbookNamedInCyrillic)
     EXPECT_EQ(readLines(read).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
 }
 
+// Flat ODS tables named by the level's format: each after the region whose rows it holds, the
+// single-row region X included, though the next region's record is read before its table ends.
+TEST_F(ReaderCorpus, FlatOdsTablesTakeTheNamesOfTheirOwnRegions)
+{
+    const QString columns = u"columns: 9.77194444444444mm 9.77194444444444mm"_s;
+    const QStringList expected {u"table R X"_s, columns, u"row 0: X | 1"_s, u"table R Y"_s, columns,
+        u"row 0: Y | 2"_s, u"row 0: Y | 3"_s, u"table R Z"_s, columns, u"row 0: Z | 4"_s,
+        u"csv: X | 1"_s, u"sheet 2"_s, u"csv: Y | 2"_s, u"csv: Y | 3"_s, u"sheet 3"_s,
+        u"csv: Z | 4"_s};
+    ExpectOfficeLines("ods_sheet_names", "ods_structure.py", "sheets.fods", expected);
+}
+
 // A flat ODS report in the outline read as XML and by an office suite: each region's rows stand
 // in a row group that closes before the grand total, the columns name column styles with the
 // widths given (the first a print-title header column), the head rows are frozen, and the suite
