@@ -1033,6 +1033,7 @@ insert into reports (id, objectid, name, keytext) values
 -REPFORMAT HTML
 -REPQ "select id, name, town, credit from counterparties order by name"
 -NULL TOWN ""
+-NOTOTAL ID
 -TOTAL CREDIT Sum -TAIL SHOWING On
 -REPBUILD
 $k$),

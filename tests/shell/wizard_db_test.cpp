@@ -500,6 +500,9 @@ TEST_F(DbWizardTree, theReportScenarioWritesTheChosenReport)
                           .right(int(total.size())),
                 QString::fromStdString(total))
                 << rows.last().join(u" | "_s).toStdString();
+            // The codes are no amount: their column of the total row stays empty.
+            EXPECT_TRUE(rows.last().value(0).trimmed().isEmpty())
+                << rows.last().join(u" | "_s).toStdString();
         } catch (const std::exception &e) {
             ADD_FAILURE() << e.what();
         }

@@ -10,6 +10,7 @@
 #include "reports/output/kivvornoutput.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -25,6 +26,10 @@
 namespace kiv {
 
 namespace {
+
+// A page break right after a table row, with no paragraph between, is dropped by an office
+// suite: an empty paragraph ends the table first.
+constexpr const char *kRtfPageBreak = "\\pard\\par\\page";
 
 THVornPage &firstPage(TDocumentEnv &env)
 {
@@ -285,7 +290,7 @@ void PageBreakRtf(TDocumentEnv &env, int, bool lastInPart)
     if (lastInPart)
         env.Doc.PendingRtfPage = true;
     else
-        WritePageLine(env.Out, 0, "\\pard\\page", pltBreak);
+        WritePageLine(env.Out, 0, kRtfPageBreak, pltBreak);
 }
 
 void PageBreakExcelRow(TDocumentEnv &env, int level, bool)
@@ -405,7 +410,7 @@ void WriteRtfSectionStart(TDocumentEnv &env)
         // part's first row opens the table again.
         if (now == before) {
             if (env.Doc.PendingRtfPage) {
-                WritePageLine(env.Out, 0, "\\pard\\page", pltBreak);
+                WritePageLine(env.Out, 0, kRtfPageBreak, pltBreak);
                 firstPage(env).TableOpen = false;
             }
         } else {
@@ -589,7 +594,10 @@ void SaveDocument(TDocumentEnv &env)
 
 void SaveLinesToFile(TDocumentEnv &env, const AnsiString &fileName, const TRepLines &lines)
 {
-    const std::string name(fileName);
+    // The name is the engine's code page; the file system's is another (the folders around the
+    // file are made by the converted name, so a Cyrillic name must be converted here too).
+    const QByteArray native = QFile::encodeName(fromAnsi(fileName));
+    const std::string name(native.constData(), std::size_t(native.size()));
     struct stat st
     { };
     const bool exists = ::lstat(name.c_str(), &st) == 0;

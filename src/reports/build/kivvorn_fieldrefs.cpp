@@ -232,6 +232,10 @@ AnsiString EvalFieldRef(
                 break;
             }
         }
+        // A data set's value enters an escaping text as a column's cell text does: once, so
+        // that "<" or "&" in the data neither vanishes into HTML nor breaks a flat ODS file.
+        if (commands.EscapeApplies && !intMode)
+            commands.EscapeForOutput(result);
     }
     if (commands.Utf8 && !intMode)
         result = toUtf8(result);

@@ -242,8 +242,15 @@ bool writeLevelText(TOutputEnv &env, int page, const TGroupBy &g, TGroupLayer la
     if (!slot.Format)
         return false;
     (void)level;
-    WritePageText(env, page, slot.Format.get(), g.TextPlacement[std::size_t(placementSlot(layer))],
-        layerOutline(g, layer), totalsLevel, hidden, checkHeaderRows);
+    AnsiString text;
+    const int width = outPartPage(env, page).Width;
+    slot.Format->Apply(text, env.Page.Pages.PageWidth, width, width, false, totalsLevel);
+    // An RTF text is a paragraph of its own: unended, it runs into the next one or into the
+    // first cell of the table row that follows.
+    if (env.Page.RunOut.ReportType == rtRTF)
+        text += "\\par";
+    WriteTextBlock(env, page, text, g.TextPlacement[std::size_t(placementSlot(layer))],
+        layerOutline(g, layer), hidden, checkHeaderRows);
     return true;
 }
 
@@ -403,9 +410,12 @@ void BeginOdsTable(TOutputEnv &env, int page, int level)
     TGroupBys &groups = env.Group.Groups;
     const int l = level >= 0 ? level : groups.Count() - 1;
     AnsiString name;
-    if (l >= 0 && l < groups.Count() && groups.GetItem(l)->SheetNameFormat)
+    if (l >= 0 && l < groups.Count() && groups.GetItem(l)->SheetNameFormat) {
+        // Named by the rows it holds: the data set may stand on the next group's record already.
+        const TGroupRowScope rowScope(env.Page.Cols);
         groups.GetItem(l)->SheetNameFormat->Apply(name, env.Page.Pages.PageWidth,
             outPartPage(env, page).Width, outPartPage(env, page).Width, false, l);
+    }
     if (name.empty())
         name = "Sheet " + std::to_string(env.Run.SheetNames.Count() + 1);
     const AnsiString unique = env.Run.SheetNames.AddUnique(name);

@@ -664,8 +664,10 @@ void RtfHeaderFooter(AnsiString &text, std::string_view name, int distance, std:
 {
     if (distance >= 0)
         text += "\\" + AnsiString(name) + "y" + std::to_string(distance);
+    // The font is named: a reader that reads a header with no font of its own takes its text
+    // in its own code page instead of the document's (Cyrillic turned into Latin letters).
     if (!body.empty())
-        text += "{\\" + AnsiString(name) + " " + AnsiString(body) + "\\par}";
+        text += "{\\" + AnsiString(name) + " \\f0 " + AnsiString(body) + "\\par}";
 }
 
 void RtfStyleWords(AnsiString &text, int bits)

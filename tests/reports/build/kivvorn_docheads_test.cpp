@@ -129,7 +129,7 @@ TEST(DocHeads, RtfHeadSectionAndTails)
     RtfSectionProps(section, setup, settings);
     EXPECT_EQ(section,
         "\\paperw11906\\paperh16838\\viewscale80\\viewkind1\\margmirror\\lndscpsxn\\headery300"
-        "{\\footer F\\par}\\margl1000\\margt0\\margb500");
+        "{\\footer \\f0 F\\par}\\margl1000\\margt0\\margb500");
 
     const std::vector<std::pair<int, const char *>> tails {{rtHTML, "</BODY></HTML>"},
         {rtHExcel, "</BODY></HTML>"}, {rtRTF, "}"},

@@ -81,7 +81,7 @@ TEST(VornBreaks, NothingPrintedNoBreak)
         {rtText, bpPageText, {"a", "\f", "b"}},
         // A table row after an RTF break gets its paragraph from the page output, back in the
         // table.
-        {rtRTF, bpPageRtf, {"a", "\\pard\\page", "\\par", "\\intbl", "b"}},
+        {rtRTF, bpPageRtf, {"a", "\\pard\\par\\page", "\\par", "\\intbl", "b"}},
         {rtFlatODS, bpPageOdsRow, {"a", "b"}}, // inside the part: the next row is marked
     };
     for (const auto &c : cases) {
@@ -169,7 +169,7 @@ TEST(VornBreaks, RtfSectionOfALaterPart)
         Lines lines;
     } cases[] = {
         {true, false, {}},
-        {true, true, {"\\pard\\page"}},
+        {true, true, {"\\pard\\par\\page"}},
         {false, true, {"\\pard\\sect\\sectd\r\n"}},
     };
     for (const auto &c : cases) {

@@ -198,6 +198,41 @@ TEST_F(ReaderCorpus, HtmlReportsReadAsTables)
     EXPECT_TRUE(head.contains(" &amp; ")) << head.toStdString();
 }
 
+// A level's head text naming the data's "A & B <c>" reads as that value, as its cell does: in
+// HTML nothing of it is taken for a tag, and the flat ODS file stays well-formed XML.
+TEST_F(ReaderCorpus, LevelTextsShowTheDataAsWritten)
+{
+    const struct
+    {
+        const char *name;
+        const char *reader;
+        const char *file;
+        QStringList extra;
+        QStringList rows;
+    } cases[] = {
+        {"html_level_text_field", "html_table.py", "level.htm", {u"cp1251"_s},
+            {u"row: Region: A & B <c>[2,1,r3]"_s, u"row: REGION[1,1,r0] | AMOUNT[1,1,r4]"_s,
+                u"row: A & B <c>[1,1,r5] | 1[1,1,r6]"_s, u"row: Region: North[2,1,r3]"_s,
+                u"row: REGION[1,1,r0] | AMOUNT[1,1,r4]"_s, u"row: North[1,1,r5] | 2[1,1,r6]"_s}},
+        {"ods_level_text_field", "ods_table.py", "level.fods", {},
+            {u"row: Region: A & B <c>[1,1,-]"_s, u"row: REGION[1,1,-] | AMOUNT[1,1,-]"_s,
+                u"row: A & B <c>[1,1,-] | 1[1,1,float]"_s, u"row: Region: North[1,1,-]"_s,
+                u"row: REGION[1,1,-] | AMOUNT[1,1,-]"_s, u"row: North[1,1,-] | 2[1,1,float]"_s}},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        ASSERT_NO_FATAL_FAILURE(RunText(folder, c.name));
+        const kivtest::ReaderResult read = kivtest::RunReader(
+            KIV_REPORT_READERS, c.reader, folder.filePath(QLatin1StringView(c.file)), c.extra);
+        EXPECT_EQ(read.exitCode, 0) << c.name << ": " << read.output.toStdString();
+        QStringList rows = readLines(read);
+        if (!rows.isEmpty() && rows.last().startsWith(u"rules: "_s))
+            rows.removeLast();
+        EXPECT_EQ(rows.join(u'\n').toStdString(), c.rows.join(u'\n').toStdString()) << c.name;
+    }
+}
+
 // An RTF report from key text to file read by an office suite: one table with every row, the
 // rows after the page break between the regions included, the escaped data read back as they
 // were and the Cyrillic decoded.
@@ -217,6 +252,39 @@ TEST_F(ReaderCorpus, RtfPartsKeepEveryRow)
         u"file parts.rtf"_s, u"row: N | 1"_s, u"row: S | 2"_s, u"row: x | 10"_s};
     for (const char *name : {"rtf_parts", "rtf_parts_landscape"})
         ExpectOfficeLines(name, "office_tables.py", "parts.rtf", expected);
+}
+
+// The texts of an RTF report read by an office suite: the report's and each region's head and
+// tail texts are paragraphs of their own between the table's rows, none glued to the next text
+// or into the first cell of the row after it.
+TEST_F(ReaderCorpus, RtfTextsAreParagraphsOfTheirOwn)
+{
+    const QStringList expected {u"par: Продажи"_s, u"row: REGION | AMOUNT"_s, u"par: по регионам"_s,
+        u"par: Регион Север {С}"_s, u"row: REGION | AMOUNT"_s, u"row: Север {С} | 1"_s,
+        u"row:  | 1"_s, u"par: Итог региона"_s, u"par: Регион Юг"_s, u"row: REGION | AMOUNT"_s,
+        u"row: Юг | 2"_s, u"row:  | 2"_s, u"par: Итог региона"_s, u"par: Всего"_s, u"row:  | 3"_s,
+        u"par: конец"_s};
+    ExpectOfficeLines("rtf_level_texts", "office_text.py", "texts.rtf", expected);
+}
+
+// An RTF page header and footer in Cyrillic read by an office suite in the document's code page,
+// as the cells are.
+TEST_F(ReaderCorpus, RtfPageHeaderAndFooterKeepTheirCyrillic)
+{
+    const QStringList expected {
+        u"header: Продажи по регионам"_s, u"row: Север | 1"_s, u"footer: Подвал страницы"_s};
+    ExpectOfficeLines("rtf_page_header", "office_text.py", "header.rtf", expected);
+}
+
+// A page break right after a table row in RTF, read by an office suite: the region after it, or
+// the part's next region, starts a new page.
+TEST_F(ReaderCorpus, RtfPageBreaksStartNewPages)
+{
+    ExpectOfficeLines("rtf_sales", "office_text.py", "sales.rtf",
+        {u"row: Север | A & B <c> | 6"_s, u"row: Север | {Итог} \"q\" | 4"_s, u"page break"_s,
+            u"row: Юг | ёлка \\ сосна | 2"_s, u"row:  |  | 12"_s});
+    ExpectOfficeLines("rtf_parts", "office_text.py", "parts.rtf",
+        {u"row: N | 1"_s, u"page break"_s, u"row: S | 2"_s, u"row: x | 10"_s});
 }
 
 // MIN and MAX SubRows in an Excel-HTML report read by python's parser: the sheet rows of the
@@ -729,6 +797,36 @@ TEST_F(ReaderCorpus, ExcelHtmlSheetBreaksWriteAWorkbookOfSheetFiles)
     const QByteArray text = book.readAll();
     EXPECT_TRUE(text.contains("<meta name=\"Excel Workbook Frameset\">"));
     EXPECT_FALSE(text.contains("<table"));
+}
+
+// A workbook named in Cyrillic is written under that name, its sheet files in the companion
+// folder named after it, and reads as the workbook of its two sheets.
+TEST_F(ReaderCorpus, ExcelHtmlWorkbookNamedInCyrillic)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_NO_FATAL_FAILURE(RunText(folder, "excel_book_cyrillic"));
+    const kivtest::ReaderResult read = kivtest::RunReader(
+        KIV_REPORT_READERS, "excel_book.py", folder.filePath(u"книга.htm"_s), {u"cp1251"_s});
+    ASSERT_EQ(read.exitCode, 0) << read.output.toStdString();
+    const QString options = u"options: NoSummaryRowsBelowDetail NoSummaryColumnsRightDetail "
+                            u"ProtectContents=False ProtectObjects=False ProtectScenarios=False"_s;
+    const QStringList expected {u"workbook: ProtectStructure=False ProtectWindows=False"_s,
+        u"sheet Север: книга.files/f1.htm"_s, options, u"row: Север | 1"_s,
+        u"sheet Юг: книга.files/f2.htm"_s, options, u"row: Юг | 2"_s};
+    EXPECT_EQ(readLines(read).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+}
+
+// Flat ODS tables named by the level's format: each after the region whose rows it holds, the
+// single-row region X included, though the next region's record is read before its table ends.
+TEST_F(ReaderCorpus, FlatOdsTablesTakeTheNamesOfTheirOwnRegions)
+{
+    const QString columns = u"columns: 9.77194444444444mm 9.77194444444444mm"_s;
+    const QStringList expected {u"table R X"_s, columns, u"row 0: X | 1"_s, u"table R Y"_s, columns,
+        u"row 0: Y | 2"_s, u"row 0: Y | 3"_s, u"table R Z"_s, columns, u"row 0: Z | 4"_s,
+        u"csv: X | 1"_s, u"sheet 2"_s, u"csv: Y | 2"_s, u"csv: Y | 3"_s, u"sheet 3"_s,
+        u"csv: Z | 4"_s};
+    ExpectOfficeLines("ods_sheet_names", "ods_structure.py", "sheets.fods", expected);
 }
 
 // A flat ODS report in the outline read as XML and by an office suite: each region's rows stand

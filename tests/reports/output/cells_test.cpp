@@ -165,7 +165,7 @@ TEST(Cells, RtfPieces)
     RtfHeaderFooter(header, "header", 300, "Page");
     RtfHeaderFooter(header, "footer", -1, "");
     RtfHeaderFooter(header, "footer", 0, "");
-    EXPECT_EQ(header, "\\headery300{\\header Page\\par}\\footery0");
+    EXPECT_EQ(header, "\\headery300{\\header \\f0 Page\\par}\\footery0");
 
     TFixedTextMeasurer measurer;
     TTextSizes fonts(&measurer);

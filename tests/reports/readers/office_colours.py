@@ -7,12 +7,11 @@ usage: office_colours.py PROFILE_DIR OUT_DIR FILE
 Prints "TEXT: #rrggbb" per text inside an element with a colour (font color or a CSS color),
 blanks collapsed. Exit 1 when the suite wrote no file; exit 2 on bad usage.
 """
-import os
 import re
 import sys
 from html.parser import HTMLParser
 
-from officerun import convert
+from officerun import run_html_reader
 
 
 class Colours(HTMLParser):
@@ -43,21 +42,7 @@ class Colours(HTMLParser):
 
 
 def main():
-    if len(sys.argv) != 4:
-        print(__doc__, file=sys.stderr)
-        return 2
-    profile, out_dir, name = sys.argv[1:]
-    convert(profile, out_dir, "html", [name])
-    converted = os.path.join(out_dir, os.path.splitext(os.path.basename(name))[0] + ".html")
-    if not os.path.exists(converted):
-        print("error: no conversion of " + name)
-        return 1
-    reader = Colours()
-    with open(converted, encoding="utf-8") as source:
-        reader.feed(source.read())
-    for line in reader.found:
-        print(line)
-    return 0
+    return run_html_reader(__doc__, Colours, lambda reader: reader.found)
 
 
 if __name__ == "__main__":
