@@ -74,6 +74,16 @@ protected:
         return columns;
     }
 
+    // The pixels darker than the cell's colours (text or glyph ink).
+    static int inkCount(const QImage &image, const TRect &rect)
+    {
+        int count = 0;
+        for (int y = rect.Top; y < rect.Bottom; ++y)
+            for (int x = rect.Left; x < rect.Right; ++x)
+                count += image.pixelColor(x, y).lightness() < 110;
+        return count;
+    }
+
     OwnedPtr<TForm> form;
     TProbeTextGrid *grid = nullptr;
 };
@@ -176,6 +186,52 @@ TEST_F(TextGridPaint, aFlippedGridDrawsRightAlignedTextLeftJustified)
             EXPECT_LE(ink.front(), cell.Left + 5);
         else
             EXPECT_GE(ink.back(), cell.Right - 6);
+    }
+}
+
+// A data cell keeps a glyph's place at its left even without a glyph. A text that does not fit
+// beside it is cut at its end with "...": never shown without its first characters (a code
+// of 100,01 read ".01" in a narrow column).
+TEST_F(TextGridPaint, aTextTooWideForItsCellLosesItsEndNeverItsStart)
+{
+    auto *vector = static_cast<TTextVector *>(grid->Vectors()->Add());
+    const QString text = u"100,01"_s;
+    // The whole text, or its start with "..." (the very narrowest with fewer dots).
+    QStringList shapes {text};
+    for (int n = int(text.size()) - 1; n >= 0; --n)
+        for (int dots = 3; dots >= 0; --dots)
+            shapes << text.left(n) + QString(dots, u'.');
+    grid->SetColWidths(2, 200);
+    form->SetBounds(0, 0, 560, 640);
+    grid->SetBounds(0, 0, 520, 620);
+    grid->SetRowCount(int(shapes.size()) + 2);
+    for (int width = 24; width <= 90; width += 2) {
+        SCOPED_TRACE(width);
+        grid->SetColWidths(1, width);
+        TRect cell;
+        std::vector<TRect> references;
+        grid->onDraw = [&](TProbeTextGrid &g, int col, int row, const TRect &rect) {
+            if (col == 1 && row == 1) {
+                cell = rect;
+                g.DrawTextCell(rect, g.Format(), vector, text, -1, 0, -1, taRightJustify);
+            } else if (col == 2 && row >= 1 && row <= int(shapes.size())) {
+                if (row == 1)
+                    references.clear();
+                references.push_back(rect);
+                g.SetCellColors(g.Format(), -1);
+                g.Canvas()->FillRect(rect);
+                g.DrawCellTextV(rect, g.Format(), shapes[row - 1], taLeftJustify);
+            }
+        };
+        const QImage image = render();
+        ASSERT_EQ(references.size(), std::size_t(shapes.size()));
+        const int shown = inkCount(image, cell);
+        QStringList matching;
+        for (std::size_t i = 0; i < references.size(); ++i)
+            if (inkCount(image, references[i]) == shown)
+                matching << shapes[int(i)];
+        EXPECT_FALSE(matching.isEmpty())
+            << "the cell shows neither the text nor its start: ink " << shown;
     }
 }
 

@@ -146,7 +146,10 @@ void TTextGrid::DrawTextCell(TRect rect, TTextFormat *stateFormat, TTextFormat *
     Canvas()->SetFont(stateFormat->Font());
     int margin = 10;
     bool truncated = false;
-    const QString fitted = FitText(text, rect.Width() + 1, 0, margin, truncated);
+    // The glyph's place at the left is taken even without a glyph: a text fitted to the whole
+    // cell lost its first characters there (a right-aligned 100,01 read ".01").
+    const int slot = m_glyphs ? std::max(0, indent + 1) * m_glyphs->Width() : 0;
+    const QString fitted = FitText(text, rect.Width() + 1, slot, margin, truncated);
     DrawCellImage(rect, stateFormat, glyph, indent, m_glyphs, measured, margin, 0);
     SetCellColors(stateFormat, textColor);
     const ClearBrush filled(Canvas());
