@@ -1025,7 +1025,9 @@ TEST_F(DBGridBehaviour, TheIndicatorAndTheTitlesTakeTheirFixedLines)
     EXPECT_EQ(grid->FixedRecCount(), 1);
 }
 
-TEST_F(DBGridBehaviour, ALinkWithoutDisplayFieldsDrawsADropDown)
+// A link, with display fields or without, drops no list in the grid: only a looked-up field
+// has a pick list (the demo's documents show those).
+TEST_F(DBGridBehaviour, ALinkOfAFieldNotLookedUpDrawsAnEllipsis)
 {
     TListDesc *list = makeList();
     struct Row
@@ -1036,7 +1038,7 @@ TEST_F(DBGridBehaviour, ALinkWithoutDisplayFieldsDrawsADropDown)
         bool combo;
     };
     const Row rows[] = {
-        {"a link of its own without display fields", u"NAME"_s, QString(), true},
+        {"a link of its own without display fields", u"NAME"_s, QString(), false},
         {"a link naming the fields it shows", u"PRICE"_s, u"NAME"_s, false},
         {"a file path, whatever its link", u"FILEPATH_DOC"_s, QString(), false},
     };

@@ -355,4 +355,40 @@ TEST_F(DbDBGridDemo, TheOpenEditorOfTheLookedUpNameFollowsANewKey)
     list->Cancel();
 }
 
+// A cell's button drops a list only where there is one to drop, the looked-up columns; the
+// others are ellipses whose click the form answers. Every property of the list has a link
+// object, so a drop-down on every column did nothing on all but the looked-up ones.
+TEST_F(DbDBGridDemo, OnlyTheLookedUpColumnsOfTheDocumentsDropAList)
+{
+    bind(u"Docs"_s, u"документы"_s);
+    grid->SetOptions(grid->Options() + TKIVDBGridOptions {dgEditing});
+    // The linked keys shown as well: a key's link alone drops nothing in the grid.
+    grid->Columns()->SetVisible(u"CONTRID;UNITID"_s);
+    grid->SetDataSource(nullptr);
+    grid->SetDataSource(source);
+    const struct
+    {
+        const char *field;
+        const char *kind;
+        bool combo;
+    } cases[] = {
+        {"DOCNO", "text", false},
+        {"STATENAME", "text", false},
+        {"DOCDATE", "date", false},
+        {"CREATED", "date and time", false},
+        {"QTY", "number", false},
+        {"AMOUNT", "money", false},
+        {"CONTRID", "linked key", false},
+        {"UNITID", "linked key", false},
+        {"CONTRNAME", "looked-up name", true},
+        {"UNITCODE", "looked-up code", true},
+    };
+    for (const auto &c : cases) {
+        const int at = vectorOf(QString::fromUtf8(c.field));
+        ASSERT_GE(at, 0) << c.field << ": " << captions().join(u'|').toStdString();
+        EXPECT_TRUE(grid->VectorHasButton(at)) << c.field << " (" << c.kind << ")";
+        EXPECT_EQ(grid->VectorHasComboButton(at), c.combo) << c.field << " (" << c.kind << ")";
+    }
+}
+
 } // namespace kiv::dbgrid_demo_db_test

@@ -264,5 +264,39 @@ TEST_F(DBGridLink, RecordLinesWithoutActiveDataShowOneLine)
     EXPECT_EQ(none.IndicatorKind(), 2);
 }
 
+// An open set without records keeps the grid's data active on its first, empty line (a search
+// that finds nothing keeps the columns); closed, or with records, it reads as before.
+TEST_F(DBGridLink, AnOpenEmptySetStandsOnTheFirstLine)
+{
+    TDBRecordLines lines(&link);
+    const struct
+    {
+        const char *name;
+        int rows;
+        bool open;
+        bool controlsDisabled;
+        bool active;
+        int current;
+    } cases[] = {
+        {"closed", 0, false, false, false, 0},
+        {"open and empty", 0, true, false, true, 0},
+        {"open and empty, controls held", 0, true, true, true, 0},
+        {"open with rows", 3, true, false, true, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        dataSet->Close();
+        if (c.open)
+            fill(c.rows);
+        if (c.controlsDisabled)
+            dataSet->DisableControls();
+        EXPECT_EQ(lines.IsDataActive(), c.active);
+        EXPECT_EQ(lines.CurrentRecord(), c.current);
+        EXPECT_EQ(lines.UpdateRowCount(20), std::max(1, c.rows));
+        if (c.controlsDisabled)
+            dataSet->EnableControls();
+    }
+}
+
 } // namespace
 } // namespace kiv

@@ -21,8 +21,10 @@
 #include "shell/modules/kivdm.h"
 #include "shelltesting.h"
 
+#include <QAbstractScrollArea>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
 
@@ -371,6 +373,43 @@ TEST_F(FrameBases, aBlankIsSwallowedOnlyInAGridWithACurrentColumn)
     QChar key = u' ';
     frame->DBGridKeyPress(frame, key);
     EXPECT_EQ(key, u' ') << "not a grid";
+}
+
+// A name has blanks: typed into the open editor they stay in the text, as the grid's own keys
+// do. Only on the grid itself, where a blank would open the editor over the cell's text, does
+// the frame keep it out.
+TEST_F(FrameBases, aBlankTypedIntoTheOpenEditorStaysInTheText)
+{
+    Names names;
+    THostForm *window = host();
+    auto *frame = TActionFrame::Create(window);
+    frame->SetParent(window);
+    frame->SetAlign(alClient);
+    TKIVDBGrid *grid = gridOn(frame, frame, names.source.get());
+    grid->SetOptions(grid->Options() + TKIVDBGridOptions {dgEditing});
+    grid->OnKeyPress = TKeyPressEvent(MakeMethod<&TActionFrame::DBGridKeyPress>(frame));
+    names.data->Open();
+    names.data->AppendRecord({1, u"Метр"_s});
+    window->Show();
+    QCoreApplication::processEvents();
+    grid->SetFocus();
+    ASSERT_TRUE(grid->IsDataActive());
+    grid->Columns()->CreateDefaultVectors();
+    for (int i = 0; i < grid->Vectors()->Count(); ++i)
+        if (grid->Columns()->GetVector(i)->FieldName() == u"NAME"_s)
+            grid->SetCurrentVecPos(i);
+    ASSERT_NE(grid->CurrentDBVector()->GetField(), nullptr);
+    ASSERT_EQ(grid->CurrentDBVector()->GetField()->FieldName(), u"NAME"_s);
+    ASSERT_EQ(grid->CurrentDBVector()->GetField()->FieldName(), u"NAME"_s);
+    QWidget *view = static_cast<QAbstractScrollArea *>(grid->Handle())->viewport();
+    QTest::keyClick(view, Qt::Key_Space);
+    EXPECT_FALSE(grid->InplaceEditorVisible()) << "a blank on the grid opens no editor";
+    grid->ShowEditor();
+    ASSERT_TRUE(grid->InplaceEditorVisible());
+    QLineEdit *editor = grid->InplaceEditor();
+    editor->end(false);
+    QTest::keyClicks(editor, u" 2 kg"_s);
+    EXPECT_EQ(editor->text(), u"Метр 2 kg"_s);
 }
 
 TEST_F(FrameBases, aFrameMadeOnAPageControlIsANewTabWithItsCaption)

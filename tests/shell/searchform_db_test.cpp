@@ -153,3 +153,41 @@ TEST_F(DbSearchFormDemo, StateChosenFromItsValuesRequeriesTheList)
 }
 
 } // namespace kiv::searchform_db_test
+
+namespace kiv::searchform_db_test {
+
+// A search that finds nothing leaves the list open and empty: the grid keeps its columns and
+// titles, one empty line under them, instead of falling back to a single blank column.
+TEST_F(DbSearchFormDemo, ASearchThatFindsNothingKeepsTheColumns)
+{
+    QStringList before;
+    for (int i = 0; i < grid->Vectors()->Count(); ++i)
+        before << grid->Columns()->GetVector(i)->FieldName();
+    ASSERT_GT(before.size(), 1);
+    SetPendingDialogArgs(TYA::CreateArgs(nullptr, {static_cast<TObject *>(grid)}));
+    QTimer::singleShot(0, [&] {
+        auto *dialog = dynamic_cast<TSearchForm *>(PickerFormInstance(PickerForm::Search));
+        ASSERT_NE(dialog, nullptr);
+        TKIVSearchGrid *search = dialog->SearchGrid;
+        int number = -1;
+        for (int i = 0; i < search->Vectors()->Count(); ++i)
+            if (search->SearchVector(i)->DescName().compare(u"DOCNO"_s, Qt::CaseInsensitive) == 0)
+                number = i;
+        ASSERT_GE(number, 0);
+        search->SetCurVecLine(number);
+        search->SetCurrentCell(u"ЯЯЯ"_s);
+        dialog->OkBtnClick(dialog->OkBtn);
+    });
+    ExecutePickerForm(PickerForm::Search);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(list->Active());
+    EXPECT_EQ(list->RecordCount(), 0);
+    QStringList after;
+    for (int i = 0; i < grid->Vectors()->Count(); ++i)
+        after << grid->Columns()->GetVector(i)->FieldName();
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(grid->IsDataActive());
+    EXPECT_EQ(grid->ColCount(), grid->FixedVecCount() + before.size());
+}
+
+} // namespace kiv::searchform_db_test

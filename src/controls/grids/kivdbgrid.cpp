@@ -972,11 +972,11 @@ bool TKIVCustomDBGrid::VectorHasComboButton(int position)
     TField *field = vector ? vector->GetField() : nullptr;
     if (!field)
         return true;
-    if (isFilePathField(field))
-        return false;
-    IrPropDesc *prop = PropDescOfControl(field);
-    IrLinkDesc *link = prop ? prop->GetLinkDesc() : nullptr;
-    return link && link->GetDisplayFieldNames().isEmpty();
+    // A drop-down only where one drops: a looked-up column's pick list (EditorDropDown). Every
+    // other button is an ellipsis, whose click the form answers (the select form of a linked
+    // key, the calculator, the calendar, a file path's dialog). Every property has a link
+    // object (made on demand), so asking for the link told nothing.
+    return !isFilePathField(field) && field->Lookup() && field->LookupDataSet();
 }
 
 TKIVCustomDBGrid::~TKIVCustomDBGrid()

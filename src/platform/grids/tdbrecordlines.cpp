@@ -8,9 +8,27 @@
 
 namespace kiv {
 
+namespace {
+
+bool emptyOpen(const TDataLink *link)
+{
+    // A set that closes reads empty too, while its link may not know yet.
+    const TDataSet *dataSet = link->Active() ? link->DataSet() : nullptr;
+    return dataSet && dataSet->Active() && dataSet->IsEmpty();
+}
+
+// An open set without records stands on its first, empty line (its active record reads -1), so
+// that the grid keeps its columns and titles: a search that found nothing took them away.
+int currentOf(const TDataLink *link)
+{
+    return emptyOpen(link) ? 0 : link->ActiveRecord();
+}
+
+} // namespace
+
 bool TDBRecordLines::IsDataActive() const
 {
-    return m_link && m_link->Active() && m_link->ActiveRecord() >= 0 && m_link->DataSource()
+    return m_link && m_link->Active() && currentOf(m_link) >= 0 && m_link->DataSource()
         && m_link->DataSource()->DataSet() && m_link->DataSet();
 }
 
@@ -27,9 +45,9 @@ int TDBRecordLines::CurrentRecord() const
     if (!m_link)
         return -1;
     TDataSet *dataSet = m_link->DataSet();
-    if (dataSet && dataSet->ControlsDisabled())
+    if (dataSet && dataSet->ControlsDisabled() && !emptyOpen(m_link))
         return dataSet->ActiveRecord() - m_link->FirstRecord();
-    return m_link->ActiveRecord();
+    return currentOf(m_link);
 }
 
 int TDBRecordLines::IndicatorKind() const

@@ -16,13 +16,14 @@ public:
         : m_link(link)
     { }
 
-    // Whether the link is active with a data set and a non-negative active record.
+    // Whether the link is active with a data set and a non-negative active record; an open set
+    // without records stands on line 0.
     bool IsDataActive() const;
     // Sizes the link's window to the fully visible record lines and answers the record line
     // count: the link's record count, or 1 without active data.
     int UpdateRowCount(int fullyVisibleLines);
-    // -1 without a link; while the data set's controls are disabled its active record less the
-    // link's first record, else the link's active record.
+    // -1 without a link; 0 for an open set without records; while the data set's controls are
+    // disabled its active record less the link's first record, else the link's active record.
     int CurrentRecord() const;
     // 3 while the data set edits, 4 while it inserts, else 2.
     int IndicatorKind() const;

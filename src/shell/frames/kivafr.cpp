@@ -118,8 +118,10 @@ void TActionFrame::SelectionChanged(TObject *sender)
 
 void TActionFrame::DBGridKeyPress(TObject *sender, QChar &key)
 {
+    // On the grid a blank would open the editor over the cell's text; in the open editor it is
+    // part of what the user types.
     auto *grid = dynamic_cast<TSimpleGrid *>(sender);
-    if (key == QLatin1Char(' ') && grid && grid->CurrentVector())
+    if (key == QLatin1Char(' ') && grid && grid->CurrentVector() && !grid->EditorMode())
         key = QChar();
 }
 
