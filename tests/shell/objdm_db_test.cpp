@@ -243,6 +243,70 @@ TEST_F(DbObjDM, aNodeOfAWindowOfItsOwnKeepsOneWindowAndNoRootWithoutOne)
     });
 }
 
+// A row typed into a folder's list and not yet posted is posted when another node rebuilds the
+// panel (freeing the list cancelled it unasked); one the server refuses keeps the panel, its
+// row and the typing, and the message reaches the user.
+TEST_F(DbObjDM, anotherNodePostsTheRowTypedIntoTheListFirst)
+{
+    runLoggedIn([this](TBrowForm *form) {
+        TKIVApp *app = KIVAppIfAny();
+        ASSERT_NE(app, nullptr);
+        TKIVRoot *root = freshRoot(app);
+        ASSERT_NE(root, nullptr);
+        TPanel *client = nullptr;
+        TObjDM *dm = nullptr;
+        ASSERT_NO_FATAL_FAILURE(makeTreeModule(form, root, client, dm));
+        const auto stored = [this](const char *name) {
+            return watcher
+                .query(std::string("select count(*) as n from counterparties where name = '") + name
+                    + "'")
+                .text(0, "n");
+        };
+        struct Case
+        {
+            const char *name;
+            bool posts;
+        };
+        // No name breaks the table's not-null rule.
+        for (const Case c : {Case {"ООО Переход", true}, Case {"", false}}) {
+            SCOPED_TRACE(c.name);
+            gotoNode(dm, 2);
+            TWinControl *panel = dm->ContentPanel();
+            ASSERT_NE(panel, nullptr);
+            auto *listDM = dynamic_cast<TObjDM *>(panel->FindComponent(u"ObjDM"_s));
+            ASSERT_NE(listDM, nullptr);
+            TDataSet *list = listDM->ObjTable();
+            try {
+                list->Open();
+                list->Append();
+                if (c.posts)
+                    list->FieldByName(u"NAME"_s)->SetAsString(QString::fromUtf8(c.name));
+                else
+                    list->FieldByName(u"NAME"_s)->Clear();
+                list->FieldByName(u"TOWN"_s)->SetAsString(u"Тверь"_s);
+            } catch (const Exception &e) {
+                ADD_FAILURE() << qPrintable(e.message());
+            }
+            const WeakRef<TDataSet> kept(list);
+            const qsizetype messages = shown().size();
+            gotoNode(dm, 6);
+            if (c.posts) {
+                EXPECT_EQ(stored(c.name), "1");
+                EXPECT_FALSE(kept) << "the panel was rebuilt";
+                EXPECT_EQ(shown().size(), messages);
+            } else {
+                ASSERT_TRUE(kept) << "the refused row's panel stays";
+                EXPECT_EQ(list->State(), dsInsert);
+                EXPECT_EQ(list->FieldByName(u"TOWN"_s)->AsString(), u"Тверь"_s);
+                EXPECT_GT(shown().size(), messages) << "the refusal is shown";
+                list->Cancel();
+            }
+        }
+        dm->Free();
+        client->Free();
+    });
+}
+
 // A stored panel that fails to build: what the application object's build left reaches the
 // settings panel (the failing script's name, the line it stopped at), and the panels around it
 // are built still.

@@ -108,6 +108,28 @@ bool isSplitterPanel(const TComponent *component)
     return dynamic_cast<const TSplitterPanel *>(component) != nullptr;
 }
 
+// The panel whose components a rebuild frees in the tree's panel: its first owned component when
+// that is a named panel, else the tree's panel itself.
+TComponent *firstPanelOf(TComponent *treeView)
+{
+    TComponent *first = treeView->ComponentCount() > 0 ? treeView->Components(0) : nullptr;
+    auto *panel = dynamic_cast<TCustomPanel *>(first);
+    return panel && !panel->Name().isEmpty() ? panel : treeView;
+}
+
+// Posts every data set owned below `owner` that is editing or inserting (an untouched new row is
+// cancelled). A refusal raises and leaves the rest as it was.
+void postTypedRows(TComponent *owner)
+{
+    for (int i = 0; owner && i < owner->ComponentCount(); ++i) {
+        TComponent *component = owner->Components(i);
+        auto *dataSet = dynamic_cast<TDataSet *>(component);
+        if (dataSet && (dataSet->State() == dsEdit || dataSet->State() == dsInsert))
+            dataSet->CheckBrowseMode();
+        postTypedRows(component);
+    }
+}
+
 TCustomForm *formOfRoot(TComponent *root)
 {
     for (int i = 0; root && i < root->ComponentCount(); ++i)
@@ -366,6 +388,10 @@ bool TObjDM::UpdateClient(TDataSet *dataSet, bool build)
 
 void TObjDM::rebuild(IrApp *app, IrAppRoot *root, const TObjIdentifiers &ids, TObjBuild what)
 {
+    // What the rebuild frees would cancel a row being typed; a refused post keeps it all.
+    TComponent *treeView = ClientForm()->FindComponent(u"TreeViewPanel"_s);
+    postTypedRows(treeView ? firstPanelOf(treeView) : nullptr);
+    postTypedRows(m_contentPanel);
     const TNodeHold hold(root, dynamic_cast<TWinControl *>(m_client->Owner()));
     if (!clientIsSplitter() && m_client->Name() != u"TreeListViewPanel"_s) {
         for (int i = 0; i < m_client->ControlCount(); ++i) {
@@ -378,15 +404,9 @@ void TObjDM::rebuild(IrApp *app, IrAppRoot *root, const TObjIdentifiers &ids, TO
     m_ids = ids;
 
     TWinControl *firstPanel = nullptr;
-    if (TComponent *treeView = ClientForm()->FindComponent(u"TreeViewPanel"_s)) {
-        TComponent *first = treeView->ComponentCount() > 0 ? treeView->Components(0) : nullptr;
-        auto *panel = dynamic_cast<TCustomPanel *>(first);
-        firstPanel
-            = panel && !panel->Name().isEmpty() ? panel : dynamic_cast<TWinControl *>(treeView);
-        if (firstPanel)
-            firstPanel->DestroyComponents();
-        else
-            treeView->DestroyComponents();
+    if (treeView) {
+        firstPanel = dynamic_cast<TWinControl *>(firstPanelOf(treeView));
+        firstPanelOf(treeView)->DestroyComponents();
     }
     if (m_contentPanel)
         m_contentPanel->DestroyComponents();
