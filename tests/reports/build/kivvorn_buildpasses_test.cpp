@@ -5,7 +5,9 @@
 #include "reports/build/kivvorn_frames.h"
 #include "reports/build/kivvorn_groups.h"
 #include "reports/build/kivvorn_mainprepare.h"
+#include "reports/build/kivvorn_mainsaves.h"
 #include "reports/build/kivvorn_virrow.h"
+#include "reports/build/kivvorncrosskeys.h"
 #include "reports/build/kivvorngroupkeys.h"
 #include "reports/build/kivvornheadkeys.h"
 #include "reports/build/kivvornoutkeys.h"
@@ -48,7 +50,7 @@ protected:
         const TKeyProcRegistration families[]
             = {RegisterRunControlKeys, RegisterVariableKeys, RegisterFlowKeys, RegisterFileKeys,
                 RegisterOutputKeys, RegisterDataKeys, RegisterTotalKeys, RegisterGroupKeys,
-                RegisterStyleKeys, RegisterHeadKeys, RegisterPageKeys};
+                RegisterStyleKeys, RegisterHeadKeys, RegisterPageKeys, RegisterCrossKeys};
         m_procs = BuildKeyProcs(families);
         m_hooks = PrepareHooks();
         InstallFormatExpander();
@@ -235,6 +237,34 @@ TEST_F(VornBuildPasses, SavingTheReportFile)
     EXPECT_FALSE(run("-FILE @/taken " + kThree + "-REPBUILD"));
     EXPECT_NE(messages.find("Ошибка номер 21 открытия файла: "), std::string::npos) << messages;
     EXPECT_EQ(QDir(m_folder.path()).entryList({"taken*"}, QDir::Files).size(), 0);
+}
+
+// A part built again makes its columns anew: the heads a cross table's first build saved are
+// dropped with the columns they showed, and the second build writes what the first did.
+TEST_F(VornBuildPasses, ACrossTableBuiltTwiceWritesTheSameTable)
+{
+    const std::string cross = "-REPQ \"\" FIELDS \"REGION s, MONTH i, QTY i\" VALS \"North, 1, 2\" "
+                              "VALS \"North, 2, 3\" VALS \"South, 1, 4\" -CROSS MONTH QTY ";
+    const struct
+    {
+        const char *name;
+        const char *extra;
+    } cases[] = {{"once.txt", ""}, {"twice.txt", "-REPBUILD "}};
+    std::vector<int> heads;
+    for (const auto &c : cases) {
+        ASSERT_TRUE(
+            run(std::string("-FILE @/") + c.name + " " + cross + "-REPBUILD " + c.extra, nullptr,
+                [&heads](TRF &rf) {
+                    const auto *saved = CurPart(rf).List<TSaveHeads>(TPartList::SavedHeads);
+                    heads.push_back(saved ? saved->Count() : -1);
+                }))
+            << c.name << ": " << messages;
+    }
+    EXPECT_NE(file("once.txt"), "<none>");
+    EXPECT_EQ(file("twice.txt"), file("once.txt"));
+    ASSERT_EQ(heads.size(), 2u);
+    EXPECT_GT(heads[0], 0);
+    EXPECT_EQ(heads[1], heads[0]);
 }
 
 // A composite report of two parts with CONTINUE NextPart takes turns group by group and finishes
