@@ -1,5 +1,6 @@
 #include "platform/core/codepage.h"
 #include "reports/build/kivvorn_buildpasses.h"
+#include "reports/build/kivvorn_cols.h"
 #include "reports/build/kivvorn_dataread.h"
 #include "reports/build/kivvorn_fieldrefs.h"
 #include "reports/build/kivvorn_frames.h"
@@ -14,6 +15,7 @@
 #include "reports/build/kivvornpagekeys.h"
 #include "reports/build/kivvornparquery.h"
 #include "reports/build/kivvornparts.h"
+#include "reports/build/kivvornspankeys.h"
 #include "reports/build/kivvornstylekeys.h"
 #include "reports/build/kivvorntotalkeys.h"
 #include "reports/language/kivvorndriver.h"
@@ -47,10 +49,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_folder.isValid());
-        const TKeyProcRegistration families[]
-            = {RegisterRunControlKeys, RegisterVariableKeys, RegisterFlowKeys, RegisterFileKeys,
-                RegisterOutputKeys, RegisterDataKeys, RegisterTotalKeys, RegisterGroupKeys,
-                RegisterStyleKeys, RegisterHeadKeys, RegisterPageKeys, RegisterCrossKeys};
+        const TKeyProcRegistration families[] = {RegisterRunControlKeys, RegisterVariableKeys,
+            RegisterFlowKeys, RegisterFileKeys, RegisterOutputKeys, RegisterDataKeys,
+            RegisterTotalKeys, RegisterGroupKeys, RegisterStyleKeys, RegisterHeadKeys,
+            RegisterPageKeys, RegisterCrossKeys, RegisterSpanKeys};
         m_procs = BuildKeyProcs(families);
         m_hooks = PrepareHooks();
         InstallFormatExpander();
@@ -265,6 +267,43 @@ TEST_F(VornBuildPasses, ACrossTableBuiltTwiceWritesTheSameTable)
     ASSERT_EQ(heads.size(), 2u);
     EXPECT_GT(heads[0], 0);
     EXPECT_EQ(heads[1], heads[0]);
+}
+
+// A cross table's captions are prepared with the part's columns current; a caption that fails
+// ends the run, and the process-wide build state keeps none of the columns the run frees.
+class VornBuildPassesFieldRefs : public VornBuildPasses
+{
+protected:
+    void SetUp() override
+    {
+        VornBuildPasses::SetUp();
+        InstallFieldRefResolver();
+    }
+    void TearDown() override
+    {
+        SetFormatFieldResolver(nullptr);
+        SetFormatFieldBinder(nullptr);
+        VornBuildPasses::TearDown();
+    }
+};
+
+TEST_F(VornBuildPassesFieldRefs, AFailingCrossCaptionLeavesNoColumnCurrent)
+{
+    const struct
+    {
+        const char *caption;
+        bool done;
+    } cases[] = {{"m [*A.MONTH]", true}, {"m[*]N", false}, {"[*A.NOSUCH]", false}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(
+            run(std::string("-FILE @/c.txt -REPQ \"\" FIELDS \"MONTH i, QTY i\" VALS \"1, 2\" "
+                            "-CROSS MONTH QTY -COLSPAN QTY \"")
+                + c.caption + "\" -REPBUILD"),
+            c.done)
+            << c.caption << ": " << messages;
+        EXPECT_EQ(VornBuildState().Cols, nullptr) << c.caption;
+        EXPECT_EQ(VornBuildState().CurrentColumn, nullptr) << c.caption;
+    }
 }
 
 // A composite report of two parts with CONTINUE NextPart takes turns group by group and finishes
