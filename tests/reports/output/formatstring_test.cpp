@@ -576,6 +576,11 @@ TEST(MarkupPieces, FontDescriptionsAndTheirSpans)
             "</u></span>"},
         {"nocolour", true, "", -1, 0x1FFFFFFF, 0, false, "<span style=\"\">", "</span>"},
         {"$00FF00", true, "", -1, 0x00FF00, 0, false, "<span style=\"color:#00FF00;\">", "</span>"},
+        // A size whose half points no integer holds is no size (nor a colour).
+        {"1e30", true, "", -1, 0x1FFFFFFF, 0, false, "<span style=\"\">", "</span>"},
+        {"-3e12 B", true, "", -1, 0x1FFFFFFF, 1, true, "<span style=\"\"><b>", "</b></span>"},
+        {"1073741823", true, "", 2147483646, 0x1FFFFFFF, 0, false,
+            "<span style=\"font-size:1073741823pt;\">", "</span>"},
         {"   ", false, "", -1, 0x1FFFFFFF, 0, false, "", ""},
     };
     for (const auto &c : cases) {
