@@ -8,6 +8,7 @@
 #include "reports/language/kivvornpars.h"
 #include "reports/language/kivvornreports.h"
 #include "reports/output/kivvornformatstring.h"
+#include "script/declarations/trootcls.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -196,6 +197,7 @@ bool RunGuarded(const AnsiString &text, int maxSteps, const std::function<void(T
 {
     const TKeyProcArray &procs = GuardedKeyProcs();
     const int living = TFormatCommands::Living();
+    const int declared = RootCls()->ComponentCount();
     const QChar decimal = formatSettings().DecimalSeparator;
     const QChar thousand = formatSettings().ThousandSeparator;
     ResetSteps(maxSteps);
@@ -205,6 +207,7 @@ bool RunGuarded(const AnsiString &text, int maxSteps, const std::function<void(T
     reports.reset();
     VORN_REQUIRE(RunningReport == nullptr);
     VORN_REQUIRE(TFormatCommands::Living() == living);
+    VORN_REQUIRE(RootCls()->ComponentCount() == declared);
     VORN_REQUIRE(formatSettings().DecimalSeparator == decimal);
     VORN_REQUIRE(formatSettings().ThousandSeparator == thousand);
     // The build's current lists belonged to the run: none may outlive it.
