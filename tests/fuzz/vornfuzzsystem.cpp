@@ -75,7 +75,8 @@ constexpr std::string_view kBlockedNames[] = {"DB", "DBQ", "SLEEP", "OUT", "FILE
     "REPPRINT", "OPEN", "EXEC", "TRYEXEC", "INSERT", "INSERTINTOTABLE", "SQLTIMEOUT"};
 
 // A loop that doubles a variable is a legal text that grows without bound.
-constexpr std::size_t kMaxVariableBytes = 64 * 1024;
+constexpr std::size_t kMaxVariableBytes = 16 * 1024;
+constexpr std::size_t kMaxMessageBytes = 1024 * 1024;
 
 TKeyProcArray g_original {};
 TKeyProcArray g_guarded {};
@@ -203,7 +204,14 @@ bool RunGuarded(const AnsiString &text, int maxSteps, const std::function<void(T
     ResetSteps(maxSteps);
     std::unique_ptr<TReports> reports;
     const InFolder inFolder;
-    const bool done = RunReportByKey(text, reports, {}, &procs, onFinished);
+    // Messages (an unknown word in a loop is one per turn) count against the run as well.
+    std::size_t messageBytes = 0;
+    const auto onMessage = [&messageBytes](const AnsiString &message) {
+        messageBytes += message.size() + 1;
+        if (messageBytes > kMaxMessageBytes && RunningReport)
+            RunningReport->StopRequested = true;
+    };
+    const bool done = RunReportByKey(text, reports, onMessage, &procs, onFinished);
     reports.reset();
     VORN_REQUIRE(RunningReport == nullptr);
     VORN_REQUIRE(TFormatCommands::Living() == living);

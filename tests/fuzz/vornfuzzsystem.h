@@ -51,8 +51,8 @@ private:
 // The installed table without the keys that start programs, print, open documents, sleep, write
 // or delete files by a name the text gives (the report's own file is made in the temporary
 // folder) or connect to databases; every procedure counts as one step, and after `maxSteps` of
-// them in one run, or once the variables hold more than 64 KB, the run is stopped (loops and
-// jumps a text drives end there).
+// them in one run, or once the variables hold more than 16 KB, the run is stopped (loops and
+// jumps a text drives end there); so is a run whose messages pass 1 MB.
 const TKeyProcArray &GuardedKeyProcs();
 void ResetSteps(int maxSteps);
 int StepsTaken();

@@ -9,7 +9,7 @@
 // - an error is recorded at no token of the list;
 // - a run leaves a running report, a compiled format string or changed number separators
 //   behind.
-// Every key procedure is a step; a run is stopped after 3000 of them, so a text that loops
+// Every key procedure is a step; a run is stopped after 1000 of them, so a text that loops
 // ends.
 
 #include "platform/core/exceptions.h"
@@ -29,7 +29,7 @@ using namespace kiv;
 
 namespace {
 
-constexpr int kMaxSteps = 3000;
+constexpr int kMaxSteps = 1000;
 
 void checkParse(std::string_view text)
 {
