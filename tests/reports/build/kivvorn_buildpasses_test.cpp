@@ -1,3 +1,4 @@
+#include "env/trootenv.h"
 #include "platform/core/codepage.h"
 #include "reports/build/kivvorn_buildpasses.h"
 #include "reports/build/kivvorn_cols.h"
@@ -8,6 +9,7 @@
 #include "reports/build/kivvorn_mainprepare.h"
 #include "reports/build/kivvorn_mainsaves.h"
 #include "reports/build/kivvorn_virrow.h"
+#include "reports/build/kivvorncolkeys.h"
 #include "reports/build/kivvorncrosskeys.h"
 #include "reports/build/kivvorngroupkeys.h"
 #include "reports/build/kivvornheadkeys.h"
@@ -23,6 +25,8 @@
 #include "reports/language/kivvornflowkeys.h"
 #include "reports/language/kivvornmain.h"
 #include "reports/output/kivvornformatstring.h"
+#include "script/compiler/tcodecompiler.h"
+#include "script/declarations/trootcls.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,7 +56,7 @@ protected:
         const TKeyProcRegistration families[] = {RegisterRunControlKeys, RegisterVariableKeys,
             RegisterFlowKeys, RegisterFileKeys, RegisterOutputKeys, RegisterDataKeys,
             RegisterTotalKeys, RegisterGroupKeys, RegisterStyleKeys, RegisterHeadKeys,
-            RegisterPageKeys, RegisterCrossKeys, RegisterSpanKeys};
+            RegisterPageKeys, RegisterCrossKeys, RegisterSpanKeys, RegisterColumnKeys};
         m_procs = BuildKeyProcs(families);
         m_hooks = PrepareHooks();
         InstallFormatExpander();
@@ -269,13 +273,15 @@ TEST_F(VornBuildPasses, ACrossTableBuiltTwiceWritesTheSameTable)
     EXPECT_EQ(heads[1], heads[0]);
 }
 
-// A cross table's captions are prepared with the part's columns current; a caption that fails
-// ends the run, and the process-wide build state keeps none of the columns the run frees.
 class VornBuildPassesFieldRefs : public VornBuildPasses
 {
 protected:
+    // Field references of format strings and the script engine for formulas.
     void SetUp() override
     {
+        InitRootEnv();
+        InitDeclarationModel();
+        SetCompilerClass(&TCodeCompiler::Create);
         VornBuildPasses::SetUp();
         InstallFieldRefResolver();
     }
@@ -284,25 +290,38 @@ protected:
         SetFormatFieldResolver(nullptr);
         SetFormatFieldBinder(nullptr);
         VornBuildPasses::TearDown();
+        SetCompilerClass(nullptr);
+        DoneDeclarationModel();
+        DoneRootEnv();
+        VornStopped = false;
     }
 };
 
-TEST_F(VornBuildPassesFieldRefs, AFailingCrossCaptionLeavesNoColumnCurrent)
+// A cross table's captions and a calculated column's formula run with their column current; the
+// process-wide build state keeps none of the columns the run frees, however the run ends.
+TEST_F(VornBuildPassesFieldRefs, ARunLeavesNoColumnCurrent)
 {
+    const std::string cross
+        = "-FILE @/c.txt -REPQ \"\" FIELDS \"MONTH i, QTY i\" VALS \"1, 2\" -CROSS MONTH QTY ";
     const struct
     {
-        const char *caption;
+        std::string text;
         bool done;
-    } cases[] = {{"m [*A.MONTH]", true}, {"m[*]N", false}, {"[*A.NOSUCH]", false}};
+    } cases[] = {
+        {cross + "-COLSPAN QTY \"m [*A.MONTH]\" -REPBUILD", true},
+        {cross + "-COLSPAN QTY \"m[*]N\" -REPBUILD", false},
+        {cross + "-COLSPAN QTY \"[*A.NOSUCH]\" -REPBUILD", false},
+        {"-FILE @/f.txt -REPQ \"\" FIELDS \"A i\" VALS \"1\" -CALCFIELD S Float \"1+1\" "
+         "FOREACHREC -REPBUILD",
+            true},
+        {"-FILE @/g.txt -REPQ \"\" FIELDS \"A i\" VALS \"1\" -CALCFIELD S Float \"2*3\" "
+         "FORALLROW -REPBUILD",
+            true},
+    };
     for (const auto &c : cases) {
-        EXPECT_EQ(
-            run(std::string("-FILE @/c.txt -REPQ \"\" FIELDS \"MONTH i, QTY i\" VALS \"1, 2\" "
-                            "-CROSS MONTH QTY -COLSPAN QTY \"")
-                + c.caption + "\" -REPBUILD"),
-            c.done)
-            << c.caption << ": " << messages;
-        EXPECT_EQ(VornBuildState().Cols, nullptr) << c.caption;
-        EXPECT_EQ(VornBuildState().CurrentColumn, nullptr) << c.caption;
+        EXPECT_EQ(run(c.text), c.done) << c.text << ": " << messages;
+        EXPECT_EQ(VornBuildState().Cols, nullptr) << c.text;
+        EXPECT_EQ(VornBuildState().CurrentColumn, nullptr) << c.text;
     }
 }
 
