@@ -25,6 +25,8 @@ cmake --build "$build" --target "$target"
 # of nested routine declarations); the readers need no more than 8 KB.
 case $target in
     compiler_fuzz) max_len=32768 ;;
+    # Report key texts, format strings and arguments: a hand-written text is a few KB.
+    vornkeys_fuzz | vornformat_fuzz | vornargs_fuzz) max_len=8192 ;;
     *) max_len=8192 ;;
 esac
 

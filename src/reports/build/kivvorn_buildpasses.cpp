@@ -109,9 +109,18 @@ void setLinkedValid(TReportPart &p, int index)
 
 void runFormula(TRF &run, TCol &column)
 {
-    VornBuildState().CurrentColumn = &column;
-    if (column.CalcProps.Formula)
-        *column.ValueRef = column.CalcProps.Formula->Execute();
+    // The column is current for its formula only: the state outlives the run's columns.
+    TVornBuildState &state = VornBuildState();
+    TCol *const saved = state.CurrentColumn;
+    state.CurrentColumn = &column;
+    try {
+        if (column.CalcProps.Formula)
+            *column.ValueRef = column.CalcProps.Formula->Execute();
+    } catch (...) {
+        state.CurrentColumn = saved;
+        throw;
+    }
+    state.CurrentColumn = saved;
     (void)run;
 }
 

@@ -988,26 +988,35 @@ void prepareCaptions(TCols &cols, THors &table, THor &entry, TUnionCols *unions 
     TVornBuildState &state = VornBuildState();
     TCol *const current = state.CurrentColumn;
     TCols *const stateCols = state.Cols;
+    // A caption that fails ends the run: the global state must not keep the part's columns.
+    const auto restore = [&] {
+        state.CurrentColumn = current;
+        state.Cols = stateCols;
+        for (std::size_t i = 0; i < table.HeadCols.size(); ++i)
+            *table.HeadCols[i]->ValueRef = kept[i];
+    };
     state.Cols = &cols;
-    for (TCol *column : entry.BodyCols) {
-        if (!column->CaptionFormat)
-            continue;
-        state.CurrentColumn = column;
-        column->CaptionFormat->PrepareForColumn(true, -1);
-    }
-    // The entry's unions read the same head values.
-    if (unions) {
-        for (TUnionColData &u : unions->Items) {
-            if (!u.CaptionFormat || !u.FromCol || u.FromCol->CrossCase != &entry)
+    try {
+        for (TCol *column : entry.BodyCols) {
+            if (!column->CaptionFormat)
                 continue;
-            state.CurrentColumn = u.FromCol;
-            u.CaptionFormat->PrepareForColumn(true, -1);
+            state.CurrentColumn = column;
+            column->CaptionFormat->PrepareForColumn(true, -1);
         }
+        // The entry's unions read the same head values.
+        if (unions) {
+            for (TUnionColData &u : unions->Items) {
+                if (!u.CaptionFormat || !u.FromCol || u.FromCol->CrossCase != &entry)
+                    continue;
+                state.CurrentColumn = u.FromCol;
+                u.CaptionFormat->PrepareForColumn(true, -1);
+            }
+        }
+    } catch (...) {
+        restore();
+        throw;
     }
-    state.CurrentColumn = current;
-    state.Cols = stateCols;
-    for (std::size_t i = 0; i < table.HeadCols.size(); ++i)
-        *table.HeadCols[i]->ValueRef = kept[i];
+    restore();
 }
 
 TCrossEnv partEnv(TRF &run, TReportPart &part, TCols &cols, TCrossTables &tables)

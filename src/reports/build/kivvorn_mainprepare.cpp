@@ -485,6 +485,9 @@ void PrepareReport(TRF &run)
 
     // 5 to 8. The columns, and whether there are totals.
     env.Cols.Clear();
+    // A head the last build saved points at the columns just freed; the preview saves anew.
+    env.SavedHeads.Clear();
+    grouping.CurSavedHead = -1;
     part.CalcCols.reset();
     env.Cols.LevelCount = env.Groups.Count();
     part.TotalsOn = part.TotalsOn || totalsWanted(part, env.Groups);

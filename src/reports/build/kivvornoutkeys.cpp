@@ -21,6 +21,7 @@
 #include <QFileInfo>
 
 #include <array>
+#include <climits>
 #include <cmath>
 
 namespace kiv {
@@ -483,7 +484,10 @@ bool WriteSample(TRF &run, bool forced)
 int HalfPoints(double points)
 {
     // The default rounding mode rounds halves to even.
-    return int(std::nearbyint(points * 2));
+    const double halves = std::nearbyint(points * 2);
+    if (!(halves >= INT_MIN && halves <= INT_MAX))
+        throw EConvertError(QStringLiteral("%1 points is no font size").arg(points));
+    return int(halves);
 }
 
 int CharWidthTwips(const AnsiString &word, int charWidth)

@@ -43,7 +43,8 @@ TBuildServices BuildServices();
 // when nothing was done (the argument is skipped).
 bool WriteSample(TRF &run, bool forced);
 
-// DEFSIZE: points to half points, halves to even.
+// DEFSIZE: points to half points, halves to even; a size whose half points no int holds raises
+// EConvertError.
 int HalfPoints(double points);
 // CHARWIDTH: NORMAL 148 and CONDENSED 89 twips, otherwise millimetres in whole twips.
 int CharWidthTwips(const AnsiString &word, int charWidth);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <functional>
 
@@ -214,7 +215,8 @@ bool readPointNumber(std::string_view word, double &value)
         return false;
     bool ok = false;
     value = QString::fromLatin1(word.data(), qsizetype(word.size())).toDouble(&ok);
-    return ok && std::isfinite(value);
+    // The size is kept in half points as an int.
+    return ok && std::isfinite(value) && std::fabs(value) <= INT_MAX / 2;
 }
 
 } // namespace

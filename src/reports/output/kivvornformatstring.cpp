@@ -1089,9 +1089,22 @@ void TFormatCommands::AddText(const AnsiString &text, bool before)
 void TFormatCommands::Assign(const TFormatCommands &source)
 {
     // References are indices into the list, so the copy's point at the copy's own commands.
+    // The settings the string was compiled with go along (without them a copy of an escaped or
+    // rich string evaluates to another text than its source); a copy is not prepared.
     Items = source.Items;
+    Escape = source.Escape;
+    RichText = source.RichText;
+    HasRichCommands = source.HasRichCommands;
+    EscapeApplies = source.EscapeApplies;
+    LineBreak = source.LineBreak;
+    BlanksAsNbsp = source.BlanksAsNbsp;
     FieldsBound = source.FieldsBound;
+    Utf8 = source.Utf8;
+    DynamicFonts = source.DynamicFonts;
     InsertedFrame = source.InsertedFrame;
+    Colours = source.Colours;
+    FontNames = source.FontNames;
+    Prepared = false;
 }
 
 void TFormatCommands::BindFields()

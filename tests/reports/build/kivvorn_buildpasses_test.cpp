@@ -1,17 +1,23 @@
+#include "env/trootenv.h"
 #include "platform/core/codepage.h"
 #include "reports/build/kivvorn_buildpasses.h"
+#include "reports/build/kivvorn_cols.h"
 #include "reports/build/kivvorn_dataread.h"
 #include "reports/build/kivvorn_fieldrefs.h"
 #include "reports/build/kivvorn_frames.h"
 #include "reports/build/kivvorn_groups.h"
 #include "reports/build/kivvorn_mainprepare.h"
+#include "reports/build/kivvorn_mainsaves.h"
 #include "reports/build/kivvorn_virrow.h"
+#include "reports/build/kivvorncolkeys.h"
+#include "reports/build/kivvorncrosskeys.h"
 #include "reports/build/kivvorngroupkeys.h"
 #include "reports/build/kivvornheadkeys.h"
 #include "reports/build/kivvornoutkeys.h"
 #include "reports/build/kivvornpagekeys.h"
 #include "reports/build/kivvornparquery.h"
 #include "reports/build/kivvornparts.h"
+#include "reports/build/kivvornspankeys.h"
 #include "reports/build/kivvornstylekeys.h"
 #include "reports/build/kivvorntotalkeys.h"
 #include "reports/language/kivvorndriver.h"
@@ -19,6 +25,8 @@
 #include "reports/language/kivvornflowkeys.h"
 #include "reports/language/kivvornmain.h"
 #include "reports/output/kivvornformatstring.h"
+#include "script/compiler/tcodecompiler.h"
+#include "script/declarations/trootcls.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,10 +53,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_folder.isValid());
-        const TKeyProcRegistration families[]
-            = {RegisterRunControlKeys, RegisterVariableKeys, RegisterFlowKeys, RegisterFileKeys,
-                RegisterOutputKeys, RegisterDataKeys, RegisterTotalKeys, RegisterGroupKeys,
-                RegisterStyleKeys, RegisterHeadKeys, RegisterPageKeys};
+        const TKeyProcRegistration families[] = {RegisterRunControlKeys, RegisterVariableKeys,
+            RegisterFlowKeys, RegisterFileKeys, RegisterOutputKeys, RegisterDataKeys,
+            RegisterTotalKeys, RegisterGroupKeys, RegisterStyleKeys, RegisterHeadKeys,
+            RegisterPageKeys, RegisterCrossKeys, RegisterSpanKeys, RegisterColumnKeys};
         m_procs = BuildKeyProcs(families);
         m_hooks = PrepareHooks();
         InstallFormatExpander();
@@ -235,6 +243,86 @@ TEST_F(VornBuildPasses, SavingTheReportFile)
     EXPECT_FALSE(run("-FILE @/taken " + kThree + "-REPBUILD"));
     EXPECT_NE(messages.find("Ошибка номер 21 открытия файла: "), std::string::npos) << messages;
     EXPECT_EQ(QDir(m_folder.path()).entryList({"taken*"}, QDir::Files).size(), 0);
+}
+
+// A part built again makes its columns anew: the heads a cross table's first build saved are
+// dropped with the columns they showed, and the second build writes what the first did.
+TEST_F(VornBuildPasses, ACrossTableBuiltTwiceWritesTheSameTable)
+{
+    const std::string cross = "-REPQ \"\" FIELDS \"REGION s, MONTH i, QTY i\" VALS \"North, 1, 2\" "
+                              "VALS \"North, 2, 3\" VALS \"South, 1, 4\" -CROSS MONTH QTY ";
+    const struct
+    {
+        const char *name;
+        const char *extra;
+    } cases[] = {{"once.txt", ""}, {"twice.txt", "-REPBUILD "}};
+    std::vector<int> heads;
+    for (const auto &c : cases) {
+        ASSERT_TRUE(
+            run(std::string("-FILE @/") + c.name + " " + cross + "-REPBUILD " + c.extra, nullptr,
+                [&heads](TRF &rf) {
+                    const auto *saved = CurPart(rf).List<TSaveHeads>(TPartList::SavedHeads);
+                    heads.push_back(saved ? saved->Count() : -1);
+                }))
+            << c.name << ": " << messages;
+    }
+    EXPECT_NE(file("once.txt"), "<none>");
+    EXPECT_EQ(file("twice.txt"), file("once.txt"));
+    ASSERT_EQ(heads.size(), 2u);
+    EXPECT_GT(heads[0], 0);
+    EXPECT_EQ(heads[1], heads[0]);
+}
+
+class VornBuildPassesFieldRefs : public VornBuildPasses
+{
+protected:
+    // Field references of format strings and the script engine for formulas.
+    void SetUp() override
+    {
+        InitRootEnv();
+        InitDeclarationModel();
+        SetCompilerClass(&TCodeCompiler::Create);
+        VornBuildPasses::SetUp();
+        InstallFieldRefResolver();
+    }
+    void TearDown() override
+    {
+        SetFormatFieldResolver(nullptr);
+        SetFormatFieldBinder(nullptr);
+        VornBuildPasses::TearDown();
+        SetCompilerClass(nullptr);
+        DoneDeclarationModel();
+        DoneRootEnv();
+        VornStopped = false;
+    }
+};
+
+// A cross table's captions and a calculated column's formula run with their column current; the
+// process-wide build state keeps none of the columns the run frees, however the run ends.
+TEST_F(VornBuildPassesFieldRefs, ARunLeavesNoColumnCurrent)
+{
+    const std::string cross
+        = "-FILE @/c.txt -REPQ \"\" FIELDS \"MONTH i, QTY i\" VALS \"1, 2\" -CROSS MONTH QTY ";
+    const struct
+    {
+        std::string text;
+        bool done;
+    } cases[] = {
+        {cross + "-COLSPAN QTY \"m [*A.MONTH]\" -REPBUILD", true},
+        {cross + "-COLSPAN QTY \"m[*]N\" -REPBUILD", false},
+        {cross + "-COLSPAN QTY \"[*A.NOSUCH]\" -REPBUILD", false},
+        {"-FILE @/f.txt -REPQ \"\" FIELDS \"A i\" VALS \"1\" -CALCFIELD S Float \"1+1\" "
+         "FOREACHREC -REPBUILD",
+            true},
+        {"-FILE @/g.txt -REPQ \"\" FIELDS \"A i\" VALS \"1\" -CALCFIELD S Float \"2*3\" "
+         "FORALLROW -REPBUILD",
+            true},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(run(c.text), c.done) << c.text << ": " << messages;
+        EXPECT_EQ(VornBuildState().Cols, nullptr) << c.text;
+        EXPECT_EQ(VornBuildState().CurrentColumn, nullptr) << c.text;
+    }
 }
 
 // A composite report of two parts with CONTINUE NextPart takes turns group by group and finishes

@@ -225,6 +225,32 @@ TEST_F(OutputKeys, TextOptions)
     }
 }
 
+// A size whose half points no int holds ends the run with the conversion error and keeps the
+// size it had; the largest that fits is taken.
+TEST_F(OutputKeys, DefSizeBeyondTheHalfPointsRangeIsAnError)
+{
+    const struct
+    {
+        const char *text;
+        bool done;
+        const char *size;
+    } cases[] = {
+        {"-DEFSIZE 10 -DEFSIZE 1e30", false, "20"},
+        {"-DEFSIZE 10 -DEFSIZE -2e9", false, "20"},
+        {"-DEFSIZE 1073741823", true, "2147483646"},
+    };
+    for (const auto &c : cases) {
+        const Outcome outcome
+            = run(QString::fromUtf8(c.text), [](TRF &rf) { return std::to_string(rf.FontSize); });
+        EXPECT_EQ(outcome.done, c.done) << c.text << ": " << outcome.messages.toStdString();
+        EXPECT_EQ(outcome.probe, c.size) << c.text;
+        if (!c.done) {
+            EXPECT_TRUE(outcome.messages.contains(QStringLiteral("is no font size")))
+                << c.text << ": " << outcome.messages.toStdString();
+        }
+    }
+}
+
 TEST_F(OutputKeys, RepFormatAndTags)
 {
     const auto tags = [](TRF &run) {

@@ -491,6 +491,43 @@ TEST_F(ResolverTest, AddTextAndAssignKeepReferencesInTheirOwnList)
     EXPECT_EQ(result, "X");
 }
 
+// A copy evaluates as its source: the escaping, the markup's blanks and line break, UTF-8 case
+// changes and the rich string's own font and colour tables go with the commands.
+TEST(FormatString, AssignedCopyEvaluatesAsItsSource)
+{
+    const struct
+    {
+        int repFormat;
+        bool escape;
+        bool rich;
+        bool utf8;
+        const char *text;
+    } cases[] = {
+        {rtHTML, true, false, false, "x&[L4;y]&z"},
+        {rtHTML, true, true, false, "[F 'Arial' B $0000FF;f&] [+a<b]"},
+        {rtFlatODS, true, true, false, "[F 'Arial' B $0000FF;f&] [L4;y]"},
+        {rtRTF, true, false, false, "[F 'Arial' B $0000FF;f&] [L4;{x}]"},
+        {rtRTF, true, true, false, "[F 'Arial' B $0000FF;f&] [F 'Courier' 9;g]"},
+        {rtRTF, true, true, false, "[F $00FF00;x]"},
+        {rtRTF, false, true, false, "[F 'Arial';x]"},
+        {rtText, false, false, true, "[+\xd0\xb0\xd0\xb1 ab]"},
+    };
+    for (const auto &c : cases) {
+        TRF run;
+        run.RepFormat = c.repFormat;
+        const auto source
+            = CompileFormatString(c.text, &run, c.escape, c.rich, false, true, c.utf8);
+        ASSERT_NE(source, nullptr) << c.text;
+        AnsiString expected;
+        source->Apply(expected, 30, 20, 10, false, -1);
+        TFormatCommands copy(&run);
+        copy.Assign(*source);
+        AnsiString copied;
+        copy.Apply(copied, 30, 20, 10, false, -1);
+        EXPECT_EQ(copied, expected) << c.text;
+    }
+}
+
 TEST(FormatString, Utf8CaseChangesCyrillicToo)
 {
     TRF run;
@@ -539,6 +576,11 @@ TEST(MarkupPieces, FontDescriptionsAndTheirSpans)
             "</u></span>"},
         {"nocolour", true, "", -1, 0x1FFFFFFF, 0, false, "<span style=\"\">", "</span>"},
         {"$00FF00", true, "", -1, 0x00FF00, 0, false, "<span style=\"color:#00FF00;\">", "</span>"},
+        // A size whose half points no integer holds is no size (nor a colour).
+        {"1e30", true, "", -1, 0x1FFFFFFF, 0, false, "<span style=\"\">", "</span>"},
+        {"-3e12 B", true, "", -1, 0x1FFFFFFF, 1, true, "<span style=\"\"><b>", "</b></span>"},
+        {"1073741823", true, "", 2147483646, 0x1FFFFFFF, 0, false,
+            "<span style=\"font-size:1073741823pt;\">", "</span>"},
         {"   ", false, "", -1, 0x1FFFFFFF, 0, false, "", ""},
     };
     for (const auto &c : cases) {
