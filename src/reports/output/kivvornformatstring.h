@@ -149,7 +149,9 @@ public:
     void ApplyPrepared(AnsiString &result, int p, int t, int c);
     // Text in front of (before) or behind the result; an empty string stays empty.
     void AddText(const AnsiString &text, bool before);
-    // A copy of the commands with their references kept inside the copy; formulas are shared.
+    // A copy of the commands with their references kept inside the copy, and of the settings
+    // they were compiled with (escaping, rich text, fonts and colours); formulas are shared, and
+    // the copy is not prepared.
     void Assign(const TFormatCommands &source);
     // Once per string, after the run's data sets and columns exist: Escape stays only for the
     // markup formats; literal references compiled with Escape off, literal captions and the
