@@ -564,6 +564,9 @@ QString TagParamsToFieldNames(TDataSet *dataSet, const QString &sql)
             = isPlainParamName(fieldName) && !(end < sql.size() && IsSqlParamNameChar(sql.at(end)));
         result += QStringView(sql).mid(copied, marker.position - copied);
         result += plain ? u':' + fieldName : u':' + AnsiQuotedStr(fieldName, u'"');
+        // A quote right after the quoted form would read as a doubled quote of its name.
+        if (!plain && end < sql.size() && sql.at(end) == u'"')
+            result += u' ';
         copied = end;
     }
     result += QStringView(sql).mid(copied);
