@@ -5,7 +5,8 @@
 // Besides crashes and sanitizer reports, a run fails (abort) when
 // - CompileProgram raises, or answers an error text without the compile error's line prefix
 //   for a compile error;
-// - CompileFormula lets anything but a compile error escape;
+// - CompileFormula lets anything but a compile error escape (or the conversion error of a "#"
+//   code beyond the integer range);
 // - a program entry or its variables stay behind;
 // - a registered class is no longer a live class of the model (walked after every input).
 // What an input declares is freed again afterwards, so inputs do not depend on one another and
@@ -140,6 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         TEntryItem *entry = root->CompileFormula(nullptr, formula);
         entry->Free();
     } catch (const ECompilerError &) {
+    } catch (const EConvertError &) {
+        // A "#" code beyond the integer range: the platform's conversion error, by decision.
     } catch (...) {
         std::abort();
     }

@@ -13,7 +13,8 @@
 //
 // Besides crashes and sanitizer reports, a run fails (abort) when
 // - anything but the platform's exceptions (a compile error, a run error, the silent abort, the
-//   harness's Halt) escapes, or a run error has no message;
+//   harness's Halt) escapes, or a run error has no message; compiling a formula raises only a
+//   compile error or (a "#" code beyond the integer range) the conversion error;
 // - a program entry, its variables or a formula entry stay behind;
 // - a registered class is no longer a live class of the model.
 // What an input declares is freed again afterwards, so inputs do not depend on one another.
@@ -53,6 +54,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <typeinfo>
 #include <unordered_set>
 #include <vector>
 
@@ -77,6 +79,20 @@ struct Halted
 {
     int code;
 };
+
+// Tells what escaped, then fails.
+[[noreturn]] void unexpected(int line)
+{
+    try {
+        throw;
+    } catch (const std::exception &e) {
+        std::fprintf(
+            stderr, "script_run_fuzz: line %d: %s escaped: %s\n", line, typeid(e).name(), e.what());
+    } catch (...) {
+        std::fprintf(stderr, "script_run_fuzz: line %d: a foreign exception escaped\n", line);
+    }
+    std::abort();
+}
 
 void echoRoutine(Variant &, TObject *, Variant *args, int)
 {
@@ -286,7 +302,7 @@ template<class Call> void expectPlatformOutcome(Call &&call)
     } catch (const Exception &e) {
         require(!e.message().isEmpty());
     } catch (...) {
-        std::abort();
+        unexpected(__LINE__);
     }
 }
 
@@ -318,8 +334,11 @@ void runFormula(Engine &state, const QString &text)
         entry = RootCls()->CompileFormula(nullptr, text);
     } catch (const ECompilerError &) {
         return;
+    } catch (const EConvertError &) {
+        // A "#" code beyond the integer range: the platform's conversion error, by decision.
+        return;
     } catch (...) {
-        std::abort();
+        unexpected(__LINE__);
     }
     if (bounded(entry, newDeclarations(state))) {
         expectPlatformOutcome([entry] {

@@ -9,12 +9,13 @@
 //   start with ":", or does not spell its name (plain, or quoted with "" for each quote);
 // - the parameter list does not hold each name once, in the order of first use, or its text is
 //   not the SQL text with each marker, and nothing else, turned into "?";
-// - a statement range is out of order or begins or ends with a blank; a marker falls outside
+// - a statement range is out of order or begins with a blank; a marker falls outside
 //   every statement (it would be sent as text); a prepared statement still holds a marker, does
 //   not keep every character outside its markers, or names its placeholders otherwise than its
 //   markers do;
-// - the tag rewrite changes a character outside its markers or a marker into anything but the
-//   field name the tag gives, or its markers differ from the text's in number;
+// - the tag rewrite changes a character outside its markers (it may put a blank between a quoted
+//   name and a quote) or a marker into anything but the field name the tag gives, or its markers
+//   differ from the text's in number;
 // - the date macros leave an "@" or change the text before the first one.
 // The EXEC texts and the list's extra parameters are read for crashes alone.
 
@@ -143,7 +144,8 @@ void checkStatements(const QString &sql, const std::vector<TSqlParamMarker> &mar
         qsizetype end = 0;
         for (const SqlTextRange &r : ranges) {
             require(r.start >= end && r.length > 0 && r.start + r.length <= sql.size());
-            require(!sql.at(r.start).isSpace() && !sql.at(r.start + r.length - 1).isSpace());
+            // Blanks may end one: inside a comment or an unterminated literal.
+            require(!sql.at(r.start).isSpace());
             end = r.start + r.length;
         }
     }
@@ -229,22 +231,30 @@ void checkTagRewrite(const QString &sql, const std::vector<TSqlParamMarker> &mar
     const QString rewritten = TagParamsToFieldNames(dataSet, sql);
     const std::vector<TSqlParamMarker> after = ParseSQLParams(rewritten);
     require(after.size() == markers.size());
-    // Each marker stays, or names the field its tag gives; the text between them stays.
+    // Each marker stays, or names the field its tag gives; the text between them stays, after a
+    // blank where a quoted name written in place of a tag meets a quote.
     qsizetype from = 0;
     qsizetype fromAfter = 0;
+    bool spaced = false;
+    const auto same = [&](QStringView original, QStringView now) {
+        return spaced ? now == u' ' + original.toString() : now == original;
+    };
     for (std::size_t i = 0; i < markers.size(); ++i) {
         const TSqlParamMarker &m = markers[i];
         const TSqlParamMarker &n = after[i];
-        require(QStringView(sql).mid(from, m.position - from)
-            == QStringView(rewritten).mid(fromAfter, n.position - fromAfter));
-        if (n.name != m.name) {
+        require(same(QStringView(sql).mid(from, m.position - from),
+            QStringView(rewritten).mid(fromAfter, n.position - fromAfter)));
+        const bool renamed = n.name != m.name;
+        if (renamed) {
             const QString field = TagParamToFieldName(dataSet, m.name);
             require(n.name == field && !field.isEmpty());
         }
         from = m.position + m.length;
         fromAfter = n.position + n.length;
+        spaced = renamed && rewritten.at(n.position + 1) == u'"' && from < sql.size()
+            && sql.at(from) == u'"';
     }
-    require(QStringView(sql).mid(from) == QStringView(rewritten).mid(fromAfter));
+    require(same(QStringView(sql).mid(from), QStringView(rewritten).mid(fromAfter)));
 }
 
 void checkDateMacros(const QString &text)
