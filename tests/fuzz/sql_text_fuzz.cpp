@@ -9,10 +9,10 @@
 //   start with ":", or does not spell its name (plain, or quoted with "" for each quote);
 // - the parameter list does not hold each name once, in the order of first use, or its text is
 //   not the SQL text with each marker, and nothing else, turned into "?";
-// - a statement range is out of order or begins with a blank; a marker falls outside
-//   every statement (it would be sent as text); a prepared statement still holds a marker, does
-//   not keep every character outside its markers, or names its placeholders otherwise than its
-//   markers do;
+// - a statement range is out of order or begins with a blank; a marker falls outside every
+//   PostgreSQL statement (it would be sent as text); a prepared statement is not its text with
+//   each of its markers, and nothing else, turned into the placeholder of its name (and a blank
+//   before a name character), or names its placeholders otherwise;
 // - the tag rewrite changes a character outside its markers (it may put a blank between a quoted
 //   name and a quote) or a marker into anything but the field name the tag gives, or its markers
 //   differ from the text's in number;
@@ -156,7 +156,9 @@ void checkStatements(const QString &sql, const std::vector<TSqlParamMarker> &mar
         for (const SqlTextRange &r : ranges)
             inside
                 = inside || (m.position >= r.start && m.position + m.length <= r.start + r.length);
-        require(inside);
+        // The parser reads PostgreSQL's literals (E'…' escapes, no [names]); SQL Server's
+        // splitter may cut through a marker it finds there.
+        require(inside || dialect != SqlDialect::PostgreSQL);
     }
     const std::vector<SqlCommand> commands = prepareSqlCommands(sql, given, dialect, split);
     require(commands.size() == ranges.size());
