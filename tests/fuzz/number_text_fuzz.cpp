@@ -94,8 +94,13 @@ void checkIntegers(const QString &text)
     require(StrToInt64Def(text, -7) == (ok64 ? value64 : -7));
     if (ok64)
         require(StrToInt64(IntToStr(value64)) == value64);
-    // What fits 32 bits reads the same at 64.
-    require(!ok32 || (ok64 && value64 == value32));
+    // What fits 32 bits reads the same at 64; a full-width hexadecimal value wraps at 32 bits
+    // ("$FFFFFFFF" is -1) and not at 64.
+    const bool hex = text.contains(u'$') || text.contains(u'x', Qt::CaseInsensitive);
+    require(!ok32
+        || (ok64
+            && (value64 == value32
+                || (hex && std::int32_t(std::uint32_t(std::uint64_t(value64))) == value32))));
 
     int code = 0;
     Val(text, value32, code);
