@@ -19,6 +19,7 @@
 // - a registered class is no longer a live class of the model.
 // What an input declares is freed again afterwards, so inputs do not depend on one another.
 
+#include "declarationwalk.h"
 #include "env/scriptvalues.h"
 #include "env/trootenv.h"
 #include "platform/classes/decodetext.h"
@@ -59,6 +60,7 @@
 #include <vector>
 
 using namespace kiv;
+using namespace kiv::fuzz;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -99,26 +101,6 @@ void echoRoutine(Variant &, TObject *, Variant *args, int)
     (void)args[0].toString();
 }
 
-void collect(TComponent *component, std::unordered_set<TComponent *> &all)
-{
-    all.insert(component);
-    for (int i = 0; i < component->ComponentCount(); ++i)
-        collect(component->Components(i), all);
-}
-
-// The components below `component` that were not there at start, topmost only.
-void collectNew(TComponent *component, const std::unordered_set<TComponent *> &known,
-    std::vector<WeakRef<TComponent>> &found)
-{
-    for (int i = 0; i < component->ComponentCount(); ++i) {
-        TComponent *child = component->Components(i);
-        if (known.count(child))
-            collectNew(child, known, found);
-        else
-            found.emplace_back(child);
-    }
-}
-
 struct Engine
 {
     Engine()
@@ -147,22 +129,14 @@ struct Engine
             }
         }
         SetScriptExitHook([](int code) { throw Halted {code}; });
-        collect(RootCls(), known);
+        declarations.take(RootCls());
     }
 
     // Frees what the input declared: new components anywhere below the root class.
-    void forgetInput()
-    {
-        std::vector<WeakRef<TComponent>> found;
-        collectNew(RootCls(), known, found);
-        for (const WeakRef<TComponent> &component : found) {
-            if (TComponent *alive = component.get())
-                alive->Free();
-        }
-    }
+    void forgetInput() { declarations.freeAdded(RootCls()); }
 
     std::unique_ptr<QCoreApplication> app;
-    std::unordered_set<TComponent *> known;
+    DeclarationSnapshot declarations;
 };
 
 Engine &engine()
@@ -281,14 +255,7 @@ bool bounded(TEntryItem *entry, const std::vector<TComponent *> &roots)
 
 std::vector<TComponent *> newDeclarations(const Engine &state)
 {
-    std::vector<WeakRef<TComponent>> found;
-    collectNew(RootCls(), state.known, found);
-    std::vector<TComponent *> roots;
-    for (const WeakRef<TComponent> &component : found) {
-        if (TComponent *alive = component.get())
-            roots.push_back(alive);
-    }
-    return roots;
+    return state.declarations.added(RootCls());
 }
 
 // Runs the call; only the platform's exceptions may leave it, a run error with its message.
