@@ -2,8 +2,9 @@
 // script harness runs one), as a formula (RunFormula's steps) and as a calculator text
 // (CalcFormula's two tries), in the script engine started once with the libraries that touch no
 // file, network, dialog or database: System, SysUtils, Math and RoundSum, plus "Echo(V)" (V's
-// text, thrown away). The formula built-ins that compile text of their own and CreateComponent
-// are taken out of the root class, and Halt ends the run, not the process.
+// text, thrown away). The formula built-ins that compile text of their own, CreateComponent, and
+// IntToHex and SetLength (texts as long as an argument asks) are taken out of the root class, and
+// Halt ends the run, not the process.
 //
 // The interpreter has no step limit, so only inputs whose run is bounded are run: every jump of
 // every routine the input compiled goes forward, calls between its routines form no cycle, the
@@ -119,9 +120,11 @@ struct Engine
         RegisterRoundSumScriptLib();
         static constexpr std::uint8_t kOneValue[] = {0};
         RootCls()->AddProc(u"Echo"_s, &echoRoutine, kOneValue);
-        // Text compiled at run time would escape the bound; components are not this target's.
-        for (const QString &builtIn :
-            {u"CompileFormula"_s, u"RunFormula"_s, u"CalcFormula"_s, u"CreateComponent"_s}) {
+        // Text compiled at run time would escape the bound; components are not this target's;
+        // IntToHex's digits and SetLength's length make a text as long as asked (a billion
+        // characters is slow, not wrong).
+        for (const QString &builtIn : {u"CompileFormula"_s, u"RunFormula"_s, u"CalcFormula"_s,
+                 u"CreateComponent"_s, u"IntToHex"_s, u"SetLength"_s}) {
             TCompItem *item = nullptr;
             if (RootCls()->FindOwnItem(builtIn, item)) {
                 RootCls()->RemoveItem(builtIn, item);
