@@ -3,9 +3,9 @@
 # build folder of their own and runs one target for a number of seconds on its seed corpus.
 #   scripts/fuzz.sh [target] [seconds] [extra libFuzzer options...]
 #   scripts/fuzz.sh text_reader_fuzz 300
-# Inputs are at most 8 KB (32 KB for the compiler). New inputs go to a working corpus in the build
-# folder; the seeds in tests/fuzz/corpus stay as they are. Crashing inputs are written to the build
-# folder's fuzz-artifacts/.
+# Inputs are at most 8 KB (32 KB for the compiler, 512 bytes for number texts). New inputs go to a
+# working corpus in the build folder; the seeds in tests/fuzz/corpus stay as they are. Crashing
+# inputs are written to the build folder's fuzz-artifacts/.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,11 +22,13 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithD
 cmake --build "$build" --target "$target"
 
 # The compiler's inputs must be able to nest up to its cap and past it (500 levels: about 13 KB
-# of nested routine declarations); the readers need no more than 8 KB.
+# of nested routine declarations); the readers, script runs and SQL texts need no more than 8 KB;
+# a number, date or pattern a user types is short.
 case $target in
     compiler_fuzz) max_len=32768 ;;
     # Report key texts, format strings and arguments: a hand-written text is a few KB.
     vornkeys_fuzz | vornformat_fuzz | vornargs_fuzz) max_len=8192 ;;
+    number_text_fuzz) max_len=512 ;;
     *) max_len=8192 ;;
 esac
 

@@ -56,9 +56,12 @@ const Forms kBillions {u" миллиард"_s, u" миллиарда"_s, u" ми
 const Forms kRoubles {u" рубль"_s, u" рубля"_s, u" рублей"_s};
 
 // The value as 15 characters: twelve integer digits right-aligned after blanks, the decimal
-// separator, two decimals. Empty when the rounded value needs more.
+// separator, two decimals. Empty when the rounded value needs more, and from 10^12 on at once:
+// from 10^19 "%f" writes the general form ("1E19"), which the width pads into a false layout.
 QString fixedLayout(double value)
 {
+    if (!(value < 1e12))
+        return QString();
     const QString text = Format(QStringLiteral("%15.2f"), {value});
     return text.size() == 15 ? text : QString();
 }

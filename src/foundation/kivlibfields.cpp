@@ -559,11 +559,22 @@ QString TagParamsToFieldNames(TDataSet *dataSet, const QString &sql)
         if (fieldName.isEmpty() || fieldName == u"OLD_"_s || fieldName == marker.name)
             continue;
         const qsizetype end = marker.position + marker.length;
+        // A "$" after the marker opens a dollar-quoted body only when no name character is before
+        // it: before one the new form must end as the old one did (a name character or a quote),
+        // and a plain marker whose field name needs quotes stays as it is.
+        const bool dollarAfter = end < sql.size() && sql.at(end) == u'$';
+        const bool wasQuoted = sql.at(marker.position + 1) == u'"';
         // A plain name must not run into a name character that follows the marker.
-        const bool plain
-            = isPlainParamName(fieldName) && !(end < sql.size() && IsSqlParamNameChar(sql.at(end)));
+        const bool plain = isPlainParamName(fieldName)
+            && !(end < sql.size() && IsSqlParamNameChar(sql.at(end)))
+            && !(dollarAfter && wasQuoted);
+        if (dollarAfter && !wasQuoted && !plain)
+            continue;
         result += QStringView(sql).mid(copied, marker.position - copied);
         result += plain ? u':' + fieldName : u':' + AnsiQuotedStr(fieldName, u'"');
+        // A quote right after the quoted form would read as a doubled quote of its name.
+        if (!plain && end < sql.size() && sql.at(end) == u'"')
+            result += u' ';
         copied = end;
     }
     result += QStringView(sql).mid(copied);

@@ -106,7 +106,9 @@ TEST(NumberToWords, callerFormsPrefixSuffixAndShortForm)
 
 TEST(NumberToWords, valuesOutsideTheTwelveDigitsAreRefused)
 {
-    const double rows[] = {-1, -0.001, 1e12, 999999999999.999, 5e15,
+    // From 1e19 on the fixed text is the general form ("1E19"): once read as the words of 1, or
+    // (1e100) as a digit that is none.
+    const double rows[] = {-1, -0.001, 1e12, 999999999999.999, 5e15, 1e19, 2.5e20, 1e100, 1e308,
         std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
     for (const double value : rows) {
         SCOPED_TRACE(value);

@@ -629,6 +629,13 @@ TEST_F(KivLibFields, NumericParameterReferencesBecomeFieldNames)
             {u"ODD NAME"_s, u"A\"B"_s}},
         {u"values (:6)"_s, u"values (:ИМЯ)"_s, {u"ИМЯ"_s}},
         {u"x = :\"1\"y"_s, u"x = :\"ID\"y"_s, {u"ID"_s}},
+        // A quoted identifier right after a marker that becomes the quoted form stays apart.
+        {u":3\"x\" = 1"_s, u":\"ODD NAME\" \"x\" = 1"_s, {u"ODD NAME"_s}},
+        {u":3\""_s, u":\"ODD NAME\" \""_s, {u"ODD NAME"_s}},
+        // Before "$" the new form ends as the old one did, so a dollar body stays one or none.
+        {u":\"1\"$$ :2 $$"_s, u":\"ID\"$$ :2 $$"_s, {u"ID"_s}},
+        {u":1$$ :2 $$"_s, u":ID$$ :NAME $$"_s, {u"ID"_s, u"NAME"_s}},
+        {u":3$$ :2 $$"_s, u":3$$ :NAME $$"_s, {u"3"_s, u"NAME"_s}},
         {u"x = :9 and y = :0 and z = :\"-9\""_s, u"x = :9 and y = :0 and z = :\"-9\""_s,
             {u"9"_s, u"0"_s, u"-9"_s}},
         {u"select ':1', \":1\", x::int -- :1\n/* :2 */ $$ :1 $$ from T"_s,

@@ -5,12 +5,14 @@
 // Besides crashes and sanitizer reports, a run fails (abort) when
 // - CompileProgram raises, or answers an error text without the compile error's line prefix
 //   for a compile error;
-// - CompileFormula lets anything but a compile error escape;
+// - CompileFormula lets anything but a compile error escape (or the conversion error of a "#"
+//   code beyond the integer range);
 // - a program entry or its variables stay behind;
 // - a registered class is no longer a live class of the model (walked after every input).
 // What an input declares is freed again afterwards, so inputs do not depend on one another and
 // the model does not grow over a long run.
 
+#include "declarationwalk.h"
 #include "env/trootenv.h"
 #include "platform/classes/decodetext.h"
 #include "platform/core/environment.h"
@@ -33,6 +35,7 @@
 #include <vector>
 
 using namespace kiv;
+using namespace kiv::fuzz;
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -46,26 +49,6 @@ void requireAt(bool condition, int line)
 }
 #define require(condition) requireAt((condition), __LINE__)
 
-void collect(TComponent *component, std::unordered_set<TComponent *> &all)
-{
-    all.insert(component);
-    for (int i = 0; i < component->ComponentCount(); ++i)
-        collect(component->Components(i), all);
-}
-
-// The components below `component` that were not there at start, topmost only.
-void collectNew(TComponent *component, const std::unordered_set<TComponent *> &known,
-    std::vector<WeakRef<TComponent>> &found)
-{
-    for (int i = 0; i < component->ComponentCount(); ++i) {
-        TComponent *child = component->Components(i);
-        if (known.count(child))
-            collectNew(child, known, found);
-        else
-            found.emplace_back(child);
-    }
-}
-
 struct Engine
 {
     Engine()
@@ -78,22 +61,14 @@ struct Engine
         InitRootEnv();
         InitDeclarationModel();
         SetCompilerClass(&TCodeCompiler::Create);
-        collect(RootCls(), known);
+        declarations.take(RootCls());
     }
 
     // Frees what the input declared: new components anywhere below the root class.
-    void forgetInput()
-    {
-        std::vector<WeakRef<TComponent>> found;
-        collectNew(RootCls(), known, found);
-        for (const WeakRef<TComponent> &component : found) {
-            if (TComponent *alive = component.get())
-                alive->Free();
-        }
-    }
+    void forgetInput() { declarations.freeAdded(RootCls()); }
 
     std::unique_ptr<QCoreApplication> app;
-    std::unordered_set<TComponent *> known;
+    DeclarationSnapshot declarations;
 };
 
 Engine &engine()
@@ -140,6 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         TEntryItem *entry = root->CompileFormula(nullptr, formula);
         entry->Free();
     } catch (const ECompilerError &) {
+    } catch (const EConvertError &) {
+        // A "#" code beyond the integer range: the platform's conversion error, by decision.
     } catch (...) {
         std::abort();
     }

@@ -150,8 +150,11 @@ bool extendedToCurrency(const ExtendedBytes &bytes, std::int64_t &raw)
     const UInt128 scaled = UInt128(u.mantissa) * 10000;
     const int scale = lowestBitScale(u);
     UInt128 units;
-    if (scale >= 0) {
-        if (scaled != 0 && bitLength(scaled) + scale > 64)
+    if (scaled == 0) {
+        // A zero mantissa is zero under any exponent (no shift by the exponent's thousands).
+        units = 0;
+    } else if (scale >= 0) {
+        if (bitLength(scaled) + scale > 64)
             return false;
         units = scaled << scale;
     } else {

@@ -59,9 +59,11 @@ bool parseExact(QStringView text, QChar decimalSeparator, std::int64_t &raw)
         negative = text[i++] == u'-';
     Int128 units = 0;
     int digitCount = 0;
+    // Whole units beyond the range's stop at once: scaled and then widened by up to 18 more
+    // decimals they would overflow even 128 bits.
     for (; i < text.size() && isAsciiDigit(text[i]); ++i, ++digitCount) {
         units = units * 10 + (text[i].unicode() - u'0');
-        if (units > Int128(kMaxRaw))
+        if (units > Int128(kMaxRaw) / Currency::kScale)
             return false;
     }
     units *= Currency::kScale;

@@ -115,10 +115,11 @@ private:
         }
     }
 
-    // $$…$$ or $tag$…$tag$; "$1" and a "$" inside a word are not bodies.
+    // $$…$$ or $tag$…$tag$; "$1" and a "$" inside a word are not bodies. A word goes on over its
+    // "$" ("a$$$" is a name), as the statement splitter reads it.
     bool skipDollarBody()
     {
-        if (m_at > 0 && IsSqlParamNameChar(m_sql.at(m_at - 1)))
+        if (m_at > 0 && (IsSqlParamNameChar(m_sql.at(m_at - 1)) || m_sql.at(m_at - 1) == u'$'))
             return false;
         qsizetype end = m_at + 1;
         if (end < m_sql.size() && isTagStart(m_sql.at(end))) {

@@ -147,6 +147,20 @@ TEST(ExtendedFloat, currencyAmountsSurviveTheExtendedExactly)
         (ExtendedBytes {0x6B, 0x2B, 0xF6, 0x97, 0xDD, 0x93, 0x87, 0xC5, 0x02, 0x40}));
 }
 
+// Bytes no writer makes (a zero mantissa under an exponent), which a damaged or foreign stream
+// may hold: the amount is zero, however large the exponent.
+TEST(ExtendedFloat, aZeroMantissaIsAZeroAmountUnderAnyExponent)
+{
+    for (const unsigned top : {0x0001u, 0x3FFFu, 0x7D01u, 0xFFFEu}) {
+        SCOPED_TRACE(top);
+        const ExtendedBytes bytes
+            = {0, 0, 0, 0, 0, 0, 0, 0, std::uint8_t(top & 0xFF), std::uint8_t(top >> 8)};
+        std::int64_t raw = -1;
+        EXPECT_TRUE(extendedToCurrency(bytes, raw));
+        EXPECT_EQ(raw, 0);
+    }
+}
+
 TEST(ExtendedFloat, currencyFromAnExtendedRoundsHalfToEvenAndRefusesWhatDoesNotFit)
 {
     const struct

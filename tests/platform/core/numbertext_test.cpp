@@ -456,6 +456,11 @@ TEST(CurrencyValue, parsingIsExact)
         {u"1.5"_s, false, 0},
         {u"1 234,5"_s, false, 0},
         {u"922337203685478"_s, false, 0},
+        {u"-922337203685477,5808"_s, true, std::numeric_limits<std::int64_t>::min()},
+        {u"922337203685477,58075"_s, false, 0},
+        // Whole units within 64 bits but beyond the range, with 30 decimals: once a 128-bit
+        // overflow.
+        {u"00400000000000000010,00000000000000000000000000000"_s, false, 0},
         {u""_s, false, 0},
         {u"-"_s, false, 0},
     };

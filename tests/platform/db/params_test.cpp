@@ -26,6 +26,8 @@ const MarkerCase kMarkerCases[] = {
     {"dollar body", "$$ :x $$ || :y", {":y"}, {"y"}},
     {"tagged dollar body", "$fn$ select :x $fn$, :y", {":y"}, {"y"}},
     {"positional dollar is no body", "$1 + :y", {":y"}, {"y"}},
+    {"dollars inside a name open no body", "a$$$ :x $$ :y", {":x"}, {"x"}},
+    {"dollars inside a name before a quote", "p$$$\"$$:\";\"", {}, {}},
     {"casts", "a::int + :y::text", {":y"}, {"y"}},
     {"repeated name", ":a + :A + :b", {":a", ":A", ":b"}, {"a", "A", "b"}},
     {"cyrillic", "where Код = :Идент_1", {":Идент_1"}, {"Идент_1"}},
