@@ -390,7 +390,8 @@ void TObjDM::rebuild(IrApp *app, IrAppRoot *root, const TObjIdentifiers &ids, TO
 {
     // What the rebuild frees would cancel a row being typed; a refused post keeps it all.
     TComponent *treeView = ClientForm()->FindComponent(u"TreeViewPanel"_s);
-    postTypedRows(treeView ? firstPanelOf(treeView) : nullptr);
+    TComponent *treeCleared = treeView ? firstPanelOf(treeView) : nullptr;
+    postTypedRows(treeCleared);
     postTypedRows(m_contentPanel);
     const TNodeHold hold(root, dynamic_cast<TWinControl *>(m_client->Owner()));
     if (!clientIsSplitter() && m_client->Name() != u"TreeListViewPanel"_s) {
@@ -403,11 +404,9 @@ void TObjDM::rebuild(IrApp *app, IrAppRoot *root, const TObjIdentifiers &ids, TO
     ViewClientAction->SetVisible(true);
     m_ids = ids;
 
-    TWinControl *firstPanel = nullptr;
-    if (treeView) {
-        firstPanel = dynamic_cast<TWinControl *>(firstPanelOf(treeView));
-        firstPanelOf(treeView)->DestroyComponents();
-    }
+    auto *firstPanel = dynamic_cast<TWinControl *>(treeCleared);
+    if (treeCleared)
+        treeCleared->DestroyComponents();
     if (m_contentPanel)
         m_contentPanel->DestroyComponents();
     if (m_ids.ScriptID.isEmpty() && firstPanel)
