@@ -79,16 +79,7 @@ Engine &engine()
 
 void checkModel()
 {
-    TRootCls *root = RootCls();
-    TCompItem *item = nullptr;
-    // No program entry stays behind (a type may still be named "Program").
-    for (int i = 0; i < root->ComponentCount(); ++i) {
-        const auto *entry = dynamic_cast<const TEntryItem *>(root->Components(i));
-        require(!entry || entry->EntryCls() != ProgramSignatureCls());
-    }
-    require(!ProgramSignatureCls()->FindOwnItem(u"Vars"_s, item));
-    for (TCls *cls : RegisteredClasses())
-        require(cls->InheritsFrom(TCls::classInfo()) && cls->CompItemCount() >= 0);
+    require(fuzz::modelIsClean({ProgramSignatureCls()}));
 }
 
 } // namespace

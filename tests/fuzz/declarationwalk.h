@@ -2,7 +2,13 @@
 
 #include "platform/classes/tcomponent.h"
 #include "platform/classes/weakref.h"
+#include "script/declarations/tcls.h"
+#include "script/declarations/tentrycls.h"
+#include "script/declarations/tentryitem.h"
+#include "script/declarations/trootcls.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <unordered_set>
 #include <vector>
 
@@ -61,5 +67,26 @@ private:
 
     std::unordered_set<TComponent *> m_known;
 };
+
+// What an input leaves in the model once its declarations are freed: no entry of the given
+// signatures below the root class (a type may still be named "Program"), no program variables,
+// and every registered class still a live class.
+inline bool modelIsClean(std::initializer_list<const TCls *> entrySignatures)
+{
+    TRootCls *root = RootCls();
+    for (int i = 0; i < root->ComponentCount(); ++i) {
+        const auto *entry = dynamic_cast<const TEntryItem *>(root->Components(i));
+        if (entry
+            && std::find(entrySignatures.begin(), entrySignatures.end(), entry->EntryCls())
+                != entrySignatures.end())
+            return false;
+    }
+    TCompItem *item = nullptr;
+    if (ProgramSignatureCls()->FindOwnItem(QStringLiteral("Vars"), item))
+        return false;
+    return std::ranges::all_of(RegisteredClasses(), [](const TCls *cls) {
+        return cls->InheritsFrom(TCls::classInfo()) && cls->CompItemCount() >= 0;
+    });
+}
 
 } // namespace kiv::fuzz

@@ -150,17 +150,7 @@ Engine &engine()
 
 void checkModel()
 {
-    TRootCls *root = RootCls();
-    TCompItem *item = nullptr;
-    for (int i = 0; i < root->ComponentCount(); ++i) {
-        const auto *entry = dynamic_cast<const TEntryItem *>(root->Components(i));
-        require(!entry
-            || (entry->EntryCls() != ProgramSignatureCls()
-                && entry->EntryCls() != FormulaSignatureCls()));
-    }
-    require(!ProgramSignatureCls()->FindOwnItem(u"Vars"_s, item));
-    for (TCls *cls : RegisteredClasses())
-        require(cls->InheritsFrom(TCls::classInfo()) && cls->CompItemCount() >= 0);
+    require(fuzz::modelIsClean({ProgramSignatureCls(), FormulaSignatureCls()}));
 }
 
 // What a bounded input may declare: routines, their signatures, variables, parameters and
