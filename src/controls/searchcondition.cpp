@@ -1,6 +1,7 @@
 #include "controls/searchcondition.h"
 
 #include "controls/kivdbnodeobject.h"
+#include "platform/core/floattext.h"
 
 #include <algorithm>
 
@@ -51,6 +52,26 @@ QString withFirstCommasAsPoints(QString text, int count)
     return text;
 }
 
+// The truth value of a text: one of the format's texts ("Да;Нет", without regard to case) or a
+// number, 0 being false. Nullopt after the number check showed its box.
+std::optional<bool> truthOf(const QString &format, const QString &text)
+{
+    const QString value = text.trimmed();
+    const qsizetype semicolon = format.indexOf(QLatin1Char(';'));
+    if (semicolon > 0) {
+        if (value.compare(format.left(semicolon).trimmed(), Qt::CaseInsensitive) == 0)
+            return true;
+        if (value.compare(format.mid(semicolon + 1).trimmed(), Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    if (!IsNumberText(value))
+        return std::nullopt;
+    double number = 0;
+    if (!TryStrToFloat(withFirstCommasAsPoints(value, 1), number))
+        TryStrToFloat(value, number);
+    return number != 0;
+}
+
 class TConditionBuilder
 {
 public:
@@ -81,6 +102,13 @@ private:
     bool appendList(TAlternative &a, const QString &text);
     bool appendSingle(TAlternative &a, QString value, bool withOperator);
     QString dayPart(const QString &name) const;
+    // PostgreSQL compares a boolean column with true and false only.
+    QString truthLiteral(bool value) const
+    {
+        if (m_in.serverKind == TDatabaseKind::PostgreSQL)
+            return value ? QStringLiteral("true") : QStringLiteral("false");
+        return value ? QStringLiteral("1") : QStringLiteral("0");
+    }
     bool showsHours(const TSearchConditionVector &vector) const
     {
         return vector.displayFormat.contains(QLatin1Char('h'), Qt::CaseInsensitive);
@@ -267,6 +295,19 @@ bool TConditionBuilder::appendRange(TAlternative &a, const QString &text, qsizet
             + QStringLiteral(" <= ") + converted.mid(dots + 2);
         return true;
     }
+    case TSearchFieldKind::Boolean: {
+        const std::optional<bool> lowValue = truthOf(v.displayFormat, low);
+        if (!lowValue)
+            return false;
+        const std::optional<bool> highValue = truthOf(v.displayFormat, high);
+        if (!highValue)
+            return false;
+        a.display += QStringLiteral(" >= ") + low.trimmed() + kAnd + v.caption
+            + QStringLiteral(" <= ") + high.trimmed();
+        a.sql += QStringLiteral(" >= ") + truthLiteral(*lowValue) + QStringLiteral(" and ") + v.name
+            + QStringLiteral(" <= ") + truthLiteral(*highValue);
+        return true;
+    }
     }
     a.display += QStringLiteral(" >= ") + readableQuoted(low) + kAnd + v.caption
         + QStringLiteral(" <= ") + readableQuoted(high);
@@ -302,6 +343,14 @@ bool TConditionBuilder::appendList(TAlternative &a, const QString &text)
             a.sql += withFirstCommasAsPoints(item, 1);
             a.display += item;
             break;
+        case TSearchFieldKind::Boolean: {
+            const std::optional<bool> value = truthOf(a.vector.displayFormat, item);
+            if (!value)
+                return false;
+            a.sql += truthLiteral(*value);
+            a.display += item.trimmed();
+            break;
+        }
         }
     }
     a.sql += QLatin1Char(')');
@@ -335,6 +384,18 @@ bool TConditionBuilder::appendSingle(TAlternative &a, QString value, bool withOp
         a.sql += DateTimeLiteral(value, true);
         a.display += readableQuoted(value);
         return true;
+    case TSearchFieldKind::Boolean: {
+        const std::optional<bool> truth = truthOf(a.vector.displayFormat, value);
+        if (!truth)
+            return false;
+        if (!withOperator) {
+            a.sql += equals;
+            a.display += equals;
+        }
+        a.display += value.trimmed();
+        a.sql += truthLiteral(*truth);
+        return true;
+    }
     case TSearchFieldKind::Numeric:
     case TSearchFieldKind::Float:
         break;
@@ -371,6 +432,8 @@ TSearchFieldKind SearchFieldKindOf(TFieldType type)
         return TSearchFieldKind::Date;
     case ftFloat:
         return TSearchFieldKind::Float;
+    case ftBoolean:
+        return TSearchFieldKind::Boolean;
     default:
         return TSearchFieldKind::Numeric;
     }

@@ -11,9 +11,10 @@
 
 namespace kiv {
 
-// How a condition text is read for a field: quoted text, a date or a number. Float numbers lose
-// their blanks before ranges and lists are looked for.
-enum class TSearchFieldKind { String, Date, Numeric, Float };
+// How a condition text is read for a field: quoted text, a date, a number or a truth value. Float
+// numbers lose their blanks before ranges and lists are looked for. A truth value is one of the
+// display texts the vector's format gives ("Да;Нет") or a number, 0 being false.
+enum class TSearchFieldKind { String, Date, Numeric, Float, Boolean };
 
 TSearchFieldKind SearchFieldKindOf(TFieldType type);
 

@@ -25,6 +25,11 @@ TSearchConditionVector docDate(QStringList values = {}, int role = 0)
 {
     return {u"DOCDATE"_s, u"Дата"_s, role, u"dd.mm.yyyy"_s, TSearchFieldKind::Date, values};
 }
+// A flag column shown as "Да;Нет".
+TSearchConditionVector active(QStringList values = {})
+{
+    return {u"ACTIVE"_s, u"Действует"_s, 0, u"Да;Нет"_s, TSearchFieldKind::Boolean, values};
+}
 TSearchConditionVector created(QStringList values = {})
 {
     return {u"CREATED"_s, u"Создан"_s, 0, u"dd.mm.yyyy hh:nn"_s, TSearchFieldKind::Date, values};
@@ -108,6 +113,19 @@ TEST_F(SearchConditionBuilder, ValueTable)
             u"( PRICE  >= 1.5 and PRICE <= 2.5 or  PRICE  IN (1.5,2))"_s, {},
             TDatabaseKind::PostgreSQL, true},
         {"empty cells only", {city({u""_s, u""_s})}, u""_s, u""_s},
+        // The values list offers the shown texts; PostgreSQL has no boolean = integer.
+        {"flag by its shown text", {active({u"Да"_s})}, u"( ACTIVE  = true)"_s,
+            u"(Действует = Да)"_s},
+        {"flag text in another case", {active({u" нет "_s})}, u"( ACTIVE  = false)"_s, {}},
+        {"flag by number", {active({u"1"_s, u"0"_s})}, u"( ACTIVE  = true or  ACTIVE  = false)"_s,
+            u"(Действует = 1 или Действует = 0)"_s},
+        {"flag with an operator", {active({u"<>Нет"_s})}, u"( ACTIVE  <> false)"_s, {}},
+        {"flag list and range", {active({u"Да;Нет"_s, u"0..Да"_s})},
+            u"( ACTIVE  IN (true,false) or  ACTIVE  >= false and ACTIVE <= true)"_s,
+            u"(Действует из (Да,Нет) или Действует >= 0 и Действует <= Да)"_s},
+        {"flag on another server", {active({u"Да"_s, u"Нет"_s})},
+            u"( ACTIVE  = 1 or  ACTIVE  = 0)"_s, {}, TDatabaseKind::Other},
+        {"flag null", {active({u"null"_s})}, u"( ACTIVE IS NULL)"_s, {}},
     };
     for (const BuilderCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,6 +187,8 @@ TEST_F(SearchConditionBuilder, RejectedValueStopsAtItsCellWithOneBox)
         // Role 1 is built twice (its own part and the readable pass): still one box.
         {"rejected in a role", {price({u"x"_s}, 1), city({u"a"_s})}, {0, 0},
             u"Неверное числовое значение \"x\""_s},
+        {"flag text that is neither", {active({u"Да"_s, u"Может быть"_s})}, {0, 1},
+            u"Неверное числовое значение \"Может быть\""_s},
     };
     for (const RejectCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -233,7 +253,7 @@ TEST(SearchFieldKind, ByFieldType)
         {ftFloat, TSearchFieldKind::Float},
         {ftInteger, TSearchFieldKind::Numeric},
         {ftBCD, TSearchFieldKind::Numeric},
-        {ftBoolean, TSearchFieldKind::Numeric},
+        {ftBoolean, TSearchFieldKind::Boolean},
     };
     for (const auto &[type, kind] : cases)
         EXPECT_EQ(SearchFieldKindOf(type), kind) << int(type);

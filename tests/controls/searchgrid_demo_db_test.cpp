@@ -1,9 +1,12 @@
 // The search grid over the demo database's documents, searched as a user would.
 #include "controls/controlsstartup.h"
 #include "controls/grids/kivsearchgrid.h"
+#include "controls/kivctrls.h"
 #include "data/demodbfixture.h"
 #include "data/trnfakes.h"
 #include "env/databasekind.h"
+#include "foundation/kivdbintf.h"
+#include "platform/db/tdatasource.h"
 #include "platform/db/tfield.h"
 #include "platform/db/tparams.h"
 #include "platform/forms/kernel/tcustomform.h"
@@ -167,6 +170,27 @@ TEST_F(DbSearchGridDemo, MalformedRawConditionReportsOnceAndTheNextSearchWorks)
     EXPECT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
     EXPECT_TRUE(list->Active());
     EXPECT_EQ(shownIds(), selectedIds(u"counterparties"_s, u"town = 'Тула'"_s));
+}
+
+// A refused condition leaves the rows of the search before it, and the list's caption says so.
+TEST_F(DbSearchGridDemo, RefusedConditionKeepsTheCaptionOfTheRowsShown)
+{
+    bind(u"Parties"_s, u"контрагенты"_s);
+    auto *source = TDataSource::Create(static_cast<TComponent *>(form.get()));
+    source->SetDataSet(list);
+    auto *box = TKIVFilterGroupBox::Create(static_cast<TComponent *>(form.get()));
+    box->SetParent(form.get());
+    box->SetText(u"Контрагенты"_s);
+    box->SetDataSource(source);
+    search(u"TOWN"_s, u"Тула"_s);
+    const QString count = selectedIds(u"counterparties"_s, u"town = 'Тула'"_s);
+    const QString shown = box->Text();
+    EXPECT_EQ(shown, u"Контрагенты [%1]  (Город = 'Тула')"_s.arg(count.split(u',').size()));
+    search(u"TOWN"_s, u"\\ = = 'x'"_s);
+    EXPECT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
+    EXPECT_EQ(shownIds(), count);
+    EXPECT_EQ(box->Text(), shown);
+    EXPECT_EQ(QueryObjectInterface<ISearchDataSet>(list)->GetSearchText(), u"(Город = 'Тула')"_s);
 }
 
 } // namespace kiv::searchgrid_demo_db_test

@@ -189,17 +189,24 @@ TEST_F(ListFind, nextAndPreviousStepFromTheCurrentRowUntilTheLastWarns)
 {
     setParam("FILTER", u"NAME like '%а%'"_s);
     setParam("TOP", 0);
-    list->answers = {{4}, {9}, {4}, {}};
+    list->answers = {{4}, {9}, {4}, {}, {4}, {2}};
     list->Open();
     EXPECT_TRUE(ListFindNext(list, 1));
     EXPECT_TRUE(ListFindNext(list, -1));
     EXPECT_FALSE(ListFindNext(list, 1));
-    EXPECT_EQ(list->opens,
-        (QStringList {u"null 0 NAME like '%а%'"_s, u"4 1 NAME like '%а%'"_s,
-            u"9 -1 NAME like '%а%'"_s, u"4 1 NAME like '%а%'"_s}));
-    // The last step warned and ended the search: "TOP" is Null, the filter stays.
+    // The last step warned and ended the search: "TOP" is Null, the filter stays, and the list
+    // reads the row the step started from again.
     EXPECT_TRUE(VarIsNull(list->Params()->ParamByName(u"TOP"_s)->Value()));
     EXPECT_EQ(list->Params()->ParamByName(u"FILTER"_s)->Value().toString(), u"NAME like '%а%'"_s);
+    EXPECT_EQ(presenter.requests.size(), 1u);
+    EXPECT_EQ(list->FieldByName(u"ID"_s)->AsInteger(), 4);
+    // So a step back after the miss still starts from that row.
+    EXPECT_TRUE(ListFindNext(list, -1));
+    EXPECT_EQ(list->FieldByName(u"ID"_s)->AsInteger(), 2);
+    EXPECT_EQ(list->opens,
+        (QStringList {u"null 0 NAME like '%а%'"_s, u"4 1 NAME like '%а%'"_s,
+            u"9 -1 NAME like '%а%'"_s, u"4 1 NAME like '%а%'"_s, u"4 null NAME like '%а%'"_s,
+            u"4 -1 NAME like '%а%'"_s}));
     EXPECT_EQ(presenter.requests.size(), 1u);
 }
 

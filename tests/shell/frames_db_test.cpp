@@ -335,6 +335,57 @@ TEST_F(DbFrames, theSumOfAFloatColumnOverTheRowsTheGridShows)
     });
 }
 
+// Money and quantities are numeric on the server and read as decimals: "Сумма" adds them up
+// too, written as the column shows them; an integer column is not offered.
+TEST_F(DbFrames, theSumOfADecimalColumnAsTheServerKeepsIt)
+{
+    runLoggedIn([this](TBrowForm *) {
+        const std::string total
+            = watcher.query("select sum(credit) as total from counterparties").text(0, "total");
+        const struct
+        {
+            const char *name;
+            QString credit;
+            TFieldType type;
+        } cases[] = {
+            {"decimal", u"credit"_s, ftBCD},
+            {"wide decimal", u"credit::numeric(40,2) as credit"_s, ftFMTBcd},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            OwnedPtr<TForm> form(TForm::CreateNew<TForm>(nullptr));
+            form->SetBounds(0, 0, 900, 360);
+            TGridFrame *frame = TGridFrame::Create(form.get());
+            frame->SetParent(form.get());
+            auto *source = TDataSource::Create(form.get());
+            TDataSet *list = NewQueryDataSet(form.get());
+            SetDataSetListID(list, u"контрагенты"_s);
+            SetQuerySQL(list,
+                u"select id, name, town, "_s + c.credit + u" from counterparties order by id"_s);
+            source->SetDataSet(list);
+            frame->SetDataSource(source);
+            list->Open();
+            form->Show();
+            QCoreApplication::processEvents();
+            TField *credit = list->FieldByName(u"CREDIT"_s);
+            ASSERT_EQ(credit->DataType(), c.type);
+            TPoint point = cellOf(frame, u"ID"_s);
+            frame->PreparePopupAt(point.X, point.Y);
+            EXPECT_FALSE(frame->SumColumnMI->Visible());
+            point = cellOf(frame, u"CREDIT"_s);
+            frame->PreparePopupAt(point.X, point.Y);
+            ASSERT_TRUE(frame->SumColumnMI->Visible());
+            const qsizetype before = presenter.requests.size();
+            frame->SumColumnMI->Click();
+            ASSERT_EQ(presenter.requests.size(), before + 1);
+            // The list's format "# ##0.00", as the column shows 1000 000,00.
+            EXPECT_EQ(presenter.requests.last().text,
+                u"Сумма по столбцу \"Кредитный лимит\": 5737 000,00"_s);
+            EXPECT_DOUBLE_EQ(TGridFrame::ColumnSum(credit), std::stod(total));
+        }
+    });
+}
+
 TEST_F(DbFrames, hidingAndShowingTheCounterpartiesColumnsByTheirProperties)
 {
     runLoggedIn([](TBrowForm *) {

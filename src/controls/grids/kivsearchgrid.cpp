@@ -475,11 +475,18 @@ void TKIVSearchGrid::ApplyFilter()
     if (TKIVSearchObjects *objects = searchObjects())
         objects->AddSearch(MakeSearchObject());
     ISearchDataSet *search = nullptr;
-    if (m_dataSet && QueryObjectInterface(m_dataSet, search) && search)
+    if (!m_dataSet || !QueryObjectInterface(m_dataSet, search))
+        search = nullptr;
+    const QString shownSearch = search ? search->GetSearchText() : QString();
+    if (search)
         search->SetSearchText(m_displayText);
     if (OnFilterUpdate)
         OnFilterUpdate(this, text);
-    applyToDataSet(text);
+    // The list goes on with the rows it showed, so its caption keeps the search that chose them.
+    applyToDataSet(text, [search, &shownSearch] {
+        if (search)
+            search->SetSearchText(shownSearch);
+    });
 }
 
 namespace {
@@ -504,7 +511,7 @@ void rerun(TDataSet *dataSet)
 
 } // namespace
 
-void TKIVSearchGrid::applyToDataSet(const QString &text)
+void TKIVSearchGrid::applyToDataSet(const QString &text, const std::function<void()> &refused)
 {
     if (!m_dataSet)
         return;
@@ -523,6 +530,7 @@ void TKIVSearchGrid::applyToDataSet(const QString &text)
             // only the first failure is reported.
             const std::exception_ptr failure = std::current_exception();
             SetParamValue(m_dataSet, u"FILTER"_s, previous, ftString);
+            refused();
             try {
                 rerun(m_dataSet);
             } catch (...) { }

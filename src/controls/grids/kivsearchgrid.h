@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace kiv {
 
 class TComboBox;
@@ -177,7 +179,9 @@ private:
     void afterClear(int line);
     void selectInComboBox(const QString &text);
     void selectCellValue();
-    void applyToDataSet(const QString &text);
+    // A condition the server refuses puts the list's FILTER back, runs `refused` and then opens
+    // the list again, before the error goes on.
+    void applyToDataSet(const QString &text, const std::function<void()> &refused);
     int conditionColumnCount() const;
 
     TCustomCheckBox *m_allCheckBox = nullptr;

@@ -60,10 +60,10 @@ bool FindStep(TDataSet *list, bool reopenAfter)
         return true;
     ShowWarning(QString::fromUtf16(kElementNotFound));
     kivclnfr::setParam(list, u"TOP"_s, Null());
-    if (reopenAfter) {
-        list->Close();
-        list->Open();
-    }
+    // Without "TOP" the list reads "Ident" again: after a missed step that is the row the step
+    // started from, so the next step in either direction starts there and not from no row.
+    list->Close();
+    list->Open();
     return false;
 }
 

@@ -14,8 +14,8 @@ inline constexpr char16_t kElementNotFound[] = u"Элемент не найде�
 // The server-side find over a list whose procedure reads "Ident" (the row to search from),
 // "TOP" (Null no search, 0 the first match, 1 the next, -1 the previous) and "FILTER".
 // One step: unless `reopenAfter`, the list is opened again; when it then has no "ID", the
-// user is warned, "TOP" cleared and, with `reopenAfter`, the list opened again on all rows.
-// True when a row was found.
+// user is warned, "TOP" cleared and the list opened again, on the row "Ident" names (the row a
+// next or previous step started from). True when a row was found.
 bool FindStep(TDataSet *list, bool reopenAfter);
 // The first find: "Ident" and "TOP" 0, `askCondition` (the search dialog, which sets "FILTER"
 // and opens the list), the step; a list that had no filter before gets its search parameters

@@ -18,10 +18,12 @@
 #include "foundation/kivmsg.h"
 #include "foundation/kivsys.h"
 #include "platform/classes/supports.h"
+#include "platform/db/tbcdfield.h"
 #include "platform/db/tdataset.h"
 #include "platform/db/tdatasource.h"
 #include "platform/db/tfield.h"
 #include "platform/db/tfloatfield.h"
+#include "platform/db/tfmtbcdfield.h"
 #include "platform/db/tnumericfield.h"
 #include "platform/forms/actions/tmenu.h"
 #include "platform/forms/actions/tmenuitem.h"
@@ -34,6 +36,7 @@
 
 #include <QCursor>
 
+#include <optional>
 #include <vector>
 
 namespace kiv {
@@ -346,6 +349,30 @@ void TGridFrame::prepareGoItems()
     }
 }
 
+namespace {
+
+// How "Сумма" writes a column's total, or nullopt for a column it does not add up: floating-point
+// and decimal numbers (PostgreSQL's numeric columns read as decimals).
+struct TSumFormat
+{
+    QString displayFormat;
+    bool currency = false;
+    int precision = 15;
+};
+
+std::optional<TSumFormat> sumFormatOf(TField *field)
+{
+    if (auto *number = dynamic_cast<TFloatField *>(field))
+        return TSumFormat {number->DisplayFormat(), number->Currency(), number->Precision()};
+    if (auto *decimal = dynamic_cast<TBCDField *>(field))
+        return TSumFormat {decimal->DisplayFormat(), decimal->Currency()};
+    if (auto *decimal = dynamic_cast<TFMTBCDField *>(field))
+        return TSumFormat {decimal->DisplayFormat()};
+    return std::nullopt;
+}
+
+} // namespace
+
 void TGridFrame::prepareColumnItems(int x, int y)
 {
     m_popupColumn = -1;
@@ -375,7 +402,7 @@ void TGridFrame::prepareColumnItems(int x, int y)
         return;
     }
     if (SumColumnMI)
-        SumColumnMI->SetVisible(dynamic_cast<TFloatField *>(field) != nullptr);
+        SumColumnMI->SetVisible(sumFormatOf(field).has_value());
     TListDesc *list = ListDescOf(field->DataSet());
     const std::vector<TMenuProperty> properties = menuProperties(list);
     int index = -1;
@@ -763,15 +790,16 @@ void TGridFrame::SumColumnMIClick(TObject *)
 {
     TKIVDBVector *vector
         = DBGrid && DBGrid->Columns() ? DBGrid->Columns()->GetVector(m_popupColumn) : nullptr;
-    auto *field = vector ? dynamic_cast<TFloatField *>(vector->GetField()) : nullptr;
-    if (!field || !field->DataSet() || !field->DataSet()->Active())
+    TField *field = vector ? vector->GetField() : nullptr;
+    const std::optional<TSumFormat> format = sumFormatOf(field);
+    if (!format || !field->DataSet() || !field->DataSet()->Active())
         return;
     const double sum = ColumnSum(field);
     QString title = vector->Title() ? vector->Title()->Caption() : QString();
     if (title.isEmpty())
         title = DBGrid->GetFieldCaption(field);
     const QString text
-        = FloatColumnText(sum, field->DisplayFormat(), field->Currency(), field->Precision());
+        = FloatColumnText(sum, format->displayFormat, format->currency, format->precision);
     LoggedMessageBox(QString::fromUtf16(kSumText).arg(TitleOnOneLine(title), text),
         QString::fromUtf16(kSumCaption), MB_OK | MB_ICONINFORMATION);
 }
