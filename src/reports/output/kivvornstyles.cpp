@@ -808,6 +808,10 @@ void OdsCellStyle(AnsiString &text, std::string_view name, const TCellProp &p)
         addAttr(cell, "fo:wrap-option", p.Wrap == wWrap ? "wrap" : "no-wrap");
     if (rotated(p))
         addAttr(cell, "style:rotation-angle", std::to_string(p.Rotation));
+    // Column widths count characters of the default width, narrower than the sheet font's
+    // digits: a date or a formatted number would read "###" where its text is wider.
+    if (!p.NumberFormat.empty())
+        addAttr(cell, "style:shrink-to-fit", "true");
     if (!cell.empty())
         text += "<style:table-cell-properties " + cell + "/>";
     if (!para.empty())

@@ -385,6 +385,38 @@ TEST_F(ReaderCorpus, FlatOdsReportShowsItsDataStyles)
     ExpectOfficeLines("ods_formats", "ods_shown.py", "sheet.fods", expected);
 }
 
+// Dates and formatted numbers in columns narrower than their text in the sheet's font, printed
+// by an office suite: each value reads whole in the width the report gave, none as "###".
+TEST_F(ReaderCorpus, FlatOdsNarrowColumnsShowTheirDatesAndNumbers)
+{
+    const struct
+    {
+        const char *name;
+        const char *file;
+        QStringList values;
+    } cases[] = {
+        // Ten characters of the default width for a date, six for a number.
+        {"ods_narrow", "narrow.fods", {u"05.03.2024"_s, u"31.12.2023"_s, u"1,000"_s, u"250,000"_s}},
+        // Columns as wide as the data's field lengths.
+        {"ods_formats", "sheet.fods",
+            {u"05.03.2024"_s, u"31.12.2023"_s, u"1,000"_s, u"<&2.50"_s, u"<&3.25"_s}},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        QStringList lines;
+        ASSERT_NO_FATAL_FAILURE(ReadWithOffice(folder, c.name, "ods_printed.py", c.file, lines));
+        const QString printed = lines.join(u'\n');
+        QStringList words;
+        for (const QString &line : lines)
+            words += line.mid(line.indexOf(u' ') + 1).split(u' ');
+        for (const QString &value : c.values)
+            EXPECT_TRUE(words.contains(value)) << c.name << ": " << value.toStdString() << " in\n"
+                                               << printed.toStdString();
+        EXPECT_FALSE(printed.contains(u"###"_s)) << c.name << ":\n" << printed.toStdString();
+    }
+}
+
 // RTF fragments inserted into cells bring their own colour tables: an office suite shows each
 // text in its fragment's colour after the colours were renumbered into the report's table.
 TEST_F(ReaderCorpus, RtfFragmentColoursReadByAnOfficeSuite)
