@@ -850,15 +850,31 @@ TEST_F(ReaderCorpus, ExcelHtmlWorkbookNamedInCyrillic)
 }
 
 // Flat ODS tables named by the level's format: each after the region whose rows it holds, the
-// single-row region X included, though the next region's record is read before its table ends.
+// single-row region X included, though the next region's record is read before its table ends;
+// also the first table, when the report's head opened it before any region's row.
 TEST_F(ReaderCorpus, FlatOdsTablesTakeTheNamesOfTheirOwnRegions)
 {
     const QString columns = u"columns: 9.77194444444444mm 9.77194444444444mm"_s;
-    const QStringList expected {u"table R X"_s, columns, u"row 0: X | 1"_s, u"table R Y"_s, columns,
-        u"row 0: Y | 2"_s, u"row 0: Y | 3"_s, u"table R Z"_s, columns, u"row 0: Z | 4"_s,
-        u"csv: X | 1"_s, u"sheet 2"_s, u"csv: Y | 2"_s, u"csv: Y | 3"_s, u"sheet 3"_s,
-        u"csv: Z | 4"_s};
-    ExpectOfficeLines("ods_sheet_names", "ods_structure.py", "sheets.fods", expected);
+    const QStringList later {u"table R Y"_s, columns, u"row 0: Y | 2"_s, u"row 0: Y | 3"_s,
+        u"table R Z"_s, columns, u"row 0: Z | 4"_s};
+    const QStringList laterCsv {
+        u"sheet 2"_s, u"csv: Y | 2"_s, u"csv: Y | 3"_s, u"sheet 3"_s, u"csv: Z | 4"_s};
+    const struct
+    {
+        const char *name;
+        QStringList expected;
+    } cases[] = {
+        {"ods_sheet_names",
+            QStringList {u"table R X"_s, columns, u"row 0: X | 1"_s} + later
+                + QStringList {u"csv: X | 1"_s} + laterCsv},
+        {"ods_sheet_names_head",
+            QStringList {u"table R X"_s, columns, u"row 0: REGION | AMOUNT"_s, u"row 0: X | 1"_s}
+                + later + QStringList {u"csv: REGION | AMOUNT"_s, u"csv: X | 1"_s} + laterCsv},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectOfficeLines(c.name, "ods_structure.py", "sheets.fods", c.expected);
+    }
 }
 
 // A flat ODS report in the outline read as XML and by an office suite: each region's rows stand
