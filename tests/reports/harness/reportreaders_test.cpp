@@ -405,7 +405,7 @@ TEST_F(ReaderCorpus, FlatOdsNarrowColumnsShowTheirDatesAndNumbers)
         QTemporaryDir folder;
         ASSERT_TRUE(folder.isValid());
         QStringList lines;
-        ASSERT_NO_FATAL_FAILURE(ReadWithOffice(folder, c.name, "ods_printed.py", c.file, lines));
+        ASSERT_NO_FATAL_FAILURE(ReadWithOffice(folder, c.name, "office_printed.py", c.file, lines));
         const QString printed = lines.join(u'\n');
         QStringList words;
         for (const QString &line : lines)
@@ -414,6 +414,23 @@ TEST_F(ReaderCorpus, FlatOdsNarrowColumnsShowTheirDatesAndNumbers)
             EXPECT_TRUE(words.contains(value)) << c.name << ": " << value.toStdString() << " in\n"
                                                << printed.toStdString();
         EXPECT_FALSE(printed.contains(u"###"_s)) << c.name << ":\n" << printed.toStdString();
+    }
+}
+
+// LANDSCAPE without a paper (its sizes completed as portrait A4) prints a table too wide for a
+// portrait page across one landscape page, whole, in RTF and in flat ODS.
+TEST_F(ReaderCorpus, LandscapeReportsPrintAcrossTheirPage)
+{
+    const QStringList printed {
+        u"pages: 1"_s, u"page: 842 x 595"_s, u"line: first second third fourth fifth"_s};
+    const struct
+    {
+        const char *name;
+        const char *file;
+    } cases[] = {{"rtf_landscape", "wide.rtf"}, {"ods_landscape", "wide.fods"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectOfficeLines(c.name, "office_printed.py", c.file, printed);
     }
 }
 
