@@ -1034,21 +1034,30 @@ insert into reports (id, objectid, name, keytext) values
 -REPQ "select id, name, town, credit from counterparties order by name"
 -NULL TOWN ""
 -NOTOTAL ID
+-HEAD SHOWING On
+-CAP ID "Код" -CAP NAME "Контрагент" -CAP TOWN "Город" -CAP CREDIT "Кредитный лимит"
 -TOTAL CREDIT Sum -TAIL SHOWING On
 -REPBUILD
+-REPOPEN
 $k$),
     (2, 1, 'Документы контрагента', $k$// Документы одного контрагента.
 -REPFORMAT TEXT
 -REPQ "select docdate, docno, amount from documents where contrid = 2 order by docdate, docno"
+-HEAD SHOWING On
+-CAP DOCDATE "Дата" -CAP DOCNO "Номер" -CAP AMOUNT "Сумма"
 -TOTAL AMOUNT Sum
 -REPBUILD
+-REPOPEN
 $k$),
     (3, 2, 'Реестр документов', $k$// Все документы с контрагентами, суммами и итогом.
 -REPFORMAT HTML
 -REPQ "select d.docdate, d.docno, c.name as contr, d.amount from documents d left join counterparties c on c.id = d.contrid order by d.docdate, d.docno"
 -NULL CONTR ""
+-HEAD SHOWING On
+-CAP DOCDATE "Дата" -CAP DOCNO "Номер" -CAP CONTR "Контрагент" -CAP AMOUNT "Сумма"
 -TOTAL AMOUNT Sum -TAIL SHOWING On
 -REPBUILD
+-REPOPEN
 $k$);
 
 create function отчет_к(x integer, baseid integer, spbaseid integer)
@@ -1086,7 +1095,7 @@ insert into setup_listfld (rootid, fieldname, fieldindex, name, displaylabel, hi
 -- "Отчёты" lists the folder's report objects (its tag is the folder), the first step shows and
 -- chooses one, the second step shows its reports (the step's "FormShow" gives the reports' list the
 -- chosen object), and the end runs the chosen report's key text with "Vorn" when "Далее" left the
--- last step (not after "Выход"). Included by the folder's panel after its "ObjDM".
+-- last step (not after "Выход"); the reports' REPOPEN hands the file made to the desktop. Included by the folder's panel after its "ObjDM".
 insert into setup_scripts (rootid, script) values
     ('Контрагенты.Отчёт', $s$.Отчёт:TWiz
 Caption = 'Отчёт'

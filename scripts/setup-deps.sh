@@ -12,7 +12,7 @@ packages=(
     clang libclang-rt-14-dev clang-format
     lua5.4
     python3
-    libreoffice-calc-nogui libreoffice-writer-nogui
+    libreoffice-calc-nogui libreoffice-writer-nogui poppler-utils
     breeze-icon-theme libqt6svg6
 )
 

@@ -12,6 +12,7 @@
 #include "platform/forms/actions/tmenu.h"
 #include "platform/forms/actions/tmenuitem.h"
 #include "platform/forms/controls/ttreenodes.h"
+#include "platform/ui/opendocument.h"
 #include "reports/readers/readerrun.h"
 #include "script/app/getkivapp.h"
 #include "script/app/tkivapp.h"
@@ -27,6 +28,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -361,6 +363,8 @@ struct TReportRun
     Variant built;
     QString text; // the report, decoded from the code page its head names
     QString keptFile; // where the report was kept; empty when none came
+    QStringList opened; // the files the report handed to the desktop (REPOPEN)
+    QString madeFile; // the report's file as the run wrote it
 };
 
 TReportRun runReportScenario(int node, const QString &wizName, const QString &global,
@@ -407,7 +411,14 @@ TReportRun runReportScenario(int node, const QString &wizName, const QString &gl
     };
     driver->moves = {offered, next};
     driver->post();
-    item->Click();
+    {
+        // The desktop's handler stays out of a test: the files handed to it are noted.
+        const ScopedDocumentOpener noting([&run](const QUrl &url) {
+            run.opened.append(url.toLocalFile());
+            return true;
+        });
+        item->Click();
+    }
     driver->over = true;
     run.seen = driver->seen;
     run.built = GlobalVariables()->GetValue(global, nullptr);
@@ -422,6 +433,7 @@ TReportRun runReportScenario(int node, const QString &wizName, const QString &gl
         const QString text = fromAnsi(std::string_view(bytes.constData(), bytes.size()));
         if (text.contains(marker)) {
             run.text = text;
+            run.madeFile = QFileInfo(file).absoluteFilePath();
             // Kept beside the step grabs, for a person and the office suite to open.
             run.keptFile = driver->folder + u"/"_s + keptName;
             QFile::remove(run.keptFile);
@@ -456,7 +468,8 @@ bool anyRowHolds(const QList<QStringList> &rows, const QString &cell)
 
 // The report scenario, included by the counterparties' folder panel: "Печать" → "Отчёт",
 // "Далее" on the folder's report object and on the counterparties' list writes that report, an
-// HTML file of the temporary folder holding every counterparty.
+// HTML file of the temporary folder holding every counterparty under its column titles, and hands
+// it to the desktop.
 TEST_F(DbWizardTree, theReportScenarioWritesTheChosenReport)
 {
     runLoggedIn([this](TBrowForm *) {
@@ -469,6 +482,8 @@ TEST_F(DbWizardTree, theReportScenarioWritesTheChosenReport)
             EXPECT_EQ(run.built, Variant(true));
             const QString &report = run.text;
             ASSERT_FALSE(report.isEmpty());
+            // "Далее" shows the user the report: its file goes to the desktop.
+            EXPECT_EQ(run.opened, QStringList {run.madeFile});
 
             // The report: one row a counterparty, the total of the credit limits last.
             const kivtest::PgResult names = watcher.query("select name from counterparties");
@@ -486,8 +501,12 @@ TEST_F(DbWizardTree, theReportScenarioWritesTheChosenReport)
                 || lastRow.contains(u">"_s + QString::fromStdString(total) + u"<"_s))
                 << lastRow.toStdString();
 
-            // The office suite opens the report: a row a counterparty, the total in the last.
+            // The office suite opens the report: the column titles, a row a counterparty, the
+            // total in the last.
             const QList<QStringList> rows = officeRows(run.keptFile);
+            ASSERT_FALSE(rows.isEmpty());
+            EXPECT_EQ(rows.first(),
+                (QStringList {u"Код"_s, u"Контрагент"_s, u"Город"_s, u"Кредитный лимит"_s}));
             for (std::size_t row = 0; row < names.rows.size(); ++row) {
                 const QString name = QString::fromStdString(names.text(row, "name"));
                 EXPECT_TRUE(anyRowHolds(rows, name)) << name.toStdString();
@@ -545,9 +564,17 @@ TEST_F(DbWizardTree, aReportScenarioLeftByExitBuildsNothing)
             driver->wiz = wiz;
             driver->moves.assign(c.moves.begin(), c.moves.end());
             driver->post();
-            item->Click();
+            QStringList opened;
+            {
+                const ScopedDocumentOpener noting([&opened](const QUrl &url) {
+                    opened.append(url.toLocalFile());
+                    return true;
+                });
+                item->Click();
+            }
             driver->over = true;
             EXPECT_TRUE(driver->moves.empty());
+            EXPECT_EQ(opened.size(), c.built ? 1 : 0);
             const QStringList news = shown().mid(shownBefore.size());
             EXPECT_EQ(news, c.built ? QStringList {} : QStringList {u"Закрыть окно?"_s});
             EXPECT_EQ(GlobalVariables()->GetValue(u"отчёт_построен"_s, nullptr),
@@ -576,6 +603,7 @@ TEST_F(DbWizardTree, theDocumentsFolderReportsItsOwnRegister)
             EXPECT_EQ(run.objects, QStringList {u"Документы"_s});
             EXPECT_EQ(run.built, Variant(true));
             ASSERT_FALSE(run.text.isEmpty());
+            EXPECT_EQ(run.opened, QStringList {run.madeFile});
             const double total = std::stod(
                 watcher.query("select sum(amount)::text as total from documents").text(0, "total"));
             // Each document a row, with its counterparty, in the order of their dates.
@@ -590,6 +618,9 @@ TEST_F(DbWizardTree, theDocumentsFolderReportsItsOwnRegister)
             }
 
             const QList<QStringList> rows = officeRows(run.keptFile);
+            ASSERT_FALSE(rows.isEmpty());
+            EXPECT_EQ(
+                rows.first(), (QStringList {u"Дата"_s, u"Номер"_s, u"Контрагент"_s, u"Сумма"_s}));
             for (std::size_t row = 0; row < docs.rows.size(); ++row) {
                 const QString number = QString::fromStdString(docs.text(row, "docno"));
                 EXPECT_TRUE(anyRowHolds(rows, number)) << number.toStdString();

@@ -14,6 +14,22 @@ namespace kiv {
 
 namespace {
 
+struct TPaperSides
+{
+    int Width = 0;
+    int Height = 0;
+};
+
+// The paper as printed: a landscape page whose sizes are still portrait (LANDSCAPE before the
+// paper was known, or no paper given) has them exchanged, since office suites print the sizes
+// and not the flag.
+TPaperSides paperSides(const TPaperListProp &setup)
+{
+    if (setup.Landscape && setup.PaperWidth > 0 && setup.PaperWidth < setup.PaperHeight)
+        return {setup.PaperHeight, setup.PaperWidth};
+    return {setup.PaperWidth, setup.PaperHeight};
+}
+
 void htmlHeadStart(std::vector<AnsiString> &lines, const TDocHeadSettings &settings,
     TRepStyles &styles, const TPaperListProp &setup, int reportType, bool workbook = false,
     std::string_view filesFolder = {})
@@ -239,10 +255,11 @@ void RtfDocumentHead(AnsiString &text, const TRepColors &colors, const TTextSize
 void RtfSectionProps(
     AnsiString &text, const TPaperListProp &setup, const TDocHeadSettings &settings)
 {
-    if (setup.PaperWidth > 0)
-        text += "\\paperw" + std::to_string(setup.PaperWidth);
-    if (setup.PaperHeight > 0)
-        text += "\\paperh" + std::to_string(setup.PaperHeight);
+    const TPaperSides paper = paperSides(setup);
+    if (paper.Width > 0)
+        text += "\\paperw" + std::to_string(paper.Width);
+    if (paper.Height > 0)
+        text += "\\paperh" + std::to_string(paper.Height);
     if (settings.Zoom > 0)
         text += "\\viewscale" + std::to_string(settings.Zoom);
     if (settings.ViewMode > 0)
@@ -385,12 +402,13 @@ void WriteOdsTableSettings(
     for (const auto &[side, value] : margins)
         if (value >= 0)
             add("fo:margin-" + AnsiString(side) + "=\"" + headMillimetres(value) + "\"");
+    const TPaperSides paper = paperSides(setup);
     if (setup.Landscape)
         add("style:print-orientation=\"landscape\"");
-    if (setup.PaperWidth > 0)
-        add("fo:page-width=\"" + headMillimetres(setup.PaperWidth) + "\"");
-    if (setup.PaperHeight > 0)
-        add("fo:page-height=\"" + headMillimetres(setup.PaperHeight) + "\"");
+    if (paper.Width > 0)
+        add("fo:page-width=\"" + headMillimetres(paper.Width) + "\"");
+    if (paper.Height > 0)
+        add("fo:page-height=\"" + headMillimetres(paper.Height) + "\"");
     // The table names its style and the master page its layout whether or not there is
     // anything to print with: both are defined always, the properties only when given.
     const AnsiString n = std::to_string(view.SheetNumber);

@@ -439,6 +439,28 @@ void MarkPackData(TReportPart &part)
     }
 }
 
+namespace {
+
+// The first LINK field that ResolveLinkFields found in neither of its data sets; empty when
+// every one was found.
+AnsiString missingLinkField(const TReportPart &part)
+{
+    for (const TPartLink &link : part.Links) {
+        const auto name = [](const std::vector<AnsiString> &fields, std::size_t i) {
+            return i < fields.size() && !fields[i].empty() ? fields[i] : AnsiString("?");
+        };
+        for (std::size_t i = 0; i < link.MainIndex.size() && i < link.LinkIndex.size(); ++i) {
+            if (link.MainIndex[i] < 0)
+                return name(link.Fields1, i);
+            if (link.LinkIndex[i] < 0)
+                return name(link.Fields2, i);
+        }
+    }
+    return {};
+}
+
+} // namespace
+
 void PrepareReport(TRF &run)
 {
     QElapsedTimer timer;
@@ -471,8 +493,14 @@ void PrepareReport(TRF &run)
     part.RecordCount = part.MainData->RecordCount();
     state.RecordTotal += part.RecordCount;
     part.EmptyMain = emptyMain;
-    if (part.MainQueryCount > 1)
+    if (part.MainQueryCount > 1) {
         ResolveLinkFields(part);
+        // A LINK field neither data set has would match no record, without a word.
+        const AnsiString missing = missingLinkField(part);
+        if (!missing.empty())
+            VornError(
+                &run, recGeneralError, {toAnsi(u"Не найдено поле в ключе -Link: ") + missing});
+    }
 
     // 3. What is written.
     const bool sample = run.Pars && StrUpper(run.Pars->Defs.GetVar("SampleReport")) == "TRUE";

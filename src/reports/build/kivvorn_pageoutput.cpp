@@ -408,7 +408,11 @@ AnsiString WriteExcelColList(TOutputEnv &env, int page)
 void BeginOdsTable(TOutputEnv &env, int page, int level)
 {
     TGroupBys &groups = env.Group.Groups;
-    const int l = level >= 0 ? level : groups.Count() - 1;
+    int l = level >= 0 ? level : groups.Count() - 1;
+    // A table an outer level opens (the report's head before the first row) holds the rows of
+    // the first group of the level inside it that names its tables.
+    while (l >= 0 && l + 1 < groups.Count() && !groups.GetItem(l)->SheetNameFormat)
+        ++l;
     AnsiString name;
     if (l >= 0 && l < groups.Count() && groups.GetItem(l)->SheetNameFormat) {
         // Named by the rows it holds: the data set may stand on the next group's record already.

@@ -486,7 +486,7 @@ int HalfPoints(double points)
     // The default rounding mode rounds halves to even.
     const double halves = std::nearbyint(points * 2);
     if (!(halves >= INT_MIN && halves <= INT_MAX))
-        throw EConvertError(QStringLiteral("%1 points is no font size").arg(points));
+        throw EConvertError(FontSizeError(QString::number(points)));
     return int(halves);
 }
 

@@ -216,13 +216,18 @@ void CellPropSetFontName(TCellProp &p, std::string_view text)
     p.FontName = AnsiString(text);
 }
 
+QString FontSizeError(const QString &text)
+{
+    return QStringLiteral("\"%1\" не является размером шрифта").arg(text);
+}
+
 void CellPropSetFontSize(TCellProp &p, std::string_view text)
 {
-    const double points = StrToFloatPoint(AnsiString(text));
-    if (!std::isfinite(points))
-        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value")
-                                .arg(fromAnsi(AnsiString(text))));
-    p.FontSize = std::int32_t(std::lround(points * 2));
+    // Halves away from zero; half points no int holds would wrap into another size.
+    const double halves = std::round(StrToFloatPoint(AnsiString(text)) * 2);
+    if (!(halves >= INT32_MIN && halves <= INT32_MAX))
+        throw EConvertError(FontSizeError(fromAnsi(AnsiString(text))));
+    p.FontSize = std::int32_t(halves);
 }
 
 int ParseStyleLetters(std::string_view text)
@@ -808,6 +813,10 @@ void OdsCellStyle(AnsiString &text, std::string_view name, const TCellProp &p)
         addAttr(cell, "fo:wrap-option", p.Wrap == wWrap ? "wrap" : "no-wrap");
     if (rotated(p))
         addAttr(cell, "style:rotation-angle", std::to_string(p.Rotation));
+    // Column widths count characters of the default width, narrower than the sheet font's
+    // digits: a date or a formatted number would read "###" where its text is wider.
+    if (!p.NumberFormat.empty())
+        addAttr(cell, "style:shrink-to-fit", "true");
     if (!cell.empty())
         text += "<style:table-cell-properties " + cell + "/>";
     if (!para.empty())

@@ -100,8 +100,11 @@ void RotateCellPropMargins(TCellProp &p);
 void CellPropSetColor(TCellProp &p, std::string_view text);
 void CellPropSetBgColor(TCellProp &p, std::string_view text);
 void CellPropSetFontName(TCellProp &p, std::string_view text);
-// Points with "." (times 2, rounded); a bad number raises EConvertError.
+// Points with "." (times 2, rounded); a bad number, or one whose half points no int holds,
+// raises EConvertError (the latter with FontSizeError of the text).
 void CellPropSetFontSize(TCellProp &p, std::string_view text);
+// "\"TEXT\" не является размером шрифта".
+QString FontSizeError(const QString &text);
 void CellPropSetStyle(TCellProp &p, std::string_view text);
 void CellPropSetStyleBits(TCellProp &p, int bits);
 // A length (default unit points; CH uses charWidth in twips) in twips, truncated.

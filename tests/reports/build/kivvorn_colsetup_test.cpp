@@ -86,6 +86,17 @@ public:
         return b;
     }
 
+    // The linked data set B joined to the main one by LINK's two field lists.
+    void link(std::vector<AnsiString> main, std::vector<AnsiString> linked)
+    {
+        addB();
+        TPartLink pair;
+        pair.FieldCount = int(linked.size());
+        pair.Fields1 = std::move(main);
+        pair.Fields2 = std::move(linked);
+        part->Links = {pair};
+    }
+
     TCols &cols() { return *part->List<TCols>(TPartList::Cols); }
     TCol &column(const char *name)
     {
@@ -718,6 +729,14 @@ TEST_F(VornPrepareReport, BadPartsEndThePreparationWithTheirErrors)
                 main->RefreshLevel = 1;
             },
             "Индекс номера группировки 1 в RefreshBy выходит за пределы массива"},
+        {"a LINK field the linked data set lacks",
+            [](VornPrepareReport &t) {
+                t.link({"ID", "A.NAME"}, {"X", "NOSUCH"});
+            },
+            "Ошибка: Не найдено поле в ключе -Link: NOSUCH"},
+        {"a LINK field the main data set lacks",
+            [](VornPrepareReport &t) { t.link({"A.NOPE"}, {"B.X"}); },
+            "Ошибка: Не найдено поле в ключе -Link: A.NOPE"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

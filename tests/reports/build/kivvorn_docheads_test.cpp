@@ -128,7 +128,7 @@ TEST(DocHeads, RtfHeadSectionAndTails)
     AnsiString section;
     RtfSectionProps(section, setup, settings);
     EXPECT_EQ(section,
-        "\\paperw11906\\paperh16838\\viewscale80\\viewkind1\\margmirror\\lndscpsxn\\headery300"
+        "\\paperw16838\\paperh11906\\viewscale80\\viewkind1\\margmirror\\lndscpsxn\\headery300"
         "{\\footer \\f0 F\\par}\\margl1000\\margt0\\margb500");
 
     const std::vector<std::pair<int, const char *>> tails {{rtHTML, "</BODY></HTML>"},
@@ -136,6 +136,48 @@ TEST(DocHeads, RtfHeadSectionAndTails)
         {rtFlatODS, "</office:spreadsheet></office:body></office:document>"}, {rtText, ""}};
     for (const auto &[type, tail] : tails)
         EXPECT_EQ(DocumentTail(type), tail) << type;
+}
+
+// The paper as an office suite prints it: a landscape page whose sizes are still portrait goes
+// out with them exchanged, in RTF and in flat ODS alike; other sizes go out as they are.
+TEST(DocHeads, LandscapePaperGoesOutWithItsLongSideAcross)
+{
+    const struct
+    {
+        int width, height;
+        bool landscape;
+        const char *rtf, *ods;
+    } cases[] = {
+        {11906, 16838, true, "\\paperw16838\\paperh11906\\lndscpsxn",
+            "style:print-orientation=\"landscape\" fo:page-width=\"297.003611111111mm\" "
+            "fo:page-height=\"210.008611111111mm\""},
+        {16838, 11906, true, "\\paperw16838\\paperh11906\\lndscpsxn",
+            "style:print-orientation=\"landscape\" fo:page-width=\"297.003611111111mm\" "
+            "fo:page-height=\"210.008611111111mm\""},
+        {11906, 16838, false, "\\paperw11906\\paperh16838",
+            "fo:page-width=\"210.008611111111mm\" fo:page-height=\"297.003611111111mm\""},
+        {11906, -1, true, "\\paperw11906\\lndscpsxn",
+            "style:print-orientation=\"landscape\" fo:page-width=\"210.008611111111mm\""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        TPaperListProp setup;
+        setup.PaperWidth = c.width;
+        setup.PaperHeight = c.height;
+        setup.Landscape = c.landscape;
+        AnsiString section;
+        RtfSectionProps(section, setup, TDocHeadSettings {});
+        EXPECT_EQ(section, c.rtf);
+        TOdsDocLists lists;
+        TOdsTableView view;
+        view.SheetNumber = 1;
+        WriteOdsTableSettings(lists, view, setup);
+        ASSERT_EQ(lists.PageLayouts.size(), 1u);
+        EXPECT_NE(
+            lists.PageLayouts[0].find("<style:page-layout-properties " + AnsiString(c.ods) + "/>"),
+            AnsiString::npos)
+            << lists.PageLayouts[0];
+    }
 }
 
 TEST(DocHeads, SheetFilesJoinWithASlash)

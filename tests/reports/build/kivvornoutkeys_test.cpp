@@ -225,7 +225,7 @@ TEST_F(OutputKeys, TextOptions)
     }
 }
 
-// A size whose half points no int holds ends the run with the conversion error and keeps the
+// A size whose half points no int holds ends the run with an error naming it and keeps the
 // size it had; the largest that fits is taken.
 TEST_F(OutputKeys, DefSizeBeyondTheHalfPointsRangeIsAnError)
 {
@@ -245,7 +245,7 @@ TEST_F(OutputKeys, DefSizeBeyondTheHalfPointsRangeIsAnError)
         EXPECT_EQ(outcome.done, c.done) << c.text << ": " << outcome.messages.toStdString();
         EXPECT_EQ(outcome.probe, c.size) << c.text;
         if (!c.done) {
-            EXPECT_TRUE(outcome.messages.contains(QStringLiteral("is no font size")))
+            EXPECT_TRUE(outcome.messages.contains(QStringLiteral("не является размером шрифта")))
                 << c.text << ": " << outcome.messages.toStdString();
         }
     }

@@ -385,6 +385,55 @@ TEST_F(ReaderCorpus, FlatOdsReportShowsItsDataStyles)
     ExpectOfficeLines("ods_formats", "ods_shown.py", "sheet.fods", expected);
 }
 
+// Dates and formatted numbers in columns narrower than their text in the sheet's font, printed
+// by an office suite: each value reads whole in the width the report gave, none as "###".
+TEST_F(ReaderCorpus, FlatOdsNarrowColumnsShowTheirDatesAndNumbers)
+{
+    const struct
+    {
+        const char *name;
+        const char *file;
+        QStringList values;
+    } cases[] = {
+        // Ten characters of the default width for a date, six for a number.
+        {"ods_narrow", "narrow.fods", {u"05.03.2024"_s, u"31.12.2023"_s, u"1,000"_s, u"250,000"_s}},
+        // Columns as wide as the data's field lengths.
+        {"ods_formats", "sheet.fods",
+            {u"05.03.2024"_s, u"31.12.2023"_s, u"1,000"_s, u"<&2.50"_s, u"<&3.25"_s}},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        QStringList lines;
+        ASSERT_NO_FATAL_FAILURE(ReadWithOffice(folder, c.name, "office_printed.py", c.file, lines));
+        const QString printed = lines.join(u'\n');
+        QStringList words;
+        for (const QString &line : lines)
+            words += line.mid(line.indexOf(u' ') + 1).split(u' ');
+        for (const QString &value : c.values)
+            EXPECT_TRUE(words.contains(value)) << c.name << ": " << value.toStdString() << " in\n"
+                                               << printed.toStdString();
+        EXPECT_FALSE(printed.contains(u"###"_s)) << c.name << ":\n" << printed.toStdString();
+    }
+}
+
+// LANDSCAPE without a paper (its sizes completed as portrait A4) prints a table too wide for a
+// portrait page across one landscape page, whole, in RTF and in flat ODS.
+TEST_F(ReaderCorpus, LandscapeReportsPrintAcrossTheirPage)
+{
+    const QStringList printed {
+        u"pages: 1"_s, u"page: 842 x 595"_s, u"line: first second third fourth fifth"_s};
+    const struct
+    {
+        const char *name;
+        const char *file;
+    } cases[] = {{"rtf_landscape", "wide.rtf"}, {"ods_landscape", "wide.fods"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectOfficeLines(c.name, "office_printed.py", c.file, printed);
+    }
+}
+
 // RTF fragments inserted into cells bring their own colour tables: an office suite shows each
 // text in its fragment's colour after the colours were renumbered into the report's table.
 TEST_F(ReaderCorpus, RtfFragmentColoursReadByAnOfficeSuite)
@@ -818,15 +867,31 @@ TEST_F(ReaderCorpus, ExcelHtmlWorkbookNamedInCyrillic)
 }
 
 // Flat ODS tables named by the level's format: each after the region whose rows it holds, the
-// single-row region X included, though the next region's record is read before its table ends.
+// single-row region X included, though the next region's record is read before its table ends;
+// also the first table, when the report's head opened it before any region's row.
 TEST_F(ReaderCorpus, FlatOdsTablesTakeTheNamesOfTheirOwnRegions)
 {
     const QString columns = u"columns: 9.77194444444444mm 9.77194444444444mm"_s;
-    const QStringList expected {u"table R X"_s, columns, u"row 0: X | 1"_s, u"table R Y"_s, columns,
-        u"row 0: Y | 2"_s, u"row 0: Y | 3"_s, u"table R Z"_s, columns, u"row 0: Z | 4"_s,
-        u"csv: X | 1"_s, u"sheet 2"_s, u"csv: Y | 2"_s, u"csv: Y | 3"_s, u"sheet 3"_s,
-        u"csv: Z | 4"_s};
-    ExpectOfficeLines("ods_sheet_names", "ods_structure.py", "sheets.fods", expected);
+    const QStringList later {u"table R Y"_s, columns, u"row 0: Y | 2"_s, u"row 0: Y | 3"_s,
+        u"table R Z"_s, columns, u"row 0: Z | 4"_s};
+    const QStringList laterCsv {
+        u"sheet 2"_s, u"csv: Y | 2"_s, u"csv: Y | 3"_s, u"sheet 3"_s, u"csv: Z | 4"_s};
+    const struct
+    {
+        const char *name;
+        QStringList expected;
+    } cases[] = {
+        {"ods_sheet_names",
+            QStringList {u"table R X"_s, columns, u"row 0: X | 1"_s} + later
+                + QStringList {u"csv: X | 1"_s} + laterCsv},
+        {"ods_sheet_names_head",
+            QStringList {u"table R X"_s, columns, u"row 0: REGION | AMOUNT"_s, u"row 0: X | 1"_s}
+                + later + QStringList {u"csv: REGION | AMOUNT"_s, u"csv: X | 1"_s} + laterCsv},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectOfficeLines(c.name, "ods_structure.py", "sheets.fods", c.expected);
+    }
 }
 
 // A flat ODS report in the outline read as XML and by an office suite: each region's rows stand

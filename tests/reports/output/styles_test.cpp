@@ -306,6 +306,43 @@ TEST(CellProps, SettersFromKeyTexts)
     EXPECT_EQ(p.FontStyle, 2);
 }
 
+// Points to half points, halves away from zero; a size whose half points no int holds is an
+// error naming it, and the size set before stays.
+TEST(CellProps, FontSizesBeyondTheHalfPointsRangeAreErrors)
+{
+    const struct
+    {
+        const char *text;
+        std::int32_t size; // -1: refused
+    } cases[] = {
+        {"10.5", 21},
+        {"0.25", 1},
+        {"1073741823", 2147483646},
+        {"-1073741824", INT32_MIN},
+        {"1073741824", -1},
+        {"3e9", -1},
+        {"1e30", -1},
+        {"-2e9", -1},
+        {"ten", -1},
+    };
+    for (const auto &c : cases) {
+        TCellProp p;
+        p.FontSize = 7;
+        if (c.size != -1) {
+            CellPropSetFontSize(p, c.text);
+            EXPECT_EQ(p.FontSize, c.size) << c.text;
+            continue;
+        }
+        try {
+            CellPropSetFontSize(p, c.text);
+            ADD_FAILURE() << c.text << " gave " << p.FontSize;
+        } catch (const EConvertError &error) {
+            EXPECT_TRUE(error.message().contains(QString::fromLatin1(c.text))) << c.text;
+        }
+        EXPECT_EQ(p.FontSize, 7) << c.text;
+    }
+}
+
 TEST(RepStyles, NamesAreThePrefixAndTheHexadecimalCount)
 {
     TRepStyles styles;

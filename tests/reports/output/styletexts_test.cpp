@@ -162,7 +162,7 @@ TEST(OdsStyles, CellStyleAttributesInTheirOrder)
             "style:data-style-name=\"N1\"><style:text-properties fo:color=\"#FFFFFF\"/>"
             "<style:table-cell-properties fo:border-left=\"none\" fo:border-top=\"none\" "
             "fo:border-right=\"none\" fo:border-bottom=\"none\" "
-            "fo:background-color=\"#FFFFFF\"/></style:style>"},
+            "fo:background-color=\"#FFFFFF\" style:shrink-to-fit=\"true\"/></style:style>"},
         {"r1", plain,
             "<style:style style:name=\"r1\" style:family=\"table-cell\" "
             "style:parent-style-name=\"Default\"><style:table-cell-properties "
