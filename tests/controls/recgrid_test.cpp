@@ -190,6 +190,7 @@ TEST_F(RecordGrid, ATitleOfSeveralLinesShowsOnOneLine)
         {u"Имя\rсписка"_s, u"Имя списка"_s},
         {u"Заголовок\rсписка\r\r"_s, u"Заголовок списка"_s},
         {u"Имя списка"_s, u"Имя списка"_s},
+        {u"Имя спис-\rка"_s, u"Имя списка"_s},
     };
     TField *name = dataSet->FieldByName(u"NAME"_s);
     for (const auto &[label, line] : labels) {

@@ -413,6 +413,7 @@ TEST_F(KivDbIntfRequired, TheMissingFieldIsNamedByItsTitleOnOneLine)
         {u"Количество\r"_s, u"Количество"_s},
         {u"Количество\rтовара\r\r"_s, u"Количество товара"_s},
         {u"\rЦена "_s, u"Цена"_s},
+        {u"Коли-\rчество"_s, u"Количество"_s},
     };
     TMemDataSet *dataSet = makeDataSet({{"QTY", ftFloat}}, {{0.0}});
     TField *qty = dataSet->FieldByName(u"QTY"_s);

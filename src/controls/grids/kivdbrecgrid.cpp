@@ -236,8 +236,8 @@ QString TKIVDBRecordGrid::GetFieldCaption(TField *field)
 {
     IrFlippedCellDesc *flipped = nullptr;
     if (QueryObjectInterface(field, flipped))
-        return TitleOnOneLine(flipped->GetDisplayLabel());
-    return TitleOnOneLine(TKIVCustomDBGrid::GetFieldCaption(field));
+        return JoinedTitle(flipped->GetDisplayLabel());
+    return JoinedTitle(TKIVCustomDBGrid::GetFieldCaption(field));
 }
 
 bool TKIVDBRecordGrid::GetFieldVisible(TField *field)

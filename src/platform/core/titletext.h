@@ -9,4 +9,8 @@ namespace kiv {
 // blank; empty lines add none, and no blank is left at either end.
 QString TitleOnOneLine(const QString &text);
 
+// The same, reading the title as its lines are written: a hyphen that ends a line joins the word
+// it breaks ("Дейст-", "вует": "Действует").
+QString JoinedTitle(const QString &text);
+
 } // namespace kiv

@@ -11,7 +11,7 @@ namespace kiv {
 
 QString FieldTitle(const TField *field)
 {
-    return field ? TitleOnOneLine(field->DisplayName()) : QString();
+    return field ? JoinedTitle(field->DisplayName()) : QString();
 }
 
 QString dbMessage(DbMessage id, std::initializer_list<QString> args)

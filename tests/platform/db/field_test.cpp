@@ -254,6 +254,7 @@ TEST_F(FieldTexts, MessagesNameAFieldByItsTitleOnOneLine)
         {QStringLiteral("Дата\rоплаты\r\r"), QStringLiteral("Дата оплаты")},
         {QStringLiteral(" Сумма \r\n"), QStringLiteral("Сумма")},
         {QStringLiteral("Имя"), QStringLiteral("Имя")},
+        {QStringLiteral("Дейст-\rвует"), QStringLiteral("Действует")},
     };
     struct Path
     {
