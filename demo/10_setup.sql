@@ -248,9 +248,9 @@ insert into setup_scripts (rootid, script) values
 -- "Сценарии"), included by the folder's panel after its "ObjDM", the module it refreshes: a tree
 -- step choosing the folder, a step whose record grid edits a new row of the folder's list (its
 -- script button "Очистить" asks first and empties the row), and a summary step. The start adds the
--- row; the end posts it when the last step was left by "Далее" and drops it otherwise. The start,
--- the button and a posted end note themselves in the globals "мастер_начат", "мастер_очищен" and
--- "мастер_готов".
+-- row; the end posts it (and reads the list again on it, for the values the server filled in)
+-- when the last step was left by "Далее" and drops it otherwise. The start, the button and a
+-- posted end note themselves in the globals "мастер_начат", "мастер_очищен" and "мастер_готов".
 insert into setup_scripts (rootid, script) values
     ('Контрагенты.Новый', $s$.НовыйКонтрагент:TWiz
 Caption = 'Новый контрагент'
@@ -325,6 +325,8 @@ begin
   if Сводка.ModalResult = mrOk then
   begin
     Строка.Post;
+    // Read again on the same row: the values the server filled in show at once.
+    Строка.Refresh;
     SetGlobal('мастер_готов', 1, nil)
   end
   else

@@ -7,6 +7,7 @@
 #include "platform/classes/tstrings.h"
 #include "platform/core/strutils.h"
 #include "platform/core/varfieldtypes.h"
+#include "platform/db/dbmessages.h"
 #include "platform/db/tdatasource.h"
 #include "platform/db/tfield.h"
 #include "platform/db/tnumericfield.h"
@@ -211,7 +212,7 @@ void CheckRequiredFields(TDataSet *dataSet)
             continue;
         if (FieldIsBlank(field))
             throw EDatabaseError(
-                QString::fromUtf16(foundationmsg::kFieldValueMissing).arg(field->DisplayLabel()));
+                QString::fromUtf16(foundationmsg::kFieldValueMissing).arg(FieldTitle(field)));
     }
 }
 

@@ -274,4 +274,30 @@ TEST_F(DBGridMouse, ADoubleClickIsTheGridsOnAnotherCellAndOnTheOpenEditor)
     EXPECT_EQ(orders->FieldByName(u"ID"_s)->AsInteger(), 3);
 }
 
+// The current cell with its editor closed: the first press of the double click opens the editor,
+// the rest of the double click lands on it; the double click is the grid's and leaves no editor,
+// as on any other cell.
+TEST_F(DBGridMouse, ADoubleClickOnTheCurrentCellLeavesNoEditorItOpened)
+{
+    clickCell(u"NAME"_s, 2);
+    ASSERT_FALSE(grid->InplaceEditorVisible());
+    doubleClickCell(u"NAME"_s, 2);
+    EXPECT_EQ(grid->doubleClicks, 1);
+    EXPECT_FALSE(grid->editorOpenAtDoubleClick);
+    EXPECT_FALSE(grid->InplaceEditorVisible());
+    EXPECT_EQ(orders->FieldByName(u"ID"_s)->AsInteger(), 3);
+    // The next click on it edits the cell as before; a double click wholly on that open editor
+    // leaves it open.
+    clickCell(u"NAME"_s, 2);
+    ASSERT_TRUE(grid->InplaceEditorVisible());
+    QLineEdit *editor = grid->InplaceEditor();
+    const QPoint inside = editor->rect().center();
+    QTest::mouseClick(editor, Qt::LeftButton, {}, inside);
+    QTest::mousePress(editor, Qt::LeftButton, {}, inside);
+    QTest::mouseDClick(editor, Qt::LeftButton, {}, inside);
+    QTest::mouseRelease(editor, Qt::LeftButton, {}, inside);
+    EXPECT_EQ(grid->doubleClicks, 2);
+    EXPECT_TRUE(grid->InplaceEditorVisible());
+}
+
 } // namespace kiv::dbgrid_mouse_test

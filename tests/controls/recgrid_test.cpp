@@ -2,6 +2,7 @@
 // the parameter hint of the list metadata, and its picture.
 #include "controls/controlsstartup.h"
 #include "controls/grids/kivdbrecgrid.h"
+#include "controls/text/ttexttitle.h"
 #include "data/connections/tkivaliaslist.h"
 #include "data/datasets/kivdbparams.h"
 #include "data/descriptors/ilistdesc.h"
@@ -25,6 +26,7 @@
 #include <QPainter>
 
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace kiv::recgrid_test {
 using namespace Qt::StringLiterals;
@@ -177,6 +179,26 @@ TEST_F(RecordGrid, FirstColWidthSwitchesTheCaptionColumn)
     grid->SetOptions(options);
     grid->SetFirstColWidth(0);
     EXPECT_FALSE(grid->Options().contains(dgTitles));
+}
+
+// The card has one line per field: a title of several levels, or padded with line breaks for
+// the list's title rows, shows whole on that line.
+TEST_F(RecordGrid, ATitleOfSeveralLinesShowsOnOneLine)
+{
+    const std::pair<QString, QString> labels[] = {
+        {u"Имя списка\r"_s, u"Имя списка"_s},
+        {u"Имя\rсписка"_s, u"Имя списка"_s},
+        {u"Заголовок\rсписка\r\r"_s, u"Заголовок списка"_s},
+        {u"Имя списка"_s, u"Имя списка"_s},
+        {u"Имя спис-\rка"_s, u"Имя списка"_s},
+    };
+    TField *name = dataSet->FieldByName(u"NAME"_s);
+    for (const auto &[label, line] : labels) {
+        name->SetDisplayLabel(label);
+        EXPECT_EQ(dbgrid_testing::dbVector(grid, position(u"NAME"_s))->Title()->Caption(), line)
+            << label.toStdString();
+        EXPECT_EQ(name->DisplayLabel(), label) << "the field keeps its label";
+    }
 }
 
 TEST_F(RecordGrid, OneRecordColumnMovesBetweenFieldsOnly)

@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace kiv {
 using namespace Qt::StringLiterals;
@@ -404,6 +405,28 @@ TEST_F(KivDbIntfRequired, BlankFieldsAndTheFirstRequiredOneMissing)
         EXPECT_EQ(e.message(), u"Не задано значение поля \"NOTE\""_s);
     }
     EXPECT_NO_THROW(CheckRequiredFields(nullptr));
+}
+
+TEST_F(KivDbIntfRequired, TheMissingFieldIsNamedByItsTitleOnOneLine)
+{
+    const std::pair<QString, QString> labels[] = {
+        {u"Количество\r"_s, u"Количество"_s},
+        {u"Количество\rтовара\r\r"_s, u"Количество товара"_s},
+        {u"\rЦена "_s, u"Цена"_s},
+        {u"Коли-\rчество"_s, u"Количество"_s},
+    };
+    TMemDataSet *dataSet = makeDataSet({{"QTY", ftFloat}}, {{0.0}});
+    TField *qty = dataSet->FieldByName(u"QTY"_s);
+    qty->SetRequired(true);
+    for (const auto &[label, line] : labels) {
+        qty->SetDisplayLabel(label);
+        try {
+            CheckRequiredFields(dataSet);
+            ADD_FAILURE() << "no exception";
+        } catch (const EDatabaseError &e) {
+            EXPECT_EQ(e.message(), u"Не задано значение поля \""_s + line + u"\""_s);
+        }
+    }
 }
 
 TEST_F(KivDbIntfRequired, ARequiredCalculatedFieldIsNotChecked)

@@ -26,7 +26,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <vector>
 
 namespace kiv::saving_db_test {
 using namespace Qt::StringLiterals;
@@ -283,6 +286,66 @@ TEST_F(DbSaving, closingTheWindowAnsweredNoDropsTheChange)
     EXPECT_FALSE(afterNo.empty());
     EXPECT_NE(afterNo, "Углич");
     EXPECT_EQ(shown(), QStringList {u"Сохранить изменения?"_s});
+}
+
+// After a dropped change nothing is left to save: the save and cancel actions go off until the
+// next change, whichever way the change was dropped.
+TEST_F(DbSaving, aDroppedChangeLeavesNothingToSaveUntilTheNextOne)
+{
+    struct Step
+    {
+        const char *what;
+        std::function<void(TBrowForm *, TKIVZeosSPList *)> drop;
+    };
+    const Step steps[] = {
+        {"Alt+Backspace",
+            [this](TBrowForm *form, TKIVZeosSPList *parties) {
+                rename(parties, 5, u"Кострома"_s);
+                presenter.addAnswer(IDYES);
+                keys(form, Qt::Key_Backspace, Qt::AltModifier);
+            }},
+        {"the rollback asked of the transaction service",
+            [](TBrowForm *, TKIVZeosSPList *parties) {
+                rename(parties, 5, u"Кострома"_s);
+                RootService<IrTrnCtrl>()->Rollback();
+            }},
+        {"an edit cancelled before its post",
+            [](TBrowForm *, TKIVZeosSPList *parties) {
+                ASSERT_TRUE(parties->Locate(u"ID"_s, 5, {}));
+                parties->Edit();
+                parties->FieldByName(u"TOWN"_s)->SetAsString(u"Кострома"_s);
+                parties->Cancel();
+            }},
+    };
+    struct Seen
+    {
+        bool commit = true;
+        bool rollback = true;
+        bool commitAfterNext = false;
+    };
+    std::vector<Seen> seen(std::size(steps));
+    runLoggedIn([&](TBrowForm *form) {
+        TMainDM *module = MainDM();
+        OwnedPtr<TComponent> owner {TComponent::Create(nullptr)};
+        TKIVZeosSPList *parties = openParties(owner.get());
+        ASSERT_TRUE(switchToManualSaving(form));
+        for (std::size_t i = 0; i < std::size(steps); ++i) {
+            steps[i].drop(form, parties);
+            seen[i].commit = module->CommitAction->Enabled();
+            seen[i].rollback = module->RollbackAction->Enabled();
+            rename(parties, 6, u"Кинешма"_s);
+            seen[i].commitAfterNext = module->CommitAction->Enabled();
+            presenter.addAnswer(IDYES);
+            keys(form, Qt::Key_Backspace, Qt::AltModifier);
+        }
+        owner.reset();
+    });
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(steps[i].what);
+        EXPECT_FALSE(seen[i].commit);
+        EXPECT_FALSE(seen[i].rollback);
+        EXPECT_TRUE(seen[i].commitAfterNext) << "the next change is there to save";
+    }
 }
 
 } // namespace kiv::saving_db_test

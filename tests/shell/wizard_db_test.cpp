@@ -233,6 +233,11 @@ TEST_F(DbWizardTree, theStoredScenarioAddsACounterpartyFromTheWorkWindowsMenu)
             EXPECT_EQ(list->State(), dsBrowse);
             EXPECT_TRUE(list->Locate(u"NAME"_s, u"ООО Мастер"_s, {}));
             EXPECT_EQ(list->FieldByName(u"TOWN"_s)->AsString(), u"Тула"_s);
+            // The values the server filled in show at once, not only after the list is read
+            // again.
+            for (const QString &name : {u"ID"_s, u"ACTIVE"_s, u"CREDIT"_s})
+                EXPECT_FALSE(list->FieldByName(name)->IsNull()) << name.toStdString();
+            EXPECT_TRUE(list->FieldByName(u"ACTIVE"_s)->AsBoolean());
             const kivtest::PgResult rows
                 = watcher.query("select town from counterparties where name = 'ООО Мастер'");
             seenByOther = rows.rows.empty() ? "(none)" : rows.text(0, "town");

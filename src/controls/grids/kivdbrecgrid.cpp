@@ -6,6 +6,7 @@
 #include "foundation/kivdbintf.h"
 #include "foundation/kivsys.h"
 #include "platform/classes/classbuilder.h"
+#include "platform/core/titletext.h"
 #include "platform/db/tdataset.h"
 #include "platform/db/tfield.h"
 #include "platform/forms/graphics/tfont.h"
@@ -229,12 +230,14 @@ void TKIVDBRecordGrid::SetSecondColWidth(int width)
     UpdateRowCount();
 }
 
+// One line per field: the levels of a list's title (and the breaks that line them up with the
+// list's title rows) are read on that line.
 QString TKIVDBRecordGrid::GetFieldCaption(TField *field)
 {
     IrFlippedCellDesc *flipped = nullptr;
     if (QueryObjectInterface(field, flipped))
-        return flipped->GetDisplayLabel();
-    return TKIVCustomDBGrid::GetFieldCaption(field);
+        return JoinedTitle(flipped->GetDisplayLabel());
+    return JoinedTitle(TKIVCustomDBGrid::GetFieldCaption(field));
 }
 
 bool TKIVDBRecordGrid::GetFieldVisible(TField *field)

@@ -2,10 +2,17 @@
 
 #include "platform/classes/tcomponent.h"
 #include "platform/core/exceptions.h"
+#include "platform/core/titletext.h"
+#include "platform/db/tfield.h"
 
 #include <array>
 
 namespace kiv {
+
+QString FieldTitle(const TField *field)
+{
+    return field ? JoinedTitle(field->DisplayName()) : QString();
+}
 
 QString dbMessage(DbMessage id, std::initializer_list<QString> args)
 {

@@ -7,6 +7,7 @@
 namespace kiv {
 
 class TComponent;
+class TField;
 
 // The user-visible texts of the data-set layer, each kept once.
 enum class DbMessage {
@@ -44,6 +45,10 @@ enum class DbMessage {
     ValueTooLong, // the record store's limits, raised as EOutOfMemory
     TooManyRows, // the last: the table's size follows it
 };
+
+// The field as messages name it: its display label on one line (a label is padded with line
+// breaks to line a grid's title rows up). Empty without field.
+QString FieldTitle(const TField *field);
 
 // The text with its arguments in place of %1, %2 …
 QString dbMessage(DbMessage id, std::initializer_list<QString> args = {});

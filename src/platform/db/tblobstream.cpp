@@ -14,7 +14,7 @@ TBlobStream::TBlobStream(TBinaryField *field, TBlobStreamMode mode)
         if (!dataSet || !isEditMode(dataSet->State()))
             DatabaseError(DbMessage::NotEditing, {}, dataSet);
         if (field->ReadOnly())
-            DatabaseError(DbMessage::FieldReadOnly, {field->DisplayName()}, dataSet);
+            DatabaseError(DbMessage::FieldReadOnly, {FieldTitle(field)}, dataSet);
     }
     if (mode != bmWrite) {
         const QByteArray bytes = field->bytesValue();
@@ -46,8 +46,8 @@ void TBlobStream::checkWritable() const
 {
     if (m_mode == bmRead) {
         const TBinaryField *field = m_field.get();
-        DatabaseError(DbMessage::BlobStreamReadOnly, {field ? field->DisplayName() : QString()},
-            field ? field->DataSet() : nullptr);
+        DatabaseError(
+            DbMessage::BlobStreamReadOnly, {FieldTitle(field)}, field ? field->DataSet() : nullptr);
     }
 }
 

@@ -315,7 +315,7 @@ void TDataSet::bindFields()
             if (!storeKindOf(m_fieldDefs->Items(defIndex)->DataType(), defKind)
                 || defKind != field->storeKind())
                 DatabaseError(DbMessage::FieldAccess,
-                    {field->DisplayName(), fieldTypeName(m_fieldDefs->Items(defIndex)->DataType())},
+                    {FieldTitle(field), fieldTypeName(m_fieldDefs->Items(defIndex)->DataType())},
                     this);
             field->m_fieldNo = defIndex + 1;
             field->m_column = int(kinds.size());

@@ -152,7 +152,7 @@ void TDataSet::checkRequiredFields()
         if (field->Required() && !field->ReadOnly() && field->FieldKind() == fkData
             && field->IsNull()) {
             field->FocusControl();
-            DatabaseError(DbMessage::FieldRequired, {field->DisplayName()}, this);
+            DatabaseError(DbMessage::FieldRequired, {FieldTitle(field)}, this);
         }
     }
 }
@@ -356,7 +356,7 @@ void TDataSet::setFieldData(TField *field, void (*store)(void *, TRowWriter &, i
     }
     if (kind == fkCalculated || kind == fkLookup) {
         if (!calculating || !m_calcTarget || column < 0)
-            DatabaseError(DbMessage::CalcFieldWrite, {field->DisplayName()}, this);
+            DatabaseError(DbMessage::CalcFieldWrite, {FieldTitle(field)}, this);
         TRowWriter writer = m_calcTarget->writer();
         store(context, writer, column);
         return;
@@ -376,7 +376,7 @@ void TDataSet::setFieldData(TField *field, void (*store)(void *, TRowWriter &, i
     if (!isEditMode(m_state) || !m_edit.isValid() || column < 0)
         DatabaseError(DbMessage::NotEditing, {}, this);
     if (field->ReadOnly())
-        DatabaseError(DbMessage::FieldReadOnly, {field->DisplayName()}, this);
+        DatabaseError(DbMessage::FieldReadOnly, {FieldTitle(field)}, this);
     m_undo.reset(&m_store.layout());
     m_undo.writer().copyColumn(column, m_edit.view(), column);
     TRowWriter writer = m_edit.writer();
@@ -397,7 +397,7 @@ void TDataSet::setFieldData(TField *field, void (*store)(void *, TRowWriter &, i
 std::unique_ptr<TStream> TDataSet::CreateBlobStream(TField *field, TBlobStreamMode mode)
 {
     if (!field || !field->InheritsFrom(TBinaryField::classInfo()))
-        DatabaseError(DbMessage::NotBlobField, {field ? field->DisplayName() : QString()}, this);
+        DatabaseError(DbMessage::NotBlobField, {FieldTitle(field)}, this);
     return std::make_unique<TBlobStream>(static_cast<TBinaryField *>(field), mode);
 }
 

@@ -275,7 +275,7 @@ Variant TField::lookupValue() const
         return Null();
     if (!m_lookupDataSet || m_keyFields.isEmpty() || m_lookupKeyFields.isEmpty()
         || m_lookupResultField.isEmpty())
-        DatabaseError(DbMessage::LookupSettings, {DisplayName()}, m_dataSet);
+        DatabaseError(DbMessage::LookupSettings, {FieldTitle(this)}, m_dataSet);
     const Variant key = m_dataSet->FieldValues(m_keyFields);
     if (key.isNull() || (key.isArray() && [&] {
             for (int i = VarArrayLowBound(key, 1); i <= VarArrayHighBound(key, 1); ++i) {
@@ -338,7 +338,7 @@ void TField::SetAsVariant(const Variant &value)
 void TField::setLookupKeys(const Variant &value)
 {
     if (!m_lookupDataSet || m_keyFields.isEmpty())
-        DatabaseError(DbMessage::LookupSettings, {DisplayName()}, m_dataSet);
+        DatabaseError(DbMessage::LookupSettings, {FieldTitle(this)}, m_dataSet);
     std::vector<TField *> keys;
     m_dataSet->GetFieldList(keys, m_keyFields);
     const Variant found = value.isNull()
@@ -354,12 +354,12 @@ void TField::setLookupKeys(const Variant &value)
 
 void TField::accessError(const QString &typeName) const
 {
-    DatabaseError(DbMessage::FieldAccess, {DisplayName(), typeName}, m_dataSet);
+    DatabaseError(DbMessage::FieldAccess, {FieldTitle(this), typeName}, m_dataSet);
 }
 
 void TField::valueError(const QString &text) const
 {
-    DatabaseError(DbMessage::FieldValue, {text, DisplayName()}, m_dataSet);
+    DatabaseError(DbMessage::FieldValue, {text, FieldTitle(this)}, m_dataSet);
 }
 
 QString TField::GetAsString() const

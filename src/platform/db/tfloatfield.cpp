@@ -47,7 +47,7 @@ void TFloatField::checkRange(double value) const
 {
     if ((m_minValue != 0 || m_maxValue != 0) && (value < m_minValue || value > m_maxValue))
         DatabaseError(DbMessage::FieldRange,
-            {FloatToStr(value), DisplayName(), FloatToStr(m_minValue), FloatToStr(m_maxValue)},
+            {FloatToStr(value), FieldTitle(this), FloatToStr(m_minValue), FloatToStr(m_maxValue)},
             DataSet());
 }
 

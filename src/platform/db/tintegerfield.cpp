@@ -39,7 +39,7 @@ void TIntegerField::checkRange(std::int64_t value) const
     }
     if (value < low || value > high)
         DatabaseError(DbMessage::FieldRange,
-            {IntToStr(value), DisplayName(), IntToStr(low), IntToStr(high)}, DataSet());
+            {IntToStr(value), FieldTitle(this), IntToStr(low), IntToStr(high)}, DataSet());
 }
 
 std::int64_t TIntegerField::storedValue(const TRowView &view) const

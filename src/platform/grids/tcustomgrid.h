@@ -366,6 +366,8 @@ private:
     bool m_pressMovedCell = false;
     // The last plain press opened the editor.
     bool m_editorByPress = false;
+    // Presses the editor took since the last press on the grid itself.
+    int m_editorPresses = 0;
     QPoint m_lastHintPoint {-1, -1};
 };
 

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 
+#include <utility>
+
 namespace kiv {
 
 QString TCustomGrid::GetEditMask(int, int)
@@ -246,10 +248,17 @@ bool TCustomGrid::editorWidgetEvent(QEvent *event)
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
         return editorKeyEvent(event);
+    case QEvent::MouseButtonPress:
+        ++m_editorPresses;
+        return false;
     case QEvent::MouseButtonDblClick:
-        // The editor lies over the grid's cell: a double click on it is the grid's.
+        // The editor lies over the grid's cell: a double click on it is the grid's. When the
+        // first press of this double click opened it (only its second press came here), it goes
+        // again, as on a cell that was not current.
         if (static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
             return false;
+        if (m_editorPresses == 1 && std::exchange(m_editorByPress, false))
+            HideEditor();
         DblClick();
         return true;
     case QEvent::FocusIn:

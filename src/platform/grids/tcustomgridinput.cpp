@@ -283,6 +283,7 @@ void TCustomGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y
         HideEditor();
     if (button == mbLeft && !shift.contains(ssDouble)) {
         m_editorByPress = false;
+        m_editorPresses = 0;
         const bool inTitles = y < m_geo.Rows().FixedExtent();
         const bool inFixedCols = x < m_geo.Cols().FixedExtent();
         const auto [sizing, line] = sizingAt(x, y);

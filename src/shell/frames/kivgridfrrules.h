@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/titletext.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -34,9 +36,6 @@ bool IsGroupHeader(const QString &name);
 // The title level of every header: a header right after a property is level 0, each header
 // following another one level higher; -1 for the properties themselves.
 std::vector<int> HeaderLevels(const std::vector<TMenuProperty> &properties);
-// The lines (split at CR LF, CR or LF) joined by one blank; empty lines add none, and no blank
-// is left at either end.
-QString TitleOnOneLine(const QString &text);
 
 // "Скрыть" for a column: the caption with the full title in double quotes and the tag.
 struct THideItem

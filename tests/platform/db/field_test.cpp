@@ -13,6 +13,8 @@
 #include "platform/db/tintegerfield.h"
 #include "platform/db/tstringfield.h"
 
+#include <functional>
+
 namespace kiv::dbtest {
 namespace {
 
@@ -236,6 +238,67 @@ TEST_F(FieldTexts, TextConversionsAndTheirErrors)
     EXPECT_EQ(field("I")->AsInteger(), 17);
     field("I")->SetAsString(QString());
     EXPECT_TRUE(field("I")->IsNull());
+}
+
+// A label padded with line breaks for the grid's title rows, or of several title levels, is read
+// on one line in every message that names the field.
+TEST_F(FieldTexts, MessagesNameAFieldByItsTitleOnOneLine)
+{
+    struct Label
+    {
+        QString label;
+        QString line;
+    };
+    const Label labels[] = {
+        {QStringLiteral("Дата\r"), QStringLiteral("Дата")},
+        {QStringLiteral("Дата\rоплаты\r\r"), QStringLiteral("Дата оплаты")},
+        {QStringLiteral(" Сумма \r\n"), QStringLiteral("Сумма")},
+        {QStringLiteral("Имя"), QStringLiteral("Имя")},
+        {QStringLiteral("Дейст-\rвует"), QStringLiteral("Действует")},
+    };
+    struct Path
+    {
+        const char *what;
+        const char *field;
+        std::function<void(TField *)> run;
+    };
+    const Path paths[] = {
+        {"a wrong date typed", "D",
+            [](TField *f) { f->SetAsString(QStringLiteral("31.13.2020")); }},
+        {"a wrong number typed", "I", [](TField *f) { f->SetAsString(QStringLiteral("x")); }},
+        {"a value of the wrong kind", "BLOB", [](TField *f) { (void)f->AsDateTime(); }},
+        {"a read-only field written", "S",
+            [](TField *f) {
+                f->SetReadOnly(true);
+                f->SetAsString(QStringLiteral("x"));
+            }},
+        {"a required field left empty", "S",
+            [](TField *f) {
+                f->SetRequired(true);
+                f->DataSet()->Post();
+            }},
+        {"a blob stream of a read-only field", "BLOB",
+            [](TField *f) {
+                f->SetReadOnly(true);
+                f->DataSet()->CreateBlobStream(f, bmWrite);
+            }},
+    };
+    for (const Path &path : paths) {
+        for (const Label &label : labels) {
+            m_dataSet->Cancel();
+            TField *f = field(path.field);
+            f->SetReadOnly(false);
+            f->SetRequired(false);
+            m_dataSet->Append();
+            f->SetDisplayLabel(label.label);
+            const QString message = messageOf<EDatabaseError>([&] { path.run(f); });
+            const QString context = QString::fromUtf8(path.what) + QStringLiteral(": ") + message;
+            EXPECT_TRUE(message.contains(u'\'' + label.line + u'\'')) << context.toStdString();
+            EXPECT_FALSE(message.contains(u'\r') || message.contains(u'\n'))
+                << context.toStdString();
+            EXPECT_EQ(f->DisplayName(), label.label) << "what scripts and titles read stays";
+        }
+    }
 }
 
 TEST_F(FieldTexts, IntegerKindsRefuseValuesOutOfTheirRange)
