@@ -28,6 +28,24 @@ QString sqlQuoted(QString value)
     return QLatin1Char('\'') + value + QLatin1Char('\'');
 }
 
+// A LIKE pattern from a typed value: "*" is the search's wildcard, every other character means
+// itself. The LIKE signs (and SQL Server's "[") are escaped with a backslash, named in the
+// condition, as the servers' default escapes differ.
+QString likeCondition(const QString &value)
+{
+    QString pattern;
+    pattern.reserve(value.size());
+    bool escaped = false;
+    for (const QChar c : value) {
+        if (c == u'\\' || c == u'%' || c == u'_' || c == u'[') {
+            pattern += u'\\';
+            escaped = true;
+        }
+        pattern += c == u'*' ? QChar(u'%') : c;
+    }
+    return sqlQuoted(pattern) + (escaped ? QStringLiteral(" escape '\\'") : QString());
+}
+
 // The readable form shows an apostrophe as a double quote.
 QString readableQuoted(QString value)
 {
@@ -314,12 +332,13 @@ bool TConditionBuilder::appendSingle(TAlternative &a, QString value, bool withOp
     const QString equals = QStringLiteral(" = ");
     switch (a.vector.kind) {
     case TSearchFieldKind::String:
-        value.replace(QLatin1Char('*'), QLatin1Char('%'));
         if (!withOperator) {
-            a.sql += QStringLiteral(" like ");
+            a.sql += QStringLiteral(" like ") + likeCondition(value);
             a.display += equals;
         }
-        a.sql += sqlQuoted(value);
+        value.replace(QLatin1Char('*'), QLatin1Char('%'));
+        if (withOperator)
+            a.sql += sqlQuoted(value);
         a.display += readableQuoted(value);
         return true;
     case TSearchFieldKind::Date:

@@ -270,6 +270,25 @@ TEST_F(SearchGridGui, ClientFilterWithoutFilterParameter)
     EXPECT_TRUE(query->Filtered());
     EXPECT_EQ(query->RecordCount(), 1);
 
+    // LIKE signs typed mean themselves here too: no city has them.
+    struct Case
+    {
+        QString typed;
+        QString filter;
+    };
+    const Case cases[] = {
+        {u"Мос_ва"_s, u"( CITY  like 'Мос\\_ва' escape '\\')"_s},
+        {u"*%*"_s, u"( CITY  like '*\\%*' escape '\\')"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        grid->SetCell(0, 0, c.typed);
+        grid->ApplyFilter();
+        EXPECT_EQ(query->Filter(), c.filter);
+        EXPECT_TRUE(query->Filtered());
+        EXPECT_EQ(query->RecordCount(), 0);
+    }
+
     grid->ClearConditions();
     grid->ApplyFilter();
     EXPECT_EQ(query->Filter(), u""_s);

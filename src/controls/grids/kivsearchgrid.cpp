@@ -531,8 +531,17 @@ void TKIVSearchGrid::applyToDataSet(const QString &text)
         RememberDataSetKey(m_dataSet);
         return;
     }
-    QString client = text;
-    client.replace(u'%', u'*');
+    // The data set's own filter reads "*" as the wildcard; a "%" escaped in a LIKE pattern stays.
+    QString client;
+    client.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\\' && i + 1 < text.size()) {
+            client += text[i];
+            client += text[++i];
+        } else {
+            client += text[i] == u'%' ? QChar(u'*') : text[i];
+        }
+    }
     if (m_dataSet->Filter() != client || m_dataSet->Filtered() != !client.isEmpty()) {
         m_dataSet->SetFilter(client);
         m_dataSet->SetFiltered(!client.isEmpty());
