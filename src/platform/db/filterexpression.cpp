@@ -204,18 +204,13 @@ bool likeMatch(QStringView text, QStringView pattern, Qt::CaseSensitivity cs, QC
         if (p < pattern.size() && (pattern[p] == u'%' || pattern[p] == u'*')) {
             starP = p++;
             starT = t;
-        } else if (p + 1 < pattern.size() && !escape.isNull() && pattern[p] == escape) {
-            if (same(pattern[p + 1], text[t])) {
-                p += 2;
-                ++t;
-            } else if (starP >= 0) {
-                p = starP + 1;
-                t = ++starT;
-            } else {
-                return false;
-            }
-        } else if (p < pattern.size() && (pattern[p] == u'_' || same(pattern[p], text[t]))) {
-            ++p;
+            continue;
+        }
+        const bool escaped = p + 1 < pattern.size() && !escape.isNull() && pattern[p] == escape;
+        const qsizetype at = escaped ? p + 1 : p;
+        if (at < pattern.size()
+            && ((!escaped && pattern[at] == u'_') || same(pattern[at], text[t]))) {
+            p = at + 1;
             ++t;
         } else if (starP >= 0) {
             p = starP + 1;
