@@ -432,4 +432,18 @@ TSearchConditionResult CollectSearchConditions(const TSearchConditionInput &inpu
     return result;
 }
 
+QString ValueConditionText(const QString &value, const QString &inSeparator)
+{
+    const QString trimmed = value.trimmed();
+    const bool readOtherwise = value.startsWith(QLatin1Char('\\'))
+        || trimmed.startsWith(QLatin1Char('#'))
+        || std::any_of(kOperators.begin(), kOperators.end(),
+            [&](const QString &op) { return value.startsWith(op); })
+        || trimmed.compare(QStringLiteral("NULL"), Qt::CaseInsensitive) == 0
+        || trimmed.compare(QStringLiteral("IS NULL"), Qt::CaseInsensitive) == 0
+        || value.contains(QStringLiteral(".."))
+        || (!inSeparator.isEmpty() && value.contains(inSeparator));
+    return readOtherwise ? QLatin1Char('=') + value : value;
+}
+
 } // namespace kiv

@@ -420,6 +420,51 @@ TEST_F(SearchGridGui, SetupFromGridTakesTheCurrentValueOfTheSourceGrid)
     EXPECT_EQ(grid->CurVecLine(), 0);
 }
 
+// A value taken from the data grid is compared with: the search never reads it as the user's own
+// SQL, a range, a list, an operator or NULL.
+TEST_F(SearchGridGui, SetupFromGridComparesWithTheDataValue)
+{
+    struct Case
+    {
+        QString value;
+        QString cell;
+        QString filter;
+    };
+    const Case cases[] = {
+        {u"\\ true) or (true"_s, u"=\\ true) or (true"_s, u"( CITY  = '\\ true) or (true')"_s},
+        {u"Тула;Орёл"_s, u"=Тула;Орёл"_s, u"( CITY  = 'Тула;Орёл')"_s},
+        {u"1..2"_s, u"=1..2"_s, u"( CITY  = '1..2')"_s},
+        {u">5"_s, u"=>5"_s, u"( CITY  = '>5')"_s},
+        {u" #7"_s, u"= #7"_s, u"( CITY  = ' #7')"_s},
+        {u"null"_s, u"=null"_s, u"( CITY  = 'null')"_s},
+        {u"O'Brien"_s, u"O'Brien"_s, u"( CITY  like 'O''Brien')"_s},
+    };
+    query->rows.clear();
+    for (const Case &c : cases)
+        query->rows.push_back({{u"CITY"_s, Variant(c.value)}, {u"PRICE"_s, Variant(1.0)}});
+    bind();
+    auto *source = TDataSource::Create(static_cast<TComponent *>(form.get()));
+    source->SetDataSet(query);
+    auto *dbGrid = dbgrid_testing::TListLikeDBGrid::Create(static_cast<TComponent *>(form.get()));
+    dbGrid->SetParent(form.get());
+    dbGrid->SetBounds(0, 200, 500, 40);
+    dbGrid->SetDataSource(source);
+    QCoreApplication::processEvents();
+    dbGrid->SetCurrentVecPos(0);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.value.toStdString());
+        query->First();
+        query->MoveBy(int(i));
+        ASSERT_EQ(query->FieldByName(u"CITY"_s)->AsString(), c.value);
+        grid->ClearConditions();
+        grid->SetupFromGrid(dbGrid);
+        EXPECT_EQ(grid->ConditionText(0, 0), c.cell);
+        grid->ApplyFilter();
+        EXPECT_EQ(query->filterParam(), c.filter);
+    }
+}
+
 TEST_F(SearchGridGui, PictureOfThreeColumnsAndAnOpenEditor)
 {
     bind();

@@ -152,6 +152,60 @@ TEST_F(DbSearchFormDemo, StateChosenFromItsValuesRequeriesTheList)
                 .arg(chosen)));
 }
 
+// A value chosen from the list's own values is compared with, whatever it holds: it never runs
+// as the user's SQL or splits into a list or a range.
+class DbSearchFormChosenValue : public DbSearchFormDemo,
+                                public testing::WithParamInterface<const char16_t *>
+{ };
+
+TEST_P(DbSearchFormChosenValue, IsComparedWith)
+{
+    const QString value = QString::fromUtf16(GetParam());
+    const QString id
+        = seenByOthers(u"select min(id) from documents where docdate >= current_date - 30"_s);
+    ASSERT_NE(id, u"(none)"_s);
+    changeByOthers(u"update documents set docno = '%1' where id = %2"_s.arg(value, id));
+    list->Close();
+    list->Open();
+    QString chosen;
+    QString cell;
+    SetPendingDialogArgs(TYA::CreateArgs(nullptr, {static_cast<TObject *>(grid)}));
+    QTimer::singleShot(0, [&] {
+        auto *dialog = dynamic_cast<TSearchForm *>(PickerFormInstance(PickerForm::Search));
+        ASSERT_NE(dialog, nullptr);
+        TKIVSearchGrid *search = dialog->SearchGrid;
+        search->ClearConditions();
+        int vector = -1;
+        for (int i = 0; i < search->Vectors()->Count(); ++i)
+            if (search->SearchVector(i)->DescName().compare(u"DOCNO"_s, Qt::CaseInsensitive) == 0)
+                vector = i;
+        ASSERT_GE(vector, 0);
+        search->SetCurVecLine(vector);
+        QTimer::singleShot(0, [&] {
+            TSearchSelectForm *select = selectForm();
+            ASSERT_NE(select, nullptr);
+            for (int row = 1; row < select->SearchGrid->RowCount(); ++row)
+                if (select->SearchGrid->Cells(1, row) == value)
+                    select->SearchGrid->SetRow(row);
+            chosen = select->SelectedText();
+            select->SetModalResult(mrOk);
+        });
+        dialog->WizSelectedFieldMIClick(nullptr);
+        cell = search->ConditionText(0, vector);
+        dialog->OkBtnClick(dialog->OkBtn);
+    });
+    ExecutePickerForm(PickerForm::Search);
+    EXPECT_EQ(chosen, value);
+    EXPECT_EQ(cell, u'=' + value);
+    QStringList ids;
+    for (list->First(); !list->Eof(); list->Next())
+        ids << list->FieldByName(u"ID"_s)->AsString();
+    EXPECT_EQ(ids.join(u','), id);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, DbSearchFormChosenValue, testing::Values(u"\\ is not null", u"СЧ-1;П-2..П-9"));
+
 } // namespace kiv::searchform_db_test
 
 namespace kiv::searchform_db_test {

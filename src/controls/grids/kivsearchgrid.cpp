@@ -709,7 +709,8 @@ void TKIVSearchGrid::SetupFromGrid(TKIVCustomDBGrid *grid)
     for (int i = 0; vectors && i < vectors->Count(); ++i) {
         if (SearchVector(i)->DescName().compare(name, Qt::CaseInsensitive) != 0)
             continue;
-        SetCell(0, i, field->AsString());
+        // A value from the data is compared, never read as a range, a list or the user's SQL.
+        SetCell(0, i, ValueConditionText(field->AsString(), m_inSeparator));
         SetCurVecLine(i);
         Invalidate();
         return;
