@@ -62,6 +62,19 @@ protected:
         grid->SetFocus();
         QCoreApplication::processEvents();
     }
+    // A data-aware grid over the query below the search grid, as the search dialog's source.
+    dbgrid_testing::TListLikeDBGrid *sourceGrid()
+    {
+        auto *source = TDataSource::Create(static_cast<TComponent *>(form.get()));
+        source->SetDataSet(query);
+        auto *dbGrid
+            = dbgrid_testing::TListLikeDBGrid::Create(static_cast<TComponent *>(form.get()));
+        dbGrid->SetParent(form.get());
+        dbGrid->SetBounds(0, 200, 500, 40);
+        dbGrid->SetDataSource(source);
+        QCoreApplication::processEvents();
+        return dbGrid;
+    }
     // The query's own key parameter comes last.
     void addFilterParam() { query->addParams({u"FILTER"_s, u"KEY"_s}); }
     QWidget *viewport() const
@@ -393,13 +406,7 @@ TEST_F(SearchGridGui, LoadSearchFindsRowsByNameAndReadsTheMask)
 TEST_F(SearchGridGui, SetupFromGridTakesTheCurrentValueOfTheSourceGrid)
 {
     bind();
-    auto *source = TDataSource::Create(static_cast<TComponent *>(form.get()));
-    source->SetDataSet(query);
-    auto *dbGrid = dbgrid_testing::TListLikeDBGrid::Create(static_cast<TComponent *>(form.get()));
-    dbGrid->SetParent(form.get());
-    dbGrid->SetBounds(0, 200, 500, 40);
-    dbGrid->SetDataSource(source);
-    QCoreApplication::processEvents();
+    auto *dbGrid = sourceGrid();
     query->First();
     query->Next();
     dbGrid->SetCurrentVecPos(2);
@@ -443,13 +450,7 @@ TEST_F(SearchGridGui, SetupFromGridComparesWithTheDataValue)
     for (const Case &c : cases)
         query->rows.push_back({{u"CITY"_s, Variant(c.value)}, {u"PRICE"_s, Variant(1.0)}});
     bind();
-    auto *source = TDataSource::Create(static_cast<TComponent *>(form.get()));
-    source->SetDataSet(query);
-    auto *dbGrid = dbgrid_testing::TListLikeDBGrid::Create(static_cast<TComponent *>(form.get()));
-    dbGrid->SetParent(form.get());
-    dbGrid->SetBounds(0, 200, 500, 40);
-    dbGrid->SetDataSource(source);
-    QCoreApplication::processEvents();
+    auto *dbGrid = sourceGrid();
     dbGrid->SetCurrentVecPos(0);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const Case &c = cases[i];
