@@ -155,20 +155,6 @@ TEST_F(DbSearchGridDemo, ApostropheNameIsFoundAndClearingShowsAll)
     EXPECT_EQ(list->RecordCount(), 30);
 }
 
-TEST_F(DbSearchGridDemo, MalformedRawConditionReportsOnceAndTheNextSearchWorks)
-{
-    bind(u"Parties"_s, u"контрагенты"_s);
-    search(u"TOWN"_s, u"\\ = = 'x'"_s);
-    EXPECT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
-    // The list goes on with the rows it showed.
-    EXPECT_TRUE(list->Active());
-    EXPECT_EQ(list->RecordCount(), 30);
-    search(u"TOWN"_s, u"Тула"_s);
-    EXPECT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
-    EXPECT_TRUE(list->Active());
-    EXPECT_EQ(shownIds(), selectedIds(u"counterparties"_s, u"town = 'Тула'"_s));
-}
-
 // Names a user may type are searched for as they are: a quote, a backslash, a comment opener or a
 // LIKE sign in the value finds the one row of that name, and the table is left as it was.
 TEST_F(DbSearchGridDemo, HostileNamesAreFoundLiterally)
@@ -221,6 +207,20 @@ TEST_F(DbSearchGridDemo, HostileNamesAreFoundLiterally)
     }
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
     EXPECT_EQ(seenByOthers(u"select count(*) from counterparties"_s), rows);
+}
+
+TEST_F(DbSearchGridDemo, MalformedRawConditionReportsOnceAndTheNextSearchWorks)
+{
+    bind(u"Parties"_s, u"контрагенты"_s);
+    search(u"TOWN"_s, u"\\ = = 'x'"_s);
+    EXPECT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
+    // The list goes on with the rows it showed.
+    EXPECT_TRUE(list->Active());
+    EXPECT_EQ(list->RecordCount(), 30);
+    search(u"TOWN"_s, u"Тула"_s);
+    EXPECT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
+    EXPECT_TRUE(list->Active());
+    EXPECT_EQ(shownIds(), selectedIds(u"counterparties"_s, u"town = 'Тула'"_s));
 }
 
 } // namespace kiv::searchgrid_demo_db_test
