@@ -29,6 +29,24 @@ QString sqlQuoted(QString value)
     return QLatin1Char('\'') + value + QLatin1Char('\'');
 }
 
+// A LIKE pattern from a typed value: "*" is the search's wildcard, every other character means
+// itself. The LIKE signs (and SQL Server's "[") are escaped with a backslash, named in the
+// condition, as the servers' default escapes differ.
+QString likeCondition(const QString &value)
+{
+    QString pattern;
+    pattern.reserve(value.size());
+    bool escaped = false;
+    for (const QChar c : value) {
+        if (c == u'\\' || c == u'%' || c == u'_' || c == u'[') {
+            pattern += u'\\';
+            escaped = true;
+        }
+        pattern += c == u'*' ? QChar(u'%') : c;
+    }
+    return sqlQuoted(pattern) + (escaped ? QStringLiteral(" escape '\\'") : QString());
+}
+
 // The readable form shows an apostrophe as a double quote.
 QString readableQuoted(QString value)
 {
@@ -363,12 +381,13 @@ bool TConditionBuilder::appendSingle(TAlternative &a, QString value, bool withOp
     const QString equals = QStringLiteral(" = ");
     switch (a.vector.kind) {
     case TSearchFieldKind::String:
-        value.replace(QLatin1Char('*'), QLatin1Char('%'));
         if (!withOperator) {
-            a.sql += QStringLiteral(" like ");
+            a.sql += QStringLiteral(" like ") + likeCondition(value);
             a.display += equals;
         }
-        a.sql += sqlQuoted(value);
+        value.replace(QLatin1Char('*'), QLatin1Char('%'));
+        if (withOperator)
+            a.sql += sqlQuoted(value);
         a.display += readableQuoted(value);
         return true;
     case TSearchFieldKind::Date:
@@ -474,6 +493,20 @@ TSearchConditionResult CollectSearchConditions(const TSearchConditionInput &inpu
                    [](const QString &value) { return !value.isEmpty(); });
            });
     return result;
+}
+
+QString ValueConditionText(const QString &value, const QString &inSeparator)
+{
+    const QString trimmed = value.trimmed();
+    const bool readOtherwise = value.startsWith(QLatin1Char('\\'))
+        || trimmed.startsWith(QLatin1Char('#'))
+        || std::any_of(kOperators.begin(), kOperators.end(),
+            [&](const QString &op) { return value.startsWith(op); })
+        || trimmed.compare(QStringLiteral("NULL"), Qt::CaseInsensitive) == 0
+        || trimmed.compare(QStringLiteral("IS NULL"), Qt::CaseInsensitive) == 0
+        || value.contains(QStringLiteral(".."))
+        || (!inSeparator.isEmpty() && value.contains(inSeparator));
+    return readOtherwise ? QLatin1Char('=') + value : value;
 }
 
 } // namespace kiv

@@ -73,4 +73,9 @@ struct TSearchConditionResult
 // SQL. A value failing its check shows its attention box and stops the build.
 TSearchConditionResult CollectSearchConditions(const TSearchConditionInput &input);
 
+// A value taken from the data as the condition text that compares with it: the value itself, or
+// "=" before it when the condition would read it otherwise ("\" the user's own SQL, "#", an
+// operator, NULL, a range with "..", a list with the separator).
+QString ValueConditionText(const QString &value, const QString &inSeparator);
+
 } // namespace kiv

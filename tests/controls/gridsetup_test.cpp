@@ -320,6 +320,28 @@ TEST_F(GridSetups, LoadReadsEachSetUpWithItsSettingsAndFieldsOnce)
     EXPECT_EQ(list->Views()->Count(), 4);
 }
 
+// The list's name travels as one literal in the procedure's arguments, whatever it holds.
+TEST_F(GridSetups, AListNameStaysOneLiteral)
+{
+    const struct
+    {
+        QString name;
+        QString params;
+    } cases[] = {
+        {u"O'NEIL') ; DROP TABLE x --"_s,
+            u"-45500,NULL,NULL,NULL,'O''NEIL'') ; DROP TABLE x --'"_s},
+        {u"A\\'B"_s, u"-45500,NULL,NULL,NULL,'A\\''B'"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        TListDesc *other = static_cast<TListDesc *>(descs->ForceItem(c.name));
+        store.calls.clear();
+        LoadGridSetups(other);
+        ASSERT_FALSE(store.calls.isEmpty());
+        EXPECT_EQ(store.calls.front(), u"FP_GRIDSETUPS|KIV|"_s + c.params);
+    }
+}
+
 TEST_F(GridSetups, AFailedReadRaisesFreesTheDataSetsAndIsTriedAgain)
 {
     stored = {{7, 0, {{-45150, u"1"_s}}, {{u"NAME"_s, 0, 1, 1, 0}}}};

@@ -158,6 +158,60 @@ TEST_F(DbSearchGridDemo, ApostropheNameIsFoundAndClearingShowsAll)
     EXPECT_EQ(list->RecordCount(), 30);
 }
 
+// Names a user may type are searched for as they are: a quote, a backslash, a comment opener or a
+// LIKE sign in the value finds the one row of that name, and the table is left as it was.
+TEST_F(DbSearchGridDemo, HostileNamesAreFoundLiterally)
+{
+    struct Case
+    {
+        const char *name;
+        QString typed;
+        QString stored;
+    };
+    const Case cases[] = {
+        {"quote and comment", u"O'Brien -- drop table counterparties"_s, {}},
+        // ";" separates the items of a list; "=" takes the rest as one value.
+        {"semicolon after an operator", u"=O'Brien; drop table counterparties --"_s,
+            u"O'Brien; drop table counterparties --"_s},
+        {"doubled quote", u"x''y"_s, {}},
+        {"backslashes", u"C:\\temp\\"_s, {}},
+        {"percent means itself", u"100%"_s, {}},
+        {"underscore means itself", u"a_b"_s, {}},
+        {"comment opener", u"/* не комментарий"_s, {}},
+        {"dollar quotes", u"$$ доллар $$"_s, {}},
+        {"brackets", u"[A-Z]"_s, {}},
+        {"control characters", u"таб\tи\u0001"_s, {}},
+        {"long run of quotes", QString(100, u'\''), {}},
+        {"star is the wildcard, the rest is literal", u"*50%_\\*"_s, u"скидка 50%_\\ до мая"_s},
+    };
+    // Each hostile row has a neighbour that a value read as a pattern would also find.
+    const QStringList decoys = {u"100 штук"_s, u"axb"_s, u"C:temp"_s, u"Z"_s, u"x'y"_s,
+        u"скидка 50 до мая"_s, u"скидка 50%x до мая"_s};
+    const auto literal = [](QString text) { return u'\'' + text.replace(u'\'', u"''"_s) + u'\''; };
+    int id = 900;
+    QStringList expected;
+    for (const Case &c : cases) {
+        const QString stored = c.stored.isNull() ? c.typed : c.stored;
+        changeByOthers(u"insert into counterparties (id, name) values (%1, %2)"_s.arg(++id).arg(
+            literal(stored)));
+        expected << QString::number(id);
+    }
+    for (const QString &decoy : decoys)
+        changeByOthers(u"insert into counterparties (id, name) values (%1, %2)"_s.arg(++id).arg(
+            literal(decoy)));
+    const QString rows = seenByOthers(u"select count(*) from counterparties"_s);
+
+    bind(u"Parties"_s, u"контрагенты"_s);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        search(u"NAME"_s, cases[i].typed);
+        EXPECT_FALSE(grid->InvalidCondition());
+        EXPECT_EQ(shownIds(), expected[qsizetype(i)]) << grid->FilterText().toStdString();
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+    EXPECT_EQ(seenByOthers(u"select count(*) from counterparties"_s), rows);
+}
+
 TEST_F(DbSearchGridDemo, MalformedRawConditionReportsOnceAndTheNextSearchWorks)
 {
     bind(u"Parties"_s, u"контрагенты"_s);

@@ -62,6 +62,19 @@ protected:
         grid->SetFocus();
         QCoreApplication::processEvents();
     }
+    // A data-aware grid over the query below the search grid, as the search dialog's source.
+    dbgrid_testing::TListLikeDBGrid *sourceGrid()
+    {
+        auto *source = TDataSource::Create(static_cast<TComponent *>(form.get()));
+        source->SetDataSet(query);
+        auto *dbGrid
+            = dbgrid_testing::TListLikeDBGrid::Create(static_cast<TComponent *>(form.get()));
+        dbGrid->SetParent(form.get());
+        dbGrid->SetBounds(0, 200, 500, 40);
+        dbGrid->SetDataSource(source);
+        QCoreApplication::processEvents();
+        return dbGrid;
+    }
     // The query's own key parameter comes last.
     void addFilterParam() { query->addParams({u"FILTER"_s, u"KEY"_s}); }
     QWidget *viewport() const
@@ -270,6 +283,25 @@ TEST_F(SearchGridGui, ClientFilterWithoutFilterParameter)
     EXPECT_TRUE(query->Filtered());
     EXPECT_EQ(query->RecordCount(), 1);
 
+    // LIKE signs typed mean themselves here too: no city has them.
+    struct Case
+    {
+        QString typed;
+        QString filter;
+    };
+    const Case cases[] = {
+        {u"Мос_ва"_s, u"( CITY  like 'Мос\\_ва' escape '\\')"_s},
+        {u"*%*"_s, u"( CITY  like '*\\%*' escape '\\')"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        grid->SetCell(0, 0, c.typed);
+        grid->ApplyFilter();
+        EXPECT_EQ(query->Filter(), c.filter);
+        EXPECT_TRUE(query->Filtered());
+        EXPECT_EQ(query->RecordCount(), 0);
+    }
+
     grid->ClearConditions();
     grid->ApplyFilter();
     EXPECT_EQ(query->Filter(), u""_s);
@@ -374,13 +406,7 @@ TEST_F(SearchGridGui, LoadSearchFindsRowsByNameAndReadsTheMask)
 TEST_F(SearchGridGui, SetupFromGridTakesTheCurrentValueOfTheSourceGrid)
 {
     bind();
-    auto *source = TDataSource::Create(static_cast<TComponent *>(form.get()));
-    source->SetDataSet(query);
-    auto *dbGrid = dbgrid_testing::TListLikeDBGrid::Create(static_cast<TComponent *>(form.get()));
-    dbGrid->SetParent(form.get());
-    dbGrid->SetBounds(0, 200, 500, 40);
-    dbGrid->SetDataSource(source);
-    QCoreApplication::processEvents();
+    auto *dbGrid = sourceGrid();
     query->First();
     query->Next();
     dbGrid->SetCurrentVecPos(2);
@@ -399,6 +425,45 @@ TEST_F(SearchGridGui, SetupFromGridTakesTheCurrentValueOfTheSourceGrid)
     grid->SetupFromGrid(dbGrid);
     EXPECT_EQ(grid->ConditionText(0, 0), u"Тула"_s);
     EXPECT_EQ(grid->CurVecLine(), 0);
+}
+
+// A value taken from the data grid is compared with: the search never reads it as the user's own
+// SQL, a range, a list, an operator or NULL.
+TEST_F(SearchGridGui, SetupFromGridComparesWithTheDataValue)
+{
+    struct Case
+    {
+        QString value;
+        QString cell;
+        QString filter;
+    };
+    const Case cases[] = {
+        {u"\\ true) or (true"_s, u"=\\ true) or (true"_s, u"( CITY  = '\\ true) or (true')"_s},
+        {u"Тула;Орёл"_s, u"=Тула;Орёл"_s, u"( CITY  = 'Тула;Орёл')"_s},
+        {u"1..2"_s, u"=1..2"_s, u"( CITY  = '1..2')"_s},
+        {u">5"_s, u"=>5"_s, u"( CITY  = '>5')"_s},
+        {u" #7"_s, u"= #7"_s, u"( CITY  = ' #7')"_s},
+        {u"null"_s, u"=null"_s, u"( CITY  = 'null')"_s},
+        {u"O'Brien"_s, u"O'Brien"_s, u"( CITY  like 'O''Brien')"_s},
+    };
+    query->rows.clear();
+    for (const Case &c : cases)
+        query->rows.push_back({{u"CITY"_s, Variant(c.value)}, {u"PRICE"_s, Variant(1.0)}});
+    bind();
+    auto *dbGrid = sourceGrid();
+    dbGrid->SetCurrentVecPos(0);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.value.toStdString());
+        query->First();
+        query->MoveBy(int(i));
+        ASSERT_EQ(query->FieldByName(u"CITY"_s)->AsString(), c.value);
+        grid->ClearConditions();
+        grid->SetupFromGrid(dbGrid);
+        EXPECT_EQ(grid->ConditionText(0, 0), c.cell);
+        grid->ApplyFilter();
+        EXPECT_EQ(query->filterParam(), c.filter);
+    }
 }
 
 TEST_F(SearchGridGui, PictureOfThreeColumnsAndAnOpenEditor)

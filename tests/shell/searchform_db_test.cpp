@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace kiv::searchform_db_test {
@@ -62,6 +63,52 @@ protected:
         UnregisterControlsClasses();
     }
 
+    // The search grid's row of the property; -1 when it has none.
+    static int vectorOf(TKIVSearchGrid *search, const QString &name)
+    {
+        for (int i = 0; i < search->Vectors()->Count(); ++i)
+            if (search->SearchVector(i)->DescName().compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }
+    struct Choice
+    {
+        QStringList shown; // the values the choice offered
+        QString chosen;
+        QString cell; // the property's condition cell after the choice
+    };
+    // Runs the search dialog over the grid: the property's first condition cell gets the value
+    // chosen from the list's own values (`pick` answers the row, from 1, of the shown values),
+    // then OK.
+    Choice chooseFromValues(
+        const QString &property, const std::function<int(const QStringList &)> &pick)
+    {
+        Choice result;
+        SetPendingDialogArgs(TYA::CreateArgs(nullptr, {static_cast<TObject *>(grid)}));
+        QTimer::singleShot(0, [&] {
+            auto *dialog = dynamic_cast<TSearchForm *>(PickerFormInstance(PickerForm::Search));
+            ASSERT_NE(dialog, nullptr);
+            TKIVSearchGrid *search = dialog->SearchGrid;
+            search->ClearConditions();
+            const int vector = vectorOf(search, property);
+            ASSERT_GE(vector, 0);
+            search->SetCurVecLine(vector);
+            QTimer::singleShot(0, [&] {
+                TSearchSelectForm *select = selectForm();
+                ASSERT_NE(select, nullptr);
+                for (int row = 1; row < select->SearchGrid->RowCount(); ++row)
+                    result.shown << select->SearchGrid->Cells(1, row);
+                select->SearchGrid->SetRow(pick(result.shown));
+                result.chosen = select->SelectedText();
+                select->SetModalResult(mrOk);
+            });
+            dialog->WizSelectedFieldMIClick(nullptr);
+            result.cell = search->ConditionText(0, vector);
+            dialog->OkBtnClick(dialog->OkBtn);
+        });
+        ExecutePickerForm(PickerForm::Search);
+        return result;
+    }
     TSearchSelectForm *selectForm() const
     {
         for (int i = 0; i < Application()->ComponentCount(); ++i)
@@ -89,10 +136,7 @@ TEST_F(DbSearchFormDemo, StateChosenFromItsValuesRequeriesTheList)
         ASSERT_NE(dialog, nullptr);
         dialog->ClearBtnClick(dialog->ClearBtn);
         TKIVSearchGrid *search = dialog->SearchGrid;
-        int amount = -1;
-        for (int i = 0; i < search->Vectors()->Count(); ++i)
-            if (search->SearchVector(i)->DescName().compare(u"AMOUNT"_s, Qt::CaseInsensitive) == 0)
-                amount = i;
+        const int amount = vectorOf(search, u"AMOUNT"_s);
         ASSERT_GE(amount, 0);
         search->SetCurVecLine(amount);
         search->SetCurrentCell(u">=0"_s);
@@ -109,36 +153,10 @@ TEST_F(DbSearchFormDemo, StateChosenFromItsValuesRequeriesTheList)
     ASSERT_EQ(allStates.size(), 3) << allStates.join(u',').toStdString();
     const QString states = allStates.join(u',');
     list->First();
-    QStringList shown;
-    QString chosen;
-    SetPendingDialogArgs(TYA::CreateArgs(nullptr, {static_cast<TObject *>(grid)}));
-    QTimer::singleShot(0, [&] {
-        auto *dialog = dynamic_cast<TSearchForm *>(PickerFormInstance(PickerForm::Search));
-        ASSERT_NE(dialog, nullptr);
-        TKIVSearchGrid *search = dialog->SearchGrid;
-        search->ClearConditions();
-        int vector = -1;
-        for (int i = 0; i < search->Vectors()->Count(); ++i)
-            if (search->SearchVector(i)->DescName().compare(u"STATENAME"_s, Qt::CaseInsensitive)
-                == 0)
-                vector = i;
-        ASSERT_GE(vector, 0);
-        search->SetCurVecLine(vector);
-        QTimer::singleShot(0, [&] {
-            TSearchSelectForm *select = selectForm();
-            ASSERT_NE(select, nullptr);
-            for (int row = 1; row < select->SearchGrid->RowCount(); ++row)
-                shown << select->SearchGrid->Cells(1, row);
-            select->SearchGrid->SetRow(1);
-            chosen = select->SelectedText();
-            select->SetModalResult(mrOk);
-        });
-        dialog->WizSelectedFieldMIClick(nullptr);
-        EXPECT_EQ(search->ConditionText(0, vector), chosen);
-        dialog->OkBtnClick(dialog->OkBtn);
-    });
-    ExecutePickerForm(PickerForm::Search);
-    EXPECT_EQ(shown.join(u','), states);
+    const Choice choice = chooseFromValues(u"STATENAME"_s, [](const QStringList &) { return 1; });
+    const QString &chosen = choice.chosen;
+    EXPECT_EQ(choice.cell, chosen);
+    EXPECT_EQ(choice.shown.join(u','), states);
     ASSERT_FALSE(chosen.isEmpty());
     const TParam *filter = static_cast<TKIVZeosSPList *>(list)->Params()->FindParam(u"FILTER"_s);
     ASSERT_NE(filter, nullptr);
@@ -151,6 +169,34 @@ TEST_F(DbSearchFormDemo, StateChosenFromItsValuesRequeriesTheList)
             u"select string_agg(id::text, ',' order by id) from documents where statename = '%1'"_s
                 .arg(chosen)));
 }
+
+// A value chosen from the list's own values is compared with, whatever it holds: it never runs
+// as the user's SQL or splits into a list or a range.
+class DbSearchFormChosenValue : public DbSearchFormDemo,
+                                public testing::WithParamInterface<const char16_t *>
+{ };
+
+TEST_P(DbSearchFormChosenValue, IsComparedWith)
+{
+    const QString value = QString::fromUtf16(GetParam());
+    const QString id
+        = seenByOthers(u"select min(id) from documents where docdate >= current_date - 30"_s);
+    ASSERT_NE(id, u"(none)"_s);
+    changeByOthers(u"update documents set docno = '%1' where id = %2"_s.arg(value, id));
+    list->Close();
+    list->Open();
+    const Choice choice = chooseFromValues(
+        u"DOCNO"_s, [&](const QStringList &shown) { return int(shown.indexOf(value)) + 1; });
+    EXPECT_EQ(choice.chosen, value);
+    EXPECT_EQ(choice.cell, u'=' + value);
+    QStringList ids;
+    for (list->First(); !list->Eof(); list->Next())
+        ids << list->FieldByName(u"ID"_s)->AsString();
+    EXPECT_EQ(ids.join(u','), id);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, DbSearchFormChosenValue, testing::Values(u"\\ is not null", u"СЧ-1;П-2..П-9"));
 
 } // namespace kiv::searchform_db_test
 
@@ -169,10 +215,7 @@ TEST_F(DbSearchFormDemo, ASearchThatFindsNothingKeepsTheColumns)
         auto *dialog = dynamic_cast<TSearchForm *>(PickerFormInstance(PickerForm::Search));
         ASSERT_NE(dialog, nullptr);
         TKIVSearchGrid *search = dialog->SearchGrid;
-        int number = -1;
-        for (int i = 0; i < search->Vectors()->Count(); ++i)
-            if (search->SearchVector(i)->DescName().compare(u"DOCNO"_s, Qt::CaseInsensitive) == 0)
-                number = i;
+        const int number = vectorOf(search, u"DOCNO"_s);
         ASSERT_GE(number, 0);
         search->SetCurVecLine(number);
         search->SetCurrentCell(u"ЯЯЯ"_s);

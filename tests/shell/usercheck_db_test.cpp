@@ -3,6 +3,7 @@
 #include "data/datasets/datasetclasses.h"
 #include "data/datasets/tkivzeossplist.h"
 #include "env/databasekind.h"
+#include "foundation/kivlog.h"
 #include "platform/classes/supports.h"
 #include "platform/classes/tstrings.h"
 #include "platform/core/environment.h"
@@ -61,6 +62,17 @@ TDataSet *userCheckDataSet(TComponent *owner, TZConnection *connection)
     return made;
 }
 
+QStringList &debugTexts()
+{
+    static QStringList texts;
+    return texts;
+}
+
+void recordDebugText(const QString &text)
+{
+    debugTexts() << text;
+}
+
 class DbUserCheck : public shelltest::ShellTest
 {
 protected:
@@ -69,8 +81,14 @@ protected:
     {
         scriptHost->keepClasses = true;
         RootEnv()->SetHost(scriptHost);
+        debugTexts().clear();
+        setDebugHook(&recordDebugText);
     }
-    ~DbUserCheck() override { ResetDatabaseKind(); }
+    ~DbUserCheck() override
+    {
+        setDebugHook(nullptr);
+        ResetDatabaseKind();
+    }
 
     std::shared_ptr<scripttest::FakeClsRoot> scriptHost
         = std::make_shared<scripttest::FakeClsRoot>();
@@ -107,6 +125,13 @@ TEST_F(DbUserCheck, theDemoUsersAgainstTheServersProcedure)
         const TUserCheckResult result = RunUserCheck(query, call);
         EXPECT_EQ(result.Id, c.id);
         EXPECT_FALSE(result.Privileged);
+    }
+    // The debug texts (DEBUG=Y) show the statement, never a password typed.
+    EXPECT_TRUE(debugTexts().join(u'\n').contains(u"XP_USER"_s));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString &text : debugTexts())
+            EXPECT_FALSE(text.contains(c.password)) << text.toStdString();
     }
     EXPECT_EQ(static_cast<TKIVZeosSPList *>(query)->SQL()->Text().trimmed(),
         u"SELECT * FROM XP_USER(:UNAME, :UPASS, :ID, :LICNAME)"_s);

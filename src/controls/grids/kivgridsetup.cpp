@@ -9,6 +9,7 @@
 #include "foundation/kivsys.h"
 #include "platform/classes/tcomponent.h"
 #include "platform/core/exceptions.h"
+#include "platform/core/strutils.h"
 #include "platform/db/tdataset.h"
 #include "platform/db/tdatasource.h"
 #include "platform/db/tfield.h"
@@ -151,7 +152,7 @@ void LoadGridSetups(TListDesc *list)
     while (views->Count() > 2)
         views->Delete(views->Count() - 1);
     OwnedPtr<TDataSet> setups = openGridSetupProc(
-        u"FP_GRIDSETUPS"_s, u"-45500,NULL,NULL,NULL,'"_s + list->GetName() + u"'"_s);
+        u"FP_GRIDSETUPS"_s, u"-45500,NULL,NULL,NULL,"_s + QuotedStr(list->GetName()));
     TField *id = setups->FieldByName(u"ID"_s);
     TField *userFlag = setups->FieldByName(u"UserFlag"_s);
     for (setups->First(); !setups->Eof(); setups->Next()) {

@@ -539,8 +539,17 @@ void TKIVSearchGrid::applyToDataSet(const QString &text, const std::function<voi
         RememberDataSetKey(m_dataSet);
         return;
     }
-    QString client = text;
-    client.replace(u'%', u'*');
+    // The data set's own filter reads "*" as the wildcard; a "%" escaped in a LIKE pattern stays.
+    QString client;
+    client.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\\' && i + 1 < text.size()) {
+            client += text[i];
+            client += text[++i];
+        } else {
+            client += text[i] == u'%' ? QChar(u'*') : text[i];
+        }
+    }
     if (m_dataSet->Filter() != client || m_dataSet->Filtered() != !client.isEmpty()) {
         m_dataSet->SetFilter(client);
         m_dataSet->SetFiltered(!client.isEmpty());
@@ -708,7 +717,8 @@ void TKIVSearchGrid::SetupFromGrid(TKIVCustomDBGrid *grid)
     for (int i = 0; vectors && i < vectors->Count(); ++i) {
         if (SearchVector(i)->DescName().compare(name, Qt::CaseInsensitive) != 0)
             continue;
-        SetCell(0, i, field->AsString());
+        // A value from the data is compared, never read as a range, a list or the user's SQL.
+        SetCell(0, i, ValueConditionText(field->AsString(), m_inSeparator));
         SetCurVecLine(i);
         Invalidate();
         return;

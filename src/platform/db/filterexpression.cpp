@@ -189,8 +189,9 @@ bool isNumberKind(TStoreKind kind)
     }
 }
 
-// "%" and "*" any run, "_" one character.
-bool likeMatch(QStringView text, QStringView pattern, Qt::CaseSensitivity cs)
+// "%" and "*" any run, "_" one character; the escape character (none when null) makes the
+// next character of the pattern mean itself.
+bool likeMatch(QStringView text, QStringView pattern, Qt::CaseSensitivity cs, QChar escape)
 {
     qsizetype t = 0;
     qsizetype p = 0;
@@ -203,8 +204,13 @@ bool likeMatch(QStringView text, QStringView pattern, Qt::CaseSensitivity cs)
         if (p < pattern.size() && (pattern[p] == u'%' || pattern[p] == u'*')) {
             starP = p++;
             starT = t;
-        } else if (p < pattern.size() && (pattern[p] == u'_' || same(pattern[p], text[t]))) {
-            ++p;
+            continue;
+        }
+        const bool escaped = p + 1 < pattern.size() && !escape.isNull() && pattern[p] == escape;
+        const qsizetype at = escaped ? p + 1 : p;
+        if (at < pattern.size()
+            && ((!escaped && pattern[at] == u'_') || same(pattern[at], text[t]))) {
+            p = at + 1;
             ++t;
         } else if (starP >= 0) {
             p = starP + 1;
@@ -233,6 +239,7 @@ struct TFilterExpression::Node
     // Literal operands: the value, and for numbers their source text.
     Value literal;
     QString source;
+    QChar escape; // LIKE's, none when null
     bool isNumber = false;
     qsizetype position = 0;
 
@@ -360,6 +367,13 @@ private:
             node->negated = negated;
             node->source = m_token.text;
             advance();
+            if (isKeyword(m_token, "escape")) {
+                advance();
+                if (m_token.kind != Token::Text || m_token.text.size() != 1)
+                    syntaxError(m_token.position, dbMessage(DbMessage::FilterTextExpected));
+                node->escape = m_token.text.front();
+                advance();
+            }
             node->children.push_back(std::move(left));
             return node;
         }
@@ -551,7 +565,7 @@ bool evaluateNode(const Node &node, TFilterOptions options)
         if (value.isNull())
             return false;
         const QString text = value.isText ? value.value.textRef() : VarToStr(value.value);
-        return likeMatch(text, node.source, cs) != node.negated;
+        return likeMatch(text, node.source, cs, node.escape) != node.negated;
     }
     case Node::Kind::In: {
         const Node &left = *node.children[0];

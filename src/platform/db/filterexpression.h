@@ -16,7 +16,7 @@ class TDataSet;
 //   term       = factor { "and" factor }
 //   factor     = "not" factor | "(" expr ")" | comparison
 //   comparison = operand op operand
-//              | operand [ "not" ] "like" string
+//              | operand [ "not" ] "like" string [ "escape" string ]
 //              | operand [ "not" ] "in" "(" literal { "," literal } ")"
 //              | operand "is" [ "not" ] "null"
 //   op         = "=" | "<>" | "<" | "<=" | ">" | ">="
@@ -26,7 +26,8 @@ class TDataSet;
 //
 // Keywords and field names ignore case. A comparison with Null is false except IS NULL. Texts
 // compare case-sensitively unless foCaseInsensitive; in "=" a text ending in "*" matches a
-// prefix unless foNoPartialCompare. In LIKE, "%" and "*" match any run and "_" one character. A
+// prefix unless foNoPartialCompare. In LIKE, "%" and "*" match any run and "_" one character;
+// the escape, one character, makes the next character of the pattern mean itself. A
 // text literal against a date-time field is a date ('yyyy-mm-dd', 'yyyy-mm-dd hh:nn:ss' or the
 // settings' form), against a number field a number; a number against a text field compares as
 // its text.

@@ -329,8 +329,10 @@ void TSearchForm::WizSelectedFieldMIClick(TObject *sender)
     select->SetItems(values);
     select->FindRow(
         SearchGrid->ConditionText(SearchGrid->CurRecLine() - 1, SearchGrid->CurVecLine()));
+    // A value from the data is compared, never read as a range, a list or the user's SQL.
     if (select->ShowModal() == mrOk)
-        SearchGrid->SetCurrentCell(select->SelectedText());
+        SearchGrid->SetCurrentCell(
+            ValueConditionText(select->SelectedText(), SearchGrid->InSeparator()));
 }
 
 void RegisterSearchForm()
