@@ -102,6 +102,20 @@ ESqlError connectionError(const PGconn *connection, const QString &statement)
     return ESqlError(std::move(details));
 }
 
+// libpq's text alone is English and often says little ("fe_sendauth: no password supplied"):
+// the message first names what was tried.
+ESqlError connectFailure(const SqlConnectParams &params, const PGconn *connection)
+{
+    ESqlError error = connectionError(connection, {});
+    QString server = params.hostName.isEmpty() ? QStringLiteral("по умолчанию") : params.hostName;
+    if (params.port > 0)
+        server += u':' + QString::number(params.port);
+    const QString message
+        = QString::fromUtf16(sqlmsg::kConnectFailed).arg(params.database, server, params.user)
+        + u'\n' + error.serverMessage();
+    return ESqlError(message, error.details());
+}
+
 // The parameter arrays of PQexecParams, owning the texts they point at.
 class BoundParams
 {
@@ -409,7 +423,7 @@ protected:
         if (!connection)
             throw EOutOfMemory(QStringLiteral("libpq"));
         if (PQstatus(connection.get()) != CONNECTION_OK)
-            throw connectionError(connection.get(), {});
+            throw connectFailure(params, connection.get());
         PQsetNoticeProcessor(connection.get(), &logNotice, nullptr);
         // Non-blocking, so that sending a large statement to a server that does not read waits
         // in poll, where the time limit and cancel reach it.

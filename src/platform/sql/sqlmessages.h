@@ -15,6 +15,10 @@ inline constexpr char16_t kStatementTimeout[]
 inline constexpr char16_t kServerSilent[]
     = u"Время выполнения запроса (%1 с) истекло, и сервер не ответил на отмену; соединение с ним "
       u"закрыто";
+// %1 the database, %2 the server (host and port), %3 the login; the client library's text follows
+// on the next line.
+inline constexpr char16_t kConnectFailed[]
+    = u"Не удалось подключиться к базе данных \"%1\" на сервере %2 (пользователь \"%3\")";
 inline constexpr char16_t kNoLoginPrompt[] = u"Пароль нужно запросить, но окно входа не задано";
 inline constexpr char16_t kCommitRolledBack[]
     = u"Транзакция была прервана ошибкой, сервер отменил её; изменения не сохранены";

@@ -112,6 +112,48 @@ TEST(DbPgLogin, aWrongPasswordFailsWithTheServersMessageAndNoPassword)
     EXPECT_TRUE(driver->isConnected());
 }
 
+// Each failed connect says in the program's words what was tried, then libpq's own reason.
+TEST(DbPgLogin, aFailedConnectNamesTheDatabaseServerAndLoginBeforeTheReason)
+{
+    const char *login = std::getenv("KIV_TEST_PG_LOGIN");
+    ASSERT_TRUE(login && *login) << "KIV_TEST_PG_LOGIN is not set (scripts/pg.sh env)";
+    const SqlConnectParams good = pgParamsOf(login);
+    struct Case
+    {
+        const char *name;
+        void (*spoil)(SqlConnectParams &);
+        QString reason; // a part of libpq's text
+    };
+    const Case cases[] = {
+        {"no such database", [](SqlConnectParams &p) { p.database = u"нет_такой_базы"_s; },
+            u"does not exist"_s},
+        {"unknown login", [](SqlConnectParams &p) { p.user = u"nobody_here"_s; }, u"nobody_here"_s},
+        {"nothing listens", [](SqlConnectParams &p) { p.port = 1; }, u"Connection refused"_s},
+        {"unknown host", [](SqlConnectParams &p) { p.hostName = u"no-such-host.invalid"_s; },
+            u"no-such-host.invalid"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SqlConnectParams params = good;
+        c.spoil(params);
+        const std::unique_ptr<SqlDriver> driver = createPgDriver();
+        try {
+            driver->connect(params);
+            ADD_FAILURE() << "connected";
+        } catch (const ESqlError &e) {
+            const QString lead = u"Не удалось подключиться к базе данных \"%1\" на сервере %2:%3 "
+                                 "(пользователь \"%4\")\n"_s.arg(params.database, params.hostName)
+                                     .arg(params.port)
+                                     .arg(params.user);
+            EXPECT_TRUE(e.message().startsWith(lead)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(c.reason)) << e.message().toStdString();
+            EXPECT_TRUE(e.serverMessage().contains(c.reason));
+            EXPECT_FALSE(e.message().contains(good.password));
+        }
+        EXPECT_FALSE(driver->isConnected());
+    }
+}
+
 using DbPgFunctions = DbPgTest;
 
 TEST_F(DbPgFunctions, aFunctionWithIntegerArgumentsTakesUntypedParameters)
