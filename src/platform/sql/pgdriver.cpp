@@ -915,9 +915,13 @@ private:
 
     [[noreturn]] void fail(const ESqlError &error)
     {
+        // The server's text alone ("terminating connection due to administrator command") does
+        // not tell the user that the connection and the transaction's work are gone.
         if (PQstatus(m_connection.get()) == CONNECTION_BAD) {
             m_connection.reset();
             markDisconnected();
+            throw ESqlError(QString::fromUtf16(sqlmsg::kConnectionLost) + u'\n' + error.message(),
+                error.details());
         }
         // The server ended the statement on the cancel or the time limit (SQLSTATE 57014).
         if (error.nativeCode() == u"57014") {

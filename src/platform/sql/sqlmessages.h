@@ -19,6 +19,10 @@ inline constexpr char16_t kServerSilent[]
 // on the next line.
 inline constexpr char16_t kConnectFailed[]
     = u"Не удалось подключиться к базе данных \"%1\" на сервере %2 (пользователь \"%3\")";
+// The server's or libpq's text follows on the next line.
+inline constexpr char16_t kConnectionLost[]
+    = u"Соединение с сервером базы данных потеряно, транзакция прервана; несохранённые изменения "
+      u"не записаны";
 inline constexpr char16_t kNoLoginPrompt[] = u"Пароль нужно запросить, но окно входа не задано";
 inline constexpr char16_t kCommitRolledBack[]
     = u"Транзакция была прервана ошибкой, сервер отменил её; изменения не сохранены";

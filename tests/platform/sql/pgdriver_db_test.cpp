@@ -654,5 +654,52 @@ TEST_F(DbPgStatements, aBackendEndedInTheMiddleOfALongResultEndsTheFetch)
     EXPECT_EQ(kivtest::threadCount(), threadsBefore);
 }
 
+// A statement on a connection whose backend the server ended says that the connection and the
+// transaction are gone, with the server's text after; the next one finds no connection.
+TEST_F(DbPgStatements, aLostConnectionIsNamedAsSuchBeforeTheServersText)
+{
+    const std::unique_ptr<SqlDriver> other = createPgDriver();
+    other->connect(pgParamsOf(kivtest::pgConnectionText()));
+    struct Case
+    {
+        const char *name;
+        bool inTransaction;
+        bool rows;
+    };
+    for (const Case c : {Case {"execute", false, false}, Case {"open", false, true},
+             Case {"in a transaction", true, false}}) {
+        SCOPED_TRACE(c.name);
+        if (!driver->isConnected())
+            driver->connect(pgParamsOf(kivtest::pgConnectionText()));
+        if (c.inTransaction)
+            driver->startTransaction();
+        const int backend = query(u"select pg_backend_pid()"_s).rows.at(0).at(0).toInt();
+        CollectingSink ended;
+        other->open(
+            {u"select pg_terminate_backend($1, 60000)"_s, {{Variant(backend), ftInteger}}}, ended);
+        try {
+            if (c.rows)
+                query(u"select 1"_s);
+            else
+                exec(u"select 1"_s);
+            ADD_FAILURE() << "the statement ran on a terminated backend";
+        } catch (const ESqlError &e) {
+            EXPECT_TRUE(e.message().startsWith(
+                u"Соединение с сервером базы данных потеряно, транзакция прервана; "
+                "несохранённые изменения не записаны\n"_s))
+                << e.message().toStdString();
+            EXPECT_GT(e.message().size(), e.message().indexOf(u'\n') + 1);
+        }
+        EXPECT_FALSE(driver->isConnected());
+        try {
+            exec(u"select 1"_s);
+            ADD_FAILURE() << "ran without a connection";
+        } catch (const EDatabaseError &e) {
+            EXPECT_EQ(e.message(), u"Нет соединения с базой данных"_s);
+        }
+    }
+    driver->connect(pgParamsOf(kivtest::pgConnectionText()));
+}
+
 } // namespace
 } // namespace kiv
