@@ -394,7 +394,8 @@ protected:
         const QByteArray count = positive(params.keepAlive.count);
         const int sessionMs = params.statementTimeout > 0 ? params.statementTimeout * 1000 : 0;
         const QByteArray options = kSessionOptions + QByteArray(" -c statement_timeout=")
-            + QByteArray::number(sessionMs);
+            + QByteArray::number(sessionMs) + QByteArray(" -c lock_timeout=")
+            + QByteArray::number(params.lockTimeout > 0 ? qint64(params.lockTimeout) * 1000 : 0);
         std::vector<const char *> keys;
         std::vector<const char *> values;
         auto add = [&](const char *key, const char *value) {
@@ -923,6 +924,9 @@ private:
             throw ESqlError(QString::fromUtf16(sqlmsg::kConnectionLost) + u'\n' + error.message(),
                 error.details());
         }
+        if (error.nativeCode() == u"55P03")
+            throw ESqlError(QString::fromUtf16(sqlmsg::kLockTimeout) + u'\n' + error.message(),
+                error.details());
         // The server ended the statement on the cancel or the time limit (SQLSTATE 57014).
         if (error.nativeCode() == u"57014") {
             if (m_watch.userCancel)

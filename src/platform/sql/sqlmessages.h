@@ -23,6 +23,10 @@ inline constexpr char16_t kConnectFailed[]
 inline constexpr char16_t kConnectionLost[]
     = u"Соединение с сервером базы данных потеряно, транзакция прервана; несохранённые изменения "
       u"не записаны";
+// The server's text follows on the next line.
+inline constexpr char16_t kLockTimeout[]
+    = u"Данные заняты: их держит несохранённая транзакция другого пользователя. Действие не "
+      u"выполнено; повторите его, когда тот сохранит или отменит свои изменения";
 inline constexpr char16_t kNoLoginPrompt[] = u"Пароль нужно запросить, но окно входа не задано";
 inline constexpr char16_t kCommitRolledBack[]
     = u"Транзакция была прервана ошибкой, сервер отменил её; изменения не сохранены";

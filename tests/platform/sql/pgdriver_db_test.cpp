@@ -654,6 +654,54 @@ TEST_F(DbPgStatements, aBackendEndedInTheMiddleOfALongResultEndsTheFetch)
     EXPECT_EQ(kivtest::threadCount(), threadsBefore);
 }
 
+// A row another session's open transaction holds is waited for only so long: the statement then
+// fails with a message that says why, and the connection (and an open transaction) goes on.
+TEST_F(DbPgStatements, aRowHeldByAnotherTransactionFailsAfterTheLockWaitWithItsReason)
+{
+    EXPECT_EQ(
+        query(u"select current_setting('lock_timeout')"_s).rows.at(0).at(0).toString(), u"15s"_s)
+        << "the default limit reaches the session";
+    exec(u"create table %1 (id integer primary key, name text)"_s.arg(table(u"held"_s)));
+    exec(u"insert into %1 values (1, 'a')"_s.arg(table(u"held"_s)));
+    const std::unique_ptr<SqlDriver> holder = createPgDriver();
+    holder->connect(pgParamsOf(kivtest::pgConnectionText()));
+    holder->startTransaction();
+    holder->execute({u"update %1 set name = 'holder' where id = 1"_s.arg(table(u"held"_s)), {}});
+
+    SqlConnectParams params = pgParamsOf(kivtest::pgConnectionText());
+    params.lockTimeout = 1;
+    const std::unique_ptr<SqlDriver> waiter = createPgDriver();
+    waiter->connect(params);
+    for (const bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction ? "in a transaction" : "alone");
+        if (inTransaction)
+            waiter->startTransaction();
+        try {
+            waiter->execute(
+                {u"update %1 set name = 'waiter' where id = 1"_s.arg(table(u"held"_s)), {}});
+            ADD_FAILURE() << "the held row was updated";
+        } catch (const ESqlError &e) {
+            EXPECT_EQ(e.nativeCode(), u"55P03"_s);
+            EXPECT_TRUE(e.message().startsWith(
+                u"Данные заняты: их держит несохранённая транзакция другого пользователя. "
+                "Действие не выполнено; повторите его, когда тот сохранит или отменит свои "
+                "изменения\n"_s))
+                << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(e.serverMessage()));
+        }
+        ASSERT_TRUE(waiter->isConnected());
+        CollectingSink sink;
+        waiter->open({u"select 7"_s, {}}, sink);
+        EXPECT_EQ(sink.rows.at(0).at(0).toInt(), 7);
+        EXPECT_EQ(waiter->inTransaction(), inTransaction);
+    }
+    waiter->rollback();
+    holder->rollback();
+    waiter->execute({u"update %1 set name = 'waiter' where id = 1"_s.arg(table(u"held"_s)), {}});
+    EXPECT_EQ(query(u"select name from %1"_s.arg(table(u"held"_s))).rows.at(0).at(0).toString(),
+        u"waiter"_s);
+}
+
 // A statement on a connection whose backend the server ended says that the connection and the
 // transaction are gone, with the server's text after; the next one finds no connection.
 TEST_F(DbPgStatements, aLostConnectionIsNamedAsSuchBeforeTheServersText)
