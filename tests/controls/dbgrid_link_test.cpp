@@ -46,6 +46,8 @@ public:
     TComponent *component = nullptr;
     // What the link said while it asked for the editor's text.
     bool inUpdateDataSeen = false;
+    // How many times the editor's text is refused still, as a field refuses a bad number.
+    int refusals = 0;
 
     TComponent *LinkComponent() override { return component; }
     void LinkActiveChanged(bool active) override { log << u"active %1"_s.arg(active); }
@@ -61,6 +63,10 @@ public:
     {
         log << u"update"_s;
         inUpdateDataSeen = link->InUpdateData();
+        if (refusals > 0) {
+            --refusals;
+            throw EDatabaseError(u"'1e99' не является допустимым значением поля 'Цена'"_s);
+        }
     }
     TKIVGridDataLink *link = nullptr;
 };
@@ -205,6 +211,33 @@ TEST_F(DBGridLink, TellsTheGridOfTheDataSetsEvents)
     grid.log.clear();
     dataSet->Close();
     EXPECT_TRUE(grid.log.contains(u"active 0"_s));
+}
+
+// A refused editor text stays to be applied: the next post asks for it again instead of saving
+// the record without it.
+TEST_F(DBGridLink, ARefusedEditorTextIsAskedForAgainByTheNextPost)
+{
+    for (const int refusals : {1, 2}) {
+        SCOPED_TRACE(refusals);
+        fill(2);
+        dataSet->Edit();
+        link.MarkModified();
+        grid.refusals = refusals;
+        for (int i = 0; i < refusals; ++i) {
+            grid.log.clear();
+            EXPECT_THROW(dataSet->Post(), EDatabaseError);
+            EXPECT_EQ(grid.log.count(u"update"_s), 1) << grid.log.join(u", "_s).toStdString();
+            EXPECT_EQ(dataSet->State(), dsEdit);
+            EXPECT_TRUE(link.Modified());
+            EXPECT_FALSE(link.InUpdateData());
+        }
+        grid.log.clear();
+        dataSet->Post();
+        EXPECT_EQ(grid.log.count(u"update"_s), 1) << grid.log.join(u", "_s).toStdString();
+        EXPECT_EQ(dataSet->State(), dsBrowse);
+        EXPECT_FALSE(link.Modified());
+        dataSet->Close();
+    }
 }
 
 TEST_F(DBGridLink, AFieldChangeReachesTheGridAndClearsModified)

@@ -152,14 +152,13 @@ void TKIVGridDataLink::UpdateData()
     struct Clear
     {
         TKIVGridDataLink *link;
-        ~Clear()
-        {
-            link->m_modified = false;
-            link->m_inUpdateData = false;
-        }
+        ~Clear() { link->m_inUpdateData = false; }
     } clear {this};
+    // A text the field refused stays modified: the next post asks for it again instead of saving
+    // the record without it.
     if (m_modified && m_grid)
         m_grid->LinkUpdateData();
+    m_modified = false;
 }
 
 } // namespace kiv

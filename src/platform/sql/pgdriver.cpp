@@ -102,6 +102,20 @@ ESqlError connectionError(const PGconn *connection, const QString &statement)
     return ESqlError(std::move(details));
 }
 
+// libpq's text alone is English and often says little ("fe_sendauth: no password supplied"):
+// the message first names what was tried.
+ESqlError connectFailure(const SqlConnectParams &params, const PGconn *connection)
+{
+    ESqlError error = connectionError(connection, {});
+    QString server = params.hostName.isEmpty() ? QStringLiteral("по умолчанию") : params.hostName;
+    if (params.port > 0)
+        server += u':' + QString::number(params.port);
+    const QString message
+        = QString::fromUtf16(sqlmsg::kConnectFailed).arg(params.database, server, params.user)
+        + u'\n' + error.serverMessage();
+    return ESqlError(message, error.details());
+}
+
 // The parameter arrays of PQexecParams, owning the texts they point at.
 class BoundParams
 {
@@ -380,7 +394,8 @@ protected:
         const QByteArray count = positive(params.keepAlive.count);
         const int sessionMs = params.statementTimeout > 0 ? params.statementTimeout * 1000 : 0;
         const QByteArray options = kSessionOptions + QByteArray(" -c statement_timeout=")
-            + QByteArray::number(sessionMs);
+            + QByteArray::number(sessionMs) + QByteArray(" -c lock_timeout=")
+            + QByteArray::number(params.lockTimeout > 0 ? qint64(params.lockTimeout) * 1000 : 0);
         std::vector<const char *> keys;
         std::vector<const char *> values;
         auto add = [&](const char *key, const char *value) {
@@ -409,7 +424,7 @@ protected:
         if (!connection)
             throw EOutOfMemory(QStringLiteral("libpq"));
         if (PQstatus(connection.get()) != CONNECTION_OK)
-            throw connectionError(connection.get(), {});
+            throw connectFailure(params, connection.get());
         PQsetNoticeProcessor(connection.get(), &logNotice, nullptr);
         // Non-blocking, so that sending a large statement to a server that does not read waits
         // in poll, where the time limit and cancel reach it.
@@ -901,10 +916,17 @@ private:
 
     [[noreturn]] void fail(const ESqlError &error)
     {
+        // The server's text alone ("terminating connection due to administrator command") does
+        // not tell the user that the connection and the transaction's work are gone.
         if (PQstatus(m_connection.get()) == CONNECTION_BAD) {
             m_connection.reset();
             markDisconnected();
+            throw ESqlError(QString::fromUtf16(sqlmsg::kConnectionLost) + u'\n' + error.message(),
+                error.details());
         }
+        if (error.nativeCode() == u"55P03")
+            throw ESqlError(QString::fromUtf16(sqlmsg::kLockTimeout) + u'\n' + error.message(),
+                error.details());
         // The server ended the statement on the cancel or the time limit (SQLSTATE 57014).
         if (error.nativeCode() == u"57014") {
             if (m_watch.userCancel)

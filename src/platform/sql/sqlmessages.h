@@ -15,6 +15,18 @@ inline constexpr char16_t kStatementTimeout[]
 inline constexpr char16_t kServerSilent[]
     = u"Время выполнения запроса (%1 с) истекло, и сервер не ответил на отмену; соединение с ним "
       u"закрыто";
+// %1 the database, %2 the server (host and port), %3 the login; the client library's text follows
+// on the next line.
+inline constexpr char16_t kConnectFailed[]
+    = u"Не удалось подключиться к базе данных \"%1\" на сервере %2 (пользователь \"%3\")";
+// The server's or libpq's text follows on the next line.
+inline constexpr char16_t kConnectionLost[]
+    = u"Соединение с сервером базы данных потеряно, транзакция прервана; несохранённые изменения "
+      u"не записаны";
+// The server's text follows on the next line.
+inline constexpr char16_t kLockTimeout[]
+    = u"Данные заняты: их держит несохранённая транзакция другого пользователя. Действие не "
+      u"выполнено; повторите его, когда тот сохранит или отменит свои изменения";
 inline constexpr char16_t kNoLoginPrompt[] = u"Пароль нужно запросить, но окно входа не задано";
 inline constexpr char16_t kCommitRolledBack[]
     = u"Транзакция была прервана ошибкой, сервер отменил её; изменения не сохранены";

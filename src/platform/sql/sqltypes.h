@@ -65,6 +65,10 @@ struct SqlConnectParams
     // The connection's statement time limit in seconds (see SqlDriver::setStatementTimeout);
     // 0 means none.
     int statementTimeout = 0;
+    // Seconds a statement waits for rows or tables another session's open transaction holds
+    // (PostgreSQL's lock_timeout); 0 waits without end. Without a limit a colleague's unsaved
+    // edit of the same row froze the window until that colleague saved.
+    int lockTimeout = 15;
 
     // "user@host:port/database" for logs; never the password.
     QString describe() const;

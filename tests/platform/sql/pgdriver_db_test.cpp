@@ -112,6 +112,48 @@ TEST(DbPgLogin, aWrongPasswordFailsWithTheServersMessageAndNoPassword)
     EXPECT_TRUE(driver->isConnected());
 }
 
+// Each failed connect says in the program's words what was tried, then libpq's own reason.
+TEST(DbPgLogin, aFailedConnectNamesTheDatabaseServerAndLoginBeforeTheReason)
+{
+    const char *login = std::getenv("KIV_TEST_PG_LOGIN");
+    ASSERT_TRUE(login && *login) << "KIV_TEST_PG_LOGIN is not set (scripts/pg.sh env)";
+    const SqlConnectParams good = pgParamsOf(login);
+    struct Case
+    {
+        const char *name;
+        void (*spoil)(SqlConnectParams &);
+        QString reason; // a part of libpq's text
+    };
+    const Case cases[] = {
+        {"no such database", [](SqlConnectParams &p) { p.database = u"нет_такой_базы"_s; },
+            u"does not exist"_s},
+        {"unknown login", [](SqlConnectParams &p) { p.user = u"nobody_here"_s; }, u"nobody_here"_s},
+        {"nothing listens", [](SqlConnectParams &p) { p.port = 1; }, u"Connection refused"_s},
+        {"unknown host", [](SqlConnectParams &p) { p.hostName = u"no-such-host.invalid"_s; },
+            u"no-such-host.invalid"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SqlConnectParams params = good;
+        c.spoil(params);
+        const std::unique_ptr<SqlDriver> driver = createPgDriver();
+        try {
+            driver->connect(params);
+            ADD_FAILURE() << "connected";
+        } catch (const ESqlError &e) {
+            const QString lead = u"Не удалось подключиться к базе данных \"%1\" на сервере %2:%3 "
+                                 "(пользователь \"%4\")\n"_s.arg(params.database, params.hostName)
+                                     .arg(params.port)
+                                     .arg(params.user);
+            EXPECT_TRUE(e.message().startsWith(lead)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(c.reason)) << e.message().toStdString();
+            EXPECT_TRUE(e.serverMessage().contains(c.reason));
+            EXPECT_FALSE(e.message().contains(good.password));
+        }
+        EXPECT_FALSE(driver->isConnected());
+    }
+}
+
 using DbPgFunctions = DbPgTest;
 
 TEST_F(DbPgFunctions, aFunctionWithIntegerArgumentsTakesUntypedParameters)
@@ -610,6 +652,101 @@ TEST_F(DbPgStatements, aBackendEndedInTheMiddleOfALongResultEndsTheFetch)
     EXPECT_GE(sink.count, 20000);
     EXPECT_FALSE(driver->isConnected());
     EXPECT_EQ(kivtest::threadCount(), threadsBefore);
+}
+
+// A row another session's open transaction holds is waited for only so long: the statement then
+// fails with a message that says why, and the connection (and an open transaction) goes on.
+TEST_F(DbPgStatements, aRowHeldByAnotherTransactionFailsAfterTheLockWaitWithItsReason)
+{
+    EXPECT_EQ(
+        query(u"select current_setting('lock_timeout')"_s).rows.at(0).at(0).toString(), u"15s"_s)
+        << "the default limit reaches the session";
+    exec(u"create table %1 (id integer primary key, name text)"_s.arg(table(u"held"_s)));
+    exec(u"insert into %1 values (1, 'a')"_s.arg(table(u"held"_s)));
+    const std::unique_ptr<SqlDriver> holder = createPgDriver();
+    holder->connect(pgParamsOf(kivtest::pgConnectionText()));
+    holder->startTransaction();
+    holder->execute({u"update %1 set name = 'holder' where id = 1"_s.arg(table(u"held"_s)), {}});
+
+    SqlConnectParams params = pgParamsOf(kivtest::pgConnectionText());
+    params.lockTimeout = 1;
+    const std::unique_ptr<SqlDriver> waiter = createPgDriver();
+    waiter->connect(params);
+    for (const bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction ? "in a transaction" : "alone");
+        if (inTransaction)
+            waiter->startTransaction();
+        try {
+            waiter->execute(
+                {u"update %1 set name = 'waiter' where id = 1"_s.arg(table(u"held"_s)), {}});
+            ADD_FAILURE() << "the held row was updated";
+        } catch (const ESqlError &e) {
+            EXPECT_EQ(e.nativeCode(), u"55P03"_s);
+            EXPECT_TRUE(e.message().startsWith(
+                u"Данные заняты: их держит несохранённая транзакция другого пользователя. "
+                "Действие не выполнено; повторите его, когда тот сохранит или отменит свои "
+                "изменения\n"_s))
+                << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(e.serverMessage()));
+        }
+        ASSERT_TRUE(waiter->isConnected());
+        CollectingSink sink;
+        waiter->open({u"select 7"_s, {}}, sink);
+        EXPECT_EQ(sink.rows.at(0).at(0).toInt(), 7);
+        EXPECT_EQ(waiter->inTransaction(), inTransaction);
+    }
+    waiter->rollback();
+    holder->rollback();
+    waiter->execute({u"update %1 set name = 'waiter' where id = 1"_s.arg(table(u"held"_s)), {}});
+    EXPECT_EQ(query(u"select name from %1"_s.arg(table(u"held"_s))).rows.at(0).at(0).toString(),
+        u"waiter"_s);
+}
+
+// A statement on a connection whose backend the server ended says that the connection and the
+// transaction are gone, with the server's text after; the next one finds no connection.
+TEST_F(DbPgStatements, aLostConnectionIsNamedAsSuchBeforeTheServersText)
+{
+    const std::unique_ptr<SqlDriver> other = createPgDriver();
+    other->connect(pgParamsOf(kivtest::pgConnectionText()));
+    struct Case
+    {
+        const char *name;
+        bool inTransaction;
+        bool rows;
+    };
+    for (const Case c : {Case {"execute", false, false}, Case {"open", false, true},
+             Case {"in a transaction", true, false}}) {
+        SCOPED_TRACE(c.name);
+        if (!driver->isConnected())
+            driver->connect(pgParamsOf(kivtest::pgConnectionText()));
+        if (c.inTransaction)
+            driver->startTransaction();
+        const int backend = query(u"select pg_backend_pid()"_s).rows.at(0).at(0).toInt();
+        CollectingSink ended;
+        other->open(
+            {u"select pg_terminate_backend($1, 60000)"_s, {{Variant(backend), ftInteger}}}, ended);
+        try {
+            if (c.rows)
+                query(u"select 1"_s);
+            else
+                exec(u"select 1"_s);
+            ADD_FAILURE() << "the statement ran on a terminated backend";
+        } catch (const ESqlError &e) {
+            EXPECT_TRUE(e.message().startsWith(
+                u"Соединение с сервером базы данных потеряно, транзакция прервана; "
+                "несохранённые изменения не записаны\n"_s))
+                << e.message().toStdString();
+            EXPECT_GT(e.message().size(), e.message().indexOf(u'\n') + 1);
+        }
+        EXPECT_FALSE(driver->isConnected());
+        try {
+            exec(u"select 1"_s);
+            ADD_FAILURE() << "ran without a connection";
+        } catch (const EDatabaseError &e) {
+            EXPECT_EQ(e.message(), u"Нет соединения с базой данных"_s);
+        }
+    }
+    driver->connect(pgParamsOf(kivtest::pgConnectionText()));
 }
 
 } // namespace
