@@ -69,6 +69,23 @@ protected:
     {
         return shelltest::GridFrameShownOf(frame).toUpper();
     }
+    // The list frame over the counterparties read by the query, in a shown window, the list open.
+    static TGridFrame *counterpartiesQueryFrame(TForm *form, const QString &sql)
+    {
+        form->SetBounds(0, 0, 900, 360);
+        TGridFrame *frame = TGridFrame::Create(form);
+        frame->SetParent(form);
+        auto *source = TDataSource::Create(form);
+        TDataSet *list = NewQueryDataSet(form);
+        SetDataSetListID(list, u"контрагенты"_s);
+        SetQuerySQL(list, sql);
+        source->SetDataSet(list);
+        frame->SetDataSource(source);
+        list->Open();
+        form->Show();
+        QCoreApplication::processEvents();
+        return frame;
+    }
     // The object whose references the reference frame shows: a row with its BASEID.
     static OwnedPtr<TMemDataSet> baseObject(int baseId)
     {
@@ -279,20 +296,10 @@ TEST_F(DbFrames, theSumOfAFloatColumnOverTheRowsTheGridShows)
 {
     runLoggedIn([this](TBrowForm *) {
         OwnedPtr<TForm> form(TForm::CreateNew<TForm>(nullptr));
-        form->SetBounds(0, 0, 900, 360);
-        TGridFrame *frame = TGridFrame::Create(form.get());
-        frame->SetParent(form.get());
         // The demo keeps money as numeric; a float column of the same values.
-        auto *source = TDataSource::Create(form.get());
-        TDataSet *list = NewQueryDataSet(form.get());
-        SetDataSetListID(list, u"контрагенты"_s);
-        SetQuerySQL(list,
+        TGridFrame *frame = counterpartiesQueryFrame(form.get(),
             u"select id, name, town, credit::float8 as credit from counterparties order by id"_s);
-        source->SetDataSet(list);
-        frame->SetDataSource(source);
-        list->Open();
-        form->Show();
-        QCoreApplication::processEvents();
+        TDataSet *list = frame->DBGrid->GetDataSource()->DataSet();
         const struct
         {
             const char *name;
@@ -354,19 +361,9 @@ TEST_F(DbFrames, theSumOfADecimalColumnAsTheServerKeepsIt)
         for (const auto &c : cases) {
             SCOPED_TRACE(c.name);
             OwnedPtr<TForm> form(TForm::CreateNew<TForm>(nullptr));
-            form->SetBounds(0, 0, 900, 360);
-            TGridFrame *frame = TGridFrame::Create(form.get());
-            frame->SetParent(form.get());
-            auto *source = TDataSource::Create(form.get());
-            TDataSet *list = NewQueryDataSet(form.get());
-            SetDataSetListID(list, u"контрагенты"_s);
-            SetQuerySQL(list,
+            TGridFrame *frame = counterpartiesQueryFrame(form.get(),
                 u"select id, name, town, "_s + c.credit + u" from counterparties order by id"_s);
-            source->SetDataSet(list);
-            frame->SetDataSource(source);
-            list->Open();
-            form->Show();
-            QCoreApplication::processEvents();
+            TDataSet *list = frame->DBGrid->GetDataSource()->DataSet();
             TField *credit = list->FieldByName(u"CREDIT"_s);
             ASSERT_EQ(credit->DataType(), c.type);
             TPoint point = cellOf(frame, u"ID"_s);
