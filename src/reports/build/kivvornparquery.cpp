@@ -3,8 +3,11 @@
 #include "foundation/kivdbintf.h"
 #include "platform/classes/supports.h"
 #include "platform/core/exceptions.h"
+#include "platform/db/sqlparamparser.h"
 #include "platform/db/tdataset.h"
 #include "platform/db/tfield.h"
+#include "platform/db/tparam.h"
+#include "platform/db/tparams.h"
 #include "platform/sql/tzabstractconnection.h"
 #include "platform/sql/tzabstractrodataset.h"
 #include "reports/build/kivvorn_cols.h"
@@ -701,13 +704,47 @@ void DefineCurData(TRF &run, bool inPart, TDataFieldsMode mode)
     }
     TDataSet *query = NewQuery(&run);
     data->SetDataSet(query);
-    if (IQueryControl *control = data->GetQueryControl()) {
+    if (data->GetQueryControl()) {
         if (!run.DoingText.empty() && run.ShowAll)
             run.AddMessage(
                 run.DoingText + (run.SqlText.empty() ? ctx.CurSQL : run.SqlText), true, true);
         PrepareQuery(&run, query);
+        SetReportQueryText(run, query, ctx.CurSQL);
+    }
+}
+
+void SetReportQueryText(TRF &run, TDataSet *dataSet, const AnsiString &sql)
+{
+    IQueryControl *control = Supports<IQueryControl>(dataSet);
+    if (!control)
+        return;
+    const QString text = fromAnsi(sql);
+    const TDefs *defs = run.Pars ? &run.Pars->Defs : nullptr;
+    auto *query = dynamic_cast<TZAbstractRODataset *>(dataSet);
+    std::vector<TSqlParamMarker> markers;
+    if (defs && query)
+        markers = ParseSQLParams(text);
+    const auto named = [defs](const TSqlParamMarker &marker) {
+        return defs->FindVar(toAnsi(marker.name)) != nullptr;
+    };
+    // Without a marker naming a variable the text is the author's SQL as before: a ":" in it
+    // may be anything the server reads.
+    if (std::none_of(markers.begin(), markers.end(), named)) {
         control->SetParamCheck(false);
-        control->SetSQLText(fromAnsi(ctx.CurSQL));
+        control->SetSQLText(text);
+        return;
+    }
+    for (const TSqlParamMarker &marker : markers)
+        if (!named(marker))
+            VornError(&run, recGeneralError,
+                {toAnsi(u"в запросе параметр :") + toAnsi(marker.name)
+                    + toAnsi(u" не назван переменной отчета")});
+    control->SetParamCheck(true);
+    control->SetSQLText(text);
+    TParams *params = query->Params();
+    for (int i = 0; i < params->Count(); ++i) {
+        TParam *param = params->Items(i);
+        param->SetAsString(fromAnsi(defs->GetVar(toAnsi(param->Name()))));
     }
 }
 
@@ -715,10 +752,8 @@ void ExecSQL(TRF &run, const AnsiString &text, bool tryOnly, const AnsiString &s
 {
     FreedDataSet query {NewQuery(&run)};
     IQueryControl *control = Supports<IQueryControl>(query.dataSet);
-    if (control) {
-        control->SetParamCheck(false);
-        control->SetSQLText(fromAnsi(text));
-    }
+    if (control)
+        SetReportQueryText(run, query.dataSet, text);
     const QString sql = control ? control->GetSQLText() : fromAnsi(text);
     const AnsiString shown = run.SqlText.empty() ? toAnsi(sql) : run.SqlText + kCrLf;
     if (!run.DoingText.empty() && run.ShowAll)

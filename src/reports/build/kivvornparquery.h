@@ -16,6 +16,7 @@
 
 namespace kiv {
 
+class TDataSet;
 class TRF;
 class TReportPart;
 class TPartOwned;
@@ -91,6 +92,10 @@ void ForgetDataState(TRF &run);
 
 // The data set the current block defines: its kind, its list and place, its fields.
 void DefineCurData(TRF &run, bool inPart, TDataFieldsMode mode);
+// A query's text. ":NAME" markers that name run variables are bound to the variables' values,
+// sent as text the server reads as it reads a quoted literal; any other marker beside them is
+// error 20. A text without such a marker goes as written, unparsed.
+void SetReportQueryText(TRF &run, TDataSet *dataSet, const AnsiString &sql);
 // EXEC (tryOnly false) and TRYEXEC.
 void ExecSQL(TRF &run, const AnsiString &text, bool tryOnly, const AnsiString &saveFile);
 // The end of INSERTINTOTABLE: every record of the source table into the database table, or

@@ -1,6 +1,7 @@
 #include "reportharness.h"
 #include "startedsystem.h"
 #include "support/demodatabase.h"
+#include "support/pgsession.h"
 
 #include <QRegularExpression>
 
@@ -11,6 +12,7 @@ namespace kiv::reporttest {
 namespace {
 
 using namespace Qt::StringLiterals;
+using kivtest::PgResult;
 
 class DbReportHarness : public testing::Test
 {
@@ -41,6 +43,65 @@ TEST_F(DbReportHarness, TheConnectionComesBeforeTheRun)
         EXPECT_TRUE(outcome.errors.startsWith(c.errorsStart)) << outcome.errors.toStdString();
         EXPECT_TRUE(outcome.output.isEmpty());
     }
+}
+
+// The demo's "Документы контрагента" asks for the counterparty's name and binds it as :Contr:
+// a hostile name finds its own counterparty's document and nothing else, and no statement of it
+// runs. Each name has a document of its own; the decoys are what a spliced value would find.
+TEST_F(DbReportHarness, ADialogValueReachesTheReportQueryAsAValue)
+{
+    kivtest::DemoDatabase copy;
+    ASSERT_TRUE(copy.isReady());
+    kivtest::PgSession db {copy.pgConnectionText()};
+    const std::string names[] = {
+        "x' or '1'='1",
+        "'; drop table documents; --",
+        "C:\\temp\\ab\\",
+        "Ёлкина ёж «Д'Арк»",
+        ":Contr",
+        "ООО «Д'Артаньян»",
+    };
+    db.query("INSERT INTO counterparties (id, name, town) SELECT 100 + n, 'decoy ' || n, 'Тверь' "
+             "FROM generate_series(1, 2) n");
+    db.query("INSERT INTO documents (id, docdate, docno, contrid, amount) VALUES "
+             "(100, date '2026-01-01', 'DECOY-1', 101, 1), (101, date '2026-01-01', 'DECOY-2', "
+             "102, 1)");
+    int id = 200;
+    for (const std::string &name : names) {
+        if (name != "ООО «Д'Артаньян»")
+            db.query("INSERT INTO counterparties (id, name, town) VALUES ($1, $2, 'Тверь')",
+                {std::to_string(id), name});
+        db.query("INSERT INTO documents (id, docdate, docno, contrid, amount) VALUES ($1, "
+                 "date '2026-02-01', $2, (SELECT id FROM counterparties WHERE name = $3), 5)",
+            {std::to_string(id), "DOC-" + std::to_string(id), name});
+        ++id;
+    }
+    const PgResult counts = db.query("SELECT (SELECT count(*) FROM documents) AS docs");
+    const std::string keyText
+        = db.query("SELECT keytext FROM reports WHERE name = 'Документы контрагента'")
+              .text(0, "keytext");
+    QString text = QString::fromStdString(keyText);
+    text.remove(u"-REPOPEN"_s);
+    id = 200;
+    for (const std::string &name : names) {
+        SCOPED_TRACE(name);
+        const reportharness::ReportOutcome outcome
+            = reportharness::RunReport({u"-c"_s, QString::fromStdString(copy.connectionText()),
+                u"-p"_s, u"--answer"_s, u"Contr="_s + QString::fromStdString(name), u"-e"_s, text});
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+        const std::string output = outcome.output.toStdString();
+        EXPECT_NE(output.find("DOC-" + std::to_string(id)), std::string::npos) << output;
+        for (int other = 200; other < 200 + int(std::size(names)); ++other) {
+            if (other != id) {
+                EXPECT_EQ(output.find("DOC-" + std::to_string(other)), std::string::npos) << output;
+            }
+        }
+        EXPECT_EQ(output.find("DECOY"), std::string::npos) << output;
+        EXPECT_EQ(output.find("ДП-17"), std::string::npos) << output;
+        ++id;
+    }
+    EXPECT_EQ(
+        db.query("SELECT count(*) AS docs FROM documents").text(0, "docs"), counts.text(0, "docs"));
 }
 
 } // namespace
