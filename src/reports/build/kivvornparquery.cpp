@@ -20,6 +20,7 @@
 #include "reports/language/kivvornlib.h"
 #include "reports/language/kivvornmain.h"
 #include "reports/language/kivvornpars.h"
+#include "reports/language/kivvornpathcheck.h"
 #include "reports/output/kivvornformatstring.h"
 
 #include <QFile>
@@ -441,7 +442,9 @@ void startVals(TRF *run)
 
 void startSaveToFile(TRF *run)
 {
-    DataKeys(*run).CurSaveFile = run->NextArgExpanded();
+    const AnsiString name = run->NextArgExpanded();
+    CheckArgFileName(*run, name);
+    DataKeys(*run).CurSaveFile = name;
 }
 
 void startSkipRecords(TRF *run)
