@@ -525,8 +525,10 @@ ReportOutcome RunReport(const QStringList &arguments, const QByteArray &input)
             window->OnShow = [&answers, &rep, &controller](TDlgMemoryWindow &shown) {
                 for (int i = 0; i < rep.Cells.Count(); ++i)
                     for (const auto &[name, value] : answers)
-                        if (StrUpper(rep.Cells.Cell(i)->VarName) == StrUpper(name))
+                        if (StrUpper(rep.Cells.Cell(i)->VarName) == StrUpper(name)) {
                             shown.SetText(i, value);
+                            controller.ItemChanged(i); // as a window does on an edit
+                        }
                 controller.PressButton(buttForward);
             };
             return window;

@@ -2,7 +2,11 @@
 
 #include "foundation/kivdbintf.h"
 #include "platform/classes/supports.h"
+#include "platform/core/datetimetext.h"
 #include "platform/core/exceptions.h"
+#include "platform/core/floattext.h"
+#include "platform/core/formatsettings.h"
+#include "platform/core/numbertext.h"
 #include "platform/db/sqlparamparser.h"
 #include "platform/db/tdataset.h"
 #include "platform/db/tfield.h"
@@ -745,10 +749,48 @@ void SetReportQueryText(TRF &run, TDataSet *dataSet, const AnsiString &sql)
     control->SetParamCheck(true);
     control->SetSQLText(text);
     TParams *params = query->Params();
-    for (int i = 0; i < params->Count(); ++i) {
-        TParam *param = params->Items(i);
-        param->SetAsString(fromAnsi(defs->GetVar(toAnsi(param->Name()))));
+    for (int i = 0; i < params->Count(); ++i)
+        BindRunVariable(*params->Items(i), *defs->FindVar(toAnsi(params->Items(i)->Name())));
+}
+
+void BindRunVariable(TParam &param, const TDef &def)
+{
+    const QString text = fromAnsi(def.Value);
+    const QString trimmed = text.trimmed();
+    if (def.DlgValueType != 0 && def.DlgValueType != 1 && trimmed.isEmpty()) {
+        param.Clear(); // an empty number or date is no value
+        return;
     }
+    TFormatSettings point = formatSettings();
+    point.DecimalSeparator = u'.';
+    std::int64_t number = 0;
+    double real = 0;
+    TDateTime moment = 0;
+    switch (def.DlgValueType) {
+    case 3:
+        if (TryStrToInt64(trimmed, number))
+            return param.SetAsLargeInt(number);
+        break;
+    case 6:
+        if (TryStrToFloat(trimmed, real) || TryStrToFloat(trimmed, real, point))
+            return param.SetAsFloat(real);
+        break;
+    case 9:
+        if (TryStrToDate(trimmed, moment))
+            return param.SetAsDate(moment);
+        break;
+    case 10:
+        if (TryStrToTime(trimmed, moment))
+            return param.SetAsTime(moment);
+        break;
+    case 11:
+        if (TryStrToDateTime(trimmed, moment))
+            return param.SetAsDateTime(moment);
+        break;
+    default:
+        break;
+    }
+    param.SetAsString(text);
 }
 
 void ExecSQL(TRF &run, const AnsiString &text, bool tryOnly, const AnsiString &saveFile)

@@ -1,3 +1,4 @@
+#include "platform/core/codepage.h"
 #include "reportharness.h"
 #include "startedsystem.h"
 #include "support/demodatabase.h"
@@ -102,6 +103,46 @@ TEST_F(DbReportHarness, ADialogValueReachesTheReportQueryAsAValue)
     }
     EXPECT_EQ(
         db.query("SELECT count(*) AS docs FROM documents").text(0, "docs"), counts.text(0, "docs"));
+}
+
+// A dialog value goes typed as its item's TYPE: a date (whatever the server's day order: as
+// text "05.12.2026" is May 12 there), a number compare with their columns; a String is text.
+TEST_F(DbReportHarness, ADialogValueIsBoundAsItsItemsType)
+{
+    struct Case
+    {
+        QString type;
+        QString answer;
+        QString condition;
+        QString found; // the one document number the report lists, "" for none
+    };
+    const Case cases[] = {
+        {u"Date"_s, u"12.12.2026"_s, u"docdate = :V"_s, u"ДП-17"_s},
+        {u"Date"_s, u"05.12.2026"_s, u"docdate = :V"_s, u"АС-0103"_s},
+        {u"Integer"_s, u"3"_s, u"id = :V"_s, u"АС-0103"_s},
+        {u"Float"_s, u"12450,5"_s, u"amount = :V"_s, u"ТН-204"_s},
+        {u"Float"_s, u"12450.5"_s, u"amount = :V"_s, u"ТН-204"_s},
+        {u"String"_s, u"СЧ-2401"_s, u"docno = :V"_s, u"СЧ-2401"_s},
+        {u"String"_s, u"x' or '1'='1"_s, u"docno = :V"_s, u""_s},
+    };
+    const QString connection = QString::fromStdString(kivtest::demoConnectionText());
+    for (const Case &c : cases) {
+        SCOPED_TRACE((c.type + u' ' + c.answer).toStdString());
+        const QString text = u"-DIALOG EDIT CAP \"V\" VAR V TYPE "_s + c.type
+            + u" SHOW -REPFORMAT TEXT -REPQ \"select docno from documents where "_s + c.condition
+            + u" order by id\" -REPBUILD"_s;
+        const reportharness::ReportOutcome outcome = reportharness::RunReport(
+            {u"-c"_s, connection, u"-p"_s, u"--answer"_s, u"V="_s + c.answer, u"-e"_s, text});
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+        const QStringList lines
+            = fromAnsi(AnsiString(outcome.output.constData(), std::size_t(outcome.output.size())))
+                  .split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_FALSE(lines.isEmpty());
+        QStringList found;
+        for (qsizetype i = 1; i < lines.size(); ++i)
+            found.append(lines[i].trimmed());
+        EXPECT_EQ(found, c.found.isEmpty() ? QStringList {} : QStringList {c.found});
+    }
 }
 
 } // namespace
