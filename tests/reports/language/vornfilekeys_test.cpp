@@ -220,6 +220,47 @@ TEST_F(VornFileKeys, ValuesInFileNamesStayInTheirFolder)
     EXPECT_EQ(readAll(path(QStringLiteral("lit.txt"))), "x");
 }
 
+// DELETEFILES and COPYFILES take their folders and masks from values only inside the folder
+// the key text wrote: the files beside it ("@/keep.txt") are neither deleted nor copied.
+TEST_F(VornFileKeys, ValuesInDeleteAndCopyStayInTheirFolder)
+{
+    struct Case
+    {
+        QString value;
+        bool taken;
+    };
+    const Case cases[] = {
+        {QStringLiteral("sub"), true},
+        {QStringLiteral(".."), false},
+        {QStringLiteral("sub/.."), false},
+        {m_dir.path(), false},
+        {QStringLiteral("%KIV_TEST_ROOT%"), false},
+    };
+    qputenv("KIV_TEST_ROOT", m_dir.path().toLocal8Bit());
+    for (const Case &c : cases) {
+        for (const QString &key : {QStringLiteral("-DELETEFILES \"@/in/%Name\" \"*.txt\""),
+                 QStringLiteral("-DELETEFILES \"@/in\" \"%Name/*.txt\""),
+                 QStringLiteral("-COPYFILES \"@/in/%Name/*.txt\" @/out")}) {
+            SCOPED_TRACE((c.value + u' ' + key).toStdString());
+            ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("in/sub")));
+            ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("out")));
+            writeFile(path(QStringLiteral("keep.txt")), "k");
+            writeFile(path(QStringLiteral("in/sub/a.txt")), "a");
+            const Outcome outcome
+                = run(QStringLiteral("-DEF \"Name,") + c.value + QStringLiteral("\" ") + key);
+            EXPECT_EQ(outcome.done, c.taken) << outcome.messages.toStdString();
+            if (!c.taken) {
+                EXPECT_TRUE(outcome.messages.contains(u"отклонено: значение вносит в имя"))
+                    << outcome.messages.toStdString();
+            }
+            EXPECT_EQ(readAll(path(QStringLiteral("keep.txt"))), "k");
+            EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("out/keep.txt"))));
+            QDir(path(QStringLiteral("out"))).removeRecursively();
+        }
+    }
+    qunsetenv("KIV_TEST_ROOT");
+}
+
 TEST_F(VornFileKeys, DeleteFiles)
 {
     ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("d/sub")));
