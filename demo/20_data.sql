@@ -1040,9 +1040,14 @@ insert into reports (id, objectid, name, keytext) values
 -REPBUILD
 -REPOPEN
 $k$),
-    (2, 1, 'Документы контрагента', $k$// Документы одного контрагента.
+    (2, 1, 'Документы контрагента', $k$// Документы одного контрагента, названного в окне диалога. Наименование уходит в запрос
+// параметром :Contr (его значение сервер читает как значение, а не как текст запроса).
+-DIALOG
+  FORM CAP "Документы контрагента"
+  EDIT CAP "Контрагент" VAR Contr DEF "АО «Волжский завод»"
+SHOW
 -REPFORMAT TEXT
--REPQ "select docdate, docno, amount from documents where contrid = 2 order by docdate, docno"
+-REPQ "select d.docdate, d.docno, d.amount from documents d join counterparties c on c.id = d.contrid where c.name = :Contr order by d.docdate, d.docno"
 -HEAD SHOWING On
 -CAP DOCDATE "Дата" -CAP DOCNO "Номер" -CAP AMOUNT "Сумма"
 -TOTAL AMOUNT Sum

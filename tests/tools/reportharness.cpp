@@ -15,10 +15,13 @@
 #include "reports/build/kivvornoutkeys.h"
 #include "reports/build/kivvornparts.h"
 #include "reports/build/kivvornspankeys.h"
+#include "reports/language/kivvorndlgcontroller.h"
 #include "reports/language/kivvorndlgkeys.h"
+#include "reports/language/kivvorndlgmodel.h"
 #include "reports/language/kivvorndriver.h"
 #include "reports/language/kivvornfilekeys.h"
 #include "reports/language/kivvornflowkeys.h"
+#include "reports/language/kivvornlib.h"
 #include "reports/language/kivvornmain.h"
 #include "reports/language/kivvornpars.h"
 #include "reports/output/kivvornformatstring.h"
@@ -41,7 +44,11 @@ using namespace Qt::StringLiterals;
 QByteArray reportUsage()
 {
     return "usage: kivreport --tokens FILE | --tokens -e TEXT | --tokens -\n"
-           "       kivreport [-c CONNECTION] [-p] [--vars] [--dump-layout] (-e TEXT | FILE | -)\n";
+           "       kivreport [-c CONNECTION] [-p] [--vars] [--dump-layout] [--answer "
+           "NAME=VALUE]...\n"
+           "                 (-e TEXT | FILE | -)\n"
+           "  --answer: every dialog item of variable NAME is given VALUE, and the dialog is\n"
+           "            finished with its forward button\n";
 }
 
 QByteArray shownText(std::string_view text)
@@ -437,6 +444,7 @@ ReportOutcome RunReport(const QStringList &arguments, const QByteArray &input)
     QString source;
     bool fromText = false;
     bool usageError = false;
+    std::vector<std::pair<AnsiString, AnsiString>> answers;
     for (qsizetype i = 0; i < arguments.size() && !usageError; ++i) {
         const QString &argument = arguments[i];
         const bool valued = i + 1 < arguments.size();
@@ -450,7 +458,11 @@ ReportOutcome RunReport(const QStringList &arguments, const QByteArray &input)
             printVars = true;
         else if (argument == u"--dump-layout"_s && !dumpLayout)
             dumpLayout = true;
-        else if (argument == u"-e"_s && valued) {
+        else if (argument == u"--answer"_s && valued && arguments[i + 1].contains(u'=')) {
+            const QString answer = arguments[++i];
+            const qsizetype equals = answer.indexOf(u'=');
+            answers.emplace_back(toAnsi(answer.left(equals)), toAnsi(answer.mid(equals + 1)));
+        } else if (argument == u"-e"_s && valued) {
             source = arguments[++i];
             fromText = true;
         } else if (argument.startsWith(u'-') && argument != u"-"_s)
@@ -497,6 +509,31 @@ ReportOutcome RunReport(const QStringList &arguments, const QByteArray &input)
     {
         ~ServicesRemoved() { SetBuildServices({}); }
     } servicesRemoved;
+    struct AnswersRemoved
+    {
+        bool installed = false;
+        ~AnswersRemoved()
+        {
+            if (installed)
+                SetDlgWindowFactory({});
+        }
+    } answersRemoved;
+    if (!answers.empty()) {
+        answersRemoved.installed = true;
+        SetDlgWindowFactory([&answers](TDlgRep &rep, TDlgController &controller) {
+            auto window = std::make_unique<TDlgMemoryWindow>(rep, &controller);
+            window->OnShow = [&answers, &rep, &controller](TDlgMemoryWindow &shown) {
+                for (int i = 0; i < rep.Cells.Count(); ++i)
+                    for (const auto &[name, value] : answers)
+                        if (StrUpper(rep.Cells.Cell(i)->VarName) == StrUpper(name)) {
+                            shown.SetText(i, value);
+                            controller.ItemChanged(i); // as a window does on an edit
+                        }
+                controller.PressButton(buttForward);
+            };
+            return window;
+        });
+    }
     std::unique_ptr<TReports> reports;
     QByteArray vars;
     QByteArray layout;

@@ -1186,7 +1186,7 @@ int RowNumber(TRF &run, bool inHead, int level, int kind)
 
 // --- REFRESHBY
 
-void RequeryDataset(TRF &, TVornData &data, int parameter)
+void RequeryDataset(TRF &run, TVornData &data, int parameter)
 {
     IQueryControl *query = data.GetQueryControl();
     auto *format = static_cast<TFormatCommands *>(data.RefreshFormat);
@@ -1194,7 +1194,7 @@ void RequeryDataset(TRF &, TVornData &data, int parameter)
         return;
     AnsiString sql;
     format->Apply(sql, parameter, 0, 0, false, -1);
-    query->SetSQLText(fromAnsi(sql));
+    SetReportQueryText(run, data.DataSet(), sql);
     data.Reopen();
     data.First();
 }

@@ -13,6 +13,7 @@
 #include "reports/language/kivvornlib.h"
 #include "reports/language/kivvornmain.h"
 #include "reports/language/kivvornpars.h"
+#include "reports/language/kivvornpathcheck.h"
 #include "reports/language/kivvornvalues.h"
 
 #include <algorithm>
@@ -1094,6 +1095,7 @@ void rfStartReadFile(TRF *run)
     TBuildRun &build = BuildRun(*run);
     const TDataKeyContext &ctx = DataKeys(*run);
     const AnsiString fileName = rfNextArg(run);
+    CheckArgFileName(*run, fileName);
     build.ReadRules.reset();
     if (ctx.CurData && ctx.CurData->Kind == rdtHandle && !ctx.CurDataReused) {
         build.ReadRules = std::make_shared<TRulesReadData>();

@@ -11,6 +11,7 @@
 #include "reports/language/kivvornlib.h"
 #include "reports/language/kivvornmain.h"
 #include "reports/language/kivvornpars.h"
+#include "reports/language/kivvornpathcheck.h"
 #include "reports/language/kivvornvalues.h"
 #include "reports/output/kivvorncells.h"
 #include "reports/output/kivvornoutput.h"
@@ -102,6 +103,7 @@ void startFile(TRF *run)
     TBuildRun &state = BuildRun(*run);
     state.FileNameFormat.reset();
     state.FileNameFormat = compiled(run, name, false);
+    state.FileNameWritten = WrittenArg(*run);
     run->FileLimit = 0;
 }
 

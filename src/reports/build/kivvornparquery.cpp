@@ -2,9 +2,16 @@
 
 #include "foundation/kivdbintf.h"
 #include "platform/classes/supports.h"
+#include "platform/core/datetimetext.h"
 #include "platform/core/exceptions.h"
+#include "platform/core/floattext.h"
+#include "platform/core/formatsettings.h"
+#include "platform/core/numbertext.h"
+#include "platform/db/sqlparamparser.h"
 #include "platform/db/tdataset.h"
 #include "platform/db/tfield.h"
+#include "platform/db/tparam.h"
+#include "platform/db/tparams.h"
 #include "platform/sql/tzabstractconnection.h"
 #include "platform/sql/tzabstractrodataset.h"
 #include "reports/build/kivvorn_cols.h"
@@ -17,6 +24,7 @@
 #include "reports/language/kivvornlib.h"
 #include "reports/language/kivvornmain.h"
 #include "reports/language/kivvornpars.h"
+#include "reports/language/kivvornpathcheck.h"
 #include "reports/output/kivvornformatstring.h"
 
 #include <QFile>
@@ -438,7 +446,9 @@ void startVals(TRF *run)
 
 void startSaveToFile(TRF *run)
 {
-    DataKeys(*run).CurSaveFile = run->NextArgExpanded();
+    const AnsiString name = run->NextArgExpanded();
+    CheckArgFileName(*run, name);
+    DataKeys(*run).CurSaveFile = name;
 }
 
 void startSkipRecords(TRF *run)
@@ -701,24 +711,94 @@ void DefineCurData(TRF &run, bool inPart, TDataFieldsMode mode)
     }
     TDataSet *query = NewQuery(&run);
     data->SetDataSet(query);
-    if (IQueryControl *control = data->GetQueryControl()) {
+    if (data->GetQueryControl()) {
         if (!run.DoingText.empty() && run.ShowAll)
             run.AddMessage(
                 run.DoingText + (run.SqlText.empty() ? ctx.CurSQL : run.SqlText), true, true);
         PrepareQuery(&run, query);
-        control->SetParamCheck(false);
-        control->SetSQLText(fromAnsi(ctx.CurSQL));
+        SetReportQueryText(run, query, ctx.CurSQL);
     }
+}
+
+void SetReportQueryText(TRF &run, TDataSet *dataSet, const AnsiString &sql)
+{
+    IQueryControl *control = Supports<IQueryControl>(dataSet);
+    if (!control)
+        return;
+    const QString text = fromAnsi(sql);
+    const TDefs *defs = run.Pars ? &run.Pars->Defs : nullptr;
+    auto *query = dynamic_cast<TZAbstractRODataset *>(dataSet);
+    std::vector<TSqlParamMarker> markers;
+    if (defs && query)
+        markers = ParseSQLParams(text);
+    const auto named = [defs](const TSqlParamMarker &marker) {
+        return defs->FindVar(toAnsi(marker.name)) != nullptr;
+    };
+    // Without a marker naming a variable the text is the author's SQL as before: a ":" in it
+    // may be anything the server reads.
+    if (std::none_of(markers.begin(), markers.end(), named)) {
+        control->SetParamCheck(false);
+        control->SetSQLText(text);
+        return;
+    }
+    for (const TSqlParamMarker &marker : markers)
+        if (!named(marker))
+            VornError(&run, recGeneralError,
+                {toAnsi(u"в запросе параметр :") + toAnsi(marker.name)
+                    + toAnsi(u" не назван переменной отчета")});
+    control->SetParamCheck(true);
+    control->SetSQLText(text);
+    TParams *params = query->Params();
+    for (int i = 0; i < params->Count(); ++i)
+        BindRunVariable(*params->Items(i), *defs->FindVar(toAnsi(params->Items(i)->Name())));
+}
+
+void BindRunVariable(TParam &param, const TDef &def)
+{
+    const QString text = fromAnsi(def.Value);
+    const QString trimmed = text.trimmed();
+    if (def.DlgValueType != 0 && def.DlgValueType != 1 && trimmed.isEmpty()) {
+        param.Clear(); // an empty number or date is no value
+        return;
+    }
+    TFormatSettings point = formatSettings();
+    point.DecimalSeparator = u'.';
+    std::int64_t number = 0;
+    double real = 0;
+    TDateTime moment = 0;
+    switch (def.DlgValueType) {
+    case 3:
+        if (TryStrToInt64(trimmed, number))
+            return param.SetAsLargeInt(number);
+        break;
+    case 6:
+        if (TryStrToFloat(trimmed, real) || TryStrToFloat(trimmed, real, point))
+            return param.SetAsFloat(real);
+        break;
+    case 9:
+        if (TryStrToDate(trimmed, moment))
+            return param.SetAsDate(moment);
+        break;
+    case 10:
+        if (TryStrToTime(trimmed, moment))
+            return param.SetAsTime(moment);
+        break;
+    case 11:
+        if (TryStrToDateTime(trimmed, moment))
+            return param.SetAsDateTime(moment);
+        break;
+    default:
+        break;
+    }
+    param.SetAsString(text);
 }
 
 void ExecSQL(TRF &run, const AnsiString &text, bool tryOnly, const AnsiString &saveFile)
 {
     FreedDataSet query {NewQuery(&run)};
     IQueryControl *control = Supports<IQueryControl>(query.dataSet);
-    if (control) {
-        control->SetParamCheck(false);
-        control->SetSQLText(fromAnsi(text));
-    }
+    if (control)
+        SetReportQueryText(run, query.dataSet, text);
     const QString sql = control ? control->GetSQLText() : fromAnsi(text);
     const AnsiString shown = run.SqlText.empty() ? toAnsi(sql) : run.SqlText + kCrLf;
     if (!run.DoingText.empty() && run.ShowAll)

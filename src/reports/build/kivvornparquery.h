@@ -16,6 +16,9 @@
 
 namespace kiv {
 
+class TDataSet;
+class TParam;
+struct TDef;
 class TRF;
 class TReportPart;
 class TPartOwned;
@@ -91,6 +94,13 @@ void ForgetDataState(TRF &run);
 
 // The data set the current block defines: its kind, its list and place, its fields.
 void DefineCurData(TRF &run, bool inPart, TDataFieldsMode mode);
+// A query's text. ":NAME" markers that name run variables are bound to the variables' values,
+// sent as text the server reads as it reads a quoted literal; any other marker beside them is
+// error 20. A text without such a marker goes as written, unparsed.
+void SetReportQueryText(TRF &run, TDataSet *dataSet, const AnsiString &sql);
+// A variable's value into a parameter: typed as the dialog item that wrote it (Integer, Float,
+// Date, Time, DateTime; empty is Null), else, and when the text is no such value, as text.
+void BindRunVariable(TParam &param, const TDef &def);
 // EXEC (tryOnly false) and TRYEXEC.
 void ExecSQL(TRF &run, const AnsiString &text, bool tryOnly, const AnsiString &saveFile);
 // The end of INSERTINTOTABLE: every record of the source table into the database table, or

@@ -12,6 +12,7 @@
 #include "reports/language/kivvornfiles.h"
 #include "reports/language/kivvornlib.h"
 #include "reports/language/kivvornpars.h"
+#include "reports/language/kivvornpathcheck.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -374,6 +375,7 @@ void TBuildRun::ResetStep(TRF &run, int step, bool continued)
                 LayoutKeys->Together.clear();
             }
             FileNameFormat.reset();
+            FileNameWritten.clear();
             DocOptions = TDocOptions();
             CurPart->TableTag = DefaultTableTag(run.RepFormat);
             CurPart->HeadTag.clear();
@@ -462,6 +464,8 @@ AnsiString GetDefaultRepFile(TRF &run)
     if (state.FileNameFormat) {
         AnsiString name;
         state.FileNameFormat->Apply(name, 10, 10, 10, false, -1);
+        if (!state.FileNameWritten.empty()) // set by FILE
+            CheckFileNameValues(run, state.FileNameWritten, name);
         return name;
     }
     const TPropRepType &row = kRepTypes[std::size_t(

@@ -289,6 +289,7 @@ public:
     int PageCount = 1; // the run's horizontal pages
 
     std::unique_ptr<TFormatCommands> FileNameFormat;
+    AnsiString FileNameWritten; // FILE's name as the key text wrote it, for the value check
     TReportFrames Frames;
     std::unique_ptr<TInputParams> Params;
     AnsiString TitleTag;

@@ -82,8 +82,10 @@ TDef &TDefs::SetVar(std::string_view name, std::string_view value, TVarKind kind
     const std::size_t at = lowerBound(name);
     if (at < m_items.size() && compareDefNames(m_items[at]->Name, name) == 0) {
         TDef &item = *m_items[at];
-        if (overwrite)
+        if (overwrite) {
             item.Value = AnsiString(value);
+            item.DlgValueType = 0;
+        }
         return item;
     }
     auto item = std::make_unique<TDef>(TDef {AnsiString(name), AnsiString(value), kind});

@@ -18,6 +18,9 @@ struct TDef
     AnsiString Name; // as first given; its case is kept
     AnsiString Value;
     TVarKind VarKind = vkUser; // how it was made; lookups never consult it
+    // The TYPE code of the dialog item that wrote the value (3 Integer, 6 Float, 9 Date, 10 Time,
+    // 11 DateTime ...), so that a query binds it typed; 0 once anything else writes it.
+    int DlgValueType = 0;
 };
 
 // Kept sorted longest name first, then by the upper-cased bytes of the name (Latin folded);

@@ -658,7 +658,9 @@ void TDlgController::WriteResults(int index, const AnsiString &value)
     }
     for (const Pending &pending : remaining) {
         if (cell->ResultFormula.empty()) {
-            defs.SetVar(pending.Name, pending.Value, vkUser, true);
+            TDef &def = defs.SetVar(pending.Name, pending.Value, vkUser, true);
+            if (&pending == &remaining.front() && pending.Name == cell->VarName)
+                def.DlgValueType = cell->ValueType;
             continue;
         }
         bool needsWrap = true;

@@ -9,6 +9,7 @@
 #include "reports/language/kivvornlib.h"
 #include "reports/language/kivvornmain.h"
 #include "reports/language/kivvornpars.h"
+#include "reports/language/kivvornpathcheck.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -116,16 +117,23 @@ void startDo(TRF *run)
 
 // --- files
 
+// A name checked as the argument at the cursor, then with forward slashes.
+AnsiString checkedName(TRF *run, const AnsiString &expanded, TEnvRefs env = TEnvRefs::Kept)
+{
+    CheckArgFileName(*run, expanded, env);
+    return expanded;
+}
+
 void startSaveToFile(TRF *run)
 {
-    const AnsiString name = ForwardSlashes(run->NextArgExpanded());
+    const AnsiString name = ForwardSlashes(checkedName(run, run->NextArgExpanded()));
     const AnsiString text = run->NextArgExpanded();
     SaveStringToFile(name, text);
 }
 
 void startSaveVarToFile(TRF *run)
 {
-    const AnsiString name = ForwardSlashes(run->NextArgExpanded());
+    const AnsiString name = ForwardSlashes(checkedName(run, run->NextArgExpanded()));
     const AnsiString variable = run->NextArg();
     const TDef *def = run->Pars->Defs.FindVar(variable);
     SaveStringToFile(name, def ? std::string_view(def->Value) : std::string_view());
@@ -133,8 +141,8 @@ void startSaveVarToFile(TRF *run)
 
 void startDeleteFiles(TRF *run)
 {
-    const AnsiString folderSpec = run->NextArgExpanded();
-    const AnsiString maskSpec = run->NextArgExpanded();
+    const AnsiString folderSpec = checkedName(run, run->NextArgExpanded(), TEnvRefs::Expanded);
+    const AnsiString maskSpec = checkedName(run, run->NextArgExpanded(), TEnvRefs::Expanded);
     AnsiString folder = folderSpec;
     bool removeFolder = false;
     if (const std::size_t bar = folderSpec.find('|'); bar != AnsiString::npos) {
@@ -160,8 +168,8 @@ void startDeleteFiles(TRF *run)
 
 void startCopyFiles(TRF *run)
 {
-    const AnsiString source = run->NextArgExpanded();
-    const AnsiString target = run->NextArgExpanded();
+    const AnsiString source = checkedName(run, run->NextArgExpanded(), TEnvRefs::Expanded);
+    const AnsiString target = checkedName(run, run->NextArgExpanded(), TEnvRefs::Expanded);
     setLastError(run, {});
     setLastError(run, CopyFilesByMask(source, target));
 }

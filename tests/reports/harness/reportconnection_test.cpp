@@ -1,6 +1,8 @@
+#include "platform/core/codepage.h"
 #include "reportharness.h"
 #include "startedsystem.h"
 #include "support/demodatabase.h"
+#include "support/pgsession.h"
 
 #include <QRegularExpression>
 
@@ -11,6 +13,7 @@ namespace kiv::reporttest {
 namespace {
 
 using namespace Qt::StringLiterals;
+using kivtest::PgResult;
 
 class DbReportHarness : public testing::Test
 {
@@ -40,6 +43,105 @@ TEST_F(DbReportHarness, TheConnectionComesBeforeTheRun)
         EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.errors.toStdString();
         EXPECT_TRUE(outcome.errors.startsWith(c.errorsStart)) << outcome.errors.toStdString();
         EXPECT_TRUE(outcome.output.isEmpty());
+    }
+}
+
+// The demo's "Документы контрагента" asks for the counterparty's name and binds it as :Contr:
+// a hostile name finds its own counterparty's document and nothing else, and no statement of it
+// runs. Each name has a document of its own; the decoys are what a spliced value would find.
+TEST_F(DbReportHarness, ADialogValueReachesTheReportQueryAsAValue)
+{
+    kivtest::DemoDatabase copy;
+    ASSERT_TRUE(copy.isReady());
+    kivtest::PgSession db {copy.pgConnectionText()};
+    const std::string names[] = {
+        "x' or '1'='1",
+        "'; drop table documents; --",
+        "C:\\temp\\ab\\",
+        "Ёлкина ёж «Д'Арк»",
+        ":Contr",
+        "ООО «Д'Артаньян»",
+    };
+    db.query("INSERT INTO counterparties (id, name, town) SELECT 100 + n, 'decoy ' || n, 'Тверь' "
+             "FROM generate_series(1, 2) n");
+    db.query("INSERT INTO documents (id, docdate, docno, contrid, amount) VALUES "
+             "(100, date '2026-01-01', 'DECOY-1', 101, 1), (101, date '2026-01-01', 'DECOY-2', "
+             "102, 1)");
+    int id = 200;
+    for (const std::string &name : names) {
+        if (name != "ООО «Д'Артаньян»")
+            db.query("INSERT INTO counterparties (id, name, town) VALUES ($1, $2, 'Тверь')",
+                {std::to_string(id), name});
+        db.query("INSERT INTO documents (id, docdate, docno, contrid, amount) VALUES ($1, "
+                 "date '2026-02-01', $2, (SELECT id FROM counterparties WHERE name = $3), 5)",
+            {std::to_string(id), "DOC-" + std::to_string(id), name});
+        ++id;
+    }
+    const PgResult counts = db.query("SELECT (SELECT count(*) FROM documents) AS docs");
+    const std::string keyText
+        = db.query("SELECT keytext FROM reports WHERE name = 'Документы контрагента'")
+              .text(0, "keytext");
+    QString text = QString::fromStdString(keyText);
+    text.remove(u"-REPOPEN"_s);
+    id = 200;
+    for (const std::string &name : names) {
+        SCOPED_TRACE(name);
+        const reportharness::ReportOutcome outcome
+            = reportharness::RunReport({u"-c"_s, QString::fromStdString(copy.connectionText()),
+                u"-p"_s, u"--answer"_s, u"Contr="_s + QString::fromStdString(name), u"-e"_s, text});
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+        const std::string output = outcome.output.toStdString();
+        EXPECT_NE(output.find("DOC-" + std::to_string(id)), std::string::npos) << output;
+        for (int other = 200; other < 200 + int(std::size(names)); ++other) {
+            if (other != id) {
+                EXPECT_EQ(output.find("DOC-" + std::to_string(other)), std::string::npos) << output;
+            }
+        }
+        EXPECT_EQ(output.find("DECOY"), std::string::npos) << output;
+        EXPECT_EQ(output.find("ДП-17"), std::string::npos) << output;
+        ++id;
+    }
+    EXPECT_EQ(
+        db.query("SELECT count(*) AS docs FROM documents").text(0, "docs"), counts.text(0, "docs"));
+}
+
+// A dialog value goes typed as its item's TYPE: a date (whatever the server's day order: as
+// text "05.12.2026" is May 12 there), a number compare with their columns; a String is text.
+TEST_F(DbReportHarness, ADialogValueIsBoundAsItsItemsType)
+{
+    struct Case
+    {
+        QString type;
+        QString answer;
+        QString condition;
+        QString found; // the one document number the report lists, "" for none
+    };
+    const Case cases[] = {
+        {u"Date"_s, u"12.12.2026"_s, u"docdate = :V"_s, u"ДП-17"_s},
+        {u"Date"_s, u"05.12.2026"_s, u"docdate = :V"_s, u"АС-0103"_s},
+        {u"Integer"_s, u"3"_s, u"id = :V"_s, u"АС-0103"_s},
+        {u"Float"_s, u"12450,5"_s, u"amount = :V"_s, u"ТН-204"_s},
+        {u"Float"_s, u"12450.5"_s, u"amount = :V"_s, u"ТН-204"_s},
+        {u"String"_s, u"СЧ-2401"_s, u"docno = :V"_s, u"СЧ-2401"_s},
+        {u"String"_s, u"x' or '1'='1"_s, u"docno = :V"_s, u""_s},
+    };
+    const QString connection = QString::fromStdString(kivtest::demoConnectionText());
+    for (const Case &c : cases) {
+        SCOPED_TRACE((c.type + u' ' + c.answer).toStdString());
+        const QString text = u"-DIALOG EDIT CAP \"V\" VAR V TYPE "_s + c.type
+            + u" SHOW -REPFORMAT TEXT -REPQ \"select docno from documents where "_s + c.condition
+            + u" order by id\" -REPBUILD"_s;
+        const reportharness::ReportOutcome outcome = reportharness::RunReport(
+            {u"-c"_s, connection, u"-p"_s, u"--answer"_s, u"V="_s + c.answer, u"-e"_s, text});
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+        const QStringList lines
+            = fromAnsi(AnsiString(outcome.output.constData(), std::size_t(outcome.output.size())))
+                  .split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_FALSE(lines.isEmpty());
+        QStringList found;
+        for (qsizetype i = 1; i < lines.size(); ++i)
+            found.append(lines[i].trimmed());
+        EXPECT_EQ(found, c.found.isEmpty() ? QStringList {} : QStringList {c.found});
     }
 }
 

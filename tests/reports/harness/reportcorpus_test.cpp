@@ -273,5 +273,54 @@ TEST_F(ReportHarness, SourcesAndUsage)
     }
 }
 
+// The report file a value names stays in the folder FILE wrote; the author's own ".." stands.
+// A refused name ends the run before anything is written.
+TEST_F(ReportHarness, AReportFileNamedByAValueStaysInItsFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkpath(u"in"_s));
+    struct Case
+    {
+        QString name;
+        QString file; // the report file made, relative to the folder; "" when refused
+    };
+    const Case cases[] = {
+        {u"plain"_s, u"in/plain.txt"_s},
+        {u"Д'Арк ёж"_s, u"in/Д'Арк ёж.txt"_s},
+        {u"../escape"_s, {}},
+        {u"a/../../escape"_s, {}},
+        {dir.filePath(u"escape"_s), {}},
+        {u"tab\tname"_s, {}},
+    };
+    for (const QString &reference : {u"%Name"_s, u"[=Name]"_s}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE((reference + u' ' + c.name).toStdString());
+            const QString text = u"-DIALOG EDIT CAP \"N\" VAR Name SHOW -REPFORMAT TEXT -FILE \""_s
+                + dir.path() + u"/in/"_s + reference
+                + u".txt\" -REPQ \"\" FIELDS \"A s\" VALS \"row\" -REPBUILD"_s;
+            const reportharness::ReportOutcome outcome
+                = reportharness::RunReport({u"--answer"_s, u"Name="_s + c.name, u"-e"_s, text});
+            if (c.file.isEmpty()) {
+                EXPECT_EQ(outcome.exitCode, reportharness::ExitRunFailed);
+                EXPECT_TRUE(QString::fromUtf8(outcome.errors).contains(u"отклонено: значение"_s))
+                    << outcome.errors.toStdString();
+            } else {
+                EXPECT_EQ(outcome.exitCode, reportharness::ExitParsed)
+                    << outcome.errors.toStdString();
+                EXPECT_TRUE(QFileInfo::exists(dir.filePath(c.file)));
+                QFile::remove(dir.filePath(c.file));
+            }
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList {});
+            EXPECT_EQ(QDir(dir.filePath(u"in"_s)).entryList(QDir::Files), QStringList {});
+        }
+    }
+    const reportharness::ReportOutcome outcome = reportharness::RunReport({u"-e"_s,
+        u"-REPFORMAT TEXT -FILE \""_s + dir.path()
+            + u"/in/../lit.txt\" -REPQ \"\" FIELDS \"A s\" VALS \"row\" -REPBUILD"_s});
+    EXPECT_EQ(outcome.exitCode, reportharness::ExitParsed) << outcome.errors.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(u"lit.txt"_s)));
+}
+
 } // namespace
 } // namespace kiv::reporttest

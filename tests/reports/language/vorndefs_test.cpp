@@ -44,6 +44,19 @@ TEST(VornDefsSet, SameNameIgnoringCaseKeepsNameAndKind)
     EXPECT_EQ(defs.GetVar("new"), "n");
 }
 
+// The dialog's type stays with the value it wrote: a new value from anything else drops it, a
+// default that changes nothing keeps it.
+TEST(VornDefsSet, ANewValueDropsTheDialogsType)
+{
+    TDefs defs;
+    defs.SetVar("Day", "05.12.2026", vkUser, true).DlgValueType = 9;
+    defs.SetVar("DAY", "", vkUser, false);
+    EXPECT_EQ(defs.FindVar("Day")->DlgValueType, 9);
+    defs.SetVar("day", "x", vkUser, true);
+    EXPECT_EQ(defs.FindVar("Day")->DlgValueType, 0);
+    EXPECT_EQ(defs.SetVar("Other", "1", vkUser, true).DlgValueType, 0);
+}
+
 TEST(VornDefsFind, MissingNamesAndOutOfRange)
 {
     TDefs defs;

@@ -179,6 +179,88 @@ TEST_F(VornFileKeys, SaveToFileAndSaveVarToFile)
     EXPECT_EQ(readAll(path(QStringLiteral("c.txt"))), "");
 }
 
+// A value may not take a written file out of its folder; what the key text wrote may. Nothing
+// is written outside the folder "@/in", and a refused name ends the run with the key's error.
+TEST_F(VornFileKeys, ValuesInFileNamesStayInTheirFolder)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("in")));
+    struct Case
+    {
+        QString value;
+        QString written; // the file the name reaches, or "" when it is refused
+    };
+    const Case cases[] = {
+        {QStringLiteral("plain"), QStringLiteral("in/plain.txt")},
+        {QStringLiteral("Д'Арк ёж"), QStringLiteral("in/Д'Арк ёж.txt")},
+        {QStringLiteral("../escape"), {}},
+        {QStringLiteral("sub/../../escape"), {}},
+        {path(QStringLiteral("escape")), {}},
+    };
+    for (const Case &c : cases) {
+        for (const QString &key : {QStringLiteral("-SAVETOFILE \"@/in/%Name.txt\" text"),
+                 QStringLiteral("-SAVEVARTOFILE \"@/in/[%Name].txt\" Name")}) {
+            SCOPED_TRACE((c.value + u' ' + key).toStdString());
+            const Outcome outcome
+                = run(QStringLiteral("-DEF \"Name,") + c.value + QStringLiteral("\" ") + key);
+            EXPECT_EQ(outcome.done, !c.written.isEmpty()) << outcome.messages.toStdString();
+            if (c.written.isEmpty()) {
+                EXPECT_TRUE(outcome.messages.contains(u"отклонено: значение вносит в имя"))
+                    << outcome.messages.toStdString();
+            } else {
+                EXPECT_TRUE(QFileInfo::exists(path(c.written)));
+                QFile::remove(path(c.written));
+            }
+            EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("escape.txt"))));
+            EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList {});
+        }
+    }
+    // The author's own ".." and folder stand.
+    const Outcome outcome = run(QStringLiteral("-SAVETOFILE \"@/in/../lit.txt\" x"));
+    EXPECT_TRUE(outcome.done) << outcome.messages.toStdString();
+    EXPECT_EQ(readAll(path(QStringLiteral("lit.txt"))), "x");
+}
+
+// DELETEFILES and COPYFILES take their folders and masks from values only inside the folder
+// the key text wrote: the files beside it ("@/keep.txt") are neither deleted nor copied.
+TEST_F(VornFileKeys, ValuesInDeleteAndCopyStayInTheirFolder)
+{
+    struct Case
+    {
+        QString value;
+        bool taken;
+    };
+    const Case cases[] = {
+        {QStringLiteral("sub"), true},
+        {QStringLiteral(".."), false},
+        {QStringLiteral("sub/.."), false},
+        {m_dir.path(), false},
+        {QStringLiteral("%KIV_TEST_ROOT%"), false},
+    };
+    qputenv("KIV_TEST_ROOT", m_dir.path().toLocal8Bit());
+    for (const Case &c : cases) {
+        for (const QString &key : {QStringLiteral("-DELETEFILES \"@/in/%Name\" \"*.txt\""),
+                 QStringLiteral("-DELETEFILES \"@/in\" \"%Name/*.txt\""),
+                 QStringLiteral("-COPYFILES \"@/in/%Name/*.txt\" @/out")}) {
+            SCOPED_TRACE((c.value + u' ' + key).toStdString());
+            ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("in/sub")));
+            ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("out")));
+            writeFile(path(QStringLiteral("keep.txt")), "k");
+            writeFile(path(QStringLiteral("in/sub/a.txt")), "a");
+            const Outcome outcome
+                = run(QStringLiteral("-DEF \"Name,") + c.value + QStringLiteral("\" ") + key);
+            EXPECT_EQ(outcome.done, c.taken) << outcome.messages.toStdString();
+            if (!c.taken) {
+                EXPECT_TRUE(outcome.messages.contains(u"отклонено: значение вносит в имя"))
+                    << outcome.messages.toStdString();
+            }
+            EXPECT_EQ(readAll(path(QStringLiteral("keep.txt"))), "k");
+            EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("out/keep.txt"))));
+            QDir(path(QStringLiteral("out"))).removeRecursively();
+        }
+    }
+    qunsetenv("KIV_TEST_ROOT");
+}
+
 TEST_F(VornFileKeys, DeleteFiles)
 {
     ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("d/sub")));
