@@ -85,6 +85,7 @@ TDef &TDefs::SetVar(std::string_view name, std::string_view value, TVarKind kind
         if (overwrite) {
             item.Value = AnsiString(value);
             item.DlgValueType = 0;
+            item.FromFileItem = false;
         }
         return item;
     }

@@ -21,6 +21,9 @@ struct TDef
     // The TYPE code of the dialog item that wrote the value (3 Integer, 6 Float, 9 Date, 10 Time,
     // 11 DateTime ...), so that a query binds it typed; 0 once anything else writes it.
     int DlgValueType = 0;
+    // Written by a dialog's file item (OPENFILE): a file the user chose, which may be absolute
+    // where it opens a file name; false once anything else writes it.
+    bool FromFileItem = false;
 };
 
 // Kept sorted longest name first, then by the upper-cased bytes of the name (Latin folded);

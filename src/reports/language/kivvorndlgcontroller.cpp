@@ -659,8 +659,11 @@ void TDlgController::WriteResults(int index, const AnsiString &value)
     for (const Pending &pending : remaining) {
         if (cell->ResultFormula.empty()) {
             TDef &def = defs.SetVar(pending.Name, pending.Value, vkUser, true);
-            if (&pending == &remaining.front() && pending.Name == cell->VarName)
+            if (&pending == &remaining.front() && pending.Name == cell->VarName) {
                 def.DlgValueType = cell->ValueType;
+                def.FromFileItem
+                    = cell->ButtonShown && cell->LookupListID.empty() && cell->OpenResult != 5;
+            }
             continue;
         }
         bool needsWrap = true;

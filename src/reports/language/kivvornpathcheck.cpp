@@ -178,11 +178,12 @@ AnsiString FileNameValueFault(
     for (std::size_t i = 0; i < expanded.size(); ++i) {
         if (!value[i] || (i > 0 && value[i - 1]) || !absoluteAt(expanded, i, i == 0))
             continue;
-        // A system variable opening the name is the engine's own folder or file.
+        // A system variable opening the name is the engine's own folder or file; a dialog's
+        // file item's is the file the user chose.
         const TDef *def = i == 0 && !pieces.empty() && pieces.front().IsValue
             ? namedVariable(pieces.front().Text, defs)
             : nullptr;
-        if (!def || def->VarKind != vkSystem)
+        if (!def || (def->VarKind != vkSystem && !def->FromFileItem))
             return toAnsi(u"значение вносит в имя абсолютный путь");
     }
     return {};

@@ -13,7 +13,7 @@ class TRF;
 // its references put in ("%NAME", "[%NAME]" and every format command "[...]"). What the author
 // wrote stands; a value may not bring a ".." step, an absolute path or a control character into
 // the name. A value that opens the name may be absolute when it is a system variable's (the
-// engine's own folders and files).
+// engine's own folders and files) or a dialog's file item's (the file the user chose).
 
 // Names whose "%NAME%" references are environment variables put in after the check (DELETEFILES,
 // COPYFILES): a value may not bring a "%" there either.

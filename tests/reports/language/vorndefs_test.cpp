@@ -55,6 +55,9 @@ TEST(VornDefsSet, ANewValueDropsTheDialogsType)
     defs.SetVar("day", "x", vkUser, true);
     EXPECT_EQ(defs.FindVar("Day")->DlgValueType, 0);
     EXPECT_EQ(defs.SetVar("Other", "1", vkUser, true).DlgValueType, 0);
+    defs.SetVar("File", "/home/u/r.txt", vkUser, true).FromFileItem = true;
+    defs.SetVar("file", "/etc/x", vkUser, true);
+    EXPECT_FALSE(defs.FindVar("File")->FromFileItem);
 }
 
 TEST(VornDefsFind, MissingNamesAndOutOfRange)

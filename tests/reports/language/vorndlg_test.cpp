@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace kiv;
@@ -942,9 +943,13 @@ TEST_F(VornDlg, FileButtonResults)
             ctl.FileButtonClicked(0);
             ctl.PressButton(buttForward);
         }});
+        bool fromFileItem = false;
         const Outcome o
-            = run(std::string("-DIALOG EDIT VAR F OPENFILE On OPENRESULT ") + c.result + " SHOW");
+            = run(std::string("-DIALOG EDIT VAR F OPENFILE On OPENRESULT ") + c.result + " SHOW",
+                [&](TRF &r) { fromFileItem = r.Pars->Defs.FindVar("F")->FromFileItem; });
         EXPECT_EQ(var(o, "F"), c.expected);
+        // A chosen file may open a report's file name; a file's text is no name.
+        EXPECT_EQ(fromFileItem, std::string_view(c.result) != "FileText");
     }
 }
 

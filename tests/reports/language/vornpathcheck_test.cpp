@@ -18,6 +18,7 @@ TEST(FileNameValueFault, ValuesMayNotLeaveTheFolderWhatTheAuthorWroteMay)
     defs.SetVar("A", "-", vkUser, true);
     defs.SetVar("B", "-", vkUser, true);
     defs.SetVar("RepFile", "-", vkSystem, true);
+    defs.SetVar("Picked", "-", vkUser, true).FromFileItem = true;
     struct Case
     {
         const char16_t *written;
@@ -31,6 +32,9 @@ TEST(FileNameValueFault, ValuesMayNotLeaveTheFolderWhatTheAuthorWroteMay)
         {u"/tmp/x/%Name.txt", u"/tmp/x/Смирнов Д'Арк.txt", TEnvRefs::Kept, u""},
         {u"out/%Name", u"out/sub/dir.txt", TEnvRefs::Kept, u""},
         {u"%RepFile", u"/tmp/kiv/r.txt", TEnvRefs::Kept, u""},
+        // The file the user chose in a dialog's file item; only where it opens the name.
+        {u"%Picked", u"/home/u/Отчёты/r.txt", TEnvRefs::Kept, u""},
+        {u"out/%Picked", u"out//home/u/r.txt", TEnvRefs::Kept, u"значение вносит в имя абсолютный"},
         {u"out/\\[x\\].txt", u"out/[x].txt", TEnvRefs::Kept, u""},
         {u"%TEMP%/x", u"%TEMP%/x", TEnvRefs::Expanded, u""},
         {u"out/%Name%", u"out/%HOME%", TEnvRefs::Kept, u""},
