@@ -25,12 +25,6 @@ protected:
         RootEnv()->setService<IrTrnCtrl>(actions);
         documents = openProcList(u"Docs"_s, u"документы"_s);
     }
-    TDataSet *lookupDataSetOf(const QString &listID)
-    {
-        TListDesc *list = DescLists()->FindList(listID);
-        return list && list->Links()->HasLookupDataSet() ? list->Links()->GetLookupDataSet()
-                                                         : nullptr;
-    }
 
     QStringList actionLog;
     std::shared_ptr<datatest::RecordingTrnActions> actions

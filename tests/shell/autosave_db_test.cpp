@@ -29,20 +29,15 @@ protected:
         made->Open();
         return made;
     }
-    // Ctrl+Shift+Alt+Space; `choose` sets the dialog's controls; OK.
-    bool setOptions(TBrowForm *form, const std::function<void(TOpForm *)> &choose)
+    // The counterparties, then saving by hand with the autosave period of the item.
+    TDataSet *partiesSavedEvery(TBrowForm *form, TComponent *holder, int period)
     {
-        bool dialogShown = false;
-        QTimer::singleShot(0, [&] {
-            TOpForm *options = OpForm();
-            dialogShown = options && options->Visible();
-            if (!dialogShown)
-                return;
-            choose(options);
-            press(options->OkBtn);
+        TDataSet *parties = openList(holder, u"Parties"_s, u"контрагенты"_s);
+        dialogShown = setOptions(form, [period](TOpForm *options) {
+            press(options->AutosaveCB);
+            options->AutosaveRG->SetItemIndex(period);
         });
-        keys(form, Qt::Key_Space, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
-        return dialogShown;
+        return parties;
     }
     static void tick(TTimer *timer) { timer->OnTimer()(timer); }
     std::string seen(const std::string &sql)
@@ -50,6 +45,8 @@ protected:
         const kivtest::PgResult rows = watcher.query(sql);
         return rows.rows.empty() ? "(none)" : rows.text(0, "v");
     }
+
+    bool dialogShown = false;
     static void edit(TDataSet *data, int id, const QString &field, const QString &text)
     {
         ASSERT_TRUE(data->Locate(u"ID"_s, id, {}));
@@ -64,7 +61,6 @@ TEST_F(DbAutosave, aTickCommitsThePostedWorkAndLeavesTheRowInEdit)
 {
     struct Seen
     {
-        bool dialogShown = false;
         std::string beforeTick;
         std::string afterTick;
         std::string typedAfterTick;
@@ -74,11 +70,7 @@ TEST_F(DbAutosave, aTickCommitsThePostedWorkAndLeavesTheRowInEdit)
     } s;
     runLoggedIn([&](TBrowForm *form) {
         OwnedPtr<TComponent> holder {TComponent::Create(nullptr)};
-        TDataSet *parties = openList(holder.get(), u"Parties"_s, u"контрагенты"_s);
-        s.dialogShown = setOptions(form, [](TOpForm *options) {
-            press(options->AutosaveCB);
-            options->AutosaveRG->SetItemIndex(1);
-        });
+        TDataSet *parties = partiesSavedEvery(form, holder.get(), 1);
         edit(parties, 2, u"TOWN"_s, u"Углич"_s);
         parties->Post();
         edit(parties, 3, u"TOWN"_s, u"Набрано"_s);
@@ -93,7 +85,7 @@ TEST_F(DbAutosave, aTickCommitsThePostedWorkAndLeavesTheRowInEdit)
         parties->Cancel();
         holder.reset();
     });
-    ASSERT_TRUE(s.dialogShown);
+    ASSERT_TRUE(dialogShown);
     EXPECT_NE(s.beforeTick, "Углич");
     EXPECT_EQ(s.afterTick, "Углич");
     EXPECT_TRUE(s.clean);
@@ -109,14 +101,9 @@ TEST_F(DbAutosave, aRefusedCommitAtATickIsShownOnceAndTheWorkWaits)
 {
     ASSERT_TRUE(demo.isReady());
     kivtest::PgSession owner(demo.pgConnectionText());
-    owner.query("create function отказ_города() returns trigger language plpgsql as $$ "
-                "begin if new.town = 'Нигде' then raise exception 'город Нигде не принимается'; "
-                "end if; return new; end $$");
-    owner.query("create constraint trigger проверка_города after update on counterparties "
-                "deferrable initially deferred for each row execute function отказ_города()");
+    refuseTownNowhereAtCommit(owner);
     struct Seen
     {
-        bool dialogShown = false;
         bool pendingAfterRefusal = false;
         std::string afterRefusal;
         std::string afterSecondTick;
@@ -125,11 +112,7 @@ TEST_F(DbAutosave, aRefusedCommitAtATickIsShownOnceAndTheWorkWaits)
     } s;
     runLoggedIn([&](TBrowForm *form) {
         OwnedPtr<TComponent> holder {TComponent::Create(nullptr)};
-        TDataSet *parties = openList(holder.get(), u"Parties"_s, u"контрагенты"_s);
-        s.dialogShown = setOptions(form, [](TOpForm *options) {
-            press(options->AutosaveCB);
-            options->AutosaveRG->SetItemIndex(2);
-        });
+        TDataSet *parties = partiesSavedEvery(form, holder.get(), 2);
         edit(parties, 5, u"TOWN"_s, u"Нигде"_s);
         parties->Post();
         tick(OpForm()->AutosaveTimer);
@@ -145,7 +128,7 @@ TEST_F(DbAutosave, aRefusedCommitAtATickIsShownOnceAndTheWorkWaits)
         s.cleanAfterSecondTick = !MainDM()->CommitAction->Enabled();
         holder.reset();
     });
-    ASSERT_TRUE(s.dialogShown);
+    ASSERT_TRUE(dialogShown);
     EXPECT_EQ(s.boxesAfterRefusal, 1) << qPrintable(shown().join(u'\n'));
     const QStringList texts = shown();
     ASSERT_FALSE(texts.isEmpty());
@@ -177,7 +160,7 @@ TEST_F(DbAutosave, aRowAddedElsewhereAppearsInTheLookupAfterTheRefresh)
         SCOPED_TRACE(way.name);
         struct Seen
         {
-            bool dialogShown = false;
+            bool optionsShown = false;
             int rowsBefore = 0;
             int rowsAfter = 0;
             QString addedBefore;
@@ -196,7 +179,7 @@ TEST_F(DbAutosave, aRowAddedElsewhereAppearsInTheLookupAfterTheRefresh)
             ASSERT_TRUE(list && list->Links()->HasLookupDataSet());
             TDataSet *lookup = list->Links()->GetLookupDataSet();
             ASSERT_TRUE(lookup->Active());
-            s.dialogShown = setOptions(form, [&way](TOpForm *options) {
+            s.optionsShown = setOptions(form, [&way](TOpForm *options) {
                 press(options->AutosaveCB);
                 // The box allows grey: the first click makes it grey, the second checked.
                 if (way.onSave) {
@@ -232,7 +215,7 @@ TEST_F(DbAutosave, aRowAddedElsewhereAppearsInTheLookupAfterTheRefresh)
             s.documentAfter = documents->FieldByName(u"ID"_s)->AsInteger();
             holder.reset();
         });
-        ASSERT_TRUE(s.dialogShown);
+        ASSERT_TRUE(s.optionsShown);
         EXPECT_GT(s.rowsBefore, 0);
         EXPECT_EQ(s.addedBefore, QString()) << "not read before the refresh";
         EXPECT_EQ(s.rowsAfter, s.rowsBefore + 1);
