@@ -9,6 +9,8 @@
 #include "data/datasets/kivdshelpers.h"
 #include "data/datasets/tkivzeossplist.h"
 #include "data/debuglines.h"
+#include "data/descriptors/tlinklist.h"
+#include "data/descriptors/tlistdesc.h"
 #include "data/pgconnection.h"
 #include "data/registry/tkivdesclist.h"
 #include "env/databasekind.h"
@@ -122,6 +124,13 @@ protected:
     {
         OwnedPtr<TComponent> holder {TComponent::Create(nullptr)};
         secondSession(holder.get(), sql)->ExecSQL();
+    }
+    // The lookup data set the list's links made; nil before one was asked for.
+    static TDataSet *lookupDataSetOf(const QString &listID)
+    {
+        TListDesc *list = DescLists()->FindList(listID);
+        return list && list->Links()->HasLookupDataSet() ? list->Links()->GetLookupDataSet()
+                                                         : nullptr;
     }
 
     kivtest::DemoDatabase demo;

@@ -46,12 +46,6 @@ protected:
         made->Open();
         return made;
     }
-    TDataSet *lookupDataSetOf(const QString &listID)
-    {
-        TListDesc *list = DescLists()->FindList(listID);
-        return list && list->Links()->HasLookupDataSet() ? list->Links()->GetLookupDataSet()
-                                                         : nullptr;
-    }
 
     QStringList actionLog;
     std::shared_ptr<datatest::RecordingTrnActions> actions

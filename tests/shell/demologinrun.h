@@ -68,20 +68,25 @@ protected:
         EXPECT_TRUE(loggedIn) << qPrintable(shown().join(u'\n'));
     }
 
-    // Ctrl+Shift+Alt+Space, then in the dialog: "Всегда сохранять транзакцию" off, OK.
-    bool switchToManualSaving(TBrowForm *form)
+    // Ctrl+Shift+Alt+Space; `choose` sets the dialog's controls; OK. False when no dialog showed.
+    bool setOptions(TBrowForm *form, const std::function<void(TOpForm *)> &choose)
     {
-        bool dialogShown = false;
-        QTimer::singleShot(0, [&dialogShown] {
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
             TOpForm *options = OpForm();
-            dialogShown = options && options->Visible();
-            if (!dialogShown)
+            opened = options && options->Visible();
+            if (!opened)
                 return;
-            press(options->AutosaveCB);
+            choose(options);
             press(options->OkBtn);
         });
         keys(form, Qt::Key_Space, Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
-        return dialogShown;
+        return opened;
+    }
+    // In the dialog: "Всегда сохранять транзакцию" off.
+    bool switchToManualSaving(TBrowForm *form)
+    {
+        return setOptions(form, [](TOpForm *options) { press(options->AutosaveCB); });
     }
 
     static void press(TWinControl *control)
@@ -95,6 +100,17 @@ protected:
         QWidget *target
             = QApplication::focusWidget() ? QApplication::focusWidget() : form->Handle();
         QTest::keyClick(target, key, modifiers);
+    }
+    // A deferred check of this copy, through the owner's session: a COMMIT with a counterparty in
+    // the town "Нигде" fails with "город Нигде не принимается" until the trigger
+    // "проверка_города" is dropped.
+    static void refuseTownNowhereAtCommit(kivtest::PgSession &owner)
+    {
+        owner.query("create function отказ_города() returns trigger language plpgsql as $$ "
+                    "begin if new.town = 'Нигде' then raise exception 'город Нигде не "
+                    "принимается'; end if; return new; end $$");
+        owner.query("create constraint trigger проверка_города after update on counterparties "
+                    "deferrable initially deferred for each row execute function отказ_города()");
     }
     // The texts of the messages shown so far.
     QStringList shown() const

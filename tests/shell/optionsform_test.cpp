@@ -1,6 +1,8 @@
+#include "optionsstoretesting.h"
 #include "platform/classes/tmessage.h"
 #include "platform/classes/tstrings.h"
 #include "platform/core/environment.h"
+#include "platform/core/registry.h"
 #include "platform/forms/actions/tcustomaction.h"
 #include "platform/forms/containers/tcustomgroupbox.h"
 #include "platform/forms/controls/tbuttoncontrol.h"
@@ -16,6 +18,9 @@
 #include "shelltesting.h"
 #include "support/answeringpresenter.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 
 namespace kiv::optionsform_test {
@@ -301,6 +306,173 @@ TEST_F(OptionsForm, eachTickPerformsItsMessageOnceTheMainFormHasAWindow)
         trail().clear();
         timer->OnTimer()(timer);
         EXPECT_EQ(trail(), QStringList {message});
+    }
+}
+
+// The dialog over the test's own store file: made again, it reads what the last OK stored.
+class StoredOptions : public OptionsForm
+{
+protected:
+    void remake()
+    {
+        OpForm()->Free();
+        form = CreateOpForm();
+    }
+    static int storedInteger(const char16_t *name)
+    {
+        TRegistry store(OptionsStoreFile());
+        if (!store.OpenKey(QString::fromUtf16(kOptionsStoreKey), false))
+            return -100;
+        return store.ValueExists(QString::fromUtf16(name))
+            ? store.ReadInteger(QString::fromUtf16(name))
+            : -200;
+    }
+    QStringList warnings() const
+    {
+        QStringList texts;
+        for (const AnsweringPresenter::Request &request : presenter.requests)
+            texts.append(request.text);
+        return texts;
+    }
+};
+
+TEST_F(StoredOptions, okStoresTheControlsAndTheNextRunStartsWithThem)
+{
+    const TOpValues cases[] {
+        {cbUnchecked, cbGrayed, cbChecked, cbGrayed, 5, 2, 1},
+        {cbChecked, cbChecked, cbGrayed, cbChecked, 1, 0, 4},
+        {cbUnchecked, cbUnchecked, cbUnchecked, cbUnchecked, 3, 5, 0},
+        {},
+    };
+    for (const TOpValues &values : cases) {
+        SCOPED_TRACE(values.AutosavePeriod * 100 + values.RefreshTreePeriod * 10
+            + values.RefreshLookupsPeriod);
+        form->ShowValues(values);
+        form->OkBtn->Click();
+        const std::pair<const char16_t *, int> stored[] {
+            {kOptAutosaveTran, values.Autosave},
+            {kOptAutosaveConfirm, values.AutosaveConfirm},
+            {kOptRefreshTree, values.RefreshTree},
+            {kOptRefreshLookups, values.RefreshLookups},
+            {kOptAutosaveTime, values.AutosavePeriod},
+            {kOptRefreshTreeTime, values.RefreshTreePeriod},
+            {kOptRefreshLookupsTime, values.RefreshLookupsPeriod},
+        };
+        for (const auto &[name, value] : stored)
+            EXPECT_EQ(storedInteger(name), value) << qPrintable(QString::fromUtf16(name));
+
+        // The next run: read, shown and applied at creation.
+        ResetRunningOptions();
+        remake();
+        EXPECT_EQ(form->ControlValues(), values);
+        EXPECT_EQ(RunningOptions(), values);
+        EXPECT_EQ(module->CommitAction->Visible(), !values.AlwaysSave());
+        EXPECT_EQ(form->AutosaveTimer->Enabled(), values.AutosavePeriod > 0);
+        EXPECT_EQ(form->RefreshTreeTimer->Enabled(), values.RefreshTreePeriod > 0);
+        if (values.RefreshTreePeriod > 0) {
+            EXPECT_EQ(
+                form->RefreshTreeTimer->Interval(), OptPeriodInterval(values.RefreshTreePeriod));
+        }
+
+        // Cancel after changes gives the stored values back, not the defaults.
+        form->ShowValues({cbGrayed, cbChecked, cbChecked, cbUnchecked, 2, 3, 5});
+        form->CancelBtn->Click();
+        EXPECT_EQ(form->ControlValues(), values);
+        EXPECT_EQ(RunningOptions(), values);
+    }
+    EXPECT_TRUE(presenter.requests.isEmpty());
+}
+
+// Each value alone: one the store holds wrongly gives its default, the others stay read.
+TEST_F(StoredOptions, aMissingOrWrongValueGivesItsDefault)
+{
+    struct Case
+    {
+        const char16_t *name;
+        QString text; // stored as a string when not empty
+        int number;
+        void (*expect)(TOpValues &);
+    };
+    const Case cases[] {
+        {kOptAutosaveTran, {}, 0, [](TOpValues &v) { v.Autosave = cbUnchecked; }},
+        // The box allows no grey: shown and applied unchecked.
+        {kOptAutosaveTran, {}, 2, [](TOpValues &v) { v.Autosave = cbUnchecked; }},
+        {kOptAutosaveTran, {}, 3, [](TOpValues &) {}},
+        {kOptAutosaveConfirm, {}, 2, [](TOpValues &v) { v.AutosaveConfirm = cbGrayed; }},
+        {kOptAutosaveConfirm, {}, -1, [](TOpValues &) {}},
+        {kOptRefreshTree, {}, 1, [](TOpValues &v) { v.RefreshTree = cbChecked; }},
+        {kOptRefreshLookups, u"да"_s, 0, [](TOpValues &) {}},
+        {kOptAutosaveTime, {}, 5, [](TOpValues &v) { v.AutosavePeriod = 5; }},
+        {kOptAutosaveTime, {}, 6, [](TOpValues &) {}},
+        // Written over the other values' 1 below.
+        {kOptRefreshTreeTime, {}, -2, [](TOpValues &v) { v.RefreshTreePeriod = 0; }},
+        {kOptRefreshLookupsTime, u"5 мин"_s, 0, [](TOpValues &) {}},
+        {kOptRefreshLookupsTime, {}, 4, [](TOpValues &v) { v.RefreshLookupsPeriod = 4; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(qPrintable(
+            QString::fromUtf16(c.name) + u' ' + c.text + u' ' + QString::number(c.number)));
+        QFile::remove(OptionsStoreFile());
+        {
+            TRegistry store(OptionsStoreFile());
+            store.OpenKey(QString::fromUtf16(kOptionsStoreKey), true);
+            store.WriteInteger(QString::fromUtf16(kOptRefreshTreeTime), 1);
+            if (!c.text.isEmpty())
+                store.WriteString(QString::fromUtf16(c.name), c.text);
+            else
+                store.WriteInteger(QString::fromUtf16(c.name), c.number);
+        }
+        TOpValues expected;
+        expected.RefreshTreePeriod = 1;
+        c.expect(expected);
+        remake();
+        EXPECT_EQ(form->ControlValues(), expected);
+    }
+    EXPECT_TRUE(presenter.requests.isEmpty());
+}
+
+// A store file that does not read: the defaults, one warning in the run, and the file is left
+// as it is (it holds the user's other remembered values); OK still applies the choice.
+TEST_F(StoredOptions, aBrokenStoreGivesTheDefaultsAndOneWarning)
+{
+    const std::pair<const char *, bool> cases[] {
+        {"<registry><key name=\"Software\">", false},
+        {"", true},
+    };
+    for (const auto &[content, folder] : cases) {
+        SCOPED_TRACE(folder ? "a folder" : content);
+        SetOptionsStoreFactory(
+            [file = OptionsStoreFile()] { return std::make_unique<TRegistry>(file); });
+        QFile::remove(OptionsStoreFile());
+        presenter.requests.clear();
+        if (folder) {
+            ASSERT_TRUE(QDir().mkpath(OptionsStoreFile()));
+        } else {
+            QFile file(OptionsStoreFile());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        remake();
+        EXPECT_EQ(form->ControlValues(), TOpValues {});
+        form->AutosaveCB->SetChecked(false);
+        form->RefreshTreeRG->SetItemIndex(2);
+        form->OkBtn->Click();
+        EXPECT_FALSE(RunningOptions().AlwaysSave()) << "applied though not stored";
+        EXPECT_TRUE(form->RefreshTreeTimer->Enabled());
+        remake();
+        ASSERT_EQ(presenter.requests.size(), 1) << qPrintable(warnings().join(u'\n'));
+        EXPECT_TRUE(warnings()[0].startsWith(
+            u"Параметры не прочитаны, действуют параметры по умолчанию.\n"_s))
+            << qPrintable(warnings()[0]);
+        EXPECT_GT(warnings()[0].size(), 60) << "the store's own reason follows";
+        if (folder) {
+            EXPECT_TRUE(QFileInfo(OptionsStoreFile()).isDir());
+            QDir(OptionsStoreFile()).removeRecursively();
+        } else {
+            QFile file(OptionsStoreFile());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), QByteArray(content)) << "never written over";
+        }
     }
 }
 

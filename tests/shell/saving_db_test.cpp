@@ -168,11 +168,7 @@ TEST_F(DbSaving, aRefusedCommitIsShownAndALaterSaveSucceeds)
 {
     ASSERT_TRUE(demo.isReady());
     kivtest::PgSession owner(demo.pgConnectionText());
-    owner.query("create function отказ_города() returns trigger language plpgsql as $$ "
-                "begin if new.town = 'Нигде' then raise exception 'город Нигде не принимается'; "
-                "end if; return new; end $$");
-    owner.query("create constraint trigger проверка_города after update on counterparties "
-                "deferrable initially deferred for each row execute function отказ_города()");
+    refuseTownNowhereAtCommit(owner);
     struct Seen
     {
         bool dialogShown = false;

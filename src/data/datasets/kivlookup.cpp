@@ -1,6 +1,11 @@
 #include "data/datasets/kivlookup.h"
 
 #include "data/connections/appservermode.h"
+#include "data/connections/taliasdesc.h"
+#include "data/connections/tconndesc.h"
+#include "data/connections/tconnectioncontrol.h"
+#include "data/connections/tconnectioncontrols.h"
+#include "data/connections/tkivaliaslist.h"
 #include "data/datasets/kivdshelpers.h"
 #include "data/descriptors/tlinklist.h"
 #include "data/registry/tkivdatalistdesc.h"
@@ -8,8 +13,13 @@
 #include "foundation/kivlib.h"
 #include "foundation/kivsys.h"
 #include "platform/classes/classbuilder.h"
+#include "platform/db/tfield.h"
+#include "platform/db/tfields.h"
 #include "platform/db/tparam.h"
 #include "platform/db/tparams.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace kiv {
 
@@ -35,6 +45,109 @@ bool isBlankListID(const QString &listID)
     return listID.trimmed().isEmpty();
 }
 
+using DataSets = std::vector<WeakRef<TDataSet>>;
+
+void addOnce(DataSets &sets, TDataSet *dataSet)
+{
+    if (dataSet
+        && std::none_of(sets.begin(), sets.end(),
+            [dataSet](const WeakRef<TDataSet> &known) { return known.get() == dataSet; }))
+        sets.emplace_back(dataSet);
+}
+
+bool holds(const DataSets &sets, const TDataSet *dataSet)
+{
+    return dataSet && std::any_of(sets.begin(), sets.end(), [dataSet](const WeakRef<TDataSet> &s) {
+        return s.get() == dataSet;
+    });
+}
+
+// The keeper's data sets and the link lists' own.
+DataSets lookupDataSets()
+{
+    DataSets sets;
+    if (TKIVLookup *keeper = LookupKeeper()) {
+        for (int i = 0; i < keeper->ComponentCount(); ++i)
+            addOnce(sets, AsClassOrNil<TDataSet>(keeper->Components(i)));
+    }
+    if (TKIVDescList *registry = DescListsIfAny()) {
+        for (int i = 0; i < registry->Lists()->Count(); ++i) {
+            TLinkList *links = registry->Lists()->ListAt(i)->Links();
+            if (links && links->HasLookupDataSet())
+                addOnce(sets, links->GetLookupDataSet());
+        }
+    }
+    return sets;
+}
+
+// The data sets open on the program's connections.
+DataSets connectionDataSets()
+{
+    DataSets sets;
+    IAliasListRef *ref = AliasListRefOf(nullptr);
+    TKIVAliasList *aliases = ref ? ref->GetAliasList() : nullptr;
+    for (int a = 0; aliases && a < aliases->Count(); ++a) {
+        TConnDesc *conn = aliases->AliasAt(a) ? aliases->AliasAt(a)->GetConnDesc() : nullptr;
+        TConnectionControls *controls = conn ? conn->ObjectControls() : nullptr;
+        for (int c = 0; controls && c < controls->Count(); ++c) {
+            TConnectionControl *control = controls->GetControl(c);
+            for (int i = 0; control && i < control->GetDataSetCount(); ++i) {
+                TDataSet *dataSet = control->GetDataSet(i);
+                if (dataSet && dataSet->Active())
+                    addOnce(sets, dataSet);
+            }
+        }
+    }
+    return sets;
+}
+
+// Reads the rows again on the row of the same key, else of the same number.
+void rereadInPlace(TDataSet *dataSet)
+{
+    auto *keys = QueryObjectInterface<IPrimaryKeyControl>(dataSet);
+    const QString names = keys ? keys->GetKeyFieldNames() : QString();
+    const bool onRow = !dataSet->IsEmpty();
+    const Variant values = onRow && !names.isEmpty() ? dataSet->FieldValues(names) : Variant();
+    const int recNo = dataSet->RecNo();
+    dataSet->DisableControls();
+    try {
+        dataSet->Refresh();
+        if (!onRow || names.isEmpty() || !dataSet->Locate(names, values, {})) {
+            if (recNo > 0 && !dataSet->IsEmpty())
+                dataSet->SetRecNo(std::min(recNo, dataSet->RecordCount()));
+        }
+    } catch (...) {
+        dataSet->EnableControls();
+        throw;
+    }
+    dataSet->EnableControls();
+}
+
+// Takes the looked-up values of the data set again, when its fields look up in the lookups.
+void relookUp(TDataSet *dataSet, const DataSets &lookups)
+{
+    bool looksUp = false;
+    for (TField *field : *dataSet->Fields()) {
+        if (field->FieldKind() != fkLookup || !holds(lookups, field->LookupDataSet()))
+            continue;
+        looksUp = true;
+        if (field->LookupCache())
+            field->RefreshLookupList();
+    }
+    if (!looksUp)
+        return;
+    // The editors' pending text goes into the row first, so that telling them of the change
+    // cannot put the field's old value back over it.
+    if (isEditMode(dataSet->State())) {
+        try {
+            dataSet->UpdateRecord();
+        } catch (const Exception &) {
+            return;
+        }
+    }
+    dataSet->Resync();
+}
+
 } // namespace
 
 void TKIVLookup::describe(ClassBuilder<TKIVLookup> &) { }
@@ -56,6 +169,25 @@ void TKIVLookup::runDestruction()
 TKIVLookup *LookupKeeper()
 {
     return g_keeper;
+}
+
+int RefreshLookups()
+{
+    const DataSets lookups = lookupDataSets();
+    int reread = 0;
+    for (const WeakRef<TDataSet> &lookup : lookups) {
+        if (lookup && lookup->Active()) {
+            rereadInPlace(lookup.get());
+            ++reread;
+        }
+    }
+    if (reread == 0)
+        return 0;
+    for (const WeakRef<TDataSet> &dataSet : connectionDataSets()) {
+        if (dataSet && dataSet->Active() && !holds(lookups, dataSet.get()))
+            relookUp(dataSet.get(), lookups);
+    }
+    return reread;
 }
 
 const ClassInfo *LookupClassOf(TKIVListKind kind)

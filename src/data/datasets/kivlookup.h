@@ -55,6 +55,12 @@ private:
 
 // The process's keeper; nil while none lives.
 TKIVLookup *LookupKeeper();
+// Every open lookup data set of the lists (the keeper's and the link lists' own) reads its rows
+// again and goes back to the row it was on; then the open data sets of the program's connections
+// that look values up in them take those values again, a row in edit keeping what was typed (a
+// data set whose typed text does not go into its fields is left as it is). The number re-read.
+int RefreshLookups();
+
 // The class of lookup data sets for a list kind; nil in an application-server mode.
 const ClassInfo *LookupClassOf(TKIVListKind kind);
 

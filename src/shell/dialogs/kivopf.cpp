@@ -1,6 +1,9 @@
 #include "shell/dialogs/kivopf.h"
 
 #include "env/trootenv.h"
+#include "foundation/kivmsg.h"
+#include "platform/core/exceptions.h"
+#include "platform/core/registry.h"
 #include "platform/forms/containers/tcustomgroupbox.h"
 #include "platform/forms/controls/tbuttoncontrol.h"
 #include "platform/forms/controls/tcustomcheckbox.h"
@@ -10,9 +13,15 @@
 #include "shell/modules/kivmdm.h"
 #include "shell/windows/kivbasef.h"
 
+#include <optional>
+#include <utility>
+
 namespace kiv {
 
 namespace kivopf {
+
+const char16_t kOptionsNotRead[] = u"Параметры не прочитаны, действуют параметры по умолчанию.\n%1";
+const char16_t kOptionsNotStored[] = u"Параметры не сохранены.\n%1";
 
 TOpForm *g_opForm = nullptr;
 
@@ -47,6 +56,58 @@ void showIndex(TRadioGroup *group, int index)
         group->SetItemIndex(OptPeriodInterval(index) > 0 ? index : 0);
 }
 
+TOptionsStoreFactory &storeFactory()
+{
+    static TOptionsStoreFactory factory;
+    return factory;
+}
+
+bool &faultReported()
+{
+    static bool reported = false;
+    return reported;
+}
+
+// Once a run: a store that fails at every tick of a dialog would otherwise say so every time.
+void reportFault(const char16_t *what, const Exception &e)
+{
+    if (std::exchange(faultReported(), true))
+        return;
+    ShowWarning(QString::fromUtf16(what).arg(e.message()));
+}
+
+std::unique_ptr<TRegistry> openStore()
+{
+    if (storeFactory())
+        return storeFactory()();
+    return std::make_unique<TRegistry>();
+}
+
+// The stored integer when it is one within [low, high].
+std::optional<int> readInteger(const TRegistry &store, const char16_t *name, int low, int high)
+{
+    const QString key = QString::fromUtf16(name);
+    if (!store.ValueExists(key))
+        return std::nullopt;
+    try {
+        const int value = store.ReadInteger(key);
+        if (value >= low && value <= high)
+            return value;
+    } catch (const ERegistryException &) { }
+    return std::nullopt;
+}
+
+TCheckBoxState readState(const TRegistry &store, const char16_t *name, TCheckBoxState fallback)
+{
+    const std::optional<int> value = readInteger(store, name, cbUnchecked, cbGrayed);
+    return value ? TCheckBoxState(*value) : fallback;
+}
+
+int readPeriod(const TRegistry &store, const char16_t *name)
+{
+    return readInteger(store, name, 0, int(kOptPeriodMinutes.size())).value_or(0);
+}
+
 void applyPeriod(TTimer *timer, int index)
 {
     if (!timer)
@@ -64,6 +125,58 @@ int OptPeriodInterval(int itemIndex)
     if (itemIndex < 1 || itemIndex > int(kOptPeriodMinutes.size()))
         return 0;
     return kOptPeriodMinutes[std::size_t(itemIndex - 1)] * 60 * 1000;
+}
+
+void SetOptionsStoreFactory(TOptionsStoreFactory factory)
+{
+    kivopf::storeFactory() = std::move(factory);
+    kivopf::faultReported() = false;
+}
+
+TOpValues ReadStoredOptions()
+{
+    using namespace kivopf;
+    TOpValues values;
+    try {
+        const std::unique_ptr<TRegistry> store = openStore();
+        if (!store->OpenKey(QString::fromUtf16(kOptionsStoreKey), false))
+            return values;
+        values.Autosave = readState(*store, kOptAutosaveTran, values.Autosave);
+        values.AutosaveConfirm = readState(*store, kOptAutosaveConfirm, values.AutosaveConfirm);
+        values.RefreshTree = readState(*store, kOptRefreshTree, values.RefreshTree);
+        values.RefreshLookups = readState(*store, kOptRefreshLookups, values.RefreshLookups);
+        values.AutosavePeriod = readPeriod(*store, kOptAutosaveTime);
+        values.RefreshTreePeriod = readPeriod(*store, kOptRefreshTreeTime);
+        values.RefreshLookupsPeriod = readPeriod(*store, kOptRefreshLookupsTime);
+    } catch (const Exception &e) {
+        reportFault(kOptionsNotRead, e);
+        return {};
+    }
+    return values;
+}
+
+bool StoreOptions(const TOpValues &values)
+{
+    using namespace kivopf;
+    try {
+        const std::unique_ptr<TRegistry> store = openStore();
+        store->OpenKey(QString::fromUtf16(kOptionsStoreKey), true);
+        const std::pair<const char16_t *, int> items[] {
+            {kOptAutosaveTran, values.Autosave},
+            {kOptAutosaveConfirm, values.AutosaveConfirm},
+            {kOptRefreshTree, values.RefreshTree},
+            {kOptRefreshLookups, values.RefreshLookups},
+            {kOptAutosaveTime, values.AutosavePeriod},
+            {kOptRefreshTreeTime, values.RefreshTreePeriod},
+            {kOptRefreshLookupsTime, values.RefreshLookupsPeriod},
+        };
+        for (const auto &[name, value] : items)
+            store->WriteInteger(QString::fromUtf16(name), value);
+    } catch (const Exception &e) {
+        reportFault(kOptionsNotStored, e);
+        return false;
+    }
+    return true;
 }
 
 const TOpValues &RunningOptions()
@@ -162,7 +275,12 @@ void TOpForm::ShowValues(const TOpValues &values)
 
 TOpValues TOpForm::LoadOptions() const
 {
-    return {};
+    return ReadStoredOptions();
+}
+
+void TOpForm::SaveOptions() const
+{
+    StoreOptions(ControlValues());
 }
 
 void TOpForm::ApplyOptions()
@@ -188,8 +306,8 @@ void TOpForm::OkBtnClick(TObject *)
     ApplyOptions();
 }
 
-// The values the program runs by, not the defaults: the save action and the timers keep
-// following them.
+// The values the program runs by: those stored by the last OK (or read at start-up), unless
+// storing failed, when the stored ones are not what the save action and the timers follow.
 void TOpForm::CancelBtnClick(TObject *)
 {
     ShowValues(RunningOptions());

@@ -4,6 +4,8 @@
 #include "platform/forms/kernel/tcustomform.h"
 
 #include <array>
+#include <functional>
+#include <memory>
 
 namespace kiv {
 
@@ -11,10 +13,13 @@ class TButton;
 class TCheckBox;
 class TGroupBox;
 class TRadioGroup;
+class TRegistry;
 class TTimer;
 
-// The keys under which the options would be stored; nothing is stored, every run starts with
-// the defaults.
+// The options are the OS user's: they live in the user's registry store under this key (read
+// when the dialog is made at start-up, before anyone logs in), one integer value each: a check
+// box's state (0 unchecked, 1 checked, 2 grey) or a period's item index.
+inline constexpr char16_t kOptionsStoreKey[] = u"\\Software\\Tellmar\\KIV\\Options";
 inline constexpr char16_t kOptAutosaveTran[] = u"AutosaveTran";
 inline constexpr char16_t kOptAutosaveConfirm[] = u"AutosaveConfirm";
 inline constexpr char16_t kOptRefreshTree[] = u"ASRefreshTree";
@@ -47,6 +52,18 @@ struct TOpValues
     bool operator==(const TOpValues &) const = default;
 };
 
+// The store the options live in; by default the user's own. Tests install one on their own file.
+// Installing one also allows its faults to be reported once again.
+using TOptionsStoreFactory = std::function<std::unique_ptr<TRegistry>()>;
+void SetOptionsStoreFactory(TOptionsStoreFactory factory);
+
+// The stored options: a value missing, not an integer or out of its range gives its default; a
+// store that cannot be read gives every default and, the first time in the run, a warning.
+TOpValues ReadStoredOptions();
+// Stores every option; false (with a warning the first time in the run) when the store cannot
+// be read or written. A store file that does not read is never written over.
+bool StoreOptions(const TOpValues &values);
+
 // The values last applied (the defaults before any): what the program runs by. The dialog's
 // controls may show other values until OK applies them.
 const TOpValues &RunningOptions();
@@ -55,8 +72,9 @@ void SetRunningOptions(const TOpValues &values);
 void ResetRunningOptions();
 
 // The options dialog "Параметры": saving the transaction, refreshing the tree and the lookup
-// lists, and the three timers that act on them. Made once at start-up; OK applies what the
-// controls hold, Cancel puts back the values last applied.
+// lists, and the three timers that act on them. Made once at start-up from the stored options;
+// OK stores and applies what the controls hold, Cancel puts back the values last applied (those
+// stored, unless storing failed).
 class TOpForm : public TForm
 {
     KIV_CLASS(TOpForm, TForm)
@@ -74,10 +92,9 @@ public:
     // The controls' values, and putting values into them.
     TOpValues ControlValues() const;
     void ShowValues(const TOpValues &values);
-    // The defaults, as no value is stored.
+    // ReadStoredOptions and StoreOptions of the controls' values.
     TOpValues LoadOptions() const;
-    // Nothing is stored.
-    void SaveOptions() const { }
+    void SaveOptions() const;
     // The commit action shown in manual saving, then the timers: tree, lookups, autosave.
     void ApplyOptions();
 

@@ -21,7 +21,7 @@ inline constexpr char16_t kVerCtrlRefusal[]
 // The list identifier the commit query gets before its statement.
 inline constexpr char16_t kCommitQueryListId[] = u"KIV";
 
-// The lookup-refresh and autosave messages: performed on the main form, handled by no window.
+// The lookup-refresh and autosave messages, performed on the main form, which handles them.
 inline constexpr std::uint32_t AMRefreshLookups = 0x2B39;
 inline constexpr std::uint32_t AMAutosave = 0x2B3A;
 

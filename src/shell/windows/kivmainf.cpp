@@ -6,6 +6,7 @@
 #include "data/connections/tconndesclist.h"
 #include "data/connections/tkivappdata.h"
 #include "data/connections/tzconnectioncontrol.h"
+#include "data/datasets/kivlookup.h"
 #include "env/databasekind.h"
 #include "env/iapproots.h"
 #include "env/setupmode.h"
@@ -25,6 +26,7 @@
 #include "platform/forms/controls/tcustomcombobox.h"
 #include "platform/forms/controls/tcustomedit.h"
 #include "platform/forms/kernel/tapplication.h"
+#include "platform/forms/kernel/ttimer.h"
 #include "platform/sql/tzabstractrodataset.h"
 #include "platform/sql/tzconnection.h"
 #include "platform/ui/messagebox.h"
@@ -151,6 +153,8 @@ void TMainForm::describe(ClassBuilder<TMainForm> &c)
     c.method<&TMainForm::SelectActionExecute>(QStringLiteral("SelectActionExecute"));
     c.method<&TMainForm::AppException>(QStringLiteral("AppException"));
     c.message<&TMainForm::AMRefreshTreeMessage>(AMRefreshTree);
+    c.message<&TMainForm::AMRefreshLookupsMessage>(AMRefreshLookups);
+    c.message<&TMainForm::AMAutosaveMessage>(AMAutosave);
     c.message<&TMainForm::AMOpenWorkWindowMessage>(AMOpenWorkWindow);
     c.message<&TMainForm::AMUpdateClientsMessage>(AMUpdateClients);
     c.implements<IrMainF>();
@@ -363,6 +367,25 @@ void TMainForm::AMRefreshTreeMessage(TMessage &)
     const std::vector<TControl *> frames = kivmainf::frames();
     for (TControl *frame : frames)
         frame->Perform(AMRefreshTree, 0, 0);
+}
+
+void TMainForm::AMRefreshLookupsMessage(TMessage &)
+{
+    RefreshLookups();
+}
+
+void TMainForm::AMAutosaveMessage(TMessage &)
+{
+    TMainDM *module = MainDM();
+    TOpForm *options = OpForm();
+    if (!module || !options || !options->AutosaveTimer || module->InTransactionAction()
+        || !module->CommitAction || !module->CommitAction->Enabled())
+        return;
+    try {
+        module->CommitActionExecute(options->AutosaveTimer);
+    } catch (const Exception &) {
+        // Shown as "Ошибка сохранения" already; the work stays for the next save.
+    }
 }
 
 void TMainForm::AMOpenWorkWindowMessage(TMessage &)

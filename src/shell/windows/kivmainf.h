@@ -100,6 +100,11 @@ protected:
     void Notification(TComponent *component, TOperation operation) override;
 
     void AMRefreshTreeMessage(TMessage &message);
+    // The lookup lists read their rows again (RefreshLookups).
+    void AMRefreshLookupsMessage(TMessage &message);
+    // The autosave timer's tick: the commit action with the timer as sender, when there is
+    // something to save and no save or cancel of the main data module is under way.
+    void AMAutosaveMessage(TMessage &message);
     void AMOpenWorkWindowMessage(TMessage &message);
     void AMUpdateClientsMessage(TMessage &message);
 
