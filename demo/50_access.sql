@@ -75,6 +75,7 @@ create table access_rights (
 insert into access_rights (nodeid, formid, userid, typeid, granted, denied, child) values
     (-1, 0, 2, -311010, true, false, true),
     (2, 0, 2, -311020, false, true, false),
+    (6, 0, 2, -311001, false, true, false),
     (3, -300501, 2, -311020, false, true, false);
 
 create view access_tree as
@@ -332,6 +333,93 @@ language sql stable
 as $$
     select coalesce(not доступ_настройка(доступ_пользователь_сеанса(), p_node, p_type), false)
 $$;
+
+-- Hidden: "Видимость узла" denied on the node or on one of its ancestors.
+create function доступ_скрыт(p_node integer)
+returns boolean
+language sql stable
+as $$
+    select доступ_пользователь_сеанса() is not null
+       and exists (select from доступ_путь(p_node) p where доступ_запрещено(p.id, -311001))
+$$;
+
+-- A tree row as the session's user sees it: COUNT counts the children the user sees.
+create function доступ_строка(t tree_items)
+returns tree_items
+language sql stable
+as $$
+    select row(t.id, t.parentid, t.name, t.imageindex, t.selectedindex, t.stateindex,
+               case when доступ_пользователь_сеанса() is null then t.count
+                    else (select count(*) from tree_nodes c
+                           where c.parentid = t.id and not доступ_запрещено(c.id, -311001))::integer
+               end,
+               t.textstyle, t.objlistid, t.scriptid, t.panelscriptid, t.da, t.ea, t.ia)::tree_items
+$$;
+
+create or replace function дерево_корни(root integer)
+returns setof tree_items
+language sql stable
+as $$
+    select (доступ_строка(t)).* from tree_items t
+     where t.parentid is null and not доступ_запрещено(t.id, -311001)
+$$;
+
+create or replace function дерево_потомки(ident integer)
+returns setof tree_items
+language sql stable
+as $$
+    select (доступ_строка(t)).* from tree_items t join tree_nodes n on n.id = t.id
+     where t.parentid = $1 and not доступ_запрещено(t.id, -311001)
+     order by n.sortorder, n.id
+$$;
+
+-- A hidden node has no path: the tree cannot be led to it.
+create or replace function дерево_путь(root integer, ident integer)
+returns setof tree_items
+language sql stable
+as $$
+    with recursive up (id, parentid, depth) as (
+        select n.id, n.parentid, 0 from tree_nodes n where n.id = $2 and not доступ_скрыт($2)
+        union all
+        select n.id, n.parentid, up.depth + 1 from tree_nodes n join up on n.id = up.parentid
+         where up.depth < 1000
+    )
+    select (доступ_строка(t)).* from up join tree_items t on t.id = up.id
+     where up.depth <= coalesce((select r.depth from up r where r.id = $1), up.depth)
+     order by up.depth desc
+$$;
+
+-- The element IDENT (none when hidden); or, with TOP, the first (0), next (1) or previous (-1)
+-- node after IDENT in the tree's order whose row matches FILTER, leaving out the nodes the
+-- session's user may not see.
+create or replace function дерево_элемент(ident integer, filter text, top integer, id integer)
+returns setof tree_items
+language plpgsql stable
+as $$
+begin
+    if top is null then
+        if доступ_скрыт(ident) then
+            return;
+        end if;
+        return query select (доступ_строка(t)).* from tree_items t where t.id = ident;
+        return;
+    end if;
+    return query execute format(
+        'with recursive ordered (id, path) as ('
+        '    select n.id, array[n.sortorder, n.id] from tree_nodes n where n.parentid is null'
+        '    union all'
+        '    select c.id, o.path || array[c.sortorder, c.id]'
+        '      from tree_nodes c join ordered o on c.parentid = o.id)'
+        ' select (доступ_строка(t)).* from tree_items t join ordered o using (id)'
+        '  where %s %s and not доступ_скрыт(t.id)'
+        '  order by o.path %s limit 1',
+        case when btrim(coalesce(filter, '')) = '' then 'true' else '(' || filter || ')' end,
+        case when top = 0 then ''
+             when top > 0 then 'and o.path > (select p.path from ordered p where p.id = $1)'
+             else 'and o.path < (select p.path from ordered p where p.id = $1)' end,
+        case when top < 0 then 'desc' else '' end)
+    using ident;
+end $$;
 
 -- The lists' rows change only for a user to whom no node showing the list denies "Изменение":
 -- the statements cannot tell which node they were run from, so the list's most restricted node

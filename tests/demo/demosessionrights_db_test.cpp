@@ -1,6 +1,7 @@
 #include "demotesting.h"
 
 #include <gtest/gtest.h>
+#include <set>
 
 // How the rights act on a session: the user check names the session's program user, and the
 // tree, the list statements and the session's access records follow that user's settings.
@@ -39,7 +40,56 @@ std::string asciiUpper(std::string text)
     return text;
 }
 
+std::set<std::string> column(const PgResult &rows, const char *name)
+{
+    std::set<std::string> values;
+    for (std::size_t row = 0; row < rows.rows.size(); ++row)
+        values.insert(rows.text(row, name));
+    return values;
+}
+
 using DbSessionRights = DemoCopyTest;
+
+// Петрова's "Видимость узла" is denied on "Пустая папка" (6); nobody else's.
+struct TreeCase
+{
+    const char *name;
+    User user;
+    bool emptyFolderShown;
+};
+const TreeCase kTreeCases[] = {
+    {"noProgramUser", kAsNobody, true},
+    {"operator", kAsOperator, true},
+    {"petrova", kAsPetrova, false},
+};
+
+TEST_F(DbSessionRights, theTreeHidesNodesFromTheSessionsUser)
+{
+    for (const TreeCase &c : kTreeCases) {
+        SCOPED_TRACE(c.name);
+        PgSession own(copy.pgConnectionText());
+        logIn(own, c.user);
+        const std::set<std::string> children
+            = column(own.query("select * from дерево_потомки($1)", {"-1"}), "ID");
+        EXPECT_EQ(children.count("6") == 1, c.emptyFolderShown);
+        EXPECT_EQ(children.count("3") == 1, true) << "a node without a denial shows";
+        // The root's COUNT counts only what its user sees.
+        const PgResult root = own.query("select * from дерево_корни($1)", {PgValue {}});
+        ASSERT_EQ(root.rows.size(), 1u);
+        EXPECT_EQ(root.text(0, "COUNT"), std::to_string(children.size()));
+        // Asked by key, the hidden node is not there, and the tree cannot be led to it.
+        const PgResult hidden
+            = own.query("select * from дерево_элемент($1, null, null, null)", {"6"});
+        EXPECT_EQ(hidden.rows.size(), c.emptyFolderShown ? 1u : 0u);
+        const PgResult path = own.query("select * from дерево_путь($1, $2)", {"-1", "6"});
+        EXPECT_EQ(path.rows.empty(), !c.emptyFolderShown);
+        // The tree's search passes over it: after 5 comes 6, and nothing more.
+        const PgResult next
+            = own.query("select * from дерево_элемент($1, $2, 1, null)", {"5", "name <> ''"});
+        EXPECT_EQ(
+            next.rows.empty() ? "none" : next.text(0, "ID"), c.emptyFolderShown ? "6" : "none");
+    }
+}
 
 // Петрова's "Изменение" is denied on "Контрагенты" (2): the counterparties' statements refuse
 // her whatever node she came from; the units, and everyone else, are not touched.

@@ -106,17 +106,19 @@ protected:
     }
 };
 
-// Петрова has "Изменение" denied on "Контрагенты"; the operator has no settings.
+// Петрова has "Изменение" denied on "Контрагенты" and "Видимость узла" on "Пустая папка";
+// the operator has no settings.
 struct UserCase
 {
     const char *name;
     const char *login;
     int records;
+    bool emptyFolderShown;
     bool edits;
 };
 const UserCase kUsers[] = {
-    {"operator", "operator/demo123", 0, true},
-    {"petrova", "Петрова/весна2024", 5, false},
+    {"operator", "operator/demo123", 0, true, true},
+    {"petrova", "Петрова/весна2024", 5, false, false},
 };
 
 TEST_F(SessionRights, theCounterpartiesFollowTheUsersRightsInTheGridAndOnTheServer)
@@ -135,6 +137,7 @@ TEST_F(SessionRights, theCounterpartiesFollowTheUsersRightsInTheGridAndOnTheServ
             TTreeNode *root = frame->DBTreeView->Selected();
             ASSERT_NE(root, nullptr);
             root->Expand(false);
+            EXPECT_EQ(node(frame, 6) != nullptr, user.emptyFolderShown);
             ASSERT_NE(node(frame, 2), nullptr) << "a node without a denial shows";
 
             click(frame, node(frame, 2));
