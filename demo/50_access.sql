@@ -76,6 +76,7 @@ insert into access_rights (nodeid, formid, userid, typeid, granted, denied, chil
     (-1, 0, 2, -311010, true, false, true),
     (2, 0, 2, -311020, false, true, false),
     (6, 0, 2, -311001, false, true, false),
+    (5, 0, 2, -311002, false, true, false),
     (3, -300501, 2, -311020, false, true, false);
 
 create view access_tree as
@@ -343,7 +344,8 @@ as $$
        and exists (select from доступ_путь(p_node) p where доступ_запрещено(p.id, -311001))
 $$;
 
--- A tree row as the session's user sees it: COUNT counts the children the user sees.
+-- A tree row as the session's user sees it: COUNT counts the children the user sees, and
+-- "Изменение" denied takes away its DA, EA and IA.
 create function доступ_строка(t tree_items)
 returns tree_items
 language sql stable
@@ -353,7 +355,9 @@ as $$
                     else (select count(*) from tree_nodes c
                            where c.parentid = t.id and not доступ_запрещено(c.id, -311001))::integer
                end,
-               t.textstyle, t.objlistid, t.scriptid, t.panelscriptid, t.da, t.ea, t.ia)::tree_items
+               t.textstyle, t.objlistid, t.scriptid, t.panelscriptid,
+               t.da and not d.denied, t.ea and not d.denied, t.ia and not d.denied)::tree_items
+      from (select доступ_запрещено(t.id, -311020) as denied) d
 $$;
 
 create or replace function дерево_корни(root integer)
@@ -389,17 +393,24 @@ as $$
      order by up.depth desc
 $$;
 
--- The element IDENT (none when hidden); or, with TOP, the first (0), next (1) or previous (-1)
--- node after IDENT in the tree's order whose row matches FILTER, leaving out the nodes the
--- session's user may not see.
+-- The element IDENT (none when hidden; refused with a message when "Доступность узла" is denied);
+-- or, with TOP, the first (0), next (1) or previous (-1) node after IDENT in the tree's order whose
+-- row matches FILTER, leaving out the nodes the session's user may not see or open.
 create or replace function дерево_элемент(ident integer, filter text, top integer, id integer)
 returns setof tree_items
 language plpgsql stable
 as $$
+declare
+    node_name varchar;
 begin
     if top is null then
         if доступ_скрыт(ident) then
             return;
+        end if;
+        if доступ_запрещено(ident, -311002) then
+            select n.name into node_name from tree_nodes n where n.id = ident;
+            raise exception 'Недостаточно прав: узел «%» недоступен', node_name
+                using errcode = '42501';
         end if;
         return query select (доступ_строка(t)).* from tree_items t where t.id = ident;
         return;
@@ -411,7 +422,7 @@ begin
         '    select c.id, o.path || array[c.sortorder, c.id]'
         '      from tree_nodes c join ordered o on c.parentid = o.id)'
         ' select (доступ_строка(t)).* from tree_items t join ordered o using (id)'
-        '  where %s %s and not доступ_скрыт(t.id)'
+        '  where %s %s and not доступ_скрыт(t.id) and not доступ_запрещено(t.id, -311002)'
         '  order by o.path %s limit 1',
         case when btrim(coalesce(filter, '')) = '' then 'true' else '(' || filter || ')' end,
         case when top = 0 then ''

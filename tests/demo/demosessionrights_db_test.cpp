@@ -50,20 +50,22 @@ std::set<std::string> column(const PgResult &rows, const char *name)
 
 using DbSessionRights = DemoCopyTest;
 
-// Петрова's "Видимость узла" is denied on "Пустая папка" (6); nobody else's.
+// Петрова's "Видимость узла" is denied on "Пустая папка" (6) and her "Доступность узла" on
+// "Прошлые годы" (5); nobody else's.
 struct TreeCase
 {
     const char *name;
     User user;
     bool emptyFolderShown;
+    bool pastYearsOpens;
 };
 const TreeCase kTreeCases[] = {
-    {"noProgramUser", kAsNobody, true},
-    {"operator", kAsOperator, true},
-    {"petrova", kAsPetrova, false},
+    {"noProgramUser", kAsNobody, true, true},
+    {"operator", kAsOperator, true, true},
+    {"petrova", kAsPetrova, false, false},
 };
 
-TEST_F(DbSessionRights, theTreeHidesNodesFromTheSessionsUser)
+TEST_F(DbSessionRights, theTreeHidesAndRefusesNodesByTheSessionsUser)
 {
     for (const TreeCase &c : kTreeCases) {
         SCOPED_TRACE(c.name);
@@ -83,11 +85,22 @@ TEST_F(DbSessionRights, theTreeHidesNodesFromTheSessionsUser)
         EXPECT_EQ(hidden.rows.size(), c.emptyFolderShown ? 1u : 0u);
         const PgResult path = own.query("select * from дерево_путь($1, $2)", {"-1", "6"});
         EXPECT_EQ(path.rows.empty(), !c.emptyFolderShown);
-        // The tree's search passes over it: after 5 comes 6, and nothing more.
+        // The unavailable node is listed under its parent but does not open.
+        const std::set<std::string> archive
+            = column(own.query("select * from дерево_потомки($1)", {"4"}), "ID");
+        EXPECT_EQ(archive.count("5"), 1u);
+        const PgResult opened
+            = own.exec("select * from дерево_элемент($1, null, null, null)", {"5"});
+        EXPECT_EQ(opened.ok, c.pastYearsOpens);
+        if (!c.pastYearsOpens) {
+            EXPECT_NE(opened.error.find("Недостаточно прав: узел «Прошлые годы» недоступен"),
+                std::string::npos)
+                << opened.error;
+        }
+        // The tree's search passes over both: after 4 come 5, then 6, and nothing more.
         const PgResult next
-            = own.query("select * from дерево_элемент($1, $2, 1, null)", {"5", "name <> ''"});
-        EXPECT_EQ(
-            next.rows.empty() ? "none" : next.text(0, "ID"), c.emptyFolderShown ? "6" : "none");
+            = own.query("select * from дерево_элемент($1, $2, 1, null)", {"4", "name <> ''"});
+        EXPECT_EQ(next.rows.empty() ? "none" : next.text(0, "ID"), c.pastYearsOpens ? "5" : "none");
     }
 }
 
@@ -153,6 +166,24 @@ TEST_F(DbSessionRights, theListStatementsRefuseAUserDeniedTheChange)
             EXPECT_NE(result->error.find("Недостаточно прав для изменения: «Контрагенты»"),
                 std::string::npos)
                 << result->error;
+        }
+    }
+}
+
+// The tree row of a node whose change is denied answers DA, EA and IA false to that user only.
+TEST_F(DbSessionRights, theTreeRowOfADeniedNodeTakesAwayItsActions)
+{
+    for (const User &user : {kAsNobody, kAsOperator, kAsPetrova}) {
+        SCOPED_TRACE(user.name ? user.name : "none");
+        PgSession own(copy.pgConnectionText());
+        logIn(own, user);
+        const PgResult rows = own.query("select * from дерево_потомки($1)", {"-1"});
+        const bool denied = user.name == kAsPetrova.name;
+        for (std::size_t row = 0; row < rows.rows.size(); ++row) {
+            const bool parties = rows.text(row, "ID") == "2";
+            for (const char *flag : {"DA", "EA", "IA"})
+                EXPECT_EQ(rows.text(row, flag), parties && denied ? "f" : "t")
+                    << rows.text(row, "ID") << " " << flag;
         }
     }
 }

@@ -154,6 +154,8 @@ TEST_F(SessionRights, theCounterpartiesFollowTheUsersRightsInTheGridAndOnTheServ
             EXPECT_EQ(registry->IsAllowed(grid, grid->AccessIdent(), kEditCode), user.edits);
             EXPECT_EQ(gridEdits(grid), user.edits);
             EXPECT_EQ(grid->CanDelete(), user.edits);
+            EXPECT_EQ(grid->CanInsert(), user.edits);
+            EXPECT_EQ(grid->CanEdit(), user.edits);
             refusal = changeTown(module->ObjTable(), u"Тверь"_s);
         });
         if (user.edits) {
@@ -166,6 +168,34 @@ TEST_F(SessionRights, theCounterpartiesFollowTheUsersRightsInTheGridAndOnTheServ
             EXPECT_EQ(townOf(1), townBefore);
         }
     }
+}
+
+// "Доступность узла" denied: "Прошлые годы" shows in Петрова's tree, a click on it says why and
+// the window stays on the node it was on.
+TEST_F(SessionRights, anUnavailableNodeShowsButDoesNotOpen)
+{
+    login = "Петрова/весна2024";
+    runLoggedIn([&](TBrowForm *form) {
+        TCustomBrowFrame *frame = lastFrame();
+        ASSERT_NE(frame, nullptr);
+        frame->DBTreeView->Selected()->Expand(false);
+        node(frame, 3)->Expand(false);
+        node(frame, 4)->Expand(false);
+        click(frame, node(frame, 4));
+        ASSERT_EQ(form->Caption(), u"Архив документов"_s);
+        TTreeNode *past = node(frame, 5);
+        ASSERT_NE(past, nullptr);
+        const qsizetype before = presenter.requests.size();
+        click(frame, past);
+        ASSERT_GT(presenter.requests.size(), before);
+        EXPECT_TRUE(presenter.requests.last().text.contains(
+            u"Недостаточно прав: узел «Прошлые годы» недоступен"_s))
+            << qPrintable(presenter.requests.last().text);
+        // The object stays the archive's.
+        TDataSet *object = frame->TreeData()->ObjTable();
+        ASSERT_TRUE(object->Active());
+        EXPECT_EQ(object->FieldByName(u"ID"_s)->AsInteger(), 4);
+    });
 }
 
 // A right changed in the object window's rights module acts at once: Петрова's grant of
