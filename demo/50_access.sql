@@ -290,7 +290,9 @@ update setup_listfld set displayformat = 'Да;Нет'
 -- a session without one (tests, tools) is restricted by nothing. Whoever may send SQL text as the
 -- login could set it too: the login owns every demo object anyway.
 
-create or replace function xp_user(uname text, upass text, id integer, licname text)
+-- The user check: exactly one row, the user's identifier or 0. Passwords are kept as
+-- sha256(salt || password as UTF-8), never as they are.
+create function xp_user(uname text, upass text, id integer, licname text)
 returns table (userid integer)
 language plpgsql volatile
 as $$
@@ -360,7 +362,9 @@ as $$
       from (select доступ_запрещено(t.id, -311020) as denied) d
 $$;
 
-create or replace function дерево_корни(root integer)
+-- The navigation tree's roots and a node's children, ordered by SORTORDER, as the session's user
+-- sees them.
+create function дерево_корни(root integer)
 returns setof tree_items
 language sql stable
 as $$
@@ -368,7 +372,7 @@ as $$
      where t.parentid is null and not доступ_запрещено(t.id, -311001)
 $$;
 
-create or replace function дерево_потомки(ident integer)
+create function дерево_потомки(ident integer)
 returns setof tree_items
 language sql stable
 as $$
@@ -377,8 +381,9 @@ as $$
      order by n.sortorder, n.id
 $$;
 
--- A hidden node has no path: the tree cannot be led to it.
-create or replace function дерево_путь(root integer, ident integer)
+-- From the root down to IDENT; ROOT, when it lies on that path, is where the path starts. A hidden
+-- node has no path: the tree cannot be led to it.
+create function дерево_путь(root integer, ident integer)
 returns setof tree_items
 language sql stable
 as $$
@@ -396,7 +401,7 @@ $$;
 -- The element IDENT (none when hidden; refused with a message when "Доступность узла" is denied);
 -- or, with TOP, the first (0), next (1) or previous (-1) node after IDENT in the tree's order whose
 -- row matches FILTER, leaving out the nodes the session's user may not see or open.
-create or replace function дерево_элемент(ident integer, filter text, top integer, id integer)
+create function дерево_элемент(ident integer, filter text, top integer, id integer)
 returns setof tree_items
 language plpgsql stable
 as $$
