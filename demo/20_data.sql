@@ -297,14 +297,8 @@ create table app_users (
     pass_hash bytea not null
 );
 
-create function xp_user(uname text, upass text, id integer, licname text)
-returns table (userid integer)
-language sql stable
-as $$
-    select coalesce((select u.id from app_users u
-                      where u.name = uname
-                        and u.pass_hash = sha256(u.salt || convert_to(upass, 'UTF8'))), 0)
-$$;
+-- xp_user, which also names the session's program user, is in 50_access.sql with the rights it
+-- serves.
 
 -- The navigation tree: one root (-1), children ordered by SORTORDER.
 create table tree_nodes (
@@ -331,64 +325,8 @@ select n.id, n.parentid, n.name, n.imageindex, n.selectedindex, n.stateindex,
        n.textstyle, n.objlistid, n.scriptid, n.panelscriptid, n.da, n.ea, n.ia
   from tree_nodes n;
 
-create function дерево_корни(root integer)
-returns setof tree_items
-language sql stable
-as $$
-    select t.* from tree_items t where t.parentid is null
-$$;
-
-create function дерево_потомки(ident integer)
-returns setof tree_items
-language sql stable
-as $$
-    select t.* from tree_items t join tree_nodes n on n.id = t.id
-     where t.parentid = $1
-     order by n.sortorder, n.id
-$$;
-
--- From the root down to IDENT; ROOT, when it lies on that path, is where the path starts.
-create function дерево_путь(root integer, ident integer)
-returns setof tree_items
-language sql stable
-as $$
-    with recursive up (id, parentid, depth) as (
-        select n.id, n.parentid, 0 from tree_nodes n where n.id = $2
-        union all
-        select n.id, n.parentid, up.depth + 1 from tree_nodes n join up on n.id = up.parentid
-         where up.depth < 1000
-    )
-    select t.* from up join tree_items t on t.id = up.id
-     where up.depth <= coalesce((select r.depth from up r where r.id = $1), up.depth)
-     order by up.depth desc
-$$;
-
--- The element IDENT; or, with TOP, the first (0), next (1) or previous (-1) node after IDENT in the
--- tree's order whose row matches FILTER (a condition over this function's columns).
-create function дерево_элемент(ident integer, filter text, top integer, id integer)
-returns setof tree_items
-language plpgsql stable
-as $$
-begin
-    if top is null then
-        return query select t.* from tree_items t where t.id = ident;
-        return;
-    end if;
-    return query execute format(
-        'with recursive ordered (id, path) as ('
-        '    select n.id, array[n.sortorder, n.id] from tree_nodes n where n.parentid is null'
-        '    union all'
-        '    select c.id, o.path || array[c.sortorder, c.id]'
-        '      from tree_nodes c join ordered o on c.parentid = o.id)'
-        ' select t.* from tree_items t join ordered o using (id)'
-        '  where %s %s order by o.path %s limit 1',
-        case when btrim(coalesce(filter, '')) = '' then 'true' else '(' || filter || ')' end,
-        case when top = 0 then ''
-             when top > 0 then 'and o.path > (select p.path from ordered p where p.id = $1)'
-             else 'and o.path < (select p.path from ordered p where p.id = $1)' end,
-        case when top < 0 then 'desc' else '' end)
-    using ident;
-end $$;
+-- The tree's functions (дерево_корни, дерево_потомки, дерево_путь, дерево_элемент) answer what
+-- the session's program user may see and open: they are in 50_access.sql.
 
 -- Rows. Dates of documents count back from the day of loading, so the default search of the
 -- last 30 days always finds some.

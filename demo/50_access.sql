@@ -32,16 +32,20 @@ as $$
 $$;
 
 -- The elements of a node's form (types above -301000 and at most -300000).
+-- CONTROLCODE and CONTEXT name the control a session's access records are for: its access code
+-- and the caption of the container it lies in.
 create table access_elements (
-    id       integer primary key check (id > -301000 and id <= -300000 and id <> -300000),
-    parentid integer not null references tree_nodes,
-    name     varchar(100) not null,
-    typeid   integer not null check (typeid > -301000 and typeid <= -300000)
+    id          integer primary key check (id > -301000 and id <= -300000 and id <> -300000),
+    parentid    integer not null references tree_nodes,
+    name        varchar(100) not null,
+    typeid      integer not null check (typeid > -301000 and typeid <= -300000),
+    controlcode integer not null default 0,
+    context     varchar(100) not null default ''
 );
 
-insert into access_elements (id, parentid, name, typeid) values
-    (-300501, 3, 'Форма: таблица документов', -300500),
-    (-300502, 3, 'Форма: кнопка печати', -300500);
+insert into access_elements (id, parentid, name, typeid, controlcode, context) values
+    (-300501, 3, 'Форма: таблица документов', -300500, -300200, 'Документы'),
+    (-300502, 3, 'Форма: кнопка печати', -300500, 0, '');
 
 -- Operations; -311001 and -311002 are the two whose setting may reach the descendants.
 create table access_operations (
@@ -70,7 +74,10 @@ create table access_rights (
 
 insert into access_rights (nodeid, formid, userid, typeid, granted, denied, child) values
     (-1, 0, 2, -311010, true, false, true),
-    (2, 0, 2, -311020, false, true, false);
+    (2, 0, 2, -311020, false, true, false),
+    (6, 0, 2, -311001, false, true, false),
+    (5, 0, 2, -311002, false, true, false),
+    (3, -300501, 2, -311020, false, true, false);
 
 create view access_tree as
 select t.id, t.parentid, t.name, t.imageindex, t.selectedindex, t.stateindex,
@@ -277,3 +284,232 @@ select l.rootid, c.fieldname, c.fieldindex, c.name, c.name, c.width, c.visible, 
 update setup_listfld set displayformat = 'Да;Нет'
  where rootid in ('доступ_операции_н', 'доступ_операция_н', 'доступ_операция')
    and fieldname in ('GRANTED', 'DENIED', 'CHILD');
+
+-- How the rights act on a session. The demo's users share one database login, so the user check
+-- names the program user of the session (the setting "kiv.program_user", kept for the session);
+-- a session without one (tests, tools) is restricted by nothing. Whoever may send SQL text as the
+-- login could set it too: the login owns every demo object anyway.
+
+-- The user check: exactly one row, the user's identifier or 0. Passwords are kept as
+-- sha256(salt || password as UTF-8), never as they are.
+create function xp_user(uname text, upass text, id integer, licname text)
+returns table (userid integer)
+language plpgsql volatile
+as $$
+declare
+    found_id integer;
+begin
+    select u.id into found_id from app_users u
+     where u.name = xp_user.uname
+       and u.pass_hash = sha256(u.salt || convert_to(xp_user.upass, 'UTF8'));
+    -- A refused attempt leaves the session's user as it was.
+    if found_id is not null then
+        perform set_config('kiv.program_user', found_id::text, false);
+    end if;
+    return query select coalesce(found_id, 0);
+end $$;
+
+create function доступ_пользователь_сеанса() returns integer
+language sql stable
+as $$
+    select nullif(current_setting('kiv.program_user', true), '')::integer
+$$;
+
+-- The user's setting of an operation on a node: the own one, else the nearest ancestor's that
+-- reaches its descendants; true granted, false denied, NULL none.
+create function доступ_настройка(p_user integer, p_node integer, p_type integer)
+returns boolean
+language sql stable
+as $$
+    select a.granted
+      from доступ_путь(p_node) p
+      join access_rights a on a.nodeid = p.id and a.formid = 0
+     where a.userid = p_user and a.typeid = p_type and (a.granted or a.denied)
+       and (p.depth = 0 or a.child)
+     order by p.depth limit 1
+$$;
+
+-- Denied for the session's user (never without one).
+create function доступ_запрещено(p_node integer, p_type integer)
+returns boolean
+language sql stable
+as $$
+    select coalesce(not доступ_настройка(доступ_пользователь_сеанса(), p_node, p_type), false)
+$$;
+
+-- Hidden: "Видимость узла" denied on the node or on one of its ancestors.
+create function доступ_скрыт(p_node integer)
+returns boolean
+language sql stable
+as $$
+    select доступ_пользователь_сеанса() is not null
+       and exists (select from доступ_путь(p_node) p where доступ_запрещено(p.id, -311001))
+$$;
+
+-- A tree row as the session's user sees it: COUNT counts the children the user sees, and
+-- "Изменение" denied takes away its DA, EA and IA.
+create function доступ_строка(t tree_items)
+returns tree_items
+language sql stable
+as $$
+    select row(t.id, t.parentid, t.name, t.imageindex, t.selectedindex, t.stateindex,
+               case when доступ_пользователь_сеанса() is null then t.count
+                    else (select count(*) from tree_nodes c
+                           where c.parentid = t.id and not доступ_запрещено(c.id, -311001))::integer
+               end,
+               t.textstyle, t.objlistid, t.scriptid, t.panelscriptid,
+               t.da and not d.denied, t.ea and not d.denied, t.ia and not d.denied)::tree_items
+      from (select доступ_запрещено(t.id, -311020) as denied) d
+$$;
+
+-- The navigation tree's roots and a node's children, ordered by SORTORDER, as the session's user
+-- sees them.
+create function дерево_корни(root integer)
+returns setof tree_items
+language sql stable
+as $$
+    select (доступ_строка(t)).* from tree_items t
+     where t.parentid is null and not доступ_запрещено(t.id, -311001)
+$$;
+
+create function дерево_потомки(ident integer)
+returns setof tree_items
+language sql stable
+as $$
+    select (доступ_строка(t)).* from tree_items t join tree_nodes n on n.id = t.id
+     where t.parentid = $1 and not доступ_запрещено(t.id, -311001)
+     order by n.sortorder, n.id
+$$;
+
+-- From the root down to IDENT; ROOT, when it lies on that path, is where the path starts. A hidden
+-- node has no path: the tree cannot be led to it.
+create function дерево_путь(root integer, ident integer)
+returns setof tree_items
+language sql stable
+as $$
+    with recursive up (id, parentid, depth) as (
+        select n.id, n.parentid, 0 from tree_nodes n where n.id = $2 and not доступ_скрыт($2)
+        union all
+        select n.id, n.parentid, up.depth + 1 from tree_nodes n join up on n.id = up.parentid
+         where up.depth < 1000
+    )
+    select (доступ_строка(t)).* from up join tree_items t on t.id = up.id
+     where up.depth <= coalesce((select r.depth from up r where r.id = $1), up.depth)
+     order by up.depth desc
+$$;
+
+-- The element IDENT (none when hidden; refused with a message when "Доступность узла" is denied);
+-- or, with TOP, the first (0), next (1) or previous (-1) node after IDENT in the tree's order whose
+-- row matches FILTER, leaving out the nodes the session's user may not see or open.
+create function дерево_элемент(ident integer, filter text, top integer, id integer)
+returns setof tree_items
+language plpgsql stable
+as $$
+declare
+    node_name varchar;
+begin
+    if top is null then
+        if доступ_скрыт(ident) then
+            return;
+        end if;
+        if доступ_запрещено(ident, -311002) then
+            select n.name into node_name from tree_nodes n where n.id = ident;
+            raise exception 'Недостаточно прав: узел «%» недоступен', node_name
+                using errcode = '42501';
+        end if;
+        return query select (доступ_строка(t)).* from tree_items t where t.id = ident;
+        return;
+    end if;
+    return query execute format(
+        'with recursive ordered (id, path) as ('
+        '    select n.id, array[n.sortorder, n.id] from tree_nodes n where n.parentid is null'
+        '    union all'
+        '    select c.id, o.path || array[c.sortorder, c.id]'
+        '      from tree_nodes c join ordered o on c.parentid = o.id)'
+        ' select (доступ_строка(t)).* from tree_items t join ordered o using (id)'
+        '  where %s %s and not доступ_скрыт(t.id) and not доступ_запрещено(t.id, -311002)'
+        '  order by o.path %s limit 1',
+        case when btrim(coalesce(filter, '')) = '' then 'true' else '(' || filter || ')' end,
+        case when top = 0 then ''
+             when top > 0 then 'and o.path > (select p.path from ordered p where p.id = $1)'
+             else 'and o.path < (select p.path from ordered p where p.id = $1)' end,
+        case when top < 0 then 'desc' else '' end)
+    using ident;
+end $$;
+
+-- The lists' rows change only for a user to whom no node showing the list denies "Изменение":
+-- the statements cannot tell which node they were run from, so the list's most restricted node
+-- decides. The table's trigger holds for every statement, a script's included.
+create function доступ_изменение_проверить()
+returns trigger
+language plpgsql
+as $$
+declare
+    node_name varchar;
+begin
+    select n.name into node_name from tree_nodes n
+     where n.objlistid = tg_argv[0] and доступ_запрещено(n.id, -311020)
+     order by n.id limit 1;
+    if node_name is not null then
+        raise exception 'Недостаточно прав для изменения: «%»', node_name
+            using errcode = '42501';
+    end if;
+    return case when tg_op = 'DELETE' then old else new end;
+end $$;
+
+create trigger доступ_изменение before insert or update or delete on units
+    for each row execute function доступ_изменение_проверить('единицы');
+create trigger доступ_изменение before insert or update or delete on counterparties
+    for each row execute function доступ_изменение_проверить('контрагенты');
+create trigger доступ_изменение before insert or update or delete on documents
+    for each row execute function доступ_изменение_проверить('документы');
+
+-- The session user's access records for the program's registry: one per operation of a form
+-- element the user has a setting for (own, else the node's), and the denials of "Изменение" on
+-- the list nodes, named by the node's name for the list grids captioned by it. "Просмотр" is the
+-- grid's view code, "Изменение" its edit and delete codes. Denials come first.
+create function доступ_записи()
+returns table (formid integer, kind integer, allowed boolean, id integer, parentid integer,
+               controlcode integer, text varchar)
+language sql stable security definer set search_path = public, pg_temp
+as $$
+    with codes (typeid, kind) as (
+        values (-311010, -9997521), (-311020, -9997526), (-311020, -9997527)
+    ), settings (allowed, controlcode, text, kind, ord) as (
+        select coalesce(case when a.granted or a.denied then a.granted end,
+                        доступ_настройка(u.uid, e.parentid, c.typeid)),
+               e.controlcode, e.context, c.kind, e.id
+          from access_elements e
+         cross join codes c
+         cross join (select доступ_пользователь_сеанса() as uid) u
+          left join access_rights a on a.nodeid = e.parentid and a.formid = e.id
+                                   and a.userid = u.uid and a.typeid = c.typeid
+         where u.uid is not null and e.context <> '' and e.controlcode <> 0
+        union all
+        select false, -300200, n.name, c.kind, n.id
+          from tree_nodes n
+          join codes c on c.typeid = -311020
+         where n.objlistid <> '' and доступ_запрещено(n.id, -311020)
+    )
+    select 0, s.kind, s.allowed,
+           (row_number() over (order by s.allowed, s.ord, s.kind))::integer, 0,
+           s.controlcode, s.text::varchar
+      from settings s
+     where s.allowed is not null
+     order by s.allowed, s.ord, s.kind
+$$;
+
+insert into setup_lists (rootid, name, objectname, componentname, primaryfields, ttlaliases,
+                         insertsql, modifysql, deletesql, clsname) values
+    ('доступ_записи', 'Права сеанса', 'доступ_записи', 'SessionAccessList', 'ID', '', '', '', '',
+     '');
+
+insert into setup_listfld (rootid, fieldname, fieldindex, name, displaylabel, displaywidth,
+                           visible, search) values
+    ('доступ_записи', 'FORMID', 0, 'Форма', 'Форма', 8, true, false),
+    ('доступ_записи', 'KIND', 1, 'Действие', 'Действие', 8, true, false),
+    ('доступ_записи', 'ALLOWED', 2, 'Разрешено', 'Разрешено', 6, true, false),
+    ('доступ_записи', 'ID', 3, 'Код', 'Код', 6, true, false),
+    ('доступ_записи', 'PARENTID', 4, 'Код родителя', 'Код родителя', 6, true, false),
+    ('доступ_записи', 'CONTROLCODE', 5, 'Код элемента', 'Код элемента', 8, true, false),
+    ('доступ_записи', 'TEXT', 6, 'Текст', 'Текст', 30, true, true);

@@ -14,5 +14,7 @@ inline constexpr char16_t kTooManySetupProps[]
 inline constexpr char16_t kNotAProgressClass[] = u"%1 is not a progress level class";
 inline constexpr char16_t kProgressClassInUse[]
     = u"The progress level class changed while levels are pushed";
+// %1: the column.
+inline constexpr char16_t kAccessColumnMissing[] = u"В списке прав доступа нет столбца %1";
 
 } // namespace kiv::datamsg

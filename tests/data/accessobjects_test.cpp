@@ -1,6 +1,10 @@
 #include "data/services/tkivaccessobjects.h"
 #include "platform/classes/classbuilder.h"
 #include "platform/classes/tcomponent.h"
+#include "platform/core/exceptions.h"
+#include "platform/db/tfield.h"
+#include "platform/db/tfielddefs.h"
+#include "platform/db/tmemdataset.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +112,91 @@ TEST_F(AccessObjects, EmptyTextsEmptyRegistryAndControlsWithoutFormAreAllowed)
     EXPECT_TRUE(empty->IsAllowed(button, u"Печать"_s, kView));
     EXPECT_TRUE(empty->IsAllowedByText(u"Закладки"_s, u"Печать"_s, 0, kView));
     EXPECT_EQ(empty->FindChild(nullptr, u"Печать"_s, kView), nullptr);
+}
+
+// A list of access records as a database answers it: the seven columns, optionally one left out.
+class AccessLoading : public AccessObjects
+{
+protected:
+    OwnedPtr<TMemDataSet> rows(const QString &without = {})
+    {
+        OwnedPtr<TMemDataSet> data {TMemDataSet::Create(nullptr)};
+        for (const char16_t *column : kAccessRecordColumns) {
+            const QString name = QString::fromUtf16(column);
+            if (name == without)
+                continue;
+            const bool text = name == u"TEXT"_s;
+            const bool flag = name == u"ALLOWED"_s;
+            data->FieldDefs()->Add(name.toLower(),
+                text       ? ftString
+                    : flag ? ftBoolean
+                           : ftInteger,
+                text ? 100 : 0);
+        }
+        data->Open();
+        return data;
+    }
+    static void row(TDataSet *data, const std::vector<std::pair<QString, Variant>> &values)
+    {
+        data->Append();
+        for (const auto &[column, value] : values)
+            data->FieldByName(column)->SetValue(value);
+        data->Post();
+    }
+};
+
+// Every column read into its field, in row order, replacing what the registry held; NULLs give 0,
+// an empty text (that matches nothing) and a denial.
+TEST_F(AccessLoading, RowsBecomeTheRecordsInOrder)
+{
+    OwnedPtr<TMemDataSet> data = rows();
+    row(data.get(),
+        {{u"FORMID"_s, 10}, {u"KIND"_s, kView}, {u"ALLOWED"_s, false}, {u"ID"_s, 7},
+            {u"PARENTID"_s, 3}, {u"CONTROLCODE"_s, -300490}, {u"TEXT"_s, u"Печать"_s}});
+    row(data.get(), {{u"KIND"_s, -9997526}, {u"ALLOWED"_s, true}, {u"TEXT"_s, u"Архив"_s}});
+    row(data.get(), {{u"FORMID"_s, 10}, {u"KIND"_s, kView}, {u"CONTROLCODE"_s, -300490}});
+    data->First();
+    LoadAccessRecords(*registry, data.get());
+    ASSERT_EQ(registry->RecordCount(), 3);
+    const TKIVAccessObject *first = registry->RecordAt(0);
+    EXPECT_EQ(std::tuple(first->FormID, first->Kind, first->Allowed, first->ID, first->ParentID,
+                  first->ControlCode, first->Text),
+        std::tuple(10, kView, false, 7, 3, -300490, u"Печать"_s));
+    const TKIVAccessObject *second = registry->RecordAt(1);
+    EXPECT_EQ(std::tuple(second->FormID, second->Kind, second->Allowed, second->ID,
+                  second->ParentID, second->ControlCode, second->Text),
+        std::tuple(0, -9997526, true, 0, 0, 0, u"Архив"_s));
+    const TKIVAccessObject *third = registry->RecordAt(2);
+    EXPECT_FALSE(third->Allowed) << "a NULL ALLOWED denies";
+    EXPECT_TRUE(third->Text.isEmpty());
+    // The loaded records answer the questions: the button's "Печать" is denied, the rest allowed.
+    EXPECT_FALSE(registry->IsAllowed(button, u"Печать документа"_s, kView));
+    EXPECT_TRUE(registry->IsAllowed(button, u"Прочее"_s, kView));
+
+    // Loaded again from no rows, nothing is left: everything is allowed.
+    OwnedPtr<TMemDataSet> none = rows();
+    LoadAccessRecords(*registry, none.get());
+    EXPECT_EQ(registry->RecordCount(), 0);
+    EXPECT_TRUE(registry->IsAllowed(button, u"Печать документа"_s, kView));
+}
+
+// A list without one of the columns is refused by name, and the registry keeps its records.
+TEST_F(AccessLoading, AMissingColumnIsRefusedAndChangesNothing)
+{
+    for (const char16_t *column : kAccessRecordColumns) {
+        const QString name = QString::fromUtf16(column);
+        SCOPED_TRACE(name.toStdString());
+        OwnedPtr<TMemDataSet> data = rows(name);
+        row(data.get(), {{u"KIND"_s == name ? u"FORMID"_s : u"KIND"_s, 1}});
+        try {
+            LoadAccessRecords(*registry, data.get());
+            ADD_FAILURE() << "loaded";
+        } catch (const EDatabaseError &e) {
+            EXPECT_EQ(e.message(), u"В списке прав доступа нет столбца "_s + name);
+        }
+        EXPECT_EQ(registry->RecordCount(), 5);
+        EXPECT_FALSE(registry->IsAllowed(button, u"Печать"_s, kView));
+    }
 }
 
 } // namespace

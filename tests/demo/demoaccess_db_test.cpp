@@ -140,8 +140,9 @@ TEST_F(DbDemoAccessChange, aStoredSettingIsSeenByAnotherConnectionAndClearingFor
     demotest::Values cleared = row;
     cleared["GRANTED"] = "f";
     db().query(call.sql, demotest::bind(call, cleared, {}));
-    EXPECT_EQ(
-        other.query("select count(*) as n from access_rights where nodeid = 3").text(0, "n"), "0");
+    EXPECT_EQ(other.query("select count(*) as n from access_rights where nodeid = 3 and formid = 0")
+                  .text(0, "n"),
+        "0");
 }
 
 TEST_F(DbDemoAccessChange, aSettingOnAFormElementStaysWithTheElement)

@@ -25,8 +25,8 @@
 namespace kiv::shelltest {
 
 // The program as the binary runs it, its own application object included, on a private copy of
-// the demo database, logged in as "operator" through its panel; a second session watches what is
-// committed. Keys and clicks go where a person's would.
+// the demo database, logged in through its panel (as "operator" unless `login` says otherwise);
+// a second session watches what is committed. Keys and clicks go where a person's would.
 class DemoLoginRun : public ::testing::Test
 {
 protected:
@@ -46,7 +46,7 @@ protected:
     {
         ASSERT_TRUE(demo.isReady());
         QList<QByteArray> arguments {
-            "kivb", QByteArray::fromStdString(demo.connectionText()), "operator/demo123"};
+            "kivb", QByteArray::fromStdString(demo.connectionText()), login};
         arguments.append(extraArguments);
         std::vector<char *> argv;
         for (QByteArray &argument : arguments)
@@ -128,6 +128,8 @@ protected:
     bool loggedIn = false;
     // Program parameters after the login ("DEBUG=Y").
     QList<QByteArray> extraArguments;
+    // The user and password the panel is filled with.
+    QByteArray login = "operator/demo123";
 };
 
 } // namespace kiv::shelltest

@@ -786,29 +786,31 @@ void TKIVCustomDBGrid::Loaded()
 
 // IDataActions
 
+// A denied edit code makes the whole list read-only: no cell is edited and no row added, so the
+// keys that would start either are not taken.
 bool TKIVCustomDBGrid::CanEdit()
 {
-    return DataSourceCanEdit(m_dataLink.DataSource());
+    return DataSourceCanEdit(m_dataLink.DataSource()) && allowedByRights(kEditCode);
 }
 
 bool TKIVCustomDBGrid::CanInsert()
 {
     TDataSet *dataSet = m_dataLink.DataSet();
     return DataSourceCanInsert(m_dataLink.DataSource()) && dataSet && dataSet->CanModify()
-        && !m_dataLink.ReadOnly() && Options().contains(dgEditing);
+        && !m_dataLink.ReadOnly() && Options().contains(dgEditing) && allowedByRights(kEditCode);
 }
 
 bool TKIVCustomDBGrid::CanDelete()
 {
     TDataSet *dataSet = m_dataLink.DataSet();
     return DataSourceCanDelete(m_dataLink.DataSource()) && !m_dataLink.ReadOnly() && dataSet
-        && !dataSet->IsEmpty() && dataSet->CanModify() && deleteAllowedByRights();
+        && !dataSet->IsEmpty() && dataSet->CanModify() && allowedByRights(kDeleteCode);
 }
 
-bool TKIVCustomDBGrid::deleteAllowedByRights()
+bool TKIVCustomDBGrid::allowedByRights(int code)
 {
     IAccessObjects *access = accessObjects();
-    return !access || access->IsAllowed(this, m_accessIdent, kDeleteCode);
+    return !access || access->IsAllowed(this, m_accessIdent, code);
 }
 
 // Access rights
@@ -1618,8 +1620,7 @@ bool TKIVCustomDBGrid::CanEditCurrent()
 {
     if (!TKIVCustomGrid::CanEditCurrent() || m_dataLink.ReadOnly())
         return false;
-    if (IAccessObjects *access = accessObjects();
-        access && !access->IsAllowed(this, m_accessIdent, kEditCode))
+    if (!allowedByRights(kEditCode))
         return false;
     m_dataLink.Edit();
     if (!m_dataLink.Editing())

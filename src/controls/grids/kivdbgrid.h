@@ -387,7 +387,8 @@ private:
     bool dataCellAt(int x, int y, int &position, int &record);
     int indicatorCount() const;
     void buildAutomaticVectors(TKIVDBGridVectors *columns);
-    bool deleteAllowedByRights();
+    // The access registry allows the code for this grid (always without a registry).
+    bool allowedByRights(int code);
     IAccessObjects *accessObjects() const;
     // The base grid paints by its own line sizes: a vector's width becomes its column's.
     void sizeVectorLine(int index);

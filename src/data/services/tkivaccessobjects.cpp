@@ -1,7 +1,14 @@
 #include "data/services/tkivaccessobjects.h"
 
+#include "data/datamessages.h"
+#include "foundation/kivlib.h"
 #include "foundation/kivsys.h"
 #include "platform/classes/tcomponent.h"
+#include "platform/core/exceptions.h"
+#include "platform/db/tdataset.h"
+#include "platform/db/tfield.h"
+
+#include <array>
 
 namespace kiv {
 
@@ -41,6 +48,11 @@ TKIVAccessObject *TKIVAccessObjects::AddRecord(std::unique_ptr<TKIVAccessObject>
 {
     m_records.push_back(std::move(record));
     return m_records.back().get();
+}
+
+void TKIVAccessObjects::ReplaceRecords(std::vector<std::unique_ptr<TKIVAccessObject>> records)
+{
+    m_records = std::move(records);
 }
 
 TKIVAccessObject *TKIVAccessObjects::first(
@@ -138,6 +150,33 @@ bool TKIVAccessObjects::isBelow(
             return true;
     }
     return false;
+}
+
+void LoadAccessRecords(TKIVAccessObjects &registry, TDataSet *rows)
+{
+    if (!rows)
+        return;
+    std::array<TField *, std::size(kAccessRecordColumns)> fields {};
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const QString name = QString::fromUtf16(kAccessRecordColumns[i]);
+        fields[i] = rows->FindField(name);
+        if (!fields[i])
+            throw EDatabaseError(QString::fromUtf16(datamsg::kAccessColumnMissing).arg(name));
+    }
+    const auto [formId, kind, allowed, id, parentId, controlCode, text] = fields;
+    std::vector<std::unique_ptr<TKIVAccessObject>> records;
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+        auto record = std::make_unique<TKIVAccessObject>();
+        record->FormID = FieldAsInt(formId);
+        record->Kind = FieldAsInt(kind);
+        record->Allowed = FieldAsBool(allowed, false);
+        record->ID = FieldAsInt(id);
+        record->ParentID = FieldAsInt(parentId);
+        record->ControlCode = FieldAsInt(controlCode);
+        record->Text = text->IsNull() ? QString() : text->AsString();
+        records.push_back(std::move(record));
+    }
+    registry.ReplaceRecords(std::move(records));
 }
 
 int FormIDOf(TComponent *form)

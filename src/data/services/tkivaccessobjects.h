@@ -11,6 +11,7 @@
 namespace kiv {
 
 class TComponent;
+class TDataSet;
 class ClassInfo;
 
 // What only the control layer knows about a control: its form (the nearest parent form) and the
@@ -24,8 +25,8 @@ struct TAccessControlHook
 void SetAccessControlHook(TAccessControlHook hook);
 const TAccessControlHook &AccessControlHook();
 
-// The access-rights registry: an ordered list of records it owns. Created empty; nothing in the
-// program loads records, so every question answers "allowed" until something does.
+// The access-rights registry: an ordered list of records it owns. Created empty, so every question
+// answers "allowed" until the session's records are loaded (`LoadAccessRecords`).
 class TKIVAccessObjects : public TCoList, public IAccessObjects
 {
     KIV_CLASS(TKIVAccessObjects, TCoList)
@@ -38,6 +39,8 @@ public:
     TKIVAccessObject *AddRecord(std::unique_ptr<TKIVAccessObject> record);
     int RecordCount() const { return int(m_records.size()); }
     TKIVAccessObject *RecordAt(int index) const { return m_records[size_t(index)].get(); }
+    // Puts these records in place of all held ones.
+    void ReplaceRecords(std::vector<std::unique_ptr<TKIVAccessObject>> records);
 
     TKIVAccessObject *FindRecord(TComponent *control, const QString &text, int kind) override;
     bool IsAllowed(TComponent *control, const QString &text, int kind) override;
@@ -55,6 +58,14 @@ private:
 
     std::vector<std::unique_ptr<TKIVAccessObject>> m_records;
 };
+
+// The columns a list of access records answers, in record order.
+inline constexpr const char16_t *kAccessRecordColumns[]
+    = {u"FORMID", u"KIND", u"ALLOWED", u"ID", u"PARENTID", u"CONTROLCODE", u"TEXT"};
+// Reads every row of the open data set as a record (NULL numbers read 0, a NULL ALLOWED denies,
+// a NULL TEXT matches nothing) and puts them in place of the registry's records. A missing column
+// raises EDatabaseError and leaves the registry as it was.
+void LoadAccessRecords(TKIVAccessObjects &registry, TDataSet *rows);
 
 // The form's identifier through IXKIVClientForm; 0 without it.
 int FormIDOf(TComponent *form);

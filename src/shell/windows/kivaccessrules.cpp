@@ -2,6 +2,7 @@
 
 #include "platform/db/tdataset.h"
 #include "platform/db/tfield.h"
+#include "shell/login/sessionaccess.h"
 
 namespace kiv {
 
@@ -98,6 +99,8 @@ bool ToggleAccessRow(
         rights->Cancel();
         throw;
     }
+    // The session's own rights may have changed: the controls ask the registry anew.
+    LoadSessionAccess(rights->Owner());
     return true;
 }
 

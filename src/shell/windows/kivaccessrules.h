@@ -53,7 +53,8 @@ std::optional<AccessFlags> ToggledAccess(
 
 // Applies a click on the field to the current row of the rights list: edit, the new flags, "CHILD"
 // when given, post. A post the server refuses puts the row back in browse state with its old
-// values and raises the server's error. Answers whether the row was changed.
+// values and raises the server's error. Answers whether the row was changed; a changed row reads
+// the session's access records again.
 bool ToggleAccessRow(
     TDataSet *rights, const QString &fieldName, bool keepSpecialDenied, std::optional<bool> child);
 

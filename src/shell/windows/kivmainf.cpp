@@ -34,6 +34,7 @@
 #include "shell/login/kivusers.h"
 #include "shell/login/logincommandline.h"
 #include "shell/login/logincredentials.h"
+#include "shell/login/sessionaccess.h"
 #include "shell/modules/kivmdm.h"
 #include "shell/setup/tkivsetupaliasestable.h"
 #include "shell/shellmessages.h"
@@ -256,6 +257,8 @@ void TMainForm::OKBtnClick(TObject *sender)
         SetModalResult(mrNone);
         return;
     }
+    // Before any window opens: its controls follow the records from the start.
+    LoadSessionAccess(this);
     acceptUser(userName, result);
     inherited::OKBtnClick(sender);
     Perform(AMOpenWorkWindow, 0, 0);

@@ -1,0 +1,240 @@
+// The rights set for a program user act on that user's session: the program loads the user's
+// access records at login, the list grid follows them, and the demo's tree and list statements
+// follow the same settings on the server.
+#include "controls/grids/kivdbgrid.h"
+#include "controls/grids/kivdbgrids.h"
+#include "controls/kivdbtreeview.h"
+#include "data/datasets/kivdshelpers.h"
+#include "data/services/tkivaccessobjects.h"
+#include "demologinrun.h"
+#include "platform/db/tdataset.h"
+#include "platform/db/tfield.h"
+#include "platform/forms/controls/ttreenodes.h"
+#include "script/app/getkivapp.h"
+#include "script/app/tkivapp.h"
+#include "script/app/tkivroot.h"
+#include "shell/frames/kivcbfr.h"
+#include "shell/frames/kivgridfr.h"
+#include "shell/login/sessionaccess.h"
+#include "shell/modules/kivaccessdm.h"
+#include "shell/modules/kivobjdm.h"
+#include "shell/modules/kivtreedm.h"
+#include "shell/windows/kivaccessrules.h"
+#include "shell/windows/kivbrowf.h"
+
+#include <QCoreApplication>
+#include <QTreeWidget>
+
+#include <optional>
+
+namespace kiv::sessionrights_db_test {
+using namespace Qt::StringLiterals;
+
+constexpr int kEditCode = -9997526;
+
+class SessionRights : public shelltest::DemoLoginRun
+{
+protected:
+    // The rights module's object: the tree node `node` in an "ObjDM" of the last root.
+    static OwnedPtr<TObjDM> nodeObject(int node)
+    {
+        TKIVRoot *root = KIVAppIfAny() ? KIVAppIfAny()->LastRoot() : nullptr;
+        if (!root)
+            return OwnedPtr<TObjDM> {};
+        OwnedPtr<TObjDM> objects {TObjDM::Create(root)};
+        TDataSet *table = objects->ObjTable();
+        SetDataSetListID(table, u"дерево_элемент"_s);
+        SetProcParamsOf(table, u":Ident, :FILTER, :TOP, :ID"_s);
+        SetParamValue(table, u"Ident"_s, node, ftInteger);
+        table->Open();
+        return objects;
+    }
+    static TCustomBrowFrame *lastFrame()
+    {
+        return BrowserFrames().empty() ? nullptr
+                                       : dynamic_cast<TCustomBrowFrame *>(BrowserFrames().back());
+    }
+    static TTreeNode *node(TCustomBrowFrame *frame, int key)
+    {
+        return frame->DBTreeView->FindNodeByKey(Variant(key));
+    }
+    // The user's click on a node, then what it queued (the object area's rebuild).
+    static void click(TCustomBrowFrame *frame, TTreeNode *target)
+    {
+        frame->DBTreeView->treeWidget()->setCurrentItem(target->item());
+        QCoreApplication::processEvents();
+    }
+    static TGridFrame *listFrame(TCustomBrowFrame *frame)
+    {
+        TTreeDM *dm = frame->TreeData();
+        TWinControl *panel = dm ? dm->ContentPanel() : nullptr;
+        return panel ? dynamic_cast<TGridFrame *>(panel->FindComponent(u"Перечень"_s)) : nullptr;
+    }
+    static TObjDM *listModule(TCustomBrowFrame *frame)
+    {
+        TTreeDM *dm = frame->TreeData();
+        TWinControl *panel = dm ? dm->ContentPanel() : nullptr;
+        return panel ? dynamic_cast<TObjDM *>(panel->FindComponent(u"ObjDM"_s)) : nullptr;
+    }
+    // Whether the grid lets the current cell be edited; an edit it started is cancelled.
+    static bool gridEdits(TKIVCustomDBGrid *grid)
+    {
+        const bool edits = grid->CanEditCurrent();
+        if (TDataSet *data = grid->GetDataSource()->DataSet(); data->State() != dsBrowse)
+            data->Cancel();
+        return edits;
+    }
+    std::string townOf(int id)
+    {
+        return watcher.query("select town from counterparties where id = $1", {std::to_string(id)})
+            .text(0, "town");
+    }
+    // The counterparties' first row's town changed through the list, as a script would: nullopt
+    // when posted, else the error's text.
+    static std::optional<QString> changeTown(TDataSet *table, const QString &town)
+    {
+        table->First();
+        table->Edit();
+        table->FieldByName(u"TOWN"_s)->SetAsString(town);
+        try {
+            table->Post();
+        } catch (const Exception &e) {
+            table->Cancel();
+            return e.message();
+        }
+        return std::nullopt;
+    }
+};
+
+// Петрова has "Изменение" denied on "Контрагенты" and "Видимость узла" on "Пустая папка";
+// the operator has no settings.
+struct UserCase
+{
+    const char *name;
+    const char *login;
+    int records;
+    bool emptyFolderShown;
+    bool edits;
+};
+const UserCase kUsers[] = {
+    {"operator", "operator/demo123", 0, true, true},
+    {"petrova", "Петрова/весна2024", 5, false, false},
+};
+
+TEST_F(SessionRights, theCounterpartiesFollowTheUsersRightsInTheGridAndOnTheServer)
+{
+    for (const UserCase &user : kUsers) {
+        SCOPED_TRACE(user.name);
+        login = user.login;
+        const std::string townBefore = townOf(1);
+        std::optional<QString> refusal;
+        runLoggedIn([&](TBrowForm *) {
+            TKIVAccessObjects *registry = SessionAccessObjects();
+            ASSERT_NE(registry, nullptr);
+            EXPECT_EQ(registry->RecordCount(), user.records);
+            TCustomBrowFrame *frame = lastFrame();
+            ASSERT_NE(frame, nullptr);
+            TTreeNode *root = frame->DBTreeView->Selected();
+            ASSERT_NE(root, nullptr);
+            root->Expand(false);
+            EXPECT_EQ(node(frame, 6) != nullptr, user.emptyFolderShown);
+            ASSERT_NE(node(frame, 2), nullptr) << "a node without a denial shows";
+
+            click(frame, node(frame, 2));
+            TGridFrame *parties = listFrame(frame);
+            TObjDM *module = listModule(frame);
+            ASSERT_NE(parties, nullptr);
+            ASSERT_NE(module, nullptr);
+            TKIVCustomDBGrid *grid = parties->DBGrid;
+            ASSERT_TRUE(module->ObjTable()->Active());
+            ASSERT_FALSE(module->ObjTable()->IsEmpty());
+            // The records name the grid by the start of its frame's caption.
+            EXPECT_TRUE(grid->AccessIdent().startsWith(u"Контрагенты"_s))
+                << qPrintable(grid->AccessIdent());
+            EXPECT_EQ(registry->IsAllowed(grid, grid->AccessIdent(), kEditCode), user.edits);
+            EXPECT_EQ(gridEdits(grid), user.edits);
+            EXPECT_EQ(grid->CanDelete(), user.edits);
+            EXPECT_EQ(grid->CanInsert(), user.edits);
+            EXPECT_EQ(grid->CanEdit(), user.edits);
+            refusal = changeTown(module->ObjTable(), u"Тверь"_s);
+        });
+        if (user.edits) {
+            EXPECT_FALSE(refusal.has_value()) << qPrintable(refusal.value_or(QString()));
+            EXPECT_EQ(townOf(1), "Тверь");
+        } else {
+            ASSERT_TRUE(refusal.has_value());
+            EXPECT_TRUE(refusal->contains(u"Недостаточно прав для изменения: «Контрагенты»"_s))
+                << qPrintable(*refusal);
+            EXPECT_EQ(townOf(1), townBefore);
+        }
+    }
+}
+
+// "Доступность узла" denied: "Прошлые годы" shows in Петрова's tree, a click on it says why and
+// the window stays on the node it was on.
+TEST_F(SessionRights, anUnavailableNodeShowsButDoesNotOpen)
+{
+    login = "Петрова/весна2024";
+    runLoggedIn([&](TBrowForm *form) {
+        TCustomBrowFrame *frame = lastFrame();
+        ASSERT_NE(frame, nullptr);
+        frame->DBTreeView->Selected()->Expand(false);
+        node(frame, 3)->Expand(false);
+        node(frame, 4)->Expand(false);
+        click(frame, node(frame, 4));
+        ASSERT_EQ(form->Caption(), u"Архив документов"_s);
+        TTreeNode *past = node(frame, 5);
+        ASSERT_NE(past, nullptr);
+        const qsizetype before = presenter.requests.size();
+        click(frame, past);
+        ASSERT_GT(presenter.requests.size(), before);
+        EXPECT_TRUE(presenter.requests.last().text.contains(
+            u"Недостаточно прав: узел «Прошлые годы» недоступен"_s))
+            << qPrintable(presenter.requests.last().text);
+        // The object stays the archive's.
+        TDataSet *object = frame->TreeData()->ObjTable();
+        ASSERT_TRUE(object->Active());
+        EXPECT_EQ(object->FieldByName(u"ID"_s)->AsInteger(), 4);
+    });
+}
+
+// A right changed in the object window's rights module acts at once: Петрова's grant of
+// "Изменение" on "Контрагенты" takes the denial's records away without a new login.
+TEST_F(SessionRights, aChangedRightReloadsTheSessionsRecords)
+{
+    login = "Петрова/весна2024";
+    runLoggedIn([&](TBrowForm *) {
+        TKIVAccessObjects *registry = SessionAccessObjects();
+        ASSERT_NE(registry, nullptr);
+        const int before = registry->RecordCount();
+        TCustomBrowFrame *frame = lastFrame();
+        ASSERT_NE(frame, nullptr);
+        frame->DBTreeView->Selected()->Expand(false);
+        click(frame, node(frame, 2));
+        TGridFrame *parties = listFrame(frame);
+        ASSERT_NE(parties, nullptr);
+        TKIVCustomDBGrid *grid = parties->DBGrid;
+        EXPECT_FALSE(grid->CanDelete());
+
+        OwnedPtr<TObjDM> objects = nodeObject(2);
+        ASSERT_NE(objects.get(), nullptr);
+        OwnedPtr<TCompAccessDM> dm {TCompAccessDM::Create(nullptr)};
+        TDataSet *users = dm->UserTable();
+        TDataSet *operations = dm->OperTable();
+        ASSERT_NE(users, nullptr);
+        ASSERT_NE(operations, nullptr);
+        users->Open();
+        ASSERT_TRUE(users->Locate(u"UID"_s, 2, {}));
+        operations->Open();
+        ASSERT_TRUE(operations->Locate(u"TYPEID"_s, -311020, {}));
+        ASSERT_TRUE(operations->FieldByName(u"DENIED"_s)->AsBoolean());
+        ASSERT_TRUE(ToggleAccessRow(operations, u"GRANTED"_s, false, std::nullopt));
+        EXPECT_EQ(registry->RecordCount(), before - 2);
+        EXPECT_TRUE(grid->CanDelete());
+        EXPECT_TRUE(gridEdits(grid));
+        dm.reset();
+        objects.reset();
+    });
+}
+
+} // namespace kiv::sessionrights_db_test
