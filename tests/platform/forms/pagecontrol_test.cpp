@@ -214,6 +214,23 @@ TEST_F(PageControl, arrowKeysOnTheTabsAskOnChangingToo)
     EXPECT_EQ(m_form->log.count(u"change Pages"_s), 1);
 }
 
+// Regression: Tab onto the page control focused its bare widget, which drew no focus and took
+// no arrow key; the focus now goes to the tabs, where Right and Left change the sheet.
+TEST_F(PageControl, theFocusOfThePageControlIsOnItsTabs)
+{
+    show();
+    QApplication::setActiveWindow(m_form->Handle());
+    m_pages->SetFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), bar());
+    EXPECT_TRUE(m_pages->Focused());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(m_pages->ActivePage(), m_sheets[1]);
+    EXPECT_EQ(m_form->ActiveControl(), m_pages);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    EXPECT_EQ(m_pages->ActivePage(), m_sheets[0]);
+}
+
 // Hiding the tab of a sheet: the tabs close up; hiding the active one moves to the next visible
 // tab, wrapping to the first, or to none when no tab is left.
 TEST_F(PageControl, hidingTabsMovesTheActiveSheetToAnotherVisibleOne)
