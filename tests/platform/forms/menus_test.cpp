@@ -32,6 +32,15 @@ protected:
         parent->Add(made);
         return made;
     }
+    // "Popup" with the one item "Копировать", logging its showing.
+    TPopupMenu *copyPopup()
+    {
+        TPopupMenu *popup = TPopupMenu::Create(m_form.get());
+        popup->SetName(u"Popup"_s);
+        popup->OnPopup = MakeMethod<&TActionProbeForm::MenuPopup>(m_form.get());
+        item(popup->Items(), u"Copy"_s, u"Копировать"_s);
+        return popup;
+    }
 };
 
 TEST_F(Menus, captionsKeepMnemonicsAmpersandsAndSeparators)
@@ -125,10 +134,7 @@ TEST_F(Menus, aClonedItemRunsTheOriginalsHandler)
 
 TEST_F(Menus, aContextMenuRequestOpensTheControlsPopupMenu)
 {
-    TPopupMenu *popup = TPopupMenu::Create(m_form.get());
-    popup->SetName(u"Popup"_s);
-    popup->OnPopup = MakeMethod<&TActionProbeForm::MenuPopup>(m_form.get());
-    item(popup->Items(), u"Copy"_s, u"Копировать"_s);
+    TPopupMenu *popup = copyPopup();
     TPanel *panel = TPanel::Create(m_form.get());
     panel->SetName(u"Panel1"_s);
     panel->SetParent(m_form.get());
@@ -160,10 +166,7 @@ TEST_F(Menus, aContextMenuRequestOpensTheControlsPopupMenu)
 // the Menu key into a request); it now opens the focused control's menu as the Menu key does.
 TEST_F(Menus, shiftF10OpensTheFocusedControlsPopupMenu)
 {
-    TPopupMenu *popup = TPopupMenu::Create(m_form.get());
-    popup->SetName(u"Popup"_s);
-    popup->OnPopup = MakeMethod<&TActionProbeForm::MenuPopup>(m_form.get());
-    item(popup->Items(), u"Copy"_s, u"Копировать"_s);
+    TPopupMenu *popup = copyPopup();
     TEdit *edit = TEdit::Create(m_form.get());
     edit->SetName(u"Edit1"_s);
     edit->SetParent(m_form.get());
