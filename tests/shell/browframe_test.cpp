@@ -18,6 +18,7 @@
 #include "platform/forms/containers/tsplitter.h"
 #include "platform/forms/containers/ttoolbar.h"
 #include "platform/forms/containers/ttoolbutton.h"
+#include "platform/forms/controls/tcustomedit.h"
 #include "platform/forms/controls/tlistview.h"
 #include "platform/forms/kernel/tapplication.h"
 #include "platform/forms/kernel/ttimer.h"
@@ -29,6 +30,7 @@
 #include "shelltesting.h"
 #include "support/answeringpresenter.h"
 
+#include <QApplication>
 #include <QTimer>
 
 #include <functional>
@@ -528,6 +530,22 @@ TEST_F(BrowFrame, onTheBrowserWindowItMakesAPageAndAMenuItemAndHidesTheLogin)
     EXPECT_FALSE(alive);
     EXPECT_FALSE(item);
     EXPECT_EQ(window->PageControl->PageCount(), pages);
+}
+
+// Regression: the login panel held the focus and went away with the first work window, which
+// got none: after logging in no key reached the tree until a click.
+TEST_F(BrowFrame, theFirstWorkWindowTakesTheFocusTheLoginPanelHad)
+{
+    TBrowForm *window = browser();
+    QApplication::setActiveWindow(window->Handle());
+    window->PasswordEdit->SetFocus();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->ActiveControl(), window->PasswordEdit);
+    root->sender = window;
+    TCustomBrowFrame *f = frame<TCustomBrowFrame>(root);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->ActiveControl(), f->DBTreeView);
+    EXPECT_TRUE(f->DBTreeView->Focused());
 }
 
 TEST_F(BrowFrame, treeActionsAndTheGotoMessage)

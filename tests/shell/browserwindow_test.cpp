@@ -710,4 +710,51 @@ TEST_F(BrowserWindow, closingTheLastPageLeavesAnEmptyPageControl)
     EXPECT_EQ(pages->ActivePage(), nullptr);
 }
 
+// A check that refuses every post, as a field rule does.
+class TPostRefusal : public TComponent
+{
+    KIV_CLASS(TPostRefusal, TComponent)
+
+public:
+    void refuse(TDataSet *) { throw Exception(u"Значение не допускается"_s); }
+
+protected:
+    using TComponent::TComponent;
+};
+
+// Regression: closing a work window's tab freed the row being typed in it without a word. The
+// rows of the window's owner are posted first; a refused post keeps the page and the typing.
+TEST_F(BrowserWindow, closingAPagePostsTheRowBeingTypedOrKeepsThePage)
+{
+    TBrowForm *form = open();
+    TPageControl *pages = threePages(form);
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "refused" : "posted");
+        ListData list({u"ID"_s}, false);
+        OwnedPtr<TComponent> root(TComponent::Create(nullptr));
+        TPanel *panel = TPanel::Create(root.get());
+        TTabSheet *sheet = pages->Pages(0);
+        panel->SetParent(sheet);
+        list.data->Edit();
+        list.data->FieldByName(u"NAME"_s)->SetAsString(u"typed"_s);
+        // The window's data set hangs below its root, as a module's does.
+        root->InsertComponent(list.data.get());
+        TPostRefusal *refusal = TPostRefusal::Create(root.get());
+        if (refused)
+            list.data->BeforePost = MakeMethod<&TPostRefusal::refuse>(refusal);
+        const WeakRef<TTabSheet> alive(sheet);
+        if (refused)
+            EXPECT_THROW(form->PageControlCloseTabClicked(sheet), Exception);
+        else
+            form->PageControlCloseTabClicked(sheet);
+        flushDeletes();
+        EXPECT_EQ(bool(alive), refused);
+        EXPECT_EQ(list.data->State(), refused ? dsEdit : dsBrowse);
+        EXPECT_EQ(list.data->FieldByName(u"NAME"_s)->AsString(), u"typed"_s);
+        root->RemoveComponent(list.data.get());
+        if (refused)
+            list.data->Cancel();
+    }
+}
+
 } // namespace kiv::browserwindow_test

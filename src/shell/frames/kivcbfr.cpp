@@ -55,6 +55,17 @@ constexpr char16_t kActiveListId[] = u"KIV";
 
 // The browser window a frame with this owner lives in: the window itself, or the one that
 // opened the owning root; nil otherwise.
+// A work window shown on its page gets the keyboard unless the window's focus is there already:
+// the login panel that had it is hidden by the first one.
+void takeTheFocus(TTabSheet *sheet)
+{
+    TCustomForm *form = sheet ? sheet->GetParentForm() : nullptr;
+    if (!form || !sheet->Visible() || sheet->ContainsControl(form->ActiveControl()))
+        return;
+    if (TWinControl *first = sheet->FindNextControl(nullptr, true, true, false))
+        first->SetFocus();
+}
+
 TCustomBrowForm *browserWindowOf(TComponent *owner)
 {
     if (auto *form = dynamic_cast<TCustomBrowForm *>(owner))
@@ -217,6 +228,7 @@ void TCustomBrowFrame::Init()
     RegisterBrowserFrame(this);
     TreeData();
     fitToolBar();
+    kivcbfr::takeTheFocus(m_tabSheet.get());
 }
 
 void TCustomBrowFrame::fitToolBar()

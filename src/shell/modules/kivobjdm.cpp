@@ -117,19 +117,6 @@ TComponent *firstPanelOf(TComponent *treeView)
     return panel && !panel->Name().isEmpty() ? panel : treeView;
 }
 
-// Posts every data set owned below `owner` that is editing or inserting (an untouched new row is
-// cancelled). A refusal raises and leaves the rest as it was.
-void postTypedRows(TComponent *owner)
-{
-    for (int i = 0; owner && i < owner->ComponentCount(); ++i) {
-        TComponent *component = owner->Components(i);
-        auto *dataSet = dynamic_cast<TDataSet *>(component);
-        if (dataSet && (dataSet->State() == dsEdit || dataSet->State() == dsInsert))
-            dataSet->CheckBrowseMode();
-        postTypedRows(component);
-    }
-}
-
 TCustomForm *formOfRoot(TComponent *root)
 {
     for (int i = 0; root && i < root->ComponentCount(); ++i)
@@ -156,6 +143,17 @@ TCustomForm *objectWindowOf(IrApp *app, const TObjIdentifiers &ids)
 }
 
 } // namespace
+
+void PostTypedRows(TComponent *owner)
+{
+    for (int i = 0; owner && i < owner->ComponentCount(); ++i) {
+        TComponent *component = owner->Components(i);
+        auto *dataSet = dynamic_cast<TDataSet *>(component);
+        if (dataSet && (dataSet->State() == dsEdit || dataSet->State() == dsInsert))
+            dataSet->CheckBrowseMode();
+        PostTypedRows(component);
+    }
+}
 
 TObjIdentifiers ReadObjIdentifiers(TDataSet *dataSet, bool withList)
 {
@@ -391,8 +389,8 @@ void TObjDM::rebuild(IrApp *app, IrAppRoot *root, const TObjIdentifiers &ids, TO
     // What the rebuild frees would cancel a row being typed; a refused post keeps it all.
     TComponent *treeView = ClientForm()->FindComponent(u"TreeViewPanel"_s);
     TComponent *treeCleared = treeView ? firstPanelOf(treeView) : nullptr;
-    postTypedRows(treeCleared);
-    postTypedRows(m_contentPanel);
+    PostTypedRows(treeCleared);
+    PostTypedRows(m_contentPanel);
     const TNodeHold hold(root, dynamic_cast<TWinControl *>(m_client->Owner()));
     if (!clientIsSplitter() && m_client->Name() != u"TreeListViewPanel"_s) {
         for (int i = 0; i < m_client->ControlCount(); ++i) {

@@ -36,6 +36,11 @@ inline constexpr int kAccessElementsParentID = -300000;
 // "OBJLISTID", "PANELSCRIPTID" and "SCRIPTID" of the current row; a missing column reads empty,
 // and the list only when `withList` (the content is shown, or a hold is on).
 TObjIdentifiers ReadObjIdentifiers(TDataSet *dataSet, bool withList);
+
+// Posts every data set owned below `owner` that is editing or inserting (an untouched new row is
+// cancelled), before what owns them goes. A refusal raises and leaves the rest as it was.
+void PostTypedRows(TComponent *owner);
+
 // What the window remembers for the row: the read identifiers, except under the access-rights
 // parent ("PARENTID" -300000; a value that is no integer reads 0), which always shows the
 // elements' list and panel without a form script.

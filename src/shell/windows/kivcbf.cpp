@@ -21,6 +21,7 @@
 #include "shell/dialogs/kivstatf.h"
 #include "shell/login/kivusers.h"
 #include "shell/modules/kivmdm.h"
+#include "shell/modules/kivobjdm.h"
 
 #include <QFontMetrics>
 
@@ -166,8 +167,14 @@ void TCustomBrowForm::StatusBarMouseUp(TObject *, TMouseButton button, TShiftSta
 
 void TCustomBrowForm::PageControlCloseTabClicked(TObject *sender)
 {
-    if (sender && sender->InheritsFrom(TTabSheet::classInfo()))
-        sender->Free();
+    if (!sender || !sender->InheritsFrom(TTabSheet::classInfo()))
+        return;
+    auto *sheet = static_cast<TTabSheet *>(sender);
+    // A row being typed in the window is posted first, as a node change does: freed with the
+    // window it was lost. A refused post raises and keeps the window and the typing.
+    for (int i = 0; i < sheet->ControlCount(); ++i)
+        PostTypedRows(sheet->Controls(i)->Owner());
+    sheet->Free();
 }
 
 void TCustomBrowForm::PageControlAddTabClicked(TObject *sender)

@@ -88,6 +88,7 @@ TEST(FormWindow, positionCentresAtTheFirstShowOnTheScreenOrTheOwner)
         TPosition position;
         TComponent *owner;
         QPoint expected;
+        QPoint designed = {30, 40};
     } cases[] = {
         {"designed place kept", poDesigned, nullptr, {30, 40}},
         {"screen centre", poScreenCenter, nullptr,
@@ -95,11 +96,17 @@ TEST(FormWindow, positionCentresAtTheFirstShowOnTheScreenOrTheOwner)
         {"desktop centre", poDesktopCenter, nullptr,
             {screen.x() + (screen.width() - 200) / 2, screen.y() + (screen.height() - 100) / 2}},
         {"owner form centre", poOwnerFormCenter, owner.get(), {200, 200}},
+        // Regression: a window designed for a bigger screen ran off a small one's edges.
+        {"designed place past the right and bottom edges", poDesigned, nullptr,
+            {screen.x() + screen.width() - 200, screen.y() + screen.height() - 100},
+            {screen.x() + screen.width() - 50, screen.y() + screen.height() - 20}},
+        {"designed place before the left and top edges", poDesigned, nullptr,
+            {screen.x(), screen.y()}, {screen.x() - 80, screen.y() - 60}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const OwnedPtr<TForm> form = newForm(c.owner);
-        form->SetBounds(30, 40, 200, 100);
+        form->SetBounds(c.designed.x(), c.designed.y(), 200, 100);
         form->SetPosition(c.position);
         form->Show();
         QCoreApplication::processEvents();
@@ -107,6 +114,14 @@ TEST(FormWindow, positionCentresAtTheFirstShowOnTheScreenOrTheOwner)
         EXPECT_EQ(QSize(form->Width(), form->Height()), QSize(200, 100));
         form->Hide();
     }
+
+    // A maximised window keeps its state whatever place it was designed at.
+    const OwnedPtr<TForm> maximised = newForm();
+    maximised->SetBounds(screen.x() + screen.width() - 50, screen.y(), 200, 100);
+    maximised->SetWindowState(wsMaximized);
+    maximised->Show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(maximised->WindowState(), wsMaximized);
 }
 
 // The inner size is the client area the aligned controls fill, before and after showing.

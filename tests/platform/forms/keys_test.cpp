@@ -1,3 +1,4 @@
+#include "platform/forms/controls/tcalendar.h"
 #include "platform/forms/controls/tcustommemo.h"
 #include "platform/ui/exceptionboundary.h"
 #include "support/probeform.h"
@@ -108,6 +109,27 @@ TEST_F(Keys, enterAndEscapeClickTheDefaultAndCancelButtons)
     probeLog().clear();
     QTest::keyClick(m_edit->Handle(), Qt::Key_Escape);
     EXPECT_EQ(probeLog().filter(u"click"_s), QStringList {u"click Cancel"_s});
+}
+
+// Regression: the calendar's day grid took Enter itself, so the calendar dialog stayed open and
+// its OK button never ran; the form's keys now reach a control's inner widgets too.
+TEST_F(Keys, enterAndEscapeInACalendarClickTheDefaultAndCancelButtons)
+{
+    button(u"Ok"_s, true, false);
+    button(u"Cancel"_s, false, true);
+    TCalendar *calendar = TCalendar::Create(m_form.get());
+    calendar->SetName(u"Calendar1"_s);
+    calendar->SetParent(m_form.get());
+    calendar->SetBounds(8, 40, 220, 160);
+    showAndFocus(calendar);
+    ASSERT_TRUE(calendar->Focused());
+    for (const auto &[key, click] : {std::pair {Qt::Key_Return, u"click Ok"_s},
+             {Qt::Key_Enter, u"click Ok"_s}, {Qt::Key_Escape, u"click Cancel"_s}}) {
+        SCOPED_TRACE(click.toStdString());
+        probeLog().clear();
+        QTest::keyClick(QApplication::focusWidget(), key);
+        EXPECT_EQ(probeLog().filter(u"click"_s), QStringList {click});
+    }
 }
 
 TEST_F(Keys, aMemoWantingReturnsKeepsEnterAndTabReachesAControlThatWantsIt)

@@ -1,10 +1,12 @@
 #include "actionprobe.h"
 #include "platform/forms/containers/tcustompanel.h"
+#include "platform/forms/controls/tcustomedit.h"
 #include "platform/ui/exceptionboundary.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +31,15 @@ protected:
         made->OnClick = MakeMethod<&TActionProbeForm::ItemClick>(m_form.get());
         parent->Add(made);
         return made;
+    }
+    // "Popup" with the one item "Копировать", logging its showing.
+    TPopupMenu *copyPopup()
+    {
+        TPopupMenu *popup = TPopupMenu::Create(m_form.get());
+        popup->SetName(u"Popup"_s);
+        popup->OnPopup = MakeMethod<&TActionProbeForm::MenuPopup>(m_form.get());
+        item(popup->Items(), u"Copy"_s, u"Копировать"_s);
+        return popup;
     }
 };
 
@@ -123,10 +134,7 @@ TEST_F(Menus, aClonedItemRunsTheOriginalsHandler)
 
 TEST_F(Menus, aContextMenuRequestOpensTheControlsPopupMenu)
 {
-    TPopupMenu *popup = TPopupMenu::Create(m_form.get());
-    popup->SetName(u"Popup"_s);
-    popup->OnPopup = MakeMethod<&TActionProbeForm::MenuPopup>(m_form.get());
-    item(popup->Items(), u"Copy"_s, u"Копировать"_s);
+    TPopupMenu *popup = copyPopup();
     TPanel *panel = TPanel::Create(m_form.get());
     panel->SetName(u"Panel1"_s);
     panel->SetParent(m_form.get());
@@ -152,6 +160,40 @@ TEST_F(Menus, aContextMenuRequestOpensTheControlsPopupMenu)
         QContextMenuEvent::Mouse, QPoint(5, 5), widget->mapToGlobal(QPoint(5, 5)));
     QCoreApplication::sendEvent(widget, &again);
     EXPECT_EQ(m_form->log, QStringList {});
+}
+
+// Regression: Shift+F10, the keyboard's other pop-up menu key, did nothing on X11 (Qt turns only
+// the Menu key into a request); it now opens the focused control's menu as the Menu key does.
+TEST_F(Menus, shiftF10OpensTheFocusedControlsPopupMenu)
+{
+    TPopupMenu *popup = copyPopup();
+    TEdit *edit = TEdit::Create(m_form.get());
+    edit->SetName(u"Edit1"_s);
+    edit->SetParent(m_form.get());
+    edit->SetBounds(10, 10, 100, 21);
+    edit->SetPopupMenu(popup);
+    m_form->Show();
+    QApplication::setActiveWindow(m_form->Handle());
+    edit->SetFocus();
+    QCoreApplication::processEvents();
+    const struct
+    {
+        const char *name;
+        Qt::KeyboardModifiers modifiers;
+        bool opens;
+    } cases[] = {
+        {"Shift+F10", Qt::ShiftModifier, true},
+        {"F10", Qt::NoModifier, false},
+        {"Ctrl+Shift+F10", Qt::ShiftModifier | Qt::ControlModifier, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_form->log.clear();
+        QTest::keyClick(edit->Handle(), Qt::Key_F10, c.modifiers);
+        EXPECT_EQ(m_form->log, c.opens ? QStringList {u"popup Popup for Edit1"_s} : QStringList {});
+        if (popup->menu())
+            popup->menu()->hide();
+    }
 }
 
 TEST_F(Menus, aThrowingOnClickReachesOnExceptionOnce)

@@ -214,6 +214,23 @@ TEST_F(PageControl, arrowKeysOnTheTabsAskOnChangingToo)
     EXPECT_EQ(m_form->log.count(u"change Pages"_s), 1);
 }
 
+// Regression: Tab onto the page control focused its bare widget, which drew no focus and took
+// no arrow key; the focus now goes to the tabs, where Right and Left change the sheet.
+TEST_F(PageControl, theFocusOfThePageControlIsOnItsTabs)
+{
+    show();
+    QApplication::setActiveWindow(m_form->Handle());
+    m_pages->SetFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), bar());
+    EXPECT_TRUE(m_pages->Focused());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(m_pages->ActivePage(), m_sheets[1]);
+    EXPECT_EQ(m_form->ActiveControl(), m_pages);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    EXPECT_EQ(m_pages->ActivePage(), m_sheets[0]);
+}
+
 // Hiding the tab of a sheet: the tabs close up; hiding the active one moves to the next visible
 // tab, wrapping to the first, or to none when no tab is left.
 TEST_F(PageControl, hidingTabsMovesTheActiveSheetToAnotherVisibleOne)
@@ -408,6 +425,55 @@ TEST_F(PageControl, aSheetMovedToAnotherPageControlLeavesTheFirst)
     EXPECT_EQ(other->PageCount(), 0);
     EXPECT_EQ(other->ActivePage(), nullptr);
     m_sheets[0]->Free();
+}
+
+// Regression: switching work windows (Ctrl+Tab) or closing one hid the sheet that held the focus
+// and gave it to no control, so the keyboard reached nothing until a click. The focus inside the
+// sheet going away moves to the first control of the sheet coming; a focus elsewhere stays where it
+// is.
+TEST_F(PageControl, theFocusInTheSheetGoingAwayMovesToTheSheetComing)
+{
+    std::vector<TEdit *> edits;
+    for (TTabSheet *sheet : m_sheets) {
+        TEdit *edit = TEdit::Create(m_form.get());
+        edit->SetName(u"Edit"_s + sheet->Name());
+        edit->SetParent(sheet);
+        edit->SetBounds(8, 8, 100, 21);
+        edits.push_back(edit);
+    }
+    TEdit *outside = TEdit::Create(m_form.get());
+    outside->SetName(u"Outside"_s);
+    outside->SetParent(m_form.get());
+    outside->SetBounds(8, 250, 100, 21);
+    show();
+    QApplication::setActiveWindow(m_form->Handle());
+
+    struct Case
+    {
+        const char *name;
+        TEdit *focused;
+        std::function<void()> change;
+        TEdit *expected;
+    };
+    const Case cases[] = {
+        {"next page", edits[0], [this] { m_pages->SelectNextPage(true); }, edits[1]},
+        {"previous page", edits[1], [this] { m_pages->SelectNextPage(false); }, edits[0]},
+        {"by code", edits[0], [this] { m_pages->SetActivePage(m_sheets[3]); }, edits[3]},
+        {"the user's tab", edits[3], [this] { clickTab(2); }, edits[2]},
+        {"focus outside", outside, [this] { m_pages->SetActivePage(m_sheets[1]); }, outside},
+        // The tab's close button frees the sheet: the next one takes the focus.
+        {"closing the sheet", edits[1], [this] { m_sheets[1]->Free(); }, edits[2]},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.focused->SetFocus();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(m_form->ActiveControl(), c.focused);
+        c.change();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(m_form->ActiveControl(), c.expected);
+        EXPECT_EQ(QApplication::focusWidget(), c.expected->widget());
+    }
 }
 
 class TabControl : public ::testing::Test

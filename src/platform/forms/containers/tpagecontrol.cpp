@@ -3,6 +3,7 @@
 #include "platform/classes/classesmessages.h"
 #include "platform/core/exceptions.h"
 #include "platform/forms/graphics/tcanvas.h"
+#include "platform/forms/kernel/tcustomform.h"
 
 #include <QPainter>
 
@@ -15,6 +16,26 @@ namespace tpagecontrol {
 [[noreturn]] void raiseIndexError(int index)
 {
     throw EListError(classesmsg::text(classesmsg::kListIndexError).arg(index));
+}
+
+// The form whose focused control lies on the sheet, if any.
+TCustomForm *formFocusedOn(const TTabSheet *sheet)
+{
+    TCustomForm *form = sheet ? sheet->GetParentForm() : nullptr;
+    return form && sheet->ContainsControl(form->ActiveControl()) ? form : nullptr;
+}
+
+// The focus of a sheet that went away lands on the first control of the one that came (or on
+// the tabs), unless the sheet's OnShow placed it there already: hidden with the old sheet, it
+// would reach no control at all.
+void moveFocusTo(TPageControl *pages, TTabSheet *sheet, TCustomForm *form)
+{
+    if (!form || !sheet || sheet->ContainsControl(form->ActiveControl()))
+        return;
+    if (TWinControl *first = sheet->FindNextControl(nullptr, true, true, false))
+        first->SetFocus();
+    else if (pages->CanFocus())
+        pages->SetFocus();
 }
 
 } // namespace tpagecontrol
@@ -177,6 +198,8 @@ void TPageControl::removePage(TTabSheet *page)
         if (next == page)
             next = nullptr;
     }
+    TCustomForm *focused
+        = page == m_activePage && !isDestroying() ? tpagecontrol::formFocusedOn(page) : nullptr;
     std::erase(m_pages, page);
     page->m_pageControl = nullptr;
     if (page == m_activePage) {
@@ -185,6 +208,8 @@ void TPageControl::removePage(TTabSheet *page)
             changeActivePage(next);
     }
     syncTabs();
+    if (next && m_activePage == next)
+        tpagecontrol::moveFocusTo(this, next, focused);
 }
 
 void TPageControl::movePage(TTabSheet *page, int index)
@@ -223,6 +248,7 @@ void TPageControl::changeActivePage(TTabSheet *page)
     if (m_activePage == page)
         return;
     TTabSheet *old = m_activePage;
+    TCustomForm *focused = tpagecontrol::formFocusedOn(old);
     m_activePage = page;
     showPages();
     syncTabs();
@@ -230,6 +256,8 @@ void TPageControl::changeActivePage(TTabSheet *page)
         old->OnHide(old);
     if (page)
         page->OnShow(page);
+    if (page && m_activePage == page)
+        tpagecontrol::moveFocusTo(this, page, focused);
 }
 
 void TPageControl::showPages()

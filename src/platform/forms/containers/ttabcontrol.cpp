@@ -249,6 +249,8 @@ QWidget *TCustomTabControl::CreateWidget(QWidget *parentWidget)
     m_addButton->setText(QStringLiteral("+"));
     m_addButton->setAutoRaise(true);
     m_addButton->hide();
+    // The control's focus is the tabs': they show it and take the arrow keys.
+    own->setFocusProxy(bar);
     return own;
 }
 

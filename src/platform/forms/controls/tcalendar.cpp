@@ -3,7 +3,9 @@
 #include "platform/classes/typetraits.h"
 #include "platform/ui/exceptionboundary.h"
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
+#include <QEvent>
 
 namespace kiv {
 
@@ -57,6 +59,20 @@ void TCalendar::WidgetCreated()
         if (!m_applying)
             SetDate(fromQDate(calendar->selectedDate()));
     }));
+    // The day grid holds the focus: the form's keys (Enter for the Default button) and the
+    // entering and leaving are heard there.
+    if (auto *days = calendar->findChild<QAbstractItemView *>())
+        attachWidgetPart(days);
+}
+
+bool TCalendar::widgetEvent(QObject *watched, QEvent *event)
+{
+    // The calendar's own widget gets keys only as the day grid passes up those it left: heard
+    // there already.
+    if (watched == widget()
+        && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease))
+        return false;
+    return TWinControl::widgetEvent(watched, event);
 }
 
 } // namespace kiv

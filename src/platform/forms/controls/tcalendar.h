@@ -23,6 +23,7 @@ protected:
 
     QWidget *CreateWidget(QWidget *parentWidget) override;
     void WidgetCreated() override;
+    bool widgetEvent(QObject *watched, QEvent *event) override;
 
 private:
     TDateTime m_date = 0;

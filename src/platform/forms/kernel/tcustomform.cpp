@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <map>
 
 namespace kiv {
@@ -365,6 +366,7 @@ void TCustomForm::applyPosition()
     case poDesktopCenter:
         break;
     default:
+        keepOnScreen();
         return;
     }
     TRect area;
@@ -376,6 +378,22 @@ void TCustomForm::applyPosition()
         return;
     SetBounds(area.Left + (area.Width() - Width()) / 2, area.Top + (area.Height() - Height()) / 2,
         Width(), Height());
+    keepOnScreen();
+}
+
+// A window designed for a bigger screen (or centred on an owner near an edge) is moved, not
+// resized, to stand inside the screen's free area as far as its size allows.
+void TCustomForm::keepOnScreen()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    // A maximised or minimised window has its place from the state; new bounds would end it.
+    if (!screen || WindowState() != wsNormal)
+        return;
+    const QRect area = screen->availableGeometry();
+    const int left = std::max(area.left(), std::min(Left(), area.x() + area.width() - Width()));
+    const int top = std::max(area.top(), std::min(Top(), area.y() + area.height() - Height()));
+    if (left != Left() || top != Top())
+        SetBounds(left, top, Width(), Height());
 }
 
 // Showing and closing

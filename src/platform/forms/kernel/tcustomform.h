@@ -159,6 +159,7 @@ protected:
 private:
     void applyWindowFlags();
     void applyPosition();
+    void keepOnScreen();
     void closeModal();
     TCustomButton *findButton(bool defaultButton) const;
     TCustomButton *dialogButton(const TWinControl *control, bool defaultButton) const;

@@ -9,6 +9,7 @@
 #include "platform/forms/kernel/tsizeconstraints.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QWidget>
@@ -22,6 +23,26 @@ namespace {
 
 // Set while a key event with a character replaced by KeyPress is handed to the widget.
 bool g_redelivering = false;
+
+// Shift+F10 asks for the focused widget's pop-up menu, as the Menu key does (Qt makes the request
+// for that key only), where the widget shows its cursor or current item.
+bool isMenuRequestKey(Word key, TShiftState shift)
+{
+    constexpr Word f10 = VK_F1 + 9;
+    return key == f10 && shift.contains(ssShift) && !shift.contains(ssCtrl)
+        && !shift.contains(ssAlt);
+}
+
+void requestMenuByKeyboard(QObject *watched)
+{
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget)
+        return;
+    const QPoint pos = widget->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    QContextMenuEvent request(
+        QContextMenuEvent::Keyboard, pos, widget->mapToGlobal(pos), Qt::ShiftModifier);
+    QCoreApplication::sendEvent(widget, &request);
+}
 
 QString nameOf(const TControl *control)
 {
@@ -627,6 +648,10 @@ bool TWinControl::keyEvent(QObject *watched, QEvent *event)
             KeyDown(key, shift);
         if (key == 0)
             return true;
+        if (isMenuRequestKey(key, shift)) {
+            requestMenuByKeyboard(watched);
+            return true;
+        }
     }
     const QString text = keyEvent->text();
     if (text.isEmpty())
