@@ -463,8 +463,8 @@ void TKIVDBPassthroughVector::moveField(TKIVCustomDBGrid *grid, TField *field, i
     if (!grid->GridSetup()) {
         // A new set-up starts as the view the grid shows, so that only this column moves.
         if (auto *setup = dynamic_cast<TGridSetup *>(list->Views()->AddView())) {
-            // The user's order for this grid alone: no other grid's choice takes it, and the
-            // defaults drop it.
+            // The user's order for this grid alone: it stays through the stored set-ups' choice,
+            // no other grid's choice takes it, and the defaults drop it.
             setup->SetIsUser(true);
             setup->SetUserProp(gskNotChosen, QString());
             TViewFields *standard = list->Views()->ViewAt(0)->ViewFields();
@@ -475,7 +475,7 @@ void TKIVDBPassthroughVector::moveField(TKIVCustomDBGrid *grid, TField *field, i
             // Each property's entry for the new view joins its columns in this order.
             for (TViewedFieldDesc *each : props)
                 each->ViewFor(setup);
-            grid->SetGridSetup(setup);
+            grid->SetOwnGridSetup(setup);
         }
     }
     TListDescView *view = grid->GridSetup() ? grid->GridSetup() : list->Views()->ViewAt(0);

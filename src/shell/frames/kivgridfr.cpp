@@ -43,6 +43,7 @@
 
 #include <QCursor>
 #include <QFontMetrics>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <optional>
@@ -792,15 +793,19 @@ void TGridFrame::RestoreDefaultSetupMIClick(TObject *)
 
 QString TGridFrame::OwnSetupKey() const
 {
+    if (!m_ownSetupKey.isEmpty())
+        return m_ownSetupKey;
     TDataSet *dataSet = gridDataSet();
     TListDesc *list = dataSet ? ListDescOf(dataSet) : nullptr;
     if (!list)
         return {};
-    // Where the list shows: the form's script and the frame's place among its owners.
+    // Where the list shows: the form's script and the frame's place among its owners. A second
+    // work window's root is "KIVRoot_2": the number a name got to stay unique is no place.
+    static const QRegularExpression counted(u"_[0-9]+$"_s);
     QStringList place;
     for (const TComponent *each = this; each; each = each->Owner())
-        if (!each->Name().isEmpty())
-            place.prepend(each->Name());
+        if (const QString name = each->Name(); !name.isEmpty())
+            place.prepend(QString(name).remove(counted));
     const QString context = FrameClientScriptName(this) + u'|' + place.join(u'.');
     return OwnGridSetupKey(
         OwnGridSetupDatabase(LoginConnectionText()), LoginUserName(), list->GetName(), context);
@@ -855,7 +860,9 @@ void TGridFrame::ApplyOwnSetup()
     TListDesc *list = dataSet ? ListDescOf(dataSet) : nullptr;
     if (!DBGrid || !list || !list->Props())
         return;
-    const QString key = OwnSetupKey();
+    // Loaded, the frame moves to other owners: its key stays the one it opened with.
+    m_ownSetupKey.clear();
+    const QString key = m_ownSetupKey = OwnSetupKey();
     const std::optional<TOwnGridSetup> kept = ReadOwnGridSetup(key);
     if (!kept)
         return;

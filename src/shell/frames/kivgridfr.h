@@ -93,8 +93,8 @@ public:
     // Forgets the user's own set-up and gives the grid back its columns as they were before the
     // user hid or showed any; a stored set-up marked as a user's gives way to the list's own.
     void RestoreDefaultSetupMIClick(TObject *sender);
-    // The key of the user's own set-up of this frame's list; empty before a login or without a
-    // list.
+    // The key of the user's own set-up of this frame's list, by the database, the user, the list
+    // and the frame's place as it opened; empty before a login or without a list.
     QString OwnSetupKey() const;
     // The set-up the grid shows now, as the user's own would keep it.
     TOwnGridSetup CurrentOwnSetup() const;
@@ -168,6 +168,8 @@ private:
     void setOwnColumnsVisible(const QStringList &fields, bool visible);
 
     QString m_dropFieldName;
+    // The key of the user's own set-up, as the frame opened over its list.
+    QString m_ownSetupKey;
     QString m_actionsScript;
     int m_popupColumn = -1;
     // What the grid showed before the user's first change.
