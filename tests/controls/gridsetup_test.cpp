@@ -534,4 +534,87 @@ TEST_F(GridSetups, TheGridTakesItsSetUpWhenItAppliesAccessRights)
     EXPECT_EQ(names(), (QStringList {u"ID"_s, u"NAME"_s, u"PRICE"_s, u"NOTE"_s}));
 }
 
+TEST_F(GridSetups, AGridsOwnSetUpGoesBeforeTheChoiceAndNoOtherGridTakesIt)
+{
+    // 4 for this grid's form; 5, naming NAME and ID only, for "ThirdForm" and not shown before
+    // the own set-up is made after it.
+    stored = {{4, 0, {{-45140, u"ListForm"_s}, {-45160, u"0"_s}},
+                  {{u"NOTE"_s, 0, 1, 1, 0}, {u"ID"_s, 1, 1, 1, 0}, {u"NAME"_s, 2, 1, 1, 0}}},
+        {5, 0, {{-45140, u"ThirdForm"_s}}, {{u"NAME"_s, 0, 1, 1, 0}, {u"ID"_s, 1, 1, 1, 0}}}};
+    auto *app = dbgrid_testing::TFakeRootApp::Create(form.get());
+    app->access = dbgrid_testing::TNoRecordsAccess::Create(form.get());
+    RootEnv()->setService<IrApp>(app);
+    dataSet->Append();
+    dataSet->FieldByName(u"ID"_s)->SetAsInteger(1);
+    dataSet->Post();
+    auto *otherOwner = TComponent::Create(form.get());
+    otherOwner->SetName(u"OtherForm"_s);
+    auto *otherSource = TDataSource::Create(otherOwner);
+    otherSource->SetDataSet(dataSet);
+    form->Show();
+    const auto gridOver = [this](TDataSource *over) {
+        auto *grid = TSetupGrid::Create(static_cast<TComponent *>(form.get()));
+        grid->SetParent(form.get());
+        grid->SetBounds(0, 0, 800, 300);
+        grid->SetDataSource(over);
+        QCoreApplication::processEvents();
+        return grid;
+    };
+    const auto names = [](TKIVCustomDBGrid *grid) {
+        QStringList found;
+        for (int i = 0; i < grid->Vectors()->Count(); ++i)
+            found << grid->Vectors()->Items(i)->GetName();
+        return found.join(u';');
+    };
+    DescLists()->AddListDesc(u"фп_гриднастройки"_s);
+    TSetupGrid *grid = gridOver(source);
+    grid->ApplyAccessRights();
+    ASSERT_NE(grid->GridSetup(), nullptr);
+    ASSERT_EQ(grid->GridSetup()->SetupID(), 4);
+
+    // The grid's own: PRICE, then ID, marked as no context's.
+    TGridSetup *own = list->Views()->AddView();
+    own->SetIsUser(true);
+    own->SetUserProp(gskNotChosen, u"own"_s);
+    own->FieldViewOf(u"PRICE"_s);
+    own->FieldViewOf(u"ID"_s);
+    grid->SetOwnGridSetup(own);
+    EXPECT_EQ(names(grid), u"PRICE;ID"_s);
+    // The choice runs again: the stored set-up still fits, the own one stays.
+    grid->ApplyAccessRights();
+    EXPECT_EQ(grid->GridSetup(), own);
+    EXPECT_EQ(names(grid), u"PRICE;ID"_s);
+
+    // A grid no stored set-up fits gets none, not another grid's own.
+    TSetupGrid *other = gridOver(otherSource);
+    other->ApplyAccessRights();
+    EXPECT_EQ(other->GridSetup(), nullptr);
+    EXPECT_EQ(names(other), u"ID;NAME;PRICE;NOTE"_s);
+
+    // Without its own the grid shows what the choice gave.
+    grid->SetOwnGridSetup(nullptr);
+    ASSERT_NE(grid->GridSetup(), nullptr);
+    EXPECT_EQ(grid->GridSetup()->SetupID(), 4);
+    EXPECT_TRUE(names(grid).startsWith(u"NOTE;ID;NAME"_s)) << names(grid).toStdString();
+    // Making the own set-up after 5 left 5 as stored: PRICE, which it does not name, hidden.
+    auto *thirdOwner = TComponent::Create(form.get());
+    thirdOwner->SetName(u"ThirdForm"_s);
+    auto *thirdSource = TDataSource::Create(thirdOwner);
+    thirdSource->SetDataSet(dataSet);
+    TSetupGrid *third = gridOver(thirdSource);
+    third->ApplyAccessRights();
+    ASSERT_NE(third->GridSetup(), nullptr);
+    EXPECT_EQ(third->GridSetup()->SetupID(), 5);
+    // Properties bound to the set-up (the database's lists) show only what it names.
+    EXPECT_TRUE(third->GridSetup()->FieldViewOf(u"NAME"_s)->Visible());
+    EXPECT_FALSE(third->GridSetup()->FieldViewOf(u"PRICE"_s)->Visible());
+    EXPECT_FALSE(third->GridSetup()->FieldViewOf(u"PRICE"_s)->PropertyVisible());
+    // And the list's own view on a grid that chose nothing.
+    other->SetOwnGridSetup(own);
+    EXPECT_EQ(names(other), u"PRICE;ID"_s);
+    other->SetOwnGridSetup(nullptr);
+    EXPECT_EQ(other->GridSetup(), nullptr);
+    EXPECT_EQ(names(other), u"ID;NAME;PRICE;NOTE"_s);
+}
+
 } // namespace kiv::gridsetup_test

@@ -8,6 +8,7 @@
 #include "data/registry/tkivdesclist.h"
 #include "demologinrun.h"
 #include "gridframetesting.h"
+#include "platform/core/registry.h"
 #include "platform/db/tdatasource.h"
 #include "platform/db/tfield.h"
 #include "platform/db/tfloatfield.h"
@@ -21,6 +22,7 @@
 #include "shell/frames/kivbasedfr.h"
 #include "shell/frames/kivcbfr.h"
 #include "shell/frames/kivgridfr.h"
+#include "shell/frames/kivgridownsetup.h"
 #include "shell/frames/kivparamfr.h"
 #include "shell/modules/kivobjdm.h"
 #include "shell/modules/kivtreedm.h"
@@ -30,6 +32,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace kiv::frames_db_test {
@@ -38,6 +41,15 @@ using namespace Qt::StringLiterals;
 class DbFrames : public shelltest::DemoLoginRun
 {
 protected:
+    // The users' own grid set-ups go to a file of the test's own.
+    DbFrames()
+    {
+        SetOwnGridSetupStoreFactory(
+            [this] { return std::make_unique<TRegistry>(storeDir.filePath(u"registry.xml"_s)); });
+    }
+    ~DbFrames() override { SetOwnGridSetupStoreFactory({}); }
+    QTemporaryDir storeDir;
+
     // A list over the demo's function, owned by the owner.
     static TDataSource *listSource(TComponent *owner, const QString &list, const QString &params)
     {
@@ -68,6 +80,14 @@ protected:
     static QString shownOf(TGridFrame *frame)
     {
         return shelltest::GridFrameShownOf(frame).toUpper();
+    }
+    static TKIVDBVector *vectorOf(TGridFrame *frame, const QString &field)
+    {
+        TKIVDBGridVectors *columns = frame->DBGrid->Columns();
+        for (int i = 0; i < columns->Count(); ++i)
+            if (columns->GetVector(i)->FieldName().compare(field, Qt::CaseInsensitive) == 0)
+                return columns->GetVector(i);
+        return nullptr;
     }
     // The list frame over the counterparties read by the query, in a shown window, the list open.
     static TGridFrame *counterpartiesQueryFrame(TForm *form, const QString &sql)
@@ -410,6 +430,74 @@ TEST_F(DbFrames, hidingAndShowingTheCounterpartiesColumnsByTheirProperties)
         ASSERT_NE(offered, nullptr);
         offered->Click();
         EXPECT_EQ(shownOf(frame), all);
+        form.reset();
+    });
+}
+
+TEST_F(DbFrames, theCounterpartiesSetupAUserSavedComesBackUntilTheDefaults)
+{
+    runLoggedIn([this](TBrowForm *) {
+        OwnedPtr<TForm> form(TForm::CreateNew<TForm>(nullptr));
+        TGridFrame *frame = counterpartiesFrame(form.get());
+        const QString all = shownOf(frame);
+        ASSERT_EQ(all, u"ID;NAME;TOWN;INN;ACTIVE;CREDIT;SINCE;ПРИМЕЧАНИЕ"_s);
+        const int nameWidth = vectorOf(frame, u"NAME"_s)->Width();
+        // Hidden INN, SINCE moved first, NAME wider, one column frozen.
+        const TPoint inn = cellOf(frame, u"INN"_s);
+        frame->PreparePopupAt(inn.X, inn.Y);
+        frame->HideGridColumnMI->Click();
+        vectorOf(frame, u"SINCE"_s)->SetIndex(0);
+        vectorOf(frame, u"NAME"_s)->SetWidth(nameWidth + 100);
+        frame->DBGrid->SetFixedDataVecs(1);
+        const QString mine = u"SINCE;ID;NAME;TOWN;ACTIVE;CREDIT;ПРИМЕЧАНИЕ"_s;
+        ASSERT_EQ(shownOf(frame), mine);
+        frame->SaveSetupMI->Click();
+        ASSERT_FALSE(shown().isEmpty());
+        EXPECT_EQ(shown().last(),
+            u"Настройки таблицы \"Контрагенты\" сохранены для пользователя \"operator\".\n"
+            u"Столбцы по порядку: Работаем с, Код, Наименование, Город, Действует, Кредитный "
+            u"лимит, Примечание.\n"
+            u"Скрыто столбцов: 1. Ширина задана столбцам: 1. Закреплено столбцов: 1."_s);
+        const QString key = frame->OwnSetupKey();
+        EXPECT_TRUE(key.contains(u"\\operator\\контрагенты\\"_s)) << key.toStdString();
+        form.reset();
+
+        // Opened again in a new window: the user's set-up, before the stored set-ups' choice.
+        form.reset(TForm::CreateNew<TForm>(nullptr));
+        frame = counterpartiesFrame(form.get());
+        EXPECT_EQ(shownOf(frame), mine);
+        frame->DBGrid->ApplyGridSetup();
+        EXPECT_EQ(shownOf(frame), mine);
+        EXPECT_NEAR(vectorOf(frame, u"NAME"_s)->Width(), nameWidth + 100, 12);
+        EXPECT_EQ(frame->DBGrid->FixedDataVecs(), 1);
+        // Another frame over the list elsewhere keeps the list's own columns.
+        OwnedPtr<TForm> elsewhere(TForm::CreateNew<TForm>(nullptr));
+        elsewhere->SetName(u"Другое"_s);
+        TGridFrame *other = counterpartiesFrame(elsewhere.get());
+        other->DBGrid->ApplyGridSetup();
+        EXPECT_EQ(shownOf(other), all);
+        elsewhere.reset();
+
+        // Kept before the list lost a column and gained SINCE: the rest opens as kept.
+        {
+            TRegistry store(storeDir.filePath(u"registry.xml"_s));
+            ASSERT_TRUE(store.OpenKey(u"\\"_s + key, false));
+            store.WriteString(u"Columns"_s,
+                u"TOWN,1,0;GONE,1,0;NAME,1,0;ID,0,0;INN,0,0;"
+                u"ACTIVE,0,0;CREDIT,0,0;примечание,0,0"_s);
+        }
+        form.reset(TForm::CreateNew<TForm>(nullptr));
+        frame = counterpartiesFrame(form.get());
+        EXPECT_EQ(shownOf(frame), u"TOWN;NAME;SINCE"_s);
+
+        // The defaults forget it: this window and the next show the list's own columns.
+        frame->RestoreDefaultSetupMI->Click();
+        EXPECT_EQ(shownOf(frame), all);
+        EXPECT_EQ(frame->DBGrid->FixedDataVecs(), 0);
+        form.reset(TForm::CreateNew<TForm>(nullptr));
+        frame = counterpartiesFrame(form.get());
+        EXPECT_EQ(shownOf(frame), all);
+        EXPECT_EQ(frame->DBGrid->OwnGridSetup(), nullptr);
         form.reset();
     });
 }

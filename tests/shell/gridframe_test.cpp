@@ -11,6 +11,7 @@
 #include "data/descriptors/tpropdesc.h"
 #include "data/registry/tdbdesclist.h"
 #include "gridframetesting.h"
+#include "platform/core/registry.h"
 #include "platform/db/tdatasource.h"
 #include "platform/db/tfields.h"
 #include "platform/db/tfloatfield.h"
@@ -21,12 +22,17 @@
 #include "platform/forms/kernel/tcustomform.h"
 #include "platform/ui/keyboard.h"
 #include "shell/frames/kivgridfr.h"
+#include "shell/frames/kivgridownsetup.h"
 #include "shell/frames/kivrecgridfr.h"
+#include "shell/login/kivusers.h"
+#include "shell/windows/kivmainf.h"
 #include "shelltesting.h"
 #include "support/answeringpresenter.h"
 
 #include <QDir>
 #include <QImage>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace kiv::gridframe_test {
 using namespace Qt::StringLiterals;
@@ -144,9 +150,16 @@ protected:
         data->First();
         source->SetDataSet(data.get());
         RootEnv()->setService<IrMainF>(panel.get());
+        // The user's own set-ups go to a file of the test's own.
+        SetOwnGridSetupStoreFactory([this] { return std::make_unique<TRegistry>(storeFile()); });
+        SetLoginUserName(u"operator"_s);
+        SetLoginConnectionText(kConnection);
     }
     ~GridFrame() override
     {
+        SetOwnGridSetupStoreFactory({});
+        SetLoginUserName(QString());
+        SetLoginConnectionText(QString());
         RootEnv()->setService<IrMainF>(nullptr);
         RootEnv()->setService<IrApp>(nullptr);
         form.reset();
@@ -232,6 +245,28 @@ protected:
         return parts.join(u", "_s);
     }
 
+    QString storeFile() const { return storeDir.filePath(u"registry.xml"_s); }
+    // The key of the set-up kept for the frame: another user, database or frame name gives another.
+    static inline const QString kConnection
+        = u"Protocol=postgresql-8;HostName=db1;Port=5432;Database=firms;User=kiv;Password=x1"_s;
+    // What the store keeps under the key: the columns' text and the frozen count; empty when
+    // the key is missing.
+    QStringList storedUnder(const QString &key) const
+    {
+        TRegistry store(storeFile());
+        if (!store.OpenKey(u"\\"_s + key, false))
+            return {};
+        return {store.ReadString(u"Columns"_s), store.ReadString(u"Frozen"_s)};
+    }
+    void storeUnder(const QString &key, const QString &columns, const QString &frozen) const
+    {
+        TRegistry store(storeFile());
+        ASSERT_TRUE(store.OpenKey(u"\\"_s + key, true));
+        store.WriteString(u"Columns"_s, columns);
+        store.WriteString(u"Frozen"_s, frozen);
+    }
+
+    QTemporaryDir storeDir;
     OwnedPtr<TKIVAliasList> aliasList;
     OwnedPtr<TDBDescList> descs;
     TListDesc *list = nullptr;
@@ -533,28 +568,37 @@ TEST_F(GridFrame, theDefaultsBringBackTheFormsColumnsAndDropAUsersSetup)
     }
 }
 
-TEST_F(GridFrame, savingStoresNothingAndSaysSoOrOpensTheSettingsPanel)
+TEST_F(GridFrame, savingKeepsTheUsersSetupOrSaysWhyNotOrOpensTheSettingsPanel)
 {
     struct Case
     {
         const char *name;
         bool builtIn;
         bool mainWindow;
+        QString user;
         // Expected.
         QString box; // the box's text; empty: none
         QStringList panel;
+        bool stored;
     };
-    const QString notStored = u"Настройки таблицы не сохранены: в базе данных нет места для "
+    const QString notStored = u"Настройки таблицы не сохранены: для этого списка нет хранилища "
                               u"настроек пользователя. Выбранные столбцы остаются, пока открыто "
                               u"окно."_s;
+    const QString stored = u"Настройки таблицы \"Фирмы\" сохранены для пользователя \"operator\".\n"
+                           u"Столбцы по порядку: Кредитный лимит.\n"
+                           u"Скрыто столбцов: 5. Ширина задана столбцам: 0. "
+                           u"Закреплено столбцов: 0."_s;
     const Case cases[] {
-        {"ordinary", false, true, notStored, {}},
-        {"builtIn", true, true, {}, {u"list Фирмы"_s}},
-        {"builtInWithoutTheMainWindow", true, false, notStored, {}},
+        {"ordinary", false, true, u"operator"_s, stored, {}, true},
+        {"beforeALogin", false, true, {}, notStored, {}, false},
+        {"builtIn", true, true, u"ADM"_s, {}, {u"list Фирмы"_s}, false},
+        {"builtInWithoutTheMainWindow", true, false, u"operator"_s, stored, {}, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        QFile::remove(storeFile());
         SetLoginFlags({c.builtIn, c.builtIn});
+        SetLoginUserName(c.user);
         RootEnv()->setService<IrMainF>(c.mainWindow ? panel.get() : nullptr);
         panel->shown.clear();
         AnsweringPresenter presenter;
@@ -570,10 +614,201 @@ TEST_F(GridFrame, savingStoresNothingAndSaysSoOrOpensTheSettingsPanel)
             EXPECT_EQ(presenter.requests[0].flags, MB_OK | MB_ICONINFORMATION);
         }
         EXPECT_EQ(panel->shown, c.panel);
+        EXPECT_EQ(!frame->OwnSetupKey().isEmpty() && !storedUnder(frame->OwnSetupKey()).isEmpty(),
+            c.stored);
         // The choice stays as it is.
         EXPECT_EQ(shownOf(frame), u"CREDIT"_s);
     }
     RootEnv()->setService<IrMainF>(panel.get());
+}
+
+TEST_F(GridFrame, theColumnsTextReadsBackAndABrokenOneIsRefused)
+{
+    const std::vector<TOwnGridColumn> columns {
+        {u"NAME"_s, true, 0}, {u"a,b;c%d"_s, false, 12}, {u"ГОРОД"_s, true, 1000}};
+    const QString text = OwnGridColumnsText(columns);
+    EXPECT_EQ(text, u"NAME,1,0;a%2Cb%3Bc%25d,0,12;ГОРОД,1,1000"_s);
+    EXPECT_EQ(ParseOwnGridColumns(text), columns);
+
+    const struct
+    {
+        const char *name;
+        QString text;
+    } broken[] {
+        {"empty", {}},
+        {"twoParts", u"NAME,1"_s},
+        {"fourParts", u"NAME,1,0,0"_s},
+        {"visibleTwo", u"NAME,2,0"_s},
+        {"widthNotANumber", u"NAME,1,wide"_s},
+        {"widthNegative", u"NAME,1,-3"_s},
+        {"widthTooLarge", u"NAME,1,1001"_s},
+        {"widthWithBlank", u"NAME,1, 4"_s},
+        {"emptyName", u",1,0"_s},
+        {"cutEscape", u"NA%2,1,0"_s},
+        {"notHexEscape", u"NA%zz,1,0"_s},
+        {"sameNameTwice", u"NAME,1,0;name,0,0"_s},
+        {"nothingShown", u"NAME,0,0;CODE,0,0"_s},
+        {"emptyEntry", u"NAME,1,0;"_s},
+    };
+    for (const auto &c : broken) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(ParseOwnGridColumns(c.text).has_value());
+    }
+}
+
+TEST_F(GridFrame, theKeyTellsDatabasesUsersListsAndPlacesApart)
+{
+    EXPECT_EQ(OwnGridSetupDatabase(kConnection), u"db1:5432/firms"_s)
+        << "neither the database login nor its password";
+    EXPECT_EQ(OwnGridSetupDatabase(u"HostName=h;User=u"_s), QString());
+    const QString key = OwnGridSetupKey(u"db1:5432/firms"_s, u"operator"_s, u"фирмы"_s, u"|F"_s);
+    EXPECT_EQ(key, u"Software\\Tellmar\\KIV\\GridSetups\\db1:5432/firms\\operator\\фирмы\\|F"_s);
+    const struct
+    {
+        const char *name;
+        QString database, user, list, context;
+    } others[] {
+        {"database", u"db2:5432/firms"_s, u"operator"_s, u"фирмы"_s, u"|F"_s},
+        {"user", u"db1:5432/firms"_s, u"Петрова"_s, u"фирмы"_s, u"|F"_s},
+        {"list", u"db1:5432/firms"_s, u"operator"_s, u"единицы"_s, u"|F"_s},
+        {"place", u"db1:5432/firms"_s, u"operator"_s, u"фирмы"_s, u"|G"_s},
+        // A "\" in a part stays in that part: the user "a\b" is not user "a" of list "b".
+        {"backslash", u"db1:5432/firms"_s, u"operator\\фирмы"_s, u"x"_s, u"|F"_s},
+    };
+    for (const auto &c : others) {
+        SCOPED_TRACE(c.name);
+        const QString other = OwnGridSetupKey(c.database, c.user, c.list, c.context);
+        EXPECT_NE(other.compare(key, Qt::CaseInsensitive), 0);
+        EXPECT_EQ(other.count(u'\\'), key.count(u'\\'));
+    }
+    EXPECT_EQ(OwnGridSetupKey({}, u"operator"_s, u"фирмы"_s, u"|F"_s), QString());
+    EXPECT_EQ(OwnGridSetupKey(u"d"_s, {}, u"фирмы"_s, u"|F"_s), QString());
+}
+
+TEST_F(GridFrame, aSavedSetupComesBackInANewFrameForThatUserDatabaseAndPlaceOnly)
+{
+    AnsweringPresenter presenter;
+    ScopedMessagePresenter scoped(presenter);
+    TGridFrame *frame = frameWithItsOwnColumns();
+    const QString own = shownOf(frame);
+    ASSERT_EQ(own, u"ID;NAME;CODE;CREDIT;TOWN;NOTE"_s);
+    const int ownCreditWidth = vectorOf(frame, u"CREDIT"_s)->Width();
+    // The user hides CODE, widens CREDIT and freezes one column.
+    popupOver(frame, u"CODE"_s);
+    frame->HideGridColumnMI->Click();
+    vectorOf(frame, u"CREDIT"_s)->SetWidth(ownCreditWidth + 120);
+    frame->DBGrid->SetFixedDataVecs(1);
+    ASSERT_EQ(shownOf(frame), u"ID;NAME;CREDIT;TOWN;NOTE"_s);
+    frame->SaveSetupMI->Click();
+    ASSERT_EQ(presenter.requests.size(), 1);
+    EXPECT_EQ(presenter.requests[0].text,
+        u"Настройки таблицы \"Фирмы\" сохранены для пользователя \"operator\".\n"
+        u"Столбцы по порядку: Код, Имя, Кредитный лимит, Город, Примечание.\n"
+        u"Скрыто столбцов: 1. Ширина задана столбцам: 1. Закреплено столбцов: 1."_s);
+    const QString key = frame->OwnSetupKey();
+    ASSERT_EQ(storedUnder(key).size(), 2);
+    EXPECT_TRUE(
+        QRegularExpression(u"^ID,1,0;NAME,1,0;CREDIT,1,[1-9][0-9]*;TOWN,1,0;NOTE,1,0;CODE,0,0$"_s)
+            .match(storedUnder(key)[0])
+            .hasMatch())
+        << storedUnder(key)[0].toStdString();
+    EXPECT_EQ(storedUnder(key)[1], u"1"_s);
+
+    const struct
+    {
+        const char *name;
+        QString user;
+        QString connection;
+        QString frameName; // empty: the first frame's
+        // Expected.
+        bool own;
+    } cases[] {
+        {"sameUser", u"operator"_s, kConnection, {}, true},
+        {"otherUser", u"Петрова"_s, kConnection, {}, false},
+        {"otherDatabase", u"operator"_s, u"HostName=db1;Port=5432;Database=other"_s, {}, false},
+        {"otherPlace", u"operator"_s, kConnection, u"Второй"_s, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetLoginUserName(c.user);
+        SetLoginConnectionText(c.connection);
+        form.reset(TClientHost::CreateNew<TClientHost>(nullptr));
+        form->SetBounds(0, 0, 640, 240);
+        TGridFrame *again = TGridFrame::Create(form.get());
+        if (!c.frameName.isEmpty())
+            again->SetName(c.frameName);
+        again->SetParent(form.get());
+        again->SetDataSource(source.get());
+        form->Show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(again->OwnSetupKey() == key, c.own);
+        EXPECT_EQ(shownOf(again), c.own ? u"ID;NAME;CREDIT;TOWN;NOTE"_s : own);
+        EXPECT_EQ(again->DBGrid->FixedDataVecs(), c.own ? 1 : 0);
+        const int width = vectorOf(again, u"CREDIT"_s)->Width();
+        if (c.own) {
+            // The width is kept in characters; fields no property control binds take their own
+            // (the database test sees it come back).
+            EXPECT_NE(again->DBGrid->OwnGridSetup(), nullptr);
+            EXPECT_EQ(again->DBGrid->GridSetup(), again->DBGrid->OwnGridSetup());
+        } else {
+            EXPECT_EQ(width, ownCreditWidth);
+            EXPECT_EQ(again->DBGrid->GridSetup(), nullptr);
+        }
+    }
+}
+
+TEST_F(GridFrame, aStaleSetupOpensAndABrokenOneGivesTheListsOwnColumns)
+{
+    TGridFrame *frame = frameWithItsOwnColumns();
+    const QString own = shownOf(frame);
+    const QString key = frame->OwnSetupKey();
+    ASSERT_FALSE(key.isEmpty());
+    const struct
+    {
+        const char *name;
+        QString columns;
+        QString frozen;
+        // Expected.
+        QString shown;
+    } cases[] {
+        // GONE is no longer in the list; TOWN and NOTE came after the set-up was kept: they show
+        // last, in the list's order.
+        {"stale", u"GONE,1,0;CREDIT,1,0;NAME,1,0;ID,0,0;CODE,0,0"_s, u"0"_s,
+            u"CREDIT;NAME;TOWN;NOTE"_s},
+        {"onlyGoneColumnsShown", u"GONE,1,0;NAME,0,0"_s, u"0"_s, own},
+        {"garbage", u"<columns>"_s, u"0"_s, own},
+        {"frozenNotANumber", u"NAME,1,0"_s, u"one"_s, own},
+        {"frozenTooMany", u"NAME,1,0"_s, u"101"_s, own},
+        {"nothingShown", u"NAME,0,0;ID,0,0"_s, u"0"_s, own},
+        {"widthTooLarge", u"NAME,1,99999"_s, u"0"_s, own},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        storeUnder(key, c.columns, c.frozen);
+        TGridFrame *again = frameWithItsOwnColumns();
+        EXPECT_EQ(shownOf(again), c.shown);
+        EXPECT_EQ(again->DBGrid->OwnGridSetup() != nullptr, c.shown != own);
+    }
+}
+
+TEST_F(GridFrame, theDefaultsForgetTheUsersSetupAndShowTheGridWithoutIt)
+{
+    TGridFrame *frame = frameWithItsOwnColumns();
+    const QString own = shownOf(frame);
+    const QString key = frame->OwnSetupKey();
+    storeUnder(key, u"TOWN,1,30;NAME,1,0;ID,0,0;CODE,0,0;CREDIT,0,0;NOTE,0,0"_s, u"1"_s);
+    frame = frameWithItsOwnColumns();
+    ASSERT_EQ(shownOf(frame), u"TOWN;NAME"_s);
+    ASSERT_EQ(frame->DBGrid->FixedDataVecs(), 1);
+    frame->RestoreDefaultSetupMI->Click();
+    EXPECT_EQ(shownOf(frame), own);
+    EXPECT_EQ(frame->DBGrid->FixedDataVecs(), 0);
+    EXPECT_EQ(frame->DBGrid->OwnGridSetup(), nullptr);
+    EXPECT_EQ(frame->DBGrid->GridSetup(), nullptr);
+    EXPECT_TRUE(storedUnder(key).isEmpty());
+    // Opened again: nothing kept, the list's own columns.
+    frame = frameWithItsOwnColumns();
+    EXPECT_EQ(shownOf(frame), own);
 }
 
 TEST_F(GridFrame, theSumOfAFloatColumnOverTheRowsShownAsTheColumnShowsIt)

@@ -86,6 +86,7 @@ void addShellStep(TStartup &startup)
             RemoveLoginPrompt();
             UnregisterShellClasses();
             SetLoginFlags({});
+            SetLoginUserName(QString());
             SetLoginConnectionText(QString());
             SetSetupModeActive(false);
             DoneSetup();

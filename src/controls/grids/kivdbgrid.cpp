@@ -463,6 +463,10 @@ void TKIVDBPassthroughVector::moveField(TKIVCustomDBGrid *grid, TField *field, i
     if (!grid->GridSetup()) {
         // A new set-up starts as the view the grid shows, so that only this column moves.
         if (auto *setup = dynamic_cast<TGridSetup *>(list->Views()->AddView())) {
+            // The user's order for this grid alone: it stays through the stored set-ups' choice,
+            // no other grid's choice takes it, and the defaults drop it.
+            setup->SetIsUser(true);
+            setup->SetUserProp(gskNotChosen, QString());
             TViewFields *standard = list->Views()->ViewAt(0)->ViewFields();
             std::vector<TViewedFieldDesc *> props;
             for (int i = 0; i < standard->Count(); ++i)
@@ -471,7 +475,7 @@ void TKIVDBPassthroughVector::moveField(TKIVCustomDBGrid *grid, TField *field, i
             // Each property's entry for the new view joins its columns in this order.
             for (TViewedFieldDesc *each : props)
                 each->ViewFor(setup);
-            grid->SetGridSetup(setup);
+            grid->SetOwnGridSetup(setup);
         }
     }
     TListDescView *view = grid->GridSetup() ? grid->GridSetup() : list->Views()->ViewAt(0);
@@ -757,12 +761,25 @@ void TKIVCustomDBGrid::SetGridSetup(TGridSetup *setup)
     LayoutChanged();
 }
 
+void TKIVCustomDBGrid::SetOwnGridSetup(TGridSetup *setup)
+{
+    TGridSetup *was = m_ownGridSetup.get();
+    m_ownGridSetup = setup;
+    if (setup)
+        SetGridSetup(setup);
+    else if (was && GridSetup() == was)
+        SetGridSetup(m_chosenGridSetup.get());
+}
+
 void TKIVCustomDBGrid::ApplyGridSetup()
 {
     TKIVDescList *registry = DescListsIfAny();
-    if (!registry || !registry->HasGridSetups())
+    if (registry && registry->HasGridSetups())
+        m_chosenGridSetup = SelectGridSetup(GetDataSource(), this, 0, Flipped());
+    else if (!m_ownGridSetup)
         return;
-    SetGridSetup(SelectGridSetup(GetDataSource(), this, 0, Flipped()));
+    // The user's own set-up goes before the stored ones; without it the choice shows.
+    SetGridSetup(m_ownGridSetup ? m_ownGridSetup.get() : m_chosenGridSetup.get());
 }
 
 TKIVDBVector *TKIVCustomDBGrid::CurrentDBVector()

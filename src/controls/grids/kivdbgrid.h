@@ -212,7 +212,11 @@ public:
     TGridSetup *GridSetup() const { return m_gridSetup.get(); }
     void SetGridSetup(TGridSetup *setup);
     // With the registry's set-ups on, the stored set-up that fits this grid becomes GridSetup.
+    // The user's own set-up, when the grid has one, goes before them all.
     void ApplyGridSetup();
+    // The set-up the user kept for this grid; nil gives the grid back what it shows without one.
+    TGridSetup *OwnGridSetup() const { return m_ownGridSetup.get(); }
+    void SetOwnGridSetup(TGridSetup *setup);
     QString HiddenFields() const;
     void SetHiddenFields(const QString &text);
     QString VisibleFields() const;
@@ -401,6 +405,9 @@ private:
     bool m_inAccessRights = false;
     // A collection item, not a component: held weakly instead of by free notification.
     WeakRef<TGridSetup> m_gridSetup;
+    WeakRef<TGridSetup> m_ownGridSetup;
+    // What the stored set-ups' choice gave last, under the user's own.
+    WeakRef<TGridSetup> m_chosenGridSetup;
     QString m_locateText;
     QString m_selectAnchor;
     bool m_selectAnchorSet = false;

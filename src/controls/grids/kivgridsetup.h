@@ -17,6 +17,9 @@ enum GridSetupKey : int {
     gskSourceOwner = -45140, // the name of the data source's owner
     gskRecordGrid = -45150, // "1": record grids may use the set-up
     gskSetupNumber = -45160, // the grid's set-up number
+    // No grid context answers it: a view the program made for one grid, which the choice of the
+    // stored set-ups never takes for another.
+    gskNotChosen = -45990,
 };
 
 // Reads the stored set-ups of the list into its views after the two built-in ones, once per

@@ -139,9 +139,12 @@ TFieldView *TViewedFieldDesc::ViewFor(TListDescView *view)
     TDefaultFieldView *standard = GetField();
     const int index = view ? view->StoredIndex() : -1;
     while (fieldViewCount() <= index) {
+        // A set-up before the one asked for (past the two built-in views) did not name the
+        // property: it stays hidden there.
+        const bool unnamed = fieldViewCount() >= 2 && fieldViewCount() < index;
         TFieldView *added = TFieldView::Create(this);
-        added->SetVisible(standard->Visible());
-        added->SetPropertyVisible(standard->PropertyVisible());
+        added->SetVisible(!unnamed && standard->Visible());
+        added->SetPropertyVisible(!unnamed && standard->PropertyVisible());
         added->SetDisplayWidth(standard->DisplayWidth());
     }
     return fieldViewAt(index < 0 ? 0 : index);

@@ -1,6 +1,7 @@
 #include "shell/frames/kivgridfr.h"
 
 #include "controls/grids/kivdbgrids.h"
+#include "controls/grids/kivgridsetup.h"
 #include "controls/kivActnCtrls.h"
 #include "controls/kivctrls.h"
 #include "controls/kivdbnodeobject.h"
@@ -8,9 +9,12 @@
 #include "controls/text/ttextformat.h"
 #include "controls/text/ttexttitle.h"
 #include "data/datasets/kivdshelpers.h"
+#include "data/descriptors/tfieldview.h"
 #include "data/descriptors/tgridsetup.h"
 #include "data/descriptors/tlistdesc.h"
 #include "data/descriptors/tpropdesc.h"
+#include "data/descriptors/tviewedfielddesc.h"
+#include "data/registry/tkivdesclist.h"
 #include "env/iapproots.h"
 #include "env/kivenvintf.h"
 #include "env/trootenv.h"
@@ -18,10 +22,12 @@
 #include "foundation/kivmsg.h"
 #include "foundation/kivsys.h"
 #include "platform/classes/supports.h"
+#include "platform/core/exceptions.h"
 #include "platform/db/tbcdfield.h"
 #include "platform/db/tdataset.h"
 #include "platform/db/tdatasource.h"
 #include "platform/db/tfield.h"
+#include "platform/db/tfields.h"
 #include "platform/db/tfloatfield.h"
 #include "platform/db/tfmtbcdfield.h"
 #include "platform/db/tnumericfield.h"
@@ -33,9 +39,13 @@
 #include "shell/frames/kivgridfrrules.h"
 #include "shell/login/kivusers.h"
 #include "shell/modules/kivobjdm.h"
+#include "shell/windows/kivmainf.h"
 
 #include <QCursor>
+#include <QFontMetrics>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -106,8 +116,35 @@ constexpr char16_t kSumCaption[] = u"Сумма";
 constexpr char16_t kSumText[] = u"Сумма по столбцу \"%1\": %2";
 constexpr char16_t kSetupCaption[] = u"Настройки таблицы";
 constexpr char16_t kSetupNotStored[]
-    = u"Настройки таблицы не сохранены: в базе данных нет места для настроек пользователя. "
+    = u"Настройки таблицы не сохранены: для этого списка нет хранилища настроек пользователя. "
       u"Выбранные столбцы остаются, пока открыто окно.";
+constexpr char16_t kSetupStored[] = u"Настройки таблицы \"%1\" сохранены для пользователя \"%2\".\n"
+                                    u"Столбцы по порядку: %3.\n"
+                                    u"Скрыто столбцов: %4. Ширина задана столбцам: %5. "
+                                    u"Закреплено столбцов: %6.";
+
+// The property's name for people: its caption, else its column title.
+QString captionOf(TPropDesc *prop)
+{
+    const QString caption = prop->GetDisplayName();
+    return caption.isEmpty() || caption == prop->GetName() ? prop->DisplayLabel() : caption;
+}
+
+// The width a set-up gives the column; 0 when it is the list's own.
+int ownWidth(TFieldView *view)
+{
+    TFieldView *standard = view->Prop() ? view->Prop()->ViewFor(nullptr) : nullptr;
+    const int width = view->DisplayWidth();
+    return standard && standard != view && standard->DisplayWidth() == width ? 0 : width;
+}
+
+// The width of one character of the grid's columns, as their default widths count it.
+int charWidthOf(TKIVCustomDBGrid *grid)
+{
+    if (!grid->HandleAllocated())
+        return 8;
+    return QFontMetrics(grid->Font()->toQFont()).horizontalAdvance(u'0') + 1;
+}
 
 } // namespace
 
@@ -228,6 +265,7 @@ void TGridFrame::Loaded()
 {
     inherited::Loaded();
     bindToLastRoot();
+    ApplyOwnSetup();
 }
 
 TDataSet *TGridFrame::gridDataSet() const
@@ -292,6 +330,9 @@ void TGridFrame::SetDataSource(TDataSource *source)
     TDBGroupBoxFrame::SetDataSource(source);
     if (DBGrid)
         DBGrid->SetDataSource(source);
+    // A stored form's source may come before its list is known: Loaded applies it then.
+    if (!ComponentState().contains(csLoading))
+        ApplyOwnSetup();
 }
 
 void TGridFrame::AMGotoObjectMessage(TMessage &) { }
@@ -729,6 +770,8 @@ void TGridFrame::RestoreDefaultSetupMIClick(TObject *)
 {
     if (!DBGrid)
         return;
+    DeleteOwnGridSetup(OwnSetupKey());
+    DBGrid->SetOwnGridSetup(nullptr);
     if (m_defaults.kept) {
         m_defaults.kept = false;
         TKIVDBGridVectors *columns = DBGrid->Columns();
@@ -741,8 +784,138 @@ void TGridFrame::RestoreDefaultSetupMIClick(TObject *)
             applyLists(m_defaults.visible, m_defaults.hidden);
         }
     }
+    if (auto *flat = dynamic_cast<TKIVFlatDBGrid *>(DBGrid); flat && m_defaults.frozen)
+        flat->SetFixedDataVecs(*m_defaults.frozen);
+    m_defaults.frozen.reset();
     if (TGridSetup *setup = DBGrid->GridSetup(); setup && setup->IsUser())
         DBGrid->SetGridSetup(nullptr);
+}
+
+QString TGridFrame::OwnSetupKey() const
+{
+    if (!m_ownSetupKey.isEmpty())
+        return m_ownSetupKey;
+    TDataSet *dataSet = gridDataSet();
+    TListDesc *list = dataSet ? ListDescOf(dataSet) : nullptr;
+    if (!list)
+        return {};
+    // Where the list shows: the form's script and the frame's place among its owners. A second
+    // work window's root is "KIVRoot_2": the number a name got to stay unique is no place.
+    static const QRegularExpression counted(u"_[0-9]+$"_s);
+    QStringList place;
+    for (const TComponent *each = this; each; each = each->Owner())
+        if (const QString name = each->Name(); !name.isEmpty())
+            place.prepend(QString(name).remove(counted));
+    const QString context = FrameClientScriptName(this) + u'|' + place.join(u'.');
+    return OwnGridSetupKey(
+        OwnGridSetupDatabase(LoginConnectionText()), LoginUserName(), list->GetName(), context);
+}
+
+TOwnGridSetup TGridFrame::CurrentOwnSetup() const
+{
+    TOwnGridSetup setup;
+    TKIVDBGridVectors *columns = DBGrid ? DBGrid->Columns() : nullptr;
+    TDataSet *dataSet = gridDataSet();
+    if (!columns || !dataSet)
+        return setup;
+    TGridSetup *shown = DBGrid->GridSetup();
+    const int unit = charWidthOf(DBGrid);
+    QStringList named;
+    for (int i = 0; i < columns->Count(); ++i) {
+        TKIVDBVector *vector = columns->GetVector(i);
+        const QString name = vector ? vector->FieldName() : QString();
+        if (name.isEmpty() || named.contains(name, Qt::CaseInsensitive))
+            continue;
+        named << name;
+        int width = 0;
+        if (vector->VectorValues().contains(vvWidth)) {
+            width = std::clamp((vector->StoredWidth() + unit / 2) / unit, 1, kOwnGridSetupMaxWidth);
+        } else if (TFieldView *view = shown ? shown->FieldViewOf(name) : nullptr) {
+            width = ownWidth(view);
+        }
+        setup.columns.push_back({name, vector->Visible(), width});
+    }
+    // The list's columns not shown are kept hidden, so that only a column added later shows.
+    TListDesc *list = ListDescOf(dataSet);
+    TListDescView *view
+        = shown ? shown : (list && list->Views() ? list->Views()->ViewAt(0) : nullptr);
+    TViewFields *fields = view ? view->ViewFields() : nullptr;
+    for (int i = 0; fields && i < fields->Count(); ++i) {
+        TFieldView *column = fields->ViewAt(i);
+        const QString name = column && column->Prop() ? column->Prop()->GetName() : QString();
+        TField *field = name.isEmpty() ? nullptr : dataSet->FindField(name);
+        if (!field || named.contains(field->FieldName(), Qt::CaseInsensitive))
+            continue;
+        named << field->FieldName();
+        setup.columns.push_back({field->FieldName(), false, ownWidth(column)});
+    }
+    if (auto *flat = dynamic_cast<TKIVFlatDBGrid *>(DBGrid))
+        setup.frozen = std::clamp(flat->FixedDataVecs(), 0, kOwnGridSetupMaxFrozen);
+    return setup;
+}
+
+void TGridFrame::ApplyOwnSetup()
+{
+    TDataSet *dataSet = gridDataSet();
+    TListDesc *list = dataSet ? ListDescOf(dataSet) : nullptr;
+    if (!DBGrid || !list || !list->Props())
+        return;
+    // Loaded, the frame moves to other owners: its key stays the one it opened with.
+    m_ownSetupKey.clear();
+    const QString key = m_ownSetupKey = OwnSetupKey();
+    const std::optional<TOwnGridSetup> kept = ReadOwnGridSetup(key);
+    if (!kept)
+        return;
+    // Only a set-up that still shows a column of the list is taken; a closed list has no fields
+    // yet, its properties tell.
+    const bool fields = dataSet->Fields()->Count() > 0;
+    const auto showsAColumn = std::any_of(
+        kept->columns.begin(), kept->columns.end(), [&](const TOwnGridColumn &column) {
+            return column.visible && list->Props()->PropByName(column.field)
+                && (!fields || dataSet->FindField(column.field));
+        });
+    if (!showsAColumn)
+        return;
+    keepDefaults();
+    TKIVDBGridVectors *columns = DBGrid->Columns();
+    if (columns->HasCustomVectors()) {
+        // Columns of the grid's own: they take the order and the shown ones of the set-up.
+        int place = 0;
+        for (const TOwnGridColumn &column : kept->columns)
+            for (int i = place; i < columns->Count(); ++i)
+                if (TKIVDBVector *vector = columns->GetVector(i);
+                    vector && vector->FieldName().compare(column.field, Qt::CaseInsensitive) == 0) {
+                    vector->SetIndex(place++);
+                    vector->SetVisible(column.visible);
+                    break;
+                }
+    } else {
+        // Stored set-ups are read before the own view joins the list's views: reading them
+        // starts the views afresh.
+        if (TKIVDescList *registry = DescListsIfAny(); registry && registry->HasGridSetups()) {
+            try {
+                LoadGridSetups(list);
+            } catch (const Exception &) {
+                return;
+            }
+        }
+        TGridSetup *view = OwnGridSetupView(list, key, *kept);
+        if (!view)
+            return;
+        // The set-up says which columns show: the form's lists give way to it. The columns it
+        // hides are listed too, for fields no property control binds to the set-up.
+        QStringList hidden;
+        for (const TOwnGridColumn &column : kept->columns)
+            if (!column.visible)
+                hidden << column.field;
+        applyLists(QString(), hidden.join(u';'));
+        DBGrid->SetOwnGridSetup(view);
+    }
+    if (auto *flat = dynamic_cast<TKIVFlatDBGrid *>(DBGrid)) {
+        if (!m_defaults.frozen)
+            m_defaults.frozen = flat->FixedDataVecs();
+        flat->SetFixedDataVecs(kept->frozen);
+    }
 }
 
 void TGridFrame::SaveSetupMIClick(TObject *)
@@ -752,8 +925,32 @@ void TGridFrame::SaveSetupMIClick(TObject *)
         ShowDataSetListSetup(dataSet);
         return;
     }
-    LoggedMessageBox(QString::fromUtf16(kSetupNotStored), QString::fromUtf16(kSetupCaption),
-        MB_OK | MB_ICONINFORMATION);
+    const QString key = OwnSetupKey();
+    const TOwnGridSetup setup = CurrentOwnSetup();
+    TListDesc *list = dataSet ? ListDescOf(dataSet) : nullptr;
+    QStringList shown;
+    int hidden = 0;
+    int widths = 0;
+    for (const TOwnGridColumn &column : setup.columns) {
+        if (!column.visible) {
+            ++hidden;
+            continue;
+        }
+        TPropDesc *prop = list && list->Props() ? list->Props()->PropByName(column.field) : nullptr;
+        shown << TitleOnOneLine(prop ? captionOf(prop) : column.field);
+        widths += column.width > 0 ? 1 : 0;
+    }
+    if (key.isEmpty() || shown.isEmpty() || !WriteOwnGridSetup(key, setup)) {
+        LoggedMessageBox(QString::fromUtf16(kSetupNotStored), QString::fromUtf16(kSetupCaption),
+            MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    LoggedMessageBox(QString::fromUtf16(kSetupStored)
+                         .arg(GetDataSetListName(dataSet), LoginUserName(), shown.join(u", "_s))
+                         .arg(hidden)
+                         .arg(widths)
+                         .arg(setup.frozen),
+        QString::fromUtf16(kSetupCaption), MB_OK | MB_ICONINFORMATION);
 }
 
 // Refreshing and summing

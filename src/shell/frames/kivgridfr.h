@@ -3,12 +3,14 @@
 #include "controls/grids/kivgrid.h"
 #include "platform/classes/weakref.h"
 #include "shell/frames/kivdbgbfr.h"
+#include "shell/frames/kivgridownsetup.h"
 #include "shell/windows/kivbasef.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace kiv {
@@ -84,12 +86,20 @@ public:
     // offered in its menu.
     void ShowGridColumnMIClick(TObject *sender);
     void ShowAllGridColumnsMIClick(TObject *sender);
-    // The database keeps no set-up of a user: the user is told that nothing was stored. For the
+    // Keeps the grid's columns (order, shown or not, widths) and frozen columns as the user's own
+    // set-up of this list here, in the user's settings store, and says what was kept. For the
     // built-in privileged user the settings panel shows the list's set-up instead.
     void SaveSetupMIClick(TObject *sender);
-    // The grid's columns as they were before the user hid or showed any; a stored set-up marked
-    // as a user's gives way to the list's own columns.
+    // Forgets the user's own set-up and gives the grid back its columns as they were before the
+    // user hid or showed any; a stored set-up marked as a user's gives way to the list's own.
     void RestoreDefaultSetupMIClick(TObject *sender);
+    // The key of the user's own set-up of this frame's list, by the database, the user, the list
+    // and the frame's place as it opened; empty before a login or without a list.
+    QString OwnSetupKey() const;
+    // The set-up the grid shows now, as the user's own would keep it.
+    TOwnGridSetup CurrentOwnSetup() const;
+    // The user's own set-up, when one is kept, becomes the grid's; a broken one is passed over.
+    void ApplyOwnSetup();
     // "Сумма": the floating-point column's total over the rows shown, in an information box.
     void SumColumnMIClick(TObject *sender);
     // The commands without behaviour of their own ("Создать", "Отменить").
@@ -158,6 +168,8 @@ private:
     void setOwnColumnsVisible(const QStringList &fields, bool visible);
 
     QString m_dropFieldName;
+    // The key of the user's own set-up, as the frame opened over its list.
+    QString m_ownSetupKey;
     QString m_actionsScript;
     int m_popupColumn = -1;
     // What the grid showed before the user's first change.
@@ -168,6 +180,8 @@ private:
         QString hidden;
         // A grid with columns of its own: those shown.
         QStringList shown;
+        // The frozen columns before the user's own set-up froze others.
+        std::optional<int> frozen;
     } m_defaults;
 };
 

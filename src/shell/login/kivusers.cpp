@@ -21,6 +21,12 @@ QString asciiUpper(const QString &text)
     return result;
 }
 
+QString &userName()
+{
+    static QString value;
+    return value;
+}
+
 } // namespace kivusers
 
 const TLoginFlags &LoginFlags()
@@ -36,6 +42,16 @@ bool PrivilegedUser()
 bool BuiltInUser()
 {
     return kivusers::flags().BuiltInUser;
+}
+
+const QString &LoginUserName()
+{
+    return kivusers::userName();
+}
+
+void SetLoginUserName(const QString &name)
+{
+    kivusers::userName() = name;
 }
 
 void SetLoginFlags(const TLoginFlags &flags)

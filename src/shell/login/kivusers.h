@@ -18,6 +18,9 @@ const TLoginFlags &LoginFlags();
 bool PrivilegedUser();
 bool BuiltInUser();
 void SetLoginFlags(const TLoginFlags &flags);
+// The name the last accepted login gave; empty before anyone has logged in.
+const QString &LoginUserName();
+void SetLoginUserName(const QString &name);
 
 // The privileged mark of an accepted user: the check's own mark, or the name equal to the
 // built-in privileged user name with ASCII letters compared without case.

@@ -269,6 +269,7 @@ void TMainForm::acceptUser(const QString &userName, const TUserCheckResult &resu
     const TLoginFlags flags
         = LoginFlagsFor(userName, result.Privileged, kivmainf::setting(settings::kBuiltInUser));
     SetLoginFlags(flags);
+    SetLoginUserName(userName);
     // The data layer reads them through the application data.
     AppData()->SetPrivilegedUser(flags.PrivilegedUser);
     AppData()->SetBuiltInPrivilegedUser(flags.BuiltInUser);
