@@ -2,6 +2,7 @@
 
 #include "platform/core/registry.h"
 #include "shell/dialogs/kivopf.h"
+#include "shell/frames/kivgridownsetup.h"
 
 #include <QTemporaryDir>
 
@@ -23,6 +24,8 @@ void useNewStoreFile()
     static int made = 0;
     currentFile() = folder.filePath(QStringLiteral("options-%1.xml").arg(++made));
     SetOptionsStoreFactory([file = currentFile()] { return std::make_unique<TRegistry>(file); });
+    SetOwnGridSetupStoreFactory(
+        [file = currentFile()] { return std::make_unique<TRegistry>(file); });
 }
 
 class OptionsStoreListener : public ::testing::EmptyTestEventListener

@@ -4,8 +4,8 @@
 
 namespace kiv::shelltest {
 
-// Every test of the shell's executable keeps the options in a store file of its own, new and
-// empty at the test's start, never the user's; this is its name.
+// Every test of the shell's executable keeps the options and the users' own grid set-ups in a
+// store file of its own, new and empty at the test's start, never the user's; this is its name.
 QString OptionsStoreFile();
 
 } // namespace kiv::shelltest
