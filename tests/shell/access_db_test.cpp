@@ -5,6 +5,7 @@
 #include "data/datasets/kivdshelpers.h"
 #include "data/forms/tkivdatasource.h"
 #include "demologinrun.h"
+#include "demonodeobject.h"
 #include "platform/core/variant.h"
 #include "platform/db/tdatasource.h"
 #include "platform/db/tfield.h"
@@ -42,21 +43,6 @@ using namespace Qt::StringLiterals;
 class DbCompAccess : public shelltest::DemoLoginRun
 {
 protected:
-    // The operations module's object: the tree node `node` in an "ObjDM" of the last root.
-    static OwnedPtr<TObjDM> nodeObject(int node)
-    {
-        TKIVRoot *root = KIVAppIfAny() ? KIVAppIfAny()->LastRoot() : nullptr;
-        if (!root)
-            return OwnedPtr<TObjDM> {};
-        OwnedPtr<TObjDM> objects {TObjDM::Create(root)};
-        TDataSet *table = objects->ObjTable();
-        SetDataSetListID(table, u"дерево_элемент"_s);
-        SetProcParamsOf(table, u":Ident, :FILTER, :TOP, :ID"_s);
-        SetParamValue(table, u"Ident"_s, node, ftInteger);
-        table->Open();
-        return objects;
-    }
-
     std::string rightOf(int node, int user, int type)
     {
         const kivtest::PgResult rows = watcher.query(
@@ -73,7 +59,7 @@ TEST_F(DbCompAccess, aGrantedOperationIsStoredAndItsSourceListed)
 {
     std::string stored;
     runLoggedIn([&](TBrowForm *) {
-        OwnedPtr<TObjDM> objects = nodeObject(3);
+        OwnedPtr<TObjDM> objects = shelltest::DemoNodeObject(3);
         ASSERT_NE(objects.get(), nullptr);
         OwnedPtr<TCompAccessDM> dm {TCompAccessDM::Create(nullptr)};
         TDataSet *users = dm->UserTable();
@@ -118,7 +104,7 @@ TEST_F(DbCompAccess, aGrantedOperationIsStoredAndItsSourceListed)
 TEST_F(DbCompAccess, aDenialOverAnInheritedGrantAndBack)
 {
     runLoggedIn([&](TBrowForm *) {
-        OwnedPtr<TObjDM> objects = nodeObject(5);
+        OwnedPtr<TObjDM> objects = shelltest::DemoNodeObject(5);
         ASSERT_NE(objects.get(), nullptr);
         OwnedPtr<TCompAccessDM> dm {TCompAccessDM::Create(nullptr)};
         TDataSet *operations = dm->OperTable();
@@ -179,7 +165,7 @@ TEST_F(DbCompAccessFrame, clicksBySpaceAndTheSourcesOfTheSetting)
     std::string afterGranted;
     std::string afterSpace;
     runLoggedIn([&](TBrowForm *) {
-        OwnedPtr<TObjDM> objects = nodeObject(3);
+        OwnedPtr<TObjDM> objects = shelltest::DemoNodeObject(3);
         ASSERT_NE(objects.get(), nullptr);
         OwnedPtr<TCompAccessDM> dm {TCompAccessDM::Create(nullptr)};
         ASSERT_EQ(dm->Name(), u"CompAccessDM"_s);
@@ -262,7 +248,7 @@ TEST_F(DbCompAccessFrame, aRefusedToggleCancelsTheRowAndShowsTheError)
     std::string afterRefusal;
     std::string afterOther;
     runLoggedIn([&](TBrowForm *) {
-        OwnedPtr<TObjDM> objects = nodeObject(3);
+        OwnedPtr<TObjDM> objects = shelltest::DemoNodeObject(3);
         ASSERT_NE(objects.get(), nullptr);
         OwnedPtr<TCompAccessDM> dm {TCompAccessDM::Create(nullptr)};
         OwnedPtr<TForm> form(TForm::CreateNew<TForm>(nullptr));
@@ -549,7 +535,7 @@ TEST_F(DbCompAccessFrame, aMouseClickOnTheGrantedCellTogglesIt)
 {
     std::string afterClick;
     runLoggedIn([&](TBrowForm *) {
-        OwnedPtr<TObjDM> objects = nodeObject(3);
+        OwnedPtr<TObjDM> objects = shelltest::DemoNodeObject(3);
         ASSERT_NE(objects.get(), nullptr);
         OwnedPtr<TCompAccessDM> dm {TCompAccessDM::Create(nullptr)};
         OwnedPtr<TForm> form(TForm::CreateNew<TForm>(nullptr));

@@ -7,6 +7,7 @@
 #include "data/datasets/kivdshelpers.h"
 #include "data/services/tkivaccessobjects.h"
 #include "demologinrun.h"
+#include "demonodeobject.h"
 #include "platform/db/tdataset.h"
 #include "platform/db/tfield.h"
 #include "platform/forms/controls/ttreenodes.h"
@@ -35,20 +36,6 @@ constexpr int kEditCode = -9997526;
 class SessionRights : public shelltest::DemoLoginRun
 {
 protected:
-    // The rights module's object: the tree node `node` in an "ObjDM" of the last root.
-    static OwnedPtr<TObjDM> nodeObject(int node)
-    {
-        TKIVRoot *root = KIVAppIfAny() ? KIVAppIfAny()->LastRoot() : nullptr;
-        if (!root)
-            return OwnedPtr<TObjDM> {};
-        OwnedPtr<TObjDM> objects {TObjDM::Create(root)};
-        TDataSet *table = objects->ObjTable();
-        SetDataSetListID(table, u"дерево_элемент"_s);
-        SetProcParamsOf(table, u":Ident, :FILTER, :TOP, :ID"_s);
-        SetParamValue(table, u"Ident"_s, node, ftInteger);
-        table->Open();
-        return objects;
-    }
     static TCustomBrowFrame *lastFrame()
     {
         return BrowserFrames().empty() ? nullptr
@@ -216,7 +203,7 @@ TEST_F(SessionRights, aChangedRightReloadsTheSessionsRecords)
         TKIVCustomDBGrid *grid = parties->DBGrid;
         EXPECT_FALSE(grid->CanDelete());
 
-        OwnedPtr<TObjDM> objects = nodeObject(2);
+        OwnedPtr<TObjDM> objects = shelltest::DemoNodeObject(2);
         ASSERT_NE(objects.get(), nullptr);
         OwnedPtr<TCompAccessDM> dm {TCompAccessDM::Create(nullptr)};
         TDataSet *users = dm->UserTable();
