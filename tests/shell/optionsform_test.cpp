@@ -18,9 +18,11 @@
 #include "shelltesting.h"
 #include "support/answeringpresenter.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 #include <QTimer>
 
 namespace kiv::optionsform_test {
@@ -282,6 +284,37 @@ TEST_F(OptionsForm, switchingToManualSavingWithPendingWorkAsksToSaveFirst)
     EXPECT_EQ(saved, QStringList {u"commitAll"_s});
     EXPECT_TRUE(module->CommitAction->Visible());
     EXPECT_FALSE(module->CommitAction->Enabled());
+}
+
+// The dialog opens with its first check box focused, so a key acts at once; Tab enters each
+// period group once, at its checked button, rather than stopping at all six.
+TEST_F(OptionsForm, opensOnItsFirstCheckBoxAndTabEntersEachPeriodGroupOnce)
+{
+    form->RefreshLookupsRG->SetItemIndex(2);
+    const auto focused = [this]() -> QString {
+        for (TRadioGroup *group : {form->RefreshTreeRG, form->RefreshLookupsRG, form->AutosaveRG}) {
+            for (int i = 0; i < group->ButtonCount(); ++i) {
+                if (group->Buttons(i)->Focused())
+                    return group->Name() + u"/"_s + QString::number(i);
+            }
+        }
+        const TWinControl *active = form->ActiveControl();
+        return active && active->Focused() ? active->Name() : u"nothing"_s;
+    };
+    QStringList stops;
+    showAndDo([&] {
+        QCoreApplication::processEvents();
+        stops.append(focused());
+        for (int i = 0; i < 9 && QApplication::focusWidget(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            stops.append(focused());
+        }
+        form->CancelBtn->Click();
+    });
+    EXPECT_EQ(stops,
+        (QStringList {u"RefreshTreeCB"_s, u"RefreshTreeRG/0"_s, u"RefreshLookupsCB"_s,
+            u"RefreshLookupsRG/2"_s, u"AutosaveCB"_s, u"AutosaveConfirmCB"_s, u"AutosaveRG/0"_s,
+            u"OkBtn"_s, u"CancelBtn"_s, u"RefreshTreeCB"_s}));
 }
 
 TEST_F(OptionsForm, eachTickPerformsItsMessageOnceTheMainFormHasAWindow)

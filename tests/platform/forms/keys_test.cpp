@@ -1,5 +1,6 @@
 #include "platform/forms/controls/tcalendar.h"
 #include "platform/forms/controls/tcustommemo.h"
+#include "platform/forms/controls/tcustomradiogroup.h"
 #include "platform/ui/exceptionboundary.h"
 #include "support/probeform.h"
 
@@ -319,6 +320,74 @@ TEST_F(Keys, tabSkipsWhatShowsNothingAndTheFocusShowsWhereItStops)
     showAndFocus(m_edit);
     QTest::keyClick(m_edit->Handle(), Qt::Key_Tab);
     EXPECT_TRUE(squeezed->Focused()) << "once it shows, it is a stop";
+}
+
+// Regression: Tab stopped at each button of a radio group in turn. A group is one stop, at its
+// checked button (the first when none is checked); the arrows move within it, wrapping at the
+// ends, and check the button they reach, which then is the group's stop.
+TEST_F(Keys, tabEntersARadioGroupOnceAndTheArrowsMoveAndCheckWithinIt)
+{
+    const auto group = [this](const QString &name, int top, int itemIndex) {
+        TRadioGroup *made = TRadioGroup::Create(m_form.get());
+        made->SetName(name);
+        made->SetParent(m_form.get());
+        made->SetBounds(8, top, 200, 60);
+        made->Items()->SetText(u"a\nb\nc"_s);
+        made->SetItemIndex(itemIndex);
+        return made;
+    };
+    TRadioGroup *first = group(u"First"_s, 30, 1);
+    TRadioGroup *second = group(u"Second"_s, 95, -1);
+    TButton *ok = button(u"Ok"_s, false, false);
+    ok->SetTop(165);
+    const auto focused = [&]() -> QString {
+        for (TRadioGroup *g : {first, second}) {
+            for (int i = 0; i < g->ButtonCount(); ++i) {
+                if (g->Buttons(i)->Focused())
+                    return g->Name() + u"/"_s + QString::number(i);
+            }
+        }
+        for (TWinControl *c :
+            {static_cast<TWinControl *>(m_edit), static_cast<TWinControl *>(ok)}) {
+            if (c->Focused())
+                return c->Name();
+        }
+        return u"nothing"_s;
+    };
+    const auto walk = [&](Qt::Key key, Qt::KeyboardModifiers modifiers, int steps) {
+        QStringList stops;
+        for (int i = 0; i < steps; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+            stops.append(focused());
+        }
+        return stops;
+    };
+    showAndFocus(m_edit);
+    EXPECT_EQ(walk(Qt::Key_Tab, Qt::NoModifier, 4),
+        (QStringList {u"First/1"_s, u"Second/0"_s, u"Ok"_s, u"Edit1"_s}));
+    EXPECT_EQ(walk(Qt::Key_Backtab, Qt::ShiftModifier, 4),
+        (QStringList {u"Ok"_s, u"Second/0"_s, u"First/1"_s, u"Edit1"_s}));
+
+    struct Step
+    {
+        Qt::Key key;
+        int reached;
+    };
+    const Step steps[] {{Qt::Key_Down, 2}, {Qt::Key_Right, 0}, {Qt::Key_Up, 2}, {Qt::Key_Left, 1},
+        {Qt::Key_Left, 0}, {Qt::Key_Down, 1}, {Qt::Key_Down, 2}};
+    showAndFocus(first->Buttons(1));
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.reached);
+        QTest::keyClick(QApplication::focusWidget(), step.key);
+        EXPECT_EQ(focused(), u"First/"_s + QString::number(step.reached));
+        EXPECT_EQ(first->ItemIndex(), step.reached);
+        EXPECT_TRUE(first->Buttons(step.reached)->Checked());
+    }
+    EXPECT_EQ(second->ItemIndex(), -1) << "the arrows stay in their group";
+    EXPECT_EQ(walk(Qt::Key_Tab, Qt::NoModifier, 2), (QStringList {u"Second/0"_s, u"Ok"_s}));
+    EXPECT_EQ(
+        walk(Qt::Key_Backtab, Qt::ShiftModifier, 2), (QStringList {u"Second/0"_s, u"First/2"_s}))
+        << "the group's stop follows its checked button";
 }
 
 } // namespace

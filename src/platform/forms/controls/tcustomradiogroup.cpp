@@ -4,6 +4,9 @@
 #include "platform/classes/tstringlist.h"
 #include "platform/core/exceptions.h"
 #include "platform/forms/controls/tcustomcheckbox.h"
+#include "platform/ui/keyboard.h"
+
+#include <algorithm>
 
 namespace kiv {
 
@@ -68,6 +71,7 @@ void TCustomRadioGroup::rebuildButtons()
     while (int(m_buttons.size()) < m_items->Count()) {
         TRadioButton *button = TRadioButton::Create(this);
         button->OnClick = MakeMethod<&TCustomRadioGroup::buttonClicked>(this);
+        button->OnKeyDown = MakeMethod<&TCustomRadioGroup::buttonKeyDown>(this);
         button->SetParent(this);
         m_buttons.push_back(button);
     }
@@ -78,6 +82,7 @@ void TCustomRadioGroup::rebuildButtons()
     if (m_itemIndex >= m_items->Count())
         m_itemIndex = -1;
     m_updating = false;
+    updateTabStops();
     arrangeButtons();
 }
 
@@ -90,6 +95,7 @@ void TCustomRadioGroup::buttonClicked(TObject *sender)
             if (m_itemIndex == i)
                 return;
             m_itemIndex = i;
+            updateTabStops();
             Click();
             return;
         }
@@ -111,7 +117,43 @@ void TCustomRadioGroup::SetItemIndex(int index)
     for (int i = 0; i < ButtonCount(); ++i)
         m_buttons[size_t(i)]->SetChecked(i == index);
     m_updating = false;
+    updateTabStops();
     Click();
+}
+
+// One tab stop for the whole group, as a desktop radio group has: the rest of it is reached by
+// the arrow keys.
+void TCustomRadioGroup::updateTabStops()
+{
+    const int stop = m_itemIndex >= 0 && m_itemIndex < ButtonCount() ? m_itemIndex : 0;
+    for (int i = 0; i < ButtonCount(); ++i)
+        m_buttons[size_t(i)]->SetTabStop(i == stop);
+}
+
+void TCustomRadioGroup::buttonKeyDown(TObject *sender, Word &key, TShiftState shift)
+{
+    if (shift.contains(ssCtrl) || shift.contains(ssAlt))
+        return;
+    int step = 0;
+    if (key == VK_UP || key == VK_LEFT)
+        step = -1;
+    else if (key == VK_DOWN || key == VK_RIGHT)
+        step = 1;
+    const auto found = std::find(m_buttons.begin(), m_buttons.end(), sender);
+    if (step == 0 || found == m_buttons.end())
+        return;
+    key = 0;
+    const int count = ButtonCount();
+    const int from = int(found - m_buttons.begin());
+    // Past the ends it wraps; a disabled or hidden button is passed over.
+    for (int n = 1; n < count; ++n) {
+        TRadioButton *next = m_buttons[size_t(((from + step * n) % count + count) % count)];
+        if (next->CanFocus()) {
+            next->SetFocus();
+            next->SetChecked(true);
+            return;
+        }
+    }
 }
 
 void TCustomRadioGroup::Notification(TComponent *component, TOperation operation)

@@ -12,7 +12,9 @@ class TStringList;
 class TStrings;
 
 // A group box holding one radio button per item, laid out in Columns. The i-th button is a
-// child control (Buttons(i)); ItemIndex is the checked one, and a change fires OnClick.
+// child control (Buttons(i)); ItemIndex is the checked one, and a change fires OnClick. Tab
+// stops once in the group, at the checked button (the first when none is); the arrow keys move
+// to the previous or next button and check it.
 class TCustomRadioGroup : public TCustomGroupBox
 {
     KIV_CLASS(TCustomRadioGroup, TCustomGroupBox)
@@ -40,6 +42,8 @@ protected:
 private:
     void itemsChanged(TObject *sender);
     void buttonClicked(TObject *sender);
+    void buttonKeyDown(TObject *sender, Word &key, TShiftState shift);
+    void updateTabStops();
     void rebuildButtons();
     void arrangeButtons();
 
