@@ -28,6 +28,7 @@
 #include "shell/modules/kivtreedm.h"
 #include "shell/windows/kivmainf.h"
 
+#include <QAbstractScrollArea>
 #include <QDir>
 #include <QImage>
 #include <QMenu>
@@ -499,6 +500,89 @@ TEST_F(DbFrames, theCounterpartiesSetupAUserSavedComesBackUntilTheDefaults)
         EXPECT_EQ(shownOf(frame), all);
         EXPECT_EQ(frame->DBGrid->OwnGridSetup(), nullptr);
         form.reset();
+    });
+}
+
+// A dragged title moves its own column, whatever was hidden or shown before: the titles above
+// the columns follow the columns the grid has now.
+TEST_F(DbFrames, aDraggedCounterpartiesTitleMovesItsOwnColumnAfterHidingAndShowing)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList steps; // "hide F", "show F", "drag FROM ONTO", "save", "reopen"
+        QString shown;
+    };
+    const Case cases[] {
+        {"leftwardsAfterShowing",
+            {u"hide INN"_s, u"drag NAME ID"_s, u"show INN"_s, u"drag ПРИМЕЧАНИЕ ID"_s},
+            u"NAME;ПРИМЕЧАНИЕ;ID;TOWN;INN;ACTIVE;CREDIT;SINCE"_s},
+        {"rightwardsAfterShowing",
+            {u"hide INN"_s, u"drag NAME ID"_s, u"show INN"_s, u"drag ID ПРИМЕЧАНИЕ"_s},
+            u"NAME;TOWN;INN;ACTIVE;CREDIT;SINCE;ПРИМЕЧАНИЕ;ID"_s},
+        {"theLastOneMovedBefore",
+            {u"hide INN"_s, u"drag CREDIT ПРИМЕЧАНИЕ"_s, u"show INN"_s, u"drag CREDIT ID"_s},
+            u"CREDIT;ID;NAME;TOWN;INN;ACTIVE;SINCE;ПРИМЕЧАНИЕ"_s},
+        {"hiddenAfterAMove",
+            {u"drag SINCE ID"_s, u"hide INN"_s, u"drag CREDIT TOWN"_s, u"drag NAME ПРИМЕЧАНИЕ"_s},
+            u"SINCE;ID;CREDIT;TOWN;ACTIVE;ПРИМЕЧАНИЕ;NAME"_s},
+        // With a saved set-up the column shown again comes last.
+        {"aSavedSetup",
+            {u"hide INN"_s, u"save"_s, u"reopen"_s, u"drag NAME ID"_s, u"show INN"_s,
+                u"drag INN ID"_s},
+            u"NAME;INN;ID;TOWN;ACTIVE;CREDIT;SINCE;ПРИМЕЧАНИЕ"_s},
+    };
+    runLoggedIn([&cases](TBrowForm *) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
+            OwnedPtr<TForm> form;
+            TGridFrame *frame = nullptr;
+            const auto open = [&form, &frame] {
+                form.reset(TForm::CreateNew<TForm>(nullptr));
+                frame = counterpartiesFrame(form.get());
+                // Wide enough for every column's title.
+                form->SetBounds(0, 0, 1400, 360);
+                QCoreApplication::processEvents();
+            };
+            open();
+            // No stored set-up from an earlier case.
+            frame->RestoreDefaultSetupMI->Click();
+            ASSERT_EQ(shownOf(frame), u"ID;NAME;TOWN;INN;ACTIVE;CREDIT;SINCE;ПРИМЕЧАНИЕ"_s);
+            // The middle of the field's title on the grid's lowest title row.
+            const auto titleOf = [&frame](const QString &field) {
+                const TPoint point = cellOf(frame, field);
+                const TGridCoord cell = frame->DBGrid->MouseCoord(point.X, point.Y);
+                const TRect title = frame->DBGrid->CellRect(cell.X, frame->DBGrid->RecToLine(-1));
+                return QPoint((title.Left + title.Right) / 2, (title.Top + title.Bottom) / 2);
+            };
+            for (const QString &step : c.steps) {
+                SCOPED_TRACE(step.toStdString());
+                const QStringList words = step.split(u' ');
+                if (words[0] == u"hide"_s) {
+                    frame->HideFields({words[1]});
+                } else if (words[0] == u"show"_s) {
+                    frame->ShowFields({words[1]});
+                } else if (words[0] == u"save"_s) {
+                    frame->SaveSetupMI->Click();
+                } else if (words[0] == u"reopen"_s) {
+                    open();
+                } else {
+                    const QPoint from = titleOf(words[1]);
+                    const QPoint onto = titleOf(words[2]);
+                    ASSERT_NE(from, onto);
+                    QWidget *viewport
+                        = qobject_cast<QAbstractScrollArea *>(frame->DBGrid->Handle())->viewport();
+                    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+                    QTest::mouseMove(viewport, (from + onto) / 2);
+                    QTest::mouseMove(viewport, onto);
+                    QTest::mouseRelease(viewport, Qt::LeftButton, {}, onto);
+                }
+                QCoreApplication::processEvents();
+            }
+            EXPECT_EQ(shownOf(frame), c.shown);
+            frame->RestoreDefaultSetupMI->Click();
+            form.reset();
+        }
     });
 }
 

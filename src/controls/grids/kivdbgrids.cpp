@@ -237,7 +237,13 @@ void TKIVDBGrid::buildTitles()
 {
     TExtendedTitles *titles = ExtendedTitles();
     TKIVDBGridVectors *columns = Columns();
-    if (!columns || columns->Count() == 0 || !titles || titles->Moved() || !GetDataSource())
+    if (!columns || columns->Count() == 0 || !titles || !GetDataSource())
+        return;
+    // Titles the user moved stay while they cover the vectors there are; after a column was
+    // hidden or shown they would move a neighbour of the column dragged.
+    if (titles->Moved()
+        && (titles->MaxLevel() < 0
+            || titles->FieldIndex(0, titles->MaxIndex(0)) + 1 == columns->Count()))
         return;
     TListDesc *list = ListDescOf(GetDataSource()->DataSet());
     if (!list || !list->Props())
