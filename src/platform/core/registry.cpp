@@ -413,11 +413,12 @@ bool TRegistry::DeleteValue(const QString &name)
 
 namespace {
 
-// Empty: the user's own file.
+// Empty: the user's own file. Never destroyed: an installer a test keeps in a static of its own
+// puts its file back at exit, after this unit's statics may be gone.
 QString &userRegistryReplacement()
 {
-    static QString fileName;
-    return fileName;
+    static QString *const fileName = new QString;
+    return *fileName;
 }
 
 } // namespace
