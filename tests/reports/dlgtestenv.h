@@ -5,7 +5,6 @@
 // variables only, and a history store in a folder of the test's own.
 
 #include "env/trootenv.h"
-#include "platform/core/registry.h"
 #include "reports/language/kivvorndlgcontroller.h"
 #include "reports/language/kivvorndlghistory.h"
 #include "reports/language/kivvorndlgkeys.h"
@@ -15,12 +14,20 @@
 #include "reports/language/kivvornpars.h"
 #include "script/compiler/tcodecompiler.h"
 #include "script/declarations/trootcls.h"
+#include "support/userregistry.h"
 
 #include <QString>
 
-#include <memory>
+#include <optional>
 
 namespace kiv::reporttest {
+
+// The history's store while the environment is installed.
+inline std::optional<kivtest::ScopedUserRegistry> &dialogTestStore()
+{
+    static std::optional<kivtest::ScopedUserRegistry> store;
+    return store;
+}
 
 // The dialog keys' handler table; the history is kept in the file given.
 inline TKeyProcArray InstallDialogTestEnv(const QString &historyFile)
@@ -36,14 +43,14 @@ inline TKeyProcArray InstallDialogTestEnv(const QString &historyFile)
             run.Pars->Defs.ExpandVars(expanded);
         return expanded;
     });
-    SetDlgHistoryStoreFactory([historyFile] { return std::make_unique<TRegistry>(historyFile); });
+    dialogTestStore().emplace(historyFile);
     return BuildKeyProcs(families);
 }
 
 inline void RemoveDialogTestEnv()
 {
     SetDlgWindowFactory(nullptr);
-    SetDlgHistoryStoreFactory(nullptr);
+    dialogTestStore().reset();
     SetFormatExpander(nullptr);
     SetCompilerClass(nullptr);
     DoneDeclarationModel();

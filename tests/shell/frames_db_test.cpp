@@ -27,6 +27,7 @@
 #include "shell/modules/kivobjdm.h"
 #include "shell/modules/kivtreedm.h"
 #include "shell/windows/kivmainf.h"
+#include "support/userregistry.h"
 
 #include <QAbstractScrollArea>
 #include <QDir>
@@ -42,14 +43,9 @@ using namespace Qt::StringLiterals;
 class DbFrames : public shelltest::DemoLoginRun
 {
 protected:
-    // The users' own grid set-ups go to a file of the test's own.
-    DbFrames()
-    {
-        SetOwnGridSetupStoreFactory(
-            [this] { return std::make_unique<TRegistry>(storeDir.filePath(u"registry.xml"_s)); });
-    }
-    ~DbFrames() override { SetOwnGridSetupStoreFactory({}); }
     QTemporaryDir storeDir;
+    // The users' own grid set-ups go to a file of the test's own.
+    kivtest::ScopedUserRegistry ownSetups {storeDir.filePath(u"registry.xml"_s)};
 
     // A list over the demo's function, owned by the owner.
     static TDataSource *listSource(TComponent *owner, const QString &list, const QString &params)

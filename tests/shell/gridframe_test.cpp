@@ -28,6 +28,7 @@
 #include "shell/windows/kivmainf.h"
 #include "shelltesting.h"
 #include "support/answeringpresenter.h"
+#include "support/userregistry.h"
 
 #include <QDir>
 #include <QImage>
@@ -150,14 +151,11 @@ protected:
         data->First();
         source->SetDataSet(data.get());
         RootEnv()->setService<IrMainF>(panel.get());
-        // The user's own set-ups go to a file of the test's own.
-        SetOwnGridSetupStoreFactory([this] { return std::make_unique<TRegistry>(storeFile()); });
         SetLoginUserName(u"operator"_s);
         SetLoginConnectionText(kConnection);
     }
     ~GridFrame() override
     {
-        SetOwnGridSetupStoreFactory({});
         SetLoginUserName(QString());
         SetLoginConnectionText(QString());
         RootEnv()->setService<IrMainF>(nullptr);
@@ -267,6 +265,8 @@ protected:
     }
 
     QTemporaryDir storeDir;
+    // The user's own set-ups go to a file of the test's own.
+    kivtest::ScopedUserRegistry ownSetups {storeFile()};
     OwnedPtr<TKIVAliasList> aliasList;
     OwnedPtr<TDBDescList> descs;
     TListDesc *list = nullptr;
@@ -653,6 +653,30 @@ TEST_F(GridFrame, theColumnsTextReadsBackAndABrokenOneIsRefused)
     for (const auto &c : broken) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(ParseOwnGridColumns(c.text).has_value());
+    }
+}
+
+// The forms the set-ups of users are already stored under: "\", "%" and control characters as
+// "%XX", everything else (blanks, Cyrillic) as it is.
+TEST(OwnGridSetupStoredKeys, eachPartKeepsItsStoredForm)
+{
+    const struct
+    {
+        const char *name;
+        QString database, user, list, context, key;
+    } cases[] {
+        {"blanks and Cyrillic", u"db 1:5432/фирмы"_s, u"Пётр Петров"_s, u"фирмы"_s,
+            u"Form|KIVRoot.Frame 1"_s,
+            u"Software\\Tellmar\\KIV\\GridSetups\\db 1:5432/фирмы\\Пётр Петров\\фирмы\\"
+            u"Form|KIVRoot.Frame 1"_s},
+        {"separators and escapes", u"h:1/a\\b"_s, u"a%5Cb"_s, u"\\"_s, u"%"_s,
+            u"Software\\Tellmar\\KIV\\GridSetups\\h:1/a%5Cb\\a%255Cb\\%5C\\%25"_s},
+        {"control characters", u"d"_s, u"u\tv"_s, u"l\x01"_s, u"c\nd"_s,
+            u"Software\\Tellmar\\KIV\\GridSetups\\d\\u%09v\\l%01\\c%0Ad"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(OwnGridSetupKey(c.database, c.user, c.list, c.context), c.key);
     }
 }
 

@@ -474,8 +474,7 @@ TEST_F(StoredOptions, aBrokenStoreGivesTheDefaultsAndOneWarning)
     };
     for (const auto &[content, folder] : cases) {
         SCOPED_TRACE(folder ? "a folder" : content);
-        SetOptionsStoreFactory(
-            [file = OptionsStoreFile()] { return std::make_unique<TRegistry>(file); });
+        ReportOptionsStoreFaultsAgain();
         QFile::remove(OptionsStoreFile());
         presenter.requests.clear();
         if (folder) {

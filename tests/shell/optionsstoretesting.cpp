@@ -1,12 +1,12 @@
 #include "optionsstoretesting.h"
 
-#include "platform/core/registry.h"
 #include "shell/dialogs/kivopf.h"
-#include "shell/frames/kivgridownsetup.h"
+#include "support/userregistry.h"
 
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace kiv::shelltest {
 
@@ -21,11 +21,12 @@ QString &currentFile()
 void useNewStoreFile()
 {
     static QTemporaryDir folder;
+    static std::optional<kivtest::ScopedUserRegistry> installed;
     static int made = 0;
     currentFile() = folder.filePath(QStringLiteral("options-%1.xml").arg(++made));
-    SetOptionsStoreFactory([file = currentFile()] { return std::make_unique<TRegistry>(file); });
-    SetOwnGridSetupStoreFactory(
-        [file = currentFile()] { return std::make_unique<TRegistry>(file); });
+    installed.reset();
+    installed.emplace(currentFile());
+    ReportOptionsStoreFaultsAgain();
 }
 
 class OptionsStoreListener : public ::testing::EmptyTestEventListener

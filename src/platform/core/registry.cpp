@@ -10,6 +10,7 @@
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace kiv {
@@ -408,6 +409,52 @@ bool TRegistry::DeleteValue(const QString &name)
     values.erase(it);
     save();
     return true;
+}
+
+namespace {
+
+// Empty: the user's own file. Never destroyed: an installer a test keeps in a static of its own
+// puts its file back at exit, after this unit's statics may be gone.
+QString &userRegistryReplacement()
+{
+    static QString *const fileName = new QString;
+    return *fileName;
+}
+
+} // namespace
+
+std::unique_ptr<TRegistry> OpenUserRegistry()
+{
+    return std::make_unique<TRegistry>(UserRegistryFileName());
+}
+
+QString UserRegistryFileName()
+{
+    const QString &replacement = userRegistryReplacement();
+    return replacement.isEmpty() ? TRegistry::defaultFileName() : replacement;
+}
+
+QString ReplaceUserRegistryFile(const QString &fileName)
+{
+    return std::exchange(userRegistryReplacement(), fileName);
+}
+
+QString RegistryKeyPart(QStringView text)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    QString part;
+    part.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        if (code < 0x20 || c == u'%' || c == u'\\') {
+            part += u'%';
+            part += QLatin1Char(kHex[code >> 4]);
+            part += QLatin1Char(kHex[code & 0xF]);
+        } else {
+            part += c;
+        }
+    }
+    return part;
 }
 
 } // namespace kiv

@@ -67,4 +67,18 @@ private:
     Node *m_current = nullptr;
 };
 
+// The OS user's own store, a new instance each call: the file TRegistry::defaultFileName() names
+// unless a test has put another in its place. Raises as the constructor does.
+std::unique_ptr<TRegistry> OpenUserRegistry();
+// The file OpenUserRegistry opens.
+QString UserRegistryFileName();
+// For tests: OpenUserRegistry opens this file from now on (empty: the user's own again). Answers
+// the file it replaces, so that the caller can put it back.
+QString ReplaceUserRegistryFile(const QString &fileName);
+
+// A name made one key of the store whatever it holds: "\" (the separator), "%" (the escape) and
+// control characters are written as "%XX" (upper-case hexadecimal); everything else stays, so a
+// plain name reads the same in the store. Callers join the parts with "\".
+QString RegistryKeyPart(QStringView text);
+
 } // namespace kiv

@@ -12,40 +12,21 @@ namespace kiv {
 
 namespace {
 
-TDlgHistoryStoreFactory &dlgHistoryFactory()
-{
-    static TDlgHistoryStoreFactory factory;
-    return factory;
-}
-
 // The store, or none when it cannot be opened.
 std::unique_ptr<TRegistry> dlgHistoryOpen()
 {
     try {
-        if (dlgHistoryFactory())
-            return dlgHistoryFactory()();
-        return std::make_unique<TRegistry>();
+        return OpenUserRegistry();
     } catch (const Exception &) {
         return {};
     }
 }
 
-// A name from the key text or a file name stays one key of the store whatever it holds.
+// A name from the key text or a file name stays one key of the store whatever it holds. Code
+// page 1251 maps every byte to a character and back, so the escaped text keeps every byte.
 AnsiString dlgHistoryKeyPart(const AnsiString &text)
 {
-    AnsiString part;
-    for (const char c : text) {
-        if (c == '\\')
-            part += "%5C";
-        else if (c == '%')
-            part += "%25";
-        else if (static_cast<unsigned char>(c) < 0x20)
-            part += "%" + AnsiString(1, "0123456789ABCDEF"[(c >> 4) & 0xF])
-                + AnsiString(1, "0123456789ABCDEF"[c & 0xF]);
-        else
-            part += c;
-    }
-    return part;
+    return toAnsi(RegistryKeyPart(fromAnsi(text)));
 }
 
 const char kDlgHistoryRoot[] = "Software\\Tellmar\\KIVVorn\\DefHistory\\";
@@ -68,11 +49,6 @@ AnsiString dlgHistoryItemKey(const TDlgRep &rep, const TDlgCell &cell)
 }
 
 } // namespace
-
-void SetDlgHistoryStoreFactory(TDlgHistoryStoreFactory factory)
-{
-    dlgHistoryFactory() = std::move(factory);
-}
 
 AnsiString DlgHistoryReportKey(const AnsiString &reportName)
 {

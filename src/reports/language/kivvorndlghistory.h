@@ -2,26 +2,18 @@
 
 #include "platform/core/codepage.h"
 
-#include <functional>
-#include <memory>
-
 namespace kiv {
 
 // The values of dialog items remembered between runs (DEFHISTORY), in the user's settings
-// store under one key per report file, dialog page and variable. A store that cannot be opened,
-// read or written keeps nothing; the dialog works on without it.
+// store (OpenUserRegistry) under one key per report file, dialog page and variable. A store that
+// cannot be opened, read or written keeps nothing; the dialog works on without it.
 
-class TRegistry;
 class TDlgRep;
 class TDlgCell;
 
-// The store the history uses; by default the user's own. Tests install one on their own file.
-using TDlgHistoryStoreFactory = std::function<std::unique_ptr<TRegistry>()>;
-void SetDlgHistoryStoreFactory(TDlgHistoryStoreFactory factory);
-
 // "Software\Tellmar\KIVVorn\DefHistory\" + report + "\" [+ page + "\" [+ variable]]. Each part
-// is written so that it stays one key: "\" and "%" within it are escaped. Empty when the report
-// name is empty, or (with a variable asked for) both variable names are.
+// is written so that it stays one key (RegistryKeyPart). Empty when the report name is empty, or
+// (with a variable asked for) both variable names are.
 AnsiString DlgHistoryReportKey(const AnsiString &reportName);
 AnsiString DlgHistoryItemKey(const AnsiString &reportName, int pageId, const AnsiString &varName,
     const AnsiString &invVarName);

@@ -56,12 +56,6 @@ void showIndex(TRadioGroup *group, int index)
         group->SetItemIndex(OptPeriodInterval(index) > 0 ? index : 0);
 }
 
-TOptionsStoreFactory &storeFactory()
-{
-    static TOptionsStoreFactory factory;
-    return factory;
-}
-
 bool &faultReported()
 {
     static bool reported = false;
@@ -74,13 +68,6 @@ void reportFault(const char16_t *what, const Exception &e)
     if (std::exchange(faultReported(), true))
         return;
     ShowWarning(QString::fromUtf16(what).arg(e.message()));
-}
-
-std::unique_ptr<TRegistry> openStore()
-{
-    if (storeFactory())
-        return storeFactory()();
-    return std::make_unique<TRegistry>();
 }
 
 // The stored integer when it is one within [low, high].
@@ -127,9 +114,8 @@ int OptPeriodInterval(int itemIndex)
     return kOptPeriodMinutes[std::size_t(itemIndex - 1)] * 60 * 1000;
 }
 
-void SetOptionsStoreFactory(TOptionsStoreFactory factory)
+void ReportOptionsStoreFaultsAgain()
 {
-    kivopf::storeFactory() = std::move(factory);
     kivopf::faultReported() = false;
 }
 
@@ -138,7 +124,7 @@ TOpValues ReadStoredOptions()
     using namespace kivopf;
     TOpValues values;
     try {
-        const std::unique_ptr<TRegistry> store = openStore();
+        const std::unique_ptr<TRegistry> store = OpenUserRegistry();
         if (!store->OpenKey(QString::fromUtf16(kOptionsStoreKey), false))
             return values;
         values.Autosave = readState(*store, kOptAutosaveTran, values.Autosave);
@@ -159,7 +145,7 @@ bool StoreOptions(const TOpValues &values)
 {
     using namespace kivopf;
     try {
-        const std::unique_ptr<TRegistry> store = openStore();
+        const std::unique_ptr<TRegistry> store = OpenUserRegistry();
         store->OpenKey(QString::fromUtf16(kOptionsStoreKey), true);
         const std::pair<const char16_t *, int> items[] {
             {kOptAutosaveTran, values.Autosave},

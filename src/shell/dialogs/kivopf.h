@@ -4,8 +4,6 @@
 #include "platform/forms/kernel/tcustomform.h"
 
 #include <array>
-#include <functional>
-#include <memory>
 
 namespace kiv {
 
@@ -13,7 +11,6 @@ class TButton;
 class TCheckBox;
 class TGroupBox;
 class TRadioGroup;
-class TRegistry;
 class TTimer;
 
 // The options are the OS user's: they live in the user's registry store under this key (read
@@ -52,10 +49,9 @@ struct TOpValues
     bool operator==(const TOpValues &) const = default;
 };
 
-// The store the options live in; by default the user's own. Tests install one on their own file.
-// Installing one also allows its faults to be reported once again.
-using TOptionsStoreFactory = std::function<std::unique_ptr<TRegistry>()>;
-void SetOptionsStoreFactory(TOptionsStoreFactory factory);
+// For tests, each with a store of its own (ReplaceUserRegistryFile): the store's next fault is
+// reported again, as the first in a run is.
+void ReportOptionsStoreFaultsAgain();
 
 // The stored options: a value missing, not an integer or out of its range gives its default; a
 // store that cannot be read gives every default and, the first time in the run, a warning.

@@ -21,18 +21,10 @@ constexpr char16_t kRoot[] = u"Software\\Tellmar\\KIV\\GridSetups\\";
 constexpr char16_t kColumnsValue[] = u"Columns";
 constexpr char16_t kFrozenValue[] = u"Frozen";
 
-TOwnGridSetupStoreFactory &storeFactory()
-{
-    static TOwnGridSetupStoreFactory factory;
-    return factory;
-}
-
 std::unique_ptr<TRegistry> openStore()
 {
     try {
-        if (storeFactory())
-            return storeFactory()();
-        return std::make_unique<TRegistry>();
+        return OpenUserRegistry();
     } catch (const Exception &) {
         return {};
     }
@@ -77,11 +69,6 @@ std::optional<int> numberIn(const QString &text, int low, int high)
     if (!ok || value < low || value > high || text != QString::number(value))
         return std::nullopt;
     return value;
-}
-
-QString keyPart(const QString &text)
-{
-    return escaped(text, u"\\"_s);
 }
 
 } // namespace
@@ -135,13 +122,8 @@ QString OwnGridSetupKey(
 {
     if (database.isEmpty() || user.isEmpty() || list.isEmpty() || context.isEmpty())
         return {};
-    return QString::fromUtf16(kRoot) + keyPart(database) + u'\\' + keyPart(user) + u'\\'
-        + keyPart(list) + u'\\' + keyPart(context);
-}
-
-void SetOwnGridSetupStoreFactory(TOwnGridSetupStoreFactory factory)
-{
-    storeFactory() = std::move(factory);
+    return QString::fromUtf16(kRoot) + RegistryKeyPart(database) + u'\\' + RegistryKeyPart(user)
+        + u'\\' + RegistryKeyPart(list) + u'\\' + RegistryKeyPart(context);
 }
 
 std::optional<TOwnGridSetup> ReadOwnGridSetup(const QString &key)

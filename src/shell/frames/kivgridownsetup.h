@@ -2,19 +2,16 @@
 
 #include <QString>
 
-#include <functional>
-#include <memory>
 #include <optional>
 #include <vector>
 
 namespace kiv {
 
-// A user's own set-up of a list grid, kept in the user's settings store between runs: the
-// columns in their order, shown or not, with their widths, and the frozen columns.
+// A user's own set-up of a list grid, kept in the user's settings store (OpenUserRegistry) between
+// runs: the columns in their order, shown or not, with their widths, and the frozen columns.
 
 class TGridSetup;
 class TListDesc;
-class TRegistry;
 
 struct TOwnGridColumn
 {
@@ -48,13 +45,9 @@ std::optional<std::vector<TOwnGridColumn>> ParseOwnGridColumns(const QString &te
 // connection text (no user, no password); empty without a database.
 QString OwnGridSetupDatabase(const QString &connectionText);
 // "Software\Tellmar\KIV\GridSetups\" + database + "\" + user + "\" + list + "\" + context, each
-// part kept one key ("\" and "%" escaped); empty when a part is.
+// part kept one key (RegistryKeyPart); empty when a part is.
 QString OwnGridSetupKey(
     const QString &database, const QString &user, const QString &list, const QString &context);
-
-// The store the set-ups use; by default the user's own. Tests install one on their own file.
-using TOwnGridSetupStoreFactory = std::function<std::unique_ptr<TRegistry>()>;
-void SetOwnGridSetupStoreFactory(TOwnGridSetupStoreFactory factory);
 
 // Nothing when none is kept, the store cannot be read or what it keeps is broken.
 std::optional<TOwnGridSetup> ReadOwnGridSetup(const QString &key);

@@ -22,6 +22,7 @@
 #include "shell/demologinrun.h"
 #include "shell/modules/kivobjdm.h"
 #include "shell/modules/kivtreedm.h"
+#include "support/userregistry.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -38,6 +39,11 @@ using namespace Qt::StringLiterals;
 class DbJobFrame : public shelltest::DemoLoginRun
 {
 protected:
+    // The program's options and the users' own grid set-ups read at login come from a store of
+    // the test's own, never the user's.
+    QTemporaryDir storeDir;
+    kivtest::ScopedUserRegistry userStore {storeDir.filePath(u"registry.xml"_s)};
+
     // The panel of the jobs' folder, chosen in the tree of the work window opened at login.
     static TWinControl *jobsFolder()
     {

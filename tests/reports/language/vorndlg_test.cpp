@@ -1,6 +1,5 @@
 #include "env/trootenv.h"
 #include "platform/classes/tcomponent.h"
-#include "platform/core/registry.h"
 #include "platform/db/tfield.h"
 #include "platform/db/tfielddefs.h"
 #include "platform/db/tmemdataset.h"
@@ -255,6 +254,38 @@ TEST(VornDlgHistoryKeys, PartsStayOneKey)
     // Outside text cannot climb out of its key or into another one.
     EXPECT_EQ(DlgHistoryItemKey("a\\..\\b", 1, "x\\y%", ""),
         "Software\\Tellmar\\KIVVorn\\DefHistory\\a%5C..%5Cb\\1\\x%5Cy%25");
+}
+
+// Every byte of a name keeps the form the remembered values are stored under: code page 1251
+// text (Cyrillic, the unassigned 0x98) as it is, "\", "%" and control bytes as "%XX".
+TEST(VornDlgHistoryKeys, EveryByteKeepsItsStoredForm)
+{
+    const AnsiString root = "Software\\Tellmar\\KIVVorn\\DefHistory\\";
+    const struct
+    {
+        const char *name;
+        AnsiString report, variable, key;
+    } cases[] {
+        {"Cyrillic and blanks", "\xCE\xF2\xF7\xB8\xF2 1.key", "\xC8\xEC\xFF \xA8",
+            root + "\xCE\xF2\xF7\xB8\xF2 1.key\\3\\\xC8\xEC\xFF \xA8"},
+        {"controls", "r\tq", AnsiString("a\x01\x1F\0b", 5), root + "r%09q\\3\\a%01%1F%00b"},
+        {"escapes as text", "%5C.key", "%25", root + "%255C.key\\3\\%2525"},
+        {"bytes beyond the letters", "\x98\x7F\xFF", "\x80", root + "\x98\x7F\xFF\\3\\\x80"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DlgHistoryItemKey(c.report, 3, c.variable, ""), c.key);
+    }
+    for (int byte = 0; byte < 256; ++byte) {
+        SCOPED_TRACE(byte);
+        const char b = char(byte);
+        AnsiString stored(1, b);
+        if (byte < 0x20 || b == '\\' || b == '%') {
+            const char hex[] = "0123456789ABCDEF";
+            stored = AnsiString("%") + hex[byte >> 4] + hex[byte & 0xF];
+        }
+        EXPECT_EQ(DlgHistoryItemKey("r", 3, AnsiString(1, b), ""), root + "r\\3\\" + stored);
+    }
 }
 
 // --- keys over a run
@@ -769,7 +800,7 @@ TEST_F(VornDlg, AHistoryStoreThatCannotBeOpenedKeepsNothing)
 {
     const QString folder = m_dir.filePath(QStringLiteral("folder"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    SetDlgHistoryStoreFactory([folder] { return std::make_unique<TRegistry>(folder); });
+    const kivtest::ScopedUserRegistry unreadable(folder);
     showTo({[](TDlgMemoryWindow &w, TDlgController &c) {
         w.SetText(0, "7");
         c.PressButton(buttForward);
