@@ -517,6 +517,31 @@ TEST_F(DbDocFlowCard, theResolutionIsChosenFromTheCellsDropDownList)
     expectMovedOnWith(closed, "101");
 }
 
+// By hand: the resolution chosen in its cell and posted by Down, which moves off the row: the move
+// asks to move on, and Yes closes the card; the key's own move finds the lists closed under it and
+// adds no error to the transition that went through.
+TEST_F(DbDocFlowCard, aResolutionPostedByMovingOffItsRowMovesOnWithoutAnError)
+{
+    presenter.addAnswer(IDYES);
+    presenter.addAnswer(IDYES);
+    bool closed = false;
+    runCard([&] {
+        ShownCard shown(1);
+        TWizMCardForm *card = shown.card.get();
+        ASSERT_NE(card, nullptr);
+        ASSERT_TRUE(listsOpen(card));
+        QCoreApplication::processEvents();
+        TKIVDBGrid *grid = card->EventsDBGrid;
+        grid->SetFocus();
+        TDataSet *events = card->EventsTable();
+        events->Edit();
+        events->FieldByName(u"ETYPEID"_s)->SetAsInteger(101);
+        QTest::keyClick(grid->Handle(), Qt::Key_Down);
+        closed = !card->Visible();
+    });
+    expectMovedOnWith(closed, "101");
+}
+
 // By hand: a double click on the offered job "Исполнить поручение" in the recipients grid, the
 // first click moving to its row, chooses its resolution type and asks to move on; no cell editor
 // takes the double click.
