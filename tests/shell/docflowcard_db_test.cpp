@@ -128,6 +128,14 @@ protected:
             card->Show();
             showOnResolutions(card.get());
         }
+        // The card with the lists a transition works on open, what it posted delivered.
+        bool ready() const
+        {
+            if (!card || !listsOpen(card.get()))
+                return false;
+            QCoreApplication::processEvents();
+            return true;
+        }
         OwnedPtr<TObjDM> doc;
         OwnedPtr<TMCardDM> dm;
         OwnedPtr<TWizMCardForm> card;
@@ -481,10 +489,8 @@ TEST_F(DbDocFlowCard, theResolutionIsChosenFromTheCellsDropDownList)
     bool closed = false;
     runCard([&] {
         ShownCard shown(1);
+        ASSERT_TRUE(shown.ready());
         TWizMCardForm *card = shown.card.get();
-        ASSERT_NE(card, nullptr);
-        ASSERT_TRUE(listsOpen(card));
-        QCoreApplication::processEvents();
         TKIVDBGrid *grid = card->EventsDBGrid;
         const QRect cell = cellOf(grid, u"EVENT_NAME"_s, 0);
         ASSERT_FALSE(cell.isEmpty());
@@ -527,10 +533,8 @@ TEST_F(DbDocFlowCard, aResolutionPostedByMovingOffItsRowMovesOnWithoutAnError)
     bool closed = false;
     runCard([&] {
         ShownCard shown(1);
+        ASSERT_TRUE(shown.ready());
         TWizMCardForm *card = shown.card.get();
-        ASSERT_NE(card, nullptr);
-        ASSERT_TRUE(listsOpen(card));
-        QCoreApplication::processEvents();
         TKIVDBGrid *grid = card->EventsDBGrid;
         grid->SetFocus();
         TDataSet *events = card->EventsTable();
@@ -553,10 +557,8 @@ TEST_F(DbDocFlowCard, aDoubleClickOnTheOfferedJobsCellChoosesItsResolution)
     bool parametersBack = false;
     runCard([&] {
         ShownCard shown(1);
+        ASSERT_TRUE(shown.ready());
         TWizMCardForm *card = shown.card.get();
-        ASSERT_NE(card, nullptr);
-        ASSERT_TRUE(listsOpen(card));
-        QCoreApplication::processEvents();
         TDataSet *recipients = card->NextEventsTable();
         ASSERT_TRUE(recipients->Locate(
             u"ID;JOBNAME"_s, VarArrayOf({Variant(0), Variant(u"Исполнить поручение"_s)}), {}));

@@ -42,7 +42,26 @@ namespace kiv::wizard_db_test {
 using namespace Qt::StringLiterals;
 
 class DbWizardTree : public shelltest::DemoLoginRun
-{ };
+{
+protected:
+    // The work window's tree module moved to the counterparties' folder, whose panel holds the
+    // scenario "Новый контрагент" beside "ObjDM"; nil, with a failure, when one is missing.
+    static TWinControl *counterpartiesPanel(TTreeDM *&dm)
+    {
+        TKIVRoot *root = KIVAppIfAny() ? KIVAppIfAny()->LastRoot() : nullptr;
+        dm = root ? dynamic_cast<TTreeDM *>(root->FindComponent(u"TreeDM"_s)) : nullptr;
+        if (!dm) {
+            ADD_FAILURE() << "no tree module";
+            return nullptr;
+        }
+        dm->GotoNode(2, false);
+        QCoreApplication::processEvents();
+        TWinControl *panel = dm->ContentPanel();
+        if (!panel)
+            ADD_FAILURE() << "the folder built no panel";
+        return panel;
+    }
+};
 
 // The tree step over the demo's navigation tree: choosing a folder moves the tree module, and the
 // end of a run puts the tree back on its root.
@@ -257,13 +276,8 @@ TEST_F(DbWizardTree, aScenarioLeftByExitStoresNothing)
     std::string count;
     runLoggedIn([this, &count](TBrowForm *) {
         try {
-            TKIVRoot *root = KIVAppIfAny() ? KIVAppIfAny()->LastRoot() : nullptr;
-            ASSERT_NE(root, nullptr);
-            auto *dm = dynamic_cast<TTreeDM *>(root->FindComponent(u"TreeDM"_s));
-            ASSERT_NE(dm, nullptr);
-            dm->GotoNode(2, false);
-            QCoreApplication::processEvents();
-            TWinControl *panel = dm->ContentPanel();
+            TTreeDM *dm = nullptr;
+            TWinControl *panel = counterpartiesPanel(dm);
             ASSERT_NE(panel, nullptr);
             auto *wiz = dynamic_cast<TWiz *>(panel->FindComponent(u"НовыйКонтрагент"_s));
             ASSERT_NE(wiz, nullptr);
@@ -313,13 +327,8 @@ TEST_F(DbWizardTree, anotherFolderChosenInTheTreeStepEndsTheRunItsFolderHeld)
 {
     runLoggedIn([](TBrowForm *) {
         try {
-            TKIVRoot *root = KIVAppIfAny() ? KIVAppIfAny()->LastRoot() : nullptr;
-            ASSERT_NE(root, nullptr);
-            auto *dm = dynamic_cast<TTreeDM *>(root->FindComponent(u"TreeDM"_s));
-            ASSERT_NE(dm, nullptr);
-            dm->GotoNode(2, false);
-            QCoreApplication::processEvents();
-            TWinControl *panel = dm->ContentPanel();
+            TTreeDM *dm = nullptr;
+            TWinControl *panel = counterpartiesPanel(dm);
             ASSERT_NE(panel, nullptr);
             auto *wiz = dynamic_cast<TWiz *>(panel->FindComponent(u"НовыйКонтрагент"_s));
             ASSERT_NE(wiz, nullptr);
