@@ -128,6 +128,14 @@ protected:
             card->Show();
             showOnResolutions(card.get());
         }
+        // The card with the lists a transition works on open, what it posted delivered.
+        bool ready() const
+        {
+            if (!card || !listsOpen(card.get()))
+                return false;
+            QCoreApplication::processEvents();
+            return true;
+        }
         OwnedPtr<TObjDM> doc;
         OwnedPtr<TMCardDM> dm;
         OwnedPtr<TWizMCardForm> card;
@@ -481,10 +489,8 @@ TEST_F(DbDocFlowCard, theResolutionIsChosenFromTheCellsDropDownList)
     bool closed = false;
     runCard([&] {
         ShownCard shown(1);
+        ASSERT_TRUE(shown.ready());
         TWizMCardForm *card = shown.card.get();
-        ASSERT_NE(card, nullptr);
-        ASSERT_TRUE(listsOpen(card));
-        QCoreApplication::processEvents();
         TKIVDBGrid *grid = card->EventsDBGrid;
         const QRect cell = cellOf(grid, u"EVENT_NAME"_s, 0);
         ASSERT_FALSE(cell.isEmpty());
@@ -517,6 +523,29 @@ TEST_F(DbDocFlowCard, theResolutionIsChosenFromTheCellsDropDownList)
     expectMovedOnWith(closed, "101");
 }
 
+// By hand: the resolution chosen in its cell and posted by Down, which moves off the row: the move
+// asks to move on, and Yes closes the card; the key's own move finds the lists closed under it and
+// adds no error to the transition that went through.
+TEST_F(DbDocFlowCard, aResolutionPostedByMovingOffItsRowMovesOnWithoutAnError)
+{
+    presenter.addAnswer(IDYES);
+    presenter.addAnswer(IDYES);
+    bool closed = false;
+    runCard([&] {
+        ShownCard shown(1);
+        ASSERT_TRUE(shown.ready());
+        TWizMCardForm *card = shown.card.get();
+        TKIVDBGrid *grid = card->EventsDBGrid;
+        grid->SetFocus();
+        TDataSet *events = card->EventsTable();
+        events->Edit();
+        events->FieldByName(u"ETYPEID"_s)->SetAsInteger(101);
+        QTest::keyClick(grid->Handle(), Qt::Key_Down);
+        closed = !card->Visible();
+    });
+    expectMovedOnWith(closed, "101");
+}
+
 // By hand: a double click on the offered job "Исполнить поручение" in the recipients grid, the
 // first click moving to its row, chooses its resolution type and asks to move on; no cell editor
 // takes the double click.
@@ -528,10 +557,8 @@ TEST_F(DbDocFlowCard, aDoubleClickOnTheOfferedJobsCellChoosesItsResolution)
     bool parametersBack = false;
     runCard([&] {
         ShownCard shown(1);
+        ASSERT_TRUE(shown.ready());
         TWizMCardForm *card = shown.card.get();
-        ASSERT_NE(card, nullptr);
-        ASSERT_TRUE(listsOpen(card));
-        QCoreApplication::processEvents();
         TDataSet *recipients = card->NextEventsTable();
         ASSERT_TRUE(recipients->Locate(
             u"ID;JOBNAME"_s, VarArrayOf({Variant(0), Variant(u"Исполнить поручение"_s)}), {}));

@@ -42,7 +42,26 @@ namespace kiv::wizard_db_test {
 using namespace Qt::StringLiterals;
 
 class DbWizardTree : public shelltest::DemoLoginRun
-{ };
+{
+protected:
+    // The work window's tree module moved to the counterparties' folder, whose panel holds the
+    // scenario "Новый контрагент" beside "ObjDM"; nil, with a failure, when one is missing.
+    static TWinControl *counterpartiesPanel(TTreeDM *&dm)
+    {
+        TKIVRoot *root = KIVAppIfAny() ? KIVAppIfAny()->LastRoot() : nullptr;
+        dm = root ? dynamic_cast<TTreeDM *>(root->FindComponent(u"TreeDM"_s)) : nullptr;
+        if (!dm) {
+            ADD_FAILURE() << "no tree module";
+            return nullptr;
+        }
+        dm->GotoNode(2, false);
+        QCoreApplication::processEvents();
+        TWinControl *panel = dm->ContentPanel();
+        if (!panel)
+            ADD_FAILURE() << "the folder built no panel";
+        return panel;
+    }
+};
 
 // The tree step over the demo's navigation tree: choosing a folder moves the tree module, and the
 // end of a run puts the tree back on its root.
@@ -75,6 +94,8 @@ TEST_F(DbWizardTree, theTreeStepMovesTheTreeModuleToTheChosenFolder)
                     folder = node;
             ASSERT_NE(folder, nullptr);
             tree->SetSelected(folder);
+            // The module moves once the tree's change is over.
+            QCoreApplication::processEvents();
             EXPECT_EQ(form->TreeModule(), dm.get());
             EXPECT_EQ(dm->ObjTable()->FieldByName(u"OBJLISTID"_s)->AsString(), u"контрагенты"_s);
 
@@ -255,13 +276,8 @@ TEST_F(DbWizardTree, aScenarioLeftByExitStoresNothing)
     std::string count;
     runLoggedIn([this, &count](TBrowForm *) {
         try {
-            TKIVRoot *root = KIVAppIfAny() ? KIVAppIfAny()->LastRoot() : nullptr;
-            ASSERT_NE(root, nullptr);
-            auto *dm = dynamic_cast<TTreeDM *>(root->FindComponent(u"TreeDM"_s));
-            ASSERT_NE(dm, nullptr);
-            dm->GotoNode(2, false);
-            QCoreApplication::processEvents();
-            TWinControl *panel = dm->ContentPanel();
+            TTreeDM *dm = nullptr;
+            TWinControl *panel = counterpartiesPanel(dm);
             ASSERT_NE(panel, nullptr);
             auto *wiz = dynamic_cast<TWiz *>(panel->FindComponent(u"НовыйКонтрагент"_s));
             ASSERT_NE(wiz, nullptr);
@@ -302,6 +318,44 @@ TEST_F(DbWizardTree, aScenarioLeftByExitStoresNothing)
         }
     });
     EXPECT_EQ(count, "0");
+}
+
+// Another folder chosen in the tree step moves the work window off the folder whose panel holds
+// the scenario: the panel is rebuilt and the run ends with it, and nothing is left using the
+// step's tree (it was freed inside its own change, under the key that chose the folder).
+TEST_F(DbWizardTree, anotherFolderChosenInTheTreeStepEndsTheRunItsFolderHeld)
+{
+    runLoggedIn([](TBrowForm *) {
+        try {
+            TTreeDM *dm = nullptr;
+            TWinControl *panel = counterpartiesPanel(dm);
+            ASSERT_NE(panel, nullptr);
+            auto *wiz = dynamic_cast<TWiz *>(panel->FindComponent(u"НовыйКонтрагент"_s));
+            ASSERT_NE(wiz, nullptr);
+            const WeakRef<TWiz> alive(wiz);
+            QString chosen;
+            auto driver = std::make_shared<TStepDriver>();
+            driver->wiz = wiz;
+            driver->moves = {[&chosen](TWizForm *step) {
+                TDBTreeView *tree = static_cast<TWizTreeForm *>(step)->DBTreeView;
+                for (TTreeNode *node = tree->Items()->GetFirstNode(); node; node = node->GetNext())
+                    if (node->Text() == u"Документы"_s) {
+                        chosen = node->Text();
+                        tree->SetSelected(node);
+                        return;
+                    }
+            }};
+            driver->post();
+            wiz->Action()->Execute();
+            driver->over = true;
+            ASSERT_EQ(chosen, u"Документы"_s);
+            QCoreApplication::processEvents();
+            EXPECT_FALSE(alive) << "the work window stayed on the folder that holds the scenario";
+            EXPECT_EQ(dm->ObjTable()->FieldByName(u"OBJLISTID"_s)->AsString(), u"документы"_s);
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << e.what();
+        }
+    });
 }
 
 // A run finished on the summary, then a second run whose name is typed, taken back to the first

@@ -397,7 +397,8 @@ void TKIVCustomDBGrid::NextRecord(bool select)
     } else {
         MoveWithSelection(select, 1);
     }
-    if (dataSet->Eof() && CanInsert())
+    // The move's post may have ended the list (a card that moved its document on closes it).
+    if (m_dataLink.Active() && dataSet->Eof() && CanInsert())
         dataSet->Append();
 }
 

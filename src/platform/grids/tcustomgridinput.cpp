@@ -62,11 +62,18 @@ bool TCustomGrid::areaWidgetEvent(QEvent *event)
         // Into the editor: the focus stays within the grid.
         if (focusWithin(QApplication::focusWidget()))
             return false;
-        [[fallthrough]];
-    case QEvent::FocusIn:
         // The focus rectangle goes with the focus.
         InvalidateCell(Col(), Row());
         break;
+    case QEvent::FocusIn: {
+        InvalidateCell(Col(), Row());
+        const bool taken = TCustomControl::widgetEvent(widget(), event);
+        // An editor shown while the window was inactive (a message box over it) got no focus;
+        // typed on the grid in editor mode, the keys went nowhere.
+        if (m_editorMode && InplaceEditorVisible() && !m_editor->hasFocus())
+            m_editor->setFocus(static_cast<QFocusEvent *>(event)->reason());
+        return taken;
+    }
     case QEvent::KeyRelease:
         // A key the editor left unused comes up to its parents: it was the editor's.
         if (m_editor && m_editor->hasFocus())

@@ -5,8 +5,13 @@
 #include "controls/kivdbtreeview.h"
 #include "data/forms/tkivdatasource.h"
 #include "platform/classes/classbuilder.h"
+#include "platform/classes/weakref.h"
 #include "platform/forms/controls/ttreenodes.h"
+#include "platform/ui/exceptionboundary.h"
 #include "shell/modules/kivtreedm.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
 
 using namespace Qt::StringLiterals;
 
@@ -90,7 +95,20 @@ void TWizTreeForm::DBTreeViewChange(TObject *, TTreeNode *node)
     // the folder the scenario ran from and free the scenario inside this very change.
     if (!Visible())
         return;
-    m_treeModule->GotoNode(DBTreeNodeKey(node), false);
+    // Moved once the tree's change is over: the move may leave the folder whose panel holds this
+    // scenario, and its rebuild frees this step with its tree.
+    const WeakRef<TWizTreeForm> self(this);
+    const WeakRef<TTreeDM> module(m_treeModule);
+    const Variant key = DBTreeNodeKey(node);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [self, module, key] {
+            guardEntryPoint([&] {
+                if (self && self->Visible() && module)
+                    module->GotoNode(key, false);
+            });
+        },
+        Qt::QueuedConnection);
 }
 
 void TWizTreeForm::DBTreeViewCustomDrawItem(

@@ -91,6 +91,24 @@ TEST_F(Editor, enterTogglesTheEditorAndF2OnlyOpensIt)
     EXPECT_FALSE(editorShown()) << "Enter still closes it";
 }
 
+// A message box over the window (a refused value) takes its activation; the editor opened before
+// the window is active again must still get what is typed then.
+TEST_F(Editor, anEditorOpenedWhileTheWindowIsInactiveTakesTheKeysOnceItIsActive)
+{
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_EQ(focused(), nullptr);
+    grid->ShowEditor();
+    ASSERT_TRUE(editorShown());
+    QApplication::setActiveWindow(m_form->Handle());
+    EXPECT_EQ(focused(), editor());
+    type(QStringLiteral("5"));
+    EXPECT_EQ(editor()->text(), QStringLiteral("5"));
+    EXPECT_EQ(logged(QStringLiteral("set")), QStringList {QStringLiteral("set 1,1 5")});
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(editorShown());
+    EXPECT_EQ(focused(), grid->Handle()) << "the grid keeps the focus the editor gave back";
+}
+
 TEST_F(Editor, navigationAndCommandKeysTypedInTheEditorReachKeyDown)
 {
     struct Case
