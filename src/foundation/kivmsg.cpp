@@ -1,6 +1,8 @@
 #include "foundation/kivmsg.h"
 
 #include "foundation/kivlog.h"
+#include "platform/db/dbmessages.h"
+#include "platform/sql/esqlerror.h"
 #include "platform/ui/exceptionboundary.h"
 #include "platform/ui/terminateapplication.h"
 
@@ -43,6 +45,21 @@ QString joinDriverMessage(const QString &text, const QString &driverMessage)
     if (colon >= 0)
         return text.left(colon + 2) + u' ' + driverMessage;
     return text + QStringLiteral("\r\n") + driverMessage;
+}
+
+// The message without the name of the component that raised it: the name means nothing to the
+// person reading the box (the exception keeps it for scripts).
+QString withoutComponentName(const Exception &e)
+{
+    QString name;
+    if (const auto *sql = dynamic_cast<const ESqlError *>(&e))
+        name = sql->details().origin;
+    else if (const auto *dataSet = dynamic_cast<const EDataSetError *>(&e))
+        name = dataSet->componentName();
+    const QString prefix = name + QStringLiteral(": ");
+    if (name.isEmpty() || !e.message().startsWith(prefix))
+        return e.message();
+    return e.message().mid(prefix.size());
 }
 
 int showAttention(const QString &text)
@@ -92,7 +109,9 @@ int ShowErrorAttention(const QString &text, const QString &errorText)
 
 QString ExceptionText(const QString &text, const Exception *e)
 {
-    return e ? TranslateDbError(text, e->message()) : text;
+    if (!e)
+        return text;
+    return TranslateDbError(text, withoutComponentName(*e));
 }
 
 QString TranslateDbError(const QString &text, const QString &driverMessage)
