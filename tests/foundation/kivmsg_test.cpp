@@ -233,16 +233,27 @@ std::shared_ptr<Exception> serverError(
     return std::make_shared<ESqlError>(u"ObjTable: "_s + serverText, std::move(details));
 }
 
-TEST(ExceptionText, aPersonReadsNoComponentNameInFront)
+TEST(ExceptionText, aPersonReadsNoComponentNameAndARussianLeadBeforeTheServersText)
 {
+    const QString duplicate
+        = u"duplicate key value violates unique constraint \"counterparties_pkey\"\n"
+          "Key (id)=(1) already exists."_s;
     const QString locked = u"Данные заняты: их держит другой пользователь\n"
                            "canceling statement due to lock timeout"_s;
     const QList<std::tuple<const char *, QString, std::shared_ptr<Exception>, QString>> rows {
-        {"aServersError", {}, serverError(u"syntax error at or near \"x\""_s, u"42601"_s),
+        {"uniqueKey", {}, serverError(duplicate, u"23505"_s),
+            u"Запись с таким ключом уже есть\n"_s + duplicate},
+        {"badDate", {}, serverError(u"invalid input syntax for type date: \"x\""_s, u"22007"_s),
+            u"Неверная дата или время\ninvalid input syntax for type date: \"x\""_s},
+        {"leadAfterTheCallersText", u"Ошибка сохранения:"_s, serverError(duplicate, u"23505"_s),
+            u"Ошибка сохранения: Запись с таким ключом уже есть\n"_s + duplicate},
+        {"aCodeWithoutALead", {}, serverError(u"syntax error at or near \"x\""_s, u"42601"_s),
             u"syntax error at or near \"x\""_s},
         {"afterTheCallersText", u"Ошибка:"_s, serverError(u"сбой"_s, u"42601"_s),
             u"Ошибка: сбой"_s},
         {"theLayersOwnText", {}, serverError(locked, u"55P03"_s), locked},
+        // db-library's message numbers are no SQLSTATEs, even when they read as one.
+        {"dbLibraryNumber", {}, serverError(u"Violation"_s, u"23505"_s, 23505), u"Violation"_s},
         {"dataSetRefusal", {},
             std::make_shared<EDataSetError>(
                 u"ObjTable"_s, u"'32132026' не является допустимым значением поля 'Дата'"_s),
