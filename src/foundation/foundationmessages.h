@@ -12,4 +12,14 @@ inline constexpr char16_t kStackEmpty[] = u"Стек пуст!!!";
 // %1: the list's class, %2: the name asked for.
 inline constexpr char16_t kItemByNameNil[] = u"%1.ItemByName('%2') = nil";
 
+// What a server's constraint and value errors mean, by SQLSTATE; the server's own text follows.
+inline constexpr char16_t kSqlUniqueViolation[] = u"Запись с таким ключом уже есть";
+inline constexpr char16_t kSqlForeignKeyViolation[]
+    = u"Нарушена связь с другими данными: связанной записи нет или на запись ещё ссылаются";
+inline constexpr char16_t kSqlNotNullViolation[] = u"Не заполнено обязательное значение";
+inline constexpr char16_t kSqlCheckViolation[] = u"Значение не проходит проверку базы данных";
+inline constexpr char16_t kSqlStringTooLong[] = u"Текст длиннее, чем допускает поле";
+inline constexpr char16_t kSqlNumericOverflow[] = u"Число вне допустимого диапазона";
+inline constexpr char16_t kSqlBadDateTime[] = u"Неверная дата или время";
+
 } // namespace kiv::foundationmsg

@@ -1,6 +1,9 @@
 #include "foundation/kivmsg.h"
 
+#include "foundation/foundationmessages.h"
 #include "foundation/kivlog.h"
+#include "platform/db/dbmessages.h"
+#include "platform/sql/esqlerror.h"
 #include "platform/ui/exceptionboundary.h"
 #include "platform/ui/terminateapplication.h"
 
@@ -43,6 +46,39 @@ QString joinDriverMessage(const QString &text, const QString &driverMessage)
     if (colon >= 0)
         return text.left(colon + 2) + u' ' + driverMessage;
     return text + QStringLiteral("\r\n") + driverMessage;
+}
+
+struct SqlStateText
+{
+    const char16_t *sqlState;
+    const char16_t *lead;
+};
+
+// 22007 is a date or time text that cannot be read, 22008 one out of range.
+constexpr std::array<SqlStateText, 8> kSqlStateLeads {{
+    {u"23505", foundationmsg::kSqlUniqueViolation},
+    {u"23503", foundationmsg::kSqlForeignKeyViolation},
+    {u"23502", foundationmsg::kSqlNotNullViolation},
+    {u"23514", foundationmsg::kSqlCheckViolation},
+    {u"22001", foundationmsg::kSqlStringTooLong},
+    {u"22003", foundationmsg::kSqlNumericOverflow},
+    {u"22007", foundationmsg::kSqlBadDateTime},
+    {u"22008", foundationmsg::kSqlBadDateTime},
+}};
+
+// The message without the name of the component that raised it: the name means nothing to the
+// person reading the box (the exception keeps it for scripts).
+QString withoutComponentName(const Exception &e)
+{
+    QString name;
+    if (const auto *sql = dynamic_cast<const ESqlError *>(&e))
+        name = sql->details().origin;
+    else if (const auto *dataSet = dynamic_cast<const EDataSetError *>(&e))
+        name = dataSet->componentName();
+    const QString prefix = name + QStringLiteral(": ");
+    if (name.isEmpty() || !e.message().startsWith(prefix))
+        return e.message();
+    return e.message().mid(prefix.size());
 }
 
 int showAttention(const QString &text)
@@ -92,7 +128,24 @@ int ShowErrorAttention(const QString &text, const QString &errorText)
 
 QString ExceptionText(const QString &text, const Exception *e)
 {
-    return e ? TranslateDbError(text, e->message()) : text;
+    if (!e)
+        return text;
+    QString message = withoutComponentName(*e);
+    // A db-library error has a message number instead, which could read as an SQLSTATE.
+    if (const auto *sql = dynamic_cast<const ESqlError *>(e); sql && sql->nativeNumber() == 0) {
+        const QString lead = SqlStateLead(sql->nativeCode());
+        if (!lead.isEmpty() && !message.isEmpty())
+            message = lead + u'\n' + message;
+    }
+    return TranslateDbError(text, message);
+}
+
+QString SqlStateLead(const QString &sqlState)
+{
+    for (const SqlStateText &known : kSqlStateLeads)
+        if (sqlState == QStringView(known.sqlState))
+            return QString::fromUtf16(known.lead);
+    return {};
 }
 
 QString TranslateDbError(const QString &text, const QString &driverMessage)

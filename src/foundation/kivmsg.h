@@ -26,8 +26,12 @@ int ShowExceptionAttention(const QString &text, const Exception *e);
 // Nothing and 0 for an empty error text; otherwise as ShowExceptionAttention with
 // TranslateDbError(text, errorText).
 int ShowErrorAttention(const QString &text, const QString &errorText);
-// TranslateDbError of the text and the exception's message; the text alone without one.
+// TranslateDbError of the text and the exception's message as a person reads it: without the
+// name of the data set or query in front, and a server's error led by the short Russian text of
+// its SQLSTATE (SqlStateLead) on a line of its own. The text alone without an exception.
 QString ExceptionText(const QString &text, const Exception *e);
+// What a server's SQLSTATE means, in a few words; empty for a code without a text of its own.
+QString SqlStateLead(const QString &sqlState);
 // The text joined with a driver message (after the text's first ":" and the character after
 // it, or on a new line when it has none), with known driver phrases put into Russian.
 QString TranslateDbError(const QString &text, const QString &driverMessage);

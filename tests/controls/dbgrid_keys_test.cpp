@@ -5,6 +5,8 @@
 #include "dbgrid_testing.h"
 #include "env/trootenv.h"
 #include "foundation/kivdbintf.h"
+#include "foundation/kivlog.h"
+#include "foundation/kivmsg.h"
 #include "platform/classes/classbuilder.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/tickcount.h"
@@ -15,6 +17,7 @@
 #include "platform/db/tfields.h"
 #include "platform/db/tstringfield.h"
 #include "platform/forms/kernel/tcustomform.h"
+#include "platform/ui/exceptionboundary.h"
 #include "platform/ui/keyboard.h"
 #include "support/answeringpresenter.h"
 
@@ -452,6 +455,73 @@ TEST_F(DBGridKeys, KeysNeedActiveData)
     Word key = VK_INSERT;
     grid->KeyDown(key, {});
     EXPECT_EQ(key, VK_INSERT);
+}
+
+// The data set has the name the program gives a list's data set, and two more columns whose
+// titles carry the line breaks of the list's two title rows.
+class DBGridRefusal : public DBGridKeys
+{
+protected:
+    void beforeOpen() override
+    {
+        dataSet->SetName(u"ObjTable"_s);
+        dataSet->FieldDefs()->Add(u"SINCE"_s, ftDate, 0);
+        dataSet->FieldDefs()->Add(u"CREDIT"_s, ftFloat, 0);
+    }
+    void SetUp() override
+    {
+        DBGridKeys::SetUp();
+        dataSet->FieldByName(u"SINCE"_s)->SetDisplayLabel(u"Работаем с\n"_s);
+        dataSet->FieldByName(u"CREDIT"_s)->SetDisplayLabel(u"Кредитный\nлимит"_s);
+        installApplicationExceptionHandler();
+    }
+    void TearDown() override
+    {
+        setApplicationExceptionHandler({});
+        setDebugHook(NoDebug);
+        DBGridKeys::TearDown();
+    }
+
+    // Types the text into the column's cell and presses Enter; the texts of the boxes shown.
+    QStringList typeIntoCell(int column, const QString &text)
+    {
+        AnsweringPresenter presenter(std::deque<int> {IDOK, IDOK});
+        ScopedMessagePresenter scoped(presenter);
+        grid->GotoVector(column);
+        grid->ShowEditor();
+        QLineEdit *editor = grid->InplaceEditor();
+        if (!editor || !editor->isVisible()) {
+            ADD_FAILURE() << "no editor";
+            return {};
+        }
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QStringList shown;
+        for (const AnsweringPresenter::Request &request : presenter.requests)
+            shown.append(request.text);
+        return shown;
+    }
+
+    // A log that never writes: the boxes are logged as the program logs them.
+    DiagnosticLog log {[] { return QString(); }};
+    ScopedDiagnosticLog scopedLog {log};
+};
+
+TEST_F(DBGridRefusal, TheBoxNamesTheFieldByItsTitleOnOneLineAndNotTheDataSet)
+{
+    const QList<std::tuple<const char *, int, QString, QString>> cases {
+        {"badDate", 4, u"32132026"_s,
+            u"'32132026' не является допустимым значением поля 'Работаем с'"_s},
+        {"twoLineTitle", 5, u"12,34,5"_s,
+            u"'12,34,5' не является допустимым значением поля 'Кредитный лимит'"_s},
+    };
+    for (const auto &[name, column, typed, shown] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(typeIntoCell(column, typed), QStringList {shown});
+        grid->HideEditor();
+        dataSet->Cancel();
+    }
 }
 
 // The tick clock the search pause is read from.

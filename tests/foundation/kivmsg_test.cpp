@@ -2,6 +2,8 @@
 #include "foundation/kivmsg.h"
 #include "logfixture.h"
 #include "platform/core/varianttesting.h"
+#include "platform/db/dbmessages.h"
+#include "platform/sql/esqlerror.h"
 #include "platform/ui/exceptionboundary.h"
 #include "support/answeringpresenter.h"
 
@@ -10,6 +12,7 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace kiv {
 using namespace Qt::StringLiterals;
@@ -215,6 +218,56 @@ TEST(TranslateDbError, joinsTheTextAndRewritesKnownDriverPhrases)
         SCOPED_TRACE(name);
         EXPECT_EQ(TranslateDbError(text, message), expected);
     }
+}
+
+// A server's error as the query named "ObjTable" raises it: the name in front, the SQLSTATE
+// (or a db-library message number) in the details.
+std::shared_ptr<Exception> serverError(
+    const QString &serverText, const QString &code, int dbLibraryNumber = 0)
+{
+    ESqlError::Details details;
+    details.serverMessage = serverText.section(u'\n', 0, 0);
+    details.nativeCode = code;
+    details.nativeNumber = dbLibraryNumber;
+    details.origin = u"ObjTable"_s;
+    return std::make_shared<ESqlError>(u"ObjTable: "_s + serverText, std::move(details));
+}
+
+TEST(ExceptionText, aPersonReadsNoComponentNameAndARussianLeadBeforeTheServersText)
+{
+    const QString duplicate
+        = u"duplicate key value violates unique constraint \"counterparties_pkey\"\n"
+          "Key (id)=(1) already exists."_s;
+    const QString locked = u"Данные заняты: их держит другой пользователь\n"
+                           "canceling statement due to lock timeout"_s;
+    const QList<std::tuple<const char *, QString, std::shared_ptr<Exception>, QString>> rows {
+        {"uniqueKey", {}, serverError(duplicate, u"23505"_s),
+            u"Запись с таким ключом уже есть\n"_s + duplicate},
+        {"badDate", {}, serverError(u"invalid input syntax for type date: \"x\""_s, u"22007"_s),
+            u"Неверная дата или время\ninvalid input syntax for type date: \"x\""_s},
+        {"leadAfterTheCallersText", u"Ошибка сохранения:"_s, serverError(duplicate, u"23505"_s),
+            u"Ошибка сохранения: Запись с таким ключом уже есть\n"_s + duplicate},
+        {"aCodeWithoutALead", {}, serverError(u"syntax error at or near \"x\""_s, u"42601"_s),
+            u"syntax error at or near \"x\""_s},
+        {"afterTheCallersText", u"Ошибка:"_s, serverError(u"сбой"_s, u"42601"_s),
+            u"Ошибка: сбой"_s},
+        {"theLayersOwnText", {}, serverError(locked, u"55P03"_s), locked},
+        // db-library's message numbers are no SQLSTATEs, even when they read as one.
+        {"dbLibraryNumber", {}, serverError(u"Violation"_s, u"23505"_s, 23505), u"Violation"_s},
+        {"dataSetRefusal", {},
+            std::make_shared<EDataSetError>(
+                u"ObjTable"_s, u"'32132026' не является допустимым значением поля 'Дата'"_s),
+            u"'32132026' не является допустимым значением поля 'Дата'"_s},
+        // Without the name carried, a text that only looks like a name stays.
+        {"plainDatabaseError", {}, std::make_shared<EDatabaseError>(u"Query1: сбой"_s),
+            u"Query1: сбой"_s},
+    };
+    for (const auto &[name, text, error, shown] : rows) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ExceptionText(text, error.get()), shown);
+    }
+    // The exception keeps the name for scripts and the report engine.
+    EXPECT_TRUE(std::get<2>(rows.front())->message().startsWith(u"ObjTable: "_s));
 }
 
 TEST(TranslateDbError, replaceFirstChangesOnlyAPresentFirstOccurrence)

@@ -67,10 +67,15 @@ QString dbMessage(DbMessage id, std::initializer_list<QString> args)
     return text;
 }
 
+EDataSetError::EDataSetError(const QString &componentName, const QString &text)
+    : EDatabaseError(componentName + QStringLiteral(": ") + text)
+    , m_componentName(componentName)
+{ }
+
 void DatabaseError(const QString &message, const TComponent *component)
 {
     if (component && !component->Name().isEmpty())
-        throw EDatabaseError(component->Name() + QStringLiteral(": ") + message);
+        throw EDataSetError(component->Name(), message);
     throw EDatabaseError(message);
 }
 

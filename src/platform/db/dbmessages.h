@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/exceptions.h"
+
 #include <QString>
 
 #include <initializer_list>
@@ -53,7 +55,20 @@ QString FieldTitle(const TField *field);
 // The text with its arguments in place of %1, %2 …
 QString dbMessage(DbMessage id, std::initializer_list<QString> args = {});
 
-// Raises EDatabaseError; the name of a named component goes in front ("Query1: …").
+// A data set's or field's refusal raised for a named component: the message has the name in
+// front, as scripts and logs read it; the name is kept apart for a box that leaves it out.
+class EDataSetError : public EDatabaseError
+{
+public:
+    EDataSetError(const QString &componentName, const QString &text);
+    const QString &componentName() const { return m_componentName; }
+
+private:
+    QString m_componentName;
+};
+
+// Raises EDatabaseError; the name of a named component goes in front ("Query1: …", an
+// EDataSetError).
 [[noreturn]] void DatabaseError(const QString &message, const TComponent *component = nullptr);
 [[noreturn]] void DatabaseError(
     DbMessage id, std::initializer_list<QString> args, const TComponent *component = nullptr);

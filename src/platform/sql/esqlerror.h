@@ -21,6 +21,8 @@ public:
         int nativeNumber = 0; // db-library message number
         int severity = 0; // db-library severity
         QString statement;
+        // The component whose statement failed, when the message has its name in front.
+        QString origin;
         std::vector<SqlServerMessage> messages; // db-library: the whole batch
     };
 

@@ -24,6 +24,13 @@ QString namedText(const TComponent *origin, const QString &text)
     return text.startsWith(prefix) ? text : prefix + text;
 }
 
+ESqlError::Details namedDetails(const TComponent *origin, ESqlError::Details details)
+{
+    if (origin && !origin->Name().isEmpty())
+        details.origin = origin->Name();
+    return details;
+}
+
 } // namespace
 
 TZAbstractConnection::TZAbstractConnection(TComponent *owner)
@@ -268,11 +275,16 @@ void TZAbstractConnection::runUnit(const TComponent *origin,
         else
             driver.runUnit(work);
     } catch (const ESqlTimeout &e) {
-        throw ESqlTimeout(namedText(origin, e.message()), e.details());
+        throw ESqlTimeout(namedText(origin, e.message()), namedDetails(origin, e.details()));
     } catch (const ESqlError &e) {
-        throw ESqlError(namedText(origin, e.message()), e.details());
+        throw ESqlError(namedText(origin, e.message()), namedDetails(origin, e.details()));
     } catch (const EDatabaseError &e) {
-        DatabaseError(namedText(origin, e.message()));
+        if (!origin || origin->Name().isEmpty())
+            DatabaseError(e.message());
+        // Named once, as a data-set error of the origin.
+        const QString prefix = origin->Name() + QStringLiteral(": ");
+        const QString &text = e.message();
+        DatabaseError(text.startsWith(prefix) ? text.mid(prefix.size()) : text, origin);
     }
 }
 
