@@ -2,6 +2,7 @@
 // choosing one for a grid's context, and the data grid taking it when it applies access rights.
 #include "controls/controlsstartup.h"
 #include "controls/grids/kivdbgrid.h"
+#include "controls/grids/kivdbgrids.h"
 #include "controls/grids/kivgridsetup.h"
 #include "data/connections/tkivaliaslist.h"
 #include "data/datamessages.h"
@@ -23,6 +24,7 @@
 #include "platform/db/tfield.h"
 #include "platform/db/tfielddefs.h"
 #include "platform/db/tfields.h"
+#include "platform/forms/graphics/tfont.h"
 #include "platform/forms/kernel/tcustomform.h"
 
 #include <QCoreApplication>
@@ -615,6 +617,88 @@ TEST_F(GridSetups, AGridsOwnSetUpGoesBeforeTheChoiceAndNoOtherGridTakesIt)
     other->SetOwnGridSetup(nullptr);
     EXPECT_EQ(other->GridSetup(), nullptr);
     EXPECT_EQ(names(other), u"ID;NAME;PRICE;NOTE"_s);
+}
+
+// The list grid builds its titles over the set-up it shows: a property the set-up does not name
+// stays out of its columns through every rebuild, for a stored set-up and a grid's own one.
+TEST_F(GridSetups, TheListGridShowsWhatItsSetUpNamesThroughEveryRebuild)
+{
+    // 4 names NOTE, ID and NAME, not PRICE.
+    stored = {{4, 0, {{-45140, u"ListForm"_s}, {-45160, u"0"_s}},
+        {{u"NOTE"_s, 0, 1, 1, 0}, {u"ID"_s, 1, 1, 1, 0}, {u"NAME"_s, 2, 1, 1, 0}}}};
+    auto *app = dbgrid_testing::TFakeRootApp::Create(form.get());
+    app->access = dbgrid_testing::TNoRecordsAccess::Create(form.get());
+    RootEnv()->setService<IrApp>(app);
+    dataSet->Append();
+    dataSet->FieldByName(u"ID"_s)->SetAsInteger(1);
+    dataSet->Post();
+    DescLists()->AddListDesc(u"фп_гриднастройки"_s);
+    form->Show();
+    auto *grid = TKIVDBGrid::Create(static_cast<TComponent *>(form.get()));
+    grid->SetParent(form.get());
+    grid->SetBounds(0, 0, 800, 300);
+    grid->SetDataSource(source);
+    QCoreApplication::processEvents();
+    const auto names = [grid] {
+        QStringList found;
+        for (int i = 0; i < grid->Vectors()->Count(); ++i)
+            found << grid->Vectors()->Items(i)->GetName();
+        return found.join(u';');
+    };
+    grid->ApplyAccessRights();
+    ASSERT_NE(grid->GridSetup(), nullptr);
+    ASSERT_EQ(grid->GridSetup()->SetupID(), 4);
+    TGridSetup *chosen = grid->GridSetup();
+
+    struct Step
+    {
+        const char *name;
+        std::function<void()> run;
+    };
+    const Step steps[] = {
+        {"layout", [grid] { grid->LayoutChanged(); }},
+        {"hide and show",
+            [grid] {
+                grid->SetHiddenFields(u"ID"_s);
+                grid->SetHiddenFields(QString());
+            }},
+        {"choice again", [grid] { grid->ApplyAccessRights(); }},
+        {"font", [grid] { grid->Font()->SetSize(grid->Font()->Size() + 1); }},
+    };
+    const struct
+    {
+        const char *name;
+        // The set-up the grid shows.
+        std::function<TGridSetup *()> setUp;
+        QString columns;
+    } cases[] = {
+        {"stored", [chosen] { return chosen; }, u"NOTE;ID;NAME"_s},
+        // The grid's own names PRICE, then ID.
+        {"own",
+            [this, grid] {
+                TGridSetup *own = list->Views()->AddView();
+                own->SetIsUser(true);
+                own->SetUserProp(gskNotChosen, u"own"_s);
+                own->FieldViewOf(u"PRICE"_s);
+                own->FieldViewOf(u"ID"_s);
+                grid->SetOwnGridSetup(own);
+                return own;
+            },
+            u"PRICE;ID"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TGridSetup *shown = c.setUp();
+        ASSERT_EQ(grid->GridSetup(), shown);
+        EXPECT_EQ(names(), c.columns);
+        for (int round = 0; round < 2; ++round)
+            for (const Step &step : steps) {
+                SCOPED_TRACE(step.name);
+                step.run();
+                EXPECT_EQ(names(), c.columns);
+                EXPECT_EQ(columnsOf(shown).join(u';'), c.columns);
+            }
+    }
 }
 
 } // namespace kiv::gridsetup_test
