@@ -708,7 +708,7 @@ TEST_F(GridFrame, aSavedSetupComesBackInANewFrameForThatUserDatabaseAndPlaceOnly
     const QString key = frame->OwnSetupKey();
     ASSERT_EQ(storedUnder(key).size(), 2);
     EXPECT_TRUE(
-        QRegularExpression(u"^ID,1,0;NAME,1,0;CREDIT,1,[1-9][0-9]*;TOWN,1,0;NOTE,1,0;CODE,0,0$"_s)
+        QRegularExpression(u"^ID,1,0;NAME,1,0;CODE,0,0;CREDIT,1,[1-9][0-9]*;TOWN,1,0;NOTE,1,0$"_s)
             .match(storedUnder(key)[0])
             .hasMatch())
         << storedUnder(key)[0].toStdString();
@@ -754,6 +754,49 @@ TEST_F(GridFrame, aSavedSetupComesBackInANewFrameForThatUserDatabaseAndPlaceOnly
             EXPECT_EQ(width, ownCreditWidth);
             EXPECT_EQ(again->DBGrid->GridSetup(), nullptr);
         }
+    }
+}
+
+TEST_F(GridFrame, aColumnHiddenInASavedSetupIsShownAgainWhereItStood)
+{
+    AnsweringPresenter presenter;
+    ScopedMessagePresenter scoped(presenter);
+    const QString own = shownOf(frameWithItsOwnColumns());
+    ASSERT_EQ(own, u"ID;NAME;CODE;CREDIT;TOWN;NOTE"_s);
+    const struct
+    {
+        const char *name;
+        QString field;
+        QStringList path; // captions from "Показать" down
+        QString kept; // the columns text up to the widths
+    } cases[] {
+        {"first", u"ID"_s, {u"Карточка"_s, u"Фирма"_s, u"Код"_s}, u"ID,0;NAME,1;CODE,1;CREDIT,1"_s},
+        {"inAGroup", u"CODE"_s, {u"Карточка"_s, u"Фирма"_s, u"Шифр"_s},
+            u"ID,1;NAME,1;CODE,0;CREDIT,1"_s},
+        {"nextGroup", u"TOWN"_s, {u"Карточка"_s, u"Деньги"_s, u"Город"_s},
+            u"ID,1;NAME,1;CODE,1;CREDIT,1;TOWN,0;NOTE,1"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(storeFile());
+        TGridFrame *frame = frameWithItsOwnColumns();
+        popupOver(frame, c.field);
+        frame->HideGridColumnMI->Click();
+        frame->SaveSetupMI->Click();
+        QStringList kept = storedUnder(frame->OwnSetupKey());
+        ASSERT_EQ(kept.size(), 2);
+        EXPECT_EQ(
+            kept[0].replace(QRegularExpression(u",[0-9]+(;|$)"_s), u"\\1"_s).left(c.kept.size()),
+            c.kept);
+
+        frame = frameWithItsOwnColumns();
+        ASSERT_NE(frame->DBGrid->OwnGridSetup(), nullptr);
+        ASSERT_FALSE(shownOf(frame).split(u';').contains(c.field));
+        popupOver(frame, u"NAME"_s);
+        TMenuItem *item = itemAt(frame->ShowGridColumnsMI, c.path);
+        ASSERT_NE(item, nullptr);
+        item->Click();
+        EXPECT_EQ(shownOf(frame), own);
     }
 }
 

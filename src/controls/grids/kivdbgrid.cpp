@@ -30,6 +30,7 @@
 
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
@@ -1131,11 +1132,14 @@ void TKIVCustomDBGrid::BuildFieldMap()
         return;
     }
     TViewFields *views = setup->ViewFields();
+    std::vector<TField *> shown;
+    QSet<QString> held;
     for (int i = 0; i < views->Count(); ++i) {
         TFieldView *view = views->ViewAt(i);
         if (!view || !view->Prop())
             continue;
         const QString name = view->Prop()->GetName();
+        held.insert(name.toUpper());
         TField *field = FindDataSetField(dataSet, name);
         if (name.compare(u"TEXTCOLOR"_s, Qt::CaseInsensitive) == 0) {
             m_dataLink.SetTextColorField(field);
@@ -1143,8 +1147,27 @@ void TKIVCustomDBGrid::BuildFieldMap()
             m_textColorFieldName = field ? field->FieldName() : u" "_s;
         }
         if (field && columns->IsFieldShown(field))
-            m_dataLink.AddToFieldMap(field);
+            shown.push_back(field);
     }
+    // A field the set-up does not hold shows only when the grid's lists name it ("Показать"),
+    // after the column before it in the list's own order.
+    TListDescView *standard = viewed && viewed->Views() ? viewed->Views()->ViewAt(0) : nullptr;
+    TViewFields *order = standard && standard != setup ? standard->ViewFields() : nullptr;
+    auto place = shown.begin();
+    for (int i = 0; order && i < order->Count(); ++i) {
+        TFieldView *view = order->ViewAt(i);
+        TField *field
+            = view && view->Prop() ? FindDataSetField(dataSet, view->Prop()->GetName()) : nullptr;
+        if (!field)
+            continue;
+        if (const auto at = std::find(shown.begin(), shown.end(), field); at != shown.end())
+            place = at + 1;
+        else if (!held.contains(view->Prop()->GetName().toUpper())
+            && FieldShownByLists(columns->Visible(), columns->Hidden(), field->FieldName(), false))
+            place = shown.insert(place, field) + 1;
+    }
+    for (TField *field : shown)
+        m_dataLink.AddToFieldMap(field);
     m_textColorFieldName = m_textColorFieldName.trimmed();
     if (m_textColorFieldName.isEmpty() && !m_dataLink.TextColorField()) {
         if (TField *color = FindDataSetField(dataSet, u"TEXTCOLOR"_s)) {
