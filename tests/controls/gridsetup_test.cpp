@@ -237,6 +237,16 @@ protected:
                 names << field->Prop()->GetName();
         return names;
     }
+    // A grid's own view of the list: PRICE, then ID, marked as no context's.
+    TGridSetup *ownView() const
+    {
+        TGridSetup *own = list->Views()->AddView();
+        own->SetIsUser(true);
+        own->SetUserProp(gskNotChosen, u"own"_s);
+        own->FieldViewOf(u"PRICE"_s);
+        own->FieldViewOf(u"ID"_s);
+        return own;
+    }
     QStringList callsOf(const QString &proc) const
     {
         QStringList found;
@@ -574,12 +584,7 @@ TEST_F(GridSetups, AGridsOwnSetUpGoesBeforeTheChoiceAndNoOtherGridTakesIt)
     ASSERT_NE(grid->GridSetup(), nullptr);
     ASSERT_EQ(grid->GridSetup()->SetupID(), 4);
 
-    // The grid's own: PRICE, then ID, marked as no context's.
-    TGridSetup *own = list->Views()->AddView();
-    own->SetIsUser(true);
-    own->SetUserProp(gskNotChosen, u"own"_s);
-    own->FieldViewOf(u"PRICE"_s);
-    own->FieldViewOf(u"ID"_s);
+    TGridSetup *own = ownView();
     grid->SetOwnGridSetup(own);
     EXPECT_EQ(names(grid), u"PRICE;ID"_s);
     // The choice runs again: the stored set-up still fits, the own one stays.
@@ -683,14 +688,9 @@ TEST_F(GridSetups, TheListGridShowsWhatItsSetUpNamesThroughEveryRebuild)
         QString columns;
     } cases[] = {
         {"stored", [chosen] { return chosen; }, u"NOTE;ID;NAME"_s},
-        // The grid's own names PRICE, then ID.
         {"own",
             [this, grid] {
-                TGridSetup *own = list->Views()->AddView();
-                own->SetIsUser(true);
-                own->SetUserProp(gskNotChosen, u"own"_s);
-                own->FieldViewOf(u"PRICE"_s);
-                own->FieldViewOf(u"ID"_s);
+                TGridSetup *own = ownView();
                 grid->SetOwnGridSetup(own);
                 return own;
             },

@@ -800,6 +800,34 @@ TEST_F(GridFrame, aColumnHiddenInASavedSetupIsShownAgainWhereItStood)
     }
 }
 
+// Under a set-up that names only some columns, the kept set-up holds every column of the list:
+// the others hidden, each after the column before it in the list, so that a later view of the
+// list shows none of them and "Показать" puts one back there.
+TEST_F(GridFrame, aSetupKeptUnderAPartialSetupHoldsTheListsOtherColumnsHidden)
+{
+    AnsweringPresenter presenter;
+    ScopedMessagePresenter scoped(presenter);
+    TGridFrame *frame = frameWithItsOwnColumns();
+    TGridSetup *partial = list->Views()->AddView();
+    partial->FieldViewOf(u"TOWN"_s);
+    partial->FieldViewOf(u"NAME"_s);
+    frame->DBGrid->SetGridSetup(partial);
+    ASSERT_EQ(shownOf(frame), u"TOWN;NAME"_s);
+    QStringList kept;
+    for (const TOwnGridColumn &column : frame->CurrentOwnSetup().columns)
+        kept << column.field + (column.visible ? u"+"_s : u"-"_s);
+    EXPECT_EQ(kept.join(u';'), u"ID-;TOWN+;NOTE-;NAME+;CODE-;CREDIT-"_s);
+
+    frame->SaveSetupMI->Click();
+    frame = frameWithItsOwnColumns();
+    EXPECT_EQ(shownOf(frame), u"TOWN;NAME"_s);
+    popupOver(frame, u"NAME"_s);
+    TMenuItem *code = itemAt(frame->ShowGridColumnsMI, {u"Карточка"_s, u"Фирма"_s, u"Шифр"_s});
+    ASSERT_NE(code, nullptr);
+    code->Click();
+    EXPECT_EQ(shownOf(frame), u"TOWN;NAME;CODE"_s);
+}
+
 TEST_F(GridFrame, aStaleSetupOpensAndABrokenOneGivesTheListsOwnColumns)
 {
     TGridFrame *frame = frameWithItsOwnColumns();

@@ -44,6 +44,20 @@ namespace {
 
 const QString kEmptyCell = u"(пусто)"_s;
 
+// Whether the set-up holds an entry for the field's property (a field without one counts as
+// held). Asked for one it lacks, the property would make it, shown, among the set-up's columns.
+bool setupHolds(TListDescView *setup, TField *field)
+{
+    const TPropDesc *prop = PropDescOf(field);
+    if (!prop)
+        return true;
+    TViewFields *columns = setup->ViewFields();
+    for (int i = 0; columns && i < columns->Count(); ++i)
+        if (TFieldView *column = columns->ViewAt(i); column && column->Prop() == prop)
+            return true;
+    return false;
+}
+
 bool isNumeric(TFieldType type)
 {
     switch (type) {
@@ -339,7 +353,8 @@ int TKIVDBVector::GetDefaultWidth() const
     if (!field)
         return grid->DefaultColWidth();
     // A stored set-up may give the column a width of its own.
-    IrPropControl *control = grid->GridSetup() ? PropControlIntfOf(field) : nullptr;
+    TGridSetup *setup = grid->GridSetup();
+    IrPropControl *control = setup && setupHolds(setup, field) ? PropControlIntfOf(field) : nullptr;
     const int chars = control ? control->GetDisplayWidth(grid->GridSetup()) : field->DisplayWidth();
     if (chars == 0)
         return 64;
@@ -1039,6 +1054,9 @@ void TKIVCustomDBGrid::SetScrollDisableInterval(int value)
 
 bool TKIVCustomDBGrid::GetFieldVisible(TField *field)
 {
+    // A set-up shows only what it holds.
+    if (m_gridSetup && !setupHolds(m_gridSetup.get(), field))
+        return false;
     if (IrPropControl *control = PropControlIntfOf(field))
         return control->GetVisible(m_gridSetup.get());
     return field->Visible();
