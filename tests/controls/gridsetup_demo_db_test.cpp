@@ -1,6 +1,7 @@
 // Stored grid set-ups read from a private copy of the demo database and taken by list and record
 // grids when they apply their access rights.
 #include "controls/controlsstartup.h"
+#include "controls/grids/kivdbgrids.h"
 #include "controls/grids/kivdbrecgrid.h"
 #include "data/datasets/tkivzeosselectproc.h"
 #include "data/demodbfixture.h"
@@ -14,6 +15,7 @@
 #include <QFontMetrics>
 #include <QRegularExpression>
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace kiv::gridsetup_demo_db_test {
@@ -182,6 +184,52 @@ TEST_F(DbGridSetupDemo, ListAndRecordGridsTakeTheStoredSetUpOfTheirContext)
         (QStringList {u"SELECT * FROM FP_GRIDSETUPS(-45500,NULL,NULL,NULL,'контрагенты')"_s,
             u"SELECT * FROM FP_GRIDSETUPITEMCS(11)"_s, u"SELECT * FROM FP_GRIDSETUPFIELDS(11)"_s,
             u"SELECT * FROM FP_GRIDSETUPITEMCS(12)"_s, u"SELECT * FROM FP_GRIDSETUPFIELDS(12)"_s}));
+}
+
+// A stored set-up that leaves properties out shows what it names through the list grid's
+// rebuilds; one it leaves out, asked for by the grid's lists, stands after the column before it
+// in the list's order (ID, NAME, TOWN, INN, ACTIVE, CREDIT, ...) and goes again when no longer
+// asked for.
+TEST_F(DbGridSetupDemo, TheListGridShowsOnlyWhatTheSetUpNamesAndWhatItsListsAskFor)
+{
+    // 13 for data sources owned by "GapForm": NAME, TOWN and ID only. The last of the list (12,
+    // which any grid takes, goes), so that nothing gave the others an entry there.
+    changeByOthers(u"delete from grid_setups where id = 12"_s);
+    changeByOthers(
+        u"insert into grid_setups (id, listname, name) values (13, 'контрагенты', 'S3')"_s);
+    changeByOthers(u"insert into grid_setup_items (setupid, typeid, val) values "
+                   u"(13, -45140, 'GapForm')"_s);
+    changeByOthers(u"insert into grid_setup_fields (setupid, rootid, fieldindex, fieldvisible, "
+                   u"fieldpropertyvisible, fieldcolumnwidth) values (13, 'NAME', 0, 1, 1, 0), "
+                   u"(13, 'TOWN', 1, 1, 1, 0), (13, 'ID', 2, 1, 1, 0)"_s);
+    TKIVDBGrid *grid = gridOn<TKIVDBGrid>(sourceOn(u"контрагенты"_s, u"GapForm"_s));
+    ASSERT_EQ(setupOf(grid), 13);
+    const QStringList named {u"NAME"_s, u"TOWN"_s, u"ID"_s};
+    EXPECT_EQ(shown(grid), named);
+    const struct
+    {
+        const char *name;
+        std::function<void()> run;
+        QStringList columns;
+    } steps[] = {
+        {"refresh", [grid] { grid->RefreshKeepingRecord(); }, named},
+        {"layout", [grid] { grid->LayoutChanged(); }, named},
+        {"credit asked for", [grid] { grid->SetVisibleFields(u"CREDIT"_s); },
+            {u"NAME"_s, u"TOWN"_s, u"CREDIT"_s, u"ID"_s}},
+        {"refresh with credit", [grid] { grid->RefreshKeepingRecord(); },
+            {u"NAME"_s, u"TOWN"_s, u"CREDIT"_s, u"ID"_s}},
+        {"no longer asked for", [grid] { grid->SetVisibleFields(QString()); }, named},
+        {"choice again", [grid] { grid->ApplyAccessRights(); }, named},
+        {"layout at the end", [grid] { grid->LayoutChanged(); }, named},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.run();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shown(grid), step.columns);
+    }
+    // A grid over the list elsewhere takes the set-up as stored.
+    EXPECT_EQ(shown(gridOn<TKIVDBGrid>(sourceOn(u"контрагенты"_s, u"GapForm"_s))), named);
 }
 
 struct WindowCase

@@ -2,6 +2,7 @@
 // choosing one for a grid's context, and the data grid taking it when it applies access rights.
 #include "controls/controlsstartup.h"
 #include "controls/grids/kivdbgrid.h"
+#include "controls/grids/kivdbgrids.h"
 #include "controls/grids/kivgridsetup.h"
 #include "data/connections/tkivaliaslist.h"
 #include "data/datamessages.h"
@@ -23,6 +24,7 @@
 #include "platform/db/tfield.h"
 #include "platform/db/tfielddefs.h"
 #include "platform/db/tfields.h"
+#include "platform/forms/graphics/tfont.h"
 #include "platform/forms/kernel/tcustomform.h"
 
 #include <QCoreApplication>
@@ -234,6 +236,16 @@ protected:
             if (TFieldView *field = fields->ViewAt(i); field && field->Prop())
                 names << field->Prop()->GetName();
         return names;
+    }
+    // A grid's own view of the list: PRICE, then ID, marked as no context's.
+    TGridSetup *ownView() const
+    {
+        TGridSetup *own = list->Views()->AddView();
+        own->SetIsUser(true);
+        own->SetUserProp(gskNotChosen, u"own"_s);
+        own->FieldViewOf(u"PRICE"_s);
+        own->FieldViewOf(u"ID"_s);
+        return own;
     }
     QStringList callsOf(const QString &proc) const
     {
@@ -572,12 +584,7 @@ TEST_F(GridSetups, AGridsOwnSetUpGoesBeforeTheChoiceAndNoOtherGridTakesIt)
     ASSERT_NE(grid->GridSetup(), nullptr);
     ASSERT_EQ(grid->GridSetup()->SetupID(), 4);
 
-    // The grid's own: PRICE, then ID, marked as no context's.
-    TGridSetup *own = list->Views()->AddView();
-    own->SetIsUser(true);
-    own->SetUserProp(gskNotChosen, u"own"_s);
-    own->FieldViewOf(u"PRICE"_s);
-    own->FieldViewOf(u"ID"_s);
+    TGridSetup *own = ownView();
     grid->SetOwnGridSetup(own);
     EXPECT_EQ(names(grid), u"PRICE;ID"_s);
     // The choice runs again: the stored set-up still fits, the own one stays.
@@ -615,6 +622,123 @@ TEST_F(GridSetups, AGridsOwnSetUpGoesBeforeTheChoiceAndNoOtherGridTakesIt)
     other->SetOwnGridSetup(nullptr);
     EXPECT_EQ(other->GridSetup(), nullptr);
     EXPECT_EQ(names(other), u"ID;NAME;PRICE;NOTE"_s);
+}
+
+// The list grid over the list with the rows it needs, having chosen stored set-up 4; nil when
+// it did not.
+TKIVDBGrid *listGridWithItsSetUp(TForm *form, TDataSource *source, TListedMemDataSet *dataSet)
+{
+    auto *app = dbgrid_testing::TFakeRootApp::Create(form);
+    app->access = dbgrid_testing::TNoRecordsAccess::Create(form);
+    RootEnv()->setService<IrApp>(app);
+    dataSet->Append();
+    dataSet->FieldByName(u"ID"_s)->SetAsInteger(1);
+    dataSet->Post();
+    DescLists()->AddListDesc(u"фп_гриднастройки"_s);
+    form->Show();
+    auto *grid = TKIVDBGrid::Create(static_cast<TComponent *>(form));
+    grid->SetParent(form);
+    grid->SetBounds(0, 0, 800, 300);
+    grid->SetDataSource(source);
+    QCoreApplication::processEvents();
+    grid->ApplyAccessRights();
+    return grid->GridSetup() && grid->GridSetup()->SetupID() == 4 ? grid : nullptr;
+}
+
+QString namesOf(TKIVCustomDBGrid *grid)
+{
+    QStringList found;
+    for (int i = 0; i < grid->Vectors()->Count(); ++i)
+        found << grid->Vectors()->Items(i)->GetName();
+    return found.join(u';');
+}
+
+// The list grid builds its titles over the set-up it shows: a property the set-up does not name
+// stays out of its columns through every rebuild, for a stored set-up and a grid's own one.
+TEST_F(GridSetups, TheListGridShowsWhatItsSetUpNamesThroughEveryRebuild)
+{
+    // 4 names NOTE, ID and NAME, not PRICE.
+    stored = {{4, 0, {{-45140, u"ListForm"_s}, {-45160, u"0"_s}},
+        {{u"NOTE"_s, 0, 1, 1, 0}, {u"ID"_s, 1, 1, 1, 0}, {u"NAME"_s, 2, 1, 1, 0}}}};
+    TKIVDBGrid *grid = listGridWithItsSetUp(form.get(), source, dataSet);
+    ASSERT_NE(grid, nullptr);
+    const auto names = [grid] { return namesOf(grid); };
+    TGridSetup *chosen = grid->GridSetup();
+
+    struct Step
+    {
+        const char *name;
+        std::function<void()> run;
+    };
+    const Step steps[] = {
+        {"layout", [grid] { grid->LayoutChanged(); }},
+        {"hide and show",
+            [grid] {
+                grid->SetHiddenFields(u"ID"_s);
+                grid->SetHiddenFields(QString());
+            }},
+        {"choice again", [grid] { grid->ApplyAccessRights(); }},
+        {"font", [grid] { grid->Font()->SetSize(grid->Font()->Size() + 1); }},
+    };
+    const struct
+    {
+        const char *name;
+        // The set-up the grid shows.
+        std::function<TGridSetup *()> setUp;
+        QString columns;
+    } cases[] = {
+        {"stored", [chosen] { return chosen; }, u"NOTE;ID;NAME"_s},
+        {"own",
+            [this, grid] {
+                TGridSetup *own = ownView();
+                grid->SetOwnGridSetup(own);
+                return own;
+            },
+            u"PRICE;ID"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TGridSetup *shown = c.setUp();
+        ASSERT_EQ(grid->GridSetup(), shown);
+        EXPECT_EQ(names(), c.columns);
+        for (int round = 0; round < 2; ++round)
+            for (const Step &step : steps) {
+                SCOPED_TRACE(step.name);
+                step.run();
+                EXPECT_EQ(names(), c.columns);
+                EXPECT_EQ(columnsOf(shown).join(u';'), c.columns);
+            }
+    }
+}
+
+// A column the set-up does not name, shown through the grid's lists, stands after the column
+// before it in the list's own order (ID, NAME, PRICE, NOTE).
+TEST_F(GridSetups, AColumnTheSetUpLeavesOutShowsAtItsPlaceInTheList)
+{
+    // 4 names NAME, NOTE and ID.
+    stored = {{4, 0, {{-45140, u"ListForm"_s}, {-45160, u"0"_s}},
+        {{u"NAME"_s, 0, 1, 1, 0}, {u"NOTE"_s, 1, 1, 1, 0}, {u"ID"_s, 2, 1, 1, 0}}}};
+    TKIVDBGrid *grid = listGridWithItsSetUp(form.get(), source, dataSet);
+    ASSERT_NE(grid, nullptr);
+    const struct
+    {
+        const char *name;
+        QString visible, hidden;
+        QString columns;
+    } cases[] = {
+        {"none asked for", {}, {}, u"NAME;NOTE;ID"_s},
+        {"after the one before it", u"PRICE"_s, {}, u"NAME;PRICE;NOTE;ID"_s},
+        {"alone", u"PRICE"_s, u"*"_s, u"PRICE"_s},
+        {"hidden", {}, u"PRICE"_s, u"NAME;NOTE;ID"_s},
+        {"back again", {}, {}, u"NAME;NOTE;ID"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->SetVisibleFields(c.visible);
+        grid->SetHiddenFields(c.hidden);
+        EXPECT_EQ(namesOf(grid), c.columns);
+        EXPECT_EQ(columnsOf(grid->GridSetup()).join(u';'), u"NAME;NOTE;ID"_s);
+    }
 }
 
 } // namespace kiv::gridsetup_test

@@ -732,7 +732,7 @@ TEST_F(GridFrame, aSavedSetupComesBackInANewFrameForThatUserDatabaseAndPlaceOnly
     const QString key = frame->OwnSetupKey();
     ASSERT_EQ(storedUnder(key).size(), 2);
     EXPECT_TRUE(
-        QRegularExpression(u"^ID,1,0;NAME,1,0;CREDIT,1,[1-9][0-9]*;TOWN,1,0;NOTE,1,0;CODE,0,0$"_s)
+        QRegularExpression(u"^ID,1,0;NAME,1,0;CODE,0,0;CREDIT,1,[1-9][0-9]*;TOWN,1,0;NOTE,1,0$"_s)
             .match(storedUnder(key)[0])
             .hasMatch())
         << storedUnder(key)[0].toStdString();
@@ -779,6 +779,77 @@ TEST_F(GridFrame, aSavedSetupComesBackInANewFrameForThatUserDatabaseAndPlaceOnly
             EXPECT_EQ(again->DBGrid->GridSetup(), nullptr);
         }
     }
+}
+
+TEST_F(GridFrame, aColumnHiddenInASavedSetupIsShownAgainWhereItStood)
+{
+    AnsweringPresenter presenter;
+    ScopedMessagePresenter scoped(presenter);
+    const QString own = shownOf(frameWithItsOwnColumns());
+    ASSERT_EQ(own, u"ID;NAME;CODE;CREDIT;TOWN;NOTE"_s);
+    const struct
+    {
+        const char *name;
+        QString field;
+        QStringList path; // captions from "Показать" down
+        QString kept; // the columns text up to the widths
+    } cases[] {
+        {"first", u"ID"_s, {u"Карточка"_s, u"Фирма"_s, u"Код"_s}, u"ID,0;NAME,1;CODE,1;CREDIT,1"_s},
+        {"inAGroup", u"CODE"_s, {u"Карточка"_s, u"Фирма"_s, u"Шифр"_s},
+            u"ID,1;NAME,1;CODE,0;CREDIT,1"_s},
+        {"nextGroup", u"TOWN"_s, {u"Карточка"_s, u"Деньги"_s, u"Город"_s},
+            u"ID,1;NAME,1;CODE,1;CREDIT,1;TOWN,0;NOTE,1"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(storeFile());
+        TGridFrame *frame = frameWithItsOwnColumns();
+        popupOver(frame, c.field);
+        frame->HideGridColumnMI->Click();
+        frame->SaveSetupMI->Click();
+        QStringList kept = storedUnder(frame->OwnSetupKey());
+        ASSERT_EQ(kept.size(), 2);
+        EXPECT_EQ(
+            kept[0].replace(QRegularExpression(u",[0-9]+(;|$)"_s), u"\\1"_s).left(c.kept.size()),
+            c.kept);
+
+        frame = frameWithItsOwnColumns();
+        ASSERT_NE(frame->DBGrid->OwnGridSetup(), nullptr);
+        ASSERT_FALSE(shownOf(frame).split(u';').contains(c.field));
+        popupOver(frame, u"NAME"_s);
+        TMenuItem *item = itemAt(frame->ShowGridColumnsMI, c.path);
+        ASSERT_NE(item, nullptr);
+        item->Click();
+        EXPECT_EQ(shownOf(frame), own);
+    }
+}
+
+// Under a set-up that names only some columns, the kept set-up holds every column of the list:
+// the others hidden, each after the column before it in the list, so that a later view of the
+// list shows none of them and "Показать" puts one back there.
+TEST_F(GridFrame, aSetupKeptUnderAPartialSetupHoldsTheListsOtherColumnsHidden)
+{
+    AnsweringPresenter presenter;
+    ScopedMessagePresenter scoped(presenter);
+    TGridFrame *frame = frameWithItsOwnColumns();
+    TGridSetup *partial = list->Views()->AddView();
+    partial->FieldViewOf(u"TOWN"_s);
+    partial->FieldViewOf(u"NAME"_s);
+    frame->DBGrid->SetGridSetup(partial);
+    ASSERT_EQ(shownOf(frame), u"TOWN;NAME"_s);
+    QStringList kept;
+    for (const TOwnGridColumn &column : frame->CurrentOwnSetup().columns)
+        kept << column.field + (column.visible ? u"+"_s : u"-"_s);
+    EXPECT_EQ(kept.join(u';'), u"ID-;TOWN+;NOTE-;NAME+;CODE-;CREDIT-"_s);
+
+    frame->SaveSetupMI->Click();
+    frame = frameWithItsOwnColumns();
+    EXPECT_EQ(shownOf(frame), u"TOWN;NAME"_s);
+    popupOver(frame, u"NAME"_s);
+    TMenuItem *code = itemAt(frame->ShowGridColumnsMI, {u"Карточка"_s, u"Фирма"_s, u"Шифр"_s});
+    ASSERT_NE(code, nullptr);
+    code->Click();
+    EXPECT_EQ(shownOf(frame), u"TOWN;NAME;CODE"_s);
 }
 
 TEST_F(GridFrame, aStaleSetupOpensAndABrokenOneGivesTheListsOwnColumns)

@@ -30,6 +30,7 @@
 
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QSet>
 #include <QTimer>
 
 #include <algorithm>
@@ -42,6 +43,20 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kEmptyCell = u"(пусто)"_s;
+
+// Whether the set-up holds an entry for the field's property (a field without one counts as
+// held). Asked for one it lacks, the property would make it, shown, among the set-up's columns.
+bool setupHolds(TListDescView *setup, TField *field)
+{
+    const TPropDesc *prop = PropDescOf(field);
+    if (!prop)
+        return true;
+    TViewFields *columns = setup->ViewFields();
+    for (int i = 0; columns && i < columns->Count(); ++i)
+        if (TFieldView *column = columns->ViewAt(i); column && column->Prop() == prop)
+            return true;
+    return false;
+}
 
 bool isNumeric(TFieldType type)
 {
@@ -338,7 +353,8 @@ int TKIVDBVector::GetDefaultWidth() const
     if (!field)
         return grid->DefaultColWidth();
     // A stored set-up may give the column a width of its own.
-    IrPropControl *control = grid->GridSetup() ? PropControlIntfOf(field) : nullptr;
+    TGridSetup *setup = grid->GridSetup();
+    IrPropControl *control = setup && setupHolds(setup, field) ? PropControlIntfOf(field) : nullptr;
     const int chars = control ? control->GetDisplayWidth(grid->GridSetup()) : field->DisplayWidth();
     if (chars == 0)
         return 64;
@@ -1038,6 +1054,9 @@ void TKIVCustomDBGrid::SetScrollDisableInterval(int value)
 
 bool TKIVCustomDBGrid::GetFieldVisible(TField *field)
 {
+    // A set-up shows only what it holds.
+    if (m_gridSetup && !setupHolds(m_gridSetup.get(), field))
+        return false;
     if (IrPropControl *control = PropControlIntfOf(field))
         return control->GetVisible(m_gridSetup.get());
     return field->Visible();
@@ -1131,11 +1150,14 @@ void TKIVCustomDBGrid::BuildFieldMap()
         return;
     }
     TViewFields *views = setup->ViewFields();
+    std::vector<TField *> shown;
+    QSet<QString> held;
     for (int i = 0; i < views->Count(); ++i) {
         TFieldView *view = views->ViewAt(i);
         if (!view || !view->Prop())
             continue;
         const QString name = view->Prop()->GetName();
+        held.insert(name.toUpper());
         TField *field = FindDataSetField(dataSet, name);
         if (name.compare(u"TEXTCOLOR"_s, Qt::CaseInsensitive) == 0) {
             m_dataLink.SetTextColorField(field);
@@ -1143,8 +1165,27 @@ void TKIVCustomDBGrid::BuildFieldMap()
             m_textColorFieldName = field ? field->FieldName() : u" "_s;
         }
         if (field && columns->IsFieldShown(field))
-            m_dataLink.AddToFieldMap(field);
+            shown.push_back(field);
     }
+    // A field the set-up does not hold shows only when the grid's lists name it ("Показать"),
+    // after the column before it in the list's own order.
+    TListDescView *standard = viewed && viewed->Views() ? viewed->Views()->ViewAt(0) : nullptr;
+    TViewFields *order = standard && standard != setup ? standard->ViewFields() : nullptr;
+    auto place = shown.begin();
+    for (int i = 0; order && i < order->Count(); ++i) {
+        TFieldView *view = order->ViewAt(i);
+        TField *field
+            = view && view->Prop() ? FindDataSetField(dataSet, view->Prop()->GetName()) : nullptr;
+        if (!field)
+            continue;
+        if (const auto at = std::find(shown.begin(), shown.end(), field); at != shown.end())
+            place = at + 1;
+        else if (!held.contains(view->Prop()->GetName().toUpper())
+            && FieldShownByLists(columns->Visible(), columns->Hidden(), field->FieldName(), false))
+            place = shown.insert(place, field) + 1;
+    }
+    for (TField *field : shown)
+        m_dataLink.AddToFieldMap(field);
     m_textColorFieldName = m_textColorFieldName.trimmed();
     if (m_textColorFieldName.isEmpty() && !m_dataLink.TextColorField()) {
         if (TField *color = FindDataSetField(dataSet, u"TEXTCOLOR"_s)) {

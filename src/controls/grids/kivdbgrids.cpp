@@ -11,6 +11,8 @@
 #include "platform/db/tdatasource.h"
 #include "platform/forms/graphics/tfont.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace kiv {
@@ -257,12 +259,19 @@ void TKIVDBGrid::buildTitles()
         if (vector && vector->GetField())
             source.boundNames.insert(vector->GetName().toUpper());
     }
+    // A set-up shows only the properties it holds: their entries are looked up, never made (a
+    // made entry joins its columns, shown, from the next rebuild on).
+    TGridSetup *setup = GridSetup();
+    QHash<const TViewedFieldDesc *, const TFieldView *> held;
+    for (int i = 0; setup && setup->ViewFields() && i < setup->ViewFields()->Count(); ++i)
+        if (const TFieldView *view = setup->ViewFields()->ViewAt(i); view && view->Prop())
+            held.insert(view->Prop(), view);
     TPropDescList *props = list->Props();
     for (int i = 0; i < props->Count(); ++i) {
         TPropDesc *prop = props->PropAt(i);
-        TFieldView *view = prop->ViewFor(GridSetup());
-        source.properties.push_back(
-            {prop->GetName(), prop->DisplayLabel(), !view || view->Visible()});
+        const TFieldView *view = setup ? held.value(prop) : prop->ViewFor(nullptr);
+        const bool shown = setup ? view && view->Visible() : !view || view->Visible();
+        source.properties.push_back({prop->GetName(), prop->DisplayLabel(), shown});
     }
     const TTitleBuild build = BuildListTitles(source);
     // The ordinary title row keeps the height measured for it when the levels push it down.

@@ -24,6 +24,18 @@ GridScrollArea::GridScrollArea(TCustomGrid *grid, QWidget *parent)
     verticalScrollBar()->installEventFilter(this);
 }
 
+QVariant GridScrollArea::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    if (query == Qt::ImCursorRectangle && m_grid) {
+        const QRect cell = m_grid->CellRect(m_grid->Col(), m_grid->Row())
+                               .toQRect()
+                               .intersected(viewport()->rect());
+        if (!cell.isEmpty())
+            return cell.translated(viewport()->pos());
+    }
+    return QAbstractScrollArea::inputMethodQuery(query);
+}
+
 void GridScrollArea::paintEvent(QPaintEvent *event)
 {
     if (!m_grid)

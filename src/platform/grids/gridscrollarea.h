@@ -17,6 +17,9 @@ public:
     // The grid is gone (the widget waits for its deletion).
     void detach() { m_grid = nullptr; }
     TCustomGrid *grid() const { return m_grid; }
+    // The cursor rectangle is the current cell while it shows: the keyboard's pop-up menu (the
+    // Menu key, Shift+F10) opens there.
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

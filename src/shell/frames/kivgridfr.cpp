@@ -835,20 +835,36 @@ TOwnGridSetup TGridFrame::CurrentOwnSetup() const
         }
         setup.columns.push_back({name, vector->Visible(), width});
     }
-    // The list's columns not shown are kept hidden, so that only a column added later shows.
+    // The list's columns not shown are kept hidden, so that only a column added later shows;
+    // each after the column before it in the view shown, then in the list's own view (which also
+    // holds what a stored set-up does not name), where "Показать" puts it back.
+    const auto keepHidden = [&](TListDescView *view) {
+        TViewFields *fields = view ? view->ViewFields() : nullptr;
+        qsizetype place = 0;
+        for (int i = 0; fields && i < fields->Count(); ++i) {
+            TFieldView *column = fields->ViewAt(i);
+            const QString name = column && column->Prop() ? column->Prop()->GetName() : QString();
+            TField *field = name.isEmpty() ? nullptr : dataSet->FindField(name);
+            if (!field)
+                continue;
+            const auto at
+                = std::find_if(named.cbegin(), named.cend(), [field](const QString &each) {
+                      return each.compare(field->FieldName(), Qt::CaseInsensitive) == 0;
+                  });
+            if (at != named.cend()) {
+                place = at - named.cbegin() + 1;
+                continue;
+            }
+            named.insert(place, field->FieldName());
+            setup.columns.insert(setup.columns.begin() + place++,
+                TOwnGridColumn {field->FieldName(), false, ownWidth(column)});
+        }
+    };
     TListDesc *list = ListDescOf(dataSet);
-    TListDescView *view
-        = shown ? shown : (list && list->Views() ? list->Views()->ViewAt(0) : nullptr);
-    TViewFields *fields = view ? view->ViewFields() : nullptr;
-    for (int i = 0; fields && i < fields->Count(); ++i) {
-        TFieldView *column = fields->ViewAt(i);
-        const QString name = column && column->Prop() ? column->Prop()->GetName() : QString();
-        TField *field = name.isEmpty() ? nullptr : dataSet->FindField(name);
-        if (!field || named.contains(field->FieldName(), Qt::CaseInsensitive))
-            continue;
-        named << field->FieldName();
-        setup.columns.push_back({field->FieldName(), false, ownWidth(column)});
-    }
+    TListDescView *standard = list && list->Views() ? list->Views()->ViewAt(0) : nullptr;
+    if (shown)
+        keepHidden(shown);
+    keepHidden(standard);
     if (auto *flat = dynamic_cast<TKIVFlatDBGrid *>(DBGrid))
         setup.frozen = std::clamp(flat->FixedDataVecs(), 0, kOwnGridSetupMaxFrozen);
     return setup;

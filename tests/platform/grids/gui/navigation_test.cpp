@@ -1,5 +1,8 @@
 #include "gridprobe.h"
+#include "platform/forms/actions/tmenu.h"
+#include "platform/forms/actions/tmenuitem.h"
 
+#include <QMenu>
 #include <QScrollBar>
 
 namespace kiv {
@@ -177,6 +180,47 @@ TEST_F(Navigation, badValuesAreRefusedWithTheirNameAndChangeNothing)
     grid->SetColWidths(2, -7);
     EXPECT_EQ(grid->ColWidths(2), -1);
     EXPECT_TRUE(grid->CellRect(2, 1).isEmpty());
+}
+
+// The keyboard's pop-up request opens the grid's menu at the current cell, wherever it stands:
+// Qt places the Menu key's at the middle of the focused widget's cursor rectangle, Shift+F10
+// goes the same way.
+TEST_F(Navigation, theKeyboardsPopupMenuOpensAtTheCurrentCell)
+{
+    TPopupMenu *popup = TPopupMenu::Create(m_form.get());
+    TMenuItem *copy = TMenuItem::Create(m_form.get());
+    copy->SetCaption(QStringLiteral("Копировать"));
+    popup->Items()->Add(copy);
+    grid->SetPopupMenu(popup);
+    // The frame and the bars put the cells off the widget's corner.
+    grid->SetBorderStyle(bsSingle);
+    grid->SetScrollBars(ssBoth);
+    grid->SetColCount(20);
+    grid->SetRowCount(50);
+    QWidget *widget = grid->Handle();
+    const struct
+    {
+        const char *name;
+        int col, row;
+    } cases[] = {{"first", 1, 1}, {"right", 4, 2}, {"low", 2, 6}, {"scrolled in", 17, 30}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->SetCol(c.col);
+        grid->SetRow(c.row);
+        QCoreApplication::processEvents();
+        const QRect cell = grid->CellRect(c.col, c.row).toQRect().translated(viewportOf()->pos());
+        ASSERT_FALSE(cell.isEmpty());
+        const QPoint asked = widget->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        EXPECT_TRUE(cell.contains(asked)) << asked.x() << "," << asked.y();
+
+        QTest::keyClick(widget, Qt::Key_F10, Qt::ShiftModifier);
+        ASSERT_NE(popup->menu(), nullptr);
+        EXPECT_TRUE(popup->menu()->isVisible());
+        const QRect global(widget->mapToGlobal(cell.topLeft()), cell.size());
+        EXPECT_TRUE(global.contains(popup->menu()->pos()))
+            << popup->menu()->pos().x() << "," << popup->menu()->pos().y();
+        popup->menu()->hide();
+    }
 }
 
 } // namespace
