@@ -136,8 +136,12 @@ create table flow_letters (
     id         integer primary key default nextval('flow_letters_seq'),
     recipient  varchar(100) not null,
     lettertext text not null,
-    created    timestamp not null default localtimestamp(0)
+    created    timestamp not null default localtimestamp(0),
+    rowver     integer not null default 1
 );
+
+create trigger версия before update on flow_letters
+    for each row execute function следующая_версия();
 
 insert into flow_doctypes (id, name) values (1, 'Входящее письмо');
 
@@ -603,9 +607,9 @@ as $$
      where t.doctypeid = p_doctypeid and t.id = p_id
 $$;
 
--- The notice letters.
+-- The notice letters, with the version of the row the view reads them from.
 create view flow_letters_v as
-select l.id, l.recipient, l.lettertext, l.created from flow_letters l;
+select l.id, l.recipient, l.lettertext, l.created, l.rowver from flow_letters l;
 
 -- The card opens the list without a parameter text.
 create function письмо()
@@ -615,40 +619,38 @@ as $$
     select * from flow_letters_v order by id
 $$;
 
-create function письмо_вст(p_recipient varchar, p_lettertext text)
-returns integer
+create function письмо_вст(p_recipient varchar, p_lettertext text, out id integer,
+                           out rowver integer)
 language plpgsql
 as $$
-declare
-    new_id integer;
 begin
     if coalesce(p_recipient, '') = '' then
         raise exception using errcode = 'not_null_violation',
             message = 'Письмо без адреса получателя';
     end if;
-    insert into flow_letters (recipient, lettertext) values (p_recipient, coalesce(p_lettertext, ''))
-    returning id into new_id;
-    return new_id;
+    insert into flow_letters as l (recipient, lettertext)
+    values (p_recipient, coalesce(p_lettertext, ''))
+    returning l.id, l.rowver into id, rowver;
 end $$;
 
-create function письмо_изм(p_old_id integer, p_recipient varchar, p_lettertext text)
-returns integer
+create function письмо_изм(p_old_id integer, p_recipient varchar, p_lettertext text,
+                           p_old_rowver integer default null, out rowver integer)
 language plpgsql
 as $$
 begin
-    update flow_letters set recipient = p_recipient, lettertext = p_lettertext
-     where id = p_old_id;
+    update flow_letters l set recipient = p_recipient, lettertext = p_lettertext
+     where l.id = p_old_id and (p_old_rowver is null or l.rowver = p_old_rowver)
+    returning l.rowver into rowver;
     if not found then
-        perform строка_не_найдена('Письмо', p_old_id);
+        perform строка_не_записана('flow_letters', 'Письмо', p_old_id);
     end if;
-    return p_old_id;
 end $$;
 
-create function письмо_уд(p_old_id integer)
+create function письмо_уд(p_old_id integer, p_old_rowver integer default null)
 returns integer
 language sql
 as $$
-    select удалить_строку('flow_letters', 'Письмо', p_old_id)
+    select удалить_строку('flow_letters', 'Письмо', p_old_id, p_old_rowver)
 $$;
 
 insert into setup_lists (rootid, name, objectname, componentname, primaryfields, ttlaliases,
@@ -684,8 +686,9 @@ insert into setup_lists (rootid, name, objectname, componentname, primaryfields,
      'фп_типы_резолюций :CEVTID, :DOCTYPEID, :STATETYPEID, :SENDER', 'EventTypesList', 'EVTID',
      '', '', '', '', ''),
     ('письмо', 'Письма', 'письмо', 'NoticeLettersList', 'ID', '',
-     'EXEC письмо_вст :RECIPIENT, :LETTERTEXT', 'EXEC письмо_изм :OLD_ID, :RECIPIENT, :LETTERTEXT',
-     'EXEC письмо_уд :OLD_ID', '');
+     'EXEC письмо_вст :RECIPIENT, :LETTERTEXT',
+     'EXEC письмо_изм :OLD_ID, :RECIPIENT, :LETTERTEXT, :OLD_ROWVER',
+     'EXEC письмо_уд :OLD_ID, :OLD_ROWVER', '');
 
 insert into setup_listfld (rootid, fieldname, fieldindex, name, displaylabel, displaywidth,
                            visible, search) values
@@ -779,7 +782,8 @@ insert into setup_listfld (rootid, fieldname, fieldindex, name, displaylabel, di
     ('письмо', 'ID', 0, 'Код', 'Код', 6, false, false),
     ('письмо', 'RECIPIENT', 1, 'Получатель', 'Получатель', 24, true, true),
     ('письмо', 'LETTERTEXT', 2, 'Текст', 'Текст', 40, true, false),
-    ('письмо', 'CREATED', 3, 'Записано', 'Записано', 16, true, false);
+    ('письмо', 'CREATED', 3, 'Записано', 'Записано', 16, true, false),
+    ('письмо', 'ROWVER', 4, 'Версия строки', 'Версия', 4, false, false);
 
 update setup_listfld set displayformat = 'dd.mm.yyyy'
  where rootid in ('фп_документы', 'карточка_приложения', 'фп_перечень_предков', 'фп_карточки')
