@@ -218,6 +218,35 @@ TEST_F(DbListVersions, AfterARollbackTheRowIsChangedWithoutAFalseConflict)
     EXPECT_EQ(stored(row, u"rowver"_s), u"2"_s);
 }
 
+// A COMMIT the server refuses (a deferred check) ends the transaction: the lists are read again,
+// so the rows show what the server holds, versions included, and the same row is changed and
+// saved without a false conflict.
+TEST_F(DbListVersions, AfterARefusedCommitTheRowIsChangedWithoutAFalseConflict)
+{
+    changeByOthers(u"create function отказ_города() returns trigger language plpgsql as $$ "
+                   "begin if new.town = 'Нигде' then raise exception 'город Нигде не "
+                   "принимается'; end if; return new; end $$"_s);
+    changeByOthers(u"create constraint trigger проверка_города after update on counterparties "
+                   "deferrable initially deferred for each row execute function отказ_города()"_s);
+    actions->manualSave = true;
+    const RowCase row = kRows[0];
+    TKIVZeosSPList *data = mine(row.list);
+    type(data, row, u"Нигде"_s);
+    data->Post();
+    EXPECT_EQ(data->FieldByName(u"ROWVER"_s)->AsInteger(), 2);
+    EXPECT_THROW(program->CommitAll(), Exception);
+    EXPECT_EQ(stored(row, row.field), u"Москва"_s);
+    ASSERT_TRUE(data->Locate(u"ID"_s, row.key, {}));
+    EXPECT_EQ(data->FieldByName(row.field)->AsString(), u"Москва"_s) << "read again";
+    EXPECT_EQ(data->FieldByName(u"ROWVER"_s)->AsInteger(), 1);
+
+    type(data, row, u"Где-то"_s);
+    EXPECT_EQ(refusal([&] { data->Post(); }), QString());
+    program->CommitAll();
+    EXPECT_EQ(stored(row, row.field), u"Где-то"_s);
+    EXPECT_EQ(stored(row, u"rowver"_s), u"2"_s);
+}
+
 // What a post takes from its statement's answer: a single row's columns that name fields. A list
 // whose statements answer nothing of the kind keeps the row as typed, as it always did.
 TEST_F(DbListVersions, APostTakesOnlyASingleAnsweredRowsColumnsThatNameFields)
