@@ -899,8 +899,12 @@ create table jobs (
     id     integer primary key,
     typeid integer not null default 1,
     name   varchar(100) not null,
-    text   text not null default ''
+    text   text not null default '',
+    rowver integer not null default 1
 );
+
+create trigger версия before update on jobs
+    for each row execute function следующая_версия();
 
 create view jobs_v as select j.id, j.id as baseid, j.typeid, j.name from jobs j;
 
@@ -913,37 +917,42 @@ begin
 end $$;
 
 create function поле_текст(baseid integer, typeid integer)
-returns table (id integer, typeid integer, text text)
+returns table (id integer, typeid integer, text text, rowver integer)
 language sql stable
 as $$
-    select j.id, j.typeid, j.text from jobs j where j.id = $1 and j.typeid = $2
+    select j.id, j.typeid, j.text, j.rowver from jobs j where j.id = $1 and j.typeid = $2
 $$;
 
-create function поле_текст_изм(p_old_id integer, p_old_typeid integer, p_text text)
-returns integer
+create function поле_текст_изм(p_old_id integer, p_old_typeid integer, p_text text,
+                               p_old_rowver integer default null, out rowver integer)
 language plpgsql
 as $$
 begin
-    update jobs set text = coalesce(p_text, '') where id = p_old_id and typeid = p_old_typeid;
+    update jobs j set text = coalesce(p_text, '')
+     where j.id = p_old_id and j.typeid = p_old_typeid
+       and (p_old_rowver is null or j.rowver = p_old_rowver)
+    returning j.rowver into rowver;
     if not found then
+        if exists (select 1 from jobs j where j.id = p_old_id and j.typeid = p_old_typeid) then
+            perform строка_не_записана('jobs', 'Задание', p_old_id);
+        end if;
         perform строка_не_найдена('Задание', p_old_id);
     end if;
-    return p_old_id;
 end $$;
 
 -- The text belongs to its object: adding one sets the object's text, removing one empties it.
-create function поле_текст_вст(p_id integer, p_typeid integer, p_text text)
-returns integer
+create function поле_текст_вст(p_id integer, p_typeid integer, p_text text, out rowver integer)
 language sql
 as $$
     select поле_текст_изм(p_id, p_typeid, p_text)
 $$;
 
-create function поле_текст_уд(p_old_id integer, p_old_typeid integer)
+create function поле_текст_уд(p_old_id integer, p_old_typeid integer,
+                              p_old_rowver integer default null)
 returns integer
 language sql
 as $$
-    select поле_текст_изм(p_old_id, p_old_typeid, '')
+    select поле_текст_изм(p_old_id, p_old_typeid, '', p_old_rowver)
 $$;
 
 -- The demonstration job asks for its parameters in a dialog with every kind of item, then
@@ -972,8 +981,9 @@ insert into setup_lists (rootid, name, objectname, componentname, primaryfields,
                          insertsql, modifysql, deletesql, clsname) values
     ('задания', 'Задания', 'задания :FILTER, :ORDER', 'JobsList', 'ID', 'ORD=(NAME)', '', '', '', ''),
     ('поле_текст', 'Текст объекта', 'поле_текст', 'ObjectTextList', 'ID;TYPEID', '',
-     'EXEC поле_текст_вст :ID, :TYPEID, :TEXT', 'EXEC поле_текст_изм :OLD_ID, :OLD_TYPEID, :TEXT',
-     'EXEC поле_текст_уд :OLD_ID, :OLD_TYPEID', '');
+     'EXEC поле_текст_вст :ID, :TYPEID, :TEXT',
+     'EXEC поле_текст_изм :OLD_ID, :OLD_TYPEID, :TEXT, :OLD_ROWVER',
+     'EXEC поле_текст_уд :OLD_ID, :OLD_TYPEID, :OLD_ROWVER', '');
 
 insert into setup_listfld (rootid, fieldname, fieldindex, name, displaylabel, hint, displaywidth,
                            visible, search, required, displayformat, paramname, tag) values
@@ -983,7 +993,8 @@ insert into setup_listfld (rootid, fieldname, fieldindex, name, displaylabel, hi
     ('задания', 'NAME', 3, 'Наименование', 'Наименование', 'Наименование задания', 40, true, true, true, '', '', 0),
     ('поле_текст', 'ID', 0, 'Объект', 'Объект', '', 6, false, false, true, '', '', 0),
     ('поле_текст', 'TYPEID', 1, 'Вид', 'Вид', '', 4, false, false, true, '', '', 0),
-    ('поле_текст', 'TEXT', 2, 'Текст', 'Текст', 'Сценарий задания', 60, true, false, false, '', '', 0);
+    ('поле_текст', 'TEXT', 2, 'Текст', 'Текст', 'Сценарий задания', 60, true, false, false, '', '', 0),
+    ('поле_текст', 'ROWVER', 3, 'Версия строки', 'Версия', 'Растёт с каждым изменением текста', 4, false, false, false, '', '', 0);
 
 -- The folder of jobs, under the first folder as the other extra nodes: its panel holds the jobs'
 -- module and the job frame.

@@ -1,6 +1,7 @@
 #include "demotesting.h"
 #include "support/testenv.h"
 
+#include <array>
 #include <gtest/gtest.h>
 
 // Row versions of the editable lists: a change or deletion brings the version the row was read
@@ -22,6 +23,9 @@ struct VersionCase
     const char *table;
     Values inserted; // every field a new row needs but the key
     const char *field; // the field the changes write
+    // What they write: the first user, the second, the first again, a session outside the lists'
+    // statements, another user before a deletion.
+    std::array<const char *, 5> values = {"первый", "второй", "снова", "извне", "другой"};
 };
 
 void PrintTo(const VersionCase &version, std::ostream *out)
@@ -40,7 +44,13 @@ const VersionCase kVersions[] = {
     // insert tells it.
     {"letters", "письмо", "flow_letters", {{"RECIPIENT", "a@example.org"}, {"LETTERTEXT", "Т"}},
         "LETTERTEXT"},
+    // Read through a view with a looked-up state; the card changes only the next state.
+    {"flowDocuments", "фп_документы", "flow_documents",
+        {{"ROOTID", "ВХ-9"}, {"DOCDATE", "2024-02-03"}, {"DOCTYPEID", "1"}, {"NAME", "Письмо"}},
+        "NEXTSTATE", {"12", "13", "11", "0", "12"}},
 };
+
+using DbDemoJobTextVersions = DemoCopyTest;
 
 class DbDemoVersions : public DemoCopyTest, public ::testing::WithParamInterface<VersionCase>
 {
@@ -109,34 +119,35 @@ TEST_P(DbDemoVersions, aChangeOfTheVersionReadAnswersTheNextAndAStaleOneIsRefuse
     ASSERT_NE(list.modifySql.find(":OLD_ROWVER"), std::string::npos) << list.modifySql;
 
     // Both users read version 1; the first change wins and answers version 2.
+    const auto &values = GetParam().values;
     const PgResult first
-        = run(list.modifySql, changeOf(key, "первый"), {{"ID", key}, {"ROWVER", "1"}});
+        = run(list.modifySql, changeOf(key, values[0]), {{"ID", key}, {"ROWVER", "1"}});
     ASSERT_TRUE(first.ok) << first.error;
     ASSERT_EQ(first.rows.size(), 1u);
     EXPECT_EQ(first.text(0, "ROWVER"), "2");
 
     const PgResult second
-        = run(list.modifySql, changeOf(key, "второй"), {{"ID", key}, {"ROWVER", "1"}});
+        = run(list.modifySql, changeOf(key, values[1]), {{"ID", key}, {"ROWVER", "1"}});
     EXPECT_FALSE(second.ok);
     EXPECT_EQ(second.sqlState, "40001");
     EXPECT_NE(second.error.find(kChangedByOther), std::string::npos) << second.error;
-    EXPECT_EQ(stored(key), "2/первый") << "the first change stays";
+    EXPECT_EQ(stored(key), std::string("2/") + values[0]) << "the first change stays";
 
     // The same user again, with the version the first change answered.
     const PgResult again
-        = run(list.modifySql, changeOf(key, "снова"), {{"ID", key}, {"ROWVER", "2"}});
+        = run(list.modifySql, changeOf(key, values[2]), {{"ID", key}, {"ROWVER", "2"}});
     ASSERT_TRUE(again.ok) << again.error;
     EXPECT_EQ(again.text(0, "ROWVER"), "3");
 
     // A change made outside the lists' statements counts as well.
     db().query("update " + std::string(GetParam().table) + " set "
-            + demotest::folded(GetParam().field) + " = 'извне' where id = $1",
-        {key});
-    EXPECT_EQ(stored(key), "4/извне");
+            + demotest::folded(GetParam().field) + " = $2 where id = $1",
+        {key, values[3]});
+    EXPECT_EQ(stored(key), std::string("4/") + values[3]);
     const PgResult stale
-        = run(list.modifySql, changeOf(key, "поздно"), {{"ID", key}, {"ROWVER", "3"}});
+        = run(list.modifySql, changeOf(key, values[1]), {{"ID", key}, {"ROWVER", "3"}});
     EXPECT_EQ(stale.sqlState, "40001") << stale.error;
-    EXPECT_EQ(stored(key), "4/извне");
+    EXPECT_EQ(stored(key), std::string("4/") + values[3]);
 }
 
 TEST_P(DbDemoVersions, aDeletionAfterAnotherChangeIsRefusedAndAMissingRowIsNotFound)
@@ -144,17 +155,19 @@ TEST_P(DbDemoVersions, aDeletionAfterAnotherChangeIsRefusedAndAMissingRowIsNotFo
     const std::string key = insertRow();
     ASSERT_FALSE(key.empty());
     ASSERT_NE(list.deleteSql.find(":OLD_ROWVER"), std::string::npos) << list.deleteSql;
-    ASSERT_TRUE(run(list.modifySql, changeOf(key, "другой"), {{"ID", key}, {"ROWVER", "1"}}).ok);
+    ASSERT_TRUE(
+        run(list.modifySql, changeOf(key, GetParam().values[4]), {{"ID", key}, {"ROWVER", "1"}})
+            .ok);
 
     const PgResult refused
-        = run(list.deleteSql, changeOf(key, "другой"), {{"ID", key}, {"ROWVER", "1"}});
+        = run(list.deleteSql, changeOf(key, GetParam().values[4]), {{"ID", key}, {"ROWVER", "1"}});
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.sqlState, "40001");
     EXPECT_NE(refused.error.find(kChangedByOther), std::string::npos) << refused.error;
-    EXPECT_EQ(stored(key), "2/другой") << "the row stays";
+    EXPECT_EQ(stored(key), std::string("2/") + GetParam().values[4]) << "the row stays";
 
     const PgResult deleted
-        = run(list.deleteSql, changeOf(key, "другой"), {{"ID", key}, {"ROWVER", "2"}});
+        = run(list.deleteSql, changeOf(key, GetParam().values[4]), {{"ID", key}, {"ROWVER", "2"}});
     ASSERT_TRUE(deleted.ok) << deleted.error;
     EXPECT_EQ(stored(key), "(none)");
 
@@ -162,7 +175,7 @@ TEST_P(DbDemoVersions, aDeletionAfterAnotherChangeIsRefusedAndAMissingRowIsNotFo
     for (const std::string &statement : {list.modifySql, list.deleteSql}) {
         SCOPED_TRACE(statement);
         const PgResult missing
-            = run(statement, changeOf(key, "нет"), {{"ID", key}, {"ROWVER", "2"}});
+            = run(statement, changeOf(key, GetParam().values[0]), {{"ID", key}, {"ROWVER", "2"}});
         EXPECT_FALSE(missing.ok);
         EXPECT_EQ(missing.sqlState, "P0002");
         EXPECT_NE(missing.error.find("не найден(а)"), std::string::npos) << missing.error;
@@ -173,7 +186,9 @@ TEST_P(DbDemoVersions, theListReadsTheVersionWithItsRows)
 {
     const std::string key = insertRow();
     ASSERT_FALSE(key.empty());
-    ASSERT_TRUE(run(list.modifySql, changeOf(key, "x"), {{"ID", key}, {"ROWVER", "1"}}).ok);
+    ASSERT_TRUE(
+        run(list.modifySql, changeOf(key, GetParam().values[0]), {{"ID", key}, {"ROWVER", "1"}})
+            .ok);
     const PgResult rows = demotest::callWithNulls(db(), list.objectName);
     const std::size_t row = rows.find("ID", key);
     ASSERT_LT(row, rows.rows.size());
@@ -185,6 +200,44 @@ TEST_P(DbDemoVersions, theListReadsTheVersionWithItsRows)
     ASSERT_EQ(property.rows.size(), 1u);
     EXPECT_EQ(property.text(0, "visible"), "f");
     EXPECT_EQ(property.text(0, "search"), "f");
+}
+
+// A job's text belongs to its object (ID and TYPEID): saving it brings the version it was read
+// with, and the frame's other statements go through the same change.
+TEST_F(DbDemoJobTextVersions, aJobTextSavedOverAnotherUsersSaveIsRefused)
+{
+    const demotest::ListRow list = demotest::readList(db(), "поле_текст");
+    ASSERT_NE(list.modifySql.find(":OLD_ROWVER"), std::string::npos) << list.modifySql;
+    const auto run = [&](const std::string &statement, const Values &now, const Values &before) {
+        const demotest::StatementCall call = demotest::prepareStatement(statement, {});
+        return db().exec(call.sql, demotest::bind(call, now, before));
+    };
+    const auto text = [&] {
+        const PgResult row = db().query("select * from поле_текст(2, 1)");
+        return row.text(0, "TEXT") + "/" + row.text(0, "ROWVER");
+    };
+    EXPECT_EQ(text(), "/1");
+    const Values job {{"ID", "2"}, {"TYPEID", "1"}};
+    const Values read {{"ID", "2"}, {"TYPEID", "1"}, {"ROWVER", "1"}};
+    Values first = job;
+    first["TEXT"] = "-LET A 1";
+    const PgResult saved = run(list.modifySql, first, read);
+    ASSERT_TRUE(saved.ok) << saved.error;
+    EXPECT_EQ(saved.text(0, "ROWVER"), "2");
+
+    Values second = job;
+    second["TEXT"] = "-LET A 2";
+    for (const std::string &statement : {list.modifySql, list.deleteSql}) {
+        SCOPED_TRACE(statement);
+        const PgResult refused = run(statement, second, read);
+        EXPECT_EQ(refused.sqlState, "40001") << refused.error;
+        EXPECT_NE(refused.error.find(kChangedByOther), std::string::npos) << refused.error;
+    }
+    EXPECT_EQ(text(), "-LET A 1/2");
+
+    const PgResult missing
+        = run(list.modifySql, {{"TEXT", "x"}}, {{"ID", "2"}, {"TYPEID", "7"}, {"ROWVER", "2"}});
+    EXPECT_EQ(missing.sqlState, "P0002") << missing.error;
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, DbDemoVersions, ::testing::ValuesIn(kVersions),
