@@ -195,56 +195,57 @@ TEST_F(DbListVersions, AChangeOfARowAnotherUserDeletedIsNotFound)
     EXPECT_EQ(first->State(), dsEdit);
 }
 
-// Manual saving: posts wait for the commit in one transaction; a rollback reads the list again,
-// and with it the versions the server holds.
-TEST_F(DbListVersions, AfterARollbackTheRowIsChangedWithoutAFalseConflict)
-{
-    actions->manualSave = true;
-    const RowCase row = kRows[0];
-    TKIVZeosSPList *data = mine(row.list);
-    type(data, row, u"один"_s);
-    data->Post();
-    type(data, row, u"два"_s);
-    data->Post();
-    EXPECT_EQ(data->FieldByName(u"ROWVER"_s)->AsInteger(), 3);
-    EXPECT_EQ(stored(row, u"rowver"_s), u"1"_s) << "nothing committed yet";
-    program->RollbackAll();
-    ASSERT_TRUE(data->Locate(u"ID"_s, row.key, {}));
-    EXPECT_EQ(data->FieldByName(u"ROWVER"_s)->AsInteger(), 1);
-    type(data, row, u"три"_s);
-    EXPECT_EQ(refusal([&] { data->Post(); }), QString());
-    program->CommitAll();
-    EXPECT_EQ(stored(row, row.field), u"три"_s);
-    EXPECT_EQ(stored(row, u"rowver"_s), u"2"_s);
-}
-
-// A COMMIT the server refuses (a deferred check) ends the transaction: the lists are read again,
-// so the rows show what the server holds, versions included, and the same row is changed and
-// saved without a false conflict.
-TEST_F(DbListVersions, AfterARefusedCommitTheRowIsChangedWithoutAFalseConflict)
+// Manual saving: posts wait in one transaction. When it ends unsaved, rolled back by the user or
+// its COMMIT refused by the server (a deferred check), the lists are read again with the values
+// and versions the server holds, and the same row is changed and saved without a false conflict.
+TEST_F(DbListVersions, AfterUnsavedWorkEndsTheRowIsChangedWithoutAFalseConflict)
 {
     changeByOthers(u"create function отказ_города() returns trigger language plpgsql as $$ "
                    "begin if new.town = 'Нигде' then raise exception 'город Нигде не "
                    "принимается'; end if; return new; end $$"_s);
     changeByOthers(u"create constraint trigger проверка_города after update on counterparties "
                    "deferrable initially deferred for each row execute function отказ_города()"_s);
+    struct Case
+    {
+        const char *name;
+        QString unsaved; // the second of two posts of the work that ends unsaved
+        bool commitRefused; // else rolled back
+        QString saved; // typed and saved after
+    };
+    const Case cases[] = {
+        {"rolled back", u"Омск"_s, false, u"Саратов"_s},
+        {"commit refused", u"Нигде"_s, true, u"Самара"_s},
+    };
     actions->manualSave = true;
     const RowCase row = kRows[0];
     TKIVZeosSPList *data = mine(row.list);
-    type(data, row, u"Нигде"_s);
-    data->Post();
-    EXPECT_EQ(data->FieldByName(u"ROWVER"_s)->AsInteger(), 2);
-    EXPECT_THROW(program->CommitAll(), Exception);
-    EXPECT_EQ(stored(row, row.field), u"Москва"_s);
-    ASSERT_TRUE(data->Locate(u"ID"_s, row.key, {}));
-    EXPECT_EQ(data->FieldByName(row.field)->AsString(), u"Москва"_s) << "read again";
-    EXPECT_EQ(data->FieldByName(u"ROWVER"_s)->AsInteger(), 1);
+    int version = 1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString before = stored(row, row.field);
+        type(data, row, u"Томск"_s);
+        data->Post();
+        type(data, row, c.unsaved);
+        data->Post();
+        EXPECT_EQ(data->FieldByName(u"ROWVER"_s)->AsInteger(), version + 2);
+        EXPECT_EQ(stored(row, u"rowver"_s), QString::number(version)) << "nothing committed yet";
+        if (c.commitRefused) {
+            EXPECT_THROW(program->CommitAll(), Exception);
+        } else {
+            program->RollbackAll();
+        }
+        EXPECT_EQ(stored(row, row.field), before);
+        ASSERT_TRUE(data->Locate(u"ID"_s, row.key, {}));
+        EXPECT_EQ(data->FieldByName(row.field)->AsString(), before) << "read again";
+        EXPECT_EQ(data->FieldByName(u"ROWVER"_s)->AsInteger(), version);
 
-    type(data, row, u"Где-то"_s);
-    EXPECT_EQ(refusal([&] { data->Post(); }), QString());
-    program->CommitAll();
-    EXPECT_EQ(stored(row, row.field), u"Где-то"_s);
-    EXPECT_EQ(stored(row, u"rowver"_s), u"2"_s);
+        type(data, row, c.saved);
+        EXPECT_EQ(refusal([&] { data->Post(); }), QString());
+        program->CommitAll();
+        EXPECT_EQ(stored(row, row.field), c.saved);
+        EXPECT_EQ(stored(row, u"rowver"_s), QString::number(version + 1));
+        version += 1;
+    }
 }
 
 // What a post takes from its statement's answer: a single row's columns that name fields. A list
