@@ -8,7 +8,8 @@
 create table units (
     id   integer primary key,
     code varchar(10) not null unique,
-    name varchar(60) not null
+    name varchar(60) not null,
+    rowver integer not null default 1
 );
 
 create table counterparties (
@@ -19,7 +20,8 @@ create table counterparties (
     active     boolean not null default true,
     credit     numeric(15,2) not null default 0,
     since      date,
-    примечание text
+    примечание text,
+    rowver     integer not null default 1
 );
 
 -- BODY holds a document as a raw zlib stream, or bytes that are not one (read as they are).
@@ -36,8 +38,25 @@ create table documents (
     -- The document's state, searched through the state boxes of the search dialog.
     statename varchar(20) not null default 'Открыт',
     -- When the document was entered: a time of day the search compares by day or by minute.
-    created timestamp
+    created timestamp,
+    rowver  integer not null default 1
 );
+
+-- ROWVER is the row's version, which the user does not see: 1 for a new row, one more with every
+-- change, whoever makes it (a trigger on each table, so that psql or another program counts too).
+-- The lists' modify and delete statements take the version read with the row and refuse when the
+-- row changed since; a change answers the row's new version, an insert 1. A column rather than the
+-- server's xmin: xmin is no column of the tables' row types the list functions return, changes
+-- with a dump and reload, and is one value for every row a transaction wrote; a version column
+-- goes through a view as any other column, and its values are plain numbers a test can predict.
+create function следующая_версия()
+returns trigger
+language plpgsql
+as $$
+begin
+    new.rowver := old.rowver + 1;
+    return new;
+end $$;
 
 -- The text after " where " and " order by " of a list's select. FILTER is a condition written by
 -- the search grid and is applied as it is: the functions run with the caller's rights. ORDER must be
@@ -142,6 +161,9 @@ end $$;
 
 -- Statements of the lists: "EXEC name :P1, ..." in the metadata, run as select * from name(...).
 -- A change or deletion that finds no row raises, so that a lost edit is never taken for success.
+-- The last parameter of a change or deletion is the version the row was read with ("OLD_ROWVER");
+-- a caller that does not give it (NULL) checks nothing, as before versions were kept. A change
+-- answers the row's new version in a column ROWVER, which the program takes into the row.
 
 create function строка_не_найдена(p_what text, p_key integer)
 returns void
@@ -152,119 +174,141 @@ begin
         message = format('%s с кодом %s не найден(а)', p_what, coalesce(p_key::text, 'NULL'));
 end $$;
 
--- Deletes the row of a key from one of the list tables.
-create function удалить_строку(p_table regclass, p_what text, p_key integer)
+-- Why a change or deletion of the key found no row of the version it was given: the row is gone
+-- ("не найден(а)"), or another user changed it since it was read (40001).
+create function строка_не_записана(p_table regclass, p_what text, p_key integer)
+returns void
+language plpgsql
+as $$
+declare
+    present boolean;
+begin
+    execute format('select exists (select 1 from %s where id = $1)', p_table) into present
+        using p_key;
+    if not present then
+        perform строка_не_найдена(p_what, p_key);
+    end if;
+    raise exception using errcode = 'serialization_failure',
+        message = 'Запись изменена другим пользователем. Обновите список и повторите изменение.',
+        detail = format('%s с кодом %s изменён(а) после того, как был(а) прочитан(а)', p_what,
+                        p_key);
+end $$;
+
+-- Deletes the row of a key from one of the list tables, when it still has the version given.
+create function удалить_строку(p_table regclass, p_what text, p_key integer,
+                               p_old_rowver integer default null)
 returns integer
 language plpgsql
 as $$
 declare
     deleted integer;
 begin
-    execute format('delete from %s where id = $1', p_table) using p_key;
+    execute format('delete from %s where id = $1 and ($2 is null or rowver = $2)', p_table)
+        using p_key, p_old_rowver;
     get diagnostics deleted = row_count;
     if deleted = 0 then
-        perform строка_не_найдена(p_what, p_key);
+        perform строка_не_записана(p_table, p_what, p_key);
     end if;
     return p_key;
 end $$;
 
-create function единицы_вст(p_id integer, p_code varchar, p_name varchar)
-returns integer
+create function единицы_вст(p_id integer, p_code varchar, p_name varchar, out id integer,
+                            out rowver integer)
 language sql
 as $$
     insert into units (id, code, name) values (coalesce(p_id, sf_counter(2)), p_code, p_name)
-    returning id
+    returning id, rowver
 $$;
 
-create function единицы_изм(p_old_id integer, p_id integer, p_code varchar, p_name varchar)
-returns integer
+create function единицы_изм(p_old_id integer, p_id integer, p_code varchar, p_name varchar,
+                            p_old_rowver integer default null, out rowver integer)
 language plpgsql
 as $$
 begin
-    update units set id = p_id, code = p_code, name = p_name where id = p_old_id;
+    update units u set id = p_id, code = p_code, name = p_name
+     where u.id = p_old_id and (p_old_rowver is null or u.rowver = p_old_rowver)
+    returning u.rowver into rowver;
     if not found then
-        perform строка_не_найдена('Единица измерения', p_old_id);
+        perform строка_не_записана('units', 'Единица измерения', p_old_id);
     end if;
-    return p_id;
 end $$;
 
-create function единицы_уд(p_old_id integer)
+create function единицы_уд(p_old_id integer, p_old_rowver integer default null)
 returns integer
 language sql
 as $$
-    select удалить_строку('units', 'Единица измерения', p_old_id)
+    select удалить_строку('units', 'Единица измерения', p_old_id, p_old_rowver)
 $$;
 
 create function контрагенты_вст(p_id integer, p_name varchar, p_town varchar, p_inn varchar,
                                 p_active boolean, p_credit numeric, p_since date,
-                                p_примечание text)
-returns integer
+                                p_примечание text, out id integer, out rowver integer)
 language sql
 as $$
     insert into counterparties (id, name, town, inn, active, credit, since, примечание)
     values (coalesce(p_id, sf_counter(1)), p_name, coalesce(p_town, ''), coalesce(p_inn, ''),
             coalesce(p_active, true), coalesce(p_credit, 0), p_since, p_примечание)
-    returning id
+    returning id, rowver
 $$;
 
 create function контрагенты_изм(p_old_id integer, p_id integer, p_name varchar, p_town varchar,
                                 p_inn varchar, p_active boolean, p_credit numeric, p_since date,
-                                p_примечание text)
-returns integer
+                                p_примечание text, p_old_rowver integer default null,
+                                out rowver integer)
 language plpgsql
 as $$
 begin
-    update counterparties
+    update counterparties c
        set id = p_id, name = p_name, town = coalesce(p_town, ''), inn = coalesce(p_inn, ''),
            active = coalesce(p_active, true), credit = coalesce(p_credit, 0), since = p_since,
            примечание = p_примечание
-     where id = p_old_id;
+     where c.id = p_old_id and (p_old_rowver is null or c.rowver = p_old_rowver)
+    returning c.rowver into rowver;
     if not found then
-        perform строка_не_найдена('Контрагент', p_old_id);
+        perform строка_не_записана('counterparties', 'Контрагент', p_old_id);
     end if;
-    return p_id;
 end $$;
 
-create function контрагенты_уд(p_old_id integer)
+create function контрагенты_уд(p_old_id integer, p_old_rowver integer default null)
 returns integer
 language sql
 as $$
-    select удалить_строку('counterparties', 'Контрагент', p_old_id)
+    select удалить_строку('counterparties', 'Контрагент', p_old_id, p_old_rowver)
 $$;
 
 create function документы_вст(p_id integer, p_docdate date, p_docno varchar, p_contrid integer,
-                              p_unitid integer, p_qty numeric, p_amount numeric, p_body bytea)
-returns integer
+                              p_unitid integer, p_qty numeric, p_amount numeric, p_body bytea,
+                              out id integer, out rowver integer)
 language sql
 as $$
     insert into documents (id, docdate, docno, contrid, unitid, qty, amount, body)
     values (coalesce(p_id, sf_counter(0)), p_docdate, p_docno, p_contrid, p_unitid, p_qty,
             coalesce(p_amount, 0), p_body)
-    returning id
+    returning id, rowver
 $$;
 
 create function документы_изм(p_old_id integer, p_id integer, p_docdate date, p_docno varchar,
                               p_contrid integer, p_unitid integer, p_qty numeric,
-                              p_amount numeric, p_body bytea)
-returns integer
+                              p_amount numeric, p_body bytea, p_old_rowver integer default null,
+                              out rowver integer)
 language plpgsql
 as $$
 begin
-    update documents
+    update documents d
        set id = p_id, docdate = p_docdate, docno = p_docno, contrid = p_contrid,
            unitid = p_unitid, qty = p_qty, amount = coalesce(p_amount, 0), body = p_body
-     where id = p_old_id;
+     where d.id = p_old_id and (p_old_rowver is null or d.rowver = p_old_rowver)
+    returning d.rowver into rowver;
     if not found then
-        perform строка_не_найдена('Документ', p_old_id);
+        perform строка_не_записана('documents', 'Документ', p_old_id);
     end if;
-    return p_id;
 end $$;
 
-create function документы_уд(p_old_id integer)
+create function документы_уд(p_old_id integer, p_old_rowver integer default null)
 returns integer
 language sql
 as $$
-    select удалить_строку('documents', 'Документ', p_old_id)
+    select удалить_строку('documents', 'Документ', p_old_id, p_old_rowver)
 $$;
 
 -- Descriptions of the statements' parameters, for the record grid: the parameter that the
@@ -393,6 +437,14 @@ update documents
    set statename = case when id in (3, 6) then 'Отменён' when id > 5 then 'Закрыт' else 'Открыт' end,
        created = docdate + make_interval(hours => 8 + id, mins => 5 * id);
 
+-- Versions count from here: the demo rows start at 1.
+create trigger версия before update on units
+    for each row execute function следующая_версия();
+create trigger версия before update on counterparties
+    for each row execute function следующая_версия();
+create trigger версия before update on documents
+    for each row execute function следующая_версия();
+
 insert into statement_params (rootid, proc, tag, fieldname, parmname) values
     ('документы', 'документы_уд', 1, 'ID', 'p_old_id'),
     ('документы', 'документы_изм', 1, 'ID', 'p_id'),
@@ -477,8 +529,12 @@ create table samples (
     baseid   integer,
     typeid   integer not null default 0,
     name     varchar(60) not null,
-    material varchar(40) not null default ''
+    material varchar(40) not null default '',
+    rowver   integer not null default 1
 );
+
+create trigger версия before update on samples
+    for each row execute function следующая_версия();
 
 create sequence counter_samples as integer start with 100;
 
@@ -493,36 +549,35 @@ begin
 end $$;
 
 create function образцы_вст(p_id integer, p_baseid integer, p_typeid integer, p_name varchar,
-                            p_material varchar)
-returns integer
+                            p_material varchar, out id integer, out rowver integer)
 language sql
 as $$
     insert into samples (id, baseid, typeid, name, material)
     values (coalesce(p_id, sf_counter(3)), p_baseid, coalesce(p_typeid, 0), p_name,
             coalesce(p_material, ''))
-    returning id
+    returning id, rowver
 $$;
 
 create function образцы_изм(p_old_id integer, p_id integer, p_baseid integer, p_typeid integer,
-                            p_name varchar, p_material varchar)
-returns integer
+                            p_name varchar, p_material varchar,
+                            p_old_rowver integer default null, out rowver integer)
 language plpgsql
 as $$
 begin
-    update samples set id = p_id, baseid = p_baseid, typeid = coalesce(p_typeid, 0),
-                       name = p_name, material = coalesce(p_material, '')
-     where id = p_old_id;
+    update samples s set id = p_id, baseid = p_baseid, typeid = coalesce(p_typeid, 0),
+                         name = p_name, material = coalesce(p_material, '')
+     where s.id = p_old_id and (p_old_rowver is null or s.rowver = p_old_rowver)
+    returning s.rowver into rowver;
     if not found then
-        perform строка_не_найдена('Образец', p_old_id);
+        perform строка_не_записана('samples', 'Образец', p_old_id);
     end if;
-    return p_id;
 end $$;
 
-create function образцы_уд(p_old_id integer)
+create function образцы_уд(p_old_id integer, p_old_rowver integer default null)
 returns integer
 language sql
 as $$
-    select удалить_строку('samples', 'Образец', p_old_id)
+    select удалить_строку('samples', 'Образец', p_old_id, p_old_rowver)
 $$;
 
 insert into samples (id, baseid, typeid, name, material) values
@@ -719,8 +774,12 @@ $$;
 create table bookmarks (
     id     integer primary key,
     nodeid integer not null references tree_nodes,
-    name   varchar(100) not null
+    name   varchar(100) not null,
+    rowver integer not null default 1
 );
+
+create trigger версия before update on bookmarks
+    for each row execute function следующая_версия();
 
 create sequence counter_bookmarks as integer start with 100;
 
@@ -737,34 +796,34 @@ begin
     return query execute выборка_списка('bookmarks', p_filter, p_order);
 end $$;
 
-create function закладки_вст(p_id integer, p_nodeid integer, p_name varchar)
-returns integer
+create function закладки_вст(p_id integer, p_nodeid integer, p_name varchar, out id integer,
+                             out rowver integer)
 language sql
 as $$
     insert into bookmarks (id, nodeid, name)
     values (coalesce(p_id, sf_counter(4)), p_nodeid,
             coalesce(p_name, (select n.name from tree_nodes n where n.id = p_nodeid), ''))
-    returning id
+    returning id, rowver
 $$;
 
-create function закладки_изм(p_old_id integer, p_id integer, p_nodeid integer, p_name varchar)
-returns integer
+create function закладки_изм(p_old_id integer, p_id integer, p_nodeid integer, p_name varchar,
+                             p_old_rowver integer default null, out rowver integer)
 language plpgsql
 as $$
 begin
-    update bookmarks set id = p_id, nodeid = p_nodeid, name = coalesce(p_name, '')
-     where id = p_old_id;
+    update bookmarks b set id = p_id, nodeid = p_nodeid, name = coalesce(p_name, '')
+     where b.id = p_old_id and (p_old_rowver is null or b.rowver = p_old_rowver)
+    returning b.rowver into rowver;
     if not found then
-        perform строка_не_найдена('Закладка', p_old_id);
+        perform строка_не_записана('bookmarks', 'Закладка', p_old_id);
     end if;
-    return p_id;
 end $$;
 
-create function закладки_уд(p_old_id integer)
+create function закладки_уд(p_old_id integer, p_old_rowver integer default null)
 returns integer
 language sql
 as $$
-    select удалить_строку('bookmarks', 'Закладка', p_old_id)
+    select удалить_строку('bookmarks', 'Закладка', p_old_id, p_old_rowver)
 $$;
 
 -- The work window's drag and drop and its go-to commands. The built-in privileged user "ADM" (the
@@ -840,8 +899,12 @@ create table jobs (
     id     integer primary key,
     typeid integer not null default 1,
     name   varchar(100) not null,
-    text   text not null default ''
+    text   text not null default '',
+    rowver integer not null default 1
 );
+
+create trigger версия before update on jobs
+    for each row execute function следующая_версия();
 
 create view jobs_v as select j.id, j.id as baseid, j.typeid, j.name from jobs j;
 
@@ -854,37 +917,42 @@ begin
 end $$;
 
 create function поле_текст(baseid integer, typeid integer)
-returns table (id integer, typeid integer, text text)
+returns table (id integer, typeid integer, text text, rowver integer)
 language sql stable
 as $$
-    select j.id, j.typeid, j.text from jobs j where j.id = $1 and j.typeid = $2
+    select j.id, j.typeid, j.text, j.rowver from jobs j where j.id = $1 and j.typeid = $2
 $$;
 
-create function поле_текст_изм(p_old_id integer, p_old_typeid integer, p_text text)
-returns integer
+create function поле_текст_изм(p_old_id integer, p_old_typeid integer, p_text text,
+                               p_old_rowver integer default null, out rowver integer)
 language plpgsql
 as $$
 begin
-    update jobs set text = coalesce(p_text, '') where id = p_old_id and typeid = p_old_typeid;
+    update jobs j set text = coalesce(p_text, '')
+     where j.id = p_old_id and j.typeid = p_old_typeid
+       and (p_old_rowver is null or j.rowver = p_old_rowver)
+    returning j.rowver into rowver;
     if not found then
+        if exists (select 1 from jobs j where j.id = p_old_id and j.typeid = p_old_typeid) then
+            perform строка_не_записана('jobs', 'Задание', p_old_id);
+        end if;
         perform строка_не_найдена('Задание', p_old_id);
     end if;
-    return p_old_id;
 end $$;
 
 -- The text belongs to its object: adding one sets the object's text, removing one empties it.
-create function поле_текст_вст(p_id integer, p_typeid integer, p_text text)
-returns integer
+create function поле_текст_вст(p_id integer, p_typeid integer, p_text text, out rowver integer)
 language sql
 as $$
     select поле_текст_изм(p_id, p_typeid, p_text)
 $$;
 
-create function поле_текст_уд(p_old_id integer, p_old_typeid integer)
+create function поле_текст_уд(p_old_id integer, p_old_typeid integer,
+                              p_old_rowver integer default null)
 returns integer
 language sql
 as $$
-    select поле_текст_изм(p_old_id, p_old_typeid, '')
+    select поле_текст_изм(p_old_id, p_old_typeid, '', p_old_rowver)
 $$;
 
 -- The demonstration job asks for its parameters in a dialog with every kind of item, then
@@ -913,8 +981,9 @@ insert into setup_lists (rootid, name, objectname, componentname, primaryfields,
                          insertsql, modifysql, deletesql, clsname) values
     ('задания', 'Задания', 'задания :FILTER, :ORDER', 'JobsList', 'ID', 'ORD=(NAME)', '', '', '', ''),
     ('поле_текст', 'Текст объекта', 'поле_текст', 'ObjectTextList', 'ID;TYPEID', '',
-     'EXEC поле_текст_вст :ID, :TYPEID, :TEXT', 'EXEC поле_текст_изм :OLD_ID, :OLD_TYPEID, :TEXT',
-     'EXEC поле_текст_уд :OLD_ID, :OLD_TYPEID', '');
+     'EXEC поле_текст_вст :ID, :TYPEID, :TEXT',
+     'EXEC поле_текст_изм :OLD_ID, :OLD_TYPEID, :TEXT, :OLD_ROWVER',
+     'EXEC поле_текст_уд :OLD_ID, :OLD_TYPEID, :OLD_ROWVER', '');
 
 insert into setup_listfld (rootid, fieldname, fieldindex, name, displaylabel, hint, displaywidth,
                            visible, search, required, displayformat, paramname, tag) values
@@ -924,7 +993,8 @@ insert into setup_listfld (rootid, fieldname, fieldindex, name, displaylabel, hi
     ('задания', 'NAME', 3, 'Наименование', 'Наименование', 'Наименование задания', 40, true, true, true, '', '', 0),
     ('поле_текст', 'ID', 0, 'Объект', 'Объект', '', 6, false, false, true, '', '', 0),
     ('поле_текст', 'TYPEID', 1, 'Вид', 'Вид', '', 4, false, false, true, '', '', 0),
-    ('поле_текст', 'TEXT', 2, 'Текст', 'Текст', 'Сценарий задания', 60, true, false, false, '', '', 0);
+    ('поле_текст', 'TEXT', 2, 'Текст', 'Текст', 'Сценарий задания', 60, true, false, false, '', '', 0),
+    ('поле_текст', 'ROWVER', 3, 'Версия строки', 'Версия', 'Растёт с каждым изменением текста', 4, false, false, false, '', '', 0);
 
 -- The folder of jobs, under the first folder as the other extra nodes: its panel holds the jobs'
 -- module and the job frame.

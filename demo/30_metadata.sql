@@ -1,6 +1,8 @@
 -- Metadata rows: the lists and their properties.
 --
 -- Statements are written "EXEC name :P1, ..."; the program runs them as "select * from name(...)".
+-- ":OLD_ROWVER" is the version the row was read with (its property ROWVER is hidden): a change or
+-- deletion of a row another user changed since is refused.
 -- Field names stand for new values, "OLD_" + name for old ones, ":N" and ":-N" for the new and old
 -- value of the property tagged N. A list read through a link (a lookup) is called with the
 -- parameter text after its procedure's name.
@@ -11,17 +13,17 @@ insert into setup_lists (rootid, name, objectname, componentname, primaryfields,
     -- modify statement begins with a blank, which switches the lookup caches on.
     ('единицы', 'Единицы измерения', 'единицы :FILTER, :ORDER', '', 'ID', 'ORD=(CODE)',
      'EXEC единицы_вст :ID, :CODE, :NAME',
-     ' EXEC единицы_изм :OLD_ID, :ID, :CODE, :NAME',
-     'EXEC единицы_уд :OLD_ID', ''),
+     ' EXEC единицы_изм :OLD_ID, :ID, :CODE, :NAME, :OLD_ROWVER',
+     'EXEC единицы_уд :OLD_ID, :OLD_ROWVER', ''),
     ('контрагенты', 'Контрагенты', 'контрагенты :FILTER, :ORDER', 'CounterpartiesList', 'ID',
      'ORD=(NAME)',
      'EXEC контрагенты_вст :ID, :NAME, :TOWN, :INN, :ACTIVE, :CREDIT, :SINCE, :примечание',
-     'EXEC контрагенты_изм :OLD_ID, :ID, :NAME, :TOWN, :INN, :ACTIVE, :CREDIT, :SINCE, :примечание',
-     'EXEC контрагенты_уд :OLD_ID', ''),
+     'EXEC контрагенты_изм :OLD_ID, :ID, :NAME, :TOWN, :INN, :ACTIVE, :CREDIT, :SINCE, :примечание, :OLD_ROWVER',
+     'EXEC контрагенты_уд :OLD_ID, :OLD_ROWVER', ''),
     ('документы', 'Документы', 'документы', 'DocumentsList', 'ID', '~DOCDATE>=@30 ;Последние 30 дней~',
      'EXEC документы_вст :ID, :DOCDATE, :DOCNO, :CONTRID, :UNITID, :QTY, :AMOUNT, :BODY',
-     'EXEC документы_изм :OLD_ID, :ID, :DOCDATE, :DOCNO, :CONTRID, :UNITID, :QTY, :AMOUNT, :BODY',
-     'EXEC документы_уд :-1', 'TDemoDocument'),
+     'EXEC документы_изм :OLD_ID, :ID, :DOCDATE, :DOCNO, :CONTRID, :UNITID, :QTY, :AMOUNT, :BODY, :OLD_ROWVER',
+     'EXEC документы_уд :-1, :OLD_ROWVER', 'TDemoDocument'),
     ('поле_по_тэгу', 'Параметры операторов списков', 'поле_по_тэгу', 'StatementParamsList',
      'PROC;TAG', '', '', '', '', ''),
     ('дерево_корни', 'Корни дерева', 'дерево_корни', 'TreeRootsList', 'ID', '', '', '', '', ''),
@@ -129,8 +131,8 @@ insert into setup_lists (rootid, name, objectname, componentname, primaryfields,
                          insertsql, modifysql, deletesql, clsname) values
     ('образцы', 'Образцы', 'образцы :FILTER, :ORDER', 'SamplesList', 'ID', 'ORD=(ID)',
      'EXEC образцы_вст :ID, :BASEID, :TYPEID, :NAME, :MATERIAL',
-     'EXEC образцы_изм :OLD_ID, :ID, :BASEID, :TYPEID, :NAME, :MATERIAL',
-     'EXEC образцы_уд :OLD_ID', '');
+     'EXEC образцы_изм :OLD_ID, :ID, :BASEID, :TYPEID, :NAME, :MATERIAL, :OLD_ROWVER',
+     'EXEC образцы_уд :OLD_ID, :OLD_ROWVER', '');
 
 insert into setup_listfld (rootid, fieldname, fieldindex, name, displaylabel, hint, displaywidth,
                            visible, search, required, displayformat, paramname, tag) values
@@ -193,8 +195,8 @@ insert into setup_lists (rootid, name, objectname, componentname, primaryfields,
     ('фп_ссылки', 'Ссылки', 'фп_ссылки', 'NodeRefsList', 'ID', '', '', '', '', ''),
     ('закладки', 'Закладки', 'закладки :FILTER, :ORDER', 'BookmarksList', 'ID', 'ORD=(ID)',
      'EXEC закладки_вст :ID, :NODEID, :NAME',
-     'EXEC закладки_изм :OLD_ID, :ID, :NODEID, :NAME',
-     'EXEC закладки_уд :OLD_ID', '');
+     'EXEC закладки_изм :OLD_ID, :ID, :NODEID, :NAME, :OLD_ROWVER',
+     'EXEC закладки_уд :OLD_ID, :OLD_ROWVER', '');
 
 insert into setup_listfld (rootid, fieldname, fieldindex, name, displaylabel, hint, displaywidth,
                            visible, search, required, displayformat, paramname, tag) values
@@ -210,3 +212,13 @@ insert into setup_listfld (rootid, fieldname, fieldindex, name, displaylabel, hi
     ('закладки', 'ID', 0, 'Код', 'Код', 'Код закладки', 6, true, true, true, '', 'COUNTER4', 1),
     ('закладки', 'NODEID', 1, 'Узел', 'Узел', 'Узел дерева', 6, true, true, true, '', '', 0),
     ('закладки', 'NAME', 2, 'Наименование', 'Наименование', '', 30, true, true, false, '', '', 0);
+
+-- The row versions the statements read with a row and send back with its change or deletion
+-- (":OLD_ROWVER"); the grids never show them.
+insert into setup_listfld (rootid, fieldname, fieldindex, name, displaylabel, hint, displaywidth,
+                           visible, search, required, displayformat, paramname, tag)
+select rootid, 'ROWVER', max(fieldindex) + 1, 'Версия строки', 'Версия',
+       'Растёт с каждым изменением строки', 4, false, false, false, '', '', 0
+  from setup_listfld
+ where rootid in ('единицы', 'контрагенты', 'документы', 'образцы', 'закладки')
+ group by rootid;

@@ -43,8 +43,12 @@ create table flow_documents (
     name      varchar(100) not null,
     nextstate integer,
     baseid    integer references flow_documents,
-    regid     integer references flow_registers
+    regid     integer references flow_registers,
+    rowver    integer not null default 1
 );
+
+create trigger версия before update on flow_documents
+    for each row execute function следующая_версия();
 
 create sequence flow_states_seq start 200;
 
@@ -136,8 +140,12 @@ create table flow_letters (
     id         integer primary key default nextval('flow_letters_seq'),
     recipient  varchar(100) not null,
     lettertext text not null,
-    created    timestamp not null default localtimestamp(0)
+    created    timestamp not null default localtimestamp(0),
+    rowver     integer not null default 1
 );
+
+create trigger версия before update on flow_letters
+    for each row execute function следующая_версия();
 
 insert into flow_doctypes (id, name) values (1, 'Входящее письмо');
 
@@ -222,7 +230,8 @@ $$;
 create view flow_documents_v as
 select d.id, d.id as baseid, d.rootid, d.docdate, d.doctypeid, d.name, d.nextstate,
        (select t.name from flow_states s join flow_statetypes t on t.id = s.typeid
-         where s.baseid = d.id order by s.created desc, s.id desc limit 1) as statename
+         where s.baseid = d.id order by s.created desc, s.id desc limit 1) as statename,
+       d.rowver
   from flow_documents d
  where d.baseid is null;
 
@@ -235,34 +244,34 @@ begin
 end $$;
 
 create function фп_документы_вст(p_rootid varchar, p_docdate date, p_doctypeid integer,
-                                 p_name varchar)
-returns integer
+                                 p_name varchar, out id integer, out rowver integer)
 language sql
 as $$
     insert into flow_documents (id, doctypeid, rootid, docdate, name)
     values ((select coalesce(max(id), 0) + 1 from flow_documents), p_doctypeid, p_rootid,
             p_docdate, p_name)
-    returning id
+    returning id, rowver
 $$;
 
 -- The card changes only the state a document waits for.
-create function фп_документы_изм(p_old_id integer, p_nextstate integer)
-returns integer
+create function фп_документы_изм(p_old_id integer, p_nextstate integer,
+                                 p_old_rowver integer default null, out rowver integer)
 language plpgsql
 as $$
 begin
-    update flow_documents set nextstate = p_nextstate where id = p_old_id;
+    update flow_documents d set nextstate = p_nextstate
+     where d.id = p_old_id and (p_old_rowver is null or d.rowver = p_old_rowver)
+    returning d.rowver into rowver;
     if not found then
-        perform строка_не_найдена('Документ', p_old_id);
+        perform строка_не_записана('flow_documents', 'Документ', p_old_id);
     end if;
-    return p_old_id;
 end $$;
 
-create function фп_документы_уд(p_old_id integer)
+create function фп_документы_уд(p_old_id integer, p_old_rowver integer default null)
 returns integer
 language sql
 as $$
-    select удалить_строку('flow_documents', 'Документ', p_old_id)
+    select удалить_строку('flow_documents', 'Документ', p_old_id, p_old_rowver)
 $$;
 
 -- The states of a document, the newest first. FOLDERBASEID, FILTER and ORDER are taken and not
@@ -603,9 +612,9 @@ as $$
      where t.doctypeid = p_doctypeid and t.id = p_id
 $$;
 
--- The notice letters.
+-- The notice letters, with the version of the row the view reads them from.
 create view flow_letters_v as
-select l.id, l.recipient, l.lettertext, l.created from flow_letters l;
+select l.id, l.recipient, l.lettertext, l.created, l.rowver from flow_letters l;
 
 -- The card opens the list without a parameter text.
 create function письмо()
@@ -615,47 +624,46 @@ as $$
     select * from flow_letters_v order by id
 $$;
 
-create function письмо_вст(p_recipient varchar, p_lettertext text)
-returns integer
+create function письмо_вст(p_recipient varchar, p_lettertext text, out id integer,
+                           out rowver integer)
 language plpgsql
 as $$
-declare
-    new_id integer;
 begin
     if coalesce(p_recipient, '') = '' then
         raise exception using errcode = 'not_null_violation',
             message = 'Письмо без адреса получателя';
     end if;
-    insert into flow_letters (recipient, lettertext) values (p_recipient, coalesce(p_lettertext, ''))
-    returning id into new_id;
-    return new_id;
+    insert into flow_letters as l (recipient, lettertext)
+    values (p_recipient, coalesce(p_lettertext, ''))
+    returning l.id, l.rowver into id, rowver;
 end $$;
 
-create function письмо_изм(p_old_id integer, p_recipient varchar, p_lettertext text)
-returns integer
+create function письмо_изм(p_old_id integer, p_recipient varchar, p_lettertext text,
+                           p_old_rowver integer default null, out rowver integer)
 language plpgsql
 as $$
 begin
-    update flow_letters set recipient = p_recipient, lettertext = p_lettertext
-     where id = p_old_id;
+    update flow_letters l set recipient = p_recipient, lettertext = p_lettertext
+     where l.id = p_old_id and (p_old_rowver is null or l.rowver = p_old_rowver)
+    returning l.rowver into rowver;
     if not found then
-        perform строка_не_найдена('Письмо', p_old_id);
+        perform строка_не_записана('flow_letters', 'Письмо', p_old_id);
     end if;
-    return p_old_id;
 end $$;
 
-create function письмо_уд(p_old_id integer)
+create function письмо_уд(p_old_id integer, p_old_rowver integer default null)
 returns integer
 language sql
 as $$
-    select удалить_строку('flow_letters', 'Письмо', p_old_id)
+    select удалить_строку('flow_letters', 'Письмо', p_old_id, p_old_rowver)
 $$;
 
 insert into setup_lists (rootid, name, objectname, componentname, primaryfields, ttlaliases,
                          insertsql, modifysql, deletesql, clsname) values
     ('фп_документы', 'Документооборот', 'фп_документы', 'FlowDocumentsList', 'ID', '',
      'EXEC фп_документы_вст :ROOTID, :DOCDATE, :DOCTYPEID, :NAME',
-     'EXEC фп_документы_изм :OLD_ID, :NEXTSTATE', 'EXEC фп_документы_уд :OLD_ID', ''),
+     'EXEC фп_документы_изм :OLD_ID, :NEXTSTATE, :OLD_ROWVER',
+     'EXEC фп_документы_уд :OLD_ID, :OLD_ROWVER', ''),
     ('карточка_состояния', 'Состояния документа', 'карточка_состояния', 'CardStatesList', 'ID',
      '', 'EXEC карточка_состояния_вст :BASEID, :TYPEID',
      'EXEC карточка_состояния_изм :OLD_ID, :TYPEID', 'EXEC карточка_состояния_уд :OLD_ID', ''),
@@ -684,8 +692,9 @@ insert into setup_lists (rootid, name, objectname, componentname, primaryfields,
      'фп_типы_резолюций :CEVTID, :DOCTYPEID, :STATETYPEID, :SENDER', 'EventTypesList', 'EVTID',
      '', '', '', '', ''),
     ('письмо', 'Письма', 'письмо', 'NoticeLettersList', 'ID', '',
-     'EXEC письмо_вст :RECIPIENT, :LETTERTEXT', 'EXEC письмо_изм :OLD_ID, :RECIPIENT, :LETTERTEXT',
-     'EXEC письмо_уд :OLD_ID', '');
+     'EXEC письмо_вст :RECIPIENT, :LETTERTEXT',
+     'EXEC письмо_изм :OLD_ID, :RECIPIENT, :LETTERTEXT, :OLD_ROWVER',
+     'EXEC письмо_уд :OLD_ID, :OLD_ROWVER', '');
 
 insert into setup_listfld (rootid, fieldname, fieldindex, name, displaylabel, displaywidth,
                            visible, search) values
@@ -697,6 +706,7 @@ insert into setup_listfld (rootid, fieldname, fieldindex, name, displaylabel, di
     ('фп_документы', 'NAME', 4, 'Содержание', 'Содержание', 30, true, true),
     ('фп_документы', 'NEXTSTATE', 5, 'Следующее состояние', 'След.', 6, false, false),
     ('фп_документы', 'STATENAME', 6, 'Состояние', 'Состояние', 16, true, true),
+    ('фп_документы', 'ROWVER', 8, 'Версия строки', 'Версия', 4, false, false),
 
     ('карточка_состояния', 'ID', 0, 'Код', 'Код', 6, false, false),
     ('карточка_состояния', 'BASEID', 1, 'Документ', 'Документ', 6, false, false),
@@ -779,7 +789,8 @@ insert into setup_listfld (rootid, fieldname, fieldindex, name, displaylabel, di
     ('письмо', 'ID', 0, 'Код', 'Код', 6, false, false),
     ('письмо', 'RECIPIENT', 1, 'Получатель', 'Получатель', 24, true, true),
     ('письмо', 'LETTERTEXT', 2, 'Текст', 'Текст', 40, true, false),
-    ('письмо', 'CREATED', 3, 'Записано', 'Записано', 16, true, false);
+    ('письмо', 'CREATED', 3, 'Записано', 'Записано', 16, true, false),
+    ('письмо', 'ROWVER', 4, 'Версия строки', 'Версия', 4, false, false);
 
 update setup_listfld set displayformat = 'dd.mm.yyyy'
  where rootid in ('фп_документы', 'карточка_приложения', 'фп_перечень_предков', 'фп_карточки')

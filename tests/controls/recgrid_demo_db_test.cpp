@@ -103,7 +103,7 @@ TEST_F(DbRecordGridDemo, TheHintOverATaggedReferenceDescribesItsParameter)
 {
     goTo(u"документы"_s);
     const QString text = statements->FieldByName(u"DELETESQL"_s)->AsString();
-    ASSERT_EQ(text, u"EXEC документы_уд :-1"_s);
+    ASSERT_EQ(text, u"EXEC документы_уд :-1, :OLD_ROWVER"_s);
     const int minusOne = int(text.indexOf(u"-1"_s));
     datatest::debugLines().clear();
     EXPECT_EQ(hintOver(u"DELETESQL"_s, minusOne), u":-1   ID, параметр № -1 - p_old_id"_s);
@@ -117,7 +117,7 @@ TEST_F(DbRecordGridDemo, ANamedReferenceAsksForNoDescription)
 {
     goTo(u"контрагенты"_s);
     const QString text = statements->FieldByName(u"DELETESQL"_s)->AsString();
-    ASSERT_EQ(text, u"EXEC контрагенты_уд :OLD_ID"_s);
+    ASSERT_EQ(text, u"EXEC контрагенты_уд :OLD_ID, :OLD_ROWVER"_s);
     datatest::debugLines().clear();
     EXPECT_FALSE(hintOver(u"DELETESQL"_s, int(text.indexOf(u"OLD"_s))).contains(u"параметр"_s));
     EXPECT_EQ(descriptionReads(), 0);

@@ -458,7 +458,7 @@ TEST_F(DbSPListOfLists, ARowIsAddedWithACounterKeyChangedAndDeletedThroughTheLis
     parties->Post();
     EXPECT_EQ(seenByOthers(name), u"ООО «Другой»"_s);
     EXPECT_EQ(parties->UpdateObject()->DeleteSQL()->Text().trimmed(),
-        u"select * from контрагенты_уд(:OLD_ID)"_s);
+        u"select * from контрагенты_уд(:OLD_ID, :OLD_ROWVER)"_s);
     parties->Delete();
     EXPECT_EQ(seenByOthers(name), u"(none)"_s);
 }

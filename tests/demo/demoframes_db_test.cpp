@@ -55,7 +55,7 @@ TEST_F(DbDemoFrameLists, everyNewListHasItsPropertiesAndTheBookmarksTheirStateme
     EXPECT_EQ(lists.text(0, "rootid"), "дерево_параметры");
     EXPECT_EQ(lists.text(0, "fields"), "5");
     EXPECT_EQ(lists.text(1, "rootid"), "закладки");
-    EXPECT_EQ(lists.text(1, "fields"), "3");
+    EXPECT_EQ(lists.text(1, "fields"), "4") << "ID, NODEID, NAME and the hidden ROWVER";
     EXPECT_EQ(lists.text(1, "insertsql"), "EXEC закладки_вст :ID, :NODEID, :NAME");
     EXPECT_EQ(lists.text(2, "rootid"), "фп_ссылки");
     EXPECT_EQ(lists.text(2, "fields"), "4");

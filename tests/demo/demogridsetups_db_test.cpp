@@ -127,7 +127,7 @@ TEST_F(DbDemoGridSetups, theStatementsListShowsTheListsStatements)
     const PgResult documents
         = db.query("SELECT * FROM фп_списки($1, NULL)", {"rootid = 'документы'"});
     ASSERT_EQ(documents.rows.size(), 1u);
-    EXPECT_EQ(documents.text(0, "deletesql"), "EXEC документы_уд :-1");
+    EXPECT_EQ(documents.text(0, "deletesql"), "EXEC документы_уд :-1, :OLD_ROWVER");
 }
 
 } // namespace

@@ -297,7 +297,7 @@ using DbDemoParamDescriptions = DemoTest;
 TEST_F(DbDemoParamDescriptions, theTaggedKeyOfTheDocumentsDeleteIsDescribed)
 {
     const demotest::ListRow documents = demotest::readList(db, "документы");
-    EXPECT_EQ(documents.deleteSql, "EXEC документы_уд :-1");
+    EXPECT_EQ(documents.deleteSql, "EXEC документы_уд :-1, :OLD_ROWVER");
     const PgResult described = db.query(
         "SELECT * FROM поле_по_тэгу($1, $2, $3, $4)", {"документы", "-1", "документы_уд", {}});
     ASSERT_EQ(described.rows.size(), 1u);

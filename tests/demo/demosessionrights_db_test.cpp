@@ -153,6 +153,9 @@ TEST_F(DbSessionRights, theListStatementsRefuseAUserDeniedTheChange)
         EXPECT_EQ(count("id = 900"), c.refused ? "0" : "1");
         const PgResult modified = run(list.modifySql, changed, target);
         EXPECT_EQ(count("name = 'Изменено'"), c.refused ? "0" : "1");
+        // The row takes the version the change answered, as the program's row does.
+        if (modified.ok && !modified.rows.empty())
+            changed["ROWVER"] = modified.at(0, "ROWVER");
         const PgResult deleted = run(list.deleteSql, {}, changed);
         EXPECT_EQ(count("id = 1"), "1");
         EXPECT_EQ(count("id = 900"), "0");

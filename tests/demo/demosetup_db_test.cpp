@@ -275,12 +275,13 @@ struct MetadataCell
 // What the data layer does differently because of one metadata value.
 constexpr MetadataCell kMetadataCells[] = {
     {"lookup caches on", "SETUP_LISTS_V", "единицы", nullptr, "MODIFYSQL",
-        " EXEC единицы_изм :OLD_ID, :ID, :CODE, :NAME"},
+        " EXEC единицы_изм :OLD_ID, :ID, :CODE, :NAME, :OLD_ROWVER"},
     {"order setting", "SETUP_LISTS_V", "контрагенты", nullptr, "TTLALIASES", "ORD=(NAME)"},
     {"keys from counter 1", "SETUP_LISTFLD_V", "контрагенты", "ID", "PARAMNAME", "COUNTER1"},
     {"flag shown by display values", "SETUP_LISTFLD_V", "контрагенты", "ACTIVE", "DISPLAYFORMAT",
         "Да;Нет"},
-    {"delete by tag", "SETUP_LISTS_V", "документы", nullptr, "DELETESQL", "EXEC документы_уд :-1"},
+    {"delete by tag", "SETUP_LISTS_V", "документы", nullptr, "DELETESQL",
+        "EXEC документы_уд :-1, :OLD_ROWVER"},
     {"the tagged key", "SETUP_LISTFLD_V", "документы", "ID", "TAG", "1"},
     {"link to counterparties", "SETUP_LISTFLD_V", "документы", "CONTRID", "LINKLISTID",
         "контрагенты"},

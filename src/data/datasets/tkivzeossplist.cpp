@@ -19,6 +19,9 @@
 #include "platform/db/tfields.h"
 #include "platform/db/tparam.h"
 #include "platform/db/tparams.h"
+#include "platform/sql/sqlrowsink.h"
+#include "platform/sql/sqlvaluetext.h"
+#include "platform/sql/tzabstractconnection.h"
 #include "platform/sql/tzupdatesql.h"
 
 #include <QElapsedTimer>
@@ -70,6 +73,58 @@ bool sameKeyValues(const Variant &a, const Variant &b)
     }
     return true;
 }
+
+// The answer of a write's statements: the columns and first row of the last row set, and how
+// many rows it had.
+class WriteAnswer : public SqlRowSink
+{
+public:
+    void beginRows(std::span<const SqlColumn> columns) override
+    {
+        m_columns.assign(columns.begin(), columns.end());
+        m_values.clear();
+        m_rows = 0;
+    }
+    void addRow(std::span<const SqlValue> values) override
+    {
+        if (m_rows++ > 0)
+            return;
+        for (std::size_t i = 0; i < values.size() && i < m_columns.size(); ++i)
+            m_values.push_back(sqlValueToVariant(m_columns[i].fieldType, values[i]));
+    }
+
+    // The fields of the row in edit that the single answered row names take its values. A field
+    // read only for the user is written all the same: the value is the server's.
+    void giveTo(TDataSet &dataSet) const
+    {
+        if (m_rows != 1)
+            return;
+        for (std::size_t i = 0; i < m_values.size(); ++i) {
+            TField *field = dataSet.FindField(m_columns[i].name);
+            if (!field || field->FieldKind() != fkData)
+                continue;
+            const Variant current = field->Value();
+            const Variant &value = m_values[i];
+            if (current.isNull() == value.isNull()
+                && (value.isNull() || VarValuesEqual(current, value)))
+                continue;
+            const bool readOnly = field->ReadOnly();
+            field->SetReadOnly(false);
+            try {
+                field->SetValue(value);
+            } catch (...) {
+                field->SetReadOnly(readOnly);
+                throw;
+            }
+            field->SetReadOnly(readOnly);
+        }
+    }
+
+private:
+    std::vector<SqlColumn> m_columns;
+    std::vector<Variant> m_values;
+    std::int64_t m_rows = 0;
+};
 
 } // namespace
 
@@ -416,12 +471,12 @@ void TKIVZeosSPList::writeUpdate(TUpdateKind kind)
     clearLookupCaches();
     ITransactionControl *scope = transactionScope();
     if (!scope) {
-        inherited::writeUpdate(kind);
+        sendUpdate(kind);
         return;
     }
     scope->BeginScope();
     try {
-        inherited::writeUpdate(kind);
+        sendUpdate(kind);
     } catch (...) {
         // The statement's own failure is the one to report; the scope is gone either way.
         try {
@@ -432,6 +487,26 @@ void TKIVZeosSPList::writeUpdate(TUpdateKind kind)
     scope->EndScope();
     if (m_batchUpdate)
         ++m_batchWrites;
+}
+
+// A deletion, and any write on another server, goes as before: its answer is not read.
+void TKIVZeosSPList::sendUpdate(TUpdateKind kind)
+{
+    TZAbstractConnection &connection = readyConnection();
+    if (kind == ukDelete || connection.dialect() != SqlDialect::PostgreSQL || !UpdateObject()) {
+        inherited::writeUpdate(kind);
+        return;
+    }
+    std::vector<SqlStatement> statements
+        = UpdateObject()->boundStatements(kind, connection.dialect());
+    for (SqlStatement &statement : statements)
+        statement.timeout = statementTimeout();
+    WriteAnswer answer;
+    connection.runUnit(this, statements, [&] {
+        for (const SqlStatement &statement : statements)
+            connection.open(statement, answer, this);
+    });
+    answer.giveTo(*this);
 }
 
 void TKIVZeosSPList::DoOnNewRecord()

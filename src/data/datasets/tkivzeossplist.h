@@ -124,7 +124,10 @@ protected:
     void CloseCursor() override;
     bool GetCanModify() const override;
     QString refreshKeyFields() const override;
-    // The write goes to the server inside a scope of the list's connection.
+    // The write goes to the server inside a scope of the list's connection. On PostgreSQL an
+    // insert or change reads the statement's answer: when it is one row, its columns that name
+    // data fields give the row those values before it is stored (the row's new version, say), so
+    // that the next change of the row sends what the server now holds as its old values.
     void writeUpdate(TUpdateKind kind) override;
 
     void RememberCurrentKey() override;
@@ -148,6 +151,7 @@ private:
     QString effectiveKeyFields() const;
     ITransactionControl *transactionScope() const;
     void checkStatementOf(TUpdateKind kind) const;
+    void sendUpdate(TUpdateKind kind);
     void switchLookupCaches(const QString &modifySQL);
     void clearLookupCaches();
     void reopenKeepingKey();

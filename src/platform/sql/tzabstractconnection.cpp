@@ -173,9 +173,21 @@ void TZAbstractConnection::StartTransaction()
     connectedDriver().startTransaction();
 }
 
+// A COMMIT the server refuses ends its transaction as a rollback does: the browsing data sets
+// are read again, as after Rollback, so that no row shows a value (or a row version) of the work
+// that is gone. Only the refusal is raised; a refresh that fails on the way is dropped.
 void TZAbstractConnection::Commit()
 {
-    connectedDriver().commit();
+    SqlDriver &driver = connectedDriver();
+    try {
+        driver.commit();
+    } catch (...) {
+        try {
+            if (!driver.inTransaction())
+                refreshDataSets();
+        } catch (...) { }
+        throw;
+    }
     beginIfManual();
 }
 
