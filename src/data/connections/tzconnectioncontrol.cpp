@@ -72,6 +72,8 @@ bool TZConnectionControl::InTransaction()
     if (!conn || !conn->Connected())
         return false;
     const bool open = conn->InTransaction();
+    // Asking may have found the connection lost: that ends the period as lost, not as closed.
+    checkPeriod();
     if (open)
         beginPeriod();
     else
