@@ -26,12 +26,6 @@ using namespace Qt::StringLiterals;
 class DbReconnectRun : public shelltest::DemoLoginRun
 {
 protected:
-    static TDataSet *openList(TComponent *owner, const QString &name, const QString &listID)
-    {
-        TDataSet *made = CreateProcList(owner, name, listID, u":FILTER, :ORDER"_s, {}, nullptr);
-        made->Open();
-        return made;
-    }
     // The connection the login made.
     TZConnection *programConnection() const
     {
@@ -60,7 +54,6 @@ protected:
         const kivtest::PgResult rows = watcher.query(sql);
         return rows.rows.empty() ? "(none)" : rows.text(0, "v");
     }
-    static void tick(TTimer *timer) { timer->OnTimer()(timer); }
 };
 
 // The user types into a counterparty, the backend ends, the user posts: the row goes to the new
