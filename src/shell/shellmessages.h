@@ -11,6 +11,10 @@ inline constexpr char16_t kNoList[] = u"Нет списка: %1"; // %1: the lis
 
 // The user check; %1: the data set's name.
 inline constexpr char16_t kNoUserCheckDataSet[] = u"Нет набора данных для проверки пользователя";
+// A reconnect whose user check no longer accepts the user who logged in.
+inline constexpr char16_t kSessionUserRefused[]
+    = u"Соединение с базой данных восстановлено, но проверка пользователя его не приняла; "
+      u"соединение закрыто";
 inline constexpr char16_t kNoProcParams[] = u"%1: no procedure parameters";
 inline constexpr char16_t kNotAProcDataSet[] = u"%1: not a procedure data set";
 inline constexpr char16_t kCannotExecute[] = u"%1: cannot execute";

@@ -1,10 +1,12 @@
 #include "data/connections/tconndesc.h"
 #include "data/connections/tconndesclist.h"
+#include "data/connections/tconnectioncontrol.h"
 #include "data/connections/tzconnectioncontrol.h"
 #include "env/trootenv.h"
 #include "foundation/kivdbintf.h"
 #include "pgconnection.h"
 #include "platform/core/exceptions.h"
+#include "platform/sql/esqlerror.h"
 #include "platform/sql/tzconnection.h"
 #include "platform/sql/tzquery.h"
 #include "support/testenv.h"
@@ -62,6 +64,23 @@ protected:
             found << q->Fields(0)->AsInteger();
         q->Free();
         return found;
+    }
+    // The observer ends the scopes' connection's backend; its end has reached this side after.
+    void terminateBackend()
+    {
+        const int pid = backendPid();
+        exec(observer, u"select pg_terminate_backend(%1, 60000)"_s.arg(pid));
+        ASSERT_TRUE(conn->driver()->awaitServerInput(60000));
+    }
+    int backendPid()
+    {
+        TZQuery *q = TZQuery::Create(owner.get());
+        q->SetConnection(conn);
+        q->SQL()->SetText(u"select pg_backend_pid()"_s);
+        q->Open();
+        const int pid = q->Fields(0)->AsInteger();
+        q->Free();
+        return pid;
     }
     // What every other session sees, and what the scopes' own connection sees.
     QList<int> committed() { return ids(observer); }
@@ -169,6 +188,33 @@ TEST_F(DbConnectionScopes, aCommitTheServerTurnsIntoARollbackRaises)
     EXPECT_EQ(committed(), QList<int> {});
     step([&] { insert(2); });
     EXPECT_EQ(committed(), QList<int> {2}) << "the connection works on";
+}
+
+// The connection goes inside two nested steps. The statement that meets the loss tells it; the
+// inner step's end leaves alone the savepoint the lost connection took with it (released on the
+// new connection it would fail and doom the new work); the outer step's end commits the work of
+// the step after the reconnect and reports the lost work.
+TEST_F(DbConnectionScopes, stepsAroundALossEndWithoutTheSavepointTheConnectionTookAlong)
+{
+    desc->BeginScope();
+    insert(1);
+    desc->BeginScope();
+    insert(2);
+    terminateBackend();
+    EXPECT_THROW(insert(3), ESqlError);
+    desc->BeginScope();
+    insert(4);
+    desc->EndScope();
+    desc->EndScope();
+    try {
+        desc->EndScope();
+        ADD_FAILURE() << "the lost work was reported as saved";
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.message(), QString::fromUtf16(kLostWork));
+    }
+    EXPECT_EQ(committed(), QList<int> {4});
+    EXPECT_EQ(desc->ScopeDepth(), 0);
+    EXPECT_FALSE(control->InTransaction());
 }
 
 // A control whose connection is gone does nothing and answers as a control without one.

@@ -22,13 +22,6 @@ using namespace Qt::StringLiterals;
 class DbAutosave : public shelltest::DemoLoginRun
 {
 protected:
-    // A demo list as the forms bind it, opened.
-    static TDataSet *openList(TComponent *owner, const QString &name, const QString &listID)
-    {
-        TDataSet *made = CreateProcList(owner, name, listID, u":FILTER, :ORDER"_s, {}, nullptr);
-        made->Open();
-        return made;
-    }
     // The counterparties, then saving by hand with the autosave period of the item.
     TDataSet *partiesSavedEvery(TBrowForm *form, TComponent *holder, int period)
     {
@@ -39,7 +32,6 @@ protected:
         });
         return parties;
     }
-    static void tick(TTimer *timer) { timer->OnTimer()(timer); }
     std::string seen(const std::string &sql)
     {
         const kivtest::PgResult rows = watcher.query(sql);

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "app/forms/runkivb.h"
+#include "data/datasets/kivdshelpers.h"
 #include "env/trootenv.h"
 #include "platform/forms/controls/tbuttoncontrol.h"
 #include "platform/forms/controls/tcustomcheckbox.h"
 #include "platform/forms/kernel/formsstartup.h"
 #include "platform/forms/kernel/tapplication.h"
+#include "platform/forms/kernel/ttimer.h"
 #include "platform/ui/messagebox.h"
 #include "shell/dialogs/kivopf.h"
 #include "shell/windows/kivbrowf.h"
@@ -88,6 +90,17 @@ protected:
     {
         return setOptions(form, [](TOpForm *options) { press(options->AutosaveCB); });
     }
+
+    // A demo list as the forms bind it, opened.
+    static TDataSet *openList(TComponent *owner, const QString &name, const QString &listID)
+    {
+        TDataSet *made
+            = CreateProcList(owner, name, listID, QStringLiteral(":FILTER, :ORDER"), {}, nullptr);
+        made->Open();
+        return made;
+    }
+    // The timer's handler, as its period would run it.
+    static void tick(TTimer *timer) { timer->OnTimer()(timer); }
 
     static void press(TWinControl *control)
     {

@@ -126,6 +126,16 @@ TZConnection *CachedConnection(const QString &completedText)
     return entry ? entry->connection.get() : nullptr;
 }
 
+bool AnyConnectionLost()
+{
+    for (const ConnectionCacheEntry &entry : connectionCache()) {
+        const TZConnection *connection = entry.connection.get();
+        if (connection && connection->ConnectionLost())
+            return true;
+    }
+    return false;
+}
+
 void ClearConnectionCache()
 {
     std::vector<ConnectionCacheEntry> entries;

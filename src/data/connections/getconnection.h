@@ -34,5 +34,8 @@ TZConnection *GetConnection(const QString &text);
 TZConnection *CachedConnection(const QString &completedText);
 // Frees the cached connections and forgets their texts (shut-down, tests).
 void ClearConnectionCache();
+// Whether a cached connection is lost (TZAbstractConnection::ConnectionLost): the server ended
+// it and no connect has succeeded since.
+bool AnyConnectionLost();
 
 } // namespace kiv

@@ -58,6 +58,7 @@ void TZConnectionControl::Commit()
     if (!conn)
         return;
     checkPeriod();
+    m_savepoints.clear();
     conn->Commit();
     endPeriod();
 }
@@ -71,6 +72,8 @@ bool TZConnectionControl::InTransaction()
     if (!conn || !conn->Connected())
         return false;
     const bool open = conn->InTransaction();
+    // Asking may have found the connection lost: that ends the period as lost, not as closed.
+    checkPeriod();
     if (open)
         beginPeriod();
     else
@@ -84,6 +87,7 @@ void TZConnectionControl::Rollback()
     if (!conn)
         return;
     checkPeriod();
+    m_savepoints.clear();
     conn->Rollback();
     endPeriod();
 }
@@ -94,6 +98,7 @@ void TZConnectionControl::RollbackOwnWork()
     if (!conn)
         return;
     checkPeriod();
+    m_savepoints.clear();
     conn->RollbackKeepingDataSets();
     endPeriod();
 }
@@ -103,18 +108,35 @@ void TZConnectionControl::SetSavepoint(const QString &name)
     if (TZAbstractConnection *conn = connection()) {
         conn->Savepoint(name);
         beginPeriod();
+        m_savepoints.push_back({name, liveDriver()});
     }
+}
+
+bool TZConnectionControl::takeSavepoint(const QString &name, bool keep)
+{
+    for (std::size_t i = m_savepoints.size(); i-- > 0;) {
+        if (m_savepoints[i].name != name)
+            continue;
+        const bool live = m_savepoints[i].driver == liveDriver();
+        m_savepoints.erase(
+            m_savepoints.begin() + std::ptrdiff_t(live && keep ? i + 1 : i), m_savepoints.end());
+        return live;
+    }
+    // Not set through the control: the server knows.
+    return true;
 }
 
 void TZConnectionControl::ReleaseSavepoint(const QString &name)
 {
-    if (TZAbstractConnection *conn = connection())
+    TZAbstractConnection *conn = connection();
+    if (conn && takeSavepoint(name, false))
         conn->ReleaseSavepoint(name);
 }
 
 void TZConnectionControl::RollbackToSavepoint(const QString &name)
 {
-    if (TZAbstractConnection *conn = connection())
+    TZAbstractConnection *conn = connection();
+    if (conn && takeSavepoint(name, true))
         conn->RollbackToSavepoint(name);
 }
 

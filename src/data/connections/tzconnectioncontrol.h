@@ -3,7 +3,10 @@
 #include "data/connections/tconncontrol.h"
 #include "foundation/kivdbintf.h"
 
+#include <QString>
+
 #include <cstdint>
+#include <vector>
 
 namespace kiv {
 
@@ -19,7 +22,8 @@ class TZAbstractConnection;
 // The control follows the period of work on its connection: from a transaction seen open until
 // it commits or rolls back, or is seen ended on the same live connection. When the connection
 // that period was on goes (lost with the server, or replaced by a new connect), its work is lost:
-// LostWork answers true until ForgetLostWork.
+// LostWork answers true until ForgetLostWork. A savepoint set through the control on a connection
+// that went is gone with it: releasing it or rolling back to it does nothing on the new one.
 class TZConnectionControl : public TConnControl, public ITrnControl
 {
     KIV_CLASS(TZConnectionControl, TConnControl)
@@ -65,6 +69,16 @@ private:
     // one goes, so the address comes back at the earliest after two reconnects unseen here.
     std::uintptr_t m_periodDriver = 0;
     bool m_lost = false;
+    struct Savepoint
+    {
+        QString name;
+        std::uintptr_t driver; // the connection it was set on, as m_periodDriver
+    };
+    // Set through the control and not yet released, the latest last.
+    std::vector<Savepoint> m_savepoints;
+    // Takes the savepoint of that name (with those set after it) off the list; false when it
+    // was set on a connection that has gone since. `keep`: it stays itself (a rollback to it).
+    bool takeSavepoint(const QString &name, bool keep);
 };
 
 // Binds a connection to a connection descriptor through its connection control (made for it

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <libpq-fe.h>
 #include <limits>
 #include <mutex>
@@ -73,9 +74,16 @@ QString clientText(const char *text)
 }
 
 // Server notices ("drop cascades to …") go to the layer's log instead of the standard error.
-void logNotice(void *, const char *message)
+// A FATAL one arrives between statements when the server ends the session (its backend
+// terminated, the server shutting down): `ended` takes its text.
+void receiveNotice(void *ended, const PGresult *notice)
 {
-    qCDebug(lcSql).noquote() << clientText(message);
+    const char *severity = PQresultErrorField(notice, PG_DIAG_SEVERITY_NONLOCALIZED);
+    const char *primary = PQresultErrorField(notice, PG_DIAG_MESSAGE_PRIMARY);
+    if (severity && primary
+        && (std::strcmp(severity, "FATAL") == 0 || std::strcmp(severity, "PANIC") == 0))
+        *static_cast<QString *>(ended) = QString::fromUtf8(primary);
+    qCDebug(lcSql).noquote() << clientText(PQresultErrorMessage(notice));
 }
 
 ESqlError resultError(const PGresult *result, const QString &statement)
@@ -425,7 +433,8 @@ protected:
             throw EOutOfMemory(QStringLiteral("libpq"));
         if (PQstatus(connection.get()) != CONNECTION_OK)
             throw connectFailure(params, connection.get());
-        PQsetNoticeProcessor(connection.get(), &logNotice, nullptr);
+        m_endedText.clear();
+        PQsetNoticeReceiver(connection.get(), &receiveNotice, &m_endedText);
         // Non-blocking, so that sending a large statement to a server that does not read waits
         // in poll, where the time limit and cancel reach it.
         PQsetnonblocking(connection.get(), 1);
@@ -475,9 +484,40 @@ protected:
         }
         if (!request || !m_connection || request->awaitSent())
             return;
+        const bool open = doInTransaction();
         m_connection.reset();
-        markDisconnected();
         qCWarning(lcSql) << "the server did not take the cancel request; the connection is closed";
+        markLost(QString::fromUtf16(sqlmsg::kCancelledConnectionClosed), open);
+    }
+
+    // The server's end shows as readable input on an idle connection: its FATAL message (taken
+    // by receiveNotice) and the closed socket. Anything else read here (a notice) leaves it
+    // alive. The transaction state is libpq's, read before the input that ends it.
+    void doCheckAlive() noexcept override
+    {
+        PGconn *connection = m_connection.get();
+        if (!connection)
+            return;
+        pollfd fd {PQsocket(connection), POLLIN, 0};
+        if (::poll(&fd, 1, 0) <= 0 && m_endedText.isEmpty())
+            return;
+        const bool open = doInTransaction();
+        const bool read = PQconsumeInput(connection) != 0;
+        // Parses what was read: a FATAL message reaches receiveNotice, before the socket closes.
+        PQisBusy(connection);
+        if (read && PQstatus(connection) == CONNECTION_OK && m_endedText.isEmpty())
+            return;
+        const QString text
+            = m_endedText.isEmpty() ? clientText(PQerrorMessage(connection)) : m_endedText;
+        m_connection.reset();
+        m_described.clear();
+        markLost(text, open);
+    }
+
+    bool doAwaitInput(int ms) noexcept override
+    {
+        pollfd fd {PQsocket(m_connection.get()), POLLIN, 0};
+        return ::poll(&fd, 1, ms) > 0;
     }
 
     // Ends a wait in poll (see await).
@@ -904,11 +944,10 @@ private:
     [[noreturn]] void giveUp()
     {
         m_connection.reset();
-        markDisconnected();
-        qCWarning(lcSql) << "the server did not answer; the connection is closed";
+        const QString message = QString::fromUtf16(sqlmsg::kServerSilent).arg(m_watch.limitSeconds);
+        markLost(message);
         if (m_watch.userCancel)
             throw EAbort(QString::fromUtf16(sqlmsg::kCancelledConnectionClosed));
-        const QString message = QString::fromUtf16(sqlmsg::kServerSilent).arg(m_watch.limitSeconds);
         ESqlError::Details details;
         details.serverMessage = message;
         throw ESqlTimeout(message, std::move(details));
@@ -920,7 +959,7 @@ private:
         // not tell the user that the connection and the transaction's work are gone.
         if (PQstatus(m_connection.get()) == CONNECTION_BAD) {
             m_connection.reset();
-            markDisconnected();
+            markLost(error.message());
             throw ESqlError(QString::fromUtf16(sqlmsg::kConnectionLost) + u'\n' + error.message(),
                 error.details());
         }
@@ -963,6 +1002,7 @@ private:
     // Per statement text opened for a typed sink: whether its last result's columns all decode
     // from binary. Forgotten on reconnect.
     std::unordered_map<QString, bool> m_described;
+    QString m_endedText; // the server's FATAL notice between statements (receiveNotice)
     int m_sessionMs = 0; // the server's statement timeout set at connect
     bool m_sessionDirty = false; // a statement's own timeout may still be set on the server
     Watch m_watch;

@@ -87,6 +87,9 @@ void SqlDriver::connect(const SqlConnectParams &params)
     doConnect(effective);
     m_statementTimeout = effective.statementTimeout > 0 ? effective.statementTimeout : 0;
     m_connected = true;
+    m_lost = false;
+    m_lossUntold = false;
+    m_lossText.clear();
     m_transactionLevel = 0;
 }
 
@@ -104,6 +107,30 @@ void SqlDriver::markDisconnected()
 {
     m_connected = false;
     m_transactionLevel = 0;
+}
+
+void SqlDriver::markLost(const QString &text, bool untold)
+{
+    markDisconnected();
+    m_lost = true;
+    m_lossUntold = untold;
+    m_lossText = text;
+    qCWarning(lcSql).noquote() << "the connection is lost:" << text;
+}
+
+bool SqlDriver::checkAlive()
+{
+    if (!m_connected)
+        return false;
+    if (m_busy)
+        return true;
+    doCheckAlive();
+    return m_connected;
+}
+
+bool SqlDriver::awaitServerInput(int ms)
+{
+    return m_connected && !m_busy && doAwaitInput(ms);
 }
 
 void SqlDriver::checkReady() const

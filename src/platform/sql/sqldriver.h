@@ -43,6 +43,22 @@ public:
 
     SqlDialect dialect() const { return m_dialect; }
     bool isConnected() const { return m_connected; }
+    // The connection ended without disconnect: the server closed it, or the layer gave up a
+    // server that did not answer. Only a new connection goes on from here.
+    bool isLost() const { return m_lost; }
+    // The server's or the client library's text of the loss.
+    const QString &lossText() const { return m_lossText; }
+    // A transaction was open when the connection went and no error has told of it yet: the
+    // caller tells (and then calls markLossTold).
+    bool lossUntold() const { return m_lossUntold; }
+    void markLossTold() { m_lossUntold = false; }
+    // Whether the connection is still there, asked without waiting: a server that has ended it
+    // meanwhile (its backend terminated, the server restarted) is seen here, and the connection
+    // is then marked lost. True while a statement runs.
+    bool checkAlive();
+    // Waits at most `ms` for the server to send something unasked (a notice, or the end of the
+    // connection) and reads nothing. For tools and tests that end a session from outside.
+    bool awaitServerInput(int ms);
 
     // Nothing when already connected. With loginPrompt set, the login prompt handler supplies
     // user and password first (EAbort when cancelled).
@@ -112,8 +128,20 @@ protected:
     virtual std::int64_t doExecute(const SqlStatement &statement) = 0;
     virtual SqlOpenResult doOpen(const SqlStatement &statement, SqlRowSink &sink) = 0;
 
-    // For a backend whose connection died: the layer forgets it.
+    // The layer forgets the connection (closed by disconnect).
     void markDisconnected();
+    // For a backend whose connection ended on its own: `text` tells why; `untold`, a transaction
+    // was open and the call that saw it raises nothing that says so.
+    void markLost(const QString &text, bool untold = false);
+    // Looks, without waiting, whether the server has ended the idle connection; when it has, the
+    // backend closes it and calls markLost. Called only between statements.
+    virtual void doCheckAlive() noexcept { }
+    // See awaitServerInput.
+    virtual bool doAwaitInput(int ms) noexcept
+    {
+        (void)ms;
+        return false;
+    }
 
     // Asks the server to stop the running statement. Called from the thread that called cancel,
     // only while a statement runs and under a lock that keeps it from ending meanwhile, so it must
@@ -144,6 +172,9 @@ private:
 
     SqlDialect m_dialect;
     bool m_connected = false;
+    bool m_lost = false;
+    bool m_lossUntold = false;
+    QString m_lossText;
     bool m_busy = false;
     int m_statementTimeout = 0;
     // A statement is running; set and cleared under m_cancelMutex, so that doCancel never

@@ -318,7 +318,7 @@ private:
             cancelBatch();
             if (DBDEAD(process)) {
                 doDisconnect();
-                markDisconnected();
+                markLost(QString::fromUtf16(sqlmsg::kCancelledConnectionClosed));
                 if (m_wait.userCancel)
                     throw EAbort(QString::fromUtf16(sqlmsg::kCancelledConnectionClosed));
             }
@@ -377,7 +377,7 @@ private:
         const bool dead = m_process && DBDEAD(m_process.get());
         if (dead) {
             doDisconnect();
-            markDisconnected();
+            markLost(error.message());
         }
         if (m_wait.userCancel)
             throw EAbort(

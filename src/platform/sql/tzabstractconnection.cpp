@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace kiv {
 namespace {
@@ -30,6 +31,24 @@ ESqlError::Details namedDetails(const TComponent *origin, ESqlError::Details det
         details.origin = origin->Name();
     return details;
 }
+
+// While the driver runs a unit or the session set-up it stays: a loss then is raised, never
+// connected again from inside.
+class HoldDriver
+{
+public:
+    explicit HoldDriver(int &depth)
+        : m_depth(depth)
+    {
+        ++m_depth;
+    }
+    ~HoldDriver() { --m_depth; }
+    HoldDriver(const HoldDriver &) = delete;
+    HoldDriver &operator=(const HoldDriver &) = delete;
+
+private:
+    int &m_depth;
+};
 
 } // namespace
 
@@ -130,19 +149,60 @@ bool TZAbstractConnection::cancel()
     return driver && driver->cancel();
 }
 
+bool TZAbstractConnection::ConnectionLost() const
+{
+    return m_driver && m_driver->isLost();
+}
+
 void TZAbstractConnection::Connect()
 {
-    if (Connected())
-        return;
+    if (m_driver && (m_driver->isConnected() || m_driver->isLost()))
+        liveDriver();
+    else
+        connectNew();
+}
+
+// The new driver replaces the old one only once connected, and the old one goes last, so that a
+// failed connect or set-up leaves the connection as it was (lost, or never connected).
+void TZAbstractConnection::connectNew()
+{
     if (BeforeConnect)
         BeforeConnect(this);
     std::unique_ptr<SqlDriver> driver = newSqlDriver(m_protocol);
     driver->connect(connectParams());
-    if (!m_autoCommit)
-        driver->startTransaction();
-    m_driver = std::move(driver);
+    std::unique_ptr<SqlDriver> previous = std::exchange(m_driver, std::move(driver));
+    try {
+        if (m_sessionSetup) {
+            const HoldDriver hold(m_holdDriver);
+            m_sessionSetup(*this);
+        }
+        if (!m_autoCommit)
+            m_driver->startTransaction();
+    } catch (...) {
+        std::swap(m_driver, previous);
+        throw;
+    }
+    previous.reset();
     if (AfterConnect)
         AfterConnect(this);
+}
+
+SqlDriver &TZAbstractConnection::liveDriver(bool discarding)
+{
+    if (m_driver && m_driver->checkAlive())
+        return *m_driver;
+    if (!m_driver || !m_driver->isLost())
+        throw EDatabaseError(QString::fromUtf16(sqlmsg::kNotConnected));
+    if ((m_driver->lossUntold() && !discarding) || m_holdDriver > 0) {
+        // Told once; the next call connects.
+        m_driver->markLossTold();
+        ESqlError::Details details;
+        details.serverMessage = m_driver->lossText();
+        throw ESqlError(
+            QString::fromUtf16(sqlmsg::kConnectionLost) + u'\n' + m_driver->lossText(), details);
+    }
+    connectNew();
+    return *m_driver;
 }
 
 void TZAbstractConnection::Disconnect()
@@ -155,13 +215,6 @@ void TZAbstractConnection::Disconnect()
     m_driver.reset();
 }
 
-SqlDriver &TZAbstractConnection::connectedDriver() const
-{
-    if (!Connected())
-        throw EDatabaseError(QString::fromUtf16(sqlmsg::kNotConnected));
-    return *m_driver;
-}
-
 void TZAbstractConnection::beginIfManual()
 {
     if (!m_autoCommit && !m_driver->inTransaction())
@@ -170,7 +223,7 @@ void TZAbstractConnection::beginIfManual()
 
 void TZAbstractConnection::StartTransaction()
 {
-    connectedDriver().startTransaction();
+    liveDriver().startTransaction();
 }
 
 // A COMMIT the server refuses ends its transaction as a rollback does: the browsing data sets
@@ -178,7 +231,7 @@ void TZAbstractConnection::StartTransaction()
 // that is gone. Only the refusal is raised; a refresh that fails on the way is dropped.
 void TZAbstractConnection::Commit()
 {
-    SqlDriver &driver = connectedDriver();
+    SqlDriver &driver = liveDriver();
     try {
         driver.commit();
     } catch (...) {
@@ -199,7 +252,7 @@ void TZAbstractConnection::Rollback()
 
 void TZAbstractConnection::RollbackKeepingDataSets()
 {
-    connectedDriver().rollback();
+    liveDriver(true).rollback();
     beginIfManual();
 }
 
@@ -224,22 +277,22 @@ void TZAbstractConnection::refreshDataSets()
 
 bool TZAbstractConnection::InTransaction()
 {
-    return Connected() && m_driver->inTransaction();
+    return m_driver && m_driver->checkAlive() && m_driver->inTransaction();
 }
 
 void TZAbstractConnection::Savepoint(const QString &name)
 {
-    connectedDriver().savepoint(name);
+    liveDriver().savepoint(name);
 }
 
 void TZAbstractConnection::RollbackToSavepoint(const QString &name)
 {
-    connectedDriver().rollbackToSavepoint(name);
+    liveDriver().rollbackToSavepoint(name);
 }
 
 void TZAbstractConnection::ReleaseSavepoint(const QString &name)
 {
-    connectedDriver().releaseSavepoint(name);
+    liveDriver().releaseSavepoint(name);
 }
 
 TDataSet *TZAbstractConnection::DataSets(int index) const
@@ -260,7 +313,7 @@ void TZAbstractConnection::detachDataSet(TZAbstractRODataset *dataSet)
 
 SqlExecResult TZAbstractConnection::execute(const SqlStatement &statement, const TComponent *origin)
 {
-    const SqlExecResult result = connectedDriver().execute(statement);
+    const SqlExecResult result = liveDriver().execute(statement);
     if (m_statementObserver)
         m_statementObserver({statement.text, result.elapsedMs, result.rowsAffected, origin});
     return result;
@@ -269,7 +322,7 @@ SqlExecResult TZAbstractConnection::execute(const SqlStatement &statement, const
 SqlOpenResult TZAbstractConnection::open(
     const SqlStatement &statement, SqlRowSink &sink, const TComponent *origin)
 {
-    const SqlOpenResult result = connectedDriver().open(statement, sink);
+    const SqlOpenResult result = liveDriver().open(statement, sink);
     if (m_statementObserver)
         m_statementObserver({statement.text, result.elapsedMs, result.rowCount, origin});
     return result;
@@ -279,7 +332,8 @@ void TZAbstractConnection::runUnit(const TComponent *origin,
     std::span<const SqlStatement> statements, const std::function<void()> &work)
 {
     try {
-        SqlDriver &driver = connectedDriver();
+        SqlDriver &driver = liveDriver();
+        const HoldDriver hold(m_holdDriver);
         const bool control = std::any_of(statements.begin(), statements.end(),
             [&](const SqlStatement &s) { return isTransactionControl(s.text, driver.dialect()); });
         if (control)

@@ -49,6 +49,15 @@ struct TZStatementTiming
 //
 // The data sets attached to the connection are listed in DataSets; Rollback refreshes those that
 // are browsing, Disconnect closes them, and freeing either side detaches it.
+//
+// A connection the server ended (ConnectionLost) is made anew by the next call that needs the
+// server, once, and that call goes on: a data set's open, a statement, a transaction step. When
+// a transaction was open on the lost connection and no error has told of it yet, that call
+// raises the loss (ESqlError, sqlmsg::kConnectionLost) instead, and the call after it connects;
+// a rollback connects at once (it discards the work anyway). A statement whose connection went
+// while it ran is never sent again: it raises the loss and may have run. The new connection
+// starts with no transaction or savepoint (a new one when AutoCommit is off) and runs the
+// session set-up, so that the session is as the first connect and the login left it.
 class TZAbstractConnection : public TComponent
 {
     KIV_CLASS(TZAbstractConnection, TComponent)
@@ -92,8 +101,8 @@ public:
     // While a stored form is read, connecting waits until the form is complete.
     void SetConnected(bool connected);
 
-    // Nothing when connected. Failures raise the driver's error with the server's or client
-    // library's text unchanged.
+    // Nothing when connected; after a loss it follows the rule above. Failures raise the
+    // driver's error with the server's or client library's text unchanged.
     void Connect();
     // Closes the attached data sets first.
     void Disconnect();
@@ -113,6 +122,18 @@ public:
 
     int DataSetCount() const { return int(m_dataSets.size()); }
     TDataSet *DataSets(int index) const;
+
+    // The server ended the connection (or the layer gave it up) and no connect has succeeded
+    // since.
+    bool ConnectionLost() const;
+    // Runs after every later connect (a reconnect above all), before AfterConnect and before a
+    // manual transaction begins: it makes again the session settings that statements made after
+    // the connect (the login's). A set-up that fails closes the new connection and raises; the
+    // connection then stays lost. Empty: none.
+    void setSessionSetup(std::function<void(TZAbstractConnection &)> setup)
+    {
+        m_sessionSetup = std::move(setup);
+    }
 
     TNotifyEvent BeforeConnect;
     TNotifyEvent AfterConnect;
@@ -165,7 +186,10 @@ private:
 
     void attachDataSet(TZAbstractRODataset *dataSet);
     void detachDataSet(TZAbstractRODataset *dataSet);
-    SqlDriver &connectedDriver() const;
+    // The driver, connected again after a loss as the rule above says; `discarding` for a
+    // rollback, which has nothing to tell of a lost transaction.
+    SqlDriver &liveDriver(bool discarding = false);
+    void connectNew();
     SqlConnectParams connectParams();
     void beginIfManual();
     void refreshDataSets();
@@ -192,6 +216,9 @@ private:
     std::unique_ptr<SqlDriver> m_driver;
     std::vector<TZAbstractRODataset *> m_dataSets;
     std::function<void(const TZStatementTiming &)> m_statementObserver;
+    std::function<void(TZAbstractConnection &)> m_sessionSetup;
+    // Units and session set-ups running: the driver must stay (see liveDriver).
+    int m_holdDriver = 0;
 };
 
 } // namespace kiv

@@ -318,7 +318,9 @@ void TOpForm::RefreshTreeTimerTimer(TObject *)
 
 void TOpForm::RefreshLookupsTimerTimer(TObject *)
 {
-    performOnMainForm(AMRefreshLookups);
+    TCustomForm *main = Application() ? Application()->MainForm() : nullptr;
+    if (main && main->HandleAllocated())
+        main->Perform(AMRefreshLookups, kRefreshByTimer, 0);
 }
 
 } // namespace kiv

@@ -24,6 +24,8 @@ inline constexpr char16_t kCommitQueryListId[] = u"KIV";
 // The lookup-refresh and autosave messages, performed on the main form, which handles them.
 inline constexpr std::uint32_t AMRefreshLookups = 0x2B39;
 inline constexpr std::uint32_t AMAutosave = 0x2B3A;
+// The WParam of AMRefreshLookups sent by the refresh timer.
+inline constexpr std::intptr_t kRefreshByTimer = 1;
 
 // What an object registered in the root environment hears when the user dropped the
 // transaction: its work of the period is gone.

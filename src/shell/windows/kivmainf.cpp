@@ -40,6 +40,8 @@
 #include "shell/shellmessages.h"
 #include "shell/shellsettings.h"
 
+#include <QDebug>
+
 #include <algorithm>
 
 namespace kiv {
@@ -208,6 +210,8 @@ void TMainForm::BeforeDestruction()
         Application()->SetOnException({});
     if (RootEnv())
         RootEnv()->clearServiceIfHeld<IrMainF>(this);
+    if (TZAbstractConnection *connection = m_sessionConnection.get())
+        connection->setSessionSetup({});
     if (kivmainf::g_mainForm == this)
         kivmainf::g_mainForm = nullptr;
     inherited::BeforeDestruction();
@@ -257,6 +261,7 @@ void TMainForm::OKBtnClick(TObject *sender)
         SetModalResult(mrNone);
         return;
     }
+    keepSession(connection, userName, password, result.Id);
     // Before any window opens: its controls follow the records from the start.
     LoadSessionAccess(this);
     acceptUser(userName, result);
@@ -280,6 +285,25 @@ void TMainForm::acceptUser(const QString &userName, const TUserCheckResult &resu
     if (MainDM() && MainDM()->DesignAction)
         MainDM()->DesignAction->SetEnabled(flags.PrivilegedUser);
     UpdateDesignerItems();
+}
+
+// The check is what the login made of the session (on the demo it names the session's program
+// user, which the rights follow): a new connection without it would be nobody's. The password
+// stays in memory only, as the check's parameter does.
+void TMainForm::keepSession(
+    TZAbstractConnection *connection, const QString &userName, const QString &password, int userId)
+{
+    if (TZAbstractConnection *previous = m_sessionConnection.get())
+        previous->setSessionSetup({});
+    m_sessionConnection = connection;
+    if (!connection)
+        return;
+    const WeakRef<TMainForm> self(this);
+    connection->setSessionSetup([self, userName, password, userId](TZAbstractConnection &) {
+        TMainForm *form = self.get();
+        if (!form || form->CheckUser(userName, password).Id != userId)
+            throw EDatabaseError(QString::fromUtf16(shellmsg::kSessionUserRefused));
+    });
 }
 
 TUserCheckResult TMainForm::CheckUser(const QString &userName, const QString &password)
@@ -373,9 +397,25 @@ void TMainForm::AMRefreshTreeMessage(TMessage &)
         frame->Perform(AMRefreshTree, 0, 0);
 }
 
-void TMainForm::AMRefreshLookupsMessage(TMessage &)
+void TMainForm::AMRefreshLookupsMessage(TMessage &message)
 {
-    RefreshLookups();
+    if (message.WParam != kRefreshByTimer) {
+        RefreshLookups();
+        return;
+    }
+    // With the server gone every tick would fail alike: the user hears of it once.
+    try {
+        RefreshLookups();
+        m_lookupsQuiet = false;
+    } catch (const Exception &e) {
+        if (!AnyConnectionLost())
+            throw;
+        if (std::exchange(m_lookupsQuiet, true)) {
+            qInfo().noquote() << "lookup refresh skipped, the connection is lost:" << e.message();
+            return;
+        }
+        throw;
+    }
 }
 
 void TMainForm::AMAutosaveMessage(TMessage &)

@@ -100,7 +100,9 @@ protected:
     void Notification(TComponent *component, TOperation operation) override;
 
     void AMRefreshTreeMessage(TMessage &message);
-    // The lookup lists read their rows again (RefreshLookups).
+    // The lookup lists read their rows again (RefreshLookups). From the timer (WParam
+    // kRefreshByTimer) a failure while a connection is lost raises once; the ticks after it stay
+    // quiet until a refresh succeeds.
     void AMRefreshLookupsMessage(TMessage &message);
     // The autosave timer's tick: the commit action with the timer as sender, when there is
     // something to save and no save or cancel of the main data module is under way.
@@ -110,6 +112,10 @@ protected:
 
 private:
     void acceptUser(const QString &userName, const TUserCheckResult &result);
+    // Every later connect of the login's connection runs the user check again, so that the
+    // session is the user's as after the login.
+    void keepSession(TZAbstractConnection *connection, const QString &userName,
+        const QString &password, int userId);
 
     TLoginRefusals m_refusals;
     IrSetupFr *m_setupPanel = nullptr;
@@ -118,6 +124,8 @@ private:
     WeakRef<TOpForm> m_opForm;
     bool m_destroying = false;
     bool m_noLoginShow = false;
+    bool m_lookupsQuiet = false;
+    WeakRef<TZAbstractConnection> m_sessionConnection;
 };
 
 // The main window of the run; nil outside its life.

@@ -1,0 +1,208 @@
+// The program's connection ended by the server while the user works: the next action connects
+// again with the user's session as the login made it, and the lookup-refresh timer tells of a
+// lost server once.
+#include "data/connections/completeconnectiontext.h"
+#include "data/connections/getconnection.h"
+#include "data/datasets/kivdshelpers.h"
+#include "data/descriptors/tlinklist.h"
+#include "data/descriptors/tlistdesc.h"
+#include "data/registry/tkivdesclist.h"
+#include "demologinrun.h"
+#include "platform/classes/tstrings.h"
+#include "platform/core/exceptions.h"
+#include "platform/db/tfield.h"
+#include "platform/forms/controls/tcustomradiogroup.h"
+#include "platform/forms/kernel/ttimer.h"
+#include "platform/sql/tzconnection.h"
+#include "platform/sql/tzquery.h"
+#include "shell/dialogs/kivopf.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace kiv::reconnect_shell_db_test {
+using namespace Qt::StringLiterals;
+
+class DbReconnectRun : public shelltest::DemoLoginRun
+{
+protected:
+    // The connection the login made.
+    TZConnection *programConnection() const
+    {
+        return CachedConnection(
+            CompleteConnectionText(QString::fromStdString(demo.connectionText())));
+    }
+    static QString value(TZConnection *conn, const QString &sql)
+    {
+        OwnedPtr<TZQuery> q {TZQuery::Create(nullptr)};
+        q->SetConnection(conn);
+        q->SQL()->SetText(sql);
+        q->Open();
+        return q->Fields(0)->AsString();
+    }
+    // Ends the backend from the watching session; its end has reached the program after.
+    void terminate(TZConnection *conn)
+    {
+        const std::string pid = value(conn, u"select pg_backend_pid()"_s).toStdString();
+        ASSERT_EQ(
+            watcher.query("select pg_terminate_backend(" + pid + ", 60000) as v").text(0, "v"),
+            "t");
+        ASSERT_TRUE(conn->driver()->awaitServerInput(60000));
+    }
+    std::string seen(const std::string &sql)
+    {
+        const kivtest::PgResult rows = watcher.query(sql);
+        return rows.rows.empty() ? "(none)" : rows.text(0, "v");
+    }
+};
+
+// The user types into a counterparty, the backend ends, the user posts: the row goes to the new
+// connection, whose session is the user's again, so the user's rights still act on the server
+// (Петрова may not change counterparties; a session nobody named would be restricted by nothing).
+TEST_F(DbReconnectRun, aPostAfterTheLossGoesToANewConnectionWithTheUsersSession)
+{
+    struct Case
+    {
+        const char *login;
+        const char *userId;
+        const char *town; // typed into counterparty 6
+        bool saved;
+    };
+    for (const Case c : {Case {"operator/demo123", "1", "Весьегонск", true},
+             Case {"Петрова/весна2024", "2", "Кашин", false}}) {
+        SCOPED_TRACE(c.login);
+        login = c.login;
+        presenter.requests.clear();
+        struct Seen
+        {
+            QString userBefore;
+            QString userAfter;
+            bool newBackend = false;
+            bool posted = false;
+            QString refusal;
+            bool stillEditing = false;
+        } s;
+        runLoggedIn([&](TBrowForm *) {
+            TZConnection *conn = programConnection();
+            ASSERT_NE(conn, nullptr);
+            OwnedPtr<TComponent> holder {TComponent::Create(nullptr)};
+            TDataSet *parties = openList(holder.get(), u"Parties"_s, u"контрагенты"_s);
+            s.userBefore = value(conn, u"select доступ_пользователь_сеанса()"_s);
+            const QString pidBefore = value(conn, u"select pg_backend_pid()"_s);
+            ASSERT_TRUE(parties->Locate(u"ID"_s, 6, {}));
+            parties->Edit();
+            parties->FieldByName(u"TOWN"_s)->SetAsString(QString::fromUtf8(c.town));
+            terminate(conn);
+            try {
+                parties->Post();
+                s.posted = true;
+            } catch (const Exception &e) {
+                s.refusal = e.message();
+                s.stillEditing = parties->State() == dsEdit;
+                parties->Cancel();
+            }
+            s.newBackend = value(conn, u"select pg_backend_pid()"_s) != pidBefore;
+            s.userAfter = value(conn, u"select доступ_пользователь_сеанса()"_s);
+            holder.reset();
+        });
+        EXPECT_EQ(s.userBefore, QString::fromLatin1(c.userId));
+        EXPECT_EQ(s.userAfter, s.userBefore);
+        EXPECT_TRUE(s.newBackend);
+        EXPECT_EQ(s.posted, c.saved) << s.refusal.toStdString();
+        EXPECT_EQ(seen("select town as v from counterparties where id = 6") == c.town, c.saved);
+        if (!c.saved) {
+            EXPECT_TRUE(s.refusal.contains(u"Недостаточно прав для изменения"_s))
+                << s.refusal.toStdString();
+            EXPECT_TRUE(s.stillEditing) << "the typing is kept";
+        }
+    }
+}
+
+// The lookup-refresh timer while its statements fail: a server that refuses them is shown at
+// every tick as before; a lost connection that cannot be made again is shown at the first tick
+// only. A refresh that succeeds ends the quiet, so the next loss is shown again.
+TEST_F(DbReconnectRun, theLookupTimerTellsOfALostServerOnceUntilARefreshSucceeds)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(TZConnection *)> cause;
+        std::function<void(TZConnection *)> cure;
+        int shown; // of three ticks
+    };
+    int port = 0;
+    const std::vector<Case> cases = {
+        {"the server refuses the statement",
+            [&](TZConnection *) {
+                watcher.query("alter table counterparties rename to counterparties_gone");
+            },
+            [&](TZConnection *) {
+                watcher.query("alter table counterparties_gone rename to counterparties");
+            },
+            3},
+        {"the connection is lost and the server cannot be reached",
+            [&](TZConnection *conn) {
+                terminate(conn);
+                port = conn->Port();
+                // Nothing listens on port 1: the reconnect is refused at once.
+                conn->SetPort(1);
+            },
+            [&](TZConnection *conn) { conn->SetPort(port); }, 1},
+    };
+    struct Round
+    {
+        int shown = 0;
+        QStringList texts;
+        bool refreshedAfterCure = false;
+    };
+    std::vector<Round> rounds;
+    runLoggedIn([&](TBrowForm *form) {
+        TZConnection *conn = programConnection();
+        ASSERT_NE(conn, nullptr);
+        OwnedPtr<TComponent> holder {TComponent::Create(nullptr)};
+        openList(holder.get(), u"Docs"_s, u"документы"_s);
+        TListDesc *list = DescLists()->FindList(u"контрагенты"_s);
+        ASSERT_TRUE(list && list->Links()->HasLookupDataSet());
+        TDataSet *lookup = list->Links()->GetLookupDataSet();
+        ASSERT_TRUE(lookup->Active());
+        ASSERT_TRUE(
+            setOptions(form, [](TOpForm *options) { options->RefreshLookupsRG->SetItemIndex(1); }));
+        TTimer *timer = OpForm()->RefreshLookupsTimer;
+        ASSERT_TRUE(timer->Enabled());
+        for (const Case &c : cases) {
+            for (int again = 0; again < 2; ++again) {
+                Round round;
+                c.cause(conn);
+                for (int i = 0; i < 3; ++i) {
+                    try {
+                        tick(timer);
+                    } catch (const Exception &e) {
+                        ++round.shown;
+                        round.texts << e.message();
+                    }
+                }
+                c.cure(conn);
+                watcher.query("insert into counterparties (id, name) values (0, 'После')");
+                try {
+                    tick(timer);
+                    round.refreshedAfterCure
+                        = lookup->Lookup(u"ID"_s, 0, u"NAME"_s).toString() == u"После"_s;
+                } catch (const Exception &e) {
+                    round.texts << e.message();
+                }
+                watcher.query("delete from counterparties where id = 0");
+                rounds.push_back(round);
+            }
+        }
+        holder.reset();
+    });
+    ASSERT_EQ(rounds.size(), cases.size() * 2);
+    for (std::size_t i = 0; i < rounds.size(); ++i) {
+        const Case &c = cases[i / 2];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(rounds[i].shown, c.shown) << qPrintable(rounds[i].texts.join(u'\n'));
+        EXPECT_TRUE(rounds[i].refreshedAfterCure) << qPrintable(rounds[i].texts.join(u'\n'));
+    }
+}
+
+} // namespace kiv::reconnect_shell_db_test
