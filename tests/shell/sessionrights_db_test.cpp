@@ -10,6 +10,8 @@
 #include "demonodeobject.h"
 #include "platform/db/tdataset.h"
 #include "platform/db/tfield.h"
+#include "platform/forms/actions/tmenuitem.h"
+#include "platform/forms/containers/tpagecontrol.h"
 #include "platform/forms/controls/ttreenodes.h"
 #include "script/app/getkivapp.h"
 #include "script/app/tkivapp.h"
@@ -158,7 +160,7 @@ TEST_F(SessionRights, theCounterpartiesFollowTheUsersRightsInTheGridAndOnTheServ
 }
 
 // "Доступность узла" denied: "Прошлые годы" shows in Петрова's tree, a click on it says why and
-// the window stays on the node it was on.
+// the window stays on the node it was on, captions and all.
 TEST_F(SessionRights, anUnavailableNodeShowsButDoesNotOpen)
 {
     login = "Петрова/весна2024";
@@ -170,6 +172,7 @@ TEST_F(SessionRights, anUnavailableNodeShowsButDoesNotOpen)
         node(frame, 4)->Expand(false);
         click(frame, node(frame, 4));
         ASSERT_EQ(form->Caption(), u"Архив документов"_s);
+        const int archiveImage = node(frame, 4)->ImageIndex();
         TTreeNode *past = node(frame, 5);
         ASSERT_NE(past, nullptr);
         const qsizetype before = presenter.requests.size();
@@ -182,6 +185,13 @@ TEST_F(SessionRights, anUnavailableNodeShowsButDoesNotOpen)
         TDataSet *object = frame->TreeData()->ObjTable();
         ASSERT_TRUE(object->Active());
         EXPECT_EQ(object->FieldByName(u"ID"_s)->AsInteger(), 4);
+        // So do the captions: the page's, the main window's and the window menu's item.
+        EXPECT_EQ(form->Caption(), u"Архив документов"_s);
+        ASSERT_NE(frame->TabSheet(), nullptr);
+        EXPECT_EQ(frame->TabSheet()->Caption(), u"Архив документов"_s);
+        EXPECT_EQ(frame->TabSheet()->ImageIndex(), archiveImage);
+        ASSERT_NE(frame->WinMenuItem(), nullptr);
+        EXPECT_EQ(frame->WinMenuItem()->Caption(), u"Архив документов"_s);
     });
 }
 
