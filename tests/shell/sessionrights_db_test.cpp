@@ -26,6 +26,7 @@
 #include "shell/windows/kivbrowf.h"
 
 #include <QCoreApplication>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <optional>
@@ -72,6 +73,13 @@ protected:
         if (TDataSet *data = grid->GetDataSource()->DataSet(); data->State() != dsBrowse)
             data->Cancel();
         return edits;
+    }
+    QStringList shownSince(qsizetype count) const
+    {
+        QStringList texts;
+        for (qsizetype i = count; i < presenter.requests.size(); ++i)
+            texts.append(presenter.requests.at(i).text);
+        return texts;
     }
     std::string townOf(int id)
     {
@@ -145,6 +153,17 @@ TEST_F(SessionRights, theCounterpartiesFollowTheUsersRightsInTheGridAndOnTheServ
             EXPECT_EQ(grid->CanDelete(), user.edits);
             EXPECT_EQ(grid->CanInsert(), user.edits);
             EXPECT_EQ(grid->CanEdit(), user.edits);
+            // Nothing to paste into where no change is taken; F2 says why it opens no editor.
+            parties->PreparePopupAt(-1, -1);
+            EXPECT_EQ(parties->PasteMI->Enabled(), user.edits);
+            EXPECT_EQ(parties->PasteAllMI->Enabled(), user.edits);
+            const qsizetype shownBefore = presenter.requests.size();
+            QTest::keyClick(grid->Handle(), Qt::Key_F2);
+            EXPECT_EQ(grid->EditorMode(), user.edits);
+            const QStringList said = shownSince(shownBefore);
+            EXPECT_EQ(said,
+                user.edits ? QStringList {} : QStringList {u"Недостаточно прав для изменения"_s});
+            grid->HideEditor();
             refusal = changeTown(module->ObjTable(), u"Тверь"_s);
         });
         if (user.edits) {
