@@ -16,5 +16,6 @@ inline constexpr char16_t kTitleIndexOutOfBounds[]
 
 // The working grids.
 inline constexpr char16_t kNoBookmark[] = u"No bookmark (data set closed)";
+inline constexpr char16_t kNoRightToChange[] = u"Недостаточно прав для изменения";
 
 } // namespace kiv::controlsmsg

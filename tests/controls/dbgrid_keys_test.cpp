@@ -10,12 +10,14 @@
 #include "platform/classes/classbuilder.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/tickcount.h"
+#include "platform/db/dbmessages.h"
 #include "platform/db/fieldclasses.h"
 #include "platform/db/tdatasource.h"
 #include "platform/db/tfield.h"
 #include "platform/db/tfielddefs.h"
 #include "platform/db/tfields.h"
 #include "platform/db/tstringfield.h"
+#include "platform/forms/kernel/tclipboard.h"
 #include "platform/forms/kernel/tcustomform.h"
 #include "platform/ui/exceptionboundary.h"
 #include "platform/ui/keyboard.h"
@@ -431,9 +433,66 @@ TEST_F(DBGridKeys, F2AndAltDownOpenTheEditorOnlyWhenEditable)
     EXPECT_TRUE(grid->EditorMode());
     grid->HideEditor();
     dbgrid_testing::dbVector(grid, 1)->SetReadOnly(true);
-    EXPECT_EQ(pressOnce(kF2), kF2);
     EXPECT_EQ(pressOnce(VK_DOWN, {ssAlt}), VK_DOWN);
     EXPECT_FALSE(grid->EditorMode());
+}
+
+// A grid that takes no change says why at F2, Ctrl+V and Shift+Insert, with the data set's own
+// read-only text (the grid's own read-only setting alike) or, for a read-only column at F2, the
+// field's; nothing is edited or added.
+TEST_F(DBGridKeys, F2AndPasteOnAReadOnlyGridOrColumnSayWhy)
+{
+    const QString readOnlySet = dbMessage(DbMessage::DataSetReadOnly);
+    const QString readOnlyName = dbMessage(DbMessage::FieldReadOnly, {u"NAME"_s});
+    struct Case
+    {
+        const char *name;
+        bool gridReadOnly;
+        bool dataSetReadOnly;
+        bool columnReadOnly;
+        Word key;
+        TShiftState shift;
+        QString message; // empty: taken
+    };
+    const Case cases[] = {
+        {"F2, the grid read-only", true, false, false, kF2, {}, readOnlySet},
+        {"F2, the data set read-only", false, true, false, kF2, {}, readOnlySet},
+        {"F2, the column read-only", false, false, true, kF2, {}, readOnlyName},
+        {"Ctrl+V, the grid read-only", true, false, false, Word('V'), {ssCtrl}, readOnlySet},
+        {"Ctrl+V, the data set read-only", false, true, false, Word('V'), {ssCtrl}, readOnlySet},
+        {"Shift+Insert, the data set read-only", false, true, false, VK_INSERT, {ssShift},
+            readOnlySet},
+        {"F2, all writable", false, false, false, kF2, {}, {}},
+        {"Ctrl+V, all writable", false, false, false, Word('V'), {ssCtrl}, {}},
+    };
+    Clipboard()->SetAsText(u"Новое\r\nЕщё\r\n"_s);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->DataLink()->SetReadOnly(c.gridReadOnly);
+        dataSet->SetReadOnly(c.dataSetReadOnly);
+        dbgrid_testing::dbVector(grid, 1)->SetReadOnly(c.columnReadOnly);
+        gotoId(3);
+        grid->GotoVector(1);
+        QString said;
+        try {
+            EXPECT_EQ(pressOnce(c.key, c.shift), 0);
+        } catch (const Exception &e) {
+            said = e.message();
+        }
+        EXPECT_EQ(said, c.message);
+        if (!c.message.isEmpty()) {
+            EXPECT_FALSE(grid->EditorMode());
+            EXPECT_EQ(dataSet->State(), dsBrowse);
+            EXPECT_EQ(dataSet->RecordCount(), 10);
+            EXPECT_EQ(dataSet->FieldByName(u"NAME"_s)->AsString(), u"Запись 3"_s);
+        }
+        grid->HideEditor();
+        if (dataSet->State() != dsBrowse)
+            dataSet->Cancel();
+        dataSet->SetReadOnly(false);
+        dbgrid_testing::dbVector(grid, 1)->SetReadOnly(false);
+        fill(10);
+    }
 }
 
 TEST_F(DBGridKeys, CtrlDeleteInTheOpenEditorDeletesTextNotARecord)

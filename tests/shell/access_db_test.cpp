@@ -15,6 +15,7 @@
 #include "platform/forms/containers/tcustompanel.h"
 #include "platform/forms/controls/tcustomcheckbox.h"
 #include "platform/forms/controls/ttreenodes.h"
+#include "platform/forms/kernel/controlwidget.h"
 #include "platform/forms/kernel/tcustomform.h"
 #include "platform/ui/exceptionboundary.h"
 #include "platform/ui/trect.h"
@@ -526,6 +527,56 @@ TEST_F(DbAccessForm, escapeClosesTheWindow)
         EXPECT_FALSE(access->Visible());
         EXPECT_EQ(openAccessForm(form), access);
         EXPECT_TRUE(access->Visible());
+    });
+}
+
+// Tab walks the window as it reads, top to bottom on the right: the tree, the users, the
+// operations, the descendants' check box, the sources of the setting; the check box is passed
+// over where it is hidden (a form element).
+TEST_F(DbAccessForm, tabVisitsTheTreeAndEachListInTheirPlaces)
+{
+    runLoggedIn([&](TBrowForm *form) {
+        TAccessForm *access = openAccessForm(form);
+        ASSERT_NE(access, nullptr) << qPrintable(shown().join(u'\n'));
+        const std::vector<std::pair<TControl *, QString>> parts {{access->DBTreeView, u"tree"_s},
+            {access->GridFrameUsers, u"users"_s}, {access->GridFrameTypeAccess, u"operations"_s},
+            {access->ChildCheckBox, u"descendants"_s},
+            {access->GridFrameAccessUsers, u"sources"_s}};
+        const auto focusedPart = [&]() -> QString {
+            for (TControl *at = ControlEventFilter::controlOf(QApplication::focusWidget()); at;
+                 at = at->Parent())
+                for (const auto &[part, name] : parts)
+                    if (at == part)
+                        return name;
+            return u"elsewhere"_s;
+        };
+        const struct
+        {
+            int node;
+            QStringList stops;
+        } cases[] = {
+            {3, {u"users"_s, u"operations"_s, u"descendants"_s, u"sources"_s, u"tree"_s}},
+            {-300501, {u"users"_s, u"operations"_s, u"sources"_s, u"tree"_s}},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.node);
+            access->DBTreeView->GotoNodeId(Variant(3));
+            if (c.node != 3) {
+                access->DBTreeView->Selected()->Expand(false);
+                TTreeNode *element = access->DBTreeView->FindNodeByKey(Variant(c.node));
+                ASSERT_NE(element, nullptr);
+                access->DBTreeView->SetSelected(element);
+            }
+            access->DBTreeView->SetFocus();
+            QCoreApplication::processEvents();
+            ASSERT_EQ(focusedPart(), u"tree"_s);
+            QStringList stops;
+            for (qsizetype i = 0; i < c.stops.size() && QApplication::focusWidget(); ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                stops.append(focusedPart());
+            }
+            EXPECT_EQ(stops, c.stops);
+        }
     });
 }
 

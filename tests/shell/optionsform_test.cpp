@@ -8,6 +8,7 @@
 #include "platform/forms/controls/tbuttoncontrol.h"
 #include "platform/forms/controls/tcustomcheckbox.h"
 #include "platform/forms/controls/tcustomradiogroup.h"
+#include "platform/forms/kernel/controlwidget.h"
 #include "platform/forms/kernel/tapplication.h"
 #include "platform/forms/kernel/ttimer.h"
 #include "platform/ui/messagebox.h"
@@ -315,6 +316,43 @@ TEST_F(OptionsForm, opensOnItsFirstCheckBoxAndTabEntersEachPeriodGroupOnce)
         (QStringList {u"RefreshTreeCB"_s, u"RefreshTreeRG/0"_s, u"RefreshLookupsCB"_s,
             u"RefreshLookupsRG/2"_s, u"AutosaveCB"_s, u"AutosaveConfirmCB"_s, u"AutosaveRG/0"_s,
             u"OkBtn"_s, u"CancelBtn"_s, u"RefreshTreeCB"_s}));
+}
+
+// Every showing opens on the first check box, whichever control held the focus when the dialog
+// last closed and however it closed.
+TEST_F(OptionsForm, everyShowingFocusesItsFirstCheckBox)
+{
+    const auto focusedName = []() -> QString {
+        const TControl *control = ControlEventFilter::controlOf(QApplication::focusWidget());
+        return control ? control->Name() : u"nothing"_s;
+    };
+    const struct
+    {
+        const char *name;
+        int tabs;
+        bool byButton;
+    } closings[] = {{"cancel at the first stop", 0, true}, {"cancel after three tabs", 3, true},
+        {"closed after five tabs", 5, false}, {"cancel after seven tabs", 7, true}};
+    QStringList opened;
+    for (const auto &closing : closings) {
+        SCOPED_TRACE(closing.name);
+        showAndDo([&] {
+            QCoreApplication::processEvents();
+            opened.append(focusedName());
+            for (int i = 0; i < closing.tabs && QApplication::focusWidget(); ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (closing.byButton)
+                form->CancelBtn->Click();
+            else
+                form->Close();
+        });
+    }
+    showAndDo([&] {
+        QCoreApplication::processEvents();
+        opened.append(focusedName());
+        form->CancelBtn->Click();
+    });
+    EXPECT_EQ(opened, QStringList(5, u"RefreshTreeCB"_s));
 }
 
 TEST_F(OptionsForm, eachTickPerformsItsMessageOnceTheMainFormHasAWindow)

@@ -10,6 +10,8 @@
 #include "demonodeobject.h"
 #include "platform/db/tdataset.h"
 #include "platform/db/tfield.h"
+#include "platform/forms/actions/tmenuitem.h"
+#include "platform/forms/containers/tpagecontrol.h"
 #include "platform/forms/controls/ttreenodes.h"
 #include "script/app/getkivapp.h"
 #include "script/app/tkivapp.h"
@@ -24,6 +26,7 @@
 #include "shell/windows/kivbrowf.h"
 
 #include <QCoreApplication>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <optional>
@@ -70,6 +73,13 @@ protected:
         if (TDataSet *data = grid->GetDataSource()->DataSet(); data->State() != dsBrowse)
             data->Cancel();
         return edits;
+    }
+    QStringList shownSince(qsizetype count) const
+    {
+        QStringList texts;
+        for (qsizetype i = count; i < presenter.requests.size(); ++i)
+            texts.append(presenter.requests.at(i).text);
+        return texts;
     }
     std::string townOf(int id)
     {
@@ -143,6 +153,17 @@ TEST_F(SessionRights, theCounterpartiesFollowTheUsersRightsInTheGridAndOnTheServ
             EXPECT_EQ(grid->CanDelete(), user.edits);
             EXPECT_EQ(grid->CanInsert(), user.edits);
             EXPECT_EQ(grid->CanEdit(), user.edits);
+            // Nothing to paste into where no change is taken; F2 says why it opens no editor.
+            parties->PreparePopupAt(-1, -1);
+            EXPECT_EQ(parties->PasteMI->Enabled(), user.edits);
+            EXPECT_EQ(parties->PasteAllMI->Enabled(), user.edits);
+            const qsizetype shownBefore = presenter.requests.size();
+            QTest::keyClick(grid->Handle(), Qt::Key_F2);
+            EXPECT_EQ(grid->EditorMode(), user.edits);
+            const QStringList said = shownSince(shownBefore);
+            EXPECT_EQ(said,
+                user.edits ? QStringList {} : QStringList {u"Недостаточно прав для изменения"_s});
+            grid->HideEditor();
             refusal = changeTown(module->ObjTable(), u"Тверь"_s);
         });
         if (user.edits) {
@@ -158,7 +179,7 @@ TEST_F(SessionRights, theCounterpartiesFollowTheUsersRightsInTheGridAndOnTheServ
 }
 
 // "Доступность узла" denied: "Прошлые годы" shows in Петрова's tree, a click on it says why and
-// the window stays on the node it was on.
+// the window stays on the node it was on, captions and all.
 TEST_F(SessionRights, anUnavailableNodeShowsButDoesNotOpen)
 {
     login = "Петрова/весна2024";
@@ -170,6 +191,7 @@ TEST_F(SessionRights, anUnavailableNodeShowsButDoesNotOpen)
         node(frame, 4)->Expand(false);
         click(frame, node(frame, 4));
         ASSERT_EQ(form->Caption(), u"Архив документов"_s);
+        const int archiveImage = node(frame, 4)->ImageIndex();
         TTreeNode *past = node(frame, 5);
         ASSERT_NE(past, nullptr);
         const qsizetype before = presenter.requests.size();
@@ -182,6 +204,13 @@ TEST_F(SessionRights, anUnavailableNodeShowsButDoesNotOpen)
         TDataSet *object = frame->TreeData()->ObjTable();
         ASSERT_TRUE(object->Active());
         EXPECT_EQ(object->FieldByName(u"ID"_s)->AsInteger(), 4);
+        // So do the captions: the page's, the main window's and the window menu's item.
+        EXPECT_EQ(form->Caption(), u"Архив документов"_s);
+        ASSERT_NE(frame->TabSheet(), nullptr);
+        EXPECT_EQ(frame->TabSheet()->Caption(), u"Архив документов"_s);
+        EXPECT_EQ(frame->TabSheet()->ImageIndex(), archiveImage);
+        ASSERT_NE(frame->WinMenuItem(), nullptr);
+        EXPECT_EQ(frame->WinMenuItem()->Caption(), u"Архив документов"_s);
     });
 }
 

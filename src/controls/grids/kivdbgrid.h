@@ -280,6 +280,12 @@ public:
     void CopyToClipboard(bool all, bool withTitles, QChar decimalSeparator, bool onlySelected);
     // The mode is a shift state: Shift+Ctrl one value, Alt+Ctrl a fill, else lines appended.
     void PasteFromClipboard(TShiftState mode);
+    // Whether cells may be edited and rows pasted: the grid and its data set take changes and
+    // the rights allow them.
+    bool CanChange();
+    // Raises why the grid takes no change: the data set's read-only text (the grid's own
+    // read-only setting too), or the rights'. Nothing when it takes changes.
+    void CheckCanChange();
     bool FieldVisible(TField *field) { return GetFieldVisible(field); }
     TKIVDBVector *CurrentDBVector();
     virtual bool SideKeysEnabled() { return true; }
@@ -381,6 +387,7 @@ private:
     bool keyDownPlain(Word key, TShiftState shift);
     bool keyDownCtrl(Word key);
     bool currentVectorReadOnly();
+    [[noreturn]] void refuseEditor();
     void choosePick(int entry);
     void deleteRecords();
     // The copy's whole-grid text; the caller holds the clipboard open.

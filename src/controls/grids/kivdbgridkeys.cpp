@@ -1,10 +1,12 @@
 // The data-aware grid's keys, its selection commands, the lookup search and pick list, and F9's
 // refresh.
+#include "controls/controlsmessages.h"
 #include "controls/grids/kivdbgrid.h"
 #include "foundation/kivdbintf.h"
 #include "foundation/kivmsg.h"
 #include "foundation/kivsys.h"
 #include "platform/core/tickcount.h"
+#include "platform/db/dbmessages.h"
 #include "platform/db/tdataset.h"
 #include "platform/db/tdatasource.h"
 #include "platform/db/tfield.h"
@@ -193,6 +195,32 @@ bool TKIVCustomDBGrid::currentVectorReadOnly()
     return !vector || vector->GetReadOnly();
 }
 
+bool TKIVCustomDBGrid::CanChange()
+{
+    TDataSet *dataSet = m_dataLink.Active() ? m_dataLink.DataSet() : nullptr;
+    return dataSet && !m_dataLink.ReadOnly() && dataSet->CanModify() && CanEdit();
+}
+
+void TKIVCustomDBGrid::CheckCanChange()
+{
+    if (CanChange())
+        return;
+    if (!allowedByRights(kEditCode))
+        throw EDatabaseError(QString::fromUtf16(controlsmsg::kNoRightToChange));
+    throw EDatabaseError(dbMessage(DbMessage::DataSetReadOnly));
+}
+
+// F2 where no cell is edited: the grid's reason, else the column's.
+[[noreturn]] void TKIVCustomDBGrid::refuseEditor()
+{
+    CheckCanChange();
+    TKIVDBVector *vector = CurrentDBVector();
+    TField *field = vector ? vector->GetField() : nullptr;
+    if (!field)
+        throw EDatabaseError(dbMessage(DbMessage::DataSetReadOnly));
+    throw EDatabaseError(dbMessage(DbMessage::FieldReadOnly, {field->DisplayName()}));
+}
+
 void TKIVCustomDBGrid::KeyDown(Word &key, TShiftState shift)
 {
     // OnKeyDown first; the base grid's own movements are by cells, not records.
@@ -204,9 +232,9 @@ void TKIVCustomDBGrid::KeyDown(Word &key, TShiftState shift)
         m_locateText.clear();
     const bool ctrl = shift.contains(ssCtrl);
     if ((key == VK_INSERT && shift.contains(ssShift)) || (key == 'V' && ctrl)) {
-        if (!m_dataLink.ReadOnly())
-            PasteFromClipboard(shift);
         key = 0;
+        CheckCanChange();
+        PasteFromClipboard(shift);
         return;
     }
     const bool handled = ctrl ? keyDownCtrl(key) : keyDownPlain(key, shift);
@@ -284,8 +312,8 @@ bool TKIVCustomDBGrid::keyDownPlain(Word key, TShiftState shift)
         dataSet->Insert();
         return true;
     case VK_F2:
-        if (currentVectorReadOnly() || !CanEdit())
-            return false;
+        if (currentVectorReadOnly() || !CanChange())
+            refuseEditor();
         ShowEditor();
         return true;
     default:

@@ -233,6 +233,12 @@ void TOpForm::BeforeDestruction()
     inherited::BeforeDestruction();
 }
 
+void TOpForm::DoShow()
+{
+    SetActiveControl(FindNextControl(nullptr, true, true, false));
+    inherited::DoShow();
+}
+
 TOpValues TOpForm::ControlValues() const
 {
     using namespace kivopf;

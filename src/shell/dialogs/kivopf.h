@@ -115,6 +115,8 @@ protected:
 
     void Init() override;
     void BeforeDestruction() override;
+    // Each showing starts at the first control, as the first did.
+    void DoShow() override;
 
 private:
     void performOnMainForm(std::uint32_t message);

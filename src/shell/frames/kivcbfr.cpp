@@ -86,6 +86,52 @@ TDataSet *treeDataSet(TDBTreeView *tree)
     return tree ? DataSetOf(tree->DataSource()) : nullptr;
 }
 
+// The captions and images a node change sets: the frame's page, the main window, the frame's
+// item of the window menu.
+struct TShownCaptions
+{
+    QString page;
+    int pageImage = -1;
+    QString main;
+    QString item;
+    int itemImage = -1;
+};
+
+TCustomForm *mainForm()
+{
+    return Application() ? Application()->MainForm() : nullptr;
+}
+
+TShownCaptions shownCaptions(const TCustomBrowFrame *frame)
+{
+    TShownCaptions shown;
+    if (TTabSheet *page = frame->TabSheet()) {
+        shown.page = page->Caption();
+        shown.pageImage = page->ImageIndex();
+    }
+    if (TCustomForm *main = mainForm())
+        shown.main = main->Caption();
+    if (TMenuItem *item = frame->WinMenuItem()) {
+        shown.item = item->Caption();
+        shown.itemImage = item->ImageIndex();
+    }
+    return shown;
+}
+
+void restoreCaptions(const TCustomBrowFrame *frame, const TShownCaptions &shown)
+{
+    if (TTabSheet *page = frame->TabSheet()) {
+        page->SetImageIndex(shown.pageImage);
+        page->SetCaption(shown.page);
+    }
+    if (TCustomForm *main = mainForm())
+        main->SetCaption(shown.main);
+    if (TMenuItem *item = frame->WinMenuItem()) {
+        item->SetImageIndex(shown.itemImage);
+        item->SetCaption(shown.item);
+    }
+}
+
 } // namespace kivcbfr
 
 TActionPlacement PlanActionPlacement(const QString &category, std::intptr_t tag, bool hasMenu)
@@ -478,6 +524,9 @@ void TCustomBrowFrame::DBTreeViewChange(TObject *sender, TTreeNode *node)
     const TCursor cursor = screen ? screen->Cursor() : crDefault;
     if (root)
         root->SetNowChangeNode(true);
+    // A node the server refuses to open leaves the window on the node it was on: its captions go
+    // back with it.
+    const kivcbfr::TShownCaptions shownBefore = kivcbfr::shownCaptions(this);
     if (node) {
         if (m_tabSheet) {
             m_tabSheet->SetImageIndex(node->ImageIndex());
@@ -513,7 +562,11 @@ void TCustomBrowFrame::DBTreeViewChange(TObject *sender, TTreeNode *node)
         if (disabled && tableRef)
             tableRef->EnableControls();
     } catch (const EAbort &) {
+        if (self)
+            kivcbfr::restoreCaptions(this, shownBefore);
     } catch (const Exception &e) {
+        if (self)
+            kivcbfr::restoreCaptions(this, shownBefore);
         ShowExceptionAttention(QString(), &e);
     }
     if (screen)

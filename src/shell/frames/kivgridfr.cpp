@@ -367,6 +367,11 @@ void TGridFrame::PreparePopupAt(int x, int y)
         ShowGridColumnsMI->SetVisible(!noSetups);
     if (RestoreDefaultSetupMI)
         RestoreDefaultSetupMI->SetVisible(!BuiltInUser());
+    // A grid that takes no change has nothing to paste into.
+    const bool changes = DBGrid && DBGrid->CanChange();
+    for (TMenuItem *item : {PasteMI, PasteAllMI})
+        if (item)
+            item->SetEnabled(changes);
     buildShowItems();
 }
 
@@ -588,14 +593,18 @@ void TGridFrame::CopyGridMIClick(TObject *)
 
 void TGridFrame::PasteMIClick(TObject *)
 {
-    if (DBGrid)
-        DBGrid->PasteFromClipboard(TShiftState());
+    if (!DBGrid)
+        return;
+    DBGrid->CheckCanChange();
+    DBGrid->PasteFromClipboard(TShiftState());
 }
 
 void TGridFrame::PasteAllMIClick(TObject *)
 {
-    if (DBGrid)
-        DBGrid->PasteFromClipboard(TShiftState {ssAlt, ssCtrl});
+    if (!DBGrid)
+        return;
+    DBGrid->CheckCanChange();
+    DBGrid->PasteFromClipboard(TShiftState {ssAlt, ssCtrl});
 }
 
 void TGridFrame::MIMSClick(TObject *sender)

@@ -184,6 +184,10 @@ void TAccessForm::buildControls()
         options.exclude(dgEditing);
         grid->SetOptions(options);
     }
+    // Made after the lists aligned to the bottom, the operations would come last for Tab: the
+    // tab order follows the places, top to bottom.
+    GridFrameTypeAccess->SetTabOrder(GridFrameUsers->TabOrder() + 1);
+    ChildPanel->SetTabOrder(GridFrameTypeAccess->TabOrder() + 1);
 }
 
 void TAccessForm::makeDataSets()

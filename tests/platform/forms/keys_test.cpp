@@ -1,6 +1,7 @@
 #include "platform/forms/controls/tcalendar.h"
 #include "platform/forms/controls/tcustommemo.h"
 #include "platform/forms/controls/tcustomradiogroup.h"
+#include "platform/forms/kernel/controlwidget.h"
 #include "platform/ui/exceptionboundary.h"
 #include "support/probeform.h"
 
@@ -320,6 +321,52 @@ TEST_F(Keys, tabSkipsWhatShowsNothingAndTheFocusShowsWhereItStops)
     showAndFocus(m_edit);
     QTest::keyClick(m_edit->Handle(), Qt::Key_Tab);
     EXPECT_TRUE(squeezed->Focused()) << "once it shows, it is a stop";
+}
+
+// A panel laid over another hides it: Tab passes over what lies wholly under a visible control
+// above it (later among its parent's controls), however deep, and stops there once it shows.
+TEST_F(Keys, tabSkipsWhatAControlAboveItCoversWhole)
+{
+    struct Case
+    {
+        const char *name;
+        TRect cover;
+        bool coverVisible;
+        bool coverBelow;
+        QString stop;
+    };
+    const Case cases[] {
+        {"covered whole", {0, 40, 300, 140}, true, false, u"Top"_s},
+        {"covered exactly", {0, 40, 200, 110}, true, false, u"Top"_s},
+        {"covered in part", {0, 40, 100, 110}, true, false, u"Under"_s},
+        {"the cover hidden", {0, 40, 300, 140}, false, false, u"Under"_s},
+        {"the cover below it", {0, 40, 300, 140}, true, true, u"Under"_s},
+    };
+    TPanel *lower = TPanel::Create(m_form.get());
+    lower->SetParent(m_form.get());
+    lower->SetBounds(0, 40, 200, 70);
+    TEdit *under = TEdit::Create(m_form.get());
+    under->SetName(u"Under"_s);
+    under->SetParent(lower);
+    under->SetBounds(8, 8, 120, 21);
+    TPanel *cover = TPanel::Create(m_form.get());
+    cover->SetParent(m_form.get());
+    TEdit *top = TEdit::Create(m_form.get());
+    top->SetName(u"Top"_s);
+    top->SetParent(cover);
+    top->SetBounds(8, 8, 120, 21);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        cover->SetBoundsRect(c.cover);
+        cover->SetVisible(c.coverVisible);
+        c.coverBelow ? cover->SendToBack() : cover->BringToFront();
+        showAndFocus(m_edit);
+        QTest::keyClick(m_edit->Handle(), Qt::Key_Tab);
+        const auto *focused = ControlEventFilter::controlOf(QApplication::focusWidget());
+        EXPECT_EQ(focused ? focused->Name() : u"nothing"_s, c.stop);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_TRUE(m_edit->Focused()) << "back over it too";
+    }
 }
 
 // Regression: Tab stopped at each button of a radio group in turn. A group is one stop, at its

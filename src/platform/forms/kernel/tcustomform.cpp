@@ -12,6 +12,7 @@
 #include "platform/ui/exceptionboundary.h"
 #include "platform/ui/messagebox.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QMenuBar>
@@ -396,6 +397,19 @@ void TCustomForm::keepOnScreen()
         SetBounds(left, top, Width(), Height());
 }
 
+namespace {
+
+// A form being shown focuses the control chosen for it, else its first tab stop.
+void focusShownControl(TCustomForm *form, TWinControl *control)
+{
+    if (!control || !control->CanFocus())
+        control = form->FindNextControl(nullptr, true, true, false);
+    if (control && control->HandleAllocated())
+        control->widget()->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace
+
 // Showing and closing
 
 void TCustomForm::SetVisible(bool visible)
@@ -415,18 +429,22 @@ void TCustomForm::VisibleChanged()
         CreateHandle();
         // OnShow before the window and its controls show: a frame that opens its lists when
         // first shown finds them as the handler set them up.
-        const TWinControl *before = ActiveControl();
         if (!widget()->isVisible())
             guardEntryPoint([this] { DoShow(); });
         if (!Visible() || !widget())
             return;
+        // The handler's choice, or the control that had the focus when the window was hidden.
+        TWinControl *chosen = ActiveControl();
         widget()->show();
         widget()->raise();
+        // Before the window activates: Qt would bring back whichever control it held last.
+        focusShownControl(this, chosen);
         widget()->activateWindow();
-        // A control the handler focused gets the focus now that it can.
-        TWinControl *chosen = ActiveControl();
-        if (chosen && chosen != before && chosen->CanFocus() && chosen->HandleAllocated())
-            chosen->widget()->setFocus(Qt::OtherFocusReason);
+        // Hidden while nothing else became active, Qt holds the window for the focused one still
+        // and so activates it no more when shown again: its controls would get no key.
+        if (QGuiApplication::focusWindow() == widget()->windowHandle()
+            && QApplication::activeWindow() != widget())
+            QApplication::setActiveWindow(widget());
     } else if (widget()) {
         if (widget()->isVisible())
             guardEntryPoint([this] { DoHide(); });
@@ -448,11 +466,7 @@ void TCustomForm::Show()
 void TCustomForm::FirstShow()
 {
     applyPosition();
-    TWinControl *control = ActiveControl();
-    if (!control || !control->CanFocus())
-        control = FindNextControl(nullptr, true, true, false);
-    if (control && control->HandleAllocated())
-        control->widget()->setFocus(Qt::OtherFocusReason);
+    focusShownControl(this, ActiveControl());
 }
 
 // OnShow and OnHide follow Visible (above), not the window system's show events: a window shown

@@ -231,7 +231,29 @@ void TWinControl::GetTabOrderList(std::vector<TWinControl *> &list) const
 
 namespace {
 
-// A control squeezed to nothing by its parents' alignment shows no pixel: no tab stop.
+// Whether a visible windowed control above it among its parent's controls lies over all of it.
+bool coveredBySibling(const TControl *control)
+{
+    const TWinControl *parent = control->Parent();
+    if (!parent)
+        return false;
+    const TRect box = control->BoundsRect();
+    for (int i = parent->ControlCount() - 1; i >= 0; --i) {
+        const TControl *sibling = parent->Controls(i);
+        if (sibling == control)
+            return false;
+        if (!sibling->Visible() || !sibling->InheritsFrom(TWinControl::classInfo()))
+            continue;
+        const TRect over = sibling->BoundsRect();
+        if (over.Left <= box.Left && over.Top <= box.Top && over.Right >= box.Right
+            && over.Bottom >= box.Bottom)
+            return true;
+    }
+    return false;
+}
+
+// A control squeezed to nothing by its parents' alignment, or lying under a control laid over
+// it or over a parent, shows no pixel: no tab stop.
 bool hasVisibleArea(const TControl *control)
 {
     for (; control; control = control->Parent()) {
@@ -239,6 +261,8 @@ bool hasVisibleArea(const TControl *control)
             return false;
         if (control->InheritsFrom(TCustomForm::classInfo()))
             break;
+        if (coveredBySibling(control))
+            return false;
     }
     return true;
 }
