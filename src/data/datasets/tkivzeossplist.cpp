@@ -497,15 +497,9 @@ void TKIVZeosSPList::sendUpdate(TUpdateKind kind)
         inherited::writeUpdate(kind);
         return;
     }
-    std::vector<SqlStatement> statements
-        = UpdateObject()->boundStatements(kind, connection.dialect());
-    for (SqlStatement &statement : statements)
-        statement.timeout = statementTimeout();
     WriteAnswer answer;
-    connection.runUnit(this, statements, [&] {
-        for (const SqlStatement &statement : statements)
-            connection.open(statement, answer, this);
-    });
+    executeStatements(
+        connection, UpdateObject()->boundStatements(kind, connection.dialect()), &answer);
     answer.giveTo(*this);
 }
 

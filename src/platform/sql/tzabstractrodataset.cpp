@@ -419,7 +419,7 @@ std::vector<SqlStatement> TZAbstractRODataset::boundStatements(SqlDialect dialec
 }
 
 std::int64_t TZAbstractRODataset::executeStatements(
-    TZAbstractConnection &connection, std::vector<SqlStatement> statements)
+    TZAbstractConnection &connection, std::vector<SqlStatement> statements, SqlRowSink *answer)
 {
     for (SqlStatement &statement : statements)
         statement.timeout = m_statementTimeout;
@@ -427,6 +427,13 @@ std::int64_t TZAbstractRODataset::executeStatements(
     std::int64_t rows = -1;
     connection.runUnit(this, statements, [&] {
         for (const SqlStatement &statement : statements) {
+            if (answer) {
+                const SqlOpenResult result = connection.open(statement, *answer, this);
+                m_executionMs += result.elapsedMs;
+                if (result.hasRowSet)
+                    rows = result.rowCount;
+                continue;
+            }
             const SqlExecResult result = connection.execute(statement, this);
             m_executionMs += result.elapsedMs;
             if (result.rowsAffected >= 0)

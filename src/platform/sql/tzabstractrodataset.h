@@ -9,6 +9,7 @@
 
 namespace kiv {
 
+class SqlRowSink;
 class TParams;
 class TStringList;
 class TStrings;
@@ -91,9 +92,10 @@ protected:
     // The statements of the text with the values of the parameters.
     std::vector<SqlStatement> boundStatements(SqlDialect dialect) const;
     // Runs statements as one unit for this data set, under its time limit; answers the last
-    // reported row count.
-    std::int64_t executeStatements(
-        TZAbstractConnection &connection, std::vector<SqlStatement> statements);
+    // reported row count. With `answer`, each statement's row set goes to it (the count is then
+    // the last row set's).
+    std::int64_t executeStatements(TZAbstractConnection &connection,
+        std::vector<SqlStatement> statements, SqlRowSink *answer = nullptr);
 
 private:
     class RowLoader;
