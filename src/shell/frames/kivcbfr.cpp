@@ -331,7 +331,7 @@ void TCustomBrowFrame::tabSheetShow(TObject *)
     if (!m_winMenuItem)
         return;
     m_winMenuItem->SetChecked(true);
-    if (TCustomForm *main = Application() ? Application()->MainForm() : nullptr)
+    if (TCustomForm *main = kivcbfr::mainForm())
         if (!m_winMenuItem->Caption().isEmpty())
             main->SetCaption(m_winMenuItem->Caption());
 }
@@ -532,7 +532,7 @@ void TCustomBrowFrame::DBTreeViewChange(TObject *sender, TTreeNode *node)
             m_tabSheet->SetImageIndex(node->ImageIndex());
             m_tabSheet->SetCaption(node->Text());
         }
-        if (TCustomForm *main = Application() ? Application()->MainForm() : nullptr)
+        if (TCustomForm *main = kivcbfr::mainForm())
             main->SetCaption(node->Text());
         if (m_winMenuItem) {
             m_winMenuItem->SetImageIndex(node->ImageIndex());
@@ -845,7 +845,7 @@ void TCustomBrowFrame::OpenNewWinMIClick(TObject *)
     auto *roots = Supports<IrAppRoots>(RootService<IrApp>());
     if (!roots || !node)
         return;
-    TCustomForm *window = Application() ? Application()->MainForm() : nullptr;
+    TCustomForm *window = kivcbfr::mainForm();
     roots->OpenRoot(
         window, QString::fromUtf16(kWorkWindowScript), QString::fromUtf16(kWorkWindowList), node);
 }
@@ -984,7 +984,7 @@ void TCustomBrowFrame::gotoByQuery(bool newWindow, const QString &sql)
     if (newWindow) {
         const std::size_t before = BrowserFrames().size();
         auto *roots = Supports<IrAppRoots>(RootService<IrApp>());
-        TCustomForm *window = Application() ? Application()->MainForm() : nullptr;
+        TCustomForm *window = kivcbfr::mainForm();
         if (roots)
             roots->OpenRoot(window, QString::fromUtf16(kWorkWindowScript),
                 QString::fromUtf16(kWorkWindowList), nullptr);
