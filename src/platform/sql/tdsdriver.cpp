@@ -382,6 +382,11 @@ private:
                 QString::fromUtf16(dead ? sqlmsg::kServerSilent : sqlmsg::kStatementTimeout)
                     .arg(m_wait.limitSeconds),
                 error.details());
+        // db-library's text alone ("Read from the server failed") does not tell the user that
+        // the connection and the transaction's work are gone.
+        if (dead)
+            throw ESqlError(QString::fromUtf16(sqlmsg::kConnectionLost) + u'\n' + error.message(),
+                error.details());
         throw error;
     }
 

@@ -97,6 +97,27 @@ TEST_F(TdsSession, anIdleSessionTheServerEndedIsFoundBeforeTheNextStatement)
     }
 }
 
+// A session that ends during a statement: the statement raises the loss in the layer's words
+// (it may have run, so it is never sent again) and the next action connects.
+TEST_F(TdsSession, aSessionLostDuringAStatementIsToldAndTheNextActionConnects)
+{
+    server.dropOn(u"a = 99"_s);
+    QString raised;
+    try {
+        exec(u"UPDATE t SET a = 99"_s);
+    } catch (const ESqlError &e) {
+        raised = e.message();
+    }
+    const QString lead = u"ObjTable: "_s + QString::fromUtf16(sqlmsg::kConnectionLost) + u'\n';
+    EXPECT_TRUE(raised.startsWith(lead)) << raised.toStdString();
+    EXPECT_GT(raised.size(), lead.size()) << "db-library's own text follows";
+    EXPECT_TRUE(conn->ConnectionLost());
+    exec(u"UPDATE t SET a = 3"_s);
+    EXPECT_EQ(server.sessions(),
+        (std::vector<QStringList> {
+            {kSetUp, u"UPDATE t SET a = 99"_s}, {kSetUp, u"UPDATE t SET a = 3"_s}}));
+}
+
 // The server's message number reaches the error the query raises, where the lead is chosen; a
 // lock time-out reads with the layer's lock text and leaves the session as it was.
 TEST_F(TdsSession, aRefusalCarriesTheServersNumberAndALockTimeOutItsLead)

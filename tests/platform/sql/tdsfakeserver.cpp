@@ -179,6 +179,12 @@ void TdsFakeServer::endSession()
         ::shutdown(m_session, SHUT_RDWR);
 }
 
+void TdsFakeServer::dropOn(const QString &part)
+{
+    const std::lock_guard lock(m_mutex);
+    m_drops.append(part);
+}
+
 std::vector<QStringList> TdsFakeServer::sessions() const
 {
     const std::lock_guard lock(m_mutex);
@@ -227,6 +233,9 @@ void TdsFakeServer::serveSession(int fd)
             {
                 const std::lock_guard lock(m_mutex);
                 m_sessions.back().append(batch);
+                for (const QString &part : m_drops)
+                    if (batch.contains(part))
+                        return;
             }
             reply = answer(batch);
         } else {

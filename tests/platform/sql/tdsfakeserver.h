@@ -25,6 +25,8 @@ public:
     void refuse(const QString &part, int number, int severity, const QString &text);
     // Ends the session that is open, as a server that kills it: its socket is closed.
     void endSession();
+    // A batch whose text contains `part` ends its session instead of an answer.
+    void dropOn(const QString &part);
     // The batches of each session so far, oldest session first.
     std::vector<QStringList> sessions() const;
 
@@ -47,6 +49,7 @@ private:
     int m_session = -1;
     bool m_stopping = false;
     std::vector<Refusal> m_refusals;
+    QStringList m_drops;
     std::vector<QStringList> m_sessions;
     std::thread m_thread;
 };
