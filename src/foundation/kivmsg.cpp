@@ -102,7 +102,8 @@ constexpr std::array<ServerNumberText, 18> kServerNumberLeads {{
 }};
 
 // 547 names the kind of constraint before the constraint's quoted name ("... conflicted with
-// the CHECK constraint "ck_sum"..."); the keyword is SQL's own, untranslated.
+// the CHECK constraint "ck_sum"..."): an argument of the message, the same word in every
+// language of the server.
 bool isCheckConflict(const QString &serverMessage)
 {
     const QString kind = serverMessage.left(serverMessage.indexOf(u'"'));
