@@ -12,7 +12,8 @@ inline constexpr char16_t kStackEmpty[] = u"Стек пуст!!!";
 // %1: the list's class, %2: the name asked for.
 inline constexpr char16_t kItemByNameNil[] = u"%1.ItemByName('%2') = nil";
 
-// What a server's constraint and value errors mean, by SQLSTATE; the server's own text follows.
+// What a server's constraint and value errors mean, by SQLSTATE or db-library message number; the
+// server's own text follows.
 inline constexpr char16_t kSqlUniqueViolation[] = u"Запись с таким ключом уже есть";
 inline constexpr char16_t kSqlForeignKeyViolation[]
     = u"Нарушена связь с другими данными: связанной записи нет или на запись ещё ссылаются";
@@ -21,5 +22,10 @@ inline constexpr char16_t kSqlCheckViolation[] = u"Значение не про�
 inline constexpr char16_t kSqlStringTooLong[] = u"Текст длиннее, чем допускает поле";
 inline constexpr char16_t kSqlNumericOverflow[] = u"Число вне допустимого диапазона";
 inline constexpr char16_t kSqlBadDateTime[] = u"Неверная дата или время";
+inline constexpr char16_t kSqlBadValue[] = u"Значение не подходит к типу данных поля";
+inline constexpr char16_t kSqlDeadlock[]
+    = u"Взаимная блокировка с другим пользователем: сервер прервал действие; повторите его";
+inline constexpr char16_t kSqlPermissionDenied[]
+    = u"Недостаточно прав в базе данных для этого действия";
 
 } // namespace kiv::foundationmsg

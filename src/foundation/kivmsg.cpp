@@ -7,6 +7,8 @@
 #include "platform/ui/exceptionboundary.h"
 #include "platform/ui/terminateapplication.h"
 
+#include <QRegularExpression>
+
 #include <array>
 
 namespace kiv {
@@ -55,7 +57,7 @@ struct SqlStateText
 };
 
 // 22007 is a date or time text that cannot be read, 22008 one out of range.
-constexpr std::array<SqlStateText, 8> kSqlStateLeads {{
+constexpr std::array<SqlStateText, 10> kSqlStateLeads {{
     {u"23505", foundationmsg::kSqlUniqueViolation},
     {u"23503", foundationmsg::kSqlForeignKeyViolation},
     {u"23502", foundationmsg::kSqlNotNullViolation},
@@ -64,7 +66,50 @@ constexpr std::array<SqlStateText, 8> kSqlStateLeads {{
     {u"22003", foundationmsg::kSqlNumericOverflow},
     {u"22007", foundationmsg::kSqlBadDateTime},
     {u"22008", foundationmsg::kSqlBadDateTime},
+    {u"22P02", foundationmsg::kSqlBadValue},
+    {u"40P01", foundationmsg::kSqlDeadlock},
 }};
+
+struct ServerNumberText
+{
+    int number;
+    const char16_t *lead;
+};
+
+// SQL Server's message numbers of the same faults, with PostgreSQL's leads. A lock time-out
+// (1222) is led by the driver, as 55P03 is. Client library numbers (20000 and up) are none of
+// these.
+constexpr std::array<ServerNumberText, 18> kServerNumberLeads {{
+    {2627, foundationmsg::kSqlUniqueViolation}, // PRIMARY KEY or UNIQUE constraint
+    {2601, foundationmsg::kSqlUniqueViolation}, // unique index
+    {547, foundationmsg::kSqlForeignKeyViolation}, // a CHECK constraint reads apart below
+    {515, foundationmsg::kSqlNotNullViolation},
+    {8152, foundationmsg::kSqlStringTooLong},
+    {2628, foundationmsg::kSqlStringTooLong}, // the same, naming the column
+    {220, foundationmsg::kSqlNumericOverflow},
+    {232, foundationmsg::kSqlNumericOverflow},
+    {8115, foundationmsg::kSqlNumericOverflow},
+    {241, foundationmsg::kSqlBadDateTime}, // a date or time text that cannot be read
+    {242, foundationmsg::kSqlBadDateTime}, // one out of range
+    {296, foundationmsg::kSqlBadDateTime},
+    {245, foundationmsg::kSqlBadValue},
+    {8114, foundationmsg::kSqlBadValue},
+    {1205, foundationmsg::kSqlDeadlock},
+    // PostgreSQL's 42501 gets none: the database's own refusals use it with a text of their own.
+    {229, foundationmsg::kSqlPermissionDenied},
+    {230, foundationmsg::kSqlPermissionDenied},
+    {297, foundationmsg::kSqlPermissionDenied},
+}};
+
+// 547 names the kind of constraint before the constraint's quoted name ("... conflicted with
+// the CHECK constraint "ck_sum"..."): an argument of the message, the same word in every
+// language of the server.
+bool isCheckConflict(const QString &serverMessage)
+{
+    const QString kind = serverMessage.left(serverMessage.indexOf(u'"'));
+    static const QRegularExpression check(QStringLiteral("\\bCHECK\\b"));
+    return check.match(kind).hasMatch();
+}
 
 // The message without the name of the component that raised it: the name means nothing to the
 // person reading the box (the exception keeps it for scripts).
@@ -132,8 +177,10 @@ QString ExceptionText(const QString &text, const Exception *e)
         return text;
     QString message = withoutComponentName(*e);
     // A db-library error has a message number instead, which could read as an SQLSTATE.
-    if (const auto *sql = dynamic_cast<const ESqlError *>(e); sql && sql->nativeNumber() == 0) {
-        const QString lead = SqlStateLead(sql->nativeCode());
+    if (const auto *sql = dynamic_cast<const ESqlError *>(e)) {
+        const QString lead = sql->nativeNumber() == 0
+            ? SqlStateLead(sql->nativeCode())
+            : SqlServerLead(sql->nativeNumber(), sql->serverMessage());
         if (!lead.isEmpty() && !message.isEmpty())
             message = lead + u'\n' + message;
     }
@@ -144,6 +191,16 @@ QString SqlStateLead(const QString &sqlState)
 {
     for (const SqlStateText &known : kSqlStateLeads)
         if (sqlState == QStringView(known.sqlState))
+            return QString::fromUtf16(known.lead);
+    return {};
+}
+
+QString SqlServerLead(int number, const QString &serverMessage)
+{
+    if (number == 547 && isCheckConflict(serverMessage))
+        return QString::fromUtf16(foundationmsg::kSqlCheckViolation);
+    for (const ServerNumberText &known : kServerNumberLeads)
+        if (number == known.number)
             return QString::fromUtf16(known.lead);
     return {};
 }

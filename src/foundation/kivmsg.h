@@ -28,10 +28,14 @@ int ShowExceptionAttention(const QString &text, const Exception *e);
 int ShowErrorAttention(const QString &text, const QString &errorText);
 // TranslateDbError of the text and the exception's message as a person reads it: without the
 // name of the data set or query in front, and a server's error led by the short Russian text of
-// its SQLSTATE (SqlStateLead) on a line of its own. The text alone without an exception.
+// its SQLSTATE (SqlStateLead) or db-library message number (SqlServerLead) on a line of its own.
+// The text alone without an exception.
 QString ExceptionText(const QString &text, const Exception *e);
 // What a server's SQLSTATE means, in a few words; empty for a code without a text of its own.
 QString SqlStateLead(const QString &sqlState);
+// The same for a SQL Server message number; the message's text tells a check constraint from a
+// foreign key apart (both are number 547).
+QString SqlServerLead(int number, const QString &serverMessage);
 // The text joined with a driver message (after the text's first ":" and the character after
 // it, or on a new line when it has none), with known driver phrases put into Russian.
 QString TranslateDbError(const QString &text, const QString &driverMessage);

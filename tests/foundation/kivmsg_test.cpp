@@ -4,6 +4,8 @@
 #include "platform/core/varianttesting.h"
 #include "platform/db/dbmessages.h"
 #include "platform/sql/esqlerror.h"
+#include "platform/sql/sqlmessages.h"
+#include "platform/sql/tdsdriver.h"
 #include "platform/ui/exceptionboundary.h"
 #include "support/answeringpresenter.h"
 
@@ -268,6 +270,132 @@ TEST(ExceptionText, aPersonReadsNoComponentNameAndARussianLeadBeforeTheServersTe
     }
     // The exception keeps the name for scripts and the report engine.
     EXPECT_TRUE(std::get<2>(rows.front())->message().startsWith(u"ObjTable: "_s));
+}
+
+TEST(SqlServerLead, theServersNumbersGetTheLeadsOfTheSameFaultsOnPostgreSql)
+{
+    const QList<std::tuple<int, QString, QString>> rows {
+        {2627,
+            u"Violation of PRIMARY KEY constraint 'PK_t'. Cannot insert duplicate key in object "
+            "'dbo.t'. The duplicate key value is (1)."_s,
+            SqlStateLead(u"23505"_s)},
+        {2601, u"Cannot insert duplicate key row in object 'dbo.t' with unique index 'ix_code'."_s,
+            SqlStateLead(u"23505"_s)},
+        {547,
+            u"The INSERT statement conflicted with the FOREIGN KEY constraint \"FK_doc_cp\". The "
+            "conflict occurred in database \"kiv\", table \"dbo.cp\", column 'id'."_s,
+            SqlStateLead(u"23503"_s)},
+        {547, u"The DELETE statement conflicted with the REFERENCE constraint \"FK_doc_cp\"."_s,
+            SqlStateLead(u"23503"_s)},
+        {547, u"The UPDATE statement conflicted with the CHECK constraint \"CK_doc_sum\"."_s,
+            SqlStateLead(u"23514"_s)},
+        {547, u"Конфликт инструкции INSERT с ограничением CHECK \"CK_doc_sum\"."_s,
+            SqlStateLead(u"23514"_s)},
+        // Only the kind before the name counts: a foreign key named CHECK stays one.
+        {547, u"The INSERT statement conflicted with the FOREIGN KEY constraint \"CHECK\"."_s,
+            SqlStateLead(u"23503"_s)},
+        {515,
+            u"Cannot insert the value NULL into column 'name', table 'kiv.dbo.cp'; column does "
+            "not allow nulls. INSERT fails."_s,
+            SqlStateLead(u"23502"_s)},
+        {8152, u"String or binary data would be truncated."_s, SqlStateLead(u"22001"_s)},
+        {2628, u"String or binary data would be truncated in table 'kiv.dbo.cp', column 'inn'."_s,
+            SqlStateLead(u"22001"_s)},
+        {8115, u"Arithmetic overflow error converting numeric to data type numeric."_s,
+            SqlStateLead(u"22003"_s)},
+        {220, u"Arithmetic overflow error for data type smallint, value = 99999."_s,
+            SqlStateLead(u"22003"_s)},
+        {241, u"Conversion failed when converting date and/or time from character string."_s,
+            SqlStateLead(u"22007"_s)},
+        {242,
+            u"The conversion of a varchar data type to a datetime data type resulted in an "
+            "out-of-range value."_s,
+            SqlStateLead(u"22008"_s)},
+        {245, u"Conversion failed when converting the varchar value 'abc' to data type int."_s,
+            SqlStateLead(u"22P02"_s)},
+        {8114, u"Error converting data type varchar to numeric."_s, SqlStateLead(u"22P02"_s)},
+        {1205,
+            u"Transaction (Process ID 52) was deadlocked on lock resources with another process "
+            "and has been chosen as the deadlock victim. Rerun the transaction."_s,
+            SqlStateLead(u"40P01"_s)},
+        {229, u"The SELECT permission was denied on the object 'cp', database 'kiv'."_s,
+            u"Недостаточно прав в базе данных для этого действия"_s},
+        {230, u"The SELECT permission was denied on the column 'inn' of the object 'cp'."_s,
+            u"Недостаточно прав в базе данных для этого действия"_s},
+        // The driver leads a lock time-out itself.
+        {1222, u"Lock request time out period exceeded."_s, {}},
+        {102, u"Incorrect syntax near 'x'."_s, {}},
+        {20009, u"Unable to connect: Adaptive Server is unavailable or does not exist"_s, {}},
+        {23505, u"a number that reads as an SQLSTATE"_s, {}},
+        {0, u"no number"_s, {}},
+    };
+    for (const auto &[number, text, lead] : rows) {
+        SCOPED_TRACE(number);
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(SqlServerLead(number, text), lead);
+    }
+    // The leads borrowed above are real ones, not empty texts that would match anything empty.
+    for (const char16_t *code : {u"23505", u"23503", u"23514", u"23502", u"22001", u"22003",
+             u"22007", u"22008", u"22P02", u"40P01"})
+        EXPECT_FALSE(SqlStateLead(QString::fromUtf16(code)).isEmpty())
+            << QString::fromUtf16(code).toStdString();
+}
+
+// A batch's error as the driver makes it, raised again by the query named "ObjTable" as the
+// connection's unit does.
+std::shared_ptr<Exception> batchErrorOf(const std::vector<SqlServerMessage> &messages)
+{
+    const ESqlError error = tdsBatchError(messages, u"UPDATE cp SET name = @p1"_s);
+    ESqlError::Details details = error.details();
+    details.origin = u"ObjTable"_s;
+    return std::make_shared<ESqlError>(u"ObjTable: "_s + error.message(), std::move(details));
+}
+
+SqlServerMessage tdsMessage(int number, int severity, const QString &text,
+    SqlServerMessage::Source source = SqlServerMessage::Source::Server)
+{
+    SqlServerMessage m;
+    m.source = source;
+    m.number = number;
+    m.severity = severity;
+    m.text = text;
+    return m;
+}
+
+TEST(ExceptionText, aSqlServerErrorIsLedByWhatItsNumberMeans)
+{
+    const QString duplicate = u"Violation of UNIQUE KEY constraint 'uq_code'."_s;
+    const QString terminated = u"The statement has been terminated."_s;
+    const QString lock = u"Lock request time out period exceeded."_s;
+    const QString lockLead = QString::fromUtf16(sqlmsg::kLockTimeout);
+    const QString lockShown
+        = u"Время ожидания истекло\r(возможно, другой пользователь измененяет те же данные, что и "
+          "Вы)."_s;
+    const QList<std::tuple<const char *, std::vector<SqlServerMessage>, QString>> rows {
+        {"uniqueKeyThenTheEnd", {tdsMessage(2627, 14, duplicate), tdsMessage(3621, 0, terminated)},
+            u"Запись с таким ключом уже есть\n"_s + duplicate},
+        {"informationFirst",
+            {tdsMessage(5701, 10, u"Changed database context to 'kiv'."_s),
+                tdsMessage(515, 16, u"Cannot insert the value NULL into column 'name'."_s)},
+            u"Не заполнено обязательное значение\nCannot insert the value NULL into column "
+            "'name'."_s},
+        // One lead, the driver's, then the server's text as the known phrases put it.
+        {"lockTimeOut", {tdsMessage(1222, 16, lock)}, lockLead + u'\n' + lockShown},
+        // The client library's numbers are its own.
+        {"clientLibrary",
+            {tdsMessage(
+                20047, 9, u"DBPROCESS is dead or not enabled"_s, SqlServerMessage::Source::Client)},
+            u"DBPROCESS is dead or not enabled"_s},
+        {"noLead", {tdsMessage(208, 16, u"Invalid object name 'cpx'."_s)},
+            u"Invalid object name 'cpx'."_s},
+    };
+    for (const auto &[name, messages, shown] : rows) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ExceptionText({}, batchErrorOf(messages).get()), shown);
+    }
+    // Scripts read the lock time-out with the lead too, as on PostgreSQL.
+    EXPECT_EQ(batchErrorOf({tdsMessage(1222, 16, lock)})->message(),
+        u"ObjTable: "_s + lockLead + u'\n' + lock);
 }
 
 TEST(TranslateDbError, replaceFirstChangesOnlyAPresentFirstOccurrence)

@@ -23,6 +23,8 @@ inline constexpr char16_t kConnectFailed[]
 inline constexpr char16_t kConnectionLost[]
     = u"Соединение с сервером базы данных потеряно, транзакция прервана; несохранённые изменения "
       u"не записаны";
+// The loss of an idle db-library connection: the server sends no text when it ends one.
+inline constexpr char16_t kServerClosedConnection[] = u"Сервер закрыл соединение";
 // The server's text follows on the next line.
 inline constexpr char16_t kLockTimeout[]
     = u"Данные заняты: их держит несохранённая транзакция другого пользователя. Действие не "

@@ -9,8 +9,12 @@
 #include "platform/sql/tdstypes.h"
 #include "platform/sql/tdsvaluetext.h"
 
+#include <cerrno>
 #include <chrono>
+#include <limits>
+#include <poll.h>
 #include <sybdb.h>
+#include <sys/socket.h>
 #include <vector>
 
 namespace kiv {
@@ -24,36 +28,6 @@ struct ProcessDeleter
 {
     void operator()(DBPROCESS *process) const { dbclose(process); }
 };
-
-// The error of a batch: the server's error messages (severity above 10) if there are any, else
-// the client library's, one per line.
-ESqlError batchError(const std::vector<SqlServerMessage> &messages, const QString &statement)
-{
-    std::vector<const SqlServerMessage *> errors;
-    for (auto source : {SqlServerMessage::Source::Server, SqlServerMessage::Source::Client}) {
-        for (const SqlServerMessage &m : messages) {
-            if (m.source == source && m.isError())
-                errors.push_back(&m);
-        }
-        if (!errors.empty())
-            break;
-    }
-    ESqlError::Details details;
-    details.statement = statement;
-    details.messages = messages;
-    if (errors.empty()) {
-        details.serverMessage = QString::fromUtf16(sqlmsg::kClientLibraryFailed);
-        return ESqlError(std::move(details));
-    }
-    QStringList lines;
-    for (const SqlServerMessage *m : errors)
-        lines.append(m->text);
-    details.serverMessage = errors.front()->text;
-    details.nativeNumber = errors.front()->number;
-    details.nativeCode = QString::number(errors.front()->number);
-    details.severity = errors.front()->severity;
-    return ESqlError(lines.join(u'\n'), std::move(details));
-}
 
 // Messages from a process not yet known go to the connecting driver.
 class ConnectScope
@@ -85,6 +59,9 @@ private:
     bool m_seen = false;
     QByteArray m_value;
 };
+
+// The server's message number of a lock request that ran out of LOCK_TIMEOUT.
+constexpr int kLockRequestTimeOut = 1222;
 
 // How long a cancelled statement may take to end before the client gives the server up.
 constexpr auto kTdsCancelGrace = std::chrono::seconds(2);
@@ -124,14 +101,13 @@ protected:
             process = dbopen(login.get(), server.toUtf8().constData());
         }
         if (!process)
-            throw batchError(m_messages, {});
+            throw tdsBatchError(m_messages, {});
         m_process.reset(process);
         TdsMessageRouter::instance().attach(process, &m_messages);
         TdsMessageRouter::setWaitPolicy(process, this);
-        const QString isolation = isolationLevelSql(params.isolationLevel);
+        // Made by every connect, so a reconnect's session has them too.
         try {
-            if (!isolation.isEmpty())
-                doRun(QStringLiteral("SET TRANSACTION ISOLATION LEVEL ") + isolation);
+            doRun(tdsSessionSetup(params));
         } catch (...) {
             doDisconnect();
             throw;
@@ -144,6 +120,25 @@ protected:
             return;
         TdsMessageRouter::instance().detach(m_process.get());
         m_process.reset();
+    }
+
+    // dbdead knows only of a loss db-library has met already; the end of an idle connection
+    // waits unread on its socket (SQL Server says nothing when it ends a session). db-library
+    // keeps no transaction state of its own: the layer's level tells whether work was open.
+    void doCheckAlive() noexcept override
+    {
+        DBPROCESS *process = m_process.get();
+        if (!process || (!DBDEAD(process) && !tdsSocketEnded(DBIORDESC(process))))
+            return;
+        const bool open = transactionLevel() > 0;
+        doDisconnect();
+        markLost(QString::fromUtf16(sqlmsg::kServerClosedConnection), open);
+    }
+
+    bool doAwaitInput(int ms) noexcept override
+    {
+        pollfd fd {m_process ? DBIORDESC(m_process.get()) : -1, POLLIN, 0};
+        return fd.fd >= 0 && ::poll(&fd, 1, ms) > 0;
     }
 
     QString doRun(const QString &sql) override
@@ -373,7 +368,7 @@ private:
 
     [[noreturn]] void fail(const QString &statement)
     {
-        ESqlError error = batchError(m_messages, statement);
+        ESqlError error = tdsBatchError(m_messages, statement);
         const bool dead = m_process && DBDEAD(m_process.get());
         if (dead) {
             doDisconnect();
@@ -386,6 +381,11 @@ private:
             throw ESqlTimeout(
                 QString::fromUtf16(dead ? sqlmsg::kServerSilent : sqlmsg::kStatementTimeout)
                     .arg(m_wait.limitSeconds),
+                error.details());
+        // db-library's text alone ("Read from the server failed") does not tell the user that
+        // the connection and the transaction's work are gone.
+        if (dead)
+            throw ESqlError(QString::fromUtf16(sqlmsg::kConnectionLost) + u'\n' + error.message(),
                 error.details());
         throw error;
     }
@@ -400,6 +400,70 @@ private:
 std::unique_ptr<SqlDriver> createTdsDriver()
 {
     return std::make_unique<TdsDriver>();
+}
+
+QString tdsSessionSetup(const SqlConnectParams &params)
+{
+    const qint64 ms = params.lockTimeout > 0
+        ? std::min<qint64>(qint64(params.lockTimeout) * 1000, std::numeric_limits<int>::max())
+        : -1;
+    QString sql = QStringLiteral("SET LOCK_TIMEOUT ") + QString::number(ms);
+    const QString isolation = isolationLevelSql(params.isolationLevel);
+    if (!isolation.isEmpty())
+        sql += QStringLiteral("; SET TRANSACTION ISOLATION LEVEL ") + isolation;
+    return sql;
+}
+
+ESqlError tdsBatchError(const std::vector<SqlServerMessage> &messages, const QString &statement)
+{
+    std::vector<const SqlServerMessage *> errors;
+    for (auto source : {SqlServerMessage::Source::Server, SqlServerMessage::Source::Client}) {
+        for (const SqlServerMessage &m : messages) {
+            if (m.source == source && m.isError())
+                errors.push_back(&m);
+        }
+        if (!errors.empty())
+            break;
+    }
+    ESqlError::Details details;
+    details.statement = statement;
+    details.messages = messages;
+    if (errors.empty()) {
+        details.serverMessage = QString::fromUtf16(sqlmsg::kClientLibraryFailed);
+        return ESqlError(std::move(details));
+    }
+    QStringList lines;
+    for (const SqlServerMessage *m : errors)
+        lines.append(m->text);
+    const SqlServerMessage &first = *errors.front();
+    details.serverMessage = first.text;
+    details.nativeNumber = first.number;
+    details.nativeCode = QString::number(first.number);
+    details.severity = first.severity;
+    if (first.source == SqlServerMessage::Source::Server && first.number == kLockRequestTimeOut)
+        lines.prepend(QString::fromUtf16(sqlmsg::kLockTimeout));
+    return ESqlError(lines.join(u'\n'), std::move(details));
+}
+
+bool tdsSocketEnded(int fd)
+{
+    if (fd < 0)
+        return false;
+    pollfd polled {fd, POLLIN | POLLRDHUP, 0};
+    if (::poll(&polled, 1, 0) <= 0)
+        return false;
+    // The server never closes its half alone: a closed half is the connection's end.
+    if (polled.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL))
+        return true;
+    char byte = 0;
+    ssize_t got;
+    do
+        got = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    while (got < 0 && errno == EINTR);
+    // Something the server sent and nobody read yet: the connection is there.
+    if (got > 0)
+        return false;
+    return got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
 }
 
 } // namespace kiv

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/sql/esqlerror.h"
 #include "platform/sql/sqldriver.h"
 
 #include <memory>
+#include <vector>
 
 namespace kiv {
 
@@ -12,5 +14,18 @@ namespace kiv {
 // TdsMessageRouter; every message of a batch is kept, and a batch fails when any of them is an
 // error (severity above 10, or a client library error).
 std::unique_ptr<SqlDriver> createTdsDriver();
+
+// The batch a new session runs before anything else: the lock wait limit (SET LOCK_TIMEOUT in
+// milliseconds, -1 waiting without end) and the isolation level when one is chosen.
+QString tdsSessionSetup(const SqlConnectParams &params);
+
+// The error of a batch: the server's error messages (severity above 10) if there are any, else
+// the client library's, one per line; the first one's number is the error's. A lock time-out
+// (1222) is led by the layer's own text, as PostgreSQL's is.
+ESqlError tdsBatchError(const std::vector<SqlServerMessage> &messages, const QString &statement);
+
+// Whether the peer has ended the connection on a socket that nothing is expected from: its end
+// (or a reset) is waiting there. Reads nothing and never waits; false for a socket below 0.
+bool tdsSocketEnded(int fd);
 
 } // namespace kiv

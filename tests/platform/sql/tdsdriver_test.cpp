@@ -1,9 +1,16 @@
 #include "platform/sql/esqlerror.h"
 #include "platform/sql/sqldriver.h"
+#include "platform/sql/sqlmessages.h"
+#include "platform/sql/tdsdriver.h"
 #include "platform/sql/tdsmessagerouter.h"
 #include "sqltesting.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace kiv {
 using namespace Qt::StringLiterals;
@@ -91,6 +98,161 @@ TEST(TdsDriver, aRefusedConnectRaisesTheClientLibraryTextWithoutThePassword)
     for (const QString &line : log.lines())
         EXPECT_FALSE(line.contains(params.password)) << line.toStdString();
     EXPECT_EQ(log.lines().filter(u"/opt/evil/libsybdb.so"_s).size(), 1);
+}
+
+TEST(TdsDriver, aSessionWaitsForLocksAsLongAsAPostgreSqlOne)
+{
+    const QList<std::tuple<int, TZTransactIsolationLevel, QString>> rows {
+        {15, tiNone, u"SET LOCK_TIMEOUT 15000"_s},
+        {0, tiNone, u"SET LOCK_TIMEOUT -1"_s},
+        {-3, tiNone, u"SET LOCK_TIMEOUT -1"_s},
+        {1, tiReadCommitted,
+            u"SET LOCK_TIMEOUT 1000; SET TRANSACTION ISOLATION LEVEL READ COMMITTED"_s},
+        {2, tiSerializable,
+            u"SET LOCK_TIMEOUT 2000; SET TRANSACTION ISOLATION LEVEL SERIALIZABLE"_s},
+        // Beyond the server's int the longest wait it takes.
+        {3000000, tiNone, u"SET LOCK_TIMEOUT 2147483647"_s},
+    };
+    for (const auto &[seconds, isolation, sql] : rows) {
+        SCOPED_TRACE(seconds);
+        SqlConnectParams params;
+        params.lockTimeout = seconds;
+        params.isolationLevel = isolation;
+        EXPECT_EQ(tdsSessionSetup(params), sql);
+    }
+    // The default is the one PostgreSQL sessions get.
+    EXPECT_EQ(tdsSessionSetup(SqlConnectParams {}), u"SET LOCK_TIMEOUT 15000"_s);
+}
+
+TEST(TdsDriver, aBatchErrorCarriesTheFirstErrorsNumberAndLeadsALockTimeOut)
+{
+    using Source = SqlServerMessage::Source;
+    auto message = [](int number, int severity, const QString &text, Source source) {
+        SqlServerMessage m = serverMessage(number, severity, text);
+        m.source = source;
+        return m;
+    };
+    const QString lock = u"Lock request time out period exceeded."_s;
+    const QString lockLead = QString::fromUtf16(sqlmsg::kLockTimeout);
+    struct Row
+    {
+        const char *name;
+        std::vector<SqlServerMessage> messages;
+        int number;
+        QString text;
+    };
+    const QList<Row> rows {
+        {"lock", {message(1222, 16, lock, Source::Server)}, 1222, lockLead + u'\n' + lock},
+        {"lockAfterInformation",
+            {message(5701, 10, u"context"_s, Source::Server),
+                message(1222, 16, lock, Source::Server),
+                message(3621, 0, u"The statement has been terminated."_s, Source::Server)},
+            1222, lockLead + u'\n' + lock},
+        {"serverBeforeClient",
+            {message(20018, 16, u"General SQL Server error"_s, Source::Client),
+                message(2627, 14, u"Violation of PRIMARY KEY"_s, Source::Server),
+                message(3621, 16, u"The statement has been terminated."_s, Source::Server)},
+            2627, u"Violation of PRIMARY KEY\nThe statement has been terminated."_s},
+        // A lock time-out's number only counts from the server.
+        {"clientNumber1222", {message(1222, 9, u"client"_s, Source::Client)}, 1222, u"client"_s},
+        {"lockNotFirst",
+            {message(2627, 14, u"Violation"_s, Source::Server),
+                message(1222, 16, lock, Source::Server)},
+            2627, u"Violation\n"_s + lock},
+        {"nothingSaid", {message(5701, 10, u"context"_s, Source::Server)}, 0,
+            QString::fromUtf16(sqlmsg::kClientLibraryFailed)},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const ESqlError error = tdsBatchError(row.messages, u"UPDATE t SET a = 1"_s);
+        EXPECT_EQ(error.message(), row.text);
+        EXPECT_EQ(error.nativeNumber(), row.number);
+        EXPECT_EQ(error.nativeCode(), row.number ? QString::number(row.number) : QString());
+        EXPECT_EQ(error.statement(), u"UPDATE t SET a = 1"_s);
+        EXPECT_EQ(error.messages().size(), row.messages.size());
+    }
+}
+
+// Two ends of a TCP connection on the loopback, as the driver's socket and the server's.
+struct TcpPair
+{
+    TcpPair()
+    {
+        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        EXPECT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), length), 0);
+        EXPECT_EQ(::listen(listener, 1), 0);
+        EXPECT_EQ(::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length), 0);
+        client = ::socket(AF_INET, SOCK_STREAM, 0);
+        EXPECT_EQ(::connect(client, reinterpret_cast<sockaddr *>(&address), length), 0);
+        server = ::accept(listener, nullptr, nullptr);
+        ::close(listener);
+    }
+    ~TcpPair()
+    {
+        for (int fd : {client, server})
+            if (fd >= 0)
+                ::close(fd);
+    }
+    TcpPair(const TcpPair &) = delete;
+    TcpPair &operator=(const TcpPair &) = delete;
+
+    void closeServer(bool reset)
+    {
+        if (reset) {
+            const linger abortive {1, 0};
+            ::setsockopt(server, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+        }
+        ::close(server);
+        server = -1;
+    }
+    // Blocks until the client's kernel has the server's end (or its bytes): no clock involved.
+    void awaitAtClient() const
+    {
+        pollfd fd {client, POLLIN, 0};
+        ASSERT_EQ(::poll(&fd, 1, -1), 1);
+    }
+
+    int client = -1;
+    int server = -1;
+};
+
+TEST(TdsDriver, anIdleConnectionsEndIsSeenOnItsSocketWithoutReadingOrWaiting)
+{
+    enum class Server { Idle, Sends, Closes, SendsAndCloses, Resets };
+    const QList<std::tuple<const char *, Server, bool>> rows {
+        {"idle", Server::Idle, false},
+        {"sendsSomething", Server::Sends, false},
+        {"closes", Server::Closes, true},
+        {"sendsAndCloses", Server::SendsAndCloses, true},
+        {"resets", Server::Resets, true},
+    };
+    for (const auto &[name, server, ended] : rows) {
+        SCOPED_TRACE(name);
+        TcpPair pair;
+        ASSERT_GE(pair.server, 0);
+        if (server == Server::Sends || server == Server::SendsAndCloses) {
+            ASSERT_EQ(::send(pair.server, "x", 1, MSG_NOSIGNAL), 1);
+        }
+        if (server == Server::Closes || server == Server::SendsAndCloses)
+            pair.closeServer(false);
+        if (server == Server::Resets)
+            pair.closeServer(true);
+        if (server != Server::Idle)
+            pair.awaitAtClient();
+        EXPECT_EQ(tdsSocketEnded(pair.client), ended);
+        // Asked twice, the same answer; what the server sent is still there to read.
+        EXPECT_EQ(tdsSocketEnded(pair.client), ended);
+        if (server == Server::Sends) {
+            char byte = 0;
+            EXPECT_EQ(::recv(pair.client, &byte, 1, MSG_DONTWAIT), 1);
+            EXPECT_EQ(byte, 'x');
+        }
+    }
+    EXPECT_FALSE(tdsSocketEnded(-1));
 }
 
 } // namespace

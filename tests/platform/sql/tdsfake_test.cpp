@@ -1,0 +1,151 @@
+#include "platform/sql/esqlerror.h"
+#include "platform/sql/sqlmessages.h"
+#include "platform/sql/tzconnection.h"
+#include "platform/sql/tzquery.h"
+#include "sqltesting.h"
+#include "tdsfakeserver.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace kiv {
+using namespace Qt::StringLiterals;
+namespace {
+
+// The real db-library driver through a connection, against a responder that records each
+// session's batches and ends a session when told.
+class TdsSession : public testing::Test
+{
+protected:
+    void SetUp() override { connectTo(server); }
+    void connectTo(const TdsFakeServer &to)
+    {
+        ASSERT_GT(to.port(), 0);
+        conn->Disconnect();
+        conn->SetProtocol(u"mssql"_s);
+        conn->SetHostName(u"127.0.0.1"_s);
+        conn->SetPort(to.port());
+        conn->SetUser(u"kiv"_s);
+        conn->SetPassword(u"Pw-not-a-secret"_s);
+        conn->Connect();
+    }
+    void exec(const QString &sql)
+    {
+        TZQuery *q = TZQuery::Create(owner.get());
+        q->SetName(u"ObjTable"_s);
+        q->SetConnection(conn);
+        q->SQL()->SetText(sql);
+        const OwnedPtr<TZQuery> freed(q);
+        q->ExecSQL();
+    }
+    // The server ends the session; its end has reached this side, as it has long since when a
+    // person next clicks.
+    void endSession(TdsFakeServer &of)
+    {
+        of.endSession();
+        ASSERT_TRUE(conn->driver()->awaitServerInput(60000));
+    }
+
+    TdsFakeServer server;
+    OwnedPtr<TComponent> owner {TComponent::Create(nullptr)};
+    TZConnection *conn = TZConnection::Create(owner.get());
+};
+
+const QString kSetUp = u"SET LOCK_TIMEOUT 15000"_s;
+
+// A session the server ended while idle is found before the next statement: with nothing open
+// the statement runs on a new session that has the lock limit again; with a transaction open
+// the loss is told once and the action after it connects. No statement goes to the dead one.
+TEST_F(TdsSession, anIdleSessionTheServerEndedIsFoundBeforeTheNextStatement)
+{
+    const QString lost = QString::fromUtf16(sqlmsg::kConnectionLost) + u'\n'
+        + QString::fromUtf16(sqlmsg::kServerClosedConnection);
+    struct Case
+    {
+        const char *name;
+        bool transaction;
+        QString raised; // by the first statement after the end
+        std::vector<QStringList> sessions;
+    };
+    const std::vector<Case> cases {
+        {"nothingOpen", false, {},
+            {{kSetUp, u"UPDATE t SET a = 1"_s}, {kSetUp, u"UPDATE t SET a = 2"_s}}},
+        {"transactionOpen", true, lost,
+            {{kSetUp, u"BEGIN TRANSACTION"_s, u"UPDATE t SET a = 1"_s},
+                {kSetUp, u"UPDATE t SET a = 3"_s}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TdsFakeServer own;
+        connectTo(own);
+        if (c.transaction)
+            conn->StartTransaction();
+        exec(u"UPDATE t SET a = 1"_s);
+        endSession(own);
+        QString raised;
+        try {
+            exec(u"UPDATE t SET a = 2"_s);
+        } catch (const ESqlError &e) {
+            raised = e.message();
+        }
+        EXPECT_EQ(raised, c.raised);
+        if (!raised.isEmpty())
+            exec(u"UPDATE t SET a = 3"_s);
+        EXPECT_TRUE(conn->Connected());
+        EXPECT_EQ(own.sessions(), c.sessions);
+        conn->Disconnect();
+    }
+}
+
+// A session that ends during a statement: the statement raises the loss in the layer's words
+// (it may have run, so it is never sent again) and the next action connects.
+TEST_F(TdsSession, aSessionLostDuringAStatementIsToldAndTheNextActionConnects)
+{
+    server.dropOn(u"a = 99"_s);
+    QString raised;
+    try {
+        exec(u"UPDATE t SET a = 99"_s);
+    } catch (const ESqlError &e) {
+        raised = e.message();
+    }
+    const QString lead = u"ObjTable: "_s + QString::fromUtf16(sqlmsg::kConnectionLost) + u'\n';
+    EXPECT_TRUE(raised.startsWith(lead)) << raised.toStdString();
+    EXPECT_GT(raised.size(), lead.size()) << "db-library's own text follows";
+    EXPECT_TRUE(conn->ConnectionLost());
+    exec(u"UPDATE t SET a = 3"_s);
+    EXPECT_EQ(server.sessions(),
+        (std::vector<QStringList> {
+            {kSetUp, u"UPDATE t SET a = 99"_s}, {kSetUp, u"UPDATE t SET a = 3"_s}}));
+}
+
+// The server's message number reaches the error the query raises, where the lead is chosen; a
+// lock time-out reads with the layer's lock text and leaves the session as it was.
+TEST_F(TdsSession, aRefusalCarriesTheServersNumberAndALockTimeOutItsLead)
+{
+    const QString lockText = u"Lock request time out period exceeded."_s;
+    const QString unique = u"Violation of PRIMARY KEY constraint 'PK_t'."_s;
+    server.refuse(u"a = 1222"_s, 1222, 16, lockText);
+    server.refuse(u"a = 2627"_s, 2627, 14, unique);
+    const QList<std::tuple<int, QString>> rows {
+        {1222, QString::fromUtf16(sqlmsg::kLockTimeout) + u'\n' + lockText},
+        {2627, unique},
+    };
+    for (const auto &[number, text] : rows) {
+        SCOPED_TRACE(number);
+        try {
+            exec(u"UPDATE t SET a = %1"_s.arg(number));
+            ADD_FAILURE() << "the refusal was not raised";
+        } catch (const ESqlError &e) {
+            EXPECT_EQ(e.message(), u"ObjTable: "_s + text);
+            EXPECT_EQ(e.nativeNumber(), number);
+            EXPECT_EQ(e.details().origin, u"ObjTable"_s);
+        }
+    }
+    exec(u"UPDATE t SET a = 0"_s);
+    EXPECT_EQ(server.sessions(),
+        (std::vector<QStringList> {{kSetUp, u"UPDATE t SET a = 1222"_s, u"UPDATE t SET a = 2627"_s,
+            u"UPDATE t SET a = 0"_s}}));
+}
+
+} // namespace
+} // namespace kiv

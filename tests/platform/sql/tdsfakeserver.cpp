@@ -1,0 +1,275 @@
+#include "tdsfakeserver.h"
+
+#include <QtEndian>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace kiv {
+namespace {
+
+constexpr char kPreLogin = 0x12;
+constexpr char kLogin7 = 0x10;
+constexpr char kSqlBatch = 0x01;
+constexpr char kReply = 0x04;
+
+bool readAll(int fd, char *data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t got = ::recv(fd, data, size, 0);
+        if (got <= 0)
+            return false;
+        data += got;
+        size -= std::size_t(got);
+    }
+    return true;
+}
+
+// One message, its packets joined; false when the client has gone.
+bool readMessage(int fd, char &type, QByteArray &payload)
+{
+    payload.clear();
+    for (;;) {
+        unsigned char header[8];
+        if (!readAll(fd, reinterpret_cast<char *>(header), sizeof header))
+            return false;
+        type = char(header[0]);
+        const int length = (header[2] << 8) | header[3];
+        if (length < 8)
+            return false;
+        QByteArray part(length - 8, '\0');
+        if (!readAll(fd, part.data(), std::size_t(part.size())))
+            return false;
+        payload += part;
+        if (header[1] & 0x01)
+            return true;
+    }
+}
+
+bool sendMessage(int fd, const QByteArray &payload)
+{
+    QByteArray packet(8, '\0');
+    packet[0] = kReply;
+    packet[1] = 0x01;
+    const int length = int(payload.size()) + 8;
+    packet[2] = char(length >> 8);
+    packet[3] = char(length & 0xff);
+    packet[6] = 1;
+    packet += payload;
+    return ::send(fd, packet.constData(), std::size_t(packet.size()), MSG_NOSIGNAL)
+        == ssize_t(packet.size());
+}
+
+void put16(QByteArray &out, quint16 v)
+{
+    char b[2];
+    qToLittleEndian(v, b);
+    out.append(b, 2);
+}
+
+void put32(QByteArray &out, quint32 v)
+{
+    char b[4];
+    qToLittleEndian(v, b);
+    out.append(b, 4);
+}
+
+QByteArray ucs2(const QString &text)
+{
+    QByteArray out;
+    for (QChar c : text)
+        put16(out, c.unicode());
+    return out;
+}
+
+// A B_VARCHAR: a count of characters in one byte.
+void putShortText(QByteArray &out, const QString &text)
+{
+    out.append(char(text.size()));
+    out += ucs2(text);
+}
+
+QByteArray preLoginReply()
+{
+    // VERSION, ENCRYPTION (not supported), INSTOPT, THREADID, MARS; then the data.
+    const QByteArray data = QByteArray("\x0f\x00\x07\xd0\x00\x00", 6) + QByteArray("\x02\x00", 2)
+        + QByteArray(4, '\0') + QByteArray(1, '\0');
+    const int options = 5 * 5 + 1;
+    QByteArray out;
+    const int lengths[] = {6, 1, 1, 4, 1};
+    int offset = options;
+    for (int token = 0; token < 5; ++token) {
+        out.append(char(token));
+        out.append(char(offset >> 8));
+        out.append(char(offset & 0xff));
+        out.append(char(0));
+        out.append(char(lengths[token]));
+        offset += lengths[token];
+    }
+    out.append(char(0xff));
+    return out + data;
+}
+
+void putDone(QByteArray &out, quint16 status)
+{
+    out.append(char(0xfd));
+    put16(out, status);
+    put16(out, 0);
+    put32(out, 0);
+    put32(out, 0);
+}
+
+QByteArray loginReply()
+{
+    QByteArray ack;
+    ack.append(char(1)); // SQL_TSQL
+    ack.append(QByteArray("\x74\x00\x00\x04", 4));
+    putShortText(ack, QStringLiteral("fake"));
+    ack.append(QByteArray("\x0f\x00\x07\xd0", 4));
+    QByteArray out;
+    out.append(char(0xad));
+    put16(out, quint16(ack.size()));
+    out += ack;
+    putDone(out, 0);
+    return out;
+}
+
+} // namespace
+
+TdsFakeServer::TdsFakeServer()
+{
+    m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(m_listener, reinterpret_cast<sockaddr *>(&address), length) == 0
+        && ::listen(m_listener, 4) == 0
+        && ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+        m_port = ntohs(address.sin_port);
+    m_thread = std::thread([this] { serve(); });
+}
+
+TdsFakeServer::~TdsFakeServer()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        if (m_session >= 0)
+            ::shutdown(m_session, SHUT_RDWR);
+    }
+    // Wakes the accept.
+    ::shutdown(m_listener, SHUT_RDWR);
+    m_thread.join();
+    ::close(m_listener);
+}
+
+void TdsFakeServer::refuse(const QString &part, int number, int severity, const QString &text)
+{
+    const std::lock_guard lock(m_mutex);
+    m_refusals.push_back({part, number, severity, text});
+}
+
+void TdsFakeServer::endSession()
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_session >= 0)
+        ::shutdown(m_session, SHUT_RDWR);
+}
+
+void TdsFakeServer::dropOn(const QString &part)
+{
+    const std::lock_guard lock(m_mutex);
+    m_drops.append(part);
+}
+
+std::vector<QStringList> TdsFakeServer::sessions() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_sessions;
+}
+
+void TdsFakeServer::serve()
+{
+    for (;;) {
+        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0)
+            return;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_stopping) {
+                ::close(fd);
+                return;
+            }
+            m_session = fd;
+            m_sessions.emplace_back();
+        }
+        serveSession(fd);
+        const std::lock_guard lock(m_mutex);
+        m_session = -1;
+        ::close(fd);
+    }
+}
+
+void TdsFakeServer::serveSession(int fd)
+{
+    char type = 0;
+    QByteArray payload;
+    while (readMessage(fd, type, payload)) {
+        QByteArray reply;
+        if (type == kPreLogin) {
+            reply = preLoginReply();
+        } else if (type == kLogin7) {
+            reply = loginReply();
+        } else if (type == kSqlBatch) {
+            // ALL_HEADERS first, then the text in UTF-16.
+            const qsizetype headers
+                = payload.size() >= 4 ? qFromLittleEndian<quint32>(payload.constData()) : 0;
+            const QByteArray text = payload.mid(headers);
+            const QString batch = QString::fromUtf16(
+                reinterpret_cast<const char16_t *>(text.constData()), text.size() / 2);
+            {
+                const std::lock_guard lock(m_mutex);
+                m_sessions.back().append(batch);
+                for (const QString &part : m_drops)
+                    if (batch.contains(part))
+                        return;
+            }
+            reply = answer(batch);
+        } else {
+            putDone(reply, 0);
+        }
+        if (!sendMessage(fd, reply))
+            return;
+    }
+}
+
+QByteArray TdsFakeServer::answer(const QString &batch) const
+{
+    QByteArray out;
+    const std::lock_guard lock(m_mutex);
+    for (const Refusal &r : m_refusals) {
+        if (!batch.contains(r.part))
+            continue;
+        QByteArray error;
+        put32(error, quint32(r.number));
+        error.append(char(1)); // state
+        error.append(char(r.severity));
+        put16(error, quint16(r.text.size()));
+        error += ucs2(r.text);
+        putShortText(error, QStringLiteral("fake"));
+        putShortText(error, QString());
+        put32(error, 1);
+        out.append(char(0xaa));
+        put16(out, quint16(error.size()));
+        out += error;
+        putDone(out, 0x0002); // DONE_ERROR
+        return out;
+    }
+    putDone(out, 0);
+    return out;
+}
+
+} // namespace kiv
