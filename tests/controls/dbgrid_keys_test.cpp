@@ -62,9 +62,15 @@ public:
 
     int refreshed = 0;
     int hooked = 0;
+    int posted = 0;
 
 protected:
     using TCanceledMemDataSet::TCanceledMemDataSet;
+    void DoBeforePost() override
+    {
+        ++posted;
+        TCanceledMemDataSet::DoBeforePost();
+    }
 };
 
 // ID, NAME, QTY, NOTE over `count` records named "Запись n".
@@ -506,6 +512,50 @@ TEST_F(DBGridKeys, CtrlDeleteInTheOpenEditorDeletesTextNotARecord)
     QTest::keyClick(editor, Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_NE(editor->text(), u"Запись 3"_s);
     EXPECT_EQ(dataSet->RecordCount(), 10);
+}
+
+// An editor opened and left is no change: the record stays unedited and nothing is posted when
+// the grid moves on; the first key typed puts it into edit and the key is kept.
+TEST_F(DBGridKeys, TheEditorStartsTheEditAtTheFirstChangeNotWhenShown)
+{
+    struct Case
+    {
+        const char *name;
+        QString typed; // nothing: the editor is left as shown
+        TDataSetState whileOpen;
+        int posts;
+        QString name3; // record 3's NAME afterwards
+    };
+    const Case cases[] = {
+        {"shown only", {}, dsBrowse, 0, u"Запись 3"_s},
+        {"a letter", u"x"_s, dsEdit, 1, u"Запись 3x"_s},
+        {"backspace", u"\b"_s, dsEdit, 1, u"Запись "_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fill(10);
+        dataSet->posted = 0;
+        gotoId(3);
+        grid->GotoVector(1);
+        grid->ShowEditor();
+        QLineEdit *editor = grid->InplaceEditor();
+        ASSERT_TRUE(editor && editor->isVisible());
+        EXPECT_EQ(dataSet->State(), dsBrowse);
+        editor->end(false);
+        if (c.typed == u"\b"_s)
+            QTest::keyClick(editor, Qt::Key_Backspace);
+        else if (!c.typed.isEmpty())
+            QTest::keyClicks(editor, c.typed);
+        EXPECT_EQ(dataSet->State(), c.whileOpen);
+        // Down moves on: the record goes, and the editor stays open on the next one.
+        EXPECT_EQ(pressOnce(VK_DOWN), 0);
+        EXPECT_EQ(currentId(), 4);
+        EXPECT_EQ(dataSet->State(), dsBrowse) << "the next record is not taken into edit";
+        EXPECT_EQ(dataSet->posted, c.posts);
+        gotoId(3);
+        EXPECT_EQ(dataSet->FieldByName(u"NAME"_s)->AsString(), c.name3);
+        grid->HideEditor();
+    }
 }
 
 TEST_F(DBGridKeys, KeysNeedActiveData)
