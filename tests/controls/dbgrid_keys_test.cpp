@@ -633,6 +633,64 @@ TEST_F(DBGridRefusal, TheBoxNamesTheFieldByItsTitleOnOneLineAndNotTheDataSet)
     }
 }
 
+// A memo column: its cell takes no typing, and F2 or a typed key says why instead of opening an
+// editor that drops the keys.
+class DBGridMemo : public DBGridKeys
+{
+protected:
+    void beforeOpen() override { dataSet->FieldDefs()->Add(u"REMARK"_s, ftMemo, 0); }
+    void SetUp() override
+    {
+        DBGridKeys::SetUp();
+        // Padded as a list's title is, to line up with two-line titles.
+        dataSet->FieldByName(u"REMARK"_s)->SetDisplayLabel(u"Примечание\n"_s);
+    }
+};
+
+TEST_F(DBGridMemo, F2OrAKeyOnAMemoCellSaysItTakesNoTyping)
+{
+    const QString readOnlyRemark = u"Поле 'Примечание' доступно только для чтения"_s;
+    struct Case
+    {
+        const char *name;
+        int vector;
+        Word key; // 0: the character typed
+        QChar typed;
+        QString message; // empty: taken
+    };
+    const Case cases[] = {
+        {"F2 on the memo", 4, kF2, {}, readOnlyRemark},
+        {"a letter on the memo", 4, 0, u'ж', readOnlyRemark},
+        {"a letter on a text", 1, 0, u'ж', {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        gotoId(3);
+        grid->GotoVector(c.vector);
+        ASSERT_EQ(dbgrid_testing::dbVector(grid, c.vector)->FieldName(),
+            c.vector == 4 ? u"REMARK"_s : u"NAME"_s);
+        QString said;
+        try {
+            if (c.key != 0) {
+                pressOnce(c.key);
+            } else {
+                QChar key = c.typed;
+                grid->KeyPress(key);
+            }
+        } catch (const Exception &e) {
+            said = e.message();
+        }
+        EXPECT_EQ(said, c.message);
+        if (!c.message.isEmpty()) {
+            EXPECT_FALSE(grid->EditorMode());
+            EXPECT_EQ(dataSet->State(), dsBrowse);
+        }
+        grid->HideEditor();
+        if (dataSet->State() != dsBrowse)
+            dataSet->Cancel();
+    }
+}
+
 // The tick clock the search pause is read from.
 class FakeTicks : public TickSource
 {
