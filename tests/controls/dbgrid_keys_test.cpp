@@ -633,6 +633,30 @@ TEST_F(DBGridRefusal, TheBoxNamesTheFieldByItsTitleOnOneLineAndNotTheDataSet)
     }
 }
 
+// A point typed into a number takes the decimal separator's place: the field refused it, and
+// "1234.56" became 123456 with nothing said.
+TEST_F(DBGridRefusal, APointTypedIntoANumberIsTheDecimalSeparator)
+{
+    const struct
+    {
+        QString typed;
+        double stored;
+    } cases[] = {
+        {u"1234.56"_s, 1234.56},
+        {u"1234,56"_s, 1234.56},
+        {u"-0.5"_s, -0.5},
+        {u"12"_s, 12},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        gotoId(3);
+        EXPECT_EQ(typeIntoCell(5, c.typed), QStringList {});
+        grid->HideEditor();
+        EXPECT_DOUBLE_EQ(dataSet->FieldByName(u"CREDIT"_s)->AsFloat(), c.stored);
+        dataSet->Cancel();
+    }
+}
+
 // A memo column: its cell takes no typing, and F2 or a typed key says why instead of opening an
 // editor that drops the keys.
 class DBGridMemo : public DBGridKeys

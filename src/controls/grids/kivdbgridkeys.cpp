@@ -555,6 +555,13 @@ void TKIVCustomDBGrid::KeyPress(QChar &key)
         key = QChar();
         refuseEditor();
     }
+    // The point and the comma both mean the decimal separator in a number: the one the field
+    // refused was dropped, and "1234.56" went in as 123456.
+    if ((key == u'.' || key == u',') && field && !field->IsValidChar(key)) {
+        const QChar other = key == u'.' ? u',' : u'.';
+        if (field->IsValidChar(other))
+            key = other;
+    }
     if (key == u'\r') {
         if (!Options().contains(dgAlwaysShowEditor))
             m_dataLink.UpdateRecord();
