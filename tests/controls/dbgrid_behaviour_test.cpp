@@ -34,6 +34,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -372,7 +373,7 @@ TEST_F(DBGridBehaviour, MultiSelectClicksSelectToggleAndClear)
 }
 
 // A click moves to the cell it hits; only a click on the cell already current opens its editor,
-// and only the opened editor puts the record into edit.
+// and only a change typed into it puts the record into edit.
 TEST_F(DBGridBehaviour, OnlyAClickOnTheCurrentCellOpensTheEditor)
 {
     grid->SetOptions(grid->Options() + TKIVDBGridOptions {dgEditing});
@@ -382,14 +383,15 @@ TEST_F(DBGridBehaviour, OnlyAClickOnTheCurrentCellOpensTheEditor)
         int position;
         int line;
         bool editor;
+        bool type; // a key typed into the open editor
         TDataSetState state;
     };
     const Step steps[] = {
-        {1, 2, false, dsBrowse}, // another record and vector
-        {1, 2, true, dsEdit}, // the same cell again
-        {0, 2, false, dsEdit}, // another vector of the record in edit
-        {0, 4, false, dsBrowse}, // another record: the edit is posted
-        {0, 4, true, dsEdit},
+        {1, 2, false, false, dsBrowse}, // another record and vector
+        {1, 2, true, true, dsEdit}, // the same cell again; the key starts the edit
+        {0, 2, false, false, dsEdit}, // another vector of the record in edit
+        {0, 4, false, false, dsBrowse}, // another record: the edit is posted
+        {0, 4, true, false, dsBrowse}, // an editor left untouched edits nothing
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(testing::Message() << step.position << " " << step.line);
@@ -397,6 +399,10 @@ TEST_F(DBGridBehaviour, OnlyAClickOnTheCurrentCellOpensTheEditor)
         EXPECT_EQ(dataSet->RecNo(), step.line + 1);
         EXPECT_EQ(grid->GetCurrentVectorPos(), step.position);
         EXPECT_EQ(grid->InplaceEditorVisible(), step.editor);
+        if (step.type && grid->InplaceEditorVisible()) {
+            QTest::keyClick(grid->InplaceEditor(), Qt::Key_End);
+            QTest::keyClick(grid->InplaceEditor(), Qt::Key_1);
+        }
         EXPECT_EQ(dataSet->State(), step.state);
     }
     // With dgAlwaysShowEditor the first click already edits.

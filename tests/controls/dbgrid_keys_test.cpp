@@ -62,9 +62,15 @@ public:
 
     int refreshed = 0;
     int hooked = 0;
+    int posted = 0;
 
 protected:
     using TCanceledMemDataSet::TCanceledMemDataSet;
+    void DoBeforePost() override
+    {
+        ++posted;
+        TCanceledMemDataSet::DoBeforePost();
+    }
 };
 
 // ID, NAME, QTY, NOTE over `count` records named "Запись n".
@@ -508,6 +514,50 @@ TEST_F(DBGridKeys, CtrlDeleteInTheOpenEditorDeletesTextNotARecord)
     EXPECT_EQ(dataSet->RecordCount(), 10);
 }
 
+// An editor opened and left is no change: the record stays unedited and nothing is posted when
+// the grid moves on; the first key typed puts it into edit and the key is kept.
+TEST_F(DBGridKeys, TheEditorStartsTheEditAtTheFirstChangeNotWhenShown)
+{
+    struct Case
+    {
+        const char *name;
+        QString typed; // nothing: the editor is left as shown
+        TDataSetState whileOpen;
+        int posts;
+        QString name3; // record 3's NAME afterwards
+    };
+    const Case cases[] = {
+        {"shown only", {}, dsBrowse, 0, u"Запись 3"_s},
+        {"a letter", u"x"_s, dsEdit, 1, u"Запись 3x"_s},
+        {"backspace", u"\b"_s, dsEdit, 1, u"Запись "_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fill(10);
+        dataSet->posted = 0;
+        gotoId(3);
+        grid->GotoVector(1);
+        grid->ShowEditor();
+        QLineEdit *editor = grid->InplaceEditor();
+        ASSERT_TRUE(editor && editor->isVisible());
+        EXPECT_EQ(dataSet->State(), dsBrowse);
+        editor->end(false);
+        if (c.typed == u"\b"_s)
+            QTest::keyClick(editor, Qt::Key_Backspace);
+        else if (!c.typed.isEmpty())
+            QTest::keyClicks(editor, c.typed);
+        EXPECT_EQ(dataSet->State(), c.whileOpen);
+        // Down moves on: the record goes, and the editor stays open on the next one.
+        EXPECT_EQ(pressOnce(VK_DOWN), 0);
+        EXPECT_EQ(currentId(), 4);
+        EXPECT_EQ(dataSet->State(), dsBrowse) << "the next record is not taken into edit";
+        EXPECT_EQ(dataSet->posted, c.posts);
+        gotoId(3);
+        EXPECT_EQ(dataSet->FieldByName(u"NAME"_s)->AsString(), c.name3);
+        grid->HideEditor();
+    }
+}
+
 TEST_F(DBGridKeys, KeysNeedActiveData)
 {
     dataSet->Close();
@@ -580,6 +630,88 @@ TEST_F(DBGridRefusal, TheBoxNamesTheFieldByItsTitleOnOneLineAndNotTheDataSet)
         EXPECT_EQ(typeIntoCell(column, typed), QStringList {shown});
         grid->HideEditor();
         dataSet->Cancel();
+    }
+}
+
+// A point typed into a number takes the decimal separator's place: the field refused it, and
+// "1234.56" became 123456 with nothing said.
+TEST_F(DBGridRefusal, APointTypedIntoANumberIsTheDecimalSeparator)
+{
+    const struct
+    {
+        QString typed;
+        double stored;
+    } cases[] = {
+        {u"1234.56"_s, 1234.56},
+        {u"1234,56"_s, 1234.56},
+        {u"-0.5"_s, -0.5},
+        {u"12"_s, 12},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        gotoId(3);
+        EXPECT_EQ(typeIntoCell(5, c.typed), QStringList {});
+        grid->HideEditor();
+        EXPECT_DOUBLE_EQ(dataSet->FieldByName(u"CREDIT"_s)->AsFloat(), c.stored);
+        dataSet->Cancel();
+    }
+}
+
+// A memo column: its cell takes no typing, and F2 or a typed key says why instead of opening an
+// editor that drops the keys.
+class DBGridMemo : public DBGridKeys
+{
+protected:
+    void beforeOpen() override { dataSet->FieldDefs()->Add(u"REMARK"_s, ftMemo, 0); }
+    void SetUp() override
+    {
+        DBGridKeys::SetUp();
+        // Padded as a list's title is, to line up with two-line titles.
+        dataSet->FieldByName(u"REMARK"_s)->SetDisplayLabel(u"Примечание\n"_s);
+    }
+};
+
+TEST_F(DBGridMemo, F2OrAKeyOnAMemoCellSaysItTakesNoTyping)
+{
+    const QString readOnlyRemark = u"Поле 'Примечание' доступно только для чтения"_s;
+    struct Case
+    {
+        const char *name;
+        int vector;
+        Word key; // 0: the character typed
+        QChar typed;
+        QString message; // empty: taken
+    };
+    const Case cases[] = {
+        {"F2 on the memo", 4, kF2, {}, readOnlyRemark},
+        {"a letter on the memo", 4, 0, u'ж', readOnlyRemark},
+        {"a letter on a text", 1, 0, u'ж', {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        gotoId(3);
+        grid->GotoVector(c.vector);
+        ASSERT_EQ(dbgrid_testing::dbVector(grid, c.vector)->FieldName(),
+            c.vector == 4 ? u"REMARK"_s : u"NAME"_s);
+        QString said;
+        try {
+            if (c.key != 0) {
+                pressOnce(c.key);
+            } else {
+                QChar key = c.typed;
+                grid->KeyPress(key);
+            }
+        } catch (const Exception &e) {
+            said = e.message();
+        }
+        EXPECT_EQ(said, c.message);
+        if (!c.message.isEmpty()) {
+            EXPECT_FALSE(grid->EditorMode());
+            EXPECT_EQ(dataSet->State(), dsBrowse);
+        }
+        grid->HideEditor();
+        if (dataSet->State() != dsBrowse)
+            dataSet->Cancel();
     }
 }
 

@@ -1676,9 +1676,7 @@ void TKIVCustomDBGrid::LinkUpdateData()
 
 bool TKIVCustomDBGrid::CanEditCurrent()
 {
-    if (!TKIVCustomGrid::CanEditCurrent() || m_dataLink.ReadOnly())
-        return false;
-    if (!allowedByRights(kEditCode))
+    if (!editorTakesTyping())
         return false;
     m_dataLink.Edit();
     if (!m_dataLink.Editing())
@@ -1686,6 +1684,51 @@ bool TKIVCustomDBGrid::CanEditCurrent()
     m_editRow = GetCurrentRecord() + FixedRecCount();
     m_dataLink.MarkModified();
     return true;
+}
+
+bool TKIVCustomDBGrid::editorTakesTyping()
+{
+    return TKIVCustomGrid::CanEditCurrent() && !m_dataLink.ReadOnly() && allowedByRights(kEditCode);
+}
+
+bool TKIVCustomDBGrid::EditorIsReadOnly()
+{
+    return !editorTakesTyping();
+}
+
+void TKIVCustomDBGrid::SetEditText(int col, int row, const QString &value)
+{
+    // Only the first change of the editor's text puts the record into edit: an editor opened
+    // and left untouched (F2, a click into a card's cell) posted the row unchanged, a new row
+    // version for nothing.
+    if (!m_dataLink.Modified() && !m_beginningChange) {
+        QLineEdit *editor = InplaceEditor();
+        const int cursor = editor ? editor->cursorPosition() : 0;
+        bool begun = false;
+        {
+            m_beginningChange = true;
+            struct Done
+            {
+                bool &flag;
+                ~Done() { flag = false; }
+            } done {m_beginningChange};
+            begun = CanEditCurrent();
+        }
+        // Starting the edit shows the record again, which may have reloaded the editor.
+        if (!begun) {
+            if (editor && InplaceEditorVisible()) {
+                HideEditor();
+                ShowEditor();
+            }
+            return;
+        }
+        if (editor && editor->text() != value) {
+            editor->setText(value);
+            editor->setCursorPosition(cursor);
+            return;
+        }
+    }
+    TKIVCustomGrid::SetEditText(col, row, value);
 }
 
 void TKIVCustomDBGrid::PostEdits()

@@ -317,7 +317,10 @@ public:
     void InvalidateCurrentVecLine() override;
     void BuildVectors() override;
     // Puts the data set into edit through the link; the editor's text goes back at update-data.
+    // The editor calls it at its first change, not when it is shown.
     bool CanEditCurrent() override;
+    bool EditorIsReadOnly() override;
+    void SetEditText(int col, int row, const QString &value) override;
     void PostEdits() override;
     // Writes the editor back, fixes the frozen vectors, then moves with OnColExit before
     // OnColEnter; abandoned when OnColExit moved the current vector itself.
@@ -387,6 +390,8 @@ private:
     bool keyDownPlain(Word key, TShiftState shift);
     bool keyDownCtrl(Word key);
     bool currentVectorReadOnly();
+    // CanEditCurrent without putting the data set into edit.
+    bool editorTakesTyping();
     [[noreturn]] void refuseEditor();
     void choosePick(int entry);
     void deleteRecords();
@@ -432,6 +437,7 @@ private:
     bool m_inBuildVectors = false;
     bool m_inRowRestore = false;
     int m_editRow = 0;
+    bool m_beginningChange = false;
     TDataSet *m_heldDataSet = nullptr;
     std::unique_ptr<QTimer> m_scrollTimer;
     QPointer<QListWidget> m_pickList;

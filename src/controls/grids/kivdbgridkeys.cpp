@@ -218,7 +218,7 @@ void TKIVCustomDBGrid::CheckCanChange()
     TField *field = vector ? vector->GetField() : nullptr;
     if (!field)
         throw EDatabaseError(dbMessage(DbMessage::DataSetReadOnly));
-    throw EDatabaseError(dbMessage(DbMessage::FieldReadOnly, {field->DisplayName()}));
+    throw EDatabaseError(dbMessage(DbMessage::FieldReadOnly, {FieldTitle(field)}));
 }
 
 void TKIVCustomDBGrid::KeyDown(Word &key, TShiftState shift)
@@ -312,7 +312,7 @@ bool TKIVCustomDBGrid::keyDownPlain(Word key, TShiftState shift)
         dataSet->Insert();
         return true;
     case VK_F2:
-        if (currentVectorReadOnly() || !CanChange())
+        if (currentVectorReadOnly() || !CanChange() || !editorTakesTyping())
             refuseEditor();
         ShowEditor();
         return true;
@@ -549,6 +549,18 @@ void TKIVCustomDBGrid::KeyPress(QChar &key)
         key = QChar();
         SetEditorMode(false);
         return;
+    }
+    // A field the cell cannot edit (a memo) says so: its editor took no key and said nothing.
+    if (key.unicode() >= 32 && key.unicode() != 0x7F && EditorAllowed() && !editorTakesTyping()) {
+        key = QChar();
+        refuseEditor();
+    }
+    // The point and the comma both mean the decimal separator in a number: the one the field
+    // refused was dropped, and "1234.56" went in as 123456.
+    if ((key == u'.' || key == u',') && field && !field->IsValidChar(key)) {
+        const QChar other = key == u'.' ? u',' : u'.';
+        if (field->IsValidChar(other))
+            key = other;
     }
     if (key == u'\r') {
         if (!Options().contains(dgAlwaysShowEditor))

@@ -341,9 +341,13 @@ void TField::setLookupKeys(const Variant &value)
         DatabaseError(DbMessage::LookupSettings, {FieldTitle(this)}, m_dataSet);
     std::vector<TField *> keys;
     m_dataSet->GetFieldList(keys, m_keyFields);
-    const Variant found = value.isNull()
-        ? Null()
-        : m_lookupDataSet->Lookup(m_lookupResultField, value, m_lookupKeyFields);
+    const bool cleared = value.isNull() || (value.isText() && value.textRef().isEmpty());
+    const Variant found
+        = cleared ? Null() : m_lookupDataSet->Lookup(m_lookupResultField, value, m_lookupKeyFields);
+    // A value the lookup list does not hold is refused: clearing the keys lost the row's link
+    // without a word.
+    if (found.isNull() && !cleared)
+        valueError(value.toString());
     if (found.isNull()) {
         for (TField *key : keys)
             key->Clear();

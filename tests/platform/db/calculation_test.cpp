@@ -224,6 +224,45 @@ TEST_F(Calculation, ALookupFreedWhileOpenIsNoLongerTaken)
     EXPECT_EQ(walk(), expected);
 }
 
+// Writing the looked-up title sets the key of the row that has it; a title no row has is
+// refused and the key kept, and only Null or an empty text clears it.
+TEST_F(Calculation, WritingALookupFieldFindsTheKeyOrRefusesAnUnknownTitle)
+{
+    TField *kind = addKind();
+    m_goods->Open();
+    struct Case
+    {
+        const char *name;
+        Variant written;
+        bool refused;
+        Variant keyAfter; // KIND_ID of row 1, whose kind was 1
+    };
+    const Case cases[] = {
+        {"a title of the list", Variant(u"Еда"_s), false, Variant(2)},
+        {"a title no row has", Variant(u"л"_s), true, Variant(1)},
+        {"a title's first letters only", Variant(u"Ед"_s), true, Variant(1)},
+        {"an empty text", Variant(u""_s), false, Null()},
+        {"Null", Null(), false, Null()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_goods->First();
+        m_goods->Edit();
+        if (c.refused) {
+            EXPECT_THROW(kind->SetAsVariant(c.written), EDatabaseError);
+        } else {
+            EXPECT_NO_THROW(kind->SetAsVariant(c.written));
+        }
+        EXPECT_EQ(m_goods->State(), dsEdit);
+        const Variant key = m_goods->FieldByName(u"KIND_ID"_s)->Value();
+        EXPECT_EQ(key.isNull(), c.keyAfter.isNull());
+        if (!c.keyAfter.isNull()) {
+            EXPECT_EQ(key.toInt(), c.keyAfter.toInt());
+        }
+        m_goods->Cancel();
+    }
+}
+
 TEST_F(Calculation, ARowWhoseCalculationRaisesKeepsNoValueAndRaisesAgain)
 {
     addKind();
