@@ -546,6 +546,88 @@ TEST_F(DbDocFlowCard, aResolutionPostedByMovingOffItsRowMovesOnWithoutAnError)
     expectMovedOnWith(closed, "101");
 }
 
+// "Далее" (Ctrl+Enter) on the card with its resolution row in edit.
+struct NextCase
+{
+    const char *name;
+    int type; // the resolution chosen; 0 leaves the row unchanged
+    std::vector<int> answers;
+    bool refused; // the server refuses that resolution
+    bool asked; // the question of the transition comes up
+    int result; // the card's modal result
+    bool inEdit; // the row stays in edit with the choice
+    std::string stored; // the resolution of document 1's state in the database
+    std::vector<std::string> states;
+};
+
+const NextCase kNextCases[] = {
+    {"Yes", 101, {IDYES, IDYES}, false, true, mrCancel, false, "101", {"11", "12"}},
+    {"No", 101, {IDYES, IDNO}, false, true, mrNone, false, "100", {"11"}},
+    {"Refused", 101, {IDYES}, true, false, mrNone, true, "100", {"11"}},
+    {"Unchanged", 0, {IDYES}, false, false, mrOk, false, "100", {"11"}},
+};
+
+void PrintTo(const NextCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class DbDocFlowCardNext : public DbDocFlowCard, public testing::WithParamInterface<NextCase>
+{ };
+
+// "Далее" first posts a resolution row in edit, as moving off the row does: the flow's question
+// comes up, and only Yes moves on (which ends the card). No takes the choice back, a refused post
+// keeps the row in edit with the choice; both keep the card open. A row in edit with nothing
+// changed is let go and the step goes on.
+TEST_P(DbDocFlowCardNext, postsTheResolutionInEditBeforeTheStepGoesOn)
+{
+    const NextCase &c = GetParam();
+    if (c.refused)
+        watcher.query("alter table flow_events add constraint без_исполнения "
+                      "check (stateid <> 101 or etypeid <> 101)");
+    for (int answer : c.answers)
+        presenter.addAnswer(answer);
+    int result = -1;
+    bool inEdit = false;
+    int kept = 0;
+    runCard([&] {
+        ShownCard shown(1);
+        ASSERT_TRUE(shown.ready());
+        TWizMCardForm *card = shown.card.get();
+        TKIVDBGrid *grid = card->EventsDBGrid;
+        grid->SetFocus();
+        TDataSet *events = card->EventsTable();
+        events->Edit();
+        if (c.type != 0)
+            events->FieldByName(u"ETYPEID"_s)->SetAsInteger(c.type);
+        QTest::keyClick(grid->Handle(), Qt::Key_Return, Qt::ControlModifier);
+        result = card->ModalResult();
+        inEdit = events->Active() && events->State() == dsEdit;
+        kept = inEdit ? events->FieldByName(u"ETYPEID"_s)->AsInteger() : 0;
+    });
+    QStringList texts = shown();
+    QStringList expected {u"Известить об ознакомлении с документом?"_s};
+    if (c.asked)
+        expected.append(u"Сохранить изменения и перейти в следующее состояние?\r(На исполнении)"_s);
+    if (c.refused) {
+        ASSERT_EQ(texts.size(), 2) << qPrintable(texts.join(u'\n'));
+        EXPECT_TRUE(texts.takeLast().contains(u"без_исполнения"_s));
+    }
+    EXPECT_EQ(texts, expected) << qPrintable(texts.join(u'\n'));
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(inEdit, c.inEdit);
+    if (c.inEdit) {
+        EXPECT_EQ(kept, c.type);
+    }
+    EXPECT_EQ(rows("select etypeid::text from flow_events where stateid = 101"),
+        std::vector<std::string> {c.stored});
+    EXPECT_EQ(rows("select typeid::text from flow_states where baseid = 1 order by created, id"),
+        c.states);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DbDocFlowCardNext, testing::ValuesIn(kNextCases),
+    [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
+
 // By hand: a double click on the offered job "Исполнить поручение" in the recipients grid, the
 // first click moving to its row, chooses its resolution type and asks to move on; no cell editor
 // takes the double click.

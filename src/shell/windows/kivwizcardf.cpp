@@ -148,6 +148,7 @@ void TWizCardForm::describe(ClassBuilder<TWizCardForm> &c)
     c.method<&TWizCardForm::FormClose>(u"FormClose"_s);
     c.method<&TWizCardForm::FormCreate>(u"FormCreate"_s);
     c.method<&TWizCardForm::NextStateBtnClick>(u"NextStateBtnClick"_s);
+    c.method<&TWizCardForm::WizNextMIClick>(u"WizNextMIClick"_s);
     c.method<&TWizCardForm::NextEventsDBGridDblClick>(u"NextEventsDBGridDblClick"_s);
     c.method<&TWizCardForm::PopupMenuPopup>(u"PopupMenuPopup"_s);
     c.method<&TWizCardForm::AddSendersMIClick>(u"AddSendersMIClick"_s);
@@ -192,6 +193,8 @@ void TWizCardForm::Init()
     if (NextEventsDBGrid)
         NextEventsDBGrid->SetReadOnlyFields(u"*;EVENT_NAME;SENDER_NAME"_s);
     OnClose = TCloseEvent(MakeMethod<&TWizCardForm::FormClose>(this));
+    if (WizNextAction)
+        WizNextAction->OnExecute = TNotifyEvent(MakeMethod<&TWizCardForm::WizNextMIClick>(this));
 }
 
 void TWizCardForm::BindGrids()
@@ -417,10 +420,32 @@ void TWizCardForm::ResolutionAfterPost(TDataSet *)
         MoveToNextState();
         return;
     }
+    m_declined = true;
     postResolutionGuarded([](TDataSet *events) {
         events->FieldByName(u"ETYPEID"_s)->SetValue(events->FieldByName(u"EVTID"_s)->Value());
         events->FieldByName(u"ADATE"_s)->Clear();
     });
+}
+
+bool TWizCardForm::PostCardLists()
+{
+    m_declined = false;
+    const WeakRef<TWizCardForm> self(this);
+    for (TDataSource *source : LinkedSources()) {
+        TDataSet *dataSet = DataSetOf(source);
+        if (!dataSet || !dataSet->Active() || !isEditMode(dataSet->State()))
+            continue;
+        dataSet->CheckBrowseMode();
+        if (!self || m_declined || ModalResult() != mrNone)
+            return false;
+    }
+    return true;
+}
+
+void TWizCardForm::WizNextMIClick(TObject *sender)
+{
+    if (PostCardLists())
+        inherited::WizNextMIClick(sender);
 }
 
 void TWizCardForm::NextStateBtnClick(TObject *)
