@@ -298,6 +298,8 @@ TEST_F(DbDocFlowCard, theAdministratorMovesAndANoTakesTheChoiceBack)
             TDataSet *events = card->EventsTable();
             EXPECT_EQ(events->FieldByName(u"ETYPEID"_s)->AsInteger(), 200);
             EXPECT_TRUE(events->FieldByName(u"ADATE"_s)->IsNull());
+            EXPECT_EQ(events->FieldByName(u"NEXTSTATENAME"_s)->AsString(), QString());
+            EXPECT_EQ(events->FieldByName(u"NEXTSTATE"_s)->AsInteger(), 0);
             afterNo = rows("select etypeid || '/' || coalesce(adate::text, 'null') "
                            "from flow_events where stateid = 103");
             choose(card.get(), 201);

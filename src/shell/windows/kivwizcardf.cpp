@@ -425,6 +425,8 @@ void TWizCardForm::ResolutionAfterPost(TDataSet *)
         events->FieldByName(u"ETYPEID"_s)->SetValue(events->FieldByName(u"EVTID"_s)->Value());
         events->FieldByName(u"ADATE"_s)->Clear();
     });
+    // The row still shows the state the declined choice led to.
+    refreshResolution();
 }
 
 bool TWizCardForm::PostCardLists()
