@@ -243,15 +243,37 @@ begin
     return query execute выборка_списка('flow_documents_v', p_filter, p_order);
 end $$;
 
+-- A registered document (of the first type unless one is given: the list does not show the type)
+-- enters its type's first state, where the registering user (the session's program user) is its
+-- first sender, with the state's own resolution type: the card then moves it on.
 create function фп_документы_вст(p_rootid varchar, p_docdate date, p_doctypeid integer,
                                  p_name varchar, out id integer, out rowver integer)
-language sql
+language plpgsql
 as $$
-    insert into flow_documents (id, doctypeid, rootid, docdate, name)
-    values ((select coalesce(max(id), 0) + 1 from flow_documents), p_doctypeid, p_rootid,
+declare
+    doc_type integer := coalesce(p_doctypeid, (select min(t.id) from flow_doctypes t));
+    clerk integer := доступ_пользователь_сеанса();
+    first_type integer;
+    new_state integer;
+    own integer;
+begin
+    insert into flow_documents as d (id, doctypeid, rootid, docdate, name)
+    values ((select coalesce(max(f.id), 0) + 1 from flow_documents f), doc_type, p_rootid,
             p_docdate, p_name)
-    returning id, rowver
-$$;
+    returning d.id, d.rowver into id, rowver;
+    select st.id into first_type from flow_statetypes st where st.doctypeid = doc_type
+     order by st.sortorder, st.id limit 1;
+    if first_type is null then
+        return;
+    end if;
+    insert into flow_states as s (baseid, typeid) values (id, first_type)
+    returning s.id into new_state;
+    select min(e.id) into own from flow_eventtypes e where e.statetypeid = first_type;
+    if clerk is not null and own is not null then
+        insert into flow_events (stateid, sender, evtid, etypeid)
+        values (new_state, clerk, own, own);
+    end if;
+end $$;
 
 -- The card changes only the state a document waits for.
 create function фп_документы_изм(p_old_id integer, p_nextstate integer,
@@ -267,12 +289,17 @@ begin
     end if;
 end $$;
 
+-- A document goes with its states (their resolutions and recipients with them): a letter
+-- registered by mistake is deleted again. The keys of its other rows (attachments, links, read
+-- flags) still refuse it.
 create function фп_документы_уд(p_old_id integer, p_old_rowver integer default null)
 returns integer
-language sql
+language plpgsql
 as $$
-    select удалить_строку('flow_documents', 'Документ', p_old_id, p_old_rowver)
-$$;
+begin
+    delete from flow_states s where s.baseid = p_old_id;
+    return удалить_строку('flow_documents', 'Документ', p_old_id, p_old_rowver);
+end $$;
 
 -- The states of a document, the newest first. FOLDERBASEID, FILTER and ORDER are taken and not
 -- used here and in the card's other lists.

@@ -134,4 +134,57 @@ TEST_F(DbDemoDocFlowChange, statementsOfTheCardStoreWhatTheCardSends)
     EXPECT_FALSE(refused.ok);
 }
 
+// A letter registered through the list's own insert statement, with only what the list shows
+// (number, date, content; the hidden type NULL), enters "Регистрация" with the resolution of the
+// registering user, so the card can move it on; a session without a program user gets the state
+// alone.
+TEST_F(DbDemoDocFlowChange, aRegisteredLetterEntersTheFirstStateWithItsClerksResolution)
+{
+    struct Case
+    {
+        const char *user;
+        const char *password;
+        std::string number;
+        std::vector<std::string> resolutions; // sender:type:chosen
+    };
+    const Case cases[] = {
+        // The session's program user stays once named: the session without one goes first.
+        {nullptr, nullptr, "ВХ-10", {}},
+        {"Петрова", "весна2024", "ВХ-11", {"2:100:100"}},
+    };
+    const PgResult list
+        = db().query("SELECT insertsql FROM setup_lists WHERE rootid = 'фп_документы'");
+    ASSERT_EQ(list.rows.size(), 1u);
+    const demotest::StatementCall call = demotest::prepareStatement(list.text(0, "insertsql"), {});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.number);
+        if (c.user) {
+            const PgResult user = db().query("SELECT * FROM xp_user($1, $2, 0, '')",
+                {kivtest::PgValue(c.user), kivtest::PgValue(c.password)});
+            ASSERT_NE(user.text(0, "userid"), "0");
+        }
+        const PgResult inserted = db().query(call.sql,
+            demotest::bind(call,
+                {{"ROOTID", kivtest::PgValue(c.number)},
+                    {"DOCDATE", kivtest::PgValue("2026-12-17")},
+                    {"NAME", kivtest::PgValue("Запрос цен")}},
+                {}));
+        ASSERT_EQ(inserted.rows.size(), 1u);
+        const std::string id = inserted.text(0, "id");
+        const PgResult document
+            = db().query("SELECT doctypeid, statename FROM фп_документы($1, NULL)", {"id = " + id});
+        ASSERT_EQ(document.rows.size(), 1u);
+        EXPECT_EQ(document.text(0, "doctypeid"), "1");
+        EXPECT_EQ(document.text(0, "statename"), "Регистрация");
+        const PgResult events = db().query(
+            "SELECT ev.sender || ':' || ev.evtid || ':' || ev.etypeid AS r FROM flow_events ev "
+            "JOIN flow_states s ON s.id = ev.stateid WHERE s.baseid = $1 ORDER BY ev.sender",
+            {kivtest::PgValue(id)});
+        std::vector<std::string> seen;
+        for (std::size_t row = 0; row < events.rows.size(); ++row)
+            seen.push_back(events.text(row, "r"));
+        EXPECT_EQ(seen, c.resolutions);
+    }
+}
+
 } // namespace
