@@ -316,6 +316,34 @@ as $$
      order by s.created desc, s.id desc
 $$;
 
+-- Another user may have moved the document on since a card read it: the document's row is locked
+-- (moves of one document wait for each other) and a card still on a state the document has left,
+-- or moving it into the state it is in already, is refused as a change by another user.
+create function flow_refuse_stale(p_doc integer, p_state integer, p_typeid integer)
+returns void
+language plpgsql
+as $$
+declare
+    current_id integer;
+    current_type integer;
+    current_name varchar;
+begin
+    perform 1 from flow_documents d where d.id = p_doc for update;
+    select s.id, s.typeid, t.name into current_id, current_type, current_name
+      from flow_states s join flow_statetypes t on t.id = s.typeid
+     where s.baseid = p_doc order by s.created desc, s.id desc limit 1;
+    if p_state is not null and current_id is distinct from p_state then
+        raise exception using errcode = 'serialization_failure',
+            message = 'Запись изменена другим пользователем. Обновите список и повторите изменение.',
+            detail = format('Документ с кодом %s перешёл в состояние «%s»', p_doc, current_name);
+    end if;
+    if p_typeid is not null and current_type = p_typeid then
+        raise exception using errcode = 'serialization_failure',
+            message = 'Запись изменена другим пользователем. Обновите список и повторите изменение.',
+            detail = format('Документ с кодом %s уже в состоянии «%s»', p_doc, current_name);
+    end if;
+end $$;
+
 -- A new state of a document; its senders (the senders of the state left) get a resolution of
 -- the new state's own type.
 create function карточка_состояния_вст(p_baseid integer, p_typeid integer)
@@ -331,6 +359,7 @@ begin
         raise exception using errcode = 'not_null_violation',
             message = 'Состояние требует документа и типа состояния';
     end if;
+    perform flow_refuse_stale(p_baseid, null, p_typeid);
     select s.id into previous from flow_states s where s.baseid = p_baseid
      order by s.created desc, s.id desc limit 1;
     insert into flow_states (baseid, typeid, created)
@@ -401,6 +430,7 @@ returns integer
 language plpgsql
 as $$
 begin
+    perform flow_refuse_stale(s.baseid, s.id, null) from flow_states s where s.id = p_old_id;
     update flow_events
        set etypeid = coalesce(p_etypeid, evtid),
            adate = case when coalesce(p_etypeid, evtid) = evtid then null

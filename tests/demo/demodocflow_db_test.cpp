@@ -187,4 +187,28 @@ TEST_F(DbDemoDocFlowChange, aRegisteredLetterEntersTheFirstStateWithItsClerksRes
     }
 }
 
+// Two users on one letter: once one has moved it on, the other's card still shows the state it
+// left. Its resolution there and another move into the state the letter is in are refused as a
+// change by another user, and leave the letter, its states and its resolutions as they were.
+TEST_F(DbDemoDocFlowChange, aStateTheLetterHasLeftTakesNoResolutionAndNoSecondMove)
+{
+    db().query("SELECT * FROM карточка_резолюции_изм(101, 1, 100, 101, NULL)");
+    db().query("SELECT * FROM карточка_состояния_вст(1, 12)");
+    const std::string before = "SELECT string_agg(s.typeid || ':' || ev.etypeid, ',' ORDER BY "
+                               "s.created, s.id) AS v FROM flow_states s JOIN flow_events ev ON "
+                               "ev.stateid = s.id WHERE s.baseid = 1";
+    const std::string states = db().query(before).text(0, "v");
+    EXPECT_EQ(states, "11:101,12:200");
+    for (const char *sql : {"SELECT * FROM карточка_резолюции_изм(101, 1, 100, 102, NULL)",
+             "SELECT * FROM карточка_состояния_вст(1, 12)"}) {
+        SCOPED_TRACE(sql);
+        const PgResult refused = db().exec(sql);
+        EXPECT_FALSE(refused.ok);
+        EXPECT_EQ(refused.sqlState, "40001");
+        EXPECT_NE(refused.error.find("Запись изменена другим пользователем"), std::string::npos)
+            << refused.error;
+        EXPECT_EQ(db().query(before).text(0, "v"), states);
+    }
+}
+
 } // namespace
