@@ -554,19 +554,21 @@ struct NextCase
     const char *name;
     int type; // the resolution chosen; 0 leaves the row unchanged
     std::vector<int> answers;
-    bool refused; // the server refuses that resolution
+    const char *refusal; // a check the server refuses with, by its name; nil for none
     bool asked; // the question of the transition comes up
     int result; // the card's modal result
     bool inEdit; // the row stays in edit with the choice
     std::string stored; // the resolution of document 1's state in the database
     std::vector<std::string> states;
+    std::string letters; // how many notice letters were written
 };
 
 const NextCase kNextCases[] = {
-    {"Yes", 101, {IDYES, IDYES}, false, true, mrCancel, false, "101", {"11", "12"}},
-    {"No", 101, {IDYES, IDNO}, false, true, mrNone, false, "100", {"11"}},
-    {"Refused", 101, {IDYES}, true, false, mrNone, true, "100", {"11"}},
-    {"Unchanged", 0, {IDYES}, false, false, mrOk, false, "100", {"11"}},
+    {"Yes", 101, {IDYES, IDYES}, nullptr, true, mrCancel, false, "101", {"11", "12"}, "2"},
+    {"No", 101, {IDYES, IDNO}, nullptr, true, mrNone, false, "100", {"11"}, "0"},
+    {"Refused", 101, {IDYES}, "без_исполнения", false, mrNone, true, "100", {"11"}, "0"},
+    {"MoveRefused", 101, {IDYES, IDYES}, "без_перехода", true, mrNone, false, "101", {"11"}, "0"},
+    {"Unchanged", 0, {IDYES}, nullptr, false, mrOk, false, "100", {"11"}, "0"},
 };
 
 void PrintTo(const NextCase &c, std::ostream *out)
@@ -579,19 +581,24 @@ class DbDocFlowCardNext : public DbDocFlowCard, public testing::WithParamInterfa
 
 // "Далее" first posts a resolution row in edit, as moving off the row does: the flow's question
 // comes up, and only Yes moves on (which ends the card). No takes the choice back, a refused post
-// keeps the row in edit with the choice; both keep the card open. A row in edit with nothing
-// changed is let go and the step goes on.
+// keeps the row in edit with the choice, a refused move leaves the card on the state it showed;
+// all three keep the card open. A row in edit with nothing changed is let go and the step goes on.
 TEST_P(DbDocFlowCardNext, postsTheResolutionInEditBeforeTheStepGoesOn)
 {
     const NextCase &c = GetParam();
-    if (c.refused)
+    const std::string refusal = c.refusal ? c.refusal : "";
+    if (refusal == "без_исполнения")
         watcher.query("alter table flow_events add constraint без_исполнения "
                       "check (stateid <> 101 or etypeid <> 101)");
+    if (refusal == "без_перехода")
+        watcher.query("alter table flow_states add constraint без_перехода "
+                      "check (baseid <> 1 or typeid <> 12)");
     for (int answer : c.answers)
         presenter.addAnswer(answer);
     int result = -1;
     bool inEdit = false;
     int kept = 0;
+    bool statesBack = true;
     runCard([&] {
         ShownCard shown(1);
         ASSERT_TRUE(shown.ready());
@@ -606,14 +613,18 @@ TEST_P(DbDocFlowCardNext, postsTheResolutionInEditBeforeTheStepGoesOn)
         result = card->ModalResult();
         inEdit = events->Active() && events->State() == dsEdit;
         kept = inEdit ? events->FieldByName(u"ETYPEID"_s)->AsInteger() : 0;
+        // A card left open still shows the state the document is in.
+        if (TDataSet *states = card->StatesTable(); states && states->Active())
+            statesBack
+                = states->State() == dsBrowse && states->FieldByName(u"ID"_s)->AsInteger() == 101;
     });
     QStringList texts = shown();
     QStringList expected {u"Известить об ознакомлении с документом?"_s};
     if (c.asked)
         expected.append(u"Сохранить изменения и перейти в следующее состояние?\r(На исполнении)"_s);
-    if (c.refused) {
-        ASSERT_EQ(texts.size(), 2) << qPrintable(texts.join(u'\n'));
-        EXPECT_TRUE(texts.takeLast().contains(u"без_исполнения"_s));
+    if (c.refusal) {
+        ASSERT_EQ(texts.size(), expected.size() + 1) << qPrintable(texts.join(u'\n'));
+        EXPECT_TRUE(texts.takeLast().contains(QString::fromUtf8(c.refusal)));
     }
     EXPECT_EQ(texts, expected) << qPrintable(texts.join(u'\n'));
     EXPECT_EQ(result, c.result);
@@ -621,10 +632,13 @@ TEST_P(DbDocFlowCardNext, postsTheResolutionInEditBeforeTheStepGoesOn)
     if (c.inEdit) {
         EXPECT_EQ(kept, c.type);
     }
+    EXPECT_TRUE(statesBack);
     EXPECT_EQ(rows("select etypeid::text from flow_events where stateid = 101"),
         std::vector<std::string> {c.stored});
     EXPECT_EQ(rows("select typeid::text from flow_states where baseid = 1 order by created, id"),
         c.states);
+    EXPECT_EQ(
+        rows("select count(*)::text from flow_letters"), std::vector<std::string> {c.letters});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DbDocFlowCardNext, testing::ValuesIn(kNextCases),

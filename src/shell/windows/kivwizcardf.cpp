@@ -491,7 +491,13 @@ void TWizCardForm::InsertNextState()
         // A new state belongs to the document of the state left.
         if (base && base->IsNull())
             base->SetValue(document);
-        m_states->Post();
+        try {
+            m_states->Post();
+        } catch (...) {
+            // A refused move leaves the card on the state it showed, with its resolutions.
+            m_states->Cancel();
+            throw;
+        }
         m_states->First();
         if (m_states->Locate(u"ID"_s, left, {})
             && FieldStrEquals(m_states->FindField(u"NOTIFYMAIL"_s), u"T"_s))
