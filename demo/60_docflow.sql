@@ -245,9 +245,11 @@ end $$;
 
 -- A registered document (of the first type unless one is given: the list does not show the type)
 -- enters its type's first state, where the registering user (the session's program user) is its
--- first sender, with the state's own resolution type: the card then moves it on.
+-- first sender, with the state's own resolution type: the card then moves it on. The state's name
+-- is answered with the key and the version, for the list's new row.
 create function фп_документы_вст(p_rootid varchar, p_docdate date, p_doctypeid integer,
-                                 p_name varchar, out id integer, out rowver integer)
+                                 p_name varchar, out id integer, out rowver integer,
+                                 out statename varchar)
 language plpgsql
 as $$
 declare
@@ -268,6 +270,7 @@ begin
     end if;
     insert into flow_states as s (baseid, typeid) values (id, first_type)
     returning s.id into new_state;
+    select t.name into statename from flow_statetypes t where t.id = first_type;
     select min(e.id) into own from flow_eventtypes e where e.statetypeid = first_type;
     if clerk is not null and own is not null then
         insert into flow_events (stateid, sender, evtid, etypeid)

@@ -170,6 +170,8 @@ TEST_F(DbDemoDocFlowChange, aRegisteredLetterEntersTheFirstStateWithItsClerksRes
                     {"NAME", kivtest::PgValue("Запрос цен")}},
                 {}));
         ASSERT_EQ(inserted.rows.size(), 1u);
+        // The list takes the answered state into the new row.
+        EXPECT_EQ(inserted.text(0, "statename"), "Регистрация");
         const std::string id = inserted.text(0, "id");
         const PgResult document
             = db().query("SELECT doctypeid, statename FROM фп_документы($1, NULL)", {"id = " + id});
