@@ -449,6 +449,36 @@ TEST_F(DbDocFlowCard, theAdministratorsCardOfTheFolderMovesAHandedOverDocumentOn
     EXPECT_EQ(listState, u"Исполнено"_s);
 }
 
+// The administrator's card on a document whose resolution leads nowhere ("Регистрация" of
+// document 1, nothing chosen): "Переход" names no state and is disabled, and pressed all the same
+// it asks nothing and moves nothing.
+TEST_F(DbDocFlowCard, theAdministratorsMoveWithoutANextStateDoesNothing)
+{
+    presenter.addAnswer(IDNO);
+    bool enabled = true;
+    QString caption = u"?"_s;
+    runCard([&] {
+        OwnedPtr<TObjDM> doc = document(1);
+        ASSERT_NE(doc.get(), nullptr);
+        OwnedPtr<TMCardDM> dm {TMCardDM::Create(nullptr)};
+        OwnedPtr<TWizMCardForm> admin {TWizMCardForm::Create(nullptr)};
+        admin->SetDocAdminForm(true);
+        admin->Show();
+        showOnResolutions(admin.get());
+        ASSERT_TRUE(listsOpen(admin.get()));
+        EXPECT_TRUE(admin->NextStateBtn->Visible());
+        enabled = admin->NextStateBtn->Enabled();
+        caption = admin->NextStatePanel->Caption();
+        admin->NextStateBtnClick(admin->NextStateBtn);
+        EXPECT_EQ(admin->ModalResult(), mrNone);
+    });
+    EXPECT_FALSE(enabled);
+    EXPECT_EQ(caption, QString());
+    EXPECT_EQ(shown(), QStringList {u"Известить об ознакомлении с документом?"_s});
+    EXPECT_EQ(rows("select typeid::text from flow_states where baseid = 1 order by created, id"),
+        std::vector<std::string> {"11"});
+}
+
 // A double click on an offered job chooses, through the resolutions' "EVENT_NAME" lookup list,
 // the resolution type whose first word is the job's: "Исполнить поручение" picks "Исполнить и
 // доложить" (not the first type leading on, "Направить на исполнение"), which asks to move on

@@ -305,8 +305,11 @@ void TWizCardForm::FormShow(TObject *sender)
         if (m_docAdminForm) {
             if (EventsDBGrid)
                 EventsDBGrid->SetReadOnly(true);
-            if (NextStateBtn)
+            // A resolution that leads nowhere gives the administrator nothing to move to.
+            if (NextStateBtn) {
                 NextStateBtn->SetVisible(true);
+                NextStateBtn->SetEnabled(FieldAsInt(fieldOf(m_events, u"NEXTSTATE"_s), 0) != 0);
+            }
             if (NextStatePanel)
                 NextStatePanel->SetCaption(FieldAsString(fieldOf(m_events, u"NEXTSTATENAME"_s)));
         }
@@ -452,6 +455,8 @@ void TWizCardForm::WizNextMIClick(TObject *sender)
 
 void TWizCardForm::NextStateBtnClick(TObject *)
 {
+    if (FieldAsInt(fieldOf(m_events, u"NEXTSTATE"_s), 0) == 0)
+        return;
     const QString name = NextStatePanel ? NextStatePanel->Caption() : QString();
     if (AskYesNo(CardQuestionText(CardQuestion::MoveOn, name)) == IDYES)
         MoveToNextState();
