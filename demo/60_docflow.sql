@@ -271,6 +271,7 @@ begin
     insert into flow_states as s (baseid, typeid) values (id, first_type)
     returning s.id into new_state;
     select t.name into statename from flow_statetypes t where t.id = first_type;
+    insert into flow_views (docid, viewflag) values (id, false);
     select min(e.id) into own from flow_eventtypes e where e.statetypeid = first_type;
     if clerk is not null and own is not null then
         insert into flow_events (stateid, sender, evtid, etypeid)
@@ -292,15 +293,16 @@ begin
     end if;
 end $$;
 
--- A document goes with its states (their resolutions and recipients with them): a letter
--- registered by mistake is deleted again. The keys of its other rows (attachments, links, read
--- flags) still refuse it.
+-- A document goes with its states (their resolutions and recipients with them) and its read flag:
+-- a letter registered by mistake is deleted again. The keys of its other rows (attachments,
+-- links, files) still refuse it.
 create function фп_документы_уд(p_old_id integer, p_old_rowver integer default null)
 returns integer
 language plpgsql
 as $$
 begin
     delete from flow_states s where s.baseid = p_old_id;
+    delete from flow_views v where v.docid = p_old_id;
     return удалить_строку('flow_documents', 'Документ', p_old_id, p_old_rowver);
 end $$;
 

@@ -135,9 +135,9 @@ TEST_F(DbDemoDocFlowChange, statementsOfTheCardStoreWhatTheCardSends)
 }
 
 // A letter registered through the list's own insert statement, with only what the list shows
-// (number, date, content; the hidden type NULL), enters "Регистрация" with the resolution of the
-// registering user, so the card can move it on; a session without a program user gets the state
-// alone.
+// (number, date, content; the hidden type NULL), enters "Регистрация", unread, with the resolution
+// of the registering user, so the card can move it on; a session without a program user gets the
+// state alone.
 TEST_F(DbDemoDocFlowChange, aRegisteredLetterEntersTheFirstStateWithItsClerksResolution)
 {
     struct Case
@@ -178,6 +178,11 @@ TEST_F(DbDemoDocFlowChange, aRegisteredLetterEntersTheFirstStateWithItsClerksRes
         ASSERT_EQ(document.rows.size(), 1u);
         EXPECT_EQ(document.text(0, "doctypeid"), "1");
         EXPECT_EQ(document.text(0, "statename"), "Регистрация");
+        // Unread until someone acknowledges it in the card.
+        const PgResult read
+            = db().query("SELECT viewflag FROM fp_testviewdoc($1)", {kivtest::PgValue(id)});
+        ASSERT_EQ(read.rows.size(), 1u);
+        EXPECT_EQ(read.text(0, "viewflag"), "f");
         const PgResult events = db().query(
             "SELECT ev.sender || ':' || ev.evtid || ':' || ev.etypeid AS r FROM flow_events ev "
             "JOIN flow_states s ON s.id = ev.stateid WHERE s.baseid = $1 ORDER BY ev.sender",
