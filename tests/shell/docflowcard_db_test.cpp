@@ -151,6 +151,19 @@ protected:
         events->Post();
     }
 
+    // A resolution type chosen in the focused resolutions grid, its row left in edit; 0 chooses
+    // nothing. Answers the grid.
+    static TKIVDBGrid *chooseInEdit(TWizCardForm *card, int type)
+    {
+        TKIVDBGrid *grid = card->EventsDBGrid;
+        grid->SetFocus();
+        TDataSet *events = card->EventsTable();
+        events->Edit();
+        if (type != 0)
+            events->FieldByName(u"ETYPEID"_s)->SetAsInteger(type);
+        return grid;
+    }
+
     // Where a person points at a grid's cell: the record's line and the field's column, in the
     // coordinates of the grid's cell area.
     static QWidget *cellArea(TKIVDBGrid *grid)
@@ -567,12 +580,7 @@ TEST_F(DbDocFlowCard, aResolutionPostedByMovingOffItsRowMovesOnWithoutAnError)
         ShownCard shown(1);
         ASSERT_TRUE(shown.ready());
         TWizMCardForm *card = shown.card.get();
-        TKIVDBGrid *grid = card->EventsDBGrid;
-        grid->SetFocus();
-        TDataSet *events = card->EventsTable();
-        events->Edit();
-        events->FieldByName(u"ETYPEID"_s)->SetAsInteger(101);
-        QTest::keyClick(grid->Handle(), Qt::Key_Down);
+        QTest::keyClick(chooseInEdit(card, 101)->Handle(), Qt::Key_Down);
         closed = !card->Visible();
     });
     expectMovedOnWith(closed, "101");
@@ -633,13 +641,8 @@ TEST_P(DbDocFlowCardNext, postsTheResolutionInEditBeforeTheStepGoesOn)
         ShownCard shown(1);
         ASSERT_TRUE(shown.ready());
         TWizMCardForm *card = shown.card.get();
-        TKIVDBGrid *grid = card->EventsDBGrid;
-        grid->SetFocus();
         TDataSet *events = card->EventsTable();
-        events->Edit();
-        if (c.type != 0)
-            events->FieldByName(u"ETYPEID"_s)->SetAsInteger(c.type);
-        QTest::keyClick(grid->Handle(), Qt::Key_Return, Qt::ControlModifier);
+        QTest::keyClick(chooseInEdit(card, c.type)->Handle(), Qt::Key_Return, Qt::ControlModifier);
         result = card->ModalResult();
         inEdit = events->Active() && events->State() == dsEdit;
         kept = inEdit ? events->FieldByName(u"ETYPEID"_s)->AsInteger() : 0;
