@@ -243,15 +243,41 @@ begin
     return query execute выборка_списка('flow_documents_v', p_filter, p_order);
 end $$;
 
+-- A registered document (of the first type unless one is given: the list does not show the type)
+-- enters its type's first state, where the registering user (the session's program user) is its
+-- first sender, with the state's own resolution type: the card then moves it on. The state's name
+-- is answered with the key and the version, for the list's new row.
 create function фп_документы_вст(p_rootid varchar, p_docdate date, p_doctypeid integer,
-                                 p_name varchar, out id integer, out rowver integer)
-language sql
+                                 p_name varchar, out id integer, out rowver integer,
+                                 out statename varchar)
+language plpgsql
 as $$
-    insert into flow_documents (id, doctypeid, rootid, docdate, name)
-    values ((select coalesce(max(id), 0) + 1 from flow_documents), p_doctypeid, p_rootid,
+declare
+    doc_type integer := coalesce(p_doctypeid, (select min(t.id) from flow_doctypes t));
+    clerk integer := доступ_пользователь_сеанса();
+    first_type integer;
+    new_state integer;
+    own integer;
+begin
+    insert into flow_documents as d (id, doctypeid, rootid, docdate, name)
+    values ((select coalesce(max(f.id), 0) + 1 from flow_documents f), doc_type, p_rootid,
             p_docdate, p_name)
-    returning id, rowver
-$$;
+    returning d.id, d.rowver into id, rowver;
+    select st.id into first_type from flow_statetypes st where st.doctypeid = doc_type
+     order by st.sortorder, st.id limit 1;
+    if first_type is null then
+        return;
+    end if;
+    insert into flow_states as s (baseid, typeid) values (id, first_type)
+    returning s.id into new_state;
+    select t.name into statename from flow_statetypes t where t.id = first_type;
+    insert into flow_views (docid, viewflag) values (id, false);
+    select min(e.id) into own from flow_eventtypes e where e.statetypeid = first_type;
+    if clerk is not null and own is not null then
+        insert into flow_events (stateid, sender, evtid, etypeid)
+        values (new_state, clerk, own, own);
+    end if;
+end $$;
 
 -- The card changes only the state a document waits for.
 create function фп_документы_изм(p_old_id integer, p_nextstate integer,
@@ -267,12 +293,18 @@ begin
     end if;
 end $$;
 
+-- A document goes with its states (their resolutions and recipients with them) and its read flag:
+-- a letter registered by mistake is deleted again. The keys of its other rows (attachments,
+-- links, files) still refuse it.
 create function фп_документы_уд(p_old_id integer, p_old_rowver integer default null)
 returns integer
-language sql
+language plpgsql
 as $$
-    select удалить_строку('flow_documents', 'Документ', p_old_id, p_old_rowver)
-$$;
+begin
+    delete from flow_states s where s.baseid = p_old_id;
+    delete from flow_views v where v.docid = p_old_id;
+    return удалить_строку('flow_documents', 'Документ', p_old_id, p_old_rowver);
+end $$;
 
 -- The states of a document, the newest first. FOLDERBASEID, FILTER and ORDER are taken and not
 -- used here and in the card's other lists.
@@ -289,6 +321,34 @@ as $$
      order by s.created desc, s.id desc
 $$;
 
+-- Another user may have moved the document on since a card read it: the document's row is locked
+-- (moves of one document wait for each other) and a card still on a state the document has left,
+-- or moving it into the state it is in already, is refused as a change by another user.
+create function flow_refuse_stale(p_doc integer, p_state integer, p_typeid integer)
+returns void
+language plpgsql
+as $$
+declare
+    current_id integer;
+    current_type integer;
+    current_name varchar;
+begin
+    perform 1 from flow_documents d where d.id = p_doc for update;
+    select s.id, s.typeid, t.name into current_id, current_type, current_name
+      from flow_states s join flow_statetypes t on t.id = s.typeid
+     where s.baseid = p_doc order by s.created desc, s.id desc limit 1;
+    if p_state is not null and current_id is distinct from p_state then
+        raise exception using errcode = 'serialization_failure',
+            message = 'Запись изменена другим пользователем. Обновите список и повторите изменение.',
+            detail = format('Документ с кодом %s перешёл в состояние «%s»', p_doc, current_name);
+    end if;
+    if p_typeid is not null and current_type = p_typeid then
+        raise exception using errcode = 'serialization_failure',
+            message = 'Запись изменена другим пользователем. Обновите список и повторите изменение.',
+            detail = format('Документ с кодом %s уже в состоянии «%s»', p_doc, current_name);
+    end if;
+end $$;
+
 -- A new state of a document; its senders (the senders of the state left) get a resolution of
 -- the new state's own type.
 create function карточка_состояния_вст(p_baseid integer, p_typeid integer)
@@ -304,6 +364,7 @@ begin
         raise exception using errcode = 'not_null_violation',
             message = 'Состояние требует документа и типа состояния';
     end if;
+    perform flow_refuse_stale(p_baseid, null, p_typeid);
     select s.id into previous from flow_states s where s.baseid = p_baseid
      order by s.created desc, s.id desc limit 1;
     insert into flow_states (baseid, typeid, created)
@@ -374,6 +435,7 @@ returns integer
 language plpgsql
 as $$
 begin
+    perform flow_refuse_stale(s.baseid, s.id, null) from flow_states s where s.id = p_old_id;
     update flow_events
        set etypeid = coalesce(p_etypeid, evtid),
            adate = case when coalesce(p_etypeid, evtid) = evtid then null

@@ -134,4 +134,88 @@ TEST_F(DbDemoDocFlowChange, statementsOfTheCardStoreWhatTheCardSends)
     EXPECT_FALSE(refused.ok);
 }
 
+// A letter registered through the list's own insert statement, with only what the list shows
+// (number, date, content; the hidden type NULL), enters "Регистрация", unread, with the resolution
+// of the registering user, so the card can move it on; a session without a program user gets the
+// state alone.
+TEST_F(DbDemoDocFlowChange, aRegisteredLetterEntersTheFirstStateWithItsClerksResolution)
+{
+    struct Case
+    {
+        const char *user;
+        const char *password;
+        std::string number;
+        std::vector<std::string> resolutions; // sender:type:chosen
+    };
+    const Case cases[] = {
+        // The session's program user stays once named: the session without one goes first.
+        {nullptr, nullptr, "ВХ-10", {}},
+        {"Петрова", "весна2024", "ВХ-11", {"2:100:100"}},
+    };
+    const PgResult list
+        = db().query("SELECT insertsql FROM setup_lists WHERE rootid = 'фп_документы'");
+    ASSERT_EQ(list.rows.size(), 1u);
+    const demotest::StatementCall call = demotest::prepareStatement(list.text(0, "insertsql"), {});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.number);
+        if (c.user) {
+            const PgResult user = db().query("SELECT * FROM xp_user($1, $2, 0, '')",
+                {kivtest::PgValue(c.user), kivtest::PgValue(c.password)});
+            ASSERT_NE(user.text(0, "userid"), "0");
+        }
+        const PgResult inserted = db().query(call.sql,
+            demotest::bind(call,
+                {{"ROOTID", kivtest::PgValue(c.number)},
+                    {"DOCDATE", kivtest::PgValue("2026-12-17")},
+                    {"NAME", kivtest::PgValue("Запрос цен")}},
+                {}));
+        ASSERT_EQ(inserted.rows.size(), 1u);
+        // The list takes the answered state into the new row.
+        EXPECT_EQ(inserted.text(0, "statename"), "Регистрация");
+        const std::string id = inserted.text(0, "id");
+        const PgResult document
+            = db().query("SELECT doctypeid, statename FROM фп_документы($1, NULL)", {"id = " + id});
+        ASSERT_EQ(document.rows.size(), 1u);
+        EXPECT_EQ(document.text(0, "doctypeid"), "1");
+        EXPECT_EQ(document.text(0, "statename"), "Регистрация");
+        // Unread until someone acknowledges it in the card.
+        const PgResult read
+            = db().query("SELECT viewflag FROM fp_testviewdoc($1)", {kivtest::PgValue(id)});
+        ASSERT_EQ(read.rows.size(), 1u);
+        EXPECT_EQ(read.text(0, "viewflag"), "f");
+        const PgResult events = db().query(
+            "SELECT ev.sender || ':' || ev.evtid || ':' || ev.etypeid AS r FROM flow_events ev "
+            "JOIN flow_states s ON s.id = ev.stateid WHERE s.baseid = $1 ORDER BY ev.sender",
+            {kivtest::PgValue(id)});
+        std::vector<std::string> seen;
+        for (std::size_t row = 0; row < events.rows.size(); ++row)
+            seen.push_back(events.text(row, "r"));
+        EXPECT_EQ(seen, c.resolutions);
+    }
+}
+
+// Two users on one letter: once one has moved it on, the other's card still shows the state it
+// left. Its resolution there and another move into the state the letter is in are refused as a
+// change by another user, and leave the letter, its states and its resolutions as they were.
+TEST_F(DbDemoDocFlowChange, aStateTheLetterHasLeftTakesNoResolutionAndNoSecondMove)
+{
+    db().query("SELECT * FROM карточка_резолюции_изм(101, 1, 100, 101, NULL)");
+    db().query("SELECT * FROM карточка_состояния_вст(1, 12)");
+    const std::string before = "SELECT string_agg(s.typeid || ':' || ev.etypeid, ',' ORDER BY "
+                               "s.created, s.id) AS v FROM flow_states s JOIN flow_events ev ON "
+                               "ev.stateid = s.id WHERE s.baseid = 1";
+    const std::string states = db().query(before).text(0, "v");
+    EXPECT_EQ(states, "11:101,12:200");
+    for (const char *sql : {"SELECT * FROM карточка_резолюции_изм(101, 1, 100, 102, NULL)",
+             "SELECT * FROM карточка_состояния_вст(1, 12)"}) {
+        SCOPED_TRACE(sql);
+        const PgResult refused = db().exec(sql);
+        EXPECT_FALSE(refused.ok);
+        EXPECT_EQ(refused.sqlState, "40001");
+        EXPECT_NE(refused.error.find("Запись изменена другим пользователем"), std::string::npos)
+            << refused.error;
+        EXPECT_EQ(db().query(before).text(0, "v"), states);
+    }
+}
+
 } // namespace

@@ -151,6 +151,19 @@ protected:
         events->Post();
     }
 
+    // A resolution type chosen in the focused resolutions grid, its row left in edit; 0 chooses
+    // nothing. Answers the grid.
+    static TKIVDBGrid *chooseInEdit(TWizCardForm *card, int type)
+    {
+        TKIVDBGrid *grid = card->EventsDBGrid;
+        grid->SetFocus();
+        TDataSet *events = card->EventsTable();
+        events->Edit();
+        if (type != 0)
+            events->FieldByName(u"ETYPEID"_s)->SetAsInteger(type);
+        return grid;
+    }
+
     // Where a person points at a grid's cell: the record's line and the field's column, in the
     // coordinates of the grid's cell area.
     static QWidget *cellArea(TKIVDBGrid *grid)
@@ -298,6 +311,8 @@ TEST_F(DbDocFlowCard, theAdministratorMovesAndANoTakesTheChoiceBack)
             TDataSet *events = card->EventsTable();
             EXPECT_EQ(events->FieldByName(u"ETYPEID"_s)->AsInteger(), 200);
             EXPECT_TRUE(events->FieldByName(u"ADATE"_s)->IsNull());
+            EXPECT_EQ(events->FieldByName(u"NEXTSTATENAME"_s)->AsString(), QString());
+            EXPECT_EQ(events->FieldByName(u"NEXTSTATE"_s)->AsInteger(), 0);
             afterNo = rows("select etypeid || '/' || coalesce(adate::text, 'null') "
                            "from flow_events where stateid = 103");
             choose(card.get(), 201);
@@ -447,6 +462,36 @@ TEST_F(DbDocFlowCard, theAdministratorsCardOfTheFolderMovesAHandedOverDocumentOn
     EXPECT_EQ(listState, u"Исполнено"_s);
 }
 
+// The administrator's card on a document whose resolution leads nowhere ("Регистрация" of
+// document 1, nothing chosen): "Переход" names no state and is disabled, and pressed all the same
+// it asks nothing and moves nothing.
+TEST_F(DbDocFlowCard, theAdministratorsMoveWithoutANextStateDoesNothing)
+{
+    presenter.addAnswer(IDNO);
+    bool enabled = true;
+    QString caption = u"?"_s;
+    runCard([&] {
+        OwnedPtr<TObjDM> doc = document(1);
+        ASSERT_NE(doc.get(), nullptr);
+        OwnedPtr<TMCardDM> dm {TMCardDM::Create(nullptr)};
+        OwnedPtr<TWizMCardForm> admin {TWizMCardForm::Create(nullptr)};
+        admin->SetDocAdminForm(true);
+        admin->Show();
+        showOnResolutions(admin.get());
+        ASSERT_TRUE(listsOpen(admin.get()));
+        EXPECT_TRUE(admin->NextStateBtn->Visible());
+        enabled = admin->NextStateBtn->Enabled();
+        caption = admin->NextStatePanel->Caption();
+        admin->NextStateBtnClick(admin->NextStateBtn);
+        EXPECT_EQ(admin->ModalResult(), mrNone);
+    });
+    EXPECT_FALSE(enabled);
+    EXPECT_EQ(caption, QString());
+    EXPECT_EQ(shown(), QStringList {u"Известить об ознакомлении с документом?"_s});
+    EXPECT_EQ(rows("select typeid::text from flow_states where baseid = 1 order by created, id"),
+        std::vector<std::string> {"11"});
+}
+
 // A double click on an offered job chooses, through the resolutions' "EVENT_NAME" lookup list,
 // the resolution type whose first word is the job's: "Исполнить поручение" picks "Исполнить и
 // доложить" (not the first type leading on, "Направить на исполнение"), which asks to move on
@@ -535,16 +580,102 @@ TEST_F(DbDocFlowCard, aResolutionPostedByMovingOffItsRowMovesOnWithoutAnError)
         ShownCard shown(1);
         ASSERT_TRUE(shown.ready());
         TWizMCardForm *card = shown.card.get();
-        TKIVDBGrid *grid = card->EventsDBGrid;
-        grid->SetFocus();
-        TDataSet *events = card->EventsTable();
-        events->Edit();
-        events->FieldByName(u"ETYPEID"_s)->SetAsInteger(101);
-        QTest::keyClick(grid->Handle(), Qt::Key_Down);
+        QTest::keyClick(chooseInEdit(card, 101)->Handle(), Qt::Key_Down);
         closed = !card->Visible();
     });
     expectMovedOnWith(closed, "101");
 }
+
+// "Далее" (Ctrl+Enter) on the card with its resolution row in edit.
+struct NextCase
+{
+    const char *name;
+    int type; // the resolution chosen; 0 leaves the row unchanged
+    std::vector<int> answers;
+    const char *refusal; // a check the server refuses with, by its name; nil for none
+    bool asked; // the question of the transition comes up
+    int result; // the card's modal result
+    bool inEdit; // the row stays in edit with the choice
+    std::string stored; // the resolution of document 1's state in the database
+    std::vector<std::string> states;
+    std::string letters; // how many notice letters were written
+};
+
+const NextCase kNextCases[] = {
+    {"Yes", 101, {IDYES, IDYES}, nullptr, true, mrCancel, false, "101", {"11", "12"}, "2"},
+    {"No", 101, {IDYES, IDNO}, nullptr, true, mrNone, false, "100", {"11"}, "0"},
+    {"Refused", 101, {IDYES}, "без_исполнения", false, mrNone, true, "100", {"11"}, "0"},
+    {"MoveRefused", 101, {IDYES, IDYES}, "без_перехода", true, mrNone, false, "101", {"11"}, "0"},
+    {"Unchanged", 0, {IDYES}, nullptr, false, mrOk, false, "100", {"11"}, "0"},
+};
+
+void PrintTo(const NextCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class DbDocFlowCardNext : public DbDocFlowCard, public testing::WithParamInterface<NextCase>
+{ };
+
+// "Далее" first posts a resolution row in edit, as moving off the row does: the flow's question
+// comes up, and only Yes moves on (which ends the card). No takes the choice back, a refused post
+// keeps the row in edit with the choice, a refused move leaves the card on the state it showed;
+// all three keep the card open. A row in edit with nothing changed is let go and the step goes on.
+TEST_P(DbDocFlowCardNext, postsTheResolutionInEditBeforeTheStepGoesOn)
+{
+    const NextCase &c = GetParam();
+    const std::string refusal = c.refusal ? c.refusal : "";
+    if (refusal == "без_исполнения")
+        watcher.query("alter table flow_events add constraint без_исполнения "
+                      "check (stateid <> 101 or etypeid <> 101)");
+    if (refusal == "без_перехода")
+        watcher.query("alter table flow_states add constraint без_перехода "
+                      "check (baseid <> 1 or typeid <> 12)");
+    for (int answer : c.answers)
+        presenter.addAnswer(answer);
+    int result = -1;
+    bool inEdit = false;
+    int kept = 0;
+    bool statesBack = true;
+    runCard([&] {
+        ShownCard shown(1);
+        ASSERT_TRUE(shown.ready());
+        TWizMCardForm *card = shown.card.get();
+        TDataSet *events = card->EventsTable();
+        QTest::keyClick(chooseInEdit(card, c.type)->Handle(), Qt::Key_Return, Qt::ControlModifier);
+        result = card->ModalResult();
+        inEdit = events->Active() && events->State() == dsEdit;
+        kept = inEdit ? events->FieldByName(u"ETYPEID"_s)->AsInteger() : 0;
+        // A card left open still shows the state the document is in.
+        if (TDataSet *states = card->StatesTable(); states && states->Active())
+            statesBack
+                = states->State() == dsBrowse && states->FieldByName(u"ID"_s)->AsInteger() == 101;
+    });
+    QStringList texts = shown();
+    QStringList expected {u"Известить об ознакомлении с документом?"_s};
+    if (c.asked)
+        expected.append(u"Сохранить изменения и перейти в следующее состояние?\r(На исполнении)"_s);
+    if (c.refusal) {
+        ASSERT_EQ(texts.size(), expected.size() + 1) << qPrintable(texts.join(u'\n'));
+        EXPECT_TRUE(texts.takeLast().contains(QString::fromUtf8(c.refusal)));
+    }
+    EXPECT_EQ(texts, expected) << qPrintable(texts.join(u'\n'));
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(inEdit, c.inEdit);
+    if (c.inEdit) {
+        EXPECT_EQ(kept, c.type);
+    }
+    EXPECT_TRUE(statesBack);
+    EXPECT_EQ(rows("select etypeid::text from flow_events where stateid = 101"),
+        std::vector<std::string> {c.stored});
+    EXPECT_EQ(rows("select typeid::text from flow_states where baseid = 1 order by created, id"),
+        c.states);
+    EXPECT_EQ(
+        rows("select count(*)::text from flow_letters"), std::vector<std::string> {c.letters});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DbDocFlowCardNext, testing::ValuesIn(kNextCases),
+    [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
 
 // By hand: a double click on the offered job "Исполнить поручение" in the recipients grid, the
 // first click moving to its row, chooses its resolution type and asks to move on; no cell editor

@@ -148,6 +148,7 @@ void TWizCardForm::describe(ClassBuilder<TWizCardForm> &c)
     c.method<&TWizCardForm::FormClose>(u"FormClose"_s);
     c.method<&TWizCardForm::FormCreate>(u"FormCreate"_s);
     c.method<&TWizCardForm::NextStateBtnClick>(u"NextStateBtnClick"_s);
+    c.method<&TWizCardForm::WizNextMIClick>(u"WizNextMIClick"_s);
     c.method<&TWizCardForm::NextEventsDBGridDblClick>(u"NextEventsDBGridDblClick"_s);
     c.method<&TWizCardForm::PopupMenuPopup>(u"PopupMenuPopup"_s);
     c.method<&TWizCardForm::AddSendersMIClick>(u"AddSendersMIClick"_s);
@@ -192,6 +193,8 @@ void TWizCardForm::Init()
     if (NextEventsDBGrid)
         NextEventsDBGrid->SetReadOnlyFields(u"*;EVENT_NAME;SENDER_NAME"_s);
     OnClose = TCloseEvent(MakeMethod<&TWizCardForm::FormClose>(this));
+    if (WizNextAction)
+        WizNextAction->OnExecute = TNotifyEvent(MakeMethod<&TWizCardForm::WizNextMIClick>(this));
 }
 
 void TWizCardForm::BindGrids()
@@ -302,8 +305,11 @@ void TWizCardForm::FormShow(TObject *sender)
         if (m_docAdminForm) {
             if (EventsDBGrid)
                 EventsDBGrid->SetReadOnly(true);
-            if (NextStateBtn)
+            // A resolution that leads nowhere gives the administrator nothing to move to.
+            if (NextStateBtn) {
                 NextStateBtn->SetVisible(true);
+                NextStateBtn->SetEnabled(FieldAsInt(fieldOf(m_events, u"NEXTSTATE"_s), 0) != 0);
+            }
             if (NextStatePanel)
                 NextStatePanel->SetCaption(FieldAsString(fieldOf(m_events, u"NEXTSTATENAME"_s)));
         }
@@ -417,14 +423,40 @@ void TWizCardForm::ResolutionAfterPost(TDataSet *)
         MoveToNextState();
         return;
     }
+    m_declined = true;
     postResolutionGuarded([](TDataSet *events) {
         events->FieldByName(u"ETYPEID"_s)->SetValue(events->FieldByName(u"EVTID"_s)->Value());
         events->FieldByName(u"ADATE"_s)->Clear();
     });
+    // The row still shows the state the declined choice led to.
+    refreshResolution();
+}
+
+bool TWizCardForm::PostCardLists()
+{
+    m_declined = false;
+    const WeakRef<TWizCardForm> self(this);
+    for (TDataSource *source : LinkedSources()) {
+        TDataSet *dataSet = DataSetOf(source);
+        if (!dataSet || !dataSet->Active() || !isEditMode(dataSet->State()))
+            continue;
+        dataSet->CheckBrowseMode();
+        if (!self || m_declined || ModalResult() != mrNone)
+            return false;
+    }
+    return true;
+}
+
+void TWizCardForm::WizNextMIClick(TObject *sender)
+{
+    if (PostCardLists())
+        inherited::WizNextMIClick(sender);
 }
 
 void TWizCardForm::NextStateBtnClick(TObject *)
 {
+    if (FieldAsInt(fieldOf(m_events, u"NEXTSTATE"_s), 0) == 0)
+        return;
     const QString name = NextStatePanel ? NextStatePanel->Caption() : QString();
     if (AskYesNo(CardQuestionText(CardQuestion::MoveOn, name)) == IDYES)
         MoveToNextState();
@@ -464,7 +496,13 @@ void TWizCardForm::InsertNextState()
         // A new state belongs to the document of the state left.
         if (base && base->IsNull())
             base->SetValue(document);
-        m_states->Post();
+        try {
+            m_states->Post();
+        } catch (...) {
+            // A refused move leaves the card on the state it showed, with its resolutions.
+            m_states->Cancel();
+            throw;
+        }
         m_states->First();
         if (m_states->Locate(u"ID"_s, left, {})
             && FieldStrEquals(m_states->FindField(u"NOTIFYMAIL"_s), u"T"_s))

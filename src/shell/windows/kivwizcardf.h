@@ -40,6 +40,8 @@ public:
     void FormClose(TObject *sender, TCloseAction &action);
     void FormCreate(TObject *sender);
     void NextStateBtnClick(TObject *sender);
+    // "Далее": the card's rows in edit are posted first; the step goes on only when they are.
+    void WizNextMIClick(TObject *sender);
     void NextEventsDBGridDblClick(TObject *sender);
     void PopupMenuPopup(TObject *sender);
     void AddSendersMIClick(TObject *sender);
@@ -111,6 +113,10 @@ protected:
     void ReopenGrids();
     bool AllListsOpen() const;
     void LinkSource(TDataSource *source, bool link);
+    // Posts the rows in edit on the card's lists, as moving off them does. False when the card
+    // is to stay: a post refused (it throws), No to the flow's question, or the move it led to
+    // ended the card.
+    bool PostCardLists();
 
 private:
     void readAcknowledgement();
@@ -134,6 +140,8 @@ private:
     bool m_guard = false;
     bool m_showing = false;
     bool m_docAdminForm = false;
+    // The flow's question after a post was answered No.
+    bool m_declined = false;
     // Lists found open before the card linked them (a frame of the window shows them): opened
     // again, master first, once the card lets them go.
     std::vector<TDataSet **> m_foundOpen;

@@ -72,6 +72,8 @@ QList<TDataSource *> TWizMCardForm::LinkedSources() const
 
 void TWizMCardForm::WizNextMIClick(TObject *sender)
 {
+    if (!PostCardLists())
+        return;
     TWizForm::WizNextMIClick(sender);
     TDataSource *source = StateDatesDBGrid ? StateDatesDBGrid->GetDataSource() : nullptr;
     TDataSet *deadlines = DataSetOf(source);
