@@ -6,6 +6,8 @@
 #include "platform/classes/classbuilder.h"
 #include "platform/sql/tzabstractconnection.h"
 
+#include <utility>
+
 namespace kiv {
 
 void TZConnectionControl::describe(ClassBuilder<TZConnectionControl> &c)
@@ -146,10 +148,13 @@ bool TZConnectionControl::LostWork()
     return m_lost;
 }
 
+// Forgotten once told or discarded: the loss is not told again by the next statement.
 void TZConnectionControl::ForgetLostWork()
 {
     checkPeriod();
-    m_lost = false;
+    TZAbstractConnection *conn = connection();
+    if (std::exchange(m_lost, false) && conn && conn->driver())
+        conn->driver()->markLossTold();
 }
 
 bool TZConnectionControl::GetConnected() const
