@@ -158,6 +158,13 @@ bool TZAbstractConnection::ConnectionLost() const
     return m_driver && m_driver->isLost();
 }
 
+bool TZAbstractConnection::CheckConnectionLost()
+{
+    if (m_driver)
+        m_driver->checkAlive();
+    return ConnectionLost();
+}
+
 void TZAbstractConnection::Connect()
 {
     if (m_driver && (m_driver->isConnected() || m_driver->isLost()))

@@ -130,6 +130,9 @@ public:
     // The server ended the connection (or the layer gave it up) and no connect has succeeded
     // since.
     bool ConnectionLost() const;
+    // ConnectionLost after asking, without waiting, whether the server has ended the idle
+    // connection meanwhile. Never connects.
+    bool CheckConnectionLost();
     // Runs after every later connect (a reconnect above all), before AfterConnect and before a
     // manual transaction begins: it makes again the session settings that statements made after
     // the connect (the login's). A set-up that fails closes the new connection and raises; the

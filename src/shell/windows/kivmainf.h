@@ -101,8 +101,7 @@ protected:
 
     void AMRefreshTreeMessage(TMessage &message);
     // The lookup lists read their rows again (RefreshLookups). From the timer (WParam
-    // kRefreshByTimer) a failure while a connection is lost raises once; the ticks after it stay
-    // quiet until a refresh succeeds.
+    // kRefreshByTimer) nothing happens while a connection is lost: a tick never connects.
     void AMRefreshLookupsMessage(TMessage &message);
     // The autosave timer's tick: the commit action with the timer as sender, when there is
     // something to save and no save or cancel of the main data module is under way.
@@ -124,7 +123,6 @@ private:
     WeakRef<TOpForm> m_opForm;
     bool m_destroying = false;
     bool m_noLoginShow = false;
-    bool m_lookupsQuiet = false;
     WeakRef<TZAbstractConnection> m_sessionConnection;
 };
 
