@@ -222,4 +222,49 @@ TEST_F(DbReconnectRun, theLookupTimerNeverConnectsWhileTheConnectionIsLost)
     }
 }
 
+// The tree-refresh timer as the lookup timer: while the connection is lost no tick connects (the
+// tree would be read through a connect to a server that never answers), and once the user's
+// action has connected a tick reads the tree again.
+TEST_F(DbReconnectRun, theTreeTimerNeverConnectsWhileTheConnectionIsLost)
+{
+    kivtest::SilentServer silent;
+    QStringList shown;
+    int connects = -1;
+    bool readAfter = false;
+    runLoggedIn([&](TBrowForm *) {
+        TZConnection *conn = programConnection();
+        ASSERT_NE(conn, nullptr);
+        conn->setConnectTimeout(2);
+        TTimer *timer = OpForm()->RefreshTreeTimer;
+        const QString host = conn->HostName();
+        const int port = conn->Port();
+        terminate(conn);
+        conn->SetHostName(u"127.0.0.1"_s);
+        conn->SetPort(silent.port());
+        for (int i = 0; i < 3; ++i) {
+            try {
+                tick(timer);
+            } catch (const Exception &e) {
+                shown << e.message();
+            }
+        }
+        connects = silent.takeArrived();
+        conn->SetHostName(host);
+        conn->SetPort(port);
+        value(conn, u"select 1"_s);
+        int statements = 0;
+        conn->setStatementObserver([&](const TZStatementTiming &) { ++statements; });
+        try {
+            tick(timer);
+        } catch (const Exception &e) {
+            shown << e.message();
+        }
+        conn->setStatementObserver({});
+        readAfter = statements > 0;
+    });
+    EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.join(u'\n'));
+    EXPECT_EQ(connects, 0);
+    EXPECT_TRUE(readAfter);
+}
+
 } // namespace kiv::reconnect_shell_db_test

@@ -389,8 +389,13 @@ void TMainForm::AppException(TObject *, Exception *e)
     ShowExceptionAttention(QString(), e);
 }
 
-void TMainForm::AMRefreshTreeMessage(TMessage &)
+void TMainForm::AMRefreshTreeMessage(TMessage &message)
 {
+    // As the lookup timer: a tick never connects.
+    if (message.WParam == kRefreshByTimer && AnyConnectionLost()) {
+        qInfo() << "tree refresh skipped: the connection is lost";
+        return;
+    }
     // A copy: a frame may leave the list while it rebuilds.
     const std::vector<TControl *> frames = kivmainf::frames();
     for (TControl *frame : frames)

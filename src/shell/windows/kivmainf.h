@@ -99,6 +99,8 @@ protected:
     void BeforeDestruction() override;
     void Notification(TComponent *component, TOperation operation) override;
 
+    // The frames rebuild their trees; from the timer (WParam kRefreshByTimer) nothing happens
+    // while a connection is lost, as for the lookups.
     void AMRefreshTreeMessage(TMessage &message);
     // The lookup lists read their rows again (RefreshLookups). From the timer (WParam
     // kRefreshByTimer) nothing happens while a connection is lost: a tick never connects.
