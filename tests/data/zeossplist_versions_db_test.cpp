@@ -228,7 +228,7 @@ TEST_F(DbListVersions, AfterUnsavedWorkEndsTheRowIsChangedWithoutAFalseConflict)
                    "принимается'; end if; return new; end $$"_s);
     changeByOthers(u"create constraint trigger проверка_города after update on counterparties "
                    "deferrable initially deferred for each row execute function отказ_города()"_s);
-    enum class Ending { RolledBack, CommitRefused, ConnectionLost };
+    enum class Ending { RolledBack, CommitRefused, LostThenSaved, LostThenRolledBack };
     struct Case
     {
         const char *name;
@@ -239,7 +239,8 @@ TEST_F(DbListVersions, AfterUnsavedWorkEndsTheRowIsChangedWithoutAFalseConflict)
     const Case cases[] = {
         {"rolled back", u"Омск"_s, Ending::RolledBack, u"Саратов"_s},
         {"commit refused", u"Нигде"_s, Ending::CommitRefused, u"Самара"_s},
-        {"connection lost", u"Тула"_s, Ending::ConnectionLost, u"Пермь"_s},
+        {"connection lost, then saved", u"Тула"_s, Ending::LostThenSaved, u"Пермь"_s},
+        {"connection lost, then rolled back", u"Псков"_s, Ending::LostThenRolledBack, u"Орёл"_s},
     };
     actions->manualSave = true;
     const RowCase row = kRows[0];
@@ -261,7 +262,8 @@ TEST_F(DbListVersions, AfterUnsavedWorkEndsTheRowIsChangedWithoutAFalseConflict)
         case Ending::CommitRefused:
             EXPECT_THROW(program->CommitAll(), Exception);
             break;
-        case Ending::ConnectionLost: {
+        case Ending::LostThenSaved:
+        case Ending::LostThenRolledBack: {
             // A second list of the lost work, still in edit of another row when the lists are
             // read again: the typing stays, and the list is read again after the cancel.
             const RowCase &unitRow = kRows[2];
@@ -272,9 +274,12 @@ TEST_F(DbListVersions, AfterUnsavedWorkEndsTheRowIsChangedWithoutAFalseConflict)
             units->Edit();
             units->FieldByName(unitRow.field)->SetAsString(u"набрано"_s);
             terminateProgramSession();
-            EXPECT_EQ(refusal([&] { program->CommitAll(); }), QString::fromUtf16(kLostWork));
-            program->RollbackAll();
-            // The user's next action is elsewhere: it connects, told once already.
+            const bool saved = c.ending == Ending::LostThenSaved;
+            if (saved)
+                EXPECT_EQ(refusal([&] { program->CommitAll(); }), QString::fromUtf16(kLostWork));
+            else
+                program->RollbackAll();
+            // The user's next action is elsewhere: told of the loss already, it connects.
             EXPECT_EQ(refusal([&] { openProcList(u"Docs"_s, u"документы"_s)->Free(); }), QString());
             EXPECT_EQ(data->FieldByName(row.field)->AsString(), c.unsaved) << "not yet";
             QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
@@ -285,6 +290,9 @@ TEST_F(DbListVersions, AfterUnsavedWorkEndsTheRowIsChangedWithoutAFalseConflict)
             EXPECT_EQ(units->FieldByName(unitRow.field)->AsString(), stored(unitRow, unitRow.field))
                 << "read again after the cancel";
             units->Free();
+            // The save keeps telling of the lost work until the user discards it.
+            if (saved)
+                program->RollbackAll();
             break;
         }
         }

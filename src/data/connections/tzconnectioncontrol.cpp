@@ -148,12 +148,17 @@ bool TZConnectionControl::LostWork()
     return m_lost;
 }
 
-// Forgotten once told or discarded: the loss is not told again by the next statement.
 void TZConnectionControl::ForgetLostWork()
 {
     checkPeriod();
+    if (std::exchange(m_lost, false))
+        LossTold();
+}
+
+void TZConnectionControl::LossTold()
+{
     TZAbstractConnection *conn = connection();
-    if (std::exchange(m_lost, false) && conn && conn->driver())
+    if (conn && conn->driver())
         conn->driver()->markLossTold();
 }
 
