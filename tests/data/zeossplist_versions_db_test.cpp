@@ -1,3 +1,4 @@
+#include "data/connections/tconnectioncontrol.h"
 #include "data/datasets/kivdshelpers.h"
 #include "data/datasets/tkivzeossplist.h"
 #include "data/demodbfixture.h"
@@ -6,7 +7,10 @@
 #include "foundation/kivparam.h"
 #include "platform/db/tfield.h"
 #include "platform/sql/tzconnection.h"
+#include "platform/sql/tzquery.h"
 #include "platform/sql/tzupdatesql.h"
+
+#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +91,23 @@ protected:
     {
         return seenByOthers(
             u"select %1::text from %2 where id = %3"_s.arg(column, row.table).arg(row.key));
+    }
+
+    // Ends the backend of the program's connection from the other user's session; its end has
+    // reached the program's side after.
+    void terminateProgramSession()
+    {
+        const QString pid = seenByProgram(u"select pg_backend_pid()"_s);
+        changeByOthers(u"select pg_terminate_backend(%1, 60000)"_s.arg(pid));
+        ASSERT_TRUE(conn->driver()->awaitServerInput(60000));
+    }
+    QString seenByProgram(const QString &sql)
+    {
+        OwnedPtr<TZQuery> read {TZQuery::Create(nullptr)};
+        read->SetConnection(conn);
+        read->SQL()->SetText(sql);
+        read->Open();
+        return read->Fields(0)->AsString();
     }
 
     QStringList actionLog;
@@ -195,9 +216,11 @@ TEST_F(DbListVersions, AChangeOfARowAnotherUserDeletedIsNotFound)
     EXPECT_EQ(first->State(), dsEdit);
 }
 
-// Manual saving: posts wait in one transaction. When it ends unsaved, rolled back by the user or
-// its COMMIT refused by the server (a deferred check), the lists are read again with the values
-// and versions the server holds, and the same row is changed and saved without a false conflict.
+// Manual saving: posts wait in one transaction. When it ends unsaved, rolled back by the user, its
+// COMMIT refused by the server (a deferred check) or lost with the connection, the lists are read
+// again with the values and versions the server holds (after a loss once the user's next action
+// has connected again and is over), and the same row is changed and saved without a false
+// conflict.
 TEST_F(DbListVersions, AfterUnsavedWorkEndsTheRowIsChangedWithoutAFalseConflict)
 {
     changeByOthers(u"create function отказ_города() returns trigger language plpgsql as $$ "
@@ -205,16 +228,19 @@ TEST_F(DbListVersions, AfterUnsavedWorkEndsTheRowIsChangedWithoutAFalseConflict)
                    "принимается'; end if; return new; end $$"_s);
     changeByOthers(u"create constraint trigger проверка_города after update on counterparties "
                    "deferrable initially deferred for each row execute function отказ_города()"_s);
+    enum class Ending { RolledBack, CommitRefused, LostThenSaved, LostThenRolledBack };
     struct Case
     {
         const char *name;
         QString unsaved; // the second of two posts of the work that ends unsaved
-        bool commitRefused; // else rolled back
+        Ending ending;
         QString saved; // typed and saved after
     };
     const Case cases[] = {
-        {"rolled back", u"Омск"_s, false, u"Саратов"_s},
-        {"commit refused", u"Нигде"_s, true, u"Самара"_s},
+        {"rolled back", u"Омск"_s, Ending::RolledBack, u"Саратов"_s},
+        {"commit refused", u"Нигде"_s, Ending::CommitRefused, u"Самара"_s},
+        {"connection lost, then saved", u"Тула"_s, Ending::LostThenSaved, u"Пермь"_s},
+        {"connection lost, then rolled back", u"Псков"_s, Ending::LostThenRolledBack, u"Орёл"_s},
     };
     actions->manualSave = true;
     const RowCase row = kRows[0];
@@ -229,10 +255,46 @@ TEST_F(DbListVersions, AfterUnsavedWorkEndsTheRowIsChangedWithoutAFalseConflict)
         data->Post();
         EXPECT_EQ(data->FieldByName(u"ROWVER"_s)->AsInteger(), version + 2);
         EXPECT_EQ(stored(row, u"rowver"_s), QString::number(version)) << "nothing committed yet";
-        if (c.commitRefused) {
-            EXPECT_THROW(program->CommitAll(), Exception);
-        } else {
+        switch (c.ending) {
+        case Ending::RolledBack:
             program->RollbackAll();
+            break;
+        case Ending::CommitRefused:
+            EXPECT_THROW(program->CommitAll(), Exception);
+            break;
+        case Ending::LostThenSaved:
+        case Ending::LostThenRolledBack: {
+            // A second list of the lost work, still in edit of another row when the lists are
+            // read again: the typing stays, and the list is read again after the cancel.
+            const RowCase &unitRow = kRows[2];
+            TKIVZeosSPList *units = openProcList(u"Units"_s, unitRow.list);
+            type(units, unitRow, u"шт. потерянные"_s);
+            units->Post();
+            ASSERT_TRUE(units->Locate(u"ID"_s, 2, {}));
+            units->Edit();
+            units->FieldByName(unitRow.field)->SetAsString(u"набрано"_s);
+            terminateProgramSession();
+            const bool saved = c.ending == Ending::LostThenSaved;
+            if (saved)
+                EXPECT_EQ(refusal([&] { program->CommitAll(); }), QString::fromUtf16(kLostWork));
+            else
+                program->RollbackAll();
+            // The user's next action is elsewhere: told of the loss already, it connects.
+            EXPECT_EQ(refusal([&] { openProcList(u"Docs"_s, u"документы"_s)->Free(); }), QString());
+            EXPECT_EQ(data->FieldByName(row.field)->AsString(), c.unsaved) << "not yet";
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+            EXPECT_EQ(units->State(), dsEdit);
+            EXPECT_EQ(units->FieldByName(unitRow.field)->AsString(), u"набрано"_s);
+            units->Cancel();
+            ASSERT_TRUE(units->Locate(u"ID"_s, unitRow.key, {}));
+            EXPECT_EQ(units->FieldByName(unitRow.field)->AsString(), stored(unitRow, unitRow.field))
+                << "read again after the cancel";
+            units->Free();
+            // The save keeps telling of the lost work until the user discards it.
+            if (saved)
+                program->RollbackAll();
+            break;
+        }
         }
         EXPECT_EQ(stored(row, row.field), before);
         ASSERT_TRUE(data->Locate(u"ID"_s, row.key, {}));

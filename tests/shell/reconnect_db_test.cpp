@@ -1,6 +1,6 @@
 // The program's connection ended by the server while the user works: the next action connects
-// again with the user's session as the login made it, and the lookup-refresh timer tells of a
-// lost server once.
+// again with the user's session as the login made it, and the lookup-refresh timer leaves the
+// connect to the user.
 #include "data/connections/completeconnectiontext.h"
 #include "data/connections/getconnection.h"
 #include "data/datasets/kivdshelpers.h"
@@ -16,6 +16,7 @@
 #include "platform/sql/tzconnection.h"
 #include "platform/sql/tzquery.h"
 #include "shell/dialogs/kivopf.h"
+#include "support/silentserver.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -119,9 +120,11 @@ TEST_F(DbReconnectRun, aPostAfterTheLossGoesToANewConnectionWithTheUsersSession)
 }
 
 // The lookup-refresh timer while its statements fail: a server that refuses them is shown at
-// every tick as before; a lost connection that cannot be made again is shown at the first tick
-// only. A refresh that succeeds ends the quiet, so the next loss is shown again.
-TEST_F(DbReconnectRun, theLookupTimerTellsOfALostServerOnceUntilARefreshSucceeds)
+// every tick as before. A lost connection is left to the user's next action: no tick connects, so
+// a server that takes the connection and never answers holds the window at no tick (it would for
+// the connect time at each), and nothing is shown. Once the user's action has connected, the
+// ticks read the lookup again.
+TEST_F(DbReconnectRun, theLookupTimerNeverConnectsWhileTheConnectionIsLost)
 {
     struct Case
     {
@@ -130,6 +133,8 @@ TEST_F(DbReconnectRun, theLookupTimerTellsOfALostServerOnceUntilARefreshSucceeds
         std::function<void(TZConnection *)> cure;
         int shown; // of three ticks
     };
+    kivtest::SilentServer silent;
+    QString host;
     int port = 0;
     const std::vector<Case> cases = {
         {"the server refuses the statement",
@@ -140,25 +145,35 @@ TEST_F(DbReconnectRun, theLookupTimerTellsOfALostServerOnceUntilARefreshSucceeds
                 watcher.query("alter table counterparties_gone rename to counterparties");
             },
             3},
-        {"the connection is lost and the server cannot be reached",
+        {"the connection is lost and the server never answers a connect",
             [&](TZConnection *conn) {
                 terminate(conn);
+                host = conn->HostName();
                 port = conn->Port();
-                // Nothing listens on port 1: the reconnect is refused at once.
-                conn->SetPort(1);
+                conn->SetHostName(u"127.0.0.1"_s);
+                conn->SetPort(silent.port());
             },
-            [&](TZConnection *conn) { conn->SetPort(port); }, 1},
+            [&](TZConnection *conn) {
+                conn->SetHostName(host);
+                conn->SetPort(port);
+                // The user's next action connects.
+                value(conn, u"select 1"_s);
+            },
+            0},
     };
     struct Round
     {
         int shown = 0;
         QStringList texts;
+        int connects = 0; // that reached the silent server
         bool refreshedAfterCure = false;
     };
     std::vector<Round> rounds;
     runLoggedIn([&](TBrowForm *form) {
         TZConnection *conn = programConnection();
         ASSERT_NE(conn, nullptr);
+        // Were a tick to connect, it would end after this, not the usual 15 seconds.
+        conn->setConnectTimeout(2);
         OwnedPtr<TComponent> holder {TComponent::Create(nullptr)};
         openList(holder.get(), u"Docs"_s, u"документы"_s);
         TListDesc *list = DescLists()->FindList(u"контрагенты"_s);
@@ -181,9 +196,10 @@ TEST_F(DbReconnectRun, theLookupTimerTellsOfALostServerOnceUntilARefreshSucceeds
                         round.texts << e.message();
                     }
                 }
-                c.cure(conn);
-                watcher.query("insert into counterparties (id, name) values (0, 'После')");
+                round.connects = silent.takeArrived();
                 try {
+                    c.cure(conn);
+                    watcher.query("insert into counterparties (id, name) values (0, 'После')");
                     tick(timer);
                     round.refreshedAfterCure
                         = lookup->Lookup(u"ID"_s, 0, u"NAME"_s).toString() == u"После"_s;
@@ -201,8 +217,54 @@ TEST_F(DbReconnectRun, theLookupTimerTellsOfALostServerOnceUntilARefreshSucceeds
         const Case &c = cases[i / 2];
         SCOPED_TRACE(c.name);
         EXPECT_EQ(rounds[i].shown, c.shown) << qPrintable(rounds[i].texts.join(u'\n'));
+        EXPECT_EQ(rounds[i].connects, 0);
         EXPECT_TRUE(rounds[i].refreshedAfterCure) << qPrintable(rounds[i].texts.join(u'\n'));
     }
+}
+
+// The tree-refresh timer as the lookup timer: while the connection is lost no tick connects (the
+// tree would be read through a connect to a server that never answers), and once the user's
+// action has connected a tick reads the tree again.
+TEST_F(DbReconnectRun, theTreeTimerNeverConnectsWhileTheConnectionIsLost)
+{
+    kivtest::SilentServer silent;
+    QStringList shown;
+    int connects = -1;
+    bool readAfter = false;
+    runLoggedIn([&](TBrowForm *) {
+        TZConnection *conn = programConnection();
+        ASSERT_NE(conn, nullptr);
+        conn->setConnectTimeout(2);
+        TTimer *timer = OpForm()->RefreshTreeTimer;
+        const QString host = conn->HostName();
+        const int port = conn->Port();
+        terminate(conn);
+        conn->SetHostName(u"127.0.0.1"_s);
+        conn->SetPort(silent.port());
+        for (int i = 0; i < 3; ++i) {
+            try {
+                tick(timer);
+            } catch (const Exception &e) {
+                shown << e.message();
+            }
+        }
+        connects = silent.takeArrived();
+        conn->SetHostName(host);
+        conn->SetPort(port);
+        value(conn, u"select 1"_s);
+        int statements = 0;
+        conn->setStatementObserver([&](const TZStatementTiming &) { ++statements; });
+        try {
+            tick(timer);
+        } catch (const Exception &e) {
+            shown << e.message();
+        }
+        conn->setStatementObserver({});
+        readAfter = statements > 0;
+    });
+    EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.join(u'\n'));
+    EXPECT_EQ(connects, 0);
+    EXPECT_TRUE(readAfter);
 }
 
 } // namespace kiv::reconnect_shell_db_test

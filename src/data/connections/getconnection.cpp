@@ -129,8 +129,8 @@ TZConnection *CachedConnection(const QString &completedText)
 bool AnyConnectionLost()
 {
     for (const ConnectionCacheEntry &entry : connectionCache()) {
-        const TZConnection *connection = entry.connection.get();
-        if (connection && connection->ConnectionLost())
+        TZConnection *connection = entry.connection.get();
+        if (connection && connection->CheckConnectionLost())
             return true;
     }
     return false;

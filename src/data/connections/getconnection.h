@@ -34,8 +34,8 @@ TZConnection *GetConnection(const QString &text);
 TZConnection *CachedConnection(const QString &completedText);
 // Frees the cached connections and forgets their texts (shut-down, tests).
 void ClearConnectionCache();
-// Whether a cached connection is lost (TZAbstractConnection::ConnectionLost): the server ended
-// it and no connect has succeeded since.
+// Whether a cached connection is lost (TZAbstractConnection::CheckConnectionLost, asked without
+// waiting): the server ended it and no connect has succeeded since. Never connects.
 bool AnyConnectionLost();
 
 } // namespace kiv

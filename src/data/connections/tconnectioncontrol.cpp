@@ -34,8 +34,9 @@ void CommitControls(const std::vector<TConnectionControl *> &controls, LostWorkM
     }
     if (lost.empty())
         return;
-    if (mark == LostWorkMark::Forgotten) {
-        for (TConnectionControl *control : lost)
+    for (TConnectionControl *control : lost) {
+        control->LossTold();
+        if (mark == LostWorkMark::Forgotten)
             control->ForgetLostWork();
     }
     throw EDatabaseError(QString::fromUtf16(kLostWork));

@@ -28,6 +28,9 @@ public:
     virtual bool LostWork() { return false; }
     // The loss has been dealt with: rolled back, or reported as the end of its period.
     virtual void ForgetLostWork() { }
+    // The user has been told that the work is lost (kLostWork): the connection need not tell of
+    // its loss again.
+    virtual void LossTold() { }
 
 protected:
     explicit TConnectionControl(TComponent *component)

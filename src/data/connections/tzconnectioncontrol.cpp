@@ -6,6 +6,8 @@
 #include "platform/classes/classbuilder.h"
 #include "platform/sql/tzabstractconnection.h"
 
+#include <utility>
+
 namespace kiv {
 
 void TZConnectionControl::describe(ClassBuilder<TZConnectionControl> &c)
@@ -149,7 +151,15 @@ bool TZConnectionControl::LostWork()
 void TZConnectionControl::ForgetLostWork()
 {
     checkPeriod();
-    m_lost = false;
+    if (std::exchange(m_lost, false))
+        LossTold();
+}
+
+void TZConnectionControl::LossTold()
+{
+    TZAbstractConnection *conn = connection();
+    if (conn && conn->driver())
+        conn->driver()->markLossTold();
 }
 
 bool TZConnectionControl::GetConnected() const

@@ -47,7 +47,9 @@ public:
     int GetDataSetCount() const override;
 
     bool LostWork() override;
+    // Also marks the loss told: it was reported or discarded.
     void ForgetLostWork() override;
+    void LossTold() override;
 
 protected:
     explicit TZConnectionControl(TComponent *component)

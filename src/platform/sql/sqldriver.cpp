@@ -89,6 +89,7 @@ void SqlDriver::connect(const SqlConnectParams &params)
     m_connected = true;
     m_lost = false;
     m_lossUntold = false;
+    m_lostTransaction = false;
     m_lossText.clear();
     m_transactionLevel = 0;
 }
@@ -111,6 +112,8 @@ void SqlDriver::markDisconnected()
 
 void SqlDriver::markLost(const QString &text, bool untold)
 {
+    // The server's state when it knew it, else the transaction the layer began.
+    m_lostTransaction = untold || m_transactionLevel > 0;
     markDisconnected();
     m_lost = true;
     m_lossUntold = untold;

@@ -52,6 +52,9 @@ public:
     // caller tells (and then calls markLossTold).
     bool lossUntold() const { return m_lossUntold; }
     void markLossTold() { m_lossUntold = false; }
+    // A transaction was open when the connection went: the server rolled its work back. Stays
+    // after the loss is told.
+    bool lostTransaction() const { return m_lostTransaction; }
     // Whether the connection is still there, asked without waiting: a server that has ended it
     // meanwhile (its backend terminated, the server restarted) is seen here, and the connection
     // is then marked lost. True while a statement runs.
@@ -174,6 +177,7 @@ private:
     bool m_connected = false;
     bool m_lost = false;
     bool m_lossUntold = false;
+    bool m_lostTransaction = false;
     QString m_lossText;
     bool m_busy = false;
     int m_statementTimeout = 0;

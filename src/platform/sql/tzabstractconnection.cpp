@@ -1,12 +1,16 @@
 #include "platform/sql/tzabstractconnection.h"
 
 #include "platform/classes/tstringlist.h"
+#include "platform/classes/weakref.h"
 #include "platform/core/exceptions.h"
 #include "platform/db/dbmessages.h"
 #include "platform/sql/esqlerror.h"
 #include "platform/sql/sqlmessages.h"
 #include "platform/sql/sqltext.h"
 #include "platform/sql/tzabstractrodataset.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
 
 #include <algorithm>
 #include <exception>
@@ -154,6 +158,13 @@ bool TZAbstractConnection::ConnectionLost() const
     return m_driver && m_driver->isLost();
 }
 
+bool TZAbstractConnection::CheckConnectionLost()
+{
+    if (m_driver)
+        m_driver->checkAlive();
+    return ConnectionLost();
+}
+
 void TZAbstractConnection::Connect()
 {
     if (m_driver && (m_driver->isConnected() || m_driver->isLost()))
@@ -170,6 +181,7 @@ void TZAbstractConnection::connectNew()
         BeforeConnect(this);
     std::unique_ptr<SqlDriver> driver = newSqlDriver(m_protocol);
     driver->connect(connectParams());
+    const bool workLost = m_driver && m_driver->isLost() && m_driver->lostTransaction();
     std::unique_ptr<SqlDriver> previous = std::exchange(m_driver, std::move(driver));
     try {
         if (m_sessionSetup) {
@@ -183,8 +195,42 @@ void TZAbstractConnection::connectNew()
         throw;
     }
     previous.reset();
+    if (workLost)
+        readAgainLater();
     if (AfterConnect)
         AfterConnect(this);
+}
+
+// The rows of the lost transaction's work are gone from the server, but the data sets still show
+// them with the values (and row versions) their posts gave them. They are read again only once
+// the action that connected is over: it may be a data set's own post, delete or open, which a
+// refresh from inside would pull the rows from under.
+void TZAbstractConnection::readAgainLater()
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    if (m_readAgainQueued || !application)
+        return;
+    m_readAgainQueued = true;
+    const WeakRef<TZAbstractConnection> self(this);
+    QMetaObject::invokeMethod(
+        application,
+        [self] {
+            if (TZAbstractConnection *connection = self.get())
+                connection->readAgainNow();
+        },
+        Qt::QueuedConnection);
+}
+
+void TZAbstractConnection::readAgainNow()
+{
+    m_readAgainQueued = false;
+    for (TZAbstractRODataset *dataSet : std::vector<TZAbstractRODataset *>(m_dataSets)) {
+        if (std::find(m_dataSets.begin(), m_dataSets.end(), dataSet) == m_dataSets.end()
+            || !dataSet->Active())
+            continue;
+        dataSet->m_readAgain = true;
+        dataSet->readAgainWhenBrowsing();
+    }
 }
 
 SqlDriver &TZAbstractConnection::liveDriver(bool discarding)

@@ -57,7 +57,11 @@ struct TZStatementTiming
 // a rollback connects at once (it discards the work anyway). A statement whose connection went
 // while it ran is never sent again: it raises the loss and may have run. The new connection
 // starts with no transaction or savepoint (a new one when AutoCommit is off) and runs the
-// session set-up, so that the session is as the first connect and the login left it.
+// session set-up, so that the session is as the first connect and the login left it. When the
+// lost connection had a transaction open, the server rolled it back: once the action that
+// connected is over (a queued call), the browsing data sets are read again, as after Rollback,
+// and a data set still in edit or insert keeps its typing and is read again after its post or
+// cancel.
 class TZAbstractConnection : public TComponent
 {
     KIV_CLASS(TZAbstractConnection, TComponent)
@@ -126,6 +130,9 @@ public:
     // The server ended the connection (or the layer gave it up) and no connect has succeeded
     // since.
     bool ConnectionLost() const;
+    // ConnectionLost after asking, without waiting, whether the server has ended the idle
+    // connection meanwhile. Never connects.
+    bool CheckConnectionLost();
     // Runs after every later connect (a reconnect above all), before AfterConnect and before a
     // manual transaction begins: it makes again the session settings that statements made after
     // the connect (the login's). A set-up that fails closes the new connection and raises; the
@@ -193,6 +200,9 @@ private:
     SqlConnectParams connectParams();
     void beginIfManual();
     void refreshDataSets();
+    // After a connect that replaced a connection lost with its transaction (see above).
+    void readAgainLater();
+    void readAgainNow();
 
     QString m_hostName;
     int m_port = 0;
@@ -219,6 +229,7 @@ private:
     std::function<void(TZAbstractConnection &)> m_sessionSetup;
     // Units and session set-ups running: the driver must stay (see liveDriver).
     int m_holdDriver = 0;
+    bool m_readAgainQueued = false;
 };
 
 } // namespace kiv

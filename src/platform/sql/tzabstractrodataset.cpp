@@ -9,6 +9,7 @@
 #include "platform/db/tfields.h"
 #include "platform/db/tparams.h"
 #include "platform/sql/sqlbinding.h"
+#include "platform/sql/sqllog.h"
 #include "platform/sql/sqlmessages.h"
 #include "platform/sql/sqlrowsink.h"
 #include "platform/sql/sqlvaluetext.h"
@@ -20,6 +21,7 @@
 #include <limits>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace kiv {
 namespace {
@@ -477,12 +479,40 @@ void TZAbstractRODataset::fetch(TZAbstractConnection &connection,
 
 void TZAbstractRODataset::InternalOpen()
 {
+    m_readAgain = false;
     TZAbstractConnection &connection = readyConnection();
     m_detailLink.applyMasterValues();
     const std::vector<SqlStatement> statements = boundStatements(connection.dialect());
     FieldDefs()->Clear();
     RowLoader loader(*this, RowLoader::Mode::Open);
     fetch(connection, statements, loader);
+}
+
+void TZAbstractRODataset::DoAfterPost()
+{
+    TDataSet::DoAfterPost();
+    readAgainWhenBrowsing();
+}
+
+void TZAbstractRODataset::DoAfterCancel()
+{
+    TDataSet::DoAfterCancel();
+    readAgainWhenBrowsing();
+}
+
+// Nobody waits for this read (the post or the queued call is over): a failure is logged, and the
+// rows stay as they were until the data set is read again.
+void TZAbstractRODataset::readAgainWhenBrowsing()
+{
+    if (!m_readAgain || State() != dsBrowse)
+        return;
+    m_readAgain = false;
+    try {
+        Refresh();
+    } catch (const Exception &e) {
+        qCWarning(lcSql).noquote()
+            << "reading" << Name() << "again after the lost transaction failed:" << e.message();
+    }
 }
 
 QString TZAbstractRODataset::refreshKeyFields() const

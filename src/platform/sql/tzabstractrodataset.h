@@ -78,6 +78,8 @@ protected:
 
     void runDestruction() override;
     void InternalOpen() override;
+    void DoAfterPost() override;
+    void DoAfterCancel() override;
     // Fetches the rows again and stays on the row with the same values of refreshKeyFields.
     void InternalRefresh() override;
     // The fields by which Refresh finds the current row again ("A;B"); by default every data
@@ -98,7 +100,11 @@ protected:
         std::vector<SqlStatement> statements, SqlRowSink *answer = nullptr);
 
 private:
+    friend class TZAbstractConnection;
     class RowLoader;
+
+    // Read again once back in browse: the connection's transaction was lost while it was in edit.
+    void readAgainWhenBrowsing();
 
     void sqlChanged(TObject *sender);
     void parseParams();
@@ -115,6 +121,7 @@ private:
     int m_rowsAffected = -1;
     std::uint64_t m_executionMs = 0;
     int m_statementTimeout = SqlStatement::kConnectionTimeout;
+    bool m_readAgain = false;
 };
 
 } // namespace kiv

@@ -305,11 +305,11 @@ void TOpForm::CancelBtnClick(TObject *)
     ShowValues(RunningOptions());
 }
 
-void TOpForm::performOnMainForm(std::uint32_t message)
+void TOpForm::performOnMainForm(std::uint32_t message, std::intptr_t wParam)
 {
     TCustomForm *main = Application() ? Application()->MainForm() : nullptr;
     if (main && main->HandleAllocated())
-        main->Perform(message, 0, 0);
+        main->Perform(message, wParam, 0);
 }
 
 void TOpForm::AutosaveTimerTimer(TObject *)
@@ -319,14 +319,12 @@ void TOpForm::AutosaveTimerTimer(TObject *)
 
 void TOpForm::RefreshTreeTimerTimer(TObject *)
 {
-    performOnMainForm(AMRefreshTree);
+    performOnMainForm(AMRefreshTree, kRefreshByTimer);
 }
 
 void TOpForm::RefreshLookupsTimerTimer(TObject *)
 {
-    TCustomForm *main = Application() ? Application()->MainForm() : nullptr;
-    if (main && main->HandleAllocated())
-        main->Perform(AMRefreshLookups, kRefreshByTimer, 0);
+    performOnMainForm(AMRefreshLookups, kRefreshByTimer);
 }
 
 } // namespace kiv

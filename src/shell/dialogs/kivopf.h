@@ -119,7 +119,7 @@ protected:
     void DoShow() override;
 
 private:
-    void performOnMainForm(std::uint32_t message);
+    void performOnMainForm(std::uint32_t message, std::intptr_t wParam = 0);
 };
 
 // The options dialog of the run; nil outside its life.

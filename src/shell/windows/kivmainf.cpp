@@ -389,8 +389,13 @@ void TMainForm::AppException(TObject *, Exception *e)
     ShowExceptionAttention(QString(), e);
 }
 
-void TMainForm::AMRefreshTreeMessage(TMessage &)
+void TMainForm::AMRefreshTreeMessage(TMessage &message)
 {
+    // As the lookup timer: a tick never connects.
+    if (message.WParam == kRefreshByTimer && AnyConnectionLost()) {
+        qInfo() << "tree refresh skipped: the connection is lost";
+        return;
+    }
     // A copy: a frame may leave the list while it rebuilds.
     const std::vector<TControl *> frames = kivmainf::frames();
     for (TControl *frame : frames)
@@ -403,19 +408,13 @@ void TMainForm::AMRefreshLookupsMessage(TMessage &message)
         RefreshLookups();
         return;
     }
-    // With the server gone every tick would fail alike: the user hears of it once.
-    try {
-        RefreshLookups();
-        m_lookupsQuiet = false;
-    } catch (const Exception &e) {
-        if (!AnyConnectionLost())
-            throw;
-        if (std::exchange(m_lookupsQuiet, true)) {
-            qInfo().noquote() << "lookup refresh skipped, the connection is lost:" << e.message();
-            return;
-        }
-        throw;
+    // A tick never connects: a server that cannot be reached would hold the window for the
+    // connect time at every tick. The user's next action connects, and tells when it cannot.
+    if (AnyConnectionLost()) {
+        qInfo() << "lookup refresh skipped: the connection is lost";
+        return;
     }
+    RefreshLookups();
 }
 
 void TMainForm::AMAutosaveMessage(TMessage &)

@@ -99,10 +99,11 @@ protected:
     void BeforeDestruction() override;
     void Notification(TComponent *component, TOperation operation) override;
 
+    // The frames rebuild their trees; from the timer (WParam kRefreshByTimer) nothing happens
+    // while a connection is lost, as for the lookups.
     void AMRefreshTreeMessage(TMessage &message);
     // The lookup lists read their rows again (RefreshLookups). From the timer (WParam
-    // kRefreshByTimer) a failure while a connection is lost raises once; the ticks after it stay
-    // quiet until a refresh succeeds.
+    // kRefreshByTimer) nothing happens while a connection is lost: a tick never connects.
     void AMRefreshLookupsMessage(TMessage &message);
     // The autosave timer's tick: the commit action with the timer as sender, when there is
     // something to save and no save or cancel of the main data module is under way.
@@ -124,7 +125,6 @@ private:
     WeakRef<TOpForm> m_opForm;
     bool m_destroying = false;
     bool m_noLoginShow = false;
-    bool m_lookupsQuiet = false;
     WeakRef<TZAbstractConnection> m_sessionConnection;
 };
 

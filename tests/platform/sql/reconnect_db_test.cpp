@@ -280,5 +280,47 @@ TEST_F(DbReconnect, theSessionSetUpIsMadeAgainOnTheNewConnection)
     EXPECT_EQ(runs, 3);
 }
 
+// What the program itself makes of a session (the connect's options, the isolation level, the
+// connection's statement limit set after the connect) is the same on the new connection. A
+// script's own SET is the script's: the new session has the server's value.
+TEST_F(DbReconnect, theProgramsSessionSettingsAreTheSameOnTheNewConnection)
+{
+    conn->Disconnect();
+    conn->SetTransactIsolationLevel(tiSerializable);
+    conn->Connect();
+    conn->setStatementTimeout(7);
+    struct Setting
+    {
+        const char *name;
+        QString value; // what the program makes of it
+    };
+    const Setting settings[] = {
+        {"DateStyle", u"ISO, MDY"_s},
+        {"standard_conforming_strings", u"on"_s},
+        {"bytea_output", u"hex"_s},
+        {"lc_monetary", u"C"_s},
+        {"extra_float_digits", u"3"_s},
+        {"client_encoding", u"UTF8"_s},
+        {"lock_timeout", u"15s"_s},
+        {"statement_timeout", u"7s"_s},
+        {"default_transaction_isolation", u"serializable"_s},
+    };
+    auto seen = [&](const Setting &setting) {
+        return value(u"select current_setting('%1')"_s.arg(QString::fromLatin1(setting.name)));
+    };
+    const QString serverZone = value(u"select current_setting('TimeZone')"_s);
+    const QString scriptZone = serverZone == u"Asia/Tokyo"_s ? u"UTC"_s : u"Asia/Tokyo"_s;
+    exec(u"set TimeZone = '%1'"_s.arg(scriptZone));
+    for (const Setting &setting : settings)
+        EXPECT_EQ(seen(setting), setting.value) << setting.name << " at the first connect";
+
+    terminate();
+    EXPECT_EQ(value(u"select current_setting('TimeZone')"_s), serverZone)
+        << "a script's SET is not carried";
+    EXPECT_NE(backend(), terminated);
+    for (const Setting &setting : settings)
+        EXPECT_EQ(seen(setting), setting.value) << setting.name << " after the reconnect";
+}
+
 } // namespace reconnect_db_test
 } // namespace kiv

@@ -6,6 +6,7 @@
 #include "platform/sql/tzconnection.h"
 #include "platform/sql/tzquery.h"
 #include "sqltesting.h"
+#include "support/silentserver.h"
 #include "support/testenv.h"
 
 #include <QFile>
@@ -67,47 +68,9 @@ private:
     std::vector<pid_t> m_pids;
 };
 
-// A socket on loopback that takes connections (the system's backlog completes the handshake) and
-// never says a word.
-class SilentServer
-{
-public:
-    SilentServer()
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), size) != 0
-            || ::listen(m_fd, 8) != 0
-            || ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &size) != 0)
-            ADD_FAILURE() << "no listening socket";
-        m_port = ntohs(address.sin_port);
-    }
-    ~SilentServer() { ::close(m_fd); }
-    SilentServer(const SilentServer &) = delete;
-    SilentServer &operator=(const SilentServer &) = delete;
-
-    int port() const { return m_port; }
-
-    // Takes the connections that arrived, without waiting; answers how many there were.
-    int takeArrived()
-    {
-        int count = 0;
-        for (int fd; (fd = ::accept4(m_fd, nullptr, nullptr, 0)) >= 0; ++count)
-            ::close(fd);
-        return count;
-    }
-
-private:
-    int m_fd = -1;
-    int m_port = 0;
-};
-
 TEST(DbConnectTimeout, aServerThatNeverSpeaksEndsTheConnectInTime)
 {
-    SilentServer server;
+    kivtest::SilentServer server;
     for (const char *protocol : {"postgresql-8", "mssql"}) {
         SCOPED_TRACE(protocol);
         const std::unique_ptr<SqlDriver> driver = createSqlDriver(QString::fromLatin1(protocol));
