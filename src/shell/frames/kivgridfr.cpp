@@ -91,6 +91,35 @@ std::vector<TMenuProperty> menuProperties(TListDesc *list)
     return properties;
 }
 
+// Where each property's column would stand, by property index: the columns of the set-up the
+// grid shows in its order, the list's own view's others each after the column before it there
+// (as the grid places them); the list's own view without a set-up. -1 for a property in neither.
+std::vector<int> columnRanks(TListDesc *list, TListDescView *setup)
+{
+    TPropDescList *props = list ? list->Props() : nullptr;
+    TListDescView *standard = list && list->Views() ? list->Views()->ViewAt(0) : nullptr;
+    const auto namesOf = [](TListDescView *view) {
+        QStringList names;
+        TViewFields *columns = view ? view->ViewFields() : nullptr;
+        for (int i = 0; columns && i < columns->Count(); ++i)
+            if (TFieldView *column = columns->ViewAt(i); column && column->Prop())
+                names << column->Prop()->GetName().toUpper();
+        return names;
+    };
+    QStringList order = setup && setup != standard ? namesOf(setup) : QStringList();
+    qsizetype place = 0;
+    for (const QString &name : namesOf(standard)) {
+        if (const qsizetype at = order.indexOf(name); at >= 0)
+            place = at + 1;
+        else
+            order.insert(place++, name);
+    }
+    std::vector<int> ranks;
+    for (int i = 0; props && i < props->Count(); ++i)
+        ranks.push_back(int(order.indexOf(props->PropAt(i)->GetName().toUpper())));
+    return ranks;
+}
+
 // Leaves the data set on the row it stood on, however the walk ends.
 class RowKeeper
 {
@@ -540,6 +569,8 @@ void TGridFrame::buildShowItems()
             properties.push_back({prop->GetName(), prop->DisplayLabel(), offered});
         }
         entries = ShowMenuEntries(properties, DBGrid->FixedRecCount());
+        // In the order the columns would stand, not the properties'.
+        OrderShowEntries(entries, columnRanks(list, DBGrid->GridSetup()));
     }
     const bool showAll = ShowItemCount(entries) >= 2;
     const TNotifyEvent showOne(MakeMethod<&TGridFrame::ShowGridColumnMIClick>(this));
