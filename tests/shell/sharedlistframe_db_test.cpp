@@ -53,7 +53,7 @@ protected:
 
 TEST_F(SharedListFrame, eachNodeShowsItsOwnColumnsAndItsOwnKeptSetup)
 {
-    runLoggedIn([this](TBrowForm *) {
+    runLoggedIn([](TBrowForm *) {
         QCoreApplication::processEvents();
         // "Документы": the list's own columns; "Кол-во" hidden there and not kept.
         TGridFrame *documents = listFrameFor(3);
