@@ -311,7 +311,7 @@ TEST_F(GridSetups, LoadReadsEachSetUpWithItsSettingsAndFieldsOnce)
     };
     const Field fields[] = {
         {2, "PRICE", 0, true, false, 90},
-        {2, "NAME", 1, false, true, 0},
+        {2, "NAME", 2, false, true, 0},
         {3, "NOTE", 0, true, true, 30},
     };
     for (const Field &field : fields) {
@@ -323,7 +323,10 @@ TEST_F(GridSetups, LoadReadsEachSetUpWithItsSettingsAndFieldsOnce)
         EXPECT_EQ(fieldView->PropertyVisible(), field.card);
         EXPECT_EQ(fieldView->DisplayWidth(), field.width);
     }
-    EXPECT_EQ(columnsOf(view(2)).mid(0, 2), (QStringList {u"PRICE"_s, u"NAME"_s}));
+    // NOTE, which only 12 names, is held hidden in 7 after PRICE, the column before it in the
+    // list's own view; the named ones keep their order.
+    EXPECT_EQ(columnsOf(view(2)), (QStringList {u"PRICE"_s, u"NOTE"_s, u"NAME"_s}));
+    EXPECT_FALSE(view(2)->FieldViewOf(u"NOTE"_s)->Visible());
 
     // Read once per list.
     store.calls.clear();

@@ -11,6 +11,7 @@
 #include "platform/core/exceptions.h"
 #include "support/datafixture.h"
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -99,6 +100,66 @@ TEST_F(KivViews, ViewForViewFiveMakesSixFieldViewsAtTheEndOfTheirColumns)
     EXPECT_EQ(name->FieldViews()->Count(), 6);
     EXPECT_EQ(five->FieldViewOf(u"name"_s), inFive);
     EXPECT_EQ(five->FieldViewOf(u"NONE"_s), nullptr);
+}
+
+// A later view (a user's kept set-up, a column move's view) gives every property an entry in each
+// stored set-up before it. One a set-up did not name is hidden there and stands after the column
+// of the property before it in the list's own view, where "Показать" brings it back; read afresh,
+// the set-ups free those entries with their columns.
+TEST_F(KivViews, AnEntryASetUpDidNotNameStandsAfterItsNeighbourInTheList)
+{
+    struct Case
+    {
+        const char *name;
+        // What set-up 2 names, in its order.
+        QStringList named;
+        // Whether the later view asks the properties from the last one.
+        bool backwards;
+        QStringList expected;
+    };
+    const std::vector<Case> cases {
+        {"in the list's order", {u"B"_s, u"D"_s}, false, {u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s}},
+        {"turned round", {u"D"_s, u"B"_s}, false, {u"A"_s, u"D"_s, u"E"_s, u"B"_s, u"C"_s}},
+        {"turned round, asked backwards", {u"D"_s, u"B"_s}, true,
+            {u"A"_s, u"D"_s, u"E"_s, u"B"_s, u"C"_s}},
+        {"the last alone", {u"E"_s}, false, {u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s}},
+        {"the middle first", {u"C"_s, u"A"_s}, false, {u"C"_s, u"D"_s, u"E"_s, u"A"_s, u"B"_s}},
+        {"the middle first, asked backwards", {u"C"_s, u"A"_s}, true,
+            {u"C"_s, u"D"_s, u"E"_s, u"A"_s, u"B"_s}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TViewedListDesc *goods = list(u"GOODS%1"_s.arg(++n));
+        std::vector<TViewedFieldDesc *> props;
+        // The list's own view: A to E.
+        for (const QString &name : {u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s})
+            props.push_back(prop(goods, name));
+        for (TViewedFieldDesc *each : props)
+            each->GetField();
+        TListDescView *two = goods->Views()->ViewAt(2);
+        for (const QString &name : c.named)
+            two->FieldViewOf(name);
+        ASSERT_EQ(columns(two), c.named);
+        TListDescView *three = goods->Views()->ViewAt(3);
+        if (c.backwards)
+            std::reverse(props.begin(), props.end());
+        for (TViewedFieldDesc *each : props)
+            each->ViewFor(three);
+        EXPECT_EQ(columns(two), c.expected);
+        EXPECT_EQ(columns(three).size(), 5);
+        for (TViewedFieldDesc *each : props) {
+            const bool named = c.named.contains(each->GetName());
+            EXPECT_EQ(each->ViewFor(two)->Visible(), named) << each->GetName().toStdString();
+            EXPECT_EQ(each->ViewFor(two)->ViewFields(), two->ViewFields());
+        }
+        // Read afresh: the set-ups go from the last, and each entry goes with its view.
+        goods->Views()->Delete(3);
+        goods->Views()->Delete(2);
+        for (TViewedFieldDesc *each : props)
+            EXPECT_EQ(each->FieldViews()->Count(), 2) << each->GetName().toStdString();
+        EXPECT_EQ(columns(goods->Views()->ViewAt(2)), QStringList {});
+    }
 }
 
 TEST_F(KivViews, SetIndexMovesAFieldViewWithinItsViewsColumns)

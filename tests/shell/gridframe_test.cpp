@@ -852,6 +852,59 @@ TEST_F(GridFrame, aSetupKeptUnderAPartialSetupHoldsTheListsOtherColumnsHidden)
     EXPECT_EQ(shownOf(frame), u"TOWN;NAME;CODE"_s);
 }
 
+// "Показать" offers the columns in the order they would stand: the set-up's, then the list's
+// others each after the column before it there; sub-menus by the first column they hold.
+TEST_F(GridFrame, showOffersTheColumnsInTheOrderTheyWouldStand)
+{
+    const struct
+    {
+        const char *name;
+        // The set-up's columns ("+" shown, "-" hidden); none: the list's own view.
+        QStringList setup;
+        QString shown;
+        QString items;
+    } cases[] {
+        {"the list's own", {}, u"NAME;TOWN"_s,
+            u"Показать все*, -, Карточка [Показать все*, -, Фирма [Показать все*, -, Код, Шифр], "
+            u"Деньги [Кредитный лимит]]"_s},
+        {"the set-up's order", {u"TOWN+"_s, u"CODE-"_s, u"NAME+"_s, u"ID-"_s}, u"TOWN;NAME"_s,
+            u"Показать все*, -, Карточка [Показать все*, -, Фирма [Показать все*, -, Шифр, Код], "
+            u"Деньги [Кредитный лимит]]"_s},
+        {"a group first by its first column",
+            {u"TOWN+"_s, u"CREDIT-"_s, u"NAME+"_s, u"CODE-"_s, u"ID-"_s}, u"TOWN;NAME"_s,
+            u"Показать все*, -, Карточка [Показать все*, -, Деньги [Кредитный лимит], "
+            u"Фирма [Показать все*, -, Шифр, Код]]"_s},
+        // CREDIT, which the set-up leaves out, would stand after CODE, its neighbour in the list.
+        {"one the set-up leaves out", {u"CODE+"_s, u"TOWN+"_s, u"ID-"_s, u"NAME+"_s},
+            u"CODE;TOWN;NAME"_s,
+            u"Показать все*, -, Карточка [Показать все*, -, Деньги [Кредитный лимит], "
+            u"Фирма [Код]]"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TGridFrame *frame = nullptr;
+        if (c.setup.isEmpty()) {
+            frame = frameOver(c.shown);
+        } else {
+            frame = frameWithItsOwnColumns();
+            TGridSetup *setup = list->Views()->AddView();
+            QStringList hidden;
+            for (const QString &column : c.setup) {
+                setup->FieldViewOf(column.chopped(1))->SetVisible(column.endsWith(u'+'));
+                if (column.endsWith(u'-'))
+                    hidden << column.chopped(1);
+            }
+            // The fields have no property controls: the grid's list hides them, as a kept
+            // set-up's does.
+            frame->DBGrid->SetHiddenFields(hidden.join(u';'));
+            frame->DBGrid->SetGridSetup(setup);
+        }
+        ASSERT_EQ(shownOf(frame), c.shown);
+        popupOver(frame, u"NAME"_s);
+        EXPECT_EQ(itemsOf(frame->ShowGridColumnsMI), c.items);
+    }
+}
+
 TEST_F(GridFrame, aStaleSetupOpensAndABrokenOneGivesTheListsOwnColumns)
 {
     TGridFrame *frame = frameWithItsOwnColumns();

@@ -789,6 +789,8 @@ void TKIVCustomDBGrid::SetOwnGridSetup(TGridSetup *setup)
 
 void TKIVCustomDBGrid::ApplyGridSetup()
 {
+    if (OnGridSetupChoice)
+        OnGridSetupChoice(this);
     TKIVDescList *registry = DescListsIfAny();
     if (registry && registry->HasGridSetups())
         m_chosenGridSetup = SelectGridSetup(GetDataSource(), this, 0, Flipped());

@@ -342,6 +342,9 @@ public:
 
     TNotifyEvent OnColEnter;
     TNotifyEvent OnColExit;
+    // Told as the set-up choice begins (ApplyGridSetup), before the grid's own set-up is asked:
+    // a work window's node change reaches the grid so.
+    TNotifyEvent OnGridSetupChoice;
 
     // The data link's calls.
     TComponent *LinkComponent() override { return this; }

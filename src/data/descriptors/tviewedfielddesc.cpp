@@ -7,6 +7,8 @@
 #include "foundation/kivsys.h"
 #include "platform/classes/classbuilder.h"
 
+#include <QHash>
+
 #include <utility>
 
 namespace kiv {
@@ -134,6 +136,38 @@ TDefaultFieldView *TViewedFieldDesc::findOrMakeField()
     return standard;
 }
 
+namespace {
+
+// An entry a set-up did not name stands among its columns after the column of the property before
+// it in the list's own view (at the front without one), so that shown again it comes back at its
+// place there rather than last. It stays in the set-up's columns: read afresh, the set-ups free
+// their columns and every property's entries with them.
+void placeAsInTheList(TFieldView *added, TDefaultFieldView *standard)
+{
+    TViewFields *columns = added->ViewFields();
+    TViewFields *order = standard->ViewFields();
+    if (!columns || !order || columns == order)
+        return;
+    QHash<const TViewedFieldDesc *, int> held;
+    for (int i = 0; i < columns->Count(); ++i)
+        if (TFieldView *column = columns->ViewAt(i); column && column != added)
+            held.insert(column->Prop(), i);
+    int place = 0;
+    bool found = false;
+    for (int i = 0; i < order->Count() && !found; ++i) {
+        TFieldView *each = order->ViewAt(i);
+        found = each == standard;
+        if (const auto at = held.constFind(each ? each->Prop() : nullptr);
+            !found && at != held.cend())
+            place = *at + 1;
+    }
+    // Outside the list's own view the entry has no neighbour to follow.
+    if (found)
+        added->SetIndex(place);
+}
+
+} // namespace
+
 TFieldView *TViewedFieldDesc::ViewFor(TListDescView *view)
 {
     TDefaultFieldView *standard = GetField();
@@ -146,6 +180,8 @@ TFieldView *TViewedFieldDesc::ViewFor(TListDescView *view)
         added->SetVisible(!unnamed && standard->Visible());
         added->SetPropertyVisible(!unnamed && standard->PropertyVisible());
         added->SetDisplayWidth(standard->DisplayWidth());
+        if (unnamed)
+            placeAsInTheList(added, standard);
     }
     return fieldViewAt(index < 0 ? 0 : index);
 }

@@ -23,8 +23,9 @@ public:
     // Entry 0 of the field views, made on first read; the answer is kept while it stands there.
     TDefaultFieldView *GetField();
     // Entries up to the view's stored index are made copying the default's settings, except
-    // those for set-ups before it (past the two built-in views), which stay hidden there; entry
-    // 0 without a view or for a negative index.
+    // those for set-ups before it (past the two built-in views), which stay hidden there, after
+    // the column of the property before this one in the list's own view; entry 0 without a view
+    // or for a negative index.
     TFieldView *ViewFor(TListDescView *view);
     // Made on first use: a property with one field view (nearly all) holds it alone until then.
     // Nil once the property frees its views.

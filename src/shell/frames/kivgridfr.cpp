@@ -91,6 +91,35 @@ std::vector<TMenuProperty> menuProperties(TListDesc *list)
     return properties;
 }
 
+// Where each property's column would stand, by property index: the columns of the set-up the
+// grid shows in its order, the list's own view's others each after the column before it there
+// (as the grid places them); the list's own view without a set-up. -1 for a property in neither.
+std::vector<int> columnRanks(TListDesc *list, TListDescView *setup)
+{
+    TPropDescList *props = list ? list->Props() : nullptr;
+    TListDescView *standard = list && list->Views() ? list->Views()->ViewAt(0) : nullptr;
+    const auto namesOf = [](TListDescView *view) {
+        QStringList names;
+        TViewFields *columns = view ? view->ViewFields() : nullptr;
+        for (int i = 0; columns && i < columns->Count(); ++i)
+            if (TFieldView *column = columns->ViewAt(i); column && column->Prop())
+                names << column->Prop()->GetName().toUpper();
+        return names;
+    };
+    QStringList order = setup && setup != standard ? namesOf(setup) : QStringList();
+    qsizetype place = 0;
+    for (const QString &name : namesOf(standard)) {
+        if (const qsizetype at = order.indexOf(name); at >= 0)
+            place = at + 1;
+        else
+            order.insert(place++, name);
+    }
+    std::vector<int> ranks;
+    for (int i = 0; props && i < props->Count(); ++i)
+        ranks.push_back(int(order.indexOf(props->PropAt(i)->GetName().toUpper())));
+    return ranks;
+}
+
 // Leaves the data set on the row it stood on, however the walk ends.
 class RowKeeper
 {
@@ -184,6 +213,19 @@ QString FrameClientScriptName(const TActionFrame *frame)
     return name;
 }
 
+namespace {
+
+// The object of the node a work window shows; nothing outside one.
+std::optional<int> frameClientObject(const TActionFrame *frame)
+{
+    IXKIVClientForm *client = frame && frame->Refs() ? frame->Refs()->ClientForm() : nullptr;
+    if (!client)
+        return std::nullopt;
+    return client->GetCurrentObjectID();
+}
+
+} // namespace
+
 void ShowDataSetListSetup(TDataSet *dataSet)
 {
     IrMainF *mainForm = RootEnv() ? RootEnv()->service<IrMainF>() : nullptr;
@@ -259,6 +301,8 @@ void TGridFrame::Init()
 {
     inherited::Init();
     applyFormats();
+    if (DBGrid)
+        DBGrid->OnGridSetupChoice = MakeMethod<&TGridFrame::DBGridSetupChoice>(this);
 }
 
 void TGridFrame::Loaded()
@@ -540,6 +584,8 @@ void TGridFrame::buildShowItems()
             properties.push_back({prop->GetName(), prop->DisplayLabel(), offered});
         }
         entries = ShowMenuEntries(properties, DBGrid->FixedRecCount());
+        // In the order the columns would stand, not the properties'.
+        OrderShowEntries(entries, columnRanks(list, DBGrid->GridSetup()));
     }
     const bool showAll = ShowItemCount(entries) >= 2;
     const TNotifyEvent showOne(MakeMethod<&TGridFrame::ShowGridColumnMIClick>(this));
@@ -780,6 +826,11 @@ void TGridFrame::RestoreDefaultSetupMIClick(TObject *)
     if (!DBGrid)
         return;
     DeleteOwnGridSetup(OwnSetupKey());
+    restoreDefaults();
+}
+
+void TGridFrame::restoreDefaults()
+{
     DBGrid->SetOwnGridSetup(nullptr);
     if (m_defaults.kept) {
         m_defaults.kept = false;
@@ -800,6 +851,18 @@ void TGridFrame::RestoreDefaultSetupMIClick(TObject *)
         DBGrid->SetGridSetup(nullptr);
 }
 
+QString TGridFrame::ownSetupPlace() const
+{
+    // Where the list shows: the form's script and the frame's place among its owners. A second
+    // work window's root is "KIVRoot_2": the number a name got to stay unique is no place.
+    static const QRegularExpression counted(u"_[0-9]+$"_s);
+    QStringList place;
+    for (const TComponent *each = this; each; each = each->Owner())
+        if (const QString name = each->Name(); !name.isEmpty())
+            place.prepend(QString(name).remove(counted));
+    return FrameClientScriptName(this) + u'|' + place.join(u'.');
+}
+
 QString TGridFrame::OwnSetupKey() const
 {
     if (!m_ownSetupKey.isEmpty())
@@ -808,14 +871,10 @@ QString TGridFrame::OwnSetupKey() const
     TListDesc *list = dataSet ? ListDescOf(dataSet) : nullptr;
     if (!list)
         return {};
-    // Where the list shows: the form's script and the frame's place among its owners. A second
-    // work window's root is "KIVRoot_2": the number a name got to stay unique is no place.
-    static const QRegularExpression counted(u"_[0-9]+$"_s);
-    QStringList place;
-    for (const TComponent *each = this; each; each = each->Owner())
-        if (const QString name = each->Name(); !name.isEmpty())
-            place.prepend(QString(name).remove(counted));
-    const QString context = FrameClientScriptName(this) + u'|' + place.join(u'.');
+    QString context = m_ownSetupPlace.isEmpty() ? ownSetupPlace() : m_ownSetupPlace;
+    // The nodes of one panel script share the frame, not their set-ups.
+    if (const std::optional<int> node = frameClientObject(this); node && *node != 0)
+        context += u'|' + QString::number(*node);
     return OwnGridSetupKey(
         OwnGridSetupDatabase(LoginConnectionText()), LoginUserName(), list->GetName(), context);
 }
@@ -887,7 +946,30 @@ void TGridFrame::ApplyOwnSetup()
         return;
     // Loaded, the frame moves to other owners: its key stays the one it opened with.
     m_ownSetupKey.clear();
-    const QString key = m_ownSetupKey = OwnSetupKey();
+    m_ownSetupPlace = ownSetupPlace();
+    m_ownSetupKey = OwnSetupKey();
+    m_shownObject = frameClientObject(this);
+    applyKeptSetup();
+}
+
+void TGridFrame::DBGridSetupChoice(TObject *)
+{
+    if (!DBGrid || !m_shownObject || frameClientObject(this) == m_shownObject)
+        return;
+    restoreDefaults();
+    m_shownObject = frameClientObject(this);
+    m_ownSetupKey.clear();
+    m_ownSetupKey = OwnSetupKey();
+    applyKeptSetup();
+}
+
+void TGridFrame::applyKeptSetup()
+{
+    TDataSet *dataSet = gridDataSet();
+    TListDesc *list = dataSet ? ListDescOf(dataSet) : nullptr;
+    if (!DBGrid || !list || !list->Props())
+        return;
+    const QString key = m_ownSetupKey;
     const std::optional<TOwnGridSetup> kept = ReadOwnGridSetup(key);
     if (!kept)
         return;

@@ -94,12 +94,17 @@ public:
     // user hid or showed any; a stored set-up marked as a user's gives way to the list's own.
     void RestoreDefaultSetupMIClick(TObject *sender);
     // The key of the user's own set-up of this frame's list, by the database, the user, the list
-    // and the frame's place as it opened; empty before a login or without a list.
+    // and the frame's place as it opened, in a work window with the node shown; empty before a
+    // login or without a list.
     QString OwnSetupKey() const;
     // The set-up the grid shows now, as the user's own would keep it.
     TOwnGridSetup CurrentOwnSetup() const;
     // The user's own set-up, when one is kept, becomes the grid's; a broken one is passed over.
     void ApplyOwnSetup();
+    // The grid's set-up choice begins. A work window keeps one list frame for the nodes of one
+    // panel script: shown for another node, the grid takes back its columns as they were before
+    // the user's changes and that node's own set-up.
+    void DBGridSetupChoice(TObject *sender);
     // "Сумма": the floating-point column's total over the rows shown, in an information box.
     void SumColumnMIClick(TObject *sender);
     // The commands without behaviour of their own ("Создать", "Отменить").
@@ -166,10 +171,20 @@ private:
     void applyLists(const QString &visible, const QString &hidden);
     // A grid with columns of its own: the fields' columns shown or not.
     void setOwnColumnsVisible(const QStringList &fields, bool visible);
+    // The grid's columns and frozen ones as before the user's first change, without its own
+    // set-up.
+    void restoreDefaults();
+    // The script and the frame's place, the key's context without the node.
+    QString ownSetupPlace() const;
+    // The set-up kept under the key (m_ownSetupKey) becomes the grid's.
+    void applyKeptSetup();
 
     QString m_dropFieldName;
-    // The key of the user's own set-up, as the frame opened over its list.
+    // The key of the user's own set-up, as the frame opened over its list, and its place.
     QString m_ownSetupKey;
+    QString m_ownSetupPlace;
+    // The work window's node (its object) the grid's state belongs to; none outside one.
+    std::optional<int> m_shownObject;
     QString m_actionsScript;
     int m_popupColumn = -1;
     // What the grid showed before the user's first change.

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <limits>
 
 namespace kiv {
 
@@ -260,6 +261,38 @@ int ShowItemCount(const std::vector<TShowEntry> &entries)
     for (const TShowEntry &entry : entries)
         count += entry.group ? ShowItemCount(entry.children) : 1;
     return count;
+}
+
+namespace {
+
+// Orders the children of each sub-menu first; answers the least rank the entries hold.
+int orderedRank(std::vector<TShowEntry> &entries, const std::vector<int> &ranks)
+{
+    constexpr int kUnranked = std::numeric_limits<int>::max();
+    std::vector<std::pair<int, TShowEntry>> ranked;
+    int least = kUnranked;
+    for (TShowEntry &entry : entries) {
+        int rank = kUnranked;
+        if (entry.group)
+            rank = orderedRank(entry.children, ranks);
+        else if (entry.tag >= 0 && size_t(entry.tag) < ranks.size()
+            && ranks[size_t(entry.tag)] >= 0)
+            rank = ranks[size_t(entry.tag)];
+        least = std::min(least, rank);
+        ranked.emplace_back(rank, std::move(entry));
+    }
+    std::stable_sort(ranked.begin(), ranked.end(),
+        [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (size_t i = 0; i < ranked.size(); ++i)
+        entries[i] = std::move(ranked[i].second);
+    return least;
+}
+
+} // namespace
+
+void OrderShowEntries(std::vector<TShowEntry> &entries, const std::vector<int> &ranks)
+{
+    orderedRank(entries, ranks);
 }
 
 QString LastKeyFieldName(const QString &keyFields)

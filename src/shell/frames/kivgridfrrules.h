@@ -96,6 +96,10 @@ struct TShowEntry
 std::vector<TShowEntry> ShowMenuEntries(
     const std::vector<TMenuProperty> &properties, int titleRows);
 int ShowItemCount(const std::vector<TShowEntry> &entries);
+// Each level of the entries put in the order their columns would stand: an item by the rank of
+// its property (ranks by property index; one without a rank after the ranked), a sub-menu by the
+// least rank it holds; equal ranks keep the list's order.
+void OrderShowEntries(std::vector<TShowEntry> &entries, const std::vector<int> &ranks);
 
 // The field a chosen row hands back: the last name of a ";"-list of key fields.
 QString LastKeyFieldName(const QString &keyFields);

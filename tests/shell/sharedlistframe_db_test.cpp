@@ -1,0 +1,105 @@
+// The work window keeps one list frame for the nodes of one panel script ("Документы", "Архив
+// документов" and "Прошлые годы" on the demo): each node shows its own columns and its own kept
+// set-up.
+#include "data/descriptors/tgridsetup.h"
+#include "demologinrun.h"
+#include "gridframetesting.h"
+#include "platform/forms/actions/tmenuitem.h"
+#include "shell/frames/kivclnfr.h"
+#include "shell/frames/kivgridfr.h"
+#include "shell/modules/kivtreedm.h"
+#include "shell/windows/kivbasef.h"
+#include "shell/windows/kivmainf.h"
+#include "support/userregistry.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+namespace kiv::sharedlistframe_db_test {
+using namespace Qt::StringLiterals;
+
+class SharedListFrame : public shelltest::DemoLoginRun
+{
+protected:
+    // The list frame the newest work window shows for the node.
+    static TGridFrame *listFrameFor(int node)
+    {
+        auto *frame = BrowserFrames().empty()
+            ? nullptr
+            : dynamic_cast<TClientFrame *>(BrowserFrames().back());
+        if (!frame)
+            return nullptr;
+        frame->Perform(AMGotoObject, node, 0);
+        QCoreApplication::processEvents();
+        TTreeDM *dm = frame->TreeData();
+        TWinControl *panel = dm ? dm->ContentPanel() : nullptr;
+        return panel ? dynamic_cast<TGridFrame *>(panel->FindComponent(u"Перечень"_s)) : nullptr;
+    }
+    // The shown fields' names upper case: the server names the list's own columns in lower case.
+    static QString shownOf(TGridFrame *frame)
+    {
+        return shelltest::GridFrameShownOf(frame).toUpper();
+    }
+    static int setupOf(TGridFrame *frame)
+    {
+        TGridSetup *setup = frame->DBGrid->GridSetup();
+        return setup ? setup->SetupID() : 0;
+    }
+
+    QTemporaryDir storeDir;
+    // The user's own set-ups go to a file of the test's own.
+    kivtest::ScopedUserRegistry ownSetups {storeDir.filePath(u"registry.xml"_s)};
+};
+
+TEST_F(SharedListFrame, eachNodeShowsItsOwnColumnsAndItsOwnKeptSetup)
+{
+    runLoggedIn([](TBrowForm *) {
+        QCoreApplication::processEvents();
+        // "Документы": the list's own columns; "Кол-во" hidden there and not kept.
+        TGridFrame *documents = listFrameFor(3);
+        ASSERT_NE(documents, nullptr);
+        const QString own = shownOf(documents);
+        ASSERT_TRUE(own.startsWith(u"DOCNO;DOCDATE;QTY;AMOUNT"_s)) << own.toStdString();
+        documents->HideFields({u"QTY"_s});
+        ASSERT_FALSE(shownOf(documents).contains(u"QTY"_s));
+
+        // "Архив документов": the same frame, stored set-up 1; "Дата" hidden and kept there.
+        TGridFrame *archive = listFrameFor(4);
+        ASSERT_EQ(archive, documents) << "the frame is no longer shared; the test shows nothing";
+        EXPECT_EQ(setupOf(archive), 1);
+        EXPECT_EQ(shownOf(archive), u"DOCNO;DOCDATE;CONTRNAME;STATENAME;AMOUNT"_s);
+        archive->HideFields({u"DOCDATE"_s});
+        archive->SaveSetupMI->Click();
+        const QString archiveKey = archive->OwnSetupKey();
+        EXPECT_TRUE(archiveKey.endsWith(u"|4"_s)) << archiveKey.toStdString();
+        const QString kept = u"DOCNO;CONTRNAME;STATENAME;AMOUNT"_s;
+        ASSERT_EQ(shownOf(archive), kept);
+
+        // Each node afterwards, and the archive again: what that node has of its own.
+        const struct
+        {
+            int node;
+            int setup;
+            QString shown;
+            bool ownSetup;
+        } steps[] {
+            {3, 0, own, false},
+            {5, 2, u"DOCDATE;DOCNO;AMOUNT;STATENAME"_s, false},
+            {4, 1, kept, true},
+            {3, 0, own, false},
+        };
+        for (const auto &step : steps) {
+            SCOPED_TRACE(step.node);
+            TGridFrame *frame = listFrameFor(step.node);
+            ASSERT_EQ(frame, documents);
+            EXPECT_EQ(shownOf(frame), step.shown);
+            EXPECT_EQ(frame->DBGrid->OwnGridSetup() != nullptr, step.ownSetup);
+            EXPECT_EQ(frame->OwnSetupKey() == archiveKey, step.ownSetup);
+            if (!step.ownSetup) {
+                EXPECT_EQ(setupOf(frame), step.setup);
+            }
+        }
+    });
+}
+
+} // namespace kiv::sharedlistframe_db_test
