@@ -528,7 +528,9 @@ void TCustomForm::Close()
         SetModalResult(mrCancel);
         return;
     }
-    if (!CloseQuery())
+    // A program ended from outside asks nothing: nobody may be there to answer.
+    const bool asks = !(Application() && Application()->EndingWithoutAsking());
+    if (asks && !CloseQuery())
         return;
     TCloseAction action = caHide;
     DoClose(action);
