@@ -41,6 +41,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 namespace kiv::browserwindow_test {
 using namespace Qt::StringLiterals;
 using namespace shelltest;
@@ -409,10 +411,20 @@ TEST_F(BrowserWindow, theMainMenuIsTheWindowsMenuBar)
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->window(), form->Handle());
     EXPECT_TRUE(bar->isVisible());
+    // What a person sees on the bar: each menu shown holds an item that shows. "Сценарии" holds
+    // only the steps' "Назад" and "Далее", which this window never shows.
     QStringList titles;
-    for (QAction *action : bar->actions())
+    for (QAction *action : bar->actions()) {
+        if (!action->isVisible())
+            continue;
         titles << action->text().remove(u'&');
-    EXPECT_EQ(titles, (QStringList {u"Операции"_s, u"Поиск"_s, u"Печать"_s, u"Сценарии"_s}));
+        ASSERT_NE(action->menu(), nullptr) << qPrintable(titles.last());
+        const QList<QAction *> items = action->menu()->actions();
+        EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](QAction *item) {
+            return item->isVisible();
+        })) << qPrintable(titles.last());
+    }
+    EXPECT_EQ(titles, (QStringList {u"Операции"_s, u"Поиск"_s, u"Печать"_s}));
     EXPECT_GT(bar->sizeHint().width(), 0);
 
     // For a person: the window with its bar, and the search menu opened from it.

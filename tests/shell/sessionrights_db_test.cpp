@@ -179,7 +179,7 @@ TEST_F(SessionRights, theCounterpartiesFollowTheUsersRightsInTheGridAndOnTheServ
 }
 
 // "Доступность узла" denied: "Прошлые годы" shows in Петрова's tree, a click on it says why and
-// the window stays on the node it was on, captions and all.
+// the window stays on the node it was on, captions, content and the tree's highlight.
 TEST_F(SessionRights, anUnavailableNodeShowsButDoesNotOpen)
 {
     login = "Петрова/весна2024";
@@ -211,6 +211,17 @@ TEST_F(SessionRights, anUnavailableNodeShowsButDoesNotOpen)
         EXPECT_EQ(frame->TabSheet()->ImageIndex(), archiveImage);
         ASSERT_NE(frame->WinMenuItem(), nullptr);
         EXPECT_EQ(frame->WinMenuItem()->Caption(), u"Архив документов"_s);
+        // And the tree's highlight, without opening the archive again.
+        const qsizetype afterRefusal = presenter.requests.size();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(frame->DBTreeView->Selected(), node(frame, 4));
+        EXPECT_EQ(frame->DBTreeView->treeWidget()->currentItem(), node(frame, 4)->item());
+        EXPECT_EQ(presenter.requests.size(), afterRefusal);
+        EXPECT_EQ(object->FieldByName(u"ID"_s)->AsInteger(), 4);
+        // The tree still answers the user: the next click opens its node.
+        click(frame, node(frame, 2));
+        EXPECT_EQ(form->Caption(), u"Контрагенты"_s);
+        EXPECT_EQ(frame->DBTreeView->Selected(), node(frame, 2));
     });
 }
 

@@ -159,8 +159,10 @@ int RunKivb(int argc, char **argv)
         ShowExceptionAttention(QString(), &e);
         return 1;
     }
-    if (runkivb::createApplicationObjects())
+    if (runkivb::createApplicationObjects()) {
+        const SessionEndHandling sessionEnd;
         Application()->Run();
+    }
     startup.stop();
     return 0;
 }

@@ -35,13 +35,16 @@
 #include "platform/forms/kernel/tcustomform.h"
 #include "platform/forms/kernel/tscreen.h"
 #include "platform/forms/kernel/ttimer.h"
+#include "platform/ui/exceptionboundary.h"
 #include "shell/login/kivusers.h"
 #include "shell/modules/kivmdm.h"
 #include "shell/modules/kivtreedm.h"
 #include "shell/windows/kivbasef.h"
 #include "shell/windows/kivbrowf.h"
 
+#include <QCoreApplication>
 #include <QCursor>
+#include <QMetaObject>
 
 namespace kiv {
 
@@ -549,6 +552,8 @@ void TCustomBrowFrame::DBTreeViewChange(TObject *sender, TTreeNode *node)
             table->DisableControls();
         try {
             dm->GotoNode(node ? DBTreeNodeKey(node) : Variant(), forced);
+            if (node)
+                m_shownKey = DBTreeNodeKey(node);
             m_state = TNodeChangeState::Busy;
             setStatus(
                 QString::fromUtf16(kOpenNodeStatus).arg(node ? node->Text() : QString()), false);
@@ -562,12 +567,16 @@ void TCustomBrowFrame::DBTreeViewChange(TObject *sender, TTreeNode *node)
         if (disabled && tableRef)
             tableRef->EnableControls();
     } catch (const EAbort &) {
-        if (self)
+        if (self) {
             kivcbfr::restoreCaptions(this, shownBefore);
+            reselectShownNode();
+        }
     } catch (const Exception &e) {
         if (self)
             kivcbfr::restoreCaptions(this, shownBefore);
         ShowExceptionAttention(QString(), &e);
+        if (self)
+            reselectShownNode();
     }
     if (screen)
         screen->SetCursor(cursor);
@@ -583,6 +592,41 @@ void TCustomBrowFrame::DBTreeViewChange(TObject *sender, TTreeNode *node)
     }
     if (self)
         ApplyAccessRights(this);
+}
+
+// The highlight goes back to the node shown once the tree's own change is over: inside it the
+// tree would go on to take the refused node as its current one. The change handlers stay
+// detached, so nothing is opened again; a node chosen in between keeps the highlight.
+void TCustomBrowFrame::reselectShownNode()
+{
+    const WeakRef<TCustomBrowFrame> self(this);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [self] {
+            guardEntryPoint([&] {
+                if (!self || !self->DBTreeView || self->m_state != TNodeChangeState::Ready
+                    || VarIsBlank(self->m_shownKey))
+                    return;
+                TDBTreeView *tree = self->DBTreeView;
+                TTreeNode *shown = tree->FindNodeByKey(self->m_shownKey);
+                if (!shown || tree->Selected() == shown)
+                    return;
+                const TTVChangedEvent onChange = tree->OnChange;
+                const TTVChangingEvent onChanging = tree->OnChanging;
+                tree->OnChange = {};
+                tree->OnChanging = {};
+                try {
+                    tree->SetSelected(shown);
+                } catch (...) {
+                    tree->OnChange = onChange;
+                    tree->OnChanging = onChanging;
+                    throw;
+                }
+                tree->OnChange = onChange;
+                tree->OnChanging = onChanging;
+            });
+        },
+        Qt::QueuedConnection);
 }
 
 void TCustomBrowFrame::AMSelectPendingMessage(TMessage &)

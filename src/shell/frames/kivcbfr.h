@@ -192,6 +192,7 @@ private:
     void initialNavigation();
     void setStatus(const QString &text, bool append);
     void rebuildTree();
+    void reselectShownNode();
     void gotoKey(const Variant &key);
     void moveNode(TTreeNode *drag, TTreeNode *drop);
     void gotoByQuery(bool newWindow, const QString &sql);
@@ -201,6 +202,9 @@ private:
     TTreeDM *m_treeDM = nullptr;
     TNodeChangeState m_state = TNodeChangeState::Ready;
     TTreeNode *m_pendingNode = nullptr;
+    // The key of the node whose object the window shows: a refused node hands the tree's
+    // highlight back to it.
+    Variant m_shownKey;
     TTreeNode *m_dragNode = nullptr;
     TTreeNode *m_dropNode = nullptr;
     TTreeNode *m_contextNode = nullptr;

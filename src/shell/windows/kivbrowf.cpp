@@ -23,6 +23,22 @@ namespace kivbrowf {
 
 TBrowForm *g_browForm = nullptr;
 
+// A bar menu whose items all stay hidden would open on nothing: "Сценарии" holds the steps'
+// "Назад" and "Далее", whose actions this window inherits hidden and never shows (the scenarios
+// themselves are listed in each work window's tool menu).
+void hideEmptyBarMenus(TMainMenu *menu)
+{
+    TMenuItem *bar = menu ? menu->Items() : nullptr;
+    for (int i = 0; bar && i < bar->Count(); ++i) {
+        TMenuItem *sub = bar->Items(i);
+        bool shows = sub->Count() == 0;
+        for (int j = 0; j < sub->Count() && !shows; ++j)
+            shows = sub->Items(j)->Visible();
+        if (!shows)
+            sub->SetVisible(false);
+    }
+}
+
 } // namespace kivbrowf
 
 TBrowForm *BrowForm()
@@ -78,6 +94,7 @@ void TBrowForm::Init()
     // The designer's item stands with the tools, before the window sizes.
     if (DesignMI && SizeMenuItem && DesignMI->Parent() == SizeMenuItem->Parent())
         DesignMI->SetMenuIndex(SizeMenuItem->MenuIndex());
+    kivbrowf::hideEmptyBarMenus(Menu());
     if (Screen() && !Screen()->OnActiveControlChange)
         Screen()->OnActiveControlChange
             = TNotifyEvent(MakeMethod<&TBrowForm::screenActiveControlChange>(this));

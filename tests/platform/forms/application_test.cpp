@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QPushButton>
 
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace kiv {
@@ -94,6 +95,103 @@ TEST_F(ApplicationRun, terminateBeforeRunMakesRunReturnAtOnce)
     EXPECT_TRUE(Application()->Terminated());
     Application()->Run();
     EXPECT_TRUE(Application()->Terminated());
+}
+
+// The session manager as a test drives it: whether the program may ask, and what it was told.
+struct RecordingSessionEnd : ISessionEnd
+{
+    bool interaction = false;
+    int asked = 0;
+    int cancelled = 0;
+    int released = 0;
+    bool allowsInteraction() override
+    {
+        ++asked;
+        return interaction;
+    }
+    void cancel() override { ++cancelled; }
+    void release() override { ++released; }
+};
+
+// The desktop session's end asks the main form as the user's close does: its refusal (the
+// question's "Отмена") cancels the end; without interaction allowed nothing is asked. The form
+// stays open either way: the session's quit ends the program later.
+TEST_F(ApplicationRun, theSessionsEndAsksTheMainFormWhereTheManagerLetsIt)
+{
+    registerProbes();
+    TProbeForm *main = nullptr;
+    Application()->CreateForm(main);
+    main->OnCloseQuery = MakeMethod<&TProbeForm::FormCloseQuery>(main);
+    main->OnClose = MakeMethod<&TProbeForm::FormClose>(main);
+    const struct
+    {
+        const char *name;
+        bool interaction;
+        bool formAgrees;
+        bool agreed;
+        QStringList log;
+        int cancelled;
+        int released;
+    } cases[] = {
+        {"asked, the user agrees", true, true, true, {u"closequery"_s}, 0, 1},
+        {"asked, the user cancels", true, false, false, {u"closequery"_s}, 1, 1},
+        {"no interaction: nothing asked", false, false, true, {}, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        probeLog().clear();
+        main->allowClose = c.formAgrees;
+        RecordingSessionEnd session;
+        session.interaction = c.interaction;
+        EXPECT_EQ(Application()->QueryEndSession(session), c.agreed);
+        EXPECT_EQ(probeLog(), c.log);
+        EXPECT_EQ(session.cancelled, c.cancelled);
+        EXPECT_EQ(session.released, c.released);
+        EXPECT_FALSE(Application()->Terminated());
+        EXPECT_FALSE(Application()->EndingWithoutAsking());
+    }
+}
+
+// Ended from outside, the program closes its main form as the user's close would (its OnClose
+// runs: the shell frees its windows and connections there) but asks nothing, even where the
+// form would refuse.
+TEST_F(ApplicationRun, anEndFromOutsideClosesTheMainFormWithoutAsking)
+{
+    registerProbes();
+    const struct
+    {
+        const char *name;
+        std::function<void()> end;
+    } cases[] = {
+        {"SIGTERM", [] { std::raise(SIGTERM); }},
+        {"the session's quit",
+            [] {
+                QEvent quit(QEvent::Quit);
+                EXPECT_TRUE(QCoreApplication::sendEvent(QCoreApplication::instance(), &quit));
+            }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TProbeForm *main = nullptr;
+        Application()->CreateForm(main);
+        main->OnCloseQuery = MakeMethod<&TProbeForm::FormCloseQuery>(main);
+        main->OnClose = MakeMethod<&TProbeForm::FormClose>(main);
+        main->allowClose = false;
+        probeLog().clear();
+        {
+            const SessionEndHandling handling;
+            c.end();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(Application()->EndingWithoutAsking());
+            EXPECT_TRUE(Application()->Terminated());
+            Application()->Run();
+        }
+        EXPECT_EQ(probeLog(), QStringList {u"close"_s});
+        // The next case gets an application of its own.
+        DoneFormsLayer();
+        InitFormsLayer();
+        registerProbes();
+    }
 }
 
 TEST(Application, startUpAndShutDownTwiceLeaveOneApplicationAndScreenEachTime)

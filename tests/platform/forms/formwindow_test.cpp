@@ -89,6 +89,7 @@ TEST(FormWindow, positionCentresAtTheFirstShowOnTheScreenOrTheOwner)
         TComponent *owner;
         QPoint expected;
         QPoint designed = {30, 40};
+        bool frameAtFarEdges = false;
     } cases[] = {
         {"designed place kept", poDesigned, nullptr, {30, 40}},
         {"screen centre", poScreenCenter, nullptr,
@@ -96,10 +97,10 @@ TEST(FormWindow, positionCentresAtTheFirstShowOnTheScreenOrTheOwner)
         {"desktop centre", poDesktopCenter, nullptr,
             {screen.x() + (screen.width() - 200) / 2, screen.y() + (screen.height() - 100) / 2}},
         {"owner form centre", poOwnerFormCenter, owner.get(), {200, 200}},
-        // Regression: a window designed for a bigger screen ran off a small one's edges.
-        {"designed place past the right and bottom edges", poDesigned, nullptr,
-            {screen.x() + screen.width() - 200, screen.y() + screen.height() - 100},
-            {screen.x() + screen.width() - 50, screen.y() + screen.height() - 20}},
+        // Regression: a window designed for a bigger screen ran off a small one's edges. Its
+        // frame, where the platform draws one, stands inside too.
+        {"designed place past the right and bottom edges", poDesigned, nullptr, {},
+            {screen.x() + screen.width() - 50, screen.y() + screen.height() - 20}, true},
         {"designed place before the left and top edges", poDesigned, nullptr,
             {screen.x(), screen.y()}, {screen.x() - 80, screen.y() - 60}},
     };
@@ -110,7 +111,10 @@ TEST(FormWindow, positionCentresAtTheFirstShowOnTheScreenOrTheOwner)
         form->SetPosition(c.position);
         form->Show();
         QCoreApplication::processEvents();
-        EXPECT_EQ(QPoint(form->Left(), form->Top()), c.expected);
+        if (c.frameAtFarEdges)
+            EXPECT_EQ(form->widget()->frameGeometry().bottomRight(), screen.bottomRight());
+        else
+            EXPECT_EQ(QPoint(form->Left(), form->Top()), c.expected);
         EXPECT_EQ(QSize(form->Width(), form->Height()), QSize(200, 100));
         form->Hide();
     }
@@ -122,6 +126,89 @@ TEST(FormWindow, positionCentresAtTheFirstShowOnTheScreenOrTheOwner)
     maximised->Show();
     QCoreApplication::processEvents();
     EXPECT_EQ(maximised->WindowState(), wsMaximized);
+}
+
+// Where the window and its frame stand, as the window system has them.
+struct ShownWindow
+{
+    QRect frame;
+    QRect client;
+};
+ShownWindow shownWindow(const TForm *form)
+{
+    return {form->widget()->frameGeometry(), form->widget()->geometry()};
+}
+
+// A window designed or stored for a bigger screen fits the screen's free area, frame and all,
+// when it is first shown and when it is restored from maximised; one that fits keeps its size.
+TEST(FormWindow, aWindowLargerThanTheScreenIsMadeToFitIt)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct
+    {
+        const char *name;
+        TPosition position;
+        QRect designed;
+        TWindowState firstState;
+        bool fitsAsDesigned;
+    } cases[] = {
+        {"wider and taller at its designed place", poDesigned,
+            {screen.x() + 30, screen.y() + 40, screen.width() + 200, screen.height() + 100},
+            wsNormal, false},
+        {"taller only, near the bottom edge", poDesigned,
+            {screen.x() + 10, screen.y() + screen.height() - 50, 300, screen.height() + 20},
+            wsNormal, false},
+        {"wider only, centred on the screen", poScreenCenter, {0, 0, screen.width() + 50, 120},
+            wsNormal, false},
+        {"smaller: kept as it is", poDesigned, {screen.x() + 30, screen.y() + 40, 300, 200},
+            wsNormal, true},
+        // Regression: the main window restored from maximised kept the screen's whole size, and
+        // its bottom ran below the screen.
+        {"the screen's whole size, shown maximised, then restored", poDesigned,
+            {screen.x(), screen.y(), screen.width(), screen.height()}, wsMaximized, false},
+        {"larger than the screen, shown maximised, then restored", poDesigned,
+            {screen.x(), screen.y(), screen.width() + 300, screen.height() + 200}, wsMaximized,
+            false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const OwnedPtr<TForm> form = newForm();
+        form->SetBorderStyle(TFormBorderStyle::bsSizeable);
+        form->SetBounds(c.designed.x(), c.designed.y(), c.designed.width(), c.designed.height());
+        form->SetPosition(c.position);
+        form->SetWindowState(c.firstState);
+        form->Show();
+        QCoreApplication::processEvents();
+        if (c.firstState != wsNormal) {
+            ASSERT_EQ(form->WindowState(), c.firstState);
+            form->SetWindowState(wsNormal);
+            // The platform sends the restored size; the fit follows it.
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+        }
+        ASSERT_EQ(form->WindowState(), wsNormal);
+        const ShownWindow shown = shownWindow(form.get());
+        EXPECT_TRUE(screen.contains(shown.frame))
+            << "frame " << shown.frame.x() << "," << shown.frame.y() << " " << shown.frame.width()
+            << "x" << shown.frame.height();
+        EXPECT_EQ(QSize(form->Width(), form->Height()), shown.client.size());
+        if (c.fitsAsDesigned) {
+            EXPECT_EQ(shown.client.size(), c.designed.size());
+        } else {
+            // As large as the free area lets it be in the direction that did not fit.
+            const bool wide = c.designed.width() >= screen.width();
+            const bool tall = c.designed.height() >= screen.height();
+            if (wide)
+                EXPECT_EQ(shown.frame.width(), screen.width());
+            else
+                EXPECT_EQ(shown.client.width(), c.designed.width());
+            if (tall)
+                EXPECT_EQ(shown.frame.height(), screen.height());
+            else
+                EXPECT_EQ(shown.client.height(), c.designed.height());
+        }
+        form->Hide();
+    }
 }
 
 // The inner size is the client area the aligned controls fill, before and after showing.

@@ -7,11 +7,20 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QObject>
+#include <QSocketNotifier>
 #include <QWidget>
+#if QT_CONFIG(sessionmanager)
+#include <QSessionManager>
+#endif
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace kiv {
 
@@ -129,15 +138,42 @@ void TApplication::formDestroyed(TCustomForm *form)
 
 void TApplication::Run()
 {
-    if (m_terminated)
-        return;
-    if (m_mainForm && m_showMainForm)
-        m_mainForm->Show();
-    QEventLoop loop;
-    enterLoop(&loop);
-    while (!m_terminated)
-        loop.exec();
-    leaveLoop(&loop);
+    if (!m_terminated) {
+        if (m_mainForm && m_showMainForm)
+            m_mainForm->Show();
+        QEventLoop loop;
+        enterLoop(&loop);
+        while (!m_terminated)
+            loop.exec();
+        leaveLoop(&loop);
+    }
+    // Ended from outside: the main form closes once every loop is over, so nothing a dialog
+    // still on the stack uses is freed under it.
+    if (m_endingWithoutAsking && m_mainForm)
+        m_mainForm->Close();
+}
+
+bool TApplication::QueryEndSession(ISessionEnd &session)
+{
+    if (!m_mainForm || !session.allowsInteraction())
+        return true;
+    bool agreed = false;
+    try {
+        agreed = m_mainForm->CloseQuery();
+    } catch (...) {
+        // A save that failed: the session waits, so that the user can see to the changes.
+        HandleException(this);
+    }
+    if (!agreed)
+        session.cancel();
+    session.release();
+    return agreed;
+}
+
+void TApplication::EndWithoutAsking()
+{
+    m_endingWithoutAsking = true;
+    Terminate();
 }
 
 void TApplication::Terminate()
@@ -268,6 +304,124 @@ void Halt(int exitCode)
     std::fflush(stderr);
     // No static destructors: Qt's objects are still alive on main's stack.
     std::_Exit(exitCode);
+}
+
+// Session end and termination signals
+
+namespace {
+
+// The write end the signal handler tells the event loop through; -1 outside SessionEndHandling.
+volatile std::sig_atomic_t g_signalFd = -1;
+
+extern "C" void onTerminationSignal(int)
+{
+    const int savedErrno = errno;
+    const char byte = 1;
+    if (g_signalFd >= 0)
+        (void)!::write(g_signalFd, &byte, 1);
+    errno = savedErrno;
+}
+
+#if QT_CONFIG(sessionmanager)
+class QtSessionEnd : public ISessionEnd
+{
+public:
+    explicit QtSessionEnd(QSessionManager &manager)
+        : m_manager(manager)
+    { }
+    bool allowsInteraction() override { return m_manager.allowsInteraction(); }
+    void cancel() override { m_manager.cancel(); }
+    void release() override { m_manager.release(); }
+
+private:
+    QSessionManager &m_manager;
+};
+#endif
+
+// The quit the session manager sends when the session dies would close the windows one by one,
+// asking as the user's close does; it ends the program from outside instead.
+class QuitFilter : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != QCoreApplication::instance() || event->type() != QEvent::Quit
+            || !Application())
+            return false;
+        Application()->EndWithoutAsking();
+        return true;
+    }
+};
+
+constexpr int kEndSignals[] = {SIGTERM};
+
+} // namespace
+
+struct SessionEndHandling::State
+{
+    int fds[2] = {-1, -1};
+    struct sigaction previous[std::size(kEndSignals)] = {};
+    std::unique_ptr<QSocketNotifier> notifier;
+    std::unique_ptr<QuitFilter> quitFilter;
+    QMetaObject::Connection commitData;
+};
+
+SessionEndHandling::SessionEndHandling()
+    : m_state(std::make_unique<State>())
+{
+    State &state = *m_state;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, state.fds) == 0) {
+        state.notifier = std::make_unique<QSocketNotifier>(state.fds[0], QSocketNotifier::Read);
+        const int readFd = state.fds[0];
+        QObject::connect(state.notifier.get(), &QSocketNotifier::activated, [readFd] {
+            char bytes[16];
+            while (::read(readFd, bytes, sizeof bytes) > 0) { }
+            guardEntryPoint([] {
+                if (Application())
+                    Application()->EndWithoutAsking();
+            });
+        });
+        g_signalFd = state.fds[1];
+        struct sigaction action = {};
+        action.sa_handler = onTerminationSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (std::size_t i = 0; i < std::size(kEndSignals); ++i)
+            ::sigaction(kEndSignals[i], &action, &state.previous[i]);
+    }
+    if (QCoreApplication *application = QCoreApplication::instance()) {
+        state.quitFilter = std::make_unique<QuitFilter>();
+        application->installEventFilter(state.quitFilter.get());
+    }
+#if QT_CONFIG(sessionmanager)
+    if (auto *application = qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        state.commitData = QObject::connect(
+            application, &QGuiApplication::commitDataRequest, [](QSessionManager &manager) {
+                guardEntryPoint([&] {
+                    QtSessionEnd session(manager);
+                    if (Application())
+                        Application()->QueryEndSession(session);
+                });
+            });
+#endif
+}
+
+SessionEndHandling::~SessionEndHandling()
+{
+    State &state = *m_state;
+    QObject::disconnect(state.commitData);
+    state.quitFilter.reset();
+    if (state.fds[0] >= 0) {
+        for (std::size_t i = 0; i < std::size(kEndSignals); ++i)
+            ::sigaction(kEndSignals[i], &state.previous[i], nullptr);
+        g_signalFd = -1;
+        state.notifier.reset();
+        ::close(state.fds[0]);
+        ::close(state.fds[1]);
+    }
 }
 
 } // namespace kiv

@@ -6,6 +6,7 @@
 #include "platform/forms/graphics/graphicstypes.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QEventLoop;
@@ -20,6 +21,20 @@ template<> struct ValueTraits<Exception *>
 };
 
 KIV_EVENT(TExceptionEvent, void(TObject *, Exception *), "Sender", "E")
+
+// The end of the desktop session as its manager puts it to the program: Qt's session manager in
+// the program, a stand-in in tests.
+class ISessionEnd
+{
+public:
+    virtual ~ISessionEnd() = default;
+    // Whether the user may be asked now; the manager may keep the program waiting for its turn.
+    virtual bool allowsInteraction() = 0;
+    // The user wants the session to go on.
+    virtual void cancel() = 0;
+    // The asking is over.
+    virtual void release() = 0;
+};
 
 // The application object: one per run, made by the forms layer's start-up (Application()).
 //
@@ -55,6 +70,14 @@ public:
     void Run();
     void Terminate();
     bool Terminated() const { return m_terminated; }
+    // The desktop session is ending. Where the manager lets the program ask, the main form is
+    // asked as when the user closes it (its CloseQuery), and a refusal cancels the session's
+    // end; otherwise nothing is asked. Answers whether the program agrees to end.
+    bool QueryEndSession(ISessionEnd &session);
+    // The program is ended from outside (a termination signal, the session's end): every loop
+    // ends, then Run closes the main form as the user's close would, but no form asks.
+    void EndWithoutAsking();
+    bool EndingWithoutAsking() const { return m_endingWithoutAsking; }
     // Handles every pending event and returns.
     void ProcessMessages();
     // Handles one event, waiting for one when none is pending.
@@ -113,6 +136,7 @@ private:
     // every window, message boxes included.
     QString m_title;
     bool m_terminated = false;
+    bool m_endingWithoutAsking = false;
     QString m_helpFile;
     QString m_hint;
     bool m_showHint = true;
@@ -130,6 +154,22 @@ private:
 TApplication *Application();
 class TScreen;
 TScreen *Screen();
+
+// While it lives, SIGTERM ends the program in order (EndWithoutAsking), the desktop
+// session's end is put to the user (QueryEndSession), and the quit that ends the session is
+// taken as an end from outside. The program makes one around its run.
+class SessionEndHandling
+{
+public:
+    SessionEndHandling();
+    ~SessionEndHandling();
+    SessionEndHandling(const SessionEndHandling &) = delete;
+    SessionEndHandling &operator=(const SessionEndHandling &) = delete;
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 
 // Ends the program with the code (codes above 255 become 255, below 0 become 0) after the halt
 // procedure the program installed (its orderly shut-down); returns never.

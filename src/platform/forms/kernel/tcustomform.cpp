@@ -15,9 +15,12 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QMargins>
 #include <QMenuBar>
+#include <QMetaObject>
 #include <QScreen>
 #include <QWidget>
+#include <QWindowStateChangeEvent>
 
 #include <algorithm>
 #include <map>
@@ -382,8 +385,9 @@ void TCustomForm::applyPosition()
     keepOnScreen();
 }
 
-// A window designed for a bigger screen (or centred on an owner near an edge) is moved, not
-// resized, to stand inside the screen's free area as far as its size allows.
+// A window designed or stored for a bigger screen is made as small as the screen's free area,
+// and one off its edges (or centred on an owner near one) is moved inside it. Once the window is
+// shown, its frame counts too: the window system places the frame where the form says.
 void TCustomForm::keepOnScreen()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
@@ -391,10 +395,43 @@ void TCustomForm::keepOnScreen()
     if (!screen || WindowState() != wsNormal)
         return;
     const QRect area = screen->availableGeometry();
-    const int left = std::max(area.left(), std::min(Left(), area.x() + area.width() - Width()));
-    const int top = std::max(area.top(), std::min(Top(), area.y() + area.height() - Height()));
-    if (left != Left() || top != Top())
-        SetBounds(left, top, Width(), Height());
+    QPoint place(Left(), Top());
+    QMargins frame;
+    if (const QWidget *window = widget(); window && window->isVisible()) {
+        const QRect outer = window->frameGeometry();
+        const QRect inner = window->geometry();
+        place = outer.topLeft();
+        frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+            outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    }
+    const int frameWidth = frame.left() + frame.right();
+    const int frameHeight = frame.top() + frame.bottom();
+    const int width = std::max(1, std::min(Width(), area.width() - frameWidth));
+    const int height = std::max(1, std::min(Height(), area.height() - frameHeight));
+    const int left
+        = std::max(area.left(), std::min(place.x(), area.x() + area.width() - width - frameWidth));
+    const int top = std::max(
+        area.top(), std::min(place.y(), area.y() + area.height() - height - frameHeight));
+    if (left != place.x() || top != place.y() || width != Width() || height != Height())
+        SetBounds(left, top, width, height);
+}
+
+// Restored from maximised or minimised, the window gets back the size it had before, which may
+// be a bigger screen's. The window system sends that size after the state (X11 window managers
+// and the offscreen platform alike), so the fit waits for it; a fit is also tried at once in case
+// the size stays. A window shown for the first time gets its frame the same way.
+void TCustomForm::fitOnScreenLater()
+{
+    const WeakRef<TCustomForm> self(this);
+    QMetaObject::invokeMethod(
+        widget(),
+        [self] {
+            guardEntryPoint([&] {
+                if (self && self->widget() && self->widget()->isVisible())
+                    self->keepOnScreen();
+            });
+        },
+        Qt::QueuedConnection);
 }
 
 namespace {
@@ -466,6 +503,8 @@ void TCustomForm::Show()
 void TCustomForm::FirstShow()
 {
     applyPosition();
+    // Before the window system has framed the window, its frame is not known yet.
+    m_fitPending = !Parent();
     focusShownControl(this, ActiveControl());
 }
 
@@ -489,7 +528,9 @@ void TCustomForm::Close()
         SetModalResult(mrCancel);
         return;
     }
-    if (!CloseQuery())
+    // A program ended from outside asks nothing: nobody may be there to answer.
+    const bool asks = !(Application() && Application()->EndingWithoutAsking());
+    if (asks && !CloseQuery())
         return;
     TCloseAction action = caHide;
     DoClose(action);
@@ -707,6 +748,18 @@ bool TCustomForm::widgetEvent(QObject *watched, QEvent *event)
             Activate();
         else if (event->type() == QEvent::WindowDeactivate)
             Deactivate();
+        else if (event->type() == QEvent::WindowStateChange) {
+            m_fitPending = WindowState() == wsNormal
+                && (static_cast<QWindowStateChangeEvent *>(event)->oldState()
+                    & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+            if (m_fitPending)
+                fitOnScreenLater();
+        } else if ((event->type() == QEvent::Resize || event->type() == QEvent::Move)
+            && m_fitPending) {
+            m_fitPending = false;
+            fitOnScreenLater();
+        } else if (event->type() == QEvent::Hide)
+            m_fitPending = false;
     }
     return TScrollingWinControl::widgetEvent(watched, event);
 }

@@ -160,6 +160,7 @@ private:
     void applyWindowFlags();
     void applyPosition();
     void keepOnScreen();
+    void fitOnScreenLater();
     void closeModal();
     TCustomButton *findButton(bool defaultButton) const;
     TCustomButton *dialogButton(const TWinControl *control, bool defaultButton) const;
@@ -172,6 +173,9 @@ private:
     int m_modalResult = 0;
     bool m_modal = false;
     bool m_active = false;
+    // Shown or restored: the place and size the window system gives next (with the frame it has
+    // put around the window, or the size it restored) are fitted to the screen once more.
+    bool m_fitPending = false;
     bool m_keyPreview = false;
     TFormBorderStyle m_borderStyle = TFormBorderStyle::bsSizeable;
     TBorderIcons m_borderIcons {biSystemMenu, biMinimize, biMaximize};
