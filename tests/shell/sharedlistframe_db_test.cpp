@@ -7,6 +7,7 @@
 #include "platform/forms/actions/tmenuitem.h"
 #include "shell/frames/kivclnfr.h"
 #include "shell/frames/kivgridfr.h"
+#include "shell/frames/kivgridownsetup.h"
 #include "shell/modules/kivtreedm.h"
 #include "shell/windows/kivbasef.h"
 #include "shell/windows/kivmainf.h"
@@ -99,6 +100,41 @@ TEST_F(SharedListFrame, eachNodeShowsItsOwnColumnsAndItsOwnKeptSetup)
                 EXPECT_EQ(setupOf(frame), step.setup);
             }
         }
+    });
+}
+
+// A set-up kept before set-ups were kept per node (under the frame's key alone) still serves
+// the nodes that have none of their own, and "Настройки по умолчанию" removes it as well.
+TEST_F(SharedListFrame, aSetupKeptForTheWholeFrameServesItsNodesUntilDefaultsAreAsked)
+{
+    runLoggedIn([](TBrowForm *) {
+        QCoreApplication::processEvents();
+        TGridFrame *archive = listFrameFor(4);
+        ASSERT_NE(archive, nullptr);
+        archive->HideFields({u"DOCDATE"_s});
+        archive->SaveSetupMI->Click();
+        const QString nodeKey = archive->OwnSetupKey();
+        ASSERT_TRUE(nodeKey.endsWith(u"|4"_s)) << nodeKey.toStdString();
+        const QString frameKey = nodeKey.chopped(2);
+        const std::optional<TOwnGridSetup> kept = ReadOwnGridSetup(nodeKey);
+        ASSERT_TRUE(kept.has_value());
+        ASSERT_TRUE(WriteOwnGridSetup(frameKey, *kept));
+        DeleteOwnGridSetup(nodeKey);
+
+        const QString shown = u"DOCNO;CONTRNAME;STATENAME;AMOUNT"_s;
+        listFrameFor(3);
+        TGridFrame *frame = listFrameFor(4);
+        ASSERT_EQ(frame, archive);
+        EXPECT_EQ(shownOf(frame), shown);
+        EXPECT_NE(frame->DBGrid->OwnGridSetup(), nullptr);
+
+        frame->RestoreDefaultSetupMI->Click();
+        EXPECT_FALSE(ReadOwnGridSetup(frameKey).has_value());
+        EXPECT_EQ(frame->DBGrid->OwnGridSetup(), nullptr);
+        listFrameFor(3);
+        frame = listFrameFor(4);
+        EXPECT_EQ(setupOf(frame), 1);
+        EXPECT_EQ(shownOf(frame), u"DOCNO;DOCDATE;CONTRNAME;STATENAME;AMOUNT"_s);
     });
 }
 

@@ -826,6 +826,9 @@ void TGridFrame::RestoreDefaultSetupMIClick(TObject *)
     if (!DBGrid)
         return;
     DeleteOwnGridSetup(OwnSetupKey());
+    // The set-up kept before set-ups were kept per node is the fallback of every node.
+    if (const QString shared = ownSetupKeyOf(false); shared != OwnSetupKey())
+        DeleteOwnGridSetup(shared);
     restoreDefaults();
 }
 
@@ -867,14 +870,19 @@ QString TGridFrame::OwnSetupKey() const
 {
     if (!m_ownSetupKey.isEmpty())
         return m_ownSetupKey;
+    return ownSetupKeyOf(true);
+}
+
+QString TGridFrame::ownSetupKeyOf(bool node) const
+{
     TDataSet *dataSet = gridDataSet();
     TListDesc *list = dataSet ? ListDescOf(dataSet) : nullptr;
     if (!list)
         return {};
     QString context = m_ownSetupPlace.isEmpty() ? ownSetupPlace() : m_ownSetupPlace;
     // The nodes of one panel script share the frame, not their set-ups.
-    if (const std::optional<int> node = frameClientObject(this); node && *node != 0)
-        context += u'|' + QString::number(*node);
+    if (const std::optional<int> object = frameClientObject(this); node && object && *object != 0)
+        context += u'|' + QString::number(*object);
     return OwnGridSetupKey(
         OwnGridSetupDatabase(LoginConnectionText()), LoginUserName(), list->GetName(), context);
 }
@@ -970,7 +978,10 @@ void TGridFrame::applyKeptSetup()
     if (!DBGrid || !list || !list->Props())
         return;
     const QString key = m_ownSetupKey;
-    const std::optional<TOwnGridSetup> kept = ReadOwnGridSetup(key);
+    std::optional<TOwnGridSetup> kept = ReadOwnGridSetup(key);
+    // Set-ups were once kept per frame, shared by its nodes: such a one still serves them.
+    if (const QString shared = ownSetupKeyOf(false); !kept && shared != key)
+        kept = ReadOwnGridSetup(shared);
     if (!kept)
         return;
     // Only a set-up that still shows a column of the list is taken; a closed list has no fields

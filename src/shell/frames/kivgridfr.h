@@ -176,6 +176,8 @@ private:
     void restoreDefaults();
     // The script and the frame's place, the key's context without the node.
     QString ownSetupPlace() const;
+    // The user's own set-up key, with the node shown (the key used now) or without (the older one).
+    QString ownSetupKeyOf(bool node) const;
     // The set-up kept under the key (m_ownSetupKey) becomes the grid's.
     void applyKeptSetup();
 
