@@ -100,6 +100,23 @@ protected:
         return made;
     }
 
+    // Opens a table over a select the driver refuses; answers the one text shown and counts the
+    // application's ends asked for.
+    QString openRefused(const QString &message, const QString &sqlState, int &terminated)
+    {
+        drivers.driver().setError(u"select * from ALIASES"_s, message, sqlState);
+        conn->Connect();
+        setTerminateHook([&terminated] { ++terminated; });
+        AnsweringPresenter presenter({IDOK});
+        ScopedMessagePresenter scope(presenter);
+        TKIVAliasesTable *aliases = table();
+        aliases->SetConnection(conn.get());
+        EXPECT_THROW(aliases->Open(), EAbort);
+        setTerminateHook({});
+        EXPECT_EQ(presenter.requests.size(), 1);
+        return presenter.requests.empty() ? QString() : presenter.requests[0].text;
+    }
+
     RecordingDriverScope drivers;
     std::shared_ptr<TKivAliasesTestSettings> settings = std::make_shared<TKivAliasesTestSettings>();
     OwnedPtr<TZConnection> conn {TZConnection::Create(nullptr)};
@@ -199,20 +216,10 @@ TEST_F(KivAliasesTable, OpenLoadsTheAliasListAndCloses)
 
 TEST_F(KivAliasesTable, CursorThatFailsIsShownAndEndsTheApplication)
 {
-    drivers.driver().setError(u"select * from ALIASES"_s, u"relation \"aliases\" does not exist"_s);
-    conn->Connect();
     int terminated = 0;
-    setTerminateHook([&terminated] { ++terminated; });
-    AnsweringPresenter presenter({IDOK});
-    ScopedMessagePresenter scope(presenter);
-    TKIVAliasesTable *aliases = table();
-    aliases->SetConnection(conn.get());
-    EXPECT_THROW(aliases->Open(), EAbort);
-    setTerminateHook({});
+    const QString text = openRefused(u"relation \"aliases\" does not exist"_s, {}, terminated);
     EXPECT_EQ(terminated, 1);
-    ASSERT_EQ(presenter.requests.size(), 1);
-    EXPECT_TRUE(presenter.requests[0].text.startsWith(u"Ошибка создания курсора:"_s))
-        << presenter.requests[0].text.toStdString();
+    EXPECT_TRUE(text.startsWith(u"Ошибка создания курсора:"_s)) << text.toStdString();
     EXPECT_FALSE(AliasesTableLoaded());
 }
 
@@ -231,17 +238,9 @@ class KivAliasesCursorFailure : public KivAliasesTable,
 // server's words alone.
 TEST_P(KivAliasesCursorFailure, MissingTableNamesTheProgramSetup)
 {
-    drivers.driver().setError(u"select * from ALIASES"_s, u"server says no"_s, GetParam().sqlState);
-    conn->Connect();
-    setTerminateHook([] {});
-    AnsweringPresenter presenter({IDOK});
-    ScopedMessagePresenter scope(presenter);
-    TKIVAliasesTable *aliases = table();
-    aliases->SetConnection(conn.get());
-    EXPECT_THROW(aliases->Open(), EAbort);
-    setTerminateHook({});
-    ASSERT_EQ(presenter.requests.size(), 1);
-    const QString text = presenter.requests[0].text;
+    int terminated = 0;
+    const QString text = openRefused(u"server says no"_s, GetParam().sqlState, terminated);
+    EXPECT_EQ(terminated, 1);
     const QString cursorLine = u"Ошибка создания курсора: server says no"_s;
     if (GetParam().namesMissingSetup)
         EXPECT_EQ(text, QString::fromUtf16(datamsg::kNoProgramSetup) + u'\n' + cursorLine);
