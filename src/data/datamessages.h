@@ -16,5 +16,9 @@ inline constexpr char16_t kProgressClassInUse[]
     = u"The progress level class changed while levels are pushed";
 // %1: the column.
 inline constexpr char16_t kAccessColumnMissing[] = u"В списке прав доступа нет столбца %1";
+// The login's database has no ALIASES: most likely another database than the program's.
+inline constexpr char16_t kNoProgramSetup[]
+    = u"В базе данных нет настроек программы (таблицы ALIASES). Проверьте, что для входа "
+      u"указана база данных программы и что её настройки загружены.";
 
 } // namespace kiv::datamsg

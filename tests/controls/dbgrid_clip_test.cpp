@@ -115,6 +115,12 @@ TEST(DBGridPasteText, LinesAndCells)
         {u"a\r\n\r\nb\r\n"_s, {u"a"_s, u""_s, u"b"_s}},
         {u"z"_s, {u"z"_s}},
         {u""_s, {}},
+        // Plain text from other programs breaks its lines with LF alone.
+        {u"x\ty\np\tq\n"_s, {u"x\ty"_s, u"p\tq"_s}},
+        {u"x\np"_s, {u"x"_s, u"p"_s}},
+        {u"a\n\nb\n"_s, {u"a"_s, u""_s, u"b"_s}},
+        // In the grid's own text a lone LF is a multi-line value's.
+        {u"a\nb\tc\r\nd\r\n"_s, {u"a\nb\tc"_s, u"d"_s}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(SplitPastedLines(c.text), c.lines) << c.text.toStdString();

@@ -19,6 +19,7 @@
 #include "platform/ui/keyboard.h"
 
 #include <QApplication>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -294,6 +295,14 @@ TEST_F(DBGridClipboard, PasteWithoutALineBreakOpensTheEditor)
     grid->PasteFromClipboard(TShiftState {ssCtrl});
     EXPECT_TRUE(grid->EditorMode());
     EXPECT_EQ(dataSet->RecordCount(), 3);
+    ASSERT_NE(grid->InplaceEditor(), nullptr);
+    EXPECT_EQ(grid->InplaceEditor()->text(), u"abc"_s) << "the value goes into the editor";
+    // Again in the open editor: at its cursor, not lost to the grid's key.
+    Clipboard()->SetAsText(u"Да "_s);
+    grid->InplaceEditor()->setCursorPosition(0);
+    Word key = 'V';
+    grid->KeyDown(key, {ssCtrl});
+    EXPECT_EQ(grid->InplaceEditor()->text(), u"Да abc"_s);
     grid->HideEditor();
     dbgrid_testing::dbVector(grid, 1)->SetReadOnly(true);
     grid->PasteFromClipboard(TShiftState {ssCtrl});

@@ -4,6 +4,7 @@
 #include "data/connections/tconndesc.h"
 #include "data/connections/tkivaliasestable.h"
 #include "data/connections/tkivaliaslist.h"
+#include "data/datamessages.h"
 #include "env/databasekind.h"
 #include "env/trootenv.h"
 #include "foundation/kivlog.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/terminateapplication.h"
 #include "support/answeringpresenter.h"
 #include "support/demodatabase.h"
+#include "support/pgsession.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -96,6 +98,23 @@ protected:
     {
         auto *made = TKIVAliasesTable::Create(owner.get());
         return made;
+    }
+
+    // Opens a table over a select the driver refuses; answers the one text shown and counts the
+    // application's ends asked for.
+    QString openRefused(const QString &message, const QString &sqlState, int &terminated)
+    {
+        drivers.driver().setError(u"select * from ALIASES"_s, message, sqlState);
+        conn->Connect();
+        setTerminateHook([&terminated] { ++terminated; });
+        AnsweringPresenter presenter({IDOK});
+        ScopedMessagePresenter scope(presenter);
+        TKIVAliasesTable *aliases = table();
+        aliases->SetConnection(conn.get());
+        EXPECT_THROW(aliases->Open(), EAbort);
+        setTerminateHook({});
+        EXPECT_EQ(presenter.requests.size(), 1);
+        return presenter.requests.empty() ? QString() : presenter.requests[0].text;
     }
 
     RecordingDriverScope drivers;
@@ -197,22 +216,44 @@ TEST_F(KivAliasesTable, OpenLoadsTheAliasListAndCloses)
 
 TEST_F(KivAliasesTable, CursorThatFailsIsShownAndEndsTheApplication)
 {
-    drivers.driver().setError(u"select * from ALIASES"_s, u"relation \"aliases\" does not exist"_s);
-    conn->Connect();
     int terminated = 0;
-    setTerminateHook([&terminated] { ++terminated; });
-    AnsweringPresenter presenter({IDOK});
-    ScopedMessagePresenter scope(presenter);
-    TKIVAliasesTable *aliases = table();
-    aliases->SetConnection(conn.get());
-    EXPECT_THROW(aliases->Open(), EAbort);
-    setTerminateHook({});
+    const QString text = openRefused(u"relation \"aliases\" does not exist"_s, {}, terminated);
     EXPECT_EQ(terminated, 1);
-    ASSERT_EQ(presenter.requests.size(), 1);
-    EXPECT_TRUE(presenter.requests[0].text.startsWith(u"Ошибка создания курсора:"_s))
-        << presenter.requests[0].text.toStdString();
+    EXPECT_TRUE(text.startsWith(u"Ошибка создания курсора:"_s)) << text.toStdString();
     EXPECT_FALSE(AliasesTableLoaded());
 }
+
+struct KivAliasesCursorFailureCase
+{
+    const char *name;
+    QString sqlState;
+    bool namesMissingSetup;
+};
+
+class KivAliasesCursorFailure : public KivAliasesTable,
+                                public testing::WithParamInterface<KivAliasesCursorFailureCase>
+{ };
+
+// A login's database without the aliases table is told as such; other failures keep the
+// server's words alone.
+TEST_P(KivAliasesCursorFailure, MissingTableNamesTheProgramSetup)
+{
+    int terminated = 0;
+    const QString text = openRefused(u"server says no"_s, GetParam().sqlState, terminated);
+    EXPECT_EQ(terminated, 1);
+    const QString cursorLine = u"Ошибка создания курсора: server says no"_s;
+    if (GetParam().namesMissingSetup)
+        EXPECT_EQ(text, QString::fromUtf16(datamsg::kNoProgramSetup) + u'\n' + cursorLine);
+    else
+        EXPECT_EQ(text, cursorLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, KivAliasesCursorFailure,
+    testing::Values(KivAliasesCursorFailureCase {"UndefinedTable", u"42P01"_s, true},
+        KivAliasesCursorFailureCase {"UndefinedColumn", u"42703"_s, false},
+        KivAliasesCursorFailureCase {"PermissionDenied", u"42501"_s, false},
+        KivAliasesCursorFailureCase {"NoState", QString(), false}),
+    datatest::caseName<KivAliasesCursorFailureCase>);
 
 // The demo database's aliases through the table.
 class DbKivAliasesTable : public testing::Test
@@ -249,6 +290,38 @@ TEST_F(DbKivAliasesTable, LoadsTheDemoAliasesAndCloses)
     EXPECT_EQ(setup->GetConnDesc()->SelectProcKind(), spkSelect);
     EXPECT_EQ(setup->GetConnDesc()->ParamPrefix(), QString());
     EXPECT_EQ(list->FindAlias(u"KIV"_s)->DisplayName(), u"Основные данные"_s);
+}
+
+// A database the program's setup was never loaded into: the real server's answer is told as
+// a missing setup.
+TEST_F(DbKivAliasesTable, DatabaseWithoutTheSetupIsNamedAsSuch)
+{
+    kivtest::DemoDatabase database;
+    ASSERT_TRUE(database.isReady());
+    {
+        kivtest::PgSession session(database.pgConnectionText());
+        const kivtest::PgResult dropped = session.exec("drop table ALIASES cascade");
+        ASSERT_TRUE(dropped.ok) << dropped.error;
+    }
+    InitRootEnv();
+    setTerminateHook([] {});
+    AnsweringPresenter presenter({IDOK});
+    ScopedMessagePresenter scope(presenter);
+    const QString text = QString::fromStdString(database.connectionText());
+    auto *aliases = TKIVAliasesTable::Create(owner.get());
+    aliases->SetConnectionString(text);
+    aliases->SetConnection(GetConnection(text));
+    EXPECT_THROW(aliases->Open(), EAbort);
+    setTerminateHook({});
+    EXPECT_FALSE(AliasesTableLoaded());
+    ASSERT_EQ(presenter.requests.size(), 1);
+    EXPECT_TRUE(presenter.requests[0].text.startsWith(
+        QString::fromUtf16(datamsg::kNoProgramSetup) + u"\nОшибка создания курсора: "_s))
+        << presenter.requests[0].text.toStdString();
+    setDebugHook(nullptr);
+    // The connection goes before the copy is dropped.
+    owner.reset();
+    ClearConnectionCache();
 }
 
 } // namespace

@@ -622,6 +622,21 @@ TEST_F(ListPropControls, FreedControlsLeaveNoDanglingReference)
     EXPECT_EQ(full->ParentControl(), nullptr) << "the parent went first";
 }
 
+// Every reopening makes the fields and their controls again: the control keeps track of the
+// live ones only, not of every one made since the list was first opened.
+TEST_F(ListPropControls, ReopeningKeepsTrackOfTheLiveControlsOnly)
+{
+    const std::size_t first = control->TrackedPropControlCount();
+    ASSERT_GT(first, 0u);
+    for (int i = 0; i < 4; ++i) {
+        dataSet->Close();
+        dataSet->Open();
+        control->BindPropControls();
+        EXPECT_EQ(control->TrackedPropControlCount(), first) << "reopening " << i + 1;
+    }
+    EXPECT_NE(of(u"NAME"), nullptr);
+}
+
 TEST_F(ListPropControls, EveryOrderOfFreeingEndsClean)
 {
     struct Case

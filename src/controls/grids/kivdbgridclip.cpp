@@ -43,7 +43,9 @@ TPasteKind PasteKindOf(TShiftState mode, const QString &text)
 
 QStringList SplitPastedLines(const QString &text)
 {
-    QStringList lines = text.split(QStringLiteral("\r\n"));
+    const QString lineBreak
+        = text.contains(QStringLiteral("\r\n")) ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    QStringList lines = text.split(lineBreak);
     // Text the grid copied ends with a line break: no empty record after it.
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();

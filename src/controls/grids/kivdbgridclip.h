@@ -24,7 +24,9 @@ enum class TPasteKind { SingleValue, Fill, Append };
 // Shift with Ctrl: one value; Alt with Ctrl without Shift: a fill; else lines when the text has
 // a line break.
 TPasteKind PasteKindOf(TShiftState mode, const QString &text);
-// The lines between CR LF; the rest after the last one only when it is not empty.
+// The lines between CR LF, or between LF in a text without CR LF (other programs' plain
+// text); the rest after the last break only when it is not empty. A lone LF in a text with
+// CR LF stays in its cell, as the grid copies a multi-line value.
 QStringList SplitPastedLines(const QString &text);
 // The line's cells between tabs, padded with empty cells or cut to the count.
 QStringList PastedCells(const QString &line, int count);

@@ -12,6 +12,8 @@
 #include "platform/db/tnumericfield.h"
 #include "platform/forms/kernel/tclipboard.h"
 
+#include <QLineEdit>
+
 #include <utility>
 
 namespace kiv {
@@ -158,8 +160,14 @@ void TKIVCustomDBGrid::PasteFromClipboard(TShiftState mode)
     const TPasteKind kind = PasteKindOf(mode, text);
     const bool mayEdit = CanEdit() || SetupModeActive();
     if (kind == TPasteKind::SingleValue) {
-        if (!currentVectorReadOnly() && mayEdit && !EditorMode())
+        if (currentVectorReadOnly() || !mayEdit)
+            return;
+        if (!EditorMode())
             ShowEditor();
+        // The key is taken here, so the editor never sees it: the value goes in from here, over
+        // the editor's selection.
+        if (QLineEdit *editor = EditorMode() ? InplaceEditor() : nullptr)
+            editor->paste();
         return;
     }
     if (kind == TPasteKind::Fill && (currentVectorReadOnly() || !mayEdit))

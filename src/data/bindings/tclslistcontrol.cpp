@@ -403,6 +403,7 @@ TPropControl *TClsListControl::PropControlOfField(TField *field)
         return existing;
     TPropControl *control = TPropControl::Create(field);
     AddFieldControl(control);
+    std::erase_if(m_propControls, [](const WeakRef<TPropControl> &made) { return !made.get(); });
     m_propControls.emplace_back(control);
     return control;
 }

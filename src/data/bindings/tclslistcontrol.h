@@ -62,6 +62,8 @@ public:
     void BindPropControls();
     // The field's property control, made for this control when the field has none; nil for nil.
     TPropControl *PropControlOfField(TField *field);
+    // How many made property controls this control keeps track of (to free them with it).
+    std::size_t TrackedPropControlCount() const { return m_propControls.size(); }
 
 protected:
     explicit TClsListControl(TComponent *dataSet);
@@ -87,7 +89,8 @@ private:
     // The owner's registry reference, held weakly: the form that offered it may go first.
     WeakObjectRef m_registryRefObject;
     IDescListRef *m_registryRef = nullptr;
-    // The property controls this control made; freed with it.
+    // The property controls this control made; freed with it. Those freed with their fields
+    // are dropped when the next is made, as every reopening makes the fields again.
     std::vector<WeakRef<TPropControl>> m_propControls;
 };
 

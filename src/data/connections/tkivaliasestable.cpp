@@ -2,6 +2,7 @@
 
 #include "data/connections/getconnection.h"
 #include "data/connections/tkivaliaslist.h"
+#include "data/datamessages.h"
 #include "env/databasekind.h"
 #include "env/scriptregistration.h"
 #include "env/trootenv.h"
@@ -13,6 +14,7 @@
 #include "platform/classes/tstrings.h"
 #include "platform/classes/twriter.h"
 #include "platform/core/exceptions.h"
+#include "platform/sql/esqlerror.h"
 #include "platform/sql/tzabstractconnection.h"
 #include "platform/ui/terminateapplication.h"
 
@@ -34,6 +36,13 @@ int aliasesNoCount()
 {
     IrParams *params = RootEnv() ? RootEnv()->service<IrParams>() : nullptr;
     return params ? params->ReadInteger(u"CONNECTION"_s, u"NOCOUNT"_s, 0) : 0;
+}
+
+// The server's "no such table": PostgreSQL's SQLSTATE, SQL Server's message number.
+bool isMissingTable(const Exception &e)
+{
+    const auto *sql = dynamic_cast<const ESqlError *>(&e);
+    return sql && (sql->nativeCode() == u"42P01"_s || sql->nativeNumber() == 208);
 }
 
 } // namespace
@@ -123,7 +132,11 @@ void TKIVAliasesTable::OpenCursor()
     } catch (const EAbort &) {
         throw;
     } catch (const Exception &e) {
-        ShowExceptionAttention(u"Ошибка создания курсора:"_s, &e);
+        // The server's own words alone do not tell the user that the database is not the
+        // program's.
+        const QString lead
+            = isMissingTable(e) ? QString::fromUtf16(datamsg::kNoProgramSetup) + u'\n' : QString();
+        ShowExceptionAttention(lead + u"Ошибка создания курсора:"_s, &e);
         TerminateApplication();
         throw EAbort(e.message());
     }
