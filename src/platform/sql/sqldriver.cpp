@@ -92,6 +92,7 @@ void SqlDriver::connect(const SqlConnectParams &params)
     m_lostTransaction = false;
     m_lossText.clear();
     m_transactionLevel = 0;
+    m_transactionEnded = false;
 }
 
 void SqlDriver::disconnect()
@@ -108,6 +109,7 @@ void SqlDriver::markDisconnected()
 {
     m_connected = false;
     m_transactionLevel = 0;
+    m_transactionEnded = false;
 }
 
 void SqlDriver::markLost(const QString &text, bool untold)
@@ -253,7 +255,14 @@ void SqlDriver::endTransaction(TransactionStep step)
 {
     checkReady();
     const bool open = doInTransaction();
+    const bool ended = std::exchange(m_transactionEnded, false);
     m_transactionLevel = 0;
+    if (ended && step == TransactionStep::Commit) {
+        // What ran after the server's rollback goes with the rest of the transaction.
+        if (open)
+            runTransactionStep(TransactionStep::Rollback);
+        throw EDatabaseError(QString::fromUtf16(sqlmsg::kCommitRolledBack));
+    }
     if (open)
         runTransactionStep(step);
 }

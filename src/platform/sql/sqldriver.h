@@ -133,6 +133,13 @@ protected:
 
     // The layer forgets the connection (closed by disconnect).
     void markDisconnected();
+    // The server rolled back the transaction the layer began (a deadlock's victim): its commit
+    // is refused, as a failed PostgreSQL transaction's is.
+    void markTransactionEnded()
+    {
+        if (m_transactionLevel > 0)
+            m_transactionEnded = true;
+    }
     // For a backend whose connection ended on its own: `text` tells why; `untold`, a transaction
     // was open and the call that saw it raises nothing that says so.
     void markLost(const QString &text, bool untold = false);
@@ -188,6 +195,7 @@ private:
     std::atomic<bool> m_cancelRequested {false};
     bool m_inUnit = false;
     int m_transactionLevel = 0;
+    bool m_transactionEnded = false;
 };
 
 // A driver for the protocol name of a connection: containing "mssql" (ignoring case) FreeTDS

@@ -62,6 +62,8 @@ private:
 
 // The server's message number of a lock request that ran out of LOCK_TIMEOUT.
 constexpr int kLockRequestTimeOut = 1222;
+// The deadlock's victim: the server has rolled its whole transaction back.
+constexpr int kDeadlockVictim = 1205;
 
 // How long a cancelled statement may take to end before the client gives the server up.
 constexpr auto kTdsCancelGrace = std::chrono::seconds(2);
@@ -369,6 +371,8 @@ private:
     [[noreturn]] void fail(const QString &statement)
     {
         ESqlError error = tdsBatchError(m_messages, statement);
+        if (error.nativeNumber() == kDeadlockVictim)
+            markTransactionEnded();
         const bool dead = m_process && DBDEAD(m_process.get());
         if (dead) {
             doDisconnect();

@@ -147,5 +147,31 @@ TEST_F(TdsSession, aRefusalCarriesTheServersNumberAndALockTimeOutItsLead)
             u"UPDATE t SET a = 0"_s}}));
 }
 
+// A deadlock's victim has lost its whole transaction on the server: its commit is refused
+// instead of answering success with nothing saved. Another refusal leaves the transaction to
+// its commit, and the next transaction commits as usual.
+TEST_F(TdsSession, aCommitAfterTheServerRolledTheTransactionBackIsRefused)
+{
+    server.refuse(u"a = 1205"_s, 1205, 13, u"Transaction was deadlocked."_s);
+    server.refuse(u"a = 2627"_s, 2627, 14, u"Violation of PRIMARY KEY constraint."_s);
+    const QString refused = QString::fromUtf16(sqlmsg::kCommitRolledBack);
+    const QList<std::tuple<int, QString>> rows {{1205, refused}, {2627, QString()}};
+    for (const auto &[number, raised] : rows) {
+        SCOPED_TRACE(number);
+        conn->StartTransaction();
+        EXPECT_THROW(exec(u"UPDATE t SET a = %1"_s.arg(number)), ESqlError);
+        QString said;
+        try {
+            conn->Commit();
+        } catch (const Exception &e) {
+            said = e.message();
+        }
+        EXPECT_EQ(said, raised);
+        conn->StartTransaction();
+        exec(u"UPDATE t SET a = 0"_s);
+        EXPECT_NO_THROW(conn->Commit());
+    }
+}
+
 } // namespace
 } // namespace kiv
