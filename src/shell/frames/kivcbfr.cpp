@@ -56,6 +56,37 @@ constexpr int kSubmenuImage = 62;
 constexpr char16_t kMoveItemSQL[] = u"EXEC SP_MOVETREEITEM :DRAG, :DROP";
 constexpr char16_t kActiveListId[] = u"KIV";
 
+// The tree's change handlers detached while the frame moves the tree itself, so that nothing is
+// opened on the way; back at restore or at the end of the scope.
+class TreeHandlersOff
+{
+public:
+    explicit TreeHandlersOff(TDBTreeView *tree)
+        : m_tree(tree)
+        , m_onChange(tree->OnChange)
+        , m_onChanging(tree->OnChanging)
+    {
+        tree->OnChange = {};
+        tree->OnChanging = {};
+    }
+    TreeHandlersOff(const TreeHandlersOff &) = delete;
+    TreeHandlersOff &operator=(const TreeHandlersOff &) = delete;
+    ~TreeHandlersOff() { restore(); }
+    void restore()
+    {
+        if (!m_tree)
+            return;
+        m_tree->OnChange = m_onChange;
+        m_tree->OnChanging = m_onChanging;
+        m_tree = nullptr;
+    }
+
+private:
+    TDBTreeView *m_tree;
+    TTVChangedEvent m_onChange;
+    TTVChangingEvent m_onChanging;
+};
+
 // The browser window a frame with this owner lives in: the window itself, or the one that
 // opened the owning root; nil otherwise.
 // A work window shown on its page gets the keyboard unless the window's focus is there already:
@@ -611,19 +642,8 @@ void TCustomBrowFrame::reselectShownNode()
                 TTreeNode *shown = tree->FindNodeByKey(self->m_shownKey);
                 if (!shown || tree->Selected() == shown)
                     return;
-                const TTVChangedEvent onChange = tree->OnChange;
-                const TTVChangingEvent onChanging = tree->OnChanging;
-                tree->OnChange = {};
-                tree->OnChanging = {};
-                try {
-                    tree->SetSelected(shown);
-                } catch (...) {
-                    tree->OnChange = onChange;
-                    tree->OnChanging = onChanging;
-                    throw;
-                }
-                tree->OnChange = onChange;
-                tree->OnChanging = onChanging;
+                const kivcbfr::TreeHandlersOff handlersOff(tree);
+                tree->SetSelected(shown);
             });
         },
         Qt::QueuedConnection);
@@ -764,10 +784,7 @@ void TCustomBrowFrame::rebuildTree()
         tree->CollectExpandedKeys(first, keys);
     TTreeNode *selected = tree->Selected();
     const Variant selectedKey = selected ? DBTreeNodeKey(selected) : Variant();
-    const TTVChangedEvent onChange = tree->OnChange;
-    const TTVChangingEvent onChanging = tree->OnChanging;
-    tree->OnChange = {};
-    tree->OnChanging = {};
+    kivcbfr::TreeHandlersOff handlersOff(tree);
     try {
         if (TTreeNode *first = tree->Items()->GetFirstNode()) {
             first->Collapse(true);
@@ -785,16 +802,14 @@ void TCustomBrowFrame::rebuildTree()
                 if (TTreeNode *node = tree->FindNodeByKey(key->Value))
                     node->Expand(false);
     } catch (...) {
-        tree->OnChange = onChange;
-        tree->OnChanging = onChanging;
+        handlersOff.restore();
         tree->SetListView(listView);
         tree->SetVisible(true);
         if (TreeReCreateTimer)
             TreeReCreateTimer->SetEnabled(false);
         throw;
     }
-    tree->OnChange = onChange;
-    tree->OnChanging = onChanging;
+    handlersOff.restore();
     if (!VarIsBlank(selectedKey))
         tree->GotoNodeId(selectedKey);
     if (TreeReCreateTimer)
