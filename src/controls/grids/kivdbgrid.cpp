@@ -30,6 +30,7 @@
 
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <QTimer>
 
@@ -1708,12 +1709,7 @@ void TKIVCustomDBGrid::SetEditText(int col, int row, const QString &value)
         const int cursor = editor ? editor->cursorPosition() : 0;
         bool begun = false;
         {
-            m_beginningChange = true;
-            struct Done
-            {
-                bool &flag;
-                ~Done() { flag = false; }
-            } done {m_beginningChange};
+            const QScopedValueRollback beginning(m_beginningChange, true);
             begun = CanEditCurrent();
         }
         // Starting the edit shows the record again, which may have reloaded the editor.
