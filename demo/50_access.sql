@@ -5,7 +5,15 @@
 -- answer no rows to any other login and the statements refuse it with a message. The program
 -- keeps no privilege test of its own here, so the server is where it is decided. The functions
 -- run with their owner's rights (so another login reaches them at all) and ask the login, which
--- SET ROLE does not change.
+-- SET ROLE does not change. The demo's users share the owner's login, so the program user the
+-- session's user check named (see xp_user below) must also be one who sets up access: else a
+-- user could lift her own denials in the rights window.
+
+-- The program users who set up access: the operator and ADM.
+create table access_admins (
+    userid integer primary key references app_users
+);
+insert into access_admins values (1), (3);
 
 create function доступ_разрешён() returns boolean
 language sql stable
@@ -13,6 +21,10 @@ as $$
     select exists (select from pg_database d
                     where d.datname = current_database()
                       and pg_get_userbyid(d.datdba) = session_user)
+       and (nullif(current_setting('kiv.program_user', true), '') is null
+            or exists (select from access_admins a
+                        where a.userid
+                              = nullif(current_setting('kiv.program_user', true), '')::integer))
 $$;
 
 create function доступ_проверить() returns void

@@ -163,6 +163,48 @@ TEST_F(DbDemoAccessChange, bothFlagsAtOnceAreRefusedAndStoreNothing)
     EXPECT_EQ(operationOf(db(), "3", kPetrova, "0", "-311020").granted, "f");
 }
 
+// The login is the owner's for every program user: the program user the session's check named
+// decides too. Петрова may neither read the rights nor lift her own denial on counterparties;
+// the operator and ADM set access up.
+TEST_F(DbDemoAccessChange, onlyTheProgramsAccessAdministratorsSetUpAccess)
+{
+    struct UserCase
+    {
+        const char *name;
+        const char *password;
+        bool allowed;
+    };
+    const UserCase users[] = {
+        {"Петрова", "весна2024", false},
+        {"operator", "demo123", true},
+        {"ADM", "adm2024", true},
+    };
+    const PgValue null;
+    for (const UserCase &user : users) {
+        SCOPED_TRACE(user.name);
+        PgSession named(copy.pgConnectionText());
+        ASSERT_TRUE(named.isConnected());
+        const PgResult checked = named.query(
+            "select * from xp_user($1, $2, 0, '')", {PgValue {user.name}, PgValue {user.password}});
+        ASSERT_EQ(checked.rows.size(), 1u);
+        ASSERT_NE(checked.text(0, "userid"), "0");
+        const PgResult listed
+            = named.query("select * from доступ_пользователи($1, $2, $3)", {"-1", null, null});
+        EXPECT_TRUE(listed.ok);
+        EXPECT_EQ(listed.rows.empty(), !user.allowed);
+        const PgResult lifted = named.exec("select * from доступ_изм($1, $2, $3, $4, $5, $6, $7)",
+            {"2", kPetrova, "-311020", "0", "f", "f", "f"});
+        EXPECT_EQ(lifted.ok, user.allowed) << lifted.error;
+        if (!user.allowed) {
+            EXPECT_NE(
+                lifted.error.find("Недостаточно прав для настройки доступа"), std::string::npos)
+                << lifted.error;
+            EXPECT_EQ(operationOf(db(), "2", kPetrova, "0", "-311020").denied, "t");
+        }
+    }
+    EXPECT_EQ(operationOf(db(), "2", kPetrova, "0", "-311020").denied, "f");
+}
+
 // Another login gets no rows and its change is refused with the server's message: the client
 // has no say in who may edit rights.
 TEST_F(DbDemoAccessChange, anotherLoginSeesNothingAndMayChangeNothing)

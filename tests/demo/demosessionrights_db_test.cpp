@@ -223,8 +223,9 @@ TEST_F(DbSessionRights, theSessionsRecordsAreItsUsersEffectiveSettings)
             EXPECT_EQ(rows.text(row, columns[col].c_str()), expected[row][col])
                 << row << " " << columns[col];
 
-    // A grant on the element replaces the denial; the change shows at the next reading.
-    own.query("select * from доступ_изм($1, $2, $3, $4, $5, $6, $7)",
+    // A grant on the element, made by a session no user check named (she may set up no access
+    // herself), replaces the denial; the change shows at her next reading.
+    db().query("select * from доступ_изм($1, $2, $3, $4, $5, $6, $7)",
         {"3", "2", "-311020", "-300501", "t", "f", "f"});
     const PgResult granted = own.query("select * from доступ_записи()");
     int allowedEdits = 0;

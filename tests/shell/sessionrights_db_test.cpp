@@ -225,11 +225,14 @@ TEST_F(SessionRights, anUnavailableNodeShowsButDoesNotOpen)
     });
 }
 
-// A right changed in the object window's rights module acts at once: Петрова's grant of
-// "Изменение" on "Контрагенты" takes the denial's records away without a new login.
+// A right changed in the object window's rights module acts at once: the operator, denied
+// "Изменение" on "Контрагенты" before his login, grants it to himself, which takes the denial's
+// records away without a new login. (Петрова may set up no access at all.)
 TEST_F(SessionRights, aChangedRightReloadsTheSessionsRecords)
 {
-    login = "Петрова/весна2024";
+    watcher.query("insert into access_rights (nodeid, formid, userid, typeid, granted, denied, "
+                  "child) values (2, 0, 1, -311020, false, true, false)");
+    login = "operator/demo123";
     runLoggedIn([&](TBrowForm *) {
         TKIVAccessObjects *registry = SessionAccessObjects();
         ASSERT_NE(registry, nullptr);
@@ -251,7 +254,7 @@ TEST_F(SessionRights, aChangedRightReloadsTheSessionsRecords)
         ASSERT_NE(users, nullptr);
         ASSERT_NE(operations, nullptr);
         users->Open();
-        ASSERT_TRUE(users->Locate(u"UID"_s, 2, {}));
+        ASSERT_TRUE(users->Locate(u"UID"_s, 1, {}));
         operations->Open();
         ASSERT_TRUE(operations->Locate(u"TYPEID"_s, -311020, {}));
         ASSERT_TRUE(operations->FieldByName(u"DENIED"_s)->AsBoolean());

@@ -197,7 +197,10 @@ void TDBMemo::dataChange(TObject *)
 {
     const TField *field = Field();
     m_showing = true;
-    SetText(field ? field->AsString() : QString());
+    // The same text set again would put the caret back at the start: the record's edit starts
+    // with the key typed where the caret is.
+    if (const QString text = field ? field->AsString() : QString(); text != GetText())
+        SetText(text);
     if (field)
         SetAlignment(field->Alignment());
     m_showing = false;

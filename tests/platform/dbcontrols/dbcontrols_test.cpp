@@ -361,6 +361,23 @@ TEST_F(DBControls, memoAndTextShowTheField)
     EXPECT_EQ(text->Caption(), field("BORN")->DisplayText());
 }
 
+// The memo as a person uses it: a typed key starts the edit and goes into the text, Enter too.
+TEST_F(DBControls, typingIntoAMemoEditsTheRecord)
+{
+    auto *memo = linked<TDBMemo>(u"NameMemo"_s, "NAME");
+    showAndFocus(memo);
+    ASSERT_EQ(people->State(), dsBrowse);
+    QWidget *widget = memo->Handle();
+    QTest::keyClick(widget, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(widget, u"ab"_s);
+    EXPECT_EQ(people->State(), dsEdit);
+    EXPECT_EQ(memo->GetText(), u"Ивановab"_s);
+    QTest::keyClick(widget, Qt::Key_Return);
+    QTest::keyClicks(widget, u"x"_s);
+    people->Post();
+    EXPECT_EQ(field("NAME")->AsString(), u"Ивановab\nx"_s);
+}
+
 TEST_F(DBControls, imageShowsThePictureOfTheFieldAndWritesAnAssignedOne)
 {
     auto *image = linked<TDBImage>(u"Photo"_s, "PHOTO");

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProxyStyle>
 
 namespace kiv {
@@ -149,6 +150,13 @@ void TCustomEdit::SetReadOnly(bool readOnly)
     m_readOnly = readOnly;
     if (QLineEdit *edit = lineEditOf(widget()))
         edit->setReadOnly(readOnly);
+    // A memo's widget too: a data-aware memo opens for typing only once its edit has started,
+    // and the keys move its caret before that, as they do in a read-only line.
+    else if (auto *text = qobject_cast<QPlainTextEdit *>(widget())) {
+        text->setReadOnly(readOnly);
+        if (readOnly)
+            text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    }
 }
 
 void TCustomEdit::SetBorderStyle(TBorderStyle style)

@@ -113,8 +113,8 @@ void TCustomMemo::applyTextOptions()
     if (auto *edit = qobject_cast<QPlainTextEdit *>(area)) {
         edit->setLineWrapMode(m_wordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
         edit->setTabChangesFocus(!m_wantTabs);
-        edit->setReadOnly(ReadOnly());
     }
+    SetReadOnly(ReadOnly());
 }
 
 bool TCustomMemo::WantsKey(Word key, TShiftState shift) const
