@@ -3,7 +3,7 @@
 #include "platform/sql/tzconnection.h"
 #include "platform/sql/tzquery.h"
 #include "sqltesting.h"
-#include "tdsfakeserver.h"
+#include "support/tdsfakeserver.h"
 
 #include <functional>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "tdsfakeserver.h"
+#include "support/tdsfakeserver.h"
 
 #include <QtEndian>
 
