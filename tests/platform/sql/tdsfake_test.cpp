@@ -38,6 +38,16 @@ protected:
         const OwnedPtr<TZQuery> freed(q);
         q->ExecSQL();
     }
+    // The error the statement raises; empty when it runs.
+    QString raisedBy(const QString &sql)
+    {
+        try {
+            exec(sql);
+        } catch (const ESqlError &e) {
+            return e.message();
+        }
+        return {};
+    }
     // The server ends the session; its end has reached this side, as it has long since when a
     // person next clicks.
     void endSession(TdsFakeServer &of)
@@ -99,12 +109,7 @@ TEST_F(TdsSession, anIdleSessionTheServerEndedIsFoundBeforeTheNextStatement)
             exec(sql);
         exec(u"UPDATE t SET a = 1"_s);
         endSession(own);
-        QString raised;
-        try {
-            exec(u"UPDATE t SET a = 2"_s);
-        } catch (const ESqlError &e) {
-            raised = e.message();
-        }
+        const QString raised = raisedBy(u"UPDATE t SET a = 2"_s);
         EXPECT_EQ(raised, c.raised);
         if (!raised.isEmpty())
             exec(u"UPDATE t SET a = 3"_s);
@@ -124,13 +129,7 @@ TEST_F(TdsSession, aTransactionAProcedureLeftOpenCountsForTheIdleCheck)
         u"statements. Previous count = 0, current count = 1."_s);
     EXPECT_THROW(exec(u"EXEC p_open"_s), ESqlError);
     endSession(server);
-    QString raised;
-    try {
-        exec(u"UPDATE t SET a = 2"_s);
-    } catch (const ESqlError &e) {
-        raised = e.message();
-    }
-    EXPECT_EQ(raised,
+    EXPECT_EQ(raisedBy(u"UPDATE t SET a = 2"_s),
         QString::fromUtf16(sqlmsg::kConnectionLost) + u'\n'
             + QString::fromUtf16(sqlmsg::kServerClosedConnection));
 }
@@ -140,12 +139,7 @@ TEST_F(TdsSession, aTransactionAProcedureLeftOpenCountsForTheIdleCheck)
 TEST_F(TdsSession, aSessionLostDuringAStatementIsToldAndTheNextActionConnects)
 {
     server.dropOn(u"a = 99"_s);
-    QString raised;
-    try {
-        exec(u"UPDATE t SET a = 99"_s);
-    } catch (const ESqlError &e) {
-        raised = e.message();
-    }
+    const QString raised = raisedBy(u"UPDATE t SET a = 99"_s);
     const QString lead = u"ObjTable: "_s + QString::fromUtf16(sqlmsg::kConnectionLost) + u'\n';
     EXPECT_TRUE(raised.startsWith(lead)) << raised.toStdString();
     EXPECT_GT(raised.size(), lead.size()) << "db-library's own text follows";
