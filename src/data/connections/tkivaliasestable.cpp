@@ -98,14 +98,8 @@ void TKIVAliasesTable::prepareSQL()
         return;
     }
     SetDatabaseKind(m_connectionString);
-    const TDatabaseKindRecord &kind = DatabaseKind();
-    if (kind.Kind != TDatabaseKind::Other)
-        SQL()->SetText(kAliasesSelect);
-    else if (kind.SqlOledb || aliasesNoCount() == 1)
-        SQL()->SetText(
-            u"set nocount on; set dateformat ymd; set ansi_warnings off; "_s + kAliasesSelect);
-    else
-        SQL()->SetText(u"set dateformat ymd; set ansi_warnings off; "_s + kAliasesSelect);
+    const QString settings = AliasesSessionSettings();
+    SQL()->SetText(settings.isEmpty() ? kAliasesSelect : settings + u"; "_s + kAliasesSelect);
     m_sqlPrepared = true;
 }
 
@@ -150,6 +144,28 @@ void TKIVAliasesTable::DoAfterOpen()
     if (!ComponentState().contains(csDesigning))
         Close();
     aliasesLoaded() = true;
+}
+
+QString AliasesSessionSettings()
+{
+    const TDatabaseKindRecord &kind = DatabaseKind();
+    if (kind.Kind != TDatabaseKind::Other)
+        return {};
+    const QString settings = u"set dateformat ymd; set ansi_warnings off"_s;
+    return kind.SqlOledb || aliasesNoCount() == 1 ? u"set nocount on; "_s + settings : settings;
+}
+
+void KeepLoginSession(TZAbstractConnection *connection, std::function<void()> check)
+{
+    if (!connection)
+        return;
+    connection->setSessionSetup(
+        [settings = AliasesSessionSettings(), check = std::move(check)](TZAbstractConnection &c) {
+            if (!settings.isEmpty())
+                c.execute(SqlStatement {settings, {}, SqlStatement::kConnectionTimeout});
+            if (check)
+                check();
+        });
 }
 
 bool AliasesTableLoaded()

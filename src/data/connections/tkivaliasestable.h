@@ -2,6 +2,8 @@
 
 #include "platform/sql/tzquery.h"
 
+#include <functional>
+
 namespace kiv {
 
 // The read-only query over the setup database's ALIASES: once open it loads the alias list of
@@ -44,6 +46,16 @@ private:
     QString m_connectionString;
     bool m_sqlPrepared = false;
 };
+
+// The session settings the aliases select sends in front on SQL Server for the present server
+// kind ("set dateformat ymd; set ansi_warnings off", after "set nocount on" with SQLOLEDB or
+// the "CONNECTION"/"NOCOUNT" setting 1); empty for other servers.
+QString AliasesSessionSettings();
+
+// The login's session made again after every later connect of its connection (its session
+// set-up, a reconnect's above all): the session settings above, then `check`, the user check,
+// which raises when the new session is no longer the user's. Nil connection: nothing.
+void KeepLoginSession(TZAbstractConnection *connection, std::function<void()> check);
 
 // Set once an aliases table loaded its rows in this process.
 bool AliasesTableLoaded();

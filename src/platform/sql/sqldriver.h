@@ -140,6 +140,17 @@ protected:
         if (m_transactionLevel > 0)
             m_transactionEnded = true;
     }
+    // For a backend that learns whether the server has a transaction open after a statement
+    // text that may begin or end one: a transaction the text began counts as one the layer
+    // began (a loss of the connection loses its work, a deadlock ends it), one it ended is
+    // gone.
+    void markServerTransaction(bool open)
+    {
+        if (!open)
+            m_transactionLevel = 0;
+        else if (m_transactionLevel == 0)
+            m_transactionLevel = 1;
+    }
     // For a backend whose connection ended on its own: `text` tells why; `untold`, a transaction
     // was open and the call that saw it raises nothing that says so.
     void markLost(const QString &text, bool untold = false);

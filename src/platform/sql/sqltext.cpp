@@ -249,6 +249,25 @@ bool isTransactionControl(QStringView text, SqlDialect dialect)
     return kWords.contains(leadingSqlKeyword(text, dialect));
 }
 
+bool hasSqlKeyword(QStringView text, SqlDialect dialect, std::initializer_list<QStringView> words)
+{
+    SqlScanner scanner(text, dialect);
+    while (!scanner.atEnd()) {
+        const qsizetype from = scanner.pos();
+        if (scanner.next() != SqlScanner::Kind::Code || !isWordChar(text[from]))
+            continue;
+        // A variable or a temporary table of that name is no keyword.
+        if (from > 0 && (text[from - 1] == u'@' || text[from - 1] == u'#'))
+            continue;
+        const QStringView word = text.mid(from, scanner.pos() - from);
+        for (QStringView w : words) {
+            if (word.compare(w, Qt::CaseInsensitive) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
 SqlCommand rewriteSqlParams(
     QStringView text, std::span<const SqlParamMarker> markers, SqlDialect dialect)
 {

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <initializer_list>
 #include <span>
 #include <vector>
 
@@ -29,6 +30,10 @@ QString leadingSqlKeyword(QStringView text, SqlDialect dialect);
 // Statements that begin, end or mark a transaction (BEGIN, COMMIT, SAVEPOINT ...): they must not
 // run inside an automatic statement savepoint.
 bool isTransactionControl(QStringView text, SqlDialect dialect);
+
+// Whether a word of the text outside literals, quoted names and comments is one of `words`,
+// ignoring case; words that name a variable ("@w") or a temporary table ("#w") do not count.
+bool hasSqlKeyword(QStringView text, SqlDialect dialect, std::initializer_list<QStringView> words);
 
 // A parameter marker found by the parameter parser: ":NAME" at `position`, `length` code units
 // long (the colon and quotes included).

@@ -3,18 +3,21 @@
 #include "platform/core/exceptions.h"
 #include "platform/sql/esqlerror.h"
 #include "platform/sql/sqlmessages.h"
+#include "platform/sql/sqltext.h"
 #include "platform/sql/sqlvaluetext.h"
 #include "platform/sql/tdsmessagerouter.h"
 #include "platform/sql/tdsrpccall.h"
 #include "platform/sql/tdstypes.h"
 #include "platform/sql/tdsvaluetext.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <limits>
 #include <poll.h>
 #include <sybdb.h>
 #include <sys/socket.h>
+#include <type_traits>
 #include <vector>
 
 namespace kiv {
@@ -64,6 +67,8 @@ private:
 constexpr int kLockRequestTimeOut = 1222;
 // The deadlock's victim: the server has rolled its whole transaction back.
 constexpr int kDeadlockVictim = 1205;
+// A procedure ended with another count of open transactions than it began with.
+constexpr int kTransactionCountMismatch = 266;
 
 // How long a cancelled statement may take to end before the client gives the server up.
 constexpr auto kTdsCancelGrace = std::chrono::seconds(2);
@@ -126,7 +131,8 @@ protected:
 
     // dbdead knows only of a loss db-library has met already; the end of an idle connection
     // waits unread on its socket (SQL Server says nothing when it ends a session). db-library
-    // keeps no transaction state of its own: the layer's level tells whether work was open.
+    // keeps no transaction state of its own: the layer's level tells whether work was open
+    // (followingTransactions keeps it true for transactions that statements began).
     void doCheckAlive() noexcept override
     {
         DBPROCESS *process = m_process.get();
@@ -152,15 +158,7 @@ protected:
 
     bool doInTransaction() override
     {
-        const QString sql = QStringLiteral("SELECT @@TRANCOUNT");
-        FirstValueSink sink;
-        send(SqlStatement {sql, {}, statementTimeout()});
-        consume(&sink, sql);
-        std::int64_t count = 0;
-        return parseSqlInteger(
-                   std::string_view(sink.value().constData(), std::size_t(sink.value().size())),
-                   count)
-            && count > 0;
+        return transactionCount(QStringLiteral("SELECT @@TRANCOUNT")) > 0;
     }
 
     // A failed statement does not doom a SQL Server transaction.
@@ -168,14 +166,18 @@ protected:
 
     std::int64_t doExecute(const SqlStatement &statement) override
     {
-        send(statement);
-        return consume(nullptr, statement.text).rowsAffected;
+        return followingTransactions(statement.text, [&] {
+            send(statement);
+            return consume(nullptr, statement.text).rowsAffected;
+        });
     }
 
     SqlOpenResult doOpen(const SqlStatement &statement, SqlRowSink &sink) override
     {
-        send(statement);
-        return consume(&sink, statement.text).open;
+        return followingTransactions(statement.text, [&] {
+            send(statement);
+            return consume(&sink, statement.text).open;
+        });
     }
 
 private:
@@ -194,6 +196,60 @@ private:
         bool userCancel = false;
         bool timedOut = false;
     };
+
+    // The server's @@TRANCOUNT; `statement` names the batch in an error.
+    std::int64_t transactionCount(const QString &statement)
+    {
+        const QString sql = QStringLiteral("SELECT @@TRANCOUNT");
+        FirstValueSink sink;
+        send(SqlStatement {sql, {}, statementTimeout()});
+        consume(&sink, statement);
+        std::int64_t count = 0;
+        parseSqlInteger(
+            std::string_view(sink.value().constData(), std::size_t(sink.value().size())), count);
+        return count;
+    }
+
+    // A transaction a script begins with its own BEGIN TRAN (or a procedure leaves open) is
+    // work a lost connection takes with it, as the layer's own is; db-library tells nothing of
+    // it, so after a text that may begin or end one the server is asked. Until it answers the
+    // transaction counts as open: a loss in between is told, not hidden by a reconnect.
+    template<typename Run>
+    std::invoke_result_t<Run &> followingTransactions(const QString &text, Run &&run)
+    {
+        const bool control = tdsMayChangeTransactions(text);
+        auto result = [&] {
+            try {
+                return run();
+            } catch (...) {
+                const bool mismatch = std::any_of(
+                    m_messages.begin(), m_messages.end(), [](const SqlServerMessage &m) {
+                        return m.number == kTransactionCountMismatch;
+                    });
+                if ((control || mismatch) && m_process && !DBDEAD(m_process.get()))
+                    askAfterFailure();
+                throw;
+            }
+        }();
+        if (control && m_process) {
+            markServerTransaction(true);
+            markServerTransaction(transactionCount(text) > 0);
+        }
+        return result;
+    }
+
+    // The batch's own error goes on; a loss met while asking is told by the next action when
+    // work may have been open.
+    void askAfterFailure() noexcept
+    {
+        markServerTransaction(true);
+        try {
+            markServerTransaction(transactionCount(QStringLiteral("SELECT @@TRANCOUNT")) > 0);
+        } catch (...) {
+            if (isLost())
+                markLost(lossText(), true);
+        }
+    }
 
     bool interruptRequested() override
     {
@@ -447,6 +503,12 @@ ESqlError tdsBatchError(const std::vector<SqlServerMessage> &messages, const QSt
     if (first.source == SqlServerMessage::Source::Server && first.number == kLockRequestTimeOut)
         lines.prepend(QString::fromUtf16(sqlmsg::kLockTimeout));
     return ESqlError(lines.join(u'\n'), std::move(details));
+}
+
+bool tdsMayChangeTransactions(const QString &text)
+{
+    return hasSqlKeyword(
+        text, SqlDialect::SqlServer, {u"TRAN", u"TRANSACTION", u"COMMIT", u"ROLLBACK"});
 }
 
 bool tdsSocketEnded(int fd)

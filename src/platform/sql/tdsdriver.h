@@ -24,6 +24,10 @@ QString tdsSessionSetup(const SqlConnectParams &params);
 // (1222) is led by the layer's own text, as PostgreSQL's is.
 ESqlError tdsBatchError(const std::vector<SqlServerMessage> &messages, const QString &statement);
 
+// Whether a batch may begin or end a transaction anywhere in it (BEGIN TRAN, COMMIT, ROLLBACK,
+// SAVE TRAN ...), so that the server is asked afterwards whether one is open.
+bool tdsMayChangeTransactions(const QString &text);
+
 // Whether the peer has ended the connection on a socket that nothing is expected from: its end
 // (or a reset) is waiting there. Reads nothing and never waits; false for a socket below 0.
 bool tdsSocketEnded(int fd);

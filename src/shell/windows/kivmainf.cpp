@@ -288,8 +288,9 @@ void TMainForm::acceptUser(const QString &userName, const TUserCheckResult &resu
 }
 
 // The check is what the login made of the session (on the demo it names the session's program
-// user, which the rights follow): a new connection without it would be nobody's. The password
-// stays in memory only, as the check's parameter does.
+// user, which the rights follow): a new connection without it would be nobody's. SQL Server's
+// session settings go before it. The password stays in memory only, as the check's parameter
+// does.
 void TMainForm::keepSession(
     TZAbstractConnection *connection, const QString &userName, const QString &password, int userId)
 {
@@ -299,7 +300,7 @@ void TMainForm::keepSession(
     if (!connection)
         return;
     const WeakRef<TMainForm> self(this);
-    connection->setSessionSetup([self, userName, password, userId](TZAbstractConnection &) {
+    KeepLoginSession(connection, [self, userName, password, userId] {
         TMainForm *form = self.get();
         if (!form || form->CheckUser(userName, password).Id != userId)
             throw EDatabaseError(QString::fromUtf16(shellmsg::kSessionUserRefused));

@@ -255,5 +255,30 @@ TEST(TdsDriver, anIdleConnectionsEndIsSeenOnItsSocketWithoutReadingOrWaiting)
     EXPECT_FALSE(tdsSocketEnded(-1));
 }
 
+// A SQL Server batch may begin or end a transaction past its first statement; words inside
+// literals, names, comments, variables and temporary tables are no such words.
+TEST(TdsDriver, aBatchMayChangeTransactionsAnywhereInIt)
+{
+    const struct
+    {
+        const char *text;
+        bool changes;
+    } cases[] = {
+        {"BEGIN TRAN", true},
+        {"update t set a = 1; begin transaction; delete from t", true},
+        {"if @@error = 0 Commit else rollback", true},
+        {"SAVE TRAN s", true},
+        {"insert into t values (1)", false},
+        {"select @@TRANCOUNT", false},
+        {"select 'begin tran', [commit] from t", false},
+        {"-- rollback\nselect 1 /* commit */", false},
+        {"declare @tran int; select * from #commit", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(tdsMayChangeTransactions(QString::fromUtf8(c.text)), c.changes);
+    }
+}
+
 } // namespace
 } // namespace kiv

@@ -1,5 +1,6 @@
-#include "tdsfakeserver.h"
+#include "support/tdsfakeserver.h"
 
+#include <QRegularExpression>
 #include <QtEndian>
 
 #include <arpa/inet.h>
@@ -14,6 +15,9 @@ constexpr char kPreLogin = 0x12;
 constexpr char kLogin7 = 0x10;
 constexpr char kSqlBatch = 0x01;
 constexpr char kReply = 0x04;
+constexpr quint16 kDoneCount = 0x0010;
+constexpr quint16 kDoneError = 0x0002;
+constexpr int kDeadlockVictim = 1205;
 
 bool readAll(int fd, char *data, std::size_t size)
 {
@@ -112,13 +116,51 @@ QByteArray preLoginReply()
     return out + data;
 }
 
-void putDone(QByteArray &out, quint16 status)
+void putDone(QByteArray &out, quint16 status, quint32 rows = 0)
 {
     out.append(char(0xfd));
     put16(out, status);
     put16(out, 0);
+    put32(out, rows);
     put32(out, 0);
-    put32(out, 0);
+}
+
+// One row of one unnamed int column.
+QByteArray intRow(qint32 value)
+{
+    QByteArray out;
+    out.append(char(0x81)); // COLMETADATA
+    put16(out, 1);
+    put32(out, 0); // user type
+    put16(out, 0); // flags
+    out.append(char(0x38)); // INT4
+    putShortText(out, QString());
+    out.append(char(0xd1)); // ROW
+    put32(out, quint32(value));
+    putDone(out, kDoneCount, 1);
+    return out;
+}
+
+// @@TRANCOUNT after a batch, roughly as the server keeps it: BEGIN TRAN opens one, COMMIT
+// ends one (the layer's "WHILE @@TRANCOUNT > 0 COMMIT" every one), ROLLBACK ends every one
+// unless it names a savepoint ("[name]").
+int transactionsAfter(const QString &batch, int count)
+{
+    static const QRegularExpression words(
+        QStringLiteral(
+            R"(\bBEGIN\s+TRAN(SACTION)?\b|\bCOMMIT\b|\bROLLBACK(\s+TRAN(SACTION)?)?(\s+\[)?)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const bool commitAll = batch.contains(QStringLiteral("WHILE @@TRANCOUNT > 0 COMMIT"));
+    for (const QRegularExpressionMatch &m : words.globalMatch(batch)) {
+        const QString word = m.captured(0).toUpper();
+        if (word.startsWith(u"BEGIN"))
+            ++count;
+        else if (word.startsWith(u"COMMIT"))
+            count = commitAll ? 0 : std::max(0, count - 1);
+        else if (m.captured(3).isEmpty())
+            count = 0;
+    }
+    return count;
 }
 
 QByteArray loginReply()
@@ -205,6 +247,7 @@ void TdsFakeServer::serve()
             }
             m_session = fd;
             m_sessions.emplace_back();
+            m_transactions = 0;
         }
         serveSession(fd);
         const std::lock_guard lock(m_mutex);
@@ -236,6 +279,10 @@ void TdsFakeServer::serveSession(int fd)
                 for (const QString &part : m_drops)
                     if (batch.contains(part))
                         return;
+                m_transactions = transactionsAfter(batch, m_transactions);
+                for (const QString &part : m_opens)
+                    if (batch.contains(part))
+                        ++m_transactions;
             }
             reply = answer(batch);
         } else {
@@ -246,10 +293,18 @@ void TdsFakeServer::serveSession(int fd)
     }
 }
 
-QByteArray TdsFakeServer::answer(const QString &batch) const
+void TdsFakeServer::opensTransactionOn(const QString &part)
+{
+    const std::lock_guard lock(m_mutex);
+    m_opens.append(part);
+}
+
+QByteArray TdsFakeServer::answer(const QString &batch)
 {
     QByteArray out;
     const std::lock_guard lock(m_mutex);
+    if (batch.trimmed().compare(u"SELECT @@TRANCOUNT", Qt::CaseInsensitive) == 0)
+        return intRow(m_transactions);
     for (const Refusal &r : m_refusals) {
         if (!batch.contains(r.part))
             continue;
@@ -265,7 +320,10 @@ QByteArray TdsFakeServer::answer(const QString &batch) const
         out.append(char(0xaa));
         put16(out, quint16(error.size()));
         out += error;
-        putDone(out, 0x0002); // DONE_ERROR
+        putDone(out, kDoneError);
+        // The victim's transaction is rolled back whole.
+        if (r.number == kDeadlockVictim)
+            m_transactions = 0;
         return out;
     }
     putDone(out, 0);

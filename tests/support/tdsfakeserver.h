@@ -11,7 +11,9 @@ namespace kiv {
 
 // A TDS 7.4 responder on the loopback for db-library without a server: it takes any login,
 // records every SQL batch's text by session and answers each with "done", or with a server
-// error for a text that contains a refused part. Sessions are served one at a time.
+// error for a text that contains a refused part. It keeps a session's @@TRANCOUNT roughly from
+// the batches' BEGIN TRAN, COMMIT and ROLLBACK and answers "SELECT @@TRANCOUNT" with it.
+// Sessions are served one at a time.
 class TdsFakeServer
 {
 public:
@@ -27,6 +29,8 @@ public:
     void endSession();
     // A batch whose text contains `part` ends its session instead of an answer.
     void dropOn(const QString &part);
+    // A batch whose text contains `part` opens a transaction (a procedure that began one).
+    void opensTransactionOn(const QString &part);
     // The batches of each session so far, oldest session first.
     std::vector<QStringList> sessions() const;
 
@@ -41,7 +45,7 @@ private:
 
     void serve();
     void serveSession(int fd);
-    QByteArray answer(const QString &batch) const;
+    QByteArray answer(const QString &batch);
 
     int m_listener = -1;
     int m_port = 0;
@@ -50,6 +54,8 @@ private:
     bool m_stopping = false;
     std::vector<Refusal> m_refusals;
     QStringList m_drops;
+    QStringList m_opens;
+    int m_transactions = 0; // of the session that is open
     std::vector<QStringList> m_sessions;
     std::thread m_thread;
 };
