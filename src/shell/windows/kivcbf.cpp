@@ -121,6 +121,10 @@ void TCustomBrowForm::LeaveLoginPanel()
 {
     if (!FormPanel || !FormPanel->Visible())
         return;
+    // The bar first: giving it back keeps the client height, which would undo the maximize.
+    if (TMainMenu *menu = m_sessionMenu.get())
+        SetMenu(menu);
+    m_sessionMenu.reset();
     SetBorderStyle(TFormBorderStyle::bsSizeable);
     // The screen's size first: without a window manager nothing maximizes the window.
     if (TScreen *screen = Screen(); screen && screen->Width() > 0 && screen->Height() > 0)
@@ -129,9 +133,6 @@ void TCustomBrowForm::LeaveLoginPanel()
     FormPanel->SetVisible(false);
     if (BrowFormPanel)
         BrowFormPanel->SetVisible(true);
-    if (TMainMenu *menu = m_sessionMenu.get())
-        SetMenu(menu);
-    m_sessionMenu.reset();
 }
 
 TMainMenu *TCustomBrowForm::SessionMenu() const
