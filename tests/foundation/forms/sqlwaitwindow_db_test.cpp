@@ -2,6 +2,7 @@
 // its button or by closing it. The read ends with the program's message and the list reads
 // again once the row is free. Nothing here waits on the clock: the break comes once the server
 // shows the read waiting for the lock.
+#include "data/pgconnection.h"
 #include "foundation/forms/sqlwaitwindow.h"
 #include "platform/classes/tcomponent.h"
 #include "platform/classes/tstrings.h"
@@ -97,20 +98,7 @@ TEST(DbSqlWaitWindow, aReadWaitingOnALockIsBrokenFromTheWindowAndReadsAgainLater
 
     const OwnedPtr<TComponent> home(TComponent::Create(nullptr));
     TZConnection *connection = TZConnection::Create(home.get());
-    connection->SetProtocol(u"postgresql-8"_s);
-    for (const QString &pair : QString::fromStdString(text).split(u' ', Qt::SkipEmptyParts)) {
-        const QString key = pair.section(u'=', 0, 0);
-        const QString value = pair.section(u'=', 1);
-        if (key == u"host")
-            connection->SetHostName(value);
-        else if (key == u"port")
-            connection->SetPort(value.toInt());
-        else if (key == u"dbname")
-            connection->SetDatabase(value);
-        else if (key == u"user")
-            connection->SetUser(value);
-    }
-    connection->Connect();
+    ASSERT_TRUE(datatest::connectToTestServer(connection));
     TZQuery *query = TZQuery::Create(home.get());
     query->SetName(u"Q"_s);
     query->SetConnection(connection);
