@@ -17,6 +17,7 @@
 #include "platform/db/tfielddefs.h"
 #include "platform/db/tfields.h"
 #include "platform/db/tstringfield.h"
+#include "platform/forms/controls/tcustomedit.h"
 #include "platform/forms/kernel/tclipboard.h"
 #include "platform/forms/kernel/tcustomform.h"
 #include "platform/ui/exceptionboundary.h"
@@ -318,6 +319,92 @@ TEST_F(DBGridKeys, ShiftTabOnTheFirstVectorGoesToTheLastOfThePreviousRecord)
     EXPECT_EQ(grid->CurrentVecPos(), grid->VectorCount() - 1);
     // Alt+Tab is not the grid's.
     EXPECT_EQ(pressOnce(VK_TAB, {ssAlt}), VK_TAB);
+}
+
+// Tab as a person presses it, with a control after the grid and the list frame's options (no
+// dgTabs): a row being typed keeps Tab among its cells, new or edited; a row only browsed lets
+// it go on to the next control.
+TEST_F(DBGridKeys, TabOnATypedRowStaysInTheGridAndLeavesItFromABrowsedOne)
+{
+    options({dgEditing}, {dgTabs});
+    TEdit *next = TEdit::Create(form.get());
+    next->SetParent(form.get());
+    next->SetBounds(0, 370, 100, 21);
+    QCoreApplication::processEvents();
+    const auto press = [this](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QApplication::setActiveWindow(form->Handle());
+        QWidget *target = QApplication::focusWidget();
+        QTest::keyClick(target ? target : form->Handle(), key, modifiers);
+    };
+    // Key by key where the focus is: the first key opens the editor, which takes the rest.
+    const auto type = [](const char *text) {
+        for (const char *c = text; *c; ++c)
+            QTest::keyClick(QApplication::focusWidget(), *c);
+    };
+    const auto inGrid = [this] {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && (focus == grid->Handle() || grid->Handle()->isAncestorOf(focus));
+    };
+    dataSet->Last();
+    grid->GotoVector(0);
+    grid->SetFocus();
+    ASSERT_TRUE(inGrid());
+    press(Qt::Key_Down);
+    ASSERT_EQ(dataSet->State(), dsInsert);
+    const int postedBefore = dataSet->posted;
+    type("12");
+    ASSERT_TRUE(grid->InplaceEditorVisible());
+
+    struct Step
+    {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int vector;
+        TDataSetState state;
+    };
+    const int last = grid->VectorCount() - 1;
+    ASSERT_GE(last, 2);
+    const Step steps[] = {
+        {"Tab from the typed cell", Qt::Key_Tab, Qt::NoModifier, 1, dsInsert},
+        {"Shift+Tab back", Qt::Key_Backtab, Qt::ShiftModifier, 0, dsInsert},
+        {"Tab again", Qt::Key_Tab, Qt::NoModifier, 1, dsInsert},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        press(step.key, step.modifiers);
+        EXPECT_TRUE(inGrid()) << "the focus left the grid";
+        EXPECT_EQ(grid->CurrentVecPos(), step.vector);
+        EXPECT_EQ(dataSet->State(), step.state);
+    }
+    EXPECT_EQ(currentId(), 12) << "the typed text reached its field";
+    // On along the row to its last cell, and from there on to a new row after the posted one.
+    while (grid->CurrentVecPos() < last && inGrid())
+        press(Qt::Key_Tab);
+    EXPECT_EQ(grid->CurrentVecPos(), last);
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(inGrid());
+    EXPECT_EQ(dataSet->posted, postedBefore + 1);
+    EXPECT_EQ(dataSet->State(), dsInsert);
+    EXPECT_EQ(grid->CurrentVecPos(), 0);
+
+    // A browsed row: Tab is the form's, as before.
+    press(Qt::Key_Escape);
+    ASSERT_EQ(dataSet->State(), dsBrowse);
+    gotoId(3);
+    grid->GotoVector(1);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), next->Handle());
+
+    // An existing row being typed into keeps it again.
+    grid->SetFocus();
+    grid->GotoVector(1);
+    type("New");
+    ASSERT_EQ(dataSet->State(), dsEdit);
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(inGrid());
+    EXPECT_EQ(grid->CurrentVecPos(), 2);
+    EXPECT_EQ(dataSet->State(), dsEdit);
 }
 
 TEST_F(DBGridKeys, EscapeResetsTheEditClearsTheSelectionAndHidesTheEditor)

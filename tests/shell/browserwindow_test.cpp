@@ -404,7 +404,15 @@ TEST_F(BrowserWindow, theMainMenuIsTheWindowsMenuBar)
     TBrowForm *form = open();
     auto *menu = static_cast<TMainMenu *>(form->FindComponent(u"MainMenu"_s));
     ASSERT_NE(menu, nullptr);
+    // The login panel shows no menu of a session: the bar comes with the first work window.
+    ASSERT_TRUE(form->FormPanel->Visible());
+    EXPECT_EQ(form->Menu(), nullptr);
+    EXPECT_EQ(form->SessionMenu(), menu);
+    form->LeaveLoginPanel();
+    EXPECT_FALSE(form->FormPanel->Visible());
     EXPECT_EQ(form->Menu(), menu);
+    EXPECT_EQ(form->WindowState(), wsMaximized);
+    form->SetWindowState(wsNormal);
     form->SetBounds(0, 0, 800, 500);
     form->Show();
     QMenuBar *bar = menu->menuBar();

@@ -59,6 +59,8 @@ protected:
                 Application()->Terminate();
                 return;
             }
+            if (atLoginPanel)
+                atLoginPanel(form);
             press(form->OKBtn);
             loggedIn = Application()->Title().endsWith(QStringLiteral("@KIV"));
             if (loggedIn)
@@ -143,6 +145,8 @@ protected:
     QList<QByteArray> extraArguments;
     // The user and password the panel is filled with.
     QByteArray login = "operator/demo123";
+    // Looks at the main window before OK is pressed on its login panel.
+    std::function<void(TBrowForm *)> atLoginPanel;
 };
 
 } // namespace kiv::shelltest

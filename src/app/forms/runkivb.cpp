@@ -3,6 +3,7 @@
 #include "app/forms/widgetstartup.h"
 #include "app/tstartup.h"
 #include "env/setupmode.h"
+#include "foundation/forms/sqlwaitwindow.h"
 #include "foundation/kivmsg.h"
 #include "platform/core/environment.h"
 #include "platform/core/exceptions.h"
@@ -81,8 +82,10 @@ void addShellStep(TStartup &startup)
             RegisterShellScriptClasses();
             InstallDataSetFactory();
             InstallLoginPrompt();
+            InstallSqlWaitWindow();
         },
         [] {
+            RemoveSqlWaitWindow();
             RemoveLoginPrompt();
             UnregisterShellClasses();
             SetLoginFlags({});

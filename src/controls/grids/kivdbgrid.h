@@ -248,6 +248,7 @@ public:
     // Does nothing: forms call it for every data grid before a wizard step closes.
     void ApplyEditor(bool) { }
     void PressKey(Word key, TShiftState shift) { KeyDown(key, shift); }
+    bool WantsKey(Word key, TShiftState shift) const override;
     void KeyDown(Word &key, TShiftState shift) override;
     void KeyPress(QChar &key) override;
     void KeyUp(Word &key, TShiftState shift) override;

@@ -221,6 +221,18 @@ void TKIVCustomDBGrid::CheckCanChange()
     throw EDatabaseError(dbMessage(DbMessage::FieldReadOnly, {FieldTitle(field)}));
 }
 
+// A row being typed keeps Tab, with dgTabs or without: the dialog's focus move would leave the
+// row half typed for the next control (the navigation tree), where KeyDown walks its cells.
+bool TKIVCustomDBGrid::WantsKey(Word key, TShiftState shift) const
+{
+    if (key == VK_TAB && !shift.contains(ssAlt) && !shift.contains(ssCtrl)) {
+        const TDataSet *dataSet = m_dataLink.Active() ? m_dataLink.DataSet() : nullptr;
+        if (dataSet && (dataSet->State() == dsInsert || dataSet->State() == dsEdit))
+            return true;
+    }
+    return TKIVCustomGrid::WantsKey(key, shift);
+}
+
 void TKIVCustomDBGrid::KeyDown(Word &key, TShiftState shift)
 {
     // OnKeyDown first; the base grid's own movements are by cells, not records.

@@ -9,6 +9,7 @@
 #include "platform/sql/sqlmessages.h"
 #include "platform/sql/sqlrowpipe.h"
 #include "platform/sql/sqlscalar.h"
+#include "platform/sql/sqlwaitwatch.h"
 
 #include <algorithm>
 #include <atomic>
@@ -24,6 +25,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace kiv {
@@ -477,6 +479,8 @@ protected:
     // let it reach a later statement, the connection is closed.
     void doStatementEnded() noexcept override
     {
+        if (SqlWaitWatcher *watcher = std::exchange(m_waitWatcher, nullptr))
+            watcher->waitEnded();
         std::shared_ptr<SqlCancelRequest> request;
         {
             const std::lock_guard lock(m_requestMutex);
@@ -606,7 +610,7 @@ protected:
             if (error)
                 fail(*error);
             if (m_watch.rowsDropped)
-                throw EAbort(QString::fromUtf16(sqlmsg::kCancelled));
+                throwCancelled(false);
             if (typed)
                 remember(statement.text, reader.allBinary());
             if (!reader.stale())
@@ -633,6 +637,7 @@ private:
         bool cancellable = true;
         bool cancelSent = false;
         bool userCancel = false;
+        bool userBreak = false; // the cancel is the user's break of the wait
         bool rowsDropped = false;
         bool timedOut = false;
     };
@@ -885,9 +890,17 @@ private:
                 = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count();
             waitMs = int(std::clamp<std::int64_t>(left, 0, 60 * 60 * 1000));
         }
+        // A statement the user may stop tells the thread's watcher, tick by tick, that it waits.
+        SqlWaitWatcher *watcher
+            = m_watch.cancellable && !m_watch.cancelSent ? sqlWaitWatcher() : nullptr;
+        if (watcher)
+            waitMs = waitMs < 0 ? SqlWaitWatcher::kTickMs
+                                : std::min(waitMs, int(SqlWaitWatcher::kTickMs));
         pollfd fds[2]
             = {{PQsocket(m_connection.get()), short(POLLIN | events), 0}, {m_wake, POLLIN, 0}};
         const int ready = ::poll(fds, 2, waitMs);
+        if (watcher && ready == 0)
+            tellWatcher(*watcher);
         if (fds[1].revents & POLLIN) {
             std::uint64_t count = 0;
             [[maybe_unused]] const auto read = ::read(m_wake, &count, sizeof count);
@@ -898,6 +911,28 @@ private:
             m_watch.giveUpAt = Clock::now() + kCancelGrace;
         checkLimits();
         return readable;
+    }
+
+    // The user's break is a cancel from this thread; the next turn of the wait notices it.
+    void tellWatcher(SqlWaitWatcher &watcher)
+    {
+        m_waitWatcher = &watcher;
+        if (!watcher.stillWaiting() || cancelRequested())
+            return;
+        m_watch.userBreak = true;
+        cancel();
+    }
+
+    // A cancel the caller asked for ends the call quietly (EAbort); the user's break of the
+    // wait is an error the caller shows, so that the user learns the statement did not run.
+    [[noreturn]] void throwCancelled(bool connectionClosed) const
+    {
+        const char16_t *text
+            = connectionClosed ? sqlmsg::kCancelledConnectionClosed : sqlmsg::kCancelled;
+        if (!m_watch.userBreak)
+            throw EAbort(QString::fromUtf16(text));
+        throw EDatabaseError(
+            connectionClosed ? QString::fromUtf16(text) : QString::fromUtf16(sqlmsg::kBroken));
     }
 
     void checkLimits()
@@ -947,7 +982,7 @@ private:
         const QString message = QString::fromUtf16(sqlmsg::kServerSilent).arg(m_watch.limitSeconds);
         markLost(message);
         if (m_watch.userCancel)
-            throw EAbort(QString::fromUtf16(sqlmsg::kCancelledConnectionClosed));
+            throwCancelled(true);
         ESqlError::Details details;
         details.serverMessage = message;
         throw ESqlTimeout(message, std::move(details));
@@ -969,7 +1004,7 @@ private:
         // The server ended the statement on the cancel or the time limit (SQLSTATE 57014).
         if (error.nativeCode() == u"57014") {
             if (m_watch.userCancel)
-                throw EAbort(QString::fromUtf16(sqlmsg::kCancelled));
+                throwCancelled(false);
             if (m_watch.limitSeconds > 0 || m_watch.timedOut)
                 throw ESqlTimeout(
                     QString::fromUtf16(sqlmsg::kStatementTimeout).arg(m_watch.limitSeconds),
@@ -997,6 +1032,7 @@ private:
     std::mutex m_requestMutex; // guards m_request: a cancel comes from any thread
     std::shared_ptr<SqlCancelRequest> m_request; // the latest, until its statement has ended
     int m_wake; // an eventfd that doCancel writes to, so that poll wakes up
+    SqlWaitWatcher *m_waitWatcher = nullptr; // told that the running statement waits
     std::atomic<bool> m_stopReading {false}; // set from the relay's keeping side
     PgServerTraits m_server;
     // Per statement text opened for a typed sink: whether its last result's columns all decode

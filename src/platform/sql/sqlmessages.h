@@ -8,6 +8,8 @@ inline constexpr char16_t kBusy[]
     = u"Соединение занято: предыдущий запрос к базе данных ещё не завершён";
 inline constexpr char16_t kUnknownProtocol[] = u"Неизвестный протокол соединения \"%1\"";
 inline constexpr char16_t kCancelled[] = u"Запрос к базе данных отменён пользователем";
+inline constexpr char16_t kBroken[]
+    = u"Ожидание ответа сервера прервано пользователем: запрос к базе данных отменён";
 inline constexpr char16_t kCancelledConnectionClosed[]
     = u"Запрос к базе данных отменён пользователем; сервер не ответил, соединение с ним закрыто";
 inline constexpr char16_t kStatementTimeout[]

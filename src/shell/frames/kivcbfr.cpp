@@ -345,16 +345,7 @@ void TCustomBrowFrame::placeOnBrowserPage()
     }
     SetParent(sheet);
     SetAlign(alClient);
-    if (form->FormPanel && form->FormPanel->Visible()) {
-        form->SetBorderStyle(TFormBorderStyle::bsSizeable);
-        // The screen's size first: without a window manager nothing maximizes the window.
-        if (TScreen *screen = Screen(); screen && screen->Width() > 0 && screen->Height() > 0)
-            form->SetBounds(0, 0, screen->Width(), screen->Height());
-        form->SetWindowState(wsMaximized);
-        form->FormPanel->SetVisible(false);
-        if (form->BrowFormPanel)
-            form->BrowFormPanel->SetVisible(true);
-    }
+    form->LeaveLoginPanel();
     form->PageControl->SetActivePage(sheet);
     tabSheetShow(sheet);
 }

@@ -94,7 +94,7 @@ void TBrowForm::Init()
     // The designer's item stands with the tools, before the window sizes.
     if (DesignMI && SizeMenuItem && DesignMI->Parent() == SizeMenuItem->Parent())
         DesignMI->SetMenuIndex(SizeMenuItem->MenuIndex());
-    kivbrowf::hideEmptyBarMenus(Menu());
+    kivbrowf::hideEmptyBarMenus(SessionMenu());
     if (Screen() && !Screen()->OnActiveControlChange)
         Screen()->OnActiveControlChange
             = TNotifyEvent(MakeMethod<&TBrowForm::screenActiveControlChange>(this));

@@ -16,6 +16,7 @@
 #include "platform/forms/containers/tstatusbar.h"
 #include "platform/forms/graphics/tfont.h"
 #include "platform/forms/kernel/tapplication.h"
+#include "platform/forms/kernel/tscreen.h"
 #include "platform/forms/kernel/ttimer.h"
 #include "platform/ui/messagebox.h"
 #include "shell/dialogs/kivstatf.h"
@@ -91,9 +92,14 @@ void TCustomBrowForm::Init()
     inherited::Init();
     if (BrowFormPanel)
         BrowFormPanel->SetVisible(true);
-    // Before the first work window only the login panel is seen.
+    // Before the first work window only the login panel is seen: without the session's menus,
+    // which need a session.
     if (FormPanel)
         SetClientWidth(FormPanel->Width());
+    if (FormPanel && FormPanel->Visible() && Menu()) {
+        m_sessionMenu = Menu();
+        SetMenu(nullptr);
+    }
     if (MainDM() && MainDM()->DesignAction)
         MainDM()->DesignAction->SetEnabled(PrivilegedUser());
 }
@@ -109,6 +115,30 @@ void TCustomBrowForm::FormCreate(TObject *sender)
         StatusBar->Panels()->Items(0)->SetWidth(metrics.horizontalAdvance(u"88.88.8888"_s) + 8);
         StatusBar->Panels()->Items(1)->SetWidth(metrics.horizontalAdvance(u"88:88:88"_s) + 8);
     }
+}
+
+void TCustomBrowForm::LeaveLoginPanel()
+{
+    if (!FormPanel || !FormPanel->Visible())
+        return;
+    // The bar first: giving it back keeps the client height, which would undo the maximize.
+    if (TMainMenu *menu = m_sessionMenu.get())
+        SetMenu(menu);
+    m_sessionMenu.reset();
+    SetBorderStyle(TFormBorderStyle::bsSizeable);
+    // The screen's size first: without a window manager nothing maximizes the window.
+    if (TScreen *screen = Screen(); screen && screen->Width() > 0 && screen->Height() > 0)
+        SetBounds(0, 0, screen->Width(), screen->Height());
+    SetWindowState(wsMaximized);
+    FormPanel->SetVisible(false);
+    if (BrowFormPanel)
+        BrowFormPanel->SetVisible(true);
+}
+
+TMainMenu *TCustomBrowForm::SessionMenu() const
+{
+    TMainMenu *kept = m_sessionMenu.get();
+    return kept ? kept : Menu();
 }
 
 void TCustomBrowForm::ExitActionExecute(TObject *)

@@ -7,6 +7,7 @@
 namespace kiv {
 
 class TAction;
+class TMainMenu;
 class TMenuItem;
 class TPageControl;
 class TPopupMenu;
@@ -47,6 +48,11 @@ public:
     void PageControlCloseTabClicked(TObject *sender);
     // The add-tab button opens a work window, as "Новое" does.
     void PageControlAddTabClicked(TObject *sender);
+    // The first work window ends the login: the panel goes, the window is maximized and the
+    // session's menu bar comes. Nothing once the panel is hidden.
+    void LeaveLoginPanel();
+    // The window's main menu, also while the login panel keeps it off the window.
+    TMainMenu *SessionMenu() const;
 
     // IrStatusPanel
     int GetPanelCount() override;
@@ -80,6 +86,8 @@ private:
     bool statusBarShown() const;
 
     WeakRef<TStatusForm> m_statusForm;
+    // The main menu, kept off the window while the login panel shows.
+    WeakRef<TMainMenu> m_sessionMenu;
 };
 
 } // namespace kiv
