@@ -367,7 +367,7 @@ TEST_F(DbSaving, aRefusedSaveIsShownOnceWhicheverWayItWasAskedFor)
     // Switching to saving always stays last: it leaves the manual saving the others need.
     const Way ways[] = {
         {"Сохранить (Alt+Enter)",
-            [this](TBrowForm *form) { keys(form, Qt::Key_Return, Qt::AltModifier); }},
+            [](TBrowForm *form) { keys(form, Qt::Key_Return, Qt::AltModifier); }},
         {"closing the window", [](TBrowForm *form) { form->Close(); }},
         {"the options switched to saving always",
             [this](TBrowForm *form) {
