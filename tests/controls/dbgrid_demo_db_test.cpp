@@ -4,6 +4,8 @@
 #include "controls/grids/kivdbgrids.h"
 #include "controls/text/ttexttitle.h"
 #include "data/demodbfixture.h"
+#include "data/descriptors/tlistdesc.h"
+#include "data/descriptors/tpropdesc.h"
 #include "data/forms/tkivdatasource.h"
 #include "data/trnfakes.h"
 #include "dbgrid_testing.h"
@@ -451,6 +453,18 @@ TEST_F(DbDBGridDemo, TheDocumentsReadOnlyColumnsTakeNoTypingTheLookedUpOnesStill
     EXPECT_EQ(list->FieldByName(u"CONTRNAME"_s)->AsString(), chosen);
     EXPECT_NE(list->FieldByName(u"CONTRID"_s)->AsInteger(), before);
     list->Cancel();
+
+    // A key read-only by its format locks its looked-up column as well: the pick list writes it.
+    TListDesc *documents = ListDescOf(list);
+    ASSERT_NE(documents, nullptr);
+    TPropDesc *key = documents->Props()->PropByName(u"CONTRID"_s);
+    ASSERT_NE(key, nullptr);
+    key->SetEditFormat(u";;"_s);
+    EXPECT_TRUE(vector(contractor)->GetReadOnly());
+    EXPECT_FALSE(grid->EditorDropDown());
+    EXPECT_EQ(grid->PickList(), nullptr);
+    key->SetEditFormat(QString());
+    EXPECT_FALSE(vector(contractor)->GetReadOnly());
 }
 
 } // namespace kiv::dbgrid_demo_db_test
