@@ -63,14 +63,21 @@ insert into setup_listfld (rootid, fieldname, fieldindex, name, displaylabel, hi
     ('документы', 'QTY', 7, 'Количество', 'Кол-во', '', 10, true, true, false, '# ##0.###', '', 0),
     ('документы', 'AMOUNT', 8, 'Сумма', 'Сумма', 'Сумма документа, не меньше нуля', 14, true, true, true, '# ##0.00', '', 0),
     ('документы', 'BODY', 9, 'Документ', 'Документ', 'Текст документа (сжатый)', 10, false, false, false, '', '', 0),
-    ('документы', 'STATENAME', 10, 'Состояние', 'Состояние', 'Состояние документа', 10, true, true, false, '', '', 0),
-    ('документы', 'CREATED', 11, 'Создан', 'Создан', 'Когда документ введён', 16, true, true, false, 'dd.mm.yyyy hh:nn', '', 0),
 
     ('поле_по_тэгу', 'ROOTID', 0, 'Список', 'Список', '', 20, true, false, false, '', '', 0),
     ('поле_по_тэгу', 'PROC', 1, 'Процедура', 'Процедура', '', 20, true, false, false, '', '', 0),
     ('поле_по_тэгу', 'TAG', 2, 'Тэг', 'Тэг', '', 4, true, false, false, '', '', 0),
     ('поле_по_тэгу', 'FIELDNAME', 3, 'Поле', 'Поле', '', 20, true, false, false, '', '', 0),
     ('поле_по_тэгу', 'PARMNAME', 4, 'Параметр', 'Параметр', '', 20, true, false, false, '', '', 0);
+
+-- The document's state and entry time are the server's: the save statements take neither, so
+-- nobody types into them (edit format ";;": read-only). Inserted here rather than updated later,
+-- so that the rows keep their order among the list's rows.
+insert into setup_listfld (rootid, fieldname, fieldindex, name, displaylabel, hint, displaywidth,
+                           visible, search, required, displayformat, editformat, paramname, tag)
+values
+    ('документы', 'STATENAME', 10, 'Состояние', 'Состояние', 'Состояние документа', 10, true, true, false, '', ';;', '', 0),
+    ('документы', 'CREATED', 11, 'Создан', 'Создан', 'Когда документ введён', 16, true, true, false, 'dd.mm.yyyy hh:nn', ';;', '', 0);
 
 -- The document's date is a search condition group of its own.
 update setup_listfld set role = 1 where rootid = 'документы' and fieldname = 'DOCDATE';

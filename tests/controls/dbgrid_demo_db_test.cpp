@@ -4,21 +4,27 @@
 #include "controls/grids/kivdbgrids.h"
 #include "controls/text/ttexttitle.h"
 #include "data/demodbfixture.h"
+#include "data/descriptors/tlistdesc.h"
+#include "data/descriptors/tpropdesc.h"
 #include "data/forms/tkivdatasource.h"
 #include "data/trnfakes.h"
 #include "dbgrid_testing.h"
+#include "platform/core/exceptions.h"
 #include "platform/core/tickcount.h"
+#include "platform/db/dbmessages.h"
 #include "platform/db/tfield.h"
 #include "platform/db/tfields.h"
 #include "platform/db/tparam.h"
 #include "platform/db/tparams.h"
 #include "platform/forms/kernel/tcustomform.h"
+#include "platform/ui/keyboard.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
 
 #include <algorithm>
@@ -370,25 +376,95 @@ TEST_F(DbDBGridDemo, OnlyTheLookedUpColumnsOfTheDocumentsDropAList)
     {
         const char *field;
         const char *kind;
+        bool button;
         bool combo;
     } cases[] = {
-        {"DOCNO", "text", false},
-        {"STATENAME", "text", false},
-        {"DOCDATE", "date", false},
-        {"CREATED", "date and time", false},
-        {"QTY", "number", false},
-        {"AMOUNT", "money", false},
-        {"CONTRID", "linked key", false},
-        {"UNITID", "linked key", false},
-        {"CONTRNAME", "looked-up name", true},
-        {"UNITCODE", "looked-up code", true},
+        {"DOCNO", "text", true, false},
+        // Read-only by the list's edit format: no button at all.
+        {"STATENAME", "read-only text", false, false},
+        {"DOCDATE", "date", true, false},
+        {"CREATED", "read-only date and time", false, false},
+        {"QTY", "number", true, false},
+        {"AMOUNT", "money", true, false},
+        {"CONTRID", "linked key", true, false},
+        {"UNITID", "linked key", true, false},
+        {"CONTRNAME", "looked-up name", true, true},
+        {"UNITCODE", "looked-up code", true, true},
     };
     for (const auto &c : cases) {
         const int at = vectorOf(QString::fromUtf8(c.field));
         ASSERT_GE(at, 0) << c.field << ": " << captions().join(u'|').toStdString();
-        EXPECT_TRUE(grid->VectorHasButton(at)) << c.field << " (" << c.kind << ")";
-        EXPECT_EQ(grid->VectorHasComboButton(at), c.combo) << c.field << " (" << c.kind << ")";
+        EXPECT_EQ(grid->VectorHasButton(at), c.button) << c.field << " (" << c.kind << ")";
+        if (c.button) {
+            EXPECT_EQ(grid->VectorHasComboButton(at), c.combo) << c.field << " (" << c.kind << ")";
+        }
     }
+}
+
+// The documents' state and entry time are the server's (edit format ";;"; the save statements
+// take neither): a key typed there looks for a row instead of editing, and F2 says the field
+// cannot be changed. The looked-up counterparty, ";;" as well, still drops its list, and the
+// choice sets the document's counterparty key.
+TEST_F(DbDBGridDemo, TheDocumentsReadOnlyColumnsTakeNoTypingTheLookedUpOnesStillChoose)
+{
+    bind(u"Docs"_s, u"документы"_s);
+    grid->SetOptions(grid->Options() + TKIVDBGridOptions {dgEditing});
+    for (const QString &name : {u"STATENAME"_s, u"CREATED"_s}) {
+        SCOPED_TRACE(name.toStdString());
+        list->First();
+        const int at = vectorOf(name);
+        ASSERT_GE(at, 0) << captions().join(u'|').toStdString();
+        grid->GotoVector(at);
+        TField *field = list->FieldByName(name);
+        const QString before = field->AsString();
+        QChar typed = u'1';
+        grid->KeyPress(typed);
+        EXPECT_EQ(list->State(), dsBrowse);
+        EXPECT_FALSE(grid->EditorMode());
+        QString said;
+        try {
+            grid->PressKey(Word(VK_F1 + 1), {});
+        } catch (const Exception &e) {
+            said = e.message();
+        }
+        EXPECT_EQ(said, dbMessage(DbMessage::FieldReadOnly, {FieldTitle(field)}));
+        EXPECT_FALSE(grid->EditorMode());
+        EXPECT_EQ(list->State(), dsBrowse);
+        EXPECT_EQ(field->AsString(), before);
+    }
+
+    list->First();
+    const int contractor = vectorOf(u"CONTRNAME"_s);
+    ASSERT_GE(contractor, 0);
+    grid->GotoVector(contractor);
+    const int before = list->FieldByName(u"CONTRID"_s)->AsInteger();
+    ASSERT_TRUE(grid->EditorDropDown());
+    QListWidget *pick = grid->PickList();
+    ASSERT_NE(pick, nullptr);
+    int other = -1;
+    for (int i = 0; i < pick->count() && other < 0; ++i)
+        if (pick->item(i)->text() != list->FieldByName(u"CONTRNAME"_s)->AsString())
+            other = i;
+    ASSERT_GE(other, 0);
+    const QString chosen = pick->item(other)->text();
+    QTest::mouseClick(
+        pick->viewport(), Qt::LeftButton, {}, pick->visualItemRect(pick->item(other)).center());
+    EXPECT_EQ(list->State(), dsEdit);
+    EXPECT_EQ(list->FieldByName(u"CONTRNAME"_s)->AsString(), chosen);
+    EXPECT_NE(list->FieldByName(u"CONTRID"_s)->AsInteger(), before);
+    list->Cancel();
+
+    // A key read-only by its format locks its looked-up column as well: the pick list writes it.
+    TListDesc *documents = ListDescOf(list);
+    ASSERT_NE(documents, nullptr);
+    TPropDesc *key = documents->Props()->PropByName(u"CONTRID"_s);
+    ASSERT_NE(key, nullptr);
+    key->SetEditFormat(u";;"_s);
+    EXPECT_TRUE(vector(contractor)->GetReadOnly());
+    EXPECT_FALSE(grid->EditorDropDown());
+    EXPECT_EQ(grid->PickList(), nullptr);
+    key->SetEditFormat(QString());
+    EXPECT_FALSE(vector(contractor)->GetReadOnly());
 }
 
 } // namespace kiv::dbgrid_demo_db_test

@@ -450,12 +450,12 @@ TEST_F(DbFrames, theCounterpartiesSetupAUserSavedComesBackUntilTheDefaults)
         ASSERT_EQ(shownOf(frame), mine);
         frame->SaveSetupMI->Click();
         ASSERT_FALSE(shown().isEmpty());
-        // Hidden: INN and the row version the list never shows.
+        // Hidden: INN; the row version the list never shows is no column the user hid.
         EXPECT_EQ(shown().last(),
             u"Настройки таблицы \"Контрагенты\" сохранены для пользователя \"operator\".\n"
             u"Столбцы по порядку: Работаем с, Код, Наименование, Город, Действует, Кредитный "
             u"лимит, Примечание.\n"
-            u"Скрыто столбцов: 2. Ширина задана столбцам: 1. Закреплено столбцов: 1."_s);
+            u"Скрыто столбцов: 1. Ширина задана столбцам: 1. Закреплено столбцов: 1."_s);
         const QString key = frame->OwnSetupKey();
         EXPECT_TRUE(key.contains(u"\\operator\\контрагенты\\"_s)) << key.toStdString();
         form.reset();

@@ -586,7 +586,7 @@ TEST_F(GridFrame, savingKeepsTheUsersSetupOrSaysWhyNotOrOpensTheSettingsPanel)
                               u"окно."_s;
     const QString stored = u"Настройки таблицы \"Фирмы\" сохранены для пользователя \"operator\".\n"
                            u"Столбцы по порядку: Кредитный лимит.\n"
-                           u"Скрыто столбцов: 5. Ширина задана столбцам: 0. "
+                           u"Скрыто столбцов: 4. Ширина задана столбцам: 0. "
                            u"Закреплено столбцов: 0."_s;
     const Case cases[] {
         {"ordinary", false, true, u"operator"_s, stored, {}, true},
@@ -620,6 +620,50 @@ TEST_F(GridFrame, savingKeepsTheUsersSetupOrSaysWhyNotOrOpensTheSettingsPanel)
         EXPECT_EQ(shownOf(frame), u"CREDIT"_s);
     }
     RootEnv()->setService<IrMainF>(panel.get());
+}
+
+// "Скрыто столбцов" counts the columns the user may show again: the set-up also keeps hidden the
+// fields the list never shows (its view or the field's property hides them), and those are no
+// column the user hid.
+TEST_F(GridFrame, theSavedCountOfHiddenColumnsLeavesOutWhatTheListNeverShows)
+{
+    struct Case
+    {
+        const char *name;
+        QString visible; // the form's own columns; empty: the grid's own lists
+        QString unseen; // a field the list's view does not show; empty: none
+        QStringList hide; // what the user hides
+        // Expected.
+        int hidden;
+    };
+    // NOTE's property hides it: never counted, though the grid's own lists show it.
+    const Case cases[] {
+        {"nothingHidden", {}, {}, {}, 0},
+        {"oneHidden", {}, {}, {u"CODE"_s}, 1},
+        {"twoHidden", {}, {}, {u"CODE"_s, u"TOWN"_s}, 2},
+        {"aFieldTheListDoesNotShow", {}, u"TOWN"_s, {u"CODE"_s}, 1},
+        // ID, CODE and TOWN may be shown again.
+        {"theFormsOwnColumns", u"NAME;CREDIT;TOWN"_s, {}, {u"TOWN"_s}, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(storeFile());
+        if (!c.unseen.isEmpty())
+            data->FieldByName(c.unseen)->SetVisible(false);
+        AnsweringPresenter presenter;
+        ScopedMessagePresenter scoped(presenter);
+        TGridFrame *frame = c.visible.isEmpty() ? frameWithItsOwnColumns() : frameOver(c.visible);
+        for (const QString &field : c.hide) {
+            popupOver(frame, field);
+            frame->HideGridColumnMI->Click();
+        }
+        frame->SaveSetupMI->Click();
+        if (!c.unseen.isEmpty())
+            data->FieldByName(c.unseen)->SetVisible(true);
+        ASSERT_EQ(presenter.requests.size(), 1);
+        EXPECT_TRUE(presenter.requests[0].text.contains(u"\nСкрыто столбцов: %1. "_s.arg(c.hidden)))
+            << qPrintable(presenter.requests[0].text);
+    }
 }
 
 TEST_F(GridFrame, theColumnsTextReadsBackAndABrokenOneIsRefused)

@@ -271,14 +271,21 @@ TEST_F(MainDM, aCommitStartedFromInsideItselfReturnsAtOnce)
     EXPECT_FALSE(module->CommitAction->Enabled());
 }
 
-// A refused COMMIT: shown under "Ошибка сохранения" with the server's text, raised again, the
-// flags cleared and the work still pending, so that a later save can succeed.
+// A refused COMMIT: shown under "Ошибка сохранения" with the server's text, raised again as the
+// silent abort (the callers stop, no handler shows it a second time), the flags cleared and the
+// work still pending, so that a later save can succeed.
 TEST_F(MainDM, aFailedCommitIsShownRaisedAndLeavesTheWorkPending)
 {
     module->SetPending(true);
     commitFailure = [] { throw EDatabaseError(u"deferred constraint violated"_s); };
     presenter.addAnswer(IDYES);
-    EXPECT_THROW(module->CommitActionExecute(module->CommitAction), EDatabaseError);
+    QString raised;
+    try {
+        module->CommitActionExecute(module->CommitAction);
+    } catch (const EAbort &e) {
+        raised = e.message();
+    }
+    EXPECT_EQ(raised, u"deferred constraint violated"_s);
     ASSERT_EQ(presenter.requests.size(), 2);
     EXPECT_TRUE(presenter.requests[1].text.startsWith(u"Ошибка сохранения"_s))
         << qPrintable(presenter.requests[1].text);

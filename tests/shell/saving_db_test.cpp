@@ -1,19 +1,25 @@
 #include "app/forms/runkivb.h"
+#include "controls/grids/kivdbgrids.h"
+#include "data/datasets/kivdbparams.h"
 #include "data/datasets/kivdshelpers.h"
 #include "data/datasets/tkivzeossplist.h"
 #include "demologinrun.h"
 #include "env/trootenv.h"
 #include "foundation/kivlib.h"
+#include "gridframetesting.h"
 #include "platform/core/datetime.h"
+#include "platform/db/tdatasource.h"
 #include "platform/db/tfield.h"
 #include "platform/forms/actions/tcustomaction.h"
 #include "platform/forms/controls/tbuttoncontrol.h"
 #include "platform/forms/controls/tcustomcheckbox.h"
 #include "platform/forms/kernel/formsstartup.h"
 #include "platform/forms/kernel/tapplication.h"
+#include "platform/forms/kernel/tcustomform.h"
 #include "platform/sql/tzupdatesql.h"
 #include "platform/ui/messagebox.h"
 #include "shell/dialogs/kivopf.h"
+#include "shell/frames/kivgridfr.h"
 #include "shell/modules/kivmdm.h"
 #include "shell/windows/kivbrowf.h"
 #include "shelltesting.h"
@@ -22,6 +28,7 @@
 #include "support/pgsession.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
@@ -342,6 +349,123 @@ TEST_F(DbSaving, aDroppedChangeLeavesNothingToSaveUntilTheNextOne)
         EXPECT_FALSE(seen[i].rollback);
         EXPECT_TRUE(seen[i].commitAfterNext) << "the next change is there to save";
     }
+}
+
+// A COMMIT the server refuses is shown once, under "Ошибка сохранения", whichever way the save
+// was asked for: the exception handler of the program does not show it again, the window being
+// closed stays with its work, and the work waits for the next save.
+TEST_F(DbSaving, aRefusedSaveIsShownOnceWhicheverWayItWasAskedFor)
+{
+    ASSERT_TRUE(demo.isReady());
+    kivtest::PgSession owner(demo.pgConnectionText());
+    refuseTownNowhereAtCommit(owner);
+    struct Way
+    {
+        const char *what;
+        std::function<void(TBrowForm *)> save;
+    };
+    // Switching to saving always stays last: it leaves the manual saving the others need.
+    const Way ways[] = {
+        {"Сохранить (Alt+Enter)",
+            [](TBrowForm *form) { keys(form, Qt::Key_Return, Qt::AltModifier); }},
+        {"closing the window", [](TBrowForm *form) { form->Close(); }},
+        {"the options switched to saving always",
+            [this](TBrowForm *form) {
+                setOptions(form, [](TOpForm *options) { press(options->AutosaveCB); });
+            }},
+    };
+    struct Seen
+    {
+        QStringList texts;
+        bool windowStays = false;
+        bool pending = false;
+    };
+    std::vector<Seen> seen(std::size(ways));
+    runLoggedIn([&](TBrowForm *form) {
+        TMainDM *module = MainDM();
+        OwnedPtr<TComponent> holder {TComponent::Create(nullptr)};
+        TKIVZeosSPList *parties = openParties(holder.get());
+        ASSERT_TRUE(switchToManualSaving(form));
+        for (std::size_t i = 0; i < std::size(ways); ++i) {
+            rename(parties, 5, u"Нигде"_s);
+            presenter.requests.clear();
+            presenter.addAnswer(IDYES);
+            ways[i].save(form);
+            seen[i].texts = shown();
+            seen[i].windowStays = BrowForm() == form && form->Visible();
+            seen[i].pending = module->CommitAction->Enabled();
+            if (BrowForm() != form)
+                return;
+            module->RollbackActionExecute(nullptr);
+        }
+        holder.reset();
+    });
+    for (std::size_t i = 0; i < std::size(ways); ++i) {
+        SCOPED_TRACE(ways[i].what);
+        const QStringList &texts = seen[i].texts;
+        ASSERT_EQ(texts.size(), 2) << qPrintable(texts.join(u'\n'));
+        EXPECT_EQ(texts[0], u"Сохранить изменения?"_s);
+        EXPECT_TRUE(texts[1].startsWith(u"Ошибка сохранения"_s)) << qPrintable(texts[1]);
+        EXPECT_TRUE(texts[1].contains(u"город Нигде не принимается"_s)) << qPrintable(texts[1]);
+        EXPECT_TRUE(seen[i].windowStays);
+        EXPECT_TRUE(seen[i].pending) << "nothing is shown as saved";
+    }
+    EXPECT_NE(townSeen(5), "Нигде");
+}
+
+// Saving always: a post typed in the grid ends its period with the commit statement; the
+// statement refused by the server is shown once, under "Ошибка сохранения", and the row keeps
+// what was typed.
+TEST_F(DbSaving, aRefusedCommitStatementAfterATypedRowIsShownOnce)
+{
+    ASSERT_TRUE(demo.isReady());
+    kivtest::PgSession owner(demo.pgConnectionText());
+    owner.query("create or replace function после_сохранения() returns integer language plpgsql "
+                "as $$ begin raise exception 'журнал сохранений закрыт'; end $$");
+    QStringList texts;
+    QString typed;
+    bool inEdit = false;
+    runLoggedIn([&](TBrowForm *) {
+        ASSERT_NE(MainDM()->CommitQ(), nullptr);
+        SetQuerySQL(MainDM()->CommitQ(), u"EXEC после_сохранения"_s);
+        OwnedPtr<TForm> window(TForm::CreateNew<TForm>(nullptr));
+        window->SetBounds(0, 0, 900, 360);
+        TGridFrame *frame = TGridFrame::Create(window.get());
+        frame->SetParent(window.get());
+        auto *source = TDataSource::Create(window.get());
+        TDataSet *list = NewProcListDataSet(window.get());
+        SetDataSetListID(list, u"контрагенты"_s);
+        SetProcParamsOf(list, u":FILTER, :ORDER"_s);
+        source->SetDataSet(list);
+        frame->SetDataSource(source);
+        list->Open();
+        window->Show();
+        QCoreApplication::processEvents();
+        TKIVDBGrid *grid = frame->DBGrid;
+        QWidget *cells = static_cast<QAbstractScrollArea *>(grid->Handle())->viewport();
+        const TPoint town = shelltest::GridFrameCellOf(frame, u"TOWN"_s);
+        ASSERT_GE(town.X, 0);
+        QApplication::setActiveWindow(window->Handle());
+        QTest::mouseClick(cells, Qt::LeftButton, {}, QPoint(town.X, town.Y));
+        // Each key where the focus is: the first opens the cell's editor.
+        for (const QChar key : u"Нигде"_s) {
+            QWidget *focus = QApplication::focusWidget();
+            QTest::sendKeyEvent(QTest::Click, focus ? focus : grid->Handle(), Qt::Key(0),
+                QString(key), Qt::NoModifier);
+        }
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : grid->Handle(), Qt::Key_Down);
+        texts = shown();
+        inEdit = list->State() == dsEdit;
+        typed = list->FieldByName(u"TOWN"_s)->AsString();
+        list->Cancel();
+        window.reset();
+    });
+    ASSERT_EQ(texts.size(), 1) << qPrintable(texts.join(u'\n'));
+    EXPECT_TRUE(texts[0].startsWith(u"Ошибка сохранения"_s)) << qPrintable(texts[0]);
+    EXPECT_TRUE(texts[0].contains(u"журнал сохранений закрыт"_s)) << qPrintable(texts[0]);
+    EXPECT_TRUE(inEdit);
+    EXPECT_EQ(typed, u"Нигде"_s);
 }
 
 } // namespace kiv::saving_db_test

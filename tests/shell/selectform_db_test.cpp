@@ -22,6 +22,7 @@
 #include "shell/dialogs/kivselectf.h"
 #include "shell/dialogs/kivutilf.h"
 #include "shell/frames/kivgridfr.h"
+#include "shell/modules/kivmdm.h"
 
 #include <QDir>
 #include <QImage>
@@ -196,34 +197,59 @@ TEST_F(DbSelectForm, theFormStandsOnTheFieldsCounterpartyAndHandsItsKeyBack)
     });
 }
 
+// A save that fails shows one box, keeps the form open once and chooses nothing: a row the server
+// refuses under "Ошибка обновления данных !"; a row posted whose saving period is then refused
+// (the commit statement fails) under the save's own "Ошибка сохранения", with no second box.
 TEST_F(DbSelectForm, aFailedSaveShowsTheErrorKeepsTheFormAndChoosesNothing)
 {
-    runLoggedIn([this](TBrowForm *) {
-        Documents documents;
-        openDocuments(documents);
-        TSelectForm *form = formFor(documents.host.get(), documents.counterparty);
-        TKIVRoot *root = static_cast<TKIVRoot *>(form->Owner());
-        form->FormShow(form);
-        TDataSet *table = form->ObjTable();
-        ASSERT_TRUE(table->Active());
+    kivtest::PgSession owner(demo.pgConnectionText());
+    owner.query("create or replace function после_сохранения() returns integer language plpgsql "
+                "as $$ begin raise exception 'журнал сохранений закрыт'; end $$");
+    struct Case
+    {
+        const char *name;
+        void (*change)(TDataSet *);
+        QString shown; // the box's first line
+    };
+    const Case cases[] {
         // A counterparty without a name: the server refuses the row.
-        table->Edit();
-        table->FieldByName(u"NAME"_s)->Clear();
-        const int shownBefore = int(presenter.requests.size());
-        form->OkBtn->Click();
-        ASSERT_EQ(int(presenter.requests.size()), shownBefore + 1);
-        EXPECT_TRUE(presenter.requests.back().text.startsWith(u"Ошибка обновления данных !"_s))
-            << qPrintable(presenter.requests.back().text);
-        EXPECT_EQ(PendingDialogArgs(), nullptr);
-        EXPECT_TRUE(form->KeepOpen());
-        TCloseAction action = caHide;
-        form->FormClose(form, action);
-        EXPECT_EQ(action, caNone) << "the close is refused once";
-        action = caHide;
-        form->FormClose(form, action);
-        EXPECT_EQ(action, caHide);
-        table->Cancel();
-        root->Free();
+        {"the row refused", [](TDataSet *table) { table->FieldByName(u"NAME"_s)->Clear(); },
+            u"Ошибка обновления данных !"_s},
+        {"the save after the post refused",
+            [](TDataSet *table) { table->FieldByName(u"TOWN"_s)->SetAsString(u"Кимры"_s); },
+            u"Ошибка сохранения"_s},
+    };
+    runLoggedIn([&](TBrowForm *) {
+        ASSERT_NE(MainDM()->CommitQ(), nullptr);
+        SetQuerySQL(MainDM()->CommitQ(), u"EXEC после_сохранения"_s);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
+            Documents documents;
+            openDocuments(documents);
+            TSelectForm *form = formFor(documents.host.get(), documents.counterparty);
+            TKIVRoot *root = static_cast<TKIVRoot *>(form->Owner());
+            form->FormShow(form);
+            TDataSet *table = form->ObjTable();
+            ASSERT_TRUE(table->Active());
+            table->Edit();
+            c.change(table);
+            const int shownBefore = int(presenter.requests.size());
+            form->OkBtn->Click();
+            ASSERT_EQ(int(presenter.requests.size()), shownBefore + 1);
+            EXPECT_TRUE(presenter.requests.back().text.startsWith(c.shown))
+                << qPrintable(presenter.requests.back().text);
+            EXPECT_EQ(PendingDialogArgs(), nullptr);
+            EXPECT_TRUE(form->KeepOpen());
+            TCloseAction action = caHide;
+            form->FormClose(form, action);
+            EXPECT_EQ(action, caNone) << "the close is refused once";
+            action = caHide;
+            form->FormClose(form, action);
+            EXPECT_EQ(action, caHide);
+            if (table->State() != dsBrowse)
+                table->Cancel();
+            root->Free();
+        }
     });
 }
 

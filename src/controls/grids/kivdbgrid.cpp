@@ -104,6 +104,14 @@ bool isDateTime(TFieldType type)
     return type == ftDate || type == ftTime || type == ftDateTime;
 }
 
+// The list's edit format ";;": nothing typed into the column would be saved. The field itself
+// stays writable, for the program's own values (defaults, counters, the server's answer).
+bool readOnlyByProperty(TField *field)
+{
+    TPropDesc *prop = PropDescOf(field);
+    return prop && prop->ReadOnly();
+}
+
 } // namespace
 
 // TKIVDBVector
@@ -248,13 +256,15 @@ bool TKIVDBVector::fieldReadOnly(TField *field) const
         return true;
     if (grid && !grid->CanEdit())
         return true;
+    // A looked-up column is as writable as its key, whatever its own format: its pick list
+    // chooses the key.
     if (field->Lookup()) {
         TDataSet *dataSet = field->DataSet();
         const QStringList keys = field->KeyFields().split(u';');
         TField *key = dataSet ? dataSet->FindField(keys.last().trimmed()) : nullptr;
-        return !key || key->ReadOnly();
+        return !key || key->ReadOnly() || readOnlyByProperty(key);
     }
-    return false;
+    return readOnlyByProperty(field);
 }
 
 bool TKIVDBVector::GetReadOnly() const

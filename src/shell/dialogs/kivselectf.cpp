@@ -142,6 +142,10 @@ void TSelectForm::OkBtnClick(TObject *sender)
     if (table && (table->State() == dsEdit || table->State() == dsInsert)) {
         try {
             table->Post();
+        } catch (const EAbort &) {
+            // Said already (a refused save shows "Ошибка сохранения"), or cancelled.
+            m_keepOpen = true;
+            return;
         } catch (const Exception &e) {
             ShowExceptionAttention(QString::fromUtf16(kPostFailed), &e);
             m_keepOpen = true;

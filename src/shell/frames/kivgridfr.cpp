@@ -152,6 +152,13 @@ constexpr char16_t kSetupStored[] = u"Настройки таблицы \"%1\" �
                                     u"Скрыто столбцов: %4. Ширина задана столбцам: %5. "
                                     u"Закреплено столбцов: %6.";
 
+// A field the list lets the user show as a column ("Показать" offers it when it is not shown):
+// neither the list's view nor its property hides it.
+bool isShowable(TField *field, TPropDesc *prop)
+{
+    return field && field->Visible() && !(prop && prop->GetHidden());
+}
+
 // The property's name for people: its caption, else its column title.
 QString captionOf(TPropDesc *prop)
 {
@@ -579,8 +586,8 @@ void TGridFrame::buildShowItems()
             TPropDesc *prop = props->PropAt(i);
             TField *field
                 = IsGroupHeader(prop->GetName()) ? nullptr : dataSet->FindField(prop->GetName());
-            const bool offered = field && !shown.contains(field->FieldName().toUpper())
-                && field->Visible() && !prop->GetHidden();
+            const bool offered
+                = isShowable(field, prop) && !shown.contains(field->FieldName().toUpper());
             properties.push_back({prop->GetName(), prop->DisplayLabel(), offered});
         }
         entries = ShowMenuEntries(properties, DBGrid->FixedRecCount());
@@ -1050,11 +1057,14 @@ void TGridFrame::SaveSetupMIClick(TObject *)
     int hidden = 0;
     int widths = 0;
     for (const TOwnGridColumn &column : setup.columns) {
+        TPropDesc *prop = list && list->Props() ? list->Props()->PropByName(column.field) : nullptr;
         if (!column.visible) {
-            ++hidden;
+            // The set-up keeps the fields the list never shows hidden too; they are no column
+            // the user hid.
+            TField *field = dataSet ? dataSet->FindField(column.field) : nullptr;
+            hidden += isShowable(field, prop) ? 1 : 0;
             continue;
         }
-        TPropDesc *prop = list && list->Props() ? list->Props()->PropByName(column.field) : nullptr;
         shown << TitleOnOneLine(prop ? captionOf(prop) : column.field);
         widths += column.width > 0 ? 1 : 0;
     }

@@ -408,7 +408,8 @@ void TMainDM::CommitActionExecute(TObject *sender)
             kivmdm::commitAll();
     } catch (const Exception &e) {
         ShowExceptionAttention(QString::fromUtf16(kSaveErrorText), &e);
-        throw;
+        // Shown: the callers still stop, but no handler above shows it a second time.
+        throw EAbort(e.message());
     }
     if (sender && sender != this)
         performRefreshes();

@@ -345,7 +345,12 @@ bool TMainForm::CloseQuery()
         switch (AskYesNoCancel(QString::fromUtf16(kSaveChangesQuestion))) {
         // No sender: the module as sender would leave the connections uncommitted.
         case IDYES:
-            module->CommitActionExecute(nullptr);
+            try {
+                module->CommitActionExecute(nullptr);
+            } catch (const EAbort &) {
+                // Shown as "Ошибка сохранения" already: the window stays with the work.
+                return false;
+            }
             break;
         case IDNO:
             module->RollbackActionExecute(nullptr);
