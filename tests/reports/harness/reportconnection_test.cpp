@@ -107,6 +107,8 @@ TEST_F(DbReportHarness, ADialogValueReachesTheReportQueryAsAValue)
 
 // A dialog value goes typed as its item's TYPE: a date (whatever the server's day order: as
 // text "05.12.2026" is May 12 there), a number compare with their columns; a String is text.
+// The demo's document dates count back from the day of loading, so the dates compare with
+// literals beside the document's key.
 TEST_F(DbReportHarness, ADialogValueIsBoundAsItsItemsType)
 {
     struct Case
@@ -117,8 +119,8 @@ TEST_F(DbReportHarness, ADialogValueIsBoundAsItsItemsType)
         QString found; // the one document number the report lists, "" for none
     };
     const Case cases[] = {
-        {u"Date"_s, u"12.12.2026"_s, u"docdate = :V"_s, u"ДП-17"_s},
-        {u"Date"_s, u"05.12.2026"_s, u"docdate = :V"_s, u"АС-0103"_s},
+        {u"Date"_s, u"12.12.2026"_s, u"id = 2 and :V = date '2026-12-12'"_s, u"ДП-17"_s},
+        {u"Date"_s, u"05.12.2026"_s, u"id = 3 and :V = date '2026-12-05'"_s, u"АС-0103"_s},
         {u"Integer"_s, u"3"_s, u"id = :V"_s, u"АС-0103"_s},
         {u"Float"_s, u"12450,5"_s, u"amount = :V"_s, u"ТН-204"_s},
         {u"Float"_s, u"12450.5"_s, u"amount = :V"_s, u"ТН-204"_s},
