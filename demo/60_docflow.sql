@@ -118,6 +118,14 @@ create table flow_views (
     viewflag boolean not null default false
 );
 
+-- Each user's own mark of having read a document (the session's program user); a document whose
+-- VIEWFLAG is false is unread for every user without one.
+create table flow_user_views (
+    docid  integer not null references flow_documents on delete cascade,
+    userid integer not null references app_users,
+    primary key (docid, userid)
+);
+
 create table flow_files (
     id       integer primary key,
     docid    integer not null references flow_documents,
@@ -659,22 +667,36 @@ as $$
      order by f.id
 $$;
 
--- Whether the document was read: no row counts as read.
+-- Whether the session's user read the document: no row counts as read; a document read by
+-- everyone (VIEWFLAG) or marked by the user is read.
 create function fp_testviewdoc(p_id integer)
 returns table (viewflag boolean)
 language sql stable
 as $$
-    select v.viewflag from flow_views v where v.docid = p_id
+    select v.viewflag
+           or exists (select from flow_user_views u
+                       where u.docid = v.docid and u.userid = доступ_пользователь_сеанса())
+      from flow_views v where v.docid = p_id
 $$;
 
+-- Marks the document read by the session's user; a session without a program user marks it read
+-- by everyone.
 create function fp_setviewflag(p_id integer)
 returns integer
-language sql
+language plpgsql
 as $$
-    insert into flow_views as v (docid, viewflag) values (p_id, true)
-    on conflict (docid) do update set viewflag = true
-    returning v.docid
-$$;
+declare
+    reader integer := доступ_пользователь_сеанса();
+begin
+    if reader is null then
+        insert into flow_views as v (docid, viewflag) values (p_id, true)
+        on conflict (docid) do update set viewflag = true;
+    else
+        insert into flow_user_views (docid, userid) values (p_id, reader)
+        on conflict do nothing;
+    end if;
+    return p_id;
+end $$;
 
 -- Gives the default jobs of the document's current state that are not given yet; answers how
 -- many were added.

@@ -336,4 +336,36 @@ TEST_F(DbDemoDocFlowChange, onlyTheFlowsAdministratorMovesAHandedOverLetterOn)
     }
 }
 
+// Each user has a read mark of their own: Петрова's acknowledgement of document 1 leaves it unread
+// for the operator; a session without a program user marks it read for everyone. Document 2 has
+// no flag and counts as read.
+TEST_F(DbDemoDocFlowChange, theReadMarkIsEachUsersOwn)
+{
+    const auto readBy = [this](const FlowUser &user, int doc) {
+        kivtest::PgSession own(copy.pgConnectionText());
+        logIn(own, user);
+        const PgResult read = own.query(
+            "SELECT viewflag FROM fp_testviewdoc($1)", {kivtest::PgValue(std::to_string(doc))});
+        return read.rows.empty() ? std::string("no row") : read.text(0, "viewflag");
+    };
+    EXPECT_EQ(readBy(kFlowPetrova, 1), "f");
+    {
+        kivtest::PgSession own(copy.pgConnectionText());
+        logIn(own, kFlowPetrova);
+        own.query("SELECT * FROM fp_setviewflag(1)");
+    }
+    EXPECT_EQ(readBy(kFlowPetrova, 1), "t");
+    EXPECT_EQ(readBy(kFlowOperator, 1), "f");
+    EXPECT_EQ(readBy(kFlowNobody, 1), "f");
+    EXPECT_EQ(readBy(kFlowOperator, 2), "no row");
+    db().query("SELECT * FROM fp_setviewflag(1)");
+    EXPECT_EQ(readBy(kFlowOperator, 1), "t");
+    // A letter deleted takes its marks with it.
+    db().query("SELECT * FROM fp_setviewflag(3)");
+    kivtest::PgSession own(copy.pgConnectionText());
+    logIn(own, kFlowPetrova);
+    own.query("SELECT * FROM fp_setviewflag(3)");
+    EXPECT_TRUE(db().exec("SELECT * FROM фп_документы_уд(3, NULL)").ok);
+}
+
 } // namespace

@@ -259,8 +259,9 @@ TEST_F(DbDocFlowCard, aTransitionInsertsTheStateWritesTheLettersAndClosesTheCard
     EXPECT_EQ(
         questions[1], u"Сохранить изменения и перейти в следующее состояние?\r(На исполнении)"_s);
     EXPECT_TRUE(closed);
-    EXPECT_EQ(rows("select viewflag::text from flow_views where docid = 1"),
-        std::vector<std::string> {"true"});
+    // The operator's own read mark.
+    EXPECT_EQ(rows("select userid::text from flow_user_views where docid = 1"),
+        std::vector<std::string> {"1"});
     EXPECT_EQ(rows("select typeid::text from flow_states where baseid = 1 order by created, id"),
         (std::vector<std::string> {"11", "12"}));
     EXPECT_EQ(rows("select coalesce(nextstate::text, 'null') from flow_documents where id = 1"),
