@@ -218,26 +218,12 @@ TEST_F(DbDemoDocFlowChange, aStateTheLetterHasLeftTakesNoResolutionAndNoSecondMo
     }
 }
 
-// A user of the flow, named by the user check as the program does after its login; none for a
-// session the check never named (tests, tools).
-struct FlowUser
-{
-    const char *name;
-    const char *password;
-};
-constexpr FlowUser kFlowNobody {nullptr, nullptr};
-constexpr FlowUser kFlowOperator {"operator", "demo123"};
-constexpr FlowUser kFlowPetrova {"Петрова", "весна2024"};
-constexpr FlowUser kFlowAdm {"ADM", "adm2024"};
-
-void logIn(kivtest::PgSession &session, const FlowUser &user)
-{
-    if (!user.name)
-        return;
-    const PgResult checked = session.query("SELECT * FROM xp_user($1, $2, 0, '')",
-        {kivtest::PgValue(user.name), kivtest::PgValue(user.password)});
-    ASSERT_NE(checked.text(0, "userid"), "0") << user.name;
-}
+using demotest::DemoUser;
+using demotest::kAsAdm;
+using demotest::kAsNobody;
+using demotest::kAsOperator;
+using demotest::kAsPetrova;
+using demotest::logIn;
 
 // The resolutions of document `doc`'s states as "state type:sender:own type:chosen type", oldest
 // state first.
@@ -263,17 +249,17 @@ TEST_F(DbDemoDocFlowChange, aChoiceAndAMoveAreTheActingUsers)
     struct Case
     {
         const char *name;
-        FlowUser user;
+        DemoUser user;
         bool ownResolution; // Петрова has her own resolution in the registration already
         std::string answeredSender;
         std::vector<std::string> resolutions;
     };
     const Case cases[] = {
-        {"executor", kFlowPetrova, false, "2", {"11:2:100:101", "12:2:200:200"}},
-        {"executorWithOwn", kFlowPetrova, true, "2",
+        {"executor", kAsPetrova, false, "2", {"11:2:100:101", "12:2:200:200"}},
+        {"executorWithOwn", kAsPetrova, true, "2",
             {"11:1:100:100", "11:2:100:101", "12:2:200:200"}},
-        {"clerk", kFlowOperator, false, "1", {"11:1:100:101", "12:1:200:200"}},
-        {"nobody", kFlowNobody, false, "1", {"11:1:100:101", "12:1:200:200"}},
+        {"clerk", kAsOperator, false, "1", {"11:1:100:101", "12:1:200:200"}},
+        {"nobody", kAsNobody, false, "1", {"11:1:100:101", "12:1:200:200"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -302,14 +288,14 @@ TEST_F(DbDemoDocFlowChange, onlyTheFlowsAdministratorMovesAHandedOverLetterOn)
     struct Case
     {
         const char *name;
-        FlowUser user;
+        DemoUser user;
         bool movesOn;
     };
     const Case cases[] = {
-        {"operator", kFlowOperator, false},
-        {"Петрова", kFlowPetrova, false},
-        {"ADM", kFlowAdm, true},
-        {"nobody", kFlowNobody, true},
+        {"operator", kAsOperator, false},
+        {"Петрова", kAsPetrova, false},
+        {"ADM", kAsAdm, true},
+        {"nobody", kAsNobody, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -341,29 +327,29 @@ TEST_F(DbDemoDocFlowChange, onlyTheFlowsAdministratorMovesAHandedOverLetterOn)
 // no flag and counts as read.
 TEST_F(DbDemoDocFlowChange, theReadMarkIsEachUsersOwn)
 {
-    const auto readBy = [this](const FlowUser &user, int doc) {
+    const auto readBy = [this](const DemoUser &user, int doc) {
         kivtest::PgSession own(copy.pgConnectionText());
         logIn(own, user);
         const PgResult read = own.query(
             "SELECT viewflag FROM fp_testviewdoc($1)", {kivtest::PgValue(std::to_string(doc))});
         return read.rows.empty() ? std::string("no row") : read.text(0, "viewflag");
     };
-    EXPECT_EQ(readBy(kFlowPetrova, 1), "f");
+    EXPECT_EQ(readBy(kAsPetrova, 1), "f");
     {
         kivtest::PgSession own(copy.pgConnectionText());
-        logIn(own, kFlowPetrova);
+        logIn(own, kAsPetrova);
         own.query("SELECT * FROM fp_setviewflag(1)");
     }
-    EXPECT_EQ(readBy(kFlowPetrova, 1), "t");
-    EXPECT_EQ(readBy(kFlowOperator, 1), "f");
-    EXPECT_EQ(readBy(kFlowNobody, 1), "f");
-    EXPECT_EQ(readBy(kFlowOperator, 2), "no row");
+    EXPECT_EQ(readBy(kAsPetrova, 1), "t");
+    EXPECT_EQ(readBy(kAsOperator, 1), "f");
+    EXPECT_EQ(readBy(kAsNobody, 1), "f");
+    EXPECT_EQ(readBy(kAsOperator, 2), "no row");
     db().query("SELECT * FROM fp_setviewflag(1)");
-    EXPECT_EQ(readBy(kFlowOperator, 1), "t");
+    EXPECT_EQ(readBy(kAsOperator, 1), "t");
     // A letter deleted takes its marks with it.
     db().query("SELECT * FROM fp_setviewflag(3)");
     kivtest::PgSession own(copy.pgConnectionText());
-    logIn(own, kFlowPetrova);
+    logIn(own, kAsPetrova);
     own.query("SELECT * FROM fp_setviewflag(3)");
     EXPECT_TRUE(db().exec("SELECT * FROM фп_документы_уд(3, NULL)").ok);
 }

@@ -12,25 +12,12 @@ using kivtest::PgResult;
 using kivtest::PgSession;
 using kivtest::PgValue;
 
-// The demo's users; "none" is a session the user check never named (tests, tools).
-struct User
-{
-    const char *name;
-    const char *password;
-};
-constexpr User kAsNobody {nullptr, nullptr};
-constexpr User kAsOperator {"operator", "demo123"};
-constexpr User kAsPetrova {"Петрова", "весна2024"};
-
-void logIn(PgSession &db, const User &user)
-{
-    if (!user.name)
-        return;
-    const PgResult checked = db.query(
-        "select * from xp_user($1, $2, 0, '')", {PgValue {user.name}, PgValue {user.password}});
-    ASSERT_EQ(checked.rows.size(), 1u);
-    ASSERT_NE(checked.text(0, "userid"), "0") << user.name;
-}
+using User = demotest::DemoUser;
+using demotest::kAsAdm;
+using demotest::kAsNobody;
+using demotest::kAsOperator;
+using demotest::kAsPetrova;
+using demotest::logIn;
 
 std::string asciiUpper(std::string text)
 {
@@ -214,8 +201,7 @@ TEST_F(DbSessionRights, theSessionsRecordsAreItsUsersEffectiveSettings)
     {
         User user;
         std::vector<std::string> records;
-    } withoutOthers[]
-        = {{kAsNobody, {}}, {kAsOperator, adminMove}, {{"ADM", "adm2024"}, adminMoveGranted}};
+    } withoutOthers[] = {{kAsNobody, {}}, {kAsOperator, adminMove}, {kAsAdm, adminMoveGranted}};
     for (const auto &c : withoutOthers) {
         PgSession own(copy.pgConnectionText());
         logIn(own, c.user);
