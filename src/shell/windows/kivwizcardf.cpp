@@ -371,6 +371,15 @@ void TWizCardForm::ReadCardAgain()
     showAdminMove();
 }
 
+void TWizCardForm::readAgainKeepingTheRefusal()
+{
+    try {
+        ReadCardAgain();
+    } catch (const Exception &) {
+        // The refusal is what the user is told.
+    }
+}
+
 void TWizCardForm::readAcknowledgement()
 {
     if (openCardEventSetting() == u"0"_s)
@@ -500,7 +509,7 @@ bool TWizCardForm::PostCardLists()
         } catch (const ESqlError &e) {
             // The card's state was left meanwhile: it shows the one the document is in.
             if (self && isConflict(e))
-                ReadCardAgain();
+                readAgainKeepingTheRefusal();
             throw;
         }
         if (!self || m_declined || ModalResult() != mrNone)
@@ -547,13 +556,8 @@ void TWizCardForm::saveMove()
     // The module's own commit would leave the connections uncommitted while saving by hand:
     // the user's save, without a second question.
     if (TMainDM *module = MainDM()) {
-        if (!module->CommitAction || !module->CommitAction->Enabled())
-            return;
-        try {
+        if (module->CommitAction && module->CommitAction->Enabled())
             module->CommitActionExecute(nullptr);
-        } catch (const Exception &) {
-            // "Ошибка сохранения" has been shown; the move waits for the next save.
-        }
         return;
     }
     if (IrTrnCtrl *transactions = RootEnv() ? RootEnv()->service<IrTrnCtrl>() : nullptr)
@@ -598,13 +602,8 @@ void TWizCardForm::InsertNextState()
         // A refused move leaves the card on the state it showed, with its resolutions; when
         // another user moved the document first, on the state it is in now (the lists' controls
         // back on, so that the resolutions follow).
-        if (conflict) {
-            try {
-                ReadCardAgain();
-            } catch (const Exception &) {
-                // The refusal is what the user is told.
-            }
-        }
+        if (conflict)
+            readAgainKeepingTheRefusal();
         std::rethrow_exception(refused);
     }
     closeCard();

@@ -132,6 +132,8 @@ private:
     void showAdminMove();
     // The move saved at once: the user said Yes to saving the changes and moving on.
     void saveMove();
+    // ReadCardAgain after a refusal, whose error stays the one the user is told.
+    void readAgainKeepingTheRefusal();
 
     TKIVDataSource *m_eventsSource = nullptr;
     TKIVDataSource *m_nextEventsSource = nullptr;
