@@ -45,14 +45,16 @@ $$;
 
 -- The elements of a node's form (types above -301000 and at most -300000).
 -- CONTROLCODE and CONTEXT name the control a session's access records are for: its access code
--- and the caption of the container it lies in.
+-- and the caption of the container it lies in (or, with code 0, the control's own caption).
+-- GRANTEDONLY: "Изменение" of the element is denied to every user it is not granted to.
 create table access_elements (
     id          integer primary key check (id > -301000 and id <= -300000 and id <> -300000),
     parentid    integer not null references tree_nodes,
     name        varchar(100) not null,
     typeid      integer not null check (typeid > -301000 and typeid <= -300000),
     controlcode integer not null default 0,
-    context     varchar(100) not null default ''
+    context     varchar(100) not null default '',
+    grantedonly boolean not null default false
 );
 
 insert into access_elements (id, parentid, name, typeid, controlcode, context) values
@@ -479,7 +481,8 @@ create trigger доступ_изменение before insert or update or delete
 -- The session user's access records for the program's registry: one per operation of a form
 -- element the user has a setting for (own, else the node's), and the denials of "Изменение" on
 -- the list nodes, named by the node's name for the list grids captioned by it. "Просмотр" is the
--- grid's view code, "Изменение" its edit and delete codes. Denials come first.
+-- grid's view code, "Изменение" its edit and delete codes. An element whose "Изменение" must be
+-- granted is denied without a setting. Denials come first.
 create function доступ_записи()
 returns table (formid integer, kind integer, allowed boolean, id integer, parentid integer,
                controlcode integer, text varchar)
@@ -489,14 +492,16 @@ as $$
         values (-311010, -9997521), (-311020, -9997526), (-311020, -9997527)
     ), settings (allowed, controlcode, text, kind, ord) as (
         select coalesce(case when a.granted or a.denied then a.granted end,
-                        доступ_настройка(u.uid, e.parentid, c.typeid)),
+                        доступ_настройка(u.uid, e.parentid, c.typeid),
+                        case when e.grantedonly and c.typeid = -311020 then false end),
                e.controlcode, e.context, c.kind, e.id
           from access_elements e
          cross join codes c
          cross join (select доступ_пользователь_сеанса() as uid) u
           left join access_rights a on a.nodeid = e.parentid and a.formid = e.id
                                    and a.userid = u.uid and a.typeid = c.typeid
-         where u.uid is not null and e.context <> '' and e.controlcode <> 0
+         where u.uid is not null and e.context <> ''
+           and (e.controlcode <> 0 or (e.grantedonly and c.typeid = -311020))
         union all
         select false, -300200, n.name, c.kind, n.id
           from tree_nodes n

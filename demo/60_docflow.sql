@@ -118,6 +118,14 @@ create table flow_views (
     viewflag boolean not null default false
 );
 
+-- Each user's own mark of having read a document (the session's program user); a document whose
+-- VIEWFLAG is false is unread for every user without one.
+create table flow_user_views (
+    docid  integer not null references flow_documents on delete cascade,
+    userid integer not null references app_users,
+    primary key (docid, userid)
+);
+
 create table flow_files (
     id       integer primary key,
     docid    integer not null references flow_documents,
@@ -349,8 +357,24 @@ begin
     end if;
 end $$;
 
--- A new state of a document; its senders (the senders of the state left) get a resolution of
--- the new state's own type.
+-- The flow's administrator moves a document on from a state that hands it over (GOTOADMIN):
+-- a session user granted "Изменение" on the element "Переход" of the flow folder's form (its own
+-- setting; a node's does not reach it). A session without a program user (tests, tools) is
+-- restricted by nothing.
+create function фп_администратор()
+returns boolean
+language sql stable
+as $$
+    select доступ_пользователь_сеанса() is null
+        or exists (select from access_rights a
+                    where a.nodeid = 10 and a.formid = -300601 and a.typeid = -311020
+                      and a.userid = доступ_пользователь_сеанса() and a.granted)
+$$;
+
+-- A new state of a document; the user who moves it (the session's program user) is the new
+-- state's sender, with a resolution of its own type. A session without a program user gives it
+-- the senders of the state left. Only the flow's administrator moves a document on from a state
+-- that hands it over.
 create function карточка_состояния_вст(p_baseid integer, p_typeid integer)
 returns integer
 language plpgsql
@@ -359,14 +383,24 @@ declare
     new_id integer;
     own integer;
     previous integer;
+    mover integer := доступ_пользователь_сеанса();
+    left_name varchar;
+    left_by_admin boolean;
 begin
     if p_baseid is null or p_typeid is null then
         raise exception using errcode = 'not_null_violation',
             message = 'Состояние требует документа и типа состояния';
     end if;
     perform flow_refuse_stale(p_baseid, null, p_typeid);
-    select s.id into previous from flow_states s where s.baseid = p_baseid
+    select s.id, t.name, t.gotoadmin into previous, left_name, left_by_admin
+      from flow_states s join flow_statetypes t on t.id = s.typeid
+     where s.baseid = p_baseid
      order by s.created desc, s.id desc limit 1;
+    if left_by_admin and not фп_администратор() then
+        raise exception using errcode = 'insufficient_privilege',
+            message = format('Недостаточно прав: документ из состояния «%s» переводит '
+                             'администратор документооборота', left_name);
+    end if;
     insert into flow_states (baseid, typeid, created)
     values (p_baseid, p_typeid, greatest(localtimestamp(0),
             coalesce((select created + interval '1 second' from flow_states where id = previous),
@@ -374,8 +408,10 @@ begin
     returning id into new_id;
     select min(e.id) into own from flow_eventtypes e where e.statetypeid = p_typeid;
     insert into flow_events (stateid, sender, evtid, etypeid)
-    select distinct new_id, ev.sender, own, own from flow_events ev
-     where ev.stateid = previous and own is not null;
+    select new_id, mover, own, own where mover is not null and own is not null
+    union
+    select new_id, ev.sender, own, own from flow_events ev
+     where ev.stateid = previous and mover is null and own is not null;
     return new_id;
 end $$;
 
@@ -429,22 +465,34 @@ as $$
 $$;
 
 -- Choosing a type other than the resolution's own dates the resolution; its own type clears it.
+-- The choice is the choosing user's (the session's program user): another sender's resolution
+-- becomes the user's, or, when the user has one of that type in the state already, the user's
+-- own is changed. The sender is answered for the list's row.
 create function карточка_резолюции_изм(p_old_id integer, p_old_sender integer,
-                                       p_old_typeid integer, p_etypeid integer, p_adate date)
-returns integer
+                                       p_old_typeid integer, p_etypeid integer, p_adate date,
+                                       out id integer, out sender integer)
 language plpgsql
 as $$
+declare
+    chooser integer := coalesce(доступ_пользователь_сеанса(), p_old_sender);
+    target integer := p_old_sender;
 begin
     perform flow_refuse_stale(s.baseid, s.id, null) from flow_states s where s.id = p_old_id;
-    update flow_events
-       set etypeid = coalesce(p_etypeid, evtid),
-           adate = case when coalesce(p_etypeid, evtid) = evtid then null
+    if exists (select from flow_events ev where ev.stateid = p_old_id and ev.sender = chooser
+                                            and ev.evtid = p_old_typeid) then
+        target := chooser;
+    end if;
+    update flow_events ev
+       set sender = chooser,
+           etypeid = coalesce(p_etypeid, ev.evtid),
+           adate = case when coalesce(p_etypeid, ev.evtid) = ev.evtid then null
                         else coalesce(p_adate, current_date) end
-     where stateid = p_old_id and sender = p_old_sender and evtid = p_old_typeid;
+     where ev.stateid = p_old_id and ev.sender = target and ev.evtid = p_old_typeid;
     if not found then
         perform строка_не_найдена('Резолюция', p_old_id);
     end if;
-    return p_old_id;
+    id := p_old_id;
+    sender := chooser;
 end $$;
 
 create function карточка_резолюции_уд(p_old_id integer, p_old_sender integer,
@@ -619,22 +667,36 @@ as $$
      order by f.id
 $$;
 
--- Whether the document was read: no row counts as read.
+-- Whether the session's user read the document: no row counts as read; a document read by
+-- everyone (VIEWFLAG) or marked by the user is read.
 create function fp_testviewdoc(p_id integer)
 returns table (viewflag boolean)
 language sql stable
 as $$
-    select v.viewflag from flow_views v where v.docid = p_id
+    select v.viewflag
+           or exists (select from flow_user_views u
+                       where u.docid = v.docid and u.userid = доступ_пользователь_сеанса())
+      from flow_views v where v.docid = p_id
 $$;
 
+-- Marks the document read by the session's user; a session without a program user marks it read
+-- by everyone.
 create function fp_setviewflag(p_id integer)
 returns integer
-language sql
+language plpgsql
 as $$
-    insert into flow_views as v (docid, viewflag) values (p_id, true)
-    on conflict (docid) do update set viewflag = true
-    returning v.docid
-$$;
+declare
+    reader integer := доступ_пользователь_сеанса();
+begin
+    if reader is null then
+        insert into flow_views as v (docid, viewflag) values (p_id, true)
+        on conflict (docid) do update set viewflag = true;
+    else
+        insert into flow_user_views (docid, userid) values (p_id, reader)
+        on conflict do nothing;
+    end if;
+    return p_id;
+end $$;
 
 -- Gives the default jobs of the document's current state that are not given yet; answers how
 -- many were added.
@@ -928,3 +990,11 @@ $s$);
 insert into tree_nodes (id, parentid, sortorder, name, imageindex, selectedindex, textstyle, objlistid,
         panelscriptid) values
     (10, 1, 40, 'Документооборот', 2, 2, 0, 'фп_документы', 'Документооборот.Панель');
+
+-- The administrator's "Переход" is an element of the flow folder's form: "Изменение" on it must
+-- be granted (ADM has it). Its context is the button's caption, for the session's access records.
+insert into access_elements (id, parentid, name, typeid, controlcode, context, grantedonly) values
+    (-300601, 10, 'Форма: переход администратора', -300500, 0, 'Переход', true);
+
+insert into access_rights (nodeid, formid, userid, typeid, granted, denied, child) values
+    (10, -300601, 3, -311020, true, false, false);

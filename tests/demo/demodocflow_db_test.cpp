@@ -218,4 +218,140 @@ TEST_F(DbDemoDocFlowChange, aStateTheLetterHasLeftTakesNoResolutionAndNoSecondMo
     }
 }
 
+using demotest::DemoUser;
+using demotest::kAsAdm;
+using demotest::kAsNobody;
+using demotest::kAsOperator;
+using demotest::kAsPetrova;
+using demotest::logIn;
+
+// The resolutions of document `doc`'s states as "state type:sender:own type:chosen type", oldest
+// state first.
+std::vector<std::string> resolutionsOf(kivtest::PgSession &session, int doc)
+{
+    const PgResult rows = session.query(
+        "SELECT s.typeid || ':' || ev.sender || ':' || ev.evtid || ':' || ev.etypeid AS r "
+        "FROM flow_states s JOIN flow_events ev ON ev.stateid = s.id WHERE s.baseid = $1 "
+        "ORDER BY s.created, s.id, ev.sender",
+        {kivtest::PgValue(std::to_string(doc))});
+    std::vector<std::string> seen;
+    for (std::size_t row = 0; row < rows.rows.size(); ++row)
+        seen.push_back(rows.text(row, "r"));
+    return seen;
+}
+
+// A choice is the choosing user's resolution, and a move makes its user the new state's sender:
+// the executor who chose "Направить на исполнение" on the clerk's resolution and moved the letter
+// on is the sender of both. A user with a resolution of the state already changes that one; a
+// session without a program user keeps the senders as they were.
+TEST_F(DbDemoDocFlowChange, aChoiceAndAMoveAreTheActingUsers)
+{
+    struct Case
+    {
+        const char *name;
+        DemoUser user;
+        bool ownResolution; // Петрова has her own resolution in the registration already
+        std::string answeredSender;
+        std::vector<std::string> resolutions;
+    };
+    const Case cases[] = {
+        {"executor", kAsPetrova, false, "2", {"11:2:100:101", "12:2:200:200"}},
+        {"executorWithOwn", kAsPetrova, true, "2",
+            {"11:1:100:100", "11:2:100:101", "12:2:200:200"}},
+        {"clerk", kAsOperator, false, "1", {"11:1:100:101", "12:1:200:200"}},
+        {"nobody", kAsNobody, false, "1", {"11:1:100:101", "12:1:200:200"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        kivtest::PgSession own(copy.pgConnectionText());
+        own.query("BEGIN");
+        logIn(own, c.user);
+        if (c.ownResolution)
+            own.query("INSERT INTO flow_events (stateid, sender, evtid, etypeid) "
+                      "VALUES (101, 2, 100, 100)");
+        const PgResult chosen
+            = own.query("SELECT * FROM карточка_резолюции_изм(101, 1, 100, 101, NULL)");
+        ASSERT_EQ(chosen.rows.size(), 1u);
+        EXPECT_EQ(chosen.text(0, "sender"), c.answeredSender);
+        EXPECT_EQ(chosen.text(0, "id"), "101");
+        own.query("SELECT * FROM карточка_состояния_вст(1, 12)");
+        EXPECT_EQ(resolutionsOf(own, 1), c.resolutions);
+        own.query("ROLLBACK");
+    }
+}
+
+// Only the flow's administrator (ADM, granted "Изменение" on the folder's element "Переход")
+// moves a letter on from "На исполнении", which hands it over; anyone moves it on from
+// "Регистрация". A refused move is a lack of rights (42501) naming the state and changes nothing.
+TEST_F(DbDemoDocFlowChange, onlyTheFlowsAdministratorMovesAHandedOverLetterOn)
+{
+    struct Case
+    {
+        const char *name;
+        DemoUser user;
+        bool movesOn;
+    };
+    const Case cases[] = {
+        {"operator", kAsOperator, false},
+        {"Петрова", kAsPetrova, false},
+        {"ADM", kAsAdm, true},
+        {"nobody", kAsNobody, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        kivtest::PgSession own(copy.pgConnectionText());
+        own.query("BEGIN");
+        logIn(own, c.user);
+        const PgResult moved = own.exec("SELECT * FROM карточка_состояния_вст(2, 13)");
+        EXPECT_EQ(moved.ok, c.movesOn) << moved.error;
+        if (!c.movesOn) {
+            EXPECT_EQ(moved.sqlState, "42501");
+            EXPECT_NE(moved.error.find("Недостаточно прав: документ из состояния «На исполнении» "
+                                       "переводит администратор документооборота"),
+                std::string::npos)
+                << moved.error;
+            own.query("ROLLBACK");
+            own.query("BEGIN");
+            logIn(own, c.user);
+        }
+        const PgResult states = own.query("SELECT count(*) AS n FROM flow_states WHERE baseid = 2");
+        EXPECT_EQ(states.text(0, "n"), c.movesOn ? "3" : "2");
+        EXPECT_TRUE(own.exec("SELECT * FROM карточка_состояния_вст(1, 12)").ok)
+            << "a registration is moved on by anyone";
+        own.query("ROLLBACK");
+    }
+}
+
+// Each user has a read mark of their own: Петрова's acknowledgement of document 1 leaves it unread
+// for the operator; a session without a program user marks it read for everyone. Document 2 has
+// no flag and counts as read.
+TEST_F(DbDemoDocFlowChange, theReadMarkIsEachUsersOwn)
+{
+    const auto readBy = [this](const DemoUser &user, int doc) {
+        kivtest::PgSession own(copy.pgConnectionText());
+        logIn(own, user);
+        const PgResult read = own.query(
+            "SELECT viewflag FROM fp_testviewdoc($1)", {kivtest::PgValue(std::to_string(doc))});
+        return read.rows.empty() ? std::string("no row") : read.text(0, "viewflag");
+    };
+    EXPECT_EQ(readBy(kAsPetrova, 1), "f");
+    {
+        kivtest::PgSession own(copy.pgConnectionText());
+        logIn(own, kAsPetrova);
+        own.query("SELECT * FROM fp_setviewflag(1)");
+    }
+    EXPECT_EQ(readBy(kAsPetrova, 1), "t");
+    EXPECT_EQ(readBy(kAsOperator, 1), "f");
+    EXPECT_EQ(readBy(kAsNobody, 1), "f");
+    EXPECT_EQ(readBy(kAsOperator, 2), "no row");
+    db().query("SELECT * FROM fp_setviewflag(1)");
+    EXPECT_EQ(readBy(kAsOperator, 1), "t");
+    // A letter deleted takes its marks with it.
+    db().query("SELECT * FROM fp_setviewflag(3)");
+    kivtest::PgSession own(copy.pgConnectionText());
+    logIn(own, kAsPetrova);
+    own.query("SELECT * FROM fp_setviewflag(3)");
+    EXPECT_TRUE(db().exec("SELECT * FROM фп_документы_уд(3, NULL)").ok);
+}
+
 } // namespace

@@ -12,25 +12,12 @@ using kivtest::PgResult;
 using kivtest::PgSession;
 using kivtest::PgValue;
 
-// The demo's users; "none" is a session the user check never named (tests, tools).
-struct User
-{
-    const char *name;
-    const char *password;
-};
-constexpr User kAsNobody {nullptr, nullptr};
-constexpr User kAsOperator {"operator", "demo123"};
-constexpr User kAsPetrova {"Петрова", "весна2024"};
-
-void logIn(PgSession &db, const User &user)
-{
-    if (!user.name)
-        return;
-    const PgResult checked = db.query(
-        "select * from xp_user($1, $2, 0, '')", {PgValue {user.name}, PgValue {user.password}});
-    ASSERT_EQ(checked.rows.size(), 1u);
-    ASSERT_NE(checked.text(0, "userid"), "0") << user.name;
-}
+using User = demotest::DemoUser;
+using demotest::kAsAdm;
+using demotest::kAsNobody;
+using demotest::kAsOperator;
+using demotest::kAsPetrova;
+using demotest::logIn;
 
 std::string asciiUpper(std::string text)
 {
@@ -191,19 +178,36 @@ TEST_F(DbSessionRights, theTreeRowOfADeniedNodeTakesAwayItsActions)
     }
 }
 
-// The session's access records: none without a user or for a user without settings; Петрова's
-// denials first (edit and delete of the documents' table element and of the counterparties'
-// grids), then her view of the documents' table inherited from the root.
+// The session's access records: none without a user; for any user but ADM the denial of the
+// flow administrator's "Переход" (an element whose change must be granted: edit and delete, by
+// the button's caption with code 0). Петрова's denials first (that button's, edit and delete of
+// the documents' table element and of the counterparties' grids), then her view of the
+// documents' table inherited from the root.
 TEST_F(DbSessionRights, theSessionsRecordsAreItsUsersEffectiveSettings)
 {
     const std::vector<std::string> columns {
         "FORMID", "KIND", "ALLOWED", "ID", "PARENTID", "CONTROLCODE", "TEXT"};
-    for (const User &user : {kAsNobody, kAsOperator}) {
+    const auto texts = [](const PgResult &rows) {
+        std::vector<std::string> seen;
+        for (std::size_t row = 0; row < rows.rows.size(); ++row)
+            seen.push_back(rows.text(row, "KIND") + ":" + rows.text(row, "ALLOWED") + ":"
+                + rows.text(row, "CONTROLCODE") + ":" + rows.text(row, "TEXT"));
+        return seen;
+    };
+    const std::vector<std::string> adminMove {"-9997527:f:0:Переход", "-9997526:f:0:Переход"};
+    const std::vector<std::string> adminMoveGranted {
+        "-9997527:t:0:Переход", "-9997526:t:0:Переход"};
+    const struct
+    {
+        User user;
+        std::vector<std::string> records;
+    } withoutOthers[] = {{kAsNobody, {}}, {kAsOperator, adminMove}, {kAsAdm, adminMoveGranted}};
+    for (const auto &c : withoutOthers) {
         PgSession own(copy.pgConnectionText());
-        logIn(own, user);
+        logIn(own, c.user);
         const PgResult rows = own.query("select * from доступ_записи()");
         EXPECT_TRUE(rows.ok);
-        EXPECT_TRUE(rows.rows.empty()) << (user.name ? user.name : "none");
+        EXPECT_EQ(texts(rows), c.records) << (c.user.name ? c.user.name : "none");
     }
     PgSession own(copy.pgConnectionText());
     logIn(own, kAsPetrova);
@@ -211,11 +215,13 @@ TEST_F(DbSessionRights, theSessionsRecordsAreItsUsersEffectiveSettings)
     for (std::size_t i = 0; i < columns.size(); ++i)
         ASSERT_EQ(asciiUpper(rows.columns.at(i)), columns[i]);
     const std::vector<std::vector<std::string>> expected {
-        {"0", "-9997527", "f", "1", "0", "-300200", "Документы"},
-        {"0", "-9997526", "f", "2", "0", "-300200", "Документы"},
-        {"0", "-9997527", "f", "3", "0", "-300200", "Контрагенты"},
-        {"0", "-9997526", "f", "4", "0", "-300200", "Контрагенты"},
-        {"0", "-9997521", "t", "5", "0", "-300200", "Документы"},
+        {"0", "-9997527", "f", "1", "0", "0", "Переход"},
+        {"0", "-9997526", "f", "2", "0", "0", "Переход"},
+        {"0", "-9997527", "f", "3", "0", "-300200", "Документы"},
+        {"0", "-9997526", "f", "4", "0", "-300200", "Документы"},
+        {"0", "-9997527", "f", "5", "0", "-300200", "Контрагенты"},
+        {"0", "-9997526", "f", "6", "0", "-300200", "Контрагенты"},
+        {"0", "-9997521", "t", "7", "0", "-300200", "Документы"},
     };
     ASSERT_EQ(rows.rows.size(), expected.size());
     for (std::size_t row = 0; row < expected.size(); ++row)

@@ -197,4 +197,14 @@ std::optional<std::string> inflated(const std::string &bytes)
     return output;
 }
 
+void logIn(kivtest::PgSession &session, const DemoUser &user)
+{
+    if (!user.name)
+        return;
+    const kivtest::PgResult checked = session.query("SELECT * FROM xp_user($1, $2, 0, '')",
+        {kivtest::PgValue(user.name), kivtest::PgValue(user.password)});
+    ASSERT_EQ(checked.rows.size(), 1u);
+    ASSERT_NE(checked.text(0, "userid"), "0") << user.name;
+}
+
 } // namespace demotest

@@ -68,6 +68,21 @@ protected:
     std::optional<kivtest::PgSession> session;
 };
 
+// A demo user the user check names for a session, as the program does after its login; none for
+// a session the check never named (tests, tools).
+struct DemoUser
+{
+    const char *name;
+    const char *password;
+};
+constexpr DemoUser kAsNobody {nullptr, nullptr};
+constexpr DemoUser kAsOperator {"operator", "demo123"};
+constexpr DemoUser kAsPetrova {"Петрова", "весна2024"};
+constexpr DemoUser kAsAdm {"ADM", "adm2024"};
+
+// Names the user as the session's program user; nothing for none. A refused check fails the test.
+void logIn(kivtest::PgSession &session, const DemoUser &user);
+
 // All rows of a function of the demo, called with as many untyped NULLs as it takes.
 kivtest::PgResult callWithNulls(kivtest::PgSession &session, const std::string &function);
 

@@ -19,6 +19,7 @@
 #include "shell/frames/kivcbfr.h"
 #include "shell/login/noticeletter.h"
 #include "shell/modules/kivmcarddm.h"
+#include "shell/modules/kivmdm.h"
 #include "shell/modules/kivobjdm.h"
 #include "shell/modules/kivtreedm.h"
 #include "shell/windows/kivwizmcardf.h"
@@ -118,13 +119,14 @@ protected:
     // goes first, the document last.
     struct ShownCard
     {
-        explicit ShownCard(int id)
+        explicit ShownCard(int id, bool admin = false)
             : doc(document(id))
         {
             if (!doc)
                 return;
             dm.reset(TMCardDM::Create(nullptr));
             card.reset(TWizMCardForm::Create(nullptr));
+            card->SetDocAdminForm(admin);
             card->Show();
             showOnResolutions(card.get());
         }
@@ -257,8 +259,9 @@ TEST_F(DbDocFlowCard, aTransitionInsertsTheStateWritesTheLettersAndClosesTheCard
     EXPECT_EQ(
         questions[1], u"Сохранить изменения и перейти в следующее состояние?\r(На исполнении)"_s);
     EXPECT_TRUE(closed);
-    EXPECT_EQ(rows("select viewflag::text from flow_views where docid = 1"),
-        std::vector<std::string> {"true"});
+    // The operator's own read mark.
+    EXPECT_EQ(rows("select userid::text from flow_user_views where docid = 1"),
+        std::vector<std::string> {"1"});
     EXPECT_EQ(rows("select typeid::text from flow_states where baseid = 1 order by created, id"),
         (std::vector<std::string> {"11", "12"}));
     EXPECT_EQ(rows("select coalesce(nextstate::text, 'null') from flow_documents where id = 1"),
@@ -286,11 +289,12 @@ TEST_F(DbDocFlowCard, aTransitionInsertsTheStateWritesTheLettersAndClosesTheCard
     file.write(letter.front().data(), qint64(letter.front().size()));
 }
 
-// Document 2 waits in "На исполнении", moved on by the flow's administrator. No to the question
-// takes the choice back; Yes on a normal card only hands the document over; the administrator's
-// card moves it, without letters (the state left sends none).
+// Document 2 waits in "На исполнении", moved on by the flow's administrator (ADM). No to the
+// question takes the choice back; Yes on a normal card only hands the document over; the
+// administrator's card moves it, without letters (the state left sends none).
 TEST_F(DbDocFlowCard, theAdministratorMovesAndANoTakesTheChoiceBack)
 {
+    login = "ADM/adm2024";
     presenter.addAnswer(IDNO);
     presenter.addAnswer(IDYES);
     presenter.addAnswer(IDYES);
@@ -427,6 +431,7 @@ TEST_F(DbDocFlowCard, theCardScenarioOfTheFolderMovesTheChosenDocumentOn)
 // it on, and the folder's list shows the new state.
 TEST_F(DbDocFlowCard, theAdministratorsCardOfTheFolderMovesAHandedOverDocumentOn)
 {
+    login = "ADM/adm2024";
     watcher.query("update flow_events set etypeid = 201, adate = current_date where stateid = 103");
     presenter.addAnswer(IDYES);
     QStringList seen;
@@ -461,6 +466,143 @@ TEST_F(DbDocFlowCard, theAdministratorsCardOfTheFolderMovesAHandedOverDocumentOn
         (std::vector<std::string> {"11", "12", "13"}));
     EXPECT_EQ(listState, u"Исполнено"_s);
 }
+
+// The administrator's card of a user without the flow administrator's right (the operator) on
+// document 2, handed over on its way to "Исполнено": "Переход" names the state but is disabled,
+// and pressed all the same the server refuses the move with a lack of rights; nothing moves.
+TEST_F(DbDocFlowCard, theAdministratorsMoveIsRefusedToAUserWithoutTheRight)
+{
+    watcher.query("update flow_events set etypeid = 201, adate = current_date where stateid = 103");
+    bool enabled = true;
+    QString caption;
+    QString refusal;
+    runCard([&] {
+        ShownCard shown(2, true);
+        ASSERT_TRUE(shown.ready());
+        TWizMCardForm *admin = shown.card.get();
+        enabled = admin->NextStateBtn->Enabled();
+        caption = admin->NextStatePanel->Caption();
+        presenter.addAnswer(IDYES);
+        try {
+            admin->NextStateBtnClick(admin->NextStateBtn);
+        } catch (const Exception &e) {
+            refusal = e.message();
+        }
+        EXPECT_EQ(admin->ModalResult(), mrNone);
+    });
+    EXPECT_EQ(caption, u"Исполнено"_s);
+    EXPECT_FALSE(enabled);
+    EXPECT_TRUE(refusal.contains(u"Недостаточно прав: документ из состояния «На исполнении» "
+                                 u"переводит администратор документооборота"_s))
+        << qPrintable(refusal);
+    EXPECT_EQ(rows("select typeid::text from flow_states where baseid = 2 order by created, id"),
+        (std::vector<std::string> {"11", "12"}));
+}
+
+// Saving by hand, the move is saved by itself: the user said Yes to "Сохранить изменения и
+// перейти …". Another connection sees the new state, the chosen resolution and the letters, and
+// nothing is left to save.
+TEST_F(DbDocFlowCard, withSavingByHandTheMoveSavesItself)
+{
+    presenter.addAnswer(IDYES);
+    presenter.addAnswer(IDYES);
+    bool manual = false;
+    bool closed = false;
+    bool leftToSave = true;
+    runLoggedIn([&](TBrowForm *form) {
+        manual = switchToManualSaving(form);
+        ASSERT_TRUE(manual);
+        ShownCard shown(1);
+        ASSERT_TRUE(shown.ready());
+        choose(shown.card.get(), 101);
+        closed = !shown.card->Visible();
+        leftToSave = MainDM()->CommitAction->Enabled();
+    });
+    EXPECT_FALSE(leftToSave);
+    expectMovedOnWith(closed, "101");
+    EXPECT_EQ(rows("select count(*)::text from flow_letters"), std::vector<std::string> {"2"});
+}
+
+// Another user moved the letter on while the card showed its old state.
+struct ConflictCase
+{
+    const char *name;
+    const char *login;
+    int document;
+    bool admin; // the administrator's "Переход", else "Далее" with a resolution chosen
+    int answer; // to the read question or the move's
+    const char *otherMove;
+    int stateNow; // the type of the state the letter is in now
+    const char *refusal;
+};
+
+const ConflictCase kConflictCases[] = {
+    {"administrator", "ADM/adm2024", 2, true, IDYES, "select * from карточка_состояния_вст(2, 13)",
+        13, "Документ с кодом 2 уже в состоянии «Исполнено»"},
+    {"next", "operator/demo123", 1, false, IDNO, "select * from карточка_состояния_вст(1, 12)", 12,
+        "Документ с кодом 1 перешёл в состояние «На исполнении»"},
+};
+
+void PrintTo(const ConflictCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class DbDocFlowCardConflict : public DbDocFlowCard, public testing::WithParamInterface<ConflictCase>
+{ };
+
+// The administrator's "Переход" (ADM on document 2) and "Далее" with a resolution chosen (the
+// operator on document 1) are refused as a change by another user, naming the state the letter is
+// in; the card then shows that state, read again, not the one it was opened on, with its
+// resolutions and nothing left in edit (and the administrator's move, which now leads nowhere,
+// disabled).
+TEST_P(DbDocFlowCardConflict, theRefusedCardShowsTheLettersStateNow)
+{
+    const ConflictCase &c = GetParam();
+    login = c.login;
+    watcher.query("update flow_events set etypeid = 201, adate = current_date where stateid = 103");
+    presenter.addAnswer(c.answer);
+    int before = 0;
+    int after = 0;
+    QString refusal;
+    bool moveEnabled = false;
+    bool inEdit = true;
+    bool followed = false;
+    runCard([&] {
+        ShownCard opened(c.document, c.admin);
+        ASSERT_TRUE(opened.ready());
+        TWizMCardForm *card = opened.card.get();
+        TDataSet *states = card->StatesTable();
+        before = states->FieldByName(u"TYPEID"_s)->AsInteger();
+        watcher.query(c.otherMove);
+        if (c.admin) {
+            ASSERT_TRUE(card->NextStateBtn->Enabled());
+            try {
+                card->NextStateBtnClick(card->NextStateBtn);
+            } catch (const Exception &e) {
+                refusal = e.message();
+            }
+            moveEnabled = card->NextStateBtn->Enabled();
+        } else {
+            QTest::keyClick(chooseInEdit(card, 101)->Handle(), Qt::Key_Return, Qt::ControlModifier);
+            refusal = shown().isEmpty() ? QString() : shown().last();
+        }
+        EXPECT_EQ(card->ModalResult(), mrNone);
+        inEdit = card->EventsTable()->State() != dsBrowse;
+        after = states->FieldByName(u"TYPEID"_s)->AsInteger();
+        followed = card->EventsTable()->FieldByName(u"ID"_s)->AsInteger()
+            == states->FieldByName(u"ID"_s)->AsInteger();
+    });
+    EXPECT_NE(before, c.stateNow);
+    EXPECT_TRUE(refusal.contains(QString::fromUtf8(c.refusal))) << qPrintable(refusal);
+    EXPECT_EQ(after, c.stateNow);
+    EXPECT_FALSE(inEdit);
+    EXPECT_TRUE(followed) << "the resolutions are the new state's";
+    EXPECT_FALSE(moveEnabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DbDocFlowCardConflict, testing::ValuesIn(kConflictCases),
+    [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
 
 // The administrator's card on a document whose resolution leads nowhere ("Регистрация" of
 // document 1, nothing chosen): "Переход" names no state and is disabled, and pressed all the same

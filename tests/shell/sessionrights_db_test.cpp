@@ -104,7 +104,8 @@ protected:
 };
 
 // Петрова has "Изменение" denied on "Контрагенты" and "Видимость узла" on "Пустая папка";
-// the operator has no settings.
+// the operator has no settings. Both are denied the flow administrator's "Переход" (its edit and
+// delete records).
 struct UserCase
 {
     const char *name;
@@ -114,8 +115,8 @@ struct UserCase
     bool edits;
 };
 const UserCase kUsers[] = {
-    {"operator", "operator/demo123", 0, true, true},
-    {"petrova", "Петрова/весна2024", 5, false, false},
+    {"operator", "operator/demo123", 2, true, true},
+    {"petrova", "Петрова/весна2024", 7, false, false},
 };
 
 TEST_F(SessionRights, theCounterpartiesFollowTheUsersRightsInTheGridAndOnTheServer)

@@ -2,6 +2,7 @@
 
 #include "controls/grids/kivdbgrid.h"
 #include "controls/grids/kivdbgrids.h"
+#include "controls/kivaccessctrls.h"
 #include "controls/kivctrls.h"
 #include "controls/kivpanel.h"
 #include "data/datasets/kivdbparams.h"
@@ -29,12 +30,16 @@
 #include "platform/forms/containers/tsplitter.h"
 #include "platform/forms/graphics/tshape.h"
 #include "platform/forms/kernel/twincontrol.h"
+#include "platform/sql/esqlerror.h"
 #include "shell/frames/cardrules.h"
 #include "shell/login/noticeletter.h"
 #include "shell/modules/kivcarddm.h"
+#include "shell/modules/kivmdm.h"
 
 #include <QSysInfo>
 
+#include <algorithm>
+#include <exception>
 #include <functional>
 #include <vector>
 
@@ -107,6 +112,12 @@ void execStatement(const QString &text)
     SetQuerySQL(query.get(), text);
     const IInterfacePtr guard = AutoSaveTransaction(query.get());
     ExecQuerySQL(query.get());
+}
+
+// Another user changed what the card shows first (the server's SQLSTATE 40001).
+bool isConflict(const ESqlError &error)
+{
+    return error.nativeCode() == u"40001"_s;
 }
 
 QString openCardEventSetting()
@@ -305,15 +316,68 @@ void TWizCardForm::FormShow(TObject *sender)
         if (m_docAdminForm) {
             if (EventsDBGrid)
                 EventsDBGrid->SetReadOnly(true);
-            // A resolution that leads nowhere gives the administrator nothing to move to.
-            if (NextStateBtn) {
+            if (NextStateBtn)
                 NextStateBtn->SetVisible(true);
-                NextStateBtn->SetEnabled(FieldAsInt(fieldOf(m_events, u"NEXTSTATE"_s), 0) != 0);
-            }
-            if (NextStatePanel)
-                NextStatePanel->SetCaption(FieldAsString(fieldOf(m_events, u"NEXTSTATENAME"_s)));
+            showAdminMove();
         }
     });
+}
+
+void TWizCardForm::showAdminMove()
+{
+    if (!m_docAdminForm)
+        return;
+    // A resolution that leads nowhere gives the administrator nothing to move to; the server
+    // refuses the move to a user without the right, the button follows the session's records.
+    if (NextStateBtn) {
+        IAccessObjects *access = ApplicationAccessObjects();
+        const bool allowed = !access
+            || access->IsAllowed(NextStateBtn, NextStateBtn->Caption(), TKIVDBGrid::kEditCode);
+        NextStateBtn->SetEnabled(allowed && FieldAsInt(fieldOf(m_events, u"NEXTSTATE"_s), 0) != 0);
+    }
+    if (NextStatePanel)
+        NextStatePanel->SetCaption(FieldAsString(fieldOf(m_events, u"NEXTSTATENAME"_s)));
+}
+
+void TWizCardForm::ReadCardAgain()
+{
+    for (TDataSet *dataSet : {m_nextEvents, m_events, m_states})
+        if (dataSet && dataSet->Active() && isEditMode(dataSet->State()))
+            dataSet->Cancel();
+    std::vector<TDataSet *> open;
+    for (TDataSet *dataSet : {m_states, m_events, m_nextEvents})
+        if (dataSet && dataSet->Active())
+            open.push_back(dataSet);
+    const auto reopen = [&open](TDataSet *dataSet) {
+        if (dataSet && !dataSet->Active()
+            && std::find(open.begin(), open.end(), dataSet) != open.end())
+            dataSet->Open();
+    };
+    withFlag(m_guard, [&] {
+        // Read again, a master lets its lists go: they open again, master first.
+        rerunDocuments(m_document);
+        if (m_states && m_states->Active())
+            RefreshDataSet(m_states);
+        reopen(m_states);
+        // The refresh keeps the state the card stood on; the newest is the one the document is in.
+        if (m_states && m_states->Active())
+            m_states->First();
+        reopen(m_events);
+        reopen(m_nextEvents);
+    });
+    m_selectable = FieldStrEquals(fieldOf(m_states, u"SELRECEIV"_s), u"T"_s);
+    if (NextEventsDBGrid)
+        NextEventsDBGrid->SetReadOnly(!m_selectable);
+    showAdminMove();
+}
+
+void TWizCardForm::readAgainKeepingTheRefusal()
+{
+    try {
+        ReadCardAgain();
+    } catch (const Exception &) {
+        // The refusal is what the user is told.
+    }
 }
 
 void TWizCardForm::readAcknowledgement()
@@ -440,7 +504,14 @@ bool TWizCardForm::PostCardLists()
         TDataSet *dataSet = DataSetOf(source);
         if (!dataSet || !dataSet->Active() || !isEditMode(dataSet->State()))
             continue;
-        dataSet->CheckBrowseMode();
+        try {
+            dataSet->CheckBrowseMode();
+        } catch (const ESqlError &e) {
+            // The card's state was left meanwhile: it shows the one the document is in.
+            if (self && isConflict(e))
+                readAgainKeepingTheRefusal();
+            throw;
+        }
         if (!self || m_declined || ModalResult() != mrNone)
             return false;
     }
@@ -477,6 +548,18 @@ void TWizCardForm::MoveToNextState()
         // The list shows each document's state: the one left stayed in the row.
         rerunDocuments(m_document);
     }
+    saveMove();
+}
+
+void TWizCardForm::saveMove()
+{
+    // The module's own commit would leave the connections uncommitted while saving by hand:
+    // the user's save, without a second question.
+    if (TMainDM *module = MainDM()) {
+        if (module->CommitAction && module->CommitAction->Enabled())
+            module->CommitActionExecute(nullptr);
+        return;
+    }
     if (IrTrnCtrl *transactions = RootEnv() ? RootEnv()->service<IrTrnCtrl>() : nullptr)
         transactions->Commit();
 }
@@ -486,6 +569,8 @@ void TWizCardForm::InsertNextState()
     if (!m_states || !m_events)
         return;
     const int newState = FieldAsInt(fieldOf(m_events, u"NEXTSTATE"_s), 0);
+    std::exception_ptr refused;
+    bool conflict = false;
     {
         const IInterfacePtr controlsOff = DisableControlsGuard(m_states, true);
         const Variant left = m_states->FieldByName(u"ID"_s)->Value();
@@ -498,15 +583,28 @@ void TWizCardForm::InsertNextState()
             base->SetValue(document);
         try {
             m_states->Post();
+        } catch (const ESqlError &e) {
+            m_states->Cancel();
+            conflict = isConflict(e);
+            refused = std::current_exception();
         } catch (...) {
-            // A refused move leaves the card on the state it showed, with its resolutions.
             m_states->Cancel();
             throw;
         }
-        m_states->First();
-        if (m_states->Locate(u"ID"_s, left, {})
-            && FieldStrEquals(m_states->FindField(u"NOTIFYMAIL"_s), u"T"_s))
-            SendNoticeLetters(newState);
+        if (!refused) {
+            m_states->First();
+            if (m_states->Locate(u"ID"_s, left, {})
+                && FieldStrEquals(m_states->FindField(u"NOTIFYMAIL"_s), u"T"_s))
+                SendNoticeLetters(newState);
+        }
+    }
+    if (refused) {
+        // A refused move leaves the card on the state it showed, with its resolutions; when
+        // another user moved the document first, on the state it is in now (the lists' controls
+        // back on, so that the resolutions follow).
+        if (conflict)
+            readAgainKeepingTheRefusal();
+        std::rethrow_exception(refused);
     }
     closeCard();
 }

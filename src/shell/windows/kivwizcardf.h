@@ -61,6 +61,9 @@ public:
     void InsertNextState();
     void ClearDocumentNextState();
     void SendNoticeLetters(int newState);
+    // The document and its states read again, the card on the state the document is in now (another
+    // user moved it on); rows in edit on the card's lists are given up.
+    void ReadCardAgain();
     // Linking the form to a closed list's source opens it.
     virtual void OpenActivePageLists();
     // The resolutions list's after-scroll.
@@ -124,6 +127,13 @@ private:
     void refreshResolution();
     void releaseEvents();
     void closeCard();
+    // The administrator's "Переход" and the state it leads to, from the resolution shown; the
+    // button only for a user the session's rights let move documents on.
+    void showAdminMove();
+    // The move saved at once: the user said Yes to saving the changes and moving on.
+    void saveMove();
+    // ReadCardAgain after a refusal, whose error stays the one the user is told.
+    void readAgainKeepingTheRefusal();
 
     TKIVDataSource *m_eventsSource = nullptr;
     TKIVDataSource *m_nextEventsSource = nullptr;
