@@ -107,8 +107,15 @@ TEST_F(DbReportHarness, ADialogValueReachesTheReportQueryAsAValue)
 
 // A dialog value goes typed as its item's TYPE: a date (whatever the server's day order: as
 // text "05.12.2026" is May 12 there), a number compare with their columns; a String is text.
+// The demo dates its documents from the day it is loaded: the copy gives them fixed dates.
 TEST_F(DbReportHarness, ADialogValueIsBoundAsItsItemsType)
 {
+    kivtest::DemoDatabase copy;
+    ASSERT_TRUE(copy.isReady());
+    kivtest::PgSession db {copy.pgConnectionText()};
+    db.query("UPDATE documents SET docdate = date '2001-01-01'");
+    db.query("UPDATE documents SET docdate = date '2026-12-12' WHERE docno = 'ДП-17'");
+    db.query("UPDATE documents SET docdate = date '2026-12-05' WHERE docno = 'АС-0103'");
     struct Case
     {
         QString type;
@@ -125,7 +132,7 @@ TEST_F(DbReportHarness, ADialogValueIsBoundAsItsItemsType)
         {u"String"_s, u"СЧ-2401"_s, u"docno = :V"_s, u"СЧ-2401"_s},
         {u"String"_s, u"x' or '1'='1"_s, u"docno = :V"_s, u""_s},
     };
-    const QString connection = QString::fromStdString(kivtest::demoConnectionText());
+    const QString connection = QString::fromStdString(copy.connectionText());
     for (const Case &c : cases) {
         SCOPED_TRACE((c.type + u' ' + c.answer).toStdString());
         const QString text = u"-DIALOG EDIT CAP \"V\" VAR V TYPE "_s + c.type
