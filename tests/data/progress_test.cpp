@@ -14,6 +14,9 @@ namespace {
 class KivProgress : public ::testing::Test
 {
 protected:
+    // Other cases of the program (a list load) may leave levels or the flag behind: each case
+    // starts from the shut-down state.
+    KivProgress() { DoneProgressStack(); }
     ~KivProgress() override { DoneProgressStack(); }
 
     static int depth() { return ProgressStack()->Count(); }

@@ -310,6 +310,62 @@ TEST_F(DbListVersions, AfterUnsavedWorkEndsTheRowIsChangedWithoutAFalseConflict)
     }
 }
 
+// A row posted in work the connection lost, and in edit again when the loss is seen: the server
+// went back to the row as it was before that work, and the next post is checked against that
+// version. It goes through when nobody else changed the row meanwhile; a change by another user
+// is refused as any conflict is, the typing kept.
+TEST_F(DbListVersions, ARowPostedInLostWorkAndInEditAgainIsPostedAgainstTheServersRow)
+{
+    struct Case
+    {
+        const char *name;
+        bool changedByOther;
+    };
+    const Case cases[] = {
+        {"nobody else changed it", false},
+        {"another user changed it meanwhile", true},
+    };
+    actions->manualSave = true;
+    const RowCase row = kRows[0];
+    TKIVZeosSPList *data = mine(row.list);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(data->Locate(u"ID"_s, row.key, {}));
+        const int version = stored(row, u"rowver"_s).toInt();
+        ASSERT_EQ(data->FieldByName(u"ROWVER"_s)->AsInteger(), version);
+        const QString before = stored(row, row.field);
+        type(data, row, u"потеряно"_s);
+        data->Post();
+        ASSERT_EQ(data->FieldByName(u"ROWVER"_s)->AsInteger(), version + 1);
+        type(data, row, u"набрано"_s);
+        terminateProgramSession();
+        if (c.changedByOther)
+            changeByOthers(u"update counterparties set town = town where id = %1"_s.arg(row.key));
+        // The user discards the lost work; that connects again.
+        program->RollbackAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        ASSERT_EQ(data->State(), dsEdit);
+        EXPECT_EQ(data->FieldByName(row.field)->AsString(), u"набрано"_s);
+
+        const QString message = refusal([&] { data->Post(); });
+        if (c.changedByOther) {
+            EXPECT_TRUE(message.contains(kChangedByOther)) << message.toStdString();
+            EXPECT_EQ(data->State(), dsEdit);
+            EXPECT_EQ(data->FieldByName(row.field)->AsString(), u"набрано"_s);
+            EXPECT_EQ(stored(row, row.field), before);
+            data->Cancel();
+            program->RollbackAll();
+            continue;
+        }
+        EXPECT_EQ(message, QString());
+        program->CommitAll();
+        EXPECT_EQ(stored(row, row.field), u"набрано"_s);
+        EXPECT_EQ(stored(row, u"rowver"_s), QString::number(version + 1));
+        ASSERT_TRUE(data->Locate(u"ID"_s, row.key, {}));
+        EXPECT_EQ(data->FieldByName(u"ROWVER"_s)->AsInteger(), version + 1);
+    }
+}
+
 // What a post takes from its statement's answer: a single row's columns that name fields. A list
 // whose statements answer nothing of the kind keeps the row as typed, as it always did.
 TEST_F(DbListVersions, APostTakesOnlyASingleAnsweredRowsColumnsThatNameFields)

@@ -1,9 +1,14 @@
 #include "testenv.h"
 
+#include "watchdog.h"
+
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <set>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
@@ -26,21 +31,39 @@ std::string uniqueName(const std::string &prefix)
     return prefix + "_" + std::to_string(getpid()) + "_" + std::to_string(++counter);
 }
 
-int threadCount()
+namespace {
+
+std::set<int> threadIds()
+{
+    std::set<int> ids;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ids.insert(std::stoi(entry.path().filename().string()));
+    return ids;
+}
+
+} // namespace
+
+ThreadWatch::ThreadWatch()
+    : m_before(threadIds())
+{ }
+
+int ThreadWatch::added() const
 {
     int count = 0;
-    for ([[maybe_unused]] const auto &entry :
-        std::filesystem::directory_iterator("/proc/self/task"))
-        ++count;
+    for (const int id : threadIds())
+        count += m_before.contains(id) ? 0 : 1;
     return count;
 }
 
-int threadCountSettledTo(int expected)
+// The exiting thread may wait long for a core on a loaded machine: a number of yields is no
+// bound for that, so only a hang (a thread that never ends) stops the wait, as a watchdog would.
+int ThreadWatch::addedSettled() const
 {
-    int count = threadCount();
-    for (int i = 0; count > expected && i < 100000; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    int count = added();
+    while (count > 0 && std::chrono::steady_clock::now() - start < kHangLimit) {
         std::this_thread::yield();
-        count = threadCount();
+        count = added();
     }
     return count;
 }

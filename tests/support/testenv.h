@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <set>
 #include <string>
 
 namespace kivtest {
@@ -13,13 +14,23 @@ std::string pgConnectionText();
 // A name no other test process uses at the same time (tests run in parallel against one server).
 std::string uniqueName(const std::string &prefix);
 
-// Threads of this process now (those of /proc/self/task): a step that must leave no thread of
-// its own running compares the count before and after it.
-int threadCount();
-// The count once threads that have already been joined have left /proc as well: the kernel
-// lists a thread until it has reaped it, which may come just after its join returned. Yields
-// (no clock) while more than `expected` are listed, a bounded number of times.
-int threadCountSettledTo(int expected);
+// The threads of this process (those of /proc/self/task) at its making: a step that must leave
+// no thread of its own running asks afterwards for the threads listed that were not listed then.
+// Threads of earlier steps that end meanwhile count for nothing either way.
+class ThreadWatch
+{
+public:
+    ThreadWatch();
+    // Threads listed now that were not listed at the making.
+    int added() const;
+    // The same once threads already joined have left /proc as well: the kernel lists a thread
+    // until it has reaped it, which may come well after its join returned on a loaded machine.
+    // Yields (no clock) while any is listed; one that never ends is waited for the hang limit.
+    int addedSettled() const;
+
+private:
+    std::set<int> m_before;
+};
 
 // A path the build gives relative to the test executable's folder (data folders, programs: so
 // that no compile depends on where the checkout lies), made absolute.

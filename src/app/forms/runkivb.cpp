@@ -9,6 +9,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/forms/dialogs/widgetmessagepresenter.h"
 #include "platform/forms/kernel/tapplication.h"
+#include "platform/sql/tzabstractconnection.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/tcolor.h"
 #include "script/app/getkivapp.h"
@@ -83,8 +84,12 @@ void addShellStep(TStartup &startup)
             InstallDataSetFactory();
             InstallLoginPrompt();
             InstallSqlWaitWindow();
+            // A list that could not be read again after a lost transaction: the logged box.
+            setReadAgainFailureHandler(
+                [](const Exception &e) { ShowExceptionAttention(QString(), &e); });
         },
         [] {
+            setReadAgainFailureHandler({});
             RemoveSqlWaitWindow();
             RemoveLoginPrompt();
             UnregisterShellClasses();

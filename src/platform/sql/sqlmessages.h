@@ -25,6 +25,11 @@ inline constexpr char16_t kConnectFailed[]
 inline constexpr char16_t kConnectionLost[]
     = u"Соединение с сервером базы данных потеряно, транзакция прервана; несохранённые изменения "
       u"не записаны";
+// A list read again after a lost transaction could not be read; the reason follows on the next
+// line.
+inline constexpr char16_t kReadAgainFailed[]
+    = u"Соединение с сервером восстановлено, но список не удалось прочитать заново: он может "
+      u"показывать изменения, которые не были сохранены. Обновите список.";
 // The loss of an idle db-library connection: the server sends no text when it ends one.
 inline constexpr char16_t kServerClosedConnection[] = u"Сервер закрыл соединение";
 // The server's text follows on the next line.

@@ -195,8 +195,10 @@ void TZAbstractConnection::connectNew()
         throw;
     }
     previous.reset();
-    if (workLost)
+    if (workLost) {
+        workEnded(false);
         readAgainLater();
+    }
     if (AfterConnect)
         AfterConnect(this);
 }
@@ -217,6 +219,37 @@ void TZAbstractConnection::readAgainLater()
         [self] {
             if (TZAbstractConnection *connection = self.get())
                 connection->readAgainNow();
+        },
+        Qt::QueuedConnection);
+}
+
+namespace {
+
+ReadAgainFailureHandler &installedReadAgainFailureHandler()
+{
+    static ReadAgainFailureHandler handler;
+    return handler;
+}
+
+} // namespace
+
+void setReadAgainFailureHandler(ReadAgainFailureHandler handler)
+{
+    installedReadAgainFailureHandler() = std::move(handler);
+}
+
+// In a queued call: the read may have failed inside a post, which a box must not interrupt.
+void TZAbstractConnection::tellReadAgainFailed(const QString &reason)
+{
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!installedReadAgainFailureHandler() || !application)
+        return;
+    const QString text = QString::fromUtf16(sqlmsg::kReadAgainFailed) + u'\n' + reason;
+    QMetaObject::invokeMethod(
+        application,
+        [text] {
+            if (const ReadAgainFailureHandler &handler = installedReadAgainFailureHandler())
+                handler(EDatabaseError(text));
         },
         Qt::QueuedConnection);
 }
@@ -282,11 +315,14 @@ void TZAbstractConnection::Commit()
         driver.commit();
     } catch (...) {
         try {
-            if (!driver.inTransaction())
+            if (!driver.inTransaction()) {
+                workEnded(false);
                 refreshDataSets();
+            }
         } catch (...) { }
         throw;
     }
+    workEnded(true);
     beginIfManual();
 }
 
@@ -299,7 +335,22 @@ void TZAbstractConnection::Rollback()
 void TZAbstractConnection::RollbackKeepingDataSets()
 {
     liveDriver(true).rollback();
+    workEnded(false);
     beginIfManual();
+}
+
+bool TZAbstractConnection::workOpen() const
+{
+    if (!m_driver || !m_driver->isConnected())
+        return false;
+    return m_driver->transactionLevel() > 0
+        || (dialect() == SqlDialect::PostgreSQL && m_driver->inTransaction());
+}
+
+void TZAbstractConnection::workEnded(bool saved)
+{
+    for (TZAbstractRODataset *dataSet : m_dataSets)
+        dataSet->workEnded(saved);
 }
 
 // Every browsing data set is refreshed even when one fails; the first failure is raised after.

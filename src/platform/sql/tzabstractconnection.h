@@ -16,6 +16,7 @@
 
 namespace kiv {
 
+class Exception;
 class TDataSet;
 class TStringList;
 class TStrings;
@@ -62,6 +63,13 @@ struct TZStatementTiming
 // connected is over (a queued call), the browsing data sets are read again, as after Rollback,
 // and a data set still in edit or insert keeps its typing and is read again after its post or
 // cancel.
+// Told, once the action is over, that a data set the connection read again after a lost
+// transaction could not be read: its rows may still show the lost work (the text is
+// sqlmsg::kReadAgainFailed with the reason). The program hands it to its exception handler; with
+// none installed the failure is only logged.
+using ReadAgainFailureHandler = std::function<void(const Exception &)>;
+void setReadAgainFailureHandler(ReadAgainFailureHandler handler);
+
 class TZAbstractConnection : public TComponent
 {
     KIV_CLASS(TZAbstractConnection, TComponent)
@@ -203,6 +211,12 @@ private:
     // After a connect that replaced a connection lost with its transaction (see above).
     void readAgainLater();
     void readAgainNow();
+    // Tells the installed handler, in a queued call, that a data set read again failed.
+    static void tellReadAgainFailed(const QString &reason);
+    // Whether a post now joins work that may still end unsaved; asks the server nothing.
+    bool workOpen() const;
+    // The transaction ended: saved (committed), or not (rolled back, refused, lost).
+    void workEnded(bool saved);
 
     QString m_hostName;
     int m_port = 0;

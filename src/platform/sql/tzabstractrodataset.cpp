@@ -480,6 +480,7 @@ void TZAbstractRODataset::fetch(TZAbstractConnection &connection,
 void TZAbstractRODataset::InternalOpen()
 {
     m_readAgain = false;
+    m_unsavedRows.clear();
     TZAbstractConnection &connection = readyConnection();
     m_detailLink.applyMasterValues();
     const std::vector<SqlStatement> statements = boundStatements(connection.dialect());
@@ -500,8 +501,8 @@ void TZAbstractRODataset::DoAfterCancel()
     readAgainWhenBrowsing();
 }
 
-// Nobody waits for this read (the post or the queued call is over): a failure is logged, and the
-// rows stay as they were until the data set is read again.
+// Nobody waits for this read (the post or the queued call is over): a failure is logged and told
+// once the action is over, and the rows stay as they were until the data set is read again.
 void TZAbstractRODataset::readAgainWhenBrowsing()
 {
     if (!m_readAgain || State() != dsBrowse)
@@ -512,7 +513,86 @@ void TZAbstractRODataset::readAgainWhenBrowsing()
     } catch (const Exception &e) {
         qCWarning(lcSql).noquote()
             << "reading" << Name() << "again after the lost transaction failed:" << e.message();
+        TZAbstractConnection::tellReadAgainFailed(e.message());
     }
+}
+
+// The values of refreshKeyFields as one text, from the row before its edit or as typed.
+QString TZAbstractRODataset::workRowKey(bool old) const
+{
+    QString key;
+    for (const QString &name : refreshKeyFields().split(u';', Qt::SkipEmptyParts)) {
+        const TField *field = FindField(name.trimmed());
+        const Variant value = !field ? Variant() : old ? field->OldValue() : field->Value();
+        key += value.isNull() ? QString(QChar(1)) : value.toString();
+        key += u'\x1f';
+    }
+    return key;
+}
+
+void TZAbstractRODataset::beginPost()
+{
+    m_postBase.reset();
+    m_postBaseResolved = false;
+}
+
+// Resolved at the first parameter, once the post's action has connected: a connect that replaces
+// a connection lost with its work is what turns the row's work rows into unsaved ones.
+const std::vector<Variant> *TZAbstractRODataset::postBase()
+{
+    if (State() != dsEdit)
+        return nullptr;
+    if (!m_postBaseResolved) {
+        m_postBaseResolved = true;
+        const auto unsaved = m_unsavedRows.find(workRowKey(true));
+        if (unsaved != m_unsavedRows.end())
+            m_postBase = unsaved->second;
+    }
+    return m_postBase ? &*m_postBase : nullptr;
+}
+
+Variant TZAbstractRODataset::updateOldValue(const TField *field)
+{
+    const std::vector<Variant> *base = postBase();
+    const int index = field->Index();
+    if (base && field->FieldKind() == fkData && index >= 0 && std::size_t(index) < base->size())
+        return (*base)[std::size_t(index)];
+    return field->OldValue();
+}
+
+// After a change's statements went through, before the row takes the typed values. Inside a
+// transaction the row's values before it are kept (from its first change in that work) under
+// the key it has now, for the case that the work ends unsaved.
+void TZAbstractRODataset::changePosted()
+{
+    const std::vector<Variant> *base = postBase();
+    const QString oldKey = workRowKey(true);
+    m_unsavedRows.erase(oldKey);
+    if (!m_connection || !m_connection->workOpen()) {
+        m_postBase.reset();
+        return;
+    }
+    auto kept = m_workRows.extract(oldKey);
+    std::vector<Variant> values;
+    if (!kept.empty())
+        values = std::move(kept.mapped());
+    else if (base)
+        values = *base;
+    else {
+        for (const TField *field : *Fields())
+            values.push_back(field->FieldKind() == fkData ? field->OldValue() : Variant());
+    }
+    m_workRows[workRowKey(false)] = std::move(values);
+    m_postBase.reset();
+}
+
+void TZAbstractRODataset::workEnded(bool saved)
+{
+    if (!saved) {
+        for (auto &[key, values] : m_workRows)
+            m_unsavedRows[key] = std::move(values);
+    }
+    m_workRows.clear();
 }
 
 QString TZAbstractRODataset::refreshKeyFields() const
@@ -566,6 +646,7 @@ void TZAbstractRODataset::InternalRefresh()
         throw;
     }
     rowsLoaded();
+    m_unsavedRows.clear();
     if (keep)
         positionOnKey(keys, values);
 }

@@ -5,6 +5,8 @@
 #include "platform/sql/sqltypes.h"
 
 #include <cstdint>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace kiv {
@@ -99,12 +101,27 @@ protected:
     std::int64_t executeStatements(TZAbstractConnection &connection,
         std::vector<SqlStatement> statements, SqlRowSink *answer = nullptr);
 
+    // Around a post: beginPost before its statements, changePosted once a change's went through.
+    void beginPost();
+    void changePosted();
+
+public:
+    // The value an update statement's OLD_ parameter takes. A row posted in work that ended
+    // unsaved (rolled back, lost with the connection) and still in edit holds the version that
+    // work's post answered; the server went back to the row as it was before that work, and the
+    // row's post is checked against that.
+    Variant updateOldValue(const TField *field);
+
 private:
     friend class TZAbstractConnection;
     class RowLoader;
 
     // Read again once back in browse: the connection's transaction was lost while it was in edit.
     void readAgainWhenBrowsing();
+    // The values of refreshKeyFields as one text: of the row before its edit, or as typed.
+    QString workRowKey(bool old) const;
+    const std::vector<Variant> *postBase();
+    void workEnded(bool saved);
 
     void sqlChanged(TObject *sender);
     void parseParams();
@@ -122,6 +139,13 @@ private:
     std::uint64_t m_executionMs = 0;
     int m_statementTimeout = SqlStatement::kConnectionTimeout;
     bool m_readAgain = false;
+    // Rows changed in the connection's open work, by workRowKey: their values before that work.
+    std::unordered_map<QString, std::vector<Variant>> m_workRows;
+    // The same for work that ended unsaved, until the rows are read again.
+    std::unordered_map<QString, std::vector<Variant>> m_unsavedRows;
+    // The post under way's old values, when its row is one of m_unsavedRows.
+    std::optional<std::vector<Variant>> m_postBase;
+    bool m_postBaseResolved = false;
 };
 
 } // namespace kiv

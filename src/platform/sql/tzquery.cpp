@@ -61,7 +61,11 @@ void TZQuery::writeUpdate(TUpdateKind kind)
 
 void TZQuery::InternalPost()
 {
-    writeUpdate(State() == dsInsert ? ukInsert : ukModify);
+    const bool change = State() == dsEdit;
+    beginPost();
+    writeUpdate(change ? ukModify : ukInsert);
+    if (change)
+        changePosted();
     TZAbstractRODataset::InternalPost();
 }
 

@@ -8,6 +8,7 @@
 #include "platform/sql/sqlbinding.h"
 #include "platform/sql/sqllog.h"
 #include "platform/sql/sqlmessages.h"
+#include "platform/sql/tzabstractrodataset.h"
 
 namespace kiv {
 
@@ -125,8 +126,11 @@ SqlParam TZUpdateSQL::valueOf(const QString &name, const QString &statement)
                 return {field->Value(), field->DataType()};
         }
         if (name.startsWith(u"OLD_", Qt::CaseInsensitive)) {
-            if (const TField *field = m_dataSet->FindField(bare))
-                return {field->OldValue(), field->DataType()};
+            if (const TField *field = m_dataSet->FindField(bare)) {
+                auto *query = dynamic_cast<TZAbstractRODataset *>(m_dataSet);
+                return {
+                    query ? query->updateOldValue(field) : field->OldValue(), field->DataType()};
+            }
         }
     }
     if (const TParam *param = m_params->FindParam(name))

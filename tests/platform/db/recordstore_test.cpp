@@ -61,7 +61,7 @@ TEST(RecordStore, KeepsEveryKindAcrossChunksAndGrowth)
     } cases[] = {{"appended one by one", Load::Plain}, {"under a bulk load", Load::Bulk}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const int threadsBefore = kivtest::threadCount();
+        const kivtest::ThreadWatch threads;
         TRecordStore store;
         store.setLayout(TRecordLayout(kEveryKind));
         // Rows of full chunks of huge pages: from the third chunk on a bulk load takes them
@@ -78,8 +78,7 @@ TEST(RecordStore, KeepsEveryKindAcrossChunksAndGrowth)
                 fillEveryKind(store.writer(store.appendRow()), i);
         }
         // A joined thread may stay listed for a moment; one still running stays for good.
-        EXPECT_EQ(kivtest::threadCountSettledTo(threadsBefore), threadsBefore)
-            << "no thread outlives the load";
+        EXPECT_EQ(threads.addedSettled(), 0) << "no thread outlives the load";
         fillEveryKind(store.writer(store.appendRow()), rows);
         ASSERT_EQ(store.rowCount(), TRecordStore::RowId(rows + 1));
         for (int i : {0, 15, 16, chunk - 1, chunk, 2 * chunk, 3 * chunk - 1, 4 * chunk, rows})
@@ -91,14 +90,14 @@ TEST(LargeBlockReserve, aSizeAskedForAgainIsKeptReadyByAThreadThatEndsWithIt)
 {
     // A reserve that never makes a block ready would keep the loop below asking for good.
     const kivtest::Watchdog watchdog;
-    const int threadsBefore = kivtest::threadCount();
+    const kivtest::ThreadWatch threads;
     {
         TLargeBlockReserve reserve;
         const std::size_t size = 2 * kHugeBlock;
         // Sizes asked for once (a store that stays small) start nothing.
         reserve.take(size);
         reserve.take(kHugeBlock);
-        EXPECT_EQ(kivtest::threadCount(), threadsBefore);
+        EXPECT_EQ(threads.added(), 0);
         // Asked for again, as a filling store asks, until a block comes ready: the reserve's
         // thread made it while the caller filled the others.
         while (reserve.readyTaken() == 0) {
@@ -106,10 +105,10 @@ TEST(LargeBlockReserve, aSizeAskedForAgainIsKeptReadyByAThreadThatEndsWithIt)
             std::memset(block.get(), 1, size);
             std::this_thread::yield();
         }
-        EXPECT_EQ(kivtest::threadCount(), threadsBefore + 1);
+        EXPECT_EQ(threads.added(), 1);
     }
     // The reserve joined its thread; a joined thread may stay listed for a moment.
-    EXPECT_EQ(kivtest::threadCountSettledTo(threadsBefore), threadsBefore);
+    EXPECT_EQ(threads.addedSettled(), 0);
 }
 
 TEST(RecordStore, ReservedRowsAppendInPlace)

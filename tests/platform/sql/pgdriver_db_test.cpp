@@ -397,14 +397,14 @@ TEST_F(DbPgStatements, aSinkThatGivesUpLeavesTheConnectionReady)
     exec(u"create table %1 (id int)"_s.arg(t));
     for (const std::size_t lastRow : {10, 10000}) {
         SCOPED_TRACE(lastRow);
-        const int threadsBefore = kivtest::threadCount();
+        const kivtest::ThreadWatch threads;
         driver->startTransaction();
         exec(u"insert into %1 values (1)"_s.arg(t));
         FailingSink failing(lastRow);
         EXPECT_THROW(driver->open({u"select i from generate_series(1, 1000000) i"_s, {}}, failing),
             EConvertError);
         EXPECT_EQ(failing.rows.size(), lastRow);
-        EXPECT_EQ(kivtest::threadCount(), threadsBefore);
+        EXPECT_EQ(threads.addedSettled(), 0);
         driver->commit();
         exec(u"delete from %1"_s.arg(t));
         EXPECT_EQ(query(u"select * from %1"_s.arg(t)).rows.size(), 0u);
@@ -437,9 +437,9 @@ TEST_F(DbPgStatements, aLongResultReadsBackAsItsShortSlicesDo)
 {
     constexpr int kRows = 30000;
     constexpr int kSlice = 2500;
-    const int threadsBefore = kivtest::threadCount();
+    const kivtest::ThreadWatch threads;
     const CollectingSink whole = query(kEveryKindRows.arg(1).arg(kRows));
-    EXPECT_EQ(kivtest::threadCount(), threadsBefore);
+    EXPECT_EQ(threads.addedSettled(), 0);
     ASSERT_EQ(whole.rows.size(), std::size_t(kRows));
     for (int first = 1; first <= kRows; first += kSlice) {
         const CollectingSink slice = query(kEveryKindRows.arg(first).arg(first + kSlice - 1));
@@ -465,7 +465,7 @@ TEST_F(DbPgStatements, aLongResultReadsBackAsItsShortSlicesDo)
 
 TEST_F(DbPgStatements, aFailureInTheMiddleOfALongResultRaisesAfterItsRows)
 {
-    const int threadsBefore = kivtest::threadCount();
+    const kivtest::ThreadWatch threads;
     CollectingSink sink;
     try {
         driver->open(
@@ -477,7 +477,7 @@ TEST_F(DbPgStatements, aFailureInTheMiddleOfALongResultRaisesAfterItsRows)
         EXPECT_EQ(e.nativeCode(), u"22012"_s);
     }
     EXPECT_EQ(sink.rows.size(), 19999u);
-    EXPECT_EQ(kivtest::threadCount(), threadsBefore);
+    EXPECT_EQ(threads.addedSettled(), 0);
     EXPECT_EQ(query(u"select 1"_s).rows.size(), 1u);
 }
 
@@ -497,11 +497,13 @@ public:
         CollectingSink::addRow(values);
         if (rows.size() != m_countAt)
             return;
-        threadsAtRow = kivtest::threadCount();
+        threadsAtRow = watch ? watch->added() : -1;
         if (m_cancelling)
             cancelled = m_cancelling->cancel();
     }
 
+    // Threads started since `watch` was made, counted at the row.
+    const kivtest::ThreadWatch *watch = nullptr;
     int threadsAtRow = -1;
     bool cancelled = false;
 
@@ -543,9 +545,11 @@ TEST_F(DbPgStatements, aWholeResultReadsAsTheStreamedOneDoes)
     };
     for (const WholeCase &c : cases) {
         SCOPED_TRACE(c.name);
-        const int threadsBefore = kivtest::threadCount();
+        const kivtest::ThreadWatch threads;
         WholeSink whole(true, kCountAt);
         WholeSink streamed(false, kCountAt);
+        whole.watch = &threads;
+        streamed.watch = &threads;
         driver->open({c.sql, {}}, whole);
         driver->open({c.sql, {}}, streamed);
         EXPECT_EQ(whole.rowSets, 1);
@@ -564,10 +568,10 @@ TEST_F(DbPgStatements, aWholeResultReadsAsTheStreamedOneDoes)
                     << testing::PrintToString(streamed.rows[r][col]);
         }
         if (std::size_t(c.rows) >= kCountAt) {
-            EXPECT_EQ(whole.threadsAtRow, threadsBefore);
-            EXPECT_EQ(streamed.threadsAtRow, threadsBefore + 1);
+            EXPECT_EQ(whole.threadsAtRow, 0);
+            EXPECT_EQ(streamed.threadsAtRow, 1);
         }
-        EXPECT_EQ(kivtest::threadCountSettledTo(threadsBefore), threadsBefore);
+        EXPECT_EQ(threads.addedSettled(), 0);
     }
     // Rows 66 and 89 of the setup kinds: Null, empty and long texts as put.
     WholeSink whole(true, 0);
@@ -637,7 +641,7 @@ TEST_F(DbPgStatements, aCancelWhileAWholeResultIsHandedOverDropsTheRest)
 // itself disconnected.
 TEST_F(DbPgStatements, aBackendEndedInTheMiddleOfALongResultEndsTheFetch)
 {
-    const int threadsBefore = kivtest::threadCount();
+    const kivtest::ThreadWatch threads;
     const int backend = query(u"select pg_backend_pid()"_s).rows.at(0).at(0).toInt();
     std::unique_ptr<SqlDriver> other = createPgDriver();
     other->connect(pgParamsOf(kivtest::pgConnectionText()));
@@ -651,7 +655,7 @@ TEST_F(DbPgStatements, aBackendEndedInTheMiddleOfALongResultEndsTheFetch)
         ESqlError);
     EXPECT_GE(sink.count, 20000);
     EXPECT_FALSE(driver->isConnected());
-    EXPECT_EQ(kivtest::threadCount(), threadsBefore);
+    EXPECT_EQ(threads.addedSettled(), 0);
 }
 
 // A row another session's open transaction holds is waited for only so long: the statement then

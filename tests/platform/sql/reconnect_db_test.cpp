@@ -9,8 +9,11 @@
 #include "support/pgsession.h"
 #include "support/testenv.h"
 
+#include <QCoreApplication>
+
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace kiv {
 using namespace Qt::StringLiterals;
@@ -212,6 +215,36 @@ TEST_F(DbReconnect, aLossWithATransactionOpenIsToldOnceThenTheNextActionConnects
     EXPECT_FALSE(conn->ConnectionLost());
     EXPECT_NE(backend(), terminated);
     EXPECT_EQ(names(), "один");
+}
+
+// A list the new connection cannot read again after a loss with a transaction open (its table
+// went meanwhile) keeps its rows, and the user is told, after the action that connected, that
+// they may show the lost work.
+TEST_F(DbReconnect, aListThatCannotBeReadAgainAfterALossIsTold)
+{
+    QStringList told;
+    setReadAgainFailureHandler([&told](const Exception &e) { told.append(e.message()); });
+    const std::unique_ptr<void, void (*)(void *)> uninstall(
+        &told, [](void *) { setReadAgainFailureHandler({}); });
+    conn->StartTransaction();
+    exec(u"insert into %1 values (9, 'девять')"_s.arg(table));
+    rows->Refresh();
+    ASSERT_EQ(rows->RecordCount(), 2);
+    terminate();
+    other.query("drop table " + table.toStdString());
+    EXPECT_THROW(value(u"select 1"_s), ESqlError);
+    EXPECT_EQ(value(u"select 1"_s), u"1"_s);
+    EXPECT_TRUE(told.isEmpty()) << "nothing within the action that connected";
+    // The queued read again, then its queued notice.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    ASSERT_EQ(told.size(), 1);
+    const QString notice = u"Соединение с сервером восстановлено, но список не удалось прочитать "
+                           "заново: он может показывать изменения, которые не были сохранены. "
+                           "Обновите список.\n"_s;
+    EXPECT_TRUE(told.front().startsWith(notice)) << told.front().toStdString();
+    EXPECT_TRUE(told.front().contains(table)) << "with the server's reason";
+    EXPECT_EQ(rows->RecordCount(), 2) << "the rows stay as they were";
 }
 
 // A statement whose connection went while it ran may have run: it is never sent again. The

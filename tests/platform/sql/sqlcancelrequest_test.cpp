@@ -12,7 +12,7 @@ namespace {
 TEST(SqlCancelRequest, aSentRequestIsAnsweredAndItsThreadEndsWithIt)
 {
     const kivtest::Watchdog watchdog;
-    const int threadsBefore = kivtest::threadCount();
+    const kivtest::ThreadWatch threads;
     bool called = false;
     {
         const std::shared_ptr<SqlCancelRequest> request
@@ -22,7 +22,7 @@ TEST(SqlCancelRequest, aSentRequestIsAnsweredAndItsThreadEndsWithIt)
         EXPECT_TRUE(called);
         EXPECT_TRUE(request->isSent());
     }
-    EXPECT_EQ(kivtest::threadCount(), threadsBefore);
+    EXPECT_EQ(threads.addedSettled(), 0);
 }
 
 // A send that waits on a server that does not answer holds up nobody, and what it owns lives

@@ -71,7 +71,7 @@ void noInterrupt()
 
 TEST(SqlRowPipe, everyValueArrivesInOrderOnTheCallersThread)
 {
-    const int threadsBefore = kivtest::threadCount();
+    const kivtest::ThreadWatch threads;
     KeepingSink sink;
     std::thread::id readThread;
     SqlRowPipe::relay(
@@ -88,7 +88,7 @@ TEST(SqlRowPipe, everyValueArrivesInOrderOnTheCallersThread)
     for (const std::thread::id id : sink.threads)
         ASSERT_EQ(id, std::this_thread::get_id());
     EXPECT_NE(readThread, std::this_thread::get_id()) << "the reading side ran beside";
-    EXPECT_EQ(kivtest::threadCount(), threadsBefore);
+    EXPECT_EQ(threads.addedSettled(), 0);
 }
 
 // Far more rows than the pipe holds at once (about 200 batches of at most 256 rows through 64):
@@ -112,7 +112,7 @@ TEST(SqlRowPipe, batchesGoRoundManyTimesWithoutMixingValues)
 
 TEST(SqlRowPipe, aFailedReadRaisesAfterTheRowsItDelivered)
 {
-    const int threadsBefore = kivtest::threadCount();
+    const kivtest::ThreadWatch threads;
     KeepingSink sink;
     try {
         SqlRowPipe::relay(
@@ -129,7 +129,7 @@ TEST(SqlRowPipe, aFailedReadRaisesAfterTheRowsItDelivered)
     }
     ASSERT_EQ(sink.rows.size(), 1000u);
     EXPECT_EQ(sink.rows.back(), rowValues(999));
-    EXPECT_EQ(kivtest::threadCount(), threadsBefore);
+    EXPECT_EQ(threads.addedSettled(), 0);
 }
 
 // The reading side either waits on its source until interrupted, or feeds the pipe as fast as
@@ -147,7 +147,7 @@ TEST(SqlRowPipe, aSinkThatGivesUpEndsTheRead)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const int threadsBefore = kivtest::threadCount();
+        const kivtest::ThreadWatch threads;
         std::mutex mutex;
         std::condition_variable woken;
         bool interrupted = false;
@@ -180,7 +180,7 @@ TEST(SqlRowPipe, aSinkThatGivesUpEndsTheRead)
         EXPECT_EQ(sink.rows.size(), 100u);
         EXPECT_TRUE(interrupted);
         EXPECT_EQ(readEnded, c.reader == Reader::WaitsForItsSource);
-        EXPECT_EQ(kivtest::threadCount(), threadsBefore);
+        EXPECT_EQ(threads.addedSettled(), 0);
     }
 }
 

@@ -178,9 +178,9 @@ protected:
         EXPECT_FALSE(driver->isConnected());
     }
 
-    static void awaitThreadCount(int count)
+    static void awaitThreadsEnded(const kivtest::ThreadWatch &threads)
     {
-        while (kivtest::threadCount() > count)
+        while (threads.added() > 0)
             std::this_thread::yield();
     }
 
@@ -295,7 +295,7 @@ TEST_F(DbPgWait, aCancelStopsTheStatementAndTheConnectionStaysUsable)
     observer();
     for (const CancelCase &c : cases) {
         SCOPED_TRACE(c.name);
-        const int threadsBefore = kivtest::threadCount();
+        const kivtest::ThreadWatch threads;
         const bool fromHandler = c.from == CancelCase::From::RowHandler;
         RowStepSink sink(c.atRow, [&] {
             if (fromHandler) {
@@ -328,7 +328,7 @@ TEST_F(DbPgWait, aCancelStopsTheStatementAndTheConnectionStaysUsable)
         if (c.sql == kLongFetch) {
             EXPECT_GE(sink.count, c.atRow);
         }
-        EXPECT_EQ(kivtest::threadCountSettledTo(threadsBefore), threadsBefore);
+        EXPECT_EQ(threads.addedSettled(), 0);
         expectReady();
     }
     EXPECT_FALSE(driver->cancel()); // nothing runs
@@ -344,7 +344,7 @@ TEST_F(DbPgWait, aFrozenBackendEndsTheFetchWithinTheLimit)
         bool frozenInTime = false;
         for (int limit = 1; limit <= 16 && !frozenInTime; limit *= 2) {
             SCOPED_TRACE(limit);
-            const int threadsBefore = kivtest::threadCount();
+            const kivtest::ThreadWatch threads;
             driver->connect(pgParamsOf(kivtest::pgConnectionText()));
             const pid_t backend = backendOf(*driver);
             driver->setStatementTimeout(limit);
@@ -364,7 +364,7 @@ TEST_F(DbPgWait, aFrozenBackendEndsTheFetchWithinTheLimit)
             }
             stopped.resume();
             driver->disconnect();
-            EXPECT_EQ(kivtest::threadCount(), threadsBefore);
+            EXPECT_EQ(threads.addedSettled(), 0);
         }
         EXPECT_TRUE(frozenInTime) << "the server always ended the statement before the stop";
     }
@@ -390,17 +390,17 @@ TEST_F(DbPgWait, aCancelOfAFrozenBackendClosesTheConnection)
 
 TEST_F(DbPgWait, aCancelReturnsWhileThePostmasterDoesNotAnswer)
 {
-    const int threadsBefore = kivtest::threadCount();
+    const kivtest::ThreadWatch threads;
     cancelWhileThePostmasterIsStopped();
     stopped.resume();
     // The request's thread ends by itself once the server takes the request.
-    awaitThreadCount(threadsBefore);
+    awaitThreadsEnded(threads);
     EXPECT_EQ(value(*connected(), u"select 1"_s), u"1"_s);
 }
 
 TEST_F(DbPgWait, aTimeLimitEndsTheStatementWhileBackendAndPostmasterDoNotAnswer)
 {
-    const int threadsBefore = kivtest::threadCount();
+    const kivtest::ThreadWatch threads;
     std::unique_ptr<SqlDriver> limited = connected(2);
     stopped.stop(backendOf(*limited));
     stopped.stop(postmasterPid());
@@ -415,7 +415,7 @@ TEST_F(DbPgWait, aTimeLimitEndsTheStatementWhileBackendAndPostmasterDoNotAnswer)
     // the request's thread, once answered, touches only what it owns.
     limited.reset();
     stopped.resume();
-    awaitThreadCount(threadsBefore);
+    awaitThreadsEnded(threads);
     EXPECT_EQ(value(*connected(), u"select 1"_s), u"1"_s);
 }
 
@@ -423,7 +423,7 @@ TEST_F(DbPgWait, aTimeLimitEndsTheStatementWhileBackendAndPostmasterDoNotAnswer)
 // timeout: that step is bounded by the statement's limit too.
 TEST_F(DbPgWait, aStatementsOwnLimitBoundsTheStepThatSetsIt)
 {
-    const int threadsBefore = kivtest::threadCount();
+    const kivtest::ThreadWatch threads;
     std::unique_ptr<SqlDriver> unlimited = connected();
     stopped.stop(backendOf(*unlimited));
     stopped.stop(postmasterPid());
@@ -439,7 +439,7 @@ TEST_F(DbPgWait, aStatementsOwnLimitBoundsTheStepThatSetsIt)
     EXPECT_FALSE(unlimited->isConnected());
     unlimited.reset();
     stopped.resume();
-    awaitThreadCount(threadsBefore);
+    awaitThreadsEnded(threads);
     EXPECT_EQ(value(*connected(), u"select 1"_s), u"1"_s);
 }
 

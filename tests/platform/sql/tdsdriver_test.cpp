@@ -4,6 +4,7 @@
 #include "platform/sql/tdsdriver.h"
 #include "platform/sql/tdsmessagerouter.h"
 #include "sqltesting.h"
+#include "support/testenv.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -78,7 +79,9 @@ TEST(TdsDriver, aRefusedConnectRaisesTheClientLibraryTextWithoutThePassword)
     params.port = 1; // nothing listens there
     params.user = u"kiv"_s;
     params.password = u"Pw-4711-секрет"_s;
-    params.libraryLocation = u"/opt/evil/libsybdb.so"_s;
+    // The location is told once a process: one of its own, so that a repeated run is told too.
+    params.libraryLocation
+        = QString::fromStdString("/opt/evil/" + kivtest::uniqueName("refused") + "/libsybdb.so");
     const LogCapture log;
     try {
         driver->connect(params);
@@ -97,7 +100,9 @@ TEST(TdsDriver, aRefusedConnectRaisesTheClientLibraryTextWithoutThePassword)
     EXPECT_FALSE(log.lines().isEmpty());
     for (const QString &line : log.lines())
         EXPECT_FALSE(line.contains(params.password)) << line.toStdString();
-    EXPECT_EQ(log.lines().filter(u"/opt/evil/libsybdb.so"_s).size(), 1);
+    EXPECT_EQ(log.lines().filter(params.libraryLocation).size(), 1);
+    EXPECT_THROW(driver->connect(params), ESqlError);
+    EXPECT_EQ(log.lines().filter(params.libraryLocation).size(), 1) << "told once";
 }
 
 TEST(TdsDriver, aSessionWaitsForLocksAsLongAsAPostgreSqlOne)

@@ -107,10 +107,15 @@ TEST_F(DbReportHarness, ADialogValueReachesTheReportQueryAsAValue)
 
 // A dialog value goes typed as its item's TYPE: a date (whatever the server's day order: as
 // text "05.12.2026" is May 12 there), a number compare with their columns; a String is text.
-// The demo's document dates count back from the day of loading, so the dates compare with
-// literals beside the document's key.
+// The demo dates its documents from the day it is loaded: the copy gives them fixed dates.
 TEST_F(DbReportHarness, ADialogValueIsBoundAsItsItemsType)
 {
+    kivtest::DemoDatabase copy;
+    ASSERT_TRUE(copy.isReady());
+    kivtest::PgSession db {copy.pgConnectionText()};
+    db.query("UPDATE documents SET docdate = date '2001-01-01'");
+    db.query("UPDATE documents SET docdate = date '2026-12-12' WHERE docno = 'ДП-17'");
+    db.query("UPDATE documents SET docdate = date '2026-12-05' WHERE docno = 'АС-0103'");
     struct Case
     {
         QString type;
@@ -119,15 +124,15 @@ TEST_F(DbReportHarness, ADialogValueIsBoundAsItsItemsType)
         QString found; // the one document number the report lists, "" for none
     };
     const Case cases[] = {
-        {u"Date"_s, u"12.12.2026"_s, u"id = 2 and :V = date '2026-12-12'"_s, u"ДП-17"_s},
-        {u"Date"_s, u"05.12.2026"_s, u"id = 3 and :V = date '2026-12-05'"_s, u"АС-0103"_s},
+        {u"Date"_s, u"12.12.2026"_s, u"docdate = :V"_s, u"ДП-17"_s},
+        {u"Date"_s, u"05.12.2026"_s, u"docdate = :V"_s, u"АС-0103"_s},
         {u"Integer"_s, u"3"_s, u"id = :V"_s, u"АС-0103"_s},
         {u"Float"_s, u"12450,5"_s, u"amount = :V"_s, u"ТН-204"_s},
         {u"Float"_s, u"12450.5"_s, u"amount = :V"_s, u"ТН-204"_s},
         {u"String"_s, u"СЧ-2401"_s, u"docno = :V"_s, u"СЧ-2401"_s},
         {u"String"_s, u"x' or '1'='1"_s, u"docno = :V"_s, u""_s},
     };
-    const QString connection = QString::fromStdString(kivtest::demoConnectionText());
+    const QString connection = QString::fromStdString(copy.connectionText());
     for (const Case &c : cases) {
         SCOPED_TRACE((c.type + u' ' + c.answer).toStdString());
         const QString text = u"-DIALOG EDIT CAP \"V\" VAR V TYPE "_s + c.type
