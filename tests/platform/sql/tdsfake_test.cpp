@@ -8,6 +8,7 @@
 #include "platform/sql/tzquery.h"
 #include "sqltesting.h"
 #include "support/tdsfakeserver.h"
+#include "support/waitwatcherscope.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -313,20 +314,6 @@ private:
     bool m_broke = false;
 };
 
-class WatcherScope
-{
-public:
-    explicit WatcherScope(SqlWaitWatcher *watcher)
-        : m_previous(setSqlWaitWatcher(watcher))
-    { }
-    ~WatcherScope() { setSqlWaitWatcher(m_previous); }
-    WatcherScope(const WatcherScope &) = delete;
-    WatcherScope &operator=(const WatcherScope &) = delete;
-
-private:
-    SqlWaitWatcher *m_previous;
-};
-
 // A read the server keeps waiting (another session's lock, a long computation) is told to the
 // thread's watcher while it waits, before its first answer and later in the batch: the user's
 // break ends it with the program's message, a cancel from elsewhere quietly, a server that
@@ -369,7 +356,7 @@ TEST_F(TdsSession, aReadTheServerHoldsIsToldToTheWatcherAndCanBeBroken)
             }
             return false;
         });
-        const WatcherScope scope(&watcher);
+        const kivtest::WaitWatcherScope scope(&watcher);
         QString value;
         QString message;
         bool quiet = false;
@@ -415,7 +402,7 @@ TEST_F(TdsSession, aWatchedStatementStillEndsAtItsTimeLimit)
     server.holdOn(u"42 FROM"_s);
     conn->setStatementTimeout(1);
     HoldWatcher watcher(server, [] { return false; });
-    const WatcherScope scope(&watcher);
+    const kivtest::WaitWatcherScope scope(&watcher);
     try {
         read(u"SELECT 42 FROM t WITH (UPDLOCK)"_s);
         ADD_FAILURE() << "the statement ran past its limit";
