@@ -2,6 +2,7 @@
 
 #include "platform/core/exceptions.h"
 #include "platform/sql/esqlerror.h"
+#include "platform/sql/sqlcancelled.h"
 #include "platform/sql/sqlmessages.h"
 #include "platform/sql/sqltext.h"
 #include "platform/sql/sqlvaluetext.h"
@@ -519,16 +520,9 @@ private:
         return {length > 0 ? reinterpret_cast<const char *>(data) : "", length};
     }
 
-    // A cancel the caller asked for ends the call quietly (EAbort); the user's break of the
-    // wait is an error the caller shows, so that the user learns the statement did not run.
     [[noreturn]] void throwCancelled(bool connectionClosed) const
     {
-        const char16_t *text
-            = connectionClosed ? sqlmsg::kCancelledConnectionClosed : sqlmsg::kCancelled;
-        if (!m_wait.userBreak)
-            throw EAbort(QString::fromUtf16(text));
-        throw EDatabaseError(
-            connectionClosed ? QString::fromUtf16(text) : QString::fromUtf16(sqlmsg::kBroken));
+        throwSqlCancelled(m_wait.userBreak, connectionClosed);
     }
 
     [[noreturn]] void fail(const QString &statement)

@@ -14,58 +14,17 @@
 #include "support/tdsfakeserver.h"
 #include "support/waitwatcherscope.h"
 #include "support/watchdog.h"
+#include "waitwindowuser.h"
 
-#include <QPushButton>
-#include <QTest>
 #include <QWidget>
 
 #include <functional>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace kiv {
 using namespace Qt::StringLiterals;
 namespace {
-
-// Stands between the driver and the window: once the window is up and the server holds the
-// read, it does what the user does.
-class UserAtTheWindow final : public SqlWaitWatcher
-{
-public:
-    UserAtTheWindow(
-        SqlWaitWindow &window, const TdsFakeServer &server, std::function<void(QWidget *)> act)
-        : m_window(window)
-        , m_server(server)
-        , m_act(std::move(act))
-    { }
-
-    bool stillWaiting() override
-    {
-        if (m_window.stillWaiting())
-            return true;
-        if (m_acted || !m_window.window() || !m_server.holding())
-            return false;
-        m_acted = true;
-        shown = m_window.window()->isVisible();
-        title = m_window.window()->windowTitle();
-        m_act(m_window.window());
-        return m_window.stillWaiting();
-    }
-    void waitEnded() noexcept override
-    {
-        m_window.waitEnded();
-        ++ended;
-    }
-
-    bool shown = false;
-    QString title;
-    int ended = 0;
-
-private:
-    SqlWaitWindow &m_window;
-    const TdsFakeServer &m_server;
-    std::function<void(QWidget *)> m_act;
-    bool m_acted = false;
-};
 
 TEST(SqlServerWaitWindow, aHeldReadIsBrokenFromTheWindowAndTheSessionReadsOn)
 {
@@ -91,25 +50,17 @@ TEST(SqlServerWaitWindow, aHeldReadIsBrokenFromTheWindowAndTheSessionReadsOn)
         std::function<void(QWidget *)> act;
         bool broken;
     };
-    const Case cases[] = {
-        {"Esc", [](QWidget *window) { QTest::keyClick(window, Qt::Key_Escape); }, true},
-        {"the button",
-            [](QWidget *window) {
-                auto *button = window->findChild<QPushButton *>(u"kivSqlWaitBreak"_s);
-                ASSERT_NE(button, nullptr);
-                EXPECT_EQ(button->text(), u"Прервать"_s);
-                button->click();
-            },
-            true},
-        {"closing the window", [](QWidget *window) { window->close(); }, true},
-        {"the server answers", [&](QWidget *) { server.release(); }, false},
-    };
+    std::vector<Case> cases;
+    for (const kivtest::WaitWindowBreak &b : kivtest::waitWindowBreaks())
+        cases.push_back({b.name, b.act, true});
+    cases.push_back({"the server answers", [&](QWidget *) { server.release(); }, false});
     SqlWaitWindow window;
     window.setDelayMs(0);
     int cancels = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        UserAtTheWindow user(window, server, c.act);
+        kivtest::WaitWindowUser user(
+            window, [&] { return server.holding(); }, c.act);
         const kivtest::WaitWatcherScope scope(&user);
         query->SQL()->SetText(u"SELECT 42 FROM t WITH (UPDLOCK)"_s);
         QString message;

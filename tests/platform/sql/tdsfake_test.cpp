@@ -34,15 +34,15 @@ protected:
         conn->SetPassword(u"Pw-not-a-secret"_s);
         conn->Connect();
     }
-    void exec(const QString &sql)
+    OwnedPtr<TZQuery> query(const QString &sql)
     {
-        TZQuery *q = TZQuery::Create(owner.get());
+        OwnedPtr<TZQuery> q(TZQuery::Create(owner.get()));
         q->SetName(u"ObjTable"_s);
         q->SetConnection(conn);
         q->SQL()->SetText(sql);
-        const OwnedPtr<TZQuery> freed(q);
-        q->ExecSQL();
+        return q;
     }
+    void exec(const QString &sql) { query(sql)->ExecSQL(); }
     // The error the statement raises; empty when it runs.
     QString raisedBy(const QString &sql)
     {
@@ -64,11 +64,7 @@ protected:
     // The first value of the first row of a read.
     QString read(const QString &sql)
     {
-        TZQuery *q = TZQuery::Create(owner.get());
-        q->SetName(u"ObjTable"_s);
-        q->SetConnection(conn);
-        q->SQL()->SetText(sql);
-        const OwnedPtr<TZQuery> freed(q);
+        const OwnedPtr<TZQuery> q = query(sql);
         q->Open();
         return q->Fields()->Fields(0)->AsString();
     }
