@@ -495,7 +495,9 @@ private:
         info.name = QString::fromUtf8(dbcolname(process, column));
         DBCOL2 col {};
         col.SizeOfStruct = sizeof col;
-        if (dbcolinfo(process, CI_REGULAR, column, 0, reinterpret_cast<DBCOL *>(&col)) == SUCCEED) {
+        // dbtablecolinfo fills the server's part (DBCOL2); dbcolinfo leaves it zero, which typed
+        // every column as a memo.
+        if (dbtablecolinfo(process, column, reinterpret_cast<DBCOL *>(&col)) == SUCCEED) {
             info.serverType = col.ServerType;
             info.serverMaxLength = col.ServerMaxLength;
             info.precision = col.Precision;

@@ -280,6 +280,16 @@ TEST_F(TdsSession, aCommitAfterTheServerRolledTheTransactionBackIsRefused)
     }
 }
 
+// A read's columns take the server's types: an int column is an integer field.
+TEST_F(TdsSession, aReadsColumnsTakeTheServersTypes)
+{
+    const OwnedPtr<TZQuery> q = query(u"SELECT 42"_s);
+    q->Open();
+    TField *field = q->Fields()->Fields(0);
+    EXPECT_EQ(field->DataType(), ftInteger);
+    EXPECT_EQ(field->AsInteger(), 42);
+}
+
 // Stands for the wait window: hears the ticks of a statement's wait and, once the server holds
 // the batch, does once what the user or the program would.
 class HoldWatcher final : public SqlWaitWatcher
