@@ -5,7 +5,6 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
-#include <chrono>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -369,7 +368,6 @@ TdsFakeServer::HoldEnd TdsFakeServer::hold(int fd)
         const std::lock_guard lock(m_mutex);
         m_held = true;
     }
-    m_heldChanged.notify_all();
     HoldEnd end = HoldEnd::Gone;
     for (;;) {
         pollfd fds[2] = {{fd, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
@@ -401,7 +399,6 @@ TdsFakeServer::HoldEnd TdsFakeServer::hold(int fd)
         const std::lock_guard lock(m_mutex);
         m_held = false;
     }
-    m_heldChanged.notify_all();
     return end;
 }
 
@@ -415,12 +412,6 @@ bool TdsFakeServer::holding() const
 {
     const std::lock_guard lock(m_mutex);
     return m_held;
-}
-
-bool TdsFakeServer::awaitHeld(int ms) const
-{
-    std::unique_lock lock(m_mutex);
-    return m_heldChanged.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_held; });
 }
 
 void TdsFakeServer::release()

@@ -3,7 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -40,8 +39,6 @@ public:
     void holdOn(const QString &part, bool midway = false);
     // Whether a batch is held now.
     bool holding() const;
-    // Waits until a batch is held, at most `ms` (a bound for a failing test, not a pace).
-    bool awaitHeld(int ms = 60000) const;
     // The held batch (or the next one held) is answered.
     void release();
     // The cancels the server has answered.
@@ -79,7 +76,6 @@ private:
     bool m_held = false;
     bool m_released = false;
     int m_cancels = 0;
-    mutable std::condition_variable m_heldChanged;
     int m_wake[2] = {-1, -1}; // written by release
     std::vector<QStringList> m_sessions;
     std::thread m_thread;
