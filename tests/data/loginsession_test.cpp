@@ -14,11 +14,13 @@ namespace {
 
 // The login's session on a connection whose server ends it while idle: the session the next
 // action opens gets the login's settings again (on SQL Server the date order that text dates are
-// read in, and the warnings), then the user check, before the action's own statement.
+// read in, and the warnings), then the user check, before the action's own statement. The check
+// is a procedure, which may leave a transaction open: the server is asked after it.
 TEST(LoginSession, aReconnectsSessionGetsTheLoginsSettingsThenTheCheck)
 {
     const QString setUp = u"SET LOCK_TIMEOUT 15000"_s;
     const QString check = u"EXEC check_user"_s;
+    const QString count = u"SELECT @@TRANCOUNT"_s;
     struct Case
     {
         const char *name;
@@ -26,10 +28,11 @@ TEST(LoginSession, aReconnectsSessionGetsTheLoginsSettingsThenTheCheck)
         QStringList replayed;
     };
     const Case cases[] {
-        {"sqlServer", u"Protocol=mssql"_s, {u"set dateformat ymd; set ansi_warnings off"_s, check}},
+        {"sqlServer", u"Protocol=mssql"_s,
+            {u"set dateformat ymd; set ansi_warnings off"_s, check, count}},
         {"sqlServerOverSqlOledb", u"Protocol=mssql;Provider=SQLOLEDB"_s,
-            {u"set nocount on; set dateformat ymd; set ansi_warnings off"_s, check}},
-        {"anotherServerHasNoneOfThem", u"Protocol=postgresql-8"_s, {check}},
+            {u"set nocount on; set dateformat ymd; set ansi_warnings off"_s, check, count}},
+        {"anotherServerHasNoneOfThem", u"Protocol=postgresql-8"_s, {check, count}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

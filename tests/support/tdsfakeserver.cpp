@@ -4,9 +4,13 @@
 #include <QtEndian>
 
 #include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace kiv {
 namespace {
@@ -15,8 +19,11 @@ constexpr char kPreLogin = 0x12;
 constexpr char kLogin7 = 0x10;
 constexpr char kSqlBatch = 0x01;
 constexpr char kReply = 0x04;
-constexpr quint16 kDoneCount = 0x0010;
+constexpr char kAttention = 0x06;
+constexpr quint16 kDoneMore = 0x0001;
 constexpr quint16 kDoneError = 0x0002;
+constexpr quint16 kDoneCount = 0x0010;
+constexpr quint16 kDoneAttention = 0x0020;
 constexpr int kDeadlockVictim = 1205;
 
 bool readAll(int fd, char *data, std::size_t size)
@@ -52,11 +59,12 @@ bool readMessage(int fd, char &type, QByteArray &payload)
     }
 }
 
-bool sendMessage(int fd, const QByteArray &payload)
+// `last`: the packet ends the message; a message may be sent in parts.
+bool sendMessage(int fd, const QByteArray &payload, bool last = true)
 {
     QByteArray packet(8, '\0');
     packet[0] = kReply;
-    packet[1] = 0x01;
+    packet[1] = last ? 0x01 : 0x00;
     const int length = int(payload.size()) + 8;
     packet[2] = char(length >> 8);
     packet[3] = char(length & 0xff);
@@ -163,6 +171,26 @@ int transactionsAfter(const QString &batch, int count)
     return count;
 }
 
+// IMPLICIT_TRANSACTIONS after a batch: the last SET of it or of ANSI_DEFAULTS (which sets it).
+bool implicitAfter(const QString &batch, bool implicit)
+{
+    static const QRegularExpression sets(
+        QStringLiteral(R"(\bSET\s+(IMPLICIT_TRANSACTIONS|ANSI_DEFAULTS)\s+(ON|OFF)\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const QRegularExpressionMatch &m : sets.globalMatch(batch))
+        implicit = m.captured(2).compare(u"ON", Qt::CaseInsensitive) == 0;
+    return implicit;
+}
+
+// Whether a batch writes: under IMPLICIT_TRANSACTIONS that opens a transaction.
+bool writes(const QString &batch)
+{
+    static const QRegularExpression words(
+        QStringLiteral(R"(\b(INSERT|UPDATE|DELETE|MERGE|TRUNCATE|CREATE|ALTER|DROP)\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return words.match(batch).hasMatch();
+}
+
 QByteArray loginReply()
 {
     QByteArray ack;
@@ -191,6 +219,8 @@ TdsFakeServer::TdsFakeServer()
         && ::listen(m_listener, 4) == 0
         && ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length) == 0)
         m_port = ntohs(address.sin_port);
+    if (::pipe2(m_wake, O_CLOEXEC) != 0)
+        m_wake[0] = m_wake[1] = -1;
     m_thread = std::thread([this] { serve(); });
 }
 
@@ -206,6 +236,9 @@ TdsFakeServer::~TdsFakeServer()
     ::shutdown(m_listener, SHUT_RDWR);
     m_thread.join();
     ::close(m_listener);
+    for (int fd : m_wake)
+        if (fd >= 0)
+            ::close(fd);
 }
 
 void TdsFakeServer::refuse(const QString &part, int number, int severity, const QString &text)
@@ -248,6 +281,7 @@ void TdsFakeServer::serve()
             m_session = fd;
             m_sessions.emplace_back();
             m_transactions = 0;
+            m_implicit = false;
         }
         serveSession(fd);
         const std::lock_guard lock(m_mutex);
@@ -273,24 +307,127 @@ void TdsFakeServer::serveSession(int fd)
             const QByteArray text = payload.mid(headers);
             const QString batch = QString::fromUtf16(
                 reinterpret_cast<const char16_t *>(text.constData()), text.size() / 2);
+            bool held = false;
+            bool midway = false;
             {
                 const std::lock_guard lock(m_mutex);
                 m_sessions.back().append(batch);
                 for (const QString &part : m_drops)
                     if (batch.contains(part))
                         return;
+                const bool implicit = m_implicit;
+                m_implicit = implicitAfter(batch, m_implicit);
+                if ((implicit || m_implicit) && m_transactions == 0 && writes(batch))
+                    m_transactions = 1;
                 m_transactions = transactionsAfter(batch, m_transactions);
                 for (const QString &part : m_opens)
                     if (batch.contains(part))
                         ++m_transactions;
+                for (const QString &part : m_holds)
+                    held = held || batch.contains(part);
+                for (const QString &part : m_midwayHolds)
+                    midway = midway || batch.contains(part);
+            }
+            if (held || midway) {
+                // The first statement's answer, the batch going on.
+                if (midway) {
+                    QByteArray first;
+                    putDone(first, kDoneMore | kDoneCount, 1);
+                    if (!sendMessage(fd, first, false))
+                        return;
+                }
+                const HoldEnd end = hold(fd);
+                if (end == HoldEnd::Gone)
+                    return;
+                if (end == HoldEnd::Cancelled) {
+                    putDone(reply, kDoneAttention);
+                    if (!sendMessage(fd, reply))
+                        return;
+                    continue;
+                }
             }
             reply = answer(batch);
+        } else if (type == kAttention) {
+            // Nothing runs: the cancel is only acknowledged.
+            {
+                const std::lock_guard lock(m_mutex);
+                ++m_cancels;
+            }
+            putDone(reply, kDoneAttention);
         } else {
             putDone(reply, 0);
         }
         if (!sendMessage(fd, reply))
             return;
     }
+}
+
+TdsFakeServer::HoldEnd TdsFakeServer::hold(int fd)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_held = true;
+    }
+    HoldEnd end = HoldEnd::Gone;
+    for (;;) {
+        pollfd fds[2] = {{fd, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0 && errno != EINTR)
+            break;
+        if (fds[1].revents & POLLIN) {
+            char byte = 0;
+            [[maybe_unused]] const auto got = ::read(m_wake[0], &byte, 1);
+            const std::lock_guard lock(m_mutex);
+            if (std::exchange(m_released, false)) {
+                end = HoldEnd::Released;
+                break;
+            }
+        }
+        if (fds[0].revents != 0) {
+            char type = 0;
+            QByteArray payload;
+            if (!readMessage(fd, type, payload))
+                break;
+            if (type == kAttention) {
+                const std::lock_guard lock(m_mutex);
+                ++m_cancels;
+                end = HoldEnd::Cancelled;
+                break;
+            }
+        }
+    }
+    {
+        const std::lock_guard lock(m_mutex);
+        m_held = false;
+    }
+    return end;
+}
+
+void TdsFakeServer::holdOn(const QString &part, bool midway)
+{
+    const std::lock_guard lock(m_mutex);
+    (midway ? m_midwayHolds : m_holds).append(part);
+}
+
+bool TdsFakeServer::holding() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_held;
+}
+
+void TdsFakeServer::release()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_released = true;
+    }
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(m_wake[1], &byte, 1);
+}
+
+int TdsFakeServer::cancels() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_cancels;
 }
 
 void TdsFakeServer::opensTransactionOn(const QString &part)
@@ -305,6 +442,12 @@ QByteArray TdsFakeServer::answer(const QString &batch)
     const std::lock_guard lock(m_mutex);
     if (batch.trimmed().compare(u"SELECT @@TRANCOUNT", Qt::CaseInsensitive) == 0)
         return intRow(m_transactions);
+    if (batch.trimmed().compare(u"SELECT @@OPTIONS & 2", Qt::CaseInsensitive) == 0)
+        return intRow(m_implicit ? 2 : 0);
+    static const QRegularExpression number(
+        QStringLiteral(R"(^\s*SELECT\s+(-?\d+)\b)"), QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch m = number.match(batch); m.hasMatch())
+        return intRow(m.captured(1).toInt());
     for (const Refusal &r : m_refusals) {
         if (!batch.contains(r.part))
             continue;

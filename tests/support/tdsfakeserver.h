@@ -12,7 +12,10 @@ namespace kiv {
 // A TDS 7.4 responder on the loopback for db-library without a server: it takes any login,
 // records every SQL batch's text by session and answers each with "done", or with a server
 // error for a text that contains a refused part. It keeps a session's @@TRANCOUNT roughly from
-// the batches' BEGIN TRAN, COMMIT and ROLLBACK and answers "SELECT @@TRANCOUNT" with it.
+// the batches' BEGIN TRAN, COMMIT and ROLLBACK (and, while SET IMPLICIT_TRANSACTIONS or
+// ANSI_DEFAULTS is ON, from their writes) and answers "SELECT @@TRANCOUNT" with it, and
+// "SELECT @@OPTIONS & 2" with that mode; a batch that begins "SELECT <number>" has a row with
+// the number. A cancel (attention) is answered as a server does.
 // Sessions are served one at a time.
 class TdsFakeServer
 {
@@ -31,6 +34,15 @@ public:
     void dropOn(const QString &part);
     // A batch whose text contains `part` opens a transaction (a procedure that began one).
     void opensTransactionOn(const QString &part);
+    // A batch whose text contains `part` waits for its answer until release() or the client's
+    // cancel; `midway`, after the answer of its first statement.
+    void holdOn(const QString &part, bool midway = false);
+    // Whether a batch is held now.
+    bool holding() const;
+    // The held batch (or the next one held) is answered.
+    void release();
+    // The cancels the server has answered.
+    int cancels() const;
     // The batches of each session so far, oldest session first.
     std::vector<QStringList> sessions() const;
 
@@ -46,6 +58,8 @@ private:
     void serve();
     void serveSession(int fd);
     QByteArray answer(const QString &batch);
+    enum class HoldEnd { Released, Cancelled, Gone };
+    HoldEnd hold(int fd);
 
     int m_listener = -1;
     int m_port = 0;
@@ -56,6 +70,13 @@ private:
     QStringList m_drops;
     QStringList m_opens;
     int m_transactions = 0; // of the session that is open
+    bool m_implicit = false; // of the session that is open
+    QStringList m_holds;
+    QStringList m_midwayHolds;
+    bool m_held = false;
+    bool m_released = false;
+    int m_cancels = 0;
+    int m_wake[2] = {-1, -1}; // written by release
     std::vector<QStringList> m_sessions;
     std::thread m_thread;
 };

@@ -4,6 +4,7 @@
 #include "platform/sql/esqlerror.h"
 #include "platform/sql/pgbinary.h"
 #include "platform/sql/pgtypes.h"
+#include "platform/sql/sqlcancelled.h"
 #include "platform/sql/sqlcancelrequest.h"
 #include "platform/sql/sqllog.h"
 #include "platform/sql/sqlmessages.h"
@@ -923,16 +924,9 @@ private:
         cancel();
     }
 
-    // A cancel the caller asked for ends the call quietly (EAbort); the user's break of the
-    // wait is an error the caller shows, so that the user learns the statement did not run.
     [[noreturn]] void throwCancelled(bool connectionClosed) const
     {
-        const char16_t *text
-            = connectionClosed ? sqlmsg::kCancelledConnectionClosed : sqlmsg::kCancelled;
-        if (!m_watch.userBreak)
-            throw EAbort(QString::fromUtf16(text));
-        throw EDatabaseError(
-            connectionClosed ? QString::fromUtf16(text) : QString::fromUtf16(sqlmsg::kBroken));
+        throwSqlCancelled(m_watch.userBreak, connectionClosed);
     }
 
     void checkLimits()

@@ -2,9 +2,11 @@
 
 #include "platform/core/exceptions.h"
 #include "platform/sql/esqlerror.h"
+#include "platform/sql/sqlcancelled.h"
 #include "platform/sql/sqlmessages.h"
 #include "platform/sql/sqltext.h"
 #include "platform/sql/sqlvaluetext.h"
+#include "platform/sql/sqlwaitwatch.h"
 #include "platform/sql/tdsmessagerouter.h"
 #include "platform/sql/tdsrpccall.h"
 #include "platform/sql/tdstypes.h"
@@ -18,6 +20,7 @@
 #include <sybdb.h>
 #include <sys/socket.h>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace kiv {
@@ -70,6 +73,10 @@ constexpr int kDeadlockVictim = 1205;
 // A procedure ended with another count of open transactions than it began with.
 constexpr int kTransactionCountMismatch = 266;
 
+const QString kTransactionCountQuestion = QStringLiteral("SELECT @@TRANCOUNT");
+// Its bit 2 is IMPLICIT_TRANSACTIONS.
+const QString kImplicitTransactionsQuestion = QStringLiteral("SELECT @@OPTIONS & 2");
+
 // How long a cancelled statement may take to end before the client gives the server up.
 constexpr auto kTdsCancelGrace = std::chrono::seconds(2);
 
@@ -110,6 +117,7 @@ protected:
         if (!process)
             throw tdsBatchError(m_messages, {});
         m_process.reset(process);
+        m_implicitTransactions = false;
         TdsMessageRouter::instance().attach(process, &m_messages);
         TdsMessageRouter::setWaitPolicy(process, this);
         // Made by every connect, so a reconnect's session has them too.
@@ -158,7 +166,13 @@ protected:
 
     bool doInTransaction() override
     {
-        return transactionCount(QStringLiteral("SELECT @@TRANCOUNT")) > 0;
+        return serverNumber(kTransactionCountQuestion, kTransactionCountQuestion) > 0;
+    }
+
+    void doStatementEnded() noexcept override
+    {
+        if (SqlWaitWatcher *watcher = std::exchange(m_waitWatcher, nullptr))
+            watcher->waitEnded();
     }
 
     // A failed statement does not doom a SQL Server transaction.
@@ -194,30 +208,31 @@ private:
         bool cancelSent = false;
         std::chrono::steady_clock::time_point cancelSentAt;
         bool userCancel = false;
+        bool userBreak = false; // the cancel is the user's break of the wait
         bool timedOut = false;
     };
 
-    // The server's @@TRANCOUNT; `statement` names the batch in an error.
-    std::int64_t transactionCount(const QString &statement)
+    // A number the server answers `question` with; `statement` names the batch in an error.
+    std::int64_t serverNumber(const QString &question, const QString &statement)
     {
-        const QString sql = QStringLiteral("SELECT @@TRANCOUNT");
         FirstValueSink sink;
-        send(SqlStatement {sql, {}, statementTimeout()});
+        send(SqlStatement {question, {}, statementTimeout()});
         consume(&sink, statement);
-        std::int64_t count = 0;
+        std::int64_t number = 0;
         parseSqlInteger(
-            std::string_view(sink.value().constData(), std::size_t(sink.value().size())), count);
-        return count;
+            std::string_view(sink.value().constData(), std::size_t(sink.value().size())), number);
+        return number;
     }
 
-    // A transaction a script begins with its own BEGIN TRAN (or a procedure leaves open) is
-    // work a lost connection takes with it, as the layer's own is; db-library tells nothing of
-    // it, so after a text that may begin or end one the server is asked. Until it answers the
-    // transaction counts as open: a loss in between is told, not hidden by a reconnect.
+    // A transaction a script begins with its own BEGIN TRAN (or a procedure leaves open, or a
+    // write opens under IMPLICIT_TRANSACTIONS) is work a lost connection takes with it, as the
+    // layer's own is; db-library tells nothing of it, so after a text that may begin or end one
+    // the server is asked. Until it answers the transaction counts as open: a loss in between is
+    // told, not hidden by a reconnect.
     template<typename Run>
     std::invoke_result_t<Run &> followingTransactions(const QString &text, Run &&run)
     {
-        const bool control = tdsMayChangeTransactions(text);
+        const bool implicitBefore = m_implicitTransactions;
         auto result = [&] {
             try {
                 return run();
@@ -226,37 +241,59 @@ private:
                     m_messages.begin(), m_messages.end(), [](const SqlServerMessage &m) {
                         return m.number == kTransactionCountMismatch;
                     });
-                if ((control || mismatch) && m_process && !DBDEAD(m_process.get()))
-                    askAfterFailure();
+                if (m_process && !DBDEAD(m_process.get()))
+                    askAfterFailure(text, implicitBefore, mismatch);
                 throw;
             }
         }();
-        if (control && m_process) {
-            markServerTransaction(true);
-            markServerTransaction(transactionCount(text) > 0);
-        }
+        if (m_process)
+            learnTransactionState(text, implicitBefore, false);
         return result;
+    }
+
+    // Asks what the batch may have changed: the session's IMPLICIT_TRANSACTIONS mode (a SET
+    // may stand in a branch, or fail), then its transaction count. A write opens a transaction
+    // when the mode was on before the batch or is on after it.
+    void learnTransactionState(const QString &text, bool implicitBefore, bool mismatch)
+    {
+        bool ask = mismatch || tdsMayOpenTransaction(text, implicitBefore);
+        if (ask)
+            markServerTransaction(true);
+        if (tdsMaySetImplicitTransactions(text)) {
+            m_implicitTransactions = (serverNumber(kImplicitTransactionsQuestion, text) & 2) != 0;
+            if (!ask && tdsMayOpenTransaction(text, m_implicitTransactions)) {
+                ask = true;
+                markServerTransaction(true);
+            }
+        }
+        if (ask)
+            markServerTransaction(serverNumber(kTransactionCountQuestion, text) > 0);
     }
 
     // The batch's own error goes on; a loss met while asking is told by the next action when
     // work may have been open.
-    void askAfterFailure() noexcept
+    void askAfterFailure(const QString &text, bool implicitBefore, bool mismatch) noexcept
     {
-        markServerTransaction(true);
         try {
-            markServerTransaction(transactionCount(QStringLiteral("SELECT @@TRANCOUNT")) > 0);
+            learnTransactionState(text, implicitBefore, mismatch);
         } catch (...) {
             if (isLost())
-                markLost(lossText(), true);
+                markLost(lossText(), lostTransaction());
         }
     }
 
     bool interruptRequested() override
     {
-        if (!m_wait.cancelSent)
-            return cancelRequested();
-        // The server does not answer the cancel either.
-        return std::chrono::steady_clock::now() - m_wait.cancelSentAt > kTdsCancelGrace;
+        if (m_wait.cancelSent) {
+            // The server does not answer the cancel either.
+            return std::chrono::steady_clock::now() - m_wait.cancelSentAt > kTdsCancelGrace;
+        }
+        if (cancelRequested())
+            return true;
+        // A wait past the first answer (a later statement of the batch, rows that come slowly)
+        // reaches the watcher at db-library's pace, about once a second.
+        SqlWaitWatcher *watcher = sqlWaitWatcher();
+        return watcher && userBreaks(*watcher);
     }
 
     bool cancelOnTimeout() override
@@ -267,9 +304,62 @@ private:
         m_wait.cancelSentAt = std::chrono::steady_clock::now();
         if (cancelRequested())
             m_wait.userCancel = true;
-        else
+        else if (!m_wait.userCancel)
             m_wait.timedOut = true;
         return true;
+    }
+
+    // Tells the watcher that the statement still waits; true when the user breaks the wait.
+    bool userBreaks(SqlWaitWatcher &watcher)
+    {
+        m_waitWatcher = &watcher;
+        if (!watcher.stillWaiting())
+            return false;
+        m_wait.userCancel = true;
+        m_wait.userBreak = true;
+        return true;
+    }
+
+    // While the thread has a wait watcher, the first answer to a batch is waited for here rather
+    // than inside db-library, whose interrupt handler runs only once a second: the watcher
+    // hears of the wait every tick. db-library holds nothing of the answer yet, so the socket
+    // tells when it comes. The time limit, a cancel and the user's break end the wait as they
+    // do inside db-library: the batch is cancelled and the connection stays usable.
+    void awaitFirstAnswer(const QString &statement)
+    {
+        SqlWaitWatcher *watcher = sqlWaitWatcher();
+        const int fd = watcher ? DBIORDESC(m_process.get()) : -1;
+        if (fd < 0)
+            return;
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point deadline = m_wait.limitSeconds > 0
+            ? Clock::now() + std::chrono::seconds(m_wait.limitSeconds)
+            : Clock::time_point::max();
+        for (;;) {
+            int waitMs = SqlWaitWatcher::kTickMs;
+            if (deadline != Clock::time_point::max()) {
+                const auto left
+                    = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+                waitMs = int(std::clamp<std::int64_t>(left, 0, waitMs));
+            }
+            pollfd polled {fd, POLLIN, 0};
+            const int ready = ::poll(&polled, 1, waitMs);
+            // The answer, or the socket's end or error, which db-library reads and reports.
+            if (ready > 0 || (ready < 0 && errno != EINTR))
+                return;
+            if (cancelRequested()) {
+                m_wait.userCancel = true;
+                break;
+            }
+            if (Clock::now() >= deadline) {
+                m_wait.timedOut = true;
+                break;
+            }
+            if (ready == 0 && userBreaks(*watcher))
+                break;
+        }
+        cancelBatch();
+        fail(statement);
     }
 
     // A text without parameters goes as a plain batch, one with parameters as sp_executesql.
@@ -285,7 +375,11 @@ private:
         if (statement.params.empty()) {
             sent = dbcmd(process, statement.text.toUtf8().constData());
             if (sent == SUCCEED)
-                sent = dbsqlexec(process);
+                sent = dbsqlsend(process);
+            if (sent == SUCCEED) {
+                awaitFirstAnswer(statement.text);
+                sent = dbsqlok(process);
+            }
         } else {
             const TdsRpcCall call = TdsRpcCall::executeSql(statement);
             sent = dbrpcinit(process, TdsRpcCall::kProcedure, 0);
@@ -299,8 +393,10 @@ private:
             }
             if (sent == SUCCEED)
                 sent = dbrpcsend(process);
-            if (sent == SUCCEED)
+            if (sent == SUCCEED) {
+                awaitFirstAnswer(statement.text);
                 sent = dbsqlok(process);
+            }
         }
         if (sent != SUCCEED) {
             cancelBatch();
@@ -373,7 +469,7 @@ private:
                 doDisconnect();
                 markLost(QString::fromUtf16(sqlmsg::kCancelledConnectionClosed));
                 if (m_wait.userCancel)
-                    throw EAbort(QString::fromUtf16(sqlmsg::kCancelledConnectionClosed));
+                    throwCancelled(true);
             }
             throw;
         }
@@ -399,7 +495,9 @@ private:
         info.name = QString::fromUtf8(dbcolname(process, column));
         DBCOL2 col {};
         col.SizeOfStruct = sizeof col;
-        if (dbcolinfo(process, CI_REGULAR, column, 0, reinterpret_cast<DBCOL *>(&col)) == SUCCEED) {
+        // dbtablecolinfo fills the server's part (DBCOL2); dbcolinfo leaves it zero, which typed
+        // every column as a memo.
+        if (dbtablecolinfo(process, column, reinterpret_cast<DBCOL *>(&col)) == SUCCEED) {
             info.serverType = col.ServerType;
             info.serverMaxLength = col.ServerMaxLength;
             info.precision = col.Precision;
@@ -424,6 +522,11 @@ private:
         return {length > 0 ? reinterpret_cast<const char *>(data) : "", length};
     }
 
+    [[noreturn]] void throwCancelled(bool connectionClosed) const
+    {
+        throwSqlCancelled(m_wait.userBreak, connectionClosed);
+    }
+
     [[noreturn]] void fail(const QString &statement)
     {
         ESqlError error = tdsBatchError(m_messages, statement);
@@ -435,8 +538,7 @@ private:
             markLost(error.message());
         }
         if (m_wait.userCancel)
-            throw EAbort(
-                QString::fromUtf16(dead ? sqlmsg::kCancelledConnectionClosed : sqlmsg::kCancelled));
+            throwCancelled(dead);
         if (m_wait.timedOut)
             throw ESqlTimeout(
                 QString::fromUtf16(dead ? sqlmsg::kServerSilent : sqlmsg::kStatementTimeout)
@@ -453,6 +555,8 @@ private:
     std::unique_ptr<DBPROCESS, ProcessDeleter> m_process;
     TdsMessageRouter::Inbox m_messages;
     Wait m_wait;
+    SqlWaitWatcher *m_waitWatcher = nullptr; // told that the running statement waits
+    bool m_implicitTransactions = false; // the session's mode, as the server last said
 };
 
 } // namespace
@@ -509,6 +613,24 @@ bool tdsMayChangeTransactions(const QString &text)
 {
     return hasSqlKeyword(
         text, SqlDialect::SqlServer, {u"TRAN", u"TRANSACTION", u"COMMIT", u"ROLLBACK"});
+}
+
+bool tdsMaySetImplicitTransactions(const QString &text)
+{
+    return hasSqlKeyword(text, SqlDialect::SqlServer, {u"IMPLICIT_TRANSACTIONS", u"ANSI_DEFAULTS"});
+}
+
+bool tdsMayOpenTransaction(const QString &text, bool implicitTransactions)
+{
+    if (tdsMayChangeTransactions(text)
+        || hasSqlKeyword(text, SqlDialect::SqlServer, {u"EXEC", u"EXECUTE", u"SP_EXECUTESQL"}))
+        return true;
+    // The statements that open a transaction under IMPLICIT_TRANSACTIONS and may write; a
+    // transaction a read opened loses nothing with the connection.
+    return implicitTransactions
+        && hasSqlKeyword(text, SqlDialect::SqlServer,
+            {u"INSERT", u"UPDATE", u"DELETE", u"MERGE", u"TRUNCATE", u"CREATE", u"ALTER", u"DROP",
+                u"GRANT", u"REVOKE", u"DENY", u"INTO", u"UPDATETEXT", u"WRITETEXT"});
 }
 
 bool tdsSocketEnded(int fd)

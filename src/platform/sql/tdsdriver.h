@@ -28,6 +28,16 @@ ESqlError tdsBatchError(const std::vector<SqlServerMessage> &messages, const QSt
 // SAVE TRAN ...), so that the server is asked afterwards whether one is open.
 bool tdsMayChangeTransactions(const QString &text);
 
+// Whether a batch may change the session's IMPLICIT_TRANSACTIONS mode (SET IMPLICIT_TRANSACTIONS,
+// SET ANSI_DEFAULTS), so that the server is asked afterwards which mode is on.
+bool tdsMaySetImplicitTransactions(const QString &text);
+
+// Whether the session's transaction count may differ after the batch, so that the server is
+// asked: the batch begins or ends one itself, runs code its text does not show (EXEC, EXECUTE,
+// sp_executesql), or, with IMPLICIT_TRANSACTIONS on, may write (which opens one without a word).
+// A plain read never asks.
+bool tdsMayOpenTransaction(const QString &text, bool implicitTransactions);
+
 // Whether the peer has ended the connection on a socket that nothing is expected from: its end
 // (or a reset) is waiting there. Reads nothing and never waits; false for a socket below 0.
 bool tdsSocketEnded(int fd);

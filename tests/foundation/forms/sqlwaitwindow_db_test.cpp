@@ -13,6 +13,8 @@
 #include "platform/sql/tzquery.h"
 #include "support/pgsession.h"
 #include "support/testenv.h"
+#include "support/waitwatcherscope.h"
+#include "waitwindowuser.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -25,61 +27,6 @@
 namespace kiv {
 using namespace Qt::StringLiterals;
 namespace {
-
-// Stands between the driver and the window: once the window is up and the server lists the
-// reading session among those waiting for a lock, it does what the user does.
-class BreakingWatcher final : public SqlWaitWatcher
-{
-public:
-    BreakingWatcher(SqlWaitWindow &window, std::function<bool()> waitsForLock,
-        std::function<void(QWidget *)> act)
-        : m_window(window)
-        , m_waitsForLock(std::move(waitsForLock))
-        , m_act(std::move(act))
-    { }
-
-    bool stillWaiting() override
-    {
-        if (m_window.stillWaiting())
-            return true;
-        if (m_acted || !m_window.window() || !m_waitsForLock())
-            return false;
-        m_acted = true;
-        shown = m_window.window()->isVisible();
-        title = m_window.window()->windowTitle();
-        m_act(m_window.window());
-        return m_window.stillWaiting();
-    }
-    void waitEnded() noexcept override
-    {
-        m_window.waitEnded();
-        ++ended;
-    }
-
-    bool shown = false;
-    QString title;
-    int ended = 0;
-
-private:
-    SqlWaitWindow &m_window;
-    std::function<bool()> m_waitsForLock;
-    std::function<void(QWidget *)> m_act;
-    bool m_acted = false;
-};
-
-class WatcherScope
-{
-public:
-    explicit WatcherScope(SqlWaitWatcher *watcher)
-        : m_previous(setSqlWaitWatcher(watcher))
-    { }
-    ~WatcherScope() { setSqlWaitWatcher(m_previous); }
-    WatcherScope(const WatcherScope &) = delete;
-    WatcherScope &operator=(const WatcherScope &) = delete;
-
-private:
-    SqlWaitWatcher *m_previous;
-};
 
 TEST(DbSqlWaitWindow, aReadWaitingOnALockIsBrokenFromTheWindowAndReadsAgainLater)
 {
@@ -123,28 +70,12 @@ TEST(DbSqlWaitWindow, aReadWaitingOnALockIsBrokenFromTheWindowAndReadsAgainLater
             != "0";
     };
 
-    struct Case
-    {
-        const char *name;
-        std::function<void(QWidget *)> act;
-    };
-    const Case cases[] = {
-        {"Esc", [](QWidget *window) { QTest::keyClick(window, Qt::Key_Escape); }},
-        {"the button",
-            [](QWidget *window) {
-                auto *button = window->findChild<QPushButton *>(u"kivSqlWaitBreak"_s);
-                ASSERT_NE(button, nullptr);
-                EXPECT_EQ(button->text(), u"Прервать"_s);
-                button->click();
-            }},
-        {"closing the window", [](QWidget *window) { window->close(); }},
-    };
     SqlWaitWindow window;
     window.setDelayMs(0);
-    for (const Case &c : cases) {
+    for (const kivtest::WaitWindowBreak &c : kivtest::waitWindowBreaks()) {
         SCOPED_TRACE(c.name);
-        BreakingWatcher watcher(window, waitsForLock, c.act);
-        const WatcherScope scope(&watcher);
+        kivtest::WaitWindowUser watcher(window, waitsForLock, c.act);
+        const kivtest::WaitWatcherScope scope(&watcher);
         QString message;
         try {
             query->Open();

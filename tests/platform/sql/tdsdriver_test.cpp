@@ -285,5 +285,60 @@ TEST(TdsDriver, aBatchMayChangeTransactionsAnywhereInIt)
     }
 }
 
+// The server is asked after a batch that may leave a transaction open unseen: one that controls
+// transactions, runs code its text does not show, or writes while IMPLICIT_TRANSACTIONS is on.
+// Reads never are; words inside literals, names, comments, variables and temporary tables do not
+// count.
+TEST(TdsDriver, aBatchMayOpenATransactionUnseen)
+{
+    const struct
+    {
+        const char *text;
+        bool implicit;
+        bool opens;
+    } cases[] = {
+        {"select * from t", false, false},
+        {"select * from t", true, false},
+        {"update t set a = 1", false, false},
+        {"update t set a = 1", true, true},
+        {"insert into t values (1)", true, true},
+        {"select a into t2 from t", true, true},
+        {"truncate table t", true, true},
+        {"create table t2 (a int)", true, true},
+        {"begin tran", false, true},
+        {"exec p_read", false, true},
+        {"EXECUTE p_read 1", false, true},
+        {"exec('begin tran')", false, true},
+        {"sp_executesql N'begin tran'", false, true},
+        {"select 'update', [delete] from t -- insert", true, false},
+        {"declare @update int; select * from #insert", true, false},
+        {"select 'exec p' /* execute */", false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        SCOPED_TRACE(c.implicit ? "implicit" : "explicit");
+        EXPECT_EQ(tdsMayOpenTransaction(QString::fromUtf8(c.text), c.implicit), c.opens);
+    }
+}
+
+TEST(TdsDriver, aBatchMaySetImplicitTransactions)
+{
+    const struct
+    {
+        const char *text;
+        bool sets;
+    } cases[] = {
+        {"SET IMPLICIT_TRANSACTIONS ON", true},
+        {"if @x = 1 set implicit_transactions off", true},
+        {"set ansi_defaults on", true},
+        {"set ansi_warnings off; set nocount on", false},
+        {"select 'implicit_transactions' as [ansi_defaults]", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(tdsMaySetImplicitTransactions(QString::fromUtf8(c.text)), c.sets);
+    }
+}
+
 } // namespace
 } // namespace kiv

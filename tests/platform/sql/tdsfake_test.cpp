@@ -1,9 +1,14 @@
+#include "platform/core/exceptions.h"
+#include "platform/db/tfield.h"
+#include "platform/db/tfields.h"
 #include "platform/sql/esqlerror.h"
 #include "platform/sql/sqlmessages.h"
+#include "platform/sql/sqlwaitwatch.h"
 #include "platform/sql/tzconnection.h"
 #include "platform/sql/tzquery.h"
 #include "sqltesting.h"
 #include "support/tdsfakeserver.h"
+#include "support/waitwatcherscope.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -29,15 +34,15 @@ protected:
         conn->SetPassword(u"Pw-not-a-secret"_s);
         conn->Connect();
     }
-    void exec(const QString &sql)
+    OwnedPtr<TZQuery> query(const QString &sql)
     {
-        TZQuery *q = TZQuery::Create(owner.get());
+        OwnedPtr<TZQuery> q(TZQuery::Create(owner.get()));
         q->SetName(u"ObjTable"_s);
         q->SetConnection(conn);
         q->SQL()->SetText(sql);
-        const OwnedPtr<TZQuery> freed(q);
-        q->ExecSQL();
+        return q;
     }
+    void exec(const QString &sql) { query(sql)->ExecSQL(); }
     // The error the statement raises; empty when it runs.
     QString raisedBy(const QString &sql)
     {
@@ -54,6 +59,14 @@ protected:
     {
         of.endSession();
         ASSERT_TRUE(conn->driver()->awaitServerInput(60000));
+    }
+
+    // The first value of the first row of a read.
+    QString read(const QString &sql)
+    {
+        const OwnedPtr<TZQuery> q = query(sql);
+        q->Open();
+        return q->Fields()->Fields(0)->AsString();
     }
 
     TdsFakeServer server;
@@ -134,6 +147,62 @@ TEST_F(TdsSession, aTransactionAProcedureLeftOpenCountsForTheIdleCheck)
             + QString::fromUtf16(sqlmsg::kServerClosedConnection));
 }
 
+// Under SET IMPLICIT_TRANSACTIONS ON (or ANSI_DEFAULTS ON) a write opens a transaction without a
+// word, and a string or procedure that EXEC runs may begin one: after such batches the server is
+// asked, so that their work is told as lost when the session ends. Reads, and writes with the
+// mode off, are followed by no question; a new session starts with the mode off.
+TEST_F(TdsSession, transactionsOpenedWithoutAWordCountForTheIdleCheck)
+{
+    const QString lost = QString::fromUtf16(sqlmsg::kConnectionLost) + u'\n'
+        + QString::fromUtf16(sqlmsg::kServerClosedConnection);
+    const QString count = u"SELECT @@TRANCOUNT"_s;
+    const QString mode = u"SELECT @@OPTIONS & 2"_s;
+    const QString on = u"SET IMPLICIT_TRANSACTIONS ON"_s;
+    const QString off = u"SET IMPLICIT_TRANSACTIONS OFF"_s;
+    const QString update = u"UPDATE t SET a = 1"_s;
+    struct Case
+    {
+        const char *name;
+        QStringList script;
+        bool lost; // the first statement after the session's end raises the loss
+        QStringList batches; // of the first session
+    };
+    const Case cases[] = {
+        {"implicitWrite", {on, update}, true, {kSetUp, on, mode, update, count}},
+        {"implicitRead", {on, u"SELECT 1 FROM t"_s}, false,
+            {kSetUp, on, mode, u"SELECT 1 FROM t"_s}},
+        {"modeAndWriteInOneBatch", {u"SET IMPLICIT_TRANSACTIONS ON; DELETE FROM t"_s}, true,
+            {kSetUp, u"SET IMPLICIT_TRANSACTIONS ON; DELETE FROM t"_s, mode, count}},
+        {"ansiDefaults", {u"SET ANSI_DEFAULTS ON"_s, u"INSERT INTO t VALUES (1)"_s}, true,
+            {kSetUp, u"SET ANSI_DEFAULTS ON"_s, mode, u"INSERT INTO t VALUES (1)"_s, count}},
+        {"implicitCommitted", {on, update, u"COMMIT"_s}, false,
+            {kSetUp, on, mode, update, count, u"COMMIT"_s, count}},
+        {"implicitOffAgain", {on, off, update}, false, {kSetUp, on, mode, off, mode, update}},
+        {"writeWithoutImplicit", {update}, false, {kSetUp, update}},
+        {"execString", {u"EXEC('BEGIN TRAN')"_s}, true, {kSetUp, u"EXEC('BEGIN TRAN')"_s, count}},
+        {"executeSql", {u"sp_executesql N'BEGIN TRAN'"_s}, true,
+            {kSetUp, u"sp_executesql N'BEGIN TRAN'"_s, count}},
+        {"procedureLeavingNothingOpen", {u"EXECUTE p_read"_s}, false,
+            {kSetUp, u"EXECUTE p_read"_s, count}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TdsFakeServer own;
+        connectTo(own);
+        for (const QString &sql : c.script)
+            exec(sql);
+        endSession(own);
+        const QString raised = raisedBy(u"UPDATE t SET a = 2"_s);
+        EXPECT_EQ(raised, c.lost ? lost : QString());
+        if (!raised.isEmpty())
+            exec(u"UPDATE t SET a = 3"_s);
+        EXPECT_EQ(own.sessions(),
+            (std::vector<QStringList> {
+                c.batches, {kSetUp, c.lost ? u"UPDATE t SET a = 3"_s : u"UPDATE t SET a = 2"_s}}));
+        conn->Disconnect();
+    }
+}
+
 // A session that ends during a statement: the statement raises the loss in the layer's words
 // (it may have run, so it is never sent again) and the next action connects.
 TEST_F(TdsSession, aSessionLostDuringAStatementIsToldAndTheNextActionConnects)
@@ -209,6 +278,147 @@ TEST_F(TdsSession, aCommitAfterTheServerRolledTheTransactionBackIsRefused)
         exec(u"UPDATE t SET a = 0"_s);
         EXPECT_NO_THROW(conn->Commit());
     }
+}
+
+// A read's columns take the server's types: an int column is an integer field.
+TEST_F(TdsSession, aReadsColumnsTakeTheServersTypes)
+{
+    const OwnedPtr<TZQuery> q = query(u"SELECT 42"_s);
+    q->Open();
+    TField *field = q->Fields()->Fields(0);
+    EXPECT_EQ(field->DataType(), ftInteger);
+    EXPECT_EQ(field->AsInteger(), 42);
+}
+
+// Stands for the wait window: hears the ticks of a statement's wait and, once the server holds
+// the batch, does once what the user or the program would.
+class HoldWatcher final : public SqlWaitWatcher
+{
+public:
+    HoldWatcher(const TdsFakeServer &server, std::function<bool()> act)
+        : m_server(server)
+        , m_act(std::move(act))
+    { }
+    bool stillWaiting() override
+    {
+        ++ticks;
+        if (m_acted || !m_server.holding())
+            return m_broke;
+        m_acted = true;
+        m_broke = m_act();
+        return m_broke;
+    }
+    void waitEnded() noexcept override { ++ended; }
+
+    int ticks = 0;
+    int ended = 0;
+
+private:
+    const TdsFakeServer &m_server;
+    std::function<bool()> m_act;
+    bool m_acted = false;
+    bool m_broke = false;
+};
+
+// A read the server keeps waiting (another session's lock, a long computation) is told to the
+// thread's watcher while it waits, before its first answer and later in the batch: the user's
+// break ends it with the program's message, a cancel from elsewhere quietly, a server that
+// answers with its rows. Each time the server is told to stop, and the same session reads on.
+// A wait nothing ends is ended by the watchdog.
+TEST_F(TdsSession, aReadTheServerHoldsIsToldToTheWatcherAndCanBeBroken)
+{
+    const kivtest::Watchdog watchdog;
+    const QString held = u"SELECT 42 FROM t WITH (UPDLOCK)"_s;
+    const QString heldLater = u"UPDATE t SET a = 42; SELECT 42 FROM t WITH (UPDLOCK)"_s;
+    server.holdOn(u"42 FROM"_s);
+    server.holdOn(u"a = 42;"_s, true);
+    enum class Ends { Answered, Broken, Cancelled };
+    struct Case
+    {
+        const char *name;
+        QString sql;
+        Ends ends;
+    };
+    const Case cases[] = {
+        {"answered", held, Ends::Answered},
+        {"broken by the user", held, Ends::Broken},
+        {"cancelled from elsewhere", held, Ends::Cancelled},
+        {"broken later in the batch", heldLater, Ends::Broken},
+        {"cancelled later in the batch", heldLater, Ends::Cancelled},
+    };
+    int cancels = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        HoldWatcher watcher(server, [&] {
+            switch (c.ends) {
+            case Ends::Answered:
+                server.release();
+                return false;
+            case Ends::Broken:
+                return true;
+            case Ends::Cancelled:
+                EXPECT_TRUE(conn->driver()->cancel());
+                return false;
+            }
+            return false;
+        });
+        const kivtest::WaitWatcherScope scope(&watcher);
+        QString value;
+        QString message;
+        bool quiet = false;
+        try {
+            value = read(c.sql);
+        } catch (const EAbort &e) {
+            quiet = true;
+            message = e.message();
+        } catch (const Exception &e) {
+            message = e.message();
+        }
+        EXPECT_GT(watcher.ticks, 0);
+        EXPECT_EQ(watcher.ended, 1);
+        switch (c.ends) {
+        case Ends::Answered:
+            EXPECT_EQ(value, u"42"_s);
+            EXPECT_EQ(message, QString());
+            break;
+        case Ends::Broken:
+            ++cancels;
+            EXPECT_FALSE(quiet);
+            EXPECT_TRUE(message.contains(QString::fromUtf16(sqlmsg::kBroken)))
+                << qPrintable(message);
+            break;
+        case Ends::Cancelled:
+            ++cancels;
+            EXPECT_TRUE(quiet);
+            EXPECT_EQ(message, QString::fromUtf16(sqlmsg::kCancelled));
+            break;
+        }
+        EXPECT_EQ(server.cancels(), cancels);
+        EXPECT_EQ(read(u"SELECT 7"_s), u"7"_s);
+    }
+    EXPECT_TRUE(conn->Connected());
+    EXPECT_EQ(server.sessions().size(), 1u) << "the session was given up";
+}
+
+// While the thread has a watcher the driver waits for the first answer itself; the statement's
+// time limit still ends that wait, and the session goes on.
+TEST_F(TdsSession, aWatchedStatementStillEndsAtItsTimeLimit)
+{
+    const kivtest::Watchdog watchdog;
+    server.holdOn(u"42 FROM"_s);
+    conn->setStatementTimeout(1);
+    HoldWatcher watcher(server, [] { return false; });
+    const kivtest::WaitWatcherScope scope(&watcher);
+    try {
+        read(u"SELECT 42 FROM t WITH (UPDLOCK)"_s);
+        ADD_FAILURE() << "the statement ran past its limit";
+    } catch (const ESqlTimeout &e) {
+        EXPECT_TRUE(e.message().endsWith(QString::fromUtf16(sqlmsg::kStatementTimeout).arg(1)))
+            << qPrintable(e.message());
+    }
+    EXPECT_EQ(server.cancels(), 1);
+    EXPECT_EQ(read(u"SELECT 7"_s), u"7"_s);
+    EXPECT_EQ(server.sessions().size(), 1u);
 }
 
 } // namespace
