@@ -199,7 +199,8 @@ TEST_F(ReaderCorpus, HtmlReportsReadAsTables)
 }
 
 // A level's head text naming the data's "A & B <c>" reads as that value, as its cell does: in
-// HTML nothing of it is taken for a tag, and the flat ODS file stays well-formed XML.
+// HTML nothing of it is taken for a tag, and the flat ODS file stays well-formed XML. A head frame
+// of flat ODS rows with Cyrillic text and a field reads as written: the file is UTF-8 throughout.
 TEST_F(ReaderCorpus, LevelTextsShowTheDataAsWritten)
 {
     const struct
@@ -218,6 +219,9 @@ TEST_F(ReaderCorpus, LevelTextsShowTheDataAsWritten)
             {u"row: Region: A & B <c>[1,1,-]"_s, u"row: REGION[1,1,-] | AMOUNT[1,1,-]"_s,
                 u"row: A & B <c>[1,1,-] | 1[1,1,float]"_s, u"row: Region: North[1,1,-]"_s,
                 u"row: REGION[1,1,-] | AMOUNT[1,1,-]"_s, u"row: North[1,1,-] | 2[1,1,float]"_s}},
+        {"ods_frame", "ods_table.py", "frame.fods", {},
+            {u"row: Реестр: Ёлка[1,1,-]"_s, u"row: NAME[1,1,-] | AMOUNT[1,1,-]"_s,
+                u"row: Ёлка[1,1,-] | 1[1,1,float]"_s, u"row: North[1,1,-] | 2[1,1,float]"_s}},
     };
     for (const auto &c : cases) {
         QTemporaryDir folder;
