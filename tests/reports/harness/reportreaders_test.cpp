@@ -247,6 +247,17 @@ TEST_F(ReaderCorpus, RtfReportReadByAnOfficeSuite)
     ExpectOfficeLines("rtf_sales", "office_tables.py", "sales.rtf", expected);
 }
 
+// An RTF report over two horizontal pages read by an office suite: each page is a table with a
+// grid of its own columns (the region and two more, then the region and one), so no page's rows
+// are laid out in the other page's columns.
+TEST_F(ReaderCorpus, RtfHorizontalPagesAreTablesOfTheirOwn)
+{
+    const QStringList expected {u"table: 3 columns"_s, u"row: REGION | NAME | QTY"_s,
+        u"row: North | tea | 1"_s, u"row: South | jam | 2"_s, u"table: 2 columns"_s,
+        u"row: REGION | AMOUNT"_s, u"row: North | 10"_s, u"row: South | 20"_s};
+    ExpectOfficeLines("rtf_hpages", "office_table_grids.py", "hpages.rtf", expected);
+}
+
 // Two RTF parts in one file read by an office suite: with the same page set-up the second part's
 // row stands in the same section as the first part's; with another set-up it starts a section
 // of its own and opens its table again. Either way no row is lost.
