@@ -25,12 +25,6 @@ bool isPartLetter(std::string_view name, const TVornDatas *part)
     return name.size() == 1 && name[0] >= 'A' && part && name[0] - 'A' < part->Count();
 }
 
-AnsiString toUtf8(const AnsiString &text)
-{
-    const QByteArray encoded = fromAnsi(text).toUtf8();
-    return AnsiString(encoded.constData(), std::size_t(encoded.size()));
-}
-
 AnsiString formatted(TFieldType type, const AnsiString &format, const TVornField &field)
 {
     switch (NormaliseFieldType(type)) {
@@ -238,7 +232,7 @@ AnsiString EvalFieldRef(
             commands.EscapeForOutput(result);
     }
     if (commands.Utf8 && !intMode)
-        result = toUtf8(result);
+        result = AnsiToUtf8Text(result);
     return result;
 }
 
@@ -261,7 +255,7 @@ AnsiString EvalCaption(
         col = state.Cols->FindByAliasField(state.CurrentColumn, alias, field);
     if (!col)
         VornError(commands.Report, recNoFieldInFmtStr, {alias + "." + field});
-    return commands.Utf8 ? toUtf8(col->Caption) : col->Caption;
+    return commands.Utf8 ? AnsiToUtf8Text(col->Caption) : col->Caption;
 }
 
 std::shared_ptr<const TFieldBinding> BindFieldRef(TFormatCommands &commands, const TFieldRef &ref)

@@ -75,17 +75,21 @@ std::unique_ptr<TFormatCommands> CompileFrame(TRF &run, const TReportFrame &fram
 {
     if (frame.FrameStyle.empty() && frame.FrameText.empty())
         return nullptr;
+    // A flat ODS file is UTF-8 and a frame goes into it as written: its text and styles are
+    // converted here, the fields and variables it shows when it is evaluated.
+    const bool utf8 = run.ReportType == rtFlatODS;
+    const AnsiString style = utf8 ? AnsiToUtf8Text(frame.FrameStyle) : frame.FrameStyle;
+    const AnsiString text = utf8 ? AnsiToUtf8Text(frame.FrameText) : frame.FrameText;
     if (frame.Legacy) {
-        return markedFrame(
-            CompileFormatString("[Frame " + frame.FrameStyle + ";" + frame.FrameText + "]", &run,
-                false, false, frame.CaretEscape));
+        return markedFrame(CompileFormatString("[Frame " + style + ";" + text + "]", &run, false,
+            false, frame.CaretEscape, true, utf8));
     }
     // Markup written for the report's format: nothing of it is escaped.
     auto commands
-        = markedFrame(CompileFormatString(frame.FrameText, &run, false, true, frame.CaretEscape));
+        = markedFrame(CompileFormatString(text, &run, false, true, frame.CaretEscape, true, utf8));
     if (commands) {
         AnsiString unused;
-        ImportFragmentStyles(run, unused, run.RepFormat, frame.FrameStyle, {}, commands.get());
+        ImportFragmentStyles(run, unused, run.RepFormat, style, {}, commands.get());
     }
     return commands;
 }

@@ -1261,6 +1261,11 @@ void JoinPages(TOutputEnv &env, bool finish)
         THVornPage &first = pages.GetPage(0);
         for (int k = 1; k < pages.Count(); ++k) {
             THVornPage &page = pages.GetPage(k);
+            // RTF rows right after a "\pard" go on in the table before it, laid out in its
+            // columns: a paragraph ends that table, so the page's own table starts anew.
+            const TRepLine *last = first.Lines.LastLine();
+            if (env.Page.RunOut.ReportType == rtRTF && last && last->Text == "\\pard")
+                WritePageLine(env, 0, "\\par", pltTechnical);
             if (page.StartsInTable)
                 BeginPageTable(env, 0, -1);
             else

@@ -1000,10 +1000,8 @@ void TFormatCommands::Run(int index)
             r = c.BoundVar->Value;
         else
             r = Report && Report->Pars ? Report->Pars->Defs.GetVar(arg(c, 0)) : AnsiString();
-        if (Utf8) {
-            const QByteArray encoded = fromAnsi(r).toUtf8();
-            r.assign(encoded.constData(), std::size_t(encoded.size()));
-        }
+        if (Utf8)
+            r = AnsiToUtf8Text(r);
         break;
     case ctConcat: {
         std::size_t size = 0;
@@ -1140,6 +1138,12 @@ void TFormatCommands::BindFields()
             break;
         }
     }
+}
+
+AnsiString AnsiToUtf8Text(const AnsiString &text)
+{
+    const QByteArray encoded = fromAnsi(text).toUtf8();
+    return AnsiString(encoded.constData(), std::size_t(encoded.size()));
 }
 
 std::unique_ptr<TFormatCommands> AddFormatText(

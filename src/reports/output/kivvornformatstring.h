@@ -180,6 +180,9 @@ private:
     void takeFlowLine(TFormatCommand &flow, int width, AnsiString &result);
 };
 
+// A text of the report's code page in UTF-8, as the strings compiled with utf8 give theirs.
+AnsiString AnsiToUtf8Text(const AnsiString &text);
+
 // A compiled string, none for an empty text. Errors 23 and 24 end the run through VornError;
 // a width, RIGHT or MID argument that is no integer raises EConvertError.
 std::unique_ptr<TFormatCommands> CompileFormatString(const AnsiString &text, TRF *report,

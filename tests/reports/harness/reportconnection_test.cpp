@@ -1,10 +1,12 @@
 #include "platform/core/codepage.h"
 #include "reportharness.h"
+#include "reports/readers/readerrun.h"
 #include "startedsystem.h"
 #include "support/demodatabase.h"
 #include "support/pgsession.h"
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -149,6 +151,92 @@ TEST_F(DbReportHarness, ADialogValueIsBoundAsItsItemsType)
         for (qsizetype i = 1; i < lines.size(); ++i)
             found.append(lines[i].trimmed());
         EXPECT_EQ(found, c.found.isEmpty() ? QStringList {} : QStringList {c.found});
+    }
+}
+
+// The cells of the rows a reader printed ("row: text[columns,rows,kind] | ..."), the texts only.
+QList<QStringList> readerRows(const QByteArray &output)
+{
+    static const QRegularExpression cell(u"(?:^|\\| )(.*?)\\[\\d+,\\d+,[^\\]]*\\]"_s);
+    QList<QStringList> rows;
+    for (const QString &line : QString::fromUtf8(output).split(u'\n', Qt::SkipEmptyParts)) {
+        if (!line.startsWith(u"row: "_s))
+            continue;
+        QStringList texts;
+        for (auto match = cell.globalMatch(line.mid(5)); match.hasNext();)
+            texts.append(match.next().captured(1));
+        rows.append(texts);
+    }
+    return rows;
+}
+
+// A number as a report cell writes it ("1 040 325,5") or as the server does ("1040325.50").
+double numberOf(QString text)
+{
+    text.remove(u' ').remove(QChar(0xA0)).replace(u',', u'.');
+    return text.isEmpty() ? 0 : text.toDouble();
+}
+
+// A grouped report over many documents, read back by python's parsers from HTML and flat ODS:
+// every document has its row, and every state's totals and the grand totals are the sums the
+// server gives for the same rows (kopecks and thousandths included; an empty quantity adds
+// nothing).
+TEST_F(DbReportHarness, GroupTotalsAreTheServersSums)
+{
+    kivtest::DemoDatabase copy;
+    ASSERT_TRUE(copy.isReady());
+    kivtest::PgSession db {copy.pgConnectionText()};
+    db.query("INSERT INTO documents (id, docdate, docno, contrid, qty, amount, statename) "
+             "SELECT 1000 + n, date '2026-01-01' + n, 'G-' || n, 1 + n % 30, "
+             "CASE WHEN n % 5 = 0 THEN NULL ELSE n % 7 * 0.125 END, n * 1.37, "
+             "(ARRAY['Открыт', 'Закрыт', 'Отменён'])[1 + n % 3] FROM generate_series(1, 300) n");
+    const PgResult sums = db.query(
+        "SELECT count(*) AS docs, sum(amount) AS amount, coalesce(sum(qty), 0) AS qty "
+        "FROM documents GROUP BY ROLLUP (statename) ORDER BY grouping(statename), statename");
+    const struct
+    {
+        const char *format;
+        const char *file;
+        const char *reader;
+        QStringList extra;
+    } cases[] = {
+        {"HTML", "sums.htm", "html_table.py", {u"cp1251"_s}},
+        {"FlatODS", "sums.fods", "ods_table.py", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.format);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QString file = folder.filePath(QLatin1StringView(c.file));
+        const QString text = u"-REPFORMAT "_s + QLatin1StringView(c.format) + u" -FILE \""_s + file
+            + u"\" -REPQ \"select statename, docno, amount, qty from documents order by "
+              u"statename, id\" -NULL QTY \"\" -TOTAL \"AMOUNT,QTY\" Sum "
+              u"-GROUPBY STATENAME TAIL SHOWING On -TAIL SHOWING On -REPBUILD"_s;
+        const reportharness::ReportOutcome outcome = reportharness::RunReport(
+            {u"-c"_s, QString::fromStdString(copy.connectionText()), u"-e"_s, text});
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+        const kivtest::ReaderResult read
+            = kivtest::RunReader(KIV_REPORT_READERS, c.reader, file, c.extra);
+        ASSERT_EQ(read.exitCode, 0) << read.output.toStdString();
+        int documents = 0;
+        QList<QStringList> totals;
+        for (const QStringList &row : readerRows(read.output)) {
+            ASSERT_EQ(row.size(), 4) << row.join(u" | "_s).toStdString();
+            if (row[0].isEmpty())
+                totals.append(row);
+            else
+                ++documents;
+        }
+        ASSERT_EQ(std::size_t(totals.size()), sums.rows.size());
+        for (std::size_t i = 0; i < sums.rows.size(); ++i) {
+            SCOPED_TRACE(i);
+            const QStringList &total = totals[qsizetype(i)];
+            EXPECT_DOUBLE_EQ(
+                numberOf(total[2]), numberOf(QString::fromStdString(sums.text(i, "amount"))));
+            EXPECT_DOUBLE_EQ(
+                numberOf(total[3]), numberOf(QString::fromStdString(sums.text(i, "qty"))));
+        }
+        EXPECT_EQ(documents, std::stoi(sums.text(sums.rows.size() - 1, "docs")));
     }
 }
 

@@ -199,7 +199,8 @@ TEST_F(ReaderCorpus, HtmlReportsReadAsTables)
 }
 
 // A level's head text naming the data's "A & B <c>" reads as that value, as its cell does: in
-// HTML nothing of it is taken for a tag, and the flat ODS file stays well-formed XML.
+// HTML nothing of it is taken for a tag, and the flat ODS file stays well-formed XML. A head frame
+// of flat ODS rows with Cyrillic text and a field reads as written: the file is UTF-8 throughout.
 TEST_F(ReaderCorpus, LevelTextsShowTheDataAsWritten)
 {
     const struct
@@ -218,6 +219,9 @@ TEST_F(ReaderCorpus, LevelTextsShowTheDataAsWritten)
             {u"row: Region: A & B <c>[1,1,-]"_s, u"row: REGION[1,1,-] | AMOUNT[1,1,-]"_s,
                 u"row: A & B <c>[1,1,-] | 1[1,1,float]"_s, u"row: Region: North[1,1,-]"_s,
                 u"row: REGION[1,1,-] | AMOUNT[1,1,-]"_s, u"row: North[1,1,-] | 2[1,1,float]"_s}},
+        {"ods_frame", "ods_table.py", "frame.fods", {},
+            {u"row: Реестр: Ёлка[1,1,-]"_s, u"row: NAME[1,1,-] | AMOUNT[1,1,-]"_s,
+                u"row: Ёлка[1,1,-] | 1[1,1,float]"_s, u"row: North[1,1,-] | 2[1,1,float]"_s}},
     };
     for (const auto &c : cases) {
         QTemporaryDir folder;
@@ -241,6 +245,17 @@ TEST_F(ReaderCorpus, RtfReportReadByAnOfficeSuite)
     const QStringList expected {u"file sales.rtf"_s, u"row: Север | A & B <c> | 6"_s,
         u"row: Север | {Итог} \"q\" | 4"_s, u"row: Юг | ёлка \\ сосна | 2"_s, u"row:  |  | 12"_s};
     ExpectOfficeLines("rtf_sales", "office_tables.py", "sales.rtf", expected);
+}
+
+// An RTF report over two horizontal pages read by an office suite: each page is a table with a
+// grid of its own columns (the region and two more, then the region and one), so no page's rows
+// are laid out in the other page's columns.
+TEST_F(ReaderCorpus, RtfHorizontalPagesAreTablesOfTheirOwn)
+{
+    const QStringList expected {u"table: 3 columns"_s, u"row: REGION | NAME | QTY"_s,
+        u"row: North | tea | 1"_s, u"row: South | jam | 2"_s, u"table: 2 columns"_s,
+        u"row: REGION | AMOUNT"_s, u"row: North | 10"_s, u"row: South | 20"_s};
+    ExpectOfficeLines("rtf_hpages", "office_table_grids.py", "hpages.rtf", expected);
 }
 
 // Two RTF parts in one file read by an office suite: with the same page set-up the second part's
