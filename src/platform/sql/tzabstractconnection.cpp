@@ -348,13 +348,17 @@ void TZAbstractConnection::workEnded(bool saved)
 }
 
 // Every browsing data set is refreshed even when one fails; the first failure is raised after.
+// One in edit or insert keeps the typing and is read again after its post, cancel or deletion.
 void TZAbstractConnection::refreshDataSets()
 {
     std::exception_ptr failure;
     for (TZAbstractRODataset *dataSet : std::vector<TZAbstractRODataset *>(m_dataSets)) {
-        if (std::find(m_dataSets.begin(), m_dataSets.end(), dataSet) == m_dataSets.end()
-            || dataSet->State() != dsBrowse)
+        if (std::find(m_dataSets.begin(), m_dataSets.end(), dataSet) == m_dataSets.end())
             continue;
+        if (dataSet->State() != dsBrowse) {
+            dataSet->m_readAgain = dataSet->Active();
+            continue;
+        }
         try {
             dataSet->Refresh();
         } catch (...) {
