@@ -442,7 +442,7 @@ TEST_F(DbListVersions, ARowInsertedInUnsavedWorkIsInsertedAgainAndADeletedOneCom
         EXPECT_EQ(data->State(), dsBrowse);
         // The action that connected is over: the lists are read again.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-        EXPECT_TRUE(data->Locate(u"ID"_s, doomed.key, {})) << "read again, the row is back";
+        ASSERT_TRUE(data->Locate(u"ID"_s, doomed.key, {})) << "read again, the row is back";
         const bool posted = c.action == Action::Post;
         EXPECT_EQ(data->Locate(u"ID"_s, added.key, {}), posted);
         const QString town = seenByProgram(
