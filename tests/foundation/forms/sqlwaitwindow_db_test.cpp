@@ -33,12 +33,13 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Stands between the driver and the window: once the window is up and the server lists the
-// reading session among those waiting for a lock, it does what the user does.
-class BreakingWatcher final : public SqlWaitWatcher
+// reading session among those waiting for a lock, it does what the user (or the program) does
+// and answers whether the wait is to be broken.
+class ActingWatcher final : public SqlWaitWatcher
 {
 public:
-    BreakingWatcher(SqlWaitWindow &window, std::function<bool()> waitsForLock,
-        std::function<void(QWidget *)> act)
+    ActingWatcher(SqlWaitWindow &window, std::function<bool()> waitsForLock,
+        std::function<bool(SqlWaitWindow &)> act)
         : m_window(window)
         , m_waitsForLock(std::move(waitsForLock))
         , m_act(std::move(act))
@@ -53,8 +54,7 @@ public:
         m_acted = true;
         shown = m_window.window()->isVisible();
         title = m_window.window()->windowTitle();
-        m_act(m_window.window());
-        return m_window.stillWaiting();
+        return m_act(m_window);
     }
     void waitEnded() noexcept override
     {
@@ -69,7 +69,7 @@ public:
 private:
     SqlWaitWindow &m_window;
     std::function<bool()> m_waitsForLock;
-    std::function<void(QWidget *)> m_act;
+    std::function<bool(SqlWaitWindow &)> m_act;
     bool m_acted = false;
 };
 
@@ -162,8 +162,12 @@ TEST_F(DbSqlWaitWindow, aReadWaitingOnALockIsBrokenFromTheWindowAndReadsAgainLat
     window.setDelayMs(0);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        BreakingWatcher watcher(
-            window, [this] { return waitsForLock(); }, c.act);
+        ActingWatcher watcher(
+            window, [this] { return waitsForLock(); },
+            [&c](SqlWaitWindow &waiting) {
+                c.act(waiting.window());
+                return waiting.stillWaiting();
+            });
         const WatcherScope scope(&watcher);
         QString message;
         try {
@@ -189,12 +193,6 @@ TEST_F(DbSqlWaitWindow, aReadWaitingOnALockIsBrokenFromTheWindowAndReadsAgainLat
     EXPECT_EQ(query->FieldByName(u"name"_s)->AsString(), u"один"_s);
 }
 
-} // namespace
-} // namespace kiv
-
-namespace kiv {
-namespace {
-
 // A posted message's target that does the work it is given.
 class TWorkTarget final : public TObject
 {
@@ -212,61 +210,15 @@ private:
     std::function<void()> m_work;
 };
 
-// Once the window is up and the server lists the read among the sessions waiting for a lock, it
-// posts the program's deferred work, lets the window take its events (and paint) and then has
-// the holder let go.
-class PostingWatcher final : public SqlWaitWatcher
+// Counts the paint events of the object it watches.
+struct PaintCounter final : QObject
 {
-public:
-    PostingWatcher(SqlWaitWindow &window, std::function<bool()> waitsForLock,
-        std::function<void()> post, std::function<void()> letGo)
-        : m_window(window)
-        , m_waitsForLock(std::move(waitsForLock))
-        , m_post(std::move(post))
-        , m_letGo(std::move(letGo))
-    { }
-
-    bool stillWaiting() override
+    bool eventFilter(QObject *, QEvent *event) override
     {
-        if (m_window.stillWaiting())
-            return true;
-        if (m_posted || !m_window.window() || !m_waitsForLock())
-            return false;
-        m_posted = true;
-        m_post();
-        PaintCounter paints;
-        m_window.window()->installEventFilter(&paints);
-        m_window.window()->update();
-        const bool broken = m_window.stillWaiting();
-        painted = paints.count > 0;
-        m_letGo();
-        return broken;
+        count += event->type() == QEvent::Paint;
+        return false;
     }
-    void waitEnded() noexcept override
-    {
-        m_window.waitEnded();
-        ended = true;
-    }
-
-    bool painted = false;
-    bool ended = false;
-
-private:
-    struct PaintCounter final : QObject
-    {
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            count += event->type() == QEvent::Paint;
-            return false;
-        }
-        int count = 0;
-    };
-
-    SqlWaitWindow &m_window;
-    std::function<bool()> m_waitsForLock;
-    std::function<void()> m_post;
-    std::function<void()> m_letGo;
-    bool m_posted = false;
+    int count = 0;
 };
 
 // Deferred work of the program that comes due while a statement waits would meet the busy
@@ -295,22 +247,30 @@ TEST_F(DbSqlWaitWindow, deferredWorkPostedDuringTheWaitRunsAfterTheStatementInOr
 
     SqlWaitWindow window;
     window.setDelayMs(0);
-    PostingWatcher watcher(
+    bool painted = false;
+    // The program posts its work, the window takes its events (and paints), the holder lets go.
+    ActingWatcher watcher(
         window, [this] { return waitsForLock(); },
-        [&] {
+        [&](SqlWaitWindow &waiting) {
             postDeferredCall(qApp, [&] { doWork(u"call 1"_s); });
             PostMessage(target.get(), kWorkMessage);
             postDeferredCall(qApp, [&] { doWork(u"call 2"_s); });
-        },
-        [this] { holder.query("rollback"); });
+            PaintCounter paints;
+            waiting.window()->installEventFilter(&paints);
+            waiting.window()->update();
+            const bool broken = waiting.stillWaiting();
+            painted = paints.count > 0;
+            holder.query("rollback");
+            return broken;
+        });
     {
         const WatcherScope scope(&watcher);
         waiting = true;
         query->Open();
         waiting = false;
     }
-    EXPECT_TRUE(watcher.ended);
-    EXPECT_TRUE(watcher.painted) << "the window did not paint while the work was held";
+    EXPECT_EQ(watcher.ended, 1);
+    EXPECT_TRUE(painted) << "the window did not paint while the work was held";
     EXPECT_EQ(query->RecordCount(), 3);
     EXPECT_TRUE(IsMessagePending(target.get(), kWorkMessage)) << "the held message is pending";
     QCoreApplication::sendPostedEvents();
