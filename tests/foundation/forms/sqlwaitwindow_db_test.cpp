@@ -251,14 +251,14 @@ TEST_F(DbSqlWaitWindow, deferredWorkPostedDuringTheWaitRunsAfterTheStatementInOr
     // The program posts its work, the window takes its events (and paints), the holder lets go.
     ActingWatcher watcher(
         window, [this] { return waitsForLock(); },
-        [&](SqlWaitWindow &waiting) {
+        [&](SqlWaitWindow &shown) {
             postDeferredCall(qApp, [&] { doWork(u"call 1"_s); });
             PostMessage(target.get(), kWorkMessage);
             postDeferredCall(qApp, [&] { doWork(u"call 2"_s); });
             PaintCounter paints;
-            waiting.window()->installEventFilter(&paints);
-            waiting.window()->update();
-            const bool broken = waiting.stillWaiting();
+            shown.window()->installEventFilter(&paints);
+            shown.window()->update();
+            const bool broken = shown.stillWaiting();
             painted = paints.count > 0;
             holder.query("rollback");
             return broken;
