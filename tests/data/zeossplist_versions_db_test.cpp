@@ -366,6 +366,118 @@ TEST_F(DbListVersions, ARowPostedInLostWorkAndInEditAgainIsPostedAgainstTheServe
     }
 }
 
+// A row inserted in work that ended unsaved (rolled back, lost with the connection) is not on the
+// server. Still in edit when the work ends, its post inserts it again with the values typed, and
+// its deletion has nothing to delete; a row deleted in that work is on the server again and comes
+// back when the list is read again after the post or the deletion.
+TEST_F(DbListVersions, ARowInsertedInUnsavedWorkIsInsertedAgainAndADeletedOneComesBack)
+{
+    enum class Ending { RolledBack, LostThenRolledBack, LostThenTheRowsAction };
+    enum class Action { Post, Delete };
+    struct Case
+    {
+        const char *name;
+        Ending ending;
+        Action action;
+    };
+    const Case cases[] = {
+        {"rolled back, then posted", Ending::RolledBack, Action::Post},
+        {"connection lost and discarded, then posted", Ending::LostThenRolledBack, Action::Post},
+        {"connection lost, the post connects", Ending::LostThenTheRowsAction, Action::Post},
+        {"rolled back, then deleted", Ending::RolledBack, Action::Delete},
+        {"connection lost, the deletion connects", Ending::LostThenTheRowsAction, Action::Delete},
+    };
+    actions->manualSave = true;
+    TKIVZeosSPList *data = mine(u"контрагенты"_s);
+    const auto addRow = [&](const QString &name) {
+        data->Append();
+        data->FieldByName(u"NAME"_s)->SetAsString(name);
+        data->Post();
+        return data->FieldByName(u"ID"_s)->AsInteger();
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const RowCase doomed {"doomed", u"контрагенты"_s, u"counterparties"_s, u"TOWN"_s,
+            addRow(u"ООО «Удаляемое»"_s)};
+        ASSERT_EQ(refusal([&] { program->CommitAll(); }), QString());
+        ASSERT_TRUE(data->Locate(u"ID"_s, doomed.key, {}));
+        ASSERT_EQ(refusal([&] { data->Delete(); }), QString());
+        const RowCase added {
+            "added", u"контрагенты"_s, u"counterparties"_s, u"TOWN"_s, addRow(u"ООО «Новое»"_s)};
+        ASSERT_EQ(seenByProgram(u"select name from counterparties where id = %1"_s.arg(added.key)),
+            u"ООО «Новое»"_s)
+            << "inserted in the work";
+        type(data, added, u"Ейск"_s);
+
+        switch (c.ending) {
+        case Ending::RolledBack:
+            program->RollbackAll();
+            break;
+        case Ending::LostThenRolledBack:
+            terminateProgramSession();
+            program->RollbackAll();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+            break;
+        case Ending::LostThenTheRowsAction:
+            terminateProgramSession();
+            break;
+        }
+        ASSERT_EQ(data->State(), dsEdit);
+        EXPECT_EQ(data->FieldByName(u"TOWN"_s)->AsString(), u"Ейск"_s) << "the typing stays";
+
+        const auto act = [&] {
+            return refusal([&] {
+                if (c.action == Action::Post)
+                    data->Post();
+                else
+                    data->Delete();
+            });
+        };
+        if (c.ending == Ending::LostThenTheRowsAction) {
+            EXPECT_NE(act(), QString()) << "the loss is told once";
+            ASSERT_EQ(data->State(), dsEdit);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        }
+        EXPECT_EQ(act(), QString());
+        EXPECT_EQ(data->State(), dsBrowse);
+        // The action that connected is over: the lists are read again.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        ASSERT_TRUE(data->Locate(u"ID"_s, doomed.key, {})) << "read again, the row is back";
+        const bool posted = c.action == Action::Post;
+        EXPECT_EQ(data->Locate(u"ID"_s, added.key, {}), posted);
+        const QString town = seenByProgram(
+            u"select coalesce((select town from counterparties where id = %1), '(none)')"_s.arg(
+                added.key));
+        EXPECT_EQ(town, posted ? u"Ейск"_s : u"(none)"_s);
+        if (c.ending == Ending::LostThenTheRowsAction) {
+            // The save tells of the lost work until the user discards it, this work with it.
+            EXPECT_EQ(refusal([&] { program->CommitAll(); }), QString::fromUtf16(kLostWork));
+            program->RollbackAll();
+            continue;
+        }
+        ASSERT_EQ(refusal([&] { program->CommitAll(); }), QString());
+        if (posted) {
+            EXPECT_EQ(stored(added, u"name"_s), u"ООО «Новое»"_s);
+            EXPECT_EQ(stored(added, u"town"_s), u"Ейск"_s);
+            ASSERT_TRUE(data->Locate(u"ID"_s, added.key, {}));
+            EXPECT_EQ(data->FieldByName(u"ROWVER"_s)->AsInteger(), 1);
+        }
+
+        // Both rows as any others: changed and deleted without a word.
+        type(data, doomed, u"Азов"_s);
+        EXPECT_EQ(refusal([&] { data->Post(); }), QString());
+        EXPECT_EQ(refusal([&] { data->Delete(); }), QString());
+        if (c.action == Action::Post) {
+            type(data, added, u"Кимры"_s);
+            EXPECT_EQ(refusal([&] { data->Post(); }), QString());
+            EXPECT_EQ(refusal([&] { data->Delete(); }), QString());
+        }
+        ASSERT_EQ(refusal([&] { program->CommitAll(); }), QString());
+        EXPECT_EQ(stored(doomed, u"name"_s), u"(none)"_s);
+        EXPECT_EQ(stored(added, u"name"_s), u"(none)"_s);
+    }
+}
+
 // What a post takes from its statement's answer: a single row's columns that name fields. A list
 // whose statements answer nothing of the kind keeps the row as typed, as it always did.
 TEST_F(DbListVersions, APostTakesOnlyASingleAnsweredRowsColumnsThatNameFields)

@@ -85,6 +85,8 @@ bool SqlWaitWindow::stillWaiting()
             return m_breakAsked;
         showWindow();
     }
+    if (!m_hold)
+        m_hold.emplace();
     const QScopedValueRollback inside(m_inside, true);
     QCoreApplication::processEvents(
         QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
@@ -100,6 +102,7 @@ void SqlWaitWindow::waitEnded() noexcept
     delete m_window.data();
     m_text = nullptr;
     m_break = nullptr;
+    m_hold.reset();
 }
 
 void SqlWaitWindow::requestBreak()

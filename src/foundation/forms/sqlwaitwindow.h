@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/core/deferredwork.h"
 #include "platform/sql/sqlwaitwatch.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
+
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -14,8 +17,9 @@ namespace kiv {
 
 // The window a statement of the interface's thread shows once it has waited longer than the
 // delay: what is waited for, and "Прервать" (or Esc) to stop it. The window is modal and keeps
-// the rest of the program still; while it is up the wait lets the window's input through (no
-// timers, no sockets). A statement the user stopped ends in an error that says so (see
+// the rest of the program still; while it is up the wait lets the window's input and painting
+// through (no timers, no sockets), and the program's deferred work waits for the statement's
+// end (DeferredWorkHold). A statement the user stopped ends in an error that says so (see
 // SqlWaitWatcher::stillWaiting).
 class SqlWaitWindow final : public SqlWaitWatcher
 {
@@ -47,6 +51,8 @@ private:
     QLabel *m_text = nullptr;
     QPushButton *m_break = nullptr;
     bool m_breakAsked = false;
+    // From the wait's first turn of events to its end.
+    std::optional<DeferredWorkHold> m_hold;
     // Input handled inside a wait may run another statement; that one neither shows nor ends
     // this wait.
     bool m_inside = false;

@@ -1,13 +1,13 @@
 #include "platform/dbcontrols/tdbcontrol.h"
 
 #include "platform/classes/weakref.h"
+#include "platform/core/deferredwork.h"
 #include "platform/core/fieldtypetraits.h"
 #include "platform/db/tfield.h"
 #include "platform/forms/kernel/twincontrol.h"
 #include "platform/ui/exceptionboundary.h"
 
 #include <QCoreApplication>
-#include <QTimer>
 
 namespace kiv {
 
@@ -48,8 +48,8 @@ void TDBFieldControl::updateOnExit(TWinControl *control)
         m_dataLink->UpdateRecord();
     } catch (...) {
         // The focus comes back once Qt has finished moving it away.
-        QTimer::singleShot(
-            0, QCoreApplication::instance(), guarded([weak = WeakRef<TWinControl>(control)] {
+        postDeferredCall(
+            QCoreApplication::instance(), guarded([weak = WeakRef<TWinControl>(control)] {
                 if (TWinControl *back = weak.get(); back && back->CanFocus())
                     back->SetFocus();
             }));

@@ -2,6 +2,7 @@
 
 #include "platform/classes/tstringlist.h"
 #include "platform/classes/weakref.h"
+#include "platform/core/deferredwork.h"
 #include "platform/core/exceptions.h"
 #include "platform/db/dbmessages.h"
 #include "platform/sql/esqlerror.h"
@@ -10,7 +11,6 @@
 #include "platform/sql/tzabstractrodataset.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 
 #include <algorithm>
 #include <exception>
@@ -214,13 +214,10 @@ void TZAbstractConnection::readAgainLater()
         return;
     m_readAgainQueued = true;
     const WeakRef<TZAbstractConnection> self(this);
-    QMetaObject::invokeMethod(
-        application,
-        [self] {
-            if (TZAbstractConnection *connection = self.get())
-                connection->readAgainNow();
-        },
-        Qt::QueuedConnection);
+    postDeferredCall(application, [self] {
+        if (TZAbstractConnection *connection = self.get())
+            connection->readAgainNow();
+    });
 }
 
 namespace {
@@ -245,13 +242,10 @@ void TZAbstractConnection::tellReadAgainFailed(const QString &reason)
     if (!installedReadAgainFailureHandler() || !application)
         return;
     const QString text = QString::fromUtf16(sqlmsg::kReadAgainFailed) + u'\n' + reason;
-    QMetaObject::invokeMethod(
-        application,
-        [text] {
-            if (const ReadAgainFailureHandler &handler = installedReadAgainFailureHandler())
-                handler(EDatabaseError(text));
-        },
-        Qt::QueuedConnection);
+    postDeferredCall(application, [text] {
+        if (const ReadAgainFailureHandler &handler = installedReadAgainFailureHandler())
+            handler(EDatabaseError(text));
+    });
 }
 
 void TZAbstractConnection::readAgainNow()
@@ -354,13 +348,17 @@ void TZAbstractConnection::workEnded(bool saved)
 }
 
 // Every browsing data set is refreshed even when one fails; the first failure is raised after.
+// One in edit or insert keeps the typing and is read again after its post, cancel or deletion.
 void TZAbstractConnection::refreshDataSets()
 {
     std::exception_ptr failure;
     for (TZAbstractRODataset *dataSet : std::vector<TZAbstractRODataset *>(m_dataSets)) {
-        if (std::find(m_dataSets.begin(), m_dataSets.end(), dataSet) == m_dataSets.end()
-            || dataSet->State() != dsBrowse)
+        if (std::find(m_dataSets.begin(), m_dataSets.end(), dataSet) == m_dataSets.end())
             continue;
+        if (dataSet->State() != dsBrowse) {
+            dataSet->m_readAgain = dataSet->Active();
+            continue;
+        }
         try {
             dataSet->Refresh();
         } catch (...) {

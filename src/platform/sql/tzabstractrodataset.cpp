@@ -501,6 +501,12 @@ void TZAbstractRODataset::DoAfterCancel()
     readAgainWhenBrowsing();
 }
 
+void TZAbstractRODataset::DoAfterDelete()
+{
+    TDataSet::DoAfterDelete();
+    readAgainWhenBrowsing();
+}
+
 // Nobody waits for this read (the post or the queued call is over): a failure is logged and told
 // once the action is over, and the rows stay as they were until the data set is read again.
 void TZAbstractRODataset::readAgainWhenBrowsing()
@@ -533,22 +539,51 @@ QString TZAbstractRODataset::workRowKey(bool old) const
 void TZAbstractRODataset::beginPost()
 {
     m_postBase.reset();
+    m_postInsertsAgain = false;
     m_postBaseResolved = false;
 }
 
-// Resolved at the first parameter, once the post's action has connected: a connect that replaces
-// a connection lost with its work is what turns the row's work rows into unsaved ones.
+// Resolved once the post's action has connected: a connect that replaces a connection lost with
+// its work is what turns the row's work rows into unsaved ones.
+void TZAbstractRODataset::resolvePostBase()
+{
+    if (m_postBaseResolved || State() != dsEdit)
+        return;
+    m_postBaseResolved = true;
+    const auto unsaved = m_unsavedRows.find(workRowKey(true));
+    if (unsaved == m_unsavedRows.end())
+        return;
+    if (unsaved->second)
+        m_postBase = *unsaved->second;
+    else
+        m_postInsertsAgain = true;
+}
+
 const std::vector<Variant> *TZAbstractRODataset::postBase()
 {
-    if (State() != dsEdit)
-        return nullptr;
-    if (!m_postBaseResolved) {
-        m_postBaseResolved = true;
-        const auto unsaved = m_unsavedRows.find(workRowKey(true));
-        if (unsaved != m_unsavedRows.end())
-            m_postBase = unsaved->second;
-    }
+    resolvePostBase();
     return m_postBase ? &*m_postBase : nullptr;
+}
+
+bool TZAbstractRODataset::postInsertsAgain()
+{
+    if (State() != dsEdit || !keepsWorkRows())
+        return false;
+    readyConnection();
+    resolvePostBase();
+    return m_postInsertsAgain;
+}
+
+bool TZAbstractRODataset::deletesRowNotOnServer()
+{
+    if (!keepsWorkRows())
+        return false;
+    readyConnection();
+    const auto unsaved = m_unsavedRows.find(workRowKey(true));
+    if (unsaved == m_unsavedRows.end() || unsaved->second)
+        return false;
+    m_unsavedRows.erase(unsaved);
+    return true;
 }
 
 Variant TZAbstractRODataset::updateOldValue(const TField *field)
@@ -560,29 +595,36 @@ Variant TZAbstractRODataset::updateOldValue(const TField *field)
     return field->OldValue();
 }
 
-// After a change's statements went through, before the row takes the typed values. Inside a
-// transaction the row's values before it are kept (from its first change in that work) under
-// the key it has now, for the case that the work ends unsaved.
-void TZAbstractRODataset::changePosted()
+// After a post's statements went through, before the row takes the typed values. Inside a
+// transaction the row's values before it are kept (from its first change in that work; none for
+// a row the work inserted) under the key it has now, for the case that the work ends unsaved.
+void TZAbstractRODataset::changePosted(TUpdateKind kind)
 {
-    const std::vector<Variant> *base = postBase();
-    const QString oldKey = workRowKey(true);
-    m_unsavedRows.erase(oldKey);
+    const bool edit = State() == dsEdit;
+    const std::vector<Variant> *base = kind == ukModify ? postBase() : nullptr;
+    const QString oldKey = edit ? workRowKey(true) : QString();
+    if (edit)
+        m_unsavedRows.erase(oldKey);
     if (!m_connection || !m_connection->workOpen()) {
         m_postBase.reset();
         return;
     }
-    auto kept = m_workRows.extract(oldKey);
-    std::vector<Variant> values;
-    if (!kept.empty())
-        values = std::move(kept.mapped());
-    else if (base)
-        values = *base;
-    else {
-        for (const TField *field : *Fields())
-            values.push_back(field->FieldKind() == fkData ? field->OldValue() : Variant());
+    WorkRowBase before;
+    if (kind == ukModify) {
+        auto kept = m_workRows.extract(oldKey);
+        if (!kept.empty())
+            before = std::move(kept.mapped());
+        else if (base)
+            before = *base;
+        else {
+            before.emplace();
+            for (const TField *field : *Fields())
+                before->push_back(field->FieldKind() == fkData ? field->OldValue() : Variant());
+        }
+    } else if (edit) {
+        m_workRows.erase(oldKey);
     }
-    m_workRows[workRowKey(false)] = std::move(values);
+    m_workRows[workRowKey(false)] = std::move(before);
     m_postBase.reset();
 }
 

@@ -82,6 +82,7 @@ protected:
     void InternalOpen() override;
     void DoAfterPost() override;
     void DoAfterCancel() override;
+    void DoAfterDelete() override;
     // Fetches the rows again and stays on the row with the same values of refreshKeyFields.
     void InternalRefresh() override;
     // The fields by which Refresh finds the current row again ("A;B"); by default every data
@@ -101,9 +102,15 @@ protected:
     std::int64_t executeStatements(TZAbstractConnection &connection,
         std::vector<SqlStatement> statements, SqlRowSink *answer = nullptr);
 
-    // Around a post: beginPost before its statements, changePosted once a change's went through.
+    // Around a post: beginPost before its statements, changePosted once they went through (a
+    // change, or an insert: of a new row or of one inserted again).
     void beginPost();
-    void changePosted();
+    void changePosted(TUpdateKind kind);
+    // A row inserted in work that ended unsaved is not on the server: the post of the row in
+    // edit inserts it again, and its deletion has nothing to delete (the entry is dropped).
+    // Both connect first: a connect that finds the work lost is what ends it.
+    bool postInsertsAgain();
+    bool deletesRowNotOnServer();
 
 public:
     // The value an update statement's OLD_ parameter takes. A row posted in work that ended
@@ -116,10 +123,13 @@ private:
     friend class TZAbstractConnection;
     class RowLoader;
 
-    // Read again once back in browse: the connection's transaction was lost while it was in edit.
+    // Read again once back in browse: its connection's work ended unsaved while it was in edit.
     void readAgainWhenBrowsing();
     // The values of refreshKeyFields as one text: of the row before its edit, or as typed.
     QString workRowKey(bool old) const;
+    // Whether rows changed in work that may have ended unsaved are kept.
+    bool keepsWorkRows() const { return !m_workRows.empty() || !m_unsavedRows.empty(); }
+    void resolvePostBase();
     const std::vector<Variant> *postBase();
     void workEnded(bool saved);
 
@@ -139,12 +149,16 @@ private:
     std::uint64_t m_executionMs = 0;
     int m_statementTimeout = SqlStatement::kConnectionTimeout;
     bool m_readAgain = false;
-    // Rows changed in the connection's open work, by workRowKey: their values before that work.
-    std::unordered_map<QString, std::vector<Variant>> m_workRows;
+    // A row's values before the work that changed it; none when that work inserted the row.
+    using WorkRowBase = std::optional<std::vector<Variant>>;
+    // Rows changed in the connection's open work, by workRowKey.
+    std::unordered_map<QString, WorkRowBase> m_workRows;
     // The same for work that ended unsaved, until the rows are read again.
-    std::unordered_map<QString, std::vector<Variant>> m_unsavedRows;
+    std::unordered_map<QString, WorkRowBase> m_unsavedRows;
     // The post under way's old values, when its row is one of m_unsavedRows.
     std::optional<std::vector<Variant>> m_postBase;
+    // The post under way's row was inserted in work that ended unsaved.
+    bool m_postInsertsAgain = false;
     bool m_postBaseResolved = false;
 };
 

@@ -61,17 +61,17 @@ void TZQuery::writeUpdate(TUpdateKind kind)
 
 void TZQuery::InternalPost()
 {
-    const bool change = State() == dsEdit;
     beginPost();
-    writeUpdate(change ? ukModify : ukInsert);
-    if (change)
-        changePosted();
+    const TUpdateKind kind = State() == dsEdit && !postInsertsAgain() ? ukModify : ukInsert;
+    writeUpdate(kind);
+    changePosted(kind);
     TZAbstractRODataset::InternalPost();
 }
 
 void TZQuery::InternalDelete()
 {
-    writeUpdate(ukDelete);
+    if (!deletesRowNotOnServer())
+        writeUpdate(ukDelete);
     TZAbstractRODataset::InternalDelete();
 }
 

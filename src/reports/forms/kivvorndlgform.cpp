@@ -4,6 +4,7 @@
 #include "controls/panelgrad.h"
 #include "controls/radiogroupex.h"
 #include "platform/classes/tstrings.h"
+#include "platform/core/deferredwork.h"
 #include "platform/forms/containers/tscrollbox.h"
 #include "platform/forms/controls/tbuttoncontrol.h"
 #include "platform/forms/controls/tchecklistbox.h"
@@ -1035,15 +1036,12 @@ void TDlgForm::ListMouseUp(TObject *sender, TMouseButton button, TShiftState, in
     if (row < 0 || row != pressed || !list->Enabled() || !list->ItemEnabled(row))
         return;
     const QPointer<QWidget> alive(list->Handle());
-    QMetaObject::invokeMethod(
-        list->Handle(),
-        [this, list, row, was, alive] {
-            if (!alive || row >= list->Items()->Count() || list->Checked(row) != was)
-                return;
-            Quietly([&] { list->SetChecked(row, !was); });
-            ItemChange(list);
-        },
-        Qt::QueuedConnection);
+    postDeferredCall(list->Handle(), [this, list, row, was, alive] {
+        if (!alive || row >= list->Items()->Count() || list->Checked(row) != was)
+            return;
+        Quietly([&] { list->SetChecked(row, !was); });
+        ItemChange(list);
+    });
 }
 
 void TDlgForm::SelectFormTimerTimer(TObject *)

@@ -17,6 +17,7 @@
 #include "platform/classes/classregistry.h"
 #include "platform/classes/supports.h"
 #include "platform/classes/tobjectlist.h"
+#include "platform/core/deferredwork.h"
 #include "platform/core/exceptions.h"
 #include "platform/db/tdataset.h"
 #include "platform/db/tdatasource.h"
@@ -44,7 +45,6 @@
 
 #include <QCoreApplication>
 #include <QCursor>
-#include <QMetaObject>
 
 namespace kiv {
 
@@ -622,22 +622,19 @@ void TCustomBrowFrame::DBTreeViewChange(TObject *sender, TTreeNode *node)
 void TCustomBrowFrame::reselectShownNode()
 {
     const WeakRef<TCustomBrowFrame> self(this);
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [self] {
-            guardEntryPoint([&] {
-                if (!self || !self->DBTreeView || self->m_state != TNodeChangeState::Ready
-                    || VarIsBlank(self->m_shownKey))
-                    return;
-                TDBTreeView *tree = self->DBTreeView;
-                TTreeNode *shown = tree->FindNodeByKey(self->m_shownKey);
-                if (!shown || tree->Selected() == shown)
-                    return;
-                const kivcbfr::TreeHandlersOff handlersOff(tree);
-                tree->SetSelected(shown);
-            });
-        },
-        Qt::QueuedConnection);
+    postDeferredCall(QCoreApplication::instance(), [self] {
+        guardEntryPoint([&] {
+            if (!self || !self->DBTreeView || self->m_state != TNodeChangeState::Ready
+                || VarIsBlank(self->m_shownKey))
+                return;
+            TDBTreeView *tree = self->DBTreeView;
+            TTreeNode *shown = tree->FindNodeByKey(self->m_shownKey);
+            if (!shown || tree->Selected() == shown)
+                return;
+            const kivcbfr::TreeHandlersOff handlersOff(tree);
+            tree->SetSelected(shown);
+        });
+    });
 }
 
 void TCustomBrowFrame::AMSelectPendingMessage(TMessage &)

@@ -6,12 +6,12 @@
 #include "data/forms/tkivdatasource.h"
 #include "platform/classes/classbuilder.h"
 #include "platform/classes/weakref.h"
+#include "platform/core/deferredwork.h"
 #include "platform/forms/controls/ttreenodes.h"
 #include "platform/ui/exceptionboundary.h"
 #include "shell/modules/kivtreedm.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 
 using namespace Qt::StringLiterals;
 
@@ -100,15 +100,12 @@ void TWizTreeForm::DBTreeViewChange(TObject *, TTreeNode *node)
     const WeakRef<TWizTreeForm> self(this);
     const WeakRef<TTreeDM> module(m_treeModule);
     const Variant key = DBTreeNodeKey(node);
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [self, module, key] {
-            guardEntryPoint([&] {
-                if (self && self->Visible() && module)
-                    module->GotoNode(key, false);
-            });
-        },
-        Qt::QueuedConnection);
+    postDeferredCall(QCoreApplication::instance(), [self, module, key] {
+        guardEntryPoint([&] {
+            if (self && self->Visible() && module)
+                module->GotoNode(key, false);
+        });
+    });
 }
 
 void TWizTreeForm::DBTreeViewCustomDrawItem(

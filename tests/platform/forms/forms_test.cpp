@@ -1,4 +1,5 @@
 #include "platform/classes/weakref.h"
+#include "platform/core/deferredwork.h"
 #include "platform/forms/kernel/controlmessages.h"
 #include "platform/forms/kernel/formsstartup.h"
 #include "platform/forms/kernel/postmessage.h"
@@ -14,6 +15,7 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace kiv {
 using namespace Qt::StringLiterals;
@@ -265,6 +267,29 @@ TEST_F(Forms, postedMessagesArriveInOrderOnlyWhileTheTargetLives)
     EXPECT_TRUE(probeLog().isEmpty());
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(probeLog(), (QStringList {u"count 1"_s, u"count 2"_s}));
+    EXPECT_FALSE(IsMessagePending(panel, kCountMsg));
+}
+
+// Under a hold (a statement waiting for its server lets events through) messages and deferred
+// calls that come due wait, still pending, and then arrive in the order they were posted; a
+// message whose target went meanwhile is dropped and no longer counts.
+TEST_F(Forms, postedMessagesWaitForTheHoldAndKeepTheirOrderWithDeferredCalls)
+{
+    TMessagePanel *panel = TMessagePanel::Create(m_form.get());
+    TMessagePanel *doomed = TMessagePanel::Create(m_form.get());
+    PostMessage(panel, kCountMsg, 1);
+    auto hold = std::make_unique<DeferredWorkHold>();
+    postDeferredCall(qApp, [] { probeLog().append(u"call"_s); });
+    PostMessage(doomed, kCountMsg, 2);
+    PostMessage(panel, kCountMsg, 3);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(probeLog().isEmpty()) << probeLog().join(u", "_s).toStdString();
+    EXPECT_EQ(PendingMessageCount(panel, kCountMsg), 2);
+    EXPECT_EQ(PendingMessageCount(doomed, kCountMsg), 1);
+    doomed->Free();
+    hold.reset();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(probeLog(), (QStringList {u"count 1"_s, u"call"_s, u"count 3"_s}));
     EXPECT_FALSE(IsMessagePending(panel, kCountMsg));
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/classes/tmessage.h"
 #include "platform/classes/tobject.h"
+#include "platform/core/deferredwork.h"
 #include "platform/forms/kernel/tcontrol.h"
 #include "platform/ui/exceptionboundary.h"
 
@@ -10,6 +11,8 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+
+#include <memory>
 
 namespace kiv {
 
@@ -42,6 +45,12 @@ public:
     PostedMessageEvent(const PostedMessageEvent &) = delete;
     PostedMessageEvent &operator=(const PostedMessageEvent &) = delete;
 
+    // The same message posted anew; it counts as pending from now on.
+    std::unique_ptr<PostedMessageEvent> again() const
+    {
+        return std::unique_ptr<PostedMessageEvent>(new PostedMessageEvent(*this, m_message));
+    }
+
     void deliver()
     {
         // Counted off before delivery, so the handler may post the next one.
@@ -57,6 +66,15 @@ public:
     }
 
 private:
+    PostedMessageEvent(const PostedMessageEvent &held, const TMessage &message)
+        : QEvent(kPostedMessage)
+        , m_target(held.m_target)
+        , m_token(held.m_token)
+        , m_message(message)
+    {
+        ++pending()[key()];
+    }
+
     PendingKey key() const { return {m_token.get(), m_message.Msg}; }
     void countOff()
     {
@@ -85,8 +103,24 @@ public:
     {
         if (event->type() != kPostedMessage)
             return QObject::event(event);
-        guardEntryPoint([event] { static_cast<PostedMessageEvent *>(event)->deliver(); });
+        auto *posted = static_cast<PostedMessageEvent *>(event);
+        if (deferredWorkHeld()) {
+            hold(*posted);
+            return true;
+        }
+        guardEntryPoint([posted] { posted->deliver(); });
         return true;
+    }
+
+private:
+    // Posted again when the hold ends, still pending meanwhile.
+    void hold(const PostedMessageEvent &posted)
+    {
+        auto again = std::make_shared<std::unique_ptr<PostedMessageEvent>>(posted.again());
+        holdDeferredWork([receiver = QPointer<MessageReceiver>(this), again] {
+            if (receiver && *again)
+                QCoreApplication::postEvent(receiver, again->release());
+        });
     }
 };
 

@@ -1,5 +1,6 @@
 #include "platform/forms/kernel/tcustomform.h"
 
+#include "platform/core/deferredwork.h"
 #include "platform/forms/actions/tmenu.h"
 #include "platform/forms/controls/tbuttoncontrol.h"
 #include "platform/forms/kernel/controlmessages.h"
@@ -17,7 +18,6 @@
 #include <QGuiApplication>
 #include <QMargins>
 #include <QMenuBar>
-#include <QMetaObject>
 #include <QScreen>
 #include <QWidget>
 #include <QWindowStateChangeEvent>
@@ -423,15 +423,12 @@ void TCustomForm::keepOnScreen()
 void TCustomForm::fitOnScreenLater()
 {
     const WeakRef<TCustomForm> self(this);
-    QMetaObject::invokeMethod(
-        widget(),
-        [self] {
-            guardEntryPoint([&] {
-                if (self && self->widget() && self->widget()->isVisible())
-                    self->keepOnScreen();
-            });
-        },
-        Qt::QueuedConnection);
+    postDeferredCall(widget(), [self] {
+        guardEntryPoint([&] {
+            if (self && self->widget() && self->widget()->isVisible())
+                self->keepOnScreen();
+        });
+    });
 }
 
 namespace {
