@@ -524,23 +524,42 @@ TEST_F(DbDocFlowCard, withSavingByHandTheMoveSavesItself)
 }
 
 // Another user moved the letter on while the card showed its old state.
+enum class ConflictPost {
+    Admin, // the administrator's "Переход"
+    Next, // "Далее" (Ctrl+Enter) with a resolution chosen
+    Down, // a resolution chosen in the grid, posted by moving off its row
+    Save, // a resolution chosen in the grid, posted by Ctrl+S
+};
+
 struct ConflictCase
 {
     const char *name;
     const char *login;
     int document;
-    bool admin; // the administrator's "Переход", else "Далее" with a resolution chosen
+    ConflictPost post;
     int answer; // to the read question or the move's
     const char *otherMove;
     int stateNow; // the type of the state the letter is in now
     const char *refusal;
+    const char *lost; // what the refusal says of the choice given up; nil for nothing
 };
 
+const char kChoiceLost[] = "Карточка прочитана заново; выбранная резолюция «Направить на "
+                           "исполнение» не сохранена.";
+
 const ConflictCase kConflictCases[] = {
-    {"administrator", "ADM/adm2024", 2, true, IDYES, "select * from карточка_состояния_вст(2, 13)",
-        13, "Документ с кодом 2 уже в состоянии «Исполнено»"},
-    {"next", "operator/demo123", 1, false, IDNO, "select * from карточка_состояния_вст(1, 12)", 12,
-        "Документ с кодом 1 перешёл в состояние «На исполнении»"},
+    {"administrator", "ADM/adm2024", 2, ConflictPost::Admin, IDYES,
+        "select * from карточка_состояния_вст(2, 13)", 13,
+        "Документ с кодом 2 уже в состоянии «Исполнено»", nullptr},
+    {"next", "operator/demo123", 1, ConflictPost::Next, IDNO,
+        "select * from карточка_состояния_вст(1, 12)", 12,
+        "Документ с кодом 1 перешёл в состояние «На исполнении»", kChoiceLost},
+    {"down", "operator/demo123", 1, ConflictPost::Down, IDNO,
+        "select * from карточка_состояния_вст(1, 12)", 12,
+        "Документ с кодом 1 перешёл в состояние «На исполнении»", kChoiceLost},
+    {"save", "Петрова/весна2024", 1, ConflictPost::Save, IDNO,
+        "select * from карточка_состояния_вст(1, 12)", 12,
+        "Документ с кодом 1 перешёл в состояние «На исполнении»", kChoiceLost},
 };
 
 void PrintTo(const ConflictCase &c, std::ostream *out)
@@ -551,11 +570,12 @@ void PrintTo(const ConflictCase &c, std::ostream *out)
 class DbDocFlowCardConflict : public DbDocFlowCard, public testing::WithParamInterface<ConflictCase>
 { };
 
-// The administrator's "Переход" (ADM on document 2) and "Далее" with a resolution chosen (the
-// operator on document 1) are refused as a change by another user, naming the state the letter is
-// in; the card then shows that state, read again, not the one it was opened on, with its
-// resolutions and nothing left in edit (and the administrator's move, which now leads nowhere,
-// disabled).
+// The administrator's "Переход" (ADM on document 2), "Далее" with a resolution chosen, and a
+// resolution chosen in the card's grid and posted there by Down or Ctrl+S (document 1) are refused
+// as a change by another user, naming the state the letter is in; the card then shows that state,
+// read again, not the one it was opened on, with its resolutions and nothing left in edit (and the
+// administrator's move, which now leads nowhere, disabled). A resolution chosen and given up so is
+// named in the refusal.
 TEST_P(DbDocFlowCardConflict, theRefusedCardShowsTheLettersStateNow)
 {
     const ConflictCase &c = GetParam();
@@ -569,13 +589,14 @@ TEST_P(DbDocFlowCardConflict, theRefusedCardShowsTheLettersStateNow)
     bool inEdit = true;
     bool followed = false;
     runCard([&] {
-        ShownCard opened(c.document, c.admin);
+        ShownCard opened(c.document, c.post == ConflictPost::Admin);
         ASSERT_TRUE(opened.ready());
         TWizMCardForm *card = opened.card.get();
         TDataSet *states = card->StatesTable();
         before = states->FieldByName(u"TYPEID"_s)->AsInteger();
         watcher.query(c.otherMove);
-        if (c.admin) {
+        switch (c.post) {
+        case ConflictPost::Admin:
             ASSERT_TRUE(card->NextStateBtn->Enabled());
             try {
                 card->NextStateBtnClick(card->NextStateBtn);
@@ -583,10 +604,19 @@ TEST_P(DbDocFlowCardConflict, theRefusedCardShowsTheLettersStateNow)
                 refusal = e.message();
             }
             moveEnabled = card->NextStateBtn->Enabled();
-        } else {
+            break;
+        case ConflictPost::Next:
             QTest::keyClick(chooseInEdit(card, 101)->Handle(), Qt::Key_Return, Qt::ControlModifier);
-            refusal = shown().isEmpty() ? QString() : shown().last();
+            break;
+        case ConflictPost::Down:
+            QTest::keyClick(chooseInEdit(card, 101)->Handle(), Qt::Key_Down);
+            break;
+        case ConflictPost::Save:
+            QTest::keyClick(chooseInEdit(card, 101)->Handle(), Qt::Key_S, Qt::ControlModifier);
+            break;
         }
+        if (c.post != ConflictPost::Admin)
+            refusal = shown().isEmpty() ? QString() : shown().last();
         EXPECT_EQ(card->ModalResult(), mrNone);
         inEdit = card->EventsTable()->State() != dsBrowse;
         after = states->FieldByName(u"TYPEID"_s)->AsInteger();
@@ -595,10 +625,16 @@ TEST_P(DbDocFlowCardConflict, theRefusedCardShowsTheLettersStateNow)
     });
     EXPECT_NE(before, c.stateNow);
     EXPECT_TRUE(refusal.contains(QString::fromUtf8(c.refusal))) << qPrintable(refusal);
+    EXPECT_EQ(refusal.contains(u"не сохранена"_s), c.lost != nullptr) << qPrintable(refusal);
+    if (c.lost) {
+        EXPECT_TRUE(refusal.contains(QString::fromUtf8(c.lost))) << qPrintable(refusal);
+    }
     EXPECT_EQ(after, c.stateNow);
     EXPECT_FALSE(inEdit);
     EXPECT_TRUE(followed) << "the resolutions are the new state's";
     EXPECT_FALSE(moveEnabled);
+    EXPECT_EQ(rows("select etypeid::text from flow_events where stateid = 101"),
+        std::vector<std::string> {"100"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DbDocFlowCardConflict, testing::ValuesIn(kConflictCases),

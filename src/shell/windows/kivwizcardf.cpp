@@ -171,6 +171,7 @@ void TWizCardForm::describe(ClassBuilder<TWizCardForm> &c)
     c.method<&TWizCardForm::EventsSplitterDblClick>(u"EventsSplitterDblClick"_s);
     c.method<&TWizCardForm::ResolutionAfterPost>(u"ResolutionAfterPost"_s);
     c.method<&TWizCardForm::EventsTableAfterScroll>(u"EventsTableAfterScroll"_s);
+    c.method<&TWizCardForm::CardListPostError>(u"CardListPostError"_s);
 }
 
 TComponent *TWizCardForm::CardModule() const
@@ -308,6 +309,10 @@ void TWizCardForm::FormShow(TObject *sender)
             m_events->AfterPost
                 = TDataSetNotifyEvent(MakeMethod<&TWizCardForm::ResolutionAfterPost>(this));
         }
+        for (TDataSet *dataSet : {m_events, m_nextEvents})
+            if (dataSet)
+                dataSet->OnPostError
+                    = TDataSetErrorEvent(MakeMethod<&TWizCardForm::CardListPostError>(this));
         if (!GridsCollapsed())
             OpenActivePageLists();
         LinkSource(m_eventsSource, true);
@@ -371,6 +376,23 @@ void TWizCardForm::ReadCardAgain()
     showAdminMove();
 }
 
+void TWizCardForm::CardListPostError(TDataSet *dataSet, EDatabaseError *error, TDataAction &)
+{
+    auto *refusal = dynamic_cast<ESqlError *>(error);
+    if (m_readingAgain || !refusal || !isConflict(*refusal) || !dataSet)
+        return;
+    // The card's state was left meanwhile: what was typed on it cannot be stored there.
+    TField *chosen = dataSet == m_events ? dataSet->FindField(u"ETYPEID"_s) : nullptr;
+    const QString choice = chosen && chosen->Value() != chosen->OldValue()
+        ? FieldAsString(dataSet->FindField(u"EVENT_NAME"_s))
+        : QString();
+    withFlag(m_readingAgain, [&] { readAgainKeepingTheRefusal(); });
+    const QString lost = choice.isEmpty()
+        ? u"Карточка прочитана заново; изменения не сохранены."_s
+        : u"Карточка прочитана заново; выбранная резолюция «%1» не сохранена."_s.arg(choice);
+    error->setMessage(error->message() + u'\n' + lost);
+}
+
 void TWizCardForm::readAgainKeepingTheRefusal()
 {
     try {
@@ -421,7 +443,11 @@ void TWizCardForm::BeforeDestruction()
 
 void TWizCardForm::releaseEvents()
 {
-    // The module outlives the card: its list must not call a card that is gone.
+    // The module outlives the card: its lists must not call a card that is gone.
+    const TDataSetErrorEvent postError(MakeMethod<&TWizCardForm::CardListPostError>(this));
+    for (TDataSet *dataSet : {m_events, m_nextEvents})
+        if (dataSet && dataSet->OnPostError == postError)
+            dataSet->OnPostError = {};
     if (!m_events)
         return;
     const TDataSetNotifyEvent scroll(MakeMethod<&TWizCardForm::EventsTableAfterScroll>(this));
@@ -504,14 +530,8 @@ bool TWizCardForm::PostCardLists()
         TDataSet *dataSet = DataSetOf(source);
         if (!dataSet || !dataSet->Active() || !isEditMode(dataSet->State()))
             continue;
-        try {
-            dataSet->CheckBrowseMode();
-        } catch (const ESqlError &e) {
-            // The card's state was left meanwhile: it shows the one the document is in.
-            if (self && isConflict(e))
-                readAgainKeepingTheRefusal();
-            throw;
-        }
+        // A conflict reads the card again (CardListPostError) and raises.
+        dataSet->CheckBrowseMode();
         if (!self || m_declined || ModalResult() != mrNone)
             return false;
     }
