@@ -890,4 +890,77 @@ TEST_F(DbDocFlowCard, aDoubleClickOnTheOfferedJobsCellChoosesItsResolution)
     expectMovedOnWith(closed, "103");
 }
 
+// Who may change or delete a resolution the card shows: the resolutions grid offers the change
+// (its cells) and the deletion (Ctrl+Delete) of a row only where the server would take it, by the
+// row's own rights; the states list's deletion likewise.
+struct RowRightsCase
+{
+    const char *name;
+    const char *login;
+    const char *setUp; // by another connection before the card opens; nil for nothing
+    bool change;
+    bool remove;
+    bool removeState;
+};
+
+const RowRightsCase kRowRightsCases[] = {
+    {"ownResolution", "operator/demo123", nullptr, true, true, true},
+    {"anothersOpenResolution", "Петрова/весна2024", nullptr, true, false, false},
+    {"anothersChoice", "Петрова/весна2024",
+        "update flow_events set etypeid = 102, adate = current_date where stateid = 101", false,
+        false, false},
+    {"theAdministrator", "ADM/adm2024",
+        "update flow_events set etypeid = 102, adate = current_date where stateid = 101", true,
+        true, true},
+};
+
+void PrintTo(const RowRightsCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class DbDocFlowCardRowRights : public DbDocFlowCard,
+                               public testing::WithParamInterface<RowRightsCase>
+{ };
+
+// Document 1's registration holds the operator's resolution. The grid follows the rights; a
+// Ctrl+Delete where deletion is not offered asks nothing and deletes nothing.
+TEST_P(DbDocFlowCardRowRights, theCardsGridsOfferWhatTheServerTakes)
+{
+    const RowRightsCase &c = GetParam();
+    login = c.login;
+    if (c.setUp)
+        watcher.query(c.setUp);
+    presenter.addAnswer(IDNO);
+    bool change = !c.change;
+    bool remove = !c.remove;
+    bool removeState = !c.removeState;
+    QStringList asked;
+    runCard([&] {
+        ShownCard opened(1);
+        ASSERT_TRUE(opened.ready());
+        TWizMCardForm *card = opened.card.get();
+        TKIVDBGrid *grid = card->EventsDBGrid;
+        change = grid->CanEdit();
+        remove = grid->CanDelete();
+        TKIVDataSource *states = opened.dm->StateDS;
+        ASSERT_NE(states, nullptr);
+        removeState = states->CanDelete();
+        if (!c.remove) {
+            grid->SetFocus();
+            QTest::keyClick(grid->Handle(), Qt::Key_Delete, Qt::ControlModifier);
+        }
+        asked = shown();
+    });
+    EXPECT_EQ(change, c.change);
+    EXPECT_EQ(remove, c.remove);
+    EXPECT_EQ(removeState, c.removeState);
+    EXPECT_EQ(asked, QStringList {u"Известить об ознакомлении с документом?"_s});
+    EXPECT_EQ(rows("select sender::text from flow_events where stateid = 101"),
+        std::vector<std::string> {"1"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DbDocFlowCardRowRights, testing::ValuesIn(kRowRightsCases),
+    [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
+
 } // namespace kiv::docflowcard_db_test
