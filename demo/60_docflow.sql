@@ -1151,5 +1151,9 @@ insert into tree_nodes (id, parentid, sortorder, name, imageindex, selectedindex
 insert into access_elements (id, parentid, name, typeid, controlcode, context, grantedonly) values
     (-300601, 10, 'Форма: переход администратора', -300500, 0, 'Переход', true);
 
+-- The administrator's card is offered only to whom its "Переход" is granted.
+insert into access_element_scenarios (elementid, caption) values
+    (-300601, 'Карточка администратора');
+
 insert into access_rights (nodeid, formid, userid, typeid, granted, denied, child) values
     (10, -300601, 3, -311020, true, false, false);

@@ -166,6 +166,16 @@ protected:
         return grid;
     }
 
+    // The fields the grid's columns show, in their order.
+    static QStringList shownColumns(TKIVDBGrid *grid)
+    {
+        QStringList fields;
+        for (int i = 0; i < grid->VectorCount(); ++i)
+            if (TKIVDBVector *vector = grid->Columns()->GetVector(i); vector->GetField())
+                fields << vector->FieldName().toUpper();
+        return fields;
+    }
+
     // Where a person points at a grid's cell: the record's line and the field's column, in the
     // coordinates of the grid's cell area.
     static QWidget *cellArea(TKIVDBGrid *grid)
@@ -588,12 +598,15 @@ TEST_P(DbDocFlowCardConflict, theRefusedCardShowsTheLettersStateNow)
     bool moveEnabled = false;
     bool inEdit = true;
     bool followed = false;
+    QStringList columnsBefore;
+    QStringList columnsAfter {u"?"_s};
     runCard([&] {
         ShownCard opened(c.document, c.post == ConflictPost::Admin);
         ASSERT_TRUE(opened.ready());
         TWizMCardForm *card = opened.card.get();
         TDataSet *states = card->StatesTable();
         before = states->FieldByName(u"TYPEID"_s)->AsInteger();
+        columnsBefore = shownColumns(card->EventsDBGrid);
         watcher.query(c.otherMove);
         switch (c.post) {
         case ConflictPost::Admin:
@@ -615,6 +628,8 @@ TEST_P(DbDocFlowCardConflict, theRefusedCardShowsTheLettersStateNow)
             QTest::keyClick(chooseInEdit(card, 101)->Handle(), Qt::Key_S, Qt::ControlModifier);
             break;
         }
+        // The card is read again once the refused post is over.
+        QCoreApplication::processEvents();
         if (c.post != ConflictPost::Admin)
             refusal = shown().isEmpty() ? QString() : shown().last();
         EXPECT_EQ(card->ModalResult(), mrNone);
@@ -622,6 +637,7 @@ TEST_P(DbDocFlowCardConflict, theRefusedCardShowsTheLettersStateNow)
         after = states->FieldByName(u"TYPEID"_s)->AsInteger();
         followed = card->EventsTable()->FieldByName(u"ID"_s)->AsInteger()
             == states->FieldByName(u"ID"_s)->AsInteger();
+        columnsAfter = shownColumns(card->EventsDBGrid);
     });
     EXPECT_NE(before, c.stateNow);
     EXPECT_TRUE(refusal.contains(QString::fromUtf8(c.refusal))) << qPrintable(refusal);
@@ -632,6 +648,8 @@ TEST_P(DbDocFlowCardConflict, theRefusedCardShowsTheLettersStateNow)
     EXPECT_EQ(after, c.stateNow);
     EXPECT_FALSE(inEdit);
     EXPECT_TRUE(followed) << "the resolutions are the new state's";
+    EXPECT_EQ(columnsAfter, columnsBefore) << "the grid shows the resolutions read again";
+    EXPECT_TRUE(columnsBefore.contains(u"EVENT_NAME"_s)) << qPrintable(columnsBefore.join(u", "_s));
     EXPECT_FALSE(moveEnabled);
     EXPECT_EQ(rows("select etypeid::text from flow_events where stateid = 101"),
         std::vector<std::string> {"100"});
@@ -961,6 +979,76 @@ TEST_P(DbDocFlowCardRowRights, theCardsGridsOfferWhatTheServerTakes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DbDocFlowCardRowRights, testing::ValuesIn(kRowRightsCases),
+    [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
+
+// The flow folder's scenarios as the main tool menu's "Сценарии" offers them to each user: the
+// card to everyone, the administrator's card only to whom its "Переход" is granted (ADM); for
+// the others its item is there, disabled, as the access records disable a scenario. Clicked all
+// the same, a disabled item runs nothing.
+struct ScenarioOfferCase
+{
+    const char *name;
+    const char *login;
+    bool adminCard;
+};
+
+const ScenarioOfferCase kScenarioOfferCases[] = {
+    {"operator", "operator/demo123", false},
+    {"petrova", "Петрова/весна2024", false},
+    {"adm", "ADM/adm2024", true},
+};
+
+void PrintTo(const ScenarioOfferCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class DbDocFlowCardOffer : public DbDocFlowCard,
+                           public testing::WithParamInterface<ScenarioOfferCase>
+{ };
+
+TEST_P(DbDocFlowCardOffer, theAdministratorsCardIsOfferedToTheAdministratorOnly)
+{
+    const ScenarioOfferCase &c = GetParam();
+    login = c.login;
+    bool card = false;
+    bool adminCard = !c.adminCard;
+    bool adminCardShown = false;
+    QStringList steps;
+    runCard([&] {
+        TWinControl *panel = shelltest::folderPanel(10);
+        ASSERT_NE(panel, nullptr);
+        const auto item = [panel](const QString &name) {
+            auto *wiz = dynamic_cast<TWiz *>(panel->FindComponent(name));
+            return wiz ? shelltest::scenarioMenuItem(wiz, u"Сценарии"_s) : nullptr;
+        };
+        TMenuItem *cardItem = item(u"Карточка"_s);
+        TMenuItem *adminItem = item(u"КарточкаАдминистратора"_s);
+        ASSERT_NE(cardItem, nullptr);
+        ASSERT_NE(adminItem, nullptr);
+        const auto enabled = [](TMenuItem *menuItem) {
+            auto *action = dynamic_cast<TCustomAction *>(menuItem->Action());
+            return menuItem->Enabled() && action && action->Enabled();
+        };
+        card = enabled(cardItem);
+        adminCard = enabled(adminItem);
+        adminCardShown = adminItem->Visible();
+        if (!c.adminCard) {
+            auto driver = std::make_shared<shelltest::TStepDriver>();
+            driver->wiz = dynamic_cast<TWiz *>(panel->FindComponent(u"КарточкаАдминистратора"_s));
+            driver->post();
+            adminItem->Click();
+            driver->over = true;
+            steps = driver->seen;
+        }
+    });
+    EXPECT_TRUE(card);
+    EXPECT_EQ(adminCard, c.adminCard);
+    EXPECT_TRUE(adminCardShown);
+    EXPECT_TRUE(steps.isEmpty()) << qPrintable(steps.join(u", "_s));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DbDocFlowCardOffer, testing::ValuesIn(kScenarioOfferCases),
     [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
 
 } // namespace kiv::docflowcard_db_test

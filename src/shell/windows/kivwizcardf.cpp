@@ -31,11 +31,14 @@
 #include "platform/forms/graphics/tshape.h"
 #include "platform/forms/kernel/twincontrol.h"
 #include "platform/sql/esqlerror.h"
+#include "platform/ui/exceptionboundary.h"
 #include "shell/frames/cardrules.h"
 #include "shell/login/noticeletter.h"
 #include "shell/modules/kivcarddm.h"
 #include "shell/modules/kivmdm.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QSysInfo>
 
 #include <algorithm>
@@ -379,22 +382,37 @@ void TWizCardForm::ReadCardAgain()
 void TWizCardForm::CardListPostError(TDataSet *dataSet, EDatabaseError *error, TDataAction &)
 {
     auto *refusal = dynamic_cast<ESqlError *>(error);
-    if (m_readingAgain || !refusal || !isConflict(*refusal) || !dataSet)
+    if (!refusal || !isConflict(*refusal) || !dataSet)
         return;
     // The card's state was left meanwhile: what was typed on it cannot be stored there.
     TField *chosen = dataSet == m_events ? dataSet->FindField(u"ETYPEID"_s) : nullptr;
     const QString choice = chosen && chosen->Value() != chosen->OldValue()
         ? FieldAsString(dataSet->FindField(u"EVENT_NAME"_s))
         : QString();
-    withFlag(m_readingAgain, [&] { readAgainKeepingTheRefusal(); });
     const QString lost = choice.isEmpty()
         ? u"Карточка прочитана заново; изменения не сохранены."_s
         : u"Карточка прочитана заново; выбранная резолюция «%1» не сохранена."_s.arg(choice);
     error->setMessage(error->message() + u'\n' + lost);
+    // Read once the post that failed is over: the grid that posted (Down, Ctrl+S) is still inside
+    // its key, and lists read again under it lost their columns. "Далее" reads at once.
+    if (m_readAgainPending)
+        return;
+    m_readAgainPending = true;
+    const WeakRef<TWizCardForm> self(this);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [self] {
+            guardEntryPoint([&] {
+                if (self && self->m_readAgainPending)
+                    self->readAgainKeepingTheRefusal();
+            });
+        },
+        Qt::QueuedConnection);
 }
 
 void TWizCardForm::readAgainKeepingTheRefusal()
 {
+    m_readAgainPending = false;
     try {
         ReadCardAgain();
     } catch (const Exception &) {
@@ -530,8 +548,14 @@ bool TWizCardForm::PostCardLists()
         TDataSet *dataSet = DataSetOf(source);
         if (!dataSet || !dataSet->Active() || !isEditMode(dataSet->State()))
             continue;
-        // A conflict reads the card again (CardListPostError) and raises.
-        dataSet->CheckBrowseMode();
+        try {
+            dataSet->CheckBrowseMode();
+        } catch (const ESqlError &e) {
+            // The card's state was left meanwhile: it shows the one the document is in.
+            if (self && isConflict(e))
+                readAgainKeepingTheRefusal();
+            throw;
+        }
         if (!self || m_declined || ModalResult() != mrNone)
             return false;
     }
