@@ -444,6 +444,14 @@ TEST_F(DbDemoDocFlowChange, onlyTheirSendersAndTheAdministratorChangeTheRowsOfAS
         }
         own.query("ROLLBACK");
     }
+    // A state or a job that is not there is not found, for the administrator too.
+    for (const char *missing : {"SELECT * FROM карточка_состояния_уд(999)",
+             "SELECT * FROM карточка_резолюции_с_уд(999)"}) {
+        SCOPED_TRACE(missing);
+        const PgResult gone = db().exec(missing);
+        EXPECT_EQ(gone.sqlState, "P0002") << gone.error;
+        EXPECT_NE(gone.error.find("с кодом 999 не найден(а)"), std::string::npos) << gone.error;
+    }
 }
 
 // The card's lists tell each row's rights (DA: delete, EA: change) as the statements above judge
