@@ -379,23 +379,6 @@ as $$
     select фп_администратор() or flow_state_current(p_state)
 $$;
 
--- Deletes a row of the flow's states or jobs by its key: those carry no row version, which the
--- shared deletion compares.
-create function flow_delete(p_table regclass, p_what text, p_key integer)
-returns integer
-language plpgsql
-as $$
-declare
-    deleted integer;
-begin
-    execute format('delete from %s where id = $1', p_table) using p_key;
-    get diagnostics deleted = row_count;
-    if deleted = 0 then
-        perform строка_не_найдена(p_what, p_key);
-    end if;
-    return p_key;
-end $$;
-
 -- The refusal of a change the rules above do not let the session's user make.
 create function flow_refuse_rights(p_message text)
 returns void
@@ -535,7 +518,7 @@ begin
         perform flow_refuse_rights(format('состояние «%s» удаляет его отправитель или '
                                           'администратор документооборота', state_name));
     end if;
-    return flow_delete('flow_states', 'Состояние', p_old_id);
+    return удалить_строку('flow_states', 'Состояние', p_old_id);
 end $$;
 
 -- The resolutions of a state (ID: the state), with the state the chosen type leads to.
@@ -749,7 +732,7 @@ language plpgsql
 as $$
 begin
     perform flow_refuse_past_recipient(p_old_id);
-    return flow_delete('flow_recipients', 'Получатель', p_old_id);
+    return удалить_строку('flow_recipients', 'Получатель', p_old_id);
 end $$;
 
 -- The documents attached to a document.
