@@ -203,7 +203,9 @@ as $$
 declare
     deleted integer;
 begin
-    execute format('delete from %s where id = $1 and ($2 is null or rowver = $2)', p_table)
+    -- Without a version nothing is compared: the rows of some tables carry none.
+    execute format('delete from %s where id = $1', p_table)
+            || case when p_old_rowver is null then '' else ' and rowver = $2' end
         using p_key, p_old_rowver;
     get diagnostics deleted = row_count;
     if deleted = 0 then

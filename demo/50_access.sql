@@ -57,6 +57,15 @@ create table access_elements (
     grantedonly boolean not null default false
 );
 
+-- The scenarios offered only with an element whose change must be granted (the flow
+-- administrator's card with its "Переход"): a scenario's action is checked by its caption with
+-- the view code, which follows the element's "Изменение".
+create table access_element_scenarios (
+    elementid integer not null references access_elements,
+    caption   varchar(100) not null,
+    primary key (elementid, caption)
+);
+
 insert into access_elements (id, parentid, name, typeid, controlcode, context) values
     (-300501, 3, 'Форма: таблица документов', -300500, -300200, 'Документы'),
     (-300502, 3, 'Форма: кнопка печати', -300500, 0, '');
@@ -502,6 +511,16 @@ as $$
                                    and a.userid = u.uid and a.typeid = c.typeid
          where u.uid is not null and e.context <> ''
            and (e.controlcode <> 0 or (e.grantedonly and c.typeid = -311020))
+        union all
+        select coalesce(case when a.granted or a.denied then a.granted end,
+                        доступ_настройка(u.uid, e.parentid, -311020), false),
+               0, sc.caption, -9997521, e.id
+          from access_element_scenarios sc
+          join access_elements e on e.id = sc.elementid
+         cross join (select доступ_пользователь_сеанса() as uid) u
+          left join access_rights a on a.nodeid = e.parentid and a.formid = e.id
+                                   and a.userid = u.uid and a.typeid = -311020
+         where u.uid is not null and e.grantedonly
         union all
         select false, -300200, n.name, c.kind, n.id
           from tree_nodes n

@@ -314,16 +314,92 @@ begin
     return удалить_строку('flow_documents', 'Документ', p_old_id, p_old_rowver);
 end $$;
 
+-- The flow's administrator moves a document on from a state that hands it over (GOTOADMIN):
+-- a session user granted "Изменение" on the element "Переход" of the flow folder's form (its own
+-- setting; a node's does not reach it). A session without a program user (tests, tools) is
+-- restricted by nothing.
+create function фп_администратор()
+returns boolean
+language sql stable
+as $$
+    select доступ_пользователь_сеанса() is null
+        or exists (select from access_rights a
+                    where a.nodeid = 10 and a.formid = -300601 and a.typeid = -311020
+                      and a.userid = доступ_пользователь_сеанса() and a.granted)
+$$;
+
+-- Who may change or delete the card's rows of a document's state (the session's program user):
+-- the flow's administrator any of them; anyone else only rows of the state the document is in
+-- now. There a resolution is changed by its own sender, or by another user while nothing is chosen
+-- on it (the choice makes it the chooser's), and deleted by its sender only; a state is deleted by
+-- a sender of one of its resolutions (a move taken back); its type is changed by the administrator
+-- alone (another type would skip the flow's order and the administrator's hand-over).
+create function flow_state_current(p_state integer)
+returns boolean
+language sql stable
+as $$
+    select exists (select from flow_states s
+                    where s.id = p_state
+                      and s.id = (select c.id from flow_states c where c.baseid = s.baseid
+                                   order by c.created desc, c.id desc limit 1))
+$$;
+
+create function flow_may_delete_state(p_state integer)
+returns boolean
+language sql stable
+as $$
+    select фп_администратор()
+        or (flow_state_current(p_state)
+            and exists (select from flow_events ev
+                         where ev.stateid = p_state and ev.sender = доступ_пользователь_сеанса()))
+$$;
+
+create function flow_may_change_event(p_state integer, p_sender integer, p_evtid integer,
+                                      p_etypeid integer)
+returns boolean
+language sql stable
+as $$
+    select flow_state_current(p_state)
+       and (фп_администратор() or p_sender = доступ_пользователь_сеанса()
+            or p_etypeid = p_evtid)
+$$;
+
+create function flow_may_delete_event(p_state integer, p_sender integer)
+returns boolean
+language sql stable
+as $$
+    select фп_администратор()
+        or (flow_state_current(p_state) and p_sender = доступ_пользователь_сеанса())
+$$;
+
+create function flow_may_change_recipient(p_state integer)
+returns boolean
+language sql stable
+as $$
+    select фп_администратор() or flow_state_current(p_state)
+$$;
+
+-- The refusal of a change the rules above do not let the session's user make.
+create function flow_refuse_rights(p_message text)
+returns void
+language plpgsql
+as $$
+begin
+    raise exception using errcode = 'insufficient_privilege',
+        message = 'Недостаточно прав: ' || p_message;
+end $$;
+
 -- The states of a document, the newest first. FOLDERBASEID, FILTER and ORDER are taken and not
 -- used here and in the card's other lists.
 create function карточка_состояния(p_id integer, p_folderbaseid integer, p_filter text,
                                    p_order text)
 returns table (id integer, baseid integer, typeid integer, statename varchar,
-               created timestamp, selreceiv varchar, gotoadmin varchar, notifymail varchar)
+               created timestamp, selreceiv varchar, gotoadmin varchar, notifymail varchar,
+               da boolean)
 language sql stable
 as $$
     select s.id, s.baseid, s.typeid, t.name, s.created, flow_flag(t.selreceiv),
-           flow_flag(t.gotoadmin), flow_flag(t.notifymail)
+           flow_flag(t.gotoadmin), flow_flag(t.notifymail), flow_may_delete_state(s.id)
       from flow_states s join flow_statetypes t on t.id = s.typeid
      where s.baseid = p_id
      order by s.created desc, s.id desc
@@ -356,20 +432,6 @@ begin
             detail = format('Документ с кодом %s уже в состоянии «%s»', p_doc, current_name);
     end if;
 end $$;
-
--- The flow's administrator moves a document on from a state that hands it over (GOTOADMIN):
--- a session user granted "Изменение" on the element "Переход" of the flow folder's form (its own
--- setting; a node's does not reach it). A session without a program user (tests, tools) is
--- restricted by nothing.
-create function фп_администратор()
-returns boolean
-language sql stable
-as $$
-    select доступ_пользователь_сеанса() is null
-        or exists (select from access_rights a
-                    where a.nodeid = 10 and a.formid = -300601 and a.typeid = -311020
-                      and a.userid = доступ_пользователь_сеанса() and a.granted)
-$$;
 
 -- A new state of a document; the user who moves it (the session's program user) is the new
 -- state's sender, with a resolution of its own type. A session without a program user gives it
@@ -419,31 +481,58 @@ create function карточка_состояния_изм(p_old_id integer, p_t
 returns integer
 language plpgsql
 as $$
+declare
+    state_name varchar;
 begin
-    update flow_states set typeid = p_typeid where id = p_old_id;
+    select t.name into state_name
+      from flow_states s join flow_statetypes t on t.id = s.typeid where s.id = p_old_id;
     if not found then
         perform строка_не_найдена('Состояние', p_old_id);
     end if;
+    if not фп_администратор() then
+        perform flow_refuse_rights(format(
+            'тип состояния «%s» меняет администратор документооборота', state_name));
+    end if;
+    update flow_states set typeid = p_typeid where id = p_old_id;
     return p_old_id;
 end $$;
 
+-- The document's row is locked first: a move and the deletion of the state it left wait for
+-- each other.
 create function карточка_состояния_уд(p_old_id integer)
 returns integer
-language sql
+language plpgsql
 as $$
-    select удалить_строку('flow_states', 'Состояние', p_old_id)
-$$;
+declare
+    state_name varchar;
+begin
+    perform 1 from flow_documents d join flow_states s on s.baseid = d.id
+     where s.id = p_old_id for update of d;
+    select t.name into state_name
+      from flow_states s join flow_statetypes t on t.id = s.typeid where s.id = p_old_id;
+    if found and not flow_may_delete_state(p_old_id) then
+        if not flow_state_current(p_old_id) then
+            perform flow_refuse_rights(format(
+                'прошлое состояние «%s» удаляет администратор документооборота', state_name));
+        end if;
+        perform flow_refuse_rights(format('состояние «%s» удаляет его отправитель или '
+                                          'администратор документооборота', state_name));
+    end if;
+    return удалить_строку('flow_states', 'Состояние', p_old_id);
+end $$;
 
 -- The resolutions of a state (ID: the state), with the state the chosen type leads to.
 create function карточка_резолюции(p_id integer, p_folderbaseid integer, p_filter text,
                                    p_order text)
 returns table (id integer, sender integer, typeid integer, etypeid integer, evtid integer,
                adate date, nextstate integer, nextstatename varchar, doctypeid integer,
-               statetypeid integer, sender_name varchar)
+               statetypeid integer, sender_name varchar, da boolean, ea boolean)
 language sql stable
 as $$
     select ev.stateid, ev.sender, ev.evtid, ev.etypeid, ev.evtid, ev.adate,
-           chosen.nextstate, coalesce(next.name, ''), st.doctypeid, st.id, u.fullname
+           chosen.nextstate, coalesce(next.name, ''), st.doctypeid, st.id, u.fullname,
+           flow_may_delete_event(ev.stateid, ev.sender),
+           flow_may_change_event(ev.stateid, ev.sender, ev.evtid, ev.etypeid)
       from flow_events ev
       join flow_states s on s.id = ev.stateid
       join flow_statetypes st on st.id = s.typeid
@@ -476,11 +565,24 @@ as $$
 declare
     chooser integer := coalesce(доступ_пользователь_сеанса(), p_old_sender);
     target integer := p_old_sender;
+    author_name varchar;
+    chosen_name varchar;
 begin
     perform flow_refuse_stale(s.baseid, s.id, null) from flow_states s where s.id = p_old_id;
     if exists (select from flow_events ev where ev.stateid = p_old_id and ev.sender = chooser
                                             and ev.evtid = p_old_typeid) then
         target := chooser;
+    end if;
+    select u.fullname, chosen.name into author_name, chosen_name
+      from flow_events ev
+      join app_users u on u.id = ev.sender
+      join flow_eventtypes chosen on chosen.id = ev.etypeid
+     where ev.stateid = p_old_id and ev.sender = target and ev.evtid = p_old_typeid
+       and not flow_may_change_event(ev.stateid, ev.sender, ev.evtid, ev.etypeid);
+    if found then
+        perform flow_refuse_rights(format('резолюцию «%s» пользователя «%s» меняет её автор или '
+                                          'администратор документооборота', chosen_name,
+                                          author_name));
     end if;
     update flow_events ev
        set sender = chooser,
@@ -500,7 +602,24 @@ create function карточка_резолюции_уд(p_old_id integer, p_old
 returns integer
 language plpgsql
 as $$
+declare
+    state_name varchar;
+    author_name varchar;
 begin
+    select t.name, u.fullname into state_name, author_name
+      from flow_events ev
+      join flow_states s on s.id = ev.stateid
+      join flow_statetypes t on t.id = s.typeid
+      join app_users u on u.id = ev.sender
+     where ev.stateid = p_old_id and ev.sender = p_old_sender and ev.evtid = p_old_typeid;
+    if found and not flow_may_delete_event(p_old_id, p_old_sender) then
+        if not flow_state_current(p_old_id) then
+            perform flow_refuse_rights(format('резолюции прошлого состояния «%s» удаляет '
+                                              'администратор документооборота', state_name));
+        end if;
+        perform flow_refuse_rights(format('резолюцию пользователя «%s» удаляет её автор или '
+                                          'администратор документооборота', author_name));
+    end if;
     delete from flow_events
      where stateid = p_old_id and sender = p_old_sender and evtid = p_old_typeid;
     if not found then
@@ -540,7 +659,8 @@ as $$
            x.c14, x.c15, x.c16, x.c17
       from (
         select r.id, r.stateid, r.sender, r.typeid, r.typeid, e.name, r.userid, p.email,
-               r.newstate, p.name1, p.name2, p.name3, st.id, st.doctypeid, true, true, true
+               r.newstate, p.name1, p.name2, p.name3, st.id, st.doctypeid,
+               flow_may_change_recipient(r.stateid), flow_may_change_recipient(r.stateid), true
           from flow_recipients r
           join flow_eventtypes e on e.id = r.typeid
           join flow_people p on p.userid = r.userid
@@ -572,12 +692,33 @@ as $$
     returning id
 $$;
 
+-- The jobs of a state the document has left are its history: only the flow's administrator
+-- changes them.
+create function flow_refuse_past_recipient(p_old_id integer)
+returns void
+language plpgsql
+as $$
+declare
+    state_name varchar;
+begin
+    select t.name into state_name
+      from flow_recipients r
+      join flow_states s on s.id = r.stateid
+      join flow_statetypes t on t.id = s.typeid
+     where r.id = p_old_id and not flow_may_change_recipient(r.stateid);
+    if found then
+        perform flow_refuse_rights(format('получателей прошлого состояния «%s» меняет '
+                                          'администратор документооборота', state_name));
+    end if;
+end $$;
+
 create function карточка_резолюции_с_изм(p_old_id integer, p_userid integer,
                                          p_newstate integer)
 returns integer
 language plpgsql
 as $$
 begin
+    perform flow_refuse_past_recipient(p_old_id);
     update flow_recipients set userid = p_userid, newstate = p_newstate where id = p_old_id;
     if not found then
         perform строка_не_найдена('Получатель', p_old_id);
@@ -587,10 +728,12 @@ end $$;
 
 create function карточка_резолюции_с_уд(p_old_id integer)
 returns integer
-language sql
+language plpgsql
 as $$
-    select удалить_строку('flow_recipients', 'Получатель', p_old_id)
-$$;
+begin
+    perform flow_refuse_past_recipient(p_old_id);
+    return удалить_строку('flow_recipients', 'Получатель', p_old_id);
+end $$;
 
 -- The documents attached to a document.
 create function карточка_приложения(p_baseid integer, p_filter text, p_order text)
@@ -840,6 +983,7 @@ insert into setup_listfld (rootid, fieldname, fieldindex, name, displaylabel, di
     ('карточка_состояния', 'SELRECEIV', 5, 'Выбор получателей', 'Выбор', 2, false, false),
     ('карточка_состояния', 'GOTOADMIN', 6, 'Через администратора', 'Адм.', 2, false, false),
     ('карточка_состояния', 'NOTIFYMAIL', 7, 'Извещать', 'Изв.', 2, false, false),
+    ('карточка_состояния', 'DA', 8, 'Удаление', 'Удаление', 4, false, false),
 
     ('карточка_резолюции', 'ID', 0, 'Состояние', 'Состояние', 6, false, false),
     ('карточка_резолюции', 'SENDER', 1, 'Код автора', 'Код автора', 6, false, false),
@@ -853,6 +997,8 @@ insert into setup_listfld (rootid, fieldname, fieldindex, name, displaylabel, di
     ('карточка_резолюции', 'DOCTYPEID', 9, 'Тип документа', 'Тип документа', 6, false, false),
     ('карточка_резолюции', 'STATETYPEID', 10, 'Тип состояния', 'Тип состояния', 6, false, false),
     ('карточка_резолюции', 'SENDER_NAME', 11, 'Автор', 'Автор', 20, true, false),
+    ('карточка_резолюции', 'DA', 12, 'Удаление', 'Удаление', 4, false, false),
+    ('карточка_резолюции', 'EA', 13, 'Изменение', 'Изменение', 4, false, false),
 
     ('карточка_резолюции_с', 'ID', 0, 'Код', 'Код', 6, false, false),
     ('карточка_резолюции_с', 'STATEID', 1, 'Состояние', 'Состояние', 6, false, false),
@@ -995,6 +1141,10 @@ insert into tree_nodes (id, parentid, sortorder, name, imageindex, selectedindex
 -- be granted (ADM has it). Its context is the button's caption, for the session's access records.
 insert into access_elements (id, parentid, name, typeid, controlcode, context, grantedonly) values
     (-300601, 10, 'Форма: переход администратора', -300500, 0, 'Переход', true);
+
+-- The administrator's card is offered only to whom its "Переход" is granted.
+insert into access_element_scenarios (elementid, caption) values
+    (-300601, 'Карточка администратора');
 
 insert into access_rights (nodeid, formid, userid, typeid, granted, denied, child) values
     (10, -300601, 3, -311020, true, false, false);

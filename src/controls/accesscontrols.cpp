@@ -47,6 +47,16 @@ TCustomForm *NearestParentForm(const TControl *control)
     return nullptr;
 }
 
+TCustomForm *OwnerForm(const TComponent *component)
+{
+    for (TComponent *owner = component ? component->Owner() : nullptr; owner;
+         owner = owner->Owner()) {
+        if (owner->InheritsFrom(TCustomForm::classInfo()))
+            return static_cast<TCustomForm *>(owner);
+    }
+    return nullptr;
+}
+
 QString ParentCaptionOf(const TControl *control)
 {
     for (TWinControl *parent = control ? control->Parent() : nullptr; parent;
@@ -93,7 +103,9 @@ void SetParentOfClassVisible(TControl *control, const ClassInfo *cls, bool visib
 void InstallAccessControlHook()
 {
     SetAccessControlHook({[](TComponent *component) -> TComponent * {
-                              return NearestParentForm(AsClassOrNil<TControl>(component));
+                              if (auto *control = AsClassOrNil<TControl>(component))
+                                  return NearestParentForm(control);
+                              return OwnerForm(component);
                           },
         [](TComponent *component) { return ParentCaptionOf(AsClassOrNil<TControl>(component)); }});
     std::vector<const ClassInfo *> &classes = AccessContainerClasses();

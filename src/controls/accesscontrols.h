@@ -5,6 +5,7 @@
 namespace kiv {
 
 class ClassInfo;
+class TComponent;
 class TControl;
 class TCustomForm;
 
@@ -14,6 +15,10 @@ class TCustomForm;
 // The nearest parent of the control that is a form (the control itself does not count); nil
 // outside any form. A form embedded in another one is the form of its own controls.
 TCustomForm *NearestParentForm(const TControl *control);
+
+// The nearest owner of the component that is a form: the form of what is no control (an action, a
+// list of actions), whose records the access registry reads; nil when none is.
+TCustomForm *OwnerForm(const TComponent *component);
 
 // Walking up from the control's parent: the caption, with its first "&" removed, of the first
 // parent of one of the access container classes whose caption so stripped is not empty; empty

@@ -2,6 +2,8 @@
 #include "data/services/tkivaccessobjects.h"
 #include "foundation/kivdbintf.h"
 #include "platform/classes/classbuilder.h"
+#include "platform/forms/actions/tcustomaction.h"
+#include "platform/forms/actions/tcustomactionlist.h"
 #include "platform/forms/containers/tcustomgroupbox.h"
 #include "platform/forms/containers/tcustompanel.h"
 #include "platform/forms/containers/tpagecontrol.h"
@@ -260,6 +262,35 @@ TEST_F(AccessControls, registryQuestionsFindTheFormAndContextThroughTheHook)
     EXPECT_EQ(registry->FindRecord(print, u"Печать"_s, kView), nullptr);
     EXPECT_TRUE(registry->IsAllowed(print, u"Печать"_s, kView));
     print->SetParent(nullptr);
+}
+
+// What is no control (a scenario's action, its list) has the records of the form that owns it:
+// through the control's parent walk it had no form, and no record ever refused it.
+TEST_F(AccessControls, whatIsNoControlHasTheRecordsOfTheFormThatOwnsIt)
+{
+    add({10, kView, false, 4, 0, 0, u"Карточка администратора"_s});
+    TActionList *list = TActionList::Create(form.get());
+    TAction *action = TAction::Create(form.get());
+    action->SetActionList(list);
+    const OwnedPtr<TAction> loose(TAction::Create(nullptr));
+    const struct
+    {
+        const char *name;
+        TComponent *component;
+        TCustomForm *form;
+        bool allowed;
+    } cases[] = {
+        {"an action of the form", action, form.get(), false},
+        {"the form's action list", list, form.get(), false},
+        {"an action of no form", loose.get(), nullptr, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(AccessControlHook().formOf(c.component), c.form);
+        EXPECT_EQ(registry->IsAllowed(c.component, u"Карточка администратора"_s, kView), c.allowed);
+    }
+    form->formId = 11;
+    EXPECT_TRUE(registry->IsAllowed(action, u"Карточка администратора"_s, kView));
 }
 
 TEST_F(AccessControls, applyingRightsVisitsEveryLevelButTheExactButtonControlClass)

@@ -354,4 +354,140 @@ TEST_F(DbDemoDocFlowChange, theReadMarkIsEachUsersOwn)
     EXPECT_TRUE(db().exec("SELECT * FROM фп_документы_уд(3, NULL)").ok);
 }
 
+// Who may change or delete the card's rows of a letter's states (the session's user): the flow's
+// administrator any; anyone else only rows of the state the letter is in, a resolution its own
+// sender's (another's only while nothing is chosen on it), a state one they are a sender in, and
+// no state's type. A refusal is a lack of rights (42501) in the flow's words and changes nothing;
+// a session without a program user is restricted by nothing.
+TEST_F(DbDemoDocFlowChange, onlyTheirSendersAndTheAdministratorChangeTheRowsOfAState)
+{
+    struct Case
+    {
+        const char *name;
+        DemoUser user;
+        const char *setUp; // run logged in, before the change; nil for nothing
+        const char *change;
+        const char *refusal; // the message after "Недостаточно прав: "; nil when allowed
+    };
+    const char *moveOn = "SELECT * FROM карточка_состояния_вст(1, 12)";
+    const char *decided = "UPDATE flow_events SET etypeid = 102, adate = current_date "
+                          "WHERE stateid = 101";
+    const Case cases[] = {
+        {"ownCurrentStateDeleted", kAsOperator, nullptr, "SELECT * FROM карточка_состояния_уд(101)",
+            nullptr},
+        {"anothersStateDeleted", kAsPetrova, nullptr, "SELECT * FROM карточка_состояния_уд(101)",
+            "состояние «Регистрация» удаляет его отправитель или администратор документооборота"},
+        {"pastStateDeleted", kAsOperator, nullptr, "SELECT * FROM карточка_состояния_уд(102)",
+            "прошлое состояние «Регистрация» удаляет администратор документооборота"},
+        {"pastStateDeletedByTheAdministrator", kAsAdm, nullptr,
+            "SELECT * FROM карточка_состояния_уд(102)", nullptr},
+        {"stateTypeChanged", kAsOperator, nullptr, "SELECT * FROM карточка_состояния_изм(101, 12)",
+            "тип состояния «Регистрация» меняет администратор документооборота"},
+        {"stateTypeChangedByTheAdministrator", kAsAdm, nullptr,
+            "SELECT * FROM карточка_состояния_изм(103, 13)", nullptr},
+        {"ownResolutionDeleted", kAsOperator, nullptr,
+            "SELECT * FROM карточка_резолюции_уд(101, 1, 100)", nullptr},
+        {"anothersResolutionDeleted", kAsPetrova, nullptr,
+            "SELECT * FROM карточка_резолюции_уд(101, 1, 100)",
+            "резолюцию пользователя «Оператор демонстрационной базы» удаляет её автор или "
+            "администратор документооборота"},
+        {"pastResolutionDeleted", kAsOperator, nullptr,
+            "SELECT * FROM карточка_резолюции_уд(102, 1, 100)",
+            "резолюции прошлого состояния «Регистрация» удаляет администратор документооборота"},
+        {"pastResolutionDeletedByTheAdministrator", kAsAdm, nullptr,
+            "SELECT * FROM карточка_резолюции_уд(102, 1, 100)", nullptr},
+        {"anothersChoiceChanged", kAsPetrova, decided,
+            "SELECT * FROM карточка_резолюции_изм(101, 1, 100, 101, NULL)",
+            "резолюцию «Принять к сведению» пользователя «Оператор демонстрационной базы» меняет "
+            "её автор или администратор документооборота"},
+        {"anothersChoiceChangedByTheAdministrator", kAsAdm, decided,
+            "SELECT * FROM карточка_резолюции_изм(101, 1, 100, 101, NULL)", nullptr},
+        {"ownChoiceChanged", kAsOperator, decided,
+            "SELECT * FROM карточка_резолюции_изм(101, 1, 100, 101, NULL)", nullptr},
+        {"currentRecipientDeleted", kAsPetrova, nullptr, "SELECT * FROM карточка_резолюции_с_уд(5)",
+            nullptr},
+        {"pastRecipientDeleted", kAsPetrova, moveOn, "SELECT * FROM карточка_резолюции_с_уд(1)",
+            "получателей прошлого состояния «Регистрация» меняет администратор документооборота"},
+        {"pastRecipientChanged", kAsOperator, moveOn,
+            "SELECT * FROM карточка_резолюции_с_изм(1, 1, 12)",
+            "получателей прошлого состояния «Регистрация» меняет администратор документооборота"},
+        {"pastRecipientDeletedByTheAdministrator", kAsAdm, moveOn,
+            "SELECT * FROM карточка_резолюции_с_уд(1)", nullptr},
+        {"pastStateDeletedByNobody", kAsNobody, nullptr, "SELECT * FROM карточка_состояния_уд(102)",
+            nullptr},
+    };
+    const std::string rowsOfTheStates
+        = "SELECT (SELECT string_agg(s.id || ':' || s.typeid, ',' ORDER BY s.id) FROM flow_states "
+          "s) || ' ' || (SELECT string_agg(ev.stateid || ':' || ev.sender || ':' || ev.etypeid, "
+          "',' ORDER BY ev.stateid, ev.sender) FROM flow_events ev) || ' ' || (SELECT "
+          "string_agg(r.id || ':' || r.userid, ',' ORDER BY r.id) FROM flow_recipients r) AS v";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        kivtest::PgSession own(copy.pgConnectionText());
+        own.query("BEGIN");
+        logIn(own, c.user);
+        if (c.setUp)
+            own.query(c.setUp);
+        const std::string before = own.query(rowsOfTheStates).text(0, "v");
+        own.query("SAVEPOINT change");
+        const PgResult changed = own.exec(c.change);
+        EXPECT_EQ(changed.ok, c.refusal == nullptr) << changed.error;
+        if (c.refusal) {
+            EXPECT_EQ(changed.sqlState, "42501");
+            EXPECT_NE(changed.error.find(std::string("Недостаточно прав: ") + c.refusal),
+                std::string::npos)
+                << changed.error;
+            own.query("ROLLBACK TO SAVEPOINT change");
+            EXPECT_EQ(own.query(rowsOfTheStates).text(0, "v"), before);
+        } else {
+            EXPECT_NE(own.query(rowsOfTheStates).text(0, "v"), before);
+        }
+        own.query("ROLLBACK");
+    }
+    // A state or a job that is not there is not found, for the administrator too.
+    for (const char *missing : {"SELECT * FROM карточка_состояния_уд(999)",
+             "SELECT * FROM карточка_резолюции_с_уд(999)"}) {
+        SCOPED_TRACE(missing);
+        const PgResult gone = db().exec(missing);
+        EXPECT_EQ(gone.sqlState, "P0002") << gone.error;
+        EXPECT_NE(gone.error.find("с кодом 999 не найден(а)"), std::string::npos) << gone.error;
+    }
+}
+
+// The card's lists tell each row's rights (DA: delete, EA: change) as the statements above judge
+// them for the session's user, so that the card's grids offer only what the server takes.
+TEST_F(DbDemoDocFlowChange, theCardsListsTellEachRowsRights)
+{
+    struct Case
+    {
+        const char *name;
+        DemoUser user;
+        const char *list;
+        std::vector<std::string> rights; // key:DA[:EA] of each row
+    };
+    const char *states = "SELECT id || ':' || da AS r FROM карточка_состояния(2, NULL, NULL, NULL)";
+    const char *events = "SELECT id || ':' || sender || ':' || da || ':' || ea AS r "
+                         "FROM карточка_резолюции(101, NULL, NULL, NULL)";
+    const char *recipients = "SELECT id || ':' || da || ':' || ea AS r "
+                             "FROM карточка_резолюции_с(103, NULL, NULL, NULL) WHERE id <> 0";
+    const Case cases[] = {
+        {"operatorsStates", kAsOperator, states, {"103:true", "102:false"}},
+        {"petrovasStates", kAsPetrova, states, {"103:false", "102:false"}},
+        {"administratorsStates", kAsAdm, states, {"103:true", "102:true"}},
+        {"operatorsResolutions", kAsOperator, events, {"101:1:true:true"}},
+        {"petrovasResolutions", kAsPetrova, events, {"101:1:false:true"}},
+        {"currentRecipients", kAsPetrova, recipients, {"5:true:true"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        kivtest::PgSession own(copy.pgConnectionText());
+        logIn(own, c.user);
+        const PgResult rows = own.query(c.list);
+        std::vector<std::string> seen;
+        for (std::size_t row = 0; row < rows.rows.size(); ++row)
+            seen.push_back(rows.text(row, "r"));
+        EXPECT_EQ(seen, c.rights);
+    }
+}
+
 } // namespace

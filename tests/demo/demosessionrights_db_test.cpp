@@ -180,9 +180,10 @@ TEST_F(DbSessionRights, theTreeRowOfADeniedNodeTakesAwayItsActions)
 
 // The session's access records: none without a user; for any user but ADM the denial of the
 // flow administrator's "Переход" (an element whose change must be granted: edit and delete, by
-// the button's caption with code 0). Петрова's denials first (that button's, edit and delete of
-// the documents' table element and of the counterparties' grids), then her view of the
-// documents' table inherited from the root.
+// the button's caption with code 0) and of the scenario offered with it, "Карточка
+// администратора" (its view code, by the scenario's caption). Петрова's denials first (that
+// button's, edit and delete of the documents' table element and of the counterparties' grids), then
+// her view of the documents' table inherited from the root.
 TEST_F(DbSessionRights, theSessionsRecordsAreItsUsersEffectiveSettings)
 {
     const std::vector<std::string> columns {
@@ -194,9 +195,10 @@ TEST_F(DbSessionRights, theSessionsRecordsAreItsUsersEffectiveSettings)
                 + rows.text(row, "CONTROLCODE") + ":" + rows.text(row, "TEXT"));
         return seen;
     };
-    const std::vector<std::string> adminMove {"-9997527:f:0:Переход", "-9997526:f:0:Переход"};
+    const std::vector<std::string> adminMove {
+        "-9997527:f:0:Переход", "-9997526:f:0:Переход", "-9997521:f:0:Карточка администратора"};
     const std::vector<std::string> adminMoveGranted {
-        "-9997527:t:0:Переход", "-9997526:t:0:Переход"};
+        "-9997527:t:0:Переход", "-9997526:t:0:Переход", "-9997521:t:0:Карточка администратора"};
     const struct
     {
         User user;
@@ -217,11 +219,12 @@ TEST_F(DbSessionRights, theSessionsRecordsAreItsUsersEffectiveSettings)
     const std::vector<std::vector<std::string>> expected {
         {"0", "-9997527", "f", "1", "0", "0", "Переход"},
         {"0", "-9997526", "f", "2", "0", "0", "Переход"},
-        {"0", "-9997527", "f", "3", "0", "-300200", "Документы"},
-        {"0", "-9997526", "f", "4", "0", "-300200", "Документы"},
-        {"0", "-9997527", "f", "5", "0", "-300200", "Контрагенты"},
-        {"0", "-9997526", "f", "6", "0", "-300200", "Контрагенты"},
-        {"0", "-9997521", "t", "7", "0", "-300200", "Документы"},
+        {"0", "-9997521", "f", "3", "0", "0", "Карточка администратора"},
+        {"0", "-9997527", "f", "4", "0", "-300200", "Документы"},
+        {"0", "-9997526", "f", "5", "0", "-300200", "Документы"},
+        {"0", "-9997527", "f", "6", "0", "-300200", "Контрагенты"},
+        {"0", "-9997526", "f", "7", "0", "-300200", "Контрагенты"},
+        {"0", "-9997521", "t", "8", "0", "-300200", "Документы"},
     };
     ASSERT_EQ(rows.rows.size(), expected.size());
     for (std::size_t row = 0; row < expected.size(); ++row)

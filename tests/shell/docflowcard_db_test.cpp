@@ -166,6 +166,16 @@ protected:
         return grid;
     }
 
+    // The fields the grid's columns show, in their order.
+    static QStringList shownColumns(TKIVDBGrid *grid)
+    {
+        QStringList fields;
+        for (int i = 0; i < grid->VectorCount(); ++i)
+            if (TKIVDBVector *vector = grid->Columns()->GetVector(i); vector->GetField())
+                fields << vector->FieldName().toUpper();
+        return fields;
+    }
+
     // Where a person points at a grid's cell: the record's line and the field's column, in the
     // coordinates of the grid's cell area.
     static QWidget *cellArea(TKIVDBGrid *grid)
@@ -524,23 +534,42 @@ TEST_F(DbDocFlowCard, withSavingByHandTheMoveSavesItself)
 }
 
 // Another user moved the letter on while the card showed its old state.
+enum class ConflictPost {
+    Admin, // the administrator's "Переход"
+    Next, // "Далее" (Ctrl+Enter) with a resolution chosen
+    Down, // a resolution chosen in the grid, posted by moving off its row
+    Save, // a resolution chosen in the grid, posted by Ctrl+S
+};
+
 struct ConflictCase
 {
     const char *name;
     const char *login;
     int document;
-    bool admin; // the administrator's "Переход", else "Далее" with a resolution chosen
+    ConflictPost post;
     int answer; // to the read question or the move's
     const char *otherMove;
     int stateNow; // the type of the state the letter is in now
     const char *refusal;
+    const char *lost; // what the refusal says of the choice given up; nil for nothing
 };
 
+const char kChoiceLost[] = "Карточка прочитана заново; выбранная резолюция «Направить на "
+                           "исполнение» не сохранена.";
+
 const ConflictCase kConflictCases[] = {
-    {"administrator", "ADM/adm2024", 2, true, IDYES, "select * from карточка_состояния_вст(2, 13)",
-        13, "Документ с кодом 2 уже в состоянии «Исполнено»"},
-    {"next", "operator/demo123", 1, false, IDNO, "select * from карточка_состояния_вст(1, 12)", 12,
-        "Документ с кодом 1 перешёл в состояние «На исполнении»"},
+    {"administrator", "ADM/adm2024", 2, ConflictPost::Admin, IDYES,
+        "select * from карточка_состояния_вст(2, 13)", 13,
+        "Документ с кодом 2 уже в состоянии «Исполнено»", nullptr},
+    {"next", "operator/demo123", 1, ConflictPost::Next, IDNO,
+        "select * from карточка_состояния_вст(1, 12)", 12,
+        "Документ с кодом 1 перешёл в состояние «На исполнении»", kChoiceLost},
+    {"down", "operator/demo123", 1, ConflictPost::Down, IDNO,
+        "select * from карточка_состояния_вст(1, 12)", 12,
+        "Документ с кодом 1 перешёл в состояние «На исполнении»", kChoiceLost},
+    {"save", "Петрова/весна2024", 1, ConflictPost::Save, IDNO,
+        "select * from карточка_состояния_вст(1, 12)", 12,
+        "Документ с кодом 1 перешёл в состояние «На исполнении»", kChoiceLost},
 };
 
 void PrintTo(const ConflictCase &c, std::ostream *out)
@@ -551,11 +580,12 @@ void PrintTo(const ConflictCase &c, std::ostream *out)
 class DbDocFlowCardConflict : public DbDocFlowCard, public testing::WithParamInterface<ConflictCase>
 { };
 
-// The administrator's "Переход" (ADM on document 2) and "Далее" with a resolution chosen (the
-// operator on document 1) are refused as a change by another user, naming the state the letter is
-// in; the card then shows that state, read again, not the one it was opened on, with its
-// resolutions and nothing left in edit (and the administrator's move, which now leads nowhere,
-// disabled).
+// The administrator's "Переход" (ADM on document 2), "Далее" with a resolution chosen, and a
+// resolution chosen in the card's grid and posted there by Down or Ctrl+S (document 1) are refused
+// as a change by another user, naming the state the letter is in; the card then shows that state,
+// read again, not the one it was opened on, with its resolutions and nothing left in edit (and the
+// administrator's move, which now leads nowhere, disabled). A resolution chosen and given up so is
+// named in the refusal.
 TEST_P(DbDocFlowCardConflict, theRefusedCardShowsTheLettersStateNow)
 {
     const ConflictCase &c = GetParam();
@@ -568,14 +598,18 @@ TEST_P(DbDocFlowCardConflict, theRefusedCardShowsTheLettersStateNow)
     bool moveEnabled = false;
     bool inEdit = true;
     bool followed = false;
+    QStringList columnsBefore;
+    QStringList columnsAfter {u"?"_s};
     runCard([&] {
-        ShownCard opened(c.document, c.admin);
+        ShownCard opened(c.document, c.post == ConflictPost::Admin);
         ASSERT_TRUE(opened.ready());
         TWizMCardForm *card = opened.card.get();
         TDataSet *states = card->StatesTable();
         before = states->FieldByName(u"TYPEID"_s)->AsInteger();
+        columnsBefore = shownColumns(card->EventsDBGrid);
         watcher.query(c.otherMove);
-        if (c.admin) {
+        switch (c.post) {
+        case ConflictPost::Admin:
             ASSERT_TRUE(card->NextStateBtn->Enabled());
             try {
                 card->NextStateBtnClick(card->NextStateBtn);
@@ -583,22 +617,42 @@ TEST_P(DbDocFlowCardConflict, theRefusedCardShowsTheLettersStateNow)
                 refusal = e.message();
             }
             moveEnabled = card->NextStateBtn->Enabled();
-        } else {
+            break;
+        case ConflictPost::Next:
             QTest::keyClick(chooseInEdit(card, 101)->Handle(), Qt::Key_Return, Qt::ControlModifier);
-            refusal = shown().isEmpty() ? QString() : shown().last();
+            break;
+        case ConflictPost::Down:
+            QTest::keyClick(chooseInEdit(card, 101)->Handle(), Qt::Key_Down);
+            break;
+        case ConflictPost::Save:
+            QTest::keyClick(chooseInEdit(card, 101)->Handle(), Qt::Key_S, Qt::ControlModifier);
+            break;
         }
+        // The card is read again once the refused post is over.
+        QCoreApplication::processEvents();
+        if (c.post != ConflictPost::Admin)
+            refusal = shown().isEmpty() ? QString() : shown().last();
         EXPECT_EQ(card->ModalResult(), mrNone);
         inEdit = card->EventsTable()->State() != dsBrowse;
         after = states->FieldByName(u"TYPEID"_s)->AsInteger();
         followed = card->EventsTable()->FieldByName(u"ID"_s)->AsInteger()
             == states->FieldByName(u"ID"_s)->AsInteger();
+        columnsAfter = shownColumns(card->EventsDBGrid);
     });
     EXPECT_NE(before, c.stateNow);
     EXPECT_TRUE(refusal.contains(QString::fromUtf8(c.refusal))) << qPrintable(refusal);
+    EXPECT_EQ(refusal.contains(u"не сохранена"_s), c.lost != nullptr) << qPrintable(refusal);
+    if (c.lost) {
+        EXPECT_TRUE(refusal.contains(QString::fromUtf8(c.lost))) << qPrintable(refusal);
+    }
     EXPECT_EQ(after, c.stateNow);
     EXPECT_FALSE(inEdit);
     EXPECT_TRUE(followed) << "the resolutions are the new state's";
+    EXPECT_EQ(columnsAfter, columnsBefore) << "the grid shows the resolutions read again";
+    EXPECT_TRUE(columnsBefore.contains(u"EVENT_NAME"_s)) << qPrintable(columnsBefore.join(u", "_s));
     EXPECT_FALSE(moveEnabled);
+    EXPECT_EQ(rows("select etypeid::text from flow_events where stateid = 101"),
+        std::vector<std::string> {"100"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DbDocFlowCardConflict, testing::ValuesIn(kConflictCases),
@@ -853,5 +907,148 @@ TEST_F(DbDocFlowCard, aDoubleClickOnTheOfferedJobsCellChoosesItsResolution)
     EXPECT_TRUE(parametersBack);
     expectMovedOnWith(closed, "103");
 }
+
+// Who may change or delete a resolution the card shows: the resolutions grid offers the change
+// (its cells) and the deletion (Ctrl+Delete) of a row only where the server would take it, by the
+// row's own rights; the states list's deletion likewise.
+struct RowRightsCase
+{
+    const char *name;
+    const char *login;
+    const char *setUp; // by another connection before the card opens; nil for nothing
+    bool change;
+    bool remove;
+    bool removeState;
+};
+
+const RowRightsCase kRowRightsCases[] = {
+    {"ownResolution", "operator/demo123", nullptr, true, true, true},
+    {"anothersOpenResolution", "Петрова/весна2024", nullptr, true, false, false},
+    {"anothersChoice", "Петрова/весна2024",
+        "update flow_events set etypeid = 102, adate = current_date where stateid = 101", false,
+        false, false},
+    {"theAdministrator", "ADM/adm2024",
+        "update flow_events set etypeid = 102, adate = current_date where stateid = 101", true,
+        true, true},
+};
+
+void PrintTo(const RowRightsCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class DbDocFlowCardRowRights : public DbDocFlowCard,
+                               public testing::WithParamInterface<RowRightsCase>
+{ };
+
+// Document 1's registration holds the operator's resolution. The grid follows the rights; a
+// Ctrl+Delete where deletion is not offered asks nothing and deletes nothing.
+TEST_P(DbDocFlowCardRowRights, theCardsGridsOfferWhatTheServerTakes)
+{
+    const RowRightsCase &c = GetParam();
+    login = c.login;
+    if (c.setUp)
+        watcher.query(c.setUp);
+    presenter.addAnswer(IDNO);
+    bool change = !c.change;
+    bool remove = !c.remove;
+    bool removeState = !c.removeState;
+    QStringList asked;
+    runCard([&] {
+        ShownCard opened(1);
+        ASSERT_TRUE(opened.ready());
+        TWizMCardForm *card = opened.card.get();
+        TKIVDBGrid *grid = card->EventsDBGrid;
+        change = grid->CanEdit();
+        remove = grid->CanDelete();
+        TKIVDataSource *states = opened.dm->StateDS;
+        ASSERT_NE(states, nullptr);
+        removeState = states->CanDelete();
+        if (!c.remove) {
+            grid->SetFocus();
+            QTest::keyClick(grid->Handle(), Qt::Key_Delete, Qt::ControlModifier);
+        }
+        asked = shown();
+    });
+    EXPECT_EQ(change, c.change);
+    EXPECT_EQ(remove, c.remove);
+    EXPECT_EQ(removeState, c.removeState);
+    EXPECT_EQ(asked, QStringList {u"Известить об ознакомлении с документом?"_s});
+    EXPECT_EQ(rows("select sender::text from flow_events where stateid = 101"),
+        std::vector<std::string> {"1"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DbDocFlowCardRowRights, testing::ValuesIn(kRowRightsCases),
+    [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
+
+// The flow folder's scenarios as the main tool menu's "Сценарии" offers them to each user: the
+// card to everyone, the administrator's card only to whom its "Переход" is granted (ADM); for
+// the others its item is there, disabled, as the access records disable a scenario. Clicked all
+// the same, a disabled item runs nothing.
+struct ScenarioOfferCase
+{
+    const char *name;
+    const char *login;
+    bool adminCard;
+};
+
+const ScenarioOfferCase kScenarioOfferCases[] = {
+    {"operator", "operator/demo123", false},
+    {"petrova", "Петрова/весна2024", false},
+    {"adm", "ADM/adm2024", true},
+};
+
+void PrintTo(const ScenarioOfferCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class DbDocFlowCardOffer : public DbDocFlowCard,
+                           public testing::WithParamInterface<ScenarioOfferCase>
+{ };
+
+TEST_P(DbDocFlowCardOffer, theAdministratorsCardIsOfferedToTheAdministratorOnly)
+{
+    const ScenarioOfferCase &c = GetParam();
+    login = c.login;
+    bool card = false;
+    bool adminCard = !c.adminCard;
+    bool adminCardShown = false;
+    QStringList steps;
+    runCard([&] {
+        TWinControl *panel = shelltest::folderPanel(10);
+        ASSERT_NE(panel, nullptr);
+        const auto item = [panel](const QString &name) {
+            auto *wiz = dynamic_cast<TWiz *>(panel->FindComponent(name));
+            return wiz ? shelltest::scenarioMenuItem(wiz, u"Сценарии"_s) : nullptr;
+        };
+        TMenuItem *cardItem = item(u"Карточка"_s);
+        TMenuItem *adminItem = item(u"КарточкаАдминистратора"_s);
+        ASSERT_NE(cardItem, nullptr);
+        ASSERT_NE(adminItem, nullptr);
+        const auto enabled = [](TMenuItem *menuItem) {
+            auto *action = dynamic_cast<TCustomAction *>(menuItem->Action());
+            return menuItem->Enabled() && action && action->Enabled();
+        };
+        card = enabled(cardItem);
+        adminCard = enabled(adminItem);
+        adminCardShown = adminItem->Visible();
+        if (!c.adminCard) {
+            auto driver = std::make_shared<shelltest::TStepDriver>();
+            driver->wiz = dynamic_cast<TWiz *>(panel->FindComponent(u"КарточкаАдминистратора"_s));
+            driver->post();
+            adminItem->Click();
+            driver->over = true;
+            steps = driver->seen;
+        }
+    });
+    EXPECT_TRUE(card);
+    EXPECT_EQ(adminCard, c.adminCard);
+    EXPECT_TRUE(adminCardShown);
+    EXPECT_TRUE(steps.isEmpty()) << qPrintable(steps.join(u", "_s));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DbDocFlowCardOffer, testing::ValuesIn(kScenarioOfferCases),
+    [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
 
 } // namespace kiv::docflowcard_db_test

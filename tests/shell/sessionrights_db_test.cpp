@@ -105,7 +105,7 @@ protected:
 
 // Петрова has "Изменение" denied on "Контрагенты" and "Видимость узла" on "Пустая папка";
 // the operator has no settings. Both are denied the flow administrator's "Переход" (its edit and
-// delete records).
+// delete records) and the scenario offered with it (its view record).
 struct UserCase
 {
     const char *name;
@@ -115,8 +115,8 @@ struct UserCase
     bool edits;
 };
 const UserCase kUsers[] = {
-    {"operator", "operator/demo123", 2, true, true},
-    {"petrova", "Петрова/весна2024", 7, false, false},
+    {"operator", "operator/demo123", 3, true, true},
+    {"petrova", "Петрова/весна2024", 8, false, false},
 };
 
 TEST_F(SessionRights, theCounterpartiesFollowTheUsersRightsInTheGridAndOnTheServer)

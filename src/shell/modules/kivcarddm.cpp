@@ -38,6 +38,9 @@ void TCardDM::describe(ClassBuilder<TCardDM> &c)
     c.prop(u"NextEventsTable"_s, &TCardDM::NextEventsTable);
     c.prop(u"ChildTable"_s, &TCardDM::ChildTable);
     c.method<&TCardDM::StateEAUpdate>(u"StateEAUpdate"_s);
+    c.method<&TCardDM::StateDAUpdate>(u"StateDAUpdate"_s);
+    c.method<&TCardDM::EventDAUpdate>(u"EventDAUpdate"_s);
+    c.method<&TCardDM::EventEAUpdate>(u"EventEAUpdate"_s);
     c.method<&TCardDM::NextEventsTableADOAfterScroll>(u"NextEventsTableADOAfterScroll"_s);
     c.method<&TCardDM::StateIAExecute>(u"StateIAExecute"_s);
     c.method<&TCardDM::StateEAExecute>(u"StateEAExecute"_s);
@@ -80,6 +83,14 @@ void TCardDM::Init()
     if (m_nextEventsTable)
         m_nextEventsTable->AfterScroll
             = TDataSetNotifyEvent(MakeMethod<&TCardDM::NextEventsTableADOAfterScroll>(this));
+    const std::pair<TAction *, TNotifyEvent> updates[] = {
+        {StateDA, TNotifyEvent(MakeMethod<&TCardDM::StateDAUpdate>(this))},
+        {EventDA, TNotifyEvent(MakeMethod<&TCardDM::EventDAUpdate>(this))},
+        {EventEA, TNotifyEvent(MakeMethod<&TCardDM::EventEAUpdate>(this))},
+    };
+    for (const auto &[action, update] : updates)
+        if (action && !action->OnUpdate)
+            action->OnUpdate = update;
 }
 
 void TCardDM::forget(TComponent *component)
@@ -109,6 +120,38 @@ void TCardDM::StateEAUpdate(TObject *)
 {
     if (StateEA)
         StateEA->SetEnabled(m_statesTable && m_statesTable->State() == dsInsert);
+}
+
+namespace {
+
+// The row's own right: a list without the column, closed or empty, refuses nothing here.
+bool rowAllows(TDataSet *table, const QString &name)
+{
+    TField *field
+        = table && table->Active() && !table->IsEmpty() ? table->FindField(name) : nullptr;
+    return !field || FieldAsBool(field, false);
+}
+
+} // namespace
+
+void TCardDM::StateDAUpdate(TObject *)
+{
+    if (StateDA)
+        StateDA->SetEnabled(rowAllows(m_statesTable, u"DA"_s));
+}
+
+void TCardDM::EventDAUpdate(TObject *)
+{
+    if (EventDA)
+        EventDA->SetEnabled(rowAllows(m_eventsTable, u"DA"_s));
+}
+
+void TCardDM::EventEAUpdate(TObject *)
+{
+    // A row being added is judged by the server when it is posted.
+    if (EventEA)
+        EventEA->SetEnabled((m_eventsTable && m_eventsTable->State() == dsInsert)
+            || rowAllows(m_eventsTable, u"EA"_s));
 }
 
 void TCardDM::NextEventsTableADOAfterScroll(TDataSet *dataSet)

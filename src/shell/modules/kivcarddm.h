@@ -45,6 +45,12 @@ public:
 
     // A state is edited only while it is being inserted.
     void StateEAUpdate(TObject *sender);
+    // The current state's and resolution's own "DA" and "EA" (the session user's rights to the
+    // row, the server's judgement) decide whether it may be deleted or changed; a list without
+    // the column leaves the row to the server.
+    void StateDAUpdate(TObject *sender);
+    void EventDAUpdate(TObject *sender);
+    void EventEAUpdate(TObject *sender);
     // The recipient row's own "DA", "EA" and "IA" decide what may be done with it.
     void NextEventsTableADOAfterScroll(TDataSet *dataSet);
     // The grids post through the lists' own statements: the actions do nothing.

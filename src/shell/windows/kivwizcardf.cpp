@@ -31,11 +31,14 @@
 #include "platform/forms/graphics/tshape.h"
 #include "platform/forms/kernel/twincontrol.h"
 #include "platform/sql/esqlerror.h"
+#include "platform/ui/exceptionboundary.h"
 #include "shell/frames/cardrules.h"
 #include "shell/login/noticeletter.h"
 #include "shell/modules/kivcarddm.h"
 #include "shell/modules/kivmdm.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QSysInfo>
 
 #include <algorithm>
@@ -171,6 +174,7 @@ void TWizCardForm::describe(ClassBuilder<TWizCardForm> &c)
     c.method<&TWizCardForm::EventsSplitterDblClick>(u"EventsSplitterDblClick"_s);
     c.method<&TWizCardForm::ResolutionAfterPost>(u"ResolutionAfterPost"_s);
     c.method<&TWizCardForm::EventsTableAfterScroll>(u"EventsTableAfterScroll"_s);
+    c.method<&TWizCardForm::CardListPostError>(u"CardListPostError"_s);
 }
 
 TComponent *TWizCardForm::CardModule() const
@@ -308,6 +312,10 @@ void TWizCardForm::FormShow(TObject *sender)
             m_events->AfterPost
                 = TDataSetNotifyEvent(MakeMethod<&TWizCardForm::ResolutionAfterPost>(this));
         }
+        for (TDataSet *dataSet : {m_events, m_nextEvents})
+            if (dataSet)
+                dataSet->OnPostError
+                    = TDataSetErrorEvent(MakeMethod<&TWizCardForm::CardListPostError>(this));
         if (!GridsCollapsed())
             OpenActivePageLists();
         LinkSource(m_eventsSource, true);
@@ -371,8 +379,40 @@ void TWizCardForm::ReadCardAgain()
     showAdminMove();
 }
 
+void TWizCardForm::CardListPostError(TDataSet *dataSet, EDatabaseError *error, TDataAction &)
+{
+    auto *refusal = dynamic_cast<ESqlError *>(error);
+    if (!refusal || !isConflict(*refusal) || !dataSet)
+        return;
+    // The card's state was left meanwhile: what was typed on it cannot be stored there.
+    TField *chosen = dataSet == m_events ? dataSet->FindField(u"ETYPEID"_s) : nullptr;
+    const QString choice = chosen && chosen->Value() != chosen->OldValue()
+        ? FieldAsString(dataSet->FindField(u"EVENT_NAME"_s))
+        : QString();
+    const QString lost = choice.isEmpty()
+        ? u"Карточка прочитана заново; изменения не сохранены."_s
+        : u"Карточка прочитана заново; выбранная резолюция «%1» не сохранена."_s.arg(choice);
+    error->setMessage(error->message() + u'\n' + lost);
+    // Read once the post that failed is over: the grid that posted (Down, Ctrl+S) is still inside
+    // its key, and lists read again under it lost their columns. "Далее" reads at once.
+    if (m_readAgainPending)
+        return;
+    m_readAgainPending = true;
+    const WeakRef<TWizCardForm> self(this);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [self] {
+            guardEntryPoint([&] {
+                if (self && self->m_readAgainPending)
+                    self->readAgainKeepingTheRefusal();
+            });
+        },
+        Qt::QueuedConnection);
+}
+
 void TWizCardForm::readAgainKeepingTheRefusal()
 {
+    m_readAgainPending = false;
     try {
         ReadCardAgain();
     } catch (const Exception &) {
@@ -421,7 +461,11 @@ void TWizCardForm::BeforeDestruction()
 
 void TWizCardForm::releaseEvents()
 {
-    // The module outlives the card: its list must not call a card that is gone.
+    // The module outlives the card: its lists must not call a card that is gone.
+    const TDataSetErrorEvent postError(MakeMethod<&TWizCardForm::CardListPostError>(this));
+    for (TDataSet *dataSet : {m_events, m_nextEvents})
+        if (dataSet && dataSet->OnPostError == postError)
+            dataSet->OnPostError = {};
     if (!m_events)
         return;
     const TDataSetNotifyEvent scroll(MakeMethod<&TWizCardForm::EventsTableAfterScroll>(this));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/dbtypes.h"
 #include "shell/windows/kivwizf.h"
 
 #include <QString>
@@ -68,6 +69,10 @@ public:
     virtual void OpenActivePageLists();
     // The resolutions list's after-scroll.
     virtual void EventsTableAfterScroll(TDataSet *dataSet);
+    // A post of the resolutions or recipients refused as a change by another user (the grid's
+    // Down or Ctrl+S, "Далее"): the refusal says what was given up, and the card is read again,
+    // on the state the document is in now, once the post is over.
+    void CardListPostError(TDataSet *dataSet, EDatabaseError *error, TDataAction &action);
 
     // The lists found at show time; nil before.
     TDataSet *EventsTable() const { return m_events; }
@@ -150,6 +155,8 @@ private:
     bool m_guard = false;
     bool m_showing = false;
     bool m_docAdminForm = false;
+    // A conflict's re-read queued by the lists' post error, not yet done.
+    bool m_readAgainPending = false;
     // The flow's question after a post was answered No.
     bool m_declined = false;
     // Lists found open before the card linked them (a frame of the window shows them): opened
