@@ -18,6 +18,7 @@
 #include "platform/classes/classregistry.h"
 #include "platform/classes/findglobalcomponent.h"
 #include "platform/core/datetime.h"
+#include "platform/core/deferredwork.h"
 #include "platform/core/variant.h"
 #include "platform/db/tblobfield.h"
 #include "platform/db/tdataset.h"
@@ -38,7 +39,6 @@
 #include "shell/modules/kivmdm.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QSysInfo>
 
 #include <algorithm>
@@ -399,15 +399,12 @@ void TWizCardForm::CardListPostError(TDataSet *dataSet, EDatabaseError *error, T
         return;
     m_readAgainPending = true;
     const WeakRef<TWizCardForm> self(this);
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [self] {
-            guardEntryPoint([&] {
-                if (self && self->m_readAgainPending)
-                    self->readAgainKeepingTheRefusal();
-            });
-        },
-        Qt::QueuedConnection);
+    postDeferredCall(QCoreApplication::instance(), [self] {
+        guardEntryPoint([&] {
+            if (self && self->m_readAgainPending)
+                self->readAgainKeepingTheRefusal();
+        });
+    });
 }
 
 void TWizCardForm::readAgainKeepingTheRefusal()
