@@ -96,7 +96,10 @@ create table setup_vallist (
 
 -- The program reads the views on this server.
 create view setup_lists_v as select * from setup_lists;
-create view setup_listfld_v as select * from setup_listfld;
+-- A list's properties in the order of their places: the loader places each column as it reads
+-- it, so rows read in any other order (an UPDATE moves a row on this server) move columns.
+create view setup_listfld_v as
+    select * from setup_listfld order by rootid, fieldindex, fieldname;
 create view setup_scripts_v as select * from setup_scripts;
 create view setup_vallist_v as select * from setup_vallist;
 

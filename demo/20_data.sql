@@ -278,15 +278,18 @@ as $$
     select удалить_строку('counterparties', 'Контрагент', p_old_id, p_old_rowver)
 $$;
 
+-- The state and the entry time are the server's: a new document is open and entered now, and the
+-- row answered gives both back to the list's row.
 create function документы_вст(p_id integer, p_docdate date, p_docno varchar, p_contrid integer,
                               p_unitid integer, p_qty numeric, p_amount numeric, p_body bytea,
-                              out id integer, out rowver integer)
+                              out id integer, out rowver integer, out statename varchar,
+                              out created timestamp)
 language sql
 as $$
-    insert into documents (id, docdate, docno, contrid, unitid, qty, amount, body)
+    insert into documents (id, docdate, docno, contrid, unitid, qty, amount, body, created)
     values (coalesce(p_id, sf_counter(0)), p_docdate, p_docno, p_contrid, p_unitid, p_qty,
-            coalesce(p_amount, 0), p_body)
-    returning id, rowver
+            coalesce(p_amount, 0), p_body, localtimestamp(0))
+    returning id, rowver, statename, created
 $$;
 
 create function документы_изм(p_old_id integer, p_id integer, p_docdate date, p_docno varchar,

@@ -71,8 +71,7 @@ insert into setup_listfld (rootid, fieldname, fieldindex, name, displaylabel, hi
     ('поле_по_тэгу', 'PARMNAME', 4, 'Параметр', 'Параметр', '', 20, true, false, false, '', '', 0);
 
 -- The document's state and entry time are the server's: the save statements take neither, so
--- nobody types into them (edit format ";;": read-only). Inserted here rather than updated later,
--- so that the rows keep their order among the list's rows.
+-- nobody types into them (edit format ";;": read-only).
 insert into setup_listfld (rootid, fieldname, fieldindex, name, displaylabel, hint, displaywidth,
                            visible, search, required, displayformat, editformat, paramname, tag)
 values

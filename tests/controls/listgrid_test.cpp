@@ -31,6 +31,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
 
 namespace kiv::listgrid_test {
@@ -332,6 +333,60 @@ TEST_F(ListGridGui, aFailedReopenPassesOnOnceAndKeepsTheGlyphs)
     EXPECT_EQ(dataSet->order->value.toString(), u" CODE , QTY "_s);
     EXPECT_FALSE(dataSet->ControlsDisabled());
     EXPECT_EQ(glyphs(), (QStringList {u"CODE 8"_s, u"QTY 8"_s}));
+}
+
+// A list read again (the refresh, a new search) keeps its order: its titles still show it, and
+// the next click goes on from there.
+TEST_F(ListGridGui, aListReadAgainStillShowsItsSort)
+{
+    // The order parameter's value at the start (none: no parameter); the titles clicked (with
+    // Ctrl where there is a parameter); the glyphs at the start and after the clicks; the order
+    // after one click more on the last title, and its glyphs.
+    struct Case
+    {
+        const char *what;
+        std::optional<QString> order;
+        QStringList clicks;
+        QStringList opened;
+        QStringList shown;
+        QString next;
+        QStringList nextShown;
+    };
+    const Case cases[] = {
+        {"own sort ascending", std::nullopt, {u"PRICE"_s}, {}, {u"PRICE 8"_s}, u" PRICE DESC"_s,
+            {u"PRICE 9"_s}},
+        {"own sort descending", std::nullopt, {u"CODE"_s, u"CODE"_s}, {}, {u"CODE 9"_s}, u""_s, {}},
+        {"order parameter", u" CODE "_s, {u"QTY"_s}, {u"CODE 8"_s}, {u"CODE 8"_s, u"QTY 8"_s},
+            u" CODE , QTY DESC"_s, {u"CODE 8"_s, u"QTY 9"_s}},
+    };
+    open();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        dataSet->sortText.clear();
+        dataSet->order.reset();
+        if (c.order)
+            dataSet->withOrder(*c.order);
+        const auto orderNow
+            = [&] { return c.order ? dataSet->order->value.toString() : dataSet->sortText; };
+        const Qt::KeyboardModifiers modifiers = c.order ? Qt::ControlModifier : Qt::NoModifier;
+        dataSet->Requery();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(glyphs(), c.opened);
+        for (const QString &title : c.clicks) {
+            ticks.ticks.now += 1000;
+            clickTitle(title, modifiers);
+        }
+        ASSERT_EQ(glyphs(), c.shown);
+        const QString sorted = orderNow();
+        dataSet->Requery();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(orderNow(), sorted);
+        EXPECT_EQ(glyphs(), c.shown);
+        ticks.ticks.now += 1000;
+        clickTitle(c.clicks.last(), modifiers);
+        EXPECT_EQ(orderNow(), c.next);
+        EXPECT_EQ(glyphs(), c.nextShown);
+    }
 }
 
 TEST_F(ListGridGui, theListsAttributeFreezesColumnsWhileTheSetIsOpen)

@@ -173,14 +173,16 @@ protected:
             {u"GOODS"_s, u"NUM"_s, {{u"PARAMNAME"_s, u"INC"_s}}},
             {u"GOODS"_s, u"DATA"_s, {}},
             {u"GOODS"_s, u"CUST"_s, {{u"CUSTOMFIELD"_s, true}}},
+            // The server's own column (its state), which nobody types into.
+            {u"GOODS"_s, u"STATE"_s, {{u"EDITFORMAT"_s, u";;"_s}}},
         });
         dataSet = listDataSet(u"Goods"_s,
             {{u"ID"_s, ftInteger}, {u"NAME"_s, ftString}, {u"NUM"_s, ftString}, {u"DATA"_s, ftBlob},
-                {u"CUST"_s, ftString}, {u"EMPTY"_s, ftString}});
+                {u"CUST"_s, ftString}, {u"EMPTY"_s, ftString}, {u"STATE"_s, ftString}});
         control = controlOf(dataSet);
         control->SetDescByName(u"GOODS"_s);
         dataSet->Open();
-        addRow(dataSet, {1, u"болт"_s, u"0007"_s, Variant(), u"своё"_s});
+        addRow(dataSet, {1, u"болт"_s, u"0007"_s, Variant(), u"своё"_s, Variant(), u"Отменён"_s});
         dataSet->Edit();
         static_cast<TBlobField *>(dataSet->FieldByName(u"DATA"_s))
             ->setBytesValue("\x01\x02\x00\x03"_qba);
@@ -223,6 +225,7 @@ TEST_F(ListCopies, AppendAndInsertFillTheNewRecordFromTheCurrentOne)
             "\x01\x02\x00\x03"_qba);
         EXPECT_TRUE(value(u"ID").isNull()) << "ID is never copied";
         EXPECT_TRUE(value(u"CUST").isNull()) << "a custom field is not copied";
+        EXPECT_TRUE(value(u"STATE").isNull()) << "a read-only property is the server's";
         EXPECT_EQ(watcher->seen, std::vector<bool> {true});
         EXPECT_FALSE(control->GetCopyDataInProgress());
         dataSet->Cancel();
@@ -251,7 +254,7 @@ TEST_F(ListCopies, OnlyFilledNonCustomFieldsAreCopied)
         bool copied;
     };
     const Case cases[] = {{u"NAME", true}, {u"NUM", true}, {u"DATA", true}, {u"ID", false},
-        {u"CUST", false}, {u"EMPTY", false}};
+        {u"CUST", false}, {u"EMPTY", false}, {u"STATE", false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.field).toStdString());
         EXPECT_EQ(

@@ -3,6 +3,7 @@
 #include "data/demodbfixture.h"
 #include "data/trnfakes.h"
 #include "foundation/kivparam.h"
+#include "platform/core/datetimetext.h"
 #include "platform/core/environment.h"
 #include "platform/db/tfield.h"
 #include "platform/sql/tzquery.h"
@@ -170,6 +171,26 @@ TEST_F(DbSPListEditing, EachStepCommitsAtOnceAndARefusedOneLeavesTheNextWorkingI
     ASSERT_TRUE(data->Locate(u"ID"_s, 901, {}));
     data->Delete();
     EXPECT_EQ(numberSeenByOthers(901), u"(none)"_s);
+}
+
+// A new document shows at once what the server gave it and keeps: its state and the time it was
+// entered, the columns nobody types into.
+TEST_F(DbSPListEditing, ANewDocumentShowsTheStateAndEntryTimeTheServerGaveIt)
+{
+    actions->manualSave = false;
+    TKIVZeosSPList *data = documents();
+    insertDocument(data, 902, u"Н-902"_s);
+    ASSERT_EQ(data->FieldByName(u"ID"_s)->AsInteger(), 902);
+    EXPECT_EQ(data->FieldByName(u"STATENAME"_s)->AsString(),
+        seenByOthers(u"select statename from documents where id = 902"_s));
+    const QString created = seenByOthers(u"select coalesce(to_char(created, "
+                                         u"'DD.MM.YYYY HH24:MI:SS'), 'no time') from documents "
+                                         u"where id = 902"_s);
+    EXPECT_NE(created, u"no time"_s) << "the server keeps when the document was entered";
+    TField *shown = data->FieldByName(u"CREATED"_s);
+    EXPECT_EQ(shown->IsNull() ? u"no time"_s
+                              : FormatDateTime(u"dd.mm.yyyy hh:nn:ss"_s, shown->AsDateTime()),
+        created);
 }
 
 TEST_F(DbSPListEditing, ManualChangesWaitForCommitAllAndRollbackAllUndoesThemOnTheSameRow)

@@ -1,4 +1,5 @@
 #include "data/connections/getconnection.h"
+#include "data/descriptors/tfieldview.h"
 #include "data/descriptors/tlinkdesc.h"
 #include "data/registry/tkivdesclist.h"
 #include "data/services/settingsstore.h"
@@ -19,6 +20,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace kiv::setuploading_db_test {
@@ -138,6 +140,59 @@ TEST_F(DbSetupLoading, theDemoSetupIsLoadedOnceFromItsViews)
     EXPECT_EQ(app->sources.size(), 1u);
     EXPECT_EQ(app->compiled, 1);
     EXPECT_EQ(SettingsDataSets().size(), 1u);
+}
+
+// The list's properties by the place of their columns, upper case.
+std::vector<std::string> columnOrderOf(TListDesc *list)
+{
+    std::vector<std::pair<int, std::string>> placed;
+    for (int i = 0; i < list->Props()->Count(); ++i) {
+        TPropDesc *prop = list->Props()->PropAt(i);
+        placed.emplace_back(prop->GetField()->GetIndex(), prop->GetName().toUpper().toStdString());
+    }
+    std::sort(placed.begin(), placed.end());
+    std::vector<std::string> names;
+    for (const auto &entry : placed)
+        names.push_back(entry.second);
+    return names;
+}
+
+// Metadata rows changed by UPDATE (the server then keeps them elsewhere): every list still shows
+// its columns in the order of their places, whichever of its rows was changed.
+TEST_F(DbSetupLoading, anUpdatedPropertyRowKeepsTheListsColumnOrder)
+{
+    kivtest::DemoDatabase copy;
+    ASSERT_TRUE(copy.isReady());
+    kivtest::PgSession db(copy.pgConnectionText());
+    const struct
+    {
+        const char *list;
+        std::vector<std::string> updated;
+    } cases[] {
+        {"единицы", {"ID"}},
+        {"контрагенты", {"NAME", "INN"}},
+        {"документы", {"ID", "DOCDATE", "DOCNO", "CONTRID", "QTY", "AMOUNT", "CREATED"}},
+    };
+    for (const auto &change : cases)
+        for (const std::string &field : change.updated)
+            db.query("update setup_listfld set hint = hint || ' ' where rootid = $1 and "
+                     "upper(fieldname) = $2",
+                {change.list, field});
+    login(qs(copy.connectionText()));
+    ASSERT_TRUE(SetupLoaded());
+    for (const auto &change : cases) {
+        SCOPED_TRACE(change.list);
+        const kivtest::PgResult fields
+            = db.query("select upper(fieldname) as name from setup_listfld where rootid = $1 "
+                       "order by fieldindex",
+                {change.list});
+        std::vector<std::string> expected;
+        for (std::size_t row = 0; row < fields.rows.size(); ++row)
+            expected.push_back(fields.text(row, "NAME"));
+        TListDesc *list = DescLists()->FindList(qs(change.list));
+        ASSERT_TRUE(list);
+        EXPECT_EQ(columnOrderOf(list), expected);
+    }
 }
 
 // A copy of the demo database without the lists view: the server's message is shown, nothing is

@@ -60,7 +60,8 @@ TEST_F(SharedListFrame, eachNodeShowsItsOwnColumnsAndItsOwnKeptSetup)
         TGridFrame *documents = listFrameFor(3);
         ASSERT_NE(documents, nullptr);
         const QString own = shownOf(documents);
-        ASSERT_TRUE(own.startsWith(u"DOCNO;DOCDATE;QTY;AMOUNT"_s)) << own.toStdString();
+        ASSERT_TRUE(own.startsWith(u"DOCDATE;DOCNO;CONTRNAME;UNITCODE;QTY;AMOUNT"_s))
+            << own.toStdString();
         documents->HideFields({u"QTY"_s});
         ASSERT_FALSE(shownOf(documents).contains(u"QTY"_s));
 

@@ -314,6 +314,15 @@ void TKIVFlatDBGrid::BuildVectors()
         return;
     measureHeights();
     collectSortNames();
+    // A list read again (a refresh, a new search) keeps its order: the new titles show it.
+    if (TDataSet *dataSet = DataLink()->DataSet(); IsDataActive() && dataSet) {
+        ISortedDataSet *sorted = nullptr;
+        const QString text = QueryObjectInterface(dataSet, sorted)
+            ? sortTextOf(sorted, GetDataSetParam(dataSet, u"ORDER"_s))
+            : QString();
+        if (!text.trimmed().isEmpty())
+            setSortGlyphs(text);
+    }
     m_buildTime = GetTickCount64();
     UpdateRowCount();
     ApplyVectorWidths();
@@ -435,9 +444,20 @@ void TKIVFlatDBGrid::showSortGlyphs(ISortedDataSet *sorted, IrDataItem *order)
 {
     // A build while the set was closed for the new order left no names.
     collectSortNames();
+    setSortGlyphs(sortTextOf(sorted, order));
+    LayoutChanged();
+}
+
+QString TKIVFlatDBGrid::sortTextOf(ISortedDataSet *sorted, IrDataItem *order)
+{
     QString text = sorted->GetSortFieldNames();
     if (text.isEmpty() && order && !order->GetValue().toString().trimmed().isEmpty())
         text = order->GetValue().toString();
+    return text;
+}
+
+void TKIVFlatDBGrid::setSortGlyphs(const QString &text)
+{
     const std::vector<int> glyphs = SortGlyphsOf(m_sortNames, text);
     for (int i = 0; i < Vectors()->Count(); ++i) {
         TTextTitle *title = Vectors()->Items(i)->Title();
@@ -448,7 +468,6 @@ void TKIVFlatDBGrid::showSortGlyphs(ISortedDataSet *sorted, IrDataItem *order)
         if (glyph >= 0)
             title->SetIndOffset(0);
     }
-    LayoutChanged();
 }
 
 void TKIVFlatDBGrid::KeyLocate(Word key)

@@ -119,6 +119,10 @@ private:
     void collectSortNames();
     // The title glyphs from the sort text read back (the ORDER parameter's when it is empty).
     void showSortGlyphs(ISortedDataSet *sorted, IrDataItem *order);
+    // The titles' glyphs from a sort text, the names already collected.
+    void setSortGlyphs(const QString &text);
+    // The data set's own sort text, else the ORDER parameter's.
+    static QString sortTextOf(ISortedDataSet *sorted, IrDataItem *order);
     QString sortNameOf(TField *field, TDataSet *dataSet) const;
     void repaintCurrentCells();
     // The cells of the record line that show it as current: the current cell, the indicator and

@@ -246,8 +246,10 @@ bool TListControl::CanCopyField(TField *field)
 {
     if (!field || field->IsNull() || !TDBListControl::CanCopyField(field))
         return false;
+    // A read-only property (";;") is the server's: the save statements never take it, so a copy
+    // of it would show the new row with a value the server does not keep.
     TPropDesc *prop = PropDescOf(field);
-    return !(prop && prop->CustomField());
+    return !(prop && (prop->CustomField() || prop->ReadOnly()));
 }
 
 void TListControl::AppendCopy()
