@@ -20,6 +20,8 @@
 #include "platform/core/streamstring.h"
 #include "platform/db/tparams.h"
 #include "platform/ui/keyboard.h"
+#include "platform/ui/messagebox.h"
+#include "support/answeringpresenter.h"
 #include "support/datafixture.h"
 
 #include <QCryptographicHash>
@@ -228,6 +230,30 @@ TEST_F(KivListRegistry, ListRowsTakeTheFirstExistingOfTheAlternativeColumns)
         EXPECT_EQ(list->ModifySQL(), u"UPDATE 1"_s);
         EXPECT_EQ(list->DeleteSQL(), u"DELETE 1"_s);
     }
+}
+
+// Within one table, two rows naming one list (in another case) are told in one box; rows of
+// another table naming a list again fill it without a word, as a second setup alias does.
+TEST_F(KivListRegistry, TwoRowsOfOneTableNamingOneListAreTold)
+{
+    AnsweringPresenter presenter({IDOK, IDOK});
+    ScopedMessagePresenter scope(presenter);
+    TKIVDescList *registry = DescLists();
+    registry->LoadListsFrom(table(u"Lists"_s, listColumns,
+        {{u"GOODS"_s, u"Товары"_s, {}, u"GOODS"_s, 0, {}, {}, u"MAIN"_s},
+            {u"SHAPES"_s, u"Шаблон"_s, {}, u"SHAPES"_s, 0, {}, {}, u"MAIN"_s},
+            {u"goods"_s, u"Дубль"_s, {}, u"UNITS"_s, 0, {}, {}, u"MAIN"_s},
+            {u"Shapes"_s, u"Дубль"_s, {}, u"UNITS"_s, 0, {}, {}, u"MAIN"_s}}));
+    ASSERT_EQ(presenter.requests.size(), 1);
+    EXPECT_EQ(presenter.requests[0].text,
+        u"Списки описаны дважды (действует последнее описание): «GOODS» и «goods», «SHAPES» и "
+        u"«Shapes»"_s);
+    EXPECT_EQ(registry->FindList(u"GOODS"_s)->GetDisplayName(), u"Дубль"_s);
+
+    registry->LoadListsFrom(table(u"Store"_s, listColumns,
+        {{u"Goods"_s, u"Товары склада"_s, {}, u"GOODS"_s, 0, {}, {}, u"STORE"_s}}));
+    EXPECT_EQ(presenter.requests.size(), 1);
+    EXPECT_EQ(registry->FindList(u"GOODS"_s)->GetDisplayName(), u"Товары склада"_s);
 }
 
 TEST_F(KivListRegistry, ADataSetWithoutItsKeyFieldRaisesAndKeepsWhatWasRead)

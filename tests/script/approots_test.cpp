@@ -233,6 +233,54 @@ TEST_F(Roots, APackageErrorIsShownOnceAndEarlierDeclarationsStay)
     EXPECT_EQ(calc(u"Три(5)"_s).toInt(), 15);
 }
 
+// The packages compile as one text; an error names the stored script and the line in it, not
+// the line of the joined text.
+struct PackageErrorCase
+{
+    const char *what;
+    std::vector<std::pair<QString, QString>> first;
+    std::vector<std::pair<QString, QString>> second;
+    QString script;
+    int line;
+};
+
+void PrintTo(const PackageErrorCase &c, std::ostream *os)
+{
+    *os << c.what;
+}
+
+class PackageErrors : public Roots, public ::testing::WithParamInterface<PackageErrorCase>
+{ };
+
+TEST_P(PackageErrors, NameTheScriptAndItsOwnLine)
+{
+    const PackageErrorCase &c = GetParam();
+    addSource(c.first);
+    if (!c.second.empty())
+        addSource(c.second);
+    app->CompilePackages();
+    ASSERT_EQ(boxes().size(), 1);
+    const QString box = boxes().front();
+    EXPECT_TRUE(box.startsWith(u"Компиляция: Syntax error in  (%1): "_s.arg(c.line)))
+        << box.toStdString();
+    EXPECT_TRUE(box.endsWith(u"Сценарий «%1», строка %2."_s.arg(c.script).arg(c.line)))
+        << box.toStdString();
+}
+
+const QString kGood = u"function Три(X: Variant): Variant;\nbegin\n  Result := X * 3\nend;"_s;
+const QString kBroken = u"function Сломана(X: Variant): Variant;\nbegin\n  Result := (X\nend;"_s;
+
+INSTANTIATE_TEST_SUITE_P(Roots, PackageErrors,
+    ::testing::Values(
+        PackageErrorCase {"first", {{u":А"_s, kBroken}, {u":Б"_s, kGood}}, {}, u":А"_s, 4},
+        PackageErrorCase {"second", {{u":А"_s, kGood}, {u":Б"_s, kBroken}}, {}, u":Б"_s, 4},
+        PackageErrorCase {"afterBlankLines",
+            {{u":А"_s, kGood + u"\n\n"_s}, {u":Б"_s, u"\n"_s + kBroken}}, {}, u":Б"_s, 5},
+        PackageErrorCase {"secondSource",
+            {{u":А"_s, kGood}, {u"Окно"_s, u"not a package\nat all"_s}},
+            {{u":В"_s, u"// note\n"_s + kBroken}}, u":В"_s, 5}),
+    [](const auto &param) { return std::string(param.param.what); });
+
 // Stored scripts of boxes ("Карточка", "Запасная"), of a work window with a client form ("Окно",
 // "Окно!") and of two tracked dialogs ("Диалоги").
 class OpenedRoots : public Roots

@@ -13,7 +13,9 @@
 #include "platform/ui/messagebox.h"
 #include "platform/ui/tcolor.h"
 #include "script/app/getkivapp.h"
+#include "script/app/longrun.h"
 #include "script/app/tkivapp.h"
+#include "script/code/runpoll.h"
 #include "shell/login/kivusers.h"
 #include "shell/modules/kiv0dm.h"
 #include "shell/modules/kivdm.h"
@@ -109,6 +111,7 @@ void addApplicationObjectStep(TStartup &startup)
         [] {
             RegisterKIVAppClasses();
             GetKIVApp();
+            SetScriptRunPoll({&AskToStopLongRun});
             setKIVRootMembership({[](TComponent *component) {
                                       if (TKIVApp *app = KIVAppIfAny())
                                           app->AddToKIVRoot(component);
@@ -120,6 +123,7 @@ void addApplicationObjectStep(TStartup &startup)
         },
         [] {
             setKIVRootMembership({});
+            SetScriptRunPoll({});
             DoneKIVApp();
             UnregisterKIVAppClasses();
         }});

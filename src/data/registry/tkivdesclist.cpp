@@ -12,6 +12,7 @@
 #include "env/trootenv.h"
 #include "foundation/kivlib.h"
 #include "foundation/kivlog.h"
+#include "foundation/kivmsg.h"
 #include "foundation/kivsys.h"
 #include "platform/classes/classbuilder.h"
 #include "platform/classes/interfacecomponentreference.h"
@@ -212,14 +213,25 @@ void TKIVDescList::LoadListsFrom(TDataSet *dataSet)
     const TKIVListColumns columns(dataSet);
     dataSet->First();
     TKIVDescListProgress progress(u"Загружаются списки"_s);
+    // Two rows of one table naming one list (names differing in case only) fill one descriptor,
+    // the later row winning: the setup's developer is told, the list would show other data.
+    QHash<TListDesc *, QString> read;
+    QStringList twice;
     while (!dataSet->Eof()) {
         const QString name = rootID->AsString();
         progress.show(name);
         TListDesc *list = AddListDesc(name);
+        if (const auto first = read.constFind(list); first != read.cend())
+            twice << u"«%1» и «%2»"_s.arg(*first, name);
+        else
+            read.insert(list, name);
         static_cast<TKIVDataListDesc *>(list->ItemComponent())->ReadListRow(columns);
         dataSet->Next();
     }
     FlashProgress(u"Списки загружены"_s);
+    if (!twice.isEmpty())
+        ShowAttention(
+            u"Списки описаны дважды (действует последнее описание): %1"_s.arg(twice.join(u", "_s)));
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include "script/app/tkivroot.h"
 #include "script/app/tkivscript.h"
 #include "script/args/tya.h"
+#include "script/compiler/tcodereader.h"
 #include "script/declarations/trootcls.h"
 #include "script/hosting/scriptbuild.h"
 #include "script/hosting/tscriptdataset.h"
@@ -120,6 +121,11 @@ void TKIVApp::RemoveScriptDataSet(TDataSet *dataSet)
 
 void TKIVApp::CompileScript(TStream *stream)
 {
+    compile(stream, {});
+}
+
+void TKIVApp::compile(TStream *stream, const std::vector<PackagePart> &parts)
+{
     m_compiling = true;
     struct Reset
     {
@@ -127,11 +133,23 @@ void TKIVApp::CompileScript(TStream *stream)
         ~Reset() { flag = false; }
     } reset {m_compiling};
     TRootCls *host = RootCls();
-    const QString error = host ? host->CompileProgram(stream) : QString();
-    if (!error.isEmpty()) {
-        ScriptBuild().ErrorFlag = true;
-        ShowAttention(u"Компиляция: "_s + error);
+    if (!host)
+        return;
+    const TRootCls::CompileFault fault = host->CompileProgramFault(stream);
+    if (fault.Message.isEmpty())
+        return;
+    ScriptBuild().ErrorFlag = true;
+    // The packages are compiled as one text: its line means nothing to the one who wrote the
+    // script, so the message names the stored script and the line in it.
+    const auto part = std::find_if(parts.rbegin(), parts.rend(),
+        [&fault](const PackagePart &each) { return each.FirstLine <= fault.Line; });
+    if (fault.Line <= 0 || part == parts.rend()) {
+        ShowAttention(u"Компиляция: "_s + fault.Message);
+        return;
     }
+    const int line = fault.Line - part->FirstLine + 1;
+    ShowAttention(u"Компиляция: "_s + TCodeReader::CompilerErrorText(fault.Text, line)
+        + u"\r\nСценарий «%1», строка %2."_s.arg(part->Name).arg(line));
 }
 
 void TKIVApp::CompilePackages()
@@ -139,20 +157,25 @@ void TKIVApp::CompilePackages()
     if (m_compiling || m_sources.empty())
         return;
     QString text;
+    std::vector<PackagePart> parts;
+    int line = 1;
     for (const auto &source : m_sources) {
         source->LoadScripts();
         for (int i = 0; i < source->ScriptCount(); ++i) {
             if (!source->ScriptName(i).startsWith(u':'))
                 continue;
+            parts.push_back({source->ScriptName(i), line});
+            const qsizetype start = text.size();
             if (TStrings *lines = source->ScriptAt(i))
                 text += lines->Text();
             if (!text.endsWith(u'\n'))
                 text += u'\n';
+            line += int(QStringView(text).mid(start).count(u'\n'));
         }
     }
     text += u" end."_s;
     TStringStream stream(text);
-    CompileScript(&stream);
+    compile(&stream, parts);
 }
 
 QString TKIVApp::GetScriptText(const QString &name)

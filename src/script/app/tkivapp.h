@@ -121,6 +121,13 @@ protected:
 private:
     friend class TRootBusy;
 
+    // A package script's first line in the joined text of all packages.
+    struct PackagePart
+    {
+        QString Name;
+        int FirstLine = 1;
+    };
+    void compile(TStream *stream, const std::vector<PackagePart> &parts);
     TComponent *buildFrom(TStrings *lines, TComponent *component);
     QString freeRootName() const;
     // The client-form rule: the root loses its last client form (or, never having had one,

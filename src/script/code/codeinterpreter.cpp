@@ -5,6 +5,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/core/variantrep.h"
 #include "script/code/linkedcode.h"
+#include "script/code/runpoll.h"
 #include "script/code/tcodeitem.h"
 #include "script/code/tstackframe.h"
 #include "script/code/tvalueframe.h"
@@ -632,6 +633,19 @@ TLevels &levels()
     return g_levels;
 }
 
+// The loops' turns: counted down to the next poll, and of the outermost run so far.
+TScriptRunPolling g_polling;
+std::int32_t g_untilPoll = kScriptRunPollPeriod;
+std::int64_t g_turns = 0;
+
+[[gnu::noinline]] void pollRun()
+{
+    g_turns += g_polling.Period;
+    g_untilPoll = g_polling.Period;
+    if (g_polling.Poll)
+        g_polling.Poll(g_turns);
+}
+
 // The prepared list a call of the site runs inside the loop; nil when the routine is native or
 // its list needs frame objects (it is then called through its entry). The site keeps the serial
 // of the list it prepared: while the code keeps that list (the code lets it go when it changes),
@@ -761,6 +775,14 @@ void unwindTo(std::size_t own)
         goto dispatch;                                                                             \
     } while (false)
 #endif
+// A loop's turn: a jump back from pc to the target.
+#define KIV_TURN(target)                                                                           \
+    do {                                                                                           \
+        if ((target) <= pc && --g_untilPoll <= 0) {                                                \
+            a->pc = pc;                                                                            \
+            pollRun();                                                                             \
+        }                                                                                          \
+    } while (false)
 // On to the next instruction.
 #define KIV_NEXT()                                                                                 \
     do {                                                                                           \
@@ -973,6 +995,7 @@ Variant *runLoop()
         KIV_CASE(Goto)
         if (x->A < 0)
             raiseLinkError();
+        KIV_TURN(x->A);
         pc = x->A;
         KIV_JUMP();
 
@@ -986,6 +1009,7 @@ Variant *runLoop()
         clearValue(*--sp);
         if (x->A < 0)
             raiseLinkError();
+        KIV_TURN(x->A);
         pc = x->A;
         KIV_JUMP();
 
@@ -1000,6 +1024,7 @@ Variant *runLoop()
         KIV_CASE(CompareJump)
         next = compareJump(*a, *x, sp, pc);
         if (next >= 0) {
+            KIV_TURN(next);
             pc = next;
             KIV_JUMP();
         }
@@ -1024,6 +1049,7 @@ Variant *runLoop()
         if (limit - sp < 1 || !stepInPlace(vars[x->A], x->Routine, stepped)) {
             KIV_PLAIN();
         }
+        KIV_TURN(x->Target);
         pc = x->Target;
         KIV_JUMP();
 
@@ -1032,6 +1058,7 @@ Variant *runLoop()
             KIV_PLAIN();
         }
         // A loop's step jumps back to its test, done here without another dispatch.
+        KIV_TURN(x->Target);
         pc = x->Target;
         next = compareJumpAfterStep(*a, program[pc], sp, pc, stepped);
         if (next >= 0)
@@ -1051,6 +1078,7 @@ Variant *runLoop()
         operand = sourceOf(*a, x->SourceB, x->B, x->ConstantB);
         if (limit - sp >= 1) {
             copyValue(vars[x->C], *operand);
+            KIV_TURN(x->Target);
             pc = x->Target;
             KIV_JUMP();
         }
@@ -1114,6 +1142,7 @@ Variant *runLoop()
 
 #pragma GCC diagnostic pop
 #undef KIV_NEXT
+#undef KIV_TURN
 #undef KIV_PLAIN
 #undef KIV_JUMP
 #undef KIV_CASE
@@ -1124,6 +1153,10 @@ Variant *runLoop()
 // Runs the activation as the loop's own call, taken off again however the loop ends.
 Variant *runActivation(TActivation &&activation)
 {
+    if (levels().size() == 0) {
+        g_turns = 0;
+        g_untilPoll = g_polling.Period;
+    }
     levels().push() = std::move(activation);
     const TLinkedHold hold(levels().back().linked);
     struct TPop
@@ -1134,6 +1167,15 @@ Variant *runActivation(TActivation &&activation)
 }
 
 } // namespace
+
+TScriptRunPolling SetScriptRunPoll(TScriptRunPolling polling)
+{
+    polling.Period = std::max(polling.Period, std::int32_t(1));
+    const TScriptRunPolling previous = g_polling;
+    g_polling = polling;
+    g_untilPoll = polling.Period;
+    return previous;
+}
 
 int TCodeItem::RunCode(TICode &code, TStackFrame &frame)
 {

@@ -139,7 +139,7 @@ void TCodeReader::RaiseCompilerError(const QString &text) const
 
 void TCodeReader::RaiseCompilerError(const QString &text, int line)
 {
-    throw ECompilerError(CompilerErrorText(text, line), line);
+    throw ECompilerError(CompilerErrorText(text, line), line, text);
 }
 
 QString TCodeReader::CompilerErrorText(const QString &text, int line)

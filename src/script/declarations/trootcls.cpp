@@ -9,6 +9,7 @@
 #include "platform/classes/classregistry.h"
 #include "platform/classes/supports.h"
 #include "platform/core/streamstring.h"
+#include "script/compiler/ecompilererror.h"
 #include "script/compiler/tclscompiler.h"
 #include "script/declarations/scriptclasses.h"
 #include "script/declarations/tarrayitem.h"
@@ -324,7 +325,12 @@ const ClassInfo *TRootCls::NativeClassOf(const QString &name)
 
 QString TRootCls::CompileProgram(TStream *source)
 {
-    QString error;
+    return CompileProgramFault(source).Message;
+}
+
+TRootCls::CompileFault TRootCls::CompileProgramFault(TStream *source)
+{
+    CompileFault fault;
     TEntryItem *entry = nullptr;
     try {
         const TClsCompilerClass compilerClass = CompilerClass();
@@ -335,14 +341,20 @@ QString TRootCls::CompileProgram(TStream *source)
         DeclareItem(u"Program"_s, entry);
         CheckNil(source)->SetPosition(0);
         compilerClass(source)->CompileModule(entry);
+    } catch (const ECompilerError &e) {
+        fault.Message = e.message();
+        if (!e.fault().isEmpty()) {
+            fault.Line = e.line();
+            fault.Text = e.fault();
+        }
     } catch (const Exception &e) {
-        error = e.message();
+        fault.Message = e.message();
     } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
+        fault.Message = QString::fromUtf8(e.what());
     }
     if (entry)
         entry->Free();
-    return error;
+    return fault;
 }
 
 TCls *TRootCls::FormulaOwner(TObject *context)

@@ -58,6 +58,14 @@ public:
     // Into a temporary entry "Program" of the program signature class, owned here and freed
     // afterwards; any exception becomes the answer's text.
     QString CompileProgram(TStream *source) override;
+    // The same, telling a compile error's line and its text without the line prefix apart.
+    struct CompileFault
+    {
+        QString Message; // empty on success
+        int Line = 0; // 0: no compile error, or one without a place
+        QString Text;
+    };
+    CompileFault CompileProgramFault(TStream *source);
     // Component preparation and event binding (script/hosting/componentpreparation.cpp).
     const void *AddMethodName(TComponent *readingRoot, const QString &name) override;
     QString PrepareComponent(TStrings *codeLines, TComponent *component, bool bindEvents,
