@@ -543,15 +543,35 @@ as $$
      order by ev.sender, ev.evtid
 $$;
 
+-- A resolution is added by whom may delete it: the flow's administrator to any state, anyone
+-- else in the state the document is in now and in their own name.
 create function карточка_резолюции_вст(p_id integer, p_sender integer, p_typeid integer,
                                        p_etypeid integer)
 returns integer
-language sql
+language plpgsql
 as $$
+declare
+    state_name varchar;
+    author_name varchar;
+    new_id integer;
+begin
+    select t.name into state_name
+      from flow_states s join flow_statetypes t on t.id = s.typeid where s.id = p_id;
+    if found and not flow_may_delete_event(p_id, p_sender) then
+        if not flow_state_current(p_id) then
+            perform flow_refuse_rights(format('резолюции прошлого состояния «%s» добавляет '
+                                              'администратор документооборота', state_name));
+        end if;
+        select u.fullname into author_name from app_users u where u.id = p_sender;
+        perform flow_refuse_rights(format('резолюцию от имени пользователя «%s» добавляет он сам '
+                                          'или администратор документооборота',
+                                          coalesce(author_name, p_sender::text, '')));
+    end if;
     insert into flow_events (stateid, sender, evtid, etypeid)
     values (p_id, p_sender, p_typeid, coalesce(p_etypeid, p_typeid))
-    returning stateid
-$$;
+    returning stateid into new_id;
+    return new_id;
+end $$;
 
 -- Choosing a type other than the resolution's own dates the resolution; its own type clears it.
 -- The choice is the choosing user's (the session's program user): another sender's resolution
@@ -646,7 +666,7 @@ $$;
 
 -- The recipients of a state's resolutions (ID: the state): the jobs given, then the jobs of the
 -- next state offered but not given yet (ID 0), which may not be deleted or changed (DA and EA
--- unknown).
+-- unknown); IA tells whether jobs may be added to the state.
 create function карточка_резолюции_с(p_id integer, p_folderbaseid integer, p_filter text,
                                      p_order text)
 returns table (id integer, stateid integer, sender integer, typeid integer, evtid integer,
@@ -660,7 +680,8 @@ as $$
       from (
         select r.id, r.stateid, r.sender, r.typeid, r.typeid, e.name, r.userid, p.email,
                r.newstate, p.name1, p.name2, p.name3, st.id, st.doctypeid,
-               flow_may_change_recipient(r.stateid), flow_may_change_recipient(r.stateid), true
+               flow_may_change_recipient(r.stateid), flow_may_change_recipient(r.stateid),
+               flow_may_change_recipient(r.stateid)
           from flow_recipients r
           join flow_eventtypes e on e.id = r.typeid
           join flow_people p on p.userid = r.userid
@@ -670,7 +691,7 @@ as $$
         union all
         select 0, s.id, 0, e.id, e.id, e.name, null::integer, null::varchar, next.id,
                null::varchar, null::varchar, null::varchar, st.id, st.doctypeid,
-               null::boolean, null::boolean, true
+               null::boolean, null::boolean, flow_may_change_recipient(s.id)
           from flow_states s
           join flow_statetypes st on st.id = s.typeid
           join flow_statetypes next on next.doctypeid = st.doctypeid
@@ -682,19 +703,9 @@ as $$
      order by (x.c1 = 0), x.c1, x.c4
 $$;
 
-create function карточка_резолюции_с_вст(p_stateid integer, p_sender integer, p_typeid integer,
-                                         p_userid integer, p_newstate integer)
-returns integer
-language sql
-as $$
-    insert into flow_recipients (stateid, sender, typeid, userid, newstate)
-    values (p_stateid, p_sender, p_typeid, p_userid, p_newstate)
-    returning id
-$$;
-
 -- The jobs of a state the document has left are its history: only the flow's administrator
--- changes them.
-create function flow_refuse_past_recipient(p_old_id integer)
+-- adds, changes or deletes them.
+create function flow_refuse_past_recipients(p_state integer)
 returns void
 language plpgsql
 as $$
@@ -702,14 +713,27 @@ declare
     state_name varchar;
 begin
     select t.name into state_name
-      from flow_recipients r
-      join flow_states s on s.id = r.stateid
-      join flow_statetypes t on t.id = s.typeid
-     where r.id = p_old_id and not flow_may_change_recipient(r.stateid);
+      from flow_states s join flow_statetypes t on t.id = s.typeid
+     where s.id = p_state and not flow_may_change_recipient(s.id);
     if found then
         perform flow_refuse_rights(format('получателей прошлого состояния «%s» меняет '
                                           'администратор документооборота', state_name));
     end if;
+end $$;
+
+create function карточка_резолюции_с_вст(p_stateid integer, p_sender integer, p_typeid integer,
+                                         p_userid integer, p_newstate integer)
+returns integer
+language plpgsql
+as $$
+declare
+    new_id integer;
+begin
+    perform flow_refuse_past_recipients(p_stateid);
+    insert into flow_recipients (stateid, sender, typeid, userid, newstate)
+    values (p_stateid, p_sender, p_typeid, p_userid, p_newstate)
+    returning id into new_id;
+    return new_id;
 end $$;
 
 create function карточка_резолюции_с_изм(p_old_id integer, p_userid integer,
@@ -718,7 +742,7 @@ returns integer
 language plpgsql
 as $$
 begin
-    perform flow_refuse_past_recipient(p_old_id);
+    perform flow_refuse_past_recipients(r.stateid) from flow_recipients r where r.id = p_old_id;
     update flow_recipients set userid = p_userid, newstate = p_newstate where id = p_old_id;
     if not found then
         perform строка_не_найдена('Получатель', p_old_id);
@@ -731,7 +755,7 @@ returns integer
 language plpgsql
 as $$
 begin
-    perform flow_refuse_past_recipient(p_old_id);
+    perform flow_refuse_past_recipients(r.stateid) from flow_recipients r where r.id = p_old_id;
     return удалить_строку('flow_recipients', 'Получатель', p_old_id);
 end $$;
 
@@ -860,6 +884,7 @@ begin
     if current_state is null then
         return 0;
     end if;
+    perform flow_refuse_past_recipients(current_state);
     insert into flow_recipients (stateid, sender, typeid, userid, newstate)
     select current_state, 1, d.typeid, d.userid, d.newstate from flow_default_recipients d
      where d.statetypeid = p_statetypeid
