@@ -486,6 +486,8 @@ create trigger доступ_изменение before insert or update or delete
     for each row execute function доступ_изменение_проверить('контрагенты');
 create trigger доступ_изменение before insert or update or delete on documents
     for each row execute function доступ_изменение_проверить('документы');
+create trigger доступ_изменение before insert or update or delete on jobs
+    for each row execute function доступ_изменение_проверить('задания');
 
 -- The session user's access records for the program's registry: one per operation of a form
 -- element the user has a setting for (own, else the node's), and the denials of "Изменение" on

@@ -301,6 +301,10 @@ begin
     end if;
 end $$;
 
+-- The letters' list follows the flow folder's "Изменение" as the other lists follow theirs.
+create trigger доступ_изменение before insert or update or delete on flow_documents
+    for each row execute function доступ_изменение_проверить('фп_документы');
+
 -- A document goes with its states (their resolutions and recipients with them) and its read flag:
 -- a letter registered by mistake is deleted again. The keys of its other rows (attachments,
 -- links, files) still refuse it.
