@@ -332,6 +332,16 @@ as $$
                       and a.userid = доступ_пользователь_сеанса() and a.granted)
 $$;
 
+-- The card's rows are the letters' flow: a user denied "Изменение" on the letters' folder changes
+-- none of them (the list's most restricted node decides, as for the letters themselves).
+create function flow_change_denied()
+returns boolean
+language sql stable
+as $$
+    select exists (select from tree_nodes n
+                    where n.objlistid = 'фп_документы' and доступ_запрещено(n.id, -311020))
+$$;
+
 -- Who may change or delete the card's rows of a document's state (the session's program user):
 -- the flow's administrator any of them; anyone else only rows of the state the document is in
 -- now. There a resolution is changed by its own sender, or by another user while nothing is chosen
@@ -352,10 +362,12 @@ create function flow_may_delete_state(p_state integer)
 returns boolean
 language sql stable
 as $$
-    select фп_администратор()
-        or (flow_state_current(p_state)
-            and exists (select from flow_events ev
-                         where ev.stateid = p_state and ev.sender = доступ_пользователь_сеанса()))
+    select not flow_change_denied()
+       and (фп_администратор()
+            or (flow_state_current(p_state)
+                and exists (select from flow_events ev
+                             where ev.stateid = p_state
+                               and ev.sender = доступ_пользователь_сеанса())))
 $$;
 
 create function flow_may_change_event(p_state integer, p_sender integer, p_evtid integer,
@@ -363,7 +375,7 @@ create function flow_may_change_event(p_state integer, p_sender integer, p_evtid
 returns boolean
 language sql stable
 as $$
-    select flow_state_current(p_state)
+    select not flow_change_denied() and flow_state_current(p_state)
        and (фп_администратор() or p_sender = доступ_пользователь_сеанса()
             or p_etypeid = p_evtid)
 $$;
@@ -372,15 +384,16 @@ create function flow_may_delete_event(p_state integer, p_sender integer)
 returns boolean
 language sql stable
 as $$
-    select фп_администратор()
-        or (flow_state_current(p_state) and p_sender = доступ_пользователь_сеанса())
+    select not flow_change_denied()
+       and (фп_администратор()
+            or (flow_state_current(p_state) and p_sender = доступ_пользователь_сеанса()))
 $$;
 
 create function flow_may_change_recipient(p_state integer)
 returns boolean
 language sql stable
 as $$
-    select фп_администратор() or flow_state_current(p_state)
+    select not flow_change_denied() and (фп_администратор() or flow_state_current(p_state))
 $$;
 
 -- The refusal of a change the rules above do not let the session's user make.
@@ -453,6 +466,7 @@ declare
     left_name varchar;
     left_by_admin boolean;
 begin
+    perform доступ_изменение_запретить('фп_документы');
     if p_baseid is null or p_typeid is null then
         raise exception using errcode = 'not_null_violation',
             message = 'Состояние требует документа и типа состояния';
@@ -488,6 +502,7 @@ as $$
 declare
     state_name varchar;
 begin
+    perform доступ_изменение_запретить('фп_документы');
     select t.name into state_name
       from flow_states s join flow_statetypes t on t.id = s.typeid where s.id = p_old_id;
     if not found then
@@ -510,6 +525,7 @@ as $$
 declare
     state_name varchar;
 begin
+    perform доступ_изменение_запретить('фп_документы');
     perform 1 from flow_documents d join flow_states s on s.baseid = d.id
      where s.id = p_old_id for update of d;
     select t.name into state_name
@@ -559,6 +575,7 @@ declare
     author_name varchar;
     new_id integer;
 begin
+    perform доступ_изменение_запретить('фп_документы');
     select t.name into state_name
       from flow_states s join flow_statetypes t on t.id = s.typeid where s.id = p_id;
     if found and not flow_may_delete_event(p_id, p_sender) then
@@ -592,6 +609,7 @@ declare
     author_name varchar;
     chosen_name varchar;
 begin
+    perform доступ_изменение_запретить('фп_документы');
     perform flow_refuse_stale(s.baseid, s.id, null) from flow_states s where s.id = p_old_id;
     if exists (select from flow_events ev where ev.stateid = p_old_id and ev.sender = chooser
                                             and ev.evtid = p_old_typeid) then
@@ -630,6 +648,7 @@ declare
     state_name varchar;
     author_name varchar;
 begin
+    perform доступ_изменение_запретить('фп_документы');
     select t.name, u.fullname into state_name, author_name
       from flow_events ev
       join flow_states s on s.id = ev.stateid
@@ -733,6 +752,7 @@ as $$
 declare
     new_id integer;
 begin
+    perform доступ_изменение_запретить('фп_документы');
     perform flow_refuse_past_recipients(p_stateid);
     insert into flow_recipients (stateid, sender, typeid, userid, newstate)
     values (p_stateid, p_sender, p_typeid, p_userid, p_newstate)
@@ -746,6 +766,7 @@ returns integer
 language plpgsql
 as $$
 begin
+    perform доступ_изменение_запретить('фп_документы');
     perform flow_refuse_past_recipients(r.stateid) from flow_recipients r where r.id = p_old_id;
     update flow_recipients set userid = p_userid, newstate = p_newstate where id = p_old_id;
     if not found then
@@ -759,6 +780,7 @@ returns integer
 language plpgsql
 as $$
 begin
+    perform доступ_изменение_запретить('фп_документы');
     perform flow_refuse_past_recipients(r.stateid) from flow_recipients r where r.id = p_old_id;
     return удалить_строку('flow_recipients', 'Получатель', p_old_id);
 end $$;
@@ -880,6 +902,7 @@ declare
     current_state integer;
     added integer;
 begin
+    perform доступ_изменение_запретить('фп_документы');
     select s.id into current_state from flow_states s
       join flow_statetypes t on t.id = s.typeid
      where s.baseid = p_baseid and s.typeid = p_statetypeid
@@ -1124,6 +1147,7 @@ insert into setup_scripts (rootid, script) values
   end
   object Документы: TGridFrame
     Align = alClient
+    Caption = 'Документооборот'
   end
 end
 ..Документооборот.Карточка

@@ -476,6 +476,64 @@ TEST_F(DbDemoDocFlowChange, onlyTheirSendersAndTheAdministratorChangeTheRowsOfAS
     }
 }
 
+// The card's rows are the letters' flow: a user denied "Изменение" on the letters' folder changes
+// none of them, even those the flow's own rule gives them (each goes through once the denial is
+// lifted), and the card's lists answer every row's rights false.
+TEST_F(DbDemoDocFlowChange, aUserDeniedTheFoldersChangeChangesNoneOfTheCardsRows)
+{
+    const char *const statements[] = {
+        "SELECT * FROM карточка_резолюции_изм(101, 1, 100, 101, NULL)",
+        "SELECT * FROM карточка_резолюции_вст(101, 1, 102, 102)",
+        "SELECT * FROM карточка_резолюции_уд(101, 1, 100)",
+        "SELECT * FROM карточка_состояния_вст(1, 12)",
+        "SELECT * FROM карточка_состояния_уд(101)",
+        "SELECT * FROM карточка_резолюции_с_вст(103, 1, 201, 2, 13)",
+        "SELECT * FROM карточка_резолюции_с_изм(5, 1, 13)",
+        "SELECT * FROM карточка_резолюции_с_уд(5)",
+        "SELECT fp_cardevents_create(2, 12, 1)",
+    };
+    const std::string rowsOfTheStates
+        = "SELECT (SELECT string_agg(s.id || ':' || s.typeid, ',' ORDER BY s.id) FROM flow_states "
+          "s) || ' ' || (SELECT string_agg(ev.stateid || ':' || ev.sender || ':' || ev.etypeid, "
+          "',' ORDER BY ev.stateid, ev.sender, ev.evtid) FROM flow_events ev) || ' ' || (SELECT "
+          "string_agg(r.id || ':' || r.userid || ':' || r.newstate, ',' ORDER BY r.id) FROM "
+          "flow_recipients r) AS v";
+    const char *deny = "SELECT доступ_изм(10, 1, -311020, 0, false, true, false)";
+    const char *lift = "SELECT доступ_изм(10, 1, -311020, 0, false, false, false)";
+    for (const char *statement : statements) {
+        SCOPED_TRACE(statement);
+        kivtest::PgSession own(copy.pgConnectionText());
+        own.query("BEGIN");
+        logIn(own, kAsOperator);
+        own.query(deny);
+        const std::string before = own.query(rowsOfTheStates).text(0, "v");
+        own.query("SAVEPOINT change");
+        const PgResult refused = own.exec(statement);
+        EXPECT_FALSE(refused.ok);
+        EXPECT_EQ(refused.sqlState, "42501");
+        EXPECT_NE(refused.error.find("Недостаточно прав для изменения: «Документооборот»"),
+            std::string::npos)
+            << refused.error;
+        own.query("ROLLBACK TO SAVEPOINT change");
+        EXPECT_EQ(own.query(rowsOfTheStates).text(0, "v"), before);
+        own.query(lift);
+        const PgResult allowed = own.exec(statement);
+        EXPECT_TRUE(allowed.ok) << allowed.error;
+        EXPECT_NE(own.query(rowsOfTheStates).text(0, "v"), before);
+        own.query("ROLLBACK");
+    }
+    kivtest::PgSession own(copy.pgConnectionText());
+    logIn(own, kAsOperator);
+    own.query(deny);
+    for (const char *list : {"SELECT bool_or(da) AS r FROM карточка_состояния(2, NULL, NULL, NULL)",
+             "SELECT bool_or(da OR ea) AS r FROM карточка_резолюции(101, NULL, NULL, NULL)",
+             "SELECT bool_or(coalesce(da OR ea, false) OR ia) AS r "
+             "FROM карточка_резолюции_с(101, NULL, NULL, NULL)"}) {
+        SCOPED_TRACE(list);
+        EXPECT_EQ(own.query(list).text(0, "r"), "f");
+    }
+}
+
 // The card's lists tell each row's rights (DA: delete, EA: change, IA: add) as the statements judge
 // them for the session's user, so that the card's grids offer only what the server takes.
 TEST_F(DbDemoDocFlowChange, theCardsListsTellEachRowsRights)
