@@ -463,20 +463,28 @@ end $$;
 -- The lists' rows change only for a user to whom no node showing the list denies "Изменение":
 -- the statements cannot tell which node they were run from, so the list's most restricted node
 -- decides. The table's trigger holds for every statement, a script's included.
-create function доступ_изменение_проверить()
-returns trigger
-language plpgsql
+create function доступ_изменение_запретить(p_list varchar)
+returns void
+language plpgsql stable
 as $$
 declare
     node_name varchar;
 begin
     select n.name into node_name from tree_nodes n
-     where n.objlistid = tg_argv[0] and доступ_запрещено(n.id, -311020)
+     where n.objlistid = p_list and доступ_запрещено(n.id, -311020)
      order by n.id limit 1;
     if node_name is not null then
         raise exception 'Недостаточно прав для изменения: «%»', node_name
             using errcode = '42501';
     end if;
+end $$;
+
+create function доступ_изменение_проверить()
+returns trigger
+language plpgsql
+as $$
+begin
+    perform доступ_изменение_запретить(tg_argv[0]);
     return case when tg_op = 'DELETE' then old else new end;
 end $$;
 
@@ -486,6 +494,8 @@ create trigger доступ_изменение before insert or update or delete
     for each row execute function доступ_изменение_проверить('контрагенты');
 create trigger доступ_изменение before insert or update or delete on documents
     for each row execute function доступ_изменение_проверить('документы');
+create trigger доступ_изменение before insert or update or delete on jobs
+    for each row execute function доступ_изменение_проверить('задания');
 
 -- The session user's access records for the program's registry: one per operation of a form
 -- element the user has a setting for (own, else the node's), and the denials of "Изменение" on

@@ -301,6 +301,10 @@ begin
     end if;
 end $$;
 
+-- The letters' list follows the flow folder's "Изменение" as the other lists follow theirs.
+create trigger доступ_изменение before insert or update or delete on flow_documents
+    for each row execute function доступ_изменение_проверить('фп_документы');
+
 -- A document goes with its states (their resolutions and recipients with them) and its read flag:
 -- a letter registered by mistake is deleted again. The keys of its other rows (attachments,
 -- links, files) still refuse it.
@@ -328,6 +332,16 @@ as $$
                       and a.userid = доступ_пользователь_сеанса() and a.granted)
 $$;
 
+-- The card's rows are the letters' flow: a user denied "Изменение" on the letters' folder changes
+-- none of them (the list's most restricted node decides, as for the letters themselves).
+create function flow_change_denied()
+returns boolean
+language sql stable
+as $$
+    select exists (select from tree_nodes n
+                    where n.objlistid = 'фп_документы' and доступ_запрещено(n.id, -311020))
+$$;
+
 -- Who may change or delete the card's rows of a document's state (the session's program user):
 -- the flow's administrator any of them; anyone else only rows of the state the document is in
 -- now. There a resolution is changed by its own sender, or by another user while nothing is chosen
@@ -348,10 +362,12 @@ create function flow_may_delete_state(p_state integer)
 returns boolean
 language sql stable
 as $$
-    select фп_администратор()
-        or (flow_state_current(p_state)
-            and exists (select from flow_events ev
-                         where ev.stateid = p_state and ev.sender = доступ_пользователь_сеанса()))
+    select not flow_change_denied()
+       and (фп_администратор()
+            or (flow_state_current(p_state)
+                and exists (select from flow_events ev
+                             where ev.stateid = p_state
+                               and ev.sender = доступ_пользователь_сеанса())))
 $$;
 
 create function flow_may_change_event(p_state integer, p_sender integer, p_evtid integer,
@@ -359,7 +375,7 @@ create function flow_may_change_event(p_state integer, p_sender integer, p_evtid
 returns boolean
 language sql stable
 as $$
-    select flow_state_current(p_state)
+    select not flow_change_denied() and flow_state_current(p_state)
        and (фп_администратор() or p_sender = доступ_пользователь_сеанса()
             or p_etypeid = p_evtid)
 $$;
@@ -368,15 +384,16 @@ create function flow_may_delete_event(p_state integer, p_sender integer)
 returns boolean
 language sql stable
 as $$
-    select фп_администратор()
-        or (flow_state_current(p_state) and p_sender = доступ_пользователь_сеанса())
+    select not flow_change_denied()
+       and (фп_администратор()
+            or (flow_state_current(p_state) and p_sender = доступ_пользователь_сеанса()))
 $$;
 
 create function flow_may_change_recipient(p_state integer)
 returns boolean
 language sql stable
 as $$
-    select фп_администратор() or flow_state_current(p_state)
+    select not flow_change_denied() and (фп_администратор() or flow_state_current(p_state))
 $$;
 
 -- The refusal of a change the rules above do not let the session's user make.
@@ -449,6 +466,7 @@ declare
     left_name varchar;
     left_by_admin boolean;
 begin
+    perform доступ_изменение_запретить('фп_документы');
     if p_baseid is null or p_typeid is null then
         raise exception using errcode = 'not_null_violation',
             message = 'Состояние требует документа и типа состояния';
@@ -484,6 +502,7 @@ as $$
 declare
     state_name varchar;
 begin
+    perform доступ_изменение_запретить('фп_документы');
     select t.name into state_name
       from flow_states s join flow_statetypes t on t.id = s.typeid where s.id = p_old_id;
     if not found then
@@ -506,6 +525,7 @@ as $$
 declare
     state_name varchar;
 begin
+    perform доступ_изменение_запретить('фп_документы');
     perform 1 from flow_documents d join flow_states s on s.baseid = d.id
      where s.id = p_old_id for update of d;
     select t.name into state_name
@@ -543,15 +563,36 @@ as $$
      order by ev.sender, ev.evtid
 $$;
 
+-- A resolution is added by whom may delete it: the flow's administrator to any state, anyone
+-- else in the state the document is in now and in their own name.
 create function карточка_резолюции_вст(p_id integer, p_sender integer, p_typeid integer,
                                        p_etypeid integer)
 returns integer
-language sql
+language plpgsql
 as $$
+declare
+    state_name varchar;
+    author_name varchar;
+    new_id integer;
+begin
+    perform доступ_изменение_запретить('фп_документы');
+    select t.name into state_name
+      from flow_states s join flow_statetypes t on t.id = s.typeid where s.id = p_id;
+    if found and not flow_may_delete_event(p_id, p_sender) then
+        if not flow_state_current(p_id) then
+            perform flow_refuse_rights(format('резолюции прошлого состояния «%s» добавляет '
+                                              'администратор документооборота', state_name));
+        end if;
+        select u.fullname into author_name from app_users u where u.id = p_sender;
+        perform flow_refuse_rights(format('резолюцию от имени пользователя «%s» добавляет он сам '
+                                          'или администратор документооборота',
+                                          coalesce(author_name, p_sender::text, '')));
+    end if;
     insert into flow_events (stateid, sender, evtid, etypeid)
     values (p_id, p_sender, p_typeid, coalesce(p_etypeid, p_typeid))
-    returning stateid
-$$;
+    returning stateid into new_id;
+    return new_id;
+end $$;
 
 -- Choosing a type other than the resolution's own dates the resolution; its own type clears it.
 -- The choice is the choosing user's (the session's program user): another sender's resolution
@@ -568,6 +609,7 @@ declare
     author_name varchar;
     chosen_name varchar;
 begin
+    perform доступ_изменение_запретить('фп_документы');
     perform flow_refuse_stale(s.baseid, s.id, null) from flow_states s where s.id = p_old_id;
     if exists (select from flow_events ev where ev.stateid = p_old_id and ev.sender = chooser
                                             and ev.evtid = p_old_typeid) then
@@ -606,6 +648,7 @@ declare
     state_name varchar;
     author_name varchar;
 begin
+    perform доступ_изменение_запретить('фп_документы');
     select t.name, u.fullname into state_name, author_name
       from flow_events ev
       join flow_states s on s.id = ev.stateid
@@ -646,7 +689,7 @@ $$;
 
 -- The recipients of a state's resolutions (ID: the state): the jobs given, then the jobs of the
 -- next state offered but not given yet (ID 0), which may not be deleted or changed (DA and EA
--- unknown).
+-- unknown); IA tells whether jobs may be added to the state.
 create function карточка_резолюции_с(p_id integer, p_folderbaseid integer, p_filter text,
                                      p_order text)
 returns table (id integer, stateid integer, sender integer, typeid integer, evtid integer,
@@ -660,7 +703,8 @@ as $$
       from (
         select r.id, r.stateid, r.sender, r.typeid, r.typeid, e.name, r.userid, p.email,
                r.newstate, p.name1, p.name2, p.name3, st.id, st.doctypeid,
-               flow_may_change_recipient(r.stateid), flow_may_change_recipient(r.stateid), true
+               flow_may_change_recipient(r.stateid), flow_may_change_recipient(r.stateid),
+               flow_may_change_recipient(r.stateid)
           from flow_recipients r
           join flow_eventtypes e on e.id = r.typeid
           join flow_people p on p.userid = r.userid
@@ -670,7 +714,7 @@ as $$
         union all
         select 0, s.id, 0, e.id, e.id, e.name, null::integer, null::varchar, next.id,
                null::varchar, null::varchar, null::varchar, st.id, st.doctypeid,
-               null::boolean, null::boolean, true
+               null::boolean, null::boolean, flow_may_change_recipient(s.id)
           from flow_states s
           join flow_statetypes st on st.id = s.typeid
           join flow_statetypes next on next.doctypeid = st.doctypeid
@@ -682,19 +726,9 @@ as $$
      order by (x.c1 = 0), x.c1, x.c4
 $$;
 
-create function карточка_резолюции_с_вст(p_stateid integer, p_sender integer, p_typeid integer,
-                                         p_userid integer, p_newstate integer)
-returns integer
-language sql
-as $$
-    insert into flow_recipients (stateid, sender, typeid, userid, newstate)
-    values (p_stateid, p_sender, p_typeid, p_userid, p_newstate)
-    returning id
-$$;
-
 -- The jobs of a state the document has left are its history: only the flow's administrator
--- changes them.
-create function flow_refuse_past_recipient(p_old_id integer)
+-- adds, changes or deletes them.
+create function flow_refuse_past_recipients(p_state integer)
 returns void
 language plpgsql
 as $$
@@ -702,14 +736,28 @@ declare
     state_name varchar;
 begin
     select t.name into state_name
-      from flow_recipients r
-      join flow_states s on s.id = r.stateid
-      join flow_statetypes t on t.id = s.typeid
-     where r.id = p_old_id and not flow_may_change_recipient(r.stateid);
+      from flow_states s join flow_statetypes t on t.id = s.typeid
+     where s.id = p_state and not flow_may_change_recipient(s.id);
     if found then
         perform flow_refuse_rights(format('получателей прошлого состояния «%s» меняет '
                                           'администратор документооборота', state_name));
     end if;
+end $$;
+
+create function карточка_резолюции_с_вст(p_stateid integer, p_sender integer, p_typeid integer,
+                                         p_userid integer, p_newstate integer)
+returns integer
+language plpgsql
+as $$
+declare
+    new_id integer;
+begin
+    perform доступ_изменение_запретить('фп_документы');
+    perform flow_refuse_past_recipients(p_stateid);
+    insert into flow_recipients (stateid, sender, typeid, userid, newstate)
+    values (p_stateid, p_sender, p_typeid, p_userid, p_newstate)
+    returning id into new_id;
+    return new_id;
 end $$;
 
 create function карточка_резолюции_с_изм(p_old_id integer, p_userid integer,
@@ -718,7 +766,8 @@ returns integer
 language plpgsql
 as $$
 begin
-    perform flow_refuse_past_recipient(p_old_id);
+    perform доступ_изменение_запретить('фп_документы');
+    perform flow_refuse_past_recipients(r.stateid) from flow_recipients r where r.id = p_old_id;
     update flow_recipients set userid = p_userid, newstate = p_newstate where id = p_old_id;
     if not found then
         perform строка_не_найдена('Получатель', p_old_id);
@@ -731,7 +780,8 @@ returns integer
 language plpgsql
 as $$
 begin
-    perform flow_refuse_past_recipient(p_old_id);
+    perform доступ_изменение_запретить('фп_документы');
+    perform flow_refuse_past_recipients(r.stateid) from flow_recipients r where r.id = p_old_id;
     return удалить_строку('flow_recipients', 'Получатель', p_old_id);
 end $$;
 
@@ -852,6 +902,7 @@ declare
     current_state integer;
     added integer;
 begin
+    perform доступ_изменение_запретить('фп_документы');
     select s.id into current_state from flow_states s
       join flow_statetypes t on t.id = s.typeid
      where s.baseid = p_baseid and s.typeid = p_statetypeid
@@ -860,6 +911,7 @@ begin
     if current_state is null then
         return 0;
     end if;
+    perform flow_refuse_past_recipients(current_state);
     insert into flow_recipients (stateid, sender, typeid, userid, newstate)
     select current_state, 1, d.typeid, d.userid, d.newstate from flow_default_recipients d
      where d.statetypeid = p_statetypeid
@@ -1095,6 +1147,7 @@ insert into setup_scripts (rootid, script) values
   end
   object Документы: TGridFrame
     Align = alClient
+    Caption = 'Документооборот'
   end
 end
 ..Документооборот.Карточка

@@ -415,6 +415,28 @@ TEST_F(DbDemoDocFlowChange, onlyTheirSendersAndTheAdministratorChangeTheRowsOfAS
             "SELECT * FROM карточка_резолюции_с_уд(1)", nullptr},
         {"pastStateDeletedByNobody", kAsNobody, nullptr, "SELECT * FROM карточка_состояния_уд(102)",
             nullptr},
+        // Adding follows who may act on the state: a resolution as deleting one, in one's own name;
+        // jobs as changing them, the default ones too.
+        {"ownResolutionAdded", kAsOperator, nullptr,
+            "SELECT * FROM карточка_резолюции_вст(101, 1, 102, 102)", nullptr},
+        {"resolutionAddedInAnothersName", kAsPetrova, nullptr,
+            "SELECT * FROM карточка_резолюции_вст(101, 1, 102, 102)",
+            "резолюцию от имени пользователя «Оператор демонстрационной базы» добавляет он сам или "
+            "администратор документооборота"},
+        {"pastResolutionAdded", kAsOperator, nullptr,
+            "SELECT * FROM карточка_резолюции_вст(102, 1, 102, 102)",
+            "резолюции прошлого состояния «Регистрация» добавляет администратор документооборота"},
+        {"pastResolutionAddedByTheAdministrator", kAsAdm, nullptr,
+            "SELECT * FROM карточка_резолюции_вст(102, 3, 102, 102)", nullptr},
+        {"currentRecipientAdded", kAsPetrova, nullptr,
+            "SELECT * FROM карточка_резолюции_с_вст(103, 2, 201, 1, 13)", nullptr},
+        {"pastRecipientAdded", kAsOperator, nullptr,
+            "SELECT * FROM карточка_резолюции_с_вст(102, 1, 201, 2, 12)",
+            "получателей прошлого состояния «Регистрация» меняет администратор документооборота"},
+        {"pastRecipientAddedByTheAdministrator", kAsAdm, nullptr,
+            "SELECT * FROM карточка_резолюции_с_вст(102, 3, 201, 2, 12)", nullptr},
+        {"pastDefaultRecipientsAdded", kAsPetrova, nullptr, "SELECT fp_cardevents_create(2, 11, 1)",
+            "получателей прошлого состояния «Регистрация» меняет администратор документооборота"},
     };
     const std::string rowsOfTheStates
         = "SELECT (SELECT string_agg(s.id || ':' || s.typeid, ',' ORDER BY s.id) FROM flow_states "
@@ -454,7 +476,65 @@ TEST_F(DbDemoDocFlowChange, onlyTheirSendersAndTheAdministratorChangeTheRowsOfAS
     }
 }
 
-// The card's lists tell each row's rights (DA: delete, EA: change) as the statements above judge
+// The card's rows are the letters' flow: a user denied "Изменение" on the letters' folder changes
+// none of them, even those the flow's own rule gives them (each goes through once the denial is
+// lifted), and the card's lists answer every row's rights false.
+TEST_F(DbDemoDocFlowChange, aUserDeniedTheFoldersChangeChangesNoneOfTheCardsRows)
+{
+    const char *const statements[] = {
+        "SELECT * FROM карточка_резолюции_изм(101, 1, 100, 101, NULL)",
+        "SELECT * FROM карточка_резолюции_вст(101, 1, 102, 102)",
+        "SELECT * FROM карточка_резолюции_уд(101, 1, 100)",
+        "SELECT * FROM карточка_состояния_вст(1, 12)",
+        "SELECT * FROM карточка_состояния_уд(101)",
+        "SELECT * FROM карточка_резолюции_с_вст(103, 1, 201, 2, 13)",
+        "SELECT * FROM карточка_резолюции_с_изм(5, 1, 13)",
+        "SELECT * FROM карточка_резолюции_с_уд(5)",
+        "SELECT fp_cardevents_create(2, 12, 1)",
+    };
+    const std::string rowsOfTheStates
+        = "SELECT (SELECT string_agg(s.id || ':' || s.typeid, ',' ORDER BY s.id) FROM flow_states "
+          "s) || ' ' || (SELECT string_agg(ev.stateid || ':' || ev.sender || ':' || ev.etypeid, "
+          "',' ORDER BY ev.stateid, ev.sender, ev.evtid) FROM flow_events ev) || ' ' || (SELECT "
+          "string_agg(r.id || ':' || r.userid || ':' || r.newstate, ',' ORDER BY r.id) FROM "
+          "flow_recipients r) AS v";
+    const char *deny = "SELECT доступ_изм(10, 1, -311020, 0, false, true, false)";
+    const char *lift = "SELECT доступ_изм(10, 1, -311020, 0, false, false, false)";
+    for (const char *statement : statements) {
+        SCOPED_TRACE(statement);
+        kivtest::PgSession own(copy.pgConnectionText());
+        own.query("BEGIN");
+        logIn(own, kAsOperator);
+        own.query(deny);
+        const std::string before = own.query(rowsOfTheStates).text(0, "v");
+        own.query("SAVEPOINT change");
+        const PgResult refused = own.exec(statement);
+        EXPECT_FALSE(refused.ok);
+        EXPECT_EQ(refused.sqlState, "42501");
+        EXPECT_NE(refused.error.find("Недостаточно прав для изменения: «Документооборот»"),
+            std::string::npos)
+            << refused.error;
+        own.query("ROLLBACK TO SAVEPOINT change");
+        EXPECT_EQ(own.query(rowsOfTheStates).text(0, "v"), before);
+        own.query(lift);
+        const PgResult allowed = own.exec(statement);
+        EXPECT_TRUE(allowed.ok) << allowed.error;
+        EXPECT_NE(own.query(rowsOfTheStates).text(0, "v"), before);
+        own.query("ROLLBACK");
+    }
+    kivtest::PgSession own(copy.pgConnectionText());
+    logIn(own, kAsOperator);
+    own.query(deny);
+    for (const char *list : {"SELECT bool_or(da) AS r FROM карточка_состояния(2, NULL, NULL, NULL)",
+             "SELECT bool_or(da OR ea) AS r FROM карточка_резолюции(101, NULL, NULL, NULL)",
+             "SELECT bool_or(coalesce(da OR ea, false) OR ia) AS r "
+             "FROM карточка_резолюции_с(101, NULL, NULL, NULL)"}) {
+        SCOPED_TRACE(list);
+        EXPECT_EQ(own.query(list).text(0, "r"), "f");
+    }
+}
+
+// The card's lists tell each row's rights (DA: delete, EA: change, IA: add) as the statements judge
 // them for the session's user, so that the card's grids offer only what the server takes.
 TEST_F(DbDemoDocFlowChange, theCardsListsTellEachRowsRights)
 {
@@ -462,14 +542,18 @@ TEST_F(DbDemoDocFlowChange, theCardsListsTellEachRowsRights)
     {
         const char *name;
         DemoUser user;
-        const char *list;
-        std::vector<std::string> rights; // key:DA[:EA] of each row
+        std::string list;
+        std::vector<std::string> rights; // key:DA[:EA] or key:IA of each row
     };
     const char *states = "SELECT id || ':' || da AS r FROM карточка_состояния(2, NULL, NULL, NULL)";
     const char *events = "SELECT id || ':' || sender || ':' || da || ':' || ea AS r "
                          "FROM карточка_резолюции(101, NULL, NULL, NULL)";
     const char *recipients = "SELECT id || ':' || da || ':' || ea AS r "
                              "FROM карточка_резолюции_с(103, NULL, NULL, NULL) WHERE id <> 0";
+    const auto newRecipients = [](const char *state) {
+        return "SELECT id || ':' || ia AS r FROM карточка_резолюции_с(" + std::string(state)
+            + ", NULL, NULL, NULL)";
+    };
     const Case cases[] = {
         {"operatorsStates", kAsOperator, states, {"103:true", "102:false"}},
         {"petrovasStates", kAsPetrova, states, {"103:false", "102:false"}},
@@ -477,6 +561,10 @@ TEST_F(DbDemoDocFlowChange, theCardsListsTellEachRowsRights)
         {"operatorsResolutions", kAsOperator, events, {"101:1:true:true"}},
         {"petrovasResolutions", kAsPetrova, events, {"101:1:false:true"}},
         {"currentRecipients", kAsPetrova, recipients, {"5:true:true"}},
+        {"newRecipientsOfTheCurrentState", kAsPetrova, newRecipients("103"), {"5:true"}},
+        {"newRecipientsOfAPastState", kAsOperator, newRecipients("102"), {"0:false", "0:false"}},
+        {"newRecipientsOfAPastStateForTheAdministrator", kAsAdm, newRecipients("102"),
+            {"0:true", "0:true"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

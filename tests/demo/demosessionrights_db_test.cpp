@@ -160,6 +160,58 @@ TEST_F(DbSessionRights, theListStatementsRefuseAUserDeniedTheChange)
     }
 }
 
+// The letters of the flow folder (10) and the jobs of theirs (9) are lists of nodes as the others:
+// a user denied "Изменение" on the node is refused adding, changing and deleting their rows
+// (a script or a card calls the same statements), anyone else is not.
+TEST_F(DbSessionRights, theFlowsLettersAndTheJobsFollowTheirNodesChange)
+{
+    struct Case
+    {
+        const char *name;
+        const char *statement;
+        const char *node;
+        const char *rows; // what the statement changes
+    };
+    const Case cases[] = {
+        {"letterAdded", "select * from фп_документы_вст('ВХ-9', current_date, null, 'Новое')",
+            "Документооборот", "select count(*) as n from flow_documents"},
+        {"letterChanged", "select * from фп_документы_изм(1, 13, null)", "Документооборот",
+            "select nextstate as n from flow_documents where id = 1"},
+        {"letterDeleted", "select * from фп_документы_уд(3, null)", "Документооборот",
+            "select (select count(*) from flow_documents) || ':' || (select count(*) from "
+            "flow_states) as n"},
+        {"jobTextSaved", "select * from поле_текст_изм(2, 1, 'Новый текст', null)", "Задания",
+            "select text as n from jobs where id = 2"},
+    };
+    db().query("select доступ_изм(10, 2, -311020, 0, false, true, false), "
+               "доступ_изм(9, 2, -311020, 0, false, true, false)");
+    for (const Case &c : cases) {
+        for (const User &user : {kAsPetrova, kAsOperator}) {
+            const bool refused = user.name == kAsPetrova.name;
+            SCOPED_TRACE(std::string(c.name) + (refused ? " denied" : " allowed"));
+            PgSession own(copy.pgConnectionText());
+            logIn(own, user);
+            own.query("begin");
+            const std::string before = own.query(c.rows).text(0, "n");
+            own.query("savepoint change");
+            const PgResult changed = own.exec(c.statement);
+            EXPECT_EQ(changed.ok, !refused) << changed.error;
+            if (refused) {
+                EXPECT_EQ(changed.sqlState, "42501");
+                EXPECT_NE(changed.error.find(
+                              std::string("Недостаточно прав для изменения: «") + c.node + "»"),
+                    std::string::npos)
+                    << changed.error;
+                own.query("rollback to savepoint change");
+                EXPECT_EQ(own.query(c.rows).text(0, "n"), before);
+            } else {
+                EXPECT_NE(own.query(c.rows).text(0, "n"), before);
+            }
+            own.query("rollback");
+        }
+    }
+}
+
 // The tree row of a node whose change is denied answers DA, EA and IA false to that user only.
 TEST_F(DbSessionRights, theTreeRowOfADeniedNodeTakesAwayItsActions)
 {

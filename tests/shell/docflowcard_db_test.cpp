@@ -930,6 +930,11 @@ const RowRightsCase kRowRightsCases[] = {
     {"theAdministrator", "ADM/adm2024",
         "update flow_events set etypeid = 102, adate = current_date where stateid = 101", true,
         true, true},
+    // The flow folder's "Изменение" denied takes away even the user's own rows.
+    {"ownResolutionOfAUserDeniedTheFoldersChange", "operator/demo123",
+        "insert into access_rights (nodeid, formid, userid, typeid, granted, denied, child) "
+        "values (10, 0, 1, -311020, false, true, false)",
+        false, false, false},
 };
 
 void PrintTo(const RowRightsCase &c, std::ostream *out)

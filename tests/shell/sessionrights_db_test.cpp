@@ -179,6 +179,60 @@ TEST_F(SessionRights, theCounterpartiesFollowTheUsersRightsInTheGridAndOnTheServ
     }
 }
 
+// Every list folder's grid refuses the change its node denies to the user, the flow's letters as
+// the others: the records name a grid by its frame's caption, so each folder's panel captions its
+// list with the node's name.
+TEST_F(SessionRights, everyListFoldersGridRefusesTheChangeItsNodeDenies)
+{
+    struct Case
+    {
+        int node;
+        int parent; // expanded first; 0 for the root's child
+        const char16_t *frameName;
+        const char16_t *ident;
+    };
+    const Case cases[] = {
+        {1, 0, u"Перечень", u"Единицы измерения"},
+        {2, 0, u"Перечень", u"Контрагенты"},
+        {3, 0, u"Перечень", u"Документы"},
+        {10, 1, u"Документы", u"Документооборот"},
+    };
+    for (const Case &c : cases)
+        watcher.query("insert into access_rights (nodeid, formid, userid, typeid, granted, "
+                      "denied, child) values ($1, 0, 1, -311020, false, true, false)",
+            {std::to_string(c.node)});
+    login = "operator/demo123";
+    runLoggedIn([&](TBrowForm *) {
+        TCustomBrowFrame *frame = lastFrame();
+        ASSERT_NE(frame, nullptr);
+        frame->DBTreeView->Selected()->Expand(false);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.node);
+            if (c.parent)
+                node(frame, c.parent)->Expand(false);
+            ASSERT_NE(node(frame, c.node), nullptr);
+            click(frame, node(frame, c.node));
+            TTreeDM *dm = frame->TreeData();
+            TWinControl *panel = dm ? dm->ContentPanel() : nullptr;
+            auto *list = panel
+                ? dynamic_cast<TGridFrame *>(panel->FindComponent(QString::fromUtf16(c.frameName)))
+                : nullptr;
+            ASSERT_NE(list, nullptr);
+            TKIVCustomDBGrid *grid = list->DBGrid;
+            EXPECT_TRUE(grid->AccessIdent().startsWith(QString::fromUtf16(c.ident)))
+                << qPrintable(grid->AccessIdent());
+            EXPECT_FALSE(grid->CanEdit());
+            EXPECT_FALSE(grid->CanInsert());
+            EXPECT_FALSE(grid->CanDelete());
+            const qsizetype shownBefore = presenter.requests.size();
+            QTest::keyClick(grid->Handle(), Qt::Key_F2);
+            EXPECT_FALSE(grid->EditorMode());
+            EXPECT_EQ(shownSince(shownBefore), QStringList {u"Недостаточно прав для изменения"_s});
+            grid->HideEditor();
+        }
+    });
+}
+
 // "Доступность узла" denied: "Прошлые годы" shows in Петрова's tree, a click on it says why and
 // the window stays on the node it was on, captions, content and the tree's highlight.
 TEST_F(SessionRights, anUnavailableNodeShowsButDoesNotOpen)
