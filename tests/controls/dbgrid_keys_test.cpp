@@ -26,6 +26,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 
@@ -899,6 +900,44 @@ TEST_F(DBGridLookupSearch, KeepsAtMostThirtyTwoCharacters)
     EXPECT_EQ(grid->LocateText().size(), 32);
     EXPECT_FALSE(grid->LookupLocate(u'ж')) << "a 33rd character is not added";
     EXPECT_EQ(grid->LocateText().size(), 32);
+}
+
+// Letters the search does not find go into the cell's editor as the text typed; a later letter
+// of that text is no new search. Typing a name no good has ("Жёлтый в") chose "Винт" at its
+// "в", and the record kept that good when the typed name was refused.
+TEST_F(DBGridLookupSearch, TextTypedIntoTheEditorIsNoSearch)
+{
+    struct Case
+    {
+        const char *name;
+        QString keys;
+        QString editorText; // empty: no editor text typed
+        int goodId; // 0: none chosen
+    };
+    const Case cases[] = {
+        {"a name no good has", u"Жёлтый в"_s, u"Жёлтый в"_s, 0},
+        {"the start of a good's name", u"вил"_s, {}, 3},
+        {"a good found, then text typed", u"вxи"_s, u"xи"_s, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        gotoId(2);
+        grid->SetFocus();
+        for (const QChar key : c.keys) {
+            QWidget *target = grid->InplaceEditorVisible()
+                ? static_cast<QWidget *>(grid->InplaceEditor())
+                : grid->Handle();
+            // As the keyboard sends a letter beyond Latin: no key code, the text.
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(key));
+            QApplication::sendEvent(target, &press);
+        }
+        const bool typedText = grid->InplaceEditorVisible() && grid->InplaceEditor()->isModified();
+        EXPECT_EQ(typedText ? grid->InplaceEditor()->text() : QString(), c.editorText);
+        EXPECT_EQ(dataSet->FieldByName(u"GOOD_ID"_s)->AsInteger(), c.goodId);
+        grid->HideEditor();
+        dataSet->Cancel();
+        ticks.now += 2001;
+    }
 }
 
 TEST_F(DBGridLookupSearch, ANavigationKeyClearsTheSearch)

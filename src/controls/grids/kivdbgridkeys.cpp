@@ -569,7 +569,10 @@ void TKIVCustomDBGrid::KeyPress(QChar &key)
         return;
     }
     TField *field = CurrentDBVector()->GetField();
-    if (field && field->Lookup() && field->DataType() == ftString && !m_notKeyLocate
+    // Once letters the search did not find went into the editor, the user types a text: a later
+    // letter of it searching alone chose a record nobody asked for.
+    const bool typingText = InplaceEditorVisible() && InplaceEditor()->isModified();
+    if (field && field->Lookup() && field->DataType() == ftString && !m_notKeyLocate && !typingText
         && LookupLocate(key)) {
         key = QChar();
         return;
