@@ -940,6 +940,43 @@ TEST_F(DBGridLookupSearch, TextTypedIntoTheEditorIsNoSearch)
     }
 }
 
+// Where no change is taken a letter typed on a lookup column searches the rows as on a read-only
+// column: the lookup search put the record into edit and wrote the reference it found, through
+// a read-only grid, or refused a read-only list with its read-only text.
+TEST_F(DBGridLookupSearch, AReadOnlyGridOrListChangesNoReference)
+{
+    struct Case
+    {
+        const char *name;
+        bool gridReadOnly;
+        bool dataSetReadOnly;
+    };
+    const Case cases[] = {
+        {"a read-only grid", true, false},
+        {"a read-only list", false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->DataLink()->SetReadOnly(c.gridReadOnly);
+        dataSet->SetReadOnly(c.dataSetReadOnly);
+        QChar key = u'в';
+        QString said;
+        try {
+            grid->KeyPress(key);
+        } catch (const Exception &e) {
+            said = e.message();
+        }
+        EXPECT_EQ(said, QString());
+        EXPECT_TRUE(key.isNull());
+        EXPECT_EQ(dataSet->State(), dsBrowse);
+        EXPECT_TRUE(dataSet->FieldByName(u"GOOD_ID"_s)->IsNull());
+        if (dataSet->State() != dsBrowse)
+            dataSet->Cancel();
+        grid->DataLink()->SetReadOnly(false);
+        dataSet->SetReadOnly(false);
+    }
+}
+
 TEST_F(DBGridLookupSearch, ANavigationKeyClearsTheSearch)
 {
     typed(u'в');
