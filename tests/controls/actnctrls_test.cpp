@@ -527,6 +527,45 @@ TEST_F(ActionRefs, ALookupWithoutAChoiceCancelsItsEditAndOneWithAChoiceFillsTheL
     RootEnv()->slot<IrApp>().clear();
 }
 
+// Where the column takes no change the lookup opens nothing and starts no edit, as the other
+// pickers: the choice made in the dialog was dropped, and the record was left in edit.
+TEST_F(ActionRefs, ALookupWhereNoChangeIsTakenOpensNothing)
+{
+    app.reset(TLookupApp::Create(nullptr));
+    RootEnv()->setService<IrApp>(app.get());
+    auto *city = TLinkedPropControl::Create(field("CITYID"));
+    controls.emplace_back(city);
+    city->prop.link.list = u"ГОРОДА"_s;
+    struct Case
+    {
+        const char *name;
+        bool columnReadOnly;
+        bool gridReadOnly;
+    };
+    const Case cases[] = {
+        {"a read-only column", true, false},
+        {"a read-only grid", false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->Columns()->GetVector(position(u"CITYID"_s))->SetReadOnly(c.columnReadOnly);
+        grid->DataLink()->SetReadOnly(c.gridReadOnly);
+        enter(u"CITYID"_s);
+        ASSERT_EQ(form->refs->Handler(), TSelectHandler::Lookup);
+        app->opened.clear();
+        app->choices = {Variant(71)};
+        select()->Execute();
+        EXPECT_EQ(app->opened, QStringList {});
+        EXPECT_EQ(dataSet->State(), dsBrowse);
+        EXPECT_TRUE(field("CITYID")->IsNull());
+        if (dataSet->State() != dsBrowse)
+            dataSet->Cancel();
+        grid->Columns()->GetVector(position(u"CITYID"_s))->SetReadOnly(false);
+        grid->DataLink()->SetReadOnly(false);
+    }
+    RootEnv()->slot<IrApp>().clear();
+}
+
 TEST_F(ActionRefs, SearchAndCopyRecordWorkOnTheActiveGrid)
 {
     form->SetActiveControl(grid);
