@@ -580,8 +580,9 @@ TEST_F(DBGridBehaviour, CtrlDeleteWhereDeletingIsRefusedSaysWhy)
             said = e.message();
         }
         EXPECT_EQ(said, row.message);
-        if (row.message.isEmpty())
+        if (row.message.isEmpty()) {
             EXPECT_EQ(key, VK_DELETE) << "the key goes on";
+        }
         EXPECT_EQ(dataSet->RecordCount(), count);
         access->denied.clear();
         grid->DataLink()->SetReadOnly(false);
