@@ -977,6 +977,37 @@ TEST_F(DBGridLookupSearch, AReadOnlyGridOrListChangesNoReference)
     }
 }
 
+// The search ends with its column: the letters typed on the column before (an entry chosen by
+// "в" on one lookup column) made the next column's first letter no match, and it went in as a
+// text the field refused.
+TEST_F(DBGridLookupSearch, AnotherColumnStartsANewSearch)
+{
+    const int good = position(u"GOOD"_s);
+    ASSERT_LT(good, grid->VectorCount() - 1) << "a column follows";
+    EXPECT_EQ(typed(u'в'), u"Винт"_s);
+    struct Move
+    {
+        const char *name;
+        Word key;
+        TShiftState back;
+        Word backKey;
+    };
+    const Move moves[] = {
+        {"Right and Left", VK_RIGHT, {}, VK_LEFT},
+        {"Tab and Shift+Tab", VK_TAB, {ssShift}, VK_TAB},
+    };
+    for (const Move &m : moves) {
+        SCOPED_TRACE(m.name);
+        ASSERT_FALSE(grid->LocateText().isEmpty());
+        pressOnce(m.key);
+        ASSERT_EQ(grid->CurrentVecPos(), good + 1);
+        pressOnce(m.backKey, m.back);
+        ASSERT_EQ(grid->CurrentVecPos(), good);
+        EXPECT_EQ(typed(u'б'), u"Болт"_s);
+        EXPECT_EQ(grid->LocateText(), u"б"_s);
+    }
+}
+
 TEST_F(DBGridLookupSearch, ANavigationKeyClearsTheSearch)
 {
     typed(u'в');
