@@ -341,6 +341,16 @@ protected:
         grid->OnEnter(grid);
     }
     TCustomAction *select() const { return form->refs->SelectAction(); }
+    // CITYID linked to the list ГОРОДА, chosen through the lookup application.
+    TLinkedPropControl *linkCities()
+    {
+        app.reset(TLookupApp::Create(nullptr));
+        RootEnv()->setService<IrApp>(app.get());
+        auto *city = TLinkedPropControl::Create(field("CITYID"));
+        controls.emplace_back(city);
+        city->prop.link.list = u"ГОРОДА"_s;
+        return city;
+    }
     TField *field(const char *name) const
     {
         return dataSet->FieldByName(QString::fromLatin1(name));
@@ -501,11 +511,7 @@ TEST_F(ActionRefs, TheFilePathOpensTheDialogOnTheFieldsFilterAndWritesInEditMode
 
 TEST_F(ActionRefs, ALookupWithoutAChoiceCancelsItsEditAndOneWithAChoiceFillsTheLinkedFields)
 {
-    app.reset(TLookupApp::Create(nullptr));
-    RootEnv()->setService<IrApp>(app.get());
-    auto *city = TLinkedPropControl::Create(field("CITYID"));
-    controls.emplace_back(city);
-    city->prop.link.list = u"ГОРОДА"_s;
+    TLinkedPropControl *city = linkCities();
     city->prop.link.next = u"CITY"_s;
     auto *name = TLinkedPropControl::Create(field("CITY"));
     controls.emplace_back(name);
@@ -531,11 +537,7 @@ TEST_F(ActionRefs, ALookupWithoutAChoiceCancelsItsEditAndOneWithAChoiceFillsTheL
 // pickers: the choice made in the dialog was dropped, and the record was left in edit.
 TEST_F(ActionRefs, ALookupWhereNoChangeIsTakenOpensNothing)
 {
-    app.reset(TLookupApp::Create(nullptr));
-    RootEnv()->setService<IrApp>(app.get());
-    auto *city = TLinkedPropControl::Create(field("CITYID"));
-    controls.emplace_back(city);
-    city->prop.link.list = u"ГОРОДА"_s;
+    linkCities();
     struct Case
     {
         const char *name;
