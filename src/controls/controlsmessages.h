@@ -17,7 +17,5 @@ inline constexpr char16_t kTitleIndexOutOfBounds[]
 // The working grids.
 inline constexpr char16_t kNoBookmark[] = u"No bookmark (data set closed)";
 inline constexpr char16_t kNoRightToChange[] = u"Недостаточно прав для изменения";
-inline constexpr char16_t kNoRightToDelete[] = u"Недостаточно прав для удаления";
-inline constexpr char16_t kDeleteNotAllowed[] = u"Удаление этой записи не разрешено";
 
 } // namespace kiv::controlsmsg

@@ -10,7 +10,6 @@
 #include "data/descriptors/tlinkdesc.h"
 #include "data/descriptors/tlistdesc.h"
 #include "data/descriptors/tpropdesc.h"
-#include "data/forms/tkivdatasource.h"
 #include "data/registry/tdbdesclist.h"
 #include "data/registry/tkivdesclist.h"
 #include "data/services/tkivaccessobject.h"
@@ -23,17 +22,14 @@
 #include "platform/classes/treader.h"
 #include "platform/core/exceptions.h"
 #include "platform/core/streamstring.h"
-#include "platform/db/dbmessages.h"
 #include "platform/db/fieldclasses.h"
 #include "platform/db/tdatasource.h"
 #include "platform/db/tfield.h"
 #include "platform/db/tfielddefs.h"
 #include "platform/db/tfields.h"
-#include "platform/forms/actions/tcustomaction.h"
 #include "platform/forms/formtextchecks.h"
 #include "platform/forms/graphics/tfont.h"
 #include "platform/forms/kernel/tcustomform.h"
-#include "platform/ui/keyboard.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -530,65 +526,6 @@ TEST_F(DBGridBehaviour, RightsRefuseEditingAndDeleting)
     EXPECT_TRUE(grid->CanEditCurrent());
     EXPECT_EQ(dataSet->State(), dsEdit);
     dataSet->Cancel();
-}
-
-// Ctrl+Delete where no record may be deleted says why, as F2 and paste do; an empty list has
-// nothing to delete and the key goes on.
-TEST_F(DBGridBehaviour, CtrlDeleteWhereDeletingIsRefusedSaysWhy)
-{
-    TFakeAccess *access = installAccess();
-    auto *ownSource = TKIVDataSource::Create(form.get());
-    ownSource->SetDataSet(dataSet);
-    TAction *deleteAction = TAction::Create(form.get());
-    struct Row
-    {
-        const char *name;
-        std::function<void()> arrange;
-        QString message; // empty: nothing said
-    };
-    const Row rows[] = {
-        {"the delete right denied", [&] { access->denied = {TKIVCustomDBGrid::kDeleteCode}; },
-            u"Недостаточно прав для удаления"_s},
-        {"a read-only link", [this] { grid->DataLink()->SetReadOnly(true); },
-            dbMessage(DbMessage::DataSetReadOnly)},
-        {"a read-only data set", [this] { dataSet->SetReadOnly(true); },
-            dbMessage(DbMessage::DataSetReadOnly)},
-        {"the delete action unavailable",
-            [&] {
-                deleteAction->SetEnabled(false);
-                ownSource->SetDeleteAction(deleteAction);
-                grid->SetDataSource(ownSource);
-            },
-            u"Удаление этой записи не разрешено"_s},
-        {"an empty list",
-            [this] {
-                while (!dataSet->IsEmpty())
-                    dataSet->Delete();
-            },
-            {}},
-    };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.name);
-        dataSet->First();
-        row.arrange();
-        const int count = dataSet->RecordCount();
-        Word key = VK_DELETE;
-        QString said;
-        try {
-            grid->KeyDown(key, {ssCtrl});
-        } catch (const Exception &e) {
-            said = e.message();
-        }
-        EXPECT_EQ(said, row.message);
-        if (row.message.isEmpty()) {
-            EXPECT_EQ(key, VK_DELETE) << "the key goes on";
-        }
-        EXPECT_EQ(dataSet->RecordCount(), count);
-        access->denied.clear();
-        grid->DataLink()->SetReadOnly(false);
-        dataSet->SetReadOnly(false);
-        grid->SetDataSource(source);
-    }
 }
 
 TEST_F(DBGridBehaviour, ColumnsFollowTheDefaultViewThenTheSetUp)

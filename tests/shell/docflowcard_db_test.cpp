@@ -942,7 +942,7 @@ class DbDocFlowCardRowRights : public DbDocFlowCard,
 { };
 
 // Document 1's registration holds the operator's resolution. The grid follows the rights; a
-// Ctrl+Delete where deletion is not offered asks nothing, says why and deletes nothing.
+// Ctrl+Delete where deletion is not offered asks nothing and deletes nothing.
 TEST_P(DbDocFlowCardRowRights, theCardsGridsOfferWhatTheServerTakes)
 {
     const RowRightsCase &c = GetParam();
@@ -973,10 +973,7 @@ TEST_P(DbDocFlowCardRowRights, theCardsGridsOfferWhatTheServerTakes)
     EXPECT_EQ(change, c.change);
     EXPECT_EQ(remove, c.remove);
     EXPECT_EQ(removeState, c.removeState);
-    QStringList expected {u"Известить об ознакомлении с документом?"_s};
-    if (!c.remove)
-        expected << u"Удаление этой записи не разрешено"_s;
-    EXPECT_EQ(asked, expected);
+    EXPECT_EQ(asked, QStringList {u"Известить об ознакомлении с документом?"_s});
     EXPECT_EQ(rows("select sender::text from flow_events where stateid = 101"),
         std::vector<std::string> {"1"});
 }

@@ -397,7 +397,6 @@ private:
     // CanEditCurrent without putting the data set into edit.
     bool editorTakesTyping();
     [[noreturn]] void refuseEditor();
-    void refuseDeletion();
     void choosePick(int entry);
     void deleteRecords();
     // The copy's whole-grid text; the caller holds the clipboard open.

@@ -221,19 +221,6 @@ void TKIVCustomDBGrid::CheckCanChange()
     throw EDatabaseError(dbMessage(DbMessage::FieldReadOnly, {FieldTitle(field)}));
 }
 
-// Ctrl+Delete where no record may go says why, as F2 does; an empty list has nothing to delete.
-void TKIVCustomDBGrid::refuseDeletion()
-{
-    TDataSet *dataSet = m_dataLink.Active() ? m_dataLink.DataSet() : nullptr;
-    if (!dataSet || dataSet->IsEmpty())
-        return;
-    if (!allowedByRights(kDeleteCode))
-        throw EDatabaseError(QString::fromUtf16(controlsmsg::kNoRightToDelete));
-    if (m_dataLink.ReadOnly() || !dataSet->CanModify())
-        throw EDatabaseError(dbMessage(DbMessage::DataSetReadOnly));
-    throw EDatabaseError(QString::fromUtf16(controlsmsg::kDeleteNotAllowed));
-}
-
 // A row being typed keeps Tab, with dgTabs or without: the dialog's focus move would leave the
 // row half typed for the next control (the navigation tree), where KeyDown walks its cells.
 bool TKIVCustomDBGrid::WantsKey(Word key, TShiftState shift) const
@@ -378,11 +365,7 @@ bool TKIVCustomDBGrid::keyDownCtrl(Word key)
         CopyToClipboard(false, false, u'.', false);
         return true;
     case VK_DELETE:
-        if (!CanDelete()) {
-            refuseDeletion();
-            return false;
-        }
-        if (!ConfirmDeletion())
+        if (!CanDelete() || !ConfirmDeletion())
             return false;
         deleteRecords();
         return true;
