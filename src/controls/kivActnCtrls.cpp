@@ -574,6 +574,11 @@ void TXKIVFormRefs::FilePathExecute(TObject *)
 
 void TXKIVFormRefs::LookupExecute(TObject *)
 {
+    // A column or grid that takes no change opens nothing, as the other pickers: the choice was
+    // dropped, or written through a read-only grid.
+    TKIVDBVector *current = m_grid ? m_grid->CurrentDBVector() : nullptr;
+    if (!current || current->GetReadOnly() || !m_grid->CanChange())
+        return;
     TPropControl *control = m_control.get();
     IrApp *app = RootService<IrApp>();
     IrAppRoots *roots

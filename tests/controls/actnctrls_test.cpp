@@ -341,6 +341,16 @@ protected:
         grid->OnEnter(grid);
     }
     TCustomAction *select() const { return form->refs->SelectAction(); }
+    // CITYID linked to the list ГОРОДА, chosen through the lookup application.
+    TLinkedPropControl *linkCities()
+    {
+        app.reset(TLookupApp::Create(nullptr));
+        RootEnv()->setService<IrApp>(app.get());
+        auto *city = TLinkedPropControl::Create(field("CITYID"));
+        controls.emplace_back(city);
+        city->prop.link.list = u"ГОРОДА"_s;
+        return city;
+    }
     TField *field(const char *name) const
     {
         return dataSet->FieldByName(QString::fromLatin1(name));
@@ -501,11 +511,7 @@ TEST_F(ActionRefs, TheFilePathOpensTheDialogOnTheFieldsFilterAndWritesInEditMode
 
 TEST_F(ActionRefs, ALookupWithoutAChoiceCancelsItsEditAndOneWithAChoiceFillsTheLinkedFields)
 {
-    app.reset(TLookupApp::Create(nullptr));
-    RootEnv()->setService<IrApp>(app.get());
-    auto *city = TLinkedPropControl::Create(field("CITYID"));
-    controls.emplace_back(city);
-    city->prop.link.list = u"ГОРОДА"_s;
+    TLinkedPropControl *city = linkCities();
     city->prop.link.next = u"CITY"_s;
     auto *name = TLinkedPropControl::Create(field("CITY"));
     controls.emplace_back(name);
@@ -524,6 +530,41 @@ TEST_F(ActionRefs, ALookupWithoutAChoiceCancelsItsEditAndOneWithAChoiceFillsTheL
     EXPECT_EQ(app->opened, (QStringList {u".Выбор ГОРОДА"_s, u".Выбор НАЗВАНИЯ"_s}));
     EXPECT_EQ(field("CITYID")->AsInteger(), 71);
     EXPECT_EQ(field("CITY")->AsString(), u"Тула"_s);
+    RootEnv()->slot<IrApp>().clear();
+}
+
+// Where the column takes no change the lookup opens nothing and starts no edit, as the other
+// pickers: the choice made in the dialog was dropped, and the record was left in edit.
+TEST_F(ActionRefs, ALookupWhereNoChangeIsTakenOpensNothing)
+{
+    linkCities();
+    struct Case
+    {
+        const char *name;
+        bool columnReadOnly;
+        bool gridReadOnly;
+    };
+    const Case cases[] = {
+        {"a read-only column", true, false},
+        {"a read-only grid", false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->Columns()->GetVector(position(u"CITYID"_s))->SetReadOnly(c.columnReadOnly);
+        grid->DataLink()->SetReadOnly(c.gridReadOnly);
+        enter(u"CITYID"_s);
+        ASSERT_EQ(form->refs->Handler(), TSelectHandler::Lookup);
+        app->opened.clear();
+        app->choices = {Variant(71)};
+        select()->Execute();
+        EXPECT_EQ(app->opened, QStringList {});
+        EXPECT_EQ(dataSet->State(), dsBrowse);
+        EXPECT_TRUE(field("CITYID")->IsNull());
+        if (dataSet->State() != dsBrowse)
+            dataSet->Cancel();
+        grid->Columns()->GetVector(position(u"CITYID"_s))->SetReadOnly(false);
+        grid->DataLink()->SetReadOnly(false);
+    }
     RootEnv()->slot<IrApp>().clear();
 }
 

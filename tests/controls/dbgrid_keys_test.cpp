@@ -26,6 +26,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 
@@ -899,6 +900,112 @@ TEST_F(DBGridLookupSearch, KeepsAtMostThirtyTwoCharacters)
     EXPECT_EQ(grid->LocateText().size(), 32);
     EXPECT_FALSE(grid->LookupLocate(u'ж')) << "a 33rd character is not added";
     EXPECT_EQ(grid->LocateText().size(), 32);
+}
+
+// Letters the search does not find go into the cell's editor as the text typed; a later letter
+// of that text is no new search. Typing a name no good has ("Жёлтый в") chose "Винт" at its
+// "в", and the record kept that good when the typed name was refused.
+TEST_F(DBGridLookupSearch, TextTypedIntoTheEditorIsNoSearch)
+{
+    struct Case
+    {
+        const char *name;
+        QString keys;
+        QString editorText; // empty: no editor text typed
+        int goodId; // 0: none chosen
+    };
+    const Case cases[] = {
+        {"a name no good has", u"Жёлтый в"_s, u"Жёлтый в"_s, 0},
+        {"the start of a good's name", u"вил"_s, {}, 3},
+        {"a good found, then text typed", u"вxи"_s, u"xи"_s, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        gotoId(2);
+        grid->SetFocus();
+        for (const QChar key : c.keys) {
+            QWidget *target = grid->InplaceEditorVisible()
+                ? static_cast<QWidget *>(grid->InplaceEditor())
+                : grid->Handle();
+            // As the keyboard sends a letter beyond Latin: no key code, the text.
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(key));
+            QApplication::sendEvent(target, &press);
+        }
+        const bool typedText = grid->InplaceEditorVisible() && grid->InplaceEditor()->isModified();
+        EXPECT_EQ(typedText ? grid->InplaceEditor()->text() : QString(), c.editorText);
+        EXPECT_EQ(dataSet->FieldByName(u"GOOD_ID"_s)->AsInteger(), c.goodId);
+        grid->HideEditor();
+        dataSet->Cancel();
+        ticks.now += 2001;
+    }
+}
+
+// Where no change is taken a letter typed on a lookup column searches the rows as on a read-only
+// column: the lookup search put the record into edit and wrote the reference it found, through
+// a read-only grid, or refused a read-only list with its read-only text.
+TEST_F(DBGridLookupSearch, AReadOnlyGridOrListChangesNoReference)
+{
+    struct Case
+    {
+        const char *name;
+        bool gridReadOnly;
+        bool dataSetReadOnly;
+    };
+    const Case cases[] = {
+        {"a read-only grid", true, false},
+        {"a read-only list", false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->DataLink()->SetReadOnly(c.gridReadOnly);
+        dataSet->SetReadOnly(c.dataSetReadOnly);
+        QChar key = u'в';
+        QString said;
+        try {
+            grid->KeyPress(key);
+        } catch (const Exception &e) {
+            said = e.message();
+        }
+        EXPECT_EQ(said, QString());
+        EXPECT_TRUE(key.isNull());
+        EXPECT_EQ(dataSet->State(), dsBrowse);
+        EXPECT_TRUE(dataSet->FieldByName(u"GOOD_ID"_s)->IsNull());
+        if (dataSet->State() != dsBrowse)
+            dataSet->Cancel();
+        grid->DataLink()->SetReadOnly(false);
+        dataSet->SetReadOnly(false);
+    }
+}
+
+// The search ends with its column: the letters typed on the column before (an entry chosen by
+// "в" on one lookup column) made the next column's first letter no match, and it went in as a
+// text the field refused.
+TEST_F(DBGridLookupSearch, AnotherColumnStartsANewSearch)
+{
+    const int good = position(u"GOOD"_s);
+    ASSERT_LT(good, grid->VectorCount() - 1) << "a column follows";
+    EXPECT_EQ(typed(u'в'), u"Винт"_s);
+    struct Move
+    {
+        const char *name;
+        Word key;
+        TShiftState back;
+        Word backKey;
+    };
+    const Move moves[] = {
+        {"Right and Left", VK_RIGHT, {}, VK_LEFT},
+        {"Tab and Shift+Tab", VK_TAB, {ssShift}, VK_TAB},
+    };
+    for (const Move &m : moves) {
+        SCOPED_TRACE(m.name);
+        ASSERT_FALSE(grid->LocateText().isEmpty());
+        pressOnce(m.key);
+        ASSERT_EQ(grid->CurrentVecPos(), good + 1);
+        pressOnce(m.backKey, m.back);
+        ASSERT_EQ(grid->CurrentVecPos(), good);
+        EXPECT_EQ(typed(u'б'), u"Болт"_s);
+        EXPECT_EQ(grid->LocateText(), u"б"_s);
+    }
 }
 
 TEST_F(DBGridLookupSearch, ANavigationKeyClearsTheSearch)

@@ -212,6 +212,42 @@ TEST_F(DbSearchGridDemo, HostileNamesAreFoundLiterally)
     EXPECT_EQ(seenByOthers(u"select count(*) from counterparties"_s), rows);
 }
 
+// A new search keeps the record the user stands on while it is among the rows chosen, as F9
+// does; a record the search leaves out gives way to the first row. A list called without its
+// FILTER parameter is searched by the data set's own filter.
+TEST_F(DbSearchGridDemo, NewSearchKeepsTheCurrentRecordWhileItIsShown)
+{
+    struct Case
+    {
+        const char *name;
+        int standOn;
+        QString town;
+        int current;
+    };
+    // The towns on "Т" begin with Тверь (3), not Тула (12); every town with ООО «Ромашка» (1).
+    const Case cases[] = {
+        {"still shown", 12, u"Т*"_s, 12},
+        {"left out", 12, u"Тверь"_s, 3},
+        {"search cleared", 3, QString(), 3},
+    };
+    const QString calls[] = {u":FILTER, :ORDER"_s, u"NULL, NULL"_s};
+    for (const QString &call : calls) {
+        SCOPED_TRACE(call.toStdString());
+        list = static_cast<TKIVZeosSPList *>(
+            CreateProcList(owner.get(), {}, u"контрагенты"_s, call, {}, nullptr));
+        list->Open();
+        grid->SetDataSet(list);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
+            ASSERT_TRUE(list->Locate(u"ID"_s, c.standOn, {}));
+            search(u"TOWN"_s, c.town);
+            EXPECT_EQ(list->FieldByName(u"ID"_s)->AsInteger(), c.current)
+                << shownIds().toStdString();
+        }
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+}
+
 TEST_F(DbSearchGridDemo, MalformedRawConditionReportsOnceAndTheNextSearchWorks)
 {
     bind(u"Parties"_s, u"контрагенты"_s);

@@ -1332,6 +1332,8 @@ void TKIVCustomDBGrid::GotoVector(int position)
     if (!Options().contains(dgAlwaysShowEditor))
         HideEditor();
     SetCurrentVecPos(position);
+    // The lookup search belongs to its column: the next column's letters start a new one.
+    m_locateText.clear();
     DoColEnter();
 }
 

@@ -545,15 +545,21 @@ bool TKIVCustomDBGrid::ConfirmDeletion()
 
 void TKIVCustomDBGrid::KeyPress(QChar &key)
 {
-    if (currentVectorReadOnly()) {
+    TKIVDBVector *vector = CurrentDBVector();
+    TField *field = vector ? vector->GetField() : nullptr;
+    const bool lookupColumn = field && field->Lookup() && field->DataType() == ftString;
+    // A lookup column where no change is taken (a read-only grid or list) searches the rows as a
+    // read-only column does: its own search writes the reference it finds.
+    if (currentVectorReadOnly() || (lookupColumn && !CanChange())) {
         KeyLocate(key.unicode());
         key = QChar();
         SetEditorMode(false);
         return;
     }
-    TField *field = CurrentDBVector()->GetField();
-    if (field && field->Lookup() && field->DataType() == ftString && !m_notKeyLocate
-        && LookupLocate(key)) {
+    // Once letters the search did not find went into the editor, the user types a text: a later
+    // letter of it searching alone chose a record nobody asked for.
+    const bool typingText = InplaceEditorVisible() && InplaceEditor()->isModified();
+    if (lookupColumn && !m_notKeyLocate && !typingText && LookupLocate(key)) {
         key = QChar();
         return;
     }

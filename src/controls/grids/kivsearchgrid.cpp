@@ -509,12 +509,44 @@ void rerun(TDataSet *dataSet)
         dataSet->Open();
 }
 
+// The record the user stands on, by the list's unique key: a new search keeps it while it is
+// among the rows chosen, as F9 does, else the first row is current.
+class KeptRecord
+{
+public:
+    explicit KeptRecord(TDataSet *dataSet)
+        : m_dataSet(dataSet)
+    {
+        IPrimaryKeyControl *keys = nullptr;
+        if (!dataSet->Active() || dataSet->IsEmpty() || !QueryObjectInterface(dataSet, keys)
+            || !keys)
+            return;
+        m_keyFields = keys->GetKeyFieldNames();
+        if (!m_keyFields.isEmpty())
+            m_keyValue = keys->GetKeyValue();
+    }
+    void restore() const
+    {
+        if (m_keyFields.isEmpty() || !m_dataSet->Active() || m_dataSet->IsEmpty())
+            return;
+        if (!m_dataSet->Locate(m_keyFields, m_keyValue, {}))
+            m_dataSet->First();
+    }
+
+private:
+    TDataSet *m_dataSet;
+    QString m_keyFields;
+    Variant m_keyValue;
+};
+
 } // namespace
 
 void TKIVSearchGrid::applyToDataSet(const QString &text, const std::function<void()> &refused)
 {
     if (!m_dataSet)
         return;
+    const KeptRecord kept(m_dataSet);
+    const IInterfacePtr controlsOff = DisableControlsGuard(m_dataSet, true);
     if (IrDataItem *filter = filterParamOf(m_dataSet)) {
         if (VarToStrDef(filter->GetValue(), QString()) == text)
             return;
@@ -533,9 +565,11 @@ void TKIVSearchGrid::applyToDataSet(const QString &text, const std::function<voi
             refused();
             try {
                 rerun(m_dataSet);
+                kept.restore();
             } catch (...) { }
             std::rethrow_exception(failure);
         }
+        kept.restore();
         RememberDataSetKey(m_dataSet);
         return;
     }
@@ -553,6 +587,7 @@ void TKIVSearchGrid::applyToDataSet(const QString &text, const std::function<voi
     if (m_dataSet->Filter() != client || m_dataSet->Filtered() != !client.isEmpty()) {
         m_dataSet->SetFilter(client);
         m_dataSet->SetFiltered(!client.isEmpty());
+        kept.restore();
     }
 }
 
