@@ -20,5 +20,12 @@ inline constexpr char16_t kAccessColumnMissing[] = u"В списке прав д
 inline constexpr char16_t kNoProgramSetup[]
     = u"В базе данных нет настроек программы (таблицы ALIASES). Проверьте, что для входа "
       u"указана база данных программы и что её настройки загружены.";
+// A setup table the login could not read; %1: the table or view as the select names it.
+inline constexpr char16_t kSetupNotLoaded[]
+    = u"Настройки программы не загружены: ошибка чтения таблицы настроек %1.";
+inline constexpr char16_t kSetupTableMissing[] = u"В базе данных нет таблицы настроек %1.";
+// %2: the database login.
+inline constexpr char16_t kSetupTableNoRight[]
+    = u"Пользователю базы данных «%2» не дано право чтения (SELECT) таблицы настроек %1.";
 
 } // namespace kiv::datamsg

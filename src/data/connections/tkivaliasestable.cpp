@@ -45,6 +45,13 @@ bool isMissingTable(const Exception &e)
     return sql && (sql->nativeCode() == u"42P01"_s || sql->nativeNumber() == 208);
 }
 
+// The server's "permission denied" for the object read.
+bool isNoReadRight(const Exception &e)
+{
+    const auto *sql = dynamic_cast<const ESqlError *>(&e);
+    return sql && (sql->nativeCode() == u"42501"_s || sql->nativeNumber() == 229);
+}
+
 } // namespace
 
 void TKIVAliasesTable::describe(ClassBuilder<TKIVAliasesTable> &c)
@@ -127,9 +134,12 @@ void TKIVAliasesTable::OpenCursor()
         throw;
     } catch (const Exception &e) {
         // The server's own words alone do not tell the user that the database is not the
-        // program's.
-        const QString lead
-            = isMissingTable(e) ? QString::fromUtf16(datamsg::kNoProgramSetup) + u'\n' : QString();
+        // program's, nor which right the login lacks.
+        QString lead = isMissingTable(e) ? QString::fromUtf16(datamsg::kNoProgramSetup)
+                                         : SetupTableFailureLead(u"ALIASES"_s,
+                                             Connection() ? Connection()->User() : QString(), e);
+        if (!lead.isEmpty())
+            lead += u'\n';
         ShowExceptionAttention(lead + u"Ошибка создания курсора:"_s, &e);
         TerminateApplication();
         throw EAbort(e.message());
@@ -166,6 +176,15 @@ void KeepLoginSession(TZAbstractConnection *connection, std::function<void()> ch
             if (check)
                 check();
         });
+}
+
+QString SetupTableFailureLead(const QString &table, const QString &login, const Exception &e)
+{
+    if (isMissingTable(e))
+        return QString::fromUtf16(datamsg::kSetupTableMissing).arg(table);
+    if (isNoReadRight(e))
+        return QString::fromUtf16(datamsg::kSetupTableNoRight).arg(table, login);
+    return {};
 }
 
 bool AliasesTableLoaded()

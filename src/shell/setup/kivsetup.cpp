@@ -3,6 +3,7 @@
 #include "data/connections/taliasdesc.h"
 #include "data/connections/tkivaliasestable.h"
 #include "data/connections/tkivaliaslist.h"
+#include "data/datamessages.h"
 #include "data/datasets/tkivzeosqlocation.h"
 #include "data/registry/tkivdesclist.h"
 #include "data/services/settingsstore.h"
@@ -16,6 +17,7 @@
 #include "platform/classes/supports.h"
 #include "platform/core/exceptions.h"
 #include "platform/forms/actions/tmenuitem.h"
+#include "platform/sql/tzabstractconnection.h"
 #include "platform/sql/tzconnection.h"
 #include "shell/setup/kivlib04.h"
 #include "shell/setup/tkivsetupaliasestable.h"
@@ -164,6 +166,26 @@ bool openScripts(TComponent *owner, TKIVAliasesTable *aliases, TAliasDesc *alias
     return true;
 }
 
+// Opens a descriptor table; a failure names the table read and what it lacks before the
+// server's words, which alone say neither that the setup is not loaded nor in Russian.
+void openDescriptors(TKIVDescTable *table)
+{
+    try {
+        table->Open();
+    } catch (const EAbort &) {
+        throw;
+    } catch (const Exception &e) {
+        const QString name = table->ListControl()->QualifyObjectName(table->TableName());
+        const TZAbstractConnection *connection = table->Connection();
+        const QString lead
+            = SetupTableFailureLead(name, connection ? connection->User() : QString(), e);
+        QString text = QString::fromUtf16(datamsg::kSetupNotLoaded).arg(name);
+        if (!lead.isEmpty())
+            text += u'\n' + lead;
+        throw EDatabaseError(text + u'\n' + e.message());
+    }
+}
+
 template<class T>
 void loadDescriptors(TKIVAliasesTable *aliases, TAliasDesc *alias, const QString &tableName)
 {
@@ -171,7 +193,7 @@ void loadDescriptors(TKIVAliasesTable *aliases, TAliasDesc *alias, const QString
     table->SetConnection(aliases->Connection());
     table->SetListID(alias->GetName());
     table->SetTableName(tableName);
-    table->Open();
+    openDescriptors(table.get());
 }
 
 void buildSystemMenus(TKIVAliasesTable *aliases, Attempt &attempt)
@@ -224,7 +246,7 @@ void buildSystemMenus(TKIVAliasesTable *aliases, Attempt &attempt)
             table->SetListID(name);
             table->SetTableName(u"LISTS"_s);
             FlashProgress(QString::fromUtf16(kSetupOpeningCaption) + display);
-            table->Open();
+            openDescriptors(table.get());
         }
         addClonedEntry(owner, aliasItem, u"SysListsMI"_s, true, attempt);
 
