@@ -264,12 +264,6 @@ TEST_F(KivListRegistry, ADataSetWithoutItsKeyFieldRaisesAndKeepsWhatWasRead)
     TProbeDataSet *noKey = table(u"NoKey"_s, {{u"NAME"_s, ftString}}, {{u"x"_s}});
     EXPECT_NE(messageOf([&] { registry->LoadListsFrom(noKey); }).indexOf(u"ROOTID"_s), -1);
     EXPECT_NE(messageOf([&] { registry->LoadPropsFrom(noKey); }).indexOf(u"ROOTID"_s), -1);
-    // Without any column of the lists' objects no row is applied.
-    TProbeDataSet *noObject = table(u"NoObject"_s,
-        {{u"ROOTID"_s, ftString}, {u"NAME"_s, ftString}, {u"ALIASID"_s, ftString}},
-        {{u"GOODS"_s, u"Без объекта"_s, u"MAIN"_s}, {u"NEWLIST"_s, u"Новый"_s, u"MAIN"_s}});
-    EXPECT_NE(messageOf([&] { registry->LoadListsFrom(noObject); }).indexOf(u"OBJECTNAME"_s), -1);
-    EXPECT_EQ(registry->FindList(u"NEWLIST"_s), nullptr);
     ASSERT_NE(registry->FindList(u"GOODS"_s), nullptr);
     EXPECT_EQ(registry->FindList(u"GOODS"_s)->GetDisplayName(), u"Товары"_s);
 }

@@ -213,7 +213,7 @@ TEST_F(DbSetupLoading, aMissingListsViewIsShownWithTheServersText)
 }
 
 // A setup the login cannot read whole: the box names, in Russian, the table or view read and
-// what it lacks (the table, the login's read right, a column) before the server's words, and
+// what it lacks (the table, the login's read right) before the server's words, and
 // nothing is left registered.
 TEST_F(DbSetupLoading, anUnreadableSetupTableIsNamedWithWhatItLacks)
 {
@@ -235,11 +235,6 @@ TEST_F(DbSetupLoading, anUnreadableSetupTableIsNamedWithWhatItLacks)
                 u"Пользователю базы данных «kiv_demo» не дано право чтения (SELECT) таблицы "
                 u"настроек SETUP_LISTS_V."_s,
                 u"permission denied"_s}},
-        {"the lists view without its objects",
-            {"drop view setup_lists_v",
-                "create view setup_lists_v as select rootid, name, movesalias, componentname, "
-                "key from setup_lists"},
-            {notLoaded + u"SETUP_LISTS_V."_s, u"OBJECTNAME"_s}},
         {"a property width that is text",
             {"drop view setup_listfld_v",
                 "create view setup_listfld_v as select l.*, 'широкий'::text as displaywidth "

@@ -211,12 +211,6 @@ void TKIVDescList::LoadListsFrom(TDataSet *dataSet)
 {
     TField *rootID = dataSet->FieldByName(u"ROOTID"_s);
     const TKIVListColumns columns(dataSet);
-    // Without it every list would load without the object its data comes from, and fail only
-    // where it is first read, far from the cause. Refused before any row is applied.
-    if (!columns.field(TKIVListColumns::Spec))
-        DatabaseError(u"В наборе данных нет обязательного поля списка списков: OBJECTNAME (или "
-                      u"TABLE, TABLENAME, MOVESTABLE)"_s,
-            dataSet);
     dataSet->First();
     TKIVDescListProgress progress(u"Загружаются списки"_s);
     // Two rows of one table naming one list (names differing in case only) fill one descriptor,
