@@ -20,6 +20,10 @@ inline constexpr char16_t kAccessColumnMissing[] = u"В списке прав д
 inline constexpr char16_t kNoProgramSetup[]
     = u"В базе данных нет настроек программы (таблицы ALIASES). Проверьте, что для входа "
       u"указана база данных программы и что её настройки загружены.";
+// %1: the list; its description names no object to read (a lists view without the column
+// reads it as empty).
+inline constexpr char16_t kListWithoutObject[]
+    = u"У списка «%1» не указан объект данных (столбец OBJECTNAME описания списков)";
 // A setup table the login could not read; %1: the table or view as the select names it.
 inline constexpr char16_t kSetupNotLoaded[]
     = u"Настройки программы не загружены: ошибка чтения таблицы настроек %1.";
