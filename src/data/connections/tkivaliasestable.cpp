@@ -45,13 +45,6 @@ bool isMissingTable(const Exception &e)
     return sql && (sql->nativeCode() == u"42P01"_s || sql->nativeNumber() == 208);
 }
 
-// The server's "permission denied" for the object read.
-bool isNoReadRight(const Exception &e)
-{
-    const auto *sql = dynamic_cast<const ESqlError *>(&e);
-    return sql && (sql->nativeCode() == u"42501"_s || sql->nativeNumber() == 229);
-}
-
 } // namespace
 
 void TKIVAliasesTable::describe(ClassBuilder<TKIVAliasesTable> &c)
@@ -178,11 +171,17 @@ void KeepLoginSession(TZAbstractConnection *connection, std::function<void()> ch
         });
 }
 
+bool IsPermissionDenied(const Exception &e)
+{
+    const auto *sql = dynamic_cast<const ESqlError *>(&e);
+    return sql && (sql->nativeCode() == u"42501"_s || sql->nativeNumber() == 229);
+}
+
 QString SetupTableFailureLead(const QString &table, const QString &login, const Exception &e)
 {
     if (isMissingTable(e))
         return QString::fromUtf16(datamsg::kSetupTableMissing).arg(table);
-    if (isNoReadRight(e))
+    if (IsPermissionDenied(e))
         return QString::fromUtf16(datamsg::kSetupTableNoRight).arg(table, login);
     return {};
 }

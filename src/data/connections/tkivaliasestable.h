@@ -64,6 +64,9 @@ void KeepLoginSession(TZAbstractConnection *connection, std::function<void()> ch
 // for any other failure.
 QString SetupTableFailureLead(const QString &table, const QString &login, const Exception &e);
 
+// The server's "permission denied" (PostgreSQL's 42501, SQL Server's message 229).
+bool IsPermissionDenied(const Exception &e);
+
 // Set once an aliases table loaded its rows in this process.
 bool AliasesTableLoaded();
 void ResetAliasesTableLoaded();
