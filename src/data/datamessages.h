@@ -31,6 +31,8 @@ inline constexpr char16_t kListWithoutObject[]
 // A setup table the login could not read; %1: the table or view as the select names it.
 inline constexpr char16_t kSetupNotLoaded[]
     = u"Настройки программы не загружены: ошибка чтения таблицы настроек %1.";
+inline constexpr char16_t kScriptsNotLoaded[]
+    = u"Сценарии и формы программы не загружены: ошибка чтения таблицы настроек %1.";
 inline constexpr char16_t kSetupTableMissing[] = u"В базе данных нет таблицы настроек %1.";
 // %2: the database login.
 inline constexpr char16_t kSetupTableNoRight[]
