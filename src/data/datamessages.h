@@ -20,5 +20,22 @@ inline constexpr char16_t kAccessColumnMissing[] = u"В списке прав д
 inline constexpr char16_t kNoProgramSetup[]
     = u"В базе данных нет настроек программы (таблицы ALIASES). Проверьте, что для входа "
       u"указана база данных программы и что её настройки загружены.";
+// %1: the statement's right (UPDATE, INSERT), %2: the settings table, %3: the database login.
+inline constexpr char16_t kSettingsNoWriteRight[]
+    = u"Пользователю базы данных «%3» не дано право записи (%1) в таблицу настроек %2. "
+      u"Значение не сохранено.";
+// %1: the list; its description names no object to read (a lists view without the column
+// reads it as empty).
+inline constexpr char16_t kListWithoutObject[]
+    = u"У списка «%1» не указан объект данных (столбец OBJECTNAME описания списков)";
+// A setup table the login could not read; %1: the table or view as the select names it.
+inline constexpr char16_t kSetupNotLoaded[]
+    = u"Настройки программы не загружены: ошибка чтения таблицы настроек %1.";
+inline constexpr char16_t kScriptsNotLoaded[]
+    = u"Сценарии и формы программы не загружены: ошибка чтения таблицы настроек %1.";
+inline constexpr char16_t kSetupTableMissing[] = u"В базе данных нет таблицы настроек %1.";
+// %2: the database login.
+inline constexpr char16_t kSetupTableNoRight[]
+    = u"Пользователю базы данных «%2» не дано право чтения (SELECT) таблицы настроек %1.";
 
 } // namespace kiv::datamsg

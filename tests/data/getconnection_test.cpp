@@ -175,10 +175,17 @@ TEST(ConnectionTextProtocol, PostgresLeavesPropertiesAlone)
     EXPECT_EQ(conn->Properties()->Text(), u"kept=1\n"_s);
 }
 
-TEST(ConnectionTextPort, NotANumberRaisesAndChangesNothing)
+// The message names the key and where it stands: '"12a" не является целым числом' alone sent an
+// installer hunting through every number he had typed.
+TEST(ConnectionTextPort, NotANumberRaisesNamingThePortAndChangesNothing)
 {
     OwnedPtr<TZConnection> conn = presetConnection();
-    EXPECT_THROW(ApplyConnectionText(conn.get(), u"HostName=h9;Port=12a"_s), EConvertError);
+    try {
+        ApplyConnectionText(conn.get(), u"HostName=h9;Port=12a"_s);
+        ADD_FAILURE() << "a port of letters was taken";
+    } catch (const EConvertError &e) {
+        EXPECT_EQ(e.message(), u"Порт в строке подключения (Port=12a) должен быть целым числом"_s);
+    }
     EXPECT_EQ(conn->HostName(), QString());
     EXPECT_EQ(conn->Port(), 5433);
 }

@@ -227,32 +227,37 @@ struct KivAliasesCursorFailureCase
 {
     const char *name;
     QString sqlState;
-    bool namesMissingSetup;
+    // The line in front of the cursor's; the login is "kivlogin".
+    QString lead;
 };
 
 class KivAliasesCursorFailure : public KivAliasesTable,
                                 public testing::WithParamInterface<KivAliasesCursorFailureCase>
 { };
 
-// A login's database without the aliases table is told as such; other failures keep the
-// server's words alone.
-TEST_P(KivAliasesCursorFailure, MissingTableNamesTheProgramSetup)
+// A login's database without the aliases table is told as such, a login without the right to
+// read it by that right and its name; other failures keep the server's words alone.
+TEST_P(KivAliasesCursorFailure, MissingTableOrRightIsNamed)
 {
+    conn->SetUser(u"kivlogin"_s);
     int terminated = 0;
     const QString text = openRefused(u"server says no"_s, GetParam().sqlState, terminated);
     EXPECT_EQ(terminated, 1);
     const QString cursorLine = u"Ошибка создания курсора: server says no"_s;
-    if (GetParam().namesMissingSetup)
-        EXPECT_EQ(text, QString::fromUtf16(datamsg::kNoProgramSetup) + u'\n' + cursorLine);
+    if (!GetParam().lead.isEmpty())
+        EXPECT_EQ(text, GetParam().lead + u'\n' + cursorLine);
     else
         EXPECT_EQ(text, cursorLine);
 }
 
 INSTANTIATE_TEST_SUITE_P(States, KivAliasesCursorFailure,
-    testing::Values(KivAliasesCursorFailureCase {"UndefinedTable", u"42P01"_s, true},
-        KivAliasesCursorFailureCase {"UndefinedColumn", u"42703"_s, false},
-        KivAliasesCursorFailureCase {"PermissionDenied", u"42501"_s, false},
-        KivAliasesCursorFailureCase {"NoState", QString(), false}),
+    testing::Values(KivAliasesCursorFailureCase {"UndefinedTable", u"42P01"_s,
+                        QString::fromUtf16(datamsg::kNoProgramSetup)},
+        KivAliasesCursorFailureCase {"UndefinedColumn", u"42703"_s, {}},
+        KivAliasesCursorFailureCase {"PermissionDenied", u"42501"_s,
+            u"Пользователю базы данных «kivlogin» не дано право чтения (SELECT) таблицы "
+            u"настроек ALIASES."_s},
+        KivAliasesCursorFailureCase {"NoState", QString(), {}}),
     datatest::caseName<KivAliasesCursorFailureCase>);
 
 // The demo database's aliases through the table.

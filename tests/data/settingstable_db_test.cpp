@@ -9,8 +9,10 @@
 #include "data/services/settingstable.h"
 #include "env/trootenv.h"
 #include "platform/classes/tstrings.h"
+#include "platform/core/exceptions.h"
 #include "platform/sql/tzconnection.h"
 #include "support/demodatabase.h"
+#include "support/pgsession.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +73,49 @@ TEST_F(DbSettingsTable, ATableThatCannotOpenIsNotRegistered)
     EXPECT_EQ(OpenSettingsTable(owner.get(), u"KIV"_s), nullptr);
     EXPECT_TRUE(SettingsDataSets().empty());
     EXPECT_EQ(owner->ComponentCount(), 0);
+}
+
+// A login that may read the settings but not write them: the write is refused in Russian,
+// naming the table, the right and the login, and the refused value is neither kept in the
+// table's row nor sent again by the next write.
+TEST_F(DbSettingsTable, AWriteTheLoginMayNotMakeIsNamedAndLeavesNoValueBehind)
+{
+    struct Case
+    {
+        const char *name;
+        const char *key; // an existing key changes its row, a new one appends
+        const char *right;
+    };
+    const Case cases[] = {
+        {"a changed key", "PAGESIZE", "UPDATE"},
+        {"a new key", "NEWKEY", "INSERT"},
+    };
+    TKIVZeosQLocation *table = OpenSettingsTable(owner.get(), u"  SETUP  "_s);
+    ASSERT_NE(table, nullptr);
+    kivtest::PgSession(demo.pgConnectionText())
+        .query("revoke insert, update on setup_vallist from current_user");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString key = QString::fromUtf8(c.key);
+        const std::int32_t before = GetSettingIntDef(key, -1);
+        try {
+            SetSettingInt(key, 60);
+            ADD_FAILURE() << "written without the right";
+        } catch (const EDatabaseError &e) {
+            const QString expected
+                = u"Пользователю базы данных «kiv_demo» не дано право записи (%1) "
+                  u"в таблицу настроек SETUP_VALLIST"_s.arg(QString::fromUtf8(c.right));
+            EXPECT_TRUE(e.message().contains(expected)) << e.message().toStdString();
+        }
+        EXPECT_EQ(table->State(), dsBrowse);
+        EXPECT_EQ(GetSettingIntDef(key, -1), before);
+    }
+    // Nothing refused is sent again: a write to the other table's keys posts nothing here.
+    EXPECT_NO_THROW(PostSettings());
+    table->Close();
+    table->Open();
+    EXPECT_EQ(GetSettingInt(u"PAGESIZE"_s), 50);
+    EXPECT_EQ(GetSettingIntDef(u"NEWKEY"_s, -1), -1);
 }
 
 } // namespace

@@ -689,6 +689,23 @@ TEST_F(KivSPList, PostingWithoutAStatementRaisesNamingTheListAndKeepsTheEdit)
     EXPECT_EQ(data->RecordCount(), 1);
 }
 
+// A list whose description names no object (a lists view without OBJECTNAME reads it as
+// empty) is refused naming the list and the column, not with a "no row set" that names nothing.
+TEST_F(KivSPList, OpeningAListWithoutItsObjectNamesTheListAndTheColumn)
+{
+    TListDesc *desc = list(u"доступ_записи"_s);
+    desc->SetupFromSpec(QString(), {}, {}, {}, {});
+    TKIVZeosSPList *data = calling(desc, u":FILTER, :ORDER"_s);
+    try {
+        data->Open();
+        ADD_FAILURE() << "opened without an object";
+    } catch (const EDatabaseError &e) {
+        EXPECT_TRUE(e.message().contains(u"«доступ_записи»"_s)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(u"OBJECTNAME"_s)) << e.message().toStdString();
+    }
+    EXPECT_FALSE(data->Active());
+}
+
 TEST_F(KivSPList, TheCurrentStoredSearchGoesIntoFilterOrIntoTheDataSetsFilter)
 {
     struct Case

@@ -212,4 +212,58 @@ TEST_F(DbSetupLoading, aMissingListsViewIsShownWithTheServersText)
     EXPECT_EQ(app->compiled, 0);
 }
 
+// A setup the login cannot read whole: the box names, in Russian, the table or view read and
+// what it lacks (the table, the login's read right) before the server's words, and
+// nothing is left registered.
+TEST_F(DbSetupLoading, anUnreadableSetupTableIsNamedWithWhatItLacks)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<const char *> damage;
+        std::vector<QString> told;
+    };
+    const QString notLoaded
+        = u"Настройки программы не загружены: ошибка чтения таблицы настроек "_s;
+    const Case cases[] = {
+        {"the property view missing", {"drop view setup_listfld_v"},
+            {notLoaded + u"SETUP_LISTFLD_V."_s,
+                u"В базе данных нет таблицы настроек SETUP_LISTFLD_V."_s,
+                u"relation \"setup_listfld_v\" does not exist"_s}},
+        {"no right to read the lists view", {"revoke select on setup_lists_v from current_user"},
+            {notLoaded + u"SETUP_LISTS_V."_s,
+                u"Пользователю базы данных «kiv_demo» не дано право чтения (SELECT) таблицы "
+                u"настроек SETUP_LISTS_V."_s,
+                u"permission denied"_s}},
+        {"a property width that is text",
+            {"drop view setup_listfld_v",
+                "create view setup_listfld_v as select l.*, 'широкий'::text as displaywidth "
+                "from (select rootid, fieldname, name, displaylabel, hint, fieldindex, tag, "
+                "visible, propertyvisible, search, displayformat, editformat, linklistid, "
+                "listfieldname, keyfields, linkid, selffieldname, parentfieldname, paramname, "
+                "defaultvalue, customfield, required, propertyname, role from setup_listfld) l"},
+            {notLoaded + u"SETUP_LISTFLD_V."_s, u"displaywidth"_s}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        kivtest::DemoDatabase copy;
+        ASSERT_TRUE(copy.isReady());
+        {
+            kivtest::PgSession damaging(copy.pgConnectionText());
+            for (const char *statement : c.damage)
+                damaging.query(statement);
+        }
+        presenter.requests.clear();
+        login(qs(copy.connectionText()));
+        ASSERT_EQ(presenter.requests.size(), 1);
+        const QString &text = presenter.requests[0].text;
+        for (const QString &part : c.told)
+            EXPECT_TRUE(text.contains(part)) << text.toStdString();
+        EXPECT_FALSE(SetupLoaded());
+        EXPECT_TRUE(app->sources.empty());
+        EXPECT_TRUE(SettingsDataSets().empty());
+        ClearConnectionCache();
+    }
+}
+
 } // namespace kiv::setuploading_db_test

@@ -398,7 +398,13 @@ TEST_F(SetupLoading, aFailingValueListOrScriptTableIsLeftOutAndTheRestLoads)
     DiagnosticLog log([&folder] { return folder.path(); });
     ScopedDiagnosticLog scopedLog(log);
     login();
-    EXPECT_TRUE(presenter.requests.isEmpty());
+    // Without its scripts no stored window opens: that one is told (the settings are not),
+    // naming the table and what it lacks before the server's words.
+    ASSERT_EQ(presenter.requests.size(), 1);
+    EXPECT_EQ(presenter.requests[0].text,
+        u"Сценарии и формы программы не загружены: ошибка чтения таблицы настроек "
+        u"SETUP_SCRIPTS_V.\nВ базе данных нет таблицы настроек SETUP_SCRIPTS_V.\n"
+        u"relation \"setup_scripts_v\" does not exist"_s);
     // Both failures are in the diagnostic log with the server's text.
     QFile written(log.fileName());
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));

@@ -7,6 +7,7 @@
 #include "foundation/kivsys.h"
 #include "platform/classes/tstrings.h"
 #include "platform/classes/weakref.h"
+#include "platform/core/exceptions.h"
 #include "platform/core/numbertext.h"
 #include "platform/sql/tzconnection.h"
 
@@ -52,8 +53,12 @@ void ApplyConnectionText(TZAbstractConnection *connection, const QString &text)
     if (!connection)
         return;
     // The port is converted first of all, so that a bad text changes nothing on the connection.
-    const int port
-        = StrToInt(ConnectionTextValue(text, u"Port"_s, QString::number(connection->Port())));
+    const QString portText
+        = ConnectionTextValue(text, u"Port"_s, QString::number(connection->Port()));
+    int port = 0;
+    if (!TryStrToInt(portText, port))
+        throw EConvertError(
+            u"Порт в строке подключения (Port=%1) должен быть целым числом"_s.arg(portText));
     connection->SetAutoEncodeStrings(true);
     const QString host = ConnectionTextValue(text, u"HostName"_s, u"127.0.0.1"_s);
     connection->SetHostName(ConnectionTextValue(text, u"Data Source"_s, host));

@@ -127,9 +127,12 @@ void TKIVAliasesTable::OpenCursor()
         throw;
     } catch (const Exception &e) {
         // The server's own words alone do not tell the user that the database is not the
-        // program's.
-        const QString lead
-            = isMissingTable(e) ? QString::fromUtf16(datamsg::kNoProgramSetup) + u'\n' : QString();
+        // program's, nor which right the login lacks.
+        QString lead = isMissingTable(e) ? QString::fromUtf16(datamsg::kNoProgramSetup)
+                                         : SetupTableFailureLead(u"ALIASES"_s,
+                                             Connection() ? Connection()->User() : QString(), e);
+        if (!lead.isEmpty())
+            lead += u'\n';
         ShowExceptionAttention(lead + u"Ошибка создания курсора:"_s, &e);
         TerminateApplication();
         throw EAbort(e.message());
@@ -166,6 +169,21 @@ void KeepLoginSession(TZAbstractConnection *connection, std::function<void()> ch
             if (check)
                 check();
         });
+}
+
+bool IsPermissionDenied(const Exception &e)
+{
+    const auto *sql = dynamic_cast<const ESqlError *>(&e);
+    return sql && (sql->nativeCode() == u"42501"_s || sql->nativeNumber() == 229);
+}
+
+QString SetupTableFailureLead(const QString &table, const QString &login, const Exception &e)
+{
+    if (isMissingTable(e))
+        return QString::fromUtf16(datamsg::kSetupTableMissing).arg(table);
+    if (IsPermissionDenied(e))
+        return QString::fromUtf16(datamsg::kSetupTableNoRight).arg(table, login);
+    return {};
 }
 
 bool AliasesTableLoaded()

@@ -6,6 +6,8 @@
 
 namespace kiv {
 
+class Exception;
+
 // The read-only query over the setup database's ALIASES: once open it loads the alias list of
 // its owner (or the program's) and closes. On SQL Server the select is preceded by the session
 // settings the rest of the system's SQL needs. Made at run time it carries the name "_" + its
@@ -56,6 +58,14 @@ QString AliasesSessionSettings();
 // set-up, a reconnect's above all): the session settings above, then `check`, the user check,
 // which raises when the new session is no longer the user's. Nil connection: nothing.
 void KeepLoginSession(TZAbstractConnection *connection, std::function<void()> check);
+
+// What a failed read of the setup table `table` lacks, for the line in front of the server's
+// words: the table itself (the server's "no such table") or the read right of `login`; empty
+// for any other failure.
+QString SetupTableFailureLead(const QString &table, const QString &login, const Exception &e);
+
+// The server's "permission denied" (PostgreSQL's 42501, SQL Server's message 229).
+bool IsPermissionDenied(const Exception &e);
 
 // Set once an aliases table loaded its rows in this process.
 bool AliasesTableLoaded();

@@ -2,6 +2,7 @@
 
 #include "data/bindings/tkivzeoscontrol.h"
 #include "data/bindings/tlistcontrol.h"
+#include "data/datamessages.h"
 #include "data/datasets/kivdshelpers.h"
 #include "data/descriptors/tlistdesc.h"
 #include "data/descriptors/tpropdesc.h"
@@ -257,6 +258,10 @@ void TKIVZeosSPList::DoBeforeOpen()
     }
     if (IsOracle())
         appendOracleFilterAndOrder(filter, order);
+    // Nothing to send: the server's "no row set" would name neither the list nor the cause.
+    if (TListDesc *list = GetListDesc();
+        list && list->TableName().isEmpty() && SQL()->Text().trimmed().isEmpty())
+        throw EDatabaseError(QString::fromUtf16(datamsg::kListWithoutObject).arg(list->GetName()));
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     DebugHook(u"before "_s + Name() + u".DoBeforeOpen: "_s + SQL()->Text() + u"( duration = "_s
         + FormatFloat(u"0.000"_s, seconds) + u"s)"_s);

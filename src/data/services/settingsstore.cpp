@@ -1,5 +1,8 @@
 #include "data/services/settingsstore.h"
 
+#include "data/connections/tkivaliasestable.h"
+#include "data/datamessages.h"
+#include "data/datasets/tkivzeosqlocation.h"
 #include "env/kivenvintf.h"
 #include "env/trootenv.h"
 #include "foundation/kivlib.h"
@@ -9,6 +12,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/db/tdataset.h"
 #include "platform/db/tfield.h"
+#include "platform/sql/tzabstractconnection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,11 +57,37 @@ T readSetting(const QString &key, const char16_t *name, T def, Read read)
     return field && !field->IsNull() ? read(field) : def;
 }
 
+// What a refused write tells: for a login without the right, the right, the table and the login
+// in front of the server's words.
+[[noreturn]] void raiseRefusedWrite(TDataSet *dataSet, bool inserting, const Exception &e)
+{
+    auto *location = dynamic_cast<TKIVZeosQLocation *>(dataSet);
+    if (!location || !IsPermissionDenied(e))
+        throw;
+    const TZAbstractConnection *connection = location->Connection();
+    const QString text = QString::fromUtf16(datamsg::kSettingsNoWriteRight)
+                             .arg(inserting ? u"INSERT"_s : u"UPDATE"_s,
+                                 location->ListControl()->QualifyObjectName(u"VALLIST"_s),
+                                 connection ? connection->User() : QString());
+    throw EDatabaseError(text + u'\n' + e.message());
+}
+
 template<class T, class Write>
 T writeSetting(const QString &key, const char16_t *name, const T &value, Write write)
 {
-    write(EditSettingField(key, QString::fromUtf16(name)), value);
-    PostSettings();
+    TField *field = EditSettingField(key, QString::fromUtf16(name));
+    TDataSet *dataSet = field->DataSet();
+    const bool inserting = dataSet->State() == dsInsert;
+    try {
+        write(field, value);
+        PostSettings();
+    } catch (const Exception &e) {
+        // The refused value stays nowhere: left in the row, it would be read as the setting
+        // and every later read or write would meet the refused row first.
+        if (dataSet->State() == dsEdit || dataSet->State() == dsInsert)
+            dataSet->Cancel();
+        raiseRefusedWrite(dataSet, inserting, e);
+    }
     return value;
 }
 

@@ -3,6 +3,7 @@
 #include "data/connections/taliasdesc.h"
 #include "data/connections/tkivaliasestable.h"
 #include "data/connections/tkivaliaslist.h"
+#include "data/datamessages.h"
 #include "data/datasets/tkivzeosqlocation.h"
 #include "data/registry/tkivdesclist.h"
 #include "data/services/settingsstore.h"
@@ -16,7 +17,10 @@
 #include "platform/classes/supports.h"
 #include "platform/core/exceptions.h"
 #include "platform/forms/actions/tmenuitem.h"
+#include "platform/sql/esqlerror.h"
+#include "platform/sql/tzabstractconnection.h"
 #include "platform/sql/tzconnection.h"
+#include "platform/ui/messagebox.h"
 #include "shell/setup/kivlib04.h"
 #include "shell/setup/tkivsetupaliasestable.h"
 
@@ -115,17 +119,25 @@ void addClonedEntry(TComponent *owner, TMenuItem *aliasItem, const QString &temp
     aliasItem->Add(item);
 }
 
-// A table of the setup that stays open for the run: opened, else logged and freed (nil).
-template<class T> T *openKept(T *table, const QString &what)
+// What a setup table that could not be read tells: `head` naming the table read, for a missing
+// table or read right a line naming it, then the server's words, which alone say neither what
+// was not loaded nor in Russian.
+QString failureText(const char16_t *head, TKIVZeosTLocation *table, const Exception &e)
 {
-    OwnedPtr<T> kept(table);
-    try {
-        kept->Open();
-    } catch (const Exception &e) {
-        WriteLogText(what + u": "_s + e.message(), u"Ошибка открытия таблицы настроек"_s);
-        return nullptr;
-    }
-    return kept.release();
+    const QString name = table->ListControl()->QualifyObjectName(table->TableName());
+    const TZAbstractConnection *connection = table->Connection();
+    const QString lead
+        = SetupTableFailureLead(name, connection ? connection->User() : QString(), e);
+    QString text = QString::fromUtf16(head).arg(name);
+    if (!lead.isEmpty())
+        text += u'\n' + lead;
+    // The table's own name in front ("_2: ...") is the program's, not the user's.
+    QString words = e.message();
+    const auto *sql = dynamic_cast<const ESqlError *>(&e);
+    const QString origin = sql ? sql->details().origin : QString();
+    if (!origin.isEmpty() && words.startsWith(origin + u": "_s))
+        words.remove(0, origin.size() + 2);
+    return text + u'\n' + words;
 }
 
 bool openValueLists(TComponent *owner, TAliasDesc *alias, Attempt &attempt)
@@ -156,12 +168,34 @@ bool openScripts(TComponent *owner, TKIVAliasesTable *aliases, TAliasDesc *alias
     table->SetTableName(kind == TDatabaseKind::Oracle || kind == TDatabaseKind::PostgreSQL
             ? u"SCRIPTS_V"_s
             : u"SCRIPTS"_s);
-    table = openKept(table, table->SQL()->Text());
-    if (!table)
+    OwnedPtr<TDescTable> kept(table);
+    try {
+        kept->Open();
+    } catch (const Exception &e) {
+        WriteLogText(
+            table->SQL()->Text() + u": "_s + e.message(), u"Ошибка открытия таблицы настроек"_s);
+        // The other steps go on; but without its scripts no stored window opens, and the login
+        // would end at its panel without a word.
+        if (!dynamic_cast<const EAbort *>(&e))
+            ShowMessage(failureText(datamsg::kScriptsNotLoaded, table, e));
         return false;
+    }
+    kept.release();
     attempt.addScriptTable(table);
     scripts->AddScriptDataSet(table);
     return true;
+}
+
+// Opens a descriptor table; a failure is raised with the table named.
+void openDescriptors(TKIVDescTable *table)
+{
+    try {
+        table->Open();
+    } catch (const EAbort &) {
+        throw;
+    } catch (const Exception &e) {
+        throw EDatabaseError(failureText(datamsg::kSetupNotLoaded, table, e));
+    }
 }
 
 template<class T>
@@ -171,7 +205,7 @@ void loadDescriptors(TKIVAliasesTable *aliases, TAliasDesc *alias, const QString
     table->SetConnection(aliases->Connection());
     table->SetListID(alias->GetName());
     table->SetTableName(tableName);
-    table->Open();
+    openDescriptors(table.get());
 }
 
 void buildSystemMenus(TKIVAliasesTable *aliases, Attempt &attempt)
@@ -224,7 +258,7 @@ void buildSystemMenus(TKIVAliasesTable *aliases, Attempt &attempt)
             table->SetListID(name);
             table->SetTableName(u"LISTS"_s);
             FlashProgress(QString::fromUtf16(kSetupOpeningCaption) + display);
-            table->Open();
+            openDescriptors(table.get());
         }
         addClonedEntry(owner, aliasItem, u"SysListsMI"_s, true, attempt);
 
