@@ -404,14 +404,20 @@ void TRootCls::RunFormula(Variant &result, TObject *context, const QString &text
     result = std::move(args[1]);
 }
 
+// The second try reads decimal commas and ";" between arguments. Only a formula that did not
+// compile gets it: one that failed while running has done its work once, and its own error says
+// what went wrong.
 void TRootCls::CalcFormula(Variant &result, const QString &text)
 {
+    QString retry = text;
+    retry.replace(u',', u'.').replace(u';', u',');
     try {
         RunFormula(result, nullptr, u"Result := "_s + text + u';');
         return;
-    } catch (const std::exception &) { }
-    QString retry = text;
-    retry.replace(u',', u'.').replace(u';', u',');
+    } catch (const ECompilerError &) {
+        if (retry == text)
+            throw;
+    }
     RunFormula(result, nullptr, u"Result := "_s + retry + u';');
 }
 
