@@ -179,6 +179,9 @@ TEST_F(Formulas, CalcRetriesOnlyWhatDidNotCompile)
         {"decimal comma", u"Tally(2,5) * 2"_s, 1, Variant(5.0)},
         {"semicolons", u"Larger(Tally(2); 9)"_s, 1, Variant(9)},
         {"compiles first time", u"Larger(Tally(2), 9)"_s, 1, Variant(9)},
+        {"another formula's compile error while running",
+            u"Tally(1) + RunFormula('Result := (;')"_s, 1, {},
+            u"Syntax error in  (1): \r\n) expected.\n.5:tiConstEntry"_s},
         {"compile error without commas", u"Tally(1) +"_s, 0, {},
             u"Syntax error in  (1): \r\nOperator delimeter expected."_s},
     };
