@@ -281,6 +281,40 @@ INSTANTIATE_TEST_SUITE_P(Roots, PackageErrors,
             {{u":В"_s, u"// note\n"_s + kBroken}}, u":В"_s, 5}),
     [](const auto &param) { return std::string(param.param.what); });
 
+// A component text's code compiles apart from the text around it; its error names the stored
+// script the code came from and the line in that script, included scripts too.
+TEST_F(Roots, ACodeSectionsErrorNamesItsScriptAndLine)
+{
+    const QString broken = u":\nprocedure Проба;\nbegin\n  Нет := 1\nend;\n:"_s;
+    addSource({{u"Счёт"_s, u".Data:TScriptTestBox\n"_s + broken},
+        {u"Внешний"_s, u".Data:TScriptTestBox\n..Вложенный"_s},
+        {u"Вложенный"_s, u"// note\n"_s + broken},
+        {u"Верх"_s, u"..Шапка\n.Data:TScriptTestBox\n"_s + broken},
+        {u"Шапка"_s, u"// one\n// two"_s}});
+    const struct
+    {
+        QString built;
+        QString script;
+        int line;
+    } cases[] = {
+        {u"Счёт"_s, u"Счёт"_s, 5},
+        {u"Внешний"_s, u"Вложенный"_s, 5},
+        {u"Верх"_s, u"Верх"_s, 6},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.built.toStdString());
+        presenter.requests.clear();
+        app->ExecuteScript(TScriptTestBox::Create(owner()), c.built);
+        ASSERT_EQ(boxes().size(), 1);
+        const QString box = boxes().front();
+        EXPECT_TRUE(box.startsWith(u"Компиляция: Syntax error in  (%1): "_s.arg(c.line)))
+            << box.toStdString();
+        EXPECT_TRUE(box.contains(u"Нет\n not found."_s)) << box.toStdString();
+        EXPECT_TRUE(box.endsWith(u"Сценарий «%1», строка %2."_s.arg(c.script).arg(c.line)))
+            << box.toStdString();
+    }
+}
+
 // Stored scripts of boxes ("Карточка", "Запасная"), of a work window with a client form ("Окно",
 // "Окно!") and of two tracked dialogs ("Диалоги").
 class OpenedRoots : public Roots

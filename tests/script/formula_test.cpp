@@ -22,6 +22,9 @@ protected:
         DeclarationModel::SetUp();
         static constexpr std::uint8_t kTwoValues[] = {0, 0};
         root->AddFunc(u"Larger"_s, &larger, kTwoValues);
+        static constexpr std::uint8_t kOneValue[] = {0};
+        root->AddFunc(u"Tally"_s, &tally, kOneValue);
+        tallied = 0;
         host = FindOrDeclareCls(u"TFormulaHost"_s, root);
         root->AddConstTo(host, u"Rate"_s, 3);
         probe.reset(TProbeChild::Create(nullptr));
@@ -42,6 +45,14 @@ protected:
     {
         result = args[0].toDouble() >= args[1].toDouble() ? args[0] : args[1];
     }
+
+    // Counts its calls, so that a formula run twice shows.
+    static void tally(Variant &result, TObject *, Variant *args, int)
+    {
+        ++tallied;
+        result = args[0];
+    }
+    static inline int tallied = 0;
 
     struct Owned
     {
@@ -140,6 +151,51 @@ TEST_F(Formulas, ValuesContextsAndErrors)
         } catch (const Exception &e) {
             error = e.message();
         }
+        if (c.value) {
+            EXPECT_EQ(error, QString());
+            EXPECT_PRED2(identical, result, *c.value);
+        } else {
+            EXPECT_EQ(error, c.error);
+        }
+    }
+}
+
+// The calculator's second try (decimal commas, ";" between arguments) is for a formula that did
+// not compile: one that failed while running keeps its own error and has run once.
+TEST_F(Formulas, CalcRetriesOnlyWhatDidNotCompile)
+{
+    const struct
+    {
+        const char *name;
+        QString text;
+        int calls;
+        std::optional<Variant> value; // else the error
+        QString error = {};
+    } cases[] = {
+        {"run error with commas", u"Larger(Tally(7) mod 0, 1)"_s, 1, {},
+            u"Целочисленное деление на ноль\n.5:tiTwo"_s},
+        {"run error without commas", u"Tally(7) mod 0"_s, 1, {},
+            u"Целочисленное деление на ноль\n.4:tiTwo"_s},
+        {"decimal comma", u"Tally(2,5) * 2"_s, 1, Variant(5.0)},
+        {"semicolons", u"Larger(Tally(2); 9)"_s, 1, Variant(9)},
+        {"compiles first time", u"Larger(Tally(2), 9)"_s, 1, Variant(9)},
+        {"another formula's compile error while running",
+            u"Tally(1) + RunFormula('Result := (;')"_s, 1, {},
+            u"Syntax error in  (1): \r\n) expected.\n.5:tiConstEntry"_s},
+        {"compile error without commas", u"Tally(1) +"_s, 0, {},
+            u"Syntax error in  (1): \r\nOperator delimeter expected."_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        tallied = 0;
+        Variant result;
+        QString error;
+        try {
+            root->CalcFormula(result, c.text);
+        } catch (const Exception &e) {
+            error = e.message();
+        }
+        EXPECT_EQ(tallied, c.calls);
         if (c.value) {
             EXPECT_EQ(error, QString());
             EXPECT_PRED2(identical, result, *c.value);

@@ -6,6 +6,7 @@
 #include "controls/xkivformrefs.h"
 #include "foundation/kivdbintf.h"
 #include "platform/classes/tobjectlist.h"
+#include "platform/core/exceptions.h"
 #include "platform/db/tdatasource.h"
 #include "platform/db/tfield.h"
 #include "platform/db/tmemdataset.h"
@@ -152,9 +153,14 @@ public:
     bool throwOnEnabledOf = false;
     QString throwingStep;
 
+    // Run first by every script event with its "Owner.Event" (it may change data or raise).
+    std::function<void(const QString &)> onEvent;
+
     std::int32_t Event(TY *sender, TYA *args, std::int32_t)
     {
         const QString key = sender->Owner()->Name() + u'.' + sender->Name();
+        if (onEvent)
+            onEvent(key);
         auto *argument = args ? dynamic_cast<tyrObject *>(args->Top()) : nullptr;
         auto *component = argument ? dynamic_cast<TComponent *>(argument->Value()) : nullptr;
         log.append(key + u'(' + (component ? component->Name() : u"?"_s) + u')');
@@ -690,6 +696,60 @@ TEST_F(Wizard, theClientModuleIsHeldOnTheLastStepAndReleasedAfterAFailure)
     EXPECT_EQ(module->HoldCount(), 0);
     inside->Free();
     EXPECT_EQ(wiz->ClientModule(), nullptr);
+}
+
+// The language has no way to catch an error: a start or an end that fails after it began to
+// change a record of the client module leaves no half-changed record for the grid to post. An
+// edit begun before the event, or by an event that ends without an error, is not touched.
+TEST_F(Wizard, aFailingStartOrEndCancelsTheEditItBegan)
+{
+    RootEnv()->setService<IrDataSets>(nullptr);
+    const struct
+    {
+        const char *name;
+        QString failing; // the event that edits and then raises; empty: edits and returns 1
+        bool editedBefore;
+        TDataSetState state;
+        QString value;
+    } cases[] = {
+        {"the start fails", u"Wiz.WizStart"_s, false, dsBrowse, u"старое"_s},
+        {"the end fails", u"Wiz.WizFinal"_s, false, dsBrowse, u"старое"_s},
+        {"the start refuses without an error", QString(), false, dsEdit, u"новое"_s},
+        {"an edit from before the start", u"Wiz.WizStart"_s, true, dsEdit, u"новое"_s},
+    };
+    for (const auto &row : cases) {
+        SCOPED_TRACE(row.name);
+        OwnedPtr<TObjDM> module(TObjDM::Create(nullptr));
+        auto *data = TMemDataSet::Create(module.get());
+        data->FieldDefs()->Add(u"NAME"_s, ftString, 20);
+        data->CreateDataSet();
+        data->Append();
+        data->FieldByName(u"NAME"_s)->SetAsString(u"старое"_s);
+        data->Post();
+        if (row.editedBefore)
+            data->Edit();
+        OwnedPtr<TWiz> wiz(threeSteps());
+        wiz->SetClientModule(module.get());
+        const QString editing = row.failing.isEmpty() ? u"Wiz.WizStart"_s : row.failing;
+        probe->codes = {{u"Wiz.WizStart"_s, {row.failing.isEmpty() ? 1 : 0}}};
+        probe->moves = {next, next, next};
+        probe->onEvent = [&](const QString &key) {
+            if (key != editing)
+                return;
+            if (data->State() == dsBrowse)
+                data->Edit();
+            data->FieldByName(u"NAME"_s)->SetAsString(u"новое"_s);
+            if (!row.failing.isEmpty())
+                throw Exception(u"сбой сценария"_s);
+        };
+        AnsweringPresenter presenter(std::deque<int>(4, IDOK));
+        ScopedMessagePresenter scoped(presenter);
+        wiz->ExecuteSteps();
+        probe->onEvent = nullptr;
+        EXPECT_EQ(data->State(), row.state);
+        EXPECT_EQ(data->FieldByName(u"NAME"_s)->AsString(), row.value);
+        EXPECT_EQ(presenter.requests.size(), row.failing.isEmpty() ? 0U : 1U);
+    }
 }
 
 TEST_F(Wizard, theCallingFormIsHeldWhileTheScenarioRunsAndComesBackAfterAFailure)

@@ -189,9 +189,10 @@ QString TKIVApp::GetScriptText(const QString &name)
     return m_sources.front()->ScriptText(name.trimmed());
 }
 
-TComponent *TKIVApp::buildFrom(TStrings *lines, TComponent *component)
+TComponent *TKIVApp::buildFrom(TStrings *lines, TComponent *component, const QString &name)
 {
     OwnedPtr<TKIVScript> script(TKIVScript::Create(this));
+    script->SetSourceName(name);
     script->SetIncludeReader([this](const QString &included) { return GetScriptText(included); });
     script->LoadSource(lines);
     return script->Execute(component);
@@ -212,7 +213,7 @@ TComponent *TKIVApp::ExecuteScript(TComponent *component, const QString &name)
         TStrings *lines = (*source)->FindScript(trimmed);
         if (!lines)
             continue;
-        component = buildFrom(lines, component);
+        component = buildFrom(lines, component, trimmed);
         if (!every) {
             stopped = true;
             break;

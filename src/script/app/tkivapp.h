@@ -128,7 +128,7 @@ private:
         int FirstLine = 1;
     };
     void compile(TStream *stream, const std::vector<PackagePart> &parts);
-    TComponent *buildFrom(TStrings *lines, TComponent *component);
+    TComponent *buildFrom(TStrings *lines, TComponent *component, const QString &name);
     QString freeRootName() const;
     // The client-form rule: the root loses its last client form (or, never having had one,
     // any component).

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -101,6 +102,10 @@ void TKIVScript::LoadLines(TStrings *lines)
     // The includes whose lines the walk is in, the outermost first: an include of a name in the
     // chain would insert itself without end.
     std::vector<OpenInclude> chain;
+    // Where each line was written: the script's own lines, then each include's inserted ones.
+    std::vector<std::pair<QString, int>> origins;
+    for (int i = 0; i < lines->Count(); ++i)
+        origins.emplace_back(m_sourceName, i + 1);
     for (int i = 0; i < lines->Count(); ++i) {
         while (!chain.empty() && chain.back().end <= i)
             chain.pop_back();
@@ -137,8 +142,10 @@ void TKIVScript::LoadLines(TStrings *lines)
                     part.chop(1);
             if (text.isEmpty())
                 included.clear();
-            for (int k = 0; k < included.size(); ++k)
+            for (int k = 0; k < included.size(); ++k) {
                 lines->Insert(i + 1 + k, included[k]);
+                origins.insert(origins.begin() + i + 1 + k, {name, k + 1});
+            }
             const int added = int(included.size());
             for (OpenInclude &open : chain)
                 open.end += added;
@@ -147,10 +154,14 @@ void TKIVScript::LoadLines(TStrings *lines)
         }
 
         ScriptBuild().CurrentParseLine = i;
+        ScriptBuild().SourceName = origins[std::size_t(i)].first;
+        ScriptBuild().SourceLine = origins[std::size_t(i)].second;
         if (line.contains(u"Attributes = [paNullable]"_s))
             continue;
         ParseLine(line);
     }
+    ScriptBuild().SourceName.clear();
+    ScriptBuild().SourceLine = 0;
 }
 
 } // namespace kiv

@@ -17,6 +17,8 @@ public:
     // inserts nothing.
     using IncludeReader = std::function<QString(const QString &name)>;
     void SetIncludeReader(IncludeReader reader) { m_includeReader = std::move(reader); }
+    // The stored script's name: code written in it names it and its line in a compile error.
+    void SetSourceName(const QString &name) { m_sourceName = name; }
 
     // Walks the lines (the list grows with the includes) and parses each rewritten line.
     void LoadLines(TStrings *lines) override;
@@ -37,6 +39,7 @@ private:
     static void applyCondition(TStrings *lines, int index, const QString &condition);
 
     IncludeReader m_includeReader;
+    QString m_sourceName;
 };
 
 } // namespace kiv

@@ -388,9 +388,11 @@ TEntryItem *TRootCls::CompileFormula(TObject *context, const QString &text)
     return entry;
 }
 
-void TRootCls::RunFormula(Variant &result, TObject *context, const QString &text)
+namespace {
+
+// Runs a compiled formula once and frees it.
+void runFormulaEntry(Variant &result, TEntryItem *entry)
 {
-    TEntryItem *entry = CompileFormula(context, text);
     // Instance (nil) and Result.
     Variant args[2] = {ObjectToVariant(nullptr), Variant()};
     try {
@@ -404,15 +406,30 @@ void TRootCls::RunFormula(Variant &result, TObject *context, const QString &text
     result = std::move(args[1]);
 }
 
+} // namespace
+
+void TRootCls::RunFormula(Variant &result, TObject *context, const QString &text)
+{
+    runFormulaEntry(result, CompileFormula(context, text));
+}
+
+// The second try reads decimal commas and ";" between arguments. Only a formula that did not
+// compile gets it: one that failed while running has done its work once, and its own error says
+// what went wrong.
 void TRootCls::CalcFormula(Variant &result, const QString &text)
 {
-    try {
-        RunFormula(result, nullptr, u"Result := "_s + text + u';');
-        return;
-    } catch (const std::exception &) { }
     QString retry = text;
     retry.replace(u',', u'.').replace(u';', u',');
-    RunFormula(result, nullptr, u"Result := "_s + retry + u';');
+    TEntryItem *entry = nullptr;
+    try {
+        entry = CompileFormula(nullptr, u"Result := "_s + text + u';');
+    } catch (const ECompilerError &) {
+        if (retry == text)
+            throw;
+    }
+    if (!entry)
+        entry = CompileFormula(nullptr, u"Result := "_s + retry + u';');
+    runFormulaEntry(result, entry);
 }
 
 TRootCls *RootCls()

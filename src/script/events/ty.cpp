@@ -5,6 +5,7 @@
 #include "platform/classes/streamingmessages.h"
 #include "platform/db/tdataset.h"
 #include "script/args/tya.h"
+#include "script/events/tyfailures.h"
 #include "script/scriptformshooks.h"
 
 namespace kiv {
@@ -50,8 +51,18 @@ TY::~TY()
         guard->m_ty = nullptr;
 }
 
+namespace {
+std::uint64_t g_failedRuns = 0;
+} // namespace
+
+std::uint64_t TYFailedRuns()
+{
+    return g_failedRuns;
+}
+
 std::int32_t TY::failedRun(const Exception *error)
 {
+    ++g_failedRuns;
     if (error)
         ShowExceptionAttention(u"Ошибка выполнения:"_s, error);
     return 1;

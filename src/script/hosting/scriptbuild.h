@@ -13,6 +13,10 @@ struct ScriptBuildState
     bool ErrorFlag = false;
     int CurrentParseLine = 0;
     int LineCounter = 0;
+    // The stored script the line being parsed came from (an include's own name) and its line
+    // there, counted from 1; empty when the text has no name.
+    QString SourceName;
+    int SourceLine = 0;
 };
 
 // The process-wide build state.

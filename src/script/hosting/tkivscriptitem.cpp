@@ -2,6 +2,7 @@
 
 #include "platform/classes/tstringlist.h"
 #include "platform/core/stream.h"
+#include "script/hosting/scriptbuild.h"
 
 namespace kiv {
 
@@ -17,6 +18,14 @@ void TKIVScriptItem::AddCodeLine(const QString &line)
     if (!m_codeLines)
         m_codeLines = std::make_unique<TStringList>();
     m_codeLines->Add(line);
+    m_codeOrigins.push_back({ScriptBuild().SourceName, ScriptBuild().SourceLine});
+}
+
+TKIVScriptItem::CodeOrigin TKIVScriptItem::CodeLineOrigin(int index) const
+{
+    if (index < 0 || index >= int(m_codeOrigins.size()))
+        return {};
+    return m_codeOrigins[std::size_t(index)];
 }
 
 void TKIVScriptItem::AddLine(const QString &line)
@@ -29,6 +38,7 @@ void TKIVScriptItem::AddLine(const QString &line)
 void TKIVScriptItem::DropCodeLines()
 {
     m_codeLines.reset();
+    m_codeOrigins.clear();
 }
 
 void TKIVScriptItem::DropLines()

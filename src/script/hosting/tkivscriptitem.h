@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace kiv {
 
@@ -32,7 +33,15 @@ public:
     // Code lines and component text lines, made with their first line; nil before.
     TStringList *CodeLines() const { return m_codeLines.get(); }
     TStringList *Lines() const { return m_lines.get(); }
+    // A code line keeps where it was written (the build state's source name and line).
     void AddCodeLine(const QString &line);
+    struct CodeOrigin
+    {
+        QString Script; // empty: not known
+        int Line = 0;
+    };
+    // The origin of code line index (0-based); an empty one outside the lines.
+    CodeOrigin CodeLineOrigin(int index) const;
     void AddLine(const QString &line);
     void DropCodeLines();
     void DropLines();
@@ -48,6 +57,7 @@ protected:
 
 private:
     std::unique_ptr<TStringList> m_codeLines;
+    std::vector<CodeOrigin> m_codeOrigins;
     std::unique_ptr<TStringList> m_lines;
     std::unique_ptr<TStringList> m_scriptNames;
     std::unique_ptr<TStream> m_stream;

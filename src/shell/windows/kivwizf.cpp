@@ -26,12 +26,15 @@
 #include "platform/forms/kernel/tscreen.h"
 #include "platform/ui/messagebox.h"
 #include "script/args/tya.h"
+#include "script/events/tyfailures.h"
 #include "script/forms/scriptforms.h"
 #include "shell/modules/kivobjdm.h"
 
 #include <QEvent>
 
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -85,6 +88,40 @@ template<class Visit> void forEachControl(TWinControl *control, const Visit &vis
             forEachControl(inner, visit);
     }
 }
+
+// The client module's data sets that were not editing when a script event began. The language
+// cannot catch an error, so after the event failed an edit or insert it began is cancelled: no
+// half-changed record stays for the grid to post. An edit begun before is left alone.
+class EditsBegunBy
+{
+public:
+    explicit EditsBegunBy(TComponent *module)
+        : m_failures(TYFailedRuns())
+    {
+        for (int i = 0; module && i < module->ComponentCount(); ++i)
+            if (auto *data = dynamic_cast<TDataSet *>(module->Components(i));
+                data && !editing(data))
+                m_idle.emplace_back(data);
+    }
+
+    void cancelAfterFailure() const
+    {
+        if (TYFailedRuns() == m_failures)
+            return;
+        for (const WeakRef<TDataSet> &kept : m_idle)
+            if (TDataSet *data = kept.get(); data && editing(data))
+                data->Cancel();
+    }
+
+private:
+    static bool editing(const TDataSet *data)
+    {
+        return data->State() == dsEdit || data->State() == dsInsert;
+    }
+
+    std::uint64_t m_failures;
+    std::vector<WeakRef<TDataSet>> m_idle;
+};
 
 } // namespace kivwizf
 
@@ -360,9 +397,12 @@ std::int32_t TWiz::ExecuteSteps()
         step = first->NextForm();
     if (!step)
         return 0;
+    const kivwizf::EditsBegunBy startEdits(clientDM());
     if (const std::int32_t started = RunFormEvent(this, u"WizStart"_s, kivwizf::argsOf(this));
-        started >= 1)
+        started >= 1) {
+        startEdits.cancelAfterFailure();
         return started;
+    }
     const TYRunGuard self(this);
     try {
         while (step) {
@@ -393,7 +433,9 @@ std::int32_t TWiz::ExecuteSteps()
     RefreshClient();
     if (!self)
         return -1;
+    const kivwizf::EditsBegunBy finalEdits(clientDM());
     RunFormEvent(this, u"WizFinal"_s, kivwizf::argsOf(this));
+    finalEdits.cancelAfterFailure();
     if (!self)
         return -1;
     for (int i = 0; i < FormCount(); ++i)

@@ -78,6 +78,50 @@ TEST(WidgetMessageBox, flagsChooseButtonsIconAndDefault)
     }
 }
 
+// A text of many lines (a script's call trace a thousand calls deep) made a box taller than the
+// screen, its buttons out of reach: the box shows the text's head and end, the whole under its
+// details.
+TEST(WidgetMessageBox, aLongTextShowsItsHeadAndEndAndKeepsTheWholeInTheDetails)
+{
+    const auto linesOf = [](int count) {
+        QStringList lines;
+        for (int i = 1; i <= count; ++i)
+            lines.append(u"строка %1"_s.arg(i));
+        return lines.join(u'\n');
+    };
+    const struct
+    {
+        int lines;
+        bool cut;
+    } rows[] = {{1, false}, {30, false}, {31, true}, {1000, true}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.lines);
+        const QString text = linesOf(row.lines);
+        const auto box = WidgetMessagePresenter::createMessageBox(text, {}, 48);
+        const auto dialog
+            = WidgetMessagePresenter::createMessageDialog(text, {}, mtError, {mbOK, mbCancel});
+        for (const QMessageBox *shown : {box.get(), dialog.get()}) {
+            if (!row.cut) {
+                EXPECT_EQ(shown->text(), text);
+                EXPECT_EQ(shown->detailedText(), QString());
+                continue;
+            }
+            const QStringList lines = shown->text().split(u'\n');
+            EXPECT_LE(lines.size(), 30);
+            EXPECT_EQ(lines.front(), u"строка 1"_s);
+            EXPECT_EQ(lines.back(), u"строка %1"_s.arg(row.lines));
+            EXPECT_TRUE(lines.contains(u"…"_s));
+            EXPECT_EQ(shown->detailedText(), text);
+        }
+        // The details do not change which button Escape and Enter press.
+        ASSERT_NE(box->escapeButton(), nullptr);
+        EXPECT_EQ(box->escapeButton()->text(), u"ОК"_s);
+        EXPECT_EQ(box->defaultButton()->text(), u"ОК"_s);
+        ASSERT_NE(dialog->escapeButton(), nullptr);
+        EXPECT_EQ(dialog->escapeButton()->text(), u"Отмена"_s);
+    }
+}
+
 TEST(WidgetMessageBox, eachButtonAnswersItsWindowsNumber)
 {
     const QList<std::pair<int, QList<std::pair<QString, int>>>> rows {

@@ -82,13 +82,27 @@ QMessageBox::Icon dialogIcon(TMsgDlgType type)
     return QMessageBox::NoIcon;
 }
 
+// A text of more lines (a script's call trace, a thousand calls deep) made the box taller than
+// the screen, its buttons out of reach: it shows the head and the end, the whole under details.
+constexpr qsizetype kMostShownLines = 30;
+constexpr qsizetype kShownHeadLines = 24;
+
 std::unique_ptr<QMessageBox> newBox(
     const QString &text, const QString &caption, QMessageBox::Icon icon, QWidget *parent)
 {
     auto box = std::make_unique<QMessageBox>(parent);
     box->setObjectName(QStringLiteral("kivMessageBox"));
     box->setWindowTitle(caption);
-    box->setText(text);
+    const QStringList lines = text.split(u'\n');
+    if (lines.size() <= kMostShownLines) {
+        box->setText(text);
+    } else {
+        QStringList shown = lines.first(kShownHeadLines);
+        shown.append(QStringLiteral("…"));
+        shown.append(lines.last(kMostShownLines - kShownHeadLines - 1));
+        box->setText(shown.join(u'\n'));
+        box->setDetailedText(text);
+    }
     box->setIcon(icon);
     return box;
 }
@@ -101,10 +115,13 @@ QPushButton *addButton(QMessageBox &box, const ButtonSpec &spec)
     return button;
 }
 
-// Escape is Cancel, or the only button; otherwise it does nothing, as on Windows.
+// Escape is Cancel, or the only button; otherwise it does nothing, as on Windows. The details
+// button answers nothing and does not count.
 void setEscape(QMessageBox &box)
 {
-    const QList<QAbstractButton *> buttons = box.buttons();
+    QList<QAbstractButton *> buttons = box.buttons();
+    buttons.removeIf(
+        [](const QAbstractButton *button) { return !button->property(kAnswerProperty).isValid(); });
     for (QAbstractButton *button : buttons) {
         if (button->property(kAnswerProperty).toInt() == IDCANCEL) {
             box.setEscapeButton(button);
