@@ -103,6 +103,19 @@ void addShellStep(TStartup &startup)
         }});
 }
 
+// A script that loops without end stops at once when the program is ended from outside (its
+// turns keep the termination signal from the event loop); otherwise the user is asked now and
+// then.
+void pollScriptRun(std::int64_t turns)
+{
+    if (EndFromOutsideRequested()) {
+        if (Application())
+            Application()->EndWithoutAsking();
+        Abort();
+    }
+    AskToStopLongRun(turns);
+}
+
 // The scripted application object: roots for the work windows, the shell's data modules joining
 // them through the membership seam.
 void addApplicationObjectStep(TStartup &startup)
@@ -111,7 +124,7 @@ void addApplicationObjectStep(TStartup &startup)
         [] {
             RegisterKIVAppClasses();
             GetKIVApp();
-            SetScriptRunPoll({&AskToStopLongRun});
+            SetScriptRunPoll({&pollScriptRun});
             setKIVRootMembership({[](TComponent *component) {
                                       if (TKIVApp *app = KIVAppIfAny())
                                           app->AddToKIVRoot(component);

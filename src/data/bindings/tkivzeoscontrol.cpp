@@ -40,7 +40,11 @@ TCollection *TKIVZeosControl::GetParams()
 QString TKIVZeosControl::ParseSQL(const QString &sql, bool doCreate)
 {
     const TZAbstractRODataset *dataSet = zeosDataSet();
-    return dataSet ? dataSet->Params()->ParseSQL(sql, doCreate) : QString();
+    if (!dataSet)
+        return QString();
+    const TZAbstractConnection *connection = dataSet->Connection();
+    return dataSet->Params()->ParseSQL(
+        sql, doCreate, connection ? connection->dialect() : SqlDialect::PostgreSQL);
 }
 
 void TKIVZeosControl::AttachConnection()

@@ -1,5 +1,7 @@
 #include "foundation/forms/sqlwaitwindow.h"
 
+#include "platform/forms/kernel/tapplication.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
@@ -78,6 +80,13 @@ bool SqlWaitWindow::stillWaiting()
 {
     if (m_inside)
         return false;
+    // The wait keeps the loop's sockets out, the termination signal's among them: a program
+    // ended from outside stops the statement instead of waiting for it, and says nothing.
+    if (EndFromOutsideRequested()) {
+        if (Application())
+            Application()->EndWithoutAsking();
+        return true;
+    }
     if (!m_waiting.isValid())
         m_waiting.start();
     if (!m_window) {

@@ -20,7 +20,7 @@ namespace kiv {
 // the rest of the program still; while it is up the wait lets the window's input and painting
 // through (no timers, no sockets), and the program's deferred work waits for the statement's
 // end (DeferredWorkHold). A statement the user stopped ends in an error that says so (see
-// SqlWaitWatcher::stillWaiting).
+// SqlWaitWatcher::stillWaiting); so does one of a program ended from outside, unshown.
 class SqlWaitWindow final : public SqlWaitWatcher
 {
 public:

@@ -17,8 +17,9 @@ bool isTagStart(QChar c)
 class Scanner
 {
 public:
-    explicit Scanner(const QString &sql)
+    Scanner(const QString &sql, SqlDialect dialect)
         : m_sql(sql)
+        , m_dialect(dialect)
     { }
 
     std::vector<TSqlParamMarker> run()
@@ -29,11 +30,13 @@ public:
                 skipLiteral(isEscapeStringPrefix());
             else if (c == u'"')
                 skipQuoted(u'"');
+            else if (c == u'[' && m_dialect == SqlDialect::SqlServer)
+                skipQuoted(u']');
             else if (c == u'-' && peek(1) == u'-')
                 skipLineComment();
             else if (c == u'/' && peek(1) == u'*')
                 skipBlockComment();
-            else if (c == u'$' && skipDollarBody())
+            else if (c == u'$' && m_dialect == SqlDialect::PostgreSQL && skipDollarBody())
                 continue;
             else if (c == u':')
                 colon();
@@ -52,7 +55,8 @@ private:
     // E'…' (PostgreSQL escape strings): the E must not end a longer word.
     bool isEscapeStringPrefix() const
     {
-        if (m_at == 0 || (m_sql.at(m_at - 1) != u'E' && m_sql.at(m_at - 1) != u'e'))
+        if (m_dialect != SqlDialect::PostgreSQL || m_at == 0
+            || (m_sql.at(m_at - 1) != u'E' && m_sql.at(m_at - 1) != u'e'))
             return false;
         return m_at == 1 || !IsSqlParamNameChar(m_sql.at(m_at - 2));
     }
@@ -182,17 +186,19 @@ private:
     }
 
     const QString &m_sql;
+    SqlDialect m_dialect;
     qsizetype m_at = 0;
     std::vector<TSqlParamMarker> m_markers;
 };
 
 } // namespace
 
-std::vector<TSqlParamMarker> ParseSQLParams(const QString &sql, TParamCheck check)
+std::vector<TSqlParamMarker> ParseSQLParams(
+    const QString &sql, TParamCheck check, SqlDialect dialect)
 {
     if (check == TParamCheck::Off)
         return {};
-    return Scanner(sql).run();
+    return Scanner(sql, dialect).run();
 }
 
 } // namespace kiv

@@ -92,9 +92,9 @@ Variant TParams::ParamValues(const QString &names) const
     return VarArrayOf(values);
 }
 
-QString TParams::ParseSQL(const QString &sql, bool doCreate)
+QString TParams::ParseSQL(const QString &sql, bool doCreate, SqlDialect dialect)
 {
-    const std::vector<TSqlParamMarker> markers = ParseSQLParams(sql);
+    const std::vector<TSqlParamMarker> markers = ParseSQLParams(sql, TParamCheck::On, dialect);
     if (doCreate) {
         BeginUpdate();
         try {

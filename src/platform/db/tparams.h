@@ -34,8 +34,10 @@ public:
 
     // Finds the ":name" markers. With doCreate the list becomes the parameters of the text, in
     // order of first use (a name used twice is one parameter); parameters whose names remain keep
-    // their values and types. Answers the text with each marker replaced by "?".
-    QString ParseSQL(const QString &sql, bool doCreate);
+    // their values and types. Answers the text with each marker replaced by "?". The dialect is
+    // the connection's where the list's data set knows it (ParseSQLParams).
+    QString ParseSQL(
+        const QString &sql, bool doCreate, SqlDialect dialect = SqlDialect::PostgreSQL);
 
     TPersistent *GetOwner() const override { return m_owner; }
 

@@ -8,7 +8,7 @@ std::vector<SqlStatement> bindSqlText(const QString &text, TParamCheck check, Sq
     const std::function<SqlParam(const QString &name)> &valueOf)
 {
     std::vector<SqlParamMarker> markers;
-    for (const TSqlParamMarker &marker : ParseSQLParams(text, check))
+    for (const TSqlParamMarker &marker : ParseSQLParams(text, check, dialect))
         markers.push_back({marker.position, marker.length, marker.name});
     const SqlSplit split
         = dialect == SqlDialect::PostgreSQL ? SqlSplit::Statements : SqlSplit::WholeText;

@@ -217,19 +217,27 @@ std::vector<SqlTextRange> splitSqlStatements(QStringView text, SqlDialect dialec
     return ranges;
 }
 
-QString leadingSqlKeyword(QStringView text, SqlDialect dialect)
+qsizetype leadingSqlTokenStart(QStringView text, SqlDialect dialect)
 {
     SqlScanner scanner(text, dialect);
     while (!scanner.atEnd()) {
         const qsizetype from = scanner.pos();
         const SqlScanner::Kind kind = scanner.next();
-        if (kind == SqlScanner::Kind::Blank || kind == SqlScanner::Kind::Comment)
-            continue;
-        if (kind != SqlScanner::Kind::Code || !isWordChar(text[from]))
-            return {};
-        return UpperCase(text.mid(from, scanner.pos() - from).toString());
+        if (kind != SqlScanner::Kind::Blank && kind != SqlScanner::Kind::Comment)
+            return from;
     }
-    return {};
+    return text.size();
+}
+
+QString leadingSqlKeyword(QStringView text, SqlDialect dialect)
+{
+    const qsizetype from = leadingSqlTokenStart(text, dialect);
+    if (from >= text.size() || !isWordChar(text[from]))
+        return {};
+    qsizetype end = from;
+    while (end < text.size() && (isWordChar(text[end]) || text[end] == u'$'))
+        ++end;
+    return UpperCase(text.mid(from, end - from).toString());
 }
 
 bool isTransactionControl(QStringView text, SqlDialect dialect)

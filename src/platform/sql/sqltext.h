@@ -24,6 +24,9 @@ struct SqlTextRange
 // but blanks and comments are dropped. Comments inside a statement stay in its range.
 std::vector<SqlTextRange> splitSqlStatements(QStringView text, SqlDialect dialect);
 
+// Where the first token after blanks and comments begins; the text's size when there is none.
+qsizetype leadingSqlTokenStart(QStringView text, SqlDialect dialect);
+
 // The first word of a statement after blanks and comments, in upper case ("" when none).
 QString leadingSqlKeyword(QStringView text, SqlDialect dialect);
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/fieldtype.h"
 #include "platform/core/variant.h"
+#include "platform/db/sqldialect.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,9 +13,6 @@
 #include <vector>
 
 namespace kiv {
-
-// The SQL spoken by a server kind: quoting, statement splitting, transaction statements.
-enum class SqlDialect { PostgreSQL, SqlServer };
 
 // The connection's isolation level; the names are the ones stored forms use.
 enum TZTransactIsolationLevel : int {

@@ -1,6 +1,7 @@
 #include "platform/sql/tdsdriver.h"
 
 #include "platform/core/exceptions.h"
+#include "platform/core/strutils.h"
 #include "platform/sql/esqlerror.h"
 #include "platform/sql/sqlcancelled.h"
 #include "platform/sql/sqlmessages.h"
@@ -11,6 +12,8 @@
 #include "platform/sql/tdsrpccall.h"
 #include "platform/sql/tdstypes.h"
 #include "platform/sql/tdsvaluetext.h"
+
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
@@ -24,6 +27,7 @@
 #include <vector>
 
 namespace kiv {
+using namespace Qt::StringLiterals;
 namespace {
 
 struct LoginDeleter
@@ -620,10 +624,35 @@ bool tdsMaySetImplicitTransactions(const QString &text)
     return hasSqlKeyword(text, SqlDialect::SqlServer, {u"IMPLICIT_TRANSACTIONS", u"ANSI_DEFAULTS"});
 }
 
+bool tdsCallsProcedureByName(const QString &text)
+{
+    // The words a statement of T-SQL begins with.
+    static const QSet<QString> kStatementWords {u"ADD"_s, u"ALTER"_s, u"BACKUP"_s, u"BEGIN"_s,
+        u"BREAK"_s, u"BULK"_s, u"CHECKPOINT"_s, u"CLOSE"_s, u"COMMIT"_s, u"CONTINUE"_s, u"CREATE"_s,
+        u"DBCC"_s, u"DEALLOCATE"_s, u"DECLARE"_s, u"DELETE"_s, u"DENY"_s, u"DISABLE"_s, u"DROP"_s,
+        u"ELSE"_s, u"ENABLE"_s, u"END"_s, u"EXEC"_s, u"EXECUTE"_s, u"FETCH"_s, u"GET"_s, u"GOTO"_s,
+        u"GRANT"_s, u"IF"_s, u"INSERT"_s, u"KILL"_s, u"MERGE"_s, u"MOVE"_s, u"OPEN"_s, u"PRINT"_s,
+        u"RAISERROR"_s, u"READTEXT"_s, u"RECEIVE"_s, u"RECONFIGURE"_s, u"RESTORE"_s, u"RETURN"_s,
+        u"REVERT"_s, u"REVOKE"_s, u"ROLLBACK"_s, u"SAVE"_s, u"SELECT"_s, u"SEND"_s, u"SET"_s,
+        u"SETUSER"_s, u"SHUTDOWN"_s, u"THROW"_s, u"TRUNCATE"_s, u"UPDATE"_s, u"UPDATETEXT"_s,
+        u"USE"_s, u"WAITFOR"_s, u"WHILE"_s, u"WITH"_s, u"WRITETEXT"_s};
+    const qsizetype start = leadingSqlTokenStart(text, SqlDialect::SqlServer);
+    if (start >= text.size())
+        return false;
+    const QChar first = text[start];
+    // A quoted name ([dbo].[p]) or a temporary procedure (#p).
+    if (first == u'[' || first == u'"' || first == u'#')
+        return true;
+    if (!isWordChar(first))
+        return false;
+    return !kStatementWords.contains(leadingSqlKeyword(text, SqlDialect::SqlServer));
+}
+
 bool tdsMayOpenTransaction(const QString &text, bool implicitTransactions)
 {
     if (tdsMayChangeTransactions(text)
-        || hasSqlKeyword(text, SqlDialect::SqlServer, {u"EXEC", u"EXECUTE", u"SP_EXECUTESQL"}))
+        || hasSqlKeyword(text, SqlDialect::SqlServer, {u"EXEC", u"EXECUTE", u"SP_EXECUTESQL"})
+        || tdsCallsProcedureByName(text))
         return true;
     // The statements that open a transaction under IMPLICIT_TRANSACTIONS and may write; a
     // transaction a read opened loses nothing with the connection.

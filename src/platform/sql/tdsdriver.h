@@ -32,10 +32,14 @@ bool tdsMayChangeTransactions(const QString &text);
 // SET ANSI_DEFAULTS), so that the server is asked afterwards which mode is on.
 bool tdsMaySetImplicitTransactions(const QString &text);
 
+// Whether a batch begins with a procedure's name instead of a statement's first word ("p 1, 2",
+// "[dbo].[p]", "#p"): the server runs that procedure as if EXEC stood before it.
+bool tdsCallsProcedureByName(const QString &text);
+
 // Whether the session's transaction count may differ after the batch, so that the server is
 // asked: the batch begins or ends one itself, runs code its text does not show (EXEC, EXECUTE,
-// sp_executesql), or, with IMPLICIT_TRANSACTIONS on, may write (which opens one without a word).
-// A plain read never asks.
+// sp_executesql, a procedure named first), or, with IMPLICIT_TRANSACTIONS on, may write (which
+// opens one without a word). A plain read never asks.
 bool tdsMayOpenTransaction(const QString &text, bool implicitTransactions);
 
 // Whether the peer has ended the connection on a socket that nothing is expected from: its end

@@ -347,6 +347,7 @@ void TZAbstractRODataset::SetConnection(TZAbstractConnection *connection)
     m_connection = connection;
     if (m_connection)
         m_connection->attachDataSet(this);
+    followConnectionDialect();
 }
 
 TStrings *TZAbstractRODataset::SQL() const
@@ -375,7 +376,16 @@ void TZAbstractRODataset::SetParamCheck(bool check)
 void TZAbstractRODataset::parseParams()
 {
     if (m_paramCheck)
-        m_params->ParseSQL(m_sql->Text(), true);
+        m_params->ParseSQL(m_sql->Text(), true, m_paramsDialect);
+}
+
+void TZAbstractRODataset::followConnectionDialect()
+{
+    const SqlDialect dialect = m_connection ? m_connection->dialect() : SqlDialect::PostgreSQL;
+    if (dialect == m_paramsDialect)
+        return;
+    m_paramsDialect = dialect;
+    parseParams();
 }
 
 void TZAbstractRODataset::SetParams(TParams *params)
@@ -400,6 +410,7 @@ TZAbstractConnection &TZAbstractRODataset::readyConnection()
     if (!m_connection)
         DatabaseError(QString::fromUtf16(sqlmsg::kNoConnection), this);
     m_connection->Connect();
+    followConnectionDialect();
     return *m_connection;
 }
 

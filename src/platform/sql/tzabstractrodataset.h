@@ -135,6 +135,9 @@ private:
 
     void sqlChanged(TObject *sender);
     void parseParams();
+    // The parameters are read again when the connection's server speaks another dialect than
+    // the one they were read for (a new connection, or a protocol set after the text).
+    void followConnectionDialect();
     void fetch(TZAbstractConnection &connection, const std::vector<SqlStatement> &statements,
         RowLoader &loader);
 
@@ -143,6 +146,7 @@ private:
     OwnedPtr<TParams> m_params;
     TDetailParamsLink m_detailLink;
     bool m_paramCheck = true;
+    SqlDialect m_paramsDialect = SqlDialect::PostgreSQL;
     bool m_prepared = false;
     bool m_wholeResult = false;
     int m_rowsAffected = -1;

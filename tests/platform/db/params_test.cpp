@@ -67,6 +67,46 @@ TEST_P(SqlMarkers, FoundInEverySurrounding)
 INSTANTIATE_TEST_SUITE_P(Texts, SqlMarkers, ::testing::ValuesIn(kMarkerCases),
     [](const ::testing::TestParamInfo<MarkerCase> &param) { return caseName(param.param.name); });
 
+// What each server reads as one piece: a marker inside it is none. Where the server is not
+// known the text is read as PostgreSQL reads it.
+TEST(SqlMarkersPerServer, followTheLiteralsOfTheServer)
+{
+    const struct
+    {
+        const char *name;
+        const char *sql;
+        QStringList postgres;
+        QStringList sqlServer;
+    } cases[] = {
+        {"bracketed name", "select [a:b], :y", {"b", "y"}, {"y"}},
+        {"question mark in brackets", "[c?d:e] + :y", {"e", "y"}, {"y"}},
+        {"doubled bracket", "[x]]:z] = :y", {"z", "y"}, {"y"}},
+        {"unicode string", "N'a:b' + :y", {"y"}, {"y"}},
+        {"escape string", "E'\\' :x' || :y", {"y"}, {"x"}},
+        {"dollar body", "$$ :x $$ || :y", {"y"}, {"x", "y"}},
+        {"tagged dollar body", "$fn$ :x $fn$ || :y", {"y"}, {"x", "y"}},
+        {"money", "$5 + :y", {"y"}, {"y"}},
+        {"cast or scope", "a::int + geography::Point(:lat, :lon, 4326)", {"lat", "lon"},
+            {"lat", "lon"}},
+        {"comments", "-- :x\n/* :w /* :v */ */ :y", {"y"}, {"y"}},
+        {"quoted name", "\"a:x\" = :y", {"y"}, {"y"}},
+    };
+    const auto names = [](const QString &text, SqlDialect dialect) {
+        QStringList found;
+        for (const TSqlParamMarker &marker : ParseSQLParams(text, TParamCheck::On, dialect))
+            found.append(marker.name);
+        return found;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString text = QString::fromUtf8(c.sql);
+        EXPECT_EQ(names(text, SqlDialect::PostgreSQL), c.postgres);
+        EXPECT_EQ(ParseSQLParams(text).size(), std::size_t(c.postgres.size()));
+        EXPECT_EQ(names(text, SqlDialect::SqlServer), c.sqlServer);
+        EXPECT_TRUE(ParseSQLParams(text, TParamCheck::Off, SqlDialect::SqlServer).empty());
+    }
+}
+
 class Parameters : public DataSetTest
 {
 protected:

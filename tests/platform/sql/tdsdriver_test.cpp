@@ -313,6 +313,20 @@ TEST(TdsDriver, aBatchMayOpenATransactionUnseen)
         {"select 'update', [delete] from t -- insert", true, false},
         {"declare @update int; select * from #insert", true, false},
         {"select 'exec p' /* execute */", false, false},
+        // The server runs a batch's first word as a procedure when it is no statement's word.
+        {"p_open 1, 2", false, true},
+        {"  -- the order's lines\n/* note */ p_open", false, true},
+        {"dbo.p_open @id = 1", false, true},
+        {"[dbo].[p open] 1", false, true},
+        {"#p_temp", false, true},
+        {"with c as (select 1 as a) select a from c", false, false},
+        {"declare @a int; select @a", false, false},
+        {"if exists (select 1 from t) select 1", false, false},
+        {"set nocount on; select 1", false, false},
+        {"(select 1)", false, false},
+        {"print 'p_open'", false, false},
+        {"", false, false},
+        {"-- p_open", false, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);

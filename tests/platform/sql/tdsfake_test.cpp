@@ -166,6 +166,7 @@ TEST_F(TdsSession, transactionsOpenedWithoutAWordCountForTheIdleCheck)
         QStringList script;
         bool lost; // the first statement after the session's end raises the loss
         QStringList batches; // of the first session
+        QString opensOn = {}; // a procedure that leaves a transaction open
     };
     const Case cases[] = {
         {"implicitWrite", {on, update}, true, {kSetUp, on, mode, update, count}},
@@ -184,10 +185,18 @@ TEST_F(TdsSession, transactionsOpenedWithoutAWordCountForTheIdleCheck)
             {kSetUp, u"sp_executesql N'BEGIN TRAN'"_s, count}},
         {"procedureLeavingNothingOpen", {u"EXECUTE p_read"_s}, false,
             {kSetUp, u"EXECUTE p_read"_s, count}},
+        {"procedureByItsName", {u"p_open 1, 2"_s}, true, {kSetUp, u"p_open 1, 2"_s, count},
+            u"p_open"_s},
+        {"bracketedProcedure", {u"[dbo].[p_open] 1"_s}, true,
+            {kSetUp, u"[dbo].[p_open] 1"_s, count}, u"p_open"_s},
+        {"readAfterDeclare", {u"DECLARE @a int; SELECT @a"_s}, false,
+            {kSetUp, u"DECLARE @a int; SELECT @a"_s}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         TdsFakeServer own;
+        if (!c.opensOn.isEmpty())
+            own.opensTransactionOn(c.opensOn);
         connectTo(own);
         for (const QString &sql : c.script)
             exec(sql);

@@ -453,6 +453,36 @@ TEST_F(ZQuery, sqlServerSendsTheWholeTextAsOneBatch)
     EXPECT_EQ(recording.sqlLog(), QStringList {batch});
 }
 
+// On SQL Server a bracketed name, an N'' string and the comments keep their colons: only the
+// marker outside them is a parameter, and the text around it reaches the server unchanged. The
+// parameters follow the connection's server also when its protocol is set after the text; a
+// value set before keeps its place.
+TEST_F(ZQuery, sqlServerTextsKeepTheirBracketedNamesAndStrings)
+{
+    const QString text = u"select [a:b], [c?d:e], N'f:g' from t /* :h */ where x = :y -- :z"_s;
+    const QString batch = u"select [a:b], [c?d:e], N'f:g' from t /* :h */ where x = @p1 -- :z"_s;
+    for (const bool protocolFirst : {true, false}) {
+        SCOPED_TRACE(protocolFirst ? "protocol before the text" : "protocol after the text");
+        conn->SetProtocol(u"postgresql-8"_s);
+        if (protocolFirst)
+            conn->SetProtocol(u"mssql"_s);
+        TZQuery *q = query(u"Q"_s, text);
+        q->Params()->ParamByName(u"y"_s)->SetAsInteger(5);
+        conn->SetProtocol(u"mssql"_s);
+        RecordingDriver &recording = drivers.next(SqlDialect::SqlServer);
+        recording.setResult(batch, {});
+        q->ExecSQL();
+        EXPECT_EQ(recording.sqlLog(), QStringList {batch});
+        ASSERT_EQ(q->Params()->Count(), 1);
+        EXPECT_EQ(q->Params()->Items(0)->Name(), u"y"_s);
+        ASSERT_EQ(recording.calls().size(), 1u);
+        ASSERT_EQ(recording.calls().front().params.size(), 1u);
+        EXPECT_TRUE(identical(recording.calls().front().params[0].value, Variant(5)));
+        conn->Disconnect();
+        q->Free();
+    }
+}
+
 TEST_F(ZQuery, aServerErrorNamesTheDataSetAndKeepsTheServersText)
 {
     const QString sent = u"select * from t where id = $1"_s;

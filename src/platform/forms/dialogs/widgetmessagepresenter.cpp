@@ -2,6 +2,7 @@
 
 #include "platform/forms/dialogs/finddialogwindow.h"
 #include "platform/forms/graphics/tfont.h"
+#include "platform/forms/kernel/tapplication.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -180,6 +181,15 @@ private:
 
 const char kReadOnlyCheckName[] = "kivReadOnly";
 
+// A program ended from outside has nobody to answer: the dialog is not shown and answers as its
+// Escape would (a message box then answers IDCANCEL).
+int execDialog(QDialog &dialog)
+{
+    if (Application() && Application()->EndingWithoutAsking())
+        return QDialog::Rejected;
+    return dialog.exec();
+}
+
 } // namespace
 
 int WidgetMessagePresenter::messageDialogAt(const QString &text, const QString &caption,
@@ -187,7 +197,7 @@ int WidgetMessagePresenter::messageDialogAt(const QString &text, const QString &
 {
     const auto box = createMessageDialog(text, caption, type, buttons, parentWindow());
     placeDialog(*box, position);
-    box->exec();
+    execDialog(*box);
     return answerOf(*box);
 }
 
@@ -195,7 +205,7 @@ bool WidgetMessagePresenter::inputQuery(
     const QString &caption, const QString &prompt, QString &value)
 {
     const auto dialog = createInputDialog(caption, prompt, value, parentWindow());
-    if (dialog->exec() != QDialog::Accepted)
+    if (execDialog(*dialog) != QDialog::Accepted)
         return false;
     value = dialog->textValue();
     return true;
@@ -204,7 +214,7 @@ bool WidgetMessagePresenter::inputQuery(
 bool WidgetMessagePresenter::fileDialog(const FileDialogRequest &request, FileDialogAnswer &answer)
 {
     const auto dialog = createFileDialog(request, parentWindow());
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    if (execDialog(*dialog) != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return false;
     answer = fileAnswerOf(*dialog, request);
     return true;
@@ -213,7 +223,7 @@ bool WidgetMessagePresenter::fileDialog(const FileDialogRequest &request, FileDi
 bool WidgetMessagePresenter::colorDialog(const ColorDialogRequest &request, TColor &color)
 {
     const auto dialog = createColorDialog(request, parentWindow());
-    if (dialog->exec() != QDialog::Accepted)
+    if (execDialog(*dialog) != QDialog::Accepted)
         return false;
     color = QColorToColor(dialog->selectedColor());
     return true;
@@ -222,7 +232,7 @@ bool WidgetMessagePresenter::colorDialog(const ColorDialogRequest &request, TCol
 bool WidgetMessagePresenter::fontDialog(const FontDialogRequest &request, FontChoice &font)
 {
     const auto dialog = createFontDialog(request, parentWindow());
-    if (dialog->exec() != QDialog::Accepted)
+    if (execDialog(*dialog) != QDialog::Accepted)
         return false;
     font = fontChoiceOf(dialog->selectedFont(), request.font);
     return true;
@@ -270,7 +280,7 @@ bool PasswordQuery(const QString &caption, const QString &prompt, QString &passw
 {
     const auto dialog = WidgetMessagePresenter::createPasswordDialog(
         caption, prompt, WidgetMessagePresenter::parentWindow());
-    if (dialog->exec() != QDialog::Accepted)
+    if (execDialog(*dialog) != QDialog::Accepted)
         return false;
     password = dialog->textValue();
     return true;
@@ -441,7 +451,7 @@ std::unique_ptr<FindDialogWindow> WidgetMessagePresenter::createFindDialog(
 int WidgetMessagePresenter::messageBox(const QString &text, const QString &caption, int flags)
 {
     const auto box = createMessageBox(text, caption, flags, parentWindow());
-    box->exec();
+    execDialog(*box);
     return answerOf(*box);
 }
 
@@ -449,7 +459,7 @@ int WidgetMessagePresenter::messageDialog(
     const QString &text, const QString &caption, TMsgDlgType type, TMsgDlgButtons buttons)
 {
     const auto box = createMessageDialog(text, caption, type, buttons, parentWindow());
-    box->exec();
+    execDialog(*box);
     return answerOf(*box);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/ui/messagebox.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEventLoop>
 #include <QObject>
 #include <QSocketNotifier>
@@ -15,6 +16,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -48,7 +50,16 @@ std::function<void()> &haltProcedure()
     return procedure;
 }
 
+// Set by the termination signal's handler, so it must be lock-free.
+std::atomic<bool> g_endFromOutside {false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
 } // namespace
+
+bool EndFromOutsideRequested()
+{
+    return g_endFromOutside.load();
+}
 
 // Set by the forms layer's start-up (formsstartup.cpp).
 TApplication *g_application = nullptr;
@@ -100,7 +111,9 @@ void TApplication::describe(ClassBuilder<TApplication> &c)
 
 TApplication::TApplication(TComponent *owner)
     : TComponent(owner)
-{ }
+{
+    g_endFromOutside = false;
+}
 
 TApplication::~TApplication() = default;
 
@@ -172,8 +185,15 @@ bool TApplication::QueryEndSession(ISessionEnd &session)
 
 void TApplication::EndWithoutAsking()
 {
+    g_endFromOutside = true;
     m_endingWithoutAsking = true;
     Terminate();
+    // Qt's dialogs run loops of their own: a question nobody is there to answer goes unanswered
+    // (as its Escape), so the code that asked goes on and returns to the loops ended above.
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *dialog = qobject_cast<QDialog *>(widget); dialog && dialog->isVisible())
+            dialog->done(QDialog::Rejected);
+    }
 }
 
 void TApplication::Terminate()
@@ -316,6 +336,7 @@ volatile std::sig_atomic_t g_signalFd = -1;
 extern "C" void onTerminationSignal(int)
 {
     const int savedErrno = errno;
+    g_endFromOutside = true;
     const char byte = 1;
     if (g_signalFd >= 0)
         (void)!::write(g_signalFd, &byte, 1);

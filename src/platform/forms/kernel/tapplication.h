@@ -75,7 +75,8 @@ public:
     // end; otherwise nothing is asked. Answers whether the program agrees to end.
     bool QueryEndSession(ISessionEnd &session);
     // The program is ended from outside (a termination signal, the session's end): every loop
-    // ends, then Run closes the main form as the user's close would, but no form asks.
+    // ends (a Qt dialog's too, unanswered), then Run closes the main form as the user's close
+    // would, but no form asks, and no message box or dialog shows any more.
     void EndWithoutAsking();
     bool EndingWithoutAsking() const { return m_endingWithoutAsking; }
     // Handles every pending event and returns.
@@ -170,6 +171,11 @@ private:
     struct State;
     std::unique_ptr<State> m_state;
 };
+
+// Whether the program is being ended from outside: a termination signal arrived (also one the
+// event loop has not read yet) or EndWithoutAsking ran. Work that keeps the loop's sockets out
+// (a statement's wait, a long script run) asks it to stop in time.
+bool EndFromOutsideRequested();
 
 // Ends the program with the code (codes above 255 become 255, below 0 become 0) after the halt
 // procedure the program installed (its orderly shut-down); returns never.
