@@ -21,4 +21,10 @@ inline constexpr char16_t kNoProgramSetup[]
     = u"В базе данных нет настроек программы (таблицы ALIASES). Проверьте, что для входа "
       u"указана база данных программы и что её настройки загружены.";
 
+// A looked-up column left out because the list its key property links to has nothing to read
+// from; %1: the list, %2: the column, %3: the key property, %4: the linked list.
+inline constexpr char16_t kLookupListMissing[]
+    = u"Список «%1»: столбец %2 не показан — свойство %3 ссылается на список «%4», который не "
+      u"описан или не называет объекта базы данных.";
+
 } // namespace kiv::datamsg

@@ -537,4 +537,38 @@ TEST_F(MainRoad, aPanelThatFailsToLoadEndsTheNodeChange)
     });
 }
 
+// A looked-up column whose key links to a list no row describes: the list opens without that
+// column, and the one who keeps the setup is told once, naming the list, the column, its key and
+// the linked list (regression: the whole list failed with "Запрос не вернул набора строк",
+// naming nothing, at every visit).
+TEST_F(MainRoad, aLookupToAMissingListLeavesOutItsColumnAndSaysSoOnce)
+{
+    ASSERT_TRUE(watcher
+                    .exec("update setup_listfld set linklistid = 'нет_такого' "
+                          "where rootid = 'документы' and fieldname = 'CONTRID'")
+                    .ok);
+    runLoggedIn([this](TBrowForm *) {
+        TClientFrame *frame = lastFrame();
+        ASSERT_NE(frame, nullptr);
+        QCoreApplication::processEvents();
+        QStringList columns = visibleCaptions("документы");
+        columns.removeOne(u"Контрагент"_s);
+        for (int visit = 1; visit <= 2; ++visit) {
+            SCOPED_TRACE(visit);
+            click(frame, node(frame, 3));
+            TGridFrame *documents = listFrame(frame);
+            ASSERT_NE(documents, nullptr);
+            TDataSet *docs = documents->DBGrid->GetDataSource()->DataSet();
+            EXPECT_TRUE(docs->Active());
+            EXPECT_EQ(docs->FindField(u"CONTRNAME"_s), nullptr);
+            EXPECT_EQ(titles(documents->DBGrid), columns);
+            EXPECT_EQ(shown(),
+                QStringList {u"Список «документы»: столбец CONTRNAME не показан — свойство CONTRID "
+                             u"ссылается на список «нет_такого», который не описан или не "
+                             u"называет объекта базы данных."_s});
+            click(frame, node(frame, 2));
+        }
+    });
+}
+
 } // namespace kiv::mainroad_db_test
