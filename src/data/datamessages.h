@@ -26,5 +26,8 @@ inline constexpr char16_t kNoProgramSetup[]
 inline constexpr char16_t kLookupListMissing[]
     = u"Список «%1»: столбец %2 не показан — свойство %3 ссылается на список «%4», который не "
       u"описан или не называет объекта базы данных.";
+// A list whose statement the server refused; %1: the list's caption and name, %2: the server's
+// text.
+inline constexpr char16_t kListNotOpened[] = u"Список %1 не открыт. Ответ сервера:\n%2";
 
 } // namespace kiv::datamsg

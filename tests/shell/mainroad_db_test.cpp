@@ -571,4 +571,32 @@ TEST_F(MainRoad, aLookupToAMissingListLeavesOutItsColumnAndSaysSoOnce)
     });
 }
 
+// A list whose procedure the server does not have: the message names the list by its caption
+// and name around the server's own text, and the work window goes on.
+TEST_F(MainRoad, aListWhoseFunctionIsMissingIsNamedWithTheServersText)
+{
+    ASSERT_TRUE(watcher
+                    .exec("update setup_lists set objectname = 'контрагенты_нет :FILTER, :ORDER' "
+                          "where rootid = 'контрагенты'")
+                    .ok);
+    runLoggedIn([this](TBrowForm *) {
+        TClientFrame *frame = lastFrame();
+        ASSERT_NE(frame, nullptr);
+        QCoreApplication::processEvents();
+        click(frame, node(frame, 2));
+        ASSERT_EQ(shown().size(), 1);
+        const QString text = shown().front();
+        EXPECT_TRUE(
+            text.startsWith(u"Список «Контрагенты» (контрагенты) не открыт. Ответ сервера:\n"_s))
+            << qPrintable(text);
+        EXPECT_TRUE(text.contains(u"контрагенты_нет("_s)) << qPrintable(text);
+        EXPECT_EQ(frame->ChangeState(), TNodeChangeState::Ready);
+        click(frame, node(frame, 1));
+        TGridFrame *units = listFrame(frame);
+        ASSERT_NE(units, nullptr);
+        EXPECT_TRUE(units->DBGrid->GetDataSource()->DataSet()->Active());
+        EXPECT_EQ(shown().size(), 1) << qPrintable(shown().join(u'|'));
+    });
+}
+
 } // namespace kiv::mainroad_db_test
