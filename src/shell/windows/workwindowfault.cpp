@@ -6,6 +6,7 @@
 #include "platform/classes/classregistry.h"
 #include "platform/classes/tcomponent.h"
 #include "platform/forms/kernel/tcontrol.h"
+#include "script/hosting/tkivscriptdesc.h"
 #include "shell/shellmessages.h"
 #include "shell/windows/kivmainf.h"
 
@@ -23,24 +24,6 @@ QString quoted(const QStringList &names)
     for (const QString &name : names)
         each << u"«%1»"_s.arg(name);
     return each.join(u", "_s);
-}
-
-// The items of a descriptor line as the build splits them: each runs from its "!" or "." to the
-// next "!" after it, or, when none follows, to the next ".".
-QStringList itemsOf(const QString &line)
-{
-    QStringList items;
-    qsizetype start = 0;
-    while (start < line.size()) {
-        qsizetype next = line.indexOf(u'!', start + 1);
-        if (next < 0)
-            next = line.indexOf(u'.', start + 1);
-        if (next < 0)
-            next = line.size();
-        items << line.mid(start + 1, next - start - 1);
-        start = next;
-    }
-    return items;
 }
 
 bool isStoredScript(IrApp *app, const QString &name)
@@ -64,8 +47,8 @@ QStringList unknownNames(IrApp *app, const QString &text)
         line = line.trimmed();
         if ((!line.startsWith(u'.') && !line.startsWith(u'!')) || line.startsWith(u".."_s))
             continue;
-        for (const QString &item : itemsOf(line)) {
-            const QStringList parts = item.split(u':');
+        for (const QString &item : DescriptorItemTexts(line)) {
+            const QStringList parts = item.mid(1).split(u':');
             for (qsizetype i = 1; i < parts.size(); ++i) {
                 const QString name = parts[i].trimmed();
                 if (name.isEmpty() || unknown.contains(name, Qt::CaseInsensitive) || GetClass(name)
