@@ -22,12 +22,21 @@ inline constexpr char16_t kNoProgramSetup[]
       u"указана база данных программы и что её настройки загружены.";
 
 // A looked-up column left out because the list its key property links to has nothing to read
-// from; %1: the list, %2: the column, %3: the key property, %4: the linked list.
+// from; %1: the list, %2: the column (QuotedCaption), %3: the key property, %4: the linked list.
 inline constexpr char16_t kLookupListMissing[]
-    = u"Список «%1»: столбец %2 не показан — свойство %3 ссылается на список «%4», который не "
+    = u"Список %1: столбец %2 не показан — свойство %3 ссылается на список «%4», который не "
       u"описан или не называет объекта базы данных.";
-// A list whose statement the server refused; %1: the list's caption and name, %2: the server's
+// A list whose statement the server refused; %1: the list (QuotedCaption), %2: the server's
 // text.
 inline constexpr char16_t kListNotOpened[] = u"Список %1 не открыт. Ответ сервера:\n%2";
+
+// A list or property as its developer knows it: «caption» (name), or «name» when the caption is
+// empty or the same.
+inline QString QuotedCaption(const QString &caption, const QString &name)
+{
+    if (caption.isEmpty() || caption == name)
+        return QStringLiteral("«%1»").arg(name);
+    return QStringLiteral("«%1» (%2)").arg(caption, name);
+}
 
 } // namespace kiv::datamsg

@@ -563,9 +563,9 @@ TEST_F(MainRoad, aLookupToAMissingListLeavesOutItsColumnAndSaysSoOnce)
             EXPECT_EQ(docs->FindField(u"CONTRNAME"_s), nullptr);
             EXPECT_EQ(titles(documents->DBGrid), columns);
             EXPECT_EQ(shown(),
-                QStringList {u"Список «документы»: столбец CONTRNAME не показан — свойство CONTRID "
-                             u"ссылается на список «нет_такого», который не описан или не "
-                             u"называет объекта базы данных."_s});
+                QStringList {u"Список «Документы» (документы): столбец «Контрагент» (CONTRNAME) не "
+                             u"показан — свойство CONTRID ссылается на список «нет_такого», "
+                             u"который не описан или не называет объекта базы данных."_s});
             click(frame, node(frame, 2));
         }
     });

@@ -309,9 +309,12 @@ bool TClsListControl::linksNowhere(TPropDesc *prop, TLinkDesc *link, const QStri
             [prop](const WeakRef<TPropDesc> &each) { return each.get() == prop; })) {
         told.emplace_back(prop);
         TListDesc *list = ListDesc();
-        ShowAttention(QString::fromUtf16(datamsg::kLookupListMissing)
-                          .arg(list ? list->GetName() : QString(), prop->GetName(), keyName,
-                              target->GetName()));
+        const QString listName
+            = list ? datamsg::QuotedCaption(list->GetDisplayName(), list->GetName()) : QString();
+        ShowAttention(
+            QString::fromUtf16(datamsg::kLookupListMissing)
+                .arg(listName, datamsg::QuotedCaption(prop->GetDisplayName(), prop->GetName()),
+                    keyName, target->GetName()));
     }
     return true;
 }

@@ -215,10 +215,7 @@ void TKIVZeosQLocation::InternalOpen()
             !details.origin.isEmpty() && text.startsWith(prefix))
             text.remove(0, prefix.size());
         details.origin.clear();
-        const QString caption = list->GetDisplayName();
-        const QString name = caption.isEmpty() || caption == list->GetName()
-            ? u"«%1»"_s.arg(list->GetName())
-            : u"«%1» (%2)"_s.arg(caption, list->GetName());
+        const QString name = datamsg::QuotedCaption(list->GetDisplayName(), list->GetName());
         throw ESqlError(QString::fromUtf16(datamsg::kListNotOpened).arg(name, text), details);
     }
 }
