@@ -38,4 +38,22 @@ inline constexpr char16_t kSetupTableMissing[] = u"В базе данных не
 inline constexpr char16_t kSetupTableNoRight[]
     = u"Пользователю базы данных «%2» не дано право чтения (SELECT) таблицы настроек %1.";
 
+// A looked-up column left out because the list its key property links to has nothing to read
+// from; %1: the list, %2: the column (QuotedCaption), %3: the key property, %4: the linked list.
+inline constexpr char16_t kLookupListMissing[]
+    = u"Список %1: столбец %2 не показан — свойство %3 ссылается на список «%4», который не "
+      u"описан или не называет объекта базы данных.";
+// A list whose statement the server refused; %1: the list (QuotedCaption), %2: the server's
+// text.
+inline constexpr char16_t kListNotOpened[] = u"Список %1 не открыт. Ответ сервера:\n%2";
+
+// A list or property as its developer knows it: «caption» (name), or «name» when the caption is
+// empty or the same.
+inline QString QuotedCaption(const QString &caption, const QString &name)
+{
+    if (caption.isEmpty() || caption == name)
+        return QStringLiteral("«%1»").arg(name);
+    return QStringLiteral("«%1» (%2)").arg(caption, name);
+}
+
 } // namespace kiv::datamsg

@@ -19,4 +19,19 @@ inline constexpr char16_t kNoProcParams[] = u"%1: no procedure parameters";
 inline constexpr char16_t kNotAProcDataSet[] = u"%1: not a procedure data set";
 inline constexpr char16_t kCannotExecute[] = u"%1: cannot execute";
 
+// A login's work window that its stored form did not build: each text follows kNoWorkWindow, or
+// stands alone, capitalised, when the window opened all the same. %1: the form's name, %2 the
+// line or the names.
+inline constexpr char16_t kNoWorkWindow[] = u"Рабочее окно не открыто: ";
+inline constexpr char16_t kWorkWindowListMissing[] = u"список «%1» не описан.";
+inline constexpr char16_t kWorkWindowFormEmpty[] = u"сохранённая форма «%1» пуста.";
+inline constexpr char16_t kWorkWindowUnknownNames[]
+    = u"в сохранённой форме «%1» не найдено ни класса, ни сценария с именем %2.";
+inline constexpr char16_t kWorkWindowFormFailed[]
+    = u"сохранённая форма «%1» построена с ошибкой (строка %2).";
+// %2: the scripts the failed build left, %3 the line.
+inline constexpr char16_t kWorkWindowScriptsFailed[]
+    = u"сохранённая форма «%1» построена с ошибкой (сценарии %2, строка %3).";
+inline constexpr char16_t kWorkWindowBuiltNothing[] = u"сохранённая форма «%1» не построила окна.";
+
 } // namespace kiv::shellmsg

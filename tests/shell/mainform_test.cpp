@@ -510,6 +510,85 @@ TEST_F(MainWindow, argumentsFillTheConnectionTextAndBothBoxes)
     EXPECT_EQ(form->PasswordEdit->Text(), u"весна2024"_s);
 }
 
+// A stored work-window form that builds no window: the login is accepted, the panel stays with
+// OK and Отмена for another try, and the one who keeps the setup is told which stored form is
+// wrong and how (regression: nothing was said, the panel just stayed). A form that builds its
+// frame leaves the panel and says nothing.
+TEST_F(MainWindow, aWorkWindowFormThatBuildsNoWindowIsTold)
+{
+    const QString lead = u"Рабочее окно не открыто: "_s;
+    struct Case
+    {
+        const char *name;
+        bool framed;
+        bool opens;
+        QString form;
+        QStringList failing;
+        int line;
+        QString message;
+    };
+    const Case cases[] {
+        {"the demo's form", true, true, u".TreeDM:TTreeDM\n.ClientForm:TClientForm"_s, {}, 0,
+            QString()},
+        {"an empty form", false, true, u" \r\n\t\n"_s, {}, 0,
+            lead + u"сохранённая форма «.Дерево» пуста."_s},
+        {"a class name that is no class", false, true,
+            u".TreeDM:TTreeDM\n.ClientForm:TClientFormX // окно\n!Диалог:TForm:Нет"_s, {}, 0,
+            lead
+                + u"в сохранённой форме «.Дерево» не найдено ни класса, ни сценария с именем "
+                  u"«TClientFormX», «Нет»."_s},
+        {"a stored script after the colon", false, true, u".ClientForm:Окно.Панель:TPanel"_s, {}, 0,
+            lead + u"сохранённая форма «.Дерево» не построила окна."_s},
+        {"a build that failed", false, true, u".ClientForm:TClientForm\nFoo = 1"_s, {u".Дерево"_s},
+            0, lead + u"сохранённая форма «.Дерево» построена с ошибкой (строка 1)."_s},
+        {"a build that failed in an include", false, true, u"..Общее\n.ClientForm:TClientForm"_s,
+            {u".Дерево"_s, u"..Общее"_s}, 4,
+            lead
+                + u"сохранённая форма «.Дерево» построена с ошибкой (сценарии «.Дерево», "
+                  u"«..Общее», строка 5)."_s},
+        {"a window built with a failing part", true, true, u".ClientForm:TClientForm\n..Общее"_s,
+            {u".Дерево"_s, u"..Общее"_s}, 0,
+            u"Сохранённая форма «.Дерево» построена с ошибкой (сценарии «.Дерево», «..Общее», "
+            u"строка 1)."_s},
+        {"no tree list", true, false, u".ClientForm:TClientForm"_s, {}, 0,
+            lead + u"список «дерево_элемент» не описан."_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        presenter.requests.clear();
+        Application()->SetTitle(u"KIV"_s);
+        app->scripts = {{u".Дерево"_s, c.form}, {u"Окно"_s, u".Окно:TPanel"_s}};
+        app->buildsFrame = c.framed;
+        app->opens = c.opens;
+        app->failingNames = c.failing;
+        app->line = c.line;
+        app->nameStack.clear();
+        TBrowForm *form = open();
+        answerId(1);
+        login(u"operator"_s, u"demo123"_s);
+        EXPECT_EQ(Application()->Title(), u"operator@KIV"_s) << "the login itself was accepted";
+        const bool framed = c.framed && c.opens;
+        EXPECT_EQ(BrowserFrames().size(), framed ? 1u : 0u);
+        EXPECT_EQ(form->FormPanel->Visible(), !framed);
+        if (!framed) {
+            EXPECT_TRUE(form->OKBtn->Visible() && form->OKBtn->Enabled());
+            EXPECT_TRUE(form->CancelBtn->Visible() && form->CancelBtn->Enabled());
+        }
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(presenter.requests.empty());
+        } else {
+            ASSERT_EQ(presenter.requests.size(), 1);
+            EXPECT_EQ(presenter.requests[0].text, c.message);
+            EXPECT_EQ(presenter.requests[0].caption, u"Внимание!"_s);
+        }
+        EXPECT_EQ(app->nameStack, c.failing) << "looking at the form left no names";
+        window->Free();
+        while (TObject *root = app->GetLastRoot())
+            root->Free();
+        flushDeletes();
+    }
+}
+
 TEST_F(MainWindow, aLoginWithoutADataSetForTheCheckFailsClearly)
 {
     RootEnv()->setService<IrDataSets>(std::shared_ptr<IrDataSets>());

@@ -537,4 +537,66 @@ TEST_F(MainRoad, aPanelThatFailsToLoadEndsTheNodeChange)
     });
 }
 
+// A looked-up column whose key links to a list no row describes: the list opens without that
+// column, and the one who keeps the setup is told once, naming the list, the column, its key and
+// the linked list (regression: the whole list failed with "Запрос не вернул набора строк",
+// naming nothing, at every visit).
+TEST_F(MainRoad, aLookupToAMissingListLeavesOutItsColumnAndSaysSoOnce)
+{
+    ASSERT_TRUE(watcher
+                    .exec("update setup_listfld set linklistid = 'нет_такого' "
+                          "where rootid = 'документы' and fieldname = 'CONTRID'")
+                    .ok);
+    runLoggedIn([this](TBrowForm *) {
+        TClientFrame *frame = lastFrame();
+        ASSERT_NE(frame, nullptr);
+        QCoreApplication::processEvents();
+        QStringList columns = visibleCaptions("документы");
+        columns.removeOne(u"Контрагент"_s);
+        for (int visit = 1; visit <= 2; ++visit) {
+            SCOPED_TRACE(visit);
+            click(frame, node(frame, 3));
+            TGridFrame *documents = listFrame(frame);
+            ASSERT_NE(documents, nullptr);
+            TDataSet *docs = documents->DBGrid->GetDataSource()->DataSet();
+            EXPECT_TRUE(docs->Active());
+            EXPECT_EQ(docs->FindField(u"CONTRNAME"_s), nullptr);
+            EXPECT_EQ(titles(documents->DBGrid), columns);
+            EXPECT_EQ(shown(),
+                QStringList {u"Список «Документы» (документы): столбец «Контрагент» (CONTRNAME) не "
+                             u"показан — свойство CONTRID ссылается на список «нет_такого», "
+                             u"который не описан или не называет объекта базы данных."_s});
+            click(frame, node(frame, 2));
+        }
+    });
+}
+
+// A list whose procedure the server does not have: the message names the list by its caption
+// and name around the server's own text, and the work window goes on.
+TEST_F(MainRoad, aListWhoseFunctionIsMissingIsNamedWithTheServersText)
+{
+    ASSERT_TRUE(watcher
+                    .exec("update setup_lists set objectname = 'контрагенты_нет :FILTER, :ORDER' "
+                          "where rootid = 'контрагенты'")
+                    .ok);
+    runLoggedIn([this](TBrowForm *) {
+        TClientFrame *frame = lastFrame();
+        ASSERT_NE(frame, nullptr);
+        QCoreApplication::processEvents();
+        click(frame, node(frame, 2));
+        ASSERT_EQ(shown().size(), 1);
+        const QString text = shown().front();
+        EXPECT_TRUE(
+            text.startsWith(u"Список «Контрагенты» (контрагенты) не открыт. Ответ сервера:\n"_s))
+            << qPrintable(text);
+        EXPECT_TRUE(text.contains(u"контрагенты_нет("_s)) << qPrintable(text);
+        EXPECT_EQ(frame->ChangeState(), TNodeChangeState::Ready);
+        click(frame, node(frame, 1));
+        TGridFrame *units = listFrame(frame);
+        ASSERT_NE(units, nullptr);
+        EXPECT_TRUE(units->DBGrid->GetDataSource()->DataSet()->Active());
+        EXPECT_EQ(shown().size(), 1) << qPrintable(shown().join(u'|'));
+    });
+}
+
 } // namespace kiv::mainroad_db_test

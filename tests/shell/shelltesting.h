@@ -5,6 +5,7 @@
 #include "env/iapproots.h"
 #include "env/iappscripts.h"
 #include "env/kivenvintf.h"
+#include "env/scriptvalues.h"
 #include "env/setupmode.h"
 #include "env/trootenv.h"
 #include "foundation/kivdbintf.h"
@@ -13,14 +14,18 @@
 #include "platform/db/tdataset.h"
 #include "platform/db/tfield.h"
 #include "platform/forms/actions/tcustomaction.h"
+#include "platform/forms/containers/tcustompanel.h"
 #include "recordingprocdataset.h"
 #include "shell/login/kivusers.h"
 #include "shell/modules/kiv0dm.h"
 #include "shell/setup/tkivsetupaliasestable.h"
 #include "shell/shellstartup.h"
+#include "shell/windows/kivcbf.h"
+#include "shell/windows/kivmainf.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QHash>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -38,7 +43,31 @@ protected:
     using TComponent::TComponent;
 };
 
+// The browser frame a work window's stored form builds: registered with the main window while
+// it lives; placed into a browser window, it leaves the login panel, as the real frame does.
+class TFakeFrame : public TPanel
+{
+    KIV_CLASS(TFakeFrame, TPanel)
+
+protected:
+    using TPanel::TPanel;
+    void Init() override
+    {
+        inherited::Init();
+        RegisterBrowserFrame(this);
+    }
+    void BeforeDestruction() override
+    {
+        UnregisterBrowserFrame(this);
+        inherited::BeforeDestruction();
+    }
+};
+
 // The application object: records the roots it is asked to open and keeps them, newest last.
+// Stored scripts are the texts of `scripts`. The work-window form builds the browser frame (as the
+// demo's does) unless `buildsFrame` is off (an empty form, or one whose class is no class); a
+// failing build leaves `failingNames` on the name stack. A root is opened only while `opens` is
+// set (the real one opens none without its list).
 class TFakeApp : public TComponent, public IrApp, public IrAppRoots
 {
     KIV_CLASS(TFakeApp, TComponent)
@@ -52,18 +81,48 @@ public:
 
     QStringList opened;
     std::vector<WeakRef<TComponent>> roots;
+    QHash<QString, QString> scripts;
+    bool buildsFrame = true;
+    bool opens = true;
+    QStringList nameStack;
+    // The failing build's names and its line (counted from 0, as the build counts).
+    QStringList failingNames;
+    int line = 0;
 
     void RunObjScript(Variant &, TObject *, const QString &, const QString &, TField *) override { }
     IrAppRoot *GetCurrentRoot() override { return nullptr; }
     IrAppRoot *GetComponentRoot(TComponent *) override { return nullptr; }
+    QString GetScriptText(const QString &name) override
+    {
+        nameStack.append(name.trimmed());
+        return scripts.value(name.trimmed());
+    }
+    QStringList GetNameStack() override { return nameStack; }
+    void PopScriptName() override
+    {
+        if (!nameStack.isEmpty())
+            nameStack.removeLast();
+    }
+    int GetLine() override { return line; }
     Variant OpenRoot(TComponent *owner, const QString &formScript, const QString &listId,
         TObject *master) override
     {
         opened.append(QStringLiteral("%1 %2 %3 %4")
                           .arg(owner ? owner->Name() : QStringLiteral("nil"), formScript, listId,
                               master ? QStringLiteral("master") : QStringLiteral("nil")));
-        roots.emplace_back(TFakeRoot::Create(this));
-        return {};
+        if (!opens)
+            return {};
+        TFakeRoot *root = TFakeRoot::Create(this);
+        roots.emplace_back(root);
+        if (formScript == QString::fromUtf16(kWorkWindowScript)) {
+            nameStack += failingNames;
+            if (buildsFrame) {
+                TFakeFrame::Create(root);
+                if (auto *window = dynamic_cast<TCustomBrowForm *>(owner))
+                    window->LeaveLoginPanel();
+            }
+        }
+        return ObjectToVariant(root);
     }
     TObject *GetLastRoot() override
     {

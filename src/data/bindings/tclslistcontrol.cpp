@@ -3,16 +3,21 @@
 #include "data/bindings/stateflagguard.h"
 #include "data/bindings/tpropcontrol.h"
 #include "data/connections/appservermode.h"
+#include "data/datamessages.h"
 #include "data/datasets/paramfilling.h"
 #include "data/descriptors/tfieldview.h"
+#include "data/descriptors/tlinkdesc.h"
+#include "data/descriptors/tlinkedlistdesc.h"
 #include "data/descriptors/tlinklist.h"
 #include "data/descriptors/tlistdesc.h"
 #include "data/registry/tkivdatalistdesc.h"
 #include "data/registry/tkivdesclist.h"
 #include "foundation/kivdbintf.h"
+#include "foundation/kivmsg.h"
 #include "foundation/kivsys.h"
 #include "platform/classes/classbuilder.h"
 #include "platform/classes/rtti.h"
+#include "platform/classes/weakref.h"
 #include "platform/db/tdataset.h"
 #include "platform/db/tfield.h"
 #include "platform/db/tfielddefs.h"
@@ -21,6 +26,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <vector>
 
 namespace kiv {
 
@@ -264,7 +270,10 @@ void TClsListControl::OpenLookupDataSets()
     for (int i = 0; i < props->Count(); ++i) {
         QString keyName;
         QString resultName;
-        TLinkDesc *link = lookupLinkOf(props->PropAt(i), keyName, resultName);
+        TPropDesc *prop = props->PropAt(i);
+        TLinkDesc *link = lookupLinkOf(prop, keyName, resultName);
+        if (link && linksNowhere(prop, link, keyName))
+            continue;
         TDataSet *lookup = link ? link->LookupDataSet() : nullptr;
         if (lookup && lookup != dataSet && !lookup->Active())
             lookup->Open();
@@ -286,12 +295,38 @@ bool TClsListControl::createCalculatedField(TPropDesc *prop)
     return true;
 }
 
+// A linked list that names no object of the database (a name no list row describes makes such
+// a list) has no rows to look up: opening its data set would fail the whole list. The column is
+// left out, and the setup's developer is told once for each property.
+bool TClsListControl::linksNowhere(TPropDesc *prop, TLinkDesc *link, const QString &keyName)
+{
+    TLinkedListDesc *target = link->ListDesc();
+    if (AppServerActive() || !target || !target->TableName().isEmpty())
+        return false;
+    static std::vector<WeakRef<TPropDesc>> told;
+    std::erase_if(told, [](const WeakRef<TPropDesc> &each) { return !each.get(); });
+    if (std::none_of(told.begin(), told.end(),
+            [prop](const WeakRef<TPropDesc> &each) { return each.get() == prop; })) {
+        told.emplace_back(prop);
+        TListDesc *list = ListDesc();
+        const QString listName
+            = list ? datamsg::QuotedCaption(list->GetDisplayName(), list->GetName()) : QString();
+        ShowAttention(
+            QString::fromUtf16(datamsg::kLookupListMissing)
+                .arg(listName, datamsg::QuotedCaption(prop->GetDisplayName(), prop->GetName()),
+                    keyName, target->GetName()));
+    }
+    return true;
+}
+
 bool TClsListControl::createLookupField(TPropDesc *prop)
 {
     QString keyName;
     QString resultName;
     TLinkDesc *link = lookupLinkOf(prop, keyName, resultName);
     TDataSet *dataSet = GetDataSet();
+    if (link && dataSet->FindField(keyName) && linksNowhere(prop, link, keyName))
+        return false;
     TDataSet *lookup = link && dataSet->FindField(keyName) ? link->LookupDataSet() : nullptr;
     if (!lookup)
         return false;

@@ -80,6 +80,8 @@ private:
     // For a property without a field type whose SelfFieldName is key "." result: the link of the
     // key's property when it has a target list; nil otherwise.
     TLinkDesc *lookupLinkOf(TPropDesc *prop, QString &keyName, QString &resultName) const;
+    // The link's list names no database object to read: told once for the property.
+    bool linksNowhere(TPropDesc *prop, TLinkDesc *link, const QString &keyName);
     void applyPropToField(TField *field, TPropDesc *prop);
     void bindPropControl(TField *field);
 

@@ -1,5 +1,6 @@
 #include "data/datasets/tkivzeosqlocation.h"
 
+#include "data/datamessages.h"
 #include "data/datasets/kivdshelpers.h"
 #include "data/datasets/kivfields.h"
 #include "data/descriptors/tlistdesc.h"
@@ -17,6 +18,7 @@
 #include "platform/db/tdatasource.h"
 #include "platform/db/tparam.h"
 #include "platform/db/tparams.h"
+#include "platform/sql/esqlerror.h"
 
 #include <QScopedValueRollback>
 
@@ -194,6 +196,28 @@ void TKIVZeosQLocation::DoBeforeOpen()
     bindList();
     m_openedSQL = SQL()->Text();
     m_hasOpenedSQL = true;
+}
+
+void TKIVZeosQLocation::InternalOpen()
+{
+    try {
+        inherited::InternalOpen();
+    } catch (const ESqlTimeout &) {
+        throw;
+    } catch (const ESqlError &e) {
+        TListDesc *list = GetListDesc();
+        if (!list || list->GetName().isEmpty())
+            throw;
+        // The message said which data set it came from; the list says it better.
+        ESqlError::Details details = e.details();
+        QString text = e.message();
+        if (const QString prefix = details.origin + u": "_s;
+            !details.origin.isEmpty() && text.startsWith(prefix))
+            text.remove(0, prefix.size());
+        details.origin.clear();
+        const QString name = datamsg::QuotedCaption(list->GetDisplayName(), list->GetName());
+        throw ESqlError(QString::fromUtf16(datamsg::kListNotOpened).arg(name, text), details);
+    }
 }
 
 void TKIVZeosQLocation::DoAfterOpen()

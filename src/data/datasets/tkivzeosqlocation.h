@@ -86,6 +86,9 @@ protected:
     void Init() override;
     void runDestruction() override;
     void DoBeforeOpen() override;
+    // The server's refusal names the list it was to read, so that the setup's developer knows
+    // which one to mend.
+    void InternalOpen() override;
     void DoAfterOpen() override;
     void DoAfterClose() override;
     // The system's own field classes (KIVFieldClass), else the standard ones.

@@ -29,8 +29,9 @@ TKIVScriptItem *TKIVScriptDesc::AddItem()
     return item;
 }
 
-void TKIVScriptDesc::AddItems(const QString &line)
+QStringList DescriptorItemTexts(const QString &line)
 {
+    QStringList items;
     qsizetype start = 0;
     while (start < line.size()) {
         qsizetype next = line.indexOf(u'!', start + 1);
@@ -38,9 +39,16 @@ void TKIVScriptDesc::AddItems(const QString &line)
             next = line.indexOf(u'.', start + 1);
         if (next < 0)
             next = line.size();
-        AddItemText(line.mid(start, next - start));
+        items << line.mid(start, next - start);
         start = next;
     }
+    return items;
+}
+
+void TKIVScriptDesc::AddItems(const QString &line)
+{
+    for (const QString &text : DescriptorItemTexts(line))
+        AddItemText(text);
 }
 
 void TKIVScriptDesc::AddItemText(const QString &text)

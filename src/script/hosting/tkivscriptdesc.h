@@ -2,7 +2,14 @@
 
 #include "platform/classes/tcollection.h"
 
+#include <QStringList>
+
 namespace kiv {
+
+// The item texts of a descriptor line ("!" or "." first), each with its separator: from the
+// second character of an item the next "!" is sought first, the next "." only when no "!"
+// remains.
+QStringList DescriptorItemTexts(const QString &line);
 
 class TKIVCustomScript;
 class TKIVScriptItem;
@@ -18,8 +25,7 @@ public:
     TKIVScriptItem *LastItem() const;
     // A new item taking the current parse line as its start line.
     TKIVScriptItem *AddItem();
-    // Splits a descriptor line ("!" or "." first) into items: from the second character of an
-    // item the next "!" is sought first, the next "." only when no "!" remains.
+    // Adds the items of a descriptor line (DescriptorItemTexts).
     void AddItems(const QString &line);
     // One item's text, its separator first.
     void AddItemText(const QString &text);

@@ -9,6 +9,7 @@
 #include "data/datasets/kivlookup.h"
 #include "env/databasekind.h"
 #include "env/iapproots.h"
+#include "env/scriptvalues.h"
 #include "env/setupmode.h"
 #include "env/trootenv.h"
 #include "foundation/kivco.h"
@@ -39,6 +40,7 @@
 #include "shell/setup/tkivsetupaliasestable.h"
 #include "shell/shellmessages.h"
 #include "shell/shellsettings.h"
+#include "shell/windows/workwindowfault.h"
 
 #include <QDebug>
 
@@ -440,12 +442,24 @@ void TMainForm::AMAutosaveMessage(TMessage &)
 void TMainForm::AMOpenWorkWindowMessage(TMessage &)
 {
     const std::size_t frames = kivmainf::frames().size();
-    if (IrAppRoots *roots = kivmainf::appRoots())
-        roots->OpenRoot(this, QString::fromUtf16(kWorkWindowScript),
+    IrAppRoots *roots = kivmainf::appRoots();
+    IrApp *app = RootService<IrApp>();
+    const qsizetype names = app ? app->GetNameStack().size() : 0;
+    Variant opened;
+    if (roots)
+        opened = roots->OpenRoot(this, QString::fromUtf16(kWorkWindowScript),
             QString::fromUtf16(kWorkWindowList), nullptr);
+    const bool framed = kivmainf::frames().size() != frames;
     // A new work window has named the caption after its node already.
-    if (Application() && kivmainf::frames().size() == frames)
+    if (Application() && !framed)
         SetCaption(Application()->Title());
+    if (!roots)
+        return;
+    // Without a window the login seemed to do nothing: the panel stays for another try, and the
+    // one who keeps the setup learns which stored form to mend, as after a build that failed.
+    const QString fault = WorkWindowFault(app, VariantToObject(opened), names, framed);
+    if (!fault.isEmpty())
+        ShowAttention(fault);
 }
 
 void TMainForm::AMUpdateClientsMessage(TMessage &message)
