@@ -17,5 +17,8 @@ inline constexpr char16_t kTitleIndexOutOfBounds[]
 // The working grids.
 inline constexpr char16_t kNoBookmark[] = u"No bookmark (data set closed)";
 inline constexpr char16_t kNoRightToChange[] = u"Недостаточно прав для изменения";
+// %1: the field's title, %2: the text's length after the paste, %3: the field's size.
+inline constexpr char16_t kPasteTooLong[]
+    = u"Текст длиннее, чем допускает поле '%1' (длина %2, допустимо не больше %3), и не вставлен";
 
 } // namespace kiv::controlsmsg

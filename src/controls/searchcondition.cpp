@@ -208,7 +208,6 @@ std::optional<QString> TConditionBuilder::build(int role, QString &display)
     }
     sql += QLatin1Char(')');
     display += QLatin1Char(')');
-    display.replace(QLatin1Char('%'), QLatin1Char('*'));
     if (!m_stateSQL.isEmpty()) {
         sql += QStringLiteral(" and (") + m_stateSQL + QLatin1Char(')');
         display += kAnd + QLatin1Char('(') + m_stateDisplay + QLatin1Char(')');
@@ -381,14 +380,14 @@ bool TConditionBuilder::appendSingle(TAlternative &a, QString value, bool withOp
     const QString equals = QStringLiteral(" = ");
     switch (a.vector.kind) {
     case TSearchFieldKind::String:
+        // The readable text shows the value as typed: a "%" there means itself.
+        a.display += withOperator ? readableQuoted(value) : equals + readableQuoted(value);
         if (!withOperator) {
             a.sql += QStringLiteral(" like ") + likeCondition(value);
-            a.display += equals;
+            return true;
         }
         value.replace(QLatin1Char('*'), QLatin1Char('%'));
-        if (withOperator)
-            a.sql += sqlQuoted(value);
-        a.display += readableQuoted(value);
+        a.sql += sqlQuoted(value);
         return true;
     case TSearchFieldKind::Date:
         if (!IsDateTimeText(value))

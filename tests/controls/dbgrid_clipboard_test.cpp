@@ -309,6 +309,55 @@ TEST_F(DBGridClipboard, PasteWithoutALineBreakOpensTheEditor)
     EXPECT_FALSE(grid->EditorMode()) << "not over a read-only vector";
 }
 
+// A value pasted into a cell longer than its field takes is refused whole: the editor kept the
+// first characters that fitted and the rest was lost with nothing said.
+TEST_F(DBGridClipboard, AValueTooLongForTheFieldIsRefusedNotCut)
+{
+    buildFour(3);
+    struct Case
+    {
+        const char *name;
+        QString pasted;
+        bool editorOpen; // pasted at the end of the open editor's "a1", not over it
+        QString shown; // the editor's text afterwards
+        bool refused;
+    };
+    const Case cases[] = {
+        {"fits the field over the cell's text", QString(20, u'Я'), false, QString(20, u'Я'), false},
+        {"one too many", QString(21, u'Я'), false, u"a1"_s, true},
+        {"too many beside the text kept", QString(19, u'x'), true, u"a1"_s, true},
+        {"fits beside it", QString(18, u'x'), true, u"a1"_s + QString(18, u'x'), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        gotoId(1);
+        grid->GotoVector(1);
+        if (c.editorOpen) {
+            grid->ShowEditor();
+            ASSERT_NE(grid->InplaceEditor(), nullptr);
+            grid->InplaceEditor()->end(false);
+        }
+        Clipboard()->SetAsText(c.pasted);
+        if (c.refused) {
+            try {
+                grid->PasteFromClipboard(TShiftState {ssCtrl});
+                ADD_FAILURE() << "not refused";
+            } catch (const EDatabaseError &e) {
+                EXPECT_EQ(e.message(),
+                    u"Текст длиннее, чем допускает поле 'Имя' (длина %1, допустимо не больше 20), "
+                    u"и не вставлен"_s.arg(c.pasted.size() + (c.editorOpen ? 2 : 0)));
+            }
+        } else {
+            grid->PasteFromClipboard(TShiftState {ssCtrl});
+        }
+        ASSERT_NE(grid->InplaceEditor(), nullptr);
+        EXPECT_EQ(grid->InplaceEditor()->text(), c.shown);
+        grid->HideEditor();
+        dataSet->Cancel();
+        EXPECT_EQ(dataSet->FieldByName(u"A"_s)->AsString(), u"a1"_s);
+    }
+}
+
 TEST_F(DBGridClipboard, CtrlDFillsFromTheCurrentRecordAndReturnsToIt)
 {
     buildFour(10);

@@ -190,9 +190,14 @@ TEST_F(DbDBGridDemo, ATitleClickSortsTheCounterpartiesAndShowsItsGlyph)
     QStringList names;
     for (list->First(); !list->Eof(); list->Next())
         names << list->FieldByName(u"NAME"_s)->AsString();
+    // A Russian reader's order: case ignored, "ё" as "е" ("ИП Ёлкина" before "ИП Ким").
+    const auto primary
+        = [](const QString &text) { return text.toCaseFolded().replace(u'ё', u'е'); };
     QStringList sorted = names;
-    std::sort(sorted.begin(), sorted.end(),
-        [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    std::sort(sorted.begin(), sorted.end(), [&](const QString &a, const QString &b) {
+        const int order = primary(a).compare(primary(b));
+        return order != 0 ? order < 0 : a.toCaseFolded() < b.toCaseFolded();
+    });
     EXPECT_EQ(names, sorted);
 }
 
@@ -208,7 +213,11 @@ TEST_F(DbDBGridDemo, TitleClicksSortTheCounterpartiesBothWaysAsTheServerDoes)
         return seenByOthers(
             u"select string_agg(id::text, ',' order by %1) from контрагенты('', '')"_s.arg(order));
     };
-    const QString nameAsc = u"lower(name) collate \"C\""_s;
+    // The sort a Russian collation makes of these names: "ё" as "е", then after it.
+    const QString nameAsc
+        = u"lower(translate(name, 'Ёё', 'Ее')) collate \"C\", lower(name) collate \"C\""_s;
+    const QString nameDesc = u"lower(translate(name, 'Ёё', 'Ее')) collate \"C\" desc, "
+                             u"lower(name) collate \"C\" desc"_s;
     const struct
     {
         QString column;
@@ -218,11 +227,11 @@ TEST_F(DbDBGridDemo, TitleClicksSortTheCounterpartiesBothWaysAsTheServerDoes)
         int nameGlyph;
     } steps[] = {
         {u"NAME"_s, false, u" NAME "_s, nameAsc, TTextGrid::kGlyphSortedAZ},
-        {u"NAME"_s, false, u" NAME DESC"_s, nameAsc + u" desc"_s, TTextGrid::kGlyphSortedZA},
+        {u"NAME"_s, false, u" NAME DESC"_s, nameDesc, TTextGrid::kGlyphSortedZA},
         {u"NAME"_s, false, QString(), QString(), -1},
         {u"ACTIVE"_s, false, u" ACTIVE "_s, u"active, id"_s, -1},
         {u"NAME"_s, true, u" ACTIVE , NAME "_s, u"active, "_s + nameAsc, TTextGrid::kGlyphSortedAZ},
-        {u"NAME"_s, true, u" ACTIVE , NAME DESC"_s, u"active, "_s + nameAsc + u" desc"_s,
+        {u"NAME"_s, true, u" ACTIVE , NAME DESC"_s, u"active, "_s + nameDesc,
             TTextGrid::kGlyphSortedZA},
     };
     for (const auto &step : steps) {

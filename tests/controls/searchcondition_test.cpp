@@ -85,7 +85,11 @@ TEST_F(SearchConditionBuilder, ValueTable)
         {"like signs typed mean themselves", {city({u"100%_a\\b[c"_s})},
             u"( CITY  like '100\\%\\_a\\\\b\\[c' escape '\\')"_s, {}},
         {"star stays the wildcard beside an escaped sign", {city({u"*5%*"_s})},
-            u"( CITY  like '%5\\%%' escape '\\')"_s, u"(Город = '*5**')"_s},
+            u"( CITY  like '%5\\%%' escape '\\')"_s, u"(Город = '*5%*')"_s},
+        // The readable text showed a typed "%" as "*", a prefix search the list never made.
+        {"a typed percent reads as typed", {city({u"100%"_s, u"a%;b_"_s, u"=50%"_s})},
+            u"( CITY  like '100\\%' escape '\\' or  CITY  IN ('a%','b_') or  CITY  = '50%')"_s,
+            u"(Город = '100%' или Город из ('a%','b_') или Город = '50%')"_s},
         {"quote and backslash in one pattern", {city({u"O'B\\"_s})},
             u"( CITY  like 'O''B\\\\' escape '\\')"_s, {}},
         {"an operator compares without a pattern", {city({u"=a_b%"_s})}, u"( CITY  = 'a_b%')"_s,

@@ -403,6 +403,7 @@ private:
     QString copyText(bool withTitles, QChar decimalSeparator, bool onlySelected);
     void pasteLines(TDataSet *dataSet, const QString &text);
     void fillColumn(TDataSet *dataSet, const QString &text);
+    void checkPastedLength(const QLineEdit *editor, const QString &text);
     // The vector position and record line of the data cell at a point; false elsewhere.
     bool dataCellAt(int x, int y, int &position, int &record);
     int indicatorCount() const;

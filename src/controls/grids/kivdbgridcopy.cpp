@@ -1,4 +1,5 @@
 // The data-aware grid's clipboard: copying cells and records out, pasting values and lines in.
+#include "controls/controlsmessages.h"
 #include "controls/grids/kivdbgrid.h"
 #include "controls/grids/kivdbgridclip.h"
 #include "controls/grids/kivextendedtitles.h"
@@ -7,6 +8,8 @@
 #include "env/trootenv.h"
 #include "foundation/kivdbintf.h"
 #include "foundation/kivsys.h"
+#include "platform/core/exceptions.h"
+#include "platform/db/dbmessages.h"
 #include "platform/db/tdataset.h"
 #include "platform/db/tfield.h"
 #include "platform/db/tnumericfield.h"
@@ -166,8 +169,10 @@ void TKIVCustomDBGrid::PasteFromClipboard(TShiftState mode)
             ShowEditor();
         // The key is taken here, so the editor never sees it: the value goes in from here, over
         // the editor's selection.
-        if (QLineEdit *editor = EditorMode() ? InplaceEditor() : nullptr)
+        if (QLineEdit *editor = EditorMode() ? InplaceEditor() : nullptr) {
+            checkPastedLength(editor, text);
             editor->paste();
+        }
         return;
     }
     if (kind == TPasteKind::Fill && (currentVectorReadOnly() || !mayEdit))
@@ -177,6 +182,18 @@ void TKIVCustomDBGrid::PasteFromClipboard(TShiftState mode)
         return;
     }
     pasteLines(dataSet, text);
+}
+
+// The editor would keep only the characters that fit its field and drop the rest unseen.
+void TKIVCustomDBGrid::checkPastedLength(const QLineEdit *editor, const QString &text)
+{
+    const qsizetype length = editor->text().size() - editor->selectedText().size() + text.size();
+    if (length <= editor->maxLength())
+        return;
+    TKIVDBVector *vector = CurrentDBVector();
+    throw EDatabaseError(QString::fromUtf16(controlsmsg::kPasteTooLong)
+                             .arg(FieldTitle(vector ? vector->GetField() : nullptr),
+                                 QString::number(length), QString::number(editor->maxLength())));
 }
 
 void TKIVCustomDBGrid::fillColumn(TDataSet *dataSet, const QString &text)

@@ -12,6 +12,7 @@
 #include "platform/db/tdatasource.h"
 #include "platform/db/tfield.h"
 #include "platform/db/tfields.h"
+#include "platform/db/tfmtbcdfield.h"
 #include "platform/db/tparam.h"
 
 namespace kiv {
@@ -118,7 +119,7 @@ void SetParamFromField(TParam *param, TField *field)
     if (type == ftMemo && field->Size() >= 256)
         type = ftString;
     param->SetDataType(type);
-    param->SetValue(field->Value());
+    param->SetValue(ParamValueOf(field));
     param->SetSize(field->DataSize());
     if (type == ftBCD || type == ftFMTBcd)
         param->SetNumericScale(field->Size());

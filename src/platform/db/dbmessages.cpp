@@ -16,7 +16,7 @@ QString FieldTitle(const TField *field)
 
 QString dbMessage(DbMessage id, std::initializer_list<QString> args)
 {
-    static constexpr std::array<const char16_t *, 33> texts = {
+    static constexpr std::array<const char16_t *, 34> texts = {
         u"Поле '%1' не найдено",
         u"Набор данных не находится в режиме редактирования или вставки",
         u"Операция недопустима для закрытого набора данных",
@@ -30,6 +30,7 @@ QString dbMessage(DbMessage id, std::initializer_list<QString> args)
         u"Значение поля '%1' нельзя получить или задать как %2",
         u"'%1' не является допустимым значением поля '%2'",
         u"Значение %1 поля '%2' вне допустимого диапазона от %3 до %4",
+        u"'%1' не является допустимым значением поля '%2': знаков после запятой не больше %3",
         u"Тип поля %1 не поддерживается (поле '%2')",
         u"Поле с именем '%1' уже есть",
         u"Набор данных не содержит полей",

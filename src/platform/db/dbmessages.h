@@ -26,6 +26,7 @@ enum class DbMessage {
     FieldAccess, // %1: field display name, %2: the type asked for
     FieldValue, // %1: the text, %2: field display name
     FieldRange, // %1: the value, %2: field display name, %3 and %4: the range
+    FieldDecimals, // %1: the text, %2: field display name, %3: the decimals allowed
     UnsupportedFieldType, // %1: type ordinal, %2: field name
     DuplicateFieldName, // %1: field name
     NoFields,

@@ -526,6 +526,30 @@ void widen(const std::byte *data, std::uint32_t size, char16_t *out)
     onebyte::widen(reinterpret_cast<const std::uint8_t *>(data), size, out);
 }
 
+// The order of case-folded characters as a Russian reader sorts them: "ё" is "е" first, and
+// the later of the two only between texts otherwise the same (the first such place decides).
+class FoldedOrder
+{
+public:
+    // Nonzero when the two characters order the texts.
+    int step(char16_t a, char16_t b)
+    {
+        const char16_t pa = primary(a);
+        const char16_t pb = primary(b);
+        if (pa != pb)
+            return pa < pb ? -1 : 1;
+        if (m_secondary == 0 && a != b)
+            m_secondary = a < b ? -1 : 1;
+        return 0;
+    }
+    int tie() const { return m_secondary; }
+
+private:
+    static char16_t primary(char16_t folded) { return folded == u'ё' ? u'е' : folded; }
+
+    int m_secondary = 0;
+};
+
 } // namespace
 
 // A short text of letters, as most names are, takes the 8..16 step here and saves no register;
@@ -616,6 +640,7 @@ bool operator==(const TStoredText &a, QStringView b)
 
 int compareTextNoCase(QStringView a, QStringView b)
 {
+    FoldedOrder order;
     const qsizetype n = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < n; ++i) {
         char16_t ca = a[i].unicode();
@@ -629,14 +654,15 @@ int compareTextNoCase(QStringView a, QStringView b)
                 return ca < cb ? -1 : 1;
             continue;
         }
-        if (QChar::isSurrogate(ca) || QChar::isSurrogate(cb))
-            return signOf(a.mid(i).compare(b.mid(i), Qt::CaseInsensitive));
-        const char16_t fa = QChar::toCaseFolded(ca);
-        const char16_t fb = QChar::toCaseFolded(cb);
-        if (fa != fb)
-            return fa < fb ? -1 : 1;
+        if (QChar::isSurrogate(ca) || QChar::isSurrogate(cb)) {
+            const int rest = signOf(a.mid(i).compare(b.mid(i), Qt::CaseInsensitive));
+            return rest != 0 ? rest : order.tie();
+        }
+        if (const int result = order.step(QChar::toCaseFolded(ca), QChar::toCaseFolded(cb)))
+            return result;
     }
-    return lengthOrder(a.size(), b.size());
+    const int length = lengthOrder(a.size(), b.size());
+    return length != 0 ? length : order.tie();
 }
 
 int compareTextNoCase(const TStoredText &a, const TStoredText &b)
@@ -645,6 +671,7 @@ int compareTextNoCase(const TStoredText &a, const TStoredText &b)
         // The same steps as for UTF-16, on the characters the bytes stand for.
         const auto *pa = reinterpret_cast<const std::uint8_t *>(a.data());
         const auto *pb = reinterpret_cast<const std::uint8_t *>(b.data());
+        FoldedOrder order;
         const qsizetype n = std::min(a.size(), b.size());
         for (qsizetype i = 0; i < n; ++i) {
             std::uint8_t ca = pa[i];
@@ -658,12 +685,12 @@ int compareTextNoCase(const TStoredText &a, const TStoredText &b)
                     return ca < cb ? -1 : 1;
                 continue;
             }
-            const char16_t fa = QChar::toCaseFolded(onebyte::kToUtf16[ca]);
-            const char16_t fb = QChar::toCaseFolded(onebyte::kToUtf16[cb]);
-            if (fa != fb)
-                return fa < fb ? -1 : 1;
+            if (const int result = order.step(QChar::toCaseFolded(onebyte::kToUtf16[ca]),
+                    QChar::toCaseFolded(onebyte::kToUtf16[cb])))
+                return result;
         }
-        return lengthOrder(a.size(), b.size());
+        const int length = lengthOrder(a.size(), b.size());
+        return length != 0 ? length : order.tie();
     }
     // One of the two is UTF-16 (a character outside the table): the other widened.
     QVarLengthArray<char16_t, 256> wideA;

@@ -116,7 +116,8 @@ private:
 };
 
 // Case-insensitive order of texts by simple Unicode case folding, as QString::compare with
-// Qt::CaseInsensitive; -1, 0 or +1. Both forms give the same order.
+// Qt::CaseInsensitive, except that "ё" sorts as "е" and after it only where the texts are
+// otherwise the same; -1, 0 or +1. Both forms give the same order.
 int compareTextNoCase(QStringView a, QStringView b);
 int compareTextNoCase(const TStoredText &a, const TStoredText &b);
 

@@ -56,6 +56,8 @@ void TBCDField::SetAsString(const QString &value)
     kiv::Currency money;
     if (!TryStrToCurr(text, money))
         valueError(value);
+    if (m_precision > 0)
+        checkDecimals(value, Size());
     SetAsCurrency(money);
 }
 

@@ -2,10 +2,30 @@
 
 #include "platform/db/dbmessages.h"
 #include "platform/db/fieldclasses.h"
+#include "platform/db/tbcdfield.h"
 #include "platform/db/tdataset.h"
 #include "platform/db/tfield.h"
+#include "platform/db/tfmtbcdfield.h"
 
 namespace kiv {
+
+namespace {
+
+// A server's decimal column: its digits and its scale, a scale of 0 included, so that a typed
+// number the column would round is refused before it is sent.
+void takeDecimalShape(TField *field, int scale, int precision)
+{
+    if (auto *bcd = dynamic_cast<TBCDField *>(field))
+        bcd->SetPrecision(precision);
+    else if (auto *wide = dynamic_cast<TFMTBCDField *>(field))
+        wide->SetPrecision(precision);
+    else
+        return;
+    if (scale >= 0)
+        field->SetSize(scale);
+}
+
+} // namespace
 
 void TFieldDef::describe(ClassBuilder<TFieldDef> &c)
 {
@@ -46,6 +66,8 @@ TField *TFieldDef::CreateField(TComponent *owner, TDataSet *dataSet) const
         if (m_size > 0 || m_dataType == ftString || m_dataType == ftFixedChar
             || m_dataType == ftWideString || m_dataType == ftFixedWideChar)
             field->SetSize(m_size);
+        if (m_precision > 0)
+            takeDecimalShape(field, m_size, m_precision);
         field->SetRequired(m_required);
         field->SetDataSet(dataSet);
     } catch (...) {

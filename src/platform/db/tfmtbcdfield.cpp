@@ -64,6 +64,8 @@ void TFMTBCDField::SetAsString(const QString &value)
     const QChar separator = formatSettings().DecimalSeparator;
     if (!detail::scanFloat(text, separator, detail::Blanks::Around, number).ok)
         valueError(value);
+    if (m_precision > 0)
+        checkDecimals(value, Size());
     QString exact = text;
     exact.replace(separator, u'.');
     storeExact(exact);
@@ -136,6 +138,13 @@ void TFMTBCDField::GetText(QString &text, bool displayText) const
     }
     const QString &format = formatFor(displayText);
     text = format.isEmpty() ? GetAsString() : FormatFloat(format, GetAsFloat());
+}
+
+Variant ParamValueOf(const TField *field)
+{
+    if (const auto *wide = dynamic_cast<const TFMTBCDField *>(field); wide && !wide->IsNull())
+        return Variant(wide->exactText());
+    return field->Value();
 }
 
 bool TFMTBCDField::IsValidChar(QChar c) const

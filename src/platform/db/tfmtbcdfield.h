@@ -41,6 +41,12 @@ private:
     void storeExact(const QString &text);
 
     int m_precision = 0;
+
+    friend Variant ParamValueOf(const TField *field);
 };
+
+// The value a statement's parameter takes from a field: a wide decimal's exact text ("-123.45"),
+// which its double Value would cut to 17 digits; any other field's Value.
+Variant ParamValueOf(const TField *field);
 
 } // namespace kiv

@@ -1,7 +1,10 @@
 #include "platform/db/tnumericfield.h"
 
 #include "platform/core/floattext.h"
+#include "platform/core/formatsettings.h"
 #include "platform/core/numbertext.h"
+#include "platform/db/dbmessages.h"
+#include "platform/db/tdataset.h"
 
 namespace kiv {
 
@@ -33,6 +36,22 @@ void TNumericField::SetEditFormat(const QString &format)
         m_editFormat = format;
         PropertyChanged(false);
     }
+}
+
+void TNumericField::checkDecimals(const QString &text, int scale) const
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.contains(u'e', Qt::CaseInsensitive))
+        return;
+    const qsizetype separator = trimmed.indexOf(formatSettings().DecimalSeparator);
+    if (separator < 0)
+        return;
+    qsizetype end = trimmed.size();
+    while (end > separator + 1 && trimmed.at(end - 1) == u'0')
+        --end;
+    if (end - separator - 1 > scale)
+        DatabaseError(
+            DbMessage::FieldDecimals, {text, FieldTitle(this), QString::number(scale)}, DataSet());
 }
 
 bool TNumericField::IsValidChar(QChar c) const

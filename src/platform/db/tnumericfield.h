@@ -34,6 +34,9 @@ protected:
     // whole number is refused, everything else goes to SetAsLargeInt.
     void assignIntegerText(const QString &value);
     void assignIntegerVariant(const Variant &value);
+    // Refuses a typed number with more decimals than the column's scale, which the server would
+    // round without a word. A text with an exponent is left to the server.
+    void checkDecimals(const QString &text, int scale) const;
 
 private:
     QString m_displayFormat;

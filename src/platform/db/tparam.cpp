@@ -4,6 +4,7 @@
 #include "platform/core/stream.h"
 #include "platform/core/varfieldtypes.h"
 #include "platform/db/tfield.h"
+#include "platform/db/tfmtbcdfield.h"
 
 namespace kiv {
 
@@ -102,7 +103,7 @@ void TParam::AssignField(const TField *field)
     if (!field)
         return;
     m_name = field->FieldName();
-    AssignFieldValue(field, field->Value());
+    AssignFieldValue(field, ParamValueOf(field));
 }
 
 void TParam::AssignFieldValue(const TField *field, const Variant &value)

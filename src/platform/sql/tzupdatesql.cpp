@@ -4,6 +4,7 @@
 #include "platform/db/dbmessages.h"
 #include "platform/db/tdataset.h"
 #include "platform/db/tfield.h"
+#include "platform/db/tfmtbcdfield.h"
 #include "platform/db/tparams.h"
 #include "platform/sql/sqlbinding.h"
 #include "platform/sql/sqllog.h"
@@ -119,11 +120,11 @@ SqlParam TZUpdateSQL::valueOf(const QString &name, const QString &statement)
 {
     if (m_dataSet) {
         if (const TField *field = m_dataSet->FindField(name))
-            return {field->Value(), field->DataType()};
+            return {ParamValueOf(field), field->DataType()};
         const QString bare = name.mid(4);
         if (name.startsWith(u"NEW_", Qt::CaseInsensitive)) {
             if (const TField *field = m_dataSet->FindField(bare))
-                return {field->Value(), field->DataType()};
+                return {ParamValueOf(field), field->DataType()};
         }
         if (name.startsWith(u"OLD_", Qt::CaseInsensitive)) {
             if (const TField *field = m_dataSet->FindField(bare)) {

@@ -10,12 +10,16 @@
 #include "platform/db/tbooleanfield.h"
 #include "platform/db/tdatetimefield.h"
 #include "platform/db/tfloatfield.h"
+#include "platform/db/tfmtbcdfield.h"
 #include "platform/db/tintegerfield.h"
+#include "platform/db/tparam.h"
+#include "platform/db/tparams.h"
 #include "platform/db/tstringfield.h"
 
 #include <functional>
 
 namespace kiv::dbtest {
+using namespace Qt::StringLiterals;
 namespace {
 
 struct NullCase
@@ -502,6 +506,106 @@ TEST_F(FieldProperties, WideDecimalsKeepTheirExactText)
     number->SetAsCurrency(Currency::fromRaw(-15));
     EXPECT_EQ(number->AsString(), QStringLiteral("-0,0015"));
     EXPECT_THROW(number->SetAsString(QStringLiteral("1.5")), EDatabaseError);
+}
+
+// A decimal column of a known precision takes no text with more decimals than its scale: the
+// server rounded "0,005" into a numeric(15,2) to 0,01 with nothing said. A column defined without
+// a precision (a set built in code) keeps what it kept before.
+TEST_F(FieldProperties, DecimalsBeyondTheColumnsScaleAreRefused)
+{
+    TMemDataSet *dataSet = makeDataSet({});
+    const struct
+    {
+        const char *name;
+        TFieldType type;
+        int scale;
+        int precision;
+    } columns[] = {
+        {"CREDIT", ftBCD, 2, 15},
+        {"QTY", ftBCD, 3, 12},
+        {"WHOLE", ftBCD, 0, 10},
+        {"WIDE", ftFMTBcd, 6, 20},
+        {"FREE", ftBCD, 2, 0},
+    };
+    for (const auto &column : columns)
+        dataSet->FieldDefs()
+            ->Add(QString::fromUtf8(column.name), column.type, column.scale)
+            ->SetPrecision(column.precision);
+    dataSet->Open();
+    dataSet->Append();
+    const struct
+    {
+        const char *field;
+        QString typed;
+        QString stored; // null: refused
+    } cases[] = {
+        {"CREDIT", u"0,005"_s, {}},
+        {"CREDIT", u"-1000,999"_s, {}},
+        {"CREDIT", u"0,01"_s, u"0,01"_s},
+        {"CREDIT", u" 1,230000 "_s, u"1,23"_s},
+        {"CREDIT", u"-12,5"_s, u"-12,5"_s},
+        {"QTY", u"1,23456"_s, {}},
+        {"QTY", u"1,234"_s, u"1,234"_s},
+        {"WHOLE", u"5,5"_s, {}},
+        {"WHOLE", u"5,0"_s, u"5"_s},
+        {"WIDE", u"1,1234567"_s, {}},
+        {"WIDE", u"1,123456"_s, u"1,123456"_s},
+        {"FREE", u"0,005"_s, u"0,005"_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.typed.toStdString());
+        TField *field = dataSet->FieldByName(QString::fromUtf8(c.field));
+        field->SetAsString(u"7"_s);
+        if (c.stored.isNull()) {
+            EXPECT_THROW(field->SetAsString(c.typed), EDatabaseError);
+            EXPECT_EQ(field->AsString(), u"7"_s) << "the value before stays";
+        } else {
+            field->SetAsString(c.typed);
+            EXPECT_EQ(field->AsString(), c.stored);
+        }
+    }
+    try {
+        dataSet->FieldByName(u"CREDIT"_s)->SetAsString(u"0,005"_s);
+        ADD_FAILURE() << "not refused";
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.message(),
+            u"'0,005' не является допустимым значением поля 'CREDIT': знаков после запятой "
+            u"не больше 2"_s);
+    }
+}
+
+// A parameter filled from a wide decimal sends every digit: its double Value kept 17 of them,
+// and 12345678901234,123456 reached the server as 12345678901234.123.
+TEST_F(FieldProperties, AParameterTakesEveryDigitOfAWideDecimal)
+{
+    TMemDataSet *dataSet = makeDataSet({{"N", ftFMTBcd}, {"C", ftBCD}});
+    dataSet->Open();
+    dataSet->Append();
+    const struct
+    {
+        const char *field;
+        QString typed;
+        Variant sent;
+    } cases[] = {
+        {"N", u"12345678901234,123456"_s, Variant(u"12345678901234.123456"_s)},
+        {"N", u"-0,1234567890123456789"_s, Variant(u"-0.1234567890123456789"_s)},
+        {"N", QString(), Null()},
+        {"C", u"12,5"_s, Variant(Currency::fromRaw(125000))},
+    };
+    OwnedPtr<TParams> params {TParams::Create(owner())};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        TField *field = dataSet->FieldByName(QString::fromUtf8(c.field));
+        field->SetAsString(c.typed);
+        // Of the same kind and text: a double beside a text compares equal as numbers.
+        const auto same = [](const Variant &a, const Variant &b) {
+            return VarType(a) == VarType(b) && a.toString() == b.toString();
+        };
+        EXPECT_TRUE(same(ParamValueOf(field), c.sent));
+        TParam *param = params->CreateParam(ftUnknown, u"P"_s, ptInput);
+        param->AssignField(field);
+        EXPECT_TRUE(same(param->Value(), c.sent)) << param->Value().toString().toStdString();
+    }
 }
 
 TEST_F(FieldProperties, ValidCharactersFollowTheType)

@@ -2,6 +2,7 @@
 #include "dbtestfixture.h"
 
 namespace kiv::dbtest {
+using namespace Qt::StringLiterals;
 namespace {
 
 class Positioning : public DataSetTest
@@ -195,6 +196,25 @@ TEST_F(Positioning, SortIsStableNullFirstAndIgnoresCase)
     EXPECT_EQ(currentId(), 5);
     m_dataSet->SetIndexFieldNames(QString());
     EXPECT_EQ(names(m_dataSet, "ID"), (QStringList {"1", "2", "3", "4", "5"}));
+}
+
+// A title click sorts the list here: "Ё" stands with "Е", as in a Russian dictionary, and goes
+// after it only where the texts are otherwise the same; it sorted after "Я" ("ИП Ёлкина" after
+// "ИП Юрьев"). Texts that differ only by case stay equal.
+TEST_F(DataSetTest, SortPutsYoWithYeAsARussianReaderLooksForIt)
+{
+    TFixtureDataSet *dataSet = namesDataSet({"Яблоко", "ИП Юрьев", "ЁЖИК", "Ежевика", "ёлка",
+        "Елка", "Жук", "ИП Ёлкина", "ИП Елкина", "ИП Ким", "Ёж", "еж", "Ежа", "ЁЛКА"});
+    dataSet->Open();
+    dataSet->SetIndexFieldNames(u"NAME"_s);
+    EXPECT_EQ(names(dataSet),
+        (QStringList {u"еж"_s, u"Ёж"_s, u"Ежа"_s, u"Ежевика"_s, u"ЁЖИК"_s, u"Елка"_s, u"ёлка"_s,
+            u"ЁЛКА"_s, u"Жук"_s, u"ИП Елкина"_s, u"ИП Ёлкина"_s, u"ИП Ким"_s, u"ИП Юрьев"_s,
+            u"Яблоко"_s}));
+    EXPECT_TRUE(dataSet->Locate(u"NAME"_s, u"Ёлка"_s, {loCaseInsensitive}));
+    EXPECT_EQ(dataSet->FieldByName(u"NAME"_s)->AsString(), u"ёлка"_s) << "the first equal one";
+    EXPECT_TRUE(dataSet->Locate(u"NAME"_s, u"елка"_s, {loCaseInsensitive}));
+    EXPECT_EQ(dataSet->FieldByName(u"NAME"_s)->AsString(), u"Елка"_s) << "е and ё stay apart";
 }
 
 // A sort that leaves the current row inside the order leaves it at neither end: the row next to

@@ -222,6 +222,54 @@ TEST_F(DbZQuery, everyMappedTypeRoundTripsThroughAQuery)
         EXPECT_TRUE(q->FieldByName(QString::fromLatin1(c.column))->IsNull()) << c.column;
 }
 
+// A number typed with more decimals than its column keeps is refused before it is sent: the
+// server rounded 0,005 into a numeric(15,2) to 0,01 and the row showed what was never typed.
+TEST_F(DbZQuery, aTypedNumberTheColumnWouldRoundIsRefusedAndTheRestIsStoredExactly)
+{
+    const QString t = table(u"decimals"_s);
+    exec(u"create table %1 (id int primary key, credit numeric(15,2), qty numeric(12,3), "
+         "whole numeric(10,0), wide numeric(20,6))"_s.arg(t));
+    TZQuery *q = query(u"select * from %1 order by id"_s.arg(t));
+    TZUpdateSQL *update = TZUpdateSQL::Create(owner.get());
+    update->InsertSQL()->SetText(
+        u"insert into %1 values (:id, :credit, :qty, :whole, :wide)"_s.arg(t));
+    q->SetUpdateObject(update);
+    q->Open();
+    const struct
+    {
+        const char *column;
+        QString typed;
+        QString stored; // as psql prints it; null: refused
+    } cases[] = {
+        {"credit", u"0,005"_s, {}},
+        {"credit", u"1234567890123,45"_s, u"1234567890123.45"_s},
+        {"qty", u"1,2345"_s, {}},
+        {"qty", u"-0,125"_s, u"-0.125"_s},
+        {"whole", u"7,5"_s, {}},
+        {"whole", u"7,0"_s, u"7"_s},
+        {"wide", u"0,0000001"_s, {}},
+        {"wide", u"12345678901234,123456"_s, u"12345678901234.123456"_s},
+    };
+    int id = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " " + c.typed.toStdString());
+        q->Append();
+        q->FieldByName(u"id"_s)->SetAsInteger(++id);
+        TField *field = q->FieldByName(QString::fromLatin1(c.column));
+        if (c.stored.isNull()) {
+            EXPECT_THROW(field->SetAsString(c.typed), EDatabaseError);
+            q->Cancel();
+            continue;
+        }
+        field->SetAsString(c.typed);
+        q->Post();
+        EXPECT_EQ(column(u"select %1::text from %2 where id = %3"_s.arg(
+                      QString::fromLatin1(c.column), t, QString::number(id))),
+            QStringList {c.stored});
+    }
+    EXPECT_EQ(column(u"select count(*)::text from %1"_s.arg(t)), QStringList {u"4"_s});
+}
+
 TEST_F(DbZQuery, severalStatementsRunInOrderAndOpenTheLastRowSet)
 {
     const QString t = table(u"multi"_s);
