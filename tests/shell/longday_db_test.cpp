@@ -6,7 +6,6 @@
 #include "platform/db/tdataset.h"
 #include "platform/db/tdatasource.h"
 #include "platform/forms/containers/tpagecontrol.h"
-#include "shell/frames/kivclnfr.h"
 #include "shell/frames/kivgridfr.h"
 #include "shell/modules/kivtreedm.h"
 
@@ -23,11 +22,6 @@ using namespace Qt::StringLiterals;
 class LongDay : public shelltest::DemoLoginRun
 {
 protected:
-    static TClientFrame *lastFrame()
-    {
-        return BrowserFrames().empty() ? nullptr
-                                       : dynamic_cast<TClientFrame *>(BrowserFrames().back());
-    }
     static void click(TClientFrame *frame, int key)
     {
         TTreeNode *target = frame->DBTreeView->FindNodeByKey(Variant(key));
