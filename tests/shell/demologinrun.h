@@ -10,6 +10,7 @@
 #include "platform/forms/kernel/ttimer.h"
 #include "platform/ui/messagebox.h"
 #include "shell/dialogs/kivopf.h"
+#include "shell/frames/kivclnfr.h"
 #include "shell/windows/kivbrowf.h"
 #include "support/answeringpresenter.h"
 #include "support/demodatabase.h"
@@ -70,6 +71,13 @@ protected:
         });
         EXPECT_EQ(RunKivb(int(argv.size()), argv.data()), 0);
         EXPECT_TRUE(loggedIn) << qPrintable(shown().join(u'\n'));
+    }
+
+    // The newest work window's frame.
+    static TClientFrame *lastFrame()
+    {
+        return BrowserFrames().empty() ? nullptr
+                                       : dynamic_cast<TClientFrame *>(BrowserFrames().back());
     }
 
     // Ctrl+Shift+Alt+Space; `choose` sets the dialog's controls; OK. False when no dialog showed.

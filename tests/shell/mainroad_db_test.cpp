@@ -45,12 +45,6 @@ using namespace Qt::StringLiterals;
 class MainRoad : public shelltest::DemoLoginRun
 {
 protected:
-    // The newest work window's frame.
-    static TClientFrame *lastFrame()
-    {
-        return BrowserFrames().empty() ? nullptr
-                                       : dynamic_cast<TClientFrame *>(BrowserFrames().back());
-    }
     static TTreeNode *node(TCustomBrowFrame *frame, int key)
     {
         return frame->DBTreeView->FindNodeByKey(Variant(key));

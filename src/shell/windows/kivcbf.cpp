@@ -204,6 +204,10 @@ void TCustomBrowForm::PageControlCloseTabClicked(TObject *sender)
     // window it was lost. A refused post raises and keeps the window and the typing.
     for (int i = 0; i < sheet->ControlCount(); ++i)
         PostTypedRows(sheet->Controls(i)->Owner());
+    // The last window going: the session's unsaved work stayed open on the server, its rows
+    // locked, with no window left to save it from. Cancel keeps the window.
+    if (PageControl && PageControl->PageCount() <= 1 && !SettleUnsavedWork())
+        return;
     sheet->Free();
 }
 

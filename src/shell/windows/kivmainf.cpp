@@ -342,6 +342,11 @@ void TMainForm::CancelBtnClick(TObject *)
 
 bool TMainForm::CloseQuery()
 {
+    return SettleUnsavedWork() && inherited::CloseQuery();
+}
+
+bool TMainForm::SettleUnsavedWork()
+{
     TMainDM *module = MainDM();
     if (module && module->CommitAction && module->CommitAction->Enabled()) {
         switch (AskYesNoCancel(QString::fromUtf16(kSaveChangesQuestion))) {
@@ -361,7 +366,7 @@ bool TMainForm::CloseQuery()
             return false;
         }
     }
-    return inherited::CloseQuery();
+    return true;
 }
 
 void TMainForm::FormClose(TObject *, TCloseAction &action)

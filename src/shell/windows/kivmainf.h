@@ -90,6 +90,9 @@ public:
     void SetCurrentComponent(TComponent *component) override;
 
     bool CloseQuery() override;
+    // Unsaved work of the session: "Сохранить изменения?" saves it (Yes) or drops it (No);
+    // false on Cancel or a failed save, the work kept.
+    bool SettleUnsavedWork();
 
 protected:
     using TPassForm::TPassForm;

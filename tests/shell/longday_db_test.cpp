@@ -1,0 +1,132 @@
+// A long working day on a copy of the demo database: windows closed leave nothing behind on the
+// server.
+#include "controls/grids/kivdbgrid.h"
+#include "controls/kivdbtreeview.h"
+#include "demologinrun.h"
+#include "platform/db/tdataset.h"
+#include "platform/db/tdatasource.h"
+#include "platform/forms/containers/tpagecontrol.h"
+#include "shell/frames/kivgridfr.h"
+#include "shell/modules/kivtreedm.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QTreeWidget>
+#include <QWidget>
+
+#include <string>
+
+namespace kiv::longday_db_test {
+using namespace Qt::StringLiterals;
+
+class LongDay : public shelltest::DemoLoginRun
+{
+protected:
+    static void click(TClientFrame *frame, int key)
+    {
+        TTreeNode *target = frame->DBTreeView->FindNodeByKey(Variant(key));
+        ASSERT_NE(target, nullptr);
+        frame->DBTreeView->treeWidget()->setCurrentItem(target->item());
+        QCoreApplication::processEvents();
+    }
+    static TGridFrame *listFrame(TClientFrame *frame)
+    {
+        TTreeDM *dm = frame->TreeData();
+        TWinControl *panel = dm ? dm->ContentPanel() : nullptr;
+        return panel ? dynamic_cast<TGridFrame *>(panel->FindComponent(u"Перечень"_s)) : nullptr;
+    }
+    static void typeText(const QString &text)
+    {
+        for (const QChar ch : text) {
+            QWidget *target = QApplication::focusWidget();
+            ASSERT_NE(target, nullptr);
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(ch), {});
+        }
+    }
+    // The program's sessions on this copy that hold a transaction open, and their locks.
+    int openTransactions()
+    {
+        return std::stoi(watcher
+                             .query("select count(*) as n from pg_stat_activity where datname = "
+                                    "current_database() and pid <> pg_backend_pid() and "
+                                    "xact_start is not null")
+                             .text(0, "n"));
+    }
+    int heldLocks()
+    {
+        return std::stoi(
+            watcher
+                .query("select count(*) as n from pg_locks l join pg_stat_activity a using (pid) "
+                       "where a.datname = current_database() and a.pid <> pg_backend_pid()")
+                .text(0, "n"));
+    }
+    std::string townSeen(int id)
+    {
+        return watcher.query("select town from counterparties where id = " + std::to_string(id))
+            .text(0, "town");
+    }
+};
+
+// Saving by hand: a town typed into "Контрагенты", then the only work window closed. The session's
+// work was left open on the server with the row locked, and no window was left to save it from;
+// now the close asks "Сохранить изменения?" as leaving the program does.
+struct LastCloseCase
+{
+    const char *name;
+    int answer;
+    std::string town; // what a second session sees afterwards
+    int pages; // the window stays on Cancel
+    int transactions;
+};
+
+class LastWindowClose : public LongDay, public ::testing::WithParamInterface<LastCloseCase>
+{ };
+
+const std::string kTownBefore = "Самара";
+
+INSTANTIATE_TEST_SUITE_P(Answers, LastWindowClose,
+    ::testing::Values(LastCloseCase {"yes", IDYES, "Псков", 0, 0},
+        LastCloseCase {"no", IDNO, kTownBefore, 0, 0},
+        LastCloseCase {"cancel", IDCANCEL, kTownBefore, 1, 1}),
+    [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
+
+TEST_P(LastWindowClose, settlesTheUnsavedWork)
+{
+    const LastCloseCase &c = GetParam();
+    runLoggedIn([&](TBrowForm *form) {
+        ASSERT_TRUE(switchToManualSaving(form));
+        ASSERT_EQ(form->PageControl->PageCount(), 1);
+        TClientFrame *frame = lastFrame();
+        ASSERT_NE(frame, nullptr);
+        click(frame, 2);
+        TGridFrame *parties = listFrame(frame);
+        ASSERT_NE(parties, nullptr);
+        TDataSet *list = parties->DBGrid->GetDataSource()->DataSet();
+        ASSERT_TRUE(list->Locate(u"ID"_s, 2, {}));
+        ASSERT_EQ(list->FieldByName(u"TOWN"_s)->AsString().toStdString(), kTownBefore);
+        parties->DBGrid->SetFocus();
+        for (int i = 0; i < parties->DBGrid->Vectors()->Count(); ++i) {
+            auto *vector = dynamic_cast<TKIVDBVector *>(parties->DBGrid->Vectors()->Items(i));
+            if (vector && vector->FieldName().compare(u"TOWN"_s, Qt::CaseInsensitive) == 0)
+                parties->DBGrid->GotoVector(i);
+        }
+        typeText(u"Псков"_s);
+        keys(form, Qt::Key_Return, {});
+        QCoreApplication::processEvents();
+
+        presenter.addAnswer(c.answer);
+        form->PageControlCloseTabClicked(frame->TabSheet());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shown(), QStringList {u"Сохранить изменения?"_s});
+        EXPECT_EQ(form->PageControl->PageCount(), c.pages);
+        EXPECT_EQ(openTransactions(), c.transactions);
+        if (c.transactions == 0) {
+            EXPECT_EQ(heldLocks(), 0);
+        }
+        EXPECT_EQ(townSeen(2), c.town);
+        // The program's end asks again where the window stayed: nothing more is saved.
+        presenter.addAnswer(IDNO);
+    });
+}
+
+} // namespace kiv::longday_db_test
