@@ -3,6 +3,7 @@
 #include "platform/db/tdatasource.h"
 #include "platform/db/tfield.h"
 #include "platform/forms/actions/tcustomaction.h"
+#include "platform/forms/containers/tcustompanel.h"
 #include "platform/grids/tdbgrid.h"
 #include "shell/windows/kivbrowf.h"
 
