@@ -205,7 +205,7 @@ void TKIVZeosQLocation::InternalOpen()
     } catch (const ESqlTimeout &) {
         throw;
     } catch (const ESqlError &e) {
-        TListDesc *list = GetListDesc();
+        TListDesc *list = NamesListWhenRefused() ? GetListDesc() : nullptr;
         if (!list || list->GetName().isEmpty())
             throw;
         // The message said which data set it came from; the list says it better.

@@ -89,6 +89,8 @@ protected:
     // The server's refusal names the list it was to read, so that the setup's developer knows
     // which one to mend.
     void InternalOpen() override;
+    // Whether a refused open names the list (the setup's own tables name their table instead).
+    virtual bool NamesListWhenRefused() const { return true; }
     void DoAfterOpen() override;
     void DoAfterClose() override;
     // The system's own field classes (KIVFieldClass), else the standard ones.

@@ -13,6 +13,8 @@ class TDescTable : public TKIVZeosTLocation
 
 protected:
     explicit TDescTable(TComponent *owner);
+    // Its failure is told by the setup load, naming the table (the list bound is the alias's).
+    bool NamesListWhenRefused() const override { return false; }
 };
 
 // A query location, read-only from creation, reading its results whole as TDescTable does.
@@ -22,6 +24,7 @@ class TDescQuery : public TKIVZeosQLocation
 
 protected:
     explicit TDescQuery(TComponent *owner);
+    bool NamesListWhenRefused() const override { return false; }
 };
 
 // The script library of these data sets: they add nothing scripts need, so it registers nothing.
