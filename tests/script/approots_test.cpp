@@ -315,6 +315,56 @@ TEST_F(Roots, ACodeSectionsErrorNamesItsScriptAndLine)
     }
 }
 
+// A compiler that fails with a message which is not a compile error but reads like one.
+class TLookalikeFaultCompiler : public TClsCompiler
+{
+public:
+    static std::unique_ptr<TClsCompiler> Create(TStream *)
+    {
+        return std::unique_ptr<TClsCompiler>(new TLookalikeFaultCompiler);
+    }
+    void CompileModule(TEntryItem *) override
+    {
+        throw Exception(u"Syntax error in  (2): \r\nне компилятор."_s);
+    }
+};
+
+// The compile error of a code section is placed from where the compiler says it is, never from
+// what its message reads like: the whole box is compared.
+TEST_F(Roots, ACodeSectionsErrorIsPlacedFromTheCompilersFault)
+{
+    const QString broken = u":\nprocedure Проба;\nbegin\n  Нет := 1\nend;\n:"_s;
+    addSource({{u"Счёт (2) 10"_s, u".Data:TScriptTestBox\n"_s + broken},
+        {u"Отчёт [3]"_s, u".Data:TScriptTestBox\n..Шапка (4)\n"_s + broken},
+        {u"Шапка (4)"_s, u"// one\n// two"_s},
+        {u"Похожий"_s, u".Data:TScriptTestBox\n:\nprocedure Проба;\n:"_s}});
+    const struct
+    {
+        QString built;
+        TClsCompilerClass compiler;
+        QString box;
+    } cases[] = {
+        {u"Счёт (2) 10"_s, &TCodeCompiler::Create,
+            u"Компиляция: Syntax error in  (5): \r\nНет\n not found.\r\n"
+            u"Сценарий «Счёт (2) 10», строка 5."_s},
+        {u"Отчёт [3]"_s, &TCodeCompiler::Create,
+            u"Компиляция: Syntax error in  (6): \r\nНет\n not found.\r\n"
+            u"Сценарий «Отчёт [3]», строка 6."_s},
+        // Not the compiler's fault: shown as it came, placed nowhere.
+        {u"Похожий"_s, &TLookalikeFaultCompiler::Create,
+            u"Компиляция: Syntax error in  (2): \r\nне компилятор."_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.built.toStdString());
+        presenter.requests.clear();
+        SetCompilerClass(c.compiler);
+        app->ExecuteScript(TScriptTestBox::Create(owner()), c.built);
+        ASSERT_EQ(boxes().size(), 1);
+        EXPECT_EQ(boxes().front(), c.box) << boxes().front().toStdString();
+        EXPECT_TRUE(ScriptBuild().ErrorFlag);
+    }
+}
+
 // Stored scripts of boxes ("Карточка", "Запасная"), of a work window with a client form ("Окно",
 // "Окно!") and of two tracked dialogs ("Диалоги").
 class OpenedRoots : public Roots
