@@ -290,7 +290,9 @@ TEST_F(Roots, ACodeSectionsErrorNamesItsScriptAndLine)
         {u"Внешний"_s, u".Data:TScriptTestBox\n..Вложенный"_s},
         {u"Вложенный"_s, u"// note\n"_s + broken},
         {u"Верх"_s, u"..Шапка\n.Data:TScriptTestBox\n"_s + broken},
-        {u"Шапка"_s, u"// one\n// two"_s}});
+        {u"Шапка"_s, u"// one\n// two"_s}, {u"Счёт (2) 10"_s, u".Data:TScriptTestBox\n"_s + broken},
+        {u"Отчёт [3]"_s, u".Data:TScriptTestBox\n..Шапка (4)\n"_s + broken},
+        {u"Шапка (4)"_s, u"// one\n// two"_s}});
     const struct
     {
         QString built;
@@ -300,6 +302,9 @@ TEST_F(Roots, ACodeSectionsErrorNamesItsScriptAndLine)
         {u"Счёт"_s, u"Счёт"_s, 5},
         {u"Внешний"_s, u"Вложенный"_s, 5},
         {u"Верх"_s, u"Верх"_s, 6},
+        // Digits and brackets in the names read like the compiler's line marker.
+        {u"Счёт (2) 10"_s, u"Счёт (2) 10"_s, 5},
+        {u"Отчёт [3]"_s, u"Отчёт [3]"_s, 6},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.built.toStdString());
@@ -329,40 +334,15 @@ public:
     }
 };
 
-// The compile error of a code section is placed from where the compiler says it is, never from
-// what its message reads like: the whole box is compared.
-TEST_F(Roots, ACodeSectionsErrorIsPlacedFromTheCompilersFault)
+// Where a compile error is comes from the compiler, not from what the message reads like: a
+// failure that is no compile error is shown as it came.
+TEST_F(Roots, AFailureThatOnlyReadsLikeACompileErrorIsNotPlaced)
 {
-    const QString broken = u":\nprocedure Проба;\nbegin\n  Нет := 1\nend;\n:"_s;
-    addSource({{u"Счёт (2) 10"_s, u".Data:TScriptTestBox\n"_s + broken},
-        {u"Отчёт [3]"_s, u".Data:TScriptTestBox\n..Шапка (4)\n"_s + broken},
-        {u"Шапка (4)"_s, u"// one\n// two"_s},
-        {u"Похожий"_s, u".Data:TScriptTestBox\n:\nprocedure Проба;\n:"_s}});
-    const struct
-    {
-        QString built;
-        TClsCompilerClass compiler;
-        QString box;
-    } cases[] = {
-        {u"Счёт (2) 10"_s, &TCodeCompiler::Create,
-            u"Компиляция: Syntax error in  (5): \r\nНет\n not found.\r\n"
-            u"Сценарий «Счёт (2) 10», строка 5."_s},
-        {u"Отчёт [3]"_s, &TCodeCompiler::Create,
-            u"Компиляция: Syntax error in  (6): \r\nНет\n not found.\r\n"
-            u"Сценарий «Отчёт [3]», строка 6."_s},
-        // Not the compiler's fault: shown as it came, placed nowhere.
-        {u"Похожий"_s, &TLookalikeFaultCompiler::Create,
-            u"Компиляция: Syntax error in  (2): \r\nне компилятор."_s},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.built.toStdString());
-        presenter.requests.clear();
-        SetCompilerClass(c.compiler);
-        app->ExecuteScript(TScriptTestBox::Create(owner()), c.built);
-        ASSERT_EQ(boxes().size(), 1);
-        EXPECT_EQ(boxes().front(), c.box) << boxes().front().toStdString();
-        EXPECT_TRUE(ScriptBuild().ErrorFlag);
-    }
+    addSource({{u"Похожий"_s, u".Data:TScriptTestBox\n:\nprocedure Проба;\n:"_s}});
+    SetCompilerClass(&TLookalikeFaultCompiler::Create);
+    app->ExecuteScript(TScriptTestBox::Create(owner()), u"Похожий"_s);
+    EXPECT_EQ(boxes(), QStringList {u"Компиляция: Syntax error in  (2): \r\nне компилятор."_s});
+    EXPECT_TRUE(ScriptBuild().ErrorFlag);
 }
 
 // Stored scripts of boxes ("Карточка", "Запасная"), of a work window with a client form ("Окно",
