@@ -290,7 +290,9 @@ TEST_F(Roots, ACodeSectionsErrorNamesItsScriptAndLine)
         {u"Внешний"_s, u".Data:TScriptTestBox\n..Вложенный"_s},
         {u"Вложенный"_s, u"// note\n"_s + broken},
         {u"Верх"_s, u"..Шапка\n.Data:TScriptTestBox\n"_s + broken},
-        {u"Шапка"_s, u"// one\n// two"_s}});
+        {u"Шапка"_s, u"// one\n// two"_s}, {u"Счёт (2) 10"_s, u".Data:TScriptTestBox\n"_s + broken},
+        {u"Отчёт [3]"_s, u".Data:TScriptTestBox\n..Шапка (4)\n"_s + broken},
+        {u"Шапка (4)"_s, u"// one\n// two"_s}});
     const struct
     {
         QString built;
@@ -300,6 +302,9 @@ TEST_F(Roots, ACodeSectionsErrorNamesItsScriptAndLine)
         {u"Счёт"_s, u"Счёт"_s, 5},
         {u"Внешний"_s, u"Вложенный"_s, 5},
         {u"Верх"_s, u"Верх"_s, 6},
+        // Digits and brackets in the names read like the compiler's line marker.
+        {u"Счёт (2) 10"_s, u"Счёт (2) 10"_s, 5},
+        {u"Отчёт [3]"_s, u"Отчёт [3]"_s, 6},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.built.toStdString());
@@ -313,6 +318,31 @@ TEST_F(Roots, ACodeSectionsErrorNamesItsScriptAndLine)
         EXPECT_TRUE(box.endsWith(u"Сценарий «%1», строка %2."_s.arg(c.script).arg(c.line)))
             << box.toStdString();
     }
+}
+
+// A compiler that fails with a message which is not a compile error but reads like one.
+class TLookalikeFaultCompiler : public TClsCompiler
+{
+public:
+    static std::unique_ptr<TClsCompiler> Create(TStream *)
+    {
+        return std::unique_ptr<TClsCompiler>(new TLookalikeFaultCompiler);
+    }
+    void CompileModule(TEntryItem *) override
+    {
+        throw Exception(u"Syntax error in  (2): \r\nне компилятор."_s);
+    }
+};
+
+// Where a compile error is comes from the compiler, not from what the message reads like: a
+// failure that is no compile error is shown as it came.
+TEST_F(Roots, AFailureThatOnlyReadsLikeACompileErrorIsNotPlaced)
+{
+    addSource({{u"Похожий"_s, u".Data:TScriptTestBox\n:\nprocedure Проба;\n:"_s}});
+    SetCompilerClass(&TLookalikeFaultCompiler::Create);
+    app->ExecuteScript(TScriptTestBox::Create(owner()), u"Похожий"_s);
+    EXPECT_EQ(boxes(), QStringList {u"Компиляция: Syntax error in  (2): \r\nне компилятор."_s});
+    EXPECT_TRUE(ScriptBuild().ErrorFlag);
 }
 
 // Stored scripts of boxes ("Карточка", "Запасная"), of a work window with a client form ("Окно",

@@ -16,7 +16,6 @@
 #include "script/app/tkivroot.h"
 #include "script/app/tkivscript.h"
 #include "script/args/tya.h"
-#include "script/compiler/tcodereader.h"
 #include "script/declarations/trootcls.h"
 #include "script/hosting/scriptbuild.h"
 #include "script/hosting/tscriptdataset.h"
@@ -147,9 +146,8 @@ void TKIVApp::compile(TStream *stream, const std::vector<PackagePart> &parts)
         ShowAttention(u"Компиляция: "_s + fault.Message);
         return;
     }
-    const int line = fault.Line - part->FirstLine + 1;
-    ShowAttention(u"Компиляция: "_s + TCodeReader::CompilerErrorText(fault.Text, line)
-        + u"\r\nСценарий «%1», строка %2."_s.arg(part->Name).arg(line));
+    ShowAttention(u"Компиляция: "_s
+        + PlacedCompileError(fault.Text, part->Name, fault.Line - part->FirstLine + 1));
 }
 
 void TKIVApp::CompilePackages()

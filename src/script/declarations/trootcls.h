@@ -70,6 +70,10 @@ public:
     const void *AddMethodName(TComponent *readingRoot, const QString &name) override;
     QString PrepareComponent(TStrings *codeLines, TComponent *component, bool bindEvents,
         const QString &codeName) override;
+    // The same, answering the compile error as CompileProgramFault does: where it is comes from
+    // the compiler, never from the message's text.
+    CompileFault PrepareComponentFault(
+        TStrings *codeLines, TComponent *component, bool bindEvents, const QString &codeName);
     void DeclareComponentFields(TComponent *component) override;
     // The handler names read and not yet bound, in recording order.
     const std::vector<std::unique_ptr<TMethodNameHolder>> &PendingMethodNames() const

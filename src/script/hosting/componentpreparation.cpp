@@ -126,7 +126,13 @@ void TRootCls::DeclareComponentFields(TComponent *component)
 QString TRootCls::PrepareComponent(
     TStrings *codeLines, TComponent *component, bool bindEvents, const QString &codeName)
 {
-    QString errorText;
+    return PrepareComponentFault(codeLines, component, bindEvents, codeName).Message;
+}
+
+TRootCls::CompileFault TRootCls::PrepareComponentFault(
+    TStrings *codeLines, TComponent *component, bool bindEvents, const QString &codeName)
+{
+    CompileFault fault;
     const QString siteName = SiteClassName(component);
     auto *site = dynamic_cast<TSiteInstanceCls *>(FindClsByName(siteName));
     if (codeLines) {
@@ -156,7 +162,7 @@ QString TRootCls::PrepareComponent(
             if (codeLines->Count() > 0 && CompilerClass() && compiles) {
                 TMemoryStream source;
                 codeLines->SaveToStream(&source);
-                errorText = CompileProgram(&source);
+                fault = CompileProgramFault(&source);
             }
         }
         if (bindEvents)
@@ -171,7 +177,7 @@ QString TRootCls::PrepareComponent(
             + QString::number(names.size()) + u" unknown event(s)"_s + u": "_s
             + names.join(u", "_s));
     }
-    return errorText;
+    return fault;
 }
 
 TMethodNameHolder *TRootCls::pendingHolder(const void *code) const

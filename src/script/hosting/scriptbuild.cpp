@@ -1,5 +1,7 @@
 #include "script/hosting/scriptbuild.h"
 
+#include "script/compiler/tcodereader.h"
+
 using namespace Qt::StringLiterals;
 
 namespace kiv {
@@ -20,6 +22,12 @@ void AdvanceLineCounter(const QString &message)
     if (!ok)
         line = 1;
     ScriptBuild().LineCounter += line - 1;
+}
+
+QString PlacedCompileError(const QString &faultText, const QString &script, int line)
+{
+    return TCodeReader::CompilerErrorText(faultText, line)
+        + u"\r\nСценарий «%1», строка %2."_s.arg(script).arg(line);
 }
 
 } // namespace kiv

@@ -26,4 +26,9 @@ ScriptBuildState &ScriptBuild();
 // "line ", at most 999 characters; 1 when it is no number) moves the line counter by N - 1.
 void AdvanceLineCounter(const QString &message);
 
+// A compile error told at the line of the stored script it falls in, which the compiler's own
+// line (of a text joined or cut out of scripts) is not: the compiler's message for that line,
+// then "Сценарий «script», строка N.".
+QString PlacedCompileError(const QString &faultText, const QString &script, int line);
+
 } // namespace kiv

@@ -12,7 +12,6 @@
 #include "platform/core/streamstring.h"
 #include "platform/db/tblobfield.h"
 #include "script/args/tya.h"
-#include "script/compiler/tcodereader.h"
 #include "script/declarations/trootcls.h"
 #include "script/events/ty.h"
 #include "script/hosting/scriptbuild.h"
@@ -318,36 +317,23 @@ TComponent *TKIVCustomScript::readNew(TKIVScriptItem *item, TStream *stream)
     return made;
 }
 
-// The code compiles apart from the text around it, so the compiler's line counts the code lines
-// only: the message names the stored script the failing line was written in and its line there.
-QString TKIVCustomScript::placedCompileError(const TKIVScriptItem *item, const QString &error)
-{
-    static const QString prefix = u"Syntax error in  ("_s;
-    static const QString middle = u"): \r\n"_s;
-    const qsizetype close = error.indexOf(middle);
-    if (!error.startsWith(prefix) || close < 0 || !error.endsWith(u'.'))
-        return error;
-    bool number = false;
-    const int line = error.mid(prefix.size(), close - prefix.size()).toInt(&number);
-    const TKIVScriptItem::CodeOrigin origin = item->CodeLineOrigin(line - 1);
-    if (!number || origin.Script.isEmpty())
-        return error;
-    const QString text = error.mid(close + middle.size()).chopped(1);
-    return TCodeReader::CompilerErrorText(text, origin.Line)
-        + u"\r\nСценарий «%1», строка %2."_s.arg(origin.Script).arg(origin.Line);
-}
-
 void TKIVCustomScript::prepare(TKIVScriptItem *item, TComponent *component, bool bindEvents)
 {
     TRootCls *host = RootCls();
     if (!host)
         return;
-    const QString error
-        = host->PrepareComponent(item->CodeLines(), component, bindEvents, item->CodeName);
-    if (!error.isEmpty()) {
-        ScriptBuild().ErrorFlag = true;
-        ShowAttention(u"Компиляция: "_s + placedCompileError(item, error));
-    }
+    const TRootCls::CompileFault fault
+        = host->PrepareComponentFault(item->CodeLines(), component, bindEvents, item->CodeName);
+    if (fault.Message.isEmpty())
+        return;
+    ScriptBuild().ErrorFlag = true;
+    // The code compiles apart from the text around it, so the compiler's line counts the code
+    // lines only: the message names the stored script the failing line was written in.
+    const TKIVScriptItem::CodeOrigin origin = item->CodeLineOrigin(fault.Line - 1);
+    ShowAttention(u"Компиляция: "_s
+        + (fault.Line <= 0 || origin.Script.isEmpty()
+                ? fault.Message
+                : PlacedCompileError(fault.Text, origin.Script, origin.Line)));
 }
 
 void TKIVCustomScript::runTracked(TList *runList)

@@ -63,7 +63,6 @@ private:
     TComponent *readNew(TKIVScriptItem *item, TStream *stream);
     // Prepares the component with the item's code; a compile error is shown.
     void prepare(TKIVScriptItem *item, TComponent *component, bool bindEvents);
-    static QString placedCompileError(const TKIVScriptItem *item, const QString &error);
     void runTracked(TList *runList);
 
     TKIVCustomApp *m_app;
