@@ -500,30 +500,43 @@ language sql as $$
     insert into журнал_сохранений default values returning id
 $$;
 
--- The user's session row: one per database login, its working date ("SPDATE", NULL until the
--- calendar stores one). The list always answers the caller's row, also before any is stored.
+-- The user's session row: one per database login and program user (USERID, 0 for a session the
+-- user check never named), its working date ("SPDATE", NULL until the calendar stores one). The
+-- program's users share the database login: keyed by the login alone, one user's working date
+-- was every user's, and one user's unsaved change of it held the others' calendars. The list
+-- always answers the caller's row, also before any is stored.
 create table user_sessions (
-    login varchar(63) primary key,
-    spdate date
+    login varchar(63) not null,
+    spdate date,
+    userid integer not null default 0,
+    primary key (login, userid)
 );
+
+create function сеанс_пользователь() returns integer
+language sql stable as $$
+    select coalesce(nullif(current_setting('kiv.program_user', true), '')::integer, 0)
+$$;
 
 create function сеанс() returns table (login varchar, spdate date)
 language sql stable as $$
     select current_user::varchar,
-           (select s.spdate from user_sessions s where s.login = current_user)
+           (select s.spdate from user_sessions s
+             where s.login = current_user and s.userid = сеанс_пользователь())
 $$;
 
 create function сеанс_изм(p_spdate timestamp) returns varchar
 language sql as $$
-    insert into user_sessions as s (login, spdate) values (current_user, p_spdate::date)
-        on conflict (login) do update set spdate = excluded.spdate
+    insert into user_sessions as s (login, userid, spdate)
+    values (current_user, сеанс_пользователь(), p_spdate::date)
+        on conflict (login, userid) do update set spdate = excluded.spdate
     returning s.login
 $$;
 
--- Forgets the caller's stored day; another login's row is never touched.
+-- Forgets the caller's stored day; another login's or program user's row is never touched.
 create function сеанс_уд(p_login varchar) returns varchar
 language sql as $$
-    delete from user_sessions where login = current_user and login = p_login;
+    delete from user_sessions
+     where login = current_user and login = p_login and userid = сеанс_пользователь();
     select current_user::varchar
 $$;
 

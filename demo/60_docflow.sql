@@ -75,8 +75,12 @@ create table flow_events (
     evtid   integer not null references flow_eventtypes,
     etypeid integer not null references flow_eventtypes,
     adate   date,
+    rowver  integer not null default 1,
     primary key (stateid, sender, evtid)
 );
+
+create trigger версия before update on flow_events
+    for each row execute function следующая_версия();
 
 create sequence flow_recipients_seq start 100;
 
@@ -88,8 +92,12 @@ create table flow_recipients (
     sender   integer not null references app_users,
     typeid   integer not null references flow_eventtypes,
     userid   integer not null references flow_people,
-    newstate integer not null references flow_statetypes
+    newstate integer not null references flow_statetypes,
+    rowver   integer not null default 1
 );
+
+create trigger версия before update on flow_recipients
+    for each row execute function следующая_версия();
 
 -- Who gets a job by default ("Добавить получателей по умолчанию").
 create table flow_default_recipients (
@@ -546,13 +554,13 @@ create function карточка_резолюции(p_id integer, p_folderbaseid
                                    p_order text)
 returns table (id integer, sender integer, typeid integer, etypeid integer, evtid integer,
                adate date, nextstate integer, nextstatename varchar, doctypeid integer,
-               statetypeid integer, sender_name varchar, da boolean, ea boolean)
+               statetypeid integer, sender_name varchar, da boolean, ea boolean, rowver integer)
 language sql stable
 as $$
     select ev.stateid, ev.sender, ev.evtid, ev.etypeid, ev.evtid, ev.adate,
            chosen.nextstate, coalesce(next.name, ''), st.doctypeid, st.id, u.fullname,
            flow_may_delete_event(ev.stateid, ev.sender),
-           flow_may_change_event(ev.stateid, ev.sender, ev.evtid, ev.etypeid)
+           flow_may_change_event(ev.stateid, ev.sender, ev.evtid, ev.etypeid), ev.rowver
       from flow_events ev
       join flow_states s on s.id = ev.stateid
       join flow_statetypes st on st.id = s.typeid
@@ -563,17 +571,46 @@ as $$
      order by ev.sender, ev.evtid
 $$;
 
+-- A resolution read with version P_OLD_ROWVER that has changed since (another user chose on it,
+-- which may have made it theirs) is refused as any row changed by another user; the row is locked
+-- first, so of two choices the later waits for the first and is refused. Without a version nothing
+-- is compared.
+create function flow_refuse_changed_event(p_state integer, p_sender integer, p_evtid integer,
+                                          p_old_rowver integer)
+returns void
+language plpgsql
+as $$
+declare
+    current_version integer;
+begin
+    if p_old_rowver is null then
+        return;
+    end if;
+    select ev.rowver into current_version from flow_events ev
+     where ev.stateid = p_state and ev.sender = p_sender and ev.evtid = p_evtid for update;
+    if current_version = p_old_rowver then
+        return;
+    end if;
+    if current_version is null
+       and not exists (select from flow_events ev
+                        where ev.stateid = p_state and ev.evtid = p_evtid) then
+        perform строка_не_найдена('Резолюция', p_state);
+    end if;
+    raise exception using errcode = 'serialization_failure',
+        message = 'Запись изменена другим пользователем. Обновите список и повторите изменение.',
+        detail = format('Резолюция состояния с кодом %s изменена после того, как была прочитана',
+                        p_state);
+end $$;
+
 -- A resolution is added by whom may delete it: the flow's administrator to any state, anyone
 -- else in the state the document is in now and in their own name.
 create function карточка_резолюции_вст(p_id integer, p_sender integer, p_typeid integer,
-                                       p_etypeid integer)
-returns integer
+                                       p_etypeid integer, out id integer, out rowver integer)
 language plpgsql
 as $$
 declare
     state_name varchar;
     author_name varchar;
-    new_id integer;
 begin
     perform доступ_изменение_запретить('фп_документы');
     select t.name into state_name
@@ -588,10 +625,9 @@ begin
                                           'или администратор документооборота',
                                           coalesce(author_name, p_sender::text, '')));
     end if;
-    insert into flow_events (stateid, sender, evtid, etypeid)
+    insert into flow_events as ev (stateid, sender, evtid, etypeid)
     values (p_id, p_sender, p_typeid, coalesce(p_etypeid, p_typeid))
-    returning stateid into new_id;
-    return new_id;
+    returning ev.stateid, ev.rowver into id, rowver;
 end $$;
 
 -- Choosing a type other than the resolution's own dates the resolution; its own type clears it.
@@ -600,7 +636,8 @@ end $$;
 -- own is changed. The sender is answered for the list's row.
 create function карточка_резолюции_изм(p_old_id integer, p_old_sender integer,
                                        p_old_typeid integer, p_etypeid integer, p_adate date,
-                                       out id integer, out sender integer)
+                                       p_old_rowver integer default null, out id integer,
+                                       out sender integer, out rowver integer)
 language plpgsql
 as $$
 declare
@@ -611,6 +648,7 @@ declare
 begin
     perform доступ_изменение_запретить('фп_документы');
     perform flow_refuse_stale(s.baseid, s.id, null) from flow_states s where s.id = p_old_id;
+    perform flow_refuse_changed_event(p_old_id, p_old_sender, p_old_typeid, p_old_rowver);
     if exists (select from flow_events ev where ev.stateid = p_old_id and ev.sender = chooser
                                             and ev.evtid = p_old_typeid) then
         target := chooser;
@@ -631,7 +669,8 @@ begin
            etypeid = coalesce(p_etypeid, ev.evtid),
            adate = case when coalesce(p_etypeid, ev.evtid) = ev.evtid then null
                         else coalesce(p_adate, current_date) end
-     where ev.stateid = p_old_id and ev.sender = target and ev.evtid = p_old_typeid;
+     where ev.stateid = p_old_id and ev.sender = target and ev.evtid = p_old_typeid
+    returning ev.rowver into rowver;
     if not found then
         perform строка_не_найдена('Резолюция', p_old_id);
     end if;
@@ -640,7 +679,7 @@ begin
 end $$;
 
 create function карточка_резолюции_уд(p_old_id integer, p_old_sender integer,
-                                      p_old_typeid integer)
+                                      p_old_typeid integer, p_old_rowver integer default null)
 returns integer
 language plpgsql
 as $$
@@ -649,6 +688,7 @@ declare
     author_name varchar;
 begin
     perform доступ_изменение_запретить('фп_документы');
+    perform flow_refuse_changed_event(p_old_id, p_old_sender, p_old_typeid, p_old_rowver);
     select t.name, u.fullname into state_name, author_name
       from flow_events ev
       join flow_states s on s.id = ev.stateid
@@ -695,16 +735,16 @@ create function карточка_резолюции_с(p_id integer, p_folderbas
 returns table (id integer, stateid integer, sender integer, typeid integer, evtid integer,
                jobname varchar, userid integer, email varchar, newstate integer,
                name1 varchar, name2 varchar, name3 varchar, statetypeid integer,
-               doctypeid integer, da boolean, ea boolean, ia boolean)
+               doctypeid integer, da boolean, ea boolean, ia boolean, rowver integer)
 language sql stable
 as $$
     select x.c1, x.c2, x.c3, x.c4, x.c5, x.c6, x.c7, x.c8, x.c9, x.c10, x.c11, x.c12, x.c13,
-           x.c14, x.c15, x.c16, x.c17
+           x.c14, x.c15, x.c16, x.c17, x.c18
       from (
         select r.id, r.stateid, r.sender, r.typeid, r.typeid, e.name, r.userid, p.email,
                r.newstate, p.name1, p.name2, p.name3, st.id, st.doctypeid,
                flow_may_change_recipient(r.stateid), flow_may_change_recipient(r.stateid),
-               flow_may_change_recipient(r.stateid)
+               flow_may_change_recipient(r.stateid), r.rowver
           from flow_recipients r
           join flow_eventtypes e on e.id = r.typeid
           join flow_people p on p.userid = r.userid
@@ -714,7 +754,7 @@ as $$
         union all
         select 0, s.id, 0, e.id, e.id, e.name, null::integer, null::varchar, next.id,
                null::varchar, null::varchar, null::varchar, st.id, st.doctypeid,
-               null::boolean, null::boolean, flow_may_change_recipient(s.id)
+               null::boolean, null::boolean, flow_may_change_recipient(s.id), null::integer
           from flow_states s
           join flow_statetypes st on st.id = s.typeid
           join flow_statetypes next on next.doctypeid = st.doctypeid
@@ -722,7 +762,7 @@ as $$
           join flow_eventtypes e on e.statetypeid = next.id
          where s.id = p_id
            and e.id > (select min(o.id) from flow_eventtypes o where o.statetypeid = next.id)
-      ) x (c1, c2, c3, c4, c5, c6, c7, c8, c9, c10, c11, c12, c13, c14, c15, c16, c17)
+      ) x (c1, c2, c3, c4, c5, c6, c7, c8, c9, c10, c11, c12, c13, c14, c15, c16, c17, c18)
      order by (x.c1 = 0), x.c1, x.c4
 $$;
 
@@ -745,44 +785,42 @@ begin
 end $$;
 
 create function карточка_резолюции_с_вст(p_stateid integer, p_sender integer, p_typeid integer,
-                                         p_userid integer, p_newstate integer)
-returns integer
+                                         p_userid integer, p_newstate integer, out id integer,
+                                         out rowver integer)
 language plpgsql
 as $$
-declare
-    new_id integer;
 begin
     perform доступ_изменение_запретить('фп_документы');
     perform flow_refuse_past_recipients(p_stateid);
-    insert into flow_recipients (stateid, sender, typeid, userid, newstate)
+    insert into flow_recipients as r (stateid, sender, typeid, userid, newstate)
     values (p_stateid, p_sender, p_typeid, p_userid, p_newstate)
-    returning id into new_id;
-    return new_id;
+    returning r.id, r.rowver into id, rowver;
 end $$;
 
 create function карточка_резолюции_с_изм(p_old_id integer, p_userid integer,
-                                         p_newstate integer)
-returns integer
+                                         p_newstate integer, p_old_rowver integer default null,
+                                         out rowver integer)
 language plpgsql
 as $$
 begin
     perform доступ_изменение_запретить('фп_документы');
     perform flow_refuse_past_recipients(r.stateid) from flow_recipients r where r.id = p_old_id;
-    update flow_recipients set userid = p_userid, newstate = p_newstate where id = p_old_id;
+    update flow_recipients r set userid = p_userid, newstate = p_newstate
+     where r.id = p_old_id and (p_old_rowver is null or r.rowver = p_old_rowver)
+    returning r.rowver into rowver;
     if not found then
-        perform строка_не_найдена('Получатель', p_old_id);
+        perform строка_не_записана('flow_recipients', 'Получатель', p_old_id);
     end if;
-    return p_old_id;
 end $$;
 
-create function карточка_резолюции_с_уд(p_old_id integer)
+create function карточка_резолюции_с_уд(p_old_id integer, p_old_rowver integer default null)
 returns integer
 language plpgsql
 as $$
 begin
     perform доступ_изменение_запретить('фп_документы');
     perform flow_refuse_past_recipients(r.stateid) from flow_recipients r where r.id = p_old_id;
-    return удалить_строку('flow_recipients', 'Получатель', p_old_id);
+    return удалить_строку('flow_recipients', 'Получатель', p_old_id, p_old_rowver);
 end $$;
 
 -- The documents attached to a document.
@@ -988,13 +1026,14 @@ insert into setup_lists (rootid, name, objectname, componentname, primaryfields,
      'EXEC карточка_состояния_изм :OLD_ID, :TYPEID', 'EXEC карточка_состояния_уд :OLD_ID', ''),
     ('карточка_резолюции', 'Резолюции', 'карточка_резолюции', 'CardEventsList',
      'ID;SENDER;TYPEID', '', 'EXEC карточка_резолюции_вст :ID, :SENDER, :TYPEID, :ETYPEID',
-     'EXEC карточка_резолюции_изм :OLD_ID, :OLD_SENDER, :OLD_TYPEID, :ETYPEID, :ADATE',
-     'EXEC карточка_резолюции_уд :OLD_ID, :OLD_SENDER, :OLD_TYPEID', ''),
+     'EXEC карточка_резолюции_изм :OLD_ID, :OLD_SENDER, :OLD_TYPEID, :ETYPEID, :ADATE, '
+     ':OLD_ROWVER',
+     'EXEC карточка_резолюции_уд :OLD_ID, :OLD_SENDER, :OLD_TYPEID, :OLD_ROWVER', ''),
     ('карточка_резолюции_с', 'Получатели резолюций', 'карточка_резолюции_с', 'CardRecipientsList',
      'ID;SENDER;TYPEID', '',
      'EXEC карточка_резолюции_с_вст :STATEID, :SENDER, :TYPEID, :USERID, :NEWSTATE',
-     'EXEC карточка_резолюции_с_изм :OLD_ID, :USERID, :NEWSTATE',
-     'EXEC карточка_резолюции_с_уд :OLD_ID', ''),
+     'EXEC карточка_резолюции_с_изм :OLD_ID, :USERID, :NEWSTATE, :OLD_ROWVER',
+     'EXEC карточка_резолюции_с_уд :OLD_ID, :OLD_ROWVER', ''),
     ('карточка_приложения', 'Приложения', 'карточка_приложения', 'CardAttachmentsList', 'ID', '',
      '', '', '', ''),
     ('фп_перечень_предков', 'Основания', 'фп_перечень_предков', 'CardBasesList', 'INDOC', '', '',
@@ -1051,6 +1090,7 @@ insert into setup_listfld (rootid, fieldname, fieldindex, name, displaylabel, di
     ('карточка_резолюции', 'SENDER_NAME', 11, 'Автор', 'Автор', 20, true, false),
     ('карточка_резолюции', 'DA', 12, 'Удаление', 'Удаление', 4, false, false),
     ('карточка_резолюции', 'EA', 13, 'Изменение', 'Изменение', 4, false, false),
+    ('карточка_резолюции', 'ROWVER', 14, 'Версия строки', 'Версия', 4, false, false),
 
     ('карточка_резолюции_с', 'ID', 0, 'Код', 'Код', 6, false, false),
     ('карточка_резолюции_с', 'STATEID', 1, 'Состояние', 'Состояние', 6, false, false),
@@ -1069,6 +1109,7 @@ insert into setup_listfld (rootid, fieldname, fieldindex, name, displaylabel, di
     ('карточка_резолюции_с', 'DA', 14, 'Удаление', 'Удаление', 4, false, false),
     ('карточка_резолюции_с', 'EA', 15, 'Изменение', 'Изменение', 4, false, false),
     ('карточка_резолюции_с', 'IA', 16, 'Добавление', 'Добавление', 4, false, false),
+    ('карточка_резолюции_с', 'ROWVER', 17, 'Версия строки', 'Версия', 4, false, false),
 
     ('карточка_приложения', 'ID', 0, 'Код', 'Код', 6, false, false),
     ('карточка_приложения', 'BASEID', 1, 'Документ', 'Документ', 6, false, false),

@@ -67,6 +67,43 @@ TEST_F(DbSettingsTable, SettingsAreReadAndWrittenThroughTheAliasTable)
     EXPECT_EQ(GetSettingStr(u"ORGTOWN"_s), u"Самара"_s);
 }
 
+// Another user's session changes the settings after this session read them: a write of this
+// session still stores its own value, whether the key was added, deleted or changed meanwhile, and
+// reads it back.
+TEST_F(DbSettingsTable, AWriteStoresItsValueOverWhatAnotherSessionDidMeanwhile)
+{
+    struct Case
+    {
+        const char *name;
+        const char *meanwhile;
+        const char16_t *key;
+    };
+    const Case cases[] = {
+        {"addedMeanwhile", "insert into setup_vallist (rootid, vstring) values ('NEWKEY', 'чужое')",
+            u"NEWKEY"},
+        {"deletedMeanwhile", "delete from setup_vallist where rootid = 'ORGNAME'", u"ORGNAME"},
+        {"changedMeanwhile", "update setup_vallist set vstring = 'Тула' where rootid = 'ORGTOWN'",
+            u"ORGTOWN"},
+    };
+    kivtest::PgSession other(demo.pgConnectionText());
+    ASSERT_TRUE(other.isConnected());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString key = QString::fromUtf16(c.key);
+        TKIVZeosQLocation *table = OpenSettingsTable(owner.get(), u"  SETUP  "_s);
+        ASSERT_NE(table, nullptr);
+        other.query(c.meanwhile);
+        EXPECT_NO_THROW(SetSettingStr(key, u"своё"_s));
+        EXPECT_EQ(GetSettingStr(key), u"своё"_s);
+        const kivtest::PgResult stored = other.query(
+            "select vstring from setup_vallist where rootid = $1", {key.toStdString()});
+        ASSERT_EQ(stored.rows.size(), 1u);
+        EXPECT_EQ(stored.text(0, "vstring"), "своё");
+        ClearSettingsDataSets();
+        table->Free();
+    }
+}
+
 TEST_F(DbSettingsTable, ATableThatCannotOpenIsNotRegistered)
 {
     // The main alias has no prefix: its "VALLIST" does not exist.

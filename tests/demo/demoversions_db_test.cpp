@@ -26,6 +26,8 @@ struct VersionCase
     // What they write: the first user, the second, the first again, a session outside the lists'
     // statements, another user before a deletion.
     std::array<const char *, 5> values = {"первый", "второй", "снова", "извне", "другой"};
+    // How the list's rows are read: its function with NULL arguments, or this query.
+    const char *read = nullptr;
 };
 
 void PrintTo(const VersionCase &version, std::ostream *out)
@@ -48,9 +50,16 @@ const VersionCase kVersions[] = {
     {"flowDocuments", "фп_документы", "flow_documents",
         {{"ROOTID", "ВХ-9"}, {"DOCDATE", "2024-02-03"}, {"DOCTYPEID", "1"}, {"NAME", "Письмо"}},
         "NEXTSTATE", {"12", "13", "11", "0", "12"}},
+    // The jobs given in a letter's card: two users changing the same job's recipient.
+    {"flowRecipients", "карточка_резолюции_с", "flow_recipients",
+        {{"STATEID", "101"}, {"SENDER", "1"}, {"TYPEID", "202"}, {"USERID", "2"},
+            {"NEWSTATE", "12"}},
+        "USERID", {"1", "3", "2", "1", "3"},
+        "select * from карточка_резолюции_с(101, null, null, null)"},
 };
 
 using DbDemoJobTextVersions = DemoCopyTest;
+using DbDemoResolutionVersions = DemoCopyTest;
 
 class DbDemoVersions : public DemoCopyTest, public ::testing::WithParamInterface<VersionCase>
 {
@@ -189,7 +198,8 @@ TEST_P(DbDemoVersions, theListReadsTheVersionWithItsRows)
     ASSERT_TRUE(
         run(list.modifySql, changeOf(key, GetParam().values[0]), {{"ID", key}, {"ROWVER", "1"}})
             .ok);
-    const PgResult rows = demotest::callWithNulls(db(), list.objectName);
+    const PgResult rows = GetParam().read ? db().query(GetParam().read)
+                                          : demotest::callWithNulls(db(), list.objectName);
     const std::size_t row = rows.find("ID", key);
     ASSERT_LT(row, rows.rows.size());
     EXPECT_EQ(rows.text(row, "ROWVER"), "2");
@@ -238,6 +248,72 @@ TEST_F(DbDemoJobTextVersions, aJobTextSavedOverAnotherUsersSaveIsRefused)
     const PgResult missing
         = run(list.modifySql, {{"TEXT", "x"}}, {{"ID", "2"}, {"TYPEID", "7"}, {"ROWVER", "2"}});
     EXPECT_EQ(missing.sqlState, "P0002") << missing.error;
+}
+
+// A resolution of a letter's card that another user chose on since it was read (which may have
+// made it theirs) is neither chosen on again nor deleted: refused as a change by another user, the
+// first choice kept, whoever the later user is; read again, the choice goes through.
+TEST_F(DbDemoResolutionVersions, aChoiceOnAResolutionAnotherUserChoseOnIsRefused)
+{
+    const demotest::ListRow list = demotest::readList(db(), "карточка_резолюции");
+    ASSERT_NE(list.modifySql.find(":OLD_ROWVER"), std::string::npos) << list.modifySql;
+    ASSERT_NE(list.deleteSql.find(":OLD_ROWVER"), std::string::npos) << list.deleteSql;
+    const auto run = [](kivtest::PgSession &who, const std::string &statement, const Values &now,
+                         const Values &before) {
+        const demotest::StatementCall call = demotest::prepareStatement(statement, {});
+        return who.exec(call.sql, demotest::bind(call, now, before));
+    };
+    const auto stored = [&] {
+        const PgResult rows = db().query("select sender || ':' || etypeid || '/' || rowver as r "
+                                         "from flow_events where stateid = 101 order by sender");
+        std::string seen;
+        for (std::size_t row = 0; row < rows.rows.size(); ++row)
+            seen += rows.text(row, "r") + ";";
+        return seen;
+    };
+    const PgResult read = db().query("select * from карточка_резолюции(101, null, null, null)");
+    ASSERT_EQ(read.rows.size(), 1u);
+    EXPECT_EQ(read.text(0, "rowver"), "1");
+    const Values readRow {{"ID", "101"}, {"SENDER", "1"}, {"TYPEID", "100"}, {"ROWVER", "1"}};
+
+    kivtest::PgSession clerk(copy.pgConnectionText());
+    demotest::logIn(clerk, demotest::kAsOperator);
+    const PgResult first = run(clerk, list.modifySql, {{"ETYPEID", "101"}}, readRow);
+    ASSERT_TRUE(first.ok) << first.error;
+    EXPECT_EQ(first.text(0, "ROWVER"), "2");
+    ASSERT_EQ(stored(), "1:101/2;");
+
+    struct Case
+    {
+        const char *name;
+        demotest::DemoUser user;
+        bool deletion;
+    };
+    const Case cases[] = {
+        {"administratorsChoice", demotest::kAsAdm, false},
+        {"anotherUsersChoice", demotest::kAsPetrova, false},
+        {"administratorsDeletion", demotest::kAsAdm, true},
+        {"ownDeletionFromAnotherWindow", demotest::kAsOperator, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        kivtest::PgSession later(copy.pgConnectionText());
+        demotest::logIn(later, c.user);
+        const PgResult refused = run(
+            later, c.deletion ? list.deleteSql : list.modifySql, {{"ETYPEID", "102"}}, readRow);
+        EXPECT_EQ(refused.sqlState, "40001") << refused.error;
+        EXPECT_NE(refused.error.find(kChangedByOther), std::string::npos) << refused.error;
+        EXPECT_EQ(stored(), "1:101/2;") << "the first choice stays";
+    }
+
+    kivtest::PgSession administrator(copy.pgConnectionText());
+    demotest::logIn(administrator, demotest::kAsAdm);
+    Values readAgain = readRow;
+    readAgain["ROWVER"] = "2";
+    const PgResult again = run(administrator, list.modifySql, {{"ETYPEID", "102"}}, readAgain);
+    ASSERT_TRUE(again.ok) << again.error;
+    EXPECT_EQ(again.text(0, "ROWVER"), "3");
+    EXPECT_EQ(stored(), "3:102/3;");
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, DbDemoVersions, ::testing::ValuesIn(kVersions),

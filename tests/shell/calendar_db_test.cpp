@@ -84,6 +84,40 @@ TEST_F(DbCalendarSessionList, theListAnswersTheCallersRowAndItsStatementStoresTh
         << "the list still answers the caller's row";
 }
 
+// The program's users share the database login: each keeps a working date of its own, and one
+// user's unsaved change of it does not hold another's (a held statement fails at once here).
+TEST_F(DbCalendarSessionList, eachProgramUserKeepsAWorkingDateOfItsOwn)
+{
+    ASSERT_TRUE(demo.isReady());
+    kivtest::PgSession other {demo.pgConnectionText()};
+    const auto logIn = [](kivtest::PgSession &session, const char *name, const char *password) {
+        const kivtest::PgResult checked = session.query("select * from xp_user($1, $2, 0, '')",
+            {kivtest::PgValue(name), kivtest::PgValue(password)});
+        ASSERT_EQ(checked.rows.size(), 1u);
+        ASSERT_NE(checked.text(0, "userid"), "0") << name;
+    };
+    logIn(db, "operator", "demo123");
+    logIn(other, "Петрова", "весна2024");
+    const auto dayOf = [](kivtest::PgSession &session) {
+        return session.query("select coalesce(spdate::text, 'NULL') as d from сеанс()")
+            .text(0, "d");
+    };
+
+    db.query("begin");
+    db.query("select * from сеанс_изм($1)", {"2024-03-05"});
+    other.query("set lock_timeout = 1");
+    const kivtest::PgResult own = other.exec("select * from сеанс_изм($1)", {"2024-04-01"});
+    EXPECT_TRUE(own.ok) << own.error;
+    db.query("commit");
+    EXPECT_EQ(dayOf(db), "2024-03-05");
+    EXPECT_EQ(dayOf(other), "2024-04-01");
+    EXPECT_EQ(dayOf(watcher), "NULL") << "a session nobody named has none stored";
+
+    EXPECT_EQ(other.query("select * from сеанс_уд($1)", {"kiv_demo"}).rows.size(), 1u);
+    EXPECT_EQ(dayOf(other), "NULL");
+    EXPECT_EQ(dayOf(db), "2024-03-05") << "another user's day stays";
+}
+
 TEST_F(DbCalendarSessionList, theMetadataDescribesTheListAndItsModifyStatement)
 {
     ASSERT_TRUE(demo.isReady());

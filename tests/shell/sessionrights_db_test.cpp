@@ -322,4 +322,48 @@ TEST_F(SessionRights, aChangedRightReloadsTheSessionsRecords)
     });
 }
 
+// A right the administrator changes from another session while the user is logged in acts when
+// the user next opens a node: the documents' table (a form element, whose rights only the program
+// applies) denied to the operator meanwhile takes no change at the next open of "Документы", and
+// allowed again takes it at the one after.
+TEST_F(SessionRights, aRightChangedByAnotherSessionActsAtTheNextOpen)
+{
+    struct Step
+    {
+        const char *name;
+        const char *meanwhile; // what the administrator's session runs; nil for nothing
+        bool edits;
+    };
+    const Step steps[] = {
+        {"atLogin", nullptr, true},
+        {"deniedMeanwhile",
+            "insert into access_rights (nodeid, formid, userid, typeid, granted, denied, child) "
+            "values (3, -300501, 1, -311020, false, true, false)",
+            false},
+        {"allowedAgainMeanwhile",
+            "delete from access_rights where nodeid = 3 and formid = -300501 and userid = 1", true},
+    };
+    login = "operator/demo123";
+    runLoggedIn([&](TBrowForm *) {
+        TCustomBrowFrame *frame = lastFrame();
+        ASSERT_NE(frame, nullptr);
+        frame->DBTreeView->Selected()->Expand(false);
+        for (const Step &step : steps) {
+            SCOPED_TRACE(step.name);
+            if (step.meanwhile)
+                watcher.query(step.meanwhile);
+            click(frame, node(frame, 2));
+            click(frame, node(frame, 3));
+            TGridFrame *documents = listFrame(frame);
+            ASSERT_NE(documents, nullptr);
+            TKIVCustomDBGrid *grid = documents->DBGrid;
+            ASSERT_TRUE(grid->AccessIdent().startsWith(u"Документы"_s))
+                << qPrintable(grid->AccessIdent());
+            EXPECT_EQ(grid->CanEdit(), step.edits);
+            EXPECT_EQ(grid->CanDelete(), step.edits);
+            EXPECT_EQ(gridEdits(grid), step.edits);
+        }
+    });
+}
+
 } // namespace kiv::sessionrights_db_test

@@ -257,6 +257,13 @@ TField *EditSettingField(const QString &key, const QString &columnName)
     const std::vector<TDataSet *> dataSets = SettingsDataSets();
     if (dataSets.empty())
         throw EDatabaseError(QString::fromUtf16(kNoSettingsTable).arg(key));
+    // Another session may have added or deleted the key since the rows were read: an update of a
+    // row gone stored nothing without a word, an insert of a key added was refused.
+    for (TDataSet *dataSet : dataSets) {
+        if (dynamic_cast<TKIVZeosQLocation *>(dataSet) && dataSet->Active()
+            && dataSet->State() == dsBrowse)
+            dataSet->Refresh();
+    }
     for (TDataSet *dataSet : dataSets) {
         if (locateKey(dataSet, key)) {
             TField *field = dataSet->FieldByName(columnName);

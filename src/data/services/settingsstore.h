@@ -57,8 +57,9 @@ Variant GetSettingValue(const QString &key);
 QString GetSettingText(TDataSet *dataSet, const QString &key, const QString &defaultValue);
 
 // Puts the key's row into editing and answers its column: the row in the first registered data
-// set that holds the key, else a new row appended to the last one. Raises when no settings data
-// set is registered (the value would have nowhere to go).
+// set that holds the key, else a new row appended to the last one; the database's settings tables
+// are read again first. Raises when no settings data set is registered (the value would have
+// nowhere to go).
 TField *EditSettingField(const QString &key, const QString &column);
 // Posts every registered data set that is editing or inserting.
 void PostSettings();

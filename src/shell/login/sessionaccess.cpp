@@ -5,8 +5,10 @@
 #include "data/services/tkivaccessobjects.h"
 #include "env/trootenv.h"
 #include "foundation/kivdbintf.h"
+#include "foundation/kivlog.h"
 #include "foundation/kivsys.h"
 #include "platform/classes/tobject.h"
+#include "platform/core/exceptions.h"
 #include "platform/db/tdataset.h"
 
 namespace kiv {
@@ -40,6 +42,19 @@ void LoadSessionAccess(TComponent *owner)
     rows->SetTag(-1);
     rows->Open();
     LoadAccessRecords(*registry, rows.get());
+}
+
+void RefreshSessionAccess(TComponent *owner)
+{
+    TKIVAccessObjects *registry = SessionAccessObjects();
+    TKIVDescList *lists = DescLists();
+    if (!registry || !lists || !lists->FindList(QString::fromUtf16(kSessionAccessList)))
+        return;
+    try {
+        LoadSessionAccess(owner);
+    } catch (const Exception &e) {
+        WriteLogText(e.message(), u"Права доступа сеанса не прочитаны заново"_s);
+    }
 }
 
 } // namespace kiv

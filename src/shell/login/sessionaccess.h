@@ -18,4 +18,9 @@ TKIVAccessObjects *SessionAccessObjects();
 // caller and leave the registry as it was.
 void LoadSessionAccess(TComponent *owner);
 
+// Reads the records again where the registry was loaded from the list, so that a right another
+// session changed meanwhile acts from the next window built on. A failed read is logged and
+// keeps the records read before.
+void RefreshSessionAccess(TComponent *owner);
+
 } // namespace kiv

@@ -21,6 +21,7 @@
 #include "platform/forms/kernel/tapplication.h"
 #include "platform/forms/kernel/tcustomform.h"
 #include "platform/forms/kernel/tscreen.h"
+#include "shell/login/sessionaccess.h"
 #include "shell/windows/kivbasef.h"
 
 namespace kiv {
@@ -420,6 +421,8 @@ void TObjDM::rebuild(IrApp *app, IrAppRoot *root, const TObjIdentifiers &ids, TO
         return;
     }
     root->SetMasterText(kMasterListID, m_ids.ListID);
+    // Rights another session changed since the last window was built act on this one's controls.
+    RefreshSessionAccess(this);
     // Emptied above: left shown it would cover the client's own controls.
     if (!what.HasPanel && m_contentPanel)
         m_contentPanel->SetVisible(false);
