@@ -479,8 +479,9 @@ TEST(VornKeyArgs, EveryListAsDefined)
                 EXPECT_EQ(have.Prefix, want.prefix);
                 EXPECT_EQ(have.Name, want.name);
                 EXPECT_EQ(have.Caption, want.caption);
-                if (want.help)
+                if (want.help) {
                     EXPECT_EQ(have.Help, std::u16string_view(want.help));
+                }
             }
         }
     }

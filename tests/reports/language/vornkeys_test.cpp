@@ -133,10 +133,11 @@ TEST(VornKeysTable, HelpTextsTheDefinitionsQuote)
         SCOPED_TRACE(c.path);
         ASSERT_GE(c.row, 0);
         const std::u16string_view help = kKeyDefs[c.row].Help;
-        if (c.whole)
+        if (c.whole) {
             EXPECT_EQ(help, c.text);
-        else
+        } else {
             EXPECT_NE(help.find(c.text), std::u16string_view::npos);
+        }
     }
 }
 
