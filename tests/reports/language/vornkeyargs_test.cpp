@@ -288,29 +288,22 @@ TEST(VornKeyArgs, EveryListAsDefined)
         int defaultValue;
         std::vector<Entry> entries;
     };
+    // The Boolean words, in both copies.
+    const std::vector<Entry> booleanWords = {
+        {1, false, "On", u"Да"},
+        {1, false, "True", u"Да"},
+        {1, false, "Yes", u"Да"},
+        {0, false, "Off", u"Нет"},
+        {0, false, "False", u"Нет"},
+        {0, false, "No", u"Нет"},
+    };
     const Case cases[] = {
         {"Boolean words",
             {{parHeadShowing, 0}, {parTailShowing, 0}, {parInterfaceRepShowing, 0},
                 {parShowingGroup, 0}, {keyMaskCols, 1}},
-            Kind::Value, 0,
-            {
-                {1, false, "On", u"Да"},
-                {1, false, "True", u"Да"},
-                {1, false, "Yes", u"Да"},
-                {0, false, "Off", u"Нет"},
-                {0, false, "False", u"Нет"},
-                {0, false, "No", u"Нет"},
-            }},
+            Kind::Value, 0, booleanWords},
         {"Boolean words, default 5", {{parHeadShowingTotal, 0}, {parTailShowingHead, 0}},
-            Kind::Value, 5,
-            {
-                {1, false, "On", u"Да"},
-                {1, false, "True", u"Да"},
-                {1, false, "Yes", u"Да"},
-                {0, false, "Off", u"Нет"},
-                {0, false, "False", u"Нет"},
-                {0, false, "No", u"Нет"},
-            }},
+            Kind::Value, 5, booleanWords},
         {"REC argument 2", {{keyRec, 1}}, Kind::Index, 0,
             {
                 {0, false, "None", u"(НичегоНеДелать)"},
