@@ -124,8 +124,10 @@ void startColSpan(TRF *run)
     part->ColSpan = true;
     TUnionColData &u = part->List<TUnionCols>(TPartList::UnionCols)->Add();
     u.Style = std::make_shared<TCellProp>();
+    // A union's own defaults: centred and wrapped at words (CUT turns the wrap off).
     u.Style->HAlign = haCenter;
     u.Style->VAlign = vaNoSet;
+    u.Style->Wrap = wWrap;
     RunningKeyFlags(run) = 0;
     AnsiString first = bounds, last;
     AnsiString rest = bounds;

@@ -71,8 +71,9 @@ constexpr TKeyArgEntry kTotalKindEntries[] = {
     {12, false, "CalcNotShow", u"ПодсчитыватьНеПечатать", u""},
 };
 constexpr TKeyArgEntry kColsIfConditionEntries[] = {
-    {0, false, "None", u"(НеЗадано)", u""},
-    {1, false, "AllNotExist", u"ВсеНесуществующие", u""},
+    {0, false, "None", u"(НеЗадано)", u"Условие не задано, скрытие не применяется"},
+    {1, false, "AllNotExist", u"ВсеНесуществующие",
+        u"Если в данную колонку не попало ни одно значение"},
     {2, false, "AllNull", u"ВсеПустые", u""},
     {3, false, "AllZero", u"ВсеНулевые", u""},
 };

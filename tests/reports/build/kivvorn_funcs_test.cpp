@@ -93,6 +93,101 @@ TEST(VornFuncsRegistration, SeventySixFunctionsInTheirOrderWithTheirHelpPrefixes
         EXPECT_EQ(findFunction(c.name)->ParamCount, c.params);
 }
 
+// Every function takes the parameters its definition lists, in registration order; a function
+// without parameters registers none.
+TEST(VornFuncsRegistration, EveryFunctionTakesItsDefinedParameters)
+{
+    const struct
+    {
+        const char16_t *name;
+        int params;
+    } defined[] = {
+        {u"Sum", 1},
+        {u"NotNullCount", 1},
+        {u"NullCount", 1},
+        {u"EmptyCount", 1},
+        {u"CheckEqualCols", 3},
+        {u"CheckEqualCurCols", 2},
+        {u"GetEqualMassCurCols", 2},
+        {u"CheckMaxEqualCurCols", 2},
+        {u"FieldVal", 1},
+        {u"ColVal", 1},
+        {u"CurColVal", 0},
+        {u"ColString", 2},
+        {u"CurColString", 1},
+        {u"BodyColVal", 1},
+        {u"DisplaceBodyColVal", 2},
+        {u"ColValByHeadVal", 3},
+        {u"CurRowCount", 0},
+        {u"CurRowExistCount", 0},
+        {u"CurRowVisibleCount", 0},
+        {u"CurLevel", 0},
+        {u"CurColName", 0},
+        {u"CurColIsNull", 0},
+        {u"CurColIsEmpty", 0},
+        {u"CurColValPrior", 0},
+        {u"CurColValNext", 0},
+        {u"CurColHeadVal", 1},
+        {u"CurColNum", 1},
+        {u"PP", 1},
+        {u"GP", 1},
+        {u"ExistPP", 1},
+        {u"ExistGP", 1},
+        {u"VisiblePP", 1},
+        {u"VisibleGP", 1},
+        {u"LeadZero", 2},
+        {u"QnRecs", 1},
+        {u"CurColQnRecs", 0},
+        {u"RecordCount", 1},
+        {u"TableBOF", 1},
+        {u"TableEOF", 1},
+        {u"WdTab", 1},
+        {u"SheetNum", 0},
+        {u"ReportNum", 0},
+        {u"CurColExistVals", 0},
+        {u"ColExistVals", 1},
+        {u"CurColNotNullVals", 0},
+        {u"ColNotNullVals", 1},
+        {u"CurColNotZeroVals", 0},
+        {u"ColNotZeroVals", 1},
+        {u"BodyColExistVals", 1},
+        {u"BodyColNotNullVals", 1},
+        {u"BodyColNotZeroVals", 1},
+        {u"VarExist", 1},
+        {u"VarVal", 1},
+        {u"ChangedVar", 0},
+        {u"InvDate", 1},
+        {u"GetDay", 1},
+        {u"GetMonth", 1},
+        {u"GetYear", 1},
+        {u"GetDifMonth", 2},
+        {u"DayOfYear", 1},
+        {u"IfIs", 3},
+        {u"IsNull", 2},
+        {u"Odd", 1},
+        {u"Sign", 1},
+        {u"BuildSumString", 8},
+        {u"Replace", 3},
+        {u"GetNextWord", 3},
+        {u"GetWordByOrder", 3},
+        {u"Trunc", 1},
+        {u"Round", 1},
+        {u"IntToBinInt", 1},
+        {u"FileExists", 1},
+        {u"DirectoryExists", 1},
+        {u"ExtractFilePath", 1},
+        {u"ExtractFileName", 1},
+        {u"FileAccess", 2},
+    };
+    const auto functions = ReportFunctions();
+    ASSERT_EQ(functions.size(), std::size(defined));
+    for (std::size_t i = 0; i < functions.size(); ++i) {
+        EXPECT_EQ(QString::fromUtf16(functions[i].Name), QString::fromUtf16(defined[i].name)) << i;
+        EXPECT_EQ(functions[i].ParamCount, defined[i].params)
+            << QString::fromUtf16(defined[i].name).toStdString();
+    }
+}
+
 // The general functions as scripts call them, printed by the script harness.
 class VornFuncsScript : public ::testing::Test
 {

@@ -82,12 +82,14 @@ TEST_F(SpanKeys_, ColSpanAddsAUnionWithItsBoundsCaptionAndStyle)
         const char *expected;
         bool numbered;
     } cases[] = {
-        {"-COLSPAN NAME \"Имя\"", "NAME..NAME -1..-1 cap=Имя rows=1 sep=-- h=3 v=0 refs=00", false},
+        // Without WRAP or CUT the union wraps at words.
+        {"-COLSPAN NAME \"Имя\"", "NAME..NAME -1..-1 cap=Имя rows=1 sep=-- h=3 v=0 refs=00 wrap=1",
+            false},
         {"-COLSPAN \"Num:2,Num:4\" T SUBROWS 2 SEP \"\" LEFT BOTTOM CUT",
             "Num:2..Num:4 2..4 cap=T rows=2 sep= h=2 v=4 refs=00 wrap=2", true},
         {"-COLSPAN \"Num:x,B\" T WRAP RIGHT MIDDLE",
             "Num:x..B -1..-1 cap=T rows=1 sep=-- h=4 v=3 refs=00 wrap=1", false},
-        {"-COLSPAN \"A,L~X\" T", "A..L~X -1..-1 cap=T rows=1 sep=-- h=3 v=0 refs=01", false},
+        {"-COLSPAN \"A,L~X\" T", "A..L~X -1..-1 cap=T rows=1 sep=-- h=3 v=0 refs=01 wrap=1", false},
     };
     for (const auto &c : cases) {
         std::string seen;

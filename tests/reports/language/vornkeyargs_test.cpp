@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace kiv;
 
@@ -261,6 +263,220 @@ TEST(VornKeyArgs, ListsAttachedWhereTheKeysReadThem)
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(KeyMemberName(c.row)) + " " + std::to_string(c.position));
         EXPECT_EQ(KeyArgList(c.row, c.position), c.list);
+    }
+}
+
+// Every value list entry by entry as its definition gives it: the key arguments it serves, its
+// layout and default, and per entry the value, prefix mark, word, Russian caption and, where the
+// definition gives one, the description.
+TEST(VornKeyArgs, EveryListAsDefined)
+{
+    using Kind = TKeyArgListKind;
+    struct Entry
+    {
+        int value;
+        bool prefix;
+        const char *name;
+        std::u16string_view caption;
+        const char16_t *help = nullptr; // not given by the definition: not compared
+    };
+    struct Case
+    {
+        const char *name;
+        std::vector<std::pair<int, int>> arguments; // key row, position from 0
+        Kind kind;
+        int defaultValue;
+        std::vector<Entry> entries;
+    };
+    // The Boolean words, in both copies.
+    const std::vector<Entry> booleanWords = {
+        {1, false, "On", u"Да"},
+        {1, false, "True", u"Да"},
+        {1, false, "Yes", u"Да"},
+        {0, false, "Off", u"Нет"},
+        {0, false, "False", u"Нет"},
+        {0, false, "No", u"Нет"},
+    };
+    const Case cases[] = {
+        {"Boolean words",
+            {{parHeadShowing, 0}, {parTailShowing, 0}, {parInterfaceRepShowing, 0},
+                {parShowingGroup, 0}, {keyMaskCols, 1}},
+            Kind::Value, 0, booleanWords},
+        {"Boolean words, default 5", {{parHeadShowingTotal, 0}, {parTailShowingHead, 0}},
+            Kind::Value, 5, booleanWords},
+        {"REC argument 2", {{keyRec, 1}}, Kind::Index, 0,
+            {
+                {0, false, "None", u"(НичегоНеДелать)"},
+                {1, false, "Next", u"СледующаяЗапись"},
+                {2, false, "First", u"ПерваяЗапись"},
+            }},
+        {"REPDEL argument 1", {{keyREPDEL, 0}}, Kind::Value, -4,
+            {
+                {-1, false, "Current", u"Текущий"},
+                {-2, false, "All", u"Все"},
+                {-3, false, "AllBefore", u"ВсеПредыдущие"},
+            }},
+        {"HORIZONTAL.ORDER", {{parCrossOrder, 0}}, Kind::Value, 0,
+            {
+                {1, false, "Asc", u"ПоВозрастанию"},
+                {0, false, "Desc", u"ПоУбыванию"},
+            }},
+        {"HORIZONTAL.ELSE", {{parELSE, 0}}, Kind::Prefix, 2,
+            {
+                {1, false, "AutoCross", u"АвтоКросс"},
+                {2, true, "AllInOne:", u"ВсеВОдном"},
+            }},
+        {"PACKVAR.EQUALHIDE", {{parEqualHide, 0}}, Kind::Index, 0,
+            {
+                {0, false, "None", u"(НеЗадано)"},
+                {1, false, "Near", u"РядомСтоящие"},
+                {2, false, "All", u"ВсеОдинаковые"},
+            }},
+        {"AUTOWIDTH.EXCLUDE", {{parAutoWidthExclude, 0}}, Kind::Index, 0,
+            {
+                {0, false, "Head", u"Шапка"},
+                {1, false, "Total", u"Итоги"},
+            }},
+        {"AUTOWIDTH.STYLE", {{parAutoWidthStyle, 0}}, Kind::Value, 1,
+            {
+                {1, false, "ChangeMaskSpan", u"ИзменениеКоличестваКолонок"},
+                {0, false, "ChangeWidth", u"ИзменениеШирины"},
+            }},
+        {"ROWSPAN.INCLUDE", {{parRowSpanInclude, 0}}, Kind::Value, 1,
+            {
+                {1, false, "Null", u"ВключатьНулЗначение"},
+                {0, false, "", u"НеВключатьНулЗначение"},
+            }},
+        {"TOTAL argument 2", {{keyTotal, 1}}, Kind::Index, 0,
+            {
+                {0, false, "None", u"БезИтогов"},
+                {1, false, "Sum", u"Сумма"},
+                {2, false, "SumExist", u"СуммаСуществующих"},
+                {3, false, "SumVisible", u"СуммаВидимых"},
+                {4, false, "Average", u"Среднее"},
+                {5, false, "AverageExist", u"СреднееПоСуществующим"},
+                {6, false, "AverageNotNull", u"СреднееНеПустое"},
+                {7, false, "AverageNotZero", u"СреднееНеНулевое"},
+                {8, false, "Count", u"Количество"},
+                {9, false, "CountExist", u"КоличествоСуществующих"},
+                {10, false, "CountNotNull", u"КоличествоНеПустых"},
+                {11, false, "CountNotZero", u"КоличествоНеНулевых"},
+                {12, false, "CalcNotShow", u"ПодсчитыватьНеПечатать"},
+            }},
+        {"COLSIF argument 2", {{keyColsIf, 1}}, Kind::Index, 0,
+            {
+                {0, false, "None", u"(НеЗадано)", u"Условие не задано, скрытие не применяется"},
+                {1, false, "AllNotExist", u"ВсеНесуществующие",
+                    u"Если в данную колонку не попало ни одно значение"},
+                {2, false, "AllNull", u"ВсеПустые"},
+                {3, false, "AllZero", u"ВсеНулевые"},
+            }},
+        {"COLSIF argument 3", {{keyColsIf, 2}}, Kind::Index, 0,
+            {
+                {0, false, "None", u"(НеЗадано)"},
+                {1, false, "Hide", u"Скрыть"},
+                {2, false, "DelIfCantHide", u"УдалитьИлиСкрыть"},
+                {3, false, "Del", u"Удалить"},
+                {4, false, "Show", u"Показать"},
+            }},
+        {"OPTIONS.PROTECT", {{parOptionsProtect, 0}}, Kind::Index, 0,
+            {
+                {0, false, "Contents", u"Содержимое"},
+                {1, false, "ReadOnly", u"ТолькоДляЧтения"},
+                {2, false, "Remarks", u"Примечание"},
+                {3, false, "ChangeStyles", u"ИзменениеСтилей"},
+                {4, false, "Structure", u"Структура"},
+                {5, false, "Windows", u"Окна"},
+                {6, false, "SelectUnlock", u"ВыделениеЗаблокированных"},
+                {7, false, "NoSelection", u"ВыделениеВсех"},
+                {8, false, "AllowFormatCells", u"РазрФорматирЯчеек"},
+                {9, false, "AllowSizeCols", u"РазрФорматирКолонок"},
+                {10, false, "AllowSizeRows", u"РазрФорматирРядов"},
+                {11, false, "AllowInsertCols", u"РазрВставкаКолонок"},
+                {12, false, "AllowInsertRows", u"РазрВставкаРядов"},
+                {13, false, "AllowInsertHyperlinks", u"РазрВставкаСсылок"},
+                {14, false, "AllowDeleteCols", u"РазрУдалениеКолонок"},
+                {15, false, "AllowDeleteRows", u"РазрУдалениеРядов"},
+                {16, false, "AllowSort", u"РазрСортировка"},
+                {17, false, "AllowFilter", u"РазрФильтрация"},
+                {18, false, "AllowUsePivotTables", u"РазрСводнаяТаблица"},
+                {19, false, "AllowObjects", u"РазрИзменениеОбъектов"},
+                {20, false, "AllowScenarios", u"РазрИзменениеСценариев"},
+            }},
+        {"BREAK argument 1", {{keyBreak, 0}, {parGroupByBreak, 0}}, Kind::Prefix, 0,
+            {
+                {0, false, "None", u"(НеЗадано)"},
+                {1, true, "AfterAll", u"ПослеВсейГруппы"},
+            }},
+        {"BREAK argument 2", {{keyBreak, 1}}, Kind::Prefix, 0,
+            {
+                {0, false, "None", u"(НеЗадано)"},
+                {1, false, "Page", u"Страница"},
+                {2, false, "Sheet", u"Excel-Лист"},
+                {2, true, "Sheet:", u"Именованный-Excel-Лист"},
+                {3, false, "File", u"Отчет"},
+            }},
+        {"BREAKPAGE", {{keyBreakPage, 0}}, Kind::Value, 1,
+            {
+                {1, false, "MayBeNext", u"МожетБытьДалее"},
+                {0, false, "", u"ДалееНеБудет"},
+            }},
+        {"MIN argument 1, GROUPBY.MAX argument 1",
+            {{keyMin, 0}, {parGroupByMax, 0}, {parGroupByMin, 0}}, Kind::Index, -4,
+            {
+                {0, false, "Rows", u"Рядов"},
+                {1, false, "SubRows", u"СубРядов"},
+            }},
+        {"GROUPBY.MAX argument 3", {{parGroupByMax, 2}}, Kind::Index, 0,
+            {
+                {0, false, "NewGroup", u"НоваяГруппа"},
+                {1, false, "Hide", u"Скрыть"},
+                {2, false, "DelIfCantHide", u"УдалитьИлиСкрыть"},
+                {3, false, "Del", u"Удалить"},
+                {4, false, "Show", u"Показать"},
+            }},
+        {"GROUPBY.CONTINUE", {{parGroupByContinue, 0}}, Kind::Value, 1,
+            {
+                {1, false, "NextPart", u"СледующаяЧастьОтчета"},
+                {0, false, "", u"ЭтаЖеЧастьОтчета"},
+            }},
+        {"?.SHOW.KIND", {{parrShowKind, 0}}, Kind::Index, 0,
+            {
+                {0, false, "ShowModal", u"Обычный"},
+                {1, false, "ShowAndGo", u"ПоказатьНеОстанавливаясь"},
+                {2, false, "KeepAfterShow", u"ОставлятьПослеДалее"},
+                {3, false, "OkAndBack", u"Ok_и_Назад"},
+                {4, false, "OkAndForward", u"Ok_и_Далее"},
+                {5, false, "OkAndExit", u"Ok_и_Выход"},
+            }},
+        {"TEST.MODE", {{parTestMode, 0}}, Kind::Value, 1,
+            {
+                {1, false, "Hidden", u"НеПоказыватьОкноОшибок"},
+                {0, false, "", u"ПоказыватьОкноОшибок"},
+            }},
+    };
+    for (const Case &c : cases) {
+        for (const auto &[row, position] : c.arguments) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::string(KeyMemberName(row)) + " "
+                + std::to_string(position));
+            const TKeyArgList *list = KeyArgList(row, position);
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(list->Kind, c.kind);
+            EXPECT_EQ(list->Default, c.defaultValue);
+            ASSERT_EQ(list->Entries.size(), c.entries.size());
+            for (std::size_t i = 0; i < c.entries.size(); ++i) {
+                const Entry &want = c.entries[i];
+                const TKeyArgEntry &have = list->Entries[i];
+                SCOPED_TRACE(want.name);
+                EXPECT_EQ(have.Value, want.value);
+                EXPECT_EQ(have.Prefix, want.prefix);
+                EXPECT_EQ(have.Name, want.name);
+                EXPECT_EQ(have.Caption, want.caption);
+                if (want.help) {
+                    EXPECT_EQ(have.Help, std::u16string_view(want.help));
+                }
+            }
+        }
     }
 }
 

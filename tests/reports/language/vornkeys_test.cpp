@@ -59,6 +59,7 @@ TEST(VornKeysTable, Counts)
     EXPECT_EQ(countRows([](int r) { return kKeyProcMarks[r].End; }), 81);
     EXPECT_EQ(countRows([](int r) { return kKeyDefs[r].Level == 4; }), 22);
     EXPECT_EQ(countRows([](int r) { return kKeyDefs[r].ArgDefs != nullptr; }), 25);
+    EXPECT_EQ(countRows([](int r) { return !kKeyDefs[r].Help.empty(); }), 2);
     // The argument types keep the order of their listing.
     EXPECT_EQ(katCodeInt, 6);
     EXPECT_EQ(katCodeOrPref, 11);
@@ -66,7 +67,8 @@ TEST(VornKeysTable, Counts)
     for (int row = 0; row < kKeyCount; ++row) {
         SCOPED_TRACE(std::string(KeyMemberName(row)));
         const TKeyDef &def = kKeyDefs[row];
-        EXPECT_TRUE(def.Help.empty());
+        // Help texts stand on named rows.
+        EXPECT_TRUE(def.Help.empty() || !def.Name.empty());
         EXPECT_EQ(def.Name.empty(), IsReferenceRow(row));
         // A row is followed by its sub-keys: the level never rises by more than one.
         EXPECT_LE(def.Level, row == 0 ? 0 : kKeyDefs[row - 1].Level + 1);
@@ -111,6 +113,32 @@ TEST(VornKeysTable, FlagsSpellTheThreeNamesTheListingGives)
         EXPECT_EQ(DisplayName(c.row), c.display);
     }
     EXPECT_EQ(countRows([](int r) { return kKeyDefs[r].Flags != 0; }), 3);
+}
+
+// The help texts the definitions quote, on their rows.
+TEST(VornKeysTable, HelpTextsTheDefinitionsQuote)
+{
+    const struct
+    {
+        const char *path;
+        int row;
+        std::u16string_view text;
+        bool whole; // the whole help text, else a sentence of it
+    } cases[] = {
+        {"OPEN.CASH", FindKey("CASH", keyOPEN),
+            u"Кешировать определенные поля (для быстрого поиска в [*...?...])", true},
+        {"DEF", keyDEF, u"Значение можно записывать в форматированном виде.", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        ASSERT_GE(c.row, 0);
+        const std::u16string_view help = kKeyDefs[c.row].Help;
+        if (c.whole) {
+            EXPECT_EQ(help, c.text);
+        } else {
+            EXPECT_NE(help.find(c.text), std::u16string_view::npos);
+        }
+    }
 }
 
 TEST(VornKeysTable, ReferenceRowsHoldTheirTargets)
@@ -477,6 +505,10 @@ TEST(VornKeysGenerator, RefusesABrokenFile)
         {"an unknown argument type", "keys:\n- A 1 arg1=katNumber:kX\nmembers:\nk\n",
             "keys.txt:2: unknown argument type katNumber"},
         {"unclosed braces", "keys:\n- A 0 {B 0\nmembers:\nk, b\n", "keys.txt:2: unexpected end"},
+        {"a help text that does not end", "keys:\n- A 0 help=\"open {B 0}\nmembers:\nk\n",
+            "keys.txt:2: a quoted text does not end on its line"},
+        {"a quoted text that is no help", "keys:\n- A 0 \"x\"\nmembers:\nk\n",
+            "keys.txt:2: unknown mark \"\"x\"\" after A"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -494,7 +526,8 @@ TEST(VornKeysGenerator, WritesASmallTable)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const GeneratorRun run = runGenerator(dir,
-        "# a comment\nkeys:\n- A 2 end arg2=katCodeInt:kTotalKinds {X 0, Y 1 nostart}\n"
+        "# a comment\nkeys:\n- A 2 end arg2=katCodeInt:kTotalKinds {X 0, Y 1 nostart "
+        "help=\"Кеш, {поля} a\\b\"}\n"
         "- B 0 {+ sub-keys of A from Y, + A}\nmembers:\nkeyA, parX, parY,\nkeyB, parBY, parBA\n");
     ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
     QFile header(dir.filePath("out.h"));
@@ -509,6 +542,10 @@ TEST(VornKeysGenerator, WritesASmallTable)
     EXPECT_TRUE(s.contains("{\"\", 1, -2, nullptr, 0x0, u\"\"}, // parBY"));
     EXPECT_TRUE(s.contains("{\"\", 1, -10000, nullptr, 0x0, u\"\"}, // parBA"));
     EXPECT_TRUE(s.contains("{nullptr, &kArg0_2}"));
+    // A help text keeps its blanks, commas and braces; a backslash is escaped.
+    EXPECT_TRUE(s.contains(
+        QString::fromUtf16(u"{\"Y\", 1, 1, nullptr, 0x0, u\"Кеш, {поля} a\\\\b\"}, // parY")))
+        << s.toStdString();
     // Marks of A, X, Y: start and end, start, neither.
     EXPECT_TRUE(s.contains("{true, true},\n    {true, false},\n    {false, false},"));
     // B's lookup finds Y (through the run) and A (the single row), listed by name.

@@ -727,3 +727,197 @@ TEST(FormatString, RandomTextsCompileOrFailCleanly)
 }
 
 } // namespace
+
+namespace {
+
+// Each command run as its definition gives it, first with every argument written out (the
+// command is folded at compile time), then with each combination of its arguments given by
+// nested commands (a variable for a text, a formula for a width): every evaluation routine must
+// give the same result.
+// The commands whose first argument is a width.
+bool widthFirst(std::string_view name)
+{
+    for (const std::string_view w : {"T", "L", "C", "R", "M", "E", "A", "W", "V", "&"})
+        if (name == w)
+            return true;
+    return false;
+}
+
+TEST_F(FormulaTest, EveryCommandWithEveryCombinationOfNestedArguments)
+{
+    struct CommandCase
+    {
+        const char *name;
+        std::vector<const char *> args;
+        const char *expected;
+        std::vector<int> fixed = {}; // argument positions that must stay written out
+    };
+    QTemporaryDir dir;
+    const AnsiString file = toAnsi(dir.filePath(u"piece.txt"_qs));
+    {
+        QFile out(fromAnsi(file));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("file text");
+    }
+    const AnsiString cyrillic = toAnsi(u"Ая"_qs);
+    const CommandCase cases[] = {
+        {"FRAME", {"", "body"}, "body"},
+        {"LOAD", {file.c_str()}, "file text"},
+        {"TRIML", {" \t a b "}, "a b "},
+        {"TRIMR", {" a b \t"}, " a b"},
+        {"TRIMA", {"  a b  "}, "a b"},
+        {"IFEMPTY", {"", "yes", "no"}, "yes"},
+        {"IFEMPTY", {" ", "yes", "no"}, "no"},
+        {"ISNULL", {"", "dash"}, "dash"},
+        {"ISNULL", {"5", "dash"}, "5"},
+        {"RIGHT", {"2", "abcdef"}, "ef"},
+        {"RIGHT", {"10", "abc"}, "abc"},
+        {"RIGHT", {"0", "abc"}, ""},
+        {"MID", {"2", "3", "abcdef"}, "bcd"},
+        {"MID", {"0", "3", "abcdef"}, "ab"},
+        {"MID", {"5", "3", "abc"}, ""},
+        {"CONV", {"ANSI2DOS", cyrillic.c_str()}, "\x80\xEF"},
+        {"CONV", {"nonsense", cyrillic.c_str()}, "\x80\xEF"},
+        {"CONV", {"ANSI2KOI8R", cyrillic.c_str()}, "\xE1\xD1"},
+        {"CONV", {" KOI8R2ANSI ", "\xE1\xD1"}, cyrillic.c_str()},
+        {"T", {"3", "abcdef"}, "abc"},
+        {"T", {"0", "abc"}, ""},
+        {"L", {"5", "ab"}, "ab   "},
+        {"L", {"2", "abcdef"}, "ab"},
+        {"C", {"5", "ab"}, " ab  "},
+        {"R", {"5", "ab"}, "   ab"},
+        {"M", {"5", "ab"}, "ababa"},
+        {"-", {"AbC"}, "abc"},
+        {"+", {"abc"}, "ABC"},
+        {".", {"12,50"}, "12.50"},
+        {".", {"-3"}, "-3"},
+        {".", {"abc"}, ".bc"},
+        {"?", {"2*3"}, "6", {0}},
+        {"E", {"5", "aaa bbb", ""}, "aaa\r\nbbb"},
+        {"E", {"6", "ab", " "}, "ab ___"},
+        {"E", {"4", "ab", "cdef"}, "abcd\r\nef"},
+        {"A", {"9", "l", "c", "r"}, "l   c   r"},
+        {"W", {"5", "n", "R", "-", "ab"}, "   ab", {1}},
+        {"W", {"5", "n", "C", "-", "ab"}, " ab  ", {1}},
+        {"W", {"5", "n", "x", "-", "ab"}, "ab", {1}},
+        {"W", {"4", "n", "L", "-", "ab cd ef"}, "ab  ", {1}},
+        {"V", {"3", "n", "L", "*", "abcdefg"}, "abc", {1}},
+        {"F", {"'Arial' 10", "text"}, "text"},
+        {"P", {"C"}, ""},
+        {"=", {"NAME"}, "value", {0}},
+    };
+    TRF run;
+    run.RepFormat = rtText;
+    TVornPars pars(nullptr, &run);
+    run.Pars = &pars;
+    pars.Defs.SetVar("NAME", "value", vkUser, true);
+    for (const CommandCase &c : cases) {
+        const int n = int(c.args.size());
+        for (int mask = 0; mask < (1 << n); ++mask) {
+            AnsiString text = AnsiString("[") + c.name;
+            bool skip = false;
+            for (int i = 0; i < n; ++i) {
+                AnsiString arg = c.args[std::size_t(i)];
+                if (mask & (1 << i)) {
+                    skip = skip || std::find(c.fixed.begin(), c.fixed.end(), i) != c.fixed.end();
+                    if (i == 0 && widthFirst(c.name)) {
+                        arg = "[?" + arg + "]";
+                    } else {
+                        const AnsiString var = "ARG" + AnsiString(1, char('0' + i));
+                        pars.Defs.SetVar(var, arg, vkUser, true);
+                        arg = "[=" + var + "]";
+                    }
+                }
+                text += (i ? ";" : "") + arg;
+            }
+            if (skip)
+                continue;
+            text += "]";
+            EXPECT_EQ(expand(run, text, false), c.expected)
+                << "format string: " << text << ", nested arguments " << mask;
+        }
+    }
+    run.Pars = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// Which commands escape their literal output in a markup report, command by command: those that
+// do escape their written texts once, those that do not pass them through, and a nested text
+// is always taken as its command produced it.
+TEST_F(FormulaTest, EachCommandEscapesItsLiteralOutputOrNot)
+{
+    TRF run;
+    TVornPars pars(nullptr, &run);
+    run.Pars = &pars;
+    pars.Defs.SetVar("V", "a<b", vkUser, true);
+    const struct
+    {
+        int repFormat;
+        std::vector<Case> cases;
+    } formats[] = {
+        {rtHTML,
+            {
+                // Escaped.
+                {"[IFEMPTY;a<b;c]", "a&lt;b"},
+                {"[IFEMPTY x;a;c<d]", "c&lt;d"},
+                {"[ISNULL;c<d]", "c&lt;d"},
+                {"[ISNULL a<b;c]", "&nbsp;a&lt;b"},
+                {"[T3;a<b]", "a&lt;b"},
+                {"[L4;a<b]", "a&lt;b&nbsp;"},
+                {"[C3;a<b]", "a&lt;b"},
+                {"[R4;a<b]", "&nbsp;a&lt;b"},
+                {"[M4;a<]", "a&lt;a&lt;"},
+                {"[-A<B]", "a&lt;b"},
+                {"[+a<b]", "A&lt;B"},
+                {"[.a<b]", ".&lt;b"},
+                {"[F;a<b]", "a&lt;b"},
+                // Not escaped.
+                {"[TRIMA a<b ]", "a<b"},
+                {"[RIGHT3;a<b]", "a<b"},
+                {"[MID1;2;a<b]", "a<"},
+                {"[CONV x;a<b]", "a<b"},
+                {"[E5;a<b;]", "a<b__"},
+                {"[A5;<;;>]", "<   >"},
+                {"[W5;n;L;-;a<b]", "a<b  "},
+                {"[V5;n;L;<;]", "<<<<<"},
+                {"[=V]", "a<b"},
+                {"[?'a<b']", "a<b"},
+                {"[PC]", "<Center>"},
+                {"[PJ]", "<p Align=Left>"},
+                {"[P]", ""},
+                // Nested texts as produced.
+                {"[IFEMPTY;[=V];c]", "a<b"},
+                {"[ISNULL;[=V]]", "a<b"},
+                {"[T3;[=V]]", "a<b"},
+                {"[-[=V]]", "a<b"},
+            }},
+        {rtRTF,
+            {
+                {"[T3;{a}]", "\\{a\\}"},
+                {"[RIGHT3;{a}]", "{a}"},
+                {"[E5;{a};]", "{a}__"},
+                {"[PC]", "\\qc "},
+                {"[PJ]", "\\qj "},
+                {"[PR]", "\\qr "},
+                {"[Px]", "\\ql "},
+                {"[P]", ""},
+            }},
+        {rtFlatODS,
+            {
+                {"[T3;a<b]", "a&lt;b"},
+                {"[PR]", "<p Align=Right>"},
+            }},
+    };
+    for (const auto &format : formats) {
+        run.RepFormat = format.repFormat;
+        for (const Case &c : format.cases)
+            EXPECT_EQ(expand(run, c.text, true), c.expected)
+                << "format string: " << c.text << ", report type " << format.repFormat;
+    }
+    run.Pars = nullptr;
+}
+
+} // namespace

@@ -50,6 +50,7 @@ struct Row
     bool start = true;
     bool end = false;
     unsigned flags = 0;
+    std::string help; // UTF-8
     std::map<int, ArgMark> args; // argument position from 1
     int line = 0;
     // A reference row: the path, whether it admits the sub-keys, from which one.
@@ -76,7 +77,8 @@ bool isIdentifier(const std::string &s)
     return true;
 }
 
-// Splits the text of one section into words and the punctuation "{", "}", ",".
+// Splits the text of one section into words and the punctuation "{", "}", ","; a double quote
+// opens a text that runs, blanks and punctuation included, to the next one on its line.
 std::vector<Token> tokenize(const std::vector<std::pair<int, std::string>> &lines)
 {
     std::vector<Token> tokens;
@@ -90,8 +92,13 @@ std::vector<Token> tokenize(const std::vector<std::pair<int, std::string>> &line
                 tokens.push_back({word, number});
             word.clear();
         };
+        bool quoted = false;
         for (const char c : text) {
-            if (c == '{' || c == '}' || c == ',') {
+            if (c == '"')
+                quoted = !quoted;
+            if (quoted || c == '"') {
+                word += c;
+            } else if (c == '{' || c == '}' || c == ',') {
                 flush();
                 tokens.push_back({std::string(1, c), number});
             } else if (c == ' ' || c == '\t' || c == '\r') {
@@ -100,6 +107,8 @@ std::vector<Token> tokenize(const std::vector<std::pair<int, std::string>> &line
                 word += c;
             }
         }
+        if (quoted)
+            throw FileError(number, "a quoted text does not end on its line");
         flush();
     }
     return tokens;
@@ -190,6 +199,9 @@ private:
             row.flags = static_cast<unsigned>(std::stoul(m.substr(8), &used, 16));
             if (used != m.size() - 8)
                 throw FileError(mark.line, "bad flags " + m);
+        } else if (m.size() >= 7 && m.rfind("help=\"", 0) == 0 && m.back() == '"'
+            && m.find('"', 6) == m.size() - 1) {
+            row.help = m.substr(6, m.size() - 7);
         } else if (m.size() > 5 && m.rfind("arg", 0) == 0 && m[4] == '=') {
             const int position = m[3] - '0';
             const std::size_t colon = m.find(':');
@@ -436,7 +448,8 @@ void writeSource(
             = r.name.empty() ? -(r.target + (r.single ? kSingleRowBase : 0)) : r.argCount;
         out << "    {" << cString(r.name) << ", " << r.level << ", " << count << ", "
             << (r.args.empty() ? std::string("nullptr") : "kArgs" + std::to_string(i)) << ", 0x"
-            << std::hex << r.flags << std::dec << ", u\"\"}, // " << members[i] << "\n";
+            << std::hex << r.flags << std::dec << ", u" << cString(r.help) << "}, // " << members[i]
+            << "\n";
     }
     out << "};\n\nconstinit const std::string_view kKeyMemberNames[kKeyCount] = {\n";
     for (const std::string &m : members)
