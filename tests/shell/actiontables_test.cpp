@@ -15,6 +15,12 @@
 #include "shelltesting.h"
 #include "support/answeringpresenter.h"
 
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+
 #include <functional>
 #include <map>
 #include <set>
@@ -336,6 +342,112 @@ TEST_F(ActionTables, eachKeyOfTheBrowserWindowReachesItsOneHolder)
         window->Free();
         flushDeletes();
     }
+    SetLoginFlags({});
+}
+
+} // namespace kiv::actiontables_test
+
+namespace kiv::actiontables_test {
+
+// One line of an opened menu as a person reads it: the text (a short cut after a tab), and
+// whether it is greyed; a separator reads "-". Hidden lines are left out.
+QStringList shownLines(QMenu *menu)
+{
+    QStringList lines;
+    for (QAction *action : menu->actions()) {
+        if (!action->isVisible())
+            continue;
+        if (action->isSeparator()) {
+            lines << u"-"_s;
+            continue;
+        }
+        lines << action->text().remove(u'&') + (action->isEnabled() ? QString() : u" (серое)"_s)
+                + (action->menu() ? u" >"_s : QString());
+    }
+    return lines;
+}
+
+QString picturesFolder()
+{
+    const QString folder
+        = QCoreApplication::applicationDirPath() + u"/"_s + QStringLiteral(KIV_SHELL_TEST_OUTPUT);
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// The session's menus of the browser window opened, each as its definition gives it for a plain
+// user once the actions are updated, and saved as pictures for a person to look at.
+TEST_F(ActionTables, theBrowserWindowsMenusOpenedAsAPersonReadsThem)
+{
+    const auto line = [](const char16_t *caption, TShortCut shortCut, bool enabled = true) {
+        return QString::fromUtf16(caption)
+            + (shortCut ? u"\t"_s + ShortCutToText(shortCut) : QString())
+            + (enabled ? QString() : u" (серое)"_s);
+    };
+    struct Menu
+    {
+        const char *picture;
+        QStringList lines;
+    };
+    const std::vector<Menu> barMenus {
+        {"browser-menu-operations",
+            {line(u"Копировать", ShortCut(fKey(5), {})),
+                line(u"Выбрать", ShortCut(fKey(7), {}), false),
+                line(u"Обмен", ShortCut(u'X', {ssCtrl, ssAlt, ssShift}))}},
+        {"browser-menu-search",
+            {line(u"Отбор", ShortCut(fKey(4), {})),
+                line(u"Найти элемент", ShortCut(u'F', {ssCtrl})),
+                line(u"Следующий", ShortCut(fKey(3), {}), false),
+                line(u"Предыдущий", ShortCut(fKey(3), {ssShift}), false)}},
+        {"browser-menu-print", {line(u"Настройка", 0)}},
+    };
+    SetLoginFlags({false, false});
+    TBrowForm *form = open();
+    form->LeaveLoginPanel();
+    form->SetWindowState(wsNormal);
+    form->SetBounds(0, 0, 900, 600);
+    form->Show();
+    UpdateActionsOf(form);
+    UpdateActionsOf(mainModule.get());
+    QMenuBar *bar = form->Menu()->menuBar();
+    ASSERT_NE(bar, nullptr);
+    QList<QAction *> shown;
+    for (QAction *action : bar->actions())
+        if (action->isVisible())
+            shown << action;
+    ASSERT_EQ(shown.size(), qsizetype(barMenus.size()));
+    const QString folder = picturesFolder();
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        SCOPED_TRACE(barMenus[i].picture);
+        QMenu *menu = shown[i]->menu();
+        ASSERT_NE(menu, nullptr);
+        bar->setActiveAction(shown[i]);
+        EXPECT_EQ(shownLines(menu), barMenus[i].lines);
+        EXPECT_TRUE(form->Handle()->grab().save(
+            folder + u"/"_s + QLatin1String(barMenus[i].picture) + u"-bar.png"_s));
+        EXPECT_TRUE(
+            menu->grab().save(folder + u"/"_s + QLatin1String(barMenus[i].picture) + u".png"_s));
+        menu->hide();
+    }
+
+    // The window menu, as the work window's button drops it down: the module's tools among the
+    // window's own commands, "Дизайнер" greyed for a plain user.
+    TMainDM *dm = mainModule.get();
+    form->WinToolMenu->Popup(10, 10);
+    QMenu *windows = form->WinToolMenu->menu();
+    ASSERT_NE(windows, nullptr);
+    EXPECT_EQ(shownLines(windows),
+        (QStringList {line(u"Новое", ShortCut(u'N', {ssCtrl})), line(u"Закрыть все", 0), u"-"_s,
+            line(u"Следующее", ShortCut(VK_TAB, {ssCtrl})),
+            line(u"Предыдущее", ShortCut(VK_TAB, {ssCtrl, ssShift})), u"-"_s,
+            line(u"Калькулятор", dm->CalcAction->ShortCut()),
+            line(u"Календарь", dm->CalendarAction->ShortCut()),
+            line(u"Доступ", dm->AccessFormAction->ShortCut()),
+            line(u"JScript", dm->JScriptAction->ShortCut()),
+            line(u"Параметры", dm->OpAction->ShortCut()),
+            line(u"Дизайнер", dm->DesignAction->ShortCut(), false), u"Размер ... >"_s, u"-"_s}));
+    EXPECT_TRUE(windows->grab().save(folder + u"/browser-window-menu.png"_s));
+    windows->hide();
     SetLoginFlags({});
 }
 
