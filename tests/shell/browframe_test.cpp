@@ -659,6 +659,40 @@ TEST_F(BrowFrame, theRebuildKeepsExpandedNodesAndTheSelection)
     EXPECT_EQ(dm->loads, QStringList {u"3"_s});
 }
 
+// The list view's four actions, each row as defined: all of category "Вид" and group 2.
+TEST_F(BrowFrame, theListViewsActionsAsDefined)
+{
+    TBrowFrame *f = frame<TBrowFrame>(root);
+    struct Row
+    {
+        TAction *action;
+        QString caption;
+        QString hint;
+        int image;
+        bool checked;
+    };
+    const Row rows[] {
+        {f->IconListAction, u"Крупные значки"_s, u"Отображать в виде крупных значков"_s, 20, false},
+        {f->SmallIconAction, u"Мелкие значки"_s, u"Отображать в виде мелких значков"_s, 21, false},
+        {f->SimpleListAction, u"Список"_s, u"Отображать в виде списка"_s, 22, true},
+        {f->ListViewAction, u"Вид списка"_s, u"Выбрать вид отображения списка"_s, 22, false},
+    };
+    for (const Row &row : rows) {
+        ASSERT_NE(row.action, nullptr);
+        SCOPED_TRACE(qPrintable(row.action->Name()));
+        EXPECT_EQ(row.action->ActionList(), f->ActionList);
+        EXPECT_EQ(row.action->Category(), u"Вид"_s);
+        EXPECT_EQ(row.action->GroupIndex(), 2);
+        EXPECT_EQ(row.action->Caption(), row.caption);
+        EXPECT_EQ(row.action->Hint(), row.hint);
+        EXPECT_EQ(row.action->ImageIndex(), row.image);
+        EXPECT_EQ(row.action->ShortCut(), 0);
+        EXPECT_EQ(row.action->Checked(), row.checked);
+        EXPECT_TRUE(row.action->Enabled());
+        EXPECT_TRUE(row.action->Visible());
+    }
+}
+
 TEST_F(BrowFrame, theViewActionsSwitchTheListViewsStyle)
 {
     TBrowFrame *f = frame<TBrowFrame>(root);
