@@ -7,6 +7,8 @@
 #include "platform/forms/actions/tcustomactionlist.h"
 #include "platform/forms/actions/tmenu.h"
 #include "platform/forms/actions/tmenuitem.h"
+#include "platform/forms/containers/tcustompanel.h"
+#include "platform/forms/containers/tpagecontrol.h"
 #include "platform/forms/kernel/tscreen.h"
 #include "platform/ui/keyboard.h"
 #include "shell/login/kivusers.h"
@@ -449,6 +451,46 @@ TEST_F(ActionTables, theBrowserWindowsMenusOpenedAsAPersonReadsThem)
     EXPECT_TRUE(windows->grab().save(folder + u"/browser-window-menu.png"_s));
     windows->hide();
     SetLoginFlags({});
+}
+
+} // namespace kiv::actiontables_test
+
+namespace kiv::actiontables_test {
+
+// The session's own commands on the login panel before anyone logged in: a new work window
+// (Ctrl+N, the add-tab button) and the access-rights editor (Ctrl+Shift+U) do nothing and say
+// nothing; once a login is accepted a new work window opens.
+TEST_F(ActionTables, theSessionsCommandsWaitForALogin)
+{
+    TBrowForm *form = open();
+    ASSERT_TRUE(form->FormPanel->Visible());
+    ASSERT_FALSE(LoginAccepted());
+    UpdateActionsOf(form);
+    UpdateActionsOf(mainModule.get());
+    struct Case
+    {
+        const char *name;
+        std::function<void()> act;
+    };
+    const Case cases[] {
+        {"Ctrl+N", [form] { DispatchShortCut(form, ShortCut(u'N', {ssCtrl})); }},
+        {"the add-tab button", [form] { form->PageControlAddTabClicked(form->PageControl); }},
+        {"Ctrl+Shift+U",
+            [form] {
+                DispatchShortCut(form, ShortCut(u'U', {ssCtrl, ssShift}));
+            }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.act();
+        EXPECT_TRUE(app->opened.isEmpty());
+        EXPECT_TRUE(presenter.requests.isEmpty());
+        EXPECT_EQ(mainModule->AccessForm(), nullptr);
+        EXPECT_TRUE(form->FormPanel->Visible());
+    }
+    SetLoginAccepted(true);
+    EXPECT_TRUE(DispatchShortCut(form, ShortCut(u'N', {ssCtrl})));
+    EXPECT_EQ(app->opened.size(), 1);
 }
 
 } // namespace kiv::actiontables_test

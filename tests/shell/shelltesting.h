@@ -226,6 +226,7 @@ protected:
         DoneSetup();
         DoneRootEnv();
         SetLoginFlags({});
+        SetLoginAccepted(false);
         SetSetupModeActive(false);
         DoneDataLayer();
     }

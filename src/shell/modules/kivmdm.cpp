@@ -489,6 +489,9 @@ void TMainDM::DesignActionExecute(TObject *)
 
 void TMainDM::AccessFormActionExecute(TObject *)
 {
+    // The editor reads the session's rights: before a login its lists have no connection.
+    if (!LoginAccepted())
+        return;
     if (!m_accessForm) {
         const ClassInfo *cls = kivmdm::toolFormClass(u"TAccessForm");
         if (!cls)
