@@ -335,9 +335,10 @@ TEST_F(ActionTables, eachKeyOfTheBrowserWindowReachesItsOneHolder)
                        : std::set<QString> {});
         // Every key held twice is one of the designer's.
         for (const auto &[shortCut, held] : holders) {
-            if (held.size() > 1)
+            if (held.size() > 1) {
                 EXPECT_EQ(shortCut, ShortCut(VK_SPACE, {ssCtrl, ssShift}))
                     << qPrintable(QStringList(held.begin(), held.end()).join(u", "_s));
+            }
         }
         form->ActionList->OnExecute = {};
         mainModule->ActionList->OnExecute = {};
