@@ -110,26 +110,9 @@ protected:
     using TComponent::TComponent;
 };
 
-class ActionTables : public ShellTest
+class ActionTables : public BrowserWindowTest
 {
 protected:
-    ActionTables()
-    {
-        RootEnv()->setService<IrApp>(app.get());
-        RootEnv()->setService<IrDataSets>(dataSets.get());
-    }
-    ~ActionTables() override
-    {
-        if (window.get())
-            window->Free();
-        mainModule.reset();
-    }
-    TBrowForm *open()
-    {
-        window = TBrowForm::Create(nullptr);
-        return window.get();
-    }
-
     // A command without work of its own: it runs, asks nothing and opens no window.
     void expectNoEffect(TCustomAction *action)
     {
@@ -140,13 +123,6 @@ protected:
         EXPECT_EQ(presenter.requests.size(), asked);
         EXPECT_EQ(Screen()->FormCount(), forms);
     }
-
-    OwnedPtr<TFakeApp> app {TFakeApp::Create(nullptr)};
-    OwnedPtr<TFakeDataSets> dataSets {TFakeDataSets::Create(nullptr)};
-    OwnedPtr<TMainDM> mainModule {TMainDM::Create(nullptr)};
-    AnsweringPresenter presenter;
-    ScopedMessagePresenter scopedPresenter {presenter};
-    WeakRef<TBrowForm> window;
 };
 
 TEST_F(ActionTables, theMainDataModulesActions)

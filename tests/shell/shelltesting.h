@@ -18,10 +18,13 @@
 #include "recordingprocdataset.h"
 #include "shell/login/kivusers.h"
 #include "shell/modules/kiv0dm.h"
+#include "shell/modules/kivmdm.h"
 #include "shell/setup/tkivsetupaliasestable.h"
 #include "shell/shellstartup.h"
+#include "shell/windows/kivbrowf.h"
 #include "shell/windows/kivcbf.h"
 #include "shell/windows/kivmainf.h"
+#include "support/answeringpresenter.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -235,6 +238,36 @@ protected:
 
 private:
     OwnedPtr<TKIVMainDM> m_images;
+};
+
+// The browser window over the fake application object and data-set factory, beside the main
+// data module, with a presenter answering every question; the window goes before the module.
+class BrowserWindowTest : public ShellTest
+{
+protected:
+    BrowserWindowTest()
+    {
+        RootEnv()->setService<IrApp>(app.get());
+        RootEnv()->setService<IrDataSets>(dataSets.get());
+    }
+    ~BrowserWindowTest() override
+    {
+        if (window.get())
+            window->Free();
+        mainModule.reset();
+    }
+    TBrowForm *open()
+    {
+        window = TBrowForm::Create(nullptr);
+        return window.get();
+    }
+
+    OwnedPtr<TFakeApp> app {TFakeApp::Create(nullptr)};
+    OwnedPtr<TFakeDataSets> dataSets {TFakeDataSets::Create(nullptr)};
+    OwnedPtr<TMainDM> mainModule {TMainDM::Create(nullptr)};
+    AnsweringPresenter presenter;
+    ScopedMessagePresenter scopedPresenter {presenter};
+    WeakRef<TBrowForm> window;
 };
 
 // An action as its form's text gives it.
