@@ -89,27 +89,6 @@ void expectDefined(
     }
 }
 
-// Handles every action of the lists it is given and notes its name, so no handler runs.
-class TTakenActions : public TComponent
-{
-    KIV_CLASS(TTakenActions, TComponent)
-
-public:
-    static void describe(ClassBuilder<TTakenActions> &c)
-    {
-        c.method<&TTakenActions::ListExecute>(QStringLiteral("ListExecute"));
-    }
-    void ListExecute(TBasicAction *action, bool &handled)
-    {
-        names << action->Name();
-        handled = true;
-    }
-    QStringList names;
-
-protected:
-    using TComponent::TComponent;
-};
-
 class ActionTables : public BrowserWindowTest
 {
 protected:

@@ -240,6 +240,27 @@ private:
     OwnedPtr<TKIVMainDM> m_images;
 };
 
+// Handles every action of the lists it is given and notes its name, so no handler runs.
+class TTakenActions : public TComponent
+{
+    KIV_CLASS(TTakenActions, TComponent)
+
+public:
+    static void describe(ClassBuilder<TTakenActions> &c)
+    {
+        c.method<&TTakenActions::ListExecute>(QStringLiteral("ListExecute"));
+    }
+    void ListExecute(TBasicAction *action, bool &handled)
+    {
+        names << action->Name();
+        handled = true;
+    }
+    QStringList names;
+
+protected:
+    using TComponent::TComponent;
+};
+
 // The browser window over the fake application object and data-set factory, beside the main
 // data module, with a presenter answering every question; the window goes before the module.
 class BrowserWindowTest : public ShellTest
