@@ -8,6 +8,7 @@
 #include "platform/classes/tobjectlist.h"
 #include "platform/core/exceptions.h"
 #include "platform/db/tdataset.h"
+#include "platform/forms/actions/actionupdates.h"
 #include "platform/forms/actions/tcustomaction.h"
 #include "platform/forms/actions/tcustomactionlist.h"
 #include "platform/forms/actions/tmenu.h"
@@ -534,6 +535,46 @@ TEST_F(BrowFrame, onTheBrowserWindowItMakesAPageAndAMenuItemAndHidesTheLogin)
 
 // Regression: the login panel held the focus and went away with the first work window, which
 // got none: after logging in no key reached the tree until a click.
+// In a session's browser window with a work window, each of the work window's keys reaches its
+// one action: the tree's, the view's and the tree module's, beside the window's own.
+TEST_F(BrowFrame, eachKeyOfAWorkWindowReachesItsOneAction)
+{
+    TBrowForm *window = browser();
+    root->sender = window;
+    TBrowFrame *f = frame<TBrowFrame>(root);
+    ASSERT_FALSE(window->FormPanel->Visible());
+    OwnedPtr<TTakenActions> recorder(TTakenActions::Create(nullptr));
+    for (TCustomActionList *list : {static_cast<TCustomActionList *>(f->ActionList),
+             static_cast<TCustomActionList *>(dm->ActionList),
+             static_cast<TCustomActionList *>(window->ActionList)})
+        list->OnExecute = MakeMethod<&TTakenActions::ListExecute>(recorder.get());
+    UpdateActionsNow();
+    struct Key
+    {
+        const char *text;
+        TShortCut shortCut;
+        QString action;
+    };
+    const Key keys[] {
+        {"Alt+Home", ShortCut(VK_HOME, {ssAlt}), u"TreeHomeAction"_s},
+        {"Alt+Up", ShortCut(VK_UP, {ssAlt}), u"TreeUpAction"_s},
+        {"F11", ShortCut(VK_F1 + 10, {}), u"TreeViewAction"_s},
+        {"Alt+Y", ShortCut(u'Y', {ssAlt}), u"ViewClientAction"_s},
+        {"Ctrl+N", ShortCut(u'N', {ssCtrl}), u"NewWinAction"_s},
+        {"Ctrl+F4", ShortCut(VK_F1 + 3, {ssCtrl}), u"CloseAction"_s},
+    };
+    for (const Key &key : keys) {
+        SCOPED_TRACE(key.text);
+        recorder->names.clear();
+        EXPECT_TRUE(DispatchShortCut(window, key.shortCut));
+        EXPECT_EQ(recorder->names, QStringList {key.action});
+    }
+    for (TCustomActionList *list : {static_cast<TCustomActionList *>(f->ActionList),
+             static_cast<TCustomActionList *>(dm->ActionList),
+             static_cast<TCustomActionList *>(window->ActionList)})
+        list->OnExecute = {};
+}
+
 TEST_F(BrowFrame, theFirstWorkWindowTakesTheFocusTheLoginPanelHad)
 {
     TBrowForm *window = browser();
@@ -657,6 +698,40 @@ TEST_F(BrowFrame, theRebuildKeepsExpandedNodesAndTheSelection)
     dm->loads.clear();
     click(f, node(f, 3));
     EXPECT_EQ(dm->loads, QStringList {u"3"_s});
+}
+
+// The list view's four actions, each row as defined: all of category "Вид" and group 2.
+TEST_F(BrowFrame, theListViewsActionsAsDefined)
+{
+    TBrowFrame *f = frame<TBrowFrame>(root);
+    struct Row
+    {
+        TAction *action;
+        QString caption;
+        QString hint;
+        int image;
+        bool checked;
+    };
+    const Row rows[] {
+        {f->IconListAction, u"Крупные значки"_s, u"Отображать в виде крупных значков"_s, 20, false},
+        {f->SmallIconAction, u"Мелкие значки"_s, u"Отображать в виде мелких значков"_s, 21, false},
+        {f->SimpleListAction, u"Список"_s, u"Отображать в виде списка"_s, 22, true},
+        {f->ListViewAction, u"Вид списка"_s, u"Выбрать вид отображения списка"_s, 22, false},
+    };
+    for (const Row &row : rows) {
+        ASSERT_NE(row.action, nullptr);
+        SCOPED_TRACE(qPrintable(row.action->Name()));
+        EXPECT_EQ(row.action->ActionList(), f->ActionList);
+        EXPECT_EQ(row.action->Category(), u"Вид"_s);
+        EXPECT_EQ(row.action->GroupIndex(), 2);
+        EXPECT_EQ(row.action->Caption(), row.caption);
+        EXPECT_EQ(row.action->Hint(), row.hint);
+        EXPECT_EQ(row.action->ImageIndex(), row.image);
+        EXPECT_EQ(row.action->ShortCut(), 0);
+        EXPECT_EQ(row.action->Checked(), row.checked);
+        EXPECT_TRUE(row.action->Enabled());
+        EXPECT_TRUE(row.action->Visible());
+    }
 }
 
 TEST_F(BrowFrame, theViewActionsSwitchTheListViewsStyle)

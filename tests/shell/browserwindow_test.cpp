@@ -218,15 +218,13 @@ protected:
     void ApplyVectorWidths() override { }
 };
 
-class BrowserWindow : public ShellTest
+class BrowserWindow : public BrowserWindowTest
 {
 protected:
     BrowserWindow()
     {
         setProgramArguments({u"kivb"_s});
         SetLoginConnectionText(QString());
-        RootEnv()->setService<IrApp>(app.get());
-        RootEnv()->setService<IrDataSets>(dataSets.get());
         RootEnv()->setService<IrParams>(params);
         if (Application())
             Application()->SetHelpFile(QString());
@@ -237,14 +235,8 @@ protected:
             window->Free();
         if (Application())
             Application()->SetHelpFile(QString());
-        mainModule.reset();
         setProgramArguments({});
         SetLoginConnectionText(QString());
-    }
-    TBrowForm *open()
-    {
-        window = TBrowForm::Create(nullptr);
-        return window.get();
     }
     TPageControl *threePages(TBrowForm *form)
     {
@@ -257,12 +249,6 @@ protected:
     }
 
     std::shared_ptr<THelpSettings> params = std::make_shared<THelpSettings>();
-    OwnedPtr<TFakeApp> app {TFakeApp::Create(nullptr)};
-    OwnedPtr<TFakeDataSets> dataSets {TFakeDataSets::Create(nullptr)};
-    OwnedPtr<TMainDM> mainModule {TMainDM::Create(nullptr)};
-    AnsweringPresenter presenter;
-    ScopedMessagePresenter scopedPresenter {presenter};
-    WeakRef<TBrowForm> window;
 };
 
 struct MenuRow

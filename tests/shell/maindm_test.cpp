@@ -518,6 +518,7 @@ TEST_F(MainDM, toolActionsWithoutTheirFormClassOnlyLogOnce)
     UnRegisterClass(TCalendarForm::classInfo());
     UnRegisterClass(TKIVDesignerForm::classInfo());
     SetLoginFlags({true, false});
+    SetLoginAccepted(true);
     struct Row
     {
         TAction *action;
@@ -560,6 +561,7 @@ TEST_F(MainDM, theAccessFormIsMadeOnceOwnedByTheModuleAndFreedWithIt)
     UnRegisterClass(TAccessForm::classInfo());
     RegisterClass(TAccessFormDouble::classInfo());
     RegisterClassAlias(TAccessFormDouble::classInfo(), u"TAccessForm"_s);
+    SetLoginAccepted(true);
     module->AccessFormAction->Execute();
     TCustomForm *form = module->AccessForm();
     ASSERT_NE(form, nullptr);

@@ -407,6 +407,7 @@ TEST_F(MainWindow, theFirstLoginReadsTheAliasesOnceAndEachTakesItsConnection)
 
 TEST_F(MainWindow, aPagesCloseButtonFreesItAndTheAddButtonOpensAWorkWindow)
 {
+    SetLoginAccepted(true); // a session's window
     TBrowForm *form = open();
     TPageControl *pages = form->PageControl;
     EXPECT_EQ(pages->Options(), (TCTabControlOptions {nboShowCloseButtons, nboShowAddTabButton}));
@@ -600,6 +601,7 @@ TEST_F(MainWindow, aLoginWithoutADataSetForTheCheckFailsClearly)
 
 TEST_F(MainWindow, mainWindowServices)
 {
+    SetLoginAccepted(true); // a session's window
     TBrowForm *form = open();
     IrMainF *service = RootEnv()->service<IrMainF>();
     ASSERT_EQ(service, static_cast<IrMainF *>(form));

@@ -18,10 +18,13 @@
 #include "recordingprocdataset.h"
 #include "shell/login/kivusers.h"
 #include "shell/modules/kiv0dm.h"
+#include "shell/modules/kivmdm.h"
 #include "shell/setup/tkivsetupaliasestable.h"
 #include "shell/shellstartup.h"
+#include "shell/windows/kivbrowf.h"
 #include "shell/windows/kivcbf.h"
 #include "shell/windows/kivmainf.h"
+#include "support/answeringpresenter.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -226,6 +229,7 @@ protected:
         DoneSetup();
         DoneRootEnv();
         SetLoginFlags({});
+        SetLoginAccepted(false);
         SetSetupModeActive(false);
         DoneDataLayer();
     }
@@ -234,6 +238,57 @@ protected:
 
 private:
     OwnedPtr<TKIVMainDM> m_images;
+};
+
+// Handles every action of the lists it is given and notes its name, so no handler runs.
+class TTakenActions : public TComponent
+{
+    KIV_CLASS(TTakenActions, TComponent)
+
+public:
+    static void describe(ClassBuilder<TTakenActions> &c)
+    {
+        c.method<&TTakenActions::ListExecute>(QStringLiteral("ListExecute"));
+    }
+    void ListExecute(TBasicAction *action, bool &handled)
+    {
+        names << action->Name();
+        handled = true;
+    }
+    QStringList names;
+
+protected:
+    using TComponent::TComponent;
+};
+
+// The browser window over the fake application object and data-set factory, beside the main
+// data module, with a presenter answering every question; the window goes before the module.
+class BrowserWindowTest : public ShellTest
+{
+protected:
+    BrowserWindowTest()
+    {
+        RootEnv()->setService<IrApp>(app.get());
+        RootEnv()->setService<IrDataSets>(dataSets.get());
+    }
+    ~BrowserWindowTest() override
+    {
+        if (window.get())
+            window->Free();
+        mainModule.reset();
+    }
+    TBrowForm *open()
+    {
+        window = TBrowForm::Create(nullptr);
+        return window.get();
+    }
+
+    OwnedPtr<TFakeApp> app {TFakeApp::Create(nullptr)};
+    OwnedPtr<TFakeDataSets> dataSets {TFakeDataSets::Create(nullptr)};
+    OwnedPtr<TMainDM> mainModule {TMainDM::Create(nullptr)};
+    AnsweringPresenter presenter;
+    ScopedMessagePresenter scopedPresenter {presenter};
+    WeakRef<TBrowForm> window;
 };
 
 // An action as its form's text gives it.

@@ -27,6 +27,12 @@ QString &userName()
     return value;
 }
 
+bool &accepted()
+{
+    static bool value = false;
+    return value;
+}
+
 } // namespace kivusers
 
 const TLoginFlags &LoginFlags()
@@ -52,6 +58,16 @@ const QString &LoginUserName()
 void SetLoginUserName(const QString &name)
 {
     kivusers::userName() = name;
+}
+
+bool LoginAccepted()
+{
+    return kivusers::accepted();
+}
+
+void SetLoginAccepted(bool accepted)
+{
+    kivusers::accepted() = accepted;
 }
 
 void SetLoginFlags(const TLoginFlags &flags)

@@ -200,6 +200,9 @@ void TMainDM::describe(ClassBuilder<TMainDM> &c)
     c.method<&TMainDM::CalcActionExecute>(QStringLiteral("CalcActionExecute"));
     c.method<&TMainDM::CalendarActionExecute>(QStringLiteral("CalendarActionExecute"));
     c.method<&TMainDM::OpActionExecute>(QStringLiteral("OpActionExecute"));
+    c.method<&TMainDM::RefreshSetupActionExecute>(QStringLiteral("RefreshSetupActionExecute"));
+    c.method<&TMainDM::AboutActionExecute>(QStringLiteral("AboutActionExecute"));
+    c.method<&TMainDM::JScriptActionExecute>(QStringLiteral("JScriptActionExecute"));
     c.field(QStringLiteral("ActionList"), &TMainDM::ActionList);
     c.field(QStringLiteral("DesignAction"), &TMainDM::DesignAction);
     c.field(QStringLiteral("RefreshSetupAction"), &TMainDM::RefreshSetupAction);
@@ -486,6 +489,9 @@ void TMainDM::DesignActionExecute(TObject *)
 
 void TMainDM::AccessFormActionExecute(TObject *)
 {
+    // The editor reads the session's rights: before a login its lists have no connection.
+    if (!LoginAccepted())
+        return;
     if (!m_accessForm) {
         const ClassInfo *cls = kivmdm::toolFormClass(u"TAccessForm");
         if (!cls)
@@ -543,5 +549,9 @@ void TMainDM::OpActionExecute(TObject *)
     if (TOpForm *form = OpForm())
         ShowModalForm(form);
 }
+
+void TMainDM::RefreshSetupActionExecute(TObject *) { }
+void TMainDM::AboutActionExecute(TObject *) { }
+void TMainDM::JScriptActionExecute(TObject *) { }
 
 } // namespace kiv

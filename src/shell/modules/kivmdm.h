@@ -108,6 +108,11 @@ public:
     void CalcActionExecute(TObject *sender);
     void CalendarActionExecute(TObject *sender);
     void OpActionExecute(TObject *sender);
+    // Commands offered without work of their own: they stay enabled (an action without a handler
+    // is disabled by the update) and do nothing.
+    void RefreshSetupActionExecute(TObject *sender);
+    void AboutActionExecute(TObject *sender);
+    void JScriptActionExecute(TObject *sender);
 
     // The access-rights form once made; nil before.
     TCustomForm *AccessForm() const { return m_accessForm; }

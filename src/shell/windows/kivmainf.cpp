@@ -277,6 +277,7 @@ void TMainForm::acceptUser(const QString &userName, const TUserCheckResult &resu
         = LoginFlagsFor(userName, result.Privileged, kivmainf::setting(settings::kBuiltInUser));
     SetLoginFlags(flags);
     SetLoginUserName(userName);
+    SetLoginAccepted(true);
     // The data layer reads them through the application data.
     AppData()->SetPrivilegedUser(flags.PrivilegedUser);
     AppData()->SetBuiltInPrivilegedUser(flags.BuiltInUser);
@@ -392,6 +393,10 @@ void FreeAppRoots()
 
 void TMainForm::NewWinActionExecute(TObject *)
 {
+    // Ctrl+N on the login panel before anyone logged in told the setup keeper that the work
+    // window's stored form was empty: without a session there is none to open.
+    if (!LoginAccepted())
+        return;
     Perform(AMOpenWorkWindow, 0, 0);
 }
 
