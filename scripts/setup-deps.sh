@@ -14,7 +14,18 @@ packages=(
     python3
     libreoffice-calc-nogui libreoffice-writer-nogui poppler-utils
     breeze-icon-theme libqt6svg6
+    locales
 )
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+
+# The tests run number routines under a user's decimal-comma locale as well.
+ensure_locale() {
+    locale -a 2>/dev/null | grep -qix 'ru_RU.utf-\?8' && return 0
+    echo "setup-deps: generating the locale ru_RU.UTF-8"
+    "${sudo[@]}" localedef -i ru_RU -f UTF-8 ru_RU.UTF-8
+}
 
 # One query for all of them (a query per package cost CI's run seconds).
 # dpkg-query fails when any package is unknown to it (never installed): that is the answer, not an error.
@@ -24,11 +35,13 @@ missing=()
 for p in "${packages[@]}"; do
     [[ "$installed" == *" $p "* ]] || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -eq 0 ]; then
+    ensure_locale
+    exit 0
+fi
 
 echo "setup-deps: installing ${missing[*]}"
-sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -qq
 "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+ensure_locale

@@ -11,6 +11,7 @@
 #include "foundation/kivparam.h"
 #include "platform/classes/tinterfacedobject.h"
 #include "platform/core/exceptions.h"
+#include "platform/core/messagelanguage.h"
 #include "platform/db/fieldclasses.h"
 #include "platform/sql/sqlclasses.h"
 #include "platform/ui/messagebox.h"
@@ -25,6 +26,8 @@
 #include <QtDebug>
 
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace kiv {
 
@@ -90,14 +93,18 @@ void AddCoreStartupSteps(TStartup &startup, const TCoreStartupConfig &config)
             params->reset();
             setParamConstHook({});
         }});
+    // The system's texts inside messages and log records are Russian like the program's own.
+    auto messages = std::make_shared<std::string>();
     startup.add({QStringLiteral("log"),
-        [params] {
+        [params, messages] {
+            *messages = UseRussianSystemMessages();
             setUnattendedMessageLog(&WriteLogRecord);
             applyDebugParameter(**params);
         },
-        [] {
+        [messages] {
             setDebugHook(&NoDebug);
             setUnattendedMessageLog({});
+            RestoreSystemMessages(std::exchange(*messages, std::string()));
         }});
     startup.add({QStringLiteral("classes"),
         [registrations = config.classRegistrations] {

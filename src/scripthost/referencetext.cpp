@@ -12,8 +12,8 @@
 #include <QCollator>
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -38,9 +38,11 @@ struct Digits
 
 Digits digitsOf(double magnitude)
 {
+    // to_chars: printf's "%.17e" digits with a point whatever LC_NUMERIC the process runs under.
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.17e", magnitude);
-    const QByteArray text(buffer);
+    const auto end = std::to_chars(
+        buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific, 17);
+    const QByteArray text(buffer, end.ptr - buffer);
     const qsizetype e = text.indexOf('e');
     Digits result;
     result.digits = text.left(e).replace(".", "");

@@ -11,12 +11,24 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <locale.h>
 
 using namespace Qt::StringLiterals;
 
 namespace kiv {
 
 namespace {
+
+// strtod reads by LC_NUMERIC, which the application object takes from the environment: under a
+// decimal-comma locale "2.5" would read as 2.
+double strtodInCLocale(const char *text)
+{
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    const locale_t previous = uselocale(cLocale);
+    const double value = std::strtod(text, nullptr);
+    uselocale(previous);
+    return value;
+}
 
 QString intToHex(const Variant &value, std::int32_t digits)
 {
@@ -278,7 +290,7 @@ double ValFloat(const QString &text, int &code)
     // strtod wants digits after an exponent's sign.
     if (number.endsWith('+') || number.endsWith('-'))
         number.append('0');
-    return std::strtod(number.constData(), nullptr);
+    return strtodInCLocale(number.constData());
 }
 
 void RegisterSysUtilsScriptLib()

@@ -40,6 +40,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <clocale>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <optional>
 #include <span>
@@ -260,6 +263,27 @@ TEST_F(CoreStartup, StartsAndShutsDownTwiceInOneProcessLeavingNothingBehind)
 void brokenRegistration()
 {
     throw EInvalidOperation(u"registration broken"_s);
+}
+
+// On a machine in another language the system's texts the program's messages carry (a file
+// error's reason, libpq's own words) are Russian while the program runs, and the language the
+// process had comes back at the end.
+TEST_F(CoreStartup, SystemMessageTextsAreRussianWhileStarted)
+{
+    const std::string saved = std::setlocale(LC_MESSAGES, nullptr);
+    ASSERT_NE(std::setlocale(LC_MESSAGES, "C.UTF-8"), nullptr);
+    const std::string english = std::strerror(ENOTDIR);
+    {
+        TStartup startup;
+        AddCoreStartupSteps(startup, m_config);
+        startup.start();
+        EXPECT_EQ(std::string(std::strerror(ENOTDIR)), "Это не каталог")
+            << "scripts/setup-deps.sh makes the Russian locale this needs";
+        EXPECT_EQ(qt_error_string(ENOTDIR), u"Это не каталог"_s);
+        startup.stop();
+    }
+    EXPECT_EQ(std::string(std::strerror(ENOTDIR)), english);
+    std::setlocale(LC_MESSAGES, saved.c_str());
 }
 
 TEST_F(CoreStartup, AFailingStepUndoesTheWholeStartUp)

@@ -3,6 +3,7 @@
 #include "platform/core/environment.h"
 #include "platform/core/formatsettings.h"
 #include "scriptharness.h"
+#include "scripthost/referencetext.h"
 #include "scripthost/sysutilsscriptlib.h"
 #include "support/testenv.h"
 
@@ -133,6 +134,35 @@ TEST(ReferenceVal, ReadsAsTheReferenceReader)
         EXPECT_EQ(value, cells[2].toDouble()) << cells[0].toStdString();
     }
     EXPECT_GE(rows, 20);
+}
+
+// A user's locale writes numbers with a decimal comma: the routines read and write as they do
+// under the C locale (the application object takes LC_NUMERIC from the environment).
+TEST(ReferenceUnderUserLocale, NumbersReadAndWrittenAsUnderTheCLocale)
+{
+    const kivtest::ScopedDecimalCommaLocale comma;
+    struct ValCase
+    {
+        QString text;
+        double value;
+    };
+    for (const ValCase &c : std::vector<ValCase> {
+             {u"2.5"_s, 2.5}, {u"-0.125"_s, -0.125}, {u"1.5e3"_s, 1500.0}, {u".75"_s, 0.75}}) {
+        int code = -1;
+        EXPECT_EQ(ValFloat(c.text, code), c.value) << c.text.toStdString();
+        EXPECT_EQ(code, 0) << c.text.toStdString();
+    }
+    struct FormatCase
+    {
+        QString pattern;
+        double value;
+        QString text;
+    };
+    for (const FormatCase &c : std::vector<FormatCase> {{u"0.00"_s, 1234.5, u"1234,50"_s},
+             {u"#,##0.000"_s, 0.0625, u"0,063"_s}, {u"0"_s, 2.5, u"3"_s},
+             {u"0.0"_s, 1e-3, u"0,0"_s}})
+        EXPECT_EQ(ReferenceFormatFloat(c.pattern, c.value).toStdString(), c.text.toStdString())
+            << c.pattern.toStdString() << " " << c.value;
 }
 
 } // namespace

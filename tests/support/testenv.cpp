@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -73,6 +74,22 @@ QString besideExecutable(const char *relative)
     const std::filesystem::path folder
         = std::filesystem::read_symlink("/proc/self/exe").parent_path();
     return QString::fromStdString((folder / relative).lexically_normal().string());
+}
+
+ScopedDecimalCommaLocale::ScopedDecimalCommaLocale()
+    : m_saved(std::setlocale(LC_ALL, nullptr))
+{
+    for (const char *name : {"ru_RU.UTF-8", "de_DE.UTF-8"}) {
+        if (std::setlocale(LC_ALL, name) && *std::localeconv()->decimal_point == ',')
+            return;
+    }
+    std::setlocale(LC_ALL, m_saved.c_str());
+    ADD_FAILURE() << "no decimal-comma locale is installed: run scripts/setup-deps.sh";
+}
+
+ScopedDecimalCommaLocale::~ScopedDecimalCommaLocale()
+{
+    std::setlocale(LC_ALL, m_saved.c_str());
 }
 
 } // namespace kivtest

@@ -36,4 +36,20 @@ private:
 // that no compile depends on where the checkout lies), made absolute.
 QString besideExecutable(const char *relative);
 
+// The process's C library runs under an installed locale that writes numbers with a decimal
+// comma (ru_RU.UTF-8 or de_DE.UTF-8, as the application object takes from a user's environment)
+// for the object's lifetime; a machine with neither installed is a test failure (scripts/
+// setup-deps.sh makes ru_RU.UTF-8).
+class ScopedDecimalCommaLocale
+{
+public:
+    ScopedDecimalCommaLocale();
+    ~ScopedDecimalCommaLocale();
+    ScopedDecimalCommaLocale(const ScopedDecimalCommaLocale &) = delete;
+    ScopedDecimalCommaLocale &operator=(const ScopedDecimalCommaLocale &) = delete;
+
+private:
+    std::string m_saved;
+};
+
 } // namespace kivtest

@@ -6,10 +6,15 @@
 #include "platform/core/servicemessages.h"
 #include "platform/core/strutils.h"
 
+#include <QFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -232,6 +237,34 @@ bool xmlCarries(const QString &name)
     return !xml.hasError();
 }
 
+// Two program instances of one user share the file: a change holds this lock (on the file's
+// folder, which leaves no file of its own) from reading the file again to writing it, so neither
+// writes over what the other wrote meanwhile. Where the folder cannot be made the change goes
+// unlocked and the write names the failure.
+class StoreLock
+{
+public:
+    explicit StoreLock(const QString &fileName)
+    {
+        const QString folder = ExtractFileDir(fileName);
+        ForceDirectories(folder);
+        m_fd
+            = ::open(QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder).constData(),
+                O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        while (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) { }
+    }
+    ~StoreLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // releases the lock
+    }
+    StoreLock(const StoreLock &) = delete;
+    StoreLock &operator=(const StoreLock &) = delete;
+
+private:
+    int m_fd = -1;
+};
+
 } // namespace
 
 TRegistry::TRegistry(const QString &fileName)
@@ -279,6 +312,14 @@ Node *TRegistry::resolve(const QString &path, bool create) const
     return node;
 }
 
+void TRegistry::reload()
+{
+    const QString path = u'\\' + CurrentPath();
+    m_root = load(m_fileName);
+    m_current = m_root.get();
+    m_current = resolve(path, true);
+}
+
 void TRegistry::save() const
 {
     ForceDirectories(ExtractFileDir(m_fileName));
@@ -289,6 +330,8 @@ bool TRegistry::OpenKey(const QString &key, bool canCreate)
 {
     Node *node = resolve(key, false);
     if (!node && canCreate) {
+        const StoreLock lock(m_fileName);
+        reload();
         node = resolve(key, true);
         save();
     }
@@ -317,6 +360,8 @@ bool TRegistry::KeyExists(const QString &key) const
 
 bool TRegistry::DeleteKey(const QString &key)
 {
+    const StoreLock lock(m_fileName);
+    reload();
     Node *node = resolve(key, false);
     if (!node || node == m_root.get())
         return false;
@@ -379,6 +424,8 @@ void TRegistry::WriteString(const QString &name, const QString &value)
             servicemsg::text(servicemsg::kRegistryLoneSurrogate)
                 .arg(name, QString::number(value[lone].unicode(), 16).toUpper()));
     checkName(name);
+    const StoreLock lock(m_fileName);
+    reload();
     Node::Value &v = m_current->valueForWrite(name);
     v.type = Node::Type::String;
     v.text = value;
@@ -388,6 +435,8 @@ void TRegistry::WriteString(const QString &name, const QString &value)
 void TRegistry::WriteInteger(const QString &name, int value)
 {
     checkName(name);
+    const StoreLock lock(m_fileName);
+    reload();
     Node::Value &v = m_current->valueForWrite(name);
     v.type = Node::Type::Integer;
     v.text.clear();
@@ -402,6 +451,8 @@ void TRegistry::WriteBool(const QString &name, bool value)
 
 bool TRegistry::DeleteValue(const QString &name)
 {
+    const StoreLock lock(m_fileName);
+    reload();
     auto &values = m_current->values;
     const auto it = Node::findIn(values, name);
     if (it == values.end())

@@ -60,6 +60,8 @@ private:
     Node *resolve(const QString &path, bool create) const;
     // Raises ERegistryException for a name the file cannot hold.
     void checkName(const QString &name) const;
+    // Reads the file again (another instance may have changed it) and opens the same key in it.
+    void reload();
     void save() const;
 
     QString m_fileName;

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -98,6 +99,49 @@ TEST_F(RegistryTest, deleteKeyRemovesTheSubtree)
     TRegistry again(storeFile());
     EXPECT_FALSE(again.KeyExists(u"A\\B"_s));
     EXPECT_TRUE(again.KeyExists(u"A\\Other"_s));
+}
+
+// Two program instances of one user, each with a store read before the other wrote: a change
+// keeps what the other instance wrote meanwhile (the file is read again under a lock before each
+// change), and the later write of the same value wins.
+TEST_F(RegistryTest, aChangeKeepsWhatAnotherInstanceWroteMeanwhile)
+{
+    struct Change
+    {
+        const char *name;
+        std::function<void(TRegistry &)> apply;
+    };
+    const std::vector<Change> changes {
+        {"WriteString", [](TRegistry &r) { r.WriteString(u"Width"_s, u"640"_s); }},
+        {"WriteInteger", [](TRegistry &r) { r.WriteInteger(u"Width"_s, 640); }},
+        {"OpenKey", [](TRegistry &r) { ASSERT_TRUE(r.OpenKey(u"Новый"_s, true)); }},
+        {"DeleteValue", [](TRegistry &r) { EXPECT_TRUE(r.DeleteValue(u"Old"_s)); }},
+        {"DeleteKey", [](TRegistry &r) { EXPECT_TRUE(r.DeleteKey(u"\\Grids\\Old"_s)); }},
+    };
+    for (const Change &change : changes) {
+        QFile::remove(storeFile());
+        {
+            TRegistry setup(storeFile());
+            ASSERT_TRUE(setup.OpenKey(u"\\Grids\\Old"_s, true));
+            ASSERT_TRUE(setup.OpenKey(u"\\Options"_s, true));
+            setup.WriteInteger(u"Old"_s, 1);
+            setup.WriteInteger(u"Shared"_s, 1);
+        }
+        TRegistry first(storeFile());
+        TRegistry second(storeFile());
+        ASSERT_TRUE(first.OpenKey(u"Options"_s, false));
+        ASSERT_TRUE(second.OpenKey(u"Grids"_s, false));
+        second.WriteString(u"Columns"_s, u"Код;Наименование"_s);
+        ASSERT_TRUE(second.OpenKey(u"\\Options"_s, false));
+        second.WriteInteger(u"Shared"_s, 2);
+        change.apply(first);
+
+        TRegistry after(storeFile());
+        ASSERT_TRUE(after.OpenKey(u"Grids"_s, false)) << change.name;
+        EXPECT_EQ(after.ReadString(u"Columns"_s), u"Код;Наименование"_s) << change.name;
+        ASSERT_TRUE(after.OpenKey(u"\\Options"_s, false)) << change.name;
+        EXPECT_EQ(after.ReadInteger(u"Shared"_s), 2) << change.name;
+    }
 }
 
 TEST_F(RegistryTest, fileIsOwnerOnly)

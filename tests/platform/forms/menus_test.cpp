@@ -3,6 +3,7 @@
 #include "platform/forms/controls/tcustomedit.h"
 #include "platform/ui/exceptionboundary.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -236,6 +237,37 @@ TEST_F(Menus, aMainMenuLeavesClientHeightToTheAreaBelowIt)
     m_form->SetMenu(nullptr);
     EXPECT_EQ(m_form->ClientHeight(), 200);
     EXPECT_EQ(panelWidget->mapTo(m_form->Handle(), QPoint(0, 0)), QPoint(0, 0));
+}
+
+// A font taller than the bar's fixed height (a machine without the program's font): every item
+// stays on the bar instead of behind its extension button, and the client area keeps its height.
+TEST_F(Menus, aTallFontKeepsTheMainMenusItemsOnTheBar)
+{
+    struct FontGuard
+    {
+        QFont saved = QApplication::font();
+        ~FontGuard() { QApplication::setFont(saved); }
+    } guard;
+    QFont tall = guard.saved;
+    tall.setPixelSize(24);
+    QApplication::setFont(tall);
+    m_form->SetClientHeight(200);
+    const int frame = m_form->Height() - m_form->ClientHeight();
+    TMainMenu *main = TMainMenu::Create(m_form.get());
+    item(main->Items(), u"Operations"_s, u"Операции"_s);
+    item(main->Items(), u"Search"_s, u"Поиск"_s);
+    m_form->SetMenu(main);
+    m_form->Show();
+    QMenuBar *bar = main->menuBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_GT(bar->height(), 20);
+    for (QAction *action : bar->actions())
+        EXPECT_TRUE(bar->rect().contains(bar->actionGeometry(action)))
+            << action->text().toStdString() << " is hidden behind the extension button";
+    const auto *extension = bar->findChild<QWidget *>(u"qt_menubar_ext_button"_s);
+    EXPECT_TRUE(extension == nullptr || !extension->isVisible());
+    EXPECT_EQ(m_form->ClientHeight(), 200);
+    EXPECT_EQ(m_form->Height() - m_form->ClientHeight(), frame + bar->height());
 }
 
 TEST_F(Menus, aFreedMainMenuLeavesTheForm)

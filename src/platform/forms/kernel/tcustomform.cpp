@@ -32,6 +32,14 @@ namespace {
 // The menu bar's height at 96 dpi, fixed so that the client area does not depend on the style.
 constexpr int kMenuBarHeight = 20;
 
+// Taller only where the font needs it (a machine without the program's font falls back to one
+// with a taller line): a bar lower than its items moves every item into its "»" button.
+int menuBarHeight(const TMainMenu *menu)
+{
+    const QMenuBar *bar = menu ? menu->menuBar() : nullptr;
+    return bar ? bar->height() : kMenuBarHeight;
+}
+
 std::map<int, TShortCutHandler> &shortCutHandlers()
 {
     static std::map<int, TShortCutHandler> handlers;
@@ -233,7 +241,11 @@ void TCustomForm::TextChanged()
 void TCustomForm::WidgetCreated()
 {
     TScrollingWinControl::WidgetCreated();
+    // A bar taller than the fixed height takes its rows from the window, not the client area.
+    const int clientHeight = ClientHeight();
     attachMenuBar();
+    if (ClientHeight() != clientHeight)
+        SetClientHeight(clientHeight);
     widget()->setWindowTitle(Caption());
     if (!Parent())
         applyWindowFlags();
@@ -796,7 +808,7 @@ TRect TCustomForm::ClientRect() const
 {
     TRect rect = TScrollingWinControl::ClientRect();
     if (m_menu && !Parent())
-        rect.Bottom = std::max(rect.Top, rect.Bottom - kMenuBarHeight);
+        rect.Bottom = std::max(rect.Top, rect.Bottom - menuBarHeight(m_menu));
     return rect;
 }
 
@@ -819,7 +831,7 @@ void TCustomForm::attachMenuBar()
         moveChildWidgets(m_clientArea);
     }
     QMenuBar *bar = m_menu->createMenuBar(widget());
-    bar->setFixedHeight(kMenuBarHeight);
+    bar->setFixedHeight(std::max(kMenuBarHeight, bar->sizeHint().height()));
     layoutMenuBar();
     bar->show();
     m_clientArea->show();
@@ -853,8 +865,9 @@ void TCustomForm::layoutMenuBar()
 {
     if (!m_clientArea || !m_menu || !m_menu->menuBar())
         return;
-    m_menu->menuBar()->setGeometry(0, 0, Width(), kMenuBarHeight);
-    m_clientArea->setGeometry(0, kMenuBarHeight, Width(), std::max(0, Height() - kMenuBarHeight));
+    const int height = menuBarHeight(m_menu);
+    m_menu->menuBar()->setGeometry(0, 0, Width(), height);
+    m_clientArea->setGeometry(0, height, Width(), std::max(0, Height() - height));
 }
 
 void TCustomForm::SizeChanged()
