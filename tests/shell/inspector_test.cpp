@@ -765,4 +765,46 @@ TEST_F(DesignerCommands, anOrdinaryUserGetsNoneAPrivilegedOneOpensEach)
     }
 }
 
+// The inspector lists itself among the application's forms: an edit of its own property grid
+// may take away the very row or column the edited value is shown in.
+TEST_F(Inspector, anEditThatShrinksItsOwnGridLeavesTheRowsThatAreGone)
+{
+    struct Case
+    {
+        QString prop;
+        QString typed;
+        int cols;
+        int rows;
+    };
+    const Case cases[] {
+        {u"RowCount"_s, u"1"_s, 2, 1},
+        {u"ColCount"_s, u"1"_s, 1, -1},
+        {u"RowCount"_s, u"3"_s, 2, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.prop.toStdString() + " := " + c.typed.toStdString());
+        form.reset(TKIVSysDesignerForm::Create(nullptr));
+        form->SetRootObject(form.get());
+        form->Show();
+        expand(DescribeComponent({}, {}, form.get()));
+        expand(u"PageControl3: TPageControl"_s);
+        select(u"PropGrid: TStringGrid"_s);
+        TStringGrid *grid = form->PropGrid;
+        ASSERT_EQ(form->NodeObject(tree()->Selected()), grid);
+        const int rows = grid->RowCount();
+        grid->SetRow(rowOf(grid, c.prop));
+        grid->SetCol(1);
+        grid->SetEditorMode(true);
+        form->PropGridSetEditText(grid, 1, grid->Row(), c.typed);
+        QChar key(u'\r');
+        form->PropGridKeyPress(grid, key);
+        EXPECT_EQ(grid->ColCount(), c.cols);
+        EXPECT_EQ(grid->RowCount(), c.rows < 0 ? rows : c.rows);
+        // Showing another object gives the grid its two columns back.
+        select(u"MethodGrid: TStringGrid"_s);
+        EXPECT_EQ(grid->ColCount(), 2);
+        EXPECT_EQ(grid->Cells(1, rowOf(grid, u"ColCount"_s)), u"2"_s);
+    }
+}
+
 } // namespace kiv::inspector_test

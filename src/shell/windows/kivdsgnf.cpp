@@ -425,6 +425,9 @@ void TKIVSysDesignerForm::resetGrid(TStringGrid *grid, TObject *object)
 {
     if (!grid)
         return;
+    // An edit of the inspector's own grid may have taken its value column away.
+    if (grid->ColCount() < 2)
+        grid->SetColCount(2);
     grid->SetFixedRows(0);
     grid->SetRowCount(1);
     QString name;
@@ -516,20 +519,27 @@ void TKIVSysDesignerForm::PropGridKeyPress(TObject *, QChar &key)
     TPropValue *value = rowValue(PropGrid, row);
     if (!value)
         return;
-    // The row shows the property as it is, whether the text was taken or refused.
-    struct ShowValue
-    {
-        TStringGrid *grid;
-        TPropValue *value;
-        int row;
-        ~ShowValue()
-        {
-            value->Refresh();
-            grid->SetCells(1, row, value->Text());
-            grid->InvalidateGrid();
-        }
-    } showValue {PropGrid, value, row};
-    value->Apply(m_editText);
+    // The row shows the property as it is, whether the text was taken or refused. The edit may
+    // act on this very window (its grid's rows and columns, what it shows): the row is written
+    // only where it still holds this value.
+    const WeakRef<TStringGrid> grid(PropGrid);
+    const WeakRef<TPropValue> kept(value);
+    const auto showValue = [this, &grid, &kept, row] {
+        TStringGrid *shown = grid.get();
+        TPropValue *current = kept.get();
+        if (!shown || !current || shown->ColCount() < 2 || rowValue(shown, row) != current)
+            return;
+        current->Refresh();
+        shown->SetCells(1, row, current->Text());
+        shown->InvalidateGrid();
+    };
+    try {
+        value->Apply(m_editText);
+    } catch (...) {
+        showValue();
+        throw;
+    }
+    showValue();
 }
 
 void TKIVSysDesignerForm::openRowObject()
