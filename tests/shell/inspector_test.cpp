@@ -483,6 +483,54 @@ TEST_F(Inspector, aStaleNodeShowsNothing)
     EXPECT_EQ(nodeByText(tree(), u"Grandkid: TProbe"_s), nullptr);
 }
 
+// The window stays open while the program goes on (a work window closed, a list's columns made
+// again): the nodes of what went away go too, and the grids stop showing it.
+TEST_F(Inspector, theTreeFollowsObjectsThatWentAway)
+{
+    open(host.get());
+    expand(u"Host: TForm // Окно"_s);
+    expand(u"Probe: TProbe"_s);
+    select(u"Kid: TProbe"_s);
+    ASSERT_GT(form->PropGrid->RowCount(), 1);
+    kid->Free();
+    QCoreApplication::sendPostedEvents();
+    const QStringList left {
+        u"Host: TForm // Окно"_s,
+        u"  Panel: TPanel"_s,
+        u"    Inside: TLabel"_s,
+        u"  Probe: TProbe"_s,
+        u"    Items"_s,
+        u"      first"_s,
+        u"      second"_s,
+    };
+    EXPECT_EQ(treeLines(tree()), left) << "a freed component takes its subtree away";
+    EXPECT_EQ(gridRows(form->PropGrid), QStringList {u" = "_s});
+    EXPECT_EQ(form->PropValues()->Count(), 0);
+
+    // A collection item tells nobody: selecting it or coming back to its row finds it gone.
+    select(u"second"_s);
+    probe->Items()->Items(1)->Free();
+    EXPECT_EQ(treeLines(tree()), left) << "not before the program gets back to the window";
+    select(u"first"_s);
+    TStringGrid *grid = form->PropGrid;
+    grid->SetRow(rowOf(grid, u"Name"_s));
+    grid->SetCol(1);
+    grid->SetEditorMode(true);
+    probe->Items()->Items(0)->Free();
+    form->PropGridSetEditText(grid, 1, grid->Row(), u"третий"_s);
+    QChar key(u'\r');
+    try {
+        form->PropGridKeyPress(grid, key);
+        ADD_FAILURE() << "a write to a freed object is refused";
+    } catch (const EInvalidOperation &e) {
+        EXPECT_EQ(e.message(), u"Объекта больше нет: свойство Name не изменено"_s);
+    }
+    grid->SetEditorMode(false);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(treeLines(tree()), left.mid(0, 5)) << "the collection stays, its items are gone";
+    EXPECT_EQ(gridRows(grid), QStringList {u" = "_s});
+}
+
 TEST_F(Inspector, enterInTheEditorWritesWritablePropertiesOnly)
 {
     open(host.get());

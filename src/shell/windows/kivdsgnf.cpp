@@ -17,6 +17,7 @@
 #include "platform/forms/controls/tcustommemo.h"
 #include "platform/forms/controls/ttreenodes.h"
 #include "platform/forms/controls/ttreeview.h"
+#include "platform/forms/kernel/postmessage.h"
 #include "platform/forms/kernel/tapplication.h"
 #include "platform/grids/tdrawgrid.h"
 #include "shell/windows/escapeclose.h"
@@ -228,6 +229,7 @@ void TKIVSysDesignerForm::describe(ClassBuilder<TKIVSysDesignerForm> &c)
     c.method<&TKIVSysDesignerForm::PropGridKeyPress>(u"PropGridKeyPress"_s);
     c.method<&TKIVSysDesignerForm::UnknownGridDblClick>(u"UnknownGridDblClick"_s);
     c.method<&TKIVSysDesignerForm::UnknownGridKeyPress>(u"UnknownGridKeyPress"_s);
+    c.message<&TKIVSysDesignerForm::AMPruneFreedMessage>(AMPruneFreed);
     c.field(u"KIVAppTreeView"_s, &TKIVSysDesignerForm::KIVAppTreeView);
     c.field(u"Splitter1"_s, &TKIVSysDesignerForm::Splitter1);
     c.field(u"PageControl3"_s, &TKIVSysDesignerForm::PageControl3);
@@ -309,7 +311,59 @@ TTreeNode *TKIVSysDesignerForm::addNode(TTreeNode *parent, TObject *object, cons
 {
     TTreeNode *node = KIVAppTreeView->Items()->AddChildObject(parent, text, object);
     m_nodeObjects[node] = WeakRef<TObject>(object);
+    if (object != this && object->InheritsFrom(TComponent::classInfo()))
+        static_cast<TComponent *>(object)->FreeNotification(this);
     return node;
+}
+
+void TKIVSysDesignerForm::Notification(TComponent *component, TOperation operation)
+{
+    inherited::Notification(component, operation);
+    if (operation == opRemove && !m_nodeObjects.empty())
+        schedulePrune();
+}
+
+void TKIVSysDesignerForm::Activate()
+{
+    inherited::Activate();
+    schedulePrune();
+}
+
+void TKIVSysDesignerForm::schedulePrune()
+{
+    if (!IsMessagePending(this, AMPruneFreed))
+        PostMessage(this, AMPruneFreed);
+}
+
+void TKIVSysDesignerForm::AMPruneFreedMessage(TMessage &)
+{
+    pruneFreed();
+}
+
+void TKIVSysDesignerForm::pruneFreed()
+{
+    if (!KIVAppTreeView)
+        return;
+    // The topmost nodes of freed objects: their subtrees go with them.
+    std::vector<TTreeNode *> dead;
+    const std::function<void(TTreeNode *)> visit = [this, &dead, &visit](TTreeNode *node) {
+        if (!NodeObject(node)) {
+            dead.push_back(node);
+            return;
+        }
+        for (int i = 0; i < node->Count(); ++i)
+            visit(node->Items(i));
+    };
+    TTreeNodes *items = KIVAppTreeView->Items();
+    for (int i = 0; i < items->TopLvlCount(); ++i)
+        visit(items->TopLvlItems(i));
+    for (TTreeNode *node : dead) {
+        dropChildren(node);
+        m_nodeObjects.erase(node);
+        node->Delete();
+    }
+    if (m_showsObject && !m_shown)
+        KIVAppTreeViewChange(KIVAppTreeView, KIVAppTreeView->Selected());
 }
 
 TTreeNode *TKIVSysDesignerForm::AddObjectNode(
@@ -408,6 +462,8 @@ void TKIVSysDesignerForm::dropChildren(TTreeNode *node)
 
 void TKIVSysDesignerForm::KIVAppTreeViewExpanding(TObject *, TTreeNode *node, bool &)
 {
+    if (node && !NodeObject(node))
+        schedulePrune();
     for (int i = 0; node && i < node->Count(); ++i) {
         dropChildren(node->Items(i));
         m_budget = 1;
@@ -464,10 +520,15 @@ void TKIVSysDesignerForm::KIVAppTreeViewChange(TObject *, TTreeNode *node)
     if (KIVAppPath)
         KIVAppPath->SetCaption(path.join(u" ... "_s));
     TObject *object = node ? NodeObject(node) : nullptr;
+    m_shown = object;
+    m_showsObject = object != nullptr;
     for (TStringGrid *grid : {PropGrid, MethodGrid, UnknownGrid})
         resetGrid(grid, object);
-    if (!object)
+    if (!object) {
+        if (node)
+            schedulePrune();
         return;
+    }
     for (const PropInfo *prop : GetPropInfos(object->ClassType())) {
         TPropValue *value = TPropValue::Create(m_values, object, prop);
         if (!value->Text().startsWith(u'(')) {
@@ -519,6 +580,11 @@ void TKIVSysDesignerForm::PropGridKeyPress(TObject *, QChar &key)
     TPropValue *value = rowValue(PropGrid, row);
     if (!value)
         return;
+    if (!value->Object()) {
+        schedulePrune();
+        throw EInvalidOperation(
+            u"Объекта больше нет: свойство %1 не изменено"_s.arg(value->GetName()));
+    }
     // The row shows the property as it is, whether the text was taken or refused. The edit may
     // act on this very window (its grid's rows and columns, what it shows): the row is written
     // only where it still holds this value.

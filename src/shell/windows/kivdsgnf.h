@@ -5,6 +5,7 @@
 #include "platform/classes/weakref.h"
 #include "platform/forms/kernel/tcustomform.h"
 
+#include <cstdint>
 #include <unordered_map>
 
 namespace kiv {
@@ -20,6 +21,9 @@ class TStringGrid;
 class TTabSheet;
 class TTreeNode;
 class TTreeView;
+
+// Posted to the inspector when an object it shows may have gone.
+inline constexpr std::uint32_t AMPruneFreed = 0x2B61;
 
 // The text the inspector shows for a published property of a live object: decimal ordinals,
 // the character, the enumeration's identifier, floats as ",0.00", strings quoted, events and
@@ -106,6 +110,7 @@ public:
     void PropGridKeyPress(TObject *sender, QChar &key);
     void UnknownGridDblClick(TObject *sender);
     void UnknownGridKeyPress(TObject *sender, QChar &key);
+    void AMPruneFreedMessage(TMessage &message);
 
     TTreeView *KIVAppTreeView = nullptr;
     TSplitter *Splitter1 = nullptr;
@@ -128,6 +133,10 @@ protected:
     virtual void AddRoots();
     // Escape that no control takes closes the window: it has no Cancel button.
     bool DialogKey(TWinControl *control, Word key, TShiftState shift) override;
+    // A component shown in the tree that is freed has its node deleted soon after.
+    void Notification(TComponent *component, TOperation operation) override;
+    // Coming back to the window drops what went away meanwhile (collection items tell nobody).
+    void Activate() override;
 
 private:
     void fillChildren(TTreeNode *node);
@@ -139,6 +148,10 @@ private:
     void addRow(TStringGrid *grid, TPropValue *value, TObject *reference);
     TPropValue *rowValue(TStringGrid *grid, int row) const;
     void openRowObject();
+    void schedulePrune();
+    // Deletes the nodes whose objects were freed; when the shown object went with them, the
+    // grids show the selection as it now is.
+    void pruneFreed();
 
     QString m_editText;
     int m_budget = 0;
@@ -147,6 +160,9 @@ private:
     // A root freed before the showing leaves the tree empty rather than showing the defaults.
     bool m_hasRoot = false;
     std::unordered_map<const TTreeNode *, WeakRef<TObject>> m_nodeObjects;
+    // The object the grids show, and whether they show one.
+    WeakRef<TObject> m_shown;
+    bool m_showsObject = false;
 };
 
 // The class ShowInspector and ShowInspectorAt create (TKIVSysDesignerForm until another is set;
