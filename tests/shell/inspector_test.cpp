@@ -272,6 +272,48 @@ TEST_F(InspectorValues, aTextThatDoesNotConvertRaisesAndLeavesThePropertyAsItWas
     EXPECT_EQ(probe->Letter, u'Ж');
 }
 
+// A component's name is checked before it is written, with a message the developer reads.
+TEST_F(InspectorValues, aComponentNameIsAnIdentifierNoSiblingHas)
+{
+    OwnedPtr<TComponent> owner {TComponent::Create(nullptr)};
+    owner->SetName(u"Owner"_s);
+    TProbe *named = TProbe::Create(owner.get());
+    named->SetName(u"Probe"_s);
+    TProbe::Create(owner.get())->SetName(u"Other"_s);
+    struct Case
+    {
+        QString typed;
+        QString message; // empty: taken
+    };
+    const Case cases[] {
+        {u"a b"_s,
+            u"Недопустимое имя компонента \"a b\": нужны буквы, цифры и \"_\", первой не цифра"_s},
+        {u"1st"_s,
+            u"Недопустимое имя компонента \"1st\": нужны буквы, цифры и \"_\", первой не цифра"_s},
+        {u"other"_s, u"Компонент с именем \"other\" уже есть у Owner"_s},
+        {u"Probe"_s, {}},
+        {u"Проба_2"_s, {}},
+        {QString(), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(qPrintable(c.typed));
+        const QString before = named->Name();
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(
+                ApplyPropEditText(named, GetPropInfo(named->ClassType(), u"Name"_s), c.typed));
+            EXPECT_EQ(named->Name(), c.typed);
+            continue;
+        }
+        try {
+            ApplyPropEditText(named, GetPropInfo(named->ClassType(), u"Name"_s), c.typed);
+            ADD_FAILURE() << "taken";
+        } catch (const EComponentError &e) {
+            EXPECT_EQ(e.message(), c.message);
+        }
+        EXPECT_EQ(named->Name(), before);
+    }
+}
+
 // An inspector over a small form: a panel holding a label, and a probe with two items and a
 // component of its own.
 class Inspector : public ShellTest

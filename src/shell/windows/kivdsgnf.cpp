@@ -10,6 +10,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/core/floattext.h"
 #include "platform/core/numbertext.h"
+#include "platform/core/strutils.h"
 #include "platform/forms/containers/tcustompanel.h"
 #include "platform/forms/containers/tpagecontrol.h"
 #include "platform/forms/containers/tsplitter.h"
@@ -114,6 +115,27 @@ std::int64_t typedOrdinal(const PropInfo *prop, const QString &text)
     return value;
 }
 
+// A component's name typed into the inspector: refused with a Russian message before the setter
+// would refuse it with the class library's own text.
+void checkComponentName(TObject *object, const PropInfo *prop, const QString &name)
+{
+    if (prop->name() != u"Name"_s || !object->InheritsFrom(TComponent::classInfo()))
+        return;
+    auto *component = static_cast<TComponent *>(object);
+    if (name.isEmpty() || name == component->Name())
+        return;
+    if (!IsValidIdent(name)) {
+        throw EComponentError(
+            u"Недопустимое имя компонента \"%1\": нужны буквы, цифры и \"_\", первой не цифра"_s
+                .arg(name));
+    }
+    const TComponent *owner = component->Owner();
+    const TComponent *namesake = owner ? owner->FindComponent(name) : nullptr;
+    if (namesake && namesake != component)
+        throw EComponentError(u"Компонент с именем \"%1\" уже есть у %2"_s.arg(
+            name, owner->Name().isEmpty() ? owner->ClassName() : owner->Name()));
+}
+
 } // namespace kivdsgnf
 
 QString PropValueText(TObject *object, const PropInfo *prop)
@@ -155,6 +177,7 @@ bool ApplyPropEditText(TObject *object, const PropInfo *prop, const QString &tex
         return true;
     }
     if (kivdsgnf::isString(kind)) {
+        kivdsgnf::checkComponentName(object, prop, text);
         SetStrProp(object, prop, text);
         return true;
     }

@@ -35,8 +35,9 @@ QString PropValueText(TObject *object, const PropInfo *prop);
 QString PropEditText(TObject *object, const PropInfo *prop);
 // Writes typed text into a property with a setter: floats and integers converted (a text that
 // does not convert raises EConvertError, an ordinal outside its type's range ERangeError), a
-// string as typed, a character as its first one. Sets, events, objects, variants and other kinds
-// are left alone. Answers whether the property was written.
+// string as typed (a component's name refused in Russian when it is no identifier or another
+// component of the owner has it: EComponentError), a character as its first one. Sets, events,
+// objects, variants and other kinds are left alone. Answers whether the property was written.
 bool ApplyPropEditText(TObject *object, const PropInfo *prop, const QString &text);
 
 // One published property of the object being inspected, with its value text of the moment.
