@@ -417,6 +417,12 @@ const BadCase kBadCases[] = {
         u"DefaultRowHeight = -3: значение не может быть отрицательным"_s},
     {"NegativeGridLineWidth", [](TGridGeometry &g) { g.SetGridLineWidth(-1); },
         u"GridLineWidth = -1: значение не может быть отрицательным"_s},
+    {"HugeDefaultWidth", [](TGridGeometry &g) { g.SetDefaultColWidth(2147483647); },
+        u"DefaultColWidth = 2147483647: значение не может быть больше 16777215"_s},
+    {"HugeGridLineWidth", [](TGridGeometry &g) { g.SetGridLineWidth(16777216); },
+        u"GridLineWidth = 16777216: значение не может быть больше 16777215"_s},
+    {"HugeRowHeight", [](TGridGeometry &g) { g.SetRowHeights(2, 2147483647); },
+        u"RowHeights = 2147483647: значение не может быть больше 16777215"_s},
     {"MoveFromOutsideTheGrid", [](TGridGeometry &g) { g.Rows().MoveLine(7, 1); },
         u"RowHeights[7]: нет такой линии (RowCount = 5)"_s},
 };
