@@ -15,7 +15,6 @@
 #include "platform/forms/controls/ttreenodes.h"
 #include "platform/forms/controls/ttreeview.h"
 #include "platform/forms/kernel/tapplication.h"
-#include "platform/forms/graphics/tfont.h"
 #include "platform/forms/kernel/tscreen.h"
 #include "platform/grids/tdrawgrid.h"
 #include "script/declarations/trootcls.h"

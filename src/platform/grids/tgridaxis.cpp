@@ -10,7 +10,8 @@ namespace kiv {
 
 namespace {
 
-// The largest size of a line or a grid line (the widget layer's own bound for a size).
+// The largest size of a line or a grid line (the widget layer's own bound for a size), and the
+// most lines an axis has.
 constexpr int kMaxLineSize = 16777215;
 // Pixel positions are kept this far inside int, so that a line's size added to one never
 // overflows.
@@ -38,6 +39,7 @@ void TGridAxis::SetCount(int count)
     if (count < 1)
         throw EInvalidGridOperation(
             gridmsg::text(gridmsg::kCountTooSmall).arg(name(m_names.count)).arg(count));
+    checkNotTooBig(m_names.count, count);
     m_sizes.SetCount(count);
     m_fixedCount = std::min(m_fixedCount, count - 1);
     clampState();

@@ -417,6 +417,8 @@ const BadCase kBadCases[] = {
         u"DefaultRowHeight = -3: значение не может быть отрицательным"_s},
     {"NegativeGridLineWidth", [](TGridGeometry &g) { g.SetGridLineWidth(-1); },
         u"GridLineWidth = -1: значение не может быть отрицательным"_s},
+    {"HugeRowCount", [](TGridGeometry &g) { g.SetRowCount(2147483647); },
+        u"RowCount = 2147483647: значение не может быть больше 16777215"_s},
     {"HugeDefaultWidth", [](TGridGeometry &g) { g.SetDefaultColWidth(2147483647); },
         u"DefaultColWidth = 2147483647: значение не может быть больше 16777215"_s},
     {"HugeGridLineWidth", [](TGridGeometry &g) { g.SetGridLineWidth(16777216); },
