@@ -364,6 +364,12 @@ protected:
         form->KIVAppTreeViewCollapsing(tree(), nodeByText(tree(), text), allow);
     }
     void select(const QString &text) { tree()->SetSelected(nodeByText(tree(), text)); }
+    // The tree once the host is expanded, without the probe's own component.
+    static QStringList hostOpened()
+    {
+        return {u"Host: TForm // Окно"_s, u"  Panel: TPanel"_s, u"    Inside: TLabel"_s,
+            u"  Probe: TProbe"_s, u"    Items"_s, u"      first"_s, u"      second"_s};
+    }
 
     OwnedPtr<TForm> host;
     TPanel *panel = nullptr;
@@ -419,16 +425,7 @@ TEST_F(Inspector, theTreeGrowsOneLevelAheadAndForgetsFreedObjects)
     EXPECT_EQ(treeLines(tree()), shown) << "the label's parent is the panel: it is the panel's";
 
     EXPECT_TRUE(expand(u"Host: TForm // Окно"_s));
-    const QStringList opened {
-        u"Host: TForm // Окно"_s,
-        u"  Panel: TPanel"_s,
-        u"    Inside: TLabel"_s,
-        u"  Probe: TProbe"_s,
-        u"    Items"_s,
-        u"      first"_s,
-        u"      second"_s,
-        u"    Kid: TProbe"_s,
-    };
+    const QStringList opened = hostOpened() << u"    Kid: TProbe"_s;
     EXPECT_EQ(treeLines(tree()), opened);
     expand(u"Host: TForm // Окно"_s);
     EXPECT_EQ(treeLines(tree()), opened) << "expanding again adds nothing twice";
@@ -536,15 +533,7 @@ TEST_F(Inspector, theTreeFollowsObjectsThatWentAway)
     ASSERT_GT(form->PropGrid->RowCount(), 1);
     kid->Free();
     QCoreApplication::sendPostedEvents();
-    const QStringList left {
-        u"Host: TForm // Окно"_s,
-        u"  Panel: TPanel"_s,
-        u"    Inside: TLabel"_s,
-        u"  Probe: TProbe"_s,
-        u"    Items"_s,
-        u"      first"_s,
-        u"      second"_s,
-    };
+    const QStringList left = hostOpened();
     EXPECT_EQ(treeLines(tree()), left) << "a freed component takes its subtree away";
     EXPECT_EQ(gridRows(form->PropGrid), QStringList {u" = "_s});
     EXPECT_EQ(form->PropValues()->Count(), 0);
