@@ -272,6 +272,48 @@ TEST_F(InspectorValues, aTextThatDoesNotConvertRaisesAndLeavesThePropertyAsItWas
     EXPECT_EQ(probe->Letter, u'Ж');
 }
 
+// A component's name is checked before it is written, with a message the developer reads.
+TEST_F(InspectorValues, aComponentNameIsAnIdentifierNoSiblingHas)
+{
+    OwnedPtr<TComponent> owner {TComponent::Create(nullptr)};
+    owner->SetName(u"Owner"_s);
+    TProbe *named = TProbe::Create(owner.get());
+    named->SetName(u"Probe"_s);
+    TProbe::Create(owner.get())->SetName(u"Other"_s);
+    struct Case
+    {
+        QString typed;
+        QString message; // empty: taken
+    };
+    const Case cases[] {
+        {u"a b"_s,
+            u"Недопустимое имя компонента \"a b\": нужны буквы, цифры и \"_\", первой не цифра"_s},
+        {u"1st"_s,
+            u"Недопустимое имя компонента \"1st\": нужны буквы, цифры и \"_\", первой не цифра"_s},
+        {u"other"_s, u"Компонент с именем \"other\" уже есть у Owner"_s},
+        {u"Probe"_s, {}},
+        {u"Проба_2"_s, {}},
+        {QString(), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(qPrintable(c.typed));
+        const QString before = named->Name();
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(
+                ApplyPropEditText(named, GetPropInfo(named->ClassType(), u"Name"_s), c.typed));
+            EXPECT_EQ(named->Name(), c.typed);
+            continue;
+        }
+        try {
+            ApplyPropEditText(named, GetPropInfo(named->ClassType(), u"Name"_s), c.typed);
+            ADD_FAILURE() << "taken";
+        } catch (const EComponentError &e) {
+            EXPECT_EQ(e.message(), c.message);
+        }
+        EXPECT_EQ(named->Name(), before);
+    }
+}
+
 // An inspector over a small form: a panel holding a label, and a probe with two items and a
 // component of its own.
 class Inspector : public ShellTest
@@ -322,6 +364,12 @@ protected:
         form->KIVAppTreeViewCollapsing(tree(), nodeByText(tree(), text), allow);
     }
     void select(const QString &text) { tree()->SetSelected(nodeByText(tree(), text)); }
+    // The tree once the host is expanded, without the probe's own component.
+    static QStringList hostOpened()
+    {
+        return {u"Host: TForm // Окно"_s, u"  Panel: TPanel"_s, u"    Inside: TLabel"_s,
+            u"  Probe: TProbe"_s, u"    Items"_s, u"      first"_s, u"      second"_s};
+    }
 
     OwnedPtr<TForm> host;
     TPanel *panel = nullptr;
@@ -377,16 +425,7 @@ TEST_F(Inspector, theTreeGrowsOneLevelAheadAndForgetsFreedObjects)
     EXPECT_EQ(treeLines(tree()), shown) << "the label's parent is the panel: it is the panel's";
 
     EXPECT_TRUE(expand(u"Host: TForm // Окно"_s));
-    const QStringList opened {
-        u"Host: TForm // Окно"_s,
-        u"  Panel: TPanel"_s,
-        u"    Inside: TLabel"_s,
-        u"  Probe: TProbe"_s,
-        u"    Items"_s,
-        u"      first"_s,
-        u"      second"_s,
-        u"    Kid: TProbe"_s,
-    };
+    const QStringList opened = hostOpened() << u"    Kid: TProbe"_s;
     EXPECT_EQ(treeLines(tree()), opened);
     expand(u"Host: TForm // Окно"_s);
     EXPECT_EQ(treeLines(tree()), opened) << "expanding again adds nothing twice";
@@ -481,6 +520,46 @@ TEST_F(Inspector, aStaleNodeShowsNothing)
     bool allow = true;
     form->KIVAppTreeViewExpanding(tree(), node->Parent(), allow);
     EXPECT_EQ(nodeByText(tree(), u"Grandkid: TProbe"_s), nullptr);
+}
+
+// The window stays open while the program goes on (a work window closed, a list's columns made
+// again): the nodes of what went away go too, and the grids stop showing it.
+TEST_F(Inspector, theTreeFollowsObjectsThatWentAway)
+{
+    open(host.get());
+    expand(u"Host: TForm // Окно"_s);
+    expand(u"Probe: TProbe"_s);
+    select(u"Kid: TProbe"_s);
+    ASSERT_GT(form->PropGrid->RowCount(), 1);
+    kid->Free();
+    QCoreApplication::sendPostedEvents();
+    const QStringList left = hostOpened();
+    EXPECT_EQ(treeLines(tree()), left) << "a freed component takes its subtree away";
+    EXPECT_EQ(gridRows(form->PropGrid), QStringList {u" = "_s});
+    EXPECT_EQ(form->PropValues()->Count(), 0);
+
+    // A collection item tells nobody: selecting it or coming back to its row finds it gone.
+    select(u"second"_s);
+    probe->Items()->Items(1)->Free();
+    EXPECT_EQ(treeLines(tree()), left) << "not before the program gets back to the window";
+    select(u"first"_s);
+    TStringGrid *grid = form->PropGrid;
+    grid->SetRow(rowOf(grid, u"Name"_s));
+    grid->SetCol(1);
+    grid->SetEditorMode(true);
+    probe->Items()->Items(0)->Free();
+    form->PropGridSetEditText(grid, 1, grid->Row(), u"третий"_s);
+    QChar key(u'\r');
+    try {
+        form->PropGridKeyPress(grid, key);
+        ADD_FAILURE() << "a write to a freed object is refused";
+    } catch (const EInvalidOperation &e) {
+        EXPECT_EQ(e.message(), u"Объекта больше нет: свойство Name не изменено"_s);
+    }
+    grid->SetEditorMode(false);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(treeLines(tree()), left.mid(0, 5)) << "the collection stays, its items are gone";
+    EXPECT_EQ(gridRows(grid), QStringList {u" = "_s});
 }
 
 TEST_F(Inspector, enterInTheEditorWritesWritablePropertiesOnly)
@@ -762,6 +841,48 @@ TEST_F(DesignerCommands, anOrdinaryUserGetsNoneAPrivilegedOneOpensEach)
                 flushDeletes();
             }
         }
+    }
+}
+
+// The inspector lists itself among the application's forms: an edit of its own property grid
+// may take away the very row or column the edited value is shown in.
+TEST_F(Inspector, anEditThatShrinksItsOwnGridLeavesTheRowsThatAreGone)
+{
+    struct Case
+    {
+        QString prop;
+        QString typed;
+        int cols;
+        int rows;
+    };
+    const Case cases[] {
+        {u"RowCount"_s, u"1"_s, 2, 1},
+        {u"ColCount"_s, u"1"_s, 1, -1},
+        {u"RowCount"_s, u"3"_s, 2, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.prop.toStdString() + " := " + c.typed.toStdString());
+        form.reset(TKIVSysDesignerForm::Create(nullptr));
+        form->SetRootObject(form.get());
+        form->Show();
+        expand(DescribeComponent({}, {}, form.get()));
+        expand(u"PageControl3: TPageControl"_s);
+        select(u"PropGrid: TStringGrid"_s);
+        TStringGrid *grid = form->PropGrid;
+        ASSERT_EQ(form->NodeObject(tree()->Selected()), grid);
+        const int rows = grid->RowCount();
+        grid->SetRow(rowOf(grid, c.prop));
+        grid->SetCol(1);
+        grid->SetEditorMode(true);
+        form->PropGridSetEditText(grid, 1, grid->Row(), c.typed);
+        QChar key(u'\r');
+        form->PropGridKeyPress(grid, key);
+        EXPECT_EQ(grid->ColCount(), c.cols);
+        EXPECT_EQ(grid->RowCount(), c.rows < 0 ? rows : c.rows);
+        // Showing another object gives the grid its two columns back.
+        select(u"MethodGrid: TStringGrid"_s);
+        EXPECT_EQ(grid->ColCount(), 2);
+        EXPECT_EQ(grid->Cells(1, rowOf(grid, u"ColCount"_s)), u"2"_s);
     }
 }
 

@@ -7,6 +7,7 @@ namespace kiv::gridmsg {
 
 inline constexpr char16_t kCountTooSmall[] = u"%1 = %2: линий должно быть не меньше одной";
 inline constexpr char16_t kNegative[] = u"%1 = %2: значение не может быть отрицательным";
+inline constexpr char16_t kTooBig[] = u"%1 = %2: значение не может быть больше %3";
 inline constexpr char16_t kFixedTooBig[]
     = u"%1 = %2: фиксированных линий должно быть меньше, чем %3 (%4)";
 inline constexpr char16_t kFixedLine[] = u"%1 = %2: линия фиксирована (%3 = %4)";

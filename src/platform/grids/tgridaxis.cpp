@@ -10,10 +10,16 @@ namespace kiv {
 
 namespace {
 
+// The largest size of a line or a grid line (the widget layer's own bound for a size), and the
+// most lines an axis has.
+constexpr int kMaxLineSize = 16777215;
+// Pixel positions are kept this far inside int, so that a line's size added to one never
+// overflows.
+constexpr qint64 kPixelBound = qint64(1) << 30;
+
 int toPixels(qint64 value)
 {
-    return int(std::clamp<qint64>(
-        value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return int(std::clamp<qint64>(value, -kPixelBound, kPixelBound));
 }
 
 } // namespace
@@ -33,6 +39,7 @@ void TGridAxis::SetCount(int count)
     if (count < 1)
         throw EInvalidGridOperation(
             gridmsg::text(gridmsg::kCountTooSmall).arg(name(m_names.count)).arg(count));
+    checkNotTooBig(m_names.count, count);
     m_sizes.SetCount(count);
     m_fixedCount = std::min(m_fixedCount, count - 1);
     clampState();
@@ -71,6 +78,7 @@ void TGridAxis::SetFirst(int line)
 void TGridAxis::SetDefaultSize(int size)
 {
     checkNotNegative(m_names.defaultSize, size);
+    checkNotTooBig(m_names.defaultSize, size);
     m_sizes.SetDefaultSize(size);
     clampState();
 }
@@ -84,6 +92,7 @@ int TGridAxis::Size(int line) const
 void TGridAxis::SetSize(int line, int size)
 {
     checkIndex(line);
+    checkNotTooBig(m_names.sizes, size);
     m_sizes.SetSize(line, size);
     clampState();
 }
@@ -91,6 +100,7 @@ void TGridAxis::SetSize(int line, int size)
 void TGridAxis::SetLineWidth(int width)
 {
     checkNotNegative(m_names.lineWidth, width);
+    checkNotTooBig(m_names.lineWidth, width);
     m_sizes.SetLineWidth(width);
     clampState();
 }
@@ -240,6 +250,13 @@ void TGridAxis::checkNotNegative(const char16_t *property, int value) const
     if (value < 0)
         throw EInvalidGridOperation(
             gridmsg::text(gridmsg::kNegative).arg(name(property)).arg(value));
+}
+
+void TGridAxis::checkNotTooBig(const char16_t *property, int value) const
+{
+    if (value > kMaxLineSize)
+        throw EInvalidGridOperation(
+            gridmsg::text(gridmsg::kTooBig).arg(name(property)).arg(value).arg(kMaxLineSize));
 }
 
 } // namespace kiv

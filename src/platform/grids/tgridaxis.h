@@ -102,6 +102,8 @@ private:
     void checkLine(const char16_t *property, int line) const;
     void checkIndex(int line) const;
     void checkNotNegative(const char16_t *property, int value) const;
+    // Above the largest size or number of lines: EInvalidGridOperation.
+    void checkNotTooBig(const char16_t *property, int value) const;
     QString name(const char16_t *property) const { return QString::fromUtf16(property); }
 
     TGridAxisNames m_names;

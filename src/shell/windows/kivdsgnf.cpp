@@ -10,6 +10,7 @@
 #include "platform/core/exceptions.h"
 #include "platform/core/floattext.h"
 #include "platform/core/numbertext.h"
+#include "platform/core/strutils.h"
 #include "platform/forms/containers/tcustompanel.h"
 #include "platform/forms/containers/tpagecontrol.h"
 #include "platform/forms/containers/tsplitter.h"
@@ -17,6 +18,7 @@
 #include "platform/forms/controls/tcustommemo.h"
 #include "platform/forms/controls/ttreenodes.h"
 #include "platform/forms/controls/ttreeview.h"
+#include "platform/forms/kernel/postmessage.h"
 #include "platform/forms/kernel/tapplication.h"
 #include "platform/grids/tdrawgrid.h"
 #include "shell/windows/escapeclose.h"
@@ -113,6 +115,27 @@ std::int64_t typedOrdinal(const PropInfo *prop, const QString &text)
     return value;
 }
 
+// A component's name typed into the inspector: refused with a Russian message before the setter
+// would refuse it with the class library's own text.
+void checkComponentName(TObject *object, const PropInfo *prop, const QString &name)
+{
+    if (prop->name() != u"Name"_s || !object->InheritsFrom(TComponent::classInfo()))
+        return;
+    auto *component = static_cast<TComponent *>(object);
+    if (name.isEmpty() || name == component->Name())
+        return;
+    if (!IsValidIdent(name)) {
+        throw EComponentError(
+            u"Недопустимое имя компонента \"%1\": нужны буквы, цифры и \"_\", первой не цифра"_s
+                .arg(name));
+    }
+    const TComponent *owner = component->Owner();
+    const TComponent *namesake = owner ? owner->FindComponent(name) : nullptr;
+    if (namesake && namesake != component)
+        throw EComponentError(u"Компонент с именем \"%1\" уже есть у %2"_s.arg(
+            name, owner->Name().isEmpty() ? owner->ClassName() : owner->Name()));
+}
+
 } // namespace kivdsgnf
 
 QString PropValueText(TObject *object, const PropInfo *prop)
@@ -154,6 +177,7 @@ bool ApplyPropEditText(TObject *object, const PropInfo *prop, const QString &tex
         return true;
     }
     if (kivdsgnf::isString(kind)) {
+        kivdsgnf::checkComponentName(object, prop, text);
         SetStrProp(object, prop, text);
         return true;
     }
@@ -228,6 +252,7 @@ void TKIVSysDesignerForm::describe(ClassBuilder<TKIVSysDesignerForm> &c)
     c.method<&TKIVSysDesignerForm::PropGridKeyPress>(u"PropGridKeyPress"_s);
     c.method<&TKIVSysDesignerForm::UnknownGridDblClick>(u"UnknownGridDblClick"_s);
     c.method<&TKIVSysDesignerForm::UnknownGridKeyPress>(u"UnknownGridKeyPress"_s);
+    c.message<&TKIVSysDesignerForm::AMPruneFreedMessage>(AMPruneFreed);
     c.field(u"KIVAppTreeView"_s, &TKIVSysDesignerForm::KIVAppTreeView);
     c.field(u"Splitter1"_s, &TKIVSysDesignerForm::Splitter1);
     c.field(u"PageControl3"_s, &TKIVSysDesignerForm::PageControl3);
@@ -309,7 +334,59 @@ TTreeNode *TKIVSysDesignerForm::addNode(TTreeNode *parent, TObject *object, cons
 {
     TTreeNode *node = KIVAppTreeView->Items()->AddChildObject(parent, text, object);
     m_nodeObjects[node] = WeakRef<TObject>(object);
+    if (object != this && object->InheritsFrom(TComponent::classInfo()))
+        static_cast<TComponent *>(object)->FreeNotification(this);
     return node;
+}
+
+void TKIVSysDesignerForm::Notification(TComponent *component, TOperation operation)
+{
+    inherited::Notification(component, operation);
+    if (operation == opRemove && !m_nodeObjects.empty())
+        schedulePrune();
+}
+
+void TKIVSysDesignerForm::Activate()
+{
+    inherited::Activate();
+    schedulePrune();
+}
+
+void TKIVSysDesignerForm::schedulePrune()
+{
+    if (!IsMessagePending(this, AMPruneFreed))
+        PostMessage(this, AMPruneFreed);
+}
+
+void TKIVSysDesignerForm::AMPruneFreedMessage(TMessage &)
+{
+    pruneFreed();
+}
+
+void TKIVSysDesignerForm::pruneFreed()
+{
+    if (!KIVAppTreeView)
+        return;
+    // The topmost nodes of freed objects: their subtrees go with them.
+    std::vector<TTreeNode *> dead;
+    const std::function<void(TTreeNode *)> visit = [this, &dead, &visit](TTreeNode *node) {
+        if (!NodeObject(node)) {
+            dead.push_back(node);
+            return;
+        }
+        for (int i = 0; i < node->Count(); ++i)
+            visit(node->Items(i));
+    };
+    TTreeNodes *items = KIVAppTreeView->Items();
+    for (int i = 0; i < items->TopLvlCount(); ++i)
+        visit(items->TopLvlItems(i));
+    for (TTreeNode *node : dead) {
+        dropChildren(node);
+        m_nodeObjects.erase(node);
+        node->Delete();
+    }
+    if (m_showsObject && !m_shown)
+        KIVAppTreeViewChange(KIVAppTreeView, KIVAppTreeView->Selected());
 }
 
 TTreeNode *TKIVSysDesignerForm::AddObjectNode(
@@ -408,6 +485,8 @@ void TKIVSysDesignerForm::dropChildren(TTreeNode *node)
 
 void TKIVSysDesignerForm::KIVAppTreeViewExpanding(TObject *, TTreeNode *node, bool &)
 {
+    if (node && !NodeObject(node))
+        schedulePrune();
     for (int i = 0; node && i < node->Count(); ++i) {
         dropChildren(node->Items(i));
         m_budget = 1;
@@ -425,6 +504,9 @@ void TKIVSysDesignerForm::resetGrid(TStringGrid *grid, TObject *object)
 {
     if (!grid)
         return;
+    // An edit of the inspector's own grid may have taken its value column away.
+    if (grid->ColCount() < 2)
+        grid->SetColCount(2);
     grid->SetFixedRows(0);
     grid->SetRowCount(1);
     QString name;
@@ -461,10 +543,15 @@ void TKIVSysDesignerForm::KIVAppTreeViewChange(TObject *, TTreeNode *node)
     if (KIVAppPath)
         KIVAppPath->SetCaption(path.join(u" ... "_s));
     TObject *object = node ? NodeObject(node) : nullptr;
+    m_shown = object;
+    m_showsObject = object != nullptr;
     for (TStringGrid *grid : {PropGrid, MethodGrid, UnknownGrid})
         resetGrid(grid, object);
-    if (!object)
+    if (!object) {
+        if (node)
+            schedulePrune();
         return;
+    }
     for (const PropInfo *prop : GetPropInfos(object->ClassType())) {
         TPropValue *value = TPropValue::Create(m_values, object, prop);
         if (!value->Text().startsWith(u'(')) {
@@ -516,20 +603,32 @@ void TKIVSysDesignerForm::PropGridKeyPress(TObject *, QChar &key)
     TPropValue *value = rowValue(PropGrid, row);
     if (!value)
         return;
-    // The row shows the property as it is, whether the text was taken or refused.
-    struct ShowValue
-    {
-        TStringGrid *grid;
-        TPropValue *value;
-        int row;
-        ~ShowValue()
-        {
-            value->Refresh();
-            grid->SetCells(1, row, value->Text());
-            grid->InvalidateGrid();
-        }
-    } showValue {PropGrid, value, row};
-    value->Apply(m_editText);
+    if (!value->Object()) {
+        schedulePrune();
+        throw EInvalidOperation(
+            u"Объекта больше нет: свойство %1 не изменено"_s.arg(value->GetName()));
+    }
+    // The row shows the property as it is, whether the text was taken or refused. The edit may
+    // act on this very window (its grid's rows and columns, what it shows): the row is written
+    // only where it still holds this value.
+    const WeakRef<TStringGrid> grid(PropGrid);
+    const WeakRef<TPropValue> kept(value);
+    const auto showValue = [this, &grid, &kept, row] {
+        TStringGrid *shown = grid.get();
+        TPropValue *current = kept.get();
+        if (!shown || !current || shown->ColCount() < 2 || rowValue(shown, row) != current)
+            return;
+        current->Refresh();
+        shown->SetCells(1, row, current->Text());
+        shown->InvalidateGrid();
+    };
+    try {
+        value->Apply(m_editText);
+    } catch (...) {
+        showValue();
+        throw;
+    }
+    showValue();
 }
 
 void TKIVSysDesignerForm::openRowObject()

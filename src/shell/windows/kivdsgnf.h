@@ -5,6 +5,7 @@
 #include "platform/classes/weakref.h"
 #include "platform/forms/kernel/tcustomform.h"
 
+#include <cstdint>
 #include <unordered_map>
 
 namespace kiv {
@@ -21,6 +22,9 @@ class TTabSheet;
 class TTreeNode;
 class TTreeView;
 
+// Posted to the inspector when an object it shows may have gone.
+inline constexpr std::uint32_t AMPruneFreed = 0x2B61;
+
 // The text the inspector shows for a published property of a live object: decimal ordinals,
 // the character, the enumeration's identifier, floats as ",0.00", strings quoted, events and
 // objects as "(type)" with whether they are set, anything else "(type)". A property without a
@@ -31,8 +35,9 @@ QString PropValueText(TObject *object, const PropInfo *prop);
 QString PropEditText(TObject *object, const PropInfo *prop);
 // Writes typed text into a property with a setter: floats and integers converted (a text that
 // does not convert raises EConvertError, an ordinal outside its type's range ERangeError), a
-// string as typed, a character as its first one. Sets, events, objects, variants and other kinds
-// are left alone. Answers whether the property was written.
+// string as typed (a component's name refused in Russian when it is no identifier or another
+// component of the owner has it: EComponentError), a character as its first one. Sets, events,
+// objects, variants and other kinds are left alone. Answers whether the property was written.
 bool ApplyPropEditText(TObject *object, const PropInfo *prop, const QString &text);
 
 // One published property of the object being inspected, with its value text of the moment.
@@ -106,6 +111,7 @@ public:
     void PropGridKeyPress(TObject *sender, QChar &key);
     void UnknownGridDblClick(TObject *sender);
     void UnknownGridKeyPress(TObject *sender, QChar &key);
+    void AMPruneFreedMessage(TMessage &message);
 
     TTreeView *KIVAppTreeView = nullptr;
     TSplitter *Splitter1 = nullptr;
@@ -128,6 +134,10 @@ protected:
     virtual void AddRoots();
     // Escape that no control takes closes the window: it has no Cancel button.
     bool DialogKey(TWinControl *control, Word key, TShiftState shift) override;
+    // A component shown in the tree that is freed has its node deleted soon after.
+    void Notification(TComponent *component, TOperation operation) override;
+    // Coming back to the window drops what went away meanwhile (collection items tell nobody).
+    void Activate() override;
 
 private:
     void fillChildren(TTreeNode *node);
@@ -139,6 +149,10 @@ private:
     void addRow(TStringGrid *grid, TPropValue *value, TObject *reference);
     TPropValue *rowValue(TStringGrid *grid, int row) const;
     void openRowObject();
+    void schedulePrune();
+    // Deletes the nodes whose objects were freed; when the shown object went with them, the
+    // grids show the selection as it now is.
+    void pruneFreed();
 
     QString m_editText;
     int m_budget = 0;
@@ -147,6 +161,9 @@ private:
     // A root freed before the showing leaves the tree empty rather than showing the defaults.
     bool m_hasRoot = false;
     std::unordered_map<const TTreeNode *, WeakRef<TObject>> m_nodeObjects;
+    // The object the grids show, and whether they show one.
+    WeakRef<TObject> m_shown;
+    bool m_showsObject = false;
 };
 
 // The class ShowInspector and ShowInspectorAt create (TKIVSysDesignerForm until another is set;

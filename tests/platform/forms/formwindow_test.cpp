@@ -211,6 +211,28 @@ TEST(FormWindow, aWindowLargerThanTheScreenIsMadeToFitIt)
     }
 }
 
+// A huge size typed for a shown window (a developer's inspector takes any integer) gives a
+// window no larger than the desktop, whatever its style: the window system keeps a picture of it.
+TEST(FormWindow, aShownWindowGrowsNoLargerThanTheDesktop)
+{
+    const QSize desktop = QGuiApplication::primaryScreen()->virtualSize();
+    for (const TFormBorderStyle style :
+        {TFormBorderStyle::bsSizeable, TFormBorderStyle::bsSingle}) {
+        SCOPED_TRACE(int(style));
+        const OwnedPtr<TForm> form = newForm();
+        form->SetBorderStyle(style);
+        form->SetBounds(10, 10, 300, 200);
+        form->Show();
+        QCoreApplication::processEvents();
+        form->SetWidth(2147483647);
+        form->SetHeight(2147483647);
+        const QSize shown = form->widget()->size();
+        EXPECT_LE(shown.width(), desktop.width());
+        EXPECT_LE(shown.height(), desktop.height());
+        form->Hide();
+    }
+}
+
 // The inner size is the client area the aligned controls fill, before and after showing.
 TEST(FormWindow, clientSizeIsWhatAlignedControlsFill)
 {

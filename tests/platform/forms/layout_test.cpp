@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace kiv {
@@ -200,6 +201,41 @@ TEST_F(Layout, negativeSizesBecomeZeroAndConstraintsClampTheRest)
     control->Constraints()->SetMaxHeight(40);
     control->SetBounds(10, 10, 5, 100);
     EXPECT_EQ(control->BoundsRect(), (TRect {10, 10, 25, 50}));
+}
+
+// A huge number typed for a place or a size (a developer's inspector takes any integer) is held
+// to the widget layer's bound, so that the layout's sums stay within int.
+TEST_F(Layout, hugePlacesAndSizesStayWithinTheWidgetBound)
+{
+    constexpr int huge = 2147483647;
+    constexpr int bound = 16777215;
+    struct Case
+    {
+        const char *name;
+        std::function<void(TPanel *)> set;
+        TRect bounds;
+    };
+    const Case cases[] {
+        {"Left", [](TPanel *p) { p->SetLeft(huge); }, {bound, 10, bound + 20, 30}},
+        {"Top", [](TPanel *p) { p->SetTop(-huge); }, {10, -bound, 30, -bound + 20}},
+        {"Width", [](TPanel *p) { p->SetWidth(huge); }, {10, 10, 10 + bound, 30}},
+        {"ClientHeight", [](TPanel *p) { p->SetClientHeight(huge); }, {10, 10, 30, 10 + bound}},
+        {"ClientWidthBelowZero", [](TPanel *p) { p->SetClientWidth(-huge); }, {10, 10, 10, 30}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TPanel *control = child({10, 10, 30, 30});
+        control->SetBorderWidth(1);
+        c.set(control);
+        EXPECT_EQ(control->BoundsRect(), c.bounds);
+        control->Free();
+    }
+    TPanel *framed = child({10, 10, 30, 30});
+    framed->SetBevelWidth(huge);
+    framed->SetBorderWidth(huge);
+    EXPECT_EQ(framed->BevelWidth(), bound);
+    EXPECT_EQ(framed->BorderWidth(), bound);
+    EXPECT_LE(framed->ClientRect().Width(), 20);
 }
 
 TEST_F(Layout, autoSizeLabelsFollowTheirText)

@@ -2,9 +2,12 @@
 
 #include "platform/forms/graphics/tcanvas.h"
 #include "platform/forms/graphics/tfont.h"
+#include "platform/forms/kernel/controlextent.h"
 #include "platform/forms/kernel/controlwidget.h"
 
 #include <QPainter>
+
+#include <algorithm>
 
 namespace kiv {
 
@@ -78,7 +81,7 @@ void TCustomPanel::SetBevelOuter(TPanelBevel bevel)
 
 void TCustomPanel::SetBevelWidth(int width)
 {
-    m_bevelWidth = std::max(width, 1);
+    m_bevelWidth = std::clamp(width, 1, kMaxControlExtent);
     relayout();
 }
 

@@ -5,6 +5,7 @@
 #include "platform/forms/actions/tmenu.h"
 #include "platform/forms/graphics/tcanvas.h"
 #include "platform/forms/graphics/tfont.h"
+#include "platform/forms/kernel/controlextent.h"
 #include "platform/forms/kernel/controlmessages.h"
 #include "platform/forms/kernel/controlwidget.h"
 #include "platform/forms/kernel/dragtracker.h"
@@ -27,6 +28,13 @@ std::uint64_t nextCreationOrder()
 {
     static std::uint64_t counter = 0;
     return ++counter;
+}
+
+// The outer size for a client size, kept within int: SetBounds bounds it further.
+int outerSize(int size, int client, int wanted)
+{
+    const qint64 outer = qint64(size) - client + wanted;
+    return int(std::clamp<qint64>(outer, 0, kMaxControlExtent));
 }
 
 // The part of a hint before "|" is the short hint a tooltip shows.
@@ -233,13 +241,15 @@ void TControl::SetParentComponent(TComponent *parent)
 
 void TControl::constrain(int &width, int &height) const
 {
-    width = m_constraints->clampWidth(std::max(width, 0));
-    height = m_constraints->clampHeight(std::max(height, 0));
+    width = m_constraints->clampWidth(std::clamp(width, 0, kMaxControlExtent));
+    height = m_constraints->clampHeight(std::clamp(height, 0, kMaxControlExtent));
 }
 
 void TControl::SetBounds(int left, int top, int width, int height)
 {
     constrain(width, height);
+    left = std::clamp(left, -kMaxControlExtent, kMaxControlExtent);
+    top = std::clamp(top, -kMaxControlExtent, kMaxControlExtent);
     if (left == m_left && top == m_top && width == m_width && height == m_height)
         return;
     const bool resized = width != m_width || height != m_height;
@@ -296,12 +306,12 @@ TRect TControl::ClientRect() const
 
 void TControl::SetClientWidth(int width)
 {
-    SetWidth(m_width - ClientWidth() + width);
+    SetWidth(outerSize(m_width, ClientWidth(), width));
 }
 
 void TControl::SetClientHeight(int height)
 {
-    SetHeight(m_height - ClientHeight() + height);
+    SetHeight(outerSize(m_height, ClientHeight(), height));
 }
 
 TPoint TControl::ClientOrigin() const

@@ -304,16 +304,21 @@ void TCustomForm::applyWindowFlags()
     windowGeometryChanging();
 }
 
-// A window of a fixed-size style is as large as the form, no more, no less.
+// A window of a fixed-size style is as large as the form, no more, no less. No window grows
+// larger than the whole desktop: the window system keeps a picture of all of it.
 void TCustomForm::windowGeometryChanging()
 {
     QWidget *window = widget();
+    QSize largest(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        largest = screen->virtualSize();
     if (fixedSize(m_borderStyle)) {
-        window->setMinimumSize(Width(), Height());
-        window->setMaximumSize(Width(), Height());
+        const QSize size = QSize(Width(), Height()).boundedTo(largest);
+        window->setMinimumSize(size);
+        window->setMaximumSize(size);
     } else {
         window->setMinimumSize(0, 0);
-        window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        window->setMaximumSize(largest);
     }
 }
 

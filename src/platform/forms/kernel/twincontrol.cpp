@@ -3,6 +3,7 @@
 #include "platform/classes/classesmessages.h"
 #include "platform/core/exceptions.h"
 #include "platform/forms/graphics/tfont.h"
+#include "platform/forms/kernel/controlextent.h"
 #include "platform/forms/kernel/controlwidget.h"
 #include "platform/forms/kernel/formsmessages.h"
 #include "platform/forms/kernel/tcustomform.h"
@@ -346,7 +347,7 @@ void TWinControl::SetFocus()
 
 void TWinControl::SetBorderWidth(int width)
 {
-    width = std::max(width, 0);
+    width = std::clamp(width, 0, kMaxControlExtent);
     if (m_borderWidth == width)
         return;
     m_borderWidth = width;
