@@ -919,7 +919,7 @@ void AddRowToTotals(TRF &run)
             }
         }
         for (TTtlSum &total : column.LevelTotals) {
-            total.Sum += number;
+            total.Add(number);
             total.ExistCount += b.RowExists ? 1 : 0;
             total.NotNullCount += isNull ? 0 : 1;
             total.NotZeroCount += !isNull && number != 0.0 ? 1 : 0;

@@ -212,6 +212,39 @@ TEST_F(VornBuildPasses, MinimumRowsAtThePartEnd)
         " 6       23\r\n-----------\r\n");
 }
 
+// Many money amounts add up to what they make: a plain running sum of doubles drifts (a thousand
+// 0.1 come to 99.9999999999986), in the grand total, in the group totals and in totals a head
+// shows from the preview pass.
+TEST_F(VornBuildPasses, TotalsOfManyAmountsDoNotDrift)
+{
+    std::string rows = "-REPQ \"\" FIELDS \"GRP s, V f\" ";
+    for (int i = 0; i < 2000; ++i)
+        rows += std::string("VALS \"") + (i < 1000 ? "a" : "b") + ", 0.1\" ";
+    const struct
+    {
+        const char *keys;
+        std::vector<std::string> totals; // the total lines, in their order
+    } cases[] = {
+        {"-TOTAL V Sum -TAIL SHOWING On ", {"200"}},
+        {"-GROUPBY GRP TAIL SHOWING On -TOTAL V Sum -TAIL SHOWING On ", {"100", "100", "200"}},
+        {"-GROUPBY GRP HEAD SHOWING On SHOWINGTOTAL On -TOTAL V Sum ", {"100", "100"}},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(run("-FILE @/sum.txt -NOCOL -SEPSTR \";\" " + rows + c.keys + "-REPBUILD"))
+            << c.keys << messages;
+        std::vector<std::string> totals;
+        const std::string report = file("sum.txt");
+        for (std::size_t at = 0; at < report.size();) {
+            const std::size_t end = std::min(report.find("\r\n", at), report.size());
+            const std::string line = report.substr(at, end - at);
+            at = end + 2;
+            if (line.rfind(";", 0) == 0)
+                totals.push_back(line.substr(1));
+        }
+        EXPECT_EQ(totals, c.totals) << c.keys;
+    }
+}
+
 // Saving: the lines as written, a line feed only after lines that end; APPEND keeps the old
 // content; a link planted at the report's name is replaced, its target left alone; a file that
 // cannot be opened is error 14 with the system's error number and leaves nothing.
