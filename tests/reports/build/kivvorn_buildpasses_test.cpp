@@ -278,6 +278,58 @@ TEST_F(VornBuildPasses, SavingTheReportFile)
     EXPECT_EQ(QDir(m_folder.path()).entryList({"taken*"}, QDir::Files).size(), 0);
 }
 
+// A file made read-only is not replaced (error 14 with EACCES, its content and mode kept, nothing
+// left beside it), whoever runs the report; a name as long as the file system takes is saved,
+// however little room it leaves for a temporary name beside it.
+TEST_F(VornBuildPasses, ReadOnlyFilesAndLongNames)
+{
+    QFile locked(path("locked.txt"));
+    ASSERT_TRUE(locked.open(QIODevice::WriteOnly));
+    locked.write("keep me");
+    locked.close();
+    ASSERT_TRUE(locked.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    for (const char *keys : {"", "-APPEND "}) {
+        EXPECT_FALSE(run(std::string("-FILE @/locked.txt ") + keys + kThree + "-REPBUILD")) << keys;
+        EXPECT_NE(messages.find("Ошибка номер 13 открытия файла: "), std::string::npos)
+            << keys << messages;
+        EXPECT_EQ(file("locked.txt"), "keep me") << keys;
+        // The owner's, group's and others' bits (the user's ones answer for whoever runs).
+        EXPECT_EQ(QFileInfo(path("locked.txt")).permissions() & 0x7077,
+            QFileDevice::ReadOwner | QFileDevice::ReadGroup)
+            << keys;
+        EXPECT_EQ(QDir(m_folder.path()).entryList({"locked*"}, QDir::Files).size(), 1) << keys;
+    }
+    // A private file replaced stays private.
+    QFile kept(path("private.txt"));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.close();
+    ASSERT_TRUE(kept.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    ASSERT_TRUE(run("-FILE @/private.txt " + kThree + "-REPBUILD")) << messages;
+    EXPECT_EQ(file("private.txt"), " 1 one    5\r\n 2 two    7\r\n 3 six   11\r\n");
+    EXPECT_EQ(QFileInfo(path("private.txt")).permissions() & 0x0077, 0);
+
+    const struct
+    {
+        int length; // of the name in bytes, its extension included
+        bool saved;
+    } names[] = {{249, true}, {255, true}, {256, false}};
+    for (const auto &n : names) {
+        const std::string name = std::string(std::size_t(n.length - 4), 'Q') + ".txt";
+        EXPECT_EQ(run("-FILE @/" + name + " " + kThree + "-REPBUILD"), n.saved)
+            << n.length << messages;
+        if (n.saved)
+            EXPECT_EQ(file(name.c_str()), " 1 one    5\r\n 2 two    7\r\n 3 six   11\r\n")
+                << n.length;
+        else
+            EXPECT_NE(messages.find("Ошибка номер 36 открытия файла: "), std::string::npos)
+                << messages;
+        std::remove(path(name.c_str()).toLocal8Bit().constData());
+        EXPECT_EQ(QDir(m_folder.path()).entryList({"Q*", ".*"}, QDir::Files | QDir::Hidden),
+            QStringList())
+            << n.length;
+    }
+}
+
 // A part built again makes its columns anew: the heads a cross table's first build saved are
 // dropped with the columns they showed, and the second build writes what the first did.
 TEST_F(VornBuildPasses, ACrossTableBuiltTwiceWritesTheSameTable)
