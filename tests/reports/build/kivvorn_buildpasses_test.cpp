@@ -8,6 +8,7 @@
 #include "reports/build/kivvorn_groups.h"
 #include "reports/build/kivvorn_mainprepare.h"
 #include "reports/build/kivvorn_mainsaves.h"
+#include "reports/build/kivvorn_progressinfo.h"
 #include "reports/build/kivvorn_virrow.h"
 #include "reports/build/kivvorncolkeys.h"
 #include "reports/build/kivvorncrosskeys.h"
@@ -31,6 +32,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <array>
@@ -276,6 +278,67 @@ TEST_F(VornBuildPasses, SavingTheReportFile)
     EXPECT_FALSE(run("-FILE @/taken " + kThree + "-REPBUILD"));
     EXPECT_NE(messages.find("Ошибка номер 21 открытия файла: "), std::string::npos) << messages;
     EXPECT_EQ(QDir(m_folder.path()).entryList({"taken*"}, QDir::Files).size(), 0);
+}
+
+// The wait window follows the build: with PROGRESS 0 it shows at the first record read, says
+// which stage runs, ends at 100 % and is gone when the build ends; with a negative PROGRESS, or
+// none on a short report, it never shows.
+class RecordingProgressView : public IVornProgressView
+{
+public:
+    struct Seen
+    {
+        int made = 0, freed = 0, shown = 0, percent = -1;
+        QStringList states;
+    };
+    explicit RecordingProgressView(Seen &seen)
+        : m_seen(seen)
+    {
+        ++m_seen.made;
+    }
+    ~RecordingProgressView() override { ++m_seen.freed; }
+    void SetStateText(const QString &text) override
+    {
+        if (m_seen.states.isEmpty() || m_seen.states.back() != text)
+            m_seen.states.append(text);
+    }
+    void SetFigures(int percent, const QString &, const QString &) override
+    {
+        m_seen.percent = percent;
+    }
+    bool IsVisible() const override { return m_seen.shown > 0; }
+    void ShowAndPaint() override { ++m_seen.shown; }
+
+private:
+    Seen &m_seen;
+};
+
+TEST_F(VornBuildPasses, TheWaitWindowFollowsTheBuild)
+{
+    const struct
+    {
+        const char *keys;
+        bool shown;
+    } cases[] = {
+        {"-PROGRESS 0 ", true},
+        {"-PROGRESS 0 -TOTAL SUM Sum -HEAD SHOWING On SHOWINGTOTAL On ", true},
+        {"-PROGRESS -1 ", false},
+        {"", false},
+    };
+    for (const auto &c : cases) {
+        RecordingProgressView::Seen seen;
+        SetProgressViewFactory([&seen] { return std::make_unique<RecordingProgressView>(seen); });
+        const bool done = run("-FILE @/p.txt " + std::string(c.keys) + kThree + "-REPBUILD");
+        SetProgressViewFactory(nullptr);
+        ASSERT_TRUE(done) << c.keys << messages;
+        EXPECT_EQ(seen.made, c.shown ? 1 : 0) << c.keys;
+        EXPECT_EQ(seen.freed, seen.made) << c.keys;
+        if (c.shown) {
+            EXPECT_GT(seen.shown, 0) << c.keys;
+            EXPECT_EQ(seen.states.back(), "Построение отчета") << c.keys;
+            EXPECT_EQ(seen.percent, 100) << c.keys;
+        }
+    }
 }
 
 // A file made read-only is not replaced (error 14 with EACCES, its content and mode kept, nothing
