@@ -210,6 +210,32 @@ void countAndTextRow(TRF &run)
     FormatRowTexts(run);
 }
 
+// The wait window follows the stage and the records read (it shows after the PROGRESS delay).
+void setProgressStage(TRF &run, int state)
+{
+    TRunBuild &r = RunBuildOf(run);
+    if (!r.Progress) {
+        if (state == kProgressNone)
+            return;
+        r.Progress = std::make_unique<TVornProgress>(run);
+        r.Progress->Start();
+    }
+    r.Progress->SetProgressState(state);
+}
+
+void recordRead(TRunBuild &r, const TReportPart &p)
+{
+    ++r.ReadRecordCount;
+    if (!r.Progress)
+        return;
+    TVornProgress &progress = *r.Progress;
+    progress.ReadRecordCount = int(r.ReadRecordCount);
+    progress.ProgressTotal = int(r.ProgressTotal);
+    progress.EstimateRecords = int(r.ProgressTotal);
+    progress.PartRecordCount = int(p.RecordCount);
+    progress.UpdateProgress();
+}
+
 } // namespace
 
 // --- build states
@@ -357,6 +383,7 @@ void BuildAllParts(TRF &run)
     const bool closingWish = pb(run).CloseTablesAtEnd;
     PrepareAllParts(run);
     run.ProgressState = rpsBuild;
+    setProgressStage(run, kProgressBuild);
     bool first = true;
     do {
         TPartBuild &b = pb(run);
@@ -369,6 +396,7 @@ void BuildAllParts(TRF &run)
         // A part that stopped while every other part is finished goes on itself.
     } while (SwitchToNextUnfinishedPart(run) || pb(run).FinishState != fsCompletelyFinish);
     run.ProgressState = rpsNone;
+    setProgressStage(run, kProgressNone);
 }
 
 void PrepareAllParts(TRF &run)
@@ -444,6 +472,7 @@ void PreviewReportPart(TRF &run)
     b.Bind(run, p);
     TPartGroupState &g = p.Grouping;
     run.ProgressState = rpsPreview;
+    setProgressStage(run, kProgressPreview);
     b.Group->RunState.CurrentLevel = -1;
     g.BreakCount = 0;
     if (g.NeedsPreview) {
@@ -766,7 +795,7 @@ void NextReportRecord(TRF &run)
             RefreshPartDatasets(run, -1, 0);
         if (main)
             main->RowValid = !main->Eof();
-        ++r.ReadRecordCount;
+        recordRead(r, p);
         return;
     }
     p.PrevDataLevel = p.DataLevel;
@@ -792,7 +821,7 @@ void NextReportRecord(TRF &run)
         main->Next();
         main->RowValid = !main->Eof();
     }
-    ++r.ReadRecordCount;
+    recordRead(r, p);
     if (p.PartDatasEachRow)
         RefreshPartDatasets(run, -1, 0);
     for (int i = 1; i < count; ++i)
@@ -919,7 +948,7 @@ void AddRowToTotals(TRF &run)
             }
         }
         for (TTtlSum &total : column.LevelTotals) {
-            total.Sum += number;
+            total.Add(number);
             total.ExistCount += b.RowExists ? 1 : 0;
             total.NotNullCount += isNull ? 0 : 1;
             total.NotZeroCount += !isNull && number != 0.0 ? 1 : 0;

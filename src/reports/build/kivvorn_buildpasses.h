@@ -11,6 +11,7 @@
 #include "reports/build/kivvorn_hpages.h"
 #include "reports/build/kivvorn_packs.h"
 #include "reports/build/kivvorn_pageoutput.h"
+#include "reports/build/kivvorn_progressinfo.h"
 #include "reports/build/kivvornparts.h"
 
 #include <cstdint>
@@ -36,6 +37,8 @@ public:
     std::int64_t ReadRecordCount = 0;
     std::int64_t ProgressTotal = 0;
     std::int64_t PreviewTime = 0;
+    // The wait window's figures; made by the run's first build.
+    std::unique_ptr<TVornProgress> Progress;
     bool FirstRowPending = false;
     bool Built = false; // a build happened in this run
     // The page layouts of the run's parts made current for the pages.

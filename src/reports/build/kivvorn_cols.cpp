@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <exception>
 
 namespace kiv {
@@ -346,17 +347,31 @@ int TCol::TotalTextWidth(int level) const
     return measured(text, true);
 }
 
+void TTtlSum::Add(double value)
+{
+    const double sum = Sum + value;
+    // An infinite or NaN sum stays as it is; its compensation would only be NaN.
+    if (std::isfinite(sum)) {
+        if (std::fabs(Sum) >= std::fabs(value))
+            Compensation += (Sum - sum) + value;
+        else
+            Compensation += (value - sum) + Sum;
+    }
+    Sum = sum;
+}
+
 double TCol::LevelTotal(int level, int rowCount, int kind) const
 {
     if (level < 0 || std::size_t(level) >= LevelTotals.size())
         return 0.0;
     const TTtlSum &s = LevelTotals[std::size_t(level)];
-    auto average = [&s](int count) { return count == 0 ? s.Sum : s.Sum / count; };
+    const double sum = s.Value();
+    auto average = [sum](int count) { return count == 0 ? sum : sum / count; };
     switch (kind < 0 ? TotalType : TTtlType(kind)) {
     case ttSum:
     case ttSumExist:
     case ttSumVisible:
-        return s.Sum;
+        return sum;
     case ttAverage:
         return average(rowCount);
     case ttAverageExist:

@@ -31,10 +31,16 @@ class TVirCell;
 // One level's totals of a column.
 struct TTtlSum
 {
+    // Sum keeps the running sum; Compensation the low-order part each addition lost, so that a
+    // hundred thousand money amounts add up to what they make, not a drifted double.
     double Sum = 0.0;
     std::int32_t ExistCount = 0;
     std::int32_t NotNullCount = 0;
     std::int32_t NotZeroCount = 0;
+    double Compensation = 0.0;
+
+    void Add(double value);
+    double Value() const { return Sum + Compensation; }
 };
 
 struct TAutoWidth

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <fcntl.h>
 #include <iterator>
@@ -82,6 +83,20 @@ int writeAll(int fd, const AnsiString &bytes)
 std::string_view lineEndOf(int reportType)
 {
     return reportType == rtText ? std::string_view("\r\n") : std::string_view("\n");
+}
+
+// The pattern of a temporary file in the file's folder: the name and a suffix, or a short name
+// where the suffix would make a name longer than the folder takes.
+std::string temporaryNameBeside(const std::string &name)
+{
+    constexpr std::string_view suffix = ".XXXXXX";
+    const std::size_t slash = name.rfind('/');
+    const std::size_t baseLength
+        = slash == std::string::npos ? name.size() : name.size() - slash - 1;
+    if (baseLength + suffix.size() <= NAME_MAX)
+        return name + std::string(suffix);
+    return name.substr(0, slash == std::string::npos ? 0 : slash + 1) + ".vorn"
+        + std::string(suffix);
 }
 
 int writeLines(int fd, const TRepLines &lines, std::string_view lineEnd)
@@ -601,6 +616,11 @@ void SaveLinesToFile(TDocumentEnv &env, const AnsiString &fileName, const TRepLi
     struct stat st
     { };
     const bool exists = ::lstat(name.c_str(), &st) == 0;
+    // A file made read-only is kept, as the owner asked, even where the folder would let it be
+    // replaced or the user may write anything.
+    if (exists && S_ISREG(st.st_mode)
+        && ((st.st_mode & 0222) == 0 || ::access(name.c_str(), W_OK) != 0))
+        openError(env, EACCES, fileName);
     if (env.Run.AppendFile && exists && S_ISREG(st.st_mode)) {
         const int fd = ::open(name.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0)
@@ -613,13 +633,18 @@ void SaveLinesToFile(TDocumentEnv &env, const AnsiString &fileName, const TRepLi
     }
     // Written beside the file, then put in its place: the old content stays until the new one
     // is whole, and a link at the name is replaced rather than written through.
-    std::string temporary = name + ".XXXXXX";
+    std::string temporary = temporaryNameBeside(name);
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)
         openError(env, errno, fileName);
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    // A file replaced keeps its rights (one its owner kept private stays private).
+    mode_t mode = exists && S_ISREG(st.st_mode) ? st.st_mode & 0777 : 0;
+    if (!mode) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(fd, mode);
     int error = writeLines(fd, lines, lineEndOf(env.Run.ReportType));
     if (::close(fd) != 0 && !error)
         error = errno;

@@ -30,6 +30,31 @@ std::size_t &repLinesBudget()
     return budget;
 }
 
+// What the user reads when the spool in the temporary folder fails (a full disk most often).
+[[noreturn]] void spoolError(int error)
+{
+    std::string reason;
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        reason = "нет места на диске";
+        break;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        reason = "нет прав на запись";
+        break;
+    case ENOENT:
+    case ENOTDIR:
+        reason = "каталог не найден";
+        break;
+    default:
+        reason = "ошибка номер " + std::to_string(error);
+    }
+    throw std::runtime_error("не удалось записать временный файл строк отчета в каталог "
+        + temporaryFolder().toStdString() + ": " + reason);
+}
+
 // Spool records: 4 bytes length (little-endian), 1 byte line end, the text.
 void spoolWriteAll(int fd, const char *data, std::size_t size)
 {
@@ -38,7 +63,7 @@ void spoolWriteAll(int fd, const char *data, std::size_t size)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            throw std::runtime_error(std::string("report line spool: ") + std::strerror(errno));
+            spoolError(errno);
         }
         data += n;
         size -= std::size_t(n);
@@ -52,7 +77,7 @@ void spoolReadAll(int fd, std::int64_t offset, char *data, std::size_t size)
         if (n <= 0) {
             if (n < 0 && errno == EINTR)
                 continue;
-            throw std::runtime_error("report line spool: cannot read back");
+            throw std::runtime_error("не удалось прочитать временный файл строк отчета");
         }
         data += n;
         size -= std::size_t(n);
@@ -363,7 +388,7 @@ void TRepLines::ForEach(const std::function<void(const TRepLine &line)> &visit) 
             const std::size_t want = std::size_t(
                 std::min<std::int64_t>(std::int64_t(block.size() - end), m_spoolSize - fileOffset));
             if (end + want < need)
-                throw std::runtime_error("report line spool: cannot read back");
+                throw std::runtime_error("не удалось прочитать временный файл строк отчета");
             spoolReadAll(m_spoolFd, fileOffset, block.data() + end, want);
             end += want;
             fileOffset += std::int64_t(want);
@@ -423,7 +448,7 @@ void TRepLines::openSpool()
             ::unlink(pattern.constData());
     }
     if (m_spoolFd < 0)
-        throw std::runtime_error(std::string("report line spool: ") + std::strerror(errno));
+        spoolError(errno);
 }
 
 void TRepLines::spoolOlderLines()
@@ -444,7 +469,7 @@ void TRepLines::spoolOlderLines()
         buffer += line.Text;
     }
     if (::lseek(m_spoolFd, off_t(m_spoolSize), SEEK_SET) < 0)
-        throw std::runtime_error("report line spool: cannot seek");
+        spoolError(errno);
     spoolWriteAll(m_spoolFd, buffer.data(), buffer.size());
     m_spoolSize += std::int64_t(buffer.size());
     m_spoolCount += std::int64_t(moving);

@@ -32,8 +32,8 @@ TSaveRowSpan &TSaveRowSpans::Add(int lines, bool forced)
 
 bool TotalIsEmpty(const TTtlSum &total)
 {
-    return total.Sum == 0.0 && total.ExistCount == 0 && total.NotNullCount == 0
-        && total.NotZeroCount == 0;
+    return total.Sum == 0.0 && total.Compensation == 0.0 && total.ExistCount == 0
+        && total.NotNullCount == 0 && total.NotZeroCount == 0;
 }
 
 namespace {
@@ -83,7 +83,8 @@ void SetLevelTotalValues(TGroupEnv &env, int level)
         const TSaveTtl &entry = env.SavedTotals.GetItem(e);
         for (const TSaveColTotal &saved : entry.ColTotals) {
             if (TTtlSum *total = totalAt(*saved.Col, level)) {
-                total->Sum += saved.Total.Sum;
+                total->Add(saved.Total.Sum);
+                total->Add(saved.Total.Compensation);
                 total->ExistCount += saved.Total.ExistCount;
                 total->NotNullCount += saved.Total.NotNullCount;
                 total->NotZeroCount += saved.Total.NotZeroCount;

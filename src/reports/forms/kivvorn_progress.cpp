@@ -8,6 +8,9 @@
 #include "platform/ui/messagebox.h"
 #include "platform/ui/tcolor.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+
 namespace kiv {
 
 using namespace Qt::StringLiterals;
@@ -148,6 +151,11 @@ void TVornProgressView::ShowAndPaint()
 {
     if (!m_form->Visible())
         m_form->Show();
+    // The build keeps the event loop waiting: a new window is drawn only once the window system
+    // has shown it, and what it covered is redrawn then. Window-system events alone: no input,
+    // timer or socket runs in the middle of the build.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents
+        | QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
     m_form->Repaint();
 }
 

@@ -8,6 +8,7 @@
 #include "reports/build/kivvorn_groups.h"
 #include "reports/build/kivvorn_mainprepare.h"
 #include "reports/build/kivvorn_mainsaves.h"
+#include "reports/build/kivvorn_progressinfo.h"
 #include "reports/build/kivvorn_virrow.h"
 #include "reports/build/kivvorncolkeys.h"
 #include "reports/build/kivvorncrosskeys.h"
@@ -31,6 +32,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <array>
@@ -212,6 +214,39 @@ TEST_F(VornBuildPasses, MinimumRowsAtThePartEnd)
         " 6       23\r\n-----------\r\n");
 }
 
+// Many money amounts add up to what they make: a plain running sum of doubles drifts (a thousand
+// 0.1 come to 99.9999999999986), in the grand total, in the group totals and in totals a head
+// shows from the preview pass.
+TEST_F(VornBuildPasses, TotalsOfManyAmountsDoNotDrift)
+{
+    std::string rows = "-REPQ \"\" FIELDS \"GRP s, V f\" ";
+    for (int i = 0; i < 2000; ++i)
+        rows += std::string("VALS \"") + (i < 1000 ? "a" : "b") + ", 0.1\" ";
+    const struct
+    {
+        const char *keys;
+        std::vector<std::string> totals; // the total lines, in their order
+    } cases[] = {
+        {"-TOTAL V Sum -TAIL SHOWING On ", {"200"}},
+        {"-GROUPBY GRP TAIL SHOWING On -TOTAL V Sum -TAIL SHOWING On ", {"100", "100", "200"}},
+        {"-GROUPBY GRP HEAD SHOWING On SHOWINGTOTAL On -TOTAL V Sum ", {"100", "100"}},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(run("-FILE @/sum.txt -NOCOL -SEPSTR \";\" " + rows + c.keys + "-REPBUILD"))
+            << c.keys << messages;
+        std::vector<std::string> totals;
+        const std::string report = file("sum.txt");
+        for (std::size_t at = 0; at < report.size();) {
+            const std::size_t end = std::min(report.find("\r\n", at), report.size());
+            const std::string line = report.substr(at, end - at);
+            at = end + 2;
+            if (line.rfind(";", 0) == 0)
+                totals.push_back(line.substr(1));
+        }
+        EXPECT_EQ(totals, c.totals) << c.keys;
+    }
+}
+
 // Saving: the lines as written, a line feed only after lines that end; APPEND keeps the old
 // content; a link planted at the report's name is replaced, its target left alone; a file that
 // cannot be opened is error 14 with the system's error number and leaves nothing.
@@ -243,6 +278,119 @@ TEST_F(VornBuildPasses, SavingTheReportFile)
     EXPECT_FALSE(run("-FILE @/taken " + kThree + "-REPBUILD"));
     EXPECT_NE(messages.find("Ошибка номер 21 открытия файла: "), std::string::npos) << messages;
     EXPECT_EQ(QDir(m_folder.path()).entryList({"taken*"}, QDir::Files).size(), 0);
+}
+
+// The wait window follows the build: with PROGRESS 0 it shows at the first record read, says
+// which stage runs, ends at 100 % and is gone when the build ends; with a negative PROGRESS, or
+// none on a short report, it never shows.
+class RecordingProgressView : public IVornProgressView
+{
+public:
+    struct Seen
+    {
+        int made = 0, freed = 0, shown = 0, percent = -1;
+        QStringList states;
+    };
+    explicit RecordingProgressView(Seen &seen)
+        : m_seen(seen)
+    {
+        ++m_seen.made;
+    }
+    ~RecordingProgressView() override { ++m_seen.freed; }
+    void SetStateText(const QString &text) override
+    {
+        if (m_seen.states.isEmpty() || m_seen.states.back() != text)
+            m_seen.states.append(text);
+    }
+    void SetFigures(int percent, const QString &, const QString &) override
+    {
+        m_seen.percent = percent;
+    }
+    bool IsVisible() const override { return m_seen.shown > 0; }
+    void ShowAndPaint() override { ++m_seen.shown; }
+
+private:
+    Seen &m_seen;
+};
+
+TEST_F(VornBuildPasses, TheWaitWindowFollowsTheBuild)
+{
+    const struct
+    {
+        const char *keys;
+        bool shown;
+    } cases[] = {
+        {"-PROGRESS 0 ", true},
+        {"-PROGRESS 0 -TOTAL SUM Sum -HEAD SHOWING On SHOWINGTOTAL On ", true},
+        {"-PROGRESS -1 ", false},
+        {"", false},
+    };
+    for (const auto &c : cases) {
+        RecordingProgressView::Seen seen;
+        SetProgressViewFactory([&seen] { return std::make_unique<RecordingProgressView>(seen); });
+        const bool done = run("-FILE @/p.txt " + std::string(c.keys) + kThree + "-REPBUILD");
+        SetProgressViewFactory(nullptr);
+        ASSERT_TRUE(done) << c.keys << messages;
+        EXPECT_EQ(seen.made, c.shown ? 1 : 0) << c.keys;
+        EXPECT_EQ(seen.freed, seen.made) << c.keys;
+        if (c.shown) {
+            EXPECT_GT(seen.shown, 0) << c.keys;
+            EXPECT_EQ(seen.states.back(), "Построение отчета") << c.keys;
+            EXPECT_EQ(seen.percent, 100) << c.keys;
+        }
+    }
+}
+
+// A file made read-only is not replaced (error 14 with EACCES, its content and mode kept, nothing
+// left beside it), whoever runs the report; a name as long as the file system takes is saved,
+// however little room it leaves for a temporary name beside it.
+TEST_F(VornBuildPasses, ReadOnlyFilesAndLongNames)
+{
+    QFile locked(path("locked.txt"));
+    ASSERT_TRUE(locked.open(QIODevice::WriteOnly));
+    locked.write("keep me");
+    locked.close();
+    ASSERT_TRUE(locked.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    for (const char *keys : {"", "-APPEND "}) {
+        EXPECT_FALSE(run(std::string("-FILE @/locked.txt ") + keys + kThree + "-REPBUILD")) << keys;
+        EXPECT_NE(messages.find("Ошибка номер 13 открытия файла: "), std::string::npos)
+            << keys << messages;
+        EXPECT_EQ(file("locked.txt"), "keep me") << keys;
+        // The owner's, group's and others' bits (the user's ones answer for whoever runs).
+        EXPECT_EQ(QFileInfo(path("locked.txt")).permissions() & 0x7077,
+            QFileDevice::ReadOwner | QFileDevice::ReadGroup)
+            << keys;
+        EXPECT_EQ(QDir(m_folder.path()).entryList({"locked*"}, QDir::Files).size(), 1) << keys;
+    }
+    // A private file replaced stays private.
+    QFile kept(path("private.txt"));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.close();
+    ASSERT_TRUE(kept.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    ASSERT_TRUE(run("-FILE @/private.txt " + kThree + "-REPBUILD")) << messages;
+    EXPECT_EQ(file("private.txt"), " 1 one    5\r\n 2 two    7\r\n 3 six   11\r\n");
+    EXPECT_EQ(QFileInfo(path("private.txt")).permissions() & 0x0077, 0);
+
+    const struct
+    {
+        int length; // of the name in bytes, its extension included
+        bool saved;
+    } names[] = {{249, true}, {255, true}, {256, false}};
+    for (const auto &n : names) {
+        const std::string name = std::string(std::size_t(n.length - 4), 'Q') + ".txt";
+        EXPECT_EQ(run("-FILE @/" + name + " " + kThree + "-REPBUILD"), n.saved)
+            << n.length << messages;
+        if (n.saved)
+            EXPECT_EQ(file(name.c_str()), " 1 one    5\r\n 2 two    7\r\n 3 six   11\r\n")
+                << n.length;
+        else
+            EXPECT_NE(messages.find("Ошибка номер 36 открытия файла: "), std::string::npos)
+                << messages;
+        std::remove(path(name.c_str()).toLocal8Bit().constData());
+        EXPECT_EQ(QDir(m_folder.path()).entryList({"Q*", ".*"}, QDir::Files | QDir::Hidden),
+            QStringList())
+            << n.length;
+    }
 }
 
 // A part built again makes its columns anew: the heads a cross table's first build saved are

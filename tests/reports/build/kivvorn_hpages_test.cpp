@@ -3,8 +3,12 @@
 #include "reports/language/kivvornerrors.h"
 #include "reports/language/kivvornmain.h"
 
+#include <QByteArray>
+#include <QtGlobal>
+
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -482,6 +486,32 @@ TEST(VornHPages, RepLinesSpoolReadsBackLinesLongerThanItsBlocks)
     TRepLines::SetMemoryBudget(budget);
     ASSERT_TRUE(lines.Spooled());
     EXPECT_TRUE(lines.SavedText("\n") == expected);
+}
+
+// A spool the temporary folder cannot take ends the report with a Russian message that names
+// the folder and the reason, which the run shows to the user.
+TEST(VornHPages, RepLinesSpoolThatCannotBeWrittenSaysWhyInRussian)
+{
+    const std::size_t budget = TRepLines::MemoryBudget();
+    const QByteArray temp = qgetenv("TEMP");
+    qputenv("TEMP", "/nonexistent-kiv-folder");
+    TRepLines::SetMemoryBudget(1024);
+    std::string message;
+    try {
+        TRepLines lines;
+        for (int i = 0; i < 100; ++i)
+            lines.AddLine(AnsiString(100, 'x'), true);
+    } catch (const std::runtime_error &e) {
+        message = e.what();
+    }
+    TRepLines::SetMemoryBudget(budget);
+    if (temp.isNull())
+        qunsetenv("TEMP");
+    else
+        qputenv("TEMP", temp);
+    EXPECT_EQ(message,
+        "не удалось записать временный файл строк отчета в каталог /nonexistent-kiv-folder/: "
+        "каталог не найден");
 }
 
 } // namespace vornhpagestest
