@@ -506,7 +506,7 @@ TEST_F(MainRoad, aNodesNameWithAnAmpersandAndALineBreakIsShownAsItIs)
 {
     ASSERT_TRUE(
         watcher.exec("update tree_nodes set name = E'Сырьё & материалы\\nсклад' where id = 6").ok);
-    runLoggedIn([this](TBrowForm *form) {
+    runLoggedIn([](TBrowForm *form) {
         TClientFrame *frame = lastFrame();
         ASSERT_NE(frame, nullptr);
         QCoreApplication::processEvents();
