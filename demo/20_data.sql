@@ -367,6 +367,8 @@ create table tree_nodes (
     ia            boolean not null default true,
     check ((id = -1) = (parentid is null))
 );
+-- A node's children are read by their parent, and each row counts its own.
+create index tree_nodes_parentid on tree_nodes (parentid);
 
 create view tree_items as
 select n.id, n.parentid, n.name, n.imageindex, n.selectedindex, n.stateindex,

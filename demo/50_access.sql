@@ -370,20 +370,24 @@ as $$
 $$;
 
 -- A tree row as the session's user sees it: COUNT counts the children the user sees, and
--- "Изменение" denied takes away its DA, EA and IA.
+-- "Изменение" denied takes away its DA, EA and IA. In PL/pgSQL, so that its statements are planned
+-- once per session, and called from FROM, once per row: "(доступ_строка(t)).*" ran it per column.
 create function доступ_строка(t tree_items)
 returns tree_items
-language sql stable
+language plpgsql stable
 as $$
-    select row(t.id, t.parentid, t.name, t.imageindex, t.selectedindex, t.stateindex,
-               case when доступ_пользователь_сеанса() is null then t.count
-                    else (select count(*) from tree_nodes c
-                           where c.parentid = t.id and not доступ_запрещено(c.id, -311001))::integer
-               end,
-               t.textstyle, t.objlistid, t.scriptid, t.panelscriptid,
-               t.da and not d.denied, t.ea and not d.denied, t.ia and not d.denied)::tree_items
-      from (select доступ_запрещено(t.id, -311020) as denied) d
-$$;
+declare
+    denied boolean := доступ_запрещено(t.id, -311020);
+begin
+    if доступ_пользователь_сеанса() is not null then
+        t.count := (select count(*) from tree_nodes c
+                     where c.parentid = t.id and not доступ_запрещено(c.id, -311001));
+    end if;
+    t.da := t.da and not denied;
+    t.ea := t.ea and not denied;
+    t.ia := t.ia and not denied;
+    return t;
+end $$;
 
 -- The navigation tree's roots and a node's children, ordered by SORTORDER, as the session's user
 -- sees them.
@@ -391,7 +395,7 @@ create function дерево_корни(root integer)
 returns setof tree_items
 language sql stable
 as $$
-    select (доступ_строка(t)).* from tree_items t
+    select s.* from tree_items t cross join lateral доступ_строка(t) s
      where t.parentid is null and not доступ_запрещено(t.id, -311001)
 $$;
 
@@ -399,7 +403,8 @@ create function дерево_потомки(ident integer)
 returns setof tree_items
 language sql stable
 as $$
-    select (доступ_строка(t)).* from tree_items t join tree_nodes n on n.id = t.id
+    select s.* from tree_items t join tree_nodes n on n.id = t.id
+           cross join lateral доступ_строка(t) s
      where t.parentid = $1 and not доступ_запрещено(t.id, -311001)
      order by n.sortorder, n.id
 $$;
@@ -416,7 +421,7 @@ as $$
         select n.id, n.parentid, up.depth + 1 from tree_nodes n join up on n.id = up.parentid
          where up.depth < 1000
     )
-    select (доступ_строка(t)).* from up join tree_items t on t.id = up.id
+    select s.* from up join tree_items t on t.id = up.id cross join lateral доступ_строка(t) s
      where up.depth <= coalesce((select r.depth from up r where r.id = $1), up.depth)
      order by up.depth desc
 $$;
@@ -440,7 +445,8 @@ begin
             raise exception 'Недостаточно прав: узел «%» недоступен', node_name
                 using errcode = '42501';
         end if;
-        return query select (доступ_строка(t)).* from tree_items t where t.id = ident;
+        return query select s.* from tree_items t cross join lateral доступ_строка(t) s
+                      where t.id = ident;
         return;
     end if;
     return query execute format(
@@ -448,10 +454,11 @@ begin
         '    select n.id, array[n.sortorder, n.id] from tree_nodes n where n.parentid is null'
         '    union all'
         '    select c.id, o.path || array[c.sortorder, c.id]'
-        '      from tree_nodes c join ordered o on c.parentid = o.id)'
-        ' select (доступ_строка(t)).* from tree_items t join ordered o using (id)'
+        '      from tree_nodes c join ordered o on c.parentid = o.id'
+        '     where cardinality(o.path) <= 2000)'
+        ' select s.* from (select t from tree_items t join ordered o using (id)'
         '  where %s %s and not доступ_скрыт(t.id) and not доступ_запрещено(t.id, -311002)'
-        '  order by o.path %s limit 1',
+        '  order by o.path %s limit 1) f cross join lateral доступ_строка(f.t) s',
         case when btrim(coalesce(filter, '')) = '' then 'true' else '(' || filter || ')' end,
         case when top = 0 then ''
              when top > 0 then 'and o.path > (select p.path from ordered p where p.id = $1)'

@@ -230,6 +230,65 @@ TEST_F(DbDemoTree, bothGotoQueriesAnswerForTheEmptyFolder)
                     .rows.empty());
 }
 
+using DbDemoBigTree = demotest::DemoCopyTest;
+
+// The shared buffers a statement touches, from its plan's top node: what its functions read
+// counts there too. A measure of work that does not depend on the machine's speed.
+long long buffersTouched(kivtest::PgSession &session, const std::string &sql)
+{
+    const PgResult plan = session.query("explain (analyze, buffers, format json) " + sql);
+    const std::string text = plan.text(0, "QUERY PLAN");
+    long long total = 0;
+    for (const char *key : {"\"Shared Hit Blocks\": ", "\"Shared Read Blocks\": "}) {
+        const std::size_t at = text.find(key);
+        EXPECT_NE(at, std::string::npos) << key;
+        if (at != std::string::npos)
+            total += std::stoll(text.substr(at + std::string(key).size()));
+    }
+    return total;
+}
+
+// A folder's children cost the server work in proportion to their number: a few buffers each,
+// whatever the size of the tree (each child's count read by a scan of the whole table, and the
+// row's rights worked out once per column, made it hundreds per child).
+TEST_F(DbDemoBigTree, aFoldersChildrenCostAFewBuffersEach)
+{
+    constexpr int kChildren = 2000;
+    const auto addFolder = [this](int id) {
+        db().query("insert into tree_nodes (id, parentid, sortorder, name) values ($1, -1, 90, $2)",
+            {std::to_string(id), "Папка " + std::to_string(id)});
+        db().query("insert into tree_nodes (id, parentid, sortorder, name)"
+                   " select $1::integer * 10000 + g, $1, g, 'Узел ' || g"
+                   " from generate_series(1, $2::integer) g",
+            {std::to_string(id), std::to_string(kChildren)});
+        db().query("analyze tree_nodes");
+    };
+    int folder = 100;
+    for (const demotest::DemoUser &user : {demotest::kAsNobody, demotest::kAsOperator}) {
+        SCOPED_TRACE(user.name ? user.name : "nobody");
+        demotest::logIn(db(), user);
+        addFolder(++folder);
+        const std::string children = "select * from дерево_потомки(" + std::to_string(folder) + ")";
+        EXPECT_LT(buffersTouched(db(), children), 10 * kChildren);
+        EXPECT_EQ(db().query(children).rows.size(), std::size_t(kChildren));
+    }
+}
+
+// Keys stored twice can make a loop the tree's search walks from the root; the search still ends.
+TEST_F(DbDemoBigTree, aSearchEndsOnATreeWhoseKeysLoop)
+{
+    db().query("alter table tree_nodes drop constraint tree_nodes_pkey cascade");
+    // Node 3 again, under its own grandchild 5: 3 -> 4 -> 5 -> 3 -> ...
+    db().query("insert into tree_nodes (id, parentid, sortorder, name) values (3, 5, 0, 'Петля')");
+    db().query("set statement_timeout = '60s'");
+    // The first node in the tree's order: every node is ordered before the first is known.
+    const PgResult found
+        = db().exec("select * from дерево_элемент($1, $2, $3, $4)", {"-1", {}, "0", {}});
+    ASSERT_TRUE(found.ok) << found.error;
+    ASSERT_EQ(found.rows.size(), 1u);
+    EXPECT_EQ(found.text(0, "ID"), "-1");
+}
+
 using DbDemoUsers = DemoTest;
 
 struct UserCase

@@ -500,6 +500,25 @@ TEST_F(MainRoad, thePrivilegedUserMovesAFolderButNeverBelowItself)
 // program seeks its settings panel in one new work window (which the demo does not hold). The
 // tree of that window, sent to a node it cannot find, empties and reloads itself; its emptying
 // used to tell each lost selection at once, whose node changes loaded nodes again without end.
+// A stored name with "&" and a line break: the page and the window menu show it as it is, on
+// one line (the "&" was taken as an accelerator mark and the second line spilled off the tab).
+TEST_F(MainRoad, aNodesNameWithAnAmpersandAndALineBreakIsShownAsItIs)
+{
+    ASSERT_TRUE(
+        watcher.exec("update tree_nodes set name = E'Сырьё & материалы\\nсклад' where id = 6").ok);
+    runLoggedIn([](TBrowForm *form) {
+        TClientFrame *frame = lastFrame();
+        ASSERT_NE(frame, nullptr);
+        QCoreApplication::processEvents();
+        click(frame, node(frame, 6));
+        EXPECT_EQ(frame->DBTreeView->Selected(), node(frame, 6));
+        EXPECT_EQ(frame->TabSheet()->Caption(), u"Сырьё && материалы склад"_s);
+        ASSERT_NE(frame->WinMenuItem(), nullptr);
+        EXPECT_EQ(frame->WinMenuItem()->Caption(), u"Сырьё && материалы склад"_s);
+        EXPECT_EQ(form->Caption(), u"Сырьё & материалы склад"_s);
+    });
+}
+
 TEST_F(MainRoad, aPanelThatFailsToLoadEndsTheNodeChange)
 {
     ASSERT_TRUE(watcher

@@ -131,6 +131,20 @@ struct TShownCaptions
     int itemImage = -1;
 };
 
+// A node's text as a window's caption: one line (a stored name may hold line breaks).
+QString nodeCaption(const QString &text)
+{
+    QString line = text;
+    line.replace(u"\r\n"_s, u" "_s).replace(u'\n', u' ').replace(u'\r', u' ');
+    return line;
+}
+
+// A tab's and a menu item's caption take "&" as an accelerator mark: the node's own is doubled.
+QString markedCaption(const QString &text)
+{
+    return nodeCaption(text).replace(u"&"_s, u"&&"_s);
+}
+
 TCustomForm *mainForm()
 {
     return Application() ? Application()->MainForm() : nullptr;
@@ -358,7 +372,7 @@ void TCustomBrowFrame::tabSheetShow(TObject *)
     m_winMenuItem->SetChecked(true);
     if (TCustomForm *main = kivcbfr::mainForm())
         if (!m_winMenuItem->Caption().isEmpty())
-            main->SetCaption(m_winMenuItem->Caption());
+            main->SetCaption(QString(m_winMenuItem->Caption()).replace(u"&&"_s, u"&"_s));
 }
 
 void TCustomBrowFrame::tabSheetHide(TObject *)
@@ -555,13 +569,13 @@ void TCustomBrowFrame::DBTreeViewChange(TObject *sender, TTreeNode *node)
     if (node) {
         if (m_tabSheet) {
             m_tabSheet->SetImageIndex(node->ImageIndex());
-            m_tabSheet->SetCaption(node->Text());
+            m_tabSheet->SetCaption(kivcbfr::markedCaption(node->Text()));
         }
         if (TCustomForm *main = kivcbfr::mainForm())
-            main->SetCaption(node->Text());
+            main->SetCaption(kivcbfr::nodeCaption(node->Text()));
         if (m_winMenuItem) {
             m_winMenuItem->SetImageIndex(node->ImageIndex());
-            m_winMenuItem->SetCaption(node->Text());
+            m_winMenuItem->SetCaption(kivcbfr::markedCaption(node->Text()));
         }
     }
     try {

@@ -6,6 +6,7 @@
 #include "platform/forms/graphics/tfont.h"
 #include "platform/forms/graphics/timagelist.h"
 #include "platform/forms/graphics/trasterimage.h"
+#include "platform/ui/exceptionboundary.h"
 #include "support/probeform.h"
 
 #include <QIcon>
@@ -58,6 +59,8 @@ public:
     {
         log << u"expanding "_s + textOf(node);
         allow = !refuse.contains(u"expand "_s + textOf(node));
+        if (raiseOn.contains(textOf(node)))
+            throw Exception(u"Загрузка не удалась"_s);
         if (node->Count() == 0) {
             for (const QString &child : lazyChildren.value(node->Text()))
                 static_cast<TCustomTreeView *>(sender)->Items()->AddChild(node, child);
@@ -78,6 +81,8 @@ public:
 
     QStringList log;
     QStringList refuse;
+    // Nodes whose expansion raises (a children query the server refused).
+    QStringList raiseOn;
     QHash<QString, QStringList> lazyChildren;
     bool selectedWhileAsked = false;
     bool reselectFirst = false;
@@ -410,6 +415,34 @@ TEST_F(TreeView, aRefusedExpansionLeavesTheNodeCollapsed)
     EXPECT_FALSE(node(u"B"_s)->item()->isExpanded());
     EXPECT_TRUE(node(u"B"_s)->HasChildren());
     EXPECT_EQ(m_form->log.count(u"expanding B"_s), 2);
+}
+
+// A load that raises goes to the application's handler and leaves the node as it was, with its
+// button, so that the user can try again.
+TEST_F(TreeView, anExpansionThatRaisesLeavesTheNodeCollapsedWithItsButton)
+{
+    QStringList handled;
+    setApplicationExceptionHandler([&](const Exception &e) { handled << e.message(); });
+    TTreeNode *lazy = m_tree->Items()->Add(nullptr, u"lazy"_s);
+    lazy->SetHasChildren(true);
+    m_form->lazyChildren.insert(u"lazy"_s, {u"x"_s});
+    show();
+    m_tree->SetSelected(lazy);
+    widget()->setFocus();
+    m_form->raiseOn = QStringList {u"lazy"_s};
+    QTest::keyClick(widget(), Qt::Key_Right);
+    setApplicationExceptionHandler({});
+    EXPECT_EQ(handled, QStringList {u"Загрузка не удалась"_s});
+    EXPECT_FALSE(lazy->Expanded());
+    EXPECT_FALSE(lazy->item()->isExpanded());
+    EXPECT_TRUE(lazy->HasChildren());
+    EXPECT_EQ(lazy->item()->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    // The next try loads the children and expands at the first key press.
+    m_form->raiseOn.clear();
+    QTest::keyClick(widget(), Qt::Key_Right);
+    EXPECT_TRUE(lazy->Expanded());
+    EXPECT_TRUE(lazy->item()->isExpanded());
+    EXPECT_EQ(lazy->Count(), 1);
 }
 
 TEST_F(TreeView, deletingASubtreeFiresOnDeletionOncePerNode)

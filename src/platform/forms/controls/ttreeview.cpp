@@ -408,7 +408,14 @@ void TCustomTreeView::nodeExpandedByUser(QTreeWidgetItem *item)
     TTreeNode *node = nodeOf(item);
     if (m_internal || !node || node->m_expanded)
         return;
-    const bool allow = CanExpand(node);
+    bool allow = false;
+    try {
+        allow = CanExpand(node);
+    } catch (...) {
+        // A load that failed leaves the node collapsed with its button, to be tried again.
+        applyItemExpanded(node, false);
+        throw;
+    }
     if (!allow || node->m_children.empty()) {
         // Fixed up in the same event: no paint sees the node expanded.
         if (allow)
