@@ -64,7 +64,7 @@ bool isDigit(QChar c)
 }
 
 // Walks the condition as the server's lexer would and checks each token.
-void checkSqlTokens(const QString &sql)
+void checkSqlTokens(const QString &sql, bool appServer)
 {
     int depth = 0;
     qsizetype i = 0;
@@ -90,7 +90,10 @@ void checkSqlTokens(const QString &sql)
             const QString word = sql.mid(start, i - start);
             require(kWords.contains(word) || kNames.contains(word));
         } else if (isDigit(c) || c == u'.') {
-            while (i < n && (isDigit(sql[i]) || sql[i] == u'.' || sql[i] == u'e' || sql[i] == u'E'))
+            // The application server takes a number with its decimal comma.
+            while (i < n
+                && (isDigit(sql[i]) || sql[i] == u'.' || sql[i] == u'e' || sql[i] == u'E'
+                    || (appServer && sql[i] == u',')))
                 i += (sql[i] == u'e' || sql[i] == u'E') && i + 1 < n
                         && (sql[i + 1] == u'+' || sql[i + 1] == u'-')
                     ? 2
@@ -152,6 +155,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const bool raw = std::any_of(
         cells.begin(), cells.end(), [](const QString &cell) { return cell.startsWith(u'\\'); });
     if (!result.rejected && !raw)
-        checkSqlTokens(result.filterText);
+        checkSqlTokens(result.filterText, (data[0] & 4) != 0);
     return 0;
 }

@@ -192,9 +192,12 @@ void checkStatements(const QString &sql, const std::vector<TSqlParamMarker> &mar
     }
 }
 
-void checkBinding(const QString &sql, const std::vector<TSqlParamMarker> &markers)
+// Each dialect binds the markers it reads: on SQL Server "$$" opens no body, so a marker there
+// is one PostgreSQL's reading does not have.
+void checkBinding(const QString &sql)
 {
     for (SqlDialect dialect : {SqlDialect::PostgreSQL, SqlDialect::SqlServer}) {
+        const std::size_t markers = ParseSQLParams(sql, TParamCheck::On, dialect).size();
         int asked = 0;
         const std::vector<SqlStatement> statements
             = bindSqlText(sql, TParamCheck::On, dialect, [&asked](const QString &name) {
@@ -205,8 +208,8 @@ void checkBinding(const QString &sql, const std::vector<TSqlParamMarker> &marker
         for (const SqlStatement &statement : statements)
             bound += statement.params.size();
         require(int(bound) == asked);
-        require(bound <= markers.size());
-        require(markers.empty() || !statements.empty());
+        require(bound <= markers);
+        require(markers == 0 || !statements.empty());
     }
 }
 
@@ -294,7 +297,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         checkStatements(sql, markers, dialect, SqlSplit::WholeText);
         (void)isTransactionControl(sql, dialect);
     }
-    checkBinding(sql, markers);
+    checkBinding(sql);
     checkTagRewrite(sql, markers);
     checkDateMacros(sql);
     checkExecTexts(sql);
