@@ -17,6 +17,7 @@
 #include "data/connections/completeconnectiontext.h"
 #include "env/connectiontext.h"
 #include "foundation/kivlog.h"
+#include "fuzzcheck.h"
 #include "platform/classes/decodetext.h"
 
 #include <cstdint>
@@ -28,15 +29,6 @@ using namespace kiv;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void requireAt(bool condition, int line)
-{
-    if (!condition) {
-        std::fprintf(stderr, "connection_text_fuzz: check of line %d failed\n", line);
-        std::abort();
-    }
-}
-#define require(condition) requireAt((condition), __LINE__)
 
 QString cutLine(QString &rest)
 {

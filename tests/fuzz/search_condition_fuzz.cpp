@@ -14,6 +14,7 @@
 
 #include "controls/searchcondition.h"
 #include "foundation/kivlog.h"
+#include "fuzzcheck.h"
 #include "platform/classes/decodetext.h"
 #include "platform/ui/messagebox.h"
 
@@ -25,15 +26,6 @@ using namespace kiv;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void requireAt(bool condition, int line)
-{
-    if (!condition) {
-        std::fprintf(stderr, "search_condition_fuzz: check of line %d failed\n", line);
-        std::abort();
-    }
-}
-#define require(condition) requireAt((condition), __LINE__)
 
 // Counts the boxes and answers them as closed.
 class CountingPresenter : public UnattendedMessagePresenter

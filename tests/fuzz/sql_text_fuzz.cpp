@@ -22,6 +22,7 @@
 #include "data/datasets/kivdshelpers.h"
 #include "data/descriptors/tdblistdesc.h"
 #include "foundation/kivlibmore.h"
+#include "fuzzcheck.h"
 #include "platform/classes/decodetext.h"
 #include "platform/core/datetime.h"
 #include "platform/core/exceptions.h"
@@ -42,15 +43,6 @@ using namespace kiv;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void requireAt(bool condition, int line)
-{
-    if (!condition) {
-        std::fprintf(stderr, "sql_text_fuzz: check of line %d failed\n", line);
-        std::abort();
-    }
-}
-#define require(condition) requireAt((condition), __LINE__)
 
 QString quotedName(const QString &name)
 {
