@@ -68,7 +68,8 @@ void checkPairs(const QString &text)
 // open to take it in.
 bool readsCleanly(const QString &text)
 {
-    return ConnectionTextPairs(text + u";x=\"1\""_s).back() == ConnectionTextPair(u"x"_s, u"1"_s);
+    const std::vector<ConnectionTextPair> pairs = ConnectionTextPairs(text + u";x=\"1\""_s);
+    return !pairs.empty() && pairs.back() == ConnectionTextPair(u"x"_s, u"1"_s);
 }
 
 // Every character but ASCII punctuation and blanks changed.
