@@ -64,12 +64,13 @@ void checkPairs(const QString &text)
     require(ConnectionTextPairs(written(pairs)) == pairs);
 }
 
-// Whether a quoted pair written after the text reads as itself: no quote of the text is left
-// open to take it in.
+// Whether pairs quoted either way written after the text read as themselves: no quote of the
+// text is left open to take them in.
 bool readsCleanly(const QString &text)
 {
-    const std::vector<ConnectionTextPair> pairs = ConnectionTextPairs(text + u";x=\"1\""_s);
-    return !pairs.empty() && pairs.back() == ConnectionTextPair(u"x"_s, u"1"_s);
+    const std::vector<ConnectionTextPair> pairs = ConnectionTextPairs(text + u";x=\"1\";y='2'"_s);
+    return pairs.size() >= 2 && pairs[pairs.size() - 2] == ConnectionTextPair(u"x"_s, u"1"_s)
+        && pairs.back() == ConnectionTextPair(u"y"_s, u"2"_s);
 }
 
 // Every character but ASCII punctuation and blanks changed.
