@@ -3,6 +3,8 @@
 # build folder of their own and runs one target for a number of seconds on its seed corpus.
 #   scripts/fuzz.sh [target] [seconds] [extra libFuzzer options...]
 #   scripts/fuzz.sh text_reader_fuzz 300
+# A target whose input has key words runs with the dictionary of its language from
+# tests/fuzz/dicts (KIV_FUZZ_DICT=off runs it without).
 # Inputs are at most 8 KB (32 KB for the compiler, 512 bytes for number texts). New inputs go to a
 # working corpus in the build folder; the seeds in tests/fuzz/corpus stay as they are. Crashing
 # inputs are written to the build folder's fuzz-artifacts/.
@@ -33,6 +35,15 @@ case $target in
 esac
 
 seeds=$repo/tests/fuzz/corpus/${target%_fuzz}
+case $target in
+    code_reader_fuzz | compiler_fuzz | script_run_fuzz) dict=script ;;
+    *) dict=${target%_fuzz} ;;
+esac
+dict=$repo/tests/fuzz/dicts/$dict.dict
+dict_option=()
+if [ -f "$dict" ] && [ "${KIV_FUZZ_DICT:-on}" != off ]; then
+    dict_option=(-dict="$dict")
+fi
 work=$build/corpus/$target
 artifacts=$build/fuzz-artifacts
 mkdir -p "$work" "$artifacts"
@@ -40,4 +51,4 @@ mkdir -p "$work" "$artifacts"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 "$build/tests/fuzz/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -max_len="$max_len" -artifact_prefix="$artifacts/" "$@" "$work" "$seeds"
+    -max_len="$max_len" -artifact_prefix="$artifacts/" "${dict_option[@]}" "$@" "$work" "$seeds"

@@ -12,10 +12,13 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace kiv {
 
@@ -88,7 +91,18 @@ qsizetype findPasswordWord(const QString &s, qsizetype from)
     return std::min(word, key);
 }
 
-// Builds the masked copy of a text piece by piece.
+// Where the word found at `at` and the blanks after it end.
+qsizetype behindPasswordWord(const QString &s, qsizetype at)
+{
+    while (at < s.size() && isWordChar(s.at(at)))
+        ++at;
+    while (at < s.size() && isSpaceOrTab(s.at(at)))
+        ++at;
+    return at;
+}
+
+// Builds the masked copy of a text from the ranges to mask, which may come in any order and
+// overlap (an entry's value inside a literal masked before it): overlapping ones are one "***".
 class Masker
 {
 public:
@@ -98,11 +112,8 @@ public:
 
     void mask(qsizetype begin, qsizetype end)
     {
-        if (end <= begin)
-            return;
-        m_out += QStringView(m_text).mid(m_copied, begin - m_copied);
-        m_out += u"***";
-        m_copied = end;
+        if (end > begin)
+            m_ranges.emplace_back(begin, end);
     }
     // Masks the value after "=" at `at`; answers where scanning goes on.
     qsizetype maskValue(qsizetype at)
@@ -139,14 +150,25 @@ public:
     }
     QString result()
     {
-        m_out += QStringView(m_text).mid(m_copied);
-        return m_out;
+        std::sort(m_ranges.begin(), m_ranges.end());
+        QString out;
+        qsizetype copied = 0;
+        for (std::size_t i = 0; i < m_ranges.size();) {
+            const qsizetype begin = m_ranges[i].first;
+            qsizetype end = m_ranges[i].second;
+            for (++i; i < m_ranges.size() && m_ranges[i].first < end; ++i)
+                end = std::max(end, m_ranges[i].second);
+            out += QStringView(m_text).mid(copied, begin - copied);
+            out += u"***";
+            copied = end;
+        }
+        out += QStringView(m_text).mid(copied);
+        return out;
     }
 
 private:
     const QString &m_text;
-    QString m_out;
-    qsizetype m_copied = 0;
+    std::vector<std::pair<qsizetype, qsizetype>> m_ranges;
 };
 
 } // namespace
@@ -275,13 +297,16 @@ QString logFolder()
 QString MaskPasswords(const QString &text)
 {
     Masker masker(text);
+    // Every entry's value, one that a literal of the scan below runs into as well: that scan
+    // goes on behind the literal.
+    for (qsizetype at = 0; (at = findPasswordWord(text, at)) >= 0;) {
+        at = behindPasswordWord(text, at);
+        if (at < text.size() && text.at(at) == u'=')
+            masker.maskValue(at + 1);
+    }
     qsizetype at = 0;
     while ((at = findPasswordWord(text, at)) >= 0) {
-        qsizetype end = at;
-        while (end < text.size() && isWordChar(text.at(end)))
-            ++end;
-        while (end < text.size() && isSpaceOrTab(text.at(end)))
-            ++end;
+        const qsizetype end = behindPasswordWord(text, at);
         if (end < text.size() && text.at(end) == u'=')
             at = masker.maskValue(end + 1);
         else

@@ -291,6 +291,10 @@ TEST(MaskPasswords, connectionEntriesAndSqlLiteralsAfterAPasswordWord)
         {u"password authentication failed for user \"kiv\""_s,
             u"password authentication failed for user \"kiv\""_s},
         {u""_s, u""_s},
+        // A literal after a password word ran into the entry's quoted value and the scan went
+        // on behind it: the rest of the password was written out.
+        {u"User ID=\"pwd'x\";Password=\"s'e;c'ret\""_s, u"User ID=\"pwd'***\""_s},
+        {u"pwd 'a;Password=b'c;d=1"_s, u"pwd '***;d=1"_s},
     };
     for (const auto &[text, masked] : rows) {
         SCOPED_TRACE(text.toStdString());

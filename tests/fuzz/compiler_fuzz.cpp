@@ -14,6 +14,7 @@
 
 #include "declarationwalk.h"
 #include "env/trootenv.h"
+#include "fuzzcheck.h"
 #include "platform/classes/decodetext.h"
 #include "platform/core/environment.h"
 #include "platform/core/exceptions.h"
@@ -39,15 +40,6 @@ using namespace kiv::fuzz;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void requireAt(bool condition, int line)
-{
-    if (!condition) {
-        std::fprintf(stderr, "compiler_fuzz: check of line %d failed\n", line);
-        std::abort();
-    }
-}
-#define require(condition) requireAt((condition), __LINE__)
 
 struct Engine
 {

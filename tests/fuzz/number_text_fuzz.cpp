@@ -13,6 +13,7 @@
 
 #include "foundation/kivlib.h"
 #include "foundation/kivlibmore.h"
+#include "fuzzcheck.h"
 #include "platform/classes/decodetext.h"
 #include "platform/core/currency.h"
 #include "platform/core/datetime.h"
@@ -34,15 +35,6 @@ using namespace kiv;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void requireAt(bool condition, int line)
-{
-    if (!condition) {
-        std::fprintf(stderr, "number_text_fuzz: check of line %d failed\n", line);
-        std::abort();
-    }
-}
-#define require(condition) requireAt((condition), __LINE__)
 
 // The value of a raising reader, nullopt when it raised one of the platform's exceptions.
 template<class Read> auto raised(Read &&read) -> std::optional<decltype(read())>

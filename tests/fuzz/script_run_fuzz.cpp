@@ -23,6 +23,7 @@
 #include "declarationwalk.h"
 #include "env/scriptvalues.h"
 #include "env/trootenv.h"
+#include "fuzzcheck.h"
 #include "platform/classes/decodetext.h"
 #include "platform/core/environment.h"
 #include "platform/core/exceptions.h"
@@ -68,15 +69,6 @@ namespace {
 
 // Instructions one run may execute at most (by the count above).
 constexpr long kMaxSteps = 20000;
-
-void requireAt(bool condition, int line)
-{
-    if (!condition) {
-        std::fprintf(stderr, "script_run_fuzz: check of line %d failed\n", line);
-        std::abort();
-    }
-}
-#define require(condition) requireAt((condition), __LINE__)
 
 struct Halted
 {

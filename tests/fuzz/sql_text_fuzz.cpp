@@ -22,6 +22,7 @@
 #include "data/datasets/kivdshelpers.h"
 #include "data/descriptors/tdblistdesc.h"
 #include "foundation/kivlibmore.h"
+#include "fuzzcheck.h"
 #include "platform/classes/decodetext.h"
 #include "platform/core/datetime.h"
 #include "platform/core/exceptions.h"
@@ -42,15 +43,6 @@ using namespace kiv;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void requireAt(bool condition, int line)
-{
-    if (!condition) {
-        std::fprintf(stderr, "sql_text_fuzz: check of line %d failed\n", line);
-        std::abort();
-    }
-}
-#define require(condition) requireAt((condition), __LINE__)
 
 QString quotedName(const QString &name)
 {
@@ -192,9 +184,12 @@ void checkStatements(const QString &sql, const std::vector<TSqlParamMarker> &mar
     }
 }
 
-void checkBinding(const QString &sql, const std::vector<TSqlParamMarker> &markers)
+// Each dialect binds the markers it reads: on SQL Server "$$" opens no body, so a marker there
+// is one PostgreSQL's reading does not have.
+void checkBinding(const QString &sql)
 {
     for (SqlDialect dialect : {SqlDialect::PostgreSQL, SqlDialect::SqlServer}) {
+        const std::size_t markers = ParseSQLParams(sql, TParamCheck::On, dialect).size();
         int asked = 0;
         const std::vector<SqlStatement> statements
             = bindSqlText(sql, TParamCheck::On, dialect, [&asked](const QString &name) {
@@ -205,8 +200,8 @@ void checkBinding(const QString &sql, const std::vector<TSqlParamMarker> &marker
         for (const SqlStatement &statement : statements)
             bound += statement.params.size();
         require(int(bound) == asked);
-        require(bound <= markers.size());
-        require(markers.empty() || !statements.empty());
+        require(bound <= markers);
+        require(markers == 0 || !statements.empty());
     }
 }
 
@@ -294,7 +289,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         checkStatements(sql, markers, dialect, SqlSplit::WholeText);
         (void)isTransactionControl(sql, dialect);
     }
-    checkBinding(sql, markers);
+    checkBinding(sql);
     checkTagRewrite(sql, markers);
     checkDateMacros(sql);
     checkExecTexts(sql);

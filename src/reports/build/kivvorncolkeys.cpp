@@ -211,8 +211,8 @@ std::vector<int> ParseMaskWidths(std::string_view list, bool textOutput, double 
         width = TrimText(width);
         int value = -1;
         if (!width.empty())
-            value = int(textOutput ? LengthToUnits(width, muChar, muChar, charWidth)
-                                   : LengthToUnits(width, muMM, muTwip, charWidth));
+            value = textOutput ? LengthToWholeUnits(width, muChar, muChar, charWidth)
+                               : LengthToWholeUnits(width, muMM, muTwip, charWidth);
         for (int i = 0; i < count; ++i)
             widths.push_back(value);
     }

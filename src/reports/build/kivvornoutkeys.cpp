@@ -499,7 +499,7 @@ int CharWidthTwips(const AnsiString &word, int charWidth)
         return 148;
     if (upper == "CONDENSED")
         return 89;
-    return int(std::trunc(LengthToUnits(word, muMM, muTwip, charWidth)));
+    return LengthToWholeUnits(word, muMM, muTwip, charWidth);
 }
 
 void RegisterOutputKeys(TKeyProcArray &procs)

@@ -354,8 +354,7 @@ void endRowHeight(TRF *run)
     rule.Conds = ParseRowHeightSections(sections, rowsNamed);
     if (!condition.empty())
         rule.Formula = CompileFormula(run, condition);
-    rule.Number
-        = height.empty() ? -1 : double(int(LengthToUnits(height, muMM, muMM, run->CharWidth)));
+    rule.Number = height.empty() ? -1 : LengthToWholeUnits(height, muMM, muMM, run->CharWidth);
     state.RowHeightRules.push_back(std::move(rule));
     state.HasRowHeightRules = true;
     if (rowsNamed)

@@ -13,6 +13,7 @@
 #include "script/declarations/tentryitem.h"
 #include "script/declarations/trootcls.h"
 
+#include <climits>
 #include <cmath>
 
 namespace kiv {
@@ -161,6 +162,17 @@ double LengthToUnits(
             }
     }
     return ConvertLength(StrToFloatPoint(AnsiString(text)), unit, wanted, charWidth);
+}
+
+int LengthToWholeUnits(
+    std::string_view text, TMeasUnit defaultUnit, TMeasUnit wanted, double charWidth)
+{
+    const double units = std::trunc(LengthToUnits(text, defaultUnit, wanted, charWidth));
+    if (!(units >= INT_MIN && units <= INT_MAX)) {
+        throw EConvertError(
+            QStringLiteral("Длина \"%1\" вне допустимого диапазона").arg(fromAnsi(text)));
+    }
+    return int(units);
 }
 
 double TextRangeWidth(const TCharMetrics &sizes, std::string_view text)

@@ -116,6 +116,9 @@ double ConvertLength(double value, TMeasUnit from, TMeasUnit to, double charWidt
 // A number with "." and an optional unit suffix in any case; a bad number raises EConvertError.
 double LengthToUnits(
     std::string_view text, TMeasUnit defaultUnit, TMeasUnit wanted, double charWidth);
+// The same truncated to a whole number; a length no int holds raises EConvertError naming it.
+int LengthToWholeUnits(
+    std::string_view text, TMeasUnit defaultUnit, TMeasUnit wanted, double charWidth);
 
 // A font's measures as the text-size objects of the output library give them: one width per
 // character code in their own units, and the height in points.

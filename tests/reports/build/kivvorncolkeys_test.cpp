@@ -137,6 +137,9 @@ TEST(MaskWidths, WidthsAreConvertedRepeatedAndEmptyItemsAreNotGiven)
     for (const auto &c : cases)
         EXPECT_EQ(ParseMaskWidths(c.list, c.textOutput, 89.0), c.widths) << c.list;
     EXPECT_THROW(ParseMaskWidths("1,abc", false, 89.0), EConvertError);
+    // Widths beyond the integers are refused, not cast.
+    EXPECT_THROW(ParseMaskWidths("1,1e30", false, 89.0), EConvertError);
+    EXPECT_THROW(ParseMaskWidths("-3e9", true, 89.0), EConvertError);
     // An escaped comma stays inside its item.
     EXPECT_THROW(ParseMaskWidths("1\\,5", true, 89.0), EConvertError);
 }

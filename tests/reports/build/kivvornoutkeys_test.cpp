@@ -251,6 +251,20 @@ TEST_F(OutputKeys, DefSizeBeyondTheHalfPointsRangeIsAnError)
     }
 }
 
+// A character width whose twips no integer holds ends the run with an error naming it and
+// keeps the width it had.
+TEST_F(OutputKeys, CharWidthBeyondTheIntegersIsAnError)
+{
+    for (const char *text : {"-CHARWIDTH 3 -CHARWIDTH 1e30", "-CHARWIDTH 3 -CHARWIDTH -4e7"}) {
+        const Outcome outcome = run(
+            QString::fromUtf8(text), [](TRF &rf) { return std::to_string(CurPart(rf).CharWidth); });
+        EXPECT_FALSE(outcome.done) << text;
+        EXPECT_EQ(outcome.probe, "170") << text;
+        EXPECT_TRUE(outcome.messages.contains(QStringLiteral("вне допустимого диапазона")))
+            << text << ": " << outcome.messages.toStdString();
+    }
+}
+
 TEST_F(OutputKeys, RepFormatAndTags)
 {
     const auto tags = [](TRF &run) {

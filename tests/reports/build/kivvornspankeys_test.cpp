@@ -222,6 +222,22 @@ TEST_F(SpanKeys_, RowHeightRulesForTheOutputFormat)
     }
 }
 
+// A height no integer holds ends the run with an error naming it and adds no rule.
+TEST_F(SpanKeys_, RowHeightBeyondTheIntegersIsAnError)
+{
+    for (const char *text :
+        {"-ROWHEIGHT \"*\" \"\" 8888888888888888888888", "-ROWHEIGHT \"*\" \"\" -1e30cm"}) {
+        std::size_t rules = 99;
+        EXPECT_FALSE(run(kFamilies, text, [&](TRF &rf) {
+            rules = SpanKeys(rf).RowHeightRules.size();
+        })) << text;
+        EXPECT_EQ(rules, 0U) << text;
+        EXPECT_TRUE(messages.join(u'|').contains(u"вне допустимого диапазона"))
+            << text << ": " << messages.join(u'|').toStdString();
+        messages.clear();
+    }
+}
+
 TEST_F(SpanKeys_, IfMoreLinesAddsLineRulesForItsFields)
 {
     std::string seen;
