@@ -34,4 +34,10 @@ inline constexpr char16_t kWorkWindowScriptsFailed[]
     = u"сохранённая форма «%1» построена с ошибкой (сценарии %2, строка %3).";
 inline constexpr char16_t kWorkWindowBuiltNothing[] = u"сохранённая форма «%1» не построила окна.";
 
+// The inspector's refusals; %1: the name typed or the property, %2: the owner.
+inline constexpr char16_t kInspectorBadName[]
+    = u"Недопустимое имя компонента \"%1\": нужны буквы, цифры и \"_\", первой не цифра";
+inline constexpr char16_t kInspectorNameTaken[] = u"Компонент с именем \"%1\" уже есть у %2";
+inline constexpr char16_t kInspectorObjectGone[] = u"Объекта больше нет: свойство %1 не изменено";
+
 } // namespace kiv::shellmsg

@@ -1,5 +1,6 @@
 #include "platform/grids/tgridaxis.h"
 
+#include "platform/forms/kernel/controlextent.h"
 #include "platform/grids/gridmessages.h"
 #include "platform/grids/gridtypes.h"
 
@@ -10,9 +11,6 @@ namespace kiv {
 
 namespace {
 
-// The largest size of a line or a grid line (the widget layer's own bound for a size), and the
-// most lines an axis has.
-constexpr int kMaxLineSize = 16777215;
 // Pixel positions are kept this far inside int, so that a line's size added to one never
 // overflows.
 constexpr qint64 kPixelBound = qint64(1) << 30;
@@ -254,9 +252,9 @@ void TGridAxis::checkNotNegative(const char16_t *property, int value) const
 
 void TGridAxis::checkNotTooBig(const char16_t *property, int value) const
 {
-    if (value > kMaxLineSize)
+    if (value > kMaxControlExtent)
         throw EInvalidGridOperation(
-            gridmsg::text(gridmsg::kTooBig).arg(name(property)).arg(value).arg(kMaxLineSize));
+            gridmsg::text(gridmsg::kTooBig).arg(name(property)).arg(value).arg(kMaxControlExtent));
 }
 
 } // namespace kiv

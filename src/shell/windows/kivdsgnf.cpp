@@ -21,6 +21,7 @@
 #include "platform/forms/kernel/postmessage.h"
 #include "platform/forms/kernel/tapplication.h"
 #include "platform/grids/tdrawgrid.h"
+#include "shell/shellmessages.h"
 #include "shell/windows/escapeclose.h"
 
 #include <QStringList>
@@ -125,15 +126,14 @@ void checkComponentName(TObject *object, const PropInfo *prop, const QString &na
     if (name.isEmpty() || name == component->Name())
         return;
     if (!IsValidIdent(name)) {
-        throw EComponentError(
-            u"Недопустимое имя компонента \"%1\": нужны буквы, цифры и \"_\", первой не цифра"_s
-                .arg(name));
+        throw EComponentError(QString::fromUtf16(shellmsg::kInspectorBadName).arg(name));
     }
     const TComponent *owner = component->Owner();
     const TComponent *namesake = owner ? owner->FindComponent(name) : nullptr;
     if (namesake && namesake != component)
-        throw EComponentError(u"Компонент с именем \"%1\" уже есть у %2"_s.arg(
-            name, owner->Name().isEmpty() ? owner->ClassName() : owner->Name()));
+        throw EComponentError(
+            QString::fromUtf16(shellmsg::kInspectorNameTaken)
+                .arg(name, owner->Name().isEmpty() ? owner->ClassName() : owner->Name()));
 }
 
 } // namespace kivdsgnf
@@ -606,7 +606,7 @@ void TKIVSysDesignerForm::PropGridKeyPress(TObject *, QChar &key)
     if (!value->Object()) {
         schedulePrune();
         throw EInvalidOperation(
-            u"Объекта больше нет: свойство %1 не изменено"_s.arg(value->GetName()));
+            QString::fromUtf16(shellmsg::kInspectorObjectGone).arg(value->GetName()));
     }
     // The row shows the property as it is, whether the text was taken or refused. The edit may
     // act on this very window (its grid's rows and columns, what it shows): the row is written
