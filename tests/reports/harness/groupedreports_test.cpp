@@ -1,9 +1,11 @@
 #include "platform/core/codepage.h"
 #include "reportharness.h"
+#include "reports/readers/readerrun.h"
 #include "startedsystem.h"
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -13,12 +15,12 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-// Key texts run from the command line of the report harness in a folder of their own.
-class GroupNumbers : public testing::Test
+// Key texts of grouped reports run from the command line of the report harness in a folder of
+// their own.
+class GroupedReports : public testing::Test
 {
 protected:
-    // Runs the text and gives the lines of the text file it wrote ("" when it wrote none).
-    QStringList linesOf(const QString &keyText, const QString &fileName)
+    void run(const QString &keyText)
     {
         reportharness::ReportOutcome outcome;
         {
@@ -26,6 +28,12 @@ protected:
             outcome = reportharness::RunReport({u"-e"_s, keyText});
         }
         EXPECT_EQ(outcome.exitCode, 0) << outcome.errors.toStdString();
+    }
+
+    // Runs the text and gives the lines of the text file it wrote ("" when it wrote none).
+    QStringList linesOf(const QString &keyText, const QString &fileName)
+    {
+        run(keyText);
         QFile file(m_folder.filePath(fileName));
         if (!file.open(QIODevice::ReadOnly))
             return {};
@@ -41,7 +49,7 @@ private:
 // The group number GP of a level counts its groups from 1, whether or not the part reads its
 // data twice (totals shown in a head need the preview pass): a register's sheets are numbered
 // 1, 2, 3, and the first inner group of every outer group is 1 again.
-TEST_F(GroupNumbers, EveryLevelCountsItsGroupsFromOne)
+TEST_F(GroupedReports, EveryLevelCountsItsGroupsFromOne)
 {
     ASSERT_TRUE(m_folder.isValid());
     const QString data = u"-FILE g.txt -NOCOL -SEPSTR \";\" -REPQ \"\" FIELDS \"G s, V f\" "
@@ -71,6 +79,30 @@ TEST_F(GroupNumbers, EveryLevelCountsItsGroupsFromOne)
             << c.keys.toStdString() << "\n"
             << lines.join(u'\n').toStdString();
     }
+}
+
+// A spreadsheet program opening a grouped Excel-HTML report reads each group's head text as a row
+// of its own: a row of one cell left open ran into the column titles after it, which the office
+// suite then read into the head's row, five columns to the right.
+TEST_F(GroupedReports, GroupHeadsAreRowsOfTheirOwnInASpreadsheet)
+{
+    ASSERT_TRUE(m_folder.isValid());
+    if (QStandardPaths::findExecutable(u"soffice"_s).isEmpty())
+        GTEST_FAIL() << "soffice is not installed (scripts/setup-deps.sh installs it)";
+    run(u"-REPFORMAT HExcel -FILE heads.htm -REPQ \"\" FIELDS \"MONTH s, NAME s, SUM i\" "
+        "VALS \"март, Вектор, 5\" VALS \"март, Берёзка, 7\" VALS \"апрель, Вектор, -2\" "
+        "-GROUPBY MONTH HEAD SHOWING On TEXTS \"Месяц: [*MONTH]\" \"\" TAIL SHOWING On "
+        "-TOTAL SUM Sum -TAIL SHOWING On -REPBUILD"_s);
+    const kivtest::ReaderResult read = kivtest::RunReader(KIV_REPORT_READERS,
+        "office_sheet_rows.py", m_folder.filePath(u"profile"_s),
+        {m_folder.filePath(u"out"_s), m_folder.filePath(u"heads.htm"_s)});
+    ASSERT_EQ(read.exitCode, 0) << read.output.toStdString();
+    const QStringList expected {u"row: Месяц: март"_s, u"row: MONTH | NAME | SUM"_s,
+        u"row: март | Вектор | 5"_s, u"row: март | Берёзка | 7"_s, u"row:  |  | 12"_s,
+        u"row: Месяц: апрель"_s, u"row: MONTH | NAME | SUM"_s, u"row: апрель | Вектор | -2"_s,
+        u"row:  |  | -2"_s, u"row:  |  | 10"_s};
+    EXPECT_EQ(
+        QString::fromUtf8(read.output).trimmed().toStdString(), expected.join(u'\n').toStdString());
 }
 
 } // namespace
