@@ -247,6 +247,28 @@ TEST_F(VornBuildPasses, TotalsOfManyAmountsDoNotDrift)
     }
 }
 
+// Returns that cancel the sales of a group total 0 in every total row, not "2,77555756156289E-17".
+TEST_F(VornBuildPasses, CancellingAmountsTotalZero)
+{
+    ASSERT_TRUE(run("-FILE @/z.txt -NOCOL -SEPSTR \";\" -REPQ \"\" FIELDS \"G s, V f\" "
+                    "VALS \"a, 0.1\" VALS \"a, 0.2\" VALS \"a, -0.3\" VALS \"b, 1.1\" "
+                    "VALS \"b, 2.2\" VALS \"b, -3.3\" VALS \"c, 100.1\" VALS \"c, -100.1\" "
+                    "-GROUPBY G HEAD SHOWING On SHOWINGTOTAL On TAIL SHOWING On "
+                    "-TOTAL V Sum -TAIL SHOWING On -REPBUILD"))
+        << messages;
+    std::vector<std::string> totals;
+    const std::string report = file("z.txt");
+    for (std::size_t at = 0; at < report.size();) {
+        const std::size_t end = std::min(report.find("\r\n", at), report.size());
+        const std::string line = report.substr(at, end - at);
+        at = end + 2;
+        if (line.rfind(";", 0) == 0)
+            totals.push_back(line.substr(1));
+    }
+    // each group's head and tail, then the grand total
+    EXPECT_EQ(totals, std::vector<std::string>(7, "0")) << report;
+}
+
 // Saving: the lines as written, a line feed only after lines that end; APPEND keeps the old
 // content; a link planted at the report's name is replaced, its target left alone; a file that
 // cannot be opened is error 14 with the system's error number and leaves nothing.
