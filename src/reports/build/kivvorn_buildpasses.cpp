@@ -947,8 +947,9 @@ void AddRowToTotals(TRF &run)
                 number = 0.0; // a text that is no number adds nothing
             }
         }
+        const std::int32_t places = TTtlSum::PlacesOf(number);
         for (TTtlSum &total : column.LevelTotals) {
-            total.Add(number);
+            total.Add(number, places);
             total.ExistCount += b.RowExists ? 1 : 0;
             total.NotNullCount += isNull ? 0 : 1;
             total.NotZeroCount += !isNull && number != 0.0 ? 1 : 0;

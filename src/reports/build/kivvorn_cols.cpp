@@ -347,7 +347,73 @@ int TCol::TotalTextWidth(int level) const
     return measured(text, true);
 }
 
-void TTtlSum::Add(double value)
+namespace {
+
+std::int32_t combinedPlaces(std::int32_t a, std::int32_t b)
+{
+    if (a == TTtlSum::kNoPlaces)
+        return b;
+    if (b == TTtlSum::kNoPlaces)
+        return a;
+    if (a == TTtlSum::kManyPlaces || b == TTtlSum::kManyPlaces)
+        return TTtlSum::kManyPlaces;
+    return std::max(a, b);
+}
+
+constexpr std::int32_t kMostPlaces = 6;
+// Below 2^52 a scaled amount and its rounding are exact integers.
+constexpr double kExactScaled = 4503599627370496.0;
+
+} // namespace
+
+std::int32_t TTtlSum::PlacesOf(double value)
+{
+    if (!std::isfinite(value))
+        return kManyPlaces;
+    double scale = 1.0;
+    for (std::int32_t places = 0; places <= kMostPlaces; ++places, scale *= 10.0) {
+        const double scaled = value * scale;
+        if (!(std::fabs(scaled) < kExactScaled))
+            return kManyPlaces;
+        if (std::round(scaled) / scale == value)
+            return places;
+    }
+    return kManyPlaces;
+}
+
+void TTtlSum::Add(double value, std::int32_t places)
+{
+    addToSum(value);
+    Places = combinedPlaces(Places, places);
+}
+
+void TTtlSum::Merge(const TTtlSum &other)
+{
+    addToSum(other.Sum);
+    addToSum(other.Compensation);
+    ExistCount += other.ExistCount;
+    NotNullCount += other.NotNullCount;
+    NotZeroCount += other.NotZeroCount;
+    Places = combinedPlaces(Places, other.Places);
+}
+
+double TTtlSum::Value() const
+{
+    const double sum = Sum + Compensation;
+    if (Places < 0 || !std::isfinite(sum))
+        return sum;
+    double scale = 1.0;
+    for (std::int32_t i = 0; i < Places; ++i)
+        scale *= 10.0;
+    // Beyond 15 digits the decimal is not the double's to keep: rounded, 1000000000014.195
+    // would show as ...14.19.
+    if (!(std::fabs(sum * scale) < 1e15))
+        return sum;
+    const double rounded = std::round(sum * scale) / scale;
+    return rounded == 0.0 ? 0.0 : rounded;
+}
+
+void TTtlSum::addToSum(double value)
 {
     const double sum = Sum + value;
     // An infinite or NaN sum stays as it is; its compensation would only be NaN.

@@ -38,9 +38,23 @@ struct TTtlSum
     std::int32_t NotNullCount = 0;
     std::int32_t NotZeroCount = 0;
     double Compensation = 0.0;
+    // The most decimal places an added amount had: the sum of decimal amounts is a decimal of
+    // as many places, so 0.1 + 0.2 - 0.3 is 0, not the 2.8E-17 its doubles leave.
+    // kNoPlaces: nothing added yet; kManyPlaces: an amount had more, and the sum is not rounded.
+    static constexpr std::int32_t kNoPlaces = -1, kManyPlaces = -2;
+    std::int32_t Places = kNoPlaces;
 
-    void Add(double value);
-    double Value() const { return Sum + Compensation; }
+    // The decimal places of an amount, kManyPlaces beyond six or where a double cannot be
+    // scaled exactly.
+    static std::int32_t PlacesOf(double value);
+    void Add(double value) { Add(value, PlacesOf(value)); }
+    void Add(double value, std::int32_t places);
+    // Another total of the same column added to this one.
+    void Merge(const TTtlSum &other);
+    double Value() const;
+
+private:
+    void addToSum(double value);
 };
 
 struct TAutoWidth

@@ -319,10 +319,13 @@ bool totalsWanted(const TReportPart &part, const TGroupBys &groups)
     return false;
 }
 
+// The first group of every level is number 1, as after the preview pass: a part built without
+// one numbered its first groups 0.
 void resetGroupCounters(TGroupBys &groups)
 {
     for (const auto &level : groups.Items) {
-        level->GroupNoAll = level->GroupNoExist = level->GroupNoVisible = 0;
+        level->GroupNoAll = 1;
+        level->GroupNoExist = level->GroupNoVisible = 0;
         level->RowNoAll = level->RowNoExist = level->RowNoVisible = 0;
         level->HadExist = level->HadVisible = false;
     }

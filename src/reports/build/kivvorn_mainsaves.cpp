@@ -82,13 +82,8 @@ void SetLevelTotalValues(TGroupEnv &env, int level)
     for (int e = std::max(0, part.BreakCount); e < env.SavedTotals.Count(); ++e) {
         const TSaveTtl &entry = env.SavedTotals.GetItem(e);
         for (const TSaveColTotal &saved : entry.ColTotals) {
-            if (TTtlSum *total = totalAt(*saved.Col, level)) {
-                total->Add(saved.Total.Sum);
-                total->Add(saved.Total.Compensation);
-                total->ExistCount += saved.Total.ExistCount;
-                total->NotNullCount += saved.Total.NotNullCount;
-                total->NotZeroCount += saved.Total.NotZeroCount;
-            }
+            if (TTtlSum *total = totalAt(*saved.Col, level))
+                total->Merge(saved.Total);
         }
         part.TotalsAllRows += entry.TtlAllRows;
         part.TotalsExistRows += entry.TtlExistRows;

@@ -307,6 +307,16 @@ void addAttribute(AnsiString &attrs, const AnsiString &attribute)
     attrs += attribute;
 }
 
+// The cells opened in the text from the position on.
+int countCells(const AnsiString &text, std::size_t from)
+{
+    int cells = 0;
+    for (std::size_t at = text.find("<td", from); at != AnsiString::npos;
+         at = text.find("<td", at + 3))
+        ++cells;
+    return cells;
+}
+
 void clearSide(TCellProp &p, int side)
 {
     p.Borders.Widths.Side(side) = 0;
@@ -568,8 +578,13 @@ AnsiString TVirRow::SpreadsheetRow(bool ods, TOdsRowState *state)
     for (int r = 0; r <= LastSheetRow; ++r) {
         int cursor = 0;
         if (!ods) {
+            const std::size_t start = result.size();
             HtmlRowStart(result, RowProp);
             while (WriteNextSheetCell(result, r, cursor, false, nullptr)) { }
+            // A row of one cell left open (a group's head text) ran into the next row when an
+            // office suite read the sheet.
+            if (countCells(result, start) == 1)
+                result += "</td>";
             continue;
         }
         AnsiString line;

@@ -605,10 +605,17 @@ void SetOdsValue(TCellProp &p, const Variant &value, TFieldType dataType)
         return;
     switch (dataType) {
     case ftInteger:
-    case ftFloat:
+    case ftFloat: {
         p.ValueType = ftFloat;
-        p.ValueText = toAnsi(FloatToStrPoint(value.toDouble()));
+        // A whole number keeps all its digits: fifteen cut a bigint key (9.00719925474099E15).
+        const TVarType type = value.type();
+        if (type == varInt64 || type == varInteger || type == varSmallint || type == varShortInt
+            || type == varByte || type == varWord || type == varLongWord)
+            p.ValueText = std::to_string(value.toInt64());
+        else
+            p.ValueText = toAnsi(FloatToStrPoint(value.toDouble()));
         break;
+    }
     case ftBoolean:
         // The attribute is an XML Boolean: a number such as -1 would not read.
         p.ValueType = ftBoolean;

@@ -214,6 +214,21 @@ TEST_F(VornBuildPasses, MinimumRowsAtThePartEnd)
         " 6       23\r\n-----------\r\n");
 }
 
+// The total lines of a text report with -NOCOL -SEPSTR ";" and the totals in its last column:
+// the lines that begin with the separator, without it.
+std::vector<std::string> totalLines(const std::string &report)
+{
+    std::vector<std::string> totals;
+    for (std::size_t at = 0; at < report.size();) {
+        const std::size_t end = std::min(report.find("\r\n", at), report.size());
+        const std::string line = report.substr(at, end - at);
+        at = end + 2;
+        if (line.rfind(";", 0) == 0)
+            totals.push_back(line.substr(1));
+    }
+    return totals;
+}
+
 // Many money amounts add up to what they make: a plain running sum of doubles drifts (a thousand
 // 0.1 come to 99.9999999999986), in the grand total, in the group totals and in totals a head
 // shows from the preview pass.
@@ -234,17 +249,21 @@ TEST_F(VornBuildPasses, TotalsOfManyAmountsDoNotDrift)
     for (const auto &c : cases) {
         ASSERT_TRUE(run("-FILE @/sum.txt -NOCOL -SEPSTR \";\" " + rows + c.keys + "-REPBUILD"))
             << c.keys << messages;
-        std::vector<std::string> totals;
-        const std::string report = file("sum.txt");
-        for (std::size_t at = 0; at < report.size();) {
-            const std::size_t end = std::min(report.find("\r\n", at), report.size());
-            const std::string line = report.substr(at, end - at);
-            at = end + 2;
-            if (line.rfind(";", 0) == 0)
-                totals.push_back(line.substr(1));
-        }
-        EXPECT_EQ(totals, c.totals) << c.keys;
+        EXPECT_EQ(totalLines(file("sum.txt")), c.totals) << c.keys;
     }
+}
+
+// Returns that cancel the sales of a group total 0 in every total row, not "2,77555756156289E-17".
+TEST_F(VornBuildPasses, CancellingAmountsTotalZero)
+{
+    ASSERT_TRUE(run("-FILE @/z.txt -NOCOL -SEPSTR \";\" -REPQ \"\" FIELDS \"G s, V f\" "
+                    "VALS \"a, 0.1\" VALS \"a, 0.2\" VALS \"a, -0.3\" VALS \"b, 1.1\" "
+                    "VALS \"b, 2.2\" VALS \"b, -3.3\" VALS \"c, 100.1\" VALS \"c, -100.1\" "
+                    "-GROUPBY G HEAD SHOWING On SHOWINGTOTAL On TAIL SHOWING On "
+                    "-TOTAL V Sum -TAIL SHOWING On -REPBUILD"))
+        << messages;
+    // each group's head and tail, then the grand total
+    EXPECT_EQ(totalLines(file("z.txt")), std::vector<std::string>(7, "0")) << file("z.txt");
 }
 
 // Saving: the lines as written, a line feed only after lines that end; APPEND keeps the old

@@ -1,8 +1,10 @@
+#include "platform/core/floattext.h"
 #include "reports/build/kivvorn_cols.h"
 #include "reports/language/kivvornkeyargs.h"
 #include "reports/language/kivvornmain.h"
 #include "reports/output/kivvornformatstring.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -196,6 +198,46 @@ TEST(VornColTotals, EveryKindWithZeroDivisorsGivingTheSum)
     col->ClearLevelTotals(1);
     EXPECT_EQ(col->LevelTotals[1].ExistCount, 0);
     EXPECT_EQ(col->LevelTotals[0].Sum, 12.0);
+}
+
+// Amounts read from decimal data add up to a decimal: returns that cancel the sales make 0, not
+// the 2.8E-17 the doubles of 0.1, 0.2 and -0.3 leave, and a total merged from saved group totals
+// rounds as the group totals did. Amounts of more places than a total keeps are added as they are.
+TEST(VornColTotals, DecimalAmountsAddUpToADecimal)
+{
+    const struct
+    {
+        std::vector<double> amounts;
+        double total;
+    } cases[] = {
+        {{0.1, 0.2, -0.3}, 0.0},
+        {{1.1, 2.2, -3.3}, 0.0},
+        {{100.10, -100.1}, 0.0},
+        {{0.005, 0.005, 1000000000000.01}, 1000000000000.02},
+        {{2.675, -2.675, 0.125}, 0.125},
+        {{0.1, 0.2}, 0.3},
+        {{-0.1, -0.2}, -0.3},
+        {{1.0 / 3.0, -0.1}, 1.0 / 3.0 - 0.1},
+        {{1e300, -1e300, 0.1}, 0.1},
+        {{}, 0.0},
+    };
+    // Beyond fifteen digits the sum stays as added: its fifteen digits are the half-up decimal.
+    TTtlSum large;
+    for (const double amount : {5.0, 9.175, 1000000000000.02})
+        large.Add(amount);
+    EXPECT_EQ(FloatToStrPoint(large.Value()), QStringLiteral("1000000000014.2"));
+    for (const auto &c : cases) {
+        TTtlSum one;
+        TTtlSum first, second; // the same amounts in two groups, merged
+        for (std::size_t i = 0; i < c.amounts.size(); ++i) {
+            one.Add(c.amounts[i]);
+            (i % 2 == 0 ? first : second).Add(c.amounts[i]);
+        }
+        first.Merge(second);
+        EXPECT_EQ(one.Value(), c.total) << c.amounts.size() << " amounts";
+        EXPECT_EQ(first.Value(), c.total) << c.amounts.size() << " amounts, merged";
+        EXPECT_FALSE(std::signbit(one.Value()) && c.total == 0.0) << "no negative zero";
+    }
 }
 
 TEST(VornColTotals, SampledTotalsAreMeasuredThenCleared)

@@ -54,7 +54,8 @@ TCellProp without(TCellProp p, std::initializer_list<int> sides)
 using namespace vornsheetrowstest;
 
 // A text with two "<BR>" becomes three sheet rows: the pieces lose the borders between them and
-// the cell beside them spans the three rows.
+// the cell beside them spans the three rows. A sheet row of one cell closes it (left open, an
+// office suite read the next row into it).
 TEST(SpreadsheetRows, ASplitTextTakesOneSheetRowPerPiece)
 {
     SheetRowFixture f(rtHExcel, 2);
@@ -71,8 +72,9 @@ TEST(SpreadsheetRows, ASplitTextTakesOneSheetRowPerPiece)
     ExcelHtmlCell(expected, "x", "RowSpan=3", boxed(), styles);
     expected += "<tr>";
     ExcelHtmlCell(expected, "b", "", without(split, {1, 3}), styles);
-    expected += "<tr>";
+    expected += "</td><tr>";
     ExcelHtmlCell(expected, "c", "", without(split, {1}), styles);
+    expected += "</td>";
     EXPECT_EQ(row, expected);
 }
 
@@ -84,19 +86,21 @@ TEST(SpreadsheetRows, CellsOverColumnsSpillOrCentreAcross)
         TWrap wrap;
         const char *format;
         const char *formula;
-        const char *cells; // the cells after "<tr>", written on a fresh style list
+        const char *cells; // the cells after "<tr>", written on a fresh style list; one cell alone
+                           // is closed
     } cases[] = {
         {haLeft, wNoWrap, "", "",
-            "<td class=r0 ColSpan=2 style=\"mso-ignore:colspan;white-space:nowrap\" >t"},
+            "<td class=r0 ColSpan=2 style=\"mso-ignore:colspan;white-space:nowrap\" >t</td>"},
         {haNoSet, wNoSet, "", "=A1",
             "<td class=r0 ColSpan=2 style=\"mso-ignore:colspan;white-space:nowrap\" "
-            "x:fmla=\"=A1\">t"},
-        {haLeft, wWrap, "", "", "<td class=r0 ColSpan=2>t"},
+            "x:fmla=\"=A1\">t</td>"},
+        {haLeft, wWrap, "", "", "<td class=r0 ColSpan=2>t</td>"},
         {haCenter, wWrap, "", "",
-            "<td class=r0 ColSpan=2 style=\"mso-ignore:colspan;text-align:center-across\" >t"},
-        {haRight, wWrap, "\\@", "", "<td class=r0 ColSpan=2>t"},
+            "<td class=r0 ColSpan=2 style=\"mso-ignore:colspan;text-align:center-across\" "
+            ">t</td>"},
+        {haRight, wWrap, "\\@", "", "<td class=r0 ColSpan=2>t</td>"},
         {haRight, wNoWrap, "", "=IF(A1,\"y\")",
-            "<td class=r0 ColSpan=2 x:fmla=\"=IF(A1,&quot;y&quot;)\">t"},
+            "<td class=r0 ColSpan=2 x:fmla=\"=IF(A1,&quot;y&quot;)\">t</td>"},
         // Spill cells: an empty cell keeping the left border, the text keeping the right one.
         {haRight, wNoWrap, "\\@", "", "<td class=r0><td class=r1>t"},
     };

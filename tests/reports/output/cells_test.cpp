@@ -375,6 +375,11 @@ TEST(Cells, TypedValuesOfFlatOdsCells)
         const char *text;
     } cases[] = {
         {"integer", Variant(42), ftInteger, ftFloat, "42"},
+        {"bigint key", Variant(std::int64_t(9007199254740993)), ftInteger, ftFloat,
+            "9007199254740993"},
+        {"negative bigint", Variant(std::int64_t(-1234567890123456789)), ftInteger, ftFloat,
+            "-1234567890123456789"},
+        {"average of an integer column", Variant(2.5), ftInteger, ftFloat, "2.5"},
         {"float", Variant(-12.5), ftFloat, ftFloat, "-12.5"},
         {"float as a text", Variant(QStringLiteral("0.25")), ftFloat, ftFloat, "0.25"},
         {"true", Variant(true), ftBoolean, ftBoolean, "true"},
