@@ -381,11 +381,12 @@ TEST_F(SearchGridGui, LoadSearchFindsRowsByNameAndReadsTheMask)
     }
     grid->SetStates(states);
     bind();
-    // Stored when DOCDATE was row 0 and a property now gone was row 7.
+    // Stored when DOCDATE was row 0 and properties now gone were rows 7 and 1: a gone one's
+    // condition never lands on the property that took its row.
     OwnedPtr<TKIVSearchObject> old(TKIVSearchObject::Create(nullptr));
     old->SetStateMask(u"010"_s);
     const std::tuple<int, int, QString, QString> cells[] = {{0, 0, u"01.03.2026"_s, u"docdate"_s},
-        {1, 2, u"Тула"_s, u"CITY"_s}, {0, 7, u"x"_s, u"GONE"_s}};
+        {1, 2, u"Тула"_s, u"CITY"_s}, {0, 7, u"x"_s, u"GONE"_s}, {0, 1, u">5"_s, u"RENAMED"_s}};
     for (const auto &[col, r, text, name] : cells) {
         TKIVSearchObjectCell *c = old->Cells()->Add();
         c->SetCol(col);

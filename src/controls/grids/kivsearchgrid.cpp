@@ -635,15 +635,18 @@ void TKIVSearchGrid::LoadSearch(TKIVSearchObject *search)
     for (int i = 0; i < cells->Count(); ++i) {
         TKIVSearchObjectCell *cell = cells->Cell(i);
         if (!cell->FieldName().isEmpty()) {
-            for (int v = 0; v < count; ++v) {
+            int found = -1;
+            for (int v = 0; v < count && found < 0; ++v) {
                 if (SearchVector(v)->DescName().compare(cell->FieldName(), Qt::CaseInsensitive)
-                    == 0) {
-                    cell->SetRow(v);
-                    break;
-                }
+                    == 0)
+                    found = v;
             }
+            // A property the list no longer searches: its row now belongs to another one, whose
+            // condition it must not become.
+            if (found < 0)
+                continue;
+            cell->SetRow(found);
         }
-        // A property the list no longer has: its row may lie beyond the vectors.
         if (cell->Row() >= 0 && cell->Row() < count)
             SetCell(cell->Col(), cell->Row(), cell->Text());
     }
