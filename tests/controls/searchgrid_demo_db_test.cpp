@@ -164,11 +164,9 @@ TEST_F(DbSearchGridDemo, CounterpartyConditionsOfEveryKindShowWhatSqlSelects)
     const Case cases[] = {
         {"a wildcard inside", {{u"NAME"_s, 0, u"*ал*"_s}}, u"name like '%ал%'"_s},
         {"ё inside a name", {{u"NAME"_s, 0, u"*ё*"_s}}, u"name like '%ё%'"_s},
-        {"two alternatives of one property",
-            {{u"NAME"_s, 0, u"АО*"_s}, {u"NAME"_s, 1, u"ИП*"_s}},
+        {"two alternatives of one property", {{u"NAME"_s, 0, u"АО*"_s}, {u"NAME"_s, 1, u"ИП*"_s}},
             u"name like 'АО%' or name like 'ИП%'"_s},
-        {"two properties",
-            {{u"NAME"_s, 0, u"ООО*"_s}, {u"TOWN"_s, 0, u"К*"_s}},
+        {"two properties", {{u"NAME"_s, 0, u"ООО*"_s}, {u"TOWN"_s, 0, u"К*"_s}},
             u"name like 'ООО%' and town like 'К%'"_s},
         {"alternatives and a second property",
             {{u"NAME"_s, 0, u"ООО*"_s}, {u"NAME"_s, 1, u"ИП*"_s}, {u"ACTIVE"_s, 0, u"нет"_s}},
@@ -202,8 +200,8 @@ TEST_F(DbSearchGridDemo, CounterpartyConditionsOfEveryKindShowWhatSqlSelects)
         QTest::keyClick(viewport, Qt::Key_Return);
         EXPECT_FALSE(grid->InvalidCondition());
         const QString shown = shownIds();
-        EXPECT_EQ(shown.isEmpty() ? u"(none)"_s : shown,
-            selectedIds(u"counterparties"_s, c.condition))
+        EXPECT_EQ(
+            shown.isEmpty() ? u"(none)"_s : shown, selectedIds(u"counterparties"_s, c.condition))
             << grid->FilterText().left(300).toStdString();
     }
     EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
