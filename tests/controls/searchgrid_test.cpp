@@ -446,6 +446,8 @@ TEST_F(SearchGridGui, SetupFromGridComparesWithTheDataValue)
         {u" #7"_s, u"= #7"_s, u"( CITY  = ' #7')"_s},
         {u"null"_s, u"=null"_s, u"( CITY  = 'null')"_s},
         {u"O'Brien"_s, u"O'Brien"_s, u"( CITY  like 'O''Brien')"_s},
+        // Read as a wildcard, the star chose "Болт 8x40" as well.
+        {u"Болт 8*40"_s, u"=Болт 8*40"_s, u"( CITY  = 'Болт 8*40')"_s},
     };
     query->rows.clear();
     for (const Case &c : cases)
