@@ -404,6 +404,41 @@ TEST_F(SearchGridGui, LoadSearchFindsRowsByNameAndReadsTheMask)
     EXPECT_TRUE(boxes[2]->Checked());
 }
 
+// What changes the cells from outside (a remembered search chosen, the clear keys' functions, a
+// picked value) repaints them: the cells once kept showing the conditions they no longer held.
+TEST_F(SearchGridGui, ChangedCellsAreRepainted)
+{
+    bind();
+    struct PaintCounter : QObject
+    {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    viewport()->installEventFilter(&counter);
+    OwnedPtr<TKIVSearchObject> stored(TKIVSearchObject::Create(nullptr));
+    TKIVSearchObjectCell *cell = stored->Cells()->Add();
+    cell->SetText(u"Тула"_s);
+    cell->SetFieldName(u"CITY"_s);
+    const std::pair<const char *, std::function<void()>> changes[] = {
+        {"a stored search loaded", [&] { grid->LoadSearch(stored.get()); }},
+        {"every condition cleared", [&] { grid->ClearConditions(); }},
+        {"a cell set", [&] { grid->SetCell(0, 1, u">5"_s); }},
+        {"the current vector cleared", [&] { grid->ClearCurrentVector(); }},
+    };
+    for (const auto &[name, change] : changes) {
+        SCOPED_TRACE(name);
+        QCoreApplication::processEvents();
+        counter.paints = 0;
+        change();
+        QCoreApplication::processEvents();
+        EXPECT_GT(counter.paints, 0);
+    }
+}
+
 TEST_F(SearchGridGui, SetupFromGridTakesTheCurrentValueOfTheSourceGrid)
 {
     bind();

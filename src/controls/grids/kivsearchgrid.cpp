@@ -264,7 +264,8 @@ void TKIVSearchGrid::SetCell(int index, int vector, const QString &text)
     v->SetValueAt(index, text);
     if (index >= conditionColumnCount() - 1)
         SetColCount(index + 2);
-    Invalidate();
+    // The cells are drawn on the viewport, which the control's own Invalidate leaves alone.
+    InvalidateGrid();
 }
 
 void TKIVSearchGrid::SetCurrentCell(const QString &text)
@@ -346,7 +347,7 @@ void TKIVSearchGrid::afterClear(int line)
     dropEmptyColumnsAfter(line);
     if (CurRecLine() >= ColCount())
         SetCurRecLine(ColCount() - 1);
-    Invalidate();
+    InvalidateGrid();
 }
 
 void TKIVSearchGrid::ClearConditions()
@@ -368,14 +369,14 @@ void TKIVSearchGrid::ClearCurrentColumn()
     if (column > 0)
         afterClear(column);
     else
-        Invalidate();
+        InvalidateGrid();
 }
 
 void TKIVSearchGrid::ClearCurrentVector()
 {
     if (TKIVSearchVector *v = SearchVector(CurrentVecPos()))
         v->Values().clear();
-    Invalidate();
+    InvalidateGrid();
 }
 
 void TKIVSearchGrid::OpenEditor()
@@ -758,7 +759,7 @@ void TKIVSearchGrid::SetupFromGrid(TKIVCustomDBGrid *grid)
         // A value from the data is compared, never read as a range, a list or the user's SQL.
         SetCell(0, i, ValueConditionText(field->AsString(), m_inSeparator));
         SetCurVecLine(i);
-        Invalidate();
+        InvalidateGrid();
         return;
     }
 }
