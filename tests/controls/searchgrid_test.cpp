@@ -344,6 +344,42 @@ TEST_F(SearchGridGui, StoredSearchesAndTheComboOrder)
     EXPECT_EQ(grid->ConditionText(0, 0), u"Тула"_s);
 }
 
+// Another window of the same list made its search the current one; this list shows every row,
+// so its dialog must not offer that search as the one in force while its cells are empty.
+TEST_F(SearchGridGui, ComboShowsTheSearchOfThisDataSetNotAnotherWindows)
+{
+    auto *combo = TComboBox::Create(static_cast<TComponent *>(form.get()));
+    combo->SetParent(form.get());
+    grid->SetComboBox(combo);
+    TKIVSearchObject *elsewhere = query->searches->Add();
+    elsewhere->SetFilterText(u"( CITY  like 'Т%')"_s);
+    elsewhere->SetDisplayText(u"(Город = 'Т*')"_s);
+    TKIVSearchObjectCell *cell = elsewhere->Cells()->Add();
+    cell->SetText(u"Т*"_s);
+    cell->SetFieldName(u"CITY"_s);
+    struct Case
+    {
+        const char *name;
+        QString filter; // this data set's FILTER
+        QString shown;
+    };
+    const Case cases[] = {
+        {"no search here", QString(), QString()},
+        {"the same search here", u"( CITY  like 'Т%')"_s, u"(Город = 'Т*')"_s},
+    };
+    addFilterParam();
+    query->Open();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        elsewhere->SetCurrent(true);
+        query->Params()->FindParam(u"FILTER"_s)->SetAsString(c.filter);
+        grid->SetDataSet(nullptr);
+        grid->SetDataSet(query);
+        EXPECT_EQ(combo->Text(), c.shown);
+        EXPECT_EQ(grid->ConditionText(0, 0), c.filter.isEmpty() ? QString() : u"Т*"_s);
+    }
+}
+
 TEST_F(SearchGridGui, FixedSearchComesBackWhenEveryConditionIsCleared)
 {
     TKIVSearchObject *fixed = query->searches->Add();

@@ -698,8 +698,9 @@ void TKIVSearchGrid::FillComboBox()
         if (!text.isEmpty() && items->IndexOf(text) < 0)
             items->Add(text);
     }
-    TKIVSearchObject *current = objects->CurrentSearch();
-    m_comboBox->SetItemIndex(current ? items->IndexOf(current->DisplayText()) : -1);
+    // The search this data set shows: the current mark is the list's, and another window of the
+    // same list may have set it.
+    m_comboBox->SetItemIndex(m_loadedSearch ? items->IndexOf(m_loadedSearch->DisplayText()) : -1);
 }
 
 void TKIVSearchGrid::SetDataSet(TDataSet *dataSet)
