@@ -216,6 +216,25 @@ TEST_F(SearchGridGui, CopyF7AndTheCellButton)
     EXPECT_EQ(form->log, (QStringList {u"select 0 1 PRICE"_s, u"button"_s, u"select 0 1 PRICE"_s}));
 }
 
+// Every row of the current condition column shows its button; a press on another row's button
+// picked a value for the row the cursor stood on (a number picked into a date's place).
+TEST_F(SearchGridGui, AnotherRowsButtonPicksForThatRow)
+{
+    bind();
+    for (const int target : {2, 0, 1}) {
+        SCOPED_TRACE(target);
+        focusCell(0, target == 1 ? 2 : 1);
+        form->log.clear();
+        const TRect button = grid->EditButtonRect(1, target);
+        QTest::mouseClick(viewport(), Qt::LeftButton, Qt::NoModifier,
+            QPoint((button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2));
+        const QString field = grid->SearchVector(target)->DescName();
+        EXPECT_EQ(
+            form->log, (QStringList {u"button"_s, u"select 0 %1 %2"_s.arg(target).arg(field)}));
+        EXPECT_EQ(grid->CurVecLine(), target);
+    }
+}
+
 TEST_F(SearchGridGui, EnterAppliesThroughFilterOncePerChange)
 {
     bind();

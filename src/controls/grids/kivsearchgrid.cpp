@@ -775,6 +775,26 @@ void TKIVSearchGrid::selectCellValue()
         this, CurrentRecIndex(), CurVecLine(), fieldOf(SearchVector(CurrentVecPos())));
 }
 
+void TKIVSearchGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
+{
+    if (button == mbLeft && !shift.contains(ssDouble) && IsDataActive()) {
+        int col = -1;
+        int row = -1;
+        MouseToCell(x, y, col, row);
+        int position = -1;
+        int record = -1;
+        if (col >= 0 && row >= 0)
+            CellToVecRec(col, row, position, record);
+        const TRect part = record >= 0 && record == GetCurrentRecord() && position >= 0
+                && position != CurrentVecPos()
+            ? EditButtonRect(col, row)
+            : TRect();
+        if (!part.isEmpty() && x >= part.Left && x < part.Right && y >= part.Top && y < part.Bottom)
+            GotoVector(position);
+    }
+    TKIVCustomGrid::MouseDown(button, shift, x, y);
+}
+
 void TKIVSearchGrid::DoEditButtonClick()
 {
     TKIVCustomGrid::DoEditButtonClick();
