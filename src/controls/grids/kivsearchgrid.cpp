@@ -777,21 +777,14 @@ void TKIVSearchGrid::selectCellValue()
 
 void TKIVSearchGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
-    if (button == mbLeft && !shift.contains(ssDouble) && IsDataActive()) {
-        int col = -1;
-        int row = -1;
-        MouseToCell(x, y, col, row);
-        int position = -1;
-        int record = -1;
-        if (col >= 0 && row >= 0)
-            CellToVecRec(col, row, position, record);
-        const TRect part = record >= 0 && record == GetCurrentRecord() && position >= 0
-                && position != CurrentVecPos()
-            ? EditButtonRect(col, row)
-            : TRect();
-        if (!part.isEmpty() && x >= part.Left && x < part.Right && y >= part.Top && y < part.Bottom)
-            GotoVector(position);
-    }
+    int col = -1;
+    int row = -1;
+    int position = -1;
+    int record = -1;
+    if (button == mbLeft && !shift.contains(ssDouble) && IsDataActive()
+        && ButtonPartAt(x, y, col, row, position, record) && record >= 0
+        && record == GetCurrentRecord() && position != CurrentVecPos())
+        GotoVector(position);
     TKIVCustomGrid::MouseDown(button, shift, x, y);
 }
 
