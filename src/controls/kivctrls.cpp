@@ -42,8 +42,9 @@ QString FilterBoxCaption(const QString &shown, const QString &base, bool active,
         return text;
     if (recCountVisible)
         text += u" ["_s + QString::number(recordCount) + u']';
+    // The search is the user's text: an "&" in it means itself, not the mark of a key.
     if (filterVisible && searchText)
-        text += u"  "_s + *searchText;
+        text += u"  "_s + QString(*searchText).replace(u'&', u"&&"_s);
     return text;
 }
 

@@ -386,7 +386,7 @@ bool TConditionBuilder::appendSingle(TAlternative &a, QString value, bool withOp
             a.sql += QStringLiteral(" like ") + likeCondition(value);
             return true;
         }
-        value.replace(QLatin1Char('*'), QLatin1Char('%'));
+        // A compare is no pattern: its "*" is a star.
         a.sql += sqlQuoted(value);
         return true;
     case TSearchFieldKind::Date:
@@ -503,7 +503,7 @@ QString ValueConditionText(const QString &value, const QString &inSeparator)
             [&](const QString &op) { return value.startsWith(op); })
         || trimmed.compare(QStringLiteral("NULL"), Qt::CaseInsensitive) == 0
         || trimmed.compare(QStringLiteral("IS NULL"), Qt::CaseInsensitive) == 0
-        || value.contains(QStringLiteral(".."))
+        || value.contains(QStringLiteral("..")) || value.contains(QLatin1Char('*'))
         || (!inSeparator.isEmpty() && value.contains(inSeparator));
     return readOtherwise ? QLatin1Char('=') + value : value;
 }

@@ -75,7 +75,7 @@ TSearchConditionResult CollectSearchConditions(const TSearchConditionInput &inpu
 
 // A value taken from the data as the condition text that compares with it: the value itself, or
 // "=" before it when the condition would read it otherwise ("\" the user's own SQL, "#", an
-// operator, NULL, a range with "..", a list with the separator).
+// operator, NULL, a range with "..", a list with the separator, a "*" wildcard).
 QString ValueConditionText(const QString &value, const QString &inSeparator);
 
 } // namespace kiv

@@ -117,6 +117,11 @@ TEST_F(SmallControls, TheFilterBoxCaptionShowsTheCountAndTheSearch)
     }
     EXPECT_EQ(FilterBoxCaption(u"&"_s, u"Счета"_s, true, 7, true, true, &search), QString())
         << "an \"&\" shown also empties it";
+    // The box reads an "&" as the mark of its key: a searched "Рога & Копыта" showed as
+    // "Рога _Копыта".
+    const QString typed = u"(Наименование = 'Рога & Копыта' или Наименование = 'A&&B')"_s;
+    EXPECT_EQ(FilterBoxCaption({}, u"&Счета"_s, true, 7, true, true, &typed),
+        u"&Счета [7]  (Наименование = 'Рога && Копыта' или Наименование = 'A&&&&B')"_s);
 }
 
 TEST_F(SmallControls, AFilterBoxFollowsItsDataSet)

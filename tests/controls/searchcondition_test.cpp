@@ -94,6 +94,10 @@ TEST_F(SearchConditionBuilder, ValueTable)
             u"( CITY  like 'O''B\\\\' escape '\\')"_s, {}},
         {"an operator compares without a pattern", {city({u"=a_b%"_s})}, u"( CITY  = 'a_b%')"_s,
             {}},
+        // A star after an operator became "%": "=Болт 8*40" looked for "Болт 8%40".
+        {"a star after an operator means itself", {city({u"=Болт 8*40"_s, u"#*"_s})},
+            u"( CITY  = 'Болт 8*40' or  CITY  <> '*')"_s,
+            u"(Город = 'Болт 8*40' или Город <> '*')"_s},
         {"raw text as written", {city({u"\\ CITY in (select 1)"_s})},
             u"( CITY  CITY in (select 1))"_s, u"(Город CITY in (select 1))"_s},
         {"date single", {docDate({u"05.03.2026"_s})}, u"( DOCDATE  = '2026-03-05')"_s,

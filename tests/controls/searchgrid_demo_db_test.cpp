@@ -144,6 +144,69 @@ TEST_F(DbSearchGridDemo, DocumentConditionsShowWhatTheSameConditionSelects)
     EXPECT_EQ(shownIds(), selectedIds(u"documents"_s, u"docdate >= current_date - 30"_s));
 }
 
+// Conditions of every kind a clerk types, several at once: the rows shown are those the same
+// condition written by hand selects.
+TEST_F(DbSearchGridDemo, CounterpartyConditionsOfEveryKindShowWhatSqlSelects)
+{
+    bind(u"Parties"_s, u"контрагенты"_s);
+    struct Cell
+    {
+        QString property;
+        int column;
+        QString text;
+    };
+    struct Case
+    {
+        const char *name;
+        std::vector<Cell> cells;
+        QString condition;
+    };
+    const Case cases[] = {
+        {"a wildcard inside", {{u"NAME"_s, 0, u"*ал*"_s}}, u"name like '%ал%'"_s},
+        {"ё inside a name", {{u"NAME"_s, 0, u"*ё*"_s}}, u"name like '%ё%'"_s},
+        {"two alternatives of one property", {{u"NAME"_s, 0, u"АО*"_s}, {u"NAME"_s, 1, u"ИП*"_s}},
+            u"name like 'АО%' or name like 'ИП%'"_s},
+        {"two properties", {{u"NAME"_s, 0, u"ООО*"_s}, {u"TOWN"_s, 0, u"К*"_s}},
+            u"name like 'ООО%' and town like 'К%'"_s},
+        {"alternatives and a second property",
+            {{u"NAME"_s, 0, u"ООО*"_s}, {u"NAME"_s, 1, u"ИП*"_s}, {u"ACTIVE"_s, 0, u"нет"_s}},
+            u"(name like 'ООО%' or name like 'ИП%') and not active"_s},
+        {"a number range", {{u"ID"_s, 0, u"5..10"_s}}, u"id between 5 and 10"_s},
+        {"a number list", {{u"ID"_s, 0, u"1;3;30"_s}}, u"id in (1, 3, 30)"_s},
+        {"an operator", {{u"ID"_s, 0, u">=28"_s}}, u"id >= 28"_s},
+        {"not equal", {{u"ID"_s, 0, u"#1"_s}}, u"id <> 1"_s},
+        {"a date range", {{u"SINCE"_s, 0, u"01.01.2015..31.12.2018"_s}},
+            u"since between '2015-01-01' and '2018-12-31'"_s},
+        {"a date after", {{u"SINCE"_s, 0, u">01.01.2020"_s}}, u"since > '2020-01-01'"_s},
+        {"a date list", {{u"SINCE"_s, 0, u"12.03.2015;01.07.2012"_s}},
+            u"since in ('2015-03-12', '2012-07-01')"_s},
+        {"empty", {{u"примечание"_s, 0, u"null"_s}}, u"примечание is null"_s},
+        {"not empty", {{u"примечание"_s, 0, u"#"_s}}, u"примечание <> ''"_s},
+        {"a flag", {{u"ACTIVE"_s, 0, u"Да"_s}}, u"active"_s},
+        {"a whole name with quotes", {{u"NAME"_s, 0, u"ООО «Д'Артаньян»"_s}},
+            u"name = 'ООО «Д''Артаньян»'"_s},
+        {"a text of 10000 characters", {{u"NAME"_s, 0, u"*"_s + QString(10000, u'я')}}, u"false"_s},
+        {"a found nothing", {{u"TOWN"_s, 0, u"Атлантида"_s}}, u"false"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        grid->ClearConditions();
+        for (const Cell &cell : c.cells) {
+            const int vector = vectorOf(cell.property);
+            ASSERT_GE(vector, 0) << cell.property.toStdString();
+            grid->SetCell(cell.column, vector, cell.text);
+        }
+        QWidget *viewport = static_cast<QAbstractScrollArea *>(grid->Handle())->viewport();
+        QTest::keyClick(viewport, Qt::Key_Return);
+        EXPECT_FALSE(grid->InvalidCondition());
+        const QString shown = shownIds();
+        EXPECT_EQ(
+            shown.isEmpty() ? u"(none)"_s : shown, selectedIds(u"counterparties"_s, c.condition))
+            << grid->FilterText().left(300).toStdString();
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+}
+
 TEST_F(DbSearchGridDemo, ApostropheNameIsFoundAndClearingShowsAll)
 {
     bind(u"Parties"_s, u"контрагенты"_s);

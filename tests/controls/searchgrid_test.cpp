@@ -216,6 +216,25 @@ TEST_F(SearchGridGui, CopyF7AndTheCellButton)
     EXPECT_EQ(form->log, (QStringList {u"select 0 1 PRICE"_s, u"button"_s, u"select 0 1 PRICE"_s}));
 }
 
+// Every row of the current condition column shows its button; a press on another row's button
+// picked a value for the row the cursor stood on (a number picked into a date's place).
+TEST_F(SearchGridGui, AnotherRowsButtonPicksForThatRow)
+{
+    bind();
+    for (const int target : {2, 0, 1}) {
+        SCOPED_TRACE(target);
+        focusCell(0, target == 1 ? 2 : 1);
+        form->log.clear();
+        const TRect button = grid->EditButtonRect(1, target);
+        QTest::mouseClick(viewport(), Qt::LeftButton, Qt::NoModifier,
+            QPoint((button.Left + button.Right) / 2, (button.Top + button.Bottom) / 2));
+        const QString field = grid->SearchVector(target)->DescName();
+        EXPECT_EQ(
+            form->log, (QStringList {u"button"_s, u"select 0 %1 %2"_s.arg(target).arg(field)}));
+        EXPECT_EQ(grid->CurVecLine(), target);
+    }
+}
+
 TEST_F(SearchGridGui, EnterAppliesThroughFilterOncePerChange)
 {
     bind();
@@ -344,6 +363,42 @@ TEST_F(SearchGridGui, StoredSearchesAndTheComboOrder)
     EXPECT_EQ(grid->ConditionText(0, 0), u"Тула"_s);
 }
 
+// Another window of the same list made its search the current one; this list shows every row,
+// so its dialog must not offer that search as the one in force while its cells are empty.
+TEST_F(SearchGridGui, ComboShowsTheSearchOfThisDataSetNotAnotherWindows)
+{
+    auto *combo = TComboBox::Create(static_cast<TComponent *>(form.get()));
+    combo->SetParent(form.get());
+    grid->SetComboBox(combo);
+    TKIVSearchObject *elsewhere = query->searches->Add();
+    elsewhere->SetFilterText(u"( CITY  like 'Т%')"_s);
+    elsewhere->SetDisplayText(u"(Город = 'Т*')"_s);
+    TKIVSearchObjectCell *cell = elsewhere->Cells()->Add();
+    cell->SetText(u"Т*"_s);
+    cell->SetFieldName(u"CITY"_s);
+    struct Case
+    {
+        const char *name;
+        QString filter; // this data set's FILTER
+        QString shown;
+    };
+    const Case cases[] = {
+        {"no search here", QString(), QString()},
+        {"the same search here", u"( CITY  like 'Т%')"_s, u"(Город = 'Т*')"_s},
+    };
+    addFilterParam();
+    query->Open();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        elsewhere->SetCurrent(true);
+        query->Params()->FindParam(u"FILTER"_s)->SetAsString(c.filter);
+        grid->SetDataSet(nullptr);
+        grid->SetDataSet(query);
+        EXPECT_EQ(combo->Text(), c.shown);
+        EXPECT_EQ(grid->ConditionText(0, 0), c.filter.isEmpty() ? QString() : u"Т*"_s);
+    }
+}
+
 TEST_F(SearchGridGui, FixedSearchComesBackWhenEveryConditionIsCleared)
 {
     TKIVSearchObject *fixed = query->searches->Add();
@@ -381,11 +436,12 @@ TEST_F(SearchGridGui, LoadSearchFindsRowsByNameAndReadsTheMask)
     }
     grid->SetStates(states);
     bind();
-    // Stored when DOCDATE was row 0 and a property now gone was row 7.
+    // Stored when DOCDATE was row 0 and properties now gone were rows 7 and 1: a gone one's
+    // condition never lands on the property that took its row.
     OwnedPtr<TKIVSearchObject> old(TKIVSearchObject::Create(nullptr));
     old->SetStateMask(u"010"_s);
     const std::tuple<int, int, QString, QString> cells[] = {{0, 0, u"01.03.2026"_s, u"docdate"_s},
-        {1, 2, u"Тула"_s, u"CITY"_s}, {0, 7, u"x"_s, u"GONE"_s}};
+        {1, 2, u"Тула"_s, u"CITY"_s}, {0, 7, u"x"_s, u"GONE"_s}, {0, 1, u">5"_s, u"RENAMED"_s}};
     for (const auto &[col, r, text, name] : cells) {
         TKIVSearchObjectCell *c = old->Cells()->Add();
         c->SetCol(col);
@@ -401,6 +457,41 @@ TEST_F(SearchGridGui, LoadSearchFindsRowsByNameAndReadsTheMask)
     EXPECT_TRUE(boxes[0]->Checked());
     EXPECT_FALSE(boxes[1]->Checked());
     EXPECT_TRUE(boxes[2]->Checked());
+}
+
+// What changes the cells from outside (a remembered search chosen, the clear keys' functions, a
+// picked value) repaints them: the cells once kept showing the conditions they no longer held.
+TEST_F(SearchGridGui, ChangedCellsAreRepainted)
+{
+    bind();
+    struct PaintCounter : QObject
+    {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    viewport()->installEventFilter(&counter);
+    OwnedPtr<TKIVSearchObject> stored(TKIVSearchObject::Create(nullptr));
+    TKIVSearchObjectCell *cell = stored->Cells()->Add();
+    cell->SetText(u"Тула"_s);
+    cell->SetFieldName(u"CITY"_s);
+    const std::pair<const char *, std::function<void()>> changes[] = {
+        {"a stored search loaded", [&] { grid->LoadSearch(stored.get()); }},
+        {"every condition cleared", [&] { grid->ClearConditions(); }},
+        {"a cell set", [&] { grid->SetCell(0, 1, u">5"_s); }},
+        {"the current vector cleared", [&] { grid->ClearCurrentVector(); }},
+    };
+    for (const auto &[name, change] : changes) {
+        SCOPED_TRACE(name);
+        QCoreApplication::processEvents();
+        counter.paints = 0;
+        change();
+        QCoreApplication::processEvents();
+        EXPECT_GT(counter.paints, 0);
+    }
 }
 
 TEST_F(SearchGridGui, SetupFromGridTakesTheCurrentValueOfTheSourceGrid)
@@ -445,6 +536,8 @@ TEST_F(SearchGridGui, SetupFromGridComparesWithTheDataValue)
         {u" #7"_s, u"= #7"_s, u"( CITY  = ' #7')"_s},
         {u"null"_s, u"=null"_s, u"( CITY  = 'null')"_s},
         {u"O'Brien"_s, u"O'Brien"_s, u"( CITY  like 'O''Brien')"_s},
+        // Read as a wildcard, the star chose "Болт 8x40" as well.
+        {u"Болт 8*40"_s, u"=Болт 8*40"_s, u"( CITY  = 'Болт 8*40')"_s},
     };
     query->rows.clear();
     for (const Case &c : cases)

@@ -168,6 +168,27 @@ TEST_F(ListFind, firstWithoutAFilterClearsTheSearchAfterwards)
     EXPECT_TRUE(VarIsNull(list->Params()->ParamByName(u"FILTER"_s)->Value()));
 }
 
+// The list had no filter, so the first find cleared it again; the next and previous steps still
+// look for the condition the user asked for, each time clearing it afterwards.
+TEST_F(ListFind, stepsAfterAFirstFindWithoutAFilterSearchTheAskedCondition)
+{
+    list->answers = {{12}, {15}, {}, {15}, {12}};
+    Variant asked;
+    EXPECT_TRUE(ListFindFirst(list, dialog(u"NAME like 'А%'"_s), &asked));
+    EXPECT_EQ(asked.toString(), u"NAME like 'А%'"_s);
+    EXPECT_TRUE(ListFindNext(list, 1, asked));
+    EXPECT_FALSE(ListFindNext(list, 1, asked));
+    EXPECT_TRUE(ListFindNext(list, -1, asked));
+    EXPECT_EQ(list->FieldByName(u"ID"_s)->AsInteger(), 12);
+    EXPECT_EQ(list->opens,
+        (QStringList {u"0 0 NAME like 'А%'"_s, u"12 1 NAME like 'А%'"_s, u"15 1 NAME like 'А%'"_s,
+            u"15 null NAME like 'А%'"_s, u"15 -1 NAME like 'А%'"_s}));
+    // Between the steps the list opens as it did before the find.
+    EXPECT_EQ(list->Params()->ParamByName(u"Ident"_s)->Value().toInt(), 12);
+    EXPECT_TRUE(VarIsNull(list->Params()->ParamByName(u"TOP"_s)->Value()));
+    EXPECT_TRUE(VarIsNull(list->Params()->ParamByName(u"FILTER"_s)->Value()));
+}
+
 TEST_F(ListFind, firstWithAFilterKeepsItsParameters)
 {
     setParam("FILTER", u"ACTIVE = 1"_s);

@@ -369,8 +369,8 @@ TEST_F(MainRoad, theWorkWindowsTreeDrivesTheObjectArea)
         EXPECT_EQ(partyList->FieldByName(u"NAME"_s)->AsString().toStdString(), name);
         // "Найти элемент" (Ctrl+F) over the tree: the first node in the tree's order whose name
         // holds "окумент". The tree's list had no filter, so the search's parameters are
-        // cleared: "Следующий" (F3) steps on node by node, and past the last warns
-        // "Элемент не найден!".
+        // cleared between the steps, yet "Следующий" (F3) steps on to the next node whose name
+        // holds it, and past the last warns "Элемент не найден!".
         QTimer::singleShot(0, [] {
             TSearchForm *dialog = nullptr;
             for (int i = 0; i < Application()->ComponentCount() && !dialog; ++i)
@@ -391,7 +391,7 @@ TEST_F(MainRoad, theWorkWindowsTreeDrivesTheObjectArea)
         for (int step = 0; step < 12 && shown().filter(u"Элемент не найден!"_s).isEmpty(); ++step) {
             std::string after = "select coalesce((select id::text from дерево_элемент(";
             after += treeList->FieldByName(u"ID"_s)->AsString().toStdString();
-            after += ", null, 1, null)), 'none') as id";
+            after += ", 'name like ''%окумент%''', 1, null)), 'none') as id";
             const std::string expected = watcher.query(after).text(0, "id");
             keys(form, Qt::Key_F3, {});
             QCoreApplication::processEvents();

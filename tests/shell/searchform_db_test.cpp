@@ -17,7 +17,9 @@
 #include "script/args/tya.h"
 #include "shell/dialogs/kivsearchf.h"
 #include "shell/dialogs/kivsearchself.h"
+#include "shell/frames/kivclnfr.h"
 #include "shell/shellstartup.h"
+#include "support/answeringpresenter.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -197,6 +199,52 @@ TEST_P(DbSearchFormChosenValue, IsComparedWith)
 
 INSTANTIATE_TEST_SUITE_P(
     Values, DbSearchFormChosenValue, testing::Values(u"\\ is not null", u"СЧ-1;П-2..П-9"));
+
+// "Найти элемент" over the tree's element list, then "Следующий" and "Предыдущий": each step
+// stops at the next node in the tree's order whose name the condition names, up to the last.
+TEST_F(DbSearchFormDemo, FindElementStepsOnlyThroughTheNodesTheConditionNames)
+{
+    AnsweringPresenter answers;
+    ScopedMessagePresenter scoped {answers};
+    auto *nodes = static_cast<TKIVZeosSPList *>(CreateProcList(owner.get(), u"Nodes"_s,
+        u"дерево_элемент"_s, u":Ident, :FILTER, :TOP, :ID"_s, {}, nullptr));
+    nodes->Params()->ParamByName(u"Ident"_s)->SetValue(-1);
+    nodes->Open();
+    auto *search = TKIVSearchGrid::Create(static_cast<TComponent *>(host.get()));
+    search->SetParent(host.get());
+    Variant asked;
+    const auto dialog = [&] {
+        search->SetDataSet(nodes);
+        const int name = vectorOf(search, u"NAME"_s);
+        ASSERT_GE(name, 0);
+        search->SetCell(0, name, u"Документ*"_s);
+        search->ApplyFilter();
+    };
+    // The nodes in the tree's order whose name starts so, as the tree's own query orders them.
+    const QStringList expected = seenByOthers(
+        u"with recursive o(id, name, path) as (select id, name, array[sortorder, id] from "
+        "tree_nodes where parentid is null union all select c.id, c.name, o.path || "
+        "array[c.sortorder, c.id] from tree_nodes c join o on c.parentid = o.id) "
+        "select string_agg(id::text, ',' order by path) from o where name like 'Документ%'"_s)
+                                     .split(u',');
+    ASSERT_EQ(expected.size(), 2);
+    const auto current = [&] { return nodes->FieldByName(u"ID"_s)->AsString(); };
+    ASSERT_TRUE(ListFindFirst(nodes, dialog, &asked));
+    EXPECT_EQ(current(), expected[0]);
+    EXPECT_TRUE(ListFindNext(nodes, 1, asked));
+    EXPECT_EQ(current(), expected[1]);
+    EXPECT_TRUE(answers.requests.empty());
+    // Past the last: the warning, and the list stays on the row it stood on.
+    EXPECT_FALSE(ListFindNext(nodes, 1, asked));
+    ASSERT_EQ(answers.requests.size(), 1u);
+    EXPECT_EQ(answers.requests.front().text, QString::fromUtf16(kElementNotFound));
+    EXPECT_EQ(current(), expected[1]);
+    EXPECT_TRUE(ListFindNext(nodes, -1, asked));
+    EXPECT_EQ(current(), expected[0]);
+    EXPECT_FALSE(ListFindNext(nodes, -1, asked));
+    EXPECT_EQ(current(), expected[0]);
+    EXPECT_EQ(answers.requests.size(), 2u);
+}
 
 } // namespace kiv::searchform_db_test
 

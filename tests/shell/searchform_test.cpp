@@ -473,6 +473,28 @@ TEST_F(SearchForm, RemembersSearchesAcrossOpenings)
     EXPECT_FALSE(presenter.boxes.isEmpty()) << "the rejection was shown";
 }
 
+// The blank line of the remembered searches is the search without conditions: chosen, it
+// cleared nothing, and OK applied the conditions still in the grid.
+TEST_F(SearchForm, ChoosingTheBlankLineClearsTheConditions)
+{
+    openDialog([&](TSearchForm *dialog) {
+        dialog->SearchGrid->SetCell(0, 0, u"Тул*"_s);
+        dialog->SearchGrid->SetCell(0, 1, u">100"_s);
+        dialog->OkBtnClick(dialog->OkBtn);
+    });
+    ASSERT_NE(query->filterParam(), u"<null>"_s);
+    openDialog([&](TSearchForm *dialog) {
+        ASSERT_EQ(comboItems(dialog).value(0), QString());
+        dialog->ConditionComboBox->SetItemIndex(0);
+        dialog->ConditionComboBoxChange(dialog->ConditionComboBox);
+        EXPECT_EQ(dialog->SearchGrid->ConditionText(0, 0), QString());
+        EXPECT_EQ(dialog->SearchGrid->ConditionText(0, 1), QString());
+        dialog->OkBtnClick(dialog->OkBtn);
+    });
+    EXPECT_EQ(query->filterParam(), u"<null>"_s);
+    EXPECT_EQ(query->searches->CurrentSearch()->FilterText(), QString());
+}
+
 TEST_F(SearchForm, WithoutAGridOkAppliesNothingAndCloses)
 {
     SetPendingDialogArgs(TYA::CreateArgs(nullptr, {u"no grid"_s}));

@@ -264,7 +264,8 @@ void TKIVSearchGrid::SetCell(int index, int vector, const QString &text)
     v->SetValueAt(index, text);
     if (index >= conditionColumnCount() - 1)
         SetColCount(index + 2);
-    Invalidate();
+    // The cells are drawn on the viewport, which the control's own Invalidate leaves alone.
+    InvalidateGrid();
 }
 
 void TKIVSearchGrid::SetCurrentCell(const QString &text)
@@ -346,7 +347,7 @@ void TKIVSearchGrid::afterClear(int line)
     dropEmptyColumnsAfter(line);
     if (CurRecLine() >= ColCount())
         SetCurRecLine(ColCount() - 1);
-    Invalidate();
+    InvalidateGrid();
 }
 
 void TKIVSearchGrid::ClearConditions()
@@ -368,14 +369,14 @@ void TKIVSearchGrid::ClearCurrentColumn()
     if (column > 0)
         afterClear(column);
     else
-        Invalidate();
+        InvalidateGrid();
 }
 
 void TKIVSearchGrid::ClearCurrentVector()
 {
     if (TKIVSearchVector *v = SearchVector(CurrentVecPos()))
         v->Values().clear();
-    Invalidate();
+    InvalidateGrid();
 }
 
 void TKIVSearchGrid::OpenEditor()
@@ -635,15 +636,18 @@ void TKIVSearchGrid::LoadSearch(TKIVSearchObject *search)
     for (int i = 0; i < cells->Count(); ++i) {
         TKIVSearchObjectCell *cell = cells->Cell(i);
         if (!cell->FieldName().isEmpty()) {
-            for (int v = 0; v < count; ++v) {
+            int found = -1;
+            for (int v = 0; v < count && found < 0; ++v) {
                 if (SearchVector(v)->DescName().compare(cell->FieldName(), Qt::CaseInsensitive)
-                    == 0) {
-                    cell->SetRow(v);
-                    break;
-                }
+                    == 0)
+                    found = v;
             }
+            // A property the list no longer searches: its row now belongs to another one, whose
+            // condition it must not become.
+            if (found < 0)
+                continue;
+            cell->SetRow(found);
         }
-        // A property the list no longer has: its row may lie beyond the vectors.
         if (cell->Row() >= 0 && cell->Row() < count)
             SetCell(cell->Col(), cell->Row(), cell->Text());
     }
@@ -694,8 +698,9 @@ void TKIVSearchGrid::FillComboBox()
         if (!text.isEmpty() && items->IndexOf(text) < 0)
             items->Add(text);
     }
-    TKIVSearchObject *current = objects->CurrentSearch();
-    m_comboBox->SetItemIndex(current ? items->IndexOf(current->DisplayText()) : -1);
+    // The search this data set shows: the current mark is the list's, and another window of the
+    // same list may have set it.
+    m_comboBox->SetItemIndex(m_loadedSearch ? items->IndexOf(m_loadedSearch->DisplayText()) : -1);
 }
 
 void TKIVSearchGrid::SetDataSet(TDataSet *dataSet)
@@ -755,7 +760,7 @@ void TKIVSearchGrid::SetupFromGrid(TKIVCustomDBGrid *grid)
         // A value from the data is compared, never read as a range, a list or the user's SQL.
         SetCell(0, i, ValueConditionText(field->AsString(), m_inSeparator));
         SetCurVecLine(i);
-        Invalidate();
+        InvalidateGrid();
         return;
     }
 }
@@ -768,6 +773,19 @@ void TKIVSearchGrid::selectCellValue()
         return;
     OnSelectCellValue(
         this, CurrentRecIndex(), CurVecLine(), fieldOf(SearchVector(CurrentVecPos())));
+}
+
+void TKIVSearchGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
+{
+    int col = -1;
+    int row = -1;
+    int position = -1;
+    int record = -1;
+    if (button == mbLeft && !shift.contains(ssDouble) && IsDataActive()
+        && ButtonPartAt(x, y, col, row, position, record) && record >= 0
+        && record == GetCurrentRecord() && position != CurrentVecPos())
+        GotoVector(position);
+    TKIVCustomGrid::MouseDown(button, shift, x, y);
 }
 
 void TKIVSearchGrid::DoEditButtonClick()

@@ -168,6 +168,9 @@ protected:
     QString GetEditText(int col, int row) override;
     void SetEditText(int col, int row, const QString &value) override;
     bool SelectCell(int col, int row) override;
+    // A press on the button of another row of the current condition column goes to that row
+    // first, so that its own value is picked.
+    void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
 
 private:
     TKIVSearchObjects *searchObjects() const;

@@ -458,19 +458,30 @@ bool TSimpleGrid::onButtonPart(int col, int row, int x, int y) const
         && y < button.Bottom;
 }
 
+bool TSimpleGrid::ButtonPartAt(int x, int y, int &col, int &row, int &position, int &record)
+{
+    col = -1;
+    row = -1;
+    position = -1;
+    record = -1;
+    MouseToCell(x, y, col, row);
+    if (col < 0 || row < 0)
+        return false;
+    CellToVecRec(col, row, position, record);
+    return onButtonPart(col, row, x, y);
+}
+
 void TSimpleGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
 {
     if (button == mbLeft && IsDataActive()) {
         int col = -1;
         int row = -1;
-        MouseToCell(x, y, col, row);
         int position = -1;
         int record = -1;
-        if (col >= 0 && row >= 0)
-            CellToVecRec(col, row, position, record);
+        const bool onButton = ButtonPartAt(x, y, col, row, position, record);
         const int current = GetCurrentRecord();
         if (record >= 0 && record == current && VectorAt(position)
-            && VectorHasButton(Flipped() ? row : col - 1) && onButtonPart(col, row, x, y)) {
+            && VectorHasButton(Flipped() ? row : col - 1) && onButton) {
             // The press stays with the button: no cell move, no drag.
             m_pressedButtonCell = {col, row};
             m_buttonPressed = true;

@@ -194,6 +194,9 @@ protected:
 
     // The vector at a position, nil when none.
     TGridVector *VectorAt(int position) const;
+    // The cell, vector position and record under a point (-1 each off the cells); answers
+    // whether the point lies on that cell's button part.
+    bool ButtonPartAt(int x, int y, int &col, int &row, int &position, int &record);
 
 private:
     void drawExtendedTitle(TGridVector *vector, int col, int row, int recIndex, int position,

@@ -130,7 +130,11 @@ void TSearchForm::ClearBtnClick(TObject *)
 
 void TSearchForm::ConditionComboBoxChange(TObject *)
 {
-    SearchGrid->SetDisplayText(ConditionComboBox->Text());
+    const QString text = ConditionComboBox->Text();
+    SearchGrid->SetDisplayText(text);
+    // The blank line is the search without conditions, whether one was stored or not.
+    if (text.isEmpty())
+        SearchGrid->ClearConditions();
 }
 
 void TSearchForm::ConditionComboBoxKeyDown(TObject *, Word &key, TShiftState)

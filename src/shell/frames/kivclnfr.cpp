@@ -67,31 +67,56 @@ bool FindStep(TDataSet *list, bool reopenAfter)
     return false;
 }
 
-bool ListFindFirst(TDataSet *list, const std::function<void()> &askCondition)
+namespace {
+
+bool hasFilter(TDataSet *list)
+{
+    const Variant filter = kivclnfr::paramValue(list, u"FILTER"_s);
+    return !VarIsBlank(filter) && !filter.toString().isEmpty();
+}
+
+// After a find on a list without a filter of its own: it opens on the row found, as before.
+void clearFindParams(TDataSet *list)
+{
+    kivclnfr::setParam(list, u"Ident"_s, kivclnfr::currentId(list));
+    kivclnfr::setParam(list, u"TOP"_s, Null());
+    kivclnfr::setParam(list, u"FILTER"_s, Null());
+}
+
+} // namespace
+
+bool ListFindFirst(TDataSet *list, const std::function<void()> &askCondition, Variant *asked)
 {
     if (!list)
         return false;
-    const Variant filter = kivclnfr::paramValue(list, u"FILTER"_s);
+    const bool ownFilter = hasFilter(list);
     kivclnfr::setParam(list, u"Ident"_s, 0);
     kivclnfr::setParam(list, u"TOP"_s, 0);
     if (askCondition)
         askCondition();
+    if (asked)
+        *asked = kivclnfr::paramValue(list, u"FILTER"_s);
     const bool found = FindStep(list, true);
-    if (VarIsBlank(filter) || filter.toString().isEmpty()) {
-        kivclnfr::setParam(list, u"Ident"_s, kivclnfr::currentId(list));
-        kivclnfr::setParam(list, u"TOP"_s, Null());
-        kivclnfr::setParam(list, u"FILTER"_s, Null());
-    }
+    if (!ownFilter)
+        clearFindParams(list);
     return found;
 }
 
-bool ListFindNext(TDataSet *list, int direction)
+bool ListFindNext(TDataSet *list, int direction, const Variant &asked)
 {
     if (!list)
         return false;
+    // The first find cleared the condition of a list without a filter: without it the step
+    // took the next row of any kind.
+    const bool ownFilter = hasFilter(list);
+    if (!ownFilter && !VarIsBlank(asked))
+        kivclnfr::setParam(list, u"FILTER"_s, asked);
     kivclnfr::setParam(list, u"Ident"_s, kivclnfr::currentId(list));
     kivclnfr::setParam(list, u"TOP"_s, direction);
-    return FindStep(list, false);
+    const bool found = FindStep(list, false);
+    if (!ownFilter && !VarIsBlank(asked))
+        clearFindParams(list);
+    return found;
 }
 
 void TClientFrame::describe(ClassBuilder<TClientFrame> &c)
@@ -162,14 +187,17 @@ void TClientFrame::FindFirstActionExecute(TObject *)
     TDataSet *list = FindList();
     if (!list)
         return;
-    const bool found = ListFindFirst(list, [list] {
-        TSearchForm *form = nullptr;
-        Application()->CreateForm(form);
-        const OwnedPtr<TSearchForm> owned {form};
-        if (form->SearchGrid)
-            form->SearchGrid->SetDataSet(list);
-        ShowModalForm(form);
-    });
+    const bool found = ListFindFirst(
+        list,
+        [list] {
+            TSearchForm *form = nullptr;
+            Application()->CreateForm(form);
+            const OwnedPtr<TSearchForm> owned {form};
+            if (form->SearchGrid)
+                form->SearchGrid->SetDataSet(list);
+            ShowModalForm(form);
+        },
+        &m_findCondition);
     if (FindNextAction)
         FindNextAction->SetEnabled(found);
     if (FindPrevAction)
@@ -178,12 +206,12 @@ void TClientFrame::FindFirstActionExecute(TObject *)
 
 void TClientFrame::FindNextActionExecute(TObject *)
 {
-    ListFindNext(FindList(), 1);
+    ListFindNext(FindList(), 1, m_findCondition);
 }
 
 void TClientFrame::FindPrevActionExecute(TObject *)
 {
-    ListFindNext(FindList(), -1);
+    ListFindNext(FindList(), -1, m_findCondition);
 }
 
 void TClientFrame::CopyActionExecute(TObject *) { }

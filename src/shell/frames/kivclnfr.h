@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/variant.h"
 #include "shell/frames/kivbfr.h"
 
 #include <functional>
@@ -19,10 +20,13 @@ inline constexpr char16_t kElementNotFound[] = u"Элемент не найде�
 bool FindStep(TDataSet *list, bool reopenAfter);
 // The first find: "Ident" and "TOP" 0, `askCondition` (the search dialog, which sets "FILTER"
 // and opens the list), the step; a list that had no filter before gets its search parameters
-// cleared afterwards ("Ident" the current "ID", "TOP" and "FILTER" Null).
-bool ListFindFirst(TDataSet *list, const std::function<void()> &askCondition);
-// From the current row forward (1) or back (-1).
-bool ListFindNext(TDataSet *list, int direction);
+// cleared afterwards ("Ident" the current "ID", "TOP" and "FILTER" Null). `asked` receives the
+// condition the dialog set.
+bool ListFindFirst(
+    TDataSet *list, const std::function<void()> &askCondition, Variant *asked = nullptr);
+// From the current row forward (1) or back (-1). A list without a filter of its own is searched
+// for `asked` (the first find's condition) and has its search parameters cleared again after.
+bool ListFindNext(TDataSet *list, int direction, const Variant &asked = Variant());
 
 // The browser frame of client windows: the browser window's and main data module's tool
 // buttons, the scenario and print anchors of its menu, and the find over the window's object
@@ -69,6 +73,8 @@ protected:
     using TBrowFrame::TBrowFrame;
 
     void Init() override;
+    // The condition of the last "Найти элемент", which the next and previous steps look for.
+    Variant m_findCondition;
     // The browser window's find items run this frame's find while its page shows.
     void PageShown() override;
 };
