@@ -11,6 +11,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <limits>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -352,6 +353,80 @@ TEST_P(KivStringFields, ATextColumnReadsWhatAsStringReads)
     }
     EXPECT_EQ(held[2], u"F1"_s);
     EXPECT_EQ(held[4], u"Поле~'1"_s);
+}
+
+// A shared read answers what AsString answers, row after row; a text met before is the string
+// made for it then (one string however many rows repeat it), a converted one is converted once,
+// and a text that differs from a filed one in any character, in length or in form is not taken
+// for it.
+TEST_P(KivStringFields, ASharedTextColumnReadsWhatAsStringReads)
+{
+    const TTextColumn column(text());
+    TSharedTexts shared;
+    TSharedTexts convertedTexts;
+    const auto mark
+        = [](const QString &read) { return read.isNull() ? QString() : u"<"_s + read + u">"_s; };
+    int conversions = 0;
+    const auto convert = [&conversions, &mark](const QString &read) {
+        ++conversions;
+        return mark(read);
+    };
+    const QString longText(TSharedTexts::kMaxLength + 1, u'ж');
+    const std::optional<QString> rows[] = {std::nullopt, u""_s, u"F1"_s, u"F2"_s, u"F1"_s, u"F"_s,
+        u"F10"_s, u"f1"_s, u"Поле 1"_s, u"Поле 1"_s, u"Поле 2"_s, u"漢字"_s, u"漢字"_s, longText,
+        longText, u"F2"_s, std::nullopt, u""_s};
+    std::map<QString, QString> first;
+    std::map<QString, QString> firstConverted;
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(i);
+        if (rows[i])
+            text()->SetAsString(*rows[i]);
+        else
+            text()->Clear();
+        const QString expected = text()->AsString();
+        const QString read = column.sharedText(shared);
+        EXPECT_EQ(read, expected);
+        EXPECT_EQ(read.isNull(), expected.isNull());
+        const int before = conversions;
+        const QString converted = column.sharedText(convertedTexts, convert);
+        EXPECT_EQ(converted, mark(expected));
+        if (expected.isEmpty())
+            continue;
+        const bool repeated = first.count(expected) > 0;
+        const bool filed = expected.size() <= TSharedTexts::kMaxLength;
+        if (!repeated) {
+            first[expected] = read;
+            firstConverted[expected] = converted;
+        }
+        // A text filed before is that string again; a long one is made every time.
+        if (repeated) {
+            EXPECT_EQ(read.constData() == first[expected].constData(), filed);
+            EXPECT_EQ(converted.constData() == firstConverted[expected].constData(), filed);
+        }
+        EXPECT_EQ(conversions - before, repeated && filed ? 0 : 1);
+    }
+    EXPECT_EQ(shared.count(), 8u); // F1, F2, F, F10, f1, two captions, the wide text
+    EXPECT_EQ(convertedTexts.count(), 8u);
+}
+
+// A table that has filed its most starts afresh and still answers every text right.
+TEST_P(KivStringFields, ASharedTextTableStaysBounded)
+{
+    const TTextColumn column(text());
+    TSharedTexts shared;
+    const std::size_t total = TSharedTexts::kMaxTexts + 10;
+    for (std::size_t i = 0; i < total; ++i) {
+        const QString value = u"Текст "_s + QString::number(i % (TSharedTexts::kMaxTexts + 5));
+        text()->SetAsString(value);
+        ASSERT_EQ(column.sharedText(shared), value) << i;
+        ASSERT_LE(shared.count(), TSharedTexts::kMaxTexts);
+    }
+    // The first texts were filed again after the table started afresh.
+    EXPECT_EQ(shared.count(), total - TSharedTexts::kMaxTexts);
+    text()->SetAsString(u"Текст 3"_s);
+    const QString again = column.sharedText(shared);
+    EXPECT_EQ(again, u"Текст 3"_s);
+    EXPECT_EQ(again.constData(), column.sharedText(shared).constData());
 }
 
 std::string stringFieldClassName(const testing::TestParamInfo<const char16_t *> &param)

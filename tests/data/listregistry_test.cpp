@@ -596,6 +596,86 @@ TEST_F(KivListFields, RowsOfAListNeedNotComeTogether)
     EXPECT_EQ(registry->FindList(u"NOWHERE"_s), nullptr);
 }
 
+// Lists whose rows repeat names and texts (as a setup's lists do) read each row as if alone:
+// a text with "~'" is broken only where the column breaks it, a hint equal to a broken caption
+// stays as read, and a text changed on one property afterwards leaves the others as read.
+TEST_F(KivListFields, RepeatedTextsReadAsEachRowGivesThem)
+{
+    TKIVDescList *registry = DescLists();
+    const QStringList names {u"A"_s, u"B"_s, u"C"_s};
+    for (const QString &list : names)
+        registry->AddListDesc(list);
+    std::vector<Column> columns;
+    std::vector<Variant> base;
+    for (const auto &[column, value] : propBase) {
+        columns.push_back(column);
+        base.push_back(value);
+    }
+    const auto at = [&](const QString &name) {
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            if (columns[i].name == name)
+                return i;
+        ADD_FAILURE() << name.toStdString();
+        return std::size_t(0);
+    };
+    struct Row
+    {
+        const char *field;
+        const char16_t *caption;
+        const char16_t *label;
+        const char16_t *hint;
+    };
+    const Row rows[] = {{"code", u"Код~'товара", u"Код~'товара", u"Код~'товара"},
+        {"CODE", u"Код", u"Код~'товара", u"Код"}, {"name", u"Код~'товара", u"", u"Код~'товара"}};
+    std::vector<std::vector<Variant>> values;
+    for (const QString &list : names) {
+        for (const Row &row : rows) {
+            values.push_back(base);
+            values.back()[at(u"ROOTID"_s)] = list;
+            values.back()[at(u"FIELDNAME"_s)] = QString::fromLatin1(row.field) + list.toLower();
+            values.back()[at(u"NAME"_s)] = QString::fromUtf16(row.caption);
+            values.back()[at(u"DISPLAYLABEL"_s)] = QString::fromUtf16(row.label);
+            values.back()[at(u"HINT"_s)] = QString::fromUtf16(row.hint);
+        }
+    }
+    // The same field names in every list, too.
+    for (const QString &list : names)
+        for (const char *field : {"ID", "id"}) {
+            values.push_back(base);
+            values.back()[at(u"ROOTID"_s)] = list;
+            values.back()[at(u"FIELDNAME"_s)] = QString::fromLatin1(field);
+        }
+    registry->LoadPropsFrom(table(u"Fields"_s, columns, values));
+    const auto broken
+        = [](const char16_t *text) { return QString::fromUtf16(text).replace(u"~'"_s, u"\r"_s); };
+    for (const QString &list : names) {
+        SCOPED_TRACE(list.toStdString());
+        TPropDescList *props = registry->FindList(list)->Props();
+        ASSERT_EQ(props->Count(), 3);
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            TPropDesc *prop = props->PropAt(i);
+            const Row &row = rows[std::size_t(i == 0 ? 1 : 2)];
+            EXPECT_EQ(prop->GetName(), (QString::fromLatin1(row.field) + list).toUpper());
+            EXPECT_EQ(prop->GetDisplayName(), broken(row.caption));
+            EXPECT_EQ(prop->FieldHint(), QString::fromUtf16(row.hint));
+        }
+        // "code..." and "CODE..." name one property: the later row wins.
+        EXPECT_EQ(props->PropAt(0)->DisplayLabel(), broken(u"Код~'товара"));
+        EXPECT_EQ(props->PropAt(2)->GetName(), u"ID"_s);
+        EXPECT_TRUE(props->PropAt(2)->CustomField());
+    }
+    TPropDesc *changed = registry->FindList(u"A"_s)->Props()->PropAt(1);
+    changed->SetTexts(u"Другое"_s, u"Другая"_s, u"Иная"_s);
+    changed->Rename(u"OTHER"_s);
+    for (const QString &list : {u"B"_s, u"C"_s}) {
+        TPropDesc *prop = registry->FindList(list)->Props()->PropAt(1);
+        EXPECT_EQ(prop->GetDisplayName(), broken(u"Код~'товара"));
+        EXPECT_EQ(prop->FieldHint(), u"Код~'товара"_s);
+        EXPECT_EQ(prop->GetName(), u"NAME"_s + list);
+    }
+}
+
 // Each loader announces a new initial (compared in upper case, Unicode included) with one more
 // " ." and its end with its own caption; a blank stands for an empty list name.
 TEST_F(KivListFields, ProgressCaptionsCountTheInitialsInOrderWithTheDebugTexts)

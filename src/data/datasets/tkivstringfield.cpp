@@ -7,6 +7,10 @@
 #include "platform/db/tdataset.h"
 #include "platform/db/tdatasource.h"
 
+#include <QHash>
+
+#include <algorithm>
+
 namespace kiv {
 
 using namespace Qt::StringLiterals;
@@ -179,6 +183,49 @@ KIV_STRING_FIELD_METHODS(TKIVStringField)
 KIV_STRING_FIELD_METHODS(TKIVWideStringField)
 
 #undef KIV_STRING_FIELD_METHODS
+
+std::size_t TSharedTexts::hashOf(const TStoredText &stored)
+{
+    return qHashBits(stored.data(), stored.byteCount(), stored.isOneByte() ? 1 : 0);
+}
+
+const QString *TSharedTexts::find(const TStoredText &stored, std::size_t hash) const
+{
+    if (m_entries.empty())
+        return nullptr;
+    const std::size_t mask = m_entries.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Entry &entry = m_entries[i];
+        if (entry.read.isNull())
+            return nullptr;
+        if (entry.hash == hash && stored == QStringView(entry.read))
+            return &entry.text;
+    }
+}
+
+void TSharedTexts::file(std::size_t hash, const QString &read, const QString &text)
+{
+    if (read.isNull())
+        return;
+    if (m_used >= kMaxTexts) {
+        m_entries.clear();
+        m_used = 0;
+    }
+    if (2 * (m_used + 1) > m_entries.size()) {
+        std::vector<Entry> old(std::max<std::size_t>(64, 2 * m_entries.size()));
+        old.swap(m_entries);
+        m_used = 0;
+        for (const Entry &entry : old)
+            if (!entry.read.isNull())
+                file(entry.hash, entry.read, entry.text);
+    }
+    const std::size_t mask = m_entries.size() - 1;
+    std::size_t i = hash & mask;
+    while (!m_entries[i].read.isNull())
+        i = (i + 1) & mask;
+    m_entries[i] = Entry {hash, read, text};
+    ++m_used;
+}
 
 TTextColumn::TTextColumn(TField *field)
     : m_field(field)

@@ -2,6 +2,9 @@
 
 #include "platform/db/tstringfield.h"
 
+#include <cstddef>
+#include <vector>
+
 namespace kiv {
 
 // The display texts of a string field read as a Boolean: "yes;no" gives the true and the false
@@ -67,6 +70,50 @@ KIV_STRING_FIELD_CLASS(TKIVWideStringField, TWideStringField)
 
 #undef KIV_STRING_FIELD_CLASS
 
+// Texts that repeat from row to row (the field names, captions and hints of a setup's lists):
+// each is made into a string once and shared after that, instead of one string a row. Bounded:
+// a table that has filed kMaxTexts texts starts afresh.
+class TSharedTexts
+{
+public:
+    static constexpr std::size_t kMaxTexts = 4096;
+    // Longer texts are made each time (rarely repeated; hashing them costs more).
+    static constexpr qsizetype kMaxLength = 256;
+
+    // The string of a stored text that is neither Null nor empty: the one filed for an equal
+    // text, else `make(read)`'s answer for the text as read, filed. `make` must answer the same
+    // for equal texts.
+    template<class Make> QString text(const TStoredText &stored, Make &&make)
+    {
+        if (stored.size() > kMaxLength)
+            return make(stored.toString());
+        const std::size_t hash = hashOf(stored);
+        if (const QString *found = find(stored, hash))
+            return *found;
+        QString read = stored.toString();
+        QString made = make(read);
+        file(hash, read, made);
+        return made;
+    }
+    std::size_t count() const { return m_used; }
+
+private:
+    struct Entry
+    {
+        std::size_t hash = 0;
+        QString read; // null: a free slot
+        QString text;
+    };
+
+    static std::size_t hashOf(const TStoredText &stored);
+    const QString *find(const TStoredText &stored, std::size_t hash) const;
+    void file(std::size_t hash, const QString &read, const QString &text);
+
+    // Open addressing, a power of two slots, at most half of them used.
+    std::vector<Entry> m_entries;
+    std::size_t m_used = 0;
+};
+
 // A column read as text row after row. A stored field of the layer's or the system's own string
 // class reads its text straight from the record, as its getter would, without the getter's
 // round; any other field is read through AsString. Nil reads as a null text.
@@ -89,6 +136,27 @@ public:
             return size < 0 ? QString() : m_plain->TStringField::GetAsString();
         }
         return m_field ? m_field->AsString() : QString();
+    }
+    // The same text, shared through `shared` with earlier rows that held an equal text. A
+    // column that is not a plain one reads as text().
+    QString sharedText(TSharedTexts &shared) const
+    {
+        TStoredText stored;
+        if (!m_plain)
+            return text();
+        if (!m_plain->storedText(stored))
+            return QString();
+        if (stored.isEmpty())
+            return emptyText();
+        return shared.text(stored, [](const QString &read) { return read; });
+    }
+    // The same, made by `convert` from the text as read (converted once per distinct text).
+    template<class Convert> QString sharedText(TSharedTexts &shared, Convert &&convert) const
+    {
+        TStoredText stored;
+        if (!m_plain || !m_plain->storedText(stored) || stored.isEmpty())
+            return convert(text());
+        return shared.text(stored, convert);
     }
     // The same text without a copy where it can be had so; `held` keeps it otherwise. Valid
     // until the row moves or `held` changes.

@@ -62,7 +62,7 @@ void TDBPropDesc::describe(ClassBuilder<TDBPropDesc> &c)
 void TDBPropDesc::SetParamName(const QString &value)
 {
     if (!value.startsWith(u'=')) {
-        m_paramName = value;
+        m_dbTexts.set(ParamNameText, value);
         return;
     }
     const TFieldType type = value.size() > 1 ? typeOfCode(value.at(1)) : ftUnknown;
@@ -76,14 +76,14 @@ void TDBPropDesc::SetParamName(const QString &value)
 void TDBPropDesc::AssignTo(TPersistent *dest)
 {
     if (dest && dest->InheritsFrom(TField::classInfo())) {
-        if (!m_defaultValue.isEmpty())
-            static_cast<TField *>(dest)->SetEditText(m_defaultValue);
+        if (!DefaultValue().isEmpty())
+            static_cast<TField *>(dest)->SetEditText(DefaultValue());
         return;
     }
     if (dest && dest->InheritsFrom(TParam::classInfo())) {
         auto *param = static_cast<TParam *>(dest);
-        if (!m_defaultValue.isEmpty())
-            param->SetText(m_defaultValue);
+        if (!DefaultValue().isEmpty())
+            param->SetText(DefaultValue());
         assignKeyword(param);
         return;
     }
@@ -92,7 +92,7 @@ void TDBPropDesc::AssignTo(TPersistent *dest)
 
 void TDBPropDesc::assignKeyword(TParam *param) const
 {
-    const QString keyword = m_paramName.toUpper();
+    const QString keyword = ParamName().toUpper();
     const TFieldType type = param->DataType();
     if (keyword.startsWith(u"COUNTER"_s)) {
         int counterId = 0;

@@ -3,6 +3,7 @@
 #include "data/descriptors/tfielddesc.h"
 #include "data/descriptors/tfielddesclist.h"
 #include "foundation/kivdbintf.h"
+#include "foundation/tsparsetexts.h"
 #include "platform/db/dbtypes.h"
 
 namespace kiv {
@@ -19,13 +20,13 @@ public:
 
     // From a type code of ParamName; 0 otherwise.
     int DataSize() const { return m_dataSize; }
-    const QString &DefaultValue() const { return m_defaultValue; }
-    void SetDefaultValue(const QString &value) { m_defaultValue = value; }
+    const QString &DefaultValue() const { return m_dbTexts[DefaultValueText]; }
+    void SetDefaultValue(const QString &value) { m_dbTexts.set(DefaultValueText, value); }
     // From a type code of ParamName; ftUnknown otherwise.
     TFieldType FieldType() const { return m_fieldType; }
-    const QString &ModifySQL() const { return m_modifySQL; }
-    void SetModifySQL(const QString &sql) { m_modifySQL = sql; }
-    const QString &ParamName() const { return m_paramName; }
+    const QString &ModifySQL() const { return m_dbTexts[ModifySQLText]; }
+    void SetModifySQL(const QString &sql) { m_dbTexts.set(ModifySQLText, sql); }
+    const QString &ParamName() const { return m_dbTexts[ParamNameText]; }
     // A type code "=" letter size sets FieldType and DataSize and is not stored; a non-numeric
     // size raises the integer conversion error. Anything else is the keyword.
     void SetParamName(const QString &value);
@@ -48,11 +49,12 @@ protected:
 private:
     void assignKeyword(TParam *param) const;
 
+    enum { DefaultValueText, ModifySQLText, ParamNameText, DBTextCount };
+
+    // Most properties have none of these texts.
+    TSparseTexts<DBTextCount> m_dbTexts;
     int m_dataSize = 0;
-    QString m_defaultValue;
     TFieldType m_fieldType = ftUnknown;
-    QString m_modifySQL;
-    QString m_paramName;
     bool m_search = false;
 };
 

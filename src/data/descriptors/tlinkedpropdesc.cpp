@@ -108,7 +108,7 @@ void TLinkedPropDesc::SetParentFieldName(const QString &name)
     // Most properties name no parent field: nothing to cut or raise (null stays null).
     if (name.isEmpty()) {
         m_parentFieldLevel = 1;
-        m_parentFieldName = name;
+        m_linkTexts.set(ParentFieldNameText, name);
         return;
     }
     m_parentFieldLevel = 1;
@@ -116,7 +116,7 @@ void TLinkedPropDesc::SetParentFieldName(const QString &name)
     while (dots < name.size() && name.at(dots) == u'.')
         ++dots;
     m_parentFieldLevel += int(dots);
-    m_parentFieldName = name.mid(dots).toUpper();
+    m_linkTexts.set(ParentFieldNameText, name.mid(dots).toUpper());
 }
 
 void TLinkedPropDesc::SetPropertyName(const QString &name)

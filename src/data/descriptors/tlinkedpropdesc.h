@@ -33,13 +33,13 @@ public:
     const QString &LinkID() const { return m_link ? m_link->LinkID() : m_unmadeLinkID; }
     void SetLinkID(const QString &id);
     int ParentFieldLevel() const { return m_parentFieldLevel; }
-    const QString &ParentFieldName() const { return m_parentFieldName; }
+    const QString &ParentFieldName() const { return m_linkTexts[ParentFieldNameText]; }
     // Each leading "." is one level more: ".PARENT" is level 2.
     void SetParentFieldName(const QString &name);
     const QString &PropertyName() const { return m_propertyName; }
     void SetPropertyName(const QString &name);
-    const QString &SelfFieldName() const { return m_selfFieldName; }
-    void SetSelfFieldName(const QString &name) { m_selfFieldName = name; }
+    const QString &SelfFieldName() const { return m_linkTexts[SelfFieldNameText]; }
+    void SetSelfFieldName(const QString &name) { m_linkTexts.set(SelfFieldNameText, name); }
     // Not owned: the script class owns it. Nil until declared.
     ICompItem *DeclaredProperty() const { return m_declared; }
 
@@ -101,20 +101,22 @@ private:
     void linkFreed(TLinkDesc *link);
     TField *fieldOf(TObject *instance) const;
 
+    enum { ParentFieldNameText, SelfFieldNameText, LinkTextCount };
+
     TObject *m_reserved = nullptr;
     mutable TLinkDesc *m_link = nullptr;
     // The ID the link takes when it is made.
     mutable QString m_unmadeLinkID;
-    int m_parentFieldLevel = 1;
-    QString m_parentFieldName;
     QString m_propertyName;
     ICompItem *m_declared = nullptr;
-    QString m_selfFieldName;
+    // Most properties have neither.
+    TSparseTexts<LinkTextCount> m_linkTexts;
     // What learnList found, valid while the property is in m_listFor. A collection lives at one
     // address with one list of one class; joining another goes through SetCollection, which
     // forgets, so a new collection at a freed one's address is never taken for it.
     mutable const TCollection *m_listFor = nullptr;
     mutable TObject *m_listObject = nullptr;
+    int m_parentFieldLevel = 1;
     mutable std::uint8_t m_listDepth = 0;
     bool m_freeing = false;
 };

@@ -65,14 +65,14 @@ protected:
     void runDestruction() override;
 
 private:
-    bool m_customField = true;
     QString m_editFormat;
+    OwnedPtr<TObject> m_auxiliary;
+    std::uint16_t m_role = 0;
+    bool m_customField = true;
     bool m_required = false;
     bool m_readOnly = false;
-    std::uint16_t m_role = 0;
     bool m_hidden = false;
     bool m_secondFlag = false;
-    OwnedPtr<TObject> m_auxiliary;
 };
 
 class TPropDescList : public TViewedFieldDescList

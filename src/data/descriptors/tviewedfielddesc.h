@@ -84,12 +84,12 @@ private:
     mutable OwnedPtr<TFieldViews> m_fieldViews;
     // The one field view while the list is not made.
     mutable TFieldView *m_soleView = nullptr;
-    bool m_viewsFreed = false;
     // GetField's last answer; checked against entry 0 before use.
     TDefaultFieldView *m_defaultView = nullptr;
     TAlignment m_alignment = taLeftJustify;
     int m_fontStyle = 0;
     int m_fontSize = 0;
+    bool m_viewsFreed = false;
     TViewedFieldDesc *m_groupField = nullptr;
     OwnedPtr<TTitleGroup> m_titleGroup;
 };

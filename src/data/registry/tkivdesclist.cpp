@@ -254,7 +254,8 @@ void TKIVDescList::LoadPropsFrom(TDataSet *dataSet)
 {
     DebugHook(u"TKIVDescList.LoadPropsFrom.1"_s);
     const TTextColumn rootID(dataSet->FieldByName(u"ROOTID"_s));
-    const TTextColumn fieldName(dataSet->FieldByName(u"FieldName"_s));
+    // Raises for a data set without the column, before the required columns are checked.
+    dataSet->FieldByName(u"FieldName"_s);
     // Refused before any row is applied, so that no list is left half read.
     const QString missing = MissingPropColumns(dataSet);
     if (!missing.isEmpty())
@@ -285,7 +286,7 @@ void TKIVDescList::LoadPropsFrom(TDataSet *dataSet)
             first = false;
         }
         if (list) {
-            const QString propName = fieldName.text();
+            const QString propName = columns.name();
             if (debugging)
                 DebugHook(u"TKIVDescList.LoadPropsFrom.2 ... '"_s + previous + u"', '"_s + propName
                     + u"'"_s);

@@ -91,6 +91,10 @@ public:
         return nullptr;
     }
     QString text(Col column) const { return m_columns.text(int(column)); }
+    template<class Convert> QString text(Col column, Convert &&convert) const
+    {
+        return m_columns.text(int(column), std::forward<Convert>(convert));
+    }
     QStringView view(Col column, QString &held) const { return m_columns.view(int(column), held); }
     bool flag(Col column) const
     {
@@ -108,10 +112,8 @@ private:
 };
 
 // "~'" in metadata texts stands for a line break. Most texts have none: they are taken as read.
-QString withLineBreaks(const TKIVPropDescRow &row, Col column)
+QString lineBreaksIn(const QString &text)
 {
-    QString held;
-    const QStringView text = row.view(column, held);
     qsizetype breaks = 0;
     for (qsizetype i = 0; i + 1 < text.size(); ++i) {
         if (text[i] == u'~' && text[i + 1] == u'\'') {
@@ -120,7 +122,7 @@ QString withLineBreaks(const TKIVPropDescRow &row, Col column)
         }
     }
     if (breaks == 0)
-        return held.isNull() ? text.toString() : held;
+        return text;
     QString result(text.size() - breaks, Qt::Uninitialized);
     QChar *out = result.data();
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -132,6 +134,12 @@ QString withLineBreaks(const TKIVPropDescRow &row, Col column)
         }
     }
     return result;
+}
+
+// The row's text with its line breaks, converted once per distinct text.
+QString withLineBreaks(const TKIVPropDescRow &row, Col column)
+{
+    return row.text(column, lineBreaksIn);
 }
 
 // The row's name in upper case (ASCII only); the property's own name when it is that already.
@@ -174,6 +182,12 @@ TKIVPropColumns::TKIVPropColumns(TDataSet *dataSet)
     m_fields.reserve(std::size(kPropColumns));
     for (const char16_t *name : kPropColumns)
         m_fields.emplace_back(dataSet->FindField(QString::fromUtf16(name)));
+    m_shared.resize(m_fields.size());
+}
+
+QString TKIVPropColumns::name() const
+{
+    return text(int(Col::FIELDNAME));
 }
 
 QString MissingPropColumns(TDataSet *dataSet)

@@ -5,6 +5,7 @@
 #include "data/descriptors/tpropdesc.h"
 #include "foundation/tcoitemcomponent.h"
 
+#include <utility>
 #include <vector>
 
 namespace kiv {
@@ -20,8 +21,20 @@ public:
     explicit TKIVPropColumns(TDataSet *dataSet);
     // The column at a place of the loader's own column list.
     TField *field(int index) const { return m_fields[std::size_t(index)].field(); }
-    // Its text in the current row (AsString; empty without the column).
-    QString text(int index) const { return m_fields[std::size_t(index)].text(); }
+    // Its text in the current row (AsString; empty without the column), shared with earlier
+    // rows of an equal text.
+    QString text(int index) const
+    {
+        return m_fields[std::size_t(index)].sharedText(m_shared[std::size_t(index)]);
+    }
+    // The same made by `convert` from the text as read, once per distinct text.
+    template<class Convert> QString text(int index, Convert &&convert) const
+    {
+        return m_fields[std::size_t(index)].sharedText(
+            m_shared[std::size_t(index)], std::forward<Convert>(convert));
+    }
+    // The row's field name (FIELDNAME), shared as text() is.
+    QString name() const;
     // The same without a copy where one can be spared (see TTextColumn::view).
     QStringView view(int index, QString &held) const
     {
@@ -30,6 +43,9 @@ public:
 
 private:
     std::vector<TTextColumn> m_fields;
+    // Per column: the texts read so far, so that a text repeated across lists (a field name, a
+    // caption, a hint) is one string.
+    mutable std::vector<TSharedTexts> m_shared;
 };
 
 // The component of one property, a child of its list's component in stored forms.

@@ -243,6 +243,10 @@ void TCollection::InsertItem(TCollectionItem *item)
     if (!item->InheritsFrom(m_itemClass))
         throw EListError(
             classesmsg::text(classesmsg::kCollectionItemClass).arg(item->ClassName(), ClassName()));
+    // Most collections hold a few items: room for four at once spares the second and third
+    // allocation.
+    if (m_items.size() == m_items.capacity() && m_items.capacity() < 4)
+        m_items.reserve(4);
     m_items.push_back(item);
     item->m_collection = this;
     item->m_id = m_nextId++;

@@ -88,6 +88,9 @@ void TComponent::InsertComponent(TComponent *component)
     const TComponent *namesake = FindComponent(component->m_name);
     if (namesake && namesake != component)
         throw EComponentError(classesmsg::text(classesmsg::kDuplicateName).arg(component->m_name));
+    // As a collection's items: room for four at the first.
+    if (m_components.size() == m_components.capacity() && m_components.capacity() < 4)
+        m_components.reserve(4);
     m_components.push_back(component);
     component->m_owner = this;
     component->m_filed = true;

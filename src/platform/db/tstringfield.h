@@ -24,6 +24,16 @@ public:
         return nonNullView(view) ? rawText(view).view(m_wideText) : QStringView();
     }
 
+    // The stored text in place, valid as textView's; false for Null.
+    bool storedText(TStoredText &text) const
+    {
+        TRowView view;
+        if (!nonNullView(view))
+            return false;
+        text = rawText(view);
+        return true;
+    }
+
     // Characters of the stored text without reading them; -1 for Null.
     qsizetype textSize() const
     {
