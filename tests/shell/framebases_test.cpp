@@ -105,6 +105,10 @@ class TOrderLog : public TComponent
 public:
     void opened(TDataSet *dataSet) { order << u"open "_s + dataSet->Name(); }
     void closed(TDataSet *dataSet) { order << u"close "_s + dataSet->Name(); }
+    void posted(TDataSet *dataSet)
+    {
+        order << u"post "_s + dataSet->FieldByName(u"NAME"_s)->AsString();
+    }
     QStringList order;
 
 protected:
@@ -528,6 +532,109 @@ TEST_F(FrameBases, switchingTabsClosesThePreviousPagesDataSetsAndOpensTheNewOnes
     two->ViewFrameActionExecute(two->ViewFrameAction);
     EXPECT_EQ(pages->ActivePage(), two->TabSheet());
     EXPECT_TRUE(second.data->Active());
+}
+
+// A card's pages: what was typed on the page left is kept, and a list the new page shows too
+// stays open on its row.
+TEST_F(FrameBases, switchingTabsKeepsTheTypingAndTheListsTheNewPageShows)
+{
+    QStringList shown;
+    setApplicationExceptionHandler([&shown](const Exception &e) { shown << e.message(); });
+    struct Restore
+    {
+        ~Restore() { setApplicationExceptionHandler({}); }
+    } restore;
+    enum class Typing { Change, RequiredLeftEmpty, Nothing };
+    struct Case
+    {
+        const char *what;
+        Typing typing;
+        bool secondPageShowsTheList; // the second page's grid shows the first page's list
+        bool secondPageShowsADetail; // the second page's list has the first's as its master
+    };
+    const Case cases[] = {
+        {"a changed row is posted", Typing::Change, false, false},
+        {"a refused row keeps its page and its typing", Typing::RequiredLeftEmpty, false, false},
+        {"a list both pages show stays on its row", Typing::Nothing, true, false},
+        {"a changed row both pages show is posted", Typing::Change, true, false},
+        {"a master the new page's list needs stays open", Typing::Nothing, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        shown.clear();
+        OwnedPtr<TOrderLog> log {TOrderLog::Create(nullptr)};
+        Names first;
+        Names second;
+        struct DropForm
+        {
+            OwnedPtr<THostForm> &form;
+            ~DropForm() { form.reset(); }
+        } dropForm {form};
+        THostForm *window = host();
+        TPageControl *pages = TPageControl::Create(window);
+        pages->SetParent(window);
+        pages->SetAlign(alClient);
+        auto *one = TGroupBoxFrame::Create(pages);
+        one->SetCaption(u"Шапка"_s);
+        gridOn(one, one->GroupBox, first.source.get());
+        auto *two = TGroupBoxFrame::Create(pages);
+        two->SetCaption(u"Строки"_s);
+        if (c.secondPageShowsADetail)
+            second.data->SetMasterSource(first.source.get());
+        gridOn(two, two->GroupBox,
+            c.secondPageShowsTheList ? first.source.get() : second.source.get());
+        window->Show();
+        // The memory set's rows live until it closes: they are made once it is open.
+        first.data->Open();
+        for (const QString &name : {u"Метр"_s, u"Килограмм"_s}) {
+            first.data->Append();
+            first.data->FieldByName(u"ID"_s)->SetAsInteger(int(first.data->RecordCount()) + 1);
+            first.data->FieldByName(u"NAME"_s)->SetAsString(name);
+            first.data->Post();
+        }
+        first.data->AfterPost = TDataSetNotifyEvent(MakeMethod<&TOrderLog::posted>(log.get()));
+        first.data->Locate(u"ID"_s, 2, TLocateOptions());
+        ASSERT_EQ(first.data->RecNo(), 2);
+        switch (c.typing) {
+        case Typing::Change:
+            first.data->Edit();
+            first.data->FieldByName(u"NAME"_s)->SetAsString(u"Килограмм нетто"_s);
+            break;
+        case Typing::RequiredLeftEmpty:
+            first.data->FieldByName(u"NAME"_s)->SetRequired(true);
+            first.data->Append();
+            first.data->FieldByName(u"ID"_s)->SetAsInteger(3);
+            break;
+        case Typing::Nothing:
+            break;
+        }
+
+        clickTab(pages, 1);
+        if (c.typing == Typing::RequiredLeftEmpty) {
+            EXPECT_EQ(pages->ActivePage(), one->TabSheet()) << "the page with the refused row";
+            EXPECT_EQ(first.data->State(), dsInsert);
+            if (first.data->State() == dsInsert) {
+                EXPECT_EQ(first.data->FieldByName(u"ID"_s)->AsInteger(), 3);
+            }
+            EXPECT_EQ(shown.size(), 1);
+            EXPECT_TRUE(shown.join(u"\n"_s).contains(u"NAME"_s)) << qPrintable(shown.join(u"\n"_s));
+            continue;
+        }
+        EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.join(u"\n"_s));
+        EXPECT_EQ(pages->ActivePage(), two->TabSheet());
+        const bool firstStaysOpen = c.secondPageShowsTheList || c.secondPageShowsADetail;
+        EXPECT_EQ(first.data->Active(), firstStaysOpen);
+        if (firstStaysOpen) {
+            EXPECT_EQ(first.data->RecNo(), 2) << "the row the card is on";
+            EXPECT_EQ(first.data->State(), dsBrowse);
+        }
+        if (c.secondPageShowsADetail) {
+            EXPECT_TRUE(second.data->Active());
+        }
+        EXPECT_EQ(log->order,
+            c.typing == Typing::Change ? QStringList {u"post Килограмм нетто"_s} : QStringList {});
+        log->order.clear();
+    }
 }
 
 TEST_F(FrameBases, closingGoesDeepestFirstAndOpeningParentsFirst)
