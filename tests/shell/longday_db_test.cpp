@@ -3,6 +3,7 @@
 #include "controls/grids/kivdbgrid.h"
 #include "controls/kivdbtreeview.h"
 #include "demologinrun.h"
+#include "platform/classes/weakref.h"
 #include "platform/db/tdataset.h"
 #include "platform/db/tdatasource.h"
 #include "platform/forms/containers/tpagecontrol.h"
@@ -126,6 +127,65 @@ TEST_P(LastWindowClose, settlesTheUnsavedWork)
         EXPECT_EQ(townSeen(2), c.town);
         // The program's end asks again where the window stayed: nothing more is saved.
         presenter.addAnswer(IDNO);
+    });
+}
+
+// Leaving the program with a town typed into the grid and not yet entered: nothing was posted,
+// so nothing counted as unsaved and the typing was dropped without a word. Now the close asks
+// "Сохранить изменения?": Yes posts the row and saves it, No drops it, Cancel keeps the program
+// and the typing.
+struct TypedCloseCase
+{
+    const char *name;
+    int answer;
+    std::string town; // what a second session sees afterwards
+    bool stays;
+};
+
+class TypedRowClose : public LongDay, public ::testing::WithParamInterface<TypedCloseCase>
+{ };
+
+INSTANTIATE_TEST_SUITE_P(Answers, TypedRowClose,
+    ::testing::Values(TypedCloseCase {"yes", IDYES, "Псков", false},
+        TypedCloseCase {"no", IDNO, kTownBefore, false},
+        TypedCloseCase {"cancel", IDCANCEL, kTownBefore, true}),
+    [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
+
+TEST_P(TypedRowClose, asksAndKeepsWhatWasTyped)
+{
+    const TypedCloseCase &c = GetParam();
+    runLoggedIn([&](TBrowForm *form) {
+        ASSERT_TRUE(switchToManualSaving(form));
+        TClientFrame *frame = lastFrame();
+        ASSERT_NE(frame, nullptr);
+        click(frame, 2);
+        TGridFrame *parties = listFrame(frame);
+        ASSERT_NE(parties, nullptr);
+        TDataSet *list = parties->DBGrid->GetDataSource()->DataSet();
+        ASSERT_TRUE(list->Locate(u"ID"_s, 2, {}));
+        parties->DBGrid->SetFocus();
+        for (int i = 0; i < parties->DBGrid->Vectors()->Count(); ++i) {
+            auto *vector = dynamic_cast<TKIVDBVector *>(parties->DBGrid->Vectors()->Items(i));
+            if (vector && vector->FieldName().compare(u"TOWN"_s, Qt::CaseInsensitive) == 0)
+                parties->DBGrid->GotoVector(i);
+        }
+        typeText(u"Псков"_s);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(openTransactions(), 0) << "nothing posted yet";
+
+        presenter.addAnswer(c.answer);
+        const WeakRef<TDataSet> alive(list);
+        form->Close();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shown(), QStringList {u"Сохранить изменения?"_s});
+        EXPECT_EQ(bool(alive), c.stays);
+        EXPECT_EQ(openTransactions(), 0);
+        EXPECT_EQ(townSeen(2), c.town);
+        if (c.stays) {
+            EXPECT_EQ(list->State(), dsEdit);
+            parties->DBGrid->SetFocus();
+            list->Cancel();
+        }
     });
 }
 
