@@ -534,6 +534,40 @@ TEST_F(FrameBases, switchingTabsClosesThePreviousPagesDataSetsAndOpensTheNewOnes
     EXPECT_TRUE(second.data->Active());
 }
 
+// A card shows its first page at once: the page active from the start is never told it is
+// shown, and its grid stayed empty (no columns) until another page was chosen and this one again.
+TEST_F(FrameBases, thePageActiveFromTheStartOpensItsListsWhenShown)
+{
+    for (const bool opens : {true, false}) {
+        SCOPED_TRACE(opens ? "opens its data sets" : "keeps them as they are");
+        Names first;
+        Names second;
+        struct DropForm
+        {
+            OwnedPtr<THostForm> &form;
+            ~DropForm() { form.reset(); }
+        } dropForm {form};
+        THostForm *window = host();
+        TPageControl *pages = TPageControl::Create(window);
+        pages->SetParent(window);
+        pages->SetAlign(alClient);
+        auto *one = TGroupBoxFrame::Create(pages);
+        one->SetCaption(u"Документы"_s);
+        one->SetOpenDataSets(opens);
+        gridOn(one, one->GroupBox, first.source.get());
+        auto *two = TGroupBoxFrame::Create(pages);
+        two->SetCaption(u"Карточка"_s);
+        gridOn(two, two->GroupBox, second.source.get());
+        ASSERT_EQ(pages->ActivePage(), one->TabSheet());
+        window->Show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(first.data->Active(), opens);
+        EXPECT_FALSE(second.data->Active()) << "a page not shown yet";
+        clickTab(pages, 1);
+        EXPECT_TRUE(second.data->Active());
+    }
+}
+
 // A card's pages: what was typed on the page left is kept, and a list the new page shows too
 // stays open on its row.
 TEST_F(FrameBases, switchingTabsKeepsTheTypingAndTheListsTheNewPageShows)

@@ -269,8 +269,12 @@ void TGroupBoxFrame::SetVisible(bool visible)
 void TGroupBoxFrame::FirstShow()
 {
     inherited::FirstShow();
-    // A data set that cannot open is reported; the frame stays shown without it.
-    if (!TabSheet() && OpenDataSets())
+    // On a page the page's showing opens them, but the page active from the start is never told
+    // it is shown. A data set that cannot open is reported; the frame stays shown without it.
+    TTabSheet *sheet = TabSheet();
+    const bool pageShown
+        = !sheet || !sheet->PageControl() || sheet->PageControl()->ActivePage() == sheet;
+    if (pageShown && OpenDataSets())
         guardEntryPoint([this] { OpenFrameDataSets(); });
 }
 
