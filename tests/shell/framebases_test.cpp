@@ -590,7 +590,9 @@ TEST_F(FrameBases, switchingTabsKeepsTheTypingAndTheListsTheNewPageShows)
         {"a changed row is posted", Typing::Change, false, false},
         {"a refused row keeps its page and its typing", Typing::RequiredLeftEmpty, false, false},
         {"a list both pages show stays on its row", Typing::Nothing, true, false},
-        {"a changed row both pages show is posted", Typing::Change, true, false},
+        {"a row typed in a list both pages show stays typed", Typing::Change, true, false},
+        {"a refused row in a list both pages show stays typed", Typing::RequiredLeftEmpty, true,
+            false},
         {"a master the new page's list needs stays open", Typing::Nothing, false, true},
     };
     for (const Case &c : cases) {
@@ -644,6 +646,14 @@ TEST_F(FrameBases, switchingTabsKeepsTheTypingAndTheListsTheNewPageShows)
         }
 
         clickTab(pages, 1);
+        if (c.secondPageShowsTheList && c.typing != Typing::Nothing) {
+            EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.join(u"\n"_s));
+            EXPECT_EQ(pages->ActivePage(), two->TabSheet());
+            EXPECT_EQ(first.data->State(), c.typing == Typing::Change ? dsEdit : dsInsert);
+            EXPECT_TRUE(log->order.isEmpty()) << qPrintable(log->order.join(u", "_s));
+            first.data->Cancel();
+            continue;
+        }
         if (c.typing == Typing::RequiredLeftEmpty) {
             EXPECT_EQ(pages->ActivePage(), one->TabSheet()) << "the page with the refused row";
             EXPECT_EQ(first.data->State(), dsInsert);

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace kiv {
@@ -90,15 +91,30 @@ void closeDataSets(TWinControl *control, const std::vector<TDataSet *> &kept)
     });
 }
 
-// Rows being typed in the data sets the controls below show are posted; a refused one raises
-// and stays in edit with what was typed.
-void postTypedRows(TWinControl *control)
+// Rows being typed in the data sets the controls below show, other than the kept ones, are
+// posted; a refused one raises and stays in edit with what was typed.
+void postTypedRows(TWinControl *control, const std::vector<TDataSet *> &kept)
 {
     for (TDataSet *dataSet : shownDataSets(control)) {
-        if (dataSet->State() == dsEdit || dataSet->State() == dsInsert)
+        const bool typing = dataSet->State() == dsEdit || dataSet->State() == dsInsert;
+        if (typing && std::find(kept.begin(), kept.end(), dataSet) == kept.end())
             dataSet->CheckBrowseMode();
     }
 }
+
+// Set while a refused row takes the user back to its page: that page's showing posts nothing.
+bool returningToRefusedRow = false;
+
+struct Returning
+{
+    Returning()
+        : was(std::exchange(returningToRefusedRow, true))
+    { }
+    ~Returning() { returningToRefusedRow = was; }
+    Returning(const Returning &) = delete;
+    Returning &operator=(const Returning &) = delete;
+    bool was;
+};
 
 } // namespace kivgbfr
 
@@ -303,19 +319,24 @@ void TGroupBoxFrame::ViewFrameActionExecute(TObject *sender)
             if (frame && frame->OpenDataSets())
                 left.push_back(frame);
         }
-        // What was typed there is posted first (closing would drop it); a refused row takes the
-        // user back to its page, the typing kept, and the refusal is shown.
+        // A list this page shows too, or reads through as its master, stays open on its row, with
+        // what is being typed in it.
+        const std::vector<TDataSet *> kept = kivgbfr::shownDataSets(this);
+        // What was typed on the other pages is posted first (closing would drop it); a refused
+        // row takes the user back to its page, the typing kept, and the refusal is shown.
         for (TGroupBoxFrame *frame : left) {
+            if (kivgbfr::returningToRefusedRow)
+                break;
             try {
-                kivgbfr::postTypedRows(frame);
+                kivgbfr::postTypedRows(frame, kept);
             } catch (...) {
-                if (frame->TabSheet() && pages->ActivePage() != frame->TabSheet())
+                if (frame->TabSheet() && pages->ActivePage() != frame->TabSheet()) {
+                    const kivgbfr::Returning returning;
                     pages->SetActivePage(frame->TabSheet());
+                }
                 throw;
             }
         }
-        // A list this page shows too, or reads through as its master, stays open on its row.
-        const std::vector<TDataSet *> kept = kivgbfr::shownDataSets(this);
         for (TGroupBoxFrame *frame : left)
             kivgbfr::closeDataSets(frame, kept);
         if (pages && dynamic_cast<TBasicAction *>(sender))
