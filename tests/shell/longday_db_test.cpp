@@ -138,6 +138,7 @@ struct TypedCloseCase
 {
     const char *name;
     int answer;
+    QString typed;
     std::string town; // what a second session sees afterwards
     bool stays;
 };
@@ -146,14 +147,18 @@ class TypedRowClose : public LongDay, public ::testing::WithParamInterface<Typed
 { };
 
 INSTANTIATE_TEST_SUITE_P(Answers, TypedRowClose,
-    ::testing::Values(TypedCloseCase {"yes", IDYES, "Псков", false},
-        TypedCloseCase {"no", IDNO, kTownBefore, false},
-        TypedCloseCase {"cancel", IDCANCEL, kTownBefore, true}),
+    ::testing::Values(TypedCloseCase {"yes", IDYES, u"Псков"_s, "Псков", false},
+        TypedCloseCase {"no", IDNO, u"Псков"_s, kTownBefore, false},
+        TypedCloseCase {"cancel", IDCANCEL, u"Псков"_s, kTownBefore, true},
+        // The server refuses the row: its refusal is shown and the program stays with it.
+        TypedCloseCase {"yes_refused", IDYES, u"Нигде"_s, kTownBefore, true}),
     [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_P(TypedRowClose, asksAndKeepsWhatWasTyped)
 {
     const TypedCloseCase &c = GetParam();
+    kivtest::PgSession owner(demo.pgConnectionText());
+    owner.query("alter table counterparties add constraint город_не_нигде check (town <> 'Нигде')");
     runLoggedIn([&](TBrowForm *form) {
         ASSERT_TRUE(switchToManualSaving(form));
         TClientFrame *frame = lastFrame();
@@ -169,7 +174,7 @@ TEST_P(TypedRowClose, asksAndKeepsWhatWasTyped)
             if (vector && vector->FieldName().compare(u"TOWN"_s, Qt::CaseInsensitive) == 0)
                 parties->DBGrid->GotoVector(i);
         }
-        typeText(u"Псков"_s);
+        typeText(c.typed);
         QCoreApplication::processEvents();
         ASSERT_EQ(openTransactions(), 0) << "nothing posted yet";
 
@@ -177,7 +182,15 @@ TEST_P(TypedRowClose, asksAndKeepsWhatWasTyped)
         const WeakRef<TDataSet> alive(list);
         form->Close();
         QCoreApplication::processEvents();
-        EXPECT_EQ(shown(), QStringList {u"Сохранить изменения?"_s});
+        const QStringList texts = shown();
+        ASSERT_FALSE(texts.isEmpty());
+        EXPECT_EQ(texts.front(), u"Сохранить изменения?"_s);
+        if (c.typed == u"Нигде"_s) {
+            ASSERT_EQ(texts.size(), 2) << qPrintable(texts.join(u'\n'));
+            EXPECT_TRUE(texts[1].contains(u"город_не_нигде"_s)) << qPrintable(texts[1]);
+        } else {
+            EXPECT_EQ(texts.size(), 1) << qPrintable(texts.join(u'\n'));
+        }
         EXPECT_EQ(bool(alive), c.stays);
         EXPECT_EQ(openTransactions(), 0);
         EXPECT_EQ(townSeen(2), c.town);
