@@ -180,6 +180,38 @@ protected:
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
     }
 
+    // A window whose page control holds two group-box frames, each over a grid of its source;
+    // freed when the returned scope ends, before the data sets of the caller's scope.
+    struct TwoPages
+    {
+        TPageControl *pages = nullptr;
+        TGroupBoxFrame *one = nullptr;
+        TGroupBoxFrame *two = nullptr;
+        OwnedPtr<THostForm> *form = nullptr;
+        TwoPages() = default;
+        TwoPages(const TwoPages &) = delete;
+        TwoPages &operator=(const TwoPages &) = delete;
+        ~TwoPages()
+        {
+            if (form)
+                form->reset();
+        }
+    };
+    void twoPages(TwoPages &card, TDataSource *first, TDataSource *second)
+    {
+        THostForm *window = host();
+        card.form = &form;
+        card.pages = TPageControl::Create(window);
+        card.pages->SetParent(window);
+        card.pages->SetAlign(alClient);
+        card.one = TGroupBoxFrame::Create(card.pages);
+        card.one->SetCaption(u"Шапка"_s);
+        gridOn(card.one, card.one->GroupBox, first);
+        card.two = TGroupBoxFrame::Create(card.pages);
+        card.two->SetCaption(u"Строки"_s);
+        gridOn(card.two, card.two->GroupBox, second);
+    }
+
     QStringList members;
     OwnedPtr<THostForm> form;
     OwnedPtr<TComponent> root {TComponent::Create(nullptr)};
@@ -542,22 +574,12 @@ TEST_F(FrameBases, thePageActiveFromTheStartOpensItsListsWhenShown)
         SCOPED_TRACE(opens ? "opens its data sets" : "keeps them as they are");
         Names first;
         Names second;
-        struct DropForm
-        {
-            OwnedPtr<THostForm> &form;
-            ~DropForm() { form.reset(); }
-        } dropForm {form};
-        THostForm *window = host();
-        TPageControl *pages = TPageControl::Create(window);
-        pages->SetParent(window);
-        pages->SetAlign(alClient);
-        auto *one = TGroupBoxFrame::Create(pages);
-        one->SetCaption(u"Документы"_s);
+        TwoPages card;
+        twoPages(card, first.source.get(), second.source.get());
+        TPageControl *pages = card.pages;
+        TGroupBoxFrame *one = card.one;
+        THostForm *window = form.get();
         one->SetOpenDataSets(opens);
-        gridOn(one, one->GroupBox, first.source.get());
-        auto *two = TGroupBoxFrame::Create(pages);
-        two->SetCaption(u"Карточка"_s);
-        gridOn(two, two->GroupBox, second.source.get());
         ASSERT_EQ(pages->ActivePage(), one->TabSheet());
         window->Show();
         QCoreApplication::processEvents();
@@ -601,24 +623,15 @@ TEST_F(FrameBases, switchingTabsKeepsTheTypingAndTheListsTheNewPageShows)
         OwnedPtr<TOrderLog> log {TOrderLog::Create(nullptr)};
         Names first;
         Names second;
-        struct DropForm
-        {
-            OwnedPtr<THostForm> &form;
-            ~DropForm() { form.reset(); }
-        } dropForm {form};
-        THostForm *window = host();
-        TPageControl *pages = TPageControl::Create(window);
-        pages->SetParent(window);
-        pages->SetAlign(alClient);
-        auto *one = TGroupBoxFrame::Create(pages);
-        one->SetCaption(u"Шапка"_s);
-        gridOn(one, one->GroupBox, first.source.get());
-        auto *two = TGroupBoxFrame::Create(pages);
-        two->SetCaption(u"Строки"_s);
         if (c.secondPageShowsADetail)
             second.data->SetMasterSource(first.source.get());
-        gridOn(two, two->GroupBox,
+        TwoPages card;
+        twoPages(card, first.source.get(),
             c.secondPageShowsTheList ? first.source.get() : second.source.get());
+        TPageControl *pages = card.pages;
+        TGroupBoxFrame *one = card.one;
+        TGroupBoxFrame *two = card.two;
+        THostForm *window = form.get();
         window->Show();
         // The memory set's rows live until it closes: they are made once it is open.
         first.data->Open();

@@ -36,6 +36,22 @@ protected:
         TWinControl *panel = dm ? dm->ContentPanel() : nullptr;
         return panel ? dynamic_cast<TGridFrame *>(panel->FindComponent(u"Перечень"_s)) : nullptr;
     }
+    // The counterparties' list of the work window on counterparty 2, its grid focused on "TOWN";
+    // nil when the folder, list or row is missing.
+    static TGridFrame *partyTwoTown(TClientFrame *frame)
+    {
+        click(frame, 2);
+        TGridFrame *parties = listFrame(frame);
+        if (!parties || !parties->DBGrid->GetDataSource()->DataSet()->Locate(u"ID"_s, 2, {}))
+            return nullptr;
+        parties->DBGrid->SetFocus();
+        for (int i = 0; i < parties->DBGrid->Vectors()->Count(); ++i) {
+            auto *vector = dynamic_cast<TKIVDBVector *>(parties->DBGrid->Vectors()->Items(i));
+            if (vector && vector->FieldName().compare(u"TOWN"_s, Qt::CaseInsensitive) == 0)
+                parties->DBGrid->GotoVector(i);
+        }
+        return parties;
+    }
     static void typeText(const QString &text)
     {
         for (const QChar ch : text) {
@@ -99,18 +115,10 @@ TEST_P(LastWindowClose, settlesTheUnsavedWork)
         ASSERT_EQ(form->PageControl->PageCount(), 1);
         TClientFrame *frame = lastFrame();
         ASSERT_NE(frame, nullptr);
-        click(frame, 2);
-        TGridFrame *parties = listFrame(frame);
+        TGridFrame *parties = partyTwoTown(frame);
         ASSERT_NE(parties, nullptr);
         TDataSet *list = parties->DBGrid->GetDataSource()->DataSet();
-        ASSERT_TRUE(list->Locate(u"ID"_s, 2, {}));
         ASSERT_EQ(list->FieldByName(u"TOWN"_s)->AsString().toStdString(), kTownBefore);
-        parties->DBGrid->SetFocus();
-        for (int i = 0; i < parties->DBGrid->Vectors()->Count(); ++i) {
-            auto *vector = dynamic_cast<TKIVDBVector *>(parties->DBGrid->Vectors()->Items(i));
-            if (vector && vector->FieldName().compare(u"TOWN"_s, Qt::CaseInsensitive) == 0)
-                parties->DBGrid->GotoVector(i);
-        }
         typeText(u"Псков"_s);
         keys(form, Qt::Key_Return, {});
         QCoreApplication::processEvents();
@@ -163,17 +171,9 @@ TEST_P(TypedRowClose, asksAndKeepsWhatWasTyped)
         ASSERT_TRUE(switchToManualSaving(form));
         TClientFrame *frame = lastFrame();
         ASSERT_NE(frame, nullptr);
-        click(frame, 2);
-        TGridFrame *parties = listFrame(frame);
+        TGridFrame *parties = partyTwoTown(frame);
         ASSERT_NE(parties, nullptr);
         TDataSet *list = parties->DBGrid->GetDataSource()->DataSet();
-        ASSERT_TRUE(list->Locate(u"ID"_s, 2, {}));
-        parties->DBGrid->SetFocus();
-        for (int i = 0; i < parties->DBGrid->Vectors()->Count(); ++i) {
-            auto *vector = dynamic_cast<TKIVDBVector *>(parties->DBGrid->Vectors()->Items(i));
-            if (vector && vector->FieldName().compare(u"TOWN"_s, Qt::CaseInsensitive) == 0)
-                parties->DBGrid->GotoVector(i);
-        }
         typeText(c.typed);
         QCoreApplication::processEvents();
         ASSERT_EQ(openTransactions(), 0) << "nothing posted yet";
