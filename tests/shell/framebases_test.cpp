@@ -105,6 +105,10 @@ class TOrderLog : public TComponent
 public:
     void opened(TDataSet *dataSet) { order << u"open "_s + dataSet->Name(); }
     void closed(TDataSet *dataSet) { order << u"close "_s + dataSet->Name(); }
+    void posted(TDataSet *dataSet)
+    {
+        order << u"post "_s + dataSet->FieldByName(u"NAME"_s)->AsString();
+    }
     QStringList order;
 
 protected:
@@ -174,6 +178,38 @@ protected:
         QTabBar *bar = pages->tabBar();
         ASSERT_NE(bar, nullptr);
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    }
+
+    // A window whose page control holds two group-box frames, each over a grid of its source;
+    // freed when the returned scope ends, before the data sets of the caller's scope.
+    struct TwoPages
+    {
+        TPageControl *pages = nullptr;
+        TGroupBoxFrame *one = nullptr;
+        TGroupBoxFrame *two = nullptr;
+        OwnedPtr<THostForm> *form = nullptr;
+        TwoPages() = default;
+        TwoPages(const TwoPages &) = delete;
+        TwoPages &operator=(const TwoPages &) = delete;
+        ~TwoPages()
+        {
+            if (form)
+                form->reset();
+        }
+    };
+    void twoPages(TwoPages &card, TDataSource *first, TDataSource *second)
+    {
+        THostForm *window = host();
+        card.form = &form;
+        card.pages = TPageControl::Create(window);
+        card.pages->SetParent(window);
+        card.pages->SetAlign(alClient);
+        card.one = TGroupBoxFrame::Create(card.pages);
+        card.one->SetCaption(u"Шапка"_s);
+        gridOn(card.one, card.one->GroupBox, first);
+        card.two = TGroupBoxFrame::Create(card.pages);
+        card.two->SetCaption(u"Строки"_s);
+        gridOn(card.two, card.two->GroupBox, second);
     }
 
     QStringList members;
@@ -528,6 +564,134 @@ TEST_F(FrameBases, switchingTabsClosesThePreviousPagesDataSetsAndOpensTheNewOnes
     two->ViewFrameActionExecute(two->ViewFrameAction);
     EXPECT_EQ(pages->ActivePage(), two->TabSheet());
     EXPECT_TRUE(second.data->Active());
+}
+
+// A card shows its first page at once: the page active from the start is never told it is
+// shown, and its grid stayed empty (no columns) until another page was chosen and this one again.
+TEST_F(FrameBases, thePageActiveFromTheStartOpensItsListsWhenShown)
+{
+    for (const bool opens : {true, false}) {
+        SCOPED_TRACE(opens ? "opens its data sets" : "keeps them as they are");
+        Names first;
+        Names second;
+        TwoPages card;
+        twoPages(card, first.source.get(), second.source.get());
+        TPageControl *pages = card.pages;
+        TGroupBoxFrame *one = card.one;
+        THostForm *window = form.get();
+        one->SetOpenDataSets(opens);
+        ASSERT_EQ(pages->ActivePage(), one->TabSheet());
+        window->Show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(first.data->Active(), opens);
+        EXPECT_FALSE(second.data->Active()) << "a page not shown yet";
+        clickTab(pages, 1);
+        EXPECT_TRUE(second.data->Active());
+    }
+}
+
+// A card's pages: what was typed on the page left is kept, and a list the new page shows too
+// stays open on its row.
+TEST_F(FrameBases, switchingTabsKeepsTheTypingAndTheListsTheNewPageShows)
+{
+    QStringList shown;
+    setApplicationExceptionHandler([&shown](const Exception &e) { shown << e.message(); });
+    struct Restore
+    {
+        ~Restore() { setApplicationExceptionHandler({}); }
+    } restore;
+    enum class Typing { Change, RequiredLeftEmpty, Nothing };
+    struct Case
+    {
+        const char *what;
+        Typing typing;
+        bool secondPageShowsTheList; // the second page's grid shows the first page's list
+        bool secondPageShowsADetail; // the second page's list has the first's as its master
+    };
+    const Case cases[] = {
+        {"a changed row is posted", Typing::Change, false, false},
+        {"a refused row keeps its page and its typing", Typing::RequiredLeftEmpty, false, false},
+        {"a list both pages show stays on its row", Typing::Nothing, true, false},
+        {"a row typed in a list both pages show stays typed", Typing::Change, true, false},
+        {"a refused row in a list both pages show stays typed", Typing::RequiredLeftEmpty, true,
+            false},
+        {"a master the new page's list needs stays open", Typing::Nothing, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        shown.clear();
+        OwnedPtr<TOrderLog> log {TOrderLog::Create(nullptr)};
+        Names first;
+        Names second;
+        if (c.secondPageShowsADetail)
+            second.data->SetMasterSource(first.source.get());
+        TwoPages card;
+        twoPages(card, first.source.get(),
+            c.secondPageShowsTheList ? first.source.get() : second.source.get());
+        TPageControl *pages = card.pages;
+        TGroupBoxFrame *one = card.one;
+        TGroupBoxFrame *two = card.two;
+        THostForm *window = form.get();
+        window->Show();
+        // The memory set's rows live until it closes: they are made once it is open.
+        first.data->Open();
+        for (const QString &name : {u"Метр"_s, u"Килограмм"_s}) {
+            first.data->Append();
+            first.data->FieldByName(u"ID"_s)->SetAsInteger(int(first.data->RecordCount()) + 1);
+            first.data->FieldByName(u"NAME"_s)->SetAsString(name);
+            first.data->Post();
+        }
+        first.data->AfterPost = TDataSetNotifyEvent(MakeMethod<&TOrderLog::posted>(log.get()));
+        first.data->Locate(u"ID"_s, 2, TLocateOptions());
+        ASSERT_EQ(first.data->RecNo(), 2);
+        switch (c.typing) {
+        case Typing::Change:
+            first.data->Edit();
+            first.data->FieldByName(u"NAME"_s)->SetAsString(u"Килограмм нетто"_s);
+            break;
+        case Typing::RequiredLeftEmpty:
+            first.data->FieldByName(u"NAME"_s)->SetRequired(true);
+            first.data->Append();
+            first.data->FieldByName(u"ID"_s)->SetAsInteger(3);
+            break;
+        case Typing::Nothing:
+            break;
+        }
+
+        clickTab(pages, 1);
+        if (c.secondPageShowsTheList && c.typing != Typing::Nothing) {
+            EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.join(u"\n"_s));
+            EXPECT_EQ(pages->ActivePage(), two->TabSheet());
+            EXPECT_EQ(first.data->State(), c.typing == Typing::Change ? dsEdit : dsInsert);
+            EXPECT_TRUE(log->order.isEmpty()) << qPrintable(log->order.join(u", "_s));
+            first.data->Cancel();
+            continue;
+        }
+        if (c.typing == Typing::RequiredLeftEmpty) {
+            EXPECT_EQ(pages->ActivePage(), one->TabSheet()) << "the page with the refused row";
+            EXPECT_EQ(first.data->State(), dsInsert);
+            if (first.data->State() == dsInsert) {
+                EXPECT_EQ(first.data->FieldByName(u"ID"_s)->AsInteger(), 3);
+            }
+            EXPECT_EQ(shown.size(), 1);
+            EXPECT_TRUE(shown.join(u"\n"_s).contains(u"NAME"_s)) << qPrintable(shown.join(u"\n"_s));
+            continue;
+        }
+        EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.join(u"\n"_s));
+        EXPECT_EQ(pages->ActivePage(), two->TabSheet());
+        const bool firstStaysOpen = c.secondPageShowsTheList || c.secondPageShowsADetail;
+        EXPECT_EQ(first.data->Active(), firstStaysOpen);
+        if (firstStaysOpen) {
+            EXPECT_EQ(first.data->RecNo(), 2) << "the row the card is on";
+            EXPECT_EQ(first.data->State(), dsBrowse);
+        }
+        if (c.secondPageShowsADetail) {
+            EXPECT_TRUE(second.data->Active());
+        }
+        EXPECT_EQ(log->order,
+            c.typing == Typing::Change ? QStringList {u"post Килограмм нетто"_s} : QStringList {});
+        log->order.clear();
+    }
 }
 
 TEST_F(FrameBases, closingGoesDeepestFirstAndOpeningParentsFirst)

@@ -3,6 +3,7 @@
 #include "controls/grids/kivdbgrid.h"
 #include "controls/kivdbtreeview.h"
 #include "demologinrun.h"
+#include "platform/classes/weakref.h"
 #include "platform/db/tdataset.h"
 #include "platform/db/tdatasource.h"
 #include "platform/forms/containers/tpagecontrol.h"
@@ -34,6 +35,22 @@ protected:
         TTreeDM *dm = frame->TreeData();
         TWinControl *panel = dm ? dm->ContentPanel() : nullptr;
         return panel ? dynamic_cast<TGridFrame *>(panel->FindComponent(u"Перечень"_s)) : nullptr;
+    }
+    // The counterparties' list of the work window on counterparty 2, its grid focused on "TOWN";
+    // nil when the folder, list or row is missing.
+    static TGridFrame *partyTwoTown(TClientFrame *frame)
+    {
+        click(frame, 2);
+        TGridFrame *parties = listFrame(frame);
+        if (!parties || !parties->DBGrid->GetDataSource()->DataSet()->Locate(u"ID"_s, 2, {}))
+            return nullptr;
+        parties->DBGrid->SetFocus();
+        for (int i = 0; i < parties->DBGrid->Vectors()->Count(); ++i) {
+            auto *vector = dynamic_cast<TKIVDBVector *>(parties->DBGrid->Vectors()->Items(i));
+            if (vector && vector->FieldName().compare(u"TOWN"_s, Qt::CaseInsensitive) == 0)
+                parties->DBGrid->GotoVector(i);
+        }
+        return parties;
     }
     static void typeText(const QString &text)
     {
@@ -98,18 +115,10 @@ TEST_P(LastWindowClose, settlesTheUnsavedWork)
         ASSERT_EQ(form->PageControl->PageCount(), 1);
         TClientFrame *frame = lastFrame();
         ASSERT_NE(frame, nullptr);
-        click(frame, 2);
-        TGridFrame *parties = listFrame(frame);
+        TGridFrame *parties = partyTwoTown(frame);
         ASSERT_NE(parties, nullptr);
         TDataSet *list = parties->DBGrid->GetDataSource()->DataSet();
-        ASSERT_TRUE(list->Locate(u"ID"_s, 2, {}));
         ASSERT_EQ(list->FieldByName(u"TOWN"_s)->AsString().toStdString(), kTownBefore);
-        parties->DBGrid->SetFocus();
-        for (int i = 0; i < parties->DBGrid->Vectors()->Count(); ++i) {
-            auto *vector = dynamic_cast<TKIVDBVector *>(parties->DBGrid->Vectors()->Items(i));
-            if (vector && vector->FieldName().compare(u"TOWN"_s, Qt::CaseInsensitive) == 0)
-                parties->DBGrid->GotoVector(i);
-        }
         typeText(u"Псков"_s);
         keys(form, Qt::Key_Return, {});
         QCoreApplication::processEvents();
@@ -126,6 +135,70 @@ TEST_P(LastWindowClose, settlesTheUnsavedWork)
         EXPECT_EQ(townSeen(2), c.town);
         // The program's end asks again where the window stayed: nothing more is saved.
         presenter.addAnswer(IDNO);
+    });
+}
+
+// Leaving the program with a town typed into the grid and not yet entered: nothing was posted,
+// so nothing counted as unsaved and the typing was dropped without a word. Now the close asks
+// "Сохранить изменения?": Yes posts the row and saves it, No drops it, Cancel keeps the program
+// and the typing.
+struct TypedCloseCase
+{
+    const char *name;
+    int answer;
+    QString typed;
+    std::string town; // what a second session sees afterwards
+    bool stays;
+};
+
+class TypedRowClose : public LongDay, public ::testing::WithParamInterface<TypedCloseCase>
+{ };
+
+INSTANTIATE_TEST_SUITE_P(Answers, TypedRowClose,
+    ::testing::Values(TypedCloseCase {"yes", IDYES, u"Псков"_s, "Псков", false},
+        TypedCloseCase {"no", IDNO, u"Псков"_s, kTownBefore, false},
+        TypedCloseCase {"cancel", IDCANCEL, u"Псков"_s, kTownBefore, true},
+        // The server refuses the row: its refusal is shown and the program stays with it.
+        TypedCloseCase {"yes_refused", IDYES, u"Нигде"_s, kTownBefore, true}),
+    [](const auto &caseInfo) { return std::string(caseInfo.param.name); });
+
+TEST_P(TypedRowClose, asksAndKeepsWhatWasTyped)
+{
+    const TypedCloseCase &c = GetParam();
+    kivtest::PgSession owner(demo.pgConnectionText());
+    owner.query("alter table counterparties add constraint город_не_нигде check (town <> 'Нигде')");
+    runLoggedIn([&](TBrowForm *form) {
+        ASSERT_TRUE(switchToManualSaving(form));
+        TClientFrame *frame = lastFrame();
+        ASSERT_NE(frame, nullptr);
+        TGridFrame *parties = partyTwoTown(frame);
+        ASSERT_NE(parties, nullptr);
+        TDataSet *list = parties->DBGrid->GetDataSource()->DataSet();
+        typeText(c.typed);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(openTransactions(), 0) << "nothing posted yet";
+
+        presenter.addAnswer(c.answer);
+        const WeakRef<TDataSet> alive(list);
+        form->Close();
+        QCoreApplication::processEvents();
+        const QStringList texts = shown();
+        ASSERT_FALSE(texts.isEmpty());
+        EXPECT_EQ(texts.front(), u"Сохранить изменения?"_s);
+        if (c.typed == u"Нигде"_s) {
+            ASSERT_EQ(texts.size(), 2) << qPrintable(texts.join(u'\n'));
+            EXPECT_TRUE(texts[1].contains(u"город_не_нигде"_s)) << qPrintable(texts[1]);
+        } else {
+            EXPECT_EQ(texts.size(), 1) << qPrintable(texts.join(u'\n'));
+        }
+        EXPECT_EQ(bool(alive), c.stays);
+        EXPECT_EQ(openTransactions(), 0);
+        EXPECT_EQ(townSeen(2), c.town);
+        if (c.stays) {
+            EXPECT_EQ(list->State(), dsEdit);
+            parties->DBGrid->SetFocus();
+            list->Cancel();
+        }
     });
 }
 

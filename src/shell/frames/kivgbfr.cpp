@@ -13,7 +13,10 @@
 #include "platform/ui/keyboard.h"
 #include "shell/frames/kivtabfr.h"
 
+#include <algorithm>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace kiv {
 
@@ -61,18 +64,65 @@ void moveToOwner(TComponent *component, TComponent *owner)
     owner->InsertComponent(component);
 }
 
+// The data sets the controls below show (a tree view's by its own data source), with the
+// masters they read through, up the chain.
+std::vector<TDataSet *> shownDataSets(TWinControl *control)
+{
+    std::vector<TDataSet *> shown;
+    eachWinControl(control, true, [&shown](TWinControl *child) {
+        auto *tree = dynamic_cast<TDBTreeView *>(child);
+        TDataSet *dataSet = dataSetOf(tree ? tree->GetDataSource() : dataSourceProp(child));
+        while (dataSet && std::find(shown.begin(), shown.end(), dataSet) == shown.end()) {
+            shown.push_back(dataSet);
+            dataSet = dataSetOf(dataSet->GetDataSource());
+        }
+    });
+    return shown;
+}
+
+void closeDataSets(TWinControl *control, const std::vector<TDataSet *> &kept)
+{
+    eachWinControl(control, false, [&kept](TWinControl *child) {
+        if (dynamic_cast<TDBTreeView *>(child))
+            return;
+        TDataSet *dataSet = dataSetOf(dataSourceProp(child));
+        if (dataSet && std::find(kept.begin(), kept.end(), dataSet) == kept.end())
+            dataSet->Close();
+    });
+}
+
+// Rows being typed in the data sets the controls below show, other than the kept ones, are
+// posted; a refused one raises and stays in edit with what was typed.
+void postTypedRows(TWinControl *control, const std::vector<TDataSet *> &kept)
+{
+    for (TDataSet *dataSet : shownDataSets(control)) {
+        const bool typing = dataSet->State() == dsEdit || dataSet->State() == dsInsert;
+        if (typing && std::find(kept.begin(), kept.end(), dataSet) == kept.end())
+            dataSet->CheckBrowseMode();
+    }
+}
+
+// Set while a refused row takes the user back to its page: that page's showing posts nothing.
+bool returningToRefusedRow = false;
+
+struct Returning
+{
+    Returning()
+        : was(std::exchange(returningToRefusedRow, true))
+    { }
+    ~Returning() { returningToRefusedRow = was; }
+    Returning(const Returning &) = delete;
+    Returning &operator=(const Returning &) = delete;
+    bool was;
+};
+
 } // namespace kivgbfr
 
 void CloseControlDataSets(TWinControl *control)
 {
     if (!control)
         return;
-    kivgbfr::eachWinControl(control, false, [](TWinControl *child) {
-        if (dynamic_cast<TDBTreeView *>(child))
-            return;
-        if (TDataSet *dataSet = kivgbfr::dataSetOf(kivgbfr::dataSourceProp(child)))
-            dataSet->Close();
-    });
+    kivgbfr::closeDataSets(control, {});
 }
 
 void OpenControlDataSets(TWinControl *control)
@@ -235,8 +285,12 @@ void TGroupBoxFrame::SetVisible(bool visible)
 void TGroupBoxFrame::FirstShow()
 {
     inherited::FirstShow();
-    // A data set that cannot open is reported; the frame stays shown without it.
-    if (!TabSheet() && OpenDataSets())
+    // On a page the page's showing opens them, but the page active from the start is never told
+    // it is shown. A data set that cannot open is reported; the frame stays shown without it.
+    TTabSheet *sheet = TabSheet();
+    const bool pageShown
+        = !sheet || !sheet->PageControl() || sheet->PageControl()->ActivePage() == sheet;
+    if (pageShown && OpenDataSets())
         guardEntryPoint([this] { OpenFrameDataSets(); });
 }
 
@@ -256,14 +310,35 @@ void TGroupBoxFrame::ViewFrameActionExecute(TObject *sender)
         TPageControl *pages = sheet->PageControl();
         // The pages this one replaces give their data sets back. The page control makes the new
         // page active before it tells it so, so every other page's frame is asked.
+        std::vector<TGroupBoxFrame *> left;
         for (int i = 0; pages && i < pages->PageCount(); ++i) {
             TTabSheet *other = pages->Pages(i);
             if (other == sheet || other->ControlCount() == 0)
                 continue;
             auto *frame = dynamic_cast<TGroupBoxFrame *>(other->Controls(0));
             if (frame && frame->OpenDataSets())
-                frame->CloseFrameDataSets();
+                left.push_back(frame);
         }
+        // A list this page shows too, or reads through as its master, stays open on its row, with
+        // what is being typed in it.
+        const std::vector<TDataSet *> kept = kivgbfr::shownDataSets(this);
+        // What was typed on the other pages is posted first (closing would drop it); a refused
+        // row takes the user back to its page, the typing kept, and the refusal is shown.
+        for (TGroupBoxFrame *frame : left) {
+            if (kivgbfr::returningToRefusedRow)
+                break;
+            try {
+                kivgbfr::postTypedRows(frame, kept);
+            } catch (...) {
+                if (frame->TabSheet() && pages->ActivePage() != frame->TabSheet()) {
+                    const kivgbfr::Returning returning;
+                    pages->SetActivePage(frame->TabSheet());
+                }
+                throw;
+            }
+        }
+        for (TGroupBoxFrame *frame : left)
+            kivgbfr::closeDataSets(frame, kept);
         if (pages && dynamic_cast<TBasicAction *>(sender))
             pages->SetActivePage(sheet);
     } else if (TWinControl *parent = Parent()) {

@@ -156,6 +156,18 @@ void PostTypedRows(TComponent *owner)
     }
 }
 
+bool HasTypedRows(TComponent *owner)
+{
+    for (int i = 0; owner && i < owner->ComponentCount(); ++i) {
+        TComponent *component = owner->Components(i);
+        auto *dataSet = dynamic_cast<TDataSet *>(component);
+        if ((dataSet && (dataSet->State() == dsEdit || dataSet->State() == dsInsert))
+            || HasTypedRows(component))
+            return true;
+    }
+    return false;
+}
+
 TObjIdentifiers ReadObjIdentifiers(TDataSet *dataSet, bool withList)
 {
     TObjIdentifiers ids;

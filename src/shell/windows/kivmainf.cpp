@@ -17,6 +17,7 @@
 #include "foundation/kivlog.h"
 #include "foundation/kivmsg.h"
 #include "foundation/kivsys.h"
+#include "platform/classes/interfacecomponentreference.h"
 #include "platform/classes/supports.h"
 #include "platform/classes/tmessage.h"
 #include "platform/core/environment.h"
@@ -30,6 +31,7 @@
 #include "platform/forms/kernel/ttimer.h"
 #include "platform/sql/tzabstractrodataset.h"
 #include "platform/sql/tzconnection.h"
+#include "platform/ui/exceptionboundary.h"
 #include "platform/ui/messagebox.h"
 #include "shell/dialogs/kivopf.h"
 #include "shell/login/kivusers.h"
@@ -37,6 +39,7 @@
 #include "shell/login/logincredentials.h"
 #include "shell/login/sessionaccess.h"
 #include "shell/modules/kivmdm.h"
+#include "shell/modules/kivobjdm.h"
 #include "shell/setup/tkivsetupaliasestable.h"
 #include "shell/shellmessages.h"
 #include "shell/shellsettings.h"
@@ -83,6 +86,15 @@ IrAppRoots *appRoots()
 {
     IrApp *app = RootEnv() ? RootEnv()->service<IrApp>() : nullptr;
     return app ? Supports<IrAppRoots>(static_cast<IInterface *>(app)) : nullptr;
+}
+
+// The application object, which owns the windows' roots and so their data sets.
+TComponent *appObject()
+{
+    IrApp *app = RootEnv() ? RootEnv()->service<IrApp>() : nullptr;
+    auto *reference
+        = app ? Supports<IInterfaceComponentReference>(static_cast<IInterface *>(app)) : nullptr;
+    return reference ? reference->GetComponent() : nullptr;
 }
 
 // The program's own arguments, without its path.
@@ -349,23 +361,39 @@ bool TMainForm::CloseQuery()
 bool TMainForm::SettleUnsavedWork()
 {
     TMainDM *module = MainDM();
-    if (module && module->CommitAction && module->CommitAction->Enabled()) {
-        switch (AskYesNoCancel(QString::fromUtf16(kSaveChangesQuestion))) {
-        // No sender: the module as sender would leave the connections uncommitted.
-        case IDYES:
-            try {
-                module->CommitActionExecute(nullptr);
-            } catch (const EAbort &) {
-                // Shown as "Ошибка сохранения" already: the window stays with the work.
-                return false;
-            }
-            break;
-        case IDNO:
-            module->RollbackActionExecute(nullptr);
-            break;
-        default:
+    const auto pending
+        = [module] { return module && module->CommitAction && module->CommitAction->Enabled(); };
+    // A row still being typed in a window is unsaved work too: nothing of it was posted yet.
+    TComponent *roots = kivmainf::appObject();
+    if (!pending() && !HasTypedRows(this) && !HasTypedRows(roots))
+        return true;
+    switch (AskYesNoCancel(QString::fromUtf16(kSaveChangesQuestion))) {
+    case IDYES:
+        try {
+            PostTypedRows(this);
+            PostTypedRows(roots);
+        } catch (const Exception &) {
+            // The refusal is shown; the window stays with the row as typed.
+            HandleException();
             return false;
         }
+        if (!pending())
+            break;
+        try {
+            // No sender: the module as sender would leave the connections uncommitted.
+            module->CommitActionExecute(nullptr);
+        } catch (const EAbort &) {
+            // Shown as "Ошибка сохранения" already: the window stays with the work.
+            return false;
+        }
+        break;
+    case IDNO:
+        // The rows being typed go with their windows.
+        if (pending())
+            module->RollbackActionExecute(nullptr);
+        break;
+    default:
+        return false;
     }
     return true;
 }
