@@ -6,6 +6,7 @@
 #include "platform/core/variantrep.h"
 #include "script/code/linkedcode.h"
 #include "script/code/runpoll.h"
+#include "script/code/stackroom.h"
 #include "script/code/tcodeitem.h"
 #include "script/code/tstackframe.h"
 #include "script/code/tvalueframe.h"
@@ -1150,9 +1151,23 @@ Variant *runLoop()
 #undef KIV_DISPATCH_BEGIN
 #undef KIV_JUMP_TABLE
 
+// A call entered from native code runs its loop on the machine stack, with whatever native work
+// lies between it and its caller's loop (frames, events, dialogs): refused while the stack has no
+// more than its reserve left, so that recursion through such calls ends in the script's error on
+// any thread and in any build, whatever the nesting count allows.
+void checkStackRoom()
+{
+    const std::ptrdiff_t left = StackRoomLeft();
+    if (left >= 0 && left <= StackReserve()) {
+        throw Exception(
+            QString::fromUtf16(scriptmsg::kStackTooDeep).arg(qulonglong(levels().size())));
+    }
+}
+
 // Runs the activation as the loop's own call, taken off again however the loop ends.
 Variant *runActivation(TActivation &&activation)
 {
+    checkStackRoom();
     if (levels().size() == 0) {
         g_turns = 0;
         g_untilPoll = g_polling.Period;
