@@ -311,6 +311,31 @@ TEST_F(Interpreter, foreignExceptionsPassUnchanged)
     }
 }
 
+// A native routine that runs out of memory ends the script in the script's own error with the
+// trace of every routine on the way, whichever kind of call reached it; the next run is sound.
+TEST_F(Interpreter, outOfMemoryIsTheScriptsErrorWithItsTrace)
+{
+    const TClsObjProc exhaust
+        = [](Variant &, TObject *, Variant *, int) { throw std::bad_alloc(); };
+    const std::uint8_t none[] = {2};
+    auto *native = dynamic_cast<TEntryItem *>(
+        root->AddObjProc(u"TRoutinesProgram.Exhaust"_s, exhaust, TParamModes(none)));
+    ASSERT_NE(native, nullptr);
+    TEntryItem *inner = procedure(u"Inner"_s);
+    codeOf(inner)->EmitSelf();
+    codeOf(inner)->EmitCall(native);
+    TEntryItem *outer = procedure(u"Outer"_s);
+    codeOf(outer)->EmitValue(1);
+    codeOf(outer)->EmitSet(codeOf(outer)->DeclareVar(u"V"_s));
+    codeOf(outer)->EmitSelf();
+    codeOf(outer)->EmitCall(inner);
+    const QString message = failureOf(outer);
+    EXPECT_EQ(message,
+        u"Недостаточно памяти для выполнения сценария\nInner.1:tiConstEntry\nOuter.3:tiConstEntry"_s);
+    TEntryItem *fib = writeFib();
+    EXPECT_PRED2(identical, call(fib, {5}), Variant(5));
+}
+
 struct FrameErrorCase
 {
     const char *name;

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 
 using namespace Qt::StringLiterals;
 
@@ -1134,6 +1135,15 @@ Variant *runLoop()
             appendTrace(e, running[level - 1]);
         unwindTo(own);
         throw;
+    } catch (const std::bad_alloc &) {
+        // A script that asks for more memory than there is (a huge text or list) gets its own
+        // error with its trace, not the library's bare text.
+        a->pc = pc;
+        EOutOfMemory e(QString::fromUtf16(scriptmsg::kScriptOutOfMemory));
+        for (std::size_t level = running.size(); level > own; --level)
+            appendTrace(e, running[level - 1]);
+        unwindTo(own);
+        throw e;
     } catch (...) {
         unwindTo(own);
         throw;
