@@ -45,6 +45,16 @@ public:
         return entry;
     }
 
+    // A native procedure of the program class without parameters, doing `body`.
+    TEntryItem *nativeProcedure(const QString &name, const TClsObjProc &body)
+    {
+        const std::uint8_t none[] = {2};
+        auto *entry = dynamic_cast<TEntryItem *>(
+            root->AddObjProc(u"TRoutinesProgram."_s + name, body, TParamModes(none)));
+        EXPECT_NE(entry, nullptr);
+        return entry;
+    }
+
     TObject *seenInstance = nullptr;
     std::vector<Variant> seenArgs;
 };
@@ -294,11 +304,8 @@ TEST_F(Interpreter, nestedTraceInnermostFirst)
 // Only the platform's exceptions get the trace; others pass as they are.
 TEST_F(Interpreter, foreignExceptionsPassUnchanged)
 {
-    const TClsObjProc fail
-        = [](Variant &, TObject *, Variant *, int) { throw std::logic_error("native failure"); };
-    const std::uint8_t none[] = {2};
-    auto *native = dynamic_cast<TEntryItem *>(
-        root->AddObjProc(u"TRoutinesProgram.Fail"_s, fail, TParamModes(none)));
+    TEntryItem *native = nativeProcedure(u"Fail"_s,
+        [](Variant &, TObject *, Variant *, int) { throw std::logic_error("native failure"); });
     ASSERT_NE(native, nullptr);
     TEntryItem *caller = procedure(u"CallsFail"_s);
     codeOf(caller)->EmitSelf();
@@ -312,14 +319,11 @@ TEST_F(Interpreter, foreignExceptionsPassUnchanged)
 }
 
 // A native routine that runs out of memory ends the script in the script's own error with the
-// trace of every routine on the way, whichever kind of call reached it; the next run is sound.
+// trace of every routine on the way; the next run is sound.
 TEST_F(Interpreter, outOfMemoryIsTheScriptsErrorWithItsTrace)
 {
-    const TClsObjProc exhaust
-        = [](Variant &, TObject *, Variant *, int) { throw std::bad_alloc(); };
-    const std::uint8_t none[] = {2};
-    auto *native = dynamic_cast<TEntryItem *>(
-        root->AddObjProc(u"TRoutinesProgram.Exhaust"_s, exhaust, TParamModes(none)));
+    TEntryItem *native = nativeProcedure(
+        u"Exhaust"_s, [](Variant &, TObject *, Variant *, int) { throw std::bad_alloc(); });
     ASSERT_NE(native, nullptr);
     TEntryItem *inner = procedure(u"Inner"_s);
     codeOf(inner)->EmitSelf();
