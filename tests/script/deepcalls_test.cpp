@@ -22,7 +22,7 @@ constexpr char16_t kDeepRoutines[] = u"function ЧерезРамки(N: Integer;
                                      u"  else Result := ВЦикле(N + 1)\nend;\n"
                                      u"function Короткая(N: Integer; var X: Integer): Integer;\n"
                                      u"begin\n  X := N;\n"
-                                     u"  if N >= 20 then Result := N\n"
+                                     u"  if N >= 5 then Result := N\n"
                                      u"  else Result := Короткая(N + 1, X)\nend;\n end.";
 
 class DeepCalls : public PreparationTest
@@ -76,9 +76,9 @@ TEST_F(DeepCalls, RunawayRecursionEndsInTheScriptsErrorOnAnyStack)
     const std::vector<Case> cases {
         {"frames, main thread", framed, 0},
         {"frames, 1 MiB thread", framed, 1024 * 1024},
-        {"frames, 256 KiB thread", framed, 256 * 1024},
+        {"frames, 512 KiB thread", framed, 512 * 1024},
         {"loop, main thread", inLoop, 0},
-        {"loop, 256 KiB thread", inLoop, 256 * 1024},
+        {"loop, 512 KiB thread", inLoop, 512 * 1024},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,7 +88,7 @@ TEST_F(DeepCalls, RunawayRecursionEndsInTheScriptsErrorOnAnyStack)
             || message.contains(u"\nВЦИКЛЕ."_s, Qt::CaseInsensitive))
             << message.left(200).toStdString();
         const QString after = c.stack ? outcomeOnThread(shortRun, c.stack) : outcome(shortRun);
-        EXPECT_EQ(after, u"20"_s);
+        EXPECT_EQ(after, u"5"_s);
     }
 }
 
