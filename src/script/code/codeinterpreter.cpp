@@ -639,6 +639,9 @@ TLevels &levels()
 TScriptRunPolling g_polling;
 std::int32_t g_untilPoll = kScriptRunPollPeriod;
 std::int64_t g_turns = 0;
+// What a call counts for: about what a call of a cheap native routine costs against a loop's
+// bare turn.
+constexpr std::int32_t kCallTurns = 8;
 
 [[gnu::noinline]] void pollRun()
 {
@@ -785,6 +788,15 @@ void unwindTo(std::size_t own)
             pollRun();                                                                             \
         }                                                                                          \
     } while (false)
+// A call's share of the turns: a run that calls without looping (a recursion that branches)
+// reaches the poll too, and a loop whose turns call routines reaches it sooner.
+#define KIV_CALL_TURNS()                                                                           \
+    do {                                                                                           \
+        if ((g_untilPoll -= kCallTurns) <= 0) {                                                    \
+            a->pc = pc;                                                                            \
+            pollRun();                                                                             \
+        }                                                                                          \
+    } while (false)
 // On to the next instruction.
 #define KIV_NEXT()                                                                                 \
     do {                                                                                           \
@@ -844,6 +856,7 @@ Variant *runLoop()
     std::int32_t stepped = 0;
     const auto call = [&](const XI &entry) __attribute__((always_inline))
     {
+        KIV_CALL_TURNS();
         const TCallSite &site = callSiteOf(entry);
         TLinkedCode *callee = inlineCallee(site);
         if (!callee) {
@@ -991,6 +1004,7 @@ Variant *runLoop()
         KIV_NEXT();
 
         KIV_CASE(VarEntry)
+        KIV_CALL_TURNS();
         sp = callVar(*x, *a, sp);
         KIV_NEXT();
 
@@ -1153,6 +1167,7 @@ Variant *runLoop()
 
 #pragma GCC diagnostic pop
 #undef KIV_NEXT
+#undef KIV_CALL_TURNS
 #undef KIV_TURN
 #undef KIV_PLAIN
 #undef KIV_JUMP
