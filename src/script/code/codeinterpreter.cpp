@@ -1217,6 +1217,11 @@ TScriptRunPolling SetScriptRunPoll(TScriptRunPolling polling)
     return previous;
 }
 
+TScriptRunPolling ScriptRunPolling()
+{
+    return g_polling;
+}
+
 int TCodeItem::RunCode(TICode &code, TStackFrame &frame)
 {
     TActivation a;
