@@ -84,9 +84,13 @@ inline constexpr char16_t kNotCallable[] = u"%1 must be procedure or function";
 // The interpreter and its frames.
 inline constexpr char16_t kCallsTooDeep[]
     = u"Слишком глубокая вложенность вызовов сценария (больше %1)"; // %1: the deepest call
+// %1: the calls running when the machine stack ran short.
+inline constexpr char16_t kStackTooDeep[]
+    = u"Слишком глубокая вложенность вызовов сценария (%1): не хватает стека программы";
 // A run whose loops have turned long: the question, and the error that ends the run.
 inline constexpr char16_t kLongRunQuestion[]
     = u"Сценарий выполняется долго: возможно, его цикл не кончается. Прервать сценарий?";
+inline constexpr char16_t kScriptOutOfMemory[] = u"Недостаточно памяти для выполнения сценария";
 inline constexpr char16_t kRunStopped[] = u"Выполнение сценария прервано пользователем";
 inline constexpr char16_t kFrameError[] = u"%1! %2"; // %1: the frame's class, %2: the fault
 inline constexpr char16_t kStackOverflow[] = u"Stack overflow";

@@ -45,6 +45,16 @@ public:
         return entry;
     }
 
+    // A native procedure of the program class without parameters, doing `body`.
+    TEntryItem *nativeProcedure(const QString &name, const TClsObjProc &body)
+    {
+        const std::uint8_t none[] = {2};
+        auto *entry = dynamic_cast<TEntryItem *>(
+            root->AddObjProc(u"TRoutinesProgram."_s + name, body, TParamModes(none)));
+        EXPECT_NE(entry, nullptr);
+        return entry;
+    }
+
     TObject *seenInstance = nullptr;
     std::vector<Variant> seenArgs;
 };
@@ -294,11 +304,8 @@ TEST_F(Interpreter, nestedTraceInnermostFirst)
 // Only the platform's exceptions get the trace; others pass as they are.
 TEST_F(Interpreter, foreignExceptionsPassUnchanged)
 {
-    const TClsObjProc fail
-        = [](Variant &, TObject *, Variant *, int) { throw std::logic_error("native failure"); };
-    const std::uint8_t none[] = {2};
-    auto *native = dynamic_cast<TEntryItem *>(
-        root->AddObjProc(u"TRoutinesProgram.Fail"_s, fail, TParamModes(none)));
+    TEntryItem *native = nativeProcedure(u"Fail"_s,
+        [](Variant &, TObject *, Variant *, int) { throw std::logic_error("native failure"); });
     ASSERT_NE(native, nullptr);
     TEntryItem *caller = procedure(u"CallsFail"_s);
     codeOf(caller)->EmitSelf();
@@ -309,6 +316,28 @@ TEST_F(Interpreter, foreignExceptionsPassUnchanged)
     } catch (const std::logic_error &e) {
         EXPECT_STREQ(e.what(), "native failure");
     }
+}
+
+// A native routine that runs out of memory ends the script in the script's own error with the
+// trace of every routine on the way; the next run is sound.
+TEST_F(Interpreter, outOfMemoryIsTheScriptsErrorWithItsTrace)
+{
+    TEntryItem *native = nativeProcedure(
+        u"Exhaust"_s, [](Variant &, TObject *, Variant *, int) { throw std::bad_alloc(); });
+    ASSERT_NE(native, nullptr);
+    TEntryItem *inner = procedure(u"Inner"_s);
+    codeOf(inner)->EmitSelf();
+    codeOf(inner)->EmitCall(native);
+    TEntryItem *outer = procedure(u"Outer"_s);
+    codeOf(outer)->EmitValue(1);
+    codeOf(outer)->EmitSet(codeOf(outer)->DeclareVar(u"V"_s));
+    codeOf(outer)->EmitSelf();
+    codeOf(outer)->EmitCall(inner);
+    const QString message = failureOf(outer);
+    EXPECT_EQ(message,
+        u"Недостаточно памяти для выполнения сценария\nInner.1:tiConstEntry\nOuter.3:tiConstEntry"_s);
+    TEntryItem *fib = writeFib();
+    EXPECT_PRED2(identical, call(fib, {5}), Variant(5));
 }
 
 struct FrameErrorCase

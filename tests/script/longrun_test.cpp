@@ -88,6 +88,40 @@ TEST_F(LongRuns, EveryEndlessLoopReachesThePollWhichEndsIt)
     }
 }
 
+// Calls count towards the poll: a recursion that branches without a single loop reaches it and
+// is ended there, and a loop whose turns call a routine reaches it in fewer turns than a bare
+// loop does.
+TEST_F(LongRuns, CallsCountTowardsThePoll)
+{
+    TStringStream package(u"function Ветви(N: Integer): Integer;\nbegin\n"
+                          u"  if N = 0 then Result := 1\n"
+                          u"  else Result := Ветви(N - 1) + Ветви(N - 1)\nend;\n end."_s);
+    ASSERT_EQ(root->CompileProgram(&package), QString());
+    PollLog::stopAfter() = 2;
+    try {
+        run(u"begin Result := Ветви(16) end;"_s);
+        ADD_FAILURE() << "the branching recursion was never polled";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.message().startsWith(u"остановлен"_s)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(u"\nВЕТВИ."_s, Qt::CaseInsensitive))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(PollLog::turns(), (std::vector<std::int64_t> {kPeriod, 2 * kPeriod}));
+
+    PollLog::turns().clear();
+    PollLog::stopAfter() = 1;
+    notes().clear();
+    try {
+        run(u"begin Result := 0; while True do begin Result := Result + 1; Note(Result) end "
+            u"end;"_s);
+        ADD_FAILURE() << "the loop ended by itself";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.message().startsWith(u"остановлен"_s)) << e.message().toStdString();
+    }
+    EXPECT_GT(notes().size(), 0);
+    EXPECT_LT(notes().size(), kPeriod / 4);
+}
+
 // A loop that ends is polled as it turns and gives its result; a run that jumps only forward
 // is never polled, and the next run counts its turns from nothing.
 TEST_F(LongRuns, FiniteRunsArePolledByTheirTurnsAndKeepTheirResult)

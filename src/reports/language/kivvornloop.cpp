@@ -2,6 +2,7 @@
 
 #include "platform/core/exceptions.h"
 #include "platform/core/formatsettings.h"
+#include "script/code/runpoll.h"
 
 #include <QElapsedTimer>
 
@@ -33,6 +34,30 @@ public:
 private:
     QChar m_decimal;
     QChar m_thousand;
+};
+
+// A text that loops without end (a WHILE whose condition stays true, a GOTO back) would hold the
+// program's only thread: its keys count as turns of the script runs' poll, which may ask the user
+// and raise. A key costs about what some hundred turns of a script's loop cost.
+constexpr std::int32_t kTurnsPerKey = 256;
+
+class KeyTurns
+{
+public:
+    void count()
+    {
+        if ((m_untilPoll -= kTurnsPerKey) > 0)
+            return;
+        m_untilPoll += m_polling.Period;
+        m_turns += m_polling.Period;
+        if (m_polling.Poll)
+            m_polling.Poll(m_turns);
+    }
+
+private:
+    TScriptRunPolling m_polling = ScriptRunPolling();
+    std::int64_t m_untilPoll = m_polling.Period;
+    std::int64_t m_turns = 0;
 };
 
 const TKeyProc *procsOf(const TKeyProcArray *table, int key)
@@ -115,6 +140,7 @@ bool RunKeyText(std::string_view text, const TKeyProcArray *keyProcs, TRF *owner
     p.Pos = 0;
     unknownFound = false;
     const SeparatorsKept separators;
+    KeyTurns turns;
     try {
         // A procedure that moves the cursor below -1 ends the loop here as the end of the
         // tokens does.
@@ -137,6 +163,7 @@ bool RunKeyText(std::string_view text, const TKeyProcArray *keyProcs, TRF *owner
             } else {
                 p.RunTopKey(par.KeyIndex);
             }
+            turns.count();
             if (stopFlag) {
                 if (onStop)
                     onStop(owner);

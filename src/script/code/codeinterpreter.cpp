@@ -6,6 +6,7 @@
 #include "platform/core/variantrep.h"
 #include "script/code/linkedcode.h"
 #include "script/code/runpoll.h"
+#include "script/code/stackroom.h"
 #include "script/code/tcodeitem.h"
 #include "script/code/tstackframe.h"
 #include "script/code/tvalueframe.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 
 using namespace Qt::StringLiterals;
 
@@ -637,6 +639,9 @@ TLevels &levels()
 TScriptRunPolling g_polling;
 std::int32_t g_untilPoll = kScriptRunPollPeriod;
 std::int64_t g_turns = 0;
+// What a call counts for: about what a call of a cheap native routine costs against a loop's
+// bare turn.
+constexpr std::int32_t kCallTurns = 8;
 
 [[gnu::noinline]] void pollRun()
 {
@@ -783,6 +788,15 @@ void unwindTo(std::size_t own)
             pollRun();                                                                             \
         }                                                                                          \
     } while (false)
+// A call's share of the turns: a run that calls without looping (a recursion that branches)
+// reaches the poll too, and a loop whose turns call routines reaches it sooner.
+#define KIV_CALL_TURNS()                                                                           \
+    do {                                                                                           \
+        if ((g_untilPoll -= kCallTurns) <= 0) {                                                    \
+            a->pc = pc;                                                                            \
+            pollRun();                                                                             \
+        }                                                                                          \
+    } while (false)
 // On to the next instruction.
 #define KIV_NEXT()                                                                                 \
     do {                                                                                           \
@@ -842,6 +856,7 @@ Variant *runLoop()
     std::int32_t stepped = 0;
     const auto call = [&](const XI &entry) __attribute__((always_inline))
     {
+        KIV_CALL_TURNS();
         const TCallSite &site = callSiteOf(entry);
         TLinkedCode *callee = inlineCallee(site);
         if (!callee) {
@@ -989,6 +1004,7 @@ Variant *runLoop()
         KIV_NEXT();
 
         KIV_CASE(VarEntry)
+        KIV_CALL_TURNS();
         sp = callVar(*x, *a, sp);
         KIV_NEXT();
 
@@ -1133,6 +1149,15 @@ Variant *runLoop()
             appendTrace(e, running[level - 1]);
         unwindTo(own);
         throw;
+    } catch (const std::bad_alloc &) {
+        // A script that asks for more memory than there is (a huge text or list) gets its own
+        // error with its trace, not the library's bare text.
+        a->pc = pc;
+        EOutOfMemory e(QString::fromUtf16(scriptmsg::kScriptOutOfMemory));
+        for (std::size_t level = running.size(); level > own; --level)
+            appendTrace(e, running[level - 1]);
+        unwindTo(own);
+        throw e;
     } catch (...) {
         unwindTo(own);
         throw;
@@ -1142,6 +1167,7 @@ Variant *runLoop()
 
 #pragma GCC diagnostic pop
 #undef KIV_NEXT
+#undef KIV_CALL_TURNS
 #undef KIV_TURN
 #undef KIV_PLAIN
 #undef KIV_JUMP
@@ -1150,9 +1176,23 @@ Variant *runLoop()
 #undef KIV_DISPATCH_BEGIN
 #undef KIV_JUMP_TABLE
 
+// A call entered from native code runs its loop on the machine stack, with whatever native work
+// lies between it and its caller's loop (frames, events, dialogs): refused while the stack has no
+// more than its reserve left, so that recursion through such calls ends in the script's error on
+// any thread and in any build, whatever the nesting count allows.
+void checkStackRoom()
+{
+    const std::ptrdiff_t left = StackRoomLeft();
+    if (left >= 0 && left <= StackReserve()) {
+        throw Exception(
+            QString::fromUtf16(scriptmsg::kStackTooDeep).arg(qulonglong(levels().size())));
+    }
+}
+
 // Runs the activation as the loop's own call, taken off again however the loop ends.
 Variant *runActivation(TActivation &&activation)
 {
+    checkStackRoom();
     if (levels().size() == 0) {
         g_turns = 0;
         g_untilPoll = g_polling.Period;
@@ -1175,6 +1215,11 @@ TScriptRunPolling SetScriptRunPoll(TScriptRunPolling polling)
     g_polling = polling;
     g_untilPoll = polling.Period;
     return previous;
+}
+
+TScriptRunPolling ScriptRunPolling()
+{
+    return g_polling;
 }
 
 int TCodeItem::RunCode(TICode &code, TStackFrame &frame)

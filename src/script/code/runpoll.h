@@ -18,5 +18,7 @@ struct TScriptRunPolling
 
 // Answers the polling it replaces. A period below 1 counts as 1.
 TScriptRunPolling SetScriptRunPoll(TScriptRunPolling polling);
+// The polling installed now (other interpreters' loops use the same poll).
+TScriptRunPolling ScriptRunPolling();
 
 } // namespace kiv

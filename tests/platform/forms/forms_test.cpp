@@ -345,6 +345,39 @@ TEST_F(Forms, exceptionsFromEveryEntryReachTheHandlerOnce)
     EXPECT_EQ(probeLog().last(), u"click %1"_s.arg(thrower->Name()));
 }
 
+// A paint handler that always raises is reported once per run of failing paints (the report's
+// box paints the control again); a paint that runs to its end starts a new run.
+TEST_F(Forms, aPaintThatKeepsRaisingIsReportedOncePerRun)
+{
+    TPaintBox *box = TPaintBox::Create(m_form.get());
+    box->SetParent(m_form.get());
+    box->SetBounds(0, 0, 20, 20);
+    box->OnPaint = MakeMethod<&TProbeForm::ButtonClick>(m_form.get());
+    m_form->Show();
+    QCoreApplication::processEvents();
+    struct Step
+    {
+        const char *name;
+        std::function<void()> action;
+        qsizetype reports;
+    };
+    const std::vector<Step> steps {
+        {"raises", [] { throw EConvertError(u"рисование"_s); }, 1},
+        {"raises again", [] { throw EConvertError(u"рисование"_s); }, 1},
+        {"raises a third time", [] { throw EConvertError(u"рисование"_s); }, 1},
+        {"paints", {}, 1},
+        {"raises after a good paint", [] { throw EConvertError(u"рисование"_s); }, 2},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        m_form->onClickAction = step.action;
+        box->Repaint();
+        EXPECT_EQ(probeLog().count(u"handled рисование"_s), step.reports);
+    }
+    m_form->onClickAction = {};
+    box->Free();
+}
+
 TEST_F(Forms, onExceptionAssignedByCodeReplacesTheInstalledHandlerAndClearingIt)
 {
     TApplication *application = Application();

@@ -7,6 +7,7 @@
 #include "reports/language/kivvornflowkeys.h"
 #include "reports/language/kivvornmain.h"
 #include "reports/language/kivvornpars.h"
+#include "script/code/runpoll.h"
 #include "script/compiler/tclscompiler.h"
 #include "script/compiler/tcodecompiler.h"
 #include "script/declarations/trootcls.h"
@@ -300,6 +301,47 @@ TEST_F(VornFlow, EndlessRecursionStopsAt999Calls)
     EXPECT_TRUE(
         outcome.messages.contains(u"Переполнен стек вызова вложенных процедур -Sub \"R\""_qs))
         << outcome.messages.join('|').toStdString();
+}
+
+// The polls a run made, by the turns they were given; the second raises.
+std::vector<std::int64_t> &loopPolls()
+{
+    static std::vector<std::int64_t> polls;
+    return polls;
+}
+
+void stopAtTheSecondPoll(std::int64_t turns)
+{
+    loopPolls().push_back(turns);
+    if (loopPolls().size() == 2)
+        throw Exception(u"остановлен"_qs);
+}
+
+// Keys count as turns of the script runs' poll: a long loop of any kind (WHILE, GOTO back, a
+// WHILEEND that starts the text again) reaches it, and the poll's error ends the run.
+TEST_F(VornFlow, LongLoopsReachTheScriptRunsPoll)
+{
+    const TScriptRunPolling previous = SetScriptRunPoll({&stopAtTheSecondPoll, 1000});
+    const char16_t *const loops[] = {
+        u"-SET I 0 -WHILE %I<100000 -SET I %I+1 -WHILEEND",
+        u"-SET I 0 -LABEL Again -SET I %I+1 -IF %I<100000 -GOTO again -END",
+        u"-SET T \"'%T'+'p'\" -IF \"'%T'='%'+'Tpppppppppppppppppppp'\" -EXIT -END -WHILEEND",
+    };
+    for (const char16_t *text : loops) {
+        SCOPED_TRACE(QString::fromUtf16(text).toStdString());
+        loopPolls().clear();
+        const Outcome outcome = run(QString::fromUtf16(text));
+        EXPECT_FALSE(outcome.done);
+        EXPECT_EQ(loopPolls(), (std::vector<std::int64_t> {1000, 2000}));
+        EXPECT_EQ(outcome.errors, std::vector<int>({int(recGeneralError)}));
+        EXPECT_TRUE(outcome.messages.join('|').contains(u"остановлен"_qs))
+            << outcome.messages.join('|').toStdString();
+    }
+    // A run of a few keys ends before its first poll.
+    loopPolls().clear();
+    EXPECT_TRUE(run(u"-SET I 0 -SET I %I+1"_qs).done);
+    EXPECT_TRUE(loopPolls().empty());
+    SetScriptRunPoll(previous);
 }
 
 TEST_F(VornFlow, CallSubAtTheLimit)

@@ -38,7 +38,19 @@ void TControlWidget::paintEvent(QPaintEvent *event)
         return;
     m_paintRegion = event->region();
     QPainter painter(this);
-    guardEntryPoint([&] { m_control->paintWidget(painter); });
+    guardEntryPoint([&] {
+        try {
+            m_control->paintWidget(painter);
+            m_lastPaintFailed = false;
+        } catch (...) {
+            // One report per run of failing paints: the report's box paints the control again,
+            // and a handler that always raises would show box after box without end.
+            if (m_lastPaintFailed)
+                return;
+            m_lastPaintFailed = true;
+            throw;
+        }
+    });
     m_paintRegion = QRegion();
 }
 

@@ -26,6 +26,7 @@ protected:
 private:
     TControl *m_control;
     QRegion m_paintRegion;
+    bool m_lastPaintFailed = false;
 };
 
 // The window of a form: closing it from the window system asks the form's close protocol,
