@@ -69,4 +69,46 @@ TEST_F(NodeGone, aNodeDeletedMeanwhileIsToldAndTheTreeReadAgain)
     });
 }
 
+// Regression: a node whose list is not described, or whose panel's stored form the setup does
+// not have, showed an empty area without a word. The message names the node and what it lacks,
+// and the window goes on.
+TEST_F(NodeGone, aNodesMissingListOrPanelIsNamed)
+{
+    watcher.query("insert into tree_nodes (id, parentid, sortorder, name, imageindex, "
+                  "selectedindex, textstyle, objlistid, panelscriptid) values "
+                  "(61, 6, 10, 'Без списка', 1, 1, 0, 'нет_списка', 'Единицы.Панель'), "
+                  "(62, 6, 20, 'Без панели', 1, 1, 0, 'единицы', 'Нет.Панель')");
+    struct Case
+    {
+        int key;
+        QString message;
+    };
+    const Case cases[] {
+        {61, u"Узел «Без списка»: список «нет_списка» не описан, его данные не показаны."_s},
+        {62, u"Узел «Без панели»: сохранённая форма панели «Нет.Панель» не найдена или пуста."_s},
+    };
+    runLoggedIn([&](TBrowForm *form) {
+        TClientFrame *frame = lastFrame();
+        ASSERT_NE(frame, nullptr);
+        QCoreApplication::processEvents();
+        frame->DBTreeView->Selected()->Expand(false);
+        node(frame, 6)->Expand(false);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.key);
+            presenter.requests.clear();
+            click(frame, node(frame, c.key));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(shown(), QStringList {c.message});
+            EXPECT_EQ(selectedKey(frame), c.key);
+            EXPECT_EQ(frame->ChangeState(), TNodeChangeState::Ready);
+            EXPECT_EQ(form->PageControl->PageCount(), 1);
+            // The next node opens as ever.
+            presenter.requests.clear();
+            click(frame, node(frame, 2));
+            EXPECT_EQ(form->Caption(), u"Контрагенты"_s);
+            EXPECT_TRUE(shown().isEmpty()) << qPrintable(shown().join(u'|'));
+        }
+    });
+}
+
 } // namespace kiv::nodegone_db_test
