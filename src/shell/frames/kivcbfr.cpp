@@ -636,18 +636,16 @@ void TCustomBrowFrame::DBTreeViewChange(TObject *sender, TTreeNode *node)
         nodeGone(nodeText);
 }
 
-// The tree has already dropped the node and gone to the nearest node the server still has; the
-// user is told, and that node's children are read again, so that the tree shows what is there.
+// The tree has already dropped the node and gone to the nearest node the server still has: that
+// node's children are read again, so that the tree shows what is there, and the user is told.
 void TCustomBrowFrame::nodeGone(const QString &caption)
 {
-    const WeakRef<TCustomBrowFrame> self(this);
-    ShowAttention(QString::fromUtf16(kNodeGone).arg(caption));
-    if (!self || !DBTreeView || m_state != TNodeChangeState::Ready)
-        return;
-    if (TTreeNode *current = DBTreeView->Selected()) {
+    if (TTreeNode *current = DBTreeView ? DBTreeView->Selected() : nullptr;
+        current && m_state == TNodeChangeState::Ready) {
         const kivcbfr::TreeHandlersOff handlersOff(DBTreeView);
         DBTreeView->RefreshNode(DBTreeNodeKey(current), true);
     }
+    ShowAttention(QString::fromUtf16(kNodeGone).arg(caption));
 }
 
 // The highlight goes back to the node shown once the tree's own change is over: inside it the

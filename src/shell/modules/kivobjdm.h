@@ -73,8 +73,7 @@ inline constexpr char16_t kPanelLoadError[] = u"Ошибка загрузки п
 inline constexpr char16_t kFormLoadError[] = u"Ошибка загрузки формы:";
 // What a node's panel lacks, told to the user, the rest of the window built; %1: the node's
 // caption, %2: the list's or the stored form's name (the build's own box gave the line).
-inline constexpr char16_t kNodeListMissing[]
-    = u"Узел «%1»: список «%2» не описан, его данные не показаны.";
+inline constexpr char16_t kNodeListMissing[] = u"Узел «%1»: список «%2» не описан.";
 inline constexpr char16_t kNodePanelMissing[]
     = u"Узел «%1»: сохранённая форма панели «%2» не найдена или пуста.";
 inline constexpr char16_t kNodePanelFailed[]
