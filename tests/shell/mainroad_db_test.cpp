@@ -45,16 +45,6 @@ using namespace Qt::StringLiterals;
 class MainRoad : public shelltest::DemoLoginRun
 {
 protected:
-    static TTreeNode *node(TCustomBrowFrame *frame, int key)
-    {
-        return frame->DBTreeView->FindNodeByKey(Variant(key));
-    }
-    // The user's click on a node, then what it queued (the object area's rebuild).
-    static void click(TCustomBrowFrame *frame, TTreeNode *target)
-    {
-        frame->DBTreeView->treeWidget()->setCurrentItem(target->item());
-        QCoreApplication::processEvents();
-    }
     // The captions of the labels and frames the panel scripts built into the object area, top to
     // bottom and left to right.
     static QStringList objectArea(TCustomBrowFrame *frame)

@@ -14,15 +14,6 @@ using namespace Qt::StringLiterals;
 class NodeGone : public shelltest::DemoLoginRun
 {
 protected:
-    static TTreeNode *node(TCustomBrowFrame *frame, int key)
-    {
-        return frame->DBTreeView->FindNodeByKey(Variant(key));
-    }
-    static void click(TCustomBrowFrame *frame, TTreeNode *target)
-    {
-        frame->DBTreeView->treeWidget()->setCurrentItem(target->item());
-        QCoreApplication::processEvents();
-    }
     static int selectedKey(TCustomBrowFrame *frame)
     {
         TTreeNode *selected = frame->DBTreeView->Selected();
