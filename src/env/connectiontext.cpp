@@ -35,9 +35,9 @@ std::optional<QString> readQuoted(const QString &text, qsizetype &at)
 
 } // namespace
 
-std::vector<ConnectionTextPair> ConnectionTextPairs(const QString &text)
+std::vector<ConnectionTextPart> ConnectionTextParts(const QString &text)
 {
-    std::vector<ConnectionTextPair> pairs;
+    std::vector<ConnectionTextPart> parts;
     qsizetype at = 0;
     while (at < text.size()) {
         const qsizetype end = text.indexOf(u';', at);
@@ -45,31 +45,39 @@ std::vector<ConnectionTextPair> ConnectionTextPairs(const QString &text)
         if (equals < 0 || (end >= 0 && end < equals)) {
             // A part without "=".
             const qsizetype partEnd = end < 0 ? text.size() : end;
-            const QString key = text.mid(at, partEnd - at).trimmed();
-            if (!key.isEmpty())
-                pairs.emplace_back(key, QString());
+            parts.push_back({{text.mid(at, partEnd - at).trimmed(), QString()}, at, partEnd});
             at = partEnd + 1;
             continue;
         }
-        const QString key = text.mid(at, equals - at).trimmed();
+        ConnectionTextPart part {{text.mid(at, equals - at).trimmed(), QString()}, at};
         qsizetype valueAt = equals + 1;
-        QString value;
         if (valueAt < text.size() && isQuote(text[valueAt])) {
             qsizetype behind = valueAt;
             if (std::optional<QString> quoted = readQuoted(text, behind)) {
-                value = *quoted;
+                part.pair.second = *quoted;
                 valueAt = behind;
             } else {
+                part.quoteLeftOpen = true;
                 ++valueAt;
             }
         }
         qsizetype valueEnd = text.indexOf(u';', valueAt);
         if (valueEnd < 0)
             valueEnd = text.size();
-        value += text.mid(valueAt, valueEnd - valueAt);
-        if (!key.isEmpty())
-            pairs.emplace_back(key, value);
+        part.pair.second += text.mid(valueAt, valueEnd - valueAt);
+        part.end = valueEnd;
+        parts.push_back(std::move(part));
         at = valueEnd + 1;
+    }
+    return parts;
+}
+
+std::vector<ConnectionTextPair> ConnectionTextPairs(const QString &text)
+{
+    std::vector<ConnectionTextPair> pairs;
+    for (ConnectionTextPart &part : ConnectionTextParts(text)) {
+        if (!part.pair.first.isEmpty())
+            pairs.push_back(std::move(part.pair));
     }
     return pairs;
 }

@@ -19,6 +19,19 @@ using ConnectionTextPair = std::pair<QString, QString>;
 // trimmed of blanks, values are not.
 std::vector<ConnectionTextPair> ConnectionTextPairs(const QString &text);
 
+// A part as written: its pair as read, where its text starts and where it ends (at the ";"
+// behind it or the text's end), and whether its value opens a quote it never closes.
+struct ConnectionTextPart
+{
+    ConnectionTextPair pair;
+    qsizetype start = 0;
+    qsizetype end = 0;
+    bool quoteLeftOpen = false;
+};
+
+// Every part in the order written, those with an empty key included.
+std::vector<ConnectionTextPart> ConnectionTextParts(const QString &text);
+
 // The value of the first pair whose key equals `key` ignoring case; `defaultValue` when there is
 // none or its value is empty.
 QString ConnectionTextValue(

@@ -23,8 +23,15 @@ inline constexpr char16_t kSqlStringTooLong[] = u"Текст длиннее, ч�
 inline constexpr char16_t kSqlNumericOverflow[] = u"Число вне допустимого диапазона";
 inline constexpr char16_t kSqlBadDateTime[] = u"Неверная дата или время";
 inline constexpr char16_t kSqlBadValue[] = u"Значение не подходит к типу данных поля";
+// A deadlock's victim and a serialisation failure are shown without the server's text, which
+// goes to the diagnostic log under kSqlServerText.
 inline constexpr char16_t kSqlDeadlock[]
-    = u"Взаимная блокировка с другим пользователем: сервер прервал действие; повторите его";
+    = u"Действие отменено: оно столкнулось с работой другого пользователя над теми же данными "
+      u"(взаимная блокировка). Повторите его.";
+inline constexpr char16_t kSqlSerializationFailure[]
+    = u"Действие отменено: другой пользователь в это же время изменил те же данные. "
+      u"Повторите его.";
+inline constexpr char16_t kSqlServerText[] = u"Текст сервера";
 inline constexpr char16_t kSqlPermissionDenied[]
     = u"Недостаточно прав в базе данных для этого действия";
 

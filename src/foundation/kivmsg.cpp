@@ -126,6 +126,25 @@ QString withoutComponentName(const Exception &e)
     return e.message().mid(prefix.size());
 }
 
+// What a deadlock's victim or a serialisation failure tells the user instead of the server's
+// text: the work was undone by another user's and only needs doing again. A 40001 the database
+// raises itself carries its own Russian text, so only the server's own phrase counts.
+QString retryText(const Exception &e)
+{
+    const auto *sql = dynamic_cast<const ESqlError *>(&e);
+    if (!sql)
+        return {};
+    if (sql->nativeNumber() != 0)
+        return sql->nativeNumber() == 1205 ? QString::fromUtf16(foundationmsg::kSqlDeadlock)
+                                           : QString();
+    if (sql->nativeCode() == u"40P01")
+        return QString::fromUtf16(foundationmsg::kSqlDeadlock);
+    if (sql->nativeCode() == u"40001"
+        && sql->serverMessage().startsWith(u"could not serialize access"))
+        return QString::fromUtf16(foundationmsg::kSqlSerializationFailure);
+    return {};
+}
+
 int showAttention(const QString &text)
 {
     setDebugHook(LogDebug);
@@ -163,7 +182,11 @@ int ShowWarning(const QString &text)
 
 int ShowExceptionAttention(const QString &text, const Exception *e)
 {
-    return e ? showAttention(ExceptionText(text, e)) : 0;
+    if (!e)
+        return 0;
+    if (!retryText(*e).isEmpty())
+        WriteLogText(e->message(), QString::fromUtf16(foundationmsg::kSqlServerText));
+    return showAttention(ExceptionText(text, e));
 }
 
 int ShowErrorAttention(const QString &text, const QString &errorText)
@@ -175,6 +198,8 @@ QString ExceptionText(const QString &text, const Exception *e)
 {
     if (!e)
         return text;
+    if (const QString retry = retryText(*e); !retry.isEmpty())
+        return TranslateDbError(text, retry);
     QString message = withoutComponentName(*e);
     // A db-library error has a message number instead, which could read as an SQLSTATE.
     if (const auto *sql = dynamic_cast<const ESqlError *>(e)) {

@@ -15,6 +15,10 @@ inline constexpr char16_t kNoUserCheckDataSet[] = u"Нет набора данн
 inline constexpr char16_t kSessionUserRefused[]
     = u"Соединение с базой данных восстановлено, но проверка пользователя его не приняла; "
       u"соединение закрыто";
+// A login template whose quote is never closed: a typed name could close it. %1: the key.
+inline constexpr char16_t kLoginTemplateQuoteOpen[]
+    = u"Строка подключения не годится для входа: кавычка в значении «%1» не закрыта. "
+      u"Исправьте строку подключения.";
 inline constexpr char16_t kNoProcParams[] = u"%1: no procedure parameters";
 inline constexpr char16_t kNotAProcDataSet[] = u"%1: not a procedure data set";
 inline constexpr char16_t kCannotExecute[] = u"%1: cannot execute";

@@ -7,6 +7,7 @@
 #include "platform/sql/tzconnection.h"
 #include "platform/sql/tzquery.h"
 #include "support/demodatabase.h"
+#include "support/pgsession.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,40 @@ TEST_F(DbErrorTexts, AServersRefusalIsLedByWhatItsSqlStateMeans)
             EXPECT_EQ(ExceptionText({}, &e), c.lead.isEmpty() ? server : c.lead + u'\n' + server);
         }
     }
+}
+
+// Regression: a serialisation failure showed the server's English; the database's own 40001
+// (a row changed since it was read) keeps its Russian text.
+TEST_F(DbErrorTexts, aSerialisationFailureIsToldInRussianAndTheDatabasesOwn40001Stays)
+{
+    const auto refusal = [this](const QString &sql) -> std::pair<QString, QString> {
+        query->SQL()->SetText(sql);
+        try {
+            query->ExecSQL();
+        } catch (const ESqlError &e) {
+            return {e.nativeCode(), ExceptionText({}, &e)};
+        }
+        return {};
+    };
+    query->SQL()->SetText(u"begin isolation level repeatable read"_s);
+    query->ExecSQL();
+    query->SQL()->SetText(u"select name from counterparties where id = 2"_s);
+    query->Open();
+    query->Close();
+    kivtest::PgSession other(demo.pgConnectionText());
+    other.query("update counterparties set name = name || ' (другой)' where id = 2");
+    const auto [code, shown] = refusal(u"update counterparties set name = 'x' where id = 2"_s);
+    refusal(u"rollback"_s);
+    EXPECT_EQ(code, u"40001"_s);
+    EXPECT_EQ(shown,
+        u"Действие отменено: другой пользователь в это же время изменил те же данные. "
+        "Повторите его."_s);
+
+    const auto [ownCode, ownShown] = refusal(u"select единицы_изм(id, id, code, name, rowver + 1) "
+                                             "from units order by id limit 1"_s);
+    EXPECT_EQ(ownCode, u"40001"_s);
+    EXPECT_TRUE(ownShown.startsWith(u"Запись изменена другим пользователем."_s))
+        << ownShown.toStdString();
 }
 
 } // namespace errortexts_db_test

@@ -1,3 +1,4 @@
+#include "foundation/foundationmessages.h"
 #include "foundation/kivlog.h"
 #include "foundation/kivmsg.h"
 #include "logfixture.h"
@@ -103,6 +104,23 @@ TEST_F(LoggedBoxes, exceptionAttentionTranslatesAndSwitchesDebugOn)
     EXPECT_EQ(onlyRequest().flags, 48);
     EXPECT_TRUE(IsDebugLogging());
     EXPECT_EQ(logLines(), QStringList {logged(u"Внимание!"_s, shown, 48, 1)});
+}
+
+// The box says in Russian that the work was undone; the server's own text goes to the log.
+TEST_F(LoggedBoxes, aDeadlockShowsRussianAndLogsTheServersText)
+{
+    answer({IDOK});
+    const QString server = u"deadlock detected"_s;
+    ESqlError::Details details;
+    details.serverMessage = server;
+    details.nativeCode = u"40P01"_s;
+    const ESqlError error(server, std::move(details));
+    EXPECT_EQ(ShowExceptionAttention({}, &error), IDOK);
+    const QString shown = QString::fromUtf16(foundationmsg::kSqlDeadlock);
+    EXPECT_EQ(onlyRequest().text, shown);
+    EXPECT_EQ(logLines(),
+        (QStringList {logged(QString::fromUtf16(foundationmsg::kSqlServerText), server, 0, 0),
+            logged(u"Внимание!"_s, shown, 48, 1)}));
 }
 
 TEST_F(LoggedBoxes, errorAttentionShowsNothingForAnEmptyError)
@@ -242,6 +260,8 @@ TEST(ExceptionText, aPersonReadsNoComponentNameAndARussianLeadBeforeTheServersTe
           "Key (id)=(1) already exists."_s;
     const QString locked = u"Данные заняты: их держит другой пользователь\n"
                            "canceling statement due to lock timeout"_s;
+    const QString changed
+        = u"Запись изменена другим пользователем. Обновите список и повторите изменение."_s;
     const QList<std::tuple<const char *, QString, std::shared_ptr<Exception>, QString>> rows {
         {"uniqueKey", {}, serverError(duplicate, u"23505"_s),
             u"Запись с таким ключом уже есть\n"_s + duplicate},
@@ -254,6 +274,17 @@ TEST(ExceptionText, aPersonReadsNoComponentNameAndARussianLeadBeforeTheServersTe
         {"afterTheCallersText", u"Ошибка:"_s, serverError(u"сбой"_s, u"42601"_s),
             u"Ошибка: сбой"_s},
         {"theLayersOwnText", {}, serverError(locked, u"55P03"_s), locked},
+        // The server's English for a deadlock or a serialisation failure tells the user nothing:
+        // the work was undone and wants doing again.
+        {"deadlock", u"Ошибка сохранения:"_s,
+            serverError(u"deadlock detected\nProcess 7 waits for ShareLock on transaction 9."_s,
+                u"40P01"_s),
+            u"Ошибка сохранения: "_s + SqlStateLead(u"40P01"_s)},
+        {"serialisationFailure", {},
+            serverError(u"could not serialize access due to concurrent update"_s, u"40001"_s),
+            QString::fromUtf16(foundationmsg::kSqlSerializationFailure)},
+        // The database's own 40001 says in Russian what happened.
+        {"theDatabasesOwn40001", {}, serverError(changed, u"40001"_s), changed},
         // db-library's message numbers are no SQLSTATEs, even when they read as one.
         {"dbLibraryNumber", {}, serverError(u"Violation"_s, u"23505"_s, 23505), u"Violation"_s},
         {"dataSetRefusal", {},
@@ -388,6 +419,11 @@ TEST(ExceptionText, aSqlServerErrorIsLedByWhatItsNumberMeans)
             u"DBPROCESS is dead or not enabled"_s},
         {"noLead", {tdsMessage(208, 16, u"Invalid object name 'cpx'."_s)},
             u"Invalid object name 'cpx'."_s},
+        {"deadlockVictim",
+            {tdsMessage(1205, 13,
+                u"Transaction (Process ID 52) was deadlocked on lock resources with another "
+                "process and has been chosen as the deadlock victim. Rerun the transaction."_s)},
+            QString::fromUtf16(foundationmsg::kSqlDeadlock)},
     };
     for (const auto &[name, messages, shown] : rows) {
         SCOPED_TRACE(name);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/forms/runkivb.h"
+#include "controls/kivdbtreeview.h"
 #include "data/datasets/kivdshelpers.h"
 #include "env/trootenv.h"
 #include "platform/forms/controls/tbuttoncontrol.h"
@@ -18,6 +19,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QTest>
 #include <QTimer>
 
@@ -78,6 +80,17 @@ protected:
     {
         return BrowserFrames().empty() ? nullptr
                                        : dynamic_cast<TClientFrame *>(BrowserFrames().back());
+    }
+
+    static TTreeNode *node(TCustomBrowFrame *frame, int key)
+    {
+        return frame->DBTreeView->FindNodeByKey(Variant(key));
+    }
+    // The user's click on a node, then what it queued (the object area's rebuild).
+    static void click(TCustomBrowFrame *frame, TTreeNode *target)
+    {
+        frame->DBTreeView->treeWidget()->setCurrentItem(target->item());
+        QCoreApplication::processEvents();
     }
 
     // Ctrl+Shift+Alt+Space; `choose` sets the dialog's controls; OK. False when no dialog showed.

@@ -1,5 +1,7 @@
 #include "env/connectiontext.h"
+#include "platform/core/exceptions.h"
 #include "shell/login/logincredentials.h"
+#include "shell/shellmessages.h"
 #include "shell/shellsettings.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +79,55 @@ TEST(FillCredentials, onlyTheFirstEmptyPairsAreFilled)
     const QString filled
         = FillCredentials(u"A=1;User ID=;Password=;B=2;User ID=;Password=;"_s, u"u"_s, u"p"_s);
     EXPECT_EQ(filled, u"A=1;User ID=\"u\";Password=\"p\";B=2;User ID=;Password=;"_s);
+}
+
+// Regression: the empty pairs were found by plain text search, so text inside another pair's
+// quoted value took the typed name, and a quote left open let a typed name close it and add
+// pairs of its own.
+TEST(FillCredentials, onlyPairsOfTheirOwnAreFilledAndAnOpenQuoteIsRefused)
+{
+    const QString hostile = u"x\";HostName=evil;A=\""_s;
+    struct Case
+    {
+        const char *name;
+        QString templateText;
+        QString quotedKey; // the value that must read back unchanged
+        QString openQuoteKey; // empty: filled, else refused naming this key
+    };
+    const Case cases[] {
+        {"the empty pairs inside a quoted value",
+            u"Extended=\"a;User ID=;Password=;b\";"
+            "HostName=db;User ID=;Password=;"_s,
+            u"Extended"_s, {}},
+        {"only inside a quoted value", u"Extended='a;User ID=;Password=;b';HostName=db"_s,
+            u"Extended"_s, {}},
+        {"a double quote left open", u"HostName=db;Extended=\"a;User ID=;Password=;"_s, {},
+            u"Extended"_s},
+        {"a single quote left open after the pairs", u"HostName=db;User ID=;Password=;Role='x"_s,
+            {}, u"Role"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.openQuoteKey.isEmpty()) {
+            QString refusal;
+            try {
+                FillCredentials(c.templateText, hostile, u"p"_s);
+            } catch (const Exception &e) {
+                refusal = e.message();
+            }
+            EXPECT_EQ(
+                refusal, QString::fromUtf16(shellmsg::kLoginTemplateQuoteOpen).arg(c.openQuoteKey));
+            continue;
+        }
+        const QString filled = FillCredentials(c.templateText, hostile, u"p"_s);
+        EXPECT_EQ(ConnectionTextValue(filled, c.quotedKey),
+            ConnectionTextValue(c.templateText, c.quotedKey));
+        EXPECT_EQ(keysOf(filled), keysOf(c.templateText));
+        EXPECT_EQ(ConnectionTextValue(filled, u"HostName"_s), u"db"_s);
+        if (keysOf(c.templateText).contains(u"User ID"_s)) {
+            EXPECT_EQ(ConnectionTextValue(filled, u"User ID"_s), hostile);
+        }
+    }
 }
 
 } // namespace kiv::logincredentials_test

@@ -45,16 +45,6 @@ using namespace Qt::StringLiterals;
 class MainRoad : public shelltest::DemoLoginRun
 {
 protected:
-    static TTreeNode *node(TCustomBrowFrame *frame, int key)
-    {
-        return frame->DBTreeView->FindNodeByKey(Variant(key));
-    }
-    // The user's click on a node, then what it queued (the object area's rebuild).
-    static void click(TCustomBrowFrame *frame, TTreeNode *target)
-    {
-        frame->DBTreeView->treeWidget()->setCurrentItem(target->item());
-        QCoreApplication::processEvents();
-    }
     // The captions of the labels and frames the panel scripts built into the object area, top to
     // bottom and left to right.
     static QStringList objectArea(TCustomBrowFrame *frame)
@@ -535,13 +525,14 @@ TEST_F(MainRoad, aPanelThatFailsToLoadEndsTheNodeChange)
         QCoreApplication::processEvents();
         EXPECT_EQ(frame->ChangeState(), TNodeChangeState::Ready);
         EXPECT_EQ(frame->DBTreeView->Selected(), node(frame, 1));
-        ASSERT_EQ(form->PageControl->PageCount(), 2);
-        TClientFrame *second = lastFrame();
-        EXPECT_EQ(second->ChangeState(), TNodeChangeState::Ready);
-        EXPECT_FALSE(second->TreeViewPanel->Visible());
+        // Regression: with no settings panel to take the load messages, a second, empty work
+        // window opened to look for one, and then "Панель настроек не найдена" showed. The user
+        // is told which node's panel failed.
+        EXPECT_EQ(form->PageControl->PageCount(), 1);
         const QStringList expected {
             u"Ошибка чтения: Свойство 'DBGrid.DataSource' не существует on line 10"_s,
-            QString::fromUtf16(kSetupPanelNotFound)};
+            u"Узел «Единицы измерения»: панель построена с ошибкой (сохранённая форма "
+            "«Единицы.Панель»)."_s};
         EXPECT_EQ(shown(), expected);
         // The work window still works: another node builds its list.
         click(frame, node(frame, 2));

@@ -1,6 +1,7 @@
 #include "controls/kivctrls.h"
 #include "data/datasets/kivdshelpers.h"
 #include "data/forms/tkivdatasource.h"
+#include "data/registry/tkivdesclist.h"
 #include "env/kivenvintf.h"
 #include "env/trootenv.h"
 #include "foundation/kivco.h"
@@ -26,6 +27,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <vector>
 
 namespace kiv::objdmmodule_test {
@@ -85,6 +87,8 @@ public:
 
     QStringList trail;
     std::set<QString> failing;
+    // Scripts whose build fails with an error no handler of stored forms catches.
+    std::set<QString> crashing;
     QStringList messages;
     bool buildsNothing = false;
 
@@ -103,6 +107,8 @@ public:
             component->Name().isEmpty() ? u"(panel)"_s : component->Name(), name));
         if (failing.contains(name))
             throw Exception(u"нет такой формы: "_s + name);
+        if (crashing.contains(name))
+            throw std::runtime_error("сбой");
         auto *parent = dynamic_cast<TWinControl *>(component);
         if (parent && !buildsNothing) {
             TPanel *built = TPanel::Create(component);
@@ -507,28 +513,29 @@ TEST_F(ObjDM, theNodeComponentIsReleasedOnEveryWayOut)
         dm->ObjTable()->AfterScroll = {};
         dm->ObjTable()->Open();
         root->changingNode = c.changingNode;
-        // Load messages without a main window's settings panel: the rebuild raises after the
-        // panel is built.
+        // A failure no handler of stored forms catches leaves the rebuild.
         if (c.otherFailure)
-            app->messages = {u"строка"_s};
+            app->crashing = {u"п"_s};
         app->trail.clear();
         if (c.otherFailure)
-            EXPECT_THROW(dm->UpdateClient(dm->ObjTable(), true), Exception);
+            EXPECT_THROW(dm->UpdateClient(dm->ObjTable(), true), std::runtime_error);
         else
             EXPECT_TRUE(dm->UpdateClient(dm->ObjTable(), true));
         EXPECT_EQ(app->trail.contains(u"release ClientForm"_s), c.released);
         EXPECT_EQ(root->held != nullptr, !c.released);
-        app->messages.clear();
+        app->crashing.clear();
         root->changingNode = false;
         root->held = nullptr;
     }
 }
 
-// The main window's settings panel gets the load messages; without one the rebuild raises the
-// system's message.
+// The main window's settings panel gets the load messages; without one (no component of the
+// program attaches one) the user is told which node's panel or form failed, and the form is
+// built all the same. Regression: the rebuild raised "Панель настроек не найдена".
 TEST_F(ObjDM, loadMessagesGoToTheSettingsPanel)
 {
     rows = {{u"l"_s, u"п"_s, u"ф"_s}};
+    DescLists()->AddListDesc(u"l"_s);
     app->messages = {u"первая"_s, u"последняя"_s};
     const OwnedPtr<TSetupMainF> mainF(TSetupMainF::Create(nullptr));
     const OwnedPtr<TRecordingSetupPanel> panel(TRecordingSetupPanel::Create(nullptr));
@@ -541,17 +548,18 @@ TEST_F(ObjDM, loadMessagesGoToTheSettingsPanel)
         dm->ObjTable()->AfterScroll = {};
         dm->ObjTable()->Open();
         app->trail.clear();
-        try {
-            dm->UpdateClient(dm->ObjTable(), true);
-            EXPECT_TRUE(withPanel);
-        } catch (const Exception &e) {
-            EXPECT_FALSE(withPanel);
-            EXPECT_EQ(e.message(), u"Панель настроек не найдена"_s);
-        }
+        presenter.requests.clear();
+        EXPECT_TRUE(dm->UpdateClient(dm->ObjTable(), true));
         // The panel's build is reported before the form is built, and the form's after it.
         const QString shown = u"последняя|7|первая\nпоследняя"_s;
         EXPECT_EQ(panel->shown, withPanel ? (QStringList {shown, shown}) : QStringList());
-        EXPECT_EQ(app->trail.contains(u"run Root ф"_s), withPanel);
+        const QString told
+            = u"Узел «l»: панель построена с ошибкой (сохранённая форма «последняя»)."_s;
+        QStringList boxes;
+        for (const AnsweringPresenter::Request &request : presenter.requests)
+            boxes << request.text;
+        EXPECT_EQ(boxes, withPanel ? QStringList() : (QStringList {told, told}));
+        EXPECT_TRUE(app->trail.contains(u"run Root ф"_s));
         EXPECT_EQ(root->held, nullptr);
     }
     RootEnv()->setService<IrMainF>(nullptr);
@@ -691,6 +699,7 @@ TEST_F(ObjDM, theContentPanelAndItsPlace)
 TEST_F(ObjDM, aFailingPanelScriptIsShownAndTheFormStillBuilt)
 {
     rows = {{u"l"_s, u"сломанная"_s, u"ф"_s}};
+    DescLists()->AddListDesc(u"l"_s);
     app->failing = {u"сломанная"_s};
     TObjDM *dm = makeModule();
     dm->ObjTable()->Open();

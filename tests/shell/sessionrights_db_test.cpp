@@ -44,16 +44,6 @@ protected:
         return BrowserFrames().empty() ? nullptr
                                        : dynamic_cast<TCustomBrowFrame *>(BrowserFrames().back());
     }
-    static TTreeNode *node(TCustomBrowFrame *frame, int key)
-    {
-        return frame->DBTreeView->FindNodeByKey(Variant(key));
-    }
-    // The user's click on a node, then what it queued (the object area's rebuild).
-    static void click(TCustomBrowFrame *frame, TTreeNode *target)
-    {
-        frame->DBTreeView->treeWidget()->setCurrentItem(target->item());
-        QCoreApplication::processEvents();
-    }
     static TGridFrame *listFrame(TCustomBrowFrame *frame)
     {
         TTreeDM *dm = frame->TreeData();

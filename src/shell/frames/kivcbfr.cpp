@@ -566,6 +566,10 @@ void TCustomBrowFrame::DBTreeViewChange(TObject *sender, TTreeNode *node)
     // A node the server refuses to open leaves the window on the node it was on: its captions go
     // back with it.
     const kivcbfr::TShownCaptions shownBefore = kivcbfr::shownCaptions(this);
+    // Read now: a node the server no longer has is deleted from the tree while it opens.
+    const Variant nodeKey = node ? DBTreeNodeKey(node) : Variant();
+    const QString nodeText = node ? node->Text() : QString();
+    bool gone = false;
     if (node) {
         if (m_tabSheet) {
             m_tabSheet->SetImageIndex(node->ImageIndex());
@@ -587,12 +591,12 @@ void TCustomBrowFrame::DBTreeViewChange(TObject *sender, TTreeNode *node)
         if (disabled)
             table->DisableControls();
         try {
-            dm->GotoNode(node ? DBTreeNodeKey(node) : Variant(), forced);
-            if (node)
-                m_shownKey = DBTreeNodeKey(node);
+            dm->GotoNode(nodeKey, forced);
+            gone = node && tableRef && tableRef->Active() && tableRef->IsEmpty();
+            if (node && !gone)
+                m_shownKey = nodeKey;
             m_state = TNodeChangeState::Busy;
-            setStatus(
-                QString::fromUtf16(kOpenNodeStatus).arg(node ? node->Text() : QString()), false);
+            setStatus(QString::fromUtf16(kOpenNodeStatus).arg(nodeText), false);
             if (Application())
                 Application()->ProcessMessages();
         } catch (...) {
@@ -628,6 +632,20 @@ void TCustomBrowFrame::DBTreeViewChange(TObject *sender, TTreeNode *node)
     }
     if (self)
         ApplyAccessRights(this);
+    if (self && gone)
+        nodeGone(nodeText);
+}
+
+// The tree has already dropped the node and gone to the nearest node the server still has: that
+// node's children are read again, so that the tree shows what is there, and the user is told.
+void TCustomBrowFrame::nodeGone(const QString &caption)
+{
+    if (TTreeNode *current = DBTreeView ? DBTreeView->Selected() : nullptr;
+        current && m_state == TNodeChangeState::Ready) {
+        const kivcbfr::TreeHandlersOff handlersOff(DBTreeView);
+        DBTreeView->RefreshNode(DBTreeNodeKey(current), true);
+    }
+    ShowAttention(QString::fromUtf16(kNodeGone).arg(caption));
 }
 
 // The highlight goes back to the node shown once the tree's own change is over: inside it the

@@ -43,6 +43,11 @@ inline constexpr std::uint32_t AMGotoObjectDone = 0x5772;
 inline constexpr std::intptr_t kGotoRootKey = 0x2001B;
 
 inline constexpr char16_t kOpenNodeStatus[] = u"Открытие узла \"%1\"";
+// A node another user deleted (or that was closed to this user) since the tree read it; %1: its
+// caption.
+inline constexpr char16_t kNodeGone[]
+    = u"Элемент «%1» больше не существует: его удалил другой пользователь (или доступ к нему "
+      u"закрыт). Дерево обновлено.";
 inline constexpr char16_t kTreeRebuildStatus[] = u"Обновление дерева ...";
 inline constexpr char16_t kTreeRebuildDone[] = u" Окончено.";
 inline constexpr char16_t kTreeRebuildTick[] = u" .";
@@ -193,6 +198,7 @@ private:
     void setStatus(const QString &text, bool append);
     void rebuildTree();
     void reselectShownNode();
+    void nodeGone(const QString &caption);
     void gotoKey(const Variant &key);
     void moveNode(TTreeNode *drag, TTreeNode *drop);
     void gotoByQuery(bool newWindow, const QString &sql);

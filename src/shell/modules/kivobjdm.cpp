@@ -393,11 +393,13 @@ bool TObjDM::UpdateClient(TDataSet *dataSet, bool build)
     IrAppRoot *root = app ? app->GetComponentRoot(this) : nullptr;
     if (!build)
         return (what.HasForm || what.HasPanel) && root;
-    rebuild(app, root, ids, what);
+    const QString caption = columnText(dataSet, u"NAME"_s);
+    rebuild(app, root, ids, what, caption.isEmpty() ? ids.ListID : caption);
     return what.HasForm || what.HasPanel;
 }
 
-void TObjDM::rebuild(IrApp *app, IrAppRoot *root, const TObjIdentifiers &ids, TObjBuild what)
+void TObjDM::rebuild(
+    IrApp *app, IrAppRoot *root, const TObjIdentifiers &ids, TObjBuild what, const QString &caption)
 {
     // What the rebuild frees would cancel a row being typed; a refused post keeps it all.
     TComponent *treeView = ClientForm()->FindComponent(u"TreeViewPanel"_s);
@@ -439,23 +441,10 @@ void TObjDM::rebuild(IrApp *app, IrAppRoot *root, const TObjIdentifiers &ids, TO
     if (!what.HasPanel && m_contentPanel)
         m_contentPanel->SetVisible(false);
     if (what.HasPanel) {
-        TWinControl *panel = ensureContentPanel();
-        {
-            const TCursorHold cursor;
-            app->ClearLoadMessages();
-            try {
-                for (const QString &name : {QString::fromUtf16(kPanelBeforeScript),
-                         m_ids.PanelScriptID, QString::fromUtf16(kPanelAfterScript)})
-                    app->RunScript(panel, name);
-            } catch (const Exception &e) {
-                ShowExceptionAttention(QString::fromUtf16(kPanelLoadError), &e);
-            }
-            if (m_contentPanel) {
-                showBuiltControls(m_contentPanel);
-                m_contentPanel->SetVisible(holdsControl(m_contentPanel) && showContent());
-            }
-        }
-        reportLoadMessages(app);
+        if (IrLists *lists = RootService<IrLists>(); lists && !lists->GetListDesc(m_ids.ListID))
+            ShowAttention(QString::fromUtf16(kNodeListMissing).arg(caption, m_ids.ListID));
+        buildPanel(app, caption);
+        reportLoadMessages(app, caption);
     }
     if (what.HasForm) {
         const WeakRef<TWinControl> first(firstPanel);
@@ -466,8 +455,33 @@ void TObjDM::rebuild(IrApp *app, IrAppRoot *root, const TObjIdentifiers &ids, TO
         } catch (const Exception &e) {
             ShowExceptionAttention(QString::fromUtf16(kFormLoadError), &e);
         }
-        reportLoadMessages(app);
+        reportLoadMessages(app, caption);
     }
+}
+
+void TObjDM::buildPanel(IrApp *app, const QString &caption)
+{
+    const WeakRef<TWinControl> panel(ensureContentPanel());
+    const TCursorHold cursor;
+    app->ClearLoadMessages();
+    bool builtNothing = false;
+    try {
+        app->RunScript(panel.get(), QString::fromUtf16(kPanelBeforeScript));
+        // A panel script the setup does not have builds nothing, and says nothing either.
+        const int before = panel ? panel->ComponentCount() : 0;
+        app->RunScript(panel.get(), m_ids.PanelScriptID);
+        builtNothing
+            = panel && panel->ComponentCount() == before && app->GetLoadMessages().isEmpty();
+        app->RunScript(panel.get(), QString::fromUtf16(kPanelAfterScript));
+    } catch (const Exception &e) {
+        ShowExceptionAttention(QString::fromUtf16(kPanelLoadError), &e);
+    }
+    if (m_contentPanel) {
+        showBuiltControls(m_contentPanel);
+        m_contentPanel->SetVisible(holdsControl(m_contentPanel) && showContent());
+    }
+    if (builtNothing)
+        ShowAttention(QString::fromUtf16(kNodePanelMissing).arg(caption, m_ids.PanelScriptID));
 }
 
 bool TObjDM::clientIsSplitter() const
@@ -494,16 +508,21 @@ TWinControl *TObjDM::ensureContentPanel()
     return panel;
 }
 
-void TObjDM::reportLoadMessages(IrApp *app)
+// The settings panel gets what a failed build left. No component of this program attaches one,
+// so looking for it opened an empty work window and then raised "Панель настроек не найдена":
+// without one the user is told which node's panel failed (the build's own box came first).
+void TObjDM::reportLoadMessages(IrApp *app, const QString &caption)
 {
     const QStringList messages = app->GetLoadMessages();
     if (messages.isEmpty())
         return;
     IrMainF *mainF = RootService<IrMainF>();
-    if (!mainF)
-        throw Exception(QString::fromUtf16(kSetupPanelNotFound));
-    mainF->RequireSetupPanel()->ShowLoadMessages(
-        messages.last(), app->GetMessageNumber(), messages.join(u'\n'));
+    if (mainF && mainF->HasSetupPanel()) {
+        mainF->RequireSetupPanel()->ShowLoadMessages(
+            messages.last(), app->GetMessageNumber(), messages.join(u'\n'));
+        return;
+    }
+    ShowAttention(QString::fromUtf16(kNodePanelFailed).arg(caption, messages.last()));
 }
 
 bool TObjDM::RebuildFromObjectTable(bool build)

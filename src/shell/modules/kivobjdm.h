@@ -73,6 +73,13 @@ inline constexpr char16_t kPanelBeforeScript[] = u"..ПанельПеред";
 inline constexpr char16_t kPanelAfterScript[] = u"..ПанельПосле";
 inline constexpr char16_t kPanelLoadError[] = u"Ошибка загрузки панели:";
 inline constexpr char16_t kFormLoadError[] = u"Ошибка загрузки формы:";
+// What a node's panel lacks, told to the user, the rest of the window built; %1: the node's
+// caption, %2: the list's or the stored form's name (the build's own box gave the line).
+inline constexpr char16_t kNodeListMissing[] = u"Узел «%1»: список «%2» не описан.";
+inline constexpr char16_t kNodePanelMissing[]
+    = u"Узел «%1»: сохранённая форма панели «%2» не найдена или пуста.";
+inline constexpr char16_t kNodePanelFailed[]
+    = u"Узел «%1»: панель построена с ошибкой (сохранённая форма «%2»).";
 // Performed on the main form after an object opened in a window of its own; nothing handles it.
 inline constexpr std::uint32_t AMObjectWindowOpened = 0x5770;
 
@@ -153,10 +160,12 @@ private:
     TObjIdentifiers identifiersOf(TDataSet *dataSet) const;
     void updatePermission(
         TAction *action, TPermission &cache, TDataSet *from, const char16_t *name);
-    void rebuild(IrApp *app, IrAppRoot *root, const TObjIdentifiers &ids, TObjBuild what);
+    void rebuild(IrApp *app, IrAppRoot *root, const TObjIdentifiers &ids, TObjBuild what,
+        const QString &caption);
+    void buildPanel(IrApp *app, const QString &caption);
     TWinControl *ensureContentPanel();
     bool clientIsSplitter() const;
-    void reportLoadMessages(IrApp *app);
+    void reportLoadMessages(IrApp *app, const QString &caption);
 
     TDataSet *m_objTable = nullptr;
     TWinControl *m_client = nullptr;
